@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the program need.
+# Idempotent: nothing happens when everything is present; quiet on success.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config ccache
+  qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libqt6sql6-sqlite
+  qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
+  libgl-dev libvulkan-dev
+  qtkeychain-qt6-dev
+  libsqlite3-dev sqlite3
+  libarchive-dev libarchive-tools
+  libcurl4-openssl-dev
+  libicu-dev
+  libxlsxwriter-dev
+  mecab libmecab-dev mecab-ipadic-utf8
+  fonts-ipafont-gothic fonts-ipafont-mincho
+  libjs-leaflet
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  poppler-utils lhasa p7zip-full xvfb xauth
+  locales
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,25 @@
+#pragma once
+// Paths as the system writes them: stored paths may use "\" as separator, and a
+// file is found whatever the letter case of its name within its folder
+// (kl_012_h.MDB and KL_012_H.MDB are one file).
+
+#include <QString>
+
+namespace fs {
+
+// The native separator.
+QChar separator();
+
+// Turns every "\" and "/" into the native separator.
+QString toNative(const QString& path);
+
+// Resolves every component of the path against the disk without regard to letter
+// case: each component that exists under another spelling takes that spelling.
+// Components from the first one that does not exist on are kept as given, so a new
+// file takes the spelling of its first writer. The result uses native separators.
+QString resolve(const QString& path);
+
+// Joins a folder and a name with one separator between them.
+QString join(const QString& folder, const QString& name);
+
+}  // namespace fs

@@ -1,0 +1,49 @@
+#pragma once
+// An error as the system raises and tests it: an engine or run-time number and
+// its description. Procedures that "raise to the caller" throw this.
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+namespace vb {
+
+class Error : public std::exception {
+public:
+    Error(long number, QString description)
+        : number_(number), description_(std::move(description)), what_(description_.toStdString())
+    {
+    }
+
+    long number() const { return number_; }
+    const QString& description() const { return description_; }
+    const char* what() const noexcept override { return what_.c_str(); }
+
+private:
+    long number_;
+    QString description_;
+    std::string what_;
+};
+
+// Run-time error numbers the system tests.
+namespace err {
+constexpr long InvalidProcedureCall = 5;
+constexpr long Overflow = 6;
+constexpr long SubscriptOutOfRange = 9;
+constexpr long TypeMismatch = 13;
+constexpr long FileNotFound = 53;
+constexpr long FileAlreadyOpen = 55;
+constexpr long DeviceIO = 57;
+constexpr long FileAlreadyExists = 58;
+constexpr long BadRecordLength = 59;
+constexpr long InputPastEnd = 62;
+constexpr long DeviceUnavailable = 68;
+constexpr long PermissionDenied = 70;
+constexpr long DiskNotReady = 71;
+constexpr long PathFileAccess = 75;
+constexpr long PathNotFound = 76;
+constexpr long InvalidUseOfNull = 94;
+}  // namespace err
+
+}  // namespace vb

@@ -1,0 +1,53 @@
+#include "test_support.h"
+
+#include "common/app_folder.h"
+#include "common/runtime_state.h"
+#include "ui/message.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace testsupport {
+
+void AppTest::SetUp()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(dir_->isValid());
+    app::SetFolder(dir_->path());
+    kelst::ResetState();
+    ui::script::enable(true);
+    ui::script::reset();
+}
+
+void AppTest::TearDown()
+{
+    ui::script::reset();
+    app::SetFolder(QString());
+    dir_.reset();
+}
+
+QString AppTest::appFolder() const { return dir_->path(); }
+
+QString AppTest::path(const QString& relative) const { return dir_->path() + u'/' + relative; }
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    return f.readAll();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.write(bytes) == bytes.size();
+}
+
+QString dataFolder() { return QString::fromLocal8Bit(qgetenv("KELST_TEST_DATA")); }
+
+}  // namespace testsupport

@@ -1,0 +1,41 @@
+#pragma once
+// Shared pieces of the tests: a fixture with its own application folder, scripted
+// message boxes and a fresh run-time state, and small file helpers.
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <ostream>
+
+// Prints QStrings readably in failed assertions.
+void PrintTo(const QString& s, std::ostream* os);
+
+namespace testsupport {
+
+// Every test of this fixture runs with an empty application folder of its own,
+// message boxes answered by script, and the shared state reset.
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The temporary application folder, without a trailing separator.
+    QString appFolder() const;
+    // A path inside the temporary folder.
+    QString path(const QString& relative) const;
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+QByteArray readBytes(const QString& path);
+bool writeBytes(const QString& path, const QByteArray& bytes);
+
+// Folder of the checked-in test data (tests/data).
+QString dataFolder();
+
+}  // namespace testsupport
