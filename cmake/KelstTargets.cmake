@@ -14,19 +14,16 @@ function(kelst_library name)
     KELST_SOURCE_RESOURCES="${CMAKE_SOURCE_DIR}/resources")
 endfunction()
 
-# One GoogleTest executable per test folder, registered with CTest as one test.
+# One GoogleTest executable for the sources directly in one test folder, registered
+# with CTest as one test named after the folder.
 function(kelst_test_folder folder)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
-  if(NOT sources)
-    return()
-  endif()
-  set(target test_${folder})
+  string(REPLACE "/" "_" name ${folder})
+  set(target test_${name})
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE kelst_testsupport)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
-  add_test(NAME ${folder} COMMAND ${target})
-  set_tests_properties(${folder} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELST_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
-    TIMEOUT 1800)
+  add_test(NAME ${name} COMMAND ${target})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1800)
 endfunction()

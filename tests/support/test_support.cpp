@@ -48,6 +48,6 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     return f.write(bytes) == bytes.size();
 }
 
-QString dataFolder() { return QString::fromLocal8Bit(qgetenv("KELST_TEST_DATA")); }
+QString fixturesFolder() { return QStringLiteral(KELST_TEST_FIXTURES); }
 
 }  // namespace testsupport

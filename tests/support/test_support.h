@@ -35,7 +35,7 @@ private:
 QByteArray readBytes(const QString& path);
 bool writeBytes(const QString& path, const QByteArray& bytes);
 
-// Folder of the checked-in test data (tests/data).
-QString dataFolder();
+// Folder of the checked-in test fixtures (tests/fixtures).
+QString fixturesFolder();
 
 }  // namespace testsupport
