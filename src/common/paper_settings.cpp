@@ -1,0 +1,67 @@
+#include "common/paper_settings.h"
+
+#include "common/app_folder.h"
+#include "common/settings_access.h"
+
+#include <cmath>
+
+namespace ZkGlobal {
+
+namespace {
+
+const QString kFile = QStringLiteral("Kelst.ini");
+
+// The number a decimal text starts with, as the settings files hold them; 0 for none.
+double leadingNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype end = 0;
+    if (end < t.size() && (t[end] == u'-' || t[end] == u'+')) ++end;
+    while (end < t.size() && (t[end].isDigit() || t[end] == u'.')) ++end;
+    bool ok = false;
+    const double v = t.left(end).toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+QString decimalText(double v) { return QString::number(v, 'g', 15); }
+
+}  // namespace
+
+double ReadPaperShift(const QString& section)
+{
+    return leadingNumber(settings_access::Read(kFile, section, QString()));
+}
+
+void LoadPaperSettings(const QString& reportKey, QString& paper, std::int16_t& zoom, double& xShift, double& yShift)
+{
+    paper = settings_access::Read(kFile, QStringLiteral("PaperSize"), reportKey);
+    const double z = std::nearbyint(leadingNumber(settings_access::Read(kFile, QStringLiteral("PaperScale"), reportKey)));
+    xShift = ReadPaperShift(QStringLiteral("PaperXidou"));
+    yShift = ReadPaperShift(QStringLiteral("PaperYidou"));
+    if (paper.isEmpty()) paper = QStringLiteral("A4");
+    // Beyond the 16-bit range is out of range as well.
+    zoom = (z < 50 || z > 400) ? std::int16_t(100) : static_cast<std::int16_t>(z);
+}
+
+void SavePaperSettings(const QString& reportKey, const QString& paper, std::int16_t zoom, double xShift,
+                       double yShift)
+{
+    settings_access::Write(kFile, QStringLiteral("PaperSize"), reportKey, paper);
+    settings_access::Write(kFile, QStringLiteral("PaperScale"), reportKey, QString::number(zoom));
+    settings_access::Write(kFile, QStringLiteral("PaperXidou"), QString(), decimalText(xShift));
+    settings_access::Write(kFile, QStringLiteral("PaperYidou"), QString(), decimalText(yShift));
+}
+
+void GetPaperScale(const QString& reportKey, QString& paper, std::int16_t& zoom)
+{
+    double x = 0, y = 0;
+    LoadPaperSettings(reportKey, paper, zoom, x, y);
+    double z = zoom;
+    if (paper == u"B4")
+        z = std::nearbyint(zoom * 1.22);
+    else if (paper == u"A3")
+        z = std::nearbyint(zoom * 1.41);
+    zoom = static_cast<std::int16_t>(z);
+}
+
+}  // namespace ZkGlobal
