@@ -206,3 +206,51 @@ void paintPage(QPainter& painter, const Form& form, int zoom)
 }
 
 }  // namespace report
+
+#include "report/control.h"
+
+#include <QImage>
+
+namespace report {
+
+namespace {
+void orientedSize(const Form& form, int& w, int& h)
+{
+    w = 21000;
+    h = 29700;
+    paperSize(form.paper(), w, h);
+    if (form.orientation() == Orientation::Landscape) std::swap(w, h);
+}
+}  // namespace
+
+QImage renderImage(const Form& form, double pixelsPerMm)
+{
+    int w = 0, h = 0;
+    orientedSize(form, w, h);
+    const double s = pixelsPerMm / 100.0;
+    QImage img(static_cast<int>(w * s), static_cast<int>(h * s), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.scale(s, s);
+    paintPage(p, form, 100);
+    p.end();
+    return img;
+}
+
+void renderPdf(const Form& form, const QString& path)
+{
+    Control c;
+    c.setOutputDevice(1);
+    c.openPdf(path);
+    c.setPaper(form.paper());
+    c.setOrientation(form.orientation());
+    c.putPage(form);
+    c.closePdf();
+}
+
+void fillWithNames(Form& form)
+{
+    for (Item& it : form.items()) it.setValue(it.name);
+}
+
+}  // namespace report

@@ -24,3 +24,20 @@ void paintPage(QPainter& painter, const Form& form, int zoom);
 void paintText(QPainter& painter, const TextBox& text);
 
 }  // namespace report
+
+class QImage;
+
+namespace report {
+
+// The page as an image at the given pixels per millimetre, on the form's own paper
+// and orientation (zoom 100, the form's offsets).
+QImage renderImage(const Form& form, double pixelsPerMm);
+
+// Writes the page as a one-page PDF on the form's own paper. Throws vb::Error 75
+// when the file cannot be written.
+void renderPdf(const Form& form, const QString& path);
+
+// Sets every item's value to its own name (for looking at a form while drawing it).
+void fillWithNames(Form& form);
+
+}  // namespace report
