@@ -155,14 +155,8 @@ void Control::putPage(const Form& form)
 {
     if (previewTarget_) {
         PreviewPage& page = *previewTarget_;
+        // The preview page keeps the paper its preview control gave it.
         if (!page.picture) page.picture = std::make_shared<QPicture>();
-        page.paper = effectivePaper_;
-        page.orientation = settings_.orientation;
-        int w = 21000, h = 29700;
-        paperSize(effectivePaper_, w, h);
-        if (settings_.orientation == Orientation::Landscape) std::swap(w, h);
-        page.width = w;
-        page.height = h;
         QPainter p(page.picture.get());
         paintPage(p, form, settings_.zoom);
         p.end();
