@@ -37,6 +37,20 @@ QPageLayout layoutOf(const PreviewPage& p)
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
+// Plays a page drawn in 0.01 mm units; the painter already maps those units to the
+// device. Pictures replay scaled by the device's resolution over their own, which
+// is undone here.
+void playPage(QPainter& p, const PreviewPage& page)
+{
+    if (!page.picture) return;
+    const QPaintDevice* dev = p.device();
+    p.save();
+    p.scale(double(page.picture->logicalDpiX()) / dev->logicalDpiX(),
+            double(page.picture->logicalDpiY()) / dev->logicalDpiY());
+    p.drawPicture(0, 0, *page.picture);
+    p.restore();
+}
+
 }  // namespace
 
 class PreviewView::Canvas : public QWidget {
@@ -62,7 +76,7 @@ protected:
             p.translate(paper.topLeft());
             p.scale(scale, scale);
             p.setClipRect(QRectF(0, 0, pg.width, pg.height));
-            if (pg.picture) p.drawPicture(0, 0, *pg.picture);
+            playPage(p, pg);
             p.restore();
             x += static_cast<int>(paper.width()) + 10;
         }
@@ -204,7 +218,7 @@ bool PreviewView::printPages(int from, int to, QPagedPaintDevice* device)
         const double s = device->logicalDpiX() / 2540.0;
         p.resetTransform();
         p.scale(s, s);
-        if (pg.picture) p.drawPicture(0, 0, *pg.picture);
+        playPage(p, pg);
     }
     p.end();
     return true;
@@ -219,7 +233,7 @@ QImage PreviewView::renderPage(int number, double pixelsPerMm) const
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(s, s);
-    if (pg.picture) p.drawPicture(0, 0, *pg.picture);
+    playPage(p, pg);
     p.end();
     return img;
 }
