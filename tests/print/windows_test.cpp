@@ -127,7 +127,8 @@ TEST_F(PreviewWindowTest, PrintsAllOrThePageShown)
         ASSERT_TRUE(w.VsP->printPages(1, w.VsP->pageCount(), &out));
     }
     EXPECT_EQ(testsupport::pdfPageCount(single), 1);
-    const auto* shown = testsupport::findWord(testsupport::pdfWords(single), QStringLiteral("2頁目"));
+    const auto singleWords = testsupport::pdfWords(single);
+    const auto* shown = testsupport::findWord(singleWords, QStringLiteral("2頁目"));
     ASSERT_NE(shown, nullptr);
     // Where the job put it: the page item's right edge plus the 5 mm offset.
     EXPECT_NEAR(shown->xMax, testsupport::toPoints(23100 + 500), 0.6);
