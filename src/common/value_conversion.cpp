@@ -62,6 +62,7 @@ double RoundValue(double value, std::int16_t mode, std::int16_t digits, std::int
     if (mode == 1 || mode == 2) {
         if (digits == 0) return noNegativeZero(std::floor(value + half));
         const double p = std::pow(10.0, std::abs(digits));
+        if (std::isinf(p)) overflow();
         if (digits > 0) return noNegativeZero(std::floor(toSingle(value / p + half)) * p);
         return noNegativeZero(std::floor(toSingle(value * p + half)) / p);
     }

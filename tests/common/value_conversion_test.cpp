@@ -100,6 +100,7 @@ TEST(RoundValue, OutOfRangeIsOverflow)
     EXPECT_EQ(errorOf([] { CALCLIB::RoundValue(922337203685477.0, 1, 0); }), 0);
     // The single-precision step cannot hold the scaled value.
     EXPECT_EQ(errorOf([] { CALCLIB::RoundValue(1e300, 1, -10, 1); }), vb::err::Overflow);
+    EXPECT_EQ(errorOf([] { CALCLIB::RoundValue(5, 1, 309); }), vb::err::Overflow);
 }
 
 TEST(NullToNumber, ReadsTheLeadingNumber)

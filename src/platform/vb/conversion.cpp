@@ -194,18 +194,18 @@ bool isPlaceholder(QChar c) { return c == u'0' || c == u'#'; }
 
 std::optional<NumberPattern> parseNumberPattern(QStringView p)
 {
+    // The digits run from the first placeholder (or a "." right before one) to the
+    // last placeholder (and a "." right after it); "." elsewhere is literal text.
     qsizetype first = -1;
     qsizetype last = -1;
     for (qsizetype i = 0; i < p.size(); ++i) {
-        if (isPlaceholder(p[i]) || p[i] == u'.') {
-            if (first < 0) first = i;
-        }
-        if (first >= 0 && (isPlaceholder(p[i]) || p[i] == u'.' || p[i] == u',')) last = i;
+        if (!isPlaceholder(p[i])) continue;
+        if (first < 0) first = (i > 0 && p[i - 1] == u'.') ? i - 1 : i;
+        last = i;
     }
     if (first < 0) return std::nullopt;
-    // A core without any digit placeholder (a lone ".") is not a number pattern.
+    if (last + 1 < p.size() && p[last + 1] == u'.' && !p.sliced(first, last - first + 1).contains(u'.')) ++last;
     const QStringView core = p.sliced(first, last - first + 1);
-    if (!core.contains(u'0') && !core.contains(u'#')) return std::nullopt;
 
     NumberPattern np;
     np.prefix = p.first(first).toString();
@@ -231,17 +231,18 @@ std::optional<NumberPattern> parseNumberPattern(QStringView p)
     return np;
 }
 
-QString formatNumber(double value, const NumberPattern& np)
+// significantDigits: 15 for doubles, 7 for single-precision values.
+QString formatNumber(double value, const NumberPattern& np, int significantDigits)
 {
     const bool negative = value < 0;
     const double a = std::fabs(value);
 
-    // The decimal digits of the value as the system writes doubles: 15 significant
-    // digits, then rounded half up at the last decimal shown.
+    // The decimal digits of the value as the system writes numbers (15 significant
+    // digits for a double), then rounded half up at the last decimal shown.
     QString digits;
     int pointPos = 0;  // digits before the decimal point
     if (a != 0.0) {
-        const QString e = QString::number(a, 'e', 14);  // d.dddddddddddddde±XX
+        const QString e = QString::number(a, 'e', significantDigits - 1);  // d.ddd…e±XX
         const qsizetype ePos = e.indexOf(u'e');
         digits = e.first(1) + e.sliced(2, ePos - 2);
         pointPos = e.sliced(ePos + 1).toInt() + 1;
@@ -428,9 +429,9 @@ QString Format(const Variant& v, QStringView pattern)
         if (v.isString()) {
             const auto d = parseWholeNumber(v.stringRef());
             if (!d) return v.stringRef();
-            return formatNumber(*d, *np);
+            return formatNumber(*d, *np, 15);
         }
-        return formatNumber(v.numberValue(), *np);
+        return formatNumber(v.numberValue(), *np, v.type() == VarType::Single ? 7 : 15);
     }
     if (isDatePattern(pattern)) {
         if (v.isString()) {

@@ -234,6 +234,9 @@ TEST(VbFormat, PatternsOfTheSystem)
         {999999.999, "###,###,###.##", "1,000,000."},
         // literal text around the digits
         {5, "(000)", "(005)"},
+        {7, "No 000", "No 007"},
+        {7, "0.", "7."},
+        {0.25, ".00", ".25"},
         {12, "##0 ｍ", "12 ｍ"},
         // other kinds of values
         {"12", "000", "012"},
@@ -242,6 +245,7 @@ TEST(VbFormat, PatternsOfTheSystem)
         {"", "0000", ""},
         {true, "0", "-1"},
         {vb::Currency{12345}, "0.00", "1.23"},
+        {0.1f, "0.000000000", "0.100000000"},  // a Single shows its own 7 digits
         {vb::Variant(), "0000", "0000"},
         {vb::Null, "0000", ""},
         // dates
