@@ -165,7 +165,25 @@ void ClsCsvReader::Feed(QStringView text)
 {
     textLength_ += text.size();
     if (textLength_ > MaxRecordLength && !ignoreError_) RaiseFormatError();
-    for (const QChar c : text) {
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (state_ == RecordEnd) return;  // after a record-ending CR the rest is ignored
+        // Inside a field the characters that change nothing are taken as one stretch.
+        if (state_ == Quoted || state_ == Unquoted) {
+            qsizetype j = i;
+            if (state_ == Quoted) {
+                while (j < n && text[j] != u'"') ++j;
+            } else {
+                while (j < n && text[j] != u'"' && text[j] != u',' && text[j] != u'\r') ++j;
+            }
+            if (j > i) {
+                field_.append(text.sliced(i, j - i));
+                i = j;
+                continue;
+            }
+        }
+        const QChar c = text[i++];
         switch (state_) {
         case FieldStart: OnFieldStart(c); break;
         case Unquoted: OnUnquoted(c); break;
@@ -173,7 +191,7 @@ void ClsCsvReader::Feed(QStringView text)
         case QuoteAfterOpen: OnQuoteAfterOpen(c); break;
         case Quoted: OnQuoted(c); break;
         case QuoteInQuoted: OnQuoteInQuoted(c); break;
-        default: continue;  // after a record-ending CR the rest is ignored
+        default: break;
         }
         if (state_ == FieldEnd) {
             AddField();

@@ -202,6 +202,13 @@ bool isNumericTypeName(const QString& t)
 // Every CR LF pair, then every CR, LF and TAB removed.
 QString removeLineBreaks(const QString& s)
 {
+    bool any = false;
+    for (const QChar c : s)
+        if (c == u'\r' || c == u'\n' || c == u'\t') {
+            any = true;
+            break;
+        }
+    if (!any) return s;
     QString out = s;
     out.remove(QStringLiteral("\r\n"));
     out.remove(u'\r');
@@ -222,6 +229,7 @@ QString dateListText(vb::Date d)
 }
 
 const QByteArray kCrLf("\r\n");
+constexpr qsizetype kWriteBlock = 64 * 1024;
 
 }  // namespace
 
@@ -258,9 +266,15 @@ void ClsTextFile::CloseFile()
 {
     reader_.close();
     if (writer_) {
+        try {
+            FlushPending();
+        } catch (const vb::Error&) {
+            // Closing never fails.
+        }
         writer_->close();
         writer_.reset();
     }
+    pending_.clear();
     if (mode_ != Mode::None && fileNo_ > 0) fileNumbersInUse()[static_cast<std::size_t>(fileNo_)] = false;
     mode_ = Mode::None;
     fileNo_ = 0;
@@ -283,8 +297,10 @@ bool ClsTextFile::OpenFile(const QString& szFullPath, Mode mode, bool truncate)
         ok = reader_.open(path);
     } else {
         writer_ = std::make_unique<QFile>(path);
-        ok = writer_->open(truncate ? (QIODevice::WriteOnly | QIODevice::Truncate)
-                                    : (QIODevice::WriteOnly | QIODevice::Append));
+        // Our own block buffer stands in front of the file.
+        pending_.clear();
+        ok = writer_->open(QIODevice::Unbuffered | (truncate ? (QIODevice::WriteOnly | QIODevice::Truncate)
+                                                             : (QIODevice::WriteOnly | QIODevice::Append)));
         if (!ok) writer_.reset();
     }
     if (!ok) {
@@ -331,33 +347,30 @@ std::vector<QString> ClsTextFile::SplitLine(QStringView line, QChar delimiter)
     // One pass over the line: a quote opens a run when none is open; inside a run
     // a quote closes it when the delimiter or the end of the line follows, and is
     // data otherwise. Run quotes are dropped; the delimiter cuts only outside runs.
+    // Data is copied in stretches between the characters that are dropped.
     std::vector<QString> pieces;
     QString current;
+    qsizetype from = 0;  // start of the stretch not yet copied into current
     bool inRun = false;
     bool cut = false;
     const qsizetype n = line.size();
     for (qsizetype p = 0; p < n; ++p) {
         const QChar c = line[p];
         if (c == u'"') {
-            if (!inRun) {
-                inRun = true;
-            } else if (p + 1 == n || line[p + 1] == delimiter) {
-                inRun = false;
-            } else {
-                current += c;
-            }
-        } else if (c == delimiter) {
-            if (inRun) {
-                current += c;
-            } else {
-                pieces.push_back(std::move(current));
-                current = QString();
-                cut = true;
-            }
-        } else {
-            current += c;
+            if (inRun && p + 1 < n && line[p + 1] != delimiter) continue;  // a data quote
+            inRun = !inRun;
+        } else if (c != delimiter || inRun) {
+            continue;
+        }
+        current.append(line.sliced(from, p - from));
+        from = p + 1;
+        if (c != u'"') {
+            pieces.push_back(std::move(current));
+            current = QString();
+            cut = true;
         }
     }
+    current.append(line.sliced(from));
     if (!cut && current.isEmpty()) return pieces;  // nothing left once run quotes are gone
     pieces.push_back(std::move(current));
     return pieces;
@@ -464,12 +477,30 @@ void ClsTextFile::WriteBytes(const QByteArray& bytes)
     if (fileNo_ == 0 || mode_ == Mode::None)
         throw vb::Error(kBadFileNameOrNumber, QStringLiteral("ファイル番号が正しくありません。"));
     if (mode_ != Mode::Write) throw vb::Error(kBadFileMode, QStringLiteral("ファイル モードが正しくありません。"));
-    if (bytes.isEmpty()) return;
-    if (writer_->write(bytes) != bytes.size())
-        throw vb::Error(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません。"));
+    pending_.append(bytes);
+    // Handed to the system in large blocks; nothing is synced to the disk here.
+    if (pending_.size() >= kWriteBlock) FlushPending();
 }
 
-void ClsTextFile::WriteText(const QString& s) { WriteBytes(text::toCp932(s)); }
+void ClsTextFile::FlushPending()
+{
+    if (pending_.isEmpty() || !writer_) return;
+    const qint64 written = writer_->write(pending_);
+    const bool ok = written == pending_.size() && writer_->flush();
+    pending_.truncate(0);
+    if (!ok) throw vb::Error(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません。"));
+}
+
+void ClsTextFile::WriteText(const QString& s)
+{
+    // Plain ASCII needs no conversion.
+    for (const QChar c : s)
+        if (c.unicode() >= 0x80) {
+            WriteBytes(text::toCp932(s));
+            return;
+        }
+    WriteBytes(s.toLatin1());
+}
 
 void ClsTextFile::WriteListValue(const vb::Variant& v)
 {

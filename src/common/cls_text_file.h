@@ -103,6 +103,7 @@ private:
     QByteArray ReadRawLine();  // throws on errors; caller has tested GetEof
     QString ReadListItem();
     void WriteBytes(const QByteArray& bytes);
+    void FlushPending();
     void WriteText(const QString& s);
     void WriteListValue(const vb::Variant& v);
 
@@ -113,4 +114,5 @@ private:
     Mode mode_ = Mode::None;
     kelst::detail::BufferedLineReader reader_;
     std::unique_ptr<QFile> writer_;
+    QByteArray pending_;  // written bytes not yet handed to the file
 };

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -73,6 +74,75 @@ TEST_F(TextFileTest, SplitsLinesIntoColumns)
     EXPECT_EQ(tf.FileReadExNonObj(false, QStringLiteral("|")), -2);
     EXPECT_THROW(tf.COLDATA(-1), vb::Error);
     tf.CloseText();
+}
+
+// The split as it was first written: every quote that is data, every delimiter
+// inside a run and the three full-width marks are swapped for nine-character
+// markers during the scan and swapped back after the cut.
+std::vector<QString> markerSplit(QString line, QChar d)
+{
+    const QString quote = QStringLiteral("()@@@@@()"), delim = QStringLiteral("??@@@@@??"),
+                  right = QStringLiteral("$$@@@@@$$"), left = QStringLiteral("##@@@@@##"),
+                  comma = QStringLiteral("!!@@@@@!!");
+    bool inRun = false;
+    qsizetype p = 0;
+    while (p < line.size()) {
+        const QChar c = line[p];
+        if (c == u'"' && !inRun) {
+            inRun = true;
+            ++p;
+        } else if (c == u'"' && (p + 1 == line.size() || line[p + 1] == d)) {
+            inRun = false;
+            ++p;
+        } else if (c == u'"') {
+            line.replace(p, 1, quote), p += 9;
+        } else if (c == d) {
+            if (inRun) line.replace(p, 1, delim), p += 9;
+            else ++p;
+        } else if (c == u'”') {
+            line.replace(p, 1, right), p += 9;
+        } else if (c == u'“') {
+            line.replace(p, 1, left), p += 9;
+        } else if (c == u'，') {
+            line.replace(p, 1, comma), p += 9;
+        } else {
+            ++p;
+        }
+    }
+    line.remove(u'"');
+    std::vector<QString> out;
+    if (line.isEmpty()) return out;
+    for (QString piece : line.split(d))
+        out.push_back(piece.replace(quote, QStringLiteral("\"")).replace(delim, QString(d)).replace(right, QStringLiteral("”"))
+                          .replace(left, QStringLiteral("“")).replace(comma, QStringLiteral("，")));
+    return out;
+}
+
+// On text without those markers the one-pass split gives exactly the old results.
+TEST_F(TextFileTest, SplitAgreesWithMarkerScanOnGeneratedLines)
+{
+    const QString alphabet = QStringLiteral("\"\"\"||,,ab ”“，");
+    std::mt19937 rng(20251101);
+    std::vector<std::pair<QString, QChar>> lines;
+    for (int i = 0; i < 4000; ++i) {
+        QString line;
+        const int len = static_cast<int>(rng() % 13);
+        for (int k = 0; k < len; ++k) line += alphabet[static_cast<qsizetype>(rng() % alphabet.size())];
+        lines.emplace_back(line, i % 2 ? QChar(u'|') : QChar(u','));
+    }
+    QByteArray file;
+    for (const auto& l : lines) file += text::toCp932(l.first) + "\r\n";
+    ASSERT_TRUE(writeBytes(path("gen.txt"), file));
+    ClsTextFile tf;
+    ASSERT_TRUE(tf.ReadOpenText(path("gen.txt")));
+    for (const auto& [line, d] : lines) {
+        ASSERT_EQ(tf.FileReadExNonObj(false, QString(d)), 0);
+        const std::vector<QString> expected = markerSplit(line, d);
+        std::vector<QString> got;
+        for (std::int32_t i = 1; i <= tf.ColCnt(); ++i) got.push_back(tf.COLDATA(i).stringRef());
+        ASSERT_EQ(got, expected) << line.toStdString() << " with " << QString(d).toStdString();
+    }
+    EXPECT_TRUE(tf.EOFText());
 }
 
 TEST_F(TextFileTest, LineEndsAndRawLines)
@@ -289,6 +359,36 @@ TEST_F(TextFileTest, OutputIsCodePage932WithCrLf)
     ASSERT_TRUE(r.ReadOpenText(path("sjis.txt")));
     ASSERT_EQ(r.FileReadExNonObj(false, QStringLiteral("|")), 0);
     EXPECT_EQ(r.COLDATA(3), vb::Variant(u8("①№～")));
+}
+
+// Many lines, so that writing and reading both cross their block edges: every
+// field comes back as written.
+TEST_F(TextFileTest, LargeFileRoundTrip)
+{
+    const int lines = 12000;
+    auto value = [](int n, int f) -> QString {
+        switch (f) {
+        case 0: return QString::number(n);
+        case 1: return QStringLiteral("東京都千代田区%1番地").arg(n);
+        case 2: return QStringLiteral("ｱｲｳ|%1").arg(n % 7);
+        default: return QString(n % 13, u'x');
+        }
+    };
+    ClsTextFile w;
+    ASSERT_TRUE(w.WriteOpenText(path("big.txt"), true));
+    for (int n = 0; n < lines; ++n)
+        for (int f = 0; f < 4; ++f) w.FileWriteNonObjEx(vb::Variant(value(n, f)), f == 3, QStringLiteral("|"));
+    w.CloseText();
+    EXPECT_GT(readBytes(path("big.txt")).size(), 512 * 1024);
+
+    ClsTextFile r;
+    ASSERT_TRUE(r.ReadOpenText(path("big.txt")));
+    for (int n = 0; n < lines; ++n) {
+        ASSERT_EQ(r.FileReadExNonObj(false, QStringLiteral("|")), 0) << n;
+        ASSERT_EQ(r.ColCnt(), 4) << n;
+        for (int f = 0; f < 4; ++f) ASSERT_EQ(r.COLDATA(f + 1), vb::Variant(value(n, f))) << n << "/" << f;
+    }
+    EXPECT_EQ(r.FileReadExNonObj(false, QStringLiteral("|")), -2);
 }
 
 // ---- Format objects ----
