@@ -491,6 +491,18 @@ void ClsTextFile::FlushPending()
     if (!ok) throw vb::Error(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません。"));
 }
 
+void ClsTextFile::EndValue(bool endOfLine, const QByteArray& separator)
+{
+    if (!endOfLine) {
+        WriteBytes(separator);
+        return;
+    }
+    // Each finished line goes to the system at once (no disk sync), so that a
+    // full disk is reported to the writer of that line, not lost on closing.
+    WriteBytes(kCrLf);
+    FlushPending();
+}
+
 void ClsTextFile::WriteText(const QString& s)
 {
     // Plain ASCII needs no conversion.
@@ -517,7 +529,7 @@ void ClsTextFile::WriteListValue(const vb::Variant& v)
 bool ClsTextFile::FileWriteNonObj(const vb::Variant& vData, bool bEnd)
 {
     WriteListValue(vData);
-    WriteBytes(bEnd ? kCrLf : QByteArray(","));
+    EndValue(bEnd, QByteArray(","));
     return true;
 }
 
@@ -531,7 +543,7 @@ bool ClsTextFile::FilePrintNonObj(const vb::Variant& vData, bool bEnd)
     } else {
         WriteText(vData.toText());
     }
-    if (bEnd) WriteBytes(kCrLf);
+    if (bEnd) EndValue(true, QByteArray());
     return true;
 }
 
@@ -550,7 +562,7 @@ bool ClsTextFile::FileWriteNonObjEx(const vb::Variant& vData, bool bEnd, const Q
     } else {
         WriteText(vData.toText());
     }
-    WriteBytes(bEnd ? kCrLf : text::toCp932(delimiter));
+    EndValue(bEnd, bEnd ? QByteArray() : text::toCp932(delimiter));
     return true;
 }
 
@@ -566,7 +578,7 @@ bool ClsTextFile::FileWrite(Format& obTFmt)
             } else {
                 WriteListValue(obTFmt.COLDATA(d));
             }
-            WriteBytes(d == obTFmt.ItemCnt() ? kCrLf : QByteArray(","));
+            EndValue(d == obTFmt.ItemCnt(), QByteArray(","));
         }
         return true;
     } catch (const std::exception&) {
@@ -580,7 +592,7 @@ bool ClsTextFile::FileTitleWrite(Format& obTFmt)
         const std::int32_t k = obTFmt.ItemCnt();
         for (std::int32_t d = 1; d <= k; ++d) {
             WriteListValue(vb::Variant(obTFmt.ColTitle(d)));
-            WriteBytes(d == obTFmt.ItemCnt() ? kCrLf : QByteArray(","));
+            EndValue(d == obTFmt.ItemCnt(), QByteArray(","));
         }
         return true;
     } catch (const std::exception&) {

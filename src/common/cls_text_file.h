@@ -69,7 +69,8 @@ public:
     std::int16_t FileRead(Format& obTFmt);
     // Reads one line, splits it at commas and stores the converted fields.
     std::int16_t FileReadEx(Format& obTFmt, bool bSkipFlg);
-    // Reads one line and splits it into the column store (empty delimiter: ",").
+    // Reads one line and splits it into the column store at the first character of
+    // szDelimiter (empty: ",").
     std::int16_t FileReadExNonObj(bool bSkipFlg, const QString& szDelimiter);
     // The next line unchanged; "" without an open file, at the end, or on an error.
     QString FileReadGetLine();
@@ -104,6 +105,7 @@ private:
     QString ReadListItem();
     void WriteBytes(const QByteArray& bytes);
     void FlushPending();
+    void EndValue(bool endOfLine, const QByteArray& separator);
     void WriteText(const QString& s);
     void WriteListValue(const vb::Variant& v);
 

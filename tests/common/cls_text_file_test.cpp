@@ -196,6 +196,19 @@ TEST_F(TextFileTest, NewObjectAndFailedOpen)
     EXPECT_FALSE(tf.WriteOpenText(path("no/such/folder/x.txt"), true));
 }
 
+// A full disk is reported by the call that ends the line, not lost on closing.
+TEST_F(TextFileTest, FullDiskIsReportedToTheWriter)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
+    ClsTextFile tf;
+    ASSERT_TRUE(tf.WriteOpenText(QStringLiteral("/dev/full"), true));
+    EXPECT_TRUE(tf.FileWriteNonObjEx(vb::Variant("a"), false, QStringLiteral("|")));  // still in our buffer
+    EXPECT_THROW(tf.FileWriteNonObjEx(vb::Variant("b"), true, QStringLiteral("|")), vb::Error);
+    EXPECT_THROW(tf.FileWriteNonObj(vb::Variant("c"), true), vb::Error);
+    tf.CloseText();  // never fails
+    EXPECT_EQ(tf.FileNo(), 0);
+}
+
 TEST_F(TextFileTest, NamesResolveRegardlessOfCaseAndModesAreKeptApart)
 {
     ClsTextFile w;
