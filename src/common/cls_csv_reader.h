@@ -29,25 +29,13 @@ public:
         bool HasKey(const QString& key) const;
         const std::vector<QString>& Fields() const { return fields_; }
 
-        // Adds a field; a key already used in the record raises error 457.
-        void Add(QString field, const std::optional<QString>& key = std::nullopt);
-
     private:
+        friend class ClsCsvReader;
+        // Adds a field; a key already used in the record raises error 457.
+        void Add(QString field, const std::optional<QString>& key);
+
         std::vector<QString> fields_;
         QHash<QString, std::int32_t> keys_;  // folded key -> 0-based position
-    };
-
-    // States of the parser.
-    enum State : std::int32_t {
-        FieldStart = 1,
-        Unquoted = 2,
-        QuoteOpened = 3,
-        QuoteAfterOpen = 4,
-        Quoted = 5,
-        QuoteInQuoted = 6,
-        FieldEnd = 7,
-        RecordEnd = 8,
-        FormatError = 255,
     };
 
     // The longest record text (lines joined inside a quoted field count together);
@@ -87,6 +75,19 @@ public:
     std::vector<Record> ReadToEnd();
 
 private:
+    // States of the parser.
+    enum State : std::int32_t {
+        FieldStart = 1,
+        Unquoted = 2,
+        QuoteOpened = 3,
+        QuoteAfterOpen = 4,
+        Quoted = 5,
+        QuoteInQuoted = 6,
+        FieldEnd = 7,
+        RecordEnd = 8,
+        FormatError = 255,
+    };
+
     // One record under construction; text may be fed in pieces (lines joined by
     // CR LF inside a quoted field) with the same result as in one piece.
     void BeginRecord();
