@@ -217,7 +217,7 @@ void KillFiles(const QString& pattern)
     for (const QString& file : fs::matchingEntries(pattern, true)) {
         // A read-only file stays, as it does on the system the files come from.
         if (!(QFile::permissions(file) & QFileDevice::WriteOwner)) continue;
-        QFile::remove(file);
+        fs::removePermanently(file);
     }
 }
 

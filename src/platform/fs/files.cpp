@@ -132,9 +132,17 @@ FileError copyTree(const QString& source, const QString& target)
     return FileError::None;
 }
 
+bool isProtected(const QString& path)
+{
+    const QString p = QDir::cleanPath(QFileInfo(resolve(path)).absoluteFilePath());
+    if (QDir(p).isRoot()) return true;
+    return QDir(QFileInfo(p).absolutePath()).isRoot();
+}
+
 TrashResult moveToTrash(const QString& path)
 {
     const QString p = resolve(path);
+    if (isProtected(p)) return TrashResult::Failed;
     const QFileInfo info(p);
     if (!info.exists() && !info.isSymLink()) return TrashResult::Failed;
     if (trashAvailable(info.absoluteFilePath())) {
@@ -149,6 +157,7 @@ TrashResult moveToTrash(const QString& path)
 bool removePermanently(const QString& path)
 {
     const QString p = resolve(path);
+    if (isProtected(p)) return false;
     const QFileInfo info(p);
     if (info.isDir() && !info.isSymLink()) return QDir(p).removeRecursively();
     return QFile::remove(p);

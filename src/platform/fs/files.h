@@ -35,11 +35,16 @@ enum class TrashResult {
     Failed,              // still there
 };
 
+// True for the root of the file system and the entries directly in it: a path
+// built from an empty folder setting lands there, and nothing of it is ever deleted.
+bool isProtected(const QString& path);
+
 // Moves a file or folder into the desktop's trash; where no trash can take it,
-// deletes it permanently and says so.
+// deletes it permanently and says so. Protected paths are refused (Failed).
 TrashResult moveToTrash(const QString& path);
 
-// Deletes a file or a folder with everything in it; false when something is left.
+// Deletes a file or a folder with everything in it; false when something is left
+// and for protected paths.
 bool removePermanently(const QString& path);
 
 // Free bytes of the file system that holds the path (the nearest existing folder

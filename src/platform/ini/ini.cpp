@@ -175,7 +175,9 @@ std::shared_ptr<const Document> emptyDocument()
     return empty;
 }
 
-// The parsed file at a resolved path; an empty document when there is none.
+// The parsed file at a resolved path; an empty document when there is none, and
+// nothing when the file is there but cannot be read (so that no write replaces a
+// file it could not read).
 std::shared_ptr<const Document> load(const QString& resolved)
 {
     std::error_code ec;
@@ -187,14 +189,14 @@ std::shared_ptr<const Document> load(const QString& resolved)
     }
     const auto mtime = std::filesystem::last_write_time(p, ec);
     const auto size = ec ? 0 : std::filesystem::file_size(p, ec);
-    if (ec) return emptyDocument();
+    if (ec) return nullptr;
     {
         std::lock_guard lock(cacheMutex);
         const auto it = cache().constFind(resolved);
         if (it != cache().cend() && it->mtime == mtime && it->size == size) return it->doc;
     }
     QFile f(resolved);
-    if (!f.open(QIODevice::ReadOnly)) return emptyDocument();
+    if (!f.open(QIODevice::ReadOnly)) return nullptr;
     auto doc = std::make_shared<Document>();
     doc->lines = splitLines(f.readAll());
     parse(*doc);
@@ -293,7 +295,7 @@ std::optional<QString> find(const QString& path, const QString& section, const Q
 {
     if (path.isEmpty()) return std::nullopt;
     const auto doc = load(fs::resolve(path));
-    const Section* sec = findSection(*doc, section);
+    const Section* sec = doc ? findSection(*doc, section) : nullptr;
     if (!sec) return std::nullopt;
     const Entry* e = findEntry(*sec, key);
     if (!e) return std::nullopt;
@@ -311,7 +313,7 @@ QString readSection(const QString& path, const QString& section)
 {
     if (path.isEmpty()) return QString();
     const auto doc = load(fs::resolve(path));
-    const Section* sec = findSection(*doc, section);
+    const Section* sec = doc ? findSection(*doc, section) : nullptr;
     if (!sec) return QString();
     QByteArray all;
     for (size_t i = 0; i < sec->entries.size(); ++i) {
@@ -336,6 +338,7 @@ bool writeString(const QString& path, const QString& section, const QString& key
     if (path.isEmpty()) return false;
     const QString resolved = fs::resolve(path);
     const auto doc = load(resolved);
+    if (!doc) return false;
     const QByteArray newValue = encodeField(value);
     const Section* sec = findSection(*doc, section);
     const Entry* e = sec ? findEntry(*sec, key) : nullptr;
@@ -368,6 +371,7 @@ bool writeSection(const QString& path, const QString& section, const QString& en
     if (path.isEmpty()) return false;
     const QString resolved = fs::resolve(path);
     const auto doc = load(resolved);
+    if (!doc) return false;
     std::vector<QByteArray> body;
     for (const QString& entry : entries.split(QChar(u'\0'), Qt::SkipEmptyParts))
         body.push_back(encodeField(entry) + "\r\n");

@@ -122,6 +122,25 @@ TEST_F(FsFiles, WithoutATrashTheDeleteIsPermanentAndSaysSo)
     EXPECT_EQ(QDir(cwd).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
+TEST_F(FsFiles, TheRootAndWhatLiesDirectlyInItAreNeverDeleted)
+{
+    struct Case {
+        QString path;
+        bool isProtected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/"), true},
+        {QStringLiteral("/etc"), true},
+        {QStringLiteral("\\usr"), true},
+        {QStringLiteral("/tmp/../etc"), true},
+        {QStringLiteral("/usr/share"), false},
+        {path("work/a.txt"), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fs::isProtected(c.path), c.isProtected) << c.path.toStdString();
+    EXPECT_FALSE(fs::removePermanently(QStringLiteral("/kelst-no-such-entry")));
+    EXPECT_EQ(fs::moveToTrash(QStringLiteral("/")), fs::TrashResult::Failed);
+}
+
 TEST_F(FsFiles, CopyReplacesAndReportsWhyItFailed)
 {
     ASSERT_TRUE(testsupport::writeBytes(path("src.txt"), "new"));
