@@ -329,7 +329,7 @@ QString readSection(const QString& path, const QString& section)
         while (all.endsWith('\0')) all.chop(1);
     }
     QStringList parts;
-    for (const QByteArray& piece : all.split('\0')) parts << text::fromCp932(piece);
+    for (const QByteArray& chunk : all.split('\0')) parts << text::fromCp932(chunk);
     return parts.join(QChar(u'\0'));
 }
 
