@@ -1,7 +1,8 @@
 #include "common/paper_settings.h"
 
 #include "common/app_folder.h"
-#include "common/settings_access.h"
+#include "common/paths.h"
+#include "common/settings_files.h"
 
 #include <cmath>
 
@@ -9,7 +10,15 @@ namespace ZkGlobal {
 
 namespace {
 
-const QString kFile = QStringLiteral("Kelst.ini");
+// Kelst.ini of the application folder.
+QString settingsFile() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("Kelst.ini"); }
+
+QString read(const QString& section, const QString& key) { return ZkGlobal::ReadIniString(section, key, settingsFile()); }
+
+void write(const QString& section, const QString& key, const QString& value)
+{
+    ZkGlobal::WriteIniString(section, key, settingsFile(), value);
+}
 
 // The number a decimal text starts with, as the settings files hold them; 0 for none.
 double leadingNumber(const QString& text)
@@ -29,13 +38,13 @@ QString decimalText(double v) { return QString::number(v, 'g', 15); }
 
 double ReadPaperShift(const QString& section)
 {
-    return leadingNumber(settings_access::Read(kFile, section, QString()));
+    return leadingNumber(read(section, QString()));
 }
 
 void LoadPaperSettings(const QString& reportKey, QString& paper, std::int16_t& zoom, double& xShift, double& yShift)
 {
-    paper = settings_access::Read(kFile, QStringLiteral("PaperSize"), reportKey);
-    const double z = std::nearbyint(leadingNumber(settings_access::Read(kFile, QStringLiteral("PaperScale"), reportKey)));
+    paper = read(QStringLiteral("PaperSize"), reportKey);
+    const double z = std::nearbyint(leadingNumber(read(QStringLiteral("PaperScale"), reportKey)));
     xShift = ReadPaperShift(QStringLiteral("PaperXidou"));
     yShift = ReadPaperShift(QStringLiteral("PaperYidou"));
     if (paper.isEmpty()) paper = QStringLiteral("A4");
@@ -46,10 +55,10 @@ void LoadPaperSettings(const QString& reportKey, QString& paper, std::int16_t& z
 void SavePaperSettings(const QString& reportKey, const QString& paper, std::int16_t zoom, double xShift,
                        double yShift)
 {
-    settings_access::Write(kFile, QStringLiteral("PaperSize"), reportKey, paper);
-    settings_access::Write(kFile, QStringLiteral("PaperScale"), reportKey, QString::number(zoom));
-    settings_access::Write(kFile, QStringLiteral("PaperXidou"), QString(), decimalText(xShift));
-    settings_access::Write(kFile, QStringLiteral("PaperYidou"), QString(), decimalText(yShift));
+    write(QStringLiteral("PaperSize"), reportKey, paper);
+    write(QStringLiteral("PaperScale"), reportKey, QString::number(zoom));
+    write(QStringLiteral("PaperXidou"), QString(), decimalText(xShift));
+    write(QStringLiteral("PaperYidou"), QString(), decimalText(yShift));
 }
 
 void GetPaperScale(const QString& reportKey, QString& paper, std::int16_t& zoom)

@@ -1,12 +1,13 @@
 #include "print/MduPrint_V7.h"
 
 #include "common/app_folder.h"
+#include "common/file_operations.h"
+#include "common/paths.h"
 #include "common/paper_settings.h"
 #include "common/runtime_state.h"
 #include "fs/path.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_Preview.h"
-#include "print/shell_open.h"
 #include "report/preview_view.h"
 #include "ui/message.h"
 
@@ -130,7 +131,7 @@ void EndPrint(PrintKind kind)
             const QString prompt = QStringLiteral("「") + path + QStringLiteral("」") + crlf + crlf + QStringLiteral("ＰＤＦファイルを作成しました。") +
                                    crlf + crlf + QStringLiteral("このまま、PDFファイルを開きますか？") + crlf +
                                    QStringLiteral("※ＡＤＯＢＥ ＲＥＡＤＥＲ必須") + crlf + crlf;
-            if (ui::MsgBox(prompt, ui::vbYesNo + ui::vbDefaultButton2) == ui::vbYes) print_shell::OpenDocument(path, 1);
+            if (ui::MsgBox(prompt, ui::vbYesNo + ui::vbDefaultButton2) == ui::vbYes) MduFileOperation::OpenWithShell(nullptr, path, 1);
         }
     } else {
         c.endPrinterJob();
@@ -143,9 +144,8 @@ void SetPreviewTarget(report::PreviewPage* page) { control().setPreviewTarget(pa
 
 QString FormPath(const QString& formName)
 {
-    QString folder = app::Folder();
-    if (!folder.endsWith(fs::separator())) folder += fs::separator();
-    return fs::resolve(folder + QStringLiteral("Cor_V8") + fs::separator() + formName + QStringLiteral(".crf"));
+    return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("Cor_V8") + fs::separator() + formName +
+           QStringLiteral(".crf");
 }
 
 void AbandonPrint()
@@ -160,13 +160,13 @@ std::unique_ptr<report::Form> LoadPageForm(const QString& formName, PrintKind ki
 {
     (void)kind;
     const QString path = FormPath(formName);
-    if (!QFileInfo(path).isFile()) {
+    if (!ZkGlobal::FileExists(path)) {
         AbandonPrint();
         ui::MsgBox(QStringLiteral("帳票ファイルがありません。印刷を中止します。") + QStringLiteral("\r\n") + path,
                    ui::vbExclamation);
         return nullptr;
     }
-    return control().loadForm(path);
+    return control().loadForm(fs::resolve(path));
 }
 
 }  // namespace MduPrint_V7

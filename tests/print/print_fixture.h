@@ -3,10 +3,23 @@
 
 #include "test_support.h"
 
+#include "common/app_folder.h"
+#include "common/settings_files.h"
+
 #include "print/MduPrint_V7.h"
 #include "print/kl_Ctl.h"
 
 #include <QFile>
+
+// Kelst.ini of the application folder.
+inline void writeKelst(const QString& section, const QString& key, const QString& value)
+{
+    ZkGlobal::WriteIniString(section, key, app::Folder() + QStringLiteral("/Kelst.ini"), value);
+}
+inline QString readKelst(const QString& section, const QString& key)
+{
+    return ZkGlobal::ReadIniString(section, key, app::Folder() + QStringLiteral("/Kelst.ini"));
+}
 
 class PrintTest : public testsupport::AppTest {
 protected:

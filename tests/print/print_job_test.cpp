@@ -3,12 +3,12 @@
 
 #include "common/paper_settings.h"
 #include "common/runtime_state.h"
-#include "common/settings_access.h"
+#include "common/settings_files.h"
+#include "fs/shell.h"
 #include "text/cp932.h"
 #include "vb/error.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_Preview.h"
-#include "print/shell_open.h"
 #include "report/preview_view.h"
 #include "ui/message.h"
 
@@ -97,9 +97,9 @@ TEST_F(PrintTest, ZoomTable)
         {"A4", "101.5", "A4", 102, 102}, {"", "", "A4", 100, 100},     {"A4", "99999", "A4", 100, 100},
     };
     for (const Case& c : cases) {
-        settings_access::Write(QStringLiteral("Kelst.ini"), QStringLiteral("PaperSize"), QStringLiteral("kl_test"),
+        writeKelst(QStringLiteral("PaperSize"), QStringLiteral("kl_test"),
                                QString::fromUtf8(c.paper));
-        settings_access::Write(QStringLiteral("Kelst.ini"), QStringLiteral("PaperScale"), QStringLiteral("kl_test"),
+        writeKelst(QStringLiteral("PaperScale"), QStringLiteral("kl_test"),
                                QString::fromUtf8(c.storedZoom));
         QString paper;
         std::int16_t zoom = 0;
@@ -168,10 +168,12 @@ TEST_F(PrintTest, PdfJobAndTheOpenQuestion)
         const QString pdf = path(QStringLiteral("一覧 %1.pdf").arg(c.answer));
         kelst::State().PdfOutputPath = pdf;
         QString openedPath;
-        int openedMode = 0;
-        print_shell::SetOpener([&](const QString& p, int mode) {
-            openedPath = p;
-            openedMode = mode;
+        int opened = 0;
+        fs::setShellHook([&](fs::ShellVerb verb, const QUrl& target) {
+            if (verb == fs::ShellVerb::Open) {
+                openedPath = target.toLocalFile();
+                ++opened;
+            }
             return true;
         });
         BeginPrint(kPdf);
@@ -179,7 +181,7 @@ TEST_F(PrintTest, PdfJobAndTheOpenQuestion)
         printPage(kPdf, QStringLiteral("２頁"));
         ui::script::answer(c.answer);
         EndPrint(kPdf);
-        print_shell::SetOpener({});
+        fs::setShellHook({});
 
         ASSERT_EQ(ui::script::shown().size(), 1u);
         const ui::Shown& box = ui::script::shown()[0];
@@ -189,7 +191,7 @@ TEST_F(PrintTest, PdfJobAndTheOpenQuestion)
         EXPECT_EQ(box.buttons, ui::vbYesNo + ui::vbDefaultButton2);
         EXPECT_EQ(box.title, QStringLiteral("kelst"));
         EXPECT_EQ(openedPath, c.opened ? pdf : QString());
-        EXPECT_EQ(openedMode, c.opened ? 1 : 0);
+        EXPECT_EQ(opened, c.opened ? 1 : 0);
 
         EXPECT_EQ(testsupport::pdfPageCount(pdf), 2);
         const auto words = pdfWords(pdf);

@@ -2,7 +2,8 @@
 #include "print_fixture.h"
 
 #include "common/paper_settings.h"
-#include "common/settings_access.h"
+#include "common/settings_files.h"
+#include "fs/shell.h"
 #include "print/PrinterOpt.h"
 #include "print/kl_Preview.h"
 #include "report/preview_view.h"
@@ -156,11 +157,11 @@ TEST_F(PrinterOptTest, LoadsWhatIsStored)
     };
     for (const Case& c : cases) {
         if (c.paper) {
-            settings_access::Write(QStringLiteral("Kelst.ini"), QStringLiteral("PaperSize"), QStringLiteral("kl_04"),
+            writeKelst(QStringLiteral("PaperSize"), QStringLiteral("kl_04"),
                                    QString::fromUtf8(c.paper));
-            settings_access::Write(QStringLiteral("Kelst.ini"), QStringLiteral("PaperScale"), QStringLiteral("kl_04"),
+            writeKelst(QStringLiteral("PaperScale"), QStringLiteral("kl_04"),
                                    QString::fromUtf8(c.zoom));
-            settings_access::Write(QStringLiteral("Kelst.ini"), QStringLiteral("PaperXidou"), QString(),
+            writeKelst(QStringLiteral("PaperXidou"), QString(),
                                    QString::fromUtf8(c.x));
         }
         PrinterOpt dlg;
@@ -212,13 +213,13 @@ TEST_F(PrinterOptTest, OkSavesCancelAndCloseBoxDoNot)
 // which reads back as A4.
 TEST_F(PrinterOptTest, UnknownPaperStoresEmpty)
 {
-    settings_access::Write(QStringLiteral("Kelst.ini"), QStringLiteral("PaperSize"), QStringLiteral("kl_12"),
+    writeKelst(QStringLiteral("PaperSize"), QStringLiteral("kl_12"),
                            QStringLiteral("B5"));
     PrinterOpt dlg;
     dlg.LoadSettings(QStringLiteral("kl_12"));
     EXPECT_EQ(dlg.Combo1->currentIndex(), -1);
     dlg.Command1_Click(0);
-    EXPECT_EQ(settings_access::Read(QStringLiteral("Kelst.ini"), QStringLiteral("PaperSize"), QStringLiteral("kl_12")),
+    EXPECT_EQ(readKelst(QStringLiteral("PaperSize"), QStringLiteral("kl_12")),
               QString());
     QString paper;
     std::int16_t zoom = 0;
