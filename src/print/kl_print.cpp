@@ -1,6 +1,7 @@
 #include "print/kl_print.h"
 
 #include "print/MduPrint_V7.h"
+#include "common/era_text.h"
 #include "print/PRINT_V7.h"
 #include "report/form.h"
 #include "text/cp932.h"
@@ -77,7 +78,88 @@ void setItem(report::Form& form, const char16_t* name, const QString& value)
     if (report::Item* it = form.item(QString::fromUtf16(name))) it->setValue(value);
 }
 
+// 1 January of the price year moved by years, as yyyy/mm/dd; "" when the time
+// point names no date.
+QString januaryOf(const QString& timePoint, std::int16_t year, int years)
+{
+    const QString g = kelst::FormatYmdWithSlashes(
+        kelst::ToGregorianDate(timePoint + QString::number(year) + QStringLiteral("年1月1日")));
+    if (g.size() != 10) return QString();
+    return QStringLiteral("%1/01/01").arg(g.left(4).toInt() + years, 4, 10, QLatin1Char('0'));
+}
+
+// "令和 3": era name, a blank and the era year ("元" for 1).
+QString yearLabel(const QString& date)
+{
+    if (date.isEmpty()) return QString();
+    const int eraYear = DAV_EVI::FormatWarekiDate(date, QStringLiteral("ee")).toInt();
+    return DAV_EVI::FormatWarekiDate(date, QStringLiteral("ggg")) + u' ' +
+           kelst::FormatEraYear(eraYear, QStringLiteral("##"));
+}
+
 }  // namespace
+
+void SetTrendYearTitlesFor(report::Form& form, const QString& timePoint, std::int16_t year)
+{
+    if (year == 0) return;
+    const QString jan4 = januaryOf(timePoint, year, -4);
+    if (jan4.isEmpty()) return;
+    const QString jan3 = januaryOf(timePoint, year, -3);
+    const QString jan2 = januaryOf(timePoint, year, -2);
+    const QString jan1 = januaryOf(timePoint, year, -1);
+    auto july = [](const QString& jan) { return jan.left(5) + QStringLiteral("07/01"); };
+    const QString fmt = QStringLiteral("gggeee.m.d");
+    setItem(form, u"年度A", DAV_EVI::FormatWarekiDate(jan4, fmt));
+    setItem(form, u"年度B", DAV_EVI::FormatWarekiDate(july(jan4), fmt));
+    setItem(form, u"年度C", DAV_EVI::FormatWarekiDate(july(jan3), fmt));
+    setItem(form, u"年度D", DAV_EVI::FormatWarekiDate(july(jan2), fmt));
+    setItem(form, u"年度E", DAV_EVI::FormatWarekiDate(jan1, fmt));
+}
+
+void SetPriceYearTitlesFor(report::Form& form, std::int16_t style, const QString& timePoint, std::int16_t year)
+{
+    const QString l0 = timePoint + u' ' + (year == 0 ? QString() : kelst::FormatEraYear(year, QStringLiteral("##")));
+    auto earlier = [&](int years) { return year == 0 ? QString() : yearLabel(januaryOf(timePoint, year, -years)); };
+    switch (style) {
+    case 1:
+    case 8:
+        for (const char16_t* n : {u"年度A", u"年度C", u"記載年度1", u"記載年度2"}) setItem(form, n, l0);
+        break;
+    case 13:
+    case 14: {
+        const QString g1 = earlier(1);
+        if (!g1.isEmpty()) {
+            setItem(form, u"年度A", g1);
+            setItem(form, u"年度C", g1);
+        }
+        for (const char16_t* n : {u"年度A1", u"年度C1", u"記載年度1", u"記載年度2"}) setItem(form, n, l0);
+        break;
+    }
+    case 16: setItem(form, u"年度A", l0); break;
+    default:
+        setItem(form, u"年度A", l0);
+        setItem(form, u"年度C", l0);
+        break;
+    }
+    if (year == 0 || style == 16) return;
+    if (style == 13 || style == 14) {
+        const QString g4 = earlier(4), g3 = earlier(3);
+        if (!g4.isEmpty()) {
+            setItem(form, u"年度B", g4);
+            setItem(form, u"年度D", g4);
+        }
+        if (!g3.isEmpty()) {
+            setItem(form, u"年度B1", g3);
+            setItem(form, u"年度D1", g3);
+        }
+    } else {
+        const QString g3 = earlier(3);
+        if (!g3.isEmpty()) {
+            setItem(form, u"年度B", g3);
+            setItem(form, u"年度D", g3);
+        }
+    }
+}
 
 QString FormatHeightDifference(const vb::Variant& kind, const vb::Variant& from, const vb::Variant& to,
                                const vb::Variant& suffix)

@@ -33,4 +33,11 @@ void PrintSiteNumberCellRank(report::Form& form, double x, double y, const QStri
 void PrintSiteNumberCellBlock(report::Form& form, double x, double y, const QString& text, double first,
                               double second);
 
+// The year titles of a report's column heads for the price time point given by its
+// era name and era year (as the title record of the data file holds them).
+// The trend table's items "年度A" to "年度E" (era dates); nothing is set for year 0.
+void SetTrendYearTitlesFor(report::Form& form, const QString& timePoint, std::int16_t year);
+// The year-label items of the price-list styles.
+void SetPriceYearTitlesFor(report::Form& form, std::int16_t style, const QString& timePoint, std::int16_t year);
+
 }  // namespace kl_print
