@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <cmath>
+
 namespace MduPrint_V7 {
 
 namespace {
@@ -90,7 +92,8 @@ void SetFont(report::Form& form, double width, double height, QString& fontName,
     (void)a;
     (void)b;
     fontName = QStringLiteral("ＭＳ ゴシック");
-    form.setFont(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)), fontName);
+    // Whole numbers as the engine takes them: a half goes to the even number.
+    form.setFont(static_cast<int>(std::nearbyint(width)), static_cast<int>(std::nearbyint(height)), fontName);
 }
 
 void PrintAlignedText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,

@@ -244,6 +244,9 @@ TEST_F(PrintTest, AlignmentCarriesOver)
     EXPECT_EQ(name, QStringLiteral("ＭＳ ゴシック"));
     EXPECT_EQ(f->font().width, 250);
     EXPECT_EQ(f->font().height, 280);
+    SetFont(*f, 250.5, 251.5, name);  // halves to the even number
+    EXPECT_EQ(f->font().width, 250);
+    EXPECT_EQ(f->font().height, 252);
 }
 
 // An orientation other than 縦 and 横 keeps the one the page had; an unknown paper is

@@ -6,7 +6,7 @@
 
 #include <QScrollArea>
 
-#include <vector>
+#include <deque>
 
 class QPagedPaintDevice;
 
@@ -72,7 +72,7 @@ private:
     void relayout();
     double pageWidthPx(const PreviewPage& p, double zoom) const;
 
-    std::vector<PreviewPage> pages_;
+    std::deque<PreviewPage> pages_;  // stable addresses: the report control draws into the last one
     int orientation_ = 0;
     int paperSize_ = 9;
     bool preview_ = false;
