@@ -33,7 +33,9 @@ const char* kSmallForm = R"({
     {"name": "中", "x": 2000, "y": 5000, "w": 6000, "h": 500, "align": "center"},
     {"name": "隠", "x": 2000, "y": 6000, "w": 6000, "h": 500, "value": "見えない"},
     {"name": "折", "x": 2000, "y": 7000, "w": 2000, "h": 1200, "wrap": true},
-    {"name": "明", "x": 2000, "y": 9000, "w": 6000, "h": 500, "font": {"name": "ＭＳ 明朝", "width": 400, "height": 400}}
+    {"name": "明", "x": 2000, "y": 9000, "w": 6000, "h": 500, "font": {"name": "ＭＳ 明朝", "width": 400, "height": 400}},
+    {"name": "詰", "x": 2000, "y": 10000, "w": 2000, "h": 500},
+    {"name": "半", "x": 2000, "y": 11000, "w": 6000, "h": 500}
   ]})";
 
 TEST(ReportForm, LoadErrors)
@@ -133,6 +135,11 @@ TEST_F(ReportPdf, TextPositionsInThePdf)
     form->item(QStringLiteral("隠"))->visible = false;
     form->item(QStringLiteral("折"))->setValue(QStringLiteral("一二三四五六七八九十"));
     form->item(QStringLiteral("明"))->setValue(QStringLiteral("明朝体"));
+    // Too long for its 20 mm box: narrowed to the fit width set for the item.
+    form->item(QStringLiteral("詰"))->setValue(QStringLiteral("一二三四五六七八九十"));
+    form->item(QStringLiteral("詰"))->setMember(report::MemberFitWidth, 180);
+    form->item(QStringLiteral("半"))->setValue(QStringLiteral("ABCD"));
+    form->item(QStringLiteral("半"))->setProperty(QStringLiteral("HenFontWidth"), 200);
     form->setOffsets(500, 250);
     form->setFont(300, 300, QStringLiteral("ＭＳ ゴシック"));
     form->setAlignment(report::Align::Right);
@@ -177,6 +184,13 @@ TEST_F(ReportPdf, TextPositionsInThePdf)
     const auto* mincho = findWord(words, QStringLiteral("明朝体"));
     ASSERT_NE(mincho, nullptr);
     EXPECT_NEAR(mincho->xMax - mincho->xMin, toPoints(3 * 400), tol);
+
+    const auto* fitted = findWord(words, QStringLiteral("一二三四五六七八九十"));
+    ASSERT_NE(fitted, nullptr);
+    EXPECT_NEAR(fitted->xMax - fitted->xMin, toPoints(10 * 180), tol);
+    const auto* half = findWord(words, QStringLiteral("ABCD"));
+    ASSERT_NE(half, nullptr);
+    EXPECT_NEAR(half->xMax - half->xMin, toPoints(4 * 200), tol);
 
     // A drawn text right-aligned with x 0: it ends at the box's right edge; half-width
     // letters take half the width.
