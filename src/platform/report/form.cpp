@@ -123,12 +123,13 @@ std::unique_ptr<Form> Form::fromJson(const QByteArray& json, const QString& sour
     }
     for (const QJsonValue& v : root.value(QLatin1String("lines")).toArray()) {
         const QJsonObject o = v.toObject();
-        form->lines_.push_back(
-            Line{number(o, "x1"), number(o, "y1"), number(o, "x2"), number(o, "y2"), number(o, "pen", 20)});
+        form->lines_.push_back(Line{number(o, "x1"), number(o, "y1"), number(o, "x2"), number(o, "y2"),
+                                    number(o, "pen", 20), number(o, "style"), number(o, "colour")});
     }
     for (const QJsonValue& v : root.value(QLatin1String("boxes")).toArray()) {
         const QJsonObject o = v.toObject();
-        form->boxes_.push_back(Box{number(o, "x"), number(o, "y"), number(o, "w"), number(o, "h"), number(o, "pen", 20)});
+        form->boxes_.push_back(Box{number(o, "x"), number(o, "y"), number(o, "w"), number(o, "h"), number(o, "pen", 20),
+                                   number(o, "style"), number(o, "colour")});
     }
     for (const QJsonValue& v : root.value(QLatin1String("items")).toArray()) {
         const QJsonObject o = v.toObject();
@@ -173,9 +174,12 @@ void Form::drawText(int x, int y, int width, int height, const QString& text)
     drawnTexts_.push_back(std::move(t));
 }
 
-void Form::drawLine(int x1, int y1, int x2, int y2) { drawnLines_.push_back(Line{x1, y1, x2, y2, pen_}); }
+void Form::drawLine(int x1, int y1, int x2, int y2)
+{
+    drawnLines_.push_back(Line{x1, y1, x2, y2, pen_, penStyle_, penColour_});
+}
 
-void Form::drawBox(int x, int y, int w, int h) { drawnBoxes_.push_back(Box{x, y, w, h, pen_}); }
+void Form::drawBox(int x, int y, int w, int h) { drawnBoxes_.push_back(Box{x, y, w, h, pen_, penStyle_, penColour_}); }
 
 void Form::clear()
 {
@@ -187,6 +191,8 @@ void Form::clear()
     align_ = Align::Left;
     left_ = top_ = 0;
     pen_ = 20;
+    penStyle_ = 0;
+    penColour_ = 0;
 }
 
 bool paperSize(const QString& paper, int& width, int& height)

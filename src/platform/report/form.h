@@ -10,8 +10,8 @@
 //   { "paper": "A4" | "B4" | "A3", "orientation": "portrait" | "landscape",
 //     "font":  { "name": "ＭＳ ゴシック", "width": 250, "height": 300 },
 //     "texts": [ { "x", "y", "w", "h", "text", "align": "left"|"right"|"center", "font" } ],
-//     "lines": [ { "x1", "y1", "x2", "y2", "pen": 20 } ],
-//     "boxes": [ { "x", "y", "w", "h", "pen": 20 } ],
+//     "lines": [ { "x1", "y1", "x2", "y2", "pen": 20, "style": 0, "colour": 0 } ],
+//     "boxes": [ { "x", "y", "w", "h", "pen": 20, "style": 0, "colour": 0 } ],
 //     "items": [ { "name", "x", "y", "w", "h", "align", "font", "value", "visible", "wrap" } ] }
 // A text or item without "font" takes the form's font; "pen" is the line width.
 
@@ -56,14 +56,19 @@ struct TextBox {
     bool wrap = false;
 };
 
+// Line style of a pen: 0 solid, 1 dashed, 2 dotted. Colours are &HBBGGRR values.
 struct Line {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     int pen = 20;
+    int style = 0;
+    int colour = 0;
 };
 
 struct Box {
     int x = 0, y = 0, w = 0, h = 0;
     int pen = 20;
+    int style = 0;
+    int colour = 0;
 };
 
 // Numbered size properties an item takes from the reports.
@@ -86,6 +91,7 @@ public:
 
     void setValue(const QString& v) { box.text = v; }
     const QString& value() const { return box.text; }
+    void setFontName(const QString& name) { box.font.name = name; }
     // Sets a numbered size property; an unknown number throws vb::Error 438.
     void setMember(int member, double value);
     // Sets a size property by name ("HenFontWidth": half-width character width);
@@ -123,7 +129,13 @@ public:
     }
     double leftOffset() const { return left_; }
     double topOffset() const { return top_; }
-    void setPen(int width) { pen_ = width; }
+    // The pen of the lines and boxes drawn from now on: width (0.01 mm), style, colour.
+    void setPen(int width, int style = 0, int colour = 0)
+    {
+        pen_ = width;
+        penStyle_ = style;
+        penColour_ = colour;
+    }
 
     // Draws a text with the current font and alignment in the box x, y, width; a
     // height of 0 means one line high.
@@ -153,6 +165,8 @@ private:
     Align align_ = Align::Left;
     double left_ = 0, top_ = 0;
     int pen_ = 20;
+    int penStyle_ = 0;
+    int penColour_ = 0;
     std::vector<TextBox> drawnTexts_;
     std::vector<Line> drawnLines_;
     std::vector<Box> drawnBoxes_;

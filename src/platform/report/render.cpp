@@ -174,29 +174,31 @@ void paintPage(QPainter& painter, const Form& form, int zoom)
     painter.translate(form.leftOffset(), form.topOffset());
     painter.setBrush(Qt::NoBrush);
 
-    auto pen = [&](int width) {
-        QPen p(Qt::black);
+    auto pen = [&](int width, int style, int colour) {
+        // &HBBGGRR
+        QPen p(QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
         p.setWidthF(width > 0 ? width : 1);
+        p.setStyle(style == 1 ? Qt::DashLine : style == 2 ? Qt::DotLine : Qt::SolidLine);
         p.setCapStyle(Qt::FlatCap);
         p.setJoinStyle(Qt::MiterJoin);
         painter.setPen(p);
     };
-    for (const Box& b : form.boxes()) {
-        pen(b.pen);
-        painter.drawRect(QRectF(b.x, b.y, b.w, b.h));
-    }
-    for (const Line& l : form.lines()) {
-        pen(l.pen);
-        painter.drawLine(QPointF(l.x1, l.y1), QPointF(l.x2, l.y2));
-    }
-    for (const Box& b : form.drawnBoxes()) {
-        pen(b.pen);
-        painter.drawRect(QRectF(b.x, b.y, b.w, b.h));
-    }
-    for (const Line& l : form.drawnLines()) {
-        pen(l.pen);
-        painter.drawLine(QPointF(l.x1, l.y1), QPointF(l.x2, l.y2));
-    }
+    auto boxes = [&](const std::vector<Box>& list) {
+        for (const Box& b : list) {
+            pen(b.pen, b.style, b.colour);
+            painter.drawRect(QRectF(b.x, b.y, b.w, b.h));
+        }
+    };
+    auto lines = [&](const std::vector<Line>& list) {
+        for (const Line& l : list) {
+            pen(l.pen, l.style, l.colour);
+            painter.drawLine(QPointF(l.x1, l.y1), QPointF(l.x2, l.y2));
+        }
+    };
+    boxes(form.boxes());
+    lines(form.lines());
+    boxes(form.drawnBoxes());
+    lines(form.drawnLines());
     painter.setPen(Qt::black);
     for (const TextBox& t : form.fixedTexts()) paintText(painter, t);
     for (const Item& it : form.items())

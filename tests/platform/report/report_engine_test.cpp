@@ -122,6 +122,41 @@ TEST(ReportRender, LineWidths)
     EXPECT_EQ(report::familyFor(QStringLiteral("ＭＳ 明朝")), QStringLiteral("IPAMincho"));
 }
 
+// Lines and boxes of the form and those drawn on the page, with the pen set for
+// them, land on the page image where they are placed (offsets included).
+TEST(ReportRender, LinesAndBoxes)
+{
+    auto form = report::Form::fromJson(R"({"lines": [{"x1": 1000, "y1": 2000, "x2": 9000, "y2": 2000, "pen": 60}],
+        "boxes": [{"x": 1000, "y": 4000, "w": 8000, "h": 4000, "pen": 60}]})");
+    form->setOffsets(1000, 0);
+    form->setPen(80, 0, 0x0000FF);  // red, as &HBBGGRR
+    form->drawLine(1000, 10000, 9000, 10000);
+    form->setPen(80, 0, 0xFF0000);  // blue
+    form->drawBox(1000, 12000, 4000, 2000);
+    const double ppm = 4.0;  // pixels per mm
+    const QImage img = report::renderImage(*form, ppm);
+    auto px = [&](double x, double y) { return img.pixelColor(int(x / 100.0 * ppm), int(y / 100.0 * ppm)); };
+    struct Probe {
+        double x, y;
+        QColor expected;
+    };
+    const Probe probes[] = {
+        {6000, 2000, Qt::black},        {1500, 2000, Qt::white},  // shifted right by 10 mm
+        {2000, 6000, Qt::black},        {6000, 6000, Qt::white},  // box edge and inside
+        {6000, 10000, QColor(255, 0, 0)}, {3000, 12000, QColor(0, 0, 255)},
+        {4000, 13000, Qt::white},
+    };
+    for (const Probe& p : probes) {
+        const QColor c = px(p.x, p.y);
+        EXPECT_NEAR(c.red(), p.expected.red(), 40) << p.x << "," << p.y;
+        EXPECT_NEAR(c.green(), p.expected.green(), 40) << p.x << "," << p.y;
+        EXPECT_NEAR(c.blue(), p.expected.blue(), 40) << p.x << "," << p.y;
+    }
+    form->clear();
+    EXPECT_TRUE(form->drawnLines().empty());
+    EXPECT_TRUE(form->drawnBoxes().empty());
+}
+
 class ReportPdf : public testsupport::AppTest {};
 
 // Texts land where the form puts them: left edges, right edges, centres, offsets,
@@ -135,6 +170,7 @@ TEST_F(ReportPdf, TextPositionsInThePdf)
     form->item(QStringLiteral("隠"))->visible = false;
     form->item(QStringLiteral("折"))->setValue(QStringLiteral("一二三四五六七八九十"));
     form->item(QStringLiteral("明"))->setValue(QStringLiteral("明朝体"));
+    form->item(QStringLiteral("左"))->setFontName(QStringLiteral("ＭＳ 明朝"));
     // Too long for its 20 mm box: narrowed to the fit width set for the item.
     form->item(QStringLiteral("詰"))->setValue(QStringLiteral("一二三四五六七八九十"));
     form->item(QStringLiteral("詰"))->setMember(report::MemberFitWidth, 180);
@@ -158,6 +194,7 @@ TEST_F(ReportPdf, TextPositionsInThePdf)
 
     const auto* left = findWord(words, QStringLiteral("左寄せ"));
     ASSERT_NE(left, nullptr);
+    EXPECT_NEAR(left->xMax - left->xMin, toPoints(3 * 250), tol);
     EXPECT_NEAR(left->xMin, toPoints(2000 + 500), tol);
 
     const auto* right = findWord(words, QStringLiteral("右寄せ１２３"));
