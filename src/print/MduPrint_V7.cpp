@@ -12,7 +12,6 @@
 #include "ui/message.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <cmath>
 
