@@ -1,0 +1,422 @@
+// What SQLite lacks of the old dialect: the JAPANESE collation and the functions
+// that queries of the system call (Val, Nz, Left, Right, StrConv, Format, First,
+// and LIKE with its own wildcards).
+
+#include "jet/jet_internal.h"
+
+#include <QRegularExpression>
+
+#include <unicode/ucol.h>
+
+#include <cmath>
+#include <memory>
+
+namespace jet {
+
+QString FoldName(const QString& name)
+{
+    QString r(name.size(), Qt::Uninitialized);
+    QChar* out = r.data();
+    for (QChar ch : name) {
+        char16_t u = ch.unicode();
+        if (u >= 'A' && u <= 'Z')
+            u = char16_t(u + 32);
+        else if (u >= 0xFF10 && u <= 0xFF19)
+            u = char16_t(u - 0xFF10 + '0');
+        else if (u >= 0xFF21 && u <= 0xFF3A)
+            u = char16_t(u - 0xFF21 + 'a');
+        else if (u >= 0xFF41 && u <= 0xFF5A)
+            u = char16_t(u - 0xFF41 + 'a');
+        *out++ = QChar(u);
+    }
+    return r;
+}
+
+namespace {
+
+UCollator* japaneseCollator()
+{
+    static UCollator* coll = [] {
+        UErrorCode st = U_ZERO_ERROR;
+        UCollator* c = ucol_open("ja", &st);
+        if (U_FAILURE(st))
+            return static_cast<UCollator*>(nullptr);
+        ucol_setStrength(c, UCOL_SECONDARY);
+        return c;
+    }();
+    return coll;
+}
+
+int compareJapanese(void*, int n1, const void* s1, int n2, const void* s2)
+{
+    UCollator* c = japaneseCollator();
+    const auto* a = static_cast<const UChar*>(s1);
+    const auto* b = static_cast<const UChar*>(s2);
+    if (!c) {
+        return QStringView(reinterpret_cast<const QChar*>(a), n1 / 2)
+            .compare(QStringView(reinterpret_cast<const QChar*>(b), n2 / 2), Qt::CaseInsensitive);
+    }
+    switch (ucol_strcoll(c, a, n1 / 2, b, n2 / 2)) {
+    case UCOL_LESS: return -1;
+    case UCOL_GREATER: return 1;
+    default: return 0;
+    }
+}
+
+QString argText(sqlite3_value* v)
+{
+    const void* p = sqlite3_value_text16(v);
+    int n = sqlite3_value_bytes16(v);
+    return QString(reinterpret_cast<const QChar*>(p), n / 2);
+}
+
+void resultText(sqlite3_context* ctx, const QString& s)
+{
+    sqlite3_result_text16(ctx, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+}
+
+// The leading number of a text, as the old Val reads it: blanks are skipped,
+// a sign, digits, one point and an exponent are taken; none gives 0.
+double valOf(const QString& text)
+{
+    QString t;
+    for (QChar ch : text)
+        if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r')
+            t += ch;
+    if (t.startsWith("&H", Qt::CaseInsensitive) || t.startsWith("&O", Qt::CaseInsensitive)) {
+        const int base = t[1].toUpper() == 'H' ? 16 : 8;
+        qsizetype i = 2;
+        long long v = 0;
+        while (i < t.size()) {
+            bool ok = false;
+            const int d = QStringView(t).mid(i, 1).toInt(&ok, base);
+            if (!ok)
+                break;
+            v = v * base + d;
+            ++i;
+        }
+        return double(v);
+    }
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        ++i;
+    qsizetype digits = 0;
+    while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128)
+        ++i, ++digits;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && t[i].unicode() < 128 && t[i].isDigit())
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return 0;
+    qsizetype end = i;
+    if (i < t.size() && (t[i] == 'E' || t[i] == 'e' || t[i] == 'D' || t[i] == 'd')) {
+        qsizetype j = i + 1;
+        if (j < t.size() && (t[j] == '+' || t[j] == '-'))
+            ++j;
+        qsizetype ed = 0;
+        while (j < t.size() && t[j].unicode() < 128 && t[j].isDigit())
+            ++j, ++ed;
+        if (ed > 0)
+            end = j;
+    }
+    QString num = t.left(end);
+    num.replace('D', 'E').replace('d', 'e');
+    return num.toDouble();
+}
+
+void fnVal(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
+        return;
+    }
+    sqlite3_result_double(ctx, valOf(argText(argv[0])));
+}
+
+void fnNz(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL)
+        sqlite3_result_value(ctx, argv[0]);
+    else if (argc > 1)
+        sqlite3_result_value(ctx, argv[1]);
+    else
+        sqlite3_result_int(ctx, 0);
+}
+
+void fnLeft(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = argText(argv[0]);
+    const int n = std::max(0, sqlite3_value_int(argv[1]));
+    resultText(ctx, s.left(n));
+}
+
+void fnRight(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = argText(argv[0]);
+    const int n = std::max(0, sqlite3_value_int(argv[1]));
+    resultText(ctx, s.right(n));
+}
+
+void fnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = argText(argv[0]);
+    const int start = std::max(1, sqlite3_value_int(argv[1]));
+    resultText(ctx, argc > 2 ? s.mid(start - 1, std::max(0, sqlite3_value_int(argv[2]))) : s.mid(start - 1));
+}
+
+// Full-width to half-width (conversion 8): Latin letters, digits, signs, the
+// ideographic space and katakana with their voiced marks.
+QString narrow(const QString& s)
+{
+    static const QString full = QStringLiteral(
+        "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜");
+    static const char16_t halfStart = 0xFF61;
+    QString r;
+    r.reserve(s.size());
+    for (QChar ch : s) {
+        const char16_t u = ch.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E) {
+            r += QChar(char16_t(u - 0xFF01 + 0x21));
+            continue;
+        }
+        if (u == 0x3000) {
+            r += QChar(' ');
+            continue;
+        }
+        qsizetype k = full.indexOf(ch);
+        if (k >= 0) {
+            r += QChar(char16_t(halfStart + k));
+            continue;
+        }
+        // Voiced and semi-voiced katakana split into base and mark.
+        const QString decomposed = QString(ch).normalized(QString::NormalizationForm_D);
+        if (decomposed.size() == 2 && (decomposed[1].unicode() == 0x3099 || decomposed[1].unicode() == 0x309A)) {
+            qsizetype b = full.indexOf(decomposed[0]);
+            if (b >= 0) {
+                r += QChar(char16_t(halfStart + b));
+                r += QChar(char16_t(decomposed[1].unicode() == 0x3099 ? 0xFF9E : 0xFF9F));
+                continue;
+            }
+        }
+        if (u == 0x30F4) {  // ヴ
+            r += QChar(char16_t(0xFF73));
+            r += QChar(char16_t(0xFF9E));
+            continue;
+        }
+        r += ch;
+    }
+    return r;
+}
+
+void fnStrConv(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int mode = sqlite3_value_int(argv[1]);
+    QString s = argText(argv[0]);
+    if (mode & 1)
+        s = s.toUpper();
+    if (mode & 2)
+        s = s.toLower();
+    if (mode & 8)
+        s = narrow(s);
+    resultText(ctx, s);
+}
+
+// Number formats of the queries: 0 and # digit places, "," grouping, "." decimals.
+QString formatNumber(double v, const QString& fmt)
+{
+    const qsizetype dot = fmt.indexOf('.');
+    const QString intPart = dot < 0 ? fmt : fmt.left(dot);
+    const QString decPart = dot < 0 ? QString() : fmt.mid(dot + 1);
+    const int decZeros = int(decPart.count('0'));
+    const int decAll = int(decPart.count('0') + decPart.count('#'));
+    const int minInt = int(intPart.count('0'));
+    const bool group = intPart.contains(',');
+    const bool neg = v < 0;
+    QString digits = QString::number(std::fabs(v), 'f', decAll);
+    QString ip = digits.section('.', 0, 0);
+    QString dp = digits.section('.', 1);
+    while (dp.size() > decZeros && dp.endsWith('0'))
+        dp.chop(1);
+    if (ip == "0" && minInt == 0)
+        ip.clear();
+    while (ip.size() < minInt)
+        ip.prepend('0');
+    if (group)
+        for (qsizetype i = ip.size() - 3; i > 0; i -= 3)
+            ip.insert(i, ',');
+    QString r = ip;
+    if (dot >= 0 && (!dp.isEmpty() || decZeros > 0 || decAll == 0))
+        r += '.' + dp;
+    if (neg && (r.contains(QRegularExpression("[1-9]"))))
+        r.prepend('-');
+    return r;
+}
+
+void fnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString fmt = argc > 1 ? argText(argv[1]) : QString();
+    const int t = sqlite3_value_type(argv[0]);
+    if (fmt.isEmpty() || (t == SQLITE_TEXT && valOf(argText(argv[0])) == 0 && !argText(argv[0]).trimmed().startsWith('0'))) {
+        resultText(ctx, argText(argv[0]));
+        return;
+    }
+    const double v = t == SQLITE_TEXT ? valOf(argText(argv[0])) : sqlite3_value_double(argv[0]);
+    resultText(ctx, formatNumber(v, fmt));
+}
+
+struct FirstState {
+    bool seen;
+    sqlite3_value* value;
+};
+
+void firstStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* st = static_cast<FirstState*>(sqlite3_aggregate_context(ctx, sizeof(FirstState)));
+    if (st && !st->seen) {
+        st->seen = true;
+        st->value = sqlite3_value_dup(argv[0]);
+    }
+}
+
+void lastStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* st = static_cast<FirstState*>(sqlite3_aggregate_context(ctx, sizeof(FirstState)));
+    if (st) {
+        if (st->value)
+            sqlite3_value_free(st->value);
+        st->seen = true;
+        st->value = sqlite3_value_dup(argv[0]);
+    }
+}
+
+void firstFinal(sqlite3_context* ctx)
+{
+    auto* st = static_cast<FirstState*>(sqlite3_aggregate_context(ctx, 0));
+    if (!st || !st->value) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_value(ctx, st->value);
+    sqlite3_value_free(st->value);
+    st->value = nullptr;
+}
+
+// LIKE with the old wildcards: * any run, ? one character, # one digit,
+// [abc], [!abc], [a-z]. Letter case and the width of Latin letters and digits
+// are ignored.
+bool likeMatch(const QString& p, qsizetype pi, const QString& s, qsizetype si)
+{
+    while (pi < p.size()) {
+        const QChar c = p[pi];
+        if (c == '*') {
+            while (pi < p.size() && p[pi] == '*')
+                ++pi;
+            if (pi == p.size())
+                return true;
+            for (qsizetype k = si; k <= s.size(); ++k)
+                if (likeMatch(p, pi, s, k))
+                    return true;
+            return false;
+        }
+        if (si >= s.size())
+            return false;
+        if (c == '?') {
+            ++pi, ++si;
+            continue;
+        }
+        if (c == '#') {
+            if (!s[si].isDigit())
+                return false;
+            ++pi, ++si;
+            continue;
+        }
+        if (c == '[') {
+            qsizetype close = p.indexOf(']', pi + 1);
+            if (close > pi) {
+                QString set = p.mid(pi + 1, close - pi - 1);
+                bool negate = set.startsWith('!');
+                if (negate)
+                    set.remove(0, 1);
+                bool in = false;
+                for (qsizetype k = 0; k < set.size(); ++k) {
+                    if (k + 2 < set.size() && set[k + 1] == '-') {
+                        if (s[si] >= set[k] && s[si] <= set[k + 2])
+                            in = true;
+                        k += 2;
+                    } else if (set[k] == s[si]) {
+                        in = true;
+                    }
+                }
+                if (in == negate)
+                    return false;
+                pi = close + 1;
+                ++si;
+                continue;
+            }
+        }
+        if (c != s[si])
+            return false;
+        ++pi, ++si;
+    }
+    return si == s.size();
+}
+
+void fnLike(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString pattern = FoldName(argText(argv[0]));
+    const QString value = FoldName(argText(argv[1]));
+    sqlite3_result_int(ctx, likeMatch(pattern, 0, value, 0) ? 1 : 0);
+}
+
+}  // namespace
+
+void registerExtensions(sqlite3* db)
+{
+    sqlite3_create_collation_v2(db, "JAPANESE", SQLITE_UTF16, nullptr, compareJapanese, nullptr);
+    const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(db, "kelst_val", 1, det, nullptr, fnVal, nullptr, nullptr);
+    sqlite3_create_function(db, "kelst_nz", 1, det, nullptr, fnNz, nullptr, nullptr);
+    sqlite3_create_function(db, "kelst_nz", 2, det, nullptr, fnNz, nullptr, nullptr);
+    sqlite3_create_function(db, "kelst_left", 2, det, nullptr, fnLeft, nullptr, nullptr);
+    sqlite3_create_function(db, "kelst_right", 2, det, nullptr, fnRight, nullptr, nullptr);
+    sqlite3_create_function(db, "kelst_mid", 2, det, nullptr, fnMid, nullptr, nullptr);
+    sqlite3_create_function(db, "kelst_mid", 3, det, nullptr, fnMid, nullptr, nullptr);
+    sqlite3_create_function(db, "kelst_strconv", 2, det, nullptr, fnStrConv, nullptr, nullptr);
+    sqlite3_create_function(db, "kelst_format", 1, det, nullptr, fnFormat, nullptr, nullptr);
+    sqlite3_create_function(db, "kelst_format", 2, det, nullptr, fnFormat, nullptr, nullptr);
+    sqlite3_create_function(db, "kelst_first", 1, SQLITE_UTF8, nullptr, nullptr, firstStep, firstFinal);
+    sqlite3_create_function(db, "kelst_last", 1, SQLITE_UTF8, nullptr, nullptr, lastStep, firstFinal);
+    sqlite3_create_function(db, "like", 2, det, nullptr, fnLike, nullptr, nullptr);
+}
+
+}  // namespace jet
