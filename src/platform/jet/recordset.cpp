@@ -14,6 +14,7 @@ struct Recordset::Impl {
     std::shared_ptr<Connection> conn;
     bool table = false;
     QString tableName;  // base table (table type, or updatable query)
+    QString firstTable; // the first table the columns come from (criteria may name it)
     std::vector<FieldInfo> cols;
     std::vector<int> baseField;  // column -> field of the base table, -1 none
     QHash<QString, int> byFold;
@@ -210,6 +211,8 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, int ty
         const char* on = sqlite3_column_origin_name(g.s, i);
         if (tn && on) {
             if (const TableInfo* ot = c.table(QString::fromUtf8(tn))) {
+                if (d->firstTable.isEmpty())
+                    d->firstTable = ot->name;
                 int k = ot->fieldIndex(QString::fromUtf8(on));
                 if (k >= 0) {
                     fi.Type = ot->fields[size_t(k)].Type;
@@ -458,7 +461,7 @@ void Recordset::FindFirst(const QString& criteria)
 {
     if (d_->table)
         raise(err::OperationNotSupported, QStringLiteral("この種類のオブジェクトでは操作を実行できません。"));
-    CriteriaTest test(d_->c(), d_->cols, d_->tableName, criteria);
+    CriteriaTest test(d_->c(), d_->cols, d_->firstTable, criteria);
     for (long i = 0; i < d_->size(); ++i) {
         if (!d_->isGone(i) && test.matches(d_->c(), d_->rows[size_t(i)])) {
             noMatch_ = false;
@@ -473,7 +476,7 @@ void Recordset::FindNext(const QString& criteria)
 {
     if (d_->table)
         raise(err::OperationNotSupported, QStringLiteral("この種類のオブジェクトでは操作を実行できません。"));
-    CriteriaTest test(d_->c(), d_->cols, d_->tableName, criteria);
+    CriteriaTest test(d_->c(), d_->cols, d_->firstTable, criteria);
     for (long i = std::max<long>(d_->pos + 1, 0); i < d_->size(); ++i) {
         if (!d_->isGone(i) && test.matches(d_->c(), d_->rows[size_t(i)])) {
             noMatch_ = false;

@@ -379,7 +379,10 @@ SimpleSelect simpleSelect(const Connection& c, const QString& translated)
     if (from == v.size())
         return r;
     size_t k = nextSolid(v, from + 1);
-    if (k >= v.size() || (v[k].kind != Tok::Quoted && v[k].kind != Tok::Ident))
+    auto nameTok = [&](size_t x) {
+        return x < v.size() && (v[x].kind == Tok::Quoted || v[x].kind == Tok::Ident || v[x].kind == Tok::String);
+    };
+    if (!nameTok(k))
         return r;
     const TableInfo* t = c.table(v[k].text);
     if (!t || t->linked)
@@ -388,7 +391,7 @@ SimpleSelect simpleSelect(const Connection& c, const QString& translated)
     size_t a = nextSolid(v, k + 1);
     if (a < v.size() && is(v[a], "AS"))
         a = nextSolid(v, a + 1);
-    if (a < v.size() && (v[a].kind == Tok::Ident || v[a].kind == Tok::Quoted) && !is(v[a], "WHERE") &&
+    if (nameTok(a) && !is(v[a], "WHERE") &&
         !is(v[a], "ORDER")) {
         r.alias = v[a].text;
         a = nextSolid(v, a + 1);
