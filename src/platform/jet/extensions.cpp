@@ -402,6 +402,9 @@ void fnLike(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 void registerExtensions(sqlite3* db)
 {
+    // "x" is a name, never a text that SQLite guesses when no such name exists.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_create_collation_v2(db, "JAPANESE", SQLITE_UTF16, nullptr, compareJapanese, nullptr);
     const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function(db, "kelst_val", 1, det, nullptr, fnVal, nullptr, nullptr);
