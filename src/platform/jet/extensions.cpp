@@ -4,6 +4,9 @@
 
 #include "jet/jet_internal.h"
 
+#include "text/strconv.h"
+#include "vb/conversion.h"
+
 #include <QRegularExpression>
 
 #include <unicode/ucol.h>
@@ -75,57 +78,6 @@ void resultText(sqlite3_context* ctx, const QString& s)
     sqlite3_result_text16(ctx, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
 }
 
-// The leading number of a text, as the old Val reads it: blanks are skipped,
-// a sign, digits, one point and an exponent are taken; none gives 0.
-double valOf(const QString& text)
-{
-    QString t;
-    for (QChar ch : text)
-        if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r')
-            t += ch;
-    if (t.startsWith("&H", Qt::CaseInsensitive) || t.startsWith("&O", Qt::CaseInsensitive)) {
-        const int base = t[1].toUpper() == 'H' ? 16 : 8;
-        qsizetype i = 2;
-        long long v = 0;
-        while (i < t.size()) {
-            bool ok = false;
-            const int d = QStringView(t).mid(i, 1).toInt(&ok, base);
-            if (!ok)
-                break;
-            v = v * base + d;
-            ++i;
-        }
-        return double(v);
-    }
-    qsizetype i = 0;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-        ++i;
-    qsizetype digits = 0;
-    while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128)
-        ++i, ++digits;
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        while (i < t.size() && t[i].unicode() < 128 && t[i].isDigit())
-            ++i, ++digits;
-    }
-    if (digits == 0)
-        return 0;
-    qsizetype end = i;
-    if (i < t.size() && (t[i] == 'E' || t[i] == 'e' || t[i] == 'D' || t[i] == 'd')) {
-        qsizetype j = i + 1;
-        if (j < t.size() && (t[j] == '+' || t[j] == '-'))
-            ++j;
-        qsizetype ed = 0;
-        while (j < t.size() && t[j].unicode() < 128 && t[j].isDigit())
-            ++j, ++ed;
-        if (ed > 0)
-            end = j;
-    }
-    QString num = t.left(end);
-    num.replace('D', 'E').replace('d', 'e');
-    return num.toDouble();
-}
-
 void fnVal(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -136,7 +88,11 @@ void fnVal(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
         return;
     }
-    sqlite3_result_double(ctx, valOf(argText(argv[0])));
+    try {
+        sqlite3_result_double(ctx, vb::Val(argText(argv[0])));
+    } catch (const vb::Error& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
 }
 
 void fnNz(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -182,112 +138,38 @@ void fnMid(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     resultText(ctx, argc > 2 ? s.mid(start - 1, std::max(0, sqlite3_value_int(argv[2]))) : s.mid(start - 1));
 }
 
-// Full-width to half-width (conversion 8): Latin letters, digits, signs, the
-// ideographic space and katakana with their voiced marks.
-QString narrow(const QString& s)
-{
-    static const QString full = QStringLiteral(
-        "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜");
-    static const char16_t halfStart = 0xFF61;
-    QString r;
-    r.reserve(s.size());
-    for (QChar ch : s) {
-        const char16_t u = ch.unicode();
-        if (u >= 0xFF01 && u <= 0xFF5E) {
-            r += QChar(char16_t(u - 0xFF01 + 0x21));
-            continue;
-        }
-        if (u == 0x3000) {
-            r += QChar(' ');
-            continue;
-        }
-        qsizetype k = full.indexOf(ch);
-        if (k >= 0) {
-            r += QChar(char16_t(halfStart + k));
-            continue;
-        }
-        // Voiced and semi-voiced katakana split into base and mark.
-        const QString decomposed = QString(ch).normalized(QString::NormalizationForm_D);
-        if (decomposed.size() == 2 && (decomposed[1].unicode() == 0x3099 || decomposed[1].unicode() == 0x309A)) {
-            qsizetype b = full.indexOf(decomposed[0]);
-            if (b >= 0) {
-                r += QChar(char16_t(halfStart + b));
-                r += QChar(char16_t(decomposed[1].unicode() == 0x3099 ? 0xFF9E : 0xFF9F));
-                continue;
-            }
-        }
-        if (u == 0x30F4) {  // ヴ
-            r += QChar(char16_t(0xFF73));
-            r += QChar(char16_t(0xFF9E));
-            continue;
-        }
-        r += ch;
-    }
-    return r;
-}
-
 void fnStrConv(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
-    const int mode = sqlite3_value_int(argv[1]);
-    QString s = argText(argv[0]);
-    if (mode & 1)
-        s = s.toUpper();
-    if (mode & 2)
-        s = s.toLower();
-    if (mode & 8)
-        s = narrow(s);
-    resultText(ctx, s);
-}
-
-// Number formats of the queries: 0 and # digit places, "," grouping, "." decimals.
-QString formatNumber(double v, const QString& fmt)
-{
-    const qsizetype dot = fmt.indexOf('.');
-    const QString intPart = dot < 0 ? fmt : fmt.left(dot);
-    const QString decPart = dot < 0 ? QString() : fmt.mid(dot + 1);
-    const int decZeros = int(decPart.count('0'));
-    const int decAll = int(decPart.count('0') + decPart.count('#'));
-    const int minInt = int(intPart.count('0'));
-    const bool group = intPart.contains(',');
-    const bool neg = v < 0;
-    QString digits = QString::number(std::fabs(v), 'f', decAll);
-    QString ip = digits.section('.', 0, 0);
-    QString dp = digits.section('.', 1);
-    while (dp.size() > decZeros && dp.endsWith('0'))
-        dp.chop(1);
-    if (ip == "0" && minInt == 0)
-        ip.clear();
-    while (ip.size() < minInt)
-        ip.prepend('0');
-    if (group)
-        for (qsizetype i = ip.size() - 3; i > 0; i -= 3)
-            ip.insert(i, ',');
-    QString r = ip;
-    if (dot >= 0 && (!dp.isEmpty() || decZeros > 0 || decAll == 0))
-        r += '.' + dp;
-    if (neg && (r.contains(QRegularExpression("[1-9]"))))
-        r.prepend('-');
-    return r;
+    try {
+        resultText(ctx, text::StrConv(argText(argv[0]), sqlite3_value_int(argv[1])));
+    } catch (const vb::Error& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
 }
 
 void fnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    vb::Variant v;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
         sqlite3_result_null(ctx);
         return;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        v = sqlite3_value_double(argv[0]);
+        break;
+    default:
+        v = argText(argv[0]);
     }
-    const QString fmt = argc > 1 ? argText(argv[1]) : QString();
-    const int t = sqlite3_value_type(argv[0]);
-    if (fmt.isEmpty() || (t == SQLITE_TEXT && valOf(argText(argv[0])) == 0 && !argText(argv[0]).trimmed().startsWith('0'))) {
-        resultText(ctx, argText(argv[0]));
-        return;
+    try {
+        resultText(ctx, vb::Format(v, argc > 1 ? argText(argv[1]) : QString()));
+    } catch (const vb::Error& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
     }
-    const double v = t == SQLITE_TEXT ? valOf(argText(argv[0])) : sqlite3_value_double(argv[0]);
-    resultText(ctx, formatNumber(v, fmt));
 }
 
 struct FirstState {
