@@ -126,7 +126,8 @@ int CompactDatabaseFile(const QString& path)
     const QString file = fs::resolve(path);
     if (!QFileInfo(file).isFile() || jet::IsOpenHere(file))
         return 0;
-    const QString stem = RemoveExtension(file);
+    // The path up to its last "." (the name has one: it ends in .MDB).
+    const QString stem = file.left(file.lastIndexOf(QChar('.')));
     QString temp;
     for (int counter = 0;; ++counter) {
         if (counter > 32767)

@@ -3,6 +3,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "fs/path.h"
 #include "vb/conversion.h"
 
 #include <QFileInfo>
@@ -28,7 +29,7 @@ QString DatabaseVersionFolder(int dataFileNumber)
 void WriteDatabaseVersion(int& dataFileNumber, const QString& key)
 {
     const QString folder = DatabaseVersionFolder(dataFileNumber);
-    if (ZkGlobal::FolderExists(folder) == 0)
+    if (!QFileInfo(fs::resolve(folder)).isDir())
         return;
     ZkGlobal::WriteIniString(key, QStringLiteral("Ver"), ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("Kelst.ini"),
                              ProgramSchemaStamp());
