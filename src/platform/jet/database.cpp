@@ -591,6 +591,22 @@ bool HasForeignSignature(const QString& path)
     return head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB";
 }
 
+namespace {
+
+// Only files that begin as SQLite files are handed to SQLite, which would take an
+// empty file for an empty database and write into it.
+void requireDatabaseHeader(const QString& p, const QString& shown)
+{
+    QFile f(p);
+    QByteArray head;
+    if (f.open(QIODevice::ReadOnly))
+        head = f.read(16);
+    if (head != QByteArray("SQLite format 3\0", 16))
+        raise(err::UnrecognizedFormat, QStringLiteral("'%1': データベースの形式を認識できません。").arg(shown));
+}
+
+}  // namespace
+
 bool IsOpenHere(const QString& path)
 {
     const QString p = fs::resolve(path);
@@ -609,6 +625,7 @@ DatabasePtr OpenDatabase(const QString& path, bool exclusive, bool readOnly, con
     if (HasForeignSignature(p))
         raise(err::ForeignFormat,
               QStringLiteral("'%1' は旧形式のデータベースファイルです。このままでは開けません。変換してから使用してください。").arg(path));
+    requireDatabaseHeader(p, path);
 
     auto c = std::make_shared<Connection>();
     c->path = path;
@@ -675,6 +692,7 @@ void CompactDatabase(const QString& src, const QString& dst)
     if (HasForeignSignature(s))
         raise(err::ForeignFormat,
               QStringLiteral("'%1' は旧形式のデータベースファイルです。このままでは開けません。変換してから使用してください。").arg(src));
+    requireDatabaseHeader(s, src);
     {
         Connection c;
         c.path = src;

@@ -27,6 +27,7 @@ struct Recordset::Impl {
     bool orderDirty = true;
     QString orderBy;  // index fields
     std::vector<int> indexFields;
+    QHash<QString, QString> seekSql;  // by comparison and key count
 
     long pos = 0;  // -1 BOF, size() EOF
     bool deletedCurrent = false;
@@ -358,6 +359,7 @@ void Recordset::SetIndex(const QString& indexName)
                 cols << quoteIdent(t.fields[size_t(k)].Name);
             }
             d_->orderBy = cols.join(',');
+            d_->seekSql.clear();
             indexName_ = ix.Name;
             d_->orderDirty = true;
             d_->refreshOrder();
@@ -380,17 +382,25 @@ void Recordset::Seek(const QString& comparison, const std::vector<vb::Variant>& 
     if (keys.empty() || keys.size() > d_->indexFields.size())
         raise(3013, QStringLiteral("Seek のキーの数がインデックスと合いません。"));
     const TableInfo& t = d_->tinfo();
-    QStringList lhs, rhs, order;
-    const bool desc = op.startsWith('<');
-    for (size_t i = 0; i < keys.size(); ++i) {
-        lhs << quoteIdent(t.fields[size_t(d_->indexFields[i])].Name);
-        rhs << QStringLiteral("?%1").arg(i + 1);
+    const QString cacheKey = op + QString::number(keys.size());
+    QString sql = d_->seekSql.value(cacheKey);
+    if (sql.isEmpty()) {
+        // The row comes with the match: one statement per seek.
+        QStringList lhs, rhs, order, all;
+        const bool desc = op.startsWith('<');
+        for (size_t i = 0; i < keys.size(); ++i) {
+            lhs << quoteIdent(t.fields[size_t(d_->indexFields[i])].Name);
+            rhs << QStringLiteral("?%1").arg(i + 1);
+        }
+        for (int k : d_->indexFields)
+            order << quoteIdent(t.fields[size_t(k)].Name) + (desc ? " DESC" : "");
+        order << (desc ? "rowid DESC" : "rowid");
+        for (const Field& f : t.fields)
+            all << quoteIdent(f.Name);
+        sql = QStringLiteral("SELECT rowid, %6 FROM %1 WHERE (%2) %3 (%4) ORDER BY %5 LIMIT 1")
+                  .arg(quoteIdent(t.name), lhs.join(','), op, rhs.join(','), order.join(','), all.join(','));
+        d_->seekSql.insert(cacheKey, sql);
     }
-    for (int k : d_->indexFields)
-        order << quoteIdent(t.fields[size_t(k)].Name) + (desc ? " DESC" : "");
-    order << (desc ? "rowid DESC" : "rowid");
-    const QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE (%2) %3 (%4) ORDER BY %5 LIMIT 1")
-                            .arg(quoteIdent(t.name), lhs.join(','), op, rhs.join(','), order.join(','));
     sqlite3_stmt* s = d_->c().cached(sql);
     StmtGuard g{s, false};
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -412,8 +422,14 @@ void Recordset::Seek(const QString& comparison, const std::vector<vb::Variant>& 
         d_->refreshOrder();
         auto it = d_->posOf.find(id);
         noMatch_ = it == d_->posOf.end();
-        if (!noMatch_)
+        if (!noMatch_) {
             d_->setPos(it->second);
+            const size_t n = std::min(t.fields.size(), size_t(sqlite3_column_count(s) - 1));
+            d_->cur.assign(t.fields.size(), vb::Null);
+            for (size_t i = 0; i < n; ++i)
+                d_->cur[i] = columnValue(s, int(i + 1), t.fields[i].Type);
+            d_->curLoaded = true;
+        }
     } else if (rc == SQLITE_DONE) {
         noMatch_ = true;
     } else {

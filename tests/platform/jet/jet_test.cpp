@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 using namespace jet;
@@ -367,6 +368,12 @@ TEST_F(Jet, FilesMissingForeignOrDamaged)
     ASSERT_TRUE(testsupport::writeBytes(path("junk.MDB"), QByteArray(8192, 'x')));
     EXPECT_EQ(errorOf([&] { OpenDatabase(path("junk.MDB")); }), err::UnrecognizedFormat);
     EXPECT_EQ(errorOf([&] { CreateDatabase(path("junk.MDB")); }), err::DatabaseExists);
+    // An empty file is not taken for an empty database, and stays empty.
+    ASSERT_TRUE(testsupport::writeBytes(path("empty.MDB"), QByteArray()));
+    EXPECT_EQ(errorOf([&] { OpenDatabase(path("empty.MDB")); }), err::UnrecognizedFormat);
+    EXPECT_EQ(errorOf([&] { CompactDatabase(path("empty.MDB"), path("empty.000")); }), err::UnrecognizedFormat);
+    EXPECT_EQ(QFileInfo(path("empty.MDB")).size(), 0);
+    EXPECT_FALSE(QFile::exists(path("empty.000")));
 }
 
 TEST_F(Jet, SameProgramSharesTheConnection)
@@ -457,6 +464,47 @@ TEST_F(Jet, LinkedTableLeavesFilesUntouched)
     EXPECT_FALSE(db->HasTable("主テーブル2"));
     db.reset();
     EXPECT_EQ(testsupport::readBytes(path("kl_201_h.MDB")), beforeH);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Jet, TableRecordsetChangesKeepIndexOrder)
+{
+    auto db = jettest::makeSiteFile(path("kl_201_h.MDB"));
+    auto rs = db->OpenRecordset("主テーブル");
+    rs->SetIndex("IDX2");  // 整理番号 1..6
+    rs->MoveFirst();
+    rs->MoveNext();  // 整理番号 2
+    // An added row does not move the current one; it shows up in index order.
+    addRow(*rs, {{"市区町村№", 203}, {"市区町村", "浦安市"}, {"標準宅地番号", "Z"}, {"標準宅地番号1", 1}, {"標準宅地番号2", 0},
+                 {"整理番号", 1.5}});
+    EXPECT_EQ(rs->Value("整理番号"), vb::Variant(2.0));
+    rs->MovePrevious();
+    EXPECT_EQ(rs->Value("整理番号"), vb::Variant(1.5));
+    // An edited key moves the row; the row stays current.
+    rs->Edit();
+    rs->SetValue("整理番号", 9);
+    rs->Update();
+    EXPECT_EQ(rs->Value("標準宅地番号"), vb::Variant("Z"));
+    rs->MoveNext();
+    EXPECT_TRUE(rs->IsEOF());
+    // Delete, then the next row in order.
+    rs->MoveFirst();
+    rs->Delete();
+    EXPECT_EQ(errorOf([&] { rs->Value("整理番号"); }), err::NoCurrentRecord);
+    rs->MoveNext();
+    EXPECT_EQ(rs->Value("整理番号"), vb::Variant(2.0));
+    EXPECT_EQ(rs->RecordCount(), 6);
+    EXPECT_EQ(errorOf([&] { rs->SetValue("整理番号", 1); }), err::UpdateWithoutEdit);
+    rs->MoveLast();
+    rs->MovePrevious();
+    EXPECT_EQ(rs->Value("整理番号"), vb::Variant(6.0));
+    // Null in a key field is refused before the engine sees it.
+    rs->AddNew();
+    rs->SetValue("市区町村№", 1);
+    EXPECT_EQ(errorOf([&] { rs->Update(); }), err::NullInIndex);
 }
 
 }  // namespace
