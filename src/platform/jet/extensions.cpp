@@ -172,6 +172,31 @@ void fnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
 }
 
+void fnCat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    QString r;
+    bool any = false;
+    for (int i = 0; i < argc; ++i) {
+        switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_NULL:
+            continue;
+        case SQLITE_INTEGER:
+            r += QString::number(sqlite3_value_int64(argv[i]));
+            break;
+        case SQLITE_FLOAT:
+            r += vb::Variant(sqlite3_value_double(argv[i])).toText();
+            break;
+        default:
+            r += argText(argv[i]);
+        }
+        any = true;
+    }
+    if (any)
+        resultText(ctx, r);
+    else
+        sqlite3_result_null(ctx);
+}
+
 struct FirstState {
     bool seen;
     sqlite3_value* value;
@@ -299,6 +324,7 @@ void registerExtensions(sqlite3* db)
     sqlite3_create_function(db, "kelst_strconv", 2, det, nullptr, fnStrConv, nullptr, nullptr);
     sqlite3_create_function(db, "kelst_format", 1, det, nullptr, fnFormat, nullptr, nullptr);
     sqlite3_create_function(db, "kelst_format", 2, det, nullptr, fnFormat, nullptr, nullptr);
+    sqlite3_create_function(db, "kelst_cat", -1, det, nullptr, fnCat, nullptr, nullptr);
     sqlite3_create_function(db, "kelst_first", 1, SQLITE_UTF8, nullptr, nullptr, firstStep, firstFinal);
     sqlite3_create_function(db, "kelst_last", 1, SQLITE_UTF8, nullptr, nullptr, lastStep, firstFinal);
     sqlite3_create_function(db, "like", 2, det, nullptr, fnLike, nullptr, nullptr);

@@ -214,6 +214,86 @@ QString storedName(const Connection& c, const QString& name, const QString& qual
     return it->first();
 }
 
+// Where an operand of & ends: a comparison, a comma, another &, or a word that
+// starts a new clause or condition.
+bool endsOperand(const Token& t)
+{
+    if (t.kind == Tok::Op) {
+        static const QSet<QString> ops = {",", "=", "<", ">", "<=", ">=", "<>", "!=", "==", "&", ";"};
+        return ops.contains(t.text);
+    }
+    if (t.kind != Tok::Ident)
+        return false;
+    static const QSet<QString> words = {"and",  "or",     "not",  "like", "is",    "between", "in",    "select",
+                                        "where", "then",  "else", "when", "as",    "on",      "having", "by",
+                                        "set",  "values", "case", "end",  "from",  "order",   "group", "distinct",
+                                        "distinctrow", "top", "into", "xor", "eqv", "imp"};
+    return words.contains(t.text.toLower());
+}
+
+// a & b & c becomes kelst_cat(a, b, c): Null counts as "" and numbers are written
+// in their shortest form, as the old dialect joins texts.
+void rewriteConcatenation(std::vector<Token>& v)
+{
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (!(v[i].kind == Tok::Op && v[i].text == "&"))
+            continue;
+        size_t left = i;
+        int depth = 0;
+        while (left > 0) {
+            const Token& t = v[left - 1];
+            if (t.kind == Tok::Op && t.text == ")")
+                ++depth;
+            else if (t.kind == Tok::Op && t.text == "(") {
+                if (depth == 0)
+                    break;
+                --depth;
+            } else if (depth == 0 && endsOperand(t))
+                break;
+            --left;
+        }
+        while (left < i && v[left].kind == Tok::Space)
+            ++left;
+        std::vector<std::vector<Token>> parts;
+        parts.emplace_back(v.begin() + long(left), v.begin() + long(i));
+        size_t amp = i;
+        size_t right = i + 1;
+        for (;;) {
+            right = amp + 1;
+            depth = 0;
+            while (right < v.size()) {
+                const Token& t = v[right];
+                if (t.kind == Tok::Op && t.text == "(")
+                    ++depth;
+                else if (t.kind == Tok::Op && t.text == ")") {
+                    if (depth == 0)
+                        break;
+                    --depth;
+                } else if (depth == 0 && endsOperand(t))
+                    break;
+                ++right;
+            }
+            parts.emplace_back(v.begin() + long(amp + 1), v.begin() + long(right));
+            if (right < v.size() && v[right].kind == Tok::Op && v[right].text == "&") {
+                amp = right;
+                continue;
+            }
+            break;
+        }
+        std::vector<Token> call = {{Tok::Ident, "kelst_cat"}, {Tok::Op, "("}};
+        for (size_t k = 0; k < parts.size(); ++k) {
+            if (k)
+                call.push_back({Tok::Op, ","});
+            call.insert(call.end(), parts[k].begin(), parts[k].end());
+        }
+        call.push_back({Tok::Op, ")"});
+        call.push_back({Tok::Space, " "});
+        v.erase(v.begin() + long(left), v.begin() + long(right));
+        v.insert(v.begin() + long(left), call.begin(), call.end());
+        i = left + call.size() - 1;
+    }
+}
+
 }  // namespace
 
 QString translateSql(const Connection& c, const QString& sqlIn)
@@ -234,6 +314,8 @@ QString translateSql(const Connection& c, const QString& sqlIn)
         if (from < v.size() && from > k)
             v.erase(v.begin() + long(k), v.begin() + long(from));
     }
+
+    rewriteConcatenation(v);
 
     QString out;
     int topCount = -1;
@@ -262,10 +344,7 @@ QString translateSql(const Connection& c, const QString& sqlIn)
                 ++depth;
             else if (t.text == ")")
                 --depth;
-            if (t.text == "&")
-                out += "||";
-            else
-                out += t.text;
+            out += t.text;
             break;
         case Tok::Quoted:
         case Tok::Ident: {

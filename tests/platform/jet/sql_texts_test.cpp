@@ -98,6 +98,9 @@ TEST_F(JetSql, TextsOfTheWindows)
          "SELECT IIf(今回標準価格A > 100000, \"高\", \"低\") & Left(市区町村, 2) & Right(標準宅地番号, 1) & Mid(所在地番, 2, 2), "
          "Format(整理番号, \"000\"), Nz(Null, 'x'), Format(今回標準価格A, \"#,##0\") FROM 主テーブル WHERE 整理番号 = 3",
          {"高市川A1-|003|x|120,000"}},
+        {"", "SELECT 市区町村№ & '-' & 標準宅地番号 & Null & 標準宅地番号1 * 2 AS k, Null & Null FROM 主テーブル WHERE 整理番号 = 1 AND "
+             "市区町村 & 標準宅地番号 = '市川市A'",
+         {"201-A4|~"}},
         {"", "SELECT\r\n 標準宅地番号\r\n FROM 主テーブル\r\n WHERE 整理番号 = 6;\r\n", {"C"}},
         {"", "SELECT [標準宅地番号2] FROM [主テーブル] WHERE [整理番号]=5", {"1"}},
         {"", "SELECT Avg(主テーブル.今回標準価格A) AS 上昇率の平均 FROM 主テーブル WHERE 市区町村№ = 201", {"116500"}},
