@@ -113,7 +113,14 @@ struct Recordset::Impl {
             curId = ids[size_t(p)];
     }
 
-    bool onRow() const { return !deletedCurrent && pos >= 0 && pos < size() && !isGone(pos); }
+    // A table-type recordset knows its current row by id, so that a seek or an
+    // added row does not force the index order to be read again.
+    bool onRow() const
+    {
+        if (table)
+            return !deletedCurrent && curId != 0;
+        return !deletedCurrent && pos >= 0 && pos < size() && !isGone(pos);
+    }
 
     void requireRow() const
     {
@@ -267,6 +274,8 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, int ty
 bool Recordset::IsEOF() const
 {
     d_->c();
+    if (d_->table && d_->onRow())
+        return false;
     const_cast<Impl&>(*d_).refreshOrder();
     return d_->live() == 0 || d_->pos >= d_->size();
 }
@@ -274,6 +283,8 @@ bool Recordset::IsEOF() const
 bool Recordset::IsBOF() const
 {
     d_->c();
+    if (d_->table && d_->onRow())
+        return false;
     const_cast<Impl&>(*d_).refreshOrder();
     return d_->live() == 0 || d_->pos < 0;
 }
@@ -287,6 +298,7 @@ long Recordset::RecordCount() const
 
 long Recordset::AbsolutePosition() const
 {
+    const_cast<Impl&>(*d_).refreshOrder();
     return d_->onRow() ? d_->pos : -1;
 }
 
@@ -419,11 +431,17 @@ void Recordset::Seek(const QString& comparison, const std::vector<vb::Variant>& 
     int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) {
         const sqlite3_int64 id = sqlite3_column_int64(s, 0);
-        d_->refreshOrder();
-        auto it = d_->posOf.find(id);
-        noMatch_ = it == d_->posOf.end();
-        if (!noMatch_) {
-            d_->setPos(it->second);
+        noMatch_ = false;
+        {
+            if (!d_->orderDirty) {
+                auto it = d_->posOf.find(id);
+                if (it != d_->posOf.end())
+                    d_->pos = it->second;
+                else
+                    d_->orderDirty = true;  // added by a statement since the order was read
+            }
+            d_->curId = id;
+            d_->deletedCurrent = false;
             const size_t n = std::min(t.fields.size(), size_t(sqlite3_column_count(s) - 1));
             d_->cur.assign(t.fields.size(), vb::Null);
             for (size_t i = 0; i < n; ++i)
@@ -538,7 +556,8 @@ vb::Variant Recordset::Value(int i) const
     if (editMode_ != dbEditNone)
         return d_->buf[size_t(i)];
     auto& self = const_cast<Impl&>(*d_);
-    self.refreshOrder();
+    if (!self.table)
+        self.refreshOrder();
     return self.current()[size_t(i)];
 }
 
@@ -595,7 +614,8 @@ void Recordset::Edit()
     d_->c();
     if (!d_->updatable)
         raise(err::NotUpdatable, QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
-    d_->refreshOrder();
+    if (!d_->table)
+        d_->refreshOrder();
     d_->buf = d_->current();
     d_->dirty.assign(d_->cols.size(), false);
     editMode_ = dbEditInProgress;

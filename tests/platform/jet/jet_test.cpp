@@ -501,6 +501,20 @@ TEST_F(Jet, TableRecordsetChangesKeepIndexOrder)
     rs->MoveLast();
     rs->MovePrevious();
     EXPECT_EQ(rs->Value("整理番号"), vb::Variant(6.0));
+    // A seek right after an addition finds its row, and moving on follows the index.
+    rs->SetIndex("IDX1");
+    addRow(*rs, {{"市区町村№", 201}, {"市区町村", "市川市"}, {"標準宅地番号", "A"}, {"標準宅地番号1", 1}, {"標準宅地番号2", 5},
+                 {"整理番号", 7}});
+    rs->Seek("=", {201.0, "市川市", "A", 1.0, 5.0});
+    ASSERT_FALSE(rs->NoMatch());
+    EXPECT_FALSE(rs->IsEOF());
+    EXPECT_EQ(rs->Value("整理番号"), vb::Variant(7.0));
+    rs->MoveNext();  // A-2-0 was deleted above
+    EXPECT_EQ(rs->Value("標準宅地番号"), vb::Variant("B"));
+    rs->MovePrevious();
+    rs->MovePrevious();
+    EXPECT_EQ(rs->Value("標準宅地番号2"), vb::Variant(0.0));
+    EXPECT_EQ(rs->Value("標準宅地番号1"), vb::Variant(1.0));
     // Null in a key field is refused before the engine sees it.
     rs->AddNew();
     rs->SetValue("市区町村№", 1);
