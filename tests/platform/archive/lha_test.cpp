@@ -4,7 +4,7 @@
 #include "archive/archive.h"
 #include "archive/lh5.h"
 #include "text/cp932.h"
-#include "tool_runner.h"
+#include "archive_tools.h"
 
 #include "test_support.h"
 
