@@ -1,11 +1,11 @@
 #include "common/file_dialogs.h"
 
 #include "common/app_folder.h"
-#include "fs/path.h"
+#include "common/settings_files.h"
 #include "ui/file_dialog.h"
 
-#include <QCoreApplication>
-#include <QSettings>
+#include <algorithm>
+
 
 namespace {
 
@@ -25,27 +25,8 @@ QString folderDialog(QWidget* owner, const QString& prompt, const QString& initi
     return ui::ShowFileDialog(owner, r);
 }
 
-// The remembered PDF folder lives in the per-user settings, in the section named
-// after the program and the key "PDF保存場所".
-QString userSettingsFile() { return fs::join(app::Folder(), QStringLiteral("UserSettings.ini")); }
-
-QString programName()
-{
-    const QString name = QCoreApplication::applicationName();
-    return name.isEmpty() ? QStringLiteral("kelst") : name;
-}
-
-QString loadPdfFolder()
-{
-    QSettings settings(userSettingsFile(), QSettings::IniFormat);
-    return settings.value(programName() + QStringLiteral("/PDF保存場所")).toString();
-}
-
-void savePdfFolder(const QString& folder)
-{
-    QSettings settings(userSettingsFile(), QSettings::IniFormat);
-    settings.setValue(programName() + QStringLiteral("/PDF保存場所"), folder);
-}
+// The remembered PDF folder: a per-user value in the section named after the program.
+const QString kPdfKey = QStringLiteral("PDF保存場所");
 
 }  // namespace
 
@@ -104,12 +85,13 @@ QString ShowSaveFileDialog(QWidget* owner, const QString& filter, QString& initi
 QString AskPdfFileName(QWidget* owner)
 {
     const QString filter = QStringLiteral("PDFﾌｧｲﾙ (*.pdf)") + QChar(0) + QStringLiteral("*.PDF");
-    QString folder = loadPdfFolder();
+    QString folder = GetAppSetting(ApplicationName(), kPdfKey, QString());
     QString title = QStringLiteral("PDF保存場所");
     const QString answer = ShowSaveFileDialog(owner, filter, folder, title, QStringLiteral("新しいﾌｧｲﾙ.pdf"));
     if (answer.isEmpty()) return QString();
-    const QString native = fs::toNative(answer);
-    savePdfFolder(native.left(native.lastIndexOf(fs::separator()) + 1));
+    // The folder part keeps its trailing separator.
+    const qsizetype cut = std::max(answer.lastIndexOf(u'\\'), answer.lastIndexOf(u'/'));
+    SaveAppSetting(ApplicationName(), kPdfKey, answer.left(cut + 1));
     return answer;
 }
 

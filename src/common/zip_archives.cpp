@@ -1,13 +1,11 @@
 #include "common/zip_archives.h"
 
 #include "archive/archive.h"
-#include "common/app_folder.h"
+#include "common/paths.h"
+#include "common/settings_files.h"
 #include "fs/path.h"
-#include "text/cp932.h"
 #include "ui/message.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 
 namespace DAV_EVI {
@@ -87,33 +85,6 @@ bool parse(const QString& line, Command& cmd)
     return true;
 }
 
-// One value of an INI file of the application folder (code page 932, sections and
-// keys without regard to case); "" when the file, section or key is missing.
-QString readAppIni(const QString& fileName, const QString& section, const QString& key)
-{
-    QFile f(fs::resolve(fs::join(app::Folder(), fileName)));
-    if (!f.open(QIODevice::ReadOnly)) return QString();
-    const QString content = text::fromCp932(f.readAll());
-    bool inSection = false;
-    for (QString line : content.split(u'\n')) {
-        line = line.trimmed();
-        if (line.startsWith(u'[')) {
-            const qsizetype end = line.indexOf(u']');
-            inSection = end > 0 && line.mid(1, end - 1).trimmed().compare(section, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        if (!inSection) continue;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq <= 0 || line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0) continue;
-        QString value = line.mid(eq + 1).trimmed();
-        if (value.size() >= 2 && ((value.startsWith(u'"') && value.endsWith(u'"')) ||
-                                  (value.startsWith(u'\'') && value.endsWith(u'\''))))
-            value = value.mid(1, value.size() - 2);
-        return value;
-    }
-    return QString();
-}
-
 int report(const QString& text, int code)
 {
     ui::MsgBox(text, ui::vbOKOnly);
@@ -166,13 +137,16 @@ bool CreateZipArchive(const QString& sourcePath, const QString& archivePath, con
 
 bool ExtractArchive(const QString& destFolder, const QString& archivePath, const QString& password)
 {
-    if (archivePath.isEmpty() || !QFileInfo(fs::resolve(archivePath)).isFile()) return false;
+    if (archivePath.isEmpty() || ZkGlobal::FileExists(archivePath) != -1) return false;
     QString line = QStringLiteral("X -hide -aoa ");
     if (!password.isEmpty()) line += passwordSwitch(password) + u' ';
     line += QuoteArgument(archivePath) + QStringLiteral(" -o") + QuoteArgument(destFolder);
     return RunSevenZip(line) == 0;
 }
 
-QString ArchivePassword() { return readAppIni(QStringLiteral("ZkSystem.ini"), QStringLiteral("Archive"), QStringLiteral("Password")); }
+QString ArchivePassword()
+{
+    return ZkGlobal::ReadAppIniString(QStringLiteral("ZkSystem.ini"), QStringLiteral("Archive"), QStringLiteral("Password"));
+}
 
 }  // namespace DAV_EVI
