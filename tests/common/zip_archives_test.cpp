@@ -2,6 +2,8 @@
 
 #include "common/zip_archives.h"
 
+#include "archive/archive.h"
+
 #include "archive_tools.h"
 #include "test_support.h"
 #include "text/cp932.h"
@@ -91,8 +93,8 @@ TEST_F(ZipArchiveTest, PackedArchiveOpensIn7zAndRoundTrips)
         ASSERT_EQ(x.exitCode, 0) << x.out.toStdString();
         expectFiles(QStringLiteral("by7z%1").arg(n), files);
 
-        // Our own extraction, into a folder given with a trailing separator.
-        ASSERT_TRUE(DAV_EVI::ExtractArchive(fs(QStringLiteral("back%1/").arg(n)), zip, c.password));
+        // Our own extraction, into a folder given with a trailing "\" as stored paths write it.
+        ASSERT_TRUE(DAV_EVI::ExtractArchive(fs(QStringLiteral("back%1").arg(n)) + u'\\', zip, c.password));
         expectFiles(QStringLiteral("back%1").arg(n), files);
         EXPECT_EQ(boxes(), 0);
         ++n;
@@ -116,6 +118,17 @@ TEST_F(ZipArchiveTest, ReadsArchivesOf7zWithTraditionalAndAesEncryption)
         expectFiles(dest, files);
     }
     EXPECT_EQ(boxes(), 0);
+}
+
+TEST_F(ZipArchiveTest, ExtractArchiveAlsoUnpacksLha)
+{
+    const auto files = makeSource(QStringLiteral("src"));
+    std::vector<archive::Item> items;
+    ASSERT_TRUE(archive::collectSources(fs(QStringLiteral("src/*")), items).ok);
+    const QString lzh = fs(QStringLiteral("bundle.lzh"));
+    ASSERT_TRUE(archive::writeLha(lzh, items).ok);
+    ASSERT_TRUE(DAV_EVI::ExtractArchive(fs(QStringLiteral("x")), lzh, QString()));
+    expectFiles(QStringLiteral("x"), files);
 }
 
 TEST_F(ZipArchiveTest, WrongPasswordGivesOneReadableReport)

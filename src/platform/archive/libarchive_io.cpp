@@ -224,7 +224,7 @@ Result writeZip(const QString& archivePath, const std::vector<Item>& items, cons
             archive_entry_set_filetype(copy.e, folder ? AE_IFDIR : AE_IFREG);
             archive_entry_set_perm(copy.e, folder ? 0755 : 0644);
             archive_entry_set_mtime(copy.e, archive_entry_mtime(e), 0);
-            if (!folder) archive_entry_set_size(copy.e, archive_entry_size(e));
+            if (!folder && archive_entry_size_is_set(e)) archive_entry_set_size(copy.e, archive_entry_size(e));
             if (archive_write_header(w.a, copy.e) != ARCHIVE_OK) return fail(reasonOf(w.a));
             if (!folder && !copyData(r.a, w.a, reason)) return fail(reason);
         }

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <map>
 
@@ -142,6 +143,26 @@ TEST_F(LhaTest, ManyFilesRoundTrip)
     ASSERT_TRUE(archive::list(lzh, entries).ok);
     ASSERT_EQ(entries.size(), list.size());
     EXPECT_EQ(entries[123].name, list[123].name);
+}
+
+TEST_F(LhaTest, FolderPackedWholeKeepsItsTree)
+{
+    writeBytes(path(QStringLiteral("src/bk/kl_01.MDB")), tooltest::records(20000, 1));
+    writeBytes(path(QStringLiteral("src/bk/0001/kl_012_h.MDB")), tooltest::records(30000, 2));
+    QDir().mkpath(path(QStringLiteral("src/bk/empty")));
+    std::vector<archive::Item> items;
+    ASSERT_TRUE(archive::collectSources(path(QStringLiteral("src\\BK")), items).ok);  // found whatever the case
+    ASSERT_EQ(items.size(), 5u);
+    const QString lzh = path(QStringLiteral("bk.lzh"));
+    ASSERT_TRUE(archive::writeLha(lzh, items).ok);
+
+    const QString outDir = path(QStringLiteral("x"));
+    QDir().mkpath(outDir);
+    const tooltest::Run x = tooltest::run(QStringLiteral("lha"), {QStringLiteral("xf"), lzh}, outDir);
+    ASSERT_EQ(x.exitCode, 0) << x.out.toStdString();
+    EXPECT_EQ(readBytes(path(QStringLiteral("x/bk/0001/kl_012_h.MDB"))), tooltest::records(30000, 2));
+    EXPECT_EQ(readBytes(path(QStringLiteral("x/bk/kl_01.MDB"))), tooltest::records(20000, 1));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("x/bk/empty"))).isDir());
 }
 
 // Data whose statistics change in every block, long runs, and all byte values:
