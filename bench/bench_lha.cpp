@@ -3,6 +3,7 @@
 // reported as counters.
 
 #include "archive/archive.h"
+#include "archive/lh5.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -133,6 +135,24 @@ void BM_ZipToolMx9Folder(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * f.bytes);
 }
 BENCHMARK(BM_ZipToolMx9Folder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// Text over a four-letter alphabet: short matches everywhere, the worst case of
+// the match search.
+void BM_Lh5SmallAlphabet(benchmark::State& state)
+{
+    std::vector<std::uint8_t> data(8 << 20);
+    std::uint32_t x = 7;
+    for (auto& b : data) {
+        x = x * 1664525u + 1013904223u;
+        b = "ACGT"[x >> 30];
+    }
+    std::int64_t packed = 0;
+    const archive::ByteSink sink = [](const std::uint8_t*, std::size_t) { return true; };
+    for (auto _ : state) packed = archive::lh5Compress(data.data(), data.size(), sink, data.size());
+    state.counters["archive_bytes"] = static_cast<double>(packed);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
+}
+BENCHMARK(BM_Lh5SmallAlphabet)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -27,7 +27,7 @@ constexpr int kBlockSymbols = 32768;
 constexpr int kHashBits = 15;
 constexpr int kHashSize = 1 << kHashBits;
 constexpr int kWindow = 1 << kDicBits;
-constexpr int kMaxChain = 2048;
+constexpr int kMaxChain = 256;
 constexpr int kNiceMatch = kMaxMatch;
 constexpr int kLazyLimit = 64;  // a match this long is taken without looking one byte ahead
 
@@ -198,7 +198,7 @@ private:
         if (maxLen < kMinMatch) return 0;
         int best = std::max(prevLen, kMinMatch - 1);
         int found = 0;
-        int chain = prevLen >= 32 ? kMaxChain / 4 : kMaxChain;
+        int chain = prevLen >= 8 ? kMaxChain / 4 : kMaxChain;
         const std::uint8_t* cur = d_ + p;
         while (cand >= 0 && chain-- > 0) {
             const int distance = static_cast<int>(p) - cand;
