@@ -4,8 +4,12 @@
 
 #include "test_support.h"
 #include "ui/file_dialog.h"
+#include "ui/message.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QTimer>
 #include <QRegularExpression>
 
 namespace {
@@ -118,6 +122,33 @@ TEST(NameFilters, PatternsMatchEitherLetterCase)
         EXPECT_TRUE(matched) << name.toStdString();
     }
     EXPECT_EQ(ui::NameFilters(QStringLiteral("CSV (*.csv)|*.csv;*.txt|全て|*.*")).size(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Outside the script the real dialog comes up; cancelling it gives "".
+TEST_F(FileDialogsTest, RealDialogCancelledGivesEmptyText)
+{
+    ui::script::enable(false);
+    bool closed = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            if (auto* dlg = qobject_cast<QDialog*>(w)) {
+                closed = true;
+                dlg->reject();
+            }
+        }
+    });
+    closer.start(20);
+    const QString chosen = ZkGlobal::BrowseFolderFrom(nullptr, QString(), appFolder(), -1);
+    closer.stop();
+    ui::script::enable(true);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(chosen, QString());
+    EXPECT_EQ(ui::script::dialogs().size(), 1u);
 }
 
 }  // namespace

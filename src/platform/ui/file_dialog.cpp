@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QWidget>
 
 #include <deque>
@@ -33,6 +35,19 @@ QString showReal(QWidget* owner, const FileDialogRequest& r)
         if (!r.initialSelection.isEmpty()) {
             dlg.setDirectory(r.initialSelection);
             dlg.selectFile(r.initialSelection);
+        }
+        if (r.statusLine) {
+            // A line under the dialog shows the path of the folder selected.
+            dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+            if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout())) {
+                auto* status = new QLabel(QDir::toNativeSeparators(r.initialSelection), &dlg);
+                grid->addWidget(status, grid->rowCount(), 0, 1, -1);
+                const auto show = [status](const QString& p) {
+                    if (!p.isEmpty()) status->setText(QDir::toNativeSeparators(p));
+                };
+                QObject::connect(&dlg, &QFileDialog::currentChanged, status, show);
+                QObject::connect(&dlg, &QFileDialog::directoryEntered, status, show);
+            }
         }
         break;
     case FileDialogRequest::Kind::Open:
