@@ -197,6 +197,7 @@ private:
         const int maxLen = static_cast<int>(std::min<std::size_t>(kMaxMatch, n_ - p));
         if (maxLen < kMinMatch) return 0;
         int best = std::max(prevLen, kMinMatch - 1);
+        if (best >= maxLen) return 0;  // nothing longer fits before the end
         int found = 0;
         int chain = prevLen >= 8 ? kMaxChain / 4 : kMaxChain;
         const std::uint8_t* cur = d_ + p;

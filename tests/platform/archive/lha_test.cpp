@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
 #include <map>
 
 namespace {
@@ -191,6 +192,28 @@ TEST_F(LhaTest, CompressorSurvivesHardShapes)
     ASSERT_EQ(tooltest::run(QStringLiteral("lha"), {QStringLiteral("xf"), lzh}, outDir).exitCode, 0);
     expectTree(tooltest::rawTree(outDir), list);
     tooltest::removeTree(outDir);
+}
+
+// A match that runs to the last byte, followed by the search one byte later: the
+// compressor must not look past the end of its input (the buffers here are exactly
+// as long as the data, so the sanitizer sees any stray read).
+TEST_F(LhaTest, MatchesRunningToTheEndStayInsideTheInput)
+{
+    std::vector<Sample> list;
+    for (int k = 3; k < 70; ++k) {
+        const QByteArray half = tooltest::noise(k, k);
+        list.push_back({QStringLiteral("tail%1.bin").arg(k), half + half + half, ""});
+        std::vector<std::uint8_t> exact(half.size() * 2);
+        std::memcpy(exact.data(), half.constData(), half.size());
+        std::memcpy(exact.data() + half.size(), half.constData(), half.size());
+        const archive::ByteSink sink = [](const std::uint8_t*, std::size_t) { return true; };
+        archive::lh5Compress(exact.data(), exact.size(), sink, exact.size() * 2);
+    }
+    const QString lzh = pack(list);
+    const QString outDir = path(QStringLiteral("x"));
+    QDir().mkpath(outDir);
+    ASSERT_EQ(tooltest::run(QStringLiteral("lha"), {QStringLiteral("xf"), lzh}, outDir).exitCode, 0);
+    expectTree(tooltest::rawTree(outDir), list);
 }
 
 TEST(Lh5Compressor, ShrinksRepetitiveDataAndGivesUpOnNoise)
