@@ -75,7 +75,9 @@ TEST_F(FileSplitTest, SplitsIntoBlockRoundedPiecesAndJoinsBack)
         EXPECT_EQ(size, c.sizeAfter);
         const QString base = c.name.left(c.name.indexOf(u'.'));
         EXPECT_EQ(pieceSizes(base), c.pieces);
-        if (c.result == -4) EXPECT_EQ(count, 1);
+        if (c.result == -4) {
+            EXPECT_EQ(count, 1);
+        }
         if (c.result != 0) continue;
         EXPECT_EQ(count, static_cast<int>(c.pieces.size()));
         EXPECT_TRUE(folder.endsWith(QDir::separator()));
