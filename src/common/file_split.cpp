@@ -1,5 +1,6 @@
 #include "common/file_split.h"
 
+#include "common/file_operations.h"
 #include "fs/path.h"
 #include "vb/error.h"
 
@@ -42,6 +43,12 @@ QString piecePath(const QString& folder, const QString& base, int index)
 
 bool isFile(const QString& path) { return QFileInfo(path).isFile(); }
 
+// Old pieces and an old target go to the trash without a question.
+void discard(const QString& path)
+{
+    MduFileOperation::DeleteFiles(path, MduFileOperation::FlagAllowUndo | MduFileOperation::FlagNoConfirmation);
+}
+
 [[noreturn]] void raise(long number, const QString& what, const QString& path)
 {
     throw vb::Error(number, what + QStringLiteral(": ") + path);
@@ -55,7 +62,7 @@ void removePiecesFrom(const QString& folder, const QString& base, int from)
     const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QRegularExpressionMatch m = re.match(name);
-        if (m.hasMatch() && m.captured(1).toLongLong() >= from) QFile::remove(dir.filePath(name));
+        if (m.hasMatch() && m.captured(1).toLongLong() >= from) discard(dir.filePath(name));
     }
 }
 
@@ -84,7 +91,7 @@ vb::Variant SplitFile(const QString& sourcePath, QString& targetFolder, std::int
     int index = 0;
     auto openPiece = [&](QFile& piece) {
         const QString p = piecePath(folder, base, index);
-        if (isFile(p)) QFile::remove(p);
+        if (isFile(p)) discard(p);
         piece.setFileName(p);
         if (!piece.open(QIODevice::WriteOnly | QIODevice::Truncate))
             raise(vb::err::PathFileAccess, QStringLiteral("分割ファイルを作成できません"), p);
@@ -143,6 +150,7 @@ vb::Variant JoinFile(const QString& targetPath, const QString& firstPiece)
             if (out.write(buf.data(), n) != n) raise(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません"), target);
         }
     }
+    if (isFile(target)) discard(target);
     if (!out.commit()) raise(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません"), target);
     return vb::Variant();
 }

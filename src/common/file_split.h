@@ -16,7 +16,7 @@ namespace ZkGlobal {
 // half the length; mode 2 uses pieceSize. Bytes move in blocks of 10,000, so every
 // piece but the last holds pieceSize rounded up to whole blocks. Pieces of the same
 // base numbered beyond the new ones are removed, so a join never picks up an older
-// split. Result 0 done; -1 no source file; -2 no target folder; -3 mode 2 with size
+// split. Replaced and removed pieces go to the trash. Result 0 done; -1 no source file; -2 no target folder; -3 mode 2 with size
 // 0; -4 mode 2 with a size beyond the file's length (pieceCount 1, nothing
 // written). A piece that cannot be written raises vb::Error.
 vb::Variant SplitFile(const QString& sourcePath, QString& targetFolder, std::int16_t& mode, double& pieceSize,
@@ -25,8 +25,8 @@ vb::Variant SplitFile(const QString& sourcePath, QString& targetFolder, std::int
 // Builds targetPath from the pieces <base>.000, .001 … of firstPiece's folder and
 // base, up to the first missing number. Result -1 when targetPath ends in a
 // separator; -2 when firstPiece or piece .000 does not exist, the target left
-// untouched; otherwise Empty. The old target is replaced only once the whole file
-// is built. A piece that cannot be read raises vb::Error.
+// untouched; otherwise Empty. The old target goes to the trash only once the whole
+// file is built. A piece that cannot be read raises vb::Error.
 vb::Variant JoinFile(const QString& targetPath, const QString& firstPiece);
 
 }  // namespace ZkGlobal

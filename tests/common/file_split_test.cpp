@@ -16,11 +16,32 @@ using testsupport::writeBytes;
 
 class FileSplitTest : public testsupport::AppTest {
 protected:
+    // Replaced pieces go to the trash: a trash of this test's own.
     void SetUp() override
     {
         AppTest::SetUp();
         QDir().mkpath(path(QStringLiteral("pieces")));
+        QDir().mkpath(path(QStringLiteral("home")));
+        oldHome_ = qgetenv("HOME");
+        oldData_ = qgetenv("XDG_DATA_HOME");
+        qputenv("HOME", path(QStringLiteral("home")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", path(QStringLiteral("home/data")).toLocal8Bit());
     }
+
+    void TearDown() override
+    {
+        qputenv("HOME", oldHome_);
+        if (oldData_.isEmpty()) qunsetenv("XDG_DATA_HOME");
+        else qputenv("XDG_DATA_HOME", oldData_);
+        AppTest::TearDown();
+    }
+
+    QStringList trashed() const
+    {
+        return QDir(path(QStringLiteral("home/data/Trash/files"))).entryList(QDir::Files);
+    }
+
+    QByteArray oldHome_, oldData_;
 
     std::vector<qint64> pieceSizes(const QString& base)
     {
@@ -118,9 +139,12 @@ TEST_F(FileSplitTest, SplitRemovesOlderPiecesOfTheSameBase)
     EXPECT_EQ(pieceSizes(QStringLiteral("Zk_Kl_Bk")), (std::vector<qint64>{10000, 10000, 5000}));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("pieces/ZK_KL_BK.1000"))));
     EXPECT_EQ(readBytes(path(QStringLiteral("pieces/Other.003"))), "keep");
+    EXPECT_EQ(trashed().size(), 7);  // 000 to 005 and 1000
 
+    writeBytes(path(QStringLiteral("back.lzh")), "older target");
     ASSERT_TRUE(ZkGlobal::JoinFile(path(QStringLiteral("back.lzh")), path(QStringLiteral("pieces/Zk_Kl_Bk.002"))).isEmpty());
     EXPECT_EQ(readBytes(path(QStringLiteral("back.lzh"))), content);
+    EXPECT_TRUE(trashed().contains(QStringLiteral("back.lzh")));
 }
 
 TEST_F(FileSplitTest, JoinRefusalsLeaveTheTarget)
@@ -135,6 +159,7 @@ TEST_F(FileSplitTest, JoinRefusalsLeaveTheTarget)
     writeBytes(path(QStringLiteral("pieces/x.001")), "tail");
     EXPECT_EQ(ZkGlobal::JoinFile(target, path(QStringLiteral("pieces/x.001"))).numberValue(), -2);
     EXPECT_EQ(readBytes(target), "precious");
+    EXPECT_TRUE(trashed().isEmpty());
 }
 
 }  // namespace
