@@ -1,10 +1,9 @@
 #include "common/file_dialogs.h"
 
 #include "common/app_folder.h"
+#include "common/paths.h"
 #include "common/settings_files.h"
 #include "ui/file_dialog.h"
-
-#include <algorithm>
 
 
 namespace {
@@ -90,8 +89,7 @@ QString AskPdfFileName(QWidget* owner)
     const QString answer = ShowSaveFileDialog(owner, filter, folder, title, QStringLiteral("新しいﾌｧｲﾙ.pdf"));
     if (answer.isEmpty()) return QString();
     // The folder part keeps its trailing separator.
-    const qsizetype cut = std::max(answer.lastIndexOf(u'\\'), answer.lastIndexOf(u'/'));
-    SaveAppSetting(ApplicationName(), kPdfKey, answer.left(cut + 1));
+    SaveAppSetting(ApplicationName(), kPdfKey, answer.left(answer.size() - GetFileNamePart(answer).size()));
     return answer;
 }
 
