@@ -1,6 +1,7 @@
 #include "common/file_split.h"
 
 #include "common/file_operations.h"
+#include "common/paths.h"
 #include "fs/path.h"
 #include "vb/error.h"
 
@@ -71,10 +72,10 @@ void removePiecesFrom(const QString& folder, const QString& base, int from)
 vb::Variant SplitFile(const QString& sourcePath, QString& targetFolder, std::int16_t& mode, double& pieceSize,
                       std::int32_t& pieceCount)
 {
+    if (ZkGlobal::IsExistingFile(sourcePath) != -1) return vb::Variant(std::int16_t(-1));
     const QString source = fs::resolve(sourcePath);
-    if (!isFile(source)) return vb::Variant(std::int16_t(-1));
     const qint64 length = QFileInfo(source).size();
-    if (!QFileInfo(fs::resolve(targetFolder)).isDir()) return vb::Variant(std::int16_t(-2));
+    if (ZkGlobal::IsDirectory(targetFolder) != -1) return vb::Variant(std::int16_t(-2));
     if (mode == 0) mode = 1;
     if (mode == 2 && pieceSize == 0) return vb::Variant(std::int16_t(-3));
     if (mode == 2 && pieceSize > static_cast<double>(length)) {
