@@ -770,7 +770,20 @@ QString Database::TranslateSql(const QString& sql) const
     return translateSql(conn(), sql);
 }
 
+void bindParams(sqlite3_stmt* s, const std::vector<vb::Variant>& params)
+{
+    if (sqlite3_bind_parameter_count(s) != int(params.size()))
+        raise(err::TooFewParameters, QStringLiteral("パラメータが少なすぎます。%1 を指定してください。").arg(sqlite3_bind_parameter_count(s)));
+    for (size_t i = 0; i < params.size(); ++i)
+        bindValue(s, int(i) + 1, params[i]);
+}
+
 void Database::Execute(const QString& sql, int options)
+{
+    Execute(sql, std::vector<vb::Variant>{}, options);
+}
+
+void Database::Execute(const QString& sql, const std::vector<vb::Variant>& params, int options)
 {
     Connection& c = conn();
     QString t = translateSql(c, sql);
@@ -783,6 +796,7 @@ void Database::Execute(const QString& sql, int options)
             t = t.trimmed().replace(0, 6, "UPDATE OR IGNORE");
     }
     StmtGuard g{c.prepare(t)};
+    bindParams(g.s, params);
     const bool own = (options & dbFailOnError) && c.transDepth == 0 && sqlite3_get_autocommit(c.db);
     int rc = sqlite3_step(g.s);
     while (rc == SQLITE_ROW)

@@ -80,6 +80,8 @@ bool isTextType(int type);
 bool isNumberType(int type);
 
 void bindValue(sqlite3_stmt* s, int idx, const vb::Variant& v);
+// Binds the caller's values to the statement's marks; 3061 when the counts differ.
+void bindParams(sqlite3_stmt* s, const std::vector<vb::Variant>& params);
 // A column as a value of the given field type (0: by the stored value).
 vb::Variant columnValue(sqlite3_stmt* s, int col, int type);
 // A value made fit for a field, or the engine's error.

@@ -172,11 +172,16 @@ bool Recordset::IsOpen() const
 
 std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, int type)
 {
+    return OpenRecordset(source, type, std::vector<vb::Variant>{});
+}
+
+std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, int type, const std::vector<vb::Variant>& params)
+{
     Connection& c = conn();
     auto d = std::make_unique<Recordset::Impl>();
     d->conn = conn_;
     const TableInfo* t = c.table(source.trimmed());
-    if (t && (type == 0 || type == dbOpenTable) && !t->linked) {
+    if (t && params.empty() && (type == 0 || type == dbOpenTable) && !t->linked) {
         d->table = true;
         d->updatable = true;
         d->tableName = t->name;
@@ -205,6 +210,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, int ty
         }
     }
     StmtGuard g{c.prepare(sql)};
+    bindParams(g.s, params);
     const int n = sqlite3_column_count(g.s);
     const TableInfo* base = d->updatable ? c.table(d->tableName) : nullptr;
     const int first = d->updatable ? 1 : 0;
