@@ -27,19 +27,10 @@ double toSingle(double s)
     return static_cast<double>(static_cast<float>(s));
 }
 
-double roundHalfEven(double x)
-{
-    const double fl = std::floor(x);
-    const double diff = x - fl;
-    if (diff < 0.5) return fl;
-    if (diff > 0.5) return fl + 1.0;
-    return std::fmod(fl, 2.0) == 0.0 ? fl : fl + 1.0;
-}
-
 // The nearest multiple of 0.0001, as a four-decimal fixed-point value would hold it.
 double currencyPass(double value)
 {
-    const double scaled = roundHalfEven(value * 10000.0);
+    const double scaled = vb::roundHalfEven(value * 10000.0);
     // 2^63 / 10^4 bounds the fixed-point value.
     if (!(std::fabs(scaled) < 9223372036854775808.0)) overflow();
     return static_cast<double>(static_cast<std::int64_t>(scaled)) / 10000.0;

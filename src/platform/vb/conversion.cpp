@@ -164,15 +164,6 @@ std::optional<double> parseWholeNumber(QStringView s)
     return toDoubleChecked(*text);
 }
 
-double roundHalfEven(double x)
-{
-    const double fl = std::floor(x);
-    const double diff = x - fl;
-    if (diff < 0.5) return fl;
-    if (diff > 0.5) return fl + 1.0;
-    return std::fmod(fl, 2.0) == 0.0 ? fl : fl + 1.0;
-}
-
 QDate dateOfSerial(double serial)
 {
     return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(serial)));
@@ -356,6 +347,15 @@ std::optional<QDate> dateOfText(QStringView s)
 }
 
 }  // namespace
+
+double roundHalfEven(double x)
+{
+    const double fl = std::floor(x);
+    const double diff = x - fl;
+    if (diff < 0.5) return fl;
+    if (diff > 0.5) return fl + 1.0;
+    return std::fmod(fl, 2.0) == 0.0 ? fl : fl + 1.0;
+}
 
 double Val(QStringView s)
 {

@@ -122,6 +122,20 @@ TEST(VbConversion, CIntAndCLngRoundHalfToEven)
     }
 }
 
+// The rounding itself, also beyond the ranges CInt and CLng accept.
+TEST(VbConversion, RoundHalfEvenOfDoubles)
+{
+    const struct {
+        double value;
+        double expected;
+    } cases[] = {
+        {0.49999999999999994, 0.0}, {-0.5, 0.0},           {-1.5, -2.0},
+        {4503599627370495.5, 4503599627370496.0},          {4503599627370494.5, 4503599627370494.0},
+        {1e300, 1e300},             {-6442450943.5, -6442450944.0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vb::roundHalfEven(c.value), c.expected) << c.value;
+}
+
 TEST(VbConversion, CDblIsNumericAndCStr)
 {
     struct Case {
