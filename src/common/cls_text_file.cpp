@@ -2,6 +2,7 @@
 
 #include "fs/path.h"
 #include "text/cp932.h"
+#include "vb/conversion.h"
 #include "vb/error.h"
 
 #include <QDate>
@@ -110,7 +111,7 @@ bool toWhole(QStringView s, double lo, double hi, double& out)
 {
     double v = 0;
     if (!parseNumber(s, v)) return false;
-    v = std::nearbyint(v);
+    v = vb::roundHalfEven(v);
     if (v < lo || v > hi) return false;
     out = v;
     return true;
@@ -182,7 +183,7 @@ vb::Variant convertByColType(ClsTextFile::Format& fmt, const QString& textValue,
         return parseNumber(textValue, v) ? vb::Variant(v) : vb::Variant(std::int16_t(0));
     if (type == fmt.DBTYPE_CURRENCY()) {
         if (parseNumber(textValue, v) && std::fabs(v) <= 922337203685477.5807)
-            return vb::Variant(vb::Currency{static_cast<std::int64_t>(std::nearbyint(v * 10000.0))});
+            return vb::Variant(vb::Currency{static_cast<std::int64_t>(vb::roundHalfEven(v * 10000.0))});
         return vb::Variant(std::int16_t(0));
     }
     if (type == fmt.DBTYPE_DATE()) {
