@@ -139,7 +139,7 @@ void ClsDate::SetEraStartDate(const QString& szEra, std::int32_t lnStartDate)
 
 const ClsDate::EraEntry* ClsDate::Entry(std::int32_t lnIndex) const
 {
-    if (lnIndex < 0) throw vb::Error(vb::err::SubscriptOutOfRange, QStringLiteral("インデックスが有効範囲にありません。"));
+    if (lnIndex < 0) vb::raise(vb::err::SubscriptOutOfRange);
     if (lnIndex == 0 || lnIndex > TBLCnt()) return nullptr;
     return &table_[static_cast<std::size_t>(lnIndex - 1)];
 }

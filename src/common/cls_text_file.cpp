@@ -339,7 +339,7 @@ QByteArray ClsTextFile::ReadRawLine()
 {
     QByteArray line;
     if (!reader_.readLine(line, kelst::detail::BufferedLineReader::LineEnd::CrLfOrCr))
-        throw vb::Error(vb::err::InputPastEnd, QStringLiteral("ファイルの終わりを超えて読み込もうとしました。"));
+        vb::raise(vb::err::InputPastEnd);
     return line;
 }
 
@@ -399,10 +399,10 @@ std::int16_t ClsTextFile::FileReadExNonObj(bool bSkipFlg, const QString& szDelim
 
 vb::Variant ClsTextFile::COLDATA(std::int32_t lnIndex) const
 {
-    if (lnIndex < 0) throw vb::Error(vb::err::SubscriptOutOfRange, QStringLiteral("インデックスが有効範囲にありません。"));
+    if (lnIndex < 0) vb::raise(vb::err::SubscriptOutOfRange);
     if (lnIndex == 0 || lnIndex > colCnt_) return vb::Variant();
     if (static_cast<std::size_t>(lnIndex) >= columns_.size())
-        throw vb::Error(vb::err::SubscriptOutOfRange, QStringLiteral("インデックスが有効範囲にありません。"));
+        vb::raise(vb::err::SubscriptOutOfRange);
     return vb::Variant(columns_[static_cast<std::size_t>(lnIndex)]);
 }
 
@@ -442,7 +442,7 @@ QString ClsTextFile::ReadListItem()
         reader_.getByte();
         c = reader_.peekByte();
     }
-    if (c < 0) throw vb::Error(vb::err::InputPastEnd, QStringLiteral("ファイルの終わりを超えて読み込もうとしました。"));
+    if (c < 0) vb::raise(vb::err::InputPastEnd);
     QByteArray item;
     if (c == '"') {
         reader_.getByte();
@@ -559,7 +559,7 @@ bool ClsTextFile::FileWriteNonObjEx(const vb::Variant& vData, bool bEnd, const Q
         // Inner quotes are written once, as the files' readers expect.
         WriteText(t.isEmpty() ? QStringLiteral("\"\"") : u'"' + removeLineBreaks(t) + u'"');
     } else if (vData.isNull()) {
-        throw vb::Error(vb::err::InvalidUseOfNull, QStringLiteral("Null の使い方が不正です。"));
+        vb::raise(vb::err::InvalidUseOfNull);
     } else {
         WriteText(vData.toText());
     }
@@ -574,7 +574,7 @@ bool ClsTextFile::FileWrite(Format& obTFmt)
         for (std::int32_t d = 1; d <= k; ++d) {
             if (isNumericTypeName(obTFmt.ColType(d))) {
                 const vb::Variant v = obTFmt.COLDATA(d);
-                if (v.isNull()) throw vb::Error(vb::err::InvalidUseOfNull, QStringLiteral("Null の使い方が不正です。"));
+                if (v.isNull()) vb::raise(vb::err::InvalidUseOfNull);
                 WriteListValue(vb::Variant(leadingNumber(v.toText())));
             } else {
                 WriteListValue(obTFmt.COLDATA(d));

@@ -13,16 +13,6 @@ namespace vb {
 
 namespace {
 
-[[noreturn]] void raise(long number)
-{
-    switch (number) {
-    case err::Overflow: throw Error(number, QStringLiteral("オーバーフローしました。"));
-    case err::TypeMismatch: throw Error(number, QStringLiteral("型が一致しません。"));
-    case err::InvalidUseOfNull: throw Error(number, QStringLiteral("Null の使い方が不正です。"));
-    default: throw Error(number, QStringLiteral("実行時エラー"));
-    }
-}
-
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 int hexDigit(QChar c)

@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include "text/strconv.h"
 #include "vb/conversion.h"
 #include "vb/error.h"
 
@@ -134,6 +135,35 @@ TEST(VbConversion, RoundHalfEvenOfDoubles)
         {1e300, 1e300},             {-6442450943.5, -6442450944.0},
     };
     for (const auto& c : cases) EXPECT_EQ(vb::roundHalfEven(c.value), c.expected) << c.value;
+}
+
+// Every module raises a run-time error with the same description for its number.
+TEST(VbError, RaisedErrorsCarryTheirDescription)
+{
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        long number;
+        const char* description;
+    } cases[] = {
+        {"CLng overflow", [] { vb::CLng(1e10); }, 6, "オーバーフローしました。"},
+        {"CDbl of a word", [] { vb::CDbl("x"); }, 13, "型が一致しません。"},
+        {"CStr of Null", [] { vb::CStr(vb::Null); }, 94, "Null の使い方が不正です。"},
+        {"StrConv code", [] { text::StrConv(u"a", text::vbWide + text::vbNarrow); }, 5,
+         "プロシージャの呼び出し、または引数が不正です。"},
+        {"raise 9", [] { vb::raise(vb::err::SubscriptOutOfRange); }, 9, "インデックスが有効範囲にありません。"},
+        {"raise 62", [] { vb::raise(vb::err::InputPastEnd); }, 62, "ファイルの終わりを超えて読み込もうとしました。"},
+        {"raise other", [] { vb::raise(1234); }, 1234, "実行時エラー"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.what << ": nothing thrown";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.number(), c.number) << c.what;
+            EXPECT_EQ(e.description(), u8(c.description)) << c.what;
+        }
+    }
 }
 
 TEST(VbConversion, CDblIsNumericAndCStr)
