@@ -139,7 +139,7 @@ bool toDate(QStringView s, vb::Date& out)
         bool ok1 = false, ok2 = false, ok3 = false;
         const QDate d(p[0].toInt(&ok1), p[1].toInt(&ok2), p[2].toInt(&ok3));
         if (!ok1 || !ok2 || !ok3 || !d.isValid()) return false;
-        serial = static_cast<double>(QDate(1899, 12, 30).daysTo(d));
+        serial = vb::Date::of(d).serial;
     }
     if (!timePart.isEmpty()) {
         const QStringList p = timePart.split(u':');
@@ -224,7 +224,7 @@ QString dateListText(vb::Date d)
     const qint64 secs = std::llround((d.serial - whole) * 86400.0);
     const QString time = QTime(0, 0).addSecs(static_cast<int>(secs)).toString(QStringLiteral("HH:mm:ss"));
     if (whole == 0 && secs > 0) return time;
-    QString s = QDate(1899, 12, 30).addDays(static_cast<qint64>(whole)).toString(QStringLiteral("yyyy-MM-dd"));
+    QString s = d.day().toString(QStringLiteral("yyyy-MM-dd"));
     if (secs > 0) s += u' ' + time;
     return s;
 }

@@ -134,8 +134,7 @@ QString FormatVersionNumber(std::int32_t major, std::int32_t minor, std::int32_t
 
 QString GetTodayText()
 {
-    const double serial = static_cast<double>(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
-    return vb::Format(vb::Variant(vb::Date{serial}), u"yyyy/mm/dd");
+    return vb::Format(vb::Variant(vb::Date::of(QDate::currentDate())), u"yyyy/mm/dd");
 }
 
 }  // namespace ZkGlobal

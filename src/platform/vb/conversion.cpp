@@ -154,11 +154,6 @@ std::optional<double> parseWholeNumber(QStringView s)
     return toDoubleChecked(*text);
 }
 
-QDate dateOfSerial(double serial)
-{
-    return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(serial)));
-}
-
 // ---- number patterns ----
 
 struct NumberPattern {
@@ -425,11 +420,11 @@ QString Format(const Variant& v, QStringView pattern)
     }
     if (isDatePattern(pattern)) {
         if (v.isString()) {
-            if (const auto d = parseWholeNumber(v.stringRef())) return formatDate(dateOfSerial(*d), pattern);
+            if (const auto d = parseWholeNumber(v.stringRef())) return formatDate(Date{*d}.day(), pattern);
             if (const auto d = dateOfText(v.stringRef())) return formatDate(*d, pattern);
             return v.stringRef();
         }
-        return formatDate(dateOfSerial(v.numberValue()), pattern);
+        return formatDate(Date{v.numberValue()}.day(), pattern);
     }
     return v.toText();
 }

@@ -166,6 +166,21 @@ TEST(VbError, RaisedErrorsCarryTheirDescription)
     }
 }
 
+TEST(VbDate, SerialsAndDays)
+{
+    const struct {
+        double serial;
+        QDate day;
+    } cases[] = {
+        {0.0, QDate(1899, 12, 30)},    {45351.75, QDate(2024, 2, 29)}, {-0.5, QDate(1899, 12, 29)},
+        {-1.0, QDate(1899, 12, 29)},   {2.0, QDate(1900, 1, 1)},       {-657434.0, QDate(100, 1, 1)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vb::Date{c.serial}.day(), c.day) << c.serial;
+        EXPECT_EQ(vb::Date::of(c.day).serial, std::floor(c.serial)) << c.serial;
+    }
+}
+
 TEST(VbConversion, CDblIsNumericAndCStr)
 {
     struct Case {
