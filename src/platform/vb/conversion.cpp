@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace vb {
@@ -380,19 +381,24 @@ double CDbl(const Variant& v)
     return v.numberValue();
 }
 
-std::int16_t CInt(const Variant& v)
+namespace {
+
+// CDbl rounded half to even; outside the range of Int (or NaN) is an overflow.
+template <class Int>
+Int roundedTo(const Variant& v)
 {
     const double r = roundHalfEven(CDbl(v));
-    if (!(r >= -32768.0 && r <= 32767.0)) raise(err::Overflow);
-    return static_cast<std::int16_t>(r);
+    if (!(r >= static_cast<double>(std::numeric_limits<Int>::min()) &&
+          r <= static_cast<double>(std::numeric_limits<Int>::max())))
+        raise(err::Overflow);
+    return static_cast<Int>(r);
 }
 
-std::int32_t CLng(const Variant& v)
-{
-    const double r = roundHalfEven(CDbl(v));
-    if (!(r >= -2147483648.0 && r <= 2147483647.0)) raise(err::Overflow);
-    return static_cast<std::int32_t>(r);
-}
+}  // namespace
+
+std::int16_t CInt(const Variant& v) { return roundedTo<std::int16_t>(v); }
+
+std::int32_t CLng(const Variant& v) { return roundedTo<std::int32_t>(v); }
 
 bool IsNumeric(const Variant& v)
 {
