@@ -567,18 +567,13 @@ bool ClsTextFile::FileWriteNonObjEx(const vb::Variant& vData, bool bEnd, const Q
     return true;
 }
 
-bool ClsTextFile::FileWrite(Format& obTFmt)
+bool ClsTextFile::WriteFormatLine(Format& obTFmt, const std::function<vb::Variant(std::int32_t)>& valueOf)
 {
     try {
+        // The bound is taken once; whether d is the last column is asked again each time.
         const std::int32_t k = obTFmt.ItemCnt();
         for (std::int32_t d = 1; d <= k; ++d) {
-            if (isNumericTypeName(obTFmt.ColType(d))) {
-                const vb::Variant v = obTFmt.COLDATA(d);
-                if (v.isNull()) vb::raise(vb::err::InvalidUseOfNull);
-                WriteListValue(vb::Variant(leadingNumber(v.toText())));
-            } else {
-                WriteListValue(obTFmt.COLDATA(d));
-            }
+            WriteListValue(valueOf(d));
             EndValue(d == obTFmt.ItemCnt(), QByteArray(","));
         }
         return true;
@@ -587,16 +582,17 @@ bool ClsTextFile::FileWrite(Format& obTFmt)
     }
 }
 
+bool ClsTextFile::FileWrite(Format& obTFmt)
+{
+    return WriteFormatLine(obTFmt, [&obTFmt](std::int32_t d) {
+        if (!isNumericTypeName(obTFmt.ColType(d))) return obTFmt.COLDATA(d);
+        const vb::Variant v = obTFmt.COLDATA(d);
+        if (v.isNull()) vb::raise(vb::err::InvalidUseOfNull);
+        return vb::Variant(leadingNumber(v.toText()));
+    });
+}
+
 bool ClsTextFile::FileTitleWrite(Format& obTFmt)
 {
-    try {
-        const std::int32_t k = obTFmt.ItemCnt();
-        for (std::int32_t d = 1; d <= k; ++d) {
-            WriteListValue(vb::Variant(obTFmt.ColTitle(d)));
-            EndValue(d == obTFmt.ItemCnt(), QByteArray(","));
-        }
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return WriteFormatLine(obTFmt, [&obTFmt](std::int32_t d) { return vb::Variant(obTFmt.ColTitle(d)); });
 }
