@@ -71,8 +71,11 @@ KanaReader::KanaReader(const QString& dictionaryFolder) : d_(std::make_unique<Im
     for (auto& a : args)
         argv.push_back(a.data());
     d_->tagger = mecab_new(int(argv.size()), argv.data());
-    if (!d_->tagger)
-        error_ = QString::fromLocal8Bit(mecab_strerror(nullptr));
+    if (!d_->tagger) {
+        const char* why = mecab_strerror(nullptr);
+        error_ = why && *why ? QString::fromLocal8Bit(why)
+                             : QStringLiteral("辞書を開けません: ") + QString::fromLocal8Bit(folder);
+    }
 }
 
 KanaReader::~KanaReader() = default;
@@ -93,13 +96,11 @@ QString KanaReader::Reading(const QString& text) const
     QString out;
     out.reserve(text.size() * 2);
     for (; node; node = node->next) {
-        if (node->stat == MECAB_BOS_NODE)
+        if (node->stat != MECAB_NOR_NODE && node->stat != MECAB_UNK_NODE)
             continue;
         // Blanks the analyser skipped before the word are kept.
         if (node->rlength > node->length)
             out += QString::fromUtf8(node->surface - (node->rlength - node->length), int(node->rlength - node->length));
-        if (node->stat != MECAB_NOR_NODE && node->stat != MECAB_UNK_NODE)
-            continue;
         const QString surface = QString::fromUtf8(node->surface, int(node->length));
         const QString reading = holdsKanji(surface) ? readingOf(node->feature) : QString();
         out += reading.isEmpty() ? surface : reading;
