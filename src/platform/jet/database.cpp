@@ -782,15 +782,13 @@ void Database::Execute(const QString& sql, int options)
         else if (head == "UPDATE")
             t = t.trimmed().replace(0, 6, "UPDATE OR IGNORE");
     }
+    // One statement is atomic in SQLite: with dbFailOnError a refused row undoes it.
     StmtGuard g{c.prepare(t)};
-    const bool own = (options & dbFailOnError) && c.transDepth == 0 && sqlite3_get_autocommit(c.db);
     int rc = sqlite3_step(g.s);
     while (rc == SQLITE_ROW)
         rc = sqlite3_step(g.s);
-    if (rc != SQLITE_DONE) {
-        (void)own;
+    if (rc != SQLITE_DONE)
         raiseSqlite(c.db, sqlite3_extended_errcode(c.db));
-    }
     affected_ = sqlite3_changes(c.db);
 }
 

@@ -11,7 +11,8 @@
 namespace jet {
 
 struct Recordset::Impl {
-    std::shared_ptr<Connection> conn;
+    // Closing the last handle of the database closes its recordsets too.
+    std::weak_ptr<Connection> conn;
     bool table = false;
     QString tableName;  // base table (table type, or updatable query)
     QString firstTable; // the first table the columns come from (criteria may name it)
@@ -43,9 +44,10 @@ struct Recordset::Impl {
 
     Connection& c() const
     {
-        if (!conn)
+        auto p = conn.lock();
+        if (!p)
             raise(err::ObjectClosed, QStringLiteral("オブジェクトは閉じられています。"));
-        return *conn;
+        return *p;
     }
     const TableInfo& tinfo() const
     {
@@ -165,7 +167,7 @@ void Recordset::Close()
 
 bool Recordset::IsOpen() const
 {
-    return d_ && d_->conn;
+    return d_ && !d_->conn.expired();
 }
 
 // ---------------------------------------------------------------- opening
@@ -193,7 +195,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, int ty
     if (type == dbOpenTable)
         raise(err::TableNotFound, QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(source));
     if (type == 0)
-        type = t ? dbOpenDynaset : dbOpenDynaset;
+        type = dbOpenDynaset;
     QString sql = t ? "SELECT * FROM " + quoteIdent(t->name) : translateSql(c, source);
     SimpleSelect simple;
     if (type == dbOpenDynaset) {

@@ -439,6 +439,12 @@ TEST_F(Jet, CompactionCopiesEverything)
     EXPECT_EQ(rowsOf(*db, "SELECT Count(*) FROM 主テーブル"), QStringList{"4"});
     EXPECT_EQ(db->GetTableDef("主テーブル").Indexes.size(), 2u);
     EXPECT_EQ(errorOf([&] { CompactDatabase(path("copy.MDB"), path("copy2.MDB")); }), 3356);
+    // Closing the database closes its recordsets, and the file is free again.
+    auto rs = db->OpenRecordset("主テーブル");
+    db.reset();
+    EXPECT_FALSE(rs->IsOpen());
+    EXPECT_EQ(errorOf([&] { rs->MoveFirst(); }), err::ObjectClosed);
+    EXPECT_FALSE(IsOpenHere(path("copy.MDB")));
 }
 
 TEST_F(Jet, LinkedTableLeavesFilesUntouched)
@@ -460,6 +466,7 @@ TEST_F(Jet, LinkedTableLeavesFilesUntouched)
                   (QStringList{"2|155000", "5|155000"}));
     }
     EXPECT_EQ(testsupport::readBytes(path("kl_201_m.MDB")), before);
+    EXPECT_FALSE(QFile::exists(path("kl_201_m.MDB-wal")));
     auto db = OpenDatabase(path("kl_201_h.MDB"));
     EXPECT_FALSE(db->HasTable("主テーブル2"));
     db.reset();
