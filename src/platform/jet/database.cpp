@@ -991,10 +991,18 @@ void Database::DeleteTable(const QString& name)
         raise(err::ItemNotFound, QStringLiteral("このコレクションには項目 '%1' がありません。").arg(name));
     const QString tname = t->name;
     const bool linked = t->linked;
+    const QString schema = t->linkSchema;
+    if (linked) {
+        // The link is this connection's own: no transaction of the file is involved.
+        c.clearCache();
+        c.exec("DROP VIEW temp." + quoteIdent(tname));
+        c.exec("DETACH DATABASE " + schema);
+        c.tables.erase(c.tables.begin() + c.tableIndex(tname));
+        c.rebuildNames();
+        return;
+    }
     definitionChange(c, [&] {
-        if (linked) {
-            c.exec("DROP VIEW temp." + quoteIdent(tname));
-        } else {
+        {
             c.exec("DROP TABLE " + quoteIdent(tname));
             StmtGuard g1{c.prepare("DELETE FROM kelst_fields WHERE tbl = ?1")};
             bindValue(g1.s, 1, tname);
@@ -1039,6 +1047,7 @@ void Database::LinkTable(const QString& localName, const QString& sourcePath, co
     TableInfo t = src;
     t.name = localName;
     t.linked = true;
+    t.linkSchema = schema;
     t.indexes.clear();
     t.indexSqlNames.clear();
     c.tables.push_back(std::move(t));

@@ -21,6 +21,7 @@ struct TableInfo {
     std::vector<QString> indexSqlNames;
     QHash<QString, int> fieldByFold;
     bool linked = false;
+    QString linkSchema;  // the attached file's schema name
     int fieldIndex(const QString& name) const { return fieldByFold.value(FoldName(name), -1); }
 };
 

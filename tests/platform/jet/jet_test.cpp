@@ -464,6 +464,15 @@ TEST_F(Jet, LinkedTableLeavesFilesUntouched)
                               "(主テーブル.市区町村№ = 主テーブル2.市区町村№) AND (主テーブル.標準宅地番号 = 主テーブル2.標準宅地番号) "
                               "ORDER BY 主テーブル.整理番号;"),
                   (QStringList{"2|155000", "5|155000"}));
+        EXPECT_EQ(rowsOf(*db, "SELECT 主テーブル.整理番号, 主テーブル2.メモ価格 FROM 主テーブル LEFT JOIN 主テーブル2 ON "
+                              "(主テーブル.市区町村№ = 主テーブル2.市区町村№) AND (主テーブル.標準宅地番号 = 主テーブル2.標準宅地番号) "
+                              "WHERE 主テーブル.市区町村№ = 202 ORDER BY 主テーブル.整理番号"),
+                  (QStringList{"4|~", "6|~"}));
+        EXPECT_TRUE(db->HasTable("主テーブル２"));
+        EXPECT_EQ(errorOf([&] { OpenDatabase(path("kl_201_m.MDB")); }), err::FileInUse);
+        db->DeleteTable("主テーブル2");
+        EXPECT_FALSE(db->HasTable("主テーブル2"));
+        EXPECT_NO_THROW(OpenDatabase(path("kl_201_m.MDB")));
     }
     EXPECT_EQ(testsupport::readBytes(path("kl_201_m.MDB")), before);
     EXPECT_FALSE(QFile::exists(path("kl_201_m.MDB-wal")));
