@@ -122,7 +122,8 @@ QString columnSql(const Field& f, int ord, bool forAlter)
     if (isTextType(f.Type) && !f.AllowZeroLength)
         s += QStringLiteral(" CONSTRAINT kelst_zls_%1 CHECK(length(%2) > 0)").arg(tag, n);
     if (isNumberType(f.Type) || f.Type == dbBoolean || f.Type == dbDate)
-        s += QStringLiteral(" CONSTRAINT kelst_num_%1 CHECK(typeof(%2) IN ('integer','real','null'))").arg(tag, n);
+        // Written out: an IN list here costs SQLite several times the whole insert.
+        s += QStringLiteral(" CONSTRAINT kelst_num_%1 CHECK(typeof(%2) = 'real' OR typeof(%2) = 'integer' OR %2 IS NULL)").arg(tag, n);
     if (f.Type == dbInteger)
         s += QStringLiteral(" CONSTRAINT kelst_rng_%1 CHECK(%2 BETWEEN -32768 AND 32767)").arg(tag, n);
     if (f.Type == dbLong)

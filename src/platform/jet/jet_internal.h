@@ -37,6 +37,7 @@ struct Connection {
     // Folded name -> stored spellings of every table, field and index.
     QHash<QString, QStringList> names;
     QHash<QString, sqlite3_stmt*> cache;
+    int catalogVersion = 0;  // changes whenever tables may have moved
 
     ~Connection();
 
