@@ -150,7 +150,8 @@ public:
     void DeleteTable(const QString& name);
 
     // Shows a table of another database file under a local name for this
-    // connection only; nothing is written into either file.
+    // connection only; nothing is written into either file. A file that this
+    // program holds open stays held: its rows are read into a temporary copy.
     void LinkTable(const QString& localName, const QString& sourcePath, const QString& sourceTable);
 
     void BeginTrans();

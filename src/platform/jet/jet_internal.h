@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace jet {
@@ -21,6 +22,10 @@ struct TableInfo {
     std::vector<QString> indexSqlNames;
     QHash<QString, int> fieldByFold;
     bool linked = false;
+    QString linkSchema;  // the attached file's schema name ("" for a copy)
+    QString linkPath;    // canonical path of the linked file
+    QString linkSource;  // the table's name in that file
+    QString linkTarget;  // what the view reads: schema.table or the temporary copy
     int fieldIndex(const QString& name) const { return fieldByFold.value(FoldName(name), -1); }
 };
 
@@ -36,6 +41,7 @@ struct Connection {
     // Folded name -> stored spellings of every table, field and index.
     QHash<QString, QStringList> names;
     QHash<QString, sqlite3_stmt*> cache;
+    int catalogVersion = 0;  // changes whenever tables may have moved
 
     ~Connection();
 
