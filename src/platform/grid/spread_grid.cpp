@@ -345,6 +345,14 @@ bool SpreadGrid::GetText(int col, int row, vb::Variant& out) const
 
 bool SpreadGrid::SetText(int col, int row, const vb::Variant& text)
 {
+    if (col == -1 || row == -1) {
+        Range r{col, col, row, row, col == -1, row == -1};
+        if (r.allCols) { r.c1 = 1; r.c2 = MaxCols(); }
+        if (r.allRows) { r.r1 = 1; r.r2 = MaxRows(); }
+        if (r.c1 < 0 || r.r1 < 0 || r.c2 > MaxCols() || r.r2 > MaxRows()) return false;
+        setTextIn(r, text.toText(), false);
+        return true;
+    }
     if (col < 0 || row < 0 || col > MaxCols() || row > MaxRows()) return false;
     model_->setRaw(col, row, model_->normalized(col, row, text.toText()));
     model_->notifyChanged(col, row, col, row);
