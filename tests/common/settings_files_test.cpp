@@ -1,0 +1,107 @@
+#include "test_support.h"
+
+#include "common/app_folder.h"
+#include "common/settings_files.h"
+#include "fs/path.h"
+#include "text/cp932.h"
+
+#include <QDir>
+
+namespace {
+
+using SettingsFiles = testsupport::AppTest;
+
+TEST_F(SettingsFiles, ReadIniStringDefaultsToZkKelstOfTheApplicationFolder)
+{
+    ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("zkkelst.INI")), "[kl_file]\r\nMode=2\r\n"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("KL_FILE"), QStringLiteral("mode"), QString()), QStringLiteral("2"));
+    EXPECT_EQ(ZkGlobal::ReadAppIniString(QStringLiteral("ZkKelst.ini"), QStringLiteral("kl_file"), QStringLiteral("Mode"),
+                                         QStringLiteral("ignored")),
+              QStringLiteral("2"));
+    // With a path given, that file and no other.
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_file"), QStringLiteral("Mode"), path(QStringLiteral("Kelst.ini"))),
+              QString());
+    // The private copy has no default file.
+    EXPECT_EQ(MduWnd::ReadIniString(QStringLiteral("kl_file"), QStringLiteral("Mode"), QString()), QString());
+}
+
+TEST_F(SettingsFiles, WritersAndReadersMeetInOneFileWhateverItsSpelling)
+{
+    // Version stamps written to Kelst.ini and window options to kelst.ini: one file.
+    const QString folder = path(QStringLiteral("DATA/0001"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ZkGlobal::WriteIniString(QStringLiteral("kl_01.MDB"), QStringLiteral("Ver"), folder + QStringLiteral("\\Kelst.ini"),
+                             QStringLiteral("20251101"));
+    MduWnd::WriteIniString(QStringLiteral("kl_02"), QStringLiteral("市区町村"), folder + QStringLiteral("/kelst.ini"),
+                           QStringLiteral("012"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Kelst.ini")});
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("KL_01.mdb"), QStringLiteral("ver"), folder + QStringLiteral("/KELST.INI")),
+              QStringLiteral("20251101"));
+    EXPECT_EQ(MduWnd::ReadIniString(QStringLiteral("kl_02"), QStringLiteral("市区町村"), folder + QStringLiteral("\\Kelst.ini")),
+              QStringLiteral("012"));
+
+    const QString entries = QStringLiteral("a=1") + QChar(u'\0') + QStringLiteral("b=2");
+    ZkGlobal::WriteIniSection(QStringLiteral("sec"), folder + QStringLiteral("/Kelst.ini"), entries);
+    EXPECT_EQ(ZkGlobal::ReadIniSection(QStringLiteral("SEC"), folder + QStringLiteral("/kelst.ini")), entries);
+    EXPECT_EQ(ZkGlobal::ReadIniSection(QStringLiteral("none"), folder + QStringLiteral("/kelst.ini")), QString());
+}
+
+TEST_F(SettingsFiles, SpreadDirectIsKeptInZkSystemOfTheApplicationFolder)
+{
+    EXPECT_EQ(ZkGlobal::LoadSpreadDirect(QStringLiteral("kl_07")), QString());
+    ZkGlobal::SaveSpreadDirect(QStringLiteral("kl_07"), 2);
+    ZkGlobal::SaveSpreadDirect(QStringLiteral("kl_08"), -1);
+    EXPECT_EQ(ZkGlobal::LoadSpreadDirect(QStringLiteral("kl_07")), QStringLiteral("2"));
+    EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("ZkSystem.ini"))), QByteArray("[SpreadDirect]\r\nkl_07=2\r\nkl_08=-1\r\n"));
+}
+
+TEST_F(SettingsFiles, PerUserValuesStayInTheApplicationFolder)
+{
+    const QString app = MduFileOperation::ApplicationName();
+    EXPECT_EQ(MduFileOperation::GetAppSetting(app, QStringLiteral("PDF保存場所"), QStringLiteral("default")),
+              QStringLiteral("default"));
+    const QString longPath = QStringLiteral("/data/") + QString(300, u'x') + QStringLiteral(" ");
+    MduFileOperation::SaveAppSetting(app, QStringLiteral("PDF保存場所"), longPath);
+    MduFileOperation::SaveAppSetting(QStringLiteral("FrmCsvImp"), QStringLiteral("CsvPath"), QString());
+    MduFileOperation::SaveAppSetting(QStringLiteral("FrmVerCheck"), QStringLiteral("ExeOpen"), QStringLiteral("\"1\""));
+    EXPECT_EQ(MduFileOperation::GetAppSetting(app, QStringLiteral("PDF保存場所"), QStringLiteral("default")), longPath);
+    // Stored empty is stored: the default does not apply.
+    EXPECT_EQ(MduFileOperation::GetAppSetting(QStringLiteral("FrmCsvImp"), QStringLiteral("CsvPath"), QStringLiteral("d")),
+              QString());
+    EXPECT_EQ(MduFileOperation::GetAppSetting(QStringLiteral("FrmVerCheck"), QStringLiteral("ExeOpen")), QStringLiteral("\"1\""));
+    const QStringList files = QDir(appFolder()).entryList(QDir::Files);
+    EXPECT_EQ(files.size(), 1) << files.join(u',').toStdString();
+}
+
+TEST_F(SettingsFiles, LastDriveRoundTrips)
+{
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool missing;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"bare drive letter gets a separator", "\"E:\"\r\n", false, QStringLiteral("E:") + fs::separator()},
+        {"drive letter with blanks", "\"E:  \"\r\n", false, QStringLiteral("E:") + fs::separator()},
+        {"folder path unchanged", "\"E:\\backup\"\r\n", false, QStringLiteral("E:\\backup")},
+        {"unquoted item up to the comma", "/mnt/usb,x\r\n", false, QStringLiteral("/mnt/usb")},
+        {"empty file", "", false, QString()},
+        {"missing file", "", true, QString()},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(path(QStringLiteral("Drive.txt")));
+        if (!c.missing) ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("Drive.txt")), c.file));
+        QString loaded = QStringLiteral("stale");
+        DAV_EVI::LoadLastDrive(loaded);
+        EXPECT_EQ(loaded, c.expected) << c.name;
+    }
+
+    DAV_EVI::SaveLastDrive(QStringLiteral("/media/ＵＳＢ   "));
+    EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("Drive.txt"))), text::toCp932(QStringLiteral("\"/media/ＵＳＢ\"\r\n")));
+    QString loaded;
+    DAV_EVI::LoadLastDrive(loaded);
+    EXPECT_EQ(loaded, QStringLiteral("/media/ＵＳＢ"));
+}
+
+}  // namespace

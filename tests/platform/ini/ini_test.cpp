@@ -1,0 +1,249 @@
+#include "test_support.h"
+
+#include "ini/ini.h"
+#include "text/cp932.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class IniTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        ini::clearCache();
+    }
+    QString path(const QString& name) const { return dir_.path() + u'/' + name; }
+    QStringList files() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir dir_;
+};
+
+QString repeat(const QString& unit, int n)
+{
+    QString s;
+    for (int i = 0; i < n; ++i) s += unit;
+    return s;
+}
+
+struct ReadCase {
+    const char* name;
+    const char* fileUtf8;  // converted to code page 932
+    const char* section;
+    const char* key;
+    const char* expected;
+    bool stored;  // whether find() reports the key as stored
+};
+
+TEST_F(IniTest, ReadsByTheProfileRules)
+{
+    const ReadCase cases[] = {
+        {"plain", "[A]\r\nk=v\r\n", "A", "k", "v", true},
+        {"section and key without regard to ASCII case", "[Print]\r\nPaperSize=9\r\n", "PRINT", "papersize", "9", true},
+        {"blanks around key and value trimmed", "[A]\r\n  k \t=  v w \t\r\n", "A", "k", "v w", true},
+        {"value wholly in double quotes", "[A]\r\nk=\" v \"\r\n", "A", "k", " v ", true},
+        {"value wholly in single quotes", "[A]\r\nk='x'\r\n", "A", "k", "x", true},
+        {"quote on one side only is kept", "[A]\r\nk=\"x\r\n", "A", "k", "\"x", true},
+        {"empty value", "[A]\r\nk=\r\n", "A", "k", "", true},
+        {"missing key", "[A]\r\nk=v\r\n", "A", "other", "", false},
+        {"missing section", "[A]\r\nk=v\r\n", "B", "k", "", false},
+        {"empty key name", "[Paper]\r\n=12,34\r\n", "Paper", "", "12,34", true},
+        {"first of duplicate sections wins", "[A]\r\nk=1\r\n[a]\r\nk=2\r\nj=3\r\n", "A", "j", "", false},
+        {"first of duplicate keys wins", "[A]\r\nK=1\r\nk=2\r\n", "A", "k", "1", true},
+        {"Japanese section and key", "[設定]\r\n用紙=Ａ４\r\n", "設定", "用紙", "Ａ４", true},
+        {"full-width letters are not folded", "[Ａ]\r\nk=1\r\n", "ａ", "k", "", false},
+        {"LF-only and lone CR line ends", "[A]\nx=1\rk=2\n", "A", "k", "2", true},
+        {"keys before any section belong to none", "k=0\r\n[A]\r\n", "A", "k", "", false},
+        {"comment lines are no keys", "[A]\r\n;k=1\r\n", "A", ";k", "", false},
+        {"bracket as second byte of a kanji", "[ゾ]\r\nk=1\r\n", "ゾ", "k", "1", true},
+    };
+    for (const auto& c : cases) {
+        const QString file = path(QStringLiteral("t.ini"));
+        QFile::remove(file);
+        ASSERT_TRUE(testsupport::writeBytes(file, text::toCp932(QString::fromUtf8(c.fileUtf8)))) << c.name;
+        const QString section = QString::fromUtf8(c.section);
+        const QString key = QString::fromUtf8(c.key);
+        EXPECT_EQ(ini::readString(file, section, key), QString::fromUtf8(c.expected)) << c.name;
+        EXPECT_EQ(ini::find(file, section, key).has_value(), c.stored) << c.name;
+    }
+    EXPECT_EQ(ini::readString(path(QStringLiteral("missing.ini")), QStringLiteral("A"), QStringLiteral("k")), QString());
+    EXPECT_FALSE(ini::find(path(QStringLiteral("missing.ini")), QStringLiteral("A"), QStringLiteral("k")).has_value());
+}
+
+TEST_F(IniTest, ValuesReadBackCutTo254BytesWithoutHalfACharacter)
+{
+    struct Case {
+        QString value;
+        QString expected;
+    };
+    const QString ascii300 = repeat(QStringLiteral("0123456789"), 30);
+    const Case cases[] = {
+        {ascii300, ascii300.left(254)},
+        {ascii300.left(254), ascii300.left(254)},
+        {repeat(QStringLiteral("漢"), 127), repeat(QStringLiteral("漢"), 127)},              // exactly 254 bytes
+        {u'a' + repeat(QStringLiteral("漢"), 127), u'a' + repeat(QStringLiteral("漢"), 126)},  // 255: no half kanji
+        {repeat(QStringLiteral("ｱ"), 300), repeat(QStringLiteral("ｱ"), 254)},               // half-width katakana: 1 byte
+    };
+    const QString file = path(QStringLiteral("long.ini"));
+    for (const auto& c : cases) {
+        ASSERT_TRUE(ini::writeString(file, QStringLiteral("S"), QStringLiteral("v"), c.value));
+        EXPECT_EQ(ini::readString(file, QStringLiteral("S"), QStringLiteral("v")), c.expected) << c.value.size();
+        // The file itself holds the whole value.
+        EXPECT_TRUE(testsupport::readBytes(file).contains(text::toCp932(c.value)));
+    }
+}
+
+TEST_F(IniTest, WriteKeepsEveryOtherLineByteForByte)
+{
+    const QString file = path(QStringLiteral("Kelst.ini"));
+    const QByteArray before = text::toCp932(QStringLiteral(
+        "; 設定ファイル\r\n"
+        "[kl_01.MDB]\r\n"
+        "Ver = 20240101\r\n"
+        "   odd line without equals\r\n"
+        "\r\n"
+        "[画面]\n"
+        "幅=100\n"
+        "[KL_01.mdb]\r\n"
+        "Ver=19990101\r\n"
+        "[last]\r\n"
+        "k=v"));
+    ASSERT_TRUE(testsupport::writeBytes(file, before));
+
+    ASSERT_TRUE(ini::writeString(file, QStringLiteral("KL_01.MDB"), QStringLiteral("VER"), QStringLiteral("20251101")));
+    ASSERT_TRUE(ini::writeString(file, QStringLiteral("画面"), QStringLiteral("高さ"), QStringLiteral("50")));
+    ASSERT_TRUE(ini::writeString(file, QStringLiteral("kl_01.mdb"), QString(), QStringLiteral("0,0")));
+    ASSERT_TRUE(ini::writeString(file, QStringLiteral("新規"), QStringLiteral("キー"), QStringLiteral("値")));
+    ASSERT_TRUE(ini::writeString(file, QStringLiteral("last"), QStringLiteral("k"), QStringLiteral("w")));
+
+    const QByteArray expected = text::toCp932(QStringLiteral(
+        "; 設定ファイル\r\n"
+        "[kl_01.MDB]\r\n"
+        "Ver=20251101\r\n"
+        "   odd line without equals\r\n"
+        "=0,0\r\n"
+        "\r\n"
+        "[画面]\n"
+        "幅=100\n"
+        "高さ=50\r\n"
+        "[KL_01.mdb]\r\n"
+        "Ver=19990101\r\n"
+        "[last]\r\n"
+        "k=w\r\n"
+        "[新規]\r\n"
+        "キー=値\r\n"));
+    EXPECT_EQ(testsupport::readBytes(file), expected);
+    // Only the settings file is left in the folder: no temporary file behind.
+    EXPECT_EQ(files(), QStringList{QStringLiteral("Kelst.ini")});
+}
+
+TEST_F(IniTest, NewFileIsCodePage932WithCrLfAndNoBom)
+{
+    const QString file = path(QStringLiteral("new.ini"));
+    ASSERT_TRUE(ini::writeString(file, QStringLiteral("KAN_SETFOLDER"), QStringLiteral("データパス"),
+                                 QStringLiteral("/data/〜")));
+    ASSERT_TRUE(ini::writeString(file, QStringLiteral("KAN_SETFOLDER"), QStringLiteral("マスタパス"), QStringLiteral("/m")));
+    EXPECT_EQ(testsupport::readBytes(file),
+              QByteArray("[KAN_SETFOLDER]\r\n") + text::toCp932(QStringLiteral("データパス=/data/～\r\nマスタパス=/m\r\n")));
+    EXPECT_EQ(ini::readString(file, QStringLiteral("kan_setfolder"), QStringLiteral("データパス")), QStringLiteral("/data/～"));
+}
+
+TEST_F(IniTest, FileNameIsFoundRegardlessOfCase)
+{
+    ASSERT_TRUE(ini::writeString(path(QStringLiteral("Kelst.ini")), QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1")));
+    EXPECT_EQ(ini::readString(path(QStringLiteral("kelst.INI")), QStringLiteral("a"), QStringLiteral("X")), QStringLiteral("1"));
+    ASSERT_TRUE(ini::writeString(path(QStringLiteral("KELST.ini")), QStringLiteral("A"), QStringLiteral("y"), QStringLiteral("2")));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("Kelst.ini")});
+    EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("Kelst.ini"))), QByteArray("[A]\r\nx=1\r\ny=2\r\n"));
+}
+
+TEST_F(IniTest, SectionReadsAndWrites)
+{
+    const QString file = path(QStringLiteral("s.ini"));
+    ASSERT_TRUE(testsupport::writeBytes(file, "[S]\r\n a = 1 \r\nb=2\r\n\r\n[T]\r\nc=3\r\n"));
+    const QString two = QStringLiteral("a=1") + QChar(u'\0') + QStringLiteral("b=2");
+    EXPECT_EQ(ini::readSection(file, QStringLiteral("s")), two);
+    EXPECT_EQ(two.size(), 7);
+    EXPECT_EQ(ini::readSection(file, QStringLiteral("missing")), QString());
+
+    const QString replacement = QStringLiteral("x=9") + QChar(u'\0') + QStringLiteral("名前=値");
+    ASSERT_TRUE(ini::writeSection(file, QStringLiteral("S"), replacement));
+    EXPECT_EQ(testsupport::readBytes(file),
+              QByteArray("[S]\r\nx=9\r\n") + text::toCp932(QStringLiteral("名前=値\r\n")) + "\r\n[T]\r\nc=3\r\n");
+    EXPECT_EQ(ini::readSection(file, QStringLiteral("S")), replacement);
+    EXPECT_EQ(ini::readString(file, QStringLiteral("S"), QStringLiteral("a")), QString());
+
+    ASSERT_TRUE(ini::writeSection(file, QStringLiteral("U"), QStringLiteral("k=v")));
+    EXPECT_TRUE(testsupport::readBytes(file).endsWith("c=3\r\n[U]\r\nk=v\r\n"));
+}
+
+TEST_F(IniTest, SectionReadIsCutWithoutHalfACharacter)
+{
+    // 2,000 entries of "kNNNN=" and six kanji: 18 bytes each, 36,000 in all.
+    QByteArray content("[Big]\r\n");
+    for (int i = 0; i < 2000; ++i)
+        content += text::toCp932(QStringLiteral("k%1=漢字漢字漢字\r\n").arg(i, 4, 10, QChar(u'0')));
+    const QString file = path(QStringLiteral("big.ini"));
+    ASSERT_TRUE(testsupport::writeBytes(file, content));
+    const QString read = ini::readSection(file, QStringLiteral("Big"));
+    const QByteArray bytes = text::toCp932(read);
+    EXPECT_LE(bytes.size() + 2, ini::kSectionLimit);
+    EXPECT_GT(bytes.size(), ini::kSectionLimit - 20);
+    EXPECT_FALSE(read.contains(QChar(0xFFFD)));
+    EXPECT_TRUE(read.startsWith(QStringLiteral("k0000=漢字漢字漢字") + QChar(u'\0') + QStringLiteral("k0001=")));
+    EXPECT_FALSE(read.endsWith(QChar(u'\0')));
+}
+
+TEST_F(IniTest, CacheFollowsChangesOnDisk)
+{
+    const QString file = path(QStringLiteral("c.ini"));
+    ASSERT_TRUE(testsupport::writeBytes(file, "[A]\r\nk=1\r\n"));
+    EXPECT_EQ(ini::readString(file, QStringLiteral("A"), QStringLiteral("k")), QStringLiteral("1"));
+
+    // Another writer, same size: the changed modification time is seen.
+    ASSERT_TRUE(testsupport::writeBytes(file, "[A]\r\nk=2\r\n"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    f.close();
+    EXPECT_EQ(ini::readString(file, QStringLiteral("A"), QStringLiteral("k")), QStringLiteral("2"));
+
+    // Another writer, same time, other size.
+    const QDateTime stamp = QFileInfo(file).lastModified();
+    ASSERT_TRUE(testsupport::writeBytes(file, "[A]\r\nk=33\r\n"));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    f.close();
+    EXPECT_EQ(ini::readString(file, QStringLiteral("A"), QStringLiteral("k")), QStringLiteral("33"));
+
+    // Writes through this layer are read back at once, twice in a row.
+    ASSERT_TRUE(ini::writeString(file, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("4")));
+    EXPECT_EQ(ini::readString(file, QStringLiteral("A"), QStringLiteral("k")), QStringLiteral("4"));
+    ASSERT_TRUE(ini::writeString(file, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("5")));
+    EXPECT_EQ(ini::readString(file, QStringLiteral("A"), QStringLiteral("k")), QStringLiteral("5"));
+    ASSERT_TRUE(ini::writeSection(file, QStringLiteral("A"), QStringLiteral("k=6")));
+    EXPECT_EQ(ini::readString(file, QStringLiteral("A"), QStringLiteral("k")), QStringLiteral("6"));
+}
+
+TEST_F(IniTest, WriteFailsCleanlyWhereTheFileCannotBeWritten)
+{
+    EXPECT_FALSE(ini::writeString(path(QStringLiteral("no/such/folder/x.ini")), QStringLiteral("A"), QStringLiteral("k"),
+                                  QStringLiteral("v")));
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("sub.ini")));
+    EXPECT_FALSE(ini::writeString(path(QStringLiteral("sub.ini")), QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("v")));
+    EXPECT_EQ(files(), QStringList());
+}
+
+TEST_F(IniTest, LineBreaksInAValueCannotPlantOtherKeys)
+{
+    const QString file = path(QStringLiteral("n.ini"));
+    ASSERT_TRUE(ini::writeString(file, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("x\r\n[B]\r\nj=1")));
+    EXPECT_EQ(ini::readString(file, QStringLiteral("B"), QStringLiteral("j")), QString());
+    EXPECT_EQ(ini::readString(file, QStringLiteral("A"), QStringLiteral("k")), QStringLiteral("x  [B]  j=1"));
+}
+
+}  // namespace
