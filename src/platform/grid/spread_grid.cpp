@@ -521,7 +521,6 @@ void SpreadGrid::SetReDraw(bool on)
 void SpreadGrid::SetOperationMode(int mode)
 {
     operationMode_ = mode;
-    if (mode != kModeMultiSelect && mode != kModeExtendedSelect) selectedRows_.clear();
     if (isEditing() && mode != kModeNormal) commitEditor();
     changed();
 }
