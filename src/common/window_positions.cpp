@@ -94,7 +94,7 @@ void RestoreFormPosition(QWidget* form)
     if (mode == 0) {
         long newTop = 0, newLeft = 0;
         auto place = [&](bool centred) {
-            newTop = h < screenH ? (centred ? (screenH - currentH) / 2 : top) : 0;
+            newTop = h < screenH ? (centred ? (screenH - h) / 2 : top) : 0;  // h is the current height when nothing is saved
             newLeft = w < screenW ? (centred ? (screenW - w) / 2 : left) : 0;
         };
         place(noPlace);
