@@ -1203,6 +1203,7 @@ void SpreadGrid::keyPressEvent(QKeyEvent* e)
     switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
+        if (isEditing() && !commitEditor()) return;
         int key = 13;
         emit KeyPress(key);
         if (key != 0) applyEnter();
