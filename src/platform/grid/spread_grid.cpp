@@ -754,6 +754,8 @@ int SpreadGrid::nextVisibleRow(int from, int step) const
 
 void SpreadGrid::ensureVisible(int col, int row)
 {
+    // A grid not on screen yet has no size to scroll against.
+    if (!isVisible()) return;
     const int oldLeft = leftCol_, oldTop = topRow_;
     const int avail = viewport()->height() - rowPixels(0);
     if (row >= 1 && row <= MaxRows()) {
