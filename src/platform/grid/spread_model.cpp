@@ -2,9 +2,11 @@
 
 #include <QCollator>
 #include <QLocale>
+#include <QMetaMethod>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace grid {
@@ -355,6 +357,9 @@ int SpreadModel::dataRowCount() const
 void SpreadModel::notifyChanged(int col1, int row1, int col2, int row2)
 {
     if (maxRows() == 0 || maxCols() == 0) return;
+    // Bulk fills write millions of cells; with nobody listening there is nothing to say.
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&SpreadModel::dataChanged);
+    if (!isSignalConnected(signal)) return;
     auto clampRow = [&](int r) { return std::clamp(r < 0 ? 1 : r, 1, maxRows()) - 1; };
     auto clampCol = [&](int c) { return std::clamp(c < 0 ? 1 : c, 1, maxCols()) - 1; };
     const int r2 = row2 < 0 ? maxRows() - 1 : clampRow(row2);
@@ -364,23 +369,56 @@ void SpreadModel::notifyChanged(int col1, int row1, int col2, int row2)
 
 bool parseNumber(const CellStyle& s, const QString& text, double* out)
 {
-    QString t = text.trimmed();
-    if (t.isEmpty()) return false;
-    QString cleaned;
-    cleaned.reserve(t.size());
-    for (QChar ch : t) {
-        const char16_t u = ch.unicode();
-        if (u == s.separatorChar && u != s.decimalChar) continue;
-        if (u == s.currencyChar || u == u'\\' || u == u'¥' || u == u'\uFFE5') continue;
-        if (u == s.decimalChar) { cleaned += u'.'; continue; }
-        cleaned += ch;
+    // A hand-rolled scan into a byte buffer: locale-free and without allocations,
+    // since a bulk fill reads every number cell through here.
+    char buf[64];
+    int n = 0;
+    for (QChar ch : text) {
+        char16_t u = ch.unicode();
+        if (u == u' ' || u == u'\t' || u == u'\u3000') continue;
+        if (u == s.decimalChar) {
+            if (n >= 63) return false;
+            buf[n++] = '.';
+            continue;
+        }
+        if (u == s.separatorChar) continue;
+        if (u == s.currencyChar || u == u'\\' || u == u'\u00A5' || u == u'\uFFE5') continue;
+        if (u >= 0xFF10 && u <= 0xFF19) u = static_cast<char16_t>(u - 0xFF10 + u'0');  // full-width digits
+        if (u == 0xFF0D || u == 0x2212) u = u'-';
+        if (u >= 128 || n >= 63) return false;
+        buf[n++] = static_cast<char>(u);
     }
-    bool ok = false;
-    const double v = cleaned.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return false;
+    if (n == 0) return false;
+    const char* first = buf;
+    if (*first == '+') ++first;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(first, buf + n, v);
+    if (ec != std::errc() || end != buf + n || !std::isfinite(v)) return false;
     *out = v;
     return true;
 }
+
+namespace {
+// Already in stored form: an optional minus, digits without a leading zero, and at
+// most `places` decimals not ending in 0.
+bool canonicalNumber(const QString& t, int places)
+{
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    if (i < n && t[i] == u'-') ++i;
+    const qsizetype digitsStart = i;
+    while (i < n && t[i] >= u'0' && t[i] <= u'9') ++i;
+    const qsizetype intDigits = i - digitsStart;
+    if (intDigits == 0 || (intDigits > 1 && t[digitsStart] == u'0') || intDigits > 15) return false;
+    if (i == n) return !(t[0] == u'-' && intDigits == 1 && t[digitsStart] == u'0');
+    if (t[i] != u'.') return false;
+    ++i;
+    const qsizetype fracStart = i;
+    while (i < n && t[i] >= u'0' && t[i] <= u'9') ++i;
+    const qsizetype fracDigits = i - fracStart;
+    return i == n && fracDigits > 0 && fracDigits <= places && t[n - 1] != u'0';
+}
+}  // namespace
 
 QString formatNumber(const CellStyle& s, const QString& raw)
 {
@@ -438,11 +476,15 @@ QString SpreadModel::normalized(int col, int row, const QString& text) const
     switch (s.type) {
     case kTypeFloat:
     case kTypeNumber: {
+        const int placesWanted = std::clamp<int>(s.decimalPlaces, 0, 15);
+        if (canonicalNumber(text, placesWanted)) return text;
         if (text.trimmed().isEmpty()) return QString();
         double v = 0;
         if (!parseNumber(s, text, &v)) return QString();
         const int places = std::clamp<int>(s.decimalPlaces, 0, 15);
-        const double scale = std::pow(10.0, places);
+        static const double scales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double scale = scales[places];
         double rounded = std::round(v * scale) / scale;
         if (rounded == 0) rounded = 0;  // no "-0"
         QString out = QString::number(rounded, 'f', places);
