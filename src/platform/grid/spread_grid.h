@@ -309,7 +309,8 @@ private:
     int nextVisibleCol(int from, int step) const;
     int nextVisibleRow(int from, int step) const;
     void copyToClipboard();
-    void pasteFromClipboard();
+    // The program pastes where it says; the user cannot paste into locked cells.
+    void pasteFromClipboard(bool respectLocks);
     void userSetCell(int col, int row, const QString& text);
 
     SpreadModel* model_;

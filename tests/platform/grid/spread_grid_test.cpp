@@ -230,7 +230,8 @@ TEST_F(SpreadGridTest, SortCopyAndClipboardBlocks)
     EXPECT_EQ(g.model()->raw(5, 6), "x");
     EXPECT_EQ(g.model()->style(4, 5).type, grid::kTypeNumber);
 
-    // Clipboard copy of a selected block and paste elsewhere; locked cells refuse.
+    // Clipboard copy of a selected block and paste elsewhere by the program, into
+    // locked cells too; texts with tabs and line breaks survive.
     g.SetCol(1);
     g.SetCol2(2);
     g.SetRow(1);
@@ -249,9 +250,42 @@ TEST_F(SpreadGridTest, SortCopyAndClipboardBlocks)
     g.Action(grid::kActionClipboardPaste);
     EXPECT_EQ(g.model()->raw(5, 1), "10");
     EXPECT_EQ(g.model()->raw(6, 1), "w");
-    EXPECT_EQ(g.model()->raw(6, 2), "");
+    EXPECT_EQ(g.model()->raw(6, 2), "x");
+    g.SetText(2, 1, vb::Variant(QStringLiteral("一行目\r\n\"二\"\t行目")));
+    g.SetCol(2);
+    g.SetCol2(2);
+    g.SetRow(1);
+    g.SetRow2(1);
+    g.Action(grid::kActionSelectBlock);
+    g.Action(grid::kActionClipboardCopy);
+    g.SetCol(3);
+    g.SetCol2(3);
+    g.Action(grid::kActionSelectBlock);
+    g.Action(grid::kActionClipboardPaste);
+    EXPECT_EQ(g.model()->raw(3, 1), QStringLiteral("一行目\r\n\"二\"\t行目"));
+    EXPECT_EQ(g.model()->raw(3, 2), "");
+    // The user cannot paste into a locked cell.
+    g.SetCol(3);
+    g.SetRow(3);
+    g.SetLock(true);
+    QApplication::clipboard()->setText("typed\r\n");
+    g.SetCol(1);
+    g.SetRow(1);
+    g.Action(grid::kActionSelectBlock);  // a one-cell selection
+    g.SetCol(3);
+    g.SetRow(3);
+    g.SetCol2(3);
+    g.SetRow2(3);
+    g.Action(grid::kActionSelectBlock);
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(&g, &paste);
+    EXPECT_EQ(g.model()->raw(3, 3), "");
 
     // Clear the block's text.
+    g.SetCol(5);
+    g.SetCol2(6);
+    g.SetRow(1);
+    g.SetRow2(2);
     g.SetBlockMode(true);
     g.Action(grid::kActionClearText);
     g.SetBlockMode(false);
