@@ -1,6 +1,7 @@
 #include "grid/ClaSpreadWithDAO.h"
 
 #include "common/paths.h"
+#include "jet/jet.h"
 #include "text/cp932.h"
 #include "ui/common_dialog.h"
 #include "ui/message.h"
@@ -364,4 +365,106 @@ void ClaSpreadWithDAO::FileOut(grid::SpreadGrid* obSpd, ui::CommonDialog& obDial
     ui::MsgBox(QStringLiteral("ファイルを出力しました") + QStringLiteral("\r\n") + QStringLiteral("ファイル名は ") + path +
                    QStringLiteral(" です"),
                ui::vbOKOnly, QStringLiteral("ファイル出力終了"));
+}
+
+// ---------------------------------------------------------------- filling from a query
+
+namespace {
+bool numericField(int type)
+{
+    switch (type) {
+    case jet::dbCurrency:
+    case jet::dbDouble:
+    case jet::dbFloat:
+    case jet::dbInteger:
+    case jet::dbLong:
+    case jet::dbNumeric:
+    case jet::dbSingle:
+    case 17: return true;
+    default: return false;
+    }
+}
+
+// Characters 2 and 3 of a field name, read as a leading number.
+int placesOf(const QString& name)
+{
+    try {
+        return std::clamp(static_cast<int>(vb::Val(name.mid(1, 2))), 0, 15);
+    } catch (const vb::Error&) {
+        return 0;
+    }
+}
+}  // namespace
+
+int ClaSpreadWithDAO::ListSqlRecord(const QString& szSQL, bool ColWidthOptimize)
+{
+    if (!Spread) return 0;
+    grid::SpreadGrid& g = *Spread;
+    g.SetMaxRows(0);
+    if (szSQL.isEmpty() || !obDB) return 0;
+    jet::RecordsetPtr rs;
+    try {
+        rs = obDB->OpenRecordset(szSQL);
+        if (!rs || rs->IsEOF()) return 0;
+    } catch (const vb::Error&) {
+        return 0;
+    }
+    const int n = rs->FieldCount();
+    const bool redraw = g.ReDraw();
+    g.SetReDraw(false);
+    long count = 0;
+    try {
+        rs->MoveLast();
+        count = rs->RecordCount();
+        rs->MoveFirst();
+    } catch (const vb::Error&) {
+    }
+    g.SetMaxRows(static_cast<int>(count));
+    g.SetMaxCols(n);
+    g.Refresh();
+
+    std::vector<jet::FieldInfo> fields;
+    for (int k = 0; k < n; ++k) fields.push_back(rs->FieldAt(k));
+    for (int k = 0; k < n; ++k) g.SetText(k + 1, 0, vb::Variant(fields[k].Name.mid(3)));
+    // Every row of a column gets the same cell type, so the type is set on the
+    // column's rows as one block instead of cell by cell.
+    if (count > 0) {
+        for (int k = 0; k < n; ++k) {
+            g.SetBlockMode(true);
+            g.SetCol(k + 1);
+            g.SetCol2(k + 1);
+            g.SetRow(1);
+            g.SetRow2(static_cast<int>(count));
+            if (numericField(fields[k].Type)) {
+                g.SetNumberDecimalPlaces(placesOf(fields[k].Name));
+                g.SetCellType(grid::kTypeFloat);
+            } else {
+                g.SetCellType(grid::kTypeEdit);
+                g.SetEditMaxLength(9999);
+            }
+            g.SetBlockMode(false);
+        }
+    }
+    int r = 0;
+    try {
+        while (!rs->IsEOF()) {
+            ++r;
+            if (r > g.MaxRows()) g.SetMaxRows(r);  // rows added since the count
+            for (int k = 0; k < n; ++k) {
+                const vb::Variant v = rs->Value(k);
+                g.SetText(k + 1, r, v.isNull() ? vb::Variant(QString()) : v);
+            }
+            rs->MoveNext();
+        }
+    } catch (const vb::Error&) {
+        // What was read so far stays.
+    }
+    try {
+        rs->Close();
+    } catch (const vb::Error&) {
+    }
+    rs.reset();
+    if (ColWidthOptimize) ColWidthOptimaize(0);
+    g.SetReDraw(redraw);
+    return r;
 }

@@ -226,3 +226,100 @@ TEST_F(QueryGridTest, RowsMoveUpAndDown)
 }
 
 }  // namespace
+
+#include "jet/jet.h"
+
+namespace {
+
+class QueryFillTest : public testsupport::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        using namespace jet;
+        db = CreateDatabase(path("q.MDB"));
+        TableDef t{"表", {}, {}};
+        t.Fields = {{"価格", dbDouble, 0, false, false, ""},  {"名称", dbText, 20, true, false, ""},
+                    {"件数", dbInteger, 0, false, false, ""}, {"区分", dbByte, 0, false, false, ""},
+                    {"可否", dbBoolean, 0, false, false, ""}, {"連番", 17, 0, false, false, ""},
+                    {"備考", dbMemo, 0, true, false, ""}};
+        db->CreateTable(t);
+        db->Execute("INSERT INTO 表 (価格, 名称, 件数, 区分, 可否, 連番, 備考) VALUES (1234.567, '東', 3, 7, True, 5, 'm')",
+                    dbFailOnError);
+        db->Execute("INSERT INTO 表 (価格, 名称, 件数, 区分, 可否, 連番, 備考) VALUES (Null, Null, 1, 2, False, 6, Null)",
+                    dbFailOnError);
+        dao.Spread = &g;
+        dao.obDB = db.get();
+    }
+    jet::DatabasePtr db;
+    grid::SpreadGrid g;
+    ClaSpreadWithDAO dao;
+};
+
+TEST_F(QueryFillTest, ColumnsAreTypedFromTheQueryFields)
+{
+    const int rows = dao.ListSqlRecord(
+        "SELECT 価格 AS A02価格, 名称 AS B00名称, 件数 AS C件数, 区分 AS D01区分値, 可否 AS E01可否, "
+        "連番 AS F01連番, 備考 AS AB, 価格 AS XYZ単価 FROM 表 ORDER BY 件数 DESC",
+        false);
+    ASSERT_EQ(rows, 2);
+    EXPECT_EQ(g.MaxRows(), 2);
+    ASSERT_EQ(g.MaxCols(), 8);
+    QStringList heads;
+    for (int c = 1; c <= 8; ++c) heads << g.model()->raw(c, 0);
+    EXPECT_EQ(heads, (QStringList{"価格", "名称", "", "区分値", "可否", "連番", "", "単価"}));
+    struct Expect {
+        int type, places;
+    };
+    const Expect want[] = {{grid::kTypeFloat, 2}, {grid::kTypeEdit, -1}, {grid::kTypeFloat, 0}, {grid::kTypeEdit, -1},
+                           {grid::kTypeEdit, -1}, {grid::kTypeFloat, 1}, {grid::kTypeEdit, -1}, {grid::kTypeFloat, 0}};
+    for (int c = 1; c <= 8; ++c) {
+        const grid::CellStyle& s = g.model()->style(c, 1);
+        EXPECT_EQ(s.type, want[c - 1].type) << c;
+        if (want[c - 1].places >= 0) EXPECT_EQ(s.decimalPlaces, want[c - 1].places) << c;
+        else EXPECT_EQ(s.maxLength, 9999) << c;
+    }
+    EXPECT_EQ(g.model()->raw(1, 1), "1234.57");
+    EXPECT_EQ(g.model()->raw(2, 1), "東");
+    EXPECT_EQ(g.model()->raw(4, 1), "7");
+    // Null is an empty cell, number and text alike.
+    EXPECT_EQ(g.model()->raw(1, 2), "");
+    EXPECT_EQ(g.model()->raw(2, 2), "");
+    EXPECT_EQ(g.model()->raw(7, 2), "");
+    EXPECT_EQ(g.model()->raw(8, 1), "1235");
+    EXPECT_TRUE(g.ReDraw());
+}
+
+TEST_F(QueryFillTest, EmptyFailingAndRowlessQueries)
+{
+    dao.ListSqlRecord("SELECT 名称 AS X00名前, 件数 AS X00件数 FROM 表", true);
+    ASSERT_EQ(g.MaxCols(), 2);
+    EXPECT_GT(g.ColWidth(1), 0);
+    EXPECT_EQ(dao.ListSqlRecord("", false), 0);
+    EXPECT_EQ(g.MaxRows(), 0);
+    EXPECT_EQ(dao.ListSqlRecord("SELECT nonsense FROM 無い表", false), 0);
+    EXPECT_EQ(g.MaxRows(), 0);
+    dao.ListSqlRecord("SELECT 名称 AS X00名前, 件数 AS X00件数 FROM 表", false);
+    EXPECT_EQ(dao.ListSqlRecord("SELECT 価格 AS X00価格 FROM 表 WHERE 件数 > 100", false), 0);
+    EXPECT_EQ(g.MaxRows(), 0);
+    EXPECT_EQ(g.MaxCols(), 2);
+    EXPECT_EQ(g.model()->raw(1, 0), "名前");
+    dao.obDB = nullptr;
+    EXPECT_EQ(dao.ListSqlRecord("SELECT 名称 FROM 表", false), 0);
+}
+
+TEST_F(QueryFillTest, ColumnWidthsFitTheirTexts)
+{
+    dao.ListSqlRecord("SELECT 名称 AS X00名前, 件数 AS X00件数 FROM 表", false);
+    g.SetText(1, 1, vb::Variant(QStringLiteral("とても長い名称のテキストです")));
+    g.SetColWidth(1, 2);
+    g.SetColWidth(2, 2);
+    dao.ColWidthOptimaize(1);
+    EXPECT_GT(g.ColWidth(1), 20);
+    EXPECT_DOUBLE_EQ(g.ColWidth(2), 2);
+    dao.ColWidthOptimaize(0);
+    EXPECT_GT(g.ColWidth(2), 2);
+    EXPECT_LT(g.ColWidth(2), 20);
+}
+
+}  // namespace
