@@ -4,11 +4,14 @@
 // picture drawn offscreen.
 
 #include "grid/ClaSpread.h"
+#include "grid/ClaSpreadWithDAO.h"
+#include "jet/jet.h"
 #include "grid/spread_grid.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -97,6 +100,57 @@ void BM_FillByRows(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FillByRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A database of 171 fields and 30,000 rows, made once; the fill is timed.
+struct QueryData {
+    QTemporaryDir dir;
+    jet::DatabasePtr db;
+    QString sql;
+    QueryData()
+    {
+        const Source src;
+        db = jet::CreateDatabase(dir.path() + "/bench.MDB");
+        jet::TableDef t{"表", {}, {}};
+        QStringList names, aliases;
+        for (int c = 1; c <= kCols; ++c) {
+            const QString name = QStringLiteral("f%1").arg(c);
+            t.Fields.push_back({name, c % 4 == 1 ? jet::dbText : jet::dbDouble, c % 4 == 1 ? 60 : 0, true, false, ""});
+            names << name;
+            aliases << name + QStringLiteral(" AS X02項目%1").arg(c);
+        }
+        db->CreateTable(t);
+        db->BeginTrans();
+        auto rs = db->OpenRecordset("表");
+        for (int r = 1; r <= kRows; ++r) {
+            rs->AddNew();
+            for (int c = 1; c <= kCols; ++c) {
+                if (c % 4 == 1) rs->SetValue(c - 1, vb::Variant(src.value(c, r)));
+                else rs->SetValue(c - 1, vb::Variant((r + 1) * 1000.25 + c));
+            }
+            rs->Update();
+        }
+        rs->Close();
+        db->CommitTrans();
+        sql = QStringLiteral("SELECT ") + aliases.join(", ") + QStringLiteral(" FROM 表");
+    }
+};
+
+void BM_FillFromQuery(benchmark::State& state)
+{
+    static QueryData data;
+    for (auto _ : state) {
+        auto owned = std::make_unique<grid::SpreadGrid>();
+        ClaSpreadWithDAO dao;
+        dao.Spread = owned.get();
+        dao.obDB = data.db.get();
+        const int rows = dao.ListSqlRecord(data.sql, false);
+        if (rows != kRows) state.SkipWithError("query did not fill every row");
+        state.PauseTiming();
+        owned.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FillFromQuery)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A filled grid on a 1280 × 800 window; each iteration shows the next screen.
 struct Filled {

@@ -354,7 +354,11 @@ bool SpreadGrid::SetText(int col, int row, const vb::Variant& text)
         return true;
     }
     if (col < 0 || row < 0 || col > MaxCols() || row > MaxRows()) return false;
-    model_->setRaw(col, row, model_->normalized(col, row, text.toText()));
+    const CellStyle& s = model_->style(col, row);
+    if (text.isNumber() && (s.type == kTypeFloat || s.type == kTypeNumber))
+        model_->setRaw(col, row, storedNumber(s, text.numberValue()));  // no detour through text
+    else
+        model_->setRaw(col, row, model_->normalized(col, row, text.toText()));
     model_->notifyChanged(col, row, col, row);
     changed();
     return true;

@@ -470,6 +470,20 @@ QString SpreadModel::displayText(int col, int row) const
     }
 }
 
+QString storedNumber(const CellStyle& s, double v)
+{
+    const int places = std::clamp<int>(s.decimalPlaces, 0, 15);
+    static const double scales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    double rounded = std::round(v * scales[places]) / scales[places];
+    if (rounded == 0) rounded = 0;  // no "-0"
+    QString out = QString::number(rounded, 'f', places);
+    if (out.contains(u'.')) {
+        while (out.endsWith(u'0')) out.chop(1);
+        if (out.endsWith(u'.')) out.chop(1);
+    }
+    return out;
+}
+
 QString SpreadModel::normalized(int col, int row, const QString& text) const
 {
     const CellStyle& s = style(col, row);
@@ -481,18 +495,7 @@ QString SpreadModel::normalized(int col, int row, const QString& text) const
         if (text.trimmed().isEmpty()) return QString();
         double v = 0;
         if (!parseNumber(s, text, &v)) return QString();
-        const int places = std::clamp<int>(s.decimalPlaces, 0, 15);
-        static const double scales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        const double scale = scales[places];
-        double rounded = std::round(v * scale) / scale;
-        if (rounded == 0) rounded = 0;  // no "-0"
-        QString out = QString::number(rounded, 'f', places);
-        if (out.contains(u'.')) {
-            while (out.endsWith(u'0')) out.chop(1);
-            if (out.endsWith(u'.')) out.chop(1);
-        }
-        return out;
+        return storedNumber(s, v);
     }
     case kTypeCheck: {
         const QString t = text.trimmed();

@@ -196,5 +196,8 @@ private:
 QString formatNumber(const CellStyle& s, const QString& raw);
 // Reads a typed or stored number text; false when it is not one.
 bool parseNumber(const CellStyle& s, const QString& text, double* out);
+// A number in the stored form of a float or number cell: rounded to its decimal
+// places, without trailing zeros.
+QString storedNumber(const CellStyle& s, double v);
 
 }  // namespace grid
