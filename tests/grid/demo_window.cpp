@@ -20,7 +20,7 @@ DemoWindow::DemoWindow(QWidget* parent) : QWidget(parent)
     const QStringList heads = {"番号", "日付", "所在（編集）", "価格（浮動）", "区分（固定）", "地図", "用途（一覧）",
                                "選択", "地積（数値）"};
     for (int c = 1; c <= 9; ++c) cla.SetCellText(c, 0, heads[c - 1]);
-    cla.SetRowHeight(0, 26);
+    cla.SetRowHeight(0, 20);
     cla.SetupCellTypeNumber(1, -1, 1, "9999", "0", 0, false, false);
     cla.SetupCellTypeDate(2, -1, 0, true, 0, "/");
     cla.SetupCellTypeEdit(3, -1, 0, 40, 6, 1, false);
@@ -52,6 +52,16 @@ DemoWindow::DemoWindow(QWidget* parent) : QWidget(parent)
     cla.SetCellBackColor(-1, 4, 0xD0FFD0);  // one highlighted row
     cla.SetCellBorderType(3, 6, grid::kBorderOutline);
     cla.SetCellBorderColor(3, 6, 0x0000FF);
+    // Two header bands: groups above the column headings, merged cells across.
+    g.SetColHeaderRows(2);
+    g.SetHeaderText(2, 0, QStringLiteral("物件"));
+    g.AddHeaderSpan(2, 0, 4, 1);
+    g.SetHeaderText(6, 0, QStringLiteral("表示・選択"));
+    g.AddHeaderSpan(6, 0, 3, 1);
+    g.SetHeaderText(1, 0, QStringLiteral("番号"));
+    g.AddHeaderSpan(1, 0, 1, 2);
+    g.SetHeaderText(9, 0, QStringLiteral("地積（数値）"));
+    g.AddHeaderSpan(9, 0, 1, 2);
     g.SetColsFrozen(1);
     g.SetReDraw(true);
     cla.MoveActiveCell(3, 2);

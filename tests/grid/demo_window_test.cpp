@@ -56,6 +56,22 @@ TEST(DemoWindowTest, EveryCellTypeIsFilledAndDrawn)
     EXPECT_GT(inked(img, rectOf(6, 1), white), 0.05);
     EXPECT_GT(inked(img, rectOf(3, 1), white), 0.02);
     EXPECT_GT(inked(img, rectOf(9, 1), white), 0.02);
+    // The header bands: a merged group caption, and heading row 0 below it.
+    int col = -1, row = -1;
+    ASSERT_TRUE(g.cellAt(g.cellRect(3, 0).center(), &col, &row));
+    EXPECT_EQ(col, 3);
+    EXPECT_EQ(row, 0);
+    ASSERT_TRUE(g.cellAt(g.cellRect(3, 0).center() - QPoint(0, g.cellRect(3, 0).height()), &col, &row));
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(g.HeaderText(2, 0), "物件");
+    EXPECT_EQ(g.HeaderText(3, 1), "所在（編集）");
+    const QRect top = g.cellRect(3, 0).translated(origin).translated(0, -g.cellRect(3, 0).height());
+    const QColor face = img.pixelColor(top.left() + 2, top.top() + 2);
+    // No grid line between the merged group's columns 3 and 4 in the top band.
+    const QRect c3 = g.cellRect(3, 0).translated(origin);
+    EXPECT_LT(inked(img, QRect(c3.right(), top.top() + 2, 1, 3), face), 0.5);
+    // Below the merged caption, a line divides it from the headings.
+    EXPECT_GT(inked(img, QRect(c3.left() + 4, c3.top() - 1, 3, 1), face), 0.5);
     g.SetText(3, 14, vb::Variant(QString()));
     const QImage after = g.renderToImage();
     EXPECT_LT(inked(after, rectOf(3, 14), white), 0.001);

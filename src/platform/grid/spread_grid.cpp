@@ -707,7 +707,7 @@ int SpreadGrid::rowPixels(int row) const
 QRect SpreadGrid::cellRect(int col, int row) const
 {
     if (col < 0 || row < 0 || col > MaxCols() || row > MaxRows()) return QRect();
-    const int headerW = colPixels(0), headerH = rowPixels(0);
+    const int headerW = colPixels(0), headerH = headerPixels();
     int x = 0;
     if (col == 0) {
         x = 0;
@@ -723,7 +723,7 @@ QRect SpreadGrid::cellRect(int col, int row) const
             if (x > viewport()->width()) return QRect();
         }
     }
-    int y = 0;
+    int y = headerH - rowPixels(0);  // row 0 is the lowest header band
     if (row > 0) {
         if (row < topRow_) return QRect();
         y = headerH;
@@ -739,7 +739,7 @@ QRect SpreadGrid::cellRect(int col, int row) const
 
 bool SpreadGrid::cellAt(const QPoint& p, int* col, int* row) const
 {
-    const int headerW = colPixels(0), headerH = rowPixels(0);
+    const int headerW = colPixels(0), headerH = headerPixels();
     int foundCol = -1, foundRow = -1;
     if (p.x() < headerW) foundCol = 0;
     else {
@@ -771,7 +771,7 @@ void SpreadGrid::updateScrollBars()
 {
     if (!redraw_) return;
     const int defaultRowPx = std::max(1, static_cast<int>(std::lround(model_->defaultRowHeight() * logicalDpiY() / 72.0)));
-    const int page = std::max(1, (viewport()->height() - rowPixels(0)) / defaultRowPx);
+    const int page = std::max(1, (viewport()->height() - headerPixels()) / defaultRowPx);
     QScrollBar* v = verticalScrollBar();
     const QSignalBlocker bv(v);
     v->setRange(0, std::max(0, MaxRows() - page));
@@ -823,7 +823,7 @@ void SpreadGrid::ensureVisible(int col, int row)
     // A grid not on screen yet has no size to scroll against.
     if (!isVisible()) return;
     const int oldLeft = leftCol_, oldTop = topRow_;
-    const int avail = viewport()->height() - rowPixels(0);
+    const int avail = viewport()->height() - headerPixels();
     if (row >= 1 && row <= MaxRows()) {
         if (row < topRow_) topRow_ = row;
         else {
@@ -975,17 +975,15 @@ void SpreadGrid::paintEvent(QPaintEvent*)
     for (int c = std::max(leftCol_, colsFrozen_ + 1); c <= MaxCols() && x < area.width(); ++c) addCol(c);
 
     std::vector<std::pair<int, int>> rows;
-    int y = 0;
-    auto addRow = [&](int r) {
+    int y = headerPixels();
+    for (int r = topRow_; r <= MaxRows() && y < area.height(); ++r) {
         const int h = rowPixels(r);
         if (h > 0) rows.emplace_back(r, y);
         y += h;
-    };
-    addRow(0);
-    for (int r = topRow_; r <= MaxRows() && y < area.height(); ++r) addRow(r);
-
+    }
     for (const auto& [r, ry] : rows)
         for (const auto& [c, cx] : columns) paintCell(p, c, r, QRect(cx, ry, colPixels(c), rowPixels(r)));
+    paintHeaderBands(p, columns, frozenRight);
 
     if (colsFrozen_ > 0) {
         p.setPen(QPen(palette().color(QPalette::Dark), 2));
@@ -1014,6 +1012,103 @@ QImage SpreadGrid::renderToImage()
     image.fill(Qt::white);
     render(&image);
     return image;
+}
+
+// ---------------------------------------------------------------- header bands
+
+int SpreadGrid::headerPixels() const { return rowPixels(0) * std::max(1, headerRows_); }
+
+void SpreadGrid::SetColHeaderRows(int n)
+{
+    headerRows_ = std::max(1, n);
+    bandTexts_.resize(static_cast<size_t>(headerRows_ - 1));
+    updateScrollBars();
+    changed();
+}
+
+QString SpreadGrid::HeaderText(int col, int band) const
+{
+    if (band == headerRows_ - 1) return col >= 0 && col <= MaxCols() ? model_->raw(col, 0) : QString();
+    if (band < 0 || band >= headerRows_ - 1) return QString();
+    const auto& texts = bandTexts_[static_cast<size_t>(band)];
+    auto it = texts.find(col);
+    return it == texts.end() ? QString() : it->second;
+}
+
+void SpreadGrid::SetHeaderText(int col, int band, const QString& text)
+{
+    if (band == headerRows_ - 1) {
+        if (col >= 0 && col <= MaxCols()) model_->setRaw(col, 0, text);
+    } else if (band >= 0 && band < headerRows_ - 1) {
+        bandTexts_[static_cast<size_t>(band)][col] = text;
+    }
+    changed();
+}
+
+void SpreadGrid::AddHeaderSpan(int col, int band, int numCols, int numBands)
+{
+    if (numCols < 1 || numBands < 1) return;
+    spans_.push_back({col, band, numCols, numBands});
+    changed();
+}
+
+const SpreadGrid::Span* SpreadGrid::spanAt(int col, int band) const
+{
+    for (const Span& sp : spans_)
+        if (col >= sp.col && col < sp.col + sp.cols && band >= sp.band && band < sp.band + sp.bands) return &sp;
+    return nullptr;
+}
+
+void SpreadGrid::paintHeaderBands(QPainter& p, const std::vector<std::pair<int, int>>& columns, int frozenRight)
+{
+    const int bandH = rowPixels(0);
+    if (bandH == 0) return;
+    const int bands = std::max(1, headerRows_);
+    for (int b = 0; b < bands; ++b) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const auto [c, cx] = columns[i];
+            if (c == 0) {
+                if (b == 0) paintCell(p, 0, 0, QRect(cx, 0, colPixels(0), bandH * bands));
+                continue;
+            }
+            const Span* sp = spanAt(c, b);
+            int width = colPixels(c), height = bandH, top = b * bandH;
+            if (sp) {
+                // Drawn once from its top band, starting at its first column in view
+                // on each side of the frozen edge; the cells it covers are skipped.
+                auto inSpan = [&](int col) { return col >= sp->col && col < sp->col + sp->cols; };
+                auto crossesFrozenEdge = [&](size_t j) { return colsFrozen_ > 0 && columns[j].second == frozenRight; };
+                const bool continues = i > 0 && inSpan(columns[i - 1].first) && !crossesFrozenEdge(i);
+                if (sp->band != b || continues) continue;
+                width = 0;
+                for (size_t j = i; j < columns.size() && inSpan(columns[j].first); ++j) {
+                    if (j > i && crossesFrozenEdge(j)) break;
+                    width += colPixels(columns[j].first);
+                }
+                height = bandH * std::min(sp->bands, bands - b);
+            }
+            const QRect rect(cx, top, width, height);
+            const bool bottom = b + (sp ? std::min(sp->bands, bands - b) : 1) == bands;
+            const int textCol = sp ? sp->col : c;
+            const int textBand = sp ? sp->band : b;
+            paintHeaderCell(p, c, rect, HeaderText(textCol, textBand), bottom && !sp);
+        }
+    }
+}
+
+void SpreadGrid::paintHeaderCell(QPainter& p, int col, const QRect& rect, const QString& text, bool letters)
+{
+    const CellStyle& s = model_->style(col, 0);
+    const QPalette pal = palette();
+    p.fillRect(rect, toQColor(s.backColor, pal.color(QPalette::Button)));
+    QString t = text;
+    if (t.isEmpty() && letters) t = columnLetters(col);
+    p.setPen(toQColor(s.foreColor, pal.color(QPalette::Text)));
+    const int hAlign = s.hAlign == 1 ? Qt::AlignRight : (s.hAlign == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
+    p.drawText(rect.adjusted(3, 1, -3, -1), hAlign | Qt::AlignVCenter | Qt::TextWordWrap, t);
+    p.setPen(pal.color(QPalette::Dark));
+    p.drawLine(rect.topRight(), rect.bottomRight());
+    p.drawLine(rect.bottomLeft(), rect.bottomRight());
 }
 
 // ---------------------------------------------------------------- editing

@@ -233,6 +233,16 @@ public:
     void SetRowSelected(int row, bool on);
     QList<int> SelectedRows() const;
 
+    // Column-header bands: the grid's row 0 is the lowest band; with n bands the
+    // bands 0 .. n-2 stand above it (band 0 at the top) and hold texts of their own.
+    // A span merges header cells over columns and bands (band n-1 is row 0).
+    int ColHeaderRows() const { return headerRows_; }
+    void SetColHeaderRows(int n);
+    QString HeaderText(int col, int band) const;
+    void SetHeaderText(int col, int band, const QString& text);
+    void AddHeaderSpan(int col, int band, int numCols, int numBands);
+    void ClearHeaderSpans() { spans_.clear(); }
+
     // Width units to pixels and back, for the given font.
     double charPixels() const;
 
@@ -313,7 +323,18 @@ private:
     void pasteFromClipboard(bool respectLocks);
     void userSetCell(int col, int row, const QString& text);
 
+    struct Span {
+        int col, band, cols, bands;
+    };
+    int headerPixels() const;
+    const Span* spanAt(int col, int band) const;
+    void paintHeaderBands(QPainter& p, const std::vector<std::pair<int, int>>& columns, int frozenRight);
+    void paintHeaderCell(QPainter& p, int col, const QRect& rect, const QString& text, bool letters);
+
     SpreadModel* model_;
+    int headerRows_ = 1;
+    std::vector<std::map<int, QString>> bandTexts_;
+    std::vector<Span> spans_;
     int col_ = 1, row_ = 1, col2_ = 1, row2_ = 1;
     bool blockMode_ = false;
     int activeCol_ = 1, activeRow_ = 1;
