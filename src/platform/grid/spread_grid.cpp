@@ -214,11 +214,14 @@ void SpreadGrid::Action(int code)
         });
         return;
     }
-    case kActionCopyBlock: {
+    case kActionCopyBlock:
+    case kActionMoveBlock: {
         int c1 = col_, c2 = col2_, r1 = row_, r2 = row2_;
         if (c1 == -1 || c2 == -1) { c1 = 1; c2 = MaxCols(); }
         if (r1 == -1 || r2 == -1) { r1 = 1; r2 = MaxRows(); }
-        model_->copyBlock(c1, c2, r1, r2, destCol_, destRow_);
+        if (isEditing()) commitEditor();
+        if (code == kActionMoveBlock) model_->moveBlock(c1, c2, r1, r2, destCol_, destRow_);
+        else model_->copyBlock(c1, c2, r1, r2, destCol_, destRow_);
         model_->notifyChanged(0, 0, -1, -1);
         changed();
         return;

@@ -39,6 +39,7 @@ enum ActionCode : int {
     kActionClearText = 12,
     kActionSetBorder = 16,
     kActionCopyBlock = 19,
+    kActionMoveBlock = 20,
     kActionClipboardCopy = 22,
     kActionClipboardPaste = 24,
     kActionSort = 25,

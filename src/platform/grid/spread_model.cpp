@@ -255,6 +255,23 @@ void SpreadModel::deleteColAt(int col)
     }
 }
 
+void SpreadModel::moveBlock(int col1, int col2, int row1, int row2, int destCol, int destRow)
+{
+    copyBlock(col1, col2, row1, row2, destCol, destRow);
+    if (col1 > col2) std::swap(col1, col2);
+    if (row1 > row2) std::swap(row1, row2);
+    const int dc = destCol - col1, dr = destRow - row1;
+    for (int r = std::max(row1, 0); r <= std::min(row2, maxRows()); ++r)
+        for (int c = std::max(col1, 0); c <= std::min(col2, maxCols()); ++c) {
+            // Cells that the block now covers keep what was moved into them.
+            if (c >= col1 + dc && c <= col2 + dc && r >= row1 + dr && r <= row2 + dr) continue;
+            if (rows_[r].cells.empty()) continue;
+            Cell& cell = rows_[r].cells[c];
+            cell.text.clear();
+            cell.style = (r == 0 || c == 0) ? headerStyle_ : cols_[c].style;
+        }
+}
+
 void SpreadModel::copyBlock(int col1, int col2, int row1, int row2, int destCol, int destRow)
 {
     if (col1 > col2) std::swap(col1, col2);

@@ -144,6 +144,8 @@ public:
 
     // Texts and settings of a block to another place (overlap handled).
     void copyBlock(int col1, int col2, int row1, int row2, int destCol, int destRow);
+    // The same, leaving the source cells blank with their column's settings.
+    void moveBlock(int col1, int col2, int row1, int row2, int destCol, int destRow);
     // Stable sort of rows row1..row2 over columns col1..col2 by key columns; order
     // 1 ascending, 2 descending.
     void sortRows(int col1, int col2, int row1, int row2, const std::vector<std::pair<int, int>>& keys);

@@ -230,6 +230,20 @@ TEST_F(SpreadGridTest, SortCopyAndClipboardBlocks)
     EXPECT_EQ(g.model()->raw(5, 6), "x");
     EXPECT_EQ(g.model()->style(4, 5).type, grid::kTypeNumber);
 
+    // Move a block down by one row: the overlap keeps the moved texts, the
+    // uncovered source row is blank.
+    g.SetCol(4);
+    g.SetCol2(5);
+    g.SetRow(5);
+    g.SetRow2(6);
+    g.SetDestCol(4);
+    g.SetDestRow(4);
+    g.Action(grid::kActionMoveBlock);
+    EXPECT_EQ(g.model()->raw(4, 4), "10");
+    EXPECT_EQ(g.model()->raw(5, 5), "x");
+    EXPECT_EQ(g.model()->raw(4, 6), "");
+    EXPECT_EQ(g.model()->style(4, 6).type, grid::kTypeEdit);
+
     // Clipboard copy of a selected block and paste elsewhere by the program, into
     // locked cells too; texts with tabs and line breaks survive.
     g.SetCol(1);
