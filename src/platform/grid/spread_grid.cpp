@@ -1213,6 +1213,10 @@ bool SpreadGrid::commitEditor()
             if (!s.numberMin.isEmpty() && parseNumber(s, s.numberMin, &bound) && v < bound) return false;
         }
     }
+    if (s.type == kTypeDate && !text.trimmed().isEmpty()) {
+        QDate date;
+        if (!parseDate(s, text, &date) || !dateInRange(s, date)) return false;
+    }
     userSetCell(col, row, text);
     return true;
 }

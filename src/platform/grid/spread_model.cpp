@@ -1,6 +1,7 @@
 #include "grid/spread_model.h"
 
 #include <QCollator>
+#include <QDate>
 #include <QLocale>
 #include <QMetaMethod>
 #include <QRegularExpression>
@@ -501,6 +502,64 @@ QString storedNumber(const CellStyle& s, double v)
     return out;
 }
 
+bool parseDate(const CellStyle& s, const QString& text, QDate* out)
+{
+    QString digits;
+    QList<int> parts;
+    QString current;
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return false;
+    for (QChar ch : t) {
+        if (ch.isDigit()) current += QChar(u'0' + ch.digitValue());
+        else {
+            if (current.isEmpty()) return false;
+            parts << current.toInt();
+            current.clear();
+        }
+    }
+    if (!current.isEmpty()) parts << current.toInt();
+    int y = 0, m = 0, d = 0;
+    if (parts.size() == 1 && current.size() == 8) {
+        y = parts[0] / 10000;
+        m = parts[0] / 100 % 100;
+        d = parts[0] % 100;
+    } else if (parts.size() == 3) {
+        switch (s.dateFormat) {
+        case 1: m = parts[0]; d = parts[1]; y = parts[2]; break;
+        case 2: d = parts[0]; m = parts[1]; y = parts[2]; break;
+        default: y = parts[0]; m = parts[1]; d = parts[2]; break;
+        }
+        if (y < 100) y += y < 50 ? 2000 : 1900;
+    } else {
+        return false;
+    }
+    const QDate date(y, m, d);
+    if (!date.isValid()) return false;
+    *out = date;
+    return true;
+}
+
+QString storedDate(const CellStyle& s, const QDate& date)
+{
+    const QString sep(QChar(s.dateSeparator));
+    const QString year = s.century ? QStringLiteral("%1").arg(date.year(), 4, 10, QChar(u'0'))
+                                   : QStringLiteral("%1").arg(date.year() % 100, 2, 10, QChar(u'0'));
+    const QString month = QStringLiteral("%1").arg(date.month(), 2, 10, QChar(u'0'));
+    const QString day = QStringLiteral("%1").arg(date.day(), 2, 10, QChar(u'0'));
+    switch (s.dateFormat) {
+    case 1: return month + sep + day + sep + year;
+    case 2: return day + sep + month + sep + year;
+    default: return year + sep + month + sep + day;
+    }
+}
+
+bool dateInRange(const CellStyle& s, const QDate& date)
+{
+    const QDate min = QDate::fromString(s.dateMin, QStringLiteral("yyyyMMdd"));
+    const QDate max = QDate::fromString(s.dateMax, QStringLiteral("yyyyMMdd"));
+    return (!min.isValid() || date >= min) && (!max.isValid() || date <= max);
+}
+
 QString SpreadModel::normalized(int col, int row, const QString& text) const
 {
     const CellStyle& s = style(col, row);
@@ -513,6 +572,11 @@ QString SpreadModel::normalized(int col, int row, const QString& text) const
         double v = 0;
         if (!parseNumber(s, text, &v)) return QString();
         return storedNumber(s, v);
+    }
+    case kTypeDate: {
+        // A text that reads as a date takes the cell's form; any other text stays.
+        QDate date;
+        return parseDate(s, text, &date) ? storedDate(s, date) : text;
     }
     case kTypeCheck: {
         const QString t = text.trimmed();

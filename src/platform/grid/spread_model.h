@@ -9,6 +9,7 @@
 // column-header row and column 0 the row-header column.
 
 #include <QAbstractTableModel>
+#include <QDate>
 #include <QString>
 
 #include <cstdint>
@@ -198,6 +199,11 @@ private:
 QString formatNumber(const CellStyle& s, const QString& raw);
 // Reads a typed or stored number text; false when it is not one.
 bool parseNumber(const CellStyle& s, const QString& text, double* out);
+// Dates of date cells: read in the cell's order (or as yyyymmdd), written in
+// its form, checked against its range (yyyymmdd texts).
+bool parseDate(const CellStyle& s, const QString& text, QDate* out);
+QString storedDate(const CellStyle& s, const QDate& date);
+bool dateInRange(const CellStyle& s, const QDate& date);
 // A number in the stored form of a float or number cell: rounded to its decimal
 // places, without trailing zeros.
 QString storedNumber(const CellStyle& s, double v);

@@ -124,6 +124,22 @@ TEST_F(SpreadGridTest, TypingRespectsTypeLimitsAndLocks)
     EXPECT_FALSE(g.userEdit("-1"));
     EXPECT_FALSE(g.userEdit("abc"));
     EXPECT_EQ(g.model()->raw(2, 1), "42");
+    // Dates take the cell's form and stay within its range.
+    g.SetCol(4);
+    g.SetRow(-1);
+    g.SetCellType(grid::kTypeDate);
+    g.SetDateMin("19120729");
+    g.SetDateMax("20871231");
+    activate(4, 1);
+    EXPECT_TRUE(g.userEdit("20260401"));
+    EXPECT_EQ(g.model()->raw(4, 1), "2026/04/01");
+    EXPECT_TRUE(g.userEdit("2026-4-2"));
+    EXPECT_EQ(g.model()->raw(4, 1), "2026/04/02");
+    EXPECT_FALSE(g.userEdit("1912/07/28"));
+    EXPECT_FALSE(g.userEdit("2088/01/01"));
+    EXPECT_FALSE(g.userEdit("2026/02/30"));
+    EXPECT_EQ(g.model()->raw(4, 1), "2026/04/02");
+    changes -= 2;
     activate(3, 1);
     EXPECT_FALSE(g.userEdit("x"));
     EXPECT_EQ(g.model()->raw(3, 1), "");
