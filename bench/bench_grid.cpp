@@ -209,6 +209,16 @@ void BM_ScrollScreenRight(benchmark::State& state)
 }
 BENCHMARK(BM_ScrollScreenRight)->Unit(benchmark::kMillisecond)->Iterations(200);
 
+// Fitting every column to its widest text over all rows.
+void BM_FitAllColumns(benchmark::State& state)
+{
+    grid::SpreadGrid& g = *filled().g;
+    ClaSpreadWithDAO dao;
+    dao.Spread = &g;
+    for (auto _ : state) dao.ColWidthOptimaize(0);
+}
+BENCHMARK(BM_FitAllColumns)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv)

@@ -46,7 +46,12 @@ void ClaSpreadWithDAO::ColWidthOptimaize(int Col)
         fit(Col);
         return;
     }
-    for (int c = 1; c <= Spread->MaxCols(); ++c) fit(c);
+    // Every column: the widest texts are measured in one pass over the rows.
+    const std::vector<double> widths = Spread->MaxTextColWidths();
+    for (int c = 1; c <= Spread->MaxCols(); ++c) {
+        Spread->SetColWidth(c, 99999);
+        Spread->SetColWidth(c, widths[static_cast<size_t>(c)]);
+    }
 }
 
 void ClaSpreadWithDAO::NoOverlap(int Col)

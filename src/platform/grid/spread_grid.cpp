@@ -132,6 +132,11 @@ void SpreadGrid::SetMaxRows(int n)
 {
     if (isEditing() && editRow_ > n) cancelEditor();
     model_->setMaxRows(n);
+    if (rowHeaderAuto_) {
+        // Row numbers fit their column until the program sets its width.
+        const int digits = static_cast<int>(QString::number(std::max(1, MaxRows())).size());
+        model_->setColWidth(0, std::max(4.0, digits + 1.5));
+    }
     activeRow_ = std::clamp(activeRow_, 0, std::max(MaxRows(), 0));
     if (activeRow_ == 0 && MaxRows() > 0) activeRow_ = 1;
     topRow_ = std::clamp(topRow_, 1, std::max(MaxRows(), 1));
@@ -463,7 +468,7 @@ double SpreadGrid::TextWidth() const
     if (col_ < 0 || row_ < 0 || col_ > MaxCols() || row_ > MaxRows()) return 0;
     const QString t = model_->displayText(col_, row_);
     if (t.isEmpty()) return 0;
-    return (fontMetrics().horizontalAdvance(t) + 6) / charPixels();
+    return (textPixels(t) + 6) / charPixels();
 }
 
 double SpreadGrid::ColWidth(int col) const
@@ -475,6 +480,7 @@ double SpreadGrid::ColWidth(int col) const
 void SpreadGrid::SetColWidth(int col, double width)
 {
     width = std::max(0.0, width);
+    if (col == 0) rowHeaderAuto_ = false;
     if (col == -1) {
         for (int c = 1; c <= MaxCols(); ++c) model_->setColWidth(c, width);
     } else if (col >= 0 && col <= MaxCols()) {
@@ -502,15 +508,69 @@ void SpreadGrid::SetRowHeight(int row, double height)
     changed();
 }
 
+int SpreadGrid::charAdvance(char16_t ch) const
+{
+    if (advances_.empty()) advances_.assign(0x10000, -1);
+    std::int16_t& a = advances_[ch];
+    if (a < 0) a = static_cast<std::int16_t>(std::clamp(fontMetrics().horizontalAdvance(QChar(ch)), 0, 0x7FFF));
+    return a;
+}
+
+int SpreadGrid::textPixels(const QString& t) const
+{
+    // Sum of cached character advances: exact for the grid's fixed-pitch font and
+    // fast enough to measure every cell of a large column.
+    int width = 0;
+    for (QChar ch : t) width += charAdvance(ch.unicode());
+    return width;
+}
+
+void SpreadGrid::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::FontChange) advances_.clear();
+    QAbstractScrollArea::changeEvent(e);
+}
+
+int SpreadGrid::cellTextPixels(int col, int row) const
+{
+    const CellStyle& s = model_->style(col, row);
+    const QString& raw = model_->raw(col, row);
+    if (raw.isEmpty() && s.type != kTypeButton) return 0;
+    if (row > 0 && col > 0 && (s.type == kTypeFloat || s.type == kTypeNumber)) {
+        // The shown number's width from its parts, without writing it out: digits
+        // share one advance in the grid's font.
+        double v = 0;
+        if (!parseNumber(s, raw, &v)) return textPixels(raw);
+        const int places = std::clamp<int>(s.decimalPlaces, 0, 15);
+        const double a = std::fabs(v) + 0.5 * std::pow(10.0, -places);
+        int intDigits = a < 10 ? 1 : static_cast<int>(std::floor(std::log10(a))) + 1;
+        intDigits = std::max(intDigits, 1);
+        int width = (intDigits + places) * charAdvance(u'0');
+        if (places > 0) width += charAdvance(s.decimalChar);
+        if (s.separator) width += (intDigits - 1) / 3 * charAdvance(s.separatorChar);
+        if (s.money) width += charAdvance(s.currencyChar);
+        if (v < 0) width += charAdvance(u'-');
+        return width;
+    }
+    return textPixels(model_->displayText(col, row));
+}
+
+std::vector<double> SpreadGrid::MaxTextColWidths() const
+{
+    // Row by row, the order the cells are kept in.
+    std::vector<int> widest(static_cast<size_t>(MaxCols()) + 1, 0);
+    for (int r = 0; r <= MaxRows(); ++r)
+        for (int c = 1; c <= MaxCols(); ++c) widest[c] = std::max(widest[c], cellTextPixels(c, r));
+    std::vector<double> out(widest.size(), 0);
+    for (size_t c = 1; c < widest.size(); ++c) out[c] = widest[c] == 0 ? 0 : (widest[c] + 6) / charPixels();
+    return out;
+}
+
 double SpreadGrid::MaxTextColWidth(int col) const
 {
     if (col < 0 || col > MaxCols()) return 0;
-    const QFontMetrics fm = fontMetrics();
     int widest = 0;
-    for (int r = 0; r <= MaxRows(); ++r) {
-        const QString t = model_->displayText(col, r);
-        if (!t.isEmpty()) widest = std::max(widest, fm.horizontalAdvance(t));
-    }
+    for (int r = 0; r <= MaxRows(); ++r) widest = std::max(widest, cellTextPixels(col, r));
     return widest == 0 ? 0 : (widest + 6) / charPixels();
 }
 

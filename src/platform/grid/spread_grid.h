@@ -202,6 +202,8 @@ public:
     double RowHeight(int row) const;
     void SetRowHeight(int row, double height);  // -1: every row
     double MaxTextColWidth(int col) const;
+    // The same for every column at once (index = column; 0 unused).
+    std::vector<double> MaxTextColWidths() const;
     bool GetText(int col, int row, vb::Variant& out) const;
     bool SetText(int col, int row, const vb::Variant& text);
     // Fast fill of one row from column 1 (bulk loads); texts in stored form.
@@ -294,6 +296,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool viewportEvent(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     struct Range {
@@ -334,6 +337,11 @@ private:
 
     SpreadModel* model_;
     int headerRows_ = 1;
+    bool rowHeaderAuto_ = true;
+    int textPixels(const QString& t) const;
+    int charAdvance(char16_t ch) const;
+    int cellTextPixels(int col, int row) const;
+    mutable std::vector<std::int16_t> advances_;
     std::vector<std::map<int, QString>> bandTexts_;
     std::vector<Span> spans_;
     int col_ = 1, row_ = 1, col2_ = 1, row2_ = 1;
