@@ -1,0 +1,34 @@
+#pragma once
+// Helpers that list windows share for their grids: the column layout (hidden
+// flags and widths) kept in ZkKelst.ini of the application folder, ticking a
+// check-box column, and copying the list to the clipboard.
+
+#include <QString>
+
+namespace grid {
+class SpreadGrid;
+}
+
+namespace DAV_EVI {
+
+// Writes <prefix>_MaxCols and <prefix>_Col<i> = "<1 hidden|0 shown>,<width>" for
+// every column into the section (one write of the file).
+void SaveGridLayout(grid::SpreadGrid* grid, const QString& section, const QString& prefix);
+
+// Applies a stored layout when it was saved with the grid's present column count;
+// a column without an entry, or with an entry without a comma, is left as it is.
+void RestoreGridLayout(grid::SpreadGrid* grid, const QString& section, const QString& prefix);
+
+// Mode 1 ticks every row of the column, 2 clears it, 3 inverts each row; other
+// modes do nothing.
+void SetGridCheckColumn(grid::SpreadGrid* grid, int mode, int col);
+
+}  // namespace DAV_EVI
+
+namespace kelst {
+
+// Copies the header row and every data row, columns 2 to the last, to the
+// clipboard and says so; a grid without rows only shows "データがありません。".
+void CopyGridToClipboard(grid::SpreadGrid* grid);
+
+}  // namespace kelst

@@ -1,0 +1,475 @@
+#include "grid/ClaSpreadWithDAO.h"
+
+#include "common/paths.h"
+#include "jet/jet.h"
+#include "text/cp932.h"
+#include "ui/common_dialog.h"
+#include "ui/message.h"
+#include "vb/conversion.h"
+#include "vb/error.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+vb::Variant NullToDefault(const vb::Variant& v, const vb::Variant& def) { return v.isNull() ? def : v; }
+}  // namespace
+
+grid::SpreadGrid& ClaSpreadWithDAO::grid()
+{
+    if (!Spread) throw vb::Error(91, QStringLiteral("Object variable or With block variable not set"));
+    return *Spread;
+}
+
+template <class F>
+void ClaSpreadWithDAO::block(int Col, int Row, int col2, int Row2, F set)
+{
+    grid::SpreadGrid& g = *Spread;
+    g.SetBlockMode(true);
+    g.SetCol(Col);
+    g.SetRow(Row);
+    g.SetCol2(col2 == 0 ? g.MaxCols() : col2);
+    g.SetRow2(Row2 == 0 ? g.MaxRows() : Row2);
+    set(g);
+    g.SetBlockMode(false);
+}
+
+void ClaSpreadWithDAO::ColWidthOptimaize(int Col)
+{
+    if (!Spread) return;
+    auto fit = [&](int c) {
+        Spread->SetColWidth(c, 99999);
+        Spread->SetColWidth(c, Spread->MaxTextColWidth(c));
+    };
+    if (Col != 0) {
+        fit(Col);
+        return;
+    }
+    // Every column: the widest texts are measured in one pass over the rows.
+    const std::vector<double> widths = Spread->MaxTextColWidths();
+    for (int c = 1; c <= Spread->MaxCols(); ++c) {
+        Spread->SetColWidth(c, 99999);
+        Spread->SetColWidth(c, widths[static_cast<size_t>(c)]);
+    }
+}
+
+void ClaSpreadWithDAO::NoOverlap(int Col)
+{
+    if (!Spread) return;
+    QString remembered;
+    for (int r = 1; r <= Spread->MaxRows(); ++r) {
+        Spread->SetCol(Col);
+        Spread->SetRow(r);
+        const QString t = Spread->Text();
+        if (r >= 2 && t == remembered) Spread->SetText(QString());
+        else remembered = t;
+    }
+}
+
+void ClaSpreadWithDAO::CellLock(int Col, int Row, int col2, int Row2)
+{
+    if (!Spread) return;
+    block(Col, Row, col2, Row2, [](grid::SpreadGrid& g) { g.SetLock(true); });
+}
+
+void ClaSpreadWithDAO::CellUnLock(int Col, int Row, int col2, int Row2)
+{
+    if (!Spread) return;
+    block(Col, Row, col2, Row2, [](grid::SpreadGrid& g) { g.SetLock(false); });
+}
+
+QString ClaSpreadWithDAO::GetText(int Col, int Row)
+{
+    if (!Spread) return QString();
+    Spread->SetCol(Col);
+    Spread->SetRow(Row);
+    return Spread->Text();
+}
+
+double ClaSpreadWithDAO::GetValue(int Col, int Row)
+{
+    if (!Spread) return 0;
+    Spread->SetCol(Col);
+    Spread->SetRow(Row);
+    try {
+        return vb::Val(Spread->Value());
+    } catch (const vb::Error&) {
+        return 0;
+    }
+}
+
+void ClaSpreadWithDAO::SetText(int Col, int Row, int col2, int Row2, const vb::Variant& vVal)
+{
+    if (!Spread || Spread->MaxCols() == 0 || Spread->MaxRows() == 0) return;
+    const QString text = vVal.toText();
+    block(Col, Row, col2, Row2, [&](grid::SpreadGrid& g) { g.SetText(text); });
+}
+
+void ClaSpreadWithDAO::SetValue(int Col, int Row, int col2, int Row2, const vb::Variant& vVal)
+{
+    if (!Spread || Spread->MaxCols() == 0 || Spread->MaxRows() == 0) return;
+    const vb::Variant v = NullToDefault(vVal, vb::Variant(0));
+    block(Col, Row, col2, Row2, [&](grid::SpreadGrid& g) { g.SetValue(v); });
+}
+
+void ClaSpreadWithDAO::SetActiveCellVal(const vb::Variant& vVal)
+{
+    if (!Spread || Spread->MaxCols() == 0 || Spread->MaxRows() == 0) return;
+    if (Spread->ActiveCol() <= 0 || Spread->ActiveRow() <= 0) return;
+    Spread->SetCol(Spread->ActiveCol());
+    Spread->SetRow(Spread->ActiveRow());
+    Spread->SetValue(vVal);
+}
+
+double ClaSpreadWithDAO::GetBlockSum(int Col, int Row, int col2, int Row2)
+{
+    if (!Spread || Spread->MaxCols() == 0 || Spread->MaxRows() == 0) return 0;
+    const int lastCol = col2 == 0 ? Spread->MaxCols() : col2;
+    const int lastRow = Row2 == 0 ? Spread->MaxRows() : Row2;
+    double sum = 0;
+    for (int c = Col; c <= lastCol; ++c)
+        for (int r = Row; r <= lastRow; ++r) {
+            Spread->SetCol(c);
+            Spread->SetRow(r);
+            const QString v = Spread->Value();
+            if (v.isEmpty()) continue;
+            if (vb::IsNumeric(vb::Variant(v))) sum += vb::CDbl(vb::Variant(v));
+        }
+    return sum;
+}
+
+double ClaSpreadWithDAO::GetBlockSum2(int Col, int Row, int col2, int Row2)
+{
+    if (!Spread || Spread->MaxCols() == 0 || Spread->MaxRows() == 0) return 0;
+    const int lastCol = col2 == 0 ? Spread->MaxCols() : col2;
+    const int lastRow = Row2 == 0 ? Spread->MaxRows() : Row2;
+    double sum = 0;
+    for (int c = Col; c <= lastCol; ++c)
+        for (int r = Row; r <= lastRow; ++r) {
+            Spread->SetCol(c);
+            Spread->SetRow(r);
+            try {
+                sum += vb::CLng(vb::Variant(QStringLiteral("0") + Spread->Text()));
+            } catch (const vb::Error&) {
+                // A word, a negative number or one beyond the range adds nothing.
+            }
+        }
+    return sum;
+}
+
+vb::Variant ClaSpreadWithDAO::GetActiveRowVal(int Col)
+{
+    if (!Spread || Spread->MaxCols() == 0 || Spread->MaxRows() == 0 || Spread->ActiveRow() <= 0) return vb::Null;
+    Spread->SetCol(Col);
+    Spread->SetRow(Spread->ActiveRow());
+    return vb::Variant(Spread->Value());
+}
+
+vb::Variant ClaSpreadWithDAO::GetActiveCellVal()
+{
+    if (!Spread || Spread->MaxCols() == 0 || Spread->MaxRows() == 0) return vb::Null;
+    if (Spread->ActiveCol() <= 0 || Spread->ActiveRow() <= 0) return vb::Null;
+    Spread->SetCol(Spread->ActiveCol());
+    Spread->SetRow(Spread->ActiveRow());
+    return vb::Variant(Spread->Value());
+}
+
+void ClaSpreadWithDAO::Activate(int Col, int Row, bool FuzzyFlg)
+{
+    if (!Spread || Spread->MaxCols() == 0 || Spread->MaxRows() == 0) return;
+    if (FuzzyFlg) {
+        if (Col <= 0) Col = 1;
+        if (Row <= 0) Row = 1;
+        Col = std::min(Col, Spread->MaxCols());
+        Row = std::min(Row, Spread->MaxRows());
+    } else if (Col <= 0 || Col > Spread->MaxCols() || Row <= 0 || Row > Spread->MaxRows()) {
+        return;
+    }
+    Spread->SetCol(Col);
+    Spread->SetRow(Row);
+    Spread->Action(grid::kActionActiveCell);
+}
+
+void ClaSpreadWithDAO::SetBackColor(int Col, int Row, int col2, int Row2, std::uint32_t RGB)
+{
+    if (!Spread) return;
+    block(Col, Row, col2, Row2, [&](grid::SpreadGrid& g) { g.SetBackColor(RGB); });
+}
+
+void ClaSpreadWithDAO::SetHAlign(int Col, int Row, int col2, int Row2, int Align)
+{
+    if (!Spread) return;
+    block(Col, Row, col2, Row2, [&](grid::SpreadGrid& g) {
+        switch (Align) {
+        case 1: g.SetHAlign(1); break;
+        case 2: g.SetHAlign(0); break;
+        case 3: g.SetHAlign(2); break;
+        default: break;
+        }
+    });
+}
+
+void ClaSpreadWithDAO::InsertRow(int Row)
+{
+    grid::SpreadGrid& g = grid();
+    if (Row == 0) Row = g.ActiveRow();
+    if (Row > g.MaxRows() || Row < 0) return;
+    g.SetMaxRows(g.MaxRows() + 1);
+    g.SetRow(Row);
+    g.SetCol(-1);
+    g.Action(grid::kActionInsertRow);
+}
+
+void ClaSpreadWithDAO::DeleteRow(int Row)
+{
+    grid::SpreadGrid& g = grid();
+    if (Row == 0) Row = g.ActiveRow();
+    if (Row > g.MaxRows() || Row < 0) return;
+    g.SetRow(Row);
+    g.SetCol(-1);
+    g.Action(grid::kActionDeleteRow);
+    g.SetMaxRows(g.MaxRows() - 1);
+}
+
+void ClaSpreadWithDAO::MoveUpRow(int Row)
+{
+    grid::SpreadGrid& g = grid();
+    if (Row == 0) Row = g.ActiveRow();
+    if (Row > g.MaxRows() || Row < 2) return;
+    const bool redraw = g.ReDraw();
+    g.SetReDraw(false);
+    const int activeCol = g.ActiveCol();
+    g.SetMaxRows(g.MaxRows() + 1);
+    InsertRow(Row - 1);
+    g.SetBlockMode(true);
+    g.SetCol(-1);
+    g.SetCol2(-1);
+    g.SetRow(Row + 1);
+    g.SetRow2(Row + 1);
+    g.Action(grid::kActionSelectBlock);
+    g.Action(grid::kActionClipboardCopy);
+    g.SetRow(Row - 1);
+    g.SetRow2(Row - 1);
+    g.Action(grid::kActionSelectBlock);
+    g.Action(grid::kActionClipboardPaste);
+    g.SetBlockMode(false);
+    DeleteRow(Row + 1);
+    g.SetMaxRows(g.MaxRows() - 1);
+    g.SetCol(activeCol);
+    g.SetRow(Row - 1);
+    g.Action(grid::kActionActiveCell);
+    g.SetReDraw(redraw);
+}
+
+void ClaSpreadWithDAO::MoveDownRow(int Row)
+{
+    grid::SpreadGrid& g = grid();
+    if (Row == 0) Row = g.ActiveRow();
+    if (Row >= g.MaxRows() || Row <= 0) return;
+    const bool redraw = g.ReDraw();
+    g.SetReDraw(false);
+    const int activeCol = g.ActiveCol();
+    g.SetMaxRows(g.MaxRows() + 1);
+    InsertRow(Row);
+    g.SetBlockMode(true);
+    g.SetCol(-1);
+    g.SetCol2(-1);
+    g.SetRow(Row + 2);
+    g.SetRow2(Row + 2);
+    g.Action(grid::kActionSelectBlock);
+    g.Action(grid::kActionClipboardCopy);
+    g.SetRow(Row);
+    g.SetRow2(Row);
+    g.Action(grid::kActionSelectBlock);
+    g.Action(grid::kActionClipboardPaste);
+    g.SetBlockMode(false);
+    DeleteRow(Row + 2);
+    g.SetMaxRows(g.MaxRows() - 1);
+    g.SetCol(activeCol);
+    g.SetRow(Row + 1);
+    g.Action(grid::kActionActiveCell);
+    g.SetReDraw(redraw);
+}
+
+// ---------------------------------------------------------------- CSV
+
+namespace {
+QString quoted(const QString& text)
+{
+    QString q = text;
+    q.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+}  // namespace
+
+QString ClaSpreadWithDAO::CsvLine(grid::SpreadGrid& g, int row, const QString& szHed)
+{
+    const int cols = g.MaxCols();
+    if (cols == 0) return QString();
+    QString line;
+    if (row == 0 && !szHed.isEmpty()) {
+        line = szHed;
+    } else {
+        for (int c = 1; c <= cols; ++c) {
+            if (c > 1) line += u',';
+            g.SetCol(c);
+            g.SetRow(row);
+            if (row == 0) line += quoted(g.Text());
+            else if (g.CellType() == grid::kTypeEdit) line += quoted(g.Text());
+            else line += g.Value();
+        }
+    }
+    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return line;
+}
+
+void ClaSpreadWithDAO::FileOut(grid::SpreadGrid* obSpd, ui::CommonDialog& obDialog, const QString& szFilePath,
+                               const QString& szHed)
+{
+    if (!obSpd) return;
+    QString path;
+    try {
+        obDialog.CancelError = true;
+        obDialog.Filter = QStringLiteral("CSVファイル (*.csv)|*.*");
+        obDialog.FilterIndex = 1;
+        obDialog.FileName = szFilePath;
+        obDialog.ShowSave();
+        path = obDialog.FileName;
+    } catch (const vb::Error&) {
+        return;
+    }
+    if (path.isEmpty()) return;
+    if (ZkGlobal::FileExists(path) == -1) {
+        const int answer = ui::MsgBox(QStringLiteral("指定したファイルはすでに存在します。上書きしてよろしいですか？"),
+                                      ui::vbOKCancel | ui::vbQuestion, QStringLiteral("上書き確認"));
+        if (answer == ui::vbCancel) return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ui::MsgBox(QStringLiteral("ファイルが作れませんでした"), ui::vbCritical | ui::vbOKOnly, QStringLiteral("エラー"));
+        return;
+    }
+    // A line that cannot be written ends the output and is reported; the end box
+    // is shown only for a complete file.
+    bool written = true;
+    const int rows = obSpd->MaxRows();
+    for (int i = 0; i <= rows && written; ++i) {
+        QByteArray bytes = text::toCp932(CsvLine(*obSpd, i, szHed));
+        bytes += "\r\n";
+        written = file.write(bytes) == bytes.size();
+    }
+    if (written) written = file.flush();
+    file.close();
+    if (written && file.error() != QFileDevice::NoError) written = false;
+    if (!written) {
+        ui::MsgBox(QStringLiteral("ファイルに書き込めませんでした") + QStringLiteral("\r\n") + path,
+                   ui::vbCritical | ui::vbOKOnly, QStringLiteral("エラー"));
+        return;
+    }
+    ui::MsgBox(QStringLiteral("ファイルを出力しました") + QStringLiteral("\r\n") + QStringLiteral("ファイル名は ") + path +
+                   QStringLiteral(" です"),
+               ui::vbOKOnly, QStringLiteral("ファイル出力終了"));
+}
+
+// ---------------------------------------------------------------- filling from a query
+
+namespace {
+bool numericField(int type)
+{
+    switch (type) {
+    case jet::dbCurrency:
+    case jet::dbDouble:
+    case jet::dbFloat:
+    case jet::dbInteger:
+    case jet::dbLong:
+    case jet::dbNumeric:
+    case jet::dbSingle:
+    case 17: return true;
+    default: return false;
+    }
+}
+
+// Characters 2 and 3 of a field name, read as a leading number.
+int placesOf(const QString& name)
+{
+    try {
+        return std::clamp(static_cast<int>(vb::Val(name.mid(1, 2))), 0, 15);
+    } catch (const vb::Error&) {
+        return 0;
+    }
+}
+}  // namespace
+
+int ClaSpreadWithDAO::ListSqlRecord(const QString& szSQL, bool ColWidthOptimize)
+{
+    if (!Spread) return 0;
+    grid::SpreadGrid& g = *Spread;
+    g.SetMaxRows(0);
+    if (szSQL.isEmpty() || !obDB) return 0;
+    jet::RecordsetPtr rs;
+    try {
+        rs = obDB->OpenRecordset(szSQL);
+        if (!rs || rs->IsEOF()) return 0;
+    } catch (const vb::Error&) {
+        return 0;
+    }
+    const int n = rs->FieldCount();
+    const bool redraw = g.ReDraw();
+    g.SetReDraw(false);
+    long count = 0;
+    try {
+        rs->MoveLast();
+        count = rs->RecordCount();
+        rs->MoveFirst();
+    } catch (const vb::Error&) {
+    }
+    g.SetMaxRows(static_cast<int>(count));
+    g.SetMaxCols(n);
+    g.Refresh();
+
+    std::vector<jet::FieldInfo> fields;
+    for (int k = 0; k < n; ++k) fields.push_back(rs->FieldAt(k));
+    for (int k = 0; k < n; ++k) g.SetText(k + 1, 0, vb::Variant(fields[k].Name.mid(3)));
+    // Every row of a column gets the same cell type, so the type is set on the
+    // column's rows as one block instead of cell by cell.
+    if (count > 0) {
+        for (int k = 0; k < n; ++k) {
+            g.SetBlockMode(true);
+            g.SetCol(k + 1);
+            g.SetCol2(k + 1);
+            g.SetRow(1);
+            g.SetRow2(static_cast<int>(count));
+            if (numericField(fields[k].Type)) {
+                g.SetNumberDecimalPlaces(placesOf(fields[k].Name));
+                g.SetCellType(grid::kTypeFloat);
+            } else {
+                g.SetCellType(grid::kTypeEdit);
+                g.SetEditMaxLength(9999);
+            }
+            g.SetBlockMode(false);
+        }
+    }
+    int r = 0;
+    try {
+        while (!rs->IsEOF()) {
+            ++r;
+            if (r > g.MaxRows()) g.SetMaxRows(r);  // rows added since the count
+            for (int k = 0; k < n; ++k) {
+                const vb::Variant v = rs->Value(k);
+                g.SetText(k + 1, r, v.isNull() ? vb::Variant(QString()) : v);
+            }
+            rs->MoveNext();
+        }
+    } catch (const vb::Error&) {
+        // What was read so far stays.
+    }
+    try {
+        rs->Close();
+    } catch (const vb::Error&) {
+    }
+    rs.reset();
+    if (ColWidthOptimize) ColWidthOptimaize(0);
+    g.SetReDraw(redraw);
+    return r;
+}

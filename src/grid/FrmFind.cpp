@@ -1,0 +1,191 @@
+#include "grid/FrmFind.h"
+
+#include "common/paths.h"
+#include "common/settings_files.h"
+#include "common/window_positions.h"
+#include "ui/modal.h"
+#include "vb/conversion.h"
+#include "vb/error.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+
+double leadingNumber(const QString& text)
+{
+    try {
+        return vb::Val(text);
+    } catch (const vb::Error&) {
+        return 0;
+    }
+}
+
+void fillTwo(QComboBox* box, const QString& first, const QString& second)
+{
+    box->clear();
+    box->addItem(first, 0);
+    box->addItem(second, 1);
+}
+
+void selectByItemData(QComboBox* box, const QString& valueText)
+{
+    box->setCurrentIndex(-1);
+    if (valueText.isEmpty()) return;
+    const double v = leadingNumber(valueText);
+    for (int i = 0; i < box->count(); ++i)
+        if (box->itemData(i).toDouble() == v) {
+            box->setCurrentIndex(i);
+            return;
+        }
+}
+
+void selectByText(QComboBox* box, const QString& text)
+{
+    box->setCurrentIndex(-1);
+    for (int i = 0; i < box->count(); ++i)
+        if (box->itemText(i) == text) {
+            box->setCurrentIndex(i);
+            return;
+        }
+}
+
+int selectedItemData(const QComboBox* box) { return box->currentIndex() < 0 ? 0 : box->currentData().toInt(); }
+QString selectedText(const QComboBox* box) { return box->currentIndex() < 0 ? QString() : box->currentText(); }
+
+}  // namespace
+
+FrmFind::FrmFind(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmFind"));
+    setWindowTitle(QStringLiteral("検索"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QFont f(QStringLiteral("IPAGothic"));
+    f.setPointSizeF(11.25);
+    setFont(f);
+    auto px = [](int twips) { return twips / 15; };
+    setFixedSize(px(6600), px(1755) - 30);
+    (new QLabel(QStringLiteral("検索する文字列"), this))->setGeometry(px(45), px(90), px(1785), px(285));
+    ImTxt0 = new QLineEdit(this);
+    ImTxt0->setObjectName(QStringLiteral("ImTxt0"));
+    ImTxt0->setGeometry(px(1890), px(45), px(3075), px(345));
+    (new QLabel(QStringLiteral("探す場所"), this))->setGeometry(px(45), px(480), px(1200), px(240));
+    Cbo0 = new QComboBox(this);
+    Cbo0->setObjectName(QStringLiteral("Cbo0"));
+    Cbo0->setGeometry(px(1890), px(450), px(3075), px(345));
+    (new QLabel(QStringLiteral("検索方向"), this))->setGeometry(px(45), px(900), px(1200), px(285));
+    Cbo1 = new QComboBox(this);
+    Cbo1->setObjectName(QStringLiteral("Cbo1"));
+    Cbo1->setGeometry(px(1890), px(855), px(1455), px(345));
+    Chk0 = new QCheckBox(QStringLiteral("完全に一致するものを検索"), this);
+    Chk0->setObjectName(QStringLiteral("Chk0"));
+    Chk0->setGeometry(px(90), px(1305), px(3540), px(285));
+    cmdOK = new QPushButton(QStringLiteral("次を検索(&O)"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setGeometry(px(5040), px(90), px(1545), px(510));
+    cmdOK->setDefault(true);
+    cmdOK->setAutoDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("閉じる(&Q)"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(px(5040), px(900), px(1545), px(465));
+    cmdCancel->setAutoDefault(false);
+    connect(cmdOK, &QPushButton::clicked, this, [this] {
+        if (owner_) owner_->SearchValue(*this);
+        result_ = 1;
+    });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] {
+        result_ = 2;
+        hide();
+    });
+    MduWnd::RestoreFormPosition(this);
+}
+
+FrmFind::~FrmFind() { Unload(); }
+
+QString FrmFind::settingsFile() const { return ZkGlobal::AddTrailingBackslash(path_) + QStringLiteral("ZkSystem.ini"); }
+
+int FrmFind::Disp(FrmFindOwner* obFrm, const QString& szPath, const QString& szTitle)
+{
+    result_ = 2;
+    owner_ = obFrm;
+    path_ = szPath;
+    if (!szTitle.isEmpty()) setWindowTitle(szTitle);
+    // Fresh controls, the two lists, the stored options.
+    ImTxt0->clear();
+    Chk0->setChecked(false);
+    fillTwo(Cbo1, QStringLiteral("上へ"), QStringLiteral("下へ"));
+    fillTwo(Cbo0, QStringLiteral("現在の列"), QStringLiteral("全体"));
+    Cbo0->setCurrentIndex(-1);
+    Cbo1->setCurrentIndex(-1);
+    LoadOptions();
+    ui::ShowModal(this);
+    return result_;
+}
+
+void FrmFind::LoadOptions()
+{
+    const QString file = settingsFile();
+    const QString key = objectName();
+    const QString direct = ZkGlobal::ReadIniString(QStringLiteral("SearchDirect"), key, file);
+    if (direct.isEmpty()) selectByItemData(Cbo1, QStringLiteral("1"));
+    else selectByText(Cbo1, direct);
+    const QString area = ZkGlobal::ReadIniString(QStringLiteral("SearchArea"), key, file);
+    if (area.isEmpty()) selectByItemData(Cbo0, QStringLiteral("0"));
+    else selectByText(Cbo0, area);
+    const QString match = ZkGlobal::ReadIniString(QStringLiteral("Match"), key, file);
+    Chk0->setChecked(!match.isEmpty() && std::nearbyint(leadingNumber(match)) == 1);
+}
+
+void FrmFind::SaveOptions()
+{
+    const QString file = settingsFile();
+    const QString key = objectName();
+    ZkGlobal::WriteIniString(QStringLiteral("SearchDirect"), key, file, selectedText(Cbo1));
+    ZkGlobal::WriteIniString(QStringLiteral("SearchArea"), key, file, selectedText(Cbo0));
+    ZkGlobal::WriteIniString(QStringLiteral("Match"), key, file,
+                             Chk0->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString FrmFind::SearchString() const { return ImTxt0->text(); }
+int FrmFind::SearchDirect() const { return selectedItemData(Cbo1); }
+int FrmFind::SearchArea() const { return selectedItemData(Cbo0); }
+int FrmFind::MatchJyoken() const { return Chk0->isChecked() ? 1 : 0; }
+
+void FrmFind::Unload()
+{
+    if (unloaded_) return;
+    unloaded_ = true;
+    MduWnd::SaveFormPosition(this);
+    // Options are written only for a dialog that was opened on a folder.
+    if (!path_.isNull()) SaveOptions();
+    owner_ = nullptr;
+}
+
+void FrmFind::closeEvent(QCloseEvent* e)
+{
+    e->ignore();
+    hide();
+}
+
+void FrmFind::reject()
+{
+    // Esc is the "閉じる(&Q)" button.
+    cmdCancel->click();
+}
+
+void FrmFind::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (activated_) return;
+    activated_ = true;
+    setFocus();
+    ImTxt0->setFocus();
+    if (owner_) owner_->DispHighlightBar();
+    update();
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The dialog that asks how many rows to insert into a grid.
+
+#include <QDialog>
+
+class QSpinBox;
+class QPushButton;
+
+class FrmRow : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmRow(QWidget* parent = nullptr);
+    ~FrmRow() override;
+
+    // Shows the dialog modally: 1 OK, 2 "閉じる(&Q)" or the close box.
+    int Disp();
+    // The number entered, 0 to 99999.
+    int EntryRow() const;
+    void Unload();
+
+    QSpinBox* ImNum0;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void reject() override {}  // no cancel button: Esc does nothing
+
+private:
+    int result_ = 2;
+    bool unloaded_ = false;
+    bool activated_ = false;
+};

@@ -1,0 +1,70 @@
+#pragma once
+// The dialog in which the user builds an ordered list of sort keys from the items
+// the caller passes (as a rule the titles of a grid's visible columns). It neither
+// sorts nor stores keys: the caller reads them back after OK.
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+
+class QListWidget;
+class QTreeWidget;
+class QPushButton;
+class QLineEdit;
+class QRadioButton;
+
+class FrmSort : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmSort(QWidget* parent = nullptr);
+    ~FrmSort() override;
+
+    // The items, the current keys and their ascending flags (the arrays are read,
+    // never changed). Shows the dialog modally: 1 OK, 2 otherwise.
+    int Disp(const QStringList& szAllTBL, const QStringList& szSortTBL, const QList<bool>& bSortAsc);
+
+    int SortKomokuCnt() const;
+    // i counts from 1.
+    QString SortKomoku(int i) const;
+    bool SortAsc(int i) const;
+
+    void Unload();
+
+    QListWidget* Lst0;
+    QTreeWidget* Lve0;
+    QPushButton* CsCmd[5];  // 1 add, 2 remove, 3 up, 4 down
+    QLineEdit* ImTxt0;
+    QRadioButton* Opt[2];  // ascending, descending
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void reject() override {}
+
+private:
+    enum class Mode { AfterAdd, AfterRemove };
+    struct Item {
+        QString name;
+        bool used = false;
+    };
+    struct Key {
+        QString name;
+        bool asc = true;
+    };
+    void AddSelectedKeys();
+    void RemoveSelectedKeys();
+    void MoveSelectedKey(int direction);
+    void StoreSortKeys();
+    void RebuildLists(Mode mode, const QStringList& names);
+    void markUsed(const QString& name, bool used);
+    void keyClicked();
+    void optionClicked();
+
+    std::vector<Item> items_;
+    std::vector<Key> keys_;
+    int result_ = 2;
+    bool activated_ = false;
+    bool unloaded_ = false;
+};

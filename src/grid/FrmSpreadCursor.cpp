@@ -1,0 +1,149 @@
+#include "grid/FrmSpreadCursor.h"
+
+#include "common/window_positions.h"
+#include "ui/modal.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+QFont dialogFont(double points)
+{
+    QFont f(QStringLiteral("IPAGothic"));
+    f.setPointSizeF(points);
+    return f;
+}
+}  // namespace
+
+FrmSpreadCursor::FrmSpreadCursor(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmSpreadCursor"));
+    setWindowTitle(QStringLiteral("Enter押下後のｶｰｿﾙ方向設定"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFont(dialogFont(12));
+
+    auto* frame = new QGroupBox(QStringLiteral("ｶｰｿﾙの方向"), this);
+    OptCur[0] = new QRadioButton(QStringLiteral("←左"), frame);
+    OptCur[1] = new QRadioButton(QStringLiteral("↑上"), frame);
+    OptCur[2] = new QRadioButton(QStringLiteral("右→"), frame);
+    OptCur[3] = new QRadioButton(QStringLiteral("下↓"), frame);
+    for (int i = 0; i < 4; ++i) OptCur[i]->setObjectName(QStringLiteral("OptCur%1").arg(i));
+    auto* cross = new QGridLayout(frame);
+    cross->addWidget(OptCur[1], 0, 1);
+    cross->addWidget(OptCur[0], 1, 0);
+    cross->addWidget(OptCur[2], 1, 2);
+    cross->addWidget(OptCur[3], 2, 1);
+
+    CmdOK = new QPushButton(QStringLiteral("OK(&O)"), this);
+    CmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ(&C)"), this);
+    CmdOK->setObjectName(QStringLiteral("CmdOK"));
+    CmdCancel->setObjectName(QStringLiteral("CmdCancel"));
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(CmdOK);
+    buttons->addWidget(CmdCancel);
+    buttons->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(frame);
+    layout->addLayout(buttons);
+    connect(CmdOK, &QPushButton::clicked, this, [this] {
+        result_ = 1;
+        hide();
+    });
+    connect(CmdCancel, &QPushButton::clicked, this, [this] {
+        result_ = 2;
+        hide();
+    });
+    adjustSize();
+    setFixedSize(size());
+    // Centred on the owner unless a saved place applies.
+    if (parent) move(parent->window()->geometry().center() - rect().center());
+    MduWnd::RestoreFormPosition(this);
+}
+
+FrmSpreadCursor::~FrmSpreadCursor() { Unload(); }
+
+void FrmSpreadCursor::Unload()
+{
+    if (unloaded_) return;
+    unloaded_ = true;
+    MduWnd::SaveFormPosition(this);
+}
+
+int FrmSpreadCursor::Disp(int nDirect)
+{
+    result_ = 2;
+    switch (nDirect) {
+    case 1: OptCur[1]->setChecked(true); break;
+    case 3: OptCur[0]->setChecked(true); break;
+    case 5: OptCur[2]->setChecked(true); break;
+    default: OptCur[3]->setChecked(true); break;
+    }
+    ui::ShowModal(this);
+    return result_;
+}
+
+int FrmSpreadCursor::CursorDirect() const
+{
+    if (OptCur[3]->isChecked()) return 2;
+    if (OptCur[2]->isChecked()) return 5;
+    if (OptCur[1]->isChecked()) return 1;
+    if (OptCur[0]->isChecked()) return 3;
+    return 0;
+}
+
+void FrmSpreadCursor::closeEvent(QCloseEvent* e)
+{
+    // The close box only hides the dialog; the result stays as it was.
+    e->ignore();
+    hide();
+}
+
+void FrmSpreadCursor::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!activated_) {
+        activated_ = true;
+        update();
+    }
+}
+
+KAN_Cursol::KAN_Cursol(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("KAN_Cursol"));
+    setWindowTitle(QStringLiteral("カーソルの動き"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFont(dialogFont(11.25));
+    auto* frame = new QGroupBox(this);
+    Option1[0] = new QRadioButton(QStringLiteral("↓　下に移動"), frame);
+    Option1[1] = new QRadioButton(QStringLiteral("→　右に移動"), frame);
+    Option1[0]->setChecked(true);
+    auto* v = new QVBoxLayout(frame);
+    v->addWidget(Option1[0]);
+    v->addWidget(Option1[1]);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(frame);
+    adjustSize();
+    setFixedSize(size());
+    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    result_ = 0;
+}
+
+int KAN_Cursol::Disp(int intEditAction)
+{
+    result_ = intEditAction;
+    if (intEditAction == 0 || intEditAction == 1) Option1[intEditAction]->setChecked(true);
+    ui::ShowModal(this);
+    return result_;
+}
+
+void KAN_Cursol::closeEvent(QCloseEvent* e)
+{
+    result_ = Option1[1]->isChecked() ? 1 : 0;
+    QDialog::closeEvent(e);
+}

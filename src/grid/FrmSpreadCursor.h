@@ -1,0 +1,55 @@
+#pragma once
+// The two dialogs that choose where the grid's cursor goes after Enter.
+// FrmSpreadCursor: four directions with OK and cancel; codes are the grid's
+// Enter actions (1 up, 2 down, 3 left, 5 right, 0 none). KAN_Cursol: down or
+// right, no buttons; the close box ends it and the choice is its result.
+
+#include <QDialog>
+
+class QRadioButton;
+
+class FrmSpreadCursor : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmSpreadCursor(QWidget* parent = nullptr);
+    ~FrmSpreadCursor() override;
+
+    // Preselects nDirect (anything but 1, 2, 3, 5 preselects down), shows the dialog
+    // modally; 1 OK, 2 cancel.
+    int Disp(int nDirect);
+    // Code of the option that is on: down 2, right 5, up 1, left 3, none 0.
+    int CursorDirect() const;
+    // Saves the window place (also done on destruction).
+    void Unload();
+
+    QRadioButton* OptCur[4];
+    QPushButton* CmdOK;
+    QPushButton* CmdCancel;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    int result_ = 2;
+    bool unloaded_ = false;
+    bool activated_ = false;
+};
+
+class KAN_Cursol : public QDialog {
+    Q_OBJECT
+public:
+    explicit KAN_Cursol(QWidget* parent = nullptr);
+
+    // Turns on the option of intEditAction (0 down, 1 right), shows the dialog
+    // modally and returns the choice made when it was closed.
+    int Disp(int intEditAction);
+
+    QRadioButton* Option1[2];
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    int result_ = 0;
+};

@@ -1,0 +1,594 @@
+#include "grid/spread_model.h"
+
+#include <QCollator>
+#include <QDate>
+#include <QLocale>
+#include <QMetaMethod>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace grid {
+
+size_t qHash(const CellStyle& s, size_t seed) noexcept
+{
+    size_t h = qHashMulti(seed, s.type, s.lock, s.foreColor, s.backColor, s.hAlign, s.vAlign, s.borderColor,
+                          s.borderType, s.borderStyle, s.maxLength, s.charSet, s.charCase);
+    h = qHashMulti(h, s.multiLine, s.password, s.decimalPlaces, s.numberMax, s.numberMin, s.money, s.separator,
+                   s.separatorChar, s.currencyChar, s.decimalChar, s.century, s.dateFormat);
+    return qHashMulti(h, s.dateMax, s.dateMin, s.dateSeparator, s.wordWrap, s.center, s.buttonText, s.buttonTextColor,
+                      s.comboList, s.comboEditable);
+}
+
+namespace {
+const QString& emptyText()
+{
+    static const QString e;
+    return e;
+}
+}  // namespace
+
+SpreadModel::SpreadModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    styles_.push_back(CellStyle{});
+    index_.emplace(styles_[0], 0);
+    CellStyle header;
+    header.type = kTypeStatic;
+    header.hAlign = 2;
+    header.lock = true;
+    header.backColor = kColorButtonFace;
+    headerStyle_ = intern(header);
+    gridStyle_ = 0;
+    rows_.push_back(blankRow(0));
+    cols_.push_back(blankCol());
+    cols_[0].width = 4.0;
+}
+
+std::uint32_t SpreadModel::intern(const CellStyle& s)
+{
+    auto it = index_.find(s);
+    if (it != index_.end()) return it->second;
+    const auto idx = static_cast<std::uint32_t>(styles_.size());
+    styles_.push_back(s);
+    index_.emplace(s, idx);
+    return idx;
+}
+
+SpreadModel::RowData SpreadModel::blankRow(int) const
+{
+    RowData r;
+    r.height = defaultRowHeight_;
+    return r;
+}
+
+SpreadModel::ColData SpreadModel::blankCol() const
+{
+    ColData c;
+    c.width = defaultColWidth_;
+    c.style = gridStyle_;
+    return c;
+}
+
+int SpreadModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : maxRows(); }
+int SpreadModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : maxCols(); }
+
+QVariant SpreadModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid()) return QVariant();
+    const int c = index.column() + 1, r = index.row() + 1;
+    if (c > maxCols() || r > maxRows()) return QVariant();
+    switch (role) {
+    case Qt::DisplayRole: return displayText(c, r);
+    case Qt::EditRole: return raw(c, r);
+    default: return QVariant();
+    }
+}
+
+QVariant SpreadModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole) return QVariant();
+    if (orientation == Qt::Horizontal) return section + 1 <= maxCols() ? QVariant(raw(section + 1, 0)) : QVariant();
+    return section + 1 <= maxRows() ? QVariant(raw(0, section + 1)) : QVariant();
+}
+
+void SpreadModel::setMaxCols(int n)
+{
+    n = std::max(0, n);
+    const int old = maxCols();
+    if (n == old) return;
+    if (n > old) beginInsertColumns(QModelIndex(), old, n - 1);
+    else beginRemoveColumns(QModelIndex(), n, old - 1);
+    cols_.resize(static_cast<size_t>(n) + 1, blankCol());
+    for (auto& row : rows_) {
+        if (row.cells.empty()) continue;
+        const bool header = &row == &rows_[0];
+        const size_t from = row.cells.size();
+        row.cells.resize(static_cast<size_t>(n) + 1);
+        for (size_t c = from; c < row.cells.size(); ++c)
+            row.cells[c].style = header ? headerStyle_ : cols_[c].style;
+    }
+    if (n > old) endInsertColumns();
+    else endRemoveColumns();
+}
+
+void SpreadModel::setMaxRows(int n)
+{
+    n = std::max(0, n);
+    const int old = maxRows();
+    if (n == old) return;
+    if (n > old) beginInsertRows(QModelIndex(), old, n - 1);
+    else beginRemoveRows(QModelIndex(), n, old - 1);
+    rows_.resize(static_cast<size_t>(n) + 1, blankRow(1));
+    if (n > old) endInsertRows();
+    else endRemoveRows();
+}
+
+std::uint32_t SpreadModel::styleIndex(int col, int row) const
+{
+    const RowData& r = rows_[row];
+    if (!r.cells.empty()) return r.cells[col].style;
+    if (row == 0 || col == 0) return headerStyle_;
+    return cols_[col].style;
+}
+
+const QString& SpreadModel::raw(int col, int row) const
+{
+    const RowData& r = rows_[row];
+    if (r.cells.empty()) return emptyText();
+    return r.cells[col].text;
+}
+
+SpreadModel::Cell& SpreadModel::materialize(int col, int row)
+{
+    RowData& r = rows_[row];
+    if (r.cells.empty()) {
+        r.cells.resize(cols_.size());
+        for (size_t c = 0; c < r.cells.size(); ++c)
+            r.cells[c].style = (row == 0 || c == 0) ? headerStyle_ : cols_[c].style;
+    }
+    return r.cells[col];
+}
+
+void SpreadModel::setRaw(int col, int row, const QString& text)
+{
+    if (text.isEmpty() && rows_[row].cells.empty()) return;
+    materialize(col, row).text = text;
+}
+
+void SpreadModel::setRaw(int col, int row, QString&& text)
+{
+    if (text.isEmpty() && rows_[row].cells.empty()) return;
+    materialize(col, row).text = std::move(text);
+}
+
+void SpreadModel::setStyleIndex(int col, int row, std::uint32_t index)
+{
+    if (styleIndex(col, row) == index) return;
+    materialize(col, row).style = index;
+}
+
+void SpreadModel::changeStyle(int col1, int col2, int row1, int row2, const std::function<void(CellStyle&)>& change)
+{
+    const bool allCols = col1 < 0 || col2 < 0;
+    const bool allRows = row1 < 0 || row2 < 0;
+    if (allCols) { col1 = 1; col2 = maxCols(); }
+    if (allRows) { row1 = 1; row2 = maxRows(); }
+    if (col1 > col2) std::swap(col1, col2);
+    if (row1 > row2) std::swap(row1, row2);
+    col1 = std::max(col1, 0);
+    row1 = std::max(row1, 0);
+    col2 = std::min(col2, maxCols());
+    row2 = std::min(row2, maxRows());
+
+    // One changed record per distinct old record: bulk changes intern rarely.
+    std::unordered_map<std::uint32_t, std::uint32_t> memo;
+    auto changed = [&](std::uint32_t old) {
+        auto it = memo.find(old);
+        if (it != memo.end()) return it->second;
+        CellStyle s = styles_[old];
+        change(s);
+        const std::uint32_t idx = intern(s);
+        memo.emplace(old, idx);
+        return idx;
+    };
+
+    if (allRows) {
+        for (int c = col1; c <= col2; ++c) {
+            if (c == 0) continue;
+            cols_[c].style = changed(cols_[c].style);
+        }
+        if (allCols) gridStyle_ = changed(gridStyle_);
+    }
+    for (int r = row1; r <= row2; ++r) {
+        RowData& row = rows_[r];
+        if (row.cells.empty()) {
+            // A row never written follows its columns, which were changed above.
+            if (allRows && r > 0) continue;
+            materialize(0, r);
+        }
+        for (int c = col1; c <= col2; ++c) row.cells[c].style = changed(row.cells[c].style);
+    }
+}
+
+void SpreadModel::insertRowAt(int row)
+{
+    if (row < 1 || row > maxRows()) return;
+    rows_.pop_back();
+    rows_.insert(rows_.begin() + row, blankRow(row));
+}
+
+void SpreadModel::deleteRowAt(int row)
+{
+    if (row < 1 || row > maxRows()) return;
+    rows_.erase(rows_.begin() + row);
+    rows_.push_back(blankRow(maxRows() + 1));
+}
+
+void SpreadModel::insertColAt(int col)
+{
+    if (col < 1 || col > maxCols()) return;
+    cols_.pop_back();
+    cols_.insert(cols_.begin() + col, blankCol());
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        auto& cells = rows_[r].cells;
+        if (cells.empty()) continue;
+        cells.pop_back();
+        Cell blank;
+        blank.style = r == 0 ? headerStyle_ : gridStyle_;
+        cells.insert(cells.begin() + col, blank);
+    }
+}
+
+void SpreadModel::deleteColAt(int col)
+{
+    if (col < 1 || col > maxCols()) return;
+    cols_.erase(cols_.begin() + col);
+    cols_.push_back(blankCol());
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        auto& cells = rows_[r].cells;
+        if (cells.empty()) continue;
+        cells.erase(cells.begin() + col);
+        Cell blank;
+        blank.style = r == 0 ? headerStyle_ : gridStyle_;
+        cells.push_back(blank);
+    }
+}
+
+void SpreadModel::moveBlock(int col1, int col2, int row1, int row2, int destCol, int destRow)
+{
+    copyBlock(col1, col2, row1, row2, destCol, destRow);
+    if (col1 > col2) std::swap(col1, col2);
+    if (row1 > row2) std::swap(row1, row2);
+    const int dc = destCol - col1, dr = destRow - row1;
+    for (int r = std::max(row1, 0); r <= std::min(row2, maxRows()); ++r)
+        for (int c = std::max(col1, 0); c <= std::min(col2, maxCols()); ++c) {
+            // Cells that the block now covers keep what was moved into them.
+            if (c >= col1 + dc && c <= col2 + dc && r >= row1 + dr && r <= row2 + dr) continue;
+            if (rows_[r].cells.empty()) continue;
+            Cell& cell = rows_[r].cells[c];
+            cell.text.clear();
+            cell.style = (r == 0 || c == 0) ? headerStyle_ : cols_[c].style;
+        }
+}
+
+void SpreadModel::copyBlock(int col1, int col2, int row1, int row2, int destCol, int destRow)
+{
+    if (col1 > col2) std::swap(col1, col2);
+    if (row1 > row2) std::swap(row1, row2);
+    col1 = std::max(col1, 0);
+    row1 = std::max(row1, 0);
+    col2 = std::min(col2, maxCols());
+    row2 = std::min(row2, maxRows());
+    if (col1 > col2 || row1 > row2) return;
+    struct Item {
+        QString text;
+        std::uint32_t style;
+    };
+    std::vector<Item> buffer;
+    buffer.reserve(static_cast<size_t>(col2 - col1 + 1) * (row2 - row1 + 1));
+    for (int r = row1; r <= row2; ++r)
+        for (int c = col1; c <= col2; ++c) buffer.push_back({raw(c, r), styleIndex(c, r)});
+    size_t i = 0;
+    for (int r = row1; r <= row2; ++r) {
+        for (int c = col1; c <= col2; ++c, ++i) {
+            const int dc = destCol + (c - col1), dr = destRow + (r - row1);
+            if (dc < 0 || dr < 0 || dc > maxCols() || dr > maxRows()) continue;
+            Cell& cell = materialize(dc, dr);
+            cell.text = buffer[i].text;
+            cell.style = buffer[i].style;
+        }
+    }
+}
+
+void SpreadModel::sortRows(int col1, int col2, int row1, int row2, const std::vector<std::pair<int, int>>& keys)
+{
+    if (col1 < 0 || col2 < 0) { col1 = 1; col2 = maxCols(); }
+    if (row1 < 0 || row2 < 0) { row1 = 1; row2 = maxRows(); }
+    if (col1 > col2) std::swap(col1, col2);
+    if (row1 > row2) std::swap(row1, row2);
+    row1 = std::max(row1, 1);
+    col1 = std::max(col1, 1);
+    row2 = std::min(row2, maxRows());
+    col2 = std::min(col2, maxCols());
+    if (row1 >= row2 || col1 > col2) return;
+
+    std::vector<int> order(static_cast<size_t>(row2 - row1 + 1));
+    for (size_t i = 0; i < order.size(); ++i) order[i] = row1 + static_cast<int>(i);
+    QCollator collator(QLocale(QLocale::Japanese, QLocale::Japan));
+    collator.setNumericMode(false);
+    auto compareCell = [&](int col, int a, int b) {
+        const QString& ta = raw(col, a);
+        const QString& tb = raw(col, b);
+        if (ta.isEmpty() || tb.isEmpty()) return ta.isEmpty() == tb.isEmpty() ? 0 : (ta.isEmpty() ? 1 : -1);
+        double da = 0, db = 0;
+        const CellStyle& sa = style(col, a);
+        const CellStyle& sb = style(col, b);
+        if (parseNumber(sa, ta, &da) && parseNumber(sb, tb, &db)) return da < db ? -1 : (da > db ? 1 : 0);
+        return collator.compare(ta, tb);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (const auto& [col, dir] : keys) {
+            if (col < 1 || col > maxCols()) continue;
+            int cmp = compareCell(col, a, b);
+            // Empty cells stay at the end whatever the order.
+            const bool emptyInvolved = raw(col, a).isEmpty() != raw(col, b).isEmpty();
+            if (dir == 2 && !emptyInvolved) cmp = -cmp;
+            if (cmp != 0) return cmp < 0;
+        }
+        return false;
+    });
+    if (col1 == 1 && col2 == maxCols()) {
+        // Whole rows: move the row records, heights and hidden flags along.
+        std::vector<RowData> moved;
+        moved.reserve(order.size());
+        for (int r : order) moved.push_back(std::move(rows_[r]));
+        for (size_t i = 0; i < moved.size(); ++i) rows_[row1 + i] = std::move(moved[i]);
+        return;
+    }
+    std::vector<std::vector<Cell>> copy;
+    copy.reserve(order.size());
+    for (int r : order) {
+        std::vector<Cell> part;
+        for (int c = col1; c <= col2; ++c) part.push_back({raw(c, r), styleIndex(c, r)});
+        copy.push_back(std::move(part));
+    }
+    for (size_t i = 0; i < copy.size(); ++i)
+        for (int c = col1; c <= col2; ++c) {
+            Cell& cell = materialize(c, row1 + static_cast<int>(i));
+            cell = std::move(copy[i][c - col1]);
+        }
+}
+
+int SpreadModel::dataRowCount() const
+{
+    for (int r = maxRows(); r >= 1; --r) {
+        const auto& cells = rows_[r].cells;
+        if (cells.empty()) continue;
+        for (size_t c = 1; c < cells.size(); ++c)
+            if (!cells[c].text.isEmpty()) return r;
+    }
+    return 0;
+}
+
+void SpreadModel::notifyChanged(int col1, int row1, int col2, int row2)
+{
+    if (maxRows() == 0 || maxCols() == 0) return;
+    // Bulk fills write millions of cells; with nobody listening there is nothing to say.
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&SpreadModel::dataChanged);
+    if (!isSignalConnected(signal)) return;
+    auto clampRow = [&](int r) { return std::clamp(r < 0 ? 1 : r, 1, maxRows()) - 1; };
+    auto clampCol = [&](int c) { return std::clamp(c < 0 ? 1 : c, 1, maxCols()) - 1; };
+    const int r2 = row2 < 0 ? maxRows() - 1 : clampRow(row2);
+    const int c2 = col2 < 0 ? maxCols() - 1 : clampCol(col2);
+    emit dataChanged(index(clampRow(row1), clampCol(col1)), index(r2, c2), {Qt::DisplayRole});
+}
+
+bool parseNumber(const CellStyle& s, const QString& text, double* out)
+{
+    // A hand-rolled scan into a byte buffer: locale-free and without allocations,
+    // since a bulk fill reads every number cell through here.
+    char buf[64];
+    int n = 0;
+    for (QChar ch : text) {
+        char16_t u = ch.unicode();
+        if (u == u' ' || u == u'\t' || u == u'\u3000') continue;
+        if (u == s.decimalChar) {
+            if (n >= 63) return false;
+            buf[n++] = '.';
+            continue;
+        }
+        if (u == s.separatorChar) continue;
+        if (u == s.currencyChar || u == u'\\' || u == u'\u00A5' || u == u'\uFFE5') continue;
+        if (u >= 0xFF10 && u <= 0xFF19) u = static_cast<char16_t>(u - 0xFF10 + u'0');  // full-width digits
+        if (u == 0xFF0D || u == 0x2212) u = u'-';
+        if (u >= 128 || n >= 63) return false;
+        buf[n++] = static_cast<char>(u);
+    }
+    if (n == 0) return false;
+    const char* first = buf;
+    if (*first == '+') ++first;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(first, buf + n, v);
+    if (ec != std::errc() || end != buf + n || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
+namespace {
+// Already in stored form: an optional minus, digits without a leading zero, and at
+// most `places` decimals not ending in 0.
+bool canonicalNumber(const QString& t, int places)
+{
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    if (i < n && t[i] == u'-') ++i;
+    const qsizetype digitsStart = i;
+    while (i < n && t[i] >= u'0' && t[i] <= u'9') ++i;
+    const qsizetype intDigits = i - digitsStart;
+    if (intDigits == 0 || (intDigits > 1 && t[digitsStart] == u'0') || intDigits > 15) return false;
+    if (i == n) return !(t[0] == u'-' && intDigits == 1 && t[digitsStart] == u'0');
+    if (t[i] != u'.') return false;
+    ++i;
+    const qsizetype fracStart = i;
+    while (i < n && t[i] >= u'0' && t[i] <= u'9') ++i;
+    const qsizetype fracDigits = i - fracStart;
+    return i == n && fracDigits > 0 && fracDigits <= places && t[n - 1] != u'0';
+}
+}  // namespace
+
+QString formatNumber(const CellStyle& s, const QString& raw)
+{
+    double v = 0;
+    if (!parseNumber(s, raw, &v)) return raw;
+    const int places = std::clamp<int>(s.decimalPlaces, 0, 15);
+    QString digits = QString::number(std::fabs(v), 'f', places);
+    QString intPart = digits, frac;
+    const qsizetype dot = digits.indexOf(u'.');
+    if (dot >= 0) {
+        intPart = digits.left(dot);
+        frac = digits.mid(dot + 1);
+    }
+    if (s.separator && intPart.size() > 3) {
+        QString grouped;
+        const qsizetype n = intPart.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (i > 0 && (n - i) % 3 == 0) grouped += QChar(s.separatorChar);
+            grouped += intPart[i];
+        }
+        intPart = grouped;
+    }
+    QString out;
+    static const QRegularExpression nonZero(QStringLiteral("[1-9]"));
+    const bool negative = v < 0 && digits.contains(nonZero);
+    if (negative) out += u'-';
+    if (s.money) out += QChar(s.currencyChar);
+    out += intPart;
+    if (!frac.isEmpty()) {
+        out += QChar(s.decimalChar);
+        out += frac;
+    }
+    return out;
+}
+
+QString SpreadModel::displayText(int col, int row) const
+{
+    const QString& t = raw(col, row);
+    const CellStyle& s = style(col, row);
+    switch (s.type) {
+    case kTypeFloat:
+    case kTypeNumber: return t.isEmpty() ? t : formatNumber(s, t);
+    case kTypeCheck: return QString();
+    case kTypeButton: return s.buttonText;
+    case kTypeEdit:
+        if (s.password) return QString(t.size(), u'*');
+        return t;
+    default: return t;
+    }
+}
+
+QString storedNumber(const CellStyle& s, double v)
+{
+    const int places = std::clamp<int>(s.decimalPlaces, 0, 15);
+    static const double scales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    double rounded = std::round(v * scales[places]) / scales[places];
+    if (rounded == 0) rounded = 0;  // no "-0"
+    QString out = QString::number(rounded, 'f', places);
+    if (out.contains(u'.')) {
+        while (out.endsWith(u'0')) out.chop(1);
+        if (out.endsWith(u'.')) out.chop(1);
+    }
+    return out;
+}
+
+bool parseDate(const CellStyle& s, const QString& text, QDate* out)
+{
+    QString digits;
+    QList<int> parts;
+    QString current;
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return false;
+    for (QChar ch : t) {
+        if (ch.isDigit()) current += QChar(u'0' + ch.digitValue());
+        else {
+            if (current.isEmpty()) return false;
+            parts << current.toInt();
+            current.clear();
+        }
+    }
+    if (!current.isEmpty()) parts << current.toInt();
+    int y = 0, m = 0, d = 0;
+    if (parts.size() == 1 && current.size() == 8) {
+        y = parts[0] / 10000;
+        m = parts[0] / 100 % 100;
+        d = parts[0] % 100;
+    } else if (parts.size() == 3) {
+        switch (s.dateFormat) {
+        case 1: m = parts[0]; d = parts[1]; y = parts[2]; break;
+        case 2: d = parts[0]; m = parts[1]; y = parts[2]; break;
+        default: y = parts[0]; m = parts[1]; d = parts[2]; break;
+        }
+        if (y < 100) y += y < 50 ? 2000 : 1900;
+    } else {
+        return false;
+    }
+    const QDate date(y, m, d);
+    if (!date.isValid()) return false;
+    *out = date;
+    return true;
+}
+
+QString storedDate(const CellStyle& s, const QDate& date)
+{
+    const QString sep(QChar(s.dateSeparator));
+    const QString year = s.century ? QStringLiteral("%1").arg(date.year(), 4, 10, QChar(u'0'))
+                                   : QStringLiteral("%1").arg(date.year() % 100, 2, 10, QChar(u'0'));
+    const QString month = QStringLiteral("%1").arg(date.month(), 2, 10, QChar(u'0'));
+    const QString day = QStringLiteral("%1").arg(date.day(), 2, 10, QChar(u'0'));
+    switch (s.dateFormat) {
+    case 1: return month + sep + day + sep + year;
+    case 2: return day + sep + month + sep + year;
+    default: return year + sep + month + sep + day;
+    }
+}
+
+bool dateInRange(const CellStyle& s, const QDate& date)
+{
+    const QDate min = QDate::fromString(s.dateMin, QStringLiteral("yyyyMMdd"));
+    const QDate max = QDate::fromString(s.dateMax, QStringLiteral("yyyyMMdd"));
+    return (!min.isValid() || date >= min) && (!max.isValid() || date <= max);
+}
+
+QString SpreadModel::normalized(int col, int row, const QString& text) const
+{
+    const CellStyle& s = style(col, row);
+    switch (s.type) {
+    case kTypeFloat:
+    case kTypeNumber: {
+        const int placesWanted = std::clamp<int>(s.decimalPlaces, 0, 15);
+        if (canonicalNumber(text, placesWanted)) return text;
+        if (text.trimmed().isEmpty()) return QString();
+        double v = 0;
+        if (!parseNumber(s, text, &v)) return QString();
+        return storedNumber(s, v);
+    }
+    case kTypeDate: {
+        // A text that reads as a date takes the cell's form; any other text stays.
+        QDate date;
+        return parseDate(s, text, &date) ? storedDate(s, date) : text;
+    }
+    case kTypeCheck: {
+        const QString t = text.trimmed();
+        if (t.isEmpty()) return QString();
+        if (t.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) return QStringLiteral("1");
+        if (t.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0) return QStringLiteral("0");
+        bool ok = false;
+        const double v = t.toDouble(&ok);
+        return ok && v != 0 ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    default: return text;
+    }
+}
+
+}  // namespace grid

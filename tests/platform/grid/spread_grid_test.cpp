@@ -1,0 +1,326 @@
+// The grid control on its own: what the user does (moving, Enter, typing, clicking)
+// and the events windows see; bulk settings; block actions.
+
+#include "grid/spread_grid.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+
+namespace {
+
+using grid::SpreadGrid;
+
+class SpreadGridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g.resize(800, 400);
+        g.SetMaxCols(6);
+        g.SetMaxRows(6);
+        g.show();
+    }
+    void press(int key, const QString& text = QString())
+    {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(&g, &e);
+    }
+    void activate(int c, int r)
+    {
+        g.SetCol(c);
+        g.SetRow(r);
+        g.Action(grid::kActionActiveCell);
+    }
+    SpreadGrid g;
+};
+
+TEST_F(SpreadGridTest, EnterMovesByTheEnterActionUnlessTheWindowTakesIt)
+{
+    struct Case {
+        int action, col, row;
+    };
+    for (const Case c : {Case{grid::kEnterNone, 3, 3}, Case{grid::kEnterUp, 3, 2}, Case{grid::kEnterDown, 3, 4},
+                         Case{grid::kEnterLeft, 2, 3}, Case{grid::kEnterRight, 4, 3}}) {
+        activate(3, 3);
+        g.SetEditEnterAction(c.action);
+        press(Qt::Key_Return, "\r");
+        EXPECT_EQ(g.ActiveCol(), c.col) << c.action;
+        EXPECT_EQ(g.ActiveRow(), c.row) << c.action;
+    }
+    // Hidden columns are stepped over.
+    g.SetCol(4);
+    g.SetColHidden(true);
+    activate(3, 3);
+    g.SetEditEnterAction(grid::kEnterRight);
+    press(Qt::Key_Return, "\r");
+    EXPECT_EQ(g.ActiveCol(), 5);
+
+    // A window that takes Enter over: no move.
+    int seen = -1;
+    auto conn = QObject::connect(&g, &SpreadGrid::KeyPress, [&](int& k) {
+        seen = k;
+        if (k == 13) k = 0;
+    });
+    activate(3, 3);
+    press(Qt::Key_Return, "\r");
+    EXPECT_EQ(seen, 13);
+    EXPECT_EQ(g.ActiveCol(), 3);
+    QObject::disconnect(conn);
+}
+
+TEST_F(SpreadGridTest, LeaveCellCanKeepTheUserInPlace)
+{
+    activate(2, 2);
+    std::vector<std::array<int, 4>> leaves;
+    int rowLeaves = 0;
+    bool refuse = true;
+    QObject::connect(&g, &SpreadGrid::LeaveCell, [&](int c, int r, int nc, int nr, bool& cancel) {
+        leaves.push_back({c, r, nc, nr});
+        cancel = refuse;
+    });
+    QObject::connect(&g, &SpreadGrid::LeaveRow, [&](int, int, bool&) { ++rowLeaves; });
+    press(Qt::Key_Down);
+    EXPECT_EQ(g.ActiveRow(), 2);
+    ASSERT_EQ(leaves.size(), 1u);
+    EXPECT_EQ(leaves[0], (std::array<int, 4>{2, 2, 2, 3}));
+    EXPECT_EQ(rowLeaves, 0);
+    refuse = false;
+    press(Qt::Key_Down);
+    EXPECT_EQ(g.ActiveRow(), 3);
+    EXPECT_EQ(rowLeaves, 1);
+    press(Qt::Key_Right);
+    EXPECT_EQ(g.ActiveCol(), 3);
+    EXPECT_EQ(rowLeaves, 1);
+    // Moves by the program raise nothing.
+    activate(5, 5);
+    EXPECT_EQ(leaves.size(), 3u);
+}
+
+TEST_F(SpreadGridTest, TypingRespectsTypeLimitsAndLocks)
+{
+    int changes = 0;
+    QObject::connect(&g, &SpreadGrid::Change, [&](int c, int r) {
+        ++changes;
+        EXPECT_EQ(c, g.ActiveCol());
+        EXPECT_EQ(r, g.ActiveRow());
+    });
+    g.SetCol(1);
+    g.SetRow(-1);
+    g.SetEditMaxLength(3);
+    g.SetCol(2);
+    g.SetCellType(grid::kTypeNumber);
+    g.SetNumberMax("99");
+    g.SetNumberMin("0");
+    g.SetCol(3);
+    g.SetLock(true);
+
+    activate(1, 1);
+    EXPECT_TRUE(g.userEdit("abcdef"));
+    EXPECT_EQ(g.model()->raw(1, 1), "abc");
+    activate(2, 1);
+    EXPECT_TRUE(g.userEdit("42"));
+    EXPECT_FALSE(g.userEdit("100"));
+    EXPECT_FALSE(g.userEdit("-1"));
+    EXPECT_FALSE(g.userEdit("abc"));
+    EXPECT_EQ(g.model()->raw(2, 1), "42");
+    // Dates take the cell's form and stay within its range.
+    g.SetCol(4);
+    g.SetRow(-1);
+    g.SetCellType(grid::kTypeDate);
+    g.SetDateMin("19120729");
+    g.SetDateMax("20871231");
+    activate(4, 1);
+    EXPECT_TRUE(g.userEdit("20260401"));
+    EXPECT_EQ(g.model()->raw(4, 1), "2026/04/01");
+    EXPECT_TRUE(g.userEdit("2026-4-2"));
+    EXPECT_EQ(g.model()->raw(4, 1), "2026/04/02");
+    EXPECT_FALSE(g.userEdit("1912/07/28"));
+    EXPECT_FALSE(g.userEdit("2088/01/01"));
+    EXPECT_FALSE(g.userEdit("2026/02/30"));
+    EXPECT_EQ(g.model()->raw(4, 1), "2026/04/02");
+    changes -= 2;
+    activate(3, 1);
+    EXPECT_FALSE(g.userEdit("x"));
+    EXPECT_EQ(g.model()->raw(3, 1), "");
+    EXPECT_EQ(changes, 2);
+
+    // Typing a character into the active cell opens the editor with it.
+    activate(1, 2);
+    press(Qt::Key_A, "a");
+    EXPECT_TRUE(g.isEditing());
+    press(Qt::Key_Return, "\r");
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(g.model()->raw(1, 2), "a");
+}
+
+TEST_F(SpreadGridTest, CheckAndButtonCellsAnswerClicks)
+{
+    g.SetCol(1);
+    g.SetRow(-1);
+    g.SetCellType(grid::kTypeCheck);
+    g.SetCol(2);
+    g.SetCellType(grid::kTypeButton);
+    g.SetButtonText("表示");
+    std::vector<std::array<int, 3>> clicks;
+    int changes = 0;
+    QObject::connect(&g, &SpreadGrid::ButtonClicked, [&](int c, int r, int down) { clicks.push_back({c, r, down}); });
+    QObject::connect(&g, &SpreadGrid::Change, [&](int, int) { ++changes; });
+    g.userClickCell(1, 4);
+    EXPECT_EQ(g.model()->raw(1, 4), "1");
+    g.userClickCell(1, 4);
+    EXPECT_EQ(g.model()->raw(1, 4), "0");
+    g.userClickCell(2, 5);
+    EXPECT_EQ((clicks), (std::vector<std::array<int, 3>>{{1, 4, 1}, {1, 4, 0}, {2, 5, 1}}));
+    EXPECT_EQ(changes, 2);
+    // A locked check box does not change.
+    g.SetCol(1);
+    g.SetRow(3);
+    g.SetLock(true);
+    g.userClickCell(1, 3);
+    EXPECT_EQ(g.model()->raw(1, 3), "");
+}
+
+TEST_F(SpreadGridTest, ColumnSettingsReachRowsAddedLater)
+{
+    g.SetCol(3);
+    g.SetRow(-1);
+    g.SetCellType(grid::kTypeFloat);
+    g.SetNumberDecimalPlaces(1);
+    g.SetNumberSeparator(true);
+    g.SetBackColor(0x00FFFF);
+    g.SetMaxRows(30000);
+    g.SetCol(3);
+    g.SetRow(29999);
+    EXPECT_EQ(g.CellType(), grid::kTypeFloat);
+    EXPECT_EQ(g.BackColor(), 0x00FFFFu);
+    g.SetText("1234567.25");
+    EXPECT_EQ(g.Text(), "1,234,567.3");
+    EXPECT_EQ(g.Value(), "1234567.3");
+    EXPECT_EQ(g.DataRowCnt(), 29999);
+    // The header row keeps its own look.
+    EXPECT_EQ(g.model()->style(3, 0).type, grid::kTypeStatic);
+    // Inserting within the count keeps it.
+    g.SetRow(2);
+    g.Action(grid::kActionInsertRow);
+    EXPECT_EQ(g.MaxRows(), 30000);
+    EXPECT_EQ(g.model()->raw(3, 30000), "1234567.3");
+    g.SetRow(2);
+    g.Action(grid::kActionDeleteRow);
+    EXPECT_EQ(g.model()->raw(3, 29999), "1234567.3");
+}
+
+TEST_F(SpreadGridTest, SortCopyAndClipboardBlocks)
+{
+    const QStringList a = {"3", "1", "", "2", "1", "10"};
+    const QStringList b = {"x", "b", "z", "y", "a", "w"};
+    g.SetCol(1);
+    g.SetRow(-1);
+    g.SetCellType(grid::kTypeNumber);
+    for (int r = 1; r <= 6; ++r) {
+        g.SetText(1, r, a[r - 1]);
+        g.SetText(2, r, b[r - 1]);
+    }
+    g.SetCol(-1);
+    g.SetCol2(-1);
+    g.SetRow(1);
+    g.SetRow2(6);
+    g.SetSortKey(1, 1);
+    g.SetSortKeyOrder(1, 2);  // descending by number, empty last
+    g.SetSortKey(2, 2);
+    g.SetSortKeyOrder(2, 1);
+    g.Action(grid::kActionSort);
+    QStringList got;
+    for (int r = 1; r <= 6; ++r) got << g.model()->raw(1, r) + g.model()->raw(2, r);
+    EXPECT_EQ(got, (QStringList{"10w", "3x", "2y", "1a", "1b", "z"}));
+
+    // Copy a block to another place.
+    g.SetCol(1);
+    g.SetCol2(2);
+    g.SetRow(1);
+    g.SetRow2(2);
+    g.SetDestCol(4);
+    g.SetDestRow(5);
+    g.Action(grid::kActionCopyBlock);
+    EXPECT_EQ(g.model()->raw(4, 5), "10");
+    EXPECT_EQ(g.model()->raw(5, 6), "x");
+    EXPECT_EQ(g.model()->style(4, 5).type, grid::kTypeNumber);
+
+    // Move a block down by one row: the overlap keeps the moved texts, the
+    // uncovered source row is blank.
+    g.SetCol(4);
+    g.SetCol2(5);
+    g.SetRow(5);
+    g.SetRow2(6);
+    g.SetDestCol(4);
+    g.SetDestRow(4);
+    g.Action(grid::kActionMoveBlock);
+    EXPECT_EQ(g.model()->raw(4, 4), "10");
+    EXPECT_EQ(g.model()->raw(5, 5), "x");
+    EXPECT_EQ(g.model()->raw(4, 6), "");
+    EXPECT_EQ(g.model()->style(4, 6).type, grid::kTypeEdit);
+
+    // Clipboard copy of a selected block and paste elsewhere by the program, into
+    // locked cells too; texts with tabs and line breaks survive.
+    g.SetCol(1);
+    g.SetCol2(2);
+    g.SetRow(1);
+    g.SetRow2(2);
+    g.Action(grid::kActionSelectBlock);
+    g.Action(grid::kActionClipboardCopy);
+    EXPECT_EQ(QApplication::clipboard()->text(), "10\tw\r\n3\tx\r\n");
+    g.SetCol(6);
+    g.SetRow(2);
+    g.SetLock(true);
+    g.SetCol(5);
+    g.SetCol2(6);
+    g.SetRow(1);
+    g.SetRow2(2);
+    g.Action(grid::kActionSelectBlock);
+    g.Action(grid::kActionClipboardPaste);
+    EXPECT_EQ(g.model()->raw(5, 1), "10");
+    EXPECT_EQ(g.model()->raw(6, 1), "w");
+    EXPECT_EQ(g.model()->raw(6, 2), "x");
+    g.SetText(2, 1, vb::Variant(QStringLiteral("一行目\r\n\"二\"\t行目")));
+    g.SetCol(2);
+    g.SetCol2(2);
+    g.SetRow(1);
+    g.SetRow2(1);
+    g.Action(grid::kActionSelectBlock);
+    g.Action(grid::kActionClipboardCopy);
+    g.SetCol(3);
+    g.SetCol2(3);
+    g.Action(grid::kActionSelectBlock);
+    g.Action(grid::kActionClipboardPaste);
+    EXPECT_EQ(g.model()->raw(3, 1), QStringLiteral("一行目\r\n\"二\"\t行目"));
+    EXPECT_EQ(g.model()->raw(3, 2), "");
+    // The user cannot paste into a locked cell.
+    g.SetCol(3);
+    g.SetRow(3);
+    g.SetLock(true);
+    QApplication::clipboard()->setText("typed\r\n");
+    g.SetCol(1);
+    g.SetRow(1);
+    g.Action(grid::kActionSelectBlock);  // a one-cell selection
+    g.SetCol(3);
+    g.SetRow(3);
+    g.SetCol2(3);
+    g.SetRow2(3);
+    g.Action(grid::kActionSelectBlock);
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(&g, &paste);
+    EXPECT_EQ(g.model()->raw(3, 3), "");
+
+    // Clear the block's text.
+    g.SetCol(5);
+    g.SetCol2(6);
+    g.SetRow(1);
+    g.SetRow2(2);
+    g.SetBlockMode(true);
+    g.Action(grid::kActionClearText);
+    g.SetBlockMode(false);
+    EXPECT_EQ(g.model()->raw(5, 1), "");
+    EXPECT_EQ(g.model()->raw(1, 1), "10");
+}
+
+}  // namespace
