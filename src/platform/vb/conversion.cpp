@@ -1,0 +1,447 @@
+#include "vb/conversion.h"
+
+#include "vb/error.h"
+
+#include <QByteArray>
+#include <QDate>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace vb {
+
+namespace {
+
+[[noreturn]] void raise(long number)
+{
+    switch (number) {
+    case err::Overflow: throw Error(number, QStringLiteral("オーバーフローしました。"));
+    case err::TypeMismatch: throw Error(number, QStringLiteral("型が一致しません。"));
+    case err::InvalidUseOfNull: throw Error(number, QStringLiteral("Null の使い方が不正です。"));
+    default: throw Error(number, QStringLiteral("実行時エラー"));
+    }
+}
+
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    return -1;
+}
+
+// Reads "&H…" or "&O…" digits from s (which starts after the two-letter prefix) and
+// gives the value as VB types such literals: 16 bits when it fits, else 32 bits, both
+// read as signed. `used` receives the number of digits read.
+double radixValue(QStringView s, int radix, qsizetype& used)
+{
+    std::uint64_t v = 0;
+    used = 0;
+    for (QChar c : s) {
+        const int d = radix == 16 ? hexDigit(c) : (c >= u'0' && c <= u'7' ? c.unicode() - u'0' : -1);
+        if (d < 0) break;
+        v = v * static_cast<unsigned>(radix) + static_cast<unsigned>(d);
+        if (v > 0xFFFFFFFFull) raise(err::Overflow);
+        ++used;
+    }
+    if (v <= 0xFFFFu) return static_cast<double>(static_cast<std::int16_t>(static_cast<std::uint16_t>(v)));
+    return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
+}
+
+// Converts a number normalised by scanDecimal ([-]digits[.digits][e[+-]digits]). The
+// conversion refuses only magnitudes a double cannot hold: too large is an overflow,
+// too small reads as 0.
+double toDoubleChecked(const QByteArray& text)
+{
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    if (ok && std::isfinite(d)) return d;
+    const qsizetype e = text.indexOf('e');
+    const QByteArray mantissa = e < 0 ? text : text.left(e);
+    long long exponent = 0;
+    if (e >= 0) {
+        const QByteArray x = text.mid(e + 1);
+        const bool negative = x.startsWith('-');
+        for (char c : x)
+            if (c >= '0' && c <= '9') exponent = std::min<long long>(exponent * 10 + (c - '0'), 1000000);
+        if (negative) exponent = -exponent;
+    }
+    // Decimal position of the first significant digit.
+    long long position = 0;
+    bool beforePoint = true;
+    bool significant = false;
+    for (char c : mantissa) {
+        if (c == '.') {
+            beforePoint = false;
+        } else if (c >= '0' && c <= '9') {
+            if (c != '0') significant = true;
+            if (beforePoint && significant) ++position;
+            if (!beforePoint && !significant) --position;
+        }
+        if (significant && !beforePoint) break;
+    }
+    if (significant && position + exponent > 0) raise(err::Overflow);
+    return 0.0;
+}
+
+// A decimal number from s starting at i: sign, digits (with "," between digits of the
+// whole part when allowCommas), point, fraction, exponent with E or D. On return i is
+// past what was read; the text is normalised for the C-locale conversion. Gives
+// nothing when no digit was read.
+std::optional<QByteArray> scanDecimal(QStringView s, qsizetype& i, bool allowCommas)
+{
+    QByteArray out;
+    const qsizetype n = s.size();
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+        if (s[i] == u'-') out += '-';
+        ++i;
+    }
+    bool digits = false;
+    while (i < n) {
+        if (isDigit(s[i])) {
+            out += static_cast<char>(s[i].unicode());
+            digits = true;
+            ++i;
+        } else if (allowCommas && s[i] == u',' && digits && i + 1 < n && isDigit(s[i + 1])) {
+            ++i;
+        } else {
+            break;
+        }
+    }
+    if (i < n && s[i] == u'.') {
+        out += '.';
+        ++i;
+        while (i < n && isDigit(s[i])) {
+            out += static_cast<char>(s[i].unicode());
+            digits = true;
+            ++i;
+        }
+    }
+    if (!digits) return std::nullopt;
+    if (i < n && (s[i] == u'e' || s[i] == u'E' || s[i] == u'd' || s[i] == u'D')) {
+        qsizetype j = i + 1;
+        QByteArray exp = "e";
+        if (j < n && (s[j] == u'+' || s[j] == u'-')) {
+            exp += static_cast<char>(s[j].unicode());
+            ++j;
+        }
+        const qsizetype start = j;
+        while (j < n && isDigit(s[j])) {
+            exp += static_cast<char>(s[j].unicode());
+            ++j;
+        }
+        if (j > start) {  // an exponent marker without digits is not part of the number
+            out += exp;
+            i = j;
+        }
+    }
+    return out;
+}
+
+// A text that holds a number as a whole, with blanks around it allowed.
+std::optional<double> parseWholeNumber(QStringView s)
+{
+    s = s.trimmed();
+    if (s.isEmpty()) return std::nullopt;
+    if (s.size() >= 2 && s[0] == u'&') {
+        const QChar k = s[1].toUpper();
+        if (k == u'H' || k == u'O') {
+            qsizetype used = 0;
+            const QStringView digits = s.sliced(2);
+            const double v = radixValue(digits, k == u'H' ? 16 : 8, used);
+            if (used == 0 || used != digits.size()) return std::nullopt;
+            return v;
+        }
+        return std::nullopt;
+    }
+    qsizetype i = 0;
+    const auto text = scanDecimal(s, i, true);
+    if (!text || i != s.size()) return std::nullopt;
+    return toDoubleChecked(*text);
+}
+
+double roundHalfEven(double x)
+{
+    const double fl = std::floor(x);
+    const double diff = x - fl;
+    if (diff < 0.5) return fl;
+    if (diff > 0.5) return fl + 1.0;
+    return std::fmod(fl, 2.0) == 0.0 ? fl : fl + 1.0;
+}
+
+QDate dateOfSerial(double serial)
+{
+    return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(serial)));
+}
+
+// ---- number patterns ----
+
+struct NumberPattern {
+    QString prefix;
+    QString suffix;
+    int minWhole = 0;     // digits the whole part always shows
+    bool grouping = false;
+    bool point = false;
+    int minDecimals = 0;
+    int maxDecimals = 0;
+};
+
+bool isPlaceholder(QChar c) { return c == u'0' || c == u'#'; }
+
+std::optional<NumberPattern> parseNumberPattern(QStringView p)
+{
+    // The digits run from the first placeholder (or a "." right before one) to the
+    // last placeholder (and a "." right after it); "." elsewhere is literal text.
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        if (!isPlaceholder(p[i])) continue;
+        if (first < 0) first = (i > 0 && p[i - 1] == u'.') ? i - 1 : i;
+        last = i;
+    }
+    if (first < 0) return std::nullopt;
+    if (last + 1 < p.size() && p[last + 1] == u'.' && !p.sliced(first, last - first + 1).contains(u'.')) ++last;
+    const QStringView core = p.sliced(first, last - first + 1);
+
+    NumberPattern np;
+    np.prefix = p.first(first).toString();
+    np.suffix = p.sliced(last + 1).toString();
+    const qsizetype dot = core.indexOf(u'.');
+    const QStringView whole = dot < 0 ? core : core.first(dot);
+    bool zeroSeen = false;
+    for (QChar c : whole) {
+        if (c == u'0') zeroSeen = true;
+        if (isPlaceholder(c) && zeroSeen) ++np.minWhole;
+        if (c == u',') np.grouping = true;
+    }
+    if (dot >= 0) {
+        np.point = true;
+        int k = 0;
+        for (QChar c : core.sliced(dot + 1)) {
+            if (!isPlaceholder(c)) continue;
+            ++k;
+            if (c == u'0') np.minDecimals = k;
+        }
+        np.maxDecimals = k;
+    }
+    return np;
+}
+
+// significantDigits: 15 for doubles, 7 for single-precision values.
+QString formatNumber(double value, const NumberPattern& np, int significantDigits)
+{
+    const bool negative = value < 0;
+    const double a = std::fabs(value);
+
+    // The decimal digits of the value as the system writes numbers (15 significant
+    // digits for a double), then rounded half up at the last decimal shown.
+    QString digits;
+    int pointPos = 0;  // digits before the decimal point
+    if (a != 0.0) {
+        const QString e = QString::number(a, 'e', significantDigits - 1);  // d.ddd…e±XX
+        const qsizetype ePos = e.indexOf(u'e');
+        digits = e.first(1) + e.sliced(2, ePos - 2);
+        pointPos = e.sliced(ePos + 1).toInt() + 1;
+        while (digits.endsWith(u'0')) digits.chop(1);
+    }
+    const qsizetype cut = pointPos + np.maxDecimals;  // digits kept
+    if (cut < 0) {
+        digits.clear();
+    } else if (cut < digits.size()) {
+        const bool up = digits[cut] >= u'5';
+        digits.truncate(cut);
+        if (up) {
+            qsizetype i = digits.size() - 1;
+            for (; i >= 0; --i) {
+                if (digits[i] == u'9') {
+                    digits[i] = u'0';
+                } else {
+                    digits[i] = QChar(digits[i].unicode() + 1);
+                    break;
+                }
+            }
+            if (i < 0) {
+                digits.prepend(u'1');
+                ++pointPos;
+            }
+        }
+    }
+
+    QString whole;
+    QString fraction;
+    if (pointPos > 0) {
+        whole = digits.left(pointPos);
+        if (whole.size() < pointPos) whole += QString(pointPos - whole.size(), u'0');
+        fraction = digits.mid(pointPos);
+    } else {
+        fraction = QString(-pointPos, u'0') + digits;
+    }
+    while (whole.startsWith(u'0')) whole.remove(0, 1);
+    if (fraction.size() > np.maxDecimals) fraction.truncate(np.maxDecimals);
+    fraction += QString(np.maxDecimals - fraction.size(), u'0');
+    while (fraction.size() > np.minDecimals && fraction.endsWith(u'0')) fraction.chop(1);
+    if (whole.size() < np.minWhole) whole.prepend(QString(np.minWhole - whole.size(), u'0'));
+    if (np.grouping && whole.size() > 3) {
+        QString grouped;
+        const qsizetype lead = whole.size() % 3;
+        for (qsizetype i = 0; i < whole.size(); ++i) {
+            if (i > 0 && (i - lead) % 3 == 0) grouped += u',';
+            grouped += whole[i];
+        }
+        whole = grouped;
+    }
+
+    QString body = whole;
+    if (np.point) body += u'.' + fraction;
+    bool anyNonZero = false;
+    for (QChar c : body)
+        if (c >= u'1' && c <= u'9') anyNonZero = true;
+    QString out = np.prefix;
+    if (negative && anyNonZero) out += u'-';
+    out += body;
+    out += np.suffix;
+    return out;
+}
+
+// ---- date patterns ----
+
+bool isDatePattern(QStringView p)
+{
+    for (QChar c : p) {
+        const QChar l = c.toLower();
+        if (l == u'y' || l == u'm' || l == u'd') return true;
+    }
+    return false;
+}
+
+QString formatDate(const QDate& d, QStringView p)
+{
+    QString out;
+    qsizetype i = 0;
+    auto run = [&](char16_t letter) {
+        qsizetype j = i;
+        while (j < p.size() && p[j].toLower() == QChar(letter)) ++j;
+        return j - i;
+    };
+    while (i < p.size()) {
+        const QChar l = p[i].toLower();
+        if (l == u'y') {
+            const qsizetype n = run(u'y');
+            if (n >= 4) out += QStringLiteral("%1").arg(d.year(), 4, 10, QChar(u'0'));
+            else out += QStringLiteral("%1").arg(d.year() % 100, 2, 10, QChar(u'0'));
+            i += n >= 4 ? 4 : n;
+        } else if (l == u'm' || l == u'd') {
+            const qsizetype n = std::min<qsizetype>(run(l.unicode()), 2);
+            const int v = l == u'm' ? d.month() : d.day();
+            out += n == 2 ? QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')) : QString::number(v);
+            i += n;
+        } else {
+            out += p[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::optional<QDate> dateOfText(QStringView s)
+{
+    const QString t = s.trimmed().toString();
+    QDate d = QDate::fromString(t, QStringLiteral("yyyy/M/d"));
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+}  // namespace
+
+double Val(QStringView s)
+{
+    QString clean;
+    clean.reserve(s.size());
+    for (QChar c : s)
+        if (c != u' ' && c != u'\t' && c != u'\n') clean += c;
+    const QStringView t = clean;
+    if (t.size() >= 2 && t[0] == u'&') {
+        const QChar k = t[1].toUpper();
+        if (k == u'H' || k == u'O') {
+            qsizetype used = 0;
+            return radixValue(t.sliced(2), k == u'H' ? 16 : 8, used);
+        }
+        return 0.0;
+    }
+    qsizetype i = 0;
+    const auto text = scanDecimal(t, i, false);
+    if (!text) return 0.0;
+    return toDoubleChecked(*text);
+}
+
+QString CStr(const Variant& v)
+{
+    if (v.isNull()) raise(err::InvalidUseOfNull);
+    return v.toText();
+}
+
+double CDbl(const Variant& v)
+{
+    if (v.isNull()) raise(err::InvalidUseOfNull);
+    if (v.isString()) {
+        const auto d = parseWholeNumber(v.stringRef());
+        if (!d) raise(err::TypeMismatch);
+        return *d;
+    }
+    return v.numberValue();
+}
+
+std::int16_t CInt(const Variant& v)
+{
+    const double r = roundHalfEven(CDbl(v));
+    if (!(r >= -32768.0 && r <= 32767.0)) raise(err::Overflow);
+    return static_cast<std::int16_t>(r);
+}
+
+std::int32_t CLng(const Variant& v)
+{
+    const double r = roundHalfEven(CDbl(v));
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) raise(err::Overflow);
+    return static_cast<std::int32_t>(r);
+}
+
+bool IsNumeric(const Variant& v)
+{
+    if (v.isNull() || v.isDate()) return false;
+    if (!v.isString()) return true;
+    try {
+        return parseWholeNumber(v.stringRef()).has_value();
+    } catch (const Error&) {
+        return false;  // a number too large for a double is still not numeric
+    }
+}
+
+QString Format(const Variant& v, QStringView pattern)
+{
+    if (v.isNull()) return QString();
+    if (pattern.isEmpty()) return v.toText();
+
+    if (const auto np = parseNumberPattern(pattern)) {
+        if (v.isString()) {
+            const auto d = parseWholeNumber(v.stringRef());
+            if (!d) return v.stringRef();
+            return formatNumber(*d, *np, 15);
+        }
+        return formatNumber(v.numberValue(), *np, v.type() == VarType::Single ? 7 : 15);
+    }
+    if (isDatePattern(pattern)) {
+        if (v.isString()) {
+            if (const auto d = parseWholeNumber(v.stringRef())) return formatDate(dateOfSerial(*d), pattern);
+            if (const auto d = dateOfText(v.stringRef())) return formatDate(*d, pattern);
+            return v.stringRef();
+        }
+        return formatDate(dateOfSerial(v.numberValue()), pattern);
+    }
+    return v.toText();
+}
+
+}  // namespace vb
