@@ -2,6 +2,7 @@
 
 #include "common/app_folder.h"
 #include "common/runtime_state.h"
+#include "fs/shell.h"
 #include "ui/message.h"
 
 #include <QDir>
@@ -20,10 +21,14 @@ void AppTest::SetUp()
     kelst::ResetState();
     ui::script::enable(true);
     ui::script::reset();
+    // Nothing is handed to the desktop under test; tests that look at the
+    // hand-over install their own hook.
+    fs::setShellHook([](fs::ShellVerb, const QUrl&) { return false; });
 }
 
 void AppTest::TearDown()
 {
+    fs::setShellHook([](fs::ShellVerb, const QUrl&) { return false; });
     ui::script::reset();
     app::SetFolder(QString());
     dir_.reset();

@@ -72,7 +72,15 @@ QString fold(const QString& name)
     return out;
 }
 
-QString foldBytes(const QByteArray& name) { return fold(text::fromCp932(name)); }
+// Most names are plain ASCII: those skip the code page decoder.
+QString decode(const QByteArray& bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) return text::fromCp932(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+QString foldBytes(const QByteArray& name) { return fold(decode(name)); }
 
 std::vector<QByteArray> splitLines(const QByteArray& data)
 {
@@ -102,7 +110,7 @@ void parse(Document& doc)
         if (content.startsWith('[')) {
             // "]" can be the second byte of a double-byte character: look for it in
             // the decoded text.
-            const QString decoded = text::fromCp932(content);
+            const QString decoded = decode(content);
             const qsizetype close = decoded.lastIndexOf(u']');
             if (close > 0) {
                 const QString name = decoded.mid(1, close - 1).trimmed();
@@ -167,7 +175,9 @@ std::shared_ptr<const Document> emptyDocument()
     return empty;
 }
 
-// The parsed file at a resolved path; an empty document when there is none.
+// The parsed file at a resolved path; an empty document when there is none, and
+// nothing when the file is there but cannot be read (so that no write replaces a
+// file it could not read).
 std::shared_ptr<const Document> load(const QString& resolved)
 {
     std::error_code ec;
@@ -179,14 +189,14 @@ std::shared_ptr<const Document> load(const QString& resolved)
     }
     const auto mtime = std::filesystem::last_write_time(p, ec);
     const auto size = ec ? 0 : std::filesystem::file_size(p, ec);
-    if (ec) return emptyDocument();
+    if (ec) return nullptr;
     {
         std::lock_guard lock(cacheMutex);
         const auto it = cache().constFind(resolved);
         if (it != cache().cend() && it->mtime == mtime && it->size == size) return it->doc;
     }
     QFile f(resolved);
-    if (!f.open(QIODevice::ReadOnly)) return emptyDocument();
+    if (!f.open(QIODevice::ReadOnly)) return nullptr;
     auto doc = std::make_shared<Document>();
     doc->lines = splitLines(f.readAll());
     parse(*doc);
@@ -253,11 +263,28 @@ QByteArray joinLines(const std::vector<QByteArray>& lines)
     return out;
 }
 
-bool save(const QString& resolved, const std::vector<QByteArray>& lines)
+// Writes the document and keeps it as the cached copy of the new file, so that a
+// run of writes to one file does not read and parse it again each time.
+bool save(const QString& resolved, std::shared_ptr<Document> doc)
 {
-    const bool ok = replaceFile(resolved, joinLines(lines));
     forget(resolved);
-    return ok;
+    if (!replaceFile(resolved, joinLines(doc->lines))) return false;
+    std::error_code ec;
+    const auto p = toFsPath(resolved);
+    const auto mtime = std::filesystem::last_write_time(p, ec);
+    const auto size = ec ? 0 : std::filesystem::file_size(p, ec);
+    if (ec) return true;
+    std::lock_guard lock(cacheMutex);
+    cache().insert(resolved, Cached{mtime, size, std::move(doc)});
+    return true;
+}
+
+std::shared_ptr<Document> parsed(std::vector<QByteArray> lines)
+{
+    auto doc = std::make_shared<Document>();
+    doc->lines = std::move(lines);
+    parse(*doc);
+    return doc;
 }
 
 QByteArray sectionHead(const QString& section) { return '[' + encodeField(section) + "]\r\n"; }
@@ -268,7 +295,7 @@ std::optional<QString> find(const QString& path, const QString& section, const Q
 {
     if (path.isEmpty()) return std::nullopt;
     const auto doc = load(fs::resolve(path));
-    const Section* sec = findSection(*doc, section);
+    const Section* sec = doc ? findSection(*doc, section) : nullptr;
     if (!sec) return std::nullopt;
     const Entry* e = findEntry(*sec, key);
     if (!e) return std::nullopt;
@@ -286,7 +313,7 @@ QString readSection(const QString& path, const QString& section)
 {
     if (path.isEmpty()) return QString();
     const auto doc = load(fs::resolve(path));
-    const Section* sec = findSection(*doc, section);
+    const Section* sec = doc ? findSection(*doc, section) : nullptr;
     if (!sec) return QString();
     QByteArray all;
     for (size_t i = 0; i < sec->entries.size(); ++i) {
@@ -302,7 +329,7 @@ QString readSection(const QString& path, const QString& section)
         while (all.endsWith('\0')) all.chop(1);
     }
     QStringList parts;
-    for (const QByteArray& piece : all.split('\0')) parts << text::fromCp932(piece);
+    for (const QByteArray& chunk : all.split('\0')) parts << text::fromCp932(chunk);
     return parts.join(QChar(u'\0'));
 }
 
@@ -311,20 +338,32 @@ bool writeString(const QString& path, const QString& section, const QString& key
     if (path.isEmpty()) return false;
     const QString resolved = fs::resolve(path);
     const auto doc = load(resolved);
-    std::vector<QByteArray> lines = doc->lines;
+    if (!doc) return false;
+    const QByteArray newValue = encodeField(value);
     const Section* sec = findSection(*doc, section);
+    const Entry* e = sec ? findEntry(*sec, key) : nullptr;
+    if (e) {
+        // Only one line changes: the parsed form is updated in place of a new parse.
+        // The key keeps the spelling it has in the file.
+        auto next = std::make_shared<Document>(*doc);
+        const size_t s = size_t(sec - doc->sections.data());
+        const size_t i = size_t(e - sec->entries.data());
+        Entry& changed = next->sections[s].entries[i];
+        next->lines[size_t(changed.line)] = changed.key + '=' + newValue + "\r\n";
+        changed.value = trimBlanks(newValue);
+        changed.hasEquals = true;
+        return save(resolved, std::move(next));
+    }
+    std::vector<QByteArray> lines = doc->lines;
     if (!sec) {
         if (!lines.empty()) ensureLineEnd(lines.back());
         lines.push_back(sectionHead(section));
-        lines.push_back(encodeField(key) + '=' + encodeField(value) + "\r\n");
-    } else if (const Entry* e = findEntry(*sec, key)) {
-        // The key keeps the spelling it has in the file.
-        lines[size_t(e->line)] = e->key + '=' + encodeField(value) + "\r\n";
+        lines.push_back(encodeField(key) + '=' + newValue + "\r\n");
     } else {
         ensureLineEnd(lines[size_t(sec->lastLine)]);
-        lines.insert(lines.begin() + sec->lastLine + 1, encodeField(key) + '=' + encodeField(value) + "\r\n");
+        lines.insert(lines.begin() + sec->lastLine + 1, encodeField(key) + '=' + newValue + "\r\n");
     }
-    return save(resolved, lines);
+    return save(resolved, parsed(std::move(lines)));
 }
 
 bool writeSection(const QString& path, const QString& section, const QString& entries)
@@ -332,6 +371,7 @@ bool writeSection(const QString& path, const QString& section, const QString& en
     if (path.isEmpty()) return false;
     const QString resolved = fs::resolve(path);
     const auto doc = load(resolved);
+    if (!doc) return false;
     std::vector<QByteArray> body;
     for (const QString& entry : entries.split(QChar(u'\0'), Qt::SkipEmptyParts))
         body.push_back(encodeField(entry) + "\r\n");
@@ -347,7 +387,7 @@ bool writeSection(const QString& path, const QString& section, const QString& en
         const auto to = lines.begin() + sec->lastLine + 1;
         lines.insert(lines.erase(from, to), body.begin(), body.end());
     }
-    return save(resolved, lines);
+    return save(resolved, parsed(std::move(lines)));
 }
 
 void clearCache()

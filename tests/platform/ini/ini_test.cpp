@@ -139,6 +139,15 @@ TEST_F(IniTest, WriteKeepsEveryOtherLineByteForByte)
     EXPECT_EQ(testsupport::readBytes(file), expected);
     // Only the settings file is left in the folder: no temporary file behind.
     EXPECT_EQ(files(), QStringList{QStringLiteral("Kelst.ini")});
+    // What the writes left cached reads as a fresh parse of the file does.
+    const QString firstSection = QStringLiteral("Ver=20251101") + QChar(u'\0') + QStringLiteral("odd line without equals") +
+                                 QChar(u'\0') + QStringLiteral("=0,0");
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(ini::readString(file, QStringLiteral("kl_01.mdb"), QStringLiteral("ver")), QStringLiteral("20251101")) << pass;
+        EXPECT_EQ(ini::readString(file, QStringLiteral("last"), QStringLiteral("K")), QStringLiteral("w")) << pass;
+        EXPECT_EQ(ini::readSection(file, QStringLiteral("KL_01.MDB")), firstSection) << pass;
+        ini::clearCache();
+    }
 }
 
 TEST_F(IniTest, NewFileIsCodePage932WithCrLfAndNoBom)

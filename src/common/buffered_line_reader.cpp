@@ -1,0 +1,109 @@
+#include "common/buffered_line_reader.h"
+
+#include "vb/error.h"
+
+namespace kelst::detail {
+
+BufferedLineReader::BufferedLineReader(qsizetype blockSize) : blockSize_(blockSize > 0 ? blockSize : 1) {}
+
+bool BufferedLineReader::open(const QString& path)
+{
+    close();
+    file_.setFileName(path);
+    return file_.open(QIODevice::ReadOnly);
+}
+
+void BufferedLineReader::close()
+{
+    if (file_.isOpen()) file_.close();
+    buf_.clear();
+    pos_ = 0;
+}
+
+bool BufferedLineReader::fill()
+{
+    if (!file_.isOpen()) return false;
+    QByteArray block = file_.read(blockSize_);
+    if (block.isEmpty()) {
+        if (file_.error() != QFileDevice::NoError)
+            throw vb::Error(vb::err::DeviceIO, QStringLiteral("ファイルを読み込めません。"));
+        return false;
+    }
+    if (pos_ > 0) {
+        buf_.remove(0, pos_);
+        pos_ = 0;
+    }
+    buf_.append(block);
+    return true;
+}
+
+bool BufferedLineReader::atEnd()
+{
+    if (pos_ < buf_.size()) return false;
+    return !fill();
+}
+
+bool BufferedLineReader::readLine(QByteArray& line, LineEnd mode)
+{
+    if (atEnd()) return false;
+    qsizetype scanFrom = 0;  // relative to pos_, since fill() may move the buffer
+    for (;;) {
+        const qsizetype cr = buf_.indexOf('\r', pos_ + scanFrom);
+        if (cr < 0) {
+            scanFrom = buf_.size() - pos_;
+            if (fill()) continue;
+            line = buf_.mid(pos_);
+            pos_ = buf_.size();
+            return true;
+        }
+        if (cr + 1 >= buf_.size()) {
+            // The CR is the last byte we hold: what follows decides.
+            const qsizetype rel = cr - pos_;
+            if (fill()) {
+                scanFrom = rel;
+                continue;
+            }
+            if (mode == LineEnd::CrLfOrCr) {
+                line = buf_.mid(pos_, rel);
+            } else {
+                line = buf_.mid(pos_);
+            }
+            pos_ = buf_.size();
+            return true;
+        }
+        if (buf_[cr + 1] == '\n') {
+            line = buf_.mid(pos_, cr - pos_);
+            pos_ = cr + 2;
+            return true;
+        }
+        if (mode == LineEnd::CrLfOrCr) {
+            line = buf_.mid(pos_, cr - pos_);
+            pos_ = cr + 1;
+            return true;
+        }
+        scanFrom = cr + 1 - pos_;
+    }
+}
+
+QByteArray BufferedLineReader::readAll()
+{
+    while (fill()) {
+    }
+    QByteArray rest = buf_.mid(pos_);
+    pos_ = buf_.size();
+    return rest;
+}
+
+int BufferedLineReader::peekByte()
+{
+    if (atEnd()) return -1;
+    return static_cast<unsigned char>(buf_[pos_]);
+}
+
+int BufferedLineReader::getByte()
+{
+    if (atEnd()) return -1;
+    return static_cast<unsigned char>(buf_[pos_++]);
+}
+
+}  // namespace kelst::detail

@@ -1,0 +1,52 @@
+#pragma once
+// Reads a file in large blocks and hands it out line by line or byte by byte, so
+// that the text-file classes never make a system call per character. Lines are
+// cut on the raw bytes: in code page 932 neither CR nor LF is ever the second byte
+// of a double-byte character, so a cut never splits one.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+namespace kelst::detail {
+
+class BufferedLineReader {
+public:
+    enum class LineEnd {
+        CrLfOrCr,  // CR LF or a lone CR ends a line; a lone LF is data
+        CrLfOnly,  // only CR LF ends a line; lone CR and LF are data
+    };
+
+    explicit BufferedLineReader(qsizetype blockSize = 256 * 1024);
+
+    // Opens the file read-only; false when it cannot be opened.
+    bool open(const QString& path);
+    void close();
+    bool isOpen() const { return file_.isOpen(); }
+
+    // True when nothing is left to read. Throws vb::Error on a read error.
+    bool atEnd();
+
+    // The next line without its line end; false (and nothing read) at the end.
+    // A line end at the very end of the file does not start a further line.
+    bool readLine(QByteArray& line, LineEnd mode);
+
+    // Everything not read yet.
+    QByteArray readAll();
+
+    // The next byte (0 … 255), or -1 at the end; peek leaves it unread.
+    int peekByte();
+    int getByte();
+
+private:
+    // Appends the next block to the buffer (dropping what has been read); false
+    // when the file has nothing more.
+    bool fill();
+
+    QFile file_;
+    QByteArray buf_;
+    qsizetype pos_ = 0;
+    qsizetype blockSize_;
+};
+
+}  // namespace kelst::detail

@@ -1,0 +1,277 @@
+#include "common/cls_csv_reader.h"
+
+#include "fs/path.h"
+#include "text/cp932.h"
+#include "vb/error.h"
+
+namespace {
+
+constexpr long kObjectNotSet = 91;
+constexpr long kKeyInUse = 457;
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+}  // namespace
+
+// ---- Record ----
+
+const QString& ClsCsvReader::Record::Item(std::int32_t i) const
+{
+    if (i < 1 || i > Count())
+        throw vb::Error(vb::err::SubscriptOutOfRange, QStringLiteral("インデックスが有効範囲にありません。"));
+    return fields_[static_cast<std::size_t>(i - 1)];
+}
+
+const QString& ClsCsvReader::Record::Item(const QString& key) const
+{
+    const auto it = keys_.constFind(key.toCaseFolded());
+    if (it == keys_.constEnd())
+        throw vb::Error(vb::err::InvalidProcedureCall, QStringLiteral("プロシージャの呼び出し、または引数が不正です。"));
+    return fields_[static_cast<std::size_t>(*it)];
+}
+
+bool ClsCsvReader::Record::HasKey(const QString& key) const { return keys_.contains(key.toCaseFolded()); }
+
+void ClsCsvReader::Record::Add(QString field, const std::optional<QString>& key)
+{
+    if (key) {
+        const QString folded = key->toCaseFolded();
+        if (keys_.contains(folded))
+            throw vb::Error(kKeyInUse, QStringLiteral("このキーは既にこのコレクションの要素に割り当てられています。"));
+        keys_.insert(folded, Count());
+    }
+    fields_.push_back(std::move(field));
+}
+
+// ---- Stream ----
+
+ClsCsvReader::ClsCsvReader() = default;
+
+ClsCsvReader::~ClsCsvReader() { CloseStream(); }
+
+void ClsCsvReader::RequireStream() const
+{
+    if (!stream_ || !streamOpen_)
+        throw vb::Error(kObjectNotSet, QStringLiteral("ストリームが開かれていません。"));
+}
+
+bool ClsCsvReader::EndOfStream()
+{
+    RequireStream();
+    return stream_->atEnd();
+}
+
+bool ClsCsvReader::OpenStream(const QString& szFilePath)
+{
+    filePath_ = szFilePath;
+    CloseStream();
+    auto stream = std::make_unique<kelst::detail::BufferedLineReader>();
+    if (!stream->open(fs::resolve(szFilePath))) return false;
+    stream_ = std::move(stream);
+    streamOpen_ = true;
+    return true;
+}
+
+void ClsCsvReader::CloseStream()
+{
+    if (stream_) stream_->close();
+    streamOpen_ = false;
+}
+
+// ---- Parser ----
+
+void ClsCsvReader::RaiseFormatError() const
+{
+    throw vb::Error(vb::err::InvalidProcedureCall, QStringLiteral("書式が不正です。"));
+}
+
+void ClsCsvReader::BeginRecord()
+{
+    record_ = Record();
+    field_.clear();
+    state_ = FieldStart;
+    textLength_ = 0;
+}
+
+void ClsCsvReader::AddField()
+{
+    std::optional<QString> key;
+    if (hasHeader_) key = header_->Item(record_.Count() + 1);
+    record_.Add(std::move(field_), key);
+    field_ = QString();
+}
+
+void ClsCsvReader::OnFieldStart(QChar c)
+{
+    if (c == u'\r') state_ = RecordEnd;
+    else if (c == u',') state_ = FieldEnd;
+    else if (c == u'"') state_ = QuoteOpened;
+    else {
+        field_ += c;
+        state_ = Unquoted;
+    }
+}
+
+void ClsCsvReader::OnUnquoted(QChar c)
+{
+    if (c == u'\r') state_ = RecordEnd;
+    else if (c == u',') state_ = FieldEnd;
+    else if (c == u'"') state_ = QuoteOpened;
+    else field_ += c;
+}
+
+void ClsCsvReader::OnQuoteOpened(QChar c)
+{
+    if (c == u'"') {
+        state_ = QuoteAfterOpen;
+    } else {
+        field_ += c;
+        state_ = Quoted;
+    }
+}
+
+void ClsCsvReader::OnQuoteAfterOpen(QChar c)
+{
+    if (c == u'\r') state_ = RecordEnd;
+    else if (c == u',') state_ = FieldEnd;
+    else if (c == u'"') {
+        field_ += u'"';
+        state_ = QuoteOpened;
+    } else {
+        field_ += c;
+        state_ = Unquoted;
+    }
+}
+
+void ClsCsvReader::OnQuoted(QChar c)
+{
+    if (c == u'"') state_ = QuoteInQuoted;
+    else field_ += c;
+}
+
+void ClsCsvReader::OnQuoteInQuoted(QChar c)
+{
+    if (c == u'\r') state_ = RecordEnd;
+    else if (c == u',') state_ = FieldEnd;
+    else if (c == u'"') {
+        field_ += u'"';
+        state_ = Quoted;
+    } else {
+        state_ = FormatError;  // the character is dropped
+    }
+}
+
+void ClsCsvReader::Feed(QStringView text)
+{
+    textLength_ += text.size();
+    if (textLength_ > MaxRecordLength && !ignoreError_) RaiseFormatError();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (state_ == RecordEnd) return;  // after a record-ending CR the rest is ignored
+        // Inside a field the characters that change nothing are taken as one stretch.
+        if (state_ == Quoted || state_ == Unquoted) {
+            qsizetype j = i;
+            if (state_ == Quoted) {
+                while (j < n && text[j] != u'"') ++j;
+            } else {
+                while (j < n && text[j] != u'"' && text[j] != u',' && text[j] != u'\r') ++j;
+            }
+            if (j > i) {
+                field_.append(text.sliced(i, j - i));
+                i = j;
+                continue;
+            }
+        }
+        const QChar c = text[i++];
+        switch (state_) {
+        case FieldStart: OnFieldStart(c); break;
+        case Unquoted: OnUnquoted(c); break;
+        case QuoteOpened: OnQuoteOpened(c); break;
+        case QuoteAfterOpen: OnQuoteAfterOpen(c); break;
+        case Quoted: OnQuoted(c); break;
+        case QuoteInQuoted: OnQuoteInQuoted(c); break;
+        default: break;
+        }
+        if (state_ == FieldEnd) {
+            AddField();
+            state_ = FieldStart;
+        } else if (state_ == FormatError) {
+            if (!ignoreError_) RaiseFormatError();
+            state_ = Unquoted;
+        }
+    }
+}
+
+ClsCsvReader::Record ClsCsvReader::FinishRecord()
+{
+    // Two quotes of an empty quoted field at the very end leave one quote.
+    if (state_ == QuoteAfterOpen) field_ += u'"';
+    AddField();
+    Record done = std::move(record_);
+    record_ = Record();
+    return done;
+}
+
+// ---- Reading ----
+
+std::optional<ClsCsvReader::Record> ClsCsvReader::ReadLine()
+{
+    RequireStream();
+    if (stream_->atEnd()) return std::nullopt;
+    using LineEnd = kelst::detail::BufferedLineReader::LineEnd;
+    BeginRecord();
+    QByteArray raw;
+    stream_->readLine(raw, LineEnd::CrLfOnly);
+    Feed(text::fromCp932(raw));
+    while (RunOpen()) {
+        if (stream_->atEnd()) {
+            // The file ends inside a quoted field.
+            if (!ignoreError_) RaiseFormatError();
+            break;
+        }
+        stream_->readLine(raw, LineEnd::CrLfOnly);
+        Feed(kCrLf);
+        Feed(text::fromCp932(raw));
+    }
+    return FinishRecord();
+}
+
+std::optional<ClsCsvReader::Record> ClsCsvReader::ReadHeader()
+{
+    std::optional<Record> rec = ReadLine();
+    if (!rec) return std::nullopt;
+    header_ = *rec;
+    hasHeader_ = true;
+    return rec;
+}
+
+std::vector<ClsCsvReader::Record> ClsCsvReader::ReadToEnd()
+{
+    RequireStream();
+    const QString all = text::fromCp932(stream_->readAll());
+    std::vector<Record> records;
+    if (all.isEmpty()) return records;
+    bool pending = false;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = all.indexOf(kCrLf, from);
+        const QStringView line = QStringView(all).sliced(from, (at < 0 ? all.size() : at) - from);
+        if (pending) {
+            Feed(kCrLf);
+        } else {
+            BeginRecord();
+        }
+        Feed(line);
+        pending = RunOpen();
+        if (!pending) records.push_back(FinishRecord());
+        if (at < 0) break;
+        from = at + 2;
+    }
+    if (pending) {
+        // The text ends inside a quoted field.
+        if (!ignoreError_) RaiseFormatError();
+        records.push_back(FinishRecord());
+    }
+    return records;
+}

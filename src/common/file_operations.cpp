@@ -1,0 +1,278 @@
+#include "common/file_operations.h"
+
+#include "common/paths.h"
+#include "fs/files.h"
+#include "fs/path.h"
+#include "fs/shell.h"
+#include "fs/wildcard.h"
+#include "ui/message.h"
+#include "vb/error.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+int resultOf(fs::FileError e)
+{
+    switch (e) {
+    case fs::FileError::None: return MduFileOperation::ResultOk;
+    case fs::FileError::SourceMissing: return MduFileOperation::ResultNotFound;
+    case fs::FileError::PathMissing: return MduFileOperation::ResultPathNotFound;
+    case fs::FileError::AccessDenied:
+    case fs::FileError::TargetIsFolder: return MduFileOperation::ResultAccessDenied;
+    case fs::FileError::DiskFull: return MduFileOperation::ResultDiskFull;
+    default: return MduFileOperation::ResultFailed;
+    }
+}
+
+QString lastElement(const QString& path)
+{
+    const QString native = fs::toNative(path);
+    return native.mid(native.lastIndexOf(fs::separator()) + 1);
+}
+
+bool sameEntry(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+// The folder argument as a literal inside a pattern of the system's rules.
+QString escapeLike(const QString& s)
+{
+    QString out;
+    for (const QChar c : s) {
+        if (c == u'*' || c == u'?' || c == u'#' || c == u'[') out += u'[' + QString(c) + u']';
+        else out += c;
+    }
+    return out;
+}
+
+std::filesystem::path toFsPath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
+
+// The error numbers of a failed copy, as the copy prompt tells them apart.
+long errorNumberOf(fs::FileError e)
+{
+    switch (e) {
+    case fs::FileError::None: return 0;
+    case fs::FileError::SourceMissing: return vb::err::FileNotFound;
+    case fs::FileError::PathMissing: return vb::err::PathNotFound;
+    case fs::FileError::AccessDenied: return vb::err::PermissionDenied;
+    case fs::FileError::TargetIsFolder: return vb::err::PathFileAccess;
+    case fs::FileError::DiskFull: return 61;
+    case fs::FileError::DeviceError: return vb::err::DeviceIO;
+    case fs::FileError::NotReady: return vb::err::DiskNotReady;
+    case fs::FileError::Other: break;
+    }
+    return vb::err::PathFileAccess;
+}
+
+QString descriptionOf(long number)
+{
+    switch (number) {
+    case vb::err::FileNotFound: return QStringLiteral("ファイルが見つかりません。");
+    case 61: return QStringLiteral("ディスクがいっぱいです。");
+    default: return QStringLiteral("アプリケーション定義またはオブジェクト定義のエラーです。");
+    }
+}
+
+// The failures after which the user may try again, with what they are told.
+QString retryText(long number)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    switch (number) {
+    case vb::err::DeviceIO:
+        return QStringLiteral("デバイス I/O エラーです。") + crlf + crlf + QStringLiteral("下記の可能性があります。") + crlf +
+               crlf + QStringLiteral("1.フロッピー自体が破損している可能性があります。") + crlf +
+               QStringLiteral("　フロッピーを取り替えて、もう一度行ってみてください。") + crlf +
+               QStringLiteral("2.フロッピードライブ自体が破損している可能性があります。") + crlf;
+    case vb::err::FileAlreadyExists:
+        return QStringLiteral("既に同名のファイルが存在しています。") + crlf +
+               QStringLiteral("上書きしても良い場合は継続してください。");
+    case vb::err::DeviceUnavailable: return QStringLiteral("デバイスが準備されていません。");
+    case vb::err::PermissionDenied:
+        return QStringLiteral("書き込みできません。") + crlf + QStringLiteral("書込禁止にしている可能性があります。");
+    case vb::err::DiskNotReady:
+        return QStringLiteral("ディスクが準備されていません。") + crlf +
+               QStringLiteral("フロッピーが挿入されていない可能性があります。");
+    case vb::err::PathFileAccess: return QStringLiteral("パス名が無効です。");
+    case vb::err::PathNotFound: return QStringLiteral("パスが見つかりません。");
+    default: return QString();
+    }
+}
+
+}  // namespace
+
+namespace MduFileOperation {
+
+int CopyFiles(const QString& source, const QString& target, int)
+{
+    if (source.isEmpty() || target.isEmpty()) return ResultFailed;
+    const QStringList sources = fs::matchingEntries(source, false);
+    if (sources.isEmpty()) return ResultNotFound;
+    const bool many = fs::hasWildcard(lastElement(source));
+    const QString to = fs::resolve(target);
+    if (many && !QFileInfo(to).exists() && !QDir().mkpath(to)) return ResultPathNotFound;
+    const bool intoFolder = QFileInfo(to).isDir();
+    for (const QString& s : sources) {
+        const QString dest = intoFolder ? fs::join(to, QFileInfo(s).fileName()) : to;
+        if (sameEntry(s, dest)) return ResultFailed;
+        const fs::FileError e = fs::copyTree(s, dest);
+        if (e != fs::FileError::None) return resultOf(e);
+    }
+    return ResultOk;
+}
+
+int DeleteFiles(const QString& path, int flags)
+{
+    if (path.isEmpty()) return ResultFailed;
+    const QStringList entries = fs::matchingEntries(path, false);
+    if (entries.isEmpty()) return ResultNotFound;
+    bool permanent = false, failed = false;
+    for (const QString& e : entries) {
+        if (flags & FlagAllowUndo) {
+            switch (fs::moveToTrash(e)) {
+            case fs::TrashResult::Trashed: break;
+            case fs::TrashResult::DeletedPermanently: permanent = true; break;
+            case fs::TrashResult::Failed: failed = true; break;
+            }
+        } else if (!fs::removePermanently(e)) {
+            failed = true;
+        }
+    }
+    if (failed) return ResultAccessDenied;
+    return permanent ? ResultDeletedPermanently : ResultOk;
+}
+
+int RenameFiles(const QString& source, const QString& target, int)
+{
+    if (source.isEmpty() || target.isEmpty()) return ResultFailed;
+    const QString from = fs::resolve(source);
+    const QFileInfo src(from);
+    if (!src.exists() && !src.isSymLink()) return ResultNotFound;
+    QString to = fs::resolve(target);
+    // A new spelling of the same name renames in place.
+    if (sameEntry(from, to)) to = QFileInfo(from).absolutePath() + u'/' + lastElement(target);
+    else if (QFileInfo(to).isDir() && !src.isDir()) return ResultAccessDenied;
+    if (!QFileInfo(QFileInfo(to).absolutePath()).isDir()) return ResultPathNotFound;
+    std::error_code ec;
+    std::filesystem::rename(toFsPath(from), toFsPath(to), ec);
+    return ec ? ResultAccessDenied : ResultOk;
+}
+
+qint32 CountMatchingFiles(const QString& folder, int recurse, const QString& pattern)
+{
+    if (folder.isEmpty() || FolderExists(folder) != -1) return 0;
+    const QString dir = fs::resolve(folder);
+    qint32 count = 0;
+    if (recurse == -1) {
+        const QString within = u'*' + escapeLike(fs::toNative(folder).toUpper()) + u'*';
+        const QStringList subs = QDir(dir).entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot |
+                                                     QDir::NoSymLinks);
+        for (const QString& name : subs) {
+            const QString sub = fs::join(dir, name);
+            if (fs::likeMatch(sub.toUpper(), within)) count += CountMatchingFiles(sub, recurse, pattern);
+        }
+    }
+    const QStringList files = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    if (pattern.isEmpty()) return count + qint32(files.size());
+    for (const QString& name : files)
+        if (fs::likeMatch(name.toUpper(), pattern)) ++count;
+    return count;
+}
+
+void ExploreFolder(QWidget*, const QString& folder) { fs::shellExplore(folder); }
+
+int OpenWithShell(QWidget*, const QString& file, int)
+{
+    if (fs::shellOpen(file)) return 42;
+    return file.isEmpty() || !QFileInfo(fs::resolve(file)).exists() ? 2 : 31;
+}
+
+double GetDiskFreeSpace(const QString& path)
+{
+    const QString root = GetDriveRoot(path);
+    if (root.isEmpty()) return 0;
+    const qint64 free = fs::freeBytes(root);
+    return free < 0 ? 0 : double(free);
+}
+
+}  // namespace MduFileOperation
+
+namespace ZkGlobal {
+
+int CopyFile(const QString& source, const QString& target)
+{
+    if (source.isEmpty() || target.isEmpty()) return 0;
+    return fs::copyFile(source, target) == fs::FileError::None ? -1 : 0;
+}
+
+void KillFiles(const QString& pattern)
+{
+    if (pattern.isEmpty()) return;
+    for (const QString& file : fs::matchingEntries(pattern, true)) {
+        // A read-only file stays, as it does on the system the files come from.
+        if (!(QFile::permissions(file) & QFileDevice::WriteOwner)) continue;
+        fs::removePermanently(file);
+    }
+}
+
+void DeleteFiles(const QString& pattern) { KillFiles(pattern); }
+
+int ShellCopyFiles(const QString& source, const QString& target)
+{
+    if (source.isEmpty() || target.isEmpty()) return 0;
+    return MduFileOperation::CopyFiles(source, target, MduFileOperation::FlagNoConfirmation) == 0 ? -1 : 0;
+}
+
+}  // namespace ZkGlobal
+
+namespace DAV_EVI {
+
+void DeleteFileQuietly(const QString& pattern) { ZkGlobal::KillFiles(pattern); }
+
+int CopyFileWithPrompt(const QString& source, const QString& target, int askOverwrite)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    for (;;) {
+        if (askOverwrite == -1 && ZkGlobal::FileExists(target) == -1) {
+            const int answer = ui::MsgBox(QStringLiteral("既に同名のファイルが存在しています。") + crlf +
+                                              QStringLiteral("上書きしても良いですか？"),
+                                          ui::vbQuestion | ui::vbYesNo, QStringLiteral("複写確認"));
+            if (answer == ui::vbNo) {
+                ui::MsgBox(QStringLiteral(" 処理は中断します。"), ui::vbCritical, QStringLiteral("複写中止"));
+                return 0;
+            }
+        }
+        const long number = errorNumberOf(fs::copyFile(source, target));
+        if (number == 0) return -1;
+        const QString text = retryText(number);
+        if (text.isEmpty()) {
+            ui::MsgBox(descriptionOf(number) + crlf + QStringLiteral("が発生しました。"), ui::vbCritical,
+                       QStringLiteral("複写エラー"));
+            return 0;
+        }
+        if (ui::MsgBox(text + crlf + crlf + QStringLiteral(" 継続しますか？"), ui::vbQuestion | ui::vbYesNo,
+                       QStringLiteral("複写エラー")) != ui::vbYes) {
+            ui::MsgBox(QStringLiteral(" 正常に複写できませんでした。"), ui::vbCritical, QStringLiteral("複写エラー"));
+            return 0;
+        }
+    }
+}
+
+}  // namespace DAV_EVI
+
+namespace GLOBAL {
+
+int IsDiskSpaceShort(const QString& driveRoot, const QString& filePath)
+{
+    const qint64 free = std::max<qint64>(0, fs::freeBytes(driveRoot));
+    const qint64 length = QFileInfo(fs::resolve(filePath)).size();
+    return free <= length ? -1 : 0;
+}
+
+}  // namespace GLOBAL

@@ -1,0 +1,89 @@
+#pragma once
+// Copying, deleting and renaming files, counting them, free disk space, and handing
+// files and folders to the desktop. Yes/no results are -1 and 0.
+
+#include <QString>
+
+class QWidget;
+
+namespace MduFileOperation {
+
+// Flags of the file operations.
+inline constexpr int FlagSilent = 4;           // no progress window
+inline constexpr int FlagNoConfirmation = 16;  // no questions
+inline constexpr int FlagAllowUndo = 64;       // deleted items go to the trash
+
+// Result codes of the file operations.
+inline constexpr int ResultOk = 0;
+inline constexpr int ResultNotFound = 2;          // nothing at the source path
+inline constexpr int ResultPathNotFound = 3;      // the target's folder is missing
+inline constexpr int ResultAccessDenied = 5;
+inline constexpr int ResultDiskFull = 0x70;
+inline constexpr int ResultFailed = 0x402;        // any other failure
+// The delete asked for the trash, but no trash could take the items (removable
+// media and the like): they are deleted permanently.
+inline constexpr int ResultDeletedPermanently = 0x10001;
+
+// Copies a file, a folder or the entries a wildcard pattern names. A target that is
+// a folder (or any target of a pattern) receives the entries under their names;
+// existing files are replaced. The result code, 0 when everything was copied.
+int CopyFiles(const QString& source, const QString& target, int flags);
+
+// Deletes the file, folder or entries a wildcard pattern names; into the trash with
+// FlagAllowUndo. 0 when done as asked, ResultDeletedPermanently when the trash
+// could not take them, another code when something is left.
+int DeleteFiles(const QString& path, int flags);
+
+// Renames (moves) a file or folder; an existing target file is replaced.
+int RenameFiles(const QString& source, const QString& target, int flags);
+
+// The number of files in the folder whose upper-cased name matches the pattern
+// (the system's pattern rules; "" counts every file); recurse -1 includes subfolders.
+qint32 CountMatchingFiles(const QString& folder, int recurse, const QString& pattern);
+
+// Shows the folder in the desktop's file manager.
+void ExploreFolder(QWidget* owner, const QString& folder);
+
+// Opens the file (or address) with the desktop's application for it; above 32 on
+// success, 2 when the file is not there, 31 when nothing could open it.
+int OpenWithShell(QWidget* owner, const QString& file, int showCommand);
+
+// Free bytes of the drive that holds the path; 0 when they cannot be told.
+double GetDiskFreeSpace(const QString& path);
+
+}  // namespace MduFileOperation
+
+namespace ZkGlobal {
+
+// Copies one file, replacing an existing target; -1 when copied, 0 on any failure.
+int CopyFile(const QString& source, const QString& target);
+
+// Deletes every file the path or pattern ("*" and "?" in the last element) names;
+// never a folder. Failures (nothing matches, a read-only file) are ignored.
+void DeleteFiles(const QString& pattern);
+void KillFiles(const QString& pattern);
+
+// CopyFiles without questions: -1 when copied, 0 otherwise (and at once when
+// either text is empty).
+int ShellCopyFiles(const QString& source, const QString& target);
+
+}  // namespace ZkGlobal
+
+namespace DAV_EVI {
+
+// As ZkGlobal::DeleteFiles.
+void DeleteFileQuietly(const QString& pattern);
+
+// Copies one file, asking before it replaces an existing target when askOverwrite
+// is -1, and offering to try again after a failure. -1 when copied, 0 when not.
+int CopyFileWithPrompt(const QString& source, const QString& target, int askOverwrite);
+
+}  // namespace DAV_EVI
+
+namespace GLOBAL {
+
+// -1 when the free bytes of the drive are not more than the file's length; 0 when
+// they are. A drive whose free space cannot be told counts as short.
+int IsDiskSpaceShort(const QString& driveRoot, const QString& filePath);
+
+}  // namespace GLOBAL

@@ -1,0 +1,204 @@
+#include "fs/files.h"
+
+#include "fs/path.h"
+#include "fs/wildcard.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs {
+
+namespace {
+
+std::filesystem::path toFsPath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
+
+FileError fromErrno(int e)
+{
+    switch (e) {
+    case 0: return FileError::None;
+    case ENOENT: case ENOTDIR: return FileError::PathMissing;
+    case EACCES: case EPERM: case EROFS: case ETXTBSY: return FileError::AccessDenied;
+    case EISDIR: return FileError::TargetIsFolder;
+    case ENOSPC: case EDQUOT: case EFBIG: return FileError::DiskFull;
+    case EIO: return FileError::DeviceError;
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:
+#endif
+    case ENXIO: case ENODEV: return FileError::NotReady;
+    default: return FileError::Other;
+    }
+}
+
+// The nearest existing folder at or above an absolute path.
+QString nearestExisting(const QString& path)
+{
+    QString p = QDir::cleanPath(resolve(path));
+    if (QDir::isRelativePath(p)) return QString();
+    while (!QFileInfo::exists(p)) {
+        const QString up = QFileInfo(p).path();
+        if (up == p) return QString();
+        p = up;
+    }
+    return p;
+}
+
+#ifdef Q_OS_UNIX
+// Whether the desktop's trash can take something on this file system: the trash
+// of the home folder for its own file system, else the trash folders at the top of
+// the file system that holds the path. (Asked before the move, because a move with
+// no trash to go to must not fall back to the working folder.)
+bool trashAvailable(const QString& path)
+{
+    const QStorageInfo source(path);
+    const QStorageInfo home(QDir::home());
+    if (source.isValid() && source != home) {
+        const QString top = source.rootPath();
+        const QString uid = QString::number(::getuid());
+        const QString shared = top + QStringLiteral("/.Trash");
+        struct stat st {};
+        if (::lstat(QFile::encodeName(shared).constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
+            const QString mine = shared + u'/' + uid;
+            if (QFileInfo(mine).isDir() || QDir(shared).mkdir(uid)) return true;
+        }
+        const QString own = QStringLiteral(".Trash-") + uid;
+        if (QFileInfo(top + u'/' + own).isDir() || QDir(top).mkdir(own)) return true;
+    }
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty()) return false;
+    const QString trash = data + QStringLiteral("/Trash");
+    if (!QDir().mkpath(trash + QStringLiteral("/files")) || !QDir().mkpath(trash + QStringLiteral("/info"))) return false;
+    // The home trash only takes what lives on its own file system.
+    return QStorageInfo(trash) == (source.isValid() ? source : QStorageInfo(path));
+}
+#else
+bool trashAvailable(const QString&) { return true; }
+#endif
+
+}  // namespace
+
+FileError copyFile(const QString& source, const QString& target)
+{
+    const QString from = resolve(source);
+    const QFileInfo src(from);
+    if (!src.exists() || src.isDir()) return FileError::SourceMissing;
+    const QString to = resolve(target);
+    const QFileInfo dst(to);
+    if (dst.isDir()) return FileError::TargetIsFolder;
+    if (!QFileInfo(dst.absolutePath()).isDir()) return FileError::PathMissing;
+
+    QTemporaryFile tmp(dst.absolutePath() + QStringLiteral("/.") + dst.fileName() + QStringLiteral(".XXXXXX"));
+    if (!tmp.open()) return fromErrno(errno ? errno : EACCES);
+    tmp.close();
+    std::error_code ec;
+    std::filesystem::copy_file(toFsPath(from), toFsPath(tmp.fileName()), std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    if (ec) return fromErrno(ec.value());
+    std::filesystem::rename(toFsPath(tmp.fileName()), toFsPath(to), ec);
+    if (ec) return fromErrno(ec.value());
+    tmp.setAutoRemove(false);
+    return FileError::None;
+}
+
+FileError copyTree(const QString& source, const QString& target)
+{
+    const QString from = resolve(source);
+    const QFileInfo src(from);
+    if (!src.exists()) return FileError::SourceMissing;
+    if (!src.isDir()) return copyFile(from, target);
+    const QString to = resolve(target);
+    if (QFileInfo(to).exists() && !QFileInfo(to).isDir()) return FileError::AccessDenied;
+    if (!QFileInfo(QFileInfo(to).absolutePath()).isDir()) return FileError::PathMissing;
+    if (!QDir().mkpath(to)) return FileError::AccessDenied;
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString entry = it.next();
+        const FileError e = copyTree(entry, join(to, it.fileName()));
+        if (e != FileError::None) return e;
+    }
+    return FileError::None;
+}
+
+bool isProtected(const QString& path)
+{
+    const QString p = QDir::cleanPath(QFileInfo(resolve(path)).absoluteFilePath());
+    if (QDir(p).isRoot()) return true;
+    return QDir(QFileInfo(p).absolutePath()).isRoot();
+}
+
+TrashResult moveToTrash(const QString& path)
+{
+    const QString p = resolve(path);
+    if (isProtected(p)) return TrashResult::Failed;
+    const QFileInfo info(p);
+    if (!info.exists() && !info.isSymLink()) return TrashResult::Failed;
+    if (trashAvailable(info.absoluteFilePath())) {
+        QString inTrash;
+        if (QFile::moveToTrash(info.absoluteFilePath(), &inTrash) && !QFileInfo(inTrash).isRelative())
+            return TrashResult::Trashed;
+        if (!QFileInfo::exists(p) && !QFileInfo(p).isSymLink()) return TrashResult::Trashed;
+    }
+    return removePermanently(p) ? TrashResult::DeletedPermanently : TrashResult::Failed;
+}
+
+bool removePermanently(const QString& path)
+{
+    const QString p = resolve(path);
+    if (isProtected(p)) return false;
+    const QFileInfo info(p);
+    if (info.isDir() && !info.isSymLink()) return QDir(p).removeRecursively();
+    return QFile::remove(p);
+}
+
+qint64 freeBytes(const QString& path)
+{
+    const QString existing = nearestExisting(path);
+    if (existing.isEmpty()) return -1;
+    const QStorageInfo storage(existing);
+    if (!storage.isValid()) return -1;
+    return storage.bytesFree();
+}
+
+QString mountRoot(const QString& path)
+{
+    const QString existing = nearestExisting(path);
+    if (existing.isEmpty()) return QString();
+    const QStorageInfo storage(existing);
+    return storage.isValid() ? storage.rootPath() : QString();
+}
+
+QStringList matchingEntries(const QString& pathPattern, bool filesOnly)
+{
+    const QString native = toNative(pathPattern);
+    const qsizetype cut = native.lastIndexOf(separator());
+    const QString namePattern = native.mid(cut + 1);
+    if (!hasWildcard(namePattern)) {
+        const QString p = resolve(native);
+        const QFileInfo info(p);
+        if (!info.exists() || (filesOnly && info.isDir())) return {};
+        return {p};
+    }
+    const QString folder = cut < 0 ? QStringLiteral(".") : (cut == 0 ? QString(separator()) : resolve(native.left(cut)));
+    QDir::Filters filters = QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    if (!filesOnly) filters |= QDir::Dirs;
+    QStringList out;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(filters, QDir::Name))
+        if (fileWildcardMatch(name, namePattern)) out << (cut < 0 ? name : join(folder, name));
+    return out;
+}
+
+}  // namespace fs

@@ -1,0 +1,217 @@
+#include "test_support.h"
+
+#include "fs/files.h"
+#include "fs/path.h"
+#include "fs/shell.h"
+#include "fs/wildcard.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+
+#include <vector>
+
+namespace {
+
+TEST(Wildcard, LikeRules)
+{
+    struct Case {
+        const char* text;
+        const char* pattern;
+        bool match;
+    };
+    const Case cases[] = {
+        {"KL_012_H.MDB", "*.MDB", true},
+        {"kl_012_h.mdb", "*.MDB", false},  // letters compare exactly
+        {"ABC", "A?C", true},
+        {"AC", "A?C", false},
+        {"A1C", "A#C", true},
+        {"AXC", "A#C", false},
+        {"B", "[A-C]", true},
+        {"D", "[A-C]", false},
+        {"D", "[!A-C]", true},
+        {"-", "[!A-C]", true},
+        {"X", "[XYZ]", true},
+        {"[A", "[A", true},  // "[" without "]" stands for itself
+        {"", "*", true},
+        {"", "?", false},
+        {"/DATA/0001/SUB", "*/DATA/0001*", true},
+        {"AAB", "*AB", true},   // backtracking past a first partial match
+        {"ABAB", "*AB*AB", true},
+        {"ABA", "*AB*AB", false},
+        {"漢字.MDB", "??.MDB", true},
+        {"ｱ", "[ｱ-ﾝ]", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::likeMatch(QString::fromUtf8(c.text), QString::fromUtf8(c.pattern)), c.match)
+            << c.text << " like " << c.pattern;
+}
+
+TEST(Wildcard, FileSystemRules)
+{
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool match;
+    };
+    const Case cases[] = {
+        {"kl_012_h.mdb", "*.MDB", true}, {"Kelst.ini", "kelst.*", true}, {"README", "*.*", true},
+        {"a#1", "a#1", true},            {"a51", "a#1", false},          {"kl_012_h.mdb", "KL_???_H.MDB", true},
+        {"kl_01.mdb", "KL_???_H.MDB", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::fileWildcardMatch(QString::fromUtf8(c.name), QString::fromUtf8(c.pattern)), c.match)
+            << c.name << " ~ " << c.pattern;
+    EXPECT_TRUE(fs::hasWildcard(u"a*b"));
+    EXPECT_FALSE(fs::hasWildcard(u"a#b"));
+}
+
+// Runs with a home folder and data folder of its own, so that the trash of the
+// test lies inside its temporary folder and nothing reaches the real home.
+class FsFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        oldHome_ = qgetenv("HOME");
+        oldData_ = qgetenv("XDG_DATA_HOME");
+        QDir().mkpath(path("home"));
+        qputenv("HOME", path("home").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", path("home/data").toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        qputenv("HOME", oldHome_);
+        if (oldData_.isEmpty()) qunsetenv("XDG_DATA_HOME");
+        else qputenv("XDG_DATA_HOME", oldData_);
+    }
+    QString path(const char* relative) const { return dir_.path() + u'/' + QString::fromUtf8(relative); }
+
+    QTemporaryDir dir_;
+    QByteArray oldHome_, oldData_;
+};
+
+TEST_F(FsFiles, TrashTakesFilesAndFolders)
+{
+    ASSERT_TRUE(testsupport::writeBytes(path("work/a.txt"), "a"));
+    ASSERT_TRUE(testsupport::writeBytes(path("work/sub/b.txt"), "b"));
+    EXPECT_EQ(fs::moveToTrash(path("WORK/A.TXT")), fs::TrashResult::Trashed);
+    EXPECT_EQ(fs::moveToTrash(path("work/sub")), fs::TrashResult::Trashed);
+    EXPECT_FALSE(QFileInfo::exists(path("work/a.txt")));
+    EXPECT_FALSE(QFileInfo::exists(path("work/sub")));
+    EXPECT_EQ(testsupport::readBytes(path("home/data/Trash/files/a.txt")), QByteArray("a"));
+    EXPECT_EQ(testsupport::readBytes(path("home/data/Trash/files/sub/b.txt")), QByteArray("b"));
+    EXPECT_EQ(fs::moveToTrash(path("work/missing.txt")), fs::TrashResult::Failed);
+}
+
+TEST_F(FsFiles, WithoutATrashTheDeleteIsPermanentAndSaysSo)
+{
+    // The data folder cannot be made: a plain file stands in its way.
+    ASSERT_TRUE(testsupport::writeBytes(path("home/blocker"), ""));
+    qputenv("XDG_DATA_HOME", path("home/blocker/data").toLocal8Bit());
+    ASSERT_TRUE(testsupport::writeBytes(path("work/a.txt"), "a"));
+    ASSERT_TRUE(testsupport::writeBytes(path("work/sub/b.txt"), "b"));
+    const QString cwd = QDir::currentPath();
+    const QStringList before = QDir(cwd).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    EXPECT_EQ(fs::moveToTrash(path("work/a.txt")), fs::TrashResult::DeletedPermanently);
+    EXPECT_EQ(fs::moveToTrash(path("work/sub")), fs::TrashResult::DeletedPermanently);
+    EXPECT_FALSE(QFileInfo::exists(path("work/a.txt")));
+    EXPECT_FALSE(QFileInfo::exists(path("work/sub")));
+    // Nothing went into the working folder instead.
+    EXPECT_EQ(QDir(cwd).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+TEST_F(FsFiles, TheRootAndWhatLiesDirectlyInItAreNeverDeleted)
+{
+    struct Case {
+        QString path;
+        bool isProtected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/"), true},
+        {QStringLiteral("/etc"), true},
+        {QStringLiteral("\\usr"), true},
+        {QStringLiteral("/tmp/../etc"), true},
+        {QStringLiteral("/usr/share"), false},
+        {path("work/a.txt"), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fs::isProtected(c.path), c.isProtected) << c.path.toStdString();
+    EXPECT_FALSE(fs::removePermanently(QStringLiteral("/kelst-no-such-entry")));
+    EXPECT_EQ(fs::moveToTrash(QStringLiteral("/")), fs::TrashResult::Failed);
+}
+
+TEST_F(FsFiles, CopyReplacesAndReportsWhyItFailed)
+{
+    ASSERT_TRUE(testsupport::writeBytes(path("src.txt"), "new"));
+    ASSERT_TRUE(testsupport::writeBytes(path("dst/Target.txt"), "old"));
+    ASSERT_TRUE(QDir().mkpath(path("dst/folder")));
+    struct Case {
+        const char* source;
+        const char* target;
+        fs::FileError error;
+    };
+    const Case cases[] = {
+        {"SRC.TXT", "dst/target.txt", fs::FileError::None},
+        {"missing.txt", "dst/x.txt", fs::FileError::SourceMissing},
+        {"src.txt", "nofolder/x.txt", fs::FileError::PathMissing},
+        {"src.txt", "dst/folder", fs::FileError::TargetIsFolder},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fs::copyFile(path(c.source), path(c.target)), c.error) << c.source << " " << c.target;
+    EXPECT_EQ(testsupport::readBytes(path("dst/Target.txt")), QByteArray("new"));
+    EXPECT_EQ(QDir(path("dst")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Target.txt")});
+}
+
+TEST_F(FsFiles, FreeBytesOfTheFileSystemHoldingThePath)
+{
+    const qint64 free = fs::freeBytes(path("not/yet/made.txt"));
+    const qint64 expected = QStorageInfo(dir_.path()).bytesFree();
+    EXPECT_GT(free, 0);
+    EXPECT_LT(std::llabs(free - expected), 64LL * 1024 * 1024);
+    EXPECT_EQ(fs::freeBytes(QStringLiteral("Q:\\no\\drive")), -1);
+    EXPECT_EQ(fs::mountRoot(path("not/yet")), QStorageInfo(dir_.path()).rootPath());
+}
+
+TEST_F(FsFiles, MatchingEntries)
+{
+    ASSERT_TRUE(testsupport::writeBytes(path("m/KL_012_H.MDB"), ""));
+    ASSERT_TRUE(testsupport::writeBytes(path("m/kl_013_h.mdb"), ""));
+    ASSERT_TRUE(testsupport::writeBytes(path("m/kl_01.MDB"), ""));
+    ASSERT_TRUE(QDir().mkpath(path("m/kl_999_h.mdb.d")));
+    EXPECT_EQ(fs::matchingEntries(path("M/kl_???_h.mdb"), true),
+              (QStringList{path("m/KL_012_H.MDB"), path("m/kl_013_h.mdb")}));
+    EXPECT_EQ(fs::matchingEntries(path("m\\*.d"), false), QStringList{path("m/kl_999_h.mdb.d")});
+    EXPECT_EQ(fs::matchingEntries(path("m/*.d"), true), QStringList());
+    EXPECT_EQ(fs::matchingEntries(path("m/KL_01.mdb"), true), QStringList{path("m/kl_01.MDB")});
+    EXPECT_EQ(fs::matchingEntries(path("m/none.mdb"), true), QStringList());
+}
+
+TEST(Shell, RequestsGoThroughTheHook)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::writeBytes(dir.path() + QStringLiteral("/Doc.pdf"), "%PDF"));
+    std::vector<std::pair<fs::ShellVerb, QUrl>> seen;
+    bool accept = true;
+    fs::setShellHook([&](fs::ShellVerb verb, const QUrl& url) {
+        seen.emplace_back(verb, url);
+        return accept;
+    });
+    EXPECT_TRUE(fs::shellOpen(dir.path() + QStringLiteral("/doc.PDF")));
+    EXPECT_TRUE(fs::shellOpen(QStringLiteral("https://example.org/a?b=1")));
+    EXPECT_TRUE(fs::shellExplore(dir.path()));
+    EXPECT_FALSE(fs::shellOpen(dir.path() + QStringLiteral("/missing.pdf")));  // never handed over
+    EXPECT_FALSE(fs::shellExplore(dir.path() + QStringLiteral("/Doc.pdf")));  // not a folder
+    accept = false;
+    EXPECT_FALSE(fs::shellOpen(QStringLiteral("mailto:a@example.org")));
+    fs::setShellHook({});
+
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].first, fs::ShellVerb::Open);
+    EXPECT_EQ(seen[0].second, QUrl::fromLocalFile(dir.path() + QStringLiteral("/Doc.pdf")));
+    EXPECT_EQ(seen[1].second, QUrl(QStringLiteral("https://example.org/a?b=1")));
+    EXPECT_EQ(seen[2].first, fs::ShellVerb::Explore);
+    EXPECT_EQ(seen[2].second, QUrl::fromLocalFile(dir.path()));
+    EXPECT_EQ(seen[3].second, QUrl(QStringLiteral("mailto:a@example.org")));
+}
+
+}  // namespace
