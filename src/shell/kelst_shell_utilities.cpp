@@ -5,7 +5,8 @@
 #include "common/settings_files.h"
 #include "vb/conversion.h"
 
-#include <QDesktopServices>
+#include "fs/shell.h"
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QSplitter>
@@ -16,12 +17,6 @@
 namespace kelst {
 
 namespace {
-
-std::function<void(const QString&)>& openHook()
-{
-    static std::function<void(const QString&)> hook;
-    return hook;
-}
 
 constexpr int kTwipsPerPixel = 15;
 
@@ -47,20 +42,15 @@ double readNumber(const QString& text)
 
 int OpenDocument(const QString& target)
 {
+    // A relative path is taken from the application folder, the working folder of the hand-over.
     QString what = target;
-    if (!isAddress(what)) {
-        what = QDir::fromNativeSeparators(QString(target).replace(u'\\', u'/'));
+    if (!what.isEmpty() && !isAddress(what)) {
+        what = QString(what).replace(u'\\', u'/');
         if (QDir::isRelativePath(what)) what = QDir(app::Folder()).absoluteFilePath(what);
     }
-    if (openHook()) {
-        openHook()(what);
-        return 0;
-    }
-    QDesktopServices::openUrl(isAddress(what) ? QUrl(what) : QUrl::fromLocalFile(what));
+    fs::shellOpen(what);
     return 0;
 }
-
-void SetOpenDocumentHook(std::function<void(const QString&)> hook) { openHook() = std::move(hook); }
 
 void SaveSplitterLayout(const QString& section, QSplitter* splitter)
 {

@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <functional>
-
 class QSplitter;
 
 namespace kelst {
@@ -14,10 +12,6 @@ namespace kelst {
 // mail address with the desktop's program for it; the caller learns nothing of
 // failures. Always 0.
 int OpenDocument(const QString& target);
-
-// Replaces the hand-over to the desktop (tests); an empty hook restores it. The hook
-// receives the file path (made absolute) or the address.
-void SetOpenDocumentHook(std::function<void(const QString&)> hook);
 
 // Writes every pane's width and height (twips) under <pane name>Width and
 // <pane name>Height into the section of ZkKelst.ini in the application folder.

@@ -1,6 +1,7 @@
 #include "shell/kelst_work_files.h"
 
 #include "common/app_folder.h"
+#include "common/file_operations.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -27,16 +28,11 @@ QStringList workPatterns()
     return patterns;
 }
 
-// Removes the plain files of the folder that match the pattern (any letter case);
-// a file that cannot be removed stays.
+// Removes the files of the folder that match the pattern (any letter case); a file
+// that cannot be removed stays.
 void deleteMatching(const QString& folder, const QString& pattern)
 {
-    QDir dir(folder);
-    dir.setNameFilters({pattern});
-    dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& f : dir.entryInfoList()) {
-        if (f.isSymLink() || f.isFile()) QFile::remove(f.absoluteFilePath());
-    }
+    ZkGlobal::DeleteFiles(ZkGlobal::AddTrailingBackslash(folder) + pattern);
 }
 
 QString appSubFolder(const QString& name)

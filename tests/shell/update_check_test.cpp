@@ -4,6 +4,7 @@
 #include "shell/kelst_shell_utilities.h"
 
 #include "common/runtime_state.h"
+#include "fs/shell.h"
 #include "common/settings_files.h"
 #include "local_servers.h"
 #include "test_support.h"
@@ -43,14 +44,17 @@ protected:
             notices.push_back({w.NoticeMode(), w.NoticeText(), w.SuppressAtStartUp(), w.DownloadEnabled()});
             if (onNotice) onNotice(w);
         });
-        kelst::SetOpenDocumentHook([this](const QString& what) { opened << what; });
+        fs::setShellHook([this](fs::ShellVerb, const QUrl& what) {
+            opened << what.toString();
+            return true;
+        });
     }
 
     void TearDown() override
     {
         MduFtpVer::SetTransport({});
         FrmVerCheck::SetShowHook({});
-        kelst::SetOpenDocumentHook({});
+        fs::setShellHook({});
         MduFtpVer::ResetForTests();
         AppTest::TearDown();
     }
