@@ -52,7 +52,7 @@ FrmVerCheck::FrmVerCheck(int mode, QWidget* parent)
     setObjectName(QStringLiteral("FrmVerCheck"));
     setWindowTitle(QStringLiteral("最新バージョン情報"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(7500 / 15, 3795 / 15 - 25);
+    setFixedSize(7500 / 15, 3795 / 15);
     QFont f(QStringLiteral("IPAGothic"));
     f.setPointSizeF(9.75);
     setFont(f);
@@ -60,6 +60,7 @@ FrmVerCheck::FrmVerCheck(int mode, QWidget* parent)
     imTxt_ = new QPlainTextEdit(this);
     imTxt_->setObjectName(QStringLiteral("imTxt"));
     imTxt_->setReadOnly(true);
+    imTxt_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     imTxt_->setGeometry(twips(90, 90, 7305, 2385));
     Chk_ = new QCheckBox(QStringLiteral("起動時に最新バージョン情報を表示しない"), this);
     Chk_->setObjectName(QStringLiteral("Chk"));
