@@ -1,0 +1,104 @@
+#pragma once
+// The report control: loads forms, keeps the page settings (paper, orientation,
+// zoom) and puts pages out to a printer job, a PDF file or a preview page.
+
+#include "report/form.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+
+class QPainter;
+class QPagedPaintDevice;
+class QPicture;
+
+namespace report {
+
+// A page kept for the preview: its drawing in 0.01 mm and the paper it was laid on.
+struct PreviewPage {
+    std::shared_ptr<QPicture> picture;
+    QString paper = QStringLiteral("A4");
+    Orientation orientation = Orientation::Portrait;
+    int width = 21000, height = 29700;  // 0.01 mm, as oriented
+};
+
+struct PageSettings {
+    QString paper = QStringLiteral("A4");       // as handed in
+    Orientation orientation = Orientation::Portrait;
+    int zoom = 100;                             // percent
+};
+
+class Control {
+public:
+    Control();
+    ~Control();
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    // Ends whatever job is open without finishing it and returns to the start.
+    void reset();
+
+    // Output devices: 0 printer (default), 1 PDF.
+    void setOutputDevice(int device) { device_ = device; }
+    int outputDevice() const { return device_; }
+
+    // Starts a printer job under a document name. Pages go to the default printer,
+    // or to a PDF file when printToFile is set.
+    void startPrinterJob(const QString& documentName);
+    void endPrinterJob();
+
+    // Opens and closes the PDF output. Throws vb::Error 75 when the file cannot be written.
+    void openPdf(const QString& path);
+    void closePdf();
+
+    // Loads a form file (its page set-up becomes the current paper and orientation).
+    // Throws vb::Error 53 for a missing file and 5 for a bad one.
+    std::unique_ptr<Form> loadForm(const QString& path);
+
+    // Paper name: a name other than A4, B4 and A3 is kept as given, and pages keep
+    // the last known paper.
+    void setPaper(const QString& paper);
+    QString paper() const { return settings_.paper; }
+    void setOrientation(Orientation o) { settings_.orientation = o; }
+    Orientation orientation() const { return settings_.orientation; }
+    void setZoom(int percent) { settings_.zoom = percent; }
+    int zoom() const { return settings_.zoom; }
+    // The paper pages are laid on.
+    QString effectivePaper() const { return effectivePaper_; }
+
+    // Pages go into this preview page (not owned) until another target is set.
+    void setPreviewTarget(PreviewPage* page) { previewTarget_ = page; }
+
+    // Puts the page out to the open output. Throws vb::Error 5 when none is open.
+    void putPage(const Form& form);
+
+    // Pages put out since the job began.
+    int pagesOut() const { return pagesOut_; }
+
+    // Sends printer jobs to this PDF file instead of the printer ("" to print).
+    static void setPrintToFile(const QString& path);
+
+private:
+    struct Output;
+    void endOutput(bool finish);
+
+    int device_ = 0;
+    PageSettings settings_;
+    QString effectivePaper_ = QStringLiteral("A4");
+    PreviewPage* previewTarget_ = nullptr;
+    std::unique_ptr<Output> out_;
+    int pagesOut_ = 0;
+
+    struct Cached {
+        qint64 stamp = 0;
+        qint64 size = 0;
+        std::shared_ptr<const Form> form;
+    };
+    std::map<QString, Cached> cache_;
+};
+
+// Paints a form on a paged device (printer, PDF) or picture scaled from 0.01 mm.
+void paintOnDevice(QPainter& painter, double dotsPerInch, const Form& form, int zoom);
+
+}  // namespace report

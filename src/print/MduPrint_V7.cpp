@@ -1,0 +1,174 @@
+#include "print/MduPrint_V7.h"
+
+#include "common/app_folder.h"
+#include "common/file_operations.h"
+#include "common/paths.h"
+#include "common/paper_settings.h"
+#include "common/runtime_state.h"
+#include "fs/path.h"
+#include "print/kl_Ctl.h"
+#include "print/kl_Preview.h"
+#include "report/preview_view.h"
+#include "ui/message.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace MduPrint_V7 {
+
+namespace {
+
+bool& firstPagePending()
+{
+    static bool pending = false;
+    return pending;
+}
+
+report::Control& control() { return kl_Ctl::Load().CrDraw1; }
+
+}  // namespace
+
+bool FirstPagePending() { return firstPagePending(); }
+
+void BeginPrint(PrintKind kind)
+{
+    report::Control& c = control();
+    c.reset();
+    if (kind == kPreview) {
+        kl_Preview::Load();
+    } else if (kind == kPdf) {
+        c.setOutputDevice(1);
+        c.openPdf(kelst::State().PdfOutputPath);
+    } else {
+        c.startPrinterJob(QStringLiteral("CoReports Document"));
+    }
+    firstPagePending() = true;
+}
+
+void SetupPage(report::Control& control, report::Form& form, const QString& paper, const QString& orientation,
+               std::int32_t left, std::int32_t top, std::int16_t pageOption, bool textOption, PrintKind kind,
+               std::int16_t zoom)
+{
+    // The page option and text option are fixed values of every caller; the engine
+    // starts each page from a clean drawing state anyway.
+    (void)pageOption;
+    (void)textOption;
+    control.setPaper(paper);
+    if (orientation == u"縦")
+        control.setOrientation(report::Orientation::Portrait);
+    else if (orientation == u"横")
+        control.setOrientation(report::Orientation::Landscape);
+    control.setZoom(zoom);
+    form.setAlignment(report::Align::Left);
+
+    const double x = ZkGlobal::ReadPaperShift(QStringLiteral("PaperXidou"));
+    const double y = ZkGlobal::ReadPaperShift(QStringLiteral("PaperYidou"));
+    form.setOffsets(x * 100 + left, y * 100 + top);
+
+    if (kind == kPreview) {
+        kl_Preview& preview = kl_Preview::Load();
+        report::PreviewView& vsp = *preview.VsP;
+        vsp.setOrientation(control.orientation() == report::Orientation::Landscape ? 1 : 0);
+        if (paper == u"A4")
+            vsp.setPaperSize(9);
+        else if (paper == u"B4")
+            vsp.setPaperSize(12);
+        else if (paper == u"A3")
+            vsp.setPaperSize(8);
+        vsp.setPreview(true);
+        if (vsp.pageCount() > 1 || !firstPagePending())
+            vsp.newPage();
+        else
+            vsp.startDoc();
+        SetPreviewTarget(vsp.currentPageHandle());
+    }
+    firstPagePending() = false;
+}
+
+void SetFont(report::Form& form, double width, double height, QString& fontName, double a, double b)
+{
+    (void)a;
+    (void)b;
+    fontName = QStringLiteral("ＭＳ ゴシック");
+    // Whole numbers as the engine takes them: a half goes to the even number.
+    form.setFont(static_cast<int>(std::nearbyint(width)), static_cast<int>(std::nearbyint(height)), fontName);
+}
+
+void PrintAlignedText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                      std::int16_t alignment, const QString& text)
+{
+    (void)height;  // the box is always one line high
+    switch (alignment) {
+    case 1: form.setAlignment(report::Align::Left); break;
+    case 2: form.setAlignment(report::Align::Right); break;
+    case 3: form.setAlignment(report::Align::Center); break;
+    default: break;
+    }
+    form.drawText(x, y, width, 0, text);
+}
+
+void NextPage(report::Form& form, PrintKind kind)
+{
+    control().putPage(form);
+    form.clear();
+    if (kind != kPreview) QCoreApplication::processEvents();
+}
+
+void EndPrint(PrintKind kind)
+{
+    report::Control& c = control();
+    if (kind == kPreview) {
+        if (kl_Preview* preview = kl_Preview::Loaded()) {
+            preview->VsP->endDoc();
+            preview->Refresh_Botton();
+            preview->Disp();
+            kl_Preview::Unload();
+        }
+    } else if (kind == kPdf) {
+        c.closePdf();
+        const QString path = kelst::State().PdfOutputPath;
+        if (!path.isEmpty()) {
+            const QString crlf = QStringLiteral("\r\n");
+            const QString prompt = QStringLiteral("「") + path + QStringLiteral("」") + crlf + crlf + QStringLiteral("ＰＤＦファイルを作成しました。") +
+                                   crlf + crlf + QStringLiteral("このまま、PDFファイルを開きますか？") + crlf +
+                                   QStringLiteral("※ＡＤＯＢＥ ＲＥＡＤＥＲ必須") + crlf + crlf;
+            if (ui::MsgBox(prompt, ui::vbYesNo + ui::vbDefaultButton2) == ui::vbYes) MduFileOperation::OpenWithShell(nullptr, path, 1);
+        }
+    } else {
+        c.endPrinterJob();
+    }
+    c.setPreviewTarget(nullptr);
+    kl_Ctl::Unload();
+}
+
+void SetPreviewTarget(report::PreviewPage* page) { control().setPreviewTarget(page); }
+
+QString FormPath(const QString& formName)
+{
+    return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("Cor_V8") + fs::separator() + formName +
+           QStringLiteral(".crf");
+}
+
+void AbandonPrint()
+{
+    if (kl_Ctl* host = kl_Ctl::Loaded()) host->CrDraw1.reset();
+    kl_Preview::Unload();
+    kl_Ctl::Unload();
+    firstPagePending() = false;
+}
+
+std::unique_ptr<report::Form> LoadPageForm(const QString& formName, PrintKind kind)
+{
+    (void)kind;
+    const QString path = FormPath(formName);
+    if (!ZkGlobal::FileExists(path)) {
+        AbandonPrint();
+        ui::MsgBox(QStringLiteral("帳票ファイルがありません。印刷を中止します。") + QStringLiteral("\r\n") + path,
+                   ui::vbExclamation);
+        return nullptr;
+    }
+    return control().loadForm(fs::resolve(path));
+}
+
+}  // namespace MduPrint_V7

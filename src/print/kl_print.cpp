@@ -1,0 +1,256 @@
+#include "print/kl_print.h"
+
+#include "print/MduPrint_V7.h"
+#include "common/era_text.h"
+#include "print/PRINT_V7.h"
+#include "report/form.h"
+#include "text/cp932.h"
+
+namespace kl_print {
+
+using print_format::formatNumber;
+using print_format::numberOf;
+using print_format::toWide;
+
+namespace {
+
+QString rtrim(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1] == u' ') --n;
+    return s.left(n);
+}
+
+QString sixDigits(double v) { return formatNumber(v, QStringLiteral("######")).trimmed(); }
+
+// The decimal text of a number as the system writes it (12, 12.5).
+QString plain(double v) { return vb::Variant(v).toText(); }
+
+struct CellLayout {
+    int line1;        // text line
+    int aloneRow;     // text alone, both numbers 0 (centre flag off)
+    int aloneCentre;  // the same with the centre flag −1
+    int line2;        // numbers
+    int firstEdge;    // first number right-aligned to x + this
+    int secondEdge;   // " － " and the second number right-aligned to x + this
+    int secondAlone;  // second number alone, row
+    int wideBox;      // box of a two-line text
+};
+
+constexpr CellLayout kCell{250, 250, 500, 650, 1000, 2300, 500, 3500};
+constexpr CellLayout kRank{150, 250, 250, 500, 1200, 2600, 300, 3700};
+constexpr CellLayout kBlock{150, 300, 300, 500, 1200, 2600, 300, 3700};
+
+void drawCell(report::Form& form, const CellLayout& c, double x, double y, const QString& rawText, double first,
+              double second, bool centre)
+{
+    using MduPrint_V7::PrintAlignedText;
+    const QString text = rtrim(rawText);
+    const auto ix = static_cast<std::int32_t>(x);
+    const auto iy = static_cast<std::int32_t>(y);
+    auto numbers = [&] {
+        if (first != 0) PrintAlignedText(form, 0, iy + c.line2, ix + c.firstEdge, 0, 2, plain(first));
+        if (second != 0)
+            PrintAlignedText(form, 0, iy + c.line2, ix + c.secondEdge, 0, 2, QStringLiteral(" － ") + sixDigits(second));
+    };
+    if (!text.isEmpty() && first != 0 && second != 0) {
+        PrintAlignedText(form, ix, iy + c.line1, 3500, 0, 1, text);
+        numbers();
+        return;
+    }
+    if (text.isEmpty() && first == 0 && second != 0) {
+        PrintAlignedText(form, ix, iy + c.secondAlone, 3500, 0, 1, toWide(sixDigits(second)));
+        return;
+    }
+    if (text::byteLength(text) > 20) {
+        const QString split = text::midBytes(text, 1, 20) + QStringLiteral("\r\n") +
+                              text::midBytes(text, 21, text::byteLength(text));
+        PrintAlignedText(form, ix, iy + c.line1, c.wideBox, 0, 1, split);
+    } else {
+        const int row = (first == 0 && second == 0) ? (centre ? c.aloneCentre : c.aloneRow) : c.line1;
+        PrintAlignedText(form, ix, iy + row, 3500, 0, 1, text);
+    }
+    numbers();
+}
+
+void setItem(report::Form& form, const char16_t* name, const QString& value)
+{
+    if (report::Item* it = form.item(QString::fromUtf16(name))) it->setValue(value);
+}
+
+// 1 January of the price year moved by years, as yyyy/mm/dd; "" when the time
+// point names no date.
+QString januaryOf(const QString& timePoint, std::int16_t year, int years)
+{
+    const QString g = kelst::FormatYmdWithSlashes(
+        kelst::ToGregorianDate(timePoint + QString::number(year) + QStringLiteral("年1月1日")));
+    if (g.size() != 10) return QString();
+    return QStringLiteral("%1/01/01").arg(g.left(4).toInt() + years, 4, 10, QLatin1Char('0'));
+}
+
+// "令和 3": era name, a blank and the era year ("元" for 1).
+QString yearLabel(const QString& date)
+{
+    if (date.isEmpty()) return QString();
+    const int eraYear = DAV_EVI::FormatWarekiDate(date, QStringLiteral("ee")).toInt();
+    return DAV_EVI::FormatWarekiDate(date, QStringLiteral("ggg")) + u' ' +
+           kelst::FormatEraYear(eraYear, QStringLiteral("##"));
+}
+
+}  // namespace
+
+void SetTrendYearTitlesFor(report::Form& form, const QString& timePoint, std::int16_t year)
+{
+    if (year == 0) return;
+    const QString jan4 = januaryOf(timePoint, year, -4);
+    if (jan4.isEmpty()) return;
+    const QString jan3 = januaryOf(timePoint, year, -3);
+    const QString jan2 = januaryOf(timePoint, year, -2);
+    const QString jan1 = januaryOf(timePoint, year, -1);
+    auto july = [](const QString& jan) { return jan.left(5) + QStringLiteral("07/01"); };
+    const QString fmt = QStringLiteral("gggeee.m.d");
+    setItem(form, u"年度A", DAV_EVI::FormatWarekiDate(jan4, fmt));
+    setItem(form, u"年度B", DAV_EVI::FormatWarekiDate(july(jan4), fmt));
+    setItem(form, u"年度C", DAV_EVI::FormatWarekiDate(july(jan3), fmt));
+    setItem(form, u"年度D", DAV_EVI::FormatWarekiDate(july(jan2), fmt));
+    setItem(form, u"年度E", DAV_EVI::FormatWarekiDate(jan1, fmt));
+}
+
+void SetPriceYearTitlesFor(report::Form& form, std::int16_t style, const QString& timePoint, std::int16_t year)
+{
+    const QString l0 = timePoint + u' ' + (year == 0 ? QString() : kelst::FormatEraYear(year, QStringLiteral("##")));
+    auto earlier = [&](int years) { return year == 0 ? QString() : yearLabel(januaryOf(timePoint, year, -years)); };
+    switch (style) {
+    case 1:
+    case 8:
+        for (const char16_t* n : {u"年度A", u"年度C", u"記載年度1", u"記載年度2"}) setItem(form, n, l0);
+        break;
+    case 13:
+    case 14: {
+        const QString g1 = earlier(1);
+        if (!g1.isEmpty()) {
+            setItem(form, u"年度A", g1);
+            setItem(form, u"年度C", g1);
+        }
+        for (const char16_t* n : {u"年度A1", u"年度C1", u"記載年度1", u"記載年度2"}) setItem(form, n, l0);
+        break;
+    }
+    case 16: setItem(form, u"年度A", l0); break;
+    default:
+        setItem(form, u"年度A", l0);
+        setItem(form, u"年度C", l0);
+        break;
+    }
+    if (year == 0 || style == 16) return;
+    if (style == 13 || style == 14) {
+        const QString g4 = earlier(4), g3 = earlier(3);
+        if (!g4.isEmpty()) {
+            setItem(form, u"年度B", g4);
+            setItem(form, u"年度D", g4);
+        }
+        if (!g3.isEmpty()) {
+            setItem(form, u"年度B1", g3);
+            setItem(form, u"年度D1", g3);
+        }
+    } else {
+        const QString g3 = earlier(3);
+        if (!g3.isEmpty()) {
+            setItem(form, u"年度B", g3);
+            setItem(form, u"年度D", g3);
+        }
+    }
+}
+
+QString FormatHeightDifference(const vb::Variant& kind, const vb::Variant& from, const vb::Variant& to,
+                               const vb::Variant& suffix)
+{
+    const QString k = kind.isNull() ? QString() : kind.toText();
+    const QString s = suffix.isNull() ? QString() : suffix.toText();
+    if (rtrim(k) != u"高低差") return k.trimmed() + s.trimmed();
+    if (from.isNull() || to.isNull()) return QString();
+    QString format = QStringLiteral("0.#");
+    QString f1 = format;
+    const QString a = PRINT_V7::FormatNumber(from, f1);
+    QString f2 = format;
+    const QString b = PRINT_V7::FormatNumber(to, f2);
+    const bool fromZero = print_format::isZero(from);
+    const bool toZero = print_format::isZero(to);
+    const QString kt = k.trimmed();
+    if (!fromZero && !toZero) return kt + QStringLiteral(" ( ") + a + QStringLiteral(" ～ ") + b + QStringLiteral(" m ") + s + u')';
+    if (!fromZero) return kt + QStringLiteral(" ( ") + a + QStringLiteral(" m ") + s + u')';
+    if (!toZero)
+        return kt + QStringLiteral(" ( 0.0 ～ ") + b + QStringLiteral(" m  ") + s + u')';
+    return kt;
+}
+
+QString FormatNumberTrim(double& value)
+{
+    if (value == 0) return QString();
+    QString s = formatNumber(value, QStringLiteral("###,###,###.##"));
+    if (s.endsWith(u'.')) s.chop(1);
+    if (s.startsWith(u'.')) s.prepend(u'0');
+    return s;
+}
+
+QString FormatDistance(double& metres)
+{
+    if (metres == 0) return QString();
+    if (metres < 50) return QStringLiteral("至　近");
+    if (metres >= 1000) {
+        metres /= 1000;
+        return FormatNumberTrim(metres) + QStringLiteral(" ㎞");
+    }
+    return FormatNumberTrim(metres) + QStringLiteral(" ｍ");
+}
+
+QString FormatSiteNumber(report::Form*, const QString& text, double& first, double& second)
+{
+    const QString t = rtrim(text);
+    const QString a = sixDigits(first);
+    const QString b = sixDigits(second);
+    if (!t.isEmpty() && first != 0 && second != 0) return t + a + QStringLiteral("－") + b;
+    if (t.isEmpty() && first == 0 && second != 0) return toWide(b);
+    QString out = t;
+    if (first != 0) out += a;
+    if (second != 0) out += QStringLiteral("－") + b;
+    return out;
+}
+
+void SetSiteNumberItems(report::Form& form, QString& text, double& first, double& second)
+{
+    const bool hasText = !rtrim(text).isEmpty();
+    const bool hasFirst = first != 0, hasSecond = second != 0;
+    if (hasText && hasFirst && hasSecond) {
+        setItem(form, u"宅地1", text);
+        setItem(form, u"宅地2", plain(first));
+        setItem(form, u"宅地3", QStringLiteral(" － ") + sixDigits(second));
+    } else if (!hasText && !hasFirst && hasSecond) {
+        setItem(form, u"宅地4", toWide(sixDigits(second)));
+    } else if (!hasText && hasFirst && hasSecond) {
+        setItem(form, u"宅地4",
+                formatNumber(first, QStringLiteral("####")) + QStringLiteral(" － ") + sixDigits(second));
+    } else {
+        setItem(form, u"宅地1", text);
+        if (hasFirst) setItem(form, u"宅地2", plain(first));
+        if (hasSecond) setItem(form, u"宅地3", QStringLiteral(" － ") + sixDigits(second));
+    }
+}
+
+void PrintSiteNumberCell(report::Form& form, double x, double y, const QString& text, double first, double second,
+                         const vb::Variant&, std::int16_t centreFlag)
+{
+    drawCell(form, kCell, x, y, text, first, second, centreFlag == -1);
+}
+
+void PrintSiteNumberCellRank(report::Form& form, double x, double y, const QString& text, double first, double second)
+{
+    drawCell(form, kRank, x, y, text, first, second, false);
+}
+
+void PrintSiteNumberCellBlock(report::Form& form, double x, double y, const QString& text, double first,
+                              double second)
+{
+    drawCell(form, kBlock, x, y, text, first, second, false);
+}
+
+}  // namespace kl_print

@@ -1,0 +1,312 @@
+#include "pdf_text.h"
+#include "test_support.h"
+
+#include "report/control.h"
+#include "report/form.h"
+#include "report/preview_view.h"
+#include "report/render.h"
+#include "vb/error.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPicture>
+
+#include <cmath>
+
+namespace {
+
+using testsupport::findWord;
+using testsupport::pdfWords;
+using testsupport::toPoints;
+
+QString sampleForm() { return QStringLiteral(KELST_SOURCE_RESOURCES) + QStringLiteral("/Cor_V8/sample.crf"); }
+
+const char* kSmallForm = R"({
+  "paper": "A4", "orientation": "portrait",
+  "font": {"name": "ＭＳ ゴシック", "width": 250, "height": 300},
+  "texts": [{"x": 1000, "y": 1000, "w": 5000, "h": 400, "text": "固定文字", "align": "left"}],
+  "lines": [{"x1": 0, "y1": 0, "x2": 1000, "y2": 0}],
+  "boxes": [{"x": 0, "y": 0, "w": 1000, "h": 1000, "pen": 30}],
+  "items": [
+    {"name": "左", "x": 2000, "y": 3000, "w": 6000, "h": 500, "align": "left"},
+    {"name": "右", "x": 2000, "y": 4000, "w": 6000, "h": 500, "align": "right"},
+    {"name": "中", "x": 2000, "y": 5000, "w": 6000, "h": 500, "align": "center"},
+    {"name": "隠", "x": 2000, "y": 6000, "w": 6000, "h": 500, "value": "見えない"},
+    {"name": "折", "x": 2000, "y": 7000, "w": 2000, "h": 1200, "wrap": true},
+    {"name": "明", "x": 2000, "y": 9000, "w": 6000, "h": 500, "font": {"name": "ＭＳ 明朝", "width": 400, "height": 400}},
+    {"name": "詰", "x": 2000, "y": 10000, "w": 2000, "h": 500},
+    {"name": "半", "x": 2000, "y": 11000, "w": 6000, "h": 500}
+  ]})";
+
+TEST(ReportForm, LoadErrors)
+{
+    struct Case {
+        const char* json;
+        long number;
+    };
+    const Case cases[] = {
+        {"{", 5},
+        {R"({"paper": "B5"})", 5},
+        {R"({"orientation": "sideways"})", 5},
+        {R"({"items": [{"x": 1}]})", 5},
+        {R"({"texts": [{"text": "a", "align": "middle"}]})", 5},
+    };
+    for (const Case& c : cases) {
+        try {
+            report::Form::fromJson(c.json);
+            ADD_FAILURE() << c.json << " loaded";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.number(), c.number) << c.json;
+        }
+    }
+    try {
+        report::Form::load(QStringLiteral("/nonexistent/x.crf"));
+        ADD_FAILURE() << "missing file loaded";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.number(), 53);
+    }
+}
+
+TEST(ReportForm, ItemsByNameAndClear)
+{
+    auto form = report::Form::fromJson(kSmallForm);
+    ASSERT_NE(form->item(QStringLiteral("左")), nullptr);
+    EXPECT_EQ(form->item(QStringLiteral("無い")), nullptr);
+    EXPECT_EQ(form->item(QStringLiteral("隠"))->value(), QStringLiteral("見えない"));
+
+    report::Item* left = form->item(QStringLiteral("左"));
+    left->setValue(QStringLiteral("値"));
+    left->setMember(report::MemberCharWidth, 180);
+    left->setProperty(QStringLiteral("HenFontWidth"), 80);
+    left->setMember(report::MemberWrap, 1);
+    EXPECT_EQ(left->box.font.width, 180);
+    EXPECT_EQ(left->box.font.effHalfWidth(), 80);
+    EXPECT_TRUE(left->box.wrap);
+    EXPECT_THROW(left->setMember(47, 1), vb::Error);
+    EXPECT_THROW(left->setProperty(QStringLiteral("Unknown"), 1), vb::Error);
+
+    form->setFont(300, 300, QStringLiteral("ＭＳ ゴシック"));
+    form->setAlignment(report::Align::Right);
+    form->setOffsets(500, 500);
+    form->drawText(0, 0, 100, 0, QStringLiteral("x"));
+    form->clear();
+    // Everything a page set returns to the form file's state for the next page.
+    EXPECT_EQ(form->item(QStringLiteral("左"))->value(), QString());
+    EXPECT_EQ(form->item(QStringLiteral("左"))->box.font.width, 250);
+    EXPECT_FALSE(form->item(QStringLiteral("左"))->box.wrap);
+    EXPECT_TRUE(form->drawnTexts().empty());
+    EXPECT_EQ(form->alignment(), report::Align::Left);
+    EXPECT_EQ(form->font().width, 250);
+    EXPECT_EQ(form->leftOffset(), 0);
+}
+
+TEST(ReportRender, LineWidths)
+{
+    struct Case {
+        const char* text;
+        int width, halfWidth, pitch;
+        int expected;
+    };
+    const Case cases[] = {
+        {"漢字", 250, 0, 0, 500},       {"AB", 250, 0, 0, 250},     {"ｱｲ漢", 300, 0, 0, 600},
+        {"A漢", 200, 120, 0, 320},      {"漢字", 250, 0, 300, 600}, {"", 250, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        report::Lettering l;
+        l.width = c.width;
+        l.halfWidth = c.halfWidth;
+        l.pitch = c.pitch;
+        EXPECT_EQ(report::lineWidth(QString::fromUtf8(c.text), l), c.expected) << c.text;
+    }
+    EXPECT_EQ(report::familyFor(QStringLiteral("ＭＳ ゴシック")), QStringLiteral("IPAGothic"));
+    EXPECT_EQ(report::familyFor(QStringLiteral("ＭＳ 明朝")), QStringLiteral("IPAMincho"));
+}
+
+// Lines and boxes of the form and those drawn on the page, with the pen set for
+// them, land on the page image where they are placed (offsets included).
+TEST(ReportRender, LinesAndBoxes)
+{
+    auto form = report::Form::fromJson(R"({"lines": [{"x1": 1000, "y1": 2000, "x2": 9000, "y2": 2000, "pen": 60}],
+        "boxes": [{"x": 1000, "y": 4000, "w": 8000, "h": 4000, "pen": 60}]})");
+    form->setOffsets(1000, 0);
+    form->setPen(80, 0, 0x0000FF);  // red, as &HBBGGRR
+    form->drawLine(1000, 10000, 9000, 10000);
+    form->setPen(80, 0, 0xFF0000);  // blue
+    form->drawBox(1000, 12000, 4000, 2000);
+    const double ppm = 4.0;  // pixels per mm
+    const QImage img = report::renderImage(*form, ppm);
+    auto px = [&](double x, double y) { return img.pixelColor(int(x / 100.0 * ppm), int(y / 100.0 * ppm)); };
+    struct Probe {
+        double x, y;
+        QColor expected;
+    };
+    const Probe probes[] = {
+        {6000, 2000, Qt::black},        {1500, 2000, Qt::white},  // shifted right by 10 mm
+        {2000, 6000, Qt::black},        {6000, 6000, Qt::white},  // box edge and inside
+        {6000, 10000, QColor(255, 0, 0)}, {3000, 12000, QColor(0, 0, 255)},
+        {4000, 13000, Qt::white},
+    };
+    for (const Probe& p : probes) {
+        const QColor c = px(p.x, p.y);
+        EXPECT_NEAR(c.red(), p.expected.red(), 40) << p.x << "," << p.y;
+        EXPECT_NEAR(c.green(), p.expected.green(), 40) << p.x << "," << p.y;
+        EXPECT_NEAR(c.blue(), p.expected.blue(), 40) << p.x << "," << p.y;
+    }
+    form->clear();
+    EXPECT_TRUE(form->drawnLines().empty());
+    EXPECT_TRUE(form->drawnBoxes().empty());
+}
+
+class ReportPdf : public testsupport::AppTest {};
+
+// Texts land where the form puts them: left edges, right edges, centres, offsets,
+// the character width and the wrapped lines, read back from the PDF.
+TEST_F(ReportPdf, TextPositionsInThePdf)
+{
+    auto form = report::Form::fromJson(kSmallForm);
+    form->item(QStringLiteral("左"))->setValue(QStringLiteral("左寄せ"));
+    form->item(QStringLiteral("右"))->setValue(QStringLiteral("右寄せ１２３"));
+    form->item(QStringLiteral("中"))->setValue(QStringLiteral("中央"));
+    form->item(QStringLiteral("隠"))->visible = false;
+    form->item(QStringLiteral("折"))->setValue(QStringLiteral("一二三四五六七八九十"));
+    form->item(QStringLiteral("明"))->setValue(QStringLiteral("明朝体"));
+    form->item(QStringLiteral("左"))->setFontName(QStringLiteral("ＭＳ 明朝"));
+    // Too long for its 20 mm box: narrowed to the fit width set for the item.
+    form->item(QStringLiteral("詰"))->setValue(QStringLiteral("一二三四五六七八九十"));
+    form->item(QStringLiteral("詰"))->setMember(report::MemberFitWidth, 180);
+    form->item(QStringLiteral("半"))->setValue(QStringLiteral("ABCD"));
+    form->item(QStringLiteral("半"))->setProperty(QStringLiteral("HenFontWidth"), 200);
+    form->setOffsets(500, 250);
+    form->setFont(300, 300, QStringLiteral("ＭＳ ゴシック"));
+    form->setAlignment(report::Align::Right);
+    form->drawText(0, 12000, 10000, 0, QStringLiteral("描画ABC"));
+
+    const QString pdf = path(QStringLiteral("positions.pdf"));
+    report::renderPdf(*form, pdf);
+    const auto words = pdfWords(pdf);
+    ASSERT_FALSE(words.empty());
+    const double tol = 0.6;  // points
+
+    const auto* fixed = findWord(words, QStringLiteral("固定文字"));
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_NEAR(fixed->xMin, toPoints(1000 + 500), tol);
+    EXPECT_NEAR(fixed->xMax - fixed->xMin, toPoints(4 * 250), tol);
+
+    const auto* left = findWord(words, QStringLiteral("左寄せ"));
+    ASSERT_NE(left, nullptr);
+    EXPECT_NEAR(left->xMax - left->xMin, toPoints(3 * 250), tol);
+    EXPECT_NEAR(left->xMin, toPoints(2000 + 500), tol);
+
+    const auto* right = findWord(words, QStringLiteral("右寄せ１２３"));
+    ASSERT_NE(right, nullptr);
+    EXPECT_NEAR(right->xMax, toPoints(8000 + 500), tol);
+
+    const auto* centre = findWord(words, QStringLiteral("中央"));
+    ASSERT_NE(centre, nullptr);
+    EXPECT_NEAR((centre->xMin + centre->xMax) / 2, toPoints(5000 + 500), tol);
+    // Vertically centred in its 5 mm box: the word sits below the box top.
+    EXPECT_GT(centre->yMin, toPoints(5000 + 250));
+    EXPECT_LT(centre->yMax, toPoints(5500 + 250));
+
+    EXPECT_EQ(findWord(words, QStringLiteral("見えない")), nullptr);
+
+    // Eight characters of 2.5 mm in a 20 mm box, the last two on a second line.
+    const auto* first = findWord(words, QStringLiteral("一二三四五六七八"));
+    const auto* second = findWord(words, QStringLiteral("九十"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_GT(second->yMin, first->yMin + toPoints(250));
+    EXPECT_NEAR(second->xMin, first->xMin, tol);
+
+    const auto* mincho = findWord(words, QStringLiteral("明朝体"));
+    ASSERT_NE(mincho, nullptr);
+    EXPECT_NEAR(mincho->xMax - mincho->xMin, toPoints(3 * 400), tol);
+
+    const auto* fitted = findWord(words, QStringLiteral("一二三四五六七八九十"));
+    ASSERT_NE(fitted, nullptr);
+    EXPECT_NEAR(fitted->xMax - fitted->xMin, toPoints(10 * 180), tol);
+    const auto* half = findWord(words, QStringLiteral("ABCD"));
+    ASSERT_NE(half, nullptr);
+    EXPECT_NEAR(half->xMax - half->xMin, toPoints(4 * 200), tol);
+
+    // A drawn text right-aligned with x 0: it ends at the box's right edge; half-width
+    // letters take half the width.
+    const auto* drawn = findWord(words, QStringLiteral("描画ABC"));
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_NEAR(drawn->xMax, toPoints(10000 + 500), tol);
+    EXPECT_NEAR(drawn->xMax - drawn->xMin, toPoints(2 * 300 + 3 * 150), tol);
+}
+
+// Zoom enlarges positions and sizes about the paper's corner; the page takes the paper.
+TEST_F(ReportPdf, ZoomAndPaper)
+{
+    report::Control c;
+    c.setOutputDevice(1);
+    const QString pdf = path(QStringLiteral("zoom.pdf"));
+    c.openPdf(pdf);
+    auto form = c.loadForm(sampleForm());
+    c.setPaper(QStringLiteral("A3"));
+    c.setZoom(141);
+    form->setOffsets(500, 500);
+    form->item(QStringLiteral("所在1"))->setValue(QStringLiteral("東京都千代田区"));
+    c.putPage(*form);
+    c.closePdf();
+    const auto words = pdfWords(pdf);
+    const auto* w = findWord(words, QStringLiteral("東京都千代田区"));
+    ASSERT_NE(w, nullptr);
+    const report::Item* item = form->item(QStringLiteral("所在1"));
+    EXPECT_NEAR(w->xMin, toPoints((item->box.x + 500) * 1.41), 0.8);
+    EXPECT_NEAR(w->xMax - w->xMin, toPoints(7 * 250 * 1.41), 0.8);
+    EXPECT_EQ(testsupport::pdfPageCount(pdf), 1);
+}
+
+// Preview pages replay the same drawing as direct painting.
+TEST(ReportPreview, PicturePageMatchesDirectDrawing)
+{
+    auto form = report::Form::load(sampleForm());
+    report::fillWithNames(*form);
+    form->setOffsets(500, 500);
+
+    report::Control c;
+    report::PreviewView view;
+    view.setOrientation(1);
+    view.startDoc();
+    c.setPaper(form->paper());
+    c.setOrientation(form->orientation());
+    c.setPreviewTarget(view.currentPageHandle());
+    c.putPage(*form);
+    view.endDoc();
+    ASSERT_EQ(view.pageCount(), 1);
+
+    const QImage fromPicture = view.renderPage(1, 4.0);
+    const QImage direct = report::renderImage(*form, 4.0);
+    ASSERT_EQ(fromPicture.size(), direct.size());
+    long differing = 0, inked = 0;
+    for (int y = 0; y < direct.height(); ++y)
+        for (int x = 0; x < direct.width(); ++x) {
+            const int a = qGray(direct.pixel(x, y));
+            const int b = qGray(fromPicture.pixel(x, y));
+            if (a < 128) ++inked;
+            if (std::abs(a - b) > 96) ++differing;
+        }
+    EXPECT_GT(inked, 5000);
+    EXPECT_LT(differing, inked / 50);
+}
+
+TEST(ReportPreview, PageAndZoomLimits)
+{
+    report::PreviewView view;
+    view.startDoc();
+    view.newPage();
+    view.endDoc();
+    EXPECT_EQ(view.pageCount(), 2);
+    view.setPreviewPage(2);
+    EXPECT_EQ(view.previewPage(), 2);
+    EXPECT_THROW(view.setPreviewPage(3), vb::Error);
+    EXPECT_THROW(view.setZoom(report::PreviewView::kMaxZoom + 1), vb::Error);
+    view.setZoom(150);
+    EXPECT_EQ(view.zoomMode(), report::PreviewView::ZoomPercent);
+    EXPECT_EQ(view.zoom(), 150);
+}
+
+}  // namespace

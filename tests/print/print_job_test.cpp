@@ -1,0 +1,312 @@
+#include "pdf_text.h"
+#include "print_fixture.h"
+
+#include "common/paper_settings.h"
+#include "common/runtime_state.h"
+#include "common/settings_files.h"
+#include "fs/shell.h"
+#include "text/cp932.h"
+#include "vb/error.h"
+#include "print/kl_Ctl.h"
+#include "print/kl_Preview.h"
+#include "report/preview_view.h"
+#include "ui/message.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+using testsupport::findWord;
+using testsupport::pdfWords;
+using testsupport::toPoints;
+using namespace MduPrint_V7;
+
+// The first page of a job starts the preview document; later pages, and pages of a
+// job begun while the preview holds two or more pages, are added.
+TEST_F(PrintTest, PreviewPagesStartOrAppend)
+{
+    struct Case {
+        int leftover;  // pages of an earlier preview job still loaded
+        int pages;
+        int expected;
+    };
+    const Case cases[] = {{0, 3, 3}, {2, 1, 3}, {3, 2, 5}, {1, 1, 1}, {1, 2, 2}};
+    for (const Case& c : cases) {
+        if (c.leftover > 0) {
+            BeginPrint(kPreview);
+            for (int i = 0; i < c.leftover; ++i) printPage(kPreview, QStringLiteral("前%1").arg(i + 1));
+        }
+        BeginPrint(kPreview);
+        EXPECT_TRUE(FirstPagePending());
+        for (int i = 0; i < c.pages; ++i) printPage(kPreview, QString::number(i + 1));
+        EXPECT_FALSE(FirstPagePending());
+        ASSERT_NE(kl_Preview::Loaded(), nullptr);
+        EXPECT_EQ(kl_Preview::Loaded()->VsP->pageCount(), c.expected) << c.leftover << " + " << c.pages;
+        AbandonPrint();
+        EXPECT_EQ(kl_Preview::Loaded(), nullptr);
+    }
+}
+
+// EndPrint of a preview shows the window modally with the page row reset, and
+// unloads everything once the user closes it.
+TEST_F(PrintTest, PreviewEndShowsWindowModally)
+{
+    BeginPrint(kPreview);
+    for (int i = 1; i <= 3; ++i) printPage(kPreview, QString::number(i));
+    QString seenPage, seenMax, seenPaper;
+    bool nextEnabled = false, shownModal = false;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<kl_Preview*>(QApplication::activeModalWidget());
+        if (!w) return;
+        shownModal = true;
+        seenPage = w->lblPage->text();
+        seenMax = w->lblMaxPage->text();
+        seenPaper = w->LblPaperInfo->text();
+        nextEnabled = w->Command2->isEnabled();
+        w->cmdClose->click();
+    });
+    EndPrint(kPreview);
+    EXPECT_TRUE(shownModal);
+    EXPECT_EQ(seenPage, QStringLiteral("1"));
+    EXPECT_EQ(seenMax, QStringLiteral("3"));
+    EXPECT_EQ(seenPaper, QStringLiteral("A4 横"));
+    EXPECT_TRUE(nextEnabled);
+    EXPECT_EQ(kl_Preview::Loaded(), nullptr);
+    EXPECT_EQ(kl_Ctl::Loaded(), nullptr);
+}
+
+TEST_F(PrintTest, ZoomTable)
+{
+    struct Case {
+        const char* paper;
+        const char* storedZoom;
+        const char* expectPaper;
+        int loaded;  // LoadPaperSettings
+        int scaled;  // GetPaperScale
+    };
+    const Case cases[] = {
+        {"A3", "50", "A3", 50, 70},     {"B4", "400", "B4", 400, 488}, {"A4", "250", "A4", 250, 250},
+        {"B4", "100", "B4", 100, 122},  {"A3", "100", "A3", 100, 141}, {"B4", "75", "B4", 75, 92},
+        {"B4", "125", "B4", 125, 152},  {"A3", "150", "A3", 150, 212}, {"b4", "100", "b4", 100, 100},
+        {"", "49", "A4", 100, 100},     {"A4", "401", "A4", 100, 100}, {"A4", "100.5", "A4", 100, 100},
+        {"A4", "101.5", "A4", 102, 102}, {"", "", "A4", 100, 100},     {"A4", "99999", "A4", 100, 100},
+    };
+    for (const Case& c : cases) {
+        writeKelst(QStringLiteral("PaperSize"), QStringLiteral("kl_test"),
+                               QString::fromUtf8(c.paper));
+        writeKelst(QStringLiteral("PaperScale"), QStringLiteral("kl_test"),
+                               QString::fromUtf8(c.storedZoom));
+        QString paper;
+        std::int16_t zoom = 0;
+        double x = 9, y = 9;
+        ZkGlobal::LoadPaperSettings(QStringLiteral("kl_test"), paper, zoom, x, y);
+        EXPECT_EQ(paper, QString::fromUtf8(c.expectPaper)) << c.paper << " " << c.storedZoom;
+        EXPECT_EQ(zoom, c.loaded) << c.paper << " " << c.storedZoom;
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
+        ZkGlobal::GetPaperScale(QStringLiteral("kl_test"), paper, zoom);
+        EXPECT_EQ(zoom, c.scaled) << c.paper << " " << c.storedZoom;
+    }
+}
+
+// One shift pair for every report; paper and zoom per report key; the section and
+// key names are matched without regard to case.
+TEST_F(PrintTest, PaperSettingsSaveAndShareTheShift)
+{
+    ZkGlobal::SavePaperSettings(QStringLiteral("kl_a"), QStringLiteral("B4"), 90, -5, 2.5);
+    ZkGlobal::SavePaperSettings(QStringLiteral("kl_b"), QStringLiteral("A3"), 120, 3, -1);
+    QString paper;
+    std::int16_t zoom = 0;
+    double x = 0, y = 0;
+    ZkGlobal::LoadPaperSettings(QStringLiteral("KL_A"), paper, zoom, x, y);
+    EXPECT_EQ(paper, QStringLiteral("B4"));
+    EXPECT_EQ(zoom, 90);
+    EXPECT_EQ(x, 3);
+    EXPECT_EQ(y, -1);
+    const QString ini = text::fromCp932(testsupport::readBytes(path(QStringLiteral("Kelst.ini"))));
+    EXPECT_TRUE(ini.contains(QStringLiteral("[PaperXidou]\r\n=3\r\n"))) << ini.toStdString();
+    EXPECT_TRUE(ini.contains(QStringLiteral("kl_b=A3\r\n")));
+}
+
+// The shift moves the page: −5 mm and 2.5 mm with 500, 500 give 0 and 750, and the
+// texts move with it in the PDF.
+TEST_F(PrintTest, PrintShiftMovesThePage)
+{
+    ZkGlobal::SavePaperSettings(QStringLiteral("kl_x"), QStringLiteral("A4"), 100, -5, 2.5);
+    kelst::State().PdfOutputPath = path(QStringLiteral("shift.pdf"));
+    BeginPrint(kPdf);
+    auto f = LoadPageForm(QStringLiteral("sample"), kPdf);
+    ASSERT_TRUE(f);
+    SetupPage(kl_Ctl::Load().CrDraw1, *f, QStringLiteral("A4"), QStringLiteral("横"), 500, 500, 0, true, kPdf, 100);
+    EXPECT_EQ(f->leftOffset(), 0);
+    EXPECT_EQ(f->topOffset(), 750);
+    f->item(QStringLiteral("所在1"))->setValue(QStringLiteral("移動"));
+    const report::Item item = *f->item(QStringLiteral("所在1"));
+    NextPage(*f, kPdf);
+    ui::script::answer(ui::vbNo);
+    EndPrint(kPdf);
+    const auto words = pdfWords(kelst::State().PdfOutputPath);
+    const auto* w = findWord(words, QStringLiteral("移動"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_NEAR(w->xMin, toPoints(item.box.x + 0), 0.6);
+    EXPECT_GT(w->yMin, toPoints(item.box.y + 750));
+}
+
+TEST_F(PrintTest, PdfJobAndTheOpenQuestion)
+{
+    struct Case {
+        int answer;
+        bool opened;
+    };
+    for (const Case c : {Case{ui::vbNo, false}, Case{ui::vbYes, true}}) {
+        ui::script::reset();
+        const QString pdf = path(QStringLiteral("一覧 %1.pdf").arg(c.answer));
+        kelst::State().PdfOutputPath = pdf;
+        QString openedPath;
+        int opened = 0;
+        fs::setShellHook([&](fs::ShellVerb verb, const QUrl& target) {
+            if (verb == fs::ShellVerb::Open) {
+                openedPath = target.toLocalFile();
+                ++opened;
+            }
+            return true;
+        });
+        BeginPrint(kPdf);
+        printPage(kPdf, QStringLiteral("１頁"));
+        printPage(kPdf, QStringLiteral("２頁"));
+        ui::script::answer(c.answer);
+        EndPrint(kPdf);
+        fs::setShellHook({});
+
+        ASSERT_EQ(ui::script::shown().size(), 1u);
+        const ui::Shown& box = ui::script::shown()[0];
+        EXPECT_EQ(box.prompt, QStringLiteral("「") + pdf +
+                                  QStringLiteral("」\r\n\r\nＰＤＦファイルを作成しました。\r\n\r\nこのまま、PDFファイルを開きますか？"
+                                                 "\r\n※ＡＤＯＢＥ ＲＥＡＤＥＲ必須\r\n\r\n"));
+        EXPECT_EQ(box.buttons, ui::vbYesNo + ui::vbDefaultButton2);
+        EXPECT_EQ(box.title, QStringLiteral("kelst"));
+        EXPECT_EQ(openedPath, c.opened ? pdf : QString());
+        EXPECT_EQ(opened, c.opened ? 1 : 0);
+
+        EXPECT_EQ(testsupport::pdfPageCount(pdf), 2);
+        const auto words = pdfWords(pdf);
+        ASSERT_NE(findWord(words, QStringLiteral("１頁"), 1), nullptr);
+        ASSERT_NE(findWord(words, QStringLiteral("２頁"), 2), nullptr);
+        EXPECT_EQ(findWord(words, QStringLiteral("２頁"), 1), nullptr);
+        // Right-aligned page number ends at its item's right edge (21500 + 1600 + offset).
+        EXPECT_NEAR(findWord(words, QStringLiteral("１頁"))->xMax, toPoints(23100 + 500), 0.6);
+        EXPECT_EQ(kl_Ctl::Loaded(), nullptr);
+    }
+}
+
+TEST_F(PrintTest, PdfJobWithoutPathAsksNothing)
+{
+    kelst::State().PdfOutputPath.clear();
+    EXPECT_THROW(BeginPrint(kPdf), vb::Error);
+    AbandonPrint();
+    EXPECT_TRUE(ui::script::shown().empty());
+}
+
+// Alignment 0 or 4 keeps the alignment of the previous text; a new page starts left.
+TEST_F(PrintTest, AlignmentCarriesOver)
+{
+    kelst::State().PdfOutputPath = path(QStringLiteral("align.pdf"));
+    BeginPrint(kPdf);
+    auto f = LoadPageForm(QStringLiteral("sample"), kPdf);
+    ASSERT_TRUE(f);
+    SetupPage(kl_Ctl::Load().CrDraw1, *f, QStringLiteral("A4"), QStringLiteral("横"), 500, 500, 0, true, kPdf, 100);
+    struct Step {
+        std::int16_t alignment;
+        report::Align expected;
+    };
+    const Step steps[] = {{0, report::Align::Left},  {2, report::Align::Right}, {0, report::Align::Right},
+                          {4, report::Align::Right}, {3, report::Align::Center}, {7, report::Align::Center},
+                          {1, report::Align::Left},  {4, report::Align::Left}};
+    for (const Step& s : steps) PrintAlignedText(*f, 0, 1000, 5000, 1, s.alignment, QStringLiteral("x"));
+    ASSERT_EQ(f->drawnTexts().size(), std::size(steps));
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        EXPECT_EQ(f->drawnTexts()[i].align, steps[i].expected) << i;
+        EXPECT_EQ(f->drawnTexts()[i].h, 0);
+    }
+    PrintAlignedText(*f, 0, 1000, 5000, 1, 2, QStringLiteral("x"));
+    NextPage(*f, kPdf);
+    f = LoadPageForm(QStringLiteral("sample"), kPdf);
+    SetupPage(kl_Ctl::Load().CrDraw1, *f, QStringLiteral("A4"), QStringLiteral("横"), 500, 500, 0, true, kPdf, 100);
+    PrintAlignedText(*f, 0, 1000, 5000, 1, 0, QStringLiteral("x"));
+    EXPECT_EQ(f->drawnTexts().back().align, report::Align::Left);
+    QString name = QStringLiteral("Arial");
+    SetFont(*f, 250.4, 280, name);
+    EXPECT_EQ(name, QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_EQ(f->font().width, 250);
+    EXPECT_EQ(f->font().height, 280);
+    SetFont(*f, 250.5, 251.5, name);  // halves to the even number
+    EXPECT_EQ(f->font().width, 250);
+    EXPECT_EQ(f->font().height, 252);
+}
+
+// An orientation other than 縦 and 横 keeps the one the page had; an unknown paper is
+// handed on as given and the preview keeps its paper.
+TEST_F(PrintTest, UnknownOrientationAndPaperAreKept)
+{
+    BeginPrint(kPreview);
+    report::Control& c = kl_Ctl::Load().CrDraw1;
+    printPage(kPreview, QStringLiteral("1"), QStringLiteral("A3"), QStringLiteral("横"), QStringLiteral("tate"));
+    EXPECT_EQ(c.orientation(), report::Orientation::Landscape);
+    printPage(kPreview, QStringLiteral("2"), QStringLiteral("B5"), QStringLiteral("斜め"), QStringLiteral("tate"));
+    EXPECT_EQ(c.orientation(), report::Orientation::Portrait);  // as the form file has it
+    EXPECT_EQ(c.paper(), QStringLiteral("B5"));
+    printPage(kPreview, QStringLiteral("3"), QStringLiteral("B4"), QStringLiteral(""), QStringLiteral("sample"));
+    EXPECT_EQ(c.orientation(), report::Orientation::Landscape);  // the sample form is landscape
+
+    const report::PreviewView& vsp = *kl_Preview::Loaded()->VsP;
+    ASSERT_EQ(vsp.pageCount(), 3);
+    EXPECT_EQ(vsp.page(1).paper, QStringLiteral("A3"));
+    EXPECT_EQ(vsp.page(1).orientation, report::Orientation::Landscape);
+    EXPECT_EQ(vsp.page(2).paper, QStringLiteral("A3"));
+    EXPECT_EQ(vsp.page(2).orientation, report::Orientation::Portrait);
+    EXPECT_EQ(vsp.page(3).paper, QStringLiteral("B4"));
+    EXPECT_EQ(vsp.page(3).width, 36400);
+}
+
+// A missing form file abandons the job: nothing stays loaded, a PDF begun is not
+// left half written, and the user is told which form is missing.
+TEST_F(PrintTest, MissingFormEndsTheJobCleanly)
+{
+    for (const PrintKind kind : {kPdf, kPreview}) {
+        ui::script::reset();
+        kelst::State().PdfOutputPath = path(QStringLiteral("missing.pdf"));
+        BeginPrint(kind);
+        printPage(kind, QStringLiteral("1"));
+        auto f = LoadPageForm(QStringLiteral("kl_99"), kind);
+        EXPECT_EQ(f, nullptr);
+        EXPECT_EQ(kl_Ctl::Loaded(), nullptr);
+        EXPECT_EQ(kl_Preview::Loaded(), nullptr);
+        EXPECT_FALSE(QFileInfo::exists(kelst::State().PdfOutputPath));
+        ASSERT_EQ(ui::script::shown().size(), 1u);
+        EXPECT_TRUE(ui::script::shown()[0].prompt.contains(QStringLiteral("kl_99.crf")));
+        EXPECT_EQ(ui::script::shown()[0].buttons, ui::vbExclamation);
+    }
+}
+
+// Any kind other than preview and PDF prints and ends the printer job.
+TEST_F(PrintTest, OtherKindsPrint)
+{
+    const QString out = path(QStringLiteral("printer.pdf"));
+    report::Control::setPrintToFile(out);
+    BeginPrint(3);
+    printPage(3, QStringLiteral("印刷"));
+    printPage(3, QStringLiteral("二枚目"));
+    EndPrint(3);
+    report::Control::setPrintToFile(QString());
+    EXPECT_TRUE(ui::script::shown().empty());
+    EXPECT_EQ(testsupport::pdfPageCount(out), 2);
+    EXPECT_NE(findWord(pdfWords(out), QStringLiteral("二枚目"), 2), nullptr);
+    EXPECT_EQ(kl_Ctl::Loaded(), nullptr);
+}
+
+}  // namespace

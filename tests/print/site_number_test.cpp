@@ -1,0 +1,119 @@
+#include "print_fixture.h"
+
+#include "print/kl_print.h"
+#include "report/form.h"
+
+namespace {
+
+std::unique_ptr<report::Form> siteForm()
+{
+    return report::Form::fromJson(R"({"items": [
+        {"name": "宅地1", "x": 0, "y": 0, "w": 1000, "h": 300, "value": "元1"},
+        {"name": "宅地2", "x": 0, "y": 0, "w": 1000, "h": 300, "value": "元2"},
+        {"name": "宅地3", "x": 0, "y": 0, "w": 1000, "h": 300, "value": "元3"},
+        {"name": "宅地4", "x": 0, "y": 0, "w": 1000, "h": 300, "value": "元4"}]})");
+}
+
+TEST(SiteNumberItems, ItemsByCase)
+{
+    struct Case {
+        const char* text;
+        double first, second;
+        const char* items[4];  // 宅地1..4 afterwards
+    };
+    const Case cases[] = {
+        {"中央", 12, 3, {"中央", "12", " － 3", "元4"}},
+        {"", 0, 3, {"元1", "元2", "元3", "３"}},
+        {"", 12, 3, {"元1", "元2", "元3", "12 － 3"}},
+        {"中央", 0, 0, {"中央", "元2", "元3", "元4"}},
+        {"中央 ", 12, 0, {"中央 ", "12", "元3", "元4"}},
+        {"  ", 0, 4, {"元1", "元2", "元3", "４"}},  // blanks count as no text
+        {"", 5, 0, {"", "5", "元3", "元4"}},
+    };
+    for (const Case& c : cases) {
+        auto form = siteForm();
+        QString text = QString::fromUtf8(c.text);
+        double a = c.first, b = c.second;
+        kl_print::SetSiteNumberItems(*form, text, a, b);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(form->item(QStringLiteral("宅地%1").arg(i + 1))->value(), QString::fromUtf8(c.items[i]))
+                << c.text << " " << c.first << " " << c.second << " item " << i + 1;
+    }
+    // A form without the items is left as it is.
+    auto bare = report::Form::fromJson("{}");
+    QString text = QStringLiteral("中央");
+    double a = 1, b = 2;
+    kl_print::SetSiteNumberItems(*bare, text, a, b);
+    EXPECT_TRUE(bare->items().empty());
+}
+
+struct Drawn {
+    int x, y, w;
+    report::Align align;
+    const char* text;
+};
+
+void expectDrawn(const report::Form& form, const std::vector<Drawn>& expected, const std::string& label)
+{
+    ASSERT_EQ(form.drawnTexts().size(), expected.size()) << label;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const report::TextBox& t = form.drawnTexts()[i];
+        const Drawn& e = expected[i];
+        EXPECT_EQ(t.x, e.x) << label << " #" << i;
+        EXPECT_EQ(t.y, e.y) << label << " #" << i;
+        EXPECT_EQ(t.w, e.w) << label << " #" << i;
+        EXPECT_EQ(t.align, e.align) << label << " #" << i;
+        EXPECT_EQ(t.text, QString::fromUtf8(e.text)) << label << " #" << i;
+    }
+}
+
+TEST(SiteNumberCells, Layouts)
+{
+    using A = report::Align;
+    const int x = 1000, y = 2000;
+    const QString longText = QStringLiteral("あいうえおかきくけこさし");  // 24 bytes
+    struct Case {
+        const char* label;
+        int layout;  // 0 cell, 1 rank, 2 block
+        QString text;
+        double first, second;
+        std::int16_t centre;
+        std::vector<Drawn> expected;
+    };
+    const std::vector<Case> cases = {
+        {"all three", 0, QStringLiteral("中央"), 12, 3, 0,
+         {{x, y + 250, 3500, A::Left, "中央"}, {0, y + 650, x + 1000, A::Right, "12"},
+          {0, y + 650, x + 2300, A::Right, " － 3"}}},
+        {"second alone", 0, QString(), 0, 45, 0, {{x, y + 500, 3500, A::Left, "４５"}}},
+        {"text alone centred", 0, QStringLiteral("中央"), 0, 0, -1, {{x, y + 500, 3500, A::Left, "中央"}}},
+        {"text alone", 0, QStringLiteral("中央"), 0, 0, 0, {{x, y + 250, 3500, A::Left, "中央"}}},
+        {"long text alone", 0, longText, 0, 0, 0,
+         {{x, y + 250, 3500, A::Left, "あいうえおかきくけこ\r\nさし"}}},
+        {"long text with numbers", 0, longText, 7, 8, 0,
+         {{x, y + 250, 3500, A::Left, "あいうえおかきくけこさし"}, {0, y + 650, x + 1000, A::Right, "7"},
+          {0, y + 650, x + 2300, A::Right, " － 8"}}},
+        {"text and first", 0, QStringLiteral("中央"), 12, 0, -1,
+         {{x, y + 250, 3500, A::Left, "中央"}, {0, y + 650, x + 1000, A::Right, "12"}}},
+        {"rank all three", 1, QStringLiteral("中央"), 12, 3, 0,
+         {{x, y + 150, 3500, A::Left, "中央"}, {0, y + 500, x + 1200, A::Right, "12"},
+          {0, y + 500, x + 2600, A::Right, " － 3"}}},
+        {"rank second alone", 1, QString(), 0, 45, 0, {{x, y + 300, 3500, A::Left, "４５"}}},
+        {"rank text alone", 1, QStringLiteral("中央"), 0, 0, 0, {{x, y + 250, 3500, A::Left, "中央"}}},
+        {"rank long", 1, longText, 0, 9, 0,
+         {{x, y + 150, 3700, A::Left, "あいうえおかきくけこ\r\nさし"}, {0, y + 500, x + 2600, A::Right, " － 9"}}},
+        {"block text alone", 2, QStringLiteral("中央"), 0, 0, 0, {{x, y + 300, 3500, A::Left, "中央"}}},
+        {"block long", 2, longText, 0, 0, 0, {{x, y + 150, 3700, A::Left, "あいうえおかきくけこ\r\nさし"}}},
+    };
+    for (const Case& c : cases) {
+        auto form = report::Form::fromJson("{}");
+        if (c.layout == 0)
+            kl_print::PrintSiteNumberCell(*form, x, y, c.text, c.first, c.second, vb::Variant(), c.centre);
+        else if (c.layout == 1)
+            kl_print::PrintSiteNumberCellRank(*form, x, y, c.text, c.first, c.second);
+        else
+            kl_print::PrintSiteNumberCellBlock(*form, x, y, c.text, c.first, c.second);
+        expectDrawn(*form, c.expected, c.label);
+    }
+}
+
+}  // namespace
