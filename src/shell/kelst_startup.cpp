@@ -8,6 +8,7 @@
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
 #include "fs/path.h"
+#include "shell/MDI.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_st.h"
 #include "ui/message.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QStringList>
 
 namespace kelst {
@@ -75,6 +77,21 @@ QString targetFolderOf(const QString& setName)
 }
 
 }  // namespace
+
+void Main()
+{
+    kl_st& splash = kl_st::instance();
+    splash.show();
+    splash.repaint();
+    DAV_EVI::LoadFolderSettings();
+    PrepareDataFolders();
+    splash.close();
+    // Shift counts at the moment the splash has closed, not before.
+    const bool maximise = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    auto* frame = new MDI;
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->Disp(maximise);
+}
 
 QString ProgramStamp()
 {

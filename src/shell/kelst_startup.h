@@ -8,6 +8,11 @@ class kl_st;
 
 namespace kelst {
 
+// The program's start: the splash, the configured folders, their preparation, then
+// the main frame (maximised when Shift is held as the splash closes). The frame
+// deletes itself when it closes.
+void Main();
+
 // The program's twelve-digit stamp ("202500110001").
 QString ProgramStamp();
 

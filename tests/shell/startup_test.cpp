@@ -1,5 +1,9 @@
 #include "shell/kelst_startup.h"
 #include "shell/kl_st.h"
+#include "shell/MDI.h"
+
+#include <QCoreApplication>
+#include <QPointer>
 
 #include "common/folder_settings.h"
 #include "common/runtime_state.h"
@@ -195,6 +199,39 @@ TEST_F(StartupTest, PreparationTwiceFindsEverythingCurrent)
     EXPECT_TRUE(ui::script::shown().empty());
     EXPECT_EQ(content("MST/mst1_001.MDB"), QByteArray("edited by the user"));
     EXPECT_TRUE(exists("DATA/0001/a.txt"));  // the purge ran once already
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartupTest, StartOnAnEmptyApplicationFolder)
+{
+    shipSets();
+    std::vector<int> listOpened;
+    MDI::SetFileListOpener([&](MDI&, int number) { listOpened.push_back(number); });
+    MDI::SetCommandLine(QString());
+    kelst::Main();
+    MDI* frame = MDI::instance();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->isMaximized());  // no WindowPos.ini yet
+    EXPECT_FALSE(kl_st::instance().isVisible());
+    EXPECT_EQ(listOpened, std::vector<int>{0});
+    EXPECT_TRUE(ui::script::shown().empty());
+    for (const char* sub : {"DATA", "MST", "BUN", "CODE", "MST_KAN"}) EXPECT_TRUE(QFileInfo(path(sub)).isDir()) << sub;
+    EXPECT_FALSE(exists("SETFOLDER.Ini"));
+    EXPECT_EQ(ini("MST", "ﾊﾞｰｼﾞｮﾝ", "Mst"), QStringLiteral("202500110001"));
+    EXPECT_EQ(ini("CODE", "ﾊﾞｰｼﾞｮﾝ", "Code"), QStringLiteral("202500110001"));
+    EXPECT_EQ(ini("BUN", "ﾊﾞｰｼﾞｮﾝ", "Bun"), QStringLiteral("202500110001"));
+    EXPECT_EQ(ini("DATA", "ﾊﾞｰｼﾞｮﾝ", "Data"), QStringLiteral("20220111"));
+    EXPECT_TRUE(exists("MST/mst1_001.MDB"));
+    frame->SetDispCloseMsg(false);
+    QPointer<MDI> watch(frame);
+    frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());
+    MDI::SetFileListOpener({});
 }
 
 }  // namespace
