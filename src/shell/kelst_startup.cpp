@@ -67,6 +67,16 @@ const Threshold kThresholds[] = {
     {u"Mst", u"202500070030", {u"mst1_027.mdb"}},
 };
 
+// The names of the .MDB files of a set folder, by name.
+QStringList sourceDatabases(const QString& folder)
+{
+    QStringList files;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (ZkGlobal::GetFileExtension(f.fileName()).toUpper() == u"MDB") files << f.fileName();
+    }
+    return files;
+}
+
 QString targetFolderOf(const QString& setName)
 {
     const QString set = setName.toLower();
@@ -161,6 +171,9 @@ int InstallMasterFolder(const QString& kihonFolder, const QString& setName, kl_s
                    ui::vbExclamation);
         return 0;
     }
+    // A set without database files (its files not yet built) has nothing to replace
+    // the obsolete files with: nothing is deleted and nothing stamped.
+    if (sourceDatabases(source).isEmpty()) return -1;
     const QString stampFile = fs::resolve(ZkGlobal::AddTrailingBackslash(target) + QStringLiteral("ZkSystem.ini"));
     QString installed;
     if (ZkGlobal::FileExists(stampFile)) {
@@ -200,11 +213,8 @@ int InstallMasterFolder(const QString& kihonFolder, const QString& setName, kl_s
 
 QStringList CopyMasterFiles(const QString& sourceFolder, const QString& targetFolder, kl_st* progress)
 {
-    QDir source(sourceFolder);
-    QStringList files;
-    for (const QFileInfo& f : source.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (ZkGlobal::GetFileExtension(f.fileName()).toUpper() == u"MDB") files << f.fileName();
-    }
+    const QDir source(sourceFolder);
+    const QStringList files = sourceDatabases(sourceFolder);
     QStringList failed;
     const int n = static_cast<int>(files.size());
     for (int i = 0; i < n; ++i) {

@@ -188,6 +188,17 @@ TEST_F(StartupTest, AFileThatCannotBeCopiedIsReportedAndTheSetNotStamped)
     EXPECT_TRUE(exists("MST/mst1_009.MDB"));
 }
 
+TEST_F(StartupTest, ASetWithoutDatabaseFilesDeletesAndStampsNothing)
+{
+    put("Kihon/Code/code_001.tsv", "rows not yet built");
+    put("CODE/code_001.MDB", "installed");
+    ZkGlobal::WriteIniString("ﾊﾞｰｼﾞｮﾝ", "Code", path("CODE/ZkSystem.ini"), "201000010001");
+    EXPECT_EQ(kelst::InstallMasterFolder(path("Kihon"), "Code", nullptr), -1);
+    EXPECT_EQ(content("CODE/code_001.MDB"), QByteArray("installed"));
+    EXPECT_EQ(ini("CODE", "ﾊﾞｰｼﾞｮﾝ", "Code"), QStringLiteral("201000010001"));
+    EXPECT_TRUE(ui::script::shown().empty());
+}
+
 TEST_F(StartupTest, PreparationTwiceFindsEverythingCurrent)
 {
     shipSets();
