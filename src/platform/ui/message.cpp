@@ -1,5 +1,8 @@
 #include "ui/message.h"
 
+#include "ui/file_dialog.h"
+#include "ui/input_method.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QInputDialog>
@@ -158,6 +161,8 @@ void reset()
     state().answers.clear();
     state().texts.clear();
     state().shown.clear();
+    resetDialogs();
+    resetInputMethodLog();
 }
 void answer(int result) { state().answers.push_back(result); }
 void answerText(const QString& text, bool ok) { state().texts.emplace_back(text, ok); }

@@ -1,0 +1,54 @@
+#pragma once
+// Opening, closing, compacting and rebuilding the system's database files. Every
+// open is exclusive; a file the engine reports as damaged or unrecognised is
+// compacted and opened again. A database slot is the caller's handle that holds an
+// open database or nothing.
+
+#include "jet/jet.h"
+#include "vb/variant.h"
+
+#include <QString>
+
+namespace DAV_EVI {
+
+// Opens the file exclusively into the slot: -1 when it is open there; 0 when not,
+// after the fatal-error box showed the engine's error (the slot keeps what it held).
+// The third argument of some callers is accepted and not used.
+int OpenDatabase(jet::DatabasePtr& slot, const QString& path, const vb::Variant& unused = vb::Variant());
+
+// Closes the slot's database; always -1, the slot is empty afterwards.
+int CloseDatabase(jet::DatabasePtr& slot);
+
+// Closes what the slot holds, ignoring every error, and empties it.
+void CloseObjectQuietly(jet::DatabasePtr& slot);
+void CloseObjectQuietly(jet::RecordsetPtr& slot);
+
+// 0 when the file is missing, opens without a password, or is held by another
+// program (it is then reported as in use when opened); -1 when the trial open fails
+// for another reason (a password, damage, a foreign format).
+int IsPasswordProtected(const QString& path);
+
+// Compacts a ".MDB" file in place: into the first free <name>.000, .001 …, then
+// an atomic replace of the original. -1 when done; 0 when not, the original untouched.
+int CompactDatabase(const QString& path);
+int CompactDatabaseFile(const QString& path);
+
+// Rebuilds folder/fileName table by table into a fresh file, through the backup
+// "bak_<fileName>". -1 when rebuilt; 0 when an argument is empty, the file is
+// missing or an earlier backup is still there. A failure part-way removes the
+// half-built file, puts the original back and raises the engine's error.
+int RebuildDatabase(const QString& folder, const QString& fileName, const vb::Variant& unused = vb::Variant());
+
+// The database password of protected files: key Password of section Database in
+// ZkSystem.ini of the application folder ("" by default).
+QString DatabasePassword();
+
+}  // namespace DAV_EVI
+
+namespace MduDBCom {
+
+// The worker of DAV_EVI::CloseDatabase.
+void CloseDatabaseQuietly(jet::DatabasePtr& slot);
+void CloseRecordset(jet::RecordsetPtr& slot);
+
+}  // namespace MduDBCom

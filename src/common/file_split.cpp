@@ -1,0 +1,159 @@
+#include "common/file_split.h"
+
+#include "common/file_operations.h"
+#include "common/paths.h"
+#include "fs/path.h"
+#include "vb/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <cmath>
+#include <vector>
+
+namespace ZkGlobal {
+
+namespace {
+
+constexpr qint64 kBlock = 10000;
+
+bool endsWithSeparator(const QString& path) { return path.endsWith(u'\\') || path.endsWith(u'/'); }
+
+// The base of a piece or source name: the name up to its first full stop.
+QString baseOf(const QString& path)
+{
+    QString name = fs::toNative(path);
+    name = name.mid(name.lastIndexOf(fs::separator()) + 1);
+    const qsizetype dot = name.indexOf(u'.');
+    return dot >= 0 ? name.left(dot) : name;
+}
+
+QString pieceName(const QString& base, int index)
+{
+    return base + u'.' + QStringLiteral("%1").arg(index, 3, 10, QLatin1Char('0'));
+}
+
+// A piece on disk, found without regard to letter case.
+QString piecePath(const QString& folder, const QString& base, int index)
+{
+    return fs::resolve(fs::join(folder, pieceName(base, index)));
+}
+
+bool isFile(const QString& path) { return QFileInfo(path).isFile(); }
+
+// Old pieces and an old target go to the trash without a question.
+void discard(const QString& path)
+{
+    MduFileOperation::DeleteFiles(path, MduFileOperation::FlagAllowUndo | MduFileOperation::FlagNoConfirmation);
+}
+
+[[noreturn]] void raise(long number, const QString& what, const QString& path)
+{
+    throw vb::Error(number, what + QStringLiteral(": ") + path);
+}
+
+// Removes pieces of base numbered from `from` on, whatever the width of their number.
+void removePiecesFrom(const QString& folder, const QString& base, int from)
+{
+    const QRegularExpression re(QStringLiteral("^") + QRegularExpression::escape(base) + QStringLiteral("\\.(\\d{3,})$"),
+                                QRegularExpression::CaseInsensitiveOption);
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = re.match(name);
+        if (m.hasMatch() && m.captured(1).toLongLong() >= from) discard(dir.filePath(name));
+    }
+}
+
+}  // namespace
+
+vb::Variant SplitFile(const QString& sourcePath, QString& targetFolder, std::int16_t& mode, double& pieceSize,
+                      std::int32_t& pieceCount)
+{
+    if (ZkGlobal::IsExistingFile(sourcePath) != -1) return vb::Variant(std::int16_t(-1));
+    const QString source = fs::resolve(sourcePath);
+    const qint64 length = QFileInfo(source).size();
+    if (ZkGlobal::IsDirectory(targetFolder) != -1) return vb::Variant(std::int16_t(-2));
+    if (mode == 0) mode = 1;
+    if (mode == 2 && pieceSize == 0) return vb::Variant(std::int16_t(-3));
+    if (mode == 2 && pieceSize > static_cast<double>(length)) {
+        pieceCount = 1;
+        return vb::Variant(std::int16_t(-4));
+    }
+    if (mode == 1) pieceSize = std::floor(static_cast<double>(length) / 2);
+    if (!endsWithSeparator(targetFolder)) targetFolder += fs::separator();
+    const QString folder = fs::resolve(targetFolder);
+    const QString base = baseOf(source);
+
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) raise(vb::err::PathFileAccess, QStringLiteral("ファイルを開けません"), source);
+    int index = 0;
+    auto openPiece = [&](QFile& piece) {
+        const QString p = piecePath(folder, base, index);
+        if (isFile(p)) discard(p);
+        piece.setFileName(p);
+        if (!piece.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            raise(vb::err::PathFileAccess, QStringLiteral("分割ファイルを作成できません"), p);
+    };
+    QFile piece;
+    openPiece(piece);
+    std::vector<char> block(kBlock);
+    qint64 held = 0;
+    for (qint64 at = 0; at < length; at += kBlock) {
+        if (static_cast<double>(held) + 1 > pieceSize) {
+            piece.close();
+            ++index;
+            openPiece(piece);
+            held = 0;
+        }
+        const qint64 n = std::min(kBlock, length - at);
+        if (in.read(block.data(), n) != n) raise(vb::err::InputPastEnd, QStringLiteral("ファイルを読めません"), source);
+        if (piece.write(block.data(), n) != n) raise(vb::err::DeviceIO, QStringLiteral("分割ファイルに書き込めません"), piece.fileName());
+        held += n;
+    }
+    if (!piece.flush()) raise(vb::err::DeviceIO, QStringLiteral("分割ファイルに書き込めません"), piece.fileName());
+    piece.close();
+    in.close();
+    pieceCount = index + 1;
+    // Older pieces beyond the new last one would be joined onto this file.
+    removePiecesFrom(folder, base, index + 1);
+    return vb::Variant(std::int16_t(0));
+}
+
+vb::Variant JoinFile(const QString& targetPath, const QString& firstPiece)
+{
+    if (endsWithSeparator(targetPath)) return vb::Variant(std::int16_t(-1));
+    const QString given = fs::resolve(firstPiece);
+    QString folder = fs::toNative(given);
+    folder = folder.left(folder.lastIndexOf(fs::separator()) + 1);
+    const QString base = baseOf(given);
+    // The join always starts at piece 000: without it there is nothing to build, and
+    // the old target stays as it is.
+    if (!isFile(given) || !isFile(piecePath(folder.isEmpty() ? QStringLiteral(".") : folder, base, 0)))
+        return vb::Variant(std::int16_t(-2));
+    if (folder.isEmpty()) folder = QStringLiteral(".");
+
+    const QString target = fs::resolve(targetPath);
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) raise(vb::err::PathFileAccess, QStringLiteral("ファイルを作成できません"), target);
+    std::vector<char> buf(1 << 20);
+    for (int index = 0;; ++index) {
+        const QString p = piecePath(folder, base, index);
+        if (!isFile(p)) break;
+        QFile in(p);
+        if (!in.open(QIODevice::ReadOnly)) raise(vb::err::PathFileAccess, QStringLiteral("分割ファイルを開けません"), p);
+        for (;;) {
+            const qint64 n = in.read(buf.data(), static_cast<qint64>(buf.size()));
+            if (n < 0) raise(vb::err::DeviceIO, QStringLiteral("分割ファイルを読めません"), p);
+            if (n == 0) break;
+            if (out.write(buf.data(), n) != n) raise(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません"), target);
+        }
+    }
+    if (isFile(target)) discard(target);
+    if (!out.commit()) raise(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません"), target);
+    return vb::Variant();
+}
+
+}  // namespace ZkGlobal

@@ -1,0 +1,56 @@
+#pragma once
+// Small procedures that windows share: the fatal-error box that local error
+// handlers show before they give up, line-break removal for line-oriented files,
+// list and combo box helpers, focus moves that never fail, and centring a window.
+
+#include "vb/error.h"
+#include "vb/variant.h"
+
+#include <QString>
+
+class QComboBox;
+class QListWidget;
+class QWidget;
+
+namespace ZkGlobal {
+
+// The box titled "致命的ｴﾗｰ" with the error's number and description, an
+// exclamation icon and OK; returns when the user closed it.
+void ShowFatalError(const vb::Error& error);
+void ShowFatalError(long number, const QString& description);
+
+// The text of that box (every line ended by CR LF).
+QString FatalErrorText(long number, const QString& description);
+
+// Replaces a value that is neither "", Null nor Empty by its text without CR LF
+// pairs; returns the value after the change.
+vb::Variant RemoveLineBreaks(vb::Variant& value);
+
+// Closes the window when it is one of the open top-level windows; never fails.
+void UnloadForm(QWidget* form);
+
+// Selection by item data (the leading number of valueText) and by exact text; the
+// selection is cleared first, so a failed search leaves nothing selected. Item data
+// is kept in Qt::UserRole.
+void SelectComboByItemData(QComboBox* box, const QString& valueText);
+void SelectComboByText(QComboBox* box, const QString& text);
+
+// Item data and text of the selected item; 0 and "" when nothing is selected.
+qint32 GetComboItemData(const QComboBox* box);
+qint32 GetComboItemData(const QListWidget* box);
+QString GetComboText(const QComboBox* box);
+QString GetComboText(const QListWidget* box);
+
+// Focus moves that ignore every failure (hidden, disabled, not yet shown).
+void FocusFormControl(QWidget* form, QWidget* control);
+void SafeSetFocus(QWidget* control);
+
+// The two option lists of the find dialog: "上へ"(0), "下へ"(1) and "現在の列"(0), "全体"(1).
+void FillSearchDirectionCombo(QComboBox* box);
+void FillSearchScopeCombo(QComboBox* box);
+
+// Puts the window in the middle of the whole screen (not the work area); a window
+// larger than the screen gets a negative position.
+void CenterForm(QWidget* form);
+
+}  // namespace ZkGlobal

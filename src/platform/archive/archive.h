@@ -1,0 +1,38 @@
+#pragma once
+// Zip and LHA archives: packing, unpacking and listing. Zip goes through
+// libarchive (Deflate at the strongest level, the traditional zip encryption when
+// a password is given); LHA archives are written by our own encoder (level-2
+// headers, -lh5- or stored, code page 932 names) and read through libarchive.
+// Every failure comes back as a readable Japanese report.
+
+#include "archive/types.h"
+
+namespace archive {
+
+using arckit::Entry;
+using arckit::Item;
+using arckit::Result;
+
+// Expands a source as the pack command names it: a file; a folder, packed with its
+// own name as the first level; or a folder followed by a last component holding
+// "*" and "?", matched without regard to letter case, matched folders packed whole.
+// "\" counts as a separator. Links are not followed and not packed.
+using arckit::collectSources;
+
+// Writes a zip archive. An existing archive keeps the entries that the new items do
+// not replace (names compared without regard to letter case); the archive is
+// replaced in one step when everything is written.
+using arckit::writeZip;
+
+// Writes a new LHA archive: -lh5- where it makes a file smaller, else -lh0-.
+using arckit::writeLha;
+
+// Unpacks a zip or LHA archive into destFolder with its folder structure, replacing
+// existing files. Nothing is written when any entry is a link or a device, or its
+// name is absolute, holds a drive letter or a ".." step: the archive is refused.
+using arckit::extract;
+
+// Lists the entries of a zip or LHA archive.
+using arckit::list;
+
+}  // namespace archive

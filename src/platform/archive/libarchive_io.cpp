@@ -1,0 +1,362 @@
+// Zip writing and the reading of zip and LHA archives through libarchive.
+
+#include "archive/types.h"
+#include "fs/path.h"
+#include "text/cp932.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <locale.h>
+
+#include <memory>
+
+namespace arckit {
+
+namespace {
+
+// libarchive converts entry names through the thread's character type; under the
+// "C" locale a Japanese name cannot be converted at all. Holds C.UTF-8 for the
+// calling thread while alive.
+class Utf8Locale {
+public:
+    Utf8Locale() : mine_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr)))
+    {
+        if (mine_) previous_ = uselocale(mine_);
+    }
+    ~Utf8Locale()
+    {
+        if (mine_) {
+            uselocale(previous_);
+            freelocale(mine_);
+        }
+    }
+    Utf8Locale(const Utf8Locale&) = delete;
+    Utf8Locale& operator=(const Utf8Locale&) = delete;
+
+private:
+    locale_t mine_;
+    locale_t previous_ = nullptr;
+};
+
+struct Reader {
+    struct archive* a = archive_read_new();
+    ~Reader() { archive_read_free(a); }
+};
+
+struct Writer {
+    struct archive* a = archive_write_new();
+    ~Writer() { archive_write_free(a); }
+};
+
+struct EntryHandle {
+    struct archive_entry* e = archive_entry_new();
+    ~EntryHandle() { archive_entry_free(e); }
+};
+
+QByteArray nativeBytes(const QString& path) { return QFile::encodeName(path); }
+
+QString errorText(struct archive* a)
+{
+    const char* s = archive_error_string(a);
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+// A Japanese reason for libarchive's last error, with its own words kept for detail.
+QString reasonOf(struct archive* a)
+{
+    const QString raw = errorText(a);
+    QString reason;
+    if (raw.contains(QStringLiteral("assphrase"), Qt::CaseInsensitive))
+        reason = QStringLiteral("パスワードが正しくないか、指定されていません。");
+    else if (raw.contains(QStringLiteral("CRC"), Qt::CaseInsensitive))
+        reason = QStringLiteral("書庫のデータが壊れています（CRC の不一致）。");
+    else if (raw.contains(QStringLiteral("Unrecognized archive format"), Qt::CaseInsensitive))
+        reason = QStringLiteral("書庫の形式を認識できません。");
+    else if (raw.contains(QStringLiteral("Truncated"), Qt::CaseInsensitive))
+        reason = QStringLiteral("書庫が途中で切れています。");
+    else if (raw.contains(QStringLiteral("not supported"), Qt::CaseInsensitive) ||
+             raw.contains(QStringLiteral("Unsupported"), Qt::CaseInsensitive))
+        reason = QStringLiteral("この書庫の圧縮方式または暗号方式には対応していません。");
+    else
+        reason = QStringLiteral("書庫を読み書きできません。");
+    if (!raw.isEmpty()) reason += QStringLiteral("（%1）").arg(raw);
+    return reason;
+}
+
+bool openReader(Reader& r, const QString& path, const QString& password, QString& reason)
+{
+    archive_read_support_format_zip(r.a);
+    archive_read_support_format_lha(r.a);
+    // Names without the UTF-8 flag come from Japanese Windows: code page 932.
+    archive_read_set_options(r.a, "zip:hdrcharset=CP932,lha:hdrcharset=CP932");
+    if (!password.isEmpty()) archive_read_add_passphrase(r.a, password.toUtf8().constData());
+    if (archive_read_open_filename(r.a, nativeBytes(path).constData(), 1 << 16) != ARCHIVE_OK) {
+        reason = reasonOf(r.a);
+        return false;
+    }
+    return true;
+}
+
+QString entryName(struct archive_entry* e)
+{
+    if (const char* u = archive_entry_pathname_utf8(e)) return QString::fromUtf8(u);
+    if (const char* raw = archive_entry_pathname(e)) return text::fromCp932(QByteArrayView(raw));
+    return QString();
+}
+
+// The steps of an entry name inside the destination, or false when the name could
+// lead anywhere else: absolute, a drive letter, a ".." step, a colon.
+bool safeSteps(const QString& name, QStringList& steps)
+{
+    QString s = name;
+    s.replace(u'\\', u'/');
+    if (s.isEmpty() || s.startsWith(u'/')) return false;
+    if (s.contains(QChar(0))) return false;
+    steps.clear();
+    for (const QString& part : s.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == QStringLiteral("..") || part.contains(u':')) return false;
+        if (part == QStringLiteral(".")) continue;
+        steps << part;
+    }
+    return !steps.isEmpty();
+}
+
+bool kindAllowed(struct archive_entry* e)
+{
+    if (archive_entry_hardlink(e) || archive_entry_symlink(e)) return false;
+    const auto type = archive_entry_filetype(e);
+    return type == AE_IFREG || type == AE_IFDIR;
+}
+
+Result readFailure(const QString& path, const QString& reason)
+{
+    return Result::failure(QStringLiteral("書庫の展開に失敗しました。\n%1\n書庫: %2").arg(reason, path));
+}
+
+// Creates the folders of steps under root one by one, refusing any that is a link.
+bool makeFolders(const QString& root, const QStringList& steps, QString& at)
+{
+    at = root;
+    for (const QString& step : steps) {
+        at = fs::resolve(fs::join(at, step));
+        const QFileInfo fi(at);
+        if (fi.isSymLink()) return false;
+        if (!fi.exists() && !QDir().mkdir(at)) return false;
+        if (!QFileInfo(at).isDir()) return false;
+    }
+    return true;
+}
+
+// Copies the data of the current entry of r into w.
+bool copyData(struct archive* r, struct archive* w, QString& reason)
+{
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        const la_ssize_t n = archive_read_data(r, buf.data(), buf.size());
+        if (n < 0) {
+            reason = reasonOf(r);
+            return false;
+        }
+        if (n == 0) return true;
+        if (archive_write_data(w, buf.data(), static_cast<size_t>(n)) != n) {
+            reason = reasonOf(w);
+            return false;
+        }
+    }
+}
+
+}  // namespace
+
+Result writeZip(const QString& archivePath, const std::vector<Item>& items, const QString& password)
+{
+    Utf8Locale utf8;
+    const QString target = fs::resolve(archivePath);
+    auto fail = [&](const QString& reason) {
+        return Result::failure(QStringLiteral("書庫の作成に失敗しました。\n%1\n書庫: %2").arg(reason, target));
+    };
+    if (items.empty()) return fail(QStringLiteral("圧縮するファイルがありません。"));
+
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) return fail(QStringLiteral("書庫ファイルを作成できません。"));
+
+    Writer w;
+    archive_write_set_format_zip(w.a);
+    if (archive_write_set_options(w.a, "zip:compression=deflate,zip:compression-level=9") != ARCHIVE_OK)
+        return fail(reasonOf(w.a));
+    if (!password.isEmpty()) {
+        if (archive_write_set_options(w.a, "zip:encryption=zipcrypt") != ARCHIVE_OK ||
+            archive_write_set_passphrase(w.a, password.toUtf8().constData()) != ARCHIVE_OK)
+            return fail(reasonOf(w.a));
+    }
+    auto onWrite = [](struct archive*, void* file, const void* data, size_t size) -> la_ssize_t {
+        const qint64 n = static_cast<QSaveFile*>(file)->write(static_cast<const char*>(data), static_cast<qint64>(size));
+        return n < 0 ? -1 : static_cast<la_ssize_t>(n);
+    };
+    if (archive_write_open2(w.a, &out, nullptr, onWrite, nullptr, nullptr) != ARCHIVE_OK) return fail(reasonOf(w.a));
+
+    QSet<QString> replaced;
+    for (const Item& it : items) replaced.insert((it.folder ? it.name + u'/' : it.name).toCaseFolded());
+
+    // An existing archive keeps what the new items do not replace.
+    if (QFileInfo(target).isFile()) {
+        Reader r;
+        QString reason;
+        if (!openReader(r, target, password, reason)) return fail(reason);
+        struct archive_entry* e = nullptr;
+        for (;;) {
+            const int rc = archive_read_next_header(r.a, &e);
+            if (rc == ARCHIVE_EOF) break;
+            if (rc < ARCHIVE_WARN) return fail(reasonOf(r.a));
+            const QString name = entryName(e);
+            const bool folder = archive_entry_filetype(e) == AE_IFDIR;
+            QString key = name;
+            if (folder && !key.endsWith(u'/')) key += u'/';
+            if (replaced.contains(key.toCaseFolded())) continue;
+            EntryHandle copy;
+            archive_entry_set_pathname_utf8(copy.e, name.toUtf8().constData());
+            archive_entry_set_filetype(copy.e, folder ? AE_IFDIR : AE_IFREG);
+            archive_entry_set_perm(copy.e, folder ? 0755 : 0644);
+            archive_entry_set_mtime(copy.e, archive_entry_mtime(e), 0);
+            if (!folder && archive_entry_size_is_set(e)) archive_entry_set_size(copy.e, archive_entry_size(e));
+            if (archive_write_header(w.a, copy.e) != ARCHIVE_OK) return fail(reasonOf(w.a));
+            if (!folder && !copyData(r.a, w.a, reason)) return fail(reason);
+        }
+    }
+
+    std::vector<char> buf(1 << 16);
+    for (const Item& it : items) {
+        EntryHandle entry;
+        const QFileInfo fi(it.path);
+        const QString name = it.folder ? it.name + u'/' : it.name;
+        archive_entry_set_pathname_utf8(entry.e, name.toUtf8().constData());
+        archive_entry_set_filetype(entry.e, it.folder ? AE_IFDIR : AE_IFREG);
+        archive_entry_set_perm(entry.e, it.folder ? 0755 : 0644);
+        archive_entry_set_mtime(entry.e, fi.lastModified().toSecsSinceEpoch(), 0);
+        QFile in(it.path);
+        if (!it.folder) {
+            if (!in.open(QIODevice::ReadOnly)) return fail(QStringLiteral("ファイルを読めません: %1").arg(it.path));
+            archive_entry_set_size(entry.e, in.size());
+        }
+        if (archive_write_header(w.a, entry.e) != ARCHIVE_OK) return fail(reasonOf(w.a));
+        if (it.folder) continue;
+        for (;;) {
+            const qint64 n = in.read(buf.data(), static_cast<qint64>(buf.size()));
+            if (n < 0) return fail(QStringLiteral("ファイルを読めません: %1").arg(it.path));
+            if (n == 0) break;
+            if (archive_write_data(w.a, buf.data(), static_cast<size_t>(n)) != n) return fail(reasonOf(w.a));
+        }
+    }
+    if (archive_write_close(w.a) != ARCHIVE_OK) return fail(reasonOf(w.a));
+    if (!out.commit()) return fail(QStringLiteral("書庫ファイルを書き込めません（ディスクの空きを確かめてください）。"));
+    return Result{};
+}
+
+Result list(const QString& archivePath, std::vector<Entry>& entries)
+{
+    Utf8Locale utf8;
+    const QString path = fs::resolve(archivePath);
+    Reader r;
+    QString reason;
+    if (!openReader(r, path, QString(), reason)) return readFailure(path, reason);
+    struct archive_entry* e = nullptr;
+    for (;;) {
+        const int rc = archive_read_next_header(r.a, &e);
+        if (rc == ARCHIVE_EOF) break;
+        if (rc < ARCHIVE_WARN) return readFailure(path, reasonOf(r.a));
+        Entry out;
+        out.name = entryName(e);
+        out.size = archive_entry_size(e);
+        out.folder = archive_entry_filetype(e) == AE_IFDIR;
+        out.encrypted = archive_entry_is_encrypted(e);
+        entries.push_back(out);
+    }
+    return Result{};
+}
+
+Result extract(const QString& archivePath, const QString& destFolder, const QString& password)
+{
+    Utf8Locale utf8;
+    const QString path = fs::resolve(archivePath);
+    if (!QFileInfo(path).isFile()) return readFailure(path, QStringLiteral("書庫ファイルが見つかりません。"));
+
+    // First pass: every entry must stay inside the destination, or nothing is written.
+    {
+        Reader r;
+        QString reason;
+        if (!openReader(r, path, password, reason)) return readFailure(path, reason);
+        struct archive_entry* e = nullptr;
+        for (;;) {
+            const int rc = archive_read_next_header(r.a, &e);
+            if (rc == ARCHIVE_EOF) break;
+            if (rc < ARCHIVE_WARN) return readFailure(path, reasonOf(r.a));
+            const QString name = entryName(e);
+            QStringList steps;
+            if (!kindAllowed(e) || !safeSteps(name, steps))
+                return readFailure(
+                    path, QStringLiteral("書庫の外を指すファイル名またはリンクが含まれているため、展開しませんでした: %1")
+                              .arg(name));
+        }
+    }
+
+    const QString root = fs::resolve(destFolder);
+    if (!QFileInfo(root).isDir() && !QDir().mkpath(root))
+        return readFailure(path, QStringLiteral("展開先フォルダを作成できません: %1").arg(root));
+
+    Reader r;
+    QString reason;
+    if (!openReader(r, path, password, reason)) return readFailure(path, reason);
+    struct archive_entry* e = nullptr;
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        const int rc = archive_read_next_header(r.a, &e);
+        if (rc == ARCHIVE_EOF) break;
+        if (rc < ARCHIVE_WARN) return readFailure(path, reasonOf(r.a));
+        const QString name = entryName(e);
+        QStringList steps;
+        if (!kindAllowed(e) || !safeSteps(name, steps))
+            return readFailure(path, QStringLiteral("書庫の外を指すファイル名が含まれています: %1").arg(name));
+        const bool folder = archive_entry_filetype(e) == AE_IFDIR;
+        const QString leaf = folder ? QString() : steps.takeLast();
+        QString at;
+        if (!makeFolders(root, steps, at))
+            return readFailure(path, QStringLiteral("展開先にフォルダを作成できません: %1").arg(name));
+        if (folder) continue;
+
+        const QString file = fs::resolve(fs::join(at, leaf));
+        const QFileInfo existing(file);
+        if (existing.isSymLink()) QFile::remove(file);  // replace the link itself, never its target
+        else if (existing.isDir())
+            return readFailure(path, QStringLiteral("同じ名前のフォルダがあるため書き込めません: %1").arg(file));
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly))
+            return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
+        for (;;) {
+            const la_ssize_t n = archive_read_data(r.a, buf.data(), buf.size());
+            if (n < 0) {
+                out.cancelWriting();
+                return readFailure(path, reasonOf(r.a) + QStringLiteral("\nファイル: %1").arg(name));
+            }
+            if (n == 0) break;
+            if (out.write(buf.data(), n) != n) {
+                out.cancelWriting();
+                return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
+            }
+        }
+        if (!out.commit()) return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
+        if (archive_entry_mtime_is_set(e)) {
+            QFile done(file);
+            if (done.open(QIODevice::ReadWrite))
+                done.setFileTime(QDateTime::fromSecsSinceEpoch(archive_entry_mtime(e)), QFileDevice::FileModificationTime);
+        }
+    }
+    return Result{};
+}
+
+}  // namespace arckit

@@ -1,0 +1,40 @@
+#pragma once
+// The plain types of the archive layer. They live apart from the archive namespace
+// because libarchive's own C handle is called "archive" at global scope, and the
+// files that talk to libarchive must not see a namespace of that name.
+
+#include <QString>
+
+#include <vector>
+
+namespace arckit {
+
+struct Result {
+    bool ok = true;
+    QString report;  // why it failed, for the user; empty on success
+
+    static Result failure(const QString& report) { return Result{false, report}; }
+};
+
+// One file or folder to pack: where it is on disk and its name inside the archive
+// ("/" between folders).
+struct Item {
+    QString path;
+    QString name;
+    bool folder = false;
+};
+
+struct Entry {
+    QString name;
+    qint64 size = 0;
+    bool folder = false;
+    bool encrypted = false;
+};
+
+Result collectSources(const QString& source, std::vector<Item>& items);
+Result writeZip(const QString& archivePath, const std::vector<Item>& items, const QString& password);
+Result writeLha(const QString& archivePath, const std::vector<Item>& items);
+Result extract(const QString& archivePath, const QString& destFolder, const QString& password);
+Result list(const QString& archivePath, std::vector<Entry>& entries);
+
+}  // namespace arckit

@@ -1,0 +1,104 @@
+#pragma once
+// What the parts of the database layer share: the connection of one open file,
+// its table catalogue, statement cache and value conversions.
+
+#include "jet/jet.h"
+
+#include <QHash>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace jet {
+
+struct TableInfo {
+    QString name;  // stored spelling
+    std::vector<Field> fields;
+    std::vector<Index> indexes;
+    std::vector<QString> indexSqlNames;
+    QHash<QString, int> fieldByFold;
+    bool linked = false;
+    int fieldIndex(const QString& name) const { return fieldByFold.value(FoldName(name), -1); }
+};
+
+struct Connection {
+    sqlite3* db = nullptr;
+    QString path;  // as opened
+    QString key;   // canonical path
+    bool exclusive = true;
+    int transDepth = 0;
+    int linkCount = 0;
+    std::vector<TableInfo> tables;
+    QHash<QString, int> tableByFold;
+    // Folded name -> stored spellings of every table, field and index.
+    QHash<QString, QStringList> names;
+    QHash<QString, sqlite3_stmt*> cache;
+
+    ~Connection();
+
+    // A cached prepared statement, reset and cleared of bindings.
+    sqlite3_stmt* cached(const QString& sql);
+    // A fresh statement the caller finalizes.
+    sqlite3_stmt* prepare(const QString& sql) const;
+    void exec(const QString& sql) const;
+    void clearCache();
+    void loadCatalog();
+    TableInfo* table(const QString& name);
+    const TableInfo* table(const QString& name) const;
+    int tableIndex(const QString& name) const { return tableByFold.value(FoldName(name), -1); }
+    void rebuildNames();
+};
+
+// Finalizes a statement on scope exit.
+struct StmtGuard {
+    sqlite3_stmt* s = nullptr;
+    bool finalize = true;
+    ~StmtGuard()
+    {
+        if (!s)
+            return;
+        if (finalize)
+            sqlite3_finalize(s);
+        else {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+    }
+};
+
+[[noreturn]] void raise(long number, const QString& description);
+// Turns an SQLite failure into the engine's error and throws it.
+[[noreturn]] void raiseSqlite(sqlite3* db, int rc, const QString& context = QString());
+long mapSqliteError(sqlite3* db, int rc, QString* description);
+
+QString quoteIdent(const QString& name);
+QString sqlTypeOf(int type);
+bool isTextType(int type);
+bool isNumberType(int type);
+
+void bindValue(sqlite3_stmt* s, int idx, const vb::Variant& v);
+// A column as a value of the given field type (0: by the stored value).
+vb::Variant columnValue(sqlite3_stmt* s, int col, int type);
+// A value made fit for a field, or the engine's error.
+vb::Variant coerce(const Field& f, const vb::Variant& v);
+
+// The old dialect turned into SQLite text. Names are rewritten to their stored
+// spelling through the connection's catalogue.
+QString translateSql(const Connection& c, const QString& sql);
+
+// A simple single-table SELECT: the table and the alias naming it, and where a
+// row-id column can be put (after SELECT). Empty table when not simple.
+struct SimpleSelect {
+    QString table;
+    QString alias;
+    int insertPos = -1;
+};
+SimpleSelect simpleSelect(const Connection& c, const QString& translated);
+
+// Registers the JAPANESE collation and the dialect's functions on a connection.
+void registerExtensions(sqlite3* db);
+
+}  // namespace jet

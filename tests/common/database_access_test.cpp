@@ -1,0 +1,279 @@
+#include "test_support.h"
+
+#include "common/database_access.h"
+#include "common/form_utilities.h"
+#include "data/database_creation.h"
+#include "ui/message.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <sqlite3.h>
+
+namespace {
+
+using jet::DatabasePtr;
+
+class DatabaseAccess : public testsupport::AppTest {
+protected:
+    // A file with 主テーブル (site key, a Text 20 that refuses "", a default) and a
+    // second table, holding three rows and one.
+    QString makeFile(const QString& name)
+    {
+        const QString p = path(name);
+        int number = 0;
+        DatabasePtr slot;
+        std::vector<kelst::TableSpec> tables = {
+            {"主テーブル", kelst::SiteKeyFields(), kelst::SiteKeyNames(), {"市区町村"}},
+            {"サブテーブル１", {{"頁", jet::dbDouble}, {"メモ", jet::dbMemo}}, {"頁"}, {}},
+        };
+        tables[0].fields.push_back({"価格", jet::dbDouble, 0, true});
+        kelst::CreateDatabaseFile(number, p, slot, tables, QString());
+        auto db = jet::OpenDatabase(p);
+        db->AppendField("主テーブル", {"短文", jet::dbText, 20, false, false, ""});
+        db->Execute("INSERT INTO 主テーブル VALUES (201, '市川市', 'A', 1, 0, 100, 'x')", jet::dbFailOnError);
+        db->Execute("INSERT INTO 主テーブル VALUES (201, '市川市', 'B', 1, 0, Null, Null)", jet::dbFailOnError);
+        db->Execute("INSERT INTO 主テーブル (市区町村№, 市区町村, 標準宅地番号, 標準宅地番号1, 標準宅地番号2) VALUES (202, '', 'C', 2, 1)",
+                    jet::dbFailOnError);
+        db->Execute("INSERT INTO サブテーブル1 VALUES (1, '長い文')", jet::dbFailOnError);
+        return p;
+    }
+
+    static QStringList rows(jet::Database& db, const QString& sql)
+    {
+        QStringList out;
+        auto rs = db.OpenRecordset(sql, jet::dbOpenSnapshot);
+        while (!rs->IsEOF()) {
+            QStringList v;
+            for (int i = 0; i < rs->FieldCount(); ++i)
+                v << (rs->Value(i).isNull() ? QStringLiteral("~") : rs->Value(i).toText());
+            out << v.join('|');
+            rs->MoveNext();
+        }
+        return out;
+    }
+
+    static QString lastBoxTitle() { return ui::script::shown().empty() ? QString() : ui::script::shown().back().title; }
+    static QString lastBoxText() { return ui::script::shown().empty() ? QString() : ui::script::shown().back().prompt; }
+};
+
+TEST_F(DatabaseAccess, FatalErrorBoxText)
+{
+    ZkGlobal::ShowFatalError(vb::Error(3049, "D"));
+    ASSERT_EQ(ui::script::shown().size(), 1u);
+    const ui::Shown& s = ui::script::shown().back();
+    EXPECT_EQ(s.title, QStringLiteral("致命的ｴﾗｰ"));
+    EXPECT_EQ(s.buttons, ui::vbExclamation | ui::vbOKOnly);
+    EXPECT_EQ(s.prompt, QStringLiteral("このﾒｯｾｰｼﾞの内容を\r\nｵｽﾃﾗｿﾌﾄｳｪｱ迄ご連絡ください。\r\n\r\nｴﾗｰ番号：3049\r\nｴﾗｰ原因：D\r\n"));
+    EXPECT_TRUE(ZkGlobal::FatalErrorText(-5, "x").contains(QStringLiteral("ｴﾗｰ番号：-5\r\n")));
+}
+
+TEST_F(DatabaseAccess, OpenAndCloseSlots)
+{
+    const QString p = makeFile("kl_01.MDB");
+    DatabasePtr slot;
+    EXPECT_EQ(DAV_EVI::OpenDatabase(slot, p, 1), -1);
+    ASSERT_TRUE(slot && slot->IsOpen());
+    EXPECT_EQ(rows(*slot, "SELECT Count(*) FROM 主テーブル"), QStringList{"3"});
+    jet::RecordsetPtr rs = slot->OpenRecordset("主テーブル");
+    EXPECT_EQ(DAV_EVI::CloseDatabase(slot), -1);
+    EXPECT_FALSE(slot);
+    EXPECT_EQ(DAV_EVI::CloseDatabase(slot), -1);  // an empty slot twice
+    MduDBCom::CloseRecordset(rs);
+    MduDBCom::CloseRecordset(rs);
+    DAV_EVI::CloseObjectQuietly(rs);
+    EXPECT_FALSE(rs);
+    EXPECT_TRUE(ui::script::shown().empty());
+    // The file is free again: another open works.
+    EXPECT_EQ(DAV_EVI::OpenDatabase(slot, QString(p).replace("kl_01", "KL_01"), 0), -1);
+}
+
+TEST_F(DatabaseAccess, FailuresShowTheBoxAndKeepTheSlot)
+{
+    const QString p = makeFile("kl_01.MDB");
+    DatabasePtr slot;
+    ASSERT_EQ(DAV_EVI::OpenDatabase(slot, p), -1);
+    jet::Database* held = slot.get();
+
+    EXPECT_EQ(DAV_EVI::OpenDatabase(slot, path("none.MDB")), 0);
+    EXPECT_EQ(slot.get(), held);
+    EXPECT_EQ(lastBoxTitle(), QStringLiteral("致命的ｴﾗｰ"));
+    EXPECT_TRUE(lastBoxText().contains(QStringLiteral("ｴﾗｰ番号：3024\r\n")));
+
+    // The old Windows format: a clear message naming the file; nothing opened or written.
+    QByteArray old(4096, '\0');
+    old.replace(0, 19, QByteArray("\x00\x01\x00\x00Standard Jet DB", 19));
+    ASSERT_TRUE(testsupport::writeBytes(path("kl_02.MDB"), old));
+    EXPECT_EQ(DAV_EVI::OpenDatabase(slot, path("kl_02.MDB")), 0);
+    EXPECT_TRUE(lastBoxText().contains(path("kl_02.MDB")));
+    EXPECT_TRUE(lastBoxText().contains(QStringLiteral("旧形式")));
+    EXPECT_EQ(testsupport::readBytes(path("kl_02.MDB")), old);
+    EXPECT_EQ(QDir(appFolder()).entryList(QDir::Files).filter("kl_02").size(), 1);
+    EXPECT_EQ(slot.get(), held);
+}
+
+TEST_F(DatabaseAccess, DamagedFileIsRepairedOrReported)
+{
+    const QString p = makeFile("kl_01.MDB");
+    QByteArray bytes = testsupport::readBytes(p);
+    ASSERT_GT(bytes.size(), 4096);
+    // Wreck the schema page: compaction cannot save it, so the box shows and 0 comes back.
+    for (int i = 100; i < 4096; ++i)
+        bytes[i] = char(0xA5);
+    ASSERT_TRUE(testsupport::writeBytes(p, bytes));
+    EXPECT_EQ(DAV_EVI::IsPasswordProtected(p), -1);
+    DatabasePtr slot;
+    EXPECT_EQ(DAV_EVI::OpenDatabase(slot, p), 0);
+    EXPECT_FALSE(slot);
+    EXPECT_EQ(lastBoxTitle(), QStringLiteral("致命的ｴﾗｰ"));
+    const QString text = lastBoxText();
+    EXPECT_TRUE(text.contains(QStringLiteral("ｴﾗｰ番号：3049")) || text.contains(QStringLiteral("ｴﾗｰ番号：3343"))) << text.toStdString();
+    EXPECT_EQ(testsupport::readBytes(p), bytes);
+    EXPECT_FALSE(QFile::exists(path("kl_01.000")));
+}
+
+TEST_F(DatabaseAccess, PasswordTest)
+{
+    const QString p = makeFile("kl_01.MDB");
+    EXPECT_EQ(DAV_EVI::IsPasswordProtected(path("none.MDB")), 0);
+    EXPECT_EQ(DAV_EVI::IsPasswordProtected(p), 0);
+    EXPECT_EQ(DAV_EVI::DatabasePassword(), QString());
+}
+
+// The second process of the test below.
+TEST(DatabaseAccessChild, OpenHeldFile)
+{
+    const QString file = qEnvironmentVariable("KELST_DB_CHILD_FILE");
+    if (file.isEmpty())
+        GTEST_SKIP() << "runs only as the second process";
+    ui::script::reset();
+    DatabasePtr slot;
+    const int result = DAV_EVI::OpenDatabase(slot, file);
+    const bool box = !ui::script::shown().empty() && ui::script::shown().back().title == QStringLiteral("致命的ｴﾗｰ") &&
+                     ui::script::shown().back().prompt.contains(QStringLiteral("ｴﾗｰ番号：3045"));
+    const int inUse = DAV_EVI::IsPasswordProtected(file);
+    std::_Exit(result == 0 && box && inUse == 0 && !slot ? 42 : result == -1 ? 7 : 1);
+}
+
+int runChild(const QString& file)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KELST_DB_CHILD_FILE", file);
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DatabaseAccessChild.OpenHeldFile"});
+    p.waitForFinished(60000);
+    return p.exitCode();
+}
+
+TEST_F(DatabaseAccess, ExclusiveOpenShutsOutOtherProcessesButNotThisOne)
+{
+    const QString p = makeFile("kl_01.MDB");
+    DatabasePtr first, second;
+    ASSERT_EQ(DAV_EVI::OpenDatabase(first, p), -1);
+    EXPECT_EQ(runChild(p), 42);
+    // The same program opens it again and shares it.
+    ASSERT_EQ(DAV_EVI::OpenDatabase(second, p), -1);
+    second->Execute("DELETE * FROM 主テーブル WHERE 標準宅地番号 = 'C'");
+    EXPECT_EQ(rows(*first, "SELECT Count(*) FROM 主テーブル"), QStringList{"2"});
+    DAV_EVI::CloseDatabase(first);
+    DAV_EVI::CloseDatabase(second);
+    EXPECT_EQ(runChild(p), 7);  // free again: the other process opens it
+}
+
+TEST_F(DatabaseAccess, CompactionInPlace)
+{
+    const QString p = makeFile("kl_01.MDB");
+    ASSERT_TRUE(testsupport::writeBytes(path("kl_01.000"), "someone else's"));
+    EXPECT_EQ(DAV_EVI::CompactDatabase(p), -1);
+    EXPECT_EQ(testsupport::readBytes(path("kl_01.000")), QByteArray("someone else's"));
+    EXPECT_FALSE(QFile::exists(path("kl_01.001")));
+    {
+        DatabasePtr slot;
+        ASSERT_EQ(DAV_EVI::OpenDatabase(slot, p), -1);
+        EXPECT_EQ(rows(*slot, "SELECT 標準宅地番号, 価格 FROM 主テーブル ORDER BY 標準宅地番号"), (QStringList{"A|100", "B|~", "C|0"}));
+        // Held open here: not compacted, nothing changes.
+        const QByteArray before = testsupport::readBytes(p);
+        EXPECT_EQ(DAV_EVI::CompactDatabaseFile(p), 0);
+        EXPECT_EQ(testsupport::readBytes(p), before);
+    }
+    ASSERT_TRUE(QFile::rename(p, path("kl_03.mdb")));
+    EXPECT_EQ(DAV_EVI::CompactDatabaseFile(path("kl_03.mdb")), -1);
+    ASSERT_TRUE(QFile::copy(path("kl_03.mdb"), path("kl_03.txt")));
+    EXPECT_EQ(DAV_EVI::CompactDatabase(path("kl_03.txt")), 0);
+    EXPECT_EQ(DAV_EVI::CompactDatabase(path("none.MDB")), 0);
+    EXPECT_EQ(QDir(appFolder()).entryList({"kl_03.0*"}, QDir::Files).size(), 0);
+}
+
+TEST_F(DatabaseAccess, RebuildCopiesEverything)
+{
+    const QString p = makeFile("kl_01.MDB");
+    EXPECT_EQ(DAV_EVI::RebuildDatabase(appFolder(), "KL_01.mdb", 0), -1);
+    EXPECT_FALSE(QFile::exists(path("bak_kl_01.MDB")));
+    auto db = jet::OpenDatabase(p);
+    EXPECT_EQ(db->TableNames(), (QStringList{"主テーブル", "サブテーブル１"}));
+    const jet::TableDef t = db->GetTableDef("主テーブル");
+    const QStringList names = {"市区町村№", "市区町村", "標準宅地番号", "標準宅地番号１", "標準宅地番号２", "価格", "短文"};
+    const int types[] = {jet::dbDouble, jet::dbText, jet::dbText, jet::dbDouble, jet::dbDouble, jet::dbDouble, jet::dbText};
+    ASSERT_EQ(t.Fields.size(), size_t(names.size()));
+    for (size_t i = 0; i < t.Fields.size(); ++i) {
+        EXPECT_EQ(t.Fields[i].Name, names[int(i)]);
+        EXPECT_EQ(t.Fields[i].Type, types[i]);
+    }
+    EXPECT_EQ(t.Fields[6].Size, 20);
+    EXPECT_TRUE(t.Fields[6].AllowZeroLength);  // did not allow "" before
+    ASSERT_EQ(t.Indexes.size(), 2u);
+    EXPECT_EQ(t.Indexes[0].Name, QStringLiteral("IDX1"));
+    EXPECT_TRUE(t.Indexes[0].Primary);
+    EXPECT_EQ(t.Indexes[0].Fields, kelst::SiteKeyNames());
+    EXPECT_EQ(t.Indexes[1].Name, QStringLiteral("IDX2"));
+    EXPECT_FALSE(t.Indexes[1].Primary);
+    EXPECT_EQ(rows(*db, "SELECT * FROM 主テーブル ORDER BY 標準宅地番号"),
+              (QStringList{"201|市川市|A|1|0|100|x", "201|市川市|B|1|0|~|~", "202||C|2|1|0|~"}));
+    EXPECT_EQ(rows(*db, "SELECT * FROM サブテーブル1"), QStringList{"1|長い文"});
+    db->Execute("INSERT INTO 主テーブル (市区町村№, 市区町村, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 短文) VALUES (1, 'a', 'b', 1, 1, '')",
+                jet::dbFailOnError);
+}
+
+TEST_F(DatabaseAccess, RebuildRefusals)
+{
+    const QString p = makeFile("kl_01.MDB");
+    const QByteArray before = testsupport::readBytes(p);
+    EXPECT_EQ(DAV_EVI::RebuildDatabase("", "kl_01.MDB"), 0);
+    EXPECT_EQ(DAV_EVI::RebuildDatabase(appFolder(), ""), 0);
+    EXPECT_EQ(DAV_EVI::RebuildDatabase(appFolder(), "none.MDB"), 0);
+    // A backup left by an earlier run may be the only good copy: kept, nothing done.
+    ASSERT_TRUE(testsupport::writeBytes(path("bak_kl_01.MDB"), "earlier"));
+    EXPECT_EQ(DAV_EVI::RebuildDatabase(appFolder(), "kl_01.MDB"), 0);
+    EXPECT_EQ(testsupport::readBytes(path("bak_kl_01.MDB")), QByteArray("earlier"));
+    EXPECT_EQ(testsupport::readBytes(p), before);
+}
+
+TEST_F(DatabaseAccess, FailingRebuildLeavesTheOriginal)
+{
+    const QString p = makeFile("kl_01.MDB");
+    {
+        // A row the definitions do not admit (written past the rules), which the copy refuses.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(p.toUtf8().constData(), &raw), SQLITE_OK);
+        sqlite3_exec(raw, "PRAGMA ignore_check_constraints=ON", nullptr, nullptr, nullptr);
+        const char* sql = "UPDATE \"主テーブル\" SET \"短文\" = 'abcdefghijklmnopqrstuvwxyz' WHERE rowid = 2";
+        ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    const QByteArray before = testsupport::readBytes(p);
+    long error = 0;
+    try {
+        DAV_EVI::RebuildDatabase(appFolder(), "kl_01.MDB");
+    } catch (const vb::Error& e) {
+        error = e.number();
+    }
+    EXPECT_EQ(error, jet::err::FieldTooSmall);
+    EXPECT_EQ(testsupport::readBytes(p), before);
+    EXPECT_FALSE(QFile::exists(path("bak_kl_01.MDB")));
+    EXPECT_EQ(QDir(appFolder()).entryList(QDir::Files), QStringList{"kl_01.MDB"});
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// Splitting a file into numbered pieces and joining them again.
+
+#include "common/file_split.h"
+
+#include "archive_tools.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using testsupport::readBytes;
+using testsupport::writeBytes;
+
+class FileSplitTest : public testsupport::AppTest {
+protected:
+    // Replaced pieces go to the trash: a trash of this test's own.
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        QDir().mkpath(path(QStringLiteral("pieces")));
+        QDir().mkpath(path(QStringLiteral("home")));
+        oldHome_ = qgetenv("HOME");
+        oldData_ = qgetenv("XDG_DATA_HOME");
+        qputenv("HOME", path(QStringLiteral("home")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", path(QStringLiteral("home/data")).toLocal8Bit());
+    }
+
+    void TearDown() override
+    {
+        qputenv("HOME", oldHome_);
+        if (oldData_.isEmpty()) qunsetenv("XDG_DATA_HOME");
+        else qputenv("XDG_DATA_HOME", oldData_);
+        AppTest::TearDown();
+    }
+
+    QStringList trashed() const
+    {
+        return QDir(path(QStringLiteral("home/data/Trash/files"))).entryList(QDir::Files);
+    }
+
+    QByteArray oldHome_, oldData_;
+
+    std::vector<qint64> pieceSizes(const QString& base)
+    {
+        std::vector<qint64> sizes;
+        for (int i = 0;; ++i) {
+            const QFileInfo fi(path(QStringLiteral("pieces/%1.%2").arg(base).arg(i, 3, 10, QLatin1Char('0'))));
+            if (!fi.exists()) break;
+            sizes.push_back(fi.size());
+        }
+        return sizes;
+    }
+};
+
+TEST_F(FileSplitTest, SplitsIntoBlockRoundedPiecesAndJoinsBack)
+{
+    struct Case {
+        const char* what;
+        QString name;
+        int length;
+        std::int16_t mode;
+        double size;
+        int result;
+        std::int16_t modeAfter;
+        double sizeAfter;
+        std::vector<qint64> pieces;
+    };
+    const Case cases[] = {
+        {"size 25000", QStringLiteral("Zk_Kl_Bk.lzh"), 62000, 2, 25000, 0, 2, 25000, {30000, 30000, 2000}},
+        {"size equal to a block", QStringLiteral("a.bin"), 10000, 2, 10000, 0, 2, 10000, {10000}},
+        {"last byte joins the piece", QStringLiteral("b.bin"), 10001, 2, 10001, 0, 2, 10001, {10001}},
+        {"halves", QStringLiteral("c.bin"), 25000, 1, 0, 0, 1, 12500, {20000, 5000}},
+        {"mode 0 is halves", QStringLiteral("d.bin"), 25000, 0, 99, 0, 1, 12500, {20000, 5000}},
+        {"two full stops", QStringLiteral("DATA.TAR.LZH"), 35000, 2, 20000, 0, 2, 20000, {20000, 15000}},
+        {"empty file", QStringLiteral("e.bin"), 0, 1, 0, 0, 1, 0, {0}},
+        {"larger than the file", QStringLiteral("f.bin"), 5000, 2, 5001, -4, 2, 5001, {}},
+        {"size zero", QStringLiteral("g.bin"), 5000, 2, 0, -3, 2, 0, {}},
+    };
+    std::uint32_t seed = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray content = tooltest::noise(c.length, seed++);
+        const QString source = path(QStringLiteral("src/") + c.name);
+        ASSERT_TRUE(writeBytes(source, content));
+        QString folder = path(QStringLiteral("pieces"));
+        std::int16_t mode = c.mode;
+        double size = c.size;
+        std::int32_t count = -7;
+        const vb::Variant r = ZkGlobal::SplitFile(source, folder, mode, size, count);
+        ASSERT_EQ(r.type(), vb::VarType::Integer);
+        EXPECT_EQ(r.numberValue(), c.result);
+        EXPECT_EQ(mode, c.modeAfter);
+        EXPECT_EQ(size, c.sizeAfter);
+        const QString base = c.name.left(c.name.indexOf(u'.'));
+        EXPECT_EQ(pieceSizes(base), c.pieces);
+        if (c.result == -4) {
+            EXPECT_EQ(count, 1);
+        }
+        if (c.result != 0) continue;
+        EXPECT_EQ(count, static_cast<int>(c.pieces.size()));
+        EXPECT_TRUE(folder.endsWith(QDir::separator()));
+
+        const QString joined = path(QStringLiteral("joined/") + c.name);
+        QDir().mkpath(path(QStringLiteral("joined")));
+        const vb::Variant j = ZkGlobal::JoinFile(joined, path(QStringLiteral("pieces/") + base + QStringLiteral(".000")));
+        EXPECT_TRUE(j.isEmpty());
+        EXPECT_EQ(readBytes(joined), content);
+    }
+}
+
+TEST_F(FileSplitTest, MissingSourceOrFolder)
+{
+    QString folder = path(QStringLiteral("pieces"));
+    std::int16_t mode = 2;
+    double size = 100;
+    std::int32_t count = 0;
+    EXPECT_EQ(ZkGlobal::SplitFile(path(QStringLiteral("none.bin")), folder, mode, size, count).numberValue(), -1);
+    writeBytes(path(QStringLiteral("a.bin")), "abc");
+    QString noFolder = path(QStringLiteral("nowhere"));
+    EXPECT_EQ(ZkGlobal::SplitFile(path(QStringLiteral("a.bin")), noFolder, mode, size, count).numberValue(), -2);
+}
+
+TEST_F(FileSplitTest, SplitRemovesOlderPiecesOfTheSameBase)
+{
+    for (int i = 0; i < 6; ++i) writeBytes(path(QStringLiteral("pieces/Zk_Kl_Bk.%1").arg(i, 3, 10, QLatin1Char('0'))), "old");
+    writeBytes(path(QStringLiteral("pieces/ZK_KL_BK.1000")), "old");
+    writeBytes(path(QStringLiteral("pieces/Other.003")), "keep");
+    const QByteArray content = tooltest::noise(25000, 3);
+    writeBytes(path(QStringLiteral("Zk_Kl_Bk.lzh")), content);
+    QString folder = path(QStringLiteral("pieces"));
+    std::int16_t mode = 2;
+    double size = 10000;
+    std::int32_t count = 0;
+    ASSERT_EQ(ZkGlobal::SplitFile(path(QStringLiteral("Zk_Kl_Bk.lzh")), folder, mode, size, count).numberValue(), 0);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(pieceSizes(QStringLiteral("Zk_Kl_Bk")), (std::vector<qint64>{10000, 10000, 5000}));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("pieces/ZK_KL_BK.1000"))));
+    EXPECT_EQ(readBytes(path(QStringLiteral("pieces/Other.003"))), "keep");
+    EXPECT_EQ(trashed().size(), 7);  // 000 to 005 and 1000
+
+    writeBytes(path(QStringLiteral("back.lzh")), "older target");
+    ASSERT_TRUE(ZkGlobal::JoinFile(path(QStringLiteral("back.lzh")), path(QStringLiteral("pieces/Zk_Kl_Bk.002"))).isEmpty());
+    EXPECT_EQ(readBytes(path(QStringLiteral("back.lzh"))), content);
+    EXPECT_TRUE(trashed().contains(QStringLiteral("back.lzh")));
+}
+
+TEST_F(FileSplitTest, JoinRefusalsLeaveTheTarget)
+{
+    const QString target = path(QStringLiteral("target.lzh"));
+    writeBytes(target, "precious");
+    // A target ending in a separator.
+    EXPECT_EQ(ZkGlobal::JoinFile(path(QStringLiteral("dir/")), path(QStringLiteral("pieces/x.000"))).numberValue(), -1);
+    // No first piece at all.
+    EXPECT_EQ(ZkGlobal::JoinFile(target, path(QStringLiteral("pieces/x.000"))).numberValue(), -2);
+    // A later piece exists but piece 000 does not.
+    writeBytes(path(QStringLiteral("pieces/x.001")), "tail");
+    EXPECT_EQ(ZkGlobal::JoinFile(target, path(QStringLiteral("pieces/x.001"))).numberValue(), -2);
+    EXPECT_EQ(readBytes(target), "precious");
+    EXPECT_TRUE(trashed().isEmpty());
+}
+
+}  // namespace
