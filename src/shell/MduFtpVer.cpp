@@ -4,6 +4,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "ini/ini.h"
 #include "shell/FrmVerCheck.h"
 #include "shell/MDI.h"
 #include "ui/message.h"
@@ -140,7 +141,11 @@ int StoreVersionFile(const net::GetResult& result)
         file.cancelWriting();
         return 0;
     }
-    return file.commit() ? -1 : 0;
+    if (!file.commit()) return 0;
+    // The INI readers know a file by its time and size; a new copy of the same size
+    // written within one clock tick must not be read from their memory.
+    ini::clearCache();
+    return -1;
 }
 
 QString GetFileVersionText()

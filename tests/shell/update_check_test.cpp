@@ -203,6 +203,11 @@ TEST_F(UpdateCheckTest, ShorterFileLeavesNoRemainsAndFailureKeepsOldCopy)
     serve("", 404);
     ASSERT_TRUE(check(0).has_value());
     EXPECT_EQ(testsupport::readBytes(MduFtpVer::LocalVersionFilePath()), QByteArray("[KELST]\r\n1=2\r\n"));
+    EXPECT_EQ(MduFtpVer::ReadVersionIniString("KELST", "1"), QStringLiteral("2"));
+    // A new copy of the same size at once after the old one is read afresh.
+    serve("[KELST]\r\n1=3\r\n");
+    ASSERT_TRUE(check(0).has_value());
+    EXPECT_EQ(MduFtpVer::ReadVersionIniString("KELST", "1"), QStringLiteral("3"));
 }
 
 struct DownloadCase {
