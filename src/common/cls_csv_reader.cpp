@@ -18,7 +18,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString& ClsCsvReader::Record::Item(std::int32_t i) const
 {
     if (i < 1 || i > Count())
-        throw vb::Error(vb::err::SubscriptOutOfRange, QStringLiteral("インデックスが有効範囲にありません。"));
+        vb::raise(vb::err::SubscriptOutOfRange);
     return fields_[static_cast<std::size_t>(i - 1)];
 }
 
@@ -26,7 +26,7 @@ const QString& ClsCsvReader::Record::Item(const QString& key) const
 {
     const auto it = keys_.constFind(key.toCaseFolded());
     if (it == keys_.constEnd())
-        throw vb::Error(vb::err::InvalidProcedureCall, QStringLiteral("プロシージャの呼び出し、または引数が不正です。"));
+        vb::raise(vb::err::InvalidProcedureCall);
     return fields_[static_cast<std::size_t>(*it)];
 }
 

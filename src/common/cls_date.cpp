@@ -1,30 +1,51 @@
 #include "common/cls_date.h"
 
-#include "common/era_detail.h"
 #include "grid/combo_cell_access.h"
+#include "text/strconv.h"
+#include "vb/conversion.h"
 #include "vb/error.h"
 
 #include <QComboBox>
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 
-using era_detail::Mid;
-
 namespace {
+
+// Mid(text, start, length) with start counted from 1; a slice past the end is short.
+QString Mid(const QString& text, qsizetype start, qsizetype length)
+{
+    if (start < 1 || length <= 0 || start > text.size()) return {};
+    return text.mid(start - 1, length);
+}
+
+// The leading number of a text as a 32-bit whole number (a half to the even one);
+// nothing when it lies beyond that range.
+std::optional<std::int32_t> leadingLong(QStringView text)
+{
+    try {
+        return vb::CLng(vb::Variant(vb::Val(text)));
+    } catch (const vb::Error&) {
+        return std::nullopt;  // too large for a double or for 32 bits
+    }
+}
+
+// value written with at least digits digits, zero-padded after the sign.
+QString zeroPadded(double value, int digits) { return vb::Format(vb::Variant(value), QString(digits, u'0')); }
 
 // A date part read as a whole number; an empty, short or unreadable text gives 0.
 std::int32_t partNumber(const QString& text, qsizetype start, qsizetype length)
 {
-    return era_detail::LeadingLong(Mid(text, start, length)).value_or(0);
+    return leadingLong(Mid(text, start, length)).value_or(0);
 }
 
 // Writes a part into a date text: over its positions when the text has its full
 // length, otherwise the whole text becomes zeros around the part.
 QString withPart(const QString& date, qsizetype fullLength, qsizetype start, int digits, std::int32_t value)
 {
-    const QString part = era_detail::PadNumber(value, digits);
+    const QString part = zeroPadded(value, digits);
     if (date.size() == fullLength) {
         QString out = date;
         const qsizetype n = std::min<qsizetype>(digits, part.size());
@@ -118,7 +139,7 @@ void ClsDate::SetEraStartDate(const QString& szEra, std::int32_t lnStartDate)
 
 const ClsDate::EraEntry* ClsDate::Entry(std::int32_t lnIndex) const
 {
-    if (lnIndex < 0) throw vb::Error(vb::err::SubscriptOutOfRange, QStringLiteral("インデックスが有効範囲にありません。"));
+    if (lnIndex < 0) vb::raise(vb::err::SubscriptOutOfRange);
     if (lnIndex == 0 || lnIndex > TBLCnt()) return nullptr;
     return &table_[static_cast<std::size_t>(lnIndex - 1)];
 }
@@ -180,7 +201,7 @@ void ClsDate::CalcWareki()
     if (seireki_.isEmpty()) return;
 
     const QString padded = seireki_.size() == 6 ? seireki_ + QStringLiteral("01") : seireki_;
-    const auto d = era_detail::LeadingLong(padded);
+    const auto d = leadingLong(padded);
     if (!d) return;  // no date number fits: nothing to convert
 
     // The first era that starts after d; the era of d is the one before it, or the
@@ -193,7 +214,7 @@ void ClsDate::CalcWareki()
     era_ = e.Name;
     eraMark_ = e.Mark;
     const std::int32_t year = yearOf(*d) - yearOf(e.StartDate) + 1;
-    wareki_ = era_detail::PadNumber(year, 2) + Mid(padded, 5, 4);
+    wareki_ = zeroPadded(year, 2) + Mid(padded, 5, 4);
 }
 
 void ClsDate::CalcSeireki()
@@ -202,7 +223,7 @@ void ClsDate::CalcSeireki()
     const QString w = wareki_.size() == 4 ? wareki_ + QStringLiteral("01") : wareki_;
     for (const auto& e : table_) {
         if (e.Name != era_) continue;
-        const double year = yearOf(e.StartDate) + era_detail::LeadingNumber(Mid(w, 1, 2)) - 1;
+        const double year = yearOf(e.StartDate) + vb::Val(Mid(w, 1, 2)) - 1;
         seireki_ = QString::number(year, 'f', 0) + Mid(w, 3, 4);
         return;
     }
@@ -225,9 +246,9 @@ QString ClsDate::EditWareki(const QString& szDate, bool bWide, bool bZeroSup, bo
     }
 
     for (QString& p : pieces) {
-        p = era_detail::PadNumber(era_detail::LeadingNumber(p), bZeroSup ? 1 : 2);
+        p = zeroPadded(vb::Val(p), bZeroSup ? 1 : 2);
         if (bSpace) p = (QStringLiteral("  ") + p).right(2);
-        if (bWide) p = era_detail::ToWide(p);
+        if (bWide) p = text::StrConv(p, text::vbWide);
     }
 
     const bool withDay = szFormat == u"YYYYMMDD" || szFormat == u"YYMMDD";

@@ -2,6 +2,7 @@
 
 #include "fs/path.h"
 #include "text/cp932.h"
+#include "vb/conversion.h"
 #include "vb/error.h"
 
 #include <QDate>
@@ -110,7 +111,7 @@ bool toWhole(QStringView s, double lo, double hi, double& out)
 {
     double v = 0;
     if (!parseNumber(s, v)) return false;
-    v = std::nearbyint(v);
+    v = vb::roundHalfEven(v);
     if (v < lo || v > hi) return false;
     out = v;
     return true;
@@ -138,7 +139,7 @@ bool toDate(QStringView s, vb::Date& out)
         bool ok1 = false, ok2 = false, ok3 = false;
         const QDate d(p[0].toInt(&ok1), p[1].toInt(&ok2), p[2].toInt(&ok3));
         if (!ok1 || !ok2 || !ok3 || !d.isValid()) return false;
-        serial = static_cast<double>(QDate(1899, 12, 30).daysTo(d));
+        serial = vb::Date::of(d).serial;
     }
     if (!timePart.isEmpty()) {
         const QStringList p = timePart.split(u':');
@@ -182,7 +183,7 @@ vb::Variant convertByColType(ClsTextFile::Format& fmt, const QString& textValue,
         return parseNumber(textValue, v) ? vb::Variant(v) : vb::Variant(std::int16_t(0));
     if (type == fmt.DBTYPE_CURRENCY()) {
         if (parseNumber(textValue, v) && std::fabs(v) <= 922337203685477.5807)
-            return vb::Variant(vb::Currency{static_cast<std::int64_t>(std::nearbyint(v * 10000.0))});
+            return vb::Variant(vb::Currency{static_cast<std::int64_t>(vb::roundHalfEven(v * 10000.0))});
         return vb::Variant(std::int16_t(0));
     }
     if (type == fmt.DBTYPE_DATE()) {
@@ -223,7 +224,7 @@ QString dateListText(vb::Date d)
     const qint64 secs = std::llround((d.serial - whole) * 86400.0);
     const QString time = QTime(0, 0).addSecs(static_cast<int>(secs)).toString(QStringLiteral("HH:mm:ss"));
     if (whole == 0 && secs > 0) return time;
-    QString s = QDate(1899, 12, 30).addDays(static_cast<qint64>(whole)).toString(QStringLiteral("yyyy-MM-dd"));
+    QString s = d.day().toString(QStringLiteral("yyyy-MM-dd"));
     if (secs > 0) s += u' ' + time;
     return s;
 }
@@ -338,7 +339,7 @@ QByteArray ClsTextFile::ReadRawLine()
 {
     QByteArray line;
     if (!reader_.readLine(line, kelst::detail::BufferedLineReader::LineEnd::CrLfOrCr))
-        throw vb::Error(vb::err::InputPastEnd, QStringLiteral("ファイルの終わりを超えて読み込もうとしました。"));
+        vb::raise(vb::err::InputPastEnd);
     return line;
 }
 
@@ -398,10 +399,10 @@ std::int16_t ClsTextFile::FileReadExNonObj(bool bSkipFlg, const QString& szDelim
 
 vb::Variant ClsTextFile::COLDATA(std::int32_t lnIndex) const
 {
-    if (lnIndex < 0) throw vb::Error(vb::err::SubscriptOutOfRange, QStringLiteral("インデックスが有効範囲にありません。"));
+    if (lnIndex < 0) vb::raise(vb::err::SubscriptOutOfRange);
     if (lnIndex == 0 || lnIndex > colCnt_) return vb::Variant();
     if (static_cast<std::size_t>(lnIndex) >= columns_.size())
-        throw vb::Error(vb::err::SubscriptOutOfRange, QStringLiteral("インデックスが有効範囲にありません。"));
+        vb::raise(vb::err::SubscriptOutOfRange);
     return vb::Variant(columns_[static_cast<std::size_t>(lnIndex)]);
 }
 
@@ -441,7 +442,7 @@ QString ClsTextFile::ReadListItem()
         reader_.getByte();
         c = reader_.peekByte();
     }
-    if (c < 0) throw vb::Error(vb::err::InputPastEnd, QStringLiteral("ファイルの終わりを超えて読み込もうとしました。"));
+    if (c < 0) vb::raise(vb::err::InputPastEnd);
     QByteArray item;
     if (c == '"') {
         reader_.getByte();
@@ -558,7 +559,7 @@ bool ClsTextFile::FileWriteNonObjEx(const vb::Variant& vData, bool bEnd, const Q
         // Inner quotes are written once, as the files' readers expect.
         WriteText(t.isEmpty() ? QStringLiteral("\"\"") : u'"' + removeLineBreaks(t) + u'"');
     } else if (vData.isNull()) {
-        throw vb::Error(vb::err::InvalidUseOfNull, QStringLiteral("Null の使い方が不正です。"));
+        vb::raise(vb::err::InvalidUseOfNull);
     } else {
         WriteText(vData.toText());
     }
@@ -566,18 +567,13 @@ bool ClsTextFile::FileWriteNonObjEx(const vb::Variant& vData, bool bEnd, const Q
     return true;
 }
 
-bool ClsTextFile::FileWrite(Format& obTFmt)
+bool ClsTextFile::WriteFormatLine(Format& obTFmt, const std::function<vb::Variant(std::int32_t)>& valueOf)
 {
     try {
+        // The bound is taken once; whether d is the last column is asked again each time.
         const std::int32_t k = obTFmt.ItemCnt();
         for (std::int32_t d = 1; d <= k; ++d) {
-            if (isNumericTypeName(obTFmt.ColType(d))) {
-                const vb::Variant v = obTFmt.COLDATA(d);
-                if (v.isNull()) throw vb::Error(vb::err::InvalidUseOfNull, QStringLiteral("Null の使い方が不正です。"));
-                WriteListValue(vb::Variant(leadingNumber(v.toText())));
-            } else {
-                WriteListValue(obTFmt.COLDATA(d));
-            }
+            WriteListValue(valueOf(d));
             EndValue(d == obTFmt.ItemCnt(), QByteArray(","));
         }
         return true;
@@ -586,16 +582,17 @@ bool ClsTextFile::FileWrite(Format& obTFmt)
     }
 }
 
+bool ClsTextFile::FileWrite(Format& obTFmt)
+{
+    return WriteFormatLine(obTFmt, [&obTFmt](std::int32_t d) {
+        if (!isNumericTypeName(obTFmt.ColType(d))) return obTFmt.COLDATA(d);
+        const vb::Variant v = obTFmt.COLDATA(d);
+        if (v.isNull()) vb::raise(vb::err::InvalidUseOfNull);
+        return vb::Variant(leadingNumber(v.toText()));
+    });
+}
+
 bool ClsTextFile::FileTitleWrite(Format& obTFmt)
 {
-    try {
-        const std::int32_t k = obTFmt.ItemCnt();
-        for (std::int32_t d = 1; d <= k; ++d) {
-            WriteListValue(vb::Variant(obTFmt.ColTitle(d)));
-            EndValue(d == obTFmt.ItemCnt(), QByteArray(","));
-        }
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return WriteFormatLine(obTFmt, [&obTFmt](std::int32_t d) { return vb::Variant(obTFmt.ColTitle(d)); });
 }

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -108,6 +109,9 @@ private:
     void EndValue(bool endOfLine, const QByteArray& separator);
     void WriteText(const QString& s);
     void WriteListValue(const vb::Variant& v);
+    // One list-form line of a format object's columns, valueOf giving column d's value;
+    // false when anything is raised (the line may be partly written).
+    bool WriteFormatLine(Format& obTFmt, const std::function<vb::Variant(std::int32_t)>& valueOf);
 
     std::int16_t fileNo_ = 0;
     QString fullPath_;

@@ -1,7 +1,9 @@
 #include "common/era_text.h"
 
 #include "common/cls_date.h"
-#include "common/era_detail.h"
+#include "text/strconv.h"
+#include "vb/conversion.h"
+#include "vb/error.h"
 
 #include <QDate>
 #include <QStringList>
@@ -53,7 +55,7 @@ QString eightDigits(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd
 // The piece a token appends: nothing for a zero part.
 QString numberOrNothing(std::int32_t v, int digits)
 {
-    return v == 0 ? QString() : era_detail::PadNumber(v, digits);
+    return v == 0 ? QString() : vb::Format(vb::Variant(v), QString(digits, u'0'));
 }
 
 }  // namespace
@@ -123,7 +125,7 @@ namespace kelst {
 
 QString ToGregorianDate(const QString& eraDateText)
 {
-    QString text = era_detail::ToNarrow(trimBlanks(eraDateText));
+    QString text = text::StrConv(trimBlanks(eraDateText), text::vbNarrow);
     text.remove(u' ');  // full-width blanks are half-width by now and go too
 
     ClsDate date;
@@ -156,7 +158,11 @@ QString ToGregorianDate(const QString& eraDateText)
         parts[index].append(c);
     }
     QString wareki;
-    for (const QString& p : parts) wareki += era_detail::PadNumber(era_detail::LeadingNumber(p), 2);
+    try {
+        for (const QString& p : parts) wareki += vb::Format(vb::Variant(vb::Val(p)), u"00");
+    } catch (const vb::Error&) {
+        return {};  // a part too large for any number is no date
+    }
 
     date.SetEra(eraName);
     date.SetWarekiDate(wareki);
@@ -167,8 +173,8 @@ QString ToGregorianDate(const QString& eraDateText)
 QString FormatYmdWithSlashes(const QString& digits)
 {
     if (digits.isEmpty()) return {};
-    QString out = era_detail::Mid(digits, 1, 4) + u'/' + era_detail::Mid(digits, 5, 2);
-    if (digits.size() == 8) out += u'/' + era_detail::Mid(digits, 7, 2);
+    QString out = digits.left(4) + u'/' + digits.mid(4, 2);
+    if (digits.size() == 8) out += u'/' + digits.mid(6, 2);
     return out;
 }
 
@@ -176,7 +182,7 @@ QString FormatEraYear(std::int32_t year, const QString& format)
 {
     if (year == 1) return QStringLiteral("元");
     if (format.isEmpty()) return QString::number(year);
-    return era_detail::FormatNumberPattern(year, format);
+    return vb::Format(vb::Variant(year), format);
 }
 
 QString AddYearsEraText(const QString& eraName, std::int16_t eraYear, std::int16_t years)

@@ -22,7 +22,8 @@ namespace kelst {
 
 // Reads an era text (era name or mark first, then year, month and day separated by
 // 年, 月, 日 or "/", full-width accepted) into yyyymmdd; "" when no era begins the
-// text. Anything after the third separator (a weekday after 日) is ignored.
+// text or a part is too large for any number. Anything after the third separator (a
+// weekday after 日) is ignored.
 QString ToGregorianDate(const QString& eraDateText);
 
 // yyyymm → yyyy/mm, yyyymmdd → yyyy/mm/dd; "" stays "".

@@ -154,7 +154,7 @@ QString GetDriveRoot(const QString& path)
 qint16 GetAnsiLength(const QString& text)
 {
     const qsizetype n = text::byteLength(text);
-    if (n > 32767) throw vb::Error(vb::err::Overflow, QStringLiteral("オーバーフローしました。"));
+    if (n > 32767) vb::raise(vb::err::Overflow);
     return qint16(n);
 }
 

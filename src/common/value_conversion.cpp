@@ -11,11 +11,6 @@
 
 namespace {
 
-[[noreturn]] void overflow()
-{
-    throw vb::Error(vb::err::Overflow, QStringLiteral("オーバーフローしました。"));
-}
-
 // The value rounded to the nearest single-precision number (ties to even), held as a
 // double again.
 double toSingle(double s)
@@ -23,25 +18,16 @@ double toSingle(double s)
     // Beyond FLT_MAX plus half a unit in the last place the conversion has no finite
     // result (and is undefined in C++).
     constexpr double limit = static_cast<double>(FLT_MAX) + 0x1p103;
-    if (!(std::fabs(s) < limit)) overflow();
+    if (!(std::fabs(s) < limit)) vb::raise(vb::err::Overflow);
     return static_cast<double>(static_cast<float>(s));
-}
-
-double roundHalfEven(double x)
-{
-    const double fl = std::floor(x);
-    const double diff = x - fl;
-    if (diff < 0.5) return fl;
-    if (diff > 0.5) return fl + 1.0;
-    return std::fmod(fl, 2.0) == 0.0 ? fl : fl + 1.0;
 }
 
 // The nearest multiple of 0.0001, as a four-decimal fixed-point value would hold it.
 double currencyPass(double value)
 {
-    const double scaled = roundHalfEven(value * 10000.0);
+    const double scaled = vb::roundHalfEven(value * 10000.0);
     // 2^63 / 10^4 bounds the fixed-point value.
-    if (!(std::fabs(scaled) < 9223372036854775808.0)) overflow();
+    if (!(std::fabs(scaled) < 9223372036854775808.0)) vb::raise(vb::err::Overflow);
     return static_cast<double>(static_cast<std::int64_t>(scaled)) / 10000.0;
 }
 
@@ -62,7 +48,7 @@ double RoundValue(double value, std::int16_t mode, std::int16_t digits, std::int
     if (mode == 1 || mode == 2) {
         if (digits == 0) return noNegativeZero(std::floor(value + half));
         const double p = std::pow(10.0, std::abs(digits));
-        if (std::isinf(p)) overflow();
+        if (std::isinf(p)) vb::raise(vb::err::Overflow);
         if (digits > 0) return noNegativeZero(std::floor(toSingle(value / p + half)) * p);
         return noNegativeZero(std::floor(toSingle(value * p + half)) / p);
     }
@@ -119,10 +105,10 @@ vb::Variant GetByteLength(const vb::Variant& v)
 QString MidBytes(const vb::Variant& textValue, const vb::Variant& start, std::int16_t length)
 {
     if (textValue.isNull())
-        throw vb::Error(vb::err::InvalidUseOfNull, QStringLiteral("Null の使い方が不正です。"));
+        vb::raise(vb::err::InvalidUseOfNull);
     const std::int32_t from = vb::CLng(start);
     if (from < 1 || length < 0)
-        throw vb::Error(vb::err::InvalidProcedureCall, QStringLiteral("プロシージャの呼び出し、または引数が不正です。"));
+        vb::raise(vb::err::InvalidProcedureCall);
     return text::midBytes(textOf(textValue), from, length);
 }
 
@@ -148,8 +134,7 @@ QString FormatVersionNumber(std::int32_t major, std::int32_t minor, std::int32_t
 
 QString GetTodayText()
 {
-    const double serial = static_cast<double>(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
-    return vb::Format(vb::Variant(vb::Date{serial}), u"yyyy/mm/dd");
+    return vb::Format(vb::Variant(vb::Date::of(QDate::currentDate())), u"yyyy/mm/dd");
 }
 
 }  // namespace ZkGlobal

@@ -115,6 +115,9 @@ TEST(ToGregorianDate, ReadsEraTexts)
         {"平成31年4月30日(火)", "20190430"},
         {"H31/4/30/12", "20190430"},
         {"令和2年1月1日月曜日", "20200101"},
+        // A part beyond the range of any number makes no date.
+        {"令和1e400年1月1日", ""},
+        {"令和1年&H1FFFFFFFF月1日", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(kelst::ToGregorianDate(u8(c.text)), u8(c.expected)) << c.text;
 }

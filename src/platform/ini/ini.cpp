@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace ini {
@@ -169,6 +171,17 @@ QHash<QString, Cached>& cache()
 
 std::filesystem::path toFsPath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
 
+// The modification time and size that tell whether a cached copy is still the file;
+// nothing when either cannot be read.
+std::optional<std::pair<std::filesystem::file_time_type, std::uintmax_t>> stampOf(const std::filesystem::path& p)
+{
+    std::error_code ec;
+    const auto mtime = std::filesystem::last_write_time(p, ec);
+    const auto size = ec ? 0 : std::filesystem::file_size(p, ec);
+    if (ec) return std::nullopt;
+    return std::pair{mtime, size};
+}
+
 std::shared_ptr<const Document> emptyDocument()
 {
     static const auto empty = std::make_shared<const Document>();
@@ -187,9 +200,9 @@ std::shared_ptr<const Document> load(const QString& resolved)
         cache().remove(resolved);
         return emptyDocument();
     }
-    const auto mtime = std::filesystem::last_write_time(p, ec);
-    const auto size = ec ? 0 : std::filesystem::file_size(p, ec);
-    if (ec) return nullptr;
+    const auto stamp = stampOf(p);
+    if (!stamp) return nullptr;
+    const auto [mtime, size] = *stamp;
     {
         std::lock_guard lock(cacheMutex);
         const auto it = cache().constFind(resolved);
@@ -269,13 +282,10 @@ bool save(const QString& resolved, std::shared_ptr<Document> doc)
 {
     forget(resolved);
     if (!replaceFile(resolved, joinLines(doc->lines))) return false;
-    std::error_code ec;
-    const auto p = toFsPath(resolved);
-    const auto mtime = std::filesystem::last_write_time(p, ec);
-    const auto size = ec ? 0 : std::filesystem::file_size(p, ec);
-    if (ec) return true;
+    const auto stamp = stampOf(toFsPath(resolved));
+    if (!stamp) return true;
     std::lock_guard lock(cacheMutex);
-    cache().insert(resolved, Cached{mtime, size, std::move(doc)});
+    cache().insert(resolved, Cached{stamp->first, stamp->second, std::move(doc)});
     return true;
 }
 

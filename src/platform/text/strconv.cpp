@@ -157,7 +157,7 @@ QString StrConv(QStringView s, int conversion)
     constexpr int known = vbProperCase | vbWide | vbNarrow | vbKatakana | vbHiragana;
     if ((conversion & ~known) != 0 || (conversion & vbWide && conversion & vbNarrow) ||
         (conversion & vbKatakana && conversion & vbHiragana))
-        throw vb::Error(vb::err::InvalidProcedureCall, QStringLiteral("プロシージャの呼び出し、または引数が不正です。"));
+        vb::raise(vb::err::InvalidProcedureCall);
 
     QString out = s.toString();
     switch (conversion & vbProperCase) {

@@ -7,21 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace vb {
 
 namespace {
-
-[[noreturn]] void raise(long number)
-{
-    switch (number) {
-    case err::Overflow: throw Error(number, QStringLiteral("オーバーフローしました。"));
-    case err::TypeMismatch: throw Error(number, QStringLiteral("型が一致しません。"));
-    case err::InvalidUseOfNull: throw Error(number, QStringLiteral("Null の使い方が不正です。"));
-    default: throw Error(number, QStringLiteral("実行時エラー"));
-    }
-}
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
@@ -162,20 +153,6 @@ std::optional<double> parseWholeNumber(QStringView s)
     const auto text = scanDecimal(s, i, true);
     if (!text || i != s.size()) return std::nullopt;
     return toDoubleChecked(*text);
-}
-
-double roundHalfEven(double x)
-{
-    const double fl = std::floor(x);
-    const double diff = x - fl;
-    if (diff < 0.5) return fl;
-    if (diff > 0.5) return fl + 1.0;
-    return std::fmod(fl, 2.0) == 0.0 ? fl : fl + 1.0;
-}
-
-QDate dateOfSerial(double serial)
-{
-    return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(serial)));
 }
 
 // ---- number patterns ----
@@ -357,6 +334,15 @@ std::optional<QDate> dateOfText(QStringView s)
 
 }  // namespace
 
+double roundHalfEven(double x)
+{
+    const double fl = std::floor(x);
+    const double diff = x - fl;
+    if (diff < 0.5) return fl;
+    if (diff > 0.5) return fl + 1.0;
+    return std::fmod(fl, 2.0) == 0.0 ? fl : fl + 1.0;
+}
+
 double Val(QStringView s)
 {
     QString clean;
@@ -395,19 +381,24 @@ double CDbl(const Variant& v)
     return v.numberValue();
 }
 
-std::int16_t CInt(const Variant& v)
+namespace {
+
+// CDbl rounded half to even; outside the range of Int (or NaN) is an overflow.
+template <class Int>
+Int roundedTo(const Variant& v)
 {
     const double r = roundHalfEven(CDbl(v));
-    if (!(r >= -32768.0 && r <= 32767.0)) raise(err::Overflow);
-    return static_cast<std::int16_t>(r);
+    if (!(r >= static_cast<double>(std::numeric_limits<Int>::min()) &&
+          r <= static_cast<double>(std::numeric_limits<Int>::max())))
+        raise(err::Overflow);
+    return static_cast<Int>(r);
 }
 
-std::int32_t CLng(const Variant& v)
-{
-    const double r = roundHalfEven(CDbl(v));
-    if (!(r >= -2147483648.0 && r <= 2147483647.0)) raise(err::Overflow);
-    return static_cast<std::int32_t>(r);
-}
+}  // namespace
+
+std::int16_t CInt(const Variant& v) { return roundedTo<std::int16_t>(v); }
+
+std::int32_t CLng(const Variant& v) { return roundedTo<std::int32_t>(v); }
 
 bool IsNumeric(const Variant& v)
 {
@@ -435,11 +426,11 @@ QString Format(const Variant& v, QStringView pattern)
     }
     if (isDatePattern(pattern)) {
         if (v.isString()) {
-            if (const auto d = parseWholeNumber(v.stringRef())) return formatDate(dateOfSerial(*d), pattern);
+            if (const auto d = parseWholeNumber(v.stringRef())) return formatDate(Date{*d}.day(), pattern);
             if (const auto d = dateOfText(v.stringRef())) return formatDate(*d, pattern);
             return v.stringRef();
         }
-        return formatDate(dateOfSerial(v.numberValue()), pattern);
+        return formatDate(Date{v.numberValue()}.day(), pattern);
     }
     return v.toText();
 }

@@ -39,6 +39,10 @@ double CDbl(const Variant& v);
 std::int16_t CInt(const Variant& v);
 std::int32_t CLng(const Variant& v);
 
+// x rounded to a whole number, an exact half going to the even neighbour (2.5 → 2,
+// 3.5 → 4, -2.5 → -2): the rounding of CInt and CLng, for callers that hold a double.
+double roundHalfEven(double x);
+
 // Whether CDbl would succeed: numbers, Booleans and Empty are numeric, Null and dates
 // are not, a text is when it holds a number as a whole.
 bool IsNumeric(const Variant& v);

@@ -46,4 +46,22 @@ constexpr long PathNotFound = 76;
 constexpr long InvalidUseOfNull = 94;
 }  // namespace err
 
+// The description that goes with a run-time error the system raises itself; a number
+// without one of its own gets a general description.
+inline QString description(long number)
+{
+    switch (number) {
+    case err::InvalidProcedureCall: return QStringLiteral("プロシージャの呼び出し、または引数が不正です。");
+    case err::Overflow: return QStringLiteral("オーバーフローしました。");
+    case err::SubscriptOutOfRange: return QStringLiteral("インデックスが有効範囲にありません。");
+    case err::TypeMismatch: return QStringLiteral("型が一致しません。");
+    case err::InputPastEnd: return QStringLiteral("ファイルの終わりを超えて読み込もうとしました。");
+    case err::InvalidUseOfNull: return QStringLiteral("Null の使い方が不正です。");
+    default: return QStringLiteral("実行時エラー");
+    }
+}
+
+// Throws the run-time error with its description.
+[[noreturn]] inline void raise(long number) { throw Error(number, description(number)); }
+
 }  // namespace vb

@@ -10,6 +10,17 @@ namespace vb {
 
 namespace {
 
+// Serial 0.
+QDate dayZero() { return QDate(1899, 12, 30); }
+
+}  // namespace
+
+QDate Date::day() const { return dayZero().addDays(static_cast<qint64>(std::floor(serial))); }
+
+Date Date::of(const QDate& day) { return Date{static_cast<double>(dayZero().daysTo(day))}; }
+
+namespace {
+
 QString shortestDouble(double d)
 {
     if (std::isnan(d)) return QStringLiteral("NaN");
@@ -107,7 +118,7 @@ QString Variant::toText() const
                 return shortestDouble(x.toDouble());
             else if constexpr (std::is_same_v<T, Date>) {
                 const double whole = std::floor(x.serial);
-                const QDate day = QDate(1899, 12, 30).addDays(static_cast<qint64>(whole));
+                const QDate day = x.day();
                 const qint64 secs = std::llround((x.serial - whole) * 86400.0);
                 QString s = day.toString(QStringLiteral("yyyy/MM/dd"));
                 if (secs > 0) {

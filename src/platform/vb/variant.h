@@ -3,6 +3,7 @@
 // system hand them around: Empty (never assigned), Null (a field without a value),
 // 16- and 32-bit integers, Single, Double, Currency, Date, String and Boolean.
 
+#include <QDate>
 #include <QString>
 
 #include <cstdint>
@@ -28,6 +29,10 @@ enum class VarType : int {
 // A date as a serial number of days since 1899-12-30; the fraction is the time.
 struct Date {
     double serial = 0.0;
+    // The calendar day of the serial (its time cut off), and the serial of a day's
+    // midnight.
+    QDate day() const;
+    static Date of(const QDate& day);
     friend bool operator==(const Date&, const Date&) = default;
 };
 

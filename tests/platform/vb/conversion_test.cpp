@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include "text/strconv.h"
 #include "vb/conversion.h"
 #include "vb/error.h"
 
@@ -119,6 +120,64 @@ TEST(VbConversion, CIntAndCLngRoundHalfToEven)
         if (c.error == 0) {
             EXPECT_EQ(got, c.expected) << c.value.toText().toStdString();
         }
+    }
+}
+
+// The rounding itself, also beyond the ranges CInt and CLng accept.
+TEST(VbConversion, RoundHalfEvenOfDoubles)
+{
+    const struct {
+        double value;
+        double expected;
+    } cases[] = {
+        {0.49999999999999994, 0.0}, {-0.5, 0.0},           {-1.5, -2.0},
+        {4503599627370495.5, 4503599627370496.0},          {4503599627370494.5, 4503599627370494.0},
+        {1e300, 1e300},             {-6442450943.5, -6442450944.0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vb::roundHalfEven(c.value), c.expected) << c.value;
+}
+
+// Every module raises a run-time error with the same description for its number.
+TEST(VbError, RaisedErrorsCarryTheirDescription)
+{
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        long number;
+        const char* description;
+    } cases[] = {
+        {"CLng overflow", [] { vb::CLng(1e10); }, 6, "オーバーフローしました。"},
+        {"CDbl of a word", [] { vb::CDbl("x"); }, 13, "型が一致しません。"},
+        {"CStr of Null", [] { vb::CStr(vb::Null); }, 94, "Null の使い方が不正です。"},
+        {"StrConv code", [] { text::StrConv(u"a", text::vbWide + text::vbNarrow); }, 5,
+         "プロシージャの呼び出し、または引数が不正です。"},
+        {"raise 9", [] { vb::raise(vb::err::SubscriptOutOfRange); }, 9, "インデックスが有効範囲にありません。"},
+        {"raise 62", [] { vb::raise(vb::err::InputPastEnd); }, 62, "ファイルの終わりを超えて読み込もうとしました。"},
+        {"raise other", [] { vb::raise(1234); }, 1234, "実行時エラー"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.what << ": nothing thrown";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.number(), c.number) << c.what;
+            EXPECT_EQ(e.description(), u8(c.description)) << c.what;
+        }
+    }
+}
+
+TEST(VbDate, SerialsAndDays)
+{
+    const struct {
+        double serial;
+        QDate day;
+    } cases[] = {
+        {0.0, QDate(1899, 12, 30)},    {45351.75, QDate(2024, 2, 29)}, {-0.5, QDate(1899, 12, 29)},
+        {-1.0, QDate(1899, 12, 29)},   {2.0, QDate(1900, 1, 1)},       {-657434.0, QDate(100, 1, 1)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vb::Date{c.serial}.day(), c.day) << c.serial;
+        EXPECT_EQ(vb::Date::of(c.day).serial, std::floor(c.serial)) << c.serial;
     }
 }
 
