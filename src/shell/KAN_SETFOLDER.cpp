@@ -1,6 +1,7 @@
 #include "shell/KAN_SETFOLDER.h"
 
 #include "common/app_folder.h"
+#include "common/file_dialogs.h"
 #include "common/folder_settings.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
@@ -8,7 +9,6 @@
 #include "ui/message.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,12 +40,6 @@ QString settingsFile() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + 
 std::function<void(KAN_SETFOLDER&)>& showHook()
 {
     static std::function<void(KAN_SETFOLDER&)> hook;
-    return hook;
-}
-
-std::function<QString(const QString&)>& browseHook()
-{
-    static std::function<QString(const QString&)> hook;
     return hook;
 }
 
@@ -124,7 +118,6 @@ int KAN_SETFOLDER::Disp()
 }
 
 void KAN_SETFOLDER::SetShowHook(std::function<void(KAN_SETFOLDER&)> hook) { showHook() = std::move(hook); }
-void KAN_SETFOLDER::SetBrowseHook(std::function<QString(const QString&)> hook) { browseHook() = std::move(hook); }
 
 QString KAN_SETFOLDER::GetDefaultFolderName(int row)
 {
@@ -167,13 +160,6 @@ void KAN_SETFOLDER::SetFolderText(int row, const QString& text)
     if (row >= 0 && row < kRows) ImText1_[row]->setText(text);
 }
 
-QString KAN_SETFOLDER::Browse(const QString& start)
-{
-    if (browseHook()) return browseHook()(start);
-    return QFileDialog::getExistingDirectory(this, QStringLiteral("該当のﾌｫﾙﾀﾞを選択して下さい。"),
-                                             ZkGlobal::FolderExists(start) ? start : QString());
-}
-
 void KAN_SETFOLDER::cmdPath_Click(int row)
 {
     if (row < 0 || row >= kRows) return;
@@ -183,7 +169,7 @@ void KAN_SETFOLDER::cmdPath_Click(int row)
         start = text;
     else
         start = ZkGlobal::AddTrailingBackslash(text) + GetDefaultFolderName(row);
-    const QString chosen = Browse(start);
+    const QString chosen = ZkGlobal::BrowseFolderFrom(this, QString(), start, -1);
     if (!chosen.isEmpty()) ImText1_[row]->setText(chosen);
 }
 

@@ -23,8 +23,6 @@ public:
 
     // Tests: called with the filled window in place of the modal loop.
     static void SetShowHook(std::function<void(KAN_SETFOLDER&)> hook);
-    // Tests: answers the folder browser (argument: the starting folder; "" = cancel).
-    static void SetBrowseHook(std::function<QString(const QString& start)> hook);
 
     // The default sub-folder name of rows 1-5; "" for any other row.
     static QString GetDefaultFolderName(int row);
@@ -52,7 +50,6 @@ protected:
 
 private:
     void RootChanged(const QString& text);
-    QString Browse(const QString& start);
 
     std::array<QLineEdit*, kRows> ImText1_{};
     std::array<QPushButton*, kRows> cmdPath_{};

@@ -4,6 +4,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "test_support.h"
+#include "ui/file_dialog.h"
 #include "ui/message.h"
 
 #include <QDir>
@@ -22,7 +23,6 @@ protected:
     void TearDown() override
     {
         KAN_SETFOLDER::SetShowHook({});
-        KAN_SETFOLDER::SetBrowseHook({});
         AppTest::TearDown();
     }
     QString stored(const char* key) const { return ZkGlobal::ReadIniString("KAN_SETFOLDER", key, path("SETFOLDER.Ini")); }
@@ -140,24 +140,23 @@ TEST_F(FolderDialogTest, OpenAndCloseWritesTheSameSettings)
 TEST_F(FolderDialogTest, BrowseStartsAtTheRowAndTakesTheChoice)
 {
     QDir().mkpath(path("MST"));
-    std::vector<QString> starts;
-    QString answer;
-    KAN_SETFOLDER::SetBrowseHook([&](const QString& start) {
-        starts.push_back(start);
-        return answer;
-    });
     KAN_SETFOLDER dialog;
     dialog.LoadFolders();
+    ui::script::cancelDialog();
     dialog.cmdPath_Click(2);  // an existing folder: starts there; cancelled
     EXPECT_EQ(dialog.FolderText(2), root() + "MST");
     dialog.SetFolderText(4, "/not/there");
+    ui::script::cancelDialog();
     dialog.cmdPath_Click(4);  // missing: the text plus the row's default name
-    answer = "/picked";
+    ui::script::answerPath("/picked");
     dialog.cmdPath_Click(0);  // the root: fills every row
-    ASSERT_EQ(starts.size(), 3u);
-    EXPECT_EQ(starts[0], root() + "MST");
-    EXPECT_EQ(starts[1], QStringLiteral("/not/there/CODE"));
-    EXPECT_EQ(starts[2], root());
+    const auto& asked = ui::script::dialogs();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].initialSelection, root() + "MST");
+    EXPECT_EQ(asked[1].initialSelection, QStringLiteral("/not/there/CODE"));
+    EXPECT_EQ(asked[2].initialSelection, root());
+    EXPECT_EQ(asked[0].title, QStringLiteral("該当のﾌｫﾙﾀﾞを選択して下さい。"));
+    EXPECT_TRUE(asked[0].newStyle);
     EXPECT_EQ(dialog.FolderText(0), QStringLiteral("/picked"));
     EXPECT_EQ(dialog.FolderText(5), QStringLiteral("/picked/MST_KAN"));
 }
