@@ -1,6 +1,8 @@
 #include "shell/kelst_startup.h"
 
 #include "common/app_folder.h"
+#include "common/database_access.h"
+#include "common/form_utilities.h"
 #include "common/file_operations.h"
 #include "common/folder_settings.h"
 #include "common/paths.h"
@@ -8,6 +10,8 @@
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
 #include "fs/path.h"
+#include "fs/wildcard.h"
+#include "masters/sentence_masters.h"
 #include "shell/MDI.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_st.h"
@@ -18,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProgressBar>
 #include <QStringList>
 
 namespace kelst {
@@ -95,6 +100,7 @@ void Main()
     splash.repaint();
     DAV_EVI::LoadFolderSettings();
     PrepareDataFolders();
+    DAV_EVI::UpgradeSentenceMasters();
     splash.close();
     // Shift counts at the moment the splash has closed, not before.
     const bool maximise = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
@@ -130,10 +136,12 @@ void PrepareDataFolders()
         DAV_EVI::LoadFolderSettings();
         CreateConfiguredFolders();
     }
-    // The schema upgrades of the data-file list and the shared masters, the rebuild
-    // of the numbered masters 011-016 with the master-folder remake and the clearing
-    // of the appraiser tables belong here and need the database layer.
+    // The schema upgrades of the data-file list and the shared masters, and the
+    // rebuild of the numbered masters 011-016, come before the installation once the
+    // database layouts are in place.
     InstallMasters(&kl_st::instance());
+    RemakeMasterFolder(kFreshRemakeStamp, QStringLiteral("2"));
+    UpgradeAppraiserCodeTables(-1);
     PurgeWorkFilesOnce();
 }
 
@@ -233,6 +241,84 @@ QStringList CopyMasterFiles(const QString& sourceFolder, const QString& targetFo
                               QString::number(i + 1) + QStringLiteral("/") + QString::number(n) + QStringLiteral(")"));
     }
     return failed;
+}
+
+qint16 RemakeMasterFolder(const QString& version, const QString& kind)
+{
+    if (version.isEmpty()) return 0;
+    if (kind != u"2") {
+        ui::MsgBox(QStringLiteral("フォルダを指定してください。"), ui::vbExclamation);
+        return 0;
+    }
+    const QString folder = ZkGlobal::AddTrailingBackslash(State().MasterFolder);
+    const QString key = QStringLiteral("Mst");
+    if (!ZkGlobal::FolderExists(folder)) {
+        ui::MsgBox(folder + QStringLiteral("が有効ではないか存在しません！"), ui::vbExclamation);
+        return 0;
+    }
+    const QString stampFile = fs::resolve(folder + QStringLiteral("ZkSystem.ini"));
+    if (!ZkGlobal::FileExists(stampFile)) return 0;
+    if (ZkGlobal::ReadIniString(kRemakeSection, key, stampFile) >= version) return 0;
+
+    kl_st& splash = kl_st::instance();
+    QProgressBar* meter = splash.CSMeter1();
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    meter->setRange(0, static_cast<int>(files.size()) + 10);
+    meter->setValue(0);
+    qint16 count = 0;
+    QStringList failed;
+    for (const QFileInfo& file : files) {
+        if (meter->value() < meter->maximum()) meter->setValue(meter->value() + 1);
+        const QString upper = file.fileName().toUpper();
+        if (!fs::fileWildcardMatch(upper, u"*.MDB")) continue;
+        splash.DispMsg(QStringLiteral("[") + upper + QStringLiteral("]を再作成しています..."));
+        bool remade = false;
+        try {
+            // The rebuild works beside the original and puts it back when it fails.
+            if (DAV_EVI::RebuildDatabase(folder, file.fileName()) == -1)
+                remade = DAV_EVI::CompactDatabase(file.absoluteFilePath()) == -1;
+        } catch (const vb::Error&) {
+            remade = false;
+        }
+        if (remade)
+            ++count;
+        else
+            failed << file.fileName();
+    }
+    if (!failed.isEmpty()) {
+        ui::MsgBox(QStringLiteral("次のマスタを再作成できませんでした。元のファイルはそのまま残っています。") + kCrLf +
+                       failed.join(kCrLf),
+                   ui::vbExclamation);
+    }
+    ZkGlobal::WriteIniString(kRemakeSection, key, stampFile, ProgramStamp());
+    return count;
+}
+
+qint16 UpgradeAppraiserCodeTables(qint16 mode)
+{
+    const QString folder = ZkGlobal::AddTrailingBackslash(State().CodeFolder);
+    const QString stampFile = folder + QStringLiteral("ZkSystem.ini");
+    const QString cleared = QStringLiteral("20220111");
+    for (int prefecture = 1; prefecture <= 47; ++prefecture) {
+        const QString section = QStringLiteral("CODE_4%1").arg(prefecture, 2, 10, QLatin1Char('0'));
+        if (mode == -1 && !(ZkGlobal::ReadIniString(section, QStringLiteral("Ver"), stampFile) < cleared)) continue;
+        const QString table = fs::resolve(folder + section + QStringLiteral(".MDB"));
+        if (ZkGlobal::FileExists(table)) {
+            jet::DatabasePtr db;
+            if (DAV_EVI::OpenDatabase(db, table) != -1) continue;  // reported; tried again next time
+            try {
+                // 項目2 and 項目3 name the creator's 項目２ and 項目３: names match whatever the digits' width.
+                db->Execute(QStringLiteral("UPDATE 主テーブル SET 項目2 = '', 項目3 = ''"), jet::dbFailOnError);
+            } catch (const vb::Error& e) {
+                DAV_EVI::CloseDatabase(db);
+                ZkGlobal::ShowFatalError(e);
+                continue;  // not stamped: the next start tries again
+            }
+            DAV_EVI::CloseDatabase(db);
+        }
+        ZkGlobal::WriteIniString(section, QStringLiteral("Ver"), stampFile, cleared);
+    }
+    return -1;
 }
 
 }  // namespace kelst

@@ -38,4 +38,14 @@ int InstallMasterFolder(const QString& kihonFolder, const QString& setName, kl_s
 // the files that could not be copied are returned.
 QStringList CopyMasterFiles(const QString& sourceFolder, const QString& targetFolder, kl_st* progress);
 
+// Remakes every database of the master folder (kind "2") once per program
+// version: each is rebuilt and compacted; a database that cannot be remade keeps
+// its old file and is reported. The folder is stamped with the program's stamp.
+// The number of databases remade.
+qint16 RemakeMasterFolder(const QString& version, const QString& kind);
+
+// Empties 項目2 and 項目3 of the appraiser tables code_401 … code_447: with mode -1
+// only those not yet cleared (by their stamps), with any other mode all. -1.
+qint16 UpgradeAppraiserCodeTables(qint16 mode);
+
 }  // namespace kelst

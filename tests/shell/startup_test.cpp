@@ -2,7 +2,10 @@
 #include "shell/kl_st.h"
 #include "shell/MDI.h"
 
+#include "jet/jet.h"
+
 #include <QCoreApplication>
+#include <QProgressBar>
 #include <QPointer>
 
 #include "common/folder_settings.h"
@@ -16,6 +19,41 @@
 #include <QFileInfo>
 
 namespace {
+
+// A small database with one table of the given text fields and rows.
+void makeTable(const QString& path, const QStringList& fields, const std::vector<QStringList>& rows)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    jet::DatabasePtr db = jet::CreateDatabase(path, ";LANGID=0x0411;CP=932;COUNTRY=0");
+    jet::TableDef t;
+    t.Name = "主テーブル";
+    t.Fields.push_back({"行番号", jet::dbDouble});
+    for (const QString& f : fields) t.Fields.push_back({f, jet::dbText, 255, true});
+    t.Indexes = {{"IDX1", true, true, {"行番号"}}};
+    db->CreateTable(t);
+    auto rs = db->OpenRecordset("主テーブル", jet::dbOpenTable);
+    double n = 0;
+    for (const QStringList& row : rows) {
+        rs->AddNew();
+        rs->SetValue("行番号", vb::Variant(++n));
+        for (int i = 0; i < row.size(); ++i) rs->SetValue(fields[i], vb::Variant(row[i]));
+        rs->Update();
+    }
+    rs->Close();
+    db->Close();
+}
+
+QStringList column(const QString& path, const QString& field)
+{
+    jet::DatabasePtr db = jet::OpenDatabase(path);
+    auto rs = db->OpenRecordset("SELECT " + field + " FROM 主テーブル ORDER BY 行番号", jet::dbOpenSnapshot);
+    QStringList out;
+    while (!rs->IsEOF()) {
+        out << rs->Value(field).toText();
+        rs->MoveNext();
+    }
+    return out;
+}
 
 class StartupTest : public testsupport::AppTest {
 protected:
@@ -33,6 +71,14 @@ protected:
     QString ini(const QString& folder, const char* section, const QString& key) const
     {
         return ZkGlobal::ReadIniString(section, key, path(folder + "/ZkSystem.ini"));
+    }
+    // A shipped set of each kind made of real database files.
+    void shipDatabaseSets()
+    {
+        makeTable(path("Kihon/Bun/BUN_001.MDB"), {"タイトル", "内容"}, {{"t", "s"}});
+        makeTable(path("Kihon/Code/code_001.MDB"), {"項目１"}, {{"令和"}});
+        makeTable(path("Kihon/Code/code_438.MDB"), {"項目１", "項目２", "項目３"}, {{"a", "b", "c"}});
+        makeTable(path("Kihon/Mst/mst1_001.MDB"), {"項目"}, {{"1"}});
     }
     // A shipped set of each kind.
     void shipSets()
@@ -201,9 +247,9 @@ TEST_F(StartupTest, ASetWithoutDatabaseFilesDeletesAndStampsNothing)
 
 TEST_F(StartupTest, PreparationTwiceFindsEverythingCurrent)
 {
-    shipSets();
+    shipDatabaseSets();
     kelst::PrepareDataFolders();
-    EXPECT_TRUE(ui::script::shown().empty());
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{});
     put("MST/mst1_001.MDB", "edited by the user");
     put("DATA/0001/a.txt");
     kelst::PrepareDataFolders();
@@ -218,7 +264,7 @@ namespace {
 
 TEST_F(StartupTest, StartOnAnEmptyApplicationFolder)
 {
-    shipSets();
+    shipDatabaseSets();
     std::vector<int> listOpened;
     MDI::SetFileListOpener([&](MDI&, int number) { listOpened.push_back(number); });
     MDI::SetCommandLine(QString());
@@ -237,12 +283,89 @@ TEST_F(StartupTest, StartOnAnEmptyApplicationFolder)
     EXPECT_EQ(ini("BUN", "ﾊﾞｰｼﾞｮﾝ", "Bun"), QStringLiteral("202500110001"));
     EXPECT_EQ(ini("DATA", "ﾊﾞｰｼﾞｮﾝ", "Data"), QStringLiteral("20220111"));
     EXPECT_TRUE(exists("MST/mst1_001.MDB"));
+    EXPECT_EQ(column(path("CODE/code_438.MDB"), "項目2"), QStringList{""});  // appraiser columns cleared
+    EXPECT_EQ(column(path("BUN/BUN_001.MDB"), "行番号"), QStringList{"1"});  // sentence positions added
+    // A fresh installation needs no remake: the last status is the installer's.
+    EXPECT_EQ(kl_st::instance().StatusText(), QStringLiteral("只今準備中です・・・(mst1_001.MDB:1/1)"));
     frame->SetDispCloseMsg(false);
     QPointer<MDI> watch(frame);
     frame->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watch.isNull());
     MDI::SetFileListOpener({});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartupTest, AppraiserTablesAreClearedOnce)
+{
+    const QStringList fields = {"項目１", "項目２", "項目３"};
+    makeTable(path("CODE/code_401.MDB"), fields, {{"山田", "011-000", "札幌市"}});
+    makeTable(path("CODE/CODE_440.MDB"), fields, {{"佐藤", "092-000", "福岡市"}, {"鈴木", "x", "y"}});
+    makeTable(path("CODE/code_413.MDB"), fields, {{"田中", "03-000", "千代田区"}});
+    ZkGlobal::WriteIniString("CODE_413", "Ver", path("CODE/ZkSystem.ini"), "20220111");  // cleared before
+
+    EXPECT_EQ(kelst::UpgradeAppraiserCodeTables(-1), -1);
+    EXPECT_EQ(column(path("CODE/code_401.MDB"), "項目2"), QStringList{""});
+    EXPECT_EQ(column(path("CODE/code_401.MDB"), "項目1"), QStringList{"山田"});
+    EXPECT_EQ(column(path("CODE/CODE_440.MDB"), "項目3"), (QStringList{"", ""}));
+    EXPECT_EQ(column(path("CODE/code_413.MDB"), "項目2"), QStringList{"03-000"});
+    for (int p = 1; p <= 47; ++p) {
+        const QString section = QStringLiteral("CODE_4%1").arg(p, 2, 10, QLatin1Char('0'));
+        EXPECT_EQ(ZkGlobal::ReadIniString(section, "Ver", path("CODE/ZkSystem.ini")), QStringLiteral("20220111"));
+    }
+    // The maintenance window's command clears every table, whatever its stamp.
+    makeTable(path("CODE/code_402.MDB"), fields, {{"高橋", "017", "青森市"}});
+    EXPECT_EQ(kelst::UpgradeAppraiserCodeTables(-1), -1);
+    EXPECT_EQ(column(path("CODE/code_402.MDB"), "項目2"), QStringList{"017"});
+    EXPECT_EQ(kelst::UpgradeAppraiserCodeTables(0), -1);
+    EXPECT_EQ(column(path("CODE/code_402.MDB"), "項目2"), QStringList{""});
+    EXPECT_EQ(column(path("CODE/code_413.MDB"), "項目2"), QStringList{""});
+    EXPECT_TRUE(ui::script::shown().empty());
+}
+
+TEST_F(StartupTest, MasterFolderRemake)
+{
+    makeTable(path("MST/mst1_001.MDB"), {"項目"}, {{"1-1"}, {"1-2"}});
+    makeTable(path("MST/MST1_002.mdb"), {"項目"}, {{"Ａ"}});
+    put("MST/notes.txt", "not a database");
+    put("MST/broken.MDB", "not a database either");
+    const struct {
+        const char* name;
+        const char* stamp;  // nullptr: no ZkSystem.ini
+        int count;
+    } cases[] = {
+        {"no stamp file", nullptr, 0},
+        {"stamped by this program", "202500110001", 0},
+        {"stamped later", "202600010001", 0},
+        {"older", "202500100001", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::script::reset();
+        QFile::remove(path("MST/ZkSystem.ini"));
+        if (c.stamp) ZkGlobal::WriteIniString("ReMake", "Mst", path("MST/ZkSystem.ini"), c.stamp);
+        EXPECT_EQ(kelst::RemakeMasterFolder("202500110001", "2"), c.count);
+        if (c.count == 0) {
+            EXPECT_TRUE(ui::script::shown().empty());
+            continue;
+        }
+        EXPECT_EQ(column(path("MST/mst1_001.MDB"), "項目"), (QStringList{"1-1", "1-2"}));
+        EXPECT_EQ(column(path("MST/MST1_002.mdb"), "項目"), QStringList{"Ａ"});
+        // The file that could not be remade is kept as it was, and reported.
+        EXPECT_EQ(content("MST/broken.MDB"), QByteArray("not a database either"));
+        ASSERT_EQ(ui::script::prompts().size(), 1u);
+        EXPECT_TRUE(ui::script::prompts()[0].contains("broken.MDB"));
+        EXPECT_EQ(ini("MST", "ReMake", "Mst"), QStringLiteral("202500110001"));
+        EXPECT_EQ(kl_st::instance().CSMeter1()->maximum(), 5 + 10);  // every file of the folder counts
+        EXPECT_FALSE(exists("MST/bak_mst1_001.MDB"));
+    }
+    ui::script::reset();
+    EXPECT_EQ(kelst::RemakeMasterFolder("", "2"), 0);
+    EXPECT_EQ(kelst::RemakeMasterFolder("202600010001", "1"), 0);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("フォルダを指定してください。")});
 }
 
 }  // namespace
