@@ -209,6 +209,8 @@ void KAN_SETFOLDER::SaveFolders()
     kelst::PrepareDataFolders();
 }
 
+void KAN_SETFOLDER::reject() { close(); }
+
 void KAN_SETFOLDER::closeEvent(QCloseEvent* event)
 {
     if (closed_) return;

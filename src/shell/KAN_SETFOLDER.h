@@ -45,6 +45,9 @@ public:
 
     bool IsClosed() const { return closed_; }
 
+    // Escape closes as the close box does: through the check.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace {
 
@@ -123,6 +124,31 @@ TEST_F(FolderDialogTest, ClosingSavesValidFoldersAndPreparesThem)
     const auto prompts = ui::script::prompts();
     ASSERT_GE(prompts.size(), 1u);
     EXPECT_EQ(prompts[0], QStringLiteral("文章マスタパスが指定されていません。"));
+}
+
+TEST_F(FolderDialogTest, EscapeGoesThroughTheCheckToo)
+{
+    KAN_SETFOLDER::SetShowHook([](KAN_SETFOLDER& d) {
+        d.SetFolderText(0, "");
+        d.reject();
+        EXPECT_FALSE(d.IsClosed());
+        d.ResetToDefaults();
+        d.reject();
+        EXPECT_TRUE(d.IsClosed());
+    });
+    KAN_SETFOLDER dialog;
+    dialog.Disp();
+    EXPECT_EQ(ui::script::prompts().front(), QStringLiteral("データパスが指定されていません。"));
+    EXPECT_EQ(stored("データパス"), appFolder() + "/DATA");
+}
+
+TEST_F(FolderDialogTest, TheModalLoopEndsWhenTheDialogCloses)
+{
+    KAN_SETFOLDER dialog;
+    QTimer::singleShot(0, &dialog, [&] { dialog.Command2_Click(3); });
+    EXPECT_EQ(dialog.Disp(), -1);
+    EXPECT_TRUE(dialog.IsClosed());
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(FolderDialogTest, OpenAndCloseWritesTheSameSettings)
