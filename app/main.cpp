@@ -1,6 +1,7 @@
 #include "common/app_folder.h"
 #include "common/runtime_state.h"
 #include "shell/kelst_startup.h"
+#include "shell/work_windows.h"
 
 #include <QApplication>
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
 
     app::SeedFromResources();
     kelst::ResetState();
+    kelst::InstallShellWindows();
     kelst::Main();
     return QApplication::exec();
 }

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace kelst {
 
 struct RuntimeState {
@@ -19,6 +21,7 @@ struct RuntimeState {
 
     int CurrentDataFileNumber = 0;
     int CurrentPrefectureCode = 0;
+    QString CurrentPrefectureName;
     int DefaultPrefectureCode = 0;
     QString DefaultPrefectureName;
     QString CurrentSiteKey;
@@ -28,6 +31,13 @@ struct RuntimeState {
     vb::Variant LookupName;
 
     QString PdfOutputPath;
+
+    // The main menu's last button (its tab on the next opening) and what the title
+    // check found: era code + year, era name + year, the appraiser's code.
+    std::int16_t LastMenuIndex = 0;
+    std::int32_t TitleYear = 0;
+    QString TitleYearText;
+    std::int32_t TitleAppraiserNo = 0;
 };
 
 // The one shared state of the running program.

@@ -1,0 +1,226 @@
+#include "masters/SET_001.h"
+
+#include "common/database_access.h"
+#include "common/form_utilities.h"
+#include "common/paths.h"
+#include "common/runtime_state.h"
+#include "common/value_conversion.h"
+#include "data/database_creators.h"
+#include "grid/spread_grid.h"
+#include "ui/modal.h"
+#include "vb/conversion.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kMinimumRows = 50;
+
+QString codeMasterPath() { return ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + QStringLiteral("code_002.MDB"); }
+QString settingsPath() { return ZkGlobal::AddTrailingBackslash(kelst::State().MasterFolder) + QStringLiteral("SET_001.MDB"); }
+
+}  // namespace
+
+SET_001::SET_001(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("SET_001"));
+    setWindowTitle(QStringLiteral("規定県コード登録"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    resize(497, 583);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* tools = new QToolBar(this);
+    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
+    QAction* back = tools->addAction(QStringLiteral("戻る"));
+    back->setObjectName(QStringLiteral("ID_戻る"));
+    connect(back, &QAction::triggered, this, [this] { HandleToolbarCommand(QStringLiteral("ID_戻る")); });
+    layout->addWidget(tools);
+
+    auto* banner = new QLabel(QStringLiteral("規定県コード登録"), this);
+    QFont bf = banner->font();
+    bf.setPointSizeF(bf.pointSizeF() * 1.4);
+    bf.setBold(true);
+    banner->setFont(bf);
+    layout->addWidget(banner);
+
+    auto* body = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("規定の県コードは"), this));
+    auto* codeLine = new QHBoxLayout;
+    ImNumber1 = new QSpinBox(this);
+    ImNumber1->setObjectName(QStringLiteral("ImNumber1_0"));
+    ImNumber1->setRange(-999999, 999999);
+    ImNumber1->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    codeLine->addWidget(ImNumber1);
+    codeLine->addWidget(new QLabel(QStringLiteral("番です。"), this));
+    left->addLayout(codeLine);
+    left->addSpacing(30);
+    auto* hint = new QLabel(QStringLiteral("※ 設定したい県名をダブルクリックして下さい！"), this);
+    hint->setWordWrap(true);
+    left->addWidget(hint);
+    left->addStretch();
+    body->addLayout(left);
+
+    vaSpread2 = new grid::SpreadGrid(this);
+    vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
+    vaSpread2->SetMaxCols(2);
+    vaSpread2->SetMaxRows(kMinimumRows);
+    vaSpread2->SetText(1, 0, vb::Variant(QStringLiteral("コード")));
+    vaSpread2->SetText(2, 0, vb::Variant(QStringLiteral("県名")));
+    vaSpread2->SetColWidth(1, 6);
+    vaSpread2->SetColWidth(2, 14);
+    vaSpread2->SetCol(-1);
+    vaSpread2->SetRow(-1);
+    vaSpread2->SetLock(true);
+    connect(vaSpread2, &grid::SpreadGrid::DblClick, this, [this](int col, int row) { vaSpread2_DblClick(col, row); });
+    body->addWidget(vaSpread2, 1);
+    layout->addLayout(body, 1);
+}
+
+void SET_001::Disp()
+{
+    const QString master = kelst::State().MasterFolder;
+    if (!master.isEmpty() && !ZkGlobal::FolderExists(master)) ZkGlobal::CreateFolderTree(master);
+    LOAD_code_002();
+    vaSpread2->SetCol(1);
+    vaSpread2->SetRow(1);
+    vaSpread2->Action(grid::kActionActiveCell);
+    LOAD_SET_001();
+    ui::ShowModal(this);
+}
+
+void SET_001::LOAD_code_002()
+{
+    const QString path = codeMasterPath();
+    jet::DatabasePtr db;
+    try {
+        if (!ZkGlobal::FileExists(path)) kl_mst::CreateCodeMasterDatabase(2, path, db);
+        DAV_EVI::CloseDatabase(db);
+        DAV_EVI::OpenDatabase(db, path);
+        if (db) {
+            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            rs->SetIndex(QStringLiteral("IDX1"));
+            double last = 0;
+            if (!(rs->IsEOF() && rs->IsBOF())) {
+                rs->MoveLast();
+                last = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("行番号"))).numberValue();
+            }
+            // Every row number of the master gets its grid row.
+            if (last > vaSpread2->MaxRows() && last < 100000) vaSpread2->SetMaxRows(static_cast<int>(last));
+            for (int i = 1; i <= last && i <= vaSpread2->MaxRows(); ++i) {
+                rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(i))});
+                if (rs->NoMatch()) continue;
+                vaSpread2->SetText(1, i, vb::Variant(vb::Format(rs->Value(QStringLiteral("コード")), u"##")));
+                vaSpread2->SetText(2, i, DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目1"))));
+            }
+        }
+    } catch (const vb::Error& e) {
+        ZkGlobal::ShowFatalError(e);
+    }
+    DAV_EVI::CloseDatabase(db);
+}
+
+void SET_001::LOAD_SET_001()
+{
+    const QString path = settingsPath();
+    jet::DatabasePtr db;
+    try {
+        if (!ZkGlobal::FileExists(path)) kl_mst::CreateSettingsDatabase(1, path, db);
+        DAV_EVI::CloseDatabase(db);
+        DAV_EVI::OpenDatabase(db, path);
+        if (db) {
+            auto rs = db->OpenRecordset(QStringLiteral("設定事項"), jet::dbOpenTable);
+            rs->SetIndex(QStringLiteral("IDX1"));
+            rs->Seek(QStringLiteral("="), {vb::Variant(0.0)});
+            if (!rs->NoMatch()) {
+                const double code = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("内容"))).numberValue();
+                ImNumber1->setValue(static_cast<int>(std::lround(std::clamp(code, -999999.0, 999999.0))));
+            }
+        }
+    } catch (const vb::Error& e) {
+        ZkGlobal::ShowFatalError(e);
+    }
+    DAV_EVI::CloseDatabase(db);
+    SelectCodeRow(ImNumber1->value());
+}
+
+// The row whose code column holds the code becomes the active cell.
+void SET_001::SelectCodeRow(int code)
+{
+    if (code == 0) return;
+    for (int row = 1; row <= vaSpread2->MaxRows(); ++row) {
+        vb::Variant text;
+        vaSpread2->GetText(1, row, text);
+        const QString t = text.isEmpty() || text.isNull() ? QString() : text.toText().trimmed();
+        if (!t.isEmpty() && vb::Val(t) == code) {
+            vaSpread2->SetCol(1);
+            vaSpread2->SetRow(row);
+            vaSpread2->Action(grid::kActionActiveCell);
+            return;
+        }
+    }
+}
+
+void SET_001::vaSpread2_DblClick(int, int row)
+{
+    if (row < 1) return;
+    vb::Variant text;
+    vaSpread2->GetText(1, row, text);
+    const QString t = text.isEmpty() || text.isNull() ? QString() : text.toText().trimmed();
+    // An empty row names no prefecture: the box keeps its code.
+    if (t.isEmpty()) return;
+    ImNumber1->setValue(static_cast<int>(vb::Val(t)));
+}
+
+void SET_001::HandleToolbarCommand(const QString& toolId)
+{
+    if (toolId == QStringLiteral("ID_戻る")) close();
+}
+
+void SET_001::SAVE_SET_001()
+{
+    const double code = ImNumber1->value();
+    jet::DatabasePtr db;
+    DAV_EVI::OpenDatabase(db, settingsPath());
+    if (db) {
+        try {
+            auto rs = db->OpenRecordset(QStringLiteral("設定事項"), jet::dbOpenTable);
+            rs->SetIndex(QStringLiteral("IDX1"));
+            rs->Seek(QStringLiteral("="), {vb::Variant(0.0)});
+            if (rs->NoMatch())
+                rs->AddNew();
+            else
+                rs->Edit();
+            rs->SetValue(QStringLiteral("行番号"), vb::Variant(0.0));
+            rs->SetValue(QStringLiteral("内容"), vb::Variant(code));
+            rs->Update();
+        } catch (const vb::Error& e) {
+            ZkGlobal::ShowFatalError(e);
+        }
+    }
+    DAV_EVI::CloseDatabase(db);
+    kelst::State().DefaultPrefectureCode = static_cast<int>(code);
+}
+
+void SET_001::closeEvent(QCloseEvent* event)
+{
+    if (!saved_) {
+        saved_ = true;
+        SAVE_SET_001();
+    }
+    event->accept();
+    QDialog::done(QDialog::Rejected);
+}
+
+void SET_001::reject() { close(); }
+
+void SET_001::resizeEvent(QResizeEvent* event) { QDialog::resizeEvent(event); }

@@ -1,0 +1,41 @@
+#pragma once
+// The default-prefecture dialog ("規定県コード登録"): the prefectures of the code
+// master beside a code box; double-clicking a prefecture takes its code. Every
+// close stores the box's code in SET_001.MDB (0 clears the default).
+
+#include <QDialog>
+
+class QSpinBox;
+
+namespace grid {
+class SpreadGrid;
+}
+
+class SET_001 : public QDialog {
+    Q_OBJECT
+public:
+    explicit SET_001(QWidget* parent = nullptr);
+
+    // Loads the prefectures and the stored code, shows the dialog modally.
+    void Disp();
+    void LOAD_code_002();
+    void LOAD_SET_001();
+    void SAVE_SET_001();
+
+    // A double-click on a grid row: the row's code goes into the box.
+    void vaSpread2_DblClick(int col, int row);
+    // The "戻る" tool.
+    void HandleToolbarCommand(const QString& toolId);
+
+    grid::SpreadGrid* vaSpread2 = nullptr;
+    QSpinBox* ImNumber1 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void reject() override;
+
+private:
+    void SelectCodeRow(int code);
+    bool saved_ = false;
+};

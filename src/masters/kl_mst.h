@@ -1,0 +1,81 @@
+#pragma once
+// Turning codes into names and filling pick lists from the masters. Every
+// operation opens its master, does its work and closes it again; nothing is
+// cached, and no operation creates a missing master.
+//
+// The look-ups leave what they found in State().LookupCode (a Double) and
+// State().LookupName (a text), both reset to 0 and "" first.
+
+#include <QString>
+
+#include <cstdint>
+
+class QListWidget;
+
+namespace kl_mst {
+
+// What the last successful pick-list fill showed: kind 0 a code master, 1 a number
+// master; the number master's path and number ("12" for mst1_012.MDB).
+struct PickListState {
+    std::int32_t PickListKind = 0;
+    QString PickListMasterPath;
+    QString PickListMasterNumber = QStringLiteral("0");
+};
+PickListState& PickList();
+
+// The name (trimmed 項目1) of the code-master row whose コード (indexName "IDX2")
+// or 行番号 ("IDX1") equals key; "" for a missing file, no row or a blank name.
+QString LookupCodeName(const QString& path, double key, const QString& indexName);
+
+// As LookupCodeName, answering the municipality's designation among published
+// land prices: 項目3 for "公示地", 項目4 for "基準地", "" for any other kind (the
+// code is still kept in LookupCode then).
+QString LookupPointCodeName(const QString& path, double key, const QString& indexName, const QString& pointKind);
+
+// The trimmed 項目 of the number-master item; "" when missing or blank.
+QString LookupNumberMasterItem(const QString& path, double itemNumber);
+
+// The name after the first "|" of a pick-list line, trimmed; LookupCode is the
+// number before it. No file is read.
+QString ParseCodeListItem(const QString& item);
+
+// One pick-list line of a code master: the code right-aligned in five characters,
+// "|", the name as stored. Number masters: three characters.
+QString CodeListLine(double code, const QString& name);
+QString NumberListLine(double itemNumber, const QString& item);
+
+// Fills the list with the code master's rows in row-number order, skipping
+// missing numbers and ending at the first blank name. A missing file is reported
+// ("対象のファイルが存在しません！"); the list is then hidden and keeps its lines.
+void FillCodeList(QListWidget* list, const QString& path);
+
+// What the floating pick list offers a number-master fill.
+class PickListWindow {
+public:
+    virtual ~PickListWindow() = default;
+    virtual QListWidget* List1() = 0;
+    // Empties the list and sets the caption.
+    virtual void Clear(const QString& caption) = 0;
+    virtual void SetFilterPanelVisible(bool visible) = 0;
+    virtual void SetMessageVisible(bool visible) = 0;
+    // The kana filter the user typed.
+    virtual QString FilterText() const = 0;
+    // Enables the button that opens the master's maintenance window.
+    virtual void SetMstButtomEnablead() = 0;
+};
+
+// Fills the list with the number master's items (blank items left out), in item
+// order. Into a plain list the whole master goes; into the pick list the kana
+// filter applies when the master has a kana field: items whose reading begins
+// with the filter text, the text matched literally.
+void FillNumberMasterList(QListWidget* list, const QString& path);
+void FillNumberMasterList(PickListWindow& window, const QString& path);
+
+// The LIKE pattern that matches texts beginning with the literal text.
+QString PrefixPattern(const QString& literal);
+
+// Stores the item text under its number (added or replaced; the kana stays). A
+// missing file or number 0 beeps and writes nothing.
+void WriteNumberMasterItem(const QString& path, double itemNumber, const QString& item);
+
+}  // namespace kl_mst
