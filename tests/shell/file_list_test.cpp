@@ -1,0 +1,311 @@
+#include "shell_fixture.h"
+
+#include "data/database_creators.h"
+#include "shell/kelst_work_files.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <unistd.h>
+
+namespace {
+
+using ListRow = shellfixture::ShellTest::ListRow;
+
+class FileListTest : public shellfixture::ShellTest {
+protected:
+    // A list shown and activated, the default-prefecture question answered No.
+    kl_file* showList(int number = 0)
+    {
+        ui::script::answer(ui::vbNo);
+        return kl_file::ShowList(number);
+    }
+    static bool writeFile(const QString& p, const QByteArray& bytes = "x") { return testsupport::writeBytes(p, bytes); }
+};
+
+TEST_F(FileListTest, RowZeroKeepsTheLastNumberAndSelectsItsRow)
+{
+    struct Case {
+        const char* what;
+        std::vector<ListRow> rows;
+        int current;
+        int active;
+    } cases[] = {
+        {"row 0 holds 12", {{0, "", 0, " 12", ""}, {3, "令和", 9, "北", "甲"}, {12, "令和", 0, "東部", "乙"}}, 12, 12},
+        {"no row 0", {{3, "令和", 9, "北", "甲"}}, 1, 1},
+        {"row 0 beyond the grid", {{0, "", 0, " 301", ""}}, 301, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeList(c.rows);
+        kl_file* list = showList();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(kelst::State().CurrentDataFileNumber, c.current);
+        EXPECT_EQ(list->vaSpread1->ActiveRow(), c.active);
+        list->Unload();
+        flush();
+        EXPECT_EQ(kl_file::Loaded(), nullptr);
+        EXPECT_EQ(listRows().front().section(u'|', 3, 3), QStringLiteral(" %1").arg(c.current));
+    }
+    // The grid shows a year only when it is not 0.
+    makeList({{3, "令和", 9, "北", "甲"}, {12, "令和", 0, "東部", "乙"}});
+    kl_file* list = showList();
+    EXPECT_EQ(cell(list->vaSpread1, 2, 3), QStringLiteral("9"));
+    EXPECT_EQ(cell(list->vaSpread1, 2, 12), QString());
+    EXPECT_EQ(cell(list->vaSpread1, 3, 12), QStringLiteral("東部"));
+    EXPECT_EQ(cell(list->vaSpread1, 4, 12), QStringLiteral("乙"));
+}
+
+TEST_F(FileListTest, MissingListIsCreatedAndPrefectureLineHasTwoForms)
+{
+    kl_file* list = showList();
+    EXPECT_TRUE(QFileInfo::exists(listFile()));
+    EXPECT_EQ(list->LabelKen->text(), QStringLiteral("規定県コード：未設定"));
+    EXPECT_EQ(ui::script::prompts().front(),
+              QStringLiteral("【規定県コード】が未設定です。\r\n\r\nこのまま『規定情報設定』を行いますか？\r\n"));
+    kelst::State().DefaultPrefectureCode = 9;
+    kelst::State().DefaultPrefectureName = QStringLiteral("栃木県");
+    list->Disp_SET();
+    EXPECT_EQ(list->LabelKen->text(), QStringLiteral("規定県コード：[09]栃木県"));
+}
+
+TEST_F(FileListTest, OpeningANumberBelowOneBeepsAndOpensNothing)
+{
+    makeList({});
+    kl_file* list = showList(-1);
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->WasOpened());
+    EXPECT_EQ(kl_main::Loaded(), nullptr);
+}
+
+TEST_F(FileListTest, CopyOntoARowReplacesItsFilesAndRow)
+{
+    makeList({{3, "令和", 0, "北", "甲"}, {8, "平成", 30, "旧", "丙"}});
+    ASSERT_TRUE(writeFile(folderOf(3) + "/kl_01.MDB", "src-db"));
+    ASSERT_TRUE(writeFile(folderOf(3) + "/memo.txt", "src"));
+    ASSERT_TRUE(writeFile(folderOf(8) + "/old.txt", "old"));
+    ASSERT_TRUE(writeFile(folderOf(8) + "/sub/keep.txt", "keep"));
+    kl_file* list = showList();
+    list->vaSpread1->SetCol(1);
+    list->vaSpread1->SetRow(3);
+    list->vaSpread1->Action(grid::kActionActiveCell);
+    ui::script::reset();
+    ui::script::answer(ui::vbOK);
+    list->CopyDataFileToRow(8);
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("3行目のデーターを8行目にデーターを複写しても良いですか？"),
+                                                           QStringLiteral("複写が完了しました！")}));
+    EXPECT_EQ(QDir(folderOf(8)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"kl_01.MDB", "memo.txt", "sub"}));
+    EXPECT_EQ(testsupport::readBytes(folderOf(8) + "/kl_01.MDB"), QByteArray("src-db"));
+    EXPECT_EQ(QDir(dataFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"0003", "0008", "kl_FILE.MDB"}));
+    EXPECT_EQ(kelst::State().CurrentDataFileNumber, 8);
+    EXPECT_EQ(cell(list->vaSpread1, 2, 8), QStringLiteral("0"));  // the year as copied, 0 included
+    EXPECT_EQ(cell(list->vaSpread1, 3, 8), QStringLiteral("北"));
+    list->Unload();
+    flush();
+    EXPECT_EQ(listRows(), (QStringList{"0|null|null| 8|null", "3|令和|0|北|甲", "8|令和|0|北|甲"}));
+}
+
+TEST_F(FileListTest, FailedCopyLeavesTheTargetAsItWas)
+{
+    makeList({{3, "令和", 9, "北", "甲"}, {8, "平成", 30, "旧", "丙"}});
+    ASSERT_TRUE(writeFile(folderOf(3) + "/memo.txt", "src"));
+    // A file that cannot be read stops the copy.
+    ASSERT_TRUE(QFile::link(folderOf(3) + "/gone.MDB", folderOf(3) + "/broken.MDB"));
+    ASSERT_TRUE(writeFile(folderOf(8) + "/old.txt", "old"));
+    kl_file* list = showList();
+    list->vaSpread1->SetCol(1);
+    list->vaSpread1->SetRow(3);
+    list->vaSpread1->Action(grid::kActionActiveCell);
+    ui::script::reset();
+    ui::script::answer(ui::vbOK);
+    list->CopyDataFileToRow(8);
+    const auto prompts = ui::script::prompts();
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_NE(prompts[1], QStringLiteral("複写が完了しました！"));
+    EXPECT_EQ(QDir(folderOf(8)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"old.txt"});
+    EXPECT_EQ(QDir(dataFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"0003", "0008", "kl_FILE.MDB"}));
+    EXPECT_EQ(cell(list->vaSpread1, 3, 8), QStringLiteral("旧"));
+    EXPECT_EQ(listRows().last(), QStringLiteral("8|平成|30|旧|丙"));
+
+    // Onto itself: a beep, no question.
+    ui::script::reset();
+    list->CopyDataFileToRow(3);
+    EXPECT_TRUE(ui::script::prompts().empty());
+}
+
+TEST_F(FileListTest, DeleteMovesTheFolderToTheTrashAndEmptiesTheRow)
+{
+    makeList({{5, "令和", 9, "五", "甲"}});
+    ASSERT_TRUE(writeFile(folderOf(5) + "/kl_01.MDB"));
+    kl_file* list = showList();
+    kelst::State().CurrentDataFileNumber = 2;
+    ui::script::reset();
+    ui::script::answer(ui::vbCancel);
+    list->DeleteDataFile(5);
+    EXPECT_TRUE(QFileInfo(folderOf(5)).isDir());
+    ui::script::answer(ui::vbOK);
+    list->DeleteDataFile(5);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("5行目のデーターを全て削除しても良いですか？"));
+    EXPECT_FALSE(QFileInfo::exists(folderOf(5)));
+    EXPECT_TRUE(QFileInfo(path("home/data/Trash/files/0005/kl_01.MDB")).isFile());
+    EXPECT_EQ(listRows(), QStringList{"5||0||"});
+    EXPECT_EQ(cell(list->vaSpread1, 3, 5), QString());
+    EXPECT_EQ(kelst::State().CurrentDataFileNumber, 2);
+}
+
+TEST_F(FileListTest, DeleteThatCannotRemoveTheFolderKeepsTheRow)
+{
+    makeList({{5, "令和", 9, "五", "甲"}});
+    ASSERT_TRUE(writeFile(folderOf(5) + "/kl_01.MDB"));
+    const QString folder = folderOf(5);
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) != 0)
+        GTEST_SKIP() << "this file system cannot make a folder undeletable";
+    kl_file* list = showList();
+    ui::script::reset();
+    ui::script::answer(ui::vbOK);
+    list->DeleteDataFile(5);
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+    ASSERT_EQ(ui::script::prompts().size(), 2u);
+    EXPECT_TRUE(ui::script::prompts()[1].startsWith(QStringLiteral("データーフォルダを削除できませんでした。")));
+    EXPECT_TRUE(QFileInfo(folder + "/kl_01.MDB").isFile());
+    EXPECT_EQ(listRows(), QStringList{"5|令和|9|五|甲"});
+    EXPECT_EQ(cell(list->vaSpread1, 3, 5), QStringLiteral("五"));
+}
+
+void makeTitle(const QString& folder, bool withFirstPage, const QString& title, const QString& era, double year,
+               const QString& appraiser)
+{
+    QDir().mkpath(folder);
+    jet::DatabasePtr slot;
+    kelst::CreateHeaderDatabase(0, folder + "/kl_01.MDB", slot);
+    slot.reset();
+    auto db = jet::OpenDatabase(folder + "/kl_01.MDB");
+    auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    rs->AddNew();
+    rs->SetValue(QStringLiteral("頁番号"), vb::Variant(withFirstPage ? 1.0 : 2.0));
+    rs->SetValue(QStringLiteral("タイトル"), vb::Variant(title));
+    rs->SetValue(QStringLiteral("価格時点"), vb::Variant(era));
+    rs->SetValue(QStringLiteral("価格年"), vb::Variant(year));
+    rs->SetValue(QStringLiteral("担当不動産鑑定士"), vb::Variant(appraiser));
+    rs->Update();
+    rs.reset();
+    db->Close();
+}
+
+TEST_F(FileListTest, RebuildMakesTheListFromTitleRecords)
+{
+    makeList({{0, "", 0, " 7", ""}, {3, "x", 1, "old", "old"}, {9, "x", 1, "stale", "x"}});
+    makeTitle(folderOf(3), true, QStringLiteral("  東部  "), QStringLiteral("令和"), 9, QStringLiteral("甲 "));
+    makeTitle(folderOf(5), false, QStringLiteral("頁なし"), QStringLiteral("令和"), 9, QString());
+    makeTitle(folderOf(300), true, QStringLiteral("末"), QStringLiteral("平成"), 0, QString());
+    ASSERT_TRUE(writeFile(folderOf(3) + "/work.txt"));
+    kl_file* list = showList();
+    ui::script::reset();
+    ui::script::answer(ui::vbYes);
+    list->ZpfReMake_KL_FILE();
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("処理は終了しました。"));
+    EXPECT_EQ(listRows(), (QStringList{"3|令和|9|  東部|甲", "300|平成|0|末|"}));
+    EXPECT_FALSE(QFileInfo::exists(folderOf(3) + "/work.txt"));
+    EXPECT_EQ(kelst::State().CurrentDataFileNumber, 1);
+    EXPECT_EQ(cell(list->vaSpread1, 3, 9), QString());
+    EXPECT_EQ(cell(list->vaSpread1, 3, 3), QStringLiteral("  東部"));
+    EXPECT_EQ(QDir(dataFolder()).entryList(QStringList{"*.MDB"}, QDir::Files | QDir::Hidden),
+              QStringList{"kl_FILE.MDB"});
+}
+
+TEST_F(FileListTest, RebuildThatCannotBuildKeepsTheOldList)
+{
+    makeList({{3, "x", 1, "old", "old"}});
+    makeTitle(folderOf(4), true, QStringLiteral("新"), QStringLiteral("令和"), 9, QString());
+    // Something in the way of the new file.
+    QDir().mkpath(dataFolder() + "/~kl_FILE_new.MDB/x");
+    kl_file* list = showList();
+    ui::script::reset();
+    ui::script::answer(ui::vbYes);
+    list->ZpfReMake_KL_FILE();
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("ファイル選択のタイトルを再構築できませんでした。"));
+    EXPECT_EQ(listRows(), QStringList{"3|x|1|old|old"});
+    EXPECT_EQ(cell(list->vaSpread1, 3, 3), QStringLiteral("old"));
+
+    // No means nothing.
+    ui::script::reset();
+    ui::script::answer(ui::vbNo);
+    list->ZpfReMake_KL_FILE();
+    EXPECT_EQ(ui::script::prompts().size(), 1u);
+}
+
+TEST_F(FileListTest, TitleSearchWalk)
+{
+    makeList({{1, "", 0, "北", ""}, {10, "令和", 9, "中央", "鈴木"}, {11, "平成", 9, "南部北", "北野"}, {299, "", 0, "北端", ""}});
+    kl_file* list = showList();
+    struct Case {
+        const char* what;
+        int startRow;
+        int direction;
+        int area;
+        int match;
+        const char* text;
+        int col, row;  // 0, 0: not found
+    } cases[] = {
+        {"title column down", 10, 1, 0, 0, "北", 3, 11},
+        {"title column up wraps at row 1", 10, 0, 0, 0, "北", 3, 1},
+        {"down from 300 wraps to row 1", 300, 1, 0, 0, "北", 3, 1},
+        {"up from 1 wraps to 300", 1, 0, 0, 0, "北", 3, 299},
+        {"whole cell", 10, 1, 0, 1, "北端", 3, 299},
+        {"whole cell finds no part", 10, 1, 0, 1, "北", 3, 1},
+        {"whole grid down tests column 4 first", 10, 1, 1, 0, "鈴", 4, 10},
+        {"whole grid down wraps at column 4", 10, 1, 1, 0, "平成", 1, 11},
+        {"whole grid up tests columns 2 and 1", 11, 0, 1, 0, "令和", 1, 10},
+        {"whole grid up from column 1 to the row above", 11, 0, 1, 0, "鈴木", 4, 10},
+        {"letter case counts", 10, 1, 0, 0, "ＸＸ", 0, 0},
+        {"start cell is never tested", 10, 1, 0, 1, "中央", 0, 0},
+        {"other match value finds nothing", 10, 1, 0, 2, "北", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list->vaSpread1->SetCol(3);
+        list->vaSpread1->SetRow(c.startRow);
+        list->vaSpread1->Action(grid::kActionActiveCell);
+        ui::script::reset();
+        const bool found = list->SearchFrom(c.direction, c.area, c.match, QString::fromUtf8(c.text));
+        EXPECT_EQ(found, c.col != 0);
+        if (c.col != 0) {
+            EXPECT_EQ(list->vaSpread1->ActiveCol(), c.col);
+            EXPECT_EQ(list->vaSpread1->ActiveRow(), c.row);
+            EXPECT_TRUE(ui::script::prompts().empty());
+        } else {
+            EXPECT_EQ(list->vaSpread1->ActiveRow(), c.startRow);
+            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("検索文字列は見付かりませんでした。")});
+        }
+    }
+}
+
+TEST_F(FileListTest, UpgradeShowsTheFileInTheConversionPanel)
+{
+    kl_file* list = showList();
+    list->resize(800, 600);
+    list->SetFileNameLabel(QStringLiteral("kl_013_h.MDB"));
+    list->SetPanelPosition(100, 50);
+    list->SetPanelVisible(true);
+    EXPECT_TRUE(list->SSMsg->isVisible());
+    EXPECT_EQ(list->LabelfileName->text(), QStringLiteral("kl_013_h.MDB"));
+    EXPECT_EQ(list->SSMsg->pos(), QPoint(100, 50));
+    list->SetPanelVisible(false);
+    EXPECT_FALSE(list->SSMsg->isVisible());
+}
+
+TEST_F(FileListTest, ToolsWhoseWindowIsNotBuiltAreDisabled)
+{
+    kelst::RegisterWorkWindow(QStringLiteral("KAN_COPY"), [](const std::vector<vb::Variant>&) {});
+    kl_file* list = showList();
+    EXPECT_TRUE(list->Tool(QStringLiteral("ID_ﾃﾞｰﾀ複写"))->isEnabled());
+    EXPECT_FALSE(list->Tool(QStringLiteral("ID_ﾊﾞｯｸｱｯﾌﾟ"))->isEnabled());
+    EXPECT_TRUE(list->Tool(QStringLiteral("ID_ﾃﾞｰﾀ削除"))->isEnabled());
+    EXPECT_TRUE(list->Tool(QStringLiteral("ID_検索"))->isEnabled());
+    kelst::UnregisterWorkWindow(QStringLiteral("KAN_COPY"));
+}
+
+}  // namespace
