@@ -1,0 +1,196 @@
+#include "shell_fixture.h"
+
+#include "data/database_creators.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+class MainMenuTest : public shellfixture::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        kelst::State().CurrentDataFileNumber = 7;
+        // The windows the menu opens are stood in for by recorders.
+        for (const char* name : {"kl_01", "kl_02", "Kl_MakeData", "FrmCsvImp"}) {
+            const QString n = QString::fromUtf8(name);
+            kelst::RegisterWorkWindow(n, [this, n](const std::vector<vb::Variant>&) { opened << n; });
+        }
+    }
+    void TearDown() override
+    {
+        for (const char* name : {"kl_02", "Kl_MakeData", "FrmCsvImp"}) kelst::UnregisterWorkWindow(QString::fromUtf8(name));
+        ShellTest::TearDown();
+    }
+
+    void makeTitle(double prefecture, double year, double appraiser, double eraCode = 5)
+    {
+        const QString folder = folderOf(7);
+        QDir().mkpath(folder);
+        QFile::remove(folder + "/kl_01.MDB");
+        jet::DatabasePtr slot;
+        kelst::CreateHeaderDatabase(7, folder + "/kl_01.MDB", slot);
+        slot.reset();
+        auto db = jet::OpenDatabase(folder + "/kl_01.MDB");
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->AddNew();
+        rs->SetValue(QStringLiteral("頁番号"), vb::Variant(1.0));
+        rs->SetValue(QStringLiteral("県コード№"), vb::Variant(prefecture));
+        rs->SetValue(QStringLiteral("県コード"), vb::Variant(QStringLiteral(" 東京都  ")));
+        rs->SetValue(QStringLiteral("タイトル"), vb::Variant(QStringLiteral("  東部地区  ")));
+        rs->SetValue(QStringLiteral("価格時点№"), vb::Variant(eraCode));
+        rs->SetValue(QStringLiteral("価格時点"), vb::Variant(QStringLiteral("令和")));
+        rs->SetValue(QStringLiteral("価格年"), vb::Variant(year));
+        rs->SetValue(QStringLiteral("担当不動産鑑定士№"), vb::Variant(appraiser));
+        rs->Update();
+        rs.reset();
+        db->Close();
+    }
+
+    kl_main* showMenu()
+    {
+        kl_main::ShowMenu();
+        return kl_main::Loaded();
+    }
+
+    QStringList opened;
+};
+
+TEST_F(MainMenuTest, TitleLinesFromTheTitleRecord)
+{
+    struct Case {
+        double year;
+        const char* second;
+    } cases[] = {
+        {1, "基準年度：『 令和元年1月1日 』 "},
+        {9, "基準年度：『 令和9年1月1日 』 "},
+        {0, "基準年度：『 令和年1月1日 』 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.year);
+        makeTitle(13, c.year, 0);
+        kl_main* menu = showMenu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->MenuReady(), 1);
+        EXPECT_EQ(menu->TitleLine(0), QStringLiteral("№ 0007 ： 東部地区"));
+        EXPECT_EQ(menu->TitleLine(1), QString::fromUtf8(c.second));
+        EXPECT_EQ(kelst::State().CurrentPrefectureCode, 13);
+        EXPECT_EQ(kelst::State().CurrentPrefectureName, QStringLiteral(" 東京都"));
+        EXPECT_FALSE(menu->findChild<QMenu*>(QStringLiteral("ID_県全体集計"))->menuAction()->isVisible());
+        delete menu;
+    }
+    EXPECT_TRUE(ui::script::prompts().empty());
+}
+
+TEST_F(MainMenuTest, LastButtonChoosesTheTabAndPrefecture40ShowsItsPopup)
+{
+    makeTitle(13, 9, 0);
+    struct Case {
+        int last;
+        int tab;
+    } cases[] = {{0, 0}, {5, 0}, {11, 0}, {12, 1}, {14, 1}, {15, 2}, {16, 0}, {18, 0}, {19, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.last);
+        kelst::State().LastMenuIndex = static_cast<std::int16_t>(c.last);
+        kl_main* menu = showMenu();
+        EXPECT_EQ(menu->CurrentTab(), c.tab);
+        delete menu;
+    }
+    for (int code : {40, 0, 13}) {
+        SCOPED_TRACE(code);
+        kelst::State().DefaultPrefectureCode = code;
+        kl_main* menu = showMenu();
+        EXPECT_EQ(menu->findChild<QMenu*>(QStringLiteral("ID_鷹越協会様式"))->menuAction()->isVisible(), code == 40);
+        delete menu;
+    }
+}
+
+TEST_F(MainMenuTest, ButtonsOpenTheirWindowsAndRememberTheButton)
+{
+    makeTitle(13, 9, 0);
+    kl_main* menu = showMenu();
+    EXPECT_TRUE(menu->Button(1)->isEnabled());
+    EXPECT_FALSE(menu->Button(2)->isEnabled());  // no memo-price window in this program yet
+    QPointer<kl_main> guard(menu);
+    menu->SSCommand1_Click(18);
+    EXPECT_EQ(opened, QStringList{"FrmCsvImp"});
+    EXPECT_EQ(kelst::State().LastMenuIndex, 18);
+    ASSERT_TRUE(guard);  // the CSV windows leave the menu loaded
+    menu->SSCommand1_Click(1);
+    EXPECT_EQ(opened, (QStringList{"FrmCsvImp", "kl_02"}));
+    EXPECT_EQ(kelst::State().LastMenuIndex, 1);
+    flush();
+    EXPECT_FALSE(guard);
+    EXPECT_EQ(kl_main::Loaded(), nullptr);
+    EXPECT_EQ(kl_file::Loaded(), nullptr);  // handing over: the list does not come back
+}
+
+TEST_F(MainMenuTest, WebMapDataNeedsYearAndAppraiser)
+{
+    struct Case {
+        const char* what;
+        bool title;
+        double year, appraiser, eraCode;
+        const char* message;
+        const char* window;
+        int titleYear;
+    } cases[] = {
+        {"complete", true, 9, 3, 5, nullptr, "Kl_MakeData", 14},
+        {"no appraiser", true, 9, 0, 5, "表題入力の担当不動産鑑定士を入力してください。", "kl_01", 14},
+        {"no year", true, 0, 3, 5, "表題入力の基準年度を入力してください。", "kl_01", 0},
+        {"no title record", false, 9, 3, 5, "表題入力を入力してください。", "kl_01", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeTitle(13, c.year, c.appraiser, c.eraCode);
+        kl_main* menu = showMenu();
+        if (!c.title) QFile::remove(folderOf(7) + "/kl_01.MDB");
+        opened.clear();
+        ui::script::reset();
+        menu->SSCommand1_Click(15);
+        EXPECT_EQ(opened, QStringList{QString::fromUtf8(c.window)});
+        if (c.message)
+            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QString::fromUtf8(c.message)});
+        else
+            EXPECT_TRUE(ui::script::prompts().empty());
+        EXPECT_EQ(kelst::State().TitleYear, c.titleYear);
+        EXPECT_EQ(kelst::State().LastMenuIndex, 15);
+        closeAll();
+    }
+    EXPECT_EQ(kelst::State().TitleYearText, QString());
+}
+
+TEST_F(MainMenuTest, WithoutPrefectureTheTitleRecordOpensAtOnce)
+{
+    makeTitle(0, 9, 0);
+    kl_main::ShowMenu();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("表題入力にて、県コードを登録してください。")});
+    EXPECT_EQ(opened, QStringList{"kl_01"});
+    flush();
+    EXPECT_EQ(kl_main::Loaded(), nullptr);
+    EXPECT_EQ(kelst::State().LastMenuIndex, 0);
+}
+
+TEST_F(MainMenuTest, BackDeletesWorkFilesAndShowsTheListAgain)
+{
+    makeTitle(13, 9, 0);
+    makeList({{0, "", 0, " 7", ""}});
+    testsupport::writeBytes(folderOf(7) + "/export.txt", "x");
+    testsupport::writeBytes(folderOf(7) + "/keep.MDB", "x");
+    testsupport::writeBytes(path("TMP/t.dat"), "x");
+    kl_main* menu = showMenu();
+    menu->SSCommand1_Click(18);  // a CSV window leaves the menu loaded and hands over
+    ui::script::answer(ui::vbNo);  // the default-prefecture question of the list
+    menu->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    flush();
+    EXPECT_EQ(kl_main::Loaded(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(folderOf(7) + "/export.txt"));
+    EXPECT_TRUE(QFileInfo::exists(folderOf(7) + "/keep.MDB"));
+    EXPECT_FALSE(QFileInfo::exists(path("TMP/t.dat")));
+    ASSERT_NE(kl_file::Loaded(), nullptr);
+    EXPECT_EQ(kl_file::Loaded()->vaSpread1->ActiveRow(), 7);
+}
+
+}  // namespace
