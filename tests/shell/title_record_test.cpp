@@ -1,0 +1,353 @@
+#include "shell_fixture.h"
+
+#include "data/database_creators.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+
+namespace {
+
+using masterfixtures::MakeCodeMaster;
+
+class TitleRecordTest : public shellfixture::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        kelst::State().CurrentDataFileNumber = 3;
+        kelst::State().DefaultPrefectureCode = 9;
+        kelst::State().DefaultPrefectureName = QStringLiteral("栃木県");
+        MakeCodeMaster(kelst::State().CodeFolder + "/code_001.MDB", 1,
+                       {{1, 4, QStringLiteral("平成")}, {2, 5, QStringLiteral("令和")}});
+        makeList({});
+    }
+
+    QString titleFile() const { return folderOf(3) + "/kl_01.MDB"; }
+
+    kl_01* open()
+    {
+        QDir().mkpath(folderOf(3));
+        auto* w = new kl_01;
+        w->Disp();
+        return w;
+    }
+
+    long rows(const char* table) const
+    {
+        auto db = jet::OpenDatabase(titleFile());
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT COUNT(*) AS n FROM ") + QString::fromUtf8(table), jet::dbOpenSnapshot);
+        const long n = static_cast<long>(rs->Value(0).numberValue());
+        rs.reset();
+        db->Close();
+        return n;
+    }
+
+    QString value(const char* table, const char* key, double keyValue, const char* field) const
+    {
+        auto db = jet::OpenDatabase(titleFile());
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(QString::fromUtf8(table), QString::fromUtf8(key)),
+                                    jet::dbOpenSnapshot, {vb::Variant(keyValue)});
+        QString out = rs->IsEOF() ? QStringLiteral("none")
+                                  : (rs->Value(QString::fromUtf8(field)).isNull() ? QStringLiteral("null")
+                                                                                   : rs->Value(QString::fromUtf8(field)).toText());
+        rs.reset();
+        db->Close();
+        return out;
+    }
+};
+
+TEST_F(TitleRecordTest, NewFileDefaultsAndTheSaveOnClose)
+{
+    kl_01* w = open();
+    EXPECT_TRUE(QFileInfo::exists(titleFile()));
+    EXPECT_EQ(w->ImText1[0]->text(), QStringLiteral("令和"));
+    EXPECT_EQ(w->ImNumber1[0]->value(), 5);
+    EXPECT_EQ(w->ImNumber1[1]->value(), 9);
+    EXPECT_EQ(w->ImNumber1[2]->value(), 9);
+    EXPECT_EQ(w->ImText1[1]->text(), QStringLiteral("栃木県"));
+    EXPECT_EQ(w->Combo1->currentText(), QStringLiteral("今回標準価格"));
+    EXPECT_EQ(w->vaSpread1->MaxRows(), 150);
+    EXPECT_EQ(w->vaSpread2->MaxRows(), 50);
+    EXPECT_EQ(rows("主テーブル"), 0);
+
+    w->ImText1[2]->setText(QStringLiteral("東部  "));
+    w->vaSpread1->SetText(1, 1, vb::Variant(QStringLiteral("12a")));
+    w->vaSpread1->SetText(2, 1, vb::Variant(QStringLiteral("鹿沼市")));
+    w->vaSpread1->SetText(3, 1, vb::Variant(QStringLiteral("a12")));
+    w->vaSpread2->SetText(1, 50, vb::Variant(QStringLiteral("7")));
+    w->vaSpread2->SetText(2, 50, vb::Variant(QStringLiteral("北ブロック")));
+    w->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    flush();
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_EQ(rows("主テーブル"), 1);
+    EXPECT_EQ(rows("サブテーブル１"), 150);
+    EXPECT_EQ(rows("サブテーブル２"), 50);
+    EXPECT_EQ(value("主テーブル", "頁番号", 1, "集計項目"), QStringLiteral("今回標準価格"));
+    EXPECT_EQ(value("サブテーブル１", "行番号", 1, "市区町村№"), QStringLiteral("12"));
+    EXPECT_EQ(value("サブテーブル１", "行番号", 1, "分科会№"), QStringLiteral("0"));
+    EXPECT_EQ(value("サブテーブル１", "行番号", 150, "市区町村"), QString());
+    EXPECT_EQ(value("サブテーブル２", "行番号", 50, "分科会"), QStringLiteral("北ブロック"));
+    EXPECT_EQ(listRows(), QStringList{"3|令和|9|東部  |"});
+    EXPECT_EQ(kelst::State().CurrentPrefectureCode, 9);
+    EXPECT_EQ(kelst::State().CurrentPrefectureName, QStringLiteral("栃木県"));
+    EXPECT_NE(kl_main::Loaded(), nullptr);
+
+    // Opened again: the title without its trailing blanks, the 0 code as an empty cell.
+    closeAll();
+    kl_01* again = open();
+    EXPECT_EQ(again->ImText1[2]->text(), QStringLiteral("東部"));
+    EXPECT_EQ(cell(again->vaSpread1, 1, 1), QStringLiteral("12"));
+    EXPECT_EQ(cell(again->vaSpread1, 3, 1), QString());
+    EXPECT_EQ(cell(again->vaSpread1, 5, 1), QString());  // stored empty stays empty
+    EXPECT_EQ(cell(again->vaSpread2, 2, 50), QStringLiteral("北ブロック"));
+}
+
+TEST_F(TitleRecordTest, CloseIsRefusedWhileTheBaseYearIsIncomplete)
+{
+    struct Case {
+        const char* what;
+        const char* eraName;
+        int eraCode, year;
+    } cases[] = {{"no era name", "", 5, 9}, {"era code 0", "令和", 0, 9}, {"year 0", "令和", 5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::script::reset();
+        kl_01* w = open();
+        QPointer<kl_01> guard(w);
+        w->ImText1[0]->setText(QString::fromUtf8(c.eraName));
+        w->ImNumber1[0]->setValue(c.eraCode);
+        w->ImNumber1[1]->setValue(c.year);
+        w->close();
+        flush();
+        ASSERT_TRUE(guard);
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("基準年度を正しく入力してください。")});
+        EXPECT_EQ(rows("主テーブル"), 0);
+        EXPECT_EQ(kl_main::Loaded(), nullptr);
+        closeAll();
+    }
+}
+
+TEST_F(TitleRecordTest, OldFileGetsTheAddedFieldsAndTheirDefaults)
+{
+    QDir().mkpath(folderOf(3));
+    {
+        auto db = jet::CreateDatabase(titleFile());
+        auto text = [](const char* n) { return jet::Field{QString::fromUtf8(n), jet::dbText, 255, true}; };
+        auto number = [](const char* n) { return jet::Field{QString::fromUtf8(n), jet::dbDouble}; };
+        jet::TableDef main{QStringLiteral("主テーブル"),
+                           {number("頁番号"), number("価格時点№"), text("価格時点"), number("価格年"), number("県コード№"),
+                            text("県コード"), text("タイトル"), number("担当不動産鑑定士№"), text("担当不動産鑑定士")},
+                           {{QStringLiteral("IDX1"), true, true, {QStringLiteral("頁番号")}}}};
+        jet::TableDef sub1{QStringLiteral("サブテーブル１"),
+                           {number("行番号"), number("市区町村№"), text("市区町村"), number("分科会№"), text("分科会")},
+                           {{QStringLiteral("IDX1"), true, true, {QStringLiteral("行番号")}}}};
+        for (int n = 1; n <= 10; ++n) {
+            sub1.Fields.push_back(number(QStringLiteral("担当評価員№%1").arg(n, 2, 10, QChar(u'0')).toUtf8().constData()));
+            sub1.Fields.push_back(text(QStringLiteral("担当評価員氏名%1").arg(n, 2, 10, QChar(u'0')).toUtf8().constData()));
+        }
+        jet::TableDef sub2{QStringLiteral("サブテーブル２"),
+                           {number("行番号"), number("分科会№"), text("分科会"), number("代表不動産鑑定士№"), text("代表不動産鑑定士")},
+                           {{QStringLiteral("IDX1"), true, true, {QStringLiteral("行番号")}}}};
+        db->CreateTable(main);
+        db->CreateTable(sub1);
+        db->CreateTable(sub2);
+        db->Execute(QStringLiteral("INSERT INTO 主テーブル (頁番号, 価格時点№, 価格時点, 価格年, 県コード№, 県コード) VALUES (1, 0, '令和', 0, 9, '栃木県  ')"));
+        db->Execute(QStringLiteral("INSERT INTO サブテーブル１ (行番号, 市区町村№, 市区町村) VALUES (1, 201, '宇都宮市')"));
+        db->Execute(QStringLiteral("INSERT INTO サブテーブル１ (行番号, 市区町村№, 市区町村) VALUES (2, 0, '')"));
+        db->Close();
+    }
+    kl_01* w = open();
+    EXPECT_EQ(cell(w->vaSpread1, 5, 1), QStringLiteral("相乗積にする"));
+    EXPECT_EQ(cell(w->vaSpread1, 6, 1), QStringLiteral("四捨五入"));
+    EXPECT_EQ(cell(w->vaSpread1, 5, 2), QString());
+    EXPECT_EQ(cell(w->vaSpread1, 6, 2), QString());
+    EXPECT_EQ(w->Combo1->currentText(), QStringLiteral("今回標準価格"));
+    // A stored era name with code 0 stays; a stored year 0 shows 9.
+    EXPECT_EQ(w->ImText1[0]->text(), QStringLiteral("令和"));
+    EXPECT_EQ(w->ImNumber1[0]->value(), 0);
+    EXPECT_EQ(w->ImNumber1[1]->value(), 9);
+    EXPECT_EQ(w->ImText1[1]->text(), QStringLiteral("栃木県"));
+    auto db = jet::OpenDatabase(titleFile());
+    EXPECT_GE(db->GetTableDef(QStringLiteral("サブテーブル１")).Fields.size(), 27u);
+    EXPECT_GE(db->GetTableDef(QStringLiteral("主テーブル")).Fields.size(), 10u);
+    db->Close();
+}
+
+TEST_F(TitleRecordTest, EnterOrderOfBothGrids)
+{
+    kl_01* w = open();
+    struct Case {
+        int base;
+        int col;
+        int row;
+        int nextCol, nextRow;
+    } cases[] = {
+        {100, 1, 1, 3, 1},  {100, 2, 1, 3, 1},  {100, 3, 1, 5, 1},   {100, 4, 1, 5, 1},  {100, 5, 1, 6, 1},
+        {100, 6, 1, 7, 1},  {100, 7, 1, 9, 1},  {100, 8, 1, 9, 1},   {100, 23, 1, 25, 1}, {100, 24, 1, 25, 1},
+        {100, 25, 1, 1, 2}, {100, 26, 4, 1, 5}, {200, 1, 1, 3, 1},   {200, 2, 1, 3, 1},  {200, 3, 1, 1, 2},
+        {200, 4, 7, 1, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.base << " col " << c.col);
+        grid::SpreadGrid* g = c.base == 100 ? w->vaSpread1 : w->vaSpread2;
+        g->SetCol(c.col);
+        g->SetRow(c.row);
+        g->Action(grid::kActionActiveCell);
+        w->GridEnter(c.base);
+        EXPECT_EQ(g->ActiveCol(), c.nextCol);
+        EXPECT_EQ(g->ActiveRow(), c.nextRow);
+    }
+    // The number fields.
+    struct Field {
+        const char* array;
+        int index;
+        int code;
+        QWidget* next;
+    } fields[] = {
+        {"ImNumber1", 0, 0, w->ImText1[0]},  {"ImNumber1", 0, 5, w->ImNumber1[1]}, {"ImText1", 0, 0, w->ImNumber1[1]},
+        {"ImNumber1", 1, 9, w->ImNumber1[2]}, {"ImNumber1", 2, 0, w->ImText1[1]},  {"ImNumber1", 2, 9, w->ImText1[2]},
+        {"ImText1", 1, 0, w->ImText1[2]},    {"ImText1", 2, 0, w->ImNumber1[3]},  {"ImNumber1", 3, 0, w->ImText1[3]},
+        {"ImNumber1", 3, 4, w->vaSpread1},   {"ImText1", 3, 0, w->Combo1},
+    };
+    w->show();
+    w->activateWindow();
+    for (const Field& f : fields) {
+        SCOPED_TRACE(testing::Message() << f.array << f.index << " code " << f.code);
+        if (QString::fromUtf8(f.array) == QStringLiteral("ImNumber1")) w->ImNumber1[f.index]->setValue(f.code);
+        w->kl_SetFocus(QString::fromUtf8(f.array), f.index);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget() == f.next ||
+                      (QApplication::focusWidget() && f.next->isAncestorOf(QApplication::focusWidget())),
+                  true);
+    }
+}
+
+TEST_F(TitleRecordTest, CodesAreLookedUpOnEnter)
+{
+    MakeCodeMaster(kelst::State().CodeFolder + "/code_309.MDB", 3,
+                   {{1, 12, QStringLiteral(" 鹿沼市 ")}, {2, 201, QStringLiteral("宇都宮市")}});
+    MakeCodeMaster(kelst::State().CodeFolder + "/code_002.MDB", 2,
+                   {{1, 9, QStringLiteral("栃木県")}, {2, 13, QStringLiteral("東京都")}});
+    kl_01* w = open();
+    struct Case {
+        const char* typed;
+        const char* name;
+    } cases[] = {{"12a", "鹿沼市"}, {"a12", ""}, {"201", "宇都宮市"}, {"99", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        w->LeaveCell(100, 1);  // entering the municipality code column
+        w->vaSpread1->SetCol(1);
+        w->vaSpread1->SetRow(4);
+        w->vaSpread1->Action(grid::kActionActiveCell);
+        w->vaSpread1->SetText(2, 4, vb::Variant(QStringLiteral("old")));
+        w->vaSpread1->SetText(1, 4, vb::Variant(QString::fromUtf8(c.typed)));
+        w->GridEnter(100);
+        EXPECT_EQ(cell(w->vaSpread1, 2, 4), QString::fromUtf8(c.name));
+        EXPECT_EQ(cell(w->vaSpread1, 1, 4), QString::fromUtf8(c.typed));
+    }
+    // The prefecture field: a changed code replaces the name, an unchanged one keeps it.
+    w->ImNumber1_GotFocus(2);
+    EXPECT_EQ(w->List1->count(), 2);
+    EXPECT_EQ(w->List1->item(1)->text(), QStringLiteral("   13|東京都"));
+    w->ImText1[1]->setText(QStringLiteral("edited"));
+    w->ImNumber1_Enter(2);
+    EXPECT_EQ(w->ImText1[1]->text(), QStringLiteral("edited"));
+    w->ImNumber1_GotFocus(2);
+    w->ImNumber1[2]->setValue(13);
+    w->ImNumber1_Enter(2);
+    EXPECT_EQ(w->ImText1[1]->text(), QStringLiteral("東京都"));
+    // Prefecture 13 now names the municipality master code_313.MDB.
+    w->mst_name(101);
+    EXPECT_TRUE(w->MasterPath().endsWith(QStringLiteral("code_313.MDB")));
+    w->mst_name(1);
+    EXPECT_EQ(w->MasterPath(), QString());
+}
+
+TEST_F(TitleRecordTest, PickListPicksAndPagesMove)
+{
+    std::vector<masterfixtures::CodeRow> rows;
+    for (int n = 1; n <= 100; ++n) rows.push_back({double(n), double(n + 200), QStringLiteral("市%1").arg(n)});
+    MakeCodeMaster(kelst::State().CodeFolder + "/code_309.MDB", 3, rows);
+    kl_01* w = open();
+    w->LeaveCell(100, 1);
+    EXPECT_EQ(w->ListOwner(), 101);
+    EXPECT_EQ(w->List1->count(), 100);
+    w->vaSpread1->SetCol(1);
+    w->vaSpread1->SetRow(6);
+    w->vaSpread1->Action(grid::kActionActiveCell);
+    w->List1->setCurrentRow(2);
+    w->List1_Click();
+    EXPECT_EQ(cell(w->vaSpread1, 1, 6), QStringLiteral("203"));
+    EXPECT_EQ(cell(w->vaSpread1, 2, 6), QStringLiteral("市3"));
+
+    struct Case {
+        int selected;
+        int key;
+        int picked;  // item position from 1
+    } cases[] = {{-1, Qt::Key_PageUp, 30}, {-1, Qt::Key_PageDown, 1}, {44, Qt::Key_PageDown, 15},
+                 {9, Qt::Key_PageDown, 1},  {80, Qt::Key_PageUp, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.selected << " key " << c.key);
+        w->LeaveCell(100, 1);
+        w->List1->setCurrentRow(c.selected);
+        w->ImNumber1_KeyDown(3, c.key);
+        EXPECT_EQ(cell(w->vaSpread1, 2, 6), QStringLiteral("市%1").arg(c.picked));
+        EXPECT_FALSE(w->List1->isVisible());
+    }
+}
+
+TEST_F(TitleRecordTest, FillButtonsAndRowButtons)
+{
+    MakeCodeMaster(kelst::State().CodeFolder + "/code_309.MDB", 3,
+                   {{1, 201, QStringLiteral("宇都宮市")}, {2, 202, QStringLiteral("足利市 ")}, {4, 204, QStringLiteral("佐野市")}});
+    kl_01* w = open();
+    w->vaSpread1->SetText(2, 3, vb::Variant(QStringLiteral("消える")));
+    ui::script::answer(ui::vbOK);
+    w->CSCmdBtn1_Click(0);
+    EXPECT_EQ(cell(w->vaSpread1, 1, 1), QStringLiteral("201"));
+    EXPECT_EQ(cell(w->vaSpread1, 2, 2), QStringLiteral("足利市 "));
+    EXPECT_EQ(cell(w->vaSpread1, 2, 3), QString());
+    EXPECT_EQ(cell(w->vaSpread1, 2, 4), QStringLiteral("佐野市"));
+    EXPECT_EQ(cell(w->vaSpread1, 5, 4), QStringLiteral("相乗積にする"));
+    EXPECT_EQ(cell(w->vaSpread1, 6, 4), QStringLiteral("四捨五入"));
+    ui::script::answer(ui::vbOK);
+    w->CSCmdBtn1_Click(4);  // the municipalities as blocks
+    EXPECT_EQ(cell(w->vaSpread2, 2, 4), QStringLiteral("佐野市"));
+    EXPECT_EQ(cell(w->vaSpread2, 3, 4), QString());
+
+    // Prefecture 0: nothing but the message.
+    w->ImNumber1[2]->setValue(0);
+    ui::script::reset();
+    w->CSCmdBtn1_Click(0);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("県コードを入力して下さい！")});
+    EXPECT_EQ(cell(w->vaSpread1, 1, 1), QStringLiteral("201"));
+
+    // Row buttons: nothing on row 0; insert and delete at the active row.
+    ui::script::reset();
+    w->CSCmdBtn1_Click(5);
+    EXPECT_TRUE(ui::script::prompts().empty());
+    w->vaSpread1->SetCol(1);
+    w->vaSpread1->SetRow(2);
+    w->vaSpread1->Action(grid::kActionActiveCell);
+    ui::script::answer(ui::vbOK);
+    w->CSCmdBtn1_Click(5);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("2行目に行を挿入しても良いですか？"));
+    EXPECT_EQ(cell(w->vaSpread1, 2, 2), QString());
+    EXPECT_EQ(cell(w->vaSpread1, 2, 3), QStringLiteral("足利市 "));
+    ui::script::answer(ui::vbOK);
+    w->CSCmdBtn1_Click(6);
+    EXPECT_EQ(cell(w->vaSpread1, 2, 2), QStringLiteral("足利市 "));
+
+    // An insert that would push data out of the last row is refused.
+    w->vaSpread1->SetText(2, 150, vb::Variant(QStringLiteral("末尾")));
+    ui::script::reset();
+    w->CSCmdBtn1_Click(5);
+    ASSERT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_NE(ui::script::prompts()[0], QStringLiteral("2行目に行を挿入しても良いですか？"));
+    EXPECT_EQ(cell(w->vaSpread1, 2, 150), QStringLiteral("末尾"));
+    EXPECT_EQ(cell(w->vaSpread1, 2, 2), QStringLiteral("足利市 "));
+}
+
+}  // namespace
