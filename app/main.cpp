@@ -1,20 +1,19 @@
 #include "common/app_folder.h"
 #include "common/runtime_state.h"
-#include "shell/MDI.h"
+#include "shell/kelst_startup.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kelst"));
     QApplication::setApplicationVersion(QStringLiteral("2025.11.1"));
+    // The frame ends the program itself, after its exit question.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     app::SeedFromResources();
     kelst::ResetState();
-
-    MDI frame;
-    frame.Disp(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
+    kelst::Main();
     return QApplication::exec();
 }

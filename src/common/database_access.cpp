@@ -105,7 +105,7 @@ int IsPasswordProtected(const QString& path)
     if (ZkGlobal::FileExists(path) == 0)
         return 0;
     try {
-        auto trial = jet::OpenDatabase(path, false, false, QStringLiteral("MS Access;PWD="));
+        auto trial = jet::OpenDatabase(path, false, false, QStringLiteral(";PWD="));
         trial->Close();
         return 0;
     } catch (const vb::Error& e) {

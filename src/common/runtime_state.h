@@ -20,6 +20,7 @@ struct RuntimeState {
     int CurrentDataFileNumber = 0;
     int CurrentPrefectureCode = 0;
     int DefaultPrefectureCode = 0;
+    QString DefaultPrefectureName;
     QString CurrentSiteKey;
 
     // The last pick-list result.

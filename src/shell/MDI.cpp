@@ -1,20 +1,234 @@
 #include "shell/MDI.h"
 
-#include <QCoreApplication>
-#include <QMdiArea>
+#include "common/app_folder.h"
+#include "common/paths.h"
+#include "common/settings_files.h"
+#include "shell/MduFtpVer.h"
+#include "ui/message.h"
+#include "vb/conversion.h"
 
-MDI::MDI(QWidget* parent) : QMainWindow(parent), area_(new QMdiArea(this))
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStackedWidget>
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+MDI*& current()
+{
+    static MDI* frame = nullptr;
+    return frame;
+}
+
+std::function<void(MDI&, int)>& fileListOpener()
+{
+    static std::function<void(MDI&, int)> opener;
+    return opener;
+}
+
+QString& commandLineOverride()
+{
+    static QString text;
+    return text;
+}
+
+bool& commandLineSet()
+{
+    static bool set = false;
+    return set;
+}
+
+constexpr int kTwipsPerPixel = 15;
+const QString kSection = QStringLiteral("MDI");
+
+QString placeFile() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("WindowPos.ini"); }
+
+bool readTwips(const QString& key, int& pixels)
+{
+    const QString text = MduWnd::ReadIniString(kSection, key, placeFile()).trimmed();
+    if (text.isEmpty()) return false;
+    try {
+        const double twips = vb::Val(text);
+        if (!std::isfinite(twips) || std::fabs(twips) > 1e8) return false;
+        pixels = static_cast<int>(std::lround(twips / kTwipsPerPixel));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+MDI::MDI(QWidget* parent) : QMainWindow(parent), stack_(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("MDI"));
-    setWindowTitle(QCoreApplication::applicationName());
-    setCentralWidget(area_);
+    setWindowTitle(QStringLiteral("カルネアン"));
+    setCentralWidget(stack_);
     resize(1024, 768);
+    current() = this;
 }
+
+MDI::~MDI()
+{
+    if (current() == this) current() = nullptr;
+}
+
+MDI* MDI::instance() { return current(); }
 
 void MDI::Disp(bool bWindowMax)
 {
-    if (bWindowMax)
+    maximise_ = bWindowMax;
+    if (!loaded_) LoadPlace();
+    OpenFileListFromCommandLine();
+    if (maximise_ || windowState().testFlag(Qt::WindowMaximized))
         showMaximized();
     else
         show();
+    MduFtpVer::CheckLatestVersion(1);
+}
+
+// The frame's load step: once per run.
+void MDI::LoadPlace()
+{
+    loaded_ = true;
+    dispCloseMsg_ = true;
+    if (!ZkGlobal::FileExists(placeFile()) || maximise_) {
+        setWindowState(Qt::WindowMaximized);
+        return;
+    }
+    int left = 0, top = 0, width = 0, height = 0;
+    const bool hasTop = readTwips(QStringLiteral("FormTop"), top);
+    readTwips(QStringLiteral("FormLeft"), left);
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                          : QRect(0, 0, 1024, 768);
+    if (readTwips(QStringLiteral("FormWidth"), width) && readTwips(QStringLiteral("FormHeight"), height) && width > 0 &&
+        height > 0) {
+        resize(std::min(width, screen.width()), std::min(height, screen.height()));
+    }
+    const QString stateText = MduWnd::ReadIniString(kSection, QStringLiteral("FormState"), placeFile()).trimmed();
+    const int state = stateText.isEmpty() ? 0 : static_cast<int>(vb::Val(stateText));
+    if (state == 2) {
+        setWindowState(Qt::WindowMaximized);
+        return;
+    }
+    if (state == 1) {
+        move(screen.topLeft());
+        return;
+    }
+    if (hasTop) {
+        move(std::clamp(left, screen.left(), std::max(screen.left(), screen.right() - width / 2)),
+             std::clamp(top, screen.top(), std::max(screen.top(), screen.bottom() - 40)));
+    } else {
+        move(screen.center() - rect().center());
+    }
+}
+
+void MDI::SavePlace()
+{
+    const QString file = placeFile();
+    const QRect place = normalGeometry().isValid() ? normalGeometry() : geometry();
+    const int state = isMaximized() ? 2 : (isMinimized() ? 1 : 0);
+    MduWnd::WriteIniString(kSection, QStringLiteral("FormTop"), file, QString::number(place.top() * kTwipsPerPixel));
+    MduWnd::WriteIniString(kSection, QStringLiteral("FormLeft"), file, QString::number(place.left() * kTwipsPerPixel));
+    MduWnd::WriteIniString(kSection, QStringLiteral("FormWidth"), file, QString::number(place.width() * kTwipsPerPixel));
+    MduWnd::WriteIniString(kSection, QStringLiteral("FormHeight"), file,
+                           QString::number(place.height() * kTwipsPerPixel));
+    MduWnd::WriteIniString(kSection, QStringLiteral("FormState"), file, QString::number(state));
+}
+
+int MDI::DataFileNumberFromCommandLine(const QString& commandLine)
+{
+    if (commandLine.isEmpty()) return 0;
+    const QString first = commandLine.split(u' ').front();
+    double value = 0;
+    try {
+        value = vb::Val(first);
+    } catch (...) {
+        return 0;
+    }
+    const double rounded = std::nearbyint(value);  // the default rounding: a half to even
+    if (!std::isfinite(rounded) || rounded > INT_MAX || rounded < INT_MIN) return 0;
+    return static_cast<int>(rounded);
+}
+
+QString MDI::CommandLine()
+{
+    if (commandLineSet()) return commandLineOverride();
+    QStringList args = QCoreApplication::arguments();
+    if (!args.isEmpty()) args.removeFirst();
+    return args.join(u' ');
+}
+
+void MDI::SetCommandLine(const QString& commandLine)
+{
+    commandLineOverride() = commandLine;
+    commandLineSet() = true;
+}
+
+void MDI::SetFileListOpener(std::function<void(MDI&, int)> opener) { fileListOpener() = std::move(opener); }
+
+void MDI::OpenFileListFromCommandLine()
+{
+    const int number = DataFileNumberFromCommandLine(CommandLine());
+    if (fileListOpener()) fileListOpener()(*this, number);
+}
+
+void MDI::owari(qint16& Cancel, qint16 UnloadMode)
+{
+    if (!dispCloseMsg_) return;
+    if (ui::MsgBox(QStringLiteral("カルネアンを終了しても良いですか？"), ui::vbQuestion | ui::vbYesNo) != ui::vbYes)
+        Cancel = -1;
+}
+
+void MDI::Host(QWidget* window)
+{
+    if (!window) return;
+    if (stack_->indexOf(window) < 0) {
+        stack_->addWidget(window);
+        windows_.emplace_back(window);
+        connect(window, &QObject::destroyed, this, [this] {
+            std::erase_if(windows_, [](const QPointer<QWidget>& w) { return w.isNull(); });
+            if (!windows_.empty()) stack_->setCurrentWidget(windows_.back());
+        });
+    }
+    stack_->setCurrentWidget(window);
+    window->show();
+}
+
+QWidget* MDI::CurrentWindow() const { return stack_->currentWidget(); }
+
+std::vector<QWidget*> MDI::Windows() const
+{
+    std::vector<QWidget*> out;
+    for (const auto& w : windows_)
+        if (w) out.push_back(w);
+    return out;
+}
+
+void MDI::closeEvent(QCloseEvent* event)
+{
+    // The place is kept before the question, so it is kept also when the user stays.
+    SavePlace();
+    qint16 cancel = 0;
+    owari(cancel, 0);
+    if (cancel != 0) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // Every hosted window unloads, the latest first, with its own unload handling.
+    const std::vector<QPointer<QWidget>> loaded = std::move(windows_);
+    windows_.clear();
+    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) {
+        if (*it) {
+            (*it)->close();
+            delete it->data();
+        }
+    }
+    ended_ = true;
+    QCoreApplication::quit();
 }

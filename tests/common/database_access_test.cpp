@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <sqlite3.h>
@@ -194,10 +195,14 @@ TEST_F(DatabaseAccess, CompactionInPlace)
         DatabasePtr slot;
         ASSERT_EQ(DAV_EVI::OpenDatabase(slot, p), -1);
         EXPECT_EQ(rows(*slot, "SELECT 標準宅地番号, 価格 FROM 主テーブル ORDER BY 標準宅地番号"), (QStringList{"A|100", "B|~", "C|0"}));
-        // Held open here: not compacted, nothing changes.
-        const QByteArray before = testsupport::readBytes(p);
+        // Held open here: not compacted, nothing changes. (Reading the bytes through
+        // another descriptor would drop the process's lock, so size and time are compared.)
+        const QFileInfo before(p);
         EXPECT_EQ(DAV_EVI::CompactDatabaseFile(p), 0);
-        EXPECT_EQ(testsupport::readBytes(p), before);
+        const QFileInfo after(p);
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_EQ(after.lastModified(), before.lastModified());
+        EXPECT_FALSE(QFile::exists(path("kl_01.001")));
     }
     ASSERT_TRUE(QFile::rename(p, path("kl_03.mdb")));
     EXPECT_EQ(DAV_EVI::CompactDatabaseFile(path("kl_03.mdb")), -1);

@@ -122,7 +122,8 @@ QString columnSql(const Field& f, int ord, bool forAlter)
     if (isTextType(f.Type) && !f.AllowZeroLength)
         s += QStringLiteral(" CONSTRAINT kelst_zls_%1 CHECK(length(%2) > 0)").arg(tag, n);
     if (isNumberType(f.Type) || f.Type == dbBoolean || f.Type == dbDate)
-        s += QStringLiteral(" CONSTRAINT kelst_num_%1 CHECK(typeof(%2) IN ('integer','real','null'))").arg(tag, n);
+        // Written out: an IN list here costs SQLite several times the whole insert.
+        s += QStringLiteral(" CONSTRAINT kelst_num_%1 CHECK(typeof(%2) = 'real' OR typeof(%2) = 'integer' OR %2 IS NULL)").arg(tag, n);
     if (f.Type == dbInteger)
         s += QStringLiteral(" CONSTRAINT kelst_rng_%1 CHECK(%2 BETWEEN -32768 AND 32767)").arg(tag, n);
     if (f.Type == dbLong)
@@ -584,6 +585,11 @@ void Connection::loadCatalog()
 
 bool HasForeignSignature(const QString& path)
 {
+    // A file this program holds is ours; reading it through another descriptor
+    // would also drop the lock SQLite holds on it (locks belong to the process
+    // and go with the first descriptor closed).
+    if (findOpen(canonicalKey(fs::resolve(path))))
+        return false;
     QFile f(fs::resolve(path));
     if (!f.open(QIODevice::ReadOnly))
         return false;
@@ -770,7 +776,20 @@ QString Database::TranslateSql(const QString& sql) const
     return translateSql(conn(), sql);
 }
 
+void bindParams(sqlite3_stmt* s, const std::vector<vb::Variant>& params)
+{
+    if (sqlite3_bind_parameter_count(s) != int(params.size()))
+        raise(err::TooFewParameters, QStringLiteral("パラメータが少なすぎます。%1 を指定してください。").arg(sqlite3_bind_parameter_count(s)));
+    for (size_t i = 0; i < params.size(); ++i)
+        bindValue(s, int(i) + 1, params[i]);
+}
+
 void Database::Execute(const QString& sql, int options)
+{
+    Execute(sql, std::vector<vb::Variant>{}, options);
+}
+
+void Database::Execute(const QString& sql, const std::vector<vb::Variant>& params, int options)
 {
     Connection& c = conn();
     QString t = translateSql(c, sql);
@@ -782,15 +801,14 @@ void Database::Execute(const QString& sql, int options)
         else if (head == "UPDATE")
             t = t.trimmed().replace(0, 6, "UPDATE OR IGNORE");
     }
+    // One statement is atomic in SQLite: with dbFailOnError a refused row undoes it.
     StmtGuard g{c.prepare(t)};
-    const bool own = (options & dbFailOnError) && c.transDepth == 0 && sqlite3_get_autocommit(c.db);
+    bindParams(g.s, params);
     int rc = sqlite3_step(g.s);
     while (rc == SQLITE_ROW)
         rc = sqlite3_step(g.s);
-    if (rc != SQLITE_DONE) {
-        (void)own;
+    if (rc != SQLITE_DONE)
         raiseSqlite(c.db, sqlite3_extended_errcode(c.db));
-    }
     affected_ = sqlite3_changes(c.db);
 }
 
@@ -993,10 +1011,27 @@ void Database::DeleteTable(const QString& name)
         raise(err::ItemNotFound, QStringLiteral("このコレクションには項目 '%1' がありません。").arg(name));
     const QString tname = t->name;
     const bool linked = t->linked;
+    const QString schema = t->linkSchema;
+    if (linked) {
+        // The link is this connection's own: no transaction of the file is involved.
+        const QString target = t->linkTarget;
+        c.clearCache();
+        c.exec("DROP VIEW temp." + quoteIdent(tname));
+        c.tables.erase(c.tables.begin() + c.tableIndex(tname));
+        bool shared = false;
+        for (const TableInfo& o : c.tables)
+            shared = shared || (o.linked && o.linkTarget == target);
+        if (!shared) {
+            if (schema.isEmpty())
+                c.exec("DROP TABLE " + target);
+            else
+                c.exec("DETACH DATABASE " + schema);
+        }
+        c.rebuildNames();
+        return;
+    }
     definitionChange(c, [&] {
-        if (linked) {
-            c.exec("DROP VIEW temp." + quoteIdent(tname));
-        } else {
+        {
             c.exec("DROP TABLE " + quoteIdent(tname));
             StmtGuard g1{c.prepare("DELETE FROM kelst_fields WHERE tbl = ?1")};
             bindValue(g1.s, 1, tname);
@@ -1020,29 +1055,84 @@ void Database::LinkTable(const QString& localName, const QString& sourcePath, co
     if (HasForeignSignature(p))
         raise(err::ForeignFormat,
               QStringLiteral("'%1' は旧形式のデータベースファイルです。このままでは開けません。変換してから使用してください。").arg(sourcePath));
-    // Read what the other file defines, without taking it over.
-    TableInfo src;
+    const QString key = canonicalKey(p);
+    if (key == c.key)
+        raise(err::OperationNotSupported, QStringLiteral("データベース自身のテーブルはリンクできません。"));
+
+    // A second name for a table already linked shares it.
+    for (const TableInfo& t : c.tables) {
+        if (!t.linked || t.linkPath != key || FoldName(t.linkSource) != FoldName(sourceTable))
+            continue;
+        TableInfo copy = t;
+        copy.name = localName;
+        c.clearCache();
+        c.exec(QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM %2").arg(quoteIdent(localName), t.linkTarget));
+        c.tables.push_back(std::move(copy));
+        c.rebuildNames();
+        return;
+    }
+
+    TableInfo t;
+    std::shared_ptr<Connection> holder = findOpen(key);
     {
         auto other = OpenDatabase(p, false, true);
-        const TableInfo* t = other->connection()->table(sourceTable);
-        if (!t)
+        const TableInfo* st = other->connection()->table(sourceTable);
+        if (!st || st->linked)
             raise(err::TableNotFound, QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(sourceTable));
-        src = *t;
+        t = *st;
     }
-    const QString schema = QStringLiteral("kelst_link%1").arg(++c.linkCount);
-    c.clearCache();
-    {
-        StmtGuard g{c.prepare("ATTACH DATABASE ?1 AS " + schema)};
-        bindValue(g.s, 1, p);
-        if (sqlite3_step(g.s) != SQLITE_DONE)
-            raiseSqlite(c.db, sqlite3_extended_errcode(c.db), sourcePath);
-    }
-    c.exec(QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM %2.%3").arg(quoteIdent(localName), schema, quoteIdent(src.name)));
-    TableInfo t = src;
+    t.linkSource = t.name;
     t.name = localName;
     t.linked = true;
+    t.linkPath = key;
     t.indexes.clear();
     t.indexSqlNames.clear();
+    const QString n = QString::number(++c.linkCount);
+    c.clearCache();
+    try {
+        if (holder) {
+            // A file this program holds open keeps its exclusive lock: the link reads
+            // its rows through that connection into a temporary table of this one.
+            t.linkTarget = "temp.kelst_linkcopy" + n;
+            QStringList cols, names, params;
+            for (const Field& f : t.fields) {
+                cols << quoteIdent(f.Name) + " " + sqlTypeOf(f.Type) + (isTextType(f.Type) ? " COLLATE JAPANESE" : "");
+                names << quoteIdent(f.Name);
+                params << QStringLiteral("?%1").arg(params.size() + 1);
+            }
+            c.exec(QStringLiteral("CREATE TEMP TABLE kelst_linkcopy%1(%2)").arg(n, cols.join(',')));
+            StmtGuard rd{holder->prepare(QStringLiteral("SELECT %1 FROM %2").arg(names.join(','), quoteIdent(t.linkSource)))};
+            StmtGuard wr{c.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(t.linkTarget, params.join(',')))};
+            int rc;
+            while ((rc = sqlite3_step(rd.s)) == SQLITE_ROW) {
+                for (int i = 0; i < int(t.fields.size()); ++i)
+                    bindValue(wr.s, i + 1, columnValue(rd.s, i, t.fields[size_t(i)].Type));
+                if (sqlite3_step(wr.s) != SQLITE_DONE)
+                    raiseSqlite(c.db, sqlite3_extended_errcode(c.db));
+                sqlite3_reset(wr.s);
+            }
+            if (rc != SQLITE_DONE)
+                raiseSqlite(holder->db, rc, sourcePath);
+        } else {
+            t.linkSchema = "kelst_link" + n;
+            t.linkTarget = t.linkSchema + "." + quoteIdent(t.linkSource);
+            StmtGuard g{c.prepare("ATTACH DATABASE ?1 AS " + t.linkSchema)};
+            bindValue(g.s, 1, p);
+            if (sqlite3_step(g.s) != SQLITE_DONE)
+                raiseSqlite(c.db, sqlite3_extended_errcode(c.db), sourcePath);
+        }
+        c.exec(QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM %2").arg(quoteIdent(localName), t.linkTarget));
+    } catch (...) {
+        try {
+            c.exec("DROP VIEW IF EXISTS temp." + quoteIdent(localName));
+            if (t.linkSchema.isEmpty())
+                c.exec("DROP TABLE IF EXISTS temp.kelst_linkcopy" + n);
+            else
+                c.exec("DETACH DATABASE " + t.linkSchema);
+        } catch (...) {
+        }
+        throw;
+    }
     c.tables.push_back(std::move(t));
     c.rebuildNames();
 }

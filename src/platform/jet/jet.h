@@ -128,11 +128,17 @@ public:
     // Runs an action query. Without dbFailOnError rows that a rule refuses are
     // skipped; with it the statement stops and is undone. Syntax errors always raise.
     void Execute(const QString& sql, int options = 0);
+    // The same with values bound to the "?" marks of the text, in order; a count
+    // that does not match the marks raises 3061.
+    void Execute(const QString& sql, const std::vector<vb::Variant>& params, int options = 0);
     long RecordsAffected() const { return affected_; }
 
     // A table name opens a table-type recordset (dbOpenTable by default), anything
     // else a query; type dbOpenDynaset or dbOpenSnapshot.
     std::unique_ptr<Recordset> OpenRecordset(const QString& source, int type = 0);
+    // A query with values bound to its "?" marks, in order (3061 when the count
+    // does not match the marks).
+    std::unique_ptr<Recordset> OpenRecordset(const QString& sql, int type, const std::vector<vb::Variant>& params);
 
     // Definitions.
     QStringList TableNames() const;          // user tables, creation order
@@ -144,7 +150,8 @@ public:
     void DeleteTable(const QString& name);
 
     // Shows a table of another database file under a local name for this
-    // connection only; nothing is written into either file.
+    // connection only; nothing is written into either file. A file that this
+    // program holds open stays held: its rows are read into a temporary copy.
     void LinkTable(const QString& localName, const QString& sourcePath, const QString& sourceTable);
 
     void BeginTrans();

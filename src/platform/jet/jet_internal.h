@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace jet {
@@ -21,6 +22,10 @@ struct TableInfo {
     std::vector<QString> indexSqlNames;
     QHash<QString, int> fieldByFold;
     bool linked = false;
+    QString linkSchema;  // the attached file's schema name ("" for a copy)
+    QString linkPath;    // canonical path of the linked file
+    QString linkSource;  // the table's name in that file
+    QString linkTarget;  // what the view reads: schema.table or the temporary copy
     int fieldIndex(const QString& name) const { return fieldByFold.value(FoldName(name), -1); }
 };
 
@@ -36,6 +41,7 @@ struct Connection {
     // Folded name -> stored spellings of every table, field and index.
     QHash<QString, QStringList> names;
     QHash<QString, sqlite3_stmt*> cache;
+    int catalogVersion = 0;  // changes whenever tables may have moved
 
     ~Connection();
 
@@ -80,6 +86,8 @@ bool isTextType(int type);
 bool isNumberType(int type);
 
 void bindValue(sqlite3_stmt* s, int idx, const vb::Variant& v);
+// Binds the caller's values to the statement's marks; 3061 when the counts differ.
+void bindParams(sqlite3_stmt* s, const std::vector<vb::Variant>& params);
 // A column as a value of the given field type (0: by the stored value).
 vb::Variant columnValue(sqlite3_stmt* s, int col, int type);
 // A value made fit for a field, or the engine's error.

@@ -11,7 +11,8 @@
 namespace jet {
 
 struct Recordset::Impl {
-    std::shared_ptr<Connection> conn;
+    // Closing the last handle of the database closes its recordsets too.
+    std::weak_ptr<Connection> conn;
     bool table = false;
     QString tableName;  // base table (table type, or updatable query)
     QString firstTable; // the first table the columns come from (criteria may name it)
@@ -28,6 +29,10 @@ struct Recordset::Impl {
     QString orderBy;  // index fields
     std::vector<int> indexFields;
     QHash<QString, QString> seekSql;  // by comparison and key count
+    std::vector<vb::Variant> defaults;  // a new row's values, made once
+    bool defaultsMade = false;
+    QString insertSql;
+    std::vector<size_t> insertCols;
 
     long pos = 0;  // -1 BOF, size() EOF
     bool deletedCurrent = false;
@@ -43,16 +48,23 @@ struct Recordset::Impl {
 
     Connection& c() const
     {
-        if (!conn)
+        auto p = conn.lock();
+        if (!p)
             raise(err::ObjectClosed, QStringLiteral("オブジェクトは閉じられています。"));
-        return *conn;
+        return *p;
     }
+    mutable int cachedVersion = -1;
+    mutable int cachedTable = -1;
     const TableInfo& tinfo() const
     {
-        const TableInfo* t = c().table(tableName);
-        if (!t)
+        Connection& cn = c();
+        if (cachedVersion != cn.catalogVersion) {
+            cachedTable = cn.tableIndex(tableName);
+            cachedVersion = cn.catalogVersion;
+        }
+        if (cachedTable < 0)
             raise(err::TableNotFound, QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(tableName));
-        return *t;
+        return cn.tables[size_t(cachedTable)];
     }
     long size() const { return table ? long(ids.size()) : long(rows.size()); }
     long live() const { return size() - goneCount; }
@@ -165,18 +177,23 @@ void Recordset::Close()
 
 bool Recordset::IsOpen() const
 {
-    return d_ && d_->conn;
+    return d_ && !d_->conn.expired();
 }
 
 // ---------------------------------------------------------------- opening
 
 std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, int type)
 {
+    return OpenRecordset(source, type, std::vector<vb::Variant>{});
+}
+
+std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, int type, const std::vector<vb::Variant>& params)
+{
     Connection& c = conn();
     auto d = std::make_unique<Recordset::Impl>();
     d->conn = conn_;
     const TableInfo* t = c.table(source.trimmed());
-    if (t && (type == 0 || type == dbOpenTable) && !t->linked) {
+    if (t && params.empty() && (type == 0 || type == dbOpenTable) && !t->linked) {
         d->table = true;
         d->updatable = true;
         d->tableName = t->name;
@@ -193,7 +210,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, int ty
     if (type == dbOpenTable)
         raise(err::TableNotFound, QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(source));
     if (type == 0)
-        type = t ? dbOpenDynaset : dbOpenDynaset;
+        type = dbOpenDynaset;
     QString sql = t ? "SELECT * FROM " + quoteIdent(t->name) : translateSql(c, source);
     SimpleSelect simple;
     if (type == dbOpenDynaset) {
@@ -205,6 +222,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, int ty
         }
     }
     StmtGuard g{c.prepare(sql)};
+    bindParams(g.s, params);
     const int n = sqlite3_column_count(g.s);
     const TableInfo* base = d->updatable ? c.table(d->tableName) : nullptr;
     const int first = d->updatable ? 1 : 0;
@@ -592,20 +610,24 @@ void Recordset::AddNew()
     if (!d_->updatable)
         raise(err::NotUpdatable, QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
     const TableInfo& t = d_->tinfo();
-    d_->buf.assign(d_->cols.size(), vb::Null);
-    d_->dirty.assign(d_->cols.size(), false);
-    for (size_t i = 0; i < d_->cols.size(); ++i) {
-        const int bf = d_->baseField[i];
-        if (bf < 0)
-            continue;
-        const Field& f = t.fields[size_t(bf)];
-        if (!f.DefaultValue.isEmpty()) {
-            QString dv = f.DefaultValue.trimmed();
-            if (dv.size() >= 2 && (dv.startsWith('"') || dv.startsWith('\'')) && dv.endsWith(dv[0]))
-                dv = dv.mid(1, dv.size() - 2);
-            d_->buf[i] = coerce(f, dv);
+    if (!d_->defaultsMade) {
+        d_->defaults.assign(d_->cols.size(), vb::Null);
+        for (size_t i = 0; i < d_->cols.size(); ++i) {
+            const int bf = d_->baseField[i];
+            if (bf < 0)
+                continue;
+            const Field& f = t.fields[size_t(bf)];
+            if (!f.DefaultValue.isEmpty()) {
+                QString dv = f.DefaultValue.trimmed();
+                if (dv.size() >= 2 && (dv.startsWith('"') || dv.startsWith('\'')) && dv.endsWith(dv[0]))
+                    dv = dv.mid(1, dv.size() - 2);
+                d_->defaults[i] = coerce(f, dv);
+            }
         }
+        d_->defaultsMade = true;
     }
+    d_->buf = d_->defaults;
+    d_->dirty.assign(d_->cols.size(), false);
     editMode_ = dbEditAdd;
 }
 
@@ -657,30 +679,23 @@ void Recordset::Update()
         }
     }
     if (editMode_ == dbEditAdd) {
-        QStringList names, params;
-        std::vector<size_t> bound;
-        if (d_->table) {
-            for (size_t i = 0; i < d_->cols.size(); ++i) {
-                names << quoteIdent(t.fields[i].Name);
-                params << QStringLiteral("?%1").arg(i + 1);
-                bound.push_back(i);
-            }
-        } else {
-            int k = 0;
+        if (d_->insertSql.isEmpty()) {
+            QStringList names, params;
             for (size_t i = 0; i < d_->cols.size(); ++i) {
                 if (d_->baseField[i] < 0)
                     continue;
                 names << quoteIdent(t.fields[size_t(d_->baseField[i])].Name);
-                params << QStringLiteral("?%1").arg(++k);
-                bound.push_back(i);
+                params << QStringLiteral("?%1").arg(names.size());
+                d_->insertCols.push_back(i);
             }
+            d_->insertSql = names.isEmpty()
+                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(t.name))
+                                : QStringLiteral("INSERT INTO %1(%2) VALUES (%3)").arg(quoteIdent(t.name), names.join(','), params.join(','));
         }
-        const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(t.name))
-                                            : QStringLiteral("INSERT INTO %1(%2) VALUES (%3)").arg(quoteIdent(t.name), names.join(','), params.join(','));
-        sqlite3_stmt* s = c.cached(sql);
+        sqlite3_stmt* s = c.cached(d_->insertSql);
         StmtGuard g{s, false};
-        for (size_t k = 0; k < bound.size(); ++k)
-            bindValue(s, int(k + 1), d_->buf[bound[k]]);
+        for (size_t k = 0; k < d_->insertCols.size(); ++k)
+            bindValue(s, int(k + 1), d_->buf[d_->insertCols[k]]);
         int rc = sqlite3_step(s);
         if (rc != SQLITE_DONE)
             raiseSqlite(c.db, sqlite3_extended_errcode(c.db));

@@ -439,6 +439,12 @@ TEST_F(Jet, CompactionCopiesEverything)
     EXPECT_EQ(rowsOf(*db, "SELECT Count(*) FROM 主テーブル"), QStringList{"4"});
     EXPECT_EQ(db->GetTableDef("主テーブル").Indexes.size(), 2u);
     EXPECT_EQ(errorOf([&] { CompactDatabase(path("copy.MDB"), path("copy2.MDB")); }), 3356);
+    // Closing the database closes its recordsets, and the file is free again.
+    auto rs = db->OpenRecordset("主テーブル");
+    db.reset();
+    EXPECT_FALSE(rs->IsOpen());
+    EXPECT_EQ(errorOf([&] { rs->MoveFirst(); }), err::ObjectClosed);
+    EXPECT_FALSE(IsOpenHere(path("copy.MDB")));
 }
 
 TEST_F(Jet, LinkedTableLeavesFilesUntouched)
@@ -458,8 +464,26 @@ TEST_F(Jet, LinkedTableLeavesFilesUntouched)
                               "(主テーブル.市区町村№ = 主テーブル2.市区町村№) AND (主テーブル.標準宅地番号 = 主テーブル2.標準宅地番号) "
                               "ORDER BY 主テーブル.整理番号;"),
                   (QStringList{"2|155000", "5|155000"}));
+        EXPECT_EQ(rowsOf(*db, "SELECT 主テーブル.整理番号, 主テーブル2.メモ価格 FROM 主テーブル LEFT JOIN 主テーブル2 ON "
+                              "(主テーブル.市区町村№ = 主テーブル2.市区町村№) AND (主テーブル.標準宅地番号 = 主テーブル2.標準宅地番号) "
+                              "WHERE 主テーブル.市区町村№ = 202 ORDER BY 主テーブル.整理番号"),
+                  (QStringList{"4|~", "6|~"}));
+        // Two linked files, the joins nested in parentheses.
+        db->LinkTable("主テーブル1", path("kl_201_m.MDB"), "主テーブル");
+        EXPECT_EQ(rowsOf(*db, "SELECT 主テーブル.整理番号, 主テーブル1.メモ価格, 主テーブル2.メモ価格 FROM (主テーブル LEFT JOIN 主テーブル1 ON "
+                              "(主テーブル.標準宅地番号 = 主テーブル1.標準宅地番号) AND (主テーブル.市区町村№ = 主テーブル1.市区町村№)) "
+                              "LEFT JOIN 主テーブル2 ON (主テーブル1.標準宅地番号 = 主テーブル2.標準宅地番号) "
+                              "WHERE (主テーブル.今回標準価格A) <> 0 AND (主テーブル1.メモ価格) > 0 ORDER BY 主テーブル.今回標準価格A DESC"),
+                  (QStringList{"2|155000|155000", "5|155000|155000"}));
+        db->DeleteTable("主テーブル1");
+        EXPECT_TRUE(db->HasTable("主テーブル２"));
+        EXPECT_EQ(errorOf([&] { OpenDatabase(path("kl_201_m.MDB")); }), err::FileInUse);
+        db->DeleteTable("主テーブル2");
+        EXPECT_FALSE(db->HasTable("主テーブル2"));
+        EXPECT_NO_THROW(OpenDatabase(path("kl_201_m.MDB")));
     }
     EXPECT_EQ(testsupport::readBytes(path("kl_201_m.MDB")), before);
+    EXPECT_FALSE(QFile::exists(path("kl_201_m.MDB-wal")));
     auto db = OpenDatabase(path("kl_201_h.MDB"));
     EXPECT_FALSE(db->HasTable("主テーブル2"));
     db.reset();
@@ -519,6 +543,33 @@ TEST_F(Jet, TableRecordsetChangesKeepIndexOrder)
     rs->AddNew();
     rs->SetValue("市区町村№", 1);
     EXPECT_EQ(errorOf([&] { rs->Update(); }), err::NullInIndex);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Jet, LinkingAFileThisProgramHolds)
+{
+    auto work = jettest::makeSiteFile(path("kl_201_h.MDB"));
+    {
+        auto g = CreateDatabase(path("kl_201_8.MDB"));
+        g->CreateTable({"主テーブル", {{"市区町村№", dbDouble}, {"標準宅地番号", dbText, 255, true}, {"群区分", dbDouble}}, {}});
+        g->Execute("INSERT INTO 主テーブル VALUES (201, 'B', 2)", dbFailOnError);
+    }
+    auto held = OpenDatabase(path("kl_201_8.MDB"));  // held open, nothing read through it
+    EXPECT_EQ(runChild(path("kl_201_8.MDB")), 42);
+    ASSERT_NO_THROW(work->LinkTable("主テーブル2", path("kl_201_8.MDB"), "主テーブル"));
+    EXPECT_EQ(rowsOf(*work, "SELECT 主テーブル.整理番号 FROM 主テーブル LEFT JOIN 主テーブル2 ON (主テーブル.市区町村№ = 主テーブル2.市区町村№) "
+                            "AND (主テーブル.標準宅地番号 = 主テーブル2.標準宅地番号) WHERE (主テーブル2.群区分 = 2) ORDER BY 主テーブル.整理番号"),
+              (QStringList{"2", "5"}));
+    EXPECT_EQ(runChild(path("kl_201_8.MDB")), 42);  // other programs stay out
+    EXPECT_EQ(rowsOf(*held, "SELECT Count(*) FROM 主テーブル"), QStringList{"1"});  // its own handle still reads
+    work->DeleteTable("主テーブル2");
+    EXPECT_FALSE(work->HasTable("主テーブル2"));
+    EXPECT_EQ(runChild(path("kl_201_8.MDB")), 42);
+    held.reset();
+    EXPECT_EQ(runChild(path("kl_201_8.MDB")), 1);
 }
 
 }  // namespace

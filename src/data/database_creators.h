@@ -1,0 +1,96 @@
+#pragma once
+// The creators of every kind of database file: each makes a new empty file of its
+// kind at the full path the caller built, leaves the database closed in the slot
+// and, for the files of a data file, records the schema stamp under the version key
+// in Kelst.ini of the data file's folder.
+//
+// A creator assumes the file is missing: an existing file is refused with the
+// engine's error and left as it was. Any error reaches the caller; a file the
+// creator had begun is removed again, so no half-built file is left behind, and no
+// stamp is written.
+
+#include "data/schema.h"
+#include "jet/jet.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace kelst {
+
+// The database slots 0 to 10 the module's procedures share; the upgrade hands slot 1
+// to every creator.
+std::array<jet::DatabasePtr, 11>& DatabaseSlots();
+
+// The locale every file is created with.
+inline const QString kCreationLocale = QStringLiteral(";LANGID=0x0411;CP=932;COUNTRY=0");
+
+// Creates the file with the tables of the schema in order: fields in order with
+// their types, sizes, defaults and zero-length flags, then the indexes. The new
+// database is left open in the slot.
+void CreateDatabaseFromSchema(const schema::DatabaseSchema& schema, const QString& fullPath, jet::DatabasePtr& slot);
+
+// Data-file list kl_FILE.MDB; layoutKey is "kl_file". No stamp.
+void CreateFileListDatabase(const QString& layoutKey, const QString& fullPath, jet::DatabasePtr& slot);
+// Title kl_01.MDB; stamped under "KL_01.MDB" whatever the path's spelling.
+void CreateHeaderDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot);
+
+void CreateSiteRecordDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
+                              const QString& versionKey);
+void CreateMemoPriceDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
+                             const QString& versionKey);
+void CreateRankingDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
+                           const QString& versionKey);
+// Item contents: the slot is emptied, not only closed.
+void CreateFreeColumnDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
+                              const QString& versionKey);
+void CreateChangeRateDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
+                              const QString& versionKey);
+void CreateGroupDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
+                         const QString& versionKey);
+
+void CreateTable05Database(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
+                           const QString& versionKey);
+void CreateTable07Database(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
+                           const QString& versionKey);
+void CreateTable072Database(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
+                            const QString& versionKey);
+
+void CreateOpt1Database(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
+                        const QString& versionKey);
+void CreateOpt2Database(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
+                        const QString& versionKey);
+void CreateOpt3Database(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
+                        const QString& versionKey);
+// Boundary pairs kl_ken_03.MDB with its marker table T_VAR holding one row "0".
+// openExisting -1: the file exists and only lacks T_VAR, which is added to it.
+void CreateBorderAdjustmentDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
+                                    const QString& versionKey, std::int16_t openExisting);
+
+// Prefecture file; the stamp goes to the data file's folder even when the file is
+// made elsewhere.
+void CreatePrefectureDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
+                              const QString& versionKey);
+
+// Sentence master: mode 1 makes 内容 Text of textSize characters, mode 2 Memo. No stamp.
+void CreateTextMasterDatabase(std::int16_t mode, std::int16_t textSize, const QString& fullPath,
+                              jet::DatabasePtr& slot);
+
+}  // namespace kelst
+
+namespace kl_mst {
+
+// Settings master (SET_001.MDB): kind 1, or 2 and 3 with 名前. Any other kind only
+// closes what the slot holds. No stamp; the slot is emptied.
+void CreateSettingsDatabase(std::int16_t kind, const QString& fullPath, jet::DatabasePtr& slot);
+
+// Numbered choice-list master; size is set to 255 first and gives the size of 項目.
+void CreateNumberMasterDatabase(std::int16_t& size, const QString& fullPath, jet::DatabasePtr& slot);
+
+// Code master of the kind (1, 2, 5: 項目１; 3: 項目１ to 項目5; 4: 項目１ to 項目３).
+// A kind without item fields is refused before anything is made: its index IDX3
+// would have no field.
+void CreateCodeMasterDatabase(std::int16_t kind, const QString& fullPath, jet::DatabasePtr& slot);
+
+}  // namespace kl_mst

@@ -1,0 +1,116 @@
+#include "data/field_patches.h"
+
+#include "common/paths.h"
+#include "common/database_access.h"
+#include "common/form_utilities.h"
+#include "data/data_detail.h"
+#include "data/schema_version.h"
+#include "jet/jet.h"
+
+#include <initializer_list>
+
+namespace kelst {
+
+namespace {
+
+struct NewField {
+    const char16_t* name;
+    int type;
+    int size;
+};
+
+jet::Field ToField(const NewField& f)
+{
+    jet::Field out;
+    out.Name = QString::fromUtf16(f.name);
+    out.Type = f.type;
+    out.Size = f.type == jet::dbText ? f.size : 0;
+    out.AllowZeroLength = f.type == jet::dbText || f.type == jet::dbMemo;
+    return out;
+}
+
+bool HasField(jet::Database& db, const QString& table, const QString& field)
+{
+    const QString key = jet::FoldName(field);
+    for (const jet::Field& f : db.GetTableDef(table).Fields)
+        if (jet::FoldName(f.Name) == key) return true;
+    return false;
+}
+
+// Appends the fields when the test field is missing; true when it appended them.
+bool Patch(jet::Database& db, const char16_t* table, const char16_t* testField, std::initializer_list<NewField> fields)
+{
+    const QString t = QString::fromUtf16(table);
+    if (HasField(db, t, QString::fromUtf16(testField))) return false;
+    for (const NewField& f : fields) db.AppendField(t, ToField(f));
+    return true;
+}
+
+// Opens the file, runs the body and closes it again whatever happens; false when the
+// file is missing or could not be opened (the fatal-error box has said so).
+template <class Body>
+bool WithDatabase(const QString& fullPath, Body&& body)
+{
+    if (!ZkGlobal::FileExists(fullPath)) return false;
+    jet::DatabasePtr db;
+    if (!DAV_EVI::OpenDatabase(db, fullPath)) return false;
+    try {
+        body(*db);
+    } catch (...) {
+        DAV_EVI::CloseDatabase(db);
+        throw;
+    }
+    DAV_EVI::CloseDatabase(db);
+    return true;
+}
+
+}  // namespace
+
+void UpgradeHeaderDatabase(const QString& fullPath)
+{
+    WithDatabase(fullPath, [](jet::Database& db) {
+        Patch(db, u"サブテーブル１", u"時点修正率計算方法", {{u"時点修正率計算方法", jet::dbText, 20}});
+        Patch(db, u"サブテーブル１", u"端数処理", {{u"端数処理", jet::dbText, 20}});
+        Patch(db, u"主テーブル", u"集計項目", {{u"集計項目", jet::dbText, 255}});
+    });
+}
+
+void UpgradeSiteRecordFields(const QString& fullPath)
+{
+    WithDatabase(fullPath, [](jet::Database& db) {
+        // The six fields and their first values go in together or not at all.
+        db.BeginTrans();
+        try {
+            const bool appended = Patch(db, u"主テーブル", u"標準比準高低差№",
+                                        {{u"標準比準高低差№", jet::dbDouble, 0},
+                                         {u"標準比準高低差", jet::dbText, 16},
+                                         {u"対象比準高低差№", jet::dbDouble, 0},
+                                         {u"対象比準高低差", jet::dbText, 16},
+                                         {u"予備文字", jet::dbText, 255},
+                                         {u"予備数字", jet::dbDouble, 0}});
+            if (appended)
+                db.Execute(QStringLiteral("UPDATE [主テーブル] SET [標準比準高低差№] = 0, [標準比準高低差] = '', "
+                                          "[対象比準高低差№] = 0, [対象比準高低差] = '', [予備文字] = '', [予備数字] = 0"),
+                           jet::dbFailOnError);
+            db.CommitTrans();
+        } catch (...) {
+            try {
+                db.Rollback();
+            } catch (...) {
+            }
+            throw;
+        }
+    });
+}
+
+void AddChangeRateEField(const QString& fullPath)
+{
+    WithDatabase(fullPath, [](jet::Database& db) { Patch(db, u"主テーブル", u"変動率E", {{u"変動率E", jet::dbDouble, 0}}); });
+}
+
+void AddMarkField(const QString& fullPath)
+{
+    WithDatabase(fullPath, [](jet::Database& db) { Patch(db, u"主テーブル", u"印", {{u"印", jet::dbDouble, 0}}); });
+}
+
+}  // namespace kelst

@@ -1,0 +1,412 @@
+#include "data/upgrade.h"
+
+#include "common/paths.h"
+#include "common/settings_files.h"
+#include "common/database_access.h"
+#include "common/form_utilities.h"
+#include "data/data_detail.h"
+#include "data/schema_version.h"
+#include "data/database_creators.h"
+#include "data/upgrade_routing.h"
+#include "fs/path.h"
+#include "ui/message.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <vector>
+
+namespace kelst {
+
+namespace {
+
+using upgrade::Kind;
+
+std::function<void(const char*)>& StepHook()
+{
+    static std::function<void(const char*)> hook;
+    return hook;
+}
+
+void Step(const char* name)
+{
+    if (StepHook()) StepHook()(name);
+}
+
+// Opens a file of the rebuild; a failure shows the fatal-error box.
+bool OpenForRebuild(jet::DatabasePtr& slot, const QString& path)
+{
+    try {
+        Step("open");
+        slot = jet::OpenDatabase(path, true, false);
+        return true;
+    } catch (const vb::Error& e) {
+        ZkGlobal::ShowFatalError(e.number(), e.description());
+        return false;
+    }
+}
+
+// Calls the creator of the routed kind for path; false when the kind is unknown.
+bool CallCreator(const upgrade::Route& route, std::int32_t selector, const QString& path, const QString& name,
+                  jet::DatabasePtr& slot)
+{
+    switch (route.kind) {
+    case Kind::FileList: CreateFileListDatabase(QStringLiteral("kl_file"), path, slot); return true;
+    case Kind::Header: CreateHeaderDatabase(selector, path, slot); return true;
+    case Kind::SiteRecord: CreateSiteRecordDatabase(selector, path, slot, name); return true;
+    case Kind::MemoPrice: CreateMemoPriceDatabase(selector, path, slot, name); return true;
+    case Kind::FreeColumn: CreateFreeColumnDatabase(selector, path, slot, name); return true;
+    case Kind::Ranking: CreateRankingDatabase(selector, path, slot, name); return true;
+    case Kind::ChangeRate: CreateChangeRateDatabase(selector, path, slot, name); return true;
+    case Kind::Table05: CreateTable05Database(selector, path, slot, name); return true;
+    case Kind::Table07: CreateTable07Database(selector, path, slot, name); return true;
+    case Kind::Table072: CreateTable072Database(selector, path, slot, name); return true;
+    case Kind::Group: CreateGroupDatabase(selector, path, slot, name); return true;
+    case Kind::Opt1: CreateOpt1Database(selector, path, slot, name); return true;
+    case Kind::Opt2: CreateOpt2Database(selector, path, slot, name); return true;
+    case Kind::Opt3: CreateOpt3Database(selector, path, slot, name); return true;
+    case Kind::BorderAdjustment: CreateBorderAdjustmentDatabase(selector, path, slot, name, 0); return true;
+    case Kind::Prefecture: CreatePrefectureDatabase(selector, path, slot, name); return true;
+    case Kind::SettingsMaster: kl_mst::CreateSettingsDatabase(1, path, slot); return true;
+    case Kind::NumberMaster: {
+        std::int16_t size = 255;
+        kl_mst::CreateNumberMasterDatabase(size, path, slot);
+        return true;
+    }
+    case Kind::CodeMaster: kl_mst::CreateCodeMasterDatabase(static_cast<std::int16_t>(route.codeKind), path, slot); return true;
+    case Kind::TextMaster: CreateTextMasterDatabase(2, 0, path, slot); return true;
+    case Kind::Unknown: break;
+    }
+    return false;
+}
+
+// Writes the stamp the creator of the kind writes after making a file.
+void StampAsCreator(const upgrade::Route& route, std::int32_t selector, const QString& name)
+{
+    switch (route.kind) {
+    case Kind::Header: WriteDatabaseVersion(selector, QStringLiteral("KL_01.MDB")); break;
+    case Kind::SiteRecord:
+    case Kind::MemoPrice:
+    case Kind::FreeColumn:
+    case Kind::Ranking:
+    case Kind::ChangeRate:
+    case Kind::Table05:
+    case Kind::Table07:
+    case Kind::Table072:
+    case Kind::Group:
+    case Kind::Opt1:
+    case Kind::Opt2:
+    case Kind::Opt3:
+    case Kind::BorderAdjustment:
+    case Kind::Prefecture: WriteDatabaseVersion(selector, name); break;
+    default: break;
+    }
+}
+
+// Makes the new empty file of the routed kind at path, as its creator does. A
+// folder holds hundreds of files of a few kinds: each kind is made once by its
+// creator into a folder of this run and copied from there.
+void CreateByKind(const upgrade::Route& route, std::int32_t selector, const QString& path, const QString& name,
+                  jet::DatabasePtr& slot)
+{
+    static QTemporaryDir templates;
+    static QHash<QString, QString> made;  // kind -> empty file of that kind
+    const QString key = QStringLiteral("%1_%2").arg(static_cast<int>(route.kind)).arg(route.codeKind);
+    auto it = made.find(key);
+    if (it == made.end() || !QFileInfo::exists(*it)) {
+        if (!templates.isValid()) {
+            CallCreator(route, selector, path, name, slot);
+            return;
+        }
+        const QString file = templates.filePath(key + QStringLiteral(".MDB"));
+        detail::RemoveDatabaseFile(file);
+        CallCreator(route, selector, file, name, slot);
+        if (slot) slot->Close();
+        it = made.insert(key, file);
+    }
+    if (!QFile::copy(*it, fs::resolve(path)))
+        throw vb::Error(jet::err::CannotOpenFile, QStringLiteral("'%1' を作成できませんでした。").arg(path));
+    StampAsCreator(route, selector, name);
+}
+
+// Errors of one row that refuse that row alone: the copy goes on without it.
+bool RowRefused(long number)
+{
+    return number == jet::err::DuplicateKey || number == jet::err::NullInIndex || number == jet::err::NullNotAllowed ||
+           number == jet::err::ZeroLength;
+}
+
+bool IsTextType(int t) { return t == jet::dbText || t == jet::dbMemo; }
+
+bool IsPlainNumber(int t)
+{
+    return t == jet::dbDouble || t == jet::dbSingle || t == jet::dbInteger || t == jet::dbLong || t == jet::dbByte;
+}
+
+// One old table to copy: its name in the backup, the view that shows it to the new
+// file, and its fields.
+struct SourceTable {
+    QString name;
+    QString view;
+    std::vector<jet::Field> fields;
+};
+
+// The copy of one table row by row: each old field sets the new field of the same
+// folded name; a value the new field cannot take is left out, a row the new table
+// refuses is dropped.
+void CopyRowByRow(jet::Database& to, const SourceTable& source, const jet::TableDef& target)
+{
+    auto src = to.OpenRecordset(QStringLiteral("SELECT * FROM [%1]").arg(source.view), jet::dbOpenSnapshot);
+    auto dst = to.OpenRecordset(target.Name, jet::dbOpenTable);
+    // Where each old field goes, found once per table.
+    const int count = src->FieldCount();
+    std::vector<int> into(static_cast<size_t>(count), -1);
+    std::vector<bool> takesEmpty(static_cast<size_t>(count), true);
+    for (int i = 0; i < count; ++i) {
+        const int j = dst->FieldIndex(src->FieldAt(i).Name);
+        into[static_cast<size_t>(i)] = j;
+        if (j >= 0) {
+            const jet::Field& f = target.Fields[static_cast<size_t>(j)];
+            takesEmpty[static_cast<size_t>(i)] = f.AllowZeroLength || !IsTextType(f.Type);
+        }
+    }
+    for (; !src->IsEOF(); src->MoveNext()) {
+        dst->AddNew();
+        for (int i = 0; i < count; ++i) {
+            const int j = into[static_cast<size_t>(i)];
+            if (j < 0) continue;
+            const vb::Variant v = src->Value(i);
+            if (v.isNull()) continue;
+            if (v.isString() && v.stringRef().isEmpty() && !takesEmpty[static_cast<size_t>(i)]) continue;
+            try {
+                dst->SetValue(j, v);
+            } catch (const vb::Error&) {
+                // The new field cannot take it: it keeps what a new row gets.
+            }
+        }
+        try {
+            dst->Update();
+        } catch (const vb::Error& e) {
+            dst->CancelUpdate();
+            if (!RowRefused(e.number())) throw;
+        }
+    }
+}
+
+// The same copy as one statement, when every old field has the kind of its new field:
+// a Null takes the new field's default as an added row would, and "" stays out of a
+// field that refuses it. Empty when the statement could differ from the row-by-row
+// copy (a text feeding a number or the other way round, a default that is no number).
+QString CopyStatement(const SourceTable& source, const jet::TableDef& target)
+{
+    QStringList into, from;
+    for (const jet::Field& old : source.fields) {
+        const QString key = jet::FoldName(old.Name);
+        const jet::Field* f = nullptr;
+        for (const jet::Field& n : target.Fields)
+            if (jet::FoldName(n.Name) == key) f = &n;
+        if (!f) continue;
+        QString expr = QStringLiteral("[%1]").arg(old.Name);
+        if (IsTextType(f->Type)) {
+            if (!IsTextType(old.Type)) return QString();
+            if (!f->AllowZeroLength) expr = QStringLiteral("NULLIF(%1, '')").arg(expr);
+        } else if (f->Type == jet::dbDouble) {
+            if (!IsPlainNumber(old.Type)) return QString();
+        } else if (f->Type != old.Type) {
+            return QString();
+        }
+        if (!f->DefaultValue.isEmpty()) {
+            bool number = false;
+            const double d = f->DefaultValue.trimmed().toDouble(&number);
+            if (!number || IsTextType(f->Type)) return QString();
+            expr = QStringLiteral("COALESCE(%1, %2)").arg(expr, QString::number(d, 'g', 17));
+        }
+        into << QStringLiteral("[%1]").arg(f->Name);
+        from << expr;
+    }
+    if (into.isEmpty()) return QString();
+    return QStringLiteral("INSERT INTO [%1] (%2) SELECT %3 FROM [%4]")
+        .arg(target.Name, into.join(QStringLiteral(", ")), from.join(QStringLiteral(", ")), source.view);
+}
+
+// Copies the rows of one old table in one transaction: in one statement when they
+// all fit, otherwise (or when that statement is refused) row by row. Any failure
+// beyond a refused row or value raises, and nothing of the table is kept.
+void CopyTable(const SourceTable& source, jet::Database& to)
+{
+    to.BeginTrans();
+    try {
+        const jet::TableDef target = to.GetTableDef(source.name);
+        const QString statement = CopyStatement(source, target);
+        bool done = false;
+        if (!statement.isEmpty()) {
+            try {
+                to.Execute(statement, jet::dbFailOnError);
+                done = true;
+            } catch (const vb::Error&) {
+                // Some row or value does not fit: the statement left nothing behind.
+            }
+        }
+        if (!done) CopyRowByRow(to, source, target);
+        to.CommitTrans();
+    } catch (...) {
+        try {
+            to.Rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void ReportFailure(const QString& name, const QString& reason, bool restored)
+{
+    QString text = name + QStringLiteral(" を新しい形式に変換できませんでした。\r\n");
+    text += restored ? QStringLiteral("元のファイルはそのまま残しました。")
+                     : QStringLiteral("元のファイルは Bak") + name + QStringLiteral(" として残っています。");
+    if (!reason.isEmpty()) text += QStringLiteral("\r\n\r\n") + reason;
+    ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly);
+}
+
+}  // namespace
+
+int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t selector, const QString& fileName,
+                        const QString& requiredDate, const QString& folderArg)
+{
+    const QString folder = folderArg.isEmpty() ? detail::SelectorFolder(selector) : folderArg;
+    const QString path = ZkGlobal::AddTrailingBackslash(folder) + fileName;
+    const QString backupName = QStringLiteral("Bak") + fileName;
+    const QString backupPath = ZkGlobal::AddTrailingBackslash(folder) + backupName;
+
+    if (upgrade::IsBackupName(fileName) || fileName.right(3).toUpper() != QStringLiteral("MDB")) return 0;
+
+    // A backup left by an interrupted rebuild is the only sure copy: bring it back
+    // when the file itself is missing, otherwise keep it and say so.
+    const bool fileThere = ZkGlobal::FileExists(path) != 0;
+    const bool backupThere = ZkGlobal::FileExists(backupPath) != 0;
+    if (!fileThere) {
+        if (!backupThere) return 0;
+        if (!detail::RenameDatabaseFile(backupPath, path)) {
+            ReportFailure(fileName, backupName + QStringLiteral(" を元の名前に戻せませんでした。"), false);
+            return 0;
+        }
+    } else if (backupThere) {
+        ui::MsgBox(backupName + QStringLiteral(" が残っているため、") + fileName +
+                       QStringLiteral(" を新しい形式に変換しませんでした。\r\n") + backupName +
+                       QStringLiteral(" を確認してから、不要であれば削除してください。"),
+                   ui::vbExclamation | ui::vbOKOnly);
+        return 0;
+    }
+
+    if (!requiredDate.isEmpty()) {
+        if (IsSchemaUpToDate(ReadDatabaseVersion(folder, fileName), requiredDate)) return 0;
+    }
+
+    if (progressWindow) {
+        const int left = (progressWindow->Width() - progressWindow->PanelWidth()) / 2;
+        const int top = (progressWindow->Height() - progressWindow->PanelHeight()) / 2 - kUpgradePanelRaise;
+        progressWindow->SetPanelPosition(left, top);
+        progressWindow->SetFileNameLabel(fileName);
+        progressWindow->SetPanelVisible(true);
+        progressWindow->Repaint();
+    }
+
+    // Trial open: a file that cannot be opened has been reported and stays as it is.
+    // Its tables are read here, for the copy into the new file.
+    std::vector<SourceTable> sources;
+    {
+        jet::DatabasePtr trial;
+        const int opened = DAV_EVI::OpenDatabase(trial, path);
+        if (opened) {
+            try {
+                for (const QString& table : trial->TableNames())
+                    sources.push_back({table, QStringLiteral("kelst_old"), trial->GetTableDef(table).Fields});
+            } catch (const vb::Error& e) {
+                ZkGlobal::ShowFatalError(e.number(), e.description());
+                DAV_EVI::CloseDatabase(trial);
+                return 0;
+            }
+        }
+        DAV_EVI::CloseDatabase(trial);
+        if (!opened) return 0;
+    }
+
+    const upgrade::Route route = upgrade::RouteFor(fileName, folder);
+    if (route.kind == Kind::Unknown) return 0;
+
+    const std::optional<QString> oldStamp = detail::ReadStamp(folder, fileName);
+    if (!detail::RenameDatabaseFile(path, backupPath)) {
+        ReportFailure(fileName, QStringLiteral("ファイル名を変更できませんでした。"), true);
+        return 0;
+    }
+
+    jet::DatabasePtr& slot = DatabaseSlots()[1];
+    jet::DatabasePtr fresh;
+    // Everything after the rename: on failure the new file goes, the old one comes
+    // back under its name with its old stamp.
+    auto putBack = [&](const QString& reason, bool reported) {
+        DAV_EVI::CloseDatabase(fresh);
+        if (slot) slot->Close();
+        detail::RemoveDatabaseFile(path);
+        const bool restored = detail::RenameDatabaseFile(backupPath, path);
+        detail::RestoreStamp(folder, fileName, oldStamp);
+        if (!reported || !restored) ReportFailure(fileName, reason, restored);
+        return 0;
+    };
+    auto describe = [](const vb::Error& e) {
+        return QStringLiteral("ｴﾗｰ番号：%1\r\nｴﾗｰ原因：%2").arg(e.number()).arg(e.description());
+    };
+
+    try {
+        CreateByKind(route, selector, path, fileName, slot);
+        if (slot) slot->Close();
+        Step("created");
+    } catch (const vb::Error& e) {
+        return putBack(describe(e), false);
+    }
+
+    // Each table of the backup that the new file also has goes over through a view
+    // of the backup that the new file's connection holds while it copies; a failure
+    // of any table puts the whole old file back.
+    for (const SourceTable& source : sources) {
+        if (!OpenForRebuild(fresh, path)) return putBack(QString(), true);
+        try {
+            if (fresh->HasTable(source.name)) {
+                fresh->LinkTable(source.view, backupPath, source.name);
+                CopyTable(source, *fresh);
+            }
+        } catch (const vb::Error& e) {
+            return putBack(describe(e), false);
+        }
+        DAV_EVI::CloseDatabase(fresh);
+    }
+    try {
+        Step("copied");
+    } catch (const vb::Error& e) {
+        return putBack(describe(e), false);
+    }
+    DAV_EVI::CloseDatabase(fresh);
+    detail::RemoveDatabaseFile(backupPath);
+
+    ZkGlobal::WriteIniString(fileName, QStringLiteral("Ver"), detail::KelstIniOf(folder), ProgramSchemaStamp());
+    return -1;
+}
+
+namespace upgrade {
+void SetStepHook(std::function<void(const char* step)> hook) { StepHook() = std::move(hook); }
+}  // namespace upgrade
+
+void UpgradeFileFolderDatabases(UpgradeProgressWindow* progressWindow, std::int32_t dataFileNumber)
+{
+    const QString folder = fs::resolve(DatabaseVersionFolder(dataFileNumber));
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString& name : names) {
+        const std::optional<QString> date = upgrade::RequiredDateInDataFile(name);
+        if (date) UpgradeDatabaseFile(progressWindow, dataFileNumber, name, *date, QString());
+    }
+    if (progressWindow) progressWindow->SetPanelVisible(false);
+}
+
+}  // namespace kelst

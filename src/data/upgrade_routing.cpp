@@ -1,0 +1,90 @@
+#include "data/upgrade_routing.h"
+
+#include "vb/conversion.h"
+
+namespace kelst::upgrade {
+
+namespace {
+
+struct Ending {
+    const char16_t* ending;
+    Kind kind;
+    const char16_t* requiredDate;  // nullptr: not upgraded when a data file opens
+};
+
+// Checked in this order; no ending is the end of another one in the list.
+const Ending kEndings[] = {
+    {u"KL_FILE.MDB", Kind::FileList, nullptr},
+    {u"KL_01.MDB", Kind::Header, u"20140206"},
+    {u"_H.MDB", Kind::SiteRecord, u"20130704"},
+    {u"_M.MDB", Kind::MemoPrice, u"20130801"},
+    {u"_K.MDB", Kind::FreeColumn, u"20040825"},
+    {u"_S.MDB", Kind::Ranking, u"20040825"},
+    {u"_D.MDB", Kind::ChangeRate, u"20040825"},
+    {u"KL_05.MDB", Kind::Table05, u"20040825"},
+    {u"KL_07.MDB", Kind::Table07, u"20040825"},
+    {u"KL_072.MDB", Kind::Table072, u"20040825"},
+    {u"_8.MDB", Kind::Group, u"20040825"},
+    {u"KL_OPT1.MDB", Kind::Opt1, u"20040825"},
+    {u"KL_OPT2.MDB", Kind::Opt2, u"20040825"},
+    {u"KL_OPT3.MDB", Kind::Opt3, u"20040825"},
+    {u"KL_KEN_03.MDB", Kind::BorderAdjustment, nullptr},
+    // Prefecture files are named after the prefecture: 東京都, 大阪府, 北海道 as well.
+    {u"県.MDB", Kind::Prefecture, u"20130804"},
+    {u"都.MDB", Kind::Prefecture, u"20130804"},
+    {u"府.MDB", Kind::Prefecture, u"20130804"},
+    {u"道.MDB", Kind::Prefecture, u"20130804"},
+};
+
+const Ending* FindEnding(const QString& fileName)
+{
+    const QString upper = fileName.toUpper();
+    for (const Ending& e : kEndings)
+        if (upper.endsWith(QString::fromUtf16(e.ending))) return &e;
+    return nullptr;
+}
+
+// The last element of a folder path, upper-cased; either separator counts and one
+// trailing separator is ignored.
+QString LastFolderElement(QString folder)
+{
+    while (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))) folder.chop(1);
+    const qsizetype cut = std::max(folder.lastIndexOf(QLatin1Char('/')), folder.lastIndexOf(QLatin1Char('\\')));
+    if (cut < 0) return QString();  // a bare name is not a folder of the masters
+    return folder.mid(cut + 1).toUpper();
+}
+
+}  // namespace
+
+bool IsBackupName(const QString& fileName) { return fileName.left(3).toUpper() == QStringLiteral("BAK"); }
+
+std::optional<QString> RequiredDateInDataFile(const QString& fileName)
+{
+    const Ending* e = FindEnding(fileName);
+    if (!e || !e->requiredDate) return std::nullopt;
+    return QString::fromUtf16(e->requiredDate);
+}
+
+Route RouteFor(const QString& fileName, const QString& folder)
+{
+    if (const Ending* e = FindEnding(fileName)) return Route{e->kind, 0};
+    const QString last = LastFolderElement(folder);
+    if (last == QStringLiteral("MST")) {
+        if (fileName.toUpper().endsWith(QStringLiteral("SET_001.MDB"))) return Route{Kind::SettingsMaster, 0};
+        return Route{Kind::NumberMaster, 0};
+    }
+    if (last == QStringLiteral("CODE")) return Route{Kind::CodeMaster, CodeMasterKind(fileName)};
+    if (last == QStringLiteral("BUN")) return Route{Kind::TextMaster, 0};
+    return Route{};
+}
+
+int CodeMasterKind(const QString& fileName)
+{
+    if (fileName.size() < 6) return 0;
+    const QChar sixth = fileName.at(5);
+    if (sixth < QLatin1Char('0') || sixth > QLatin1Char('9')) return 0;
+    if (sixth == QLatin1Char('3') || sixth == QLatin1Char('4') || sixth == QLatin1Char('5')) return sixth.digitValue();
+    return static_cast<int>(vb::Val(QStringView(fileName).mid(5, 3)));
+}
+
+}  // namespace kelst::upgrade

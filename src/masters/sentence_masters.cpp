@@ -1,0 +1,78 @@
+#include "masters/sentence_masters.h"
+
+#include "common/database_access.h"
+#include "common/form_utilities.h"
+#include "common/runtime_state.h"
+#include "fs/wildcard.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace DAV_EVI {
+
+namespace {
+
+const QString kTable = QStringLiteral("主テーブル");
+const QString kPosition = QStringLiteral("行番号");
+
+bool isSentenceMaster(const QString& fileName)
+{
+    const QString upper = fileName.toUpper();
+    return fs::fileWildcardMatch(upper, u"BUN_*.MDB") || fs::fileWildcardMatch(upper, u"VQBN_*.MDB");
+}
+
+// Adds the position field and its index and numbers the rows, all in one step.
+void addPositions(jet::Database& db)
+{
+    db.BeginTrans();
+    try {
+        jet::Field position;
+        position.Name = kPosition;
+        position.Type = jet::dbDouble;
+        db.AppendField(kTable, position);
+        jet::Index listing;
+        listing.Name = QStringLiteral("IDX2");
+        listing.Fields = {kPosition, QStringLiteral("タイトル")};
+        db.AppendIndex(kTable, listing);
+        jet::RecordsetPtr rs = db.OpenRecordset(kTable, jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        double number = 0;
+        if (!rs->IsEOF()) rs->MoveFirst();
+        while (!rs->IsEOF()) {
+            rs->Edit();
+            rs->SetValue(kPosition, vb::Variant(++number));
+            rs->Update();
+            rs->MoveNext();
+        }
+        rs->Close();
+        db.CommitTrans();
+    } catch (...) {
+        db.Rollback();
+        throw;
+    }
+}
+
+}  // namespace
+
+void UpgradeSentenceMasters()
+{
+    const QString folder = kelst::State().TextMasterFolder;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& file : files) {
+        if (!isSentenceMaster(file.fileName())) continue;
+        jet::DatabasePtr db;
+        if (OpenDatabase(db, file.absoluteFilePath()) != -1) continue;  // the open reported it
+        try {
+            // Only the exact name counts: a field that merely folds to it is another field.
+            bool present = false;
+            for (const jet::Field& f : db->GetTableDef(kTable).Fields)
+                if (f.Name == kPosition) present = true;
+            if (!present) addPositions(*db);
+        } catch (const vb::Error& e) {
+            ZkGlobal::ShowFatalError(e);
+        }
+        CloseDatabase(db);
+    }
+}
+
+}  // namespace DAV_EVI

@@ -1,0 +1,51 @@
+#pragma once
+// Preparing the configured folders and the installed master sets: at start-up and
+// again after the folder settings are saved.
+
+#include <QString>
+
+class kl_st;
+
+namespace kelst {
+
+// The program's start: the splash, the configured folders, their preparation, then
+// the main frame (maximised when Shift is held as the splash closes). The frame
+// deletes itself when it closes.
+void Main();
+
+// The program's twelve-digit stamp ("202500110001").
+QString ProgramStamp();
+
+// Creates every configured folder that is missing, with the levels above it. -1
+// when all exist afterwards, 0 when at least one could not be made.
+int CreateConfiguredFolders();
+
+// Folders, master sets and the once-only fixes, in the order start-up needs them.
+// Progress goes to the splash window, shown or not.
+void PrepareDataFolders();
+
+// Installs the sets Bun, Code and Mst from the application's Kihon folder, each
+// only when the one before succeeded.
+void InstallMasters(kl_st* progress);
+
+// Installs one set into its configured folder when the installed set is older
+// than the program: files a newer program replaces are deleted by thresholds,
+// missing files are copied, existing ones never overwritten. -1 when installed or
+// already current; 0 after a failure message (the set is not stamped then).
+int InstallMasterFolder(const QString& kihonFolder, const QString& setName, kl_st* progress);
+
+// Copies the .MDB files of the source folder that the target lacks. The names of
+// the files that could not be copied are returned.
+QStringList CopyMasterFiles(const QString& sourceFolder, const QString& targetFolder, kl_st* progress);
+
+// Remakes every database of the master folder (kind "2") once per program
+// version: each is rebuilt and compacted; a database that cannot be remade keeps
+// its old file and is reported. The folder is stamped with the program's stamp.
+// The number of databases remade.
+qint16 RemakeMasterFolder(const QString& version, const QString& kind);
+
+// Empties 項目2 and 項目3 of the appraiser tables code_401 … code_447: with mode -1
+// only those not yet cleared (by their stamps), with any other mode all. -1.
+qint16 UpgradeAppraiserCodeTables(qint16 mode);
+
+}  // namespace kelst

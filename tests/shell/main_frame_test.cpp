@@ -1,0 +1,167 @@
+#include "shell/MDI.h"
+#include "shell/MduFtpVer.h"
+
+#include "common/settings_files.h"
+#include "test_support.h"
+#include "ui/message.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+
+namespace {
+
+class MainFrameTest : public testsupport::AppTest {
+protected:
+    void TearDown() override
+    {
+        MDI::SetFileListOpener({});
+        MDI::SetCommandLine(QString());
+        AppTest::TearDown();
+    }
+    QString placeFile() const { return path("WindowPos.ini"); }
+    QString place(const char* key) const { return MduWnd::ReadIniString("MDI", key, placeFile()); }
+};
+
+TEST(CommandLine, FirstWordIsTheDataFileNumber)
+{
+    struct Case {
+        const char* line;
+        int number;
+    } cases[] = {
+        {"", 0},         {"12 foo", 12},  {"12", 12},   {"abc", 0},      {"2.5", 2},   {"3.5", 4},
+        {"-1", -1},      {"7abc", 7},     {" 12", 0},   {"301", 301},    {"0012 x", 12},
+        {"99999999999", 0}, {"1e3", 1000}, {"12  5", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(MDI::DataFileNumberFromCommandLine(QString::fromUtf8(c.line)), c.number);
+    }
+}
+
+TEST_F(MainFrameTest, DispHandsTheNumberToTheFileList)
+{
+    std::vector<int> opened;
+    MDI::SetFileListOpener([&](MDI& frame, int number) {
+        opened.push_back(number);
+        frame.Host(new QLabel(QStringLiteral("list")));
+    });
+    MDI::SetCommandLine(QStringLiteral("12 foo bar"));
+    MDI frame;
+    frame.Disp(false);
+    EXPECT_EQ(opened, std::vector<int>{12});
+    EXPECT_TRUE(frame.isVisible());
+    ASSERT_NE(frame.CurrentWindow(), nullptr);
+    EXPECT_EQ(static_cast<QLabel*>(frame.CurrentWindow())->text(), QStringLiteral("list"));
+    frame.SetDispCloseMsg(false);
+    frame.close();
+}
+
+TEST_F(MainFrameTest, ExitQuestionAndSavedPlace)
+{
+    struct Case {
+        const char* name;
+        bool ask;
+        int answer;
+        bool closes;
+        size_t boxes;
+    } cases[] = {
+        {"yes", true, ui::vbYes, true, 1},
+        {"no", true, ui::vbNo, false, 1},
+        {"switched off", false, ui::vbNo, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(placeFile());
+        ui::script::reset();
+        MDI frame;
+        frame.Disp(false);  // no WindowPos.ini: maximised
+        EXPECT_TRUE(frame.isMaximized());
+        frame.showNormal();
+        frame.setGeometry(40, 60, 640, 480);
+        frame.SetDispCloseMsg(c.ask);
+        ui::script::answer(c.answer);
+        EXPECT_EQ(frame.close(), c.closes);
+        EXPECT_EQ(frame.Ended(), c.closes);
+        ASSERT_EQ(ui::script::shown().size(), c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(ui::script::shown()[0].prompt, QStringLiteral("カルネアンを終了しても良いですか？"));
+            EXPECT_EQ(ui::script::shown()[0].buttons, ui::vbQuestion | ui::vbYesNo);
+        }
+        // The place is kept whatever the answer, in twips.
+        EXPECT_EQ(place("FormWidth"), QStringLiteral("9600"));
+        EXPECT_EQ(place("FormHeight"), QStringLiteral("7200"));
+        EXPECT_EQ(place("FormState"), QStringLiteral("0"));
+        if (!c.closes) {
+            frame.SetDispCloseMsg(false);
+            frame.close();
+        }
+    }
+}
+
+TEST_F(MainFrameTest, PlaceComesBackNextRun)
+{
+    {
+        MDI first;
+        first.Disp(false);
+        first.showNormal();
+        first.setGeometry(30, 50, 700, 500);
+        first.SetDispCloseMsg(false);
+        first.close();
+    }
+    ASSERT_TRUE(QFileInfo::exists(placeFile()));
+    {
+        MDI second;
+        second.Disp(false);
+        EXPECT_FALSE(second.isMaximized());
+        EXPECT_EQ(second.size(), QSize(700, 500));
+        second.SetDispCloseMsg(false);
+        second.close();
+    }
+    {
+        // Shift held as the splash closed: maximised whatever was saved.
+        MDI third;
+        third.Disp(true);
+        EXPECT_TRUE(third.isMaximized());
+        third.SetDispCloseMsg(false);
+        third.close();
+    }
+    // A saved maximised state comes back maximised.
+    MduWnd::WriteIniString("MDI", "FormState", placeFile(), "2");
+    MDI fourth;
+    fourth.Disp(false);
+    EXPECT_TRUE(fourth.isMaximized());
+    fourth.SetDispCloseMsg(false);
+    fourth.close();
+}
+
+TEST_F(MainFrameTest, OneWindowInFrontAndAllUnloadLatestFirst)
+{
+    MDI frame;
+    frame.Disp(false);
+    std::vector<QString> unloaded;
+    auto make = [&](const QString& name) {
+        auto* w = new QLabel(name);
+        QObject::connect(w, &QObject::destroyed, [&unloaded, name] { unloaded.push_back(name); });
+        return w;
+    };
+    QLabel* list = make("list");
+    QLabel* menu = make("menu");
+    frame.Host(list);
+    frame.Host(menu);
+    EXPECT_EQ(frame.CurrentWindow(), menu);
+    QLabel* work = make("work");
+    frame.Host(work);
+    EXPECT_EQ(frame.CurrentWindow(), work);
+    delete work;  // a work window closes: the one below comes to the front
+    EXPECT_EQ(frame.CurrentWindow(), menu);
+    EXPECT_EQ(frame.Windows().size(), 2u);
+
+    ui::script::answer(ui::vbYes);
+    EXPECT_TRUE(frame.close());
+    EXPECT_EQ(unloaded, (std::vector<QString>{"work", "menu", "list"}));
+}
+
+}  // namespace
