@@ -426,7 +426,7 @@ void kl_file::Disp(int lnRow)
 {
     QPointer<kl_file> self(this);
     show();
-    if (self && !activated_ && isVisible()) Form_Activate();
+    if (self && !activated_) Form_Activate();
     if (self && lnRow != 0) OpenDataFile(lnRow);
 }
 

@@ -53,13 +53,14 @@ QString titlePath()
 
 QString colorSheet(std::uint32_t bgr, bool bold)
 {
-    QString sheet = QStringLiteral("color: black; text-align: left; padding: 6px 12px;");
+    QString sheet = QStringLiteral("QPushButton { color: black; text-align: left; padding: 6px 12px;");
     if (bgr != 0xFFFFFFFF) {
         const int r = bgr & 0xFF, g = (bgr >> 8) & 0xFF, b = (bgr >> 16) & 0xFF;
         sheet += QStringLiteral("background: rgb(%1,%2,%3);").arg(r).arg(g).arg(b);
     }
     if (bold) sheet += QStringLiteral("font-weight: bold;");
-    return sheet;
+    // A command whose window is not in the program yet reads as unavailable.
+    return sheet + QStringLiteral(" } QPushButton:disabled { color: #a0a0a0; }");
 }
 
 struct ButtonInfo {
