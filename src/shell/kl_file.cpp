@@ -682,7 +682,6 @@ void kl_file::Repaint() { repaint(); }
 void kl_file::HandleToolbarCommand(const QString& toolId)
 {
     const int active = vaSpread1->ActiveRow();
-    kelst::RuntimeState& state = kelst::State();
     if (toolId == QStringLiteral("ID_終了")) {
         if (MDI* frame = MDI::instance()) frame->close();
     } else if (toolId == QStringLiteral("ID_開く")) {
@@ -736,7 +735,6 @@ void kl_file::HandleToolbarCommand(const QString& toolId)
         const QString url = makerSetting(QStringLiteral("InquiryUrl"));
         if (!url.isEmpty()) kelst::OpenDocument(url + QStringLiteral("&Ver=") + kl_Ver::VersionText());
     }
-    (void)state;
 }
 
 void kl_file::DeleteDataFile(int row)

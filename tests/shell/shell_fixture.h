@@ -7,6 +7,7 @@
 #include "common/runtime_state.h"
 #include "grid/spread_grid.h"
 #include "jet/jet.h"
+#include "shell/MduFtpVer.h"
 #include "shell/kl_01.h"
 #include "shell/kl_file.h"
 #include "shell/kl_main.h"
@@ -47,11 +48,17 @@ protected:
         qputenv("XDG_DATA_HOME", path(QStringLiteral("home/data")).toLocal8Bit());
         masterfixtures::UseFoldersIn(appFolder());
         ui::modal::reset();
+        MduFtpVer::ResetForTests();
         kelst::InstallShellWindows();
     }
     void TearDown() override
     {
         closeAll();
+        // Answers the update check queued for the windows are delivered here, not
+        // into the next test.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        MduFtpVer::ResetForTests();
         ui::modal::reset();
         qputenv("HOME", oldHome_);
         if (oldData_.isEmpty())

@@ -1,0 +1,89 @@
+#include "shell_fixture.h"
+
+#include "shell/MDI.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+
+namespace {
+
+// From a fresh start through the frame: a new data file, its title record filled
+// from the pick lists, the main menu, and back to the list.
+class StartToWorkTest : public shellfixture::ShellTest {
+protected:
+    void TearDown() override
+    {
+        MDI::SetCommandLine(QString());
+        MDI::SetFileListOpener({});
+        ShellTest::TearDown();
+    }
+};
+
+TEST_F(StartToWorkTest, NewDataFileTitleMenuAndBack)
+{
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + "/code_001.MDB", 1, {{1, 5, QStringLiteral("令和")}});
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + "/code_002.MDB", 2,
+                                   {{1, 9, QStringLiteral("栃木県")}, {2, 13, QStringLiteral("東京都")}});
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + "/code_313.MDB", 3, {{1, 101, QStringLiteral("千代田区")}});
+
+    MDI::SetCommandLine(QString());
+    MDI frame;
+    ui::script::answer(ui::vbNo);  // no default prefecture for now
+    frame.Disp(false);
+    kl_file* list = kl_file::Loaded();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(frame.CurrentWindow(), list);
+
+    // A double-click on an empty row opens a new data file.
+    emit list->vaSpread1->DblClick(1, 250);
+    flush();
+    EXPECT_TRUE(QFileInfo(folderOf(250)).isDir());
+    EXPECT_EQ(kelst::State().CurrentDataFileNumber, 250);
+    EXPECT_EQ(kl_file::Loaded(), nullptr);
+    // No prefecture yet: the menu sends the user to the title record.
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("表題入力にて、県コードを登録してください。"));
+    auto* title = qobject_cast<kl_01*>(frame.CurrentWindow());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(kl_main::Loaded(), nullptr);
+
+    // The prefecture from its pick list, a municipality from the grid's.
+    title->ImNumber1_GotFocus(2);
+    ASSERT_EQ(title->List1->count(), 2);
+    title->List1->setCurrentRow(1);
+    title->List1_Click();
+    EXPECT_EQ(title->ImNumber1[2]->value(), 13);
+    EXPECT_EQ(title->ImText1[1]->text(), QStringLiteral("東京都"));
+    title->ImText1[2]->setText(QStringLiteral("都心部"));
+    title->LeaveCell(100, 1);
+    title->vaSpread1->SetCol(1);
+    title->vaSpread1->SetRow(1);
+    title->vaSpread1->Action(grid::kActionActiveCell);
+    title->List1->setCurrentRow(0);
+    title->List1_Click();
+    EXPECT_EQ(cell(title->vaSpread1, 2, 1), QStringLiteral("千代田区"));
+
+    title->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    flush();
+    kl_main* menu = kl_main::Loaded();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(frame.CurrentWindow(), menu);
+    EXPECT_EQ(menu->MenuReady(), 1);
+    EXPECT_EQ(menu->TitleLine(0), QStringLiteral("№ 0250 ： 都心部"));
+    EXPECT_EQ(kelst::State().CurrentPrefectureCode, 13);
+
+    ui::script::answer(ui::vbNo);
+    menu->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    flush();
+    list = kl_file::Loaded();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(frame.CurrentWindow(), list);
+    EXPECT_EQ(list->vaSpread1->ActiveRow(), 250);
+    EXPECT_EQ(cell(list->vaSpread1, 3, 250), QStringLiteral("都心部"));
+
+    frame.SetDispCloseMsg(false);
+    frame.close();
+    EXPECT_EQ(listRows().front().section(u'|', 3, 3), QStringLiteral(" 250"));
+}
+
+}  // namespace
