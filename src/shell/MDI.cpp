@@ -169,6 +169,8 @@ void MDI::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+    // The windows learn while they unload that the program is ending.
+    ended_ = true;
     // Every hosted window unloads, the latest first, with its own unload handling.
     const std::vector<QPointer<QWidget>> loaded = std::move(windows_);
     windows_.clear();
@@ -178,6 +180,5 @@ void MDI::closeEvent(QCloseEvent* event)
             delete it->data();
         }
     }
-    ended_ = true;
     QCoreApplication::quit();
 }

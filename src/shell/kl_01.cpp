@@ -14,6 +14,7 @@
 #include "masters/kl_mst.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
+#include "shell/work_windows.h"
 #include "ui/message.h"
 #include "vb/conversion.h"
 
@@ -837,7 +838,9 @@ void kl_01::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (ImText1[0]->text().isEmpty() || ImNumber1[0]->value() == 0 || ImNumber1[1]->value() == 0) {
+    // When the program ends the window cannot stay: what it shows is kept as it is.
+    const bool ending = kelst::ProgramEnding();
+    if (!ending && (ImText1[0]->text().isEmpty() || ImNumber1[0]->value() == 0 || ImNumber1[1]->value() == 0)) {
         ui::MsgBox(QStringLiteral("基準年度を正しく入力してください。"), ui::vbInformation | ui::vbOKOnly);
         event->ignore();
         return;
@@ -847,5 +850,5 @@ void kl_01::closeEvent(QCloseEvent* event)
     if (ime_) ime_->ReleaseContext();
     ime_.reset();
     event->accept();
-    kl_main::ShowMenu();
+    if (!ending) kl_main::ShowMenu();
 }

@@ -574,5 +574,5 @@ void kl_main::Form_Unload()
     if (loadedMenu() == this) loadedMenu() = nullptr;
     if (handingOver_ != 0) return;
     kelst::DeleteWorkFiles(QString(), -1);
-    kl_file::ShowList(0);
+    if (!kelst::ProgramEnding()) kl_file::ShowList(0);
 }

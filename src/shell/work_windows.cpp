@@ -47,6 +47,8 @@ void HostWindow(QWidget* window)
     window->raise();
 }
 
+bool ProgramEnding() { return MDI::instance() && MDI::instance()->Ended(); }
+
 void InstallShellWindows()
 {
     RegisterWorkWindow(QStringLiteral("kl_01"), [](const std::vector<vb::Variant>&) {

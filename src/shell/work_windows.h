@@ -29,6 +29,10 @@ bool OpenWorkWindow(const QString& name, const std::vector<vb::Variant>& args = 
 // Puts a window into the main frame when one is open, else shows it on its own.
 void HostWindow(QWidget* window);
 
+// True while the main frame unloads its windows at the end of the program: a
+// closing window then brings no other window up.
+bool ProgramEnding();
+
 // Registers the windows of the program and hands the data-file list to the main
 // frame; once at start.
 void InstallShellWindows();

@@ -87,3 +87,38 @@ TEST_F(StartToWorkTest, NewDataFileTitleMenuAndBack)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StartToWorkTest, EndingTheProgramBringsNoWindowBack)
+{
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + "/code_001.MDB", 1, {{1, 5, QStringLiteral("令和")}});
+    makeList({{0, "", 0, " 4", ""}});
+    MDI::SetCommandLine(QStringLiteral("4"));
+    MDI frame;
+    ui::script::answer(ui::vbNo);
+    frame.Disp(false);  // data file 4 opens at once; without a prefecture the title record follows
+    flush();
+    auto* title = qobject_cast<kl_01*>(frame.CurrentWindow());
+    ASSERT_NE(title, nullptr);
+    title->ImNumber1[1]->setValue(0);  // an incomplete base year cannot hold the program back
+    frame.SetDispCloseMsg(false);
+    ui::script::reset();
+    frame.close();
+    flush();
+    EXPECT_TRUE(frame.Ended());
+    EXPECT_EQ(kl_main::Loaded(), nullptr);
+    EXPECT_EQ(kl_file::Loaded(), nullptr);
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_TRUE(frame.Windows().empty());
+    // What the title record showed is kept, and the list remembers data file 4.
+    auto db = jet::OpenDatabase(folderOf(4) + "/kl_01.MDB");
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT 価格時点 FROM 主テーブル WHERE 頁番号 = 1"), jet::dbOpenSnapshot);
+    ASSERT_FALSE(rs->IsEOF());
+    EXPECT_EQ(rs->Value(0).toText(), QStringLiteral("令和"));
+    rs.reset();
+    db->Close();
+    EXPECT_EQ(listRows().front().section(u'|', 3, 3), QStringLiteral(" 4"));
+}
+
+}  // namespace
