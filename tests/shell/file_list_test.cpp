@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSpinBox>
 
 #include <unistd.h>
 
@@ -306,6 +307,45 @@ TEST_F(FileListTest, ToolsWhoseWindowIsNotBuiltAreDisabled)
     EXPECT_TRUE(list->Tool(QStringLiteral("ID_ﾃﾞｰﾀ削除"))->isEnabled());
     EXPECT_TRUE(list->Tool(QStringLiteral("ID_検索"))->isEnabled());
     kelst::UnregisterWorkWindow(QStringLiteral("KAN_COPY"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileListTest, DefaultPrefectureCheckOpensTheDialogAndTheLineFollows)
+{
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + "/code_002.MDB", 2, {{1, 9, QStringLiteral("栃木県")}});
+    ui::script::answer(ui::vbYes);
+    ui::modal::drive([](QWidget& w) {
+        auto* box = w.findChild<QSpinBox*>(QStringLiteral("ImNumber1_0"));
+        ASSERT_NE(box, nullptr);
+        box->setValue(9);
+    });
+    kl_file* list = kl_file::ShowList(0);
+    EXPECT_EQ(ui::modal::shownCount(), 1);
+    EXPECT_EQ(kelst::State().DefaultPrefectureCode, 9);
+    EXPECT_EQ(list->LabelKen->text(), QStringLiteral("規定県コード：[09]栃木県"));
+    list->Unload();
+    flush();
+    // A fresh list shows the line in its load form and asks nothing.
+    ui::script::reset();
+    list = kl_file::ShowList(0);
+    EXPECT_EQ(list->LabelKen->text(), QStringLiteral("規定県コード：9:栃木県"));
+    EXPECT_TRUE(ui::script::prompts().empty());
+}
+
+TEST_F(FileListTest, ResettingWindowPlacesAsksFirst)
+{
+    kl_file* list = showList();
+    ASSERT_TRUE(testsupport::writeBytes(path("WindowPos.ini"), "[kl_02]\r\nFormTop=10\r\n"));
+    ui::script::answer(ui::vbCancel);
+    list->HandleToolbarCommand(QStringLiteral("ID_画面の位置をリセット"));
+    EXPECT_TRUE(QFileInfo::exists(path("WindowPos.ini")));
+    ui::script::answer(ui::vbOK);
+    list->HandleToolbarCommand(QStringLiteral("ID_画面の位置をリセット"));
+    EXPECT_FALSE(QFileInfo::exists(path("WindowPos.ini")));
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("画面の位置をリセットします。よろしいですか？"));
 }
 
 }  // namespace
