@@ -6,6 +6,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "grid/FrmFind.h"
+#include "ui/file_dialog.h"
 
 #include <unistd.h>
 
@@ -346,6 +351,43 @@ TEST_F(FileListTest, ResettingWindowPlacesAsksFirst)
     list->HandleToolbarCommand(QStringLiteral("ID_画面の位置をリセット"));
     EXPECT_FALSE(QFileInfo::exists(path("WindowPos.ini")));
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("画面の位置をリセットします。よろしいですか？"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileListTest, RepairCompactsTheChosenFileAndRemembersItsFolder)
+{
+    makeList({{3, "令和", 9, "北", "甲"}});
+    kl_file* list = showList();
+    ui::script::reset();
+    ui::script::cancelDialog();
+    list->HandleToolbarCommand(QStringLiteral("ID_ﾌｧｲﾙの修復と最適化"));
+    EXPECT_TRUE(ui::script::prompts().empty());
+    ui::script::answerPath(listFile());
+    list->HandleToolbarCommand(QStringLiteral("ID_ﾌｧｲﾙの修復と最適化"));
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("修復と最適化を完了しました。")});
+    EXPECT_EQ(listRows(), QStringList{"3|令和|9|北|甲"});
+    const auto& asked = ui::script::dialogs();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].title, QStringLiteral("ファイルを指定してください。"));
+}
+
+TEST_F(FileListTest, FindDialogSearchesThroughTheList)
+{
+    makeList({{0, "", 0, " 2", ""}, {2, "", 0, "西", ""}, {40, "令和", 9, "東部地区", ""}});
+    kl_file* list = showList();
+    ui::modal::drive([](QWidget& w) {
+        auto& find = static_cast<FrmFind&>(w);
+        find.ImTxt0->setText(QStringLiteral("東部"));
+        find.Cbo0->setCurrentIndex(0);
+        find.Cbo1->setCurrentIndex(1);
+        find.cmdOK->click();
+    });
+    list->HandleToolbarCommand(QStringLiteral("ID_検索"));
+    EXPECT_EQ(list->vaSpread1->ActiveRow(), 40);
+    EXPECT_EQ(list->vaSpread1->ActiveCol(), 3);
 }
 
 }  // namespace
