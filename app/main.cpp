@@ -13,6 +13,8 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     app::SeedFromResources();
+    // The master databases the build made from the shipped rows.
+    app::SeedFromResources(QStringLiteral(KELST_GENERATED_RESOURCE_DIR));
     kelst::ResetState();
     kelst::Main();
     return QApplication::exec();

@@ -135,9 +135,15 @@ struct QueryData {
     }
 };
 
-void BM_FillFromQuery(benchmark::State& state)
+QueryData& queryData()
 {
     static QueryData data;
+    return data;
+}
+
+void BM_FillFromQuery(benchmark::State& state)
+{
+    QueryData& data = queryData();
     for (auto _ : state) {
         auto owned = std::make_unique<grid::SpreadGrid>();
         ClaSpreadWithDAO dao;
@@ -151,6 +157,25 @@ void BM_FillFromQuery(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FillFromQuery)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The query alone, read as the fill reads it (count, then every value), to tell the
+// database's share of the fill from the grid's.
+void BM_ReadQueryOnly(benchmark::State& state)
+{
+    QueryData& data = queryData();
+    for (auto _ : state) {
+        auto rs = data.db->OpenRecordset(data.sql);
+        rs->MoveLast();
+        benchmark::DoNotOptimize(rs->RecordCount());
+        rs->MoveFirst();
+        const int n = rs->FieldCount();
+        while (!rs->IsEOF()) {
+            for (int k = 0; k < n; ++k) benchmark::DoNotOptimize(rs->Value(k));
+            rs->MoveNext();
+        }
+    }
+}
+BENCHMARK(BM_ReadQueryOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A filled grid on a 1280 × 800 window; each iteration shows the next screen.
 struct Filled {

@@ -432,24 +432,22 @@ int ClaSpreadWithDAO::ListSqlRecord(const QString& szSQL, bool ColWidthOptimize)
     for (int k = 0; k < n; ++k) fields.push_back(rs->FieldAt(k));
     for (int k = 0; k < n; ++k) g.SetText(k + 1, 0, vb::Variant(fields[k].Name.mid(3)));
     // Every row of a column gets the same cell type, so the type is set on the
-    // column's rows as one block instead of cell by cell.
-    if (count > 0) {
-        for (int k = 0; k < n; ++k) {
-            g.SetBlockMode(true);
-            g.SetCol(k + 1);
-            g.SetCol2(k + 1);
-            g.SetRow(1);
-            g.SetRow2(static_cast<int>(count));
-            if (numericField(fields[k].Type)) {
-                g.SetNumberDecimalPlaces(placesOf(fields[k].Name));
-                g.SetCellType(grid::kTypeFloat);
-            } else {
-                g.SetCellType(grid::kTypeEdit);
-                g.SetEditMaxLength(9999);
-            }
-            g.SetBlockMode(false);
+    // whole column at once instead of cell by cell (outside any block the window
+    // keeps).
+    const bool blockMode = g.BlockMode();
+    g.SetBlockMode(false);
+    for (int k = 0; k < n; ++k) {
+        g.SetCol(k + 1);
+        g.SetRow(-1);
+        if (numericField(fields[k].Type)) {
+            g.SetNumberDecimalPlaces(placesOf(fields[k].Name));
+            g.SetCellType(grid::kTypeFloat);
+        } else {
+            g.SetCellType(grid::kTypeEdit);
+            g.SetEditMaxLength(9999);
         }
     }
+    g.SetBlockMode(blockMode);
     int r = 0;
     try {
         while (!rs->IsEOF()) {

@@ -130,6 +130,12 @@ int FrmFind::Disp(FrmFindOwner* obFrm, const QString& szPath, const QString& szT
 
 void FrmFind::LoadOptions()
 {
+    // Without a folder there is no settings file: the first-use defaults apply.
+    if (path_.isEmpty()) {
+        selectByItemData(Cbo1, QStringLiteral("1"));
+        selectByItemData(Cbo0, QStringLiteral("0"));
+        return;
+    }
     const QString file = settingsFile();
     const QString key = objectName();
     const QString direct = ZkGlobal::ReadIniString(QStringLiteral("SearchDirect"), key, file);
@@ -162,8 +168,9 @@ void FrmFind::Unload()
     if (unloaded_) return;
     unloaded_ = true;
     MduWnd::SaveFormPosition(this);
-    // Options are written only for a dialog that was opened on a folder.
-    if (!path_.isNull()) SaveOptions();
+    // Options are written only for a dialog that was opened on a folder (an empty
+    // folder would name a file at the root of the file system).
+    if (!path_.isEmpty()) SaveOptions();
     owner_ = nullptr;
 }
 

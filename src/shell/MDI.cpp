@@ -1,5 +1,7 @@
 #include "shell/MDI.h"
 
+#include "common/window_positions.h"
+
 #include "common/app_folder.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
@@ -42,25 +44,6 @@ bool& commandLineSet()
     return set;
 }
 
-constexpr int kTwipsPerPixel = 15;
-const QString kSection = QStringLiteral("MDI");
-
-QString placeFile() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("WindowPos.ini"); }
-
-bool readTwips(const QString& key, int& pixels)
-{
-    const QString text = MduWnd::ReadIniString(kSection, key, placeFile()).trimmed();
-    if (text.isEmpty()) return false;
-    try {
-        const double twips = vb::Val(text);
-        if (!std::isfinite(twips) || std::fabs(twips) > 1e8) return false;
-        pixels = static_cast<int>(std::lround(twips / kTwipsPerPixel));
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 }  // namespace
 
 MDI::MDI(QWidget* parent) : QMainWindow(parent), stack_(new QStackedWidget(this))
@@ -91,54 +74,20 @@ void MDI::Disp(bool bWindowMax)
     MduFtpVer::CheckLatestVersion(1);
 }
 
-// The frame's load step: once per run.
+// The frame's load step: once per run. Without a saved place (or when asked to)
+// the frame opens maximised.
 void MDI::LoadPlace()
 {
     loaded_ = true;
     dispCloseMsg_ = true;
-    if (!ZkGlobal::FileExists(placeFile()) || maximise_) {
+    if (!ZkGlobal::FileExists(MduWnd::WindowPosFile()) || maximise_) {
         setWindowState(Qt::WindowMaximized);
         return;
     }
-    int left = 0, top = 0, width = 0, height = 0;
-    const bool hasTop = readTwips(QStringLiteral("FormTop"), top);
-    readTwips(QStringLiteral("FormLeft"), left);
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                          : QRect(0, 0, 1024, 768);
-    if (readTwips(QStringLiteral("FormWidth"), width) && readTwips(QStringLiteral("FormHeight"), height) && width > 0 &&
-        height > 0) {
-        resize(std::min(width, screen.width()), std::min(height, screen.height()));
-    }
-    const QString stateText = MduWnd::ReadIniString(kSection, QStringLiteral("FormState"), placeFile()).trimmed();
-    const int state = stateText.isEmpty() ? 0 : static_cast<int>(vb::Val(stateText));
-    if (state == 2) {
-        setWindowState(Qt::WindowMaximized);
-        return;
-    }
-    if (state == 1) {
-        move(screen.topLeft());
-        return;
-    }
-    if (hasTop) {
-        move(std::clamp(left, screen.left(), std::max(screen.left(), screen.right() - width / 2)),
-             std::clamp(top, screen.top(), std::max(screen.top(), screen.bottom() - 40)));
-    } else {
-        move(screen.center() - rect().center());
-    }
+    MduWnd::RestoreFormPosition(this);
 }
 
-void MDI::SavePlace()
-{
-    const QString file = placeFile();
-    const QRect place = normalGeometry().isValid() ? normalGeometry() : geometry();
-    const int state = isMaximized() ? 2 : (isMinimized() ? 1 : 0);
-    MduWnd::WriteIniString(kSection, QStringLiteral("FormTop"), file, QString::number(place.top() * kTwipsPerPixel));
-    MduWnd::WriteIniString(kSection, QStringLiteral("FormLeft"), file, QString::number(place.left() * kTwipsPerPixel));
-    MduWnd::WriteIniString(kSection, QStringLiteral("FormWidth"), file, QString::number(place.width() * kTwipsPerPixel));
-    MduWnd::WriteIniString(kSection, QStringLiteral("FormHeight"), file,
-                           QString::number(place.height() * kTwipsPerPixel));
-    MduWnd::WriteIniString(kSection, QStringLiteral("FormState"), file, QString::number(state));
-}
+void MDI::SavePlace() { MduWnd::SaveFormPosition(this); }
 
 int MDI::DataFileNumberFromCommandLine(const QString& commandLine)
 {

@@ -9,6 +9,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "data/upgrade.h"
 #include "fs/path.h"
 #include "fs/wildcard.h"
 #include "masters/sentence_masters.h"
@@ -136,11 +137,17 @@ void PrepareDataFolders()
         DAV_EVI::LoadFolderSettings();
         CreateConfiguredFolders();
     }
-    // The schema upgrades of the data-file list and the shared masters, and the
-    // rebuild of the numbered masters 011-016, come before the installation once the
-    // database layouts are in place.
+    // The shared databases to their layouts; a file that is not there is left to
+    // its creator.
+    UpgradeDatabaseFile(nullptr, 0, QStringLiteral("KL_FILE.MDB"), QStringLiteral("20040825"));
+    for (int n = 1; n <= 43; ++n)
+        UpgradeDatabaseFile(nullptr, -1, QStringLiteral("MST1_%1.MDB").arg(n, 3, 10, QLatin1Char('0')),
+                            QStringLiteral("20040825"));
+    for (int n = 1; n <= 8; ++n)
+        UpgradeDatabaseFile(nullptr, -2, QStringLiteral("BUN_%1.MDB").arg(n, 3, 10, QLatin1Char('0')),
+                            QStringLiteral("20071205"));
     InstallMasters(&kl_st::instance());
-    RemakeMasterFolder(kFreshRemakeStamp, QStringLiteral("2"));
+    UpgradeMasters2025();
     UpgradeAppraiserCodeTables(-1);
     PurgeWorkFilesOnce();
 }
@@ -241,6 +248,16 @@ QStringList CopyMasterFiles(const QString& sourceFolder, const QString& targetFo
                               QString::number(i + 1) + QStringLiteral("/") + QString::number(n) + QStringLiteral(")"));
     }
     return failed;
+}
+
+void UpgradeMasters2025(kl_st*)
+{
+    for (int n = 11; n <= 16; ++n) {
+        const QString name = QStringLiteral("mst1_%1.MDB").arg(n, 3, 10, QLatin1Char('0'));
+        if (ZkGlobal::FileExists(fs::resolve(ZkGlobal::AddTrailingBackslash(State().MasterFolder) + name)))
+            UpgradeDatabaseFile(nullptr, -1, name, QStringLiteral("20251001"));
+    }
+    RemakeMasterFolder(kFreshRemakeStamp, QStringLiteral("2"));
 }
 
 qint16 RemakeMasterFolder(const QString& version, const QString& kind)

@@ -6,7 +6,9 @@
 #include "test_support.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
+#include <QSplitter>
 #include <QWidget>
 
 #include <cmath>
@@ -105,6 +107,29 @@ TEST_F(WindowPositionTest, SavedPlaceComesBack)
     MduWnd::RestoreFormPosition(&again);
     EXPECT_EQ(again.pos(), QPoint(45, 60));
     EXPECT_EQ(again.size(), QSize(320, 240));
+}
+
+TEST_F(WindowPositionTest, PaneWidthsComeBack)
+{
+    QWidget form;
+    form.setObjectName("kl_test");
+    auto* spt = new QSplitter(&form);
+    spt->setObjectName("Spt");
+    spt->addWidget(new QLabel("a"));
+    spt->addWidget(new QLabel("b"));
+    spt->resize(600, 200);
+    spt->setSizes({150, 450});
+    MduWnd::SavePaneWidths(&form, spt, 2, 0, "Hyoka");
+    MduWnd::SavePaneWidths(&form, spt, 1, 0, "");
+    const QString file = MduWnd::WindowPosFile();
+    EXPECT_FALSE(ZkGlobal::ReadIniString("Hyoka", "SptPanesWidth:Spt:0", file).isEmpty());
+    EXPECT_FALSE(ZkGlobal::ReadIniString("kl_test", "PanWidth:Spt", file).isEmpty());
+    spt->setSizes({400, 200});
+    MduWnd::RestorePaneWidths(&form, spt, 2, 0, "Hyoka");
+    EXPECT_NEAR(spt->sizes()[0], 150, 1);
+    // Nothing stored: nothing changes.
+    MduWnd::RestorePaneWidths(&form, spt, 2, 1, "Other");
+    EXPECT_NEAR(spt->sizes()[0], 150, 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "grid/ClaSpreadWithDAO.h"
 #include "test_support.h"
 #include "ui/common_dialog.h"
+#include "ui/file_dialog.h"
 #include "ui/message.h"
 
 #include <QFile>
@@ -15,12 +16,12 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        ui::CommonDialog::scriptReset();
+        ui::script::resetDialogs();
         dao.Spread = &g;
     }
     void TearDown() override
     {
-        ui::CommonDialog::scriptReset();
+        ui::script::resetDialogs();
         AppTest::TearDown();
     }
     // Three columns: an edit, a number with two decimals, a static text.
@@ -52,7 +53,7 @@ TEST_F(QueryGridTest, FileOutGoldenBytes)
 {
     sample();
     const QString out = path("out.csv");
-    ui::CommonDialog::scriptAnswer(out);
+    ui::script::answerPath(out);
     dao.FileOut(&g, dialog, path("proposed.csv"), QString());
     const QByteArray expected =
         QByteArray::fromHex("22""96bc914f""222c22""89bf8a69""222c22""8be695aa""22") + "\r\n" +
@@ -60,16 +61,16 @@ TEST_F(QueryGridTest, FileOutGoldenBytes)
         "\"say \"\"hi\"\"\",,\r\n" +
         QByteArray::fromHex("22""88ea8d7396da") + "\n" + QByteArray::fromHex("93f18d7396da""22") + ",-3,x\ry\r\n";
     EXPECT_EQ(testsupport::readBytes(out), expected);
-    ASSERT_EQ(ui::CommonDialog::scriptAsked().size(), 1u);
-    EXPECT_TRUE(ui::CommonDialog::scriptAsked()[0].save);
-    EXPECT_EQ(ui::CommonDialog::scriptAsked()[0].fileName, path("proposed.csv"));
-    EXPECT_EQ(ui::CommonDialog::scriptAsked()[0].filter, "CSVファイル (*.csv)|*.*");
+    ASSERT_EQ(ui::script::dialogs().size(), 1u);
+    EXPECT_EQ(ui::script::dialogs()[0].kind, ui::FileDialogRequest::Kind::Save);
+    EXPECT_EQ(ui::script::dialogs()[0].defaultName, path("proposed.csv"));
+    EXPECT_EQ(ui::script::dialogs()[0].filter, "CSVファイル (*.csv)|*.*");
     ASSERT_EQ(ui::script::shown().size(), 1u);
     EXPECT_EQ(ui::script::shown()[0].title, "ファイル出力終了");
     EXPECT_EQ(ui::script::shown()[0].prompt, "ファイルを出力しました\r\nファイル名は " + out + " です");
 
     // The header override goes out exactly as given.
-    ui::CommonDialog::scriptAnswer(out);
+    ui::script::answerPath(out);
     ui::script::answer(ui::vbOK);  // replace the file
     dao.FileOut(&g, dialog, QString(), "a,\"b\",c");
     EXPECT_TRUE(testsupport::readBytes(out).startsWith("a,\"b\",c\r\n\"" + QByteArray::fromHex("938c8b9e")));
@@ -80,14 +81,14 @@ TEST_F(QueryGridTest, FileOutShapesAndRefusals)
     sample();
     const QString out = path("out.csv");
     // Cancelled dialog: nothing written, nothing shown.
-    ui::CommonDialog::scriptCancel();
+    ui::script::cancelDialog();
     dao.FileOut(&g, dialog, out, QString());
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_TRUE(ui::script::shown().empty());
 
     // Existing file and Cancel in the question: untouched.
     testsupport::writeBytes(out, "old");
-    ui::CommonDialog::scriptAnswer(out);
+    ui::script::answerPath(out);
     ui::script::answer(ui::vbCancel);
     dao.FileOut(&g, dialog, out, QString());
     EXPECT_EQ(testsupport::readBytes(out), "old");
@@ -95,20 +96,20 @@ TEST_F(QueryGridTest, FileOutShapesAndRefusals)
 
     // A file that cannot be made.
     ui::script::reset();
-    ui::CommonDialog::scriptAnswer(path("missing/folder/out.csv"));
+    ui::script::answerPath(path("missing/folder/out.csv"));
     dao.FileOut(&g, dialog, out, QString());
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{"ファイルが作れませんでした"});
 
     // No rows: the header line only. No columns: one empty line per row.
     ui::script::reset();
     g.SetMaxRows(0);
-    ui::CommonDialog::scriptAnswer(path("head.csv"));
+    ui::script::answerPath(path("head.csv"));
     dao.FileOut(&g, dialog, QString(), QString());
     EXPECT_EQ(testsupport::readBytes(path("head.csv")),
               QByteArray::fromHex("2296bc914f222c2289bf8a69222c228be695aa22") + "\r\n");
     g.SetMaxRows(2);
     g.SetMaxCols(0);
-    ui::CommonDialog::scriptAnswer(path("empty.csv"));
+    ui::script::answerPath(path("empty.csv"));
     dao.FileOut(&g, dialog, QString(), "H");
     EXPECT_EQ(testsupport::readBytes(path("empty.csv")), "\r\n\r\n\r\n");
 }
@@ -118,7 +119,7 @@ TEST_F(QueryGridTest, FileOutReportsALineThatCannotBeWritten)
 #ifdef __linux__
     if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     sample();
-    ui::CommonDialog::scriptAnswer("/dev/full");
+    ui::script::answerPath("/dev/full");
     ui::script::answer(ui::vbOK);  // it exists: replace
     dao.FileOut(&g, dialog, QString(), QString());
     const auto prompts = ui::script::prompts();

@@ -124,3 +124,79 @@ TEST(MasterSets, SentenceMastersShipEmpty)
 }
 
 }  // namespace
+
+#include "common/folder_settings.h"
+#include "jet/jet.h"
+#include "masters/kihon_sets.h"
+#include "masters/sentence_masters.h"
+#include "shell/kelst_startup.h"
+#include "ui/message.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+QStringList rowsOf(const QString& path, const QString& sql)
+{
+    jet::DatabasePtr db = jet::OpenDatabase(path);
+    auto rs = db->OpenRecordset(sql, jet::dbOpenSnapshot);
+    QStringList out;
+    while (!rs->IsEOF()) {
+        QStringList fields;
+        for (int i = 0; i < rs->FieldCount(); ++i)
+            fields << (rs->Value(i).isNull() ? QStringLiteral("<null>") : rs->Value(i).toText());
+        out << fields.join(u'|');
+        rs->MoveNext();
+    }
+    return out;
+}
+
+class KihonBuildTest : public testsupport::AppTest {};
+
+TEST_F(KihonBuildTest, ShippedRowsBecomeDatabasesThatStartUpInstalls)
+{
+    int built = 0;
+    ASSERT_EQ(kelst::BuildKihonSets(kihon(), path("Kihon"), &built), QString());
+    EXPECT_EQ(built, 2 + 46 + 8);
+    EXPECT_EQ(rowsOf(path("Kihon/Code/code_001.MDB"), "SELECT 行番号, コード, 項目1 FROM 主テーブル ORDER BY 行番号"),
+              (QStringList{"1|1867|明治", "2|1911|大正", "3|1925|昭和", "4|1988|平成", "5|2018|令和"}));
+    EXPECT_EQ(rowsOf(path("Kihon/Code/code_002.MDB"), "SELECT コード, 項目1 FROM 主テーブル WHERE 行番号 = 40"),
+              QStringList{"40|福岡県"});
+    EXPECT_EQ(rowsOf(path("Kihon/Mst/mst1_028.MDB"), "SELECT 行番号, 項目, 項目2 FROM 主テーブル ORDER BY 行番号"),
+              (QStringList{"1|防火地域|<null>", "2|準防火地域|<null>"}));
+    EXPECT_TRUE(rowsOf(path("Kihon/Mst/mst1_001.MDB"), "SELECT * FROM 主テーブル").isEmpty());
+    EXPECT_TRUE(rowsOf(path("Kihon/Bun/BUN_008.MDB"), "SELECT * FROM 主テーブル").isEmpty());
+
+    // Installed at start-up, without a message.
+    DAV_EVI::LoadFolderSettings();
+    kelst::PrepareDataFolders();
+    DAV_EVI::UpgradeSentenceMasters();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{});
+    EXPECT_EQ(rowsOf(path("MST/mst1_030.MDB"), "SELECT 項目 FROM 主テーブル WHERE 行番号 = 7"), QStringList{"不整形"});
+    EXPECT_EQ(rowsOf(path("CODE/code_001.MDB"), "SELECT コード FROM 主テーブル WHERE 項目1 = '令和'"), QStringList{"2018"});
+    EXPECT_TRUE(QFileInfo::exists(path("BUN/BUN_001.MDB")));
+}
+
+TEST_F(KihonBuildTest, MalformedRowsAreRefused)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* content;
+        const char* problem;  // a part of the message
+    } cases[] = {
+        {"field count", "Mst/mst1_001.tsv", "行番号\t項目\t項目２\n1\tx\n", "line 2 has 2 fields"},
+        {"unknown field", "Mst/mst1_001.tsv", "行番号\t名前\n1\tx\n", "no field 名前"},
+        {"not a number", "Code/code_001.tsv", "行番号\tコード\t項目１\n1\t18x\t明治\n", "not a number: 18x"},
+        {"not a master", "Mst/other.tsv", "行番号\n", "not the name of a master"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir source;
+        ASSERT_TRUE(testsupport::writeBytes(source.filePath(c.file), QByteArray(c.content)));
+        const QString problem = kelst::BuildKihonSets(source.path(), path("out"));
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.problem))) << problem.toStdString();
+    }
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 #include "shell/kl_st.h"
 #include "shell/MDI.h"
 
+#include "data/schema_version.h"
 #include "jet/jet.h"
 
 #include <QCoreApplication>
@@ -250,11 +251,14 @@ TEST_F(StartupTest, PreparationTwiceFindsEverythingCurrent)
     shipDatabaseSets();
     kelst::PrepareDataFolders();
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{});
-    put("MST/mst1_001.MDB", "edited by the user");
+    QFile::remove(path("MST/mst1_001.MDB"));
+    makeTable(path("MST/mst1_001.MDB"), {"項目"}, {{"edited by the user"}});
     put("DATA/0001/a.txt");
     kelst::PrepareDataFolders();
-    EXPECT_TRUE(ui::script::shown().empty());
-    EXPECT_EQ(content("MST/mst1_001.MDB"), QByteArray("edited by the user"));
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{});
+    // Brought to its layout with the user's rows, not replaced by the shipped one.
+    EXPECT_EQ(column(path("MST/mst1_001.MDB"), "項目"), QStringList{"edited by the user"});
+    EXPECT_EQ(kelst::ReadDatabaseVersion(path("MST"), "MST1_001.MDB"), kelst::ProgramSchemaStamp());
     EXPECT_TRUE(exists("DATA/0001/a.txt"));  // the purge ran once already
 }
 
@@ -366,6 +370,34 @@ TEST_F(StartupTest, MasterFolderRemake)
     EXPECT_EQ(kelst::RemakeMasterFolder("", "2"), 0);
     EXPECT_EQ(kelst::RemakeMasterFolder("202600010001", "1"), 0);
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("フォルダを指定してください。")});
+}
+
+}  // namespace
+
+namespace {
+
+bool hasField(const QString& path, const QString& field)
+{
+    jet::DatabasePtr db = jet::OpenDatabase(path);
+    for (const jet::Field& f : db->GetTableDef("主テーブル").Fields)
+        if (f.Name == field) return true;
+    return false;
+}
+
+TEST_F(StartupTest, NumberedMasters11To16GetTheNewLayout)
+{
+    for (const char* name : {"mst1_011.MDB", "mst1_016.MDB", "mst1_017.MDB", "mst1_010.MDB"})
+        makeTable(path(QString("MST/") + name), {"項目"}, {{"駅"}, {"バス停"}});
+    ZkGlobal::WriteIniString("ReMake", "Mst", path("MST/ZkSystem.ini"), "202500110001");  // remade already
+    kelst::UpgradeMasters2025();
+    for (const char* name : {"mst1_011.MDB", "mst1_016.MDB"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(hasField(path(QString("MST/") + name), "項目２"));
+        EXPECT_EQ(column(path(QString("MST/") + name), "項目"), (QStringList{"駅", "バス停"}));
+    }
+    for (const char* name : {"mst1_017.MDB", "mst1_010.MDB"}) EXPECT_FALSE(hasField(path(QString("MST/") + name), "項目２")) << name;
+    EXPECT_FALSE(exists("MST/mst1_012.MDB"));  // a missing master is not created
+    EXPECT_TRUE(ui::script::shown().empty());
 }
 
 }  // namespace

@@ -1452,6 +1452,12 @@ void SpreadGrid::keyPressEvent(QKeyEvent* e)
         if (key != 0) applyEnter();
         return;
     }
+    case Qt::Key_Escape:
+        if (isEditing()) {
+            cancelEditor();
+            return;
+        }
+        break;
     case Qt::Key_Left: moveByKey(-1, 0); return;
     case Qt::Key_Right: moveByKey(1, 0); return;
     case Qt::Key_Up: moveByKey(0, -1); return;

@@ -4,11 +4,10 @@
 // ShowSave or ShowOpen, read FileName. With CancelError set, cancelling throws
 // vb::Error 32755; otherwise FileName keeps what it held.
 //
-// In the scripted mode of the tests the answers are queued: a path or a cancel.
+// It shows its dialog through ShowFileDialog, so the tests script and read it like
+// every other file dialog (ui::script::answerPath, cancelDialog, dialogs).
 
 #include <QString>
-
-#include <vector>
 
 class QWidget;
 
@@ -26,17 +25,6 @@ public:
 
     void ShowSave();
     void ShowOpen();
-
-    // What the dialogs were asked, and answers for the scripted mode.
-    struct Asked {
-        bool save;
-        QString fileName;
-        QString filter;
-    };
-    static void scriptAnswer(const QString& path);
-    static void scriptCancel();
-    static void scriptReset();
-    static const std::vector<Asked>& scriptAsked();
 
 private:
     void show(bool save);

@@ -53,6 +53,7 @@ QString showReal(QWidget* owner, const FileDialogRequest& r)
     case FileDialogRequest::Kind::Open:
         dlg.setAcceptMode(QFileDialog::AcceptOpen);
         dlg.setFileMode(r.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        if (!r.defaultName.isEmpty()) dlg.selectFile(r.defaultName);
         break;
     case FileDialogRequest::Kind::Save:
         dlg.setAcceptMode(QFileDialog::AcceptSave);
@@ -63,7 +64,10 @@ QString showReal(QWidget* owner, const FileDialogRequest& r)
     }
     if (r.kind != FileDialogRequest::Kind::Folder) {
         const QStringList filters = NameFilters(r.filter);
-        if (!filters.isEmpty()) dlg.setNameFilters(filters);
+        if (!filters.isEmpty()) {
+            dlg.setNameFilters(filters);
+            if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dlg.selectNameFilter(filters[r.filterIndex - 1]);
+        }
     }
     if (dlg.exec() != QDialog::Accepted) return QString();
     const QStringList chosen = dlg.selectedFiles();

@@ -19,7 +19,8 @@ struct FileDialogRequest {
     QString initialFolder;  // where the dialog opens; "" leaves it to the platform
     QString initialSelection;  // folder dialogs: the folder selected at the start
     QString filter;         // pairs of a description and a pattern, separated by NUL or "|"
-    QString defaultName;    // save dialog: the name offered
+    QString defaultName;    // open and save dialogs: the name offered
+    int filterIndex = 1;    // the filter pair selected at the start, from 1
     bool fileMustExist = false;
     bool confirmOverwrite = false;
     bool statusLine = false;  // folder dialogs: show the selected path

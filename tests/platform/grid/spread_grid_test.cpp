@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace {
 
@@ -321,6 +322,56 @@ TEST_F(SpreadGridTest, SortCopyAndClipboardBlocks)
     g.SetBlockMode(false);
     EXPECT_EQ(g.model()->raw(5, 1), "");
     EXPECT_EQ(g.model()->raw(1, 1), "10");
+}
+
+TEST_F(SpreadGridTest, MouseModesAndPermanentEditing)
+{
+    auto mouse = [&](QEvent::Type type, Qt::MouseButton button, int c, int r, Qt::KeyboardModifiers mods = {}) {
+        const QPointF at = g.cellRect(c, r).center();
+        QMouseEvent e(type, at, g.viewport()->mapToGlobal(at), button, button, mods);
+        QApplication::sendEvent(g.viewport(), &e);
+    };
+    std::vector<std::array<int, 3>> rights;
+    std::vector<std::pair<int, int>> doubles;
+    QObject::connect(&g, &SpreadGrid::RightClick, [&](int kind, int c, int r, int, int) { rights.push_back({kind, c, r}); });
+    QObject::connect(&g, &SpreadGrid::DblClick, [&](int c, int r) { doubles.emplace_back(c, r); });
+
+    mouse(QEvent::MouseButtonPress, Qt::RightButton, 3, 2);
+    mouse(QEvent::MouseButtonRelease, Qt::RightButton, 3, 2);
+    EXPECT_EQ(rights, (std::vector<std::array<int, 3>>{{1, 3, 2}, {2, 3, 2}}));
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, 2, 4);
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, 2, 4);
+    mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, 2, 4);
+    EXPECT_EQ(doubles, (std::vector<std::pair<int, int>>{{2, 4}}));
+    EXPECT_EQ(g.ActiveCol(), 2);
+    EXPECT_EQ(g.ActiveRow(), 4);
+    EXPECT_TRUE(g.isEditing());  // a double-click opens the editor
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(g.isEditing());
+
+    // Several rows chosen with Ctrl and Shift; the choice survives a mode switch.
+    g.SetOperationMode(grid::kModeMultiSelect);
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, 1, 2);
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, 1, 4, Qt::ShiftModifier);
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, 1, 6, Qt::ControlModifier);
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, 1, 3, Qt::ControlModifier);
+    EXPECT_EQ(g.SelectedRows(), (QList<int>{2, 4, 6}));
+    g.SetOperationMode(grid::kModeNormal);
+    g.SetOperationMode(grid::kModeMultiSelect);
+    EXPECT_EQ(g.SelectedRows(), (QList<int>{2, 4, 6}));
+    // No typing in the selection and row-highlight modes.
+    activate(1, 1);
+    EXPECT_FALSE(g.userEdit("x"));
+    g.SetOperationMode(grid::kModeRowHighlight);
+    EXPECT_FALSE(g.userEdit("x"));
+
+    // Permanent editing: every cell entered is open for typing.
+    g.SetOperationMode(grid::kModeNormal);
+    g.SetEditModePermanent(true);
+    press(Qt::Key_Down);
+    EXPECT_TRUE(g.isEditing());
+    g.SetEditModePermanent(false);
+    EXPECT_FALSE(g.isEditing());
 }
 
 }  // namespace

@@ -1,0 +1,140 @@
+#include "masters/kihon_sets.h"
+
+#include "data/database_creators.h"
+#include "data/upgrade_routing.h"
+#include "jet/jet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+// The first problem met; every later one is dropped.
+QString& problem()
+{
+    static thread_local QString text;
+    return text;
+}
+
+void fail(const QString& text)
+{
+    if (problem().isEmpty()) problem() = text;
+}
+
+// Creates the empty database of the master the file name stands for.
+bool create(const QString& name, const QString& path)
+{
+    jet::DatabasePtr slot;
+    const QString lower = name.toLower();
+    if (lower.startsWith(u"code_")) {
+        const int kind = kelst::upgrade::CodeMasterKind(name + QStringLiteral(".MDB"));
+        kl_mst::CreateCodeMasterDatabase(static_cast<std::int16_t>(kind), path, slot);
+    } else if (lower.startsWith(u"mst1_")) {
+        std::int16_t size = 255;
+        kl_mst::CreateNumberMasterDatabase(size, path, slot);
+    } else if (lower.startsWith(u"bun_")) {
+        kelst::CreateTextMasterDatabase(2, 0, path, slot);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool build(const QString& tsvPath, const QString& mdbPath)
+{
+    QFile in(tsvPath);
+    if (!in.open(QIODevice::ReadOnly)) {
+        fail(tsvPath + QStringLiteral(": cannot be read"));
+        return false;
+    }
+    QStringList lines = QString::fromUtf8(in.readAll()).split(u'\n');
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    if (lines.isEmpty()) {
+        fail(tsvPath + QStringLiteral(": no header"));
+        return false;
+    }
+    const QStringList header = lines.takeFirst().split(u'\t');
+    QFile::remove(mdbPath);
+    const QString name = QFileInfo(tsvPath).completeBaseName();
+    if (!create(name, mdbPath)) {
+        fail(tsvPath + QStringLiteral(": not the name of a master"));
+        return false;
+    }
+    jet::DatabasePtr db = jet::OpenDatabase(mdbPath);
+    const QString table = QStringLiteral("主テーブル");
+    const jet::TableDef def = db->GetTableDef(table);
+    std::vector<int> types;
+    for (const QString& field : header) {
+        int type = -1;
+        for (const jet::Field& f : def.Fields)
+            if (jet::FoldName(f.Name) == jet::FoldName(field)) type = f.Type;
+        if (type < 0) {
+            fail(tsvPath + QStringLiteral(": no field ") + field);
+            return false;
+        }
+        types.push_back(type);
+    }
+    db->BeginTrans();
+    jet::RecordsetPtr rs = db->OpenRecordset(table, jet::dbOpenTable);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].split(u'\t');
+        if (fields.size() != header.size()) {
+            fail(QStringLiteral("%1: line %2 has %3 fields").arg(tsvPath).arg(i + 2).arg(fields.size()));
+            db->Rollback();
+            return false;
+        }
+        rs->AddNew();
+        for (qsizetype c = 0; c < fields.size(); ++c) {
+            if (fields[c].isEmpty()) {
+                rs->SetValue(header[c], vb::Null);
+            } else if (types[c] == jet::dbText || types[c] == jet::dbMemo) {
+                rs->SetValue(header[c], vb::Variant(fields[c]));
+            } else {
+                bool ok = false;
+                const double number = fields[c].toDouble(&ok);
+                if (!ok) {
+                    fail(QStringLiteral("%1: line %2: not a number: %3").arg(tsvPath).arg(i + 2).arg(fields[c]));
+                    db->Rollback();
+                    return false;
+                }
+                rs->SetValue(header[c], vb::Variant(number));
+            }
+        }
+        rs->Update();
+    }
+    rs->Close();
+    db->CommitTrans();
+    db->Close();
+    return true;
+}
+
+}  // namespace
+
+namespace kelst {
+
+QString BuildKihonSets(const QString& tsvFolder, const QString& outputFolder, int* built)
+{
+    problem().clear();
+    int count = 0;
+    const QDir source(tsvFolder);
+    const QDir target(outputFolder);
+    for (const QString& set : {QStringLiteral("Bun"), QStringLiteral("Code"), QStringLiteral("Mst")}) {
+        const QDir from(source.filePath(set));
+        if (!QDir().mkpath(target.filePath(set))) return target.filePath(set) + QStringLiteral(": cannot be made");
+        for (const QString& file : from.entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name)) {
+            const QString mdb = target.filePath(set + u'/' + QFileInfo(file).completeBaseName() + QStringLiteral(".MDB"));
+            try {
+                if (!build(from.filePath(file), mdb)) return problem();
+            } catch (const vb::Error& e) {
+                return from.filePath(file) + QStringLiteral(": ") + e.description();
+            }
+            ++count;
+        }
+    }
+    if (built) *built = count;
+    return QString();
+}
+
+}  // namespace kelst
