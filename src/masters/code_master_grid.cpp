@@ -105,23 +105,10 @@ QString CodeMasterFileName(int kind, int prefectureCode)
     return QStringLiteral("code_") + numberPart(kind, prefectureCode) + QStringLiteral(".MDB");
 }
 
-QString CodeMasterPath(int kind, int prefectureCode)
-{
-    return ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + CodeMasterFileName(kind, prefectureCode);
-}
-
 QString BaseCodeMasterPath(int kind, int prefectureCode)
 {
     return fs::join(fs::join(fs::join(app::Folder(), QStringLiteral("KIHON")), QStringLiteral("CODE")),
                     CodeMasterFileName(kind, prefectureCode));
-}
-
-void EnsureCodeMasterFile(int kind, int prefectureCode)
-{
-    const QString path = CodeMasterPath(kind, prefectureCode);
-    if (ZkGlobal::FileExists(path)) return;
-    jet::DatabasePtr db;
-    CreateCodeMasterDatabase(static_cast<std::int16_t>(kind), path, db);
 }
 
 void SetUpCodeMasterGrid(grid::SpreadGrid& g, int kind)
@@ -170,10 +157,10 @@ void SetUpCodeMasterGrid(grid::SpreadGrid& g, int kind)
 
 QString LoadCodeMasterGrid(grid::SpreadGrid& g, int kind, int prefectureCode, int source)
 {
-    EnsureCodeMasterFile(kind, prefectureCode);
-    QString path = CodeMasterPath(kind, prefectureCode);
+    EnsureCodeMasterFile(static_cast<std::int16_t>(kind), prefectureCode);
+    QString path = CodeMasterPath(static_cast<std::int16_t>(kind), prefectureCode);
     if (source == -1) {
-        path = fs::resolve(BaseCodeMasterPath(kind, prefectureCode));
+        path = fs::resolve(BaseCodeMasterPath(static_cast<std::int16_t>(kind), prefectureCode));
         if (!QFileInfo(path).isFile())
             throw vb::Error(jet::err::FileNotFound, QStringLiteral("ファイルが見つかりません: %1").arg(path));
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
@@ -204,8 +191,8 @@ QString LoadCodeMasterGrid(grid::SpreadGrid& g, int kind, int prefectureCode, in
 
 void LoadCodeMasterGridByCode(grid::SpreadGrid& g, int kind, int prefectureCode)
 {
-    EnsureCodeMasterFile(kind, prefectureCode);
-    const QString path = CodeMasterPath(kind, prefectureCode);
+    EnsureCodeMasterFile(static_cast<std::int16_t>(kind), prefectureCode);
+    const QString path = CodeMasterPath(static_cast<std::int16_t>(kind), prefectureCode);
     jet::DatabasePtr db;
     openOrThrow(db, path);
     try {
@@ -234,7 +221,7 @@ void LoadCodeMasterGridByCode(grid::SpreadGrid& g, int kind, int prefectureCode)
 
 void SaveCodeMasterGrid(const grid::SpreadGrid& g, int kind, int prefectureCode)
 {
-    const QString path = CodeMasterPath(kind, prefectureCode);
+    const QString path = CodeMasterPath(static_cast<std::int16_t>(kind), prefectureCode);
     jet::DatabasePtr db;
     if (!ZkGlobal::FileExists(path)) CreateCodeMasterDatabase(static_cast<std::int16_t>(kind), path, db);
     openOrThrow(db, path);

@@ -5,6 +5,8 @@
 // the application folder), the load in code order, and the save back. Grid row k is
 // the master row with 行番号 k.
 
+#include "masters/master_files.h"
+
 #include <QString>
 
 namespace grid {
@@ -16,15 +18,12 @@ namespace kl_mst {
 // Rows the grid offers for a kind: 10, 50, 500, 500, 50; 0 for any other kind.
 int CodeMasterRowCount(int kind);
 
-// The code-folder file of a kind: code_001.MDB, code_002.MDB, code_<k><pp>.MDB for
-// kinds 3 to 5 of prefecture pp; any kind outside 3 to 5 is named in three digits.
+// The file name of a kind: code_001.MDB, code_002.MDB, code_<k><pp>.MDB for kinds 3
+// to 5 of prefecture pp; any kind outside 3 to 5 is named in three digits. The
+// code-folder path is CodeMasterPath (master_files.h).
 QString CodeMasterFileName(int kind, int prefectureCode);
-QString CodeMasterPath(int kind, int prefectureCode);
 // The same name in the base set KIHON/CODE of the application folder.
 QString BaseCodeMasterPath(int kind, int prefectureCode);
-
-// Creates the code-folder file of the kind when it is missing.
-void EnsureCodeMasterFile(int kind, int prefectureCode);
 
 // Lays the grid out for the kind and clears it. Other kinds than 1 to 5 change
 // neither the size of the grid nor its item columns.
