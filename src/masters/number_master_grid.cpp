@@ -22,6 +22,8 @@ void openOrThrow(jet::DatabasePtr& db, const QString& path)
     if (!db) throw vb::Error(jet::err::CannotOpenFile, QStringLiteral("データベースを開けません: %1").arg(path));
 }
 
+vb::Variant textOrNull(const QString& s) { return s.isEmpty() ? vb::Variant::null() : vb::Variant(s); }
+
 }  // namespace
 
 bool NumberMasterHasKana(int masterNumber) { return masterNumber >= 11 && masterNumber <= 16; }
@@ -104,8 +106,9 @@ void SaveNumberMasterGrid(const grid::SpreadGrid& g, int masterNumber)
             if (rs->NoMatch()) rs->AddNew();
             else rs->Edit();
             rs->SetValue(QStringLiteral("行番号"), vb::Variant(static_cast<double>(i)));
-            rs->SetValue(QStringLiteral("項目"), vb::Variant(g.model()->raw(2, i)));
-            if (kana) rs->SetValue(QStringLiteral("項目2"), vb::Variant(g.model()->raw(3, i)));
+            // The item fields take no "": an empty text is stored as no value.
+            rs->SetValue(QStringLiteral("項目"), textOrNull(g.model()->raw(2, i)));
+            if (kana) rs->SetValue(QStringLiteral("項目2"), textOrNull(g.model()->raw(3, i)));
             rs->Update();
         }
         rs->Close();
