@@ -108,9 +108,11 @@ void StampAsCreator(const upgrade::Route& route, std::int32_t selector, const QS
 
 // Makes the new empty file of the routed kind at path, as its creator does. A
 // folder holds hundreds of files of a few kinds: each kind is made once by its
-// creator into a folder of this run and copied from there.
+// creator into a folder of this run and copied from there. The creator's stamp is
+// left out when the rebuild writes the same stamp once the rows are in: until then
+// a half-copied file keeps its old stamp.
 void CreateByKind(const upgrade::Route& route, std::int32_t selector, const QString& path, const QString& name,
-                  jet::DatabasePtr& slot)
+                  jet::DatabasePtr& slot, bool stampLater)
 {
     static QTemporaryDir templates;
     static QHash<QString, QString> made;  // kind -> empty file of that kind
@@ -123,13 +125,16 @@ void CreateByKind(const upgrade::Route& route, std::int32_t selector, const QStr
         }
         const QString file = templates.filePath(key + QStringLiteral(".MDB"));
         detail::RemoveDatabaseFile(file);
+        const QString stampFolder = DatabaseVersionFolder(selector);
+        const std::optional<QString> stampBefore = detail::ReadStamp(stampFolder, name);
         CallCreator(route, selector, file, name, slot);
         if (slot) slot->Close();
+        if (stampLater) detail::RestoreStamp(stampFolder, name, stampBefore);
         it = made.insert(key, file);
     }
     if (!QFile::copy(*it, fs::resolve(path)))
         throw vb::Error(jet::err::CannotOpenFile, QStringLiteral("'%1' を作成できませんでした。").arg(path));
-    StampAsCreator(route, selector, name);
+    if (!stampLater) StampAsCreator(route, selector, name);
 }
 
 // Errors of one row that refuse that row alone: the copy goes on without it.
@@ -232,25 +237,28 @@ QString CopyStatement(const SourceTable& source, const jet::TableDef& target)
         .arg(target.Name, into.join(QStringLiteral(", ")), from.join(QStringLiteral(", ")), source.view);
 }
 
-// Copies the rows of one old table in one transaction: in one statement when they
-// all fit, otherwise (or when that statement is refused) row by row. Any failure
-// beyond a refused row or value raises, and nothing of the table is kept.
-void CopyTable(const SourceTable& source, jet::Database& to)
+// Copies the rows of every old table into the new file in one transaction: a table
+// in one statement when its rows all fit, otherwise (or when that statement is
+// refused) row by row. Any failure beyond a refused row or value raises, and nothing
+// is kept.
+void CopyRows(const std::vector<SourceTable>& sources, jet::Database& to)
 {
     to.BeginTrans();
     try {
-        const jet::TableDef target = to.GetTableDef(source.name);
-        const QString statement = CopyStatement(source, target);
-        bool done = false;
-        if (!statement.isEmpty()) {
-            try {
-                to.Execute(statement, jet::dbFailOnError);
-                done = true;
-            } catch (const vb::Error&) {
-                // Some row or value does not fit: the statement left nothing behind.
+        for (const SourceTable& source : sources) {
+            const jet::TableDef target = to.GetTableDef(source.name);
+            const QString statement = CopyStatement(source, target);
+            bool done = false;
+            if (!statement.isEmpty()) {
+                try {
+                    to.Execute(statement, jet::dbFailOnError);
+                    done = true;
+                } catch (const vb::Error&) {
+                    // Some row or value does not fit: the statement left nothing behind.
+                }
             }
+            if (!done) CopyRowByRow(to, source, target);
         }
-        if (!done) CopyRowByRow(to, source, target);
         to.CommitTrans();
     } catch (...) {
         try {
@@ -322,7 +330,7 @@ int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t sele
         if (opened) {
             try {
                 for (const QString& table : trial->TableNames())
-                    sources.push_back({table, QStringLiteral("kelst_old"), trial->GetTableDef(table).Fields});
+                    sources.push_back({table, QString(), trial->GetTableDef(table).Fields});
             } catch (const vb::Error& e) {
                 ZkGlobal::ShowFatalError(e.number(), e.description());
                 DAV_EVI::CloseDatabase(trial);
@@ -343,11 +351,12 @@ int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t sele
     }
 
     jet::DatabasePtr& slot = DatabaseSlots()[1];
-    jet::DatabasePtr fresh;
+    jet::DatabasePtr fresh, backup;
     // Everything after the rename: on failure the new file goes, the old one comes
     // back under its name with its old stamp.
     auto putBack = [&](const QString& reason, bool reported) {
         DAV_EVI::CloseDatabase(fresh);
+        DAV_EVI::CloseDatabase(backup);
         if (slot) slot->Close();
         detail::RemoveDatabaseFile(path);
         const bool restored = detail::RenameDatabaseFile(backupPath, path);
@@ -360,34 +369,33 @@ int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t sele
     };
 
     try {
-        CreateByKind(route, selector, path, fileName, slot);
+        const bool stampLater = fs::resolve(DatabaseVersionFolder(selector)) == fs::resolve(folder);
+        CreateByKind(route, selector, path, fileName, slot, stampLater);
         if (slot) slot->Close();
         Step("created");
     } catch (const vb::Error& e) {
         return putBack(describe(e), false);
     }
 
-    // Each table of the backup that the new file also has goes over through a view
-    // of the backup that the new file's connection holds while it copies; a failure
-    // of any table puts the whole old file back.
-    for (const SourceTable& source : sources) {
-        if (!OpenForRebuild(fresh, path)) return putBack(QString(), true);
-        try {
-            if (fresh->HasTable(source.name)) {
-                fresh->LinkTable(source.view, backupPath, source.name);
-                CopyTable(source, *fresh);
-            }
-        } catch (const vb::Error& e) {
-            return putBack(describe(e), false);
-        }
-        DAV_EVI::CloseDatabase(fresh);
-    }
+    // The new file's connection reads each table of the backup that it also has
+    // through a view. Several views of one file need the file held open here.
+    if (!OpenForRebuild(fresh, path)) return putBack(QString(), true);
     try {
+        std::vector<SourceTable> present;
+        for (const SourceTable& source : sources)
+            if (fresh->HasTable(source.name)) present.push_back(source);
+        if (present.size() > 1 && !OpenForRebuild(backup, backupPath)) return putBack(QString(), true);
+        for (size_t i = 0; i < present.size(); ++i) {
+            present[i].view = QStringLiteral("kelst_old_%1").arg(i + 1);
+            fresh->LinkTable(present[i].view, backupPath, present[i].name);
+        }
+        CopyRows(present, *fresh);
         Step("copied");
     } catch (const vb::Error& e) {
         return putBack(describe(e), false);
     }
     DAV_EVI::CloseDatabase(fresh);
+    DAV_EVI::CloseDatabase(backup);
     detail::RemoveDatabaseFile(backupPath);
 
     ZkGlobal::WriteIniString(fileName, QStringLiteral("Ver"), detail::KelstIniOf(folder), ProgramSchemaStamp());

@@ -1,7 +1,16 @@
 #include "print/kl_print.h"
 
 #include "print/MduPrint_V7.h"
+#include "common/database_access.h"
 #include "common/era_text.h"
+#include "common/lookup_helpers.h"
+#include "common/paths.h"
+#include "common/runtime_state.h"
+#include "common/value_conversion.h"
+#include "fs/path.h"
+#include "jet/jet.h"
+#include "vb/conversion.h"
+#include "vb/error.h"
 #include "print/PRINT_V7.h"
 #include "report/form.h"
 #include "text/cp932.h"
@@ -97,7 +106,96 @@ QString yearLabel(const QString& date)
            kelst::FormatEraYear(eraYear, QStringLiteral("##"));
 }
 
+// kl_01.MDB in the folder of the open data file.
+QString titleFile()
+{
+    const kelst::RuntimeState& st = kelst::State();
+    return fs::resolve(fs::toNative(ZkGlobal::AddTrailingBackslash(st.DataFolder) +
+                                    vb::Format(vb::Variant(std::int32_t(st.CurrentDataFileNumber)), u"0000") +
+                                    QStringLiteral("/kl_01.MDB")));
+}
+
+// The title record's era name and year: false when the file has no record 1.
+// Every database error is thrown; the file is closed again in every case.
+bool readTitleRecord(const QString& file, QString& timePoint, double& year)
+{
+    jet::DatabasePtr db;
+    // The open failure itself was shown by the fatal-error box; the caller learns of
+    // it as the failure of the first use of the database.
+    if (DAV_EVI::OpenDatabase(db, file) != -1 || !db)
+        throw vb::Error(91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。"));
+    struct Closer {
+        jet::DatabasePtr& db;
+        ~Closer() { DAV_EVI::CloseDatabase(db); }
+    } closer{db};
+    jet::RecordsetPtr rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    rs->SetIndex(QStringLiteral("IDX1"));
+    rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
+    if (rs->NoMatch()) {
+        rs->Close();
+        return false;
+    }
+    timePoint = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("価格時点"))).toText();
+    year = vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("価格年"))));
+    rs->Close();
+    return true;
+}
+
+// The title record for the year titles: false when the file or the record is
+// missing or cannot be read.
+bool titleRecordForTitles(QString& timePoint, std::int16_t& year)
+{
+    try {
+        const QString file = titleFile();
+        if (ZkGlobal::FileExists(file) != -1) return false;
+        double y = 0;
+        if (!readTitleRecord(file, timePoint, y)) return false;
+        year = vb::CInt(vb::Variant(y));
+        return true;
+    } catch (const vb::Error&) {
+        return false;
+    }
+}
+
 }  // namespace
+
+void SetTrendYearTitles(report::Form& form)
+{
+    QString timePoint;
+    std::int16_t year = 0;
+    if (!titleRecordForTitles(timePoint, year) || year == 0) return;
+    SetTrendYearTitlesFor(form, timePoint, year);
+}
+
+void SetPriceYearTitles(report::Form& form, std::int16_t& style)
+{
+    QString timePoint;
+    std::int16_t year = 0;
+    if (!titleRecordForTitles(timePoint, year)) return;
+    SetPriceYearTitlesFor(form, style, timePoint, year);
+}
+
+void ReadPriceTimePoint(QString& timePoint, std::int16_t& year)
+{
+    const QString file = titleFile();
+    if (ZkGlobal::FileExists(file) != -1) return;
+    QString t;
+    double y = 0;
+    if (!readTitleRecord(file, t, y)) return;
+    if (y == 0 || t.isEmpty()) return;
+    const std::int16_t whole = vb::CInt(vb::Variant(y));
+    timePoint = t;
+    year = whole;
+}
+
+vb::Variant LookupCodeName(std::int16_t& flag, double& prefectureCode, double& municipalityCode, QString& text)
+{
+    if (flag == 0 || prefectureCode == 0 || municipalityCode == 0) return vb::Variant(text);
+    // A prefecture code that names no file of the code folder leaves the text alone.
+    if (!(prefectureCode > -100 && prefectureCode < 1000)) return vb::Variant(text);
+    const int prefecture = static_cast<int>(vb::roundHalfEven(prefectureCode));
+    return vb::Variant(rtrim(DAV_EVI::LookupCodeItem(prefecture, municipalityCode, QStringLiteral("項目2"))) + text);
+}
 
 void SetTrendYearTitlesFor(report::Form& form, const QString& timePoint, std::int16_t year)
 {

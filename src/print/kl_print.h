@@ -1,7 +1,8 @@
 #pragma once
 // Shared report functions: height-difference, distance, trimmed-number and
 // site-number texts, the site-number items and the site-number cells drawn in three
-// layouts.
+// layouts, the year titles read from the title file kl_01.MDB of the open data file,
+// and the municipality's print name from the prefecture's code master.
 
 #include "vb/variant.h"
 
@@ -39,5 +40,21 @@ void PrintSiteNumberCellBlock(report::Form& form, double x, double y, const QStr
 void SetTrendYearTitlesFor(report::Form& form, const QString& timePoint, std::int16_t year);
 // The year-label items of the price-list styles.
 void SetPriceYearTitlesFor(report::Form& form, std::int16_t style, const QString& timePoint, std::int16_t year);
+
+// The same titles for the title record (頁番号 1) of the open data file. A missing
+// file or record, or any failure while reading it, leaves the items as the form has
+// them; the trend titles also stay when the era year is 0.
+void SetTrendYearTitles(report::Form& form);
+void SetPriceYearTitles(report::Form& form, std::int16_t& style);
+
+// The era name and era year of the title record. The arguments are changed only when
+// the record is there with a year other than 0 and an era name; a missing file leaves
+// them alone. Database errors reach the caller (vb::Error).
+void ReadPriceTimePoint(QString& timePoint, std::int16_t& year);
+
+// The municipality's print name (項目２ of the prefecture's code master, right-trimmed)
+// followed by the text, when the flag and both codes are not 0 and the row is found;
+// otherwise the text alone. Always a String.
+vb::Variant LookupCodeName(std::int16_t& flag, double& prefectureCode, double& municipalityCode, QString& text);
 
 }  // namespace kl_print

@@ -349,8 +349,8 @@ TEST_F(UpgradeFailure, StepsThatFailPutTheOldFileBack)
 {
     struct { const char* step; int occurrence; } cases[] = {
         {"created", 1},  // the creator has made and stamped the new file
-        {"open", 1},     // the new file cannot be opened for the first table
-        {"open", 2},     // nor for the second, after the first table is in
+        {"open", 1},     // the new file cannot be opened
+        {"open", 2},     // the backup cannot be opened
         {"copied", 1},   // the copy fails after its rows are in
     };
     for (const auto& c : cases) {
