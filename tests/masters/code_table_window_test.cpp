@@ -7,6 +7,7 @@
 #include "ui/message.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -178,6 +179,31 @@ TEST_F(CodeTableWindowTest, ClearingAppraisersPersonalDataAsksFirst)
               (QStringList{"2", "", ""}));
     EXPECT_TRUE(cell(w, 3, 1).isEmpty());  // the grid shows the cleared table
     EXPECT_EQ(cell(w, 2, 1), QStringLiteral("佐藤"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CodeTableWindowTest, MissingPrefectureTableHidesThePickListButTheTablesStillWork)
+{
+    QFile::remove(kl_mst::CodeMasterPath(2, 0));
+    kl_code1 w;
+    w.Disp();
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("対象のファイルが存在しません！")}));
+    EXPECT_FALSE(w.List1->isVisible());
+    ASSERT_TRUE(w.vaSpread1->userMoveTo(1, 3));
+    EXPECT_TRUE(QFileInfo::exists(kl_mst::CodeMasterPath(3, 40)));  // created empty for the code shown
+    // The base set replaces the grid only after the question.
+    QDir().mkpath(path("KIHON/CODE"));
+    writeCodeRows(kl_mst::BaseCodeMasterPath(3, 40), 3, {{1, vb::Variant(101.0), {"基本市", "", "", "", ""}}});
+    ui::script::answer(ui::vbCancel);
+    w.HandleToolbarCommand(QStringLiteral("ID_基本マスタから読込"));
+    EXPECT_TRUE(cell(w, 2, 1).isEmpty());
+    w.HandleToolbarCommand(QStringLiteral("ID_基本マスタから読込"));
+    EXPECT_EQ(cell(w, 2, 1), QStringLiteral("基本市"));
+    w.close();
+    EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(3, 40), {"項目1"})[0].second, (QStringList{"101", "基本市"}));
 }
 
 }  // namespace
