@@ -32,6 +32,12 @@ using arckit::writeLha;
 // name is absolute, holds a drive letter or a ".." step: the archive is refused.
 using arckit::extract;
 
+// Writes only the one regular file whose last name step equals memberName (letter
+// case ignored; the first such entry) to destFile, replacing it in one step. The
+// archive is refused, and nothing written, when any entry is a link or a device or
+// could lead outside a folder; a missing member is a failure.
+using arckit::extractMember;
+
 // Lists the entries of a zip or LHA archive.
 using arckit::list;
 

@@ -359,4 +359,68 @@ Result extract(const QString& archivePath, const QString& destFolder, const QStr
     return Result{};
 }
 
+Result extractMember(const QString& archivePath, const QString& memberName, const QString& destFile,
+                     const QString& password)
+{
+    Utf8Locale utf8;
+    const QString path = fs::resolve(archivePath);
+    if (!QFileInfo(path).isFile()) return readFailure(path, QStringLiteral("書庫ファイルが見つかりません。"));
+
+    // First pass: every entry must be harmless, and the member must be there.
+    int wanted = -1;
+    {
+        Reader r;
+        QString reason;
+        if (!openReader(r, path, password, reason)) return readFailure(path, reason);
+        struct archive_entry* e = nullptr;
+        for (int i = 0;; ++i) {
+            const int rc = archive_read_next_header(r.a, &e);
+            if (rc == ARCHIVE_EOF) break;
+            if (rc < ARCHIVE_WARN) return readFailure(path, reasonOf(r.a));
+            const QString name = entryName(e);
+            QStringList steps;
+            if (!kindAllowed(e) || !safeSteps(name, steps))
+                return readFailure(
+                    path, QStringLiteral("書庫の外を指すファイル名またはリンクが含まれているため、展開しませんでした: %1")
+                              .arg(name));
+            if (wanted < 0 && archive_entry_filetype(e) == AE_IFREG &&
+                steps.last().compare(memberName, Qt::CaseInsensitive) == 0)
+                wanted = i;
+        }
+    }
+    if (wanted < 0) return readFailure(path, QStringLiteral("書庫に %1 がありません。").arg(memberName));
+
+    const QString file = fs::resolve(destFile);
+    const QFileInfo existing(file);
+    if (existing.isSymLink()) QFile::remove(file);  // replace the link itself, never its target
+    else if (existing.isDir())
+        return readFailure(path, QStringLiteral("同じ名前のフォルダがあるため書き込めません: %1").arg(file));
+
+    Reader r;
+    QString reason;
+    if (!openReader(r, path, password, reason)) return readFailure(path, reason);
+    struct archive_entry* e = nullptr;
+    for (int i = 0; i < wanted; ++i) {
+        if (archive_read_next_header(r.a, &e) < ARCHIVE_WARN) return readFailure(path, reasonOf(r.a));
+    }
+    if (archive_read_next_header(r.a, &e) < ARCHIVE_WARN) return readFailure(path, reasonOf(r.a));
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        const la_ssize_t n = archive_read_data(r.a, buf.data(), buf.size());
+        if (n < 0) {
+            out.cancelWriting();
+            return readFailure(path, reasonOf(r.a) + QStringLiteral("\nファイル: %1").arg(memberName));
+        }
+        if (n == 0) break;
+        if (out.write(buf.data(), n) != n) {
+            out.cancelWriting();
+            return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
+        }
+    }
+    if (!out.commit()) return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
+    return Result{};
+}
+
 }  // namespace arckit

@@ -35,6 +35,8 @@ Result collectSources(const QString& source, std::vector<Item>& items);
 Result writeZip(const QString& archivePath, const std::vector<Item>& items, const QString& password);
 Result writeLha(const QString& archivePath, const std::vector<Item>& items);
 Result extract(const QString& archivePath, const QString& destFolder, const QString& password);
+Result extractMember(const QString& archivePath, const QString& memberName, const QString& destFile,
+                     const QString& password);
 Result list(const QString& archivePath, std::vector<Entry>& entries);
 
 }  // namespace arckit

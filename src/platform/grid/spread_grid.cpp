@@ -1,5 +1,7 @@
 #include "grid/spread_grid.h"
 
+#include "text/cp932.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
@@ -1215,7 +1217,17 @@ void SpreadGrid::openEditor(const QString* initial)
     }
     auto* ed = new QLineEdit(viewport());
     ed->setFrame(false);
-    if (s.maxLength > 0) ed->setMaxLength(s.maxLength);
+    if (s.maxLength > 0) {
+        // The limit counts code page 932 bytes: a full-width character takes two.
+        ed->setMaxLength(s.maxLength);
+        const int limit = s.maxLength;
+        connect(ed, &QLineEdit::textEdited, ed, [ed, limit](const QString& t) {
+            if (text::byteLength(t) <= limit) return;
+            const int pos = ed->cursorPosition();
+            ed->setText(text::leftBytes(t, limit));
+            ed->setCursorPosition(std::min<int>(pos, static_cast<int>(ed->text().size())));
+        });
+    }
     if (s.password) ed->setEchoMode(QLineEdit::Password);
     ed->setAlignment(s.hAlign == 1 ? Qt::AlignRight : (s.hAlign == 2 ? Qt::AlignHCenter : Qt::AlignLeft));
     ed->setText(initial ? *initial : model_->raw(editCol_, editRow_));
@@ -1262,6 +1274,7 @@ bool SpreadGrid::commitEditor()
         if (s.charCase == 0) text = text.toLower();
         else if (s.charCase == 2) text = text.toUpper();
         if (!s.multiLine) text.remove(u'\r').remove(u'\n');
+        if (s.maxLength > 0 && text::byteLength(text) > s.maxLength) text = text::leftBytes(text, s.maxLength);
     }
     if (s.type == kTypeFloat || s.type == kTypeNumber) {
         // A number outside the cell's limits, or no number, is refused.

@@ -144,6 +144,7 @@ public:
     QString TypeComboBoxString() const;
     void SetTypeComboBoxString(const QString& item) override;
 
+    // The longest text an edit cell takes, in code page 932 bytes (0: no limit).
     int EditMaxLength() const { return readStyle().maxLength; }
     void SetEditMaxLength(int n);
     int EditCharSet() const { return readStyle().charSet; }

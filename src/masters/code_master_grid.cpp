@@ -1,0 +1,259 @@
+#include "masters/code_master_grid.h"
+
+#include "common/app_folder.h"
+#include "common/database_access.h"
+#include "common/paths.h"
+#include "common/runtime_state.h"
+#include "common/value_conversion.h"
+#include "data/database_creators.h"
+#include "fs/path.h"
+#include "grid/spread_grid.h"
+#include "vb/conversion.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace kl_mst {
+
+namespace {
+
+constexpr double kRowHeight = 11.59;
+
+struct ItemColumn {
+    const char16_t* caption;
+    const char16_t* field;
+    int bytes;
+    bool hidden;
+    bool digitsOnly;
+};
+
+// Item columns of each kind, from grid column 2.
+std::vector<ItemColumn> itemColumns(int kind)
+{
+    switch (kind) {
+    case 1: return {{u"項目", u"項目1", 4, false, false}};
+    case 2: return {{u"項目", u"項目1", 8, false, false}};
+    case 3:
+        return {{u"項目", u"項目1", 20, false, false},
+                {u"印刷内容", u"項目2", 30, false, false},
+                {u"標準地番号", u"項目3", 20, false, false},
+                {u"基準地番号", u"項目4", 20, false, false}};
+    case 4:
+        return {{u"鑑定評価員", u"項目1", 20, false, false},
+                {u"ＴＥＬ", u"項目2", 12, true, true},
+                {u"住所", u"項目3", 60, true, false}};
+    case 5: return {{u"項目", u"項目1", 16, false, false}};
+    default: return {};
+    }
+}
+
+// The item fields a kind reads and writes, by grid column from 2 (kinds outside 1
+// to 5 know 項目1 only).
+std::vector<QString> itemFields(int kind)
+{
+    std::vector<QString> out;
+    for (const ItemColumn& c : itemColumns(kind)) out.push_back(QString::fromUtf16(c.field));
+    if (out.empty()) out.push_back(QStringLiteral("項目1"));
+    return out;
+}
+
+QString numberPart(int kind, int prefectureCode)
+{
+    if (kind >= 3 && kind <= 5)
+        return QString::number(kind) + QStringLiteral("%1").arg(prefectureCode % 100, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1").arg(kind, 3, 10, QLatin1Char('0'));
+}
+
+void openOrThrow(jet::DatabasePtr& db, const QString& path)
+{
+    DAV_EVI::OpenDatabase(db, path);
+    if (!db) throw vb::Error(jet::err::CannotOpenFile, QStringLiteral("データベースを開けません: %1").arg(path));
+}
+
+void putRow(grid::SpreadGrid& g, int row, const jet::Recordset& rs, const std::vector<QString>& fields)
+{
+    const double code = vb::CDbl(DAV_EVI::NullToNumber(rs.Value(QStringLiteral("コード"))));
+    if (code != 0) g.SetText(1, row, vb::Variant(code));
+    for (size_t i = 0; i < fields.size() && static_cast<int>(i) + 2 <= g.MaxCols(); ++i)
+        g.SetText(static_cast<int>(i) + 2, row, DAV_EVI::NullToEmpty(rs.Value(fields[i])));
+}
+
+void finishLoad(grid::SpreadGrid& g)
+{
+    g.SetCol(1);
+    g.SetRow(1);
+    g.Action(grid::kActionActiveCell);
+    g.SetReDraw(true);
+}
+
+}  // namespace
+
+int CodeMasterRowCount(int kind)
+{
+    switch (kind) {
+    case 1: return 10;
+    case 2: return 50;
+    case 3:
+    case 4: return 500;
+    case 5: return 50;
+    default: return 0;
+    }
+}
+
+QString CodeMasterFileName(int kind, int prefectureCode)
+{
+    return QStringLiteral("code_") + numberPart(kind, prefectureCode) + QStringLiteral(".MDB");
+}
+
+QString BaseCodeMasterPath(int kind, int prefectureCode)
+{
+    return fs::join(fs::join(fs::join(app::Folder(), QStringLiteral("KIHON")), QStringLiteral("CODE")),
+                    CodeMasterFileName(kind, prefectureCode));
+}
+
+void SetUpCodeMasterGrid(grid::SpreadGrid& g, int kind)
+{
+    const bool redraw = g.ReDraw();
+    g.SetReDraw(false);
+    g.SetBlockMode(false);
+    g.SetText(-1, -1, vb::Variant(QString()));
+    g.SetCol(-1);
+    g.SetRow(-1);
+    g.SetColHidden(false);
+
+    g.SetText(1, 0, vb::Variant(QStringLiteral("ｺｰﾄﾞ")));
+    g.SetCol(1);
+    g.SetRow(-1);
+    g.SetCellType(grid::kTypeNumber);
+    g.SetNumberMin(QStringLiteral("0"));
+    g.SetNumberMax(QStringLiteral("99999"));
+    g.SetNumberDecimalPlaces(0);
+    g.SetNumberSeparator(false);
+    g.SetHAlign(1);
+    g.SetColWidth(1, 5);
+
+    const std::vector<ItemColumn> items = itemColumns(kind);
+    if (!items.empty()) {
+        g.SetMaxCols(1 + static_cast<int>(items.size()));
+        g.SetMaxRows(CodeMasterRowCount(kind));
+        for (size_t i = 0; i < items.size(); ++i) {
+            const int col = static_cast<int>(i) + 2;
+            const ItemColumn& c = items[i];
+            g.SetText(col, 0, vb::Variant(QString::fromUtf16(c.caption)));
+            g.SetCol(col);
+            g.SetRow(-1);
+            g.SetCellType(grid::kTypeEdit);
+            g.SetEditMultiLine(false);
+            g.SetEditMaxLength(c.bytes);
+            g.SetEditCharSet(c.digitsOnly ? 3 : 6);
+            g.SetColWidth(col, 0.85 * c.bytes);
+            g.SetColHidden(c.hidden);
+        }
+    }
+    g.SetText(-1, -1, vb::Variant(QString()));
+    g.SetRowHeight(-1, kRowHeight);
+    g.SetReDraw(redraw);
+}
+
+QString LoadCodeMasterGrid(grid::SpreadGrid& g, int kind, int prefectureCode, int source)
+{
+    EnsureCodeMasterFile(static_cast<std::int16_t>(kind), prefectureCode);
+    QString path = CodeMasterPath(static_cast<std::int16_t>(kind), prefectureCode);
+    if (source == -1) {
+        path = fs::resolve(BaseCodeMasterPath(static_cast<std::int16_t>(kind), prefectureCode));
+        if (!QFileInfo(path).isFile())
+            throw vb::Error(jet::err::FileNotFound, QStringLiteral("ファイルが見つかりません: %1").arg(path));
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    }
+    jet::DatabasePtr db;
+    openOrThrow(db, path);
+    try {
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        SetUpCodeMasterGrid(g, kind);
+        g.SetReDraw(false);
+        const std::vector<QString> fields = itemFields(kind);
+        if (rs->RecordCount() > 0) rs->MoveFirst();
+        while (!rs->IsEOF()) {
+            const double k = vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("行番号"))));
+            if (k >= 1 && k <= g.MaxRows() && k == static_cast<int>(k)) putRow(g, static_cast<int>(k), *rs, fields);
+            rs->MoveNext();
+        }
+    } catch (...) {
+        DAV_EVI::CloseDatabase(db);
+        g.SetReDraw(true);
+        throw;
+    }
+    DAV_EVI::CloseDatabase(db);
+    finishLoad(g);
+    return path;
+}
+
+void LoadCodeMasterGridByCode(grid::SpreadGrid& g, int kind, int prefectureCode)
+{
+    EnsureCodeMasterFile(static_cast<std::int16_t>(kind), prefectureCode);
+    const QString path = CodeMasterPath(static_cast<std::int16_t>(kind), prefectureCode);
+    jet::DatabasePtr db;
+    openOrThrow(db, path);
+    try {
+        SetUpCodeMasterGrid(g, kind);
+        g.SetReDraw(false);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX2"));
+        const std::vector<QString> fields = itemFields(kind);
+        int row = 0;
+        if (rs->RecordCount() > 0) rs->MoveFirst();
+        while (!rs->IsEOF() && row < g.MaxRows()) {
+            const double code = vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("コード"))));
+            QString name = vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目1"))));
+            while (name.endsWith(u' ')) name.chop(1);
+            if (!(code == 0 && name.isEmpty())) putRow(g, ++row, *rs, fields);
+            rs->MoveNext();
+        }
+    } catch (...) {
+        DAV_EVI::CloseDatabase(db);
+        g.SetReDraw(true);
+        throw;
+    }
+    DAV_EVI::CloseDatabase(db);
+    finishLoad(g);
+}
+
+void SaveCodeMasterGrid(const grid::SpreadGrid& g, int kind, int prefectureCode)
+{
+    const QString path = CodeMasterPath(static_cast<std::int16_t>(kind), prefectureCode);
+    jet::DatabasePtr db;
+    if (!ZkGlobal::FileExists(path)) CreateCodeMasterDatabase(static_cast<std::int16_t>(kind), path, db);
+    openOrThrow(db, path);
+    const std::vector<QString> fields = itemFields(kind);
+    try {
+        db->BeginTrans();
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        for (int i = 1; i <= g.MaxRows(); ++i) {
+            rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(i))});
+            if (rs->NoMatch()) rs->AddNew();
+            else rs->Edit();
+            rs->SetValue(QStringLiteral("行番号"), vb::Variant(static_cast<double>(i)));
+            const QString code = g.model()->raw(1, i).trimmed();
+            rs->SetValue(QStringLiteral("コード"), code.isEmpty() ? vb::Variant::null() : vb::Variant(vb::Val(code)));
+            for (size_t f = 0; f < fields.size(); ++f) {
+                const int col = static_cast<int>(f) + 2;
+                rs->SetValue(fields[f], vb::Variant(col <= g.MaxCols() ? g.model()->raw(col, i) : QString()));
+            }
+            rs->Update();
+        }
+        rs->Close();
+        db->CommitTrans();
+    } catch (...) {
+        try {
+            db->Rollback();
+        } catch (...) {
+        }
+        DAV_EVI::CloseDatabase(db);
+        throw;
+    }
+    DAV_EVI::CloseDatabase(db);
+}
+
+}  // namespace kl_mst

@@ -1,0 +1,428 @@
+#include "masters/kl_code0.h"
+
+#include "archive/archive.h"
+#include "common/app_folder.h"
+#include "common/database_access.h"
+#include "common/file_dialogs.h"
+#include "common/file_operations.h"
+#include "common/form_utilities.h"
+#include "common/paths.h"
+#include "common/runtime_state.h"
+#include "common/settings_files.h"
+#include "common/value_conversion.h"
+#include "fs/path.h"
+#include "grid/spread_grid.h"
+#include "masters/code_master_grid.h"
+#include "masters/ministry_cd_lists.h"
+#include "ui/message.h"
+#include "ui/modal.h"
+#include "vb/conversion.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+namespace {
+
+using namespace kl_code0_lists;
+
+QString kelstIni() { return fs::join(app::Folder(), QStringLiteral("Kelst.ini")); }
+
+// "\" is appended unless the right-trimmed text already ends in a separator.
+QString addBackslash(const QString& path) { return ZkGlobal::AddTrailingBackslash(path); }
+
+QString baseName(int kind)
+{
+    switch (kind) {
+    case 3: return QStringLiteral("SIKUCHOU.");
+    case 4: return QStringLiteral("Hyoukain.");
+    case 5: return QStringLiteral("Bunkakai.");
+    default: return QString();
+    }
+}
+
+QString missingArchiveMessage(int kind)
+{
+    switch (kind) {
+    case 3: return QStringLiteral("に市区町村データが存在しません！");
+    case 4: return QStringLiteral("に評価員データが存在しません！");
+    default: return QStringLiteral("に分科会データが存在しません！");
+    }
+}
+
+const QString kPickFolder = QStringLiteral("『参照』ﾎﾞﾀﾝを押下してﾃﾞｰﾀが入っている場所を指定してください。");
+const QString kExtractFailed = QStringLiteral("ﾌｧｲﾙの解凍に失敗しました。");
+
+}  // namespace
+
+kl_code0::kl_code0(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("kl_code0"));
+    setWindowTitle(QStringLiteral("ＦＤ読込"));
+    resize(656, 497);  // 9840 × 7455 twips
+
+    auto* outer = new QVBoxLayout(this);
+    auto* heading = new QFrame(this);
+    heading->setObjectName(QStringLiteral("SSPanel3"));
+    heading->setFrameShape(QFrame::StyledPanel);
+    heading->setAutoFillBackground(true);
+    auto* headingLayout = new QHBoxLayout(heading);
+    auto* label3 = new QLabel(QStringLiteral("国土交通省ＣＤ読込"), heading);
+    label3->setObjectName(QStringLiteral("Label3"));
+    QFont big = label3->font();
+    big.setPointSizeF(big.pointSizeF() * 1.5);
+    big.setBold(true);
+    label3->setFont(big);
+    headingLayout->addWidget(label3);
+    outer->addWidget(heading);
+
+    auto* label4 = new QLabel(QStringLiteral("国土交通省から配布される【点検支援システムのCD】を挿入してください。"), this);
+    label4->setObjectName(QStringLiteral("Label4"));
+    outer->addWidget(label4);
+
+    for (int i = 0; i < static_cast<int>(Label1.size()); ++i) {
+        Label1[i] = new QLabel(this);
+        Label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
+    }
+    Label1[0]->setText(QStringLiteral("読込ファイル名："));
+    Label1[0]->setStyleSheet(QStringLiteral("color: red;"));
+    outer->addWidget(Label1[0]);
+
+    auto* frame2 = new QGroupBox(QStringLiteral("ﾃﾞｰﾀ取得元"), this);
+    frame2->setObjectName(QStringLiteral("Frame2"));
+    auto* f2 = new QVBoxLayout(frame2);
+    auto* pathRow = new QHBoxLayout;
+    ImTxtPath = new QLineEdit(frame2);
+    ImTxtPath->setObjectName(QStringLiteral("ImTxtPath"));
+    auto* refer = new QPushButton(QStringLiteral("参照(&R)"), frame2);
+    refer->setObjectName(QStringLiteral("CsCmdRefer"));
+    connect(refer, &QPushButton::clicked, this, [this] { BrowseFolder(); });
+    pathRow->addWidget(ImTxtPath, 1);
+    pathRow->addWidget(refer);
+    f2->addLayout(pathRow);
+    Label1[1]->setText(QStringLiteral("※【\\DATA\\DataXX】のﾌｫﾙﾀﾞを指定してください。"));
+    Label1[1]->setStyleSheet(QStringLiteral("color: red;"));
+    f2->addWidget(Label1[1]);
+    outer->addWidget(frame2);
+
+    auto* frame4 = new QGroupBox(QStringLiteral("形式"), this);
+    frame4->setObjectName(QStringLiteral("Frame4"));
+    auto* f4 = new QVBoxLayout(frame4);
+    auto* formats = new QHBoxLayout;
+    Option1[0] = new QRadioButton(QStringLiteral("H23形式(Zip)"), frame4);
+    Option1[1] = new QRadioButton(QStringLiteral("H22形式(cp3)"), frame4);
+    Option1[0]->setObjectName(QStringLiteral("Option1_0"));
+    Option1[1]->setObjectName(QStringLiteral("Option1_1"));
+    Option1[0]->setChecked(true);
+    formats->addWidget(Option1[0]);
+    formats->addWidget(Option1[1]);
+    formats->addSpacing(24);
+    Label1[5]->setText(QStringLiteral("パスワード"));
+    formats->addWidget(Label1[5]);
+    imTextPass = new QLineEdit(frame4);
+    imTextPass->setObjectName(QStringLiteral("imTextPass"));
+    imTextPass->setEchoMode(QLineEdit::Password);
+    formats->addWidget(imTextPass, 1);
+    f4->addLayout(formats);
+    Label1[6]->setText(
+        QStringLiteral("※パスワードが不明な場合は、取り込めません。各ｺｰﾄﾞ画面にて手入力をしてください。"));
+    Label1[6]->setWordWrap(true);
+    f4->addWidget(Label1[6]);
+    outer->addWidget(frame4);
+
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setWordWrap(true);
+    Label2->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    outer->addWidget(Label2, 1);
+
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setFrame(false);
+    Text1->setReadOnly(true);
+    Text1->setAlignment(Qt::AlignCenter);
+    outer->addWidget(Text1);
+
+    auto* buttons = new QHBoxLayout;
+    const char16_t* captions[] = {u"読込開始", u"キャンセル", u"全国一括取込"};
+    for (int i = 0; i < 3; ++i) {
+        CSCmdBtn1[i] = new QPushButton(QString::fromUtf16(captions[i]), this);
+        CSCmdBtn1[i]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(i));
+        connect(CSCmdBtn1[i], &QPushButton::clicked, this, [this, i] { CSCmdBtn1_Click(i); });
+    }
+    CSCmdBtn1[2]->setVisible(false);  // no command of the system shows it
+    buttons->addWidget(CSCmdBtn1[2]);
+    buttons->addStretch(1);
+    buttons->addWidget(CSCmdBtn1[0]);
+    buttons->addWidget(CSCmdBtn1[1]);
+    outer->addLayout(buttons);
+}
+
+void kl_code0::Disp(CdReaderOwner* owner)
+{
+    owner_ = owner;
+    const char16_t* lines[] = {
+        u"国土交通省から配布される点検支援システムのＣＤが必要です。",
+        u"そのＣＤの中に、￥DATA というフォルダが存在します。",
+        u"\\DATAフォルダの中には、全国のフォルダが作成されています。",
+        u"\\DATA\\DataXX　（ＸＸは県コードです。）",
+        u"該当する県のフォルダ（\\DATA\\DataXX）を一度ＦＤに複写してください。",
+        u"",
+        u"※H22形式以前は、",
+        u"\\DATA\\DataXXに入っているデータは、【暗号化】されているので、",
+        u"直接取り込みは行えません。（拡張子は、ｃｐ３になっています。）",
+        u"",
+        u"【複合化】を行ってください。（複合化の方法は、国土交通省のマニュアルを参照）",
+        u"複合化完了後、拡張子は、ｌｚｈになります。",
+        u"なお、複合化したＦＤは保管することをお勧め致します。",
+    };
+    QString text;
+    for (const char16_t* l : lines) text += QString::fromUtf16(l) + QStringLiteral("\r\n");
+    Label2->setText(text);
+    ZkGlobal::CenterForm(this);
+    const int code = owner_ ? static_cast<int>(owner_->PrefectureCode()) : 0;
+    Label1[1]->setText(QStringLiteral("※【\\DATA\\DATA%1】のﾌｫﾙﾀﾞを指定してください。").arg(code, 2, 10, QLatin1Char('0')));
+    ShowSourceFileName();
+    ui::ShowModal(this);
+}
+
+void kl_code0::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (activated_) return;
+    activated_ = true;
+    ImTxtPath->setText(ZkGlobal::ReadIniString(QStringLiteral("国土庁CD"), QStringLiteral("Path"), kelstIni()));
+}
+
+void kl_code0::closeEvent(QCloseEvent* e)
+{
+    ZkGlobal::WriteIniString(QStringLiteral("国土庁CD"), QStringLiteral("Path"), kelstIni(), ImTxtPath->text());
+    QDialog::closeEvent(e);
+}
+
+QString kl_code0::ArchiveName() const
+{
+    const QString base = baseName(CdReadKind);
+    if (base.isEmpty()) return QString();
+    return base + (Option1[1]->isChecked() ? QStringLiteral("LZH") : QStringLiteral("ZIP"));
+}
+
+QString kl_code0::ListName() const
+{
+    const QString base = baseName(CdReadKind);
+    return base.isEmpty() ? QString() : base + QStringLiteral("TXT");
+}
+
+void kl_code0::ShowSourceFileName()
+{
+    const QString archive = ArchiveName();
+    if (archive.isEmpty()) return;
+    Label1[0]->setText(QStringLiteral("読込ファイル名：[") + archive + u']');
+}
+
+void kl_code0::BrowseFolder()
+{
+    QString title = QStringLiteral("ﾌｫﾙﾀﾞを選択してください");
+    const QString picked = ZkGlobal::BrowseFolder(this, title, ImTxtPath->text());
+    if (!picked.isEmpty()) ImTxtPath->setText(picked);
+}
+
+void kl_code0::setStatus(const QString& text)
+{
+    Text1->setText(text);
+    Text1->repaint();
+}
+
+void kl_code0::CSCmdBtn1_Click(int index)
+{
+    switch (index) {
+    case 0:
+        if (ImTxtPath->text().isEmpty()) {
+            ui::MsgBox(kPickFolder, ui::vbInformation);
+            return;
+        }
+        cnv_main();
+        return;
+    case 1: close(); return;
+    case 2:
+        Label1[1]->setText(QStringLiteral("※【\\DATA】のﾌｫﾙﾀﾞを指定してください。"));
+        if (ImTxtPath->text().isEmpty()) {
+            ui::MsgBox(kPickFolder, ui::vbInformation);
+            return;
+        }
+        cnv_main2();
+        Label1[1]->setText(QStringLiteral("※【\\DATA\\DataXX】のﾌｫﾙﾀﾞを指定してください。"));
+        return;
+    default: return;
+    }
+}
+
+void kl_code0::cnv_main()
+{
+    setStatus(QStringLiteral("読込を開始します。"));
+    switch (CdReadKind) {
+    case 3: TXT_SIKUCHOU(0); break;
+    case 4: TXT_HYOKAIN(0); break;
+    case 5: TXT_BUNKAKAI(0); break;
+    default: break;
+    }
+    setStatus(QStringLiteral("終了しました！"));
+}
+
+void kl_code0::cnv_main2()
+{
+    if (!owner_) return;
+    setStatus(QStringLiteral("読込を開始します。"));
+    const QString base = ImTxtPath->text();
+    const QString prefectures = kl_mst::CodeMasterPath(2, 0);
+    if (!ZkGlobal::FileExists(prefectures)) return;
+
+    // The prefecture names by row number, read once.
+    std::array<QString, 48> names;
+    {
+        jet::DatabasePtr db;
+        DAV_EVI::OpenDatabase(db, prefectures);
+        if (!db) return;
+        try {
+            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            rs->SetIndex(QStringLiteral("IDX1"));
+            for (int p = 1; p <= 47; ++p) {
+                rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(p))});
+                if (!rs->NoMatch()) names[p] = vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目1"))));
+            }
+        } catch (const vb::Error& e) {
+            DAV_EVI::CloseDatabase(db);
+            ZkGlobal::ShowFatalError(e);
+            return;
+        }
+        DAV_EVI::CloseDatabase(db);
+    }
+
+    for (int p = 1; p <= 47; ++p) {
+        ImTxtPath->setText(addBackslash(base) + QStringLiteral("DATA%1").arg(p, 2, 10, QLatin1Char('0')));
+        owner_->SetPrefecture(p, names[p]);
+        ShowSourceFileName();
+        if (!ZkGlobal::FileExists(addBackslash(ImTxtPath->text()) + ArchiveName())) continue;
+        // Only a list read whole goes to the prefecture's table; after a failed read
+        // the grid still holds another prefecture's list.
+        bool filled = false;
+        switch (CdReadKind) {
+        case 3: filled = TXT_SIKUCHOU(1); break;
+        case 4: filled = TXT_HYOKAIN(1); break;
+        case 5: filled = TXT_BUNKAKAI(1); break;
+        default: break;
+        }
+        if (!filled) continue;
+        try {
+            owner_->SaveGridAs(CdReadKind, p);
+        } catch (const vb::Error& e) {
+            ZkGlobal::ShowFatalError(e);
+        }
+    }
+    setStatus(QStringLiteral("終了しました！"));
+}
+
+bool kl_code0::TXT_SIKUCHOU(int bulk) { return CdReadKind == 3 && readList(bulk); }
+bool kl_code0::TXT_HYOKAIN(int bulk) { return CdReadKind == 4 && readList(bulk); }
+bool kl_code0::TXT_BUNKAKAI(int bulk) { return CdReadKind == 5 && readList(bulk); }
+
+bool kl_code0::ExtractSourceArchive(const QString& archivePath, const QString& listPath)
+{
+    // The one list is written into a work folder of its own, then moved into the
+    // code folder over the earlier copy; nothing else of the archive is written.
+    const QString workRoot = fs::join(app::Folder(), QStringLiteral("TMP"));
+    QDir().mkpath(workRoot);
+    QTemporaryDir work(fs::join(workRoot, QStringLiteral("kl_code0-XXXXXX")));
+    if (!work.isValid()) {
+        ui::MsgBox(kExtractFailed, ui::vbCritical);
+        return false;
+    }
+    const QString password = Option1[1]->isChecked() ? QString() : imTextPass->text().trimmed();
+    const QString extracted = fs::join(work.path(), ListName());
+    const archive::Result r = archive::extractMember(archivePath, ListName(), extracted, password);
+    if (!r.ok) {
+        ui::MsgBox(kExtractFailed, ui::vbCritical);
+        return false;
+    }
+    const QString target = fs::resolve(listPath);
+    if (QFileInfo::exists(target))
+        MduFileOperation::DeleteFiles(target, MduFileOperation::FlagAllowUndo | MduFileOperation::FlagNoConfirmation |
+                                                  MduFileOperation::FlagSilent);
+    if (!QFile::rename(extracted, target) && !QFile::copy(extracted, target)) {
+        ui::MsgBox(kExtractFailed, ui::vbCritical);
+        return false;
+    }
+    return true;
+}
+
+bool kl_code0::readList(int bulk)
+{
+    if (!owner_) return false;
+    ShowSourceFileName();
+    const QString source = ImTxtPath->text();
+    const QString archivePath = addBackslash(source) + ArchiveName();
+    if (!ZkGlobal::FileExists(archivePath)) {
+        ui::MsgBox(source + missingArchiveMessage(CdReadKind), ui::vbExclamation);
+        return false;
+    }
+    const QString codeFolder = kelst::State().CodeFolder;
+    QDir().mkpath(codeFolder);
+    const QString listPath = addBackslash(codeFolder) + ListName();
+    if (!ExtractSourceArchive(archivePath, listPath)) return false;
+    // The move above is done when it returns: one look is enough.
+    if (!ZkGlobal::FileExists(listPath)) {
+        ui::MsgBox(QStringLiteral("ﾌｧｲﾙがありません。処理を中断します。"), ui::vbCritical);
+        return false;
+    }
+    if (bulk == 0 &&
+        ui::MsgBox(QStringLiteral("読込を開始します。よろしいですか？"), ui::vbQuestion | ui::vbOKCancel) == ui::vbCancel)
+        return false;
+
+    QFile file(fs::resolve(listPath));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ui::MsgBox(file.errorString(), ui::vbOKOnly);
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    const double code = owner_->PrefectureCode();
+    const QString name = owner_->PrefectureName();
+    ReadResult result;
+    switch (CdReadKind) {
+    case 3: result = ReadMunicipalities(bytes, code, name); break;
+    case 4: result = ReadAssessors(bytes, code); break;
+    default: result = ReadSubcommittees(bytes, code); break;
+    }
+    switch (result.status) {
+    case ReadStatus::Empty: ui::MsgBox(QStringLiteral("データがありません。"), ui::vbExclamation); return false;
+    case ReadStatus::OtherPrefecture:
+        ui::MsgBox(QStringLiteral("このFD・CDは、") + name + QStringLiteral("ではありません！"), ui::vbExclamation);
+        return false;
+    case ReadStatus::Failed: ui::MsgBox(result.error, ui::vbOKOnly); return false;
+    case ReadStatus::Ok: break;
+    }
+
+    grid::SpreadGrid& g = owner_->CodeGrid();
+    const bool redraw = g.ReDraw();
+    g.SetReDraw(false);
+    g.SetText(-1, -1, vb::Variant(QString()));
+    int row = 0;
+    for (const QStringList& texts : result.rows) {
+        if (++row > g.MaxRows()) break;
+        g.SetRowTexts(row, texts);
+    }
+    g.SetReDraw(redraw);
+    g.Refresh();
+    return true;
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The code table window ("コードメンテナンス"): the era and prefecture lists and, for
+// one prefecture at a time, its municipalities, appraisers and blocks, edited in one
+// grid. The grid is written back to the table it was loaded from whenever the user
+// leaves that table and when the window closes.
+
+#include "common/ClsIME.h"
+#include "masters/kl_code0.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QFrame;
+
+namespace grid {
+class SpreadGrid;
+}
+
+class kl_code1 : public QMainWindow, public CdReaderOwner {
+    Q_OBJECT
+public:
+    explicit kl_code1(QWidget* parent = nullptr);
+    ~kl_code1() override;
+
+    // Opens the window on the era table with the default prefecture (modeless).
+    void Disp();
+
+    // Called when the window has closed (the data-file list shows itself again).
+    std::function<void()> Closed;
+
+    // Commands by tool identifier (ID_戻る, ID_行挿入 …); others do nothing.
+    void HandleToolbarCommand(const QString& id);
+
+    // Prefecture code field: focus, key down (13 Enter, 33 Page Up, 34 Page Down)
+    // and a double click in its pick list.
+    void ImNumber1_GotFocus(int index);
+    void ImNumber1_KeyDown(int index, int keyCode);
+    void List1_DblClick();
+
+    void mst_name(int index);
+    // 0 for index 0, -1 (no name field) otherwise.
+    int VQ_ListInNo(int index) const;
+    void VQ_SetFocus(const QString& controlName, int index, int keyCode);
+
+    // The hidden button 国土交通省CD読込.
+    void Command1_Click(int index);
+    // Tests: runs with the reader before it is shown.
+    static void SetCdReaderHook(std::function<void(kl_code1&, kl_code0&)> hook);
+
+    void SortGrid(int col, int order);
+
+    int CurrentKind = 0;
+    int PickListIndex = -1;
+    QString PickListFile;
+
+    // The table the grid holds: kind and prefecture it was loaded from.
+    int LoadedKind() const { return loadedKind_; }
+    int LoadedPrefecture() const { return loadedPrefecture_; }
+
+    // CdReaderOwner
+    double PrefectureCode() const override;
+    QString PrefectureName() const override;
+    void SetPrefecture(double code, const QString& name) override;
+    grid::SpreadGrid& CodeGrid() override { return *vaSpread2; }
+    void SaveGridAs(int kind, int prefectureCode) override;
+    QWidget* OwnerWindow() override { return this; }
+
+    grid::SpreadGrid* vaSpread1 = nullptr;
+    grid::SpreadGrid* vaSpread2 = nullptr;
+    QSpinBox* ImNumber1_0 = nullptr;
+    QLineEdit* ImText1_0 = nullptr;
+    QPushButton* Command1_0 = nullptr;
+    QListWidget* List1 = nullptr;
+    QFrame* SSPanel1 = nullptr;
+    QFrame* SSPanel2 = nullptr;
+
+    QAction* action(const QString& id) const;
+    QMenu* SortMenu() const { return sortMenu_; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void changeKind(int from, int to);
+    // Saves the grid into the table it was loaded from; false after a failure shown.
+    bool saveGrid();
+    bool loadGrid(int kind, int source);
+    void InsertRow();
+    void DeleteRows();
+    void ClearAppraiserPersonalData();
+    void ReloadFromBaseMaster();
+    void SortAppraisersByNumber();
+    void showKindMenus(bool on);
+
+    std::vector<QAction*> actions_;
+    QMenu* sortMenu_ = nullptr;
+    ClsIME ime_;
+    std::vector<QWidget*> inputControls_;
+    QString tag_;
+    int loadedKind_ = 0;
+    int loadedPrefecture_ = 0;
+    bool inFocusHandler_ = false;
+    bool closing_ = false;
+};

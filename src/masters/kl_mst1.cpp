@@ -1,0 +1,283 @@
+#include "masters/kl_mst1.h"
+
+#include "common/form_utilities.h"
+#include "common/lookup_helpers.h"
+#include "grid/spread_grid.h"
+#include "masters/master_files.h"
+#include "masters/number_master_grid.h"
+#include "spreadsheet/kana_reading.h"
+#include "ui/message.h"
+#include "ui/modal.h"
+#include "vb/conversion.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr double kRowHeight = 11.59;
+
+const char16_t* const kTitles[kl_mst1::kMasters] = {
+    u"標準宅地番号", u"用途区分", u"所在及び地番", u"方位", u"舗装の有無", u"道路の種別", u"路線名",
+    u"道路の系統・連続性", u"側道区分", u"街路その他", u"最寄駅への距離", u"最寄バス停", u"圏域の中心",
+    u"商業中心接近性", u"幹線道路", u"交通接近条件その他", u"上水道", u"下水道", u"都市ガス",
+    u"公害嫌悪施設の影響(住)", u"施設名", u"自然的状態(住)", u"営業の種別(商)", u"土地区画整理事業等",
+    u"環境その他", u"区域", u"用途地域", u"防火規制", u"行政その他", u"形状", u"高低差区分", u"高低",
+    u"接面関係", u"画地その他", u"標準的・最有効使用", u"対象地画地その他", u"利用の現況", u"構造",
+    u"提出先", u"時点修正補正項目", u"標準化補正補正項目", u"地域格差補正項目", u"高低差", u"課税用途区分",
+    u"幹線名", u"地域の種別(商)",
+};
+
+bool rowHoldsData(const grid::SpreadGrid& g, int row)
+{
+    for (int c = 2; c <= g.MaxCols(); ++c)
+        if (!g.model()->raw(c, row).isEmpty()) return true;
+    return false;
+}
+
+}  // namespace
+
+kl_mst1::kl_mst1(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("kl_mst1"));
+    setWindowTitle(QStringLiteral("番号マスタメンテナンス"));
+    resize(820, 600);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* menu = new QMenuBar(this);
+    outer->setMenuBar(menu);
+    auto make = [this](const QString& id, const QString& caption) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(id);
+        connect(a, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
+        actions_.push_back(a);
+        return a;
+    };
+    QAction* back = make(QStringLiteral("ID_戻る"), QStringLiteral("戻る"));
+    QAction* insert = make(QStringLiteral("ID_行挿入"), QStringLiteral("行挿入"));
+    QAction* remove = make(QStringLiteral("ID_行削除"), QStringLiteral("行削除"));
+    QAction* mode = make(QStringLiteral("ID_範囲指定ﾓｰﾄﾞ"), QStringLiteral("範囲指定ﾓｰﾄﾞ"));
+    QAction* kana = make(QStringLiteral("ID_所在ｶﾅ取得"), QStringLiteral("所在ｶﾅ取得"));
+    QMenu* file = menu->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    file->addAction(back);
+    QMenu* edit = menu->addMenu(QStringLiteral("編集(&E)"));
+    edit->addAction(insert);
+    edit->addAction(remove);
+    edit->addSeparator();
+    edit->addAction(mode);
+    auto* bar = new QToolBar(QStringLiteral("SSActiveToolBars1"), this);
+    bar->setObjectName(QStringLiteral("SSActiveToolBars1"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addAction(back);
+    bar->addSeparator();
+    bar->addAction(insert);
+    bar->addAction(remove);
+    bar->addSeparator();
+    bar->addAction(kana);
+    outer->addWidget(bar);
+
+    auto* panes = new QHBoxLayout;
+    panes->setSpacing(0);
+    SSPanel1 = new QFrame(this);
+    SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
+    SSPanel1->setFrameShape(QFrame::Panel);
+    SSPanel1->setFixedWidth(260);
+    auto* left = new QVBoxLayout(SSPanel1);
+    left->setContentsMargins(0, 0, 0, 0);
+    vaSpread1 = new grid::SpreadGrid(SSPanel1);
+    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
+    vaSpread1->SetMaxCols(2);
+    vaSpread1->SetMaxRows(kMasters);
+    vaSpread1->SetText(1, 0, vb::Variant(QStringLiteral("コード項目")));
+    vaSpread1->SetText(2, 0, vb::Variant(QStringLiteral("BYTE")));
+    vaSpread1->SetColWidth(1, 22);
+    vaSpread1->SetColWidth(2, 5);
+    vaSpread1->SetCol(-1);
+    vaSpread1->SetRow(-1);
+    vaSpread1->SetCellType(grid::kTypeStatic);
+    vaSpread1->SetLock(true);
+    vaSpread1->SetCol(2);
+    vaSpread1->SetHAlign(1);
+    for (int n = 1; n <= kMasters; ++n) {
+        vaSpread1->SetText(1, n, vb::Variant(QString::fromUtf16(kTitles[n - 1])));
+        vaSpread1->SetText(2, n, vb::Variant(QString::number(kl_mst::NumberMasterWidth(n))));
+    }
+    left->addWidget(vaSpread1);
+    panes->addWidget(SSPanel1);
+    SSPanel2 = new QFrame(this);
+    SSPanel2->setObjectName(QStringLiteral("SSPanel2"));
+    SSPanel2->setFrameShape(QFrame::Panel);
+    auto* right = new QVBoxLayout(SSPanel2);
+    right->setContentsMargins(0, 0, 0, 0);
+    vaSpread2 = new grid::SpreadGrid(SSPanel2);
+    vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
+    right->addWidget(vaSpread2);
+    panes->addWidget(SSPanel2, 1);
+    outer->addLayout(panes, 1);
+
+    // Only the user's moves between two masters raise LeaveCell; the selection made
+    // by Open does not, so it never saves one master's items into another.
+    connect(vaSpread1, &grid::SpreadGrid::LeaveCell, this, [this](int, int row, int, int newRow, bool&) {
+        if (newRow != row && newRow >= 1 && newRow <= kMasters && current_ != 0) changeMaster(newRow);
+    });
+    connect(vaSpread2, &grid::SpreadGrid::GotFocus, this, [this] { ime_.SetIMEMode(true); });
+    connect(vaSpread2, &grid::SpreadGrid::Change, this, [this](int col, int row) { ItemChanged(col, row); });
+
+    ZkGlobal::CenterForm(this);
+    ime_.SetContext(vaSpread2);
+}
+
+kl_mst1::~kl_mst1() = default;
+
+QAction* kl_mst1::action(const QString& id) const
+{
+    for (QAction* a : actions_)
+        if (a->objectName() == id) return a;
+    return nullptr;
+}
+
+void kl_mst1::setUpMarks()
+{
+    grid::SpreadGrid& g = *vaSpread2;
+    g.SetText(1, 0, vb::Variant(QStringLiteral("印")));
+    g.SetCol(1);
+    g.SetRow(-1);
+    g.SetCellType(grid::kTypeCheck);
+    g.SetTypeCenter(true);
+    g.SetColWidth(1, 3);
+}
+
+void kl_mst1::load(int masterNumber)
+{
+    const int width = static_cast<int>(vb::Val(vaSpread1->model()->raw(2, masterNumber)));
+    try {
+        const QString path = kl_mst::LoadNumberMasterGrid(*vaSpread2, masterNumber, width);
+        setWindowTitle(QStringLiteral("番号マスタメンテナンス") + QStringLiteral(" [") + path + u']');
+    } catch (const vb::Error& e) {
+        ZkGlobal::ShowFatalError(e);
+    }
+    setUpMarks();
+    action(QStringLiteral("ID_所在ｶﾅ取得"))->setVisible(kl_mst::NumberMasterHasKana(masterNumber));
+    current_ = masterNumber;
+}
+
+bool kl_mst1::save()
+{
+    if (current_ == 0) return true;
+    try {
+        kl_mst::SaveNumberMasterGrid(*vaSpread2, current_);
+    } catch (const vb::Error& e) {
+        ZkGlobal::ShowFatalError(e);
+        return false;
+    }
+    return true;
+}
+
+void kl_mst1::Open(int masterNumber)
+{
+    if (masterNumber <= 0 || masterNumber > kMasters) masterNumber = 1;
+    closed_ = false;
+    ime_.SetContext(vaSpread2);
+    load(masterNumber);
+    vaSpread1->SetCol(1);
+    vaSpread1->SetRow(masterNumber);
+    vaSpread1->Action(grid::kActionActiveCell);
+    ZkGlobal::FocusFormControl(this, vaSpread2);
+}
+
+void kl_mst1::Disp(int masterNumber)
+{
+    Open(masterNumber);
+    ui::ShowModal(this);
+}
+
+void kl_mst1::changeMaster(int to)
+{
+    save();
+    load(to);
+    ZkGlobal::SafeSetFocus(vaSpread2);
+}
+
+void kl_mst1::closeEvent(QCloseEvent* e)
+{
+    if (!closed_) {
+        closed_ = true;
+        save();
+        ime_.ReleaseContext();
+    }
+    QDialog::closeEvent(e);
+}
+
+void kl_mst1::HandleToolbarCommand(const QString& id)
+{
+    if (id == u"ID_戻る") close();
+    else if (id == u"ID_行挿入") InsertRow();
+    else if (id == u"ID_行削除") DeleteRow();
+    else if (id == u"ID_範囲指定ﾓｰﾄﾞ") vaSpread2->SetEditModePermanent(!vaSpread2->EditModePermanent());
+    else if (id == u"ID_所在ｶﾅ取得") ReadMarkedKana();
+}
+
+void kl_mst1::InsertRow()
+{
+    grid::SpreadGrid& g = *vaSpread2;
+    const int r = g.ActiveRow();
+    if (r < 1) return;
+    // Row r is item r: an insert would push item 100 out of the master.
+    if (rowHoldsData(g, g.MaxRows())) {
+        ui::MsgBox(QStringLiteral("最終行にデータがあるため、行を挿入できません。"), ui::vbExclamation);
+        return;
+    }
+    if (ui::MsgBox(QStringLiteral("%1行目に行を挿入しても良いですか？").arg(r), ui::vbQuestion | ui::vbOKCancel) != ui::vbOK)
+        return;
+    g.SetRow(r);
+    g.Action(grid::kActionInsertRow);
+    g.SetRowHeight(-1, kRowHeight);
+}
+
+void kl_mst1::DeleteRow()
+{
+    grid::SpreadGrid& g = *vaSpread2;
+    const int r = g.ActiveRow();
+    if (r < 1) return;
+    if (ui::MsgBox(QStringLiteral("%1行目を削除しても良いですか？").arg(r), ui::vbQuestion | ui::vbOKCancel) != ui::vbOK)
+        return;
+    g.SetRow(r);
+    g.Action(grid::kActionDeleteRow);
+    g.SetRowHeight(-1, kRowHeight);
+}
+
+void kl_mst1::ItemChanged(int col, int row)
+{
+    if (col != 2 || !kl_mst::NumberMasterHasKana(current_) || vaSpread2->MaxCols() < 3) return;
+    grid::SpreadGrid& g = *vaSpread2;
+    const QString item = g.model()->raw(2, row);
+    if (item.isEmpty()) g.SetText(3, row, vb::Variant(QString()));
+    else if (g.model()->raw(3, row).isEmpty()) g.SetText(3, row, vb::Variant(DAV_EVI::GetPhoneticReading(item)));
+}
+
+void kl_mst1::ReadMarkedKana()
+{
+    if (!kl_mst::NumberMasterHasKana(current_)) return;
+    grid::SpreadGrid& g = *vaSpread2;
+    std::unique_ptr<spreadsheet::KanaReader> reader;
+    int count = 0;
+    for (int r = 1; r <= g.MaxRows(); ++r) {
+        if (g.model()->raw(1, r) != u"1") continue;
+        if (count == 0 &&
+            ui::MsgBox(QStringLiteral("選択した行のカナを取得します。") + QStringLiteral("\r\n") + QStringLiteral("よろしいですか？"),
+                       ui::vbQuestion | ui::vbOKCancel) == ui::vbCancel)
+            return;
+        g.SetText(3, r, vb::Variant(DAV_EVI::GetPhoneticReading(g.model()->raw(2, r), reader)));
+        g.SetText(1, r, vb::Variant(QString()));
+        ++count;
+    }
+    if (count > 0) ui::MsgBox(QStringLiteral("%1件のデータを取得しました！").arg(count), ui::vbInformation);
+    else ui::MsgBox(QStringLiteral("取得したい行の印をつけて下さい！"), ui::vbExclamation);
+}

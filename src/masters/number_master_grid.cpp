@@ -1,0 +1,127 @@
+#include "masters/number_master_grid.h"
+
+#include "common/database_access.h"
+#include "common/paths.h"
+#include "common/value_conversion.h"
+#include "grid/spread_grid.h"
+#include "masters/master_files.h"
+#include "vb/conversion.h"
+
+namespace kl_mst {
+
+namespace {
+
+constexpr int kItems = 100;
+constexpr double kRowHeight = 11.59;
+
+void openOrThrow(jet::DatabasePtr& db, const QString& path)
+{
+    if (!ZkGlobal::FileExists(path))
+        throw vb::Error(jet::err::FileNotFound, QStringLiteral("ファイルが見つかりません: %1").arg(path));
+    DAV_EVI::OpenDatabase(db, path);
+    if (!db) throw vb::Error(jet::err::CannotOpenFile, QStringLiteral("データベースを開けません: %1").arg(path));
+}
+
+vb::Variant textOrNull(const QString& s) { return s.isEmpty() ? vb::Variant::null() : vb::Variant(s); }
+
+}  // namespace
+
+bool NumberMasterHasKana(int masterNumber) { return masterNumber >= 11 && masterNumber <= 16; }
+
+void SetUpNumberMasterGrid(grid::SpreadGrid& g, int masterNumber, int byteWidth)
+{
+    const bool kana = NumberMasterHasKana(masterNumber);
+    const bool redraw = g.ReDraw();
+    g.SetReDraw(false);
+    g.SetBlockMode(false);
+    g.SetMaxCols(kana ? 3 : 2);
+    g.SetMaxRows(kItems);
+    g.SetText(2, 0, vb::Variant(QStringLiteral("項目")));
+    g.SetCol(2);
+    g.SetRow(-1);
+    g.SetCellType(grid::kTypeEdit);
+    g.SetEditMultiLine(false);
+    g.SetEditMaxLength(byteWidth);
+    g.SetColWidth(2, 0.95 * byteWidth);
+    if (kana) {
+        g.SetText(3, 0, vb::Variant(QStringLiteral("カナ")));
+        g.SetCol(3);
+        g.SetRow(-1);
+        g.SetCellType(grid::kTypeEdit);
+        g.SetEditMultiLine(false);
+        g.SetEditMaxLength(byteWidth);
+        g.SetColWidth(3, byteWidth >= 10 ? 0.95 * byteWidth : byteWidth);
+    }
+    g.SetText(-1, -1, vb::Variant(QString()));
+    g.SetRowHeight(-1, kRowHeight);
+    g.SetReDraw(redraw);
+}
+
+QString LoadNumberMasterGrid(grid::SpreadGrid& g, int masterNumber, int byteWidth)
+{
+    EnsureNumberMasterFile(masterNumber);
+    const QString path = NumberMasterPath(masterNumber);
+    jet::DatabasePtr db;
+    openOrThrow(db, path);
+    const bool kana = NumberMasterHasKana(masterNumber);
+    try {
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        SetUpNumberMasterGrid(g, masterNumber, byteWidth);
+        g.SetReDraw(false);
+        if (rs->RecordCount() > 0) rs->MoveFirst();
+        while (!rs->IsEOF()) {
+            const double k = vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("行番号"))));
+            if (k >= 1 && k <= g.MaxRows() && k == static_cast<int>(k)) {
+                const int row = static_cast<int>(k);
+                g.SetText(2, row, DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目"))));
+                if (kana) g.SetText(3, row, DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目2"))));
+            }
+            rs->MoveNext();
+        }
+    } catch (...) {
+        DAV_EVI::CloseDatabase(db);
+        g.SetReDraw(true);
+        throw;
+    }
+    DAV_EVI::CloseDatabase(db);
+    g.SetCol(1);
+    g.SetRow(1);
+    g.Action(grid::kActionActiveCell);
+    g.SetReDraw(true);
+    return path;
+}
+
+void SaveNumberMasterGrid(const grid::SpreadGrid& g, int masterNumber)
+{
+    const QString path = NumberMasterPath(masterNumber);
+    jet::DatabasePtr db;
+    openOrThrow(db, path);
+    const bool kana = NumberMasterHasKana(masterNumber) && g.MaxCols() >= 3;
+    try {
+        db->BeginTrans();
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        for (int i = 1; i <= g.MaxRows(); ++i) {
+            rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(i))});
+            if (rs->NoMatch()) rs->AddNew();
+            else rs->Edit();
+            rs->SetValue(QStringLiteral("行番号"), vb::Variant(static_cast<double>(i)));
+            // The item fields take no "": an empty text is stored as no value.
+            rs->SetValue(QStringLiteral("項目"), textOrNull(g.model()->raw(2, i)));
+            if (kana) rs->SetValue(QStringLiteral("項目2"), textOrNull(g.model()->raw(3, i)));
+            rs->Update();
+        }
+        rs->Close();
+        db->CommitTrans();
+    } catch (...) {
+        try {
+            db->Rollback();
+        } catch (...) {
+        }
+        DAV_EVI::CloseDatabase(db);
+        throw;
+    }
+    DAV_EVI::CloseDatabase(db);
+}
+
+}  // namespace kl_mst

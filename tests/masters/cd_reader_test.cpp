@@ -1,0 +1,246 @@
+// The ministry CD reader over the code table window: archives in both formats,
+// what is written, and the nationwide import.
+
+#include "archive/archive.h"
+#include "grid/spread_grid.h"
+#include "masters/code_master_grid.h"
+#include "masters/kl_code0.h"
+#include "masters/kl_code1.h"
+#include "common/settings_files.h"
+#include "masters_fixture.h"
+#include "text/cp932.h"
+#include "ui/message.h"
+#include "ui/modal.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+
+using masters_test::CodeRow;
+
+namespace {
+
+struct Member {
+    QString name;
+    QString text;
+};
+
+class CdReaderTest : public masters_test::MastersTest {
+protected:
+    void TearDown() override
+    {
+        ui::modal::reset();
+        kl_code1::SetCdReaderHook({});
+        MastersTest::TearDown();
+    }
+
+    // Writes the members into a scratch folder and packs them under their names.
+    QString pack(const QString& folder, const QString& archiveName, const std::vector<Member>& members,
+                 const QString& password, bool lha)
+    {
+        QDir().mkpath(folder);
+        const QString scratch = path(QStringLiteral("scratch/%1").arg(++packed_));
+        std::vector<archive::Item> items;
+        for (const Member& m : members) {
+            const QString file = scratch + u'/' + QString::number(items.size());
+            EXPECT_TRUE(testsupport::writeBytes(file, text::toCp932(m.text)));
+            items.push_back({file, m.name, false});
+        }
+        const QString out = folder + u'/' + archiveName;
+        const archive::Result r = lha ? archive::writeLha(out, items) : archive::writeZip(out, items, password);
+        EXPECT_TRUE(r.ok) << r.report.toStdString();
+        return out;
+    }
+
+    // Opens the reader from the window on its shown kind and presses 読込開始.
+    void readFromWindow(kl_code1& w, const QString& folder, const QString& password, bool lha)
+    {
+        ui::modal::drive([&](QWidget& d) {
+            auto& r = static_cast<kl_code0&>(d);
+            r.ImTxtPath->setText(folder);
+            r.imTextPass->setText(password);
+            r.Option1[lha ? 1 : 0]->setChecked(true);
+            r.CSCmdBtn1[0]->click();
+        });
+        w.Command1_Click(0);
+    }
+
+    static void showKind(kl_code1& w, double prefecture, const QString& name, int kind)
+    {
+        w.SetPrefecture(prefecture, name);
+        ASSERT_TRUE(w.vaSpread1->userMoveTo(1, kind));
+    }
+
+    static QSet<QString> filesUnder(const QString& folder)
+    {
+        QSet<QString> out;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) out.insert(QDir(folder).relativeFilePath(it.next()));
+        return out;
+    }
+
+    const QString sikuchou = QStringLiteral(
+        "\"09\",\"201\",\"x\",\"y\",\"宇都宮市\",\"\",\"宇都宮\",\"宇都宮\"\r\n"
+        "\"09\",\"301\",\"x\",\"y\",\"河内郡\",\"上三川町\",\"上三川\",\"上三川\"\r\n");
+    int packed_ = 0;
+};
+
+TEST_F(CdReaderTest, ArchivesOfBothFormats)
+{
+    struct Case {
+        const char* name;
+        bool lha;
+        QString archivePassword;
+        QString typedPassword;
+        std::vector<Member> members;
+        bool filled;
+        const char* message;
+    } cases[] = {
+        {"zip, right password", false, "kagi", " kagi ", {{"SIKUCHOU.TXT", sikuchou}}, true, nullptr},
+        {"zip, wrong password", false, "kagi", "kago", {{"SIKUCHOU.TXT", sikuchou}}, false, "ﾌｧｲﾙの解凍に失敗しました。"},
+        {"lha", true, "", "", {{"SIKUCHOU.TXT", sikuchou}}, true, nullptr},
+        {"member in a folder, other letter case", true, "", "", {{"DATA/sikuchou.txt", sikuchou}}, true, nullptr},
+        {"member climbing out", false, "", "", {{"../SIKUCHOU.TXT", sikuchou}}, false, "ﾌｧｲﾙの解凍に失敗しました。"},
+        {"member missing", false, "", "", {{"OTHER.TXT", sikuchou}}, false, "ﾌｧｲﾙの解凍に失敗しました。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::script::reset();
+        kl_code1 w;
+        const QString code309 = kl_mst::CodeMasterPath(3, 9);
+        QFile::remove(code309);
+        writeCodeRows(code309, 3, {{1, vb::Variant(999.0), {"旧市", "", "", "", ""}}});
+        QFile::remove(path("CODE/SIKUCHOU.TXT"));
+        showKind(w, 9, QStringLiteral("栃木県"), 3);
+        const QString folder = path(QStringLiteral("CD/%1/DATA09").arg(packed_));
+        pack(folder, c.lha ? "SIKUCHOU.LZH" : "SIKUCHOU.ZIP", c.members, c.archivePassword, c.lha);
+        readFromWindow(w, folder, c.typedPassword, c.lha);
+        const auto prompts = ui::script::prompts();
+        if (c.message) EXPECT_TRUE(std::find(prompts.begin(), prompts.end(), QString::fromUtf8(c.message)) != prompts.end());
+        const grid::SpreadGrid& g = *w.vaSpread2;
+        if (c.filled) {
+            EXPECT_EQ(g.model()->raw(1, 1), QStringLiteral("201"));
+            EXPECT_EQ(g.model()->raw(2, 2), QStringLiteral("上三川町"));
+            EXPECT_EQ(g.model()->raw(1, 3), QStringLiteral("900"));
+            EXPECT_EQ(g.model()->raw(4, 3), QStringLiteral("栃木"));
+        } else {
+            EXPECT_EQ(g.model()->raw(1, 1), QStringLiteral("999"));
+            EXPECT_EQ(g.model()->raw(2, 1), QStringLiteral("旧市"));
+        }
+        // Only the list itself reaches the code folder; the work folder is gone.
+        QSet<QString> expected{QStringLiteral("code_309.MDB")};
+        if (c.filled) expected.insert(QStringLiteral("SIKUCHOU.TXT"));
+        EXPECT_EQ(filesUnder(path("CODE")), expected);
+        EXPECT_TRUE(filesUnder(path("TMP")).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(path("CD/SIKUCHOU.TXT")));
+        // The grid went nowhere yet: the table changes at the next save point.
+        EXPECT_EQ(readCodeRows(code309, {"項目1"})[0].second, (QStringList{"999", "旧市"}));
+        // The folder typed is kept for the next time.
+        EXPECT_EQ(ZkGlobal::ReadIniString("国土庁CD", "Path", path("Kelst.ini")), folder);
+    }
+}
+
+TEST_F(CdReaderTest, OnlyTheListIsWrittenAndItReplacesTheEarlierOne)
+{
+    kl_code1 w;
+    showKind(w, 9, QStringLiteral("栃木県"), 5);
+    testsupport::writeBytes(path("CODE/Bunkakai.TXT"), "old");
+    const QString folder = path("CD/DATA09");
+    pack(folder, "Bunkakai.ZIP",
+         {{"code_509.MDB", "not a database"}, {"Bunkakai.TXT", "09,1,x,県央\r\n09,2,x,県北\r\n"}, {"README.TXT", "x"}},
+         "pw", false);
+    readFromWindow(w, folder, "pw", false);
+    EXPECT_EQ(w.vaSpread2->model()->raw(2, 2), QStringLiteral("県北"));
+    EXPECT_EQ(filesUnder(path("CODE")), (QSet<QString>{"code_509.MDB", "Bunkakai.TXT"}));
+    // The table file is still the database (saved before the reader opened), not the archive's member.
+    EXPECT_TRUE(testsupport::readBytes(kl_mst::CodeMasterPath(5, 9)).startsWith("SQLite format 3"));
+    EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(5, 9), {"項目1"}).size(), 50u);
+    EXPECT_EQ(text::fromCp932(testsupport::readBytes(path("CODE/Bunkakai.TXT"))), QStringLiteral("09,1,x,県央\r\n09,2,x,県北\r\n"));
+}
+
+TEST_F(CdReaderTest, RefusalsLeaveTheGrid)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        const char* archive;
+        QString list;  // empty: no archive at all
+        bool answerCancel;
+        QString message;
+    } cases[] = {
+        {"another prefecture's assessors", 4, "Hyoukain.ZIP", "1,13,a,b,n,c,t,d,ad,e,f,g,h,i\r\n", false,
+         "このFD・CDは、栃木県ではありません！"},
+        {"empty list", 5, "Bunkakai.ZIP", "\x01", false, "データがありません。"},
+        {"no archive", 4, "Hyoukain.ZIP", "", false, "に評価員データが存在しません！"},
+        {"cancel at the question", 5, "Bunkakai.ZIP", "09,1,x,県央\r\n", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::script::reset();
+        const QString table = kl_mst::CodeMasterPath(c.kind, 9);
+        QFile::remove(table);
+        writeCodeRows(table, c.kind, {{1, vb::Variant(77.0), {"もと"}}});
+        kl_code1 w;
+        showKind(w, 9, QStringLiteral("栃木県"), c.kind);
+        const QString folder = path(QStringLiteral("CD/%1/DATA09").arg(packed_++));
+        QDir().mkpath(folder);
+        if (!c.list.isEmpty()) pack(folder, c.archive, {{QString(c.archive).replace("ZIP", "TXT"), c.list == "\x01" ? "" : c.list}}, "", false);
+        if (c.answerCancel) {
+            ui::script::answer(ui::vbCancel);
+        }
+        readFromWindow(w, folder, "", false);
+        EXPECT_EQ(w.vaSpread2->model()->raw(1, 1), QStringLiteral("77"));
+        EXPECT_EQ(w.vaSpread2->model()->raw(2, 1), QStringLiteral("もと"));
+        const auto prompts = ui::script::prompts();
+        if (c.answerCancel) {
+            ASSERT_EQ(prompts.size(), 1u);
+            EXPECT_EQ(prompts[0], QStringLiteral("読込を開始します。よろしいですか？"));
+            EXPECT_TRUE(QFileInfo::exists(path("CODE/Bunkakai.TXT")));
+        } else {
+            ASSERT_FALSE(prompts.empty());
+            EXPECT_EQ(prompts.back(), (c.list.isEmpty() ? folder : QString()) + c.message);
+        }
+    }
+}
+
+TEST_F(CdReaderTest, NationwideImportSavesOnlyWhatWasRead)
+{
+    std::vector<CodeRow> prefectures;
+    const char* names[] = {"栃木県", "東京都", "神奈川県"};
+    const int codes[] = {9, 13, 14};
+    for (int i = 0; i < 3; ++i) prefectures.push_back({double(codes[i]), vb::Variant(double(codes[i])), {names[i]}});
+    writeCodeRows(kl_mst::CodeMasterPath(2, 0), 2, prefectures);
+    writeCodeRows(kl_mst::CodeMasterPath(5, 13), 5, {{1, vb::Variant(5.0), {"都の旧分科会"}}});
+
+    const QString base = path("CD");
+    pack(base + "/DATA09", "Bunkakai.ZIP", {{"Bunkakai.TXT", "09,1,x,県央\r\n"}}, "pw", false);
+    pack(base + "/DATA13", "Bunkakai.ZIP", {{"Bunkakai.TXT", "11,1,x,埼玉の分科会\r\n"}}, "pw", false);
+    pack(base + "/DATA14", "Bunkakai.ZIP", {{"Bunkakai.TXT", "14,3,x,横浜\r\n"}}, "pw", false);
+
+    kl_code1 w;
+    showKind(w, 9, QStringLiteral("栃木県"), 5);
+    ui::modal::drive([&](QWidget& d) {
+        auto& r = static_cast<kl_code0&>(d);
+        r.ImTxtPath->setText(base);
+        r.imTextPass->setText("pw");
+        r.CSCmdBtn1_Click(2);
+    });
+    w.Command1_Click(0);
+
+    EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(5, 9), {"項目1"})[0].second, (QStringList{"1", "県央"}));
+    const auto tokyo = readCodeRows(kl_mst::CodeMasterPath(5, 13), {"項目1"});
+    ASSERT_EQ(tokyo.size(), 1u);  // untouched
+    EXPECT_EQ(tokyo[0].second, (QStringList{"5", "都の旧分科会"}));
+    EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(5, 14), {"項目1"})[0].second, (QStringList{"3", "横浜"}));
+    const auto prompts = ui::script::prompts();
+    EXPECT_TRUE(std::find(prompts.begin(), prompts.end(), QStringLiteral("このFD・CDは、東京都ではありません！")) !=
+                prompts.end());
+    // The field walked on to the last prefecture; the grid is the table of 14.
+    EXPECT_EQ(w.PrefectureCode(), 47);
+    EXPECT_EQ(w.LoadedPrefecture(), 14);
+}
+
+}  // namespace

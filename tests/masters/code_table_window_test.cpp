@@ -1,0 +1,209 @@
+// The code table window: when it loads and saves which table, and its commands.
+
+#include "grid/spread_grid.h"
+#include "masters/code_master_grid.h"
+#include "masters/kl_code1.h"
+#include "masters_fixture.h"
+#include "ui/message.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QSpinBox>
+
+using masters_test::CodeRow;
+
+namespace {
+
+class CodeTableWindowTest : public masters_test::MastersTest {
+protected:
+    void SetUp() override
+    {
+        MastersTest::SetUp();
+        std::vector<CodeRow> prefectures;
+        for (int p = 1; p <= 47; ++p)
+            prefectures.push_back({double(p), vb::Variant(double(p)), {p == 9 ? QStringLiteral("栃木県") : QStringLiteral("県%1").arg(p)}});
+        writeCodeRows(kl_mst::CodeMasterPath(2, 0), 2, prefectures);
+    }
+    static QString cell(kl_code1& w, int col, int row) { return w.vaSpread2->model()->raw(col, row); }
+};
+
+TEST_F(CodeTableWindowTest, OpensOnTheErasWithTheFallbackPrefecture)
+{
+    kl_code1 w;
+    w.Disp();
+    EXPECT_EQ(w.ImNumber1_0->value(), 40);
+    EXPECT_EQ(w.ImText1_0->text(), QStringLiteral("鷹越県"));
+    EXPECT_EQ(w.vaSpread2->MaxRows(), 10);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("コードメンテナンス [") + kl_mst::CodeMasterPath(1, 0) + u']');
+    EXPECT_TRUE(w.List1->isVisible());
+    ASSERT_EQ(w.List1->count(), 47);
+    EXPECT_EQ(w.List1->item(8)->text(), QStringLiteral("    9|栃木県"));
+    // Nothing of the kind-bound commands works before a kind was chosen.
+    w.HandleToolbarCommand(QStringLiteral("ID_基本マスタから読込"));
+    EXPECT_TRUE(ui::script::prompts().empty());
+    w.close();
+}
+
+TEST_F(CodeTableWindowTest, ChangingKindSavesTheTableLeftAndSortsTheAppraisers)
+{
+    writeCodeRows(kl_mst::CodeMasterPath(4, 9), 4,
+                  {{1, vb::Variant(30.0), {"佐藤", "", ""}}, {2, vb::Variant(10.0), {"鈴木", "", ""}}});
+    kl_code1 w;
+    w.Disp();
+    w.SetPrefecture(9, QStringLiteral("栃木県"));
+    ASSERT_TRUE(w.vaSpread1->userMoveTo(1, 3));
+    w.vaSpread2->SetText(2, 1, vb::Variant(QStringLiteral("宇都宮市")));
+    ASSERT_TRUE(w.vaSpread1->userMoveTo(1, 4));
+    EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(3, 9), {"項目1"})[0].second.value(1), QStringLiteral("宇都宮市"));
+    EXPECT_EQ(cell(w, 2, 1), QStringLiteral("鈴木"));
+    EXPECT_EQ(cell(w, 2, 2), QStringLiteral("佐藤"));
+    QAction* clear = w.action(QStringLiteral("ID_評価員ﾏｽﾀ個人情報ｸﾘｱ"));
+    EXPECT_TRUE(clear->isVisible());
+    EXPECT_TRUE(w.SortMenu()->menuAction()->isVisible());
+    ASSERT_TRUE(w.vaSpread1->userMoveTo(1, 5));
+    EXPECT_FALSE(clear->isVisible());
+    EXPECT_FALSE(w.SortMenu()->menuAction()->isVisible());
+    ASSERT_TRUE(w.vaSpread1->userMoveTo(1, 4));
+    EXPECT_TRUE(clear->isVisible());
+}
+
+TEST_F(CodeTableWindowTest, AnUnconfirmedPrefectureCodeNeverReceivesAnotherTable)
+{
+    kl_code1 w;
+    w.Disp();
+    w.SetPrefecture(9, QStringLiteral("栃木県"));
+    ASSERT_TRUE(w.vaSpread1->userMoveTo(1, 5));
+    w.vaSpread2->SetText(2, 1, vb::Variant(QStringLiteral("県央")));
+    w.ImNumber1_0->setValue(13);  // typed, not confirmed
+    ASSERT_TRUE(w.vaSpread1->userMoveTo(1, 3));  // loads the municipalities of the code shown
+    EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(5, 9), {"項目1"})[0].second.value(1), QStringLiteral("県央"));
+    EXPECT_FALSE(QFileInfo::exists(kl_mst::CodeMasterPath(5, 13)));
+    EXPECT_EQ(w.LoadedPrefecture(), 13);
+    w.ImNumber1_GotFocus(0);
+    w.ImNumber1_0->setValue(14);  // typed again, not confirmed
+    w.vaSpread2->SetText(2, 1, vb::Variant(QStringLiteral("千代田区")));
+    w.close();
+    EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(3, 13), {"項目1"})[0].second.value(1), QStringLiteral("千代田区"));
+    EXPECT_FALSE(QFileInfo::exists(kl_mst::CodeMasterPath(3, 14)));
+}
+
+TEST_F(CodeTableWindowTest, PickListPagingAndPick)
+{
+    kl_code1 w;
+    w.Disp();
+    struct Case {
+        int from, key, to;
+    } cases[] = {{3, 33, 23}, {40, 33, 46}, {10, 34, 0}, {25, 34, 5}};
+    for (const Case& c : cases) {
+        w.List1->setCurrentRow(c.from);
+        w.ImNumber1_KeyDown(0, c.key);
+        EXPECT_EQ(w.List1->currentRow(), c.to) << c.from << " " << c.key;
+    }
+    ASSERT_TRUE(w.vaSpread1->userMoveTo(1, 3));
+    // Enter with a changed code looks its name up and loads its table.
+    w.ImNumber1_GotFocus(0);
+    w.ImNumber1_0->setValue(13);
+    w.ImNumber1_KeyDown(0, 13);
+    EXPECT_EQ(w.ImText1_0->text(), QStringLiteral("県13"));
+    EXPECT_EQ(w.LoadedPrefecture(), 13);
+    w.ImNumber1_GotFocus(0);
+    w.List1->setCurrentRow(8);
+    w.List1_DblClick();
+    EXPECT_EQ(w.ImNumber1_0->value(), 9);
+    EXPECT_EQ(w.ImText1_0->text(), QStringLiteral("栃木県"));
+    EXPECT_EQ(w.LoadedPrefecture(), 9);
+    EXPECT_FALSE(w.List1->isVisible());
+}
+
+TEST_F(CodeTableWindowTest, InsertAndDeleteRows)
+{
+    kl_code1 w;
+    w.Disp();
+    w.SetPrefecture(9, QStringLiteral("栃木県"));
+    ASSERT_TRUE(w.vaSpread1->userMoveTo(1, 5));
+    grid::SpreadGrid& g = *w.vaSpread2;
+    for (int r = 1; r <= 20; ++r) g.SetText(2, r, vb::Variant(QStringLiteral("名%1").arg(r)));
+    ASSERT_TRUE(g.userMoveTo(2, 12));
+    ui::script::answer(ui::vbOK);
+    w.HandleToolbarCommand(QStringLiteral("ID_行挿入"));
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("12行目に行を挿入しても良いですか？"));
+    EXPECT_TRUE(cell(w, 2, 12).isEmpty());
+    EXPECT_EQ(cell(w, 2, 13), QStringLiteral("名12"));
+
+    // Rows 5 to 7 selected go; the rows below close up.
+    g.SetCol(1);
+    g.SetRow(5);
+    g.SetCol2(2);
+    g.SetRow2(7);
+    g.Action(grid::kActionSelectBlock);
+    ui::script::answer(ui::vbOK);
+    w.HandleToolbarCommand(QStringLiteral("ID_行削除"));
+    EXPECT_EQ(cell(w, 2, 5), QStringLiteral("名8"));
+    EXPECT_EQ(cell(w, 2, 10), QStringLiteral("名12"));
+    w.close();
+    EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(5, 9), {"項目1"})[9].second.value(1), QStringLiteral("名12"));
+
+    // With the last row in use an insert would lose it: refused.
+    kl_code1 again;
+    again.Disp();
+    again.SetPrefecture(9, QStringLiteral("栃木県"));
+    ASSERT_TRUE(again.vaSpread1->userMoveTo(1, 5));
+    again.vaSpread2->SetText(2, 50, vb::Variant(QStringLiteral("最後")));
+    ui::script::reset();
+    again.HandleToolbarCommand(QStringLiteral("ID_行挿入"));
+    ASSERT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_EQ(ui::script::prompts()[0], QStringLiteral("最終行にデータがあるため、行を挿入できません。"));
+    EXPECT_EQ(again.vaSpread2->model()->raw(2, 50), QStringLiteral("最後"));
+}
+
+TEST_F(CodeTableWindowTest, ClearingAppraisersPersonalDataAsksFirst)
+{
+    writeCodeRows(kl_mst::CodeMasterPath(4, 9), 4, {{1, vb::Variant(1.0), {"佐藤", "0281234567", "宇都宮"}}});
+    writeCodeRows(kl_mst::CodeMasterPath(4, 13), 4, {{1, vb::Variant(2.0), {"田中", "0312345678", "新宿"}}});
+    kl_code1 w;
+    w.Disp();
+    w.SetPrefecture(9, QStringLiteral("栃木県"));
+    ASSERT_TRUE(w.vaSpread1->userMoveTo(1, 4));
+    ui::script::reset();
+    ui::script::answer(ui::vbCancel);
+    w.HandleToolbarCommand(QStringLiteral("ID_評価員ﾏｽﾀ個人情報ｸﾘｱ"));
+    EXPECT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(4, 13), {"項目2"})[0].second.value(1), QStringLiteral("0312345678"));
+    ui::script::answer(ui::vbOK);
+    w.HandleToolbarCommand(QStringLiteral("ID_評価員ﾏｽﾀ個人情報ｸﾘｱ"));
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("完了しました！"));
+    EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(4, 13), {"項目2", "項目3"})[0].second,
+              (QStringList{"2", "", ""}));
+    EXPECT_TRUE(cell(w, 3, 1).isEmpty());  // the grid shows the cleared table
+    EXPECT_EQ(cell(w, 2, 1), QStringLiteral("佐藤"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CodeTableWindowTest, MissingPrefectureTableHidesThePickListButTheTablesStillWork)
+{
+    QFile::remove(kl_mst::CodeMasterPath(2, 0));
+    kl_code1 w;
+    w.Disp();
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("対象のファイルが存在しません！")}));
+    EXPECT_FALSE(w.List1->isVisible());
+    ASSERT_TRUE(w.vaSpread1->userMoveTo(1, 3));
+    EXPECT_TRUE(QFileInfo::exists(kl_mst::CodeMasterPath(3, 40)));  // created empty for the code shown
+    // The base set replaces the grid only after the question.
+    QDir().mkpath(path("KIHON/CODE"));
+    writeCodeRows(kl_mst::BaseCodeMasterPath(3, 40), 3, {{1, vb::Variant(101.0), {"基本市", "", "", "", ""}}});
+    ui::script::answer(ui::vbCancel);
+    w.HandleToolbarCommand(QStringLiteral("ID_基本マスタから読込"));
+    EXPECT_TRUE(cell(w, 2, 1).isEmpty());
+    w.HandleToolbarCommand(QStringLiteral("ID_基本マスタから読込"));
+    EXPECT_EQ(cell(w, 2, 1), QStringLiteral("基本市"));
+    w.close();
+    EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(3, 40), {"項目1"})[0].second, (QStringList{"101", "基本市"}));
+}
+
+}  // namespace
