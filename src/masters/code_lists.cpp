@@ -1,4 +1,5 @@
 #include "masters/code_lists.h"
+#include "masters/kl_mst.h"
 
 #include "common/database_access.h"
 #include "common/paths.h"
@@ -74,6 +75,11 @@ void FillCodeList(QListWidget* list, const QString& path)
         throw;
     }
     DAV_EVI::CloseDatabase(db);
+    // A code list carries no number master for the pick list to refill from.
+    PickListState& state = PickList();
+    state.PickListKind = 0;
+    state.PickListMasterPath.clear();
+    state.PickListMasterNumber = QStringLiteral("0");
 }
 
 }  // namespace kl_mst

@@ -55,14 +55,6 @@ void ReportMissing(QListWidget* list)
     if (list) list->hide();
 }
 
-// The highest 行番号 in index order; 0 for an empty table.
-double LastRowNumber(jet::Recordset& rs)
-{
-    if (rs.IsEOF() && rs.IsBOF()) return 0;
-    rs.MoveLast();
-    return NumberOf(rs, QStringLiteral("行番号"));
-}
-
 QString MasterNumberOf(const QString& path)
 {
     // The three characters before the last four ("012" of "mst1_012.MDB").
@@ -132,26 +124,6 @@ PickListState& PickList()
     return state;
 }
 
-QString LookupCodeName(const QString& path, double key, const QString& indexName)
-{
-    ResetLookup();
-    if (!ZkGlobal::FileExists(path)) return QString();
-    jet::DatabasePtr db;
-    QString answer;
-    auto rs = SeekRow(db, path, indexName, key);
-    if (rs && !rs->NoMatch()) {
-        const QString name = TextOf(*rs, QStringLiteral("項目1")).trimmed();
-        if (!name.isEmpty()) {
-            answer = name;
-            kelst::State().LookupCode = vb::Variant(NumberOf(*rs, QStringLiteral("コード")));
-            kelst::State().LookupName = vb::Variant(name);
-        }
-    }
-    rs.reset();
-    DAV_EVI::CloseDatabase(db);
-    return answer;
-}
-
 QString LookupPointCodeName(const QString& path, double key, const QString& indexName, const QString& pointKind)
 {
     ResetLookup();
@@ -219,38 +191,6 @@ QString CodeListLine(double code, const QString& name)
 QString NumberListLine(double itemNumber, const QString& item)
 {
     return RightAligned(vb::Format(vb::Variant(itemNumber), u"##0"), 3) + u'|' + item;
-}
-
-void FillCodeList(QListWidget* list, const QString& path)
-{
-    if (!ZkGlobal::FileExists(path)) {
-        ReportMissing(list);
-        return;
-    }
-    list->clear();
-    jet::DatabasePtr db;
-    DAV_EVI::OpenDatabase(db, path);
-    if (!db) return;
-    try {
-        auto rs = db->OpenRecordset(kMainTable, jet::dbOpenTable);
-        rs->SetIndex(QStringLiteral("IDX1"));
-        const double last = LastRowNumber(*rs);
-        for (double n = 1; n <= last; ++n) {
-            rs->Seek(QStringLiteral("="), {vb::Variant(n)});
-            if (rs->NoMatch()) continue;
-            const QString name = TextOf(*rs, QStringLiteral("項目1"));
-            if (name.trimmed().isEmpty()) break;
-            list->addItem(CodeListLine(NumberOf(*rs, QStringLiteral("コード")), name));
-        }
-    } catch (const vb::Error&) {
-        DAV_EVI::CloseDatabase(db);
-        throw;
-    }
-    DAV_EVI::CloseDatabase(db);
-    PickListState& state = PickList();
-    state.PickListKind = 0;
-    state.PickListMasterPath.clear();
-    state.PickListMasterNumber = QStringLiteral("0");
 }
 
 void FillNumberMasterList(QListWidget* list, const QString& path)

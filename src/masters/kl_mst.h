@@ -6,6 +6,8 @@
 // The look-ups leave what they found in State().LookupCode (a Double) and
 // State().LookupName (a text), both reset to 0 and "" first.
 
+#include "masters/code_lists.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -23,9 +25,7 @@ struct PickListState {
 };
 PickListState& PickList();
 
-// The name (trimmed 項目1) of the code-master row whose コード (indexName "IDX2")
-// or 行番号 ("IDX1") equals key; "" for a missing file, no row or a blank name.
-QString LookupCodeName(const QString& path, double key, const QString& indexName);
+// LookupCodeName and FillCodeList of the code masters: masters/code_lists.h.
 
 // As LookupCodeName, answering the municipality's designation among published
 // land prices: 項目3 for "公示地", 項目4 for "基準地", "" for any other kind (the
@@ -43,11 +43,6 @@ QString ParseCodeListItem(const QString& item);
 // "|", the name as stored. Number masters: three characters.
 QString CodeListLine(double code, const QString& name);
 QString NumberListLine(double itemNumber, const QString& item);
-
-// Fills the list with the code master's rows in row-number order, skipping
-// missing numbers and ending at the first blank name. A missing file is reported
-// ("対象のファイルが存在しません！"); the list is then hidden and keeps its lines.
-void FillCodeList(QListWidget* list, const QString& path);
 
 // What the floating pick list offers a number-master fill.
 class PickListWindow {

@@ -2,8 +2,12 @@
 
 #include "shell/MDI.h"
 #include "masters/SET_001.h"
+#include "masters/kl_code1.h"
+#include "masters/kl_mst1.h"
 #include "shell/kl_01.h"
 #include "shell/kl_file.h"
+
+#include "vb/conversion.h"
 
 #include <QWidget>
 
@@ -59,6 +63,19 @@ void InstallShellWindows()
     RegisterWorkWindow(QStringLiteral("SET_001"), [](const std::vector<vb::Variant>&) {
         SET_001 dialog;
         dialog.Disp();
+    });
+    RegisterWorkWindow(QStringLiteral("kl_mst1"), [](const std::vector<vb::Variant>& args) {
+        kl_mst1 window;
+        window.Disp(args.empty() ? 1 : vb::CInt(args[0]));
+    });
+    RegisterWorkWindow(QStringLiteral("kl_code1"), [](const std::vector<vb::Variant>&) {
+        auto* window = new kl_code1;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        // The list, still loaded beneath, only comes forward again.
+        window->Closed = [] {
+            if (kl_file* list = kl_file::Loaded()) HostWindow(list);
+        };
+        window->Disp();
     });
     MDI::SetFileListOpener([](MDI&, int dataFileNumber) { kl_file::ShowList(dataFileNumber); });
 }

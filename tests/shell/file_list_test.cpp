@@ -391,3 +391,17 @@ TEST_F(FileListTest, FindDialogSearchesThroughTheList)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileListTest, MasterToolsOpenTheMaintenanceWindows)
+{
+    kl_file* list = showList();
+    EXPECT_TRUE(list->Tool(QStringLiteral("ID_マスタ"))->isEnabled());
+    EXPECT_TRUE(list->Tool(QStringLiteral("ID_コード"))->isEnabled());
+    const int before = ui::modal::shownCount();
+    list->HandleToolbarCommand(QStringLiteral("ID_マスタ"));
+    EXPECT_EQ(ui::modal::shownCount(), before + 1);  // the number masters, modally
+}
+
+}  // namespace
