@@ -68,8 +68,10 @@ TEST_F(JetLink, SeveralTablesOfOneFileLeaveItsFolderAlone)
             db->DeleteTable("主テーブル2");
             EXPECT_EQ(rowsOf(*db, "SELECT Count(*) FROM 主テーブル3"), QStringList{"2"});
             EXPECT_EQ(rowsOf(*db, "SELECT 群区分 FROM 副テーブル2"), QStringList{"3"});
-            // While linked the file is in use for an exclusive open.
+            // While linked the file is in use for an exclusive open, here and in
+            // another program.
             EXPECT_EQ(errorOf([&] { OpenDatabase(source); }), err::FileInUse);
+            EXPECT_EQ(jettest::runChild(source), 42);
             db->DeleteTable("主テーブル3");
             db->DeleteTable("副テーブル2");
             EXPECT_EQ(filesIn(dir), before);
