@@ -1,3 +1,20 @@
+# AUTOMOC's build step reruns only when a file its last run scanned changes, so a
+# header with Q_OBJECT added since then would be missed (undefined vtable at link
+# time). When the globbed list of a target's files differs from the one of the
+# last configure, its step's output stamp is removed and the step runs again.
+function(kelst_automoc_follows_sources target)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}_sources.txt)
+  string(JOIN "\n" now ${ARGN})
+  set(before "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} before)
+  endif()
+  if(NOT now STREQUAL before)
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    file(WRITE ${list_file} "${now}")
+  endif()
+endfunction()
+
 # A library made of every source file under the given folders. New files are
 # picked up without editing the build (CONFIGURE_DEPENDS).
 function(kelst_library name)
@@ -8,6 +25,7 @@ function(kelst_library name)
     list(APPEND sources ${found})
   endforeach()
   add_library(${name} STATIC ${sources})
+  kelst_automoc_follows_sources(${name} ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/platform)
   target_compile_definitions(${name} PUBLIC
     KELST_VERSION_MAJOR=2025 KELST_VERSION_MINOR=11 KELST_VERSION_REVISION=1
@@ -22,6 +40,7 @@ function(kelst_test_folder folder)
   string(REPLACE "/" "_" name ${folder})
   set(target test_${name})
   add_executable(${target} ${sources})
+  kelst_automoc_follows_sources(${target} ${sources})
   target_link_libraries(${target} PRIVATE kelst_testsupport)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
   add_test(NAME ${name} COMMAND ${target})

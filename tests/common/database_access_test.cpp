@@ -2,7 +2,8 @@
 
 #include "common/database_access.h"
 #include "common/form_utilities.h"
-#include "data/database_creation.h"
+#include "data/database_creators.h"
+#include "data/schema_build.h"
 #include "ui/message.h"
 
 #include <QCoreApplication>
@@ -24,14 +25,14 @@ protected:
     QString makeFile(const QString& name)
     {
         const QString p = path(name);
-        int number = 0;
+        using namespace kelst::schema::build;
+        kelst::schema::DatabaseSchema schema;
+        schema.tables.push_back({s(u"主テーブル"), SiteKeyFields() + std::vector<kelst::schema::FieldDef>{D(u"価格", u"0")},
+                                 {SiteKeyPrimary(), Idx(u"IDX2", false, {u"市区町村"})}});
+        schema.tables.push_back({s(u"サブテーブル１"), {D(u"頁"), M(u"メモ")}, {Idx(u"IDX1", true, {u"頁"})}});
         DatabasePtr slot;
-        std::vector<kelst::TableSpec> tables = {
-            {"主テーブル", kelst::SiteKeyFields(), kelst::SiteKeyNames(), {"市区町村"}},
-            {"サブテーブル１", {{"頁", jet::dbDouble}, {"メモ", jet::dbMemo}}, {"頁"}, {}},
-        };
-        tables[0].fields.push_back({"価格", jet::dbDouble, 0, true});
-        kelst::CreateDatabaseFile(number, p, slot, tables, QString());
+        kelst::CreateDatabaseFromSchema(schema, p, slot);
+        DAV_EVI::CloseDatabase(slot);
         auto db = jet::OpenDatabase(p);
         db->AppendField("主テーブル", {"短文", jet::dbText, 20, false, false, ""});
         db->Execute("INSERT INTO 主テーブル VALUES (201, '市川市', 'A', 1, 0, 100, 'x')", jet::dbFailOnError);
@@ -232,7 +233,7 @@ TEST_F(DatabaseAccess, RebuildCopiesEverything)
     ASSERT_EQ(t.Indexes.size(), 2u);
     EXPECT_EQ(t.Indexes[0].Name, QStringLiteral("IDX1"));
     EXPECT_TRUE(t.Indexes[0].Primary);
-    EXPECT_EQ(t.Indexes[0].Fields, kelst::SiteKeyNames());
+    EXPECT_EQ(t.Indexes[0].Fields, kelst::schema::build::SiteKeyPrimary().fields);
     EXPECT_EQ(t.Indexes[1].Name, QStringLiteral("IDX2"));
     EXPECT_FALSE(t.Indexes[1].Primary);
     EXPECT_EQ(rows(*db, "SELECT * FROM 主テーブル ORDER BY 標準宅地番号"),

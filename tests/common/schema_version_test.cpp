@@ -3,7 +3,8 @@
 #include "common/database_access.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
-#include "data/database_creation.h"
+#include "data/database_creators.h"
+#include "data/schema_build.h"
 #include "data/schema_version.h"
 
 #include <QDir>
@@ -65,17 +66,23 @@ TEST_F(SchemaVersion, StampsCompareAsText)
 
 TEST_F(SchemaVersion, CreationFollowsTheConventions)
 {
-    int seven = 7;
+    using namespace kelst::schema::build;
+    kelst::schema::DatabaseSchema schema;
+    schema.tables.push_back({s(u"主テーブル"),
+                             SiteKeyFields() + std::vector<kelst::schema::FieldDef>{D(u"標準宅地番号№"), D(u"最寄駅ｍ", u"0"),
+                                                                                   I(u"確定フラグ"), M(u"備考")},
+                             {SiteKeyPrimary(), Idx(u"IDX2", false, {u"標準宅地番号№"})}});
+    const std::vector<kelst::schema::FieldDef>& fields = schema.tables[0].fields;
     jet::DatabasePtr slot;
     const QString p = path("DATA/0007/kl_012_h.MDB");
-    std::vector<kelst::FieldSpec> fields = kelst::SiteKeyFields();
-    fields.push_back({"標準宅地番号№", jet::dbDouble});
-    fields.push_back({"最寄駅ｍ", jet::dbDouble, 0, true});
-    fields.push_back({"確定フラグ", jet::dbInteger});
-    fields.push_back({"備考", jet::dbMemo});
-    kelst::CreateDatabaseFile(seven, p, slot, {{"主テーブル", fields, kelst::SiteKeyNames(), {"標準宅地番号№"}}}, "kl_012_h.MDB");
+    kelst::CreateDatabaseFromSchema(schema, p, slot);
     ASSERT_TRUE(slot);
-    EXPECT_FALSE(slot->IsOpen());
+    EXPECT_TRUE(slot->IsOpen());
+    DAV_EVI::CloseDatabase(slot);
+    // The layout alone stamps nothing; the stamp is the caller's.
+    EXPECT_EQ(kelst::ReadDatabaseVersion(path("DATA/0007"), "kl_012_h.MDB"), QString());
+    int seven = 7;
+    kelst::WriteDatabaseVersion(seven, "kl_012_h.MDB");
     EXPECT_EQ(kelst::ReadDatabaseVersion(path("DATA/0007"), "kl_012_h.MDB"), QStringLiteral("20251101"));
 
     jet::DatabasePtr db;
@@ -102,22 +109,31 @@ TEST_F(SchemaVersion, CreationFollowsTheConventions)
     rs->CancelUpdate();
     DAV_EVI::CloseDatabase(db);
 
-    // Again over the existing file: refused, file and stamp untouched.
-    ZkGlobal::WriteIniString("kl_012_h.MDB", "Ver", path("DATA/0007/Kelst.ini"), "20000101");
+    auto errorOf = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const vb::Error& e) {
+            return e.number();
+        }
+        return 0L;
+    };
+    // Again over the existing file: refused, the file untouched.
     const QByteArray before = testsupport::readBytes(p);
-    long error = 0;
-    try {
-        kelst::CreateDatabaseFile(seven, p, slot, {{"主テーブル", fields, kelst::SiteKeyNames(), {}}}, "kl_012_h.MDB");
-    } catch (const vb::Error& e) {
-        error = e.number();
-    }
-    EXPECT_EQ(error, jet::err::DatabaseExists);
+    EXPECT_EQ(errorOf([&] { kelst::CreateDatabaseFromSchema(schema, p, slot); }), jet::err::DatabaseExists);
     EXPECT_EQ(testsupport::readBytes(p), before);
-    EXPECT_EQ(kelst::ReadDatabaseVersion(path("DATA/0007"), "kl_012_h.MDB"), QStringLiteral("20000101"));
 
-    // Without a version key nothing is stamped.
-    kelst::CreateDatabaseFile(seven, path("DATA/0007/BUN_001.MDB"), slot, {{"主テーブル", {{"行番号", jet::dbDouble}}, {"行番号"}, {}}}, "");
-    EXPECT_EQ(kelst::ReadDatabaseVersion(path("DATA/0007"), "BUN_001.MDB"), QString());
+    // A named creator stamps once the file is made and leaves the slot closed;
+    // refused over an existing file, it leaves file and stamp as they were.
+    const QString h = path("DATA/0007/kl_013_h.MDB");
+    kelst::CreateSiteRecordDatabase(seven, h, slot, "kl_013_h.MDB");
+    ASSERT_TRUE(slot);
+    EXPECT_FALSE(slot->IsOpen());
+    EXPECT_EQ(kelst::ReadDatabaseVersion(path("DATA/0007"), "kl_013_h.MDB"), QStringLiteral("20251101"));
+    ZkGlobal::WriteIniString("kl_013_h.MDB", "Ver", path("DATA/0007/Kelst.ini"), "20000101");
+    const QByteArray beforeH = testsupport::readBytes(h);
+    EXPECT_EQ(errorOf([&] { kelst::CreateSiteRecordDatabase(seven, h, slot, "kl_013_h.MDB"); }), jet::err::DatabaseExists);
+    EXPECT_EQ(testsupport::readBytes(h), beforeH);
+    EXPECT_EQ(kelst::ReadDatabaseVersion(path("DATA/0007"), "kl_013_h.MDB"), QStringLiteral("20000101"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,9 @@
 #include <limits>
 #include <map>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace jet {
 
@@ -429,6 +433,9 @@ Connection::~Connection()
     clearCache();
     if (db)
         sqlite3_close_v2(db);
+    for (const Attachment& a : std::as_const(attachments))
+        if (a.lockFd >= 0)
+            ::close(a.lockFd);
 }
 
 sqlite3_stmt* Connection::prepare(const QString& sql) const
@@ -637,8 +644,9 @@ DatabasePtr OpenDatabase(const QString& path, bool exclusive, bool readOnly, con
     c->path = path;
     c->key = key;
     c->exclusive = exclusive;
-    const QByteArray u = p.toUtf8();
-    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    // Absolute, so that the name is never taken for a URI (links attach by URI).
+    const QByteArray u = QFileInfo(p).absoluteFilePath().toUtf8();
+    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     int rc = sqlite3_open_v2(u.constData(), &c->db, flags, nullptr);
     if (rc != SQLITE_OK)
         raiseSqlite(c->db, rc, path);
@@ -663,9 +671,9 @@ DatabasePtr CreateDatabase(const QString& path, const QString& locale)
         raise(3044, QStringLiteral("'%1' は正しいパスではありません。").arg(QFileInfo(p).absolutePath()));
     auto c = std::make_shared<Connection>();
     c->path = path;
-    const QByteArray u = p.toUtf8();
-    int rc = sqlite3_open_v2(u.constData(), &c->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    const QByteArray u = QFileInfo(p).absoluteFilePath().toUtf8();
+    int rc = sqlite3_open_v2(u.constData(), &c->db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
         QFile::remove(p);
         raiseSqlite(c->db, rc, path);
@@ -1012,20 +1020,21 @@ void Database::DeleteTable(const QString& name)
     const QString tname = t->name;
     const bool linked = t->linked;
     const QString schema = t->linkSchema;
+    const QString linkPath = t->linkPath;
     if (linked) {
         // The link is this connection's own: no transaction of the file is involved.
         const QString target = t->linkTarget;
         c.clearCache();
         c.exec("DROP VIEW temp." + quoteIdent(tname));
         c.tables.erase(c.tables.begin() + c.tableIndex(tname));
-        bool shared = false;
-        for (const TableInfo& o : c.tables)
-            shared = shared || (o.linked && o.linkTarget == target);
-        if (!shared) {
-            if (schema.isEmpty())
+        if (schema.isEmpty()) {
+            bool shared = false;
+            for (const TableInfo& o : c.tables)
+                shared = shared || (o.linked && o.linkTarget == target);
+            if (!shared)
                 c.exec("DROP TABLE " + target);
-            else
-                c.exec("DETACH DATABASE " + schema);
+        } else {
+            c.detachUnusedLink(linkPath);
         }
         c.rebuildNames();
         return;
@@ -1042,6 +1051,132 @@ void Database::DeleteTable(const QString& name)
         }
         c.tables.erase(c.tables.begin() + c.tableIndex(tname));
     });
+}
+
+namespace {
+
+// The definition of a table of an attached file, from that file's own catalogue.
+bool readAttachedTable(const Connection& c, const QString& schema, const QString& name, TableInfo& t)
+{
+    bool hasCatalog = false;
+    QString stored;
+    {
+        StmtGuard g{c.prepare("SELECT name FROM " + schema + ".sqlite_master WHERE type='table'")};
+        int rc;
+        while ((rc = sqlite3_step(g.s)) == SQLITE_ROW) {
+            const QString n = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(g.s, 0)));
+            if (n == "kelst_fields")
+                hasCatalog = true;
+            else if (n != "kelst_indexes" && !n.startsWith("sqlite_") && FoldName(n) == FoldName(name))
+                stored = n;
+        }
+        if (rc != SQLITE_DONE)
+            raiseSqlite(c.db, rc, c.path);
+    }
+    if (stored.isEmpty())
+        return false;
+    t.name = stored;
+    {
+        StmtGuard g{c.prepare("SELECT name, type FROM pragma_table_info(?1, ?2)")};
+        bindValue(g.s, 1, stored);
+        bindValue(g.s, 2, schema);
+        while (sqlite3_step(g.s) == SQLITE_ROW) {
+            Field f;
+            f.Name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(g.s, 0)));
+            f.Type = typeFromDecl(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(g.s, 1))));
+            f.AllowZeroLength = true;
+            t.fieldByFold.insert(FoldName(f.Name), int(t.fields.size()));
+            t.fields.push_back(f);
+        }
+    }
+    if (hasCatalog) {
+        StmtGuard g{c.prepare("SELECT tbl, name, type, size, zero_len, required, dflt FROM " + schema + ".kelst_fields")};
+        while (sqlite3_step(g.s) == SQLITE_ROW) {
+            if (FoldName(columnValue(g.s, 0, dbText).toText()) != FoldName(stored))
+                continue;
+            const int k = t.fieldIndex(columnValue(g.s, 1, dbText).toText());
+            if (k < 0)
+                continue;
+            Field& f = t.fields[size_t(k)];
+            f.Type = sqlite3_column_int(g.s, 2);
+            f.Size = sqlite3_column_int(g.s, 3);
+            f.AllowZeroLength = sqlite3_column_int(g.s, 4) != 0;
+            f.Required = sqlite3_column_int(g.s, 5) != 0;
+            f.DefaultValue = columnValue(g.s, 6, dbText).toText();
+        }
+    }
+    return true;
+}
+
+// SQLite's shared-lock byte range on POSIX systems; an exclusive open writes-locks it.
+constexpr off_t kSharedFirst = 0x40000000 + 2;
+constexpr off_t kSharedSize = 510;
+
+}  // namespace
+
+QString Connection::attachForLink(const QString& key, const QString& shownPath)
+{
+    auto it = attachments.find(key);
+    if (it != attachments.end())
+        return it->schema;
+    Attachment a;
+    // Reading an immutable attachment takes no lock and writes no journal or
+    // index file beside the user's file. The file is held instead through a lock
+    // of its own descriptor (not dropped when SQLite closes other descriptors of
+    // the file), which an exclusive open runs into like into any reader's lock.
+    a.lockFd = ::open(QFile::encodeName(key).constData(), O_RDONLY | O_CLOEXEC);
+    if (a.lockFd < 0)
+        raise(err::CannotOpenFile, QStringLiteral("ファイル '%1' を開けません。").arg(shownPath));
+    struct flock fl {};
+    fl.l_type = F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kSharedFirst;
+    fl.l_len = kSharedSize;
+    if (::fcntl(a.lockFd, F_OFD_SETLK, &fl) != 0) {
+        ::close(a.lockFd);
+        raise(err::FileInUse, QStringLiteral("ファイル '%1' は既に使用されています。").arg(shownPath));
+    }
+    a.schema = "kelst_link" + QString::number(++linkCount);
+    const QString uri = QUrl::fromLocalFile(key).toString(QUrl::FullyEncoded) + "?mode=ro&immutable=1";
+    clearCache();
+    try {
+        {
+            StmtGuard g{prepare("ATTACH DATABASE ?1 AS " + a.schema)};
+            bindValue(g.s, 1, uri);
+            if (sqlite3_step(g.s) != SQLITE_DONE)
+                raiseSqlite(db, sqlite3_extended_errcode(db), shownPath);
+        }
+        try {
+            // The first read finds a damaged file.
+            StmtGuard g{prepare("SELECT count(*) FROM " + a.schema + ".sqlite_master")};
+            const int rc = sqlite3_step(g.s);
+            if (rc != SQLITE_ROW)
+                raiseSqlite(db, sqlite3_extended_errcode(db), shownPath);
+        } catch (...) {
+            exec("DETACH DATABASE " + a.schema);
+            throw;
+        }
+    } catch (...) {
+        ::close(a.lockFd);
+        throw;
+    }
+    attachments.insert(key, a);
+    return a.schema;
+}
+
+void Connection::detachUnusedLink(const QString& key)
+{
+    auto it = attachments.find(key);
+    if (it == attachments.end())
+        return;
+    for (const TableInfo& t : tables)
+        if (t.linked && t.linkPath == key && t.linkSchema == it->schema)
+            return;
+    clearCache();
+    exec("DETACH DATABASE " + it->schema);
+    if (it->lockFd >= 0)
+        ::close(it->lockFd);
+    attachments.erase(it);
 }
 
 void Database::LinkTable(const QString& localName, const QString& sourcePath, const QString& sourceTable)
@@ -1072,14 +1207,30 @@ void Database::LinkTable(const QString& localName, const QString& sourcePath, co
         return;
     }
 
+    auto notFound = [&] {
+        raise(err::TableNotFound, QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(sourceTable));
+    };
     TableInfo t;
     std::shared_ptr<Connection> holder = findOpen(key);
-    {
-        auto other = OpenDatabase(p, false, true);
-        const TableInfo* st = other->connection()->table(sourceTable);
+    if (holder) {
+        const TableInfo* st = holder->table(sourceTable);
         if (!st || st->linked)
-            raise(err::TableNotFound, QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(sourceTable));
+            notFound();
         t = *st;
+    } else {
+        requireDatabaseHeader(p, sourcePath);
+        t.linkSchema = c.attachForLink(key, sourcePath);
+        bool found = false;
+        try {
+            found = readAttachedTable(c, t.linkSchema, sourceTable, t);
+        } catch (...) {
+            c.detachUnusedLink(key);
+            throw;
+        }
+        if (!found) {
+            c.detachUnusedLink(key);
+            notFound();
+        }
     }
     t.linkSource = t.name;
     t.name = localName;
@@ -1114,12 +1265,7 @@ void Database::LinkTable(const QString& localName, const QString& sourcePath, co
             if (rc != SQLITE_DONE)
                 raiseSqlite(holder->db, rc, sourcePath);
         } else {
-            t.linkSchema = "kelst_link" + n;
             t.linkTarget = t.linkSchema + "." + quoteIdent(t.linkSource);
-            StmtGuard g{c.prepare("ATTACH DATABASE ?1 AS " + t.linkSchema)};
-            bindValue(g.s, 1, p);
-            if (sqlite3_step(g.s) != SQLITE_DONE)
-                raiseSqlite(c.db, sqlite3_extended_errcode(c.db), sourcePath);
         }
         c.exec(QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM %2").arg(quoteIdent(localName), t.linkTarget));
     } catch (...) {
@@ -1128,7 +1274,7 @@ void Database::LinkTable(const QString& localName, const QString& sourcePath, co
             if (t.linkSchema.isEmpty())
                 c.exec("DROP TABLE IF EXISTS temp.kelst_linkcopy" + n);
             else
-                c.exec("DETACH DATABASE " + t.linkSchema);
+                c.detachUnusedLink(key);
         } catch (...) {
         }
         throw;

@@ -150,8 +150,10 @@ public:
     void DeleteTable(const QString& name);
 
     // Shows a table of another database file under a local name for this
-    // connection only; nothing is written into either file. A file that this
-    // program holds open stays held: its rows are read into a temporary copy.
+    // connection only; nothing is written into either file nor beside it. Every
+    // table linked from one file reads it through one read-only attachment, which
+    // keeps exclusive opens out of the file until its last link is deleted. A file
+    // that this program holds open stays held: its rows are read into a temporary copy.
     void LinkTable(const QString& localName, const QString& sourcePath, const QString& sourceTable);
 
     void BeginTrans();

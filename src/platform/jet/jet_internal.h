@@ -36,6 +36,13 @@ struct Connection {
     bool exclusive = true;
     int transDepth = 0;
     int linkCount = 0;
+    // Files attached for links, by canonical path: one attachment serves every
+    // table linked from that file and goes with its last link.
+    struct Attachment {
+        QString schema;
+        int lockFd = -1;  // holds the file against exclusive opens while linked
+    };
+    QHash<QString, Attachment> attachments;
     std::vector<TableInfo> tables;
     QHash<QString, int> tableByFold;
     // Folded name -> stored spellings of every table, field and index.
@@ -56,6 +63,10 @@ struct Connection {
     const TableInfo* table(const QString& name) const;
     int tableIndex(const QString& name) const { return tableByFold.value(FoldName(name), -1); }
     void rebuildNames();
+    // Attaches a file for links, or returns the schema it is attached under.
+    QString attachForLink(const QString& key, const QString& shownPath);
+    // Detaches the file when no linked table reads it any more.
+    void detachUnusedLink(const QString& key);
 };
 
 // Finalizes a statement on scope exit.

@@ -3,6 +3,9 @@
 
 #include "jet/jet.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -93,6 +96,19 @@ inline jet::DatabasePtr makeSiteFile(const QString& path)
                      {"標準宅地番号2", r.n2}, {"整理番号", r.order}, {"最寄駅直線距離m", r.dist}, {"所在地番", r.lot},
                      {"今回標準価格A", r.price}, {"用途区分", r.use}, {"主要接点", r.node}});
     return db;
+}
+
+// Runs JetChild.OpenHeldFile of this test program in a second process on the file:
+// 42 when the file is held against its exclusive open, 1 when it opened.
+inline int runChild(const QString& file)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KELST_JET_CHILD_FILE", file);
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=JetChild.OpenHeldFile"});
+    p.waitForFinished(60000);
+    return p.exitCode();
 }
 
 }  // namespace jettest

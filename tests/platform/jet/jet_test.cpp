@@ -406,16 +406,7 @@ TEST(JetChild, OpenHeldFile)
     std::_Exit(code == err::FileInUse ? 42 : 1);
 }
 
-int runChild(const QString& file)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("KELST_JET_CHILD_FILE", file);
-    p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=JetChild.OpenHeldFile"});
-    p.waitForFinished(60000);
-    return p.exitCode();
-}
+using jettest::runChild;
 
 TEST_F(Jet, ExclusiveOpenShutsOutOtherProcesses)
 {
