@@ -2,6 +2,7 @@
 
 #include "vb/error.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace ClaSpreadCodes;
@@ -361,6 +362,21 @@ bool ClaSpread::CellHidden(int lnCol, int lnRow)
     return result;
 }
 
+namespace {
+// Where the active cell goes when its column (or row) is hidden: the first visible
+// one from `from` onwards, else the nearest visible one scanning back from the far
+// end; -1 when none is visible. `hidden(i)` addresses line i and says if it is hidden.
+template <class Hidden>
+int firstVisible(int from, int last, Hidden hidden)
+{
+    for (int i = from; i <= last; ++i)
+        if (!hidden(i)) return i;
+    for (int i = std::max(from, last); i >= 0; --i)
+        if (!hidden(i)) return i;
+    return -1;
+}
+}  // namespace
+
 void ClaSpread::SetCellHidden(int lnCol, int lnRow, bool bHidden)
 {
     grid::SpreadGrid& s = g();
@@ -369,19 +385,10 @@ void ClaSpread::SetCellHidden(int lnCol, int lnRow, bool bHidden)
         s.SetCol(col);
         s.SetColHidden(bHidden);
         if (bHidden && hiddenActive_) {
-            // Off the hidden column: the first visible one to its right, else the
-            // nearest visible one to the left.
-            int i = col, found = -1;
-            for (; i <= s.MaxCols(); ++i) {
+            const int found = firstVisible(col, s.MaxCols(), [&s](int i) {
                 s.SetCol(i);
-                if (!s.ColHidden()) { found = i; break; }
-            }
-            if (found < 0) {
-                for (i = std::max(col, s.MaxCols()); i >= 0; --i) {
-                    s.SetCol(i);
-                    if (!s.ColHidden()) { found = i; break; }
-                }
-            }
+                return s.ColHidden();
+            });
             if (found >= 0) {
                 s.SetCol(found);
                 s.SetRow(s.ActiveRow());
@@ -394,17 +401,10 @@ void ClaSpread::SetCellHidden(int lnCol, int lnRow, bool bHidden)
         s.SetRow(row);
         s.SetRowHidden(bHidden);
         if (bHidden && hiddenActive_) {
-            int i = row, found = -1;
-            for (; i <= s.MaxRows(); ++i) {
+            const int found = firstVisible(row, s.MaxRows(), [&s](int i) {
                 s.SetRow(i);
-                if (!s.RowHidden()) { found = i; break; }
-            }
-            if (found < 0) {
-                for (i = std::max(row, s.MaxRows()); i >= 0; --i) {
-                    s.SetRow(i);
-                    if (!s.RowHidden()) { found = i; break; }
-                }
-            }
+                return s.RowHidden();
+            });
             if (found >= 0) {
                 s.SetCol(s.ActiveCol());
                 s.SetRow(found);
