@@ -8,6 +8,7 @@
 #include "data/database_creators.h"
 #include "fs/path.h"
 #include "grid/spread_grid.h"
+#include "masters/numbered_rows.h"
 #include "vb/conversion.h"
 
 #include <QFile>
@@ -226,34 +227,14 @@ void SaveCodeMasterGrid(const grid::SpreadGrid& g, int kind, int prefectureCode)
     if (!ZkGlobal::FileExists(path)) CreateCodeMasterDatabase(static_cast<std::int16_t>(kind), path, db);
     openOrThrow(db, path);
     const std::vector<QString> fields = itemFields(kind);
-    try {
-        db->BeginTrans();
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        rs->SetIndex(QStringLiteral("IDX1"));
-        for (int i = 1; i <= g.MaxRows(); ++i) {
-            rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(i))});
-            if (rs->NoMatch()) rs->AddNew();
-            else rs->Edit();
-            rs->SetValue(QStringLiteral("行番号"), vb::Variant(static_cast<double>(i)));
-            const QString code = g.model()->raw(1, i).trimmed();
-            rs->SetValue(QStringLiteral("コード"), code.isEmpty() ? vb::Variant::null() : vb::Variant(vb::Val(code)));
-            for (size_t f = 0; f < fields.size(); ++f) {
-                const int col = static_cast<int>(f) + 2;
-                rs->SetValue(fields[f], vb::Variant(col <= g.MaxCols() ? g.model()->raw(col, i) : QString()));
-            }
-            rs->Update();
+    WriteNumberedRows(db, g.MaxRows(), [&](jet::Recordset& rs, int i) {
+        const QString code = g.model()->raw(1, i).trimmed();
+        rs.SetValue(QStringLiteral("コード"), code.isEmpty() ? vb::Variant::null() : vb::Variant(vb::Val(code)));
+        for (size_t f = 0; f < fields.size(); ++f) {
+            const int col = static_cast<int>(f) + 2;
+            rs.SetValue(fields[f], vb::Variant(col <= g.MaxCols() ? g.model()->raw(col, i) : QString()));
         }
-        rs->Close();
-        db->CommitTrans();
-    } catch (...) {
-        try {
-            db->Rollback();
-        } catch (...) {
-        }
-        DAV_EVI::CloseDatabase(db);
-        throw;
-    }
-    DAV_EVI::CloseDatabase(db);
+    });
 }
 
 }  // namespace kl_mst

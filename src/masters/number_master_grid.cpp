@@ -5,6 +5,7 @@
 #include "common/value_conversion.h"
 #include "grid/spread_grid.h"
 #include "masters/master_files.h"
+#include "masters/numbered_rows.h"
 #include "vb/conversion.h"
 
 namespace kl_mst {
@@ -97,31 +98,11 @@ void SaveNumberMasterGrid(const grid::SpreadGrid& g, int masterNumber)
     jet::DatabasePtr db;
     openOrThrow(db, path);
     const bool kana = NumberMasterHasKana(masterNumber) && g.MaxCols() >= 3;
-    try {
-        db->BeginTrans();
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        rs->SetIndex(QStringLiteral("IDX1"));
-        for (int i = 1; i <= g.MaxRows(); ++i) {
-            rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(i))});
-            if (rs->NoMatch()) rs->AddNew();
-            else rs->Edit();
-            rs->SetValue(QStringLiteral("行番号"), vb::Variant(static_cast<double>(i)));
-            // The item fields take no "": an empty text is stored as no value.
-            rs->SetValue(QStringLiteral("項目"), textOrNull(g.model()->raw(2, i)));
-            if (kana) rs->SetValue(QStringLiteral("項目2"), textOrNull(g.model()->raw(3, i)));
-            rs->Update();
-        }
-        rs->Close();
-        db->CommitTrans();
-    } catch (...) {
-        try {
-            db->Rollback();
-        } catch (...) {
-        }
-        DAV_EVI::CloseDatabase(db);
-        throw;
-    }
-    DAV_EVI::CloseDatabase(db);
+    WriteNumberedRows(db, g.MaxRows(), [&](jet::Recordset& rs, int i) {
+        // The item fields take no "": an empty text is stored as no value.
+        rs.SetValue(QStringLiteral("項目"), textOrNull(g.model()->raw(2, i)));
+        if (kana) rs.SetValue(QStringLiteral("項目2"), textOrNull(g.model()->raw(3, i)));
+    });
 }
 
 }  // namespace kl_mst
