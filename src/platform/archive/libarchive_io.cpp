@@ -258,6 +258,68 @@ Result writeZip(const QString& archivePath, const std::vector<Item>& items, cons
     return Result{};
 }
 
+namespace {
+
+// Reads every entry header of the archive at path and refuses the archive when any
+// entry is of a kind not extracted or names a place outside the destination. `seen`
+// gets each entry, its name's steps and its index.
+template <class Seen>
+Result checkEntries(const QString& path, const QString& password, Seen seen)
+{
+    Reader r;
+    QString reason;
+    if (!openReader(r, path, password, reason)) return readFailure(path, reason);
+    struct archive_entry* e = nullptr;
+    for (int i = 0;; ++i) {
+        const int rc = archive_read_next_header(r.a, &e);
+        if (rc == ARCHIVE_EOF) break;
+        if (rc < ARCHIVE_WARN) return readFailure(path, reasonOf(r.a));
+        const QString name = entryName(e);
+        QStringList steps;
+        if (!kindAllowed(e) || !safeSteps(name, steps))
+            return readFailure(
+                path, QStringLiteral("書庫の外を指すファイル名またはリンクが含まれているため、展開しませんでした: %1")
+                          .arg(name));
+        seen(e, steps, i);
+    }
+    return Result{};
+}
+
+// Makes way for writing file: a link there is removed (replaced itself, never its
+// target); a folder there refuses the write.
+Result clearTarget(const QString& path, const QString& file)
+{
+    const QFileInfo existing(file);
+    if (existing.isSymLink()) QFile::remove(file);
+    else if (existing.isDir())
+        return readFailure(path, QStringLiteral("同じ名前のフォルダがあるため書き込めません: %1").arg(file));
+    return Result{};
+}
+
+// Writes the data of the entry r stands at into file, whole or not at all; name is
+// the entry's name for the message when the archive cannot be read.
+Result writeEntryData(Reader& r, const QString& path, const QString& file, const QString& name, std::vector<char>& buf)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
+    for (;;) {
+        const la_ssize_t n = archive_read_data(r.a, buf.data(), buf.size());
+        if (n < 0) {
+            out.cancelWriting();
+            return readFailure(path, reasonOf(r.a) + QStringLiteral("\nファイル: %1").arg(name));
+        }
+        if (n == 0) break;
+        if (out.write(buf.data(), n) != n) {
+            out.cancelWriting();
+            return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
+        }
+    }
+    if (!out.commit()) return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
+    return Result{};
+}
+
+}  // namespace
+
 Result list(const QString& archivePath, std::vector<Entry>& entries)
 {
     Utf8Locale utf8;
@@ -287,23 +349,9 @@ Result extract(const QString& archivePath, const QString& destFolder, const QStr
     if (!QFileInfo(path).isFile()) return readFailure(path, QStringLiteral("書庫ファイルが見つかりません。"));
 
     // First pass: every entry must stay inside the destination, or nothing is written.
-    {
-        Reader r;
-        QString reason;
-        if (!openReader(r, path, password, reason)) return readFailure(path, reason);
-        struct archive_entry* e = nullptr;
-        for (;;) {
-            const int rc = archive_read_next_header(r.a, &e);
-            if (rc == ARCHIVE_EOF) break;
-            if (rc < ARCHIVE_WARN) return readFailure(path, reasonOf(r.a));
-            const QString name = entryName(e);
-            QStringList steps;
-            if (!kindAllowed(e) || !safeSteps(name, steps))
-                return readFailure(
-                    path, QStringLiteral("書庫の外を指すファイル名またはリンクが含まれているため、展開しませんでした: %1")
-                              .arg(name));
-        }
-    }
+    if (Result checked = checkEntries(path, password, [](struct archive_entry*, const QStringList&, int) {});
+        !checked.ok)
+        return checked;
 
     const QString root = fs::resolve(destFolder);
     if (!QFileInfo(root).isDir() && !QDir().mkpath(root))
@@ -330,26 +378,8 @@ Result extract(const QString& archivePath, const QString& destFolder, const QStr
         if (folder) continue;
 
         const QString file = fs::resolve(fs::join(at, leaf));
-        const QFileInfo existing(file);
-        if (existing.isSymLink()) QFile::remove(file);  // replace the link itself, never its target
-        else if (existing.isDir())
-            return readFailure(path, QStringLiteral("同じ名前のフォルダがあるため書き込めません: %1").arg(file));
-        QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly))
-            return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
-        for (;;) {
-            const la_ssize_t n = archive_read_data(r.a, buf.data(), buf.size());
-            if (n < 0) {
-                out.cancelWriting();
-                return readFailure(path, reasonOf(r.a) + QStringLiteral("\nファイル: %1").arg(name));
-            }
-            if (n == 0) break;
-            if (out.write(buf.data(), n) != n) {
-                out.cancelWriting();
-                return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
-            }
-        }
-        if (!out.commit()) return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
+        if (Result cleared = clearTarget(path, file); !cleared.ok) return cleared;
+        if (Result written = writeEntryData(r, path, file, name, buf); !written.ok) return written;
         if (archive_entry_mtime_is_set(e)) {
             QFile done(file);
             if (done.open(QIODevice::ReadWrite))
@@ -368,33 +398,18 @@ Result extractMember(const QString& archivePath, const QString& memberName, cons
 
     // First pass: every entry must be harmless, and the member must be there.
     int wanted = -1;
-    {
-        Reader r;
-        QString reason;
-        if (!openReader(r, path, password, reason)) return readFailure(path, reason);
-        struct archive_entry* e = nullptr;
-        for (int i = 0;; ++i) {
-            const int rc = archive_read_next_header(r.a, &e);
-            if (rc == ARCHIVE_EOF) break;
-            if (rc < ARCHIVE_WARN) return readFailure(path, reasonOf(r.a));
-            const QString name = entryName(e);
-            QStringList steps;
-            if (!kindAllowed(e) || !safeSteps(name, steps))
-                return readFailure(
-                    path, QStringLiteral("書庫の外を指すファイル名またはリンクが含まれているため、展開しませんでした: %1")
-                              .arg(name));
-            if (wanted < 0 && archive_entry_filetype(e) == AE_IFREG &&
-                steps.last().compare(memberName, Qt::CaseInsensitive) == 0)
-                wanted = i;
-        }
-    }
+    if (Result checked = checkEntries(path, password,
+                                      [&](struct archive_entry* e, const QStringList& steps, int i) {
+                                          if (wanted < 0 && archive_entry_filetype(e) == AE_IFREG &&
+                                              steps.last().compare(memberName, Qt::CaseInsensitive) == 0)
+                                              wanted = i;
+                                      });
+        !checked.ok)
+        return checked;
     if (wanted < 0) return readFailure(path, QStringLiteral("書庫に %1 がありません。").arg(memberName));
 
     const QString file = fs::resolve(destFile);
-    const QFileInfo existing(file);
-    if (existing.isSymLink()) QFile::remove(file);  // replace the link itself, never its target
-    else if (existing.isDir())
-        return readFailure(path, QStringLiteral("同じ名前のフォルダがあるため書き込めません: %1").arg(file));
+    if (Result cleared = clearTarget(path, file); !cleared.ok) return cleared;
 
     Reader r;
     QString reason;
@@ -404,23 +419,8 @@ Result extractMember(const QString& archivePath, const QString& memberName, cons
         if (archive_read_next_header(r.a, &e) < ARCHIVE_WARN) return readFailure(path, reasonOf(r.a));
     }
     if (archive_read_next_header(r.a, &e) < ARCHIVE_WARN) return readFailure(path, reasonOf(r.a));
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
     std::vector<char> buf(1 << 16);
-    for (;;) {
-        const la_ssize_t n = archive_read_data(r.a, buf.data(), buf.size());
-        if (n < 0) {
-            out.cancelWriting();
-            return readFailure(path, reasonOf(r.a) + QStringLiteral("\nファイル: %1").arg(memberName));
-        }
-        if (n == 0) break;
-        if (out.write(buf.data(), n) != n) {
-            out.cancelWriting();
-            return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
-        }
-    }
-    if (!out.commit()) return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
-    return Result{};
+    return writeEntryData(r, path, file, memberName, buf);
 }
 
 }  // namespace arckit
