@@ -55,6 +55,21 @@ QString assessorField(int col)
     return (col % 2 == 1 ? QStringLiteral("担当評価員№") : QStringLiteral("担当評価員氏名")) + twoDigits(n);
 }
 
+// Brings the header database at path up to date and opens it; none when the upgrade
+// fails (the failure is shown) or the file does not open.
+jet::DatabasePtr openUpgraded(const QString& path)
+{
+    try {
+        kelst::UpgradeHeaderDatabase(path);
+    } catch (const vb::Error& e) {
+        ZkGlobal::ShowFatalError(e);
+        return nullptr;
+    }
+    jet::DatabasePtr db;
+    DAV_EVI::OpenDatabase(db, path);
+    return db;
+}
+
 }  // namespace
 
 kl_01::kl_01(QWidget* parent) : QWidget(parent)
@@ -344,14 +359,7 @@ double kl_01::CellNumber(const QString& text)
 void kl_01::kl_01_load()
 {
     path_ = TitlePath();
-    try {
-        kelst::UpgradeHeaderDatabase(path_);
-    } catch (const vb::Error& e) {
-        ZkGlobal::ShowFatalError(e);
-        return;
-    }
-    jet::DatabasePtr db;
-    DAV_EVI::OpenDatabase(db, path_);
+    jet::DatabasePtr db = openUpgraded(path_);
     if (!db) return;
     auto rtrim = [](QString s) {
         while (s.endsWith(u' ')) s.chop(1);
@@ -424,14 +432,7 @@ void kl_01::kl_01_load()
 void kl_01::kl_01_save()
 {
     path_ = TitlePath();
-    try {
-        kelst::UpgradeHeaderDatabase(path_);
-    } catch (const vb::Error& e) {
-        ZkGlobal::ShowFatalError(e);
-        return;
-    }
-    jet::DatabasePtr db;
-    DAV_EVI::OpenDatabase(db, path_);
+    jet::DatabasePtr db = openUpgraded(path_);
     if (!db) return;
     bool saved = false;
     try {
