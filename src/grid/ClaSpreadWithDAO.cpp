@@ -122,40 +122,48 @@ void ClaSpreadWithDAO::SetActiveCellVal(const vb::Variant& vVal)
     Spread->SetValue(vVal);
 }
 
+namespace {
+
+// Adds up addend(g) over the cells of the block from (col, row) to (col2, row2), each
+// addressed in turn; 0 for col2 or row2 means up to the last column or row.
+template <class Addend>
+double sumOver(grid::SpreadGrid& g, int col, int row, int col2, int row2, Addend addend)
+{
+    const int lastCol = col2 == 0 ? g.MaxCols() : col2;
+    const int lastRow = row2 == 0 ? g.MaxRows() : row2;
+    double sum = 0;
+    for (int c = col; c <= lastCol; ++c)
+        for (int r = row; r <= lastRow; ++r) {
+            g.SetCol(c);
+            g.SetRow(r);
+            sum += addend(g);
+        }
+    return sum;
+}
+
+}  // namespace
+
 double ClaSpreadWithDAO::GetBlockSum(int Col, int Row, int col2, int Row2)
 {
     if (!Spread || Spread->MaxCols() == 0 || Spread->MaxRows() == 0) return 0;
-    const int lastCol = col2 == 0 ? Spread->MaxCols() : col2;
-    const int lastRow = Row2 == 0 ? Spread->MaxRows() : Row2;
-    double sum = 0;
-    for (int c = Col; c <= lastCol; ++c)
-        for (int r = Row; r <= lastRow; ++r) {
-            Spread->SetCol(c);
-            Spread->SetRow(r);
-            const QString v = Spread->Value();
-            if (v.isEmpty()) continue;
-            if (vb::IsNumeric(vb::Variant(v))) sum += vb::CDbl(vb::Variant(v));
-        }
-    return sum;
+    return sumOver(*Spread, Col, Row, col2, Row2, [](grid::SpreadGrid& g) {
+        const QString v = g.Value();
+        if (v.isEmpty()) return 0.0;
+        return vb::IsNumeric(vb::Variant(v)) ? vb::CDbl(vb::Variant(v)) : 0.0;
+    });
 }
 
 double ClaSpreadWithDAO::GetBlockSum2(int Col, int Row, int col2, int Row2)
 {
     if (!Spread || Spread->MaxCols() == 0 || Spread->MaxRows() == 0) return 0;
-    const int lastCol = col2 == 0 ? Spread->MaxCols() : col2;
-    const int lastRow = Row2 == 0 ? Spread->MaxRows() : Row2;
-    double sum = 0;
-    for (int c = Col; c <= lastCol; ++c)
-        for (int r = Row; r <= lastRow; ++r) {
-            Spread->SetCol(c);
-            Spread->SetRow(r);
-            try {
-                sum += vb::CLng(vb::Variant(QStringLiteral("0") + Spread->Text()));
-            } catch (const vb::Error&) {
-                // A word, a negative number or one beyond the range adds nothing.
-            }
+    return sumOver(*Spread, Col, Row, col2, Row2, [](grid::SpreadGrid& g) -> double {
+        try {
+            return vb::CLng(vb::Variant(QStringLiteral("0") + g.Text()));
+        } catch (const vb::Error&) {
+            // A word, a negative number or one beyond the range adds nothing.
+            return 0;
         }
-    return sum;
+    });
 }
 
 vb::Variant ClaSpreadWithDAO::GetActiveRowVal(int Col)
