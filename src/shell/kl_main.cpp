@@ -104,6 +104,27 @@ QString makerSetting(const QString& key)
                                    ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkSystem.ini"));
 }
 
+// Opens the title database at path and hands its one record (row number 1) to read;
+// a database that does not open or holds no such record reads nothing, and a
+// failure while reading is shown.
+template <class Read>
+void readTitleRecord(const QString& path, Read read)
+{
+    jet::DatabasePtr db;
+    DAV_EVI::OpenDatabase(db, path);
+    if (db) {
+        try {
+            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            rs->SetIndex(QStringLiteral("IDX1"));
+            rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
+            if (!rs->NoMatch()) read(static_cast<const jet::Recordset&>(*rs));
+        } catch (const vb::Error& e) {
+            ZkGlobal::ShowFatalError(e);
+        }
+    }
+    DAV_EVI::CloseDatabase(db);
+}
+
 }  // namespace
 
 namespace kelst {
@@ -121,24 +142,12 @@ std::int16_t CheckTitleEntered()
     }
     std::int32_t eraCode = 0, year = 0;
     QString eraName;
-    jet::DatabasePtr db;
-    DAV_EVI::OpenDatabase(db, path);
-    if (db) {
-        try {
-            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-            rs->SetIndex(QStringLiteral("IDX1"));
-            rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
-            if (!rs->NoMatch()) {
-                eraCode = vb::CLng(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("価格時点№"))));
-                eraName = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("価格時点"))).toText();
-                year = vb::CLng(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("価格年"))));
-                state.TitleAppraiserNo = vb::CLng(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("担当不動産鑑定士№"))));
-            }
-        } catch (const vb::Error& e) {
-            ZkGlobal::ShowFatalError(e);
-        }
-    }
-    DAV_EVI::CloseDatabase(db);
+    readTitleRecord(path, [&](const jet::Recordset& rs) {
+        eraCode = vb::CLng(DAV_EVI::NullToNumber(rs.Value(QStringLiteral("価格時点№"))));
+        eraName = DAV_EVI::NullToEmpty(rs.Value(QStringLiteral("価格時点"))).toText();
+        year = vb::CLng(DAV_EVI::NullToNumber(rs.Value(QStringLiteral("価格年"))));
+        state.TitleAppraiserNo = vb::CLng(DAV_EVI::NullToNumber(rs.Value(QStringLiteral("担当不動産鑑定士№"))));
+    });
     if (year > 0) {
         state.TitleYear = year + eraCode;
         state.TitleYearText = eraName + QString::number(year);
@@ -427,32 +436,19 @@ void kl_main::KENNO_GET()
     state.CurrentPrefectureCode = 0;
     titlePath_ = titlePath();
     if (!ZkGlobal::FileExists(titlePath_)) return;
-    jet::DatabasePtr db;
-    DAV_EVI::OpenDatabase(db, titlePath_);
-    if (db) {
-        try {
-            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-            rs->SetIndex(QStringLiteral("IDX1"));
-            rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
-            if (!rs->NoMatch()) {
-                auto text = [&](const char16_t* f) { return DAV_EVI::NullToEmpty(rs->Value(QString::fromUtf16(f))).toText(); };
-                state.CurrentPrefectureCode = vb::CLng(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("県コード№"))));
-                QString name = text(u"県コード");
-                while (name.endsWith(u' ')) name.chop(1);
-                state.CurrentPrefectureName = name;
-                const QString number =
-                    QStringLiteral("%1").arg(state.CurrentDataFileNumber, 4, 10, QChar(u'0'));
-                SSPTitle[0]->setText(QStringLiteral("№ ") + number + QStringLiteral(" ： ") + text(u"タイトル").trimmed());
-                const std::int32_t year = vb::CLng(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("価格年"))));
-                SSPTitle[1]->setText(QStringLiteral("基準年度：") + QStringLiteral("『 ") + text(u"価格時点") +
-                                     kelst::FormatEraYear(year, QStringLiteral("##")) + QStringLiteral("年") +
-                                     QStringLiteral("1月1日 』 "));
-            }
-        } catch (const vb::Error& e) {
-            ZkGlobal::ShowFatalError(e);
-        }
-    }
-    DAV_EVI::CloseDatabase(db);
+    readTitleRecord(titlePath_, [&](const jet::Recordset& rs) {
+        auto text = [&](const char16_t* f) { return DAV_EVI::NullToEmpty(rs.Value(QString::fromUtf16(f))).toText(); };
+        state.CurrentPrefectureCode = vb::CLng(DAV_EVI::NullToNumber(rs.Value(QStringLiteral("県コード№"))));
+        QString name = text(u"県コード");
+        while (name.endsWith(u' ')) name.chop(1);
+        state.CurrentPrefectureName = name;
+        const QString number = QStringLiteral("%1").arg(state.CurrentDataFileNumber, 4, 10, QChar(u'0'));
+        SSPTitle[0]->setText(QStringLiteral("№ ") + number + QStringLiteral(" ： ") + text(u"タイトル").trimmed());
+        const std::int32_t year = vb::CLng(DAV_EVI::NullToNumber(rs.Value(QStringLiteral("価格年"))));
+        SSPTitle[1]->setText(QStringLiteral("基準年度：") + QStringLiteral("『 ") + text(u"価格時点") +
+                             kelst::FormatEraYear(year, QStringLiteral("##")) + QStringLiteral("年") +
+                             QStringLiteral("1月1日 』 "));
+    });
     popupPrefecture_->menuAction()->setVisible(false);
 }
 
