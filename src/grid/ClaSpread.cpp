@@ -111,6 +111,16 @@ void ClaSpread::MoveActiveRow(int lnRow)
     g().Action(grid::kActionActiveCell);
 }
 
+namespace {
+// Carries a cell's value and its fore and back colours to another cell.
+void copyCellData(ClaSpread& s, int dstCol, int dstRow, int srcCol, int srcRow)
+{
+    s.SetCellValue(dstCol, dstRow, s.CellValue(srcCol, srcRow));
+    s.SetCellForeColor(dstCol, dstRow, s.CellForeColor(srcCol, srcRow));
+    s.SetCellBackColor(dstCol, dstRow, s.CellBackColor(srcCol, srcRow));
+}
+}  // namespace
+
 void ClaSpread::MoveColData(int lnDstCol, int lnSrcCol, int nMode)
 {
     if (g().MaxCols() == 0) return;
@@ -123,9 +133,7 @@ void ClaSpread::MoveColData(int lnDstCol, int lnSrcCol, int nMode)
     if (dst < src) ++src;
     const int rows = g().MaxRows();
     for (int r = 1; r <= rows; ++r) {
-        SetCellValue(dst, r, CellValue(src, r));
-        SetCellForeColor(dst, r, CellForeColor(src, r));
-        SetCellBackColor(dst, r, CellBackColor(src, r));
+        copyCellData(*this, dst, r, src, r);
     }
     if (nMode == 0) DeleteCol(src, 1);
 }
@@ -140,9 +148,7 @@ void ClaSpread::MoveRowData(int lnDstRow, int lnSrcRow, int nMode)
     if (dst < src) ++src;
     const int cols = g().MaxCols();
     for (int c = 1; c <= cols; ++c) {
-        SetCellValue(c, dst, CellValue(c, src));
-        SetCellForeColor(c, dst, CellForeColor(c, src));
-        SetCellBackColor(c, dst, CellBackColor(c, src));
+        copyCellData(*this, c, dst, c, src);
     }
     if (nMode == 0) DeleteRow(src, 1);
 }
@@ -179,12 +185,8 @@ void ClaSpread::ChangeRowData(int lnDstRow, int lnSrcRow)
     if (dst < src) ++src;
     const int cols = g().MaxCols();
     for (int c = 1; c <= cols; ++c) {
-        SetCellValue(c, dst, CellValue(c, src));
-        SetCellForeColor(c, dst, CellForeColor(c, src));
-        SetCellBackColor(c, dst, CellBackColor(c, src));
-        SetCellValue(c, src, CellValue(c, dst + 1));
-        SetCellForeColor(c, src, CellForeColor(c, dst + 1));
-        SetCellBackColor(c, src, CellBackColor(c, dst + 1));
+        copyCellData(*this, c, dst, c, src);
+        copyCellData(*this, c, src, c, dst + 1);
     }
     DeleteRow(dst + 1, 1);
 }
