@@ -8,6 +8,7 @@
 #include "grid/ClaSpread.h"
 #include "grid/spread_grid.h"
 #include "masters/code_lists.h"
+#include "masters/command_actions.h"
 #include "masters/code_master_grid.h"
 #include "shell/kelst_startup.h"
 #include "ui/message.h"
@@ -138,11 +139,8 @@ kl_code1::~kl_code1() = default;
 void kl_code1::buildMenus()
 {
     auto make = [this](const QString& id, const QString& caption) {
-        auto* a = new QAction(caption, this);
-        a->setObjectName(id);
-        connect(a, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
-        actions_.push_back(a);
-        return a;
+        return kl_mst::MakeCommandAction(this, actions_, id, caption,
+                                         [this](const QString& command) { HandleToolbarCommand(command); });
     };
     QAction* back = make(QStringLiteral("ID_戻る"), QStringLiteral("戻る"));
     QAction* insert = make(QStringLiteral("ID_行挿入"), QStringLiteral("行挿入"));
@@ -179,12 +177,7 @@ void kl_code1::buildMenus()
     bar->addAction(remove);
 }
 
-QAction* kl_code1::action(const QString& id) const
-{
-    for (QAction* a : actions_)
-        if (a->objectName() == id) return a;
-    return nullptr;
-}
+QAction* kl_code1::action(const QString& id) const { return kl_mst::FindCommandAction(actions_, id); }
 
 void kl_code1::showKindMenus(bool on)
 {

@@ -3,6 +3,7 @@
 #include "common/form_utilities.h"
 #include "common/lookup_helpers.h"
 #include "grid/spread_grid.h"
+#include "masters/command_actions.h"
 #include "masters/master_files.h"
 #include "masters/number_master_grid.h"
 #include "spreadsheet/kana_reading.h"
@@ -54,11 +55,8 @@ kl_mst1::kl_mst1(QWidget* parent) : QDialog(parent)
     auto* menu = new QMenuBar(this);
     outer->setMenuBar(menu);
     auto make = [this](const QString& id, const QString& caption) {
-        auto* a = new QAction(caption, this);
-        a->setObjectName(id);
-        connect(a, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
-        actions_.push_back(a);
-        return a;
+        return kl_mst::MakeCommandAction(this, actions_, id, caption,
+                                         [this](const QString& command) { HandleToolbarCommand(command); });
     };
     QAction* back = make(QStringLiteral("ID_戻る"), QStringLiteral("戻る"));
     QAction* insert = make(QStringLiteral("ID_行挿入"), QStringLiteral("行挿入"));
@@ -136,12 +134,7 @@ kl_mst1::kl_mst1(QWidget* parent) : QDialog(parent)
 
 kl_mst1::~kl_mst1() = default;
 
-QAction* kl_mst1::action(const QString& id) const
-{
-    for (QAction* a : actions_)
-        if (a->objectName() == id) return a;
-    return nullptr;
-}
+QAction* kl_mst1::action(const QString& id) const { return kl_mst::FindCommandAction(actions_, id); }
 
 void kl_mst1::setUpMarks()
 {

@@ -1,0 +1,23 @@
+#pragma once
+// Menu and toolbar commands of the master windows: each an action named by its
+// command id, kept in the window's list so that it can be found by that id.
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QAction;
+class QObject;
+
+namespace kl_mst {
+
+// A new action of owner captioned caption and named id, added to actions; when
+// triggered it passes id to handle (which runs in owner's context).
+QAction* MakeCommandAction(QObject* owner, std::vector<QAction*>& actions, const QString& id,
+                           const QString& caption, const std::function<void(const QString&)>& handle);
+
+// The action named id in actions; none when there is no such action.
+QAction* FindCommandAction(const std::vector<QAction*>& actions, const QString& id);
+
+}  // namespace kl_mst
