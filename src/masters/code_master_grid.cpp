@@ -79,14 +79,6 @@ void putRow(grid::SpreadGrid& g, int row, const jet::Recordset& rs, const std::v
         g.SetText(static_cast<int>(i) + 2, row, DAV_EVI::NullToEmpty(rs.Value(fields[i])));
 }
 
-void finishLoad(grid::SpreadGrid& g)
-{
-    g.SetCol(1);
-    g.SetRow(1);
-    g.Action(grid::kActionActiveCell);
-    g.SetReDraw(true);
-}
-
 }  // namespace
 
 int CodeMasterRowCount(int kind)
@@ -168,25 +160,14 @@ QString LoadCodeMasterGrid(grid::SpreadGrid& g, int kind, int prefectureCode, in
     }
     jet::DatabasePtr db;
     openOrThrow(db, path);
-    try {
+    FillGridFrom(g, db, [&] {
         auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         SetUpCodeMasterGrid(g, kind);
         g.SetReDraw(false);
         const std::vector<QString> fields = itemFields(kind);
-        if (rs->RecordCount() > 0) rs->MoveFirst();
-        while (!rs->IsEOF()) {
-            const double k = vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("行番号"))));
-            if (k >= 1 && k <= g.MaxRows() && k == static_cast<int>(k)) putRow(g, static_cast<int>(k), *rs, fields);
-            rs->MoveNext();
-        }
-    } catch (...) {
-        DAV_EVI::CloseDatabase(db);
-        g.SetReDraw(true);
-        throw;
-    }
-    DAV_EVI::CloseDatabase(db);
-    finishLoad(g);
+        ReadNumberedRows(*rs, g.MaxRows(), [&](int row) { putRow(g, row, *rs, fields); });
+    });
     return path;
 }
 
@@ -196,7 +177,7 @@ void LoadCodeMasterGridByCode(grid::SpreadGrid& g, int kind, int prefectureCode)
     const QString path = CodeMasterPath(static_cast<std::int16_t>(kind), prefectureCode);
     jet::DatabasePtr db;
     openOrThrow(db, path);
-    try {
+    FillGridFrom(g, db, [&] {
         SetUpCodeMasterGrid(g, kind);
         g.SetReDraw(false);
         auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
@@ -211,13 +192,7 @@ void LoadCodeMasterGridByCode(grid::SpreadGrid& g, int kind, int prefectureCode)
             if (!(code == 0 && name.isEmpty())) putRow(g, ++row, *rs, fields);
             rs->MoveNext();
         }
-    } catch (...) {
-        DAV_EVI::CloseDatabase(db);
-        g.SetReDraw(true);
-        throw;
-    }
-    DAV_EVI::CloseDatabase(db);
-    finishLoad(g);
+    });
 }
 
 void SaveCodeMasterGrid(const grid::SpreadGrid& g, int kind, int prefectureCode)

@@ -65,30 +65,15 @@ QString LoadNumberMasterGrid(grid::SpreadGrid& g, int masterNumber, int byteWidt
     jet::DatabasePtr db;
     openOrThrow(db, path);
     const bool kana = NumberMasterHasKana(masterNumber);
-    try {
+    FillGridFrom(g, db, [&] {
         auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         SetUpNumberMasterGrid(g, masterNumber, byteWidth);
         g.SetReDraw(false);
-        if (rs->RecordCount() > 0) rs->MoveFirst();
-        while (!rs->IsEOF()) {
-            const double k = vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("行番号"))));
-            if (k >= 1 && k <= g.MaxRows() && k == static_cast<int>(k)) {
-                const int row = static_cast<int>(k);
-                g.SetText(2, row, DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目"))));
-                if (kana) g.SetText(3, row, DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目2"))));
-            }
-            rs->MoveNext();
-        }
-    } catch (...) {
-        DAV_EVI::CloseDatabase(db);
-        g.SetReDraw(true);
-        throw;
-    }
-    DAV_EVI::CloseDatabase(db);
-    g.SetCol(1);
-    g.SetRow(1);
-    g.Action(grid::kActionActiveCell);
-    g.SetReDraw(true);
+        ReadNumberedRows(*rs, g.MaxRows(), [&](int row) {
+            g.SetText(2, row, DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目"))));
+            if (kana) g.SetText(3, row, DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目2"))));
+        });
+    });
     return path;
 }
 
