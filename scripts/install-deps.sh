@@ -18,7 +18,7 @@ PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   libjs-leaflet
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils lhasa p7zip-full xvfb xauth
+  poppler-utils lhasa p7zip-full xvfb xauth openssl ca-certificates
   locales
 )
 
