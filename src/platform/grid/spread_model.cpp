@@ -492,7 +492,38 @@ QString storedNumber(const CellStyle& s, double v)
 {
     const int places = std::clamp<int>(s.decimalPlaces, 0, 15);
     static const double scales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    double rounded = std::round(v * scales[places]) / scales[places];
+    const double scaled = std::round(v * scales[places]);
+    // Below 2^52 the rounded value is a whole number of the last decimal place and
+    // the nearest double to it lies within half a place, so its digits are those of
+    // that whole number: write them directly instead of through the general
+    // double-to-text conversion (a bulk fill stores millions of numbers).
+    if (std::fabs(scaled) < 4503599627370496.0) {
+        std::int64_t n = static_cast<std::int64_t>(scaled);
+        if (n == 0) return QStringLiteral("0");
+        const bool negative = n < 0;
+        std::uint64_t u = negative ? std::uint64_t(-n) : std::uint64_t(n);
+        char16_t buf[40];
+        char16_t* end = buf + sizeof buf / sizeof buf[0];
+        char16_t* p = end;
+        int frac = places;
+        // Trailing zeros of the decimals are not written.
+        while (frac > 0 && u % 10 == 0) {
+            u /= 10;
+            --frac;
+        }
+        for (int i = 0; i < frac; ++i) {
+            *--p = char16_t(u'0' + u % 10);
+            u /= 10;
+        }
+        if (frac > 0) *--p = u'.';
+        do {
+            *--p = char16_t(u'0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (negative) *--p = u'-';
+        return QString(reinterpret_cast<const QChar*>(p), end - p);
+    }
+    double rounded = scaled / scales[places];
     if (rounded == 0) rounded = 0;  // no "-0"
     QString out = QString::number(rounded, 'f', places);
     if (out.contains(u'.')) {
