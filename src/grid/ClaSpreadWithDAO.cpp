@@ -461,10 +461,8 @@ int ClaSpreadWithDAO::ListSqlRecord(const QString& szSQL, bool ColWidthOptimize)
         while (!rs->IsEOF()) {
             ++r;
             if (r > g.MaxRows()) g.SetMaxRows(r);  // rows added since the count
-            for (int k = 0; k < n; ++k) {
-                const vb::Variant v = rs->Value(k);
-                g.SetText(k + 1, r, v.isNull() ? vb::Variant(QString()) : v);
-            }
+            // A Null value stores as an empty text.
+            g.SetRowValues(r, rs->Values());
             rs->MoveNext();
         }
     } catch (const vb::Error&) {

@@ -374,6 +374,23 @@ bool SpreadGrid::SetText(int col, int row, const vb::Variant& text)
     return true;
 }
 
+void SpreadGrid::SetRowValues(int row, const std::vector<vb::Variant>& values)
+{
+    if (row < 0 || row > MaxRows()) return;
+    const int n = std::min<int>(static_cast<int>(values.size()), MaxCols());
+    if (n <= 0) return;
+    for (int c = 1; c <= n; ++c) {
+        const vb::Variant& v = values[static_cast<size_t>(c - 1)];
+        const CellStyle& s = model_->style(c, row);
+        if (v.isNumber() && (s.type == kTypeFloat || s.type == kTypeNumber))
+            model_->setRaw(c, row, storedNumber(s, v.numberValue()));
+        else
+            model_->setRaw(c, row, model_->normalized(c, row, v.toText()));
+    }
+    model_->notifyChanged(1, row, n, row);
+    changed();
+}
+
 void SpreadGrid::SetRowTexts(int row, const QStringList& texts)
 {
     if (row < 0 || row > MaxRows()) return;

@@ -209,6 +209,9 @@ public:
     bool SetText(int col, int row, const vb::Variant& text);
     // Fast fill of one row from column 1 (bulk loads); texts in stored form.
     void SetRowTexts(int row, const QStringList& texts);
+    // Fast fill of one row from column 1 with values, each stored as
+    // SetText(col, row, value) stores it; one change notice for the row.
+    void SetRowValues(int row, const std::vector<vb::Variant>& values);
 
     // --- the whole grid ---
     bool ReDraw() const { return redraw_; }

@@ -240,6 +240,9 @@ public:
     int FieldIndex(const QString& name) const;  // -1 when missing
     vb::Variant Value(const QString& name) const;
     vb::Variant Value(int i) const;
+    // Every value of the current record at once (index = field), as Value(i) gives
+    // each; valid until the recordset moves, is edited or closes.
+    const std::vector<vb::Variant>& Values() const;
     void SetValue(const QString& name, const vb::Variant& v);
     void SetValue(int i, const vb::Variant& v);
 

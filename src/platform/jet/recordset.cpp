@@ -579,6 +579,17 @@ vb::Variant Recordset::Value(int i) const
     return self.current()[size_t(i)];
 }
 
+const std::vector<vb::Variant>& Recordset::Values() const
+{
+    d_->c();
+    if (editMode_ != dbEditNone)
+        return d_->buf;
+    auto& self = const_cast<Impl&>(*d_);
+    if (!self.table)
+        self.refreshOrder();
+    return self.current();
+}
+
 void Recordset::SetValue(const QString& name, const vb::Variant& v)
 {
     const int i = FieldIndex(name);

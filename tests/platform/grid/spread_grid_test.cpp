@@ -211,6 +211,52 @@ TEST_F(SpreadGridTest, ColumnSettingsReachRowsAddedLater)
     EXPECT_EQ(g.model()->raw(3, 29999), "1234567.3");
 }
 
+// A whole row of values stores every cell as SetText stores it alone: numbers in
+// their column's places without trailing zeros, Null as an empty cell, dates in the
+// column's form, texts as they are.
+TEST_F(SpreadGridTest, RowOfValuesStoresEachCellAsSetTextDoes)
+{
+    const int types[] = {grid::kTypeFloat, grid::kTypeNumber, grid::kTypeEdit,
+                         grid::kTypeDate,  grid::kTypeFloat,  grid::kTypeFloat};
+    const int places[] = {2, 0, 0, 0, 15, 3};
+    for (int c = 1; c <= 6; ++c) {
+        g.SetCol(c);
+        g.SetRow(-1);
+        g.SetCellType(types[c - 1]);
+        if (types[c - 1] == grid::kTypeFloat || types[c - 1] == grid::kTypeNumber)
+            g.SetNumberDecimalPlaces(places[c - 1]);
+    }
+    struct Case {
+        std::vector<vb::Variant> values;
+        QStringList want;  // empty: only the same as cell by cell
+    };
+    const vb::Variant null{vb::NullValue{}};
+    const Case cases[] = {
+        {{1234.567, -1.5, "東京", "2024/1/5", 0.1, -0.0004}, {"1234.57", "-2", "東京", "2024/01/05", "0.1", "0"}},
+        {{null, null, null, null, null, null}, {"", "", "", "", "", ""}},
+        {{std::int32_t(-70), std::int16_t(12), 3.25, "不明", -0.0, 123456789012.345},
+         {"-70", "12", "3.25", "不明", "0", "123456789012.345"}},
+        {{"1,234.5", "x", vb::Variant(), "20240229", 1e17, -99999999.5},
+         {"1234.5", "", "", "2024/02/29", "", "-99999999.5"}},
+        {{1e17, 1e300, 7.0, 2.5, 12345.678, 0.25}, {"100000000000000000", "", "7", "2.5", "", "0.25"}},
+    };
+    g.SetMaxRows(2);
+    for (const Case& k : cases) {
+        g.SetRowValues(1, k.values);
+        for (int c = 1; c <= 6; ++c) ASSERT_TRUE(g.SetText(c, 2, k.values[size_t(c - 1)]));
+        for (int c = 1; c <= 6; ++c) {
+            EXPECT_EQ(g.model()->raw(c, 1), g.model()->raw(c, 2)) << c;
+            if (!k.want[c - 1].isEmpty() || k.values[size_t(c - 1)].isNull())
+                EXPECT_EQ(g.model()->raw(c, 1), k.want[c - 1]) << c;
+        }
+    }
+    // Values past the last column are left out; rows outside the grid are not written.
+    g.SetRowValues(1, std::vector<vb::Variant>(8, vb::Variant(5.0)));
+    EXPECT_EQ(g.model()->raw(6, 1), "5");
+    g.SetRowValues(3, {vb::Variant(1.0)});
+    EXPECT_EQ(g.MaxRows(), 2);
+}
+
 TEST_F(SpreadGridTest, SortCopyAndClipboardBlocks)
 {
     const QStringList a = {"3", "1", "", "2", "1", "10"};

@@ -485,6 +485,35 @@ TEST_F(Jet, LinkedTableLeavesFilesUntouched)
 
 namespace {
 
+// The whole current record at once holds what Value gives field by field, in a
+// query and in a table, while editing too; without a current record it is refused.
+TEST_F(Jet, ValuesOfTheCurrentRecordAtOnce)
+{
+    auto db = jettest::makeSiteFile(path("kl_201_h.MDB"));
+    auto check = [](Recordset& rs) {
+        const std::vector<vb::Variant>& all = rs.Values();
+        ASSERT_EQ(int(all.size()), rs.FieldCount());
+        for (int k = 0; k < rs.FieldCount(); ++k) EXPECT_EQ(all[size_t(k)], rs.Value(k)) << k;
+    };
+    auto q = db->OpenRecordset("SELECT 整理番号, 所在地番, 市区町村 FROM 主テーブル ORDER BY 整理番号 DESC", dbOpenSnapshot);
+    check(*q);
+    EXPECT_EQ(q->Values()[0], vb::Variant(6.0));
+    q->MoveNext();
+    check(*q);
+    EXPECT_EQ(q->Values()[0], vb::Variant(5.0));
+    auto t = db->OpenRecordset("主テーブル");
+    t->SetIndex("IDX2");
+    t->MoveLast();
+    check(*t);
+    t->Edit();
+    t->SetValue("整理番号", 8);
+    EXPECT_EQ(t->Values()[size_t(t->FieldIndex("整理番号"))], t->Value("整理番号"));
+    check(*t);
+    t->CancelUpdate();
+    t->MoveNext();
+    EXPECT_EQ(errorOf([&] { t->Values(); }), err::NoCurrentRecord);
+}
+
 TEST_F(Jet, TableRecordsetChangesKeepIndexOrder)
 {
     auto db = jettest::makeSiteFile(path("kl_201_h.MDB"));
