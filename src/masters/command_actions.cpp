@@ -1,5 +1,7 @@
 #include "masters/command_actions.h"
 
+#include "ui/message.h"
+
 #include <QAction>
 
 namespace kl_mst {
@@ -19,6 +21,16 @@ QAction* FindCommandAction(const std::vector<QAction*>& actions, const QString& 
     for (QAction* a : actions)
         if (a->objectName() == id) return a;
     return nullptr;
+}
+
+bool ConfirmRowInsert(int row, bool lastRowHoldsData)
+{
+    if (lastRowHoldsData) {
+        ui::MsgBox(QStringLiteral("最終行にデータがあるため、行を挿入できません。"), ui::vbExclamation);
+        return false;
+    }
+    return ui::MsgBox(QStringLiteral("%1行目に行を挿入しても良いですか？").arg(row), ui::vbQuestion | ui::vbOKCancel) ==
+           ui::vbOK;
 }
 
 }  // namespace kl_mst

@@ -20,4 +20,9 @@ QAction* MakeCommandAction(QObject* owner, std::vector<QAction*>& actions, const
 // The action named id in actions; none when there is no such action.
 QAction* FindCommandAction(const std::vector<QAction*>& actions, const QString& id);
 
+// Asks whether a row may be inserted at row of a grid that keeps its row count:
+// refused with a message when the last row holds data (the insert would push it
+// out), otherwise the user confirms. True when the insert may go ahead.
+bool ConfirmRowInsert(int row, bool lastRowHoldsData);
+
 }  // namespace kl_mst

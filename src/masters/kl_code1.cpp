@@ -383,14 +383,7 @@ void kl_code1::InsertRow()
     grid::SpreadGrid& g = *vaSpread2;
     const int r = g.ActiveRow();
     if (r < 1) return;
-    // The grid keeps its row count: an insert would push the last row out.
-    if (rowHoldsData(g, g.MaxRows())) {
-        ui::MsgBox(QStringLiteral("最終行にデータがあるため、行を挿入できません。"), ui::vbExclamation);
-        return;
-    }
-    if (ui::MsgBox(QStringLiteral("%1行目に行を挿入しても良いですか？").arg(r), ui::vbQuestion | ui::vbOKCancel) !=
-        ui::vbOK)
-        return;
+    if (!kl_mst::ConfirmRowInsert(r, rowHoldsData(g, g.MaxRows()))) return;
     ClaSpread s;
     s.StartObject(&g);
     s.InsertRow(r, 0);

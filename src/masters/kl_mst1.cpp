@@ -222,13 +222,7 @@ void kl_mst1::InsertRow()
     grid::SpreadGrid& g = *vaSpread2;
     const int r = g.ActiveRow();
     if (r < 1) return;
-    // Row r is item r: an insert would push item 100 out of the master.
-    if (rowHoldsData(g, g.MaxRows())) {
-        ui::MsgBox(QStringLiteral("最終行にデータがあるため、行を挿入できません。"), ui::vbExclamation);
-        return;
-    }
-    if (ui::MsgBox(QStringLiteral("%1行目に行を挿入しても良いですか？").arg(r), ui::vbQuestion | ui::vbOKCancel) != ui::vbOK)
-        return;
+    if (!kl_mst::ConfirmRowInsert(r, rowHoldsData(g, g.MaxRows()))) return;
     g.SetRow(r);
     g.Action(grid::kActionInsertRow);
     g.SetRowHeight(-1, kRowHeight);
