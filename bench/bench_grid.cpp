@@ -5,8 +5,8 @@
 
 #include "grid/ClaSpread.h"
 #include "grid/ClaSpreadWithDAO.h"
-#include "jet/jet.h"
-#include "grid/spread_grid.h"
+#include "platform/jet/jet.h"
+#include "platform/grid/spread_grid.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,8 +1,8 @@
 // Settings-file reads and writes on a file the size of a grown grid-layout file:
 // 300 sections of 40 keys.
 
-#include "ini/ini.h"
-#include "text/cp932.h"
+#include "platform/ini/ini.h"
+#include "platform/text/cp932.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 // one transaction: 10,000 added rows of 152 fields, 10,000 seeks on the five-field
 // key, and a 50,000-row query read into memory.
 
-#include "jet/jet.h"
-#include "jet/jet_internal.h"
+#include "platform/jet/jet.h"
+#include "platform/jet/jet_internal.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // strongest setting (7z a -tzip -mx9) on the same folder. The archive sizes are
 // reported as counters.
 
-#include "archive/archive.h"
-#include "archive/lh5.h"
+#include "platform/archive/archive.h"
+#include "platform/archive/lh5.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -6,7 +6,7 @@
 #include "common/runtime_state.h"
 #include "print/MduPrint_V7.h"
 #include "print/kl_Ctl.h"
-#include "ui/message.h"
+#include "platform/ui/message.h"
 
 #include <benchmark/benchmark.h>
 

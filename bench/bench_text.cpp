@@ -1,6 +1,6 @@
 // Code page 932 conversion over texts the size of an exchange-file record.
 
-#include "text/cp932.h"
+#include "platform/text/cp932.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // loads, switched off for number grids and on for text grids when the grid takes
 // the focus, and released exactly once, explicitly or when the object goes.
 
-#include "ui/input_method.h"
+#include "platform/ui/input_method.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "common/buffered_line_reader.h"
 
-#include "vb/error.h"
+#include "platform/vb/error.h"
 
 namespace kelst::detail {
 

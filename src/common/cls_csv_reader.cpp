@@ -1,8 +1,8 @@
 #include "common/cls_csv_reader.h"
 
-#include "fs/path.h"
-#include "text/cp932.h"
-#include "vb/error.h"
+#include "platform/fs/path.h"
+#include "platform/text/cp932.h"
+#include "platform/vb/error.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "common/cls_date.h"
 
-#include "grid/combo_cell_access.h"
-#include "text/strconv.h"
-#include "vb/conversion.h"
-#include "vb/error.h"
+#include "platform/grid/combo_cell_access.h"
+#include "platform/text/strconv.h"
+#include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
 
 #include <QComboBox>
 

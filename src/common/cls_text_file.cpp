@@ -1,9 +1,9 @@
 #include "common/cls_text_file.h"
 
-#include "fs/path.h"
-#include "text/cp932.h"
-#include "vb/conversion.h"
-#include "vb/error.h"
+#include "platform/fs/path.h"
+#include "platform/text/cp932.h"
+#include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
 
 #include <QDate>
 #include <QTime>

@@ -8,7 +8,7 @@
 // the end: nothing read), 0 (done) and -1 (an error on the way).
 
 #include "common/buffered_line_reader.h"
-#include "vb/variant.h"
+#include "platform/vb/variant.h"
 
 #include <QFile>
 #include <QString>

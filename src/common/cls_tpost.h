@@ -9,8 +9,8 @@
 
 #include "common/cls_text_file.h"
 #include "common/table_format.h"
-#include "jet/jet.h"
-#include "vb/variant.h"
+#include "platform/jet/jet.h"
+#include "platform/vb/variant.h"
 
 #include <QString>
 

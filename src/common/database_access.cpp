@@ -4,7 +4,7 @@
 #include "common/form_utilities.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
-#include "fs/path.h"
+#include "platform/fs/path.h"
 
 #include <QDir>
 #include <QFile>

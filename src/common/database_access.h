@@ -4,8 +4,8 @@
 // compacted and opened again. A database slot is the caller's handle that holds an
 // open database or nothing.
 
-#include "jet/jet.h"
-#include "vb/variant.h"
+#include "platform/jet/jet.h"
+#include "platform/vb/variant.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "common/era_text.h"
 
 #include "common/cls_date.h"
-#include "text/strconv.h"
-#include "vb/conversion.h"
-#include "vb/error.h"
+#include "platform/text/strconv.h"
+#include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
 
 #include <QDate>
 #include <QStringList>

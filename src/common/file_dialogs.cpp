@@ -3,7 +3,7 @@
 #include "common/app_folder.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
-#include "ui/file_dialog.h"
+#include "platform/ui/file_dialog.h"
 
 
 namespace {

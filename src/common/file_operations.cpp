@@ -1,12 +1,12 @@
 #include "common/file_operations.h"
 
 #include "common/paths.h"
-#include "fs/files.h"
-#include "fs/path.h"
-#include "fs/shell.h"
-#include "fs/wildcard.h"
-#include "ui/message.h"
-#include "vb/error.h"
+#include "platform/fs/files.h"
+#include "platform/fs/path.h"
+#include "platform/fs/shell.h"
+#include "platform/fs/wildcard.h"
+#include "platform/ui/message.h"
+#include "platform/vb/error.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 
 #include "common/file_operations.h"
 #include "common/paths.h"
-#include "fs/path.h"
-#include "vb/error.h"
+#include "platform/fs/path.h"
+#include "platform/vb/error.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // putting the pieces back together, for media smaller than a backup set or an
 // exchange archive.
 
-#include "vb/variant.h"
+#include "platform/vb/variant.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "common/form_utilities.h"
 
-#include "ui/message.h"
-#include "vb/conversion.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
 
 #include <QApplication>
 #include <QComboBox>

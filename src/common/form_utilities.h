@@ -3,8 +3,8 @@
 // handlers show before they give up, line-break removal for line-oriented files,
 // list and combo box helpers, focus moves that never fail, and centring a window.
 
-#include "vb/error.h"
-#include "vb/variant.h"
+#include "platform/vb/error.h"
+#include "platform/vb/variant.h"
 
 #include <QString>
 

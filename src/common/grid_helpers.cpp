@@ -3,11 +3,11 @@
 #include "common/app_folder.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
-#include "grid/spread_grid.h"
-#include "ini/ini.h"
-#include "ui/message.h"
-#include "vb/conversion.h"
-#include "vb/error.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/ini/ini.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
 
 #include <QStringList>
 

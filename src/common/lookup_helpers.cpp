@@ -3,11 +3,11 @@
 #include "common/database_access.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
-#include "fs/path.h"
-#include "jet/jet.h"
-#include "spreadsheet/kana_reading.h"
-#include "text/strconv.h"
-#include "vb/conversion.h"
+#include "platform/fs/path.h"
+#include "platform/jet/jet.h"
+#include "platform/spreadsheet/kana_reading.h"
+#include "platform/text/strconv.h"
+#include "platform/vb/conversion.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>

@@ -2,7 +2,7 @@
 // The small run-time state that the windows share: the six configured folders, the
 // data file and prefecture in use, the last pick-list result and the PDF folder.
 
-#include "vb/variant.h"
+#include "platform/vb/variant.h"
 
 #include <QString>
 

@@ -2,9 +2,9 @@
 
 #include "common/app_folder.h"
 #include "common/paths.h"
-#include "fs/path.h"
-#include "ini/ini.h"
-#include "text/cp932.h"
+#include "platform/fs/path.h"
+#include "platform/ini/ini.h"
+#include "platform/text/cp932.h"
 
 #include <QFile>
 #include <QSaveFile>

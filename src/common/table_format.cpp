@@ -1,7 +1,7 @@
 #include "common/table_format.h"
 
-#include "vb/conversion.h"
-#include "vb/error.h"
+#include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
 
 namespace MduClsTSub {
 

@@ -11,8 +11,8 @@
 // Every value reaches the database as a bound parameter; table and column names
 // come from the object's own description.
 
-#include "jet/jet.h"
-#include "vb/variant.h"
+#include "platform/jet/jet.h"
+#include "platform/vb/variant.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "common/value_conversion.h"
 
-#include "text/cp932.h"
-#include "vb/conversion.h"
-#include "vb/error.h"
+#include "platform/text/cp932.h"
+#include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
 
 #include <QDate>
 

@@ -4,7 +4,7 @@
 // helpers every window uses when it moves values between database fields, entry
 // fields, printed forms and text files.
 
-#include "vb/variant.h"
+#include "platform/vb/variant.h"
 
 #include <QString>
 #include <QStringView>

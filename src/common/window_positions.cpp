@@ -3,8 +3,8 @@
 #include "common/app_folder.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
-#include "vb/conversion.h"
-#include "vb/error.h"
+#include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
 
 #include <QGuiApplication>
 #include <QScreen>

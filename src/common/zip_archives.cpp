@@ -1,10 +1,10 @@
 #include "common/zip_archives.h"
 
-#include "archive/archive.h"
+#include "platform/archive/archive.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
-#include "fs/path.h"
-#include "ui/message.h"
+#include "platform/fs/path.h"
+#include "platform/ui/message.h"
 
 #include <QStringList>
 

@@ -4,8 +4,8 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "data/schema_version.h"
-#include "fs/path.h"
-#include "ini/ini.h"
+#include "platform/fs/path.h"
+#include "platform/ini/ini.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -10,7 +10,7 @@
 // stamp is written.
 
 #include "data/schema.h"
-#include "jet/jet.h"
+#include "platform/jet/jet.h"
 
 #include <QString>
 

@@ -8,7 +8,7 @@
 #include "data/data_detail.h"
 #include "data/schema_version.h"
 #include "data/database_creators.h"
-#include "vb/conversion.h"
+#include "platform/vb/conversion.h"
 
 #include <cmath>
 

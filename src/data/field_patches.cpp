@@ -5,7 +5,7 @@
 #include "common/form_utilities.h"
 #include "data/data_detail.h"
 #include "data/schema_version.h"
-#include "jet/jet.h"
+#include "platform/jet/jet.h"
 
 #include <initializer_list>
 

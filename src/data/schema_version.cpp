@@ -3,8 +3,8 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
-#include "fs/path.h"
-#include "vb/conversion.h"
+#include "platform/fs/path.h"
+#include "platform/vb/conversion.h"
 
 #include <QFileInfo>
 

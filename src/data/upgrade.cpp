@@ -8,8 +8,8 @@
 #include "data/schema_version.h"
 #include "data/database_creators.h"
 #include "data/upgrade_routing.h"
-#include "fs/path.h"
-#include "ui/message.h"
+#include "platform/fs/path.h"
+#include "platform/ui/message.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "data/upgrade_routing.h"
 
-#include "vb/conversion.h"
+#include "platform/vb/conversion.h"
 
 namespace kelst::upgrade {
 

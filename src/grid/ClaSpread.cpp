@@ -1,6 +1,6 @@
 #include "grid/ClaSpread.h"
 
-#include "vb/error.h"
+#include "platform/vb/error.h"
 
 #include <algorithm>
 #include <cmath>

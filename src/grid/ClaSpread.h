@@ -11,8 +11,8 @@
 //
 // A cell member called with no grid bound throws vb::Error 91.
 
-#include "grid/spread_grid.h"
-#include "vb/variant.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/vb/variant.h"
 
 #include <QPointer>
 

@@ -1,12 +1,12 @@
 #include "grid/ClaSpreadWithDAO.h"
 
 #include "common/paths.h"
-#include "jet/jet.h"
-#include "text/cp932.h"
-#include "ui/common_dialog.h"
-#include "ui/message.h"
-#include "vb/conversion.h"
-#include "vb/error.h"
+#include "platform/jet/jet.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/common_dialog.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
 
 #include <QFile>
 

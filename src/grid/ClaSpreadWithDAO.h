@@ -7,8 +7,8 @@
 // Blocks run from (Col, Row) to (col2, Row2), both included; col2 0 is the last
 // column and Row2 0 the last row.
 
-#include "grid/spread_grid.h"
-#include "vb/variant.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/vb/variant.h"
 
 namespace jet {
 class Database;

@@ -3,9 +3,9 @@
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "common/window_positions.h"
-#include "ui/modal.h"
-#include "vb/conversion.h"
-#include "vb/error.h"
+#include "platform/ui/modal.h"
+#include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "grid/FrmSort.h"
 
 #include "common/window_positions.h"
-#include "ui/modal.h"
+#include "platform/ui/modal.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

@@ -6,9 +6,9 @@
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
-#include "grid/spread_grid.h"
-#include "ui/modal.h"
-#include "vb/conversion.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/ui/modal.h"
+#include "platform/vb/conversion.h"
 
 #include <QAction>
 #include <QCloseEvent>

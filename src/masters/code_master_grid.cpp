@@ -6,10 +6,10 @@
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
-#include "fs/path.h"
-#include "grid/spread_grid.h"
+#include "platform/fs/path.h"
+#include "platform/grid/spread_grid.h"
 #include "masters/numbered_rows.h"
-#include "vb/conversion.h"
+#include "platform/vb/conversion.h"
 
 #include <QFile>
 #include <QFileInfo>

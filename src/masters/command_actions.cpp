@@ -1,6 +1,6 @@
 #include "masters/command_actions.h"
 
-#include "ui/message.h"
+#include "platform/ui/message.h"
 
 #include <QAction>
 

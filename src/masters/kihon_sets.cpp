@@ -2,7 +2,7 @@
 
 #include "data/database_creators.h"
 #include "data/upgrade_routing.h"
-#include "jet/jet.h"
+#include "platform/jet/jet.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "masters/kl_code0.h"
 
-#include "archive/archive.h"
+#include "platform/archive/archive.h"
 #include "common/app_folder.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
@@ -10,13 +10,13 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
-#include "fs/path.h"
-#include "grid/spread_grid.h"
+#include "platform/fs/path.h"
+#include "platform/grid/spread_grid.h"
 #include "masters/code_master_grid.h"
 #include "masters/ministry_cd_lists.h"
-#include "ui/message.h"
-#include "ui/modal.h"
-#include "vb/conversion.h"
+#include "platform/ui/message.h"
+#include "platform/ui/modal.h"
+#include "platform/vb/conversion.h"
 
 #include <QApplication>
 #include <QCloseEvent>

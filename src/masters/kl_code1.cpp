@@ -6,12 +6,12 @@
 #include "common/runtime_state.h"
 #include "data/default_prefecture.h"
 #include "grid/ClaSpread.h"
-#include "grid/spread_grid.h"
+#include "platform/grid/spread_grid.h"
 #include "masters/code_lists.h"
 #include "masters/command_actions.h"
 #include "masters/code_master_grid.h"
 #include "shell/kelst_startup.h"
-#include "ui/message.h"
+#include "platform/ui/message.h"
 
 #include <QAction>
 #include <QCloseEvent>

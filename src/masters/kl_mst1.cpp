@@ -2,14 +2,14 @@
 
 #include "common/form_utilities.h"
 #include "common/lookup_helpers.h"
-#include "grid/spread_grid.h"
+#include "platform/grid/spread_grid.h"
 #include "masters/command_actions.h"
 #include "masters/master_files.h"
 #include "masters/number_master_grid.h"
-#include "spreadsheet/kana_reading.h"
-#include "ui/message.h"
-#include "ui/modal.h"
-#include "vb/conversion.h"
+#include "platform/spreadsheet/kana_reading.h"
+#include "platform/ui/message.h"
+#include "platform/ui/modal.h"
+#include "platform/vb/conversion.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -3,7 +3,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
-#include "fs/path.h"
+#include "platform/fs/path.h"
 
 namespace kl_mst {
 

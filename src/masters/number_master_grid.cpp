@@ -3,10 +3,10 @@
 #include "common/database_access.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
-#include "grid/spread_grid.h"
+#include "platform/grid/spread_grid.h"
 #include "masters/master_files.h"
 #include "masters/numbered_rows.h"
-#include "vb/conversion.h"
+#include "platform/vb/conversion.h"
 
 namespace kl_mst {
 

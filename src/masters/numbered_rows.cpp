@@ -2,8 +2,8 @@
 
 #include "common/database_access.h"
 #include "common/value_conversion.h"
-#include "grid/spread_grid.h"
-#include "vb/conversion.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/vb/conversion.h"
 
 namespace kl_mst {
 

@@ -2,7 +2,7 @@
 // Filling a master grid from its table and writing it back, one record a grid row
 // keyed by 行番号.
 
-#include "jet/jet.h"
+#include "platform/jet/jet.h"
 
 #include <functional>
 

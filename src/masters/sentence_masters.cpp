@@ -3,7 +3,7 @@
 #include "common/database_access.h"
 #include "common/form_utilities.h"
 #include "common/runtime_state.h"
-#include "fs/wildcard.h"
+#include "platform/fs/wildcard.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,11 +5,11 @@
 #include "common/paths.h"
 #include "common/paper_settings.h"
 #include "common/runtime_state.h"
-#include "fs/path.h"
+#include "platform/fs/path.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_Preview.h"
-#include "report/preview_view.h"
-#include "ui/message.h"
+#include "platform/report/preview_view.h"
+#include "platform/ui/message.h"
 
 #include <QCoreApplication>
 

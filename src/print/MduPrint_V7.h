@@ -3,8 +3,8 @@
 // 1 preview window, 2 PDF file), lay each page out on a form loaded anew, fill its
 // items, draw texts, put the page out, and end the job.
 
-#include "report/control.h"
-#include "report/form.h"
+#include "platform/report/control.h"
+#include "platform/report/form.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // of the official lists: change rates, ratio pairs, zoning shorthands, the
 // prefecture suffix, numbers by format, and area shorthands.
 
-#include "vb/variant.h"
+#include "platform/vb/variant.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The hidden host of the report control: loaded while a print job runs.
 
-#include "report/control.h"
+#include "platform/report/control.h"
 
 #include <memory>
 

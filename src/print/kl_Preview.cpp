@@ -1,8 +1,8 @@
 #include "print/kl_Preview.h"
 
-#include "report/preview_view.h"
-#include "ui/message.h"
-#include "vb/error.h"
+#include "platform/report/preview_view.h"
+#include "platform/ui/message.h"
+#include "platform/vb/error.h"
 
 #include <QApplication>
 #include <QCloseEvent>

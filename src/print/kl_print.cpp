@@ -7,13 +7,13 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
-#include "fs/path.h"
-#include "jet/jet.h"
-#include "vb/conversion.h"
-#include "vb/error.h"
+#include "platform/fs/path.h"
+#include "platform/jet/jet.h"
+#include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
 #include "print/PRINT_V7.h"
-#include "report/form.h"
-#include "text/cp932.h"
+#include "platform/report/form.h"
+#include "platform/text/cp932.h"
 
 namespace kl_print {
 

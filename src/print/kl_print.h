@@ -4,7 +4,7 @@
 // layouts, the year titles read from the title file kl_01.MDB of the open data file,
 // and the municipality's print name from the prefecture's code master.
 
-#include "vb/variant.h"
+#include "platform/vb/variant.h"
 
 #include <QString>
 

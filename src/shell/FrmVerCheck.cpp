@@ -6,8 +6,8 @@
 #include "common/settings_files.h"
 #include "shell/MduFtpVer.h"
 #include "shell/kelst_shell_utilities.h"
-#include "ui/message.h"
-#include "vb/conversion.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "shell/kelst_startup.h"
-#include "ui/message.h"
+#include "platform/ui/message.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

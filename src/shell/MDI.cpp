@@ -6,8 +6,8 @@
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "shell/MduFtpVer.h"
-#include "ui/message.h"
-#include "vb/conversion.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -4,11 +4,11 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
-#include "ini/ini.h"
+#include "platform/ini/ini.h"
 #include "shell/FrmVerCheck.h"
 #include "shell/MDI.h"
-#include "ui/message.h"
-#include "vb/conversion.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -7,7 +7,7 @@
 // update site's folder address (empty: no check is made and nothing is shown), and
 // Edition, the section of the version file this installation reads.
 
-#include "net/http_get.h"
+#include "platform/net/http_get.h"
 
 #include <QString>
 

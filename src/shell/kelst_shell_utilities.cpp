@@ -3,9 +3,9 @@
 #include "common/app_folder.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
-#include "vb/conversion.h"
+#include "platform/vb/conversion.h"
 
-#include "fs/shell.h"
+#include "platform/fs/shell.h"
 
 #include <QDir>
 #include <QRegularExpression>

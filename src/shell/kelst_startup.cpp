@@ -10,14 +10,14 @@
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
 #include "data/upgrade.h"
-#include "fs/path.h"
-#include "fs/wildcard.h"
+#include "platform/fs/path.h"
+#include "platform/fs/wildcard.h"
 #include "masters/sentence_masters.h"
 #include "shell/MDI.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_st.h"
-#include "ui/message.h"
-#include "vb/conversion.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
 
 #include <QDir>
 #include <QFile>

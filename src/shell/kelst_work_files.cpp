@@ -5,7 +5,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
-#include "fs/path.h"
+#include "platform/fs/path.h"
 
 #include <QDir>
 #include <QFile>

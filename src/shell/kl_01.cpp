@@ -10,13 +10,13 @@
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/field_patches.h"
-#include "grid/spread_grid.h"
+#include "platform/grid/spread_grid.h"
 #include "masters/kl_mst.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
-#include "ui/message.h"
-#include "vb/conversion.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
 
 #include <QAction>
 #include <QCloseEvent>

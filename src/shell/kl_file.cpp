@@ -12,8 +12,8 @@
 #include "data/database_creators.h"
 #include "data/default_prefecture.h"
 #include "data/upgrade.h"
-#include "fs/path.h"
-#include "grid/spread_grid.h"
+#include "platform/fs/path.h"
+#include "platform/grid/spread_grid.h"
 #include "shell/KAN_SETFOLDER.h"
 #include "shell/MDI.h"
 #include "shell/MduFtpVer.h"
@@ -22,9 +22,9 @@
 #include "shell/kl_Ver.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
-#include "ui/message.h"
-#include "ui/modal.h"
-#include "vb/conversion.h"
+#include "platform/ui/message.h"
+#include "platform/ui/modal.h"
+#include "platform/vb/conversion.h"
 
 #include <QAction>
 #include <QApplication>

@@ -12,8 +12,8 @@
 #include "shell/kelst_work_files.h"
 #include "shell/kl_file.h"
 #include "shell/work_windows.h"
-#include "ui/message.h"
-#include "vb/conversion.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
 
 #include <QAction>
 #include <QCloseEvent>

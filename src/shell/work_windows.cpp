@@ -7,7 +7,7 @@
 #include "shell/kl_01.h"
 #include "shell/kl_file.h"
 
-#include "vb/conversion.h"
+#include "platform/vb/conversion.h"
 
 #include <QWidget>
 

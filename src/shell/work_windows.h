@@ -4,7 +4,7 @@
 // nobody registered is a window that is not part of this program yet, and the
 // command that would open it is offered disabled.
 
-#include "vb/variant.h"
+#include "platform/vb/variant.h"
 
 #include <QString>
 

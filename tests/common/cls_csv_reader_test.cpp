@@ -1,8 +1,8 @@
 #include "test_support.h"
 
 #include "common/cls_csv_reader.h"
-#include "text/cp932.h"
-#include "vb/error.h"
+#include "platform/text/cp932.h"
+#include "platform/vb/error.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #include "test_support.h"
 
 #include "common/cls_date.h"
-#include "grid/combo_cell_access.h"
-#include "vb/error.h"
+#include "platform/grid/combo_cell_access.h"
+#include "platform/vb/error.h"
 
 #include <QComboBox>
 

@@ -2,8 +2,8 @@
 
 #include "common/buffered_line_reader.h"
 #include "common/cls_text_file.h"
-#include "text/cp932.h"
-#include "vb/error.h"
+#include "platform/text/cp932.h"
+#include "platform/vb/error.h"
 
 #include <QFile>
 #include <QProcess>

@@ -2,7 +2,7 @@
 
 #include "common/cls_tpost.h"
 #include "common/table_format.h"
-#include "jet/jet.h"
+#include "platform/jet/jet.h"
 
 namespace {
 

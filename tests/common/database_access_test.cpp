@@ -4,7 +4,7 @@
 #include "common/form_utilities.h"
 #include "data/database_creators.h"
 #include "data/schema_build.h"
-#include "ui/message.h"
+#include "platform/ui/message.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "common/file_dialogs.h"
 
 #include "test_support.h"
-#include "ui/file_dialog.h"
-#include "ui/message.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/message.h"
 
 #include <QApplication>
 #include <QDialog>

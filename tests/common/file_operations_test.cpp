@@ -1,10 +1,10 @@
 #include "test_support.h"
 
 #include "common/file_operations.h"
-#include "fs/files.h"
-#include "fs/path.h"
-#include "fs/shell.h"
-#include "ui/message.h"
+#include "platform/fs/files.h"
+#include "platform/fs/path.h"
+#include "platform/fs/shell.h"
+#include "platform/ui/message.h"
 
 #include <QDir>
 #include <QFile>

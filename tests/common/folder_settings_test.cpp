@@ -3,8 +3,8 @@
 #include "common/app_folder.h"
 #include "common/folder_settings.h"
 #include "common/runtime_state.h"
-#include "fs/path.h"
-#include "text/cp932.h"
+#include "platform/fs/path.h"
+#include "platform/text/cp932.h"
 
 #include <QFileInfo>
 

@@ -3,10 +3,10 @@
 
 #include "common/grid_helpers.h"
 #include "common/settings_files.h"
-#include "grid/spread_grid.h"
-#include "ini/ini.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/ini/ini.h"
 #include "test_support.h"
-#include "ui/message.h"
+#include "platform/ui/message.h"
 
 #include <QApplication>
 #include <QClipboard>

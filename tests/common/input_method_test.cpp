@@ -3,8 +3,8 @@
 #include "common/ClsIME.h"
 
 #include "test_support.h"
-#include "ui/input_method.h"
-#include "ui/message.h"
+#include "platform/ui/input_method.h"
+#include "platform/ui/message.h"
 
 #include <QLineEdit>
 

@@ -2,9 +2,9 @@
 
 #include "common/lookup_helpers.h"
 #include "common/runtime_state.h"
-#include "jet/jet.h"
-#include "spreadsheet/kana_reading.h"
-#include "ui/message.h"
+#include "platform/jet/jet.h"
+#include "platform/spreadsheet/kana_reading.h"
+#include "platform/ui/message.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "test_support.h"
 
 #include "common/paths.h"
-#include "fs/files.h"
-#include "fs/path.h"
-#include "vb/error.h"
+#include "platform/fs/files.h"
+#include "platform/fs/path.h"
+#include "platform/vb/error.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 
 #include "common/app_folder.h"
 #include "common/settings_files.h"
-#include "fs/path.h"
-#include "text/cp932.h"
+#include "platform/fs/path.h"
+#include "platform/text/cp932.h"
 
 #include <QDir>
 

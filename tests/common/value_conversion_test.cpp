@@ -1,7 +1,7 @@
 #include "test_support.h"
 
 #include "common/value_conversion.h"
-#include "vb/error.h"
+#include "platform/vb/error.h"
 
 #include <QDate>
 #include <QStringList>

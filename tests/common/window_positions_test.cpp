@@ -2,7 +2,7 @@
 
 #include "common/settings_files.h"
 #include "common/window_positions.h"
-#include "ini/ini.h"
+#include "platform/ini/ini.h"
 #include "test_support.h"
 
 #include <QGuiApplication>

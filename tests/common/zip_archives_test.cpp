@@ -2,12 +2,12 @@
 
 #include "common/zip_archives.h"
 
-#include "archive/archive.h"
+#include "platform/archive/archive.h"
 
 #include "archive_tools.h"
 #include "test_support.h"
-#include "text/cp932.h"
-#include "ui/message.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/message.h"
 #include "zip_builder.h"
 
 #include <QDir>

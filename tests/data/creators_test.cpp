@@ -5,7 +5,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "data/database_creators.h"
-#include "ini/ini.h"
+#include "platform/ini/ini.h"
 #include "layout_cases.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
 #include "data/default_prefecture.h"
-#include "ui/message.h"
+#include "platform/ui/message.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 #include "test_support.h"
 
 #include "data/field_patches.h"
-#include "jet/jet.h"
-#include "ui/message.h"
+#include "platform/jet/jet.h"
+#include "platform/ui/message.h"
 
 #include <QFileInfo>
 

@@ -6,8 +6,8 @@
 #include "common/settings_files.h"
 #include "data/database_creators.h"
 #include "data/upgrade.h"
-#include "ini/ini.h"
-#include "ui/message.h"
+#include "platform/ini/ini.h"
+#include "platform/ui/message.h"
 
 #include <QDir>
 #include <QFileInfo>

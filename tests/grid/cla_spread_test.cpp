@@ -3,7 +3,7 @@
 
 #include "grid/ClaSpread.h"
 #include "test_support.h"
-#include "vb/error.h"
+#include "platform/vb/error.h"
 
 #include <functional>
 #include <set>

@@ -3,9 +3,9 @@
 #include "grid/ClaSpread.h"
 #include "grid/ClaSpreadWithDAO.h"
 #include "test_support.h"
-#include "ui/common_dialog.h"
-#include "ui/file_dialog.h"
-#include "ui/message.h"
+#include "platform/ui/common_dialog.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/message.h"
 
 #include <QFile>
 
@@ -228,7 +228,7 @@ TEST_F(QueryGridTest, RowsMoveUpAndDown)
 
 }  // namespace
 
-#include "jet/jet.h"
+#include "platform/jet/jet.h"
 
 namespace {
 

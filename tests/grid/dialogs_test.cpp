@@ -7,9 +7,9 @@
 #include "grid/FrmSort.h"
 #include "grid/FrmSpreadCursor.h"
 #include "common/settings_files.h"
-#include "ini/ini.h"
+#include "platform/ini/ini.h"
 #include "test_support.h"
-#include "ui/modal.h"
+#include "platform/ui/modal.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "masters/ministry_cd_lists.h"
 #include "test_support.h"
-#include "text/cp932.h"
+#include "platform/text/cp932.h"
 
 using namespace kl_code0_lists;
 

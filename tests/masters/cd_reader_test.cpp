@@ -1,16 +1,16 @@
 // The ministry CD reader over the code table window: archives in both formats,
 // what is written, and the nationwide import.
 
-#include "archive/archive.h"
-#include "grid/spread_grid.h"
+#include "platform/archive/archive.h"
+#include "platform/grid/spread_grid.h"
 #include "masters/code_master_grid.h"
 #include "masters/kl_code0.h"
 #include "masters/kl_code1.h"
 #include "common/settings_files.h"
 #include "masters_fixture.h"
-#include "text/cp932.h"
-#include "ui/message.h"
-#include "ui/modal.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/message.h"
+#include "platform/ui/modal.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 // The code masters in the maintenance grid: layout per kind, load, load by code
 // and save.
 
-#include "grid/spread_grid.h"
+#include "platform/grid/spread_grid.h"
 #include "masters/code_master_grid.h"
 #include "masters_fixture.h"
 

@@ -1,10 +1,10 @@
 // The code table window: when it loads and saves which table, and its commands.
 
-#include "grid/spread_grid.h"
+#include "platform/grid/spread_grid.h"
 #include "masters/code_master_grid.h"
 #include "masters/kl_code1.h"
 #include "masters_fixture.h"
-#include "ui/message.h"
+#include "platform/ui/message.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "masters/SET_001.h"
 
 #include "common/runtime_state.h"
-#include "grid/spread_grid.h"
+#include "platform/grid/spread_grid.h"
 #include "master_fixtures.h"
 #include "test_support.h"
-#include "ui/modal.h"
+#include "platform/ui/modal.h"
 
 #include <QFileInfo>
 #include <QSpinBox>

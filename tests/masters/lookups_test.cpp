@@ -3,7 +3,7 @@
 #include "common/runtime_state.h"
 #include "master_fixtures.h"
 #include "test_support.h"
-#include "ui/message.h"
+#include "platform/ui/message.h"
 
 #include <QFileInfo>
 #include <QListWidget>

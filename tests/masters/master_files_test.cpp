@@ -2,7 +2,7 @@
 
 #include "common/folder_settings.h"
 #include "common/runtime_state.h"
-#include "jet/jet.h"
+#include "platform/jet/jet.h"
 #include "test_support.h"
 
 #include <QDir>

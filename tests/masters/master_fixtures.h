@@ -3,7 +3,7 @@
 
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
-#include "jet/jet.h"
+#include "platform/jet/jet.h"
 
 #include <QDir>
 #include <QString>

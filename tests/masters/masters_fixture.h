@@ -6,9 +6,9 @@
 #include "common/value_conversion.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
-#include "jet/jet.h"
+#include "platform/jet/jet.h"
 #include "test_support.h"
-#include "vb/conversion.h"
+#include "platform/vb/conversion.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 // The number masters: the item grid and the maintenance window around it.
 
 #include "common/lookup_helpers.h"
-#include "grid/spread_grid.h"
+#include "platform/grid/spread_grid.h"
 #include "masters/kl_mst1.h"
 #include "masters/master_files.h"
 #include "masters/number_master_grid.h"
 #include "masters_fixture.h"
-#include "ui/message.h"
+#include "platform/ui/message.h"
 
 #include <QAction>
 

@@ -2,9 +2,9 @@
 
 #include "common/folder_settings.h"
 #include "common/runtime_state.h"
-#include "jet/jet.h"
+#include "platform/jet/jet.h"
 #include "test_support.h"
-#include "ui/message.h"
+#include "platform/ui/message.h"
 
 #include <QDir>
 #include <QFile>

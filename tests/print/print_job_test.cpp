@@ -4,13 +4,13 @@
 #include "common/paper_settings.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
-#include "fs/shell.h"
-#include "text/cp932.h"
-#include "vb/error.h"
+#include "platform/fs/shell.h"
+#include "platform/text/cp932.h"
+#include "platform/vb/error.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_Preview.h"
-#include "report/preview_view.h"
-#include "ui/message.h"
+#include "platform/report/preview_view.h"
+#include "platform/ui/message.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "print_fixture.h"
 
 #include "print/kl_print.h"
-#include "report/form.h"
+#include "platform/report/form.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
-#include "jet/jet.h"
+#include "platform/jet/jet.h"
 #include "print/kl_print.h"
-#include "report/form.h"
-#include "vb/error.h"
+#include "platform/report/form.h"
+#include "platform/vb/error.h"
 
 #include <QDir>
 #include <QFile>

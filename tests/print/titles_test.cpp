@@ -1,7 +1,7 @@
 #include "test_support.h"
 
 #include "print/kl_print.h"
-#include "report/form.h"
+#include "platform/report/form.h"
 
 #include <map>
 

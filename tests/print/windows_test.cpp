@@ -3,11 +3,11 @@
 
 #include "common/paper_settings.h"
 #include "common/settings_files.h"
-#include "fs/shell.h"
+#include "platform/fs/shell.h"
 #include "print/PrinterOpt.h"
 #include "print/kl_Preview.h"
-#include "report/preview_view.h"
-#include "ui/message.h"
+#include "platform/report/preview_view.h"
+#include "platform/ui/message.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -10,7 +10,7 @@
 #include <QLineEdit>
 
 #include "grid/FrmFind.h"
-#include "ui/file_dialog.h"
+#include "platform/ui/file_dialog.h"
 
 #include <unistd.h>
 

@@ -4,8 +4,8 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "test_support.h"
-#include "ui/file_dialog.h"
-#include "ui/message.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/message.h"
 
 #include <QDir>
 #include <QFileInfo>

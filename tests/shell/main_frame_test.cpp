@@ -3,7 +3,7 @@
 
 #include "common/settings_files.h"
 #include "test_support.h"
-#include "ui/message.h"
+#include "platform/ui/message.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 
 #include "common/cls_date.h"
 #include "test_support.h"
-#include "text/cp932.h"
+#include "platform/text/cp932.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,11 +126,11 @@ TEST(MasterSets, SentenceMastersShipEmpty)
 }  // namespace
 
 #include "common/folder_settings.h"
-#include "jet/jet.h"
+#include "platform/jet/jet.h"
 #include "masters/kihon_sets.h"
 #include "masters/sentence_masters.h"
 #include "shell/kelst_startup.h"
-#include "ui/message.h"
+#include "platform/ui/message.h"
 
 #include <QTemporaryDir>
 

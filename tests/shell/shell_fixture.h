@@ -5,16 +5,16 @@
 
 #include "../masters/master_fixtures.h"
 #include "common/runtime_state.h"
-#include "grid/spread_grid.h"
-#include "jet/jet.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/jet/jet.h"
 #include "shell/MduFtpVer.h"
 #include "shell/kl_01.h"
 #include "shell/kl_file.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
 #include "test_support.h"
-#include "ui/message.h"
-#include "ui/modal.h"
+#include "platform/ui/message.h"
+#include "platform/ui/modal.h"
 
 #include <QApplication>
 #include <QCoreApplication>

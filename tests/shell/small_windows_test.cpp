@@ -6,10 +6,10 @@
 #include "shell/msg1.h"
 
 #include "common/settings_files.h"
-#include "fs/shell.h"
+#include "platform/fs/shell.h"
 #include "test_support.h"
-#include "text/cp932.h"
-#include "ui/message.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/message.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 #include "shell/MDI.h"
 
 #include "data/schema_version.h"
-#include "jet/jet.h"
+#include "platform/jet/jet.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>
@@ -13,7 +13,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "test_support.h"
-#include "ui/message.h"
+#include "platform/ui/message.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,12 +4,12 @@
 #include "shell/kelst_shell_utilities.h"
 
 #include "common/runtime_state.h"
-#include "fs/shell.h"
+#include "platform/fs/shell.h"
 #include "common/settings_files.h"
 #include "local_servers.h"
 #include "test_support.h"
-#include "text/cp932.h"
-#include "ui/message.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/message.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

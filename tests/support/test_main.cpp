@@ -1,7 +1,7 @@
 // Runs the tests of one folder inside a QApplication on the offscreen platform,
 // with message boxes answered by script.
 
-#include "ui/message.h"
+#include "platform/ui/message.h"
 
 #include <gtest/gtest.h>
 

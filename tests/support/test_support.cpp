@@ -1,9 +1,7 @@
 #include "test_support.h"
 
-#include "common/app_folder.h"
-#include "common/runtime_state.h"
-#include "fs/shell.h"
-#include "ui/message.h"
+#include "platform/fs/shell.h"
+#include "platform/ui/message.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,12 +11,10 @@ void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString()
 
 namespace testsupport {
 
-void AppTest::SetUp()
+void PlatformTest::SetUp()
 {
     dir_ = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(dir_->isValid());
-    app::SetFolder(dir_->path());
-    kelst::ResetState();
     ui::script::enable(true);
     ui::script::reset();
     // Nothing is handed to the desktop under test; tests that look at the
@@ -26,17 +22,16 @@ void AppTest::SetUp()
     fs::setShellHook([](fs::ShellVerb, const QUrl&) { return false; });
 }
 
-void AppTest::TearDown()
+void PlatformTest::TearDown()
 {
     fs::setShellHook([](fs::ShellVerb, const QUrl&) { return false; });
     ui::script::reset();
-    app::SetFolder(QString());
     dir_.reset();
 }
 
-QString AppTest::appFolder() const { return dir_->path(); }
+QString PlatformTest::appFolder() const { return dir_->path(); }
 
-QString AppTest::path(const QString& relative) const { return dir_->path() + u'/' + relative; }
+QString PlatformTest::path(const QString& relative) const { return dir_->path() + u'/' + relative; }
 
 QByteArray readBytes(const QString& path)
 {

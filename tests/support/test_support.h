@@ -16,20 +16,29 @@ void PrintTo(const QString& s, std::ostream* os);
 
 namespace testsupport {
 
-// Every test of this fixture runs with an empty application folder of its own,
-// message boxes answered by script, and the shared state reset.
-class AppTest : public ::testing::Test {
+// A platform test: a temporary folder of its own, message boxes answered by script
+// and nothing handed to the desktop.
+class PlatformTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The temporary application folder, without a trailing separator.
+    // The temporary folder, without a trailing separator.
     QString appFolder() const;
     // A path inside the temporary folder.
     QString path(const QString& relative) const;
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
+};
+
+// Every test of this fixture runs with an empty application folder of its own,
+// message boxes answered by script, and the shared state reset (base library and
+// above; defined in app_test.cpp).
+class AppTest : public PlatformTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
 };
 
 QByteArray readBytes(const QString& path);

@@ -3,9 +3,9 @@
 //
 //   form_render <form.crf> <out> [left top]   offsets in 0.01 mm, 500 500 by default
 
-#include "report/form.h"
-#include "report/render.h"
-#include "vb/error.h"
+#include "platform/report/form.h"
+#include "platform/report/render.h"
+#include "platform/vb/error.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -5,7 +5,7 @@
 // headers, -lh5- or stored, code page 932 names) and read through libarchive.
 // Every failure comes back as a readable Japanese report.
 
-#include "archive/types.h"
+#include "platform/archive/types.h"
 
 namespace archive {
 

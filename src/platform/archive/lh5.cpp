@@ -1,4 +1,4 @@
-#include "archive/lh5.h"
+#include "platform/archive/lh5.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
 // LHA archives with level-2 headers: each file is -lh5- compressed, or stored as
 // -lh0- when compression would not make it smaller; names are code page 932.
 
-#include "archive/lh5.h"
-#include "archive/types.h"
-#include "fs/path.h"
-#include "text/cp932.h"
+#include "platform/archive/lh5.h"
+#include "platform/archive/types.h"
+#include "platform/fs/path.h"
+#include "platform/text/cp932.h"
 
 #include <QDateTime>
 #include <QFile>

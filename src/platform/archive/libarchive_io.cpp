@@ -1,8 +1,8 @@
 // Zip writing and the reading of zip and LHA archives through libarchive.
 
-#include "archive/types.h"
-#include "fs/path.h"
-#include "text/cp932.h"
+#include "platform/archive/types.h"
+#include "platform/fs/path.h"
+#include "platform/text/cp932.h"
 
 #include <QDateTime>
 #include <QDir>

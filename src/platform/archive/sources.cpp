@@ -1,5 +1,5 @@
-#include "archive/types.h"
-#include "fs/path.h"
+#include "platform/archive/types.h"
+#include "platform/fs/path.h"
 
 #include <QDir>
 #include <QFileInfo>

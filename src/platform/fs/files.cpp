@@ -1,7 +1,7 @@
-#include "fs/files.h"
+#include "platform/fs/files.h"
 
-#include "fs/path.h"
-#include "fs/wildcard.h"
+#include "platform/fs/path.h"
+#include "platform/fs/wildcard.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "fs/path.h"
+#include "platform/fs/path.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "fs/shell.h"
+#include "platform/fs/shell.h"
 
-#include "fs/path.h"
+#include "platform/fs/path.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "fs/wildcard.h"
+#include "platform/fs/wildcard.h"
 
 #include <QString>
 

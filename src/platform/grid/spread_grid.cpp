@@ -1,6 +1,6 @@
-#include "grid/spread_grid.h"
+#include "platform/grid/spread_grid.h"
 
-#include "text/cp932.h"
+#include "platform/text/cp932.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

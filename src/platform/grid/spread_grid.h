@@ -12,9 +12,9 @@
 //
 // Widths are in characters of the grid's font, heights in points.
 
-#include "grid/combo_cell_access.h"
-#include "grid/spread_model.h"
-#include "vb/variant.h"
+#include "platform/grid/combo_cell_access.h"
+#include "platform/grid/spread_model.h"
+#include "platform/vb/variant.h"
 
 #include <QAbstractScrollArea>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "grid/spread_model.h"
+#include "platform/grid/spread_model.h"
 
 #include <QCollator>
 #include <QDate>

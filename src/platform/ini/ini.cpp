@@ -1,7 +1,7 @@
-#include "ini/ini.h"
+#include "platform/ini/ini.h"
 
-#include "fs/path.h"
-#include "text/cp932.h"
+#include "platform/fs/path.h"
+#include "platform/text/cp932.h"
 
 #include <QByteArray>
 #include <QFile>

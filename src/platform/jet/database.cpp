@@ -1,9 +1,9 @@
 // Opening, creating and compacting database files; the catalogue of tables,
 // fields and indexes; action queries and transactions.
 
-#include "jet/jet_internal.h"
+#include "platform/jet/jet_internal.h"
 
-#include "fs/path.h"
+#include "platform/fs/path.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,10 +2,10 @@
 // that queries of the system call (Val, Nz, Left, Right, StrConv, Format, First,
 // and LIKE with its own wildcards).
 
-#include "jet/jet_internal.h"
+#include "platform/jet/jet_internal.h"
 
-#include "text/strconv.h"
-#include "vb/conversion.h"
+#include "platform/text/strconv.h"
+#include "platform/vb/conversion.h"
 
 #include <QRegularExpression>
 

@@ -6,8 +6,8 @@
 // of the width of Latin letters and digits; the stored spelling stays readable.
 // Every failure is thrown as vb::Error with the engine's error number.
 
-#include "vb/error.h"
-#include "vb/variant.h"
+#include "platform/vb/error.h"
+#include "platform/vb/variant.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // What the parts of the database layer share: the connection of one open file,
 // its table catalogue, statement cache and value conversions.
 
-#include "jet/jet.h"
+#include "platform/jet/jet.h"
 
 #include <QHash>
 #include <QString>

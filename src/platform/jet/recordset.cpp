@@ -1,7 +1,7 @@
 // Recordsets: table type (index order, Seek) and query results (dynaset, snapshot),
 // with AddNew/Edit/Update/Delete and FindFirst.
 
-#include "jet/jet_internal.h"
+#include "platform/jet/jet_internal.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 // stored spelling, "…" and #date# literals, & , TOP n with ties, DISTINCTROW,
 // DELETE t.* and the functions SQLite names otherwise.
 
-#include "jet/jet_internal.h"
+#include "platform/jet/jet_internal.h"
 
 #include <QDate>
 #include <QHash>

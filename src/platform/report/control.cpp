@@ -1,7 +1,7 @@
-#include "report/control.h"
+#include "platform/report/control.h"
 
-#include "report/render.h"
-#include "vb/error.h"
+#include "platform/report/render.h"
+#include "platform/vb/error.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // The report control: loads forms, keeps the page settings (paper, orientation,
 // zoom) and puts pages out to a printer job, a PDF file or a preview page.
 
-#include "report/form.h"
+#include "platform/report/form.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "report/form.h"
+#include "platform/report/form.h"
 
-#include "vb/error.h"
+#include "platform/vb/error.h"
 
 #include <QFile>
 #include <QJsonArray>

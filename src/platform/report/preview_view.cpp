@@ -1,6 +1,6 @@
-#include "report/preview_view.h"
+#include "platform/report/preview_view.h"
 
-#include "vb/error.h"
+#include "platform/vb/error.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>

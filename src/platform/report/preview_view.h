@@ -2,7 +2,7 @@
 // The preview surface: keeps the pages of a preview document as pictures, shows one
 // (or two side by side) at a zoom or zoom mode, and prints a range of them.
 
-#include "report/control.h"
+#include "platform/report/control.h"
 
 #include <QScrollArea>
 

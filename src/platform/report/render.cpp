@@ -1,4 +1,4 @@
-#include "report/render.h"
+#include "platform/report/render.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -209,7 +209,7 @@ void paintPage(QPainter& painter, const Form& form, int zoom)
 
 }  // namespace report
 
-#include "report/control.h"
+#include "platform/report/control.h"
 
 #include <QImage>
 

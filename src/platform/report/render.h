@@ -1,7 +1,7 @@
 #pragma once
 // Draws a form with its items and drawn content on any painter.
 
-#include "report/form.h"
+#include "platform/report/form.h"
 
 class QPainter;
 

@@ -1,4 +1,4 @@
-#include "spreadsheet/kana_reading.h"
+#include "platform/spreadsheet/kana_reading.h"
 
 #include <QByteArray>
 #include <QFileInfo>

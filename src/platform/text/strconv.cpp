@@ -1,6 +1,6 @@
-#include "text/strconv.h"
+#include "platform/text/strconv.h"
 
-#include "vb/error.h"
+#include "platform/vb/error.h"
 
 #include <array>
 

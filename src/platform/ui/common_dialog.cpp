@@ -1,7 +1,7 @@
-#include "ui/common_dialog.h"
+#include "platform/ui/common_dialog.h"
 
-#include "ui/file_dialog.h"
-#include "vb/error.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/vb/error.h"
 
 namespace ui {
 

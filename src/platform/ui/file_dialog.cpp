@@ -1,6 +1,6 @@
-#include "ui/file_dialog.h"
+#include "platform/ui/file_dialog.h"
 
-#include "ui/message.h"
+#include "platform/ui/message.h"
 
 #include <QApplication>
 #include <QFileDialog>

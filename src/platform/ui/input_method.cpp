@@ -1,4 +1,4 @@
-#include "ui/input_method.h"
+#include "platform/ui/input_method.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>

@@ -1,7 +1,7 @@
-#include "ui/message.h"
+#include "platform/ui/message.h"
 
-#include "ui/file_dialog.h"
-#include "ui/input_method.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/input_method.h"
 
 #include <QApplication>
 #include <QCoreApplication>

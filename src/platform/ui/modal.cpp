@@ -1,6 +1,6 @@
-#include "ui/modal.h"
+#include "platform/ui/modal.h"
 
-#include "ui/message.h"
+#include "platform/ui/message.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "vb/conversion.h"
+#include "platform/vb/conversion.h"
 
-#include "vb/error.h"
+#include "platform/vb/error.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -4,7 +4,7 @@
 // rounding to whole numbers, and the Format patterns of file names, list texts and
 // printed numbers.
 
-#include "vb/variant.h"
+#include "platform/vb/variant.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,4 +1,4 @@
-#include "vb/variant.h"
+#include "platform/vb/variant.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 // LHA archives written by our encoder, checked by lhasa and by libarchive's bsdtar,
 // and LHA archives from elsewhere read back.
 
-#include "archive/archive.h"
-#include "archive/lh5.h"
-#include "text/cp932.h"
+#include "platform/archive/archive.h"
+#include "platform/archive/lh5.h"
+#include "platform/text/cp932.h"
 #include "archive_tools.h"
 
 #include "test_support.h"
@@ -42,7 +42,7 @@ std::vector<Sample> samples()
     };
 }
 
-class LhaTest : public testsupport::AppTest {
+class LhaTest : public testsupport::PlatformTest {
 protected:
     // Writes the samples to disk and packs them; returns the archive path.
     QString pack(const std::vector<Sample>& list)

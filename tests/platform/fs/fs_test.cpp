@@ -1,9 +1,9 @@
 #include "test_support.h"
 
-#include "fs/files.h"
-#include "fs/path.h"
-#include "fs/shell.h"
-#include "fs/wildcard.h"
+#include "platform/fs/files.h"
+#include "platform/fs/path.h"
+#include "platform/fs/shell.h"
+#include "platform/fs/wildcard.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // The grid control on its own: what the user does (moving, Enter, typing, clicking)
 // and the events windows see; bulk settings; block actions.
 
-#include "grid/spread_grid.h"
+#include "platform/grid/spread_grid.h"
 #include "test_support.h"
 
 #include <QApplication>

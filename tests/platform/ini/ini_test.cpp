@@ -1,7 +1,7 @@
 #include "test_support.h"
 
-#include "ini/ini.h"
-#include "text/cp932.h"
+#include "platform/ini/ini.h"
+#include "platform/text/cp932.h"
 
 #include <QDateTime>
 #include <QDir>

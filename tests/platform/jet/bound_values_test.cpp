@@ -1,12 +1,12 @@
 #include "test_support.h"
 
-#include "jet/jet.h"
+#include "platform/jet/jet.h"
 
 namespace {
 
 using namespace jet;
 
-class BoundValues : public testsupport::AppTest {
+class BoundValues : public testsupport::PlatformTest {
 protected:
     DatabasePtr makeFile()
     {

@@ -1,7 +1,7 @@
 #pragma once
 // Small databases for the tests of the database layer.
 
-#include "jet/jet.h"
+#include "platform/jet/jet.h"
 
 #include <QCoreApplication>
 #include <QProcess>

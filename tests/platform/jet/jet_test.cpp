@@ -1,6 +1,6 @@
 #include "test_support.h"
 
-#include "jet/jet.h"
+#include "platform/jet/jet.h"
 #include "jet_fixture.h"
 
 #include <QCoreApplication>
@@ -14,7 +14,7 @@ using jettest::rowsOf;
 
 namespace {
 
-class Jet : public testsupport::AppTest {};
+class Jet : public testsupport::PlatformTest {};
 
 long errorOf(const std::function<void()>& f)
 {

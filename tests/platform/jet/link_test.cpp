@@ -2,7 +2,7 @@
 
 #include "test_support.h"
 
-#include "jet/jet.h"
+#include "platform/jet/jet.h"
 #include "jet_fixture.h"
 
 #include <QDir>
@@ -12,7 +12,7 @@ using jettest::rowsOf;
 
 namespace {
 
-class JetLink : public testsupport::AppTest {};
+class JetLink : public testsupport::PlatformTest {};
 
 long errorOf(const std::function<void()>& f)
 {

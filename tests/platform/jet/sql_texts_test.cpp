@@ -3,7 +3,7 @@
 
 #include "test_support.h"
 
-#include "jet/jet.h"
+#include "platform/jet/jet.h"
 #include "jet_fixture.h"
 
 using namespace jet;
@@ -11,11 +11,11 @@ using jettest::rowsOf;
 
 namespace {
 
-class JetSql : public testsupport::AppTest {
+class JetSql : public testsupport::PlatformTest {
 protected:
     void SetUp() override
     {
-        testsupport::AppTest::SetUp();
+        testsupport::PlatformTest::SetUp();
         db = jettest::makeSiteFile(path("kl_201_h.MDB"));
         // Case values (T) and case records (A) of the look-up queries.
         db->CreateTable({"値表",
@@ -44,7 +44,7 @@ protected:
     void TearDown() override
     {
         db.reset();
-        testsupport::AppTest::TearDown();
+        testsupport::PlatformTest::TearDown();
     }
     DatabasePtr db;
 };

@@ -1,4 +1,4 @@
-#include "net/http_get.h"
+#include "platform/net/http_get.h"
 
 #include "local_servers.h"
 

@@ -1,11 +1,11 @@
 #include "pdf_text.h"
 #include "test_support.h"
 
-#include "report/control.h"
-#include "report/form.h"
-#include "report/preview_view.h"
-#include "report/render.h"
-#include "vb/error.h"
+#include "platform/report/control.h"
+#include "platform/report/form.h"
+#include "platform/report/preview_view.h"
+#include "platform/report/render.h"
+#include "platform/vb/error.h"
 
 #include <QImage>
 #include <QPainter>
@@ -157,7 +157,7 @@ TEST(ReportRender, LinesAndBoxes)
     EXPECT_TRUE(form->drawnBoxes().empty());
 }
 
-class ReportPdf : public testsupport::AppTest {};
+class ReportPdf : public testsupport::PlatformTest {};
 
 // Texts land where the form puts them: left edges, right edges, centres, offsets,
 // the character width and the wrapped lines, read back from the PDF.

@@ -1,6 +1,6 @@
 #include "test_support.h"
 
-#include "spreadsheet/kana_reading.h"
+#include "platform/spreadsheet/kana_reading.h"
 
 namespace {
 

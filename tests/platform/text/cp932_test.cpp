@@ -1,6 +1,6 @@
 #include "test_support.h"
 
-#include "text/cp932.h"
+#include "platform/text/cp932.h"
 
 #include <QProcess>
 

@@ -1,7 +1,7 @@
 #include "test_support.h"
 
-#include "text/strconv.h"
-#include "vb/error.h"
+#include "platform/text/strconv.h"
+#include "platform/vb/error.h"
 
 #include <QSet>
 

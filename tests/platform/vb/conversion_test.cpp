@@ -1,8 +1,8 @@
 #include "test_support.h"
 
-#include "text/strconv.h"
-#include "vb/conversion.h"
-#include "vb/error.h"
+#include "platform/text/strconv.h"
+#include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
 
 #include <QDate>
 

@@ -1,0 +1,22 @@
+#include "test_support.h"
+
+#include "common/app_folder.h"
+#include "common/runtime_state.h"
+
+namespace testsupport {
+
+void AppTest::SetUp()
+{
+    PlatformTest::SetUp();
+    if (HasFatalFailure()) return;
+    app::SetFolder(appFolder());
+    kelst::ResetState();
+}
+
+void AppTest::TearDown()
+{
+    app::SetFolder(QString());
+    PlatformTest::TearDown();
+}
+
+}  // namespace testsupport
