@@ -8,6 +8,7 @@
 #include "data/schema_version.h"
 #include "data/database_creators.h"
 #include "data/upgrade_routing.h"
+#include "data/jet_conversion.h"
 #include "platform/fs/path.h"
 #include "platform/ui/message.h"
 
@@ -21,36 +22,9 @@
 
 namespace kelst {
 
-namespace {
+namespace upgrade {
 
-using upgrade::Kind;
-
-std::function<void(const char*)>& StepHook()
-{
-    static std::function<void(const char*)> hook;
-    return hook;
-}
-
-void Step(const char* name)
-{
-    if (StepHook()) StepHook()(name);
-}
-
-// Opens a file of the rebuild; a failure shows the fatal-error box.
-bool OpenForRebuild(jet::DatabasePtr& slot, const QString& path)
-{
-    try {
-        Step("open");
-        slot = jet::OpenDatabase(path, true, false);
-        return true;
-    } catch (const vb::Error& e) {
-        ZkGlobal::ShowFatalError(e.number(), e.description());
-        return false;
-    }
-}
-
-// Calls the creator of the routed kind for path; false when the kind is unknown.
-bool CallCreator(const upgrade::Route& route, std::int32_t selector, const QString& path, const QString& name,
+bool CreateOfKind(const Route& route, std::int32_t selector, const QString& path, const QString& name,
                   jet::DatabasePtr& slot)
 {
     switch (route.kind) {
@@ -81,6 +55,42 @@ bool CallCreator(const upgrade::Route& route, std::int32_t selector, const QStri
     case Kind::Unknown: break;
     }
     return false;
+}
+
+}  // namespace upgrade
+
+namespace {
+
+using upgrade::Kind;
+
+std::function<void(const char*)>& StepHook()
+{
+    static std::function<void(const char*)> hook;
+    return hook;
+}
+
+void Step(const char* name)
+{
+    if (StepHook()) StepHook()(name);
+}
+
+// Opens a file of the rebuild; a failure shows the fatal-error box.
+bool OpenForRebuild(jet::DatabasePtr& slot, const QString& path)
+{
+    try {
+        Step("open");
+        slot = jet::OpenDatabase(path, true, false);
+        return true;
+    } catch (const vb::Error& e) {
+        ZkGlobal::ShowFatalError(e.number(), e.description());
+        return false;
+    }
+}
+
+bool CallCreator(const upgrade::Route& route, std::int32_t selector, const QString& path, const QString& name,
+                 jet::DatabasePtr& slot)
+{
+    return upgrade::CreateOfKind(route, selector, path, name, slot);
 }
 
 // Writes the stamp the creator of the kind writes after making a file.
@@ -410,7 +420,33 @@ void UpgradeFileFolderDatabases(UpgradeProgressWindow* progressWindow, std::int3
 {
     const QString folder = fs::resolve(DatabaseVersionFolder(dataFileNumber));
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    // Files of the earlier edition: one question for the whole data file; those not
+    // converted are left as they are.
+    QStringList foreign;
+    for (const QString& name : names)
+        if (upgrade::RequiredDateInDataFile(name) && jet::HasForeignSignature(fs::join(folder, name))) foreign << name;
+    QStringList skipped;
+    if (!foreign.isEmpty()) {
+        const QString question = QStringLiteral("このデータには以前の版のデータベースが %1 個あります。\r\n"
+                                                "新しい形式に変換しますか？\r\n\r\n"
+                                                "（元のファイルは名前の後に .old を付けて残ります。）")
+                                     .arg(foreign.size());
+        if (ui::MsgBox(question, ui::vbQuestion | ui::vbYesNo) == ui::vbYes) {
+            QStringList failures;
+            for (const QString& name : foreign) {
+                const jetconv::Outcome done = jetconv::ConvertInPlace(fs::join(folder, name));
+                if (!done.ok) {
+                    failures << done.report;
+                    skipped << name;
+                }
+            }
+            if (!failures.isEmpty()) ui::MsgBox(failures.join(QStringLiteral("\r\n\r\n")), ui::vbExclamation | ui::vbOKOnly);
+        } else {
+            skipped = foreign;
+        }
+    }
     for (const QString& name : names) {
+        if (skipped.contains(name)) continue;
         const std::optional<QString> date = upgrade::RequiredDateInDataFile(name);
         if (date) UpgradeDatabaseFile(progressWindow, dataFileNumber, name, *date, QString());
     }
