@@ -61,7 +61,8 @@ bool OfferConversion(const QString& path)
 {
     const QString file = fs::resolve(path);
     const QString name = QFileInfo(file).fileName();
-    const QString question = QStringLiteral("%1 は以前の版のデータベースです。\r\n"
+    const QString question = fs::toNative(file) +
+                             QStringLiteral("\r\nは以前の版（旧形式）のデータベースです。\r\n"
                                             "新しい形式に変換してから開きますか？\r\n\r\n"
                                             "（元のファイルは %1.old として残ります。）")
                                  .arg(name);
@@ -69,7 +70,8 @@ bool OfferConversion(const QString& path)
         return false;
     const kelst::jetconv::Outcome done = kelst::jetconv::ConvertInPlace(file);
     if (!done.ok) {
-        ui::MsgBox(done.report, ui::vbExclamation | ui::vbOKOnly);
+        ui::MsgBox(fs::toNative(file) + QStringLiteral("\r\nは旧形式のデータベースです。\r\n") + done.report,
+                   ui::vbExclamation | ui::vbOKOnly);
         return false;
     }
     return true;
