@@ -32,6 +32,11 @@ struct RuntimeState {
 
     QString PdfOutputPath;
 
+    // 1 while a window that replaces site records in bulk is open (the backup and
+    // restore window of a data file); the site-record load and save then take
+    // nothing from the site-record window's fields.
+    int SiteBatchImportActive = 0;
+
     // The main menu's last button (its tab on the next opening) and what the title
     // check found: era code + year, era name + year, the appraiser's code.
     std::int16_t LastMenuIndex = 0;
