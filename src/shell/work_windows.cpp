@@ -6,6 +6,10 @@
 #include "masters/kl_mst1.h"
 #include "shell/kl_01.h"
 #include "shell/kl_file.h"
+#include "maintenance/KAN_BAKREST.h"
+#include "maintenance/KAN_COPY.h"
+#include "maintenance/KL_DEL.h"
+#include "maintenance/frmDlgFileRemake.h"
 
 #include "platform/vb/conversion.h"
 
@@ -76,6 +80,24 @@ void InstallShellWindows()
             if (kl_file* list = kl_file::Loaded()) HostWindow(list);
         };
         window->Disp();
+    });
+    // Data-file maintenance: modal windows over the list or the main menu.
+    RegisterWorkWindow(QStringLiteral("KAN_BAKREST"), [](const std::vector<vb::Variant>& args) {
+        KAN_BAKREST window(kl_file::Loaded());
+        window.Disp(args.size() > 0 ? vb::CStr(args[0]) : QString(), args.size() > 1 ? vb::CStr(args[1]) : QString());
+    });
+    RegisterWorkWindow(QStringLiteral("KAN_COPY"), [](const std::vector<vb::Variant>& args) {
+        KAN_COPY window(kl_file::Loaded());
+        window.Disp(args.size() > 0 ? vb::CStr(args[0]) : QString(), args.size() > 1 ? vb::CLng(args[1]) : 0,
+                    args.size() > 2 ? vb::CLng(args[2]) : 0);
+    });
+    RegisterWorkWindow(QStringLiteral("frmDlgFileRemake"), [](const std::vector<vb::Variant>&) {
+        frmDlgFileRemake window(kl_file::Loaded());
+        window.Disp();
+    });
+    RegisterWorkWindow(QStringLiteral("KL_DEL"), [](const std::vector<vb::Variant>& args) {
+        KL_DEL window;
+        window.Disp(args.empty() ? std::int16_t(-1) : vb::CInt(args[0]));
     });
     MDI::SetFileListOpener([](MDI&, int dataFileNumber) { kl_file::ShowList(dataFileNumber); });
 }
