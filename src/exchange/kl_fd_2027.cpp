@@ -77,7 +77,7 @@ kl_fd_2027::kl_fd_2027(QWidget* parent) : QWidget(parent)
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
     vaSpread1->SetMaxCols(5);
     vaSpread1->SetMaxRows(0);
-    static const char16_t* heads[5] = {u"", u"ｺｰﾄﾞ", u"市区町村", u"ｺｰﾄﾞ", u"分科会・ﾌﾟﾛｯｸ名"};
+    static const char16_t* heads[5] = {u" ", u"ｺｰﾄﾞ", u"市区町村", u"ｺｰﾄﾞ", u"分科会・ﾌﾟﾛｯｸ名"};
     static const double widths[5] = {3, 6, 16, 6, 20};
     for (int c = 1; c <= 5; ++c) {
         vaSpread1->SetText(c, 0, vb::Variant(QString::fromUtf16(heads[c - 1])));
@@ -350,7 +350,7 @@ exchange::Choices kl_fd_2027::Choices() const
         vaSpread1->GetText(3, r, name);
         c.municipalities.push_back({vb::Val(textOf(number)), textOf(name), textOf(tick) == QStringLiteral("1")});
     }
-    for (int i = 0; i < exchange::kKindCount; ++i) c.kinds[static_cast<std::size_t>(i)] = Check1[i]->isEnabled() && Check1[i]->isChecked();
+    for (int i = 0; i < exchange::kKindCount; ++i) c.kinds[static_cast<std::size_t>(i)] = Check1[i]->isChecked();
     c.ownDataOnly = Option1[1]->isChecked();
     c.prefectureCode = ImNumber1[0]->value();
     c.appraiserNumber = ImNumber1[1]->value();
@@ -364,10 +364,10 @@ template <class Run>
 void kl_fd_2027::StartRun(Run run)
 {
     if (running_) return;
+    const exchange::Choices c = Choices();
     running_ = true;
     List1->hide();
     EnableCommands();
-    const exchange::Choices c = Choices();
     run(c);
     running_ = false;
     EnableCommands();
@@ -429,11 +429,7 @@ void kl_fd_2027::CSCmdBtn1_Click(int index)
         for (QCheckBox* box : Check1)
             if (box->isEnabled()) box->setChecked(index == 4);
         return;
-    case 6: {
-        const QString chosen = ZkGlobal::BrowseFolderFrom(this, QString(), FD_Path->text(), 0);
-        if (!chosen.isEmpty()) FD_Path->setText(chosen);
-        return;
-    }
+    case 6: BrowseForPlace(); return;
     default: return;
     }
 }
@@ -453,17 +449,11 @@ void kl_fd_2027::Opt_Click(int index)
 
 void kl_fd_2027::PaintOptionColours()
 {
-    for (QRadioButton* o : Option1) {
-        QPalette p = o->palette();
-        if (o->isChecked()) {
-            p.setColor(QPalette::Window, QColor(192, 0, 0));
-            p.setColor(QPalette::WindowText, Qt::white);
-        } else {
-            p.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
-            p.setColor(QPalette::WindowText, Qt::black);
-        }
-        o->setPalette(p);
-    }
+    // The chosen one white on red, the other black on the button face.
+    const QString face = QApplication::palette().color(QPalette::Button).name();
+    for (QRadioButton* o : Option1)
+        o->setStyleSheet(o->isChecked() ? QStringLiteral("QRadioButton { background: #C00000; color: white; }")
+                                        : QStringLiteral("QRadioButton { background: %1; color: black; }").arg(face));
 }
 
 void kl_fd_2027::EnableCommands()
@@ -590,7 +580,12 @@ void kl_fd_2027::Untick(int row)
     vaSpread1->SetValue(vb::Variant(QStringLiteral("0")));
 }
 
-void kl_fd_2027::BrowseForPlace() { CSCmdBtn1_Click(6); }
+void kl_fd_2027::BrowseForPlace()
+{
+    // The folder choice of "参照", also while a run holds the buttons.
+    const QString chosen = ZkGlobal::BrowseFolderFrom(this, QString(), FD_Path->text(), 0);
+    if (!chosen.isEmpty()) FD_Path->setText(chosen);
+}
 
 // ---- events ----
 
