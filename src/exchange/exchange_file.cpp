@@ -2,6 +2,8 @@
 
 #include "platform/vb/variant.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace exchange {
@@ -262,6 +264,22 @@ QString PrepareText(const QString& s, QChar separator, bool* altered)
 QString NumberText(double v)
 {
     if (v == 0.0 || std::isnan(v)) return QStringLiteral("0");
+    // Whole numbers and numbers whose shortest exact form has at most 15
+    // significant digits already are their 15-digit form; only the others need the
+    // slower rounding to 15 digits.
+    if (std::fabs(v) < 1e15 && v == std::trunc(v)) return QString::number(static_cast<qlonglong>(v));
+    const QString shortest = QString::number(v, 'g', QLocale::FloatingPointShortest);
+    if (!shortest.contains(u'e')) {
+        int digits = 0;
+        bool leading = true;
+        for (const QChar c : shortest) {
+            if (!c.isDigit()) continue;
+            if (leading && c == u'0') continue;
+            leading = false;
+            ++digits;
+        }
+        if (digits <= 15) return shortest;
+    }
     return vb::Variant(v).toText();
 }
 

@@ -14,6 +14,9 @@
 #include "platform/vb/conversion.h"
 
 #include <QApplication>
+#include <QSet>
+
+#include <functional>
 
 #include <vector>
 
@@ -90,44 +93,47 @@ SiteExportResult WriteSiteRecordFile(const QString& databasePath, const QString&
         result.outcome = Outcome::Failed;  // the fatal-error box has told why
         return result;
     }
-    jet::RecordsetPtr main = db->OpenRecordset(kMain, jet::dbOpenTable);
-    main->SetIndex(kIdx1);
-    jet::RecordsetPtr sub = db->OpenRecordset(kSub, jet::dbOpenTable);
-    sub->SetIndex(kIdx1);
-
+    // Each site with the sub-table row of the same key, in the order of IDX1; a site
+    // without a sub-table row travels with empty texts.
     const auto& layout = SiteLayout();
+    QStringList subTexts;
+    for (const SitePosition& p : layout)
+        if (p.table == SiteTable::Sub) subTexts << QStringLiteral("s.") + QString::fromUtf16(p.field);
+    QStringList on, order;
+    for (int k : kSiteKeyPositions) {
+        const QString f = QString::fromUtf16(layout[static_cast<std::size_t>(k - 1)].field);
+        on << QStringLiteral("m.%1 = s.%1").arg(f);
+        order << QStringLiteral("m.") + f;
+    }
+    jet::RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT m.*, %1 FROM 主テーブル AS m LEFT JOIN サブテーブル AS s ON (%2) ORDER BY %3")
+                                                 .arg(subTexts.join(u','), on.join(QStringLiteral(" AND ")), order.join(u',')),
+                                             jet::dbOpenSnapshot);
     std::array<int, kSiteWidth> column{};
     for (const SitePosition& p : layout) {
-        const int i = p.position - 1;
-        if (p.table == SiteTable::Sub) column[i] = fieldOf(*sub, QString::fromUtf16(p.field));
-        else if (p.table == SiteTable::KeyCopy) column[i] = column[p.position - 140];
-        else column[i] = fieldOf(*main, QString::fromUtf16(p.field));
+        const auto i = static_cast<std::size_t>(p.position - 1);
+        column[i] = p.table == SiteTable::KeyCopy ? column[static_cast<std::size_t>(p.position - 140)]
+                                                  : fieldOf(*rs, QString::fromUtf16(p.field));
     }
-    std::array<int, 5> mainKey{};
-    for (std::size_t k = 0; k < kSiteKeyPositions.size(); ++k) mainKey[k] = column[kSiteKeyPositions[k] - 1];
-    const int appraiserNumber = column[12];
-    const int appraiserName = column[13];
+    const auto appraiserNumber = static_cast<std::size_t>(column[12]);
+    const auto appraiserName = static_cast<std::size_t>(column[13]);
 
     // The header counts exactly the lines that follow.
-    const long rows = main->RecordCount();
-    long count = rows;
-    if (choices.ownDataOnly) {
-        count = 0;
-        for (main->MoveFirst(); !main->IsEOF(); main->MoveNext()) {
-            const auto& v = main->Values();
-            if (isOwnSite(v[static_cast<std::size_t>(appraiserNumber)], v[static_cast<std::size_t>(appraiserName)], choices))
-                ++count;
-        }
-        if (count == 0) {
-            db->Close();
-            warn(municipalityName + QStringLiteral(" の標準宅地調書で") + TrimTrailingBlanks(choices.appraiserName) +
-                 QStringLiteral(" 鑑定士のデータは有りませんでした。"));
-            result.outcome = Outcome::NotWritten;
-            return result;
-        }
+    long rows = 0;
+    long count = 0;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        ++rows;
+        const auto& v = rs->Values();
+        if (!choices.ownDataOnly || isOwnSite(v[appraiserNumber], v[appraiserName], choices)) ++count;
     }
-    if (count > 32767)
-        throw vb::Error(6, QStringLiteral("1 つのファイルに書き出せる標準宅地は 32,767 件までです。"));
+    if (choices.ownDataOnly && count == 0) {
+        rs.reset();
+        db->Close();
+        warn(municipalityName + QStringLiteral(" の標準宅地調書で") + TrimTrailingBlanks(choices.appraiserName) +
+             QStringLiteral(" 鑑定士のデータは有りませんでした。"));
+        result.outcome = Outcome::NotWritten;
+        return result;
+    }
+    if (count > 32767) throw vb::Error(6, QStringLiteral("1 つのファイルに書き出せる標準宅地は 32,767 件までです。"));
 
     ClsTextFile file;
     if (!file.WriteOpenText(textPath, true)) {
@@ -136,45 +142,41 @@ SiteExportResult WriteSiteRecordFile(const QString& databasePath, const QString&
         return result;
     }
     const QChar separator = u'|';
-    file.FilePrintNonObj(vb::Variant(u'"' + kCurrentTag + QStringLiteral("\"|") + QString::number(count)), true);
+    const QString crlf = QStringLiteral("\r\n");
+    // Lines are handed to the file in blocks: one conversion to code page 932 for
+    // many lines.
+    QString block = u'"' + kCurrentTag + QStringLiteral("\"|") + QString::number(count) + crlf;
+    // Each block ends a line, which hands it to the system at once: a full disk is
+    // reported here, not lost when the file closes.
+    auto flush = [&] {
+        if (block.isEmpty()) return;
+        block.chop(crlf.size());
+        file.FilePrintNonObj(vb::Variant(block), true);
+        block.clear();
+    };
 
     view.SetMeterRange(static_cast<int>(rows));
-    std::vector<vb::Variant> key(5);
-    QString line;
-    for (main->MoveFirst(); !main->IsEOF(); main->MoveNext()) {
-        const std::vector<vb::Variant>& values = main->Values();
-        if (choices.ownDataOnly && !isOwnSite(values[static_cast<std::size_t>(appraiserNumber)],
-                                              values[static_cast<std::size_t>(appraiserName)], choices))
-            continue;
-        // The sub-table row of the same site, found by its key; a site without one
-        // travels with empty texts.
-        for (std::size_t k = 0; k < 5; ++k) key[k] = values[static_cast<std::size_t>(mainKey[k])];
-        sub->Seek(QStringLiteral("="), key);
-        const bool hasSub = !sub->NoMatch();
-        static const std::vector<vb::Variant> none;
-        const std::vector<vb::Variant>& subValues = hasSub ? sub->Values() : none;
-
+    for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
+        const std::vector<vb::Variant>& values = rs->Values();
+        if (choices.ownDataOnly && !isOwnSite(values[appraiserNumber], values[appraiserName], choices)) continue;
         bool altered = false;
-        line.clear();
         for (const SitePosition& p : layout) {
-            if (p.position > 1) line += separator;
-            const int i = column[static_cast<std::size_t>(p.position - 1)];
-            const vb::Variant& v = p.table == SiteTable::Sub
-                                       ? (hasSub ? subValues[static_cast<std::size_t>(i)] : vb::Null)
-                                       : values[static_cast<std::size_t>(i)];
+            if (p.position > 1) block += separator;
+            const vb::Variant& v = values[static_cast<std::size_t>(column[static_cast<std::size_t>(p.position - 1)])];
             if (p.kind != ValueKind::Text) {
-                line += NumberText(numberOf(v));
+                block += NumberText(numberOf(v));
                 continue;
             }
             QString t = textOf(v);
             if (p.lineBreaksRemoved) t.remove(QStringLiteral("\r\n"));
             bool changed = false;
-            line += u'"';
-            line += PrepareText(t, separator, &changed);
-            line += u'"';
+            block += u'"';
+            block += PrepareText(t, separator, &changed);
+            block += u'"';
             altered = altered || changed;
         }
-        file.FilePrintNonObj(vb::Variant(line), true);
+        block += crlf;
+        if (block.size() >= 32768) flush();
         ++result.written;
         if (altered)
             result.alteredSites << siteLabel(textOf(values[static_cast<std::size_t>(column[3])]),
@@ -182,10 +184,10 @@ SiteExportResult WriteSiteRecordFile(const QString& databasePath, const QString&
                                              NumberText(numberOf(values[static_cast<std::size_t>(column[5])])));
         view.SetMeterPosition(result.written);
     }
+    flush();
     view.SetMeterPosition(0);
     file.CloseText();
-    main.reset();
-    sub.reset();
+    rs.reset();
     db->Close();
     return result;
 }
@@ -264,37 +266,86 @@ void cancelEdit(jet::Recordset& rs)
     if (rs.EditMode() != jet::dbEditNone) rs.CancelUpdate();
 }
 
+// A key as text, to remember which sites a table holds.
+QString keyText(const std::vector<vb::Variant>& key)
+{
+    QString t;
+    for (const vb::Variant& v : key) {
+        t += v.isString() ? v.stringRef() : NumberText(numberOf(v));
+        t += QChar(0x1F);
+    }
+    return t;
+}
+
+// Writes one row: a site the table cannot hold yet is added at once; otherwise it
+// is sought by its key and edited or added. A site that was there after all (its
+// key equal by the database's comparison only) is sought then.
+void storeRow(jet::Recordset& rs, const std::vector<vb::Variant>& key, bool mayExist, const std::function<void()>& setFields)
+{
+    if (!mayExist) {
+        rs.AddNew();
+        setFields();
+        try {
+            rs.Update();
+            return;
+        } catch (const vb::Error& e) {
+            if (e.number() != jet::err::DuplicateKey) throw;
+            cancelEdit(rs);
+        }
+    }
+    rs.Seek(QStringLiteral("="), key);
+    if (rs.NoMatch()) rs.AddNew();
+    else rs.Edit();
+    setFields();
+    rs.Update();
+}
+
+// The keys of the sites a table holds.
+QSet<QString> storedKeys(jet::Database& db, const QString& table)
+{
+    QSet<QString> keys;
+    QStringList fields;
+    for (int k : kSiteKeyPositions) fields << QString::fromUtf16(SiteLayout()[static_cast<std::size_t>(k - 1)].field);
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT %1 FROM %2").arg(fields.join(u','), table), jet::dbOpenSnapshot);
+    std::vector<vb::Variant> key(5);
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        const auto& v = rs->Values();
+        for (std::size_t k = 0; k < 5; ++k) key[k] = v[k];
+        keys.insert(keyText(key));
+    }
+    return keys;
+}
+
 // Stores one record: the 主テーブル row, then the サブテーブル row, both found and
 // keyed by positions 1, 2, 4, 5 and 6.
 void storeRecord(jet::Recordset& main, jet::Recordset& sub, const ImportColumns& c, const std::vector<QString>& vals,
-                 int width, const std::vector<vb::Variant>& key, long pass, View& view)
+                 int width, const std::vector<vb::Variant>& key, QSet<QString>& mainKeys, QSet<QString>& subKeys,
+                 long pass, View& view)
 {
     const auto& layout = SiteLayout();
-    main.Seek(QStringLiteral("="), key);
-    if (main.NoMatch()) main.AddNew();
-    else main.Edit();
-    for (int i = 0; i < 6; ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        main.SetValue(c.main[at], fieldValue(vals[at], layout[at]));
-    }
-    view.SetStatus(QStringLiteral("ただ今、%1 「 ").arg(pass) + vals[3] + vals[4] + u'-' + vals[5] +
-                   QStringLiteral(" 」標準宅地調書読込み中・・・"));
-    for (int i = 6; i < width; ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        if (c.main[at] < 0) continue;
-        main.SetValue(c.main[at], fieldValue(vals[at], layout[at]));
-    }
-    main.Update();
-
-    sub.Seek(QStringLiteral("="), key);
-    if (sub.NoMatch()) sub.AddNew();
-    else sub.Edit();
-    for (std::size_t k = 0; k < 5; ++k) sub.SetValue(c.subKey[k], key[k]);
-    for (int i = 0; i < width; ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        if (c.sub[at] >= 0) sub.SetValue(c.sub[at], vb::Variant(vals[at]));
-    }
-    sub.Update();
+    const QString k = keyText(key);
+    storeRow(main, key, mainKeys.contains(k), [&] {
+        for (int i = 0; i < 6; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            main.SetValue(c.main[at], fieldValue(vals[at], layout[at]));
+        }
+        view.SetStatus(QStringLiteral("ただ今、%1 「 ").arg(pass) + vals[3] + vals[4] + u'-' + vals[5] +
+                       QStringLiteral(" 」標準宅地調書読込み中・・・"));
+        for (int i = 6; i < width; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            if (c.main[at] < 0) continue;
+            main.SetValue(c.main[at], fieldValue(vals[at], layout[at]));
+        }
+    });
+    mainKeys.insert(k);
+    storeRow(sub, key, subKeys.contains(k), [&] {
+        for (std::size_t n = 0; n < 5; ++n) sub.SetValue(c.subKey[n], key[n]);
+        for (int i = 0; i < width; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            if (c.sub[at] >= 0) sub.SetValue(c.sub[at], vb::Variant(vals[at]));
+        }
+    });
+    subKeys.insert(k);
 }
 
 }  // namespace
@@ -344,6 +395,8 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
     view.SetMeterRange(std::max<std::int32_t>(header.count, 0));
     std::vector<QString> vals(static_cast<std::size_t>(header.width));
     std::vector<vb::Variant> key(5);
+    QSet<QString> mainKeys = storedKeys(*db, kMain);
+    QSet<QString> subKeys = storedKeys(*db, kSub);
     db->BeginTrans();
     for (std::int32_t pass = 1; pass <= header.count; ++pass) {
         const std::int16_t read = file.FileReadExNonObj(false, separator);
@@ -381,7 +434,7 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
                     const auto at = static_cast<std::size_t>(kSiteKeyPositions[k] - 1);
                     key[k] = fieldValue(vals[at], SiteLayout()[at]);
                 }
-                storeRecord(*main, *sub, columns, vals, header.width, key, pass, view);
+                storeRecord(*main, *sub, columns, vals, header.width, key, mainKeys, subKeys, pass, view);
                 ++result.stored;
                 break;
             } catch (const vb::Error& e) {

@@ -104,10 +104,11 @@ bool openReader(Reader& r, const QString& path, const QString& password, QString
 {
     // An LHA archive that stores a zip member holds the zip's directory near its
     // end, where the zip reader looks for it: such a file is read as LHA only.
-    if (!startsAsLha(path)) archive_read_support_format_zip(r.a);
+    const bool lhaOnly = startsAsLha(path);
+    if (!lhaOnly) archive_read_support_format_zip(r.a);
     archive_read_support_format_lha(r.a);
     // Names without the UTF-8 flag come from Japanese Windows: code page 932.
-    archive_read_set_options(r.a, "zip:hdrcharset=CP932,lha:hdrcharset=CP932");
+    archive_read_set_options(r.a, lhaOnly ? "lha:hdrcharset=CP932" : "zip:hdrcharset=CP932,lha:hdrcharset=CP932");
     if (!password.isEmpty()) archive_read_add_passphrase(r.a, password.toUtf8().constData());
     if (archive_read_open_filename(r.a, nativeBytes(path).constData(), 1 << 16) != ARCHIVE_OK) {
         reason = reasonOf(r.a);
