@@ -2,6 +2,10 @@
 // when it closes, and a run started from its buttons.
 
 #include "exchange/kl_fd_2027.h"
+#include "shell/kl_main.h"
+#include "shell/work_windows.h"
+
+#include <QApplication>
 #include "exchange_fixture.h"
 #include "platform/grid/spread_grid.h"
 
@@ -184,6 +188,24 @@ TEST_F(KlFd2027Test, ExportFromTheButtonsHoldsTheCommandsAndClearsTheTick)
     w.CSCmdBtn1_Click(0);
     EXPECT_EQ(w.FD_Path->text(), dest);
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("場所を指定してください。"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KlFd2027Test, MainMenuCommandOpensTheWindowByName)
+{
+    kelst::InstallShellWindows();
+    ASSERT_TRUE(kelst::IsWorkWindowAvailable(QStringLiteral("kl_fd_2027")));
+    EXPECT_EQ(kl_main::ButtonWindow(4), QStringLiteral("kl_fd_2027"));
+    ASSERT_TRUE(kelst::OpenWorkWindow(QStringLiteral("kl_fd_2027")));
+    kl_fd_2027* opened = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<kl_fd_2027*>(w)) opened = f;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->vaSpread1->MaxRows(), 2);
+    delete opened;
 }
 
 }  // namespace
