@@ -56,7 +56,7 @@ KAN_COPY::KAN_COPY(QWidget* parent) : QDialog(parent)
         box->setRange(0, 9999);
         box->setSpecialValueText(QStringLiteral(" "));  // 0 shows empty, as "####" does
         box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        box->setMinimumWidth(80);
+        box->setFixedWidth(90);
         box->installEventFilter(this);
         ImNumber1[static_cast<size_t>(i)] = box;
     }
@@ -64,6 +64,7 @@ KAN_COPY::KAN_COPY(QWidget* parent) : QDialog(parent)
     g->addWidget(new QLabel(QStringLiteral("行目のデータを"), this), 0, 1);
     g->addWidget(ImNumber1[1], 1, 0);
     g->addWidget(new QLabel(QStringLiteral("行目に複写します。"), this), 1, 1);
+    g->setColumnStretch(2, 1);
     outer->addLayout(g);
     Label2_2 = new QLabel(QStringLiteral("ただ今、複写中・・・"), this);
     Label2_2->hide();
@@ -75,6 +76,8 @@ KAN_COPY::KAN_COPY(QWidget* parent) : QDialog(parent)
     buttons->addWidget(Command1[0]);
     buttons->addWidget(Command1[1]);
     outer->addLayout(buttons);
+    outer->addStretch(1);
+    adjustSize();
     connect(Command1[0], &QPushButton::clicked, this, [this] { Command1_Click(0); });
     connect(Command1[1], &QPushButton::clicked, this, [this] { Command1_Click(1); });
     MduWnd::RestoreFormPosition(this);

@@ -78,7 +78,7 @@ KL_DEL::KL_DEL(QWidget* parent) : QDialog(parent)
 
     spread_.StartObject(ssHyotaku);
     FillList();
-    resize(760, 420);
+    resize(760, 330);
     ZkGlobal::CenterForm(this);
     MduWnd::RestoreFormPosition(this);
 }
@@ -92,8 +92,9 @@ void KL_DEL::FillList()
     g.SetMaxRows(kRows);
     g.SetHeaderText(1, 0, QStringLiteral("印"));
     g.SetHeaderText(2, 0, QStringLiteral("ファイル種類"));
-    for (int c = 3; c <= kCols; ++c) g.SetHeaderText(c, 0, QString());
-    static const double widths[] = {3, 27, 12.75, 14.61, 12.75, 12.75};
+    for (int c = 3; c <= kCols; ++c) g.SetHeaderText(c, 0, QStringLiteral(" "));
+    // Wide enough for the longest kind and file name, and for the heading buttons.
+    static const double widths[] = {5, 31, 14, 14.61, 12.75, 12.75};
     for (int c = 1; c <= 6; ++c) g.SetColWidth(c, widths[c - 1]);
     for (int r = 1; r <= kRows; ++r) {
         const KindRow& k = kKinds[r - 1];
@@ -123,6 +124,10 @@ void KL_DEL::FillList()
             g.SetBackColor(0x808080);
             g.SetForeColor(0x80FFFF);
             g.SetBlockMode(false);
+            // The button keeps dark text on its own face.
+            g.SetCol(1);
+            g.SetRow(r);
+            g.SetButtonTextColor(0x000000);
         }
     }
 }

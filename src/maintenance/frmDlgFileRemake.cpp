@@ -179,6 +179,8 @@ frmDlgFileRemake::frmDlgFileRemake(QWidget* parent) : QDialog(parent)
     buttons->addWidget(Cmd[0]);
     buttons->addWidget(Cmd[1]);
     outer->addLayout(buttons);
+    outer->addStretch(1);
+    adjustSize();
     for (int i = 0; i < 3; ++i) connect(Cmd[static_cast<size_t>(i)], &QPushButton::clicked, this, [this, i] { Cmd_Click(i); });
     connect(Combo1, &QComboBox::currentIndexChanged, this, [this](int index) { Check1[0]->setChecked(index >= 0); });
     MduWnd::RestoreFormPosition(this);
