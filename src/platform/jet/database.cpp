@@ -40,6 +40,7 @@
 
 #include "platform/jet/jet_internal.h"
 
+#include "platform/fs/files.h"
 #include "platform/fs/path.h"
 
 #include <QDir>
@@ -204,6 +205,28 @@ bool IsOpenHere(const QString& path)
 {
     const QString p = fs::resolve(path);
     return QFileInfo::exists(p) && findOpen(canonicalKey(p)) != nullptr;
+}
+
+bool RemoveDatabaseFile(const QString& path)
+{
+    const QString p = fs::resolve(path);
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        QFile::remove(p + QLatin1String(suffix));
+    return !QFileInfo::exists(p) || QFile::remove(p);
+}
+
+bool RenameDatabaseFile(const QString& from, const QString& to)
+{
+    const QString f = fs::resolve(from);
+    const QString t = fs::resolve(to);
+    if (!QFileInfo::exists(f) || QFileInfo::exists(t) || !fs::rename(f, t))
+        return false;
+    QFile::remove(f + QStringLiteral("-shm"));
+    if (QFileInfo::exists(f + QStringLiteral("-wal"))) {
+        QFile::remove(t + QStringLiteral("-wal"));
+        fs::rename(f + QStringLiteral("-wal"), t + QStringLiteral("-wal"));
+    }
+    return true;
 }
 
 DatabasePtr OpenDatabase(const QString& path, bool exclusive, bool readOnly, const QString& connect)
