@@ -179,8 +179,7 @@ bool moveFile(const QString& from, const QString& to)
     return true;
 }
 
-bool replaceFolder(const QString& target, const std::function<bool(const QString& staging)>& fill,
-                   bool keepSubfolders)
+bool replaceFolder(const QString& target, const std::function<bool(const QString& staging)>& fill, bool keepSubfolders)
 {
     const QString folder = toNative(resolve(target));
     const QString parent = QFileInfo(folder).absolutePath();

@@ -67,8 +67,7 @@ bool moveFile(const QString& from, const QString& to);
 // target's sub-folders move into the new one; one that cannot move stays in the old
 // folder, which is then kept beside the target. False when fill or the swap
 // failed: the target is then as it was, and the staging folder is gone.
-bool replaceFolder(const QString& target, const std::function<bool(const QString& staging)>& fill,
-                   bool keepSubfolders);
+bool replaceFolder(const QString& target, const std::function<bool(const QString& staging)>& fill, bool keepSubfolders);
 
 // Free bytes of the file system that holds the path (the nearest existing folder
 // above it when the path itself does not exist yet); -1 when it cannot be told.
