@@ -7,13 +7,12 @@
 #include "data/schema_version.h"
 #include "data/upgrade.h"
 #include "data/upgrade_routing.h"
+#include "platform/fs/files.h"
 #include "platform/fs/path.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <filesystem>
-#include <system_error>
 
 namespace kelst::jetconv {
 
@@ -129,12 +128,7 @@ QString failureText(const QString& name, const QString& reason)
            (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason);
 }
 
-bool replaceFile(const QString& from, const QString& to)
-{
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), ec);
-    return !ec;
-}
+bool replaceFile(const QString& from, const QString& to) { return fs::rename(from, to); }
 
 }  // namespace
 

@@ -28,6 +28,8 @@ void UpgradeFileFolderDatabases(UpgradeProgressWindow* progressWindow, std::int3
 int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t folderSelector, const QString& fileName,
                         const QString& requiredDate, const QString& folder = QString());
 
+}  // namespace kelst
+
 namespace upgrade {
 
 struct Route;
@@ -43,5 +45,3 @@ bool CreateOfKind(const Route& route, std::int32_t selector, const QString& path
 // in); what it throws counts as a failure of that step.
 void SetStepHook(std::function<void(const char* step)> hook);
 }  // namespace upgrade
-
-}  // namespace kelst

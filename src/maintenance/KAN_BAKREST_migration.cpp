@@ -13,6 +13,7 @@
 #include "data/jet_conversion.h"
 #include "maintenance/maintenance_files.h"
 #include "masters/sentence_masters.h"
+#include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
@@ -28,8 +29,6 @@
 #include <QLineEdit>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -132,9 +131,7 @@ void KAN_BAKREST::ReinstallCodeTable001()
                                QFileDevice::ReadOther);
     QFile::remove(target + QStringLiteral("-wal"));
     QFile::remove(target + QStringLiteral("-shm"));
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(temp.toStdU16String()), std::filesystem::path(target.toStdU16String()), ec);
-    if (ec) QFile::remove(temp);
+    if (!fs::rename(temp, target)) QFile::remove(temp);
 }
 
 void KAN_BAKREST::IKOU_START()

@@ -25,19 +25,12 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
 using namespace kelst::maintenance;
 
-bool renamePath(const QString& from, const QString& to)
-{
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), ec);
-    return !ec;
-}
+bool renamePath(const QString& from, const QString& to) { return fs::rename(from, to); }
 
 QString withoutSeparator(const QString& folder)
 {
