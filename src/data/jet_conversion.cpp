@@ -2,7 +2,6 @@
 
 #include "common/paths.h"
 #include "common/runtime_state.h"
-#include "data/data_detail.h"
 #include "data/database_creators.h"
 #include "data/schema_version.h"
 #include "data/upgrade.h"
@@ -146,9 +145,9 @@ Outcome WriteConverted(const jetread::Database& source, const QString& targetPat
     Outcome outcome;
     const upgrade::Route route = upgrade::RouteFor(fileName, folder);
     // Only the files of a data file carry stamps.
-    const QString stampFolder = selector >= 0 ? DatabaseVersionFolder(selector) : QString();
+    const QString stampFolder = selector >= 0 ? stamps::DatabaseVersionFolder(selector) : QString();
     const std::optional<QString> stampBefore =
-        stampFolder.isEmpty() ? std::nullopt : detail::ReadStamp(stampFolder, fileName);
+        stampFolder.isEmpty() ? std::nullopt : stamps::ReadStamp(stampFolder, fileName);
     const QString path = fs::resolve(targetPath);
     jet::DatabasePtr db;
     try {
@@ -157,7 +156,7 @@ Outcome WriteConverted(const jetread::Database& source, const QString& targetPat
             if (db) db->Close();
             db = jet::OpenDatabase(path, true, false);
         } else {
-            db = jet::CreateDatabase(path, kCreationLocale);
+            db = jet::CreateDatabase(path, schema::kCreationLocale);
             for (const jetread::Table& t : source.tables) db->CreateTable(definitionOf(t));
         }
         db->BeginTrans();
@@ -181,8 +180,8 @@ Outcome WriteConverted(const jetread::Database& source, const QString& targetPat
             }
         }
         db.reset();
-        detail::RemoveDatabaseFile(path);
-        if (!stampFolder.isEmpty()) detail::RestoreStamp(stampFolder, fileName, stampBefore);
+        jet::RemoveDatabaseFile(path);
+        if (!stampFolder.isEmpty()) stamps::RestoreStamp(stampFolder, fileName, stampBefore);
         outcome.ok = false;
         outcome.report = failureText(fileName, QStringLiteral("ｴﾗｰ番号：%1\r\nｴﾗｰ原因：%2").arg(e.number()).arg(e.description()));
     }
@@ -199,7 +198,7 @@ Outcome ConvertFile(const QString& sourcePath, const QString& targetPath, std::i
     if (!read.ok) return Outcome{false, failureText(name, read.report), 0, 0};
 
     const QString building = fs::join(info.path(), QStringLiteral("~conv_") + name);
-    detail::RemoveDatabaseFile(building);
+    jet::RemoveDatabaseFile(building);
     Outcome outcome = WriteConverted(old, building, name, info.path(), selector);
     if (!outcome.ok) return outcome;
     // The new file takes the old one's place in one step.
@@ -208,7 +207,7 @@ Outcome ConvertFile(const QString& sourcePath, const QString& targetPath, std::i
         QFile::remove(target + QStringLiteral("-shm"));
     }
     if (!replaceFile(building, target)) {
-        detail::RemoveDatabaseFile(building);
+        jet::RemoveDatabaseFile(building);
         return Outcome{false, failureText(name, QStringLiteral("ファイルを置き換えられませんでした。")), 0, 0};
     }
     return outcome;
@@ -226,16 +225,16 @@ Outcome ConvertInPlace(const QString& pathArg)
     QString kept = path + QStringLiteral(".old");
     for (int n = 2; QFileInfo::exists(kept); ++n) kept = path + QStringLiteral(".old%1").arg(n);
     const QString building = fs::join(info.path(), QStringLiteral("~conv_") + name);
-    detail::RemoveDatabaseFile(building);
+    jet::RemoveDatabaseFile(building);
     Outcome outcome = WriteConverted(old, building, name, info.path(), SelectorOfFolder(info.path()));
     if (!outcome.ok) return outcome;
     if (!replaceFile(path, kept)) {
-        detail::RemoveDatabaseFile(building);
+        jet::RemoveDatabaseFile(building);
         return Outcome{false, failureText(name, QStringLiteral("元のファイルの名前を変更できませんでした。")), 0, 0};
     }
     if (!replaceFile(building, path)) {
         replaceFile(kept, path);
-        detail::RemoveDatabaseFile(building);
+        jet::RemoveDatabaseFile(building);
         return Outcome{false, failureText(name, QStringLiteral("ファイルを置き換えられませんでした。")), 0, 0};
     }
     return outcome;

@@ -19,13 +19,12 @@
 
 #include <vector>
 
-namespace kelst {
-
 namespace upgrade {
 
 bool CreateOfKind(const Route& route, std::int32_t selector, const QString& path, const QString& name,
                   jet::DatabasePtr& slot)
 {
+    using namespace kelst;
     switch (route.kind) {
     case Kind::FileList: CreateFileListDatabase(QStringLiteral("kl_file"), path, slot); return true;
     case Kind::Header: CreateHeaderDatabase(selector, path, slot); return true;
@@ -57,6 +56,8 @@ bool CreateOfKind(const Route& route, std::int32_t selector, const QString& path
 }
 
 }  // namespace upgrade
+
+namespace kelst {
 
 namespace {
 

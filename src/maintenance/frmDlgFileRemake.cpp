@@ -339,7 +339,7 @@ int frmDlgFileRemake::RebuildFile(int kind, const QString& folder, const QString
     // rebuilt from its own definitions. Either way it keeps its name as found.
     int rebuilt = 0;
     try {
-        if (kelst::upgrade::RouteFor(name, folder).kind != kelst::upgrade::Kind::Unknown)
+        if (upgrade::RouteFor(name, folder).kind != upgrade::Kind::Unknown)
             rebuilt = kelst::UpgradeDatabaseFile(nullptr, SelectorOf(kind, Combo1->currentData().toInt()), name, QString(), folder);
         else
             rebuilt = RebuildAsDefined(folder, name);

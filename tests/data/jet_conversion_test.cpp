@@ -110,7 +110,7 @@ TEST_F(JetConversionTest, Jet3SampleKeepsEveryRowAndItsPrimaryKey)
 // new fields take their defaults, and the file is stamped as current.
 TEST_F(JetConversionTest, SiteRecordFileOfTheEarlierLayoutArrivesFieldByField)
 {
-    const auto& layout = kelst::schema::SiteRecord();
+    const auto& layout = schema::SiteRecord();
     const QStringList added2025 = {QStringLiteral("標準比準高低差№"), QStringLiteral("標準比準高低差"),
                                    QStringLiteral("対象比準高低差№"), QStringLiteral("対象比準高低差"),
                                    QStringLiteral("予備文字"), QStringLiteral("予備数字")};
@@ -146,7 +146,7 @@ TEST_F(JetConversionTest, SiteRecordFileOfTheEarlierLayoutArrivesFieldByField)
     ASSERT_FALSE(rs->IsEOF());
     EXPECT_EQ(rs->Value(QStringLiteral("市区町村")).toText(), QStringLiteral("千代田区"));
     EXPECT_EQ(rs->FieldIndex(QStringLiteral("旧備考")), -1);
-    const kelst::schema::FieldDef* spare = layout.tables[0].field(QStringLiteral("予備数字"));
+    const schema::FieldDef* spare = layout.tables[0].field(QStringLiteral("予備数字"));
     ASSERT_NE(spare, nullptr);
     const vb::Variant fresh = rs->Value(QStringLiteral("予備数字"));
     if (spare->defaultValue.isEmpty())
@@ -159,7 +159,7 @@ TEST_F(JetConversionTest, SiteRecordFileOfTheEarlierLayoutArrivesFieldByField)
 
     const QString stamp = ini::readString(path(QStringLiteral("DATA/0001/Kelst.ini")), QStringLiteral("kl_101_h.MDB"),
                                           QStringLiteral("Ver"));
-    EXPECT_EQ(stamp, kelst::ProgramSchemaStamp());
+    EXPECT_EQ(stamp, stamps::ProgramSchemaStamp());
 }
 
 TEST_F(JetConversionTest, AFailedReadLeavesTheTargetAsItWas)

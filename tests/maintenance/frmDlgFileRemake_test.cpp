@@ -90,7 +90,7 @@ TEST_F(RebuildTest, FilesKeepNamesLayoutsAndRowsAndFoldersAreStamped)
     // The site-record file: the creator's layout, every field and index, and its rows.
     auto sites = jet::OpenDatabase(folderOf(2) + QStringLiteral("/kl_101_h.MDB"));
     const jet::TableDef main = sites->GetTableDef(QStringLiteral("主テーブル"));
-    const kelst::schema::TableDef& layout = kelst::schema::SiteRecord().tables[0];
+    const schema::TableDef& layout = schema::SiteRecord().tables[0];
     ASSERT_EQ(main.Fields.size(), layout.fields.size());
     for (size_t i = 0; i < layout.fields.size(); ++i) {
         EXPECT_EQ(main.Fields[i].Name, layout.fields[i].name);

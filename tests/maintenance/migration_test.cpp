@@ -34,7 +34,7 @@ protected:
         // nor year, a row with a title and year 0.
         jetread::Database list;
         list.engineVersion = 4;
-        list.tables.push_back(oldedition::tableOf(kelst::schema::FileList().tables[0]));
+        list.tables.push_back(oldedition::tableOf(schema::FileList().tables[0]));
         auto row = [&](double n, const char* era, double year, const char* title) {
             oldedition::addRow(list.tables[0], {{QStringLiteral("行番号"), vb::Variant(n)},
                                                 {QStringLiteral("和暦"), vb::Variant(QString::fromUtf8(era))},
@@ -49,7 +49,7 @@ protected:
 
         // Data file 2: its title record and one municipality's site records.
         jetread::Database header;
-        header.tables.push_back(oldedition::tableOf(kelst::schema::Header().tables[0]));
+        header.tables.push_back(oldedition::tableOf(schema::Header().tables[0]));
         oldedition::addRow(header.tables[0], {{QStringLiteral("頁番号"), vb::Variant(1.0)},
                                               {QStringLiteral("タイトル"), vb::Variant(QStringLiteral("旧データ"))},
                                               {QStringLiteral("価格時点"), vb::Variant(QStringLiteral("平成"))},
@@ -57,7 +57,7 @@ protected:
                                               {QStringLiteral("担当不動産鑑定士"), vb::Variant(QStringLiteral("旧 鑑定士"))}});
         putOld(QStringLiteral("data/0002/KL_01.MDB"), header);
         jetread::Database sites;
-        sites.tables.push_back(oldedition::tableOf(kelst::schema::SiteRecord().tables[0], {QStringLiteral("予備文字")}));
+        sites.tables.push_back(oldedition::tableOf(schema::SiteRecord().tables[0], {QStringLiteral("予備文字")}));
         for (const char16_t* no : {u"1", u"2", u"3"})
             oldedition::addRow(sites.tables[0], {{QStringLiteral("市区町村№"), vb::Variant(101.0)},
                                                  {QStringLiteral("市区町村"), vb::Variant(QStringLiteral("中央区"))},
@@ -126,7 +126,7 @@ TEST_F(MigrationTest, ADataFileArrivesInTheSystemsOwnFilesAndTheListRowIsWritten
     for (; !rs->IsEOF(); rs->MoveNext()) keys << rs->Value(QStringLiteral("市区町村")).toText() + rs->Value(QStringLiteral("標準宅地番号")).toText();
     EXPECT_EQ(keys, (QStringList{QStringLiteral("中央区1"), QStringLiteral("中央区2"), QStringLiteral("中央区3")}));
     EXPECT_TRUE(sites->GetTableDef(QStringLiteral("主テーブル")).Fields.size() ==
-                kelst::schema::SiteRecord().tables[0].fields.size());
+                schema::SiteRecord().tables[0].fields.size());
     rs.reset();
     sites->Close();
     // The sample file keeps its dates.
@@ -139,8 +139,8 @@ TEST_F(MigrationTest, ADataFileArrivesInTheSystemsOwnFilesAndTheListRowIsWritten
     // The converted files carry the current stamps, not the old ones of the copied
     // settings file.
     const QString ini = target + QStringLiteral("/Kelst.ini");
-    EXPECT_EQ(ini::readString(ini, QStringLiteral("KL_01.MDB"), QStringLiteral("Ver")), kelst::ProgramSchemaStamp());
-    EXPECT_EQ(ini::readString(ini, QStringLiteral("KL_101_H.MDB"), QStringLiteral("Ver")), kelst::ProgramSchemaStamp());
+    EXPECT_EQ(ini::readString(ini, QStringLiteral("KL_01.MDB"), QStringLiteral("Ver")), stamps::ProgramSchemaStamp());
+    EXPECT_EQ(ini::readString(ini, QStringLiteral("KL_101_H.MDB"), QStringLiteral("Ver")), stamps::ProgramSchemaStamp());
 
     EXPECT_EQ(listRow(5), QStringLiteral("平成|26|旧データ|旧 鑑定士"));
     EXPECT_EQ(k.LblMsg->text(), QStringLiteral("移行しました。"));

@@ -21,17 +21,17 @@ namespace oldedition {
 
 // The table of a layout as the earlier edition stored it: the fields of `leftOut`
 // are missing, `added` are appended as Text(50) columns.
-inline jetread::Table tableOf(const kelst::schema::TableDef& layout, const QStringList& leftOut = {},
+inline jetread::Table tableOf(const schema::TableDef& layout, const QStringList& leftOut = {},
                               const QStringList& added = {})
 {
     jetread::Table t;
     t.name = layout.name;
-    for (const kelst::schema::FieldDef& f : layout.fields) {
+    for (const schema::FieldDef& f : layout.fields) {
         if (leftOut.contains(f.name)) continue;
-        t.columns.push_back({f.name, f.type, f.type == kelst::schema::Text ? f.size : 0});
+        t.columns.push_back({f.name, f.type, f.type == schema::Text ? f.size : 0});
     }
     for (const QString& a : added) t.columns.push_back({a, 10, 50});
-    for (const kelst::schema::IndexDef& ix : layout.indexes) t.indexes.push_back({ix.name, ix.primary, ix.unique, ix.fields});
+    for (const schema::IndexDef& ix : layout.indexes) t.indexes.push_back({ix.name, ix.primary, ix.unique, ix.fields});
     return t;
 }
 
