@@ -1,6 +1,8 @@
 #pragma once
 // The dialog that asks how many rows to insert into a grid.
 
+#include "common/dialog_kit.h"
+
 #include <QDialog>
 
 class QSpinBox;
@@ -28,7 +30,6 @@ protected:
     void reject() override {}  // no cancel button: Esc does nothing
 
 private:
-    int result_ = 2;
-    bool unloaded_ = false;
+    app::DialogKit kit_;
     bool activated_ = false;
 };

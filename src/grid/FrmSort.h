@@ -3,6 +3,8 @@
 // the caller passes (as a rule the titles of a grid's visible columns). It neither
 // sorts nor stores keys: the caller reads them back after OK.
 
+#include "common/dialog_kit.h"
+
 #include <QDialog>
 #include <QList>
 #include <QStringList>
@@ -64,7 +66,6 @@ private:
 
     std::vector<Item> items_;
     std::vector<Key> keys_;
-    int result_ = 2;
+    app::DialogKit kit_;
     bool activated_ = false;
-    bool unloaded_ = false;
 };

@@ -4,6 +4,8 @@
 // Enter actions (1 up, 2 down, 3 left, 5 right, 0 none). KAN_Cursol: down or
 // right, no buttons; the close box ends it and the choice is its result.
 
+#include "common/dialog_kit.h"
+
 #include <QDialog>
 
 class QRadioButton;
@@ -31,8 +33,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    int result_ = 2;
-    bool unloaded_ = false;
+    app::DialogKit kit_;
     bool activated_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/archive/archive.h"
 #include "common/app_folder.h"
 #include "common/database_access.h"
+#include "common/dialog_kit.h"
 #include "common/file_dialogs.h"
 #include "common/file_operations.h"
 #include "common/form_utilities.h"
@@ -69,7 +70,7 @@ kl_code0::kl_code0(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("kl_code0"));
     setWindowTitle(QStringLiteral("ＦＤ読込"));
-    resize(656, 497);  // 9840 × 7455 twips
+    resize(app::TwipsToPixels(9840), app::TwipsToPixels(7455));
 
     auto* outer = new QVBoxLayout(this);
     auto* heading = new QFrame(this);
@@ -166,6 +167,13 @@ kl_code0::kl_code0(QWidget* parent) : QDialog(parent)
     buttons->addWidget(CSCmdBtn1[0]);
     buttons->addWidget(CSCmdBtn1[1]);
     outer->addLayout(buttons);
+}
+
+void kl_code0::Open(CdReaderOwner& owner, int kind)
+{
+    kl_code0 reader(owner.OwnerWindow());
+    reader.CdReadKind = kind;
+    reader.Disp(&owner);
 }
 
 void kl_code0::Disp(CdReaderOwner* owner)
