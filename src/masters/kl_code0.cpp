@@ -297,24 +297,15 @@ void kl_code0::cnv_main2()
 
     // The prefecture names by row number, read once.
     std::array<QString, 48> names;
-    {
-        jet::DatabasePtr db;
-        DAV_EVI::OpenDatabase(db, prefectures);
-        if (!db) return;
-        try {
-            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-            rs->SetIndex(QStringLiteral("IDX1"));
-            for (int p = 1; p <= 47; ++p) {
-                rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(p))});
-                if (!rs->NoMatch()) names[p] = vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目1"))));
-            }
-        } catch (const vb::Error& e) {
-            DAV_EVI::CloseDatabase(db);
-            ZkGlobal::ShowFatalError(e);
-            return;
+    const bool named = DAV_EVI::WithDatabase(prefectures, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        for (int p = 1; p <= 47; ++p) {
+            rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(p))});
+            if (!rs->NoMatch()) names[p] = vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目1"))));
         }
-        DAV_EVI::CloseDatabase(db);
-    }
+    });
+    if (!named) return;
 
     for (int p = 1; p <= 47; ++p) {
         ImTxtPath->setText(addBackslash(base) + QStringLiteral("DATA%1").arg(p, 2, 10, QLatin1Char('0')));

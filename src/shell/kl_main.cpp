@@ -110,19 +110,12 @@ QString makerSetting(const QString& key)
 template <class Read>
 void readTitleRecord(const QString& path, Read read)
 {
-    jet::DatabasePtr db;
-    DAV_EVI::OpenDatabase(db, path);
-    if (db) {
-        try {
-            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-            rs->SetIndex(QStringLiteral("IDX1"));
-            rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
-            if (!rs->NoMatch()) read(static_cast<const jet::Recordset&>(*rs));
-        } catch (const vb::Error& e) {
-            ZkGlobal::ShowFatalError(e);
-        }
-    }
-    DAV_EVI::CloseDatabase(db);
+    DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
+        if (!rs->NoMatch()) read(static_cast<const jet::Recordset&>(*rs));
+    });
 }
 
 }  // namespace
