@@ -3,6 +3,7 @@
 
 #include "shell/program_windows.h"
 
+#include "exchange/kl_fd_2027.h"
 #include "masters/SET_001.h"
 #include "masters/kl_code1.h"
 #include "masters/kl_mst1.h"
@@ -19,6 +20,7 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("SET_001"), &SET_001::Open);    // (), modal
     RegisterWorkWindow(QStringLiteral("kl_mst1"), &kl_mst1::Open);    // (int master number), modal
     RegisterWorkWindow(QStringLiteral("kl_code1"), &kl_code1::Open);  // (), on its own
+    RegisterWorkWindow(QStringLiteral("kl_fd_2027"), &kl_fd_2027::Open);  // (), hosted
 }
 
 }  // namespace app
