@@ -51,6 +51,13 @@ FrmRow::FrmRow(QWidget* parent) : QDialog(parent), kit_(this, 2, app::DialogKit:
 
 FrmRow::~FrmRow() { Unload(); }
 
+std::optional<int> FrmRow::Open(QWidget* parent)
+{
+    FrmRow dialog(parent);
+    if (dialog.Disp() != 1) return std::nullopt;
+    return dialog.EntryRow();
+}
+
 void FrmRow::Unload()
 {
     if (!kit_.Unload()) return;

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QSpinBox;
 class QPushButton;
 
@@ -13,6 +15,9 @@ class FrmRow : public QDialog {
 public:
     explicit FrmRow(QWidget* parent = nullptr);
     ~FrmRow() override;
+
+    // Modal: the number of rows entered with OK; nothing when the dialog was closed.
+    static std::optional<int> Open(QWidget* parent = nullptr);
 
     // Shows the dialog modally: 1 OK, 2 "閉じる(&Q)" or the close box.
     int Disp();

@@ -104,6 +104,16 @@ FrmSort::FrmSort(QWidget* parent) : QDialog(parent), kit_(this, 2, app::DialogKi
 
 FrmSort::~FrmSort() { Unload(); }
 
+std::optional<std::vector<FrmSort::SortKey>> FrmSort::Open(const QStringList& szAllTBL, const QStringList& szSortTBL,
+                                                           const QList<bool>& bSortAsc, QWidget* parent)
+{
+    FrmSort dialog(parent);
+    if (dialog.Disp(szAllTBL, szSortTBL, bSortAsc) != 1) return std::nullopt;
+    std::vector<SortKey> keys;
+    for (int i = 1; i <= dialog.SortKomokuCnt(); ++i) keys.push_back({dialog.SortKomoku(i), dialog.SortAsc(i)});
+    return keys;
+}
+
 void FrmSort::Unload()
 {
     if (!kit_.Unload()) return;

@@ -9,6 +9,9 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+#include <vector>
+
 class QListWidget;
 class QTreeWidget;
 class QPushButton;
@@ -18,8 +21,19 @@ class QRadioButton;
 class FrmSort : public QDialog {
     Q_OBJECT
 public:
+    struct SortKey {
+        QString name;
+        bool ascending = true;
+        bool operator==(const SortKey&) const = default;
+    };
+
     explicit FrmSort(QWidget* parent = nullptr);
     ~FrmSort() override;
+
+    // Modal: the keys built from the items, starting from the current keys, as they
+    // stood at OK; nothing when the dialog was closed.
+    static std::optional<std::vector<SortKey>> Open(const QStringList& szAllTBL, const QStringList& szSortTBL,
+                                                    const QList<bool>& bSortAsc, QWidget* parent = nullptr);
 
     // The items, the current keys and their ascending flags (the arrays are read,
     // never changed). Shows the dialog modally: 1 OK, 2 otherwise.

@@ -66,6 +66,13 @@ FrmSpreadCursor::FrmSpreadCursor(QWidget* parent) : QDialog(parent), kit_(this, 
 
 FrmSpreadCursor::~FrmSpreadCursor() { Unload(); }
 
+std::optional<int> FrmSpreadCursor::Open(int nDirect, QWidget* parent)
+{
+    FrmSpreadCursor dialog(parent);
+    if (dialog.Disp(nDirect) != 1) return std::nullopt;
+    return dialog.CursorDirect();
+}
+
 void FrmSpreadCursor::Unload()
 {
     if (!kit_.Unload()) return;
@@ -126,6 +133,12 @@ KAN_Cursol::KAN_Cursol(QWidget* parent) : QDialog(parent)
     setFixedSize(size());
     if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     result_ = 0;
+}
+
+int KAN_Cursol::Open(int intEditAction, QWidget* parent)
+{
+    KAN_Cursol dialog(parent);
+    return dialog.Disp(intEditAction);
 }
 
 int KAN_Cursol::Disp(int intEditAction)

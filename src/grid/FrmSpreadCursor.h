@@ -8,6 +8,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QRadioButton;
 
 class FrmSpreadCursor : public QDialog {
@@ -15,6 +17,10 @@ class FrmSpreadCursor : public QDialog {
 public:
     explicit FrmSpreadCursor(QWidget* parent = nullptr);
     ~FrmSpreadCursor() override;
+
+    // Modal, preselecting nDirect: the direction code chosen with OK; nothing when
+    // the dialog was cancelled or closed.
+    static std::optional<int> Open(int nDirect, QWidget* parent = nullptr);
 
     // Preselects nDirect (anything but 1, 2, 3, 5 preselects down), shows the dialog
     // modally; 1 OK, 2 cancel.
@@ -41,6 +47,9 @@ class KAN_Cursol : public QDialog {
     Q_OBJECT
 public:
     explicit KAN_Cursol(QWidget* parent = nullptr);
+
+    // Modal: the choice made when the dialog was closed (0 down, 1 right).
+    static int Open(int intEditAction, QWidget* parent = nullptr);
 
     // Turns on the option of intEditAction (0 down, 1 right), shows the dialog
     // modally and returns the choice made when it was closed.
