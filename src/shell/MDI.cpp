@@ -53,6 +53,10 @@ MDI::MDI(QWidget* parent) : QMainWindow(parent), stack_(new QStackedWidget(this)
 MDI::~MDI()
 {
     if (current() == this) current() = nullptr;
+    // Windows still hosted go with the frame's children, after this frame's members:
+    // their going must not reach back into the frame.
+    for (const QPointer<QWidget>& w : windows_)
+        if (w) disconnect(w, nullptr, this, nullptr);
 }
 
 MDI* MDI::instance() { return current(); }

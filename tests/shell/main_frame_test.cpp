@@ -138,6 +138,21 @@ TEST_F(MainFrameTest, PlaceComesBackNextRun)
     fourth.close();
 }
 
+TEST_F(MainFrameTest, AFrameDestroyedWithWindowsLoadedTakesThemAlong)
+{
+    QPointer<QLabel> first, second;
+    {
+        MDI frame;
+        first = new QLabel(QStringLiteral("list"));
+        second = new QLabel(QStringLiteral("menu"));
+        frame.Host(first);
+        frame.Host(second);
+    }
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second.isNull());
+    EXPECT_EQ(MDI::instance(), nullptr);
+}
+
 TEST_F(MainFrameTest, OneWindowInFrontAndAllUnloadLatestFirst)
 {
     MDI frame;
