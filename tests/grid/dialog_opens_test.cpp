@@ -4,6 +4,7 @@
 #include "grid/FrmRow.h"
 #include "grid/FrmSort.h"
 #include "grid/FrmSpreadCursor.h"
+#include "grid/KAN_Cursol.h"
 #include "platform/ini/ini.h"
 #include "platform/ui/modal.h"
 #include "test_support.h"
