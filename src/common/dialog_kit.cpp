@@ -14,8 +14,7 @@ QRect TwipsRect(int left, int top, int width, int height)
 
 DialogKit::DialogKit(QWidget* dialog, int closedResult, Place place)
     : dialog_(dialog), closedResult_(closedResult), result_(closedResult), place_(place)
-{
-}
+{}
 
 void DialogKit::RestorePlace()
 {

@@ -15,11 +15,11 @@ namespace app {
 
 void RegisterProgramWindows()
 {
-    RegisterWorkWindow(QStringLiteral("kl_file"), &kl_file::Open);    // (int data-file number), hosted
-    RegisterWorkWindow(QStringLiteral("kl_01"), &kl_01::Open);        // (), hosted
-    RegisterWorkWindow(QStringLiteral("SET_001"), &SET_001::Open);    // (), modal
-    RegisterWorkWindow(QStringLiteral("kl_mst1"), &kl_mst1::Open);    // (int master number), modal
-    RegisterWorkWindow(QStringLiteral("kl_code1"), &kl_code1::Open);  // (), on its own
+    RegisterWorkWindow(QStringLiteral("kl_file"), &kl_file::Open);        // (int data-file number), hosted
+    RegisterWorkWindow(QStringLiteral("kl_01"), &kl_01::Open);            // (), hosted
+    RegisterWorkWindow(QStringLiteral("SET_001"), &SET_001::Open);        // (), modal
+    RegisterWorkWindow(QStringLiteral("kl_mst1"), &kl_mst1::Open);        // (int master number), modal
+    RegisterWorkWindow(QStringLiteral("kl_code1"), &kl_code1::Open);      // (), on its own
     RegisterWorkWindow(QStringLiteral("kl_fd_2027"), &kl_fd_2027::Open);  // (), hosted
 }
 

@@ -33,7 +33,8 @@ QString TypeName(const std::type_info& type)
 {
 #if defined(__GNUG__)
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                 std::free);
     if (status == 0 && plain) return QString::fromLatin1(plain.get());
 #endif
     return QString::fromLatin1(type.name());
@@ -64,10 +65,8 @@ void HostWindow(QWidget* window)
 {
     if (!window) return;
     window->setAttribute(Qt::WA_DeleteOnClose);
-    if (MDI* frame = MDI::instance())
-        frame->Host(window);
-    else
-        window->show();
+    if (MDI* frame = MDI::instance()) frame->Host(window);
+    else window->show();
     window->raise();
 }
 

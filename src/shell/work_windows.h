@@ -63,11 +63,10 @@ template <class R, class... P>
 void RegisterTyped(const QString& name, std::function<R(P...)> open)
 {
     using Arguments = std::tuple<std::decay_t<P>...>;
-    Register(name, Opener{typeid(Arguments), Signature<std::decay_t<P>...>(),
-                          [open = std::move(open)](const void* values) {
-                              std::apply([&open](const auto&... a) { open(a...); },
-                                         *static_cast<const Arguments*>(values));
-                          }});
+    Register(name,
+             Opener{typeid(Arguments), Signature<std::decay_t<P>...>(), [open = std::move(open)](const void* values) {
+                        std::apply([&open](const auto&... a) { open(a...); }, *static_cast<const Arguments*>(values));
+                    }});
 }
 
 }  // namespace window_registry

@@ -18,7 +18,8 @@ protected:
     {
         const QString p = path(name);
         auto db = jet::CreateDatabase(p);
-        db->CreateTable({"主テーブル", {{"行番号", jet::dbDouble, 0, false, false, ""}}, {{"IDX1", true, false, {"行番号"}}}});
+        db->CreateTable(
+            {"主テーブル", {{"行番号", jet::dbDouble, 0, false, false, ""}}, {{"IDX1", true, false, {"行番号"}}}});
         db->Execute("INSERT INTO 主テーブル VALUES (1)", jet::dbFailOnError);
         db->Execute("INSERT INTO 主テーブル VALUES (2)", jet::dbFailOnError);
         db->Close();

@@ -63,7 +63,8 @@ TEST_F(WorkWindowsTest, ArgumentsReachTheWindowOnlyInTheTypesItsOpenTakes)
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("T_none")));
 
     // A second registration of a name replaces the first.
-    app::RegisterWorkWindow(QStringLiteral("T_three"), [&](const QString&, int, int) { calls << QStringLiteral("again"); });
+    app::RegisterWorkWindow(QStringLiteral("T_three"),
+                            [&](const QString&, int, int) { calls << QStringLiteral("again"); });
     EXPECT_TRUE(app::OpenWorkWindow(QStringLiteral("T_three"), QString(), 1, 2));
     EXPECT_EQ(calls, QStringList{"again"});
 }

@@ -26,8 +26,9 @@ TEST_F(SeekOrAddNew, EditsTheRecordOfTheKeysOrAddsOneWithThem)
     auto db = jettest::makeSiteFile(path("kl_02.MDB"));
     auto rs = db->OpenRecordset("主テーブル", jet::dbOpenTable);
     rs->SetIndex("IDX1");
-    const QString key = "SELECT 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 整理番号, 所在地番, 今回標準価格A "
-                        "FROM 主テーブル WHERE 市区町村№ = %1 AND 標準宅地番号 = '%2' AND 標準宅地番号1 = %3 AND 標準宅地番号2 = 0";
+    const QString key =
+        "SELECT 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 整理番号, 所在地番, 今回標準価格A "
+        "FROM 主テーブル WHERE 市区町村№ = %1 AND 標準宅地番号 = '%2' AND 標準宅地番号1 = %3 AND 標準宅地番号2 = 0";
     const struct {
         const char* what;
         std::vector<vb::Variant> keys;
@@ -38,7 +39,11 @@ TEST_F(SeekOrAddNew, EditsTheRecordOfTheKeysOrAddsOneWithThem)
         // The other fields keep their values.
         {"there", {201.0, QString("市川市"), QString("A"), 2.0, 0.0}, true, 6, "201|市川市|A|2|0|1|西3|55000"},
         // Keys compare as the index does (the width of a Latin letter is not told).
-        {"there, other width", {201.0, QString("市川市"), QString("Ｂ"), 1.0, 0.0}, true, 6, "201|市川市|B|1|0|2|北12-3|55000"},
+        {"there, other width",
+         {201.0, QString("市川市"), QString("Ｂ"), 1.0, 0.0},
+         true,
+         6,
+         "201|市川市|B|1|0|2|北12-3|55000"},
         // Added: the key fields from the keys, the others their defaults.
         {"not there", {203.0, QString("松戸市"), QString("D"), 4.0, 0.0}, false, 7, "203|松戸市|D|4|0|0|~|55000"},
     };
