@@ -1,6 +1,7 @@
 #include "masters/kl_mst.h"
 
 #include "common/database_access.h"
+#include "common/form_utilities.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
@@ -243,8 +244,12 @@ void WriteNumberMasterItem(const QString& path, double itemNumber, const QString
         rs->SetValue(QStringLiteral("行番号"), vb::Variant(itemNumber));
         rs->SetValue(QStringLiteral("項目"), vb::Variant(item));
         rs->Update();
-    } catch (const vb::Error&) {
-        // A refused write leaves the master as it was; the caller carries on.
+    } catch (const vb::Error& e) {
+        // The master keeps its old row; the user is told instead of the typed text
+        // silently not being offered from then on.
+        DAV_EVI::CloseDatabase(db);
+        ZkGlobal::ShowFatalError(e);
+        return;
     }
     DAV_EVI::CloseDatabase(db);
 }

@@ -1,6 +1,7 @@
 #include "masters/kl_mst.h"
 
 #include "common/runtime_state.h"
+#include "common/value_conversion.h"
 #include "master_fixtures.h"
 #include "test_support.h"
 #include "platform/ui/message.h"
@@ -216,6 +217,31 @@ TEST_F(LookupsTest, NumberMasterItemWriteKeepsTheKana)
                     (rs->Value(QStringLiteral("項目2")).isNull() ? QStringLiteral("null")
                                                                   : rs->Value(QStringLiteral("項目2")).toText());
     EXPECT_EQ(rows, (QStringList{"5|新|キュウ", "6|追加|null"}));
+}
+
+// An empty item replaces the old text with "" (the kana stays); a write the database
+// refuses is shown in the fatal-error box and leaves the row as it was.
+TEST_F(LookupsTest, EmptyNumberMasterItemReplacesTheTextAndRefusalsAreShown)
+{
+    const QString numbers = kelst::State().MasterFolder + QStringLiteral("/mst1_004.MDB");
+    masterfixtures::MakeNumberMaster(numbers, {{5, QStringLiteral("旧"), QStringLiteral("キュウ")}, {6, QStringLiteral("六"), {}}});
+    kl_mst::WriteNumberMasterItem(numbers, 5, QString());
+    kl_mst::WriteNumberMasterItem(numbers, 7, QString());
+    EXPECT_TRUE(ui::script::shown().empty());
+    kl_mst::WriteNumberMasterItem(numbers, 6, QString(256, u'長'));  // one character over the field size
+    ASSERT_EQ(ui::script::shown().size(), 1u);
+    EXPECT_EQ(ui::script::shown().front().title, QStringLiteral("致命的ｴﾗｰ"));
+
+    auto db = jet::OpenDatabase(numbers);
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル ORDER BY 行番号"), jet::dbOpenSnapshot);
+    QStringList rows;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        const vb::Variant item = rs->Value(QStringLiteral("項目"));
+        rows << rs->Value(QStringLiteral("行番号")).toText() + u'|' + (item.isNull() ? QStringLiteral("null") : u'"' + item.toText() + u'"') +
+                    u'|' + DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目2"))).toText();
+    }
+    EXPECT_EQ(rows, (QStringList{"5|\"\"|キュウ", "6|\"六\"|", "7|\"\"|"}));
+    EXPECT_EQ(kl_mst::LookupNumberMasterItem(numbers, 5), QString());
 }
 
 }  // namespace
