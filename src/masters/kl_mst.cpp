@@ -83,7 +83,7 @@ void FillNumbers(QListWidget* list, jet::Database& db, const QString& filter)
     auto rs = db.OpenRecordset(sql, jet::dbOpenSnapshot, params);
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const QString item = TextOf(*rs, QStringLiteral("項目"));
-        if (item.trimmed().isEmpty()) continue;
+        if (vb::Trim(item).isEmpty()) continue;
         list->addItem(NumberListLine(NumberOf(*rs, QStringLiteral("行番号")), item));
     }
 }
@@ -132,13 +132,13 @@ QString LookupPointCodeName(const QString& path, double key, const QString& inde
     jet::DatabasePtr db;
     QString answer;
     auto rs = SeekRow(db, path, indexName, key);
-    if (rs && !rs->NoMatch() && !TextOf(*rs, QStringLiteral("項目1")).trimmed().isEmpty()) {
+    if (rs && !rs->NoMatch() && !vb::Trim(TextOf(*rs, QStringLiteral("項目1"))).isEmpty()) {
         kelst::State().LookupCode = vb::Variant(NumberOf(*rs, QStringLiteral("コード")));
         QString field;
         if (pointKind == QStringLiteral("公示地")) field = QStringLiteral("項目3");
         if (pointKind == QStringLiteral("基準地")) field = QStringLiteral("項目4");
         if (!field.isEmpty()) {
-            answer = TextOf(*rs, field).trimmed();
+            answer = vb::Trim(TextOf(*rs, field));
             kelst::State().LookupName = vb::Variant(answer);
         }
     }
@@ -155,7 +155,7 @@ QString LookupNumberMasterItem(const QString& path, double itemNumber)
     QString answer;
     auto rs = SeekRow(db, path, QStringLiteral("IDX1"), itemNumber);
     if (rs && !rs->NoMatch()) {
-        const QString item = TextOf(*rs, QStringLiteral("項目")).trimmed();
+        const QString item = vb::Trim(TextOf(*rs, QStringLiteral("項目")));
         if (!item.isEmpty()) {
             answer = item;
             kelst::State().LookupCode = vb::Variant(NumberOf(*rs, QStringLiteral("行番号")));
@@ -172,10 +172,10 @@ QString ParseCodeListItem(const QString& item)
     ResetLookup();
     const qsizetype bar = item.indexOf(u'|');
     if (bar < 0) return QString();
-    const QString name = item.mid(bar + 1).trimmed();
+    const QString name = vb::Trim(item.mid(bar + 1));
     double code = 0;
     try {
-        code = vb::Val(item.left(bar).trimmed());
+        code = vb::Val(vb::Trim(item.left(bar)));
     } catch (...) {
         code = 0;
     }

@@ -84,6 +84,50 @@ TEST_F(LookupsTest, PointLookUpAndNumberItem)
     EXPECT_EQ(code(), 0);
 }
 
+// Only half-width blanks are trimmed: a full-width blank (U+3000) or a tab at either
+// end is part of a name, through every look-up and list fill.
+TEST_F(LookupsTest, FullWidthBlanksAndTabsArePartOfNames)
+{
+    const QString codes = kelst::State().CodeFolder + QStringLiteral("/code_314.MDB");
+    masterfixtures::MakeCodeMaster(codes, 3,
+                                   {{1, 10, QStringLiteral(" \u3000東区\u3000 ")},
+                                    {2, 11, QStringLiteral("\u3000")},
+                                    {3, 12, QStringLiteral("\t西区\t")},
+                                    {4, 13, QStringLiteral("北区")}});
+    {
+        auto db = jet::OpenDatabase(codes);
+        db->Execute(QStringLiteral("UPDATE 主テーブル SET 項目4 = ' \u3000基2\u3000 ' WHERE コード = 10"));
+        db->Close();
+    }
+    struct Case {
+        double code;
+        QString answer;
+    } cases[] = {{10, QStringLiteral("\u3000東区\u3000")}, {11, QStringLiteral("\u3000")}, {12, QStringLiteral("\t西区\t")}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(kl_mst::LookupCodeName(codes, c.code, QStringLiteral("IDX2")), c.answer);
+        EXPECT_EQ(code(), c.code);
+        EXPECT_EQ(name(), c.answer);
+    }
+    EXPECT_EQ(kl_mst::LookupPointCodeName(codes, 10, QStringLiteral("IDX2"), QStringLiteral("基準地")),
+              QStringLiteral("\u3000基2\u3000"));
+    // A name of one full-width blank is no blank name: the code list goes on past it.
+    QListWidget list;
+    kl_mst::FillCodeList(&list, codes);
+    EXPECT_EQ(list.count(), 4);
+
+    const QString numbers = kelst::State().MasterFolder + QStringLiteral("/mst1_005.MDB");
+    masterfixtures::MakeNumberMaster(numbers, {{5, QStringLiteral("\u3000住宅\u3000 "), std::nullopt}, {6, QStringLiteral("\u3000"), std::nullopt}});
+    EXPECT_EQ(kl_mst::LookupNumberMasterItem(numbers, 5), QStringLiteral("\u3000住宅\u3000"));
+    EXPECT_EQ(kl_mst::LookupNumberMasterItem(numbers, 6), QStringLiteral("\u3000"));
+    EXPECT_EQ(code(), 6);
+    QListWidget items;
+    kl_mst::FillNumberMasterList(&items, numbers);
+    EXPECT_EQ(items.count(), 2);
+
+    EXPECT_EQ(kl_mst::ParseCodeListItem(QStringLiteral("   10| \u3000東区\u3000 ")), QStringLiteral("\u3000東区\u3000"));
+    EXPECT_EQ(kelst::State().LookupCode.numberValue(), 10);
+}
+
 TEST(PickListLines, LayoutAndParsing)
 {
     EXPECT_EQ(kl_mst::CodeListLine(7, QStringLiteral("北区 ")), QStringLiteral("    7|北区 "));
