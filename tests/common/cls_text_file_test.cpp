@@ -588,7 +588,7 @@ TEST_F(TextFileTest, WritesFormatObjectInListForm)
 
 struct BlockCase {
     QByteArray content;
-    kelst::detail::BufferedLineReader::LineEnd mode;
+    textio::BufferedLineReader::LineEnd mode;
     std::vector<QByteArray> lines;
 };
 
@@ -596,7 +596,7 @@ struct BlockCase {
 // for every block size.
 TEST_F(TextFileTest, LinesAreTheSameForEveryBlockSize)
 {
-    using LE = kelst::detail::BufferedLineReader::LineEnd;
+    using LE = textio::BufferedLineReader::LineEnd;
     const std::vector<BlockCase> cases = {
         {"ab\r\ncd\rEF\ng\r", LE::CrLfOrCr, {"ab", "cd", "EF\ng"}},
         {"ab\r\ncd\rEF\ng\r", LE::CrLfOnly, {"ab", "cd\rEF\ng\r"}},
@@ -609,7 +609,7 @@ TEST_F(TextFileTest, LinesAreTheSameForEveryBlockSize)
     for (const auto& c : cases) {
         ASSERT_TRUE(writeBytes(path("blocks.bin"), c.content));
         for (qsizetype block : {1, 2, 3, 5, 1 << 16}) {
-            kelst::detail::BufferedLineReader r(block);
+            textio::BufferedLineReader r(block);
             ASSERT_TRUE(r.open(path("blocks.bin")));
             std::vector<QByteArray> lines;
             QByteArray line;
@@ -619,7 +619,7 @@ TEST_F(TextFileTest, LinesAreTheSameForEveryBlockSize)
         }
     }
     ASSERT_TRUE(writeBytes(path("blocks.bin"), QByteArray("one\r\ntwo\r\nthree")));
-    kelst::detail::BufferedLineReader r(2);
+    textio::BufferedLineReader r(2);
     ASSERT_TRUE(r.open(path("blocks.bin")));
     QByteArray line;
     ASSERT_TRUE(r.readLine(line, LE::CrLfOnly));

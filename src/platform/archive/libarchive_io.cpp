@@ -83,9 +83,22 @@ QString reasonOf(struct archive* a)
     return reason;
 }
 
+// True when the file begins with an LHA header: its method id ("-lh5-", "-lz4-" …)
+// stands at the third byte.
+bool startsAsLha(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = f.read(7);
+    return head.size() == 7 && head[2] == '-' && head[3] == 'l' && head[6] == '-';
+}
+
 bool openReader(Reader& r, const QString& path, const QString& password, QString& reason)
 {
-    archive_read_support_format_zip(r.a);
+    // An LHA archive that stores a zip member holds the zip's directory near its
+    // end, where the zip reader looks for it: such a file is read as LHA only.
+    const bool lhaOnly = startsAsLha(path);
+    if (!lhaOnly) archive_read_support_format_zip(r.a);
     archive_read_support_format_lha(r.a);
     // LHA names come from Japanese Windows: code page 932. Zip names are read as
     // raw bytes and decoded by entryName.
