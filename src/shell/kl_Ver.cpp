@@ -5,6 +5,7 @@
 #include "common/settings_files.h"
 #include "shell/MduFtpVer.h"
 #include "shell/kelst_shell_utilities.h"
+#include "platform/vb/conversion.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -21,9 +22,8 @@ namespace {
 
 QString makerValue(const QString& key)
 {
-    return ZkGlobal::ReadIniString(QStringLiteral("Maker"), key,
-                                   ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkSystem.ini"))
-        .trimmed();
+    return vb::Trim(ZkGlobal::ReadIniString(QStringLiteral("Maker"), key,
+                                            ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkSystem.ini")));
 }
 
 QLabel* linkLabel(const QString& text, QWidget* parent)

@@ -429,7 +429,7 @@ void kl_file::kl_file_load()
         if (rs->NoMatch()) {
             state.CurrentDataFileNumber = 1;
         } else {
-            const QString text = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("タイトル"))).toText().trimmed();
+            const QString text = vb::Trim(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("タイトル"))).toText());
             double number = 0;
             try {
                 number = vb::Val(text);
@@ -766,9 +766,7 @@ void kl_file::ZpfReMake_KL_FILE()
                             if (!main->NoMatch()) {
                                 ListRow row;
                                 auto text = [&](const char16_t* field) {
-                                    QString t = DAV_EVI::NullToEmpty(main->Value(QString::fromUtf16(field))).toText();
-                                    while (t.endsWith(u' ')) t.chop(1);
-                                    return t;
+                                    return vb::RTrim(DAV_EVI::NullToEmpty(main->Value(QString::fromUtf16(field))).toText());
                                 };
                                 row.title = text(u"タイトル");
                                 row.era = text(u"価格時点");
