@@ -167,7 +167,7 @@ void SET_001::SelectCodeRow(int code)
     for (int row = 1; row <= vaSpread2->MaxRows(); ++row) {
         vb::Variant text;
         vaSpread2->GetText(1, row, text);
-        const QString t = text.isEmpty() || text.isNull() ? QString() : text.toText().trimmed();
+        const QString t = text.isEmpty() || text.isNull() ? QString() : vb::Trim(text.toText());
         if (!t.isEmpty() && vb::Val(t) == code) {
             vaSpread2->SetCol(1);
             vaSpread2->SetRow(row);
@@ -182,7 +182,7 @@ void SET_001::vaSpread2_DblClick(int, int row)
     if (row < 1) return;
     vb::Variant text;
     vaSpread2->GetText(1, row, text);
-    const QString t = text.isEmpty() || text.isNull() ? QString() : text.toText().trimmed();
+    const QString t = text.isEmpty() || text.isNull() ? QString() : vb::Trim(text.toText());
     // An empty row names no prefecture: the box keeps its code.
     if (t.isEmpty()) return;
     ImNumber1->setValue(static_cast<int>(vb::Val(t)));

@@ -347,7 +347,7 @@ bool kl_code0::ExtractSourceArchive(const QString& archivePath, const QString& l
         ui::MsgBox(kExtractFailed, ui::vbCritical);
         return false;
     }
-    const QString password = Option1[1]->isChecked() ? QString() : imTextPass->text().trimmed();
+    const QString password = Option1[1]->isChecked() ? QString() : vb::Trim(imTextPass->text());
     const QString extracted = fs::join(work.path(), ListName());
     const archive::Result r = archive::extractMember(archivePath, ListName(), extracted, password);
     if (!r.ok) {

@@ -24,7 +24,7 @@ const QString kKey = QStringLiteral("ExeOpen");
 
 bool isWebAddress(const QString& text)
 {
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QUrl url(vb::Trim(text), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
 }
@@ -99,10 +99,9 @@ void FrmVerCheck::PrepareNotice()
 int FrmVerCheck::IsPrefectureVersionNewer() const
 {
     const QString edition = MduFtpVer::EditionIdentifier();
-    const QString general = MduFtpVer::ReadVersionIniString(edition, QStringLiteral("1")).trimmed();
-    const QString pref =
-        MduFtpVer::ReadVersionIniString(edition, QStringLiteral("P%1").arg(kelst::State().DefaultPrefectureCode))
-            .trimmed();
+    const QString general = vb::Trim(MduFtpVer::ReadVersionIniString(edition, QStringLiteral("1")));
+    const QString pref = vb::Trim(
+        MduFtpVer::ReadVersionIniString(edition, QStringLiteral("P%1").arg(kelst::State().DefaultPrefectureCode)));
     if (pref.isEmpty()) return 0;
     return MduFtpVer::CompareVersions(general, pref) == -1 ? -1 : 0;
 }
@@ -113,7 +112,7 @@ void FrmVerCheck::Cmd_Click(int index)
     switch (index) {
     case 0: {
         const QString home = makerHomePage();
-        if (isWebAddress(home)) kelst::OpenDocument(home.trimmed());
+        if (isWebAddress(home)) kelst::OpenDocument(vb::Trim(home));
         break;
     }
     case 1:
@@ -126,7 +125,7 @@ void FrmVerCheck::Cmd_Click(int index)
             key = QStringLiteral("DownloadUrl2");
         else if (IsPrefectureVersionNewer() == -1)
             key = QStringLiteral("DownloadUrl3");
-        const QString address = MduFtpVer::ReadVersionIniString(MduFtpVer::EditionIdentifier(), key).trimmed();
+        const QString address = vb::Trim(MduFtpVer::ReadVersionIniString(MduFtpVer::EditionIdentifier(), key));
         // Only a web page is handed to the desktop; the program does not end for anything else.
         if (!isWebAddress(address)) {
             ui::MsgBox(QStringLiteral("ダウンロード先のアドレスが正しくありません。"), ui::vbExclamation);

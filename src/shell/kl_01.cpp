@@ -283,7 +283,7 @@ void kl_01::Disp()
     ime_->SetContext(vaSpread2);
     FillAggregationItemList();
     kl_01_load();
-    if (ImText1[0]->text().trimmed().isEmpty() && ImNumber1[0]->value() == 0) {
+    if (vb::RTrim(ImText1[0]->text()).isEmpty() && ImNumber1[0]->value() == 0) {
         const QString era = DAV_EVI::FormatWarekiDate(ZkGlobal::GetTodayText(), QStringLiteral("GGG"));
         ImText1[0]->setText(era);
         ImNumber1[0]->setValue(DAV_EVI::LookupCodeByName(era));
@@ -371,10 +371,6 @@ void kl_01::kl_01_load()
 {
     path_ = TitlePath();
     if (!upgraded(path_)) return;
-    auto rtrim = [](QString s) {
-        while (s.endsWith(u' ')) s.chop(1);
-        return s;
-    };
     DAV_EVI::WithDatabase(path_, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
@@ -388,11 +384,11 @@ void kl_01::kl_01_load()
             ImText1[0]->setText(text(u"価格時点"));
             ImNumber1[1]->setValue(static_cast<int>(num(u"価格年")));
             ImNumber1[2]->setValue(static_cast<int>(num(u"県コード№")));
-            ImText1[1]->setText(rtrim(text(u"県コード")));
-            ImText1[2]->setText(rtrim(text(u"タイトル")));
+            ImText1[1]->setText(vb::RTrim(text(u"県コード")));
+            ImText1[2]->setText(vb::RTrim(text(u"タイトル")));
             ImNumber1[3]->setValue(static_cast<int>(num(u"担当不動産鑑定士№")));
-            ImText1[3]->setText(rtrim(text(u"担当不動産鑑定士")));
-            const QString aggregation = rtrim(text(u"集計項目"));
+            ImText1[3]->setText(vb::RTrim(text(u"担当不動産鑑定士")));
+            const QString aggregation = vb::RTrim(text(u"集計項目"));
             if (!aggregation.isEmpty()) Combo1->setCurrentText(aggregation);
 
             auto fillGrid = [&](const QString& table, grid::SpreadGrid* g, int rows, bool municipalities) {
@@ -455,7 +451,7 @@ void kl_01::kl_01_save()
     if (!saved) return;
     kl_file_put();
     kelst::State().CurrentPrefectureCode = ImNumber1[2]->value();
-    kelst::State().CurrentPrefectureName = ImText1[1]->text().trimmed();
+    kelst::State().CurrentPrefectureName = vb::Trim(ImText1[1]->text());
 }
 
 void kl_01::writeTitleRecord(jet::Database& db)
@@ -714,7 +710,7 @@ void kl_01::FillGrid(int button)
             rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(n))});
             if (rs->NoMatch()) continue;
             const QString name = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目1"))).toText();
-            if (name.trimmed().isEmpty()) break;
+            if (vb::Trim(name).isEmpty()) break;
             g->SetText(1, n, vb::Variant(numberText(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("コード"))).numberValue())));
             g->SetText(2, n, vb::Variant(name));
             if (button == 0) {

@@ -6,6 +6,7 @@
 #include "shell/MduFtpVer.h"
 #include "shell/kelst_shell_utilities.h"
 #include "platform/ui/modal.h"
+#include "platform/vb/conversion.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -22,9 +23,8 @@ namespace {
 
 QString makerValue(const QString& key)
 {
-    return ZkGlobal::ReadIniString(QStringLiteral("Maker"), key,
-                                   ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkSystem.ini"))
-        .trimmed();
+    return vb::Trim(ZkGlobal::ReadIniString(QStringLiteral("Maker"), key,
+                                            ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkSystem.ini")));
 }
 
 QLabel* linkLabel(const QString& text, QWidget* parent)

@@ -420,7 +420,7 @@ void kl_file::kl_file_load()
         if (rs->NoMatch()) {
             state.CurrentDataFileNumber = 1;
         } else {
-            const QString text = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("タイトル"))).toText().trimmed();
+            const QString text = vb::Trim(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("タイトル"))).toText());
             double number = 0;
             try {
                 number = vb::Val(text);
@@ -728,9 +728,7 @@ void kl_file::ZpfReMake_KL_FILE()
                         main->Seek(QStringLiteral("="), {vb::Variant(1.0)});
                         if (!main->NoMatch()) {
                             auto text = [&](const char16_t* field) {
-                                QString t = DAV_EVI::NullToEmpty(main->Value(QString::fromUtf16(field))).toText();
-                                while (t.endsWith(u' ')) t.chop(1);
-                                return t;
+                                return vb::RTrim(DAV_EVI::NullToEmpty(main->Value(QString::fromUtf16(field))).toText());
                             };
                             rs->AddNew();
                             rs->SetValue(QStringLiteral("行番号"), vb::Variant(static_cast<double>(i)));

@@ -431,11 +431,9 @@ void kl_main::KENNO_GET()
     readTitleRecord(titlePath_, [&](const jet::Recordset& rs) {
         auto text = [&](const char16_t* f) { return DAV_EVI::NullToEmpty(rs.Value(QString::fromUtf16(f))).toText(); };
         state.CurrentPrefectureCode = vb::CLng(DAV_EVI::NullToNumber(rs.Value(QStringLiteral("県コード№"))));
-        QString name = text(u"県コード");
-        while (name.endsWith(u' ')) name.chop(1);
-        state.CurrentPrefectureName = name;
+        state.CurrentPrefectureName = vb::RTrim(text(u"県コード"));
         const QString number = QStringLiteral("%1").arg(state.CurrentDataFileNumber, 4, 10, QChar(u'0'));
-        SSPTitle[0]->setText(QStringLiteral("№ ") + number + QStringLiteral(" ： ") + text(u"タイトル").trimmed());
+        SSPTitle[0]->setText(QStringLiteral("№ ") + number + QStringLiteral(" ： ") + vb::Trim(text(u"タイトル")));
         const std::int32_t year = vb::CLng(DAV_EVI::NullToNumber(rs.Value(QStringLiteral("価格年"))));
         SSPTitle[1]->setText(QStringLiteral("基準年度：") + QStringLiteral("『 ") + text(u"価格時点") +
                              kelst::FormatEraYear(year, QStringLiteral("##")) + QStringLiteral("年") +

@@ -91,6 +91,22 @@ TEST_F(NumberMastersTest, LoadAndSaveKeepTheKanaOfMastersWithoutIt)
     EXPECT_EQ(items[1].kana, QStringLiteral("テンポ"));  // not shown, not touched
     EXPECT_EQ(items[2].number, 3);
     EXPECT_TRUE(items[2].text.isEmpty());
+    {
+        // An empty cell is stored as "", not as no value; an emptied item too.
+        g.SetText(2, 9, vb::Variant(QString()));
+        kl_mst::SaveNumberMasterGrid(g, 2);
+        auto db = jet::OpenDatabase(kl_mst::NumberMasterPath(2));
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT 行番号, 項目 FROM 主テーブル WHERE 行番号 = 3 OR 行番号 = 9"),
+                                    jet::dbOpenSnapshot);
+        int seen = 0;
+        for (; !rs->IsEOF(); rs->MoveNext(), ++seen) {
+            const vb::Variant item = rs->Value(QStringLiteral("項目"));
+            EXPECT_TRUE(item.isString() && item.stringRef().isEmpty()) << rs->Value(QStringLiteral("行番号")).toText().toStdString();
+        }
+        EXPECT_EQ(seen, 2);
+        rs.reset();
+        db->Close();
+    }
     EXPECT_EQ(items[100].text, QStringLiteral("外"));
 
     kl_mst::LoadNumberMasterGrid(g, 12, 24);

@@ -25,7 +25,9 @@ protected:
         ShellTest::TearDown();
     }
 
-    void makeTitle(double prefecture, double year, double appraiser, double eraCode = 5)
+    void makeTitle(double prefecture, double year, double appraiser, double eraCode = 5,
+                   const QString& prefectureName = QStringLiteral(" 東京都  "),
+                   const QString& title = QStringLiteral("  東部地区  "))
     {
         const QString folder = folderOf(7);
         QDir().mkpath(folder);
@@ -38,8 +40,8 @@ protected:
         rs->AddNew();
         rs->SetValue(QStringLiteral("頁番号"), vb::Variant(1.0));
         rs->SetValue(QStringLiteral("県コード№"), vb::Variant(prefecture));
-        rs->SetValue(QStringLiteral("県コード"), vb::Variant(QStringLiteral(" 東京都  ")));
-        rs->SetValue(QStringLiteral("タイトル"), vb::Variant(QStringLiteral("  東部地区  ")));
+        rs->SetValue(QStringLiteral("県コード"), vb::Variant(prefectureName));
+        rs->SetValue(QStringLiteral("タイトル"), vb::Variant(title));
         rs->SetValue(QStringLiteral("価格時点№"), vb::Variant(eraCode));
         rs->SetValue(QStringLiteral("価格時点"), vb::Variant(QStringLiteral("令和")));
         rs->SetValue(QStringLiteral("価格年"), vb::Variant(year));
@@ -82,6 +84,18 @@ TEST_F(MainMenuTest, TitleLinesFromTheTitleRecord)
         delete menu;
     }
     EXPECT_TRUE(ui::script::prompts().empty());
+}
+
+// Only half-width blanks are trimmed: full-width ones at either end stay in the
+// title line and the prefecture name.
+TEST_F(MainMenuTest, FullWidthBlanksStayInTheTitleLine)
+{
+    makeTitle(13, 9, 0, 5, QStringLiteral("\u3000東京都\u3000 "), QStringLiteral(" \u3000東部地区\u3000 "));
+    kl_main* menu = showMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->TitleLine(0), QStringLiteral("№ 0007 ： \u3000東部地区\u3000"));
+    EXPECT_EQ(kelst::State().CurrentPrefectureName, QStringLiteral("\u3000東京都\u3000"));
+    delete menu;
 }
 
 TEST_F(MainMenuTest, LastButtonChoosesTheTabAndPrefecture40ShowsItsPopup)
