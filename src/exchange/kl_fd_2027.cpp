@@ -247,7 +247,7 @@ kl_fd_2027::~kl_fd_2027() = default;
 kl_fd_2027* kl_fd_2027::Open()
 {
     auto* window = new kl_fd_2027;
-    kelst::HostWindow(window);
+    app::HostWindow(window);
     window->setWindowState(window->windowState() | Qt::WindowMaximized);
     window->Disp();
     return window;
@@ -634,5 +634,5 @@ void kl_fd_2027::closeEvent(QCloseEvent* event)
                                  DataIniPath(), textOf(tick) == QStringLiteral("1") ? QStringLiteral("1") : QStringLiteral("0"));
     }
     event->accept();
-    if (!kelst::ProgramEnding()) kl_main::ShowMenu();
+    if (!app::ProgramEnding()) kl_main::Open();
 }

@@ -241,16 +241,16 @@ void CheckLatestVersion(int startUp, std::function<void(int)> finished)
         if (newer == -1) {
             if (startUp != 0) {
                 const QString off = MduFileOperation::GetAppSetting(QStringLiteral("FrmVerCheck"), QStringLiteral("ExeOpen"));
-                if (vb::Val(off) != 1) noticeResult = FrmVerCheck::Disp(0);
+                if (vb::Val(off) != 1) noticeResult = FrmVerCheck::Open(0);
             } else {
-                noticeResult = FrmVerCheck::Disp(1);
+                noticeResult = FrmVerCheck::Open(1);
             }
         } else if (startUp == 0) {
             if (checkFailed() == -1) {
                 ui::MsgBox(QStringLiteral("確認がとれませんでした。\r\nしばらくして、再度確認をしてください。\r\n"),
                            ui::vbInformation);
             } else {
-                noticeResult = FrmVerCheck::Disp(9);
+                noticeResult = FrmVerCheck::Open(9);
             }
         }
         int result = -1;

@@ -120,14 +120,14 @@ TEST_F(NumberMastersTest, OpeningOutsideTheListOpensMasterOneAndMissingFilesAreM
 {
     for (int n : {0, 47, -3}) {
         kl_mst1 w;
-        w.Open(n);
+        w.Prepare(n);
         EXPECT_EQ(w.CurrentMaster(), 1) << n;
         EXPECT_EQ(w.vaSpread1->ActiveRow(), 1);
         EXPECT_FALSE(w.action(QStringLiteral("ID_所在ｶﾅ取得"))->isVisible());
     }
     EXPECT_TRUE(QFileInfo::exists(kl_mst::NumberMasterPath(1)));
     kl_mst1 w;
-    w.Open(13);
+    w.Prepare(13);
     EXPECT_TRUE(w.action(QStringLiteral("ID_所在ｶﾅ取得"))->isVisible());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("番号マスタメンテナンス [") + kl_mst::NumberMasterPath(13) + u']');
 }
@@ -137,7 +137,7 @@ TEST_F(NumberMastersTest, OpeningOnAMasterNeverSavesItIntoMasterOne)
     writeItems(1, {{1, "一の項目", ""}});
     writeItems(12, {{1, "バス停A", ""}});
     kl_mst1 w;
-    w.Open(12);
+    w.Prepare(12);
     w.vaSpread2->SetText(2, 2, vb::Variant(QStringLiteral("バス停B")));
     ASSERT_TRUE(w.vaSpread1->userMoveTo(1, 14));
     EXPECT_EQ(w.CurrentMaster(), 14);
@@ -155,7 +155,7 @@ TEST_F(NumberMastersTest, RowsAreItemNumbers)
     for (int i = 1; i <= 10; ++i) items.push_back({double(i), QStringLiteral("項%1").arg(i), ""});
     writeItems(5, items);
     kl_mst1 w;
-    w.Open(5);
+    w.Prepare(5);
     ASSERT_TRUE(w.vaSpread2->userMoveTo(2, 5));
     ui::script::answer(ui::vbOK);
     w.HandleToolbarCommand(QStringLiteral("ID_行削除"));
@@ -187,7 +187,7 @@ TEST_F(NumberMastersTest, Readings)
 {
     writeItems(11, {{1, "徒歩", "トホ"}});
     kl_mst1 w;
-    w.Open(11);
+    w.Prepare(11);
     w.show();  // typing needs the cells on screen
     grid::SpreadGrid& g = *w.vaSpread2;
     // Changing an item keeps its reading; emptying it empties the reading; a new

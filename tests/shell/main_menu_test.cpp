@@ -16,12 +16,12 @@ protected:
         // The windows the menu opens are stood in for by recorders.
         for (const char* name : {"kl_01", "kl_02", "Kl_MakeData", "FrmCsvImp"}) {
             const QString n = QString::fromUtf8(name);
-            kelst::RegisterWorkWindow(n, [this, n](const std::vector<vb::Variant>&) { opened << n; });
+            app::RegisterWorkWindow(n, [this, n] { opened << n; });
         }
     }
     void TearDown() override
     {
-        for (const char* name : {"kl_02", "Kl_MakeData", "FrmCsvImp"}) kelst::UnregisterWorkWindow(QString::fromUtf8(name));
+        for (const char* name : {"kl_02", "Kl_MakeData", "FrmCsvImp"}) app::UnregisterWorkWindow(QString::fromUtf8(name));
         ShellTest::TearDown();
     }
 
@@ -53,7 +53,7 @@ protected:
 
     kl_main* showMenu()
     {
-        kl_main::ShowMenu();
+        kl_main::Open();
         return kl_main::Loaded();
     }
 
@@ -179,7 +179,7 @@ TEST_F(MainMenuTest, WebMapDataNeedsYearAndAppraiser)
 TEST_F(MainMenuTest, WithoutPrefectureTheTitleRecordOpensAtOnce)
 {
     makeTitle(0, 9, 0);
-    kl_main::ShowMenu();
+    kl_main::Open();
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("表題入力にて、県コードを登録してください。")});
     EXPECT_EQ(opened, QStringList{"kl_01"});
     flush();
