@@ -202,6 +202,12 @@ KAN_BAKREST::~KAN_BAKREST() { Form_Unload(); }
 
 QString KAN_BAKREST::DefaultOldSystemFolder() { return QDir::homePath() + QStringLiteral("/KELST"); }
 
+void KAN_BAKREST::Open(const QString& szTemp, const QString& fName)
+{
+    KAN_BAKREST window(kl_file::Loaded());
+    window.Disp(szTemp, fName);
+}
+
 void KAN_BAKREST::Disp(const QString& szTemp, const QString& fName)
 {
     kl_file* list = kl_file::Loaded();
@@ -345,49 +351,34 @@ void KAN_BAKREST::File_Put(std::int32_t no)
     if (!ZkGlobal::FileExists(header)) return;
     QString title, era, appraiser;
     double year = 0;
-    jet::DatabasePtr db;
-    if (!DAV_EVI::OpenDatabase(db, header)) return;
-    try {
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    const bool read = DAV_EVI::WithDatabase(header, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
-        if (!rs->NoMatch()) {
-            title = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("タイトル"))).toText();
-            era = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("価格時点"))).toText();
-            appraiser = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("担当不動産鑑定士"))).toText();
-            year = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("価格年"))).numberValue();
-        }
-    } catch (const vb::Error& e) {
-        ZkGlobal::ShowFatalError(e);
-        DAV_EVI::CloseDatabase(db);
-        return;
-    }
-    DAV_EVI::CloseDatabase(db);
+        if (rs->NoMatch()) return;
+        title = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("タイトル"))).toText();
+        era = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("価格時点"))).toText();
+        appraiser = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("担当不動産鑑定士"))).toText();
+        year = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("価格年"))).numberValue();
+    });
+    if (!read) return;
 
     const QString listPath = ZkGlobal::AddTrailingBackslash(s.DataFolder) + QStringLiteral("kl_FILE.MDB");
     if (!ZkGlobal::FileExists(listPath)) return;
-    if (!DAV_EVI::OpenDatabase(db, listPath)) return;
-    try {
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    const bool opened = DAV_EVI::WithDatabase(listPath, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
-        rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(no))});
-        if (rs->NoMatch())
-            rs->AddNew();
-        else
-            rs->Edit();
-        rs->SetValue(QStringLiteral("行番号"), vb::Variant(static_cast<double>(no)));
+        rs->SeekOrAddNew({vb::Variant(static_cast<double>(no))});
         rs->SetValue(QStringLiteral("タイトル"), vb::Variant(title));
         rs->SetValue(QStringLiteral("和暦"), vb::Variant(era));
         rs->SetValue(QStringLiteral("年"), vb::Variant(year));
         rs->SetValue(QStringLiteral("担当不動産鑑定士"), vb::Variant(appraiser));
         rs->Update();
-    } catch (const vb::Error& e) {
-        ZkGlobal::ShowFatalError(e);
-    }
+    });
+    if (!opened) return;
     DataFileNumber = no;
     if (kl_file* list = kl_file::Loaded(); list && list->vaSpread1 && no >= 1 && no <= kl_file::kRows)
         list->vaSpread1->SetRowTexts(no, {era, year != 0 ? vb::CStr(vb::Variant(year)) : QString(), title, appraiser});
-    DAV_EVI::CloseDatabase(db);
 }
 
 void KAN_BAKREST::zpfConvert()

@@ -24,6 +24,10 @@ public:
     explicit KAN_BAKREST(QWidget* parent = nullptr);
     ~KAN_BAKREST() override;
 
+    // Opens the window modally over the data-file list for its active row, in the
+    // mode and for the kind given; returns once it has closed.
+    static void Open(const QString& szTemp, const QString& fName);
+
     // Opens the window for the data-file list's active row: prepares it for the mode
     // ("バックアップ", "復 元", "移行ツール") and the kind ("KL_FILE" …), shows it
     // modally and returns once it has closed.

@@ -83,6 +83,12 @@ KAN_COPY::KAN_COPY(QWidget* parent) : QDialog(parent)
     MduWnd::RestoreFormPosition(this);
 }
 
+void KAN_COPY::Open(const QString& szKubun, int Old_row, int destination)
+{
+    KAN_COPY window(kl_file::Loaded());
+    window.Disp(szKubun, Old_row, destination);
+}
+
 void KAN_COPY::Prepare(const QString& szKubun, std::int32_t Old_row, std::int32_t destination)
 {
     Kubun->setText(szKubun);
@@ -190,35 +196,24 @@ void KAN_COPY::Data_Copy_Kelst(std::int32_t iny, std::int32_t destination)
 
     QString title, era, appraiser;
     double year = 0;
-    jet::DatabasePtr db;
     const QString listPath = ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + QStringLiteral("kl_FILE.MDB");
-    if (DAV_EVI::OpenDatabase(db, listPath)) {
-        try {
-            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-            rs->SetIndex(QStringLiteral("IDX1"));
-            rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(iny))});
-            if (!rs->NoMatch()) {
-                title = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("タイトル"))).toText();
-                era = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("和暦"))).toText();
-                appraiser = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("担当不動産鑑定士"))).toText();
-                year = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("年"))).numberValue();
-            }
-            rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(destination))});
-            if (rs->NoMatch())
-                rs->AddNew();
-            else
-                rs->Edit();
-            rs->SetValue(QStringLiteral("行番号"), vb::Variant(static_cast<double>(destination)));
-            rs->SetValue(QStringLiteral("タイトル"), vb::Variant(title));
-            rs->SetValue(QStringLiteral("和暦"), vb::Variant(era));
-            rs->SetValue(QStringLiteral("年"), vb::Variant(year));
-            rs->SetValue(QStringLiteral("担当不動産鑑定士"), vb::Variant(appraiser));
-            rs->Update();
-        } catch (const vb::Error& e) {
-            ZkGlobal::ShowFatalError(e);
+    DAV_EVI::WithDatabase(listPath, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(iny))});
+        if (!rs->NoMatch()) {
+            title = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("タイトル"))).toText();
+            era = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("和暦"))).toText();
+            appraiser = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("担当不動産鑑定士"))).toText();
+            year = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("年"))).numberValue();
         }
-        DAV_EVI::CloseDatabase(db);
-    }
+        rs->SeekOrAddNew({vb::Variant(static_cast<double>(destination))});
+        rs->SetValue(QStringLiteral("タイトル"), vb::Variant(title));
+        rs->SetValue(QStringLiteral("和暦"), vb::Variant(era));
+        rs->SetValue(QStringLiteral("年"), vb::Variant(year));
+        rs->SetValue(QStringLiteral("担当不動産鑑定士"), vb::Variant(appraiser));
+        rs->Update();
+    });
     if (kl_file* list = kl_file::Loaded(); list && list->vaSpread1)
         list->vaSpread1->SetRowTexts(destination, {era, vb::CStr(vb::Variant(year)), title, appraiser});
     ui::MsgBox(QStringLiteral("複写が完了しました！"), ui::vbInformation | ui::vbOKOnly);

@@ -17,6 +17,9 @@ class KAN_COPY : public QDialog {
 public:
     explicit KAN_COPY(QWidget* parent = nullptr);
 
+    // Opens the dialog modally over the data-file list; returns once it has closed.
+    static void Open(const QString& szKubun, int Old_row, int destination);
+
     // Sets the kind, the source and the destination, shows the dialog modally and
     // returns once it has closed.
     void Disp(const QString& szKubun, std::int32_t Old_row, std::int32_t destination);

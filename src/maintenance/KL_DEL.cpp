@@ -132,6 +132,12 @@ void KL_DEL::FillList()
     }
 }
 
+void KL_DEL::Open(int nMode)
+{
+    KL_DEL window;
+    window.Disp(static_cast<std::int16_t>(nMode));
+}
+
 void KL_DEL::Disp(std::int16_t)
 {
     ui::ShowModal(this);

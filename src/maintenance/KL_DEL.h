@@ -27,6 +27,9 @@ public:
     explicit KL_DEL(QWidget* parent = nullptr);
     ~KL_DEL() override;
 
+    // Opens the window modally over the main menu; returns once it has closed.
+    static void Open(int nMode);
+
     // Shows the window modally; returns once it has closed. nMode is not used.
     void Disp(std::int16_t nMode);
 

@@ -17,6 +17,7 @@
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
+#include "shell/kl_file.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -228,6 +229,12 @@ void frmDlgFileRemake::PrepareDialog()
     const int current = kelst::State().CurrentDataFileNumber;
     if (current != 0) ZkGlobal::SelectComboByItemData(Combo1, QString::number(current));
     Check1[0]->setChecked(true);
+}
+
+std::int32_t frmDlgFileRemake::Open()
+{
+    frmDlgFileRemake window(kl_file::Loaded());
+    return window.Disp();
 }
 
 std::int32_t frmDlgFileRemake::Disp()

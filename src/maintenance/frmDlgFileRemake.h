@@ -24,6 +24,10 @@ public:
     explicit frmDlgFileRemake(QWidget* parent = nullptr);
     ~frmDlgFileRemake() override;
 
+    // Opens the dialog modally over the data-file list and unloads it afterwards;
+    // the result code.
+    static std::int32_t Open();
+
     // Fills the data-file list, ticks kind 0, shows the dialog modally and returns
     // the result code (1 after 開始, 2 after キャンセル or the close box).
     std::int32_t Disp();

@@ -7,6 +7,7 @@
 #include "maintenance/KAN_COPY.h"
 #include "maintenance/KL_DEL.h"
 #include "maintenance/frmDlgFileRemake.h"
+#include "shell/program_windows.h"
 #include "shell/work_windows.h"
 
 #include <QFrame>
@@ -19,7 +20,7 @@ using maintfixture::MaintenanceTest;
 
 TEST_F(MaintenanceTest, ToolsOpenEachWindowModallyByName)
 {
-    kelst::InstallShellWindows();
+    app::RegisterProgramWindows();
     QStringList seen;
     ui::modal::drive([&](QWidget& w) {
         auto* k = qobject_cast<KAN_BAKREST*>(&w);
@@ -29,8 +30,7 @@ TEST_F(MaintenanceTest, ToolsOpenEachWindowModallyByName)
         EXPECT_EQ(kelst::State().SiteBatchImportActive, 1);
         seen << w.objectName();
     });
-    EXPECT_TRUE(kelst::OpenWorkWindow(QStringLiteral("KAN_BAKREST"),
-                                      {vb::Variant(QStringLiteral("復 元")), vb::Variant(QStringLiteral("KL_FILE"))}));
+    EXPECT_TRUE(app::OpenWorkWindow(QStringLiteral("KAN_BAKREST"), QStringLiteral("復 元"), QStringLiteral("KL_FILE")));
     EXPECT_EQ(kelst::State().SiteBatchImportActive, 0);
 
     ui::modal::drive([&](QWidget& w) {
@@ -40,13 +40,12 @@ TEST_F(MaintenanceTest, ToolsOpenEachWindowModallyByName)
         EXPECT_EQ(k->ImNumber1[0]->value(), 4);
         seen << w.objectName();
     });
-    EXPECT_TRUE(kelst::OpenWorkWindow(QStringLiteral("KAN_COPY"),
-                                      {vb::Variant(QStringLiteral("メモ価格")), vb::Variant(4), vb::Variant(0)}));
+    EXPECT_TRUE(app::OpenWorkWindow(QStringLiteral("KAN_COPY"), QStringLiteral("メモ価格"), 4, 0));
 
     ui::modal::drive([&](QWidget& w) { seen << w.objectName(); });
-    EXPECT_TRUE(kelst::OpenWorkWindow(QStringLiteral("frmDlgFileRemake")));
+    EXPECT_TRUE(app::OpenWorkWindow(QStringLiteral("frmDlgFileRemake")));
     ui::modal::drive([&](QWidget& w) { seen << w.objectName(); });
-    EXPECT_TRUE(kelst::OpenWorkWindow(QStringLiteral("KL_DEL"), {vb::Variant(-1)}));
+    EXPECT_TRUE(app::OpenWorkWindow(QStringLiteral("KL_DEL"), -1));
     EXPECT_EQ(seen, (QStringList{QStringLiteral("KAN_BAKREST"), QStringLiteral("KAN_COPY"), QStringLiteral("frmDlgFileRemake"),
                                  QStringLiteral("KL_DEL")}));
 }
