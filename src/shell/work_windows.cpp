@@ -6,6 +6,7 @@
 #include "masters/kl_mst1.h"
 #include "shell/kl_01.h"
 #include "shell/kl_file.h"
+#include "sites/kl_02.h"
 
 #include "platform/vb/conversion.h"
 
@@ -57,6 +58,11 @@ void InstallShellWindows()
 {
     RegisterWorkWindow(QStringLiteral("kl_01"), [](const std::vector<vb::Variant>&) {
         auto* window = new kl_01;
+        HostWindow(window);
+        window->Disp();
+    });
+    RegisterWorkWindow(QStringLiteral("kl_02"), [](const std::vector<vb::Variant>&) {
+        auto* window = new kl_02;
         HostWindow(window);
         window->Disp();
     });
