@@ -126,7 +126,8 @@ QHBoxLayout* row(std::initializer_list<QWidget*> widgets)
     return h;
 }
 
-// A titled group of captioned rows.
+// A titled group of captioned rows; the rows keep their natural height and the
+// room left stays below them.
 class Section {
 public:
     Section(const QString& title, QWidget* parent) : box_(new QGroupBox(title, parent)), grid_(new QGridLayout(box_))
@@ -139,18 +140,31 @@ public:
     QGroupBox* box() const { return box_; }
     void add(const QString& label, std::initializer_list<QWidget*> widgets)
     {
-        grid_->addWidget(caption(label, box_), row_, 0, Qt::AlignTop);
-        grid_->addLayout(row(widgets), row_++, 1);
+        grid_->addWidget(caption(label, box_), row_, 0, Qt::AlignVCenter);
+        grid_->addLayout(row(widgets), row_, 1);
+        next();
     }
-    void addLayout(const QString& label, QLayout* layout)
+    // A long text: its sentence button stands under the caption.
+    void addLong(const QString& label, QWidget* text, QWidget* button)
     {
-        grid_->addWidget(caption(label, box_), row_, 0, Qt::AlignTop);
-        grid_->addLayout(layout, row_++, 1);
+        auto* cell = new QVBoxLayout;
+        cell->setSpacing(2);
+        cell->addWidget(caption(label, box_));
+        cell->addWidget(button, 0, Qt::AlignLeft);
+        cell->addStretch();
+        grid_->addLayout(cell, row_, 0);
+        grid_->addLayout(row({text}), row_, 1);
+        next();
     }
     QGridLayout* grid() const { return grid_; }
-    int& rowIndex() { return row_; }
 
 private:
+    void next()
+    {
+        grid_->setRowStretch(row_, 0);
+        grid_->setRowStretch(++row_, 1);
+    }
+
     QGroupBox* box_;
     QGridLayout* grid_;
     int row_ = 0;
@@ -517,7 +531,7 @@ QFrame* kl_02::BuildPage1()
     street.add(QStringLiteral("系統・連続性"), {number(15, page), text(14, page)});
     street.add(QStringLiteral("側道方位"), {number(16, page), text(15, page)});
     street.add(QStringLiteral("側道状況"), {number(17, page), text(16, page)});
-    street.add(QStringLiteral("その他"), {text(17, page, true), sentenceButton(1, page)});
+    street.addLong(QStringLiteral("その他"), text(17, page, true), sentenceButton(1, page));
     street.add(QStringLiteral("その他１"), {number(18, page), text(18, page)});
     // 最寄幹線 is kept with the record but laid out hidden.
     auto* trunk = new QWidget(page);
@@ -529,7 +543,7 @@ QFrame* kl_02::BuildPage1()
     v->addLayout(columns);
 
     Section area(QStringLiteral("近隣地域"), page);
-    area.add(QStringLiteral("近隣地域の状況"), {text(9, page, true), sentenceButton(0, page)});
+    area.addLong(QStringLiteral("近隣地域の状況"), text(9, page, true), sentenceButton(0, page));
     v->addWidget(area.box());
 
     Section access(QStringLiteral("交通・接近条件"), page);
@@ -556,14 +570,17 @@ QFrame* kl_02::BuildPage1()
         g->addWidget(Chk[l.check], r, 4);
         ++r;
     }
-    g->addWidget(caption(QStringLiteral("その他"), page), r, 0);
-    g->addLayout(row({text(24, page, true), sentenceButton(2, page)}), r++, 1, 1, 4);
+    auto* otherCell = new QVBoxLayout;
+    otherCell->setSpacing(2);
+    otherCell->addWidget(caption(QStringLiteral("その他"), page));
+    otherCell->addWidget(sentenceButton(2, page), 0, Qt::AlignLeft);
+    g->addLayout(otherCell, r, 0);
+    g->addLayout(row({text(24, page, true)}), r++, 1, 1, 4);
     g->addWidget(caption(QStringLiteral("その他１"), page), r, 0);
     g->addLayout(row({number(29, page), text(25, page)}), r, 1);
     g->addLayout(row({number(30, page), new QLabel(QStringLiteral("ｍ"), page)}), r, 2);
     g->setColumnStretch(1, 0);
     g->setColumnStretch(5, 1);
-    access.rowIndex() = r + 1;
     v->addWidget(access.box());
 
     Section place(QStringLiteral("位置情報"), page);
@@ -584,7 +601,7 @@ QFrame* kl_02::BuildPage1()
         // The map windows are not part of the program yet.
         b->setEnabled(false);
     }
-    place.add(QStringLiteral("緯度・経度"), {new QLabel(QStringLiteral("緯度"), page), number(87, page),
+    place.add(QStringLiteral("位置"), {new QLabel(QStringLiteral("緯度"), page), number(87, page),
                                           new QLabel(QStringLiteral("経度"), page), number(88, page), SSCheck_T01_3,
                                           CSCmdBtn1[4], CmdGMap6, CSCmd_MAP});
     v->addWidget(place.box());
@@ -608,7 +625,7 @@ QFrame* kl_02::BuildPage2()
     env.add(QStringLiteral("地域の種別"), {number(86, page), text(62, page)});
     env.add(QStringLiteral("営業種別"), {number(37, page), text(32, page)});
     env.add(QStringLiteral("土地区画"), {number(38, page), text(33, page)});
-    env.add(QStringLiteral("その他"), {text(34, page, true), sentenceButton(3, page)});
+    env.addLong(QStringLiteral("その他"), text(34, page, true), sentenceButton(3, page));
     env.add(QStringLiteral("その他１"), {number(39, page), text(35, page)});
     columns->addWidget(env.box(), 1);
 
@@ -621,7 +638,7 @@ QFrame* kl_02::BuildPage2()
                                         new QLabel(QStringLiteral("特例的容積率"), page), number(82, page),
                                         new QLabel(QStringLiteral("％"), page)});
     admin.add(QStringLiteral("防火規制"), {number(45, page), text(38, page)});
-    admin.add(QStringLiteral("その他"), {text(39, page, true), sentenceButton(4, page)});
+    admin.addLong(QStringLiteral("その他"), text(39, page, true), sentenceButton(4, page));
     admin.add(QStringLiteral("その他１"), {number(46, page), text(40, page)});
     columns->addWidget(admin.box(), 1);
     v->addLayout(columns);
@@ -669,9 +686,9 @@ QFrame* kl_02::BuildPage3()
     v->addLayout(columns);
 
     Section remarks(QStringLiteral("その他の条件"), page);
-    remarks.add(QStringLiteral("標準的画地 その他"), {text(45, page, true), sentenceButton(5, page)});
-    remarks.add(QStringLiteral("対象地 その他"), {text(52, page, true), sentenceButton(6, page)});
-    remarks.add(QStringLiteral("対象地 その他特記"), {text(54, page, true), sentenceButton(7, page)});
+    remarks.addLong(QStringLiteral("標準的画地 その他"), text(45, page, true), sentenceButton(5, page));
+    remarks.addLong(QStringLiteral("対象地 その他"), text(52, page, true), sentenceButton(6, page));
+    remarks.addLong(QStringLiteral("対象地 その他特記"), text(54, page, true), sentenceButton(7, page));
     ImText1[54]->setFixedSize(8130 / 15, 465 / 15);
     auto* second = number(sites::kSecondAreaField, page);
     second->setEnabled(false);
@@ -707,11 +724,11 @@ void kl_02::BuildDepthGrid(QWidget* page)
             fpSpread1->SetHeaderText(c, 0, upper);
             fpSpread1->SetText(c, 0, vb::Variant(lower));
         }
-        fpSpread1->SetColWidth(c, 12);
+        fpSpread1->SetColWidth(c, 14);
     }
     fpSpread1->AddHeaderSpan(sites::depth::kFirstClassCol, 0, 2, 1);
     fpSpread1->SetColWidth(0, 3);
-    fpSpread1->SetColWidth(1, 14);
+    fpSpread1->SetColWidth(1, 15);
     fpSpread1->SetRow(-1);
     fpSpread1->SetCol(-1);
     fpSpread1->SetCellType(grid::kTypeStatic);
@@ -726,10 +743,17 @@ void kl_02::BuildDepthGrid(QWidget* page)
         for (int c = sites::depth::kFirstClassCol; c <= sites::depth::kLastClassCol; ++c)
             fpSpread1->SetText(c, r, vb::Variant(sites::depth::RateText(c, r)));
     }
-    const double charPx = fpSpread1->charPixels();
-    double width = 0;
-    for (int c = 0; c <= sites::depth::kLastClassCol; ++c) width += fpSpread1->ColWidth(c) * charPx + 1;
-    fpSpread1->setFixedSize(static_cast<int>(width) + 4, static_cast<int>((sites::depth::kRows + 2) * 19.5) + 4);
+    // The whole table shows at once: the grid takes the size of its cells.
+    fpSpread1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fpSpread1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int width = 0;
+    for (int c = 0; c <= sites::depth::kLastClassCol; ++c)
+        width += static_cast<int>(std::lround(fpSpread1->ColWidth(c) * fpSpread1->charPixels()));
+    int height = 0;
+    for (int r = 0; r <= sites::depth::kRows; ++r)
+        height += static_cast<int>(std::lround(fpSpread1->RowHeight(r) * fpSpread1->logicalDpiY() / 72.0)) * (r == 0 ? 2 : 1);
+    const int frame = 2 * fpSpread1->frameWidth();
+    fpSpread1->setFixedSize(width + frame + 1, height + frame + 1);
     left->addWidget(fpSpread1);
     h->addLayout(left);
 
@@ -1029,7 +1053,10 @@ void kl_02::kl_SetFocus(const QString& controlName, int index, int keyCode)
     QWidget* next = nullptr;
     if (move.next.kind == sites::FieldRef::Number) next = ImNumber1[move.next.index];
     if (move.next.kind == sites::FieldRef::Text) next = ImText1[move.next.index];
-    if (next) ZkGlobal::FocusFormControl(this, next);
+    if (!next) return;
+    ZkGlobal::FocusFormControl(this, next);
+    // A field further down its page is scrolled into view.
+    if (scrollContent_->isAncestorOf(next)) SSScroll1->ensureWidgetVisible(next);
 }
 
 void kl_02::ImNumber1_KeyPress(int index, int& keyAscii)

@@ -64,7 +64,7 @@ void SetUpSiteListGrid(grid::SpreadGrid* g)
         u"印",           u"市区町村",     u"整理番号", u"標準宅地", u"番",     u"号",     u"略称",
         u"用途",         u"課税用途区分", u"ﾌﾞﾛｯｸ名", u"担当鑑定士", u"所在及び地番", u"市ｺｰﾄﾞ", u"住居表示",
         u"確定",         u"緯度",         u"経度",     u"GEO住所", u"(今回メモ)標準価格"};
-    static const double widths[kSiteListCols] = {4, 12, 8, 14, 6, 6, 10, 8, 12, 12, 12, 24, 6, 20, 5, 12, 12, 16, 16};
+    static const double widths[kSiteListCols] = {4, 12, 10, 14, 6, 6, 10, 8, 12, 12, 12, 24, 6, 20, 5, 12, 12, 16, 16};
     g->SetMaxCols(kSiteListCols);
     g->SetMaxRows(0);
     for (int c = 1; c <= kSiteListCols; ++c) {

@@ -19,6 +19,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QListWidget>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -400,6 +403,63 @@ TEST_F(SiteWindowTest, RenumberingMessagesForNoMunicipalityNoFileAndNoRows)
     makeSiteFile(305);
     EXPECT_TRUE(kelst::RenumberSites());
     EXPECT_EQ(prompts(), (std::vector<QString>{QStringLiteral("全部で、番まで番号を設定しました。")}));
+}
+
+TEST_F(SiteWindowTest, ARenumberingThatFailsPartWayChangesNoNumber)
+{
+    for (int i = 1; i <= 4; ++i)
+        addSite(Key(201, QStringLiteral("中央区"), QStringLiteral("A"), i), {{QStringLiteral("整理番号"), vb::Variant(10.0 * i)}});
+    {
+        // The file refuses the third number, after two rows have taken theirs.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(siteFile(201).toUtf8().constData(), &raw), SQLITE_OK);
+        const char* sql = "CREATE TRIGGER refuse BEFORE UPDATE ON \"主テーブル\" WHEN NEW.\"整理番号\" = 3 "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END";
+        ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    kl_02* w = open();
+    w->ImNumber1[0]->SetValue(201);
+    ui::script::reset();
+    EXPECT_FALSE(kelst::RenumberSites());
+    ASSERT_EQ(prompts().size(), 1u);
+    EXPECT_TRUE(prompts()[0].contains(QStringLiteral("refused"))) << prompts()[0].toStdString();
+    EXPECT_TRUE(prompts()[0].contains(QStringLiteral("ｴﾗｰ番号：")));
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(stored(Key(201, QStringLiteral("中央区"), QStringLiteral("A"), i), QStringLiteral("整理番号")).numberValue(),
+                  10.0 * i);
+}
+
+TEST_F(SiteWindowTest, MunicipalitiesOfTheDataFileFillTheListBox)
+{
+    jet::DatabasePtr slot;
+    kelst::CreateHeaderDatabase(1, folder() + QStringLiteral("/kl_01.MDB"), slot);
+    slot.reset();
+    {
+        auto db = jet::OpenDatabase(folder() + QStringLiteral("/kl_01.MDB"));
+        auto rs = db->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        const std::pair<double, const char16_t*> rows[] = {{201, u"中央区"}, {202, u"北区"}, {0, u"  "}, {204, u"南区"},
+                                                            {205, u""},      {123456, u"長い"}};
+        for (int r = 0; r < 6; ++r) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("行番号"), vb::Variant(double(r + 1)));
+            rs->SetValue(QStringLiteral("市区町村№"), vb::Variant(rows[r].first));
+            rs->SetValue(QStringLiteral("市区町村"), vb::Variant(QString::fromUtf16(rows[r].second)));
+            rs->Update();
+        }
+        rs.reset();
+        db->Close();
+    }
+    kl_02* w = open();
+    w->kl_01();
+    QStringList lines;
+    for (int i = 0; i < w->List1->count(); ++i) lines << w->List1->item(i)->text();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("  201|中央区"), QStringLiteral("  202|北区"), QStringLiteral("  204|南区"),
+                                  QStringLiteral("23456|長い")}));
+    // Without the file the box stays empty.
+    QFile::remove(folder() + QStringLiteral("/kl_01.MDB"));
+    w->kl_01();
+    EXPECT_EQ(w->List1->count(), 0);
 }
 
 TEST_F(SiteWindowTest, RenumberCommandClearsTheWindowWithoutSavingTheOldNumberBack)
