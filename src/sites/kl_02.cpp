@@ -51,6 +51,16 @@
 
 namespace {
 
+// The loaded map window, on its own or inside the main frame; nullptr when none.
+QWidget* mapWindow()
+{
+    const QString name = QStringLiteral("FrmMapDisp");
+    if (DAV_EVI::IsFormLoaded(name) != -1) return nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == name) return w;
+    return nullptr;
+}
+
 kl_02*& loadedWindow()
 {
     static kl_02* window = nullptr;
@@ -848,10 +858,7 @@ void kl_02::closeEvent(QCloseEvent* event)
     DAV_EVI::SaveGridLayout(spd, kSettingsSection, kGridPrefix);
     HidePickList();
     kelst::SaveSiteRecord(0);
-    if (DAV_EVI::IsFormLoaded(QStringLiteral("FrmMapDisp")) == -1) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QStringLiteral("FrmMapDisp")) w->close();
-    }
+    if (QWidget* map = mapWindow()) map->close();
     if (listGrid_) listGrid_->EndObject();
     listGrid_.reset();
     event->accept();
@@ -1365,9 +1372,7 @@ void kl_02::PanSearchDisp_Click(int index)
 
 void kl_02::RefreshMapWindow()
 {
-    if (DAV_EVI::IsFormLoaded(QStringLiteral("FrmMapDisp")) != -1) return;
-    for (QWidget* w : QApplication::allWidgets())
-        if (w->objectName() == QStringLiteral("FrmMapDisp")) QMetaObject::invokeMethod(w, "RefreshData");
+    if (QWidget* map = mapWindow()) QMetaObject::invokeMethod(map, "RefreshData");
 }
 
 QString kl_02::ValosLatitudeText() const { return Latitude() == 0 ? QString() : ImNumber1[87]->DisplayText(); }

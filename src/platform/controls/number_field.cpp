@@ -13,6 +13,13 @@ namespace controls {
 
 namespace {
 
+// Focus that comes and goes with the window's activation (a message box shown over
+// it, another window in front) is no entry into or exit from the field.
+bool windowActivation(const QFocusEvent& e)
+{
+    return e.reason() == Qt::ActiveWindowFocusReason || e.reason() == Qt::PopupFocusReason;
+}
+
 QColor fromBgr(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 // Typing is checked against the pattern's digits and the field's range.
@@ -190,6 +197,7 @@ void NumberField::focusInEvent(QFocusEvent* e)
     QLineEdit::focusInEvent(e);
     // The whole value is selected, so typing replaces it (after a mouse press has
     // placed the cursor).
+    if (windowActivation(*e)) return;
     QTimer::singleShot(0, this, [this] {
         if (hasFocus()) selectAll();
     });
@@ -199,6 +207,7 @@ void NumberField::focusInEvent(QFocusEvent* e)
 void NumberField::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
+    if (windowActivation(*e)) return;
     editing_ = false;
     showValue();
     emit LostFocus();

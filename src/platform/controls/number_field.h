@@ -6,7 +6,9 @@
 // Values the program sets are kept as they are (no rounding, no range check), so a
 // value read from a file goes back unchanged.
 //
-// The events follow the windows' naming: GotFocus and LostFocus, KeyDown (with the
+// The events follow the windows' naming: GotFocus and LostFocus (once per entry
+// into and exit from the field; the window losing and regaining activation, as
+// around a message box, raises neither), KeyDown (with the
 // key codes the windows test: 13 Enter, 33/34 Page Up/Down, 107 the plus key of the
 // numeric keypad) before KeyPress (13 for Enter), and Change whenever the value
 // changes, as the user types or as the program sets it. A handler that sets the key

@@ -4,6 +4,7 @@
 #include "platform/text/cp932.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -159,8 +160,18 @@ bool TextField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == editor()) {
         switch (event->type()) {
-        case QEvent::FocusIn: emit GotFocus(); break;
-        case QEvent::FocusOut: emit LostFocus(); break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut: {
+            // Focus that comes and goes with the window's activation is no entry
+            // into or exit from the field.
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
+            if (event->type() == QEvent::FocusIn)
+                emit GotFocus();
+            else
+                emit LostFocus();
+            break;
+        }
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             int code = WindowKeyCode(*key);

@@ -228,3 +228,31 @@ TEST(TextFieldTest, MultiLineFieldTakesEnterAsAMoveAndKeepsLineBreaksItWasGiven)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EntryFieldFocusTest, WindowActivationIsNoEntryIntoTheField)
+{
+    controls::NumberField number;
+    controls::TextField text;
+    int numberIn = 0, numberOut = 0, textIn = 0, textOut = 0;
+    QObject::connect(&number, &controls::NumberField::GotFocus, [&] { ++numberIn; });
+    QObject::connect(&number, &controls::NumberField::LostFocus, [&] { ++numberOut; });
+    QObject::connect(&text, &controls::TextField::GotFocus, [&] { ++textIn; });
+    QObject::connect(&text, &controls::TextField::LostFocus, [&] { ++textOut; });
+    for (Qt::FocusReason reason : {Qt::TabFocusReason, Qt::ActiveWindowFocusReason, Qt::MouseFocusReason,
+                                   Qt::PopupFocusReason, Qt::OtherFocusReason}) {
+        QFocusEvent in(QEvent::FocusIn, reason), out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(&number, &in);
+        QApplication::sendEvent(&number, &out);
+        QFocusEvent in2(QEvent::FocusIn, reason), out2(QEvent::FocusOut, reason);
+        QApplication::sendEvent(text.editor(), &in2);
+        QApplication::sendEvent(text.editor(), &out2);
+    }
+    EXPECT_EQ(numberIn, 3);
+    EXPECT_EQ(numberOut, 3);
+    EXPECT_EQ(textIn, 3);
+    EXPECT_EQ(textOut, 3);
+}
+
+}  // namespace
