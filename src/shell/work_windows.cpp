@@ -1,6 +1,7 @@
 #include "shell/work_windows.h"
 
 #include "shell/MDI.h"
+#include "exchange/kl_fd_2027.h"
 #include "masters/SET_001.h"
 #include "masters/kl_code1.h"
 #include "masters/kl_mst1.h"
@@ -83,6 +84,7 @@ void InstallShellWindows()
         };
         window->Disp();
     });
+    RegisterWorkWindow(QStringLiteral("kl_fd_2027"), [](const std::vector<vb::Variant>&) { kl_fd_2027::Open(); });
     MDI::SetFileListOpener([](MDI&, int dataFileNumber) { kl_file::ShowList(dataFileNumber); });
 }
 

@@ -24,7 +24,8 @@ using arckit::collectSources;
 // replaced in one step when everything is written.
 using arckit::writeZip;
 
-// Writes a new LHA archive: -lh5- where it makes a file smaller, else -lh0-.
+// Writes a new LHA archive: -lh5- where it makes a file smaller, else -lh0-; zip
+// archives among the files are always stored (-lh0-).
 using arckit::writeLha;
 
 // Unpacks a zip or LHA archive into destFolder with its folder structure, replacing

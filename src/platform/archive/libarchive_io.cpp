@@ -90,12 +90,25 @@ QString reasonOf(struct archive* a)
     return reason;
 }
 
+// True when the file begins with an LHA header: its method id ("-lh5-", "-lz4-" …)
+// stands at the third byte.
+bool startsAsLha(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = f.read(7);
+    return head.size() == 7 && head[2] == '-' && head[3] == 'l' && head[6] == '-';
+}
+
 bool openReader(Reader& r, const QString& path, const QString& password, QString& reason)
 {
-    archive_read_support_format_zip(r.a);
+    // An LHA archive that stores a zip member holds the zip's directory near its
+    // end, where the zip reader looks for it: such a file is read as LHA only.
+    const bool lhaOnly = startsAsLha(path);
+    if (!lhaOnly) archive_read_support_format_zip(r.a);
     archive_read_support_format_lha(r.a);
     // Names without the UTF-8 flag come from Japanese Windows: code page 932.
-    archive_read_set_options(r.a, "zip:hdrcharset=CP932,lha:hdrcharset=CP932");
+    archive_read_set_options(r.a, lhaOnly ? "lha:hdrcharset=CP932" : "zip:hdrcharset=CP932,lha:hdrcharset=CP932");
     if (!password.isEmpty()) archive_read_add_passphrase(r.a, password.toUtf8().constData());
     if (archive_read_open_filename(r.a, nativeBytes(path).constData(), 1 << 16) != ARCHIVE_OK) {
         reason = reasonOf(r.a);
