@@ -286,7 +286,7 @@ void kl_02::BuildToolbars(QVBoxLayout* layout)
     bar->addAction(master);
     bar->addSeparator();
     bar->addAction(Tool(QStringLiteral("ID_Zkヴァロス")));
-    Tool(QStringLiteral("ID_Zkヴァロス"))->setEnabled(false);
+    Tool(QStringLiteral("ID_Zkヴァロス"))->setEnabled(WindowAvailable(QStringLiteral("MduZkValos")));
     layout->addWidget(bar);
 
     toolBar_ = new QToolBar(this);
@@ -1472,6 +1472,10 @@ void kl_02::HandleToolbarCommand(const QString& toolId)
         SetListPaneOpen(false);
         Tool(QStringLiteral("ID_一覧表示"))->setVisible(true);
         Tool(QStringLiteral("ID_一覧非表示"))->setVisible(false);
+    } else if (toolId == QStringLiteral("ID_地図表示")) {
+        DAV_EVI::ShowMapDisplay(this, 0, 0);
+    } else if (toolId == QStringLiteral("ID_Zkヴァロス")) {
+        OpenValosMap();
     } else if (toolId == QStringLiteral("ID_整理番号自動割付")) {
         if (ui::MsgBox(QStringLiteral("整理番号を自動的に割り付けても良いですか？"), ui::vbQuestion | ui::vbOKCancel) !=
             ui::vbOK)

@@ -593,10 +593,24 @@ TEST_F(SiteWindowTest, MapPlaceNeedsAKeyAndAPositionOrAnAddress)
     kelst::UnregisterWorkWindow(QStringLiteral("FrmMapDisp"));
     w->ImText1[6]->SetText(QStringLiteral("2番地"));
     EXPECT_FALSE(map->isEnabled());
-    // The web map service gets no text for a coordinate of 0.
+}
+
+TEST_F(SiteWindowTest, TheWebMapServiceGetsNoTextForACoordinateOfZero)
+{
+    std::vector<vb::Variant> handed;
+    kelst::RegisterWorkWindow(QStringLiteral("MduZkValos"),
+                              [&](const std::vector<vb::Variant>& args) { handed = args; });
+    kl_02* w = open();
+    EXPECT_TRUE(w->Tool(QStringLiteral("ID_Zkヴァロス"))->isEnabled());
     w->SetPosition(34.7, 0, false);
-    EXPECT_EQ(w->ValosLatitudeText(), QStringLiteral("34.7000000000"));
-    EXPECT_EQ(w->ValosLongitudeText(), QString());
+    w->HandleToolbarCommand(QStringLiteral("ID_Zkヴァロス"));
+    kelst::UnregisterWorkWindow(QStringLiteral("MduZkValos"));
+    ASSERT_EQ(handed.size(), 5u);
+    EXPECT_EQ(handed[0].toText(), QString());
+    EXPECT_EQ(handed[1].toText(), QString());
+    EXPECT_EQ(handed[2].toText(), QStringLiteral("34.7000000000"));
+    EXPECT_EQ(handed[3].toText(), QString());
+    EXPECT_EQ(handed[4].toText(), QString());
 }
 
 TEST_F(SiteWindowTest, PositionClearAsksFirst)
