@@ -338,7 +338,7 @@ bool ClsTextFile::EOFText() { return GetEof(); }
 QByteArray ClsTextFile::ReadRawLine()
 {
     QByteArray line;
-    if (!reader_.readLine(line, kelst::detail::BufferedLineReader::LineEnd::CrLfOrCr))
+    if (!reader_.readLine(line, textio::BufferedLineReader::LineEnd::CrLfOrCr))
         vb::raise(vb::err::InputPastEnd);
     return line;
 }

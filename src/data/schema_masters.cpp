@@ -2,7 +2,7 @@
 // the settings master SET_001.MDB, the numbered choice lists and the code masters.
 #include "data/schema_build.h"
 
-namespace kelst::schema {
+namespace schema {
 
 using namespace build;
 
@@ -65,4 +65,4 @@ DatabaseSchema CodeMaster(int kind)
     return DatabaseSchema{{t}};
 }
 
-}  // namespace kelst::schema
+}  // namespace schema

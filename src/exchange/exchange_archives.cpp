@@ -155,11 +155,8 @@ bool PurgeOwnFolder(const QString& folder)
     const QFileInfoList entries =
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     bool ok = true;
-    for (const QFileInfo& e : entries) {
-        // A link is removed as a link; its target is never touched.
-        if (e.isSymLink() || !e.isDir()) ok = QFile::remove(e.absoluteFilePath()) && ok;
-        else ok = QDir(e.absoluteFilePath()).removeRecursively() && ok;
-    }
+    // A link is removed as a link; its target is never touched.
+    for (const QFileInfo& e : entries) ok = fs::removePermanently(e.absoluteFilePath()) && ok;
     return ok;
 }
 

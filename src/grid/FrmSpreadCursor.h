@@ -1,8 +1,7 @@
 #pragma once
-// The two dialogs that choose where the grid's cursor goes after Enter.
-// FrmSpreadCursor: four directions with OK and cancel; codes are the grid's
-// Enter actions (1 up, 2 down, 3 left, 5 right, 0 none). KAN_Cursol: down or
-// right, no buttons; the close box ends it and the choice is its result.
+// The dialog that chooses where the grid's cursor goes after Enter: four
+// directions with OK and cancel; codes are the grid's Enter actions (1 up, 2 down,
+// 3 left, 5 right, 0 none). KAN_Cursol (grid/KAN_Cursol.h) is the smaller one.
 
 #include <QDialog>
 
@@ -34,22 +33,4 @@ private:
     int result_ = 2;
     bool unloaded_ = false;
     bool activated_ = false;
-};
-
-class KAN_Cursol : public QDialog {
-    Q_OBJECT
-public:
-    explicit KAN_Cursol(QWidget* parent = nullptr);
-
-    // Turns on the option of intEditAction (0 down, 1 right), shows the dialog
-    // modally and returns the choice made when it was closed.
-    int Disp(int intEditAction);
-
-    QRadioButton* Option1[2];
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
-private:
-    int result_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "masters/code_master_grid.h"
@@ -358,7 +359,7 @@ bool kl_code0::ExtractSourceArchive(const QString& archivePath, const QString& l
     if (QFileInfo::exists(target))
         MduFileOperation::DeleteFiles(target, MduFileOperation::FlagAllowUndo | MduFileOperation::FlagNoConfirmation |
                                                   MduFileOperation::FlagSilent);
-    if (!QFile::rename(extracted, target) && !QFile::copy(extracted, target)) {
+    if (!fs::moveFile(extracted, target)) {
         ui::MsgBox(kExtractFailed, ui::vbCritical);
         return false;
     }

@@ -10,7 +10,7 @@
 #include "masters/code_lists.h"
 #include "masters/command_actions.h"
 #include "masters/code_master_grid.h"
-#include "shell/kelst_startup.h"
+#include "masters/appraiser_code_tables.h"
 #include "platform/ui/message.h"
 
 #include <QAction>

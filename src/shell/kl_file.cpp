@@ -12,6 +12,7 @@
 #include "data/database_creators.h"
 #include "data/default_prefecture.h"
 #include "data/upgrade.h"
+#include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "shell/KAN_SETFOLDER.h"
@@ -42,7 +43,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <filesystem>
 
 namespace {
 
@@ -120,60 +120,19 @@ QFileInfoList filesOf(const QString& folder)
     return QDir(fs::toNative(fs::resolve(folder))).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
-bool removeTree(const QString& path)
-{
-    std::error_code ec;
-    std::filesystem::remove_all(std::filesystem::path(path.toStdU16String()), ec);
-    return !ec;
-}
-
-bool renamePath(const QString& from, const QString& to)
-{
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
-                            ec);
-    return !ec;
-}
-
-// Copies every file of the source folder into a staging folder beside the target
-// and swaps it in only when all were copied; the target's sub-folders move along.
-// False when anything failed: the target is then as it was.
+// Copies every file of the source folder into the target folder in place of the
+// files it held, its sub-folders kept. False when anything failed: the target is
+// then as it was.
 bool copyFolderFiles(const QString& sourceFolder, const QString& targetFolder)
 {
-    const QString target = fs::toNative(fs::resolve(targetFolder));
-    const QString parent = QFileInfo(target).absolutePath();
-    const QString name = QFileInfo(target).fileName();
-    const QString staging = parent + QStringLiteral("/.copying_") + name;
-    const QString previous = parent + QStringLiteral("/.replaced_") + name;
-    removeTree(staging);
-    if (!QDir().mkpath(staging)) return false;
-    for (const QFileInfo& file : filesOf(sourceFolder)) {
-        if (!QFile::copy(file.absoluteFilePath(), staging + u'/' + file.fileName())) {
-            removeTree(staging);
-            return false;
-        }
-    }
-    const bool hadTarget = QFileInfo(target).isDir();
-    if (hadTarget) {
-        removeTree(previous);
-        if (!renamePath(target, previous)) {
-            removeTree(staging);
-            return false;
-        }
-    }
-    if (!renamePath(staging, target)) {
-        if (hadTarget) renamePath(previous, target);
-        removeTree(staging);
-        return false;
-    }
-    if (hadTarget) {
-        bool keptAll = true;
-        for (const QFileInfo& sub : QDir(previous).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
-            keptAll = renamePath(sub.absoluteFilePath(), target + u'/' + sub.fileName()) && keptAll;
-        // A sub-folder that could not move stays in the old folder, which is kept then.
-        if (keptAll) removeTree(previous);
-    }
-    return true;
+    return fs::replaceFolder(
+        targetFolder,
+        [&](const QString& staging) {
+            for (const QFileInfo& file : filesOf(sourceFolder))
+                if (!QFile::copy(file.absoluteFilePath(), fs::join(staging, file.fileName()))) return false;
+            return true;
+        },
+        true);
 }
 
 }  // namespace
@@ -853,7 +812,7 @@ void kl_file::ZpfReMake_KL_FILE()
             MduFileOperation::DeleteFiles(finalPath,
                                           MduFileOperation::FlagAllowUndo | MduFileOperation::FlagNoConfirmation);
         }
-        built = renamePath(buildingPath, target);
+        built = fs::rename(buildingPath, target);
     }
     if (!built) {
         ZkGlobal::DeleteFiles(building);

@@ -558,7 +558,7 @@ TEST_F(TextFileTest, WritesFormatObjectInListForm)
 
 struct BlockCase {
     QByteArray content;
-    kelst::detail::BufferedLineReader::LineEnd mode;
+    textio::BufferedLineReader::LineEnd mode;
     std::vector<QByteArray> lines;
 };
 
@@ -566,7 +566,7 @@ struct BlockCase {
 // for every block size.
 TEST_F(TextFileTest, LinesAreTheSameForEveryBlockSize)
 {
-    using LE = kelst::detail::BufferedLineReader::LineEnd;
+    using LE = textio::BufferedLineReader::LineEnd;
     const std::vector<BlockCase> cases = {
         {"ab\r\ncd\rEF\ng\r", LE::CrLfOrCr, {"ab", "cd", "EF\ng"}},
         {"ab\r\ncd\rEF\ng\r", LE::CrLfOnly, {"ab", "cd\rEF\ng\r"}},
@@ -579,7 +579,7 @@ TEST_F(TextFileTest, LinesAreTheSameForEveryBlockSize)
     for (const auto& c : cases) {
         ASSERT_TRUE(writeBytes(path("blocks.bin"), c.content));
         for (qsizetype block : {1, 2, 3, 5, 1 << 16}) {
-            kelst::detail::BufferedLineReader r(block);
+            textio::BufferedLineReader r(block);
             ASSERT_TRUE(r.open(path("blocks.bin")));
             std::vector<QByteArray> lines;
             QByteArray line;
@@ -589,7 +589,7 @@ TEST_F(TextFileTest, LinesAreTheSameForEveryBlockSize)
         }
     }
     ASSERT_TRUE(writeBytes(path("blocks.bin"), QByteArray("one\r\ntwo\r\nthree")));
-    kelst::detail::BufferedLineReader r(2);
+    textio::BufferedLineReader r(2);
     ASSERT_TRUE(r.open(path("blocks.bin")));
     QByteArray line;
     ASSERT_TRUE(r.readLine(line, LE::CrLfOnly));

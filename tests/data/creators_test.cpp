@@ -18,9 +18,9 @@ namespace {
 
 using namespace layouts;
 
-kelst::schema::FieldDef FromJet(const jet::Field& f)
+schema::FieldDef FromJet(const jet::Field& f)
 {
-    kelst::schema::FieldDef d;
+    schema::FieldDef d;
     d.name = f.Name;
     d.type = f.Type;
     d.size = f.Type == jet::dbText ? f.Size : 0;

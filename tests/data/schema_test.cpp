@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace kelst::schema;
+using namespace schema;
 using namespace layouts;
 
 TEST(SchemaData, EveryTableMatchesItsLayoutTable)

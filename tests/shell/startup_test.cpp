@@ -3,6 +3,7 @@
 #include "shell/MDI.h"
 
 #include "data/schema_version.h"
+#include "masters/appraiser_code_tables.h"
 #include "platform/jet/jet.h"
 
 #include <QCoreApplication>
@@ -258,7 +259,7 @@ TEST_F(StartupTest, PreparationTwiceFindsEverythingCurrent)
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{});
     // Brought to its layout with the user's rows, not replaced by the shipped one.
     EXPECT_EQ(column(path("MST/mst1_001.MDB"), "項目"), QStringList{"edited by the user"});
-    EXPECT_EQ(kelst::ReadDatabaseVersion(path("MST"), "MST1_001.MDB"), kelst::ProgramSchemaStamp());
+    EXPECT_EQ(stamps::ReadDatabaseVersion(path("MST"), "MST1_001.MDB"), stamps::ProgramSchemaStamp());
     EXPECT_TRUE(exists("DATA/0001/a.txt"));  // the purge ran once already
 }
 

@@ -196,6 +196,15 @@ bool HasForeignSignature(const QString& path);
 // Whether the file is held open by this program.
 bool IsOpenHere(const QString& path);
 
+// Deletes a database file with the journal files SQLite keeps beside it (-wal,
+// -shm, -journal); true when the file is gone.
+bool RemoveDatabaseFile(const QString& path);
+
+// Renames a database file with its write-ahead log (the shared-memory index beside
+// it is dropped); false when the source is missing, the target exists or the
+// rename fails.
+bool RenameDatabaseFile(const QString& from, const QString& to);
+
 class Recordset {
 public:
     ~Recordset();
