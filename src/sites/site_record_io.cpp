@@ -125,9 +125,9 @@ bool ReadSiteRecord(jet::Database& db, const kelst::SiteKey& key, SiteRecordValu
 int TextFieldSize(const QString& fieldName)
 {
     const QString folded = jet::FoldName(fieldName);
-    for (const kelst::schema::TableDef& t : kelst::schema::SiteRecord().tables)
-        for (const kelst::schema::FieldDef& f : t.fields)
-            if (jet::FoldName(f.name) == folded) return f.type == kelst::schema::Text ? f.size : 0;
+    for (const schema::TableDef& t : schema::SiteRecord().tables)
+        for (const schema::FieldDef& f : t.fields)
+            if (jet::FoldName(f.name) == folded) return f.type == schema::Text ? f.size : 0;
     return 0;
 }
 

@@ -32,13 +32,13 @@ TEST_F(FieldMapTest, MapCoversTheSchemaButTheTwoUnshownFields)
     // Every field of both tables is bound, except 入力済 and 住居表示№; the key of
     // サブテーブル is the key of 主テーブル.
     std::set<QString> unbound;
-    for (const auto& table : kelst::schema::SiteRecord().tables)
+    for (const auto& table : schema::SiteRecord().tables)
         for (const auto& f : table.fields)
             if (!mapped.count(jet::FoldName(f.name))) unbound.insert(f.name);
     EXPECT_EQ(unbound, (std::set<QString>{QStringLiteral("入力済"), QStringLiteral("住居表示№")}));
     // Each mapped name is one the schema has (written half-width in the map).
     for (const sites::FieldEntry& e : sites::FieldMap()) {
-        const auto* table = kelst::schema::SiteRecord().table(e.table == sites::Table::Main ? QStringLiteral("主テーブル")
+        const auto* table = schema::SiteRecord().table(e.table == sites::Table::Main ? QStringLiteral("主テーブル")
                                                                                              : QStringLiteral("サブテーブル"));
         bool found = false;
         for (const auto& f : table->fields) found = found || jet::FoldName(f.name) == jet::FoldName(e.field);

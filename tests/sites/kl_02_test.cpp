@@ -349,10 +349,10 @@ TEST_F(SiteWindowTest, ADatabaseFailureIsReportedWritesNeitherRowAndKeepsTheValu
 {
     // A site-record file whose サブテーブル is missing: the main row is written
     // first, then the sub row fails.
-    kelst::schema::DatabaseSchema broken = kelst::schema::SiteRecord();
+    schema::DatabaseSchema broken = schema::SiteRecord();
     broken.tables.pop_back();
     jet::DatabasePtr slot;
-    kelst::CreateDatabaseFromSchema(broken, siteFile(201), slot);
+    schema::CreateDatabaseFromSchema(broken, siteFile(201), slot);
     slot.reset();
     kl_02* w = open();
     const kelst::SiteKey key = Key(201, QStringLiteral("中央区"), QStringLiteral("A"));
