@@ -222,7 +222,14 @@ kl_02::~kl_02()
 
 kl_02* kl_02::Loaded() { return loadedWindow(); }
 
-bool kl_02::WindowAvailable(const QString& name) { return kelst::IsWorkWindowAvailable(name); }
+void kl_02::Open()
+{
+    auto* window = new kl_02;
+    app::HostWindow(window);
+    window->Disp();
+}
+
+bool kl_02::WindowAvailable(const QString& name) { return app::IsWorkWindowAvailable(name); }
 
 // ---- building ----
 
@@ -863,7 +870,7 @@ void kl_02::closeEvent(QCloseEvent* event)
     listGrid_.reset();
     event->accept();
     if (loadedWindow() == this) loadedWindow() = nullptr;
-    if (!kelst::ProgramEnding()) kl_main::ShowMenu();
+    if (!app::ProgramEnding()) kl_main::Open();
 }
 
 void kl_02::resizeEvent(QResizeEvent* event)
@@ -1006,25 +1013,19 @@ void kl_02::kl_01()
     WorkFilePath = ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
                    QStringLiteral("kl_01.MDB");
     if (!ZkGlobal::FileExists(WorkFilePath)) return;
-    jet::DatabasePtr db;
-    DAV_EVI::OpenDatabase(db, WorkFilePath);
-    if (!db) return;
-    try {
-        auto rs = db->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+    DAV_EVI::WithDatabase(WorkFilePath, [this](jet::Database& db) {
+        auto rs = db.OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         for (int n = 1; n <= 150; ++n) {
             rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(n))});
             if (rs->NoMatch()) continue;
             const QString name = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("市区町村"))).toText();
-            if (name.trimmed().isEmpty()) continue;
+            if (vb::Trim(name).isEmpty()) continue;
             QString number = vb::Format(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("市区町村№"))), u"####0");
             number = number.size() >= 5 ? number.right(5) : QString(5 - number.size(), u' ') + number;
             List1->addItem(number + QStringLiteral("|") + name);
         }
-    } catch (const vb::Error& e) {
-        ZkGlobal::ShowFatalError(e);
-    }
-    DAV_EVI::CloseDatabase(db);
+    });
 }
 
 void kl_02::LookUpCode(int index)
@@ -1380,9 +1381,9 @@ QString kl_02::ValosLongitudeText() const { return Longitude() == 0 ? QString() 
 
 void kl_02::OpenValosMap()
 {
-    kelst::OpenWorkWindow(QStringLiteral("MduZkValos"),
-                          {vb::Variant(QString()), vb::Variant(QString()), vb::Variant(ValosLatitudeText()),
-                           vb::Variant(ValosLongitudeText()), vb::Variant(QString())});
+    // Login name and password empty: the service asks for its login itself.
+    app::OpenWorkWindow(QStringLiteral("MduZkValos"), QString(), QString(), ValosLatitudeText(), ValosLongitudeText(),
+                        QString());
 }
 
 void kl_02::ClearPosition()
@@ -1418,8 +1419,7 @@ void kl_02::ZpfOkuyukiCheck_Cla_BackColor()
 
 void kl_02::ZpfOkuyukiCheck(double& dData)
 {
-    QString taxUseClass = sites::RightTrimBlanks(ImText1[60]->Text());
-    while (taxUseClass.startsWith(u' ')) taxUseClass.remove(0, 1);
+    const QString taxUseClass = vb::Trim(ImText1[60]->Text());
     KazeiYouto->setText(QStringLiteral("課税用途：") + taxUseClass);
     if (!fpSpread1->isVisibleTo(this)) return;
     ZpfOkuyukiCheck_Cla_BackColor();

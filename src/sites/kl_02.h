@@ -47,10 +47,12 @@ public:
     explicit kl_02(QWidget* parent = nullptr);
     ~kl_02() override;
 
+    // Opens the window in the main frame (as the main menu does), with no site shown
+    // and the municipality last used; it is deleted when it closes.
+    static void Open();
     // The loaded window; nullptr when none.
     static kl_02* Loaded();
 
-    // Opens the window with no site shown and the municipality last used.
     void Disp();
 
     // ---- typed access for other windows ----

@@ -36,21 +36,15 @@ QHash<QString, double> memoPrices(double municipalityNo)
     QHash<QString, double> prices;
     const QString path = memoPath(municipalityNo);
     if (!ZkGlobal::FileExists(path)) return prices;
-    jet::DatabasePtr db;
-    DAV_EVI::OpenDatabase(db, path);
-    if (!db) return prices;
-    try {
-        auto rs = db->OpenRecordset(QStringLiteral("SELECT 市区町村, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 今回標準価格A "
-                                                   "FROM 主テーブル WHERE 市区町村№ = ?"),
-                                    jet::dbOpenSnapshot, {vb::Variant(municipalityNo)});
+    DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT 市区町村, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 今回標準価格A "
+                                                  "FROM 主テーブル WHERE 市区町村№ = ?"),
+                                   jet::dbOpenSnapshot, {vb::Variant(municipalityNo)});
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const std::vector<vb::Variant>& v = rs->Values();
             prices.insert(keyText(v[0], v[1], v[2], v[3]), DAV_EVI::NullToNumber(v[4]).numberValue());
         }
-    } catch (const vb::Error& e) {
-        ZkGlobal::ShowFatalError(e);
-    }
-    DAV_EVI::CloseDatabase(db);
+    });
     return prices;
 }
 
@@ -95,13 +89,9 @@ bool FillSiteList(grid::SpreadGrid* g, double municipalityNo)
         return false;
     }
     const QHash<QString, double> prices = memoPrices(municipalityNo);
-    jet::DatabasePtr db;
-    DAV_EVI::OpenDatabase(db, path);
-    if (!db) return false;
     std::vector<std::vector<vb::Variant>> rows;
-    bool ok = true;
-    try {
-        auto rs = db->OpenRecordset(
+    const bool read = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(
             QStringLiteral("SELECT 市区町村, 整理番号, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 略称, 用途区分, 予備文字, "
                            "分科会, 担当鑑定士, 所在地番, 市区町村№, 住居表示, 確定フラグ, 緯度, 経度 FROM 主テーブル "
                            "WHERE 市区町村№ = ? ORDER BY 市区町村№, 市区町村, 整理番号, 標準宅地番号, 標準宅地番号1, "
@@ -126,12 +116,8 @@ bool FillSiteList(grid::SpreadGrid* g, double municipalityNo)
             row[kListPrice - 1] = price != 0 ? vb::Variant(vb::CStr(vb::Variant(price))) : vb::Variant(QString());
             rows.push_back(std::move(row));
         }
-    } catch (const vb::Error& e) {
-        ZkGlobal::ShowFatalError(e);
-        ok = false;
-    }
-    DAV_EVI::CloseDatabase(db);
-    if (!ok) return false;
+    });
+    if (!read) return false;
     const bool redraw = g->ReDraw();
     g->SetReDraw(false);
     g->SetMaxRows(static_cast<int>(rows.size()));

@@ -76,8 +76,8 @@ bool SaveSiteRecord(int copyMode)
     if (!window) return false;
     const bool copy = copyMode == -1;
     const sites::SiteRecordValues values = window->RecordValues();
-    // A text that does not fit its field would stop the write half-way: it is named
-    // before anything is written.
+    // A text that does not fit its field is named to the user, in the words of the
+    // window, before anything is written.
     const QString overlong = sites::OverlongTextField(key, values, copy);
     if (!overlong.isEmpty()) {
         ui::MsgBox(QStringLiteral("「") + overlong + QStringLiteral("」の文字数が") +
@@ -88,18 +88,7 @@ bool SaveSiteRecord(int copyMode)
     }
     const QString path = sites::SiteRecordPath(key.MunicipalityNo);
     if (!ensureSiteFile(path, key.MunicipalityNo)) return false;
-    jet::DatabasePtr db;
-    DAV_EVI::OpenDatabase(db, path);
-    if (!db) return false;
-    bool written = false;
-    try {
-        sites::WriteSiteRecord(*db, key, values, copy);
-        written = true;
-    } catch (const vb::Error& e) {
-        ZkGlobal::ShowFatalError(e);
-    }
-    DAV_EVI::CloseDatabase(db);
-    return written;
+    return DAV_EVI::WithDatabase(path, [&](jet::Database& db) { sites::WriteSiteRecord(db, key, values, copy); });
 }
 
 void LoadSiteRecord()
@@ -110,8 +99,8 @@ void LoadSiteRecord()
     if (state.SiteAutoSaveSuppressed == 0) SaveSiteRecord(0);
     const SiteKey previous = state.CurrentSiteKey;
     SiteKey key = window->KeyFields();
-    key.Municipality = sites::RightTrimBlanks(key.Municipality);
-    key.SiteNumber = sites::RightTrimBlanks(key.SiteNumber);
+    key.Municipality = vb::RTrim(key.Municipality);
+    key.SiteNumber = vb::RTrim(key.SiteNumber);
     state.CurrentSiteKey = key;
     if (!key.HasSiteNumber()) return;
 
@@ -121,20 +110,8 @@ void LoadSiteRecord()
 
     bool found = false;
     sites::SiteRecordValues values;
-    if (exists) {
-        jet::DatabasePtr db;
-        DAV_EVI::OpenDatabase(db, path);
-        if (!db) return;
-        bool failed = false;
-        try {
-            found = sites::ReadSiteRecord(*db, key, values);
-        } catch (const vb::Error& e) {
-            ZkGlobal::ShowFatalError(e);
-            failed = true;
-        }
-        DAV_EVI::CloseDatabase(db);
-        if (failed) return;
-    }
+    if (exists && !DAV_EVI::WithDatabase(path, [&](jet::Database& db) { found = sites::ReadSiteRecord(db, key, values); }))
+        return;
     if (found) {
         window->ShowRecordValues(values);
         return;
@@ -186,19 +163,8 @@ bool RenumberSites()
                          QStringLiteral("%1").arg(static_cast<qlonglong>(municipalityNo), 3, 10, QChar(u'0')) +
                          QStringLiteral("_H.MDB");
     if (!ZkGlobal::FileExists(path)) return false;
-    jet::DatabasePtr db;
-    DAV_EVI::OpenDatabase(db, path);
-    if (!db) return false;
     int count = 0;
-    bool done = false;
-    try {
-        count = sites::RenumberSiteFile(*db);
-        done = true;
-    } catch (const vb::Error& e) {
-        ZkGlobal::ShowFatalError(e);
-    }
-    DAV_EVI::CloseDatabase(db);
-    if (!done) return false;
+    if (!DAV_EVI::WithDatabase(path, [&](jet::Database& db) { count = sites::RenumberSiteFile(db); })) return false;
     ui::MsgBox(QStringLiteral("全部で、") + vb::Format(vb::Variant(static_cast<std::int32_t>(count)), u"######") +
                    QStringLiteral("番まで番号を設定しました。"),
                ui::vbInformation | ui::vbOKOnly);

@@ -29,17 +29,6 @@ void writeKey(jet::Recordset& rs, const kelst::SiteKey& key)
     rs.SetValue(QStringLiteral("標準宅地番号2"), vb::Variant(key.SiteNumber2));
 }
 
-// Seeks the key on IDX1 and begins the row: an edit of the stored row, or a new one.
-void seekOrAddNew(jet::Recordset& rs, const kelst::SiteKey& key)
-{
-    rs.SetIndex(kPrimary);
-    rs.Seek(QStringLiteral("="), keyValues(key));
-    if (rs.NoMatch())
-        rs.AddNew();
-    else
-        rs.Edit();
-}
-
 void readInto(const jet::Recordset& rs, const FieldEntry& e, SiteRecordValues& values)
 {
     const vb::Variant v = rs.Value(e.field);
@@ -93,12 +82,6 @@ QString SiteRecordPath(double municipalityNo)
            SiteRecordFileName(municipalityNo);
 }
 
-QString RightTrimBlanks(QString text)
-{
-    while (text.endsWith(u' ')) text.chop(1);
-    return text;
-}
-
 bool ReadSiteRecord(jet::Database& db, const kelst::SiteKey& key, SiteRecordValues& values)
 {
     auto main = db.OpenRecordset(kMainTable, jet::dbOpenTable);
@@ -148,7 +131,9 @@ void WriteSiteRecord(jet::Database& db, const kelst::SiteKey& key, const SiteRec
     try {
         for (const Table table : {Table::Main, Table::Sub}) {
             auto rs = db.OpenRecordset(table == Table::Main ? kMainTable : kSubTable, jet::dbOpenTable);
-            seekOrAddNew(*rs, key);
+            rs->SetIndex(kPrimary);
+            rs->SeekOrAddNew(keyValues(key));
+            // The key is written on a stored row too, in the spelling of the key.
             writeKey(*rs, key);
             for (const FieldEntry& e : FieldMap())
                 if (e.table == table && writtenFromValues(e, copyMode)) rs->SetValue(e.field, valueOf(e, values));

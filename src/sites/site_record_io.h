@@ -17,9 +17,6 @@ QString SiteRecordFileName(double municipalityNo);
 // The municipality's site-record file in the folder of the open data file.
 QString SiteRecordPath(double municipalityNo);
 
-// The text without its trailing half-width blanks.
-QString RightTrimBlanks(QString text);
-
 // Reads the record of the key into values through the map: numbers Null or empty
 // as 0, texts as stored (Null as ""), check boxes 0 or 1. The key fields take their
 // stored form. A record without its サブテーブル row has the seven long texts empty.

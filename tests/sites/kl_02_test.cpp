@@ -575,7 +575,7 @@ TEST_F(SiteWindowTest, AMandatoryCodeAtZeroKeepsTheFocusAndItsValueOnEntry)
 TEST_F(SiteWindowTest, MapPlaceNeedsAKeyAndAPositionOrAnAddress)
 {
     kl_02* w = open();
-    kelst::RegisterWorkWindow(QStringLiteral("FrmMapDisp"), [](const std::vector<vb::Variant>&) {});
+    app::RegisterWorkWindow(QStringLiteral("FrmMapDisp"), [] {});
     QAction* map = w->Tool(QStringLiteral("ID_地図表示"));
     w->SetPosition(34.7, 135.5, false);
     EXPECT_FALSE(w->HasMapPlace());  // no key
@@ -590,27 +590,24 @@ TEST_F(SiteWindowTest, MapPlaceNeedsAKeyAndAPositionOrAnAddress)
     w->ImText1[7]->SetText(QString());
     w->ImText1[6]->SetText(QStringLiteral("1番地"));
     EXPECT_TRUE(map->isEnabled());
-    kelst::UnregisterWorkWindow(QStringLiteral("FrmMapDisp"));
+    app::UnregisterWorkWindow(QStringLiteral("FrmMapDisp"));
     w->ImText1[6]->SetText(QStringLiteral("2番地"));
     EXPECT_FALSE(map->isEnabled());
 }
 
 TEST_F(SiteWindowTest, TheWebMapServiceGetsNoTextForACoordinateOfZero)
 {
-    std::vector<vb::Variant> handed;
-    kelst::RegisterWorkWindow(QStringLiteral("MduZkValos"),
-                              [&](const std::vector<vb::Variant>& args) { handed = args; });
+    QStringList handed;
+    app::RegisterWorkWindow(QStringLiteral("MduZkValos"),
+                            [&](QString login, QString password, QString latitude, QString longitude, QString address) {
+                                handed = {login, password, latitude, longitude, address};
+                            });
     kl_02* w = open();
     EXPECT_TRUE(w->Tool(QStringLiteral("ID_Zkヴァロス"))->isEnabled());
     w->SetPosition(34.7, 0, false);
     w->HandleToolbarCommand(QStringLiteral("ID_Zkヴァロス"));
-    kelst::UnregisterWorkWindow(QStringLiteral("MduZkValos"));
-    ASSERT_EQ(handed.size(), 5u);
-    EXPECT_EQ(handed[0].toText(), QString());
-    EXPECT_EQ(handed[1].toText(), QString());
-    EXPECT_EQ(handed[2].toText(), QStringLiteral("34.7000000000"));
-    EXPECT_EQ(handed[3].toText(), QString());
-    EXPECT_EQ(handed[4].toText(), QString());
+    app::UnregisterWorkWindow(QStringLiteral("MduZkValos"));
+    EXPECT_EQ(handed, (QStringList{QString(), QString(), QStringLiteral("34.7000000000"), QString(), QString()}));
 }
 
 TEST_F(SiteWindowTest, PositionClearAsksFirst)

@@ -5,6 +5,7 @@
 #include "sites_fixture.h"
 
 #include "common/form_utilities.h"
+#include "shell/program_windows.h"
 #include "shell/work_windows.h"
 
 #include <QPushButton>
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         SitesTest::SetUp();
-        kelst::InstallShellWindows();
+        app::RegisterProgramWindows();
         // A title record with its prefecture, as the title window leaves it.
         jet::DatabasePtr slot;
         kelst::CreateHeaderDatabase(1, folder() + QStringLiteral("/kl_01.MDB"), slot);
@@ -37,7 +38,7 @@ protected:
 
     static kl_02* fromMenu()
     {
-        kl_main::ShowMenu();
+        kl_main::Open();
         kl_main* menu = kl_main::Loaded();
         EXPECT_NE(menu, nullptr);
         if (!menu) return nullptr;
