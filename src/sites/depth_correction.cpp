@@ -46,9 +46,9 @@ const Band kBands[kRows] = {
 
 // Each band row r from 2 to 28 holds the depths lower[r] to upper[r] (both in the
 // band): a depth between two bands, such as 5.995, holds none.
-const double kLower[kRows] = {0, 4, 6, 8, 10, 12, 14, 16, 20, 24, 28, 32, 36, 40, 44,
+const double kLower[kRows] = {0,  4,  6,  8,  10, 12, 14, 16, 20, 24, 28, 32, 36, 40, 44,
                               48, 52, 56, 60, 64, 68, 72, 76, 80, 84, 88, 92, 96, 100};
-const double kUpper[kRows] = {0, 5.99, 7.99, 9.99, 11.99, 13.99, 15.99, 19.99, 23.99, 27.99,
+const double kUpper[kRows] = {0,     5.99,  7.99,  9.99,  11.99, 13.99, 15.99, 19.99, 23.99, 27.99,
                               31.99, 35.99, 39.99, 43.99, 47.99, 51.99, 55.99, 59.99, 63.99, 67.99,
                               71.99, 75.99, 79.99, 83.99, 87.99, 91.99, 95.99, 99.99, 0};
 
@@ -71,10 +71,7 @@ const ClassColumn kColumns[7] = {
     {u"大工場地区", u"", {u"大工場地区", nullptr}},
 };
 
-bool isClassCell(int col, int row)
-{
-    return col >= kFirstClassCol && col <= kLastClassCol && row >= 1 && row <= kRows;
-}
+bool isClassCell(int col, int row) { return col >= kFirstClassCol && col <= kLastClassCol && row >= 1 && row <= kRows; }
 
 }  // namespace
 
@@ -95,7 +92,10 @@ int RowOfDepth(double depth)
     return 0;
 }
 
-double Rate(int col, int row) { return isClassCell(col, row) ? kBands[row - 1].hundredths[col - kFirstClassCol] / 100.0 : 0; }
+double Rate(int col, int row)
+{
+    return isClassCell(col, row) ? kBands[row - 1].hundredths[col - kFirstClassCol] / 100.0 : 0;
+}
 
 QString RateText(int col, int row)
 {

@@ -71,7 +71,8 @@ const QString kSettingsSection = QStringLiteral("Hyoka");
 const QString kGridPrefix = QStringLiteral("ssHyotaku");
 constexpr std::uint32_t kTabChosen = 0x0016B5EFu;  // (239, 181, 22)
 constexpr std::uint32_t kTabOther = 0x00E0E0E0u;   // (224, 224, 224)
-const char16_t* const kPageCaptions[kl_02::kPages] = {u"１．近隣・街路・交通", u"２．環 境 ・ 行 政", u"３．画　地　条　件"};
+const char16_t* const kPageCaptions[kl_02::kPages] = {u"１．近隣・街路・交通", u"２．環 境 ・ 行 政",
+                                                      u"３．画　地　条　件"};
 
 QString rgb(std::uint32_t bgr)
 {
@@ -93,8 +94,8 @@ const SheetSize kSheetSizes[] = {
 bool commandBuilt(const QString& id)
 {
     static const QStringList built = {
-        QStringLiteral("ID_戻る"),     QStringLiteral("ID_一覧表示"), QStringLiteral("ID_一覧非表示"),
-        QStringLiteral("ID_前の宅地"), QStringLiteral("ID_次の宅地"), QStringLiteral("ID_画面クリア"),
+        QStringLiteral("ID_戻る"),     QStringLiteral("ID_一覧表示"),         QStringLiteral("ID_一覧非表示"),
+        QStringLiteral("ID_前の宅地"), QStringLiteral("ID_次の宅地"),         QStringLiteral("ID_画面クリア"),
         QStringLiteral("ID_保存"),     QStringLiteral("ID_整理番号自動割付"),
     };
     return built.contains(id);
@@ -299,9 +300,9 @@ void kl_02::BuildToolbars(QVBoxLayout* layout)
     toolBar_ = new QToolBar(this);
     toolBar_->setObjectName(QStringLiteral("ToolBar1"));
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    addAll(toolBar_, {u"ID_戻る", u"ID_一覧表示", u"ID_一覧非表示", u"ID_前の宅地", u"ID_次の宅地", u"ID_標準宅地調書一覧入力",
-                      u"ID_画面クリア", u"ID_抽出", u"ID_保存", u"ID_削除", u"ID_印刷", u"ID_担当データ読込",
-                      u"ID_地図表示"});
+    addAll(toolBar_,
+           {u"ID_戻る", u"ID_一覧表示", u"ID_一覧非表示", u"ID_前の宅地", u"ID_次の宅地", u"ID_標準宅地調書一覧入力",
+            u"ID_画面クリア", u"ID_抽出", u"ID_保存", u"ID_削除", u"ID_印刷", u"ID_担当データ読込", u"ID_地図表示"});
     layout->addWidget(toolBar_);
 }
 
@@ -320,7 +321,8 @@ void kl_02::BuildListPane()
     const char16_t* captions[4] = {nullptr, u"　検索結果非表示", u"最新表示　", u"一覧開放　"};
     const char16_t* tips[4] = {nullptr, nullptr, u"最新の状態に再表示します。", u"一覧表示を開放します。"};
     for (int i = 1; i <= 3; ++i) {
-        auto* panel = new ClickableLabel(QString::fromUtf16(captions[i]), PanLeft, [this, i] { PanSearchDisp_Click(i); });
+        auto* panel =
+            new ClickableLabel(QString::fromUtf16(captions[i]), PanLeft, [this, i] { PanSearchDisp_Click(i); });
         panel->setObjectName(QStringLiteral("PanSearchDisp_%1").arg(i));
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Raised);
@@ -422,8 +424,8 @@ QWidget* kl_02::BuildKeyPanel()
     auto* enterHere = new QLabel(QStringLiteral("← ここでEnter"), SSPanel1);
     enterHere->setObjectName(QStringLiteral("LabelEnter"));
     enterHere->setStyleSheet(QStringLiteral("color: rgb(192,0,0);"));
-    grid->addLayout(row({number(1, SSPanel1), text(1, SSPanel1), number(2, SSPanel1), dash, number(3, SSPanel1), enterHere}),
-                    0, 3);
+    grid->addLayout(
+        row({number(1, SSPanel1), text(1, SSPanel1), number(2, SSPanel1), dash, number(3, SSPanel1), enterHere}), 0, 3);
 
     grid->addWidget(caption(QStringLiteral("略称"), SSPanel1), 1, 0);
     grid->addLayout(row({text(2, SSPanel1)}), 1, 1);
@@ -498,9 +500,9 @@ void kl_02::BuildRecordPane()
         SSPanelTabTitle[i] = new QPushButton(QString::fromUtf16(kPageCaptions[i]), SSPanelTab[i]);
         SSPanelTabTitle[i]->setObjectName(QStringLiteral("SSPanelTabTitle_%1").arg(i));
         SSPanelTabTitle[i]->setFocusPolicy(Qt::NoFocus);
-        SSPanelTabTitle[i]->setStyleSheet(
-            QStringLiteral("QPushButton { background: rgb(28,63,122); color: white; text-align: left; padding: 3px 10px;"
-                           " border: none; font-weight: bold; }"));
+        SSPanelTabTitle[i]->setStyleSheet(QStringLiteral(
+            "QPushButton { background: rgb(28,63,122); color: white; text-align: left; padding: 3px 10px;"
+            " border: none; font-weight: bold; }"));
         connect(SSPanelTabTitle[i], &QPushButton::clicked, this, [this, i] { SelectPage(i); });
         pv->addWidget(SSPanelTabTitle[i]);
         QFrame* body = (this->*builders[i])();
@@ -541,7 +543,7 @@ QFrame* kl_02::BuildPage1()
 
     Section street(QStringLiteral("街路条件"), page);
     street.add(QStringLiteral("道路方位"), {number(10, page), text(10, page), new QLabel(QStringLiteral("幅員"), page),
-                                        number(11, page), new QLabel(QStringLiteral("ｍ"), page)});
+                                            number(11, page), new QLabel(QStringLiteral("ｍ"), page)});
     street.add(QStringLiteral("舗装"), {number(12, page), text(11, page)});
     street.add(QStringLiteral("種別"), {number(13, page), text(12, page)});
     street.add(QStringLiteral("路線名"), {number(14, page), text(13, page)});
@@ -618,9 +620,9 @@ QFrame* kl_02::BuildPage1()
         // The map windows are not part of the program yet.
         b->setEnabled(false);
     }
-    place.add(QStringLiteral("位置"), {new QLabel(QStringLiteral("緯度"), page), number(87, page),
-                                          new QLabel(QStringLiteral("経度"), page), number(88, page), SSCheck_T01_3,
-                                          CSCmdBtn1[4], CmdGMap6, CSCmd_MAP});
+    place.add(QStringLiteral("位置"),
+              {new QLabel(QStringLiteral("緯度"), page), number(87, page), new QLabel(QStringLiteral("経度"), page),
+               number(88, page), SSCheck_T01_3, CSCmdBtn1[4], CmdGMap6, CSCmd_MAP});
     v->addWidget(place.box());
     return page;
 }
@@ -652,8 +654,8 @@ QFrame* kl_02::BuildPage2()
     admin.add(QStringLiteral("指定建ぺい率"), {number(42, page), new QLabel(QStringLiteral("％"), page)});
     admin.add(QStringLiteral("指定容積率"), {number(43, page), new QLabel(QStringLiteral("％"), page)});
     admin.add(QStringLiteral("基準容積率"), {number(44, page), new QLabel(QStringLiteral("％"), page),
-                                        new QLabel(QStringLiteral("特例的容積率"), page), number(82, page),
-                                        new QLabel(QStringLiteral("％"), page)});
+                                             new QLabel(QStringLiteral("特例的容積率"), page), number(82, page),
+                                             new QLabel(QStringLiteral("％"), page)});
     admin.add(QStringLiteral("防火規制"), {number(45, page), text(38, page)});
     admin.addLong(QStringLiteral("その他"), text(39, page, true), sentenceButton(4, page));
     admin.add(QStringLiteral("その他１"), {number(46, page), text(40, page)});
@@ -687,8 +689,8 @@ QFrame* kl_02::BuildPage3()
     Section subject(QStringLiteral("対象地"), page);
     subject.add(QStringLiteral("規模"), {number(58, page), unit(u"㎡")});
     subject.add(QStringLiteral("間口・奥行"), {number(59, page), unit(u"ｍ ×"), number(60, page), unit(u"ｍ")});
-    subject.add(QStringLiteral("形状"), {number(65, page), text(50, page), unit(u"形状比"), number(66, page), unit(u"："),
-                                      number(67, page)});
+    subject.add(QStringLiteral("形状"),
+                {number(65, page), text(50, page), unit(u"形状比"), number(66, page), unit(u"："), number(67, page)});
     subject.add(QStringLiteral("接面関係"), {number(68, page), text(51, page)});
     subject.add(QStringLiteral("高低差区分"), {number(61, page), text(48, page)});
     subject.add(QStringLiteral("高低差"), {number(62, page), unit(u"ｍ ～"), number(63, page), unit(u"ｍ")});
@@ -696,8 +698,8 @@ QFrame* kl_02::BuildPage3()
     subject.add(QStringLiteral("比準高低差"), {number(76, page), text(59, page)});
     subject.add(QStringLiteral("その他１"), {number(69, page), text(53, page)});
     subject.add(QStringLiteral("利用現況"), {number(70, page), text(55, page)});
-    subject.add(QStringLiteral("構造・階層"), {number(71, page), text(56, page), unit(u"地上"), number(72, page), unit(u"F 地下"),
-                                          number(73, page), unit(u"B")});
+    subject.add(QStringLiteral("構造・階層"), {number(71, page), text(56, page), unit(u"地上"), number(72, page),
+                                               unit(u"F 地下"), number(73, page), unit(u"B")});
     subject.add(QStringLiteral("最有効使用"), {number(74, page), text(57, page)});
     columns->addWidget(subject.box(), 1);
     v->addLayout(columns);
@@ -768,7 +770,8 @@ void kl_02::BuildDepthGrid(QWidget* page)
         width += static_cast<int>(std::lround(fpSpread1->ColWidth(c) * fpSpread1->charPixels()));
     int height = 0;
     for (int r = 0; r <= sites::depth::kRows; ++r)
-        height += static_cast<int>(std::lround(fpSpread1->RowHeight(r) * fpSpread1->logicalDpiY() / 72.0)) * (r == 0 ? 2 : 1);
+        height +=
+            static_cast<int>(std::lround(fpSpread1->RowHeight(r) * fpSpread1->logicalDpiY() / 72.0)) * (r == 0 ? 2 : 1);
     const int frame = 2 * fpSpread1->frameWidth();
     fpSpread1->setFixedSize(width + frame + 1, height + frame + 1);
     left->addWidget(fpSpread1);
@@ -784,7 +787,8 @@ void kl_02::BuildDepthGrid(QWidget* page)
     OkuyukiPanel = new QLabel(QStringLiteral("注意！"), box);
     OkuyukiPanel->setObjectName(QStringLiteral("OkuyukiPanel"));
     OkuyukiPanel->setAlignment(Qt::AlignCenter);
-    OkuyukiPanel->setStyleSheet(QStringLiteral("background: rgb(255,0,0); color: white; font-weight: bold; padding: 6px;"));
+    OkuyukiPanel->setStyleSheet(
+        QStringLiteral("background: rgb(255,0,0); color: white; font-weight: bold; padding: 6px;"));
     OkuyukiPanel->hide();
     right->addWidget(OkuyukiPanel);
     auto* note = new QLabel(
@@ -797,9 +801,9 @@ void kl_02::BuildDepthGrid(QWidget* page)
     const char16_t* head[4] = {u"用途地区", u"間口", u"奥行", u"地積"};
     for (int c = 0; c < 4; ++c) ag->addWidget(caption(QString::fromUtf16(head[c]), assumed), 0, c);
     const char16_t* rows[8][4] = {
-        {u"繁華街地区", u"10ｍ", u"16ｍ", u"160㎡"},     {u"高度商業地区Ⅱ", u"15ｍ", u"18ｍ", u"270㎡"},
-        {u"普通商業地区", u"15ｍ", u"18ｍ", u"270㎡"},   {u"併用住宅地区", u"15ｍ", u"18ｍ", u"270㎡"},
-        {u"高級住宅地区", u"15ｍ", u"20ｍ", u"300㎡"},   {u"普通住宅地区", u"12.5ｍ", u"16ｍ", u"200㎡"},
+        {u"繁華街地区", u"10ｍ", u"16ｍ", u"160㎡"},      {u"高度商業地区Ⅱ", u"15ｍ", u"18ｍ", u"270㎡"},
+        {u"普通商業地区", u"15ｍ", u"18ｍ", u"270㎡"},    {u"併用住宅地区", u"15ｍ", u"18ｍ", u"270㎡"},
+        {u"高級住宅地区", u"15ｍ", u"20ｍ", u"300㎡"},    {u"普通住宅地区", u"12.5ｍ", u"16ｍ", u"200㎡"},
         {u"中小工場地区", u"37.5ｍ", u"40ｍ", u"1500㎡"}, {u"集団地区", u"15ｍ", u"20ｍ", u"300㎡"},
     };
     for (int r = 0; r < 8; ++r)
@@ -836,7 +840,8 @@ void kl_02::Disp()
     ImNumber1[0]->SetValue(last);
     ImText1[0]->SetText(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), settings));
     try {
-        DispList = static_cast<int>(vb::Val(ZkGlobal::ReadIniString(QStringLiteral("kl_02"), QStringLiteral("DispList"), settings)));
+        DispList = static_cast<int>(
+            vb::Val(ZkGlobal::ReadIniString(QStringLiteral("kl_02"), QStringLiteral("DispList"), settings)));
     } catch (const vb::Error&) {
         DispList = 0;
     }
@@ -1114,7 +1119,8 @@ void kl_02::ImText1_KeyPress(int index, int& keyAscii)
 
 void kl_02::ImNumber1_Change(int index)
 {
-    if (index == 9 && ImNumber1[sites::kSecondAreaField]) ImNumber1[sites::kSecondAreaField]->SetValue(ImNumber1[9]->Value());
+    if (index == 9 && ImNumber1[sites::kSecondAreaField])
+        ImNumber1[sites::kSecondAreaField]->SetValue(ImNumber1[9]->Value());
     if (index == 0 || index == 2 || index == 3 || index == 87 || index == 88) UpdateMapTool();
     if (index == 50) {
         double depth = ImNumber1[50]->Value();
@@ -1189,8 +1195,8 @@ void kl_02::SelectPage(int index)
     for (int k = 0; k <= LastPageIndex; ++k) {
         const bool chosen = k == index;
         tabColors_[k] = chosen ? kTabChosen : kTabOther;
-        TabTitle[k]->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: black; padding: 4px 12px; }")
-                                       .arg(rgb(tabColors_[k])));
+        TabTitle[k]->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: black; padding: 4px 12px; }").arg(rgb(tabColors_[k])));
         QFont f = TabTitle[k]->font();
         f.setBold(chosen);
         TabTitle[k]->setFont(f);
@@ -1297,7 +1303,8 @@ void kl_02::ZpfSearchReDisp(int bSave, const QString&)
         if (number(sites::kListMunicipalityNo, r) == shown.MunicipalityNo &&
             listGrid_->CellValue(sites::kListMunicipality, r).toText() == shown.Municipality &&
             listGrid_->CellValue(sites::kListSiteNumber, r).toText() == shown.SiteNumber &&
-            number(sites::kListSiteNumber1, r) == shown.SiteNumber1 && number(sites::kListSiteNumber2, r) == shown.SiteNumber2)
+            number(sites::kListSiteNumber1, r) == shown.SiteNumber1 &&
+            number(sites::kListSiteNumber2, r) == shown.SiteNumber2)
             found = r;
     }
     if (found != 0) LoadListRow(found);
@@ -1389,7 +1396,8 @@ void kl_02::OpenValosMap()
 void kl_02::ClearPosition()
 {
     if (Latitude() == 0 && Longitude() == 0) return;
-    if (ui::MsgBox(QStringLiteral("位置情報をクリアします。\r\nよろしいですか？"), ui::vbQuestion | ui::vbOKCancel) != ui::vbOK)
+    if (ui::MsgBox(QStringLiteral("位置情報をクリアします。\r\nよろしいですか？"), ui::vbQuestion | ui::vbOKCancel) !=
+        ui::vbOK)
         return;
     SetPosition(0, 0, false);
 }

@@ -196,8 +196,10 @@ std::vector<FieldEntry> build()
         T(54, u"対象その他特記", Table::Sub, Kind::LongText, false, -1, 156, false),
         N(82, u"特例的容積率", Table::Main, Kind::Number, false, -1, u"####", -9999, 9999, false),
         Confirmed(u"確定フラグ"),
-        N(87, u"緯度", Table::Main, Kind::Number, false, -1, u"##,##0.0000000000", -99999.9999999999, 99999.9999999999, false),
-        N(88, u"経度", Table::Main, Kind::Number, false, -1, u"##,##0.0000000000", -99999.9999999999, 99999.9999999999, false),
+        N(87, u"緯度", Table::Main, Kind::Number, false, -1, u"##,##0.0000000000", -99999.9999999999, 99999.9999999999,
+          false),
+        N(88, u"経度", Table::Main, Kind::Number, false, -1, u"##,##0.0000000000", -99999.9999999999, 99999.9999999999,
+          false),
     };
 }
 

@@ -19,7 +19,8 @@ namespace {
 QString memoPath(double municipalityNo)
 {
     return ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
-           QStringLiteral("kl_") + QStringLiteral("%1").arg(static_cast<qlonglong>(municipalityNo), 3, 10, QChar(u'0')) +
+           QStringLiteral("kl_") +
+           QStringLiteral("%1").arg(static_cast<qlonglong>(municipalityNo), 3, 10, QChar(u'0')) +
            QStringLiteral("_m.MDB");
 }
 
@@ -37,9 +38,10 @@ QHash<QString, double> memoPrices(double municipalityNo)
     const QString path = memoPath(municipalityNo);
     if (!ZkGlobal::FileExists(path)) return prices;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT 市区町村, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 今回標準価格A "
-                                                  "FROM 主テーブル WHERE 市区町村№ = ?"),
-                                   jet::dbOpenSnapshot, {vb::Variant(municipalityNo)});
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT 市区町村, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 今回標準価格A "
+                           "FROM 主テーブル WHERE 市区町村№ = ?"),
+            jet::dbOpenSnapshot, {vb::Variant(municipalityNo)});
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const std::vector<vb::Variant>& v = rs->Values();
             prices.insert(keyText(v[0], v[1], v[2], v[3]), DAV_EVI::NullToNumber(v[4]).numberValue());
@@ -55,9 +57,9 @@ QString numberText(const vb::Variant& v) { return DAV_EVI::NullToNumber(v).toTex
 void SetUpSiteListGrid(grid::SpreadGrid* g)
 {
     static const char16_t* heads[kSiteListCols] = {
-        u"印",           u"市区町村",     u"整理番号", u"標準宅地", u"番",     u"号",     u"略称",
-        u"用途",         u"課税用途区分", u"ﾌﾞﾛｯｸ名", u"担当鑑定士", u"所在及び地番", u"市ｺｰﾄﾞ", u"住居表示",
-        u"確定",         u"緯度",         u"経度",     u"GEO住所", u"(今回メモ)標準価格"};
+        u"印",           u"市区町村", u"整理番号",          u"標準宅地",     u"番",     u"号",       u"略称", u"用途",
+        u"課税用途区分", u"ﾌﾞﾛｯｸ名",  u"担当鑑定士",        u"所在及び地番", u"市ｺｰﾄﾞ", u"住居表示", u"確定", u"緯度",
+        u"経度",         u"GEO住所",  u"(今回メモ)標準価格"};
     static const double widths[kSiteListCols] = {4, 12, 10, 14, 6, 6, 10, 8, 12, 12, 12, 24, 6, 20, 5, 12, 12, 16, 16};
     g->SetMaxCols(kSiteListCols);
     g->SetMaxRows(0);
@@ -92,10 +94,11 @@ bool FillSiteList(grid::SpreadGrid* g, double municipalityNo)
     std::vector<std::vector<vb::Variant>> rows;
     const bool read = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(
-            QStringLiteral("SELECT 市区町村, 整理番号, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 略称, 用途区分, 予備文字, "
-                           "分科会, 担当鑑定士, 所在地番, 市区町村№, 住居表示, 確定フラグ, 緯度, 経度 FROM 主テーブル "
-                           "WHERE 市区町村№ = ? ORDER BY 市区町村№, 市区町村, 整理番号, 標準宅地番号, 標準宅地番号1, "
-                           "標準宅地番号2"),
+            QStringLiteral(
+                "SELECT 市区町村, 整理番号, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 略称, 用途区分, 予備文字, "
+                "分科会, 担当鑑定士, 所在地番, 市区町村№, 住居表示, 確定フラグ, 緯度, 経度 FROM 主テーブル "
+                "WHERE 市区町村№ = ? ORDER BY 市区町村№, 市区町村, 整理番号, 標準宅地番号, 標準宅地番号1, "
+                "標準宅地番号2"),
             jet::dbOpenSnapshot, {vb::Variant(municipalityNo)});
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const std::vector<vb::Variant>& v = rs->Values();

@@ -110,7 +110,8 @@ void LoadSiteRecord()
 
     bool found = false;
     sites::SiteRecordValues values;
-    if (exists && !DAV_EVI::WithDatabase(path, [&](jet::Database& db) { found = sites::ReadSiteRecord(db, key, values); }))
+    if (exists &&
+        !DAV_EVI::WithDatabase(path, [&](jet::Database& db) { found = sites::ReadSiteRecord(db, key, values); }))
         return;
     if (found) {
         window->ShowRecordValues(values);
@@ -158,10 +159,9 @@ bool RenumberSites()
         ui::MsgBox(QStringLiteral("市区町村コードを入力してください！"), ui::vbExclamation | ui::vbOKOnly);
         return false;
     }
-    const QString path = ZkGlobal::AddTrailingBackslash(DataFileFolder(State().CurrentDataFileNumber)) +
-                         QStringLiteral("kl_") +
-                         QStringLiteral("%1").arg(static_cast<qlonglong>(municipalityNo), 3, 10, QChar(u'0')) +
-                         QStringLiteral("_H.MDB");
+    const QString path =
+        ZkGlobal::AddTrailingBackslash(DataFileFolder(State().CurrentDataFileNumber)) + QStringLiteral("kl_") +
+        QStringLiteral("%1").arg(static_cast<qlonglong>(municipalityNo), 3, 10, QChar(u'0')) + QStringLiteral("_H.MDB");
     if (!ZkGlobal::FileExists(path)) return false;
     int count = 0;
     if (!DAV_EVI::WithDatabase(path, [&](jet::Database& db) { count = sites::RenumberSiteFile(db); })) return false;

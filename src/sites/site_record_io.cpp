@@ -72,7 +72,8 @@ qsizetype characters(const QString& text)
 
 QString SiteRecordFileName(double municipalityNo)
 {
-    return QStringLiteral("kl_") + QStringLiteral("%1").arg(static_cast<qlonglong>(municipalityNo), 3, 10, QChar(u'0')) +
+    return QStringLiteral("kl_") +
+           QStringLiteral("%1").arg(static_cast<qlonglong>(municipalityNo), 3, 10, QChar(u'0')) +
            QStringLiteral("_h.MDB");
 }
 
@@ -117,7 +118,8 @@ int TextFieldSize(const QString& fieldName)
 QString OverlongTextField(const kelst::SiteKey& key, const SiteRecordValues& values, bool copyMode)
 {
     if (characters(key.Municipality) > TextFieldSize(QStringLiteral("市区町村"))) return QStringLiteral("市区町村");
-    if (characters(key.SiteNumber) > TextFieldSize(QStringLiteral("標準宅地番号"))) return QStringLiteral("標準宅地番号");
+    if (characters(key.SiteNumber) > TextFieldSize(QStringLiteral("標準宅地番号")))
+        return QStringLiteral("標準宅地番号");
     for (const FieldEntry& e : FieldMap()) {
         if (e.control != Control::Text || !writtenFromValues(e, copyMode)) continue;
         if (characters(values.texts[e.index]) > TextFieldSize(e.field)) return e.field;
@@ -154,9 +156,10 @@ int RenumberSiteFile(jet::Database& db)
     int count = 0;
     db.BeginTrans();
     try {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル ") +
-                                       QStringLiteral(" ORDER BY 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
-                                   jet::dbOpenDynaset);
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT * From 主テーブル ") +
+                QStringLiteral(" ORDER BY 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
+            jet::dbOpenDynaset);
         while (!rs->IsEOF()) {
             ++count;
             rs->Edit();

@@ -53,31 +53,22 @@ TEST(EnterOrderTest, CodeFieldsPassThroughTheirNameOnlyWithoutACode)
         {F::T(3), 0, 13, F::N(6), -1},    // … → 分科会№
         {F::N(5), 3, 13, F::N(6), -1},    // a code: straight on
         {F::N(17), 0, 13, F::T(16), -1},  // 側道状況№ → 側道状況 → 街路その他
-        {F::T(16), 0, 13, F::T(17), -1},
-        {F::N(76), 0, 13, F::T(59), -1},  // 対象比準高低差№ → its name → 対象その他
-        {F::T(59), 0, 13, F::T(52), -1},
-        {F::N(0), 0, 13, F::T(0), -1},
-        {F::T(0), 0, 13, F::N(1), -1},
-        {F::N(1), 0, 13, F::T(1), -1},
-        {F::T(1), 0, 13, F::N(2), -1},
-        {F::N(84), 0, 13, F::T(60), -1},  // 課税用途区分 → its text → 所在地番№
-        {F::T(60), 0, 13, F::N(8), -1},
-        {F::N(8), 5, 13, F::T(6), -1},    // 所在地番№ always to 所在地番
-        {F::N(8), 0, 13, F::T(6), -1},
-        {F::N(3), 5, 13, F::T(2), -1},
-        {F::N(37), 4, 13, F::N(38), -1},  // 営業種別, off the chain
-        {F::T(32), 0, 13, F::N(38), -1},
-        {F::N(82), 0, 13, F::N(45), -1},  // 特例的容積率 → 防火規制№
-        {F::N(88), 1, 13, F{}, -1},   // 経度: the focus stays
-        {F::N(30), 0, 13, F::N(31), 1},   // page 2 before 上水道№
-        {F::N(46), 2, 13, F::N(47), 2},   // page 3 before 標準規模
-        {F::N(46), 0, 13, F::T(40), -1},
-        {F::T(40), 0, 13, F::N(47), 2},
+        {F::T(16), 0, 13, F::T(17), -1},  {F::N(76), 0, 13, F::T(59), -1},  // 対象比準高低差№ → its name → 対象その他
+        {F::T(59), 0, 13, F::T(52), -1},  {F::N(0), 0, 13, F::T(0), -1},
+        {F::T(0), 0, 13, F::N(1), -1},    {F::N(1), 0, 13, F::T(1), -1},
+        {F::T(1), 0, 13, F::N(2), -1},    {F::N(84), 0, 13, F::T(60), -1},  // 課税用途区分 → its text → 所在地番№
+        {F::T(60), 0, 13, F::N(8), -1},   {F::N(8), 5, 13, F::T(6), -1},  // 所在地番№ always to 所在地番
+        {F::N(8), 0, 13, F::T(6), -1},    {F::N(3), 5, 13, F::T(2), -1},
+        {F::N(37), 4, 13, F::N(38), -1},                                    // 営業種別, off the chain
+        {F::T(32), 0, 13, F::N(38), -1},  {F::N(82), 0, 13, F::N(45), -1},  // 特例的容積率 → 防火規制№
+        {F::N(88), 1, 13, F{}, -1},                                         // 経度: the focus stays
+        {F::N(30), 0, 13, F::N(31), 1},                                     // page 2 before 上水道№
+        {F::N(46), 2, 13, F::N(47), 2},                                     // page 3 before 標準規模
+        {F::N(46), 0, 13, F::T(40), -1},  {F::T(40), 0, 13, F::N(47), 2},
         {F::N(10), 5, 107, F::T(10), -1},  // keypad plus: to the name whatever the code
         {F::N(0), 5, 107, F::N(1), -1},    // … but not for the code masters and 用途区分
-        {F::N(5), 5, 107, F::N(6), -1},
-        {F::N(7), 5, 107, F::N(84), -1},
-        {F::N(9), 0, 13, F::T(9), -1},     // not a code field: on the chain
+        {F::N(5), 5, 107, F::N(6), -1},   {F::N(7), 5, 107, F::N(84), -1},
+        {F::N(9), 0, 13, F::T(9), -1},  // not a code field: on the chain
     };
     for (const Case& c : cases) {
         const sites::EnterMove m = sites::NextOnEnter(c.from, c.key, [&](int) { return c.value; });
@@ -132,10 +123,10 @@ TEST(DepthCheckTest, ClassAndDepthChooseTheCellAndThePanel)
         bool rowHighlight, panel;
     };
     const Case cases[] = {
-        {u"普通住宅地区", 16, 6, 8, false, false},     // 1.00
-        {u"普通住宅地区", 25, 6, 10, false, true},     // 0.97
+        {u"普通住宅地区", 16, 6, 8, false, false},  // 1.00
+        {u"普通住宅地区", 25, 6, 10, false, true},  // 0.97
         {u"家内工業地区", 25, 6, 10, false, true},
-        {u"併用住宅地区", 33, 5, 12, false, true},     // as 普通商業地区: 0.97
+        {u"併用住宅地区", 33, 5, 12, false, true},  // as 普通商業地区: 0.97
         {u"大工場地区", 150, 8, 29, false, false},
         {u"高度商業地区Ⅰ", 44, 2, 15, false, false},
         {u"高度商業地区Ⅰ", 43.99, 2, 14, false, true},  // 0.99
@@ -144,7 +135,7 @@ TEST(DepthCheckTest, ClassAndDepthChooseTheCellAndThePanel)
         {u"高級住宅地区", 20, 0, 9, true, false},       // not a class of the table
         {u"繁華街地区", 30, 4, 11, false, true},        // 0.98
         {u"中小工場地区", 30, 7, 11, false, false},
-        {u"普通住宅地区", 0, 6, 1, false, true},        // 0 and an empty field fall below 4 m
+        {u"普通住宅地区", 0, 6, 1, false, true},  // 0 and an empty field fall below 4 m
         {u"普通住宅地区", 4, 6, 2, false, true},
         {u"普通住宅地区", 5.99, 6, 2, false, true},
         {u"普通住宅地区", 100, 6, 29, false, true},
@@ -170,7 +161,8 @@ TEST(DepthCheckTest, ClassAndDepthChooseTheCellAndThePanel)
     EXPECT_EQ(sites::depth::RestingColor(8, 29), sites::depth::kBandColor);
     for (int c = 2; c <= 8; ++c)
         for (int r = 1; r <= 29; ++r)
-            if (sites::depth::RestingColor(c, r) == sites::depth::kBandColor) EXPECT_EQ(sites::depth::Rate(c, r), 1.0) << c << "," << r;
+            if (sites::depth::RestingColor(c, r) == sites::depth::kBandColor)
+                EXPECT_EQ(sites::depth::Rate(c, r), 1.0) << c << "," << r;
 }
 
 }  // namespace

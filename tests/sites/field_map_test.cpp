@@ -39,7 +39,7 @@ TEST_F(FieldMapTest, MapCoversTheSchemaButTheTwoUnshownFields)
     // Each mapped name is one the schema has (written half-width in the map).
     for (const sites::FieldEntry& e : sites::FieldMap()) {
         const auto* table = schema::SiteRecord().table(e.table == sites::Table::Main ? QStringLiteral("主テーブル")
-                                                                                             : QStringLiteral("サブテーブル"));
+                                                                                     : QStringLiteral("サブテーブル"));
         bool found = false;
         for (const auto& f : table->fields) found = found || jet::FoldName(f.name) == jet::FoldName(e.field);
         EXPECT_TRUE(found) << e.field.toStdString();
@@ -110,8 +110,11 @@ TEST_F(FieldMapTest, NullsReadAsZeroAndEmptyAndTheUnshownFieldsAreNeverWritten)
 {
     const kelst::SiteKey key = Key(12, QStringLiteral("西市"), QStringLiteral("西"), 1);
     // A row with nothing but its key and the two unshown fields.
-    addSite(key, {{QStringLiteral("入力済"), vb::Variant(1.0)}, {QStringLiteral("住居表示№"), vb::Variant(7.0)},
-                  {QStringLiteral("地積"), vb::Null}, {QStringLiteral("確定フラグ"), vb::Null}},
+    addSite(key,
+            {{QStringLiteral("入力済"), vb::Variant(1.0)},
+             {QStringLiteral("住居表示№"), vb::Variant(7.0)},
+             {QStringLiteral("地積"), vb::Null},
+             {QStringLiteral("確定フラグ"), vb::Null}},
             false);
     auto db = jet::OpenDatabase(siteFile(12));
     sites::SiteRecordValues read = distinctValues(key);

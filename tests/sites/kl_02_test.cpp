@@ -14,12 +14,12 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QListWidget>
 
 #include <sqlite3.h>
 
@@ -59,8 +59,8 @@ TEST_F(SiteWindowTest, FirstOpeningShowsNoSiteWithTheFocusOnTheMunicipality)
     EXPECT_EQ(w->CurrentPageIndex, 0);
     EXPECT_EQ(w->KazeiYouto->text(), QStringLiteral("課税用途："));
     // Windows that are not part of the program yet leave their commands disabled.
-    for (const char* id : {"ID_抽出", "ID_削除", "ID_印刷", "ID_担当データ読込", "ID_文字列一括置換", "ID_標準宅地番号一括登録",
-                           "ID_標準宅地調書一覧入力", "ID_Zkヴァロス"})
+    for (const char* id : {"ID_抽出", "ID_削除", "ID_印刷", "ID_担当データ読込", "ID_文字列一括置換",
+                           "ID_標準宅地番号一括登録", "ID_標準宅地調書一覧入力", "ID_Zkヴァロス"})
         EXPECT_FALSE(w->Tool(QString::fromUtf8(id))->isEnabled()) << id;
     EXPECT_FALSE(w->CSCmdBtn1[0]->isEnabled());
     EXPECT_FALSE(w->CSCmd_MAP->isEnabled());
@@ -69,7 +69,8 @@ TEST_F(SiteWindowTest, FirstOpeningShowsNoSiteWithTheFocusOnTheMunicipality)
 TEST_F(SiteWindowTest, OpeningTakesTheMunicipalityLastShownAndClosingStoresItAndSaves)
 {
     ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), settingsFile(), QStringLiteral("201"));
-    ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), settingsFile(), QStringLiteral("中央区"));
+    ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), settingsFile(),
+                             QStringLiteral("中央区"));
     addSite(chuo(), {{QStringLiteral("略称"), vb::Variant(QStringLiteral("旧"))}});
     kl_02* w = open();
     EXPECT_EQ(w->MunicipalityNumber(), 201);
@@ -143,15 +144,18 @@ TEST_F(SiteWindowTest, ClearTakesTheLastMunicipalityOnlyIntoEmptyFields)
 
 TEST_F(SiteWindowTest, LoadShowsTheStoredRecordAndSavesTheOneShownUnlessSuppressed)
 {
-    addSite(chuo(1), {{QStringLiteral("地積"), vb::Variant(165.5)}, {QStringLiteral("予備文字"), vb::Variant(QStringLiteral("普通住宅地区"))},
-                      {QStringLiteral("標準奥行"), vb::Variant(25.0)}, {QStringLiteral("所在地番"), vb::Variant(QStringLiteral(" 一丁目 "))}},
+    addSite(chuo(1),
+            {{QStringLiteral("地積"), vb::Variant(165.5)},
+             {QStringLiteral("予備文字"), vb::Variant(QStringLiteral("普通住宅地区"))},
+             {QStringLiteral("標準奥行"), vb::Variant(25.0)},
+             {QStringLiteral("所在地番"), vb::Variant(QStringLiteral(" 一丁目 "))}},
             true, {{QStringLiteral("街路その他"), vb::Variant(QStringLiteral("街路の文"))}});
     addSite(chuo(2), {{QStringLiteral("略称"), vb::Variant(QStringLiteral("二"))}});
     kl_02* w = open();
     enterKey(w, chuo(1));
     EXPECT_EQ(kelst::State().CurrentSiteKey, chuo(1));
     EXPECT_EQ(w->ImNumber1[9]->Value(), 165.5);
-    EXPECT_EQ(w->ImNumber1[116]->Value(), 165.5);  // the second 地積 follows
+    EXPECT_EQ(w->ImNumber1[116]->Value(), 165.5);            // the second 地積 follows
     EXPECT_EQ(w->FieldText(6), QStringLiteral(" 一丁目 "));  // texts as stored
     EXPECT_EQ(w->FieldText(17), QStringLiteral("街路の文"));
     EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("標準宅地調書 [")));
@@ -181,8 +185,8 @@ TEST_F(SiteWindowTest, LoadShowsTheStoredRecordAndSavesTheOneShownUnlessSuppress
 
 TEST_F(SiteWindowTest, MissingRecordQuestionAnswers)
 {
-    addSite(chuo(1), {{QStringLiteral("略称"), vb::Variant(QStringLiteral("一"))}},
-            true, {{QStringLiteral("交通その他"), vb::Variant(QStringLiteral("駅まで近い"))}});
+    addSite(chuo(1), {{QStringLiteral("略称"), vb::Variant(QStringLiteral("一"))}}, true,
+            {{QStringLiteral("交通その他"), vb::Variant(QStringLiteral("駅まで近い"))}});
     kl_02* w = open();
     enterKey(w, chuo(1));
     ui::script::reset();
@@ -280,7 +284,8 @@ TEST_F(SiteWindowTest, SaveTable)
     EXPECT_EQ(rowCount(201), 1);
     EXPECT_EQ(stored(key, QStringLiteral("標準宅地番号№")).numberValue(), 6);
     EXPECT_EQ(stored(key, QStringLiteral("略称")).toText(), QStringLiteral("略"));
-    EXPECT_EQ(stored(key, QStringLiteral("対象その他"), QStringLiteral("サブテーブル")).toText(), QStringLiteral("対象地の文"));
+    EXPECT_EQ(stored(key, QStringLiteral("対象その他"), QStringLiteral("サブテーブル")).toText(),
+              QStringLiteral("対象地の文"));
     EXPECT_EQ(stored(key, QStringLiteral("確定フラグ")).numberValue(), 1);
     EXPECT_EQ(stored(key, QStringLiteral("幹線道路直線印刷")).numberValue(), 1);
     EXPECT_EQ(stored(key, QStringLiteral("緯度")).numberValue(), 35.6812345678);
@@ -295,11 +300,14 @@ TEST_F(SiteWindowTest, SaveTable)
 
     // The copy keeps the target's eight identity fields and takes the rest.
     const kelst::SiteKey target = Key(201, QStringLiteral("中央区"), QStringLiteral("B"));
-    addSite(target,
-            {{QStringLiteral("略称"), vb::Variant(QStringLiteral("元"))}, {QStringLiteral("整理番号"), vb::Variant(8.0)},
-             {QStringLiteral("用途区分№"), vb::Variant(2.0)}, {QStringLiteral("用途区分"), vb::Variant(QStringLiteral("商業"))},
-             {QStringLiteral("分科会№"), vb::Variant(3.0)}, {QStringLiteral("分科会"), vb::Variant(QStringLiteral("東部"))},
-             {QStringLiteral("担当鑑定士№"), vb::Variant(4.0)}, {QStringLiteral("担当鑑定士"), vb::Variant(QStringLiteral("甲"))}});
+    addSite(target, {{QStringLiteral("略称"), vb::Variant(QStringLiteral("元"))},
+                     {QStringLiteral("整理番号"), vb::Variant(8.0)},
+                     {QStringLiteral("用途区分№"), vb::Variant(2.0)},
+                     {QStringLiteral("用途区分"), vb::Variant(QStringLiteral("商業"))},
+                     {QStringLiteral("分科会№"), vb::Variant(3.0)},
+                     {QStringLiteral("分科会"), vb::Variant(QStringLiteral("東部"))},
+                     {QStringLiteral("担当鑑定士№"), vb::Variant(4.0)},
+                     {QStringLiteral("担当鑑定士"), vb::Variant(QStringLiteral("甲"))}});
     w->ImNumber1[4]->SetValue(99);
     w->ImNumber1[5]->SetValue(1);
     w->ImText1[3]->SetText(QStringLiteral("住宅"));
@@ -321,7 +329,8 @@ TEST_F(SiteWindowTest, SaveTable)
     EXPECT_EQ(stored(target, QStringLiteral("所有者名")).toText(), QStringLiteral("所有者"));
     EXPECT_EQ(stored(target, QStringLiteral("標準宅地番号№")).numberValue(), 6);
     EXPECT_EQ(stored(target, QStringLiteral("緯度")).numberValue(), 35.6812345678);
-    EXPECT_EQ(stored(target, QStringLiteral("対象その他"), QStringLiteral("サブテーブル")).toText(), QStringLiteral("対象地の文"));
+    EXPECT_EQ(stored(target, QStringLiteral("対象その他"), QStringLiteral("サブテーブル")).toText(),
+              QStringLiteral("対象地の文"));
 
     // While a bulk import runs nothing is saved.
     kelst::State().SiteBatchImportActive = 1;
@@ -340,7 +349,9 @@ TEST_F(SiteWindowTest, AnOverlongTextIsNamedAndNothingIsWritten)
     w->ImText1[9]->SetText(QString(256, u'地'));
     ui::script::reset();
     EXPECT_FALSE(kelst::SaveSiteRecord(0));
-    EXPECT_EQ(prompts(), (std::vector<QString>{QStringLiteral("「近隣地域」の文字数が255文字を超えているため、保存できません。")}));
+    EXPECT_EQ(
+        prompts(),
+        (std::vector<QString>{QStringLiteral("「近隣地域」の文字数が255文字を超えているため、保存できません。")}));
     EXPECT_EQ(stored(key, QStringLiteral("所有者名")).toText(), QStringLiteral("前"));
     EXPECT_EQ(w->FieldText(8), QStringLiteral("後"));
 }
@@ -371,8 +382,10 @@ TEST_F(SiteWindowTest, ADatabaseFailureIsReportedWritesNeitherRowAndKeepsTheValu
 TEST_F(SiteWindowTest, RenumberingOrdersByKeyTextsAsTextAndNumbersAsNumbers)
 {
     const kelst::SiteKey sites[] = {
-        Key(201, QStringLiteral("中央区"), QStringLiteral("2"), 1), Key(201, QStringLiteral("中央区"), QStringLiteral("10"), 1),
-        Key(201, QStringLiteral("中央区"), QStringLiteral("10"), 9), Key(201, QStringLiteral("中央区"), QStringLiteral("10"), 10),
+        Key(201, QStringLiteral("中央区"), QStringLiteral("2"), 1),
+        Key(201, QStringLiteral("中央区"), QStringLiteral("10"), 1),
+        Key(201, QStringLiteral("中央区"), QStringLiteral("10"), 9),
+        Key(201, QStringLiteral("中央区"), QStringLiteral("10"), 10),
         Key(201, QStringLiteral("中央区"), QStringLiteral("10"), 10, 2),
     };
     for (const auto& k : sites) addSite(k, {{QStringLiteral("整理番号"), vb::Variant(5.0)}});
@@ -383,8 +396,7 @@ TEST_F(SiteWindowTest, RenumberingOrdersByKeyTextsAsTextAndNumbersAsNumbers)
     EXPECT_EQ(prompts(), (std::vector<QString>{QStringLiteral("全部で、5番まで番号を設定しました。")}));
     // "10" before "2"; 9 before 10 before 10-2.
     const double expected[] = {5, 1, 2, 3, 4};
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(stored(sites[i], QStringLiteral("整理番号")).numberValue(), expected[i]) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(stored(sites[i], QStringLiteral("整理番号")).numberValue(), expected[i]) << i;
     // Twice gives the same numbers.
     EXPECT_TRUE(kelst::RenumberSites());
     for (int i = 0; i < 5; ++i) EXPECT_EQ(stored(sites[i], QStringLiteral("整理番号")).numberValue(), expected[i]) << i;
@@ -408,13 +420,15 @@ TEST_F(SiteWindowTest, RenumberingMessagesForNoMunicipalityNoFileAndNoRows)
 TEST_F(SiteWindowTest, ARenumberingThatFailsPartWayChangesNoNumber)
 {
     for (int i = 1; i <= 4; ++i)
-        addSite(Key(201, QStringLiteral("中央区"), QStringLiteral("A"), i), {{QStringLiteral("整理番号"), vb::Variant(10.0 * i)}});
+        addSite(Key(201, QStringLiteral("中央区"), QStringLiteral("A"), i),
+                {{QStringLiteral("整理番号"), vb::Variant(10.0 * i)}});
     {
         // The file refuses the third number, after two rows have taken theirs.
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open(siteFile(201).toUtf8().constData(), &raw), SQLITE_OK);
-        const char* sql = "CREATE TRIGGER refuse BEFORE UPDATE ON \"主テーブル\" WHEN NEW.\"整理番号\" = 3 "
-                          "BEGIN SELECT RAISE(ABORT, 'refused'); END";
+        const char* sql =
+            "CREATE TRIGGER refuse BEFORE UPDATE ON \"主テーブル\" WHEN NEW.\"整理番号\" = 3 "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END";
         ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(raw);
     }
@@ -426,7 +440,8 @@ TEST_F(SiteWindowTest, ARenumberingThatFailsPartWayChangesNoNumber)
     EXPECT_TRUE(prompts()[0].contains(QStringLiteral("refused"))) << prompts()[0].toStdString();
     EXPECT_TRUE(prompts()[0].contains(QStringLiteral("ｴﾗｰ番号：")));
     for (int i = 1; i <= 4; ++i)
-        EXPECT_EQ(stored(Key(201, QStringLiteral("中央区"), QStringLiteral("A"), i), QStringLiteral("整理番号")).numberValue(),
+        EXPECT_EQ(stored(Key(201, QStringLiteral("中央区"), QStringLiteral("A"), i), QStringLiteral("整理番号"))
+                      .numberValue(),
                   10.0 * i);
 }
 
@@ -438,8 +453,8 @@ TEST_F(SiteWindowTest, MunicipalitiesOfTheDataFileFillTheListBox)
     {
         auto db = jet::OpenDatabase(folder() + QStringLiteral("/kl_01.MDB"));
         auto rs = db->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
-        const std::pair<double, const char16_t*> rows[] = {{201, u"中央区"}, {202, u"北区"}, {0, u"  "}, {204, u"南区"},
-                                                            {205, u""},      {123456, u"長い"}};
+        const std::pair<double, const char16_t*> rows[] = {{201, u"中央区"}, {202, u"北区"}, {0, u"  "},
+                                                           {204, u"南区"},   {205, u""},     {123456, u"長い"}};
         for (int r = 0; r < 6; ++r) {
             rs->AddNew();
             rs->SetValue(QStringLiteral("行番号"), vb::Variant(double(r + 1)));
@@ -454,8 +469,8 @@ TEST_F(SiteWindowTest, MunicipalitiesOfTheDataFileFillTheListBox)
     w->kl_01();
     QStringList lines;
     for (int i = 0; i < w->List1->count(); ++i) lines << w->List1->item(i)->text();
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("  201|中央区"), QStringLiteral("  202|北区"), QStringLiteral("  204|南区"),
-                                  QStringLiteral("23456|長い")}));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("  201|中央区"), QStringLiteral("  202|北区"),
+                                  QStringLiteral("  204|南区"), QStringLiteral("23456|長い")}));
     // Without the file the box stays empty.
     QFile::remove(folder() + QStringLiteral("/kl_01.MDB"));
     w->kl_01();
@@ -498,8 +513,8 @@ TEST_F(SiteWindowTest, EnterWalksTheFieldsAndSwitchesPages)
         int page;
     };
     const Step steps[] = {
-        {true, 5, 0, w->ImText1[3], 0},   {false, 3, 0, w->ImNumber1[6], 0}, {true, 5, 3, w->ImNumber1[6], 0},
-        {true, 30, 0, w->ImNumber1[31], 1}, {true, 46, 0, w->ImText1[40], 1}, {false, 40, 0, w->ImNumber1[47], 2},
+        {true, 5, 0, w->ImText1[3], 0},     {false, 3, 0, w->ImNumber1[6], 0},  {true, 5, 3, w->ImNumber1[6], 0},
+        {true, 30, 0, w->ImNumber1[31], 1}, {true, 46, 0, w->ImText1[40], 1},   {false, 40, 0, w->ImNumber1[47], 2},
         {true, 37, 2, w->ImNumber1[38], 2}, {true, 88, 1, w->ImNumber1[88], 2},
     };
     for (const Step& s : steps) {
@@ -508,10 +523,8 @@ TEST_F(SiteWindowTest, EnterWalksTheFieldsAndSwitchesPages)
         ZkGlobal::FocusFormControl(w, from);
         if (s.number) w->ImNumber1[s.from]->SetValue(s.value);
         int enter = 13;
-        if (s.number)
-            w->ImNumber1_KeyPress(s.from, enter);
-        else
-            w->ImText1_KeyPress(s.from, enter);
+        if (s.number) w->ImNumber1_KeyPress(s.from, enter);
+        else w->ImText1_KeyPress(s.from, enter);
         QCoreApplication::processEvents();
         EXPECT_TRUE(hasFocus(s.next));
         EXPECT_EQ(w->CurrentPageIndex, s.page);
@@ -532,10 +545,10 @@ TEST_F(SiteWindowTest, ATypedCodeIsLookedUpInItsMaster)
         const char16_t* expected;
     };
     const Case cases[] = {
-        {31, 12, 26, u"公営水道"},      // 上水道№, number master 017
-        {31, 13, 26, u""},              // a code the master does not hold empties the name
-        {6, 7, 4, u"東部ブロック"},     // 分科会№, the block code master by code
-        {19, 3, 19, u""},               // 最寄駅№: mst1_011 is missing
+        {31, 12, 26, u"公営水道"},   // 上水道№, number master 017
+        {31, 13, 26, u""},           // a code the master does not hold empties the name
+        {6, 7, 4, u"東部ブロック"},  // 分科会№, the block code master by code
+        {19, 3, 19, u""},            // 最寄駅№: mst1_011 is missing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
@@ -739,8 +752,9 @@ TEST_F(SiteListTest, RebuildingListsTheMunicipalityAndSelectsTheSiteShown)
     w->CSCmdBtn1_Click(2);
     EXPECT_EQ(g->ActiveRow(), 4);
     EXPECT_EQ(w->FieldText(2), QStringLiteral("第1"));
-    EXPECT_EQ(stored(Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 2), QStringLiteral("所有者名")).toText(),
-              QStringLiteral("三の所有者"));
+    EXPECT_EQ(
+        stored(Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 2), QStringLiteral("所有者名")).toText(),
+        QStringLiteral("三の所有者"));
     ui::script::reset();
     w->CSCmdBtn1_Click(2);
     EXPECT_EQ(prompts(), (std::vector<QString>{QStringLiteral("最後のデータです。")}));
@@ -756,8 +770,9 @@ TEST_F(SiteListTest, RebuildingListsTheMunicipalityAndSelectsTheSiteShown)
     w->ImText1[8]->SetText(QStringLiteral("四の所有者"));
     ASSERT_TRUE(g->userMoveTo(2, 2));
     EXPECT_EQ(w->FieldText(2), QStringLiteral("第3"));
-    EXPECT_EQ(stored(Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 4), QStringLiteral("所有者名")).toText(),
-              QStringLiteral("四の所有者"));
+    EXPECT_EQ(
+        stored(Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 4), QStringLiteral("所有者名")).toText(),
+        QStringLiteral("四の所有者"));
 }
 
 TEST_F(SiteListTest, RebuildWithoutTheShownSiteLoadsTheFirstRowOnlyWhenSaving)

@@ -22,26 +22,50 @@ TEST_F(SiteWindowPictures, ThreePagesAt1366x768)
     QDir().mkpath(out);
     for (int i = 1; i <= 3; ++i)
         addSite(Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), i),
-                {{QStringLiteral("整理番号"), vb::Variant(double(i))}, {QStringLiteral("略称"), vb::Variant(QStringLiteral("中央%1").arg(i))}});
+                {{QStringLiteral("整理番号"), vb::Variant(double(i))},
+                 {QStringLiteral("略称"), vb::Variant(QStringLiteral("中央%1").arg(i))}});
     const kelst::SiteKey key = Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 2);
     ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), settingsFile(), QStringLiteral("201"));
-    ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), settingsFile(), QStringLiteral("中央区"));
+    ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), settingsFile(),
+                             QStringLiteral("中央区"));
     kl_02* w = open();
     enterKey(w, key);
     const std::pair<int, const char16_t*> texts[] = {
-        {3, u"住宅"},         {4, u"東部"},           {5, u"鑑定太郎"},       {60, u"普通住宅地区"},
-        {6, u"中央一丁目12番3"}, {7, u"中央一丁目12-3"}, {8, u"個人"},           {10, u"南"},
-        {11, u"舗装"},        {12, u"市道"},           {13, u"中央通り"},       {14, u"普通"},
-        {9, u"中規模一般住宅が建ち並ぶ住宅地域"},      {19, u"中央"},           {20, u"中央二丁目"},
-        {26, u"有"},          {27, u"有"},             {28, u"有"},             {36, u"市街化区域"},
-        {37, u"第１種住居地域"}, {38, u"準防火"},        {41, u"長方形"},         {44, u"中間画地"},
-        {47, u"戸建住宅地"},   {50, u"長方形"},         {55, u"住宅"},           {56, u"木造"},
-        {57, u"戸建住宅地"},   {17, u"特になし"},
+        {3, u"住宅"},
+        {4, u"東部"},
+        {5, u"鑑定太郎"},
+        {60, u"普通住宅地区"},
+        {6, u"中央一丁目12番3"},
+        {7, u"中央一丁目12-3"},
+        {8, u"個人"},
+        {10, u"南"},
+        {11, u"舗装"},
+        {12, u"市道"},
+        {13, u"中央通り"},
+        {14, u"普通"},
+        {9, u"中規模一般住宅が建ち並ぶ住宅地域"},
+        {19, u"中央"},
+        {20, u"中央二丁目"},
+        {26, u"有"},
+        {27, u"有"},
+        {28, u"有"},
+        {36, u"市街化区域"},
+        {37, u"第１種住居地域"},
+        {38, u"準防火"},
+        {41, u"長方形"},
+        {44, u"中間画地"},
+        {47, u"戸建住宅地"},
+        {50, u"長方形"},
+        {55, u"住宅"},
+        {56, u"木造"},
+        {57, u"戸建住宅地"},
+        {17, u"特になし"},
     };
     for (const auto& [index, text] : texts) w->SetFieldText(index, QString::fromUtf16(text));
-    const std::pair<int, double> numbers[] = {{4, 2}, {5, 1}, {6, 3}, {7, 12}, {84, 5}, {8, 1}, {9, 165.3}, {10, 3}, {11, 6},
-                                              {19, 4}, {20, 850}, {77, 700}, {47, 165}, {49, 11}, {50, 25}, {58, 165.3},
-                                              {59, 11}, {60, 15}, {42, 60}, {43, 200}, {44, 200}};
+    const std::pair<int, double> numbers[] = {{4, 2},     {5, 1},    {6, 3},   {7, 12},     {84, 5},   {8, 1},
+                                              {9, 165.3}, {10, 3},   {11, 6},  {19, 4},     {20, 850}, {77, 700},
+                                              {47, 165},  {49, 11},  {50, 25}, {58, 165.3}, {59, 11},  {60, 15},
+                                              {42, 60},   {43, 200}, {44, 200}};
     for (const auto& [index, value] : numbers) w->ImNumber1[index]->SetValue(value);
     w->SetPosition(35.6812345678, 139.7671234567, true);
     w->ZpfSearchReDisp(-1, QString());

@@ -91,7 +91,8 @@ protected:
 
     // Adds the site's rows: main fields beyond the key as given; a サブテーブル row
     // only when sub is true.
-    static void addSite(const kelst::SiteKey& key, const Fields& main = {}, bool sub = true, const Fields& subFields = {})
+    static void addSite(const kelst::SiteKey& key, const Fields& main = {}, bool sub = true,
+                        const Fields& subFields = {})
     {
         const int municipality = static_cast<int>(key.MunicipalityNo);
         makeSiteFile(municipality);
@@ -121,7 +122,8 @@ protected:
         auto db = jet::OpenDatabase(siteFile(municipality));
         auto rs = db->OpenRecordset(table, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
-        rs->Seek(QStringLiteral("="), {key.MunicipalityNo, key.Municipality, key.SiteNumber, key.SiteNumber1, key.SiteNumber2});
+        rs->Seek(QStringLiteral("="),
+                 {key.MunicipalityNo, key.Municipality, key.SiteNumber, key.SiteNumber1, key.SiteNumber2});
         vb::Variant v = rs->NoMatch() ? vb::Variant() : rs->Value(field);
         rs.reset();
         db->Close();

@@ -26,10 +26,7 @@ QColor fromBgr(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF,
 class NumberValidator : public QValidator {
 public:
     explicit NumberValidator(NumberField* field) : QValidator(field), field_(field) {}
-    State validate(QString& input, int&) const override
-    {
-        return field_->AcceptsTyped(input) ? Acceptable : Invalid;
-    }
+    State validate(QString& input, int&) const override { return field_->AcceptsTyped(input) ? Acceptable : Invalid; }
 
 private:
     NumberField* field_;

@@ -88,16 +88,12 @@ void TextField::SetText(const QString& text)
     if (changed) emit Change();
 }
 
-qsizetype TextField::LengthOf(QStringView text) const
-{
-    return lengthAsByte_ ? text::byteLength(text) : text.size();
-}
+qsizetype TextField::LengthOf(QStringView text) const { return lengthAsByte_ ? text::byteLength(text) : text.size(); }
 
 void TextField::onUserEdit()
 {
     const QString typed = line_ ? line_->text() : plain_->toPlainText();
-    const QString fitted =
-        FitEdit(shown_, typed, maxLength_, [this](QStringView t) { return LengthOf(t); });
+    const QString fitted = FitEdit(shown_, typed, maxLength_, [this](QStringView t) { return LengthOf(t); });
     if (fitted != typed) {
         // The cursor stays at the end of what was kept of the insertion.
         qsizetype prefix = 0;
@@ -166,10 +162,8 @@ bool TextField::eventFilter(QObject* watched, QEvent* event)
             // into or exit from the field.
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
-            if (event->type() == QEvent::FocusIn)
-                emit GotFocus();
-            else
-                emit LostFocus();
+            if (event->type() == QEvent::FocusIn) emit GotFocus();
+            else emit LostFocus();
             break;
         }
         case QEvent::KeyPress: {

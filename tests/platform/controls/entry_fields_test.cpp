@@ -36,8 +36,9 @@ TEST(NumberPatternTest, DigitsAndSeparatorOfAPattern)
         int whole, decimals;
         bool separator;
     };
-    for (const Case c : {Case{"##0", 3, 0, false}, Case{"###", 3, 0, false}, Case{"#######0.00", 8, 2, false},
-                         Case{"##,##0.0000000000", 5, 10, true}, Case{"##", 2, 0, false}, Case{"#####0.0", 6, 1, false}}) {
+    for (const Case c :
+         {Case{"##0", 3, 0, false}, Case{"###", 3, 0, false}, Case{"#######0.00", 8, 2, false},
+          Case{"##,##0.0000000000", 5, 10, true}, Case{"##", 2, 0, false}, Case{"#####0.0", 6, 1, false}}) {
         const auto p = controls::NumberPattern::parse(QString::fromUtf8(c.pattern));
         EXPECT_EQ(p.wholeDigits, c.whole) << c.pattern;
         EXPECT_EQ(p.decimals, c.decimals) << c.pattern;
@@ -160,12 +161,12 @@ TEST(FitEditTest, CutsOnlyTheInsertedPartToTheLimit)
         const char16_t* expected;
     };
     const Case cases[] = {
-        {u"ab", u"abc", 4, false, u"abc"},              // fits
-        {u"abcd", u"abXYcd", 5, false, u"abXcd"},       // inserted in the middle, tail kept
-        {u"住宅", u"住宅地", 4, true, u"住宅"},         // a double-byte character over the limit
-        {u"住", u"住a宅", 4, true, u"住a"},             // half of 宅 would not fit
+        {u"ab", u"abc", 4, false, u"abc"},         // fits
+        {u"abcd", u"abXYcd", 5, false, u"abXcd"},  // inserted in the middle, tail kept
+        {u"住宅", u"住宅地", 4, true, u"住宅"},    // a double-byte character over the limit
+        {u"住", u"住a宅", 4, true, u"住a"},        // half of 宅 would not fit
         {u"", u"北東西", 4, true, u"北東"},
-        {u"abcdef", u"abc", 4, false, u"abc"},          // a removal is never refused
+        {u"abcdef", u"abc", 4, false, u"abc"},         // a removal is never refused
         {u"abcdef", u"abcdefg", 4, false, u"abcdef"},  // already over: nothing more goes in
     };
     for (const Case& c : cases) {
