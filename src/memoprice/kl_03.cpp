@@ -186,11 +186,12 @@ kl_03::kl_03(QWidget* parent) : QWidget(parent)
     top->addStretch();
     layout->addLayout(top);
 
-    auto* options = new QHBoxLayout;
+    auto* options = new QVBoxLayout;
     options->setContentsMargins(8, 0, 8, 4);
     auto group = [&](const QString& title, const auto& defs) {
         auto* box = new QGroupBox(title, this);
         auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(6, 2, 6, 2);
         auto* buttonsGroup = new QButtonGroup(box);
         for (const OptionDef& d : defs) {
             auto* b = new QRadioButton(QString::fromUtf16(d.caption), box);
@@ -200,11 +201,11 @@ kl_03::kl_03(QWidget* parent) : QWidget(parent)
             row->addWidget(b);
         }
         connect(buttonsGroup, &QButtonGroup::idClicked, this, [this](int id) { SelectOption3(id); });
+        row->addStretch();
         options->addWidget(box);
     };
     group(QStringLiteral("時点修正　補正後価格の計算方法"), kMethodButtons);
     group(QStringLiteral("時点修正　補正後価格の端数処理"), kRoundingButtons);
-    options->addStretch();
     layout->addLayout(options);
 
     vaSpread1 = new grid::SpreadGrid(this);
@@ -220,6 +221,8 @@ void kl_03::setupGrid()
 {
     vaSpread1->SetMaxCols(kColumns);
     vaSpread1->SetMaxRows(0);
+    // The price headers take three lines in their narrow columns.
+    vaSpread1->SetRowHeight(0, 3 * vaSpread1->RowHeight(1));
     for (int c = 1; c <= kColumns; ++c) {
         const ColumnDef& d = kGridColumns[c - 1];
         vaSpread1->SetHeaderText(c, 0, QString::fromUtf16(d.header));
