@@ -106,17 +106,28 @@ bool readPrices(const QString& path, MemoSheet& sheet)
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
         rs->SetIndex(kIdx1);
+        // Fields by position: one name look-up per field, not per row.
+        const int fA = rs->FieldIndex(QStringLiteral("今回標準価格A"));
+        const int fB = rs->FieldIndex(QStringLiteral("前回標準価格B"));
+        const int fC = rs->FieldIndex(QStringLiteral("今回鑑定価格C"));
+        const int fD = rs->FieldIndex(QStringLiteral("前回鑑定価格D"));
+        const int fR1 = rs->FieldIndex(QStringLiteral("率1"));
+        const int fR2 = rs->FieldIndex(QStringLiteral("率2"));
+        const int fOp = rs->FieldIndex(QStringLiteral("代表不動産鑑定士意見"));
+        std::array<int, 6> fT{};
+        for (int i = 0; i < 6; ++i) fT[i] = rs->FieldIndex(correctionFields()[i]);
         for (MemoRow& row : sheet.rows) {
             rs->Seek(QStringLiteral("="), siteKey(sheet.municipalityNumber, row));
             if (rs->NoMatch()) continue;
-            row.priceA = number(rs->Value(QStringLiteral("今回標準価格A")));
-            row.priceB = number(rs->Value(QStringLiteral("前回標準価格B")));
-            row.priceC = number(rs->Value(QStringLiteral("今回鑑定価格C")));
-            row.priceD = number(rs->Value(QStringLiteral("前回鑑定価格D")));
-            row.ratio1 = number(rs->Value(QStringLiteral("率1")));
-            row.ratio2 = number(rs->Value(QStringLiteral("率2")));
-            row.opinion = text(rs->Value(QStringLiteral("代表不動産鑑定士意見")));
-            for (int i = 0; i < 6; ++i) row.corrections[i] = number(rs->Value(correctionFields()[i]));
+            const auto& v = rs->Values();
+            row.priceA = number(v[fA]);
+            row.priceB = number(v[fB]);
+            row.priceC = number(v[fC]);
+            row.priceD = number(v[fD]);
+            row.ratio1 = number(v[fR1]);
+            row.ratio2 = number(v[fR2]);
+            row.opinion = text(v[fOp]);
+            for (int i = 0; i < 6; ++i) row.corrections[i] = number(v[fT[i]]);
         }
     });
 }
@@ -213,17 +224,23 @@ bool writePrices(jet::Database& db, const MemoSheet& sheet)
 {
     auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
     rs->SetIndex(kIdx1);
+    const std::array<int, 7> f{rs->FieldIndex(QStringLiteral("今回標準価格A")), rs->FieldIndex(QStringLiteral("前回標準価格B")),
+                               rs->FieldIndex(QStringLiteral("今回鑑定価格C")), rs->FieldIndex(QStringLiteral("前回鑑定価格D")),
+                               rs->FieldIndex(QStringLiteral("率1")),           rs->FieldIndex(QStringLiteral("率2")),
+                               rs->FieldIndex(QStringLiteral("代表不動産鑑定士意見"))};
+    std::array<int, 6> fT{};
+    for (int i = 0; i < 6; ++i) fT[i] = rs->FieldIndex(correctionFields()[i]);
     for (const MemoRow& row : sheet.rows) {
         // A later row of the same key overwrites the earlier one's record.
         rs->SeekOrAddNew(siteKey(sheet.municipalityNumber, row));
-        rs->SetValue(QStringLiteral("今回標準価格A"), row.priceA);
-        rs->SetValue(QStringLiteral("前回標準価格B"), row.priceB);
-        rs->SetValue(QStringLiteral("今回鑑定価格C"), row.priceC);
-        rs->SetValue(QStringLiteral("前回鑑定価格D"), row.priceD);
-        rs->SetValue(QStringLiteral("率1"), row.ratio1);
-        rs->SetValue(QStringLiteral("率2"), row.ratio2);
-        rs->SetValue(QStringLiteral("代表不動産鑑定士意見"), row.opinion);
-        for (int i = 0; i < 6; ++i) rs->SetValue(correctionFields()[i], row.corrections[i]);
+        rs->SetValue(f[0], row.priceA);
+        rs->SetValue(f[1], row.priceB);
+        rs->SetValue(f[2], row.priceC);
+        rs->SetValue(f[3], row.priceD);
+        rs->SetValue(f[4], row.ratio1);
+        rs->SetValue(f[5], row.ratio2);
+        rs->SetValue(f[6], row.opinion);
+        for (int i = 0; i < 6; ++i) rs->SetValue(fT[i], row.corrections[i]);
         rs->Update();
     }
     return true;
@@ -234,9 +251,11 @@ bool writeItems(jet::Database& db, const MemoSheet& sheet)
     auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
     rs->SetIndex(kIdx1);
     db.Execute(QStringLiteral("DELETE 主テーブル.* FROM 主テーブル"));
+    std::array<int, kItemColumnCount> fItem{};
+    for (int n = 1; n <= kItemColumnCount; ++n) fItem[n - 1] = rs->FieldIndex(itemField(n));
     for (const MemoRow& row : sheet.rows) {
         rs->SeekOrAddNew(siteKey(sheet.municipalityNumber, row));
-        for (int n = 1; n <= kItemColumnCount; ++n) rs->SetValue(itemField(n), row.items[n - 1]);
+        for (int n = 0; n < kItemColumnCount; ++n) rs->SetValue(fItem[n], row.items[n]);
         rs->Update();
     }
     auto cells = db.OpenRecordset(kCellTable, jet::dbOpenTable);
