@@ -1,10 +1,15 @@
 #include "memoprice/kl_03.h"
 
+#include "memoprice/memo_csv.h"
+#include "platform/ui/file_dialog.h"
+#include "common/settings_files.h"
+
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
+#include "shell/kl_main.h"
 #include "shell/program_windows.h"
 #include "shell/work_windows.h"
 #include "test_support.h"
@@ -187,6 +192,62 @@ TEST_F(Kl03Test, ANumberOfZeroIsRefused)
     enter(0, QString());
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("市区町村コードを入力して下さい！"));
     EXPECT_EQ(window->ImNumber1[0]->maximum(), 999);
+}
+
+TEST_F(Kl03Test, CsvExportWritesTheListOnceAndKeepsAnOldFileOnCancel)
+{
+    addSites(12, QStringLiteral("中央区"), {QStringLiteral("1"), QStringLiteral("2")});
+    enter(12, QStringLiteral("中央区"));
+    type(6, 1, QStringLiteral("123456"));
+    type(12, 2, QStringLiteral("角地 \"南\""));
+    const QString out = path(QStringLiteral("out"));
+    QDir().mkpath(out);
+    ui::script::answerPath(out);
+    window->HandleToolbarCommand(QStringLiteral("ID_CSV出力"));
+    const QByteArray written = testsupport::readBytes(out + QStringLiteral("/メモ価格.CSV"));
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_EQ(written.count('\n'), 3);
+    EXPECT_TRUE(written.contains(QStringLiteral(",123456,").toLatin1()));
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("完了しました！"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_03"), QStringLiteral("CSVPath"),
+                                      folder() + QStringLiteral("/Kelst.ini")),
+              out);
+
+    // Into the data file's own folder: the one file stays.
+    ui::script::answerPath(folder());
+    window->HandleToolbarCommand(QStringLiteral("ID_CSV出力"));
+    EXPECT_EQ(testsupport::readBytes(folder() + QStringLiteral("/メモ価格.CSV")), written);
+
+    // Declining to overwrite leaves the old file as it was.
+    ASSERT_TRUE(testsupport::writeBytes(out + QStringLiteral("/メモ価格.CSV"), "old"));
+    ui::script::answerPath(out);
+    ui::script::answer(ui::vbCancel);
+    window->HandleToolbarCommand(QStringLiteral("ID_CSV出力"));
+    EXPECT_EQ(testsupport::readBytes(out + QStringLiteral("/メモ価格.CSV")), QByteArray("old"));
+}
+
+TEST_F(Kl03Test, ClosingWithChangesAsksAndSavesOnOk)
+{
+    addSites(12, QStringLiteral("中央区"), {QStringLiteral("1")});
+    enter(12, QStringLiteral("中央区"));
+    type(6, 1, QStringLiteral("4000"));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    ui::script::answer(ui::vbOK);
+    window->close();
+    // The main menu comes back afterwards (with its own messages).
+    delete kl_main::Loaded();
+    const auto prompts = ui::script::prompts();
+    const auto asked = std::find(prompts.begin(), prompts.end(), QStringLiteral("中央区を保存しますか？"));
+    ASSERT_NE(asked, prompts.end());
+    ASSERT_NE(asked + 1, prompts.end());
+    EXPECT_EQ(*(asked + 1), QStringLiteral("中央区を保存しました！"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), folder() + QStringLiteral("/Kelst.ini")),
+              QStringLiteral("12"));
+    memoprice::MemoSheet sheet;
+    sheet.municipalityNumber = 12;
+    sheet.municipalityName = QStringLiteral("中央区");
+    memoprice::LoadMemoSheet(folder(), 1, sheet);
+    EXPECT_EQ(sheet.rows[0].priceA, 4000.0);
 }
 
 }  // namespace
