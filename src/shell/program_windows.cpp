@@ -7,7 +7,6 @@
 #include "masters/SET_001.h"
 #include "masters/kl_code1.h"
 #include "masters/kl_mst1.h"
-#include "memoprice/kl_03.h"
 #include "shell/kl_01.h"
 #include "shell/kl_file.h"
 #include "shell/work_windows.h"
@@ -22,7 +21,6 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_mst1"), &kl_mst1::Open);        // (int master number), modal
     RegisterWorkWindow(QStringLiteral("kl_code1"), &kl_code1::Open);      // (), on its own
     RegisterWorkWindow(QStringLiteral("kl_fd_2027"), &kl_fd_2027::Open);  // (), hosted
-    RegisterWorkWindow(QStringLiteral("kl_03"), &kl_03::Open);            // (QString, int, int), hosted
 }
 
 }  // namespace app

@@ -91,12 +91,6 @@ protected:
     kl_03* window = nullptr;
 };
 
-TEST_F(Kl03Test, IsRegisteredUnderItsName)
-{
-    app::RegisterProgramWindows();
-    EXPECT_TRUE(app::IsWorkWindowAvailable(QStringLiteral("kl_03")));
-}
-
 TEST_F(Kl03Test, TypedPricesGiveRatiosAndAreSavedAndLoadedAgain)
 {
     addSites(12, QStringLiteral("中央区"), {QStringLiteral("1"), QStringLiteral("2")});

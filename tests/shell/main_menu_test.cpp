@@ -126,7 +126,7 @@ TEST_F(MainMenuTest, ButtonsOpenTheirWindowsAndRememberTheButton)
     makeTitle(13, 9, 0);
     kl_main* menu = showMenu();
     EXPECT_TRUE(menu->Button(1)->isEnabled());
-    EXPECT_TRUE(menu->Button(2)->isEnabled());  // the memo-price window
+    EXPECT_FALSE(menu->Button(2)->isEnabled());  // no memo-price window in this program yet
     QPointer<kl_main> guard(menu);
     menu->SSCommand1_Click(18);
     EXPECT_EQ(opened, QStringList{"FrmCsvImp"});

@@ -71,9 +71,9 @@ TEST_F(WorkWindowsTest, ArgumentsReachTheWindowOnlyInTheTypesItsOpenTakes)
 
 TEST_F(WorkWindowsTest, TheProgramsListRegistersItsWindows)
 {
-    for (const char* name : {"kl_file", "kl_01", "SET_001", "kl_mst1", "kl_code1", "kl_03"})
+    for (const char* name : {"kl_file", "kl_01", "SET_001", "kl_mst1", "kl_code1"})
         EXPECT_TRUE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
-    for (const char* name : {"kl_02", "KAN_COPY", "FrmMapExp"})
+    for (const char* name : {"kl_02", "kl_03", "KAN_COPY", "FrmMapExp"})
         EXPECT_FALSE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
     // kl_mst1 takes its master number, and nothing else.
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_mst1")));
