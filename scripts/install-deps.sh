@@ -11,6 +11,7 @@ PACKAGES=(
   qtkeychain-qt6-dev
   libsqlite3-dev sqlite3
   libarchive-dev libarchive-tools zlib1g-dev
+  mdbtools-dev libmdb3
   libcurl4-openssl-dev
   libicu-dev
   libxlsxwriter-dev

@@ -4,7 +4,9 @@
 #include "common/form_utilities.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
+#include "data/jet_conversion.h"
 #include "platform/fs/files.h"
+#include "platform/ui/message.h"
 #include "platform/fs/path.h"
 
 #include <QDir>
@@ -53,6 +55,26 @@ QString connectFor(bool isProtected)
 
 }  // namespace
 
+bool OfferConversion(const QString& path)
+{
+    const QString file = fs::resolve(path);
+    const QString name = QFileInfo(file).fileName();
+    const QString question = fs::toNative(file) +
+                             QStringLiteral("\r\nは以前の版（旧形式）のデータベースです。\r\n"
+                                            "新しい形式に変換してから開きますか？\r\n\r\n"
+                                            "（元のファイルは %1.old として残ります。）")
+                                 .arg(name);
+    if (ui::MsgBox(question, ui::vbQuestion | ui::vbYesNo) != ui::vbYes)
+        return false;
+    const kelst::jetconv::Outcome done = kelst::jetconv::ConvertInPlace(file);
+    if (!done.ok) {
+        ui::MsgBox(fs::toNative(file) + QStringLiteral("\r\nは旧形式のデータベースです。\r\n") + done.report,
+                   ui::vbExclamation | ui::vbOKOnly);
+        return false;
+    }
+    return true;
+}
+
 QString DatabasePassword()
 {
     return ZkGlobal::ReadIniString(QStringLiteral("Database"), QStringLiteral("Password"),
@@ -61,6 +83,8 @@ QString DatabasePassword()
 
 int OpenDatabase(jet::DatabasePtr& slot, const QString& path, const vb::Variant&)
 {
+    if (jet::HasForeignSignature(fs::resolve(path)) && !OfferConversion(path))
+        return 0;
     const bool isProtected = IsPasswordProtected(path) == -1;
     try {
         slot = jet::OpenDatabase(path, true, false, connectFor(isProtected));

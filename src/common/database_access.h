@@ -1,7 +1,8 @@
 #pragma once
 // Opening, closing, compacting and rebuilding the system's database files. Every
 // open is exclusive; a file the engine reports as damaged or unrecognised is
-// compacted and opened again. A database slot is the caller's handle that holds an
+// compacted and opened again; a file of the old Windows engine is offered for
+// conversion first. A database slot is the caller's handle that holds an
 // open database or nothing.
 
 #include "platform/jet/jet.h"
@@ -18,6 +19,11 @@ namespace DAV_EVI {
 // after the fatal-error box showed the engine's error (the slot keeps what it held).
 // The third argument of some callers is accepted and not used.
 int OpenDatabase(jet::DatabasePtr& slot, const QString& path, const vb::Variant& unused = vb::Variant());
+
+// A file of the old Windows engine: asks whether to convert it into the system's
+// own file (the old one kept as <name>.old) and does so. True when the file at path
+// is now the system's own.
+bool OfferConversion(const QString& path);
 
 // Closes the slot's database; always -1, the slot is empty afterwards.
 int CloseDatabase(jet::DatabasePtr& slot);

@@ -7,6 +7,7 @@
 #include "data/schema_version.h"
 #include "data/database_creators.h"
 #include "data/upgrade_routing.h"
+#include "data/jet_conversion.h"
 #include "platform/fs/path.h"
 #include "platform/ui/message.h"
 
@@ -17,6 +18,44 @@
 #include <QTemporaryDir>
 
 #include <vector>
+
+namespace upgrade {
+
+bool CreateOfKind(const Route& route, std::int32_t selector, const QString& path, const QString& name,
+                  jet::DatabasePtr& slot)
+{
+    using namespace kelst;
+    switch (route.kind) {
+    case Kind::FileList: CreateFileListDatabase(QStringLiteral("kl_file"), path, slot); return true;
+    case Kind::Header: CreateHeaderDatabase(selector, path, slot); return true;
+    case Kind::SiteRecord: CreateSiteRecordDatabase(selector, path, slot, name); return true;
+    case Kind::MemoPrice: CreateMemoPriceDatabase(selector, path, slot, name); return true;
+    case Kind::FreeColumn: CreateFreeColumnDatabase(selector, path, slot, name); return true;
+    case Kind::Ranking: CreateRankingDatabase(selector, path, slot, name); return true;
+    case Kind::ChangeRate: CreateChangeRateDatabase(selector, path, slot, name); return true;
+    case Kind::Table05: CreateTable05Database(selector, path, slot, name); return true;
+    case Kind::Table07: CreateTable07Database(selector, path, slot, name); return true;
+    case Kind::Table072: CreateTable072Database(selector, path, slot, name); return true;
+    case Kind::Group: CreateGroupDatabase(selector, path, slot, name); return true;
+    case Kind::Opt1: CreateOpt1Database(selector, path, slot, name); return true;
+    case Kind::Opt2: CreateOpt2Database(selector, path, slot, name); return true;
+    case Kind::Opt3: CreateOpt3Database(selector, path, slot, name); return true;
+    case Kind::BorderAdjustment: CreateBorderAdjustmentDatabase(selector, path, slot, name, 0); return true;
+    case Kind::Prefecture: CreatePrefectureDatabase(selector, path, slot, name); return true;
+    case Kind::SettingsMaster: kl_mst::CreateSettingsDatabase(1, path, slot); return true;
+    case Kind::NumberMaster: {
+        std::int16_t size = 255;
+        kl_mst::CreateNumberMasterDatabase(size, path, slot);
+        return true;
+    }
+    case Kind::CodeMaster: kl_mst::CreateCodeMasterDatabase(static_cast<std::int16_t>(route.codeKind), path, slot); return true;
+    case Kind::TextMaster: CreateTextMasterDatabase(2, 0, path, slot); return true;
+    case Kind::Unknown: break;
+    }
+    return false;
+}
+
+}  // namespace upgrade
 
 namespace kelst {
 
@@ -48,38 +87,10 @@ bool OpenForRebuild(jet::DatabasePtr& slot, const QString& path)
     }
 }
 
-// Calls the creator of the routed kind for path; false when the kind is unknown.
 bool CallCreator(const upgrade::Route& route, std::int32_t selector, const QString& path, const QString& name,
-                  jet::DatabasePtr& slot)
+                 jet::DatabasePtr& slot)
 {
-    switch (route.kind) {
-    case Kind::FileList: CreateFileListDatabase(QStringLiteral("kl_file"), path, slot); return true;
-    case Kind::Header: CreateHeaderDatabase(selector, path, slot); return true;
-    case Kind::SiteRecord: CreateSiteRecordDatabase(selector, path, slot, name); return true;
-    case Kind::MemoPrice: CreateMemoPriceDatabase(selector, path, slot, name); return true;
-    case Kind::FreeColumn: CreateFreeColumnDatabase(selector, path, slot, name); return true;
-    case Kind::Ranking: CreateRankingDatabase(selector, path, slot, name); return true;
-    case Kind::ChangeRate: CreateChangeRateDatabase(selector, path, slot, name); return true;
-    case Kind::Table05: CreateTable05Database(selector, path, slot, name); return true;
-    case Kind::Table07: CreateTable07Database(selector, path, slot, name); return true;
-    case Kind::Table072: CreateTable072Database(selector, path, slot, name); return true;
-    case Kind::Group: CreateGroupDatabase(selector, path, slot, name); return true;
-    case Kind::Opt1: CreateOpt1Database(selector, path, slot, name); return true;
-    case Kind::Opt2: CreateOpt2Database(selector, path, slot, name); return true;
-    case Kind::Opt3: CreateOpt3Database(selector, path, slot, name); return true;
-    case Kind::BorderAdjustment: CreateBorderAdjustmentDatabase(selector, path, slot, name, 0); return true;
-    case Kind::Prefecture: CreatePrefectureDatabase(selector, path, slot, name); return true;
-    case Kind::SettingsMaster: kl_mst::CreateSettingsDatabase(1, path, slot); return true;
-    case Kind::NumberMaster: {
-        std::int16_t size = 255;
-        kl_mst::CreateNumberMasterDatabase(size, path, slot);
-        return true;
-    }
-    case Kind::CodeMaster: kl_mst::CreateCodeMasterDatabase(static_cast<std::int16_t>(route.codeKind), path, slot); return true;
-    case Kind::TextMaster: CreateTextMasterDatabase(2, 0, path, slot); return true;
-    case Kind::Unknown: break;
-    }
-    return false;
+    return upgrade::CreateOfKind(route, selector, path, name, slot);
 }
 
 // Writes the stamp the creator of the kind writes after making a file.
@@ -405,7 +416,33 @@ void UpgradeFileFolderDatabases(UpgradeProgressWindow* progressWindow, std::int3
 {
     const QString folder = fs::resolve(stamps::DatabaseVersionFolder(dataFileNumber));
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    // Files of the earlier edition: one question for the whole data file; those not
+    // converted are left as they are.
+    QStringList foreign;
+    for (const QString& name : names)
+        if (upgrade::RequiredDateInDataFile(name) && jet::HasForeignSignature(fs::join(folder, name))) foreign << name;
+    QStringList skipped;
+    if (!foreign.isEmpty()) {
+        const QString question = QStringLiteral("このデータには以前の版のデータベースが %1 個あります。\r\n"
+                                                "新しい形式に変換しますか？\r\n\r\n"
+                                                "（元のファイルは名前の後に .old を付けて残ります。）")
+                                     .arg(foreign.size());
+        if (ui::MsgBox(question, ui::vbQuestion | ui::vbYesNo) == ui::vbYes) {
+            QStringList failures;
+            for (const QString& name : foreign) {
+                const jetconv::Outcome done = jetconv::ConvertInPlace(fs::join(folder, name));
+                if (!done.ok) {
+                    failures << done.report;
+                    skipped << name;
+                }
+            }
+            if (!failures.isEmpty()) ui::MsgBox(failures.join(QStringLiteral("\r\n\r\n")), ui::vbExclamation | ui::vbOKOnly);
+        } else {
+            skipped = foreign;
+        }
+    }
     for (const QString& name : names) {
+        if (skipped.contains(name)) continue;
         const std::optional<QString> date = upgrade::RequiredDateInDataFile(name);
         if (date) UpgradeDatabaseFile(progressWindow, dataFileNumber, name, *date, QString());
     }

@@ -6,6 +6,7 @@
 // stamp and is reported once.
 
 #include "data/upgrade_progress.h"
+#include "platform/jet/jet.h"
 
 #include <QString>
 
@@ -30,6 +31,15 @@ int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t fold
 }  // namespace kelst
 
 namespace upgrade {
+
+struct Route;
+
+// Makes a new empty file of the routed kind at path with the creator of its kind,
+// as the creator stamps it (name is the file's name for the stamp); false, with
+// nothing made, when the kind is unknown. Errors of the creator reach the caller.
+bool CreateOfKind(const Route& route, std::int32_t selector, const QString& path, const QString& name,
+                  jet::DatabasePtr& slot);
+
 // Tests only: called at the named steps of a rebuild ("created" after the creator,
 // "open" before the new file and the backup are opened, "copied" after the rows are
 // in); what it throws counts as a failure of that step.

@@ -4,6 +4,10 @@
 #include "shell/program_windows.h"
 
 #include "exchange/kl_fd_2027.h"
+#include "maintenance/KAN_BAKREST.h"
+#include "maintenance/KAN_COPY.h"
+#include "maintenance/KL_DEL.h"
+#include "maintenance/frmDlgFileRemake.h"
 #include "masters/SET_001.h"
 #include "masters/kl_code1.h"
 #include "masters/kl_mst1.h"
@@ -23,6 +27,10 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_mst1"), &kl_mst1::Open);        // (int master number), modal
     RegisterWorkWindow(QStringLiteral("kl_code1"), &kl_code1::Open);      // (), on its own
     RegisterWorkWindow(QStringLiteral("kl_fd_2027"), &kl_fd_2027::Open);  // (), hosted
+    RegisterWorkWindow(QStringLiteral("KAN_BAKREST"), &KAN_BAKREST::Open);            // (mode, kind), modal
+    RegisterWorkWindow(QStringLiteral("KAN_COPY"), &KAN_COPY::Open);                  // (kind, source, destination), modal
+    RegisterWorkWindow(QStringLiteral("frmDlgFileRemake"), &frmDlgFileRemake::Open);  // (), modal
+    RegisterWorkWindow(QStringLiteral("KL_DEL"), &KL_DEL::Open);                      // (int mode), modal
 }
 
 }  // namespace app

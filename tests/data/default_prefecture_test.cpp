@@ -107,11 +107,13 @@ TEST_F(DefaultPrefecture, UnreadableSettingsGiveNoDefaultAfterOneBox)
     makeCodes({{1.0, 0.0, "未設定"}});
     kelst::State().DefaultPrefectureCode = 40;
     kelst::State().DefaultPrefectureName = QStringLiteral("福岡県");
+    ui::script::answer(ui::vbNo);
     EXPECT_NO_THROW(kelst::LoadDefaultPrefecture());
     EXPECT_EQ(kelst::State().DefaultPrefectureCode, 0);
     EXPECT_EQ(kelst::State().DefaultPrefectureName, QString());
+    // Declining the conversion of the old file leaves it alone after that one box.
     ASSERT_EQ(ui::script::shown().size(), 1u);
-    EXPECT_EQ(ui::script::shown()[0].title, QStringLiteral("致命的ｴﾗｰ"));
+    EXPECT_TRUE(ui::script::shown()[0].prompt.contains(QStringLiteral("以前の版")));
     EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("MST/SET_001.MDB"))), foreign);
 }
 

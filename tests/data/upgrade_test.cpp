@@ -393,15 +393,19 @@ TEST_F(UpgradeFailure, ACreatorThatRefusesLeavesTheCodeMasterAsItWas)
 
 TEST_F(UpgradeFailure, AFileThatCannotBeOpenedIsReportedOnceAndLeftAlone)
 {
-    // A file of the old Windows engine: the trial open refuses it.
+    // The signature of the old Windows engine with nothing readable behind it: the
+    // trial open offers the conversion, which cannot read the file and says so once.
     QByteArray foreign(4096, '\0');
     foreign.replace(4, 15, "Standard Jet DB");
     ASSERT_TRUE(testsupport::writeBytes(file(QStringLiteral("kl_012_d.MDB")), foreign));
+    ui::script::answer(ui::vbYes);
     EXPECT_EQ(kelst::UpgradeDatabaseFile(nullptr, 1, QStringLiteral("kl_012_d.MDB"), QStringLiteral("20040825")), 0);
     EXPECT_EQ(testsupport::readBytes(file(QStringLiteral("kl_012_d.MDB"))), foreign);
-    ASSERT_EQ(ui::script::shown().size(), 1u);
-    EXPECT_EQ(ui::script::shown()[0].title, QStringLiteral("致命的ｴﾗｰ"));
+    ASSERT_EQ(ui::script::shown().size(), 2u);
+    EXPECT_TRUE(ui::script::shown()[0].prompt.contains(QStringLiteral("以前の版")));
+    EXPECT_TRUE(ui::script::shown()[1].prompt.contains(QStringLiteral("変換できませんでした")));
     EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("Bakkl_012_d.MDB"))));
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_012_d.MDB.old"))));
 }
 
 TEST_F(UpgradeFailure, ALeftoverBackupIsRestoredOrKept)

@@ -308,7 +308,9 @@ TEST_F(FileListTest, ToolsWhoseWindowIsNotBuiltAreDisabled)
     app::RegisterWorkWindow(QStringLiteral("KAN_COPY"), [](const QString&, int, int) {});
     kl_file* list = showList();
     EXPECT_TRUE(list->Tool(QStringLiteral("ID_ﾃﾞｰﾀ複写"))->isEnabled());
-    EXPECT_FALSE(list->Tool(QStringLiteral("ID_ﾊﾞｯｸｱｯﾌﾟ"))->isEnabled());
+    EXPECT_FALSE(list->Tool(QStringLiteral("ID_相続ﾃﾞｰﾀ作成"))->isEnabled());
+    EXPECT_TRUE(list->Tool(QStringLiteral("ID_ﾊﾞｯｸｱｯﾌﾟ"))->isEnabled());
+    EXPECT_TRUE(list->Tool(QStringLiteral("ID_FILEREMAKE"))->isEnabled());
     EXPECT_TRUE(list->Tool(QStringLiteral("ID_ﾃﾞｰﾀ削除"))->isEnabled());
     EXPECT_TRUE(list->Tool(QStringLiteral("ID_検索"))->isEnabled());
     app::UnregisterWorkWindow(QStringLiteral("KAN_COPY"));

@@ -47,4 +47,9 @@ using arckit::extractMember;
 // Lists the entries of a zip or LHA archive.
 using arckit::list;
 
+// Reads every entry's data through, as an extraction would, without writing
+// anything: the reader checks each entry's CRC. Lists the entries with the sizes
+// read; a failure names the damage.
+using arckit::verify;
+
 }  // namespace archive

@@ -372,6 +372,36 @@ Result list(const QString& archivePath, std::vector<Entry>& entries)
     return Result{};
 }
 
+Result verify(const QString& archivePath, std::vector<Entry>& entries)
+{
+    Utf8Locale utf8;
+    const QString path = fs::resolve(archivePath);
+    Reader r;
+    QString reason;
+    if (!openReader(r, path, QString(), reason)) return readFailure(path, reason);
+    struct archive_entry* e = nullptr;
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        const int rc = archive_read_next_header(r.a, &e);
+        if (rc == ARCHIVE_EOF) break;
+        if (rc < ARCHIVE_WARN) return readFailure(path, reasonOf(r.a));
+        Entry out;
+        if (!entryName(r.a, e, out.name)) return readFailure(path, QStringLiteral("ファイル名を読み取れません: %1").arg(out.name));
+        out.folder = archive_entry_filetype(e) == AE_IFDIR;
+        out.encrypted = archive_entry_is_encrypted(e);
+        qint64 total = 0;
+        for (;;) {
+            const la_ssize_t n = archive_read_data(r.a, buf.data(), buf.size());
+            if (n < 0) return readFailure(path, reasonOf(r.a) + QStringLiteral("\nファイル: %1").arg(out.name));
+            if (n == 0) break;
+            total += n;
+        }
+        out.size = total;
+        entries.push_back(out);
+    }
+    return Result{};
+}
+
 Result extract(const QString& archivePath, const QString& destFolder, const QString& password)
 {
     Utf8Locale utf8;

@@ -38,5 +38,6 @@ Result extract(const QString& archivePath, const QString& destFolder, const QStr
 Result extractMember(const QString& archivePath, const QString& memberName, const QString& destFile,
                      const QString& password);
 Result list(const QString& archivePath, std::vector<Entry>& entries);
+Result verify(const QString& archivePath, std::vector<Entry>& entries);
 
 }  // namespace arckit

@@ -1,0 +1,221 @@
+// The backup run: the folder packed into one LHA archive, read back, and written
+// with its manifest onto the destination, each file first under a temporary name,
+// so that the set already there stays until the new one is complete.
+
+#include "maintenance/KAN_BAKREST.h"
+
+#include "common/paths.h"
+#include "common/settings_files.h"
+#include "maintenance/backup_set.h"
+#include "maintenance/maintenance_files.h"
+#include "platform/archive/archive.h"
+#include "platform/fs/files.h"
+#include "platform/fs/path.h"
+#include "platform/ui/message.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProgressBar>
+#include <QSaveFile>
+
+namespace {
+
+using namespace kelst::maintenance;
+
+QString bytesText(qint64 n) { return QLocale(QLocale::Japanese).toString(n); }
+
+double freeOf(const QString& folder)
+{
+    const qint64 n = fs::freeBytes(folder);
+    return n < 0 ? 0.0 : static_cast<double>(n);
+}
+
+// Packs the ordinary files directly in folder (the set's own files aside) into
+// archive and reads it back. 0 when done; the report goes to output.
+int Pack(const QString& folder, const QString& archivePath, const QString& baseName, QString& output)
+{
+    std::vector<archive::Item> items;
+    qint64 total = 0;
+    const QString ownPrefix = baseName + QStringLiteral(".");
+    for (const QString& file : OrdinaryFiles(folder)) {
+        const QFileInfo fi(file);
+        if (fi.fileName().startsWith(ownPrefix, Qt::CaseInsensitive)) continue;
+        items.push_back({file, fi.fileName(), false});
+        total += fi.size();
+    }
+    const archive::Result written = archive::writeLha(archivePath, items);
+    if (!written.ok) {
+        output = written.report;
+        return 1;
+    }
+    // Read back: every entry's CRC, and the same files at the same sizes.
+    std::vector<archive::Entry> entries;
+    const archive::Result read = archive::verify(archivePath, entries);
+    bool same = read.ok && entries.size() == items.size();
+    for (size_t i = 0; same && i < items.size(); ++i)
+        same = entries[i].name == items[i].name && entries[i].size == QFileInfo(items[i].path).size();
+    if (!same) {
+        output = read.ok ? QStringLiteral("作成した書庫を読み返したところ、内容が一致しませんでした。") : read.report;
+        return 2;
+    }
+    output = QStringLiteral("%1 に %2 個のファイルを格納しました。\r\n（%3 バイト → %4 バイト）")
+                 .arg(QFileInfo(archivePath).fileName())
+                 .arg(items.size())
+                 .arg(bytesText(total), bytesText(QFileInfo(archivePath).size()));
+    return 0;
+}
+
+bool writeWithRetry(const QString& path, const QByteArray& bytes)
+{
+    for (;;) {
+        QSaveFile f(path);
+        if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit()) return true;
+        if (!AskRetry(ErrorNumberOf(fs::FileError::Other))) return false;
+    }
+}
+
+bool renameWithRetry(const QString& from, const QString& to)
+{
+    for (;;) {
+        QFile::remove(to);
+        if (QFile::rename(from, to)) return true;
+        if (!AskRetry(ErrorNumberOf(fs::FileError::AccessDenied))) return false;
+    }
+}
+
+}  // namespace
+
+void KAN_BAKREST::COPY_START()
+{
+    const QString destination = ImTxtDrive[0]->text();
+    if (destination.isEmpty()) {
+        ui::MsgBox(QStringLiteral("『参照』ﾎﾞﾀﾝを押してﾊﾞｯｸｱｯﾌﾟ先を指定してください。"), ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
+    MediumFolder = destination;
+    auto missing = [](const QString& path) {
+        ui::MsgBox(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟ対象ﾌｧｲﾙが存在しません。\r\n画面を閉じてﾊﾞｯｸｱｯﾌﾟする行を選択しなおしてください。\r\n【Path】： ") +
+                       path,
+                   ui::vbExclamation | ui::vbOKOnly);
+    };
+    if (TargetFolder.isEmpty() || !ZkGlobal::FolderExists(TargetFolder)) {
+        missing(TargetFolder);
+        return;
+    }
+    const QString base = ArchiveBaseName;
+    TrashFiles(TargetFolder + base + QStringLiteral(".*"));
+    SetStatus(QStringLiteral("ただ今、ファイルの最適化中・・・"));
+    SetStatus(QString());
+
+    const QString archivePath = TargetFolder + base + QStringLiteral(".lzh");
+    ArchiverCommand = QStringLiteral("a -n1 -d1 ") + archivePath + QStringLiteral(" ") + TargetFolder + QStringLiteral("*.*");
+    setCursor(Qt::WaitCursor);
+    const int packed = Pack(TargetFolder, archivePath, base, ArchiverOutput);
+    unsetCursor();
+    if (!ZkGlobal::FileExists(archivePath)) {
+        if (packed != 0)
+            ui::MsgBox(QStringLiteral("バックアップに失敗しました。\r\n\r\n") + ArchiverOutput, ui::vbCritical | ui::vbOKOnly);
+        else
+            missing(archivePath);
+        return;
+    }
+    if (packed != 0) {
+        // An archive that does not read back never reaches the destination.
+        TrashFiles(archivePath);
+        ui::MsgBox(QStringLiteral("バックアップに失敗しました。\r\n\r\n") + ArchiverOutput, ui::vbCritical | ui::vbOKOnly);
+        return;
+    }
+
+    const QString d = ZkGlobal::AddTrailingBackslash(MediumFolder);
+    while (!ZkGlobal::FolderExists(d))
+        if (!AskRetry(ErrorNumberOf(fs::FileError::PathMissing))) return;
+    const qint64 length = QFileInfo(fs::resolve(archivePath)).size();
+    const kelst::backup::Room room = kelst::backup::RoomFor(length, freeOf(d));
+    if (!room.fits) {
+        ui::MsgBox(QStringLiteral("バックアップ先のドライブの空き容量が足りません。\r\n【 %1MB 】以上の容量が必要です。\r\n")
+                       .arg(room.neededMB),
+                   ui::vbCritical | ui::vbOKOnly);
+        return;
+    }
+    if (!CopyWithRetry(archivePath, TargetFolder + kelst::backup::PieceName(base, 0))) return;
+    const std::int32_t count = 1;
+    CSMeter1->setRange(0, count);
+    CSMeter1->setValue(0);
+
+    QString trimmed = destination;
+    while (trimmed.endsWith(u' ')) trimmed.chop(1);
+    DAV_EVI::SaveLastDrive(trimmed);
+
+    if (!PieceCopyToMedia(TargetFolder, count, d)) return;
+    unsetCursor();
+    ui::MsgBox(QStringLiteral("バックアップしました。\r\n\r\n") + ArchiverOutput, ui::vbInformation | ui::vbOKOnly);
+    CSMeter1->setValue(0);
+    SetStatus(QString());
+    close();
+}
+
+bool KAN_BAKREST::PieceCopyToMedia(const QString& pieceFolder, std::int32_t count, const QString& d)
+{
+    const QString base = ArchiveBaseName;
+    for (std::int32_t i = 1; i <= count; ++i) {
+        if (i > 1) {
+            const QString ask = d + QStringLiteral("に\r\n\r\n") + QString::number(i) + QStringLiteral("枚目\r\n\r\n") +
+                                QStringLiteral("のディスクをセットして[OK]をクリックして下さい。\r\n") +
+                                QStringLiteral("処理を中断する場合は[ｷｬﾝｾﾙ]をクリックして下さい。");
+            if (ui::MsgBox(ask, ui::vbQuestion | ui::vbOKCancel) != ui::vbOK) {
+                ui::MsgBox(QStringLiteral("処理がｷｬﾝｾﾙされました。"), ui::vbExclamation | ui::vbOKOnly);
+                return false;
+            }
+        }
+        repaint();
+        SetStatus(QStringLiteral("%1枚中 %2 枚目を %3 ﾄﾞﾗｲﾌﾞにｺﾋﾟｰしています．．．").arg(count).arg(i).arg(d));
+        const QString pieceName = kelst::backup::PieceName(base, i - 1);
+        const QString piece = fs::resolve(pieceFolder + pieceName);
+        const qint64 length = QFileInfo(piece).size();
+        const QByteArray manifest = kelst::backup::ManifestBytes(count);
+        const qint64 needed = length + (i == 1 ? manifest.size() : 0);
+        for (;;) {
+            while (!ZkGlobal::FolderExists(d))
+                if (!AskRetry(ErrorNumberOf(fs::FileError::NotReady))) return false;
+            if (freeOf(d) >= static_cast<double>(needed)) break;
+            const QString ask = d + QStringLiteral("ドライブの空き容量が足りません。\r\n別のディスクを挿入して[OK]ボタンをクリックして下さい。");
+            if (ui::MsgBox(ask, ui::vbExclamation | ui::vbOKCancel) != ui::vbOK) return false;
+        }
+
+        // The new files go beside the old set under temporary names; the old set
+        // leaves only when they are complete.
+        const QString tempPiece = d + QStringLiteral("~") + pieceName;
+        const QString tempManifest = d + QStringLiteral("~") + base + QStringLiteral(".LST");
+        auto dropTemps = [&] {
+            QFile::remove(tempPiece);
+            QFile::remove(tempManifest);
+        };
+        if (i == 1 && !writeWithRetry(tempManifest, manifest)) {
+            dropTemps();
+            return false;
+        }
+        bool copied = false;
+        while (!copied) {
+            if (!CopyWithRetry(piece, tempPiece)) {
+                dropTemps();
+                return false;
+            }
+            copied = QFileInfo(tempPiece).size() == length;
+            if (!copied && !AskRetry(ErrorNumberOf(fs::FileError::DeviceError))) {
+                dropTemps();
+                return false;
+            }
+        }
+        TrashFiles(d + base + QStringLiteral(".*"));
+        if ((i == 1 && !renameWithRetry(tempManifest, d + base + QStringLiteral(".LST"))) ||
+            !renameWithRetry(tempPiece, d + pieceName)) {
+            dropTemps();
+            return false;
+        }
+        CSMeter1->setValue(CSMeter1->value() + 1);
+    }
+    return true;
+}

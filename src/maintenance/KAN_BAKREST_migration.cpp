@@ -1,0 +1,207 @@
+// The migration from the earlier edition's installation: its data-file list, one
+// data file into the list row the window was opened for, and the masters, sentence
+// masters, code masters and templates. Files of the old database engine are
+// converted into the system's own files on the way; every other file is copied.
+
+#include "maintenance/KAN_BAKREST.h"
+
+#include "common/app_folder.h"
+#include "common/file_operations.h"
+#include "common/paths.h"
+#include "common/runtime_state.h"
+#include "common/value_conversion.h"
+#include "data/jet_conversion.h"
+#include "maintenance/maintenance_files.h"
+#include "masters/sentence_masters.h"
+#include "platform/fs/files.h"
+#include "platform/fs/path.h"
+#include "platform/jet/jet.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
+#include "shell/kelst_startup.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace {
+
+using namespace kelst::maintenance;
+
+QString sep() { return ZkGlobal::AddTrailingBackslash(QString()); }
+
+// Folders of the old installation, as the earlier edition wrote them.
+QString oldPlace(const QString& oldFolder, const QString& sub) { return fs::resolve(fs::join(oldFolder, sub)); }
+
+}  // namespace
+
+void KAN_BAKREST::ListOldDataFiles()
+{
+    Combo1->clear();
+    Combo1->addItem(QStringLiteral("（ファイルを選択してください）"), 0);
+    Combo1->setCurrentIndex(0);
+    const QString listPath = oldPlace(ImTxtPath->text(), QStringLiteral("data/kl_file.MDB"));
+    if (ImTxtPath->text().isEmpty() || !ZkGlobal::FileExists(listPath)) return;
+
+    jetread::Database old;
+    const jetread::Result read = kelst::jetconv::Read(listPath, old);
+    if (!read.ok) {
+        ui::MsgBox(read.report, ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
+    const jetread::Table* t = old.table(QStringLiteral("主テーブル"));
+    if (!t) return;
+    const int cNo = t->columnIndex(QStringLiteral("行番号"));
+    const int cEra = t->columnIndex(QStringLiteral("和暦"));
+    const int cYear = t->columnIndex(QStringLiteral("年"));
+    const int cTitle = t->columnIndex(QStringLiteral("タイトル"));
+    if (cNo < 0) return;
+    auto at = [](const std::vector<vb::Variant>& row, int c) { return c >= 0 ? row[static_cast<size_t>(c)] : vb::Variant::null(); };
+    // In 行番号 order, as the list's index gives them.
+    std::vector<const std::vector<vb::Variant>*> rows;
+    for (const auto& row : t->rows) rows.push_back(&row);
+    std::stable_sort(rows.begin(), rows.end(), [&](const auto* a, const auto* b) {
+        return DAV_EVI::NullToNumber(at(*a, cNo)).numberValue() < DAV_EVI::NullToNumber(at(*b, cNo)).numberValue();
+    });
+    for (const auto* row : rows) {
+        const double n = DAV_EVI::NullToNumber(at(*row, cNo)).numberValue();
+        if (n <= 0) continue;
+        const double year = DAV_EVI::NullToNumber(at(*row, cYear)).numberValue();
+        const QString yearLabel =
+            year != 0 ? QStringLiteral("［") + DAV_EVI::NullToEmpty(at(*row, cEra)).toText() +
+                            vb::Format(vb::Variant(year), u"##") + QStringLiteral("年］")
+                      : QString();
+        const QString title = DAV_EVI::NullToEmpty(at(*row, cTitle)).toText();
+        if (title.isEmpty() && yearLabel.isEmpty()) continue;
+        const auto number = static_cast<std::int32_t>(n);
+        Combo1->addItem(vb::Format(vb::Variant(number), u"0000") + QStringLiteral(" ") + title + yearLabel, number);
+    }
+}
+
+void KAN_BAKREST::IKOU_Copy(const QString& source, const QString& target)
+{
+    SetStatus(QStringLiteral("ただ今、移行中・・・"));
+    repaint();
+    const QString to = fs::resolve(target);
+    if (!ZkGlobal::FolderExists(to)) ZkGlobal::CreateFolderTree(to);
+    std::int32_t selector = kelst::jetconv::SelectorOfFolder(to);
+    if (selector == 0 && QDir::cleanPath(to) == QDir::cleanPath(fs::resolve(kelst::State().CodeFolder))) selector = -1;
+
+    // Plain files first: a settings file of the old data file must not bring its
+    // old stamps back over those the converted databases write.
+    QStringList databases;
+    for (const QString& file : OrdinaryFiles(source)) {
+        if (jet::HasForeignSignature(file)) {
+            databases << file;
+            continue;
+        }
+        DAV_EVI::CopyFileWithPrompt(file, fs::join(to, QFileInfo(file).fileName()), 0);
+    }
+    QStringList failures;
+    for (const QString& file : databases) {
+        const kelst::jetconv::Outcome done = kelst::jetconv::ConvertFile(file, fs::join(to, QFileInfo(file).fileName()), selector);
+        if (!done.ok) failures << done.report;
+    }
+    if (!failures.isEmpty()) ui::MsgBox(failures.join(QStringLiteral("\r\n\r\n")), ui::vbExclamation | ui::vbOKOnly);
+    SetStatus(QStringLiteral("移行しました。"));
+    repaint();
+}
+
+void KAN_BAKREST::ReinstallCodeTable001()
+{
+    const QString codeFolder = fs::resolve(kelst::State().CodeFolder);
+    const QString installed =
+        fs::resolve(ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("Kihon") + sep() + QStringLiteral("code") + sep() +
+                    QStringLiteral("code_001.mdb"));
+    const QString target = fs::resolve(fs::join(codeFolder, QStringLiteral("code_001.mdb")));
+    // The installed copy goes in beside the old one and takes its place in one step,
+    // so a failed copy leaves the code folder with its table.
+    const QString temp = fs::join(codeFolder, QStringLiteral("~code_001.mdb"));
+    if (fs::copyFile(installed, temp) != fs::FileError::None) {
+        QFile::remove(temp);
+        return;
+    }
+    QFile(temp).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                               QFileDevice::ReadOther);
+    QFile::remove(target + QStringLiteral("-wal"));
+    QFile::remove(target + QStringLiteral("-shm"));
+    if (!fs::rename(temp, target)) QFile::remove(temp);
+}
+
+void KAN_BAKREST::IKOU_START()
+{
+    const QString oldFolder = ImTxtPath->text();
+    if (oldFolder.isEmpty()) {
+        ui::MsgBox(QStringLiteral("『参照』ﾎﾞﾀﾝを押して復元元を指定してください。"), ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
+    const kelst::RuntimeState& s = kelst::State();
+    auto noSource = [] {
+        ui::MsgBox(QStringLiteral("読込元が指定されていないか、正しくありません。"), ui::vbExclamation | ui::vbOKOnly);
+    };
+
+    if (KanDataCheck->isChecked()) {
+        const std::int32_t oldNumber = Combo1->currentIndex() >= 0 ? Combo1->currentData().toInt() : 0;
+        const QString source = oldPlace(oldFolder, QStringLiteral("data/") + vb::Format(vb::Variant(oldNumber), u"0000"));
+        const std::int32_t row = DataFileNumber;
+        const QString target = ZkGlobal::AddTrailingBackslash(s.DataFolder) + vb::Format(vb::Variant(row), u"0000") + sep();
+        if (!ZkGlobal::FolderExists(source)) {
+            noSource();
+            return;
+        }
+        if (CheckFileByPath(target) == -1) {
+            ui::MsgBox(QStringLiteral("復元先には既にデータが入っています。\r\n"
+                                      "以下のいずれかの方法をとって復元しなおしてください。処理を中断します。\r\n\r\n"
+                                      "1.データが入っていない場所を復元先とする。\r\n"
+                                      "2.現在指定の行を [ﾃﾞｰﾀ削除] する。"),
+                       ui::vbExclamation | ui::vbOKOnly);
+            return;
+        }
+        if (QDir::cleanPath(fs::resolve(ZkGlobal::AddTrailingBackslash(source))) == QDir::cleanPath(fs::resolve(target))) {
+            ui::MsgBox(QStringLiteral("コピー先とコピー元が同じです。"), ui::vbExclamation | ui::vbOKOnly);
+            return;
+        }
+        const QString ask = QStringLiteral("旧 ") + vb::Format(vb::Variant(oldNumber), u"##0") + QStringLiteral("行目のデーターを") +
+                            vb::Format(vb::Variant(row), u"##0") + QStringLiteral("行目にデーターを移行しても良いですか？");
+        if (ui::MsgBox(ask, ui::vbQuestion | ui::vbOKCancel) == ui::vbOK) {
+            IKOU_Copy(source, target);
+            zpfConvert();
+        }
+    }
+
+    struct Step {
+        QCheckBox* tick;
+        const char16_t* sub;
+        QString target;
+        void (*after)(KAN_BAKREST&);
+    };
+    const Step steps[] = {
+        {KanMstCheck[0], u"MST", s.MasterFolder, [](KAN_BAKREST&) { kelst::UpgradeMasters2025(nullptr); }},
+        {KanMstCheck[1], u"BUN", s.TextMasterFolder, [](KAN_BAKREST&) { DAV_EVI::UpgradeSentenceMasters(); }},
+        {KanMstCheck[2], u"CODE", s.CodeFolder, [](KAN_BAKREST& w) { w.ReinstallCodeTable001(); }},
+    };
+    for (const Step& step : steps) {
+        if (!step.tick->isChecked()) continue;
+        const QString source = oldPlace(oldFolder, QString::fromUtf16(step.sub));
+        if (!ZkGlobal::FolderExists(source)) {
+            noSource();
+            return;
+        }
+        IKOU_Copy(source, step.target);
+        step.after(*this);
+    }
+    if (KanMstCheck[3]->isChecked()) {
+        for (const char16_t* sub : {u"CsvTemplate", u"CsvTemplate/Exp", u"CsvTemplate/Imp", u"CsvTemplate/ZeVed"}) {
+            const QString source = oldPlace(oldFolder, QString::fromUtf16(sub));
+            if (!ZkGlobal::FolderExists(source)) continue;
+            IKOU_Copy(source, fs::join(s.RootFolder, QString::fromUtf16(sub)));
+        }
+    }
+    ui::MsgBox(QStringLiteral("移行処理は終了しました。\r\n\r\n"), ui::vbExclamation | ui::vbOKOnly);
+}

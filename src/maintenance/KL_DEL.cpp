@@ -1,0 +1,214 @@
+#include "maintenance/KL_DEL.h"
+
+#include "common/form_utilities.h"
+#include "common/paths.h"
+#include "common/runtime_state.h"
+#include "common/window_positions.h"
+#include "maintenance/maintenance_files.h"
+#include "platform/fs/files.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/grid/spread_model.h"
+#include "platform/ui/message.h"
+#include "platform/ui/modal.h"
+#include "platform/vb/conversion.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct KindRow {
+    bool heading;
+    const char16_t* name;
+    const char16_t* files[2];
+};
+
+const KindRow kKinds[KL_DEL::kRows] = {
+    {true, u"■　基本データ", {nullptr, nullptr}},
+    {false, u"表題入力", {u"KL_01.MDB", nullptr}},
+    {false, u"標準宅地調書", {u"KL_***_H.MDB", nullptr}},
+    {false, u"メモ価格", {u"KL_***_M.MDB", u"KL_***_K.MDB"}},
+    {false, u"時点修正率", {u"KL_***_D.MDB", nullptr}},
+    {true, u"■　価格分析", {nullptr, nullptr}},
+    {false, u"市町村境界付近の価格調整一覧表", {u"kl_ken_03.mdb", nullptr}},
+};
+
+}  // namespace
+
+KL_DEL::KL_DEL(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("KL_DEL"));
+    setWindowTitle(QStringLiteral("一括削除"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    auto* outer = new QVBoxLayout(this);
+    auto* top = new QVBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("データファイルごとに削除したい場合に有効です。"), this));
+    top->addWidget(new QLabel(QStringLiteral("削除したデータはごみ箱へ移動します。"), this));
+    outer->addLayout(top);
+
+    ssHyotaku = new grid::SpreadGrid(this);
+    outer->addWidget(ssHyotaku, 1);
+    auto* buttons = new QHBoxLayout;
+    Command2[0] = new QPushButton(QStringLiteral("全ON"), this);
+    Command2[1] = new QPushButton(QStringLiteral("全OFF"), this);
+    cmdGetAll = new QPushButton(QStringLiteral("削除開始(&G)"), this);
+    cmdCancel = new QPushButton(QStringLiteral("閉じる(&C)"), this);
+    buttons->addWidget(Command2[0]);
+    buttons->addWidget(Command2[1]);
+    buttons->addStretch();
+    buttons->addWidget(cmdGetAll);
+    buttons->addWidget(cmdCancel);
+    outer->addLayout(buttons);
+    CSMeter2 = new QProgressBar(this);
+    CSMeter2->setRange(0, kRows);
+    CSMeter2->setValue(0);
+    lblMsg = new QLabel(this);
+    outer->addWidget(CSMeter2);
+    outer->addWidget(lblMsg);
+
+    connect(Command2[0], &QPushButton::clicked, this, [this] { Command2_Click(7); });
+    connect(Command2[1], &QPushButton::clicked, this, [this] { Command2_Click(8); });
+    connect(cmdGetAll, &QPushButton::clicked, this, [this] { cmdGetAll_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { close(); });
+    connect(ssHyotaku, &grid::SpreadGrid::ButtonClicked, this,
+            [this](int col, int row, int) { ssHyotaku_ButtonClicked(col, row); });
+
+    spread_.StartObject(ssHyotaku);
+    FillList();
+    resize(760, 330);
+    ZkGlobal::CenterForm(this);
+    MduWnd::RestoreFormPosition(this);
+}
+
+KL_DEL::~KL_DEL() { spread_.EndObject(); }
+
+void KL_DEL::FillList()
+{
+    grid::SpreadGrid& g = *ssHyotaku;
+    g.SetMaxCols(kCols);
+    g.SetMaxRows(kRows);
+    g.SetHeaderText(1, 0, QStringLiteral("印"));
+    g.SetHeaderText(2, 0, QStringLiteral("ファイル種類"));
+    for (int c = 3; c <= kCols; ++c) g.SetHeaderText(c, 0, QStringLiteral(" "));
+    // Wide enough for the longest kind and file name, and for the heading buttons.
+    static const double widths[] = {5, 31, 14, 14.61, 12.75, 12.75};
+    for (int c = 1; c <= 6; ++c) g.SetColWidth(c, widths[c - 1]);
+    for (int r = 1; r <= kRows; ++r) {
+        const KindRow& k = kKinds[r - 1];
+        g.SetCol(1);
+        g.SetRow(r);
+        if (k.heading) {
+            g.SetCellType(grid::kTypeButton);
+            g.SetButtonText(QStringLiteral("ON"));
+        } else {
+            g.SetCellType(grid::kTypeCheck);
+            g.SetText(QStringLiteral("0"));
+        }
+        g.SetText(2, r, vb::Variant(QString::fromUtf16(k.name)));
+        for (int f = 0; f < 2; ++f)
+            if (k.files[f]) g.SetText(3 + f, r, vb::Variant(QString::fromUtf16(k.files[f])));
+        for (int c = 2; c <= kCols; ++c) {
+            g.SetCol(c);
+            g.SetRow(r);
+            g.SetLock(true);
+        }
+        if (k.heading) {
+            g.SetBlockMode(true);
+            g.SetCol(1);
+            g.SetCol2(kCols);
+            g.SetRow(r);
+            g.SetRow2(r);
+            g.SetBackColor(0x808080);
+            g.SetForeColor(0x80FFFF);
+            g.SetBlockMode(false);
+            // The button keeps dark text on its own face.
+            g.SetCol(1);
+            g.SetRow(r);
+            g.SetButtonTextColor(0x000000);
+        }
+    }
+}
+
+void KL_DEL::Open(int nMode)
+{
+    KL_DEL window;
+    window.Disp(static_cast<std::int16_t>(nMode));
+}
+
+void KL_DEL::Disp(std::int16_t)
+{
+    ui::ShowModal(this);
+}
+
+QString KL_DEL::TargetFolder()
+{
+    return ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) +
+           vb::Format(vb::Variant(static_cast<std::int32_t>(kelst::State().CurrentDataFileNumber)), u"0000") +
+           ZkGlobal::AddTrailingBackslash(QString());
+}
+
+void KL_DEL::cmdGetAll_Click()
+{
+    const QString ask = QStringLiteral("注意!\r\n\r\n□チェックの入っているファイルを削除しても良いですか？\r\n\r\n"
+                                       "(データファイルは、ごみ箱へ移動します。)\r\n\r\n");
+    if (ui::MsgBox(ask, ui::vbYesNo | ui::vbQuestion) != ui::vbYes) return;
+    cmdGetAll->setEnabled(false);
+    cmdGetAll->repaint();
+    CSMeter2->setRange(0, kRows);
+    CSMeter2->setValue(0);
+    const QString folder = TargetFolder();
+    // Only the open data file's own folder is ever emptied.
+    const bool folderSound = kelst::maintenance::IsDataFileFolder(folder);
+    grid::SpreadGrid& g = *ssHyotaku;
+    for (int r = 1; r <= g.MaxRows(); ++r) {
+        CSMeter2->setValue(CSMeter2->value() + 1);
+        g.SetCol(1);
+        g.SetRow(r);
+        if (g.CellType() != grid::kTypeCheck) continue;
+        if (vb::Val(spread_.CellValue(1, r).toText()) == 0) continue;
+        if (!folderSound) continue;
+        for (int c = 3; c <= g.MaxCols(); ++c) {
+            const QString name = spread_.CellText(c, r).toText();
+            if (name.isEmpty()) continue;
+            lblMsg->setText(QStringLiteral("'") + name + QStringLiteral("'を削除しています..."));
+            lblMsg->repaint();
+            const QString target = folder + name;
+            if (name.contains(u'*') || name.contains(u'?'))
+                kelst::maintenance::TrashFiles(target);
+            else if (ZkGlobal::FileExists(target))
+                kelst::maintenance::TrashFiles(target);
+        }
+    }
+    ui::MsgBox(QStringLiteral("完了しました！"), ui::vbInformation | ui::vbOKOnly);
+    lblMsg->clear();
+    CSMeter2->setValue(0);
+    cmdGetAll->setEnabled(true);
+    cmdGetAll->repaint();
+}
+
+void KL_DEL::Command2_Click(int index)
+{
+    grid::SpreadGrid& g = *ssHyotaku;
+    for (int r = 1; r <= g.MaxRows(); ++r) {
+        g.SetCol(1);
+        g.SetRow(r);
+        if (g.CellType() == grid::kTypeCheck) g.SetText(index == 7 ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+}
+
+void KL_DEL::ssHyotaku_ButtonClicked(int col, int row)
+{
+    grid::SpreadGrid& g = *ssHyotaku;
+    if (col != 1) return;
+    g.SetCol(1);
+    g.SetRow(row);
+    if (g.CellType() != grid::kTypeButton) return;
+    for (int r = row + 1; r <= g.MaxRows(); ++r) {
+        g.SetRow(r);
+        if (g.CellType() != grid::kTypeCheck) break;
+        g.SetText(QStringLiteral("1"));
+    }
+}

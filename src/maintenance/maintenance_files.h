@@ -1,0 +1,43 @@
+#pragma once
+// File handling the maintenance runs share: the ordinary files of a folder, moving
+// files to the trash by pattern, the checks that keep an emptying run inside the
+// folder it is meant for, and the retry question after a failed file operation.
+
+#include "platform/fs/files.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kelst::maintenance {
+
+// The ordinary files directly in a folder (no folders, no hidden files), full paths
+// in name order.
+QStringList OrdinaryFiles(const QString& folder);
+
+// True when the folder holds anything besides hidden entries.
+bool HoldsAnything(const QString& folder);
+
+// Moves the files (never folders) the pattern names to the trash, without a
+// question; false when one of them stays.
+bool TrashFiles(const QString& pattern);
+
+// True when folder is the folder of data file n: directly inside the data folder,
+// named by n in four digits (1 ≤ n), and no link.
+bool IsDataFileFolder(const QString& folder);
+
+// True when folder is exactly the expected folder (the same place on disk once
+// resolved), no link, and not the root or an entry directly in it.
+bool IsExpectedFolder(const QString& folder, const QString& expected);
+
+// The number of the error a failed copy stands for (71 no medium, 76 no path, 61
+// disk full, 70 no permission, 57 device error, 75 any other).
+int ErrorNumberOf(fs::FileError error);
+
+// The question after a failed file operation, titled "オープンエラー": true to try
+// again, false to give up.
+bool AskRetry(int errorNumber);
+
+// Copies a file, asking to try again after a failure; false when the user gave up.
+bool CopyWithRetry(const QString& source, const QString& target);
+
+}  // namespace kelst::maintenance

@@ -1,0 +1,215 @@
+// Files of the earlier edition turned into the system's own: the real reader on
+// public sample files, the field mapping of the system's layouts behind a scripted
+// reader, failures that leave the target as it was, and the offer made when such a
+// file is opened.
+
+#include "test_support.h"
+#include "old_edition.h"
+
+#include "common/database_access.h"
+#include "common/runtime_state.h"
+#include "data/jet_conversion.h"
+#include "data/schema.h"
+#include "data/schema_version.h"
+#include "platform/ini/ini.h"
+#include "platform/ui/message.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using kelst::jetconv::Outcome;
+
+QString fixture(const QString& name) { return testsupport::fixturesFolder() + QStringLiteral("/jet/") + name; }
+
+class JetConversionTest : public testsupport::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        kelst::State().DataFolder = path(QStringLiteral("DATA"));
+        kelst::State().MasterFolder = path(QStringLiteral("MST"));
+        kelst::State().TextMasterFolder = path(QStringLiteral("BUN"));
+        kelst::State().CodeFolder = path(QStringLiteral("CODE"));
+        QDir().mkpath(path(QStringLiteral("DATA/0001")));
+    }
+
+    // Copies a sample file into the test's folder under another name.
+    QString copyFixture(const QString& name, const QString& as)
+    {
+        const QString target = path(as);
+        QFile::copy(fixture(name), target);
+        QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return target;
+    }
+};
+
+TEST_F(JetConversionTest, SampleFileOfUnknownKindKeepsItsTablesDatesAndTexts)
+{
+    const QString target = path(QStringLiteral("DATA/0001/DateTest.MDB"));
+    const Outcome done = kelst::jetconv::ConvertFile(fixture(QStringLiteral("DateTestDatabase.mdb")), target, 1);
+    ASSERT_TRUE(done.ok) << done.report.toStdString();
+    EXPECT_EQ(done.rows, 6);
+
+    auto db = jet::OpenDatabase(target);
+    const jet::TableDef def = db->GetTableDef(QStringLiteral("DateTest"));
+    ASSERT_EQ(def.Fields.size(), 6u);
+    EXPECT_EQ(def.Fields[1].Type, jet::dbDate);
+    EXPECT_EQ(def.Fields[4].Type, jet::dbMemo);
+    EXPECT_EQ(def.Fields[5].Type, jet::dbText);
+    EXPECT_EQ(def.Fields[5].Size, 255);
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM DateTest ORDER BY IDCol"), jet::dbOpenSnapshot);
+    ASSERT_FALSE(rs->IsEOF());
+    EXPECT_EQ(rs->Value(QStringLiteral("DateTimeCol")).dateValue().day(), QDate(2021, 12, 2));
+    rs->MoveNext();
+    EXPECT_EQ(rs->Value(QStringLiteral("DateCol")).dateValue().day(), QDate(9999, 1, 1));
+    rs->Move(4);
+    EXPECT_EQ(rs->Value(QStringLiteral("LongTextCol")).toText(), QStringLiteral("New line\r\nin field"));
+}
+
+TEST_F(JetConversionTest, Jet3SampleKeepsEveryRowAndItsPrimaryKey)
+{
+    jetread::Database old;
+    ASSERT_TRUE(jetread::ReadDatabase(fixture(QStringLiteral("nwind.mdb")), old).ok);
+    const QString target = path(QStringLiteral("DATA/0001/nwind.mdb"));
+    const Outcome done = kelst::jetconv::ConvertFile(fixture(QStringLiteral("nwind.mdb")), target, 1);
+    ASSERT_TRUE(done.ok) << done.report.toStdString();
+    EXPECT_EQ(done.refused, 0);
+
+    auto db = jet::OpenDatabase(target);
+    long total = 0;
+    for (const jetread::Table& t : old.tables) {
+        ASSERT_TRUE(db->HasTable(t.name)) << t.name.toStdString();
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT COUNT(*) AS n FROM [%1]").arg(t.name), jet::dbOpenSnapshot);
+        EXPECT_EQ(static_cast<size_t>(rs->Value(0).numberValue()), t.rows.size()) << t.name.toStdString();
+        total += static_cast<long>(t.rows.size());
+    }
+    EXPECT_EQ(done.rows, total);
+    const jet::TableDef employees = db->GetTableDef(QStringLiteral("Employees"));
+    bool primary = false;
+    for (const jet::Index& ix : employees.Indexes)
+        if (ix.Primary) primary = ix.Fields == QStringList{QStringLiteral("EmployeeID")};
+    EXPECT_TRUE(primary);
+    // The key holds: a second row with a taken number is refused.
+    auto rs = db->OpenRecordset(QStringLiteral("Employees"), jet::dbOpenTable);
+    rs->AddNew();
+    rs->SetValue(QStringLiteral("EmployeeID"), vb::Variant(std::int32_t(1)));
+    rs->SetValue(QStringLiteral("LastName"), vb::Variant(QStringLiteral("x")));
+    try {
+        rs->Update();
+        ADD_FAILURE() << "a duplicate key was taken";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.number(), jet::err::DuplicateKey);
+    }
+}
+
+// The site-record file of the earlier edition lacks the fields added since and
+// carries one the system no longer has: the rows arrive field by field by name, the
+// new fields take their defaults, and the file is stamped as current.
+TEST_F(JetConversionTest, SiteRecordFileOfTheEarlierLayoutArrivesFieldByField)
+{
+    const auto& layout = schema::SiteRecord();
+    const QStringList added2025 = {QStringLiteral("標準比準高低差№"), QStringLiteral("標準比準高低差"),
+                                   QStringLiteral("対象比準高低差№"), QStringLiteral("対象比準高低差"),
+                                   QStringLiteral("予備文字"), QStringLiteral("予備数字")};
+    jetread::Database old;
+    old.engineVersion = 4;
+    old.tables.push_back(oldedition::tableOf(layout.tables[0], added2025, {QStringLiteral("旧備考")}));
+    old.tables.push_back(oldedition::tableOf(layout.tables[1]));
+    jetread::Table& main = old.tables[0];
+    auto key = [](double no, const char16_t* site) {
+        return std::map<QString, vb::Variant>{{QStringLiteral("市区町村№"), vb::Variant(no)},
+                                              {QStringLiteral("市区町村"), vb::Variant(QStringLiteral("千代田区"))},
+                                              {QStringLiteral("標準宅地番号"), vb::Variant(QString::fromUtf16(site))},
+                                              {QStringLiteral("標準宅地番号１"), vb::Variant(0.0)},
+                                              {QStringLiteral("標準宅地番号２"), vb::Variant(0.0)}};
+    };
+    auto first = key(101, u"1");
+    first[QStringLiteral("旧備考")] = vb::Variant(QStringLiteral("消える"));
+    oldedition::addRow(main, first);
+    oldedition::addRow(main, key(101, u"2"));
+    oldedition::addRow(main, key(101, u"1"));  // the same key again: refused
+
+    const QString file = path(QStringLiteral("DATA/0001/kl_101_h.MDB"));
+    const Outcome done = kelst::jetconv::WriteConverted(old, file, QStringLiteral("kl_101_h.MDB"),
+                                                        path(QStringLiteral("DATA/0001")), 1);
+    ASSERT_TRUE(done.ok) << done.report.toStdString();
+    EXPECT_EQ(done.rows, 2);
+    EXPECT_EQ(done.refused, 1);
+
+    auto db = jet::OpenDatabase(file);
+    const jet::TableDef def = db->GetTableDef(QStringLiteral("主テーブル"));
+    EXPECT_EQ(def.Fields.size(), layout.tables[0].fields.size());  // the creator's layout, not the old one
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル ORDER BY 標準宅地番号"), jet::dbOpenSnapshot);
+    ASSERT_FALSE(rs->IsEOF());
+    EXPECT_EQ(rs->Value(QStringLiteral("市区町村")).toText(), QStringLiteral("千代田区"));
+    EXPECT_EQ(rs->FieldIndex(QStringLiteral("旧備考")), -1);
+    const schema::FieldDef* spare = layout.tables[0].field(QStringLiteral("予備数字"));
+    ASSERT_NE(spare, nullptr);
+    const vb::Variant fresh = rs->Value(QStringLiteral("予備数字"));
+    if (spare->defaultValue.isEmpty())
+        EXPECT_TRUE(fresh.isNull());
+    else
+        EXPECT_DOUBLE_EQ(fresh.numberValue(), spare->defaultValue.toDouble());
+    rs->MoveLast();
+    EXPECT_EQ(rs->RecordCount(), 2);
+    db->Close();
+
+    const QString stamp = ini::readString(path(QStringLiteral("DATA/0001/Kelst.ini")), QStringLiteral("kl_101_h.MDB"),
+                                          QStringLiteral("Ver"));
+    EXPECT_EQ(stamp, stamps::ProgramSchemaStamp());
+}
+
+TEST_F(JetConversionTest, AFailedReadLeavesTheTargetAsItWas)
+{
+    const QString bad = path(QStringLiteral("bad.mdb"));
+    ASSERT_TRUE(oldedition::writeMarker(bad));  // the signature, and nothing behind it
+    const QString target = path(QStringLiteral("DATA/0001/kl_01.MDB"));
+    ASSERT_TRUE(testsupport::writeBytes(target, QByteArray("keep me")));
+    const Outcome done = kelst::jetconv::ConvertFile(bad, target, 1);
+    EXPECT_FALSE(done.ok);
+    EXPECT_TRUE(done.report.contains(QStringLiteral("kl_01.MDB"))) << done.report.toStdString();
+    EXPECT_EQ(testsupport::readBytes(target), QByteArray("keep me"));
+    EXPECT_EQ(QDir(path(QStringLiteral("DATA/0001"))).entryList(QDir::Files), QStringList{QStringLiteral("kl_01.MDB")});
+}
+
+TEST_F(JetConversionTest, OpeningAnOldFileOffersTheConversion)
+{
+    const QString file = copyFixture(QStringLiteral("DateTestDatabase.mdb"), QStringLiteral("DATA/0001/kl_opt9.MDB"));
+
+    // Declined: nothing opens and the file stays as it was.
+    ui::script::answer(ui::vbNo);
+    jet::DatabasePtr slot;
+    EXPECT_EQ(DAV_EVI::OpenDatabase(slot, file), 0);
+    EXPECT_FALSE(slot);
+    EXPECT_TRUE(jet::HasForeignSignature(file));
+    ASSERT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_TRUE(ui::script::prompts()[0].contains(QStringLiteral("以前の版")));
+
+    // Accepted: converted, the old file kept beside it, and opened.
+    ui::script::answer(ui::vbYes);
+    EXPECT_EQ(DAV_EVI::OpenDatabase(slot, file), -1);
+    ASSERT_TRUE(slot);
+    EXPECT_TRUE(slot->HasTable(QStringLiteral("DateTest")));
+    DAV_EVI::CloseDatabase(slot);
+    EXPECT_FALSE(jet::HasForeignSignature(file));
+    EXPECT_TRUE(jet::HasForeignSignature(file + QStringLiteral(".old")));
+}
+
+TEST_F(JetConversionTest, ADamagedOldFileIsReportedWhenOpened)
+{
+    const QByteArray whole = testsupport::readBytes(fixture(QStringLiteral("nwind.mdb")));
+    const QString file = path(QStringLiteral("DATA/0001/kl_opt8.MDB"));
+    ASSERT_TRUE(testsupport::writeBytes(file, whole.left(300000)));
+    ui::script::answer(ui::vbYes);
+    jet::DatabasePtr slot;
+    EXPECT_EQ(DAV_EVI::OpenDatabase(slot, file), 0);
+    ASSERT_EQ(ui::script::prompts().size(), 2u);
+    EXPECT_TRUE(ui::script::prompts()[1].contains(QStringLiteral("変換できませんでした"))) << ui::script::prompts()[1].toStdString();
+    EXPECT_EQ(testsupport::readBytes(file), whole.left(300000));
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".old")));
+}
+
+}  // namespace

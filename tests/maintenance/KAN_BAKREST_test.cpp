@@ -1,0 +1,285 @@
+// The backup and restore window: a backup set written beside an older one and read
+// back by an independent LHA tool; restores that stop anywhere leave the target as
+// it was; a successful restore replaces the files and rewrites the list row.
+
+#include "maintenance_fixture.h"
+
+#include "archive_tools.h"
+#include "common/paths.h"
+#include "common/settings_files.h"
+#include "maintenance/KAN_BAKREST.h"
+#include "maintenance/backup_set.h"
+#include "platform/archive/archive.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+using maintfixture::MaintenanceTest;
+
+class BakRestTest : public MaintenanceTest {
+protected:
+    void SetUp() override
+    {
+        MaintenanceTest::SetUp();
+        makeDataFile(3, QStringLiteral("令和七年度 標準宅地"), QStringLiteral("令和"), 7, QStringLiteral("鑑定 太郎"),
+                     {{QStringLiteral("kl_101_h.MDB"), tooltest::records(300000, 1)},
+                      {QStringLiteral("Kelst.ini"), QByteArray("[KL_01.MDB]\r\nVer=20251101\r\n")}});
+        dest = path(QStringLiteral("medium"));
+        QDir().mkpath(dest);
+    }
+
+    // A backup of data file 3 into dest; the window is left for the test.
+    void backUp(KAN_BAKREST& w)
+    {
+        w.Prepare(QStringLiteral("バックアップ"), QStringLiteral("KL_FILE"), 3);
+        w.ImTxtDrive[0]->setText(dest);
+        w.COPY_START();
+    }
+
+    QString dest;
+};
+
+TEST_F(BakRestTest, OpeningForADataFileShowsItsRowAndMarksTheBulkFlag)
+{
+    DAV_EVI::SaveLastDrive(QStringLiteral("E:"));
+    KAN_BAKREST w;
+    w.Prepare(QStringLiteral("バックアップ"), QStringLiteral("KL_FILE"), 12);
+    EXPECT_EQ(w.lblRow[0]->text(), QStringLiteral("12"));
+    EXPECT_FALSE(w.SSPanel3[0]->isHidden());
+    EXPECT_TRUE(w.SSPanel3[1]->isHidden());
+    EXPECT_TRUE(w.SSPanel3[2]->isHidden());
+    EXPECT_EQ(w.ImTxtDrive[0]->text(), QStringLiteral("E:") + ZkGlobal::AddTrailingBackslash(QString()));
+    EXPECT_EQ(w.ImTxtDrive[1]->text(), w.ImTxtDrive[0]->text());
+    EXPECT_EQ(kelst::State().SiteBatchImportActive, 1);
+    EXPECT_EQ(w.ArchiveBaseName, QStringLiteral("Zk_Kl_Bk"));
+    w.close();
+    EXPECT_EQ(kelst::State().SiteBatchImportActive, 0);
+    // Closing remembers the earlier edition's folder in every mode.
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("旧ｼｽﾃﾑﾊﾟｽ"), QStringLiteral("ImTxtPath"),
+                                      appFolder() + QStringLiteral("/ZkKelst.ini")),
+              KAN_BAKREST::DefaultOldSystemFolder());
+}
+
+TEST_F(BakRestTest, BackupReplacesTheOlderSetAndAnIndependentToolReadsIt)
+{
+    // An older set of another data file, and files of other names.
+    testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST"), "old");
+    testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.000"), "old piece");
+    testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.lzh"), "old archive");
+    testsupport::writeBytes(dest + QStringLiteral("/other.txt"), "stays");
+    const auto before = contentsOf(folderOf(3));
+
+    KAN_BAKREST w;
+    backUp(w);
+    ASSERT_FALSE(ui::script::prompts().empty());
+    EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("バックアップしました。"))) << ui::script::prompts().back().toStdString();
+    EXPECT_TRUE(w.IsUnloaded());
+
+    EXPECT_EQ(namesIn(dest), (QStringList{QStringLiteral("Zk_Kl_Bk.000"), QStringLiteral("Zk_Kl_Bk.LST"), QStringLiteral("other.txt")}));
+    EXPECT_EQ(testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST")), kelst::backup::ManifestBytes(1));
+    // The single piece is the archive left in the data file's folder.
+    EXPECT_EQ(testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.000")),
+              testsupport::readBytes(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.lzh")));
+    EXPECT_EQ(testsupport::readBytes(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.000")),
+              testsupport::readBytes(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.lzh")));
+
+    // lhasa tests and extracts it: the data file's files, flat, byte for byte.
+    const QString piece = dest + QStringLiteral("/Zk_Kl_Bk.000");
+    EXPECT_EQ(tooltest::run(QStringLiteral("lhasa"), {QStringLiteral("t"), piece}).exitCode, 0);
+    const QString out = path(QStringLiteral("lhasa-out"));
+    QDir().mkpath(out);
+    ASSERT_EQ(tooltest::run(QStringLiteral("lhasa"), {QStringLiteral("xw=") + out, piece}).exitCode, 0);
+    EXPECT_EQ(contentsOf(out), before);
+
+    QString last;
+    DAV_EVI::LoadLastDrive(last);
+    EXPECT_EQ(last, dest);
+}
+
+TEST_F(BakRestTest, AFailedCopyKeepsTheOlderSet)
+{
+    testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST"), "old");
+    testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.000"), "old piece");
+    // A folder where the new piece would first be written: the copy fails.
+    QDir().mkpath(dest + QStringLiteral("/~Zk_Kl_Bk.000"));
+    ui::script::answer(ui::vbCancel);  // the retry question: give up
+    KAN_BAKREST w;
+    backUp(w);
+    EXPECT_FALSE(w.IsUnloaded());
+    EXPECT_TRUE(std::any_of(ui::script::shown().begin(), ui::script::shown().end(),
+                            [](const ui::Shown& s) { return s.title == QStringLiteral("オープンエラー"); }));
+    EXPECT_EQ(testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST")), QByteArray("old"));
+    EXPECT_EQ(testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.000")), QByteArray("old piece"));
+    EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/~Zk_Kl_Bk.LST")));
+}
+
+TEST_F(BakRestTest, BackupInputProblems)
+{
+    KAN_BAKREST w;
+    w.Prepare(QStringLiteral("バックアップ"), QStringLiteral("KL_FILE"), 3);
+    w.ImTxtDrive[0]->clear();
+    w.COPY_START();
+    ASSERT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_EQ(ui::script::prompts()[0], QStringLiteral("『参照』ﾎﾞﾀﾝを押してﾊﾞｯｸｱｯﾌﾟ先を指定してください。"));
+
+    KAN_BAKREST none;
+    none.Prepare(QStringLiteral("バックアップ"), QStringLiteral("KL_FILE"), 9);  // no such data file
+    none.ImTxtDrive[0]->setText(dest);
+    none.COPY_START();
+    EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟ対象ﾌｧｲﾙが存在しません。")));
+    EXPECT_TRUE(namesIn(dest).isEmpty());
+}
+
+class RestoreTest : public BakRestTest {
+protected:
+    void SetUp() override
+    {
+        BakRestTest::SetUp();
+        KAN_BAKREST w;
+        backUp(w);
+        ui::script::reset();
+        setFile = contentsOf(folderOf(3));
+        setFile.erase(QStringLiteral("Zk_Kl_Bk.lzh"));
+        setFile.erase(QStringLiteral("Zk_Kl_Bk.000"));
+        // Data file 5 as it stands before any restore.
+        makeDataFile(5, QStringLiteral("前のデータ"), QStringLiteral("平成"), 30, QStringLiteral("前任"),
+                     {{QStringLiteral("only_here.txt"), QByteArray("old")}});
+        targetBefore = contentsOf(folderOf(5));
+    }
+
+    KAN_BAKREST* restore(KAN_BAKREST& w)
+    {
+        w.Prepare(QStringLiteral("復 元"), QStringLiteral("KL_FILE"), 5);
+        w.ImTxtDrive[1]->setText(dest);
+        w.RESTOR_START();
+        return &w;
+    }
+
+    void expectTargetUnchanged() { EXPECT_EQ(contentsOf(folderOf(5)), targetBefore); }
+
+    std::map<QString, QByteArray> setFile;
+    std::map<QString, QByteArray> targetBefore;
+};
+
+TEST_F(RestoreTest, SuccessReplacesTheFilesKeepsASafetyCopyAndRewritesTheListRow)
+{
+    KAN_BAKREST w;
+    restore(w);
+    ASSERT_FALSE(ui::script::prompts().empty());
+    EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元しました！"))) << ui::script::prompts().back().toStdString();
+    EXPECT_TRUE(w.IsUnloaded());
+    EXPECT_EQ(contentsOf(folderOf(5)), setFile);
+    EXPECT_EQ(contentsOf(appFolder() + QStringLiteral("/restbak")), targetBefore);
+    EXPECT_EQ(listRow(5), QStringLiteral("令和|7|令和七年度 標準宅地|鑑定 太郎"));
+    // One medium was asked for.
+    int asked = 0;
+    for (const QString& p : ui::script::prompts())
+        if (p.contains(QStringLiteral("枚目のディスクをセット"))) ++asked;
+    EXPECT_EQ(asked, 1);
+    // No work folder is left beside the data files.
+    EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("0003"), QStringLiteral("0005")}));
+}
+
+TEST_F(RestoreTest, CountZeroOrNoNumberLeavesTheTargetAsItWas)
+{
+    for (const char* fourth : {"BackUpDiskCount = 0", "BackUpDiskCount = x", "BackUpDiskCount 1"}) {
+        testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST"),
+                                QByteArray("AppTitle = a\r\nAppVersion = 1\r\nFileType = t\r\n") + fourth + "\r\n");
+        ui::script::reset();
+        KAN_BAKREST w;
+        restore(w);
+        ASSERT_EQ(ui::script::prompts().size(), 1u) << fourth;
+        EXPECT_TRUE(ui::script::prompts()[0].endsWith(QStringLiteral("にはバックアップファイルは存在しないか、１枚目のディスクではありません！")));
+        EXPECT_FALSE(w.IsUnloaded());
+        expectTargetUnchanged();
+        EXPECT_FALSE(QFileInfo::exists(appFolder() + QStringLiteral("/restbak")));
+    }
+}
+
+TEST_F(RestoreTest, CancelAtTheSecondMediumLeavesTheTargetAsItWas)
+{
+    // A set of three pieces: the archive cut the way the splitter cuts it.
+    const QByteArray whole = testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.000"));
+    const int third = static_cast<int>(whole.size() / 3) + 1;
+    for (int k = 0; k < 3; ++k)
+        testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.%1").arg(k, 3, 10, QChar(u'0')), whole.mid(k * third, third));
+    testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST"), kelst::backup::ManifestBytes(3));
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbCancel);
+    KAN_BAKREST w;
+    restore(w);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("復元に失敗しました。"));
+    EXPECT_FALSE(w.IsUnloaded());
+    expectTargetUnchanged();
+    EXPECT_EQ(listRow(5), QString());
+
+    // All three media: joined and restored.
+    ui::script::reset();
+    KAN_BAKREST again;
+    restore(again);
+    EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元しました！")));
+    EXPECT_EQ(contentsOf(folderOf(5)), setFile);
+}
+
+TEST_F(RestoreTest, AFailedExtractionLeavesTheTargetAsItWas)
+{
+    QByteArray piece = testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.000"));
+    for (int i = 200; i < 400; ++i) piece[piece.size() - i] = static_cast<char>(piece[piece.size() - i] ^ 0x5A);
+    testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.000"), piece);
+    KAN_BAKREST w;
+    restore(w);
+    EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元に失敗しました。")));
+    EXPECT_FALSE(w.IsUnloaded());
+    expectTargetUnchanged();
+    EXPECT_EQ(listRow(5), QString());
+}
+
+TEST_F(RestoreTest, AHostileArchiveIsRefused)
+{
+    const QString payload = path(QStringLiteral("payload.txt"));
+    testsupport::writeBytes(payload, "x");
+    for (const QString& name : {QStringLiteral("../escaped.txt"), QStringLiteral("sub/inner.txt")}) {
+        const QString lzh = path(QStringLiteral("hostile.lzh"));
+        QFile::remove(lzh);
+        ASSERT_TRUE(archive::writeLha(lzh, {{payload, QStringLiteral("kl_01.MDB"), false}, {payload, name, false}}).ok);
+        QFile::remove(dest + QStringLiteral("/Zk_Kl_Bk.000"));
+        QFile::copy(lzh, dest + QStringLiteral("/Zk_Kl_Bk.000"));
+        ui::script::reset();
+        KAN_BAKREST w;
+        restore(w);
+        EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元に失敗しました。"))) << name.toStdString();
+        expectTargetUnchanged();
+        EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("/escaped.txt")));
+        EXPECT_FALSE(QFileInfo::exists(folderOf(5) + QStringLiteral("/sub")));
+    }
+}
+
+TEST_F(RestoreTest, InputProblemsTouchNothing)
+{
+    KAN_BAKREST w;
+    w.Prepare(QStringLiteral("復 元"), QStringLiteral("KL_FILE"), 5);
+    QString before;
+    DAV_EVI::LoadLastDrive(before);
+    w.ImTxtDrive[1]->clear();
+    w.RESTOR_START();
+    w.ImTxtDrive[1]->setText(path(QStringLiteral("nowhere")));
+    w.RESTOR_START();
+    const QString empty = path(QStringLiteral("empty"));
+    QDir().mkpath(empty);
+    w.ImTxtDrive[1]->setText(empty);
+    w.RESTOR_START();
+    ASSERT_EQ(ui::script::prompts().size(), 3u);
+    EXPECT_EQ(ui::script::prompts()[0], QStringLiteral("『参照』ﾎﾞﾀﾝを押して復元元を指定してください。"));
+    EXPECT_TRUE(ui::script::prompts()[1].startsWith(QStringLiteral("指定先にはファイルが存在しません。")));
+    EXPECT_TRUE(ui::script::prompts()[2].startsWith(empty));
+    expectTargetUnchanged();
+    QString after;
+    DAV_EVI::LoadLastDrive(after);
+    EXPECT_EQ(after, empty);  // only the third try got as far as remembering the source
+}
+
+}  // namespace

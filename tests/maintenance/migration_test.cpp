@@ -1,0 +1,223 @@
+// The migration from the earlier edition's installation: its list of data files,
+// a data file whose databases arrive in the system's own files with their rows and
+// stamps, the list row written, the refusals, and a damaged old file reported while
+// the run and the program go on.
+
+#include "maintenance_fixture.h"
+#include "old_edition.h"
+
+#include "data/schema.h"
+#include "data/schema_version.h"
+#include "maintenance/KAN_BAKREST.h"
+#include "platform/ini/ini.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+using maintfixture::MaintenanceTest;
+
+QString fixture(const QString& name) { return testsupport::fixturesFolder() + QStringLiteral("/jet/") + name; }
+
+class MigrationTest : public MaintenanceTest {
+protected:
+    void SetUp() override
+    {
+        MaintenanceTest::SetUp();
+        old = path(QStringLiteral("oldsys"));
+        QDir().mkpath(old + QStringLiteral("/data/0002"));
+
+        // The old list: row 0 (bookkeeping), a titled row, a row with neither title
+        // nor year, a row with a title and year 0.
+        jetread::Database list;
+        list.engineVersion = 4;
+        list.tables.push_back(oldedition::tableOf(schema::FileList().tables[0]));
+        auto row = [&](double n, const char* era, double year, const char* title) {
+            oldedition::addRow(list.tables[0], {{QStringLiteral("行番号"), vb::Variant(n)},
+                                                {QStringLiteral("和暦"), vb::Variant(QString::fromUtf8(era))},
+                                                {QStringLiteral("年"), vb::Variant(year)},
+                                                {QStringLiteral("タイトル"), vb::Variant(QString::fromUtf8(title))}});
+        };
+        row(2, "平成", 26, "旧データ");
+        row(0, "", 0, " 2");
+        row(4, "", 0, "");
+        row(7, "平成", 0, "年なし");
+        putOld(QStringLiteral("data/kl_file.MDB"), list);
+
+        // Data file 2: its title record and one municipality's site records.
+        jetread::Database header;
+        header.tables.push_back(oldedition::tableOf(schema::Header().tables[0]));
+        oldedition::addRow(header.tables[0], {{QStringLiteral("頁番号"), vb::Variant(1.0)},
+                                              {QStringLiteral("タイトル"), vb::Variant(QStringLiteral("旧データ"))},
+                                              {QStringLiteral("価格時点"), vb::Variant(QStringLiteral("平成"))},
+                                              {QStringLiteral("価格年"), vb::Variant(26.0)},
+                                              {QStringLiteral("担当不動産鑑定士"), vb::Variant(QStringLiteral("旧 鑑定士"))}});
+        putOld(QStringLiteral("data/0002/KL_01.MDB"), header);
+        jetread::Database sites;
+        sites.tables.push_back(oldedition::tableOf(schema::SiteRecord().tables[0], {QStringLiteral("予備文字")}));
+        for (const char16_t* no : {u"1", u"2", u"3"})
+            oldedition::addRow(sites.tables[0], {{QStringLiteral("市区町村№"), vb::Variant(101.0)},
+                                                 {QStringLiteral("市区町村"), vb::Variant(QStringLiteral("中央区"))},
+                                                 {QStringLiteral("標準宅地番号"), vb::Variant(QString::fromUtf16(no))},
+                                                 {QStringLiteral("標準宅地番号１"), vb::Variant(0.0)},
+                                                 {QStringLiteral("標準宅地番号２"), vb::Variant(0.0)}});
+        putOld(QStringLiteral("data/0002/KL_101_H.MDB"), sites);
+        // The old settings of the data file, with the old stamps.
+        testsupport::writeBytes(old + QStringLiteral("/data/0002/Kelst.ini"),
+                                "[KL_01.MDB]\r\nVer=20040825\r\n[KL_101_H.MDB]\r\nVer=20040825\r\n");
+        // A public sample file of the old engine, read by the real reader.
+        QFile::copy(fixture(QStringLiteral("DateTestDatabase.mdb")), old + QStringLiteral("/data/0002/DateTest.mdb"));
+    }
+
+    void putOld(const QString& relative, const jetread::Database& db)
+    {
+        const QString file = old + u'/' + relative;
+        QDir().mkpath(QFileInfo(file).path());
+        oldedition::writeMarker(file);
+        reader.put(file, db);
+    }
+
+    KAN_BAKREST& window(int row)
+    {
+        w = std::make_unique<KAN_BAKREST>();
+        w->Prepare(QStringLiteral("移行ツール"), QStringLiteral("KL_FILE"), row);
+        w->ImTxtPath->setText(old);
+        return *w;
+    }
+
+    QString old;
+    oldedition::FakeReader reader;
+    std::unique_ptr<KAN_BAKREST> w;
+};
+
+TEST_F(MigrationTest, TheOldListOffersTitledRowsOnly)
+{
+    KAN_BAKREST& k = window(5);
+    QStringList items;
+    for (int i = 0; i < k.Combo1->count(); ++i) items << k.Combo1->itemText(i) + u'=' + k.Combo1->itemData(i).toString();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("（ファイルを選択してください）=0"), QStringLiteral("0002 旧データ［平成26年］=2"),
+                                  QStringLiteral("0007 年なし=7")}));
+    EXPECT_EQ(k.Combo1->currentIndex(), 0);
+    // An installation without a list: the placeholder only.
+    k.ImTxtPath->setText(path(QStringLiteral("nothing")));
+    EXPECT_EQ(k.Combo1->count(), 1);
+}
+
+TEST_F(MigrationTest, ADataFileArrivesInTheSystemsOwnFilesAndTheListRowIsWritten)
+{
+    KAN_BAKREST& k = window(5);
+    k.KanDataCheck->setChecked(true);
+    k.Combo1->setCurrentIndex(1);
+    ui::script::answer(ui::vbOK);
+    k.IKOU_START();
+    const std::vector<QString> prompts = ui::script::prompts();
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[0], QStringLiteral("旧 2行目のデーターを5行目にデーターを移行しても良いですか？"));
+    EXPECT_EQ(prompts[1], QStringLiteral("移行処理は終了しました。\r\n\r\n"));
+
+    const QString target = folderOf(5);
+    EXPECT_FALSE(jet::HasForeignSignature(target + QStringLiteral("/KL_01.MDB")));
+    auto sites = jet::OpenDatabase(target + QStringLiteral("/KL_101_H.MDB"));
+    auto rs = sites->OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル ORDER BY 標準宅地番号"), jet::dbOpenSnapshot);
+    QStringList keys;
+    for (; !rs->IsEOF(); rs->MoveNext()) keys << rs->Value(QStringLiteral("市区町村")).toText() + rs->Value(QStringLiteral("標準宅地番号")).toText();
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("中央区1"), QStringLiteral("中央区2"), QStringLiteral("中央区3")}));
+    EXPECT_TRUE(sites->GetTableDef(QStringLiteral("主テーブル")).Fields.size() ==
+                schema::SiteRecord().tables[0].fields.size());
+    rs.reset();
+    sites->Close();
+    // The sample file keeps its dates.
+    auto sample = jet::OpenDatabase(target + QStringLiteral("/DateTest.mdb"));
+    auto dates = sample->OpenRecordset(QStringLiteral("SELECT DateCol FROM DateTest WHERE IDCol = 1"), jet::dbOpenSnapshot);
+    EXPECT_EQ(dates->Value(0).dateValue().day(), QDate(2021, 12, 2));
+    dates.reset();
+    sample->Close();
+
+    // The converted files carry the current stamps, not the old ones of the copied
+    // settings file.
+    const QString ini = target + QStringLiteral("/Kelst.ini");
+    EXPECT_EQ(ini::readString(ini, QStringLiteral("KL_01.MDB"), QStringLiteral("Ver")), stamps::ProgramSchemaStamp());
+    EXPECT_EQ(ini::readString(ini, QStringLiteral("KL_101_H.MDB"), QStringLiteral("Ver")), stamps::ProgramSchemaStamp());
+
+    EXPECT_EQ(listRow(5), QStringLiteral("平成|26|旧データ|旧 鑑定士"));
+    EXPECT_EQ(k.LblMsg->text(), QStringLiteral("移行しました。"));
+}
+
+TEST_F(MigrationTest, ANonEmptyTargetIsRefusedAndNoMasterStepRuns)
+{
+    makeDataFile(5, QStringLiteral("今のデータ"), QStringLiteral("令和"), 7, QString());
+    QDir().mkpath(old + QStringLiteral("/MST"));
+    testsupport::writeBytes(old + QStringLiteral("/MST/mst1_001.MDB"), "x");
+    KAN_BAKREST& k = window(5);
+    k.KanDataCheck->setChecked(true);
+    k.Combo1->setCurrentIndex(1);
+    k.KanMstCheck[0]->setChecked(true);
+    k.IKOU_START();
+    ASSERT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_EQ(ui::script::prompts()[0],
+              QStringLiteral("復元先には既にデータが入っています。\r\n以下のいずれかの方法をとって復元しなおしてください。処理を中断します。\r\n\r\n"
+                             "1.データが入っていない場所を復元先とする。\r\n2.現在指定の行を [ﾃﾞｰﾀ削除] する。"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("MST/mst1_001.MDB"))));
+}
+
+TEST_F(MigrationTest, ThePlaceholderOrAMissingMasterFolderEndTheRun)
+{
+    KAN_BAKREST& k = window(5);
+    k.KanDataCheck->setChecked(true);  // the placeholder: folder 0000 does not exist
+    k.IKOU_START();
+    ASSERT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_EQ(ui::script::prompts()[0], QStringLiteral("読込元が指定されていないか、正しくありません。"));
+
+    ui::script::reset();
+    k.KanDataCheck->setChecked(false);
+    k.KanMstCheck[3]->setChecked(true);   // templates: a missing sub-folder is skipped
+    QDir().mkpath(old + QStringLiteral("/CsvTemplate/Exp"));
+    testsupport::writeBytes(old + QStringLiteral("/CsvTemplate/Exp/a.ini"), "[a]\r\n");
+    k.IKOU_START();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("移行処理は終了しました。\r\n\r\n")});
+    EXPECT_EQ(testsupport::readBytes(appFolder() + QStringLiteral("/CsvTemplate/Exp/a.ini")), QByteArray("[a]\r\n"));
+
+    ui::script::reset();
+    k.KanMstCheck[0]->setChecked(true);  // no MST folder in the old installation
+    k.IKOU_START();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("読込元が指定されていないか、正しくありません。")});
+}
+
+TEST_F(MigrationTest, ADamagedOldFileIsReportedAndTheRunGoesOn)
+{
+    const QByteArray whole = testsupport::readBytes(fixture(QStringLiteral("nwind.mdb")));
+    testsupport::writeBytes(old + QStringLiteral("/data/0002/kl_opt1.MDB"), whole.left(300000));
+    KAN_BAKREST& k = window(6);
+    k.KanDataCheck->setChecked(true);
+    k.Combo1->setCurrentIndex(1);
+    ui::script::answer(ui::vbOK);
+    k.IKOU_START();
+    const std::vector<QString> prompts = ui::script::prompts();
+    ASSERT_EQ(prompts.size(), 3u);
+    EXPECT_TRUE(prompts[1].contains(QStringLiteral("kl_opt1.MDB を新しい形式に変換できませんでした。"))) << prompts[1].toStdString();
+    EXPECT_EQ(prompts[2], QStringLiteral("移行処理は終了しました。\r\n\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(folderOf(6) + QStringLiteral("/kl_opt1.MDB")));
+    // The other files arrived all the same.
+    EXPECT_TRUE(QFileInfo::exists(folderOf(6) + QStringLiteral("/KL_101_H.MDB")));
+    EXPECT_EQ(listRow(6), QStringLiteral("平成|26|旧データ|旧 鑑定士"));
+}
+
+TEST_F(MigrationTest, TheCodeStepPutsTheInstalledCodeTableInPlace)
+{
+    QDir().mkpath(old + QStringLiteral("/CODE"));
+    testsupport::writeBytes(old + QStringLiteral("/CODE/code_001.mdb"), "old table");
+    testsupport::writeBytes(old + QStringLiteral("/CODE/code_240.mdb"), "old prefecture");
+    QDir().mkpath(appFolder() + QStringLiteral("/Kihon/Code"));
+    testsupport::writeBytes(appFolder() + QStringLiteral("/Kihon/Code/code_001.MDB"), "installed");
+    KAN_BAKREST& k = window(5);
+    k.KanMstCheck[2]->setChecked(true);
+    k.IKOU_START();
+    EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("CODE/code_001.mdb"))), QByteArray("installed"));
+    EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("CODE/code_240.mdb"))), QByteArray("old prefecture"));
+    EXPECT_EQ(namesIn(path(QStringLiteral("CODE"))), (QStringList{QStringLiteral("code_001.mdb"), QStringLiteral("code_240.mdb")}));
+}
+
+}  // namespace
