@@ -271,7 +271,7 @@ void kl_code1::SortGrid(int col, int order)
 bool kl_code1::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ImNumber1_0) {
-        if (event->type() == QEvent::FocusIn && !inFocusHandler_) ImNumber1_GotFocus(0);
+        if (focusEntry_.entered(watched, event) && !inFocusHandler_) ImNumber1_GotFocus(0);
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
             int code = 0;

@@ -15,6 +15,7 @@
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
+#include "platform/ui/focus_entry.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 
@@ -222,13 +223,19 @@ kl_01::kl_01(QWidget* parent) : QWidget(parent)
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setStyleSheet(QStringLiteral("QListWidget { background: rgb(0,128,128); color: white; }"));
+    List1->setFocusPolicy(Qt::NoFocus);
     List1->hide();
     connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
 
     for (grid::SpreadGrid* g : {vaSpread1, vaSpread2}) {
         const int base = g == vaSpread1 ? 100 : 200;
-        connect(g, &grid::SpreadGrid::GotFocus, this, [this] {
+        connect(g, &grid::SpreadGrid::GotFocus, this, [this, base] {
             if (ime_) ime_->SetIMEMode(false);
+            // A list shows only for the field it belongs to.
+            if (listOwner_ != kNone && (listOwner_ < base || listOwner_ >= base + 100)) {
+                List1->hide();
+                listOwner_ = kNone;
+            }
         });
         connect(g, &grid::SpreadGrid::LeaveCell, this,
                 [this, base](int, int, int newCol, int, bool&) { LeaveCell(base, newCol); });
@@ -626,6 +633,14 @@ void kl_01::ImNumber1_KeyDown(int, int keyCode)
 
 void kl_01::ImText1_GotFocus(int) { List1->hide(); }
 
+void kl_01::LeaveField(int index)
+{
+    // Clicks in the list take no focus, so leaving the field is a move to another control.
+    if (listOwner_ != index) return;
+    List1->hide();
+    listOwner_ = kNone;
+}
+
 void kl_01::List1_Click()
 {
     const int n = List1->currentRow() + 1;
@@ -798,7 +813,8 @@ bool kl_01::eventFilter(QObject* watched, QEvent* event)
 {
     for (int i = 0; i < 4; ++i) {
         if (watched == ImNumber1[i]) {
-            if (event->type() == QEvent::FocusIn) ImNumber1_GotFocus(i);
+            if (focusEntry_.entered(watched, event)) ImNumber1_GotFocus(i);
+            if (ui::FocusEntry::left(event)) LeaveField(i);
             if (event->type() == QEvent::KeyPress) {
                 auto* key = static_cast<QKeyEvent*>(event);
                 if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -812,7 +828,7 @@ bool kl_01::eventFilter(QObject* watched, QEvent* event)
             }
         }
         if (watched == ImText1[i]) {
-            if (event->type() == QEvent::FocusIn) ImText1_GotFocus(i);
+            if (focusEntry_.entered(watched, event)) ImText1_GotFocus(i);
             if (event->type() == QEvent::KeyPress) {
                 auto* key = static_cast<QKeyEvent*>(event);
                 if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -350,7 +350,14 @@ void SpreadGrid::keyPressEvent(QKeyEvent* e)
 void SpreadGrid::focusInEvent(QFocusEvent* e)
 {
     QAbstractScrollArea::focusInEvent(e);
-    if (e->reason() != Qt::PopupFocusReason && !isEditing()) emit GotFocus();
+    // Once per entry: not again when the window comes back from a message box.
+    if (focusEntry_.entered(this, e) && !isEditing()) emit GotFocus();
+}
+
+void SpreadGrid::focusOutEvent(QFocusEvent* e)
+{
+    QAbstractScrollArea::focusOutEvent(e);
+    focusEntry_.entered(this, e);
 }
 
 bool SpreadGrid::viewportEvent(QEvent* e) { return QAbstractScrollArea::viewportEvent(e); }
