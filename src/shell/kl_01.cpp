@@ -108,6 +108,8 @@ kl_01::kl_01(QWidget* parent) : QWidget(parent)
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1_0"));
     Combo1->setEditable(true);
+    // As wide as its longest item, however often the window is opened.
+    Combo1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto label = [this](const char16_t* text) { return new QLabel(QString::fromUtf16(text), this); };
     auto* eraLine = new QHBoxLayout;
     eraLine->addWidget(ImNumber1[0]);
