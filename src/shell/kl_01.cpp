@@ -182,6 +182,17 @@ kl_01::kl_01(QWidget* parent) : QWidget(parent)
     vaSpread1->SetColWidth(4, 14);
     vaSpread1->SetColWidth(5, 16);
     vaSpread1->SetColWidth(6, 9);
+    // Codes read as numbers: their cells (not the captions) right-aligned.
+    auto alignRight = [](grid::SpreadGrid* g, int col) {
+        g->SetBlockMode(true);
+        g->SetCol(col);
+        g->SetCol2(col);
+        g->SetRow(1);
+        g->SetRow2(g->MaxRows());
+        g->SetHAlign(1);
+        g->SetBlockMode(false);
+    };
+    for (int col : {1, 3, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25}) alignRight(vaSpread1, col);
     vaSpread1->SetRow(-1);
     vaSpread1->SetCol(5);
     vaSpread1->SetCellType(grid::kTypeCombo);
@@ -201,6 +212,7 @@ kl_01::kl_01(QWidget* parent) : QWidget(parent)
     for (int c = 1; c <= 4; ++c) {
         vaSpread2->SetText(c, 0, vb::Variant(QString::fromUtf16(heads2[c - 1])));
         vaSpread2->SetColWidth(c, widths2[c - 1]);
+        if (c % 2 == 1) alignRight(vaSpread2, c);
     }
 
     auto* grids = new QHBoxLayout;

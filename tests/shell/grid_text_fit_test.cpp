@@ -68,4 +68,23 @@ TEST_F(GridTextFitTest, TextsFitTheColumnsSizedForThem)
     EXPECT_EQ(eras.HeaderText(1, 0), QStringLiteral("ｺｰﾄﾞ"));
 }
 
+TEST_F(GridTextFitTest, TitleRecordCodesAlignRight)
+{
+    kl_01 title;
+    struct Case {
+        grid::SpreadGrid* g;
+        int col;
+        int align;
+    } cases[] = {{title.vaSpread1, 1, 1}, {title.vaSpread1, 2, 0}, {title.vaSpread1, 3, 1}, {title.vaSpread1, 25, 1},
+                 {title.vaSpread1, 26, 0}, {title.vaSpread2, 1, 1}, {title.vaSpread2, 3, 1}, {title.vaSpread2, 4, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.col);
+        for (int row : {1, c.g->MaxRows()}) {
+            c.g->SetCol(c.col);
+            c.g->SetRow(row);
+            EXPECT_EQ(c.g->HAlign(), c.align);
+        }
+    }
+}
+
 }  // namespace

@@ -238,7 +238,12 @@ GRID_SETTER(StaticWordWrap, bool, wordWrap)
 
 void SpreadGrid::SetCellType(int type)
 {
-    change([type](CellStyle& s) { s.type = static_cast<std::int16_t>(type); });
+    // Number cells align right, as numbers are read; a later SetHAlign still decides.
+    const bool number = type == kTypeNumber || type == kTypeFloat;
+    change([type, number](CellStyle& s) {
+        s.type = static_cast<std::int16_t>(type);
+        if (number) s.hAlign = 1;
+    });
 }
 void SpreadGrid::SetButtonText(const QString& text)
 {
