@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -435,6 +436,14 @@ void kl_code1::ClearAppraiserPersonalData()
 void kl_code1::ReloadFromBaseMaster()
 {
     if (CurrentKind == 0) return;
+    // The shipped base set need not hold every prefecture's tables: a missing one is
+    // named and the grid keeps what it shows.
+    const QString base = kl_mst::BaseCodeMasterPath(CurrentKind, static_cast<int>(PrefectureCode()));
+    if (!ZkGlobal::FileExists(base)) {
+        ui::MsgBox(QStringLiteral("基本マスタに「%1」がありません。").arg(QFileInfo(base).fileName()),
+                   ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
     if (ui::MsgBox(QStringLiteral("基本マスタから読み込みます。") + QStringLiteral("\r\n") + QStringLiteral("よろしいですか？"),
                    ui::vbQuestion | ui::vbOKCancel) == ui::vbCancel)
         return;
