@@ -7,6 +7,7 @@
 #include "common/settings_files.h"
 #include "shell/MduFtpVer.h"
 #include "platform/ui/message.h"
+#include "platform/ui/show_now.h"
 #include "platform/vb/conversion.h"
 
 #include <QCloseEvent>
@@ -51,6 +52,14 @@ MDI::MDI(QWidget* parent) : QMainWindow(parent), stack_(new QStackedWidget(this)
     setObjectName(QStringLiteral("MDI"));
     setWindowTitle(QStringLiteral("カルネアン"));
     setCentralWidget(stack_);
+    // A hosted window fills the frame and has no title bar of its own: its caption
+    // shows in the frame's, as a maximised child window's does.
+    connect(stack_, &QStackedWidget::currentChanged, this, [this] {
+        const QWidget* w = stack_->currentWidget();
+        const QString caption = w ? w->windowTitle() : QString();
+        setWindowTitle(caption.isEmpty() ? QStringLiteral("カルネアン")
+                                         : QStringLiteral("カルネアン - [%1]").arg(caption));
+    });
     resize(1024, 768);
     current() = this;
 }
@@ -58,6 +67,11 @@ MDI::MDI(QWidget* parent) : QMainWindow(parent), stack_(new QStackedWidget(this)
 MDI::~MDI()
 {
     if (current() == this) current() = nullptr;
+    // Hosted windows still open die with the frame's children, after its members:
+    // what they signal then must not reach the frame any more.
+    stack_->disconnect(this);
+    for (const QPointer<QWidget>& w : windows_)
+        if (w) w->disconnect(this);
 }
 
 MDI* MDI::instance() { return current(); }
@@ -66,11 +80,10 @@ void MDI::Disp(bool bWindowMax)
 {
     maximise_ = bWindowMax;
     if (!loaded_) LoadPlace();
+    // On the screen before the file list opens: its first question (no default
+    // prefecture yet) shows over the frame, not over an empty desktop.
+    ui::ShowNow(this, maximise_ || windowState().testFlag(Qt::WindowMaximized));
     OpenFileListFromCommandLine();
-    if (maximise_ || windowState().testFlag(Qt::WindowMaximized))
-        showMaximized();
-    else
-        show();
     MduFtpVer::CheckLatestVersion(1);
 }
 
