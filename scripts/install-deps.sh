@@ -20,6 +20,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils lhasa p7zip-full xvfb xauth openssl ca-certificates
   locales
+  qt6-translations-l10n
 )
 
 missing=()
