@@ -88,6 +88,27 @@ int CloseDatabase(jet::DatabasePtr& slot)
     return -1;
 }
 
+namespace detail {
+
+bool RunWithDatabase(const QString& path, const std::function<bool(jet::Database&)>& fn)
+{
+    jet::DatabasePtr db;
+    if (OpenDatabase(db, path) != -1 || !db) return false;
+    // Closed on every way out, an exception that passes on included.
+    struct Closer {
+        jet::DatabasePtr& db;
+        ~Closer() { CloseDatabase(db); }
+    } closer{db};
+    try {
+        return fn(*db);
+    } catch (const vb::Error& e) {
+        ZkGlobal::ShowFatalError(e);
+        return false;
+    }
+}
+
+}  // namespace detail
+
 void CloseObjectQuietly(jet::DatabasePtr& slot)
 {
     MduDBCom::CloseDatabaseQuietly(slot);

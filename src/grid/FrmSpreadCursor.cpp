@@ -1,6 +1,6 @@
 #include "grid/FrmSpreadCursor.h"
 
-#include "common/window_positions.h"
+#include "common/dialog_kit.h"
 #include "grid/dialog_font.h"
 #include "platform/ui/modal.h"
 
@@ -12,7 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-FrmSpreadCursor::FrmSpreadCursor(QWidget* parent) : QDialog(parent)
+FrmSpreadCursor::FrmSpreadCursor(QWidget* parent) : QDialog(parent), kit_(this, 2, app::DialogKit::Place::Kept)
 {
     setObjectName(QStringLiteral("FrmSpreadCursor"));
     setWindowTitle(QStringLiteral("Enter押下後のｶｰｿﾙ方向設定"));
@@ -43,40 +43,41 @@ FrmSpreadCursor::FrmSpreadCursor(QWidget* parent) : QDialog(parent)
     layout->addWidget(frame);
     layout->addLayout(buttons);
     connect(CmdOK, &QPushButton::clicked, this, [this] {
-        result_ = 1;
-        hide();
+        kit_.Finish(1);
     });
     connect(CmdCancel, &QPushButton::clicked, this, [this] {
-        result_ = 2;
-        hide();
+        kit_.Finish(2);
     });
     adjustSize();
     setFixedSize(size());
     // Centred on the owner unless a saved place applies.
     if (parent) move(parent->window()->geometry().center() - rect().center());
-    MduWnd::RestoreFormPosition(this);
+    kit_.RestorePlace();
 }
 
 FrmSpreadCursor::~FrmSpreadCursor() { Unload(); }
 
+std::optional<int> FrmSpreadCursor::Open(int nDirect, QWidget* parent)
+{
+    FrmSpreadCursor dialog(parent);
+    if (dialog.Disp(nDirect) != 1) return std::nullopt;
+    return dialog.CursorDirect();
+}
+
 void FrmSpreadCursor::Unload()
 {
-    if (unloaded_) return;
-    unloaded_ = true;
-    MduWnd::SaveFormPosition(this);
+    if (!kit_.Unload()) return;
 }
 
 int FrmSpreadCursor::Disp(int nDirect)
 {
-    result_ = 2;
     switch (nDirect) {
     case 1: OptCur[1]->setChecked(true); break;
     case 3: OptCur[0]->setChecked(true); break;
     case 5: OptCur[2]->setChecked(true); break;
     default: OptCur[3]->setChecked(true); break;
     }
-    ui::ShowModal(this);
-    return result_;
+    return kit_.Show();
 }
 
 int FrmSpreadCursor::CursorDirect() const

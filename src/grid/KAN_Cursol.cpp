@@ -30,6 +30,12 @@ KAN_Cursol::KAN_Cursol(QWidget* parent) : QDialog(parent)
     result_ = 0;
 }
 
+int KAN_Cursol::Open(int intEditAction, QWidget* parent)
+{
+    KAN_Cursol dialog(parent);
+    return dialog.Disp(intEditAction);
+}
+
 int KAN_Cursol::Disp(int intEditAction)
 {
     result_ = intEditAction;

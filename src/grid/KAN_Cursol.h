@@ -11,6 +11,9 @@ class KAN_Cursol : public QDialog {
 public:
     explicit KAN_Cursol(QWidget* parent = nullptr);
 
+    // Modal: the choice made when the dialog was closed (0 down, 1 right).
+    static int Open(int intEditAction, QWidget* parent = nullptr);
+
     // Turns on the option of intEditAction (0 down, 1 right), shows the dialog
     // modally and returns the choice made when it was closed.
     int Disp(int intEditAction);

@@ -18,19 +18,12 @@ qint16 UpgradeAppraiserCodeTables(qint16 mode)
         const QString section = QStringLiteral("CODE_4%1").arg(prefecture, 2, 10, QLatin1Char('0'));
         if (mode == -1 && !(ZkGlobal::ReadIniString(section, QStringLiteral("Ver"), stampFile) < cleared)) continue;
         const QString table = fs::resolve(folder + section + QStringLiteral(".MDB"));
-        if (ZkGlobal::FileExists(table)) {
-            jet::DatabasePtr db;
-            if (DAV_EVI::OpenDatabase(db, table) != -1) continue;  // reported; tried again next time
-            try {
+        // A failure is reported and leaves the table unstamped: the next start tries again.
+        if (ZkGlobal::FileExists(table) && !DAV_EVI::WithDatabase(table, [](jet::Database& db) {
                 // 項目2 and 項目3 name the creator's 項目２ and 項目３: names match whatever the digits' width.
-                db->Execute(QStringLiteral("UPDATE 主テーブル SET 項目2 = '', 項目3 = ''"), jet::dbFailOnError);
-            } catch (const vb::Error& e) {
-                DAV_EVI::CloseDatabase(db);
-                ZkGlobal::ShowFatalError(e);
-                continue;  // not stamped: the next start tries again
-            }
-            DAV_EVI::CloseDatabase(db);
-        }
+                db.Execute(QStringLiteral("UPDATE 主テーブル SET 項目2 = '', 項目3 = ''"), jet::dbFailOnError);
+            }))
+            continue;
         ZkGlobal::WriteIniString(section, QStringLiteral("Ver"), stampFile, cleared);
     }
     return -1;

@@ -354,6 +354,8 @@ TEST_F(Creators, MasterCreatorsByKind)
         auto db = jet::OpenDatabase(path(QStringLiteral("MST/MST1_001.MDB")));
         const jet::TableDef t = db->GetTableDef(QStringLiteral("主テーブル"));
         EXPECT_EQ(Described(t), (QStringList{QStringLiteral("行番号:D"), QStringLiteral("項目:T255"), QStringLiteral("項目２:T100")}));
+        EXPECT_TRUE(t.Fields[1].AllowZeroLength);
+        EXPECT_TRUE(t.Fields[2].AllowZeroLength);
         ASSERT_EQ(t.Indexes.size(), 2u);
         EXPECT_EQ(t.Indexes[1].Name, QStringLiteral("IDX2"));
         EXPECT_EQ(t.Indexes[1].Fields, QStringList{QStringLiteral("項目")});

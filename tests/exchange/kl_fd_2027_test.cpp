@@ -3,6 +3,7 @@
 
 #include "exchange/kl_fd_2027.h"
 #include "shell/kl_main.h"
+#include "shell/program_windows.h"
 #include "shell/work_windows.h"
 
 #include <QApplication>
@@ -196,10 +197,10 @@ namespace {
 
 TEST_F(KlFd2027Test, MainMenuCommandOpensTheWindowByName)
 {
-    kelst::InstallShellWindows();
-    ASSERT_TRUE(kelst::IsWorkWindowAvailable(QStringLiteral("kl_fd_2027")));
+    app::RegisterProgramWindows();
+    ASSERT_TRUE(app::IsWorkWindowAvailable(QStringLiteral("kl_fd_2027")));
     EXPECT_EQ(kl_main::ButtonWindow(4), QStringLiteral("kl_fd_2027"));
-    ASSERT_TRUE(kelst::OpenWorkWindow(QStringLiteral("kl_fd_2027")));
+    ASSERT_TRUE(app::OpenWorkWindow(QStringLiteral("kl_fd_2027")));
     kl_fd_2027* opened = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* f = qobject_cast<kl_fd_2027*>(w)) opened = f;

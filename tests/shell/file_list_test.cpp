@@ -24,7 +24,7 @@ protected:
     kl_file* showList(int number = 0)
     {
         ui::script::answer(ui::vbNo);
-        return kl_file::ShowList(number);
+        return kl_file::Open(number);
     }
     static bool writeFile(const QString& p, const QByteArray& bytes = "x") { return testsupport::writeBytes(p, bytes); }
 };
@@ -305,13 +305,13 @@ TEST_F(FileListTest, UpgradeShowsTheFileInTheConversionPanel)
 
 TEST_F(FileListTest, ToolsWhoseWindowIsNotBuiltAreDisabled)
 {
-    kelst::RegisterWorkWindow(QStringLiteral("KAN_COPY"), [](const std::vector<vb::Variant>&) {});
+    app::RegisterWorkWindow(QStringLiteral("KAN_COPY"), [](const QString&, int, int) {});
     kl_file* list = showList();
     EXPECT_TRUE(list->Tool(QStringLiteral("ID_ﾃﾞｰﾀ複写"))->isEnabled());
     EXPECT_FALSE(list->Tool(QStringLiteral("ID_ﾊﾞｯｸｱｯﾌﾟ"))->isEnabled());
     EXPECT_TRUE(list->Tool(QStringLiteral("ID_ﾃﾞｰﾀ削除"))->isEnabled());
     EXPECT_TRUE(list->Tool(QStringLiteral("ID_検索"))->isEnabled());
-    kelst::UnregisterWorkWindow(QStringLiteral("KAN_COPY"));
+    app::UnregisterWorkWindow(QStringLiteral("KAN_COPY"));
 }
 
 }  // namespace
@@ -327,7 +327,7 @@ TEST_F(FileListTest, DefaultPrefectureCheckOpensTheDialogAndTheLineFollows)
         ASSERT_NE(box, nullptr);
         box->setValue(9);
     });
-    kl_file* list = kl_file::ShowList(0);
+    kl_file* list = kl_file::Open(0);
     EXPECT_EQ(ui::modal::shownCount(), 1);
     EXPECT_EQ(kelst::State().DefaultPrefectureCode, 9);
     EXPECT_EQ(list->LabelKen->text(), QStringLiteral("規定県コード：[09]栃木県"));
@@ -335,7 +335,7 @@ TEST_F(FileListTest, DefaultPrefectureCheckOpensTheDialogAndTheLineFollows)
     flush();
     // A fresh list shows the line in its load form and asks nothing.
     ui::script::reset();
-    list = kl_file::ShowList(0);
+    list = kl_file::Open(0);
     EXPECT_EQ(list->LabelKen->text(), QStringLiteral("規定県コード：9:栃木県"));
     EXPECT_TRUE(ui::script::prompts().empty());
 }

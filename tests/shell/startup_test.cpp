@@ -1,6 +1,7 @@
 #include "shell/kelst_startup.h"
 #include "shell/kl_st.h"
 #include "shell/MDI.h"
+#include "shell/work_windows.h"
 
 #include "data/schema_version.h"
 #include "masters/appraiser_code_tables.h"
@@ -63,6 +64,11 @@ protected:
     {
         AppTest::SetUp();
         DAV_EVI::LoadFolderSettings();
+    }
+    void TearDown() override
+    {
+        app::UnregisterWorkWindow(QStringLiteral("kl_file"));
+        AppTest::TearDown();
     }
     void put(const QString& relative, const QByteArray& content = "kihon")
     {
@@ -271,7 +277,7 @@ TEST_F(StartupTest, StartOnAnEmptyApplicationFolder)
 {
     shipDatabaseSets();
     std::vector<int> listOpened;
-    MDI::SetFileListOpener([&](MDI&, int number) { listOpened.push_back(number); });
+    app::RegisterWorkWindow(QStringLiteral("kl_file"), [&](int number) { listOpened.push_back(number); });
     MDI::SetCommandLine(QString());
     kelst::Main();
     MDI* frame = MDI::instance();
@@ -297,7 +303,6 @@ TEST_F(StartupTest, StartOnAnEmptyApplicationFolder)
     frame->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watch.isNull());
-    MDI::SetFileListOpener({});
 }
 
 }  // namespace

@@ -221,6 +221,10 @@ public:
     // comparison "=", ">=", ">", "<=", "<"; keys in index order (a prefix may be given).
     void Seek(const QString& comparison, const std::vector<vb::Variant>& keys);
     bool NoMatch() const { return noMatch_; }
+    // The record of the keys (in index order, a prefix may be given), ready to be
+    // written: Edit when the index holds it, else AddNew with the key fields set to
+    // the keys. True when the record was there. Set the other fields, then Update.
+    bool SeekOrAddNew(const std::vector<vb::Variant>& keys);
 
     // Criteria in the old dialect ("市区町村№ = 12 AND 標準宅地番号 = 'A'").
     void FindFirst(const QString& criteria);
