@@ -8,6 +8,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,7 +29,7 @@ QString& desktopOverride()
 QString ownFolder(const QString& leaf)
 {
     const QString app = app::Folder();
-    if (app.trimmed().isEmpty()) return QString();
+    if (vb::Trim(app).isEmpty()) return QString();
     return fs::join(app, leaf);
 }
 
@@ -140,7 +141,7 @@ void SetDesktopFolderForTests(const QString& folder) { desktopOverride() = folde
 
 bool PurgeOwnFolder(const QString& folder)
 {
-    if (folder.trimmed().isEmpty()) return false;
+    if (vb::Trim(folder).isEmpty()) return false;
     const bool ours = (!WorkFolder().isEmpty() && sameFolder(folder, WorkFolder())) ||
                       (!BundleTempFolder().isEmpty() && sameFolder(folder, BundleTempFolder()));
     if (!ours) return false;

@@ -1,5 +1,6 @@
 #include "exchange/exchange_file.h"
 
+#include "platform/vb/conversion.h"
 #include "platform/vb/variant.h"
 
 #include <QLocale>
@@ -229,17 +230,10 @@ SiteHeader ReadSiteHeader(const QStringList& values)
     return h;
 }
 
-QString TrimTrailingBlanks(const QString& s)
-{
-    qsizetype e = s.size();
-    while (e > 0 && s[e - 1] == u' ') --e;
-    return e == s.size() ? s : s.left(e);
-}
-
 QString PrepareText(const QString& s, QChar separator, bool* altered)
 {
     if (altered) *altered = false;
-    QString t = TrimTrailingBlanks(s);
+    QString t = vb::RTrim(s);
     bool breaks = false;
     for (const QChar c : t)
         if (c == u'\r' || c == u'\n' || c == u'\t') {

@@ -80,9 +80,6 @@ inline constexpr std::array<int, 5> kSiteKeyPositions{1, 2, 4, 5, 6};
 
 // ---- values ----
 
-// The text without its trailing half-width blanks.
-QString TrimTrailingBlanks(const QString& s);
-
 // A text as the writer puts it between its quotes: trailing half-width blanks cut,
 // then every CR LF pair and every remaining CR, LF and TAB removed. A double quote
 // that would then stand directly before the separator cannot be read back (the

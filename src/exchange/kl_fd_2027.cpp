@@ -247,7 +247,7 @@ kl_fd_2027::~kl_fd_2027() = default;
 kl_fd_2027* kl_fd_2027::Open()
 {
     auto* window = new kl_fd_2027;
-    kelst::HostWindow(window);
+    app::HostWindow(window);
     window->setWindowState(window->windowState() | Qt::WindowMaximized);
     window->Disp();
     return window;
@@ -299,10 +299,10 @@ void kl_fd_2027::load_kl_01()
         title->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (!title->NoMatch()) {
             ImNumber1[0]->setValue(static_cast<int>(DAV_EVI::NullToNumber(title->Value(QStringLiteral("県コード№"))).numberValue()));
-            ImText1[0]->setText(exchange::TrimTrailingBlanks(textOf(title->Value(QStringLiteral("県コード")))));
+            ImText1[0]->setText(vb::RTrim(textOf(title->Value(QStringLiteral("県コード")))));
             ImNumber1[1]->setValue(
                 static_cast<int>(DAV_EVI::NullToNumber(title->Value(QStringLiteral("担当不動産鑑定士№"))).numberValue()));
-            ImText1[1]->setText(exchange::TrimTrailingBlanks(textOf(title->Value(QStringLiteral("担当不動産鑑定士")))));
+            ImText1[1]->setText(vb::RTrim(textOf(title->Value(QStringLiteral("担当不動産鑑定士")))));
             auto rows = db->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
             rows->SetIndex(QStringLiteral("IDX1"));
             for (int i = 1; i <= 150; ++i) {
@@ -388,7 +388,7 @@ void kl_fd_2027::CSCmdBtn1_Click(int index)
 {
     if (running_) return;
     const bool allData = Option1[0]->isChecked();
-    const QString name = exchange::TrimTrailingBlanks(ImText1[1]->text());
+    const QString name = vb::RTrim(ImText1[1]->text());
     const bool ownDataMissing = !allData && (ImNumber1[1]->value() == 0 || name.isEmpty());
     auto ask = [](const QString& text) { return ui::MsgBox(text, ui::vbOKCancel | ui::vbQuestion) == ui::vbOK; };
     auto warn = [](const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); };
@@ -597,7 +597,7 @@ bool kl_fd_2027::eventFilter(QObject* watched, QEvent* event)
     }
     for (int i = 0; i < 2; ++i) {
         if (watched == ImNumber1[i]) {
-            if (event->type() == QEvent::FocusIn) ImNumber1_GotFocus(i);
+            if (focusEntry_.entered(watched, event)) ImNumber1_GotFocus(i);
             if (event->type() == QEvent::KeyPress) {
                 const int key = static_cast<QKeyEvent*>(event)->key();
                 if (key == Qt::Key_PageUp) ImNumber1_KeyDown(i, 33);
@@ -634,5 +634,5 @@ void kl_fd_2027::closeEvent(QCloseEvent* event)
                                  DataIniPath(), textOf(tick) == QStringLiteral("1") ? QStringLiteral("1") : QStringLiteral("0"));
     }
     event->accept();
-    if (!kelst::ProgramEnding()) kl_main::ShowMenu();
+    if (!app::ProgramEnding()) kl_main::Open();
 }

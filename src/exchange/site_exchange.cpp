@@ -60,7 +60,7 @@ bool isOwnSite(const vb::Variant& number, const vb::Variant& name, const Choices
 {
     if (number.isNull() || name.isNull() || number.isEmpty() || name.isEmpty()) return false;
     return numberOf(number) == choices.appraiserNumber &&
-           TrimTrailingBlanks(textOf(name)) == TrimTrailingBlanks(choices.appraiserName);
+           vb::RTrim(textOf(name)) == vb::RTrim(choices.appraiserName);
 }
 
 // The error box of the import: OK tries again, Cancel ends the import.
@@ -128,7 +128,7 @@ SiteExportResult WriteSiteRecordFile(const QString& databasePath, const QString&
     if (choices.ownDataOnly && count == 0) {
         rs.reset();
         db->Close();
-        warn(municipalityName + QStringLiteral(" の標準宅地調書で") + TrimTrailingBlanks(choices.appraiserName) +
+        warn(municipalityName + QStringLiteral(" の標準宅地調書で") + vb::RTrim(choices.appraiserName) +
              QStringLiteral(" 鑑定士のデータは有りませんでした。"));
         result.outcome = Outcome::NotWritten;
         return result;
@@ -415,7 +415,7 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
             result.outcome = Outcome::Interrupted;
             return result;
         }
-        for (int i = 0; i < header.width; ++i) vals[static_cast<std::size_t>(i)] = TrimTrailingBlanks(file.COLDATA(i + 1).toText());
+        for (int i = 0; i < header.width; ++i) vals[static_cast<std::size_t>(i)] = vb::RTrim(file.COLDATA(i + 1).toText());
 
         view.SetMeterPosition(pass);
         double recordMunicipality = 0;
@@ -424,7 +424,7 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
             continue;
         }
         if (choices.ownDataOnly &&
-            !(vb::Val(vals[12]) == choices.appraiserNumber && vals[13] == TrimTrailingBlanks(choices.appraiserName))) {
+            !(vb::Val(vals[12]) == choices.appraiserNumber && vals[13] == vb::RTrim(choices.appraiserName))) {
             ++result.otherAppraiser;
             continue;
         }
