@@ -2,12 +2,17 @@
 #include "common/runtime_state.h"
 #include "shell/kelst_startup.h"
 #include "shell/program_windows.h"
+#include "platform/ui/language.h"
+#include "platform/ui/message.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    ui::PreferJapaneseLocale();
     QApplication application(argc, argv);
+    ui::UseJapanese();
+    ui::setApplicationTitle(QStringLiteral("カルネアン"));
     QApplication::setApplicationName(QStringLiteral("kelst"));
     QApplication::setApplicationVersion(QStringLiteral("2025.11.1"));
     // The frame ends the program itself, after its exit question.

@@ -21,6 +21,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils lhasa p7zip-full zip unzip xvfb xauth openssl ca-certificates
   locales
+  qt6-translations-l10n
 )
 
 missing=()

@@ -597,7 +597,7 @@ bool kl_fd_2027::eventFilter(QObject* watched, QEvent* event)
     }
     for (int i = 0; i < 2; ++i) {
         if (watched == ImNumber1[i]) {
-            if (event->type() == QEvent::FocusIn) ImNumber1_GotFocus(i);
+            if (focusEntry_.entered(watched, event)) ImNumber1_GotFocus(i);
             if (event->type() == QEvent::KeyPress) {
                 const int key = static_cast<QKeyEvent*>(event)->key();
                 if (key == Qt::Key_PageUp) ImNumber1_KeyDown(i, 33);

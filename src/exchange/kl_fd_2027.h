@@ -7,6 +7,7 @@
 // main menu again.
 
 #include "exchange/exchange_context.h"
+#include "platform/ui/focus_entry.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -95,6 +96,7 @@ private:
 
     QString filePath_;
     std::int16_t pickListMode_ = -1;
+    ui::FocusEntry focusEntry_;  // the code fields' got-focus runs once per entry
     int municipalityCount_ = 0;
     int previousRow_ = 0;
     int currentRow_ = 0;

@@ -11,6 +11,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QVBoxLayout>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -69,32 +71,41 @@ FrmFind::FrmFind(QWidget* parent) : QDialog(parent), kit_(this, 2, app::DialogKi
     QFont f(QStringLiteral("IPAGothic"));
     f.setPointSizeF(11.25);
     setFont(f);
-    const auto px = app::TwipsToPixels;
-    setFixedSize(px(6600), px(1755) - 30);
-    (new QLabel(QStringLiteral("検索する文字列"), this))->setGeometry(px(45), px(90), px(1785), px(285));
+    // Laid out rather than placed: the dialog takes the size its texts need in the
+    // font it has, so no caption is cut.
+    auto* layout = new QGridLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setHorizontalSpacing(8);
+    layout->addWidget(new QLabel(QStringLiteral("検索する文字列"), this), 0, 0);
     ImTxt0 = new QLineEdit(this);
     ImTxt0->setObjectName(QStringLiteral("ImTxt0"));
-    ImTxt0->setGeometry(px(1890), px(45), px(3075), px(345));
-    (new QLabel(QStringLiteral("探す場所"), this))->setGeometry(px(45), px(480), px(1200), px(240));
+    ImTxt0->setMinimumWidth(205);
+    layout->addWidget(ImTxt0, 0, 1, 1, 2);
+    layout->addWidget(new QLabel(QStringLiteral("探す場所"), this), 1, 0);
     Cbo0 = new QComboBox(this);
     Cbo0->setObjectName(QStringLiteral("Cbo0"));
-    Cbo0->setGeometry(px(1890), px(450), px(3075), px(345));
-    (new QLabel(QStringLiteral("検索方向"), this))->setGeometry(px(45), px(900), px(1200), px(285));
+    layout->addWidget(Cbo0, 1, 1, 1, 2);
+    layout->addWidget(new QLabel(QStringLiteral("検索方向"), this), 2, 0);
     Cbo1 = new QComboBox(this);
     Cbo1->setObjectName(QStringLiteral("Cbo1"));
-    Cbo1->setGeometry(px(1890), px(855), px(1455), px(345));
+    Cbo1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    layout->addWidget(Cbo1, 2, 1);
     Chk0 = new QCheckBox(QStringLiteral("完全に一致するものを検索"), this);
     Chk0->setObjectName(QStringLiteral("Chk0"));
-    Chk0->setGeometry(px(90), px(1305), px(3540), px(285));
+    layout->addWidget(Chk0, 3, 0, 1, 3);
     cmdOK = new QPushButton(QStringLiteral("次を検索(&O)"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(px(5040), px(90), px(1545), px(510));
     cmdOK->setDefault(true);
     cmdOK->setAutoDefault(true);
     cmdCancel = new QPushButton(QStringLiteral("閉じる(&Q)"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(px(5040), px(900), px(1545), px(465));
     cmdCancel->setAutoDefault(false);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(cmdOK);
+    buttons->addStretch();
+    buttons->addWidget(cmdCancel);
+    layout->addLayout(buttons, 0, 3, 4, 1);
+    layout->setColumnMinimumWidth(2, 0);
     connect(cmdOK, &QPushButton::clicked, this, [this] {
         if (owner_) owner_->SearchValue(*this);
         kit_.SetResult(1);

@@ -114,6 +114,13 @@ void SetUpCodeMasterGrid(grid::SpreadGrid& g, int kind)
     g.SetRow(-1);
     g.SetColHidden(false);
 
+    // The columns exist before they are set up: a grid that starts with none
+    // would drop the code column's caption, type and width.
+    const std::vector<ItemColumn> items = itemColumns(kind);
+    if (!items.empty()) {
+        g.SetMaxCols(1 + static_cast<int>(items.size()));
+        g.SetMaxRows(CodeMasterRowCount(kind));
+    }
     g.SetText(1, 0, vb::Variant(QStringLiteral("ｺｰﾄﾞ")));
     g.SetCol(1);
     g.SetRow(-1);
@@ -125,10 +132,7 @@ void SetUpCodeMasterGrid(grid::SpreadGrid& g, int kind)
     g.SetHAlign(1);
     g.SetColWidth(1, 5);
 
-    const std::vector<ItemColumn> items = itemColumns(kind);
     if (!items.empty()) {
-        g.SetMaxCols(1 + static_cast<int>(items.size()));
-        g.SetMaxRows(CodeMasterRowCount(kind));
         for (size_t i = 0; i < items.size(); ++i) {
             const int col = static_cast<int>(i) + 2;
             const ItemColumn& c = items[i];

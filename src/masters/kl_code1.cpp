@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -272,7 +273,7 @@ void kl_code1::SortGrid(int col, int order)
 bool kl_code1::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ImNumber1_0) {
-        if (event->type() == QEvent::FocusIn && !inFocusHandler_) ImNumber1_GotFocus(0);
+        if (focusEntry_.entered(watched, event) && !inFocusHandler_) ImNumber1_GotFocus(0);
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
             int code = 0;
@@ -436,6 +437,14 @@ void kl_code1::ClearAppraiserPersonalData()
 void kl_code1::ReloadFromBaseMaster()
 {
     if (CurrentKind == 0) return;
+    // The shipped base set need not hold every prefecture's tables: a missing one is
+    // named and the grid keeps what it shows.
+    const QString base = kl_mst::BaseCodeMasterPath(CurrentKind, static_cast<int>(PrefectureCode()));
+    if (!ZkGlobal::FileExists(base)) {
+        ui::MsgBox(QStringLiteral("基本マスタに「%1」がありません。").arg(QFileInfo(base).fileName()),
+                   ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
     if (ui::MsgBox(QStringLiteral("基本マスタから読み込みます。") + QStringLiteral("\r\n") + QStringLiteral("よろしいですか？"),
                    ui::vbQuestion | ui::vbOKCancel) == ui::vbCancel)
         return;

@@ -6,6 +6,7 @@
 
 #include "common/ClsIME.h"
 #include "masters/kl_code0.h"
+#include "platform/ui/focus_entry.h"
 
 #include <QMainWindow>
 
@@ -109,6 +110,7 @@ private:
     QString tag_;
     int loadedKind_ = 0;
     int loadedPrefecture_ = 0;
+    ui::FocusEntry focusEntry_;
     bool inFocusHandler_ = false;
     bool closing_ = false;
 };

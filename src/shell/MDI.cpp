@@ -8,6 +8,7 @@
 #include "shell/MduFtpVer.h"
 #include "shell/work_windows.h"
 #include "platform/ui/message.h"
+#include "platform/ui/show_now.h"
 #include "platform/vb/conversion.h"
 
 #include <QCloseEvent>
@@ -46,6 +47,14 @@ MDI::MDI(QWidget* parent) : QMainWindow(parent), stack_(new QStackedWidget(this)
     setObjectName(QStringLiteral("MDI"));
     setWindowTitle(QStringLiteral("カルネアン"));
     setCentralWidget(stack_);
+    // A hosted window fills the frame and has no title bar of its own: its caption
+    // shows in the frame's, as a maximised child window's does.
+    connect(stack_, &QStackedWidget::currentChanged, this, [this] {
+        const QWidget* w = stack_->currentWidget();
+        const QString caption = w ? w->windowTitle() : QString();
+        setWindowTitle(caption.isEmpty() ? QStringLiteral("カルネアン")
+                                         : QStringLiteral("カルネアン - [%1]").arg(caption));
+    });
     resize(1024, 768);
     current() = this;
 }
@@ -54,7 +63,8 @@ MDI::~MDI()
 {
     if (current() == this) current() = nullptr;
     // Windows still hosted go with the frame's children, after this frame's members:
-    // their going must not reach back into the frame.
+    // their going (and the stack's page change) must not reach back into the frame.
+    stack_->disconnect(this);
     for (const QPointer<QWidget>& w : windows_)
         if (w) disconnect(w, nullptr, this, nullptr);
 }
@@ -65,11 +75,10 @@ void MDI::Disp(bool bWindowMax)
 {
     maximise_ = bWindowMax;
     if (!loaded_) LoadPlace();
+    // On the screen before the file list opens: its first question (no default
+    // prefecture yet) shows over the frame, not over an empty desktop.
+    ui::ShowNow(this, maximise_ || windowState().testFlag(Qt::WindowMaximized));
     OpenFileListFromCommandLine();
-    if (maximise_ || windowState().testFlag(Qt::WindowMaximized))
-        showMaximized();
-    else
-        show();
     MduFtpVer::CheckLatestVersion(1);
 }
 

@@ -232,7 +232,9 @@ int VersionCheckFailed() { return checkFailed(); }
 
 void CheckLatestVersion(int startUp, std::function<void(int)> finished)
 {
-    if (VersionFileUrl().isEmpty()) return;
+    // Without an update site the start-up check ends silently; asked for by the user,
+    // the check goes on and fails as a failed download does, which tells the user so.
+    if (startUp != 0 && VersionFileUrl().isEmpty()) return;
     const int manualMode = startUp == 0 ? 1 : 0;
     DownloadVersionFile(QCoreApplication::instance(), startUp == 0, [startUp, manualMode, finished](int fetched) {
         checkFailed() = fetched == -1 ? 0 : -1;

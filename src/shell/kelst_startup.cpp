@@ -19,6 +19,7 @@
 #include "shell/kelst_work_files.h"
 #include "shell/kl_st.h"
 #include "platform/ui/message.h"
+#include "platform/ui/show_now.h"
 #include "platform/vb/conversion.h"
 
 #include <QDir>
@@ -99,8 +100,7 @@ QString targetFolderOf(const QString& setName)
 void Main()
 {
     kl_st& splash = kl_st::instance();
-    splash.show();
-    splash.repaint();
+    ui::ShowNow(&splash);
     DAV_EVI::LoadFolderSettings();
     PrepareDataFolders();
     DAV_EVI::UpgradeSentenceMasters();

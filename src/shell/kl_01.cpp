@@ -16,6 +16,7 @@
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
+#include "platform/ui/focus_entry.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 
@@ -111,6 +112,8 @@ kl_01::kl_01(QWidget* parent) : QWidget(parent)
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1_0"));
     Combo1->setEditable(true);
+    // As wide as its longest item, however often the window is opened.
+    Combo1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto label = [this](const char16_t* text) { return new QLabel(QString::fromUtf16(text), this); };
     auto* eraLine = new QHBoxLayout;
     eraLine->addWidget(ImNumber1[0]);
@@ -183,6 +186,17 @@ kl_01::kl_01(QWidget* parent) : QWidget(parent)
     vaSpread1->SetColWidth(4, 14);
     vaSpread1->SetColWidth(5, 16);
     vaSpread1->SetColWidth(6, 9);
+    // Codes read as numbers: their cells (not the captions) right-aligned.
+    auto alignRight = [](grid::SpreadGrid* g, int col) {
+        g->SetBlockMode(true);
+        g->SetCol(col);
+        g->SetCol2(col);
+        g->SetRow(1);
+        g->SetRow2(g->MaxRows());
+        g->SetHAlign(1);
+        g->SetBlockMode(false);
+    };
+    for (int col : {1, 3, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25}) alignRight(vaSpread1, col);
     vaSpread1->SetRow(-1);
     vaSpread1->SetCol(5);
     vaSpread1->SetCellType(grid::kTypeCombo);
@@ -202,6 +216,7 @@ kl_01::kl_01(QWidget* parent) : QWidget(parent)
     for (int c = 1; c <= 4; ++c) {
         vaSpread2->SetText(c, 0, vb::Variant(QString::fromUtf16(heads2[c - 1])));
         vaSpread2->SetColWidth(c, widths2[c - 1]);
+        if (c % 2 == 1) alignRight(vaSpread2, c);
     }
 
     auto* grids = new QHBoxLayout;
@@ -226,13 +241,19 @@ kl_01::kl_01(QWidget* parent) : QWidget(parent)
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setStyleSheet(QStringLiteral("QListWidget { background: rgb(0,128,128); color: white; }"));
+    List1->setFocusPolicy(Qt::NoFocus);
     List1->hide();
     connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
 
     for (grid::SpreadGrid* g : {vaSpread1, vaSpread2}) {
         const int base = g == vaSpread1 ? 100 : 200;
-        connect(g, &grid::SpreadGrid::GotFocus, this, [this] {
+        connect(g, &grid::SpreadGrid::GotFocus, this, [this, base] {
             if (ime_) ime_->SetIMEMode(false);
+            // A list shows only for the field it belongs to.
+            if (listOwner_ != kNone && (listOwner_ < base || listOwner_ >= base + 100)) {
+                List1->hide();
+                listOwner_ = kNone;
+            }
         });
         connect(g, &grid::SpreadGrid::LeaveCell, this,
                 [this, base](int, int, int newCol, int, bool&) { LeaveCell(base, newCol); });
@@ -604,6 +625,14 @@ void kl_01::ImNumber1_KeyDown(int, int keyCode)
 
 void kl_01::ImText1_GotFocus(int) { List1->hide(); }
 
+void kl_01::LeaveField(int index)
+{
+    // Clicks in the list take no focus, so leaving the field is a move to another control.
+    if (listOwner_ != index) return;
+    List1->hide();
+    listOwner_ = kNone;
+}
+
 void kl_01::List1_Click()
 {
     const int n = List1->currentRow() + 1;
@@ -769,7 +798,8 @@ bool kl_01::eventFilter(QObject* watched, QEvent* event)
 {
     for (int i = 0; i < 4; ++i) {
         if (watched == ImNumber1[i]) {
-            if (event->type() == QEvent::FocusIn) ImNumber1_GotFocus(i);
+            if (focusEntry_.entered(watched, event)) ImNumber1_GotFocus(i);
+            if (ui::FocusEntry::left(event)) LeaveField(i);
             if (event->type() == QEvent::KeyPress) {
                 auto* key = static_cast<QKeyEvent*>(event);
                 if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -783,7 +813,7 @@ bool kl_01::eventFilter(QObject* watched, QEvent* event)
             }
         }
         if (watched == ImText1[i]) {
-            if (event->type() == QEvent::FocusIn) ImText1_GotFocus(i);
+            if (focusEntry_.entered(watched, event)) ImText1_GotFocus(i);
             if (event->type() == QEvent::KeyPress) {
                 auto* key = static_cast<QKeyEvent*>(event);
                 if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -7,6 +7,8 @@
 // looked up in the code masters. Closing saves (when the base year is complete)
 // and shows the main menu again.
 
+#include "platform/ui/focus_entry.h"
+
 #include <QWidget>
 
 #include <array>
@@ -56,6 +58,8 @@ public:
     void ImNumber1_Enter(int index);
     void ImNumber1_KeyDown(int index, int keyCode);
     void ImText1_GotFocus(int index);
+    // The focus moved from the code field to another control: its pick list goes.
+    void LeaveField(int index);
     void List1_Click();
     void LeaveCell(int base, int newCol);
     // Enter in a grid (base 100 or 200): look-up and the move to the next cell.
@@ -97,7 +101,8 @@ private:
     static bool IsCodeColumn(int fieldIndex);
 
     QString path_;
-    int listOwner_ = 0;
+    int listOwner_ = kNone;
+    ui::FocusEntry focusEntry_;
     std::array<QString, 4> focusValue_{};
     std::unique_ptr<ClsIME> ime_;
     bool closed_ = false;

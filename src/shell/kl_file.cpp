@@ -805,7 +805,11 @@ void kl_file::Command1_Click(int index)
 void kl_file::SSCommand1_Click()
 {
     const QString url = makerSetting(QStringLiteral("MapLoginUrl"));
-    if (!url.isEmpty()) kelst::OpenDocument(url);
+    if (url.isEmpty()) {
+        ui::MsgBox(QStringLiteral("ＺｋＭａｐのアドレスが設定されていません。"), ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
+    kelst::OpenDocument(url);
 }
 
 int kl_file::fMapUrlDisp(const QString& cUrl)

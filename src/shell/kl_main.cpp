@@ -477,7 +477,10 @@ void kl_main::SSCommand1_Click(int index)
     kelst::State().LastMenuIndex = static_cast<std::int16_t>(index);
     if (index == 16) {
         const QString url = makerSetting(QStringLiteral("MapViewUrl"));
-        if (!url.isEmpty()) kelst::OpenDocument(url);
+        if (url.isEmpty())
+            ui::MsgBox(QStringLiteral("地図閲覧サイトのアドレスが設定されていません。"), ui::vbExclamation | ui::vbOKOnly);
+        else
+            kelst::OpenDocument(url);
         return;
     }
     if (index == 18 || index == 19) {

@@ -316,7 +316,9 @@ TEST_F(QueryFillTest, ColumnWidthsFitTheirTexts)
     g.SetColWidth(1, 2);
     g.SetColWidth(2, 2);
     dao.ColWidthOptimaize(1);
-    EXPECT_GT(g.ColWidth(1), 20);
+    // Wide enough for the text and the cell's margins, in the grid's own font.
+    EXPECT_GE(g.ColWidth(1) * g.charPixels(),
+              g.fontMetrics().horizontalAdvance(QStringLiteral("とても長い名称のテキストです")) + 6);
     EXPECT_DOUBLE_EQ(g.ColWidth(2), 2);
     dao.ColWidthOptimaize(0);
     EXPECT_GT(g.ColWidth(2), 2);

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -196,6 +197,22 @@ struct RecordingOwner : FrmFindOwner {
         searches.push_back({d.SearchString(), d.SearchDirect(), d.SearchArea(), d.MatchJyoken()});
     }
 };
+
+TEST_F(DialogTest, FindDialogCutsNoCaption)
+{
+    RecordingOwner owner;
+    FrmFind dlg;
+    drive<FrmFind>([](FrmFind& d) {
+        // Every caption and list text gets the width it needs, inside the dialog.
+        for (QWidget* w : d.findChildren<QWidget*>()) {
+            if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLabel*>(w) && !qobject_cast<QComboBox*>(w)) continue;
+            SCOPED_TRACE(w->objectName().toStdString() + " " + w->property("text").toString().toStdString());
+            EXPECT_GE(w->width(), w->sizeHint().width());
+            EXPECT_TRUE(d.rect().contains(w->geometry())) << "outside the dialog";
+        }
+    });
+    dlg.Disp(&owner, appFolder(), QStringLiteral("タイトル検索"));
+}
 
 TEST_F(DialogTest, FindFirstUseDefaultsAndCallsTheOwner)
 {

@@ -206,4 +206,23 @@ TEST_F(CodeTableWindowTest, MissingPrefectureTableHidesThePickListButTheTablesSt
     EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(3, 40), {"項目1"})[0].second, (QStringList{"101", "基本市"}));
 }
 
+TEST_F(CodeTableWindowTest, MissingBaseTableIsNamedAndChangesNothing)
+{
+    writeCodeRows(kl_mst::CodeMasterPath(3, 9), 3, {{1, vb::Variant(201.0), {"宇都宮市", "", "", "", ""}}});
+    QDir().mkpath(path("KIHON/CODE"));
+    QFile::remove(kl_mst::BaseCodeMasterPath(3, 9));
+    kl_code1 w;
+    w.Disp();
+    w.SetPrefecture(9, QStringLiteral("栃木県"));
+    ASSERT_TRUE(w.vaSpread1->userMoveTo(1, 3));
+    ASSERT_EQ(cell(w, 2, 1), QStringLiteral("宇都宮市"));
+    ui::script::reset();
+    w.HandleToolbarCommand(QStringLiteral("ID_基本マスタから読込"));
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("基本マスタに「code_309.MDB」がありません。")});
+    EXPECT_EQ(ui::script::shown()[0].buttons, ui::vbExclamation | ui::vbOKOnly);
+    EXPECT_EQ(cell(w, 2, 1), QStringLiteral("宇都宮市"));
+    w.close();
+    EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(3, 9), {"項目1"})[0].second, (QStringList{"201", "宇都宮市"}));
+}
+
 }  // namespace

@@ -407,3 +407,16 @@ TEST_F(FileListTest, MasterToolsOpenTheMaintenanceWindows)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileListTest, ZkMapWithoutAnAddressSaysSo)
+{
+    kl_file* list = showList();
+    ASSERT_NE(list, nullptr);
+    ui::script::reset();
+    list->SSCommand1_Click();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("ＺｋＭａｐのアドレスが設定されていません。")});
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QWindow>
 
 namespace {
 
@@ -58,6 +59,37 @@ TEST_F(MainFrameTest, DispHandsTheNumberToTheFileList)
     EXPECT_EQ(static_cast<QLabel*>(frame.CurrentWindow())->text(), QStringLiteral("list"));
     frame.SetDispCloseMsg(false);
     frame.close();
+}
+
+TEST_F(MainFrameTest, TheFrameIsOnTheScreenBeforeTheFileListAsksAnything)
+{
+    bool visibleWhenListOpened = false;
+    bool exposedWhenListOpened = false;
+    MDI frame;
+    app::RegisterWorkWindow(QStringLiteral("kl_file"), [&](int) {
+        visibleWhenListOpened = frame.isVisible();
+        exposedWhenListOpened = frame.windowHandle() && frame.windowHandle()->isExposed();
+    });
+    frame.Disp(false);
+    EXPECT_TRUE(visibleWhenListOpened);
+    EXPECT_TRUE(exposedWhenListOpened);
+    frame.SetDispCloseMsg(false);
+    frame.close();
+}
+
+TEST_F(MainFrameTest, TheHostedWindowsCaptionShowsInTheFrame)
+{
+    MDI frame;
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("カルネアン"));
+    auto* title = new QLabel;
+    title->setWindowTitle(QStringLiteral("初期設定"));
+    auto* plain = new QLabel;
+    frame.Host(title);
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("カルネアン - [初期設定]"));
+    frame.Host(plain);
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("カルネアン"));
+    delete plain;  // the window below shows again, with its caption
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("カルネアン - [初期設定]"));
 }
 
 TEST_F(MainFrameTest, ExitQuestionAndSavedPlace)

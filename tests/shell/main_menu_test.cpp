@@ -208,3 +208,18 @@ TEST_F(MainMenuTest, BackDeletesWorkFilesAndShowsTheListAgain)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainMenuTest, MapSiteWithoutAnAddressSaysSo)
+{
+    makeTitle(13, 9, 0);
+    kl_main* menu = showMenu();
+    ASSERT_NE(menu, nullptr);
+    ui::script::reset();
+    menu->SSCommand1_Click(16);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("地図閲覧サイトのアドレスが設定されていません。")});
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "data/database_creators.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
@@ -263,6 +264,63 @@ TEST_F(TitleRecordTest, CodesAreLookedUpOnEnter)
     EXPECT_TRUE(w->MasterPath().endsWith(QStringLiteral("code_313.MDB")));
     w->mst_name(1);
     EXPECT_EQ(w->MasterPath(), QString());
+}
+
+void sendFocus(QWidget* field, QEvent::Type type, Qt::FocusReason reason)
+{
+    QFocusEvent event(type, reason);
+    QCoreApplication::sendEvent(field, &event);
+}
+
+TEST_F(TitleRecordTest, MissingAppraiserMasterWarnsOncePerEntry)
+{
+    // A fresh folder has no code_409.MDB: entering the appraiser code field warns.
+    kl_01* w = open();
+    ui::script::reset();
+    QSpinBox* appraiser = w->ImNumber1[3];
+    sendFocus(appraiser, QEvent::FocusIn, Qt::TabFocusReason);
+    ASSERT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("対象のファイルが存在しません！")});
+    // The box closes and the window is active again: the field gets the focus back
+    // without being entered, so nothing is shown again, however often it happens.
+    for (int i = 0; i < 3; ++i) {
+        sendFocus(appraiser, QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        sendFocus(appraiser, QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    }
+    sendFocus(appraiser, QEvent::FocusOut, Qt::PopupFocusReason);
+    sendFocus(appraiser, QEvent::FocusIn, Qt::PopupFocusReason);
+    EXPECT_EQ(ui::script::prompts().size(), 1u);
+    // The window keeps working: the name field and a new entry into the code field.
+    sendFocus(appraiser, QEvent::FocusOut, Qt::TabFocusReason);
+    sendFocus(w->ImText1[3], QEvent::FocusIn, Qt::TabFocusReason);
+    sendFocus(w->ImText1[3], QEvent::FocusOut, Qt::BacktabFocusReason);
+    sendFocus(appraiser, QEvent::FocusIn, Qt::BacktabFocusReason);
+    EXPECT_EQ(ui::script::prompts().size(), 2u);
+    w->ImText1[3]->setText(QStringLiteral("山田"));
+    w->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    flush();
+    EXPECT_EQ(value("主テーブル", "頁番号", 1, "担当不動産鑑定士"), QStringLiteral("山田"));
+}
+
+TEST_F(TitleRecordTest, PickListHidesWhenItsFieldIsLeft)
+{
+    kl_01* w = open();
+    w->show();
+    // The era field's list.
+    sendFocus(w->ImNumber1[0], QEvent::FocusIn, Qt::TabFocusReason);
+    ASSERT_EQ(w->ListOwner(), 0);
+    ASSERT_TRUE(w->List1->isVisible());
+    EXPECT_EQ(w->List1->focusPolicy(), Qt::NoFocus);  // a click in it keeps the field's focus
+    // A message box or popup leaves it in place; a move to the grid hides it.
+    sendFocus(w->ImNumber1[0], QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    EXPECT_TRUE(w->List1->isVisible());
+    sendFocus(w->ImNumber1[0], QEvent::FocusOut, Qt::MouseFocusReason);
+    EXPECT_FALSE(w->List1->isVisible());
+    EXPECT_EQ(w->ListOwner(), kl_01::kNone);
+    // Shown again for the field, then the grid takes the focus: the grid's cell is not the era's.
+    sendFocus(w->ImNumber1[0], QEvent::FocusIn, Qt::TabFocusReason);
+    ASSERT_TRUE(w->List1->isVisible());
+    sendFocus(w->vaSpread1, QEvent::FocusIn, Qt::MouseFocusReason);
+    EXPECT_FALSE(w->List1->isVisible());
 }
 
 TEST_F(TitleRecordTest, PickListPicksAndPagesMove)

@@ -177,16 +177,26 @@ TEST_F(UpdateCheckTest, DecisionTable)
     }
 }
 
-TEST_F(UpdateCheckTest, NoUpdateSiteMeansNoCheck)
+TEST_F(UpdateCheckTest, NoUpdateSiteMeansNoDownload)
 {
     setIni("ZkSystem.ini", "[VerCheck]\r\nBaseUrl=\r\n");
     serve("[KELST]\r\n2=2030.01.01\r\nMsg2=m");
-    MduFtpVer::CheckLatestVersion(0, [](int) { ADD_FAILURE() << "no check should run"; });
+    // At start-up the check ends silently.
+    MduFtpVer::CheckLatestVersion(1, [](int) { ADD_FAILURE() << "no check should run"; });
     QCoreApplication::processEvents();
     EXPECT_EQ(fetches.load(), 0);
     EXPECT_TRUE(notices.empty());
     EXPECT_EQ(ui::modal::shownCount(), 0);
     EXPECT_TRUE(ui::script::shown().empty());
+    // Asked for by the user, a check that cannot be made says so, as a failed download does.
+    const std::optional<int> result = check(0);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, -1);
+    EXPECT_EQ(fetches.load(), 0);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("確認がとれませんでした。\r\nしばらくして、再度確認をしてください。\r\n")});
+    EXPECT_EQ(MduFtpVer::VersionCheckFailed(), -1);
 }
 
 TEST_F(UpdateCheckTest, FirstAnswerIsKeptForTheRun)

@@ -238,7 +238,12 @@ GRID_SETTER(StaticWordWrap, bool, wordWrap)
 
 void SpreadGrid::SetCellType(int type)
 {
-    change([type](CellStyle& s) { s.type = static_cast<std::int16_t>(type); });
+    // Number cells align right, as numbers are read; a later SetHAlign still decides.
+    const bool number = type == kTypeNumber || type == kTypeFloat;
+    change([type, number](CellStyle& s) {
+        s.type = static_cast<std::int16_t>(type);
+        if (number) s.hAlign = 1;
+    });
 }
 void SpreadGrid::SetButtonText(const QString& text)
 {
@@ -432,8 +437,14 @@ void SpreadGrid::SetRowHidden(bool hidden)
 
 double SpreadGrid::charPixels() const
 {
-    const double w = fontMetrics().horizontalAdvance(u'0');
-    return w > 0 ? w : 7.0;
+    // The stored widths count characters of the old grid's own font, whose character
+    // cell is wider than a half-width character of the cell font: a column sized 0.85
+    // units per byte of its longest text holds that text with the cell's margins. One
+    // unit is three quarters of a full-width character of the grid's font.
+    const double full = fontMetrics().horizontalAdvance(QChar(u'国'));
+    if (full > 0) return full * 0.75;
+    const double half = fontMetrics().horizontalAdvance(u'0');
+    return half > 0 ? half * 1.5 : 9.0;
 }
 
 double SpreadGrid::TextWidth() const

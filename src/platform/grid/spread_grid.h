@@ -14,6 +14,7 @@
 
 #include "platform/grid/combo_cell_access.h"
 #include "platform/grid/spread_model.h"
+#include "platform/ui/focus_entry.h"
 #include "platform/vb/variant.h"
 
 #include <QAbstractScrollArea>
@@ -297,6 +298,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool viewportEvent(QEvent* e) override;
@@ -376,6 +378,7 @@ private:
     int resizeStartX_ = 0;
     double resizeStartWidth_ = 0;
     int anchorRow_ = 0;
+    ui::FocusEntry focusEntry_;
 };
 
 // A 0x00BBGGRR (or system) colour as a QColor.

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,10 @@ void SpreadGrid::openEditor(const QString* initial)
         auto* box = new QComboBox(viewport());
         box->addItems(comboItems(s.comboList));
         box->setEditable(s.comboEditable);
+        // The list opens as wide as its longest item, whatever the column's width.
+        box->view()->setTextElideMode(Qt::ElideNone);
+        box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + 2 * box->view()->frameWidth() +
+                                     box->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
         const QString& current = model_->raw(editCol_, editRow_);
         box->setCurrentIndex(static_cast<int>(box->findText(current, Qt::MatchExactly)));
         if (s.comboEditable) box->setEditText(initial ? *initial : current);
@@ -350,7 +355,14 @@ void SpreadGrid::keyPressEvent(QKeyEvent* e)
 void SpreadGrid::focusInEvent(QFocusEvent* e)
 {
     QAbstractScrollArea::focusInEvent(e);
-    if (e->reason() != Qt::PopupFocusReason && !isEditing()) emit GotFocus();
+    // Once per entry: not again when the window comes back from a message box.
+    if (focusEntry_.entered(this, e) && !isEditing()) emit GotFocus();
+}
+
+void SpreadGrid::focusOutEvent(QFocusEvent* e)
+{
+    QAbstractScrollArea::focusOutEvent(e);
+    focusEntry_.entered(this, e);
 }
 
 bool SpreadGrid::viewportEvent(QEvent* e) { return QAbstractScrollArea::viewportEvent(e); }

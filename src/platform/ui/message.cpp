@@ -34,10 +34,16 @@ QPointer<QWidget>& owner()
     return w;
 }
 
+QString& appTitle()
+{
+    static QString title;
+    return title;
+}
+
 QString titleOrDefault(const QString& title)
 {
     if (!title.isEmpty()) return title;
-    return QCoreApplication::applicationName();
+    return applicationTitle();
 }
 
 int defaultAnswer(int buttons)
@@ -59,6 +65,13 @@ QWidget* parentWidget()
 }
 
 }  // namespace
+
+void setApplicationTitle(const QString& title) { appTitle() = title; }
+
+QString applicationTitle()
+{
+    return appTitle().isEmpty() ? QCoreApplication::applicationName() : appTitle();
+}
 
 int MsgBox(const QString& prompt, int buttons, const QString& title)
 {

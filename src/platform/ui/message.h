@@ -31,8 +31,13 @@ enum : int {
 
 enum : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
 
+// The title of boxes that give none of their own: the application's title, set once at
+// start; the application's name while none is set.
+void setApplicationTitle(const QString& title);
+QString applicationTitle();
+
 // Shows a message box and returns the answer (vbOK, vbYes …). An empty title shows
-// the application's name.
+// the application's title.
 int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = QString());
 
 // Asks for one line of text; Cancel gives "".

@@ -421,3 +421,49 @@ TEST_F(SpreadGridTest, MouseModesAndPermanentEditing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpreadGridTest, NumberCellsAlignRightUnlessToldOtherwise)
+{
+    struct Case {
+        int type;
+        int align;
+    } cases[] = {{grid::kTypeNumber, 1}, {grid::kTypeFloat, 1}, {grid::kTypeEdit, 0}, {grid::kTypeStatic, 0}};
+    int col = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        g.SetCol(col++);
+        g.SetRow(-1);
+        g.SetCellType(c.type);
+        g.SetRow(3);
+        EXPECT_EQ(g.HAlign(), c.align);
+    }
+    // An alignment set after the type decides.
+    g.SetCol(1);
+    g.SetRow(-1);
+    g.SetHAlign(2);
+    g.SetRow(3);
+    EXPECT_EQ(g.HAlign(), 2);
+}
+
+// The focus comes back to the grid when its window is active again after a message
+// box: that is no new entry, and GotFocus stays silent.
+TEST_F(SpreadGridTest, GotFocusOncePerEntry)
+{
+    int got = 0;
+    QObject::connect(&g, &SpreadGrid::GotFocus, [&] { ++got; });
+    auto send = [&](QEvent::Type type, Qt::FocusReason reason) {
+        QFocusEvent e(type, reason);
+        QApplication::sendEvent(&g, &e);
+    };
+    send(QEvent::FocusIn, Qt::TabFocusReason);
+    send(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    send(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(got, 1);
+    send(QEvent::FocusOut, Qt::TabFocusReason);
+    send(QEvent::FocusIn, Qt::BacktabFocusReason);
+    EXPECT_EQ(got, 2);
+}
+
+}  // namespace
