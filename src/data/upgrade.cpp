@@ -351,12 +351,11 @@ int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t sele
     }
 
     jet::DatabasePtr& slot = DatabaseSlots()[1];
-    jet::DatabasePtr fresh, backup;
+    jet::DatabasePtr fresh;
     // Everything after the rename: on failure the new file goes, the old one comes
     // back under its name with its old stamp.
     auto putBack = [&](const QString& reason, bool reported) {
         DAV_EVI::CloseDatabase(fresh);
-        DAV_EVI::CloseDatabase(backup);
         if (slot) slot->Close();
         detail::RemoveDatabaseFile(path);
         const bool restored = detail::RenameDatabaseFile(backupPath, path);
@@ -378,13 +377,14 @@ int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t sele
     }
 
     // The new file's connection reads each table of the backup that it also has
-    // through a view. Several views of one file need the file held open here.
+    // through a view; the views share one read-only attachment of the backup, so
+    // SQLite copies the rows straight from the old file.
     if (!OpenForRebuild(fresh, path)) return putBack(QString(), true);
     try {
         std::vector<SourceTable> present;
         for (const SourceTable& source : sources)
             if (fresh->HasTable(source.name)) present.push_back(source);
-        if (present.size() > 1 && !OpenForRebuild(backup, backupPath)) return putBack(QString(), true);
+        if (!present.empty()) Step("open");
         for (size_t i = 0; i < present.size(); ++i) {
             present[i].view = QStringLiteral("kelst_old_%1").arg(i + 1);
             fresh->LinkTable(present[i].view, backupPath, present[i].name);
@@ -395,7 +395,6 @@ int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t sele
         return putBack(describe(e), false);
     }
     DAV_EVI::CloseDatabase(fresh);
-    DAV_EVI::CloseDatabase(backup);
     detail::RemoveDatabaseFile(backupPath);
 
     ZkGlobal::WriteIniString(fileName, QStringLiteral("Ver"), detail::KelstIniOf(folder), ProgramSchemaStamp());

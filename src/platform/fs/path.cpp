@@ -1,6 +1,7 @@
 #include "platform/fs/path.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 namespace fs {
@@ -36,18 +37,18 @@ QString resolve(const QString& path)
         if (part.isEmpty()) continue;
         QString candidate = current.isEmpty() ? part : (current.endsWith(sep) ? current + part : current + sep + part);
         if (!missing && !QFileInfo::exists(candidate) && part != u"." && part != u"..") {
-            const QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
-            const QStringList entries =
-                dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-            bool found = false;
-            for (const QString& e : entries) {
-                if (e.compare(part, Qt::CaseInsensitive) == 0) {
-                    candidate = current.isEmpty() ? e : (current.endsWith(sep) ? current + e : current + sep + e);
-                    found = true;
-                    break;
-                }
+            // One pass over the names of the folder, unsorted (a data folder holds
+            // hundreds of files); of several spellings the first in code order wins.
+            QDirIterator it(current.isEmpty() ? QStringLiteral(".") : current,
+                            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            QString match;
+            while (it.hasNext()) {
+                it.next();
+                const QString e = it.fileName();
+                if (e.compare(part, Qt::CaseInsensitive) == 0 && (match.isEmpty() || e < match)) match = e;
             }
-            if (!found) missing = true;
+            if (match.isEmpty()) missing = true;
+            else candidate = current.isEmpty() ? match : (current.endsWith(sep) ? current + match : current + sep + match);
         }
         current = candidate;
     }
