@@ -1,19 +1,30 @@
 // Opening a data file of 50 municipalities whose six per-municipality files (300
 // files, 1,000 sites each) all carry an old stamp: every file is rebuilt and its
 // rows copied back.
+//
+// Reference: raw SQLite doing the same copy: for every file a fresh file of the
+// same schema (the old file's CREATE statements), the old file attached, and every
+// table's rows copied with INSERT ... SELECT in one transaction per file, on
+// connections set up as the database layer sets up its own (exclusive locking, WAL,
+// synchronous=NORMAL, the JAPANESE collation the indexes use).
+
+#include "bench_ratio.h"
 
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "data/database_creators.h"
 #include "data/upgrade.h"
+#include "platform/jet/jet_internal.h"
 
-#include <benchmark/benchmark.h>
-
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -59,9 +70,12 @@ void FillRow(jet::Recordset& rs, int municipality, int site)
 
 // The data file of the benchmark, built once: every file made by its creator, filled,
 // then stamped as old.
+std::unique_ptr<QTemporaryDir> gFixtureDir;
+
 QString Fixture()
 {
-    static QTemporaryDir dir;
+    if (!gFixtureDir) gFixtureDir = std::make_unique<QTemporaryDir>();
+    QTemporaryDir& dir = *gFixtureDir;
     static bool built = false;
     const QString folder = dir.path() + QStringLiteral("/DATA/0001");
     if (built) return folder;
@@ -115,8 +129,74 @@ void BM_UpgradeDataFile(benchmark::State& state)
     state.counters["files"] = kMunicipalities * 6;
     state.counters["rows"] = kMunicipalities * 6 * kSites;
 }
-BENCHMARK(BM_UpgradeDataFile)->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(BM_UpgradeDataFile)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
+
+bool Exec(sqlite3* db, const QString& sql)
+{
+    return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// The copy of one file into a fresh file of the same schema, in one transaction.
+bool RawCopy(const QString& from, const QString& to)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(to.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    jet::registerExtensions(db);
+    bool ok = Exec(db, "PRAGMA locking_mode=EXCLUSIVE") && Exec(db, "PRAGMA journal_mode=WAL") &&
+              Exec(db, "PRAGMA synchronous=NORMAL");
+    sqlite3_stmt* attach = nullptr;
+    sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS old", -1, &attach, nullptr);
+    const QByteArray fromPath = from.toUtf8();
+    sqlite3_bind_text(attach, 1, fromPath.constData(), int(fromPath.size()), SQLITE_TRANSIENT);
+    ok = ok && sqlite3_step(attach) == SQLITE_DONE;
+    sqlite3_finalize(attach);
+    ok = ok && Exec(db, "BEGIN");
+    QStringList creates, tables;
+    sqlite3_stmt* schema = nullptr;
+    sqlite3_prepare_v2(db, "SELECT type, name, sql FROM old.sqlite_master WHERE sql IS NOT NULL ORDER BY rowid", -1,
+                       &schema, nullptr);
+    while (ok && sqlite3_step(schema) == SQLITE_ROW) {
+        const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(schema, 0)));
+        creates << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(schema, 2)));
+        if (type == u"table")
+            tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(schema, 1)));
+    }
+    sqlite3_finalize(schema);
+    for (const QString& sql : creates) ok = ok && Exec(db, sql);
+    for (const QString& t : tables) {
+        const QString quoted = u'"' + QString(t).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        ok = ok && Exec(db, QStringLiteral("INSERT INTO main.%1 SELECT * FROM old.%1").arg(quoted));
+    }
+    ok = ok && Exec(db, "COMMIT") && Exec(db, "DETACH DATABASE old");
+    return sqlite3_close(db) == SQLITE_OK && ok;
+}
+
+void BM_RawSqliteCopy(benchmark::State& state)
+{
+    const QString source = Fixture();
+    QTemporaryDir work;
+    const QString from = work.path() + QStringLiteral("/0001"), to = work.path() + QStringLiteral("/fresh");
+    for (auto _ : state) {
+        state.PauseTiming();
+        CopyFolder(source, from);
+        QDir(to).removeRecursively();
+        QDir().mkpath(to);
+        state.ResumeTiming();
+        for (const QString& f : QDir(from).entryList({QStringLiteral("*.MDB")}, QDir::Files))
+            if (!RawCopy(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f)) state.SkipWithError("copy failed");
+    }
+}
+BENCHMARK(BM_RawSqliteCopy)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rc = benchratio::Run(argc, argv, {{"BM_UpgradeDataFile", "BM_RawSqliteCopy"}});
+    gFixtureDir.reset();
+    return rc;
+}
