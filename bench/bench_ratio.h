@@ -1,8 +1,10 @@
 #pragma once
 // Runs the benchmarks of a program and prints, after Google Benchmark's own table,
 // each program benchmark against its reference: the medians of their runs (of the
-// repetitions when there are any, otherwise the one run) and their ratio, with the
-// machine's load average before and after, since the figures mean little without it.
+// repetitions when there are any, otherwise the one run) and their ratio, of the
+// elapsed time and of the CPU time (on a shared machine the disk and the other
+// programs stretch the first), with the machine's load average before and after,
+// since the figures mean little without it.
 
 #include <benchmark/benchmark.h>
 
@@ -36,17 +38,23 @@ public:
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
             const std::string& name = r.run_name.function_name;
-            const double ms = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;
+            const double unit = benchmark::GetTimeUnitMultiplier(r.time_unit) / 1e3;
+            const double real = r.GetAdjustedRealTime() / unit, cpu = r.GetAdjustedCPUTime() / unit;
             if (r.run_type == Run::RT_Aggregate) {
-                if (r.aggregate_name == "median") medians_[name] = ms;
+                if (r.aggregate_name == "median") {
+                    medians_[name] = real;
+                    medians_["cpu:" + name] = cpu;
+                }
             } else {
-                times_[name].push_back(ms);
+                times_[name].push_back(real);
+                times_["cpu:" + name].push_back(cpu);
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // The median time of a benchmark in milliseconds; negative when it did not run.
+    // The median time of a benchmark in milliseconds ("cpu:" before the name: its CPU
+    // time); negative when it did not run.
     double median(const std::string& name) const
     {
         if (auto it = medians_.find(name); it != medians_.end()) return it->second;
@@ -73,11 +81,14 @@ inline int Run(int argc, char** argv, const std::vector<Pair>& pairs)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\nload average before: %s, after: %s\n", before.c_str(), loadAverage().c_str());
-    std::printf("%-28s %-28s %12s %12s %8s\n", "program", "reference", "program ms", "reference ms", "ratio");
+    std::printf("%-28s %-28s %12s %12s %7s %12s %12s %7s\n", "program", "reference", "program ms", "reference ms",
+                "ratio", "program cpu", "ref. cpu", "ratio");
     for (const Pair& p : pairs) {
         const double a = reporter.median(p.program), b = reporter.median(p.reference);
+        const double ca = reporter.median(std::string("cpu:") + p.program), cb = reporter.median(std::string("cpu:") + p.reference);
         if (a < 0 || b <= 0) continue;
-        std::printf("%-28s %-28s %12.3f %12.3f %8.2f\n", p.program, p.reference, a, b, a / b);
+        std::printf("%-28s %-28s %12.3f %12.3f %7.2f %12.3f %12.3f %7.2f\n", p.program, p.reference, a, b, a / b, ca, cb,
+                    cb > 0 ? ca / cb : 0.0);
     }
     std::fflush(stdout);
     return 0;

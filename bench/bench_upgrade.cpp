@@ -136,8 +136,10 @@ bool Exec(sqlite3* db, const QString& sql)
     return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// The copy of one file into a fresh file of the same schema, in one transaction.
-bool RawCopy(const QString& from, const QString& to)
+// The copy of one file into a fresh file of the same schema, in one transaction;
+// with named columns SQLite reads and writes each value (without, it may move whole
+// records between tables of one layout).
+bool RawCopy(const QString& from, const QString& to, bool namedColumns = false)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(to.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
@@ -166,15 +168,29 @@ bool RawCopy(const QString& from, const QString& to)
     }
     sqlite3_finalize(schema);
     for (const QString& sql : creates) ok = ok && Exec(db, sql);
+    auto quote = [](const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; };
     for (const QString& t : tables) {
-        const QString quoted = u'"' + QString(t).replace(u'"', QStringLiteral("\"\"")) + u'"';
-        ok = ok && Exec(db, QStringLiteral("INSERT INTO main.%1 SELECT * FROM old.%1").arg(quoted));
+        QString columns = QStringLiteral("*");
+        if (namedColumns) {
+            QStringList names;
+            sqlite3_stmt* info = nullptr;
+            sqlite3_prepare_v2(db, QStringLiteral("SELECT name FROM pragma_table_info(?1, 'old')").toUtf8().constData(), -1,
+                               &info, nullptr);
+            const QByteArray table = t.toUtf8();
+            sqlite3_bind_text(info, 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(info) == SQLITE_ROW)
+                names << quote(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 0))));
+            sqlite3_finalize(info);
+            columns = names.join(u',');
+        }
+        const QString into = namedColumns ? QStringLiteral("(%1)").arg(columns) : QString();
+        ok = ok && Exec(db, QStringLiteral("INSERT INTO main.%1%2 SELECT %3 FROM old.%1").arg(quote(t), into, columns));
     }
     ok = ok && Exec(db, "COMMIT") && Exec(db, "DETACH DATABASE old");
     return sqlite3_close(db) == SQLITE_OK && ok;
 }
 
-void BM_RawSqliteCopy(benchmark::State& state)
+void RawCopyFolder(benchmark::State& state, bool namedColumns)
 {
     const QString source = Fixture();
     QTemporaryDir work;
@@ -186,17 +202,25 @@ void BM_RawSqliteCopy(benchmark::State& state)
         QDir().mkpath(to);
         state.ResumeTiming();
         for (const QString& f : QDir(from).entryList({QStringLiteral("*.MDB")}, QDir::Files))
-            if (!RawCopy(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f)) state.SkipWithError("copy failed");
+            if (!RawCopy(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f, namedColumns))
+                state.SkipWithError("copy failed");
     }
 }
+
+void BM_RawSqliteCopy(benchmark::State& state) { RawCopyFolder(state, false); }
 BENCHMARK(BM_RawSqliteCopy)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
+
+// The same with every column named: the copy SQLite makes when the layouts differ.
+void BM_RawSqliteCopyNamedColumns(benchmark::State& state) { RawCopyFolder(state, true); }
+BENCHMARK(BM_RawSqliteCopyNamedColumns)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int rc = benchratio::Run(argc, argv, {{"BM_UpgradeDataFile", "BM_RawSqliteCopy"}});
+    const int rc = benchratio::Run(argc, argv, {{"BM_UpgradeDataFile", "BM_RawSqliteCopy"},
+                                                  {"BM_RawSqliteCopyNamedColumns", "BM_RawSqliteCopy"}});
     gFixtureDir.reset();
     return rc;
 }

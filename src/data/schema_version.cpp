@@ -6,6 +6,7 @@
 #include "platform/fs/path.h"
 #include "platform/vb/conversion.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace kelst {
@@ -33,6 +34,15 @@ void WriteDatabaseVersion(int& dataFileNumber, const QString& key)
         return;
     ZkGlobal::WriteIniString(key, QStringLiteral("Ver"), ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("Kelst.ini"),
                              ProgramSchemaStamp());
+}
+
+void StampCurrentLayout(const QString& fullPath)
+{
+    const QFileInfo file(fs::resolve(fullPath));
+    if (!file.absoluteDir().exists())
+        return;
+    ZkGlobal::WriteIniString(file.fileName(), QStringLiteral("Ver"),
+                             ZkGlobal::AddTrailingBackslash(file.absolutePath()) + QStringLiteral("Kelst.ini"), ProgramSchemaStamp());
 }
 
 QString ReadDatabaseVersion(const QString& folder, const QString& key)

@@ -18,6 +18,12 @@ QString DatabaseVersionFolder(int dataFileNumber);
 // file that cannot be written, loses the stamp without a report.
 void WriteDatabaseVersion(int& dataFileNumber, const QString& key);
 
+// Writes the program's stamp for a file this program made or copied in the current
+// layout (a shipped master put in place, a new data-file list), in the Kelst.ini of
+// the file's folder under its name, so that no later start rebuilds it. As above, a
+// stamp that cannot be written is lost without a report.
+void StampCurrentLayout(const QString& fullPath);
+
 // The stamp of a file name in the Kelst.ini of a folder; "" when there is none.
 QString ReadDatabaseVersion(const QString& folder, const QString& key);
 

@@ -9,6 +9,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "data/schema_version.h"
 #include "data/upgrade.h"
 #include "platform/fs/path.h"
 #include "platform/fs/wildcard.h"
@@ -239,6 +240,9 @@ QStringList CopyMasterFiles(const QString& sourceFolder, const QString& targetFo
             if (ZkGlobal::CopyFile(source.filePath(name), target)) {
                 QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                                   QFileDevice::ReadOther);
+                // The shipped files are made in the current layout: stamped, no later
+                // start rebuilds them.
+                StampCurrentLayout(target);
             } else {
                 failed << name;
             }

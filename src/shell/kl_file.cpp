@@ -11,6 +11,7 @@
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/default_prefecture.h"
+#include "data/schema_version.h"
 #include "data/upgrade.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
@@ -68,6 +69,8 @@ void ensureListDatabase()
     jet::DatabasePtr slot;
     try {
         kelst::CreateFileListDatabase(QStringLiteral("kl_file"), listPath(), slot);
+        // Made in the current layout: the next start leaves it as it is.
+        kelst::StampCurrentLayout(listPath());
     } catch (const vb::Error& e) {
         ZkGlobal::ShowFatalError(e);
     }
@@ -854,6 +857,7 @@ void kl_file::ZpfReMake_KL_FILE()
                                           MduFileOperation::FlagAllowUndo | MduFileOperation::FlagNoConfirmation);
         }
         built = renamePath(buildingPath, target);
+        if (built) kelst::StampCurrentLayout(finalPath);
     }
     if (!built) {
         ZkGlobal::DeleteFiles(building);

@@ -1,8 +1,12 @@
 #include "platform/fs/path.h"
 
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+
+#include <dirent.h>
+
+#include <cstring>
 
 namespace fs {
 
@@ -16,6 +20,57 @@ QString toNative(const QString& path)
         if (ch == u'\\' || ch == u'/') ch = sep;
     return out;
 }
+
+namespace {
+
+bool isAscii(const char* s, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+    return true;
+}
+
+bool equalsIgnoringAsciiCase(const char* a, const char* b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The name in the folder that equals `name` regardless of letter case; empty when
+// none. One pass over the folder's names as the system lists them (a data folder
+// holds hundreds of files): names of ASCII letters are compared as bytes, others as
+// texts. Of several spellings the first in code order wins.
+QString entryIgnoringCase(const QString& folder, const QString& name)
+{
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) return QString();
+    const QByteArray wanted = QFile::encodeName(name);
+    const bool wantedAscii = isAscii(wanted.constData(), size_t(wanted.size()));
+    QString match;
+    while (const dirent* e = ::readdir(dir)) {
+        const char* n = e->d_name;
+        if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
+        const size_t len = std::strlen(n);
+        QString candidate;
+        if (wantedAscii && isAscii(n, len)) {
+            if (len != size_t(wanted.size()) || !equalsIgnoringAsciiCase(n, wanted.constData(), len)) continue;
+            candidate = QString::fromLatin1(n, qsizetype(len));
+        } else {
+            candidate = QFile::decodeName(QByteArray(n, qsizetype(len)));
+            if (candidate.compare(name, Qt::CaseInsensitive) != 0) continue;
+        }
+        if (match.isEmpty() || candidate < match) match = candidate;
+    }
+    ::closedir(dir);
+    return match;
+}
+
+}  // namespace
 
 QString resolve(const QString& path)
 {
@@ -37,16 +92,7 @@ QString resolve(const QString& path)
         if (part.isEmpty()) continue;
         QString candidate = current.isEmpty() ? part : (current.endsWith(sep) ? current + part : current + sep + part);
         if (!missing && !QFileInfo::exists(candidate) && part != u"." && part != u"..") {
-            // One pass over the names of the folder, unsorted (a data folder holds
-            // hundreds of files); of several spellings the first in code order wins.
-            QDirIterator it(current.isEmpty() ? QStringLiteral(".") : current,
-                            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-            QString match;
-            while (it.hasNext()) {
-                it.next();
-                const QString e = it.fileName();
-                if (e.compare(part, Qt::CaseInsensitive) == 0 && (match.isEmpty() || e < match)) match = e;
-            }
+            const QString match = entryIgnoringCase(current.isEmpty() ? QStringLiteral(".") : current, part);
             if (match.isEmpty()) missing = true;
             else candidate = current.isEmpty() ? match : (current.endsWith(sep) ? current + match : current + sep + match);
         }
