@@ -38,7 +38,7 @@ QStringList rest(Recordset& rs)
 TEST_F(ForwardOnly, GivesTheRowsAndFieldsOfASnapshot)
 {
     auto db = jettest::makeSiteFile(path("kl_201_h.MDB"));
-    for (const QString sql : {QStringLiteral("SELECT * FROM 主テーブル ORDER BY 整理番号"),
+    for (const QString& sql : {QStringLiteral("SELECT * FROM 主テーブル ORDER BY 整理番号"),
                               QStringLiteral("SELECT 市区町村, Count(*) AS n, Max(今回標準価格A) AS m FROM 主テーブル GROUP BY 市区町村"),
                               QStringLiteral("主テーブル")}) {
         SCOPED_TRACE(sql.toStdString());
