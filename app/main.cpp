@@ -1,7 +1,7 @@
 #include "common/app_folder.h"
 #include "common/runtime_state.h"
 #include "shell/kelst_startup.h"
-#include "shell/work_windows.h"
+#include "shell/program_windows.h"
 
 #include <QApplication>
 
@@ -17,7 +17,7 @@ int main(int argc, char** argv)
     // The master databases the build made from the shipped rows.
     app::SeedFromResources(QStringLiteral(KELST_GENERATED_RESOURCE_DIR));
     kelst::ResetState();
-    kelst::InstallShellWindows();
+    app::RegisterProgramWindows();
     kelst::Main();
     return QApplication::exec();
 }

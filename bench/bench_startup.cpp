@@ -16,7 +16,7 @@
 #include "common/runtime_state.h"
 #include "shell/MDI.h"
 #include "shell/kelst_startup.h"
-#include "shell/work_windows.h"
+#include "shell/program_windows.h"
 #include "platform/ui/message.h"
 
 #include <QApplication>
@@ -120,7 +120,7 @@ int main(int argc, char** argv)
     // Message boxes are answered by their defaults instead of waiting for a user,
     // and listed: a start that asks anything is not the start measured.
     ui::script::enable();
-    kelst::InstallShellWindows();
+    app::RegisterProgramWindows();
     const int rc = benchratio::Run(argc, argv, {{"BM_SecondStart", "BM_LaterStart"}, {"BM_FirstStart", "BM_LaterStart"}});
     std::map<QString, int> shown;
     for (const QString& prompt : ui::script::prompts()) ++shown[prompt];

@@ -10,7 +10,7 @@ PACKAGES=(
   libgl-dev libvulkan-dev
   qtkeychain-qt6-dev
   libsqlite3-dev sqlite3
-  libarchive-dev libarchive-tools
+  libarchive-dev libarchive-tools zlib1g-dev
   libcurl4-openssl-dev
   libicu-dev
   libxlsxwriter-dev
@@ -18,7 +18,7 @@ PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   libjs-leaflet
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils lhasa p7zip-full xvfb xauth openssl ca-certificates
+  poppler-utils lhasa p7zip-full zip unzip xvfb xauth openssl ca-certificates
   locales
 )
 

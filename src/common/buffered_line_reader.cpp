@@ -2,7 +2,7 @@
 
 #include "platform/vb/error.h"
 
-namespace kelst::detail {
+namespace textio {
 
 BufferedLineReader::BufferedLineReader(qsizetype blockSize) : blockSize_(blockSize > 0 ? blockSize : 1) {}
 
@@ -106,4 +106,4 @@ int BufferedLineReader::getByte()
     return static_cast<unsigned char>(buf_[pos_++]);
 }
 
-}  // namespace kelst::detail
+}  // namespace textio

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QString>
 
-namespace kelst::detail {
+namespace textio {
 
 class BufferedLineReader {
 public:
@@ -49,4 +49,4 @@ private:
     qsizetype blockSize_;
 };
 
-}  // namespace kelst::detail
+}  // namespace textio

@@ -65,7 +65,7 @@ bool ClsCsvReader::OpenStream(const QString& szFilePath)
 {
     filePath_ = szFilePath;
     CloseStream();
-    auto stream = std::make_unique<kelst::detail::BufferedLineReader>();
+    auto stream = std::make_unique<textio::BufferedLineReader>();
     if (!stream->open(fs::resolve(szFilePath))) return false;
     stream_ = std::move(stream);
     streamOpen_ = true;
@@ -219,7 +219,7 @@ std::optional<ClsCsvReader::Record> ClsCsvReader::ReadLine()
 {
     RequireStream();
     if (stream_->atEnd()) return std::nullopt;
-    using LineEnd = kelst::detail::BufferedLineReader::LineEnd;
+    using LineEnd = textio::BufferedLineReader::LineEnd;
     BeginRecord();
     QByteArray raw;
     stream_->readLine(raw, LineEnd::CrLfOnly);

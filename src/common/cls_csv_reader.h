@@ -109,7 +109,7 @@ private:
     QString filePath_;
     bool hasHeader_ = false;
     bool ignoreError_ = false;
-    std::unique_ptr<kelst::detail::BufferedLineReader> stream_;
+    std::unique_ptr<textio::BufferedLineReader> stream_;
     bool streamOpen_ = false;
     std::int32_t state_ = FieldStart;
     std::optional<Record> header_;

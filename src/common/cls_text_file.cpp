@@ -338,7 +338,7 @@ bool ClsTextFile::EOFText() { return GetEof(); }
 QByteArray ClsTextFile::ReadRawLine()
 {
     QByteArray line;
-    if (!reader_.readLine(line, kelst::detail::BufferedLineReader::LineEnd::CrLfOrCr))
+    if (!reader_.readLine(line, textio::BufferedLineReader::LineEnd::CrLfOrCr))
         vb::raise(vb::err::InputPastEnd);
     return line;
 }
@@ -552,10 +552,7 @@ bool ClsTextFile::FileWriteNonObjEx(const vb::Variant& vData, bool bEnd, const Q
 {
     const QString delimiter = szDelimiter.isEmpty() ? QStringLiteral(",") : szDelimiter;
     if (vData.isString()) {
-        QString t = vData.stringRef();
-        qsizetype e = t.size();
-        while (e > 0 && t[e - 1] == u' ') --e;
-        t.truncate(e);
+        const QString t = vb::RTrim(vData.stringRef());
         // Inner quotes are written once, as the files' readers expect.
         WriteText(t.isEmpty() ? QStringLiteral("\"\"") : u'"' + removeLineBreaks(t) + u'"');
     } else if (vData.isNull()) {

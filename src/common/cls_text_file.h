@@ -118,7 +118,7 @@ private:
     std::int32_t colCnt_ = 0;
     std::vector<QString> columns_;  // entry 0 unused
     Mode mode_ = Mode::None;
-    kelst::detail::BufferedLineReader reader_;
+    textio::BufferedLineReader reader_;
     std::unique_ptr<QFile> writer_;
     QByteArray pending_;  // written bytes not yet handed to the file
 };

@@ -4,14 +4,12 @@
 #include "common/form_utilities.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
+#include "platform/fs/files.h"
 #include "platform/fs/path.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <filesystem>
-#include <system_error>
 
 namespace MduDBCom {
 
@@ -90,6 +88,27 @@ int CloseDatabase(jet::DatabasePtr& slot)
     return -1;
 }
 
+namespace detail {
+
+bool RunWithDatabase(const QString& path, const std::function<bool(jet::Database&)>& fn)
+{
+    jet::DatabasePtr db;
+    if (OpenDatabase(db, path) != -1 || !db) return false;
+    // Closed on every way out, an exception that passes on included.
+    struct Closer {
+        jet::DatabasePtr& db;
+        ~Closer() { CloseDatabase(db); }
+    } closer{db};
+    try {
+        return fn(*db);
+    } catch (const vb::Error& e) {
+        ZkGlobal::ShowFatalError(e);
+        return false;
+    }
+}
+
+}  // namespace detail
+
 void CloseObjectQuietly(jet::DatabasePtr& slot)
 {
     MduDBCom::CloseDatabaseQuietly(slot);
@@ -147,9 +166,7 @@ int CompactDatabaseFile(const QString& path)
         QFile::remove(temp);
         return 0;
     }
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(temp.toStdU16String()), std::filesystem::path(file.toStdU16String()), ec);
-    if (ec)
+    if (!fs::rename(temp, file))
         return 0;  // the compacted copy stays beside the unchanged file
     return -1;
 }
@@ -166,7 +183,7 @@ int RebuildDatabase(const QString& folder, const QString& fileName, const vb::Va
     // An earlier backup may be the only good copy of the data: it is never deleted.
     if (QFileInfo::exists(backup) || jet::IsOpenHere(path))
         return 0;
-    if (!QFile::rename(path, backup))
+    if (!jet::RenameDatabaseFile(path, backup))
         throw vb::Error(vb::err::PermissionDenied, QStringLiteral("'%1' の名前を変更できません。").arg(path));
 
     jet::DatabasePtr oldDb;
@@ -210,15 +227,13 @@ int RebuildDatabase(const QString& folder, const QString& fileName, const vb::Va
         MduDBCom::CloseDatabaseQuietly(newDb);
         MduDBCom::CloseDatabaseQuietly(oldDb);
         // The half-built file goes; the original comes back under its own name.
-        QFile::remove(path);
-        QFile::remove(path + "-wal");
-        QFile::remove(path + "-shm");
-        QFile::rename(backup, path);
+        jet::RemoveDatabaseFile(path);
+        jet::RenameDatabaseFile(backup, path);
         throw;
     }
     CloseDatabase(newDb);
     CloseDatabase(oldDb);
-    QFile::remove(backup);
+    jet::RemoveDatabaseFile(backup);
     return -1;
 }
 

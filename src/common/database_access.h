@@ -9,6 +9,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <type_traits>
+
 namespace DAV_EVI {
 
 // Opens the file exclusively into the slot: -1 when it is open there; 0 when not,
@@ -18,6 +21,23 @@ int OpenDatabase(jet::DatabasePtr& slot, const QString& path, const vb::Variant&
 
 // Closes the slot's database; always -1, the slot is empty afterwards.
 int CloseDatabase(jet::DatabasePtr& slot);
+
+// Opens the file as OpenDatabase does (a failure is shown there, in the fatal-error
+// box, and fn does not run), runs fn with the open database, and closes it whatever
+// happens. An engine error (vb::Error) fn raises is shown in the fatal-error box;
+// any other exception passes on after the close. True when fn ran to its end and,
+// for an fn that answers bool, answered true.
+//
+//     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+//         auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+//         …
+//     });
+template <class Fn>
+bool WithDatabase(const QString& path, Fn&& fn);
+
+namespace detail {
+bool RunWithDatabase(const QString& path, const std::function<bool(jet::Database&)>& fn);
+}
 
 // Closes what the slot holds, ignoring every error, and empties it.
 void CloseObjectQuietly(jet::DatabasePtr& slot);
@@ -42,6 +62,19 @@ int RebuildDatabase(const QString& folder, const QString& fileName, const vb::Va
 // The database password of protected files: key Password of section Database in
 // ZkSystem.ini of the application folder ("" by default).
 QString DatabasePassword();
+
+template <class Fn>
+bool WithDatabase(const QString& path, Fn&& fn)
+{
+    return detail::RunWithDatabase(path, [&fn](jet::Database& db) {
+        if constexpr (std::is_same_v<std::invoke_result_t<Fn&, jet::Database&>, bool>) {
+            return fn(db);
+        } else {
+            fn(db);
+            return true;
+        }
+    });
+}
 
 }  // namespace DAV_EVI
 

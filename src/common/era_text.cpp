@@ -12,16 +12,6 @@
 
 namespace {
 
-// Leading and trailing half-width blanks off (the trim of entered texts).
-QString trimBlanks(const QString& s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s[b] == u' ') ++b;
-    while (e > b && s[e - 1] == u' ') --e;
-    return s.mid(b, e - b);
-}
-
 bool allDigits(const QString& s, qsizetype maxLength)
 {
     if (s.isEmpty() || s.size() > maxLength) return false;
@@ -37,9 +27,9 @@ std::optional<QDate> readSlashDate(const QString& text)
 {
     const QStringList parts = text.split(u'/');
     if (parts.size() != 2 && parts.size() != 3) return std::nullopt;
-    QString y = trimBlanks(parts[0]);
-    QString m = trimBlanks(parts[1]);
-    QString d = parts.size() == 3 ? trimBlanks(parts[2]) : QStringLiteral("1");
+    QString y = vb::Trim(parts[0]);
+    QString m = vb::Trim(parts[1]);
+    QString d = parts.size() == 3 ? vb::Trim(parts[2]) : QStringLiteral("1");
     if (!allDigits(y, 4) || !allDigits(m, 2) || !allDigits(d, 2)) return std::nullopt;
     if (parts.size() == 2 && y.size() < 3) return std::nullopt;  // month/day without a year is no stored date
     int year = y.toInt();
@@ -68,7 +58,7 @@ QString FormatWarekiDate(const QString& dateText, const QString& format)
     if (format.isEmpty()) return dateText;
 
     QString fmt = format.toLower();
-    QString text = trimBlanks(dateText);
+    QString text = vb::Trim(dateText);
     text.replace(QStringLiteral("元年"), QStringLiteral("1年"));
 
     ClsDate date;
@@ -125,7 +115,7 @@ namespace kelst {
 
 QString ToGregorianDate(const QString& eraDateText)
 {
-    QString text = text::StrConv(trimBlanks(eraDateText), text::vbNarrow);
+    QString text = text::StrConv(vb::Trim(eraDateText), text::vbNarrow);
     text.remove(u' ');  // full-width blanks are half-width by now and go too
 
     ClsDate date;

@@ -4,6 +4,7 @@
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/vb/conversion.h"
 
 
 namespace {
@@ -52,7 +53,7 @@ namespace DAV_EVI {
 QString ShowOpenFileDialog(QWidget* owner, const QString& filter, QString& initialDir, QString& title)
 {
     if (title.isEmpty()) title = QStringLiteral("ファイルを開く");
-    if (initialDir.trimmed().isEmpty()) initialDir = app::Folder();
+    if (vb::Trim(initialDir).isEmpty()) initialDir = app::Folder();
     Request r;
     r.kind = Request::Kind::Open;
     r.title = title;
@@ -70,7 +71,7 @@ QString ShowSaveFileDialog(QWidget* owner, const QString& filter, QString& initi
                            const QString& defaultName)
 {
     if (title.isEmpty()) title = QStringLiteral("ファイルを保存する");
-    if (initialDir.trimmed().isEmpty()) initialDir = app::Folder();
+    if (vb::Trim(initialDir).isEmpty()) initialDir = app::Folder();
     Request r;
     r.kind = Request::Kind::Save;
     r.title = title;

@@ -11,9 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <filesystem>
-#include <system_error>
-
 namespace {
 
 int resultOf(fs::FileError e)
@@ -51,8 +48,6 @@ QString escapeLike(const QString& s)
     }
     return out;
 }
-
-std::filesystem::path toFsPath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
 
 // The error numbers of a failed copy, as the copy prompt tells them apart.
 long errorNumberOf(fs::FileError e)
@@ -159,9 +154,7 @@ int RenameFiles(const QString& source, const QString& target, int)
     if (sameEntry(from, to)) to = QFileInfo(from).absolutePath() + u'/' + lastElement(target);
     else if (QFileInfo(to).isDir() && !src.isDir()) return ResultAccessDenied;
     if (!QFileInfo(QFileInfo(to).absolutePath()).isDir()) return ResultPathNotFound;
-    std::error_code ec;
-    std::filesystem::rename(toFsPath(from), toFsPath(to), ec);
-    return ec ? ResultAccessDenied : ResultOk;
+    return fs::rename(from, to) ? ResultOk : ResultAccessDenied;
 }
 
 qint32 CountMatchingFiles(const QString& folder, int recurse, const QString& pattern)

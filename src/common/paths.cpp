@@ -3,6 +3,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/text/cp932.h"
+#include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
 
 #include <QDir>
@@ -41,8 +42,7 @@ namespace ZkGlobal {
 
 QString AddTrailingBackslash(const QString& path)
 {
-    QString trimmed = path;
-    while (trimmed.endsWith(u' ')) trimmed.chop(1);
+    const QString trimmed = vb::RTrim(path);
     if (!trimmed.isEmpty() && isSeparator(trimmed.back())) return path;
     return path + fs::separator();
 }

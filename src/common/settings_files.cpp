@@ -5,6 +5,7 @@
 #include "platform/fs/path.h"
 #include "platform/ini/ini.h"
 #include "platform/text/cp932.h"
+#include "platform/vb/conversion.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -14,13 +15,6 @@
 namespace {
 
 QString appFile(const QString& name) { return ZkGlobal::AddTrailingBackslash(app::Folder()) + name; }
-
-// VB's RTrim: blanks only.
-QString trimRightBlanks(QString s)
-{
-    while (s.endsWith(u' ')) s.chop(1);
-    return s;
-}
 
 // The per-user values live in a settings file of the application folder.
 QString userStorePath() { return appFile(QStringLiteral("UserSettings.ini")); }
@@ -119,7 +113,7 @@ void SaveLastDrive(const QString& text)
 {
     QSaveFile f(fs::resolve(appFile(QStringLiteral("Drive.txt"))));
     if (!f.open(QIODevice::WriteOnly)) return;
-    f.write(text::toCp932(u'"' + trimRightBlanks(text) + u'"') + "\r\n");
+    f.write(text::toCp932(u'"' + vb::RTrim(text) + u'"') + "\r\n");
     f.commit();
 }
 
@@ -131,7 +125,7 @@ void LoadLastDrive(QString& path)
     QFile f(fs::resolve(file));
     if (!f.open(QIODevice::ReadOnly)) return;
     path = firstItem(text::fromCp932(f.readAll()));
-    const QString trimmed = trimRightBlanks(path);
+    const QString trimmed = vb::RTrim(path);
     if (!path.isEmpty() && trimmed.endsWith(u':')) path = trimmed + fs::separator();
 }
 

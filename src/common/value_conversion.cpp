@@ -88,8 +88,7 @@ vb::Variant NullToEmpty(const vb::Variant& v)
 
 std::int32_t GetTrimmedByteLength(QStringView s)
 {
-    while (!s.isEmpty() && s.back() == u' ') s.chop(1);
-    return static_cast<std::int32_t>(text::byteLength(s));
+    return static_cast<std::int32_t>(text::byteLength(vb::RTrim(s)));
 }
 
 }  // namespace DAV_EVI

@@ -91,6 +91,23 @@ int report(const QString& text, int code)
     return code;
 }
 
+// The command line as a message may show it: a password switch keeps its letter and
+// loses its value.
+QString withoutPassword(const QString& line)
+{
+    QStringList shown;
+    for (const QString& w : splitWords(line))
+        shown << (w.size() > 1 && (w.startsWith(QStringLiteral("-P")) || w.startsWith(QStringLiteral("-p")))
+                      ? w.left(2) + QStringLiteral("***")
+                      : w);
+    return shown.join(u' ');
+}
+
+int badCommand(const QString& commandLine)
+{
+    return report(QStringLiteral("書庫操作のコマンドを解釈できません。\n%1").arg(withoutPassword(commandLine)), kBadCommand);
+}
+
 }  // namespace
 
 QString QuoteArgument(const QString& text)
@@ -104,12 +121,12 @@ int RunSevenZip(const QString& commandLine)
 {
     Command cmd;
     if (!parse(commandLine, cmd) || cmd.names.isEmpty())
-        return report(QStringLiteral("書庫操作のコマンドを解釈できません。\n%1").arg(commandLine), kBadCommand);
+        return badCommand(commandLine);
     const QString archivePath = fs::toNative(cmd.names.first());
 
     if (cmd.verb == QStringLiteral("a")) {
         if ((!cmd.type.isEmpty() && cmd.type != QStringLiteral("zip")) || cmd.names.size() < 2)
-            return report(QStringLiteral("書庫操作のコマンドを解釈できません。\n%1").arg(commandLine), kBadCommand);
+            return badCommand(commandLine);
         std::vector<archive::Item> items;
         for (qsizetype i = 1; i < cmd.names.size(); ++i) {
             const archive::Result found = archive::collectSources(cmd.names[i], items);
@@ -120,11 +137,11 @@ int RunSevenZip(const QString& commandLine)
     }
     if (cmd.verb.compare(QStringLiteral("x"), Qt::CaseInsensitive) == 0) {
         if (cmd.names.size() != 1 || cmd.outFolder.isEmpty())
-            return report(QStringLiteral("書庫操作のコマンドを解釈できません。\n%1").arg(commandLine), kBadCommand);
+            return badCommand(commandLine);
         const archive::Result r = archive::extract(archivePath, fs::toNative(cmd.outFolder), cmd.password);
         return r.ok ? 0 : report(r.report, kFatal);
     }
-    return report(QStringLiteral("書庫操作のコマンドを解釈できません。\n%1").arg(commandLine), kBadCommand);
+    return badCommand(commandLine);
 }
 
 bool CreateZipArchive(const QString& sourcePath, const QString& archivePath, const QString& password)

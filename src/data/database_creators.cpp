@@ -2,28 +2,27 @@
 
 #include "common/database_access.h"
 #include "common/form_utilities.h"
-#include "data/data_detail.h"
 #include "data/schema_version.h"
 
 #include <QFileInfo>
 
-namespace kelst {
+namespace schema {
 
 namespace {
 
-jet::Field ToJet(const schema::FieldDef& f)
+jet::Field ToJet(const FieldDef& f)
 {
     jet::Field out;
     out.Name = f.name;
     out.Type = f.type;
-    out.Size = f.type == schema::Text ? f.size : 0;
+    out.Size = f.type == Text ? f.size : 0;
     out.AllowZeroLength = f.allowZeroLength;
     out.Required = f.required;
     out.DefaultValue = f.defaultValue;
     return out;
 }
 
-jet::Index ToJet(const schema::IndexDef& x)
+jet::Index ToJet(const IndexDef& x)
 {
     jet::Index out;
     out.Name = x.name;
@@ -33,19 +32,48 @@ jet::Index ToJet(const schema::IndexDef& x)
     return out;
 }
 
-jet::TableDef ToJet(const schema::TableDef& t)
+jet::TableDef ToJet(const TableDef& t)
 {
     jet::TableDef out;
     out.Name = t.name;
-    for (const schema::FieldDef& f : t.fields) out.Fields.push_back(ToJet(f));
-    for (const schema::IndexDef& x : t.indexes) out.Indexes.push_back(ToJet(x));
+    for (const FieldDef& f : t.fields) out.Fields.push_back(ToJet(f));
+    for (const IndexDef& x : t.indexes) out.Indexes.push_back(ToJet(x));
     return out;
 }
+
+}  // namespace
+
+void CreateDatabaseFromSchema(const DatabaseSchema& schema, const QString& fullPath, jet::DatabasePtr& slot)
+{
+    // A layout that cannot be built is refused before a file exists.
+    const QString fault = Check(schema);
+    if (!fault.isEmpty()) throw vb::Error(jet::err::ItemNotFound, fault);
+
+    jet::DatabasePtr db = jet::CreateDatabase(fullPath, kCreationLocale);
+    try {
+        // All tables or none: a failure part-way leaves no half-built file.
+        db->BeginTrans();
+        for (const TableDef& t : schema.tables) db->CreateTable(ToJet(t));
+        db->CommitTrans();
+    } catch (...) {
+        db->Close();
+        jet::RemoveDatabaseFile(fullPath);
+        throw;
+    }
+    DAV_EVI::CloseDatabase(slot);
+    slot = std::move(db);
+}
+
+}  // namespace schema
+
+namespace kelst {
+
+namespace {
 
 // Builds the file and closes it, leaving the closed database in the slot.
 void CreateAndClose(const schema::DatabaseSchema& schema, const QString& fullPath, jet::DatabasePtr& slot)
 {
-    CreateDatabaseFromSchema(schema, fullPath, slot);
+    schema::CreateDatabaseFromSchema(schema, fullPath, slot);
     slot->Close();
 }
 
@@ -62,27 +90,6 @@ std::array<jet::DatabasePtr, 11>& DatabaseSlots()
 {
     static std::array<jet::DatabasePtr, 11> shared;
     return shared;
-}
-
-void CreateDatabaseFromSchema(const schema::DatabaseSchema& schema, const QString& fullPath, jet::DatabasePtr& slot)
-{
-    // A layout that cannot be built is refused before a file exists.
-    const QString fault = schema::Check(schema);
-    if (!fault.isEmpty()) throw vb::Error(jet::err::ItemNotFound, fault);
-
-    jet::DatabasePtr db = jet::CreateDatabase(fullPath, kCreationLocale);
-    try {
-        // All tables or none: a failure part-way leaves no half-built file.
-        db->BeginTrans();
-        for (const schema::TableDef& t : schema.tables) db->CreateTable(ToJet(t));
-        db->CommitTrans();
-    } catch (...) {
-        db->Close();
-        detail::RemoveDatabaseFile(fullPath);
-        throw;
-    }
-    DAV_EVI::CloseDatabase(slot);
-    slot = std::move(db);
 }
 
 void CreateFileListDatabase(const QString& /*layoutKey*/, const QString& fullPath, jet::DatabasePtr& slot)
@@ -112,7 +119,7 @@ void CreateRankingDatabase(std::int32_t n, const QString& fullPath, jet::Databas
 
 void CreateFreeColumnDatabase(std::int32_t n, const QString& fullPath, jet::DatabasePtr& slot, const QString& key)
 {
-    CreateDatabaseFromSchema(schema::FreeColumn(), fullPath, slot);
+    schema::CreateDatabaseFromSchema(schema::FreeColumn(), fullPath, slot);
     DAV_EVI::CloseDatabase(slot);
     WriteDatabaseVersion(n, key);
 }
@@ -170,14 +177,14 @@ void CreateBorderAdjustmentDatabase(std::int32_t n, const QString& fullPath, jet
         if (!slot || !slot->IsOpen())
             throw vb::Error(jet::err::ObjectClosed, QStringLiteral("オブジェクトは閉じられています。"));
     } else {
-        CreateDatabaseFromSchema(schema::BorderAdjustment(), fullPath, slot);
+        schema::CreateDatabaseFromSchema(schema::BorderAdjustment(), fullPath, slot);
         created = true;
     }
     try {
         slot->BeginTrans();
         jet::TableDef marker;
         marker.Name = schema::BorderMarkerTable().name;
-        for (const schema::FieldDef& f : schema::BorderMarkerTable().fields) marker.Fields.push_back(ToJet(f));
+        for (const schema::FieldDef& f : schema::BorderMarkerTable().fields) marker.Fields.push_back(schema::ToJet(f));
         slot->CreateTable(marker);
         slot->Execute(QStringLiteral("INSERT INTO T_VAR (F_VAR) VALUES (0)"));
         slot->CommitTrans();
@@ -187,7 +194,7 @@ void CreateBorderAdjustmentDatabase(std::int32_t n, const QString& fullPath, jet
         } catch (...) {
         }
         slot->Close();
-        if (created) detail::RemoveDatabaseFile(fullPath);
+        if (created) jet::RemoveDatabaseFile(fullPath);
         throw;
     }
     slot->Close();
@@ -210,21 +217,21 @@ namespace kl_mst {
 
 void CreateSettingsDatabase(std::int16_t kind, const QString& fullPath, jet::DatabasePtr& slot)
 {
-    const auto schema = kelst::schema::SettingsMaster(kind);
-    if (schema) kelst::CreateDatabaseFromSchema(*schema, fullPath, slot);
+    const auto layout = schema::SettingsMaster(kind);
+    if (layout) schema::CreateDatabaseFromSchema(*layout, fullPath, slot);
     DAV_EVI::CloseDatabase(slot);
 }
 
 void CreateNumberMasterDatabase(std::int16_t& size, const QString& fullPath, jet::DatabasePtr& slot)
 {
     size = 255;
-    kelst::CreateDatabaseFromSchema(kelst::schema::NumberMaster(size), fullPath, slot);
+    schema::CreateDatabaseFromSchema(schema::NumberMaster(size), fullPath, slot);
     slot->Close();
 }
 
 void CreateCodeMasterDatabase(std::int16_t kind, const QString& fullPath, jet::DatabasePtr& slot)
 {
-    kelst::CreateDatabaseFromSchema(kelst::schema::CodeMaster(kind), fullPath, slot);
+    schema::CreateDatabaseFromSchema(schema::CodeMaster(kind), fullPath, slot);
     slot->Close();
 }
 

@@ -17,11 +17,7 @@
 #include <array>
 #include <cstdint>
 
-namespace kelst {
-
-// The database slots 0 to 10 the module's procedures share; the upgrade hands slot 1
-// to every creator.
-std::array<jet::DatabasePtr, 11>& DatabaseSlots();
+namespace schema {
 
 // The locale every file is created with.
 inline const QString kCreationLocale = QStringLiteral(";LANGID=0x0411;CP=932;COUNTRY=0");
@@ -29,7 +25,15 @@ inline const QString kCreationLocale = QStringLiteral(";LANGID=0x0411;CP=932;COU
 // Creates the file with the tables of the schema in order: fields in order with
 // their types, sizes, defaults and zero-length flags, then the indexes. The new
 // database is left open in the slot.
-void CreateDatabaseFromSchema(const schema::DatabaseSchema& schema, const QString& fullPath, jet::DatabasePtr& slot);
+void CreateDatabaseFromSchema(const DatabaseSchema& schema, const QString& fullPath, jet::DatabasePtr& slot);
+
+}  // namespace schema
+
+namespace kelst {
+
+// The database slots 0 to 10 the module's procedures share; the upgrade hands slot 1
+// to every creator.
+std::array<jet::DatabasePtr, 11>& DatabaseSlots();
 
 // Data-file list kl_FILE.MDB; layoutKey is "kl_file". No stamp.
 void CreateFileListDatabase(const QString& layoutKey, const QString& fullPath, jet::DatabasePtr& slot);

@@ -5,7 +5,6 @@
 #include "common/value_conversion.h"
 #include "common/database_access.h"
 #include "common/form_utilities.h"
-#include "data/data_detail.h"
 #include "data/schema_version.h"
 #include "data/database_creators.h"
 #include "platform/vb/conversion.h"

@@ -3,7 +3,6 @@
 #include "common/paths.h"
 #include "common/database_access.h"
 #include "common/form_utilities.h"
-#include "data/data_detail.h"
 #include "data/schema_version.h"
 #include "platform/jet/jet.h"
 

@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-namespace kelst::schema {
+namespace schema {
 
 const FieldDef* TableDef::field(const QString& fieldName) const
 {
@@ -46,4 +46,4 @@ QString Check(const DatabaseSchema& schema)
     return QString();
 }
 
-}  // namespace kelst::schema
+}  // namespace schema

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace kelst::schema {
+namespace schema {
 
 // Field types, by the engine's type codes.
 enum FieldType : int { Integer = 3, Double = 7, Text = 10, Memo = 12 };
@@ -97,4 +97,4 @@ DatabaseSchema CodeMaster(int kind);
 // no table or field name is given twice. Otherwise a description of the first fault.
 QString Check(const DatabaseSchema& schema);
 
-}  // namespace kelst::schema
+}  // namespace schema

@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-namespace kelst::schema::build {
+namespace schema::build {
 
 inline QString s(const char16_t* text) { return QString::fromUtf16(text); }
 
@@ -76,4 +76,4 @@ inline std::vector<FieldDef> operator+(std::vector<FieldDef> a, const std::vecto
     return a;
 }
 
-}  // namespace kelst::schema::build
+}  // namespace schema::build

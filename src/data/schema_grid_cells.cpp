@@ -2,7 +2,7 @@
 // サブテーブル１, text cells in サブテーブル２, one row per cell.
 #include "data/schema_build.h"
 
-namespace kelst::schema {
+namespace schema {
 
 using namespace build;
 
@@ -19,4 +19,4 @@ const DatabaseSchema& GridCellStore()
     return schema;
 }
 
-}  // namespace kelst::schema
+}  // namespace schema

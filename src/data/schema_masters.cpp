@@ -2,7 +2,7 @@
 // the settings master SET_001.MDB, the numbered choice lists and the code masters.
 #include "data/schema_build.h"
 
-namespace kelst::schema {
+namespace schema {
 
 using namespace build;
 
@@ -28,15 +28,9 @@ std::optional<DatabaseSchema> SettingsMaster(int kind)
 
 DatabaseSchema NumberMaster(int textSize)
 {
-    // The item texts of a number master are the one place where "" is not allowed:
-    // the master's creator never set the zero-length flag on them.
-    FieldDef item = T(u"項目", textSize);
-    item.allowZeroLength = false;
-    FieldDef item2 = T(u"項目２", 100);
-    item2.allowZeroLength = false;
     TableDef t;
     t.name = s(u"主テーブル");
-    t.fields = {D(u"行番号"), item, item2};
+    t.fields = {D(u"行番号"), T(u"項目", textSize), T(u"項目２", 100)};
     t.indexes = {Idx(u"IDX1", true, {u"行番号"}), Idx(u"IDX2", false, {u"項目"})};
     return DatabaseSchema{{t}};
 }
@@ -65,4 +59,4 @@ DatabaseSchema CodeMaster(int kind)
     return DatabaseSchema{{t}};
 }
 
-}  // namespace kelst::schema
+}  // namespace schema

@@ -2,7 +2,7 @@
 // (_s), item contents (_k), correction-rate trend (_d) and site groups (_8).
 #include "data/schema_build.h"
 
-namespace kelst::schema {
+namespace schema {
 
 using namespace build;
 
@@ -90,4 +90,4 @@ const DatabaseSchema& Group()
     return schema;
 }
 
-}  // namespace kelst::schema
+}  // namespace schema

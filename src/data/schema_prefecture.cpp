@@ -2,7 +2,7 @@
 // record, the long remarks, the memo prices and the ten item contents.
 #include "data/schema_build.h"
 
-namespace kelst::schema {
+namespace schema {
 
 using namespace build;
 
@@ -31,4 +31,4 @@ const DatabaseSchema& Prefecture()
     return schema;
 }
 
-}  // namespace kelst::schema
+}  // namespace schema

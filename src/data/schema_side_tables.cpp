@@ -2,7 +2,7 @@
 // (kl_opt2.MDB), volume numbers (kl_opt3.MDB) and boundary pairs (kl_ken_03.MDB).
 #include "data/schema_build.h"
 
-namespace kelst::schema {
+namespace schema {
 
 using namespace build;
 
@@ -59,4 +59,4 @@ const TableDef& BorderMarkerTable()
     return table;
 }
 
-}  // namespace kelst::schema
+}  // namespace schema

@@ -2,7 +2,7 @@
 // and its long remarks in サブテーブル.
 #include "data/schema_build.h"
 
-namespace kelst::schema {
+namespace schema {
 
 using namespace build;
 
@@ -69,4 +69,4 @@ const DatabaseSchema& SiteRecord()
     return schema;
 }
 
-}  // namespace kelst::schema
+}  // namespace schema

@@ -1,7 +1,7 @@
 // The data-file list kl_FILE.MDB and the title file kl_01.MDB.
 #include "data/schema_build.h"
 
-namespace kelst::schema {
+namespace schema {
 
 using namespace build;
 
@@ -38,4 +38,4 @@ const DatabaseSchema& Header()
     return schema;
 }
 
-}  // namespace kelst::schema
+}  // namespace schema

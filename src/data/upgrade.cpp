@@ -4,7 +4,6 @@
 #include "common/settings_files.h"
 #include "common/database_access.h"
 #include "common/form_utilities.h"
-#include "data/data_detail.h"
 #include "data/schema_version.h"
 #include "data/database_creators.h"
 #include "data/upgrade_routing.h"
@@ -124,12 +123,12 @@ void CreateByKind(const upgrade::Route& route, std::int32_t selector, const QStr
             return;
         }
         const QString file = templates.filePath(key + QStringLiteral(".MDB"));
-        detail::RemoveDatabaseFile(file);
-        const QString stampFolder = DatabaseVersionFolder(selector);
-        const std::optional<QString> stampBefore = detail::ReadStamp(stampFolder, name);
+        jet::RemoveDatabaseFile(file);
+        const QString stampFolder = stamps::DatabaseVersionFolder(selector);
+        const std::optional<QString> stampBefore = stamps::ReadStamp(stampFolder, name);
         CallCreator(route, selector, file, name, slot);
         if (slot) slot->Close();
-        if (stampLater) detail::RestoreStamp(stampFolder, name, stampBefore);
+        if (stampLater) stamps::RestoreStamp(stampFolder, name, stampBefore);
         it = made.insert(key, file);
     }
     if (!QFile::copy(*it, fs::resolve(path)))
@@ -326,7 +325,7 @@ void ReportFailure(const QString& name, const QString& reason, bool restored)
 int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t selector, const QString& fileName,
                         const QString& requiredDate, const QString& folderArg)
 {
-    const QString folder = folderArg.isEmpty() ? detail::SelectorFolder(selector) : folderArg;
+    const QString folder = folderArg.isEmpty() ? stamps::SelectorFolder(selector) : folderArg;
     const QString path = ZkGlobal::AddTrailingBackslash(folder) + fileName;
     const QString backupName = QStringLiteral("Bak") + fileName;
     const QString backupPath = ZkGlobal::AddTrailingBackslash(folder) + backupName;
@@ -339,7 +338,7 @@ int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t sele
     const bool backupThere = ZkGlobal::FileExists(backupPath) != 0;
     if (!fileThere) {
         if (!backupThere) return 0;
-        if (!detail::RenameDatabaseFile(backupPath, path)) {
+        if (!jet::RenameDatabaseFile(backupPath, path)) {
             ReportFailure(fileName, backupName + QStringLiteral(" を元の名前に戻せませんでした。"), false);
             return 0;
         }
@@ -352,7 +351,7 @@ int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t sele
     }
 
     if (!requiredDate.isEmpty()) {
-        if (IsSchemaUpToDate(ReadDatabaseVersion(folder, fileName), requiredDate)) return 0;
+        if (stamps::IsSchemaUpToDate(stamps::ReadDatabaseVersion(folder, fileName), requiredDate)) return 0;
     }
 
     if (progressWindow) {
@@ -387,8 +386,8 @@ int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t sele
     const upgrade::Route route = upgrade::RouteFor(fileName, folder);
     if (route.kind == Kind::Unknown) return 0;
 
-    const std::optional<QString> oldStamp = detail::ReadStamp(folder, fileName);
-    if (!detail::RenameDatabaseFile(path, backupPath)) {
+    const std::optional<QString> oldStamp = stamps::ReadStamp(folder, fileName);
+    if (!jet::RenameDatabaseFile(path, backupPath)) {
         ReportFailure(fileName, QStringLiteral("ファイル名を変更できませんでした。"), true);
         return 0;
     }
@@ -400,9 +399,9 @@ int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t sele
     auto putBack = [&](const QString& reason, bool reported) {
         DAV_EVI::CloseDatabase(fresh);
         if (slot) slot->Close();
-        detail::RemoveDatabaseFile(path);
-        const bool restored = detail::RenameDatabaseFile(backupPath, path);
-        detail::RestoreStamp(folder, fileName, oldStamp);
+        jet::RemoveDatabaseFile(path);
+        const bool restored = jet::RenameDatabaseFile(backupPath, path);
+        stamps::RestoreStamp(folder, fileName, oldStamp);
         if (!reported || !restored) ReportFailure(fileName, reason, restored);
         return 0;
     };
@@ -411,7 +410,7 @@ int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t sele
     };
 
     try {
-        const bool stampLater = fs::resolve(DatabaseVersionFolder(selector)) == fs::resolve(folder);
+        const bool stampLater = fs::resolve(stamps::DatabaseVersionFolder(selector)) == fs::resolve(folder);
         CreateByKind(route, selector, path, fileName, slot, stampLater);
         if (slot) slot->Close();
         Step("created");
@@ -452,19 +451,15 @@ int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t sele
         return putBack(describe(e), false);
     }
     DAV_EVI::CloseDatabase(fresh);
-    detail::RemoveDatabaseFile(backupPath);
+    jet::RemoveDatabaseFile(backupPath);
 
-    ZkGlobal::WriteIniString(fileName, QStringLiteral("Ver"), detail::KelstIniOf(folder), ProgramSchemaStamp());
+    ZkGlobal::WriteIniString(fileName, QStringLiteral("Ver"), stamps::KelstIniOf(folder), stamps::ProgramSchemaStamp());
     return -1;
 }
 
-namespace upgrade {
-void SetStepHook(std::function<void(const char* step)> hook) { StepHook() = std::move(hook); }
-}  // namespace upgrade
-
 void UpgradeFileFolderDatabases(UpgradeProgressWindow* progressWindow, std::int32_t dataFileNumber)
 {
-    const QString folder = fs::resolve(DatabaseVersionFolder(dataFileNumber));
+    const QString folder = fs::resolve(stamps::DatabaseVersionFolder(dataFileNumber));
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString& name : names) {
         const std::optional<QString> date = upgrade::RequiredDateInDataFile(name);
@@ -474,3 +469,7 @@ void UpgradeFileFolderDatabases(UpgradeProgressWindow* progressWindow, std::int3
 }
 
 }  // namespace kelst
+
+namespace upgrade {
+void SetStepHook(std::function<void(const char* step)> hook) { kelst::StepHook() = std::move(hook); }
+}  // namespace upgrade

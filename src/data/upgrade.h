@@ -27,11 +27,11 @@ void UpgradeFileFolderDatabases(UpgradeProgressWindow* progressWindow, std::int3
 int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t folderSelector, const QString& fileName,
                         const QString& requiredDate, const QString& folder = QString());
 
+}  // namespace kelst
+
 namespace upgrade {
 // Tests only: called at the named steps of a rebuild ("created" after the creator,
 // "open" before the new file and the backup are opened, "copied" after the rows are
 // in); what it throws counts as a failure of that step.
 void SetStepHook(std::function<void(const char* step)> hook);
 }  // namespace upgrade
-
-}  // namespace kelst

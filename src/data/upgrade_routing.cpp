@@ -2,7 +2,7 @@
 
 #include "platform/vb/conversion.h"
 
-namespace kelst::upgrade {
+namespace upgrade {
 
 namespace {
 
@@ -87,4 +87,4 @@ int CodeMasterKind(const QString& fileName)
     return static_cast<int>(vb::Val(QStringView(fileName).mid(5, 3)));
 }
 
-}  // namespace kelst::upgrade
+}  // namespace upgrade

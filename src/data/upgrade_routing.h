@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace kelst::upgrade {
+namespace upgrade {
 
 enum class Kind {
     Unknown,
@@ -55,4 +55,4 @@ Route RouteFor(const QString& fileName, const QString& folder);
 // six to eight begin with; 0 when the sixth character is not a digit.
 int CodeMasterKind(const QString& fileName);
 
-}  // namespace kelst::upgrade
+}  // namespace upgrade

@@ -2,7 +2,7 @@
 
 #include "common/paths.h"
 #include "common/settings_files.h"
-#include "common/window_positions.h"
+#include "common/dialog_kit.h"
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
@@ -61,7 +61,7 @@ QString selectedText(const QComboBox* box) { return box->currentIndex() < 0 ? QS
 
 }  // namespace
 
-FrmFind::FrmFind(QWidget* parent) : QDialog(parent)
+FrmFind::FrmFind(QWidget* parent) : QDialog(parent), kit_(this, 2, app::DialogKit::Place::Kept)
 {
     setObjectName(QStringLiteral("FrmFind"));
     setWindowTitle(QStringLiteral("検索"));
@@ -69,7 +69,7 @@ FrmFind::FrmFind(QWidget* parent) : QDialog(parent)
     QFont f(QStringLiteral("IPAGothic"));
     f.setPointSizeF(11.25);
     setFont(f);
-    auto px = [](int twips) { return twips / 15; };
+    const auto px = app::TwipsToPixels;
     setFixedSize(px(6600), px(1755) - 30);
     (new QLabel(QStringLiteral("検索する文字列"), this))->setGeometry(px(45), px(90), px(1785), px(285));
     ImTxt0 = new QLineEdit(this);
@@ -97,22 +97,28 @@ FrmFind::FrmFind(QWidget* parent) : QDialog(parent)
     cmdCancel->setAutoDefault(false);
     connect(cmdOK, &QPushButton::clicked, this, [this] {
         if (owner_) owner_->SearchValue(*this);
-        result_ = 1;
+        kit_.SetResult(1);
     });
     connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        result_ = 2;
-        hide();
+        kit_.Finish(2);
     });
-    MduWnd::RestoreFormPosition(this);
+    kit_.RestorePlace();
 }
 
 FrmFind::~FrmFind() { Unload(); }
+
+int FrmFind::Open(FrmFindOwner* obFrm, const QString& szPath, const QString& szTitle, QWidget* parent)
+{
+    FrmFind dialog(parent);
+    const int result = dialog.Disp(obFrm, szPath, szTitle);
+    dialog.Unload();
+    return result;
+}
 
 QString FrmFind::settingsFile() const { return ZkGlobal::AddTrailingBackslash(path_) + QStringLiteral("ZkSystem.ini"); }
 
 int FrmFind::Disp(FrmFindOwner* obFrm, const QString& szPath, const QString& szTitle)
 {
-    result_ = 2;
     owner_ = obFrm;
     path_ = szPath;
     if (!szTitle.isEmpty()) setWindowTitle(szTitle);
@@ -124,8 +130,7 @@ int FrmFind::Disp(FrmFindOwner* obFrm, const QString& szPath, const QString& szT
     Cbo0->setCurrentIndex(-1);
     Cbo1->setCurrentIndex(-1);
     LoadOptions();
-    ui::ShowModal(this);
-    return result_;
+    return kit_.Show();
 }
 
 void FrmFind::LoadOptions()
@@ -165,9 +170,7 @@ int FrmFind::MatchJyoken() const { return Chk0->isChecked() ? 1 : 0; }
 
 void FrmFind::Unload()
 {
-    if (unloaded_) return;
-    unloaded_ = true;
-    MduWnd::SaveFormPosition(this);
+    if (!kit_.Unload()) return;
     // Options are written only for a dialog that was opened on a folder (an empty
     // folder would name a file at the root of the file system).
     if (!path_.isEmpty()) SaveOptions();

@@ -4,6 +4,8 @@
 // search settings from it and moves the grid's cell. The direction, area and
 // whole-cell options are kept in ZkSystem.ini of the folder the owner passes.
 
+#include "common/dialog_kit.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -27,6 +29,10 @@ class FrmFind : public QDialog {
 public:
     explicit FrmFind(QWidget* parent = nullptr);
     ~FrmFind() override;
+
+    // Modal: a find dialog over the parent for the owner, its options kept in the
+    // folder szPath; returns what Disp returns, once it has closed and unloaded.
+    static int Open(FrmFindOwner* obFrm, const QString& szPath, const QString& szTitle, QWidget* parent = nullptr);
 
     // Shows the dialog modally; 2 when closed with "閉じる(&Q)" or before any search,
     // 1 when closed by the close box after a search. An empty title keeps "検索".
@@ -60,7 +66,6 @@ private:
 
     FrmFindOwner* owner_ = nullptr;
     QString path_;
-    int result_ = 2;
+    app::DialogKit kit_;
     bool activated_ = false;
-    bool unloaded_ = false;
 };

@@ -1,6 +1,6 @@
 #include "grid/FrmRow.h"
 
-#include "common/window_positions.h"
+#include "common/dialog_kit.h"
 #include "platform/ui/modal.h"
 
 #include <QCloseEvent>
@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-FrmRow::FrmRow(QWidget* parent) : QDialog(parent)
+FrmRow::FrmRow(QWidget* parent) : QDialog(parent), kit_(this, 2, app::DialogKit::Place::Kept)
 {
     setObjectName(QStringLiteral("FrmRow"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -16,7 +16,7 @@ FrmRow::FrmRow(QWidget* parent) : QDialog(parent)
     f.setPointSizeF(11.25);
     setFont(f);
     // Places in twips at 15 twips a pixel.
-    auto px = [](int twips) { return twips / 15; };
+    const auto px = app::TwipsToPixels;
     setFixedSize(px(4260), px(2565) - 30);
     auto* rowsLabel = new QLabel(QStringLiteral("行数"), this);
     rowsLabel->setGeometry(px(495), px(585), px(780), px(285));
@@ -41,32 +41,33 @@ FrmRow::FrmRow(QWidget* parent) : QDialog(parent)
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(px(2205), px(1905) + px(135), px(1215), px(375));
     connect(cmdOK, &QPushButton::clicked, this, [this] {
-        result_ = 1;
-        hide();
+        kit_.Finish(1);
     });
     connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        result_ = 2;
-        hide();
+        kit_.Finish(2);
     });
-    MduWnd::RestoreFormPosition(this);
+    kit_.RestorePlace();
 }
 
 FrmRow::~FrmRow() { Unload(); }
 
+std::optional<int> FrmRow::Open(QWidget* parent)
+{
+    FrmRow dialog(parent);
+    if (dialog.Disp() != 1) return std::nullopt;
+    return dialog.EntryRow();
+}
+
 void FrmRow::Unload()
 {
-    if (unloaded_) return;
-    unloaded_ = true;
-    MduWnd::SaveFormPosition(this);
+    if (!kit_.Unload()) return;
 }
 
 int FrmRow::Disp()
 {
-    result_ = 2;
     ImNum0->setValue(0);
     setWindowTitle(QStringLiteral("行数指定"));
-    ui::ShowModal(this);
-    return result_;
+    return kit_.Show();
 }
 
 int FrmRow::EntryRow() const { return ImNum0->value(); }
@@ -74,8 +75,7 @@ int FrmRow::EntryRow() const { return ImNum0->value(); }
 void FrmRow::closeEvent(QCloseEvent* e)
 {
     e->ignore();
-    result_ = 2;
-    hide();
+    kit_.Finish(2);
 }
 
 void FrmRow::showEvent(QShowEvent* e)

@@ -1,7 +1,11 @@
 #pragma once
 // The dialog that asks how many rows to insert into a grid.
 
+#include "common/dialog_kit.h"
+
 #include <QDialog>
+
+#include <optional>
 
 class QSpinBox;
 class QPushButton;
@@ -11,6 +15,9 @@ class FrmRow : public QDialog {
 public:
     explicit FrmRow(QWidget* parent = nullptr);
     ~FrmRow() override;
+
+    // Modal: the number of rows entered with OK; nothing when the dialog was closed.
+    static std::optional<int> Open(QWidget* parent = nullptr);
 
     // Shows the dialog modally: 1 OK, 2 "閉じる(&Q)" or the close box.
     int Disp();
@@ -28,7 +35,6 @@ protected:
     void reject() override {}  // no cancel button: Esc does nothing
 
 private:
-    int result_ = 2;
-    bool unloaded_ = false;
+    app::DialogKit kit_;
     bool activated_ = false;
 };

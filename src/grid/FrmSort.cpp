@@ -1,6 +1,6 @@
 #include "grid/FrmSort.h"
 
-#include "common/window_positions.h"
+#include "common/dialog_kit.h"
 #include "platform/ui/modal.h"
 
 #include <QCloseEvent>
@@ -18,14 +18,14 @@ const QString kAsc = QStringLiteral("昇順");
 const QString kDesc = QStringLiteral("降順");
 }  // namespace
 
-FrmSort::FrmSort(QWidget* parent) : QDialog(parent)
+FrmSort::FrmSort(QWidget* parent) : QDialog(parent), kit_(this, 2, app::DialogKit::Place::Kept)
 {
     setObjectName(QStringLiteral("FrmSort"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     QFont f(QStringLiteral("IPAGothic"));
     f.setPointSizeF(11.25);
     setFont(f);
-    auto px = [](int twips) { return twips / 15; };
+    const auto px = app::TwipsToPixels;
     setFixedSize(px(10530), px(7620) - 30);
     const QString darkRed = QStringLiteral("color: #C00000");
 
@@ -94,28 +94,33 @@ FrmSort::FrmSort(QWidget* parent) : QDialog(parent)
     connect(Opt[0], &QRadioButton::clicked, this, [this] { optionClicked(); });
     connect(Opt[1], &QRadioButton::clicked, this, [this] { optionClicked(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] {
-        result_ = 1;
-        hide();
+        kit_.Finish(1);
     });
     connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        result_ = 2;
-        hide();
+        kit_.Finish(2);
     });
-    MduWnd::RestoreFormPosition(this);
+    kit_.RestorePlace();
 }
 
 FrmSort::~FrmSort() { Unload(); }
 
+std::optional<std::vector<FrmSort::SortKey>> FrmSort::Open(const QStringList& szAllTBL, const QStringList& szSortTBL,
+                                                           const QList<bool>& bSortAsc, QWidget* parent)
+{
+    FrmSort dialog(parent);
+    if (dialog.Disp(szAllTBL, szSortTBL, bSortAsc) != 1) return std::nullopt;
+    std::vector<SortKey> keys;
+    for (int i = 1; i <= dialog.SortKomokuCnt(); ++i) keys.push_back({dialog.SortKomoku(i), dialog.SortAsc(i)});
+    return keys;
+}
+
 void FrmSort::Unload()
 {
-    if (unloaded_) return;
-    unloaded_ = true;
-    MduWnd::SaveFormPosition(this);
+    if (!kit_.Unload()) return;
 }
 
 int FrmSort::Disp(const QStringList& szAllTBL, const QStringList& szSortTBL, const QList<bool>& bSortAsc)
 {
-    result_ = 2;
     items_.clear();
     for (const QString& name : szAllTBL) items_.push_back({name, false});
     keys_.clear();
@@ -125,15 +130,14 @@ int FrmSort::Disp(const QStringList& szAllTBL, const QStringList& szSortTBL, con
     }
     Lve0->setColumnCount(2);
     Lve0->setHeaderLabels({QStringLiteral("項目名"), QStringLiteral("昇順・降順")});
-    Lve0->setColumnWidth(0, 3000 / 15);
-    Lve0->setColumnWidth(1, 1000 / 15);
+    Lve0->setColumnWidth(0, app::TwipsToPixels(3000));
+    Lve0->setColumnWidth(1, app::TwipsToPixels(1000));
     ImTxt0->clear();
     Lst0->clear();
     Lve0->clear();
     setWindowTitle(QStringLiteral("並び替え指定"));
     RebuildLists(Mode::AfterAdd, {});
-    ui::ShowModal(this);
-    return result_;
+    return kit_.Show();
 }
 
 int FrmSort::SortKomokuCnt() const { return Lve0->topLevelItemCount(); }

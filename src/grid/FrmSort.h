@@ -3,9 +3,14 @@
 // the caller passes (as a rule the titles of a grid's visible columns). It neither
 // sorts nor stores keys: the caller reads them back after OK.
 
+#include "common/dialog_kit.h"
+
 #include <QDialog>
 #include <QList>
 #include <QStringList>
+
+#include <optional>
+#include <vector>
 
 class QListWidget;
 class QTreeWidget;
@@ -16,8 +21,19 @@ class QRadioButton;
 class FrmSort : public QDialog {
     Q_OBJECT
 public:
+    struct SortKey {
+        QString name;
+        bool ascending = true;
+        bool operator==(const SortKey&) const = default;
+    };
+
     explicit FrmSort(QWidget* parent = nullptr);
     ~FrmSort() override;
+
+    // Modal: the keys built from the items, starting from the current keys, as they
+    // stood at OK; nothing when the dialog was closed.
+    static std::optional<std::vector<SortKey>> Open(const QStringList& szAllTBL, const QStringList& szSortTBL,
+                                                    const QList<bool>& bSortAsc, QWidget* parent = nullptr);
 
     // The items, the current keys and their ascending flags (the arrays are read,
     // never changed). Shows the dialog modally: 1 OK, 2 otherwise.
@@ -64,7 +80,6 @@ private:
 
     std::vector<Item> items_;
     std::vector<Key> keys_;
-    int result_ = 2;
+    app::DialogKit kit_;
     bool activated_ = false;
-    bool unloaded_ = false;
 };

@@ -1,6 +1,7 @@
 #include "grid/FrmSpreadCursor.h"
 
-#include "common/window_positions.h"
+#include "common/dialog_kit.h"
+#include "grid/dialog_font.h"
 #include "platform/ui/modal.h"
 
 #include <QCloseEvent>
@@ -9,24 +10,14 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
-namespace {
-QFont dialogFont(double points)
-{
-    QFont f(QStringLiteral("IPAGothic"));
-    f.setPointSizeF(points);
-    return f;
-}
-}  // namespace
-
-FrmSpreadCursor::FrmSpreadCursor(QWidget* parent) : QDialog(parent)
+FrmSpreadCursor::FrmSpreadCursor(QWidget* parent) : QDialog(parent), kit_(this, 2, app::DialogKit::Place::Kept)
 {
     setObjectName(QStringLiteral("FrmSpreadCursor"));
     setWindowTitle(QStringLiteral("Enter押下後のｶｰｿﾙ方向設定"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFont(dialogFont(12));
+    setFont(grid_dialogs::DialogFont(12));
 
     auto* frame = new QGroupBox(QStringLiteral("ｶｰｿﾙの方向"), this);
     OptCur[0] = new QRadioButton(QStringLiteral("←左"), frame);
@@ -52,40 +43,41 @@ FrmSpreadCursor::FrmSpreadCursor(QWidget* parent) : QDialog(parent)
     layout->addWidget(frame);
     layout->addLayout(buttons);
     connect(CmdOK, &QPushButton::clicked, this, [this] {
-        result_ = 1;
-        hide();
+        kit_.Finish(1);
     });
     connect(CmdCancel, &QPushButton::clicked, this, [this] {
-        result_ = 2;
-        hide();
+        kit_.Finish(2);
     });
     adjustSize();
     setFixedSize(size());
     // Centred on the owner unless a saved place applies.
     if (parent) move(parent->window()->geometry().center() - rect().center());
-    MduWnd::RestoreFormPosition(this);
+    kit_.RestorePlace();
 }
 
 FrmSpreadCursor::~FrmSpreadCursor() { Unload(); }
 
+std::optional<int> FrmSpreadCursor::Open(int nDirect, QWidget* parent)
+{
+    FrmSpreadCursor dialog(parent);
+    if (dialog.Disp(nDirect) != 1) return std::nullopt;
+    return dialog.CursorDirect();
+}
+
 void FrmSpreadCursor::Unload()
 {
-    if (unloaded_) return;
-    unloaded_ = true;
-    MduWnd::SaveFormPosition(this);
+    if (!kit_.Unload()) return;
 }
 
 int FrmSpreadCursor::Disp(int nDirect)
 {
-    result_ = 2;
     switch (nDirect) {
     case 1: OptCur[1]->setChecked(true); break;
     case 3: OptCur[0]->setChecked(true); break;
     case 5: OptCur[2]->setChecked(true); break;
     default: OptCur[3]->setChecked(true); break;
     }
-    ui::ShowModal(this);
-    return result_;
+    return kit_.Show();
 }
 
 int FrmSpreadCursor::CursorDirect() const
@@ -111,39 +103,4 @@ void FrmSpreadCursor::showEvent(QShowEvent* e)
         activated_ = true;
         update();
     }
-}
-
-KAN_Cursol::KAN_Cursol(QWidget* parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("KAN_Cursol"));
-    setWindowTitle(QStringLiteral("カーソルの動き"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFont(dialogFont(11.25));
-    auto* frame = new QGroupBox(this);
-    Option1[0] = new QRadioButton(QStringLiteral("↓　下に移動"), frame);
-    Option1[1] = new QRadioButton(QStringLiteral("→　右に移動"), frame);
-    Option1[0]->setChecked(true);
-    auto* v = new QVBoxLayout(frame);
-    v->addWidget(Option1[0]);
-    v->addWidget(Option1[1]);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(frame);
-    adjustSize();
-    setFixedSize(size());
-    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-    result_ = 0;
-}
-
-int KAN_Cursol::Disp(int intEditAction)
-{
-    result_ = intEditAction;
-    if (intEditAction == 0 || intEditAction == 1) Option1[intEditAction]->setChecked(true);
-    ui::ShowModal(this);
-    return result_;
-}
-
-void KAN_Cursol::closeEvent(QCloseEvent* e)
-{
-    result_ = Option1[1]->isChecked() ? 1 : 0;
-    QDialog::closeEvent(e);
 }

@@ -1,10 +1,13 @@
 #pragma once
-// The two dialogs that choose where the grid's cursor goes after Enter.
-// FrmSpreadCursor: four directions with OK and cancel; codes are the grid's
-// Enter actions (1 up, 2 down, 3 left, 5 right, 0 none). KAN_Cursol: down or
-// right, no buttons; the close box ends it and the choice is its result.
+// The dialog that chooses where the grid's cursor goes after Enter: four
+// directions with OK and cancel; codes are the grid's Enter actions (1 up, 2 down,
+// 3 left, 5 right, 0 none). KAN_Cursol (grid/KAN_Cursol.h) is the smaller one.
+
+#include "common/dialog_kit.h"
 
 #include <QDialog>
+
+#include <optional>
 
 class QRadioButton;
 
@@ -13,6 +16,10 @@ class FrmSpreadCursor : public QDialog {
 public:
     explicit FrmSpreadCursor(QWidget* parent = nullptr);
     ~FrmSpreadCursor() override;
+
+    // Modal, preselecting nDirect: the direction code chosen with OK; nothing when
+    // the dialog was cancelled or closed.
+    static std::optional<int> Open(int nDirect, QWidget* parent = nullptr);
 
     // Preselects nDirect (anything but 1, 2, 3, 5 preselects down), shows the dialog
     // modally; 1 OK, 2 cancel.
@@ -31,25 +38,6 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    int result_ = 2;
-    bool unloaded_ = false;
+    app::DialogKit kit_;
     bool activated_ = false;
-};
-
-class KAN_Cursol : public QDialog {
-    Q_OBJECT
-public:
-    explicit KAN_Cursol(QWidget* parent = nullptr);
-
-    // Turns on the option of intEditAction (0 down, 1 right), shows the dialog
-    // modally and returns the choice made when it was closed.
-    int Disp(int intEditAction);
-
-    QRadioButton* Option1[2];
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
-private:
-    int result_ = 0;
 };

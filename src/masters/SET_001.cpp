@@ -7,7 +7,6 @@
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "platform/grid/spread_grid.h"
-#include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
 
 #include <QAction>
@@ -28,9 +27,26 @@ constexpr int kMinimumRows = 50;
 QString codeMasterPath() { return ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + QStringLiteral("code_002.MDB"); }
 QString settingsPath() { return ZkGlobal::AddTrailingBackslash(kelst::State().MasterFolder) + QStringLiteral("SET_001.MDB"); }
 
+// Makes the file with create when it is missing; false after a failure was shown.
+template <class Create>
+bool createdIfMissing(const QString& path, Create create)
+{
+    if (ZkGlobal::FileExists(path)) return true;
+    jet::DatabasePtr slot;
+    bool made = true;
+    try {
+        create(slot);
+    } catch (const vb::Error& e) {
+        ZkGlobal::ShowFatalError(e);
+        made = false;
+    }
+    DAV_EVI::CloseDatabase(slot);
+    return made;
+}
+
 }  // namespace
 
-SET_001::SET_001(QWidget* parent) : QDialog(parent)
+SET_001::SET_001(QWidget* parent) : QDialog(parent), kit_(this, 0)
 {
     setObjectName(QStringLiteral("SET_001"));
     setWindowTitle(QStringLiteral("規定県コード登録"));
@@ -86,6 +102,12 @@ SET_001::SET_001(QWidget* parent) : QDialog(parent)
     layout->addLayout(body, 1);
 }
 
+void SET_001::Open()
+{
+    SET_001 dialog;
+    dialog.Disp();
+}
+
 void SET_001::Disp()
 {
     const QString master = kelst::State().MasterFolder;
@@ -95,61 +117,46 @@ void SET_001::Disp()
     vaSpread2->SetRow(1);
     vaSpread2->Action(grid::kActionActiveCell);
     LOAD_SET_001();
-    ui::ShowModal(this);
+    kit_.Show();
 }
 
 void SET_001::LOAD_code_002()
 {
     const QString path = codeMasterPath();
-    jet::DatabasePtr db;
-    try {
-        if (!ZkGlobal::FileExists(path)) kl_mst::CreateCodeMasterDatabase(2, path, db);
-        DAV_EVI::CloseDatabase(db);
-        DAV_EVI::OpenDatabase(db, path);
-        if (db) {
-            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-            rs->SetIndex(QStringLiteral("IDX1"));
-            double last = 0;
-            if (!(rs->IsEOF() && rs->IsBOF())) {
-                rs->MoveLast();
-                last = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("行番号"))).numberValue();
-            }
-            // Every row number of the master gets its grid row.
-            if (last > vaSpread2->MaxRows() && last < 100000) vaSpread2->SetMaxRows(static_cast<int>(last));
-            for (int i = 1; i <= last && i <= vaSpread2->MaxRows(); ++i) {
-                rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(i))});
-                if (rs->NoMatch()) continue;
-                vaSpread2->SetText(1, i, vb::Variant(vb::Format(rs->Value(QStringLiteral("コード")), u"##")));
-                vaSpread2->SetText(2, i, DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目1"))));
-            }
+    if (!createdIfMissing(path, [&](jet::DatabasePtr& slot) { kl_mst::CreateCodeMasterDatabase(2, path, slot); })) return;
+    DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        double last = 0;
+        if (!(rs->IsEOF() && rs->IsBOF())) {
+            rs->MoveLast();
+            last = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("行番号"))).numberValue();
         }
-    } catch (const vb::Error& e) {
-        ZkGlobal::ShowFatalError(e);
-    }
-    DAV_EVI::CloseDatabase(db);
+        // Every row number of the master gets its grid row.
+        if (last > vaSpread2->MaxRows() && last < 100000) vaSpread2->SetMaxRows(static_cast<int>(last));
+        for (int i = 1; i <= last && i <= vaSpread2->MaxRows(); ++i) {
+            rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(i))});
+            if (rs->NoMatch()) continue;
+            vaSpread2->SetText(1, i, vb::Variant(vb::Format(rs->Value(QStringLiteral("コード")), u"##")));
+            vaSpread2->SetText(2, i, DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目1"))));
+        }
+    });
 }
 
 void SET_001::LOAD_SET_001()
 {
     const QString path = settingsPath();
-    jet::DatabasePtr db;
-    try {
-        if (!ZkGlobal::FileExists(path)) kl_mst::CreateSettingsDatabase(1, path, db);
-        DAV_EVI::CloseDatabase(db);
-        DAV_EVI::OpenDatabase(db, path);
-        if (db) {
-            auto rs = db->OpenRecordset(QStringLiteral("設定事項"), jet::dbOpenTable);
+    if (createdIfMissing(path, [&](jet::DatabasePtr& slot) { kl_mst::CreateSettingsDatabase(1, path, slot); })) {
+        DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+            auto rs = db.OpenRecordset(QStringLiteral("設定事項"), jet::dbOpenTable);
             rs->SetIndex(QStringLiteral("IDX1"));
             rs->Seek(QStringLiteral("="), {vb::Variant(0.0)});
             if (!rs->NoMatch()) {
                 const double code = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("内容"))).numberValue();
                 ImNumber1->setValue(static_cast<int>(std::lround(std::clamp(code, -999999.0, 999999.0))));
             }
-        }
-    } catch (const vb::Error& e) {
-        ZkGlobal::ShowFatalError(e);
+        });
     }
-    DAV_EVI::CloseDatabase(db);
     SelectCodeRow(ImNumber1->value());
 }
 
@@ -160,7 +167,7 @@ void SET_001::SelectCodeRow(int code)
     for (int row = 1; row <= vaSpread2->MaxRows(); ++row) {
         vb::Variant text;
         vaSpread2->GetText(1, row, text);
-        const QString t = text.isEmpty() || text.isNull() ? QString() : text.toText().trimmed();
+        const QString t = text.isEmpty() || text.isNull() ? QString() : vb::Trim(text.toText());
         if (!t.isEmpty() && vb::Val(t) == code) {
             vaSpread2->SetCol(1);
             vaSpread2->SetRow(row);
@@ -175,7 +182,7 @@ void SET_001::vaSpread2_DblClick(int, int row)
     if (row < 1) return;
     vb::Variant text;
     vaSpread2->GetText(1, row, text);
-    const QString t = text.isEmpty() || text.isNull() ? QString() : text.toText().trimmed();
+    const QString t = text.isEmpty() || text.isNull() ? QString() : vb::Trim(text.toText());
     // An empty row names no prefecture: the box keeps its code.
     if (t.isEmpty()) return;
     ImNumber1->setValue(static_cast<int>(vb::Val(t)));
@@ -189,34 +196,19 @@ void SET_001::HandleToolbarCommand(const QString& toolId)
 void SET_001::SAVE_SET_001()
 {
     const double code = ImNumber1->value();
-    jet::DatabasePtr db;
-    DAV_EVI::OpenDatabase(db, settingsPath());
-    if (db) {
-        try {
-            auto rs = db->OpenRecordset(QStringLiteral("設定事項"), jet::dbOpenTable);
-            rs->SetIndex(QStringLiteral("IDX1"));
-            rs->Seek(QStringLiteral("="), {vb::Variant(0.0)});
-            if (rs->NoMatch())
-                rs->AddNew();
-            else
-                rs->Edit();
-            rs->SetValue(QStringLiteral("行番号"), vb::Variant(0.0));
-            rs->SetValue(QStringLiteral("内容"), vb::Variant(code));
-            rs->Update();
-        } catch (const vb::Error& e) {
-            ZkGlobal::ShowFatalError(e);
-        }
-    }
-    DAV_EVI::CloseDatabase(db);
+    DAV_EVI::WithDatabase(settingsPath(), [code](jet::Database& db) {
+        auto rs = db.OpenRecordset(QStringLiteral("設定事項"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        rs->SeekOrAddNew({vb::Variant(0.0)});
+        rs->SetValue(QStringLiteral("内容"), vb::Variant(code));
+        rs->Update();
+    });
     kelst::State().DefaultPrefectureCode = static_cast<int>(code);
 }
 
 void SET_001::closeEvent(QCloseEvent* event)
 {
-    if (!saved_) {
-        saved_ = true;
-        SAVE_SET_001();
-    }
+    if (kit_.Unload()) SAVE_SET_001();
     event->accept();
     QDialog::done(QDialog::Rejected);
 }

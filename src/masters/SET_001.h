@@ -3,6 +3,8 @@
 // master beside a code box; double-clicking a prefecture takes its code. Every
 // close stores the box's code in SET_001.MDB (0 clears the default).
 
+#include "common/dialog_kit.h"
+
 #include <QDialog>
 
 class QSpinBox;
@@ -15,6 +17,9 @@ class SET_001 : public QDialog {
     Q_OBJECT
 public:
     explicit SET_001(QWidget* parent = nullptr);
+
+    // Modal: the dialog on the stored code; returns once it has closed (and saved).
+    static void Open();
 
     // Loads the prefectures and the stored code, shows the dialog modally.
     void Disp();
@@ -37,5 +42,5 @@ protected:
 
 private:
     void SelectCodeRow(int code);
-    bool saved_ = false;
+    app::DialogKit kit_;
 };

@@ -27,7 +27,7 @@ QString LookupCodeName(const QString& path, double key, const QString& indexName
         rs->SetIndex(indexName);
         rs->Seek(QStringLiteral("="), {vb::Variant(key)});
         if (!rs->NoMatch()) {
-            const QString name = vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目1")))).trimmed();
+            const QString name = vb::Trim(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目1")))));
             if (!name.isEmpty()) {
                 answer = name;
                 st.LookupCode = vb::Variant(vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("コード")))));
@@ -64,7 +64,7 @@ void FillCodeList(QListWidget* list, const QString& path)
                 continue;
             }
             const QString name = vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目1"))));
-            if (name.trimmed().isEmpty()) break;
+            if (vb::Trim(name).isEmpty()) break;
             const double code = vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("コード"))));
             const QString number = (QStringLiteral("     ") + vb::CStr(vb::Variant(code))).right(5);
             list->addItem(number + u'|' + name);

@@ -187,8 +187,7 @@ void LoadCodeMasterGridByCode(grid::SpreadGrid& g, int kind, int prefectureCode)
         if (rs->RecordCount() > 0) rs->MoveFirst();
         while (!rs->IsEOF() && row < g.MaxRows()) {
             const double code = vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("コード"))));
-            QString name = vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目1"))));
-            while (name.endsWith(u' ')) name.chop(1);
+            const QString name = vb::RTrim(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目1")))));
             if (!(code == 0 && name.isEmpty())) putRow(g, ++row, *rs, fields);
             rs->MoveNext();
         }
@@ -203,7 +202,7 @@ void SaveCodeMasterGrid(const grid::SpreadGrid& g, int kind, int prefectureCode)
     openOrThrow(db, path);
     const std::vector<QString> fields = itemFields(kind);
     WriteNumberedRows(db, g.MaxRows(), [&](jet::Recordset& rs, int i) {
-        const QString code = g.model()->raw(1, i).trimmed();
+        const QString code = vb::Trim(g.model()->raw(1, i));
         rs.SetValue(QStringLiteral("コード"), code.isEmpty() ? vb::Variant::null() : vb::Variant(vb::Val(code)));
         for (size_t f = 0; f < fields.size(); ++f) {
             const int col = static_cast<int>(f) + 2;

@@ -29,7 +29,7 @@ bool create(const QString& name, const QString& path)
     jet::DatabasePtr slot;
     const QString lower = name.toLower();
     if (lower.startsWith(u"code_")) {
-        const int kind = kelst::upgrade::CodeMasterKind(name + QStringLiteral(".MDB"));
+        const int kind = upgrade::CodeMasterKind(name + QStringLiteral(".MDB"));
         kl_mst::CreateCodeMasterDatabase(static_cast<std::int16_t>(kind), path, slot);
     } else if (lower.startsWith(u"mst1_")) {
         std::int16_t size = 255;
@@ -56,7 +56,7 @@ bool build(const QString& tsvPath, const QString& mdbPath)
         return false;
     }
     const QStringList header = lines.takeFirst().split(u'\t');
-    QFile::remove(mdbPath);
+    jet::RemoveDatabaseFile(mdbPath);
     const QString name = QFileInfo(tsvPath).completeBaseName();
     if (!create(name, mdbPath)) {
         fail(tsvPath + QStringLiteral(": not the name of a master"));
@@ -112,9 +112,9 @@ bool build(const QString& tsvPath, const QString& mdbPath)
 
 }  // namespace
 
-namespace kelst {
+namespace kihon_sets {
 
-QString BuildKihonSets(const QString& tsvFolder, const QString& outputFolder, int* built)
+QString Build(const QString& tsvFolder, const QString& outputFolder, int* built)
 {
     problem().clear();
     int count = 0;
@@ -137,4 +137,4 @@ QString BuildKihonSets(const QString& tsvFolder, const QString& outputFolder, in
     return QString();
 }
 
-}  // namespace kelst
+}  // namespace kihon_sets

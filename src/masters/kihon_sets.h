@@ -5,11 +5,11 @@
 
 #include <QString>
 
-namespace kelst {
+namespace kihon_sets {
 
 // Builds <outputFolder>/<set>/<name>.MDB for every <tsvFolder>/<set>/<name>.tsv of
 // the sets Bun, Code and Mst, replacing older builds. "" when every file was built
 // (their number in *built), otherwise the first problem.
-QString BuildKihonSets(const QString& tsvFolder, const QString& outputFolder, int* built = nullptr);
+QString Build(const QString& tsvFolder, const QString& outputFolder, int* built = nullptr);
 
-}  // namespace kelst
+}  // namespace kihon_sets

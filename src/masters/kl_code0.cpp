@@ -3,6 +3,7 @@
 #include "platform/archive/archive.h"
 #include "common/app_folder.h"
 #include "common/database_access.h"
+#include "common/dialog_kit.h"
 #include "common/file_dialogs.h"
 #include "common/file_operations.h"
 #include "common/form_utilities.h"
@@ -10,6 +11,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "masters/code_master_grid.h"
@@ -69,7 +71,7 @@ kl_code0::kl_code0(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("kl_code0"));
     setWindowTitle(QStringLiteral("ＦＤ読込"));
-    resize(656, 497);  // 9840 × 7455 twips
+    resize(app::TwipsToPixels(9840), app::TwipsToPixels(7455));
 
     auto* outer = new QVBoxLayout(this);
     auto* heading = new QFrame(this);
@@ -166,6 +168,13 @@ kl_code0::kl_code0(QWidget* parent) : QDialog(parent)
     buttons->addWidget(CSCmdBtn1[0]);
     buttons->addWidget(CSCmdBtn1[1]);
     outer->addLayout(buttons);
+}
+
+void kl_code0::Open(CdReaderOwner& owner, int kind)
+{
+    kl_code0 reader(owner.OwnerWindow());
+    reader.CdReadKind = kind;
+    reader.Disp(&owner);
 }
 
 void kl_code0::Disp(CdReaderOwner* owner)
@@ -289,24 +298,15 @@ void kl_code0::cnv_main2()
 
     // The prefecture names by row number, read once.
     std::array<QString, 48> names;
-    {
-        jet::DatabasePtr db;
-        DAV_EVI::OpenDatabase(db, prefectures);
-        if (!db) return;
-        try {
-            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-            rs->SetIndex(QStringLiteral("IDX1"));
-            for (int p = 1; p <= 47; ++p) {
-                rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(p))});
-                if (!rs->NoMatch()) names[p] = vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目1"))));
-            }
-        } catch (const vb::Error& e) {
-            DAV_EVI::CloseDatabase(db);
-            ZkGlobal::ShowFatalError(e);
-            return;
+    const bool named = DAV_EVI::WithDatabase(prefectures, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        for (int p = 1; p <= 47; ++p) {
+            rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(p))});
+            if (!rs->NoMatch()) names[p] = vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目1"))));
         }
-        DAV_EVI::CloseDatabase(db);
-    }
+    });
+    if (!named) return;
 
     for (int p = 1; p <= 47; ++p) {
         ImTxtPath->setText(addBackslash(base) + QStringLiteral("DATA%1").arg(p, 2, 10, QLatin1Char('0')));
@@ -347,7 +347,7 @@ bool kl_code0::ExtractSourceArchive(const QString& archivePath, const QString& l
         ui::MsgBox(kExtractFailed, ui::vbCritical);
         return false;
     }
-    const QString password = Option1[1]->isChecked() ? QString() : imTextPass->text().trimmed();
+    const QString password = Option1[1]->isChecked() ? QString() : vb::Trim(imTextPass->text());
     const QString extracted = fs::join(work.path(), ListName());
     const archive::Result r = archive::extractMember(archivePath, ListName(), extracted, password);
     if (!r.ok) {
@@ -358,7 +358,7 @@ bool kl_code0::ExtractSourceArchive(const QString& archivePath, const QString& l
     if (QFileInfo::exists(target))
         MduFileOperation::DeleteFiles(target, MduFileOperation::FlagAllowUndo | MduFileOperation::FlagNoConfirmation |
                                                   MduFileOperation::FlagSilent);
-    if (!QFile::rename(extracted, target) && !QFile::copy(extracted, target)) {
+    if (!fs::moveFile(extracted, target)) {
         ui::MsgBox(kExtractFailed, ui::vbCritical);
         return false;
     }

@@ -43,6 +43,10 @@ public:
     // The list to read: 3 municipalities, 4 assessors, 5 subcommittees.
     int CdReadKind = 0;
 
+    // Modal: the reader of the list of kind (3, 4 or 5) over the owner's code grid;
+    // returns when it has closed.
+    static void Open(CdReaderOwner& owner, int kind);
+
     // Keeps the owner, sets the instructions and shows the window modally.
     void Disp(CdReaderOwner* owner);
 

@@ -10,7 +10,8 @@
 #include "masters/code_lists.h"
 #include "masters/command_actions.h"
 #include "masters/code_master_grid.h"
-#include "shell/kelst_startup.h"
+#include "masters/appraiser_code_tables.h"
+#include "shell/work_windows.h"
 #include "platform/ui/message.h"
 
 #include <QAction>
@@ -31,12 +32,6 @@ namespace {
 
 constexpr double kRowHeight = 11.59;
 
-std::function<void(kl_code1&, kl_code0&)>& cdReaderHook()
-{
-    static std::function<void(kl_code1&, kl_code0&)> hook;
-    return hook;
-}
-
 bool rowHoldsData(const grid::SpreadGrid& g, int row)
 {
     for (int c = 1; c <= g.MaxCols(); ++c)
@@ -45,8 +40,6 @@ bool rowHoldsData(const grid::SpreadGrid& g, int row)
 }
 
 }  // namespace
-
-void kl_code1::SetCdReaderHook(std::function<void(kl_code1&, kl_code0&)> hook) { cdReaderHook() = std::move(hook); }
 
 kl_code1::kl_code1(QWidget* parent) : QMainWindow(parent)
 {
@@ -226,6 +219,14 @@ bool kl_code1::loadGrid(int kind, int source)
     loadedKind_ = kind;
     loadedPrefecture_ = prefecture;
     return true;
+}
+
+kl_code1* kl_code1::Open()
+{
+    auto* window = new kl_code1;
+    window->Disp();
+    app::ShowOnItsOwn(window);
+    return window;
 }
 
 void kl_code1::Disp()
@@ -456,12 +457,7 @@ void kl_code1::Command1_Click(int index)
 {
     if (index != 0) return;
     const int kind = vaSpread1->ActiveRow();
-    kl_code0 reader(this);
-    if (kind < 3 || kind > 5) {
-        reader.CdReadKind = 0;
-        return;
-    }
-    reader.CdReadKind = kind;
+    if (kind < 3 || kind > 5) return;
     CurrentKind = kind;
     if (!saveGrid()) return;
     // The reader checks the list against the prefecture shown; the grid must hold
@@ -469,8 +465,7 @@ void kl_code1::Command1_Click(int index)
     if (loadedKind_ != kind || loadedPrefecture_ != static_cast<int>(PrefectureCode())) {
         if (!loadGrid(kind, 0)) return;
     }
-    if (cdReaderHook()) cdReaderHook()(*this, reader);
-    reader.Disp(this);
+    kl_code0::Open(*this, kind);
 }
 
 void kl_code1::closeEvent(QCloseEvent* e)
@@ -482,5 +477,4 @@ void kl_code1::closeEvent(QCloseEvent* e)
         ime_.ReleaseContext();
     }
     QMainWindow::closeEvent(e);
-    if (Closed) Closed();
 }

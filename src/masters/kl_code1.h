@@ -31,11 +31,12 @@ public:
     explicit kl_code1(QWidget* parent = nullptr);
     ~kl_code1() override;
 
-    // Opens the window on the era table with the default prefecture (modeless).
-    void Disp();
+    // On its own beside the frame, deleted when it closes: a fresh window on the era
+    // table with the default prefecture.
+    static kl_code1* Open();
 
-    // Called when the window has closed (the data-file list shows itself again).
-    std::function<void()> Closed;
+    // Shows the window on the era table with the default prefecture (modeless).
+    void Disp();
 
     // Commands by tool identifier (ID_戻る, ID_行挿入 …); others do nothing.
     void HandleToolbarCommand(const QString& id);
@@ -53,8 +54,6 @@ public:
 
     // The hidden button 国土交通省CD読込.
     void Command1_Click(int index);
-    // Tests: runs with the reader before it is shown.
-    static void SetCdReaderHook(std::function<void(kl_code1&, kl_code0&)> hook);
 
     void SortGrid(int col, int order);
 

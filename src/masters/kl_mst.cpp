@@ -1,6 +1,7 @@
 #include "masters/kl_mst.h"
 
 #include "common/database_access.h"
+#include "common/form_utilities.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
@@ -82,7 +83,7 @@ void FillNumbers(QListWidget* list, jet::Database& db, const QString& filter)
     auto rs = db.OpenRecordset(sql, jet::dbOpenSnapshot, params);
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const QString item = TextOf(*rs, QStringLiteral("項目"));
-        if (item.trimmed().isEmpty()) continue;
+        if (vb::Trim(item).isEmpty()) continue;
         list->addItem(NumberListLine(NumberOf(*rs, QStringLiteral("行番号")), item));
     }
 }
@@ -131,13 +132,13 @@ QString LookupPointCodeName(const QString& path, double key, const QString& inde
     jet::DatabasePtr db;
     QString answer;
     auto rs = SeekRow(db, path, indexName, key);
-    if (rs && !rs->NoMatch() && !TextOf(*rs, QStringLiteral("項目1")).trimmed().isEmpty()) {
+    if (rs && !rs->NoMatch() && !vb::Trim(TextOf(*rs, QStringLiteral("項目1"))).isEmpty()) {
         kelst::State().LookupCode = vb::Variant(NumberOf(*rs, QStringLiteral("コード")));
         QString field;
         if (pointKind == QStringLiteral("公示地")) field = QStringLiteral("項目3");
         if (pointKind == QStringLiteral("基準地")) field = QStringLiteral("項目4");
         if (!field.isEmpty()) {
-            answer = TextOf(*rs, field).trimmed();
+            answer = vb::Trim(TextOf(*rs, field));
             kelst::State().LookupName = vb::Variant(answer);
         }
     }
@@ -154,7 +155,7 @@ QString LookupNumberMasterItem(const QString& path, double itemNumber)
     QString answer;
     auto rs = SeekRow(db, path, QStringLiteral("IDX1"), itemNumber);
     if (rs && !rs->NoMatch()) {
-        const QString item = TextOf(*rs, QStringLiteral("項目")).trimmed();
+        const QString item = vb::Trim(TextOf(*rs, QStringLiteral("項目")));
         if (!item.isEmpty()) {
             answer = item;
             kelst::State().LookupCode = vb::Variant(NumberOf(*rs, QStringLiteral("行番号")));
@@ -171,10 +172,10 @@ QString ParseCodeListItem(const QString& item)
     ResetLookup();
     const qsizetype bar = item.indexOf(u'|');
     if (bar < 0) return QString();
-    const QString name = item.mid(bar + 1).trimmed();
+    const QString name = vb::Trim(item.mid(bar + 1));
     double code = 0;
     try {
-        code = vb::Val(item.left(bar).trimmed());
+        code = vb::Val(vb::Trim(item.left(bar)));
     } catch (...) {
         code = 0;
     }
@@ -243,8 +244,12 @@ void WriteNumberMasterItem(const QString& path, double itemNumber, const QString
         rs->SetValue(QStringLiteral("行番号"), vb::Variant(itemNumber));
         rs->SetValue(QStringLiteral("項目"), vb::Variant(item));
         rs->Update();
-    } catch (const vb::Error&) {
-        // A refused write leaves the master as it was; the caller carries on.
+    } catch (const vb::Error& e) {
+        // The master keeps its old row; the user is told instead of the typed text
+        // silently not being offered from then on.
+        DAV_EVI::CloseDatabase(db);
+        ZkGlobal::ShowFatalError(e);
+        return;
     }
     DAV_EVI::CloseDatabase(db);
 }

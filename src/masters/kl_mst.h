@@ -69,8 +69,9 @@ void FillNumberMasterList(PickListWindow& window, const QString& path);
 // The LIKE pattern that matches texts beginning with the literal text.
 QString PrefixPattern(const QString& literal);
 
-// Stores the item text under its number (added or replaced; the kana stays). A
-// missing file or number 0 beeps and writes nothing.
+// Stores the item text under its number (added or replaced, "" too; the kana
+// stays). A missing file or number 0 beeps and writes nothing; a write the database
+// refuses shows the fatal-error box and leaves the master as it was.
 void WriteNumberMasterItem(const QString& path, double itemNumber, const QString& item);
 
 }  // namespace kl_mst

@@ -173,7 +173,7 @@ bool kl_mst1::save()
     return true;
 }
 
-void kl_mst1::Open(int masterNumber)
+void kl_mst1::Prepare(int masterNumber)
 {
     if (masterNumber <= 0 || masterNumber > kMasters) masterNumber = 1;
     closed_ = false;
@@ -185,9 +185,15 @@ void kl_mst1::Open(int masterNumber)
     ZkGlobal::FocusFormControl(this, vaSpread2);
 }
 
+void kl_mst1::Open(int masterNumber)
+{
+    kl_mst1 window;
+    window.Disp(masterNumber);
+}
+
 void kl_mst1::Disp(int masterNumber)
 {
-    Open(masterNumber);
+    Prepare(masterNumber);
     ui::ShowModal(this);
 }
 

@@ -24,11 +24,14 @@ public:
     explicit kl_mst1(QWidget* parent = nullptr);
     ~kl_mst1() override;
 
-    // Opens the window modally on the master (1 for a number outside 1 to 46);
-    // returns when it has closed.
+    // Modal: a window on the master (1 for a number outside 1 to 46); returns when
+    // it has closed (and saved).
+    static void Open(int masterNumber);
+
+    // Shows this window modally on the master; returns when it has closed.
     void Disp(int masterNumber);
     // What Disp does before the window is shown: loads the master and selects it.
-    void Open(int masterNumber);
+    void Prepare(int masterNumber);
 
     // Commands by tool identifier; others do nothing.
     void HandleToolbarCommand(const QString& id);

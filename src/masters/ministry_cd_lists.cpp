@@ -10,22 +10,8 @@ namespace {
 
 constexpr int kFieldChars = 50;
 
-QString trimRight(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && (s[n - 1] == u' ' || s[n - 1] == u'\t')) --n;
-    return s.left(n);
-}
-
-QString trimBlanks(const QString& s)
-{
-    qsizetype b = 0;
-    while (b < s.size() && (s[b] == u' ' || s[b] == u'\t')) ++b;
-    return trimRight(s.mid(b));
-}
-
 // The number at the start of a text; a text too large for a number fails the read.
-double numberOf(const QString& s) { return vb::Val(trimRight(s)); }
+double numberOf(const QString& s) { return vb::Val(vb::RTrim(s)); }
 
 QStringList splitLines(const QString& text)
 {
@@ -70,7 +56,7 @@ ReadResult readRecords(const QByteArray& bytes, double prefectureCode, int perRe
         if (fields.size() % perRecord != 0) return failed(pastEnd);
         for (qsizetype at = 0; at < fields.size(); at += perRecord) {
             QStringList row;
-            for (int f : columns) row << trimRight(fields[at + f]);
+            for (int f : columns) row << vb::RTrim(fields[at + f]);
             if (numberColumn) row[0] = vb::CStr(vb::Variant(numberOf(row[0])));
             result.rows.push_back(row);
         }
@@ -104,7 +90,7 @@ QStringList SplitFields(const QString& text)
         } else {
             const qsizetype start = i;
             while (i < n && text[i] != u',' && text[i] != u'\r' && text[i] != u'\n') ++i;
-            field = trimBlanks(text.mid(start, i - start));
+            field = vb::Trim(text.mid(start, i - start));
         }
         out << field;
         if (i >= n) break;
@@ -130,7 +116,7 @@ ReadResult ReadMunicipalities(const QByteArray& bytes, double prefectureCode, co
     try {
         // The first field of the first line, read as a field, names the prefecture.
         const QStringList first = SplitFields(lines.value(0));
-        const QString firstField = trimRight(first.value(0));
+        const QString firstField = vb::RTrim(first.value(0));
         if (numberOf(firstField) != prefectureCode) {
             result.status = ReadStatus::OtherPrefecture;
             return result;
@@ -142,10 +128,10 @@ ReadResult ReadMunicipalities(const QByteArray& bytes, double prefectureCode, co
             if (f.size() < 8) continue;
             const double code = numberOf(f[1]);
             if (code == 0) continue;
-            const QString part1 = trimRight(f[4]);
-            const QString part2 = trimRight(f[5]);
-            result.rows.push_back({vb::CStr(vb::Variant(code)), part2.isEmpty() ? part1 : part2, trimRight(part1 + part2),
-                                   trimRight(f[7]), trimRight(f[6])});
+            const QString part1 = vb::RTrim(f[4]);
+            const QString part2 = vb::RTrim(f[5]);
+            result.rows.push_back({vb::CStr(vb::Variant(code)), part2.isEmpty() ? part1 : part2, vb::RTrim(part1 + part2),
+                                   vb::RTrim(f[7]), vb::RTrim(f[6])});
         }
         QString shortName;
         if (firstField == u"1") shortName = QStringLiteral("北海道");

@@ -23,8 +23,6 @@ void openOrThrow(jet::DatabasePtr& db, const QString& path)
     if (!db) throw vb::Error(jet::err::CannotOpenFile, QStringLiteral("データベースを開けません: %1").arg(path));
 }
 
-vb::Variant textOrNull(const QString& s) { return s.isEmpty() ? vb::Variant::null() : vb::Variant(s); }
-
 }  // namespace
 
 bool NumberMasterHasKana(int masterNumber) { return masterNumber >= 11 && masterNumber <= 16; }
@@ -84,9 +82,9 @@ void SaveNumberMasterGrid(const grid::SpreadGrid& g, int masterNumber)
     openOrThrow(db, path);
     const bool kana = NumberMasterHasKana(masterNumber) && g.MaxCols() >= 3;
     WriteNumberedRows(db, g.MaxRows(), [&](jet::Recordset& rs, int i) {
-        // The item fields take no "": an empty text is stored as no value.
-        rs.SetValue(QStringLiteral("項目"), textOrNull(g.model()->raw(2, i)));
-        if (kana) rs.SetValue(QStringLiteral("項目2"), textOrNull(g.model()->raw(3, i)));
+        // An empty cell is stored as "", as every other text of the system.
+        rs.SetValue(QStringLiteral("項目"), vb::Variant(g.model()->raw(2, i)));
+        if (kana) rs.SetValue(QStringLiteral("項目2"), vb::Variant(g.model()->raw(3, i)));
     });
 }
 

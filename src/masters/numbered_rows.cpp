@@ -40,10 +40,7 @@ void WriteNumberedRows(jet::DatabasePtr& db, int rows, const std::function<void(
         auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         for (int i = 1; i <= rows; ++i) {
-            rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(i))});
-            if (rs->NoMatch()) rs->AddNew();
-            else rs->Edit();
-            rs->SetValue(QStringLiteral("行番号"), vb::Variant(static_cast<double>(i)));
+            rs->SeekOrAddNew({vb::Variant(static_cast<double>(i))});
             fill(*rs, i);
             rs->Update();
         }

@@ -60,18 +60,13 @@ void UpgradeSentenceMasters()
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& file : files) {
         if (!isSentenceMaster(file.fileName())) continue;
-        jet::DatabasePtr db;
-        if (OpenDatabase(db, file.absoluteFilePath()) != -1) continue;  // the open reported it
-        try {
+        WithDatabase(file.absoluteFilePath(), [](jet::Database& db) {
             // Only the exact name counts: a field that merely folds to it is another field.
             bool present = false;
-            for (const jet::Field& f : db->GetTableDef(kTable).Fields)
+            for (const jet::Field& f : db.GetTableDef(kTable).Fields)
                 if (f.Name == kPosition) present = true;
-            if (!present) addPositions(*db);
-        } catch (const vb::Error& e) {
-            ZkGlobal::ShowFatalError(e);
-        }
-        CloseDatabase(db);
+            if (!present) addPositions(db);
+        });
     }
 }
 

@@ -119,12 +119,7 @@ void EndPrint(PrintKind kind)
 {
     report::Control& c = control();
     if (kind == kPreview) {
-        if (kl_Preview* preview = kl_Preview::Loaded()) {
-            preview->VsP->endDoc();
-            preview->Refresh_Botton();
-            preview->Disp();
-            kl_Preview::Unload();
-        }
+        kl_Preview::Open();
     } else if (kind == kPdf) {
         c.closePdf();
         const QString path = kelst::State().PdfOutputPath;

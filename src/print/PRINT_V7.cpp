@@ -1,6 +1,7 @@
 #include "print/PRINT_V7.h"
 
 #include "common/runtime_state.h"
+#include "platform/vb/conversion.h"
 
 #include <QStringList>
 
@@ -167,13 +168,6 @@ long long wholeOf(const vb::Variant& v)
     return n ? wholeNumber(*n) : 0;
 }
 
-QString rtrim(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s[n - 1] == u' ') --n;
-    return s.left(n);
-}
-
 }  // namespace
 
 QString FormatChangeRate(const vb::Variant& rateIndex)
@@ -216,12 +210,12 @@ QString FormatZoningRatios(vb::Variant& zoning, const vb::Variant& coverage1, co
         static const QStringList outside = {QStringLiteral("「調区」"), QStringLiteral("（都）"),
                                             QStringLiteral("市街化調整区域"), QStringLiteral("未線引都市計画区域"),
                                             QStringLiteral("非線引都市計画区域")};
-        const QString a = textOf(*area).trimmed();
-        const QString z = textOf(zoning).trimmed();
+        const QString a = vb::Trim(textOf(*area));
+        const QString z = vb::Trim(textOf(zoning));
         if (outside.contains(a) && !zoning.isNull() && (z.isEmpty() || z == u"無")) zoning = QStringLiteral("専");
     }
 
-    const QString z = toWide(textOf(zoning)).trimmed();
+    const QString z = vb::Trim(toWide(textOf(zoning)));
     static const QStringList exclusive = {QStringLiteral("専"),     QStringLiteral("１低専"), QStringLiteral("２低専"),
                                           QStringLiteral("１中専"), QStringLiteral("２中専"), QStringLiteral("１住専"),
                                           QStringLiteral("２住専"), QStringLiteral("工専")};
@@ -281,7 +275,7 @@ QString FormatNumber(const vb::Variant& value, QString& format)
 
 QString NormalizeAreaText(QString& area, QString& zoning)
 {
-    const QString z = rtrim(zoning);
+    const QString z = vb::RTrim(zoning);
     if (z == u"無" || z == u"無指定" || z == u"指定無") zoning.clear();
     if (area.contains(u"市街化区域")) return zoning;
     return ShortenAreaName(area) + u' ' + zoning;

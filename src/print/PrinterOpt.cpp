@@ -1,6 +1,7 @@
 #include "print/PrinterOpt.h"
 
 #include "common/paper_settings.h"
+#include "platform/ui/modal.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -85,10 +86,16 @@ void PrinterOpt::LoadSettings(const QString& szFormName)
     imNumber1_2->setValue(y);
 }
 
+int PrinterOpt::Open(const QString& szFormName, QWidget* parent)
+{
+    PrinterOpt dialog(parent);
+    return dialog.Disp(szFormName);
+}
+
 int PrinterOpt::Disp(const QString& szFormName)
 {
     LoadSettings(szFormName);
-    exec();
+    ui::ShowModal(this);
     return 0;
 }
 

@@ -15,6 +15,10 @@ class PrinterOpt : public QDialog {
 public:
     explicit PrinterOpt(QWidget* parent = nullptr);
 
+    // Modal: the options of the report dialog szFormName over the parent; OK stores
+    // them. Always returns 0.
+    static int Open(const QString& szFormName, QWidget* parent = nullptr);
+
     // Loads the settings kept under the key into the controls and shows the dialog
     // modally. Always returns 0.
     int Disp(const QString& szFormName);

@@ -2,6 +2,7 @@
 
 #include "platform/report/preview_view.h"
 #include "platform/ui/message.h"
+#include "platform/ui/modal.h"
 #include "platform/vb/error.h"
 
 #include <QApplication>
@@ -49,6 +50,16 @@ kl_Preview& kl_Preview::Load()
 }
 
 kl_Preview* kl_Preview::Loaded() { return instance(); }
+
+void kl_Preview::Open()
+{
+    kl_Preview* preview = Loaded();
+    if (!preview) return;
+    preview->VsP->endDoc();
+    preview->Refresh_Botton();
+    preview->Disp();
+    Unload();
+}
 
 void kl_Preview::Unload()
 {
@@ -165,7 +176,7 @@ void kl_Preview::Disp()
         cmbZoom->addItem(QString::number(z));
     writePaperText();
     guarded([this] { VsP->setZoom(100); });
-    exec();
+    ui::ShowModal(this);
 }
 
 void kl_Preview::Refresh_Botton()

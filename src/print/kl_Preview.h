@@ -21,6 +21,9 @@ public:
     static kl_Preview& Load();
     static kl_Preview* Loaded();
     static void Unload();
+    // Modal: ends the loaded preview's pages, shows it with the page row reset and
+    // unloads it once the user has closed it. Nothing when none is loaded.
+    static void Open();
 
     // Fills the lists, writes the paper text, sets the zoom to 100 and shows the
     // window modally; returns when it is closed.

@@ -23,14 +23,7 @@ using print_format::toWide;
 
 namespace {
 
-QString rtrim(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s[n - 1] == u' ') --n;
-    return s.left(n);
-}
-
-QString sixDigits(double v) { return formatNumber(v, QStringLiteral("######")).trimmed(); }
+QString sixDigits(double v) { return vb::Trim(formatNumber(v, QStringLiteral("######"))); }
 
 // The decimal text of a number as the system writes it (12, 12.5).
 QString plain(double v) { return vb::Variant(v).toText(); }
@@ -54,7 +47,7 @@ void drawCell(report::Form& form, const CellLayout& c, double x, double y, const
               double second, bool centre)
 {
     using MduPrint_V7::PrintAlignedText;
-    const QString text = rtrim(rawText);
+    const QString text = vb::RTrim(rawText);
     const auto ix = static_cast<std::int32_t>(x);
     const auto iy = static_cast<std::int32_t>(y);
     auto numbers = [&] {
@@ -194,7 +187,7 @@ vb::Variant LookupCodeName(std::int16_t& flag, double& prefectureCode, double& m
     // A prefecture code that names no file of the code folder leaves the text alone.
     if (!(prefectureCode > -100 && prefectureCode < 1000)) return vb::Variant(text);
     const int prefecture = static_cast<int>(vb::roundHalfEven(prefectureCode));
-    return vb::Variant(rtrim(DAV_EVI::LookupCodeItem(prefecture, municipalityCode, QStringLiteral("項目2"))) + text);
+    return vb::Variant(vb::RTrim(DAV_EVI::LookupCodeItem(prefecture, municipalityCode, QStringLiteral("項目2"))) + text);
 }
 
 void SetTrendYearTitlesFor(report::Form& form, const QString& timePoint, std::int16_t year)
@@ -264,7 +257,7 @@ QString FormatHeightDifference(const vb::Variant& kind, const vb::Variant& from,
 {
     const QString k = kind.isNull() ? QString() : kind.toText();
     const QString s = suffix.isNull() ? QString() : suffix.toText();
-    if (rtrim(k) != u"高低差") return k.trimmed() + s.trimmed();
+    if (vb::RTrim(k) != u"高低差") return vb::Trim(k) + vb::Trim(s);
     if (from.isNull() || to.isNull()) return QString();
     QString format = QStringLiteral("0.#");
     QString f1 = format;
@@ -273,7 +266,7 @@ QString FormatHeightDifference(const vb::Variant& kind, const vb::Variant& from,
     const QString b = PRINT_V7::FormatNumber(to, f2);
     const bool fromZero = print_format::isZero(from);
     const bool toZero = print_format::isZero(to);
-    const QString kt = k.trimmed();
+    const QString kt = vb::Trim(k);
     if (!fromZero && !toZero) return kt + QStringLiteral(" ( ") + a + QStringLiteral(" ～ ") + b + QStringLiteral(" m ") + s + u')';
     if (!fromZero) return kt + QStringLiteral(" ( ") + a + QStringLiteral(" m ") + s + u')';
     if (!toZero)
@@ -303,7 +296,7 @@ QString FormatDistance(double& metres)
 
 QString FormatSiteNumber(report::Form*, const QString& text, double& first, double& second)
 {
-    const QString t = rtrim(text);
+    const QString t = vb::RTrim(text);
     const QString a = sixDigits(first);
     const QString b = sixDigits(second);
     if (!t.isEmpty() && first != 0 && second != 0) return t + a + QStringLiteral("－") + b;
@@ -316,7 +309,7 @@ QString FormatSiteNumber(report::Form*, const QString& text, double& first, doub
 
 void SetSiteNumberItems(report::Form& form, QString& text, double& first, double& second)
 {
-    const bool hasText = !rtrim(text).isEmpty();
+    const bool hasText = !vb::RTrim(text).isEmpty();
     const bool hasFirst = first != 0, hasSecond = second != 0;
     if (hasText && hasFirst && hasSecond) {
         setItem(form, u"宅地1", text);

@@ -19,21 +19,12 @@
 
 namespace {
 
-std::function<void(FrmVerCheck&)>& showHook()
-{
-    static std::function<void(FrmVerCheck&)> hook;
-    return hook;
-}
-
-// Positions in twips as the window was laid out; 15 twips to a pixel.
-QRect twips(int left, int top, int width, int height) { return QRect(left / 15, top / 15, width / 15, height / 15); }
-
 const QString kSection = QStringLiteral("FrmVerCheck");
 const QString kKey = QStringLiteral("ExeOpen");
 
 bool isWebAddress(const QString& text)
 {
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QUrl url(vb::Trim(text), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
 }
@@ -47,12 +38,12 @@ QString makerHomePage()
 }  // namespace
 
 FrmVerCheck::FrmVerCheck(int mode, QWidget* parent)
-    : QDialog(parent ? parent : QApplication::activeWindow()), noticeMode_(mode)
+    : QDialog(parent ? parent : QApplication::activeWindow()), noticeMode_(mode), kit_(this, -1)
 {
     setObjectName(QStringLiteral("FrmVerCheck"));
     setWindowTitle(QStringLiteral("最新バージョン情報"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(7500 / 15, 3795 / 15);
+    setFixedSize(app::TwipsToPixels(7500), app::TwipsToPixels(3795));
     QFont f(QStringLiteral("IPAGothic"));
     f.setPointSizeF(9.75);
     setFont(f);
@@ -61,12 +52,13 @@ FrmVerCheck::FrmVerCheck(int mode, QWidget* parent)
     imTxt_->setObjectName(QStringLiteral("imTxt"));
     imTxt_->setReadOnly(true);
     imTxt_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    imTxt_->setGeometry(twips(90, 90, 7305, 2385));
+    imTxt_->setGeometry(app::TwipsRect(90, 90, 7305, 2385));
     Chk_ = new QCheckBox(QStringLiteral("起動時に最新バージョン情報を表示しない"), this);
     Chk_->setObjectName(QStringLiteral("Chk"));
-    Chk_->setGeometry(twips(90, 2640, 5805, 315));
+    Chk_->setGeometry(app::TwipsRect(90, 2640, 5805, 315));
     const char16_t* captions[3] = {u"オステラホームページへ", u"閉じる", u"今すぐダウンロード"};
-    const QRect places[3] = {twips(90, 3120, 2865, 585), twips(5910, 3120, 1545, 585), twips(3000, 3120, 2865, 585)};
+    const QRect places[3] = {app::TwipsRect(90, 3120, 2865, 585), app::TwipsRect(5910, 3120, 1545, 585),
+                             app::TwipsRect(3000, 3120, 2865, 585)};
     for (int i = 0; i < 3; ++i) {
         Cmd_[i] = new QPushButton(QString::fromUtf16(captions[i]), this);
         Cmd_[i]->setObjectName(QStringLiteral("Cmd_%1").arg(i));
@@ -77,20 +69,13 @@ FrmVerCheck::FrmVerCheck(int mode, QWidget* parent)
     PrepareNotice();
 }
 
-int FrmVerCheck::Disp(int mode)
+int FrmVerCheck::Open(int mode)
 {
     FrmVerCheck window(mode);
-    if (showHook()) {
-        showHook()(window);
-        if (!window.unloaded_) window.Cmd_Click(1);
-    } else {
-        window.exec();
-        if (!window.unloaded_) window.Unload();
-    }
-    return window.noticeResult_;
+    window.kit_.Show();
+    if (!window.kit_.Unloaded()) window.Cmd_Click(1);
+    return window.kit_.Result();
 }
-
-void FrmVerCheck::SetShowHook(std::function<void(FrmVerCheck&)> hook) { showHook() = std::move(hook); }
 
 void FrmVerCheck::PrepareNotice()
 {
@@ -114,25 +99,24 @@ void FrmVerCheck::PrepareNotice()
 int FrmVerCheck::IsPrefectureVersionNewer() const
 {
     const QString edition = MduFtpVer::EditionIdentifier();
-    const QString general = MduFtpVer::ReadVersionIniString(edition, QStringLiteral("1")).trimmed();
-    const QString pref =
-        MduFtpVer::ReadVersionIniString(edition, QStringLiteral("P%1").arg(kelst::State().DefaultPrefectureCode))
-            .trimmed();
+    const QString general = vb::Trim(MduFtpVer::ReadVersionIniString(edition, QStringLiteral("1")));
+    const QString pref = vb::Trim(
+        MduFtpVer::ReadVersionIniString(edition, QStringLiteral("P%1").arg(kelst::State().DefaultPrefectureCode)));
     if (pref.isEmpty()) return 0;
     return MduFtpVer::CompareVersions(general, pref) == -1 ? -1 : 0;
 }
 
 void FrmVerCheck::Cmd_Click(int index)
 {
-    if (unloaded_) return;
+    if (kit_.Unloaded()) return;
     switch (index) {
     case 0: {
         const QString home = makerHomePage();
-        if (isWebAddress(home)) kelst::OpenDocument(home.trimmed());
+        if (isWebAddress(home)) kelst::OpenDocument(vb::Trim(home));
         break;
     }
     case 1:
-        noticeResult_ = -1;
+        kit_.SetResult(-1);
         Unload();
         break;
     case 2: {
@@ -141,7 +125,7 @@ void FrmVerCheck::Cmd_Click(int index)
             key = QStringLiteral("DownloadUrl2");
         else if (IsPrefectureVersionNewer() == -1)
             key = QStringLiteral("DownloadUrl3");
-        const QString address = MduFtpVer::ReadVersionIniString(MduFtpVer::EditionIdentifier(), key).trimmed();
+        const QString address = vb::Trim(MduFtpVer::ReadVersionIniString(MduFtpVer::EditionIdentifier(), key));
         // Only a web page is handed to the desktop; the program does not end for anything else.
         if (!isWebAddress(address)) {
             ui::MsgBox(QStringLiteral("ダウンロード先のアドレスが正しくありません。"), ui::vbExclamation);
@@ -149,7 +133,7 @@ void FrmVerCheck::Cmd_Click(int index)
         }
         if (ui::MsgBox(QStringLiteral("先にシステムを終了します。"), ui::vbQuestion | ui::vbOKCancel) != ui::vbOK) break;
         kelst::OpenDocument(address);
-        noticeResult_ = 0;
+        kit_.SetResult(0);
         Unload();
         break;
     }
@@ -165,16 +149,15 @@ bool FrmVerCheck::DownloadEnabled() const { return Cmd_[2]->isEnabled(); }
 
 void FrmVerCheck::Unload()
 {
-    if (unloaded_) return;
-    unloaded_ = true;
+    if (!kit_.Unload()) return;
     MduFileOperation::SaveAppSetting(kSection, kKey, Chk_->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    if (isVisible()) done(0);
+    hide();
 }
 
 void FrmVerCheck::closeEvent(QCloseEvent* event)
 {
     // No close box: only the buttons end the notice.
-    if (!unloaded_) event->ignore();
+    if (!kit_.Unloaded()) event->ignore();
 }
 
 void FrmVerCheck::keyPressEvent(QKeyEvent* event)

@@ -3,9 +3,9 @@
 // a check box that silences the notice at start-up, and the buttons to the maker's
 // home page, to the download page, and to close.
 
-#include <QDialog>
+#include "common/dialog_kit.h"
 
-#include <functional>
+#include <QDialog>
 
 class QCheckBox;
 class QPlainTextEdit;
@@ -18,19 +18,16 @@ public:
     // one, 9 the user's check found none.
     explicit FrmVerCheck(int mode, QWidget* parent = nullptr);
 
-    // Shows the notice modally; -1 go on, 0 the user chose the download (the
-    // download page has been opened then).
-    static int Disp(int mode);
-
-    // Tests: called with the prepared window in place of the modal loop; the hook
-    // ends it through Cmd_Click. A window the hook leaves open is closed as by "閉じる".
-    static void SetShowHook(std::function<void(FrmVerCheck&)> hook);
+    // Modal: shows the notice; -1 go on, 0 the user chose the download (the
+    // download page has been opened then). Only the buttons end it; a notice still
+    // open when the modal show returns is closed as by "閉じる".
+    static int Open(int mode);
 
     // Buttons 0 home page, 1 close, 2 download.
     void Cmd_Click(int index);
 
     int NoticeMode() const { return noticeMode_; }
-    int NoticeResult() const { return noticeResult_; }
+    int NoticeResult() const { return kit_.Result(); }
     // The text as shown (line breaks as "\n").
     QString NoticeText() const;
     bool SuppressAtStartUp() const;
@@ -47,8 +44,7 @@ private:
     void Unload();
 
     int noticeMode_;
-    int noticeResult_ = -1;
-    bool unloaded_ = false;
+    app::DialogKit kit_;
     QPlainTextEdit* imTxt_;
     QCheckBox* Chk_;
     QPushButton* Cmd_[3];

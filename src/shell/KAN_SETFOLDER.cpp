@@ -37,15 +37,9 @@ const QString kSection = QStringLiteral("KAN_SETFOLDER");
 
 QString settingsFile() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("SETFOLDER.Ini"); }
 
-std::function<void(KAN_SETFOLDER&)>& showHook()
-{
-    static std::function<void(KAN_SETFOLDER&)> hook;
-    return hook;
-}
-
 }  // namespace
 
-KAN_SETFOLDER::KAN_SETFOLDER(QWidget* parent) : QDialog(parent)
+KAN_SETFOLDER::KAN_SETFOLDER(QWidget* parent) : QDialog(parent), kit_(this, -1)
 {
     setObjectName(QStringLiteral("KAN_SETFOLDER"));
     setWindowTitle(QStringLiteral("データフォルダ設定"));
@@ -107,17 +101,17 @@ KAN_SETFOLDER::KAN_SETFOLDER(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
 }
 
+int KAN_SETFOLDER::Open(QWidget* parent)
+{
+    KAN_SETFOLDER dialog(parent);
+    return dialog.Disp();
+}
+
 int KAN_SETFOLDER::Disp()
 {
     LoadFolders();
-    if (showHook())
-        showHook()(*this);
-    else
-        exec();
-    return -1;
+    return kit_.Show();
 }
-
-void KAN_SETFOLDER::SetShowHook(std::function<void(KAN_SETFOLDER&)> hook) { showHook() = std::move(hook); }
 
 QString KAN_SETFOLDER::GetDefaultFolderName(int row)
 {
@@ -213,12 +207,12 @@ void KAN_SETFOLDER::reject() { close(); }
 
 void KAN_SETFOLDER::closeEvent(QCloseEvent* event)
 {
-    if (closed_) return;
+    if (kit_.Unloaded()) return;
     if (!ValidateFolders()) {
         event->ignore();
         return;
     }
+    kit_.Unload();
     SaveFolders();
-    closed_ = true;
     event->accept();
 }

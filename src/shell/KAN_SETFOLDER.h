@@ -3,10 +3,11 @@
 // checks them; valid folders are written to SETFOLDER.Ini, put into force, and the
 // start-up preparation runs again on them.
 
+#include "common/dialog_kit.h"
+
 #include <QDialog>
 
 #include <array>
-#include <functional>
 
 class QLineEdit;
 class QPushButton;
@@ -18,11 +19,11 @@ public:
 
     explicit KAN_SETFOLDER(QWidget* parent = nullptr);
 
+    // Modal: the dialog over the parent; returns -1 once it has closed.
+    static int Open(QWidget* parent = nullptr);
+
     // Fills the boxes, shows the dialog modally; -1 once it has closed.
     int Disp();
-
-    // Tests: called with the filled window in place of the modal loop.
-    static void SetShowHook(std::function<void(KAN_SETFOLDER&)> hook);
 
     // The default sub-folder name of rows 1-5; "" for any other row.
     static QString GetDefaultFolderName(int row);
@@ -43,7 +44,7 @@ public:
     bool ValidateFolders();
     void SaveFolders();
 
-    bool IsClosed() const { return closed_; }
+    bool IsClosed() const { return kit_.Unloaded(); }
 
     // Escape closes as the close box does: through the check.
     void reject() override;
@@ -56,5 +57,5 @@ private:
 
     std::array<QLineEdit*, kRows> ImText1_{};
     std::array<QPushButton*, kRows> cmdPath_{};
-    bool closed_ = false;
+    app::DialogKit kit_;
 };

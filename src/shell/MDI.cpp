@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "shell/MduFtpVer.h"
+#include "shell/work_windows.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 
@@ -24,12 +25,6 @@ MDI*& current()
 {
     static MDI* frame = nullptr;
     return frame;
-}
-
-std::function<void(MDI&, int)>& fileListOpener()
-{
-    static std::function<void(MDI&, int)> opener;
-    return opener;
 }
 
 QString& commandLineOverride()
@@ -58,6 +53,10 @@ MDI::MDI(QWidget* parent) : QMainWindow(parent), stack_(new QStackedWidget(this)
 MDI::~MDI()
 {
     if (current() == this) current() = nullptr;
+    // Windows still hosted go with the frame's children, after this frame's members:
+    // their going must not reach back into the frame.
+    for (const QPointer<QWidget>& w : windows_)
+        if (w) disconnect(w, nullptr, this, nullptr);
 }
 
 MDI* MDI::instance() { return current(); }
@@ -118,12 +117,9 @@ void MDI::SetCommandLine(const QString& commandLine)
     commandLineSet() = true;
 }
 
-void MDI::SetFileListOpener(std::function<void(MDI&, int)> opener) { fileListOpener() = std::move(opener); }
-
 void MDI::OpenFileListFromCommandLine()
 {
-    const int number = DataFileNumberFromCommandLine(CommandLine());
-    if (fileListOpener()) fileListOpener()(*this, number);
+    app::OpenWorkWindow(QStringLiteral("kl_file"), DataFileNumberFromCommandLine(CommandLine()));
 }
 
 void MDI::owari(qint16& Cancel, qint16 UnloadMode)

@@ -7,7 +7,6 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include <functional>
 #include <vector>
 
 class QStackedWidget;
@@ -25,7 +24,8 @@ public:
     // number, shows the frame and starts the start-up update check.
     void Disp(bool bWindowMax);
 
-    // Reads the command line's first word and opens the data-file list on it.
+    // Reads the command line's first word and opens the data-file list (the window
+    // registered as "kl_file", with the number) on it.
     void OpenFileListFromCommandLine();
 
     // The data-file number the command line names: its first space-separated word
@@ -37,9 +37,6 @@ public:
     // tests set it.
     static QString CommandLine();
     static void SetCommandLine(const QString& commandLine);
-
-    // What opens the data-file list with a number (the list installs itself here).
-    static void SetFileListOpener(std::function<void(MDI& frame, int dataFileNumber)> opener);
 
     // Whether closing asks "カルネアンを終了しても良いですか？"; true whenever the frame loads.
     bool DispCloseMsg() const { return dispCloseMsg_; }

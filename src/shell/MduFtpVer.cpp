@@ -105,7 +105,7 @@ void startFetch(const QString& url)
 
 std::optional<qint64> partNumber(const QString& part)
 {
-    const QString p = part.trimmed();
+    const QString p = vb::Trim(part);
     if (p.isEmpty() || p.size() > 9) return std::nullopt;
     for (QChar c : p)
         if (c < u'0' || c > u'9') return std::nullopt;
@@ -116,7 +116,7 @@ std::optional<qint64> partNumber(const QString& part)
 
 QString VersionFileUrl()
 {
-    QString base = ZkGlobal::ReadIniString(kSettingsSection, QStringLiteral("BaseUrl"), systemIni()).trimmed();
+    QString base = vb::Trim(ZkGlobal::ReadIniString(kSettingsSection, QStringLiteral("BaseUrl"), systemIni()));
     if (base.isEmpty()) return QString();
     if (!base.endsWith(u'/')) base += u'/';
     return base + QStringLiteral("VerCheck/ZkKelst_2027/") + kFileName;
@@ -124,7 +124,7 @@ QString VersionFileUrl()
 
 QString EditionIdentifier()
 {
-    const QString edition = ZkGlobal::ReadIniString(kSettingsSection, QStringLiteral("Edition"), systemIni()).trimmed();
+    const QString edition = vb::Trim(ZkGlobal::ReadIniString(kSettingsSection, QStringLiteral("Edition"), systemIni()));
     return edition.isEmpty() ? kDefaultEdition : edition;
 }
 
@@ -158,8 +158,8 @@ QString GetFileVersionText()
 
 std::optional<int> CompareVersions(const QString& a, const QString& b)
 {
-    const QStringList pa = a.trimmed().split(u'.');
-    const QStringList pb = b.trimmed().split(u'.');
+    const QStringList pa = vb::Trim(a).split(u'.');
+    const QStringList pb = vb::Trim(b).split(u'.');
     std::vector<qint64> na, nb;
     for (const QString& p : pa) {
         const auto n = partNumber(p);
@@ -189,11 +189,11 @@ int IsNewerInLocalCopy(const QString& edition, int manualMode)
 {
     QString latest;
     if (manualMode != 0) {
-        latest = ReadVersionIniString(edition, QStringLiteral("2")).trimmed();
+        latest = vb::Trim(ReadVersionIniString(edition, QStringLiteral("2")));
     } else {
-        latest = ReadVersionIniString(edition, QStringLiteral("1")).trimmed();
+        latest = vb::Trim(ReadVersionIniString(edition, QStringLiteral("1")));
         const QString pref =
-            ReadVersionIniString(edition, QStringLiteral("P%1").arg(kelst::State().DefaultPrefectureCode)).trimmed();
+            vb::Trim(ReadVersionIniString(edition, QStringLiteral("P%1").arg(kelst::State().DefaultPrefectureCode)));
         if (!pref.isEmpty() && !latest.isEmpty() && CompareVersions(latest, pref) == -1) latest = pref;
     }
     const QString mine = GetFileVersionText();
@@ -241,16 +241,16 @@ void CheckLatestVersion(int startUp, std::function<void(int)> finished)
         if (newer == -1) {
             if (startUp != 0) {
                 const QString off = MduFileOperation::GetAppSetting(QStringLiteral("FrmVerCheck"), QStringLiteral("ExeOpen"));
-                if (vb::Val(off) != 1) noticeResult = FrmVerCheck::Disp(0);
+                if (vb::Val(off) != 1) noticeResult = FrmVerCheck::Open(0);
             } else {
-                noticeResult = FrmVerCheck::Disp(1);
+                noticeResult = FrmVerCheck::Open(1);
             }
         } else if (startUp == 0) {
             if (checkFailed() == -1) {
                 ui::MsgBox(QStringLiteral("確認がとれませんでした。\r\nしばらくして、再度確認をしてください。\r\n"),
                            ui::vbInformation);
             } else {
-                noticeResult = FrmVerCheck::Disp(9);
+                noticeResult = FrmVerCheck::Open(9);
             }
         }
         int result = -1;

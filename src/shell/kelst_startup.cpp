@@ -11,6 +11,7 @@
 #include "common/value_conversion.h"
 #include "data/schema_version.h"
 #include "data/upgrade.h"
+#include "masters/appraiser_code_tables.h"
 #include "platform/fs/path.h"
 #include "platform/fs/wildcard.h"
 #include "masters/sentence_masters.h"
@@ -111,11 +112,6 @@ void Main()
     frame->Disp(maximise);
 }
 
-QString ProgramStamp()
-{
-    return ZkGlobal::FormatVersionNumber(KELST_VERSION_MAJOR, KELST_VERSION_MINOR, KELST_VERSION_REVISION);
-}
-
 int CreateConfiguredFolders()
 {
     int result = -1;
@@ -170,7 +166,7 @@ void InstallMasters(kl_st* progress)
 
 int InstallMasterFolder(const QString& kihonFolder, const QString& setName, kl_st* progress)
 {
-    const QString stamp = ProgramStamp();
+    const QString stamp = stamps::ProgramStamp();
     const QString source = fs::resolve(ZkGlobal::AddTrailingBackslash(kihonFolder) + setName);
     if (!ZkGlobal::FolderExists(source)) {
         ui::MsgBox(QStringLiteral("『") + source + QStringLiteral("』") + QStringLiteral("が存在しません。") + kCrLf +
@@ -242,7 +238,7 @@ QStringList CopyMasterFiles(const QString& sourceFolder, const QString& targetFo
                                                   QFileDevice::ReadOther);
                 // The shipped files are made in the current layout: stamped, no later
                 // start rebuilds them.
-                StampCurrentLayout(target);
+                stamps::StampCurrentLayout(target);
             } else {
                 failed << name;
             }
@@ -311,35 +307,8 @@ qint16 RemakeMasterFolder(const QString& version, const QString& kind)
                        failed.join(kCrLf),
                    ui::vbExclamation);
     }
-    ZkGlobal::WriteIniString(kRemakeSection, key, stampFile, ProgramStamp());
+    ZkGlobal::WriteIniString(kRemakeSection, key, stampFile, stamps::ProgramStamp());
     return count;
-}
-
-qint16 UpgradeAppraiserCodeTables(qint16 mode)
-{
-    const QString folder = ZkGlobal::AddTrailingBackslash(State().CodeFolder);
-    const QString stampFile = folder + QStringLiteral("ZkSystem.ini");
-    const QString cleared = QStringLiteral("20220111");
-    for (int prefecture = 1; prefecture <= 47; ++prefecture) {
-        const QString section = QStringLiteral("CODE_4%1").arg(prefecture, 2, 10, QLatin1Char('0'));
-        if (mode == -1 && !(ZkGlobal::ReadIniString(section, QStringLiteral("Ver"), stampFile) < cleared)) continue;
-        const QString table = fs::resolve(folder + section + QStringLiteral(".MDB"));
-        if (ZkGlobal::FileExists(table)) {
-            jet::DatabasePtr db;
-            if (DAV_EVI::OpenDatabase(db, table) != -1) continue;  // reported; tried again next time
-            try {
-                // 項目2 and 項目3 name the creator's 項目２ and 項目３: names match whatever the digits' width.
-                db->Execute(QStringLiteral("UPDATE 主テーブル SET 項目2 = '', 項目3 = ''"), jet::dbFailOnError);
-            } catch (const vb::Error& e) {
-                DAV_EVI::CloseDatabase(db);
-                ZkGlobal::ShowFatalError(e);
-                continue;  // not stamped: the next start tries again
-            }
-            DAV_EVI::CloseDatabase(db);
-        }
-        ZkGlobal::WriteIniString(section, QStringLiteral("Ver"), stampFile, cleared);
-    }
-    return -1;
 }
 
 }  // namespace kelst

@@ -13,9 +13,6 @@ namespace kelst {
 // deletes itself when it closes.
 void Main();
 
-// The program's twelve-digit stamp ("202500110001").
-QString ProgramStamp();
-
 // Creates every configured folder that is missing, with the levels above it. -1
 // when all exist afterwards, 0 when at least one could not be made.
 int CreateConfiguredFolders();
@@ -47,9 +44,5 @@ void UpgradeMasters2025(kl_st* progress = nullptr);
 // its old file and is reported. The folder is stamped with the program's stamp.
 // The number of databases remade.
 qint16 RemakeMasterFolder(const QString& version, const QString& kind);
-
-// Empties 項目2 and 項目3 of the appraiser tables code_401 … code_447: with mode -1
-// only those not yet cleared (by their stamps), with any other mode all. -1.
-qint16 UpgradeAppraiserCodeTables(qint16 mode);
 
 }  // namespace kelst

@@ -2,6 +2,7 @@
 
 #include "common/ClsIME.h"
 #include "common/database_access.h"
+#include "common/dialog_kit.h"
 #include "common/era_text.h"
 #include "common/form_utilities.h"
 #include "common/lookup_helpers.h"
@@ -55,20 +56,23 @@ QString assessorField(int col)
     return (col % 2 == 1 ? QStringLiteral("担当評価員№") : QStringLiteral("担当評価員氏名")) + twoDigits(n);
 }
 
-// Brings the header database at path up to date and opens it; none when the upgrade
-// fails (the failure is shown) or the file does not open.
-jet::DatabasePtr openUpgraded(const QString& path)
+// Brings the header database at path up to date; false after the failure was shown.
+bool upgraded(const QString& path)
 {
     try {
         kelst::UpgradeHeaderDatabase(path);
     } catch (const vb::Error& e) {
         ZkGlobal::ShowFatalError(e);
-        return nullptr;
+        return false;
     }
-    jet::DatabasePtr db;
-    DAV_EVI::OpenDatabase(db, path);
-    return db;
+    return true;
 }
+
+// Turns a grid's drawing back on however the filling ends.
+struct RedrawOn {
+    grid::SpreadGrid* grid;
+    ~RedrawOn() { grid->SetReDraw(true); }
+};
 
 }  // namespace
 
@@ -254,6 +258,13 @@ QString kl_01::CodeMaster(const QString& kindAndPrefecture) const
            QStringLiteral(".MDB");
 }
 
+void kl_01::Open()
+{
+    auto* window = new kl_01;
+    app::HostWindow(window);
+    window->Disp();
+}
+
 void kl_01::Disp()
 {
     ArrangeControls();
@@ -272,7 +283,7 @@ void kl_01::Disp()
     ime_->SetContext(vaSpread2);
     FillAggregationItemList();
     kl_01_load();
-    if (ImText1[0]->text().trimmed().isEmpty() && ImNumber1[0]->value() == 0) {
+    if (vb::RTrim(ImText1[0]->text()).isEmpty() && ImNumber1[0]->value() == 0) {
         const QString era = DAV_EVI::FormatWarekiDate(ZkGlobal::GetTodayText(), QStringLiteral("GGG"));
         ImText1[0]->setText(era);
         ImNumber1[0]->setValue(DAV_EVI::LookupCodeByName(era));
@@ -359,14 +370,9 @@ double kl_01::CellNumber(const QString& text)
 void kl_01::kl_01_load()
 {
     path_ = TitlePath();
-    jet::DatabasePtr db = openUpgraded(path_);
-    if (!db) return;
-    auto rtrim = [](QString s) {
-        while (s.endsWith(u' ')) s.chop(1);
-        return s;
-    };
-    try {
-        auto rs = db->OpenRecordset(kMainTable, jet::dbOpenTable);
+    if (!upgraded(path_)) return;
+    DAV_EVI::WithDatabase(path_, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (rs->NoMatch()) {
@@ -378,17 +384,18 @@ void kl_01::kl_01_load()
             ImText1[0]->setText(text(u"価格時点"));
             ImNumber1[1]->setValue(static_cast<int>(num(u"価格年")));
             ImNumber1[2]->setValue(static_cast<int>(num(u"県コード№")));
-            ImText1[1]->setText(rtrim(text(u"県コード")));
-            ImText1[2]->setText(rtrim(text(u"タイトル")));
+            ImText1[1]->setText(vb::RTrim(text(u"県コード")));
+            ImText1[2]->setText(vb::RTrim(text(u"タイトル")));
             ImNumber1[3]->setValue(static_cast<int>(num(u"担当不動産鑑定士№")));
-            ImText1[3]->setText(rtrim(text(u"担当不動産鑑定士")));
-            const QString aggregation = rtrim(text(u"集計項目"));
+            ImText1[3]->setText(vb::RTrim(text(u"担当不動産鑑定士")));
+            const QString aggregation = vb::RTrim(text(u"集計項目"));
             if (!aggregation.isEmpty()) Combo1->setCurrentText(aggregation);
 
             auto fillGrid = [&](const QString& table, grid::SpreadGrid* g, int rows, bool municipalities) {
-                auto sub = db->OpenRecordset(table, jet::dbOpenTable);
+                auto sub = db.OpenRecordset(table, jet::dbOpenTable);
                 sub->SetIndex(QStringLiteral("IDX1"));
                 g->SetReDraw(false);
+                const RedrawOn redraw{g};
                 for (int r = 1; r <= rows; ++r) {
                     sub->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(r))});
                     if (sub->NoMatch()) continue;
@@ -416,36 +423,43 @@ void kl_01::kl_01_load()
                     }
                     g->SetRowTexts(r, cells);
                 }
-                g->SetReDraw(true);
             };
             fillGrid(QStringLiteral("サブテーブル１"), vaSpread1, kMunicipalityRows, true);
             fillGrid(QStringLiteral("サブテーブル２"), vaSpread2, kBlockRows, false);
         }
-    } catch (const vb::Error& e) {
-        vaSpread1->SetReDraw(true);
-        vaSpread2->SetReDraw(true);
-        ZkGlobal::ShowFatalError(e);
-    }
-    DAV_EVI::CloseDatabase(db);
+    });
 }
 
 void kl_01::kl_01_save()
 {
     path_ = TitlePath();
-    jet::DatabasePtr db = openUpgraded(path_);
-    if (!db) return;
-    bool saved = false;
-    try {
+    if (!upgraded(path_)) return;
+    const bool saved = DAV_EVI::WithDatabase(path_, [&](jet::Database& db) {
         // The whole record goes in at once: a failure leaves the old record.
-        db->BeginTrans();
-        auto rs = db->OpenRecordset(kMainTable, jet::dbOpenTable);
+        db.BeginTrans();
+        try {
+            writeTitleRecord(db);
+            db.CommitTrans();
+        } catch (const vb::Error&) {
+            try {
+                db.Rollback();
+            } catch (const vb::Error&) {
+            }
+            throw;
+        }
+    });
+    if (!saved) return;
+    kl_file_put();
+    kelst::State().CurrentPrefectureCode = ImNumber1[2]->value();
+    kelst::State().CurrentPrefectureName = vb::Trim(ImText1[1]->text());
+}
+
+void kl_01::writeTitleRecord(jet::Database& db)
+{
+    {
+        auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
-        rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
-        if (rs->NoMatch())
-            rs->AddNew();
-        else
-            rs->Edit();
-        rs->SetValue(QStringLiteral("頁番号"), vb::Variant(1.0));
+        rs->SeekOrAddNew({vb::Variant(1.0)});
         rs->SetValue(QStringLiteral("価格時点№"), vb::Variant(valueOf(ImNumber1[0])));
         rs->SetValue(QStringLiteral("価格時点"), vb::Variant(ImText1[0]->text()));
         rs->SetValue(QStringLiteral("価格年"), vb::Variant(valueOf(ImNumber1[1])));
@@ -457,17 +471,12 @@ void kl_01::kl_01_save()
         const QString aggregation = Combo1->currentText();
         rs->SetValue(QStringLiteral("集計項目"), vb::Variant(aggregation.isEmpty() ? kAggregationDefault : aggregation));
         rs->Update();
-        rs.reset();
-
-        auto sub = db->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+    }
+    {
+        auto sub = db.OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
         sub->SetIndex(QStringLiteral("IDX1"));
         for (int r = 1; r <= kMunicipalityRows; ++r) {
-            sub->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(r))});
-            if (sub->NoMatch())
-                sub->AddNew();
-            else
-                sub->Edit();
-            sub->SetValue(QStringLiteral("行番号"), vb::Variant(static_cast<double>(r)));
+            sub->SeekOrAddNew({vb::Variant(static_cast<double>(r))});
             static const char16_t* fields[6] = {u"市区町村№", u"市区町村", u"分科会№", u"分科会", u"時点修正率計算方法",
                                                 u"端数処理"};
             for (int col = 1; col <= kMunicipalityCols; ++col) {
@@ -478,65 +487,34 @@ void kl_01::kl_01_save()
             }
             sub->Update();
         }
-        sub.reset();
-
-        auto blocks = db->OpenRecordset(QStringLiteral("サブテーブル２"), jet::dbOpenTable);
+    }
+    {
+        auto blocks = db.OpenRecordset(QStringLiteral("サブテーブル２"), jet::dbOpenTable);
         blocks->SetIndex(QStringLiteral("IDX1"));
         for (int r = 1; r <= kBlockRows; ++r) {
-            blocks->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(r))});
-            if (blocks->NoMatch())
-                blocks->AddNew();
-            else
-                blocks->Edit();
-            blocks->SetValue(QStringLiteral("行番号"), vb::Variant(static_cast<double>(r)));
+            blocks->SeekOrAddNew({vb::Variant(static_cast<double>(r))});
             blocks->SetValue(QStringLiteral("分科会№"), vb::Variant(CellNumber(CellText(vaSpread2, 1, r))));
             blocks->SetValue(QStringLiteral("分科会"), vb::Variant(CellText(vaSpread2, 2, r)));
             blocks->SetValue(QStringLiteral("代表不動産鑑定士№"), vb::Variant(CellNumber(CellText(vaSpread2, 3, r))));
             blocks->SetValue(QStringLiteral("代表不動産鑑定士"), vb::Variant(CellText(vaSpread2, 4, r)));
             blocks->Update();
         }
-        blocks.reset();
-        db->CommitTrans();
-        saved = true;
-    } catch (const vb::Error& e) {
-        try {
-            db->Rollback();
-        } catch (const vb::Error&) {
-        }
-        ZkGlobal::ShowFatalError(e);
     }
-    DAV_EVI::CloseDatabase(db);
-    if (!saved) return;
-    kl_file_put();
-    kelst::State().CurrentPrefectureCode = ImNumber1[2]->value();
-    kelst::State().CurrentPrefectureName = ImText1[1]->text().trimmed();
 }
 
 void kl_01::kl_file_put()
 {
     path_ = ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + QStringLiteral("kl_file.MDB");
-    jet::DatabasePtr db;
-    DAV_EVI::OpenDatabase(db, path_);
-    if (!db) return;
-    try {
-        auto rs = db->OpenRecordset(kMainTable, jet::dbOpenTable);
+    DAV_EVI::WithDatabase(path_, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
-        const double number = kelst::State().CurrentDataFileNumber;
-        rs->Seek(QStringLiteral("="), {vb::Variant(number)});
-        if (rs->NoMatch())
-            rs->AddNew();
-        else
-            rs->Edit();
-        rs->SetValue(QStringLiteral("行番号"), vb::Variant(number));
+        rs->SeekOrAddNew({vb::Variant(static_cast<double>(kelst::State().CurrentDataFileNumber))});
         rs->SetValue(QStringLiteral("タイトル"), vb::Variant(ImText1[2]->text()));
         rs->SetValue(QStringLiteral("和暦"), vb::Variant(ImText1[0]->text()));
         rs->SetValue(QStringLiteral("年"), vb::Variant(valueOf(ImNumber1[1])));
         rs->SetValue(QStringLiteral("担当不動産鑑定士"), vb::Variant(ImText1[3]->text()));
         rs->Update();
-    } catch (const vb::Error& e) {
-        ZkGlobal::ShowFatalError(e);
-    }
-    DAV_EVI::CloseDatabase(db);
+    });
 }
 
 void kl_01::mst_name(int fieldIndex)
@@ -582,7 +560,7 @@ void kl_01::PlaceList(int owner)
     } else {
         left = width + 6000;
     }
-    List1->setGeometry(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
+    List1->setGeometry(app::TwipsRect(left, top, width, height));
     List1->raise();
     List1->show();
 }
@@ -717,11 +695,8 @@ void kl_01::FillGrid(int button)
     ClearGrid(g);
     const QString master = CodeMaster((button == 1 ? QStringLiteral("5") : QStringLiteral("3")) + twoDigits(ImNumber1[2]->value()));
     if (!ZkGlobal::FileExists(master)) return;
-    jet::DatabasePtr db;
-    DAV_EVI::OpenDatabase(db, master);
-    if (!db) return;
-    try {
-        auto rs = db->OpenRecordset(kMainTable, jet::dbOpenTable);
+    DAV_EVI::WithDatabase(master, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         double last = 0;
         if (!(rs->IsEOF() && rs->IsBOF())) {
@@ -729,12 +704,13 @@ void kl_01::FillGrid(int button)
             last = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("行番号"))).numberValue();
         }
         g->SetReDraw(false);
+        const RedrawOn redraw{g};
         // Master rows beyond the grid's rows have no grid row to go to.
         for (int n = 1; n <= last && n <= g->MaxRows(); ++n) {
             rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(n))});
             if (rs->NoMatch()) continue;
             const QString name = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目1"))).toText();
-            if (name.trimmed().isEmpty()) break;
+            if (vb::Trim(name).isEmpty()) break;
             g->SetText(1, n, vb::Variant(numberText(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("コード"))).numberValue())));
             g->SetText(2, n, vb::Variant(name));
             if (button == 0) {
@@ -742,12 +718,7 @@ void kl_01::FillGrid(int button)
                 g->SetText(6, n, vb::Variant(kRoundingDefault));
             }
         }
-        g->SetReDraw(true);
-    } catch (const vb::Error& e) {
-        g->SetReDraw(true);
-        ZkGlobal::ShowFatalError(e);
-    }
-    DAV_EVI::CloseDatabase(db);
+    });
 }
 
 void kl_01::RowButton(grid::SpreadGrid* g, bool insert)
@@ -840,7 +811,7 @@ void kl_01::closeEvent(QCloseEvent* event)
         return;
     }
     // When the program ends the window cannot stay: what it shows is kept as it is.
-    const bool ending = kelst::ProgramEnding();
+    const bool ending = app::ProgramEnding();
     if (!ending && (ImText1[0]->text().isEmpty() || ImNumber1[0]->value() == 0 || ImNumber1[1]->value() == 0)) {
         ui::MsgBox(QStringLiteral("基準年度を正しく入力してください。"), ui::vbInformation | ui::vbOKOnly);
         event->ignore();
@@ -851,5 +822,5 @@ void kl_01::closeEvent(QCloseEvent* event)
     if (ime_) ime_->ReleaseContext();
     ime_.reset();
     event->accept();
-    if (!ending) kl_main::ShowMenu();
+    if (!ending) kl_main::Open();
 }

@@ -22,6 +22,9 @@ class QSpinBox;
 namespace grid {
 class SpreadGrid;
 }
+namespace jet {
+class Database;
+}
 
 class kl_01 : public QWidget {
     Q_OBJECT
@@ -34,6 +37,9 @@ public:
 
     explicit kl_01(QWidget* parent = nullptr);
     ~kl_01() override;
+
+    // Hosted in the main frame: a fresh window on the current data file's title record.
+    static void Open();
 
     void Disp();
     static int KL_ListInNo(int numberIndex);
@@ -77,6 +83,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The title record and both grids, into the open header database.
+    void writeTitleRecord(jet::Database& db);
     QString TitlePath() const;
     QString CodeMaster(const QString& kindAndPrefecture) const;
     QString CellText(grid::SpreadGrid* g, int col, int row) const;

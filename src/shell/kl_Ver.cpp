@@ -5,6 +5,8 @@
 #include "common/settings_files.h"
 #include "shell/MduFtpVer.h"
 #include "shell/kelst_shell_utilities.h"
+#include "platform/ui/modal.h"
+#include "platform/vb/conversion.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -21,9 +23,8 @@ namespace {
 
 QString makerValue(const QString& key)
 {
-    return ZkGlobal::ReadIniString(QStringLiteral("Maker"), key,
-                                   ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkSystem.ini"))
-        .trimmed();
+    return vb::Trim(ZkGlobal::ReadIniString(QStringLiteral("Maker"), key,
+                                            ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkSystem.ini")));
 }
 
 QLabel* linkLabel(const QString& text, QWidget* parent)
@@ -127,6 +128,12 @@ kl_Ver::kl_Ver(QWidget* parent) : QDialog(parent)
     setMinimumWidth(460);
     adjustSize();
     if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
+}
+
+void kl_Ver::Open(QWidget* parent)
+{
+    kl_Ver box(parent);
+    ui::ShowModal(&box);
 }
 
 QString kl_Ver::VersionText()

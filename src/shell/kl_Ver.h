@@ -15,6 +15,9 @@ class kl_Ver : public QDialog {
 public:
     explicit kl_Ver(QWidget* parent = nullptr);
 
+    // Modal: the box over the parent; returns when it has closed.
+    static void Open(QWidget* parent = nullptr);
+
     // The version as shown: major.minor.revision without leading zeros.
     static QString VersionText();
 

@@ -13,6 +13,7 @@
 #include "data/default_prefecture.h"
 #include "data/schema_version.h"
 #include "data/upgrade.h"
+#include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "shell/KAN_SETFOLDER.h"
@@ -43,7 +44,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <filesystem>
 
 namespace {
 
@@ -70,7 +70,7 @@ void ensureListDatabase()
     try {
         kelst::CreateFileListDatabase(QStringLiteral("kl_file"), listPath(), slot);
         // Made in the current layout: the next start leaves it as it is.
-        kelst::StampCurrentLayout(listPath());
+        stamps::StampCurrentLayout(listPath());
     } catch (const vb::Error& e) {
         ZkGlobal::ShowFatalError(e);
     }
@@ -90,24 +90,17 @@ struct ListRow {
     QString appraiser;
 };
 
-// Opens the list's table on IDX1; empty when the list does not open.
-jet::RecordsetPtr openList(jet::DatabasePtr& db, const QString& path)
+// The list's table on IDX1.
+jet::RecordsetPtr listTable(jet::Database& db)
 {
-    DAV_EVI::OpenDatabase(db, path);
-    if (!db) return nullptr;
-    auto rs = db->OpenRecordset(kMainTable, jet::dbOpenTable);
+    auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
     rs->SetIndex(QStringLiteral("IDX1"));
     return rs;
 }
 
 void writeListRow(jet::Recordset& rs, int number, const ListRow& row)
 {
-    rs.Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(number))});
-    if (rs.NoMatch())
-        rs.AddNew();
-    else
-        rs.Edit();
-    rs.SetValue(QStringLiteral("行番号"), vb::Variant(static_cast<double>(number)));
+    rs.SeekOrAddNew({vb::Variant(static_cast<double>(number))});
     rs.SetValue(QStringLiteral("タイトル"), vb::Variant(row.title));
     rs.SetValue(QStringLiteral("和暦"), vb::Variant(row.era));
     rs.SetValue(QStringLiteral("担当不動産鑑定士"), vb::Variant(row.appraiser));
@@ -123,60 +116,19 @@ QFileInfoList filesOf(const QString& folder)
     return QDir(fs::toNative(fs::resolve(folder))).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
-bool removeTree(const QString& path)
-{
-    std::error_code ec;
-    std::filesystem::remove_all(std::filesystem::path(path.toStdU16String()), ec);
-    return !ec;
-}
-
-bool renamePath(const QString& from, const QString& to)
-{
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
-                            ec);
-    return !ec;
-}
-
-// Copies every file of the source folder into a staging folder beside the target
-// and swaps it in only when all were copied; the target's sub-folders move along.
-// False when anything failed: the target is then as it was.
+// Copies every file of the source folder into the target folder in place of the
+// files it held, its sub-folders kept. False when anything failed: the target is
+// then as it was.
 bool copyFolderFiles(const QString& sourceFolder, const QString& targetFolder)
 {
-    const QString target = fs::toNative(fs::resolve(targetFolder));
-    const QString parent = QFileInfo(target).absolutePath();
-    const QString name = QFileInfo(target).fileName();
-    const QString staging = parent + QStringLiteral("/.copying_") + name;
-    const QString previous = parent + QStringLiteral("/.replaced_") + name;
-    removeTree(staging);
-    if (!QDir().mkpath(staging)) return false;
-    for (const QFileInfo& file : filesOf(sourceFolder)) {
-        if (!QFile::copy(file.absoluteFilePath(), staging + u'/' + file.fileName())) {
-            removeTree(staging);
-            return false;
-        }
-    }
-    const bool hadTarget = QFileInfo(target).isDir();
-    if (hadTarget) {
-        removeTree(previous);
-        if (!renamePath(target, previous)) {
-            removeTree(staging);
-            return false;
-        }
-    }
-    if (!renamePath(staging, target)) {
-        if (hadTarget) renamePath(previous, target);
-        removeTree(staging);
-        return false;
-    }
-    if (hadTarget) {
-        bool keptAll = true;
-        for (const QFileInfo& sub : QDir(previous).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
-            keptAll = renamePath(sub.absoluteFilePath(), target + u'/' + sub.fileName()) && keptAll;
-        // A sub-folder that could not move stays in the old folder, which is kept then.
-        if (keptAll) removeTree(previous);
-    }
-    return true;
+    return fs::replaceFolder(
+        targetFolder,
+        [&](const QString& staging) {
+            for (const QFileInfo& file : filesOf(sourceFolder))
+                if (!QFile::copy(file.absoluteFilePath(), fs::join(staging, file.fileName()))) return false;
+            return true;
+        },
+        true);
 }
 
 }  // namespace
@@ -315,15 +267,11 @@ kl_file::~kl_file()
 
 kl_file* kl_file::Loaded() { return loadedList(); }
 
-kl_file* kl_file::ShowList(int lnRow)
+kl_file* kl_file::Open(int lnRow)
 {
     kl_file* list = loadedList();
-    if (!list) {
-        list = new kl_file;
-        kelst::HostWindow(list);
-    } else {
-        kelst::HostWindow(list);
-    }
+    if (!list) list = new kl_file;
+    app::HostWindow(list);
     QPointer<kl_file> guard(list);
     list->Disp(lnRow);
     return guard.data();
@@ -367,7 +315,7 @@ void kl_file::BuildToolbars(QVBoxLayout* layout)
             QAction* action = menu->addAction(QString::fromUtf16(tools[i].caption));
             action->setObjectName(id);
             const QString window = QString::fromUtf16(tools[i].window);
-            action->setEnabled(window.isEmpty() || kelst::IsWorkWindowAvailable(window));
+            action->setEnabled(window.isEmpty() || app::IsWorkWindowAvailable(window));
             connect(action, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
             actions[id] = action;
         }
@@ -448,17 +396,20 @@ void kl_file::kl_file_load()
     vaSpread1->Action(grid::kActionClearText);
     vaSpread1->SetBlockMode(false);
 
-    jet::DatabasePtr db;
     kelst::RuntimeState& state = kelst::State();
-    try {
-        auto rs = openList(db, listPath());
-        if (!rs) return;
+    DAV_EVI::WithDatabase(listPath(), [&](jet::Database& db) {
+        auto rs = listTable(db);
         double bound = 0;
         if (!(rs->IsEOF() && rs->IsBOF())) {
             rs->MoveLast();
             bound = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("行番号"))).numberValue();
         }
         vaSpread1->SetReDraw(false);
+        // Drawn again however the reading ends.
+        struct RedrawOn {
+            grid::SpreadGrid* grid;
+            ~RedrawOn() { grid->SetReDraw(true); }
+        } redraw{vaSpread1};
         for (int i = 1; i <= bound && i <= kRows; ++i) {
             rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(i))});
             if (rs->NoMatch()) continue;
@@ -468,12 +419,11 @@ void kl_file::kl_file_load()
                     DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("タイトル"))).toText(),
                     DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("担当不動産鑑定士"))).toText());
         }
-        vaSpread1->SetReDraw(true);
         rs->Seek(QStringLiteral("="), {vb::Variant(0.0)});
         if (rs->NoMatch()) {
             state.CurrentDataFileNumber = 1;
         } else {
-            const QString text = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("タイトル"))).toText().trimmed();
+            const QString text = vb::Trim(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("タイトル"))).toText());
             double number = 0;
             try {
                 number = vb::Val(text);
@@ -482,32 +432,17 @@ void kl_file::kl_file_load()
             }
             state.CurrentDataFileNumber = static_cast<int>(std::nearbyint(std::clamp(number, -1e9, 1e9)));
         }
-    } catch (const vb::Error& e) {
-        vaSpread1->SetReDraw(true);
-        ZkGlobal::ShowFatalError(e);
-    }
-    DAV_EVI::CloseDatabase(db);
+    });
 }
 
 void kl_file::kl_file_save()
 {
-    jet::DatabasePtr db;
-    try {
-        auto rs = openList(db, listPath());
-        if (rs) {
-            rs->Seek(QStringLiteral("="), {vb::Variant(0.0)});
-            if (rs->NoMatch())
-                rs->AddNew();
-            else
-                rs->Edit();
-            rs->SetValue(QStringLiteral("行番号"), vb::Variant(0.0));
-            rs->SetValue(QStringLiteral("タイトル"), vb::Variant(rowZeroText(kelst::State().CurrentDataFileNumber)));
-            rs->Update();
-        }
-    } catch (const vb::Error& e) {
-        ZkGlobal::ShowFatalError(e);
-    }
-    DAV_EVI::CloseDatabase(db);
+    DAV_EVI::WithDatabase(listPath(), [](jet::Database& db) {
+        auto rs = listTable(db);
+        rs->SeekOrAddNew({vb::Variant(0.0)});
+        rs->SetValue(QStringLiteral("タイトル"), vb::Variant(rowZeroText(kelst::State().CurrentDataFileNumber)));
+        rs->Update();
+    });
 }
 
 void kl_file::MAKE_DIR(int dataFileNumber)
@@ -614,23 +549,17 @@ void kl_file::CopyDataFileToRow(int targetRow)
             ui::MsgBox(QStringLiteral("複写できませんでした。複写先のデーターは変更していません。"), ui::vbExclamation);
         } else {
             ListRow row;
-            jet::DatabasePtr db;
-            try {
-                auto rs = openList(db, listPath());
-                if (rs) {
-                    rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(source))});
-                    if (!rs->NoMatch()) {
-                        row.title = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("タイトル"))).toText();
-                        row.era = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("和暦"))).toText();
-                        row.appraiser = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("担当不動産鑑定士"))).toText();
-                        row.year = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("年"))).numberValue();
-                    }
-                    writeListRow(*rs, targetRow, row);
+            DAV_EVI::WithDatabase(listPath(), [&](jet::Database& db) {
+                auto rs = listTable(db);
+                rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(source))});
+                if (!rs->NoMatch()) {
+                    row.title = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("タイトル"))).toText();
+                    row.era = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("和暦"))).toText();
+                    row.appraiser = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("担当不動産鑑定士"))).toText();
+                    row.year = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("年"))).numberValue();
                 }
-            } catch (const vb::Error& e) {
-                ZkGlobal::ShowFatalError(e);
-            }
-            DAV_EVI::CloseDatabase(db);
+                writeListRow(*rs, targetRow, row);
+            });
             ShowRow(targetRow, row.era, vb::CStr(vb::Variant(row.year)), row.title, row.appraiser);
             ui::MsgBox(QStringLiteral("複写が完了しました！"), ui::vbInformation);
         }
@@ -662,7 +591,7 @@ void kl_file::Form_Unload()
     unloaded_ = true;
     if (loadedList() == this) loadedList() = nullptr;
     kl_file_save();
-    if (opened_) kl_main::ShowMenu();
+    if (opened_) kl_main::Open();
 }
 
 // ---- the progress panel of the upgrade ----
@@ -690,26 +619,19 @@ void kl_file::HandleToolbarCommand(const QString& toolId)
     } else if (toolId == QStringLiteral("ID_開く")) {
         OpenDataFile(active);
     } else if (toolId == QStringLiteral("ID_ﾃﾞｰﾀ複写")) {
-        kelst::OpenWorkWindow(QStringLiteral("KAN_COPY"),
-                              {vb::Variant(QStringLiteral("メモ価格")), vb::Variant(active), vb::Variant(0)});
+        app::OpenWorkWindow(QStringLiteral("KAN_COPY"), QStringLiteral("メモ価格"), active, 0);
     } else if (toolId == QStringLiteral("ID_ﾃﾞｰﾀ削除")) {
         DeleteDataFile(active);
     } else if (toolId == QStringLiteral("ID_ﾊﾞｯｸｱｯﾌﾟ")) {
-        kelst::OpenWorkWindow(QStringLiteral("KAN_BAKREST"),
-                              {vb::Variant(QStringLiteral("バックアップ")), vb::Variant(QStringLiteral("KL_FILE"))});
+        app::OpenWorkWindow(QStringLiteral("KAN_BAKREST"), QStringLiteral("バックアップ"), QStringLiteral("KL_FILE"));
     } else if (toolId == QStringLiteral("ID_復元")) {
-        kelst::OpenWorkWindow(QStringLiteral("KAN_BAKREST"),
-                              {vb::Variant(QStringLiteral("復 元")), vb::Variant(QStringLiteral("KL_FILE"))});
+        app::OpenWorkWindow(QStringLiteral("KAN_BAKREST"), QStringLiteral("復 元"), QStringLiteral("KL_FILE"));
     } else if (toolId == QStringLiteral("ID_旧システム移行ツール")) {
-        kelst::OpenWorkWindow(QStringLiteral("KAN_BAKREST"),
-                              {vb::Variant(QStringLiteral("移行ツール")), vb::Variant(QStringLiteral("KL_FILE"))});
+        app::OpenWorkWindow(QStringLiteral("KAN_BAKREST"), QStringLiteral("移行ツール"), QStringLiteral("KL_FILE"));
     } else if (toolId == QStringLiteral("ID_ﾌｧｲﾙの修復と最適化")) {
         RepairDatabaseFile();
     } else if (toolId == QStringLiteral("ID_ﾌｫﾙﾀﾞ設定")) {
-        {
-            KAN_SETFOLDER dialog(this);
-            dialog.Disp();
-        }
+        KAN_SETFOLDER::Open(this);
         ensureListDatabase();
         kl_file_load();
         kelst::LoadDefaultPrefecture();
@@ -719,21 +641,20 @@ void kl_file::HandleToolbarCommand(const QString& toolId)
     } else if (toolId == QStringLiteral("ID_画面の位置をリセット")) {
         ResetWindowPositions();
     } else if (toolId == QStringLiteral("ID_FILEREMAKE")) {
-        kelst::OpenWorkWindow(QStringLiteral("frmDlgFileRemake"));
+        app::OpenWorkWindow(QStringLiteral("frmDlgFileRemake"));
     } else if (toolId == QStringLiteral("ID_マスタ")) {
-        kelst::OpenWorkWindow(QStringLiteral("kl_mst1"), {vb::Variant(1)});
+        app::OpenWorkWindow(QStringLiteral("kl_mst1"), 1);
     } else if (toolId == QStringLiteral("ID_コード")) {
-        kelst::OpenWorkWindow(QStringLiteral("kl_code1"));
+        app::OpenWorkWindow(QStringLiteral("kl_code1"));
     } else if (toolId == QStringLiteral("ID_相続ﾃﾞｰﾀ作成")) {
-        kelst::OpenWorkWindow(QStringLiteral("FrmMapExp"));
+        app::OpenWorkWindow(QStringLiteral("FrmMapExp"));
     } else if (toolId == QStringLiteral("ID_検索")) {
         ShowFindDialog();
     } else if (toolId == QStringLiteral("ID_マニュアル")) {
         const QString url = makerSetting(QStringLiteral("ManualUrl"));
         if (!url.isEmpty()) kelst::OpenDocument(url);
     } else if (toolId == QStringLiteral("ID_ﾊﾞｰｼﾞｮﾝ情報")) {
-        kl_Ver box(this);
-        ui::ShowModal(&box);
+        kl_Ver::Open(this);
     } else if (toolId == QStringLiteral("ID_お問い合わせ")) {
         const QString url = makerSetting(QStringLiteral("InquiryUrl"));
         if (!url.isEmpty()) kelst::OpenDocument(url + QStringLiteral("&Ver=") + kl_Ver::VersionText());
@@ -756,15 +677,8 @@ void kl_file::DeleteDataFile(int row)
             return;
         }
     }
-    jet::DatabasePtr db;
-    try {
-        auto rs = openList(db, listPath());
-        if (rs) writeListRow(*rs, row, ListRow{});
-    } catch (const vb::Error& e) {
-        ZkGlobal::ShowFatalError(e);
-    }
+    DAV_EVI::WithDatabase(listPath(), [row](jet::Database& db) { writeListRow(*listTable(db), row, ListRow{}); });
     if (row >= 1 && row <= kRows) ShowRow(row, QString(), QString(), QString(), QString());
-    DAV_EVI::CloseDatabase(db);
 }
 
 void kl_file::RepairDatabaseFile()
@@ -790,65 +704,61 @@ void kl_file::ZpfReMake_KL_FILE()
     const QString building = ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + QStringLiteral("~kl_FILE_new.MDB");
     ZkGlobal::DeleteFiles(building);
     bool built = false;
-    jet::DatabasePtr db;
-    try {
-        kelst::CreateFileListDatabase(QStringLiteral("kl_file"), building, db);
-        DAV_EVI::CloseDatabase(db);
-        auto rs = openList(db, building);
-        if (rs) {
-            db->BeginTrans();
+    {
+        jet::DatabasePtr created;
+        try {
+            kelst::CreateFileListDatabase(QStringLiteral("kl_file"), building, created);
+            built = true;
+        } catch (const vb::Error& e) {
+            ZkGlobal::ShowFatalError(e);
+        }
+        DAV_EVI::CloseDatabase(created);
+    }
+    built = built && DAV_EVI::WithDatabase(building, [&](jet::Database& db) {
+        auto rs = listTable(db);
+        db.BeginTrans();
+        try {
             for (int i = 1; i <= kRows; ++i) {
                 const QString header = ZkGlobal::AddTrailingBackslash(folderOf(i)) + QStringLiteral("kl_01.MDB");
                 if (ZkGlobal::FileExists(header)) {
+                    // A title file that does not open is reported and left out; one that
+                    // opens but cannot be read ends the rebuild.
                     jet::DatabasePtr title;
                     DAV_EVI::OpenDatabase(title, header);
                     if (title) {
-                        try {
-                            auto main = title->OpenRecordset(kMainTable, jet::dbOpenTable);
-                            main->SetIndex(QStringLiteral("IDX1"));
-                            main->Seek(QStringLiteral("="), {vb::Variant(1.0)});
-                            if (!main->NoMatch()) {
-                                ListRow row;
-                                auto text = [&](const char16_t* field) {
-                                    QString t = DAV_EVI::NullToEmpty(main->Value(QString::fromUtf16(field))).toText();
-                                    while (t.endsWith(u' ')) t.chop(1);
-                                    return t;
-                                };
-                                row.title = text(u"タイトル");
-                                row.era = text(u"価格時点");
-                                row.appraiser = text(u"担当不動産鑑定士");
-                                row.year = DAV_EVI::NullToNumber(main->Value(QStringLiteral("価格年"))).numberValue();
-                                rs->AddNew();
-                                rs->SetValue(QStringLiteral("行番号"), vb::Variant(static_cast<double>(i)));
-                                rs->SetValue(QStringLiteral("タイトル"), vb::Variant(row.title));
-                                rs->SetValue(QStringLiteral("和暦"), vb::Variant(row.era));
-                                rs->SetValue(QStringLiteral("年"), vb::Variant(row.year));
-                                rs->SetValue(QStringLiteral("担当不動産鑑定士"), vb::Variant(row.appraiser));
-                                rs->Update();
-                            }
-                        } catch (const vb::Error&) {
-                            DAV_EVI::CloseDatabase(title);
-                            throw;
+                        auto main = title->OpenRecordset(kMainTable, jet::dbOpenTable);
+                        main->SetIndex(QStringLiteral("IDX1"));
+                        main->Seek(QStringLiteral("="), {vb::Variant(1.0)});
+                        if (!main->NoMatch()) {
+                            auto text = [&](const char16_t* field) {
+                                return vb::RTrim(DAV_EVI::NullToEmpty(main->Value(QString::fromUtf16(field))).toText());
+                            };
+                            rs->AddNew();
+                            rs->SetValue(QStringLiteral("行番号"), vb::Variant(static_cast<double>(i)));
+                            rs->SetValue(QStringLiteral("タイトル"), vb::Variant(text(u"タイトル")));
+                            rs->SetValue(QStringLiteral("和暦"), vb::Variant(text(u"価格時点")));
+                            rs->SetValue(QStringLiteral("年"),
+                                         vb::Variant(DAV_EVI::NullToNumber(main->Value(QStringLiteral("価格年"))).numberValue()));
+                            rs->SetValue(QStringLiteral("担当不動産鑑定士"), vb::Variant(text(u"担当不動産鑑定士")));
+                            rs->Update();
                         }
+                        main.reset();
                         DAV_EVI::CloseDatabase(title);
                     }
                 }
                 kelst::DeleteWorkFiles(folderOf(i), -1);
             }
             rs.reset();
-            db->CommitTrans();
-            built = true;
-        }
-    } catch (const vb::Error& e) {
-        if (db) {
+            db.CommitTrans();
+        } catch (const vb::Error&) {
+            rs.reset();
             try {
-                db->Rollback();
+                db.Rollback();
             } catch (const vb::Error&) {
             }
+            throw;
         }
-        ZkGlobal::ShowFatalError(e);
-    }
-    DAV_EVI::CloseDatabase(db);
+    });
     if (built) {
         const QString buildingPath = fs::toNative(fs::resolve(building));
         QString target = fs::toNative(fs::resolve(finalPath));
@@ -856,8 +766,8 @@ void kl_file::ZpfReMake_KL_FILE()
             MduFileOperation::DeleteFiles(finalPath,
                                           MduFileOperation::FlagAllowUndo | MduFileOperation::FlagNoConfirmation);
         }
-        built = renamePath(buildingPath, target);
-        if (built) kelst::StampCurrentLayout(finalPath);
+        built = fs::rename(buildingPath, target);
+        if (built) stamps::StampCurrentLayout(finalPath);
     }
     if (!built) {
         ZkGlobal::DeleteFiles(building);
@@ -891,7 +801,7 @@ int kl_file::SET_Check()
 
 void kl_file::Command1_Click(int index)
 {
-    if (index == 0) kelst::OpenWorkWindow(QStringLiteral("SET_001"));
+    if (index == 0) app::OpenWorkWindow(QStringLiteral("SET_001"));
     kelst::LoadDefaultPrefecture();
     Disp_SET();
 }
@@ -923,9 +833,7 @@ void kl_file::ResetWindowPositions()
 
 void kl_file::ShowFindDialog()
 {
-    FrmFind dialog(this);
-    dialog.Disp(this, kelst::State().DataFolder, QStringLiteral("タイトル検索"));
-    dialog.Unload();
+    FrmFind::Open(this, kelst::State().DataFolder, QStringLiteral("タイトル検索"), this);
 }
 
 void kl_file::DispHighlightBar() {}

@@ -32,8 +32,9 @@ public:
 
     // The loaded list, if any.
     static kl_file* Loaded();
-    // Loads a fresh list (or brings the loaded one forward) and calls Disp(lnRow).
-    static kl_file* ShowList(int lnRow = 0);
+    // Hosted in the main frame: loads a fresh list (or brings the loaded one forward)
+    // and calls Disp(lnRow); the list, when still loaded afterwards.
+    static kl_file* Open(int lnRow = 0);
 
     // Shows the window; a number other than 0 opens that data file at once.
     void Disp(int lnRow);

@@ -110,19 +110,12 @@ QString makerSetting(const QString& key)
 template <class Read>
 void readTitleRecord(const QString& path, Read read)
 {
-    jet::DatabasePtr db;
-    DAV_EVI::OpenDatabase(db, path);
-    if (db) {
-        try {
-            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-            rs->SetIndex(QStringLiteral("IDX1"));
-            rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
-            if (!rs->NoMatch()) read(static_cast<const jet::Recordset&>(*rs));
-        } catch (const vb::Error& e) {
-            ZkGlobal::ShowFatalError(e);
-        }
-    }
-    DAV_EVI::CloseDatabase(db);
+    DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
+        if (!rs->NoMatch()) read(static_cast<const jet::Recordset&>(*rs));
+    });
 }
 
 }  // namespace
@@ -236,15 +229,14 @@ kl_main::~kl_main()
 
 kl_main* kl_main::Loaded() { return loadedMenu(); }
 
-void kl_main::ShowMenu()
+void kl_main::Open()
 {
-    kl_main* menu = loadedMenu();
-    if (menu) {
-        kelst::HostWindow(menu);
+    if (kl_main* menu = loadedMenu()) {
+        app::HostWindow(menu);
         return;
     }
-    menu = new kl_main;
-    kelst::HostWindow(menu);
+    auto* menu = new kl_main;
+    app::HostWindow(menu);
     menu->Form_Activate();
 }
 
@@ -262,7 +254,7 @@ void kl_main::BuildPages()
         b->setMinimumSize(300, 44);
         b->setStyleSheet(colorSheet(0xFFFFFFFF, false));
         const QString window = QString::fromUtf16(info->window);
-        if (!window.isEmpty()) b->setEnabled(kelst::IsWorkWindowAvailable(window));
+        if (!window.isEmpty()) b->setEnabled(app::IsWorkWindowAvailable(window));
         b->installEventFilter(this);
         connect(b, &QPushButton::clicked, this, [this, index] { SSCommand1_Click(index); });
         SSCommand1[index] = b;
@@ -328,7 +320,7 @@ void kl_main::BuildToolbars(QVBoxLayout* layout)
     auto addTool = [this](QMenu* menu, const QString& id, const QString& caption, const QString& window) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(id);
-        if (!window.isEmpty()) a->setEnabled(kelst::IsWorkWindowAvailable(window));
+        if (!window.isEmpty()) a->setEnabled(app::IsWorkWindowAvailable(window));
         connect(a, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
         return a;
     };
@@ -393,7 +385,7 @@ QString kl_main::ButtonWindow(int index)
 void kl_main::Disp()
 {
     SetUpMenu();
-    kelst::HostWindow(this);
+    app::HostWindow(this);
 }
 
 void kl_main::Form_Activate()
@@ -439,11 +431,9 @@ void kl_main::KENNO_GET()
     readTitleRecord(titlePath_, [&](const jet::Recordset& rs) {
         auto text = [&](const char16_t* f) { return DAV_EVI::NullToEmpty(rs.Value(QString::fromUtf16(f))).toText(); };
         state.CurrentPrefectureCode = vb::CLng(DAV_EVI::NullToNumber(rs.Value(QStringLiteral("県コード№"))));
-        QString name = text(u"県コード");
-        while (name.endsWith(u' ')) name.chop(1);
-        state.CurrentPrefectureName = name;
+        state.CurrentPrefectureName = vb::RTrim(text(u"県コード"));
         const QString number = QStringLiteral("%1").arg(state.CurrentDataFileNumber, 4, 10, QChar(u'0'));
-        SSPTitle[0]->setText(QStringLiteral("№ ") + number + QStringLiteral(" ： ") + text(u"タイトル").trimmed());
+        SSPTitle[0]->setText(QStringLiteral("№ ") + number + QStringLiteral(" ： ") + vb::Trim(text(u"タイトル")));
         const std::int32_t year = vb::CLng(DAV_EVI::NullToNumber(rs.Value(QStringLiteral("価格年"))));
         SSPTitle[1]->setText(QStringLiteral("基準年度：") + QStringLiteral("『 ") + text(u"価格時点") +
                              kelst::FormatEraYear(year, QStringLiteral("##")) + QStringLiteral("年") +
@@ -474,11 +464,11 @@ bool kl_main::eventFilter(QObject* watched, QEvent* event)
 void kl_main::StartButtonWindow(int index)
 {
     if (index == 2) {
-        kelst::OpenWorkWindow(QStringLiteral("kl_03"), {vb::Variant(QString()), vb::Variant(0), vb::Variant(0)});
+        app::OpenWorkWindow(QStringLiteral("kl_03"), QString(), 0, 0);
         return;
     }
     const QString window = ButtonWindow(index);
-    if (!window.isEmpty()) kelst::OpenWorkWindow(window);
+    if (!window.isEmpty()) app::OpenWorkWindow(window);
 }
 
 void kl_main::SSCommand1_Click(int index)
@@ -531,9 +521,9 @@ void kl_main::HandleToolbarCommand(const QString& toolId)
         return;
     }
     if (auto found = windows.find(toolId); found != windows.end()) {
-        kelst::OpenWorkWindow(found->second);
+        app::OpenWorkWindow(found->second);
     } else if (toolId == QStringLiteral("ID_一括削除")) {
-        kelst::OpenWorkWindow(QStringLiteral("KL_DEL"), {vb::Variant(-1)});
+        app::OpenWorkWindow(QStringLiteral("KL_DEL"), -1);
     } else if (toolId == QStringLiteral("ID_Zkヴァロスログイン情報")) {
         ShowWebMapLogin();
     } else if (toolId == QStringLiteral("ID_Zkヴァロス")) {
@@ -541,12 +531,12 @@ void kl_main::HandleToolbarCommand(const QString& toolId)
     }
 }
 
-void kl_main::ShowWebMapLogin() { kelst::OpenWorkWindow(QStringLiteral("FrmValosLogin")); }
+void kl_main::ShowWebMapLogin() { app::OpenWorkWindow(QStringLiteral("FrmValosLogin")); }
 
 void kl_main::OpenWebMapService()
 {
     // The service window takes the prefecture's name as its address.
-    kelst::OpenWorkWindow(QStringLiteral("MduZkValos"), {vb::Variant(kelst::State().CurrentPrefectureName)});
+    app::OpenWorkWindow(QStringLiteral("MduZkValos"), kelst::State().CurrentPrefectureName);
 }
 
 std::int16_t kl_main::fMapUrlDisp(const QString& url)
@@ -570,5 +560,5 @@ void kl_main::Form_Unload()
     if (loadedMenu() == this) loadedMenu() = nullptr;
     if (handingOver_ != 0) return;
     kelst::DeleteWorkFiles(QString(), -1);
-    if (!kelst::ProgramEnding()) kl_file::ShowList(0);
+    if (!app::ProgramEnding()) kl_file::Open(0);
 }

@@ -37,9 +37,9 @@ public:
     ~kl_main() override;
 
     static kl_main* Loaded();
-    // Brings the loaded menu forward, or loads a fresh one, which reads the title
-    // record and lays itself out on its first activation.
-    static void ShowMenu();
+    // Hosted in the main frame: brings the loaded menu forward, or loads a fresh one,
+    // which reads the title record and lays itself out on its first activation.
+    static void Open();
 
     void Disp();
     void KENNO_GET();

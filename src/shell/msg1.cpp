@@ -1,5 +1,7 @@
 #include "shell/msg1.h"
 
+#include "platform/ui/modal.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -21,14 +23,6 @@ qint16& OverwriteChoice()
     return choice;
 }
 }  // namespace kelst
-
-namespace {
-std::function<void(msg1&)>& showHook()
-{
-    static std::function<void(msg1&)> hook;
-    return hook;
-}
-}  // namespace
 
 msg1::msg1(QWidget* parent) : QDialog(parent ? parent : QApplication::activeWindow())
 {
@@ -66,19 +60,12 @@ msg1::msg1(QWidget* parent) : QDialog(parent ? parent : QApplication::activeWind
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void msg1::Show()
+void msg1::Open()
 {
     msg1 box;
     if (QScreen* screen = QGuiApplication::primaryScreen()) box.move(screen->geometry().center() - box.rect().center());
-    if (showHook()) {
-        box.Form_Activate();
-        showHook()(box);
-    } else {
-        box.exec();
-    }
+    ui::ShowModal(&box);
 }
-
-void msg1::SetShowHook(std::function<void(msg1&)> hook) { showHook() = std::move(hook); }
 
 QString msg1::Label1() const { return Label1_->text(); }
 

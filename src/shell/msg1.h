@@ -6,8 +6,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QLabel;
 
 namespace kelst {
@@ -22,11 +20,9 @@ class msg1 : public QDialog {
 public:
     explicit msg1(QWidget* parent = nullptr);
 
-    // Shows the box modally with OverwriteMessage; the answer is in OverwriteChoice.
-    static void Show();
-
-    // Tests: called with the shown box in place of the modal loop.
-    static void SetShowHook(std::function<void(msg1&)> hook);
+    // Modal: the box with OverwriteMessage, centred on the screen; the answer is in
+    // OverwriteChoice when it returns.
+    static void Open();
 
     QString Label1() const;
     void Command1_Click(int index);

@@ -1,83 +1,91 @@
 #include "shell/work_windows.h"
 
 #include "shell/MDI.h"
-#include "masters/SET_001.h"
-#include "masters/kl_code1.h"
-#include "masters/kl_mst1.h"
-#include "shell/kl_01.h"
-#include "shell/kl_file.h"
-
-#include "platform/vb/conversion.h"
 
 #include <QWidget>
+#include <QtGlobal>
 
+#include <cstdlib>
 #include <map>
+#include <memory>
 
-namespace kelst {
+#if defined(__GNUG__)
+#include <cxxabi.h>
+#endif
+
+namespace app {
 
 namespace {
 
-std::map<QString, WindowOpener>& registry()
+std::map<QString, window_registry::Opener>& registry()
 {
-    static std::map<QString, WindowOpener> windows;
+    static std::map<QString, window_registry::Opener> windows;
     return windows;
 }
 
 }  // namespace
 
-void RegisterWorkWindow(const QString& name, WindowOpener open) { registry()[name] = std::move(open); }
+namespace window_registry {
+
+void Register(const QString& name, Opener opener) { registry().insert_or_assign(name, std::move(opener)); }
+
+QString TypeName(const std::type_info& type)
+{
+#if defined(__GNUG__)
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                 std::free);
+    if (status == 0 && plain) return QString::fromLatin1(plain.get());
+#endif
+    return QString::fromLatin1(type.name());
+}
+
+bool Open(const QString& name, const std::type_info& arguments, const void* values, QString (*signature)())
+{
+    auto found = registry().find(name);
+    if (found == registry().end()) return false;
+    if (found->second.arguments != std::type_index(arguments)) {
+        qCritical("Window %s opens with (%s), not with (%s)", qUtf8Printable(name),
+                  qUtf8Printable(found->second.signature), qUtf8Printable(signature()));
+        return false;
+    }
+    // A copy: the window may replace registrations while it runs.
+    const std::function<void(const void*)> open = found->second.open;
+    open(values);
+    return true;
+}
+
+}  // namespace window_registry
 
 void UnregisterWorkWindow(const QString& name) { registry().erase(name); }
 
 bool IsWorkWindowAvailable(const QString& name) { return registry().count(name) != 0; }
 
-bool OpenWorkWindow(const QString& name, const std::vector<vb::Variant>& args)
-{
-    auto found = registry().find(name);
-    if (found == registry().end()) return false;
-    // A copy: the opener may replace registrations while it runs.
-    const WindowOpener open = found->second;
-    open(args);
-    return true;
-}
-
 void HostWindow(QWidget* window)
 {
     if (!window) return;
-    if (MDI* frame = MDI::instance())
-        frame->Host(window);
-    else
-        window->show();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (MDI* frame = MDI::instance()) frame->Host(window);
+    else window->show();
     window->raise();
+}
+
+void ShowOnItsOwn(QWidget* window)
+{
+    if (!window) return;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    // Gone again: the frame, with the window in front of it, comes forward.
+    QObject::connect(window, &QObject::destroyed, [] {
+        MDI* frame = MDI::instance();
+        if (!frame || frame->Ended()) return;
+        frame->raise();
+        frame->activateWindow();
+    });
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 bool ProgramEnding() { return MDI::instance() && MDI::instance()->Ended(); }
 
-void InstallShellWindows()
-{
-    RegisterWorkWindow(QStringLiteral("kl_01"), [](const std::vector<vb::Variant>&) {
-        auto* window = new kl_01;
-        HostWindow(window);
-        window->Disp();
-    });
-    RegisterWorkWindow(QStringLiteral("SET_001"), [](const std::vector<vb::Variant>&) {
-        SET_001 dialog;
-        dialog.Disp();
-    });
-    RegisterWorkWindow(QStringLiteral("kl_mst1"), [](const std::vector<vb::Variant>& args) {
-        kl_mst1 window;
-        window.Disp(args.empty() ? 1 : vb::CInt(args[0]));
-    });
-    RegisterWorkWindow(QStringLiteral("kl_code1"), [](const std::vector<vb::Variant>&) {
-        auto* window = new kl_code1;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        // The list, still loaded beneath, only comes forward again.
-        window->Closed = [] {
-            if (kl_file* list = kl_file::Loaded()) HostWindow(list);
-        };
-        window->Disp();
-    });
-    MDI::SetFileListOpener([](MDI&, int dataFileNumber) { kl_file::ShowList(dataFileNumber); });
-}
-
-}  // namespace kelst
+}  // namespace app

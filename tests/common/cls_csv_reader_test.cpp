@@ -247,6 +247,18 @@ TEST_F(CsvReaderTest, RepeatedHeaderNameAndSecondHeader)
     }
 }
 
+// A Ctrl-Z (and the other control codes the IBM tables move) is field data, quoted or not.
+TEST_F(CsvReaderTest, ControlCodesAreData)
+{
+    ASSERT_TRUE(writeBytes(path("ctrl.csv"), QByteArray("a\x1A,\"\x1C\x7F\",\x8A\xBF\x1A\r\nz\r\n")));
+    ClsCsvReader r;
+    ASSERT_TRUE(r.OpenStream(path("ctrl.csv")));
+    const std::vector<ClsCsvReader::Record> all = r.ReadToEnd();
+    ASSERT_EQ(all.size(), 3u);  // the last line end opens an empty record
+    EXPECT_EQ(all[0].Fields(), texts({"a\x1A", "\x1C\x7F", "漢\x1A"}));
+    EXPECT_EQ(all[1].Fields(), texts({"z"}));
+}
+
 TEST_F(CsvReaderTest, StreamLifecycle)
 {
     ClsCsvReader r;

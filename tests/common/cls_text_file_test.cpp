@@ -374,6 +374,36 @@ TEST_F(TextFileTest, OutputIsCodePage932WithCrLf)
     EXPECT_EQ(r.COLDATA(3), vb::Variant(u8("①№～")));
 }
 
+// Control codes are data: a Ctrl-Z (1A), 1C and DEL (7F) in a field come back from a
+// read and go out unchanged on a write.
+TEST_F(TextFileTest, ControlCodesSurviveReadAndWrite)
+{
+    // 漢 (8A BF) makes the text go through the code-page converter.
+    const QByteArray line("a\x1A" "b|\x1C" "c\x7F|\x8A\xBF\x1A\r\n");
+    ASSERT_TRUE(writeBytes(path("ctrl.txt"), line));
+    ClsTextFile r;
+    ASSERT_TRUE(r.ReadOpenText(path("ctrl.txt")));
+    ASSERT_EQ(r.FileReadExNonObj(false, QStringLiteral("|")), 0);
+    ASSERT_EQ(r.ColCnt(), 3);
+    const QString fields[] = {u8("a\x1A" "b"), u8("\x1C" "c\x7F"), u8("漢\x1A")};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(r.COLDATA(i + 1), vb::Variant(fields[i])) << i;
+    EXPECT_TRUE(r.EOFText());
+    r.CloseText();
+
+    ClsTextFile w;
+    ASSERT_TRUE(w.WriteOpenText(path("ctrl_out.txt"), true));
+    for (int i = 0; i < 3; ++i) w.FilePrintNonObj(vb::Variant(fields[i]), false);
+    w.FilePrintNonObj(vb::Variant(QString()), true);
+    w.CloseText();
+    EXPECT_EQ(readBytes(path("ctrl_out.txt")), QByteArray("a\x1A" "b\x1C" "c\x7F\x8A\xBF\x1A\r\n"));
+    // The delimited form goes through the converter for the whole value as well.
+    ClsTextFile d;
+    ASSERT_TRUE(d.WriteOpenText(path("ctrl_delimited.txt"), true));
+    d.FileWriteNonObjEx(vb::Variant(u8("漢\x7F\x1C")), true, QStringLiteral("|"));
+    d.CloseText();
+    EXPECT_EQ(readBytes(path("ctrl_delimited.txt")), QByteArray("\"\x8A\xBF\x7F\x1C\"\r\n"));
+}
+
 // Many lines, so that writing and reading both cross their block edges: every
 // field comes back as written.
 TEST_F(TextFileTest, LargeFileRoundTrip)
@@ -558,7 +588,7 @@ TEST_F(TextFileTest, WritesFormatObjectInListForm)
 
 struct BlockCase {
     QByteArray content;
-    kelst::detail::BufferedLineReader::LineEnd mode;
+    textio::BufferedLineReader::LineEnd mode;
     std::vector<QByteArray> lines;
 };
 
@@ -566,7 +596,7 @@ struct BlockCase {
 // for every block size.
 TEST_F(TextFileTest, LinesAreTheSameForEveryBlockSize)
 {
-    using LE = kelst::detail::BufferedLineReader::LineEnd;
+    using LE = textio::BufferedLineReader::LineEnd;
     const std::vector<BlockCase> cases = {
         {"ab\r\ncd\rEF\ng\r", LE::CrLfOrCr, {"ab", "cd", "EF\ng"}},
         {"ab\r\ncd\rEF\ng\r", LE::CrLfOnly, {"ab", "cd\rEF\ng\r"}},
@@ -579,7 +609,7 @@ TEST_F(TextFileTest, LinesAreTheSameForEveryBlockSize)
     for (const auto& c : cases) {
         ASSERT_TRUE(writeBytes(path("blocks.bin"), c.content));
         for (qsizetype block : {1, 2, 3, 5, 1 << 16}) {
-            kelst::detail::BufferedLineReader r(block);
+            textio::BufferedLineReader r(block);
             ASSERT_TRUE(r.open(path("blocks.bin")));
             std::vector<QByteArray> lines;
             QByteArray line;
@@ -589,7 +619,7 @@ TEST_F(TextFileTest, LinesAreTheSameForEveryBlockSize)
         }
     }
     ASSERT_TRUE(writeBytes(path("blocks.bin"), QByteArray("one\r\ntwo\r\nthree")));
-    kelst::detail::BufferedLineReader r(2);
+    textio::BufferedLineReader r(2);
     ASSERT_TRUE(r.open(path("blocks.bin")));
     QByteArray line;
     ASSERT_TRUE(r.readLine(line, LE::CrLfOnly));

@@ -25,13 +25,13 @@ protected:
     QString makeFile(const QString& name)
     {
         const QString p = path(name);
-        using namespace kelst::schema::build;
-        kelst::schema::DatabaseSchema schema;
-        schema.tables.push_back({s(u"主テーブル"), SiteKeyFields() + std::vector<kelst::schema::FieldDef>{D(u"価格", u"0")},
+        using namespace schema::build;
+        schema::DatabaseSchema schema;
+        schema.tables.push_back({s(u"主テーブル"), SiteKeyFields() + std::vector<schema::FieldDef>{D(u"価格", u"0")},
                                  {SiteKeyPrimary(), Idx(u"IDX2", false, {u"市区町村"})}});
         schema.tables.push_back({s(u"サブテーブル１"), {D(u"頁"), M(u"メモ")}, {Idx(u"IDX1", true, {u"頁"})}});
         DatabasePtr slot;
-        kelst::CreateDatabaseFromSchema(schema, p, slot);
+        schema::CreateDatabaseFromSchema(schema, p, slot);
         DAV_EVI::CloseDatabase(slot);
         auto db = jet::OpenDatabase(p);
         db->AppendField("主テーブル", {"短文", jet::dbText, 20, false, false, ""});
@@ -233,7 +233,7 @@ TEST_F(DatabaseAccess, RebuildCopiesEverything)
     ASSERT_EQ(t.Indexes.size(), 2u);
     EXPECT_EQ(t.Indexes[0].Name, QStringLiteral("IDX1"));
     EXPECT_TRUE(t.Indexes[0].Primary);
-    EXPECT_EQ(t.Indexes[0].Fields, kelst::schema::build::SiteKeyPrimary().fields);
+    EXPECT_EQ(t.Indexes[0].Fields, schema::build::SiteKeyPrimary().fields);
     EXPECT_EQ(t.Indexes[1].Name, QStringLiteral("IDX2"));
     EXPECT_FALSE(t.Indexes[1].Primary);
     EXPECT_EQ(rows(*db, "SELECT * FROM 主テーブル ORDER BY 標準宅地番号"),

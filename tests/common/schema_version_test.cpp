@@ -25,7 +25,7 @@ protected:
 
 TEST_F(SchemaVersion, StampGoesToTheFolderOfTheDataFile)
 {
-    EXPECT_EQ(kelst::ProgramSchemaStamp(), QStringLiteral("20251101"));
+    EXPECT_EQ(stamps::ProgramSchemaStamp(), QStringLiteral("20251101"));
     int seven = 7, zero = 0;
     kelst::WriteDatabaseVersion(seven, "kl_012_h.MDB");
     kelst::WriteDatabaseVersion(zero, "kl_FILE.MDB");
@@ -46,7 +46,7 @@ TEST_F(SchemaVersion, SectionNamesIgnoreLetterCase)
     ZkGlobal::WriteIniString("KL_01.MDB", "Ver", path("DATA/0007/Kelst.ini"), "20130101");
     int seven = 7;
     kelst::WriteDatabaseVersion(seven, "kl_01.MDB");
-    EXPECT_EQ(kelst::ReadDatabaseVersion(path("DATA/0007"), "KL_01.MDB"), QStringLiteral("20251101"));
+    EXPECT_EQ(stamps::ReadDatabaseVersion(path("DATA/0007"), "KL_01.MDB"), QStringLiteral("20251101"));
     EXPECT_EQ(iniText("DATA/0007/Kelst.ini").count("Ver="), 1);
 }
 
@@ -61,29 +61,29 @@ TEST_F(SchemaVersion, StampsCompareAsText)
         {"20251101", "", false},        {"20251101", "20251001", true},  {"2025110", "20251001", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(kelst::IsSchemaUpToDate(c.stamp, c.required), c.upToDate) << c.stamp << " / " << c.required;
+        EXPECT_EQ(stamps::IsSchemaUpToDate(c.stamp, c.required), c.upToDate) << c.stamp << " / " << c.required;
 }
 
 TEST_F(SchemaVersion, CreationFollowsTheConventions)
 {
-    using namespace kelst::schema::build;
-    kelst::schema::DatabaseSchema schema;
+    using namespace schema::build;
+    schema::DatabaseSchema schema;
     schema.tables.push_back({s(u"主テーブル"),
-                             SiteKeyFields() + std::vector<kelst::schema::FieldDef>{D(u"標準宅地番号№"), D(u"最寄駅ｍ", u"0"),
+                             SiteKeyFields() + std::vector<schema::FieldDef>{D(u"標準宅地番号№"), D(u"最寄駅ｍ", u"0"),
                                                                                    I(u"確定フラグ"), M(u"備考")},
                              {SiteKeyPrimary(), Idx(u"IDX2", false, {u"標準宅地番号№"})}});
-    const std::vector<kelst::schema::FieldDef>& fields = schema.tables[0].fields;
+    const std::vector<schema::FieldDef>& fields = schema.tables[0].fields;
     jet::DatabasePtr slot;
     const QString p = path("DATA/0007/kl_012_h.MDB");
-    kelst::CreateDatabaseFromSchema(schema, p, slot);
+    schema::CreateDatabaseFromSchema(schema, p, slot);
     ASSERT_TRUE(slot);
     EXPECT_TRUE(slot->IsOpen());
     DAV_EVI::CloseDatabase(slot);
     // The layout alone stamps nothing; the stamp is the caller's.
-    EXPECT_EQ(kelst::ReadDatabaseVersion(path("DATA/0007"), "kl_012_h.MDB"), QString());
+    EXPECT_EQ(stamps::ReadDatabaseVersion(path("DATA/0007"), "kl_012_h.MDB"), QString());
     int seven = 7;
     kelst::WriteDatabaseVersion(seven, "kl_012_h.MDB");
-    EXPECT_EQ(kelst::ReadDatabaseVersion(path("DATA/0007"), "kl_012_h.MDB"), QStringLiteral("20251101"));
+    EXPECT_EQ(stamps::ReadDatabaseVersion(path("DATA/0007"), "kl_012_h.MDB"), QStringLiteral("20251101"));
 
     jet::DatabasePtr db;
     ASSERT_EQ(DAV_EVI::OpenDatabase(db, p), -1);  // no password
@@ -119,7 +119,7 @@ TEST_F(SchemaVersion, CreationFollowsTheConventions)
     };
     // Again over the existing file: refused, the file untouched.
     const QByteArray before = testsupport::readBytes(p);
-    EXPECT_EQ(errorOf([&] { kelst::CreateDatabaseFromSchema(schema, p, slot); }), jet::err::DatabaseExists);
+    EXPECT_EQ(errorOf([&] { schema::CreateDatabaseFromSchema(schema, p, slot); }), jet::err::DatabaseExists);
     EXPECT_EQ(testsupport::readBytes(p), before);
 
     // A named creator stamps once the file is made and leaves the slot closed;
@@ -128,12 +128,12 @@ TEST_F(SchemaVersion, CreationFollowsTheConventions)
     kelst::CreateSiteRecordDatabase(seven, h, slot, "kl_013_h.MDB");
     ASSERT_TRUE(slot);
     EXPECT_FALSE(slot->IsOpen());
-    EXPECT_EQ(kelst::ReadDatabaseVersion(path("DATA/0007"), "kl_013_h.MDB"), QStringLiteral("20251101"));
+    EXPECT_EQ(stamps::ReadDatabaseVersion(path("DATA/0007"), "kl_013_h.MDB"), QStringLiteral("20251101"));
     ZkGlobal::WriteIniString("kl_013_h.MDB", "Ver", path("DATA/0007/Kelst.ini"), "20000101");
     const QByteArray beforeH = testsupport::readBytes(h);
     EXPECT_EQ(errorOf([&] { kelst::CreateSiteRecordDatabase(seven, h, slot, "kl_013_h.MDB"); }), jet::err::DatabaseExists);
     EXPECT_EQ(testsupport::readBytes(h), beforeH);
-    EXPECT_EQ(kelst::ReadDatabaseVersion(path("DATA/0007"), "kl_013_h.MDB"), QStringLiteral("20000101"));
+    EXPECT_EQ(stamps::ReadDatabaseVersion(path("DATA/0007"), "kl_013_h.MDB"), QStringLiteral("20000101"));
 }
 
 }  // namespace

@@ -223,6 +223,12 @@ TEST_F(ZipArchiveTest, CommandLineTheArchiverCannotReadIsReported)
     EXPECT_EQ(DAV_EVI::RunSevenZip(QStringLiteral("a -t7z \"a.7z\" \"b\"")), 7);
     EXPECT_EQ(DAV_EVI::RunSevenZip(QStringLiteral("d \"a.zip\"")), 7);
     EXPECT_EQ(boxes(), 2);
+    // The password of a command line never reaches the box.
+    ui::script::reset();
+    EXPECT_EQ(DAV_EVI::RunSevenZip(QStringLiteral("a -t7z -P") + kPassword + QStringLiteral(" \"a.7z\" \"b\"")), 7);
+    ASSERT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_FALSE(ui::script::prompts()[0].contains(kPassword));
+    EXPECT_TRUE(ui::script::prompts()[0].contains(QStringLiteral("-P***")));
 }
 
 TEST_F(ZipArchiveTest, ArchivePasswordComesFromSystemSettings)

@@ -18,9 +18,9 @@ namespace {
 
 using namespace layouts;
 
-kelst::schema::FieldDef FromJet(const jet::Field& f)
+schema::FieldDef FromJet(const jet::Field& f)
 {
-    kelst::schema::FieldDef d;
+    schema::FieldDef d;
     d.name = f.Name;
     d.type = f.Type;
     d.size = f.Type == jet::dbText ? f.Size : 0;
@@ -354,6 +354,8 @@ TEST_F(Creators, MasterCreatorsByKind)
         auto db = jet::OpenDatabase(path(QStringLiteral("MST/MST1_001.MDB")));
         const jet::TableDef t = db->GetTableDef(QStringLiteral("主テーブル"));
         EXPECT_EQ(Described(t), (QStringList{QStringLiteral("行番号:D"), QStringLiteral("項目:T255"), QStringLiteral("項目２:T100")}));
+        EXPECT_TRUE(t.Fields[1].AllowZeroLength);
+        EXPECT_TRUE(t.Fields[2].AllowZeroLength);
         ASSERT_EQ(t.Indexes.size(), 2u);
         EXPECT_EQ(t.Indexes[1].Name, QStringLiteral("IDX2"));
         EXPECT_EQ(t.Indexes[1].Fields, QStringList{QStringLiteral("項目")});

@@ -12,7 +12,7 @@
 
 namespace layouts {
 
-using namespace kelst::schema;
+using namespace schema;
 
 inline QString S(const char16_t* s) { return QString::fromUtf16(s); }
 

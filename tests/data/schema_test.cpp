@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace kelst::schema;
+using namespace schema;
 using namespace layouts;
 
 TEST(SchemaData, EveryTableMatchesItsLayoutTable)
@@ -153,6 +153,9 @@ TEST(SchemaData, NumberMasterTakesTheItemSize)
     QStringList got;
     for (const FieldDef& f : t.fields) got << Describe(f);
     EXPECT_EQ(got, (QStringList{QStringLiteral("行番号:D"), QStringLiteral("項目:T255"), QStringLiteral("項目２:T100")}));
+    // The item and its reading take "" like every other text.
+    EXPECT_TRUE(t.fields[1].allowZeroLength);
+    EXPECT_TRUE(t.fields[2].allowZeroLength);
     ASSERT_EQ(t.indexes.size(), 2u);
     EXPECT_TRUE(t.indexes[0].primary);
     EXPECT_EQ(t.indexes[0].fields, QStringList{QStringLiteral("行番号")});

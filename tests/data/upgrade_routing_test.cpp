@@ -5,7 +5,7 @@
 
 namespace {
 
-using namespace kelst::upgrade;
+using namespace upgrade;
 
 TEST(UpgradeRouting, RequiredDatesOfTheFilesOfADataFile)
 {

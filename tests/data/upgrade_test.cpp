@@ -120,7 +120,7 @@ protected:
     }
     void TearDown() override
     {
-        kelst::upgrade::SetStepHook(nullptr);
+        upgrade::SetStepHook(nullptr);
         AppTest::TearDown();
     }
     QString file(const QString& name) const { return path(QStringLiteral("DATA/0001/")) + name; }
@@ -411,12 +411,12 @@ TEST_F(UpgradeFailure, StepsThatFailPutTheOldFileBack)
         ui::script::reset();
         makeOldSiteFile(name);
         int seen = 0;
-        kelst::upgrade::SetStepHook([&](const char* step) {
+        upgrade::SetStepHook([&](const char* step) {
             if (std::string(step) == c.step && ++seen == c.occurrence)
                 throw vb::Error(jet::err::FileInUse, QStringLiteral("使用中です。"));
         });
         EXPECT_EQ(kelst::UpgradeDatabaseFile(nullptr, 1, name, QStringLiteral("20130704")), 0);
-        kelst::upgrade::SetStepHook(nullptr);
+        upgrade::SetStepHook(nullptr);
         expectOriginalBack(name);
         // A later run, with the fault gone, rebuilds it.
         ui::script::reset();

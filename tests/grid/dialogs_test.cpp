@@ -6,6 +6,7 @@
 #include "grid/FrmRow.h"
 #include "grid/FrmSort.h"
 #include "grid/FrmSpreadCursor.h"
+#include "grid/KAN_Cursol.h"
 #include "common/settings_files.h"
 #include "platform/ini/ini.h"
 #include "test_support.h"

@@ -33,7 +33,6 @@ protected:
     void TearDown() override
     {
         ui::modal::reset();
-        kl_code1::SetCdReaderHook({});
         MastersTest::TearDown();
     }
 

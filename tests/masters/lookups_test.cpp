@@ -1,6 +1,7 @@
 #include "masters/kl_mst.h"
 
 #include "common/runtime_state.h"
+#include "common/value_conversion.h"
 #include "master_fixtures.h"
 #include "test_support.h"
 #include "platform/ui/message.h"
@@ -81,6 +82,50 @@ TEST_F(LookupsTest, PointLookUpAndNumberItem)
     EXPECT_EQ(code(), 5);
     EXPECT_EQ(kl_mst::LookupNumberMasterItem(numbers, 6), QString());
     EXPECT_EQ(code(), 0);
+}
+
+// Only half-width blanks are trimmed: a full-width blank (U+3000) or a tab at either
+// end is part of a name, through every look-up and list fill.
+TEST_F(LookupsTest, FullWidthBlanksAndTabsArePartOfNames)
+{
+    const QString codes = kelst::State().CodeFolder + QStringLiteral("/code_314.MDB");
+    masterfixtures::MakeCodeMaster(codes, 3,
+                                   {{1, 10, QStringLiteral(" \u3000東区\u3000 ")},
+                                    {2, 11, QStringLiteral("\u3000")},
+                                    {3, 12, QStringLiteral("\t西区\t")},
+                                    {4, 13, QStringLiteral("北区")}});
+    {
+        auto db = jet::OpenDatabase(codes);
+        db->Execute(QStringLiteral("UPDATE 主テーブル SET 項目4 = ' \u3000基2\u3000 ' WHERE コード = 10"));
+        db->Close();
+    }
+    struct Case {
+        double code;
+        QString answer;
+    } cases[] = {{10, QStringLiteral("\u3000東区\u3000")}, {11, QStringLiteral("\u3000")}, {12, QStringLiteral("\t西区\t")}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(kl_mst::LookupCodeName(codes, c.code, QStringLiteral("IDX2")), c.answer);
+        EXPECT_EQ(code(), c.code);
+        EXPECT_EQ(name(), c.answer);
+    }
+    EXPECT_EQ(kl_mst::LookupPointCodeName(codes, 10, QStringLiteral("IDX2"), QStringLiteral("基準地")),
+              QStringLiteral("\u3000基2\u3000"));
+    // A name of one full-width blank is no blank name: the code list goes on past it.
+    QListWidget list;
+    kl_mst::FillCodeList(&list, codes);
+    EXPECT_EQ(list.count(), 4);
+
+    const QString numbers = kelst::State().MasterFolder + QStringLiteral("/mst1_005.MDB");
+    masterfixtures::MakeNumberMaster(numbers, {{5, QStringLiteral("\u3000住宅\u3000 "), std::nullopt}, {6, QStringLiteral("\u3000"), std::nullopt}});
+    EXPECT_EQ(kl_mst::LookupNumberMasterItem(numbers, 5), QStringLiteral("\u3000住宅\u3000"));
+    EXPECT_EQ(kl_mst::LookupNumberMasterItem(numbers, 6), QStringLiteral("\u3000"));
+    EXPECT_EQ(code(), 6);
+    QListWidget items;
+    kl_mst::FillNumberMasterList(&items, numbers);
+    EXPECT_EQ(items.count(), 2);
+
+    EXPECT_EQ(kl_mst::ParseCodeListItem(QStringLiteral("   10| \u3000東区\u3000 ")), QStringLiteral("\u3000東区\u3000"));
+    EXPECT_EQ(kelst::State().LookupCode.numberValue(), 10);
 }
 
 TEST(PickListLines, LayoutAndParsing)
@@ -216,6 +261,31 @@ TEST_F(LookupsTest, NumberMasterItemWriteKeepsTheKana)
                     (rs->Value(QStringLiteral("項目2")).isNull() ? QStringLiteral("null")
                                                                   : rs->Value(QStringLiteral("項目2")).toText());
     EXPECT_EQ(rows, (QStringList{"5|新|キュウ", "6|追加|null"}));
+}
+
+// An empty item replaces the old text with "" (the kana stays); a write the database
+// refuses is shown in the fatal-error box and leaves the row as it was.
+TEST_F(LookupsTest, EmptyNumberMasterItemReplacesTheTextAndRefusalsAreShown)
+{
+    const QString numbers = kelst::State().MasterFolder + QStringLiteral("/mst1_004.MDB");
+    masterfixtures::MakeNumberMaster(numbers, {{5, QStringLiteral("旧"), QStringLiteral("キュウ")}, {6, QStringLiteral("六"), {}}});
+    kl_mst::WriteNumberMasterItem(numbers, 5, QString());
+    kl_mst::WriteNumberMasterItem(numbers, 7, QString());
+    EXPECT_TRUE(ui::script::shown().empty());
+    kl_mst::WriteNumberMasterItem(numbers, 6, QString(256, u'長'));  // one character over the field size
+    ASSERT_EQ(ui::script::shown().size(), 1u);
+    EXPECT_EQ(ui::script::shown().front().title, QStringLiteral("致命的ｴﾗｰ"));
+
+    auto db = jet::OpenDatabase(numbers);
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル ORDER BY 行番号"), jet::dbOpenSnapshot);
+    QStringList rows;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        const vb::Variant item = rs->Value(QStringLiteral("項目"));
+        rows << rs->Value(QStringLiteral("行番号")).toText() + u'|' + (item.isNull() ? QStringLiteral("null") : u'"' + item.toText() + u'"') +
+                    u'|' + DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目2"))).toText();
+    }
+    EXPECT_EQ(rows, (QStringList{"5|\"\"|キュウ", "6|\"六\"|", "7|\"\"|"}));
+    EXPECT_EQ(kl_mst::LookupNumberMasterItem(numbers, 5), QString());
 }
 
 }  // namespace

@@ -91,6 +91,22 @@ TEST_F(NumberMastersTest, LoadAndSaveKeepTheKanaOfMastersWithoutIt)
     EXPECT_EQ(items[1].kana, QStringLiteral("テンポ"));  // not shown, not touched
     EXPECT_EQ(items[2].number, 3);
     EXPECT_TRUE(items[2].text.isEmpty());
+    {
+        // An empty cell is stored as "", not as no value; an emptied item too.
+        g.SetText(2, 9, vb::Variant(QString()));
+        kl_mst::SaveNumberMasterGrid(g, 2);
+        auto db = jet::OpenDatabase(kl_mst::NumberMasterPath(2));
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT 行番号, 項目 FROM 主テーブル WHERE 行番号 = 3 OR 行番号 = 9"),
+                                    jet::dbOpenSnapshot);
+        int seen = 0;
+        for (; !rs->IsEOF(); rs->MoveNext(), ++seen) {
+            const vb::Variant item = rs->Value(QStringLiteral("項目"));
+            EXPECT_TRUE(item.isString() && item.stringRef().isEmpty()) << rs->Value(QStringLiteral("行番号")).toText().toStdString();
+        }
+        EXPECT_EQ(seen, 2);
+        rs.reset();
+        db->Close();
+    }
     EXPECT_EQ(items[100].text, QStringLiteral("外"));
 
     kl_mst::LoadNumberMasterGrid(g, 12, 24);
@@ -104,14 +120,14 @@ TEST_F(NumberMastersTest, OpeningOutsideTheListOpensMasterOneAndMissingFilesAreM
 {
     for (int n : {0, 47, -3}) {
         kl_mst1 w;
-        w.Open(n);
+        w.Prepare(n);
         EXPECT_EQ(w.CurrentMaster(), 1) << n;
         EXPECT_EQ(w.vaSpread1->ActiveRow(), 1);
         EXPECT_FALSE(w.action(QStringLiteral("ID_所在ｶﾅ取得"))->isVisible());
     }
     EXPECT_TRUE(QFileInfo::exists(kl_mst::NumberMasterPath(1)));
     kl_mst1 w;
-    w.Open(13);
+    w.Prepare(13);
     EXPECT_TRUE(w.action(QStringLiteral("ID_所在ｶﾅ取得"))->isVisible());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("番号マスタメンテナンス [") + kl_mst::NumberMasterPath(13) + u']');
 }
@@ -121,7 +137,7 @@ TEST_F(NumberMastersTest, OpeningOnAMasterNeverSavesItIntoMasterOne)
     writeItems(1, {{1, "一の項目", ""}});
     writeItems(12, {{1, "バス停A", ""}});
     kl_mst1 w;
-    w.Open(12);
+    w.Prepare(12);
     w.vaSpread2->SetText(2, 2, vb::Variant(QStringLiteral("バス停B")));
     ASSERT_TRUE(w.vaSpread1->userMoveTo(1, 14));
     EXPECT_EQ(w.CurrentMaster(), 14);
@@ -139,7 +155,7 @@ TEST_F(NumberMastersTest, RowsAreItemNumbers)
     for (int i = 1; i <= 10; ++i) items.push_back({double(i), QStringLiteral("項%1").arg(i), ""});
     writeItems(5, items);
     kl_mst1 w;
-    w.Open(5);
+    w.Prepare(5);
     ASSERT_TRUE(w.vaSpread2->userMoveTo(2, 5));
     ui::script::answer(ui::vbOK);
     w.HandleToolbarCommand(QStringLiteral("ID_行削除"));
@@ -171,7 +187,7 @@ TEST_F(NumberMastersTest, Readings)
 {
     writeItems(11, {{1, "徒歩", "トホ"}});
     kl_mst1 w;
-    w.Open(11);
+    w.Prepare(11);
     w.show();  // typing needs the cells on screen
     grid::SpreadGrid& g = *w.vaSpread2;
     // Changing an item keeps its reading; emptying it empties the reading; a new

@@ -8,6 +8,7 @@
 
 #include "print/MduPrint_V7.h"
 #include "print/kl_Ctl.h"
+#include "platform/ui/modal.h"
 
 #include <QFile>
 
@@ -36,6 +37,7 @@ protected:
     void TearDown() override
     {
         MduPrint_V7::AbandonPrint();
+        ui::modal::reset();
         AppTest::TearDown();
     }
 

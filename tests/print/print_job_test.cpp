@@ -11,6 +11,7 @@
 #include "print/kl_Preview.h"
 #include "platform/report/preview_view.h"
 #include "platform/ui/message.h"
+#include "platform/ui/modal.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -60,10 +61,10 @@ TEST_F(PrintTest, PreviewEndShowsWindowModally)
     for (int i = 1; i <= 3; ++i) printPage(kPreview, QString::number(i));
     QString seenPage, seenMax, seenPaper;
     bool nextEnabled = false, shownModal = false;
-    QTimer::singleShot(0, [&] {
-        auto* w = qobject_cast<kl_Preview*>(QApplication::activeModalWidget());
+    ui::modal::drive([&](QWidget& shown) {
+        auto* w = qobject_cast<kl_Preview*>(&shown);
         if (!w) return;
-        shownModal = true;
+        shownModal = w->isModal() && w->isVisible();
         seenPage = w->lblPage->text();
         seenMax = w->lblMaxPage->text();
         seenPaper = w->LblPaperInfo->text();

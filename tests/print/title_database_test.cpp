@@ -218,7 +218,8 @@ TEST_F(TitleDatabase, MunicipalityPrintName)
 {
     makeCodeMaster(QStringLiteral("code_313.MDB"), {{1, 101, "千代田区", "千代田区  "},
                                                     {2, 102, "中央区", vb::Null},
-                                                    {3, 103, "港区", "　港区"}});
+                                                    {3, 103, "港区", "　港区"},
+                                                    {4, 104, "港南", "港南　 "}});
     struct Case {
         std::int16_t flag;
         double prefecture;
@@ -229,6 +230,7 @@ TEST_F(TitleDatabase, MunicipalityPrintName)
         {1, 13, 101, "丸の内一丁目", "千代田区丸の内一丁目"},
         {-1, 13, 101, "", "千代田区"},
         {1, 13, 103, "芝公園", "　港区芝公園"},
+        {1, 13, 104, "芝浦", "港南　芝浦"},  // a trailing full-width blank stays, the half-width one goes
         {0, 13, 101, "丸の内一丁目", "丸の内一丁目"},
         {1, 0, 101, "丸の内一丁目", "丸の内一丁目"},
         {1, 13, 0, "丸の内一丁目", "丸の内一丁目"},

@@ -8,6 +8,7 @@
 #include "print/kl_Preview.h"
 #include "platform/report/preview_view.h"
 #include "platform/ui/message.h"
+#include "platform/ui/modal.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -76,7 +77,8 @@ TEST_F(PreviewWindowTest, ZoomChoices)
 {
     kl_Preview& w = preview(2);
     bool done = false;
-    QTimer::singleShot(0, [&] {
+    ui::modal::drive([&](QWidget& shown) {
+        EXPECT_EQ(&shown, &w);
         EXPECT_EQ(w.cmbZoomMode->count(), 6);
         EXPECT_EQ(w.cmbZoomMode->itemText(3), QStringLiteral("ページ全体"));
         EXPECT_EQ(w.cmbZoom->itemText(0), QString::number(report::PreviewView::kMinZoom));
@@ -180,18 +182,21 @@ TEST_F(PrinterOptTest, OkSavesCancelAndCloseBoxDoNot)
         bool saved;
     };
     for (const Case c : {Case{1, false}, Case{2, false}, Case{0, true}}) {
-        PrinterOpt dlg;
-        QTimer::singleShot(0, [&] {
-            dlg.Combo1->setCurrentIndex(2);
-            dlg.imNumber1_0->setValue(80);
-            dlg.imNumber1_1->setValue(-3);
-            dlg.imNumber1_2->setValue(4);
-            if (c.action == 0) dlg.Command1_0->click();
-            else if (c.action == 1) dlg.Command1_1->click();
-            else dlg.close();
+        bool ended = false;
+        ui::modal::drive([&](QWidget& w) {
+            auto* dlg = qobject_cast<PrinterOpt*>(&w);
+            ASSERT_NE(dlg, nullptr);
+            dlg->Combo1->setCurrentIndex(2);
+            dlg->imNumber1_0->setValue(80);
+            dlg->imNumber1_1->setValue(-3);
+            dlg->imNumber1_2->setValue(4);
+            if (c.action == 0) dlg->Command1_0->click();
+            else if (c.action == 1) dlg->Command1_1->click();
+            else dlg->close();
+            ended = !dlg->isVisible();
         });
-        EXPECT_EQ(dlg.Disp(QStringLiteral("kl_10")), 0);
-        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(PrinterOpt::Open(QStringLiteral("kl_10")), 0);
+        EXPECT_TRUE(ended) << c.action;
         QString paper;
         std::int16_t zoom = 0;
         double x = 0, y = 0;

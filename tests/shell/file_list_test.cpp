@@ -27,7 +27,7 @@ protected:
     kl_file* showList(int number = 0)
     {
         ui::script::answer(ui::vbNo);
-        return kl_file::ShowList(number);
+        return kl_file::Open(number);
     }
     static bool writeFile(const QString& p, const QByteArray& bytes = "x") { return testsupport::writeBytes(p, bytes); }
 };
@@ -229,7 +229,7 @@ TEST_F(FileListTest, ListsMadeHereCarryTheirStampSoNoStartRebuildsThem)
 {
     const QString ini = dataFolder() + "/Kelst.ini";
     kl_file* list = showList();
-    EXPECT_EQ(kelst::ReadDatabaseVersion(dataFolder(), "KL_FILE.MDB"), kelst::ProgramSchemaStamp());
+    EXPECT_EQ(stamps::ReadDatabaseVersion(dataFolder(), "KL_FILE.MDB"), stamps::ProgramSchemaStamp());
     const QByteArray made = testsupport::readBytes(listFile());
     EXPECT_EQ(kelst::UpgradeDatabaseFile(nullptr, 0, QStringLiteral("KL_FILE.MDB"), QStringLiteral("20040825")), 0);
     EXPECT_EQ(testsupport::readBytes(listFile()), made);
@@ -239,7 +239,7 @@ TEST_F(FileListTest, ListsMadeHereCarryTheirStampSoNoStartRebuildsThem)
     ui::script::answer(ui::vbYes);
     list->ZpfReMake_KL_FILE();
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("処理は終了しました。"));
-    EXPECT_EQ(kelst::ReadDatabaseVersion(dataFolder(), "KL_FILE.MDB"), kelst::ProgramSchemaStamp());
+    EXPECT_EQ(stamps::ReadDatabaseVersion(dataFolder(), "KL_FILE.MDB"), stamps::ProgramSchemaStamp());
 }
 
 TEST_F(FileListTest, RebuildThatCannotBuildKeepsTheOldList)
@@ -325,13 +325,13 @@ TEST_F(FileListTest, UpgradeShowsTheFileInTheConversionPanel)
 
 TEST_F(FileListTest, ToolsWhoseWindowIsNotBuiltAreDisabled)
 {
-    kelst::RegisterWorkWindow(QStringLiteral("KAN_COPY"), [](const std::vector<vb::Variant>&) {});
+    app::RegisterWorkWindow(QStringLiteral("KAN_COPY"), [](const QString&, int, int) {});
     kl_file* list = showList();
     EXPECT_TRUE(list->Tool(QStringLiteral("ID_ﾃﾞｰﾀ複写"))->isEnabled());
     EXPECT_FALSE(list->Tool(QStringLiteral("ID_ﾊﾞｯｸｱｯﾌﾟ"))->isEnabled());
     EXPECT_TRUE(list->Tool(QStringLiteral("ID_ﾃﾞｰﾀ削除"))->isEnabled());
     EXPECT_TRUE(list->Tool(QStringLiteral("ID_検索"))->isEnabled());
-    kelst::UnregisterWorkWindow(QStringLiteral("KAN_COPY"));
+    app::UnregisterWorkWindow(QStringLiteral("KAN_COPY"));
 }
 
 }  // namespace
@@ -347,7 +347,7 @@ TEST_F(FileListTest, DefaultPrefectureCheckOpensTheDialogAndTheLineFollows)
         ASSERT_NE(box, nullptr);
         box->setValue(9);
     });
-    kl_file* list = kl_file::ShowList(0);
+    kl_file* list = kl_file::Open(0);
     EXPECT_EQ(ui::modal::shownCount(), 1);
     EXPECT_EQ(kelst::State().DefaultPrefectureCode, 9);
     EXPECT_EQ(list->LabelKen->text(), QStringLiteral("規定県コード：[09]栃木県"));
@@ -355,7 +355,7 @@ TEST_F(FileListTest, DefaultPrefectureCheckOpensTheDialogAndTheLineFollows)
     flush();
     // A fresh list shows the line in its load form and asks nothing.
     ui::script::reset();
-    list = kl_file::ShowList(0);
+    list = kl_file::Open(0);
     EXPECT_EQ(list->LabelKen->text(), QStringLiteral("規定県コード：9:栃木県"));
     EXPECT_TRUE(ui::script::prompts().empty());
 }

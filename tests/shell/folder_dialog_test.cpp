@@ -6,6 +6,7 @@
 #include "test_support.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message.h"
+#include "platform/ui/modal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,8 +24,17 @@ protected:
     }
     void TearDown() override
     {
-        KAN_SETFOLDER::SetShowHook({});
+        ui::modal::reset();
         AppTest::TearDown();
+    }
+    // The next folder dialog shown is driven by f.
+    static void drive(std::function<void(KAN_SETFOLDER&)> f)
+    {
+        ui::modal::drive([f = std::move(f)](QWidget& w) {
+            auto* dialog = qobject_cast<KAN_SETFOLDER*>(&w);
+            ASSERT_NE(dialog, nullptr);
+            f(*dialog);
+        });
     }
     QString stored(const char* key) const { return ZkGlobal::ReadIniString("KAN_SETFOLDER", key, path("SETFOLDER.Ini")); }
     QString root() const { return appFolder() + "/"; }
@@ -100,7 +110,7 @@ TEST_F(FolderDialogTest, Validation)
 TEST_F(FolderDialogTest, ClosingSavesValidFoldersAndPreparesThem)
 {
     const QString newRoot = path("elsewhere");
-    KAN_SETFOLDER::SetShowHook([&](KAN_SETFOLDER& d) {
+    drive([&](KAN_SETFOLDER& d) {
         d.SetFolderText(0, newRoot);
         d.SetFolderText(3, "");
         d.Command2_Click(3);  // refused: a row is empty
@@ -110,8 +120,8 @@ TEST_F(FolderDialogTest, ClosingSavesValidFoldersAndPreparesThem)
         d.Command2_Click(3);
         EXPECT_TRUE(d.IsClosed());
     });
-    KAN_SETFOLDER dialog;
-    EXPECT_EQ(dialog.Disp(), -1);
+    EXPECT_EQ(KAN_SETFOLDER::Open(), -1);
+    EXPECT_EQ(ui::modal::shownCount(), 1);
     EXPECT_EQ(stored("ルートパス"), newRoot);
     EXPECT_EQ(stored("データパス"), newRoot + "/DATA");
     EXPECT_EQ(stored("文章マスタパス"), newRoot + "/sentences");
@@ -128,7 +138,7 @@ TEST_F(FolderDialogTest, ClosingSavesValidFoldersAndPreparesThem)
 
 TEST_F(FolderDialogTest, EscapeGoesThroughTheCheckToo)
 {
-    KAN_SETFOLDER::SetShowHook([](KAN_SETFOLDER& d) {
+    drive([](KAN_SETFOLDER& d) {
         d.SetFolderText(0, "");
         d.reject();
         EXPECT_FALSE(d.IsClosed());
@@ -138,27 +148,40 @@ TEST_F(FolderDialogTest, EscapeGoesThroughTheCheckToo)
     });
     KAN_SETFOLDER dialog;
     dialog.Disp();
+    EXPECT_TRUE(dialog.IsClosed());
     EXPECT_EQ(ui::script::prompts().front(), QStringLiteral("データパスが指定されていません。"));
     EXPECT_EQ(stored("データパス"), appFolder() + "/DATA");
 }
 
+// Without a script the modal show waits in its loop until the dialog closes.
 TEST_F(FolderDialogTest, TheModalLoopEndsWhenTheDialogCloses)
 {
     KAN_SETFOLDER dialog;
-    QTimer::singleShot(0, &dialog, [&] { dialog.Command2_Click(3); });
-    EXPECT_EQ(dialog.Disp(), -1);
+    bool waited = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        waited = dialog.isVisible();
+        ui::script::enable(true);  // what the closing check says is answered by script again
+        dialog.Command2_Click(3);
+    });
+    ui::script::enable(false);
+    const int result = dialog.Disp();
+    ui::script::enable(true);
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(waited);
     EXPECT_TRUE(dialog.IsClosed());
     EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(FolderDialogTest, OpenAndCloseWritesTheSameSettings)
 {
-    KAN_SETFOLDER::SetShowHook([](KAN_SETFOLDER& d) { d.Command2_Click(3); });
+    drive([](KAN_SETFOLDER& d) { d.Command2_Click(3); });
     KAN_SETFOLDER first;
     first.Disp();
     const QByteArray once = testsupport::readBytes(path("SETFOLDER.Ini"));
+    drive([](KAN_SETFOLDER& d) { d.Command2_Click(3); });
     KAN_SETFOLDER second;
     second.Disp();
+    EXPECT_EQ(ui::modal::shownCount(), 2);
     EXPECT_EQ(testsupport::readBytes(path("SETFOLDER.Ini")), once);
     EXPECT_EQ(stored("データパス"), appFolder() + "/DATA");
 }

@@ -1,5 +1,6 @@
 #include "shell/MDI.h"
 #include "shell/MduFtpVer.h"
+#include "shell/work_windows.h"
 
 #include "common/settings_files.h"
 #include "test_support.h"
@@ -17,7 +18,7 @@ class MainFrameTest : public testsupport::AppTest {
 protected:
     void TearDown() override
     {
-        MDI::SetFileListOpener({});
+        app::UnregisterWorkWindow(QStringLiteral("kl_file"));
         MDI::SetCommandLine(QString());
         AppTest::TearDown();
     }
@@ -44,12 +45,12 @@ TEST(CommandLine, FirstWordIsTheDataFileNumber)
 TEST_F(MainFrameTest, DispHandsTheNumberToTheFileList)
 {
     std::vector<int> opened;
-    MDI::SetFileListOpener([&](MDI& frame, int number) {
+    MDI frame;
+    app::RegisterWorkWindow(QStringLiteral("kl_file"), [&](int number) {
         opened.push_back(number);
         frame.Host(new QLabel(QStringLiteral("list")));
     });
     MDI::SetCommandLine(QStringLiteral("12 foo bar"));
-    MDI frame;
     frame.Disp(false);
     EXPECT_EQ(opened, std::vector<int>{12});
     EXPECT_TRUE(frame.isVisible());
@@ -135,6 +136,21 @@ TEST_F(MainFrameTest, PlaceComesBackNextRun)
     EXPECT_TRUE(fourth.isMaximized());
     fourth.SetDispCloseMsg(false);
     fourth.close();
+}
+
+TEST_F(MainFrameTest, AFrameDestroyedWithWindowsLoadedTakesThemAlong)
+{
+    QPointer<QLabel> first, second;
+    {
+        MDI frame;
+        first = new QLabel(QStringLiteral("list"));
+        second = new QLabel(QStringLiteral("menu"));
+        frame.Host(first);
+        frame.Host(second);
+    }
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second.isNull());
+    EXPECT_EQ(MDI::instance(), nullptr);
 }
 
 TEST_F(MainFrameTest, OneWindowInFrontAndAllUnloadLatestFirst)

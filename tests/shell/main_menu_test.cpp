@@ -16,16 +16,18 @@ protected:
         // The windows the menu opens are stood in for by recorders.
         for (const char* name : {"kl_01", "kl_02", "Kl_MakeData", "FrmCsvImp"}) {
             const QString n = QString::fromUtf8(name);
-            kelst::RegisterWorkWindow(n, [this, n](const std::vector<vb::Variant>&) { opened << n; });
+            app::RegisterWorkWindow(n, [this, n] { opened << n; });
         }
     }
     void TearDown() override
     {
-        for (const char* name : {"kl_02", "Kl_MakeData", "FrmCsvImp"}) kelst::UnregisterWorkWindow(QString::fromUtf8(name));
+        for (const char* name : {"kl_02", "Kl_MakeData", "FrmCsvImp"}) app::UnregisterWorkWindow(QString::fromUtf8(name));
         ShellTest::TearDown();
     }
 
-    void makeTitle(double prefecture, double year, double appraiser, double eraCode = 5)
+    void makeTitle(double prefecture, double year, double appraiser, double eraCode = 5,
+                   const QString& prefectureName = QStringLiteral(" 東京都  "),
+                   const QString& title = QStringLiteral("  東部地区  "))
     {
         const QString folder = folderOf(7);
         QDir().mkpath(folder);
@@ -38,8 +40,8 @@ protected:
         rs->AddNew();
         rs->SetValue(QStringLiteral("頁番号"), vb::Variant(1.0));
         rs->SetValue(QStringLiteral("県コード№"), vb::Variant(prefecture));
-        rs->SetValue(QStringLiteral("県コード"), vb::Variant(QStringLiteral(" 東京都  ")));
-        rs->SetValue(QStringLiteral("タイトル"), vb::Variant(QStringLiteral("  東部地区  ")));
+        rs->SetValue(QStringLiteral("県コード"), vb::Variant(prefectureName));
+        rs->SetValue(QStringLiteral("タイトル"), vb::Variant(title));
         rs->SetValue(QStringLiteral("価格時点№"), vb::Variant(eraCode));
         rs->SetValue(QStringLiteral("価格時点"), vb::Variant(QStringLiteral("令和")));
         rs->SetValue(QStringLiteral("価格年"), vb::Variant(year));
@@ -51,7 +53,7 @@ protected:
 
     kl_main* showMenu()
     {
-        kl_main::ShowMenu();
+        kl_main::Open();
         return kl_main::Loaded();
     }
 
@@ -82,6 +84,18 @@ TEST_F(MainMenuTest, TitleLinesFromTheTitleRecord)
         delete menu;
     }
     EXPECT_TRUE(ui::script::prompts().empty());
+}
+
+// Only half-width blanks are trimmed: full-width ones at either end stay in the
+// title line and the prefecture name.
+TEST_F(MainMenuTest, FullWidthBlanksStayInTheTitleLine)
+{
+    makeTitle(13, 9, 0, 5, QStringLiteral("\u3000東京都\u3000 "), QStringLiteral(" \u3000東部地区\u3000 "));
+    kl_main* menu = showMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->TitleLine(0), QStringLiteral("№ 0007 ： \u3000東部地区\u3000"));
+    EXPECT_EQ(kelst::State().CurrentPrefectureName, QStringLiteral("\u3000東京都\u3000"));
+    delete menu;
 }
 
 TEST_F(MainMenuTest, LastButtonChoosesTheTabAndPrefecture40ShowsItsPopup)
@@ -165,7 +179,7 @@ TEST_F(MainMenuTest, WebMapDataNeedsYearAndAppraiser)
 TEST_F(MainMenuTest, WithoutPrefectureTheTitleRecordOpensAtOnce)
 {
     makeTitle(0, 9, 0);
-    kl_main::ShowMenu();
+    kl_main::Open();
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("表題入力にて、県コードを登録してください。")});
     EXPECT_EQ(opened, QStringList{"kl_01"});
     flush();

@@ -156,7 +156,7 @@ class KihonBuildTest : public testsupport::AppTest {};
 TEST_F(KihonBuildTest, ShippedRowsBecomeDatabasesThatStartUpInstalls)
 {
     int built = 0;
-    ASSERT_EQ(kelst::BuildKihonSets(kihon(), path("Kihon"), &built), QString());
+    ASSERT_EQ(kihon_sets::Build(kihon(), path("Kihon"), &built), QString());
     EXPECT_EQ(built, 2 + 46 + 8);
     EXPECT_EQ(rowsOf(path("Kihon/Code/code_001.MDB"), "SELECT 行番号, コード, 項目1 FROM 主テーブル ORDER BY 行番号"),
               (QStringList{"1|1867|明治", "2|1911|大正", "3|1925|昭和", "4|1988|平成", "5|2018|令和"}));
@@ -194,7 +194,7 @@ TEST_F(KihonBuildTest, MalformedRowsAreRefused)
         SCOPED_TRACE(c.name);
         QTemporaryDir source;
         ASSERT_TRUE(testsupport::writeBytes(source.filePath(c.file), QByteArray(c.content)));
-        const QString problem = kelst::BuildKihonSets(source.path(), path("out"));
+        const QString problem = kihon_sets::Build(source.path(), path("out"));
         EXPECT_TRUE(problem.contains(QString::fromUtf8(c.problem))) << problem.toStdString();
     }
 }

@@ -11,6 +11,7 @@
 #include "shell/kl_01.h"
 #include "shell/kl_file.h"
 #include "shell/kl_main.h"
+#include "shell/program_windows.h"
 #include "shell/work_windows.h"
 #include "test_support.h"
 #include "platform/ui/message.h"
@@ -49,7 +50,7 @@ protected:
         masterfixtures::UseFoldersIn(appFolder());
         ui::modal::reset();
         MduFtpVer::ResetForTests();
-        kelst::InstallShellWindows();
+        app::RegisterProgramWindows();
     }
     void TearDown() override
     {

@@ -10,6 +10,7 @@
 #include "test_support.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/message.h"
+#include "platform/ui/modal.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,8 +35,7 @@ protected:
     void TearDown() override
     {
         fs::setShellHook({});
-        msg1::SetShowHook({});
-        FrmVerCheck::SetShowHook({});
+        ui::modal::reset();
         MduFtpVer::SetTransport({});
         MduFtpVer::ResetForTests();
         AppTest::TearDown();
@@ -74,7 +74,11 @@ TEST_F(SmallWindowsTest, AboutBoxRunsTheUsersCheck)
         return r;
     });
     std::vector<int> modes;
-    FrmVerCheck::SetShowHook([&](FrmVerCheck& w) { modes.push_back(w.NoticeMode()); });
+    ui::modal::drive([&](QWidget& w) {
+        auto* notice = qobject_cast<FrmVerCheck*>(&w);
+        ASSERT_NE(notice, nullptr);
+        modes.push_back(notice->NoticeMode());
+    });
     kl_Ver box;
     box.Command2_Click();
     EXPECT_TRUE(box.CheckRunning());  // the box does not wait for the answer
@@ -83,6 +87,7 @@ TEST_F(SmallWindowsTest, AboutBoxRunsTheUsersCheck)
     while (box.CheckRunning() && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_FALSE(box.CheckRunning());
     EXPECT_EQ(modes, std::vector<int>{9});
+    EXPECT_EQ(ui::modal::shownCount(), 1);
 }
 
 TEST_F(SmallWindowsTest, OverwriteQuestionKeepsTheLastAnswer)
@@ -92,18 +97,23 @@ TEST_F(SmallWindowsTest, OverwriteQuestionKeepsTheLastAnswer)
         SCOPED_TRACE(index);
         kelst::OverwriteMessage() = QStringLiteral("001-1は既に存在しています。上書きしても良いですか？%1").arg(index);
         QString shown;
-        msg1::SetShowHook([&](msg1& box) {
+        bool stillShown = true;
+        ui::modal::drive([&](QWidget& w) {
+            auto& box = dynamic_cast<msg1&>(w);
             shown = box.Label1();
             box.Command1_Click(index);
+            stillShown = box.isVisible();
         });
-        msg1::Show();
+        msg1::Open();
         EXPECT_EQ(shown, kelst::OverwriteMessage());
         EXPECT_EQ(kelst::OverwriteChoice(), index);
+        EXPECT_FALSE(stillShown);  // a button ends the box
     }
     // Closed with its close box: the previous answer stays.
-    msg1::SetShowHook([](msg1& box) { box.reject(); });
-    msg1::Show();
+    ui::modal::drive([](QWidget& w) { w.close(); });
+    msg1::Open();
     EXPECT_EQ(kelst::OverwriteChoice(), 1);
+    EXPECT_EQ(ui::modal::shownCount(), 6);
 }
 
 TEST_F(SmallWindowsTest, SplashShowsVersionAndStatus)

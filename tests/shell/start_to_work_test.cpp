@@ -15,7 +15,6 @@ protected:
     void TearDown() override
     {
         MDI::SetCommandLine(QString());
-        MDI::SetFileListOpener({});
         ShellTest::TearDown();
     }
 };

@@ -1,8 +1,10 @@
 #include "shell/kelst_startup.h"
 #include "shell/kl_st.h"
 #include "shell/MDI.h"
+#include "shell/work_windows.h"
 
 #include "data/schema_version.h"
+#include "masters/appraiser_code_tables.h"
 #include "platform/jet/jet.h"
 
 #include <QCoreApplication>
@@ -62,6 +64,11 @@ protected:
     {
         AppTest::SetUp();
         DAV_EVI::LoadFolderSettings();
+    }
+    void TearDown() override
+    {
+        app::UnregisterWorkWindow(QStringLiteral("kl_file"));
+        AppTest::TearDown();
     }
     void put(const QString& relative, const QByteArray& content = "kihon")
     {
@@ -258,7 +265,7 @@ TEST_F(StartupTest, PreparationTwiceFindsEverythingCurrent)
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{});
     // Brought to its layout with the user's rows, not replaced by the shipped one.
     EXPECT_EQ(column(path("MST/mst1_001.MDB"), "項目"), QStringList{"edited by the user"});
-    EXPECT_EQ(kelst::ReadDatabaseVersion(path("MST"), "MST1_001.MDB"), kelst::ProgramSchemaStamp());
+    EXPECT_EQ(stamps::ReadDatabaseVersion(path("MST"), "MST1_001.MDB"), stamps::ProgramSchemaStamp());
     EXPECT_TRUE(exists("DATA/0001/a.txt"));  // the purge ran once already
 }
 
@@ -269,8 +276,8 @@ TEST_F(StartupTest, ShippedMastersAreStampedSoTheNextStartLeavesThemAlone)
     const QStringList installed = {"MST/mst1_001.MDB", "BUN/BUN_001.MDB", "CODE/code_001.MDB"};
     std::vector<QByteArray> before;
     for (const QString& f : installed) before.push_back(content(f));
-    EXPECT_EQ(kelst::ReadDatabaseVersion(path("MST"), "MST1_001.MDB"), kelst::ProgramSchemaStamp());
-    EXPECT_EQ(kelst::ReadDatabaseVersion(path("BUN"), "BUN_001.MDB"), kelst::ProgramSchemaStamp());
+    EXPECT_EQ(stamps::ReadDatabaseVersion(path("MST"), "MST1_001.MDB"), stamps::ProgramSchemaStamp());
+    EXPECT_EQ(stamps::ReadDatabaseVersion(path("BUN"), "BUN_001.MDB"), stamps::ProgramSchemaStamp());
     kelst::PrepareDataFolders();
     for (size_t i = 0; i < installed.size(); ++i) EXPECT_EQ(content(installed[i]), before[i]) << installed[i].toStdString();
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{});
@@ -284,7 +291,7 @@ TEST_F(StartupTest, StartOnAnEmptyApplicationFolder)
 {
     shipDatabaseSets();
     std::vector<int> listOpened;
-    MDI::SetFileListOpener([&](MDI&, int number) { listOpened.push_back(number); });
+    app::RegisterWorkWindow(QStringLiteral("kl_file"), [&](int number) { listOpened.push_back(number); });
     MDI::SetCommandLine(QString());
     kelst::Main();
     MDI* frame = MDI::instance();
@@ -310,7 +317,6 @@ TEST_F(StartupTest, StartOnAnEmptyApplicationFolder)
     frame->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watch.isNull());
-    MDI::SetFileListOpener({});
 }
 
 }  // namespace

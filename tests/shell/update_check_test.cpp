@@ -10,6 +10,7 @@
 #include "test_support.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/message.h"
+#include "platform/ui/modal.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,10 +41,7 @@ protected:
             lastUrl = url;
             return answer;
         });
-        FrmVerCheck::SetShowHook([this](FrmVerCheck& w) {
-            notices.push_back({w.NoticeMode(), w.NoticeText(), w.SuppressAtStartUp(), w.DownloadEnabled()});
-            if (onNotice) onNotice(w);
-        });
+        recordNotices();
         fs::setShellHook([this](fs::ShellVerb, const QUrl& what) {
             opened << what.toString();
             return true;
@@ -53,7 +51,7 @@ protected:
     void TearDown() override
     {
         MduFtpVer::SetTransport({});
-        FrmVerCheck::SetShowHook({});
+        ui::modal::reset();
         fs::setShellHook({});
         MduFtpVer::ResetForTests();
         AppTest::TearDown();
@@ -71,14 +69,34 @@ protected:
         answer.body = text::toCp932(versionFile);
     }
 
-    // Runs the check and waits for its end on the window thread.
+    // Each notice the modal path shows is recorded and handed to onNotice; a dialog
+    // of any other kind fails the test.
+    void recordNotices()
+    {
+        ui::modal::reset();
+        for (int i = 0; i < 4; ++i) {
+            ui::modal::drive([this](QWidget& w) {
+                auto* notice = qobject_cast<FrmVerCheck*>(&w);
+                ASSERT_NE(notice, nullptr) << w.objectName().toStdString();
+                notices.push_back({notice->NoticeMode(), notice->NoticeText(), notice->SuppressAtStartUp(),
+                                   notice->DownloadEnabled()});
+                if (onNotice) onNotice(*notice);
+            });
+        }
+    }
+
+    // Runs the check and waits for its end on the window thread; every dialog it
+    // showed was a recorded notice.
     std::optional<int> check(int startUp)
     {
+        recordNotices();
+        const size_t before = notices.size();
         std::optional<int> result;
         MduFtpVer::CheckLatestVersion(startUp, [&](int r) { result = r; });
         QElapsedTimer clock;
         clock.start();
         while (!result && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(static_cast<size_t>(ui::modal::shownCount()), notices.size() - before);
         return result;
     }
 
@@ -167,6 +185,7 @@ TEST_F(UpdateCheckTest, NoUpdateSiteMeansNoCheck)
     QCoreApplication::processEvents();
     EXPECT_EQ(fetches.load(), 0);
     EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(ui::modal::shownCount(), 0);
     EXPECT_TRUE(ui::script::shown().empty());
 }
 

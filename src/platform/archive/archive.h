@@ -1,8 +1,11 @@
 #pragma once
-// Zip and LHA archives: packing, unpacking and listing. Zip goes through
-// libarchive (Deflate at the strongest level, the traditional zip encryption when
-// a password is given); LHA archives are written by our own encoder (level-2
-// headers, -lh5- or stored, code page 932 names) and read through libarchive.
+// Zip and LHA archives: packing, unpacking and listing. Zip archives are written
+// by our own stream (Deflate at the strongest level, the traditional zip encryption
+// of every file, empty ones too, when a password is given; the archive ends at its
+// end record), because libarchive leaves empty files unencrypted and pads the
+// archive; LHA archives are written by our own encoder (level-2 headers, -lh5- or
+// stored, code page 932 names). Both are read through libarchive; a zip entry name
+// that is valid UTF-8 is read as UTF-8, any other as code page 932.
 // Every failure comes back as a readable Japanese report.
 
 #include "platform/archive/types.h"
@@ -24,12 +27,15 @@ using arckit::collectSources;
 // replaced in one step when everything is written.
 using arckit::writeZip;
 
-// Writes a new LHA archive: -lh5- where it makes a file smaller, else -lh0-.
+// Writes a new LHA archive: -lh5- where it makes a file smaller, else -lh0-; zip
+// archives among the files are always stored (-lh0-).
 using arckit::writeLha;
 
 // Unpacks a zip or LHA archive into destFolder with its folder structure, replacing
-// existing files. Nothing is written when any entry is a link or a device, or its
-// name is absolute, holds a drive letter or a ".." step: the archive is refused.
+// existing files. An entry for the destination itself ("./") is skipped. Nothing is
+// written when any entry is a link or a device, or its name is empty, absolute,
+// holds a drive letter or a ".." step, or is neither UTF-8 nor code page 932: the
+// archive is refused, naming the entry.
 using arckit::extract;
 
 // Writes only the one regular file whose last name step equals memberName (letter

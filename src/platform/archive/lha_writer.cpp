@@ -1,5 +1,6 @@
 // LHA archives with level-2 headers: each file is -lh5- compressed, or stored as
-// -lh0- when compression would not make it smaller; names are code page 932.
+// -lh0- when compression would not make it smaller or the file is a zip archive;
+// names are code page 932.
 
 #include "platform/archive/lh5.h"
 #include "platform/archive/types.h"
@@ -163,7 +164,10 @@ Result writeLha(const QString& archivePath, const std::vector<Item>& items)
 
         std::int64_t packed = -1;
         bool writeError = false;
-        if (size > 0) {
+        // A zip archive is compressed already: it is stored as it is, whatever a
+        // few bytes of its headers would gain.
+        const bool zipMember = size >= 4 && std::memcmp(data, "PK\x03\x04", 4) == 0;
+        if (size > 0 && !zipMember) {
             const archive::ByteSink sink = [&](const std::uint8_t* p, std::size_t n) {
                 if (out.write(reinterpret_cast<const char*>(p), static_cast<qint64>(n)) != static_cast<qint64>(n)) {
                     writeError = true;

@@ -1,6 +1,8 @@
-// Zip writing and the reading of zip and LHA archives through libarchive.
+// Zip writing (our own stream, fed from files and from the archive being added to)
+// and the reading of zip and LHA archives through libarchive.
 
 #include "platform/archive/types.h"
+#include "platform/archive/zip_stream.h"
 #include "platform/fs/path.h"
 #include "platform/text/cp932.h"
 
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringDecoder>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -50,16 +53,6 @@ struct Reader {
     ~Reader() { archive_read_free(a); }
 };
 
-struct Writer {
-    struct archive* a = archive_write_new();
-    ~Writer() { archive_write_free(a); }
-};
-
-struct EntryHandle {
-    struct archive_entry* e = archive_entry_new();
-    ~EntryHandle() { archive_entry_free(e); }
-};
-
 QByteArray nativeBytes(const QString& path) { return QFile::encodeName(path); }
 
 QString errorText(struct archive* a)
@@ -90,12 +83,26 @@ QString reasonOf(struct archive* a)
     return reason;
 }
 
+// True when the file begins with an LHA header: its method id ("-lh5-", "-lz4-" …)
+// stands at the third byte.
+bool startsAsLha(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = f.read(7);
+    return head.size() == 7 && head[2] == '-' && head[3] == 'l' && head[6] == '-';
+}
+
 bool openReader(Reader& r, const QString& path, const QString& password, QString& reason)
 {
-    archive_read_support_format_zip(r.a);
+    // An LHA archive that stores a zip member holds the zip's directory near its
+    // end, where the zip reader looks for it: such a file is read as LHA only.
+    const bool lhaOnly = startsAsLha(path);
+    if (!lhaOnly) archive_read_support_format_zip(r.a);
     archive_read_support_format_lha(r.a);
-    // Names without the UTF-8 flag come from Japanese Windows: code page 932.
-    archive_read_set_options(r.a, "zip:hdrcharset=CP932,lha:hdrcharset=CP932");
+    // LHA names come from Japanese Windows: code page 932. Zip names are read as
+    // raw bytes and decoded by entryName.
+    archive_read_set_options(r.a, "lha:hdrcharset=CP932");
     if (!password.isEmpty()) archive_read_add_passphrase(r.a, password.toUtf8().constData());
     if (archive_read_open_filename(r.a, nativeBytes(path).constData(), 1 << 16) != ARCHIVE_OK) {
         reason = reasonOf(r.a);
@@ -104,28 +111,62 @@ bool openReader(Reader& r, const QString& path, const QString& password, QString
     return true;
 }
 
-QString entryName(struct archive_entry* e)
+bool validUtf8(QByteArrayView raw, QString& out)
 {
-    if (const char* u = archive_entry_pathname_utf8(e)) return QString::fromUtf8(u);
-    if (const char* raw = archive_entry_pathname(e)) return text::fromCp932(QByteArrayView(raw));
-    return QString();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    out = utf8.decode(raw);
+    return !utf8.hasError();
 }
 
-// The steps of an entry name inside the destination, or false when the name could
-// lead anywhere else: absolute, a drive letter, a ".." step, a colon.
-bool safeSteps(const QString& name, QStringList& steps)
+bool validCp932(QByteArrayView raw, QString& out)
+{
+    // Every code page 932 character decodes to something other than U+FFFD.
+    out = text::fromCp932(raw);
+    return !out.contains(QChar(0xFFFD));
+}
+
+// The name of entry e. A zip name is valid UTF-8 when the UTF-8 flag is set, and
+// so is the unflagged name Info-ZIP writes on Linux; an unflagged name from
+// Japanese Windows is code page 932 and almost never valid UTF-8, while a UTF-8
+// Japanese name usually is valid code page 932 too. So a name that is valid UTF-8
+// is read as UTF-8, any other as code page 932. False, with the name as well as
+// it reads, when it is neither.
+bool entryName(struct archive* a, struct archive_entry* e, QString& name)
+{
+    if ((archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP) {
+        if (const char* u = archive_entry_pathname_utf8(e)) name = QString::fromUtf8(u);
+        else if (const char* raw = archive_entry_pathname(e)) name = text::fromCp932(QByteArrayView(raw));
+        else name.clear();
+        return true;
+    }
+    const char* p = archive_entry_pathname(e);
+    const QByteArrayView raw(p ? p : "");
+    if (validUtf8(raw, name) || validCp932(raw, name)) return true;
+    name = QString::fromUtf8(raw);
+    return false;
+}
+
+// Where an entry goes inside the destination.
+enum class Place {
+    Inside,   // steps hold the way there
+    Here,     // the destination itself ("./"): harmless, skipped
+    Outside,  // absolute, a drive letter, a ".." step, a colon, or no name at all
+};
+
+Place placeOf(const QString& name, bool folder, QStringList& steps)
 {
     QString s = name;
     s.replace(u'\\', u'/');
-    if (s.isEmpty() || s.startsWith(u'/')) return false;
-    if (s.contains(QChar(0))) return false;
+    if (s.isEmpty() || s.startsWith(u'/')) return Place::Outside;
+    if (s.contains(QChar(0))) return Place::Outside;
     steps.clear();
     for (const QString& part : s.split(u'/', Qt::SkipEmptyParts)) {
-        if (part == QStringLiteral("..") || part.contains(u':')) return false;
+        if (part == QStringLiteral("..") || part.contains(u':')) return Place::Outside;
         if (part == QStringLiteral(".")) continue;
         steps << part;
     }
-    return !steps.isEmpty();
+    if (!steps.isEmpty()) return Place::Inside;
+    return folder ? Place::Here : Place::Outside;
 }
 
 bool kindAllowed(struct archive_entry* e)
@@ -154,24 +195,6 @@ bool makeFolders(const QString& root, const QStringList& steps, QString& at)
     return true;
 }
 
-// Copies the data of the current entry of r into w.
-bool copyData(struct archive* r, struct archive* w, QString& reason)
-{
-    std::vector<char> buf(1 << 16);
-    for (;;) {
-        const la_ssize_t n = archive_read_data(r, buf.data(), buf.size());
-        if (n < 0) {
-            reason = reasonOf(r);
-            return false;
-        }
-        if (n == 0) return true;
-        if (archive_write_data(w, buf.data(), static_cast<size_t>(n)) != n) {
-            reason = reasonOf(w);
-            return false;
-        }
-    }
-}
-
 }  // namespace
 
 Result writeZip(const QString& archivePath, const std::vector<Item>& items, const QString& password)
@@ -185,25 +208,12 @@ Result writeZip(const QString& archivePath, const std::vector<Item>& items, cons
 
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) return fail(QStringLiteral("書庫ファイルを作成できません。"));
-
-    Writer w;
-    archive_write_set_format_zip(w.a);
-    if (archive_write_set_options(w.a, "zip:compression=deflate,zip:compression-level=9") != ARCHIVE_OK)
-        return fail(reasonOf(w.a));
-    if (!password.isEmpty()) {
-        if (archive_write_set_options(w.a, "zip:encryption=zipcrypt") != ARCHIVE_OK ||
-            archive_write_set_passphrase(w.a, password.toUtf8().constData()) != ARCHIVE_OK)
-            return fail(reasonOf(w.a));
-    }
-    auto onWrite = [](struct archive*, void* file, const void* data, size_t size) -> la_ssize_t {
-        const qint64 n = static_cast<QSaveFile*>(file)->write(static_cast<const char*>(data), static_cast<qint64>(size));
-        return n < 0 ? -1 : static_cast<la_ssize_t>(n);
-    };
-    if (archive_write_open2(w.a, &out, nullptr, onWrite, nullptr, nullptr) != ARCHIVE_OK) return fail(reasonOf(w.a));
+    ZipStream zip(out, password.toUtf8());
 
     QSet<QString> replaced;
     for (const Item& it : items) replaced.insert((it.folder ? it.name + u'/' : it.name).toCaseFolded());
 
+    std::vector<char> buf(1 << 16);
     // An existing archive keeps what the new items do not replace.
     if (QFileInfo(target).isFile()) {
         Reader r;
@@ -214,55 +224,77 @@ Result writeZip(const QString& archivePath, const std::vector<Item>& items, cons
             const int rc = archive_read_next_header(r.a, &e);
             if (rc == ARCHIVE_EOF) break;
             if (rc < ARCHIVE_WARN) return fail(reasonOf(r.a));
-            const QString name = entryName(e);
+            QString name;
+            if (!entryName(r.a, e, name))
+                return fail(QStringLiteral("ファイル名の文字コードを読み取れません: %1").arg(name));
             const bool folder = archive_entry_filetype(e) == AE_IFDIR;
-            QString key = name;
-            if (folder && !key.endsWith(u'/')) key += u'/';
-            if (replaced.contains(key.toCaseFolded())) continue;
-            EntryHandle copy;
-            archive_entry_set_pathname_utf8(copy.e, name.toUtf8().constData());
-            archive_entry_set_filetype(copy.e, folder ? AE_IFDIR : AE_IFREG);
-            archive_entry_set_perm(copy.e, folder ? 0755 : 0644);
-            archive_entry_set_mtime(copy.e, archive_entry_mtime(e), 0);
-            if (!folder && archive_entry_size_is_set(e)) archive_entry_set_size(copy.e, archive_entry_size(e));
-            if (archive_write_header(w.a, copy.e) != ARCHIVE_OK) return fail(reasonOf(w.a));
-            if (!folder && !copyData(r.a, w.a, reason)) return fail(reason);
+            QStringList steps;
+            if (placeOf(name, folder, steps) == Place::Here) continue;
+            if (folder && name.endsWith(u'/')) name.chop(1);
+            if (replaced.contains((folder ? name + u'/' : name).toCaseFolded())) continue;
+            const std::int64_t mtime = archive_entry_mtime(e);
+            if (folder) {
+                if (!zip.addFolder(name, mtime)) return fail(zip.error());
+                continue;
+            }
+            if (!zip.beginFile(name, mtime)) return fail(zip.error());
+            for (;;) {
+                const la_ssize_t n = archive_read_data(r.a, buf.data(), buf.size());
+                if (n < 0) return fail(reasonOf(r.a));
+                if (n == 0) break;
+                if (!zip.write(buf.data(), n)) return fail(zip.error());
+            }
         }
     }
 
-    std::vector<char> buf(1 << 16);
     for (const Item& it : items) {
-        EntryHandle entry;
         const QFileInfo fi(it.path);
-        const QString name = it.folder ? it.name + u'/' : it.name;
-        archive_entry_set_pathname_utf8(entry.e, name.toUtf8().constData());
-        archive_entry_set_filetype(entry.e, it.folder ? AE_IFDIR : AE_IFREG);
-        archive_entry_set_perm(entry.e, it.folder ? 0755 : 0644);
-        archive_entry_set_mtime(entry.e, fi.lastModified().toSecsSinceEpoch(), 0);
-        QFile in(it.path);
-        if (!it.folder) {
-            if (!in.open(QIODevice::ReadOnly)) return fail(QStringLiteral("ファイルを読めません: %1").arg(it.path));
-            archive_entry_set_size(entry.e, in.size());
+        const std::int64_t mtime = fi.lastModified().toSecsSinceEpoch();
+        if (it.folder) {
+            if (!zip.addFolder(it.name, mtime)) return fail(zip.error());
+            continue;
         }
-        if (archive_write_header(w.a, entry.e) != ARCHIVE_OK) return fail(reasonOf(w.a));
-        if (it.folder) continue;
+        QFile in(it.path);
+        if (!in.open(QIODevice::ReadOnly)) return fail(QStringLiteral("ファイルを読めません: %1").arg(it.path));
+        if (!zip.beginFile(it.name, mtime)) return fail(zip.error());
         for (;;) {
             const qint64 n = in.read(buf.data(), static_cast<qint64>(buf.size()));
             if (n < 0) return fail(QStringLiteral("ファイルを読めません: %1").arg(it.path));
             if (n == 0) break;
-            if (archive_write_data(w.a, buf.data(), static_cast<size_t>(n)) != n) return fail(reasonOf(w.a));
+            if (!zip.write(buf.data(), n)) return fail(zip.error());
         }
     }
-    if (archive_write_close(w.a) != ARCHIVE_OK) return fail(reasonOf(w.a));
+    if (!zip.finish()) return fail(zip.error());
     if (!out.commit()) return fail(QStringLiteral("書庫ファイルを書き込めません（ディスクの空きを確かめてください）。"));
     return Result{};
 }
 
 namespace {
 
+// Names entry e and finds its steps inside the destination; a failure, naming the
+// entry, when it refuses the whole archive: a kind not extracted, a place outside,
+// a name that is neither UTF-8 nor code page 932. skip is set for the destination
+// itself ("./", which bsdtar writes).
+Result placeEntry(struct archive* a, struct archive_entry* e, const QString& path, QString& name, QStringList& steps,
+                  bool& skip)
+{
+    skip = false;
+    if (!entryName(a, e, name))
+        return readFailure(
+            path, QStringLiteral("ファイル名の文字コードを読み取れないため、展開しませんでした: %1").arg(name));
+    const bool folder = archive_entry_filetype(e) == AE_IFDIR;
+    const Place place = kindAllowed(e) ? placeOf(name, folder, steps) : Place::Outside;
+    if (place == Place::Outside)
+        return readFailure(
+            path,
+            QStringLiteral("書庫の外を指すファイル名またはリンクが含まれているため、展開しませんでした: %1").arg(name));
+    skip = place == Place::Here;
+    return Result{};
+}
+
 // Reads every entry header of the archive at path and refuses the archive when any
 // entry is of a kind not extracted or names a place outside the destination. `seen`
-// gets each entry, its name's steps and its index.
+// gets each entry (but the skipped "./"), its name's steps and its index.
 template <class Seen>
 Result checkEntries(const QString& path, const QString& password, Seen seen)
 {
@@ -274,13 +306,11 @@ Result checkEntries(const QString& path, const QString& password, Seen seen)
         const int rc = archive_read_next_header(r.a, &e);
         if (rc == ARCHIVE_EOF) break;
         if (rc < ARCHIVE_WARN) return readFailure(path, reasonOf(r.a));
-        const QString name = entryName(e);
+        QString name;
         QStringList steps;
-        if (!kindAllowed(e) || !safeSteps(name, steps))
-            return readFailure(
-                path, QStringLiteral("書庫の外を指すファイル名またはリンクが含まれているため、展開しませんでした: %1")
-                          .arg(name));
-        seen(e, steps, i);
+        bool skip = false;
+        if (Result placed = placeEntry(r.a, e, path, name, steps, skip); !placed.ok) return placed;
+        if (!skip) seen(e, steps, i);
     }
     return Result{};
 }
@@ -333,7 +363,7 @@ Result list(const QString& archivePath, std::vector<Entry>& entries)
         if (rc == ARCHIVE_EOF) break;
         if (rc < ARCHIVE_WARN) return readFailure(path, reasonOf(r.a));
         Entry out;
-        out.name = entryName(e);
+        entryName(r.a, e, out.name);  // an unreadable name is listed as well as it reads
         out.size = archive_entry_size(e);
         out.folder = archive_entry_filetype(e) == AE_IFDIR;
         out.encrypted = archive_entry_is_encrypted(e);
@@ -366,10 +396,11 @@ Result extract(const QString& archivePath, const QString& destFolder, const QStr
         const int rc = archive_read_next_header(r.a, &e);
         if (rc == ARCHIVE_EOF) break;
         if (rc < ARCHIVE_WARN) return readFailure(path, reasonOf(r.a));
-        const QString name = entryName(e);
+        QString name;
         QStringList steps;
-        if (!kindAllowed(e) || !safeSteps(name, steps))
-            return readFailure(path, QStringLiteral("書庫の外を指すファイル名が含まれています: %1").arg(name));
+        bool skip = false;
+        if (Result placed = placeEntry(r.a, e, path, name, steps, skip); !placed.ok) return placed;
+        if (skip) continue;
         const bool folder = archive_entry_filetype(e) == AE_IFDIR;
         const QString leaf = folder ? QString() : steps.takeLast();
         QString at;

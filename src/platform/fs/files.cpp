@@ -163,6 +163,59 @@ bool removePermanently(const QString& path)
     return QFile::remove(p);
 }
 
+bool rename(const QString& from, const QString& to)
+{
+    std::error_code ec;
+    std::filesystem::rename(toFsPath(from), toFsPath(to), ec);
+    return !ec;
+}
+
+bool moveFile(const QString& from, const QString& to)
+{
+    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) return false;
+    if (rename(from, to)) return true;
+    if (copyFile(from, to) != FileError::None) return false;
+    QFile::remove(from);
+    return true;
+}
+
+bool replaceFolder(const QString& target, const std::function<bool(const QString& staging)>& fill, bool keepSubfolders)
+{
+    const QString folder = toNative(resolve(target));
+    const QString parent = QFileInfo(folder).absolutePath();
+    const QString name = QFileInfo(folder).fileName();
+    const QString staging = join(parent, QStringLiteral(".copying_") + name);
+    const QString previous = join(parent, QStringLiteral(".replaced_") + name);
+    removePermanently(staging);
+    if (!QDir().mkpath(staging)) return false;
+    if (!fill(staging)) {
+        removePermanently(staging);
+        return false;
+    }
+    const bool hadTarget = QFileInfo(folder).isDir();
+    if (hadTarget) {
+        removePermanently(previous);
+        if (!rename(folder, previous)) {
+            removePermanently(staging);
+            return false;
+        }
+    }
+    if (!rename(staging, folder)) {
+        if (hadTarget) rename(previous, folder);
+        removePermanently(staging);
+        return false;
+    }
+    if (hadTarget) {
+        bool keptAll = true;
+        if (keepSubfolders) {
+            for (const QFileInfo& sub : QDir(previous).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+                keptAll = rename(sub.absoluteFilePath(), join(folder, sub.fileName())) && keptAll;
+        }
+        if (keptAll) removePermanently(previous);
+    }
+    return true;
+}
+
 qint64 freeBytes(const QString& path)
 {
     const QString existing = nearestExisting(path);

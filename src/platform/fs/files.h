@@ -1,10 +1,13 @@
 #pragma once
-// File operations over the disk: copying with a replace in one step, deleting into
-// the desktop's trash, free space, and the files a wildcard pattern names. Paths
-// are resolved regardless of letter case (fs::resolve).
+// File operations over the disk: copying with a replace in one step, renaming and
+// moving, replacing a whole folder, deleting into the desktop's trash or for good,
+// free space, and the files a wildcard pattern names. Paths are resolved
+// regardless of letter case (fs::resolve), except where a function says otherwise.
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace fs {
 
@@ -46,6 +49,25 @@ TrashResult moveToTrash(const QString& path);
 // Deletes a file or a folder with everything in it; false when something is left
 // and for protected paths.
 bool removePermanently(const QString& path);
+
+// Renames a file or a folder in one step; a file standing at the target is replaced
+// (a folder replaces only an empty folder). The paths are taken as given, without
+// letter-case resolution, so that a new spelling of the same name is a rename too.
+// False when nothing was renamed.
+bool rename(const QString& from, const QString& to);
+
+// Moves a file to a path where nothing stands yet: renamed where the file system
+// allows it, otherwise copied and the source removed. False when something stands
+// at the target or the file did not get there.
+bool moveFile(const QString& from, const QString& to);
+
+// Replaces a folder in one step. fill writes the new content into a fresh staging
+// folder beside the target; only when it returns true does the staging folder take
+// the target's place (a missing target is simply made). With keepSubfolders the old
+// target's sub-folders move into the new one; one that cannot move stays in the old
+// folder, which is then kept beside the target. False when fill or the swap
+// failed: the target is then as it was, and the staging folder is gone.
+bool replaceFolder(const QString& target, const std::function<bool(const QString& staging)>& fill, bool keepSubfolders);
 
 // Free bytes of the file system that holds the path (the nearest existing folder
 // above it when the path itself does not exist yet); -1 when it cannot be told.

@@ -55,6 +55,13 @@ QByteArray trimBlanks(const QByteArray& b)
     return b.mid(from, to - from);
 }
 
+// The bytes before the first NUL: all a reader of a C string sees.
+QByteArray untilNul(const QByteArray& b)
+{
+    const qsizetype nul = b.indexOf('\0');
+    return nul < 0 ? b : b.left(nul);
+}
+
 QByteArray withoutLineEnd(const QByteArray& raw)
 {
     qsizetype n = raw.size();
@@ -308,8 +315,9 @@ std::optional<QString> find(const QString& path, const QString& section, const Q
     const Section* sec = doc ? findSection(*doc, section) : nullptr;
     if (!sec) return std::nullopt;
     const Entry* e = findEntry(*sec, key);
-    if (!e) return std::nullopt;
-    QByteArray v = e->value;
+    // A line without "=" names no value: the caller's default, as in Windows.
+    if (!e || !e->hasEquals) return std::nullopt;
+    QByteArray v = untilNul(e->value);
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.mid(1, v.size() - 2);
     return text::fromCp932(text::cutBytes(v, limit));
 }
@@ -326,11 +334,16 @@ QString readSection(const QString& path, const QString& section)
     const Section* sec = doc ? findSection(*doc, section) : nullptr;
     if (!sec) return QString();
     QByteArray all;
-    for (size_t i = 0; i < sec->entries.size(); ++i) {
-        const Entry& e = sec->entries[i];
-        if (i > 0) all += '\0';
-        all += e.key;
-        if (e.hasEquals) all += '=' + e.value;
+    bool first = true;
+    for (const Entry& e : sec->entries) {
+        // NUL separates the entries here, so one inside an entry (a damaged file)
+        // would split it and could turn its rest into a section head when written
+        // back: the entry ends there, as it does for every reader of its value.
+        const QByteArray entry = untilNul(e.hasEquals ? e.key + '=' + e.value : e.key);
+        if (entry.isEmpty()) continue;
+        if (!first) all += '\0';
+        all += entry;
+        first = false;
     }
     // The reader's buffer also holds the two closing NULs.
     const qsizetype room = kSectionLimit - 2;

@@ -4,7 +4,10 @@
 //
 // - Section and key names match without regard to ASCII letter case; Japanese names
 //   match exactly. The file name is found regardless of letter case (fs::resolve).
-// - A missing file, section or key and an empty value all read as "".
+// - A missing file, section or key and an empty value all read as "". A line
+//   without "=" in a section is no key: reading it gives the caller's default
+//   (writing that key gives the line its value).
+// - A NUL byte in a line (a damaged file) ends its key or value there.
 // - The empty key name is an ordinary key ("=value").
 // - Blanks around keys and values are trimmed on read; a value wholly enclosed in a
 //   pair of quotes (double or single) loses them.
@@ -29,7 +32,8 @@ inline constexpr qsizetype kValueLimit = 254;
 inline constexpr qsizetype kSectionLimit = 32765;
 
 // The value of section/key, cut to `limit` bytes; nullopt when the key is not stored
-// (missing file, section or key). A key stored with an empty value gives "".
+// (missing file, section or key, or a line without "="). A key stored with an empty
+// value gives "".
 std::optional<QString> find(const QString& path, const QString& section, const QString& key,
                             qsizetype limit = kValueLimit);
 

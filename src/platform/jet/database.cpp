@@ -1,25 +1,56 @@
-// Opening, creating and compacting database files; the catalogue of tables,
-// fields and indexes; action queries and transactions.
+// Opening, creating and compacting database files; table definitions, action
+// queries and transactions. Beside this file: connection.cpp (statements and the
+// catalogue of one open file), linked_tables.cpp, errors.cpp (SQLite's failures as
+// the engine's error numbers), binding.cpp (values in and out), sql.cpp (the old
+// dialect), recordset.cpp and extensions.cpp (collation and functions).
+//
+// database_notes: what the layer keeps true.
+//
+// - One connection per file in this program. Open connections are registered by
+//   the file's canonical path; a second OpenDatabase of a file held here shares the
+//   connection (a Database is a handle on it), whatever its exclusive flag says.
+//   The connection closes with its last handle, which first rolls back a
+//   transaction left open; recordsets hold the connection weakly and close with it.
+// - Locking. An exclusive open sets locking_mode=EXCLUSIVE, WAL and
+//   synchronous=NORMAL and takes the lock at once (BEGIN EXCLUSIVE; COMMIT), with a
+//   busy timeout of 0: another program meets 3045 at once instead of waiting. A
+//   read-only open takes no lock of its own. No file held here is read through a
+//   second descriptor (HasForeignSignature, links): POSIX locks belong to the
+//   process and would go with the first descriptor closed.
+// - Linked tables are this connection's own temporary views. A file not held here
+//   is attached read-only and immutable and kept against exclusive opens by a read
+//   lock of its own descriptor on SQLite's shared-lock range; a file held here is
+//   copied through its connection into a temporary table, keeping its lock.
+// - The catalogue tables kelst_fields (tbl, ord, name, type, size, zero_len,
+//   required, dflt) and kelst_indexes (tbl, ord, name, sqlname, is_primary,
+//   is_unique, fields joined by U+001F) hold what SQLite's column types cannot: the
+//   engine's type codes, sizes, zero-length and required flags, defaults and the
+//   index names (the SQLite index is kelst_<table>_<index>). They are written in
+//   the same savepoint as the definition they describe, so a failed change leaves
+//   both as they were, and are never listed as tables. A file without them is
+//   read with types guessed from the declared column types.
+// - What SQLite does not check is checked by named constraints (kelst_len_,
+//   kelst_zls_, kelst_num_, kelst_rng_) that errors.cpp turns into FieldTooSmall,
+//   ZeroLength, TypeConversion and Overflow; values are made fit by coerce()
+//   before they are bound.
+// - Names of tables, fields and indexes are found through FoldName; the stored
+//   spelling is kept. Nested BeginTrans are savepoints; a rollback reloads the
+//   catalogue, as definitions may have gone with the rows. The statement cache is
+//   cleared before every change of definitions, attachment or rollback.
 
 #include "platform/jet/jet_internal.h"
 
+#include "platform/fs/files.h"
 #include "platform/fs/path.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QUrl>
 
 #include <algorithm>
-#include <cmath>
-#include <filesystem>
-#include <limits>
 #include <map>
 #include <memory>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace jet {
 
@@ -34,32 +65,11 @@ const char* kCatalogSql =
     "CREATE TABLE IF NOT EXISTS kelst_indexes(tbl TEXT NOT NULL, ord INTEGER NOT NULL, name TEXT NOT NULL,"
     " sqlname TEXT NOT NULL, is_primary INTEGER NOT NULL, is_unique INTEGER NOT NULL, fields TEXT NOT NULL);";
 
-const QChar kFieldSep(0x1f);
-
 // Open connections of this program by canonical path.
 std::map<QString, std::weak_ptr<Connection>>& registry()
 {
     static std::map<QString, std::weak_ptr<Connection>> r;
     return r;
-}
-
-std::shared_ptr<Connection> findOpen(const QString& key)
-{
-    auto& r = registry();
-    auto it = r.find(key);
-    if (it == r.end())
-        return nullptr;
-    auto c = it->second.lock();
-    if (!c)
-        r.erase(it);
-    return c;
-}
-
-QString canonicalKey(const QString& path)
-{
-    QFileInfo fi(path);
-    QString c = fi.canonicalFilePath();
-    return c.isEmpty() ? fi.absoluteFilePath() : c;
 }
 
 void applyPragmas(Connection& c, bool exclusive)
@@ -75,18 +85,6 @@ void applyPragmas(Connection& c, bool exclusive)
         c.exec("BEGIN EXCLUSIVE");
         c.exec("COMMIT");
     }
-}
-
-int typeFromDecl(const QString& decl)
-{
-    const QString d = decl.toUpper();
-    if (d.contains("INT"))
-        return dbLong;
-    if (d.contains("CHAR") || d.contains("TEXT") || d.contains("CLOB"))
-        return dbMemo;
-    if (d.contains("BLOB"))
-        return dbLongBinary;
-    return dbDouble;
 }
 
 QString defaultLiteral(const Field& f)
@@ -154,441 +152,28 @@ void checkFieldDef(const Field& f)
     defaultLiteral(f);
 }
 
-std::vector<std::shared_ptr<Connection>>& keepAlive()
-{
-    static std::vector<std::shared_ptr<Connection>> v;
-    return v;
-}
-
 }  // namespace
 
-// ---------------------------------------------------------------- errors
-
-void raise(long number, const QString& description)
-{
-    throw vb::Error(number, description);
-}
-
-long mapSqliteError(sqlite3* db, int rc, QString* description)
-{
-    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    const int primary = rc & 0xff;
-    auto set = [&](const QString& d) {
-        if (description)
-            *description = d;
-    };
-    if (primary == SQLITE_CONSTRAINT) {
-        if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
-            set(QStringLiteral("インデックス、主キー、またはリレーションシップで値が重複しているので、変更は反映されませんでした。"));
-            return err::DuplicateKey;
-        }
-        if (rc == SQLITE_CONSTRAINT_NOTNULL) {
-            set(QStringLiteral("フィールドに Null 値は入力できません。(%1)").arg(msg));
-            return err::NullNotAllowed;
-        }
-        if (msg.contains("kelst_len_")) {
-            set(QStringLiteral("フィールドのサイズが小さすぎるため、入力しようとしたデータを格納できません。"));
-            return err::FieldTooSmall;
-        }
-        if (msg.contains("kelst_zls_")) {
-            set(QStringLiteral("フィールドに長さ 0 の文字列は入力できません。"));
-            return err::ZeroLength;
-        }
-        if (msg.contains("kelst_num_")) {
-            set(QStringLiteral("データ型変換エラーです。"));
-            return err::TypeConversion;
-        }
-        if (msg.contains("kelst_rng_")) {
-            set(QStringLiteral("数値フィールドのオーバーフローです。"));
-            return err::Overflow;
-        }
-        set(msg);
-        return 3317;
-    }
-    switch (primary) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        set(QStringLiteral("ファイルは既に使用されています。"));
-        return err::FileInUse;
-    case SQLITE_CORRUPT:
-        set(QStringLiteral("データベースを開けません。アプリケーションで認識できないデータベースであるか、またはファイルが破損しています。"));
-        return err::NotADatabase;
-    case SQLITE_NOTADB:
-        set(QStringLiteral("データベースの形式を認識できません。"));
-        return err::UnrecognizedFormat;
-    case SQLITE_CANTOPEN:
-        set(QStringLiteral("ファイルを開けません。"));
-        return err::CannotOpenFile;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-        set(QStringLiteral("データベースは読み取り専用です。"));
-        return 3051;
-    case SQLITE_FULL:
-        set(QStringLiteral("ディスクがいっぱいです。"));
-        return 3035;
-    case SQLITE_TOOBIG:
-        set(QStringLiteral("フィールドのサイズが小さすぎるため、入力しようとしたデータを格納できません。"));
-        return err::FieldTooSmall;
-    default:
-        break;
-    }
-    if (msg.contains("no such table")) {
-        set(QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(msg.section(':', 1).trimmed()));
-        return err::TableNotFound;
-    }
-    if (msg.contains("no such column")) {
-        set(QStringLiteral("パラメータが少なすぎます。(%1)").arg(msg.section(':', 1).trimmed()));
-        return err::TooFewParameters;
-    }
-    if (msg.contains("no such function")) {
-        set(QStringLiteral("式に未定義関数 '%1' があります。").arg(msg.section(':', 1).trimmed()));
-        return 3085;
-    }
-    if (msg.contains("ambiguous column")) {
-        set(QStringLiteral("指定したフィールドは SQL ステートメントの FROM 句にある複数のテーブルを参照しています。"));
-        return 3079;
-    }
-    set(QStringLiteral("クエリ式の構文エラーです。(%1)").arg(msg));
-    return err::SyntaxError;
-}
-
-void raiseSqlite(sqlite3* db, int rc, const QString& context)
-{
-    QString d;
-    long n = mapSqliteError(db, rc, &d);
-    if (!context.isEmpty() && (n == err::NotADatabase || n == err::UnrecognizedFormat || n == err::FileInUse ||
-                               n == err::CannotOpenFile))
-        d = QStringLiteral("'%1': %2").arg(context, d);
-    raise(n, d);
-}
-
-// ---------------------------------------------------------------- helpers
-
-QString quoteIdent(const QString& name)
-{
-    return '"' + QString(name).replace('"', "\"\"") + '"';
-}
-
-bool isTextType(int t)
-{
-    return t == dbText || t == dbMemo;
-}
-
-bool isNumberType(int t)
-{
-    switch (t) {
-    case dbByte: case dbInteger: case dbLong: case dbCurrency: case dbSingle: case dbDouble: case dbNumeric:
-    case dbDecimal: case dbFloat:
-        return true;
-    default:
-        return false;
-    }
-}
-
-QString sqlTypeOf(int t)
-{
-    switch (t) {
-    case dbText: case dbMemo: return "TEXT";
-    case dbBoolean: case dbByte: case dbInteger: case dbLong: return "INTEGER";
-    case dbLongBinary: case dbVarBinary: return "BLOB";
-    default: return "REAL";
-    }
-}
-
-void bindValue(sqlite3_stmt* s, int idx, const vb::Variant& v)
-{
-    switch (v.type()) {
-    case vb::VarType::Empty:
-    case vb::VarType::Null:
-        sqlite3_bind_null(s, idx);
-        break;
-    case vb::VarType::Integer:
-    case vb::VarType::Long:
-    case vb::VarType::Byte:
-    case vb::VarType::Boolean:
-        sqlite3_bind_int64(s, idx, static_cast<sqlite3_int64>(v.numberValue()));
-        break;
-    case vb::VarType::String: {
-        const QString& str = v.stringRef();
-        sqlite3_bind_text16(s, idx, str.utf16(), int(str.size() * 2), SQLITE_TRANSIENT);
-        break;
-    }
-    default:
-        sqlite3_bind_double(s, idx, v.numberValue());
-    }
-}
-
-vb::Variant columnValue(sqlite3_stmt* s, int col, int type)
-{
-    const int st = sqlite3_column_type(s, col);
-    if (st == SQLITE_NULL)
-        return vb::Null;
-    auto text = [&]() {
-        const void* p = sqlite3_column_text16(s, col);
-        int n = sqlite3_column_bytes16(s, col);
-        return QString(reinterpret_cast<const QChar*>(p), n / 2);
-    };
-    switch (type) {
-    case dbText:
-    case dbMemo:
-        if (st == SQLITE_FLOAT)
-            return vb::Variant(sqlite3_column_double(s, col)).toText();
-        return text();
-    case dbBoolean:
-        return vb::Variant(sqlite3_column_int64(s, col) != 0);
-    case dbByte:
-        return vb::Variant(static_cast<std::uint8_t>(sqlite3_column_int(s, col)));
-    case dbInteger:
-        return vb::Variant(static_cast<std::int16_t>(sqlite3_column_int(s, col)));
-    case dbLong:
-        return vb::Variant(static_cast<std::int32_t>(sqlite3_column_int64(s, col)));
-    case dbSingle:
-        return vb::Variant(static_cast<float>(sqlite3_column_double(s, col)));
-    case dbCurrency:
-        return vb::Variant(vb::Currency{std::llround(sqlite3_column_double(s, col) * 10000.0)});
-    case dbDate:
-        return vb::Variant(vb::Date{sqlite3_column_double(s, col)});
-    case dbDouble: case dbFloat: case dbNumeric: case dbDecimal:
-        if (st == SQLITE_TEXT)
-            return text();
-        return vb::Variant(sqlite3_column_double(s, col));
-    default:
-        break;
-    }
-    switch (st) {
-    case SQLITE_INTEGER: {
-        sqlite3_int64 i = sqlite3_column_int64(s, col);
-        if (i >= std::numeric_limits<std::int32_t>::min() && i <= std::numeric_limits<std::int32_t>::max())
-            return vb::Variant(static_cast<std::int32_t>(i));
-        return vb::Variant(static_cast<double>(i));
-    }
-    case SQLITE_FLOAT:
-        return vb::Variant(sqlite3_column_double(s, col));
-    case SQLITE_BLOB:
-        return QString::fromUtf8(static_cast<const char*>(sqlite3_column_blob(s, col)), sqlite3_column_bytes(s, col));
-    default:
-        return text();
-    }
-}
-
-vb::Variant coerce(const Field& f, const vb::Variant& v)
-{
-    if (v.isNull() || v.isEmpty())
-        return vb::Null;
-    if (isTextType(f.Type)) {
-        QString t = v.isString() ? v.stringRef() : v.toText();
-        if (f.Type == dbText) {
-            const int limit = f.Size > 0 ? f.Size : 255;
-            // Characters, not UTF-16 units.
-            qsizetype chars = t.size();
-            for (QChar ch : t)
-                if (ch.isLowSurrogate())
-                    --chars;
-            if (chars > limit)
-                raise(err::FieldTooSmall,
-                      QStringLiteral("フィールドのサイズが小さすぎるため、入力しようとしたデータを格納できません。(%1)").arg(f.Name));
-        }
-        return t;
-    }
-    if (f.Type == dbLongBinary || f.Type == dbVarBinary)
-        return v;
-    double d = 0;
-    if (v.isString()) {
-        bool ok = false;
-        QString t = v.stringRef().trimmed();
-        d = t.toDouble(&ok);
-        if (!ok) {
-            if (t.compare("True", Qt::CaseInsensitive) == 0)
-                d = -1, ok = true;
-            else if (t.compare("False", Qt::CaseInsensitive) == 0)
-                d = 0, ok = true;
-        }
-        if (!ok)
-            raise(err::TypeConversion, QStringLiteral("データ型変換エラーです。(%1)").arg(f.Name));
-    } else {
-        d = v.numberValue();
-    }
-    auto range = [&](double lo, double hi) {
-        double r = std::nearbyint(d);
-        if (!(r >= lo && r <= hi))
-            raise(err::Overflow, QStringLiteral("数値フィールドのオーバーフローです。(%1)").arg(f.Name));
-        return r;
-    };
-    switch (f.Type) {
-    case dbBoolean: return vb::Variant(d != 0);
-    case dbByte: return vb::Variant(static_cast<std::uint8_t>(range(0, 255)));
-    case dbInteger: return vb::Variant(static_cast<std::int16_t>(range(-32768, 32767)));
-    case dbLong: return vb::Variant(static_cast<std::int32_t>(range(-2147483648.0, 2147483647.0)));
-    case dbSingle: return vb::Variant(static_cast<float>(d));
-    case dbCurrency: return vb::Variant(vb::Currency{std::llround(d * 10000.0)});
-    case dbDate: return vb::Variant(vb::Date{d});
-    default: return vb::Variant(d);
-    }
-}
-
-// ---------------------------------------------------------------- connection
-
-Connection::~Connection()
-{
-    clearCache();
-    if (db)
-        sqlite3_close_v2(db);
-    for (const Attachment& a : std::as_const(attachments))
-        if (a.lockFd >= 0)
-            ::close(a.lockFd);
-}
-
-sqlite3_stmt* Connection::prepare(const QString& sql) const
-{
-    sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * 2), &s, nullptr);
-    if (rc != SQLITE_OK) {
-        if (s)
-            sqlite3_finalize(s);
-        raiseSqlite(db, rc);
-    }
-    return s;
-}
-
-sqlite3_stmt* Connection::cached(const QString& sql)
-{
-    auto it = cache.find(sql);
-    if (it != cache.end()) {
-        sqlite3_reset(it.value());
-        sqlite3_clear_bindings(it.value());
-        return it.value();
-    }
-    sqlite3_stmt* s = prepare(sql);
-    cache.insert(sql, s);
-    return s;
-}
-
-void Connection::clearCache()
-{
-    for (auto* s : std::as_const(cache))
-        sqlite3_finalize(s);
-    cache.clear();
-}
-
-void Connection::exec(const QString& sql) const
-{
-    QByteArray u = sql.toUtf8();
-    int rc = sqlite3_exec(db, u.constData(), nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        raiseSqlite(db, sqlite3_extended_errcode(db), path);
-}
-
-TableInfo* Connection::table(const QString& name)
-{
-    int i = tableIndex(name);
-    return i < 0 ? nullptr : &tables[size_t(i)];
-}
-
-const TableInfo* Connection::table(const QString& name) const
-{
-    int i = tableIndex(name);
-    return i < 0 ? nullptr : &tables[size_t(i)];
-}
-
-void Connection::rebuildNames()
-{
-    names.clear();
-    tableByFold.clear();
-    auto add = [&](const QString& n) {
-        QStringList& l = names[FoldName(n)];
-        if (!l.contains(n))
-            l.append(n);
-    };
-    for (size_t i = 0; i < tables.size(); ++i) {
-        TableInfo& t = tables[i];
-        tableByFold.insert(FoldName(t.name), int(i));
-        add(t.name);
-        t.fieldByFold.clear();
-        for (size_t k = 0; k < t.fields.size(); ++k) {
-            t.fieldByFold.insert(FoldName(t.fields[k].Name), int(k));
-            add(t.fields[k].Name);
-        }
-        for (const Index& ix : t.indexes)
-            add(ix.Name);
-    }
-}
-
-void Connection::loadCatalog()
-{
-    std::vector<TableInfo> linked;
-    for (auto& t : tables)
-        if (t.linked)
-            linked.push_back(std::move(t));
-    tables.clear();
-
-    bool hasCatalog = false;
-    {
-        StmtGuard g{prepare("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"
-                            " ORDER BY rowid")};
-        int rc;
-        while ((rc = sqlite3_step(g.s)) == SQLITE_ROW) {
-            QString n = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(g.s, 0)));
-            if (n == "kelst_fields" || n == "kelst_indexes") {
-                hasCatalog = true;
-                continue;
-            }
-            TableInfo t;
-            t.name = n;
-            tables.push_back(std::move(t));
-        }
-        if (rc != SQLITE_DONE)
-            raiseSqlite(db, rc, path);
-    }
-    for (TableInfo& t : tables) {
-        StmtGuard g{prepare("SELECT name, type FROM pragma_table_info(?1)")};
-        bindValue(g.s, 1, t.name);
-        while (sqlite3_step(g.s) == SQLITE_ROW) {
-            Field f;
-            f.Name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(g.s, 0)));
-            f.Type = typeFromDecl(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(g.s, 1))));
-            f.AllowZeroLength = true;
-            t.fields.push_back(f);
-        }
-    }
-    rebuildNames();
-    if (hasCatalog) {
-        {
-            StmtGuard g{prepare("SELECT tbl, name, type, size, zero_len, required, dflt FROM kelst_fields")};
-            while (sqlite3_step(g.s) == SQLITE_ROW) {
-                TableInfo* t = table(columnValue(g.s, 0, dbText).toText());
-                if (!t)
-                    continue;
-                int k = t->fieldIndex(columnValue(g.s, 1, dbText).toText());
-                if (k < 0)
-                    continue;
-                Field& f = t->fields[size_t(k)];
-                f.Type = sqlite3_column_int(g.s, 2);
-                f.Size = sqlite3_column_int(g.s, 3);
-                f.AllowZeroLength = sqlite3_column_int(g.s, 4) != 0;
-                f.Required = sqlite3_column_int(g.s, 5) != 0;
-                f.DefaultValue = columnValue(g.s, 6, dbText).toText();
-            }
-        }
-        StmtGuard g{prepare("SELECT tbl, name, sqlname, is_primary, is_unique, fields FROM kelst_indexes ORDER BY tbl, ord")};
-        while (sqlite3_step(g.s) == SQLITE_ROW) {
-            TableInfo* t = table(columnValue(g.s, 0, dbText).toText());
-            if (!t)
-                continue;
-            Index ix;
-            ix.Name = columnValue(g.s, 1, dbText).toText();
-            ix.Primary = sqlite3_column_int(g.s, 3) != 0;
-            ix.Unique = sqlite3_column_int(g.s, 4) != 0;
-            ix.Fields = columnValue(g.s, 5, dbText).toText().split(kFieldSep, Qt::SkipEmptyParts);
-            t->indexes.push_back(ix);
-            t->indexSqlNames.push_back(columnValue(g.s, 2, dbText).toText());
-        }
-    }
-    for (auto& l : linked)
-        tables.push_back(std::move(l));
-    rebuildNames();
-}
-
 // ---------------------------------------------------------------- files
+
+std::shared_ptr<Connection> findOpen(const QString& key)
+{
+    auto& r = registry();
+    auto it = r.find(key);
+    if (it == r.end())
+        return nullptr;
+    auto c = it->second.lock();
+    if (!c)
+        r.erase(it);
+    return c;
+}
+
+QString canonicalKey(const QString& path)
+{
+    QFileInfo fi(path);
+    QString c = fi.canonicalFilePath();
+    return c.isEmpty() ? fi.absoluteFilePath() : c;
+}
 
 bool HasForeignSignature(const QString& path)
 {
@@ -604,8 +189,6 @@ bool HasForeignSignature(const QString& path)
     return head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB";
 }
 
-namespace {
-
 // Only files that begin as SQLite files are handed to SQLite, which would take an
 // empty file for an empty database and write into it.
 void requireDatabaseHeader(const QString& p, const QString& shown)
@@ -618,12 +201,32 @@ void requireDatabaseHeader(const QString& p, const QString& shown)
         raise(err::UnrecognizedFormat, QStringLiteral("'%1': データベースの形式を認識できません。").arg(shown));
 }
 
-}  // namespace
-
 bool IsOpenHere(const QString& path)
 {
     const QString p = fs::resolve(path);
     return QFileInfo::exists(p) && findOpen(canonicalKey(p)) != nullptr;
+}
+
+bool RemoveDatabaseFile(const QString& path)
+{
+    const QString p = fs::resolve(path);
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        QFile::remove(p + QLatin1String(suffix));
+    return !QFileInfo::exists(p) || QFile::remove(p);
+}
+
+bool RenameDatabaseFile(const QString& from, const QString& to)
+{
+    const QString f = fs::resolve(from);
+    const QString t = fs::resolve(to);
+    if (!QFileInfo::exists(f) || QFileInfo::exists(t) || !fs::rename(f, t))
+        return false;
+    QFile::remove(f + QStringLiteral("-shm"));
+    if (QFileInfo::exists(f + QStringLiteral("-wal"))) {
+        QFile::remove(t + QStringLiteral("-wal"));
+        fs::rename(f + QStringLiteral("-wal"), t + QStringLiteral("-wal"));
+    }
+    return true;
 }
 
 DatabasePtr OpenDatabase(const QString& path, bool exclusive, bool readOnly, const QString& connect)
@@ -782,14 +385,6 @@ void Database::Close()
 QString Database::TranslateSql(const QString& sql) const
 {
     return translateSql(conn(), sql);
-}
-
-void bindParams(sqlite3_stmt* s, const std::vector<vb::Variant>& params)
-{
-    if (sqlite3_bind_parameter_count(s) != int(params.size()))
-        raise(err::TooFewParameters, QStringLiteral("パラメータが少なすぎます。%1 を指定してください。").arg(sqlite3_bind_parameter_count(s)));
-    for (size_t i = 0; i < params.size(); ++i)
-        bindValue(s, int(i) + 1, params[i]);
 }
 
 void Database::Execute(const QString& sql, int options)
@@ -1051,236 +646,6 @@ void Database::DeleteTable(const QString& name)
         }
         c.tables.erase(c.tables.begin() + c.tableIndex(tname));
     });
-}
-
-namespace {
-
-// The definition of a table of an attached file, from that file's own catalogue.
-bool readAttachedTable(const Connection& c, const QString& schema, const QString& name, TableInfo& t)
-{
-    bool hasCatalog = false;
-    QString stored;
-    {
-        StmtGuard g{c.prepare("SELECT name FROM " + schema + ".sqlite_master WHERE type='table'")};
-        int rc;
-        while ((rc = sqlite3_step(g.s)) == SQLITE_ROW) {
-            const QString n = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(g.s, 0)));
-            if (n == "kelst_fields")
-                hasCatalog = true;
-            else if (n != "kelst_indexes" && !n.startsWith("sqlite_") && FoldName(n) == FoldName(name))
-                stored = n;
-        }
-        if (rc != SQLITE_DONE)
-            raiseSqlite(c.db, rc, c.path);
-    }
-    if (stored.isEmpty())
-        return false;
-    t.name = stored;
-    {
-        StmtGuard g{c.prepare("SELECT name, type FROM pragma_table_info(?1, ?2)")};
-        bindValue(g.s, 1, stored);
-        bindValue(g.s, 2, schema);
-        while (sqlite3_step(g.s) == SQLITE_ROW) {
-            Field f;
-            f.Name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(g.s, 0)));
-            f.Type = typeFromDecl(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(g.s, 1))));
-            f.AllowZeroLength = true;
-            t.fieldByFold.insert(FoldName(f.Name), int(t.fields.size()));
-            t.fields.push_back(f);
-        }
-    }
-    if (hasCatalog) {
-        StmtGuard g{c.prepare("SELECT tbl, name, type, size, zero_len, required, dflt FROM " + schema + ".kelst_fields")};
-        while (sqlite3_step(g.s) == SQLITE_ROW) {
-            if (FoldName(columnValue(g.s, 0, dbText).toText()) != FoldName(stored))
-                continue;
-            const int k = t.fieldIndex(columnValue(g.s, 1, dbText).toText());
-            if (k < 0)
-                continue;
-            Field& f = t.fields[size_t(k)];
-            f.Type = sqlite3_column_int(g.s, 2);
-            f.Size = sqlite3_column_int(g.s, 3);
-            f.AllowZeroLength = sqlite3_column_int(g.s, 4) != 0;
-            f.Required = sqlite3_column_int(g.s, 5) != 0;
-            f.DefaultValue = columnValue(g.s, 6, dbText).toText();
-        }
-    }
-    return true;
-}
-
-// SQLite's shared-lock byte range on POSIX systems; an exclusive open writes-locks it.
-constexpr off_t kSharedFirst = 0x40000000 + 2;
-constexpr off_t kSharedSize = 510;
-
-}  // namespace
-
-QString Connection::attachForLink(const QString& key, const QString& shownPath)
-{
-    auto it = attachments.find(key);
-    if (it != attachments.end())
-        return it->schema;
-    Attachment a;
-    // Reading an immutable attachment takes no lock and writes no journal or
-    // index file beside the user's file. The file is held instead through a lock
-    // of its own descriptor (not dropped when SQLite closes other descriptors of
-    // the file), which an exclusive open runs into like into any reader's lock.
-    a.lockFd = ::open(QFile::encodeName(key).constData(), O_RDONLY | O_CLOEXEC);
-    if (a.lockFd < 0)
-        raise(err::CannotOpenFile, QStringLiteral("ファイル '%1' を開けません。").arg(shownPath));
-    struct flock fl {};
-    fl.l_type = F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kSharedFirst;
-    fl.l_len = kSharedSize;
-    if (::fcntl(a.lockFd, F_OFD_SETLK, &fl) != 0) {
-        ::close(a.lockFd);
-        raise(err::FileInUse, QStringLiteral("ファイル '%1' は既に使用されています。").arg(shownPath));
-    }
-    a.schema = "kelst_link" + QString::number(++linkCount);
-    const QString uri = QUrl::fromLocalFile(key).toString(QUrl::FullyEncoded) + "?mode=ro&immutable=1";
-    clearCache();
-    try {
-        {
-            StmtGuard g{prepare("ATTACH DATABASE ?1 AS " + a.schema)};
-            bindValue(g.s, 1, uri);
-            if (sqlite3_step(g.s) != SQLITE_DONE)
-                raiseSqlite(db, sqlite3_extended_errcode(db), shownPath);
-        }
-        try {
-            // The first read finds a damaged file.
-            StmtGuard g{prepare("SELECT count(*) FROM " + a.schema + ".sqlite_master")};
-            const int rc = sqlite3_step(g.s);
-            if (rc != SQLITE_ROW)
-                raiseSqlite(db, sqlite3_extended_errcode(db), shownPath);
-        } catch (...) {
-            exec("DETACH DATABASE " + a.schema);
-            throw;
-        }
-    } catch (...) {
-        ::close(a.lockFd);
-        throw;
-    }
-    attachments.insert(key, a);
-    return a.schema;
-}
-
-void Connection::detachUnusedLink(const QString& key)
-{
-    auto it = attachments.find(key);
-    if (it == attachments.end())
-        return;
-    for (const TableInfo& t : tables)
-        if (t.linked && t.linkPath == key && t.linkSchema == it->schema)
-            return;
-    clearCache();
-    exec("DETACH DATABASE " + it->schema);
-    if (it->lockFd >= 0)
-        ::close(it->lockFd);
-    attachments.erase(it);
-}
-
-void Database::LinkTable(const QString& localName, const QString& sourcePath, const QString& sourceTable)
-{
-    Connection& c = conn();
-    if (c.table(localName))
-        raise(err::TableExists, QStringLiteral("テーブル '%1' は既に存在します。").arg(localName));
-    const QString p = fs::resolve(sourcePath);
-    if (!QFileInfo::exists(p))
-        raise(err::FileNotFound, QStringLiteral("ファイル '%1' が見つかりませんでした。").arg(sourcePath));
-    if (HasForeignSignature(p))
-        raise(err::ForeignFormat,
-              QStringLiteral("'%1' は旧形式のデータベースファイルです。このままでは開けません。変換してから使用してください。").arg(sourcePath));
-    const QString key = canonicalKey(p);
-    if (key == c.key)
-        raise(err::OperationNotSupported, QStringLiteral("データベース自身のテーブルはリンクできません。"));
-
-    // A second name for a table already linked shares it.
-    for (const TableInfo& t : c.tables) {
-        if (!t.linked || t.linkPath != key || FoldName(t.linkSource) != FoldName(sourceTable))
-            continue;
-        TableInfo copy = t;
-        copy.name = localName;
-        c.clearCache();
-        c.exec(QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM %2").arg(quoteIdent(localName), t.linkTarget));
-        c.tables.push_back(std::move(copy));
-        c.rebuildNames();
-        return;
-    }
-
-    auto notFound = [&] {
-        raise(err::TableNotFound, QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(sourceTable));
-    };
-    TableInfo t;
-    std::shared_ptr<Connection> holder = findOpen(key);
-    if (holder) {
-        const TableInfo* st = holder->table(sourceTable);
-        if (!st || st->linked)
-            notFound();
-        t = *st;
-    } else {
-        requireDatabaseHeader(p, sourcePath);
-        t.linkSchema = c.attachForLink(key, sourcePath);
-        bool found = false;
-        try {
-            found = readAttachedTable(c, t.linkSchema, sourceTable, t);
-        } catch (...) {
-            c.detachUnusedLink(key);
-            throw;
-        }
-        if (!found) {
-            c.detachUnusedLink(key);
-            notFound();
-        }
-    }
-    t.linkSource = t.name;
-    t.name = localName;
-    t.linked = true;
-    t.linkPath = key;
-    t.indexes.clear();
-    t.indexSqlNames.clear();
-    const QString n = QString::number(++c.linkCount);
-    c.clearCache();
-    try {
-        if (holder) {
-            // A file this program holds open keeps its exclusive lock: the link reads
-            // its rows through that connection into a temporary table of this one.
-            t.linkTarget = "temp.kelst_linkcopy" + n;
-            QStringList cols, names, params;
-            for (const Field& f : t.fields) {
-                cols << quoteIdent(f.Name) + " " + sqlTypeOf(f.Type) + (isTextType(f.Type) ? " COLLATE JAPANESE" : "");
-                names << quoteIdent(f.Name);
-                params << QStringLiteral("?%1").arg(params.size() + 1);
-            }
-            c.exec(QStringLiteral("CREATE TEMP TABLE kelst_linkcopy%1(%2)").arg(n, cols.join(',')));
-            StmtGuard rd{holder->prepare(QStringLiteral("SELECT %1 FROM %2").arg(names.join(','), quoteIdent(t.linkSource)))};
-            StmtGuard wr{c.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(t.linkTarget, params.join(',')))};
-            int rc;
-            while ((rc = sqlite3_step(rd.s)) == SQLITE_ROW) {
-                for (int i = 0; i < int(t.fields.size()); ++i)
-                    bindValue(wr.s, i + 1, columnValue(rd.s, i, t.fields[size_t(i)].Type));
-                if (sqlite3_step(wr.s) != SQLITE_DONE)
-                    raiseSqlite(c.db, sqlite3_extended_errcode(c.db));
-                sqlite3_reset(wr.s);
-            }
-            if (rc != SQLITE_DONE)
-                raiseSqlite(holder->db, rc, sourcePath);
-        } else {
-            t.linkTarget = t.linkSchema + "." + quoteIdent(t.linkSource);
-        }
-        c.exec(QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM %2").arg(quoteIdent(localName), t.linkTarget));
-    } catch (...) {
-        try {
-            c.exec("DROP VIEW IF EXISTS temp." + quoteIdent(localName));
-            if (t.linkSchema.isEmpty())
-                c.exec("DROP TABLE IF EXISTS temp.kelst_linkcopy" + n);
-            else
-                c.detachUnusedLink(key);
-        } catch (...) {
-        }
-        throw;
-    }
-    c.tables.push_back(std::move(t));
-    c.rebuildNames();
 }
 
 void Database::BeginTrans()

@@ -199,6 +199,15 @@ bool HasForeignSignature(const QString& path);
 // Whether the file is held open by this program.
 bool IsOpenHere(const QString& path);
 
+// Deletes a database file with the journal files SQLite keeps beside it (-wal,
+// -shm, -journal); true when the file is gone.
+bool RemoveDatabaseFile(const QString& path);
+
+// Renames a database file with its write-ahead log (the shared-memory index beside
+// it is dropped); false when the source is missing, the target exists or the
+// rename fails.
+bool RenameDatabaseFile(const QString& from, const QString& to);
+
 class Recordset {
 public:
     ~Recordset();
@@ -215,6 +224,10 @@ public:
     // comparison "=", ">=", ">", "<=", "<"; keys in index order (a prefix may be given).
     void Seek(const QString& comparison, const std::vector<vb::Variant>& keys);
     bool NoMatch() const { return noMatch_; }
+    // The record of the keys (in index order, a prefix may be given), ready to be
+    // written: Edit when the index holds it, else AddNew with the key fields set to
+    // the keys. True when the record was there. Set the other fields, then Update.
+    bool SeekOrAddNew(const std::vector<vb::Variant>& keys);
 
     // Criteria in the old dialect ("市区町村№ = 12 AND 標準宅地番号 = 'A'").
     void FindFirst(const QString& criteria);

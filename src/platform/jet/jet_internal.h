@@ -120,4 +120,17 @@ SimpleSelect simpleSelect(const Connection& c, const QString& translated);
 // Registers the JAPANESE collation and the dialect's functions on a connection.
 void registerExtensions(sqlite3* db);
 
+// The connection this program holds on a file, by canonical path; null when none.
+std::shared_ptr<Connection> findOpen(const QString& key);
+// The key open connections are registered by: the canonical path of a file.
+QString canonicalKey(const QString& path);
+// Refuses (3343) a file that does not begin as an SQLite file.
+void requireDatabaseHeader(const QString& p, const QString& shown);
+
+// The engine's type code for a column's declared SQLite type, where the catalogue
+// has none.
+int typeFromDecl(const QString& decl);
+// Separates the field names of an index in kelst_indexes.
+inline const QChar kFieldSep(0x1f);
+
 }  // namespace jet

@@ -581,6 +581,20 @@ void Recordset::Seek(const QString& comparison, const std::vector<vb::Variant>& 
     }
 }
 
+bool Recordset::SeekOrAddNew(const std::vector<vb::Variant>& keys)
+{
+    Seek(QStringLiteral("="), keys);
+    if (!noMatch_) {
+        Edit();
+        return true;
+    }
+    AddNew();
+    // Table type: a column is the table field of the same number.
+    for (size_t i = 0; i < keys.size(); ++i)
+        SetValue(d_->indexFields[i], keys[i]);
+    return false;
+}
+
 namespace {
 
 // Evaluates a criteria on rows: one prepared statement over bound values that

@@ -411,22 +411,20 @@ QString translateSql(const Connection& c, const QString& sqlIn)
         }
     }
 
+    // The rest is built by concatenation: an arg() chain over the text would also
+    // fill a "%1" that stands inside one of its literals.
     if (topCount >= 0) {
-        if (orderAt < 0) {
-            out += QStringLiteral(" LIMIT %1").arg(topCount);
-        } else {
+        if (orderAt >= 0 && fromAt > topAt && fromAt < orderAt) {
             // Keep every row that ties with the last one taken.
             const QString orderBy = out.mid(orderAt + 8).trimmed();  // after "ORDER BY"
             QString head = out.left(orderAt);
-            if (fromAt > topAt && fromAt < orderAt) {
-                const QString window =
-                    QStringLiteral(", rank() OVER (ORDER BY %1) AS kelst_rank__, row_number() OVER (ORDER BY %1) AS kelst_row__ ")
-                        .arg(orderBy);
-                head.insert(fromAt, window);
-                out = QStringLiteral("SELECT * FROM (%1) WHERE kelst_rank__ <= %2 ORDER BY kelst_row__").arg(head).arg(topCount);
-            } else {
-                out += QStringLiteral(" LIMIT %1").arg(topCount);
-            }
+            head.insert(fromAt, QStringLiteral(", rank() OVER (ORDER BY ") + orderBy +
+                                    QStringLiteral(") AS kelst_rank__, row_number() OVER (ORDER BY ") + orderBy +
+                                    QStringLiteral(") AS kelst_row__ "));
+            out = QStringLiteral("SELECT * FROM (") + head + QStringLiteral(") WHERE kelst_rank__ <= ") +
+                  QString::number(topCount) + QStringLiteral(" ORDER BY kelst_row__");
+        } else {
+            out += QStringLiteral(" LIMIT ") + QString::number(topCount);
         }
     }
     return out;

@@ -1,6 +1,7 @@
 #include "platform/text/cp932.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
 
 #include <memory>
@@ -14,6 +15,37 @@ struct ConverterDeleter {
     void operator()(UConverter* c) const { ucnv_close(c); }
 };
 
+// The converter's table is the IBM form of code page 932, which differs from the
+// Windows one in a few single-byte places; the wrapper restores the Windows mapping:
+//  - the IBM table swaps three control codes (byte 1A <-> U+001C, 1C <-> U+007F,
+//    7F <-> U+001A); bytes 00-7F must be U+0000-U+007F unchanged, or a Ctrl-Z in a
+//    file would not survive a read and a write;
+//  - byte 80 and U+0080 map to each other;
+//  - U+F86F has a code in the IBM table only;
+//  - a character the code page lacks becomes "?", one byte, including the
+//    default-ignorable ones ICU's own substitution drops without a trace.
+
+// Every unmappable character (an unpaired surrogate too) becomes one "?"; U+0080
+// becomes byte 80.
+void fromUnicodeSubstitute(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32 codePoint,
+                           UConverterCallbackReason reason, UErrorCode* err)
+{
+    if (reason > UCNV_IRREGULAR) return;  // reset, close, clone: nothing to write
+    *err = U_ZERO_ERROR;
+    const char byte = codePoint == 0x80 ? '\x80' : '?';
+    ucnv_cbFromUWriteBytes(args, &byte, 1, 0, err);
+}
+
+// Byte 80 becomes U+0080; any other byte sequence that is not a character, U+FFFD.
+void toUnicodeSubstitute(const void*, UConverterToUnicodeArgs* args, const char* codeUnits, int32_t length,
+                         UConverterCallbackReason reason, UErrorCode* err)
+{
+    if (reason > UCNV_IRREGULAR) return;
+    *err = U_ZERO_ERROR;
+    const UChar ch = length == 1 && static_cast<unsigned char>(codeUnits[0]) == 0x80 ? 0x0080 : 0xFFFD;
+    ucnv_cbToUWriteUChars(args, &ch, 1, 0, err);
+}
+
 // One converter per thread: opening one costs far more than a conversion.
 UConverter* converter()
 {
@@ -22,12 +54,34 @@ UConverter* converter()
         UConverter* c = ucnv_open("windows-31j", &status);
         if (U_FAILURE(status) || c == nullptr) throw std::runtime_error("code page 932 converter is not available");
         status = U_ZERO_ERROR;
-        ucnv_setSubstChars(c, "?", 1, &status);
+        ucnv_setFromUCallBack(c, fromUnicodeSubstitute, nullptr, nullptr, nullptr, &status);
         status = U_ZERO_ERROR;
-        ucnv_setFromUCallBack(c, UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &status);
+        ucnv_setToUCallBack(c, toUnicodeSubstitute, nullptr, nullptr, nullptr, &status);
         return std::unique_ptr<UConverter, ConverterDeleter>(c);
     }();
     return conv.get();
+}
+
+// The Unicode side of the IBM table's control-code swap: the code point the table
+// pairs with the byte that Windows pairs with c, and back.
+constexpr char16_t ibmControlFor(char16_t c)
+{
+    switch (c) {
+    case 0x001A: return 0x001C;  // byte 1A
+    case 0x001C: return 0x007F;  // byte 1C
+    case 0x007F: return 0x001A;  // byte 7F
+    default: return c;
+    }
+}
+
+constexpr char16_t windowsControlFor(char16_t c)
+{
+    switch (c) {
+    case 0x001C: return 0x001A;
+    case 0x007F: return 0x001C;
+    case 0x001A: return 0x007F;
+    default: return c;
+    }
 }
 
 char16_t mapChar(char16_t c)
@@ -44,10 +98,18 @@ char16_t mapChar(char16_t c)
     }
 }
 
-bool needsMapping(QStringView s)
+// What the converter is given for c: the Linux code points mapped, the control
+// codes moved to where the IBM table keeps their bytes, U+F86F made unmappable.
+char16_t encoderInput(char16_t c)
+{
+    if (c == 0xF86F) return 0xFFFD;
+    return ibmControlFor(mapChar(c));
+}
+
+bool needsEncoderMapping(QStringView s)
 {
     for (QChar ch : s)
-        if (mapChar(ch.unicode()) != ch.unicode()) return true;
+        if (encoderInput(ch.unicode()) != ch.unicode()) return true;
     return false;
 }
 
@@ -64,8 +126,9 @@ QByteArray toCp932(QStringView s)
 {
     if (s.isEmpty()) return QByteArray();
     QString mapped;
-    if (needsMapping(s)) {
-        mapped = mapForCp932(s);
+    if (needsEncoderMapping(s)) {
+        mapped = s.toString();
+        for (QChar& ch : mapped) ch = QChar(encoderInput(ch.unicode()));
         s = mapped;
     }
     UConverter* c = converter();
@@ -105,6 +168,7 @@ QString fromCp932(QByteArrayView bytes)
                       static_cast<int32_t>(bytes.size()), &status);
     }
     out.resize(n);
+    for (QChar& ch : out) ch = QChar(windowsControlFor(ch.unicode()));
     return out;
 }
 

@@ -13,10 +13,13 @@ namespace text {
 // equivalents (wave dash → full-width tilde, minus sign → full-width hyphen-minus …).
 QString mapForCp932(QStringView s);
 
-// Encodes to code page 932 after mapForCp932; characters the code page lacks become "?".
+// Encodes to code page 932 after mapForCp932, as Windows maps the code page: U+0000-U+007F
+// are the bytes 00-7F, U+0080 the byte 80; every character the code page lacks becomes
+// one "?".
 QByteArray toCp932(QStringView s);
 
-// Decodes code page 932 bytes; a byte sequence that is not a character becomes U+FFFD.
+// Decodes code page 932 bytes (00-7F and 80 to U+0000-U+0080); a byte sequence that is
+// not a character becomes U+FFFD.
 QString fromCp932(QByteArrayView bytes);
 
 // True for a byte that opens a double-byte character.

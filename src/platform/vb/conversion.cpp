@@ -364,6 +364,29 @@ double Val(QStringView s)
     return toDoubleChecked(*text);
 }
 
+QString LTrim(QStringView s)
+{
+    qsizetype from = 0;
+    while (from < s.size() && s[from] == u' ') ++from;
+    return s.sliced(from).toString();
+}
+
+QString RTrim(QStringView s)
+{
+    qsizetype to = s.size();
+    while (to > 0 && s[to - 1] == u' ') --to;
+    return s.first(to).toString();
+}
+
+QString Trim(QStringView s)
+{
+    qsizetype from = 0;
+    qsizetype to = s.size();
+    while (from < to && s[from] == u' ') ++from;
+    while (to > from && s[to - 1] == u' ') --to;
+    return s.sliced(from, to - from).toString();
+}
+
 QString CStr(const Variant& v)
 {
     if (v.isNull()) raise(err::InvalidUseOfNull);

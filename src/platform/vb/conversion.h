@@ -23,6 +23,13 @@ namespace vb {
 // or octal number beyond 32 bits.
 double Val(QStringView s);
 
+// The text without its leading (LTrim), trailing (RTrim) or both (Trim) half-width
+// blanks, U+0020. A full-width blank (U+3000), a tab or a line break is part of the
+// text and stays. The one trim of the system: every "trimmed" text goes through it.
+QString Trim(QStringView s);
+QString LTrim(QStringView s);
+QString RTrim(QStringView s);
+
 // The text of a value: Empty gives "", numbers their shortest decimal form, Booleans
 // "True"/"False", dates yyyy/mm/dd. Null throws Error 94 (invalid use of Null).
 QString CStr(const Variant& v);

@@ -162,6 +162,89 @@ TEST_F(FsFiles, CopyReplacesAndReportsWhyItFailed)
     EXPECT_EQ(QDir(path("dst")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Target.txt")});
 }
 
+TEST_F(FsFiles, RenameTakesThePathsAsGiven)
+{
+    ASSERT_TRUE(testsupport::writeBytes(path("r/a.txt"), "a"));
+    ASSERT_TRUE(testsupport::writeBytes(path("r/b.txt"), "b"));
+    ASSERT_TRUE(testsupport::writeBytes(path("r/full/x.txt"), "x"));
+    ASSERT_TRUE(QDir().mkpath(path("r/empty")));
+    // A new spelling of the same name is a rename.
+    EXPECT_TRUE(fs::rename(path("r/a.txt"), path("r/A.TXT")));
+    EXPECT_EQ(QDir(path("r")).entryList(QDir::Files), (QStringList{"A.TXT", "b.txt"}));
+    // A file at the target is replaced in one step.
+    EXPECT_TRUE(fs::rename(path("r/A.TXT"), path("r/b.txt")));
+    EXPECT_EQ(testsupport::readBytes(path("r/b.txt")), QByteArray("a"));
+    EXPECT_FALSE(QFileInfo::exists(path("r/A.TXT")));
+    // A folder takes the place of an empty folder only.
+    EXPECT_FALSE(fs::rename(path("r/full"), path("r/other/full")));
+    EXPECT_TRUE(fs::rename(path("r/full"), path("r/empty")));
+    EXPECT_EQ(testsupport::readBytes(path("r/empty/x.txt")), QByteArray("x"));
+    ASSERT_TRUE(testsupport::writeBytes(path("r/full/y.txt"), "y"));
+    EXPECT_FALSE(fs::rename(path("r/full"), path("r/empty")));
+    EXPECT_FALSE(fs::rename(path("r/missing.txt"), path("r/c.txt")));
+}
+
+TEST_F(FsFiles, MoveFileNeverReplaces)
+{
+    ASSERT_TRUE(testsupport::writeBytes(path("m/a.txt"), "a"));
+    ASSERT_TRUE(testsupport::writeBytes(path("m/b.txt"), "b"));
+    EXPECT_FALSE(fs::moveFile(path("m/a.txt"), path("m/b.txt")));
+    EXPECT_EQ(testsupport::readBytes(path("m/a.txt")), QByteArray("a"));
+    EXPECT_EQ(testsupport::readBytes(path("m/b.txt")), QByteArray("b"));
+    EXPECT_TRUE(fs::moveFile(path("m/a.txt"), path("m/c.txt")));
+    EXPECT_FALSE(QFileInfo::exists(path("m/a.txt")));
+    EXPECT_EQ(testsupport::readBytes(path("m/c.txt")), QByteArray("a"));
+    EXPECT_FALSE(fs::moveFile(path("m/missing.txt"), path("m/d.txt")));
+
+    // Onto another file system the file is copied and the source removed.
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/kelst-fs-XXXXXX"));
+    if (!elsewhere.isValid() || QStorageInfo(elsewhere.path()).device() == QStorageInfo(dir_.path()).device())
+        GTEST_SKIP() << "no second file system to move to";
+    const QString across = elsewhere.path() + QStringLiteral("/c.txt");
+    EXPECT_TRUE(fs::moveFile(path("m/c.txt"), across));
+    EXPECT_FALSE(QFileInfo::exists(path("m/c.txt")));
+    EXPECT_EQ(testsupport::readBytes(across), QByteArray("a"));
+}
+
+TEST_F(FsFiles, ReplaceFolderSwapsInWhatWasFilledOrNothing)
+{
+    const auto names = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    };
+    const auto fillWith = [](const QStringList& files) {
+        return [files](const QString& staging) {
+            for (const QString& f : files)
+                if (!testsupport::writeBytes(staging + u'/' + f, f.toUtf8())) return false;
+            return true;
+        };
+    };
+    ASSERT_TRUE(testsupport::writeBytes(path("d/0008/old.txt"), "old"));
+    ASSERT_TRUE(testsupport::writeBytes(path("d/0008/sub/keep.txt"), "keep"));
+    // Left over from an interrupted run: cleared before the fill.
+    ASSERT_TRUE(testsupport::writeBytes(path("d/.copying_0008/stale.txt"), "stale"));
+
+    // A failed fill leaves the target as it was and no staging folder.
+    EXPECT_FALSE(fs::replaceFolder(path("D/0008"), [](const QString& staging) {
+        testsupport::writeBytes(staging + QStringLiteral("/half.txt"), "half");
+        return false;
+    }, true));
+    EXPECT_EQ(names(path("d")), QStringList{"0008"});
+    EXPECT_EQ(names(path("d/0008")), (QStringList{"old.txt", "sub"}));
+
+    EXPECT_TRUE(fs::replaceFolder(path("d/0008"), fillWith({"a.txt", "b.txt"}), true));
+    EXPECT_EQ(names(path("d")), QStringList{"0008"});
+    EXPECT_EQ(names(path("d/0008")), (QStringList{"a.txt", "b.txt", "sub"}));
+    EXPECT_EQ(testsupport::readBytes(path("d/0008/sub/keep.txt")), QByteArray("keep"));
+
+    EXPECT_TRUE(fs::replaceFolder(path("d/0008"), fillWith({"c.txt"}), false));
+    EXPECT_EQ(names(path("d/0008")), QStringList{"c.txt"});
+
+    // A target that is not there yet is made.
+    EXPECT_TRUE(fs::replaceFolder(path("d/0009"), fillWith({"n.txt"}), true));
+    EXPECT_EQ(names(path("d")), (QStringList{"0008", "0009"}));
+    EXPECT_EQ(names(path("d/0009")), QStringList{"n.txt"});
+}
+
 TEST_F(FsFiles, FreeBytesOfTheFileSystemHoldingThePath)
 {
     const qint64 free = fs::freeBytes(path("not/yet/made.txt"));

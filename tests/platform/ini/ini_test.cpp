@@ -60,6 +60,8 @@ TEST_F(IniTest, ReadsByTheProfileRules)
         {"keys before any section belong to none", "k=0\r\n[A]\r\n", "A", "k", "", false},
         {"comment lines are no keys", "[A]\r\n;k=1\r\n", "A", ";k", "", false},
         {"bracket as second byte of a kanji", "[ゾ]\r\nk=1\r\n", "ゾ", "k", "1", true},
+        {"line without equals is no key", "[A]\r\nk\r\nj=1\r\n", "A", "k", "", false},
+        {"it hides a later key of its name", "[A]\r\nk\r\nk=2\r\n", "A", "k", "", false},
     };
     for (const auto& c : cases) {
         const QString file = path(QStringLiteral("t.ini"));
@@ -188,6 +190,37 @@ TEST_F(IniTest, SectionReadsAndWrites)
 
     ASSERT_TRUE(ini::writeSection(file, QStringLiteral("U"), QStringLiteral("k=v")));
     EXPECT_TRUE(testsupport::readBytes(file).endsWith("c=3\r\n[U]\r\nk=v\r\n"));
+}
+
+// Writing a key that stands on a line without "=" gives that line its value.
+TEST_F(IniTest, WritingAKeyWithoutEqualsGivesItAValue)
+{
+    const QString file = path(QStringLiteral("k.ini"));
+    ASSERT_TRUE(testsupport::writeBytes(file, "[A]\r\nk\r\nj=1\r\n"));
+    ASSERT_TRUE(ini::writeString(file, QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("v")));
+    EXPECT_EQ(testsupport::readBytes(file), QByteArray("[A]\r\nk=v\r\nj=1\r\n"));
+    EXPECT_EQ(ini::find(file, QStringLiteral("A"), QStringLiteral("k")), std::optional<QString>(QStringLiteral("v")));
+}
+
+// A NUL byte in a value (a damaged file) ends the value; it neither splits the entry
+// nor plants a section head when the section is read and written back.
+TEST_F(IniTest, NulInAValueSurvivesASectionRoundTrip)
+{
+    const QByteArray nul(1, '\0');
+    const QString file = path(QStringLiteral("g.ini"));
+    ASSERT_TRUE(testsupport::writeBytes(file, "[Grid]\r\na=1\r\nb=2" + nul + "[X]\r\n" + nul + "junk\r\n" +
+                                                  text::toCp932(u"名=値") + nul + "z\r\nc=3\r\n[H]\r\nd=4\r\n"));
+    const QString expected = QStringLiteral("a=1") + QChar(u'\0') + QStringLiteral("b=2") + QChar(u'\0') +
+                             QStringLiteral("名=値") + QChar(u'\0') + QStringLiteral("c=3");
+    EXPECT_EQ(ini::readSection(file, QStringLiteral("Grid")), expected);
+    EXPECT_EQ(ini::readString(file, QStringLiteral("Grid"), QStringLiteral("b")), QStringLiteral("2"));
+
+    ASSERT_TRUE(ini::writeSection(file, QStringLiteral("Grid"), ini::readSection(file, QStringLiteral("Grid"))));
+    EXPECT_EQ(ini::readSection(file, QStringLiteral("Grid")), expected);
+    EXPECT_EQ(ini::readSection(file, QStringLiteral("X")), QString());
+    EXPECT_EQ(ini::readString(file, QStringLiteral("Grid"), QStringLiteral("c")), QStringLiteral("3"));
+    EXPECT_EQ(ini::readSection(file, QStringLiteral("H")), QStringLiteral("d=4"));
+    EXPECT_FALSE(testsupport::readBytes(file).contains('\0'));
 }
 
 TEST_F(IniTest, SectionReadIsCutWithoutHalfACharacter)

@@ -4,6 +4,7 @@
 #include "jet_fixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -436,6 +437,34 @@ TEST_F(Jet, CompactionCopiesEverything)
     EXPECT_FALSE(rs->IsOpen());
     EXPECT_EQ(errorOf([&] { rs->MoveFirst(); }), err::ObjectClosed);
     EXPECT_FALSE(IsOpenHere(path("copy.MDB")));
+}
+
+TEST_F(Jet, DatabaseFilesMoveAndGoWithTheirJournals)
+{
+    const auto write = testsupport::writeBytes;
+    jettest::makeSiteFile(path("a.MDB"));
+    ASSERT_TRUE(write(path("a.MDB-wal"), "wal"));
+    ASSERT_TRUE(write(path("a.MDB-shm"), "shm"));
+    // Renamed with its log; the shared-memory index is dropped.
+    EXPECT_TRUE(RenameDatabaseFile(path("A.mdb"), path("Baka.MDB")));
+    EXPECT_FALSE(QFileInfo::exists(path("a.MDB")));
+    EXPECT_FALSE(QFileInfo::exists(path("a.MDB-wal")));
+    EXPECT_FALSE(QFileInfo::exists(path("a.MDB-shm")));
+    EXPECT_EQ(testsupport::readBytes(path("Baka.MDB-wal")), QByteArray("wal"));
+    EXPECT_FALSE(QFileInfo::exists(path("Baka.MDB-shm")));
+    EXPECT_EQ(rowsOf(*OpenDatabase(path("Baka.MDB")), "SELECT Count(*) FROM 主テーブル"), QStringList{"6"});
+
+    // Never over another file, never from a missing one.
+    jettest::makeSiteFile(path("c.MDB"));
+    EXPECT_FALSE(RenameDatabaseFile(path("c.MDB"), path("Baka.MDB")));
+    EXPECT_TRUE(QFileInfo::exists(path("c.MDB")));
+    EXPECT_FALSE(RenameDatabaseFile(path("missing.MDB"), path("d.MDB")));
+    EXPECT_FALSE(QFileInfo::exists(path("d.MDB")));
+
+    ASSERT_TRUE(write(path("c.MDB-journal"), "j"));
+    EXPECT_TRUE(RemoveDatabaseFile(path("C.MDB")));
+    EXPECT_EQ(QDir(path("")).entryList({"c.*"}, QDir::Files), QStringList());
+    EXPECT_TRUE(RemoveDatabaseFile(path("missing.MDB")));
 }
 
 TEST_F(Jet, LinkedTableLeavesFilesUntouched)

@@ -92,6 +92,10 @@ TEST_F(JetSql, TextsOfTheWindows)
         // TOP keeps the rows that tie with the last one.
         {"", "SELECT TOP 2 標準宅地番号, 今回標準価格A FROM 主テーブル ORDER BY 今回標準価格A", {"C|75000", "A|98000", "B|98000"}},
         {"", "SELECT TOP 1 標準宅地番号 FROM 主テーブル ORDER BY 今回標準価格A DESC;", {"A"}},
+        // A "%1" or "%2" inside a literal is data, not a place for the row count.
+        {"", "SELECT TOP 2 標準宅地番号, 'a%1' & \"%2b\" FROM 主テーブル ORDER BY 今回標準価格A",
+         {"C|a%1%2b", "A|a%1%2b", "B|a%1%2b"}},
+        {"", "SELECT TOP 1 標準宅地番号 FROM 主テーブル WHERE 標準宅地番号 & '%1' = 'A' & '%' & '1' ORDER BY 整理番号", {"A"}},
         {"", "SELECT DISTINCTROW 市区町村 FROM 主テーブル WHERE 整理番号 < 3 ORDER BY 整理番号", {"市川市", "市川市"}},
         // Functions, "…" literals and &.
         {"",

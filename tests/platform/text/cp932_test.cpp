@@ -4,6 +4,8 @@
 
 #include <QProcess>
 
+#include <unicode/uchar.h>
+
 namespace {
 
 struct LengthCase {
@@ -92,6 +94,64 @@ TEST(Cp932, AgreesWithIconvOnEveryDoubleByteCode)
         ++compared;
     }
     EXPECT_GT(compared, 7000);
+}
+
+// Bytes 00-7F are U+0000-U+007F both ways, the control codes 1A, 1C and 7F included,
+// one at a time and all together.
+TEST(Cp932, EverySingleByteBelow80RoundTrips)
+{
+    QByteArray all;
+    QString allText;
+    for (int b = 0; b < 0x80; ++b) {
+        const QByteArray byte(1, static_cast<char>(b));
+        const QString ch(QChar(static_cast<char16_t>(b)));
+        EXPECT_EQ(text::fromCp932(byte), ch) << std::hex << b;
+        EXPECT_EQ(text::toCp932(ch), byte) << std::hex << b;
+        all.append(byte);
+        allText.append(ch);
+    }
+    EXPECT_EQ(text::fromCp932(all), allText);
+    EXPECT_EQ(text::toCp932(allText), all);
+    // Beside double-byte characters, whose trail bytes may lie in 40-7E.
+    const QString mixed = QString::fromUtf16(u"\u001A\u6F22\u001C\u8868\u007F");  // 漢 = 8A BF, 表 = 95 5C
+    EXPECT_EQ(text::toCp932(mixed), QByteArray("\x1A\x8A\xBF\x1C\x95\x5C\x7F"));
+    EXPECT_EQ(text::fromCp932(QByteArray("\x1A\x8A\xBF\x1C\x95\x5C\x7F")), mixed);
+}
+
+TEST(Cp932, SingleBytePlacesAsWindowsMapsThem)
+{
+    EXPECT_EQ(text::toCp932(u"\u0080"), QByteArray("\x80"));
+    EXPECT_EQ(text::fromCp932(QByteArray("a\x80" "b")), QString::fromUtf16(u"a\u0080b"));
+    EXPECT_EQ(text::byteLength(u"\u0080"), 1);
+    // A private-use code point the Windows table does not have.
+    EXPECT_EQ(text::toCp932(u"\uF86F"), QByteArray("?"));
+    // Other bytes that are no character still read as U+FFFD.
+    EXPECT_EQ(text::fromCp932(QByteArray("\xA0\xFD")), QString::fromUtf16(u"\uFFFD\uFFFD"));
+}
+
+// Every character the code page lacks becomes one "?", the default-ignorable ones
+// (soft hyphen, zero-width and direction marks, variation selectors, byte-order mark …)
+// as much as the others.
+TEST(Cp932, EveryUnmappableCharacterBecomesOneQuestionMark)
+{
+    int ignorables = 0;
+    for (char32_t u = 0; u <= 0xFFFF; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF) continue;
+        if (!u_hasBinaryProperty(static_cast<UChar32>(u), UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) continue;
+        const QString ch(QChar(static_cast<char16_t>(u)));
+        EXPECT_EQ(text::toCp932(ch), QByteArray("?")) << std::hex << int(u);
+        EXPECT_EQ(text::byteLength(ch), 1) << std::hex << int(u);
+        ++ignorables;
+    }
+    EXPECT_GT(ignorables, 60);
+    const char16_t named[] = {0x00AD, 0x200B, 0x200F, 0x202A, 0x202E, 0x2060, 0x206F, 0xFEFF, 0xFE00, 0xFE0F};
+    for (char16_t u : named) EXPECT_EQ(text::toCp932(QString(QChar(u))), QByteArray("?")) << std::hex << int(u);
+    EXPECT_EQ(text::toCp932(u"a\u200Bb\uFEFFc"), QByteArray("a?b?c"));
+    EXPECT_EQ(text::byteLength(u"\u6F22\u00AD"), 3);
+    // Outside the byte-length fast path too: an unpaired surrogate and a character
+    // beyond the BMP are one "?" each.
+    EXPECT_EQ(text::toCp932(QString(QChar(0xD800)) + QLatin1Char('x')), QByteArray("?x"));
+    EXPECT_EQ(text::toCp932(QString::fromUtf8("\xF0\x9F\x98\x80\xE2\x80\x8B")), QByteArray("??"));
 }
 
 }  // namespace

@@ -90,6 +90,33 @@ struct RoundCase {
     long error;
 };
 
+// Only half-width blanks (U+0020) are trimmed; full-width blanks, tabs, line
+// breaks and no-break spaces are part of the text.
+TEST(VbTrim, RemovesHalfWidthBlanksOnly)
+{
+    struct Case {
+        const char16_t* text;
+        const char16_t* both;
+        const char16_t* left;
+        const char16_t* right;
+    } cases[] = {
+        {u"  a b  ", u"a b", u"a b  ", u"  a b"},
+        {u"\u3000名前\u3000", u"\u3000名前\u3000", u"\u3000名前\u3000", u"\u3000名前\u3000"},
+        {u" \u3000名前\u3000 ", u"\u3000名前\u3000", u"\u3000名前\u3000 ", u" \u3000名前\u3000"},
+        {u"\tx\t", u"\tx\t", u"\tx\t", u"\tx\t"},
+        {u" \r\n ", u"\r\n", u"\r\n ", u" \r\n"},
+        {u"\u00A0x ", u"\u00A0x", u"\u00A0x ", u"\u00A0x"},
+        {u"   ", u"", u"", u""},
+        {u"", u"", u"", u""},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        EXPECT_EQ(vb::Trim(text), QString::fromUtf16(c.both)) << text.toStdString();
+        EXPECT_EQ(vb::LTrim(text), QString::fromUtf16(c.left)) << text.toStdString();
+        EXPECT_EQ(vb::RTrim(text), QString::fromUtf16(c.right)) << text.toStdString();
+    }
+}
+
 TEST(VbConversion, CIntAndCLngRoundHalfToEven)
 {
     const RoundCase cintCases[] = {

@@ -1,0 +1,67 @@
+#pragma once
+// The file handling every exchange procedure shares: the work folder in which
+// exchange files are written and read, the password-protected zip that carries one
+// exchange file, and the LHA bundle that carries all files of one export by mail.
+//
+// Only our own folders are ever emptied: the work folder "ZIP" and the bundle
+// folder "TMP" of the application folder. Members are taken from an archive by
+// their base name and written flat into the folder; an archive with links,
+// absolute names, ".." steps or oversized members is refused whole. The archive
+// password is a setting and appears in no message.
+
+#include "exchange/exchange_context.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace exchange {
+
+// Members larger than this are refused: no exchange file comes near it.
+inline constexpr qint64 kMaxMemberBytes = 256LL * 1024 * 1024;
+
+// The application folder's "ZIP" folder; "" when there is no application folder.
+QString WorkFolder();
+// The application folder's "TMP" folder, where a bundle is unpacked.
+QString BundleTempFolder();
+// The open data file's folder.
+QString DataFileFolder();
+
+// The user's desktop; tests put it elsewhere.
+QString DesktopFolder();
+void SetDesktopFolderForTests(const QString& folder);
+
+// Empties the work folder, or creates it. False after telling the user when it
+// cannot be made (or is not our own folder).
+bool PrepareWorkFolder();
+
+// Empties (or creates) one of our own folders of the application folder; false
+// when the path is empty, not that folder, a link, or cannot be made.
+bool PurgeOwnFolder(const QString& folder);
+
+// Packs <name>.txt of the source folder into <name>.zip there, with the archive
+// password, and copies the archive into the destination folder. False after
+// telling the user when anything fails or the user ends it in the error box.
+bool ZipToDestination(const QString& sourceFolder, const QString& destinationFolder, const QString& name, int copies,
+                      View& view);
+
+// Takes <name>.txt out of <name>.zip in the exchange folder into the emptied work
+// folder. False after telling the user when the archive is missing, refused or
+// cannot be read.
+bool UnzipFromSource(const QString& exchangeFolder, const QString& name, View& view);
+
+// "メモ価格_" + the prefecture code in two digits + "_" + the appraiser number in
+// five digits + the appraiser name (own data), or + "_全て" (all data). Path
+// characters and characters Windows does not allow in file names become "_".
+QString BundleName(const Choices& choices);
+
+// Packs every file of the folder, flat under its own name, into
+// <folder>/<bundleName>.lzh (level-2 headers; zips are stored as they are).
+// False after telling the user.
+bool PackBundle(const QString& bundleFolder, const QString& bundleName, QString& archivePath);
+
+// Takes the members named (base names, letter case ignored) out of the bundle into
+// the emptied temporary folder; missing members are left out. False after telling
+// the user when the bundle is refused or cannot be read.
+bool UnpackBundle(const QString& bundlePath, const QString& tempFolder, const QStringList& memberNames);
+
+}  // namespace exchange

@@ -1,0 +1,320 @@
+#include "exchange/exchange_runs.h"
+
+#include "common/file_operations.h"
+#include "common/paths.h"
+#include "exchange/exchange_archives.h"
+#include "exchange/site_exchange.h"
+#include "platform/fs/files.h"
+#include "platform/fs/path.h"
+#include "platform/ui/message.h"
+#include "platform/vb/error.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <functional>
+
+namespace exchange {
+
+namespace {
+
+struct KindInfo {
+    const char16_t* caption;
+    const char16_t* missingDatabase;  // export: after the municipality name
+    const char16_t* missingFile;      // import: after the municipality name
+    const char16_t* noSiteRecords;    // import: after the municipality name
+};
+
+const KindInfo kKinds[kKindCount] = {
+    {u"標 準 宅 地 調 書 _h", u"の標準宅地調書が有りません！", u"の標準宅地調書が、指定した場所に有りません！", nullptr},
+    {u"メ モ 価 格 _m", u"のメモ価格が有りません！", u"のメモ価格が、指定した場所に有りません！",
+     u"の標準宅地調書が未入力なのでメモ価格を読込みしません！"},
+    {u"メモ価格検討対象地点 _s", u"の検討対象地点が有りません！", u"の検討対象地点が、指定した場所に有りません！",
+     u"の標準宅地調書が未入力なので検討対象地点を読込みしません！"},
+    {u"時点修正率推移表 _d", u"の上昇率が有りません！", u"の時点修正率推移表が、指定した場所に有りません！",
+     u"の標準宅地調書が未入力なので上昇率を読込みしません！"},
+    {u"メモ価格項目内容 _k", u"のメモ価格項目が有りません！", u"のメモ価格項目が、指定した場所に有りません！",
+     u"の標準宅地調書が未入力なのでメモ価格項目内容を読込みしません！"},
+};
+
+const KindInfo& info(Kind k) { return kKinds[static_cast<int>(k)]; }
+
+Kind kindAt(int i) { return static_cast<Kind>(i); }
+
+void warn(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
+
+bool ask(const QString& text) { return ui::MsgBox(text, ui::vbOKCancel | ui::vbQuestion) == ui::vbOK; }
+
+// The run's error box: OK runs the failed step again, Cancel ends the run.
+bool askAfterError(const vb::Error& e)
+{
+    QApplication::beep();
+    const QString message = e.number() == 71 ? QStringLiteral("ディスクがセットされていません！")
+                                             : QStringLiteral("エラー番号%1が発生しました。").arg(e.number());
+    return ui::MsgBox(message + QStringLiteral(" 継続しますか？"), ui::vbOKCancel | ui::vbQuestion,
+                      QStringLiteral("オープンエラー")) == ui::vbOK;
+}
+
+// Runs one per-kind procedure; a failure it does not handle itself goes to the
+// error box, where OK calls it again from its start.
+Outcome runStep(const std::function<Outcome()>& step)
+{
+    for (;;) {
+        try {
+            return step();
+        } catch (const vb::Error& e) {
+            if (!askAfterError(e)) return Outcome::Interrupted;
+        }
+    }
+}
+
+int tickedCount(const Choices& c)
+{
+    int n = 0;
+    for (const MunicipalityRow& r : c.municipalities) n += r.ticked ? 1 : 0;
+    return n;
+}
+
+bool anyKind(const Choices& c)
+{
+    for (bool k : c.kinds)
+        if (k) return true;
+    return false;
+}
+
+// Tells which ticked kinds this version cannot run; false when none of the ticked
+// kinds can.
+bool checkAvailableKinds(const Choices& c, bool exporting)
+{
+    QStringList missing;
+    bool any = false;
+    for (int i = 0; i < kKindCount; ++i) {
+        if (!c.kinds[static_cast<std::size_t>(i)]) continue;
+        if (KindAvailable(kindAt(i), c.currentLayout, exporting)) any = true;
+        else missing << QString::fromUtf16(info(kindAt(i)).caption);
+    }
+    if (!missing.isEmpty())
+        warn(QStringLiteral("次のファイルは、まだ%1できません。\n").arg(exporting ? QStringLiteral("作成")
+                                                                          : QStringLiteral("読込み")) +
+             missing.join(u'\n'));
+    return any;
+}
+
+bool exists(const QString& path) { return ZkGlobal::FileExists(path) == -1; }
+
+void finishWithFailures(View& view, const QStringList& failures, bool exporting)
+{
+    view.SetStatus(exporting ? QStringLiteral("作成できなかったファイルが有ります。")
+                             : QStringLiteral("読み込めなかったファイルが有ります。"));
+    warn((exporting ? QStringLiteral("次のファイルは作成できませんでした。\n")
+                    : QStringLiteral("次のファイルは読み込めませんでした。\n")) +
+         failures.join(u'\n'));
+}
+
+}  // namespace
+
+bool KindAvailable(Kind kind, bool currentLayout, bool exporting)
+{
+    // Site records are written in the current layout and read from every layout;
+    // the other kinds and the previous layout's writers are not part of this
+    // version.
+    if (kind != Kind::h) return false;
+    return currentLayout || !exporting;
+}
+
+QString KindCaption(Kind kind) { return QString::fromUtf16(info(kind).caption); }
+
+RunEnd ExportRun(const Choices& c, View& view, bool mail)
+{
+    view.SetStatus(QString());
+    if (tickedCount(c) == 0) {
+        warn(QStringLiteral("複写したい市区町村に印をつけて下さい！"));
+        return RunEnd::NotStarted;
+    }
+    if (!anyKind(c)) {
+        warn(QStringLiteral("対象ファイルを選択して下さい！"));
+        return RunEnd::NotStarted;
+    }
+    if (!checkAvailableKinds(c, true)) return RunEnd::NotStarted;
+
+    QString exchangeFolder;
+    QString bundleName;
+    if (mail) {
+        bundleName = BundleName(c);
+        exchangeFolder = fs::join(DataFileFolder(), bundleName);
+        if (!ask(QStringLiteral("デスクトップに「") + bundleName + QStringLiteral(".lzh」というファイルを作成しても良いですか？")))
+            return RunEnd::NotStarted;
+        if (QFileInfo(exchangeFolder).exists()) fs::moveToTrash(fs::resolve(exchangeFolder));
+        ZkGlobal::CreateFolderTree(exchangeFolder);
+    } else {
+        exchangeFolder = c.place;
+        if (exchangeFolder.isEmpty()) {
+            warn(QStringLiteral("場所を指定してください。"));
+            view.BrowseForPlace();
+            return RunEnd::NotStarted;
+        }
+        if (!ask(ZkGlobal::AddTrailingBackslash(exchangeFolder) + QStringLiteral("ドライブに複写しても良いですか？")))
+            return RunEnd::NotStarted;
+    }
+    if (!PrepareWorkFolder()) return RunEnd::WithFailures;
+
+    QStringList failures;
+    bool interrupted = false;
+    for (std::size_t row = 0; row < c.municipalities.size() && !interrupted; ++row) {
+        const MunicipalityRow& m = c.municipalities[row];
+        if (!m.ticked) continue;
+        if (!exists(MunicipalityDatabasePath(m.number, Kind::h))) {
+            warn(m.name + QString::fromUtf16(info(Kind::h).missingDatabase));
+            continue;
+        }
+        bool rowFailed = false;
+        for (int i = 0; i < kKindCount && !interrupted; ++i) {
+            const Kind kind = kindAt(i);
+            if (!c.kind(kind) || !KindAvailable(kind, c.currentLayout, true)) continue;
+            if (!exists(MunicipalityDatabasePath(m.number, kind))) {
+                warn(m.name + QString::fromUtf16(info(kind).missingDatabase));
+                continue;
+            }
+            const Outcome o = runStep([&] { return ExportSiteRecords(m.number, m.name, c, exchangeFolder, view).outcome; });
+            if (o == Outcome::Interrupted) interrupted = true;
+            if (o == Outcome::Failed) {
+                rowFailed = true;
+                failures << ExchangeBaseName(m.number, kind) + QStringLiteral(".zip");
+            }
+        }
+        if (!interrupted && !rowFailed) view.Untick(static_cast<int>(row));
+    }
+
+    if (interrupted) {
+        view.SetStatus(QStringLiteral("処理を中断しました。"));
+        return RunEnd::Interrupted;
+    }
+    if (mail) {
+        QString archivePath;
+        bool delivered = false;
+        if (PackBundle(exchangeFolder, bundleName, archivePath)) {
+            const QString target = fs::join(DesktopFolder(), bundleName + QStringLiteral(".lzh"));
+            delivered = DAV_EVI::CopyFileWithPrompt(archivePath, target, -1) == -1;
+        }
+        if (QFileInfo(exchangeFolder).isDir()) fs::moveToTrash(fs::resolve(exchangeFolder));
+        if (!delivered) {
+            view.SetStatus(QStringLiteral("デスクトップに圧縮ファイルを作成できませんでした。"));
+            return RunEnd::WithFailures;
+        }
+    }
+    if (!failures.isEmpty()) {
+        finishWithFailures(view, failures, true);
+        return RunEnd::WithFailures;
+    }
+    view.SetStatus(QStringLiteral("処理は終了しました。"));
+    return RunEnd::Completed;
+}
+
+RunEnd ImportRun(const Choices& c, View& view, bool mail)
+{
+    view.SetStatus(QString());
+    if (tickedCount(c) == 0) {
+        warn(QStringLiteral("複写したい市区町村に印をつけて下さい！"));
+        return RunEnd::NotStarted;
+    }
+    if (!anyKind(c)) {
+        warn(QStringLiteral("対象ファイルを選択して下さい！"));
+        return RunEnd::NotStarted;
+    }
+    if (!checkAvailableKinds(c, false)) return RunEnd::NotStarted;
+
+    const QString extension = c.currentLayout ? QStringLiteral(".zip") : QStringLiteral(".txt");
+    QString exchangeFolder;
+    if (mail) {
+        const QString name = BundleName(c);
+        const QString bundle = fs::join(DesktopFolder(), name + QStringLiteral(".lzh"));
+        if (!exists(bundle)) {
+            warn(QStringLiteral("デスクトップに対象ファイルが存在しません！"));
+            return RunEnd::NotStarted;
+        }
+        if (!ask(QStringLiteral("デスクトップにある「") + name + QStringLiteral(".lzh」より読み込んでも良いですか？")))
+            return RunEnd::NotStarted;
+        // Only the members this run reads are taken out of the bundle.
+        QStringList members;
+        for (const MunicipalityRow& m : c.municipalities) {
+            if (!m.ticked) continue;
+            for (int i = 0; i < kKindCount; ++i)
+                if (c.kind(kindAt(i))) members << ExchangeBaseName(m.number, kindAt(i)) + extension;
+        }
+        exchangeFolder = BundleTempFolder();
+        if (!UnpackBundle(bundle, exchangeFolder, members)) {
+            view.SetStatus(QStringLiteral("デスクトップの圧縮ファイルを読み込めませんでした。"));
+            return RunEnd::WithFailures;
+        }
+    } else {
+        exchangeFolder = c.place;
+        if (exchangeFolder.isEmpty()) {
+            warn(QStringLiteral("場所を指定してください。"));
+            view.BrowseForPlace();
+            return RunEnd::NotStarted;
+        }
+    }
+
+    QStringList failures;
+    bool interrupted = false;   // Cancel in a reader's error box
+    bool stopped = false;       // Cancel in the run's own error box
+    for (std::size_t row = 0; row < c.municipalities.size() && !stopped; ++row) {
+        const MunicipalityRow& m = c.municipalities[row];
+        if (!m.ticked) continue;
+        bool rowDone = true;
+        for (int i = 0; i < kKindCount && !stopped; ++i) {
+            const Kind kind = kindAt(i);
+            if (!c.kind(kind) || !KindAvailable(kind, c.currentLayout, false)) continue;
+            const QString file = ZkGlobal::AddTrailingBackslash(exchangeFolder) + ExchangeBaseName(m.number, kind) + extension;
+            const bool hasSites = exists(MunicipalityDatabasePath(m.number, Kind::h));
+            // Memo prices look for their file first; the other kinds for the site records.
+            if (kind == Kind::m && !exists(file)) {
+                warn(m.name + QString::fromUtf16(info(kind).missingFile));
+                continue;
+            }
+            if (kind != Kind::h && !hasSites) {
+                warn(m.name + QString::fromUtf16(info(kind).noSiteRecords));
+                continue;
+            }
+            if (!exists(file)) {
+                warn(m.name + QString::fromUtf16(info(kind).missingFile));
+                continue;
+            }
+            bool runCancelled = true;
+            const Outcome o = runStep([&] {
+                const Outcome r = ImportSiteRecords(m.number, m.name, c, exchangeFolder, view).outcome;
+                runCancelled = false;
+                return r;
+            });
+            if (o == Outcome::Interrupted) {
+                interrupted = true;
+                rowDone = false;
+                if (runCancelled) stopped = true;
+            } else if (o == Outcome::Failed) {
+                rowDone = false;
+                failures << ExchangeBaseName(m.number, kind) + extension;
+            }
+        }
+        if (!stopped && rowDone) view.Untick(static_cast<int>(row));
+    }
+
+    if (mail && !stopped) {
+        PurgeOwnFolder(exchangeFolder);
+        QDir().rmdir(fs::resolve(exchangeFolder));
+    }
+    if (interrupted) {
+        view.SetStatus(QStringLiteral("取込を中断しました。"));
+        warn(QStringLiteral("取込を中断しました。"));
+        return RunEnd::Interrupted;
+    }
+    if (!failures.isEmpty()) {
+        finishWithFailures(view, failures, false);
+        return RunEnd::WithFailures;
+    }
+    view.SetStatus(QStringLiteral("処理は終了しました。"));
+    ui::MsgBox(QStringLiteral("取込を完了しました！"), ui::vbInformation | ui::vbOKOnly);
+    return RunEnd::Completed;
+}
+
+}  // namespace exchange

@@ -1,0 +1,60 @@
+#pragma once
+// Export and import of one municipality's standard-site records (kind h).
+//
+// The export writes <ccc>_h.txt in the current layout into the work folder, every
+// site or the window's appraiser's sites, and hands it to the archive step. The
+// import reads a site-record file of any layout (163, 160 or 139 values by its
+// tag) and updates or adds each site of kl_<ccc>_h.MDB by its SiteKey, in one
+// transaction.
+//
+// Failures the procedures do not handle themselves (a database that refuses a
+// value, a full disk) come up as vb::Error; the import asks the user in its own
+// error box.
+
+#include "exchange/exchange_context.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace exchange {
+
+// kl_<ccc>_h.MDB (and the other kinds) in the data file's folder.
+QString MunicipalityDatabasePath(double municipalityNumber, Kind kind);
+
+struct SiteExportResult {
+    Outcome outcome = Outcome::Done;
+    int written = 0;
+    // Sites whose texts had a quote before the separator made full-width.
+    QStringList alteredSites;
+};
+
+// Writes the file into the work folder and, unless told otherwise, zips it to the
+// exchange folder.
+SiteExportResult ExportSiteRecords(double municipalityNumber, const QString& municipalityName, const Choices& choices,
+                                   const QString& exchangeFolder, View& view, bool zipToDestination = true);
+
+// Writes the exchange file of the municipality's site-record database to path
+// (the export without its work folder and archive). Throws vb::Error.
+SiteExportResult WriteSiteRecordFile(const QString& databasePath, const QString& textPath,
+                                     double municipalityNumber, const QString& municipalityName,
+                                     const Choices& choices, View& view);
+
+struct SiteImportResult {
+    Outcome outcome = Outcome::Done;
+    int stored = 0;
+    int otherMunicipality = 0;  // records of another municipality, skipped
+    int otherAppraiser = 0;     // records of another appraiser (own data), skipped
+    int shortfall = 0;          // lines the header counted but the file lacked
+    int width = 0;
+};
+
+// Brings <ccc>_h.zip (current layout) or <ccc>_h.txt (previous) from the exchange
+// folder into the work folder and reads it.
+SiteImportResult ImportSiteRecords(double municipalityNumber, const QString& municipalityName, const Choices& choices,
+                                   const QString& exchangeFolder, View& view);
+
+// Reads the exchange file at textPath into the database (created when missing).
+SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& databasePath, double municipalityNumber,
+                                    const QString& municipalityName, const Choices& choices, View& view);
+
+}  // namespace exchange

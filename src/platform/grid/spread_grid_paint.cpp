@@ -1,0 +1,433 @@
+// SpreadGrid on the screen: colours, the geometry of cells and scrolling, painting
+// of cells and of the header bands.
+
+#include "platform/grid/spread_grid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace grid {
+
+QColor toQColor(std::uint32_t color, const QColor& fallback)
+{
+    if (color == kColorDefault) return fallback;
+    if (color & 0x80000000u) {
+        const QPalette pal = QApplication::palette();
+        switch (color & 0xFFu) {
+        case 0x05: return pal.color(QPalette::Base);
+        case 0x08: return pal.color(QPalette::Text);
+        case 0x0F: return pal.color(QPalette::Button);
+        case 0x12: return pal.color(QPalette::ButtonText);
+        case 0x0D: return pal.color(QPalette::Highlight);
+        case 0x0E: return pal.color(QPalette::HighlightedText);
+        case 0x10: return pal.color(QPalette::Dark);
+        case 0x11: return pal.color(QPalette::PlaceholderText);
+        default: return fallback;
+        }
+    }
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
+}
+
+namespace {
+
+QString columnLetters(int col)
+{
+    QString s;
+    while (col > 0) {
+        --col;
+        s.prepend(QChar(u'A' + col % 26));
+        col /= 26;
+    }
+    return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- geometry
+
+int SpreadGrid::colPixels(int col) const
+{
+    if (model_->colHidden(col)) return 0;
+    return static_cast<int>(std::lround(model_->colWidth(col) * charPixels()));
+}
+
+int SpreadGrid::rowPixels(int row) const
+{
+    if (model_->rowHidden(row)) return 0;
+    return static_cast<int>(std::lround(model_->rowHeight(row) * logicalDpiY() / 72.0));
+}
+
+QRect SpreadGrid::cellRect(int col, int row) const
+{
+    if (col < 0 || row < 0 || col > MaxCols() || row > MaxRows()) return QRect();
+    const int headerW = colPixels(0), headerH = headerPixels();
+    int x = 0;
+    if (col == 0) {
+        x = 0;
+    } else if (col <= colsFrozen_) {
+        x = headerW;
+        for (int c = 1; c < col; ++c) x += colPixels(c);
+    } else {
+        if (col < leftCol_) return QRect();
+        x = headerW;
+        for (int c = 1; c <= std::min(colsFrozen_, MaxCols()); ++c) x += colPixels(c);
+        for (int c = leftCol_; c < col; ++c) {
+            x += colPixels(c);
+            if (x > viewport()->width()) return QRect();
+        }
+    }
+    int y = headerH - rowPixels(0);  // row 0 is the lowest header band
+    if (row > 0) {
+        if (row < topRow_) return QRect();
+        y = headerH;
+        for (int r = topRow_; r < row; ++r) {
+            y += rowPixels(r);
+            if (y > viewport()->height()) return QRect();
+        }
+    }
+    const int w = colPixels(col), h = rowPixels(row);
+    if (w == 0 || h == 0) return QRect();
+    return QRect(x, y, w, h);
+}
+
+bool SpreadGrid::cellAt(const QPoint& p, int* col, int* row) const
+{
+    const int headerW = colPixels(0), headerH = headerPixels();
+    int foundCol = -1, foundRow = -1;
+    if (p.x() < headerW) foundCol = 0;
+    else {
+        int x = headerW;
+        for (int c = 1; c <= std::min(colsFrozen_, MaxCols()) && foundCol < 0; ++c) {
+            x += colPixels(c);
+            if (p.x() < x) foundCol = c;
+        }
+        for (int c = leftCol_; c <= MaxCols() && foundCol < 0 && x <= viewport()->width(); ++c) {
+            x += colPixels(c);
+            if (p.x() < x) foundCol = c;
+        }
+    }
+    if (p.y() < headerH) foundRow = 0;
+    else {
+        int y = headerH;
+        for (int r = topRow_; r <= MaxRows() && foundRow < 0 && y <= viewport()->height(); ++r) {
+            y += rowPixels(r);
+            if (p.y() < y) foundRow = r;
+        }
+    }
+    if (foundCol < 0 || foundRow < 0) return false;
+    *col = foundCol;
+    *row = foundRow;
+    return true;
+}
+
+void SpreadGrid::updateScrollBars()
+{
+    if (!redraw_) return;
+    const int defaultRowPx = std::max(1, static_cast<int>(std::lround(model_->defaultRowHeight() * logicalDpiY() / 72.0)));
+    const int page = std::max(1, (viewport()->height() - headerPixels()) / defaultRowPx);
+    QScrollBar* v = verticalScrollBar();
+    const QSignalBlocker bv(v);
+    v->setRange(0, std::max(0, MaxRows() - page));
+    v->setPageStep(page);
+    v->setValue(topRow_ - 1);
+    QScrollBar* h = horizontalScrollBar();
+    const QSignalBlocker bh(h);
+    const int scrollable = std::max(0, MaxCols() - colsFrozen_);
+    h->setRange(0, std::max(0, scrollable - 1));
+    h->setPageStep(std::max(1, viewport()->width() / std::max(1, static_cast<int>(model_->defaultColWidth() * charPixels()))));
+    h->setValue(leftCol_ - colsFrozen_ - 1);
+}
+
+void SpreadGrid::scrollContentsBy(int, int)
+{
+    const int oldLeft = leftCol_, oldTop = topRow_;
+    topRow_ = std::clamp(verticalScrollBar()->value() + 1, 1, std::max(1, MaxRows()));
+    leftCol_ = std::clamp(horizontalScrollBar()->value() + colsFrozen_ + 1, colsFrozen_ + 1,
+                          std::max(colsFrozen_ + 1, MaxCols()));
+    if (isEditing()) {
+        const QRect r = cellRect(editCol_, editRow_);
+        QWidget* ed = lineEditor_ ? static_cast<QWidget*>(lineEditor_.data()) : comboEditor_.data();
+        if (r.isNull()) ed->hide();
+        else {
+            ed->setGeometry(r);
+            ed->show();
+        }
+    }
+    if (oldLeft != leftCol_ || oldTop != topRow_) emit TopLeftChange(oldLeft, oldTop, leftCol_, topRow_);
+    viewport()->update();
+}
+
+int SpreadGrid::nextVisibleCol(int from, int step) const
+{
+    for (int c = from; c >= 1 && c <= MaxCols(); c += step)
+        if (!model_->colHidden(c)) return c;
+    return -1;
+}
+
+int SpreadGrid::nextVisibleRow(int from, int step) const
+{
+    for (int r = from; r >= 1 && r <= MaxRows(); r += step)
+        if (!model_->rowHidden(r)) return r;
+    return -1;
+}
+
+void SpreadGrid::ensureVisible(int col, int row)
+{
+    // A grid not on screen yet has no size to scroll against.
+    if (!isVisible()) return;
+    const int oldLeft = leftCol_, oldTop = topRow_;
+    const int avail = viewport()->height() - headerPixels();
+    if (row >= 1 && row <= MaxRows()) {
+        if (row < topRow_) topRow_ = row;
+        else {
+            int y = 0;
+            for (int r = topRow_; r <= row; ++r) y += rowPixels(r);
+            while (y > avail && topRow_ < row) {
+                y -= rowPixels(topRow_);
+                ++topRow_;
+            }
+        }
+    }
+    if (col > colsFrozen_ && col <= MaxCols()) {
+        int frozenW = colPixels(0);
+        for (int c = 1; c <= std::min(colsFrozen_, MaxCols()); ++c) frozenW += colPixels(c);
+        const int availW = viewport()->width() - frozenW;
+        if (col < leftCol_) leftCol_ = col;
+        else {
+            int x = 0;
+            for (int c = leftCol_; c <= col; ++c) x += colPixels(c);
+            while (x > availW && leftCol_ < col) {
+                x -= colPixels(leftCol_);
+                ++leftCol_;
+            }
+        }
+    }
+    updateScrollBars();
+    if (oldLeft != leftCol_ || oldTop != topRow_) emit TopLeftChange(oldLeft, oldTop, leftCol_, topRow_);
+}
+
+// ---------------------------------------------------------------- painting
+
+void SpreadGrid::paintCell(QPainter& p, int col, int row, const QRect& rect)
+{
+    const CellStyle& s = model_->style(col, row);
+    const QPalette pal = palette();
+    const bool header = row == 0 || col == 0;
+    QColor bg = toQColor(s.backColor, header ? pal.color(QPalette::Button) : pal.color(QPalette::Base));
+    QColor fg = toQColor(s.foreColor, pal.color(QPalette::Text));
+
+    const bool inRowHighlight = !header && operationMode_ == kModeRowHighlight && row == activeRow_;
+    const bool rowSelected = !header && selectedRows_.contains(row);
+    bool inBlock = false;
+    if (hasSelection_ && !header) {
+        const int c1 = selCol1_ == -1 ? 1 : std::min(selCol1_, selCol2_), c2 = selCol1_ == -1 ? MaxCols() : std::max(selCol1_, selCol2_);
+        const int r1 = selRow1_ == -1 ? 1 : std::min(selRow1_, selRow2_), r2 = selRow1_ == -1 ? MaxRows() : std::max(selRow1_, selRow2_);
+        inBlock = col >= c1 && col <= c2 && row >= r1 && row <= r2 && !(c1 == c2 && r1 == r2);
+    }
+    if (inRowHighlight || rowSelected) {
+        bg = pal.color(QPalette::Highlight);
+        fg = pal.color(QPalette::HighlightedText);
+    } else if (inBlock) {
+        const QColor h = pal.color(QPalette::Highlight);
+        bg = QColor((bg.red() + h.red()) / 2, (bg.green() + h.green()) / 2, (bg.blue() + h.blue()) / 2);
+    }
+    p.fillRect(rect, bg);
+
+    const QRect inner = rect.adjusted(3, 1, -3, -1);
+    int hAlign = s.hAlign == 1 ? Qt::AlignRight : (s.hAlign == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
+    int vAlign = s.vAlign == 0 ? Qt::AlignTop : (s.vAlign == 1 ? Qt::AlignBottom : Qt::AlignVCenter);
+
+    if (header) {
+        QString t = model_->raw(col, row);
+        if (t.isEmpty() && row == 0 && col > 0) t = columnLetters(col);
+        if (t.isEmpty() && col == 0 && row > 0) t = QString::number(row);
+        p.setPen(fg);
+        p.drawText(inner, hAlign | vAlign | Qt::TextWordWrap, t);
+    } else {
+        switch (s.type) {
+        case kTypeCheck: {
+            QStyleOptionButton opt;
+            opt.initFrom(this);
+            const int box = std::min(rect.height() - 4, style()->pixelMetric(QStyle::PM_IndicatorWidth, &opt, this));
+            const int x = s.center ? rect.left() + (rect.width() - box) / 2 : rect.left() + 4;
+            opt.rect = QRect(x, rect.top() + (rect.height() - box) / 2, box, box);
+            opt.state = QStyle::State_Enabled | (model_->raw(col, row) == u"1" ? QStyle::State_On : QStyle::State_Off);
+            style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, &p, this);
+            break;
+        }
+        case kTypeButton: {
+            QStyleOptionButton opt;
+            opt.initFrom(this);
+            opt.rect = rect.adjusted(1, 1, -1, -1);
+            opt.text = s.buttonText;
+            opt.state = QStyle::State_Enabled | QStyle::State_Raised;
+            opt.palette.setColor(QPalette::ButtonText, toQColor(s.buttonTextColor, toQColor(s.foreColor, pal.color(QPalette::ButtonText))));
+            style()->drawControl(QStyle::CE_PushButton, &opt, &p, this);
+            break;
+        }
+        case kTypeCombo: {
+            const int arrowW = std::min(16, rect.width() / 2);
+            const QRect arrow(rect.right() - arrowW, rect.top() + 1, arrowW, rect.height() - 2);
+            p.setPen(fg);
+            p.drawText(inner.adjusted(0, 0, -arrowW, 0), hAlign | vAlign | Qt::TextSingleLine, model_->raw(col, row));
+            p.fillRect(arrow, pal.color(QPalette::Button));
+            QStyleOption opt;
+            opt.initFrom(this);
+            opt.rect = arrow.adjusted(3, 3, -3, -3);
+            style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &opt, &p, this);
+            break;
+        }
+        default: {
+            const QString t = model_->displayText(col, row);
+            if (!t.isEmpty()) {
+                p.setPen(fg);
+                int flags = hAlign | vAlign;
+                if ((s.type == kTypeStatic && s.wordWrap) || (s.type == kTypeEdit && s.multiLine)) flags |= Qt::TextWordWrap;
+                else flags |= Qt::TextSingleLine;
+                p.save();
+                p.setClipRect(rect);
+                p.drawText(inner, flags, t);
+                p.restore();
+            }
+        }
+        }
+    }
+    // Grid lines.
+    p.setPen(header ? pal.color(QPalette::Dark) : QColor(0xC0, 0xC0, 0xC0));
+    p.drawLine(rect.topRight(), rect.bottomRight());
+    p.drawLine(rect.bottomLeft(), rect.bottomRight());
+    if (s.borderType != 0 && s.borderStyle != kBorderStyleNone) {
+        QPen pen(toQColor(s.borderColor, Qt::black));
+        pen.setStyle(s.borderStyle == kBorderStyleDash ? Qt::DashLine : (s.borderStyle == kBorderStyleDot ? Qt::DotLine : Qt::SolidLine));
+        p.setPen(pen);
+        if (s.borderType & kBorderLeft) p.drawLine(rect.topLeft(), rect.bottomLeft());
+        if (s.borderType & kBorderRight) p.drawLine(rect.topRight(), rect.bottomRight());
+        if (s.borderType & kBorderTop) p.drawLine(rect.topLeft(), rect.topRight());
+        if (s.borderType & kBorderBottom) p.drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
+}
+
+void SpreadGrid::paintEvent(QPaintEvent*)
+{
+    QPainter p(viewport());
+    const QRect area = viewport()->rect();
+    p.fillRect(area, palette().color(QPalette::Window));
+    p.setFont(font());
+
+    // Columns in view: row headings, frozen, then from the first scrolled column.
+    std::vector<std::pair<int, int>> columns;  // column, x
+    int x = 0;
+    auto addCol = [&](int c) {
+        const int w = colPixels(c);
+        if (w > 0) columns.emplace_back(c, x);
+        x += w;
+    };
+    addCol(0);
+    for (int c = 1; c <= std::min(colsFrozen_, MaxCols()); ++c) addCol(c);
+    const int frozenRight = x;
+    for (int c = std::max(leftCol_, colsFrozen_ + 1); c <= MaxCols() && x < area.width(); ++c) addCol(c);
+
+    std::vector<std::pair<int, int>> rows;
+    int y = headerPixels();
+    for (int r = topRow_; r <= MaxRows() && y < area.height(); ++r) {
+        const int h = rowPixels(r);
+        if (h > 0) rows.emplace_back(r, y);
+        y += h;
+    }
+    for (const auto& [r, ry] : rows)
+        for (const auto& [c, cx] : columns) paintCell(p, c, r, QRect(cx, ry, colPixels(c), rowPixels(r)));
+    paintHeaderBands(p, columns, frozenRight);
+
+    if (colsFrozen_ > 0) {
+        p.setPen(QPen(palette().color(QPalette::Dark), 2));
+        p.drawLine(frozenRight, 0, frozenRight, y);
+    }
+    // The active cell.
+    if (operationMode_ != kModeRowHighlight && activeCol_ >= 1 && activeRow_ >= 1) {
+        const QRect r = cellRect(activeCol_, activeRow_);
+        if (!r.isNull()) {
+            p.setPen(QPen(Qt::black, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(r.adjusted(1, 1, -1, -1));
+        }
+    }
+}
+
+void SpreadGrid::resizeEvent(QResizeEvent* e)
+{
+    QAbstractScrollArea::resizeEvent(e);
+    updateScrollBars();
+}
+
+QImage SpreadGrid::renderToImage()
+{
+    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    render(&image);
+    return image;
+}
+
+// ---------------------------------------------------------------- header bands
+
+void SpreadGrid::paintHeaderBands(QPainter& p, const std::vector<std::pair<int, int>>& columns, int frozenRight)
+{
+    const int bandH = rowPixels(0);
+    if (bandH == 0) return;
+    const int bands = std::max(1, headerRows_);
+    for (int b = 0; b < bands; ++b) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const auto [c, cx] = columns[i];
+            if (c == 0) {
+                if (b == 0) paintCell(p, 0, 0, QRect(cx, 0, colPixels(0), bandH * bands));
+                continue;
+            }
+            const Span* sp = spanAt(c, b);
+            int width = colPixels(c), height = bandH, top = b * bandH;
+            if (sp) {
+                // Drawn once from its top band, starting at its first column in view
+                // on each side of the frozen edge; the cells it covers are skipped.
+                auto inSpan = [&](int col) { return col >= sp->col && col < sp->col + sp->cols; };
+                auto crossesFrozenEdge = [&](size_t j) { return colsFrozen_ > 0 && columns[j].second == frozenRight; };
+                const bool continues = i > 0 && inSpan(columns[i - 1].first) && !crossesFrozenEdge(i);
+                if (sp->band != b || continues) continue;
+                width = 0;
+                for (size_t j = i; j < columns.size() && inSpan(columns[j].first); ++j) {
+                    if (j > i && crossesFrozenEdge(j)) break;
+                    width += colPixels(columns[j].first);
+                }
+                height = bandH * std::min(sp->bands, bands - b);
+            }
+            const QRect rect(cx, top, width, height);
+            const bool bottom = b + (sp ? std::min(sp->bands, bands - b) : 1) == bands;
+            const int textCol = sp ? sp->col : c;
+            const int textBand = sp ? sp->band : b;
+            paintHeaderCell(p, c, rect, HeaderText(textCol, textBand), bottom && !sp);
+        }
+    }
+}
+
+void SpreadGrid::paintHeaderCell(QPainter& p, int col, const QRect& rect, const QString& text, bool letters)
+{
+    const CellStyle& s = model_->style(col, 0);
+    const QPalette pal = palette();
+    p.fillRect(rect, toQColor(s.backColor, pal.color(QPalette::Button)));
+    QString t = text;
+    if (t.isEmpty() && letters) t = columnLetters(col);
+    p.setPen(toQColor(s.foreColor, pal.color(QPalette::Text)));
+    const int hAlign = s.hAlign == 1 ? Qt::AlignRight : (s.hAlign == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
+    p.drawText(rect.adjusted(3, 1, -3, -1), hAlign | Qt::AlignVCenter | Qt::TextWordWrap, t);
+    p.setPen(pal.color(QPalette::Dark));
+    p.drawLine(rect.topRight(), rect.bottomRight());
+    p.drawLine(rect.bottomLeft(), rect.bottomRight());
+}
+
+}  // namespace grid

@@ -1,0 +1,248 @@
+// Tables linked from other files: a file this program does not hold is attached
+// read-only and held against exclusive opens by a lock of its own; a file it holds
+// is read through its connection into a temporary copy.
+
+#include "platform/jet/jet_internal.h"
+
+#include "platform/fs/path.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace jet {
+
+namespace {
+
+// The definition of a table of an attached file, from that file's own catalogue.
+bool readAttachedTable(const Connection& c, const QString& schema, const QString& name, TableInfo& t)
+{
+    bool hasCatalog = false;
+    QString stored;
+    {
+        StmtGuard g{c.prepare("SELECT name FROM " + schema + ".sqlite_master WHERE type='table'")};
+        int rc;
+        while ((rc = sqlite3_step(g.s)) == SQLITE_ROW) {
+            const QString n = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(g.s, 0)));
+            if (n == "kelst_fields")
+                hasCatalog = true;
+            else if (n != "kelst_indexes" && !n.startsWith("sqlite_") && FoldName(n) == FoldName(name))
+                stored = n;
+        }
+        if (rc != SQLITE_DONE)
+            raiseSqlite(c.db, rc, c.path);
+    }
+    if (stored.isEmpty())
+        return false;
+    t.name = stored;
+    {
+        StmtGuard g{c.prepare("SELECT name, type FROM pragma_table_info(?1, ?2)")};
+        bindValue(g.s, 1, stored);
+        bindValue(g.s, 2, schema);
+        while (sqlite3_step(g.s) == SQLITE_ROW) {
+            Field f;
+            f.Name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(g.s, 0)));
+            f.Type = typeFromDecl(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(g.s, 1))));
+            f.AllowZeroLength = true;
+            t.fieldByFold.insert(FoldName(f.Name), int(t.fields.size()));
+            t.fields.push_back(f);
+        }
+    }
+    if (hasCatalog) {
+        StmtGuard g{c.prepare("SELECT tbl, name, type, size, zero_len, required, dflt FROM " + schema + ".kelst_fields")};
+        while (sqlite3_step(g.s) == SQLITE_ROW) {
+            if (FoldName(columnValue(g.s, 0, dbText).toText()) != FoldName(stored))
+                continue;
+            const int k = t.fieldIndex(columnValue(g.s, 1, dbText).toText());
+            if (k < 0)
+                continue;
+            Field& f = t.fields[size_t(k)];
+            f.Type = sqlite3_column_int(g.s, 2);
+            f.Size = sqlite3_column_int(g.s, 3);
+            f.AllowZeroLength = sqlite3_column_int(g.s, 4) != 0;
+            f.Required = sqlite3_column_int(g.s, 5) != 0;
+            f.DefaultValue = columnValue(g.s, 6, dbText).toText();
+        }
+    }
+    return true;
+}
+
+// SQLite's shared-lock byte range on POSIX systems; an exclusive open writes-locks it.
+constexpr off_t kSharedFirst = 0x40000000 + 2;
+constexpr off_t kSharedSize = 510;
+
+}  // namespace
+
+QString Connection::attachForLink(const QString& key, const QString& shownPath)
+{
+    auto it = attachments.find(key);
+    if (it != attachments.end())
+        return it->schema;
+    Attachment a;
+    // Reading an immutable attachment takes no lock and writes no journal or
+    // index file beside the user's file. The file is held instead through a lock
+    // of its own descriptor (not dropped when SQLite closes other descriptors of
+    // the file), which an exclusive open runs into like into any reader's lock.
+    a.lockFd = ::open(QFile::encodeName(key).constData(), O_RDONLY | O_CLOEXEC);
+    if (a.lockFd < 0)
+        raise(err::CannotOpenFile, QStringLiteral("ファイル '%1' を開けません。").arg(shownPath));
+    struct flock fl {};
+    fl.l_type = F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kSharedFirst;
+    fl.l_len = kSharedSize;
+    if (::fcntl(a.lockFd, F_OFD_SETLK, &fl) != 0) {
+        ::close(a.lockFd);
+        raise(err::FileInUse, QStringLiteral("ファイル '%1' は既に使用されています。").arg(shownPath));
+    }
+    a.schema = "kelst_link" + QString::number(++linkCount);
+    const QString uri = QUrl::fromLocalFile(key).toString(QUrl::FullyEncoded) + "?mode=ro&immutable=1";
+    clearCache();
+    try {
+        {
+            StmtGuard g{prepare("ATTACH DATABASE ?1 AS " + a.schema)};
+            bindValue(g.s, 1, uri);
+            if (sqlite3_step(g.s) != SQLITE_DONE)
+                raiseSqlite(db, sqlite3_extended_errcode(db), shownPath);
+        }
+        try {
+            // The first read finds a damaged file.
+            StmtGuard g{prepare("SELECT count(*) FROM " + a.schema + ".sqlite_master")};
+            const int rc = sqlite3_step(g.s);
+            if (rc != SQLITE_ROW)
+                raiseSqlite(db, sqlite3_extended_errcode(db), shownPath);
+        } catch (...) {
+            exec("DETACH DATABASE " + a.schema);
+            throw;
+        }
+    } catch (...) {
+        ::close(a.lockFd);
+        throw;
+    }
+    attachments.insert(key, a);
+    return a.schema;
+}
+
+void Connection::detachUnusedLink(const QString& key)
+{
+    auto it = attachments.find(key);
+    if (it == attachments.end())
+        return;
+    for (const TableInfo& t : tables)
+        if (t.linked && t.linkPath == key && t.linkSchema == it->schema)
+            return;
+    clearCache();
+    exec("DETACH DATABASE " + it->schema);
+    if (it->lockFd >= 0)
+        ::close(it->lockFd);
+    attachments.erase(it);
+}
+
+void Database::LinkTable(const QString& localName, const QString& sourcePath, const QString& sourceTable)
+{
+    Connection& c = conn();
+    if (c.table(localName))
+        raise(err::TableExists, QStringLiteral("テーブル '%1' は既に存在します。").arg(localName));
+    const QString p = fs::resolve(sourcePath);
+    if (!QFileInfo::exists(p))
+        raise(err::FileNotFound, QStringLiteral("ファイル '%1' が見つかりませんでした。").arg(sourcePath));
+    if (HasForeignSignature(p))
+        raise(err::ForeignFormat,
+              QStringLiteral("'%1' は旧形式のデータベースファイルです。このままでは開けません。変換してから使用してください。").arg(sourcePath));
+    const QString key = canonicalKey(p);
+    if (key == c.key)
+        raise(err::OperationNotSupported, QStringLiteral("データベース自身のテーブルはリンクできません。"));
+
+    // A second name for a table already linked shares it.
+    for (const TableInfo& t : c.tables) {
+        if (!t.linked || t.linkPath != key || FoldName(t.linkSource) != FoldName(sourceTable))
+            continue;
+        TableInfo copy = t;
+        copy.name = localName;
+        c.clearCache();
+        c.exec(QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM %2").arg(quoteIdent(localName), t.linkTarget));
+        c.tables.push_back(std::move(copy));
+        c.rebuildNames();
+        return;
+    }
+
+    auto notFound = [&] {
+        raise(err::TableNotFound, QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(sourceTable));
+    };
+    TableInfo t;
+    std::shared_ptr<Connection> holder = findOpen(key);
+    if (holder) {
+        const TableInfo* st = holder->table(sourceTable);
+        if (!st || st->linked)
+            notFound();
+        t = *st;
+    } else {
+        requireDatabaseHeader(p, sourcePath);
+        t.linkSchema = c.attachForLink(key, sourcePath);
+        bool found = false;
+        try {
+            found = readAttachedTable(c, t.linkSchema, sourceTable, t);
+        } catch (...) {
+            c.detachUnusedLink(key);
+            throw;
+        }
+        if (!found) {
+            c.detachUnusedLink(key);
+            notFound();
+        }
+    }
+    t.linkSource = t.name;
+    t.name = localName;
+    t.linked = true;
+    t.linkPath = key;
+    t.indexes.clear();
+    t.indexSqlNames.clear();
+    const QString n = QString::number(++c.linkCount);
+    c.clearCache();
+    try {
+        if (holder) {
+            // A file this program holds open keeps its exclusive lock: the link reads
+            // its rows through that connection into a temporary table of this one.
+            t.linkTarget = "temp.kelst_linkcopy" + n;
+            QStringList cols, names, params;
+            for (const Field& f : t.fields) {
+                cols << quoteIdent(f.Name) + " " + sqlTypeOf(f.Type) + (isTextType(f.Type) ? " COLLATE JAPANESE" : "");
+                names << quoteIdent(f.Name);
+                params << QStringLiteral("?%1").arg(params.size() + 1);
+            }
+            c.exec(QStringLiteral("CREATE TEMP TABLE kelst_linkcopy%1(%2)").arg(n, cols.join(',')));
+            StmtGuard rd{holder->prepare(QStringLiteral("SELECT %1 FROM %2").arg(names.join(','), quoteIdent(t.linkSource)))};
+            StmtGuard wr{c.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(t.linkTarget, params.join(',')))};
+            int rc;
+            while ((rc = sqlite3_step(rd.s)) == SQLITE_ROW) {
+                for (int i = 0; i < int(t.fields.size()); ++i)
+                    bindValue(wr.s, i + 1, columnValue(rd.s, i, t.fields[size_t(i)].Type));
+                if (sqlite3_step(wr.s) != SQLITE_DONE)
+                    raiseSqlite(c.db, sqlite3_extended_errcode(c.db));
+                sqlite3_reset(wr.s);
+            }
+            if (rc != SQLITE_DONE)
+                raiseSqlite(holder->db, rc, sourcePath);
+        } else {
+            t.linkTarget = t.linkSchema + "." + quoteIdent(t.linkSource);
+        }
+        c.exec(QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM %2").arg(quoteIdent(localName), t.linkTarget));
+    } catch (...) {
+        try {
+            c.exec("DROP VIEW IF EXISTS temp." + quoteIdent(localName));
+            if (t.linkSchema.isEmpty())
+                c.exec("DROP TABLE IF EXISTS temp.kelst_linkcopy" + n);
+            else
+                c.detachUnusedLink(key);
+        } catch (...) {
+        }
+        throw;
+    }
+    c.tables.push_back(std::move(t));
+    c.rebuildNames();
+}
+
+}  // namespace jet

@@ -1,0 +1,26 @@
+// One line per window that opens by name: the name and its static Open (see
+// shell/work_windows.h). A name not listed here is offered disabled.
+
+#include "shell/program_windows.h"
+
+#include "exchange/kl_fd_2027.h"
+#include "masters/SET_001.h"
+#include "masters/kl_code1.h"
+#include "masters/kl_mst1.h"
+#include "shell/kl_01.h"
+#include "shell/kl_file.h"
+#include "shell/work_windows.h"
+
+namespace app {
+
+void RegisterProgramWindows()
+{
+    RegisterWorkWindow(QStringLiteral("kl_file"), &kl_file::Open);        // (int data-file number), hosted
+    RegisterWorkWindow(QStringLiteral("kl_01"), &kl_01::Open);            // (), hosted
+    RegisterWorkWindow(QStringLiteral("SET_001"), &SET_001::Open);        // (), modal
+    RegisterWorkWindow(QStringLiteral("kl_mst1"), &kl_mst1::Open);        // (int master number), modal
+    RegisterWorkWindow(QStringLiteral("kl_code1"), &kl_code1::Open);      // (), on its own
+    RegisterWorkWindow(QStringLiteral("kl_fd_2027"), &kl_fd_2027::Open);  // (), hosted
+}
+
+}  // namespace app

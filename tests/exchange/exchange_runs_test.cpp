@@ -1,0 +1,260 @@
+// The export and import runs: their warnings per kind and municipality, the ticks
+// they clear, the mail bundle on the desktop, and how they end.
+
+#include "exchange/exchange_runs.h"
+#include "platform/archive/archive.h"
+#include "exchange_fixture.h"
+
+using namespace exchangetest;
+using exchange::Choices;
+using exchange::RunEnd;
+
+namespace {
+
+class ExchangeRunsTest : public ExchangeTest {
+protected:
+    Choices choices(const QString& place = QString())
+    {
+        Choices c;
+        c.municipalities = {{12, QStringLiteral("テスト市"), true}, {13, QStringLiteral("別の町"), true}};
+        c.kinds[0] = true;
+        c.ownDataOnly = false;
+        c.prefectureCode = 1;
+        c.appraiserNumber = 42;
+        c.appraiserName = QStringLiteral("山田/太郎");
+        c.place = place;
+        return c;
+    }
+
+    static std::vector<Site> someSites()
+    {
+        std::vector<Site> sites;
+        for (int i = 1; i <= 3; ++i) {
+            Site s;
+            s.n1 = i;
+            s.main = {{QStringLiteral("略称"), vb::Variant(QStringLiteral("地点%1").arg(i))},
+                      {QStringLiteral("担当鑑定士№"), vb::Variant(42.0)},
+                      {QStringLiteral("担当鑑定士"), vb::Variant(QStringLiteral("山田/太郎"))},
+                      {QStringLiteral("地積"), vb::Variant(100.5 * i)},
+                      {QStringLiteral("緯度"), vb::Variant(35.0 + i / 100.0)}};
+            s.sub = std::map<QString, vb::Variant>{{QStringLiteral("対象その他特記"), vb::Variant(QStringLiteral("特記%1").arg(i))}};
+            sites.push_back(s);
+        }
+        return sites;
+    }
+
+    // Every row of both tables of a site-record database, without the entered flag.
+    static QStringList dump(const QString& file)
+    {
+        QStringList out;
+        auto db = jet::OpenDatabase(file);
+        for (const QString& table : {QStringLiteral("主テーブル"), QStringLiteral("サブテーブル")}) {
+            auto rs = db->OpenRecordset(table, jet::dbOpenTable);
+            rs->SetIndex(QStringLiteral("IDX1"));
+            for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
+                QStringList fields;
+                // A missing value travels as "" or 0.
+                for (int i = 0; i < rs->FieldCount(); ++i) {
+                    const vb::Variant v = rs->Value(i);
+                    const bool text = rs->FieldAt(i).Type == jet::dbText;
+                    fields << rs->FieldAt(i).Name + u'=' +
+                                  (v.isNull() ? (text ? QString() : QStringLiteral("0")) : v.toText());
+                }
+                out << table + u':' + fields.join(u',');
+            }
+        }
+        db->Close();
+        return out;
+    }
+
+    void useDataFile(int n)
+    {
+        kelst::State().CurrentDataFileNumber = n;
+        QDir().mkpath(path(QStringLiteral("DATA/%1").arg(n, 4, 10, QChar(u'0'))));
+    }
+};
+
+TEST_F(ExchangeRunsTest, MissingChoicesStopBeforeAnythingIsWritten)
+{
+    RecordingView view;
+    Choices c = choices(path(QStringLiteral("dest")));
+    for (auto& m : c.municipalities) m.ticked = false;
+    c.kinds = {};
+    EXPECT_EQ(exchange::ExportRun(c, view, false), RunEnd::NotStarted);
+    EXPECT_EQ(exchange::ImportRun(c, view, false), RunEnd::NotStarted);
+    c.municipalities[0].ticked = true;
+    EXPECT_EQ(exchange::ExportRun(c, view, false), RunEnd::NotStarted);
+    c.kinds[0] = true;
+    c.place.clear();
+    EXPECT_EQ(exchange::ExportRun(c, view, false), RunEnd::NotStarted);
+    EXPECT_EQ(exchange::ImportRun(c, view, false), RunEnd::NotStarted);
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{
+                                         QStringLiteral("複写したい市区町村に印をつけて下さい！"),
+                                         QStringLiteral("複写したい市区町村に印をつけて下さい！"),
+                                         QStringLiteral("対象ファイルを選択して下さい！"),
+                                         QStringLiteral("場所を指定してください。"),
+                                         QStringLiteral("場所を指定してください。"),
+                                     }));
+    EXPECT_EQ(view.browsed, 2);
+    EXPECT_TRUE(view.unticked.empty());
+}
+
+TEST_F(ExchangeRunsTest, ExportWarnsPerMunicipalityAndKindAndUnticksOnlyWhatItWrote)
+{
+    addSites(siteDb(12), someSites());
+    const QString dest = path(QStringLiteral("dest"));
+    QDir().mkpath(dest);
+    Choices c = choices(dest);
+    c.kinds[1] = true;  // memo prices: not part of this version
+    RecordingView view;
+    EXPECT_EQ(exchange::ExportRun(c, view, false), RunEnd::Completed);
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{
+                                         QStringLiteral("次のファイルは、まだ作成できません。\nメ モ 価 格 _m"),
+                                         dest + QStringLiteral("/ドライブに複写しても良いですか？"),
+                                         QStringLiteral("別の町の標準宅地調書が有りません！"),
+                                     }));
+    EXPECT_EQ(view.unticked, std::vector<int>{0});
+    EXPECT_EQ(view.statuses.back(), QStringLiteral("処理は終了しました。"));
+    EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/012_h.zip")));
+    EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/012_m.zip")));
+}
+
+TEST_F(ExchangeRunsTest, FailedCopyIsReportedAndKeepsTheTick)
+{
+    addSites(siteDb(12), someSites());
+    Choices c = choices(path(QStringLiteral("no/such/folder")));
+    c.municipalities.pop_back();
+    RecordingView view;
+    EXPECT_EQ(exchange::ExportRun(c, view, false), RunEnd::WithFailures);
+    EXPECT_TRUE(view.unticked.empty());
+    EXPECT_NE(view.statuses.back(), QStringLiteral("処理は終了しました。"));
+    EXPECT_EQ(view.statuses.back(), QStringLiteral("作成できなかったファイルが有ります。"));
+    EXPECT_TRUE(ui::script::prompts().back().contains(QStringLiteral("012_h.zip")));
+}
+
+TEST_F(ExchangeRunsTest, PreviousLayoutIsNotWrittenByThisVersion)
+{
+    addSites(siteDb(12), someSites());
+    Choices c = choices(path(QStringLiteral("dest")));
+    c.currentLayout = false;
+    RecordingView view;
+    EXPECT_EQ(exchange::ExportRun(c, view, false), RunEnd::NotStarted);
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("次のファイルは、まだ作成できません。\n標 準 宅 地 調 書 _h")});
+    EXPECT_FALSE(exchange::KindAvailable(Kind::h, false, true));
+    EXPECT_TRUE(exchange::KindAvailable(Kind::h, false, false));
+    for (Kind k : {Kind::m, Kind::s, Kind::d, Kind::k}) {
+        EXPECT_FALSE(exchange::KindAvailable(k, true, true));
+        EXPECT_FALSE(exchange::KindAvailable(k, true, false));
+    }
+}
+
+TEST_F(ExchangeRunsTest, FolderExportImportsIntoAnotherDataFileWithTheSameRows)
+{
+    addSites(siteDb(12), someSites());
+    const QString dest = path(QStringLiteral("dest"));
+    QDir().mkpath(dest);
+    RecordingView out;
+    Choices c = choices(dest);
+    c.municipalities.pop_back();
+    ASSERT_EQ(exchange::ExportRun(c, out, false), RunEnd::Completed);
+    const QStringList before = dump(siteDb(12));
+
+    useDataFile(2);
+    ui::script::reset();
+    RecordingView in;
+    EXPECT_EQ(exchange::ImportRun(c, in, false), RunEnd::Completed);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("取込を完了しました！"));
+    EXPECT_EQ(in.statuses.back(), QStringLiteral("処理は終了しました。"));
+    EXPECT_EQ(in.unticked, std::vector<int>{0});
+    EXPECT_EQ(dump(siteDb(12)), before);
+}
+
+TEST_F(ExchangeRunsTest, MailBundleCarriesTheSitesToAnotherDataFile)
+{
+    addSites(siteDb(12), someSites());
+    Choices c = choices();
+    c.ownDataOnly = true;
+    c.municipalities.pop_back();
+    RecordingView out;
+    ASSERT_EQ(exchange::ExportRun(c, out, true), RunEnd::Completed);
+    const QString bundle = desktop() + QStringLiteral("/メモ価格_01_00042山田_太郎.lzh");
+    ASSERT_TRUE(QFileInfo::exists(bundle));
+    EXPECT_EQ(ui::script::prompts().front(),
+              QStringLiteral("デスクトップに「メモ価格_01_00042山田_太郎.lzh」というファイルを作成しても良いですか？"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("DATA/0001/メモ価格_01_00042山田_太郎"))));
+    std::vector<archive::Entry> entries;
+    ASSERT_TRUE(archive::list(bundle, entries).ok);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, QStringLiteral("012_h.zip"));
+    const QStringList before = dump(siteDb(12));
+
+    useDataFile(2);
+    ui::script::reset();
+    RecordingView in;
+    EXPECT_EQ(exchange::ImportRun(c, in, true), RunEnd::Completed);
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{
+                                         QStringLiteral("デスクトップにある「メモ価格_01_00042山田_太郎.lzh」より読み込んでも良いですか？"),
+                                         QStringLiteral("取込を完了しました！"),
+                                     }));
+    EXPECT_EQ(dump(siteDb(12)), before);
+    EXPECT_FALSE(QFileInfo::exists(exchange::BundleTempFolder()));
+
+    // Another appraiser's receiver does not find the bundle.
+    c.appraiserName = QStringLiteral("佐藤");
+    ui::script::reset();
+    EXPECT_EQ(exchange::ImportRun(c, in, true), RunEnd::NotStarted);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("デスクトップに対象ファイルが存在しません！")});
+}
+
+TEST_F(ExchangeRunsTest, ImportWarnsForMissingFilesAndGoesOn)
+{
+    const QString place = path(QStringLiteral("empty"));
+    QDir().mkpath(place);
+    Choices c = choices(place);
+    RecordingView view;
+    EXPECT_EQ(exchange::ImportRun(c, view, false), RunEnd::Completed);
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{
+                                         QStringLiteral("テスト市の標準宅地調書が、指定した場所に有りません！"),
+                                         QStringLiteral("別の町の標準宅地調書が、指定した場所に有りません！"),
+                                         QStringLiteral("取込を完了しました！"),
+                                     }));
+    EXPECT_EQ(view.unticked, (std::vector<int>{0, 1}));
+}
+
+TEST_F(ExchangeRunsTest, CancelInTheErrorBoxReportsAnInterruptedImport)
+{
+    const QString place = path(QStringLiteral("old"));
+    QStringList bad = recordLine(keyValues(QStringLiteral("住宅"), 1, 0, 163), 163, u',').split(u',');
+    bad[18] = QStringLiteral("広い");  // 地積 is a number
+    ASSERT_TRUE(writeText(place + QStringLiteral("/012_h.txt"), {QStringLiteral("\"H27\",1"), bad.join(u',')}));
+    Choices c = choices(place);
+    c.currentLayout = false;
+    ui::script::answer(ui::vbCancel);
+    RecordingView view;
+    EXPECT_EQ(exchange::ImportRun(c, view, false), RunEnd::Interrupted);
+    const std::vector<QString> prompts = ui::script::prompts();
+    EXPECT_EQ(prompts.front(), QStringLiteral("エラー番号 3421が発生しました。 継続しますか？"));
+    EXPECT_EQ(prompts.back(), QStringLiteral("取込を中断しました。"));
+    for (const QString& p : prompts) EXPECT_NE(p, QStringLiteral("取込を完了しました！"));
+    EXPECT_EQ(view.statuses.back(), QStringLiteral("取込を中断しました。"));
+    // The failed municipality keeps its tick; the next one was still visited.
+    EXPECT_EQ(view.unticked, std::vector<int>{1});
+}
+
+TEST_F(ExchangeRunsTest, PreviousLayoutTextIsReadFromTheFolder)
+{
+    const QString place = path(QStringLiteral("old"));
+    auto v = keyValues(QStringLiteral("住宅"), 5, 0, 163);
+    v[7] = QStringLiteral("旧形式");
+    ASSERT_TRUE(writeText(place + QStringLiteral("/012_h.txt"), {QStringLiteral("\"H27\",1"), recordLine(v, 163, u',')}));
+    Choices c = choices(place);
+    c.municipalities.pop_back();
+    c.currentLayout = false;
+    RecordingView view;
+    EXPECT_EQ(exchange::ImportRun(c, view, false), RunEnd::Completed);
+    EXPECT_EQ(row(siteDb(12), QStringLiteral("主テーブル"), QStringLiteral("住宅"), 5, 0).at(QStringLiteral("略称")).toText(),
+              QStringLiteral("旧形式"));
+}
+
+}  // namespace

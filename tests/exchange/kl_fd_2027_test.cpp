@@ -1,0 +1,212 @@
+// The data-exchange window: what it lists and offers when it opens, what it keeps
+// when it closes, and a run started from its buttons.
+
+#include "exchange/kl_fd_2027.h"
+#include "shell/kl_main.h"
+#include "shell/program_windows.h"
+#include "shell/work_windows.h"
+
+#include <QApplication>
+#include "exchange_fixture.h"
+#include "platform/grid/spread_grid.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolBar>
+
+#include "common/settings_files.h"
+
+using namespace exchangetest;
+
+namespace {
+
+// The window with its buttons' state noted whenever a run shows a status.
+class WatchedWindow : public kl_fd_2027 {
+public:
+    void SetStatus(const QString& text) override
+    {
+        kl_fd_2027::SetStatus(text);
+        if (Running()) commandsDuringRun.push_back(CSCmdBtn1[0]->isEnabled() || CSCmdBtn1[1]->isEnabled() ||
+                                                  SSActiveToolBars1->isEnabled() || vaSpread1->isEnabled());
+    }
+    std::vector<bool> commandsDuringRun;
+};
+
+class KlFd2027Test : public ExchangeTest {
+protected:
+    void SetUp() override
+    {
+        ExchangeTest::SetUp();
+        const QString title = path(QStringLiteral("DATA/0001/kl_01.MDB"));
+        jet::DatabasePtr slot;
+        kelst::CreateHeaderDatabase(1, title, slot);
+        slot.reset();
+        auto db = jet::OpenDatabase(title);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->AddNew();
+        rs->SetValue(QStringLiteral("頁番号"), vb::Variant(1.0));
+        rs->SetValue(QStringLiteral("県コード№"), vb::Variant(13.0));
+        rs->SetValue(QStringLiteral("県コード"), vb::Variant(QStringLiteral("東京都  ")));
+        rs->SetValue(QStringLiteral("担当不動産鑑定士№"), vb::Variant(42.0));
+        rs->SetValue(QStringLiteral("担当不動産鑑定士"), vb::Variant(QStringLiteral("山田")));
+        rs->Update();
+        auto rows = db->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        // Row 2 is empty: the municipality of row 3 takes the next free grid row.
+        const std::vector<std::tuple<double, double, const char16_t*, double, const char16_t*>> list = {
+            {1, 12, u"テスト市", 3, u"東部"}, {2, 0, u"", 0, u""}, {3, 7, u"七町", 0, u""}};
+        for (const auto& [n, number, name, block, blockName] : list) {
+            rows->AddNew();
+            rows->SetValue(QStringLiteral("行番号"), vb::Variant(n));
+            rows->SetValue(QStringLiteral("市区町村№"), vb::Variant(number));
+            rows->SetValue(QStringLiteral("市区町村"), vb::Variant(QString::fromUtf16(name)));
+            rows->SetValue(QStringLiteral("分科会№"), vb::Variant(block));
+            rows->SetValue(QStringLiteral("分科会"), vb::Variant(QString::fromUtf16(blockName)));
+            rows->Update();
+        }
+        rs.reset();
+        rows.reset();
+        db->Close();
+    }
+
+    static QString cell(kl_fd_2027& w, int col, int row)
+    {
+        vb::Variant v;
+        w.vaSpread1->GetText(col, row, v);
+        return v.toText();
+    }
+
+    QString dataIni() const { return path(QStringLiteral("DATA/0001/Kelst.ini")); }
+};
+
+TEST_F(KlFd2027Test, OpensWithTheMunicipalitiesAndTheInitialChoices)
+{
+    kl_fd_2027 w;
+    w.resize(1366, 768);
+    w.Disp();
+    ASSERT_EQ(w.vaSpread1->MaxRows(), 2);
+    EXPECT_EQ(cell(w, 2, 1), QStringLiteral("12"));
+    EXPECT_EQ(cell(w, 3, 1), QStringLiteral("テスト市"));
+    EXPECT_EQ(cell(w, 4, 1), QStringLiteral("3"));
+    EXPECT_EQ(cell(w, 5, 1), QStringLiteral("東部"));
+    EXPECT_EQ(cell(w, 2, 2), QStringLiteral("7"));
+    EXPECT_EQ(cell(w, 4, 2), QString());
+    EXPECT_EQ(cell(w, 1, 1), QStringLiteral("0"));
+    EXPECT_EQ(w.ImNumber1[0]->value(), 13);
+    EXPECT_EQ(w.ImText1[0]->text(), QStringLiteral("東京都"));
+    EXPECT_EQ(w.ImNumber1[1]->value(), 42);
+    EXPECT_EQ(w.ImText1[1]->text(), QStringLiteral("山田"));
+    EXPECT_TRUE(w.Option1[1]->isChecked());
+    EXPECT_TRUE(w.Opt[0]->isChecked());
+    EXPECT_TRUE(w.FD_Path->text().isEmpty());
+    EXPECT_TRUE(w.Check1[0]->isChecked());
+    EXPECT_TRUE(w.Check1[0]->isEnabled());
+    for (int i = 1; i < exchange::kKindCount; ++i) {
+        // Kinds this version cannot exchange: shown, never offered.
+        EXPECT_FALSE(w.Check1[i]->isEnabled()) << i;
+        EXPECT_FALSE(w.Check1[i]->isChecked()) << i;
+    }
+    w.CSCmdBtn1_Click(4);
+    EXPECT_FALSE(w.Check1[1]->isChecked());
+    EXPECT_EQ(w.GetFieldSeparator(), QStringLiteral("|"));
+    w.Opt_Click(1);
+    EXPECT_EQ(w.GetFieldSeparator(), QStringLiteral(","));
+    EXPECT_FALSE(w.CSCmdBtn1[0]->isEnabled());  // the previous layout is not written here
+    EXPECT_TRUE(w.CSCmdBtn1[1]->isEnabled());
+
+    const QString shot = path(QStringLiteral("kl_fd_2027.png"));
+    w.show();
+    EXPECT_TRUE(w.grab().toImage().save(shot));
+    if (!qEnvironmentVariableIsEmpty("KELST_SCREENSHOTS"))
+        QFile::copy(shot, qEnvironmentVariable("KELST_SCREENSHOTS") + QStringLiteral("/kl_fd_2027.png"));
+}
+
+TEST_F(KlFd2027Test, KeepsPlaceDataChoiceAndTicksBetweenOpenings)
+{
+    ZkGlobal::WriteIniString(QStringLiteral("kl_fd_2027"), QStringLiteral("TaishoDat"), dataIni(), QStringLiteral("0"));
+    ZkGlobal::WriteIniString(QStringLiteral("kl_fd_2027"), QStringLiteral("Siku007"), dataIni(), QStringLiteral("1"));
+    ZkGlobal::WriteIniString(QStringLiteral("FD"), QStringLiteral("Path"), appFolder() + QStringLiteral("/Kelst.ini"),
+                             QStringLiteral("/media/usb"));
+    {
+        auto* w = new kl_fd_2027;
+        w->Disp();
+        EXPECT_TRUE(w->Option1[0]->isChecked());
+        EXPECT_EQ(w->FD_Path->text(), QStringLiteral("/media/usb"));
+        EXPECT_EQ(cell(*w, 1, 1), QStringLiteral("0"));
+        EXPECT_EQ(cell(*w, 1, 2), QStringLiteral("1"));
+        w->vaSpread1->userClickCell(1, 1);  // tick 12
+        w->vaSpread1->userClickCell(1, 2);  // untick 7
+        w->Option1_Click(1);
+        w->FD_Path->setText(QStringLiteral("/elsewhere"));
+        w->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_fd_2027"), QStringLiteral("TaishoDat"), dataIni()), QStringLiteral("1"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_fd_2027"), QStringLiteral("Siku012"), dataIni()), QStringLiteral("1"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_fd_2027"), QStringLiteral("Siku007"), dataIni()), QStringLiteral("0"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("FD"), QStringLiteral("Path"), appFolder() + QStringLiteral("/Kelst.ini")),
+              QStringLiteral("/elsewhere"));
+}
+
+TEST_F(KlFd2027Test, ExportFromTheButtonsHoldsTheCommandsAndClearsTheTick)
+{
+    Site s;
+    addSites(siteDb(12), {s});
+    const QString dest = path(QStringLiteral("usb"));
+    QDir().mkpath(dest);
+    WatchedWindow w;
+    w.Disp();
+    w.Option1_Click(0);
+    w.FD_Path->setText(dest);
+    w.vaSpread1->userClickCell(1, 1);
+    w.CSCmdBtn1_Click(0);
+    EXPECT_EQ(ui::script::prompts().front(), QStringLiteral("全てのデータを、指定した場所に複写しても良いですか？"));
+    EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/012_h.zip")));
+    EXPECT_EQ(cell(w, 1, 1), QStringLiteral("0"));
+    EXPECT_EQ(w.Text1->text(), QStringLiteral("処理は終了しました。"));
+    ASSERT_FALSE(w.commandsDuringRun.empty());
+    for (bool enabled : w.commandsDuringRun) EXPECT_FALSE(enabled);
+    EXPECT_TRUE(w.CSCmdBtn1[0]->isEnabled());
+
+    // Own data without an appraiser name: nothing runs.
+    ui::script::reset();
+    w.Option1_Click(1);
+    w.ImText1[1]->setText(QStringLiteral("   "));
+    w.CSCmdBtn1_Click(0);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("複写したい担当不動産鑑定士の名前を入力して下さい！")});
+
+    // An empty place asks for the folder, and the run ends there.
+    ui::script::reset();
+    w.Option1_Click(0);
+    w.FD_Path->clear();
+    w.vaSpread1->userClickCell(1, 1);
+    ui::script::answerPath(dest);
+    w.CSCmdBtn1_Click(0);
+    EXPECT_EQ(w.FD_Path->text(), dest);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("場所を指定してください。"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KlFd2027Test, MainMenuCommandOpensTheWindowByName)
+{
+    app::RegisterProgramWindows();
+    ASSERT_TRUE(app::IsWorkWindowAvailable(QStringLiteral("kl_fd_2027")));
+    EXPECT_EQ(kl_main::ButtonWindow(4), QStringLiteral("kl_fd_2027"));
+    ASSERT_TRUE(app::OpenWorkWindow(QStringLiteral("kl_fd_2027")));
+    kl_fd_2027* opened = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<kl_fd_2027*>(w)) opened = f;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->vaSpread1->MaxRows(), 2);
+    delete opened;
+}
+
+}  // namespace

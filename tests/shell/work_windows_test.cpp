@@ -1,0 +1,154 @@
+// Windows opened by name: typed arguments through the registry, and the three
+// lifetimes an Open gives its window (hosted in the frame, modal, on its own).
+
+#include "shell_fixture.h"
+
+#include "masters/SET_001.h"
+#include "masters/kl_code1.h"
+#include "masters/kl_mst1.h"
+#include "shell/MDI.h"
+
+namespace {
+
+class WorkWindowsTest : public shellfixture::ShellTest {
+protected:
+    void TearDown() override
+    {
+        for (const char* name : {"T_three", "T_options", "T_none"}) app::UnregisterWorkWindow(QString::fromUtf8(name));
+        ShellTest::TearDown();
+    }
+    template <class W>
+    static std::vector<W*> topLevel()
+    {
+        std::vector<W*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<W*>(w)) out.push_back(found);
+        return out;
+    }
+};
+
+struct Options {
+    QString title;
+    double year = 0;
+};
+
+TEST_F(WorkWindowsTest, ArgumentsReachTheWindowOnlyInTheTypesItsOpenTakes)
+{
+    QStringList calls;
+    app::RegisterWorkWindow(QStringLiteral("T_three"), [&](const QString& kind, int row, int mode) {
+        calls << QStringLiteral("%1|%2|%3").arg(kind).arg(row).arg(mode);
+    });
+    app::RegisterWorkWindow(QStringLiteral("T_options"),
+                            [&](const Options& o) { calls << o.title + u'|' + QString::number(o.year); });
+    app::RegisterWorkWindow(QStringLiteral("T_none"), [&] { calls << QStringLiteral("none"); });
+
+    const int row = 7;
+    EXPECT_TRUE(app::OpenWorkWindow(QStringLiteral("T_three"), QStringLiteral("メモ価格"), row, 0));
+    EXPECT_TRUE(app::OpenWorkWindow(QStringLiteral("T_options"), Options{QStringLiteral("東部"), 2025}));
+    EXPECT_TRUE(app::OpenWorkWindow(QStringLiteral("T_none")));
+    EXPECT_EQ(calls, (QStringList{"メモ価格|7|0", "東部|2025", "none"}));
+
+    // Other types, another count, or a name nobody registered: nothing opens.
+    calls.clear();
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("T_three"), QStringLiteral("メモ価格"), row));
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("T_three"), QStringLiteral("メモ価格"), 7.0, 0));
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("T_none"), 1));
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("T_options")));
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_02")));
+    EXPECT_TRUE(calls.isEmpty());
+
+    EXPECT_TRUE(app::IsWorkWindowAvailable(QStringLiteral("T_none")));
+    app::UnregisterWorkWindow(QStringLiteral("T_none"));
+    EXPECT_FALSE(app::IsWorkWindowAvailable(QStringLiteral("T_none")));
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("T_none")));
+
+    // A second registration of a name replaces the first.
+    app::RegisterWorkWindow(QStringLiteral("T_three"),
+                            [&](const QString&, int, int) { calls << QStringLiteral("again"); });
+    EXPECT_TRUE(app::OpenWorkWindow(QStringLiteral("T_three"), QString(), 1, 2));
+    EXPECT_EQ(calls, QStringList{"again"});
+}
+
+TEST_F(WorkWindowsTest, TheProgramsListRegistersItsWindows)
+{
+    for (const char* name : {"kl_file", "kl_01", "SET_001", "kl_mst1", "kl_code1"})
+        EXPECT_TRUE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
+    for (const char* name : {"kl_02", "kl_03", "KAN_COPY", "FrmMapExp"})
+        EXPECT_FALSE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
+    // kl_mst1 takes its master number, and nothing else.
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_mst1")));
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_mst1"), QStringLiteral("13")));
+    EXPECT_EQ(ui::modal::shownCount(), 0);
+}
+
+// Hosted: the frame holds the window in front; a second open brings the same window
+// forward; closing deletes it and the frame lets it go.
+TEST_F(WorkWindowsTest, HostedWindowLivesInTheFrameUntilItCloses)
+{
+    MDI frame;
+    ui::script::answer(ui::vbNo);  // the list's default-prefecture question
+    ASSERT_TRUE(app::OpenWorkWindow(QStringLiteral("kl_file"), 0));
+    kl_file* list = kl_file::Loaded();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(frame.CurrentWindow(), list);
+    EXPECT_TRUE(list->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_FALSE(list->isWindow());
+
+    ASSERT_TRUE(app::OpenWorkWindow(QStringLiteral("kl_file"), 0));
+    EXPECT_EQ(kl_file::Loaded(), list);
+    EXPECT_EQ(frame.Windows(), std::vector<QWidget*>{list});
+
+    QPointer<kl_file> guard(list);
+    list->Unload();
+    flush();
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(frame.Windows().empty());
+    EXPECT_EQ(kl_file::Loaded(), nullptr);
+}
+
+// Modal: the window is shown modally while Open runs and is gone when it returns.
+TEST_F(WorkWindowsTest, ModalWindowLivesWhileItsOpenRuns)
+{
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + "/code_002.MDB", 2, {{1, 9, QStringLiteral("栃木県")}});
+    bool shownModally = false;
+    ui::modal::drive([&](QWidget& w) {
+        auto* dialog = qobject_cast<SET_001*>(&w);
+        ASSERT_NE(dialog, nullptr);
+        shownModally = dialog->isVisible() && dialog->windowModality() == Qt::ApplicationModal;
+        dialog->vaSpread2_DblClick(1, 1);
+    });
+    ASSERT_TRUE(app::OpenWorkWindow(QStringLiteral("SET_001")));
+    EXPECT_TRUE(shownModally);
+    EXPECT_EQ(ui::modal::shownCount(), 1);
+    EXPECT_EQ(kelst::State().DefaultPrefectureCode, 9);  // saved as it closed
+    EXPECT_TRUE(topLevel<SET_001>().empty());
+
+    // The number masters with their typed argument.
+    int master = 0;
+    ui::modal::drive([&](QWidget& w) {
+        auto* window = qobject_cast<kl_mst1*>(&w);
+        ASSERT_NE(window, nullptr);
+        master = window->CurrentMaster();
+    });
+    ASSERT_TRUE(app::OpenWorkWindow(QStringLiteral("kl_mst1"), 13));
+    EXPECT_EQ(master, 13);
+    EXPECT_TRUE(topLevel<kl_mst1>().empty());
+}
+
+// On its own: a top-level window that stays after Open returns and deletes itself
+// when it closes.
+TEST_F(WorkWindowsTest, WindowOnItsOwnIsDeletedWhenItCloses)
+{
+    ASSERT_TRUE(app::OpenWorkWindow(QStringLiteral("kl_code1")));
+    const auto windows = topLevel<kl_code1>();
+    ASSERT_EQ(windows.size(), 1u);
+    QPointer<kl_code1> window(windows[0]);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_EQ(ui::modal::shownCount(), 0);
+    window->close();
+    flush();
+    EXPECT_TRUE(window.isNull());
+}
+
+}  // namespace
