@@ -281,6 +281,27 @@ QString CellTexts::text(Handle h) const
     }
 }
 
+QStringView CellTexts::view(Handle h, Buffer& buffer) const
+{
+    switch (h & 3u) {
+    case 0: return QStringView();
+    case kTagNumber: {
+        char16_t* end = buffer.data() + buffer.size();
+        const char16_t* p = numberText(h, end);
+        return QStringView(p, end - p);
+    }
+    case kTagShort: {
+        const int n = int((h >> 2) & 3u);
+        for (int i = 0; i < n; ++i) buffer[size_t(i)] = char16_t(h >> (16 * (i + 1)));
+        return QStringView(buffer.data(), n);
+    }
+    default: {
+        const Entry e = entry(h >> 2);
+        return QStringView(e.chars, qsizetype(e.length));
+    }
+    }
+}
+
 std::size_t CellTexts::bytes() const
 {
     std::size_t units = 0;

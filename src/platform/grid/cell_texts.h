@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -42,10 +43,19 @@ public:
     void release(Handle h);
 
     QString text(Handle h) const;
+    // The text without a copy: pooled texts where they are kept (valid until the
+    // store changes), packed ones written into the buffer.
+    using Buffer = std::array<char16_t, 32>;
+    QStringView view(Handle h, Buffer& buffer) const;
     static bool isPooled(Handle h) { return (h & 3u) == 3u; }
     static bool isNumber(Handle h) { return (h & 3u) == 1u; }
     // The value of a packed number, as the number text reads; false for other handles.
     static bool numberValue(Handle h, double* out);
+    // The parts of a packed number: its digits as one whole number, how many of them
+    // are decimals, and its sign.
+    static std::uint64_t numberDigits(Handle h) { return h >> 8; }
+    static int numberPlaces(Handle h) { return int((h >> 3) & 15u); }
+    static bool numberNegative(Handle h) { return (h & 4u) != 0; }
     // Units of pool space held by live texts and by texts no cell holds any more.
     std::size_t liveUnits() const { return live_; }
     std::size_t deadUnits() const { return dead_; }

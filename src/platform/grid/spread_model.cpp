@@ -592,6 +592,42 @@ QString formatValue(const CellStyle& s, double v)
     }
     return out;
 }
+
+// A packed number as the cell shows it, written from its digits: the same text as
+// formatValue gives for its value while the shown digits stay within the 15 a
+// double holds exactly; false beyond that.
+bool formatPacked(const CellStyle& s, CellTexts::Handle h, QString* out)
+{
+    const int places = std::clamp<int>(s.decimalPlaces, 0, 15);
+    const int own = CellTexts::numberPlaces(h);
+    std::uint64_t m = CellTexts::numberDigits(h);
+    if (own > places) return false;
+    char16_t digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char16_t(u'0' + m % 10);
+        m /= 10;
+    } while (m != 0);
+    while (n < own + 1) digits[n++] = u'0';  // a leading zero before the decimals
+    const int whole = n - own;
+    if (whole + places > 15) return false;
+    char16_t buf[64];
+    int k = 0;
+    if (CellTexts::numberNegative(h) && CellTexts::numberDigits(h) != 0) buf[k++] = u'-';
+    if (s.money) buf[k++] = s.currencyChar;
+    for (int i = 0; i < whole; ++i) {
+        if (s.separator && i > 0 && (whole - i) % 3 == 0) buf[k++] = s.separatorChar;
+        buf[k++] = digits[n - 1 - i];
+    }
+    if (places > 0) {
+        buf[k++] = s.decimalChar;
+        for (int i = 0; i < own; ++i) buf[k++] = digits[own - 1 - i];
+        for (int i = own; i < places; ++i) buf[k++] = u'0';
+    }
+    *out = QString(reinterpret_cast<const QChar*>(buf), k);
+    return true;
+}
+
 }  // namespace
 
 QString formatNumber(const CellStyle& s, const QString& raw)
@@ -610,7 +646,11 @@ QString SpreadModel::displayText(int col, int row) const
     case kTypeNumber: {
         if (h == CellTexts::kEmpty) return QString();
         double v = 0;
-        if (CellTexts::isNumber(h) && readsPackedNumbers(s) && CellTexts::numberValue(h, &v)) return formatValue(s, v);
+        if (CellTexts::isNumber(h) && readsPackedNumbers(s)) {
+            QString shown;
+            if (formatPacked(s, h, &shown)) return shown;
+            if (CellTexts::numberValue(h, &v)) return formatValue(s, v);
+        }
         return formatNumber(s, texts_.text(h));
     }
     case kTypeCheck: return QString();

@@ -113,6 +113,8 @@ public:
     // Cell access; positions must lie within 0..max.
     QString raw(int col, int row) const { return texts_.text(handle(col, row)); }
     bool isBlank(int col, int row) const { return handle(col, row) == CellTexts::kEmpty; }
+    // The same text without a copy, valid until the grid's cells change.
+    QStringView rawView(int col, int row, CellTexts::Buffer& buffer) const { return texts_.view(handle(col, row), buffer); }
     void setRaw(int col, int row, QStringView text);
     // A number into a float or number cell, stored as storedNumber(style, v) writes it.
     void setNumber(int col, int row, double v);

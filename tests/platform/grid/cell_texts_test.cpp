@@ -90,6 +90,34 @@ TEST(CellTexts, PackedNumbersAreTheGridsStoredNumbers)
     EXPECT_EQ(big, -72057594037927935.0);
 }
 
+TEST(CellTexts, NumbersShowAsTheirFormattedValues)
+{
+    // A packed number is shown from its digits; the text must be the one formatted
+    // from its value, whatever the cell's places, separator, money and sign.
+    grid::SpreadModel m;
+    m.setMaxCols(1);
+    m.setMaxRows(1);
+    const QString numbers[] = {"0", "-0", "5", "-5", "0.5", "-0.05", "12.25", "1234", "-1234567.8", "999999999999.5",
+                               "123456789012345", "0.000000000000001", "3000.1", "100000"};
+    for (const int places : {0, 2, 3, 15}) {
+        for (const bool separator : {false, true}) {
+            for (const bool money : {false, true}) {
+                m.changeStyle(1, 1, 1, 1, [&](grid::CellStyle& s) {
+                    s.type = grid::kTypeFloat;
+                    s.decimalPlaces = static_cast<std::int16_t>(places);
+                    s.separator = separator;
+                    s.money = money;
+                });
+                for (const QString& n : numbers) {
+                    m.setRaw(1, 1, n);
+                    EXPECT_EQ(m.displayText(1, 1), grid::formatNumber(m.style(1, 1), n))
+                        << n.toStdString() << " places " << places << " separator " << separator << " money " << money;
+                }
+            }
+        }
+    }
+}
+
 TEST(CellTexts, ATextNoCellHoldsIsCountedDeadUntilItComesBack)
 {
     CellTexts texts;
