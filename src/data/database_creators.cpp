@@ -117,6 +117,11 @@ void CreateRankingDatabase(std::int32_t n, const QString& fullPath, jet::Databas
     CreateStamped(schema::Ranking(), n, fullPath, slot, key);
 }
 
+void CreatePublishedPriceDatabase(const QString& fullPath, jet::DatabasePtr& slot)
+{
+    CreateAndClose(schema::PublishedPrices(), fullPath, slot);
+}
+
 void CreateFreeColumnDatabase(std::int32_t n, const QString& fullPath, jet::DatabasePtr& slot, const QString& key)
 {
     schema::CreateDatabaseFromSchema(schema::FreeColumn(), fullPath, slot);

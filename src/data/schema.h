@@ -13,7 +13,7 @@
 namespace schema {
 
 // Field types, by the engine's type codes.
-enum FieldType : int { Integer = 3, Double = 7, Text = 10, Memo = 12 };
+enum FieldType : int { Integer = 3, Date = 8, Double = 7, Text = 10, Memo = 12 };
 
 struct FieldDef {
     QString name;
@@ -77,6 +77,8 @@ const TableDef& BorderMarkerTable();
 
 // The prefecture file kl_<prefecture name>.mdb: one table of 182 fields.
 const DatabaseSchema& Prefecture();
+// The installed published land prices kakaku/mapping.MDB (公示 and 基準 families).
+const DatabaseSchema& PublishedPrices();
 
 // A sentence master BUN_<nnn>.MDB: mode 1 gives 内容 as Text of textSize characters,
 // any other mode as Memo.

@@ -40,6 +40,14 @@ inline FieldDef M(const char16_t* name)
     return f;
 }
 
+inline FieldDef Dt(const char16_t* name)
+{
+    FieldDef f;
+    f.name = s(name);
+    f.type = Date;
+    return f;
+}
+
 // 16-bit Integer.
 inline FieldDef I(const char16_t* name)
 {

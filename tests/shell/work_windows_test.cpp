@@ -54,7 +54,7 @@ TEST_F(WorkWindowsTest, ArgumentsReachTheWindowOnlyInTheTypesItsOpenTakes)
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("T_three"), QStringLiteral("メモ価格"), 7.0, 0));
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("T_none"), 1));
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("T_options")));
-    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_02")));
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_04")));
     EXPECT_TRUE(calls.isEmpty());
 
     EXPECT_TRUE(app::IsWorkWindowAvailable(QStringLiteral("T_none")));
@@ -71,9 +71,9 @@ TEST_F(WorkWindowsTest, ArgumentsReachTheWindowOnlyInTheTypesItsOpenTakes)
 
 TEST_F(WorkWindowsTest, TheProgramsListRegistersItsWindows)
 {
-    for (const char* name : {"kl_file", "kl_01", "SET_001", "kl_mst1", "kl_code1"})
+    for (const char* name : {"kl_file", "kl_01", "kl_02", "SET_001", "kl_mst1", "kl_code1"})
         EXPECT_TRUE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
-    for (const char* name : {"kl_02", "kl_03", "KAN_COPY", "FrmMapExp"})
+    for (const char* name : {"kl_03", "kl_02_0", "KAN_COPY", "FrmMapExp"})
         EXPECT_FALSE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
     // kl_mst1 takes its master number, and nothing else.
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_mst1")));

@@ -1,0 +1,291 @@
+// Load, recompute and save of the memo prices of a 3,000-site municipality beside
+// the same reads and writes done with raw SQLite prepared statements: the site list
+// in key order, one keyed look-up of the memo price per site, the corrections, and
+// the rebuild of the memo-price file plus the refill of the item file, each write in
+// one transaction.
+
+#include "common/runtime_state.h"
+#include "data/database_creators.h"
+#include "memoprice/memo_computation.h"
+#include "memoprice/memo_files.h"
+#include "platform/jet/jet.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSites = 3000;
+
+QTemporaryDir& tempDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString layerFolder()
+{
+    return tempDir().path() + QStringLiteral("/layer/0001");
+}
+
+QString rawFolder()
+{
+    return tempDir().path() + QStringLiteral("/raw");
+}
+
+QString siteNumber(int i)
+{
+    return QStringLiteral("中央%1").arg(i / 100);
+}
+
+void prepareLayer()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    QDir().mkpath(layerFolder());
+    const QString h = layerFolder() + QStringLiteral("/kl_201_h.MDB");
+    const QString m = layerFolder() + QStringLiteral("/kl_201_m.MDB");
+    jet::DatabasePtr slot;
+    kelst::CreateSiteRecordDatabase(1, h, slot, QStringLiteral("kl_201_h.MDB"));
+    slot.reset();
+    kelst::CreateMemoPriceDatabase(1, m, slot, QStringLiteral("kl_201_m.MDB"));
+    slot.reset();
+    for (const QString& file : {h, m}) {
+        auto db = jet::OpenDatabase(file);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        db->BeginTrans();
+        for (int i = 0; i < kSites; ++i) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("市区町村№"), 201.0);
+            rs->SetValue(QStringLiteral("市区町村"), QStringLiteral("市川市"));
+            rs->SetValue(QStringLiteral("標準宅地番号"), siteNumber(i));
+            rs->SetValue(QStringLiteral("標準宅地番号１"), double(i % 100));
+            rs->SetValue(QStringLiteral("標準宅地番号２"), 0.0);
+            if (file == h) {
+                rs->SetValue(QStringLiteral("整理番号"), double(i));
+                rs->SetValue(QStringLiteral("所在地番"), QStringLiteral("市川%1番").arg(i));
+            } else {
+                rs->SetValue(QStringLiteral("今回標準価格A"), 100000.0 + i);
+                rs->SetValue(QStringLiteral("前回標準価格B"), 98000.0 + i);
+                rs->SetValue(QStringLiteral("時点修正1変動率"), 101.5);
+            }
+            rs->Update();
+        }
+        db->CommitTrans();
+    }
+}
+
+void exec(sqlite3* db, const char* sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+}
+
+void prepareRaw()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    QDir().mkpath(rawFolder());
+    const std::string folder = rawFolder().toStdString();
+    for (const char* kind : {"h", "m"}) {
+        sqlite3* db = nullptr;
+        sqlite3_open((folder + "/" + kind + ".db").c_str(), &db);
+        exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+        exec(db, std::string(kind) == "h"
+                     ? "CREATE TABLE t(no REAL, name TEXT, site TEXT, n1 REAL, n2 REAL, serial REAL, addr TEXT)"
+                     : "CREATE TABLE t(no REAL, name TEXT, site TEXT, n1 REAL, n2 REAL, a REAL, b REAL, c REAL, d REAL, "
+                       "r1 REAL, r2 REAL, op TEXT, t1r REAL, t1 REAL, t2r REAL, t2 REAL, t3r REAL, t3 REAL)");
+        exec(db, "CREATE UNIQUE INDEX IDX1 ON t(no, name, site, n1, n2)");
+        exec(db, "BEGIN");
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db,
+                           std::string(kind) == "h" ? "INSERT INTO t VALUES(201,'市川市',?,?,0,?,?)"
+                                                    : "INSERT INTO t(no,name,site,n1,n2,a,b,t1r) VALUES(201,'市川市',?,?,0,?,?,101.5)",
+                           -1, &st, nullptr);
+        for (int i = 0; i < kSites; ++i) {
+            const std::string site = siteNumber(i).toStdString();
+            sqlite3_bind_text(st, 1, site.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(st, 2, i % 100);
+            if (std::string(kind) == "h") {
+                sqlite3_bind_double(st, 3, i);
+                sqlite3_bind_text(st, 4, ("市川" + std::to_string(i)).c_str(), -1, SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_double(st, 3, 100000.0 + i);
+                sqlite3_bind_double(st, 4, 98000.0 + i);
+            }
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        exec(db, "COMMIT");
+        sqlite3_close(db);
+    }
+    sqlite3* k = nullptr;
+    sqlite3_open((folder + "/k.db").c_str(), &k);
+    exec(k, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+    std::string items = "CREATE TABLE t(no REAL, name TEXT, site TEXT, n1 REAL, n2 REAL";
+    for (int n = 1; n <= 10; ++n) items += ", i" + std::to_string(n) + " TEXT";
+    exec(k, (items + ")").c_str());
+    exec(k, "CREATE UNIQUE INDEX IDX1 ON t(no, name, site, n1, n2)");
+    exec(k, "CREATE TABLE c(no REAL, name TEXT, ss REAL, r REAL, col REAL, v REAL, s TEXT)");
+    exec(k, "CREATE UNIQUE INDEX CIDX ON c(no, name, ss, r, col)");
+    sqlite3_close(k);
+}
+
+struct RawRow {
+    std::string site;
+    double n1 = 0, a = 0, b = 0, c = 0, d = 0, r1 = 0, r2 = 0;
+    double t[6] = {};
+};
+
+void BM_MemoSheetLoadRecomputeSave(benchmark::State& state)
+{
+    prepareLayer();
+    for (auto _ : state) {
+        memoprice::MemoSheet sheet;
+        sheet.municipalityNumber = 201;
+        sheet.municipalityName = QStringLiteral("市川市");
+        memoprice::LoadMemoSheet(layerFolder(), 1, sheet);
+        for (memoprice::MemoRow& r : sheet.rows) {
+            r.ratio1 = memoprice::PriceRatio(r.priceA, r.priceB);
+            const auto p = memoprice::CorrectedPrices(r.priceA, {r.corrections[0], r.corrections[2], r.corrections[4]},
+                                                      memoprice::CorrectionCalcMethod::ChainProduct,
+                                                      memoprice::CorrectionRoundingOption::RoundThreeSignificant);
+            r.corrections[1] = p[0];
+            r.corrections[3] = p[1];
+            r.corrections[5] = p[2];
+        }
+        if (memoprice::SaveMemoSheet(layerFolder(), 1, sheet) != memoprice::SaveOutcome::Saved) std::abort();
+        benchmark::DoNotOptimize(sheet.rows.size());
+    }
+}
+BENCHMARK(BM_MemoSheetLoadRecomputeSave)->Unit(benchmark::kMillisecond);
+
+void BM_RawSqlite(benchmark::State& state)
+{
+    prepareRaw();
+    const std::string folder = rawFolder().toStdString();
+    for (auto _ : state) {
+        std::vector<RawRow> rows;
+        sqlite3* h = nullptr;
+        sqlite3_open((folder + "/h.db").c_str(), &h);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "SELECT site, n1 FROM t ORDER BY no, name, serial, site, n1, n2", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            RawRow r;
+            r.site = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            r.n1 = sqlite3_column_double(st, 1);
+            rows.push_back(std::move(r));
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+
+        sqlite3* m = nullptr;
+        sqlite3_open((folder + "/m.db").c_str(), &m);
+        sqlite3_prepare_v2(m, "SELECT a,b,c,d,r1,r2,t1r,t1,t2r,t2,t3r,t3 FROM t WHERE no=201 AND name='市川市' AND site=? AND n1=? AND n2=0",
+                           -1, &st, nullptr);
+        for (RawRow& r : rows) {
+            sqlite3_bind_text(st, 1, r.site.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_double(st, 2, r.n1);
+            if (sqlite3_step(st) == SQLITE_ROW) {
+                r.a = sqlite3_column_double(st, 0);
+                r.b = sqlite3_column_double(st, 1);
+                for (int i = 0; i < 6; ++i) r.t[i] = sqlite3_column_double(st, 6 + i);
+            }
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(m);
+
+        for (RawRow& r : rows) {
+            r.r1 = memoprice::PriceRatio(r.a, r.b);
+            const auto p = memoprice::CorrectedPrices(r.a, {r.t[0], r.t[2], r.t[4]},
+                                                      memoprice::CorrectionCalcMethod::ChainProduct,
+                                                      memoprice::CorrectionRoundingOption::RoundThreeSignificant);
+            r.t[1] = p[0];
+            r.t[3] = p[1];
+            r.t[5] = p[2];
+        }
+
+        // Rebuild of the memo-price file beside the old one, then the swap.
+        const std::string fresh = folder + "/m_new.db";
+        QFile::remove(QString::fromStdString(fresh));
+        sqlite3* n = nullptr;
+        sqlite3_open(fresh.c_str(), &n);
+        exec(n, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+        exec(n, "CREATE TABLE t(no REAL, name TEXT, site TEXT, n1 REAL, n2 REAL, a REAL, b REAL, c REAL, d REAL, "
+                "r1 REAL, r2 REAL, op TEXT, t1r REAL, t1 REAL, t2r REAL, t2 REAL, t3r REAL, t3 REAL)");
+        exec(n, "CREATE UNIQUE INDEX IDX1 ON t(no, name, site, n1, n2)");
+        exec(n, "BEGIN");
+        sqlite3_prepare_v2(n, "INSERT OR REPLACE INTO t VALUES(201,'市川市',?,?,0,?,?,?,?,?,?,'',?,?,?,?,?,?)", -1, &st, nullptr);
+        for (const RawRow& r : rows) {
+            sqlite3_bind_text(st, 1, r.site.c_str(), -1, SQLITE_STATIC);
+            const double v[] = {r.n1, r.a, r.b, r.c, r.d, r.r1, r.r2, r.t[0], r.t[1], r.t[2], r.t[3], r.t[4], r.t[5]};
+            for (int i = 0; i < 13; ++i) sqlite3_bind_double(st, 2 + i, v[i]);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        exec(n, "COMMIT");
+        sqlite3_close(n);
+        QFile::remove(QString::fromStdString(folder + "/m.db"));
+        QFile::remove(QString::fromStdString(folder + "/m.db-wal"));
+        QFile::remove(QString::fromStdString(fresh + "-wal"));
+        QFile::remove(QString::fromStdString(fresh + "-shm"));
+        QFile::rename(QString::fromStdString(fresh), QString::fromStdString(folder + "/m.db"));
+
+        // Refill of the item file and its 380 settings cells.
+        sqlite3* k = nullptr;
+        sqlite3_open((folder + "/k.db").c_str(), &k);
+        exec(k, "BEGIN");
+        exec(k, "DELETE FROM t");
+        sqlite3_prepare_v2(k, "INSERT OR REPLACE INTO t VALUES(201,'市川市',?,?,0,'','','','','','','','','','')", -1, &st,
+                           nullptr);
+        for (const RawRow& r : rows) {
+            sqlite3_bind_text(st, 1, r.site.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_double(st, 2, r.n1);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_prepare_v2(k, "INSERT OR REPLACE INTO c VALUES(201,'市川市',?,?,?,0,'')", -1, &st, nullptr);
+        for (int ss = 0; ss < 2; ++ss)
+            for (int row = 1; row <= (ss == 0 ? 32 : 10); ++row)
+                for (int col = 1; col <= (ss == 0 ? 10 : 6); ++col) {
+                    sqlite3_bind_double(st, 1, ss);
+                    sqlite3_bind_double(st, 2, row);
+                    sqlite3_bind_double(st, 3, col);
+                    sqlite3_step(st);
+                    sqlite3_reset(st);
+                }
+        sqlite3_finalize(st);
+        exec(k, "COMMIT");
+        sqlite3_close(k);
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+BENCHMARK(BM_RawSqlite)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    qputenv("KELST_APP_FOLDER", (tempDir().path() + QStringLiteral("/app")).toLocal8Bit());
+    kelst::State().DataFolder = tempDir().path() + QStringLiteral("/layer");
+    kelst::State().CurrentDataFileNumber = 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,688 @@
+#include "memoprice/kl_03.h"
+
+#include "common/file_dialogs.h"
+#include "common/file_operations.h"
+#include "common/form_utilities.h"
+#include "common/paths.h"
+#include "common/runtime_state.h"
+#include "common/settings_files.h"
+#include "memoprice/memo_csv.h"
+#include "memoprice/memo_sorting.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
+#include "shell/kelst_work_files.h"
+#include "shell/kl_main.h"
+#include "shell/work_windows.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+constexpr int kColPriceA = 6;
+constexpr int kColRatio1 = 10;
+constexpr int kColOpinion = 12;
+constexpr int kColFirstItem = 19;
+constexpr int kColFirstCorrection = 39;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBlue = 0xFF0000;
+constexpr std::uint32_t kRed = 0x0000FF;
+constexpr std::uint32_t kLight3D = 0x80000016u;  // the system's 3-D light colour
+
+struct ColumnDef {
+    const char16_t* header;
+    int type;
+    double width;
+    bool locked;
+};
+
+// The 44 columns of the memo grid; 19–28 get their titles from the item settings.
+const ColumnDef kGridColumns[44] = {
+    {u"印", grid::kTypeCheck, 2.62, false},
+    {u"整理番号", grid::kTypeNumber, 5.12, true},
+    {u"標準宅地", grid::kTypeEdit, 17.37, true},
+    {u"番", grid::kTypeNumber, 5.12, true},
+    {u"号", grid::kTypeNumber, 6.37, true},
+    {u"（今回メモ）標準価格Ａ", grid::kTypeNumber, 12.25, false},
+    {u"（前回）　　標準価格Ｂ", grid::kTypeNumber, 11.33, false},
+    {u"（今回）メモ鑑定価格Ｃ", grid::kTypeNumber, 12.25, false},
+    {u"（前回）　　鑑定価格Ｄ", grid::kTypeNumber, 11.25, false},
+    {u"Ａ／Ｂ(%)", grid::kTypeFloat, 6.0, false},
+    {u"Ｃ／Ｄ(%)", grid::kTypeFloat, 6.12, false},
+    {u"備　考", grid::kTypeEdit, 9.83, false},
+    {u"検討対象", grid::kTypeButton, 4.75, false},
+    {u"分科会", grid::kTypeEdit, 8.75, true},
+    {u"担当鑑定評価員", grid::kTypeEdit, 10.5, true},
+    {u"所在地番", grid::kTypeEdit, 22.12, true},
+    {u"用途地区", grid::kTypeEdit, 4.75, true},
+    {u"課税用途地区", grid::kTypeEdit, 8.0, true},
+    {u"第1項目", grid::kTypeEdit, 16.0, false},
+    {u"第2項目", grid::kTypeEdit, 16.0, false},
+    {u"第3項目", grid::kTypeEdit, 16.0, false},
+    {u"第4項目", grid::kTypeEdit, 16.0, false},
+    {u"第5項目", grid::kTypeEdit, 16.0, false},
+    {u"第6項目", grid::kTypeEdit, 16.0, false},
+    {u"第7項目", grid::kTypeEdit, 16.0, false},
+    {u"第8項目", grid::kTypeEdit, 16.0, false},
+    {u"第9項目", grid::kTypeEdit, 16.0, false},
+    {u"第10項目", grid::kTypeEdit, 16.0, false},
+    {u"", grid::kTypeEdit, 4.0, true},
+    {u"", grid::kTypeEdit, 4.0, true},
+    {u"", grid::kTypeEdit, 4.0, true},
+    {u"", grid::kTypeEdit, 4.0, true},
+    {u"", grid::kTypeEdit, 4.0, true},
+    {u"", grid::kTypeEdit, 4.0, true},
+    {u"", grid::kTypeEdit, 4.0, true},
+    {u"", grid::kTypeEdit, 4.0, true},
+    {u"", grid::kTypeEdit, 4.0, true},
+    {u"", grid::kTypeEdit, 4.0, true},
+    {u"①時点修正率", grid::kTypeFloat, 8.0, true},
+    {u"①修正後価格", grid::kTypeNumber, 11.58, true},
+    {u"②時点修正率", grid::kTypeFloat, 8.0, true},
+    {u"②修正後価格", grid::kTypeNumber, 11.58, true},
+    {u"③時点修正率", grid::kTypeFloat, 8.0, true},
+    {u"③修正後価格", grid::kTypeNumber, 11.58, true},
+};
+
+struct OptionDef {
+    int index;
+    const char16_t* caption;
+};
+const OptionDef kMethodButtons[] = {{0, u"ロックする（規定値）"},
+                                    {3, u"修正率を相乗積にしない"},
+                                    {2, u"修正率を相乗積にする"},
+                                    {9, u"標準価格×各修正率"}};
+const OptionDef kRoundingButtons[] = {{7, u"②以降下2桁切捨(相乗)"},  {6, u"修正率下4桁切捨、価格1桁切捨(相乗)"},
+                                      {5, u"切り捨て"},               {4, u"四捨五入"},
+                                      {8, u"1円四捨五入10円表示(相乗)"}, {10, u"1 円表示(切捨)"}};
+
+bool isMethodIndex(int i)
+{
+    return i == 0 || i == 2 || i == 3 || i == 9;
+}
+
+}  // namespace
+
+kl_03::kl_03(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("kl_03"));
+    setWindowTitle(QStringLiteral("メモ価格入力"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* tools = new QToolBar(this);
+    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
+    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const std::pair<const char16_t*, const char16_t*> toolDefs[] = {
+        {u"戻る", u"ID_戻る"},
+        {u"全ＯＮ", u"ID_全ＯＮ"},
+        {u"全ＯＦＦ", u"ID_全ＯＦＦ"},
+        {u"メモ価格印刷", u"ID_メモ価格印刷"},
+        {u"部分印刷", u"ID_部分印刷"},
+        {u"今回の価格を前回価格へ移動", u"ID_今回の価格を前回価格へ移動"},
+        {u"再計算", u"ID_再計算"},
+        {u"価格順位色ON", u"ID_価格順位変動ON"},
+        {u"価格順位色OFF", u"ID_価格順位変動OFF"},
+        {u"CSV出力", u"ID_CSV出力"},
+    };
+    for (const auto& [caption, id] : toolDefs) {
+        if (tools->actions().size() > 0) tools->addSeparator();
+        QAction* a = tools->addAction(QString::fromUtf16(caption));
+        const QString toolId = QString::fromUtf16(id);
+        a->setObjectName(toolId);
+        connect(a, &QAction::triggered, this, [this, toolId] { HandleToolbarCommand(toolId); });
+        if (toolId == QStringLiteral("ID_メモ価格印刷")) printAll_ = a;
+        if (toolId == QStringLiteral("ID_部分印刷")) printMarked_ = a;
+    }
+    // The print dialogs are not part of the program yet.
+    printAll_->setEnabled(false);
+    printMarked_->setEnabled(false);
+    for (QAction* a : tools->actions()) {
+        if (a->objectName() == QStringLiteral("ID_価格順位変動ON"))
+            a->setToolTip(QStringLiteral("前回より順位が上がった場合は背景色を【青】 下がった場合は【赤】で表示します。"));
+        if (a->objectName() == QStringLiteral("ID_価格順位変動OFF"))
+            a->setToolTip(QStringLiteral("背景色を【白】に戻します"));
+    }
+    layout->addWidget(tools);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(8, 4, 8, 4);
+    top->addWidget(new QLabel(QStringLiteral("市区町村"), this));
+    ImNumber1[0] = new QSpinBox(this);
+    ImNumber1[0]->setObjectName(QStringLiteral("ImNumber1_0"));
+    ImNumber1[0]->setRange(0, 999);  // 0 stands for "not entered"; 1–999 are numbers
+    ImNumber1[0]->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    ImNumber1[0]->setMaximumWidth(60);
+    ImNumber1[0]->installEventFilter(this);
+    top->addWidget(ImNumber1[0]);
+    ImText1[0] = new QLineEdit(this);
+    ImText1[0]->setObjectName(QStringLiteral("ImText1_0"));
+    ImText1[0]->setMaximumWidth(200);
+    top->addWidget(ImText1[0]);
+    const char16_t* buttons[] = {u"呼出", u"保存"};
+    for (int i = 0; i < 2; ++i) {
+        CSCmdBtn1[i] = new QPushButton(QString::fromUtf16(buttons[i]), this);
+        CSCmdBtn1[i]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(i));
+        connect(CSCmdBtn1[i], &QPushButton::clicked, this, [this, i] { CSCmdBtn1_Click(i); });
+        top->addWidget(CSCmdBtn1[i]);
+    }
+    top->addStretch();
+    layout->addLayout(top);
+
+    auto* options = new QVBoxLayout;
+    options->setContentsMargins(8, 0, 8, 4);
+    auto group = [&](const QString& title, const auto& defs) {
+        auto* box = new QGroupBox(title, this);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(6, 2, 6, 2);
+        auto* buttonsGroup = new QButtonGroup(box);
+        for (const OptionDef& d : defs) {
+            auto* b = new QRadioButton(QString::fromUtf16(d.caption), box);
+            b->setObjectName(QStringLiteral("Option3_%1").arg(d.index));
+            Option3[d.index] = b;
+            buttonsGroup->addButton(b, d.index);
+            row->addWidget(b);
+        }
+        connect(buttonsGroup, &QButtonGroup::idClicked, this, [this](int id) { SelectOption3(id); });
+        row->addStretch();
+        options->addWidget(box);
+    };
+    group(QStringLiteral("時点修正　補正後価格の計算方法"), kMethodButtons);
+    group(QStringLiteral("時点修正　補正後価格の端数処理"), kRoundingButtons);
+    layout->addLayout(options);
+
+    vaSpread1 = new grid::SpreadGrid(this);
+    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
+    setupGrid();
+    layout->addWidget(vaSpread1, 1);
+    connect(vaSpread1, &grid::SpreadGrid::Change, this, [this](int col, int row) { onChange(col, row); });
+}
+
+kl_03::~kl_03() = default;
+
+void kl_03::setupGrid()
+{
+    vaSpread1->SetMaxCols(kColumns);
+    vaSpread1->SetMaxRows(0);
+    // The price headers take three lines in their narrow columns.
+    vaSpread1->SetRowHeight(0, 3 * vaSpread1->RowHeight(1));
+    for (int c = 1; c <= kColumns; ++c) {
+        const ColumnDef& d = kGridColumns[c - 1];
+        vaSpread1->SetHeaderText(c, 0, QString::fromUtf16(d.header));
+        vaSpread1->SetColWidth(c, d.width);
+        vaSpread1->SetCol(c);
+        vaSpread1->SetRow(-1);
+        vaSpread1->SetCellType(d.type);
+        if (d.type == grid::kTypeNumber) {
+            vaSpread1->SetNumberDecimalPlaces(0);
+            if ((c >= 6 && c <= 9) || c == 40 || c == 42 || c == 44) {
+                vaSpread1->SetNumberSeparator(true);
+                vaSpread1->SetNumberMin(QStringLiteral("-999999999"));
+                vaSpread1->SetNumberMax(QStringLiteral("999999999"));
+            }
+        } else if (d.type == grid::kTypeFloat) {
+            vaSpread1->SetNumberDecimalPlaces(c >= kColFirstCorrection ? 2 : 1);
+            vaSpread1->SetNumberMin(QStringLiteral("-999.99"));
+            vaSpread1->SetNumberMax(QStringLiteral("999.99"));
+        } else if (d.type == grid::kTypeButton) {
+            vaSpread1->SetButtonText(QStringLiteral("検討"));
+        } else if (c == kColOpinion) {
+            vaSpread1->SetEditMaxLength(40);
+        }
+        vaSpread1->SetLock(d.locked);
+        if ((c >= 2 && c <= 5)) vaSpread1->SetBackColor(0xEAEAEA);
+        if ((c >= 2 && c <= 5) || (c >= 14 && c <= 18) || c == 39 || c == 41 || c == 43)
+            vaSpread1->SetForeColor(0x800000);
+        if (c == 10 || c == 11) vaSpread1->SetForeColor(0x000080);
+        if (c >= 29 && c <= 38) vaSpread1->SetColHidden(true);
+    }
+}
+
+void kl_03::Open(const QString& loadName3, int loadName4, int loadName5)
+{
+    Q_UNUSED(loadName3);
+    Q_UNUSED(loadName4);
+    Q_UNUSED(loadName5);
+    auto* window = new kl_03;
+    app::HostWindow(window);
+    window->Disp();
+}
+
+QString kl_03::dataFileFolder() const
+{
+    return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber);
+}
+
+QString kl_03::kelstIni() const
+{
+    return ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini");
+}
+
+void kl_03::Disp()
+{
+    key_ = {};
+    dirty_ = 0;
+    show();
+    const QString ini = kelstIni();
+    ImNumber1[0]->setValue(static_cast<int>(
+        std::clamp(vb::Val(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini)), 0.0, 999.0)));
+    ImText1[0]->setText(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini));
+    SelectOption3(0);
+    SelectOption3(4);
+    vaSpread1->SetMaxRows(0);
+    ZkGlobal::FocusFormControl(this, ImNumber1[0]);
+}
+
+// --- computation ----------------------------------------------------------------
+
+double kl_03::cellNumber(int col, int row) const
+{
+    return vb::Val(cellText(col, row));
+}
+
+QString kl_03::cellText(int col, int row) const
+{
+    vb::Variant v;
+    vaSpread1->GetText(col, row, v);
+    return v.isEmpty() || v.isNull() ? QString() : v.toText();
+}
+
+void kl_03::setNumber(int col, int row, double value)
+{
+    // A 0 shows as a blank cell.
+    vaSpread1->SetText(col, row, value == 0 ? vb::Variant(QString()) : vb::Variant(value));
+}
+
+void kl_03::ratiosOf(int row)
+{
+    setNumber(kColRatio1, row, memoprice::PriceRatio(cellNumber(6, row), cellNumber(7, row)));
+    setNumber(kColRatio1 + 1, row, memoprice::PriceRatio(cellNumber(8, row), cellNumber(9, row)));
+}
+
+void kl_03::correctionsOf(int row)
+{
+    if (options_.method == memoprice::CorrectionCalcMethod::Locked) return;
+    const std::array<double, 3> rates{cellNumber(39, row), cellNumber(41, row), cellNumber(43, row)};
+    const auto prices = memoprice::CorrectedPrices(cellNumber(kColPriceA, row), rates, options_.method, options_.rounding);
+    for (int n = 0; n < 3; ++n) setNumber(40 + 2 * n, row, prices[n]);
+}
+
+void kl_03::KEISAN()
+{
+    const int row = vaSpread1->ActiveRow();
+    if (row < 1 || row > vaSpread1->MaxRows()) return;
+    ratiosOf(row);
+    KEISAN_JITEN(1);
+}
+
+void kl_03::KEISAN_JITEN(int flg)
+{
+    if (options_.method == memoprice::CorrectionCalcMethod::Locked) return;
+    const bool was = filling_;
+    filling_ = true;
+    if (flg == 0) {
+        for (int r = 1; r <= vaSpread1->MaxRows(); ++r) correctionsOf(r);
+    } else {
+        const int row = vaSpread1->ActiveRow();
+        if (row >= 1 && row <= vaSpread1->MaxRows()) correctionsOf(row);
+    }
+    filling_ = was;
+}
+
+void kl_03::ApplyCorrectionRateLock()
+{
+    const bool locked = options_.method == memoprice::CorrectionCalcMethod::Locked;
+    for (int c : {39, 41, 43}) {
+        vaSpread1->SetCol(c);
+        vaSpread1->SetRow(-1);
+        vaSpread1->SetLock(locked);
+        vaSpread1->SetBackColor(locked ? kLight3D : kWhite);
+    }
+    vaSpread1->Refresh();
+}
+
+void kl_03::SelectOption3(int index)
+{
+    if (index < 0 || index >= static_cast<int>(Option3.size()) || !Option3[index]) return;
+    Option3[index]->setChecked(true);
+    if (isMethodIndex(index))
+        options_.method = static_cast<memoprice::CorrectionCalcMethod>(index);
+    else
+        options_.rounding = static_cast<memoprice::CorrectionRoundingOption>(index);
+    ApplyCorrectionRateLock();
+    KEISAN_JITEN(0);
+}
+
+void kl_03::LoadCorrectionOptions(double number)
+{
+    if (number == 0) return;
+    const auto o = memoprice::ReadCorrectionOptions(memoprice::CorrectionSettingsPath(dataFileFolder(), number));
+    SelectOption3(static_cast<int>(o.method));
+    SelectOption3(static_cast<int>(o.rounding));
+}
+
+void kl_03::SaveCorrectionOptions(double number)
+{
+    if (number == 0) return;
+    memoprice::WriteCorrectionOptions(memoprice::CorrectionSettingsPath(dataFileFolder(), number), options_);
+}
+
+// --- editing --------------------------------------------------------------------
+
+void kl_03::onChange(int col, int row)
+{
+    if (filling_) return;
+    dirty_ = 1;
+    if ((col >= 6 && col <= 9) || col == 39 || col == 41 || col == 43) {
+        filling_ = true;
+        ratiosOf(row);
+        correctionsOf(row);
+        filling_ = false;
+    }
+}
+
+// --- load and save --------------------------------------------------------------
+
+void kl_03::askToSaveShown()
+{
+    if (key_.number == 0 || dirty_ != 1) return;
+    if (ui::MsgBox(key_.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK) {
+        SaveCorrectionOptions(key_.number);
+        SaveMemoPrices();
+    }
+}
+
+void kl_03::fillGrid(const memoprice::MemoSheet& sheet)
+{
+    filling_ = true;
+    vaSpread1->SetReDraw(false);
+    vaSpread1->SetMaxRows(static_cast<int>(sheet.rows.size()));
+    int r = 0;
+    for (const memoprice::MemoRow& m : sheet.rows) {
+        ++r;
+        setNumber(2, r, m.serialNumber);
+        vaSpread1->SetText(3, r, vb::Variant(m.siteNumber));
+        setNumber(4, r, m.siteNumber1);
+        setNumber(5, r, m.siteNumber2);
+        setNumber(6, r, m.priceA);
+        setNumber(7, r, m.priceB);
+        setNumber(8, r, m.priceC);
+        setNumber(9, r, m.priceD);
+        setNumber(10, r, m.ratio1);
+        setNumber(11, r, m.ratio2);
+        vaSpread1->SetText(12, r, vb::Variant(m.opinion));
+        vaSpread1->SetText(14, r, vb::Variant(m.bunkakai));
+        vaSpread1->SetText(15, r, vb::Variant(m.appraiser));
+        vaSpread1->SetText(16, r, vb::Variant(m.address));
+        vaSpread1->SetText(17, r, vb::Variant(m.usage));
+        vaSpread1->SetText(18, r, vb::Variant(m.spare));
+        for (int n = 0; n < memoprice::kItemColumnCount; ++n)
+            vaSpread1->SetText(kColFirstItem + n, r, vb::Variant(m.items[n]));
+        for (int i = 0; i < 6; ++i) setNumber(kColFirstCorrection + i, r, m.corrections[i]);
+    }
+    vaSpread1->SetReDraw(true);
+    filling_ = false;
+}
+
+memoprice::MemoSheet kl_03::readGrid() const
+{
+    memoprice::MemoSheet sheet = sheet_;
+    sheet.municipalityNumber = key_.number;
+    sheet.municipalityName = key_.name;
+    for (int r = 1; r <= vaSpread1->MaxRows() && r <= static_cast<int>(sheet.rows.size()); ++r) {
+        memoprice::MemoRow& m = sheet.rows[r - 1];
+        m.priceA = cellNumber(6, r);
+        m.priceB = cellNumber(7, r);
+        m.priceC = cellNumber(8, r);
+        m.priceD = cellNumber(9, r);
+        m.ratio1 = cellNumber(10, r);
+        m.ratio2 = cellNumber(11, r);
+        m.opinion = cellText(12, r);
+        for (int n = 0; n < memoprice::kItemColumnCount; ++n) m.items[n] = cellText(kColFirstItem + n, r);
+        for (int i = 0; i < 6; ++i) m.corrections[i] = cellNumber(kColFirstCorrection + i, r);
+    }
+    return sheet;
+}
+
+void kl_03::LoadMemoPrices()
+{
+    key_.number = ImNumber1[0]->value();
+    key_.name = ImText1[0]->text();
+    if (key_.number == 0) {
+        ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
+        return;
+    }
+    vaSpread1->SetMaxRows(0);
+    sheet_ = {};
+    sheet_.municipalityNumber = key_.number;
+    sheet_.municipalityName = key_.name;
+    const auto outcome = memoprice::LoadMemoSheet(dataFileFolder(), kelst::State().CurrentDataFileNumber, sheet_);
+    if (outcome == memoprice::LoadOutcome::NoSiteRecords) {
+        ui::MsgBox(key_.name + QStringLiteral("の標準宅地調書は存在しません！"), ui::vbExclamation);
+        sheet_.rows.clear();
+        return;
+    }
+    setWindowTitle(QStringLiteral("メモ価格入力 [") +
+                   memoprice::MunicipalityFile(dataFileFolder(), key_.number, u"_h") + QLatin1Char(']'));
+    fillGrid(sheet_);
+}
+
+bool kl_03::SaveMemoPrices()
+{
+    if (key_.number == 0 && key_.name.isEmpty()) return true;
+    if (vaSpread1->MaxRows() == 0) {
+        ui::MsgBox(QStringLiteral("データが表示されていないので保存出来ません！"), ui::vbExclamation);
+        return false;
+    }
+    const auto outcome =
+        memoprice::SaveMemoSheet(dataFileFolder(), kelst::State().CurrentDataFileNumber, readGrid());
+    if (outcome == memoprice::SaveOutcome::KeysMatchNothing) {
+        ui::MsgBox(key_.name + QStringLiteral("のメモ価格ファイルには表示中の標準宅地と一致するデータがないため、"
+                                              "保存を中止しました！"),
+                   ui::vbExclamation);
+        return false;
+    }
+    if (outcome != memoprice::SaveOutcome::Saved) return false;
+    ui::MsgBox(key_.name + QStringLiteral("を保存しました！"), ui::vbInformation);
+    dirty_ = 0;
+    return true;
+}
+
+void kl_03::ImNumber1_Enter()
+{
+    const double number = ImNumber1[0]->value();
+    if (number == 0) {
+        ui::MsgBox(QStringLiteral("市区町村コードを入力して下さい！"), ui::vbExclamation);
+        ZkGlobal::FocusFormControl(this, ImNumber1[0]);
+        return;
+    }
+    // The municipality shown is saved with its own options before anything of the
+    // new one is read.
+    askToSaveShown();
+    if (number != key_.number && key_.number != 0) SaveCorrectionOptions(key_.number);
+    LoadCorrectionOptions(number);
+    LoadMemoPrices();
+    vaSpread1->setFocus();
+}
+
+void kl_03::CSCmdBtn1_Click(int index)
+{
+    if (index == 0) {
+        ImNumber1_Enter();
+        KEISAN_JITEN(0);
+        ApplyCorrectionRateLock();
+    } else if (index == 1) {
+        SaveCorrectionOptions(key_.number);
+        SaveMemoPrices();
+    }
+}
+
+// --- commands -------------------------------------------------------------------
+
+void kl_03::HandleToolbarCommand(const QString& id)
+{
+    const int rows = vaSpread1->MaxRows();
+    if (id == QStringLiteral("ID_戻る")) {
+        close();
+    } else if (id == QStringLiteral("ID_全ＯＮ") || id == QStringLiteral("ID_全ＯＦＦ")) {
+        const QString v = id == QStringLiteral("ID_全ＯＮ") ? QStringLiteral("1") : QStringLiteral("0");
+        filling_ = true;
+        for (int r = 1; r <= rows; ++r) vaSpread1->SetText(1, r, vb::Variant(v));
+        filling_ = false;
+    } else if (id == QStringLiteral("ID_再計算")) {
+        if (ui::MsgBox(QStringLiteral("再計算をしても良いですか？"), ui::vbYesNo | ui::vbQuestion) != ui::vbYes) return;
+        filling_ = true;
+        for (int r = 1; r <= rows; ++r) ratiosOf(r);
+        filling_ = false;
+        KEISAN_JITEN(0);
+        if (rows > 0) dirty_ = 1;
+    } else if (id == QStringLiteral("ID_今回の価格を前回価格へ移動")) {
+        if (rows == 0) {
+            ui::MsgBox(QStringLiteral("データを呼び出してください"), ui::vbExclamation);
+            return;
+        }
+        if (ui::MsgBox(QStringLiteral("今回の価格欄をクリアして、今回価格を前回価格に移動しても良いですか？"),
+                       ui::vbYesNo | ui::vbQuestion) != ui::vbYes)
+            return;
+        filling_ = true;
+        for (int r = 1; r <= rows; ++r) {
+            vaSpread1->SetText(7, r, vb::Variant(cellText(6, r)));
+            vaSpread1->SetText(6, r, vb::Variant(QString()));
+            vaSpread1->SetText(9, r, vb::Variant(cellText(8, r)));
+            vaSpread1->SetText(8, r, vb::Variant(QString()));
+            ratiosOf(r);
+            correctionsOf(r);
+        }
+        filling_ = false;
+        dirty_ = 1;
+    } else if (id == QStringLiteral("ID_価格順位変動ON")) {
+        if (rows == 0) return;
+        SaveCorrectionOptions(key_.number);
+        if (!SaveMemoPrices()) return;
+        LoadMemoPrices();
+        rankColours(true);
+    } else if (id == QStringLiteral("ID_価格順位変動OFF")) {
+        if (rows == 0) return;
+        rankColours(false);
+    } else if (id == QStringLiteral("ID_CSV出力")) {
+        exportCsv();
+    }
+}
+
+void kl_03::rankColours(bool on)
+{
+    const int rows = vaSpread1->MaxRows();
+    vaSpread1->SetReDraw(false);
+    if (!on) {
+        for (int r = 1; r <= rows; ++r) {
+            vaSpread1->SetCol(kColPriceA);
+            vaSpread1->SetRow(r);
+            vaSpread1->SetBackColor(kWhite);
+            vaSpread1->SetForeColor(0);
+        }
+        vaSpread1->SetReDraw(true);
+        return;
+    }
+    // Ranks of B (previous) and of A (this time), each over the rows sorted high to low.
+    auto ranksOf = [&](int col) {
+        std::vector<int> order(rows);
+        std::iota(order.begin(), order.end(), 1);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return cellNumber(col, a) > cellNumber(col, b); });
+        std::vector<double> prices;
+        for (int r : order) prices.push_back(cellNumber(col, r));
+        const auto ranks = memoprice::AssignPriceRanks(prices);
+        std::vector<int> byRow(rows + 1, 0);
+        for (int i = 0; i < rows; ++i) byRow[order[i]] = ranks[i];
+        return byRow;
+    };
+    const auto previous = ranksOf(7);
+    const auto current = ranksOf(kColPriceA);
+    for (int r = 1; r <= rows; ++r) {
+        if (previous[r] == current[r] || previous[r] == 0) continue;
+        vaSpread1->SetCol(kColPriceA);
+        vaSpread1->SetRow(r);
+        vaSpread1->SetBackColor(previous[r] > current[r] ? kBlue : kRed);
+        vaSpread1->SetForeColor(kWhite);
+    }
+    vaSpread1->SetReDraw(true);
+}
+
+void kl_03::exportCsv()
+{
+    if (vaSpread1->MaxRows() == 0) {
+        ui::MsgBox(QStringLiteral("出力するデータがありません！"), ui::vbExclamation);
+        return;
+    }
+    const QString ini = kelstIni();
+    const QString remembered = ZkGlobal::ReadIniString(QStringLiteral("kl_03"), QStringLiteral("CSVPath"), ini);
+    const QString folder = ZkGlobal::BrowseFolderFrom(this, QString(), remembered, 1);
+    if (folder.isEmpty()) return;
+    const QString target = ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("メモ価格.CSV");
+    if (ZkGlobal::FileExists(target) &&
+        ui::MsgBox(QStringLiteral("[") + target + QStringLiteral("]は既に存在します。\r\n上書きしてもよろしいですか？"),
+                   ui::vbOKCancel | ui::vbQuestion | ui::vbDefaultButton2) != ui::vbOK)
+        return;
+    // Written once, in place: the old file stays whole until the new one is complete.
+    QSaveFile out(target);
+    const QByteArray bytes = memoprice::MemoPriceCsv(readGrid().rows);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        ui::MsgBox(QStringLiteral("[") + target + QStringLiteral("]に書き込めませんでした。"), ui::vbExclamation);
+        return;
+    }
+    ZkGlobal::WriteIniString(QStringLiteral("kl_03"), QStringLiteral("CSVPath"), ini, folder);
+    ui::MsgBox(QStringLiteral("完了しました！"), ui::vbInformation);
+    MduFileOperation::ExploreFolder(this, folder);
+}
+
+bool kl_03::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ImNumber1[0] && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ImNumber1_Enter();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- closing --------------------------------------------------------------------
+
+void kl_03::closeEvent(QCloseEvent* event)
+{
+    if (closed_) {
+        event->accept();
+        return;
+    }
+    closed_ = true;
+    const bool ending = app::ProgramEnding();
+    const QString ini = kelstIni();
+    ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini,
+                             QString::number(ImNumber1[0]->value()));
+    ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, ImText1[0]->text());
+    if (dirty_ == 1 &&
+        ui::MsgBox(key_.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK) {
+        SaveMemoPrices();
+        SaveCorrectionOptions(key_.number);
+    }
+    event->accept();
+    if (!ending) kl_main::Open();
+}

@@ -1,0 +1,205 @@
+#pragma once
+// The site-record window ("標準宅地調書"): one standard-site record of a municipality
+// in about 150 fields on three pages (近隣・街路・交通, 環境・行政, 画地条件) under a key
+// panel, with a list of the municipality's sites beside it. The appraiser types or
+// picks a site key; leaving a record saves it, Enter on the last key field loads the
+// next one, and Enter walks the fields in the order of the printed record sheet.
+//
+// Other windows use the typed members below (the key fields, the position, a text
+// field, the sheet layout, the list) rather than the controls.
+
+#include "common/runtime_state.h"
+#include "sites/site_field_map.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class ClaSpread;
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSplitter;
+class QToolBar;
+
+namespace controls {
+class NumberField;
+class TextField;
+}  // namespace controls
+
+namespace grid {
+class SpreadGrid;
+}
+
+class kl_02 : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPages = 3;
+
+    explicit kl_02(QWidget* parent = nullptr);
+    ~kl_02() override;
+
+    // Opens the window in the main frame (as the main menu does), with no site shown
+    // and the municipality last used; it is deleted when it closes.
+    static void Open();
+    // The loaded window; nullptr when none.
+    static kl_02* Loaded();
+
+    void Disp();
+
+    // ---- typed access for other windows ----
+
+    // The five key fields as they stand (texts untrimmed), and writing them.
+    kelst::SiteKey KeyFields() const;
+    void SetKeyFields(const kelst::SiteKey& key);
+    double MunicipalityNumber() const;
+    QString MunicipalityName() const;
+    // 緯度, 経度 and 確定フラグ.
+    double Latitude() const;
+    double Longitude() const;
+    bool PositionConfirmed() const;
+    void SetPosition(double latitude, double longitude, bool confirmed);
+    // A text field ImText1(index) (the long texts the sentence masters fill).
+    QString FieldText(int index) const;
+    void SetFieldText(int index, const QString& text);
+    // The record-sheet layout: 1 "H21標準様式", 2 "H24標準様式", 0 neither chosen.
+    int Youshiki() const;
+    static int YOUSHIKI_H21() { return 1; }
+    static int YOUSHIKI_H23() { return 2; }
+    // Chooses the layout (1 or 2) as a click on its option does.
+    void SelectSheetLayout(int layout);
+    // The list beside the record, its hidden filter grid and filter field.
+    grid::SpreadGrid* ListGrid() const { return spd; }
+
+    // Every bound value, and showing values in the map's order (change events run).
+    sites::SiteRecordValues RecordValues() const;
+    void ShowRecordValues(const sites::SiteRecordValues& values);
+
+    // ---- operations ----
+
+    void kl_01();
+    void mst_name(int index);
+    static std::optional<int> KL_ListInNo(int index);
+    void kl_SetFocus(const QString& controlName, int index, int keyCode);
+    bool HasMapPlace() const;
+
+    void SelectPage(int index);
+    void ZpfInit();
+    void ZpfSearchReDisp(int bSave, const QString& sSearchIdx);
+    void LoadListRow(int row);
+    void StepListRow(int direction);
+    void EmptyList();
+    void UpdateListPane();
+    void SetListPaneOpen(bool open);
+    void ApplySheetLayout();
+    void RefreshMapWindow();
+    void OpenValosMap();
+    void ArrangePanes();
+    void FitSplitter();
+    void HidePickList();
+    void ClearPosition();
+
+    void ZpfOkuyukiCheck(double& dData);
+    void ZpfOkuyukiCheck_Cla_BackColor();
+
+    void HandleToolbarCommand(const QString& toolId);
+    void CSCmdBtn1_Click(int index);
+    void PanSearchDisp_Click(int index);
+
+    // ---- events ----
+    void ImNumber1_KeyPress(int index, int& keyAscii);
+    void ImNumber1_Change(int index);
+    void ImNumber1_GotFocus(int index);
+    void ImNumber1_LostFocus(int index);
+    void ImText1_KeyPress(int index, int& keyAscii);
+    void ImText1_Change(int index);
+    void ImText1_GotFocus(int index);
+
+    // ---- state ----
+    QString WorkFilePath;
+    int CurrentFieldIndex = -1;
+    int PendingItemFieldIndex = -1;
+    int CurrentPageIndex = 0;
+    int LastPageIndex = 2;
+    int DispList = 0;
+
+    // The texts of 緯度 and 経度 handed to the web map service (empty for 0).
+    QString ValosLatitudeText() const;
+    QString ValosLongitudeText() const;
+
+    // The pane width of the list in twips, and the tab colours (0x00BBGGRR).
+    int ListPaneWidthTwips() const;
+    std::uint32_t TabBackColor(int index) const { return tabColors_[index]; }
+    QAction* Tool(const QString& toolId) const;
+
+    // ---- controls ----
+    std::array<controls::NumberField*, sites::kNumberSlots> ImNumber1{};
+    std::array<controls::TextField*, sites::kTextSlots> ImText1{};
+    std::array<QCheckBox*, sites::kCheckSlots> Chk{};
+    std::array<QRadioButton*, 2> Opt{};
+    QCheckBox* SSCheck_T01_3 = nullptr;
+    QSplitter* Spt = nullptr;
+    QWidget* PanLeft = nullptr;
+    QWidget* PanRight = nullptr;
+    grid::SpreadGrid* spd = nullptr;
+    grid::SpreadGrid* vaSpread2 = nullptr;
+    controls::TextField* ImKanri0 = nullptr;
+    controls::TextField* imTxtSearch = nullptr;
+    std::array<QLabel*, 4> PanSearchDisp{};  // 1 to 3
+    QFrame* SSPanel1 = nullptr;
+    QFrame* TabPanel1 = nullptr;
+    std::array<QPushButton*, kPages> TabTitle{};
+    QScrollArea* SSScroll1 = nullptr;
+    std::array<QFrame*, kPages> SSPanelTab{};
+    std::array<QPushButton*, kPages> SSPanelTabTitle{};
+    QListWidget* List1 = nullptr;
+    std::array<QPushButton*, 5> CSCmdBtn1{};
+    std::array<QPushButton*, 8> CSCmdBtn2{};
+    QPushButton* CSCmd_MAP = nullptr;
+    QPushButton* CmdGMap6 = nullptr;
+    grid::SpreadGrid* fpSpread1 = nullptr;
+    QLabel* KazeiYouto = nullptr;
+    QLabel* OkuyukiPanel = nullptr;
+
+protected:
+    void closeEvent(class QCloseEvent* event) override;
+    void resizeEvent(class QResizeEvent* event) override;
+    void showEvent(class QShowEvent* event) override;
+
+private:
+    void BuildToolbars(class QVBoxLayout* layout);
+    void BuildListPane();
+    void BuildRecordPane();
+    QWidget* BuildKeyPanel();
+    QFrame* BuildPage1();
+    QFrame* BuildPage2();
+    QFrame* BuildPage3();
+    void BuildDepthGrid(QWidget* parent);
+    controls::NumberField* number(int index, QWidget* parent);
+    controls::TextField* text(int index, QWidget* parent, bool multiLine = false);
+    QPushButton* sentenceButton(int index, QWidget* parent);
+    void ClearWindow();
+    void UpdateMapTool();
+    void LookUpCode(int index);
+    void SetPaneWidthPixels(int px);
+    double TwipsPerPixel() const;
+    QString DataFileSettings() const;
+    static bool WindowAvailable(const QString& name);
+
+    std::unique_ptr<ClaSpread> listGrid_;
+    std::array<std::uint32_t, kPages> tabColors_{};
+    QWidget* scrollContent_ = nullptr;
+    QWidget* scrollFiller_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    QMenu* editMenu_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    bool closed_ = false;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// Reading and writing one standard-site record (its 主テーブル row and its
+// サブテーブル row) through the field map, and renumbering the order numbers of a
+// municipality's sites. These work on an open database; the procedures of
+// site_record.h open and close the file around them and report to the user.
+
+#include "common/runtime_state.h"
+#include "platform/jet/jet.h"
+#include "sites/site_field_map.h"
+
+#include <QString>
+
+namespace sites {
+
+// "kl_<ccc>_h.MDB" (ccc: the municipality number in at least three digits).
+QString SiteRecordFileName(double municipalityNo);
+// The municipality's site-record file in the folder of the open data file.
+QString SiteRecordPath(double municipalityNo);
+
+// Reads the record of the key into values through the map: numbers Null or empty
+// as 0, texts as stored (Null as ""), check boxes 0 or 1. The key fields take their
+// stored form. A record without its サブテーブル row has the seven long texts empty.
+// False (values untouched) when 主テーブル holds no row for the key.
+bool ReadSiteRecord(jet::Database& db, const kelst::SiteKey& key, SiteRecordValues& values);
+
+// The name of the first written text field (the key's texts included) whose text is
+// longer than its field in the file; "" when every text fits.
+QString OverlongTextField(const kelst::SiteKey& key, const SiteRecordValues& values, bool copyMode);
+// The longest text a text field of the site-record file takes.
+int TextFieldSize(const QString& fieldName);
+
+// Writes both rows of the key (added when missing, edited in place otherwise) in
+// one transaction: the key from key, every other bound field from values as they
+// stand, 確定フラグ 1 when ticked and 0 otherwise; in copy mode the eight identity
+// fields keep what is stored. 入力済 and 住居表示№ are never written. A database
+// error undoes both rows and reaches the caller.
+void WriteSiteRecord(jet::Database& db, const kelst::SiteKey& key, const SiteRecordValues& values, bool copyMode);
+
+// Gives every row of 主テーブル the order number 1, 2, 3 … in site-key order
+// (標準宅地番号 as text, the numbers as numbers) in one transaction; the count of
+// rows numbered. A database error undoes every row and reaches the caller.
+int RenumberSiteFile(jet::Database& db);
+
+}  // namespace sites

@@ -1,0 +1,240 @@
+#include "memoprice/memo_files.h"
+
+#include "data/database_creators.h"
+#include "platform/jet/jet.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+using memoprice::LoadOutcome;
+using memoprice::MemoRow;
+using memoprice::MemoSheet;
+using memoprice::SaveOutcome;
+
+struct SiteRow {
+    QString name;
+    QString site;
+    double n1;
+    double n2;
+    double serial;
+};
+
+class MemoFilesTest : public testsupport::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        QDir().mkpath(folder());
+    }
+    QString folder() const { return path(QStringLiteral("data/0001")); }
+    QString file(const char* name) const { return folder() + QLatin1Char('/') + QString::fromUtf8(name); }
+
+    void addSites(const std::vector<SiteRow>& rows)
+    {
+        const QString f = file("kl_012_h.MDB");
+        if (!QFileInfo::exists(f)) {
+            jet::DatabasePtr slot;
+            kelst::CreateSiteRecordDatabase(1, f, slot, QStringLiteral("kl_012_h.MDB"));
+        }
+        auto db = jet::OpenDatabase(f);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        for (const SiteRow& r : rows) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("市区町村№"), 12.0);
+            rs->SetValue(QStringLiteral("市区町村"), r.name);
+            rs->SetValue(QStringLiteral("標準宅地番号"), r.site);
+            rs->SetValue(QStringLiteral("標準宅地番号１"), r.n1);
+            rs->SetValue(QStringLiteral("標準宅地番号２"), r.n2);
+            rs->SetValue(QStringLiteral("整理番号"), r.serial);
+            rs->SetValue(QStringLiteral("分科会"), QStringLiteral("第") + r.site);
+            rs->Update();
+        }
+    }
+
+    void addMemoRow(const QString& name, const QString& site, double n1, double n2, double a, double b)
+    {
+        const QString f = file("kl_012_m.MDB");
+        if (!QFileInfo::exists(f)) {
+            jet::DatabasePtr slot;
+            kelst::CreateMemoPriceDatabase(1, f, slot, QStringLiteral("kl_012_m.MDB"));
+        }
+        auto db = jet::OpenDatabase(f);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->AddNew();
+        rs->SetValue(QStringLiteral("市区町村№"), 12.0);
+        rs->SetValue(QStringLiteral("市区町村"), name);
+        rs->SetValue(QStringLiteral("標準宅地番号"), site);
+        rs->SetValue(QStringLiteral("標準宅地番号１"), n1);
+        rs->SetValue(QStringLiteral("標準宅地番号２"), n2);
+        rs->SetValue(QStringLiteral("今回標準価格A"), a);
+        rs->SetValue(QStringLiteral("前回標準価格B"), b);
+        rs->Update();
+    }
+
+    long countRows(const char* name, const QString& table = QStringLiteral("主テーブル"))
+    {
+        auto db = jet::OpenDatabase(file(name));
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table, jet::dbOpenSnapshot);
+        return static_cast<long>(vb::CDbl(rs->Value(0)));
+    }
+
+    MemoSheet load(const QString& shownName = QStringLiteral("中央区"))
+    {
+        MemoSheet sheet;
+        sheet.municipalityNumber = 12;
+        sheet.municipalityName = shownName;
+        last = memoprice::LoadMemoSheet(folder(), 1, sheet);
+        return sheet;
+    }
+
+    LoadOutcome last = LoadOutcome::Failed;
+};
+
+TEST_F(MemoFilesTest, MissingSiteRecordsListNothing)
+{
+    const MemoSheet sheet = load();
+    EXPECT_EQ(last, LoadOutcome::NoSiteRecords);
+    EXPECT_TRUE(sheet.rows.empty());
+}
+
+TEST_F(MemoFilesTest, SitesInOrderPricesOfTheMatchingRowAndAnEmptyItemFileCreated)
+{
+    addSites({{QStringLiteral("中央区"), QStringLiteral("3"), 0, 0, 30},
+              {QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 10},
+              {QStringLiteral("中央区"), QStringLiteral("2"), 5, 0, 20}});
+    addMemoRow(QStringLiteral("中央区"), QStringLiteral("2"), 5, 0, 0, 125000);
+
+    MemoSheet sheet = load();
+    ASSERT_EQ(last, LoadOutcome::Loaded);
+    ASSERT_EQ(sheet.rows.size(), 3u);
+    EXPECT_EQ(sheet.rows[0].siteNumber, QStringLiteral("1"));
+    EXPECT_EQ(sheet.rows[1].siteNumber, QStringLiteral("2"));
+    EXPECT_EQ(sheet.rows[1].siteNumber1, 5.0);
+    EXPECT_EQ(sheet.rows[1].bunkakai, QStringLiteral("第2"));
+    EXPECT_EQ(sheet.rows[1].priceA, 0.0);
+    EXPECT_EQ(sheet.rows[1].priceB, 125000.0);
+    EXPECT_EQ(sheet.rows[0].priceB, 0.0);
+    EXPECT_EQ(sheet.rows[2].priceB, 0.0);
+    ASSERT_TRUE(QFileInfo::exists(file("kl_012_K.MDB")));
+    EXPECT_EQ(countRows("kl_012_K.MDB"), 0);
+}
+
+TEST_F(MemoFilesTest, WithoutAMemoFileSitesAreListedAndNothingIsCreated)
+{
+    addSites({{QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 1}});
+    const MemoSheet sheet = load();
+    EXPECT_EQ(last, LoadOutcome::SitesOnly);
+    EXPECT_EQ(sheet.rows.size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(file("kl_012_K.MDB")));
+    EXPECT_FALSE(QFileInfo::exists(file("kl_012_m.MDB")));
+}
+
+TEST_F(MemoFilesTest, RowsAreKeyedByTheStoredNameNotTheNameShown)
+{
+    addSites({{QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 1}});
+    addMemoRow(QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 200000, 190000);
+    const MemoSheet sheet = load(QStringLiteral("ちゅうおう"));
+    ASSERT_EQ(sheet.rows.size(), 1u);
+    EXPECT_EQ(sheet.rows[0].priceA, 200000.0);
+}
+
+TEST_F(MemoFilesTest, RoundTripKeepsEveryValueAndAllSettingsCells)
+{
+    addSites({{QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 1},
+              {QStringLiteral("中央区"), QStringLiteral("2"), 3, 4, 2}});
+    addMemoRow(QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 1, 1);
+    MemoSheet sheet = load();
+    ASSERT_EQ(sheet.rows.size(), 2u);
+    MemoRow& r = sheet.rows[1];
+    r.priceA = 123456;
+    r.priceB = 118000;
+    r.priceC = 130000;
+    r.priceD = 120000;
+    r.ratio1 = 104.6;
+    r.ratio2 = 108.3;
+    r.opinion = QStringLiteral("意見 \"A\"");
+    r.corrections = {102.35, 126000, 101.5, 128000, 100.8, 129000};
+    for (int n = 0; n < 10; ++n) r.items[n] = QStringLiteral("項目%1").arg(n + 1);
+    for (int row = 0; row < memoprice::kItemSettingsRows; ++row)
+        for (int c = 0; c < memoprice::kItemSettingsColumns; ++c)
+            sheet.itemSettings[row][c] = row == 0 ? (c % 2 ? QStringLiteral("1") : QString())
+                                                  : QStringLiteral("s%1-%2").arg(row + 1).arg(c + 1);
+    for (int row = 0; row < memoprice::kSortPatternRows; ++row)
+        for (int c = 0; c < memoprice::kSortPatternColumns; ++c)
+            sheet.sortPatterns[row][c] = QStringLiteral("p%1-%2").arg(row + 1).arg(c + 1);
+
+    ASSERT_EQ(memoprice::SaveMemoSheet(folder(), 1, sheet), SaveOutcome::Saved);
+    EXPECT_EQ(countRows("kl_012_m.MDB"), 2);
+    EXPECT_EQ(countRows("kl_012_K.MDB"), 2);
+    EXPECT_EQ(countRows("kl_012_K.MDB", QStringLiteral("サブテーブル１")), 380);
+
+    const MemoSheet back = load();
+    ASSERT_EQ(back.rows.size(), 2u);
+    const MemoRow& b = back.rows[1];
+    EXPECT_EQ(b.priceA, 123456.0);
+    EXPECT_EQ(b.priceD, 120000.0);
+    EXPECT_DOUBLE_EQ(b.ratio1, 104.6);
+    EXPECT_DOUBLE_EQ(b.ratio2, 108.3);
+    EXPECT_EQ(b.opinion, r.opinion);
+    EXPECT_EQ(b.corrections, r.corrections);
+    EXPECT_EQ(b.items, r.items);
+    EXPECT_EQ(back.rows[0].priceA, 1.0);
+    EXPECT_EQ(back.itemSettings, sheet.itemSettings);
+    EXPECT_EQ(back.sortPatterns, sheet.sortPatterns);
+
+    // Saved again unchanged: the same contents, settings cells edited in place.
+    ASSERT_EQ(memoprice::SaveMemoSheet(folder(), 1, back), SaveOutcome::Saved);
+    EXPECT_EQ(countRows("kl_012_K.MDB", QStringLiteral("サブテーブル１")), 380);
+    EXPECT_EQ(load().rows[1].corrections, r.corrections);
+}
+
+TEST_F(MemoFilesTest, TwoRowsOfOneKeyLeaveOneRecordOfTheLaterRow)
+{
+    addSites({{QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 1}});
+    addMemoRow(QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 1, 1);
+    MemoSheet sheet = load();
+    sheet.rows.push_back(sheet.rows[0]);
+    sheet.rows[0].priceA = 111;
+    sheet.rows[1].priceA = 222;
+    ASSERT_EQ(memoprice::SaveMemoSheet(folder(), 1, sheet), SaveOutcome::Saved);
+    EXPECT_EQ(countRows("kl_012_m.MDB"), 1);
+    EXPECT_EQ(load().rows[0].priceA, 222.0);
+}
+
+TEST_F(MemoFilesTest, ASaveFailingPartWayKeepsTheOldMemoFile)
+{
+    addSites({{QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 1},
+              {QStringLiteral("中央区"), QStringLiteral("2"), 0, 0, 2}});
+    addMemoRow(QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 5000, 4000);
+    MemoSheet sheet = load();
+    sheet.rows[0].priceA = 7777;
+    sheet.rows[1].opinion = QString(300, QChar(u'あ'));  // longer than the field holds
+    EXPECT_EQ(memoprice::SaveMemoSheet(folder(), 1, sheet), SaveOutcome::Failed);
+    EXPECT_FALSE(ui::script::shown().empty());  // the engine's error was reported
+    EXPECT_EQ(load().rows[0].priceA, 5000.0);
+    EXPECT_EQ(countRows("kl_012_m.MDB"), 1);
+    const QStringList left = QDir(folder()).entryList(QDir::Files);
+    for (const QString& f : left) EXPECT_FALSE(f.startsWith(u'~')) << f.toStdString();
+}
+
+TEST_F(MemoFilesTest, BlankRowsOverAFileWhoseRowsMatchNoSiteAreRefused)
+{
+    addSites({{QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, 1}});
+    addMemoRow(QStringLiteral("旧中央区"), QStringLiteral("1"), 0, 0, 5000, 4000);
+    const MemoSheet sheet = load();
+    EXPECT_EQ(sheet.rows[0].priceA, 0.0);
+    EXPECT_EQ(memoprice::SaveMemoSheet(folder(), 1, sheet), SaveOutcome::KeysMatchNothing);
+    EXPECT_EQ(countRows("kl_012_m.MDB"), 1);
+
+    // Once a price is typed the save is the user's intent and goes through.
+    MemoSheet typed = sheet;
+    typed.rows[0].priceA = 100;
+    EXPECT_EQ(memoprice::SaveMemoSheet(folder(), 1, typed), SaveOutcome::Saved);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// Pictures of the site-record window's three pages at the size of a small screen,
+// for looking at: written into the folder named by KELST_SCREENSHOTS when it is set.
+
+#include "sites_fixture.h"
+
+#include "common/settings_files.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QScrollArea>
+
+namespace {
+
+using namespace sitesfixture;
+
+class SiteWindowPictures : public SitesTest {};
+
+TEST_F(SiteWindowPictures, ThreePagesAt1366x768)
+{
+    const QString out = qEnvironmentVariable("KELST_SCREENSHOTS");
+    if (out.isEmpty()) GTEST_SKIP() << "KELST_SCREENSHOTS is not set";
+    QDir().mkpath(out);
+    for (int i = 1; i <= 3; ++i)
+        addSite(Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), i),
+                {{QStringLiteral("整理番号"), vb::Variant(double(i))},
+                 {QStringLiteral("略称"), vb::Variant(QStringLiteral("中央%1").arg(i))}});
+    const kelst::SiteKey key = Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 2);
+    ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), settingsFile(), QStringLiteral("201"));
+    ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), settingsFile(),
+                             QStringLiteral("中央区"));
+    kl_02* w = open();
+    enterKey(w, key);
+    const std::pair<int, const char16_t*> texts[] = {
+        {3, u"住宅"},
+        {4, u"東部"},
+        {5, u"鑑定太郎"},
+        {60, u"普通住宅地区"},
+        {6, u"中央一丁目12番3"},
+        {7, u"中央一丁目12-3"},
+        {8, u"個人"},
+        {10, u"南"},
+        {11, u"舗装"},
+        {12, u"市道"},
+        {13, u"中央通り"},
+        {14, u"普通"},
+        {9, u"中規模一般住宅が建ち並ぶ住宅地域"},
+        {19, u"中央"},
+        {20, u"中央二丁目"},
+        {26, u"有"},
+        {27, u"有"},
+        {28, u"有"},
+        {36, u"市街化区域"},
+        {37, u"第１種住居地域"},
+        {38, u"準防火"},
+        {41, u"長方形"},
+        {44, u"中間画地"},
+        {47, u"戸建住宅地"},
+        {50, u"長方形"},
+        {55, u"住宅"},
+        {56, u"木造"},
+        {57, u"戸建住宅地"},
+        {17, u"特になし"},
+    };
+    for (const auto& [index, text] : texts) w->SetFieldText(index, QString::fromUtf16(text));
+    const std::pair<int, double> numbers[] = {{4, 2},     {5, 1},    {6, 3},   {7, 12},     {84, 5},   {8, 1},
+                                              {9, 165.3}, {10, 3},   {11, 6},  {19, 4},     {20, 850}, {77, 700},
+                                              {47, 165},  {49, 11},  {50, 25}, {58, 165.3}, {59, 11},  {60, 15},
+                                              {42, 60},   {43, 200}, {44, 200}};
+    for (const auto& [index, value] : numbers) w->ImNumber1[index]->SetValue(value);
+    w->SetPosition(35.6812345678, 139.7671234567, true);
+    w->ZpfSearchReDisp(-1, QString());
+    for (int page = 0; page < kl_02::kPages; ++page) {
+        w->SelectPage(page);
+        QCoreApplication::processEvents();
+        const QImage image = w->grab().toImage();
+        ASSERT_EQ(image.size(), QSize(1366, 768));
+        ASSERT_TRUE(image.save(out + QStringLiteral("/kl_02_page%1.png").arg(page + 1)));
+    }
+    // The position group at the foot of the first page.
+    w->SelectPage(0);
+    w->SSScroll1->ensureWidgetVisible(w->ImNumber1[87], 0, 0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->grab().toImage().save(out + QStringLiteral("/kl_02_page1_position.png")));
+    // The depth-correction table further down the third page.
+    w->SelectPage(2);
+    w->SSScroll1->ensureWidgetVisible(w->fpSpread1, 0, 0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->grab().toImage().save(out + QStringLiteral("/kl_02_page3_depth.png")));
+}
+
+}  // namespace
