@@ -311,5 +311,6 @@ BENCHMARK(BM_ImportReference)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return benchratio::Run(argc, argv, {{"BM_ExportSites", "BM_ExportReference"}, {"BM_ImportSites", "BM_ImportReference"}});
+    return benchratio::Run(argc, argv,
+                           {{"BM_ExportSites", "BM_ExportReference"}, {"BM_ImportSites", "BM_ImportReference"}});
 }

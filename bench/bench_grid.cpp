@@ -146,7 +146,8 @@ struct QueryData {
         QStringList aliases;
         for (int c = 1; c <= kCols; ++c) {
             const QString name = QStringLiteral("f%1").arg(c);
-            t.Fields.push_back({name, src.isText(c) ? jet::dbText : jet::dbDouble, src.isText(c) ? 60 : 0, true, false, ""});
+            t.Fields.push_back(
+                {name, src.isText(c) ? jet::dbText : jet::dbDouble, src.isText(c) ? 60 : 0, true, false, ""});
             aliases << name + QStringLiteral(" AS X02項目%1").arg(c);
         }
         db->CreateTable(t);

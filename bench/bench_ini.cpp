@@ -85,7 +85,8 @@ static void BM_ReadCachedKeyDirect(benchmark::State& state)
     for (auto _ : state) {
         const QFileInfo now(path);
         if (now.lastModified() != time || now.size() != size) state.SkipWithError("the file changed");
-        benchmark::DoNotOptimize(sections.value(QStringLiteral("kl_%1").arg(i % 300)).value(QStringLiteral("列%1").arg(i % 40)));
+        benchmark::DoNotOptimize(
+            sections.value(QStringLiteral("kl_%1").arg(i % 300)).value(QStringLiteral("列%1").arg(i % 40)));
         ++i;
     }
 }
@@ -133,6 +134,6 @@ BENCHMARK(BM_WriteThenReadDirect);
 
 int main(int argc, char** argv)
 {
-    return benchratio::Run(argc, argv,
-                           {{"BM_ReadCachedKey", "BM_ReadCachedKeyDirect"}, {"BM_WriteThenRead", "BM_WriteThenReadDirect"}});
+    return benchratio::Run(
+        argc, argv, {{"BM_ReadCachedKey", "BM_ReadCachedKeyDirect"}, {"BM_WriteThenRead", "BM_WriteThenReadDirect"}});
 }

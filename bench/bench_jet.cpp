@@ -276,6 +276,7 @@ BENCHMARK(BM_RawSnapshot)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return benchratio::Run(argc, argv,
-                           {{"BM_LayerAddNew", "BM_RawInsert"}, {"BM_LayerSeek", "BM_RawSeek"}, {"BM_LayerSnapshot", "BM_RawSnapshot"}});
+    return benchratio::Run(
+        argc, argv,
+        {{"BM_LayerAddNew", "BM_RawInsert"}, {"BM_LayerSeek", "BM_RawSeek"}, {"BM_LayerSnapshot", "BM_RawSnapshot"}});
 }

@@ -85,10 +85,11 @@ inline int Run(int argc, char** argv, const std::vector<Pair>& pairs)
                 "ratio", "program cpu", "ref. cpu", "ratio");
     for (const Pair& p : pairs) {
         const double a = reporter.median(p.program), b = reporter.median(p.reference);
-        const double ca = reporter.median(std::string("cpu:") + p.program), cb = reporter.median(std::string("cpu:") + p.reference);
+        const double ca = reporter.median(std::string("cpu:") + p.program),
+                     cb = reporter.median(std::string("cpu:") + p.reference);
         if (a < 0 || b <= 0) continue;
-        std::printf("%-28s %-28s %12.6g %12.6g %7.2f %12.6g %12.6g %7.2f\n", p.program, p.reference, a, b, a / b, ca, cb,
-                    cb > 0 ? ca / cb : 0.0);
+        std::printf("%-28s %-28s %12.6g %12.6g %7.2f %12.6g %12.6g %7.2f\n", p.program, p.reference, a, b, a / b, ca,
+                    cb, cb > 0 ? ca / cb : 0.0);
     }
     std::fflush(stdout);
     return 0;

@@ -14,10 +14,10 @@
 
 #include "common/app_folder.h"
 #include "common/runtime_state.h"
+#include "platform/ui/message.h"
 #include "shell/MDI.h"
 #include "shell/kelst_startup.h"
 #include "shell/program_windows.h"
-#include "platform/ui/message.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -121,10 +121,12 @@ int main(int argc, char** argv)
     // and listed: a start that asks anything is not the start measured.
     ui::script::enable();
     app::RegisterProgramWindows();
-    const int rc = benchratio::Run(argc, argv, {{"BM_SecondStart", "BM_LaterStart"}, {"BM_FirstStart", "BM_LaterStart"}});
+    const int rc =
+        benchratio::Run(argc, argv, {{"BM_SecondStart", "BM_LaterStart"}, {"BM_FirstStart", "BM_LaterStart"}});
     std::map<QString, int> shown;
     for (const QString& prompt : ui::script::prompts()) ++shown[prompt];
     for (const auto& [prompt, times] : shown)
-        std::printf("message shown %d times: %s\n", times, qPrintable(QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
+        std::printf("message shown %d times: %s\n", times,
+                    qPrintable(QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
     return rc;
 }

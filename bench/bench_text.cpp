@@ -57,5 +57,6 @@ BENCHMARK(BM_RoundTripDirect);
 
 int main(int argc, char** argv)
 {
-    return benchratio::Run(argc, argv, {{"BM_ByteLengthMixed", "BM_ByteLengthDirect"}, {"BM_RoundTrip", "BM_RoundTripDirect"}});
+    return benchratio::Run(argc, argv,
+                           {{"BM_ByteLengthMixed", "BM_ByteLengthDirect"}, {"BM_RoundTrip", "BM_RoundTripDirect"}});
 }

@@ -194,7 +194,8 @@ bool Attach(sqlite3* db, const QString& path, const char* schema)
 bool RawCopy(const QString& from, const QString& to, const QString& layout)
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(to.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(to.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(db);
         return false;
     }
@@ -207,8 +208,9 @@ bool RawCopy(const QString& from, const QString& to, const QString& layout)
     QStringList creates, tables;
     sqlite3_stmt* schema = nullptr;
     sqlite3_prepare_v2(db,
-                       sameLayout ? "SELECT type, name, sql FROM old.sqlite_master WHERE sql IS NOT NULL ORDER BY rowid"
-                                  : "SELECT type, name, sql FROM layout.sqlite_master WHERE sql IS NOT NULL ORDER BY rowid",
+                       sameLayout
+                           ? "SELECT type, name, sql FROM old.sqlite_master WHERE sql IS NOT NULL ORDER BY rowid"
+                           : "SELECT type, name, sql FROM layout.sqlite_master WHERE sql IS NOT NULL ORDER BY rowid",
                        -1, &schema, nullptr);
     while (ok && sqlite3_step(schema) == SQLITE_ROW) {
         const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(schema, 0)));
@@ -235,7 +237,8 @@ bool RawCopy(const QString& from, const QString& to, const QString& layout)
         }
         ok = ok && Exec(db, QStringLiteral("INSERT INTO main.%1%2 SELECT %3 FROM old.%1").arg(quote(t), into, columns));
     }
-    ok = ok && Exec(db, "COMMIT") && Exec(db, "DETACH DATABASE old") && (sameLayout || Exec(db, "DETACH DATABASE layout"));
+    ok = ok && Exec(db, "COMMIT") && Exec(db, "DETACH DATABASE old") &&
+         (sameLayout || Exec(db, "DETACH DATABASE layout"));
     return sqlite3_close(db) == SQLITE_OK && ok;
 }
 
@@ -255,7 +258,8 @@ void RawCopyFolder(benchmark::State& state, bool older)
             if (older)
                 for (const Kind& k : kKinds)
                     if (f.endsWith(QLatin1String(k.suffix) + QStringLiteral(".MDB"))) layout = TemplateOf(k);
-            if (!RawCopy(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f, layout)) state.SkipWithError("copy failed");
+            if (!RawCopy(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f, layout))
+                state.SkipWithError("copy failed");
         }
     }
 }
@@ -271,8 +275,9 @@ BENCHMARK(BM_RawSqliteCopyOlderLayout)->Unit(benchmark::kSecond)->Iterations(1)-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int rc = benchratio::Run(argc, argv, {{"BM_UpgradeDataFile", "BM_RawSqliteCopy"},
-                                                  {"BM_UpgradeOlderLayout", "BM_RawSqliteCopyOlderLayout"}});
+    const int rc = benchratio::Run(
+        argc, argv,
+        {{"BM_UpgradeDataFile", "BM_RawSqliteCopy"}, {"BM_UpgradeOlderLayout", "BM_RawSqliteCopyOlderLayout"}});
     gFixtureDir.reset();
     return rc;
 }

@@ -58,9 +58,9 @@ QString KelstIniOf(const QString& folder) { return ZkGlobal::AddTrailingBackslas
 void StampCurrentLayout(const QString& fullPath)
 {
     const QFileInfo file(fs::resolve(fullPath));
-    if (!file.absoluteDir().exists())
-        return;
-    ZkGlobal::WriteIniString(file.fileName(), QStringLiteral("Ver"), KelstIniOf(file.absolutePath()), ProgramSchemaStamp());
+    if (!file.absoluteDir().exists()) return;
+    ZkGlobal::WriteIniString(file.fileName(), QStringLiteral("Ver"), KelstIniOf(file.absolutePath()),
+                             ProgramSchemaStamp());
 }
 
 QString ReadDatabaseVersion(const QString& folder, const QString& key)

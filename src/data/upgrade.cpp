@@ -267,12 +267,13 @@ bool CopyWholeRecords(jet::Database& to, const SourceTable& source, const jet::T
             if (IsTextType(f.Type) && !f.AllowZeroLength) changed << QStringLiteral("[%1] = ''").arg(f.Name);
         }
         if (!changed.isEmpty()) {
-            auto rs = to.OpenRecordset(
-                QStringLiteral("SELECT TOP 1 1 FROM %1 WHERE %2").arg(source.from, changed.join(QStringLiteral(" OR "))),
-                jet::dbOpenForwardOnly);
+            auto rs = to.OpenRecordset(QStringLiteral("SELECT TOP 1 1 FROM %1 WHERE %2")
+                                           .arg(source.from, changed.join(QStringLiteral(" OR "))),
+                                       jet::dbOpenForwardOnly);
             if (!rs->IsEOF()) return false;
         }
-        to.Execute(QStringLiteral("INSERT INTO [%1] SELECT * FROM %2").arg(target.Name, source.from), jet::dbFailOnError);
+        to.Execute(QStringLiteral("INSERT INTO [%1] SELECT * FROM %2").arg(target.Name, source.from),
+                   jet::dbFailOnError);
         return true;
     } catch (const vb::Error&) {
         return false;

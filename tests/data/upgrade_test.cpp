@@ -265,14 +265,16 @@ TEST_F(Upgrade, AFileOfTheCurrentLayoutKeepsEveryValue)
                     const QString field = rs->FieldAt(i).Name;
                     if (field == QStringLiteral("標準宅地番号")) rs->SetValue(i, vb::Variant(QStringLiteral("A")));
                     else if (field == QStringLiteral("標準宅地番号１")) rs->SetValue(i, vb::Variant(double(site)));
-                    else if (type == jet::dbText || type == jet::dbMemo) rs->SetValue(i, vb::Variant(QStringLiteral("値%1").arg(i)));
+                    else if (type == jet::dbText || type == jet::dbMemo)
+                        rs->SetValue(i, vb::Variant(QStringLiteral("値%1").arg(i)));
                     else if (type == jet::dbDouble) rs->SetValue(i, vb::Variant(site * 10.5 + i));
                 }
                 rs->Update();
             }
             rs->Close();
             if (withNull)
-                db->Execute(QStringLiteral("UPDATE 主テーブル SET [%1] = Null WHERE 標準宅地番号１ = 2").arg(defaulted.front()));
+                db->Execute(QStringLiteral("UPDATE 主テーブル SET [%1] = Null WHERE 標準宅地番号１ = 2")
+                                .arg(defaulted.front()));
         }
         const QString all = QStringLiteral("SELECT * FROM 主テーブル ORDER BY 標準宅地番号１");
         auto expected = Rows(file(name), all);
@@ -280,7 +282,8 @@ TEST_F(Upgrade, AFileOfTheCurrentLayoutKeepsEveryValue)
             auto db = jet::OpenDatabase(file(name));
             const jet::TableDef def = db->GetTableDef(QStringLiteral("主テーブル"));
             for (size_t i = 0; i < def.Fields.size(); ++i)
-                if (def.Fields[i].Name == defaulted.front()) expected[1][i] = vb::Variant(def.Fields[i].DefaultValue.toDouble());
+                if (def.Fields[i].Name == defaulted.front())
+                    expected[1][i] = vb::Variant(def.Fields[i].DefaultValue.toDouble());
         }
         setStamp(name, kOldStamp);
         EXPECT_EQ(kelst::UpgradeDatabaseFile(nullptr, 1, name, QStringLiteral("20130704")), -1);

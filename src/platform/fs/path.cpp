@@ -94,7 +94,9 @@ QString resolve(const QString& path)
         if (!missing && !QFileInfo::exists(candidate) && part != u"." && part != u"..") {
             const QString match = entryIgnoringCase(current.isEmpty() ? QStringLiteral(".") : current, part);
             if (match.isEmpty()) missing = true;
-            else candidate = current.isEmpty() ? match : (current.endsWith(sep) ? current + match : current + sep + match);
+            else
+                candidate =
+                    current.isEmpty() ? match : (current.endsWith(sep) ? current + match : current + sep + match);
         }
         current = candidate;
     }

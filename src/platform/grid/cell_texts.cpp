@@ -213,7 +213,8 @@ CellTexts::Handle CellTexts::make(QStringView text)
         if ((s & ~kLocatorMask) != tag) continue;
         const std::uint64_t locator = (s & kLocatorMask) - 1;
         const Entry e = entry(locator);
-        if (e.length != std::uint32_t(n) || std::memcmp(e.chars, text.utf16(), size_t(n) * sizeof(char16_t)) != 0) continue;
+        if (e.length != std::uint32_t(n) || std::memcmp(e.chars, text.utf16(), size_t(n) * sizeof(char16_t)) != 0)
+            continue;
         const Handle h = kTagPooled | (locator << 2);
         retain(h);
         return h;

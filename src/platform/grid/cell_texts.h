@@ -88,7 +88,7 @@ private:
 
     std::vector<std::unique_ptr<char16_t[]>> blocks_;
     std::vector<std::uint32_t> blockSizes_;
-    std::uint32_t used_ = 0;  // units used in the last regular block
+    std::uint32_t used_ = 0;              // units used in the last regular block
     std::uint32_t current_ = UINT32_MAX;  // index of the regular block being filled
     // Open addressing: 0 free, else (16 bits of the hash << 48) | (locator + 1).
     std::vector<std::uint64_t> slots_;

@@ -336,8 +336,7 @@ void SpreadGrid::SetRowValues(int row, const std::vector<vb::Variant>& values)
     for (int c = 1; c <= n; ++c) {
         const vb::Variant& v = values[static_cast<size_t>(c - 1)];
         const CellStyle& s = model_->style(c, row);
-        if (v.isNumber() && (s.type == kTypeFloat || s.type == kTypeNumber))
-            model_->setNumber(c, row, v.numberValue());
+        if (v.isNumber() && (s.type == kTypeFloat || s.type == kTypeNumber)) model_->setNumber(c, row, v.numberValue());
         else
             model_->setRaw(c, row, model_->normalized(c, row, v.toText()));
     }

@@ -120,8 +120,9 @@ public:
 private:
     static bool simple(char16_t ch)
     {
-        const bool range = (ch >= 0x20 && ch < 0x0300) || (ch >= 0x0370 && ch < 0x0530) || (ch >= 0x2000 && ch < 0x2C00) ||
-                           (ch >= 0x2E80 && ch < 0xA000) || (ch >= 0xF900 && ch < 0xFB00) || (ch >= 0xFE30 && ch < 0xFE50) ||
+        const bool range = (ch >= 0x20 && ch < 0x0300) || (ch >= 0x0370 && ch < 0x0530) ||
+                           (ch >= 0x2000 && ch < 0x2C00) || (ch >= 0x2E80 && ch < 0xA000) ||
+                           (ch >= 0xF900 && ch < 0xFB00) || (ch >= 0xFE30 && ch < 0xFE50) ||
                            (ch >= 0xFF00 && ch < 0xFFF0);
         if (!range) return false;
         switch (QChar(ch).category()) {
@@ -146,7 +147,8 @@ private:
 static void drawBorder(QPainter& p, const QRect& rect, const CellStyle& s)
 {
     QPen pen(toQColor(s.borderColor, Qt::black));
-    pen.setStyle(s.borderStyle == kBorderStyleDash ? Qt::DashLine : (s.borderStyle == kBorderStyleDot ? Qt::DotLine : Qt::SolidLine));
+    pen.setStyle(s.borderStyle == kBorderStyleDash ? Qt::DashLine
+                                                   : (s.borderStyle == kBorderStyleDot ? Qt::DotLine : Qt::SolidLine));
     p.setPen(pen);
     if (s.borderType & kBorderLeft) p.drawLine(rect.topLeft(), rect.bottomLeft());
     if (s.borderType & kBorderRight) p.drawLine(rect.topRight(), rect.bottomRight());

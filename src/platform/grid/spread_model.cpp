@@ -433,7 +433,8 @@ void SpreadModel::sortRows(int col1, int col2, int row1, int row2, const std::ve
     QCollator collator(QLocale(QLocale::Japanese, QLocale::Japan));
     collator.setNumericMode(false);
     auto compareCell = [&](const Key& a, const Key& b) {
-        if (a.text.isEmpty() || b.text.isEmpty()) return a.text.isEmpty() == b.text.isEmpty() ? 0 : (a.text.isEmpty() ? 1 : -1);
+        if (a.text.isEmpty() || b.text.isEmpty())
+            return a.text.isEmpty() == b.text.isEmpty() ? 0 : (a.text.isEmpty() ? 1 : -1);
         if (a.isNumber && b.isNumber) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
         return collator.compare(a.text, b.text);
     };

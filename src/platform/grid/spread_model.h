@@ -114,7 +114,10 @@ public:
     QString raw(int col, int row) const { return texts_.text(handle(col, row)); }
     bool isBlank(int col, int row) const { return handle(col, row) == CellTexts::kEmpty; }
     // The same text without a copy, valid until the grid's cells change.
-    QStringView rawView(int col, int row, CellTexts::Buffer& buffer) const { return texts_.view(handle(col, row), buffer); }
+    QStringView rawView(int col, int row, CellTexts::Buffer& buffer) const
+    {
+        return texts_.view(handle(col, row), buffer);
+    }
     void setRaw(int col, int row, QStringView text);
     // A number into a float or number cell, stored as storedNumber(style, v) writes it.
     void setNumber(int col, int row, double v);
@@ -179,7 +182,7 @@ public:
 private:
     using Handle = CellTexts::Handle;
     struct RowData {
-        std::unique_ptr<Handle[]> cells;           // a handle per column 0..max; null: all blank
+        std::unique_ptr<Handle[]> cells;          // a handle per column 0..max; null: all blank
         std::unique_ptr<std::uint32_t[]> styles;  // a settings index per column; null: the defaults
         double height = 0;
         bool hidden = false;

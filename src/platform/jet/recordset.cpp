@@ -49,9 +49,9 @@ struct Recordset::Impl {
     // Forward-only: the statement read row by row into `cur`, nothing kept behind.
     bool streaming = false;
     sqlite3_stmt* stream = nullptr;
-    std::vector<int> streamCols;    // statement column of each field
-    std::vector<int> streamTypes;   // the type each column is read as (0: as stored)
-    std::vector<size_t> untyped;    // fields still waiting for their first value
+    std::vector<int> streamCols;   // statement column of each field
+    std::vector<int> streamTypes;  // the type each column is read as (0: as stored)
+    std::vector<size_t> untyped;   // fields still waiting for their first value
     bool streamEnd = false;
     long streamRead = 0;
 
@@ -101,7 +101,9 @@ struct Recordset::Impl {
     // A column no table names takes the kind of its first value that is not Null.
     static void setKindOf(FieldInfo& f, const vb::Variant& v)
     {
-        const int ty = v.isString() ? (v.stringRef().size() > 255 ? dbMemo : dbText) : v.type() == vb::VarType::Long ? dbLong : dbDouble;
+        const int ty = v.isString()                    ? (v.stringRef().size() > 255 ? dbMemo : dbText)
+                       : v.type() == vb::VarType::Long ? dbLong
+                                                       : dbDouble;
         f.Type = ty;
         f.Size = ty == dbText ? 255 : 0;
     }

@@ -279,10 +279,10 @@ TEST_F(FsFiles, PathsResolveRegardlessOfLetterCase)
     } cases[] = {
         {"r/Data/KL_012_H.MDB", "r/Data/KL_012_H.MDB"},
         {"R/DATA/kl_012_h.mdb", "r/Data/KL_012_H.MDB"},
-        {"r/data/ａｂｃ.TXT", "r/Data/ＡＢＣ.txt"},        // full-width letters have a case too
-        {"r/data/TWICE.TXT", "r/Data/Twice.txt"},        // of two spellings, the first in code order
+        {"r/data/ａｂｃ.TXT", "r/Data/ＡＢＣ.txt"},              // full-width letters have a case too
+        {"r/data/TWICE.TXT", "r/Data/Twice.txt"},                // of two spellings, the first in code order
         {"r/data/kl_012_h.mdb.bak", "r/Data/kl_012_h.mdb.bak"},  // a new file keeps its own spelling
-        {"r/DATA/New/x.MDB", "r/Data/New/x.MDB"},        // and so does everything under a missing folder
+        {"r/DATA/New/x.MDB", "r/Data/New/x.MDB"},                // and so does everything under a missing folder
         {"r/DATA/", "r/Data/"},
     };
     for (const auto& c : cases) EXPECT_EQ(fs::resolve(path(c.given)), path(c.found)) << c.given;

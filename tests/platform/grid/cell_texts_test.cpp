@@ -64,7 +64,8 @@ TEST(CellTexts, EveryTextReadsBackAndEqualTextsShareAHandle)
 
 TEST(CellTexts, PackedNumbersAreTheGridsStoredNumbers)
 {
-    const double values[] = {0, 0.4, -0.4, 1, -1, 2.5, 1000.25, -1234.5678, 0.1 + 0.2, 123456789.125, 1e15, -9e14, 3.14159265358979};
+    const double values[] = {
+        0, 0.4, -0.4, 1, -1, 2.5, 1000.25, -1234.5678, 0.1 + 0.2, 123456789.125, 1e15, -9e14, 3.14159265358979};
     for (const double v : values) {
         for (int places = 0; places <= 15; places += 3) {
             grid::CellStyle s;
@@ -97,8 +98,20 @@ TEST(CellTexts, NumbersShowAsTheirFormattedValues)
     grid::SpreadModel m;
     m.setMaxCols(1);
     m.setMaxRows(1);
-    const QString numbers[] = {"0", "-0", "5", "-5", "0.5", "-0.05", "12.25", "1234", "-1234567.8", "999999999999.5",
-                               "123456789012345", "0.000000000000001", "3000.1", "100000"};
+    const QString numbers[] = {"0",
+                               "-0",
+                               "5",
+                               "-5",
+                               "0.5",
+                               "-0.05",
+                               "12.25",
+                               "1234",
+                               "-1234567.8",
+                               "999999999999.5",
+                               "123456789012345",
+                               "0.000000000000001",
+                               "3000.1",
+                               "100000"};
     for (const int places : {0, 2, 3, 15}) {
         for (const bool separator : {false, true}) {
             for (const bool money : {false, true}) {
@@ -153,7 +166,8 @@ TEST(CellTexts, AGridRewrittenManyTimesKeepsItsSize)
     // Twelve rounds kept would take about seven times the room.
     EXPECT_LT(m.cellBytes(), 4 * once);
     for (int r = 1; r <= m.maxRows(); r += 397)
-        for (int c = 1; c <= m.maxCols(); c += 7) EXPECT_EQ(m.raw(c, r), QStringLiteral("所在12の%1番%2").arg(r).arg(c));
+        for (int c = 1; c <= m.maxCols(); c += 7)
+            EXPECT_EQ(m.raw(c, r), QStringLiteral("所在12の%1番%2").arg(r).arg(c));
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 
 #include "test_support.h"
 
-#include "platform/jet/jet.h"
 #include "jet_fixture.h"
+#include "platform/jet/jet.h"
 
 using namespace jet;
 
@@ -38,9 +38,10 @@ QStringList rest(Recordset& rs)
 TEST_F(ForwardOnly, GivesTheRowsAndFieldsOfASnapshot)
 {
     auto db = jettest::makeSiteFile(path("kl_201_h.MDB"));
-    for (const QString& sql : {QStringLiteral("SELECT * FROM 主テーブル ORDER BY 整理番号"),
-                              QStringLiteral("SELECT 市区町村, Count(*) AS n, Max(今回標準価格A) AS m FROM 主テーブル GROUP BY 市区町村"),
-                              QStringLiteral("主テーブル")}) {
+    for (const QString& sql :
+         {QStringLiteral("SELECT * FROM 主テーブル ORDER BY 整理番号"),
+          QStringLiteral("SELECT 市区町村, Count(*) AS n, Max(今回標準価格A) AS m FROM 主テーブル GROUP BY 市区町村"),
+          QStringLiteral("主テーブル")}) {
         SCOPED_TRACE(sql.toStdString());
         auto snap = db->OpenRecordset(sql, dbOpenSnapshot);
         auto fwd = db->OpenRecordset(sql, dbOpenForwardOnly);
@@ -89,7 +90,8 @@ TEST_F(ForwardOnly, AColumnNoTableNamesIsTypedByItsFirstValue)
 {
     auto db = jettest::makeSiteFile(path("kl_201_h.MDB"));
     auto rs = db->OpenRecordset(
-        "SELECT IIf(整理番号 > 4, 整理番号 * 2, Null) AS x, IIf(整理番号 > 5, '後', Null) AS y FROM 主テーブル ORDER BY 整理番号",
+        "SELECT IIf(整理番号 > 4, 整理番号 * 2, Null) AS x, IIf(整理番号 > 5, '後', Null) AS y FROM 主テーブル ORDER "
+        "BY 整理番号",
         dbOpenForwardOnly);
     EXPECT_EQ(rs->FieldAt(0).Type, 0);  // nothing but Null read so far
     while (!rs->IsEOF() && rs->Value(0).isNull()) rs->MoveNext();
