@@ -2,6 +2,8 @@
 // same work done directly: the same rows read (export) or written (import) with raw
 // SQLite, and the same bytes written or read with plain file I/O.
 
+#include "bench_ratio.h"
+
 #include "common/app_folder.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
@@ -306,4 +308,9 @@ void BM_ImportReference(benchmark::State& state)
 BENCHMARK(BM_ImportReference)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    return benchratio::Run(argc, argv,
+                           {{"BM_ExportSites", "BM_ExportReference"}, {"BM_ImportSites", "BM_ImportReference"}});
+}

@@ -1,19 +1,35 @@
-// The spreadsheet grid at the size of the largest list: 171 columns by 30,000
-// rows. Fill from rows of values as a query delivers them (typed columns, one text
-// per cell, as the query grid writes them), and scroll it screen by screen with the
-// picture drawn offscreen.
+// The spreadsheet grid at the size of a prefecture list: 171 columns by 30,000 rows
+// of site-like values (numbers with two decimals in most columns, recurring place
+// names in every fourth).
+//
+// References, each the same work done without our layers:
+//   - the fill from a query (ListSqlRecord) against raw SQLite reading the same query
+//     into strings: sqlite3_step over the rows, every value through
+//     sqlite3_column_text into a QString. Both timings include freeing what they
+//     made: the grid is destroyed inside the timing.
+//   - the fills from values (cell by cell, row by row) against keeping the same texts
+//     in a plain std::vector<QString>, made and freed inside the timing.
+//   - a screen of scrolling at 1366 × 768 against QPainter drawing the same cells'
+//     texts and lines into the same image.
+// Fitting every column is measured alone (no direct equivalent).
+//
+// The fill from a query also reports the heap the filled grid holds (the
+// allocator's count after the fill less before it) and the grid's own count.
+
+#include "bench_ratio.h"
 
 #include "grid/ClaSpread.h"
 #include "grid/ClaSpreadWithDAO.h"
-#include "platform/jet/jet.h"
 #include "platform/grid/spread_grid.h"
+#include "platform/jet/jet.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <vector>
@@ -30,15 +46,24 @@ struct Source {
     {
         for (int i = 0; i < 997; ++i) names.push_back(QStringLiteral("中央区本町%1丁目%2番地").arg(i % 9 + 1).arg(i));
     }
+    bool isText(int col) const { return col % 4 == 1; }
+    double number(int col, int row) const { return (row + 1) * 1000.25 + col; }
     QString value(int col, int row) const
     {
-        if (col % 4 == 1) {
+        if (isText(col)) {
             const QString& n = names[(row * 31 + col) % names.size()];
             return QString(n.constData(), n.size());  // a fresh text per cell, as a recordset hands it out
         }
-        return QString::number((row + 1) * 1000.25 + col, 'f', 2);
+        return QString::number(number(col, row), 'f', 2);
     }
 };
+
+// Heap bytes in use, by the allocator's count.
+std::size_t heapInUse()
+{
+    const struct mallinfo2 mi = mallinfo2();
+    return mi.uordblks + mi.hblkhd;
+}
 
 void shapeColumns(grid::SpreadGrid& g, ClaSpread& cla)
 {
@@ -55,8 +80,7 @@ void BM_FillCellByCell(benchmark::State& state)
 {
     const Source src;
     for (auto _ : state) {
-        auto owned = std::make_unique<grid::SpreadGrid>();
-        grid::SpreadGrid& g = *owned;
+        grid::SpreadGrid g;
         ClaSpread cla;
         cla.StartObject(&g);
         g.SetReDraw(false);
@@ -66,21 +90,16 @@ void BM_FillCellByCell(benchmark::State& state)
             for (int c = 1; c <= kCols; ++c) g.SetText(c, r, vb::Variant(src.value(c, r)));
         g.SetReDraw(true);
         benchmark::DoNotOptimize(g.DataRowCnt());
-        // The grid's destruction is not part of the fill.
-        state.PauseTiming();
-        owned.reset();
-        state.ResumeTiming();
     }
     state.counters["cells"] = double(kCols) * kRows;
 }
-BENCHMARK(BM_FillCellByCell)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FillCellByCell)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 void BM_FillByRows(benchmark::State& state)
 {
     const Source src;
     for (auto _ : state) {
-        auto owned = std::make_unique<grid::SpreadGrid>();
-        grid::SpreadGrid& g = *owned;
+        grid::SpreadGrid g;
         ClaSpread cla;
         cla.StartObject(&g);
         g.SetReDraw(false);
@@ -94,28 +113,41 @@ void BM_FillByRows(benchmark::State& state)
         }
         g.SetReDraw(true);
         benchmark::DoNotOptimize(g.DataRowCnt());
-        state.PauseTiming();
-        owned.reset();
-        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FillByRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FillByRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
-// A database of 171 fields and 30,000 rows, made once; the fill is timed.
+// Reference of both fills from values: the same texts kept in a plain vector.
+void BM_KeepTextsInVector(benchmark::State& state)
+{
+    const Source src;
+    for (auto _ : state) {
+        std::vector<QString> cells;
+        cells.reserve(size_t(kCols + 1) * (kRows + 1));
+        for (int r = 1; r <= kRows; ++r)
+            for (int c = 1; c <= kCols; ++c) cells.push_back(src.value(c, r));
+        benchmark::DoNotOptimize(cells.data());
+    }
+}
+BENCHMARK(BM_KeepTextsInVector)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// A database of 171 fields and 30,000 rows, made once and closed; each benchmark
+// opens it for itself.
 struct QueryData {
     QTemporaryDir dir;
-    jet::DatabasePtr db;
+    QString path;
     QString sql;
     QueryData()
     {
         const Source src;
-        db = jet::CreateDatabase(dir.path() + "/bench.MDB");
+        path = dir.path() + "/bench.MDB";
+        jet::DatabasePtr db = jet::CreateDatabase(path);
         jet::TableDef t{"表", {}, {}};
-        QStringList names, aliases;
+        QStringList aliases;
         for (int c = 1; c <= kCols; ++c) {
             const QString name = QStringLiteral("f%1").arg(c);
-            t.Fields.push_back({name, c % 4 == 1 ? jet::dbText : jet::dbDouble, c % 4 == 1 ? 60 : 0, true, false, ""});
-            names << name;
+            t.Fields.push_back(
+                {name, src.isText(c) ? jet::dbText : jet::dbDouble, src.isText(c) ? 60 : 0, true, false, ""});
             aliases << name + QStringLiteral(" AS X02項目%1").arg(c);
         }
         db->CreateTable(t);
@@ -124,60 +156,100 @@ struct QueryData {
         for (int r = 1; r <= kRows; ++r) {
             rs->AddNew();
             for (int c = 1; c <= kCols; ++c) {
-                if (c % 4 == 1) rs->SetValue(c - 1, vb::Variant(src.value(c, r)));
-                else rs->SetValue(c - 1, vb::Variant((r + 1) * 1000.25 + c));
+                if (src.isText(c)) rs->SetValue(c - 1, vb::Variant(src.value(c, r)));
+                else rs->SetValue(c - 1, vb::Variant(src.number(c, r)));
             }
             rs->Update();
         }
         rs->Close();
         db->CommitTrans();
+        db->Close();
         sql = QStringLiteral("SELECT ") + aliases.join(", ") + QStringLiteral(" FROM 表");
     }
 };
 
+// Fixtures live until main ends them, before the application object goes.
+std::unique_ptr<QueryData> gQuery;
+
 QueryData& queryData()
 {
-    static QueryData data;
-    return data;
+    if (!gQuery) gQuery = std::make_unique<QueryData>();
+    return *gQuery;
 }
 
 void BM_FillFromQuery(benchmark::State& state)
 {
     QueryData& data = queryData();
+    jet::DatabasePtr db = jet::OpenDatabase(data.path);
+    double gridBytes = 0, ownBytes = 0;
     for (auto _ : state) {
-        auto owned = std::make_unique<grid::SpreadGrid>();
+        const std::size_t before = heapInUse();
+        auto g = std::make_unique<grid::SpreadGrid>();
         ClaSpreadWithDAO dao;
-        dao.Spread = owned.get();
-        dao.obDB = data.db.get();
+        dao.Spread = g.get();
+        dao.obDB = db.get();
         const int rows = dao.ListSqlRecord(data.sql, false);
         if (rows != kRows) state.SkipWithError("query did not fill every row");
         state.PauseTiming();
-        owned.reset();
+        gridBytes = double(heapInUse() - before);
+        ownBytes = double(g->model()->cellBytes());
         state.ResumeTiming();
+        g.reset();
     }
+    state.counters["grid_MB"] = gridBytes / 1e6;
+    state.counters["cells_MB"] = ownBytes / 1e6;
+    state.counters["bytes_per_cell"] = gridBytes / (double(kCols) * kRows);
 }
-BENCHMARK(BM_FillFromQuery)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FillFromQuery)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
-// The query alone, read as the fill reads it (count, then every value), to tell the
-// database's share of the fill from the grid's.
-void BM_ReadQueryOnly(benchmark::State& state)
+// Reference: raw SQLite reading the same query, every value into a QString.
+void BM_ReadQueryRawSqlite(benchmark::State& state)
 {
     QueryData& data = queryData();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(data.path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        state.SkipWithError("cannot open the database");
+        sqlite3_close(db);
+        return;
+    }
+    const QByteArray sql = data.sql.toUtf8();
     for (auto _ : state) {
-        auto rs = data.db->OpenRecordset(data.sql);
-        rs->MoveLast();
-        benchmark::DoNotOptimize(rs->RecordCount());
-        rs->MoveFirst();
-        const int n = rs->FieldCount();
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr);
+        const int n = sqlite3_column_count(s);
+        std::vector<QString> row(static_cast<size_t>(n));
+        int rows = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            for (int k = 0; k < n; ++k)
+                row[size_t(k)] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, k)),
+                                                   sqlite3_column_bytes(s, k));
+            ++rows;
+        }
+        sqlite3_finalize(s);
+        if (rows != kRows) state.SkipWithError("query did not give every row");
+        benchmark::DoNotOptimize(row.data());
+    }
+    sqlite3_close(db);
+}
+BENCHMARK(BM_ReadQueryRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// The query read through the database layer alone, as the fill reads it, to tell
+// the layer's share of the fill from the grid's.
+void BM_ReadQueryThroughLayer(benchmark::State& state)
+{
+    QueryData& data = queryData();
+    jet::DatabasePtr db = jet::OpenDatabase(data.path);
+    for (auto _ : state) {
+        auto rs = db->OpenRecordset(data.sql, jet::dbOpenForwardOnly);
         while (!rs->IsEOF()) {
-            for (int k = 0; k < n; ++k) benchmark::DoNotOptimize(rs->Value(k));
+            benchmark::DoNotOptimize(rs->Values().data());
             rs->MoveNext();
         }
     }
 }
-BENCHMARK(BM_ReadQueryOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadQueryThroughLayer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
-// A filled grid on a 1280 × 800 window; each iteration shows the next screen.
+// A filled grid of 1366 × 768; each iteration shows the next screen.
 struct Filled {
     std::unique_ptr<grid::SpreadGrid> g = std::make_unique<grid::SpreadGrid>();
     ClaSpread cla;
@@ -191,31 +263,42 @@ struct Filled {
         for (int r = 1; r <= kRows; ++r)
             for (int c = 1; c <= kCols; ++c) g->SetText(c, r, vb::Variant(src.value(c, r)));
         g->SetReDraw(true);
-        g->resize(1280, 800);
+        g->resize(1366, 768);
         g->show();
+    }
+    // Rows one screen shows.
+    int page() const
+    {
+        int rows = 0;
+        for (int r = g->TopRow(); r <= kRows && g->cellRect(1, r).isValid(); ++r) ++rows;
+        return std::max(rows, 1);
     }
 };
 
+std::unique_ptr<Filled> gFilled;
+
 Filled& filled()
 {
-    static Filled f;
-    return f;
+    if (!gFilled) gFilled = std::make_unique<Filled>();
+    return *gFilled;
 }
 
 void BM_ScrollScreenDown(benchmark::State& state)
 {
-    grid::SpreadGrid& g = *filled().g;
+    Filled& f = filled();
+    grid::SpreadGrid& g = *f.g;
+    g.SetTopRow(1);
+    g.SetLeftCol(7);
     QImage image(g.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    const int page = 40;
-    int top = 1, screens = 0;
+    const int page = f.page();
+    int top = 1;
     for (auto _ : state) {
         top += page;
         if (top > kRows - page) top = 1;
         g.SetTopRow(top);
         g.viewport()->render(&image);
-        ++screens;
     }
-    state.counters["screens"] = screens;
+    state.counters["rows_per_screen"] = page;
 }
 BENCHMARK(BM_ScrollScreenDown)->Unit(benchmark::kMillisecond)->Iterations(kRows / 40);
 
@@ -234,7 +317,60 @@ void BM_ScrollScreenRight(benchmark::State& state)
 }
 BENCHMARK(BM_ScrollScreenRight)->Unit(benchmark::kMillisecond)->Iterations(200);
 
-// Fitting every column to its widest text over all rows.
+// Reference of a screen: QPainter drawing the cells the grid shows (the same
+// rectangles, texts as the grid shows them, lines around each) into the same image.
+void BM_PaintScreenDirectly(benchmark::State& state)
+{
+    Filled& f = filled();
+    grid::SpreadGrid& g = *f.g;
+    g.SetTopRow(1);
+    g.SetLeftCol(7);
+    QImage image(g.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    struct Cell {
+        QRect rect;
+        int col, row;
+    };
+    std::vector<Cell> cells;
+    for (int r = 0; r <= kRows; ++r) {
+        if (r > 0 && !g.cellRect(1, r).isValid()) break;
+        for (int c = 0; c <= kCols; ++c) {
+            const QRect rect = g.cellRect(c, r);
+            if (rect.isValid()) cells.push_back({rect, c, r});
+        }
+    }
+    // The texts of a few screens, made before the timing: the reference only paints.
+    const int page = f.page();
+    constexpr int kScreens = 16;
+    std::vector<std::vector<QString>> texts(kScreens);
+    for (int s = 0; s < kScreens; ++s)
+        for (const Cell& cell : cells) {
+            const int row = cell.row == 0 ? 0 : cell.row + s * page;
+            g.SetCol(cell.col);
+            g.SetRow(row);
+            texts[size_t(s)].push_back(g.Text());
+        }
+    int screen = 0;
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.setFont(g.font());
+        p.fillRect(image.rect(), Qt::white);
+        const std::vector<QString>& t = texts[size_t(screen)];
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const QRect& rect = cells[i].rect;
+            if (cells[i].row == 0 || cells[i].col == 0) p.fillRect(rect, QColor(240, 240, 240));
+            p.setPen(QColor(192, 192, 192));
+            p.drawLine(rect.topRight(), rect.bottomRight());
+            p.drawLine(rect.bottomLeft(), rect.bottomRight());
+            p.setPen(Qt::black);
+            p.drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, t[i]);
+        }
+        p.end();
+        screen = (screen + 1) % kScreens;
+    }
+}
+BENCHMARK(BM_PaintScreenDirectly)->Unit(benchmark::kMillisecond)->Iterations(kRows / 40);
+
+// Fitting every column to its widest text over all rows (measured alone).
 void BM_FitAllColumns(benchmark::State& state)
 {
     grid::SpreadGrid& g = *filled().g;
@@ -250,8 +386,16 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const int rc = benchratio::Run(argc, argv,
+                                   {{"BM_FillFromQuery", "BM_ReadQueryRawSqlite"},
+                                    {"BM_ReadQueryThroughLayer", "BM_ReadQueryRawSqlite"},
+                                    {"BM_FillCellByCell", "BM_KeepTextsInVector"},
+                                    {"BM_FillByRows", "BM_KeepTextsInVector"},
+                                    {"BM_ScrollScreenDown", "BM_PaintScreenDirectly"},
+                                    {"BM_ScrollScreenRight", "BM_PaintScreenDirectly"}});
+    // The grid and the database go before the application does; the temporary
+    // folder goes with its owner.
+    gFilled.reset();
+    gQuery.reset();
+    return rc;
 }

@@ -2,6 +2,8 @@
 // one transaction: 10,000 added rows of 152 fields, 10,000 seeks on the five-field
 // key, and a 50,000-row query read into memory.
 
+#include "bench_ratio.h"
+
 #include "platform/jet/jet.h"
 #include "platform/jet/jet_internal.h"
 
@@ -272,4 +274,9 @@ BENCHMARK(BM_RawSnapshot)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchratio::Run(
+        argc, argv,
+        {{"BM_LayerAddNew", "BM_RawInsert"}, {"BM_LayerSeek", "BM_RawSeek"}, {"BM_LayerSnapshot", "BM_RawSnapshot"}});
+}

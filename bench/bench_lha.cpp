@@ -1,6 +1,9 @@
 // -lh5- packing of a 50 MB folder of database files, beside the zip tool at its
-// strongest setting (7z a -tzip -mx9) on the same folder. The archive sizes are
-// reported as counters.
+// strongest setting (7z a -tzip -mx9) on the same folder, the reference. The
+// archive sizes are reported as counters; the worst case of the match search (a
+// four-letter alphabet) is measured alone.
+
+#include "bench_ratio.h"
 
 #include "platform/archive/archive.h"
 #include "platform/archive/lh5.h"
@@ -159,8 +162,5 @@ BENCHMARK(BM_Lh5SmallAlphabet)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::Run(argc, argv, {{"BM_Lh5Folder", "BM_ZipToolMx9Folder"}});
 }

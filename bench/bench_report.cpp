@@ -2,6 +2,8 @@
 // 40 drawn texts a page) beside the same page content drawn with QPainter on
 // QPdfWriter directly.
 
+#include "bench_ratio.h"
+
 #include "common/app_folder.h"
 #include "common/runtime_state.h"
 #include "print/MduPrint_V7.h"
@@ -134,8 +136,5 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
+    return benchratio::Run(argc, argv, {{"BM_EngineJob", "BM_DirectPainter"}});
 }

@@ -1,15 +1,25 @@
 // Reading and splitting a 50,000-line exchange-style file ("|" delimited, quoted
 // code page 932 texts and plain numbers), writing one, and reading the same rows as
 // CSV.
+//
+// Reference: the same work done with plain file I/O: the whole file read at once,
+// decoded with QStringDecoder ("windows-31j"), cut into lines and into fields at the
+// delimiter outside quotes (the CSV rows kept, as the reader keeps them); and the
+// same lines built as texts, encoded with QStringEncoder and written through one
+// QFile.
+
+#include "bench_ratio.h"
 
 #include "common/cls_csv_reader.h"
 #include "common/cls_text_file.h"
 
-#include <benchmark/benchmark.h>
-
+#include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,6 +103,54 @@ void BM_ReadAndSplitExchangeFile(benchmark::State& state)
 }
 BENCHMARK(BM_ReadAndSplitExchangeFile)->Unit(benchmark::kMillisecond);
 
+// The lines of a file read directly, each cut into its fields: quotes open and
+// close a run, the delimiter cuts outside runs. Calls take(fields) for every line.
+template <class Take>
+int readDirect(const QString& path, QChar delimiter, Take take)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QString text = QStringDecoder("windows-31j").decode(f.readAll());
+    int lines = 0;
+    QStringList fields;
+    qsizetype p = 0;
+    const qsizetype n = text.size();
+    while (p < n) {
+        qsizetype end = text.indexOf(u'\n', p);
+        if (end < 0) end = n;
+        qsizetype stop = end > p && text[end - 1] == u'\r' ? end - 1 : end;
+        fields.clear();
+        QString current;
+        bool inRun = false;
+        for (qsizetype i = p; i < stop; ++i) {
+            const QChar c = text[i];
+            if (c == u'"' && (!inRun || i + 1 == stop || text[i + 1] == delimiter)) inRun = !inRun;
+            else if (c == delimiter && !inRun) fields << std::exchange(current, QString());
+            else current += c;
+        }
+        fields << current;
+        take(fields);
+        ++lines;
+        p = end + 1;
+    }
+    return lines;
+}
+
+void BM_ReadAndSplitDirect(benchmark::State& state)
+{
+    const QString path = files().exchange;
+    for (auto _ : state) {
+        qint64 chars = 0;
+        const int lines = readDirect(path, u'|', [&](const QStringList& fields) {
+            for (const QString& f : fields) chars += f.size();
+        });
+        if (lines != kLines) state.SkipWithError("wrong line count");
+        benchmark::DoNotOptimize(chars);
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_ReadAndSplitDirect)->Unit(benchmark::kMillisecond);
+
 void BM_WriteExchangeFile(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -102,6 +160,41 @@ void BM_WriteExchangeFile(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 BENCHMARK(BM_WriteExchangeFile)->Unit(benchmark::kMillisecond);
+
+void BM_WriteDirect(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.txt"));
+    rows();
+    for (auto _ : state) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) state.SkipWithError("cannot write");
+        QStringEncoder encoder("windows-31j");
+        QString line;
+        for (int n = 0; n < kLines; ++n) {
+            const auto& row = rows()[static_cast<std::size_t>(n % 97)];
+            line.clear();
+            for (int fi = 0; fi < kFieldsPerLine; ++fi) {
+                const vb::Variant& v = row[static_cast<std::size_t>(fi)];
+                if (fi > 0) line += u'|';
+                if (v.isString()) {
+                    QStringView t = v.stringRef();
+                    while (!t.isEmpty() && t.back() == u' ') t.chop(1);
+                    line += u'"';
+                    line += t;
+                    line += u'"';
+                } else {
+                    line += v.toText();
+                }
+            }
+            line += QStringLiteral("\r\n");
+            f.write(encoder.encode(line));
+        }
+        f.close();
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_WriteDirect)->Unit(benchmark::kMillisecond);
 
 void BM_CsvReadToEnd(benchmark::State& state)
 {
@@ -118,6 +211,25 @@ void BM_CsvReadToEnd(benchmark::State& state)
 }
 BENCHMARK(BM_CsvReadToEnd)->Unit(benchmark::kMillisecond);
 
+void BM_CsvReadDirect(benchmark::State& state)
+{
+    const QString path = files().csv;
+    for (auto _ : state) {
+        std::vector<QStringList> records;
+        readDirect(path, u',', [&](const QStringList& fields) { records.push_back(fields); });
+        if (records.size() != kLines) state.SkipWithError("wrong record count");
+        benchmark::DoNotOptimize(records.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_CsvReadDirect)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchratio::Run(argc, argv,
+                           {{"BM_ReadAndSplitExchangeFile", "BM_ReadAndSplitDirect"},
+                            {"BM_WriteExchangeFile", "BM_WriteDirect"},
+                            {"BM_CsvReadToEnd", "BM_CsvReadDirect"}});
+}

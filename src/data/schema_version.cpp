@@ -8,6 +8,7 @@
 #include "platform/ini/ini.h"
 #include "platform/vb/conversion.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace kelst {
@@ -53,6 +54,14 @@ QString SelectorFolder(std::int32_t selector)
 }
 
 QString KelstIniOf(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("Kelst.ini"); }
+
+void StampCurrentLayout(const QString& fullPath)
+{
+    const QFileInfo file(fs::resolve(fullPath));
+    if (!file.absoluteDir().exists()) return;
+    ZkGlobal::WriteIniString(file.fileName(), QStringLiteral("Ver"), KelstIniOf(file.absolutePath()),
+                             ProgramSchemaStamp());
+}
 
 QString ReadDatabaseVersion(const QString& folder, const QString& key)
 {

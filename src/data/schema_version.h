@@ -37,6 +37,12 @@ QString SelectorFolder(std::int32_t selector);
 // Kelst.ini of a folder.
 QString KelstIniOf(const QString& folder);
 
+// Writes the program's stamp for a file this program made or copied in the current
+// layout (a shipped master put in place, a new data-file list), in the Kelst.ini of
+// the file's folder under its name, so that no later start rebuilds it. A stamp that
+// cannot be written is lost without a report, as WriteDatabaseVersion's is.
+void StampCurrentLayout(const QString& fullPath);
+
 // The stamp of a file name in the Kelst.ini of a folder; "" when there is none.
 QString ReadDatabaseVersion(const QString& folder, const QString& key);
 

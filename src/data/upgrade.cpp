@@ -161,11 +161,11 @@ bool IsPlainNumber(int t)
     return t == jet::dbDouble || t == jet::dbSingle || t == jet::dbInteger || t == jet::dbLong || t == jet::dbByte;
 }
 
-// One old table to copy: its name in the backup, the view that shows it to the new
-// file, and its fields.
+// One old table to copy: its name in the backup, how statements of the new file's
+// connection name its rows ("[view]" or "schema.[table]"), and its fields.
 struct SourceTable {
     QString name;
-    QString view;
+    QString from;
     std::vector<jet::Field> fields;
 };
 
@@ -174,7 +174,7 @@ struct SourceTable {
 // refuses is dropped.
 void CopyRowByRow(jet::Database& to, const SourceTable& source, const jet::TableDef& target)
 {
-    auto src = to.OpenRecordset(QStringLiteral("SELECT * FROM [%1]").arg(source.view), jet::dbOpenSnapshot);
+    auto src = to.OpenRecordset(QStringLiteral("SELECT * FROM %1").arg(source.from), jet::dbOpenSnapshot);
     auto dst = to.OpenRecordset(target.Name, jet::dbOpenTable);
     // Where each old field goes, found once per table.
     const int count = src->FieldCount();
@@ -243,22 +243,66 @@ QString CopyStatement(const SourceTable& source, const jet::TableDef& target)
         from << expr;
     }
     if (into.isEmpty()) return QString();
-    return QStringLiteral("INSERT INTO [%1] (%2) SELECT %3 FROM [%4]")
-        .arg(target.Name, into.join(QStringLiteral(", ")), from.join(QStringLiteral(", ")), source.view);
+    return QStringLiteral("INSERT INTO [%1] (%2) SELECT %3 FROM %4")
+        .arg(target.Name, into.join(QStringLiteral(", ")), from.join(QStringLiteral(", ")), source.from);
 }
 
-// Copies the rows of every old table into the new file in one transaction: a table
-// in one statement when its rows all fit, otherwise (or when that statement is
-// refused) row by row. Any failure beyond a refused row or value raises, and nothing
-// is kept.
+// Whether the old table has the new table's fields exactly: the same names in the
+// same order, with the same kind, size and rules.
+bool SameLayout(const SourceTable& source, const jet::TableDef& target)
+{
+    if (source.name != target.Name || source.fields.size() != target.Fields.size()) return false;
+    for (size_t i = 0; i < source.fields.size(); ++i) {
+        const jet::Field& a = source.fields[i];
+        const jet::Field& b = target.Fields[i];
+        if (a.Name != b.Name || a.Type != b.Type || a.Size != b.Size || a.AllowZeroLength != b.AllowZeroLength ||
+            a.Required != b.Required || a.DefaultValue != b.DefaultValue)
+            return false;
+    }
+    return true;
+}
+
+// The copy of a table of the current layout (a file whose stamp alone is old): whole
+// records, which SQLite moves without reading each value when it reads them from a
+// table of the same layout in a file attached for writing, and only when the old
+// rows hold nothing the field-by-field copy would change (a Null where the new field
+// has a default, "" where it refuses one). False when that does not hold or the
+// statement is refused; it then leaves nothing behind.
+bool CopyWholeRecords(jet::Database& to, const SourceTable& source, const jet::TableDef& target)
+{
+    if (!SameLayout(source, target)) return false;
+    try {
+        QStringList changed;
+        for (const jet::Field& f : target.Fields) {
+            if (!f.DefaultValue.isEmpty()) changed << QStringLiteral("[%1] IS NULL").arg(f.Name);
+            if (IsTextType(f.Type) && !f.AllowZeroLength) changed << QStringLiteral("[%1] = ''").arg(f.Name);
+        }
+        if (!changed.isEmpty()) {
+            auto rs = to.OpenRecordset(QStringLiteral("SELECT TOP 1 1 FROM %1 WHERE %2")
+                                           .arg(source.from, changed.join(QStringLiteral(" OR "))),
+                                       jet::dbOpenForwardOnly);
+            if (!rs->IsEOF()) return false;
+        }
+        to.Execute(QStringLiteral("INSERT INTO [%1] SELECT * FROM %2").arg(target.Name, source.from),
+                   jet::dbFailOnError);
+        return true;
+    } catch (const vb::Error&) {
+        return false;
+    }
+}
+
+// Copies the rows of every old table into the new file in one transaction: whole
+// records when the table's layout is unchanged, otherwise a table in one statement
+// when its rows all fit, otherwise (or when that statement is refused) row by row.
+// Any failure beyond a refused row or value raises, and nothing is kept.
 void CopyRows(const std::vector<SourceTable>& sources, jet::Database& to)
 {
     to.BeginTrans();
     try {
         for (const SourceTable& source : sources) {
             const jet::TableDef target = to.GetTableDef(source.name);
-            const QString statement = CopyStatement(source, target);
-            bool done = false;
+            bool done = CopyWholeRecords(to, source, target);
+            const QString statement = done ? QString() : CopyStatement(source, target);
             if (!statement.isEmpty()) {
                 try {
                     to.Execute(statement, jet::dbFailOnError);
@@ -361,12 +405,11 @@ int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t sele
     }
 
     jet::DatabasePtr& slot = DatabaseSlots()[1];
-    jet::DatabasePtr fresh, backup;
+    jet::DatabasePtr fresh;
     // Everything after the rename: on failure the new file goes, the old one comes
     // back under its name with its old stamp.
     auto putBack = [&](const QString& reason, bool reported) {
         DAV_EVI::CloseDatabase(fresh);
-        DAV_EVI::CloseDatabase(backup);
         if (slot) slot->Close();
         jet::RemoveDatabaseFile(path);
         const bool restored = jet::RenameDatabaseFile(backupPath, path);
@@ -387,25 +430,39 @@ int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t sele
         return putBack(describe(e), false);
     }
 
-    // The new file's connection reads each table of the backup that it also has
-    // through a view. Several views of one file need the file held open here.
+    // The new file's connection reads each table of the backup that it also has. When
+    // every one of them has its current layout, the backup is attached for writing
+    // (the one way SQLite copies whole records between files); otherwise each table
+    // is linked through a view, all views sharing one read-only attachment.
     if (!OpenForRebuild(fresh, path)) return putBack(QString(), true);
+    bool attached = false;
     try {
         std::vector<SourceTable> present;
-        for (const SourceTable& source : sources)
-            if (fresh->HasTable(source.name)) present.push_back(source);
-        if (present.size() > 1 && !OpenForRebuild(backup, backupPath)) return putBack(QString(), true);
-        for (size_t i = 0; i < present.size(); ++i) {
-            present[i].view = QStringLiteral("kelst_old_%1").arg(i + 1);
-            fresh->LinkTable(present[i].view, backupPath, present[i].name);
+        bool sameLayouts = true;
+        for (const SourceTable& source : sources) {
+            if (!fresh->HasTable(source.name)) continue;
+            present.push_back(source);
+            sameLayouts = sameLayouts && SameLayout(source, fresh->GetTableDef(source.name));
+        }
+        if (!present.empty()) Step("open");
+        if (sameLayouts && !present.empty()) {
+            fresh->Execute(QStringLiteral("ATTACH DATABASE ? AS kelst_old"), {vb::Variant(fs::resolve(backupPath))});
+            attached = true;
+            for (SourceTable& source : present) source.from = QStringLiteral("kelst_old.[%1]").arg(source.name);
+        } else {
+            for (size_t i = 0; i < present.size(); ++i) {
+                const QString view = QStringLiteral("kelst_old_%1").arg(i + 1);
+                fresh->LinkTable(view, backupPath, present[i].name);
+                present[i].from = u'[' + view + u']';
+            }
         }
         CopyRows(present, *fresh);
+        if (attached) fresh->Execute(QStringLiteral("DETACH DATABASE kelst_old"));
         Step("copied");
     } catch (const vb::Error& e) {
         return putBack(describe(e), false);
     }
     DAV_EVI::CloseDatabase(fresh);
-    DAV_EVI::CloseDatabase(backup);
     jet::RemoveDatabaseFile(backupPath);
 
     ZkGlobal::WriteIniString(fileName, QStringLiteral("Ver"), stamps::KelstIniOf(folder), stamps::ProgramSchemaStamp());

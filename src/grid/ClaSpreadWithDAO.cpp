@@ -417,7 +417,9 @@ int ClaSpreadWithDAO::ListSqlRecord(const QString& szSQL, bool ColWidthOptimize)
     if (szSQL.isEmpty() || !obDB) return 0;
     jet::RecordsetPtr rs;
     try {
-        rs = obDB->OpenRecordset(szSQL);
+        // The rows go into the grid as the query gives them: a list of a whole
+        // prefecture is never held a second time in the recordset.
+        rs = obDB->OpenRecordset(szSQL, jet::dbOpenForwardOnly);
         if (!rs || rs->IsEOF()) return 0;
     } catch (const vb::Error&) {
         return 0;
@@ -425,14 +427,6 @@ int ClaSpreadWithDAO::ListSqlRecord(const QString& szSQL, bool ColWidthOptimize)
     const int n = rs->FieldCount();
     const bool redraw = g.ReDraw();
     g.SetReDraw(false);
-    long count = 0;
-    try {
-        rs->MoveLast();
-        count = rs->RecordCount();
-        rs->MoveFirst();
-    } catch (const vb::Error&) {
-    }
-    g.SetMaxRows(static_cast<int>(count));
     g.SetMaxCols(n);
     g.Refresh();
 
@@ -444,35 +438,56 @@ int ClaSpreadWithDAO::ListSqlRecord(const QString& szSQL, bool ColWidthOptimize)
     // keeps).
     const bool blockMode = g.BlockMode();
     g.SetBlockMode(false);
-    for (int k = 0; k < n; ++k) {
+    auto setColumnType = [&](int k, int type) {
         g.SetCol(k + 1);
         g.SetRow(-1);
-        if (numericField(fields[k].Type)) {
+        if (numericField(type)) {
             g.SetNumberDecimalPlaces(placesOf(fields[k].Name));
             g.SetCellType(grid::kTypeFloat);
         } else {
             g.SetCellType(grid::kTypeEdit);
             g.SetEditMaxLength(9999);
         }
+    };
+    // A column of values no table names is typed by its first value that is not
+    // Null; until then it holds only empty cells, which read the same either way.
+    std::vector<int> untyped;
+    for (int k = 0; k < n; ++k) {
+        setColumnType(k, fields[k].Type == 0 ? jet::dbText : fields[k].Type);
+        if (fields[k].Type == 0) untyped.push_back(k);
     }
-    g.SetBlockMode(blockMode);
     int r = 0;
+    bool complete = true;
     try {
         while (!rs->IsEOF()) {
             ++r;
-            if (r > g.MaxRows()) g.SetMaxRows(r);  // rows added since the count
+            // Rows are added ahead in growing steps; those left over go at the end.
+            if (r > g.MaxRows()) g.SetMaxRows(g.MaxRows() + std::clamp(g.MaxRows(), 256, 65536));
+            for (auto it = untyped.begin(); it != untyped.end();) {
+                const int type = rs->FieldAt(*it).Type;
+                if (type == 0) {
+                    ++it;
+                    continue;
+                }
+                if (numericField(type)) setColumnType(*it, type);
+                it = untyped.erase(it);
+            }
             // A Null value stores as an empty text.
             g.SetRowValues(r, rs->Values());
             rs->MoveNext();
         }
     } catch (const vb::Error&) {
-        // What was read so far stays.
+        // A query that fails part-way shows nothing, as one that fails at once.
+        complete = false;
     }
+    g.SetBlockMode(blockMode);
     try {
         rs->Close();
     } catch (const vb::Error&) {
     }
     rs.reset();
+    g.SetMaxRows(complete ? r : 0);
+    if (!complete) r = 0;
     if (ColWidthOptimize) ColWidthOptimaize(0);
     g.SetReDraw(redraw);
     return r;

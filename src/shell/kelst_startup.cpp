@@ -236,6 +236,9 @@ QStringList CopyMasterFiles(const QString& sourceFolder, const QString& targetFo
             if (ZkGlobal::CopyFile(source.filePath(name), target)) {
                 QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                                   QFileDevice::ReadOther);
+                // The shipped files are made in the current layout: stamped, no later
+                // start rebuilds them.
+                stamps::StampCurrentLayout(target);
             } else {
                 failed << name;
             }

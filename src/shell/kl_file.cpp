@@ -11,6 +11,7 @@
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/default_prefecture.h"
+#include "data/schema_version.h"
 #include "data/upgrade.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
@@ -68,6 +69,8 @@ void ensureListDatabase()
     jet::DatabasePtr slot;
     try {
         kelst::CreateFileListDatabase(QStringLiteral("kl_file"), listPath(), slot);
+        // Made in the current layout: the next start leaves it as it is.
+        stamps::StampCurrentLayout(listPath());
     } catch (const vb::Error& e) {
         ZkGlobal::ShowFatalError(e);
     }
@@ -764,6 +767,7 @@ void kl_file::ZpfReMake_KL_FILE()
                                           MduFileOperation::FlagAllowUndo | MduFileOperation::FlagNoConfirmation);
         }
         built = fs::rename(buildingPath, target);
+        if (built) stamps::StampCurrentLayout(finalPath);
     }
     if (!built) {
         ZkGlobal::DeleteFiles(building);

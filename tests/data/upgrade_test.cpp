@@ -10,6 +10,7 @@
 #include "platform/ui/message.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -236,6 +237,59 @@ TEST_F(Upgrade, RowsAndValuesTheNewTableRefusesAreLeftOut)
     EXPECT_EQ(Rows(file(QStringLiteral("kl_012_d.MDB")),
                    QStringLiteral("SELECT 標準宅地番号１, 用途, 価格A FROM 主テーブル ORDER BY 標準宅地番号１")),
               (std::vector<std::vector<vb::Variant>>{{1.0, "住宅", 100.0}, {2.0, vb::Null, 300.0}}));
+    EXPECT_TRUE(ui::script::prompts().empty());
+}
+
+TEST_F(Upgrade, AFileOfTheCurrentLayoutKeepsEveryValue)
+{
+    // Only the stamp is old: the rows come over as they are, except that a Null in a
+    // field with a default takes the default, as a row added by hand would.
+    for (const bool withNull : {false, true}) {
+        SCOPED_TRACE(withNull ? "a Null where the new field has a default" : "rows as the layout makes them");
+        const QString name = QStringLiteral("kl_012_h.MDB");
+        QFile::remove(file(name));
+        jet::DatabasePtr slot;
+        kelst::CreateSiteRecordDatabase(1, file(name), slot, name);
+        QStringList defaulted;
+        {
+            auto db = jet::OpenDatabase(file(name));
+            const jet::TableDef def = db->GetTableDef(QStringLiteral("主テーブル"));
+            for (const jet::Field& f : def.Fields)
+                if (!f.DefaultValue.isEmpty()) defaulted << f.Name;
+            ASSERT_FALSE(defaulted.isEmpty());
+            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"));
+            for (int site = 1; site <= 3; ++site) {
+                rs->AddNew();
+                for (int i = 0; i < rs->FieldCount(); ++i) {
+                    const int type = rs->FieldAt(i).Type;
+                    const QString field = rs->FieldAt(i).Name;
+                    if (field == QStringLiteral("標準宅地番号")) rs->SetValue(i, vb::Variant(QStringLiteral("A")));
+                    else if (field == QStringLiteral("標準宅地番号１")) rs->SetValue(i, vb::Variant(double(site)));
+                    else if (type == jet::dbText || type == jet::dbMemo)
+                        rs->SetValue(i, vb::Variant(QStringLiteral("値%1").arg(i)));
+                    else if (type == jet::dbDouble) rs->SetValue(i, vb::Variant(site * 10.5 + i));
+                }
+                rs->Update();
+            }
+            rs->Close();
+            if (withNull)
+                db->Execute(QStringLiteral("UPDATE 主テーブル SET [%1] = Null WHERE 標準宅地番号１ = 2")
+                                .arg(defaulted.front()));
+        }
+        const QString all = QStringLiteral("SELECT * FROM 主テーブル ORDER BY 標準宅地番号１");
+        auto expected = Rows(file(name), all);
+        if (withNull) {
+            auto db = jet::OpenDatabase(file(name));
+            const jet::TableDef def = db->GetTableDef(QStringLiteral("主テーブル"));
+            for (size_t i = 0; i < def.Fields.size(); ++i)
+                if (def.Fields[i].Name == defaulted.front())
+                    expected[1][i] = vb::Variant(def.Fields[i].DefaultValue.toDouble());
+        }
+        setStamp(name, kOldStamp);
+        EXPECT_EQ(kelst::UpgradeDatabaseFile(nullptr, 1, name, QStringLiteral("20130704")), -1);
+        EXPECT_EQ(Rows(file(name), all), expected);
+        EXPECT_EQ(stampOf(name), QStringLiteral("20251101"));
+    }
     EXPECT_TRUE(ui::script::prompts().empty());
 }
 

@@ -1,6 +1,9 @@
 #include "shell_fixture.h"
 
+#include "common/settings_files.h"
 #include "data/database_creators.h"
+#include "data/schema_version.h"
+#include "data/upgrade.h"
 #include "shell/kelst_work_files.h"
 
 #include <QFile>
@@ -220,6 +223,23 @@ TEST_F(FileListTest, RebuildMakesTheListFromTitleRecords)
     EXPECT_EQ(cell(list->vaSpread1, 3, 3), QStringLiteral("  東部"));
     EXPECT_EQ(QDir(dataFolder()).entryList(QStringList{"*.MDB"}, QDir::Files | QDir::Hidden),
               QStringList{"kl_FILE.MDB"});
+}
+
+TEST_F(FileListTest, ListsMadeHereCarryTheirStampSoNoStartRebuildsThem)
+{
+    const QString ini = dataFolder() + "/Kelst.ini";
+    kl_file* list = showList();
+    EXPECT_EQ(stamps::ReadDatabaseVersion(dataFolder(), "KL_FILE.MDB"), stamps::ProgramSchemaStamp());
+    const QByteArray made = testsupport::readBytes(listFile());
+    EXPECT_EQ(kelst::UpgradeDatabaseFile(nullptr, 0, QStringLiteral("KL_FILE.MDB"), QStringLiteral("20040825")), 0);
+    EXPECT_EQ(testsupport::readBytes(listFile()), made);
+    // The list rebuilt from the title records is stamped as well.
+    ZkGlobal::WriteIniString("kl_FILE.MDB", "Ver", ini, "20000101");
+    ui::script::reset();
+    ui::script::answer(ui::vbYes);
+    list->ZpfReMake_KL_FILE();
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("処理は終了しました。"));
+    EXPECT_EQ(stamps::ReadDatabaseVersion(dataFolder(), "KL_FILE.MDB"), stamps::ProgramSchemaStamp());
 }
 
 TEST_F(FileListTest, RebuildThatCannotBuildKeepsTheOldList)

@@ -269,6 +269,21 @@ TEST_F(StartupTest, PreparationTwiceFindsEverythingCurrent)
     EXPECT_TRUE(exists("DATA/0001/a.txt"));  // the purge ran once already
 }
 
+TEST_F(StartupTest, ShippedMastersAreStampedSoTheNextStartLeavesThemAlone)
+{
+    shipDatabaseSets();
+    kelst::PrepareDataFolders();
+    const QStringList installed = {"MST/mst1_001.MDB", "BUN/BUN_001.MDB", "CODE/code_001.MDB"};
+    std::vector<QByteArray> before;
+    for (const QString& f : installed) before.push_back(content(f));
+    EXPECT_EQ(stamps::ReadDatabaseVersion(path("MST"), "MST1_001.MDB"), stamps::ProgramSchemaStamp());
+    EXPECT_EQ(stamps::ReadDatabaseVersion(path("BUN"), "BUN_001.MDB"), stamps::ProgramSchemaStamp());
+    kelst::PrepareDataFolders();
+    for (size_t i = 0; i < installed.size(); ++i)
+        EXPECT_EQ(content(installed[i]), before[i]) << installed[i].toStdString();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{});
+}
+
 }  // namespace
 
 namespace {

@@ -1,7 +1,12 @@
 #include "platform/fs/path.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <dirent.h>
+
+#include <cstring>
 
 namespace fs {
 
@@ -15,6 +20,57 @@ QString toNative(const QString& path)
         if (ch == u'\\' || ch == u'/') ch = sep;
     return out;
 }
+
+namespace {
+
+bool isAscii(const char* s, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+    return true;
+}
+
+bool equalsIgnoringAsciiCase(const char* a, const char* b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The name in the folder that equals `name` regardless of letter case; empty when
+// none. One pass over the folder's names as the system lists them (a data folder
+// holds hundreds of files): names of ASCII letters are compared as bytes, others as
+// texts. Of several spellings the first in code order wins.
+QString entryIgnoringCase(const QString& folder, const QString& name)
+{
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) return QString();
+    const QByteArray wanted = QFile::encodeName(name);
+    const bool wantedAscii = isAscii(wanted.constData(), size_t(wanted.size()));
+    QString match;
+    while (const dirent* e = ::readdir(dir)) {
+        const char* n = e->d_name;
+        if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
+        const size_t len = std::strlen(n);
+        QString candidate;
+        if (wantedAscii && isAscii(n, len)) {
+            if (len != size_t(wanted.size()) || !equalsIgnoringAsciiCase(n, wanted.constData(), len)) continue;
+            candidate = QString::fromLatin1(n, qsizetype(len));
+        } else {
+            candidate = QFile::decodeName(QByteArray(n, qsizetype(len)));
+            if (candidate.compare(name, Qt::CaseInsensitive) != 0) continue;
+        }
+        if (match.isEmpty() || candidate < match) match = candidate;
+    }
+    ::closedir(dir);
+    return match;
+}
+
+}  // namespace
 
 QString resolve(const QString& path)
 {
@@ -36,18 +92,11 @@ QString resolve(const QString& path)
         if (part.isEmpty()) continue;
         QString candidate = current.isEmpty() ? part : (current.endsWith(sep) ? current + part : current + sep + part);
         if (!missing && !QFileInfo::exists(candidate) && part != u"." && part != u"..") {
-            const QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
-            const QStringList entries =
-                dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-            bool found = false;
-            for (const QString& e : entries) {
-                if (e.compare(part, Qt::CaseInsensitive) == 0) {
-                    candidate = current.isEmpty() ? e : (current.endsWith(sep) ? current + e : current + sep + e);
-                    found = true;
-                    break;
-                }
-            }
-            if (!found) missing = true;
+            const QString match = entryIgnoringCase(current.isEmpty() ? QStringLiteral(".") : current, part);
+            if (match.isEmpty()) missing = true;
+            else
+                candidate =
+                    current.isEmpty() ? match : (current.endsWith(sep) ? current + match : current + sep + match);
         }
         current = candidate;
     }

@@ -325,7 +325,7 @@ bool SpreadGrid::SetText(int col, int row, const vb::Variant& text)
     if (col < 0 || row < 0 || col > MaxCols() || row > MaxRows()) return false;
     const CellStyle& s = model_->style(col, row);
     if (text.isNumber() && (s.type == kTypeFloat || s.type == kTypeNumber))
-        model_->setRaw(col, row, storedNumber(s, text.numberValue()));  // no detour through text
+        model_->setNumber(col, row, text.numberValue());  // no detour through text
     else
         model_->setRaw(col, row, model_->normalized(col, row, text.toText()));
     model_->notifyChanged(col, row, col, row);
@@ -341,8 +341,7 @@ void SpreadGrid::SetRowValues(int row, const std::vector<vb::Variant>& values)
     for (int c = 1; c <= n; ++c) {
         const vb::Variant& v = values[static_cast<size_t>(c - 1)];
         const CellStyle& s = model_->style(c, row);
-        if (v.isNumber() && (s.type == kTypeFloat || s.type == kTypeNumber))
-            model_->setRaw(c, row, storedNumber(s, v.numberValue()));
+        if (v.isNumber() && (s.type == kTypeFloat || s.type == kTypeNumber)) model_->setNumber(c, row, v.numberValue());
         else
             model_->setRaw(c, row, model_->normalized(c, row, v.toText()));
     }
@@ -500,7 +499,7 @@ int SpreadGrid::charAdvance(char16_t ch) const
     return a;
 }
 
-int SpreadGrid::textPixels(const QString& t) const
+int SpreadGrid::textPixels(QStringView t) const
 {
     // Sum of cached character advances: exact for the grid's fixed-pitch font and
     // fast enough to measure every cell of a large column.
@@ -518,13 +517,13 @@ void SpreadGrid::changeEvent(QEvent* e)
 int SpreadGrid::cellTextPixels(int col, int row) const
 {
     const CellStyle& s = model_->style(col, row);
-    const QString& raw = model_->raw(col, row);
-    if (raw.isEmpty() && s.type != kTypeButton) return 0;
+    if (model_->isBlank(col, row) && s.type != kTypeButton) return 0;
+    CellTexts::Buffer buffer;
     if (row > 0 && col > 0 && (s.type == kTypeFloat || s.type == kTypeNumber)) {
         // The shown number's width from its parts, without writing it out: digits
         // share one advance in the grid's font.
         double v = 0;
-        if (!parseNumber(s, raw, &v)) return textPixels(raw);
+        if (!model_->numberValue(col, row, &v)) return textPixels(model_->rawView(col, row, buffer));
         const int places = std::clamp<int>(s.decimalPlaces, 0, 15);
         const double a = std::fabs(v) + 0.5 * std::pow(10.0, -places);
         int intDigits = a < 10 ? 1 : static_cast<int>(std::floor(std::log10(a))) + 1;
@@ -536,6 +535,10 @@ int SpreadGrid::cellTextPixels(int col, int row) const
         if (v < 0) width += charAdvance(u'-');
         return width;
     }
+    // Texts shown as they are kept are measured where they are kept.
+    const bool shownAsKept = s.type != kTypeCheck && s.type != kTypeButton && s.type != kTypeFloat &&
+                             s.type != kTypeNumber && !(s.type == kTypeEdit && s.password);
+    if (shownAsKept) return textPixels(model_->rawView(col, row, buffer));
     return textPixels(model_->displayText(col, row));
 }
 

@@ -318,7 +318,13 @@ private:
 
     int colPixels(int col) const;
     int rowPixels(int row) const;
-    void paintCell(QPainter& p, int col, int row, const QRect& rect);
+    // Grid lines and borders of data cells, drawn once after the cells of a screen.
+    struct CellLines;
+    void paintCell(QPainter& p, int col, int row, const QRect& rect, CellLines* lines = nullptr);
+    // Draws a one-line text in the cell from the glyphs of the grid's font without
+    // laying it out, when every character has a glyph of its own there; false when
+    // the text needs the full text layout.
+    bool drawPlainText(QPainter& p, const QRect& inner, int hAlign, int vAlign, const QString& text) const;
     bool editable(int col, int row) const;
     void openEditor(const QString* initial);
     bool commitEditor();
@@ -344,7 +350,7 @@ private:
     SpreadModel* model_;
     int headerRows_ = 1;
     bool rowHeaderAuto_ = true;
-    int textPixels(const QString& t) const;
+    int textPixels(QStringView t) const;
     int charAdvance(char16_t ch) const;
     int cellTextPixels(int col, int row) const;
     mutable std::vector<std::int16_t> advances_;

@@ -5,14 +5,18 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGlyphRun>
+#include <QHash>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace grid {
 
@@ -50,7 +54,115 @@ QString columnLetters(int col)
     return s;
 }
 
+// Glyphs and advances of the characters of one font, shared by every grid that
+// paints with it: a character is looked up in the font once, instead of every text
+// being laid out and shaped at every paint. Characters that need the full text
+// layout (marks, controls, formats, surrogates, scripts that are shaped or run
+// right to left) and those the font has no glyph for are kept as glyph 0.
+class GlyphCache {
+public:
+    struct Glyph {
+        std::uint16_t index = 0;
+        float advance = 0;
+    };
+
+    static GlyphCache& of(const QFont& font)
+    {
+        // Fonts go with the application: so do the caches.
+        struct Caches {
+            QHash<QString, std::shared_ptr<GlyphCache>> byKey;
+            QFont last;
+            GlyphCache* lastCache = nullptr;
+        };
+        static Caches* caches = nullptr;
+        if (!caches) {
+            caches = new Caches;
+            qAddPostRoutine([] {
+                delete caches;
+                caches = nullptr;
+            });
+        }
+        // A screen paints with one font: it is looked up once.
+        if (caches->lastCache && caches->last == font) return *caches->lastCache;
+        std::shared_ptr<GlyphCache>& c = caches->byKey[font.key()];
+        if (!c) c = std::make_shared<GlyphCache>(font);
+        caches->last = font;
+        caches->lastCache = c.get();
+        return *c;
+    }
+
+    explicit GlyphCache(const QFont& font) : raw_(QRawFont::fromFont(font)) {}
+
+    const QRawFont& raw() const { return raw_; }
+
+    const Glyph& at(char16_t ch)
+    {
+        if (known_.empty()) {
+            known_.assign(0x10000, false);
+            glyphs_.resize(0x10000);
+        }
+        if (!known_[ch]) {
+            known_[ch] = true;
+            if (raw_.isValid() && simple(ch)) {
+                const QChar c(ch);
+                quint32 index = 0;
+                int n = 1;
+                if (raw_.glyphIndexesForChars(&c, 1, &index, &n) && n == 1 && index != 0 && index <= 0xFFFF) {
+                    QPointF advance;
+                    raw_.advancesForGlyphIndexes(&index, &advance, 1);
+                    glyphs_[ch] = {static_cast<std::uint16_t>(index), static_cast<float>(advance.x())};
+                }
+            }
+        }
+        return glyphs_[ch];
+    }
+
+private:
+    static bool simple(char16_t ch)
+    {
+        const bool range = (ch >= 0x20 && ch < 0x0300) || (ch >= 0x0370 && ch < 0x0530) ||
+                           (ch >= 0x2000 && ch < 0x2C00) || (ch >= 0x2E80 && ch < 0xA000) ||
+                           (ch >= 0xF900 && ch < 0xFB00) || (ch >= 0xFE30 && ch < 0xFE50) ||
+                           (ch >= 0xFF00 && ch < 0xFFF0);
+        if (!range) return false;
+        switch (QChar(ch).category()) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph: return false;
+        default: return true;
+        }
+    }
+
+    QRawFont raw_;
+    std::vector<bool> known_;
+    std::vector<Glyph> glyphs_;
+};
+
 }  // namespace
+
+static void drawBorder(QPainter& p, const QRect& rect, const CellStyle& s)
+{
+    QPen pen(toQColor(s.borderColor, Qt::black));
+    pen.setStyle(s.borderStyle == kBorderStyleDash ? Qt::DashLine
+                                                   : (s.borderStyle == kBorderStyleDot ? Qt::DotLine : Qt::SolidLine));
+    p.setPen(pen);
+    if (s.borderType & kBorderLeft) p.drawLine(rect.topLeft(), rect.bottomLeft());
+    if (s.borderType & kBorderRight) p.drawLine(rect.topRight(), rect.bottomRight());
+    if (s.borderType & kBorderTop) p.drawLine(rect.topLeft(), rect.topRight());
+    if (s.borderType & kBorderBottom) p.drawLine(rect.bottomLeft(), rect.bottomRight());
+}
+
+struct SpreadGrid::CellLines {
+    struct Border {
+        QRect rect;
+        const CellStyle* style;
+    };
+    std::vector<Border> borders;
+};
 
 // ---------------------------------------------------------------- geometry
 
@@ -217,7 +329,46 @@ void SpreadGrid::ensureVisible(int col, int row)
 
 // ---------------------------------------------------------------- painting
 
-void SpreadGrid::paintCell(QPainter& p, int col, int row, const QRect& rect)
+bool SpreadGrid::drawPlainText(QPainter& p, const QRect& inner, int hAlign, int vAlign, const QString& text) const
+{
+    GlyphCache& cache = GlyphCache::of(p.font());
+    const qsizetype n = text.size();
+    QList<quint32> indexes(n);
+    QList<QPointF> positions(n);
+    qreal x = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const GlyphCache::Glyph& g = cache.at(text[i].unicode());
+        if (g.index == 0) return false;
+        indexes[i] = g.index;
+        positions[i] = QPointF(x, 0);
+        x += g.advance;
+    }
+    const QRawFont& raw = cache.raw();
+    const qreal height = raw.ascent() + raw.descent();
+    qreal left = inner.left();
+    if (hAlign == Qt::AlignRight) left = inner.left() + inner.width() - x;
+    else if (hAlign == Qt::AlignHCenter) left = inner.left() + (inner.width() - x) / 2;
+    qreal top = inner.top() + (inner.height() - height) / 2;
+    if (vAlign == Qt::AlignTop) top = inner.top();
+    else if (vAlign == Qt::AlignBottom) top = inner.top() + inner.height() - height;
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(indexes);
+    run.setPositions(positions);
+    const QPointF origin(left, std::round(top + raw.ascent()));
+    if (x <= inner.width()) {
+        p.drawGlyphRun(origin, run);
+    } else {
+        // A text wider than its cell is cut at the cell's margins, as a laid-out text is.
+        p.save();
+        p.setClipRect(inner);
+        p.drawGlyphRun(origin, run);
+        p.restore();
+    }
+    return true;
+}
+
+void SpreadGrid::paintCell(QPainter& p, int col, int row, const QRect& rect, CellLines* lines)
 {
     const CellStyle& s = model_->style(col, row);
     const QPalette pal = palette();
@@ -290,30 +441,29 @@ void SpreadGrid::paintCell(QPainter& p, int col, int row, const QRect& rect)
             const QString t = model_->displayText(col, row);
             if (!t.isEmpty()) {
                 p.setPen(fg);
-                int flags = hAlign | vAlign;
-                if ((s.type == kTypeStatic && s.wordWrap) || (s.type == kTypeEdit && s.multiLine)) flags |= Qt::TextWordWrap;
-                else flags |= Qt::TextSingleLine;
-                p.save();
-                p.setClipRect(rect);
-                p.drawText(inner, flags, t);
-                p.restore();
+                const bool wrap = (s.type == kTypeStatic && s.wordWrap) || (s.type == kTypeEdit && s.multiLine);
+                // A text of one line needs no layout.
+                if (wrap || !drawPlainText(p, inner, hAlign, vAlign, t)) {
+                    p.save();
+                    p.setClipRect(rect);
+                    p.drawText(inner, hAlign | vAlign | (wrap ? Qt::TextWordWrap : Qt::TextSingleLine), t);
+                    p.restore();
+                }
             }
         }
         }
+    }
+    const bool border = s.borderType != 0 && s.borderStyle != kBorderStyleNone;
+    if (lines && !header) {
+        // The grid lines come with the screen's other lines, the borders over them.
+        if (border) lines->borders.push_back({rect, &s});
+        return;
     }
     // Grid lines.
     p.setPen(header ? pal.color(QPalette::Dark) : QColor(0xC0, 0xC0, 0xC0));
     p.drawLine(rect.topRight(), rect.bottomRight());
     p.drawLine(rect.bottomLeft(), rect.bottomRight());
-    if (s.borderType != 0 && s.borderStyle != kBorderStyleNone) {
-        QPen pen(toQColor(s.borderColor, Qt::black));
-        pen.setStyle(s.borderStyle == kBorderStyleDash ? Qt::DashLine : (s.borderStyle == kBorderStyleDot ? Qt::DotLine : Qt::SolidLine));
-        p.setPen(pen);
-        if (s.borderType & kBorderLeft) p.drawLine(rect.topLeft(), rect.bottomLeft());
-        if (s.borderType & kBorderRight) p.drawLine(rect.topRight(), rect.bottomRight());
-        if (s.borderType & kBorderTop) p.drawLine(rect.topLeft(), rect.topRight());
-        if (s.borderType & kBorderBottom) p.drawLine(rect.bottomLeft(), rect.bottomRight());
-    }
+    if (border) drawBorder(p, rect, s);
 }
 
 void SpreadGrid::paintEvent(QPaintEvent*)
@@ -343,8 +493,31 @@ void SpreadGrid::paintEvent(QPaintEvent*)
         if (h > 0) rows.emplace_back(r, y);
         y += h;
     }
-    for (const auto& [r, ry] : rows)
-        for (const auto& [c, cx] : columns) paintCell(p, c, r, QRect(cx, ry, colPixels(c), rowPixels(r)));
+    std::vector<int> widths;
+    for (const auto& [c, cx] : columns) widths.push_back(colPixels(c));
+    CellLines lines;
+    for (const auto& [r, ry] : rows) {
+        const int h = rowPixels(r);
+        for (size_t i = 0; i < columns.size(); ++i)
+            paintCell(p, columns[i].first, r, QRect(columns[i].second, ry, widths[i], h), &lines);
+    }
+    // The grid lines of the data cells: each cell's right and bottom edge, drawn as
+    // one line along each column and row of the screen.
+    if (!rows.empty()) {
+        const QColor line(0xC0, 0xC0, 0xC0);
+        const int top = rows.front().second, bottom = rows.back().second + rowPixels(rows.back().first);
+        int left = -1, right = -1;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i].first == 0) continue;
+            const int edge = columns[i].second + widths[i];
+            if (left < 0) left = columns[i].second;
+            right = edge;
+            p.fillRect(QRect(edge - 1, top, 1, bottom - top), line);
+        }
+        if (left >= 0)
+            for (const auto& [r, ry] : rows) p.fillRect(QRect(left, ry + rowPixels(r) - 1, right - left, 1), line);
+    }
+    for (const CellLines::Border& b : lines.borders) drawBorder(p, b.rect, *b.style);
     paintHeaderBands(p, columns, frozenRight);
 
     if (colsFrozen_ > 0) {

@@ -23,10 +23,13 @@ size_t qHash(const CellStyle& s, size_t seed) noexcept
 }
 
 namespace {
-const QString& emptyText()
+// Packed numbers are written with '-', digits and '.': a cell reads them as its
+// number when none of its own separator or currency characters could mean
+// something else in that text.
+bool readsPackedNumbers(const CellStyle& s)
 {
-    static const QString e;
-    return e;
+    auto plain = [](char16_t c) { return c != u'.' && c != u'-' && c != u'+' && (c < u'0' || c > u'9'); };
+    return plain(s.separatorChar) && plain(s.currencyChar) && (s.decimalChar == u'.' || plain(s.decimalChar));
 }
 }  // namespace
 
@@ -41,9 +44,10 @@ SpreadModel::SpreadModel(QObject* parent) : QAbstractTableModel(parent)
     header.backColor = kColorButtonFace;
     headerStyle_ = intern(header);
     gridStyle_ = 0;
-    rows_.push_back(blankRow(0));
+    rows_.push_back(blankRow());
     cols_.push_back(blankCol());
     cols_[0].width = 4.0;
+    cols_[0].style = headerStyle_;
 }
 
 std::uint32_t SpreadModel::intern(const CellStyle& s)
@@ -56,7 +60,7 @@ std::uint32_t SpreadModel::intern(const CellStyle& s)
     return idx;
 }
 
-SpreadModel::RowData SpreadModel::blankRow(int) const
+SpreadModel::RowData SpreadModel::blankRow() const
 {
     RowData r;
     r.height = defaultRowHeight_;
@@ -93,6 +97,23 @@ QVariant SpreadModel::headerData(int section, Qt::Orientation orientation, int r
     return section + 1 <= maxRows() ? QVariant(raw(0, section + 1)) : QVariant();
 }
 
+void SpreadModel::releaseRow(RowData& r)
+{
+    if (!r.cells) return;
+    for (size_t c = 0; c < width(); ++c) texts_.release(r.cells[c]);
+}
+
+void SpreadModel::compactTexts()
+{
+    CellTexts fresh;
+    for (RowData& r : rows_) {
+        if (!r.cells) continue;
+        for (size_t c = 0; c < width(); ++c)
+            if (CellTexts::isPooled(r.cells[c])) r.cells[c] = fresh.adopt(texts_, r.cells[c]);
+    }
+    texts_.swap(fresh);
+}
+
 void SpreadModel::setMaxCols(int n)
 {
     n = std::max(0, n);
@@ -100,17 +121,28 @@ void SpreadModel::setMaxCols(int n)
     if (n == old) return;
     if (n > old) beginInsertColumns(QModelIndex(), old, n - 1);
     else beginRemoveColumns(QModelIndex(), n, old - 1);
-    cols_.resize(static_cast<size_t>(n) + 1, blankCol());
-    for (auto& row : rows_) {
-        if (row.cells.empty()) continue;
-        const bool header = &row == &rows_[0];
-        const size_t from = row.cells.size();
-        row.cells.resize(static_cast<size_t>(n) + 1);
-        for (size_t c = from; c < row.cells.size(); ++c)
-            row.cells[c].style = header ? headerStyle_ : cols_[c].style;
+    const size_t oldWidth = width();
+    const size_t w = static_cast<size_t>(n) + 1;
+    const size_t kept = std::min(oldWidth, w);
+    cols_.resize(w, blankCol());
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        RowData& row = rows_[r];
+        if (row.cells) {
+            auto cells = std::make_unique<Handle[]>(w);
+            std::copy_n(row.cells.get(), kept, cells.get());
+            for (size_t c = kept; c < oldWidth; ++c) texts_.release(row.cells[c]);
+            row.cells = std::move(cells);
+        }
+        if (row.styles) {
+            auto styles = std::make_unique_for_overwrite<std::uint32_t[]>(w);
+            std::copy_n(row.styles.get(), kept, styles.get());
+            for (size_t c = kept; c < w; ++c) styles[c] = defaultStyle(static_cast<int>(c), static_cast<int>(r));
+            row.styles = std::move(styles);
+        }
     }
     if (n > old) endInsertColumns();
     else endRemoveColumns();
+    maybeCompact();
 }
 
 void SpreadModel::setMaxRows(int n)
@@ -120,53 +152,77 @@ void SpreadModel::setMaxRows(int n)
     if (n == old) return;
     if (n > old) beginInsertRows(QModelIndex(), old, n - 1);
     else beginRemoveRows(QModelIndex(), n, old - 1);
-    rows_.resize(static_cast<size_t>(n) + 1, blankRow(1));
+    const size_t from = rows_.size();
+    for (size_t r = static_cast<size_t>(n) + 1; r < from; ++r) releaseRow(rows_[r]);
+    rows_.resize(static_cast<size_t>(n) + 1);
+    for (size_t r = from; r < rows_.size(); ++r) rows_[r].height = defaultRowHeight_;
     if (n > old) endInsertRows();
     else endRemoveRows();
+    maybeCompact();
 }
 
 std::uint32_t SpreadModel::styleIndex(int col, int row) const
 {
     const RowData& r = rows_[row];
-    if (!r.cells.empty()) return r.cells[col].style;
-    if (row == 0 || col == 0) return headerStyle_;
-    return cols_[col].style;
+    return r.styles ? r.styles[col] : defaultStyle(col, row);
 }
 
-const QString& SpreadModel::raw(int col, int row) const
-{
-    const RowData& r = rows_[row];
-    if (r.cells.empty()) return emptyText();
-    return r.cells[col].text;
-}
-
-SpreadModel::Cell& SpreadModel::materialize(int col, int row)
+SpreadModel::Handle* SpreadModel::cellsOf(int row)
 {
     RowData& r = rows_[row];
-    if (r.cells.empty()) {
-        r.cells.resize(cols_.size());
-        for (size_t c = 0; c < r.cells.size(); ++c)
-            r.cells[c].style = (row == 0 || c == 0) ? headerStyle_ : cols_[c].style;
+    if (!r.cells) r.cells = std::make_unique<Handle[]>(width());
+    return r.cells.get();
+}
+
+std::uint32_t* SpreadModel::stylesOf(int row)
+{
+    RowData& r = rows_[row];
+    if (!r.styles) {
+        r.styles = std::make_unique_for_overwrite<std::uint32_t[]>(width());
+        for (size_t c = 0; c < width(); ++c) r.styles[c] = defaultStyle(static_cast<int>(c), row);
     }
-    return r.cells[col];
+    return r.styles.get();
 }
 
-void SpreadModel::setRaw(int col, int row, const QString& text)
+void SpreadModel::store(int col, int row, Handle h)
 {
-    if (text.isEmpty() && rows_[row].cells.empty()) return;
-    materialize(col, row).text = text;
+    RowData& r = rows_[row];
+    if (!r.cells) {
+        if (h == CellTexts::kEmpty) return;
+        r.cells = std::make_unique<Handle[]>(width());
+    }
+    Handle& slot = r.cells[col];
+    const Handle old = slot;
+    slot = h;
+    if (CellTexts::isPooled(old)) {
+        texts_.release(old);
+        maybeCompact();
+    }
 }
 
-void SpreadModel::setRaw(int col, int row, QString&& text)
+void SpreadModel::setRaw(int col, int row, QStringView text) { store(col, row, texts_.make(text)); }
+
+void SpreadModel::setNumber(int col, int row, double v)
 {
-    if (text.isEmpty() && rows_[row].cells.empty()) return;
-    materialize(col, row).text = std::move(text);
+    const CellStyle& s = style(col, row);
+    Handle h;
+    if (CellTexts::makeNumber(v, s.decimalPlaces, &h)) store(col, row, h);
+    else setRaw(col, row, storedNumber(s, v));
+}
+
+bool SpreadModel::numberValue(int col, int row, double* out) const
+{
+    const Handle h = handle(col, row);
+    const CellStyle& s = style(col, row);
+    if (CellTexts::isNumber(h) && readsPackedNumbers(s)) return CellTexts::numberValue(h, out);
+    if (h == CellTexts::kEmpty) return false;
+    return parseNumber(s, texts_.text(h), out);
 }
 
 void SpreadModel::setStyleIndex(int col, int row, std::uint32_t index)
 {
     if (styleIndex(col, row) == index) return;
-    materialize(col, row).style = index;
+    stylesOf(row)[col] = index;
 }
 
 void SpreadModel::changeStyle(int col1, int col2, int row1, int row2, const std::function<void(CellStyle&)>& change)
@@ -195,35 +251,43 @@ void SpreadModel::changeStyle(int col1, int col2, int row1, int row2, const std:
     };
 
     if (allRows) {
-        for (int c = col1; c <= col2; ++c) {
-            if (c == 0) continue;
-            cols_[c].style = changed(cols_[c].style);
-        }
+        for (int c = col1; c <= col2; ++c) cols_[c].style = changed(cols_[c].style);
         if (allCols) gridStyle_ = changed(gridStyle_);
     }
     for (int r = row1; r <= row2; ++r) {
         RowData& row = rows_[r];
-        if (row.cells.empty()) {
-            // A row never written follows its columns, which were changed above.
+        if (!row.styles) {
+            // A row without settings of its own follows its columns, which were changed above.
             if (allRows && r > 0) continue;
-            materialize(0, r);
+            // It gets settings of its own only where the change makes a difference.
+            bool differs = false;
+            for (int c = col1; c <= col2 && !differs; ++c) {
+                const std::uint32_t was = defaultStyle(c, r);
+                differs = changed(was) != was;
+            }
+            if (!differs) continue;
+            stylesOf(r);
         }
-        for (int c = col1; c <= col2; ++c) row.cells[c].style = changed(row.cells[c].style);
+        for (int c = col1; c <= col2; ++c) row.styles[c] = changed(row.styles[c]);
     }
 }
 
 void SpreadModel::insertRowAt(int row)
 {
     if (row < 1 || row > maxRows()) return;
+    releaseRow(rows_.back());
     rows_.pop_back();
-    rows_.insert(rows_.begin() + row, blankRow(row));
+    rows_.insert(rows_.begin() + row, blankRow());
+    maybeCompact();
 }
 
 void SpreadModel::deleteRowAt(int row)
 {
     if (row < 1 || row > maxRows()) return;
+    releaseRow(rows_[row]);
     rows_.erase(rows_.begin() + row);
-    rows_.push_back(blankRow(maxRows() + 1));
+    rows_.push_back(blankRow());
+    maybeCompact();
 }
 
 void SpreadModel::insertColAt(int col)
@@ -231,14 +295,22 @@ void SpreadModel::insertColAt(int col)
     if (col < 1 || col > maxCols()) return;
     cols_.pop_back();
     cols_.insert(cols_.begin() + col, blankCol());
+    const size_t w = width();
     for (size_t r = 0; r < rows_.size(); ++r) {
-        auto& cells = rows_[r].cells;
-        if (cells.empty()) continue;
-        cells.pop_back();
-        Cell blank;
-        blank.style = r == 0 ? headerStyle_ : gridStyle_;
-        cells.insert(cells.begin() + col, blank);
+        RowData& row = rows_[r];
+        if (row.cells) {
+            Handle* cells = row.cells.get();
+            texts_.release(cells[w - 1]);
+            std::copy_backward(cells + col, cells + w - 1, cells + w);
+            cells[col] = CellTexts::kEmpty;
+        }
+        if (row.styles) {
+            std::uint32_t* styles = row.styles.get();
+            std::copy_backward(styles + col, styles + w - 1, styles + w);
+            styles[col] = r == 0 ? headerStyle_ : gridStyle_;
+        }
     }
+    maybeCompact();
 }
 
 void SpreadModel::deleteColAt(int col)
@@ -246,14 +318,22 @@ void SpreadModel::deleteColAt(int col)
     if (col < 1 || col > maxCols()) return;
     cols_.erase(cols_.begin() + col);
     cols_.push_back(blankCol());
+    const size_t w = width();
     for (size_t r = 0; r < rows_.size(); ++r) {
-        auto& cells = rows_[r].cells;
-        if (cells.empty()) continue;
-        cells.erase(cells.begin() + col);
-        Cell blank;
-        blank.style = r == 0 ? headerStyle_ : gridStyle_;
-        cells.push_back(blank);
+        RowData& row = rows_[r];
+        if (row.cells) {
+            Handle* cells = row.cells.get();
+            texts_.release(cells[col]);
+            std::copy(cells + col + 1, cells + w, cells + col);
+            cells[w - 1] = CellTexts::kEmpty;
+        }
+        if (row.styles) {
+            std::uint32_t* styles = row.styles.get();
+            std::copy(styles + col + 1, styles + w, styles + col);
+            styles[w - 1] = r == 0 ? headerStyle_ : gridStyle_;
+        }
     }
+    maybeCompact();
 }
 
 void SpreadModel::moveBlock(int col1, int col2, int row1, int row2, int destCol, int destRow)
@@ -262,15 +342,19 @@ void SpreadModel::moveBlock(int col1, int col2, int row1, int row2, int destCol,
     if (col1 > col2) std::swap(col1, col2);
     if (row1 > row2) std::swap(row1, row2);
     const int dc = destCol - col1, dr = destRow - row1;
-    for (int r = std::max(row1, 0); r <= std::min(row2, maxRows()); ++r)
+    for (int r = std::max(row1, 0); r <= std::min(row2, maxRows()); ++r) {
+        RowData& row = rows_[r];
         for (int c = std::max(col1, 0); c <= std::min(col2, maxCols()); ++c) {
             // Cells that the block now covers keep what was moved into them.
             if (c >= col1 + dc && c <= col2 + dc && r >= row1 + dr && r <= row2 + dr) continue;
-            if (rows_[r].cells.empty()) continue;
-            Cell& cell = rows_[r].cells[c];
-            cell.text.clear();
-            cell.style = (r == 0 || c == 0) ? headerStyle_ : cols_[c].style;
+            if (row.cells) {
+                texts_.release(row.cells[c]);
+                row.cells[c] = CellTexts::kEmpty;
+            }
+            if (row.styles) row.styles[c] = defaultStyle(c, r);
         }
+    }
+    maybeCompact();
 }
 
 void SpreadModel::copyBlock(int col1, int col2, int row1, int row2, int destCol, int destRow)
@@ -283,23 +367,30 @@ void SpreadModel::copyBlock(int col1, int col2, int row1, int row2, int destCol,
     row2 = std::min(row2, maxRows());
     if (col1 > col2 || row1 > row2) return;
     struct Item {
-        QString text;
+        Handle text;
         std::uint32_t style;
     };
     std::vector<Item> buffer;
     buffer.reserve(static_cast<size_t>(col2 - col1 + 1) * (row2 - row1 + 1));
     for (int r = row1; r <= row2; ++r)
-        for (int c = col1; c <= col2; ++c) buffer.push_back({raw(c, r), styleIndex(c, r)});
+        for (int c = col1; c <= col2; ++c) {
+            const Handle h = handle(c, r);
+            texts_.retain(h);
+            buffer.push_back({h, styleIndex(c, r)});
+        }
     size_t i = 0;
     for (int r = row1; r <= row2; ++r) {
         for (int c = col1; c <= col2; ++c, ++i) {
             const int dc = destCol + (c - col1), dr = destRow + (r - row1);
-            if (dc < 0 || dr < 0 || dc > maxCols() || dr > maxRows()) continue;
-            Cell& cell = materialize(dc, dr);
-            cell.text = buffer[i].text;
-            cell.style = buffer[i].style;
+            if (dc < 0 || dr < 0 || dc > maxCols() || dr > maxRows()) {
+                texts_.release(buffer[i].text);
+                continue;
+            }
+            store(dc, dr, buffer[i].text);
+            setStyleIndex(dc, dr, buffer[i].style);
         }
     }
+    maybeCompact();
 }
 
 void SpreadModel::sortRows(int col1, int col2, int row1, int row2, const std::vector<std::pair<int, int>>& keys)
@@ -314,27 +405,47 @@ void SpreadModel::sortRows(int col1, int col2, int row1, int row2, const std::ve
     col2 = std::min(col2, maxCols());
     if (row1 >= row2 || col1 > col2) return;
 
-    std::vector<int> order(static_cast<size_t>(row2 - row1 + 1));
-    for (size_t i = 0; i < order.size(); ++i) order[i] = row1 + static_cast<int>(i);
+    const size_t n = static_cast<size_t>(row2 - row1 + 1);
+    // Every key cell read once: its text, and its number where it reads as one.
+    struct Key {
+        QString text;
+        double number = 0;
+        bool isNumber = false;
+    };
+    struct Column {
+        int dir;
+        std::vector<Key> cells;
+    };
+    std::vector<Column> columns;
+    for (const auto& [col, dir] : keys) {
+        if (col < 1 || col > maxCols()) continue;
+        Column k{dir, std::vector<Key>(n)};
+        for (size_t i = 0; i < n; ++i) {
+            const int r = row1 + static_cast<int>(i);
+            Key& key = k.cells[i];
+            key.text = raw(col, r);
+            if (!key.text.isEmpty()) key.isNumber = numberValue(col, r, &key.number);
+        }
+        columns.push_back(std::move(k));
+    }
+    std::vector<int> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
     QCollator collator(QLocale(QLocale::Japanese, QLocale::Japan));
     collator.setNumericMode(false);
-    auto compareCell = [&](int col, int a, int b) {
-        const QString& ta = raw(col, a);
-        const QString& tb = raw(col, b);
-        if (ta.isEmpty() || tb.isEmpty()) return ta.isEmpty() == tb.isEmpty() ? 0 : (ta.isEmpty() ? 1 : -1);
-        double da = 0, db = 0;
-        const CellStyle& sa = style(col, a);
-        const CellStyle& sb = style(col, b);
-        if (parseNumber(sa, ta, &da) && parseNumber(sb, tb, &db)) return da < db ? -1 : (da > db ? 1 : 0);
-        return collator.compare(ta, tb);
+    auto compareCell = [&](const Key& a, const Key& b) {
+        if (a.text.isEmpty() || b.text.isEmpty())
+            return a.text.isEmpty() == b.text.isEmpty() ? 0 : (a.text.isEmpty() ? 1 : -1);
+        if (a.isNumber && b.isNumber) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+        return collator.compare(a.text, b.text);
     };
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        for (const auto& [col, dir] : keys) {
-            if (col < 1 || col > maxCols()) continue;
-            int cmp = compareCell(col, a, b);
+        for (const Column& k : columns) {
+            const Key& ka = k.cells[static_cast<size_t>(a)];
+            const Key& kb = k.cells[static_cast<size_t>(b)];
+            int cmp = compareCell(ka, kb);
             // Empty cells stay at the end whatever the order.
-            const bool emptyInvolved = raw(col, a).isEmpty() != raw(col, b).isEmpty();
-            if (dir == 2 && !emptyInvolved) cmp = -cmp;
+            const bool emptyInvolved = ka.text.isEmpty() != kb.text.isEmpty();
+            if (k.dir == 2 && !emptyInvolved) cmp = -cmp;
             if (cmp != 0) return cmp < 0;
         }
         return false;
@@ -342,34 +453,46 @@ void SpreadModel::sortRows(int col1, int col2, int row1, int row2, const std::ve
     if (col1 == 1 && col2 == maxCols()) {
         // Whole rows: move the row records, heights and hidden flags along.
         std::vector<RowData> moved;
-        moved.reserve(order.size());
-        for (int r : order) moved.push_back(std::move(rows_[r]));
-        for (size_t i = 0; i < moved.size(); ++i) rows_[row1 + i] = std::move(moved[i]);
+        moved.reserve(n);
+        for (int i : order) moved.push_back(std::move(rows_[static_cast<size_t>(row1 + i)]));
+        for (size_t i = 0; i < n; ++i) rows_[static_cast<size_t>(row1) + i] = std::move(moved[i]);
         return;
     }
-    std::vector<std::vector<Cell>> copy;
-    copy.reserve(order.size());
-    for (int r : order) {
-        std::vector<Cell> part;
-        for (int c = col1; c <= col2; ++c) part.push_back({raw(c, r), styleIndex(c, r)});
-        copy.push_back(std::move(part));
-    }
-    for (size_t i = 0; i < copy.size(); ++i)
-        for (int c = col1; c <= col2; ++c) {
-            Cell& cell = materialize(c, row1 + static_cast<int>(i));
-            cell = std::move(copy[i][c - col1]);
+    // Part of the rows: the cells of the sorted columns change places, each kept once.
+    std::vector<Handle> texts(n);
+    std::vector<std::uint32_t> styles(n);
+    for (int c = col1; c <= col2; ++c) {
+        for (size_t i = 0; i < n; ++i) {
+            texts[i] = handle(c, row1 + order[i]);
+            styles[i] = styleIndex(c, row1 + order[i]);
         }
+        for (size_t i = 0; i < n; ++i) {
+            const int r = row1 + static_cast<int>(i);
+            if (texts[i] != handle(c, r)) cellsOf(r)[c] = texts[i];
+            setStyleIndex(c, r, styles[i]);
+        }
+    }
 }
 
 int SpreadModel::dataRowCount() const
 {
     for (int r = maxRows(); r >= 1; --r) {
-        const auto& cells = rows_[r].cells;
-        if (cells.empty()) continue;
-        for (size_t c = 1; c < cells.size(); ++c)
-            if (!cells[c].text.isEmpty()) return r;
+        const RowData& row = rows_[r];
+        if (!row.cells) continue;
+        for (size_t c = 1; c < width(); ++c)
+            if (row.cells[c] != CellTexts::kEmpty) return r;
     }
     return 0;
+}
+
+std::size_t SpreadModel::cellBytes() const
+{
+    std::size_t bytes = rows_.capacity() * sizeof(RowData) + cols_.capacity() * sizeof(ColData) + texts_.bytes();
+    for (const RowData& r : rows_) {
+        if (r.cells) bytes += width() * sizeof(Handle);
+        if (r.styles) bytes += width() * sizeof(std::uint32_t);
+    }
+    return bytes;
 }
 
 void SpreadModel::notifyChanged(int col1, int row1, int col2, int row2)
@@ -438,10 +561,9 @@ bool canonicalNumber(const QString& t, int places)
 }
 }  // namespace
 
-QString formatNumber(const CellStyle& s, const QString& raw)
+namespace {
+QString formatValue(const CellStyle& s, double v)
 {
-    double v = 0;
-    if (!parseNumber(s, raw, &v)) return raw;
     const int places = std::clamp<int>(s.decimalPlaces, 0, 15);
     QString digits = QString::number(std::fabs(v), 'f', places);
     QString intPart = digits, frac;
@@ -472,19 +594,72 @@ QString formatNumber(const CellStyle& s, const QString& raw)
     return out;
 }
 
+// A packed number as the cell shows it, written from its digits: the same text as
+// formatValue gives for its value while the shown digits stay within the 15 a
+// double holds exactly; false beyond that.
+bool formatPacked(const CellStyle& s, CellTexts::Handle h, QString* out)
+{
+    const int places = std::clamp<int>(s.decimalPlaces, 0, 15);
+    const int own = CellTexts::numberPlaces(h);
+    std::uint64_t m = CellTexts::numberDigits(h);
+    if (own > places) return false;
+    char16_t digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char16_t(u'0' + m % 10);
+        m /= 10;
+    } while (m != 0);
+    while (n < own + 1) digits[n++] = u'0';  // a leading zero before the decimals
+    const int whole = n - own;
+    if (whole + places > 15) return false;
+    char16_t buf[64];
+    int k = 0;
+    if (CellTexts::numberNegative(h) && CellTexts::numberDigits(h) != 0) buf[k++] = u'-';
+    if (s.money) buf[k++] = s.currencyChar;
+    for (int i = 0; i < whole; ++i) {
+        if (s.separator && i > 0 && (whole - i) % 3 == 0) buf[k++] = s.separatorChar;
+        buf[k++] = digits[n - 1 - i];
+    }
+    if (places > 0) {
+        buf[k++] = s.decimalChar;
+        for (int i = 0; i < own; ++i) buf[k++] = digits[own - 1 - i];
+        for (int i = own; i < places; ++i) buf[k++] = u'0';
+    }
+    *out = QString(reinterpret_cast<const QChar*>(buf), k);
+    return true;
+}
+
+}  // namespace
+
+QString formatNumber(const CellStyle& s, const QString& raw)
+{
+    double v = 0;
+    if (!parseNumber(s, raw, &v)) return raw;
+    return formatValue(s, v);
+}
+
 QString SpreadModel::displayText(int col, int row) const
 {
-    const QString& t = raw(col, row);
+    const Handle h = handle(col, row);
     const CellStyle& s = style(col, row);
     switch (s.type) {
     case kTypeFloat:
-    case kTypeNumber: return t.isEmpty() ? t : formatNumber(s, t);
+    case kTypeNumber: {
+        if (h == CellTexts::kEmpty) return QString();
+        double v = 0;
+        if (CellTexts::isNumber(h) && readsPackedNumbers(s)) {
+            QString shown;
+            if (formatPacked(s, h, &shown)) return shown;
+            if (CellTexts::numberValue(h, &v)) return formatValue(s, v);
+        }
+        return formatNumber(s, texts_.text(h));
+    }
     case kTypeCheck: return QString();
     case kTypeButton: return s.buttonText;
     case kTypeEdit:
-        if (s.password) return QString(t.size(), u'*');
-        return t;
-    default: return t;
+        if (s.password) return QString(texts_.text(h).size(), u'*');
+        return texts_.text(h);
+    default: return texts_.text(h);
     }
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 // The contents of a spreadsheet grid: cell texts and per-cell settings, column
-// widths and row heights, hidden flags. Built for bulk: a cell is a text and the
-// index of an interned settings record, rows that were never written hold no cells
-// at all (they read their column's settings), so a grid of 170 columns and tens of
-// thousands of rows fills and scrolls without a per-cell allocation of settings.
+// widths and row heights, hidden flags. Built for bulk: a cell's text is one 8-byte
+// handle (numbers and short words packed into it, other texts shared in a pool, see
+// CellTexts), settings are interned records that data cells take from their column
+// unless a row was given settings of its own, and rows that were never written hold
+// nothing at all. A grid of 170 columns and tens of thousands of rows fills and
+// scrolls without a per-cell allocation.
 //
 // Positions are the grid's own: columns and rows count from 1, row 0 is the
 // column-header row and column 0 the row-header column.
+
+#include "platform/grid/cell_texts.h"
 
 #include <QAbstractTableModel>
 #include <QDate>
@@ -14,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -106,9 +111,18 @@ public:
     void setMaxRows(int n);
 
     // Cell access; positions must lie within 0..max.
-    const QString& raw(int col, int row) const;
-    void setRaw(int col, int row, const QString& text);
-    void setRaw(int col, int row, QString&& text);
+    QString raw(int col, int row) const { return texts_.text(handle(col, row)); }
+    bool isBlank(int col, int row) const { return handle(col, row) == CellTexts::kEmpty; }
+    // The same text without a copy, valid until the grid's cells change.
+    QStringView rawView(int col, int row, CellTexts::Buffer& buffer) const
+    {
+        return texts_.view(handle(col, row), buffer);
+    }
+    void setRaw(int col, int row, QStringView text);
+    // A number into a float or number cell, stored as storedNumber(style, v) writes it.
+    void setNumber(int col, int row, double v);
+    // The cell's text read as a number by its settings (parseNumber); false when it is none.
+    bool numberValue(int col, int row, double* out) const;
     const CellStyle& style(int col, int row) const { return styles_[styleIndex(col, row)]; }
     std::uint32_t styleIndex(int col, int row) const;
     void setStyleIndex(int col, int row, std::uint32_t index);
@@ -162,26 +176,43 @@ public:
     // Tells views that cells changed (one signal for a whole range).
     void notifyChanged(int col1, int row1, int col2, int row2);
 
+    // Heap bytes the cells take: row records, handles, own settings and the text pool.
+    std::size_t cellBytes() const;
+
 private:
-    struct Cell {
-        QString text;
-        std::uint32_t style = 0;
-    };
+    using Handle = CellTexts::Handle;
     struct RowData {
-        std::vector<Cell> cells;  // empty: nothing written yet
-        double height;
+        std::unique_ptr<Handle[]> cells;          // a handle per column 0..max; null: all blank
+        std::unique_ptr<std::uint32_t[]> styles;  // a settings index per column; null: the defaults
+        double height = 0;
         bool hidden = false;
     };
     struct ColData {
         double width;
         bool hidden = false;
-        std::uint32_t style = 0;
+        std::uint32_t style = 0;  // of the data rows that have no settings of their own
     };
 
-    Cell& materialize(int col, int row);
-    RowData blankRow(int row) const;
+    Handle handle(int col, int row) const
+    {
+        const RowData& r = rows_[row];
+        return r.cells ? r.cells[col] : CellTexts::kEmpty;
+    }
+    Handle* cellsOf(int row);
+    std::uint32_t* stylesOf(int row);
+    std::uint32_t defaultStyle(int col, int row) const { return row == 0 ? headerStyle_ : cols_[col].style; }
+    void store(int col, int row, Handle h);  // takes the holder h carries
+    void releaseRow(RowData& r);
+    void compactTexts();
+    void maybeCompact()
+    {
+        if (texts_.wantsCompaction()) compactTexts();
+    }
+    RowData blankRow() const;
     ColData blankCol() const;
+    size_t width() const { return cols_.size(); }
 
+    CellTexts texts_;
     std::vector<CellStyle> styles_;
     struct StyleHash {
         size_t operator()(const CellStyle& s) const noexcept { return qHash(s); }

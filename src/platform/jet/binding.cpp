@@ -70,9 +70,10 @@ vb::Variant columnValue(sqlite3_stmt* s, int col, int type)
     if (st == SQLITE_NULL)
         return vb::Null;
     auto text = [&]() {
-        const void* p = sqlite3_column_text16(s, col);
-        int n = sqlite3_column_bytes16(s, col);
-        return QString(reinterpret_cast<const QChar*>(p), n / 2);
+        // Texts are kept as UTF-8: decoded straight into the string, without SQLite's
+        // own UTF-16 copy first.
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        return QString::fromUtf8(p, sqlite3_column_bytes(s, col));
     };
     switch (type) {
     case dbText:

@@ -134,7 +134,10 @@ public:
     long RecordsAffected() const { return affected_; }
 
     // A table name opens a table-type recordset (dbOpenTable by default), anything
-    // else a query; type dbOpenDynaset or dbOpenSnapshot.
+    // else a query; type dbOpenDynaset or dbOpenSnapshot. dbOpenForwardOnly reads a
+    // query row by row as SQLite gives them, keeping only the current row: MoveNext
+    // only, RecordCount counts the rows reached so far, and a column that no table
+    // names has type 0 until its first value that is not Null is read.
     std::unique_ptr<Recordset> OpenRecordset(const QString& source, int type = 0);
     // A query with values bound to its "?" marks, in order (3061 when the count
     // does not match the marks).

@@ -46,6 +46,68 @@ struct Recordset::Impl {
     std::vector<bool> dirty;
     long savedPos = 0;
 
+    // Forward-only: the statement read row by row into `cur`, nothing kept behind.
+    bool streaming = false;
+    sqlite3_stmt* stream = nullptr;
+    std::vector<int> streamCols;   // statement column of each field
+    std::vector<int> streamTypes;  // the type each column is read as (0: as stored)
+    std::vector<size_t> untyped;   // fields still waiting for their first value
+    bool streamEnd = false;
+    long streamRead = 0;
+
+    ~Impl() { endStream(); }
+    void endStream()
+    {
+        if (stream)
+            sqlite3_finalize(stream);
+        stream = nullptr;
+        streamEnd = true;
+    }
+    void stepStream()
+    {
+        Connection& cn = c();
+        const int rc = sqlite3_step(stream);
+        if (rc != SQLITE_ROW) {
+            endStream();
+            pos = streamRead;
+            if (rc != SQLITE_DONE)
+                raiseSqlite(cn.db, sqlite3_extended_errcode(cn.db));
+            return;
+        }
+        cur.resize(cols.size());
+        for (size_t k = 0; k < cols.size(); ++k)
+            cur[k] = columnValue(stream, streamCols[k], streamTypes[k]);
+        for (size_t i = 0; i < untyped.size();) {
+            const size_t k = untyped[i];
+            if (cur[k].isNull()) {
+                ++i;
+                continue;
+            }
+            setKindOf(cols[k], cur[k]);
+            untyped.erase(untyped.begin() + long(i));
+        }
+        pos = streamRead++;
+    }
+    void requireStreamRow() const
+    {
+        if (streamEnd)
+            raise(err::NoCurrentRecord, QStringLiteral("カレント レコードがありません。"));
+    }
+    [[noreturn]] static void notForwardOnly()
+    {
+        raise(err::OperationNotSupported, QStringLiteral("この種類のオブジェクトでは操作を実行できません。"));
+    }
+
+    // A column no table names takes the kind of its first value that is not Null.
+    static void setKindOf(FieldInfo& f, const vb::Variant& v)
+    {
+        const int ty = v.isString()                    ? (v.stringRef().size() > 255 ? dbMemo : dbText)
+                       : v.type() == vb::VarType::Long ? dbLong
+                                                       : dbDouble;
+        f.Type = ty;
+        f.Size = ty == dbText ? 255 : 0;
+    }
+
     Connection& c() const
     {
         auto p = conn.lock();
@@ -171,8 +233,10 @@ Recordset::~Recordset() = default;
 
 void Recordset::Close()
 {
-    if (d_)
+    if (d_) {
+        d_->endStream();
         d_->conn.reset();
+    }
 }
 
 bool Recordset::IsOpen() const
@@ -254,6 +318,19 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, int ty
         if (!d->byFold.contains(FoldName(name)))
             d->byFold.insert(FoldName(name), int(d->cols.size() - 1));
     }
+    if (type == dbOpenForwardOnly) {
+        d->streaming = true;
+        d->stream = g.s;
+        g.s = nullptr;
+        d->streamCols = visible;
+        for (size_t k = 0; k < d->cols.size(); ++k) {
+            d->streamTypes.push_back(d->cols[k].Type);
+            if (d->cols[k].Type == 0)
+                d->untyped.push_back(k);
+        }
+        d->stepStream();
+        return std::unique_ptr<Recordset>(new Recordset(std::move(d), type));
+    }
     int rc;
     while ((rc = sqlite3_step(g.s)) == SQLITE_ROW) {
         std::vector<vb::Variant> row(visible.size());
@@ -265,20 +342,19 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, int ty
     }
     if (rc != SQLITE_DONE)
         raiseSqlite(c.db, sqlite3_extended_errcode(c.db));
-    // Columns that no table names take the kind of their first value.
+    // Columns that no table names take the kind of their first value (text when
+    // every value is Null).
     for (size_t k = 0; k < d->cols.size(); ++k) {
         if (d->cols[k].Type != 0)
             continue;
-        int ty = dbText;
+        d->cols[k].Type = dbText;
+        d->cols[k].Size = 255;
         for (const auto& row : d->rows) {
-            const vb::Variant& v = row[k];
-            if (v.isNull())
-                continue;
-            ty = v.isString() ? (v.stringRef().size() > 255 ? dbMemo : dbText) : v.type() == vb::VarType::Long ? dbLong : dbDouble;
-            break;
+            if (!row[k].isNull()) {
+                Recordset::Impl::setKindOf(d->cols[k], row[k]);
+                break;
+            }
         }
-        d->cols[k].Type = ty;
-        d->cols[k].Size = ty == dbText ? 255 : 0;
     }
     for (size_t i = 0; i < d->ids.size(); ++i)
         d->posOf.emplace(d->ids[i], long(i));
@@ -292,6 +368,8 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, int ty
 bool Recordset::IsEOF() const
 {
     d_->c();
+    if (d_->streaming)
+        return d_->streamEnd;
     if (d_->table && d_->onRow())
         return false;
     const_cast<Impl&>(*d_).refreshOrder();
@@ -301,6 +379,8 @@ bool Recordset::IsEOF() const
 bool Recordset::IsBOF() const
 {
     d_->c();
+    if (d_->streaming)
+        return d_->streamEnd && d_->streamRead == 0;
     if (d_->table && d_->onRow())
         return false;
     const_cast<Impl&>(*d_).refreshOrder();
@@ -310,12 +390,16 @@ bool Recordset::IsBOF() const
 long Recordset::RecordCount() const
 {
     d_->c();
+    if (d_->streaming)
+        return d_->streamRead;  // the rows reached so far
     const_cast<Impl&>(*d_).refreshOrder();
     return d_->live();
 }
 
 long Recordset::AbsolutePosition() const
 {
+    if (d_->streaming)
+        return d_->streamEnd ? -1 : d_->pos;
     const_cast<Impl&>(*d_).refreshOrder();
     return d_->onRow() ? d_->pos : -1;
 }
@@ -323,6 +407,14 @@ long Recordset::AbsolutePosition() const
 void Recordset::MoveFirst()
 {
     d_->c();
+    if (d_->streaming) {
+        // Only as a no-op on the first row: the rows behind are gone.
+        if (d_->streamRead == 0)
+            raise(err::NoCurrentRecord, QStringLiteral("カレント レコードがありません。"));
+        if (d_->streamRead == 1 && !d_->streamEnd)
+            return;
+        Impl::notForwardOnly();
+    }
     d_->refreshOrder();
     if (d_->live() == 0)
         raise(err::NoCurrentRecord, QStringLiteral("カレント レコードがありません。"));
@@ -332,6 +424,8 @@ void Recordset::MoveFirst()
 void Recordset::MoveLast()
 {
     d_->c();
+    if (d_->streaming)
+        Impl::notForwardOnly();
     d_->refreshOrder();
     if (d_->live() == 0)
         raise(err::NoCurrentRecord, QStringLiteral("カレント レコードがありません。"));
@@ -341,6 +435,11 @@ void Recordset::MoveLast()
 void Recordset::MoveNext()
 {
     d_->c();
+    if (d_->streaming) {
+        d_->requireStreamRow();
+        d_->stepStream();
+        return;
+    }
     d_->refreshOrder();
     if (d_->deletedCurrent) {
         d_->setPos(d_->nextLive(d_->pos));
@@ -354,6 +453,8 @@ void Recordset::MoveNext()
 void Recordset::MovePrevious()
 {
     d_->c();
+    if (d_->streaming)
+        Impl::notForwardOnly();
     d_->refreshOrder();
     if (d_->pos < 0 || d_->live() == 0)
         raise(err::NoCurrentRecord, QStringLiteral("カレント レコードがありません。"));
@@ -363,6 +464,15 @@ void Recordset::MovePrevious()
 void Recordset::Move(long rows)
 {
     d_->c();
+    if (d_->streaming) {
+        if (rows < 0)
+            Impl::notForwardOnly();
+        for (long k = 0; k < rows; ++k) {
+            d_->requireStreamRow();
+            d_->stepStream();
+        }
+        return;
+    }
     d_->refreshOrder();
     long p = d_->pos;
     for (long k = 0; k < rows && p < d_->size(); ++k)
@@ -525,7 +635,7 @@ struct CriteriaTest {
 
 void Recordset::FindFirst(const QString& criteria)
 {
-    if (d_->table)
+    if (d_->table || d_->streaming)
         raise(err::OperationNotSupported, QStringLiteral("この種類のオブジェクトでは操作を実行できません。"));
     CriteriaTest test(d_->c(), d_->cols, d_->firstTable, criteria);
     for (long i = 0; i < d_->size(); ++i) {
@@ -540,7 +650,7 @@ void Recordset::FindFirst(const QString& criteria)
 
 void Recordset::FindNext(const QString& criteria)
 {
-    if (d_->table)
+    if (d_->table || d_->streaming)
         raise(err::OperationNotSupported, QStringLiteral("この種類のオブジェクトでは操作を実行できません。"));
     CriteriaTest test(d_->c(), d_->cols, d_->firstTable, criteria);
     for (long i = std::max<long>(d_->pos + 1, 0); i < d_->size(); ++i) {
@@ -587,6 +697,10 @@ vb::Variant Recordset::Value(int i) const
         raise(err::ItemNotFound, QStringLiteral("このコレクションには項目 %1 がありません。").arg(i));
     if (editMode_ != dbEditNone)
         return d_->buf[size_t(i)];
+    if (d_->streaming) {
+        d_->requireStreamRow();
+        return d_->cur[size_t(i)];
+    }
     auto& self = const_cast<Impl&>(*d_);
     if (!self.table)
         self.refreshOrder();
@@ -598,6 +712,10 @@ const std::vector<vb::Variant>& Recordset::Values() const
     d_->c();
     if (editMode_ != dbEditNone)
         return d_->buf;
+    if (d_->streaming) {
+        d_->requireStreamRow();
+        return d_->cur;
+    }
     auto& self = const_cast<Impl&>(*d_);
     if (!self.table)
         self.refreshOrder();

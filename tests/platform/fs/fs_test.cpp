@@ -269,6 +269,25 @@ TEST_F(FsFiles, MatchingEntries)
     EXPECT_EQ(fs::matchingEntries(path("m/none.mdb"), true), QStringList());
 }
 
+TEST_F(FsFiles, PathsResolveRegardlessOfLetterCase)
+{
+    for (const char* f : {"r/Data/KL_012_H.MDB", "r/Data/ＡＢＣ.txt", "r/Data/Twice.txt", "r/Data/twice.txt"})
+        ASSERT_TRUE(testsupport::writeBytes(path(f), ""));
+    const struct {
+        const char* given;
+        const char* found;
+    } cases[] = {
+        {"r/Data/KL_012_H.MDB", "r/Data/KL_012_H.MDB"},
+        {"R/DATA/kl_012_h.mdb", "r/Data/KL_012_H.MDB"},
+        {"r/data/ａｂｃ.TXT", "r/Data/ＡＢＣ.txt"},              // full-width letters have a case too
+        {"r/data/TWICE.TXT", "r/Data/Twice.txt"},                // of two spellings, the first in code order
+        {"r/data/kl_012_h.mdb.bak", "r/Data/kl_012_h.mdb.bak"},  // a new file keeps its own spelling
+        {"r/DATA/New/x.MDB", "r/Data/New/x.MDB"},                // and so does everything under a missing folder
+        {"r/DATA/", "r/Data/"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fs::resolve(path(c.given)), path(c.found)) << c.given;
+}
+
 TEST(Shell, RequestsGoThroughTheHook)
 {
     QTemporaryDir dir;
