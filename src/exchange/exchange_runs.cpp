@@ -125,18 +125,29 @@ bool KindAvailable(Kind kind, bool currentLayout, bool exporting)
 
 QString KindCaption(Kind kind) { return QString::fromUtf16(info(kind).caption); }
 
-RunEnd ExportRun(const Choices& c, View& view, bool mail)
+namespace {
+
+// The checks both runs make before touching anything: ticked municipalities,
+// a chosen kind, and kinds this version can move.
+bool readyToStart(const Choices& c, View& view, bool exporting)
 {
     view.SetStatus(QString());
     if (tickedCount(c) == 0) {
         warn(QStringLiteral("複写したい市区町村に印をつけて下さい！"));
-        return RunEnd::NotStarted;
+        return false;
     }
     if (!anyKind(c)) {
         warn(QStringLiteral("対象ファイルを選択して下さい！"));
-        return RunEnd::NotStarted;
+        return false;
     }
-    if (!checkAvailableKinds(c, true)) return RunEnd::NotStarted;
+    return checkAvailableKinds(c, exporting);
+}
+
+}  // namespace
+
+RunEnd ExportRun(const Choices& c, View& view, bool mail)
+{
+    if (!readyToStart(c, view, true)) return RunEnd::NotStarted;
 
     QString exchangeFolder;
     QString bundleName;
@@ -213,16 +224,7 @@ RunEnd ExportRun(const Choices& c, View& view, bool mail)
 
 RunEnd ImportRun(const Choices& c, View& view, bool mail)
 {
-    view.SetStatus(QString());
-    if (tickedCount(c) == 0) {
-        warn(QStringLiteral("複写したい市区町村に印をつけて下さい！"));
-        return RunEnd::NotStarted;
-    }
-    if (!anyKind(c)) {
-        warn(QStringLiteral("対象ファイルを選択して下さい！"));
-        return RunEnd::NotStarted;
-    }
-    if (!checkAvailableKinds(c, false)) return RunEnd::NotStarted;
+    if (!readyToStart(c, view, false)) return RunEnd::NotStarted;
 
     const QString extension = c.currentLayout ? QStringLiteral(".zip") : QStringLiteral(".txt");
     QString exchangeFolder;
