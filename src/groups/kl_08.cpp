@@ -48,11 +48,11 @@ struct ColumnDef {
 const ColumnDef kGridColumns[kl_08::kColumns] = {
     {u"基準地", grid::kTypeEdit, 6},          {u"大代表", grid::kTypeEdit, 6},
     {u"代表", grid::kTypeEdit, 6},            {u"標準地", grid::kTypeEdit, 6},
-    {u"用途地区", grid::kTypeEdit, 9},        {u"標準宅地", grid::kTypeEdit, 10},
-    {u"番", grid::kTypeNumber, 6},            {u"号", grid::kTypeNumber, 6},
-    {u"所　在　地", grid::kTypeEdit, 34},     {u"担当鑑定士", grid::kTypeEdit, 12},
+    {u"用途地区", grid::kTypeEdit, 9},        {u"標準宅地", grid::kTypeEdit, 9},
+    {u"番", grid::kTypeNumber, 5},            {u"号", grid::kTypeNumber, 5},
+    {u"所　在　地", grid::kTypeEdit, 27},     {u"担当鑑定士", grid::kTypeEdit, 11},
     {u"今回標準価格", grid::kTypeNumber, 13}, {u"群区分コード", grid::kTypeEdit, 14},
-    {u"用途№", grid::kTypeNumber, 6},        {u"整理番号", grid::kTypeEdit, 22},
+    {u"用途№", grid::kTypeNumber, 6},        {u"整理番号", grid::kTypeEdit, 20},
 };
 
 // The group menu: tool identifier and caption, in menu order.

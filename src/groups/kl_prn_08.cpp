@@ -73,7 +73,7 @@ kl_prn_08::kl_prn_08(double municipalityNumber, const QString& municipalityName,
     vaSpread1->SetHeaderText(2, 0, QStringLiteral("大代表標準宅地"));
     vaSpread1->AddHeaderSpan(2, 0, 3, 1);
     vaSpread1->SetHeaderText(5, 0, QStringLiteral("群区分コード"));
-    const double widths[] = {0, 3, 14, 6, 6, 14};
+    const double widths[] = {0, 3, 12, 6, 6, 13};
     for (int c = 1; c <= 5; ++c) {
         vaSpread1->SetColWidth(c, widths[c]);
         vaSpread1->SetCol(c);
