@@ -224,6 +224,34 @@ TEST_F(GroupSheetTest, RepresentativesAndTheirMembersAreLinked)
     EXPECT_TRUE(hasLine(pages[0], 8000, 10700, 8500, 10700, 5));
 }
 
+// A site number longer than 20 bytes prints small; a large representative's long
+// number without numeric parts moves the title down; paper and zoom are the dialog's.
+TEST_F(GroupSheetTest, LongSiteNumbersAndTheStoredPaper)
+{
+    const QString longText = QStringLiteral("あいうえおかきくけこさ");  // 22 bytes
+    writeSites(12, QStringLiteral("中央区"), {Site{longText}, Site{QStringLiteral("短")}});
+    writePrices(12, QStringLiteral("中央区"), {});
+    writeGroups(12, QStringLiteral("中央区"), {Group{longText, 0, 0, 2, QStringLiteral("001001000000")},
+                                               Group{QStringLiteral("短"), 0, 0, 4, QStringLiteral("001001000001")}});
+    ZkGlobal::WriteIniString(QStringLiteral("PaperSize"), QStringLiteral("kl_prn_08"), path(QStringLiteral("Kelst.ini")),
+                             QStringLiteral("B4"));
+    print(QStringLiteral("001001000000"));
+    endJob();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].settings.paper, QStringLiteral("B4"));
+    EXPECT_EQ(pages[0].settings.zoom, 122);
+    const auto* title = textOf(pages[0], QStringLiteral("頁 №：") + longText + QStringLiteral("－1"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->y, 3700);
+    const auto* number = textOf(pages[0], longText);
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->font.width, 130);
+    EXPECT_EQ(number->font.height, 200);
+    const auto* shortNumber = textOf(pages[0], QStringLiteral("短"));
+    ASSERT_NE(shortNumber, nullptr);
+    EXPECT_EQ(shortNumber->font.width, 260);
+}
+
 TEST_F(GroupSheetTest, ACodeReachesTheQueryAsAValueOnly)
 {
     memberGroup(2);

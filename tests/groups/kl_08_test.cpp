@@ -6,6 +6,7 @@
 
 #include "groups/kl_08.h"
 #include "groups/kl_prn_08.h"
+#include "shell/kl_main.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/conversion.h"
 
@@ -354,6 +355,34 @@ TEST_F(Kl08Test, LoadWithUnsavedMarksAsksFirst)
     EXPECT_EQ(cell(2, 1), QStringLiteral("●"));  // 中央区 as saved
 }
 
+TEST_F(Kl08Test, OpensWithTheRememberedMunicipalityAndClosingOnCancelWritesNothing)
+{
+    EXPECT_EQ(window->ImNumber1[0]->value(), 0);
+    EXPECT_EQ(window->ImText1[0]->text(), QString());
+    EXPECT_EQ(window->vaSpread1->MaxRows(), 0);
+    sites(2);
+    load(12, QStringLiteral("中央区"));
+    markRow(1, 2);
+    window->CSCmdBtn1_Click(1);
+    const auto saved = storedGroups(12);
+    markRow(2, 2);
+    ui::script::reset();
+    ui::script::answer(ui::vbCancel);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->close();
+    ASSERT_FALSE(ui::script::prompts().empty());
+    EXPECT_EQ(ui::script::prompts()[0], QStringLiteral("中央区を保存しますか？"));
+    EXPECT_EQ(storedGroups(12), saved);
+    delete kl_main::Loaded();
+
+    kl_08 again;
+    again.Disp();
+    EXPECT_EQ(again.ImNumber1[0]->value(), 12);
+    EXPECT_EQ(again.ImText1[0]->text(), QStringLiteral("中央区"));
+    EXPECT_EQ(again.GroupDirty(), 0);
+    again.setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
 TEST_F(Kl08Test, ClosingSavesOnOkAndRemembersTheMunicipality)
 {
     sites(2);
@@ -373,6 +402,7 @@ TEST_F(Kl08Test, ClosingSavesOnOkAndRemembersTheMunicipality)
     const QString ini = folder() + QStringLiteral("/Kelst.ini");
     EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini), QStringLiteral("13"));
     EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini), QStringLiteral("北区"));
+    delete kl_main::Loaded();
 }
 
 // The pick list line carries its code: a master with a gap in its rows still gives
@@ -402,6 +432,12 @@ TEST_F(Kl08Test, PickListChoosesByTheCodeOfTheLine)
     window->ImNumber1_GotFocus();
     ASSERT_EQ(window->List1->count(), 3);
     EXPECT_TRUE(window->List1->isVisibleTo(window));
+    // Page Up steps down the list, Page Down up, within its ends.
+    window->List1->setCurrentRow(0);
+    window->ImNumber1_KeyDown(33);
+    EXPECT_EQ(window->List1->currentRow(), 2);
+    window->ImNumber1_KeyDown(34);
+    EXPECT_EQ(window->List1->currentRow(), 0);
     window->List1->setCurrentRow(2);
     window->List1_DblClick();
     EXPECT_EQ(window->ImNumber1[0]->value(), 104);
