@@ -4,6 +4,7 @@
 #include "shell/program_windows.h"
 
 #include "exchange/kl_fd_2027.h"
+#include "groups/kl_08.h"
 #include "maintenance/KAN_BAKREST.h"
 #include "maintenance/KAN_COPY.h"
 #include "maintenance/KL_DEL.h"
@@ -27,6 +28,7 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_mst1"), &kl_mst1::Open);        // (int master number), modal
     RegisterWorkWindow(QStringLiteral("kl_code1"), &kl_code1::Open);      // (), on its own
     RegisterWorkWindow(QStringLiteral("kl_fd_2027"), &kl_fd_2027::Open);  // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_08"), &kl_08::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("KAN_BAKREST"), &KAN_BAKREST::Open);            // (mode, kind), modal
     RegisterWorkWindow(QStringLiteral("KAN_COPY"), &KAN_COPY::Open);                  // (kind, source, destination), modal
     RegisterWorkWindow(QStringLiteral("frmDlgFileRemake"), &frmDlgFileRemake::Open);  // (), modal
