@@ -6,6 +6,7 @@
 
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
+#include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
@@ -21,6 +22,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QLineEdit>
+#include <QStatusBar>
+
+#include <memory>
 
 namespace {
 
@@ -65,6 +69,60 @@ protected:
             rs->SetValue(QStringLiteral("整理番号"), ++serial);
             rs->Update();
         }
+    }
+
+    struct Site {
+        QString text;
+        double n1 = 0;
+        double n2 = 0;
+        double serial = 0;
+        QString spare;  // 予備文字, the taxation use class
+    };
+    void addSiteRows(double number, const QString& name, const std::vector<Site>& sites)
+    {
+        const QString f = folder() + QStringLiteral("/kl_%1_h.MDB").arg(static_cast<int>(number), 3, 10, QLatin1Char('0'));
+        jet::DatabasePtr slot;
+        kelst::CreateSiteRecordDatabase(1, f, slot, QFileInfo(f).fileName());
+        slot.reset();
+        auto db = jet::OpenDatabase(f);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        for (const Site& s : sites) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("市区町村№"), number);
+            rs->SetValue(QStringLiteral("市区町村"), name);
+            rs->SetValue(QStringLiteral("標準宅地番号"), s.text);
+            rs->SetValue(QStringLiteral("標準宅地番号１"), s.n1);
+            rs->SetValue(QStringLiteral("標準宅地番号２"), s.n2);
+            rs->SetValue(QStringLiteral("整理番号"), s.serial);
+            if (!s.spare.isEmpty()) rs->SetValue(QStringLiteral("予備文字"), s.spare);
+            rs->Update();
+        }
+    }
+    // A loaded municipality with a memo-price file (saved once) and the given sites.
+    void loadSaved(const std::vector<Site>& sites)
+    {
+        addSiteRows(12, QStringLiteral("中央区"), sites);
+        enter(12, QStringLiteral("中央区"));
+        window->CSCmdBtn1_Click(1);
+        enter(12, QStringLiteral("中央区"));
+    }
+    void setSetting(int index, int col, int row, const QString& text)
+    {
+        window->vaSpread2[index]->SetText(col, row, vb::Variant(text));
+        emit window->vaSpread2[index]->Change(col, row);
+    }
+    // Column col of every row, top to bottom.
+    QStringList column(int col)
+    {
+        QStringList out;
+        for (int r = 1; r <= window->vaSpread1->MaxRows(); ++r) out << cell(col, r);
+        return out;
+    }
+    bool locked(grid::SpreadGrid* g, int col, int row)
+    {
+        g->SetCol(col);
+        g->SetRow(row);
+        return g->Lock();
     }
 
     void enter(int number, const QString& name)
@@ -242,6 +300,209 @@ TEST_F(Kl03Test, ClosingWithChangesAsksAndSavesOnOk)
     sheet.municipalityName = QStringLiteral("中央区");
     memoprice::LoadMemoSheet(folder(), 1, sheet);
     EXPECT_EQ(sheet.rows[0].priceA, 4000.0);
+}
+
+
+TEST_F(Kl03Test, ItemSettingsSetUpTheItemColumnsAndAreSavedWithThePrices)
+{
+    loadSaved({{QStringLiteral("1"), 0, 0, 1}, {QStringLiteral("2"), 0, 0, 2}});
+    EXPECT_EQ(window->MemoPriceDirty(), 0);
+    // Stored nothing yet: every item column shown under its own title.
+    window->SS_INIT();
+    for (int n = 1; n <= 10; ++n) {
+        window->vaSpread1->SetCol(18 + n);
+        window->vaSpread1->SetRow(-1);
+        EXPECT_FALSE(window->vaSpread1->ColHidden()) << n;
+    }
+    EXPECT_EQ(window->vaSpread1->HeaderText(21, 0), QStringLiteral("第3項目"));
+
+    setSetting(0, 1, 1, QStringLiteral("1"));  // hide item 1
+    EXPECT_EQ(window->MemoPriceDirty(), 1);
+    setSetting(0, 2, 2, QStringLiteral("地域"));
+    setSetting(0, 2, 3, QStringLiteral("A"));
+    setSetting(0, 2, 5, QStringLiteral(" "));
+    setSetting(0, 2, 6, QStringLiteral("B"));
+    setSetting(1, 1, 1, QStringLiteral("今回標準価格A"));
+    setSetting(1, 2, 1, QStringLiteral("降順"));
+    window->SS_INIT();
+    window->vaSpread1->SetCol(19);
+    window->vaSpread1->SetRow(-1);
+    EXPECT_TRUE(window->vaSpread1->ColHidden());
+    window->vaSpread1->SetCol(20);
+    EXPECT_FALSE(window->vaSpread1->ColHidden());
+    EXPECT_EQ(window->vaSpread1->HeaderText(20, 0), QStringLiteral("地域"));
+    // An empty first choice, then the non-blank texts in row order.
+    EXPECT_EQ(window->vaSpread1->ComboList(), QStringLiteral("\tA\tB"));
+
+    type(20, 2, QStringLiteral("B"));
+    window->CSCmdBtn1_Click(1);
+    EXPECT_EQ(window->MemoPriceDirty(), 0);
+    window->vaSpread2[0]->SetText(2, 2, vb::Variant(QString()));
+    enter(12, QStringLiteral("中央区"));
+    vb::Variant v;
+    window->vaSpread2[0]->GetText(2, 2, v);
+    EXPECT_EQ(v.toText(), QStringLiteral("地域"));
+    window->vaSpread2[0]->GetText(1, 1, v);
+    EXPECT_EQ(v.toText(), QStringLiteral("1"));
+    window->vaSpread2[1]->GetText(2, 1, v);
+    EXPECT_EQ(v.toText(), QStringLiteral("降順"));
+    EXPECT_EQ(cell(20, 2), QStringLiteral("B"));
+
+    // 非表示全On / Off change the settings (and so the data) but not the list yet.
+    window->CSCmdBtn1_Click(4);
+    EXPECT_EQ(window->MemoPriceDirty(), 1);
+    window->vaSpread1->SetCol(20);
+    window->vaSpread1->SetRow(-1);
+    EXPECT_FALSE(window->vaSpread1->ColHidden());
+    window->SSCommand1_Click(0);
+    EXPECT_TRUE(window->vaSpread1->ColHidden());
+    window->CSCmdBtn1_Click(5);
+    window->SSCommand1_Click(3);
+    EXPECT_FALSE(window->vaSpread1->ColHidden());
+    EXPECT_EQ(window->vaSpread1->LeftCol(), 39);
+}
+
+TEST_F(Kl03Test, TaxUseTitleFillsTheChoicesFromTheMasterAndTheColumnFromTheSiteRecords)
+{
+    kelst::State().MasterFolder = path(QStringLiteral("mst"));
+    QDir().mkpath(kelst::State().MasterFolder);
+    kl_mst::EnsureNumberMasterFile(44);
+    {
+        auto db = jet::OpenDatabase(kl_mst::NumberMasterPath(44));
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        const std::pair<double, const char*> items[] = {{2, " 併用住宅 "}, {1, "住宅"}, {3, " "}, {4, "商業"}};
+        for (const auto& [n, t] : items) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("行番号"), n);
+            rs->SetValue(QStringLiteral("項目"), QString::fromUtf8(t));
+            rs->Update();
+        }
+    }
+    loadSaved({{QStringLiteral("1"), 0, 0, 1, QStringLiteral("住宅")}, {QStringLiteral("2"), 0, 0, 2}});
+    type(21, 2, QStringLiteral("手入力"));
+    window->CSCmdBtn1_Click(1);
+    setSetting(0, 3, 4, QStringLiteral("古い選択肢"));
+    setSetting(0, 3, 2, QStringLiteral("課税用途区分"));
+    EXPECT_EQ(window->MemoPriceDirty(), 1);
+    vb::Variant v;
+    QStringList choices;
+    for (int r = 3; r <= 6; ++r) {
+        window->vaSpread2[0]->GetText(3, r, v);
+        choices << v.toText();
+    }
+    EXPECT_EQ(choices, (QStringList{"住宅", "併用住宅", "商業", ""}));
+    // Row 1 has a record with a class; row 2's record has none, so its cell empties.
+    EXPECT_EQ(column(21), (QStringList{"住宅", ""}));
+
+    // The same import on demand, through the pop-up, for the active column.
+    window->CSCmdBtn1_Click(1);
+    window->vaSpread1->userMoveTo(22, 1);
+    ui::script::answer(ui::vbOK);
+    window->HandleToolbarCommand(QStringLiteral("ID_課税用途区分取込"));
+    EXPECT_EQ(column(22), (QStringList{"住宅", ""}));
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("取込が完了しました！"));
+    EXPECT_EQ(window->MemoPriceDirty(), 1);
+
+    // Outside the item columns nothing changes and nothing is reported.
+    window->CSCmdBtn1_Click(1);
+    const auto before = ui::script::prompts().size();
+    window->FillItemColumnFromSiteRecord(6, QStringLiteral("予備文字"));
+    window->FillItemColumnFromSiteRecord(18, QStringLiteral("予備文字"));
+    EXPECT_EQ(ui::script::prompts().size(), before);
+    EXPECT_EQ(window->MemoPriceDirty(), 0);
+    // Cancel leaves the column as it is.
+    window->vaSpread1->userMoveTo(23, 1);
+    ui::script::answer(ui::vbCancel);
+    window->HandleToolbarCommand(QStringLiteral("ID_課税用途区分取込"));
+    EXPECT_EQ(column(23), (QStringList{"", ""}));
+}
+
+TEST_F(Kl03Test, PopupEntriesFollowTheClickedColumnAndItsCommandsMarkTheDataChanged)
+{
+    loadSaved({{QStringLiteral("1"), 0, 0, 1}, {QStringLiteral("2"), 0, 0, 2}, {QStringLiteral("3"), 0, 0, 3}});
+    const std::pair<int, bool> cases[] = {{6, false}, {17, false}, {18, false}, {19, true}, {28, true}, {29, false}};
+    for (const auto& [col, on] : cases) {
+        window->PrepareGridPopup(col);
+        EXPECT_EQ(window->Tool(QStringLiteral("ID_クリア"))->isEnabled(), on) << col;
+        EXPECT_EQ(window->Tool(QStringLiteral("ID_課税用途区分取込"))->isEnabled(), on) << col;
+    }
+    grid::SpreadGrid* g = window->vaSpread1;
+    auto select = [&](int c1, int r1, int c2, int r2) {
+        g->SetCol(c1);
+        g->SetRow(r1);
+        g->SetCol2(c2);
+        g->SetRow2(r2);
+        g->Action(grid::kActionSelectBlock);
+    };
+    // 複写 over two columns is refused.
+    select(19, 1, 20, 3);
+    window->HandleToolbarCommand(QStringLiteral("ID_複写"));
+    EXPECT_EQ(ui::script::prompts().back(),
+              QStringLiteral("複数の列を選択できません! 番号の列のみ範囲指定をしてください。"));
+    EXPECT_EQ(window->MemoPriceDirty(), 0);
+    // One column: the top text goes down the block.
+    g->SetText(19, 1, vb::Variant(QStringLiteral("角地")));
+    select(19, 1, 19, 3);
+    ui::script::answer(ui::vbOK);
+    window->HandleToolbarCommand(QStringLiteral("ID_複写"));
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("「角地」を複写しても良いですか？"));
+    EXPECT_EQ(column(19), (QStringList{"角地", "角地", "角地"}));
+    EXPECT_EQ(window->MemoPriceDirty(), 1);
+    window->CSCmdBtn1_Click(1);
+
+    // クリア empties the block but never the locked site-number cells.
+    type(6, 2, QStringLiteral("1000"));
+    window->CSCmdBtn1_Click(1);
+    select(3, 2, 19, 3);
+    ui::script::answer(ui::vbOK);
+    window->HandleToolbarCommand(QStringLiteral("ID_クリア"));
+    EXPECT_EQ(column(19), (QStringList{"角地", "", ""}));
+    EXPECT_EQ(cell(6, 2), QString());
+    EXPECT_EQ(column(3), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(window->MemoPriceDirty(), 1);
+    // The save still finds every row's site.
+    window->CSCmdBtn1_Click(1);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("中央区を保存しました！"));
+}
+
+TEST_F(Kl03Test, EnterMovesTheCursorAsTheCursorChoiceSays)
+{
+    loadSaved({{QStringLiteral("1"), 0, 0, 1}, {QStringLiteral("2"), 0, 0, 2}});
+    struct Case {
+        int option;
+        int col;
+        int toCol;
+        int toRow;
+    };
+    const Case cases[] = {{0, 6, 8, 1},  {0, 8, 6, 2},  {0, 7, 9, 1},   {0, 9, 7, 2},  {0, 12, 12, 2},
+                          {0, 19, 19, 1}, {1, 6, 7, 1},  {1, 9, 6, 2},   {1, 12, 12, 2}, {2, 9, 9, 2},
+                          {2, 25, 25, 2}, {2, 40, 40, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.option << " " << c.col);
+        window->Option1[c.option]->setChecked(true);
+        window->vaSpread1->userMoveTo(c.col, 1);
+        int key = 13;
+        emit window->vaSpread1->KeyPress(key);
+        EXPECT_EQ(window->vaSpread1->ActiveCol(), c.toCol);
+        EXPECT_EQ(window->vaSpread1->ActiveRow(), c.toRow);
+    }
+}
+
+TEST_F(Kl03Test, DetailStripAndStatusBarFollowTheCursor)
+{
+    addSites(12, QStringLiteral("中央区"), {QStringLiteral("1"), QStringLiteral("2")});
+    enter(12, QStringLiteral("中央区"));
+    window->vaSpread1->SetText(16, 2, vb::Variant(QStringLiteral("中央一丁目1番")));
+    window->vaSpread1->SetText(14, 2, vb::Variant(QStringLiteral("第1分科会")));
+    window->line_color(0, 2);
+    EXPECT_EQ(window->Text1[0]->text(), QString());
+    window->line_color(1, 2);
+    EXPECT_EQ(window->Text1[0]->text(), QStringLiteral("中央一丁目1番"));
+    EXPECT_EQ(window->Text1[2]->text(), QStringLiteral("第1分科会"));
+    window->ShowCellSiteInStatusBar(6, 2);
+    EXPECT_EQ(window->StatusBar1->currentMessage(), QStringLiteral("2：（今回メモ）標準価格Ａ"));
+    window->ShowCellSiteInStatusBar(6, 3);
+    EXPECT_EQ(window->StatusBar1->currentMessage(), QString());
 }
 
 }  // namespace
