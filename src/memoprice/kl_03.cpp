@@ -130,6 +130,8 @@ kl_03::kl_03(QWidget* parent) : QWidget(parent)
     auto* tools = new QToolBar(this);
     tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
     tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Disabled tools stay readable on the window's grey.
+    tools->setStyleSheet(QStringLiteral("QToolButton:disabled { color: #7a7a7a; }"));
     buildMenus(tools);
     layout->addWidget(tools);
     layout->addWidget(buildTopStrip());
