@@ -25,6 +25,9 @@
 #include <QSpinBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTreeWidget>
@@ -766,6 +769,102 @@ TEST_F(Kl03Test, ListCopyPutsTheGridOnTheClipboard)
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("整理番号\t標準宅地\t番\t号\t（今回メモ）標準価格Ａ")));
     EXPECT_TRUE(lines[2].contains(QStringLiteral("45000")) || lines[2].contains(QStringLiteral("45,000")));
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("現在の一覧データをクリップボードへコピーしました。"));
+}
+
+
+TEST_F(Kl03Test, PickListOffersTheMunicipalitiesAndEnterTakesTheNameOfAChangedNumber)
+{
+    kelst::State().CodeFolder = path(QStringLiteral("CODE"));
+    kelst::State().CurrentPrefectureCode = 13;
+    QDir().mkpath(kelst::State().CodeFolder);
+    const QString master = kelst::State().CodeFolder + QStringLiteral("/code_313.MDB");
+    {
+        jet::DatabasePtr db;
+        kl_mst::CreateCodeMasterDatabase(3, master, db);
+        db = jet::OpenDatabase(master);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        for (int i = 1; i <= 30; ++i) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("行番号"), static_cast<double>(i));
+            rs->SetValue(QStringLiteral("コード"), static_cast<double>(100 + i));
+            rs->SetValue(QStringLiteral("項目1"), QStringLiteral("市%1").arg(i));
+            rs->Update();
+        }
+    }
+    addSites(102, QStringLiteral("市2"), {QStringLiteral("1")});
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(window->ImNumber1[0], &in);
+    EXPECT_EQ(window->PickListFile(), master);
+    EXPECT_EQ(window->PickListOwner(), 0);
+    ASSERT_EQ(window->List1->count(), 30);
+    EXPECT_EQ(window->List1->item(1)->text(), QStringLiteral("  102|市2"));
+    EXPECT_FALSE(window->List1->isHidden());
+
+    // Page Up goes 25 down, at most to the last; Page Down 25 up, at least to the first.
+    auto key = [&](int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(window->ImNumber1[0], &press);
+        return window->List1->currentRow();
+    };
+    window->List1->setCurrentRow(-1);
+    EXPECT_EQ(key(Qt::Key_PageUp), 24);
+    EXPECT_EQ(key(Qt::Key_PageUp), 29);
+    window->List1->setCurrentRow(2);
+    EXPECT_EQ(key(Qt::Key_PageDown), 0);
+
+    // A double-click fills number and name without loading.
+    window->List1->setCurrentRow(1);
+    emit window->List1->itemDoubleClicked(window->List1->item(1));
+    EXPECT_EQ(window->ImNumber1[0]->value(), 102);
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("市2"));
+    EXPECT_TRUE(window->List1->isHidden());
+    EXPECT_EQ(window->vaSpread1->MaxRows(), 0);
+
+    // Enter with the number the field had on focus: no look-up, the load.
+    QApplication::sendEvent(window->ImNumber1[0], &in);
+    window->ImText1[0]->setText(QStringLiteral("市2"));
+    window->ImNumber1_Enter();
+    EXPECT_EQ(window->vaSpread1->MaxRows(), 1);
+    // A number typed over it: its name from the master, then the load.
+    addSites(103, QStringLiteral("市3"), {QStringLiteral("1"), QStringLiteral("2")});
+    QApplication::sendEvent(window->ImNumber1[0], &in);
+    window->ImNumber1[0]->setValue(103);
+    window->ImText1[0]->setText(QStringLiteral("手で書いた名前"));
+    window->ImNumber1_Enter();
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("市3"));
+    EXPECT_EQ(window->vaSpread1->MaxRows(), 2);
+}
+
+TEST_F(Kl03Test, GridLayoutIsKeptAndShiftClickTicksTheSelectedRows)
+{
+    addSites(12, QStringLiteral("中央区"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    enter(12, QStringLiteral("中央区"));
+    grid::SpreadGrid* g = window->vaSpread1;
+    // Shift held on release in the mark column: the block's rows get their mark.
+    g->SetText(1, 3, vb::Variant(QStringLiteral("1")));
+    g->SetCol(1);
+    g->SetRow(2);
+    g->SetCol2(1);
+    g->SetRow2(3);
+    g->Action(grid::kActionSelectBlock);
+    g->userMoveTo(1, 2);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                        Qt::ShiftModifier);
+    QApplication::sendEvent(g->viewport(), &release);
+    EXPECT_EQ(column(1), (QStringList{"", "1", "1"}));
+
+    g->SetColWidth(16, 30);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->close();
+    delete kl_main::Loaded();
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_03"), QStringLiteral("vaSpread1_MaxCols"), QString()),
+              QStringLiteral("44"));
+    delete window;
+    window = new kl_03;
+    window->Disp();
+    EXPECT_DOUBLE_EQ(window->vaSpread1->ColWidth(16), 30);
+    EXPECT_EQ(window->vaSpread1->ColsFrozen(), 5);
+    EXPECT_EQ(window->vaSpread1->LeftCol(), 6);
 }
 
 }  // namespace
