@@ -1,5 +1,6 @@
 #include "memoprice/kl_03.h"
 
+#include "common/ClsIME.h"
 #include "common/file_dialogs.h"
 #include "common/file_operations.h"
 #include "common/form_utilities.h"
@@ -742,6 +743,8 @@ void kl_03::closeEvent(QCloseEvent* event)
         SaveCorrectionOptions(key_.number);
     }
     writeWindowSettings();
+    if (imeGrid_) imeGrid_->ReleaseContext();
+    if (imeSettings_) imeSettings_->ReleaseContext();
     event->accept();
     if (!ending) kl_main::Open();
 }

@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 #include <cstdint>
+#include <memory>
 
+class ClsIME;
 class QAction;
 class QComboBox;
 class QLineEdit;
@@ -118,6 +120,7 @@ public:
 protected:
     void closeEvent(class QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void setupGrid();
@@ -174,4 +177,7 @@ private:
     QString pickListFile_;
     int pickListOwner_ = -1;
     QString numberTag_;
+    // Input method of the memo grid and of the settings grids: off when they take the focus.
+    std::unique_ptr<ClsIME> imeGrid_;
+    std::unique_ptr<ClsIME> imeSettings_;
 };

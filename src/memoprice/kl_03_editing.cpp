@@ -4,6 +4,7 @@
 
 #include "memoprice/kl_03.h"
 
+#include "common/ClsIME.h"
 #include "common/database_access.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
@@ -26,7 +27,12 @@
 
 void kl_03::connectGridEvents()
 {
+    imeGrid_ = std::make_unique<ClsIME>();
+    imeGrid_->SetContext(vaSpread1);
+    imeSettings_ = std::make_unique<ClsIME>();
+    imeSettings_->SetContext(vaSpread2[0]);
     connect(vaSpread1, &grid::SpreadGrid::GotFocus, this, [this] {
+        if (imeGrid_) imeGrid_->SetIMEMode(false);
         List1->hide();
         pickListOwner_ = -1;
         line_color(vaSpread1->ActiveRow(), vaSpread1->ActiveRow());
@@ -45,6 +51,9 @@ void kl_03::connectGridEvents()
     for (int i = 0; i < 2; ++i) {
         connect(vaSpread2[i], &grid::SpreadGrid::Change, this, [this, i](int col, int row) { onSettingsChange(i, col, row); });
         connect(vaSpread2[i], &grid::SpreadGrid::ButtonClicked, this, [this](int, int, int) { dirty_ = 1; });
+        connect(vaSpread2[i], &grid::SpreadGrid::GotFocus, this, [this] {
+            if (imeSettings_) imeSettings_->SetIMEMode(false);
+        });
     }
 }
 
@@ -194,4 +203,14 @@ void kl_03::FillItemChoicesFromTaxUseMaster(int col)
         });
     }
     filling_ = was;
+}
+
+void kl_03::changeEvent(QEvent* event)
+{
+    // Leaving the window closes the pick list.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && List1) {
+        List1->hide();
+        pickListOwner_ = -1;
+    }
+    QWidget::changeEvent(event);
 }
