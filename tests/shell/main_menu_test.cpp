@@ -98,6 +98,24 @@ TEST_F(MainMenuTest, FullWidthBlanksStayInTheTitleLine)
     delete menu;
 }
 
+// The memo-price window is opened with an empty text and two zeros.
+TEST_F(MainMenuTest, MemoPriceButtonOpensTheMemoPriceWindow)
+{
+    makeTitle(13, 9, 0);
+    QStringList args;
+    app::RegisterWorkWindow(QStringLiteral("kl_03"), [&](const QString& name, int a, int b) {
+        args << QStringLiteral("%1|%2|%3").arg(name).arg(a).arg(b);
+    });
+    kl_main* menu = showMenu();
+    ASSERT_TRUE(menu->Button(2)->isEnabled());
+    menu->SSCommand1_Click(2);
+    EXPECT_EQ(args, QStringList{"|0|0"});
+    EXPECT_EQ(kelst::State().LastMenuIndex, 2);
+    flush();
+    EXPECT_EQ(kl_main::Loaded(), nullptr);
+    app::RegisterProgramWindows();
+}
+
 TEST_F(MainMenuTest, LastButtonChoosesTheTabAndPrefecture40ShowsItsPopup)
 {
     makeTitle(13, 9, 0);
@@ -126,8 +144,12 @@ TEST_F(MainMenuTest, ButtonsOpenTheirWindowsAndRememberTheButton)
     makeTitle(13, 9, 0);
     kl_main* menu = showMenu();
     EXPECT_TRUE(menu->Button(1)->isEnabled());
+<<<<<<< HEAD
     EXPECT_FALSE(menu->Button(2)->isEnabled());  // no memo-price window in this program yet
     EXPECT_TRUE(menu->Button(8)->isEnabled());  // the site-group window, from the program's own list
+=======
+    EXPECT_TRUE(menu->Button(2)->isEnabled());
+>>>>>>> memoui
     QPointer<kl_main> guard(menu);
     menu->SSCommand1_Click(18);
     EXPECT_EQ(opened, QStringList{"FrmCsvImp"});
