@@ -53,7 +53,7 @@ namespace {
 
 const ColumnDef kSiteColumns[neighbour::kSiteColumns] = {
     {u"印", grid::kTypeCheck, 2.6, false, 0, 0, 0},
-    {u"整理番号", grid::kTypeNumber, 5, true, 0, -9999, 9999},
+    {u"整理番号", grid::kTypeNumber, 7, true, 0, -9999, 9999},
     {u"標準宅地", grid::kTypeEdit, 8, true, 40, 0, 0},
     {u"番", grid::kTypeNumber, 5, true, 0, -9999, 9999},
     {u"号", grid::kTypeNumber, 5, true, 0, -999999, 999999},

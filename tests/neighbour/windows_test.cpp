@@ -232,3 +232,47 @@ TEST_F(NeighbourWindowsTest, PriceListPrintsRowsAndPagesByLayout)
 }
 
 }  // namespace
+
+namespace {
+
+// Renders each window at 1366x768 when KELST_SCREENSHOTS names a folder.
+TEST_F(NeighbourWindowsTest, ScreenshotsWhenAsked)
+{
+    const QString out = qEnvironmentVariable("KELST_SCREENSHOTS");
+    if (out.isEmpty()) GTEST_SKIP();
+    writeTitle({{101, QStringLiteral("北市")}, {102, QStringLiteral("南町")}});
+    writePairRows(3, [](int i) { return QString::number(i); });
+    writeSites(101, QStringLiteral("北市"), {Site{QStringLiteral("住"), 1}, Site{QStringLiteral("商"), 2}});
+    writePrices(101, QStringLiteral("北市"), {Price{QStringLiteral("住"), 1, 0, 52000}, Price{QStringLiteral("商"), 2, 0, 81000}});
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbOK);
+    kl_opt1 a;
+    a.resize(1366, 768);
+    a.Disp();
+    a.ImNumber1[0]->setValue(101);
+    a.ImText1[0]->setText(QStringLiteral("北市"));
+    a.CSCmdBtn1_Click(0);
+    a.grab().save(out + QStringLiteral("/kl_opt1_entry.png"));
+    a.SSCommand1_Click(1);
+    a.grab().save(out + QStringLiteral("/kl_opt1_print.png"));
+    Opt1Municipality() = {};
+    a.hide();
+    kl_opt2 b;
+    b.resize(1366, 768);
+    b.Disp();
+    b.grab().save(out + QStringLiteral("/kl_opt2.png"));
+    b.hide();
+    kl_opt3 c;
+    c.resize(1366, 768);
+    c.Disp();
+    c.ImNumber1[0]->setValue(101);
+    c.ImText1[0]->setText(QStringLiteral("北市"));
+    c.CSCmdBtn1_Click(0);
+    c.grab().save(out + QStringLiteral("/kl_opt3_entry.png"));
+    c.SSCommand1_Click(1);
+    c.grab().save(out + QStringLiteral("/kl_opt3_print.png"));
+    Opt3Municipality() = {};
+    c.hide();
+}
+
+}  // namespace
