@@ -273,6 +273,30 @@ TEST_F(NeighbourWindowsTest, ScreenshotsWhenAsked)
     c.grab().save(out + QStringLiteral("/kl_opt3_print.png"));
     Opt3Municipality() = {};
     c.hide();
+
+    // The reports as PDF files beside the screenshots.
+    report::Control::setRecorder(nullptr);
+    kelst::State().PdfOutputPath = out + QStringLiteral("/review.pdf");
+    ui::script::answer(ui::vbNo);
+    neighbour::ReviewOptions o;
+    o.marked = 1;
+    o.numbers = {101};
+    o.block = QStringLiteral("東部");
+    o.kind = MduPrint_V7::kPdf;
+    neighbour::PrintContactReview(o);
+    for (auto [twoPrices, portrait, name] : {std::tuple{false, false, "list_standard"}, std::tuple{true, false, "list_two"},
+                                             std::tuple{true, true, "list_portrait"}}) {
+        kl_opt3 d;
+        d.Disp();
+        d.vaSpread1->SetText(1, 1, vb::Variant(QStringLiteral("1")));
+        d.Option3[twoPrices ? 1 : 0]->setChecked(true);
+        d.Option4[portrait ? 1 : 0]->setChecked(true);
+        kelst::State().PdfOutputPath = out + QStringLiteral("/%1.pdf").arg(QString::fromUtf8(name));
+        ui::script::answer(ui::vbNo);
+        d.kl_opt3_prn(MduPrint_V7::kPdf);
+        Opt3Municipality() = {};
+        d.hide();
+    }
 }
 
 }  // namespace
