@@ -160,6 +160,41 @@ TEST_F(NeighbourWindowsTest, ReviewWithMarksButNoNumbersPrintsNothing)
     EXPECT_FALSE(jet::IsOpenHere(neighbour::Opt1Path(folder())));
 }
 
+TEST_F(NeighbourWindowsTest, ReviewModeTwoTakesRowsWithAnyContactPointText)
+{
+    writePairRows(4, [](int i) { return i == 1 ? QString() : i == 2 ? QStringLiteral("0") : QStringLiteral("接点"); });
+    ui::script::answer(ui::vbNo);
+    neighbour::ReviewOptions o;
+    o.mode = 2;
+    o.marked = 1;
+    o.numbers = {101};
+    o.kind = MduPrint_V7::kPdf;
+    EXPECT_EQ(neighbour::SelectReviewRows(folder(), o).size(), 3u);
+    EXPECT_EQ(neighbour::PrintContactReview(o), 1);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(texts(pages[0]).contains(QStringLiteral("※－0")));
+    EXPECT_FALSE(texts(pages[0]).contains(QStringLiteral("4")));
+    // Mode 1 leaves out every row without a number.
+    o.mode = 1;
+    EXPECT_TRUE(neighbour::SelectReviewRows(folder(), o).empty());
+}
+
+TEST_F(NeighbourWindowsTest, MissingFormEndsTheJobWithAMessageNamingIt)
+{
+    writePairRows(2, [](int) { return QString(); });
+    QFile::remove(path(QStringLiteral("Cor_V8/kl_opt1.crf")));
+    neighbour::ReviewOptions o;
+    o.marked = 1;
+    o.numbers = {101};
+    o.kind = MduPrint_V7::kPdf;
+    EXPECT_EQ(neighbour::PrintContactReview(o), 0);
+    EXPECT_TRUE(pages.empty());
+    ASSERT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_TRUE(ui::script::prompts()[0].contains(QStringLiteral("kl_opt1.crf")));
+    EXPECT_FALSE(QFile::exists(kelst::State().PdfOutputPath));
+    EXPECT_FALSE(jet::IsOpenHere(neighbour::Opt1Path(folder())));
+}
+
 TEST_F(NeighbourWindowsTest, PairWindowLoadsEditsAndSavesTheMunicipality)
 {
     writeTitle({{101, QStringLiteral("北市")}, {102, QStringLiteral("南町")}});
