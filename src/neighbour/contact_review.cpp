@@ -162,7 +162,9 @@ std::vector<ReviewRow> SelectReviewRows(const QString& folder, const ReviewOptio
 
 int PrintContactReview(const ReviewOptions& o)
 {
-    if (o.mode != 1 && o.marked == 0) {
+    // Marked rows that all lack a number mark no municipality.
+    const bool anyNumber = std::any_of(o.numbers.begin(), o.numbers.end(), [](double n) { return n != 0; });
+    if (o.mode != 1 && (o.marked == 0 || !anyNumber)) {
         ui::MsgBox(QStringLiteral("印刷したい市区町村に印をつけて下さい。"), ui::vbExclamation);
         return 0;
     }

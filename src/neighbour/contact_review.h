@@ -58,7 +58,7 @@ QString ReviewSiteNumber(const QString& text, double first, double second);
 std::vector<ReviewRow> SelectReviewRows(const QString& dataFileFolder, const ReviewOptions& options);
 
 // Prints the report as one job; answers the pages printed (0 when a message ended
-// it before the job began).
+// it before the job began). Without rows to print no job is begun.
 int PrintContactReview(const ReviewOptions& options);
 
 }  // namespace neighbour

@@ -297,14 +297,13 @@ SiteFacts LookupSite(const QString& folder, const SiteKey& key)
 RefreshOutcome RefreshPairs(const QString& folder, int marked, const std::vector<double>& numbers,
                             const std::function<void(const QString&)>& progress)
 {
-    if (marked == 0) return RefreshOutcome::NothingMarked;
-    const QString path = Opt1Path(folder);
-    if (!ZkGlobal::FileExists(path)) return RefreshOutcome::NoPairFile;
     std::vector<double> wanted;
     for (double n : numbers)
         if (n != 0) wanted.push_back(n);
-    // Marked rows that all lack a number select nothing.
-    if (wanted.empty()) return RefreshOutcome::NoRows;
+    // Marked rows that all lack a number mark no municipality.
+    if (marked == 0 || wanted.empty()) return RefreshOutcome::NothingMarked;
+    const QString path = Opt1Path(folder);
+    if (!ZkGlobal::FileExists(path)) return RefreshOutcome::NoPairFile;
 
     RefreshOutcome outcome = RefreshOutcome::Failed;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {

@@ -103,14 +103,14 @@ struct SiteFacts {
 SiteFacts LookupSite(const QString& dataFileFolder, const SiteKey& key);
 
 enum class RefreshOutcome {
-    NothingMarked,  // "更新したい市区町村に印をつけて下さい。"
+    NothingMarked,  // "更新したい市区町村に印をつけて下さい。" (also when no marked row has a number)
     NoPairFile,     // "データが存在しません！"
     NoRows,         // "対象データは存在しませんでした！"
     Refreshed,
     Failed,         // reported in the fatal-error box; nothing of the run is kept
 };
 // Takes appraisers, use class, prices and subcommittees of both sides anew for every
-// stored pair of the municipalities given (number 0 entries add no condition),
+// stored pair of the municipalities given (number 0 entries count as no mark),
 // recomputes 格差率 and 内外区分, in one transaction. marked is the count of marked
 // rows. progress receives each row's municipality name.
 RefreshOutcome RefreshPairs(const QString& dataFileFolder, int marked, const std::vector<double>& numbers,

@@ -177,8 +177,8 @@ TEST_F(SideTablesTest, BulkRefreshChangesOnlyMarkedMunicipalities)
     EXPECT_EQ(std::get<3>(b[0]), 7);
 
     EXPECT_EQ(neighbour::RefreshPairs(folder(), 0, {}), neighbour::RefreshOutcome::NothingMarked);
-    // Marked rows without a number select nothing instead of a broken query.
-    EXPECT_EQ(neighbour::RefreshPairs(folder(), 2, {0, 0}), neighbour::RefreshOutcome::NoRows);
+    // Marked rows without a number mark nothing instead of making a broken query.
+    EXPECT_EQ(neighbour::RefreshPairs(folder(), 2, {0, 0}), neighbour::RefreshOutcome::NothingMarked);
     EXPECT_EQ(neighbour::RefreshPairs(folder(), 1, {103}), neighbour::RefreshOutcome::NoRows);
 }
 

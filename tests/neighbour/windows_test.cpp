@@ -155,9 +155,15 @@ TEST_F(NeighbourWindowsTest, ReviewWithMarksButNoNumbersPrintsNothing)
     o.kind = MduPrint_V7::kPdf;
     EXPECT_EQ(neighbour::PrintContactReview(o), 0);
     EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("印刷したい市区町村に印をつけて下さい。")});
+    // A marked municipality without pairs: no job, and the pair file is closed again.
+    ui::script::reset();
+    o.numbers = {0, 103};
+    EXPECT_EQ(neighbour::PrintContactReview(o), 0);
+    EXPECT_TRUE(pages.empty());
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("対象データは存在しませんでした！")});
-    // The pair file is closed again: it opens exclusively here.
     EXPECT_FALSE(jet::IsOpenHere(neighbour::Opt1Path(folder())));
+    EXPECT_FALSE(QFile::exists(kelst::State().PdfOutputPath));
 }
 
 TEST_F(NeighbourWindowsTest, ReviewModeTwoTakesRowsWithAnyContactPointText)
