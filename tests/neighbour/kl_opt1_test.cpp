@@ -16,6 +16,7 @@
 #include "common/settings_files.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
@@ -225,6 +226,98 @@ TEST_F(Kl_opt1Test, ComparisonListTakesMarkedRowsOverAndMarksTheGridChanged)
     kl_opt1_0 again(window);
     EXPECT_FALSE(again.Kensaku());
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("データが存在しません！")});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Kl_opt1Test, RowCommandsInsertDeleteDeleteMarkedAndSortWithoutMarkingChanged)
+{
+    window->CSCmdBtn1_Click(0);
+    grid::SpreadGrid& g = *window->vaSpread2;
+    g.SetMaxRows(4);
+    const char* sites[] = {"D", "B", "C", "A"};
+    for (int r = 1; r <= 4; ++r) g.SetText(2, r, vb::Variant(QString::fromUtf8(sites[r - 1])));
+    Opt1Municipality().changed = 0;
+    auto column = [&] {
+        QStringList out;
+        for (int r = 1; r <= g.MaxRows(); ++r) out << CellText(g, 2, r);
+        return out;
+    };
+
+    g.userMoveTo(2, 2);
+    ui::script::reset();
+    ui::script::answer(ui::vbOK);
+    window->HandleToolbarCommand(QStringLiteral("ID_行挿入"));
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("2行目に行を挿入しても良いですか？")});
+    EXPECT_EQ(column(), (QStringList{"D", "", "B", "C", "A"}));
+
+    ui::script::answer(ui::vbOK);
+    window->HandleToolbarCommand(QStringLiteral("ID_行削除"));
+    EXPECT_EQ(column(), (QStringList{"D", "B", "C", "A"}));
+
+    ui::script::answer(ui::vbCancel);
+    window->HandleToolbarCommand(QStringLiteral("ID_行削除"));
+    EXPECT_EQ(g.MaxRows(), 4);
+
+    window->HandleToolbarCommand(QStringLiteral("ID_標準宅地番号順並替"));
+    EXPECT_EQ(column(), (QStringList{"A", "B", "C", "D"}));
+
+    // Two adjacent marked rows go; the count stays and the freed rows are blank.
+    g.SetText(1, 2, vb::Variant(QStringLiteral("1")));
+    g.SetText(1, 3, vb::Variant(QStringLiteral("1")));
+    Opt1Municipality().changed = 0;
+    ui::script::reset();
+    ui::script::answer(ui::vbOK);
+    window->HandleToolbarCommand(QStringLiteral("ID_印行削除"));
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("印のついている行を削除しても良いですか？")});
+    EXPECT_EQ(column(), (QStringList{"A", "D", "", ""}));
+    EXPECT_EQ(Opt1Municipality().changed, 0);
+}
+
+TEST_F(Kl_opt1Test, BlockChoiceReplacesTheMarks)
+{
+    const QString f = folder() + QStringLiteral("/kl_01.MDB");
+    jet::DatabasePtr slot;
+    kelst::CreateHeaderDatabase(1, f, slot);
+    slot.reset();
+    {
+        auto db = jet::OpenDatabase(f);
+        auto head = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        head->AddNew();
+        head->SetValue(QStringLiteral("頁番号"), 1.0);
+        head->Update();
+        auto rs = db->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        for (const auto& [line, n, block] : {std::tuple{1.0, 101.0, "東部"}, std::tuple{2.0, 0.0, "東部"},
+                                             std::tuple{3.0, 102.0, "西部"}, std::tuple{4.0, 103.0, "東部 "}}) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("行番号"), line);
+            rs->SetValue(QStringLiteral("市区町村№"), n);
+            rs->SetValue(QStringLiteral("市区町村"), QStringLiteral("市%1").arg(n));
+            rs->SetValue(QStringLiteral("分科会"), QString::fromUtf8(block));
+            rs->Update();
+        }
+        auto blocks = db->OpenRecordset(QStringLiteral("サブテーブル２"), jet::dbOpenTable);
+        for (const auto& [line, name] : {std::pair{1.0, "東部"}, std::pair{2.0, " "}, std::pair{3.0, "西部"}}) {
+            blocks->AddNew();
+            blocks->SetValue(QStringLiteral("行番号"), line);
+            blocks->SetValue(QStringLiteral("分科会"), QString::fromUtf8(name));
+            blocks->Update();
+        }
+    }
+    window->load_kl_01();
+    ASSERT_EQ(window->vaSpread1->MaxRows(), 3);  // the line without a number leaves no gap
+    EXPECT_EQ(window->Combo1->count(), 2);
+    window->vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("1")));
+    window->Combo1->setCurrentIndex(0);
+    QStringList marks;
+    for (int r = 1; r <= 3; ++r) marks << CellText(*window->vaSpread1, 1, r);
+    EXPECT_EQ(marks, (QStringList{"1", "0", "1"}));
+    window->Combo1->setEditText(QStringLiteral("北部"));
+    marks.clear();
+    for (int r = 1; r <= 3; ++r) marks << CellText(*window->vaSpread1, 1, r);
+    EXPECT_EQ(marks, (QStringList{"0", "0", "0"}));
 }
 
 }  // namespace
