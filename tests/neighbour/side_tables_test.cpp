@@ -295,3 +295,28 @@ TEST_F(SideTablesTest, ReviewSiteNumbersAndContactPoints)
 }
 
 }  // namespace
+
+namespace {
+
+// A row the engine refuses part-way through a save leaves every row stored before.
+TEST_F(SideTablesTest, AFailedSaveKeepsTheRowsStoredBefore)
+{
+    writePairs({{101, QStringLiteral("北市"), 1, QStringLiteral("A")}, {101, QStringLiteral("北市"), 2, QStringLiteral("B")}});
+    neighbour::PairLine good{}, bad{};
+    good[2] = vb::Variant(QStringLiteral("新"));
+    bad[5] = vb::Variant(QString(300, u'x'));  // beyond the 255 characters of 主要接点
+    ui::script::answer(ui::vbOK);
+    EXPECT_FALSE(neighbour::WritePairs(folder(), 1, 101, QStringLiteral("北市"), {good, bad}));
+    const auto rows = stored(101);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(std::get<1>(rows[0]), QStringLiteral("A"));
+
+    writeSites(101, QStringLiteral("北市"), {Site{QStringLiteral("A")}});
+    ASSERT_TRUE(neighbour::WriteVolumes(folder(), 1, 101, QStringLiteral("北市"), {{QStringLiteral("A"), 0, 0, 2}}));
+    ui::script::answer(ui::vbOK);
+    EXPECT_FALSE(neighbour::WriteVolumes(folder(), 1, 101, QStringLiteral("北市"),
+                                         {{QStringLiteral("A"), 0, 0, 5}, {QString(300, u'y'), 0, 0, 1}}));
+    EXPECT_EQ(neighbour::ReadSiteList(folder(), 1, 101, QStringLiteral("北市")).lines[0][11].numberValue(), 2);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "data/database_creators.h"
 #include "neighbour/contact_review.h"
 #include "neighbour/kl_opt1.h"
+#include "neighbour/kl_opt1_0.h"
 #include "neighbour/kl_opt2.h"
 #include "neighbour/kl_opt3.h"
 #include "neighbour/list_grids.h"
@@ -296,6 +297,25 @@ TEST_F(NeighbourWindowsTest, ScreenshotsWhenAsked)
     a.grab().save(out + QStringLiteral("/kl_opt1_entry.png"));
     a.SSCommand1_Click(1);
     a.grab().save(out + QStringLiteral("/kl_opt1_print.png"));
+    {
+        neighbour::PairLine theirs{};
+        theirs[2] = vb::Variant(QStringLiteral("中"));
+        theirs[3] = vb::Variant(4.0);
+        theirs[5] = vb::Variant(QStringLiteral("1"));
+        theirs[9] = vb::Variant(60000.0);
+        theirs[11] = vb::Variant(QStringLiteral("内"));
+        theirs[12] = vb::Variant(101.0);
+        theirs[13] = vb::Variant(QStringLiteral("北市"));
+        theirs[14] = vb::Variant(QStringLiteral("住"));
+        theirs[15] = vb::Variant(1.0);
+        theirs[19] = vb::Variant(52000.0);
+        neighbour::WritePairs(folder(), 1, 102, QStringLiteral("南町"), {theirs});
+        kl_opt1_0 list(&a);
+        list.Kensaku();
+        list.show();
+        list.grab().save(out + QStringLiteral("/kl_opt1_0.png"));
+        list.hide();
+    }
     Opt1Municipality() = {};
     a.hide();
     kl_opt2 b;
