@@ -51,6 +51,8 @@ public:
     void ImNumber1_Enter();
     void CSCmdBtn1_Click(int index);
     void SelectOption3(int index);
+    // The "検討" button of a row: the review list of that row's site, modally.
+    void OpenReview(int row);
 
     memoprice::CorrectionOptions CorrectionChoice() const { return options_; }
     const MemoSiteKeyState& MemoSiteKey() const { return key_; }

@@ -11,6 +11,7 @@
 #include "masters/SET_001.h"
 #include "masters/kl_code1.h"
 #include "masters/kl_mst1.h"
+#include "memoprice/kl_03_san.h"
 #include "shell/kl_01.h"
 #include "shell/kl_file.h"
 #include "shell/work_windows.h"
@@ -31,6 +32,7 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("KAN_COPY"), &KAN_COPY::Open);                  // (kind, source, destination), modal
     RegisterWorkWindow(QStringLiteral("frmDlgFileRemake"), &frmDlgFileRemake::Open);  // (), modal
     RegisterWorkWindow(QStringLiteral("KL_DEL"), &KL_DEL::Open);                      // (int mode), modal
+    RegisterWorkWindow(QStringLiteral("kl_03_san"), &kl_03_san::Open);  // (memoprice::ReviewSite), modal
 }
 
 }  // namespace app
