@@ -23,8 +23,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -171,6 +174,7 @@ kl_03_san::kl_03_san(QWidget* parent) : QDialog(parent), kit_(this, 0)
         legend->addWidget(l);
     }
     legend->addStretch();
+    body->addSpacing(8);
     body->addLayout(legend);
     outer->addLayout(body, 1);
 
@@ -193,10 +197,17 @@ kl_03_san::kl_03_san(QWidget* parent) : QDialog(parent), kit_(this, 0)
         GridEnter();
     });
 
-    // Wide enough for the grid and the legend beside it.
-    int gridWidth = static_cast<int>(vaSpread1->charPixels() * 4.0) + 24;
-    for (int c = 1; c <= kColumns; ++c) gridWidth += static_cast<int>(vaSpread1->ColWidth(c) * vaSpread1->charPixels());
-    resize(gridWidth + legend->sizeHint().width() + 40, 560);
+    // The grid shows its eleven columns and twenty rows whole, the legend beside it.
+    const double chars = vaSpread1->charPixels();
+    int gridWidth = 2 * vaSpread1->frameWidth() + vaSpread1->verticalScrollBar()->sizeHint().width() + 4;
+    for (int c = 0; c <= kColumns; ++c) gridWidth += static_cast<int>(std::ceil(vaSpread1->ColWidth(c) * chars));
+    double points = 0;
+    for (int r = 0; r <= memoprice::kReviewRowCount; ++r) points += vaSpread1->RowHeight(r);
+    const int gridHeight = static_cast<int>(std::ceil(points * vaSpread1->logicalDpiY() / 72.0)) + 2 * vaSpread1->frameWidth() +
+                           vaSpread1->horizontalScrollBar()->sizeHint().height() + 4;
+    vaSpread1->setMinimumSize(gridWidth, gridHeight);
+    vaSpread1->setMaximumWidth(gridWidth);
+    resize(sizeHint());
     ime_.SetContext(vaSpread1);
 }
 
@@ -394,8 +405,9 @@ void kl_03_san::LeaveCell(int newCol, int row)
         listColumn_ = newCol;
     }
     if (listColumn_ != kNoList && ZkGlobal::FileExists(masterPath_)) {
-        constexpr int width = 2000;
-        List1->setGeometry(app::TwipsRect(9000 - width, 1000, width, 5000));
+        // Beside the grid, so that it hides none of the row being entered.
+        const QRect size = app::TwipsRect(0, 0, 2000, 5000);
+        List1->setGeometry(vaSpread1->geometry().right() + 4, vaSpread1->y(), size.width(), size.height());
         List1->raise();
         List1->show();
     }

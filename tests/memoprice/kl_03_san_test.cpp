@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QSpinBox>
 
 namespace {
@@ -383,6 +384,43 @@ TEST_F(Kl03SanTest, TheMemoGridsReviewButtonOpensTheListOfThatRowsSiteModally)
     // Saved as it closed, under the site's key.
     EXPECT_EQ(memoprice::LoadReviewRows(folder(), shown)[0].kind, QStringLiteral("内近接接点"));
     delete memo;
+}
+
+// A picture of the window on a 1366 x 768 screen, for looking at: written into the
+// folder named by KELST_SCREENSHOTS when it is set.
+TEST_F(Kl03SanTest, PictureOnASmallScreen)
+{
+    const QString out = qEnvironmentVariable("KELST_SCREENSHOTS");
+    if (out.isEmpty()) GTEST_SKIP() << "KELST_SCREENSHOTS is not set";
+    QDir().mkpath(out);
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_002.MDB"), 2,
+                                   {{1, 13, QStringLiteral("東京都")}, {2, 14, QStringLiteral("神奈川県")}});
+    writeTitleYear(2018, 8);
+    open(site);
+    const char16_t* rows[][11] = {
+        {u"", u"●公示地同一", u"13", u"東京都", u"101", u"千代田区", u"千代田", u"5", u"", u"3500000", u"Ａ"},
+        {u"", u"□基準地状類", u"13", u"東京都", u"102", u"中央区", u"中央（県）", u"12", u"", u"2980000", u"Ｂ"},
+        {u"", u"▲相続税同一", u"13", u"東京都", u"101", u"千代田区", u"丸の内二丁目", u"3", u"1", u"", u"Ｂ"},
+        {u"", u"内近接接点", u"13", u"東京都", u"102", u"中央区", u"八重洲", u"1", u"", u"", u"Ａ"},
+        {u"", u"主要接点", u"14", u"神奈川県", u"101", u"横浜市鶴見区", u"鶴見中央", u"4", u"2", u"", u""},
+    };
+    for (int r = 0; r < 5; ++r)
+        for (int c = 2; c <= 11; ++c) set(c, r + 1, QString::fromUtf16(rows[r][c - 1]));
+    window->vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("1")));
+    // On the kind column, and on the prefecture code with its pick list.
+    for (const auto& [col, name] : {std::pair{2, "kl_03_san.png"}, std::pair{3, "kl_03_san_list.png"}}) {
+        ASSERT_TRUE(window->vaSpread1->userMoveTo(col, 6));
+        QCoreApplication::processEvents();
+        const QImage dialog = window->grab().toImage();
+        EXPECT_LE(dialog.width(), 1366);
+        EXPECT_LE(dialog.height(), 768 - 60);
+        QImage screen(1366, 768, QImage::Format_RGB32);
+        screen.fill(QColor(0x3a, 0x6e, 0xa5));
+        QPainter p(&screen);
+        p.drawImage((1366 - dialog.width()) / 2, (768 - dialog.height()) / 2, dialog);
+        p.end();
+        ASSERT_TRUE(screen.save(out + QLatin1Char('/') + QString::fromLatin1(name)));
+    }
 }
 
 }  // namespace
