@@ -144,7 +144,7 @@ TEST_F(MainMenuTest, ButtonsOpenTheirWindowsAndRememberTheButton)
     makeTitle(13, 9, 0);
     kl_main* menu = showMenu();
     EXPECT_TRUE(menu->Button(1)->isEnabled());
-    EXPECT_TRUE(menu->Button(2)->isEnabled());
+    EXPECT_TRUE(menu->Button(2)->isEnabled());  // the memo-price window
     EXPECT_TRUE(menu->Button(8)->isEnabled());  // the site-group window, from the program's own list
     QPointer<kl_main> guard(menu);
     menu->SSCommand1_Click(18);
