@@ -3,6 +3,8 @@
 
 #include "shell/program_windows.h"
 
+#include "csvio/FrmCsvExp.h"
+#include "csvio/FrmCsvImp.h"
 #include "exchange/kl_fd_2027.h"
 #include "maintenance/KAN_BAKREST.h"
 #include "maintenance/KAN_COPY.h"
@@ -31,6 +33,8 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("KAN_COPY"), &KAN_COPY::Open);                  // (kind, source, destination), modal
     RegisterWorkWindow(QStringLiteral("frmDlgFileRemake"), &frmDlgFileRemake::Open);  // (), modal
     RegisterWorkWindow(QStringLiteral("KL_DEL"), &KL_DEL::Open);                      // (int mode), modal
+    RegisterWorkWindow(QStringLiteral("FrmCsvImp"), &FrmCsvImp::Open);  // (), hosted over the main menu
+    RegisterWorkWindow(QStringLiteral("FrmCsvExp"), &FrmCsvExp::Open);  // (), hosted over the main menu
 }
 
 }  // namespace app
