@@ -28,29 +28,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel* stepLabel(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("QLabel { background: #D4DCD3; color: #404040; border: 1px solid #808080; padding: 3px 6px; }"));
-    l->setAlignment(Qt::AlignCenter);
-    return l;
-}
-
-QPushButton* button(const QString& caption, const QString& name, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    b->installEventFilter(parent);
-    return b;
-}
-
-}  // namespace
 
 FrmCsvExp::FrmCsvExp(QWidget* parent)
     : csvio::CsvWindow(QStringLiteral("FrmCsvExp"), QStringLiteral("CSVデータ出力"), csvio::TemplateKind::Export, parent)
@@ -64,17 +41,13 @@ FrmCsvExp::FrmCsvExp(QWidget* parent)
 
     ImTxt[0] = new QLineEdit(this);
     ImTxt[0]->setObjectName(QStringLiteral("ImTxt_0"));
-    ImTxt[0]->installEventFilter(this);
-    Cmd[0] = button(QStringLiteral("参照"), QStringLiteral("Cmd_0"), this);
-    Cmd[4] = button(QStringLiteral("全て削除"), QStringLiteral("Cmd_4"), this);
-    Cmd[5] = button(QStringLiteral("選択行削除"), QStringLiteral("Cmd_5"), this);
-    Cmd[6] = button(QStringLiteral("⑥出力開始"), QStringLiteral("Cmd_6"), this);
-    Cmd[7] = button(QStringLiteral("閉じる"), QStringLiteral("Cmd_7"), this);
-    Cmd[7]->hide();
+    MakeButton(0, QStringLiteral("参照"));
+    MakeButton(4, QStringLiteral("全て削除"));
+    MakeButton(5, QStringLiteral("選択行削除"));
+    MakeButton(6, QStringLiteral("⑥出力開始"));
+    MakeButton(7, QStringLiteral("閉じる"))->hide();
     QFont bold = Cmd[6]->font();
     bold.setBold(true);
-    Cmd[6]->setFont(bold);
-    Cmd[6]->setStyleSheet(QStringLiteral("QPushButton { background: #D4DCD3; padding: 8px 18px; }"));
     connect(Cmd[0], &QPushButton::clicked, this, [this] { ChooseOutputFolder(); });
     connect(Cmd[4], &QPushButton::clicked, this, [this] {
         if (ui::MsgBox(QStringLiteral("全設定内容を削除しても良いですか？"), ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2) == ui::vbYes)
@@ -88,42 +61,14 @@ FrmCsvExp::FrmCsvExp(QWidget* parent)
     connect(Cmd[6], &QPushButton::clicked, this, [this] { ExportMunicipalities(); });
     connect(Cmd[7], &QPushButton::clicked, this, [this] { close(); });
 
-    auto* folderRow = new QHBoxLayout;
-    folderRow->addWidget(ImTxt[0], 1);
-    folderRow->addWidget(Cmd[0]);
-    folderRow->addSpacing(24);
-    folderRow->addWidget(Cmd[6]);
-    body->addWidget(stepLabel(QStringLiteral("①出力先ﾌｫﾙﾀﾞ"), this), 0, 0);
-    body->addLayout(folderRow, 0, 1);
-
+    body->addWidget(StepLabel(QStringLiteral("①出力先ﾌｫﾙﾀﾞ"), this), 0, 0);
+    body->addLayout(PathRow(ImTxt[0], Cmd[0], Cmd[6]), 0, 1);
     Opt[0] = new QRadioButton(QStringLiteral("市区町村を指定"), this);
     Opt[1] = new QRadioButton(QStringLiteral("全市区町村を出力"), this);
-    for (int i = 0; i < 2; ++i) {
-        Opt[i]->setObjectName(QStringLiteral("Opt_%1").arg(i));
-        Opt[i]->setFont(bold);
-        Opt[i]->installEventFilter(this);
-    }
-    auto* codeRow = new QHBoxLayout;
-    codeRow->addWidget(ImNumber1[0]);
-    ImText1[0]->setFixedWidth(110);
-    codeRow->addWidget(ImText1[0]);
-    codeRow->addSpacing(18);
-    codeRow->addWidget(stepLabel(QStringLiteral("③出力市区町村"), this));
-    codeRow->addWidget(Opt[0]);
-    codeRow->addWidget(ImNumber1[1]);
-    ImText1[1]->setFixedWidth(120);
-    codeRow->addWidget(ImText1[1]);
-    codeRow->addSpacing(12);
-    codeRow->addWidget(Opt[1]);
-    codeRow->addStretch();
-    body->addWidget(stepLabel(QStringLiteral("②出力県コード"), this), 1, 0);
-    body->addLayout(codeRow, 1, 1);
-
-    auto* templateRow = new QHBoxLayout;
-    templateRow->addWidget(Cbo[0], 1);
-    for (int i : {1, 2, 3, 8}) templateRow->addWidget(Cmd[i]);
-    body->addWidget(stepLabel(QStringLiteral("④設定リスト"), this), 2, 0);
-    body->addLayout(templateRow, 2, 1);
+    body->addWidget(StepLabel(QStringLiteral("②出力県コード"), this), 1, 0);
+    body->addLayout(CodeRow(QStringLiteral("③出力市区町村")), 1, 1);
+    body->addWidget(StepLabel(QStringLiteral("④設定リスト"), this), 2, 0);
+    body->addLayout(TemplateRow(), 2, 1);
 
     auto* noteRow = new QHBoxLayout;
     auto* note = new QLabel(QStringLiteral("※設定内容変更後は設定リストの「保存」を行なって下さい。"), this);
@@ -139,7 +84,12 @@ FrmCsvExp::FrmCsvExp(QWidget* parent)
     body->addLayout(noteRow, 3, 0, 1, 2);
 
     static const char16_t* captions[4] = {u"⑤\n→\n選択", u"上へ", u"下へ", u"⑤\n→\n全選択"};
-    for (int i = 0; i < 4; ++i) CsCmd[i] = button(QString::fromUtf16(captions[i]), QStringLiteral("CsCmd_%1").arg(i), this);
+    for (int i = 0; i < 4; ++i) {
+        CsCmd[i] = new QPushButton(QString::fromUtf16(captions[i]), this);
+        CsCmd[i]->setObjectName(QStringLiteral("CsCmd_%1").arg(i));
+        CsCmd[i]->setAutoDefault(false);
+        CsCmd[i]->installEventFilter(this);
+    }
     for (int i : {0, 3}) {
         CsCmd[i]->setFont(bold);
         CsCmd[i]->setFixedSize(64, 96);
@@ -191,12 +141,7 @@ void FrmCsvExp::Open()
     window->Disp();
 }
 
-void FrmCsvExp::Disp()
-{
-    InitialiseWindow();
-    show();
-    if (!TitleDatabaseExists()) close();
-}
+void FrmCsvExp::Initialise() { InitialiseWindow(); }
 
 void FrmCsvExp::InitialiseWindow()
 {
@@ -205,62 +150,21 @@ void FrmCsvExp::InitialiseWindow()
     FillItemCatalogue();
     RestoreSettings();
     ArrangeGrids();
-    QString name = ReadSetting(QStringLiteral("IniName"));
-    if (name.isEmpty()) name = csvio::AutoTemplateName(kind_);
-    ZkGlobal::SelectComboByText(Cbo[0], name);
+    SelectLastTemplate();
 }
 
 void FrmCsvExp::SetUpGrids()
 {
-    struct Column {
-        const char16_t* head;
-        double width;
-        int length;
-    };
-    auto setUp = [](ClaSpread& g, std::initializer_list<Column> columns, std::uint32_t textColour) {
-        grid::SpreadGrid& s = *g.spd;
-        s.SetReDraw(false);
-        s.SetMaxCols(static_cast<int>(columns.size()));
-        s.SetMaxRows(0);
-        int c = 1;
-        for (const Column& col : columns) {
-            s.SetText(c, 0, vb::Variant(QString::fromUtf16(col.head)));
-            s.SetColWidth(c, col.width);
-            g.SetupCellTypeEdit(c, -1, 0, col.length, 0, 0, false);
-            ++c;
-        }
-        g.SetCellLock(-1, -1, true);
-        g.SetCellForeColor(-1, -1, textColour);
-        s.SetRowHeight(-1, 12);
-        s.SetRowHeight(0, 24);
-        s.SetOperationMode(grid::kModeRowHighlight);
-        s.SetReDraw(true);
-    };
-    setUp(Template, {{u"F_CODE", 6, 60}, {u"出力先 項目", 25, 60}, {u"対象列番号", 8, 60}, {u"対象文字列", 20, 200}}, 0x00FF0000u);
-    Template.SetCellHidden(1, -1, true);
-    Template.SetCellHidden(4, -1, true);
-    setUp(Items, {{u"出力元列番号", 8, 60}, {u"出力元 項目", 41, 200}}, 0x00800000u);
+    SetUpLockedGrid(Template, {{u"F_CODE", 6, 60}, {u"出力先 項目", 25, 60}, {u"対象列番号", 8, 60}, {u"対象文字列", 20, 200}},
+                    0x00FF0000u);
+    Template.SetCellHidden(1, -4, true);
+    Template.SetCellHidden(4, -4, true);
+    SetUpLockedGrid(Items, {{u"出力元列番号", 8, 60}, {u"出力元 項目", 41, 200}}, 0x00800000u);
 }
 
-void FrmCsvExp::InsertCatalogueRow(int& row)
-{
-    if (row != 0) {
-        Items.InsertRow(row, 1);
-        return;
-    }
-    Spd[0]->SetMaxRows(Spd[0]->MaxRows() + 1);
-    row = Spd[0]->MaxRows();
-}
+void FrmCsvExp::InsertCatalogueRow(int& row) { AddRow(Items, row); }
 
-void FrmCsvExp::InsertTemplateRow(int& row)
-{
-    if (row != 0) {
-        Template.InsertRow(row, 1);
-        return;
-    }
-    Spd[1]->SetMaxRows(Spd[1]->MaxRows() + 1);
-    row = Spd[1]->MaxRows();
-}
+void FrmCsvExp::InsertTemplateRow(int& row) { AddRow(Template, row); }
 
 void FrmCsvExp::FillItemCatalogue()
 {
@@ -272,39 +176,15 @@ void FrmCsvExp::FillItemCatalogue()
     }
 }
 
-void FrmCsvExp::RestoreSettings()
-{
-    ImTxt[0]->clear();
-    for (int i = 0; i < 2; ++i) {
-        ImText1[i]->clear();
-        ImNumber1[i]->SetValue(0);
-    }
-    Chk[0]->setChecked(false);
-    ImTxt[0]->setText(MduFileOperation::GetAppSetting(objectName(), QStringLiteral("CsvOutPath")));
-    const QString title = vb::Trim(ReadSetting(QStringLiteral("TitleFlg")));
-    Chk[0]->setChecked(title.isEmpty() || vb::Val(title) != 0);
-    LoadTitlePrefecture();
-    const int shiIdx = static_cast<int>(vb::Val(ReadSetting(QStringLiteral("ShiIdx"))));
-    if (shiIdx == 0 || shiIdx == 1) Opt[shiIdx]->setChecked(true);
-    ImNumber1[1]->SetValue(vb::Val(ReadSetting(QStringLiteral("ShiNo"))));
-    SetCodeMasterPath(1);
-    ImText1[1]->setText(vb::Trim(kl_mst::LookupCodeName(CodeMasterPath(), ImNumber1[1]->Value(), QStringLiteral("IDX2"))));
-}
+void FrmCsvExp::RestoreSettings() { RestoreCommonSettings(ImTxt[0], QStringLiteral("CsvOutPath")); }
 
 void FrmCsvExp::ArrangeGrids() { updateGeometry(); }
 
-QString FrmCsvExp::CellText(const grid::SpreadGrid* grid, int col, int row) const
-{
-    vb::Variant v;
-    grid->GetText(col, row, v);
-    return v.isNull() || v.isEmpty() ? QString() : v.toText();
-}
-
 void FrmCsvExp::CopyItemInto(int templateRow, int itemRow)
 {
-    const QString caption = CellText(Spd[0], 2, itemRow);
+    const QString caption = GridText(Spd[0], 2, itemRow);
     Template.SetCellValue(2, templateRow, vb::Variant(caption));
-    Template.SetCellValue(3, templateRow, vb::Variant(CellText(Spd[0], 1, itemRow)));
+    Template.SetCellValue(3, templateRow, vb::Variant(GridText(Spd[0], 1, itemRow)));
     Template.SetCellValue(4, templateRow, vb::Variant(caption));
 }
 
@@ -363,7 +243,7 @@ void FrmCsvExp::MoveTemplateRow(int direction)
     const int target = direction == 1 ? r - 1 : r + 1;
     // The two rows exchange their four cells.
     for (int c = 1; c <= 4; ++c) {
-        const QString a = CellText(Spd[1], c, r), b = CellText(Spd[1], c, target);
+        const QString a = GridText(Spd[1], c, r), b = GridText(Spd[1], c, target);
         Template.SetCellValue(c, r, vb::Variant(b));
         Template.SetCellValue(c, target, vb::Variant(a));
     }
@@ -391,7 +271,7 @@ void FrmCsvExp::ChooseOutputFolder()
 QStringList FrmCsvExp::TemplateValues() const
 {
     QStringList values;
-    for (int r = 1; r <= Spd[1]->MaxRows(); ++r) values << CellText(Spd[1], 3, r);
+    for (int r = 1; r <= Spd[1]->MaxRows(); ++r) values << GridText(Spd[1], 3, r);
     return values;
 }
 
@@ -412,7 +292,7 @@ void FrmCsvExp::ApplyTemplate(const std::vector<csvio::TemplateLine>& lines)
             continue;
         }
         if (v > items || items == 0) continue;
-        const QString caption = CellText(Spd[0], 2, static_cast<int>(vb::roundHalfEven(v)));
+        const QString caption = GridText(Spd[0], 2, static_cast<int>(vb::roundHalfEven(v)));
         Template.SetCellValue(2, k, vb::Variant(caption));
         Template.SetCellValue(4, k, vb::Variant(caption));
     }
@@ -430,8 +310,8 @@ csvio::ExportChoices FrmCsvExp::Choices()
     c.municipalityNumber = ImNumber1[1]->Value();
     c.heading = Chk[0]->isChecked();
     for (int r = 1; r <= Spd[1]->MaxRows(); ++r) {
-        c.itemTexts << CellText(Spd[1], 3, r);
-        c.captions << CellText(Spd[1], 2, r);
+        c.itemTexts << GridText(Spd[1], 3, r);
+        c.captions << GridText(Spd[1], 2, r);
     }
     return c;
 }
@@ -481,11 +361,7 @@ void FrmCsvExp::closeEvent(QCloseEvent* event)
     event->accept();
     if (closed_) return;
     closed_ = true;
-    MduWnd::SaveFormPosition(this);
-    SaveTemplatesOnClose();
-    WriteSetting(QStringLiteral("TitleFlg"), Chk[0]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    WriteSetting(QStringLiteral("ShiIdx"), Opt[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
-    WriteSetting(QStringLiteral("ShiNo"), vb::Variant(ImNumber1[1]->Value()).toText());
+    SaveOnClose();
     Items.EndObject();
     Template.EndObject();
 }

@@ -21,7 +21,6 @@ public:
     ~FrmCsvExp() override;
 
     static void Open();
-    void Disp();
 
     void InitialiseWindow();
     void SetUpGrids();
@@ -50,13 +49,13 @@ public:
     ClaSpread Template;  // Spd(1)
 
 protected:
+    void Initialise() override;
     QStringList TemplateValues() const override;
     void ApplyTemplate(const std::vector<csvio::TemplateLine>& lines) override;
     void closeEvent(class QCloseEvent* event) override;
 
 private:
     void CopyItemInto(int templateRow, int itemRow);
-    QString CellText(const grid::SpreadGrid* grid, int col, int row) const;
     void RenumberTemplateRows();
     bool closed_ = false;
 };

@@ -38,18 +38,6 @@ constexpr std::uint32_t kRequired = 0x00C0E0FFu;  // red 255, green 224, blue 19
 constexpr std::uint32_t kWhite = 0x00FFFFFFu;
 constexpr std::uint32_t kButtonFace = grid::kColorButtonFace;
 
-// A step label: bold on the step colour, framed in grey.
-QLabel* stepLabel(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    l->setStyleSheet(QStringLiteral("QLabel { background: #D4DCD3; color: #404040; border: 1px solid #808080; padding: 3px 6px; }"));
-    l->setAlignment(Qt::AlignCenter);
-    return l;
-}
-
 }  // namespace
 
 FrmCsvImp::FrmCsvImp(QWidget* parent)
@@ -65,20 +53,12 @@ FrmCsvImp::FrmCsvImp(QWidget* parent)
 
     imTxt[0] = new QLineEdit(this);
     imTxt[0]->setObjectName(QStringLiteral("imTxt_0"));
-    imTxt[0]->installEventFilter(this);
-    Cmd[0] = new QPushButton(QStringLiteral("参照"), this);
-    Cmd[6] = new QPushButton(QStringLiteral("⑦取込開始"), this);
-    Cmd[4] = new QPushButton(QStringLiteral("全てｸﾘｱ"), this);
-    Cmd[5] = new QPushButton(QStringLiteral("選択行ｸﾘｱ"), this);
-    for (int i : {0, 4, 5, 6}) {
-        Cmd[i]->setObjectName(QStringLiteral("Cmd_%1").arg(i));
-        Cmd[i]->setAutoDefault(false);
-        Cmd[i]->installEventFilter(this);
-    }
+    MakeButton(0, QStringLiteral("参照"));
+    MakeButton(6, QStringLiteral("⑦取込開始"));
+    MakeButton(4, QStringLiteral("全てｸﾘｱ"));
+    MakeButton(5, QStringLiteral("選択行ｸﾘｱ"));
     QFont bold = Cmd[6]->font();
     bold.setBold(true);
-    Cmd[6]->setFont(bold);
-    Cmd[6]->setStyleSheet(QStringLiteral("QPushButton { background: #D4DCD3; padding: 8px 18px; }"));
     connect(Cmd[0], &QPushButton::clicked, this, [this] { ChooseSourceFile(); });
     connect(Cmd[6], &QPushButton::clicked, this, [this] { RunImport(); });
     connect(Cmd[4], &QPushButton::clicked, this, [this] {
@@ -91,33 +71,14 @@ FrmCsvImp::FrmCsvImp(QWidget* parent)
             ClearAssignments(-1);
     });
 
-    // ① the source file, ⑦ the run.
-    auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(imTxt[0], 1);
-    fileRow->addWidget(Cmd[0]);
-    fileRow->addSpacing(24);
-    fileRow->addWidget(Cmd[6]);
-    body->addWidget(stepLabel(QStringLiteral("①取込元ﾌｧｲﾙ"), this), 0, 0);
-    body->addLayout(fileRow, 0, 1);
-
-    // ② the prefecture, ③ the municipality.
+    // ① the source file and ⑦ the run; ② the prefecture, ③ the municipality.
+    body->addWidget(StepLabel(QStringLiteral("①取込元ﾌｧｲﾙ"), this), 0, 0);
+    body->addLayout(PathRow(imTxt[0], Cmd[0], Cmd[6]), 0, 1);
     Opt[0] = new QRadioButton(QStringLiteral("市区町村を指定"), this);
     Opt[1] = new QRadioButton(QStringLiteral("市区町村をCSVから取込"), this);
-    auto* codeRow = new QHBoxLayout;
-    codeRow->addWidget(ImNumber1[0]);
-    ImText1[0]->setFixedWidth(110);
-    codeRow->addWidget(ImText1[0]);
-    codeRow->addSpacing(18);
-    codeRow->addWidget(stepLabel(QStringLiteral("③市区町村"), this));
-    codeRow->addWidget(Opt[0]);
-    codeRow->addWidget(ImNumber1[1]);
-    ImText1[1]->setFixedWidth(120);
-    codeRow->addWidget(ImText1[1]);
-    codeRow->addSpacing(12);
-    codeRow->addWidget(Opt[1]);
-    codeRow->addStretch();
-    body->addWidget(stepLabel(QStringLiteral("②県コード"), this), 1, 0);
-    body->addLayout(codeRow, 1, 1);
+    body->addWidget(StepLabel(QStringLiteral("②県コード"), this), 1, 0);
+    body->addLayout(CodeRow(QStringLiteral("③市区町村")), 1, 1);
+    for (int i = 0; i < 2; ++i) connect(Opt[i], &QRadioButton::clicked, this, [this] { ApplyMunicipalityOption(); });
 
     // ④ the appraiser.
     auto* frame = new QWidget(this);
@@ -135,21 +96,12 @@ FrmCsvImp::FrmCsvImp(QWidget* parent)
         frameRow->addWidget(Opt_Hyokain[i]);
     }
     frameRow->addStretch();
-    body->addWidget(stepLabel(QStringLiteral("④鑑定評価員"), this), 2, 0);
+    body->addWidget(StepLabel(QStringLiteral("④鑑定評価員"), this), 2, 0);
     body->addWidget(frame, 2, 1);
-    for (int i = 0; i < 2; ++i) {
-        Opt[i]->setObjectName(QStringLiteral("Opt_%1").arg(i));
-        Opt[i]->setFont(bold);
-        Opt[i]->installEventFilter(this);
-        connect(Opt[i], &QRadioButton::clicked, this, [this] { ApplyMunicipalityOption(); });
-    }
 
     // ⑤ the template.
-    auto* templateRow = new QHBoxLayout;
-    templateRow->addWidget(Cbo[0], 1);
-    for (int i : {1, 2, 3, 8}) templateRow->addWidget(Cmd[i]);
-    body->addWidget(stepLabel(QStringLiteral("⑤設定リスト"), this), 3, 0);
-    body->addLayout(templateRow, 3, 1);
+    body->addWidget(StepLabel(QStringLiteral("⑤設定リスト"), this), 3, 0);
+    body->addLayout(TemplateRow(), 3, 1);
 
     auto* clearRow = new QHBoxLayout;
     clearRow->addWidget(Cmd[4]);
@@ -200,12 +152,7 @@ void FrmCsvImp::Open()
     window->Disp();
 }
 
-void FrmCsvImp::Disp()
-{
-    InitializeWindow();
-    show();
-    if (!TitleDatabaseExists()) close();
-}
+void FrmCsvImp::Initialise() { InitializeWindow(); }
 
 void FrmCsvImp::InitializeWindow()
 {
@@ -215,51 +162,17 @@ void FrmCsvImp::InitializeWindow()
     LoadDefaults();
     ArrangeGrids();
     LoadSourcePreview();
-    QString name = ReadSetting(QStringLiteral("IniName"));
-    if (name.isEmpty()) name = csvio::AutoTemplateName(kind_);
-    ZkGlobal::SelectComboByText(Cbo[0], name);
+    SelectLastTemplate();
 }
 
 void FrmCsvImp::SetUpGrids()
 {
-    struct Column {
-        const char16_t* head;
-        double width;
-        int length;
-    };
-    auto setUp = [](ClaSpread& g, std::initializer_list<Column> columns, std::uint32_t textColour) {
-        grid::SpreadGrid& s = *g.spd;
-        s.SetReDraw(false);
-        s.SetMaxCols(static_cast<int>(columns.size()));
-        s.SetMaxRows(0);
-        int c = 1;
-        for (const Column& col : columns) {
-            s.SetText(c, 0, vb::Variant(QString::fromUtf16(col.head)));
-            s.SetColWidth(c, col.width);
-            g.SetupCellTypeEdit(c, -1, 0, col.length, 0, 0, false);
-            ++c;
-        }
-        g.SetCellLock(-1, -1, true);
-        g.SetCellForeColor(-1, -1, textColour);
-        s.SetRowHeight(-1, 12);
-        s.SetRowHeight(0, 24);
-        s.SetOperationMode(grid::kModeRowHighlight);
-        s.SetReDraw(true);
-    };
-    setUp(Mapping, {{u"F_CODE", 6, 60}, {u"取込先 項目", 25, 60}, {u"対象列番号", 8, 60}, {u"対象文字列", 20, 200}}, 0x00800000u);
-    Mapping.SetCellHidden(1, -1, true);
-    setUp(Preview, {{u"取込元列番号", 8, 60}, {u"取込元 文字列", 41, 200}}, 0x00FF0000u);
+    SetUpLockedGrid(Mapping, {{u"F_CODE", 6, 60}, {u"取込先 項目", 25, 60}, {u"対象列番号", 8, 60}, {u"対象文字列", 20, 200}}, 0x00800000u);
+    Mapping.SetCellHidden(1, -4, true);
+    SetUpLockedGrid(Preview, {{u"取込元列番号", 8, 60}, {u"取込元 文字列", 41, 200}}, 0x00FF0000u);
 }
 
-void FrmCsvImp::AddMappingRow(int& row)
-{
-    if (row != 0) {
-        Mapping.InsertRow(row, 1);
-        return;
-    }
-    Spd[0]->SetMaxRows(Spd[0]->MaxRows() + 1);
-    row = Spd[0]->MaxRows();
-}
+void FrmCsvImp::AddMappingRow(int& row) { AddRow(Mapping, row); }
 
 void FrmCsvImp::PaintItem(int item, int firstCol, std::uint32_t color)
 {
@@ -280,24 +193,7 @@ void FrmCsvImp::FillTargetCatalogue()
 
 void FrmCsvImp::LoadDefaults()
 {
-    imTxt[0]->clear();
-    for (int i = 0; i < 2; ++i) {
-        ImText1[i]->clear();
-        ImNumber1[i]->SetValue(0);
-    }
-    Chk[0]->setChecked(false);
-    imTxt[0]->setText(MduFileOperation::GetAppSetting(objectName(), QStringLiteral("CsvPath")));
-    const QString title = ReadSetting(QStringLiteral("TitleFlg"));
-    Chk[0]->setChecked(vb::Trim(title).isEmpty() || vb::Val(title) != 0);
-    LoadTitlePrefecture();
-    const int shiIdx = static_cast<int>(vb::Val(ReadSetting(QStringLiteral("ShiIdx"))));
-    if (shiIdx == 0 || shiIdx == 1) {
-        Opt[shiIdx]->setChecked(true);
-        ApplyMunicipalityOption();
-    }
-    ImNumber1[1]->SetValue(vb::Val(ReadSetting(QStringLiteral("ShiNo"))));
-    SetCodeMasterPath(1);
-    ImText1[1]->setText(vb::Trim(kl_mst::LookupCodeName(CodeMasterPath(), ImNumber1[1]->Value(), QStringLiteral("IDX2"))));
+    RestoreCommonSettings(imTxt[0], QStringLiteral("CsvPath"));
     const int hyokain = static_cast<int>(vb::Val(ReadSetting(QStringLiteral("HyokainFlg"))));
     if (hyokain >= 0 && hyokain <= 2) {
         Opt_Hyokain[hyokain]->setChecked(true);
@@ -344,12 +240,6 @@ void FrmCsvImp::ClearAssignments(int mode)
     }
 }
 
-QString FrmCsvImp::CellText(ClaSpread& grid, int col, int row)
-{
-    const vb::Variant v = grid.CellValue(col, row);
-    return v.isNull() || v.isEmpty() ? QString() : v.toText();
-}
-
 void FrmCsvImp::AssignColumn()
 {
     const int r = Spd[0]->ActiveRow();
@@ -361,8 +251,8 @@ void FrmCsvImp::AssignColumn()
     }
     const int p = Spd[1]->ActiveRow();
     if (p < 1 || p > Spd[1]->MaxRows()) return;
-    Mapping.SetCellValue(3, r, vb::Variant(CellText(Preview, 1, p)));
-    Mapping.SetCellValue(4, r, vb::Variant(CellText(Preview, 2, p)));
+    Mapping.SetCellValue(3, r, vb::Variant(GridText(Spd[1], 1, p)));
+    Mapping.SetCellValue(4, r, vb::Variant(GridText(Spd[1], 2, p)));
     if (r < rows) Mapping.MoveActiveRow(r + 1);
     if (p < Spd[1]->MaxRows()) Preview.MoveActiveRow(p + 1);
 }
@@ -373,15 +263,10 @@ QStringList FrmCsvImp::TemplateValues() const
 {
     QStringList values;
     for (int r = 1; r <= Spd[0]->MaxRows(); ++r) {
+        // A row not taken from the file under the current options is stored empty.
         Spd[0]->SetCol(3);
         Spd[0]->SetRow(r);
-        if (Spd[0]->BackColor() == kButtonFace) {
-            values << QString();
-            continue;
-        }
-        vb::Variant v;
-        Spd[0]->GetText(3, r, v);
-        values << vb::Trim(v.isNull() || v.isEmpty() ? QString() : v.toText());
+        values << (Spd[0]->BackColor() == kButtonFace ? QString() : vb::Trim(GridText(Spd[0], 3, r)));
     }
     return values;
 }
@@ -401,7 +286,7 @@ void FrmCsvImp::ApplyTemplate(const std::vector<csvio::TemplateLine>& lines)
             continue;
         }
         if (v > previewRows || previewRows == 0) continue;
-        QString sample = CellText(Preview, 2, static_cast<int>(vb::roundHalfEven(v)));
+        QString sample = GridText(Spd[1], 2, static_cast<int>(vb::roundHalfEven(v)));
         if ((k == 104 || k == 105) && vb::IsNumeric(vb::Variant(sample))) sample = MduMap::MillisecondsToDegrees(sample);
         Mapping.SetCellValue(4, k, vb::Variant(sample));
     }
@@ -444,7 +329,7 @@ void FrmCsvImp::LoadSourcePreview()
 
 bool FrmCsvImp::CheckRequiredItems()
 {
-    auto assigned = [this](int item) { return vb::Val(vb::Trim(CellText(Mapping, 3, item))) != 0; };
+    auto assigned = [this](int item) { return vb::Val(vb::Trim(GridText(Spd[0], 3, item))) != 0; };
     if (Opt[1]->isChecked() && !assigned(1)) {
         Mapping.MoveActiveRow(1);
         return false;
@@ -464,7 +349,7 @@ csvio::ImportChoices FrmCsvImp::Choices()
     c.prefectureCode = ImNumber1[0]->Value();
     c.appraiserOption = Opt_Hyokain[0]->isChecked() ? 0 : Opt_Hyokain[1]->isChecked() ? 1 : Opt_Hyokain[2]->isChecked() ? 2 : -1;
     for (int item = 1; item <= csvio::kImportItemCount && item <= Spd[0]->MaxRows(); ++item)
-        c.columns[static_cast<std::size_t>(item)] = csvio::SourceIndexOf(CellText(Mapping, 3, item));
+        c.columns[static_cast<std::size_t>(item)] = csvio::SourceIndexOf(GridText(Spd[0], 3, item));
     c.columns[2] = -1;  // the name always comes from the municipality master
     return c;
 }
@@ -482,7 +367,7 @@ void FrmCsvImp::RunImport()
     if (!CheckRequiredItems()) return refuse(QStringLiteral("必須項目が設定されていません。"), ui::vbInformation);
     const int fieldCount = Spd[1]->MaxRows();
     for (int r = 1; r <= Spd[0]->MaxRows(); ++r) {
-        const double v = vb::Val(vb::Trim(CellText(Mapping, 3, r)));
+        const double v = vb::Val(vb::Trim(GridText(Spd[0], 3, r)));
         if (v > 0 && v > fieldCount)
             return refuse(QStringLiteral("範囲外の[対象列番号]が指定されている行があります。"), ui::vbExclamation);
     }
@@ -518,11 +403,7 @@ void FrmCsvImp::closeEvent(QCloseEvent* event)
     event->accept();
     if (closed_) return;
     closed_ = true;
-    MduWnd::SaveFormPosition(this);
-    SaveTemplatesOnClose();
-    WriteSetting(QStringLiteral("TitleFlg"), Chk[0]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    WriteSetting(QStringLiteral("ShiIdx"), Opt[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
-    WriteSetting(QStringLiteral("ShiNo"), vb::Variant(ImNumber1[1]->Value()).toText());
+    SaveOnClose();
     WriteSetting(QStringLiteral("HyokainFlg"),
                  QString::number(Opt_Hyokain[1]->isChecked() ? 1 : Opt_Hyokain[2]->isChecked() ? 2 : 0));
     Mapping.EndObject();

@@ -23,8 +23,6 @@ public:
 
     // Hosted in the main frame; the menu stays open.
     static void Open();
-    // Prepares and shows the window; closes it again when the data file has no title.
-    void Disp();
 
     void InitializeWindow();
     void SetUpGrids();
@@ -56,6 +54,8 @@ public:
     ClaSpread Preview;  // Spd(1)
 
 protected:
+    void Initialise() override;
+    void MunicipalityOptionChosen() override { ApplyMunicipalityOption(); }
     QStringList TemplateValues() const override;
     void DiscardBeforeLoad() override;
     void ApplyTemplate(const std::vector<csvio::TemplateLine>& lines) override;
@@ -63,6 +63,5 @@ protected:
 
 private:
     void PaintItem(int item, int firstCol, std::uint32_t color);
-    QString CellText(ClaSpread& grid, int col, int row);
     bool closed_ = false;
 };

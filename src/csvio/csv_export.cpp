@@ -137,8 +137,11 @@ bool inCatalogue(int item) { return item >= 1 && item <= kExportItemCount; }
 
 QString generalNumber(double v)
 {
-    // At most 15 significant digits, then the shortest form of that number.
-    return vb::Variant(QString::number(v, 'g', 15).toDouble()).toText();
+    // At most 15 significant digits, no trailing zeros; numbers so large or small
+    // that this form takes an exponent get the system's own text of them.
+    const QString digits = QString::number(v, 'g', 15);
+    if (!digits.contains(u'e')) return digits;
+    return vb::Variant(digits.toDouble()).toText();
 }
 
 }  // namespace
@@ -236,9 +239,12 @@ jet::DatabasePtr openOrThrow(const QString& path)
     return db;
 }
 
+const char16_t* const kKeyFields[5] = {u"市区町村№", u"市区町村", u"標準宅地番号", u"標準宅地番号１", u"標準宅地番号２"};
+
 struct Column {
     int item;
     QString field;
+    int at = -1;  // the field's position in the recordset it is read from
 };
 
 }  // namespace
@@ -290,6 +296,17 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
                 memo->SetIndex(QStringLiteral("IDX1"));
             }
 
+            // Each column's field is found once per file, not once per site.
+            for (Column& c : columns) {
+                if (c.item == 1 || c.field.isEmpty()) continue;
+                const ExportSource source = ExportItemSource(c.item);
+                jet::Recordset* from = source == ExportSource::Sub ? sub.get() : source == ExportSource::Memo ? memo.get() : sites.get();
+                c.at = from ? from->FieldIndex(c.field) : -1;
+                if (from && c.at < 0)
+                    throw vb::Error(jet::err::ItemNotFound, QStringLiteral("このコレクションには項目 '") + c.field + QStringLiteral("' がありません。"));
+            }
+            int keyAt[5];
+            for (int k = 0; k < 5; ++k) keyAt[k] = sites->FieldIndex(QString::fromUtf16(kKeyFields[k]));
             const QString path = fs::join(folder, ExportFileName(number, name));
             QFile::remove(path);
             CsvFile file(path);
@@ -299,12 +316,11 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
             }
             QStringList fields;
             while (!sites->IsEOF()) {
-                const std::vector<vb::Variant> key = {
-                    vb::Variant(vb::roundHalfEven(DAV_EVI::NullToNumber(sites->Value(QStringLiteral("市区町村№"))).numberValue())),
-                    DAV_EVI::NullToEmpty(sites->Value(QStringLiteral("市区町村"))),
-                    DAV_EVI::NullToEmpty(sites->Value(QStringLiteral("標準宅地番号"))),
-                    vb::Variant(vb::roundHalfEven(DAV_EVI::NullToNumber(sites->Value(QStringLiteral("標準宅地番号１"))).numberValue())),
-                    vb::Variant(vb::roundHalfEven(DAV_EVI::NullToNumber(sites->Value(QStringLiteral("標準宅地番号２"))).numberValue()))};
+                auto whole = [&](int k) {
+                    return vb::Variant(vb::roundHalfEven(DAV_EVI::NullToNumber(sites->Value(keyAt[k])).numberValue()));
+                };
+                const std::vector<vb::Variant> key = {whole(0), DAV_EVI::NullToEmpty(sites->Value(keyAt[1])),
+                                                      DAV_EVI::NullToEmpty(sites->Value(keyAt[2])), whole(3), whole(4)};
                 sub->Seek(QStringLiteral("="), key);
                 const bool subFound = !sub->NoMatch();
                 bool memoFound = false;
@@ -323,12 +339,12 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
                     vb::Variant stored;
                     switch (ExportItemSource(c.item)) {
                     case ExportSource::Sub:
-                        if (subFound) stored = sub->Value(c.field);
+                        if (subFound) stored = sub->Value(c.at);
                         break;
                     case ExportSource::Memo:
-                        if (memoFound) stored = memo->Value(c.field);
+                        if (memoFound) stored = memo->Value(c.at);
                         break;
-                    default: stored = sites->Value(c.field); break;
+                    default: stored = sites->Value(c.at); break;
                     }
                     fields << ExportValueText(c.item, stored);
                 }

@@ -8,9 +8,12 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "common/window_positions.h"
+#include "grid/ClaSpread.h"
 #include "masters/code_lists.h"
 #include "platform/controls/number_field.h"
 #include "platform/fs/path.h"
+#include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -20,6 +23,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -222,14 +227,163 @@ void CsvWindow::CopyTemplateFile(int index)
     FillTemplateList(name);
 }
 
-void CsvWindow::SaveTemplatesOnClose()
+void CsvWindow::Disp()
 {
+    Initialise();
+    show();
+    if (!TitleDatabaseExists()) close();
+}
+
+void CsvWindow::SelectLastTemplate()
+{
+    QString name = ReadSetting(QStringLiteral("IniName"));
+    if (name.isEmpty()) name = AutoTemplateName(kind_);
+    ZkGlobal::SelectComboByText(Cbo[0], name);
+}
+
+void CsvWindow::RestoreCommonSettings(QLineEdit* pathField, const QString& pathKey)
+{
+    pathField->clear();
+    for (int i = 0; i < 2; ++i) {
+        ImText1[i]->clear();
+        ImNumber1[i]->SetValue(0);
+    }
+    Chk[0]->setChecked(false);
+    pathField->setText(MduFileOperation::GetAppSetting(objectName(), pathKey));
+    const QString title = vb::Trim(ReadSetting(QStringLiteral("TitleFlg")));
+    Chk[0]->setChecked(title.isEmpty() || vb::Val(title) != 0);
+    LoadTitlePrefecture();
+    const int shiIdx = static_cast<int>(vb::Val(ReadSetting(QStringLiteral("ShiIdx"))));
+    if (shiIdx == 0 || shiIdx == 1) {
+        Opt[shiIdx]->setChecked(true);
+        MunicipalityOptionChosen();
+    }
+    ImNumber1[1]->SetValue(vb::Val(ReadSetting(QStringLiteral("ShiNo"))));
+    SetCodeMasterPath(1);
+    ImText1[1]->setText(vb::Trim(kl_mst::LookupCodeName(codeMasterPath_, ImNumber1[1]->Value(), QStringLiteral("IDX2"))));
+}
+
+void CsvWindow::SaveOnClose()
+{
+    MduWnd::SaveFormPosition(this);
     const QString name = Cbo[0]->currentText();
     if (!name.isEmpty() && name != AutoTemplateName(kind_) &&
         ui::MsgBox(QStringLiteral("現在の設定リストを保存しますか？"), ui::vbQuestion | ui::vbYesNo) == ui::vbYes)
         SaveOrDeleteTemplate(2, false);
     WriteSetting(QStringLiteral("IniName"), Cbo[0]->currentText());
     SaveOrDeleteTemplate(2, true);
+    WriteSetting(QStringLiteral("TitleFlg"), Chk[0]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    WriteSetting(QStringLiteral("ShiIdx"), Opt[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+    WriteSetting(QStringLiteral("ShiNo"), vb::Variant(ImNumber1[1]->Value()).toText());
+}
+
+// ---- layout and grids ----
+
+QLabel* CsvWindow::StepLabel(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("QLabel { background: #D4DCD3; color: #404040; border: 1px solid #808080; padding: 3px 6px; }"));
+    l->setAlignment(Qt::AlignCenter);
+    return l;
+}
+
+QPushButton* CsvWindow::MakeButton(int index, const QString& caption)
+{
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(QStringLiteral("Cmd_%1").arg(index));
+    b->setAutoDefault(false);
+    b->installEventFilter(this);
+    Cmd[index] = b;
+    return b;
+}
+
+QHBoxLayout* CsvWindow::PathRow(QLineEdit* field, QPushButton* browse, QPushButton* start)
+{
+    field->installEventFilter(this);
+    QFont bold = start->font();
+    bold.setBold(true);
+    start->setFont(bold);
+    start->setStyleSheet(QStringLiteral("QPushButton { background: #D4DCD3; padding: 8px 18px; }"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(field, 1);
+    row->addWidget(browse);
+    row->addSpacing(24);
+    row->addWidget(start);
+    return row;
+}
+
+QHBoxLayout* CsvWindow::CodeRow(const QString& municipalityStep)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(ImNumber1[0]);
+    ImText1[0]->setFixedWidth(110);
+    row->addWidget(ImText1[0]);
+    row->addSpacing(18);
+    row->addWidget(StepLabel(municipalityStep, this));
+    row->addWidget(Opt[0]);
+    row->addWidget(ImNumber1[1]);
+    ImText1[1]->setFixedWidth(120);
+    row->addWidget(ImText1[1]);
+    row->addSpacing(12);
+    row->addWidget(Opt[1]);
+    row->addStretch();
+    QFont bold = Opt[0]->font();
+    bold.setBold(true);
+    for (int i = 0; i < 2; ++i) {
+        Opt[i]->setObjectName(QStringLiteral("Opt_%1").arg(i));
+        Opt[i]->setFont(bold);
+        Opt[i]->installEventFilter(this);
+    }
+    return row;
+}
+
+QHBoxLayout* CsvWindow::TemplateRow()
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(Cbo[0], 1);
+    for (int i : {1, 2, 3, 8}) row->addWidget(Cmd[i]);
+    return row;
+}
+
+void CsvWindow::SetUpLockedGrid(ClaSpread& g, std::initializer_list<GridColumn> columns, std::uint32_t textColour)
+{
+    grid::SpreadGrid& s = *g.spd;
+    s.SetReDraw(false);
+    s.SetMaxCols(static_cast<int>(columns.size()));
+    s.SetMaxRows(0);
+    int c = 1;
+    for (const GridColumn& col : columns) {
+        s.SetText(c, 0, vb::Variant(QString::fromUtf16(col.head)));
+        s.SetColWidth(c, col.width);
+        g.SetupCellTypeEdit(c, -1, 0, col.length, 0, 0, false);
+        ++c;
+    }
+    g.SetCellLock(-1, -1, true);
+    g.SetCellForeColor(-1, -1, textColour);
+    s.SetRowHeight(-1, 12);
+    s.SetRowHeight(0, 24);
+    s.SetOperationMode(grid::kModeRowHighlight);
+    s.SetReDraw(true);
+}
+
+void CsvWindow::AddRow(ClaSpread& g, int& row)
+{
+    if (row != 0) {
+        g.InsertRow(row, 1);
+        return;
+    }
+    g.spd->SetMaxRows(g.spd->MaxRows() + 1);
+    row = g.spd->MaxRows();
+}
+
+QString CsvWindow::GridText(const grid::SpreadGrid* grid, int col, int row)
+{
+    vb::Variant v;
+    grid->GetText(col, row, v);
+    return v.isNull() || v.isEmpty() ? QString() : v.toText();
 }
 
 // ---- the title's prefecture ----

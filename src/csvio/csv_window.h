@@ -13,9 +13,13 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
+#include <initializer_list>
 #include <vector>
 
+class ClaSpread;
 class QCheckBox;
+class QHBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -28,6 +32,10 @@ namespace controls {
 class NumberField;
 }
 
+namespace grid {
+class SpreadGrid;
+}
+
 namespace csvio {
 
 class CsvWindow : public QWidget {
@@ -35,6 +43,10 @@ class CsvWindow : public QWidget {
 public:
     CsvWindow(const QString& name, const QString& caption, TemplateKind kind, QWidget* parent = nullptr);
     ~CsvWindow() override;
+
+    // Prepares the window (Initialise), shows it, and closes it again at once when the
+    // data file has no title database.
+    void Disp();
 
     // True when kl_01.MDB is in the open data file's folder.
     bool TitleDatabaseExists() const;
@@ -73,6 +85,9 @@ public:
     QToolBar* SSActiveToolBars1 = nullptr;
 
 protected:
+    virtual void Initialise() = 0;
+    // The window's answer to a choice of Opt made by the settings.
+    virtual void MunicipalityOptionChosen() {}
     // The values of the template's rows 1, 2 … as a save writes them.
     virtual QStringList TemplateValues() const = 0;
     // "Yes" to the question before another template is read.
@@ -84,9 +99,34 @@ protected:
     QString DataIniPath() const;
     QString ReadSetting(const QString& key) const;
     void WriteSetting(const QString& key, const QString& value) const;
-    // The closing steps that write the templates: the question for a named template,
-    // IniName and the automatic template.
-    void SaveTemplatesOnClose();
+    // The closing steps both windows take: the place, the question for a named
+    // template, IniName, the automatic template, TitleFlg, ShiIdx and ShiNo.
+    void SaveOnClose();
+    // The inputs emptied, then the folder or file field from the per-user value
+    // pathKey, TitleFlg, the title's prefecture, ShiIdx and ShiNo with its name.
+    void RestoreCommonSettings(QLineEdit* pathField, const QString& pathKey);
+    // The template named by IniName, or the automatic one, selected (and so loaded).
+    void SelectLastTemplate();
+
+    // Rows of the layout: a step label; the path field with its browse button and the
+    // start button; the prefecture and municipality fields with the options; the
+    // template list with its buttons.
+    static QLabel* StepLabel(const QString& text, QWidget* parent);
+    QHBoxLayout* PathRow(QLineEdit* field, QPushButton* browse, QPushButton* start);
+    QHBoxLayout* CodeRow(const QString& municipalityStep);
+    QHBoxLayout* TemplateRow();
+    QPushButton* MakeButton(int index, const QString& caption);
+
+    // A grid of locked text cells in whole-row selection, with these columns.
+    struct GridColumn {
+        const char16_t* head;
+        double width;
+        int length;
+    };
+    static void SetUpLockedGrid(ClaSpread& grid, std::initializer_list<GridColumn> columns, std::uint32_t textColour);
+    // row 0 appends a row and gives its number back; any other row inserts there.
+    static void AddRow(ClaSpread& grid, int& row);
+    static QString GridText(const grid::SpreadGrid* grid, int col, int row);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
