@@ -274,16 +274,17 @@ CsvImporter::Files& CsvImporter::FilesOf(double number)
 
 namespace {
 
+using Creator = void (*)(std::int32_t, const QString&, jet::DatabasePtr&, const QString&);
+
 // Opens the municipality file of the suffix, made by its creator when missing, in a
-// transaction of its own.
-template <class Create>
-jet::DatabasePtr openForRun(const QString& folder, double number, const QString& suffix, Create create)
+// transaction of its own, with the table's index IDX1 set.
+jet::DatabasePtr openForRun(const QString& folder, int dataFileNumber, double number, const QString& suffix, Creator create)
 {
     const QString fileName = QStringLiteral("kl_") + threeDigits(number) + suffix;
     const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(folder) + fileName);
     if (ZkGlobal::FileExists(path) != -1) {
         jet::DatabasePtr slot;
-        create(path, slot, fileName);
+        create(dataFileNumber, path, slot, fileName);
     }
     jet::DatabasePtr db;
     // A failure to open is shown there; the run stops with the same error.
@@ -291,6 +292,13 @@ jet::DatabasePtr openForRun(const QString& folder, double number, const QString&
         throw vb::Error(jet::err::CannotOpenFile, QStringLiteral("データベースを開けません。(") + fileName + u')');
     db->BeginTrans();
     return db;
+}
+
+jet::RecordsetPtr openTable(jet::Database& db, const QString& table)
+{
+    jet::RecordsetPtr rs = db.OpenRecordset(table, jet::dbOpenTable);
+    rs->SetIndex(QStringLiteral("IDX1"));
+    return rs;
 }
 
 void writeKey(jet::Recordset& rs, const kelst::SiteKey& key)
@@ -313,15 +321,9 @@ std::vector<vb::Variant> keyValues(const kelst::SiteKey& key)
 jet::Recordset& CsvImporter::SiteTable(Files& f, double number, bool sub)
 {
     if (!f.siteDb) {
-        const int dataFile = dataFileNumber_;
-        f.siteDb = openForRun(folder_, number, QStringLiteral("_h.MDB"),
-                              [dataFile](const QString& path, jet::DatabasePtr& slot, const QString& fileName) {
-                                  kelst::CreateSiteRecordDatabase(dataFile, path, slot, fileName);
-                              });
-        f.main = f.siteDb->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        f.main->SetIndex(QStringLiteral("IDX1"));
-        f.sub = f.siteDb->OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
-        f.sub->SetIndex(QStringLiteral("IDX1"));
+        f.siteDb = openForRun(folder_, dataFileNumber_, number, QStringLiteral("_h.MDB"), &kelst::CreateSiteRecordDatabase);
+        f.main = openTable(*f.siteDb, QStringLiteral("主テーブル"));
+        f.sub = openTable(*f.siteDb, QStringLiteral("サブテーブル"));
     }
     return sub ? *f.sub : *f.main;
 }
@@ -329,13 +331,8 @@ jet::Recordset& CsvImporter::SiteTable(Files& f, double number, bool sub)
 jet::Recordset& CsvImporter::MemoTable(Files& f, double number)
 {
     if (!f.memoDb) {
-        const int dataFile = dataFileNumber_;
-        f.memoDb = openForRun(folder_, number, QStringLiteral("_m.MDB"),
-                              [dataFile](const QString& path, jet::DatabasePtr& slot, const QString& fileName) {
-                                  kelst::CreateMemoPriceDatabase(dataFile, path, slot, fileName);
-                              });
-        f.memo = f.memoDb->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        f.memo->SetIndex(QStringLiteral("IDX1"));
+        f.memoDb = openForRun(folder_, dataFileNumber_, number, QStringLiteral("_m.MDB"), &kelst::CreateMemoPriceDatabase);
+        f.memo = openTable(*f.memoDb, QStringLiteral("主テーブル"));
     }
     return *f.memo;
 }

@@ -23,7 +23,15 @@ TEST_F(CsvWindowPictures, BothWindowsAt1366x768)
     const QString out = qEnvironmentVariable("KELST_SCREENSHOTS");
     if (out.isEmpty()) GTEST_SKIP() << "KELST_SCREENSHOTS is not set";
     QDir().mkpath(out);
-    makeTitle();
+    makeTitle({{1, 101, QStringLiteral("中央区")}});
+    addRows(QStringLiteral("kl_101_h.MDB"), QStringLiteral("主テーブル"),
+            {{{QStringLiteral("市区町村№"), vb::Variant(101.0)}, {QStringLiteral("市区町村"), vb::Variant(QStringLiteral("中央区"))},
+              {QStringLiteral("標準宅地番号"), vb::Variant(QStringLiteral("中央-1"))}, {QStringLiteral("整理番号"), vb::Variant(1.0)},
+              {QStringLiteral("用途区分"), vb::Variant(QStringLiteral("住宅"))}, {QStringLiteral("地積"), vb::Variant(165.29)}}});
+    addRows(QStringLiteral("kl_101_m.MDB"), QStringLiteral("主テーブル"),
+            {{{QStringLiteral("市区町村№"), vb::Variant(101.0)}, {QStringLiteral("市区町村"), vb::Variant(QStringLiteral("中央区"))},
+              {QStringLiteral("標準宅地番号"), vb::Variant(QStringLiteral("中央-1"))}, {QStringLiteral("今回標準価格A"), vb::Variant(250000.0)},
+              {QStringLiteral("前回標準価格B"), vb::Variant(245000.0)}, {QStringLiteral("率1"), vb::Variant(102.0)}}});
     makeCodeMaster(3, {{1, 101, QStringLiteral("中央区")}, {2, 102, QStringLiteral("北区")}});
     const QString csv = writeSource(QStringLiteral("他社データ.csv"),
                                     QStringLiteral("市区町村,番号,枝番,所在地番,用途,地積,緯度(ミリ秒),経度(ミリ秒)\r\n"
@@ -65,8 +73,13 @@ TEST_F(CsvWindowPictures, BothWindowsAt1366x768)
     image = exp->grab().toImage();
     ASSERT_EQ(image.size(), QSize(1366, 768));
     ASSERT_TRUE(image.save(out + QStringLiteral("/FrmCsvExp.png")));
+    // Its file, to be read with an outside tool.
+    exp->Opt[1]->click();
+    exp->ExportMunicipalities();
     exp->close();
     delete exp;
+    for (const QString& f : QDir(path(QStringLiteral("出力"))).entryList(QDir::Files))
+        QFile::copy(path(QStringLiteral("出力/")) + f, out + u'/' + f);
 }
 
 }  // namespace
