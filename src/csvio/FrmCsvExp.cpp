@@ -1,5 +1,6 @@
 #include "csvio/FrmCsvExp.h"
 
+#include "common/dialog_kit.h"
 #include "common/form_utilities.h"
 #include "common/file_dialogs.h"
 #include "common/paths.h"
@@ -125,6 +126,7 @@ FrmCsvExp::FrmCsvExp(QWidget* parent)
 
     Items.StartObject(Spd[0]);
     Template.StartObject(Spd[1]);
+    resize(app::TwipsToPixels(15465), app::TwipsToPixels(9450));
     MduWnd::RestoreFormPosition(this);
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/app_folder.h"
 #include "common/file_dialogs.h"
+#include "common/dialog_kit.h"
 #include "common/form_utilities.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -136,6 +137,7 @@ FrmCsvImp::FrmCsvImp(QWidget* parent)
 
     Mapping.StartObject(Spd[0]);
     Preview.StartObject(Spd[1]);
+    resize(app::TwipsToPixels(16695), app::TwipsToPixels(9450));
     MduWnd::RestoreFormPosition(this);
 }
 

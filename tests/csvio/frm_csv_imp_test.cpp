@@ -2,7 +2,10 @@
 
 #include "common/form_utilities.h"
 #include "common/settings_files.h"
+#include "csvio/FrmCsvExp.h"
 #include "csvio/FrmCsvImp.h"
+#include "shell/program_windows.h"
+#include "shell/work_windows.h"
 #include "platform/controls/number_field.h"
 #include "platform/grid/spread_grid.h"
 
@@ -287,6 +290,26 @@ TEST_F(FrmCsvImpTest, ClosingKeepsSettingsAndTheAutomaticTemplate)
     EXPECT_TRUE(window->Opt_Hyokain[2]->isChecked());
     EXPECT_EQ(window->ImText1[1]->text(), QStringLiteral("中央区"));
     EXPECT_EQ(window->Cbo[0]->currentText(), QString());  // 名前付き was never saved
+}
+
+// Both windows open by the names the main menu uses, on their own when no frame is
+// open, and close again when the data file has no title.
+TEST_F(FrmCsvImpTest, WindowsOpenByTheirNames)
+{
+    app::RegisterProgramWindows();
+    makeTitle();
+    for (const char* name : {"FrmCsvImp", "FrmCsvExp"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(app::OpenWorkWindow(QString::fromUtf8(name)));
+        QWidget* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QString::fromUtf8(name) && w->isVisible()) shown = w;
+        ASSERT_NE(shown, nullptr);
+        QPointer<QWidget> guard(shown);
+        shown->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(guard.isNull());
+    }
 }
 
 }  // namespace

@@ -52,6 +52,11 @@ TEST_F(CsvWindowPictures, BothWindowsAt1366x768)
     QImage image = imp->grab().toImage();
     ASSERT_EQ(image.size(), QSize(1366, 768));
     ASSERT_TRUE(image.save(out + QStringLiteral("/FrmCsvImp.png")));
+    // At the window's own size.
+    imp->resize(imp->minimumSizeHint().expandedTo(QSize(1113, 630)));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(imp->grab().toImage().save(out + QStringLiteral("/FrmCsvImp_own_size.png")));
+    imp->resize(1366, 768);
     // The pick list of the municipality field.
     imp->Opt[0]->click();
     imp->ImNumber1_GotFocus(1);
@@ -73,6 +78,9 @@ TEST_F(CsvWindowPictures, BothWindowsAt1366x768)
     image = exp->grab().toImage();
     ASSERT_EQ(image.size(), QSize(1366, 768));
     ASSERT_TRUE(image.save(out + QStringLiteral("/FrmCsvExp.png")));
+    exp->resize(exp->minimumSizeHint().expandedTo(QSize(1031, 630)));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(exp->grab().toImage().save(out + QStringLiteral("/FrmCsvExp_own_size.png")));
     // Its file, to be read with an outside tool.
     exp->Opt[1]->click();
     exp->ExportMunicipalities();
