@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -206,6 +207,50 @@ TEST_F(FrmCsvExpTest, ClosingKeepsSettingsAndTheAutomaticTemplate)
     EXPECT_EQ(window->ImTxt[0]->text(), path(QStringLiteral("CODE")));
     EXPECT_TRUE(window->Opt[1]->isChecked());
     EXPECT_FALSE(window->Chk[0]->isChecked());
+}
+
+// The code fields' pick list, shared by both windows.
+TEST_F(FrmCsvExpTest, CodePickList)
+{
+    makeTitle();
+    std::vector<csviotest::Code> codes;
+    for (int i = 1; i <= 50; ++i) codes.push_back({double(i), double(100 + i), QStringLiteral("区%1").arg(i)});
+    makeCodeMaster(3, codes);
+    open();
+    window->show();
+    window->ImNumber1_GotFocus(1);
+    ASSERT_TRUE(window->List1->isVisible());
+    ASSERT_EQ(window->List1->count(), 50);
+    struct Step {
+        int from, key, to;
+    } steps[] = {{9, 33, 39}, {39, 33, 49}, {19, 34, 0}};
+    for (const Step& st : steps) {
+        window->List1->setCurrentRow(st.from);
+        window->ImNumber1_KeyDown(1, st.key);
+        EXPECT_EQ(window->List1->currentRow(), st.to) << st.from;
+    }
+    // Enter on an unchanged code looks nothing up; on a changed one it shows the name.
+    window->ImText1[1]->setText(QStringLiteral("手書き"));
+    window->ImNumber1_KeyDown(1, 13);
+    EXPECT_EQ(window->ImText1[1]->text(), QStringLiteral("手書き"));
+    window->ImNumber1[1]->SetValue(107);
+    window->ImNumber1_KeyDown(1, 13);
+    EXPECT_EQ(window->ImText1[1]->text(), QStringLiteral("区7"));
+    window->ImNumber1[1]->SetValue(999);
+    window->ImNumber1_KeyDown(1, 13);
+    EXPECT_EQ(window->ImText1[1]->text(), QString());
+    // A pick takes the row's code and name and hides the list.
+    window->ImNumber1_GotFocus(1);
+    window->List1_Click(2);
+    EXPECT_FALSE(window->List1->isVisible());
+    EXPECT_EQ(window->ImNumber1[1]->Value(), 103);
+    EXPECT_EQ(window->ImText1[1]->text(), QStringLiteral("区3"));
+    // A missing master: its message, and no list.
+    ui::script::reset();
+    window->ImNumber1[0]->SetValue(14);
+    window->ImNumber1_GotFocus(1);
+    EXPECT_FALSE(window->List1->isVisible());
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("対象のファイルが存在しません！")});
 }
 
 }  // namespace
