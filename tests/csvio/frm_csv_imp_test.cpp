@@ -48,6 +48,12 @@ protected:
         return window;
     }
 
+    static QString GridTextOf(grid::SpreadGrid* g, int col, int row)
+    {
+        vb::Variant v;
+        g->GetText(col, row, v);
+        return v.toText();
+    }
     QString cell(int col, int row) const
     {
         vb::Variant v;
@@ -290,6 +296,48 @@ TEST_F(FrmCsvImpTest, ClosingKeepsSettingsAndTheAutomaticTemplate)
     EXPECT_TRUE(window->Opt_Hyokain[2]->isChecked());
     EXPECT_EQ(window->ImText1[1]->text(), QStringLiteral("中央区"));
     EXPECT_EQ(window->Cbo[0]->currentText(), QString());  // 名前付き was never saved
+}
+
+TEST_F(FrmCsvImpTest, ChoosingTheSourceCopyingInAndClearing)
+{
+    makeTitle();
+    open();
+    const QString csv = writeSource(QStringLiteral("選択.csv"), QStringLiteral("a,\"b\r\nc\",d\r\n"));
+    ui::script::cancelDialog();
+    window->Cmd[0]->click();
+    EXPECT_EQ(window->imTxt[0]->text(), QString());
+    ui::script::answerPath(csv);
+    window->Cmd[0]->click();
+    EXPECT_EQ(window->imTxt[0]->text(), csv);
+    EXPECT_EQ(MduFileOperation::GetAppSetting(QStringLiteral("FrmCsvImp"), QStringLiteral("CsvPath")), csv);
+    ASSERT_EQ(window->Spd[1]->MaxRows(), 3);  // the quoted line break stays in one field
+    EXPECT_EQ(GridTextOf(window->Spd[1], 2, 2), QStringLiteral("b\r\nc"));
+    EXPECT_EQ(ui::script::dialogs().back().title, QStringLiteral("CSVファイルを指定して下さい。"));
+
+    // 設定取込: the file is copied in, listed, selected and loaded.
+    testsupport::writeBytes(path(QStringLiteral("持込.ini")), text::toCp932(QStringLiteral("[持込]\r\n3=1\r\n12=3\r\n")));
+    ui::script::reset();
+    ui::script::answerPath(path(QStringLiteral("持込.ini")));
+    window->Cmd[8]->click();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("設定ファイルのコピーが完了しました。")});
+    EXPECT_EQ(window->Cbo[0]->currentText(), QStringLiteral("持込"));
+    EXPECT_EQ(cell(3, 12), QStringLiteral("3"));
+    EXPECT_EQ(cell(4, 12), QStringLiteral("d"));
+
+    // The clear buttons clear greyed rows too.
+    window->Mapping.SetCellValue(3, 2, vb::Variant(QStringLiteral("9")));
+    window->Mapping.MoveActiveRow(12);
+    ui::script::answer(ui::vbYes);
+    window->Cmd[5]->click();
+    EXPECT_EQ(cell(3, 12), QString());
+    EXPECT_EQ(cell(3, 3), QStringLiteral("1"));
+    ui::script::answer(ui::vbNo);
+    window->Cmd[4]->click();
+    EXPECT_EQ(cell(3, 3), QStringLiteral("1"));
+    ui::script::answer(ui::vbYes);
+    window->Cmd[4]->click();
+    EXPECT_EQ(cell(3, 3), QString());
+    EXPECT_EQ(cell(3, 2), QString());
 }
 
 // Both windows open by the names the main menu uses, on their own when no frame is
