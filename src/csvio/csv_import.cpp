@@ -195,25 +195,11 @@ CsvImporter::CsvImporter(const ImportChoices& choices, const QString& dataFileFo
     appraiserMaster_ = ZkGlobal::AddTrailingBackslash(codeFolder) + QStringLiteral("code_4") + pp + QStringLiteral(".MDB");
 }
 
-CsvImporter::~CsvImporter()
-{
-    for (auto& [number, f] : files_) {
-        f->main.reset();
-        f->sub.reset();
-        f->memo.reset();
-        for (jet::DatabasePtr* db : {&f->siteDb, &f->memoDb}) {
-            if (!*db) continue;
-            try {
-                (*db)->Rollback();
-            } catch (const vb::Error&) {
-                // Nothing was begun on a database that failed before its transaction.
-            }
-            DAV_EVI::CloseDatabase(*db);
-        }
-    }
-}
+CsvImporter::~CsvImporter() { CloseFiles(false); }
 
-void CsvImporter::Commit()
+void CsvImporter::Commit() { CloseFiles(true); }
+
+void CsvImporter::CloseFiles(bool keep)
 {
     for (auto& [number, f] : files_) {
         f->main.reset();
@@ -221,7 +207,15 @@ void CsvImporter::Commit()
         f->memo.reset();
         for (jet::DatabasePtr* db : {&f->siteDb, &f->memoDb}) {
             if (!*db) continue;
-            (*db)->CommitTrans();
+            if (keep) {
+                (*db)->CommitTrans();
+            } else {
+                try {
+                    (*db)->Rollback();
+                } catch (const vb::Error&) {
+                    // A file whose commit failed has nothing left to undo.
+                }
+            }
             DAV_EVI::CloseDatabase(*db);
         }
     }

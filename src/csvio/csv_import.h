@@ -70,6 +70,8 @@ public:
 
 private:
     struct Files;
+    // Commits (keep) or undoes every file's transaction and closes the files.
+    void CloseFiles(bool keep);
     kelst::SiteKey KeyOf(const QStringList& fields);
     QString Field(const QStringList& fields, int item) const;
     bool Assigned(int item) const { return choices_.columns[static_cast<std::size_t>(item)] >= 0; }
