@@ -3,6 +3,8 @@
 
 #include "shell/program_windows.h"
 
+#include "csvio/FrmCsvExp.h"
+#include "csvio/FrmCsvImp.h"
 #include "exchange/kl_fd_2027.h"
 #include "groups/kl_08.h"
 #include "maintenance/KAN_BAKREST.h"
@@ -37,6 +39,8 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("frmDlgFileRemake"), &frmDlgFileRemake::Open);  // (), modal
     RegisterWorkWindow(QStringLiteral("KL_DEL"), &KL_DEL::Open);                      // (int mode), modal
     RegisterWorkWindow(QStringLiteral("kl_03_san"), &kl_03_san::Open);  // (memoprice::ReviewSite), modal
+    RegisterWorkWindow(QStringLiteral("FrmCsvImp"), &FrmCsvImp::Open);  // (), hosted over the main menu
+    RegisterWorkWindow(QStringLiteral("FrmCsvExp"), &FrmCsvExp::Open);  // (), hosted over the main menu
 }
 
 }  // namespace app
