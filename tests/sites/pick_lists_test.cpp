@@ -23,8 +23,6 @@ protected:
     {
         SitesTest::SetUp();
         const QString mst = kelst::State().MasterFolder;
-        masterfixtures::MakeNumberMaster(mst + QStringLiteral("/mst1_002.MDB"),
-                                         {{1, QStringLiteral("住宅地")}, {3, QStringLiteral("商業地")}});
         masterfixtures::MakeNumberMaster(mst + QStringLiteral("/mst1_004.MDB"),
                                          {{1, QStringLiteral("北")}, {3, QStringLiteral("南")},
                                           {123, QStringLiteral("北北東")}});
