@@ -120,48 +120,54 @@ frmListBox::frmListBox(QWidget* owner) : QFrame(owner ? owner->window() : nullpt
     connect(list_, &QListWidget::itemClicked, this, [this] { Pick(); });
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { Pick(); });
 
+    // The strip below the list: the master button and the kana filter's caption on
+    // one line, the filter text and its two buttons across the width below them.
     picBottom = new QFrame(this);
     picBottom->setObjectName(QStringLiteral("picBottom"));
-    auto* bottom = new QHBoxLayout(picBottom);
+    auto* bottom = new QGridLayout(picBottom);
     bottom->setContentsMargins(3, 3, 3, 3);
-    bottom->setSpacing(4);
+    bottom->setHorizontalSpacing(4);
+    bottom->setVerticalSpacing(2);
     cmdShowMst = smallButton(picBottom, QStringLiteral("cmdShowMst"), QString(), QStringLiteral("マスタ表示"));
     cmdShowMst->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     cmdShowMst->setFixedSize(25, 25);
     connect(cmdShowMst, &QToolButton::clicked, this, [this] { cmdShowMst_Click(); });
-    bottom->addWidget(cmdShowMst, 0, Qt::AlignTop);
+    bottom->addWidget(cmdShowMst, 0, 0, Qt::AlignLeft | Qt::AlignTop);
 
-    auto* right = new QVBoxLayout;
-    right->setContentsMargins(0, 0, 0, 0);
-    right->setSpacing(2);
     panFillter = new QFrame(picBottom);
     panFillter->setObjectName(QStringLiteral("panFillter"));
     auto* filter = new QGridLayout(panFillter);
     filter->setContentsMargins(0, 0, 0, 0);
     filter->setHorizontalSpacing(2);
-    filter->setVerticalSpacing(1);
+    filter->setVerticalSpacing(2);
     auto* label = new QLabel(QStringLiteral("カナ検索"), panFillter);
     label->setObjectName(QStringLiteral("Label1"));
-    filter->addWidget(label, 0, 0, 1, 3);
+    filter->addWidget(label, 0, 0, 1, 3, Qt::AlignLeft | Qt::AlignVCenter);
     ImText1_0 = new controls::TextField(false, panFillter);
     ImText1_0->setObjectName(QStringLiteral("ImText1_0"));
+    ImText1_0->setMinimumWidth(40);
     filter->addWidget(ImText1_0, 1, 0);
     cmdFillter[1] = smallButton(panFillter, QStringLiteral("cmdFillter_1"), QStringLiteral("抽出"), QStringLiteral("抽出"));
-    cmdFillter[0] = smallButton(panFillter, QStringLiteral("cmdFillter_0"), QStringLiteral("全表示"),
+    cmdFillter[0] = smallButton(panFillter, QStringLiteral("cmdFillter_0"), QStringLiteral("解除"),
                                 QStringLiteral("抽出解除（全表示）"));
     filter->addWidget(cmdFillter[1], 1, 1);
     filter->addWidget(cmdFillter[0], 1, 2);
     filter->setColumnStretch(0, 1);
     for (int i = 0; i < 2; ++i) connect(cmdFillter[i], &QToolButton::clicked, this, [this, i] { cmdFillter_Click(i); });
     panFillter->hide();
-    right->addWidget(panFillter);
+    // The caption stands beside the master button; the text and buttons take the
+    // strip's whole width below it.
+    bottom->addWidget(panFillter, 0, 0, 2, 2);
+    label->setMinimumHeight(25);
+    label->setIndent(30);
+    cmdShowMst->raise();
     LblMsg = new QLabel(QStringLiteral("※入力した文字をダブルクリックするとリストに追加されます"), picBottom);
     LblMsg->setObjectName(QStringLiteral("LblMsg"));
     LblMsg->setWordWrap(true);
     LblMsg->hide();
-    right->addWidget(LblMsg);
-    right->addStretch();
-    bottom->addLayout(right, 1);
+    bottom->addWidget(LblMsg, 0, 1, 2, 1);
+    bottom->setColumnStretch(1, 1);
+    bottom->setRowStretch(1, 1);
 
     // The window that loads the list starts it on a code list.
     kl_mst::PickList().PickListKind = 0;

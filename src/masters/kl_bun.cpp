@@ -88,7 +88,7 @@ kl_bun::kl_bun(QWidget* parent) : QWidget(parent)
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
     vaSpread1->SetMaxCols(3);
     vaSpread1->SetMaxRows(0);
-    const std::pair<const char16_t*, double> heads[] = {{u"印", 4}, {u"タイトル", 24}, {u"文　　　章", 80}};
+    const std::pair<const char16_t*, double> heads[] = {{u"印", 4}, {u"タイトル", 22}, {u"文　　　章", 50}};
     for (int c = 1; c <= 3; ++c) {
         vaSpread1->SetText(c, 0, vb::Variant(QString::fromUtf16(heads[c - 1].first)));
         vaSpread1->SetColWidth(c, heads[c - 1].second);
