@@ -144,12 +144,8 @@ TEST_F(MainMenuTest, ButtonsOpenTheirWindowsAndRememberTheButton)
     makeTitle(13, 9, 0);
     kl_main* menu = showMenu();
     EXPECT_TRUE(menu->Button(1)->isEnabled());
-<<<<<<< HEAD
-    EXPECT_FALSE(menu->Button(2)->isEnabled());  // no memo-price window in this program yet
+    EXPECT_TRUE(menu->Button(2)->isEnabled());  // the memo-price window
     EXPECT_TRUE(menu->Button(8)->isEnabled());  // the site-group window, from the program's own list
-=======
-    EXPECT_TRUE(menu->Button(2)->isEnabled());
->>>>>>> memoui
     QPointer<kl_main> guard(menu);
     menu->SSCommand1_Click(18);
     EXPECT_EQ(opened, QStringList{"FrmCsvImp"});
