@@ -215,7 +215,12 @@ void frmListBox::Clear(const QString& szCaption)
 
 QString frmListBox::Caption() const { return title_->text(); }
 
-void frmListBox::SetFilterPanelVisible(bool visible) { panFillter->setVisible(visible); }
+void frmListBox::SetFilterPanelVisible(bool visible)
+{
+    // Hiding the filter that holds the focus would pass the focus to any next control.
+    if (!visible) ReturnFocus(panFillter);
+    panFillter->setVisible(visible);
+}
 void frmListBox::SetMessageVisible(bool visible) { LblMsg->setVisible(visible); }
 QString frmListBox::FilterText() const { return ImText1_0->Text(); }
 
@@ -263,7 +268,7 @@ void frmListBox::SetPos(QWidget* ctl, bool blnRight, int& Col, int& Row, int& wd
 {
     FollowOwner();
     QWidget* area = screen();
-    if (!ctl || !area) return;
+    if (!ctl || !area || !area->isAncestorOf(ctl)) return;
     const double tpp = TwipsPerPixel();
     auto twips = [tpp](int px) { return static_cast<int>(std::lround(px * tpp)); };
     pick_list::PlaceRequest r;
@@ -323,6 +328,7 @@ void frmListBox::ShowForm(bool bSetPos)
         int col = 0, row = 0, wd = 0, hi = 0;
         SetPos(focused, false, col, row, wd, hi, true);
     }
+    if (focused && !isAncestorOf(focused)) field_ = focused;
     // A missing master may have hidden the list itself; showing the window shows it.
     list_->show();
     show();
@@ -338,7 +344,7 @@ void frmListBox::Pick()
 {
     if (list_->count() > 0 && !list_->currentItem()) list_->setCurrentRow(0);
     const QString line = list_->currentItem() ? vb::RTrim(list_->currentItem()->text()) : QString();
-    hide();
+    HideReturningFocus();
     emit ListEnter(line);
 }
 
@@ -346,7 +352,7 @@ bool frmListBox::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == list_->viewport() && e->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
-        hide();
+        HideReturningFocus();
         return true;
     }
     if (watched == list_ && e->type() == QEvent::KeyPress) {
@@ -357,6 +363,19 @@ bool frmListBox::eventFilter(QObject* watched, QEvent* e)
         }
     }
     return QFrame::eventFilter(watched, e);
+}
+
+void frmListBox::ReturnFocus(QWidget* part)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && part->isAncestorOf(focused) && field_ && field_->isVisible() && field_->isEnabled())
+        field_->setFocus();
+}
+
+void frmListBox::HideReturningFocus()
+{
+    ReturnFocus(this);
+    hide();
 }
 
 // ---- refilling ----

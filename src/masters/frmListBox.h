@@ -152,8 +152,13 @@ private:
     // Lays the list over the owner's top-level window as it stands now (the owner
     // may have moved into a frame since the list was made).
     void FollowOwner();
+    // Hides the list; a focus the user had put into it (the kana filter) goes back to
+    // the field the list was shown for, not to whatever control comes next.
+    void HideReturningFocus();
+    void ReturnFocus(QWidget* part);
 
     QPointer<QWidget> owner_;
+    QPointer<QWidget> field_;  // focused when the list was last shown
     QString ListDbName;
     std::int16_t ListType = 0;
     std::int16_t ListByte = 0;

@@ -7,6 +7,7 @@
 #include "common/form_utilities.h"
 #include "masters/frmListBox.h"
 #include "masters/kl_mst.h"
+#include "platform/controls/text_field.h"
 #include "platform/controls/number_field.h"
 
 #include <QAction>
@@ -214,6 +215,31 @@ TEST_F(SitePickListTest, KeypadPlusRegistersTheTypedNumberWhenTheNameFieldIsLeft
     }
     EXPECT_EQ(kl_mst::LookupNumberMasterItem(kelst::State().MasterFolder + QStringLiteral("/mst1_002.MDB"), 9),
               QString());
+}
+
+TEST_F(SitePickListTest, TheListStaysWhileTheUserFiltersItAndThePickStillFillsTheField)
+{
+    masterfixtures::MakeNumberMaster(kelst::State().MasterFolder + QStringLiteral("/mst1_017.MDB"),
+                                     {{1, QStringLiteral("公営水道"), QStringLiteral("コウエイ")},
+                                      {2, QStringLiteral("簡易水道"), QStringLiteral("カンイ")}});
+    kl_02* w = open();
+    focusOn(w, w->ImNumber1[31]);  // 上水道№
+    frmListBox* pick = w->ListBox();
+    ASSERT_TRUE(pick->isVisible());
+    ASSERT_TRUE(pick->panFillter->isVisible());
+    // A click into the list's own filter: the field is left, but not for another field.
+    pick->ImText1_0->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(hasFocus(pick->ImText1_0));
+    EXPECT_TRUE(pick->isVisible());
+    EXPECT_EQ(w->CurrentFieldIndex, 31);
+    pick->ImText1_0->SetText(QStringLiteral("カ"));
+    pick->cmdFillter_Click(1);
+    EXPECT_EQ(lines(pick), QStringList{QStringLiteral("  2|簡易水道")});
+    pick->Pick();
+    EXPECT_EQ(w->ImNumber1[31]->Value(), 2);
+    EXPECT_EQ(w->FieldText(26), QStringLiteral("簡易水道"));
+    EXPECT_TRUE(hasFocus(w->ImNumber1[32]));
 }
 
 }  // namespace
