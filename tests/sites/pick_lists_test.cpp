@@ -8,6 +8,8 @@
 #include "masters/frmListBox.h"
 #include "masters/kl_mst.h"
 #include "platform/controls/text_field.h"
+#include "shell/MDI.h"
+#include "shell/work_windows.h"
 #include "platform/controls/number_field.h"
 
 #include <QAction>
@@ -240,6 +242,34 @@ TEST_F(SitePickListTest, TheListStaysWhileTheUserFiltersItAndThePickStillFillsTh
     EXPECT_EQ(w->ImNumber1[31]->Value(), 2);
     EXPECT_EQ(w->FieldText(26), QStringLiteral("簡易水道"));
     EXPECT_TRUE(hasFocus(w->ImNumber1[32]));
+}
+
+TEST_F(SitePickListTest, InTheMainFrameTheListLiesOverTheFrame)
+{
+    auto* frame = new MDI;
+    frame->resize(1366, 768);
+    frame->show();
+    auto* w = new kl_02;
+    app::HostWindow(w);
+    w->Disp();
+    QCoreApplication::processEvents();
+    focusOn(w, w->ImNumber1[10]);
+    frmListBox* pick = w->ListBox();
+    ASSERT_TRUE(pick->isVisible());
+    EXPECT_EQ(pick->parentWidget(), frame);
+    EXPECT_FALSE(pick->isWindow());
+    // Below the field (the frame may have settled its layout by a pixel or two since).
+    const QPoint below = w->ImNumber1[10]->mapTo(frame, QPoint(0, w->ImNumber1[10]->height()));
+    EXPECT_NEAR(pick->x(), below.x(), 3);
+    EXPECT_NEAR(pick->y(), below.y(), 3);
+    EXPECT_TRUE(hasFocus(w->ImNumber1[10]));
+    // Closing the window takes its list with it; the frame stays.
+    QPointer<frmListBox> gone(pick);
+    w->close();
+    flush();
+    EXPECT_TRUE(gone.isNull());
+    closeAll();
+    delete frame;
 }
 
 }  // namespace
