@@ -135,7 +135,6 @@ public:
 
 signals:
     void ListEnter(const QString& line);
-    void AddItemClick();
 
 protected:
     void resizeEvent(class QResizeEvent* e) override;
