@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 
 #include <optional>
+#include <unordered_map>
 
 namespace DAV_EVI {
 
@@ -210,6 +211,15 @@ void fillFromCases(Target& target, const QString& masterPath, const QString& cas
                 byRow->SetIndex(QStringLiteral("IDX1"));
             }
         }
+        // Kinds 22 and 24 name each value by its code in the master: read once.
+        std::unordered_map<double, QString> textOfCode;
+        if (kind == 22 || kind == 24) {
+            auto rs = master->OpenRecordset(QStringLiteral(" SELECT コード, 内容 FROM マスタ"), jet::dbOpenForwardOnly);
+            for (; !rs->IsEOF(); rs->MoveNext()) {
+                const vb::Variant code = rs->Value(QStringLiteral("コード"));
+                if (!code.isNull()) textOfCode.emplace(code.numberValue(), textOf(*rs, QStringLiteral("内容")));
+            }
+        }
         if (values->IsEOF()) {
             target.hideMissing();
         } else {
@@ -228,10 +238,9 @@ void fillFromCases(Target& target, const QString& masterPath, const QString& cas
                     if (byRow->NoMatch()) continue;
                     text = textOf(*byRow, QStringLiteral("内容"));
                 } else {
-                    auto rs = master->OpenRecordset(QStringLiteral(" SELECT 内容 FROM マスタ WHERE コード = ?"),
-                                                    jet::dbOpenSnapshot, {vb::Variant(value)});
-                    if (rs->IsEOF()) continue;
-                    text = textOf(*rs, QStringLiteral("内容"));
+                    const auto found = textOfCode.find(value);
+                    if (found == textOfCode.end()) continue;
+                    text = found->second;
                 }
                 target.add(inBytes(text, n) + QString(2, kTab) + codeColumn(vb::Variant(value)));
             }
