@@ -12,6 +12,7 @@
 #include "maintenance/KL_DEL.h"
 #include "maintenance/frmDlgFileRemake.h"
 #include "masters/SET_001.h"
+#include "masters/kl_bun.h"
 #include "masters/kl_code1.h"
 #include "masters/kl_mst1.h"
 #include "memoprice/kl_03.h"
@@ -32,6 +33,7 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("SET_001"), &SET_001::Open);        // (), modal
     RegisterWorkWindow(QStringLiteral("kl_mst1"), &kl_mst1::Open);        // (int master number), modal
     RegisterWorkWindow(QStringLiteral("kl_code1"), &kl_code1::Open);      // (), on its own
+    RegisterWorkWindow(QStringLiteral("kl_bun"), &kl_bun::Open);          // (SentencePick), on its own
     RegisterWorkWindow(QStringLiteral("kl_fd_2027"), &kl_fd_2027::Open);  // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_08"), &kl_08::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("KAN_BAKREST"), &KAN_BAKREST::Open);            // (mode, kind), modal
