@@ -264,7 +264,7 @@ kl_opt1::kl_opt1(QWidget* parent) : QWidget(parent)
         PairEnter();
     });
     connect(vaSpread2, &grid::SpreadGrid::KeyDown, this, [this](int& key, int) {
-        if (key != 40 || vaSpread2->ActiveRow() != vaSpread2->MaxRows()) return;
+        if (key != Qt::Key_Down || vaSpread2->ActiveRow() != vaSpread2->MaxRows()) return;
         key = 0;
         PairDownReleased();
     });

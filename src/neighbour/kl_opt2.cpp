@@ -74,7 +74,7 @@ kl_opt2::kl_opt2(QWidget* parent) : QWidget(parent)
     vaSpread1->setMinimumWidth(app::TwipsToPixels(8200));
     layout->addLayout(body, 1);
     connect(vaSpread1, &grid::SpreadGrid::KeyDown, this, [this](int& key, int) {
-        if (key != 13 || vaSpread1->ActiveCol() != 1) return;
+        if ((key != Qt::Key_Return && key != Qt::Key_Enter) || vaSpread1->ActiveCol() != 1) return;
         key = 0;
         vaSpread1->userMoveTo(3, vaSpread1->ActiveRow());
     });

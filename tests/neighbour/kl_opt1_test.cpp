@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
@@ -106,6 +107,14 @@ TEST_F(Kl_opt1Test, EnterLooksBothSitesUpAndComputesRatioAndClass)
     EXPECT_EQ(window->vaSpread2->MaxRows(), 2);
     EXPECT_EQ(window->vaSpread2->ActiveRow(), 2);
     EXPECT_EQ(window->vaSpread2->ActiveCol(), 2);
+
+    // Down on the last row adds a row; the cursor moves there with the next Down.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(window->vaSpread2, &down);
+    EXPECT_EQ(window->vaSpread2->MaxRows(), 3);
+    EXPECT_EQ(window->vaSpread2->ActiveRow(), 2);
+    QApplication::sendEvent(window->vaSpread2, &down);
+    EXPECT_EQ(window->vaSpread2->ActiveRow(), 3);
 }
 
 TEST_F(Kl_opt1Test, NoLookUpWithoutMunicipalityOrSiteNumber)

@@ -14,6 +14,7 @@
 #include "shell/kl_main.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -89,6 +90,12 @@ TEST_F(SideWindowsTest, BaseSitesListTheMasterUpToItsFirstBlankNameAndCloseSaves
     EXPECT_EQ(CellText(*w->vaSpread1, 3, 1), QStringLiteral("住"));
     EXPECT_EQ(CellText(*w->vaSpread1, 4, 1), QStringLiteral("7"));
     EXPECT_EQ(CellText(*w->vaSpread1, 5, 1), QString());
+    // Enter in the code column goes on to the site number.
+    w->vaSpread1->userMoveTo(1, 3);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w->vaSpread1, &enter);
+    EXPECT_EQ(w->vaSpread1->ActiveCol(), 3);
+    EXPECT_EQ(w->vaSpread1->ActiveRow(), 3);
     w->vaSpread1->SetText(3, 3, vb::Variant(QStringLiteral("商")));
     w->vaSpread1->SetText(5, 3, vb::Variant(2.0));
     w->HandleToolbarCommand(QStringLiteral("ID_戻る"));
