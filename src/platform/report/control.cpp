@@ -21,6 +21,12 @@ QString& printToFile()
     return path;
 }
 
+Control::PageRecorder& pageRecorder()
+{
+    static Control::PageRecorder recorder;
+    return recorder;
+}
+
 QPageLayout layoutFor(const QString& paper, Orientation o)
 {
     QPageSize::PageSizeId id = QPageSize::A4;
@@ -50,6 +56,8 @@ Control::Control() = default;
 Control::~Control() { endOutput(false); }
 
 void Control::setPrintToFile(const QString& path) { printToFile() = path; }
+
+void Control::setPageRecorder(PageRecorder recorder) { pageRecorder() = std::move(recorder); }
 
 void Control::reset()
 {
@@ -153,6 +161,7 @@ void paintOnDevice(QPainter& painter, double dotsPerInch, const Form& form, int 
 
 void Control::putPage(const Form& form)
 {
+    if (pageRecorder()) pageRecorder()(form, settings_);
     if (previewTarget_) {
         PreviewPage& page = *previewTarget_;
         // The preview page keeps the paper its preview control gave it.

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -78,6 +79,12 @@ public:
 
     // Sends printer jobs to this PDF file instead of the printer ("" to print).
     static void setPrintToFile(const QString& path);
+
+    // Every page put out is also handed to the recorder with the page settings it
+    // is laid on (tests read the drawn texts and item values from it); an empty
+    // function stops the recording.
+    using PageRecorder = std::function<void(const Form&, const PageSettings&)>;
+    static void setPageRecorder(PageRecorder recorder);
 
 private:
     struct Output;
