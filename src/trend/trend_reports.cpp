@@ -2,6 +2,7 @@
 
 #include "common/database_access.h"
 #include "common/paper_settings.h"
+#include "common/paths.h"
 #include "common/value_conversion.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"

@@ -86,8 +86,8 @@ bool readPrices(const QString& path, double no, const QString& name, TrendTable&
             rs->Seek(QStringLiteral("="), keyOf(no, name, s));
             if (rs->NoMatch()) continue;
             const auto& v = rs->Values();
-            s.values[kPriceA] = number(v[fA]);
-            s.values[kPriceE] = number(v[fE]);
+            s.values[kPriceA] = fA < 0 ? 0 : number(v[fA]);
+            s.values[kPriceE] = fE < 0 ? 0 : number(v[fE]);
             s.present[kPriceA] = s.present[kPriceE] = true;
         }
     });
@@ -106,7 +106,7 @@ bool readRates(const QString& path, double no, const QString& name, TrendTable& 
             const auto& v = rs->Values();
             for (int i : kStoredRateValues) {
                 // Rows written before 変動率E existed hold Null there: the cell stays empty.
-                if (i == kRatioED && (f[i] < 0 || v[f[i]].isNull())) continue;
+                if (f[i] < 0 || (i == kRatioED && v[f[i]].isNull())) continue;
                 s.values[i] = number(v[f[i]]);
                 s.present[i] = true;
             }

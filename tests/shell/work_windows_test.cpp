@@ -54,7 +54,7 @@ TEST_F(WorkWindowsTest, ArgumentsReachTheWindowOnlyInTheTypesItsOpenTakes)
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("T_three"), QStringLiteral("メモ価格"), 7.0, 0));
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("T_none"), 1));
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("T_options")));
-    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_04")));
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_05")));
     EXPECT_TRUE(calls.isEmpty());
 
     EXPECT_TRUE(app::IsWorkWindowAvailable(QStringLiteral("T_none")));
@@ -71,14 +71,16 @@ TEST_F(WorkWindowsTest, ArgumentsReachTheWindowOnlyInTheTypesItsOpenTakes)
 
 TEST_F(WorkWindowsTest, TheProgramsListRegistersItsWindows)
 {
-    for (const char* name : {"kl_file", "kl_01", "kl_02", "SET_001", "kl_mst1", "kl_code1", "KAN_BAKREST", "KAN_COPY",
-                             "frmDlgFileRemake", "KL_DEL"})
+    for (const char* name : {"kl_file", "kl_01", "kl_02", "kl_04", "SET_001", "kl_mst1", "kl_code1", "KAN_BAKREST",
+                             "KAN_COPY", "frmDlgFileRemake", "KL_DEL"})
         EXPECT_TRUE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
     for (const char* name : {"kl_03", "kl_02_0", "Kl_Rename", "FrmMapExp"})
         EXPECT_FALSE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
     // kl_mst1 takes its master number, and nothing else.
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_mst1")));
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_mst1"), QStringLiteral("13")));
+    // The trend table opens without arguments, as the main menu opens it.
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_04"), 1));
     EXPECT_EQ(ui::modal::shownCount(), 0);
 }
 
