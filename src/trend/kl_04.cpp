@@ -615,7 +615,8 @@ void kl_04::ImNumber1_Enter()
         ZkGlobal::FocusFormControl(this, ImNumber1[0]);
         return;
     }
-    if (pickListField_ != -1 && !pickListPath_.isEmpty() && number != focusValue_)
+    // Without the code master the typed name stands.
+    if (pickListField_ != -1 && !pickListPath_.isEmpty() && number != focusValue_ && ZkGlobal::FileExists(pickListPath_))
         ImText1[0]->setText(kl_mst::LookupCodeName(pickListPath_, number, QStringLiteral("IDX2")));
     focusValue_ = number;
     List1->hide();

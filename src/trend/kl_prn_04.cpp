@@ -128,13 +128,13 @@ kl_prn_04::kl_prn_04(QWidget* parent) : QDialog(parent), kit_(this, kClosed)
         vaSpread1->SetColWidth(c, widths[c - 1]);
         vaSpread1->SetCol(c);
         vaSpread1->SetRow(-1);
-        vaSpread1->SetCellType(c == 1 ? grid::kTypeCheck : (c >= 6 ? grid::kTypeNumber : grid::kTypeEdit));
+        // Page cells keep the text as typed; a run reads the number it begins with.
+        vaSpread1->SetCellType(c == 1 ? grid::kTypeCheck : grid::kTypeEdit);
         // The user ticks and types the pages; the municipality columns come from the title file.
         vaSpread1->SetLock(c >= 2 && c <= 5);
         if (c >= 6) {
-            vaSpread1->SetNumberDecimalPlaces(0);
-            vaSpread1->SetNumberMin(QStringLiteral("0"));
-            vaSpread1->SetNumberMax(QStringLiteral("9999"));
+            vaSpread1->SetHAlign(1);
+            vaSpread1->SetEditMaxLength(6);
         }
     }
     body->addWidget(vaSpread1, 1);

@@ -53,6 +53,17 @@ protected:
     }
 
     QString folder() const { return path(QStringLiteral("data/0001")); }
+
+    // The shipped report forms of the trend tables into the application folder.
+    void installForms()
+    {
+        for (const char* name : {"kl_04.crf", "kl_04_2.crf"}) {
+            const QString n = QString::fromUtf8(name);
+            ASSERT_TRUE(testsupport::writeBytes(
+                path(QStringLiteral("Cor_V8/") + n),
+                testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES) + QStringLiteral("/Cor_V8/") + n)));
+        }
+    }
     QString file(double number, const QString& kind) const
     {
         return folder() + QStringLiteral("/kl_%1_%2.MDB").arg(static_cast<int>(number), 3, 10, QLatin1Char('0')).arg(kind);
