@@ -58,7 +58,7 @@ struct ColumnDef {
 // The trend table: marks, the site, the values A to 上昇率 and the site facts.
 const ColumnDef kGridColumns[kl_04::kColumns] = {
     {u"印", grid::kTypeCheck, 2.62, false},
-    {u"整理番号", grid::kTypeNumber, 5.12, true},
+    {u"整理番号", grid::kTypeNumber, 6.5, true},
     {u"標準宅地", grid::kTypeEdit, 12.0, true},
     {u"番", grid::kTypeNumber, 4.5, true},
     {u"号", grid::kTypeNumber, 4.5, true},
@@ -336,10 +336,14 @@ void kl_04::setupStatistics()
         vaSpread2->SetRow(-1);
         vaSpread2->SetLock(true);
     }
-    vaSpread2->SetColWidth(1, 12);
+    // Each statistics column stands under the trend column it sums up.
+    double siteWidth = 0;
+    for (int c = kColMark; c <= kColSite2; ++c) siteWidth += kGridColumns[c - 1].width;
+    vaSpread2->SetColWidth(1, siteWidth);
+    vaSpread2->SetHeaderText(1, 0, QStringLiteral(" "));
     for (int c = 2; c <= 11; ++c) {
         vaSpread2->SetHeaderText(c, 0, QString::fromUtf16(kStatisticsHeads[c - 1]));
-        vaSpread2->SetColWidth(c, 10.5);
+        vaSpread2->SetColWidth(c, kGridColumns[c + 3].width);
         for (int r = 1; r <= 3; ++r) {
             vaSpread2->SetCol(c);
             vaSpread2->SetRow(r);
@@ -358,7 +362,8 @@ void kl_04::setupStatistics()
         }
     }
     for (int r = 1; r <= 5; ++r) vaSpread2->SetText(1, r, vb::Variant(QString::fromUtf16(kStatisticsRows[r - 1])));
-    vaSpread2->SetHeaderText(1, 0, QString());
+    vaSpread2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    vaSpread2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const int rowPixels = vaSpread2->fontMetrics().height() + 8;
     vaSpread2->setFixedHeight(rowPixels * 6 + 6);
 }

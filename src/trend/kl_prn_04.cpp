@@ -122,7 +122,7 @@ kl_prn_04::kl_prn_04(QWidget* parent) : QDialog(parent), kit_(this, kClosed)
     vaSpread1->SetMaxCols(7);
     vaSpread1->SetMaxRows(0);
     const char16_t* heads[7] = {u"印", u"ｺｰﾄﾞ", u"市区町村", u"コード", u"分科会", u"開始", u"終了"};
-    const double widths[7] = {2.6, 5, 16, 5, 16, 5, 5};
+    const double widths[7] = {2.6, 5, 14, 5, 14, 5, 5};
     for (int c = 1; c <= 7; ++c) {
         vaSpread1->SetHeaderText(c, 0, QString::fromUtf16(heads[c - 1]));
         vaSpread1->SetColWidth(c, widths[c - 1]);
@@ -132,6 +132,7 @@ kl_prn_04::kl_prn_04(QWidget* parent) : QDialog(parent), kit_(this, kClosed)
         vaSpread1->SetCellType(c == 1 ? grid::kTypeCheck : grid::kTypeEdit);
         // The user ticks and types the pages; the municipality columns come from the title file.
         vaSpread1->SetLock(c >= 2 && c <= 5);
+        if (c == 2 || c == 4) vaSpread1->SetHAlign(1);
         if (c >= 6) {
             vaSpread1->SetHAlign(1);
             vaSpread1->SetEditMaxLength(6);
@@ -181,7 +182,7 @@ kl_prn_04::kl_prn_04(QWidget* parent) : QDialog(parent), kit_(this, kClosed)
     vaSpread2->hide();
 
     // 10,000 twips high, centred on the screen.
-    resize(560, app::TwipsToPixels(10000));
+    resize(600, app::TwipsToPixels(10000));
     ZkGlobal::CenterForm(this);
 }
 
