@@ -559,20 +559,26 @@ void kl_04::setMarks(const QString& value)
     for (int r = 1; r <= vaSpread1->MaxRows(); ++r) vaSpread1->SetText(kColMark, r, vb::Variant(value));
 }
 
-void kl_04::DATA_SORT(int retuno, int gyouno)
+void kl_04::sortRows(const std::vector<std::pair<int, int>>& keys)
 {
+    // Whole rows move, marks included.
     if (vaSpread1->MaxRows() < 2) return;
     vaSpread1->SetCol(1);
     vaSpread1->SetRow(1);
     vaSpread1->SetCol2(vaSpread1->MaxCols());
     vaSpread1->SetRow2(vaSpread1->MaxRows());
     vaSpread1->ClearSortKeys();
-    vaSpread1->SetSortKey(1, retuno + 4);
-    vaSpread1->SetSortKeyOrder(1, gyouno == 4 ? 1 : 2);
-    vaSpread1->SetSortKey(2, kColUsage);
-    vaSpread1->SetSortKeyOrder(2, 1);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        vaSpread1->SetSortKey(static_cast<int>(i) + 1, keys[i].first);
+        vaSpread1->SetSortKeyOrder(static_cast<int>(i) + 1, keys[i].second);
+    }
     vaSpread1->Action(grid::kActionSort);
     vaSpread1->Refresh();
+}
+
+void kl_04::DATA_SORT(int retuno, int gyouno)
+{
+    sortRows({{retuno + 4, gyouno == 4 ? 1 : 2}, {kColUsage, 1}});
 }
 
 // --- municipality entry ---------------------------------------------------------
@@ -688,16 +694,7 @@ void kl_04::HandleToolbarCommand(const QString& id)
         kelst::State().PdfOutputPath = MduFileOperation::AskPdfFileName(this);
         if (!kelst::State().PdfOutputPath.isEmpty()) kl_04_prn(MduPrint_V7::kPdf);
     } else if (id == u"ID_標準宅地番号順並替") {
-        if (vaSpread1->MaxRows() < 2) return;
-        vaSpread1->SetCol(1);
-        vaSpread1->SetRow(1);
-        vaSpread1->SetCol2(vaSpread1->MaxCols());
-        vaSpread1->SetRow2(vaSpread1->MaxRows());
-        vaSpread1->ClearSortKeys();
-        vaSpread1->SetSortKey(1, kColOrderKey);
-        vaSpread1->SetSortKeyOrder(1, 1);
-        vaSpread1->Action(grid::kActionSort);
-        vaSpread1->Refresh();
+        sortRows({{kColOrderKey, 1}});
     } else if (id == u"ID_全市区町村一括計算") {
         runBatch();
     } else if (id == u"ID_一覧ｺﾋﾟｰ") {

@@ -12,6 +12,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class ClsIME;
 class QLabel;
@@ -125,6 +127,7 @@ private:
     void setNumber(int col, int row, double value);
     void loadAndCompute();
     void computeRows(int first, int last);
+    void sortRows(const std::vector<std::pair<int, int>>& keys);
     void runBatch();
     void onChange(int col, int row);
     void setMarks(const QString& value);

@@ -251,6 +251,38 @@ void stepMeter(kl_prn_04& caller)
     caller.repaint();
 }
 
+// Prints the pages of the span of the caller's work list, 17 rows a page: each page
+// a fresh form with its header, each row then the meter. With ownJob the job is begun
+// and ended here. False when a form file is missing (the job has then been ended).
+template <class Header, class Row>
+bool printPages(kl_prn_04& caller, const QString& formName, trend::PageSpan span, MduPrint_V7::PrintKind kind,
+                bool ownJob, Header header, Row row)
+{
+    const int n = caller.vaSpread2->MaxRows();
+    if (ownJob) MduPrint_V7::BeginPrint(kind);
+    QString paper;
+    std::int16_t zoom = 100;
+    ZkGlobal::GetPaperScale(caller.objectName(), paper, zoom);
+    for (int p = span.first; p <= span.last; ++p) {
+        std::unique_ptr<report::Form> form;
+        for (int slot = 1; slot <= kRowsPerPage; ++slot) {
+            const int k = (p - 1) * kRowsPerPage + slot;
+            if (k > n) continue;
+            if (slot == 1) {
+                form = trend::StartPage(formName, paper, zoom, kind);
+                if (!form) return false;
+                header(*form, p, k);
+                kl_print::SetTrendYearTitles(*form);
+            }
+            row(*form, slot, k);
+            stepMeter(caller);
+        }
+        if (form) MduPrint_V7::NextPage(*form, kind);
+    }
+    if (ownJob) MduPrint_V7::EndPrint(kind);
+    return true;
+}
+
 }  // namespace
 
 bool PrintTrendTable(kl_prn_04& caller, std::int16_t fromPage, std::int16_t toPage, double number,
@@ -286,32 +318,16 @@ bool PrintTrendTable(kl_prn_04& caller, std::int16_t fromPage, std::int16_t toPa
     }
 
     RowSources sources(folder, number);
-    const trend::PageSpan span = trend::PrintedPages(fromPage, toPage, trend::PageCount(n));
-    if (ownJob) MduPrint_V7::BeginPrint(kind);
-    QString paper;
-    std::int16_t zoom = 100;
-    ZkGlobal::GetPaperScale(caller.objectName(), paper, zoom);
-    for (int p = span.first; p <= span.last; ++p) {
-        std::unique_ptr<report::Form> form;
-        for (int slot = 1; slot <= kRowsPerPage; ++slot) {
-            const int k = (p - 1) * kRowsPerPage + slot;
-            if (k > n) continue;
-            const RowKey key = keyAt(list, k);
-            if (slot == 1) {
-                form = trend::StartPage(QStringLiteral("kl_04"), paper, zoom, kind);
-                if (!form) return false;
-                trend::SetItem(*form, QStringLiteral("頁"), QString::number(p));
-                trend::SetItem(*form, QStringLiteral("市区町村"), municipality);
-                trend::SetItem(*form, QStringLiteral("分科会名"), bunkakai);
-                kl_print::SetTrendYearTitles(*form);
-            }
-            printRow(*form, slot, k, key, sources, trend::kTrendLayout, false, 0);
-            stepMeter(caller);
-        }
-        if (form) MduPrint_V7::NextPage(*form, kind);
-    }
-    if (ownJob) MduPrint_V7::EndPrint(kind);
-    return true;
+    return printPages(caller, QStringLiteral("kl_04"), trend::PrintedPages(fromPage, toPage, trend::PageCount(n)), kind,
+                      ownJob,
+                      [&](report::Form& form, int p, int) {
+                          trend::SetItem(form, QStringLiteral("頁"), QString::number(p));
+                          trend::SetItem(form, QStringLiteral("市区町村"), municipality);
+                          trend::SetItem(form, QStringLiteral("分科会名"), bunkakai);
+                      },
+                      [&](report::Form& form, int slot, int k) {
+                          printRow(form, slot, k, keyAt(list, k), sources, trend::kTrendLayout, false, 0);
+                      });
 }
 
 bool PrintRepresentativeTrendTable(kl_prn_04& caller, MduPrint_V7::PrintKind kind)
@@ -320,35 +336,18 @@ bool PrintRepresentativeTrendTable(kl_prn_04& caller, MduPrint_V7::PrintKind kin
     const grid::SpreadGrid& list = *caller.vaSpread2;
     const int n = list.MaxRows();
     prepareMeter(caller, n);
-    MduPrint_V7::BeginPrint(kind);
-    QString paper;
-    std::int16_t zoom = 100;
-    ZkGlobal::GetPaperScale(caller.objectName(), paper, zoom);
-    for (int p = 1; p <= trend::PageCount(n); ++p) {
-        std::unique_ptr<report::Form> form;
-        for (int slot = 1; slot <= kRowsPerPage; ++slot) {
-            const int k = (p - 1) * kRowsPerPage + slot;
-            if (k > n) continue;
-            const RowKey key = keyAt(list, k);
-            if (slot == 1) {
-                form = trend::StartPage(QStringLiteral("kl_04_2"), paper, zoom, kind);
-                if (!form) return false;
-                trend::SetItem(*form, QStringLiteral("頁"), QString::number(p));
-                trend::SetItem(*form, QStringLiteral("分科会名"), cell(list, 11, k));
-                kl_print::SetTrendYearTitles(*form);
-            }
-            {
-                // Each row opens the files of its own municipality and closes them again.
-                RowSources sources(folder, key.number);
-                printRow(*form, slot, k, key, sources, trend::kRepresentativeLayout, true,
-                         static_cast<int>(vb::Val(cell(list, 9, k))));
-            }
-            stepMeter(caller);
-        }
-        if (form) MduPrint_V7::NextPage(*form, kind);
-    }
-    MduPrint_V7::EndPrint(kind);
-    return true;
+    return printPages(caller, QStringLiteral("kl_04_2"), {1, trend::PageCount(n)}, kind, true,
+                      [&](report::Form& form, int p, int k) {
+                          trend::SetItem(form, QStringLiteral("頁"), QString::number(p));
+                          trend::SetItem(form, QStringLiteral("分科会名"), cell(list, 11, k));
+                      },
+                      [&](report::Form& form, int slot, int k) {
+                          // Each row opens the files of its own municipality and closes them again.
+                          const RowKey key = keyAt(list, k);
+                          RowSources sources(folder, key.number);
+                          printRow(form, slot, k, key, sources, trend::kRepresentativeLayout, true,
+                                   static_cast<int>(vb::Val(cell(list, 9, k))));
+                      });
 }
 
 }  // namespace kl_print

@@ -135,23 +135,35 @@ protected:
         db->CommitTrans();
     }
 
+    using Creator = void (*)(std::int32_t, const QString&, jet::DatabasePtr&, const QString&);
+    // The file of the kind, made by its creator when missing, open.
+    jet::DatabasePtr openOrCreate(double number, const QString& kind, Creator create)
+    {
+        const QString f = file(number, kind);
+        if (!QFileInfo::exists(f)) {
+            jet::DatabasePtr slot;
+            create(1, f, slot, QFileInfo(f).fileName());
+        }
+        return jet::OpenDatabase(f);
+    }
+    // A new row keyed by the site (sub-numbers 0), ready for its other fields.
+    static void addKeyed(jet::Recordset& rs, double number, const QString& name, const QString& site)
+    {
+        rs.AddNew();
+        rs.SetValue(QStringLiteral("市区町村№"), number);
+        rs.SetValue(QStringLiteral("市区町村"), name);
+        rs.SetValue(QStringLiteral("標準宅地番号"), site);
+        rs.SetValue(QStringLiteral("標準宅地番号１"), 0.0);
+        rs.SetValue(QStringLiteral("標準宅地番号２"), 0.0);
+    }
+
     // Memo prices: 前回標準価格B (price A of the trend) and 今回標準価格A (price E).
     void addMemo(double number, const QString& name, const std::vector<std::tuple<QString, double, double>>& rows)
     {
-        const QString f = file(number, QStringLiteral("m"));
-        if (!QFileInfo::exists(f)) {
-            jet::DatabasePtr slot;
-            kelst::CreateMemoPriceDatabase(1, f, slot, QFileInfo(f).fileName());
-        }
-        auto db = jet::OpenDatabase(f);
+        auto db = openOrCreate(number, QStringLiteral("m"), &kelst::CreateMemoPriceDatabase);
         auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         for (const auto& [site, previous, current] : rows) {
-            rs->AddNew();
-            rs->SetValue(QStringLiteral("市区町村№"), number);
-            rs->SetValue(QStringLiteral("市区町村"), name);
-            rs->SetValue(QStringLiteral("標準宅地番号"), site);
-            rs->SetValue(QStringLiteral("標準宅地番号１"), 0.0);
-            rs->SetValue(QStringLiteral("標準宅地番号２"), 0.0);
+            addKeyed(*rs, number, name, site);
             rs->SetValue(QStringLiteral("前回標準価格B"), previous);
             rs->SetValue(QStringLiteral("今回標準価格A"), current);
             rs->Update();
@@ -160,20 +172,10 @@ protected:
 
     void addRates(double number, const QString& name, const std::vector<Rates>& rows)
     {
-        const QString f = file(number, QStringLiteral("d"));
-        if (!QFileInfo::exists(f)) {
-            jet::DatabasePtr slot;
-            kelst::CreateChangeRateDatabase(1, f, slot, QFileInfo(f).fileName());
-        }
-        auto db = jet::OpenDatabase(f);
+        auto db = openOrCreate(number, QStringLiteral("d"), &kelst::CreateChangeRateDatabase);
         auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         for (const Rates& r : rows) {
-            rs->AddNew();
-            rs->SetValue(QStringLiteral("市区町村№"), number);
-            rs->SetValue(QStringLiteral("市区町村"), name);
-            rs->SetValue(QStringLiteral("標準宅地番号"), r.site);
-            rs->SetValue(QStringLiteral("標準宅地番号１"), 0.0);
-            rs->SetValue(QStringLiteral("標準宅地番号２"), 0.0);
+            addKeyed(*rs, number, name, r.site);
             for (const auto& [field, value] : r.values) rs->SetValue(field, value);
             rs->Update();
         }
@@ -182,20 +184,10 @@ protected:
     // Site groups: site, class (2 大代表, 3 代表), group code.
     void addGroups(double number, const QString& name, const std::vector<std::tuple<QString, double, QString>>& rows)
     {
-        const QString f = file(number, QStringLiteral("8"));
-        if (!QFileInfo::exists(f)) {
-            jet::DatabasePtr slot;
-            kelst::CreateGroupDatabase(1, f, slot, QFileInfo(f).fileName());
-        }
-        auto db = jet::OpenDatabase(f);
+        auto db = openOrCreate(number, QStringLiteral("8"), &kelst::CreateGroupDatabase);
         auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         for (const auto& [site, cls, code] : rows) {
-            rs->AddNew();
-            rs->SetValue(QStringLiteral("市区町村№"), number);
-            rs->SetValue(QStringLiteral("市区町村"), name);
-            rs->SetValue(QStringLiteral("標準宅地番号"), site);
-            rs->SetValue(QStringLiteral("標準宅地番号１"), 0.0);
-            rs->SetValue(QStringLiteral("標準宅地番号２"), 0.0);
+            addKeyed(*rs, number, name, site);
             rs->SetValue(QStringLiteral("群区分"), cls);
             rs->SetValue(QStringLiteral("群区分コード1"), code);
             rs->Update();
