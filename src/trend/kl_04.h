@@ -27,14 +27,11 @@ namespace grid {
 class SpreadGrid;
 }
 
-// The municipality whose table is on screen, as a site key (its site part only
-// carries the row being looked up or written).
+// The municipality whose table is on screen: the municipality part of the site key
+// every row of the table is saved under.
 struct ChangeRateKeyState {
     double number = 0;
     QString name;
-    QString siteNumber;
-    double siteNumber1 = 0;
-    double siteNumber2 = 0;
 };
 
 class kl_04 : public QWidget {

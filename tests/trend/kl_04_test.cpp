@@ -6,11 +6,15 @@
 #include "common/settings_files.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/file_dialog.h"
+#include "print/kl_Preview.h"
 #include "shell/kl_main.h"
+#include "shell/program_windows.h"
+#include "shell/work_windows.h"
 #include "trend/kl_04.h"
 #include "trend/trend_reports.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -275,6 +279,24 @@ TEST_F(Kl04Test, BatchReportsRowsWithoutNumberOrSitesAndGoesOn)
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("処理は終了しました。"));
 }
 
+// The main menu's name opens the window; 戻る closes it and brings the menu back.
+TEST_F(Kl04Test, OpensByItsNameAndGoesBackToTheMenu)
+{
+    makeCentral();
+    app::RegisterProgramWindows();
+    ASSERT_TRUE(app::OpenWorkWindow(QStringLiteral("kl_04")));
+    kl_04* opened = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* k = qobject_cast<kl_04*>(w); k && k != window) opened = k;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->windowTitle(), QStringLiteral("時点修正率推移表"));
+    QPointer<kl_04> guard(opened);
+    opened->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(guard);
+    EXPECT_NE(kl_main::Loaded(), nullptr);
+}
+
 TEST_F(Kl04Test, CopyWithoutRowsSaysSo)
 {
     window->HandleToolbarCommand(QStringLiteral("ID_一覧ｺﾋﾟｰ"));
@@ -354,6 +376,20 @@ TEST_F(Kl04PrintTest, SeventeenMarkedRowsFillOnePageAndGapsKeepGridNumbers)
     ASSERT_EQ(rec.pages.size(), 1u);
     EXPECT_EQ(rec.pages[0].rightAt(4500, 5200), QStringLiteral("3"));
     EXPECT_EQ(rec.pages[0].rightAt(4500, 6000), QStringLiteral("10"));
+}
+
+TEST_F(Kl04PrintTest, PreviewShowsTheMarkedRowsPages)
+{
+    makeCentral(20);
+    enter(12, QStringLiteral("中央区"));
+    window->HandleToolbarCommand(QStringLiteral("ID_全ON"));
+    QString pages;
+    ui::modal::drive([&](QWidget& shown) {
+        if (auto* p = qobject_cast<kl_Preview*>(&shown)) pages = p->lblMaxPage->text();
+    });
+    window->HandleToolbarCommand(QStringLiteral("ID_部分印刷プレビュー"));
+    EXPECT_EQ(pages, QStringLiteral("2"));
+    EXPECT_EQ(cell(1, 20), QStringLiteral("0"));
 }
 
 TEST_F(Kl04PrintTest, NothingMarkedOrCancelledPrintsNothing)

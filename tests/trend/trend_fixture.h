@@ -93,6 +93,7 @@ protected:
         rs->SetValue(QStringLiteral("頁番号"), 1.0);
         rs->SetValue(QStringLiteral("価格時点"), QStringLiteral("令和"));
         rs->SetValue(QStringLiteral("価格年"), year);
+        rs->SetValue(QStringLiteral("県コード№"), 13.0);
         rs->Update();
         auto sub = db->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
         for (const Municipality& m : rows) {
