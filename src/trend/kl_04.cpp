@@ -393,7 +393,6 @@ void kl_04::Disp()
     DAV_EVI::RestoreGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
     show();
     ZkGlobal::FocusFormControl(this, ImNumber1[0]);
-    ImNumber1_GotFocus();
 }
 
 void kl_04::load_kl_01()
@@ -768,7 +767,9 @@ void kl_04::runBatch()
 bool kl_04::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ImNumber1[0]) {
-        if (event->type() == QEvent::FocusIn) {
+        // Only a real entry into the field fills the pick list: not the focus coming
+        // back after a message box.
+        if (focusEntry_.entered(watched, event)) {
             ImNumber1_GotFocus();
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();

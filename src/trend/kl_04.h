@@ -4,6 +4,7 @@
 // E), recomputed as rates are typed, with column statistics, sorting, marks for the
 // partial print, the all-municipality batch and the print dialog.
 
+#include "platform/ui/focus_entry.h"
 #include "print/MduPrint_V7.h"
 #include "trend/trend_storage.h"
 
@@ -136,6 +137,7 @@ private:
     int pickListField_ = -1;
     QString pickListPath_;
     double focusValue_ = 0;
+    ui::FocusEntry focusEntry_;
     bool closed_ = false;
 };
 
