@@ -1,4 +1,5 @@
 #include "recording.h"
+#include "../masters/master_fixtures.h"
 #include "trend_fixture.h"
 
 #include "pdf_text.h"
@@ -14,6 +15,7 @@
 #include "trend/trend_reports.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
@@ -295,6 +297,39 @@ TEST_F(Kl04Test, OpensByItsNameAndGoesBackToTheMenu)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(guard);
     EXPECT_NE(kl_main::Loaded(), nullptr);
+}
+
+// The pick list of the prefecture's municipalities: a double click fills the fields
+// without loading; Enter looks a typed number's name up and loads.
+TEST_F(Kl04Test, PickListFillsTheFieldsAndEnterLooksTheNameUp)
+{
+    makeCentral();
+    kelst::State().CodeFolder = path(QStringLiteral("code"));
+    kelst::State().CurrentPrefectureCode = 13;
+    QDir().mkpath(kelst::State().CodeFolder);
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_313.MDB"), 3,
+                                   {{1, 12, QStringLiteral("中央区")}, {2, 13, QStringLiteral("北区")}});
+    window->ImNumber1_GotFocus();
+    ASSERT_EQ(window->List1->count(), 2);
+    EXPECT_EQ(window->List1->item(0)->text(), QStringLiteral("   12|中央区"));
+    EXPECT_FALSE(window->List1->isHidden());
+    window->List1->setCurrentRow(1);
+    window->List1_DblClick();
+    EXPECT_EQ(window->ImNumber1[0]->value(), 13);
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("北区"));
+    EXPECT_TRUE(window->List1->isHidden());
+    EXPECT_EQ(window->vaSpread1->MaxRows(), 0);
+
+    window->ImNumber1[0]->setValue(12);
+    window->ImNumber1_Enter();
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("中央区"));
+    EXPECT_EQ(window->vaSpread1->MaxRows(), 3);
+    EXPECT_EQ(window->ChangeRateKey.number, 12);
+    // An empty number is refused and the remembered one comes back.
+    window->ImNumber1[0]->setValue(0);
+    window->ImNumber1_Enter();
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("市区町村コードを入力して下さい！"));
+    EXPECT_EQ(window->ImNumber1[0]->value(), 12);
 }
 
 TEST_F(Kl04Test, CopyWithoutRowsSaysSo)
