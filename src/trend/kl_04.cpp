@@ -600,9 +600,10 @@ void kl_04::ImNumber1_GotFocus()
     kl_mst::FillCodeList(List1, pickListPath_);
     pickListField_ = 0;
     if (ZkGlobal::FileExists(pickListPath_)) {
+        // Beside the entry and its buttons, clear of the fields it fills.
         const int width = std::max(220, ImText1[0]->width() + 60);
-        const QPoint at = ImText1[0]->mapTo(this, QPoint(ImText1[0]->width() + 8, 0));
-        List1->setGeometry(at.x(), at.y(), width, std::min(height() - at.y() - 8, 340));
+        const QPoint at = CSCmdBtn1[1]->mapTo(this, QPoint(CSCmdBtn1[1]->width() + 12, 0));
+        List1->setGeometry(at.x(), at.y(), width, std::max(120, std::min(height() - at.y() - 8, 340)));
         List1->raise();
         List1->show();
     }
