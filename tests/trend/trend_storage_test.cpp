@@ -173,6 +173,22 @@ TEST_F(TrendStorageTest, SaveReplacesTheRowsExactly)
     EXPECT_TRUE(again.rows[1].present[trend::kRatioED]);
 }
 
+// A row whose key repeats an earlier row's overwrites that record.
+TEST_F(TrendStorageTest, RepeatedKeyKeepsTheLaterRow)
+{
+    makeTwoMunicipalities();
+    TrendTable t;
+    ASSERT_EQ(trend::LoadTrendTable(folder(), 13, QStringLiteral("北区"), t), trend::LoadOutcome::Loaded);
+    t.rows[0].values[trend::kRateB] = 101.0;
+    trend::TrendSite again = t.rows[0];
+    again.values[trend::kRateB] = 102.0;
+    t.rows.push_back(again);
+    ASSERT_TRUE(trend::SaveTrendTable(folder(), 1, 13, QStringLiteral("北区"), t.rows));
+    const auto stored = storedRates(13);
+    EXPECT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored.at(QStringLiteral("1")).at(QStringLiteral("変動率B")).numberValue(), 102.0);
+}
+
 TEST_F(TrendStorageTest, SaveCreatesAMissingRateFile)
 {
     makeTwoMunicipalities();
