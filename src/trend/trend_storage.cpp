@@ -123,12 +123,6 @@ QString SiteOrderKey(double serial, const QString& siteNumber, double siteNumber
     return padded(serial, 4) + siteNumber + padded(siteNumber1, 6) + padded(siteNumber2, 6);
 }
 
-QString MunicipalityFile(const QString& dataFileFolder, double number, QStringView suffix)
-{
-    return fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder) + QStringLiteral("kl_") + ccc(number) +
-                       suffix.toString() + QStringLiteral(".MDB"));
-}
-
 void ReadCalculationChoice(const QString& folder, double no, QString& method, QString& rounding)
 {
     method = QStringLiteral("相乗積にする");

@@ -4,6 +4,7 @@
 // computed columns from the correction-rate file (_d), and the municipality's
 // calculation method and rounding from the title file kl_01.MDB.
 
+#include "memoprice/memo_files.h"
 #include "trend/trend_computation.h"
 
 #include <QString>
@@ -52,7 +53,7 @@ struct TrendTable {
 QString SiteOrderKey(double serial, const QString& siteNumber, double siteNumber1, double siteNumber2);
 
 // "kl_<ccc>_<kind>.MDB" of the data file's folder, whatever its letter case.
-QString MunicipalityFile(const QString& dataFileFolder, double number, QStringView suffix);
+using memoprice::MunicipalityFile;
 
 enum class LoadOutcome {
     NoSiteRecords,  // the site-record file is missing: nothing read, choice untouched
