@@ -685,7 +685,7 @@ void kl_04::HandleToolbarCommand(const QString& id)
     } else if (id == u"ID_全OFF") {
         setMarks(QStringLiteral("0"));
     } else if (id == u"ID_時点修正率推移表印刷") {
-        kl_prn_04::Open();
+        kl_prn_04::Open(this);
     } else if (id == u"ID_部分印刷") {
         kl_04_prn(MduPrint_V7::kPrinter);
     } else if (id == u"ID_部分印刷プレビュー") {

@@ -12,6 +12,7 @@
 #include "shell/program_windows.h"
 #include "shell/work_windows.h"
 #include "trend/kl_04.h"
+#include "trend/kl_prn_04.h"
 #include "trend/trend_reports.h"
 
 #include <QApplication>
@@ -330,6 +331,34 @@ TEST_F(Kl04Test, PickListFillsTheFieldsAndEnterLooksTheNameUp)
     window->ImNumber1_Enter();
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("市区町村コードを入力して下さい！"));
     EXPECT_EQ(window->ImNumber1[0]->value(), 12);
+}
+
+// The print command opens the print dialog over the window with the municipalities
+// of the data file; printing from it leaves the municipality on screen as it was.
+TEST_F(Kl04Test, PrintCommandOpensTheDialogModally)
+{
+    makeCentral();
+    installForms();
+    enter(12, QStringLiteral("中央区"));
+    int listed = -1;
+    bool modal = false;
+    ui::modal::drive([&](QWidget& shown) {
+        auto* d = qobject_cast<kl_prn_04*>(&shown);
+        ASSERT_NE(d, nullptr);
+        modal = d->isModal();
+        listed = d->vaSpread1->MaxRows();
+        d->CSCmdBtn1_Click(1);
+        d->vaSpread1->SetText(1, 1, vb::Variant(QStringLiteral("0")));
+        kelst::State().PdfOutputPath = path(QStringLiteral("dialog.pdf"));
+        d->PRN_MAIN(MduPrint_V7::kPdf);  // 北区 has no site records: said and skipped
+    });
+    window->HandleToolbarCommand(QStringLiteral("ID_時点修正率推移表印刷"));
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(listed, 2);
+    EXPECT_TRUE(asked(QStringLiteral("北区の標準宅地調書ファィルが存在しません！")));
+    EXPECT_EQ(window->ChangeRateKey.number, 12);
+    EXPECT_EQ(window->ChangeRateKey.name, QStringLiteral("中央区"));
+    EXPECT_EQ(window->vaSpread1->MaxRows(), 3);
 }
 
 TEST_F(Kl04Test, CopyWithoutRowsSaysSo)
