@@ -71,14 +71,17 @@ TEST_F(WorkWindowsTest, ArgumentsReachTheWindowOnlyInTheTypesItsOpenTakes)
 
 TEST_F(WorkWindowsTest, TheProgramsListRegistersItsWindows)
 {
-    for (const char* name : {"kl_file", "kl_01", "kl_02", "kl_04", "SET_001", "kl_mst1", "kl_code1", "KAN_BAKREST",
-                             "KAN_COPY", "frmDlgFileRemake", "KL_DEL"})
+    for (const char* name : {"kl_file", "kl_01", "kl_02", "kl_03", "kl_04", "SET_001", "kl_mst1", "kl_code1", "KAN_BAKREST",
+                             "KAN_COPY", "frmDlgFileRemake", "KL_DEL", "kl_08", "kl_03_san"})
         EXPECT_TRUE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
-    for (const char* name : {"kl_03", "kl_02_0", "Kl_Rename", "FrmMapExp"})
+    for (const char* name : {"kl_02_0", "Kl_Rename", "FrmMapExp"})
         EXPECT_FALSE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
     // kl_mst1 takes its master number, and nothing else.
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_mst1")));
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_mst1"), QStringLiteral("13")));
+    // The review list takes its site, and nothing else.
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_03_san")));
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_03_san"), 12.0, QStringLiteral("中央区")));
     // The trend table opens without arguments, as the main menu opens it.
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_04"), 1));
     EXPECT_EQ(ui::modal::shownCount(), 0);

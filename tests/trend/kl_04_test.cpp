@@ -399,7 +399,7 @@ TEST_F(Kl04PrintTest, MarkedRowsPrintSeventeenToAPage)
     EXPECT_EQ(p1.item(QStringLiteral("年度A")), QStringLiteral("令和5.1.1"));
     EXPECT_EQ(p1.item(QStringLiteral("所在1")), QStringLiteral("中央町1番"));
     EXPECT_EQ(p1.item(QStringLiteral("鑑定士17")), QStringLiteral("鑑定一郎"));
-    EXPECT_EQ(p1.settings.orientation, report::Orientation::Landscape);
+    EXPECT_EQ(p1.settings().orientation, report::Orientation::Landscape);
     // Row 1 at base y 4700: number, price A, rates with their change texts.
     EXPECT_EQ(p1.rightAt(4500, 5200), QStringLiteral("1"));
     EXPECT_EQ(p1.rightAt(14900, 5200), QStringLiteral("100,000"));

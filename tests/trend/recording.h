@@ -6,33 +6,33 @@
 
 #include <QString>
 
-#include <map>
 #include <vector>
 
 namespace trendfixture {
 
+// One recorded page, read by item name and by the place a text was drawn at.
 struct RecordedPage {
-    std::map<QString, QString> items;
-    std::vector<report::TextBox> texts;
-    report::PageSettings settings;
+    const report::RecordedPage* page;
 
+    const report::PageSettings& settings() const { return page->settings; }
     QString item(const QString& name) const
     {
-        auto it = items.find(name);
-        return it == items.end() ? QString() : it->second;
+        for (const auto& it : page->form.items())
+            if (it.name == name) return it.value();
+        return QString();
     }
-    // The texts drawn at y, left to right as drawn.
+    // The texts drawn at y, in the order drawn.
     std::vector<const report::TextBox*> at(int y) const
     {
         std::vector<const report::TextBox*> out;
-        for (const auto& t : texts)
+        for (const auto& t : page->form.drawnTexts())
             if (t.y == y) out.push_back(&t);
         return out;
     }
     // The text drawn with its box ending at edge (right-aligned from x 0) at y.
     QString rightAt(int edge, int y) const
     {
-        for (const auto& t : texts)
+        for (const auto& t : page->form.drawnTexts())
             if (t.y == y && t.x == 0 && t.w == edge && t.align == report::Align::Right) return t.text;
         return QStringLiteral("<none>");
     }
@@ -40,21 +40,21 @@ struct RecordedPage {
 
 class PageRecording {
 public:
-    PageRecording()
-    {
-        report::Control::setPageRecorder([this](const report::Form& f, const report::PageSettings& s) {
-            RecordedPage p;
-            for (const auto& item : f.items()) p.items[item.name] = item.value();
-            p.texts = f.drawnTexts();
-            p.settings = s;
-            pages.push_back(std::move(p));
-        });
-    }
-    ~PageRecording() { report::Control::setPageRecorder({}); }
+    PageRecording() { report::Control::setRecorder(&raw_); }
+    ~PageRecording() { report::Control::setRecorder(nullptr); }
     PageRecording(const PageRecording&) = delete;
     PageRecording& operator=(const PageRecording&) = delete;
 
-    std::vector<RecordedPage> pages;
+    struct Pages {
+        const std::vector<report::RecordedPage>* raw;
+        std::size_t size() const { return raw->size(); }
+        bool empty() const { return raw->empty(); }
+        RecordedPage operator[](std::size_t i) const { return RecordedPage{&raw->at(i)}; }
+    };
+    Pages pages{&raw_};
+
+private:
+    std::vector<report::RecordedPage> raw_;
 };
 
 }  // namespace trendfixture

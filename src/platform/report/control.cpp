@@ -21,10 +21,10 @@ QString& printToFile()
     return path;
 }
 
-Control::PageRecorder& pageRecorder()
+std::vector<RecordedPage>*& recorder()
 {
-    static Control::PageRecorder recorder;
-    return recorder;
+    static std::vector<RecordedPage>* pages = nullptr;
+    return pages;
 }
 
 QPageLayout layoutFor(const QString& paper, Orientation o)
@@ -57,7 +57,7 @@ Control::~Control() { endOutput(false); }
 
 void Control::setPrintToFile(const QString& path) { printToFile() = path; }
 
-void Control::setPageRecorder(PageRecorder recorder) { pageRecorder() = std::move(recorder); }
+void Control::setRecorder(std::vector<RecordedPage>* pages) { recorder() = pages; }
 
 void Control::reset()
 {
@@ -161,7 +161,7 @@ void paintOnDevice(QPainter& painter, double dotsPerInch, const Form& form, int 
 
 void Control::putPage(const Form& form)
 {
-    if (pageRecorder()) pageRecorder()(form, settings_);
+    if (recorder()) recorder()->push_back(RecordedPage{form, settings_});
     if (previewTarget_) {
         PreviewPage& page = *previewTarget_;
         // The preview page keeps the paper its preview control gave it.

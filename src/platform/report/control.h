@@ -6,9 +6,9 @@
 
 #include <QString>
 
-#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QPagedPaintDevice;
@@ -28,6 +28,13 @@ struct PageSettings {
     QString paper = QStringLiteral("A4");       // as handed in
     Orientation orientation = Orientation::Portrait;
     int zoom = 100;                             // percent
+};
+
+// A page as a report put it out: the form with its items and everything drawn on
+// it, and the page settings it went out with.
+struct RecordedPage {
+    Form form;
+    PageSettings settings;
 };
 
 class Control {
@@ -80,11 +87,9 @@ public:
     // Sends printer jobs to this PDF file instead of the printer ("" to print).
     static void setPrintToFile(const QString& path);
 
-    // Every page put out is also handed to the recorder with the page settings it
-    // is laid on (tests read the drawn texts and item values from it); an empty
-    // function stops the recording.
-    using PageRecorder = std::function<void(const Form&, const PageSettings&)>;
-    static void setPageRecorder(PageRecorder recorder);
+    // Every page any control puts out from now on is also appended here, whatever
+    // its output (nullptr: nothing is recorded). Reports are checked through it.
+    static void setRecorder(std::vector<RecordedPage>* pages);
 
 private:
     struct Output;
