@@ -24,6 +24,7 @@
 #include "shell/kl_file.h"
 #include "shell/work_windows.h"
 #include "sites/kl_02.h"
+#include "trend/kl_04.h"
 
 namespace app {
 
@@ -33,6 +34,7 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_01"), &kl_01::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_02"), &kl_02::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_03"), &kl_03::Open);            // (QString, int, int; not used), hosted
+    RegisterWorkWindow(QStringLiteral("kl_04"), &kl_04::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("SET_001"), &SET_001::Open);        // (), modal
     RegisterWorkWindow(QStringLiteral("kl_mst1"), &kl_mst1::Open);        // (int master number), modal
     RegisterWorkWindow(QStringLiteral("kl_code1"), &kl_code1::Open);      // (), on its own

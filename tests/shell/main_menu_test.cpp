@@ -167,6 +167,22 @@ TEST_F(MainMenuTest, ButtonsOpenTheirWindowsAndRememberTheButton)
     EXPECT_EQ(kl_file::Loaded(), nullptr);  // handing over: the list does not come back
 }
 
+// The trend button opens the registered trend window by the name the menu uses,
+// and the menu closes behind it.
+TEST_F(MainMenuTest, TrendButtonOpensTheTrendTable)
+{
+    makeTitle(13, 9, 0);
+    kl_main* menu = showMenu();
+    ASSERT_TRUE(menu->Button(3)->isEnabled());
+    QPointer<kl_main> guard(menu);
+    app::RegisterWorkWindow(QStringLiteral("kl_04"), [this] { opened << QStringLiteral("kl_04"); });
+    menu->SSCommand1_Click(3);
+    EXPECT_EQ(opened, QStringList{"kl_04"});
+    EXPECT_EQ(kelst::State().LastMenuIndex, 3);
+    flush();
+    EXPECT_FALSE(guard);
+}
+
 TEST_F(MainMenuTest, WebMapDataNeedsYearAndAppraiser)
 {
     struct Case {
