@@ -24,6 +24,7 @@ double numberOf(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)
 void fillWorkGrid(grid::SpreadGrid* g, const std::vector<pricelist::ListSite>& sites)
 {
     if (!g) return;
+    if (g->MaxCols() < 6) g->SetMaxCols(6);
     g->SetMaxRows(0);
     g->SetMaxRows(static_cast<int>(sites.size()));
     int r = 0;
