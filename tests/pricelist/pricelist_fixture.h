@@ -74,10 +74,13 @@ protected:
         for (const QString& f : forms.entryList({QStringLiteral("*kl_03_*.crf")}))
             testsupport::writeBytes(path(QStringLiteral("Cor_V8/") + f), testsupport::readBytes(forms.filePath(f)));
         report::Control::setRecorder(&pages);
+        // Printer jobs go to a file, never to a printer of the machine.
+        report::Control::setPrintToFile(path(QStringLiteral("printer.pdf")));
     }
     void TearDown() override
     {
         report::Control::setRecorder(nullptr);
+        report::Control::setPrintToFile(QString());
         MduPrint_V7::AbandonPrint();
         ui::modal::reset();
         AppTest::TearDown();
