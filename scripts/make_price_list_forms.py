@@ -160,7 +160,7 @@ def page_head(title, style, items, texts, lines, right):
         items.append(item("分科会名", 9400, 2300, 7600, 400, "left", head_font))
     if style in (1, 8, 9, 10, 12, 13, 14, 15):
         texts.append(text(17200, 2300, 4200, 400, "担当不動産鑑定士：", "left", head_font))
-        items.append(item("担当不動産鑑定士", 21400, 2300, right - 21400, 1200, "left", head_font, wrap=True))
+        items.append(item("担当不動産鑑定士", 21400, 2100, right - 21400, 800, "left", head_font, wrap=True))
     if style == 3:
         texts.append(text(0, 3000, 3400, 400, "代表鑑定士：", "left", head_font))
         items.append(item("代表鑑定士", 3400, 3000, 13600, 400, "left", head_font))
@@ -212,8 +212,9 @@ def list_form(name, style):
             elif key == "muni":
                 items.append(item(f"鑑定士{n}", left + 100, top + 850, w - 200, 300, "left", font(220, 260)))
             elif key == "sub":
-                items.append(item(f"分科会{n}", left + 100, top + 150, w - 200, 350, "left", font(230, 280)))
-                items.append(item(f"代表鑑定士{n}", left + 100, top + 650, w - 200, 350, "left", font(230, 280)))
+                # Right-aligned: the study lines of the site start at the left edge.
+                items.append(item(f"分科会{n}", left + 100, top + 150, w - 200, 350, "right", font(230, 280)))
+                items.append(item(f"代表鑑定士{n}", left + 100, top + 650, w - 200, 350, "right", font(230, 280)))
     if style in (1, 8, 13, 14):
         texts.append(text(0, bottom + 200, 4000, 350, "価格時点：", "left", font(250, 300)))
         items.append(item("記載年度2", 2500, bottom + 200, 3000, 350, "left", font(250, 300)))

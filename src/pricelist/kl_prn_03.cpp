@@ -210,8 +210,11 @@ void kl_prn_03::buildLayout()
     vaSpread3->hide();
     mainLayout->addLayout(left, 5);
 
-    // Right: the four tab pages.
-    auto* right = new QVBoxLayout;
+    // Right: the four tab pages, one width whichever is shown.
+    auto* rightPanel = new QWidget(main);
+    rightPanel->setFixedWidth(470);
+    auto* right = new QVBoxLayout(rightPanel);
+    right->setContentsMargins(0, 0, 0, 0);
     auto* tabs = new QHBoxLayout;
     tabs->setSpacing(2);
     const char16_t* tabCaptions[] = {u"印刷", u"検討対象", u"オプション", u"設定"};
@@ -405,7 +408,7 @@ void kl_prn_03::buildLayout()
         page->addWidget(f10);
         page->addStretch();
     }
-    mainLayout->addLayout(right, 4);
+    mainLayout->addWidget(rightPanel);
     layout->addWidget(main, 1);
 
     Text1 = new QLineEdit(this);
