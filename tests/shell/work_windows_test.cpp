@@ -71,14 +71,20 @@ TEST_F(WorkWindowsTest, ArgumentsReachTheWindowOnlyInTheTypesItsOpenTakes)
 
 TEST_F(WorkWindowsTest, TheProgramsListRegistersItsWindows)
 {
-    for (const char* name : {"kl_file", "kl_01", "kl_02", "kl_03", "SET_001", "kl_mst1", "kl_code1", "KAN_BAKREST",
-                             "KAN_COPY", "frmDlgFileRemake", "KL_DEL", "kl_08", "kl_prn_03"})
+    for (const char* name : {"kl_file", "kl_01", "kl_02", "kl_03", "SET_001", "kl_mst1", "kl_code1", "kl_bun",
+                             "KAN_BAKREST", "KAN_COPY", "frmDlgFileRemake", "KL_DEL", "kl_08", "kl_03_san", "FrmCsvImp",
+                             "FrmCsvExp", "kl_prn_03"})
         EXPECT_TRUE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
     for (const char* name : {"kl_02_0", "Kl_Rename", "FrmMapExp"})
         EXPECT_FALSE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
     // kl_mst1 takes its master number, and nothing else.
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_mst1")));
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_mst1"), QStringLiteral("13")));
+    // The review list takes its site, and nothing else.
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_03_san")));
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_03_san"), 12.0, QStringLiteral("中央区")));
+    // The sentence master window takes its hand-over.
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_bun"), QStringLiteral("BUN_001")));
     EXPECT_EQ(ui::modal::shownCount(), 0);
 }
 
