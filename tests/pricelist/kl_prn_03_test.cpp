@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QRadioButton>
 
@@ -390,6 +391,70 @@ TEST_F(Kl03PrintTest, TheMemoPriceWindowOpensTheDialogFromItsPrintCommand)
     }
     app::UnregisterWorkWindow(QStringLiteral("kl_prn_03"));
     EXPECT_EQ(opened, 1);
+}
+
+TEST_F(Kl03PrintTest, EraCodesFromThePickListAndTheDefaultTimePoint)
+{
+    QDir().mkpath(kelst::State().CodeFolder);
+    const QString codes = kelst::State().CodeFolder + QStringLiteral("/code_001.MDB");
+    {
+        jet::DatabasePtr slot;
+        kl_mst::CreateCodeMasterDatabase(1, codes, slot);
+        slot.reset();
+        auto db = jet::OpenDatabase(codes);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        const std::pair<double, const char16_t*> eras[] = {{4, u"平成"}, {5, u"令和"}};
+        double row = 0;
+        for (const auto& [code, name] : eras) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("行番号"), ++row);
+            rs->SetValue(QStringLiteral("コード"), code);
+            rs->SetValue(QStringLiteral("項目1"), QString::fromUtf16(name));
+            rs->Update();
+        }
+        rs.reset();
+        db->Close();
+    }
+    writeTitle({kChuo}, QStringLiteral("令和"), 9);
+    open([&](kl_prn_03& d) {
+        // 令和9 gives 1 January 令和8 with the code of 令和.
+        EXPECT_EQ(d.ImText1[0]->Text(), QStringLiteral("令和"));
+        EXPECT_EQ(d.ImNumber1[1]->Value(), 8);
+        EXPECT_EQ(d.ImNumber1[0]->Value(), 5);
+        // Entering the code field lists the eras; a click takes one.
+        d.ImNumber1[0]->setFocus();
+        Q_EMIT d.ImNumber1[0]->GotFocus();
+        ASSERT_EQ(d.List1->count(), 2);
+        EXPECT_EQ(d.List1->item(0)->text(), QStringLiteral("    4|平成"));
+        EXPECT_FALSE(d.List1->isHidden());
+        d.List1->setCurrentRow(0);
+        Q_EMIT d.List1->itemClicked(d.List1->item(0));
+        EXPECT_TRUE(d.List1->isHidden());
+        EXPECT_EQ(d.ImNumber1[0]->Value(), 4);
+        EXPECT_EQ(d.ImText1[0]->Text(), QStringLiteral("平成"));
+        // Enter on a typed code looks its name up; a code not in the table empties it.
+        Q_EMIT d.ImNumber1[0]->GotFocus();
+        d.ImNumber1[0]->SetValue(5);
+        int enter = controls::kKeyEnter;
+        Q_EMIT d.ImNumber1[0]->KeyDown(enter, 0);
+        EXPECT_EQ(d.ImText1[0]->Text(), QStringLiteral("令和"));
+        Q_EMIT d.ImNumber1[0]->GotFocus();
+        d.ImNumber1[0]->SetValue(9);
+        Q_EMIT d.ImNumber1[0]->KeyDown(enter, 0);
+        EXPECT_EQ(d.ImText1[0]->Text(), QString());
+    });
+}
+
+TEST_F(Kl03PrintTest, BothFilesMissingGiveTwoWarningsInOrder)
+{
+    writeTitle({kKita});
+    dialog->load_kl_01();
+    tick(1);
+    dialog->PRN_MAIN(MduPrint_V7::kPrinter, 0, false);
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("北区の標準宅地調書ファィルが存在しません！"),
+                                                           QStringLiteral("北区のメモ価格ファィルが存在しません！")}));
+    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(dialog->Text1->text(), QString());
 }
 
 }  // namespace

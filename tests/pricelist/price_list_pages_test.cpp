@@ -270,10 +270,17 @@ TEST_F(PriceListPagesTest, StudyLinesUnderTheirSite)
     ASSERT_NE(quoted, nullptr);
     EXPECT_EQ(quoted->y, 5450);
 
-    // Without the option, or without the file, no lines.
+    // Without the option, or without the file, no lines and no message.
     pages.clear();
     print(options(15));
     EXPECT_EQ(drawn(pages[0], QStringLiteral("主北市 中央")), nullptr);
+    QFile::remove(file(12, "s"));
+    ui::script::reset();
+    pages.clear();
+    print(o);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(drawn(pages[0], QStringLiteral("主北市 中央")), nullptr);
+    for (const QString& p : ui::script::prompts()) EXPECT_FALSE(p.contains(QStringLiteral("存在しません")));
 }
 
 TEST_F(PriceListPagesTest, HeaderItemsAndYearTextsByStyle)
