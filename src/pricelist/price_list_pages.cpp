@@ -297,11 +297,6 @@ QString GroupClassLabel(int groupClass)
     }
 }
 
-void FillListHeader(report::Form& form, const PriceListOptions& options, int page)
-{
-    fillHeader(form, options, page, readTitleRecordYear());
-}
-
 RenderResult RenderPriceListPages(const PriceListOptions& options, const std::vector<ListSite>& sites, int first,
                                   int last, MduPrint_V7::PrintKind kind, const std::function<void()>& siteDone)
 {

@@ -14,10 +14,6 @@
 #include <functional>
 #include <vector>
 
-namespace report {
-class Form;
-}
-
 namespace pricelist {
 
 // Where the list's order-number column takes its number from.
@@ -75,9 +71,6 @@ struct RenderResult {
 // read from the open data file's folder.
 RenderResult RenderPriceListPages(const PriceListOptions& options, const std::vector<ListSite>& sites, int first,
                                   int last, MduPrint_V7::PrintKind kind, const std::function<void()>& siteDone);
-
-// The list-page header of page p (exposed for tests of the header rules).
-void FillListHeader(report::Form& form, const PriceListOptions& options, int page);
 
 // The group-class label of an extracted site: "(基準宅地)", "(大代表)", "(代表)".
 QString GroupClassLabel(int groupClass);

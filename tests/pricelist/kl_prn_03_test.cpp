@@ -457,4 +457,22 @@ TEST_F(Kl03PrintTest, BothFilesMissingGiveTwoWarningsInOrder)
     EXPECT_EQ(dialog->Text1->text(), QString());
 }
 
+TEST_F(Kl03PrintTest, PreviewShowsEachMunicipalityInItsOwnWindow)
+{
+    writeTitle({kChuo, kMinami});
+    municipalityWithSites(12, QStringLiteral("中央区"), 11);
+    municipalityWithSites(14, QStringLiteral("南区"), 2);
+    dialog->load_kl_01();
+    tick(1);
+    tick(2);
+    dialog->Option2[1]->setChecked(true);
+    const int shownBefore = ui::modal::shownCount();
+    dialog->PRN_MAIN(MduPrint_V7::kPreview, 0, false);
+    EXPECT_EQ(ui::modal::shownCount() - shownBefore, 2);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(itemValue(pages[1], QStringLiteral("頁")), QStringLiteral("2"));
+    EXPECT_EQ(itemValue(pages[2], QStringLiteral("市区町村")), QStringLiteral("南区"));
+    EXPECT_EQ(dialog->Text1->text(), QStringLiteral("印刷終了しました！"));
+}
+
 }  // namespace
