@@ -3,7 +3,9 @@
 
 The list pages (part 1) put their column edges where the list routine draws its
 right-aligned prices and left-aligned texts; rows are 12 mm apart from y = 5350
-(site pages from y = 5400). Landscape A4; B4 and A3 are reached by the zoom.
+(site pages from y = 5400). The site pages of styles 1–11 put their
+columns where the routine draws the record texts; those of styles 12–15 carry one
+named item a value and row. Landscape A4; B4 and A3 are reached by the zoom.
 
 Run from the repository root: scripts/make_price_list_forms.py
 """
@@ -116,10 +118,63 @@ SITE_FORMS = {
     "Zkkl_03_52": "鑑定評価価格一覧表（２）",
 }
 
-SITE_COLUMNS = [("標準宅地番号", 0, 3600), ("所在及び地番", 3600, 8400), ("地積(㎡)", 8400, 10000),
-                ("形状・間口・奥行", 10000, 13000), ("建物", 13000, 14800), ("前面道路", 14800, 18000),
-                ("交通・接近条件", 18000, 21200), ("供給処理", 21200, 22800), ("用途地域等", 22800, 25400),
-                ("標準画地・対象画地", 25400, 28000)]
+# Site pages of the styles that draw their record columns at coordinates: the
+# columns left to right as (key, left, right), lined up with the x positions the
+# list routine draws at (texts start 100 right of a column's left edge).
+SITE_STYLES = {
+    1: [("no", 0, 2400), ("site", 2400, 5200), ("area", 5200, 7900), ("shape", 7900, 10500),
+        ("use", 10500, 14100), ("road", 14100, 17400), ("svc", 17400, 21100), ("trn", 21100, 25200),
+        ("plan", 25200, 28900)],
+    2: [("muni", 0, 3900), ("no", 3900, 4900), ("site", 4900, 7400), ("area", 7400, 9900),
+        ("shape", 9900, 11900), ("use", 11900, 15400), ("road", 15400, 18300), ("svc", 18300, 21700),
+        ("trn", 21700, 25600), ("plan", 25600, 28900)],
+    4: [("sub", 0, 3800), ("muni", 3800, 6100), ("no", 6100, 7200), ("site", 7200, 9900),
+        ("area", 9900, 11900), ("shape", 11900, 13900), ("use", 13900, 16900), ("road", 16900, 19600),
+        ("svc", 19600, 22700), ("trn", 22700, 25900), ("plan", 25900, 28900)],
+    8: [("area", 0, 3700), ("shape", 3700, 6700), ("use", 6700, 10200), ("road", 10200, 13600),
+        ("svc", 13600, 17100), ("trn", 17100, 21400), ("plan", 21400, 24300), ("site", 24300, 26900),
+        ("no", 26900, 28900)],
+}
+SITE_STYLES[3] = SITE_STYLES[2]
+for s_ in (9, 10, 11):
+    SITE_STYLES[s_] = SITE_STYLES[8]
+SITE_STYLES[5] = SITE_STYLES[4]
+
+SITE_CAPTIONS = {
+    "no": "No.", "site": "標準宅地番号", "area": "地積(㎡)", "shape": "形状／形状比", "use": "利用現況／構造",
+    "road": "前面道路／側道", "svc": "供給処理", "trn": "交通・接近条件", "plan": "法規制",
+    "muni": "市区町村／鑑定士", "sub": "分科会／代表鑑定士",
+}
+
+# Style of each coordinate site form.
+SITE_FORM_STYLES = {
+    "kl_03_12": 1, "kl_03_22": 2, "kl_03_24": 2, "kl_03_32": 3, "kl_03_42": 4, "kl_03_52": 5,
+    "kl_03_82": 8, "kl_03_92": 9, "kl_03_94": 10, "kl_03_84": 11,
+}
+
+# The named-item site forms (styles 12–15): groups of columns, each with its lines
+# of (base name, left offset, width, line) items; lines are 350 apart from top + 100.
+NAMED_COLUMNS = [
+    ("No.", 0, 1200, [("整理番号", 0, 1200, 1, "right")]),
+    ("標準宅地番号", 1200, 4300, [("標準宅地番号", 0, 3100, 0, "wrap")]),
+    ("前面道路", 4300, 8600, [("幅員", 0, 1600, 0, ""), ("舗装の有無", 1600, 2700, 0, ""),
+                          ("道路の種別", 0, 4300, 1, ""), ("系統連続性", 0, 4300, 2, "")]),
+    ("交通・接近条件", 8600, 12200, [("最寄駅への距離", 0, 3600, 0, "wrap2"),
+                               ("最寄ﾊﾞｽ停への距離", 0, 3600, 2, "wrap2")]),
+    ("供給処理", 12200, 13800, [("上水道", 0, 1600, 0, ""), ("下水道", 0, 1600, 1, ""), ("都市ガス", 0, 1600, 2, "")]),
+    ("行政的条件", 13800, 17300, [("区域", 0, 3500, 0, ""), ("用途地域", 0, 3500, 1, ""),
+                             ("指定建ぺい率", 0, 1750, 2, ""), ("指定容積率", 1750, 1750, 2, "")]),
+    ("標準的画地", 17300, 23000, [("標準的画地_規模", 0, 2200, 0, ""), ("標準的画地_形状", 2200, 3500, 0, ""),
+                             ("標準的画地_間口", 0, 1100, 1, ""), ("標準的画地_奥行", 1100, 1100, 1, ""),
+                             ("標準的画地_接面関係", 2200, 3500, 1, ""), ("標準的画地_高低差", 0, 2200, 2, ""),
+                             ("標準的画地_標準的使用", 2200, 3500, 2, "")]),
+    ("評価対象地", 23000, 28900, [("評価対象地_規模", 0, 2200, 0, ""), ("評価対象地_形状", 2200, 1700, 0, ""),
+                             ("評価対象地_利用の現況", 3900, 2000, 0, ""), ("評価対象地_間口", 0, 1100, 1, ""),
+                             ("評価対象地_奥行", 1100, 1100, 1, ""), ("評価対象地_接面関係", 2200, 3700, 1, ""),
+                             ("評価対象地_高低差", 0, 2200, 2, ""), ("評価対象地_最有効使用", 2200, 3700, 2, "")]),
+]
+
+NAMED_SITE_FORMS = {"Zkkl_03_12": 12, "Zkkl_03_52": 13}
 
 
 def text(x, y, w, h, t, align="left", f=None):
@@ -144,14 +199,20 @@ def line(x1, y1, x2, y2, pen=8):
     return {"x1": x1, "y1": y1, "x2": x2, "y2": y2, "pen": pen}
 
 
-def page_head(title, style, items, texts, lines, right):
+def page_head(title, style, items, texts, lines, right, site=False):
     head_font = font(300, 350)
     items.append(item("タイトル", 0, 900, right, 700, "center", font(550, 600), title))
     items.append(item("入力タイトル", 0, 900, right, 700, "center", font(550, 600)))
     lines.append(line(right // 2 - 6000, 1650, right // 2 + 6000, 1650, 10))
     texts.append(text(right - 2600, 1000, 1200, 400, "頁：", "right", head_font))
     items.append(item("頁", right - 1400, 1000, 1400, 400, "left", head_font))
-    # Only the header texts the style's list fills are on its form.
+    # Only the header texts the style's list fills are on its form; site pages
+    # name the municipality only.
+    if site:
+        if style in (1, 8, 9, 10, 11, 12, 15):
+            texts.append(text(0, 2300, 2200, 400, "市区町村：", "left", head_font))
+            items.append(item("市区町村", 2200, 2300, 5000, 400, "left", head_font))
+        return
     if style in (0, 1, 8, 9, 10, 12, 13, 14, 15):
         texts.append(text(0, 2300, 2200, 400, "市区町村：", "left", head_font))
         items.append(item("市区町村", 2200, 2300, 5000, 400, "left", head_font))
@@ -223,10 +284,9 @@ def list_form(name, style):
             "texts": texts, "lines": lines, "boxes": boxes, "items": items}
 
 
-def site_form(name, title):
-    right = SITE_COLUMNS[-1][2]
-    texts, lines, boxes, items = [], [], [], []
-    page_head(title, 0, items, texts, lines, right)
+def site_frame(title, style, bounds, items, texts, lines, boxes):
+    right = bounds[-1][2]
+    page_head(title, style, items, texts, lines, right, site=True)
     head_top = SITE_TOP - 1000
     bottom = SITE_TOP + PITCH * ROWS
     boxes.append({"x": 0, "y": head_top, "w": right, "h": bottom - head_top, "pen": 20})
@@ -234,10 +294,51 @@ def site_form(name, title):
     for k in range(1, ROWS):
         y = SITE_TOP + PITCH * k
         lines.append(line(0, y, right, y, 6))
-    for caption, left, r in SITE_COLUMNS:
+    for caption, left, r in bounds:
         if left:
             lines.append(line(left, head_top, left, bottom, 8))
         texts.append(text(left, head_top + 330, r - left, 350, caption, "center", font(230, 280)))
+
+
+def site_form(name, title):
+    style = SITE_FORM_STYLES[name]
+    cols = SITE_STYLES[style]
+    texts, lines, boxes, items = [], [], [], []
+    site_frame(title, style, [(SITE_CAPTIONS[k], l, r) for k, l, r in cols], items, texts, lines, boxes)
+    for n in range(1, ROWS + 1):
+        top = SITE_TOP + PITCH * (n - 1)
+        for key, left, r in cols:
+            w = r - left
+            if key == "use":
+                items.append(item(f"利用の現況{n}", left + 100, top + 250, w - 200, 350, "left", font(250, 280)))
+            elif key == "trn":
+                items.append(item(f"駅名{n}", left + 100, top + 250, w - 200, 350, "left", font(250, 280)))
+            elif key == "muni" and style in (2, 3, 4, 5):
+                items.append(item(f"鑑定士{n}", left + 100, top + 850, w - 200, 300, "left", font(220, 260)))
+            elif key == "sub":
+                items.append(item(f"分科会{n}", left + 100, top + 150, w - 200, 350, "left", font(230, 280)))
+                items.append(item(f"代表鑑定士{n}", left + 100, top + 650, w - 200, 350, "left", font(230, 280)))
+    return {"paper": "A4", "orientation": "landscape", "font": font(250, 280),
+            "texts": texts, "lines": lines, "boxes": boxes, "items": items}
+
+
+def named_site_form(name, title):
+    style = NAMED_SITE_FORMS[name]
+    texts, lines, boxes, items = [], [], [], []
+    site_frame(title, style, [(c, l, r) for c, l, r, _ in NAMED_COLUMNS], items, texts, lines, boxes)
+    for n in range(1, ROWS + 1):
+        top = SITE_TOP + PITCH * (n - 1)
+        for _, left, r, cells in NAMED_COLUMNS:
+            for base, dx, w, row, kind in cells:
+                x = left + dx + 60
+                y = top + 80 + 350 * row
+                if kind == "wrap":
+                    items.append(item(f"{base}{n}", x, top + 150, w - 120, 900, "left", font(230, 280), wrap=True))
+                elif kind == "wrap2":
+                    items.append(item(f"{base}{n}", x, y, w - 120, 700, "left", font(200, 250), wrap=True))
+                else:
+                    align = "right" if kind == "right" else "left"
+                    items.append(item(f"{base}{n}", x, y, w - 120, 330, align, font(200, 250)))
     return {"paper": "A4", "orientation": "landscape", "font": font(250, 280),
             "texts": texts, "lines": lines, "boxes": boxes, "items": items}
 
@@ -253,7 +354,10 @@ def main():
     for name, style in LIST_FORMS.items():
         write(name, list_form(name, style))
     for name, title in SITE_FORMS.items():
-        write(name, site_form(name, title))
+        if name in NAMED_SITE_FORMS:
+            write(name, named_site_form(name, title))
+        else:
+            write(name, site_form(name, title))
 
 
 if __name__ == "__main__":

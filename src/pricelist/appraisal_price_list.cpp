@@ -102,6 +102,47 @@ PriceListOutcome PrintAppraisalPriceList(const PriceListCaller& caller, const pr
     return printJob(caller, options, sites, plan.first, plan.last, kind);
 }
 
+std::vector<pricelist::ListSite> MarkedSites(const grid::SpreadGrid& memoGrid, double municipalityNumber,
+                                            const QString& municipalityName)
+{
+    std::vector<pricelist::ListSite> sites;
+    vb::Variant v;
+    for (int r = 1; r <= memoGrid.MaxRows(); ++r) {
+        memoGrid.GetText(1, r, v);
+        if (v.isNull() || v.isEmpty() || v.toText() != u"1") continue;
+        pricelist::ListSite s;
+        s.key.MunicipalityNo = municipalityNumber;
+        s.key.Municipality = municipalityName;
+        memoGrid.GetText(3, r, v);
+        s.key.SiteNumber = textOf(v);
+        memoGrid.GetText(4, r, v);
+        s.key.SiteNumber1 = vb::Val(textOf(v));
+        memoGrid.GetText(5, r, v);
+        s.key.SiteNumber2 = vb::Val(textOf(v));
+        s.rowNumber = r;
+        sites.push_back(std::move(s));
+    }
+    return sites;
+}
+
+PriceListOutcome PrintAppraisalPriceListOfMarkedSites(const PriceListCaller& caller,
+                                                      const pricelist::PriceListOptions& options,
+                                                      const grid::SpreadGrid& memoGrid, double municipalityNumber,
+                                                      MduPrint_V7::PrintKind kind)
+{
+    const std::vector<pricelist::ListSite> sites = MarkedSites(memoGrid, municipalityNumber, options.municipalityName);
+    if (sites.empty()) {
+        PriceListOutcome outcome;
+        outcome.noData = true;
+        ui::MsgBox(options.municipalityName + QStringLiteral("の印刷対象データは存在しません！"), ui::vbExclamation);
+        return outcome;
+    }
+    fillWorkGrid(caller.workGrid, sites);
+    std::int16_t first = 0, last = 0;
+    const pricelist::PagePlan plan = pricelist::PlanPages(static_cast<int>(sites.size()), first, last);
+    return printJob(caller, options, sites, plan.first, plan.last, kind);
+}
+
 PriceListOutcome PrintRepresentativePriceList(const PriceListCaller& caller,
                                               const pricelist::PriceListOptions& options,
                                               const std::vector<pricelist::ListSite>& sites,

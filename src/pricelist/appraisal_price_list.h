@@ -43,6 +43,18 @@ PriceListOutcome PrintAppraisalPriceList(const PriceListCaller& caller, const pr
                                          double municipalityNumber, std::int16_t& firstPage, std::int16_t& lastPage,
                                          MduPrint_V7::PrintKind kind);
 
+// The sites marked (column 1 "1") in the memo-price grid, in grid order: site number
+// from columns 3–5, the grid row as the running number.
+std::vector<pricelist::ListSite> MarkedSites(const grid::SpreadGrid& memoGrid, double municipalityNumber,
+                                            const QString& municipalityName);
+
+// Prints the list of the sites marked in the memo-price grid in a job of its own,
+// every page; with none marked the user is told and nothing prints.
+PriceListOutcome PrintAppraisalPriceListOfMarkedSites(const PriceListCaller& caller,
+                                                      const pricelist::PriceListOptions& options,
+                                                      const grid::SpreadGrid& memoGrid, double municipalityNumber,
+                                                      MduPrint_V7::PrintKind kind);
+
 // Prints the extracted sites (each with its group class) as one list in one job.
 PriceListOutcome PrintRepresentativePriceList(const PriceListCaller& caller,
                                               const pricelist::PriceListOptions& options,

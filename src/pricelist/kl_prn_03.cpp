@@ -571,6 +571,11 @@ pricelist::PriceListOptions kl_prn_03::Options() const
     o.noOpinion = Check1[8]->isChecked();
     o.typedTitle = Check1[6]->isChecked();
     o.typedTitle1 = ImText1[2]->Text();
+    o.typedTitle2 = ImText1[3]->Text();
+    o.shapeRatio = Option6[0]->isChecked();
+    o.bothRatios = Check5[0]->isChecked();
+    o.baseFloorArea = Check5[1]->isChecked();
+    o.noStructure = Check5[2]->isChecked();
     o.organisation = ImText1[4]->Text();
     o.titleEra = ImText1[0]->Text();
     o.titleYear = static_cast<std::int16_t>(vb::roundHalfEven(ImNumber1[1]->Value()));

@@ -7,6 +7,8 @@
 #include "print/PRINT_V7.h"
 #include "print/kl_print.h"
 
+#include <QStringList>
+
 #include <array>
 #include <utility>
 
@@ -177,5 +179,183 @@ QString StudyLine(const StudyRow& row)
         if (row.kind == QStringView(k)) return mark + row.municipality + u' ' + site;
     return mark + site;
 }
+
+}  // namespace pricelist
+
+namespace pricelist {
+
+SiteColumns SiteColumnsFor(int style)
+{
+    SiteColumns c;
+    auto record = [&c](int area, int shape, int use, int road, int services, int transport, int span, int planning) {
+        c.areaRight = area;
+        c.shape = shape;
+        c.use = use;
+        c.road = road;
+        c.services = services;
+        c.transport = transport;
+        c.distanceSpan = span;
+        c.planning = planning;
+    };
+    switch (style) {
+    case 1:
+        c.serialRight = 2300;
+        c.siteCellX = 2600;
+        record(7700, 8200, 10600, 14200, 17500, 21200, 3300, 25300);
+        break;
+    case 2:
+    case 3:
+        c.municipalityLeft = 1600;
+        c.appraiser = true;
+        c.serialRight = 4800;
+        c.siteCellX = 5000;
+        record(9700, 10000, 12000, 15500, 18400, 21800, 3300, 25700);
+        break;
+    case 4:
+    case 5:
+        c.subcommitteeItems = true;
+        c.municipalityLeft = 3900;
+        c.appraiser = true;
+        c.serialRight = 7100;
+        c.siteCellX = 7500;
+        record(11700, 12000, 14000, 17000, 19700, 22800, 3000, 26000);
+        c.letterWidth = 250;
+        break;
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+        c.serialRight = 28000;
+        c.siteCellX = 24400;
+        record(3500, 4300, 6800, 10300, 13700, 17200, 3300, 21500);
+        break;
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        c.namedItems = true;
+        c.letterWidth = 250;
+        break;
+    default: break;
+    }
+    return c;
+}
+
+namespace {
+
+QString formatted(double v, const char* pattern)
+{
+    QString format = QString::fromLatin1(pattern);
+    return PRINT_V7::FormatNumber(vb::Variant(v), format);
+}
+
+}  // namespace
+
+QString StructureText(const QString& structure, double floors, double basements)
+{
+    const QString s = vb::RTrim(structure);
+    if (s.isEmpty()) return QString();
+    const QString f = vb::RTrim(vb::Variant(floors).toText());
+    const QString b = vb::RTrim(vb::Variant(basements).toText());
+    QString out = s + u' ';
+    if (floors != 0 && basements != 0) out += f + QStringLiteral("Ｆ ") + b + QStringLiteral("Ｂ");
+    else if (floors != 0) out += f;
+    else if (basements != 0) out += b;
+    return out;
+}
+
+QString ShapeRatioText(double first, double second)
+{
+    if (first == 0 || second == 0) return QString();
+    return formatted(first, "##.#") + QStringLiteral("：") + formatted(second, "##.#");
+}
+
+QString RoadLine(const QString& direction, double width)
+{
+    QString out;
+    if (!vb::RTrim(direction).isEmpty()) out = (direction == u"駅前" ? QStringLiteral("駅前広場") : direction) + u' ';
+    if (width != 0) out += formatted(width, "##.#") + QStringLiteral("ｍ");
+    return out;
+}
+
+QString SideRoadLine(const QString& direction, const QString& state)
+{
+    QString out;
+    if (!vb::RTrim(direction).isEmpty()) out = direction + u' ';
+    return out + state;
+}
+
+QString UtilitiesText(const QString& water, const QString& gas, const QString& sewer)
+{
+    QStringList parts;
+    if (vb::RTrim(water) == u"有") parts << QStringLiteral("水道");
+    if (vb::RTrim(gas) == u"有") parts << QStringLiteral("ガス");
+    if (vb::RTrim(sewer) == u"有") parts << QStringLiteral("下水");
+    return parts.join(QStringLiteral("，"));
+}
+
+QString FireZoneMark(const QString& fireZone)
+{
+    const QString f = vb::RTrim(fireZone);
+    if (f == u"防火地域") return QStringLiteral("防火");
+    if (f == u"準防火地域") return QStringLiteral("準防");
+    return QString();
+}
+
+PlanningLines PlanningText(const QString& area, const QString& zoning, double coverage, double floorArea,
+                           bool bothRatios)
+{
+    PlanningLines out;
+    const QString a = vb::RTrim(area);
+    const vb::Variant c(coverage), f(floorArea), none;
+    const auto pair = [&] { return PRINT_V7::FormatPair(none, c, f, none, none, none); };
+    const auto ratios = [&] {
+        if (bothRatios) return pair();
+        vb::Variant z(zoning);
+        return PRINT_V7::FormatZoningRatios(z, c, f, none, none, vb::Variant(area));
+    };
+    const auto normalised = [&] {
+        QString ar = area, z = zoning;
+        return PRINT_V7::NormalizeAreaText(ar, z);
+    };
+    static const QStringList unzoned = {QStringLiteral("未線引都市計画区域"), QStringLiteral("未線引き区域"),
+                                        QStringLiteral("非線引都市計画区域"), QStringLiteral("非線引き区域")};
+    if (a == u"市街化区域" || a == u"市街化調整区域" || a == u"都市計画区域外") {
+        out.line1 = normalised();
+        out.line2 = ratios();
+    } else if (unzoned.contains(a)) {
+        const QString z = vb::RTrim(zoning);
+        out.circled = true;
+        if (z.isEmpty() || z == u"無指定" || z == u"指定無") {
+            out.line1 = QStringLiteral("都");
+            out.line2 = bothRatios ? pair() : QString();
+        } else {
+            out.line1 = QStringLiteral("都") + zoning;
+            out.line2 = ratios();
+        }
+    }
+    return out;
+}
+
+QString NamedSiteNumberText(const QString& text, double first, double second)
+{
+    if (vb::RTrim(text).isEmpty() && first == 0 && second != 0)
+        return print_format::toWide(vb::Trim(formatted(second, "######")));
+    QString out = text;
+    if (first != 0) out += QStringLiteral("\r\n") + vb::Variant(first).toText();
+    if (second != 0) out += QStringLiteral(" － ") + vb::Trim(formatted(second, "######"));
+    return out;
+}
+
+QString RoadWidthText(double width) { return width == 0 ? QString() : formatted(width, "##.#") + QStringLiteral("ｍ"); }
+
+QString StopWithDistanceText(const QString& stop, double metres)
+{
+    return stop + QStringLiteral("\r\n") + kl_print::FormatDistance(metres);
+}
+
+QString RatioItemText(double ratio) { return ratio == 0 ? QString() : formatted(ratio, "###,##0"); }
+
+QString AreaItemText(double area) { return area == 0 ? QString() : formatted(area, "###,###,##0.00"); }
 
 }  // namespace pricelist

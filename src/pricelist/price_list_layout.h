@@ -69,6 +69,65 @@ QString UseClassShortName(const QString& useClass);
 // "" when the year is 0 or the era is not one the system knows.
 QString EraYearText(const QString& era, std::int16_t year, int years);
 
+
+// The site-page columns of one style (0.01 mm; 0: the style draws no such column).
+// Styles 12–15 draw nothing at coordinates: their forms carry named items instead.
+struct SiteColumns {
+    bool subcommitteeItems = false;  // 分科会n, 代表鑑定士n
+    int municipalityLeft = 0;        // 市区町村, left-aligned in a box 3500 wide
+    bool appraiser = false;          // 鑑定士n
+    int serialRight = 0;             // 整理番号, right edge (styles 12–15: the item 整理番号n)
+    int siteCellX = 0;
+    int areaRight = 0;
+    int shape = 0;
+    int use = 0;
+    int road = 0;
+    int services = 0;
+    int transport = 0;
+    int distanceSpan = 0;            // transport + span = right edge of the distance
+    int planning = 0;
+    int letterWidth = 280;
+    int letterHeight = 280;
+    bool namedItems = false;         // styles 12–15
+};
+SiteColumns SiteColumnsFor(int style);
+
+// The computed texts of a site-page row. Texts come as stored (Null as empty),
+// numbers with Null as 0.
+
+// Structure and floors: "" for a blank structure (the floors alone never print).
+QString StructureText(const QString& structure, double floors, double basements);
+// The shape ratio "1：1.5"; "" when either term is 0.
+QString ShapeRatioText(double first, double second);
+// Road line 1: direction ("駅前" reads "駅前広場") and a blank, then the width in ｍ.
+QString RoadLine(const QString& direction, double width);
+// Road line 3: the side road's direction and a blank, then its state.
+QString SideRoadLine(const QString& direction, const QString& state);
+// "水道，ガス，下水" for the services present ("有").
+QString UtilitiesText(const QString& water, const QString& gas, const QString& sewer);
+// The fire-zone mark: "防火", "準防" or "".
+QString FireZoneMark(const QString& fireZone);
+
+// Lines 1 and 2 of the planning column.
+struct PlanningLines {
+    QString line1;         // printed only when not empty
+    bool circled = false;  // "○" drawn over the first character of line 1
+    QString line2;
+};
+PlanningLines PlanningText(const QString& area, const QString& zoning, double coverage, double floorArea,
+                           bool bothRatios);
+
+// The site-number item of the named-item forms (styles 12–15).
+QString NamedSiteNumberText(const QString& text, double first, double second);
+// The road-width item: "" for 0, else "6ｍ", "0.5ｍ".
+QString RoadWidthText(double width);
+// A station or bus stop and its distance on a second line.
+QString StopWithDistanceText(const QString& stop, double metres);
+// A designated ratio item: "" for 0, else "1,000".
+QString RatioItemText(double ratio);
+// An area item: "" for 0, else "1,234.57".
+QString AreaItemText(double area);
+
 // One study row of a listed site, as the study file holds it.
 struct StudyRow {
     QString kind;          // 行種別

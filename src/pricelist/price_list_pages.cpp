@@ -213,6 +213,224 @@ void printListRow(report::Form& form, const RowContext& c, const ListSite& site,
         setItem(form, rowItem(u"意見", slot), textOf(memos.value(QStringLiteral("代表不動産鑑定士意見"))));
 }
 
+
+// A value of the site record.
+struct Record {
+    const kl_print::KeyedTable& t;
+    QString text(const char* field) const { return textOf(t.value(QString::fromUtf8(field))); }
+    double number(const char* field) const { return numberOf(t.value(QString::fromUtf8(field))); }
+};
+
+void drawLeft(report::Form& form, int x, int y, const QString& text)
+{
+    MduPrint_V7::PrintAlignedText(form, x, y, 3500, 0, 1, text);
+}
+
+// Sets the item of a row by its base name.
+void setRowItem(report::Form& form, const char16_t* base, int slot, const QString& value)
+{
+    setItem(form, rowItem(base, slot), value);
+}
+
+// The record columns the coordinate styles draw: parcel, use, road, services,
+// transport, planning and fire zone.
+void drawRecordColumns(report::Form& form, const PriceListOptions& o, const SiteColumns& col, const Record& r,
+                       int slot, int top)
+{
+    QString font;
+    if (col.areaRight != 0) {
+        const QString area = AreaItemText(r.number("地積"));
+        if (!area.isEmpty()) drawRight(form, col.areaRight, top + 500, area);
+    }
+    if (col.shape != 0) {
+        drawLeft(form, col.shape, top + 300, r.text("対象形状"));
+        if (o.shapeRatio) {
+            const QString ratio = ShapeRatioText(r.number("対象形状比1"), r.number("対象形状比2"));
+            if (!ratio.isEmpty()) drawLeft(form, col.shape, top + 700, ratio);
+        }
+    }
+    if (col.use != 0) {
+        setRowItem(form, u"利用の現況", slot, r.text("対象利用現況"));
+        MduPrint_V7::SetFont(form, col.letterWidth, 280, font);
+        if (!o.noStructure) {
+            const QString structure = StructureText(r.text("対象構造"), r.number("対象階層F"), r.number("対象階層B"));
+            if (!structure.isEmpty()) drawLeft(form, col.use, top + 700, structure);
+        }
+    }
+    if (col.road != 0) {
+        drawLeft(form, col.road, top + 150, RoadLine(r.text("道路方位"), r.number("道路幅員")));
+        drawLeft(form, col.road, top + 500, r.text("道路種別"));
+        drawLeft(form, col.road, top + 850, SideRoadLine(r.text("側道方位"), r.text("側道状況")));
+    }
+    if (col.services != 0)
+        drawLeft(form, col.services, top + 500, UtilitiesText(r.text("上水道"), r.text("都市ガス"), r.text("下水道")));
+    if (col.transport != 0) {
+        const QString station = r.text("最寄駅");
+        const QString bus = r.text("最寄バス停");
+        double metres = 0;
+        bool stop = true;
+        if (!vb::RTrim(station).isEmpty()) {
+            setRowItem(form, u"駅名", slot, station);
+            metres = r.number("最寄駅m");
+        } else if (!vb::RTrim(bus).isEmpty()) {
+            setRowItem(form, u"駅名", slot, bus + QStringLiteral("バス停"));
+            metres = r.number("最寄バス停m");
+        } else {
+            stop = false;
+        }
+        if (stop) {
+            const QString distance = kl_print::FormatDistance(metres);
+            if (!distance.isEmpty()) drawRight(form, col.transport + col.distanceSpan, top + 700, distance);
+        }
+    }
+    if (col.planning != 0) {
+        const double coverage = r.number("指定建ぺい率");
+        const double floorArea = o.baseFloorArea ? r.number("基準容積率") : r.number("指定容積率");
+        const PlanningLines lines =
+            PlanningText(r.text("区域"), r.text("用途地域"), coverage, floorArea, o.bothRatios);
+        if (!lines.line1.isEmpty()) {
+            drawLeft(form, col.planning, top + 150, lines.line1);
+            if (lines.circled) drawLeft(form, col.planning, top + 150, QStringLiteral("○"));
+        }
+        if (!lines.line2.isEmpty()) drawLeft(form, col.planning, top + 500, lines.line2);
+        const QString fire = FireZoneMark(r.text("防火規制"));
+        if (!fire.isEmpty()) drawLeft(form, col.planning, top + 850, fire);
+    }
+}
+
+// Smaller lettering for a long text in its item, set before the text.
+void setLongText(report::Form& form, const char16_t* base, int slot, const QString& value)
+{
+    report::Item* it = form.item(rowItem(base, slot));
+    if (!it) return;
+    if (text::byteLength(value) > 40) {
+        it->setMember(report::MemberCharHeight, 200);
+        it->setMember(report::MemberCharWidth, 200);
+        it->setProperty(QStringLiteral("HenFontWidth"), 100);
+        it->setMember(report::MemberPitch, 200);
+        it->setMember(report::MemberFitWidth, 200);
+    }
+    it->setValue(value);
+}
+
+void setHeightDifference(report::Form& form, int style, const char16_t* base, int slot, const Record& r,
+                         const char* kind, const char* first, const char* second, const char* words)
+{
+    report::Item* it = form.item(rowItem(base, slot));
+    if (!it) return;
+    const double a = r.number(first), b = r.number(second);
+    QString text = kl_print::FormatHeightDifference(vb::Variant(r.text(kind)), vb::Variant(a), vb::Variant(b),
+                                                    vb::Variant(r.text(words)));
+    if (a != 0 || b != 0) {
+        it->setMember(report::MemberCharHeight, 180);
+        it->setMember(report::MemberCharWidth, 180);
+    } else if (style == 13 || style == 14) {
+        text.remove(u' ').remove(u'　');
+    }
+    it->setValue(text);
+}
+
+// The named items of the styles whose forms carry one item a value and row.
+void setNamedItems(report::Form& form, int style, const ListSite& site, const Record& r, int slot)
+{
+    const QString number = NamedSiteNumberText(site.key.SiteNumber, site.key.SiteNumber1, site.key.SiteNumber2);
+    if (report::Item* it = form.item(rowItem(u"標準宅地番号", slot))) {
+        if (text::byteLength(number) > 30) it->setMember(report::MemberFitWidth, 200);
+        it->setValue(number);
+    }
+    setRowItem(form, u"幅員", slot, RoadWidthText(r.number("道路幅員")));
+    setRowItem(form, u"舗装の有無", slot, r.text("道路舗装"));
+    setRowItem(form, u"道路の種別", slot, r.text("道路種別"));
+    setRowItem(form, u"系統連続性", slot, r.text("道路系統"));
+    setRowItem(form, u"最寄駅への距離", slot, StopWithDistanceText(r.text("最寄駅"), r.number("最寄駅m")));
+    setRowItem(form, u"最寄ﾊﾞｽ停への距離", slot, StopWithDistanceText(r.text("最寄バス停"), r.number("最寄バス停m")));
+    setRowItem(form, u"上水道", slot, r.text("上水道"));
+    setRowItem(form, u"下水道", slot, r.text("下水道"));
+    setRowItem(form, u"都市ガス", slot, r.text("都市ガス"));
+    setRowItem(form, u"区域", slot, r.text("区域"));
+    setRowItem(form, u"用途地域", slot, r.text("用途地域"));
+    setRowItem(form, u"指定建ぺい率", slot, RatioItemText(r.number("指定建ぺい率")));
+    setRowItem(form, u"指定容積率", slot, RatioItemText(r.number("指定容積率")));
+
+    double n = 0;
+    setRowItem(form, u"標準的画地_規模", slot, AreaItemText(r.number("標準規模")));
+    setRowItem(form, u"標準的画地_形状", slot, r.text("標準形状"));
+    n = r.number("標準間口");
+    setRowItem(form, u"標準的画地_間口", slot, kl_print::FormatNumberTrim(n));
+    n = r.number("標準奥行");
+    setRowItem(form, u"標準的画地_奥行", slot, kl_print::FormatNumberTrim(n));
+    setHeightDifference(form, style, u"標準的画地_高低差", slot, r, "標準高低差区分", "標準高低差1", "標準高低差2",
+                        "標準高低差");
+    setRowItem(form, u"標準的画地_接面関係", slot, r.text("標準接面関係"));
+    setLongText(form, u"標準的画地_標準的使用", slot, r.text("標準標準的使用"));
+    setRowItem(form, u"評価対象地_規模", slot, AreaItemText(r.number("対象規模")));
+    setRowItem(form, u"評価対象地_形状", slot, r.text("対象形状"));
+    n = r.number("対象間口");
+    setRowItem(form, u"評価対象地_間口", slot, kl_print::FormatNumberTrim(n));
+    n = r.number("対象奥行");
+    setRowItem(form, u"評価対象地_奥行", slot, kl_print::FormatNumberTrim(n));
+    setHeightDifference(form, style, u"評価対象地_高低差", slot, r, "対象高低差区分", "対象高低差1", "対象高低差2",
+                        "対象高低差");
+    setRowItem(form, u"評価対象地_接面関係", slot, r.text("対象接面関係"));
+    setRowItem(form, u"評価対象地_利用の現況", slot, r.text("対象利用現況"));
+    setLongText(form, u"評価対象地_最有効使用", slot, r.text("対象最有効使用"));
+}
+
+void printSiteRow(report::Form& form, const RowContext& c, const ListSite& site, int slot, int index)
+{
+    const PriceListOptions& o = c.options;
+    kl_print::KeyedTable& sites = c.files.sites;
+    if (!sites.seek(keyOf(site.key))) return;
+    const SiteColumns col = SiteColumnsFor(o.style);
+    const Record r{sites};
+    const int top = SiteRowTop(slot);
+    QString font;
+    if (!col.namedItems) MduPrint_V7::SetFont(form, col.letterWidth, col.letterHeight, font);
+    if (col.subcommitteeItems) {
+        setRowItem(form, u"分科会", slot, o.subcommitteeName);
+        setRowItem(form, u"代表鑑定士", slot, o.representativeText);
+    }
+    if (col.municipalityLeft != 0) drawLeft(form, col.municipalityLeft, top + 500, r.text("市区町村"));
+    if (col.appraiser && !(o.style == 2 && o.style2NoAppraiser)) setRowItem(form, u"鑑定士", slot, r.text("担当鑑定士"));
+
+    if (o.serial != SerialSource::None) {
+        double serial = 0;
+        switch (o.serial) {
+        case SerialSource::Position: serial = index; break;
+        case SerialSource::RowNumber: serial = site.rowNumber; break;
+        case SerialSource::SiteRecord: serial = r.number("整理番号"); break;
+        case SerialSource::None: break;
+        }
+        if (col.namedItems) {
+            setRowItem(form, u"整理番号", slot, vb::Variant(serial).toText());
+        } else {
+            QString format = QStringLiteral("####");
+            const QString text = PRINT_V7::FormatNumber(vb::Variant(serial), format);
+            if (!text.isEmpty()) drawRight(form, col.serialRight, top + 500, text);
+        }
+    }
+    if (!col.namedItems) {
+        kl_print::PrintSiteNumberCell(form, col.siteCellX, top, site.key.SiteNumber, site.key.SiteNumber1,
+                                      site.key.SiteNumber2, vb::Variant(), -1);
+        drawRecordColumns(form, o, col, r, slot, top);
+    } else {
+        setNamedItems(form, o.style, site, r, slot);
+    }
+}
+
+void fillSiteHeader(report::Form& form, const PriceListOptions& o, int page)
+{
+    setItem(form, QStringLiteral("頁"), QString::number(page));
+    const int s = o.style;
+    if (s == 1 || (s >= 8 && s <= 12) || s == 15) setItem(form, QStringLiteral("市区町村"), o.municipalityName);
+    if (s == 12 || s == 13) setItem(form, QStringLiteral("タイトル"), QStringLiteral("鑑定評価価格一覧表（メモ価格用）（２）"));
+    if (s == 14 || s == 15) setItem(form, QStringLiteral("タイトル"), QStringLiteral("鑑定評価価格一覧表（最終価格用）（２）"));
+    if (o.typedTitle) {
+        if (report::Item* it = form.item(QStringLiteral("タイトル"))) it->visible = false;
+        setItem(form, QStringLiteral("入力タイトル"), o.typedTitle2);
+    }
+}
+
 // The year texts of the column heads from the title record of the data file, read once
 // a run: the defaults that the dialog's title time point may replace.
 struct TitleRecordYear {
@@ -351,12 +569,15 @@ RenderResult RenderPriceListPages(const PriceListOptions& options, const std::ve
         if (sitePages) {
             auto form = loadPage(SiteFormName(options.style, options.style2PriceTitle));
             if (!form) return result;
-            setItem(*form, QStringLiteral("頁"), QString::number(p));
+            fillSiteHeader(*form, pageOptions, p);
             QString font;
             for (int slot = 1; slot <= kSitesPerPage; ++slot) {
                 const int i = firstIndex + slot - 1;
                 if (i > n) break;
+                const ListSite& site = sites[i - 1];
+                files.use(site.key.MunicipalityNo);
                 MduPrint_V7::SetFont(*form, 250, 280, font);
+                printSiteRow(*form, context, site, slot, i);
                 if (siteDone) siteDone();
             }
             MduPrint_V7::NextPage(*form, kind);

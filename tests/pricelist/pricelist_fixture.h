@@ -29,6 +29,8 @@ struct Site {
     QString spare;  // 予備文字
     QString appraiser = QStringLiteral("山田太郎");
     double serial = 0;
+    // Further fields of the site record, by name.
+    std::vector<std::pair<QString, vb::Variant>> fields = {};
 };
 
 struct Price {
@@ -158,6 +160,7 @@ protected:
             rs->SetValue(QStringLiteral("予備文字"), s.spare);
             rs->SetValue(QStringLiteral("所在地番"), s.location.isEmpty() ? QStringLiteral("本町") + s.number : s.location);
             rs->SetValue(QStringLiteral("担当鑑定士"), s.appraiser);
+            for (const auto& [field, value] : s.fields) rs->SetValue(field, value);
             rs->Update();
         }
     }
