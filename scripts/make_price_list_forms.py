@@ -160,7 +160,7 @@ NAMED_COLUMNS = [
     ("前面道路", 4300, 8600, [("幅員", 0, 1600, 0, ""), ("舗装の有無", 1600, 2700, 0, ""),
                           ("道路の種別", 0, 4300, 1, ""), ("系統連続性", 0, 4300, 2, "")]),
     ("交通・接近条件", 8600, 12200, [("最寄駅への距離", 0, 3600, 0, "wrap2"),
-                               ("最寄ﾊﾞｽ停への距離", 0, 3600, 2, "wrap2")]),
+                               ("最寄ﾊﾞｽ停への距離", 0, 3600, 1, "wrap2")]),
     ("供給処理", 12200, 13800, [("上水道", 0, 1600, 0, ""), ("下水道", 0, 1600, 1, ""), ("都市ガス", 0, 1600, 2, "")]),
     ("行政的条件", 13800, 17300, [("区域", 0, 3500, 0, ""), ("用途地域", 0, 3500, 1, ""),
                              ("指定建ぺい率", 0, 1750, 2, ""), ("指定容積率", 1750, 1750, 2, "")]),
@@ -335,7 +335,9 @@ def named_site_form(name, title):
                 if kind == "wrap":
                     items.append(item(f"{base}{n}", x, top + 150, w - 120, 900, "left", font(230, 280), wrap=True))
                 elif kind == "wrap2":
-                    items.append(item(f"{base}{n}", x, y, w - 120, 700, "left", font(200, 250), wrap=True))
+                    # Two lines each: the name and its distance.
+                    items.append(item(f"{base}{n}", x, top + 60 + 540 * row, w - 120, 520, "left", font(200, 240),
+                                      wrap=True))
                 else:
                     align = "right" if kind == "right" else "left"
                     items.append(item(f"{base}{n}", x, y, w - 120, 330, align, font(200, 250)))

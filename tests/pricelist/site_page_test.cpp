@@ -3,6 +3,8 @@
 
 #include "pricelist_fixture.h"
 
+#include "pdf_text.h"
+
 #include "pricelist/appraisal_price_list.h"
 #include "pricelist/price_list_layout.h"
 #include "print/kl_print.h"
@@ -329,6 +331,60 @@ TEST_F(SitePageTest, TypedTitle)
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_FALSE(pages[0].form.item(QStringLiteral("タイトル"))->visible);
     EXPECT_EQ(itemValue(pages[0], QStringLiteral("入力タイトル")), QStringLiteral("二枚目"));
+}
+
+}  // namespace
+
+namespace {
+
+using testsupport::toPoints;
+
+// Site pages printed to PDF and read back: the record texts stand in their row band
+// at their columns. With SITE_PAGE_PDF_DIR set the files are kept there to be looked at.
+TEST_F(SitePageTest, PdfReadBackPerStyle)
+{
+    Site other = fullSite(QStringLiteral("南"));
+    other.serial = 9;
+    other.fields.push_back({QStringLiteral("区域"), QStringLiteral("非線引都市計画区域")});
+    other.fields.push_back({QStringLiteral("用途地域"), QStringLiteral("無指定")});
+    other.fields.push_back({QStringLiteral("防火規制"), QStringLiteral("防火地域")});
+    writeSites(12, QStringLiteral("中央区"), {fullSite(QStringLiteral("北")), other});
+    writePrices(12, QStringLiteral("中央区"), {});
+    const QString keep = qEnvironmentVariable("SITE_PAGE_PDF_DIR");
+    const double offset = 500;
+    for (int style : {1, 2, 4, 8, 12, 13}) {
+        SCOPED_TRACE(style);
+        const QString pdf = path(QStringLiteral("site%1.pdf").arg(style));
+        kelst::State().PdfOutputPath = pdf;
+        pricelist::PriceListOptions o = options(style);
+        std::int16_t from = 0, to = 0;
+        kl_print::PrintAppraisalPriceList({}, o, 12, from, to, MduPrint_V7::kPdf);
+        ASSERT_EQ(testsupport::pdfPageCount(pdf), 1);
+        if (!keep.isEmpty()) QFile::copy(pdf, keep + QStringLiteral("/site%1.pdf").arg(style));
+        const auto words = testsupport::pdfWords(pdf);
+        auto inRow = [&](const QString& text, int row) -> const testsupport::PdfWord* {
+            SCOPED_TRACE(text.toStdString());
+            const testsupport::PdfWord* w = testsupport::findWord(words, text);
+            EXPECT_NE(w, nullptr);
+            if (!w) return nullptr;
+            const double top = toPoints(pricelist::SiteRowTop(row) + offset);
+            EXPECT_GE(w->yMin, top);
+            EXPECT_LE(w->yMax, top + toPoints(pricelist::kRowPitch));
+            return w;
+        };
+        const pricelist::SiteColumns col = pricelist::SiteColumnsFor(style);
+        if (!col.namedItems) {
+            if (const auto* w = inRow(QStringLiteral("165.50"), 1)) EXPECT_NEAR(w->xMax, toPoints(col.areaRight + offset), 2.0);
+            if (const auto* w = inRow(QStringLiteral("水道，下水"), 1)) EXPECT_NEAR(w->xMin, toPoints(col.services + offset), 2.0);
+            if (const auto* w = inRow(QStringLiteral("準防"), 1)) EXPECT_NEAR(w->xMin, toPoints(col.planning + offset), 2.0);
+            inRow(QStringLiteral("防火"), 2);
+            inRow(QStringLiteral("住宅"), 1);
+        } else {
+            inRow(QStringLiteral("1,234.57"), 1);
+            inRow(QStringLiteral("無指定"), 2);
+            inRow(QStringLiteral("15ｍ"), 1);
+        }
+    }
 }
 
 }  // namespace
