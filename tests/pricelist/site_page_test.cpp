@@ -5,6 +5,7 @@
 
 #include "pdf_text.h"
 
+#include "platform/grid/spread_grid.h"
 #include "pricelist/appraisal_price_list.h"
 #include "pricelist/price_list_layout.h"
 #include "print/kl_print.h"
@@ -385,6 +386,77 @@ TEST_F(SitePageTest, PdfReadBackPerStyle)
             inRow(QStringLiteral("15ｍ"), 1);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The list of the sites marked in the memo-price grid.
+class MarkedSitesTest : public SitePageTest {
+protected:
+    // A memo-price grid of n rows, site i as 中央 i; the rows in ticked are marked.
+    void fillGrid(int n, const std::vector<int>& ticked)
+    {
+        memo.SetMaxCols(5);
+        memo.SetMaxRows(n);
+        for (int r = 1; r <= n; ++r)
+            memo.SetRowValues(r, {vb::Variant(QString()), vb::Variant(QString()), vb::Variant(QStringLiteral("中央")),
+                                  vb::Variant(static_cast<double>(n + 1 - r)), vb::Variant(0.0)});
+        for (int r : ticked) memo.SetText(1, r, vb::Variant(QStringLiteral("1")));
+    }
+    kl_print::PriceListOutcome printMarked(const pricelist::PriceListOptions& o)
+    {
+        pages.clear();
+        kelst::State().PdfOutputPath = path(QStringLiteral("marked.pdf"));
+        ui::script::answer(ui::vbNo);
+        return kl_print::PrintAppraisalPriceListOfMarkedSites({&work, nullptr, nullptr}, o, memo, 12, MduPrint_V7::kPdf);
+    }
+    grid::SpreadGrid memo;
+    grid::SpreadGrid work;
+};
+
+TEST_F(MarkedSitesTest, PagesOfTheMarkedRowsInGridOrder)
+{
+    municipalityWithSites(12, QStringLiteral("中央区"), 20);
+    struct Case {
+        int marked;
+        int pages;
+    };
+    for (const Case& c : {Case{10, 2}, Case{11, 4}, Case{13, 4}}) {
+        SCOPED_TRACE(c.marked);
+        std::vector<int> ticked;
+        for (int r = 1; r <= c.marked; ++r) ticked.push_back(r + 2);  // rows 3 …
+        fillGrid(20, ticked);
+        pricelist::PriceListOptions o = options(1);
+        o.part = 0;
+        o.serial = pricelist::SerialSource::RowNumber;
+        const auto out = printMarked(o);
+        EXPECT_EQ(out.pagesOut, c.pages);
+        ASSERT_EQ(static_cast<int>(pages.size()), c.pages);
+        ASSERT_EQ(work.MaxRows(), c.marked);
+        vb::Variant v;
+        work.GetText(4, 1, v);
+        EXPECT_EQ(v.toText(), QStringLiteral("18"));  // grid row 3 holds 中央 18
+        work.GetText(6, c.marked, v);
+        EXPECT_EQ(v.toText(), QString::number(c.marked + 2));
+        // The order-number column shows the grid row; site 18 heads list and site page 1.
+        EXPECT_NE(drawn(pages[0], QStringLiteral("3")), nullptr);
+        EXPECT_NE(drawn(pages[1], QStringLiteral("3")), nullptr);
+        const int lastSlot = (c.marked - 1) % 10 + 1;
+        EXPECT_EQ(itemValue(pages[c.pages - 2], QStringLiteral("所在%1").arg(lastSlot)), QStringLiteral("本町中央"));
+        if (lastSlot < 10) EXPECT_EQ(itemValue(pages[c.pages - 2], QStringLiteral("所在%1").arg(lastSlot + 1)), QString());
+    }
+}
+
+TEST_F(MarkedSitesTest, NothingMarkedTellsTheUser)
+{
+    municipalityWithSites(12, QStringLiteral("中央区"), 3);
+    fillGrid(3, {});
+    const auto out = printMarked(options(15));
+    EXPECT_TRUE(out.noData);
+    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("中央区の印刷対象データは存在しません！"));
 }
 
 }  // namespace
