@@ -128,6 +128,7 @@ std::vector<pricelist::ListSite> MarkedSites(const grid::SpreadGrid& memoGrid, d
 PriceListOutcome PrintAppraisalPriceListOfMarkedSites(const PriceListCaller& caller,
                                                       const pricelist::PriceListOptions& options,
                                                       const grid::SpreadGrid& memoGrid, double municipalityNumber,
+                                                      std::int16_t& firstPage, std::int16_t& lastPage,
                                                       MduPrint_V7::PrintKind kind)
 {
     const std::vector<pricelist::ListSite> sites = MarkedSites(memoGrid, municipalityNumber, options.municipalityName);
@@ -138,8 +139,7 @@ PriceListOutcome PrintAppraisalPriceListOfMarkedSites(const PriceListCaller& cal
         return outcome;
     }
     fillWorkGrid(caller.workGrid, sites);
-    std::int16_t first = 0, last = 0;
-    const pricelist::PagePlan plan = pricelist::PlanPages(static_cast<int>(sites.size()), first, last);
+    const pricelist::PagePlan plan = pricelist::PlanPages(static_cast<int>(sites.size()), firstPage, lastPage);
     return printJob(caller, options, sites, plan.first, plan.last, kind);
 }
 

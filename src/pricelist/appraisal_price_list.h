@@ -48,11 +48,13 @@ PriceListOutcome PrintAppraisalPriceList(const PriceListCaller& caller, const pr
 std::vector<pricelist::ListSite> MarkedSites(const grid::SpreadGrid& memoGrid, double municipalityNumber,
                                             const QString& municipalityName);
 
-// Prints the list of the sites marked in the memo-price grid in a job of its own,
-// every page; with none marked the user is told and nothing prints.
+// Prints the list of the sites marked in the memo-price grid in a job of its own; the
+// first and last page are clamped in place (0 and 0: every page). With none marked
+// the user is told and nothing prints.
 PriceListOutcome PrintAppraisalPriceListOfMarkedSites(const PriceListCaller& caller,
                                                       const pricelist::PriceListOptions& options,
                                                       const grid::SpreadGrid& memoGrid, double municipalityNumber,
+                                                      std::int16_t& firstPage, std::int16_t& lastPage,
                                                       MduPrint_V7::PrintKind kind);
 
 // Prints the extracted sites (each with its group class) as one list in one job.

@@ -175,7 +175,20 @@ TEST_F(Kl03PrintTest, OptionsAreKeptPerDataFile)
         EXPECT_EQ(o.useClass, pricelist::UseClassColumn::TaxClass);
         EXPECT_TRUE(o.noOpinion);
         EXPECT_TRUE(o.typedTitle);
+        EXPECT_EQ(o.typedTitle1, QStringLiteral("一枚目"));
+        // The site-page options of the frame "その他" and the shape ratio.
+        EXPECT_TRUE(o.baseFloorArea);
+        EXPECT_FALSE(o.bothRatios);
+        EXPECT_FALSE(o.noStructure);
+        EXPECT_TRUE(o.shapeRatio);
         EXPECT_EQ(o.titleYear, 7);
+        d.Check5[2]->setChecked(true);
+        d.Option6[1]->setChecked(true);
+        d.ImText1[3]->SetText(QStringLiteral("二枚目"));
+        const pricelist::PriceListOptions o2 = d.Options();
+        EXPECT_TRUE(o2.noStructure);
+        EXPECT_FALSE(o2.shapeRatio);
+        EXPECT_EQ(o2.typedTitle2, QStringLiteral("二枚目"));
     });
 }
 

@@ -405,13 +405,18 @@ protected:
                                   vb::Variant(static_cast<double>(n + 1 - r)), vb::Variant(0.0)});
         for (int r : ticked) memo.SetText(1, r, vb::Variant(QStringLiteral("1")));
     }
-    kl_print::PriceListOutcome printMarked(const pricelist::PriceListOptions& o)
+    kl_print::PriceListOutcome printMarked(const pricelist::PriceListOptions& o, std::int16_t from = 0,
+                                           std::int16_t to = 0)
     {
         pages.clear();
         kelst::State().PdfOutputPath = path(QStringLiteral("marked.pdf"));
         ui::script::answer(ui::vbNo);
-        return kl_print::PrintAppraisalPriceListOfMarkedSites({&work, nullptr, nullptr}, o, memo, 12, MduPrint_V7::kPdf);
+        firstOut = from;
+        lastOut = to;
+        return kl_print::PrintAppraisalPriceListOfMarkedSites({&work, nullptr, nullptr}, o, memo, 12, firstOut, lastOut,
+                                                             MduPrint_V7::kPdf);
     }
+    std::int16_t firstOut = 0, lastOut = 0;
     grid::SpreadGrid memo;
     grid::SpreadGrid work;
 };
@@ -446,6 +451,31 @@ TEST_F(MarkedSitesTest, PagesOfTheMarkedRowsInGridOrder)
         const int lastSlot = (c.marked - 1) % 10 + 1;
         EXPECT_EQ(itemValue(pages[c.pages - 2], QStringLiteral("所在%1").arg(lastSlot)), QStringLiteral("本町中央"));
         if (lastSlot < 10) EXPECT_EQ(itemValue(pages[c.pages - 2], QStringLiteral("所在%1").arg(lastSlot + 1)), QString());
+    }
+}
+
+TEST_F(MarkedSitesTest, PageRangeIsClampedAndWrittenBack)
+{
+    municipalityWithSites(12, QStringLiteral("中央区"), 20);
+    std::vector<int> ticked;
+    for (int r = 1; r <= 13; ++r) ticked.push_back(r);
+    fillGrid(20, ticked);
+    pricelist::PriceListOptions o = options(1);
+    o.part = 1;
+    struct Case {
+        std::int16_t from, to;
+        std::int16_t first, last;
+        int pages;
+    };
+    // Two pages of 13 sites; a 0 in either bound prints every page unchanged.
+    for (const Case& c : {Case{3, 1, 2, 2, 1}, Case{0, 2, 1, 2, 2}, Case{2, 2, 2, 2, 1}, Case{0, 0, 0, 0, 2},
+                          Case{2, 0, 2, 0, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.from << "-" << c.to);
+        printMarked(o, c.from, c.to);
+        EXPECT_EQ(firstOut, c.first);
+        EXPECT_EQ(lastOut, c.last);
+        ASSERT_EQ(static_cast<int>(pages.size()), c.pages);
+        EXPECT_EQ(itemValue(pages.back(), QStringLiteral("頁")), QStringLiteral("2"));
     }
 }
 
