@@ -15,6 +15,8 @@
 #include "shell/kl_file.h"
 #include "shell/work_windows.h"
 #include "sites/kl_02.h"
+#include "sites/kl_02_0.h"
+#include "sites/kl_02_IK.h"
 
 namespace app {
 
@@ -23,6 +25,8 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_file"), &kl_file::Open);        // (int data-file number), hosted
     RegisterWorkWindow(QStringLiteral("kl_01"), &kl_01::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_02"), &kl_02::Open);            // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_02_0"), &kl_02_0::Open);        // (bool copy mode), modal over kl_02
+    RegisterWorkWindow(QStringLiteral("kl_02_IK"), &kl_02_IK::Open);      // (municipality number, name), modal
     RegisterWorkWindow(QStringLiteral("SET_001"), &SET_001::Open);        // (), modal
     RegisterWorkWindow(QStringLiteral("kl_mst1"), &kl_mst1::Open);        // (int master number), modal
     RegisterWorkWindow(QStringLiteral("kl_code1"), &kl_code1::Open);      // (), on its own

@@ -295,6 +295,8 @@ void kl_02::BuildToolbars(QVBoxLayout* layout)
     bar->addSeparator();
     bar->addAction(Tool(QStringLiteral("ID_Zkヴァロス")));
     Tool(QStringLiteral("ID_Zkヴァロス"))->setEnabled(WindowAvailable(QStringLiteral("MduZkValos")));
+    Tool(QStringLiteral("ID_抽出"))->setEnabled(WindowAvailable(QStringLiteral("kl_02_0")));
+    Tool(QStringLiteral("ID_標準宅地番号一括登録"))->setEnabled(WindowAvailable(QStringLiteral("kl_02_IK")));
     layout->addWidget(bar);
 
     toolBar_ = new QToolBar(this);
@@ -451,8 +453,7 @@ QWidget* kl_02::BuildKeyPanel()
         connect(CSCmdBtn1[i], &QPushButton::clicked, this, [this, i] { CSCmdBtn1_Click(i); });
         buttons->addWidget(CSCmdBtn1[i]);
     }
-    // The site list window is not part of the program yet.
-    CSCmdBtn1[0]->setEnabled(false);
+    CSCmdBtn1[0]->setEnabled(WindowAvailable(QStringLiteral("kl_02_0")));
     grid->addLayout(buttons, 1, 3);
     grid->setColumnStretch(3, 1);
     return SSPanel1;
@@ -1289,7 +1290,7 @@ void kl_02::ZpfSearchReDisp(int bSave, const QString&)
         spd->SetReDraw(true);
         return;
     }
-    sites::FillSiteList(spd, ImNumber1[0]->Value());
+    sites::FillSiteList(spd, ImNumber1[0]->Value(), sites::ReadHandOverFilter(vaSpread2));
     const kelst::SiteKey shown = KeyFields();
     auto number = [this](int col, int r) {
         try {
@@ -1484,6 +1485,16 @@ void kl_02::HandleToolbarCommand(const QString& toolId)
         DAV_EVI::ShowMapDisplay(this, 0, 0);
     } else if (toolId == QStringLiteral("ID_Zkヴァロス")) {
         OpenValosMap();
+    } else if (toolId == QStringLiteral("ID_抽出")) {
+        OpenSiteList();
+    } else if (toolId == QStringLiteral("ID_標準宅地番号一括登録")) {
+        if (ImNumber1[0]->Value() == 0) {
+            ui::MsgBox(QStringLiteral("市区町村コードを入力して下さい！"), ui::vbExclamation | ui::vbOKOnly);
+            return;
+        }
+        app::OpenWorkWindow(QStringLiteral("kl_02_IK"), ImNumber1[0]->Value(), ImText1[0]->Text());
+        RefreshMapWindow();
+        ZpfSearchReDisp(0, QString());
     } else if (toolId == QStringLiteral("ID_整理番号自動割付")) {
         if (ui::MsgBox(QStringLiteral("整理番号を自動的に割り付けても良いですか？"), ui::vbQuestion | ui::vbOKCancel) !=
             ui::vbOK)
@@ -1491,6 +1502,14 @@ void kl_02::HandleToolbarCommand(const QString& toolId)
         kelst::RenumberSites();
         ClearWindow();
     }
+}
+
+void kl_02::OpenSiteList()
+{
+    if (!app::OpenWorkWindow(QStringLiteral("kl_02_0"), true)) return;
+    RefreshMapWindow();
+    kelst::State().SiteAutoSaveSuppressed = 0;
+    ZpfSearchReDisp(-1, QString());
 }
 
 void kl_02::CSCmdBtn1_Click(int index)
@@ -1501,6 +1520,10 @@ void kl_02::CSCmdBtn1_Click(int index)
         return;
     }
     switch (index) {
+    case 0:
+        kelst::SaveSiteRecord(0);
+        OpenSiteList();
+        break;
     case 1:
     case 2:
         if (spd->MaxRows() > 0) {

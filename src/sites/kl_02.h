@@ -112,6 +112,8 @@ public:
 
     void HandleToolbarCommand(const QString& toolId);
     void CSCmdBtn1_Click(int index);
+    // The site list over this window; afterwards the list beside the record follows it.
+    void OpenSiteList();
     void PanSearchDisp_Click(int index);
 
     // ---- events ----
