@@ -128,6 +128,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape does not leave the window either.
+    void reject() override {}
 
 private:
     void SetUpGrid();
