@@ -199,6 +199,8 @@ void kl_02_0::BuildToolbars(QVBoxLayout* layout)
     toolBar_ = new QToolBar(this);
     toolBar_->setObjectName(QStringLiteral("ToolBar1"));
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // A command whose window is not in the program yet reads as unavailable.
+    toolBar_->setStyleSheet(QStringLiteral("QToolButton:disabled { color: #8c8c8c; }"));
     bool first = true;
     for (const char16_t* id : {u"ID_戻る", u"ID_全ＯＮ", u"ID_全ＯＦＦ", u"ID_選択の反転", u"ID_印刷", u"ID_一覧コピー",
                                u"ID_ﾃﾞｰﾀ削除", u"ID_整理番号クリア", u"ID_緯度経度取得", u"ID_地図表示"}) {
@@ -461,7 +463,10 @@ void kl_02_0::ImNumber1_GotFocus(int index)
     }
     const int textWidth = kTextWidths[*KL_ListInNo(index)];
     const int width = textWidth < 3200 ? 3200 : textWidth + 800;
-    List1->setGeometry(SSPanel1[0]->x() + (11000 - width) / 15, SSPanel1[0]->y() + 800 / 15, width / 15, 5000 / 15);
+    // Right of the filter fields, so that it covers none of them.
+    const int fieldsRight = ImText1[5]->mapTo(this, QPoint(ImText1[5]->width(), 0)).x();
+    const int left = std::max(SSPanel1[0]->x() + (11000 - width) / 15, fieldsRight + 16);
+    List1->setGeometry(left, SSPanel1[0]->y() + 800 / 15, width / 15, 5000 / 15);
     List1->show();
     List1->raise();
 }
@@ -488,7 +493,6 @@ void kl_02_0::ImNumber1_KeyPress(int index, int& keyAscii)
         else if (isNumberMasterBox(index))
             name = kl_mst::LookupNumberMasterItem(masterPath_, value);
         if (text) ImText1[*text]->SetText(name);
-        ImNumber1[index]->Tag = vb::CStr(vb::Variant(value));
     }
     kl_SetFocus(QStringLiteral("ImNumber1"), index, 13);
 }
@@ -682,8 +686,18 @@ void kl_02_0::CopyListForExcel()
     }
     const int mode = vaSpread1->OperationMode();
     vaSpread1->SetOperationMode(grid::kModeNormal);
-    kelst::CopyGridToClipboard(vaSpread1);
+    vaSpread1->SetCol(2);
+    vaSpread1->SetRow(0);
+    vaSpread1->SetCol2(vaSpread1->MaxCols());
+    vaSpread1->SetRow2(vaSpread1->MaxRows());
+    vaSpread1->Action(grid::kActionSelectBlock);
+    vaSpread1->Action(grid::kActionClipboardCopy);
     vaSpread1->SetOperationMode(mode);
+    ui::MsgBox(QStringLiteral("予めエクセルを起動しておきます。\r\n"
+                              "OKボタンで、内容が記憶されますので\r\n"
+                              "エクセルの貼り付けたいセルにて\r\n"
+                              "右ボタンで貼付けを行ってください。\r\n"),
+               ui::vbInformation | ui::vbOKOnly);
 }
 
 bool kl_02_0::WithListedFile(const std::function<void(jet::Database&)>& work)

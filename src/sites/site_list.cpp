@@ -10,7 +10,6 @@
 #include "shell/kelst_work_files.h"
 #include "sites/site_record_io.h"
 
-#include <QHash>
 
 namespace sites {
 
@@ -24,44 +23,25 @@ QString memoPath(double municipalityNo)
            QStringLiteral("_m.MDB");
 }
 
-// A site key as one hash key; texts compared as the file's index compares names
-// (letter case and the width of Latin letters and digits aside).
-QString keyText(const vb::Variant& number, const vb::Variant& municipality, const vb::Variant& site,
-                const vb::Variant& n1, const vb::Variant& n2)
+// A stored value as a number (Null and empty as 0); a stored number is taken as it
+// is, without the round trip through its text.
+double numberOf(const vb::Variant& v)
 {
-    return DAV_EVI::NullToNumber(number).toText() + QChar(u'\x1f') +
-           jet::FoldName(DAV_EVI::NullToEmpty(municipality).toText()) + QChar(u'\x1f') +
-           jet::FoldName(DAV_EVI::NullToEmpty(site).toText()) + QChar(u'\x1f') + DAV_EVI::NullToNumber(n1).toText() +
-           QChar(u'\x1f') + DAV_EVI::NullToNumber(n2).toText();
+    if (v.isNumber()) return v.numberValue();
+    return DAV_EVI::NullToNumber(v).numberValue();
 }
 
-// 今回標準価格A of every memo-price row of the file, by site key; empty when the file
-// is missing or cannot be read.
-QHash<QString, double> memoPrices(double municipalityNo)
-{
-    QHash<QString, double> prices;
-    const QString path = memoPath(municipalityNo);
-    if (!ZkGlobal::FileExists(path)) return prices;
-    DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(
-            QStringLiteral("SELECT 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 今回標準価格A "
-                           "FROM 主テーブル"),
-            jet::dbOpenSnapshot);
-        for (; !rs->IsEOF(); rs->MoveNext()) {
-            const std::vector<vb::Variant>& v = rs->Values();
-            prices.insert(keyText(v[0], v[1], v[2], v[3], v[4]), DAV_EVI::NullToNumber(v[5]).numberValue());
-        }
-    });
-    return prices;
-}
+QString numberText(const vb::Variant& v) { return vb::Variant(numberOf(v)).toText(); }
 
-QString numberText(const vb::Variant& v) { return DAV_EVI::NullToNumber(v).toText(); }
 // A number shown only when it is not 0.
 vb::Variant nonZero(const vb::Variant& v)
 {
-    const vb::Variant n = DAV_EVI::NullToNumber(v);
-    return n.numberValue() != 0 ? vb::Variant(n.toText()) : vb::Variant(QString());
+    const double n = numberOf(v);
+    return n != 0 ? vb::Variant(vb::Variant(n).toText()) : vb::Variant(QString());
 }
+
+// The memo-price table as the search query names it.
+const QString kMemoTable = QStringLiteral("メモ価格");
 
 // The number a cell's text reads as; 0 for an empty or unreadable text.
 double cellNumber(const grid::SpreadGrid* g, int col, int row)
@@ -99,7 +79,7 @@ SiteFilter SiteFilter::OfMunicipality(double municipalityNo)
     return f;
 }
 
-SiteSearch BuildSiteSearch(const SiteFilter& f)
+SiteSearch BuildSiteSearch(const SiteFilter& f, const QString& memoTable)
 {
     // The conditions in their fixed order: a number box or a text box, and its field.
     struct Condition {
@@ -133,11 +113,26 @@ SiteSearch BuildSiteSearch(const SiteFilter& f)
         search.params.emplace_back(u'*' + jet::LikeLiteral(location) + u'*');
     }
     search.sql = QStringLiteral(
-        "SELECT 市区町村, 整理番号, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 略称, 用途区分, 予備文字, "
-        "分科会, 担当鑑定士, 所在地番, 市区町村№, 住居表示, 確定フラグ, 緯度, 経度 FROM 主テーブル");
+        "SELECT 主テーブル.市区町村, 主テーブル.整理番号, 主テーブル.標準宅地番号, 主テーブル.標準宅地番号1, "
+        "主テーブル.標準宅地番号2, 主テーブル.略称, 主テーブル.用途区分, 主テーブル.予備文字, 主テーブル.分科会, "
+        "主テーブル.担当鑑定士, 主テーブル.所在地番, 主テーブル.市区町村№, 主テーブル.住居表示, 主テーブル.確定フラグ, "
+        "主テーブル.緯度, 主テーブル.経度");
+    if (memoTable.isEmpty()) {
+        search.sql += QStringLiteral(" FROM 主テーブル");
+    } else {
+        // The memo price of each site by its key, compared as the memo file's own index compares.
+        const QString m = memoTable + u'.';
+        search.sql += QStringLiteral(", ") + m + QStringLiteral("今回標準価格A FROM 主テーブル LEFT JOIN ") + memoTable +
+                      QStringLiteral(" ON (") + m + QStringLiteral("市区町村№ = 主テーブル.市区町村№ AND ") + m +
+                      QStringLiteral("市区町村 = 主テーブル.市区町村 AND ") + m +
+                      QStringLiteral("標準宅地番号 = 主テーブル.標準宅地番号 AND ") + m +
+                      QStringLiteral("標準宅地番号1 = 主テーブル.標準宅地番号1 AND ") + m +
+                      QStringLiteral("標準宅地番号2 = 主テーブル.標準宅地番号2)");
+    }
     if (!groups.isEmpty()) search.sql += QStringLiteral(" WHERE ") + groups.join(QStringLiteral(" AND "));
     search.sql += QStringLiteral(
-        " ORDER BY 市区町村№, 市区町村, 整理番号, 標準宅地番号, 標準宅地番号1, 標準宅地番号2");
+        " ORDER BY 主テーブル.市区町村№, 主テーブル.市区町村, 主テーブル.整理番号, 主テーブル.標準宅地番号, "
+        "主テーブル.標準宅地番号1, 主テーブル.標準宅地番号2");
     return search;
 }
 
@@ -176,10 +171,10 @@ kelst::SiteKey SiteListRowKey(const grid::SpreadGrid* g, int row)
 void SetUpSiteListGrid(grid::SpreadGrid* g)
 {
     static const char16_t* heads[kSiteListCols] = {
-        u"印",           u"市区町村", u"整理番号",          u"標準宅地",     u"番",     u"号",       u"略称", u"用途",
+        u"印",           u"市区町村", u"整理番号",          u"標準宅地",     u"番",     u"号",       u"略称", u" 用  途 (比準表)",
         u"課税用途区分", u"ﾌﾞﾛｯｸ名",  u"担当鑑定士",        u"所在及び地番", u"市ｺｰﾄﾞ", u"住居表示", u"確定", u"緯度",
         u"経度",         u"GEO住所",  u"(今回メモ)標準価格"};
-    static const double widths[kSiteListCols] = {4, 12, 10, 14, 6, 6, 10, 8, 12, 12, 12, 24, 6, 20, 5, 12, 12, 16, 16};
+    static const double widths[kSiteListCols] = {4, 12, 10, 14, 6, 6, 10, 14, 12, 12, 12, 24, 6, 20, 5, 12, 12, 16, 16};
     g->SetMaxCols(kSiteListCols);
     g->SetMaxRows(0);
     for (int c = 1; c <= kSiteListCols; ++c) {
@@ -214,9 +209,22 @@ bool FillSiteList(grid::SpreadGrid* g, double fileMunicipalityNo, const SiteFilt
         ui::MsgBox(QStringLiteral("データが存在しません！"), ui::vbExclamation | ui::vbOKOnly);
         return false;
     }
-    const SiteSearch search = BuildSiteSearch(filter);
+    const QString memo = memoPath(fileMunicipalityNo);
+    const bool hasMemo = ZkGlobal::FileExists(memo);
     std::vector<std::vector<vb::Variant>> rows;
     const bool read = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+        // The memo-price file is read in the same query; one that cannot be read is
+        // told and leaves the price column empty.
+        bool linked = false;
+        if (hasMemo) {
+            try {
+                db.LinkTable(kMemoTable, memo, QStringLiteral("主テーブル"));
+                linked = true;
+            } catch (const vb::Error& e) {
+                ZkGlobal::ShowFatalError(e);
+            }
+        }
+        const SiteSearch search = BuildSiteSearch(filter, linked ? kMemoTable : QString());
         auto rs = db.OpenRecordset(search.sql, jet::dbOpenSnapshot, search.params);
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const std::vector<vb::Variant>& v = rs->Values();
@@ -233,21 +241,11 @@ bool FillSiteList(grid::SpreadGrid* g, double fileMunicipalityNo, const SiteFilt
             row[kListConfirmed - 1] = vb::Variant(numberText(v[13]));
             row[kListLatitude - 1] = vb::Variant(numberText(v[14]));
             row[kListLongitude - 1] = vb::Variant(numberText(v[15]));
+            if (linked) row[kListPrice - 1] = nonZero(v[16]);
             rows.push_back(std::move(row));
         }
     });
     if (!read) return false;
-    // The memo price of each listed site (the file read once, not once per row).
-    const QHash<QString, double> prices = memoPrices(fileMunicipalityNo);
-    if (!prices.isEmpty()) {
-        for (std::vector<vb::Variant>& row : rows) {
-            const double price =
-                prices.value(keyText(row[kListMunicipalityNo - 1], row[kListMunicipality - 1],
-                                     row[kListSiteNumber - 1], row[kListSiteNumber1 - 1], row[kListSiteNumber2 - 1]),
-                             0);
-            if (price != 0) row[kListPrice - 1] = vb::Variant(vb::CStr(vb::Variant(price)));
-        }
-    }
     const bool redraw = g->ReDraw();
     g->SetReDraw(false);
     g->SetMaxRows(0);

@@ -70,8 +70,10 @@ struct SiteSearch {
 // Every code other than 0 and every text not empty once right-trimmed gives one
 // condition: equality, but a part of 所在地番 for the location text, matched
 // literally (the pattern's wildcards taken as plain characters). Sites come in the
-// order of 市区町村№, 市区町村, 整理番号 and the site number.
-SiteSearch BuildSiteSearch(const SiteFilter& filter);
+// order of 市区町村№, 市区町村, 整理番号 and the site number. With a memo table (a table
+// linked from the memo-price file) each row also reads that site's 今回標準価格A,
+// Null when the site has no memo row.
+SiteSearch BuildSiteSearch(const SiteFilter& filter, const QString& memoTable = QString());
 
 // The site-record window keeps the filter of the last pick in copy mode in a hidden
 // grid of 4 columns and 7 rows, one row per filter row: (1, r) the code, (2, r) the

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QListWidget>
+#include <QPushButton>
 
 namespace {
 
@@ -522,6 +523,9 @@ TEST_F(SiteListWindowTest, ListCopyPutsHeaderAndRowsOnTheClipboard)
         l.HandleToolbarCommand(QStringLiteral("ID_一覧コピー"));
         EXPECT_EQ(l.vaSpread1->OperationMode(), grid::kModeRowHighlight);
     });
+    EXPECT_EQ(ui::script::prompts().back(),
+              QStringLiteral("予めエクセルを起動しておきます。\r\nOKボタンで、内容が記憶されますので\r\n"
+                             "エクセルの貼り付けたいセルにて\r\n右ボタンで貼付けを行ってください。\r\n"));
     const QStringList lines = QApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 7);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("市区町村\t整理番号")));
@@ -550,6 +554,76 @@ TEST_F(SiteListWindowTest, MasterPickTakesTheCodeOfThePickedLine)
         int enter = 13;
         l.ImNumber1_KeyPress(5, enter);
         EXPECT_EQ(l.ImText1[3]->Text(), QStringLiteral("東部"));
+    });
+}
+
+TEST_F(SiteListWindowTest, EnterWalksTheFilterFieldsAndPageKeysMoveThePickList)
+{
+    addSites();
+    masterfixtures::MakeNumberMaster(kl_mst::NumberMasterPath(3), [] {
+        std::vector<masterfixtures::NumberRow> rows;
+        for (int i = 1; i <= 30; ++i) rows.push_back({double(i), QStringLiteral("所在%1").arg(i), {}});
+        return rows;
+    }());
+    kl_02* w = recordWindow(site(QStringLiteral("中央"), 1));
+    withList(w, [&](kl_02_0& l) {
+        l.SSCommand1_Click(0);
+        l.activateWindow();
+        QCoreApplication::processEvents();
+        struct Step {
+            bool number;
+            int index;
+            double value;
+            QWidget* expected;
+        };
+        const Step steps[] = {
+            {true, 0, 201, l.ImNumber1[1]}, {true, 1, 0, l.ImText1[1]},   {false, 1, 0, l.ImNumber1[2]},
+            {true, 2, 0, l.ImNumber1[3]},   {true, 3, 0, l.ImNumber1[4]}, {true, 4, 2, l.ImNumber1[8]},
+            {true, 8, 0, l.ImText1[6]},     {false, 6, 0, l.ImNumber1[5]}, {true, 5, 0, l.ImText1[3]},
+            {false, 3, 0, l.ImNumber1[6]},  {true, 6, 7, l.ImNumber1[7]}, {true, 7, 0, l.ImText1[5]},
+            {false, 5, 0, l.CSCmdBtn1[0]},
+        };
+        for (const Step& s : steps) {
+            int enter = 13;
+            if (s.number) {
+                l.ImNumber1[s.index]->SetValue(s.value);
+                l.ImNumber1_KeyPress(s.index, enter);
+            } else {
+                l.ImText1_KeyPress(s.index, enter);
+            }
+            EXPECT_TRUE(hasFocus(s.expected)) << (s.number ? "ImNumber1 " : "ImText1 ") << s.index;
+        }
+        // The 所在及び地番 master: Page Up goes 26 lines towards the end, Page Down back.
+        l.ImNumber1_GotFocus(7);
+        ASSERT_EQ(l.List1->count(), 30);
+        l.List1->setCurrentRow(0);
+        l.ImNumber1_KeyDown(7, 33);
+        EXPECT_EQ(l.List1->currentRow(), 26);
+        l.ImNumber1_KeyDown(7, 33);
+        EXPECT_EQ(l.List1->currentRow(), 29);
+        l.ImNumber1_KeyDown(7, 34);
+        EXPECT_EQ(l.List1->currentRow(), 3);
+        l.ImNumber1_KeyDown(7, 34);
+        EXPECT_EQ(l.List1->currentRow(), 0);
+    });
+}
+
+TEST_F(SiteListWindowTest, ColumnLayoutComesBackOnTheNextOpening)
+{
+    addSites();
+    kl_02* w = recordWindow(site(QStringLiteral("中央"), 1));
+    withList(w, [&](kl_02_0& l) {
+        l.vaSpread1->SetColWidth(sites::kListLocation, 40);
+        l.vaSpread1->SetCol(sites::kListAddress);
+        l.vaSpread1->SetRow(-1);
+        l.vaSpread1->SetColHidden(true);
+        l.HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    });
+    withList(w, [&](kl_02_0& l) {
+        EXPECT_EQ(l.vaSpread1->ColWidth(sites::kListLocation), 40);
+        l.vaSpread1->SetCol(sites::kListAddress);
+        l.vaSpread1->SetRow(-1);
+        EXPECT_TRUE(l.vaSpread1->ColHidden());
     });
 }
 
