@@ -134,12 +134,12 @@ kl_02_0::~kl_02_0()
 
 kl_02_0* kl_02_0::Loaded() { return loadedWindow(); }
 
-void kl_02_0::Open(bool copyMode)
+void kl_02_0::Open(int copyMode)
 {
     kl_02* caller = kl_02::Loaded();
     if (!caller) return;
     kl_02_0 window(caller);
-    window.Disp(caller, copyMode);
+    window.Disp(caller, copyMode != 0);
 }
 
 // ---- building ----

@@ -43,8 +43,8 @@ public:
     ~kl_02_0() override;
 
     // Modal over the loaded site-record window (nothing opens without one); copyMode
-    // also hands the list's filter to that window's list on a pick.
-    static void Open(bool copyMode);
+    // not 0 also hands the list's filter to that window's list on a pick.
+    static void Open(int copyMode);
     // The loaded list; nullptr when none.
     static kl_02_0* Loaded();
 

@@ -14,14 +14,15 @@ protected:
         ShellTest::SetUp();
         kelst::State().CurrentDataFileNumber = 7;
         // The windows the menu opens are stood in for by recorders.
-        for (const char* name : {"kl_01", "kl_02", "Kl_MakeData", "FrmCsvImp"}) {
+        for (const char* name : {"kl_01", "kl_02", "Kl_MakeData", "FrmCsvImp", "FrmCsvExp"}) {
             const QString n = QString::fromUtf8(name);
             app::RegisterWorkWindow(n, [this, n] { opened << n; });
         }
     }
     void TearDown() override
     {
-        for (const char* name : {"kl_02", "Kl_MakeData", "FrmCsvImp"}) app::UnregisterWorkWindow(QString::fromUtf8(name));
+        for (const char* name : {"kl_02", "Kl_MakeData", "FrmCsvImp", "FrmCsvExp"})
+            app::UnregisterWorkWindow(QString::fromUtf8(name));
         ShellTest::TearDown();
     }
 
@@ -151,8 +152,14 @@ TEST_F(MainMenuTest, ButtonsOpenTheirWindowsAndRememberTheButton)
     EXPECT_EQ(opened, QStringList{"FrmCsvImp"});
     EXPECT_EQ(kelst::State().LastMenuIndex, 18);
     ASSERT_TRUE(guard);  // the CSV windows leave the menu loaded
+    menu->SSCommand1_Click(19);
+    EXPECT_EQ(opened, (QStringList{"FrmCsvImp", "FrmCsvExp"}));
+    EXPECT_EQ(kelst::State().LastMenuIndex, 19);
+    flush();
+    ASSERT_TRUE(guard);
+    EXPECT_TRUE(menu->Button(19)->isEnabled());
     menu->SSCommand1_Click(1);
-    EXPECT_EQ(opened, (QStringList{"FrmCsvImp", "kl_02"}));
+    EXPECT_EQ(opened, (QStringList{"FrmCsvImp", "FrmCsvExp", "kl_02"}));
     EXPECT_EQ(kelst::State().LastMenuIndex, 1);
     flush();
     EXPECT_FALSE(guard);

@@ -72,7 +72,8 @@ TEST_F(WorkWindowsTest, ArgumentsReachTheWindowOnlyInTheTypesItsOpenTakes)
 TEST_F(WorkWindowsTest, TheProgramsListRegistersItsWindows)
 {
     for (const char* name : {"kl_file", "kl_01", "kl_02", "kl_02_0", "kl_02_IK", "kl_03", "SET_001", "kl_mst1",
-                             "kl_code1", "KAN_BAKREST", "KAN_COPY", "frmDlgFileRemake", "KL_DEL", "kl_08"})
+                             "kl_code1", "kl_bun", "KAN_BAKREST", "KAN_COPY", "frmDlgFileRemake", "KL_DEL", "kl_08",
+                             "kl_03_san", "FrmCsvImp", "FrmCsvExp"})
         EXPECT_TRUE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
     for (const char* name : {"kl_prn_02", "Kl_Rename", "FrmMapExp"})
         EXPECT_FALSE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
@@ -83,6 +84,11 @@ TEST_F(WorkWindowsTest, TheProgramsListRegistersItsWindows)
     // registration takes the municipality's number and name.
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_02_0")));
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_02_IK"), 201.0));
+    // The review list takes its site, and nothing else.
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_03_san")));
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_03_san"), 12.0, QStringLiteral("中央区")));
+    // The sentence master window takes its hand-over.
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_bun"), QStringLiteral("BUN_001")));
     EXPECT_EQ(ui::modal::shownCount(), 0);
 }
 

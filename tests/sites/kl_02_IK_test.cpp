@@ -25,6 +25,7 @@ protected:
         SitesTest::SetUp();
         ui::script::enable();
         ui::script::reset();
+        QFile::remove(kl_mst::NumberMasterPath(2));
         masterfixtures::MakeNumberMaster(kl_mst::NumberMasterPath(2),
                                          {{1, QStringLiteral("住宅地"), {}}, {2, QStringLiteral("商業地"), {}}});
         masterfixtures::MakeCodeMaster(kl_mst::CodeMasterPath(5, 13), 5,
