@@ -17,12 +17,17 @@
 #include "masters/kl_mst1.h"
 #include "memoprice/kl_03.h"
 #include "memoprice/kl_03_san.h"
+#include "neighbour/kl_opt1.h"
+#include "neighbour/kl_opt2.h"
+#include "neighbour/kl_opt3.h"
+#include "pricelist/kl_prn_03.h"
 #include "shell/kl_01.h"
 #include "shell/kl_file.h"
 #include "shell/work_windows.h"
 #include "sites/kl_02.h"
 #include "sites/kl_02_0.h"
 #include "sites/kl_02_IK.h"
+#include "trend/kl_04.h"
 
 namespace app {
 
@@ -34,12 +39,17 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_02_0"), &kl_02_0::Open);        // (int copy mode, -1 on), modal over kl_02
     RegisterWorkWindow(QStringLiteral("kl_02_IK"), &kl_02_IK::Open);      // (municipality number, name), modal
     RegisterWorkWindow(QStringLiteral("kl_03"), &kl_03::Open);            // (QString, int, int; not used), hosted
+    RegisterWorkWindow(QStringLiteral("kl_04"), &kl_04::Open);            // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_prn_03"), &kl_prn_03::Open);    // (), modal
     RegisterWorkWindow(QStringLiteral("SET_001"), &SET_001::Open);        // (), modal
     RegisterWorkWindow(QStringLiteral("kl_mst1"), &kl_mst1::Open);        // (int master number), modal
     RegisterWorkWindow(QStringLiteral("kl_code1"), &kl_code1::Open);      // (), on its own
     RegisterWorkWindow(QStringLiteral("kl_bun"), &kl_bun::Open);          // (SentencePick), on its own
     RegisterWorkWindow(QStringLiteral("kl_fd_2027"), &kl_fd_2027::Open);  // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_08"), &kl_08::Open);            // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_opt1"), &kl_opt1::Open);        // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_opt2"), &kl_opt2::Open);        // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_opt3"), &kl_opt3::Open);        // (), hosted
     RegisterWorkWindow(QStringLiteral("KAN_BAKREST"), &KAN_BAKREST::Open);            // (mode, kind), modal
     RegisterWorkWindow(QStringLiteral("KAN_COPY"), &KAN_COPY::Open);                  // (kind, source, destination), modal
     RegisterWorkWindow(QStringLiteral("frmDlgFileRemake"), &frmDlgFileRemake::Open);  // (), modal
