@@ -3,6 +3,7 @@
 #include "common/file_operations.h"
 #include "common/paths.h"
 #include "exchange/exchange_archives.h"
+#include "exchange/old_layout_exports.h"
 #include "exchange/site_exchange.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
@@ -117,8 +118,8 @@ void finishWithFailures(View& view, const QStringList& failures, bool exporting)
 bool KindAvailable(Kind kind, bool currentLayout, bool exporting)
 {
     // Site records are written in the current layout and read from every layout;
-    // the other kinds and the previous layout's writers are not part of this
-    // version.
+    // the previous layout writes every kind.
+    if (!currentLayout && exporting) return true;
     if (kind != Kind::h) return false;
     return currentLayout || !exporting;
 }
@@ -187,11 +188,14 @@ RunEnd ExportRun(const Choices& c, View& view, bool mail)
                 warn(m.name + QString::fromUtf16(info(kind).missingDatabase));
                 continue;
             }
-            const Outcome o = runStep([&] { return ExportSiteRecords(m.number, m.name, c, exchangeFolder, view).outcome; });
+            const Outcome o = runStep([&] {
+                if (!c.currentLayout) return ExportOldLayout(kind, m.number, m.name, c, exchangeFolder, view);
+                return ExportSiteRecords(m.number, m.name, c, exchangeFolder, view).outcome;
+            });
             if (o == Outcome::Interrupted) interrupted = true;
             if (o == Outcome::Failed) {
                 rowFailed = true;
-                failures << ExchangeBaseName(m.number, kind) + QStringLiteral(".zip");
+                failures << ExchangeBaseName(m.number, kind) + (c.currentLayout ? QStringLiteral(".zip") : QStringLiteral(".txt"));
             }
         }
         if (!interrupted && !rowFailed) view.Untick(static_cast<int>(row));
