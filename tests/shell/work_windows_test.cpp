@@ -72,7 +72,7 @@ TEST_F(WorkWindowsTest, ArgumentsReachTheWindowOnlyInTheTypesItsOpenTakes)
 TEST_F(WorkWindowsTest, TheProgramsListRegistersItsWindows)
 {
     for (const char* name : {"kl_file", "kl_01", "kl_02", "kl_03", "SET_001", "kl_mst1", "kl_code1", "KAN_BAKREST",
-                             "KAN_COPY", "frmDlgFileRemake", "KL_DEL", "kl_08", "kl_03_san"})
+                             "KAN_COPY", "frmDlgFileRemake", "KL_DEL", "kl_08", "kl_03_san", "kl_fd2"})
         EXPECT_TRUE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
     for (const char* name : {"kl_02_0", "Kl_Rename", "FrmMapExp"})
         EXPECT_FALSE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
