@@ -3,6 +3,7 @@
 
 #include "shell/program_windows.h"
 
+#include "exchange/kl_02_rest.h"
 #include "exchange/kl_fd2.h"
 #include "exchange/kl_fd_2027.h"
 #include "groups/kl_08.h"
@@ -34,6 +35,7 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_fd_2027"), &kl_fd_2027::Open);  // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_08"), &kl_08::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_fd2"), &kl_fd2::Open);          // (), modal
+    RegisterWorkWindow(QStringLiteral("kl_02_rest"), &kl_02_rest::Open);  // (), modal
     RegisterWorkWindow(QStringLiteral("KAN_BAKREST"), &KAN_BAKREST::Open);            // (mode, kind), modal
     RegisterWorkWindow(QStringLiteral("KAN_COPY"), &KAN_COPY::Open);                  // (kind, source, destination), modal
     RegisterWorkWindow(QStringLiteral("frmDlgFileRemake"), &frmDlgFileRemake::Open);  // (), modal

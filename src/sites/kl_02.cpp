@@ -98,6 +98,7 @@ bool commandBuilt(const QString& id)
         QStringLiteral("ID_前の宅地"), QStringLiteral("ID_次の宅地"),         QStringLiteral("ID_画面クリア"),
         QStringLiteral("ID_保存"),     QStringLiteral("ID_整理番号自動割付"),
     };
+    if (id == u"ID_担当データ読込") return app::IsWorkWindowAvailable(QStringLiteral("kl_02_rest"));
     return built.contains(id);
 }
 
@@ -1461,6 +1462,9 @@ void kl_02::HandleToolbarCommand(const QString& toolId)
     kelst::SaveSiteRecord(0);
     if (toolId == QStringLiteral("ID_戻る")) {
         close();
+    } else if (toolId == QStringLiteral("ID_担当データ読込")) {
+        // The reader is modal; the list shows what it brought in.
+        if (app::OpenWorkWindow(QStringLiteral("kl_02_rest"))) ZpfSearchReDisp(-1, QString());
     } else if (toolId == QStringLiteral("ID_前の宅地")) {
         CSCmdBtn1_Click(1);
     } else if (toolId == QStringLiteral("ID_次の宅地")) {

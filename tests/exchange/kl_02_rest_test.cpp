@@ -1,0 +1,106 @@
+// The site-record file reader window: listing a previous-layout file, marking a
+// site and importing it over an existing one through the overwrite question, and
+// the frame-closed question that skips the site.
+
+#include "exchange/kl_02_rest.h"
+#include "exchange_fixture.h"
+#include "platform/grid/spread_grid.h"
+#include "shell/msg1.h"
+
+#include <QLineEdit>
+#include <QSpinBox>
+
+using namespace exchangetest;
+
+namespace {
+
+class Kl02RestTest : public ExchangeTest {
+protected:
+    QString in() const { return path(QStringLiteral("in")); }
+
+    void writeSiteFile()
+    {
+        QDir().mkpath(in());
+        QStringList lines{QStringLiteral("\"H27\",2")};
+        for (const auto& [site, n1] : {std::pair{QStringLiteral("東町"), 1}, std::pair{QStringLiteral("西町"), 0}}) {
+            auto v = keyValues(site, n1, 0, 163);
+            v[7] = QStringLiteral("新");
+            v[16] = QStringLiteral("本町1,2\r\n番地");
+            lines << recordLine(v, 163, u',');
+        }
+        ASSERT_TRUE(writeText(in() + QStringLiteral("/012_h.txt"), lines));
+    }
+
+    static QString cell(const kl_02_rest& w, int col, int row)
+    {
+        vb::Variant v;
+        w.vaSpread1->GetText(col, row, v);
+        return v.isEmpty() || v.isNull() ? QString() : v.toText();
+    }
+};
+
+TEST_F(Kl02RestTest, ListsMarksAndImportsOverAnExistingSite)
+{
+    writeSiteFile();
+    Site old;
+    old.site = QStringLiteral("西町");
+    old.n1 = 0;
+    old.main = {{QStringLiteral("略称"), vb::Variant(QStringLiteral("旧"))}};
+    addSites(siteDb(), {old});
+
+    kl_02_rest w;
+    w.ImNumber1[0]->setValue(12);
+    w.ImText1[0]->setText(QStringLiteral("テスト市"));
+    w.FD_Path->setText(in());
+    w.LOAD_DATA();
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{in() + QStringLiteral("/ドライブより読み込んでも良いですか？"),
+                                                          QStringLiteral("2件のデータを表示しました！")}));
+    EXPECT_EQ(w.ListedLayoutTag(), QStringLiteral("H27"));
+    ASSERT_EQ(w.vaSpread1->MaxRows(), 2);
+    EXPECT_EQ(cell(w, 2, 1), QStringLiteral("東町"));
+    EXPECT_EQ(cell(w, 3, 1), QStringLiteral("1"));
+    EXPECT_EQ(cell(w, 3, 2), QString());  // 0 shows empty
+    EXPECT_EQ(cell(w, 7, 2), QStringLiteral("本町1,2\r\n番地"));
+
+    // Only the last row marked: the question names it, すべて上書き overwrites it.
+    w.vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("1")));
+    QString asked;
+    ui::modal::drive([&](QWidget& box) {
+        asked = dynamic_cast<msg1&>(box).Label1();
+        dynamic_cast<msg1&>(box).Command1_Click(2);
+    });
+    w.cnv_main();
+    EXPECT_EQ(asked, QStringLiteral("西町0－は既に存在しています。上書きしても良いですか？"));
+    EXPECT_EQ(rowCount(siteDb(), QStringLiteral("主テーブル")), 1);
+    EXPECT_EQ(row(siteDb(), QStringLiteral("主テーブル"), QStringLiteral("西町"), 0, 0)[QStringLiteral("略称")].toText(),
+              QStringLiteral("新"));
+    EXPECT_EQ(cell(w, 1, 2), QStringLiteral("0"));
+    EXPECT_EQ(w.ImText2[1]->text(), QStringLiteral("終了しました。"));
+
+    // Marked again and the question closed by its frame: the site stays as it is.
+    QFile::remove(siteDb());
+    addSites(siteDb(), {old});
+    w.vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("1")));
+    ui::modal::drive([](QWidget& box) { box.close(); });
+    w.cnv_main();
+    EXPECT_EQ(row(siteDb(), QStringLiteral("主テーブル"), QStringLiteral("西町"), 0, 0)[QStringLiteral("略称")].toText(),
+              QStringLiteral("旧"));
+
+    const QString shot = path(QStringLiteral("kl_02_rest.png"));
+    w.show();
+    EXPECT_TRUE(w.grab().toImage().save(shot));
+    if (!qEnvironmentVariableIsEmpty("KELST_SCREENSHOTS"))
+        QFile::copy(shot, qEnvironmentVariable("KELST_SCREENSHOTS") + QStringLiteral("/kl_02_rest.png"));
+}
+
+TEST_F(Kl02RestTest, NothingMarkedOrNoMunicipalityStopsWithItsMessage)
+{
+    kl_02_rest w;
+    w.cnv_main();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("取り込みたい宅地にチェックして下さい！")});
+    ui::script::reset();
+    w.LOAD_DATA();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("市区町村を選択して下さい！")});
+}
+
+}  // namespace
