@@ -3,6 +3,7 @@
 #include "common/file_operations.h"
 #include "common/paths.h"
 #include "exchange/exchange_archives.h"
+#include "exchange/memo_kind_exchange.h"
 #include "exchange/old_layout_exports.h"
 #include "exchange/site_exchange.h"
 #include "platform/fs/files.h"
@@ -117,11 +118,11 @@ void finishWithFailures(View& view, const QStringList& failures, bool exporting)
 
 bool KindAvailable(Kind kind, bool currentLayout, bool exporting)
 {
-    // Site records are written in the current layout and read from every layout;
-    // the previous layout writes every kind.
-    if (!currentLayout && exporting) return true;
-    if (kind != Kind::h) return false;
-    return currentLayout || !exporting;
+    // Every kind is written in either layout and read from every layout.
+    (void)kind;
+    (void)currentLayout;
+    (void)exporting;
+    return true;
 }
 
 QString KindCaption(Kind kind) { return QString::fromUtf16(info(kind).caption); }
@@ -190,7 +191,8 @@ RunEnd ExportRun(const Choices& c, View& view, bool mail)
             }
             const Outcome o = runStep([&] {
                 if (!c.currentLayout) return ExportOldLayout(kind, m.number, m.name, c, exchangeFolder, view);
-                return ExportSiteRecords(m.number, m.name, c, exchangeFolder, view).outcome;
+                return kind == Kind::h ? ExportSiteRecords(m.number, m.name, c, exchangeFolder, view).outcome
+                                       : ExportKind(kind, m.number, m.name, c, exchangeFolder, view).outcome;
             });
             if (o == Outcome::Interrupted) interrupted = true;
             if (o == Outcome::Failed) {
@@ -289,7 +291,8 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
             }
             bool runCancelled = true;
             const Outcome o = runStep([&] {
-                const Outcome r = ImportSiteRecords(m.number, m.name, c, exchangeFolder, view).outcome;
+                const Outcome r = kind == Kind::h ? ImportSiteRecords(m.number, m.name, c, exchangeFolder, view).outcome
+                                                  : ImportKind(kind, m.number, m.name, c, exchangeFolder, view).outcome;
                 runCancelled = false;
                 return r;
             });

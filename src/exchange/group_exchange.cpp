@@ -6,6 +6,7 @@
 #include "data/database_creators.h"
 #include "exchange/exchange_archives.h"
 #include "exchange/exchange_file.h"
+#include "exchange/exchange_rows.h"
 #include "exchange/old_layout.h"
 #include "exchange/old_layout_exports.h"
 #include "groups/group_records.h"
@@ -38,11 +39,7 @@ std::vector<int> columnsOf(const jet::Recordset& rs)
 {
     std::vector<int> at;
     for (const Column& c : kColumns) {
-        const int i = rs.FieldIndex(QString::fromUtf16(c.field));
-        if (i < 0)
-            throw vb::Error(jet::err::ItemNotFound,
-                            QStringLiteral("項目 '%1' はこのコレクションにありません。").arg(QString::fromUtf16(c.field)));
-        at.push_back(i);
+        at.push_back(FieldOf(rs, QString::fromUtf16(c.field)));
     }
     return at;
 }

@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/value_conversion.h"
 #include "exchange/exchange_archives.h"
+#include "exchange/exchange_rows.h"
 #include "exchange/old_layout.h"
 #include "exchange/site_exchange.h"
 #include "platform/fs/files.h"
@@ -29,13 +30,6 @@ const QString kSub = QStringLiteral("サブテーブル");
 const QString kIdx1 = QStringLiteral("IDX1");
 
 void warn(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
-
-int fieldOf(const jet::Recordset& rs, const QString& name)
-{
-    const int i = rs.FieldIndex(name);
-    if (i < 0) throw vb::Error(jet::err::ItemNotFound, QStringLiteral("項目 '%1' はこのコレクションにありません。").arg(name));
-    return i;
-}
 
 QString workCopyPath(double municipalityNumber, Kind kind)
 {
@@ -104,7 +98,7 @@ Outcome exportSites(double number, const QString& name, const Choices& c, const 
     for (const SitePosition& p : layout) {
         if (p.table == SiteTable::KeyCopy) continue;
         const QString f = QString::fromUtf16(p.field);
-        column[static_cast<std::size_t>(p.position - 1)] = fieldOf(p.table == SiteTable::Sub ? sub : main, f);
+        column[static_cast<std::size_t>(p.position - 1)] = FieldOf(p.table == SiteTable::Sub ? sub : main, f);
     }
     const auto numberAt = static_cast<std::size_t>(column[12]);
     const auto nameAt = static_cast<std::size_t>(column[13]);
@@ -115,7 +109,7 @@ Outcome exportSites(double number, const QString& name, const Choices& c, const 
     for (rewind(main); !main.IsEOF(); main.MoveNext()) {
         ++rows;
         const auto& v = main.Values();
-        if (!c.ownDataOnly || IsAppraisersSite(v[numberAt], v[nameAt], c)) ++count;
+        if (!c.ownDataOnly || IsOwnSite(v[numberAt], v[nameAt], c)) ++count;
     }
     if (c.ownDataOnly && count == 0) {
         held.close();
@@ -132,7 +126,7 @@ Outcome exportSites(double number, const QString& name, const Choices& c, const 
     std::vector<vb::Variant> key(5);
     for (rewind(main); !main.IsEOF(); main.MoveNext()) {
         const std::vector<vb::Variant>& values = main.Values();
-        if (c.ownDataOnly && !IsAppraisersSite(values[numberAt], values[nameAt], c)) continue;
+        if (c.ownDataOnly && !IsOwnSite(values[numberAt], values[nameAt], c)) continue;
         // The long texts belong to the sub row of the same key, wherever it stands.
         for (std::size_t k = 0; k < 5; ++k)
             key[k] = values[static_cast<std::size_t>(column[static_cast<std::size_t>(kSiteKeyPositions[k] - 1)])];
@@ -217,19 +211,19 @@ Outcome exportKind(Kind kind, double number, const QString& name, const Choices&
     jet::Recordset& sites = *held.b;
 
     std::array<int, 5> tableKey{};
-    for (std::size_t i = 0; i < 5; ++i) tableKey[i] = fieldOf(table, QString::fromUtf16(kKeyFields[i]));
+    for (std::size_t i = 0; i < 5; ++i) tableKey[i] = FieldOf(table, QString::fromUtf16(kKeyFields[i]));
     std::vector<int> tableValue;
-    for (const Value& v : spec.values) tableValue.push_back(fieldOf(table, QString::fromUtf16(v.field)));
-    const int siteNumber = fieldOf(sites, QStringLiteral("標準宅地番号"));
-    const int siteNumber1 = fieldOf(sites, QStringLiteral("標準宅地番号1"));
-    const int siteNumber2 = fieldOf(sites, QStringLiteral("標準宅地番号2"));
-    const int appraiserNumber = fieldOf(sites, QStringLiteral("担当鑑定士№"));
-    const int appraiserName = fieldOf(sites, QStringLiteral("担当鑑定士"));
+    for (const Value& v : spec.values) tableValue.push_back(FieldOf(table, QString::fromUtf16(v.field)));
+    const int siteNumber = FieldOf(sites, QStringLiteral("標準宅地番号"));
+    const int siteNumber1 = FieldOf(sites, QStringLiteral("標準宅地番号1"));
+    const int siteNumber2 = FieldOf(sites, QStringLiteral("標準宅地番号2"));
+    const int appraiserNumber = FieldOf(sites, QStringLiteral("担当鑑定士№"));
+    const int appraiserName = FieldOf(sites, QStringLiteral("担当鑑定士"));
 
     long count = 0;
     for (rewind(sites); !sites.IsEOF(); sites.MoveNext()) {
         const auto& v = sites.Values();
-        if (!c.ownDataOnly || IsAppraisersSite(v[static_cast<std::size_t>(appraiserNumber)],
+        if (!c.ownDataOnly || IsOwnSite(v[static_cast<std::size_t>(appraiserNumber)],
                                                v[static_cast<std::size_t>(appraiserName)], c))
             ++count;
     }
@@ -250,7 +244,7 @@ Outcome exportKind(Kind kind, double number, const QString& name, const Choices&
     key[1] = vb::Variant(name);
     for (rewind(sites); !sites.IsEOF(); sites.MoveNext()) {
         const auto& site = sites.Values();
-        if (c.ownDataOnly && !IsAppraisersSite(site[static_cast<std::size_t>(appraiserNumber)],
+        if (c.ownDataOnly && !IsOwnSite(site[static_cast<std::size_t>(appraiserNumber)],
                                                site[static_cast<std::size_t>(appraiserName)], c))
             continue;
         const vb::Variant siteText = site[static_cast<std::size_t>(siteNumber)];
@@ -306,14 +300,6 @@ Outcome exportKind(Kind kind, double number, const QString& name, const Choices&
 }
 
 }  // namespace
-
-bool IsAppraisersSite(const vb::Variant& number, const vb::Variant& name, const Choices& choices)
-{
-    if (number.isNull() || name.isNull() || number.isEmpty() || name.isEmpty()) return false;
-    const double n = number.isNumber() ? number.numberValue() : DAV_EVI::NullToNumber(number).numberValue();
-    const QString t = name.isString() ? name.stringRef() : name.toText();
-    return n == choices.appraiserNumber && vb::RTrim(t) == vb::RTrim(choices.appraiserName);
-}
 
 PlaceCopy CopyToExchangePlace(const QString& file, const QString& folder, const QString& anotherDiskPrompt)
 {

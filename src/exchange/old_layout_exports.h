@@ -9,7 +9,6 @@
 // run's error box, whose OK runs the export again from its start.
 
 #include "exchange/exchange_context.h"
-#include "platform/vb/variant.h"
 
 #include <QString>
 
@@ -35,9 +34,5 @@ enum class PlaceCopy {
 // a disk change, and Cancel; without it the standard warning ends the copy. Copy
 // failures raise vb::Error (71 for a drive that is not ready).
 PlaceCopy CopyToExchangePlace(const QString& file, const QString& folder, const QString& anotherDiskPrompt = QString());
-
-// The appraiser filter of "担当データのみ": the site's appraiser number and name
-// (trailing blanks aside) equal those of the window; Null in either never matches.
-bool IsAppraisersSite(const vb::Variant& number, const vb::Variant& name, const Choices& choices);
 
 }  // namespace exchange

@@ -5,6 +5,7 @@
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
 #include "exchange/exchange_file.h"
+#include "exchange/exchange_rows.h"
 #include "exchange/site_exchange.h"
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
@@ -18,13 +19,6 @@ namespace exchange {
 namespace {
 
 using old_layout::Edition;
-
-int fieldOf(const jet::Recordset& rs, const QString& name)
-{
-    const int i = rs.FieldIndex(name);
-    if (i < 0) throw vb::Error(jet::err::ItemNotFound, QStringLiteral("項目 '%1' はこのコレクションにありません。").arg(name));
-    return i;
-}
 
 vb::Variant fieldValue(const QString& text, const SitePosition& p)
 {
@@ -107,12 +101,12 @@ OldSiteImportResult ImportOldSites(const QString& path, Edition edition, const s
     subAt.fill(-1);
     for (const SitePosition& p : layout) {
         const auto i = static_cast<std::size_t>(p.position - 1);
-        if (p.table == SiteTable::Main) mainAt[i] = fieldOf(*main, QString::fromUtf16(p.field));
-        else if (p.table == SiteTable::Sub) subAt[i] = fieldOf(*sub, QString::fromUtf16(p.field));
+        if (p.table == SiteTable::Main) mainAt[i] = FieldOf(*main, QString::fromUtf16(p.field));
+        else if (p.table == SiteTable::Sub) subAt[i] = FieldOf(*sub, QString::fromUtf16(p.field));
     }
     std::array<int, 5> subKeyAt{};
     for (std::size_t k = 0; k < 5; ++k)
-        subKeyAt[k] = fieldOf(*sub, QString::fromUtf16(layout[static_cast<std::size_t>(kSiteKeyPositions[k] - 1)].field));
+        subKeyAt[k] = FieldOf(*sub, QString::fromUtf16(layout[static_cast<std::size_t>(kSiteKeyPositions[k] - 1)].field));
     // The sub row's key comes from the extension's copy where the edition has one.
     const int subKeyBase = edition == Edition::Untagged ? 0 : 139;
 

@@ -615,6 +615,10 @@ void kl_03::HandleToolbarCommand(const QString& id)
     } else if (id == QStringLiteral("ID_価格順位変動OFF")) {
         if (rows == 0) return;
         rankColours(false);
+    } else if (id == QStringLiteral("ID_メモ価格印刷") || id == QStringLiteral("ID_部分印刷")) {
+        SaveCorrectionOptions(key_.number);
+        if (SaveMemoPrices()) dirty_ = 0;
+        app::OpenWorkWindow(id == QStringLiteral("ID_メモ価格印刷") ? QStringLiteral("kl_prn_03") : QStringLiteral("kl_prn_03_2"));
     } else if (id == QStringLiteral("ID_CSV出力")) {
         exportCsv();
     } else if (id == QStringLiteral("ID_一覧ｺﾋﾟｰ")) {

@@ -105,12 +105,12 @@ TEST_F(ExchangeRunsTest, ExportWarnsPerMunicipalityAndKindAndUnticksOnlyWhatItWr
     const QString dest = path(QStringLiteral("dest"));
     QDir().mkpath(dest);
     Choices c = choices(dest);
-    c.kinds[1] = true;  // memo prices: not part of this version
+    c.kinds[1] = true;  // memo prices: this municipality has none
     RecordingView view;
     EXPECT_EQ(exchange::ExportRun(c, view, false), RunEnd::Completed);
     EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{
-                                         QStringLiteral("次のファイルは、まだ作成できません。\nメ モ 価 格 _m"),
                                          dest + QStringLiteral("/ドライブに複写しても良いですか？"),
+                                         QStringLiteral("テスト市のメモ価格が有りません！"),
                                          QStringLiteral("別の町の標準宅地調書が有りません！"),
                                      }));
     EXPECT_EQ(view.unticked, std::vector<int>{0});
@@ -143,11 +143,11 @@ TEST_F(ExchangeRunsTest, PreviousLayoutIsWrittenAsPlainTextForEveryKind)
     EXPECT_EQ(exchange::ExportRun(c, view, false), RunEnd::Completed);
     // 13 has no site records: its warning, and only 12 reaches the place, unzipped.
     EXPECT_EQ(QDir(dest).entryList(QDir::Files), QStringList{QStringLiteral("012_h.txt")});
-    for (Kind k : {Kind::h, Kind::m, Kind::s, Kind::d, Kind::k}) EXPECT_TRUE(exchange::KindAvailable(k, false, true));
-    EXPECT_TRUE(exchange::KindAvailable(Kind::h, false, false));
-    for (Kind k : {Kind::m, Kind::s, Kind::d, Kind::k}) {
-        EXPECT_FALSE(exchange::KindAvailable(k, true, true));
-        EXPECT_FALSE(exchange::KindAvailable(k, true, false));
+    for (Kind k : {Kind::h, Kind::m, Kind::s, Kind::d, Kind::k}) {
+        EXPECT_TRUE(exchange::KindAvailable(k, false, true));
+        EXPECT_TRUE(exchange::KindAvailable(k, false, false));
+        EXPECT_TRUE(exchange::KindAvailable(k, true, true));
+        EXPECT_TRUE(exchange::KindAvailable(k, true, false));
     }
 }
 

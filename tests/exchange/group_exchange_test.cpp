@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QProcess>
 
 using namespace exchangetest;
 
@@ -74,15 +73,6 @@ protected:
         rs.reset();
         db->Close();
         return out;
-    }
-
-    static QString throughIconv(const QString& file)
-    {
-        QProcess p;
-        p.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("CP932"), QStringLiteral("-t"),
-                                          QStringLiteral("UTF-8"), file});
-        if (!p.waitForFinished(10000) || p.exitCode() != 0) return QStringLiteral("<iconv failed>");
-        return QString::fromUtf8(p.readAllStandardOutput());
     }
 
     RecordingView view;

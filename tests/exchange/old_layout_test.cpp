@@ -7,7 +7,6 @@
 #include "exchange/exchange_runs.h"
 #include "exchange_fixture.h"
 
-#include <QProcess>
 
 using namespace exchangetest;
 using exchange::Choices;
@@ -33,15 +32,6 @@ protected:
 
     static QString decoded(const QString& file) { return text::fromCp932(testsupport::readBytes(file)); }
 
-    // Reads the file back through iconv, an outside reader of code page 932.
-    static QString throughIconv(const QString& file)
-    {
-        QProcess p;
-        p.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("CP932"), QStringLiteral("-t"),
-                                          QStringLiteral("UTF-8"), file});
-        if (!p.waitForFinished(10000) || p.exitCode() != 0) return QStringLiteral("<iconv failed>");
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
 
     static Site goldenSite()
     {

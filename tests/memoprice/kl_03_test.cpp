@@ -240,8 +240,11 @@ TEST_F(Kl03Test, CommandsThatChangeTheGridMarkItChangedAndPrintingIsOffered)
 {
     addSites(12, QStringLiteral("中央区"), {QStringLiteral("1")});
     enter(12, QStringLiteral("中央区"));
-    EXPECT_FALSE(window->findChild<QAction*>(QStringLiteral("ID_メモ価格印刷"))->isEnabled());
-    EXPECT_FALSE(window->findChild<QAction*>(QStringLiteral("ID_部分印刷"))->isEnabled());
+    // The print commands are offered exactly when their dialogs are part of the program.
+    EXPECT_EQ(window->findChild<QAction*>(QStringLiteral("ID_メモ価格印刷"))->isEnabled(),
+              app::IsWorkWindowAvailable(QStringLiteral("kl_prn_03")));
+    EXPECT_EQ(window->findChild<QAction*>(QStringLiteral("ID_部分印刷"))->isEnabled(),
+              app::IsWorkWindowAvailable(QStringLiteral("kl_prn_03_2")));
     window->vaSpread1->SetText(6, 1, vb::Variant(QStringLiteral("2000")));
     ui::script::answer(ui::vbYes);
     window->HandleToolbarCommand(QStringLiteral("ID_今回の価格を前回価格へ移動"));
