@@ -20,7 +20,10 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -75,7 +78,6 @@ kl_02_rest::kl_02_rest(QWidget* parent) : QDialog(parent), kit_(this, 2)
     ImNumber1[0]->setRange(0, 99999);
     ImNumber1[0]->setButtonSymbols(QAbstractSpinBox::NoButtons);
     ImNumber1[0]->installEventFilter(this);
-    connect(ImNumber1[0], &QSpinBox::editingFinished, this, [this] { ImNumber1_Enter(); });
     entry->addWidget(ImNumber1[0]);
     ImText1[0] = new QLineEdit(this);
     ImText1[0]->setObjectName(QStringLiteral("ImText1_0"));
@@ -106,7 +108,23 @@ kl_02_rest::kl_02_rest(QWidget* parent) : QDialog(parent), kit_(this, 2)
         vaSpread1->SetCol(c);
         vaSpread1->SetLock(true);
     }
+    vaSpread1->viewport()->installEventFilter(this);
+    vaSpread1->installEventFilter(this);
+    connect(vaSpread1, &grid::SpreadGrid::LeaveRow, this, [this](int row, int newRow, bool&) {
+        rangeStart_ = row;
+        rangeEnd_ = newRow;
+    });
     layout->addWidget(vaSpread1, 1);
+
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->hide();
+    QFont listFont(QStringLiteral("ＭＳ ゴシック"));
+    listFont.setPointSizeF(9.75);
+    List1->setFont(listFont);
+    List1->setStyleSheet(QStringLiteral("QListWidget { color: yellow; background: rgb(0, 128, 128); }"));
+    connect(List1, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { List1_DblClick(List1->row(item) + 1); });
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(8, 0, 8, 0);
@@ -172,15 +190,79 @@ void kl_02_rest::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
+QString kl_02_rest::codeMasterPath() const
+{
+    return ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + QStringLiteral("code_3") +
+           QStringLiteral("%1").arg(kelst::State().CurrentPrefectureCode, 2, 10, QChar(u'0')) + QStringLiteral(".MDB");
+}
+
+void kl_02_rest::ImNumber1_GotFocus()
+{
+    focusValue_ = ImNumber1[0]->value();
+    List1->hide();
+    kl_mst::FillCodeList(List1, codeMasterPath());
+    if (ZkGlobal::FileExists(codeMasterPath()) != -1) return;
+    // Top 1000, width 3200 (or the name field's width and 800), height 5000, right
+    // edge at 11000 twips.
+    const int w = std::max(app::TwipsToPixels(3200), ImText1[0]->width() + app::TwipsToPixels(800));
+    List1->setGeometry(app::TwipsToPixels(11000) - w, app::TwipsToPixels(1000), w, app::TwipsToPixels(5000));
+    List1->raise();
+    List1->show();
+}
+
+void kl_02_rest::ImNumber1_KeyDown(int keyCode)
+{
+    if (List1->isHidden() || List1->count() == 0) return;
+    const int at = List1->currentRow();  // -1 with nothing selected
+    if (keyCode == 33) List1->setCurrentRow(std::min(at + 25, List1->count() - 1));
+    else if (keyCode == 34) List1->setCurrentRow(std::max(at - 25, 0));
+}
+
 void kl_02_rest::ImNumber1_Enter()
 {
     if (ImNumber1[0]->value() == focusValue_) return;
-    focusValue_ = ImNumber1[0]->value();
-    const QString master = ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + QStringLiteral("code_3") +
-                           QStringLiteral("%1").arg(kelst::State().CurrentPrefectureCode, 2, 10, QChar(u'0')) +
-                           QStringLiteral(".MDB");
-    if (ZkGlobal::FileExists(master) != -1) return;
-    ImText1[0]->setText(kl_mst::LookupCodeName(master, ImNumber1[0]->value(), QStringLiteral("IDX2")));
+    if (ZkGlobal::FileExists(codeMasterPath()) != -1) {
+        ImText1[0]->clear();
+        return;
+    }
+    ImText1[0]->setText(kl_mst::LookupCodeName(codeMasterPath(), ImNumber1[0]->value(), QStringLiteral("IDX2")));
+}
+
+void kl_02_rest::List1_DblClick(int n)
+{
+    List1->hide();
+    if (n <= 0) return;
+    kl_mst::LookupCodeName(codeMasterPath(), n, QStringLiteral("IDX1"));
+    ImNumber1[0]->setValue(static_cast<int>(kelst::State().LookupCode.numberValue()));
+    const vb::Variant& name = kelst::State().LookupName;
+    ImText1[0]->setText(name.isEmpty() || name.isNull() ? QString() : name.toText());
+}
+
+void kl_02_rest::vaSpread1_MouseUp(int shift)
+{
+    if (shift != 1 || vaSpread1->ActiveCol() != 1 || rangeStart_ > rangeEnd_) return;
+    for (int r = std::max(rangeStart_, 1); r <= std::min(rangeEnd_, vaSpread1->MaxRows()); ++r)
+        if (mark(r) == u"0" || mark(r).isEmpty()) vaSpread1->SetText(1, r, vb::Variant(QStringLiteral("1")));
+}
+
+bool kl_02_rest::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == vaSpread1->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto mods = static_cast<QMouseEvent*>(event)->modifiers() &
+                          (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        vaSpread1_MouseUp(mods == Qt::ShiftModifier ? 1 : 0);
+    }
+    if (watched == vaSpread1 && event->type() == QEvent::FocusIn) List1->hide();
+    if (watched == ImNumber1[0]) {
+        if (event->type() == QEvent::FocusIn) ImNumber1_GotFocus();
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_PageUp) ImNumber1_KeyDown(33);
+            else if (key == Qt::Key_PageDown) ImNumber1_KeyDown(34);
+            else if (key == Qt::Key_Return || key == Qt::Key_Enter) ImNumber1_Enter();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QString kl_02_rest::mark(int row) const
@@ -192,6 +274,7 @@ QString kl_02_rest::mark(int row) const
 
 void kl_02_rest::CSCmdBtn1_Click(int index)
 {
+    List1->hide();
     switch (index) {
     case 0: LOAD_DATA(); break;
     case 1: cnv_main(); break;

@@ -13,6 +13,7 @@
 #include <array>
 
 class QLineEdit;
+class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -36,6 +37,15 @@ public:
     void CSCmdBtn1_Click(int index);
     // Enter in the municipality number: its name from the code master.
     void ImNumber1_Enter();
+    // Focus arrives at the municipality number: its pick list is shown.
+    void ImNumber1_GotFocus();
+    // PageUp (33) and PageDown (34) move the pick-list selection.
+    void ImNumber1_KeyDown(int keyCode);
+    // Double-click on the pick list's entry (counted from 1).
+    void List1_DblClick(int n);
+    // The mouse released over the grid with the given keyboard state (1 = Shift
+    // alone): every row from the row left to the row entered gets its mark.
+    void vaSpread1_MouseUp(int shift);
 
     QString ListedSourceFolder() const { return listedFolder_; }
     QString ListedLayoutTag() const { return exchange::old_layout::EditionTag(listedEdition_); }
@@ -47,17 +57,22 @@ public:
     std::array<QPushButton*, 6> CSCmdBtn1{};
     std::array<QLineEdit*, 2> ImText2{};
     QProgressBar* CSMeter1 = nullptr;
+    QListWidget* List1 = nullptr;
 
 protected:
     void closeEvent(class QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString dataIniPath() const;
     static QString appIniPath();
     QString mark(int row) const;
+    QString codeMasterPath() const;
 
     QString listedFolder_;
     exchange::old_layout::Edition listedEdition_ = exchange::old_layout::Edition::Untagged;
     int focusValue_ = 0;
+    int rangeStart_ = 0;
+    int rangeEnd_ = 0;
     app::DialogKit kit_;
 };

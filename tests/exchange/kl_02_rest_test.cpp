@@ -2,12 +2,14 @@
 // site and importing it over an existing one through the overwrite question, and
 // the frame-closed question that skips the site.
 
+#include "data/database_creators.h"
 #include "exchange/kl_02_rest.h"
 #include "exchange_fixture.h"
 #include "platform/grid/spread_grid.h"
 #include "shell/msg1.h"
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSpinBox>
 
 using namespace exchangetest;
@@ -101,6 +103,65 @@ TEST_F(Kl02RestTest, NothingMarkedOrNoMunicipalityStopsWithItsMessage)
     ui::script::reset();
     w.LOAD_DATA();
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("市区町村を選択して下さい！")});
+}
+
+// The municipality pick list of the code master, Enter's look-up, and the range
+// of marks a Shift-release sets.
+TEST_F(Kl02RestTest, PickListEnterAndShiftRange)
+{
+    kelst::State().CurrentPrefectureCode = 13;
+    const QString master = kelst::State().CodeFolder + QStringLiteral("/code_313.MDB");
+    {
+        jet::DatabasePtr db;
+        kl_mst::CreateCodeMasterDatabase(3, master, db);
+        db = jet::OpenDatabase(master);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        for (int i = 1; i <= 30; ++i) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("行番号"), static_cast<double>(i));
+            rs->SetValue(QStringLiteral("コード"), static_cast<double>(200 + i));
+            rs->SetValue(QStringLiteral("項目1"), QStringLiteral("区%1").arg(i));
+            rs->Update();
+        }
+    }
+    kl_02_rest w;
+    w.show();
+    w.ImNumber1_GotFocus();
+    ASSERT_EQ(w.List1->count(), 30);
+    EXPECT_FALSE(w.List1->isHidden());
+    w.ImNumber1_KeyDown(34);  // PageDown with nothing selected: the first entry
+    EXPECT_EQ(w.List1->currentRow(), 0);
+    w.ImNumber1_KeyDown(33);  // PageUp: 25 further on
+    EXPECT_EQ(w.List1->currentRow(), 25);
+    w.ImNumber1_KeyDown(33);  // and no further than the last
+    EXPECT_EQ(w.List1->currentRow(), 29);
+    w.List1_DblClick(2);
+    EXPECT_TRUE(w.List1->isHidden());
+    EXPECT_EQ(w.ImNumber1[0]->value(), 202);
+    EXPECT_EQ(w.ImText1[0]->text(), QStringLiteral("区2"));
+    w.ImNumber1[0]->setValue(205);
+    w.ImNumber1_Enter();
+    EXPECT_EQ(w.ImText1[0]->text(), QStringLiteral("区5"));
+    w.ImNumber1[0]->setValue(999);
+    w.ImNumber1_Enter();
+    EXPECT_EQ(w.ImText1[0]->text(), QString());
+
+    w.vaSpread1->SetMaxRows(5);
+    for (int r = 1; r <= 5; ++r) w.vaSpread1->SetText(1, r, vb::Variant(QStringLiteral("0")));
+    w.vaSpread1->SetText(1, 3, vb::Variant(QStringLiteral("1")));
+    w.vaSpread1->SetCol(1);
+    w.vaSpread1->SetRow(4);
+    w.vaSpread1->Action(grid::kActionActiveCell);
+    bool cancel = false;
+    emit w.vaSpread1->LeaveRow(4, 2, cancel);  // upward: nothing
+    w.vaSpread1_MouseUp(1);
+    EXPECT_EQ(cell(w, 1, 2), QStringLiteral("0"));
+    emit w.vaSpread1->LeaveRow(2, 4, cancel);
+    w.vaSpread1_MouseUp(0);  // without Shift: nothing
+    EXPECT_EQ(cell(w, 1, 2), QStringLiteral("0"));
+    w.vaSpread1_MouseUp(1);
+    for (int r = 1; r <= 5; ++r)
+        EXPECT_EQ(cell(w, 1, r), r >= 2 && r <= 4 ? QStringLiteral("1") : QStringLiteral("0")) << r;
 }
 
 }  // namespace
