@@ -15,6 +15,7 @@
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
 
+#include <QApplication>
 #include <QFileInfo>
 
 #include <vector>
@@ -337,7 +338,24 @@ Outcome ExportOldLayout(Kind kind, double municipalityNumber, const QString& mun
                         const QString& exchangeFolder, View& view)
 {
     if (kind == Kind::h) return exportSites(municipalityNumber, municipalityName, choices, exchangeFolder, view);
-    return exportKind(kind, municipalityNumber, municipalityName, choices, exchangeFolder, view);
+    // These four answer their own failures: OK runs the export again, Cancel gives
+    // it up and the run goes on with the next kind.
+    for (;;) {
+        try {
+            return exportKind(kind, municipalityNumber, municipalityName, choices, exchangeFolder, view);
+        } catch (const vb::Error& e) {
+            QApplication::beep();
+            QString message;
+            if (e.number() == vb::err::DiskNotReady) message = QStringLiteral("ディスクがセットされていません！");
+            else if (kind == Kind::k)
+                message = QStringLiteral("エラー番号%1が発生しました。\r\n\r\nエラー内容：").arg(e.number()) + e.description() +
+                          QStringLiteral("\r\n\r\n");
+            else message = QStringLiteral("エラー番号 %1が発生しました。").arg(e.number());
+            if (ui::MsgBox(message + QStringLiteral(" 継続しますか？"), ui::vbOKCancel | ui::vbQuestion,
+                           QStringLiteral("オープンエラー")) != ui::vbOK)
+                return Outcome::Failed;
+        }
+    }
 }
 
 }  // namespace exchange

@@ -359,4 +359,36 @@ TEST_F(OldLayoutTest, ExportRunWritesThePreviousLayout)
               QStringLiteral("1\r\n12,\"テスト市\",\"住宅\",1,0,0,0,0,0,0,0,\"\",0,0,0,0,0,0\r\n"));
 }
 
+// The four kinds answer their own failures; kind k names the error's description.
+TEST_F(OldLayoutTest, KindsAskAfterAFailureAndCancelGivesUpTheKind)
+{
+    Site a;
+    addSites(siteDb(), {a});
+    for (auto [kind, create] : {std::pair{Kind::m, &kelst::CreateMemoPriceDatabase},
+                                std::pair{Kind::k, &kelst::CreateFreeColumnDatabase}}) {
+        jet::DatabasePtr slot;
+        const QString file = exchange::MunicipalityDatabasePath(12, kind);
+        create(1, file, slot, QFileInfo(file).fileName());
+    }
+    const QString missing = path(QStringLiteral("no/such/place"));
+    RecordingView view;
+    ui::script::reset();
+    ui::script::answer(ui::vbOK);      // try again: fails again
+    ui::script::answer(ui::vbCancel);  // give up
+    EXPECT_EQ(exchange::ExportOldLayout(Kind::m, 12, QStringLiteral("テスト市"), allData(), missing, view),
+              exchange::Outcome::Failed);
+    ASSERT_EQ(ui::script::shown().size(), 2u);
+    EXPECT_EQ(ui::script::shown()[0].prompt, QStringLiteral("エラー番号 76が発生しました。 継続しますか？"));
+    EXPECT_EQ(ui::script::shown()[0].title, QStringLiteral("オープンエラー"));
+    ui::script::reset();
+    ui::script::answer(ui::vbCancel);
+    EXPECT_EQ(exchange::ExportOldLayout(Kind::k, 12, QStringLiteral("テスト市"), allData(), missing, view),
+              exchange::Outcome::Failed);
+    ASSERT_EQ(ui::script::shown().size(), 1u);
+    EXPECT_TRUE(ui::script::shown()[0].prompt.startsWith(QStringLiteral("エラー番号76が発生しました。\r\n\r\nエラー内容：")));
+    EXPECT_TRUE(ui::script::shown()[0].prompt.endsWith(QStringLiteral("\r\n\r\n 継続しますか？")));
+    // The work copies are complete all the same.
+    EXPECT_TRUE(QFileInfo::exists(work(QStringLiteral("012_k.txt"))));
+}
+
 }  // namespace
