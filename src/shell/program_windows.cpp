@@ -5,6 +5,8 @@
 
 #include "csvio/FrmCsvExp.h"
 #include "csvio/FrmCsvImp.h"
+#include "exchange/kl_02_rest.h"
+#include "exchange/kl_fd2.h"
 #include "exchange/kl_fd_2027.h"
 #include "groups/kl_08.h"
 #include "maintenance/KAN_BAKREST.h"
@@ -47,6 +49,8 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_bun"), &kl_bun::Open);          // (SentencePick), on its own
     RegisterWorkWindow(QStringLiteral("kl_fd_2027"), &kl_fd_2027::Open);  // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_08"), &kl_08::Open);            // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_fd2"), &kl_fd2::Open);          // (), modal
+    RegisterWorkWindow(QStringLiteral("kl_02_rest"), &kl_02_rest::Open);  // (), modal
     RegisterWorkWindow(QStringLiteral("kl_opt1"), &kl_opt1::Open);        // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_opt2"), &kl_opt2::Open);        // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_opt3"), &kl_opt3::Open);        // (), hosted
