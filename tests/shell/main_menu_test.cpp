@@ -147,6 +147,7 @@ TEST_F(MainMenuTest, ButtonsOpenTheirWindowsAndRememberTheButton)
     EXPECT_TRUE(menu->Button(1)->isEnabled());
     EXPECT_TRUE(menu->Button(2)->isEnabled());  // the memo-price window
     EXPECT_TRUE(menu->Button(8)->isEnabled());  // the site-group window, from the program's own list
+    EXPECT_TRUE(menu->Button(5)->isEnabled());  // the change-rate table by municipality and class
     QPointer<kl_main> guard(menu);
     menu->SSCommand1_Click(18);
     EXPECT_EQ(opened, QStringList{"FrmCsvImp"});

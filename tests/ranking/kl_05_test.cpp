@@ -1,0 +1,211 @@
+#include "../trend/trend_fixture.h"
+
+#include "masters/master_files.h"
+#include "platform/grid/spread_grid.h"
+#include "ranking/kl_05.h"
+#include "shell/kl_main.h"
+#include "shell/program_windows.h"
+#include "shell/work_windows.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPointer>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace trendfixture;
+
+class Kl05Test : public TrendTest {
+protected:
+    void SetUp() override
+    {
+        TrendTest::SetUp();
+        kelst::State().MasterFolder = path(QStringLiteral("mst"));
+        QDir().mkpath(kelst::State().MasterFolder);
+        kl_mst::EnsureNumberMasterFile(2);
+        {
+            auto db = jet::OpenDatabase(kl_mst::NumberMasterPath(2));
+            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            const std::pair<double, const char*> items[] = {{1, "住宅"}, {2, " "}, {3, "商業 "}, {4, "工業"}};
+            for (const auto& [n, t] : items) {
+                rs->AddNew();
+                rs->SetValue(QStringLiteral("行番号"), n);
+                rs->SetValue(QStringLiteral("項目"), QString::fromUtf8(t));
+                rs->Update();
+            }
+        }
+        // Line 2 has no municipality: the table has no gap for it.
+        makeTitle({{1, 1, QStringLiteral("中央市"), 1, QStringLiteral("東部")},
+                   {2, 0, QString(), 1, QStringLiteral("東部")},
+                   {3, 2, QStringLiteral("北町"), 2, QStringLiteral("西部")},
+                   {4, 3, QStringLiteral("南村"), 1, QStringLiteral("東部")}});
+        {
+            auto db = jet::OpenDatabase(folder() + QStringLiteral("/kl_01.MDB"));
+            auto sub = db->OpenRecordset(QStringLiteral("サブテーブル２"), jet::dbOpenTable);
+            for (const auto& [n, b] : std::vector<std::pair<double, const char*>>{{1, "東部"}, {2, "西部"}}) {
+                sub->AddNew();
+                sub->SetValue(QStringLiteral("行番号"), n);
+                sub->SetValue(QStringLiteral("分科会"), QString::fromUtf8(b));
+                sub->Update();
+            }
+        }
+        addMunicipality(1, QStringLiteral("中央市"), {{"1", "住宅", 101}, {"2", "住宅", 103}, {"3", "商業", 97}});
+        addMunicipality(2, QStringLiteral("北町"), {{"1", "住宅", 99}, {"2", "工業", 104}});
+        addMunicipality(3, QStringLiteral("南村"), {{"1", "住宅", 105}, {"2", "商業", 0}});
+        window = new kl_05;
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->Disp();
+        ui::script::reset();
+    }
+    void TearDown() override
+    {
+        delete window;
+        delete kl_main::Loaded();
+        TrendTest::TearDown();
+    }
+
+    struct SiteRate {
+        const char* site;
+        const char* usage;
+        double rate;
+    };
+    void addMunicipality(double number, const QString& name, const std::vector<SiteRate>& rows)
+    {
+        std::vector<Site> sites;
+        for (const SiteRate& r : rows) {
+            Site s;
+            s.number = QString::fromUtf8(r.site);
+            s.usage = QString::fromUtf8(r.usage);
+            sites.push_back(s);
+        }
+        addSites(number, name, sites);
+        auto db = openOrCreate(number, QStringLiteral("m"), &kelst::CreateMemoPriceDatabase);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        for (const SiteRate& r : rows) {
+            addKeyed(*rs, number, name, QString::fromUtf8(r.site));
+            rs->SetValue(QStringLiteral("率1"), r.rate);
+            rs->Update();
+        }
+    }
+    QString text(grid::SpreadGrid* g, int col, int row) const
+    {
+        vb::Variant v;
+        g->GetText(col, row, v);
+        return v.isEmpty() || v.isNull() ? QString() : v.toText();
+    }
+    QStringList column(int col) const
+    {
+        QStringList out;
+        for (int r = 1; r <= window->vaSpread1->MaxRows(); ++r) out << text(window->vaSpread1, col, r);
+        return out;
+    }
+
+    kl_05* window = nullptr;
+};
+
+TEST_F(Kl05Test, OpeningListsEveryMunicipalityMarkedAndLabelsTheFirstClasses)
+{
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("市区町村別・用途別変動率表"));
+    EXPECT_EQ(window->vaSpread1->MaxRows(), 8);  // five fixed rows and three municipalities
+    EXPECT_EQ(column(kl_05::kColName).mid(5), (QStringList{"中央市", "北町", "南村"}));
+    EXPECT_EQ(column(kl_05::kColMark).mid(5), (QStringList{"1", "1", "1"}));
+    EXPECT_EQ(column(kl_05::kColBlock).mid(5), (QStringList{"東部", "西部", "東部"}));
+    EXPECT_EQ(window->vaSpread2->MaxRows(), 3);
+    EXPECT_EQ(text(window->vaSpread2, 1, 2), QStringLiteral("商業"));
+    EXPECT_EQ(text(window->vaSpread2, 2, 3), QStringLiteral("3区分"));
+    EXPECT_EQ(window->Combo1->count(), 2);
+    EXPECT_EQ(window->vaSpread3[1]->MaxRows(), 11);
+    EXPECT_FALSE(window->SSPanel1[0]->isHidden());
+    EXPECT_TRUE(window->SSPanel1[1]->isHidden());
+}
+
+TEST_F(Kl05Test, ComputesMarkedMunicipalitiesAndTheirStatistics)
+{
+    // 商業 and 工業 under one label.
+    window->vaSpread2->SetText(2, 3, vb::Variant(QStringLiteral("2区分")));
+    window->vaSpread1->SetText(kl_05::kColMark, 7, vb::Variant(QStringLiteral("0")));  // 北町
+    window->vaSpread1->SetText(5, 7, vb::Variant(55.5));                                // an old value
+    window->KEISAN(0);
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_EQ(column(4).mid(5), (QStringList{"102", "", "105"}));
+    EXPECT_EQ(column(5).mid(5), (QStringList{"97", "", ""}));  // 南村's 0 gives no average; 北町 emptied
+    EXPECT_EQ(column(4).mid(0, 3), (QStringList{"105", "102", "103.5"}));
+    EXPECT_EQ(column(5).mid(0, 3), (QStringList{"97", "97", "97"}));
+    EXPECT_EQ(column(6).mid(0, 3), (QStringList{"", "", ""}));
+}
+
+TEST_F(Kl05Test, RefusesWithoutLabelsOrMarks)
+{
+    window->Combo2->setCurrentText(QStringLiteral("Ｂ"));
+    EXPECT_EQ(window->PatternColumn(), 4);
+    window->KEISAN(0);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("計算したい用途を設定して下さい。"));
+    window->KEISAN(1);
+    EXPECT_TRUE(window->SkipFlag());
+    window->Combo2->setCurrentText(QStringLiteral("X"));
+    EXPECT_EQ(window->PatternColumn(), 2);
+    window->CSCmdBtn1_Click(2);
+    window->KEISAN(0);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("計算したい市区町村に印をつけて下さい。"));
+}
+
+TEST_F(Kl05Test, BlockChoiceMarksItsMunicipalities)
+{
+    window->Combo1->setCurrentText(QStringLiteral("西部"));
+    EXPECT_EQ(column(kl_05::kColMark).mid(5), (QStringList{"0", "1", "0"}));
+    window->Combo1->setCurrentText(QString());
+    EXPECT_EQ(column(kl_05::kColMark).mid(5), (QStringList{"0", "1", "0"}));
+    window->Combo1->setCurrentText(QStringLiteral("どこにもない"));
+    EXPECT_EQ(column(kl_05::kColMark).mid(5), (QStringList{"0", "0", "0"}));
+}
+
+TEST_F(Kl05Test, SortsMunicipalityRowsBelowTheFixedRows)
+{
+    window->KEISAN(0);
+    window->DATA_SORT(4, 5);
+    EXPECT_EQ(column(kl_05::kColName).mid(5), (QStringList{"南村", "中央市", "北町"}));
+    EXPECT_EQ(column(kl_05::kColName).mid(0, 3), (QStringList{"最 大 値", "最 小 値", "平 均 値"}));
+    window->DATA_SORT(4, 4);
+    EXPECT_EQ(column(kl_05::kColName).mid(5), (QStringList{"北町", "中央市", "南村"}));
+}
+
+TEST_F(Kl05Test, ClearingLabelsAsksFirst)
+{
+    ui::script::answer(ui::vbCancel);
+    window->CSCmdBtn1_Click(3);
+    EXPECT_EQ(text(window->vaSpread2, 2, 1), QStringLiteral("1区分"));
+    ui::script::answer(ui::vbOK);
+    window->CSCmdBtn1_Click(3);
+    EXPECT_EQ(text(window->vaSpread2, 2, 1), QString());
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("要素をクリアしても良いですか？"));
+}
+
+TEST_F(Kl05Test, OpensByItsNameAndGoesBackToTheMenu)
+{
+    app::RegisterProgramWindows();
+    ASSERT_TRUE(app::OpenWorkWindow(QStringLiteral("kl_05")));
+    kl_05* opened = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* k = qobject_cast<kl_05*>(w); k && k != window) opened = k;
+    ASSERT_NE(opened, nullptr);
+    if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
+        opened->resize(1366, 768);
+        opened->SSCommand1_Click(1);
+        opened->grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_05_table.png"));
+        opened->SSCommand1_Click(0);
+        opened->grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_05_settings.png"));
+        opened->SSCommand1_Click(2);
+        opened->grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_05_batch.png"));
+    }
+    QPointer<kl_05> guard(opened);
+    opened->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(guard);
+    EXPECT_NE(kl_main::Loaded(), nullptr);
+}
+
+}  // namespace
