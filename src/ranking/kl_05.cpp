@@ -14,6 +14,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "ranking/aggregation_fields.h"
+#include "ranking/grid_cell_store.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
@@ -325,9 +326,16 @@ void kl_05::Disp()
     for (grid::SpreadGrid* g : {vaSpread1, vaSpread2, vaSpread3[0], vaSpread3[1]}) ime_->SetContext(g);
     ZpfGetShukeiKomoku();
     SSCommand1_Click(0);
-    load_kl_01(0);
-    CSCmdBtn1_Click(1);
+    const QString store = fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("kl_05.MDB"));
+    if (ZkGlobal::FileExists(store)) {
+        // The municipality rows come from the saved state.
+        load_kl_01(1);
+    } else {
+        load_kl_01(0);
+        CSCmdBtn1_Click(1);
+    }
     load_mst_02();
+    kelst::LoadTable05(*this);
     vaSpread2->SetCol(2);
     vaSpread2->SetRow(1);
     vaSpread2->Action(grid::kActionActiveCell);
@@ -578,6 +586,7 @@ void kl_05::closeEvent(QCloseEvent* event)
     }
     closed_ = true;
     const bool ending = app::ProgramEnding();
+    kelst::SaveTable05(*this);
     if (ime_) ime_->ReleaseContext();
     event->accept();
     if (!ending) kl_main::Open();

@@ -2,6 +2,7 @@
 
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
+#include "ranking/grid_cell_store.h"
 #include "ranking/kl_05.h"
 #include "shell/kl_main.h"
 #include "shell/program_windows.h"
@@ -182,6 +183,58 @@ TEST_F(Kl05Test, ClearingLabelsAsksFirst)
     window->CSCmdBtn1_Click(3);
     EXPECT_EQ(text(window->vaSpread2, 2, 1), QString());
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("要素をクリアしても良いですか？"));
+}
+
+TEST_F(Kl05Test, ClosingSavesTheStateAndTheNextOpeningRestoresIt)
+{
+    window->Check1[1]->setChecked(true);
+    window->Combo2->setCurrentText(QStringLiteral("Ｃ"));
+    window->vaSpread2->SetText(5, 2, vb::Variant(QStringLiteral("7区分")));
+    window->vaSpread2->SetText(2, 1, vb::Variant(QString()));
+    window->Check1[1]->setChecked(false);
+    window->vaSpread1->SetText(kl_05::kColMark, 7, vb::Variant(QStringLiteral("0")));
+    window->vaSpread1->SetText(10, 6, vb::Variant(101.5));
+    window->Check1[2]->setChecked(true);
+    window->close();
+    ASSERT_TRUE(QFileInfo::exists(folder() + QStringLiteral("/kl_05.MDB")));
+    // A municipality added since: the saved row count wins.
+    {
+        auto db = jet::OpenDatabase(folder() + QStringLiteral("/kl_01.MDB"));
+        db->Execute(QStringLiteral("INSERT INTO サブテーブル１ (行番号, 市区町村№, 市区町村) VALUES (?, ?, ?)"),
+                    {vb::Variant(5.0), vb::Variant(4.0), vb::Variant(QStringLiteral("新町"))});
+    }
+    kl_05 again;
+    again.Disp();
+    EXPECT_EQ(again.vaSpread1->MaxRows(), 8);
+    EXPECT_FALSE(again.Check1[0]->isChecked());
+    EXPECT_FALSE(again.Check1[1]->isChecked());
+    EXPECT_TRUE(again.Check1[2]->isChecked());
+    EXPECT_EQ(again.Combo2->currentText(), QStringLiteral("Ｃ"));
+    EXPECT_EQ(again.PatternColumn(), 5);
+    EXPECT_EQ(text(again.vaSpread2, 5, 2), QStringLiteral("7区分"));
+    EXPECT_EQ(text(again.vaSpread2, 2, 1), QString());  // an empty label comes back empty
+    EXPECT_EQ(text(again.vaSpread1, kl_05::kColName, 7), QStringLiteral("北町"));
+    EXPECT_EQ(text(again.vaSpread1, kl_05::kColMark, 6), QStringLiteral("1"));
+    EXPECT_NE(text(again.vaSpread1, kl_05::kColMark, 7), QStringLiteral("1"));  // unticked is not written back
+    EXPECT_EQ(text(again.vaSpread1, 10, 6), QStringLiteral("101.5"));
+}
+
+TEST_F(Kl05Test, ZeroNumbersAndUntickedBoxesAreNotWrittenBack)
+{
+    grid::SpreadGrid* g = window->vaSpread1;
+    g->SetText(kl_05::kColMark, 6, vb::Variant(QStringLiteral("0")));
+    g->SetText(4, 6, vb::Variant(QString()));
+    kelst::CellStore store;
+    kelst::StoreGrid(g, 1, store);
+    EXPECT_EQ(store.numbers.value({1, 1, 0, 0}), 8);
+    EXPECT_EQ(store.numbers.value({1, 1, 6, 4}), 0);
+    EXPECT_TRUE(store.texts.contains({1, 1, 6, kl_05::kColName}));
+    EXPECT_FALSE(store.numbers.contains({1, 1, 4, 4}));  // a button cell is not kept
+    g->SetText(kl_05::kColMark, 6, vb::Variant(QStringLiteral("1")));
+    g->SetText(4, 6, vb::Variant(88.8));
+    kelst::RestoreGrid(g, 1, store);
+    EXPECT_EQ(text(g, kl_05::kColMark, 6), QStringLiteral("1"));
+    EXPECT_EQ(text(g, 4, 6), QStringLiteral("88.8"));
 }
 
 TEST_F(Kl05Test, OpensByItsNameAndGoesBackToTheMenu)
