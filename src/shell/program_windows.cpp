@@ -22,6 +22,7 @@
 #include "neighbour/kl_opt3.h"
 #include "pricelist/kl_prn_03.h"
 #include "ranking/kl_05.h"
+#include "ranking/kl_06.h"
 #include "shell/kl_01.h"
 #include "shell/kl_file.h"
 #include "shell/work_windows.h"
@@ -38,6 +39,7 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_03"), &kl_03::Open);            // (QString, int, int; not used), hosted
     RegisterWorkWindow(QStringLiteral("kl_04"), &kl_04::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_05"), &kl_05::Open);            // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_06"), &kl_06::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_prn_03"), &kl_prn_03::Open);    // (), modal
     RegisterWorkWindow(QStringLiteral("SET_001"), &SET_001::Open);        // (), modal
     RegisterWorkWindow(QStringLiteral("kl_mst1"), &kl_mst1::Open);        // (int master number), modal

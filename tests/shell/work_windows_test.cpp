@@ -71,7 +71,7 @@ TEST_F(WorkWindowsTest, ArgumentsReachTheWindowOnlyInTheTypesItsOpenTakes)
 
 TEST_F(WorkWindowsTest, TheProgramsListRegistersItsWindows)
 {
-    for (const char* name : {"kl_file", "kl_01", "kl_02", "kl_03", "kl_04", "kl_05", "SET_001", "kl_mst1", "kl_code1", "kl_bun",
+    for (const char* name : {"kl_file", "kl_01", "kl_02", "kl_03", "kl_04", "kl_05", "kl_06", "SET_001", "kl_mst1", "kl_code1", "kl_bun",
                              "KAN_BAKREST", "KAN_COPY", "frmDlgFileRemake", "KL_DEL", "kl_08", "kl_03_san", "FrmCsvImp",
                              "FrmCsvExp", "kl_opt1", "kl_opt2", "kl_opt3", "kl_prn_03"})
         EXPECT_TRUE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
