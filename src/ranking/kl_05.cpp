@@ -2,6 +2,7 @@
 
 #include "common/ClsIME.h"
 #include "common/database_access.h"
+#include "common/file_dialogs.h"
 #include "common/grid_helpers.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -13,6 +14,7 @@
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "print/MduPrint_V7.h"
 #include "ranking/aggregation_fields.h"
 #include "ranking/grid_cell_store.h"
 #include "shell/kelst_work_files.h"
@@ -69,8 +71,6 @@ kl_05::kl_05(QWidget* parent) : QWidget(parent)
                                     u"一括計算・印刷（ブロック別）", u"一括計算・印刷（県全体）", u"プレビュー",
                                     u"プレビュー", u"PDF出力", u"PDF出力"};
     for (int i = 0; i < 16; ++i) CSCmdBtn1[size_t(i)]->setText(QString::fromUtf16(captions[i]));
-    // The batch prints through the change-rate report, which this window does not offer yet.
-    for (int i = 10; i < 16; ++i) CSCmdBtn1[size_t(i)]->setEnabled(false);
 
     auto* tabs = new QHBoxLayout;
     tabs->setContentsMargins(4, 2, 4, 0);
@@ -206,8 +206,11 @@ void kl_05::addCommands()
     SSActiveToolBars1 = new QToolBar(this);
     SSActiveToolBars1->setObjectName(QStringLiteral("SSActiveToolBars1"));
     SSActiveToolBars1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const std::pair<const char16_t*, const char16_t*> commands[] = {{u"戻る", u"ID_戻る"},
-                                                                     {u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}};
+    const std::pair<const char16_t*, const char16_t*> commands[] = {
+        {u"戻る", u"ID_戻る"},
+        {u"印刷", u"ID_市区町村別用途別変動率印刷"},
+        {u"PDF出力", u"ID_市区町村別用途別変動率PDF出力"},
+        {u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}};
     for (const auto& [caption, id] : commands) {
         auto* a = SSActiveToolBars1->addAction(QString::fromUtf16(caption));
         const QString tool = QString::fromUtf16(id);
@@ -529,6 +532,18 @@ void kl_05::CSCmdBtn1_Click(int index)
     case 7: setMarks(vaSpread3[0], 1, QStringLiteral("0")); break;
     case 8: setMarks(vaSpread3[1], 1, QStringLiteral("1")); break;
     case 9: setMarks(vaSpread3[1], 1, QStringLiteral("0")); break;
+    case 10:
+    case 11: keisan_auto(index, MduPrint_V7::kPrinter); break;
+    case 12:
+    case 13: keisan_auto(index - 2, MduPrint_V7::kPreview); break;
+    case 14:
+    case 15: {
+        const QString file = MduFileOperation::AskPdfFileName(this);
+        if (file.isEmpty()) break;
+        kelst::State().PdfOutputPath = file;
+        keisan_auto(index - 4, MduPrint_V7::kPdf);
+        break;
+    }
     default: break;
     }
 }
@@ -565,8 +580,29 @@ void kl_05::vaSpread1_MouseUp(int shift)
 
 void kl_05::HandleToolbarCommand(const QString& toolId)
 {
-    if (toolId == u"ID_戻る") close();
-    else if (toolId == u"ID_一覧ｺﾋﾟｰ") kelst::CopyGridToClipboard(vaSpread1);
+    if (toolId == u"ID_戻る") {
+        close();
+    } else if (toolId == u"ID_市区町村別用途別変動率印刷" || toolId == u"ID_市区町村別用途別変動率PDF出力") {
+        bool any = false;
+        for (int r = kFirstMunicipalityRow; r <= vaSpread1->MaxRows() && !any; ++r)
+            any = cellText(vaSpread1, kColMark, r) == u"1";
+        if (!any) {
+            QApplication::beep();
+            ui::MsgBox(QStringLiteral("印刷したい宅地に印をつけて下さい。"), ui::vbExclamation);
+            return;
+        }
+        const bool pdf = toolId == u"ID_市区町村別用途別変動率PDF出力";
+        if (pdf) {
+            const QString file = MduFileOperation::AskPdfFileName(this);
+            if (file.isEmpty()) return;
+            kelst::State().PdfOutputPath = file;
+        }
+        const int kind = pdf ? MduPrint_V7::kPdf : MduPrint_V7::kPrinter;
+        jobOpen_ = false;
+        kl_05_prn(0, QString(), kind);
+        if (jobOpen_) MduPrint_V7::EndPrint(MduPrint_V7::PrintKind(kind));
+        jobOpen_ = false;
+    } else if (toolId == u"ID_一覧ｺﾋﾟｰ") kelst::CopyGridToClipboard(vaSpread1);
 }
 
 bool kl_05::eventFilter(QObject* watched, QEvent* event)

@@ -38,6 +38,14 @@ public:
     void Disp();
     // autofg 0: a user's command (checks reported); 1: a batch call (checks set the skip flag).
     void KEISAN(int autofg);
+    // Prints the marked municipalities: autofg 1 for a batch call (no question, no end
+    // message), bname the heading of every page. Opens the print job when the window
+    // has none open; the caller ends it.
+    void kl_05_prn(int autofg, const QString& bname, int nPrintKbn);
+    // The batch: index 10 per marked block, 11 for the whole prefecture, over every
+    // marked pattern; all reports in one print job.
+    void keisan_auto(int index, int nPrintKbn);
+    bool JobOpen() const { return jobOpen_; }
     // Sorts the municipality rows by column retuno: gyouno 4 ascending, 5 descending.
     void DATA_SORT(int retuno, int gyouno);
     // flag 0: municipalities and blocks; 1: blocks only.
@@ -86,6 +94,7 @@ private:
     std::unique_ptr<ClsIME> ime_;
     QString aggregationItem_ = QStringLiteral("今回標準価格");
     bool skip_ = false;
+    bool jobOpen_ = false;
     int rowLeft_ = 0;
     int rowEntered_ = 0;
     bool closed_ = false;

@@ -2,6 +2,7 @@
 
 #include "common/ClsIME.h"
 #include "common/era_text.h"
+#include "common/file_dialogs.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
 #include "common/paths.h"
@@ -15,6 +16,7 @@
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "print/MduPrint_V7.h"
 #include "ranking/aggregation_fields.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
@@ -192,6 +194,10 @@ void kl_06::addCommands()
         return a;
     };
     QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    file->addAction(action(u"部分印刷", u"ID_部分印刷"));
+    file->addAction(action(u"部分印刷プレビュー", u"ID_部分印刷プレビュー"));
+    file->addAction(action(u"部分印刷PDF出力", u"ID_部分印刷PDF出力"));
+    file->addSeparator();
     file->addAction(action(u"戻る", u"ID_戻る"));
     QMenu* edit = bar->addMenu(QStringLiteral("編集(&E)"));
     edit->addAction(action(u"全ON", u"ID_全ON"));
@@ -209,6 +215,10 @@ void kl_06::addCommands()
     SSActiveToolBars1->addSeparator();
     SSActiveToolBars1->addAction(action(u"全ON", u"ID_全ON"));
     SSActiveToolBars1->addAction(action(u"全OFF", u"ID_全OFF"));
+    SSActiveToolBars1->addSeparator();
+    SSActiveToolBars1->addAction(action(u"部分印刷", u"ID_部分印刷"));
+    SSActiveToolBars1->addAction(action(u"部分印刷プレビュー", u"ID_部分印刷プレビュー"));
+    SSActiveToolBars1->addAction(action(u"部分印刷PDF出力", u"ID_部分印刷PDF出力"));
     layout()->addWidget(SSActiveToolBars1);
 }
 
@@ -511,6 +521,22 @@ void kl_06::HandleToolbarCommand(const QString& toolId)
 {
     if (toolId == u"ID_戻る") {
         close();
+    } else if (toolId == u"ID_部分印刷" || toolId == u"ID_部分印刷プレビュー" || toolId == u"ID_部分印刷PDF出力") {
+        bool any = false;
+        for (int r = 1; r <= vaSpread1->MaxRows() && !any; ++r) any = cellText(vaSpread1, kColMark, r) == u"1";
+        if (!any) {
+            QApplication::beep();
+            ui::MsgBox(QStringLiteral("印刷したい宅地に印をつけて下さい。"), ui::vbExclamation);
+            return;
+        }
+        int kind = toolId == u"ID_部分印刷" ? MduPrint_V7::kPrinter : MduPrint_V7::kPreview;
+        if (toolId == u"ID_部分印刷PDF出力") {
+            const QString file = MduFileOperation::AskPdfFileName(this);
+            if (file.isEmpty()) return;
+            kelst::State().PdfOutputPath = file;
+            kind = MduPrint_V7::kPdf;
+        }
+        kl_06_prn(kind);
     } else if (toolId == u"ID_全ON" || toolId == u"ID_全OFF") {
         const QString mark = toolId == u"ID_全ON" ? QStringLiteral("1") : QStringLiteral("0");
         for (int r = 1; r <= vaSpread1->MaxRows(); ++r) vaSpread1->SetText(kColMark, r, vb::Variant(mark));

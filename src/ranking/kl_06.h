@@ -60,6 +60,8 @@ public:
     void KEISAN();
     void DATA_SORT(int column, int buttonRow);
     void line_color(int Row1, int Row2);
+    // Prints the marked rows in list order, 16 to a page: 0 printer, 1 preview, 2 PDF.
+    void kl_06_prn(int nPrintKbn);
     void HandleToolbarCommand(const QString& toolId);
     void CSCmdBtn1_Click(int index);
     void ImNumber1_Enter();

@@ -1,6 +1,8 @@
 #include "../trend/trend_fixture.h"
 
+#include "../trend/recording.h"
 #include "masters/master_files.h"
+#include "print/MduPrint_V7.h"
 #include "platform/grid/spread_grid.h"
 #include "ranking/grid_cell_store.h"
 #include "ranking/kl_05.h"
@@ -235,6 +237,134 @@ TEST_F(Kl05Test, ZeroNumbersAndUntickedBoxesAreNotWrittenBack)
     kelst::RestoreGrid(g, 1, store);
     EXPECT_EQ(text(g, kl_05::kColMark, 6), QStringLiteral("1"));
     EXPECT_EQ(text(g, 4, 6), QStringLiteral("88.8"));
+}
+
+class Kl05PrintTest : public Kl05Test {
+protected:
+    void SetUp() override
+    {
+        Kl05Test::SetUp();
+        ASSERT_TRUE(testsupport::writeBytes(
+            path(QStringLiteral("Cor_V8/kl_05.crf")),
+            testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES) + QStringLiteral("/Cor_V8/kl_05.crf"))));
+        kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
+    }
+    // n marked municipalities "市1" … with class 1 = 100 + k / 10, each after an unmarked one.
+    void fill(int n)
+    {
+        grid::SpreadGrid* g = window->vaSpread1;
+        g->SetMaxRows(kl_05::kFirstMunicipalityRow - 1 + 2 * n);
+        for (int k = 1; k <= n; ++k) {
+            const int r = kl_05::kFirstMunicipalityRow + 2 * (k - 1);
+            g->SetText(kl_05::kColMark, r, vb::Variant(QStringLiteral("0")));
+            g->SetText(kl_05::kColName, r, vb::Variant(QStringLiteral("外%1").arg(k)));
+            g->SetText(kl_05::kColMark, r + 1, vb::Variant(QStringLiteral("1")));
+            g->SetText(kl_05::kColName, r + 1, vb::Variant(QStringLiteral("市%1").arg(k)));
+            g->SetText(kl_05::kColFirstClass, r + 1, vb::Variant(100 + k / 10.0));
+        }
+        g->SetText(kl_05::kColFirstClass, 1, vb::Variant(102.1));
+        g->SetText(kl_05::kColFirstClass + 14, 3, vb::Variant(99.5));
+    }
+    void print()
+    {
+        window->HandleToolbarCommand(QStringLiteral("ID_市区町村別用途別変動率PDF出力"));
+    }
+};
+
+TEST_F(Kl05PrintTest, TwentyOneMunicipalitiesTakeTwoPagesWithTheStatisticsAfterTheLast)
+{
+    fill(21);
+    window->Check1[0]->setChecked(true);
+    window->Check1[2]->setChecked(true);
+    window->vaSpread2->SetText(2, 3, vb::Variant(QStringLiteral("1区分")));
+    trendfixture::PageRecording rec;
+    window->kl_05_prn(0, QStringLiteral("＜県全体＞"), MduPrint_V7::kPdf);
+    ASSERT_TRUE(window->JobOpen());
+    MduPrint_V7::EndPrint(MduPrint_V7::kPdf);
+    ASSERT_EQ(rec.pages.size(), 2u);
+    const trendfixture::RecordedPage p1 = rec.pages[0];
+    EXPECT_EQ(p1.item(QStringLiteral("頁")), QStringLiteral("1"));
+    EXPECT_EQ(p1.item(QStringLiteral("区分1")), QStringLiteral("住宅,工業"));
+    EXPECT_EQ(p1.item(QStringLiteral("区分2")), QStringLiteral("商業"));
+    EXPECT_EQ(p1.item(QStringLiteral("区分4")), QString());
+    EXPECT_EQ(p1.rightAt(2800, 5400), QStringLiteral("1"));
+    EXPECT_EQ(p1.rightAt(6800, 5400), QStringLiteral("100.1"));
+    EXPECT_EQ(p1.rightAt(2800, 5400 + 600 * 19), QStringLiteral("20"));
+    EXPECT_EQ(p1.rightAt(6800, 17400), QStringLiteral("<none>"));  // no statistics before the last
+    std::vector<QString> left;
+    for (const report::TextBox* t : p1.at(2500)) left.push_back(t->text);
+    EXPECT_EQ(left, (std::vector<QString>{"大代表・ 標準地", "＜県全体＞"}));
+    EXPECT_EQ(p1.at(5400).at(1)->text, QStringLiteral("市1"));
+    const trendfixture::RecordedPage p2 = rec.pages[1];
+    EXPECT_EQ(p2.item(QStringLiteral("頁")), QStringLiteral("2"));
+    EXPECT_EQ(p2.rightAt(2800, 5400), QStringLiteral("21"));
+    EXPECT_EQ(p2.rightAt(6800, 5400), QStringLiteral("102.1"));
+    EXPECT_EQ(p2.rightAt(6800, 17400), QStringLiteral("102.1"));
+    EXPECT_EQ(p2.rightAt(27800, 18600), QStringLiteral("99.5"));
+    EXPECT_EQ(p2.rightAt(8300, 18000), QString());
+}
+
+TEST_F(Kl05PrintTest, TwentyMunicipalitiesFitOnePage)
+{
+    fill(20);
+    trendfixture::PageRecording rec;
+    window->kl_05_prn(1, QString(), MduPrint_V7::kPdf);
+    MduPrint_V7::EndPrint(MduPrint_V7::kPdf);
+    ASSERT_EQ(rec.pages.size(), 1u);
+    EXPECT_EQ(rec.pages[0].rightAt(2800, 5400 + 600 * 19), QStringLiteral("20"));
+    EXPECT_EQ(rec.pages[0].rightAt(6800, 17400), QStringLiteral("102.1"));
+    // A batch call asks and tells nothing of its own.
+    for (const QString& prompt : ui::script::prompts())
+        EXPECT_TRUE(prompt != u"印刷を開始しても良いですか？" && prompt != u"印刷は終了しました。") << prompt.toStdString();
+}
+
+TEST_F(Kl05PrintTest, NothingMarkedOrNoFormPrintsNothing)
+{
+    window->CSCmdBtn1_Click(2);
+    trendfixture::PageRecording rec;
+    print();
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("印刷したい宅地に印をつけて下さい。"));
+    window->CSCmdBtn1_Click(1);
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("Cor_V8/kl_05.crf"))));
+    window->kl_05_prn(1, QString(), MduPrint_V7::kPdf);
+    EXPECT_FALSE(window->JobOpen());
+    EXPECT_TRUE(rec.pages.empty());
+    EXPECT_TRUE(ui::script::prompts().back().contains(QStringLiteral("kl_05")));
+}
+
+TEST_F(Kl05PrintTest, BatchOfTwoBlocksAndThreePatternsPrintsSixReportsInOneJob)
+{
+    for (int c = 3; c <= 4; ++c) window->vaSpread2->SetText(c, 1, vb::Variant(QStringLiteral("1区分")));
+    for (int j = 1; j <= 2; ++j) window->vaSpread3[0]->SetText(1, j, vb::Variant(QStringLiteral("1")));
+    for (int k = 1; k <= 3; ++k) window->vaSpread3[1]->SetText(1, k, vb::Variant(QStringLiteral("1")));
+    ui::script::answer(ui::vbOK);
+    trendfixture::PageRecording rec;
+    window->keisan_auto(10, MduPrint_V7::kPdf);
+    ASSERT_EQ(rec.pages.size(), 6u);
+    QStringList headings;
+    for (size_t i = 0; i < rec.pages.size(); ++i) {
+        EXPECT_EQ(rec.pages[i].item(QStringLiteral("頁")), QStringLiteral("1")) << i;
+        headings << rec.pages[i].at(2500).back()->text;
+    }
+    EXPECT_EQ(headings, (QStringList{"  ＜東部＞", "  ＜東部＞", "  ＜東部＞", "  ＜西部＞", "  ＜西部＞", "  ＜西部＞"}));
+    // 東部: 中央市 and 南村; pattern Ｂ (the third) labels only 住宅.
+    EXPECT_EQ(rec.pages[2].at(5400).at(1)->text, QStringLiteral("中央市"));
+    EXPECT_EQ(rec.pages[2].at(6000).at(1)->text, QStringLiteral("南村"));
+    EXPECT_EQ(rec.pages[2].rightAt(6800, 5400), QStringLiteral("102.0"));
+    EXPECT_EQ(rec.pages[2].item(QStringLiteral("区分1")), QStringLiteral("住宅"));
+    EXPECT_FALSE(window->JobOpen());
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("一括処理は終了しました。"));
+}
+
+TEST_F(Kl05PrintTest, PrefectureBatchWithoutPatternsPrintsNothing)
+{
+    window->CSCmdBtn1_Click(2);
+    ui::script::answer(ui::vbOK);
+    trendfixture::PageRecording rec;
+    window->keisan_auto(11, MduPrint_V7::kPdf);
+    EXPECT_TRUE(rec.pages.empty());
+    EXPECT_EQ(column(kl_05::kColMark).mid(5), (QStringList{"1", "1", "1"}));
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("一括処理は終了しました。"));
 }
 
 TEST_F(Kl05Test, OpensByItsNameAndGoesBackToTheMenu)

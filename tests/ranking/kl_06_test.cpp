@@ -1,7 +1,9 @@
 #include "../trend/trend_fixture.h"
 
 #include "common/settings_files.h"
+#include "../trend/recording.h"
 #include "masters/master_files.h"
+#include "print/MduPrint_V7.h"
 #include "platform/grid/spread_grid.h"
 #include "ranking/kl_06.h"
 #include "shell/kl_main.h"
@@ -204,6 +206,106 @@ TEST_F(Kl06Test, CaptionsFollowTheAggregationItem)
     EXPECT_EQ(window->vaSpread1->HeaderText(9, 0), QStringLiteral("（前回）Ｂ 標準価格\r\n①時点修正"));
     window->vaSpread1->SetCol(10);
     EXPECT_TRUE(window->vaSpread1->ColHidden());
+}
+
+class Kl06PrintTest : public Kl06Test {
+protected:
+    void SetUp() override
+    {
+        Kl06Test::SetUp();
+        ASSERT_TRUE(testsupport::writeBytes(
+            path(QStringLiteral("Cor_V8/kl_06.crf")),
+            testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES) + QStringLiteral("/Cor_V8/kl_06.crf"))));
+        kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
+    }
+    // n rows, every other one marked, the marked ones numbered k = 1 … with rank k + 1.
+    void fill(int marked)
+    {
+        grid::SpreadGrid* g = window->vaSpread1;
+        g->SetMaxRows(2 * marked + 1);
+        for (int k = 1; k <= marked; ++k) {
+            const int r = 2 * k;
+            g->SetText(kl_06::kColMark, r - 1, vb::Variant(QStringLiteral("0")));
+            g->SetText(kl_06::kColMark, r, vb::Variant(QStringLiteral("1")));
+            g->SetText(kl_06::kColRank, r, vb::Variant(QString::number(k + 1)));
+            g->SetText(kl_06::kColSite, r, vb::Variant(QStringLiteral("中央-%1").arg(k)));
+            g->SetText(kl_06::kColAddress, r, vb::Variant(QStringLiteral("所%1").arg(k)));
+            g->SetText(kl_06::kColUseClass, r, vb::Variant(QStringLiteral("住宅")));
+            g->SetText(8, r, vb::Variant(123456.0));
+            g->SetText(10, r, vb::Variant(120000.0));
+            g->SetText(12, r, vb::Variant(101.25));
+            g->SetText(kl_06::kColGroup, r, vb::Variant(QStringLiteral("代表")));
+            g->SetText(kl_06::kColAppraiser, r, vb::Variant(QStringLiteral("鑑定%1").arg(k)));
+        }
+    }
+};
+
+TEST_F(Kl06PrintTest, SeventeenMarkedSitesTakeTwoPages)
+{
+    fill(17);
+    window->Check1[0]->setChecked(true);
+    window->Check1[2]->setChecked(true);
+    window->Check1[3]->setChecked(true);
+    window->Label1[0]->setText(QStringLiteral("[全体] 用途 昇順"));
+    trendfixture::PageRecording rec;
+    window->kl_06_prn(MduPrint_V7::kPdf);
+    for (const QString& prompt : ui::script::prompts())  // a PDF asks no start question
+        EXPECT_NE(prompt, QStringLiteral("印刷を開始しても良いですか？"));
+    ASSERT_EQ(rec.pages.size(), 2u);
+    const trendfixture::RecordedPage p1 = rec.pages[0];
+    EXPECT_EQ(p1.item(QStringLiteral("頁")), QStringLiteral("1"));
+    EXPECT_EQ(p1.item(QStringLiteral("市区町村")), kCity);
+    EXPECT_EQ(p1.item(QStringLiteral("並替")), QStringLiteral("[全体] 用途 昇順"));
+    EXPECT_EQ(p1.item(QStringLiteral("年度A")), QStringLiteral("令和７年度"));
+    EXPECT_EQ(p1.item(QStringLiteral("年度D")), QStringLiteral("令和４年度"));
+    EXPECT_EQ(p1.item(QStringLiteral("所在16")), QStringLiteral("所16"));
+    EXPECT_EQ(p1.item(QStringLiteral("鑑定士1")), QStringLiteral("鑑定1"));
+    EXPECT_EQ(p1.rightAt(2800, 5700), QStringLiteral("1"));
+    EXPECT_EQ(p1.rightAt(3800, 5700), QStringLiteral("2"));
+    EXPECT_EQ(p1.rightAt(15300, 5700), QStringLiteral("123,456"));
+    EXPECT_EQ(p1.rightAt(20200, 5700), QStringLiteral("120,000"));
+    EXPECT_EQ(p1.rightAt(24100, 5700), QStringLiteral("101.3"));
+    EXPECT_EQ(p1.rightAt(2800, 5700 + 800 * 15), QStringLiteral("16"));
+    EXPECT_EQ(p1.at(3300).front()->text, QStringLiteral("大代表・ 標準地"));
+    const trendfixture::RecordedPage p2 = rec.pages[1];
+    EXPECT_EQ(p2.item(QStringLiteral("頁")), QStringLiteral("2"));
+    EXPECT_EQ(p2.rightAt(2800, 5700), QStringLiteral("17"));
+    EXPECT_EQ(p2.item(QStringLiteral("所在2")), QString());
+}
+
+TEST_F(Kl06PrintTest, TimePointItemLeavesOutTheAppraisalColumnsAndLongLocationsGetSmallType)
+{
+    fill(2);
+    window->CachedAggregationItem = QStringLiteral("①時点修正後価格");
+    window->vaSpread1->SetText(kl_06::kColAddress, 2, vb::Variant(QString(26, QChar(u'所'))));      // 52 bytes
+    window->vaSpread1->SetText(kl_06::kColAddress, 4, vb::Variant(QString(26, QChar(u'所')) + u'1'));  // 53 bytes
+    trendfixture::PageRecording rec;
+    window->kl_06_prn(MduPrint_V7::kPdf);
+    ASSERT_EQ(rec.pages.size(), 1u);
+    const trendfixture::RecordedPage p = rec.pages[0];
+    EXPECT_EQ(p.item(QStringLiteral("年度A")), QStringLiteral("①時点修正"));
+    EXPECT_EQ(p.item(QStringLiteral("年度C")), QString());
+    EXPECT_EQ(p.rightAt(20200, 5700), QStringLiteral("<none>"));
+    EXPECT_EQ(p.rightAt(15300, 5700), QStringLiteral("123,456"));
+    const report::Item* kept = nullptr;
+    const report::Item* small = nullptr;
+    for (const auto& it : p.page->form.items()) {
+        if (it.name == u"所在1") kept = &it;
+        if (it.name == u"所在2") small = &it;
+    }
+    ASSERT_TRUE(kept && small);
+    EXPECT_NE(kept->box.font.height, 180);
+    EXPECT_EQ(small->box.font.height, 180);
+}
+
+TEST_F(Kl06PrintTest, PrintCommandsNeedAMark)
+{
+    fill(1);
+    window->HandleToolbarCommand(QStringLiteral("ID_全OFF"));
+    trendfixture::PageRecording rec;
+    window->HandleToolbarCommand(QStringLiteral("ID_部分印刷"));
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("印刷したい宅地に印をつけて下さい。"));
+    EXPECT_TRUE(rec.pages.empty());
 }
 
 TEST_F(Kl06Test, OpensByItsNameAndGoesBackToTheMenu)
