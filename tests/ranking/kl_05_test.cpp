@@ -354,6 +354,11 @@ TEST_F(Kl05PrintTest, BatchOfTwoBlocksAndThreePatternsPrintsSixReportsInOneJob)
     EXPECT_EQ(rec.pages[2].item(QStringLiteral("区分1")), QStringLiteral("住宅"));
     EXPECT_FALSE(window->JobOpen());
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("一括処理は終了しました。"));
+    if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
+        kelst::State().PdfOutputPath = qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_05.pdf");
+        ui::script::answer(ui::vbOK);
+        window->keisan_auto(10, MduPrint_V7::kPdf);
+    }
 }
 
 TEST_F(Kl05PrintTest, PrefectureBatchWithoutPatternsPrintsNothing)

@@ -271,6 +271,10 @@ TEST_F(Kl06PrintTest, SeventeenMarkedSitesTakeTwoPages)
     EXPECT_EQ(p2.item(QStringLiteral("頁")), QStringLiteral("2"));
     EXPECT_EQ(p2.rightAt(2800, 5700), QStringLiteral("17"));
     EXPECT_EQ(p2.item(QStringLiteral("所在2")), QString());
+    if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
+        kelst::State().PdfOutputPath = qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_06.pdf");
+        window->kl_06_prn(MduPrint_V7::kPdf);
+    }
 }
 
 TEST_F(Kl06PrintTest, TimePointItemLeavesOutTheAppraisalColumnsAndLongLocationsGetSmallType)
