@@ -11,6 +11,8 @@
 #include "masters/SET_001.h"
 #include "masters/kl_code1.h"
 #include "masters/kl_mst1.h"
+#include "prefecture/kl_Ken_01.h"
+#include "prefecture/kl_Ken_02.h"
 #include "shell/kl_01.h"
 #include "shell/kl_file.h"
 #include "shell/work_windows.h"
@@ -31,6 +33,8 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("KAN_COPY"), &KAN_COPY::Open);                  // (kind, source, destination), modal
     RegisterWorkWindow(QStringLiteral("frmDlgFileRemake"), &frmDlgFileRemake::Open);  // (), modal
     RegisterWorkWindow(QStringLiteral("KL_DEL"), &KL_DEL::Open);                      // (int mode), modal
+    RegisterWorkWindow(QStringLiteral("kl_Ken_01"), &kl_Ken_01::Open);                // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_Ken_02"), &kl_Ken_02::Open);                // (), hosted
 }
 
 }  // namespace app

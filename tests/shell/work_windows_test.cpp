@@ -72,7 +72,7 @@ TEST_F(WorkWindowsTest, ArgumentsReachTheWindowOnlyInTheTypesItsOpenTakes)
 TEST_F(WorkWindowsTest, TheProgramsListRegistersItsWindows)
 {
     for (const char* name : {"kl_file", "kl_01", "kl_02", "SET_001", "kl_mst1", "kl_code1", "KAN_BAKREST", "KAN_COPY",
-                             "frmDlgFileRemake", "KL_DEL"})
+                             "frmDlgFileRemake", "KL_DEL", "kl_Ken_01", "kl_Ken_02"})
         EXPECT_TRUE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
     for (const char* name : {"kl_03", "kl_02_0", "Kl_Rename", "FrmMapExp"})
         EXPECT_FALSE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
