@@ -21,6 +21,7 @@
 #include "platform/jet/jet_internal.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
 #include "prefecture/kl_Ken_02.h"
 #include "prefecture/prefecture_build.h"
 #include "prefecture/prefecture_list.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>

@@ -159,8 +159,10 @@ kl_Ken_02::kl_Ken_02(QWidget* parent) : QWidget(parent)
     vaSpread2->SetMaxCols(7);
     vaSpread2->SetMaxRows(5);
     vaSpread2->SetRowHeight(0, 2 * vaSpread2->RowHeight(1));
-    vaSpread2->SetColWidth(0, 2);
-    vaSpread2->SetColWidth(1, 6);
+    // The row labels stand in column 1; the grid's own row numbers are not shown.
+    vaSpread2->SetColWidth(0, 0);
+    vaSpread2->SetColWidth(1, 7);
+    vaSpread2->SetHeaderText(1, 0, QStringLiteral(" "));
     const auto& headers = prefecture::StatisticHeaders();
     for (int c = 2; c <= 7; ++c) {
         vaSpread2->SetHeaderText(c, 0, QString::fromUtf16(headers[c - 2]));
@@ -175,15 +177,17 @@ kl_Ken_02::kl_Ken_02(QWidget* parent) : QWidget(parent)
         vaSpread2->SetNumberMax(QStringLiteral("999999999999999"));
         vaSpread2->SetNumberMin(QStringLiteral("-999999999999999"));
         vaSpread2->SetHAlign(1);
-        vaSpread2->SetColWidth(c, c <= 5 ? 14 : 10);
+        vaSpread2->SetColWidth(c, c <= 5 ? 16 : 10);
     }
     const char16_t* rowLabels[] = {u"最小値", u"最大値", u"平均値", u"項目数", u"合計値"};
     for (int r = 1; r <= 5; ++r) vaSpread2->SetText(1, r, vb::Variant(QString::fromUtf16(rowLabels[r - 1])));
     vaSpread2->SetCol(-1);
     vaSpread2->SetRow(-1);
     vaSpread2->SetLock(true);
-    vaSpread2->setFixedHeight(150);
-    vaSpread2->setMinimumWidth(620);
+    vaSpread2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    vaSpread2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    vaSpread2->setFixedHeight(136);
+    vaSpread2->setMinimumWidth(820);
     headLayout->addWidget(vaSpread2, 1);
     layout->addWidget(head);
 

@@ -90,6 +90,7 @@ void kl_Ken_02_Select::setupGrid()
     g.SetHeaderText(1, 0, QStringLiteral("項目"));
     g.SetColWidth(1, 16);
     g.SetColWidth(4, 3);
+    g.SetHeaderText(4, 0, QStringLiteral(" "));
     g.SetColWidth(0, 3);
     for (int c = kFirstCell; c <= kLastCell; ++c) {
         g.SetHeaderText(c, 0, QStringLiteral("条件%1").arg(c - 4));

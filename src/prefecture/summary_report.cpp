@@ -175,11 +175,15 @@ void PrintSummaryDataList(const prefecture::SummaryPrint& job, MduPrint_V7::Prin
                                                                job.useClassOption);
             const QString prefix = QString::number(p);
             if (line.compressLocation) {
+                // Four lines of the smaller type fill the cell the normal type fills
+                // with three: up to 160 bytes show.
                 if (report::Item* it = form->item(prefix + QStringLiteral("所在"))) {
-                    for (int member : {report::MemberCharHeight, report::MemberCharWidth, report::MemberPitch,
-                                       report::MemberLinePitch, report::MemberFitWidth})
-                        it->setMember(member, 240);
-                    it->setMember(report::MemberHalfPitch, 120);
+                    it->setMember(report::MemberCharHeight, 190);
+                    it->setMember(report::MemberCharWidth, 200);
+                    it->setMember(report::MemberPitch, 200);
+                    it->setMember(report::MemberLinePitch, 195);
+                    it->setMember(report::MemberFitWidth, 200);
+                    it->setMember(report::MemberHalfPitch, 100);
                 }
             }
             for (const auto& [word, text] : line.items) setItem(prefix + word, text);

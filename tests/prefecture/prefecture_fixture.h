@@ -97,8 +97,8 @@ protected:
         more[QStringLiteral("市区町村№")] = number;
         more[QStringLiteral("市区町村")] = name;
         more[QStringLiteral("標準宅地番号")] = site;
-        more[QStringLiteral("標準宅地番号１")] = 0.0;
-        more[QStringLiteral("標準宅地番号２")] = 0.0;
+        more.try_emplace(QStringLiteral("標準宅地番号１"), 0.0);
+        more.try_emplace(QStringLiteral("標準宅地番号２"), 0.0);
         if (serial != 0) more[QStringLiteral("整理番号")] = serial;
         return more;
     }

@@ -132,7 +132,7 @@ protected:
     {
         for (int r = 1; r <= rows; ++r) {
             list.cells[{14, r}] = QStringLiteral("区%1").arg(r);
-            list.cells[{30, r}] = r == 2 ? QString(50, QChar(u'長')) : QStringLiteral("所%1").arg(r);
+            if (!list.cells.count({30, r})) list.cells[{30, r}] = QStringLiteral("所%1").arg(r);
             list.cells[{35, r}] = QString::number(100000 + r);
         }
         prefecture::SummaryPrint job;
@@ -167,6 +167,22 @@ TEST_F(SummaryPdfTest, EighteenRowsPushTheAverageToPageTwo)
     EXPECT_NE(testsupport::findWord(words, QStringLiteral("107,500"), 2), nullptr);  // average alone on page 2
     EXPECT_EQ(testsupport::findWord(words, QStringLiteral("107,500"), 1), nullptr);
     EXPECT_EQ(testsupport::findWord(words, QStringLiteral("区1"), 2), nullptr);
+}
+
+TEST_F(SummaryPdfTest, ALocationOf93BytesPrintsSmallerThanOneOf92)
+{
+    list.cells[{30, 1}] = QString(46, QChar(u'長'));        // 92 bytes
+    list.cells[{30, 2}] = QString(46, QChar(u'短')) + u'1';  // 93 bytes
+    const auto words = print(2);
+    const testsupport::PdfWord* normal = nullptr;
+    const testsupport::PdfWord* smaller = nullptr;
+    for (const auto& w : words) {
+        if (!normal && w.text.startsWith(u'長')) normal = &w;
+        if (!smaller && w.text.startsWith(u'短')) smaller = &w;
+    }
+    ASSERT_NE(normal, nullptr);
+    ASSERT_NE(smaller, nullptr);
+    EXPECT_LT(smaller->yMax - smaller->yMin, (normal->yMax - normal->yMin) * 0.8);
 }
 
 TEST_F(SummaryPdfTest, SiteNumberOptionChoosesTheSecondForm)
