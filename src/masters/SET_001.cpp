@@ -51,7 +51,8 @@ SET_001::SET_001(QWidget* parent) : QDialog(parent), kit_(this, 0)
     setObjectName(QStringLiteral("SET_001"));
     setWindowTitle(QStringLiteral("規定県コード登録"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    resize(497, 583);
+    // A fixed dialog: with no size box the window manager offers no maximise either.
+    setFixedSize(app::TwipsToPixels(7455), app::TwipsToPixels(8745));
 
     auto* layout = new QVBoxLayout(this);
     auto* tools = new QToolBar(this);
@@ -94,6 +95,9 @@ SET_001::SET_001(QWidget* parent) : QDialog(parent), kit_(this, 0)
     vaSpread2->SetText(2, 0, vb::Variant(QStringLiteral("県名")));
     vaSpread2->SetColWidth(1, 6);
     vaSpread2->SetColWidth(2, 14);
+    vaSpread2->SetCol(1);
+    vaSpread2->SetRow(-1);
+    vaSpread2->SetHAlign(1);  // codes read as numbers
     vaSpread2->SetCol(-1);
     vaSpread2->SetRow(-1);
     vaSpread2->SetLock(true);

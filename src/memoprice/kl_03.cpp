@@ -1,11 +1,14 @@
 #include "memoprice/kl_03.h"
 
+#include "common/ClsIME.h"
 #include "common/file_dialogs.h"
 #include "common/file_operations.h"
 #include "common/form_utilities.h"
+#include "common/grid_helpers.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "masters/code_lists.h"
 #include "memoprice/memo_csv.h"
 #include "memoprice/memo_sorting.h"
 #include "platform/grid/spread_grid.h"
@@ -18,7 +21,12 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStatusBar>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,7 +39,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <numeric>
+#include <unordered_map>
 
 namespace {
 
@@ -72,16 +80,16 @@ const ColumnDef kGridColumns[44] = {
     {u"所在地番", grid::kTypeEdit, 22.12, true},
     {u"用途地区", grid::kTypeEdit, 4.75, true},
     {u"課税用途地区", grid::kTypeEdit, 8.0, true},
-    {u"第1項目", grid::kTypeEdit, 16.0, false},
-    {u"第2項目", grid::kTypeEdit, 16.0, false},
-    {u"第3項目", grid::kTypeEdit, 16.0, false},
-    {u"第4項目", grid::kTypeEdit, 16.0, false},
-    {u"第5項目", grid::kTypeEdit, 16.0, false},
-    {u"第6項目", grid::kTypeEdit, 16.0, false},
-    {u"第7項目", grid::kTypeEdit, 16.0, false},
-    {u"第8項目", grid::kTypeEdit, 16.0, false},
-    {u"第9項目", grid::kTypeEdit, 16.0, false},
-    {u"第10項目", grid::kTypeEdit, 16.0, false},
+    {u"第1項目", grid::kTypeCombo, 16.0, false},
+    {u"第2項目", grid::kTypeCombo, 16.0, false},
+    {u"第3項目", grid::kTypeCombo, 16.0, false},
+    {u"第4項目", grid::kTypeCombo, 16.0, false},
+    {u"第5項目", grid::kTypeCombo, 16.0, false},
+    {u"第6項目", grid::kTypeCombo, 16.0, false},
+    {u"第7項目", grid::kTypeCombo, 16.0, false},
+    {u"第8項目", grid::kTypeCombo, 16.0, false},
+    {u"第9項目", grid::kTypeCombo, 16.0, false},
+    {u"第10項目", grid::kTypeCombo, 16.0, false},
     {u"", grid::kTypeEdit, 4.0, true},
     {u"", grid::kTypeEdit, 4.0, true},
     {u"", grid::kTypeEdit, 4.0, true},
@@ -100,18 +108,6 @@ const ColumnDef kGridColumns[44] = {
     {u"③修正後価格", grid::kTypeNumber, 11.58, true},
 };
 
-struct OptionDef {
-    int index;
-    const char16_t* caption;
-};
-const OptionDef kMethodButtons[] = {{0, u"ロックする（規定値）"},
-                                    {3, u"修正率を相乗積にしない"},
-                                    {2, u"修正率を相乗積にする"},
-                                    {9, u"標準価格×各修正率"}};
-const OptionDef kRoundingButtons[] = {{7, u"②以降下2桁切捨(相乗)"},  {6, u"修正率下4桁切捨、価格1桁切捨(相乗)"},
-                                      {5, u"切り捨て"},               {4, u"四捨五入"},
-                                      {8, u"1円四捨五入10円表示(相乗)"}, {10, u"1 円表示(切捨)"}};
-
 bool isMethodIndex(int i)
 {
     return i == 0 || i == 2 || i == 3 || i == 9;
@@ -124,94 +120,69 @@ kl_03::kl_03(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("kl_03"));
     setWindowTitle(QStringLiteral("メモ価格入力"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    setPalette(pal);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
     auto* tools = new QToolBar(this);
     tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
     tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const std::pair<const char16_t*, const char16_t*> toolDefs[] = {
-        {u"戻る", u"ID_戻る"},
-        {u"全ＯＮ", u"ID_全ＯＮ"},
-        {u"全ＯＦＦ", u"ID_全ＯＦＦ"},
-        {u"メモ価格印刷", u"ID_メモ価格印刷"},
-        {u"部分印刷", u"ID_部分印刷"},
-        {u"今回の価格を前回価格へ移動", u"ID_今回の価格を前回価格へ移動"},
-        {u"再計算", u"ID_再計算"},
-        {u"価格順位色ON", u"ID_価格順位変動ON"},
-        {u"価格順位色OFF", u"ID_価格順位変動OFF"},
-        {u"CSV出力", u"ID_CSV出力"},
-    };
-    for (const auto& [caption, id] : toolDefs) {
-        if (tools->actions().size() > 0) tools->addSeparator();
-        QAction* a = tools->addAction(QString::fromUtf16(caption));
-        const QString toolId = QString::fromUtf16(id);
-        a->setObjectName(toolId);
-        connect(a, &QAction::triggered, this, [this, toolId] { HandleToolbarCommand(toolId); });
-        if (toolId == QStringLiteral("ID_メモ価格印刷")) printAll_ = a;
-        if (toolId == QStringLiteral("ID_部分印刷")) printMarked_ = a;
-    }
-    // The print dialogs are not part of the program yet.
-    printAll_->setEnabled(false);
-    printMarked_->setEnabled(false);
-    for (QAction* a : tools->actions()) {
-        if (a->objectName() == QStringLiteral("ID_価格順位変動ON"))
-            a->setToolTip(QStringLiteral("前回より順位が上がった場合は背景色を【青】 下がった場合は【赤】で表示します。"));
-        if (a->objectName() == QStringLiteral("ID_価格順位変動OFF"))
-            a->setToolTip(QStringLiteral("背景色を【白】に戻します"));
-    }
+    // Disabled tools stay readable on the window's grey.
+    tools->setStyleSheet(QStringLiteral("QToolButton:disabled { color: #7a7a7a; }"));
+    buildMenus(tools);
     layout->addWidget(tools);
+    layout->addWidget(buildTopStrip());
 
-    auto* top = new QHBoxLayout;
-    top->setContentsMargins(8, 4, 8, 4);
-    top->addWidget(new QLabel(QStringLiteral("市区町村"), this));
-    ImNumber1[0] = new QSpinBox(this);
-    ImNumber1[0]->setObjectName(QStringLiteral("ImNumber1_0"));
-    ImNumber1[0]->setRange(0, 999);  // 0 stands for "not entered"; 1–999 are numbers
-    ImNumber1[0]->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    ImNumber1[0]->setMaximumWidth(60);
-    ImNumber1[0]->installEventFilter(this);
-    top->addWidget(ImNumber1[0]);
-    ImText1[0] = new QLineEdit(this);
-    ImText1[0]->setObjectName(QStringLiteral("ImText1_0"));
-    ImText1[0]->setMaximumWidth(200);
-    top->addWidget(ImText1[0]);
-    const char16_t* buttons[] = {u"呼出", u"保存"};
-    for (int i = 0; i < 2; ++i) {
-        CSCmdBtn1[i] = new QPushButton(QString::fromUtf16(buttons[i]), this);
-        CSCmdBtn1[i]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(i));
-        connect(CSCmdBtn1[i], &QPushButton::clicked, this, [this, i] { CSCmdBtn1_Click(i); });
-        top->addWidget(CSCmdBtn1[i]);
+    auto* views = new QHBoxLayout;
+    views->setContentsMargins(8, 0, 8, 0);
+    views->setSpacing(2);
+    const char16_t* viewCaptions[] = {u"メモ価格一覧", u"項目設定", u"並替設定", u"時点修正"};
+    for (int i = 0; i < 4; ++i) {
+        SSCommand1[i] = new QPushButton(QString::fromUtf16(viewCaptions[i]), this);
+        SSCommand1[i]->setObjectName(QStringLiteral("SSCommand1_%1").arg(i));
+        SSCommand1[i]->setMinimumWidth(110);
+        connect(SSCommand1[i], &QPushButton::clicked, this, [this, i] { SSCommand1_Click(i); });
+        views->addWidget(SSCommand1[i]);
     }
-    top->addStretch();
-    layout->addLayout(top);
+    views->addStretch();
+    layout->addLayout(views);
 
-    auto* options = new QVBoxLayout;
-    options->setContentsMargins(8, 0, 8, 4);
-    auto group = [&](const QString& title, const auto& defs) {
-        auto* box = new QGroupBox(title, this);
-        auto* row = new QHBoxLayout(box);
-        row->setContentsMargins(6, 2, 6, 2);
-        auto* buttonsGroup = new QButtonGroup(box);
-        for (const OptionDef& d : defs) {
-            auto* b = new QRadioButton(QString::fromUtf16(d.caption), box);
-            b->setObjectName(QStringLiteral("Option3_%1").arg(d.index));
-            Option3[d.index] = b;
-            buttonsGroup->addButton(b, d.index);
-            row->addWidget(b);
-        }
-        connect(buttonsGroup, &QButtonGroup::idClicked, this, [this](int id) { SelectOption3(id); });
-        row->addStretch();
-        options->addWidget(box);
-    };
-    group(QStringLiteral("時点修正　補正後価格の計算方法"), kMethodButtons);
-    group(QStringLiteral("時点修正　補正後価格の端数処理"), kRoundingButtons);
-    layout->addLayout(options);
-
-    vaSpread1 = new grid::SpreadGrid(this);
+    SSPanel1[0] = new QWidget(this);
+    SSPanel1[0]->setObjectName(QStringLiteral("SSPanel1_0"));
+    auto* listPanel = new QHBoxLayout(SSPanel1[0]);
+    listPanel->setContentsMargins(4, 0, 4, 0);
+    vaSpread1 = new grid::SpreadGrid(SSPanel1[0]);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
     setupGrid();
-    layout->addWidget(vaSpread1, 1);
+    listPanel->addWidget(vaSpread1, 1);
+    // The rank grid is the work grid of the rank colours; the user does not see it.
+    vaSpread1Rank = new grid::SpreadGrid(SSPanel1[0]);
+    vaSpread1Rank->setObjectName(QStringLiteral("vaSpread1Rank"));
+    vaSpread1Rank->hide();
+    setupRankGrid();
+    SSPanel1[1] = buildSettingsPanel();
+    SSPanel1[2] = buildPatternPanel();
+    setupSettingsGrids();
+    for (QWidget* panel : SSPanel1) layout->addWidget(panel, 1);
+    layout->addWidget(buildDetailStrip());
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    layout->addWidget(StatusBar1);
+
+    // The municipality pick list floats over the window.
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: white; }"));
+    List1->hide();
+    connect(List1, &QListWidget::itemDoubleClicked, this, [this] { pickListChosen(); });
+
+    readWindowSettings();
+    connectGridEvents();
     connect(vaSpread1, &grid::SpreadGrid::Change, this, [this](int col, int row) { onChange(col, row); });
 }
 
@@ -245,6 +216,11 @@ void kl_03::setupGrid()
             vaSpread1->SetButtonText(QStringLiteral("検討"));
         } else if (c == kColOpinion) {
             vaSpread1->SetEditMaxLength(40);
+        } else if (d.type == grid::kTypeCombo) {
+            // An item holds any text; the list offers the usual ones.
+            vaSpread1->SetComboEditable(true);
+        } else if (d.type == grid::kTypeCheck) {
+            vaSpread1->SetTypeCenter(true);
         }
         vaSpread1->SetLock(d.locked);
         if ((c >= 2 && c <= 5)) vaSpread1->SetBackColor(0xEAEAEA);
@@ -279,6 +255,12 @@ void kl_03::Disp()
 {
     key_ = {};
     dirty_ = 0;
+    List1->raise();
+    SSCommand1_Click(0);
+    SS_INIT();
+    DAV_EVI::RestoreGridLayout(vaSpread1, QStringLiteral("kl_03"), QStringLiteral("vaSpread1"));
+    SS_ColLock();
+    SS_Sort();
     show();
     const QString ini = kelstIni();
     ImNumber1[0]->setValue(static_cast<int>(
@@ -286,8 +268,9 @@ void kl_03::Disp()
     ImText1[0]->setText(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini));
     SelectOption3(0);
     SelectOption3(4);
-    vaSpread1->SetMaxRows(0);
     ZkGlobal::FocusFormControl(this, ImNumber1[0]);
+    vaSpread1->SetMaxRows(0);
+    vaSpread1Rank->SetMaxRows(0);
 }
 
 // --- computation ----------------------------------------------------------------
@@ -437,7 +420,9 @@ void kl_03::fillGrid(const memoprice::MemoSheet& sheet)
             vaSpread1->SetText(kColFirstItem + n, r, vb::Variant(m.items[n]));
         for (int i = 0; i < 6; ++i) setNumber(kColFirstCorrection + i, r, m.corrections[i]);
     }
+    fillSettingsGrids(sheet);
     vaSpread1->SetReDraw(true);
+    fillRankGrid();
     filling_ = false;
 }
 
@@ -446,8 +431,11 @@ memoprice::MemoSheet kl_03::readGrid() const
     memoprice::MemoSheet sheet = sheet_;
     sheet.municipalityNumber = key_.number;
     sheet.municipalityName = key_.name;
-    for (int r = 1; r <= vaSpread1->MaxRows() && r <= static_cast<int>(sheet.rows.size()); ++r) {
-        memoprice::MemoRow& m = sheet.rows[r - 1];
+    readSettingsGrids(sheet);
+    const std::vector<int> sheetRow = sheetRowsOfGrid();
+    for (int r = 1; r <= vaSpread1->MaxRows(); ++r) {
+        if (sheetRow[r] < 0) continue;
+        memoprice::MemoRow& m = sheet.rows[static_cast<std::size_t>(sheetRow[r])];
         m.priceA = cellNumber(6, r);
         m.priceB = cellNumber(7, r);
         m.priceC = cellNumber(8, r);
@@ -470,7 +458,9 @@ void kl_03::LoadMemoPrices()
         return;
     }
     vaSpread1->SetMaxRows(0);
+    vaSpread1Rank->SetMaxRows(0);
     sheet_ = {};
+    fillSettingsGrids(sheet_);
     sheet_.municipalityNumber = key_.number;
     sheet_.municipalityName = key_.name;
     const auto outcome = memoprice::LoadMemoSheet(dataFileFolder(), kelst::State().CurrentDataFileNumber, sheet_);
@@ -482,6 +472,7 @@ void kl_03::LoadMemoPrices()
     setWindowTitle(QStringLiteral("メモ価格入力 [") +
                    memoprice::MunicipalityFile(dataFileFolder(), key_.number, u"_h") + QLatin1Char(']'));
     fillGrid(sheet_);
+    if (outcome == memoprice::LoadOutcome::Loaded) LoadKazeiyoto(0);
 }
 
 bool kl_03::SaveMemoPrices()
@@ -513,6 +504,12 @@ void kl_03::ImNumber1_Enter()
         ZkGlobal::FocusFormControl(this, ImNumber1[0]);
         return;
     }
+    // A changed number takes its name from the prefecture's municipality master; a
+    // missing master leaves the typed name.
+    mst_name(0);
+    if (pickListOwner_ != -1 && !pickListFile_.isEmpty() && ZkGlobal::FileExists(pickListFile_) &&
+        vb::Val(numberTag_) != number)
+        ImText1[0]->setText(kl_mst::LookupCodeName(pickListFile_, number, QStringLiteral("IDX2")));
     // The municipality shown is saved with its own options before anything of the
     // new one is read.
     askToSaveShown();
@@ -520,17 +517,40 @@ void kl_03::ImNumber1_Enter()
     LoadCorrectionOptions(number);
     LoadMemoPrices();
     vaSpread1->setFocus();
+    if (vaSpread1->MaxRows() > 0) vaSpread1->userMoveTo(kColPriceA, 1);
 }
 
 void kl_03::CSCmdBtn1_Click(int index)
 {
-    if (index == 0) {
+    switch (index) {
+    case 0:
         ImNumber1_Enter();
         KEISAN_JITEN(0);
+        SS_INIT();
+        SS_Sort();
+        ZkGlobal::FocusFormControl(this, vaSpread1);
+        if (vaSpread1->MaxRows() > 0) vaSpread1->userMoveTo(kColPriceA, 1);
         ApplyCorrectionRateLock();
-    } else if (index == 1) {
+        break;
+    case 1:
         SaveCorrectionOptions(key_.number);
         SaveMemoPrices();
+        break;
+    case 2: DATA_SORT(-1); break;
+    case 3: EditFreeSort(); break;
+    case 4:
+    case 5:
+        // The hide marks change; the list shows them the next time it is set up.
+        for (int c = 1; c <= memoprice::kItemSettingsColumns; ++c)
+            vaSpread2[0]->SetText(c, 1, vb::Variant(index == 4 ? QStringLiteral("1") : QString()));
+        dirty_ = 1;
+        break;
+    case 6:
+        EditFreeSort();
+        SS_Sort();
+        break;
+    case 7: SS_Sort(); break;
+    default: break;
     }
 }
 
@@ -583,6 +603,17 @@ void kl_03::HandleToolbarCommand(const QString& id)
         rankColours(false);
     } else if (id == QStringLiteral("ID_CSV出力")) {
         exportCsv();
+    } else if (id == QStringLiteral("ID_一覧ｺﾋﾟｰ")) {
+        kelst::CopyGridToClipboard(vaSpread1);
+    } else if (id == QStringLiteral("ID_複写")) {
+        copyTopCellDown();
+    } else if (id == QStringLiteral("ID_クリア")) {
+        clearSelectedBlock();
+    } else if (id == QStringLiteral("ID_課税用途区分取込")) {
+        if (ui::MsgBox(QStringLiteral("現在の列に[課税用途区分]を取り込みます。\r\nよろしいですか？"),
+                       ui::vbOKCancel | ui::vbQuestion | ui::vbDefaultButton2) != ui::vbOK)
+            return;
+        FillItemColumnFromSiteRecord(vaSpread1->ActiveCol(), QStringLiteral("予備文字"));
     }
 }
 
@@ -600,26 +631,31 @@ void kl_03::rankColours(bool on)
         vaSpread1->SetReDraw(true);
         return;
     }
-    // Ranks of B (previous) and of A (this time), each over the rows sorted high to low.
-    auto ranksOf = [&](int col) {
-        std::vector<int> order(rows);
-        std::iota(order.begin(), order.end(), 1);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return cellNumber(col, a) > cellNumber(col, b); });
-        std::vector<double> prices;
-        for (int r : order) prices.push_back(cellNumber(col, r));
-        const auto ranks = memoprice::AssignPriceRanks(prices);
-        std::vector<int> byRow(rows + 1, 0);
-        for (int i = 0; i < rows; ++i) byRow[order[i]] = ranks[i];
-        return byRow;
+    // Ranks of B (previous) and then of A (this time), each over the rank grid sorted
+    // high to low; the rank grid stays in the order of A.
+    SortRankGridByPrice(2);
+    AssignPriceRanks(2);
+    SortRankGridByPrice(1);
+    AssignPriceRanks(1);
+    auto rankText = [this](int col, int row) {
+        vb::Variant v;
+        vaSpread1Rank->GetText(col, row, v);
+        return v.isEmpty() || v.isNull() ? QString() : v.toText();
     };
-    const auto previous = ranksOf(7);
-    const auto current = ranksOf(kColPriceA);
-    for (int r = 1; r <= rows; ++r) {
-        if (previous[r] == current[r] || previous[r] == 0) continue;
+    std::unordered_map<QString, int> gridRowOf;
+    for (int r = rows; r >= 1; --r)
+        gridRowOf[cellText(3, r) + QChar(u'\x1f') + cellText(4, r) + QChar(u'\x1f') + cellText(5, r)] = r;
+    for (int k = 1; k <= vaSpread1Rank->MaxRows(); ++k) {
+        const double previous = vb::Val(rankText(8, k));
+        const double current = vb::Val(rankText(7, k));
+        if (previous == current || previous == 0) continue;
+        const auto it =
+            gridRowOf.find(rankText(2, k) + QChar(u'\x1f') + rankText(3, k) + QChar(u'\x1f') + rankText(4, k));
+        if (it == gridRowOf.end()) continue;
+        // Only the colours change: the site-number cells stay locked.
         vaSpread1->SetCol(kColPriceA);
-        vaSpread1->SetRow(r);
-        vaSpread1->SetBackColor(previous[r] > current[r] ? kBlue : kRed);
+        vaSpread1->SetRow(it->second);
+        vaSpread1->SetBackColor(previous > current ? kBlue : kRed);
         vaSpread1->SetForeColor(kWhite);
     }
     vaSpread1->SetReDraw(true);
@@ -642,7 +678,14 @@ void kl_03::exportCsv()
         return;
     // Written once, in place: the old file stays whole until the new one is complete.
     QSaveFile out(target);
-    const QByteArray bytes = memoprice::MemoPriceCsv(readGrid().rows);
+    // The lines follow the grid's order, as sorted.
+    const memoprice::MemoSheet sheet = readGrid();
+    const std::vector<int> sheetRow = sheetRowsOfGrid();
+    std::vector<memoprice::MemoRow> rows;
+    rows.reserve(sheet.rows.size());
+    for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
+        if (sheetRow[r] >= 0) rows.push_back(sheet.rows[static_cast<std::size_t>(sheetRow[r])]);
+    const QByteArray bytes = memoprice::MemoPriceCsv(rows);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         ui::MsgBox(QStringLiteral("[") + target + QStringLiteral("]に書き込めませんでした。"), ui::vbExclamation);
         return;
@@ -654,13 +697,28 @@ void kl_03::exportCsv()
 
 bool kl_03::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == ImNumber1[0] && event->type() == QEvent::FocusIn) showPickList();
+    if ((watched == ImText1[0] || watched == Combo1 || watched == Combo2) && event->type() == QEvent::FocusIn) {
+        List1->hide();
+        pickListOwner_ = -1;
+    }
     if (watched == ImNumber1[0] && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             ImNumber1_Enter();
             return true;
         }
+        if (pickListOwner_ != -1 && (key == Qt::Key_PageUp || key == Qt::Key_PageDown) && List1->count() > 0) {
+            // Page Up goes 25 entries down the list, Page Down 25 up.
+            const int at = List1->currentRow();
+            const int to = key == Qt::Key_PageUp ? std::min(at + 25, List1->count() - 1) : std::max(at - 25, 0);
+            List1->setCurrentRow(to);
+            return true;
+        }
     }
+    if (watched == vaSpread1->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        (static_cast<QMouseEvent*>(event)->modifiers() & Qt::ShiftModifier))
+        tickSelectedRows();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -678,11 +736,15 @@ void kl_03::closeEvent(QCloseEvent* event)
     ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini,
                              QString::number(ImNumber1[0]->value()));
     ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, ImText1[0]->text());
+    DAV_EVI::SaveGridLayout(vaSpread1, QStringLiteral("kl_03"), QStringLiteral("vaSpread1"));
     if (dirty_ == 1 &&
         ui::MsgBox(key_.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK) {
         SaveMemoPrices();
         SaveCorrectionOptions(key_.number);
     }
+    writeWindowSettings();
+    if (imeGrid_) imeGrid_->ReleaseContext();
+    if (imeSettings_) imeSettings_->ReleaseContext();
     event->accept();
     if (!ending) kl_main::Open();
 }

@@ -9,13 +9,21 @@
 #include <QWidget>
 
 #include <array>
+#include <utility>
+#include <vector>
 #include <cstdint>
+#include <memory>
 
+class ClsIME;
 class QAction;
+class QComboBox;
 class QLineEdit;
+class QListWidget;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QStatusBar;
 
 namespace grid {
 class SpreadGrid;
@@ -51,23 +59,96 @@ public:
     void ImNumber1_Enter();
     void CSCmdBtn1_Click(int index);
     void SelectOption3(int index);
+    // Shows one view: 0 the list, 1 the item settings, 2 the sort patterns, 3 the list
+    // at the time-point columns.
+    void SSCommand1_Click(int index);
+
+    // The item settings applied to the item columns 19–28: hidden flag, title, choices.
+    void SS_INIT();
+    // The detail strip shows row2 (nothing when either row is 0).
+    void line_color(int row1, int row2);
+    // The code master of the pick list of number field index ("" for none).
+    void mst_name(int index);
+    void ShowCellSiteInStatusBar(int col, int row);
+    // Enables the pop-up entries for the clicked column, then shows the pop-up.
+    void PrepareGridPopup(int col);
+    // The choices of settings column col from the taxation use classes, when its
+    // title is 課税用途区分.
+    void FillItemChoicesFromTaxUseMaster(int col);
+    // Fills the item columns titled 課税用途区分 from the site records (item 0: all).
+    void LoadKazeiyoto(int item = 0);
+    // Copies the named site-record field into a grid column (18–27) for every row.
+    void FillItemColumnFromSiteRecord(int col, const QString& field);
+
+    // Sorting and column freeze.
+    void SS_Sort();
+    void SS_ColLock();
+    void DATA_SORT(int pattern);
+    void EditFreeSort();
+    void ApplyFreeSort();
+    int FindColumnByTitle(const QString& title) const;
+    int PrepareSortKeyColumn(int col);
+    void SortRankGridByPrice(int kind);
+    void AssignPriceRanks(int kind);
 
     memoprice::CorrectionOptions CorrectionChoice() const { return options_; }
     const MemoSiteKeyState& MemoSiteKey() const { return key_; }
     std::int16_t MemoPriceDirty() const { return dirty_; }
+    QString PickListFile() const { return pickListFile_; }
+    int PickListOwner() const { return pickListOwner_; }
+    QAction* Tool(const QString& id) const;
 
     std::array<QSpinBox*, 1> ImNumber1{};
     std::array<QLineEdit*, 1> ImText1{};
-    std::array<QPushButton*, 2> CSCmdBtn1{};
+    std::array<QLineEdit*, 4> Text1{};
+    std::array<QPushButton*, 8> CSCmdBtn1{};
+    std::array<QPushButton*, 4> SSCommand1{};
+    std::array<QWidget*, 3> SSPanel1{};
+    std::array<QRadioButton*, 3> Option1{};
+    std::array<QRadioButton*, 5> Option2{};
     std::array<QRadioButton*, 11> Option3{};
+    QComboBox* Combo1 = nullptr;
+    QComboBox* Combo2 = nullptr;
+    QListWidget* List1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QMenu* PopUp = nullptr;
     grid::SpreadGrid* vaSpread1 = nullptr;
+    grid::SpreadGrid* vaSpread1Rank = nullptr;
+    std::array<grid::SpreadGrid*, 2> vaSpread2{};
+
 
 protected:
     void closeEvent(class QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void setupGrid();
+    void setupSettingsGrids();
+    void setupRankGrid();
+    QWidget* buildTopStrip();
+    QWidget* buildDetailStrip();
+    QWidget* buildSettingsPanel();
+    QWidget* buildPatternPanel();
+    void buildMenus(class QToolBar* tools);
+    void connectGridEvents();
+    void readWindowSettings();
+    void writeWindowSettings();
+    void onSettingsChange(int index, int col, int row);
+    void onGridKeyPress(int& keyAscii);
+    void tickSelectedRows();
+    void showPickList();
+    void pickListChosen();
+    void copyTopCellDown();
+    void clearSelectedBlock();
+    void fillSettingsGrids(const memoprice::MemoSheet& sheet);
+    void readSettingsGrids(memoprice::MemoSheet& sheet) const;
+    void fillRankGrid();
+    // The sheet row each grid row shows (sorting moves grid rows, not sheet rows).
+    std::vector<int> sheetRowsOfGrid() const;
+    void blockSort(std::vector<std::pair<int, int>> keys);
+    QStringList itemChoices(int item) const;
+    QString settingsText(int index, int col, int row) const;
     void LoadMemoPrices();
     // True when saved (or nothing to save).
     bool SaveMemoPrices();
@@ -93,4 +174,10 @@ private:
     bool closed_ = false;
     QAction* printAll_ = nullptr;
     QAction* printMarked_ = nullptr;
+    QString pickListFile_;
+    int pickListOwner_ = -1;
+    QString numberTag_;
+    // Input method of the memo grid and of the settings grids: off when they take the focus.
+    std::unique_ptr<ClsIME> imeGrid_;
+    std::unique_ptr<ClsIME> imeSettings_;
 };

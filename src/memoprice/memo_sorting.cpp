@@ -33,3 +33,24 @@ QString ItemSortKey(const QString& cell, const QStringList& choices)
 }
 
 }  // namespace memoprice
+
+namespace kelst {
+
+QString FormatSiteNumberForDisplay(const QString& text, double number1, double number2)
+{
+    const QString t = vb::RTrim(text);
+    const QString n1 = vb::Format(number1, u"######");
+    const QString n2 = vb::Format(number2, u"######");
+    if (number1 != 0 && number2 != 0 && !t.isEmpty()) return t + u' ' + n1 + QStringLiteral(" － ") + n2;
+    if (number2 == 0 || number1 != 0 || !text.isEmpty()) {
+        QString out = t;
+        if (number1 != 0) out += u' ' + n1;
+        if (number2 != 0) out += QStringLiteral(" － ") + n2;
+        return out;
+    }
+    QString wide;
+    for (QChar c : n2) wide += c.isDigit() ? QChar(c.unicode() - u'0' + 0xFF10) : c;
+    return wide;
+}
+
+}  // namespace kelst

@@ -19,3 +19,12 @@ std::vector<int> AssignPriceRanks(const std::vector<double>& pricesDescending);
 QString ItemSortKey(const QString& cell, const QStringList& choices);
 
 }  // namespace memoprice
+
+namespace kelst {
+
+// The label of a site for the status bar: the number text (trailing blanks removed),
+// " " and number1, " － " and number2 where given; number2 alone in full-width digits
+// ("12", 3, 4 → "12 3 － 4"; "", 0, 4 → "４").
+QString FormatSiteNumberForDisplay(const QString& text, double number1, double number2);
+
+}  // namespace kelst

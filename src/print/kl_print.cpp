@@ -17,6 +17,12 @@
 
 namespace kl_print {
 
+bool& PrintJobOpen()
+{
+    static bool open = false;
+    return open;
+}
+
 using print_format::formatNumber;
 using print_format::numberOf;
 using print_format::toWide;

@@ -16,6 +16,10 @@ class Form;
 
 namespace kl_print {
 
+// True once a report call of the current run has begun the print job: the calling
+// dialog sets it false before the run and ends the job afterwards when it is true.
+bool& PrintJobOpen();
+
 QString FormatHeightDifference(const vb::Variant& kind, const vb::Variant& from, const vb::Variant& to,
                                const vb::Variant& suffix);
 // From 1000 metres the caller's value is turned into kilometres.

@@ -4,6 +4,7 @@
 #include "shell/program_windows.h"
 
 #include "exchange/kl_fd_2027.h"
+#include "groups/kl_08.h"
 #include "maintenance/KAN_BAKREST.h"
 #include "maintenance/KAN_COPY.h"
 #include "maintenance/KL_DEL.h"
@@ -11,6 +12,7 @@
 #include "masters/SET_001.h"
 #include "masters/kl_code1.h"
 #include "masters/kl_mst1.h"
+#include "memoprice/kl_03.h"
 #include "prefecture/kl_Ken_01.h"
 #include "prefecture/kl_Ken_02.h"
 #include "shell/kl_01.h"
@@ -25,10 +27,12 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_file"), &kl_file::Open);        // (int data-file number), hosted
     RegisterWorkWindow(QStringLiteral("kl_01"), &kl_01::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_02"), &kl_02::Open);            // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_03"), &kl_03::Open);            // (QString, int, int; not used), hosted
     RegisterWorkWindow(QStringLiteral("SET_001"), &SET_001::Open);        // (), modal
     RegisterWorkWindow(QStringLiteral("kl_mst1"), &kl_mst1::Open);        // (int master number), modal
     RegisterWorkWindow(QStringLiteral("kl_code1"), &kl_code1::Open);      // (), on its own
     RegisterWorkWindow(QStringLiteral("kl_fd_2027"), &kl_fd_2027::Open);  // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_08"), &kl_08::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("KAN_BAKREST"), &KAN_BAKREST::Open);            // (mode, kind), modal
     RegisterWorkWindow(QStringLiteral("KAN_COPY"), &KAN_COPY::Open);                  // (kind, source, destination), modal
     RegisterWorkWindow(QStringLiteral("frmDlgFileRemake"), &frmDlgFileRemake::Open);  // (), modal

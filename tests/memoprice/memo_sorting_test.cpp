@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 TEST(PriceRanks, EqualPricesShareARankAndTheNextSkipsAhead)
@@ -28,6 +30,20 @@ TEST(ItemSortKeys, ChoicePositionBlankAndOtherText)
     // Trimmed on both sides; the first matching row counts.
     EXPECT_EQ(memoprice::ItemSortKey(QStringLiteral("住宅 "), choices), QStringLiteral("05"));
     EXPECT_EQ(memoprice::ItemSortKey(QStringLiteral("工業"), choices), QStringLiteral("工業"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SiteLabel, NumberTextAndItsTwoNumbers)
+{
+    const std::tuple<const char*, double, double, const char*> cases[] = {
+        {"12", 3, 4, "12 3 － 4"}, {"12", 3, 0, "12 3"}, {"12", 0, 4, "12 － 4"}, {"", 3, 4, " 3 － 4"},
+        {"", 0, 4, "４"},          {"", 0, 0, ""},       {"中央 ", 0, 0, "中央"},  {"", 0, 120, "１２０"}};
+    for (const auto& [text, n1, n2, label] : cases)
+        EXPECT_EQ(kelst::FormatSiteNumberForDisplay(QString::fromUtf8(text), n1, n2), QString::fromUtf8(label))
+            << text << " " << n1 << " " << n2;
 }
 
 }  // namespace

@@ -100,6 +100,24 @@ TEST_F(MainMenuTest, FullWidthBlanksStayInTheTitleLine)
     delete menu;
 }
 
+// The memo-price window is opened with an empty text and two zeros.
+TEST_F(MainMenuTest, MemoPriceButtonOpensTheMemoPriceWindow)
+{
+    makeTitle(13, 9, 0);
+    QStringList args;
+    app::RegisterWorkWindow(QStringLiteral("kl_03"), [&](const QString& name, int a, int b) {
+        args << QStringLiteral("%1|%2|%3").arg(name).arg(a).arg(b);
+    });
+    kl_main* menu = showMenu();
+    ASSERT_TRUE(menu->Button(2)->isEnabled());
+    menu->SSCommand1_Click(2);
+    EXPECT_EQ(args, QStringList{"|0|0"});
+    EXPECT_EQ(kelst::State().LastMenuIndex, 2);
+    flush();
+    EXPECT_EQ(kl_main::Loaded(), nullptr);
+    app::RegisterProgramWindows();
+}
+
 TEST_F(MainMenuTest, LastButtonChoosesTheTabAndPrefecture40ShowsItsPopup)
 {
     makeTitle(13, 9, 0);
@@ -128,7 +146,8 @@ TEST_F(MainMenuTest, ButtonsOpenTheirWindowsAndRememberTheButton)
     makeTitle(13, 9, 0);
     kl_main* menu = showMenu();
     EXPECT_TRUE(menu->Button(1)->isEnabled());
-    EXPECT_FALSE(menu->Button(2)->isEnabled());  // no memo-price window in this program yet
+    EXPECT_TRUE(menu->Button(2)->isEnabled());  // the memo-price window
+    EXPECT_TRUE(menu->Button(8)->isEnabled());  // the site-group window, from the program's own list
     QPointer<kl_main> guard(menu);
     menu->SSCommand1_Click(18);
     EXPECT_EQ(opened, QStringList{"FrmCsvImp"});
@@ -241,6 +260,33 @@ TEST_F(MainMenuTest, MapSiteWithoutAnAddressSaysSo)
     menu->SSCommand1_Click(16);
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("地図閲覧サイトのアドレスが設定されていません。")});
     EXPECT_TRUE(opened.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// Button 8 opens the site-group window of the program's list, hosted, and the menu
+// closes; the window brings the menu back when it closes.
+TEST_F(MainMenuTest, ButtonEightOpensTheSiteGroupWindow)
+{
+    makeTitle(13, 9, 0);
+    kl_main* menu = showMenu();
+    QPointer<kl_main> guard(menu);
+    ASSERT_TRUE(menu->Button(8)->isEnabled());
+    menu->SSCommand1_Click(8);
+    EXPECT_EQ(kelst::State().LastMenuIndex, 8);
+    flush();
+    EXPECT_FALSE(guard);
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == QStringLiteral("kl_08") && w->isVisible()) window = w;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("標準地群調書"));
+    window->close();
+    flush();
+    EXPECT_NE(kl_main::Loaded(), nullptr);
+    delete kl_main::Loaded();
 }
 
 }  // namespace

@@ -71,10 +71,11 @@ TEST_F(WorkWindowsTest, ArgumentsReachTheWindowOnlyInTheTypesItsOpenTakes)
 
 TEST_F(WorkWindowsTest, TheProgramsListRegistersItsWindows)
 {
-    for (const char* name : {"kl_file", "kl_01", "kl_02", "SET_001", "kl_mst1", "kl_code1", "KAN_BAKREST", "KAN_COPY",
-                             "frmDlgFileRemake", "KL_DEL", "kl_Ken_01", "kl_Ken_02"})
+    for (const char* name : {"kl_file", "kl_01", "kl_02", "kl_03", "SET_001", "kl_mst1", "kl_code1", "KAN_BAKREST",
+                             "KAN_COPY", "frmDlgFileRemake", "KL_DEL", "kl_08", "kl_Ken_01",
+                             "kl_Ken_02"})
         EXPECT_TRUE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
-    for (const char* name : {"kl_03", "kl_02_0", "Kl_Rename", "FrmMapExp"})
+    for (const char* name : {"kl_02_0", "Kl_Rename", "FrmMapExp"})
         EXPECT_FALSE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
     // kl_mst1 takes its master number, and nothing else.
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_mst1")));

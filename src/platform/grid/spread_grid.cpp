@@ -203,6 +203,14 @@ void SpreadGrid::Action(int code)
     }
 }
 
+void SpreadGrid::ClearSelection()
+{
+    if (!hasSelection_) return;
+    hasSelection_ = false;
+    selCol1_ = selCol2_ = selRow1_ = selRow2_ = 0;
+    viewport()->update();
+}
+
 // ---------------------------------------------------------------- settings
 
 #define GRID_SETTER(Name, Type, field)                                     \

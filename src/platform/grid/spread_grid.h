@@ -94,6 +94,10 @@ public:
     int SelBlockRow() const { return selRow1_; }
     int SelBlockCol2() const { return selCol2_; }
     int SelBlockRow2() const { return selRow2_; }
+    // The number of blocks selected: 1 while a block is, 0 otherwise.
+    int SelectedBlockCount() const { return hasSelection_ ? 1 : 0; }
+    // Forgets the selected block.
+    void ClearSelection();
 
     void Action(int code);
 
@@ -286,6 +290,8 @@ signals:
     // clickType 1 press, 2 release.
     void RightClick(int clickType, int col, int row, int x, int y);
     void Change(int col, int row);
+    // The user finished selecting a block of cells by dragging.
+    void BlockSelected(int col, int row, int col2, int row2);
     void ButtonClicked(int col, int row, int buttonDown);
     void TopLeftChange(int oldLeft, int oldTop, int newLeft, int newTop);
 

@@ -454,7 +454,11 @@ void SpreadGrid::mouseReleaseEvent(QMouseEvent* e)
         resizingCol_ = -1;
         updateScrollBars();
     }
+    const bool dragged = dragging_;
     dragging_ = false;
+    if (dragged && hasSelection_ && e->button() == Qt::LeftButton)
+        emit BlockSelected(std::min(selCol1_, selCol2_), std::min(selRow1_, selRow2_), std::max(selCol1_, selCol2_),
+                           std::max(selRow1_, selRow2_));
     if (e->button() == Qt::RightButton) {
         int col = 0, row = 0;
         const QPoint pos = e->position().toPoint();

@@ -21,6 +21,12 @@ QString& printToFile()
     return path;
 }
 
+std::vector<RecordedPage>*& recorder()
+{
+    static std::vector<RecordedPage>* pages = nullptr;
+    return pages;
+}
+
 QPageLayout layoutFor(const QString& paper, Orientation o)
 {
     QPageSize::PageSizeId id = QPageSize::A4;
@@ -50,6 +56,8 @@ Control::Control() = default;
 Control::~Control() { endOutput(false); }
 
 void Control::setPrintToFile(const QString& path) { printToFile() = path; }
+
+void Control::setRecorder(std::vector<RecordedPage>* pages) { recorder() = pages; }
 
 void Control::reset()
 {
@@ -153,6 +161,7 @@ void paintOnDevice(QPainter& painter, double dotsPerInch, const Form& form, int 
 
 void Control::putPage(const Form& form)
 {
+    if (recorder()) recorder()->push_back(RecordedPage{form, settings_});
     if (previewTarget_) {
         PreviewPage& page = *previewTarget_;
         // The preview page keeps the paper its preview control gave it.

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class QPainter;
 class QPagedPaintDevice;
@@ -27,6 +28,13 @@ struct PageSettings {
     QString paper = QStringLiteral("A4");       // as handed in
     Orientation orientation = Orientation::Portrait;
     int zoom = 100;                             // percent
+};
+
+// A page as a report put it out: the form with its items and everything drawn on
+// it, and the page settings it went out with.
+struct RecordedPage {
+    Form form;
+    PageSettings settings;
 };
 
 class Control {
@@ -78,6 +86,10 @@ public:
 
     // Sends printer jobs to this PDF file instead of the printer ("" to print).
     static void setPrintToFile(const QString& path);
+
+    // Every page any control puts out from now on is also appended here, whatever
+    // its output (nullptr: nothing is recorded). Reports are checked through it.
+    static void setRecorder(std::vector<RecordedPage>* pages);
 
 private:
     struct Output;

@@ -5,9 +5,16 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTreeView>
 #include <QLabel>
+#include <QListView>
+#include <QSplitter>
+#include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <deque>
 
 namespace ui {
@@ -23,6 +30,54 @@ DialogScript& dialogState()
 {
     static DialogScript s;
     return s;
+}
+
+// Qt's own dialog sizes its side bar and its type column for Latin words; the
+// Japanese ones ("コンピュータ", "フォルダー") would be cut. Widen both once shown.
+void widenForJapanese(QFileDialog& dlg)
+{
+    auto* splitter = dlg.findChild<QSplitter*>(QStringLiteral("splitter"));
+    auto* sidebar = dlg.findChild<QListView*>(QStringLiteral("sidebar"));
+    if (splitter && sidebar && splitter->count() >= 2) {
+        const int wanted = sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() +
+                           sidebar->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+        QList<int> sizes = splitter->sizes();
+        if (sizes[0] < wanted) {
+            const int total = sizes[0] + sizes[1];
+            sizes[0] = std::min(wanted, total / 2);
+            sizes[1] = total - sizes[0];
+            splitter->setSizes(sizes);
+        }
+    }
+    if (auto* list = dlg.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = list->header();
+        const QFontMetrics fm(list->font());
+        constexpr int typeColumn = 2;
+        if (header->count() > typeColumn) {
+            const QString widest = QCoreApplication::translate("QAbstractFileIconProvider", "Folder");
+            const int wanted = std::max(fm.horizontalAdvance(widest), header->sectionSizeHint(typeColumn)) +
+                               2 * fm.averageCharWidth();
+            if (header->sectionSize(typeColumn) < wanted) header->resizeSection(typeColumn, wanted);
+        }
+        // The date column keeps its whole text: the name column gives up room first,
+        // then the dialog grows.
+        constexpr int dateColumn = 3;
+        if (header->count() > dateColumn) {
+            const int dateWanted = fm.horizontalAdvance(QStringLiteral("0000/00/00 00:00")) + 2 * fm.averageCharWidth();
+            if (header->sectionSize(dateColumn) < dateWanted) header->resizeSection(dateColumn, dateWanted);
+            int used = 0;
+            for (int c = 0; c < header->count(); ++c)
+                if (!header->isSectionHidden(c)) used += header->sectionSize(c);
+            int excess = used - list->viewport()->width();
+            if (excess > 0) {
+                const int minName = 12 * fm.averageCharWidth();
+                const int give = std::clamp(header->sectionSize(0) - minName, 0, excess);
+                header->resizeSection(0, header->sectionSize(0) - give);
+                excess -= give;
+            }
+            if (excess > 0) dlg.resize(dlg.width() + excess, dlg.height());
+        }
+    }
 }
 
 QString showReal(QWidget* owner, const FileDialogRequest& r)
@@ -69,6 +124,7 @@ QString showReal(QWidget* owner, const FileDialogRequest& r)
             if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dlg.selectNameFilter(filters[r.filterIndex - 1]);
         }
     }
+    QTimer::singleShot(0, &dlg, [&dlg] { widenForJapanese(dlg); });
     if (dlg.exec() != QDialog::Accepted) return QString();
     const QStringList chosen = dlg.selectedFiles();
     return chosen.isEmpty() ? QString() : QDir::toNativeSeparators(chosen.first());

@@ -467,3 +467,35 @@ TEST_F(SpreadGridTest, GotFocusOncePerEntry)
 }
 
 }  // namespace
+
+namespace {
+
+// A drag over cells selects a block and reports it once, ordered, when the button
+// goes up; a plain click reports nothing; ClearSelection forgets the block.
+TEST_F(SpreadGridTest, DraggedBlockIsReportedAndCanBeCleared)
+{
+    auto mouse = [&](QEvent::Type type, int c, int r) {
+        const QPointF at = g.cellRect(c, r).center();
+        QMouseEvent e(type, at, g.viewport()->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
+        QApplication::sendEvent(g.viewport(), &e);
+    };
+    std::vector<std::array<int, 4>> blocks;
+    QObject::connect(&g, &SpreadGrid::BlockSelected,
+                     [&](int c, int r, int c2, int r2) { blocks.push_back({c, r, c2, r2}); });
+    EXPECT_EQ(g.SelectedBlockCount(), 0);
+    mouse(QEvent::MouseButtonPress, 3, 5);
+    mouse(QEvent::MouseMove, 2, 3);
+    mouse(QEvent::MouseButtonRelease, 2, 3);
+    EXPECT_EQ(blocks, (std::vector<std::array<int, 4>>{{2, 3, 3, 5}}));
+    EXPECT_EQ(g.SelectedBlockCount(), 1);
+    g.ClearSelection();
+    EXPECT_EQ(g.SelectedBlockCount(), 0);
+
+    mouse(QEvent::MouseButtonPress, 4, 4);
+    mouse(QEvent::MouseButtonRelease, 4, 4);
+    EXPECT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(g.SelectedBlockCount(), 0);
+}
+
+}  // namespace

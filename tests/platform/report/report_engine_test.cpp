@@ -310,3 +310,47 @@ TEST(ReportPreview, PageAndZoomLimits)
 }
 
 }  // namespace
+
+namespace {
+
+// The recorder keeps every page as it went out, drawn content and settings with it,
+// beside the real output; once released it records nothing more.
+TEST_F(ReportPdf, RecorderKeepsEveryPageBesideTheOutput)
+{
+    std::vector<report::RecordedPage> pages;
+    report::Control::setRecorder(&pages);
+    report::Control c;
+    c.setOutputDevice(1);
+    const QString pdf = path(QStringLiteral("recorded.pdf"));
+    c.openPdf(pdf);
+    auto form = c.loadForm(sampleForm());
+    c.setPaper(QStringLiteral("B4"));
+    c.setZoom(122);
+    form->setPen(5);
+    form->drawLine(100, 200, 300, 400);
+    form->drawText(1000, 2000, 3000, 0, QStringLiteral("一頁目"));
+    form->item(QStringLiteral("所在1"))->setValue(QStringLiteral("千代田"));
+    c.putPage(*form);
+    form->clear();
+    form->drawText(1000, 2000, 3000, 0, QStringLiteral("二頁目"));
+    c.putPage(*form);
+    report::Control::setRecorder(nullptr);
+    c.putPage(*form);
+    c.closePdf();
+
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(testsupport::pdfPageCount(pdf), 3);
+    EXPECT_EQ(pages[0].settings.paper, QStringLiteral("B4"));
+    EXPECT_EQ(pages[0].settings.zoom, 122);
+    ASSERT_EQ(pages[0].form.drawnLines().size(), 1u);
+    EXPECT_EQ(pages[0].form.drawnLines()[0].pen, 5);
+    EXPECT_EQ(pages[0].form.drawnLines()[0].y2, 400);
+    ASSERT_EQ(pages[0].form.drawnTexts().size(), 1u);
+    EXPECT_EQ(pages[0].form.drawnTexts()[0].text, QStringLiteral("一頁目"));
+    EXPECT_EQ(pages[0].form.item(QStringLiteral("所在1"))->value(), QStringLiteral("千代田"));
+    ASSERT_EQ(pages[1].form.drawnTexts().size(), 1u);
+    EXPECT_EQ(pages[1].form.drawnTexts()[0].text, QStringLiteral("二頁目"));
+    EXPECT_TRUE(pages[1].form.drawnLines().empty());
+}
+
+}  // namespace

@@ -1,0 +1,389 @@
+// The group sheet through the recording report backend: boxes, texts, paging,
+// ratios, connectors; one job for a run of the dialog; a missing form.
+
+#include "groups_fixture.h"
+
+#include "common/settings_files.h"
+#include "groups/group_records.h"
+#include "groups/group_sheet.h"
+#include "groups/kl_prn_08.h"
+#include "pdf_text.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/report/control.h"
+#include "print/MduPrint_V7.h"
+#include "print/kl_print.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include <algorithm>
+
+namespace {
+
+using namespace groupsfixture;
+
+class GroupSheetTest : public GroupsTest {
+protected:
+    void SetUp() override
+    {
+        GroupsTest::SetUp();
+        installSheetForm();
+        report::Control::setRecorder(&pages);
+        kl_print::PrintJobOpen() = false;
+    }
+    void TearDown() override
+    {
+        report::Control::setRecorder(nullptr);
+        MduPrint_V7::AbandonPrint();
+        kl_print::PrintJobOpen() = false;
+        GroupsTest::TearDown();
+    }
+
+    // One large representative "中1" with members "員1" … "員<members>" directly under it.
+    void memberGroup(int members, const std::vector<double>& memberPrices = {})
+    {
+        std::vector<Site> sites{Site{QStringLiteral("中"), 1, 0, QStringLiteral("住宅"), 1, QStringLiteral("本町一丁目"),
+                                     QStringLiteral("佐藤")}};
+        std::vector<Price> prices{Price{QStringLiteral("中"), 1, 0, 100000, 95000, 105.3}};
+        std::vector<Group> group{Group{QStringLiteral("中"), 1, 0, 2, QStringLiteral("001001000000")}};
+        for (int i = 1; i <= members; ++i) {
+            const QString n = QStringLiteral("員%1").arg(i);
+            sites.push_back(Site{n});
+            const double a = i - 1 < static_cast<int>(memberPrices.size()) ? memberPrices[i - 1] : 90000;
+            prices.push_back(Price{n, 0, 0, a, 88000});
+            group.push_back(Group{n, 0, 0, 4, QStringLiteral("001001000%1").arg(i, 3, 10, QLatin1Char('0'))});
+        }
+        writeSites(12, QStringLiteral("中央区"), sites);
+        writePrices(12, QStringLiteral("中央区"), prices);
+        writeGroups(12, QStringLiteral("中央区"), group);
+    }
+
+    kl_print::SheetOutcome print(const QString& code, std::int16_t ratioFlag = 0)
+    {
+        kelst::State().PdfOutputPath = path(QStringLiteral("sheet.pdf"));
+        return kl_print::PrintSiteGroupSheet(kl_print::GroupSheetCaller{}, 12, QStringLiteral("中央区"), code,
+                                             MduPrint_V7::kPdf, ratioFlag);
+    }
+    void endJob()
+    {
+        ui::script::answer(ui::vbNo);
+        MduPrint_V7::EndPrint(MduPrint_V7::kPdf);
+        kl_print::PrintJobOpen() = false;
+    }
+
+    static const report::TextBox* textOf(const report::RecordedPage& page, const QString& text)
+    {
+        for (const report::TextBox& t : page.form.drawnTexts())
+            if (t.text == text) return &t;
+        return nullptr;
+    }
+    static bool hasLine(const report::RecordedPage& page, int x1, int y1, int x2, int y2, int pen)
+    {
+        const auto& lines = page.form.drawnLines();
+        return std::any_of(lines.begin(), lines.end(), [&](const report::Line& l) {
+            return l.x1 == x1 && l.y1 == y1 && l.x2 == x2 && l.y2 == y2 && l.pen == pen;
+        });
+    }
+
+    std::vector<report::RecordedPage> pages;
+};
+
+TEST_F(GroupSheetTest, SixteenRowsFlowOntoASecondPage)
+{
+    memberGroup(15);
+    EXPECT_EQ(print(QStringLiteral("001001000000")), kl_print::SheetOutcome::Printed);
+    EXPECT_TRUE(kl_print::PrintJobOpen());
+    endJob();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].settings.orientation, report::Orientation::Portrait);
+    EXPECT_EQ(pages[0].settings.paper, QStringLiteral("A4"));
+
+    // Titles end in the page number, right-aligned to 19000 at y 3500.
+    const auto* t1 = textOf(pages[0], QStringLiteral("頁 №：中1－1"));
+    const auto* t2 = textOf(pages[1], QStringLiteral("頁 №：中1－2"));
+    ASSERT_NE(t1, nullptr);
+    ASSERT_NE(t2, nullptr);
+    EXPECT_EQ(t1->y, 3500);
+    EXPECT_EQ(t1->x + t1->w, 19000);
+    EXPECT_EQ(t1->align, report::Align::Right);
+    EXPECT_EQ(pages[0].form.item(QStringLiteral("市区町村"))->value(), QStringLiteral("中央区"));
+    EXPECT_EQ(pages[1].form.item(QStringLiteral("市区町村"))->value(), QStringLiteral("中央区"));
+
+    // 15 boxes on page 1, the 16th at the first box row of page 2.
+    auto outlines = [](const report::RecordedPage& p) {
+        return std::count_if(p.form.drawnLines().begin(), p.form.drawnLines().end(),
+                             [](const report::Line& l) { return l.pen == 10 && l.y1 == l.y2 && l.x2 - l.x1 == 5000 && (l.y1 - 3700) % 1600 == 0; });
+    };
+    EXPECT_EQ(outlines(pages[0]), 15);
+    EXPECT_EQ(outlines(pages[1]), 1);
+    EXPECT_TRUE(hasLine(pages[1], 14500, 3700, 19500, 3700, 10));
+    EXPECT_NE(textOf(pages[1], QStringLiteral("員15")), nullptr);
+
+    // The large representative's box: outline, dividers, texts at their places.
+    EXPECT_TRUE(hasLine(pages[0], 2500, 3700, 7500, 3700, 10));
+    EXPECT_TRUE(hasLine(pages[0], 2500, 4500, 7500, 4500, 8));
+    EXPECT_TRUE(hasLine(pages[0], 5300, 3700, 5300, 4500, 8));
+    const auto* number = textOf(pages[0], QStringLiteral("中1"));
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->x, 2600);
+    EXPECT_EQ(number->y, 3800);
+    EXPECT_EQ(number->font.width, 260);
+    const auto* location = textOf(pages[0], QStringLiteral("本町一丁目"));
+    ASSERT_NE(location, nullptr);
+    EXPECT_EQ(location->y, 4550);
+    const auto* appraiser = textOf(pages[0], QStringLiteral("佐藤"));
+    ASSERT_NE(appraiser, nullptr);
+    EXPECT_EQ(appraiser->x + appraiser->w, 5200);
+    ASSERT_NE(textOf(pages[0], QStringLiteral("(住宅)")), nullptr);
+    const auto* price = textOf(pages[0], QStringLiteral("100,000"));
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(price->x + price->w, 7300);
+    EXPECT_EQ(price->font.width, 320);
+    ASSERT_NE(textOf(pages[0], QStringLiteral("(105.3)")), nullptr);
+    const auto* before = textOf(pages[0], QStringLiteral("95,000"));
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->x + before->w, 6500);
+    // No ratio heading without the flag.
+    EXPECT_EQ(textOf(pages[0], QStringLiteral("[大代表との比率]")), nullptr);
+
+    // A member directly under the large representative: one line from its right side
+    // to the members' connector column, then the member's own stub and riser.
+    EXPECT_TRUE(hasLine(pages[0], 7500, 4300, 14000, 4300, 5));
+    EXPECT_TRUE(hasLine(pages[0], 14000, 5900, 14500, 5900, 5));
+    EXPECT_TRUE(hasLine(pages[0], 14000, 5900, 14000, 4300, 5));
+    // The members run on past the foot of page 1, and rise to the top on page 2.
+    EXPECT_TRUE(hasLine(pages[0], 14000, 26700, 14000, 27300, 5));
+    EXPECT_TRUE(hasLine(pages[1], 14000, 4300, 14000, 3700, 5));
+    EXPECT_TRUE(hasLine(pages[1], 14000, 4300, 14500, 4300, 5));
+}
+
+TEST_F(GroupSheetTest, FifteenRowsFitOnOnePage)
+{
+    memberGroup(14);
+    print(QStringLiteral("001001000000"));
+    endJob();
+    ASSERT_EQ(pages.size(), 1u);
+    // The last page has no foot connectors.
+    EXPECT_FALSE(hasLine(pages[0], 14000, 26700, 14000, 27300, 5));
+}
+
+TEST_F(GroupSheetTest, RatiosToTheLargeRepresentative)
+{
+    memberGroup(2, {80000, 0});
+    print(QStringLiteral("001001000000"), 1);
+    endJob();
+    ASSERT_EQ(pages.size(), 1u);
+    const auto* heading = textOf(pages[0], QStringLiteral("[大代表との比率]"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->y, 4000);
+    const auto* own = textOf(pages[0], QStringLiteral("[100.0]"));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->x + own->w, 7400);
+    EXPECT_EQ(own->y, 4950);
+    const auto* member = textOf(pages[0], QStringLiteral("[80.0]"));
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->x + member->w, 19400);
+    EXPECT_EQ(member->y, 5300 + 1250);
+    // A member priced 0 shows no price and empty brackets.
+    EXPECT_NE(textOf(pages[0], QStringLiteral("[]")), nullptr);
+    EXPECT_NE(textOf(pages[0], QStringLiteral("80,000")), nullptr);
+    EXPECT_EQ(textOf(pages[0], QStringLiteral("0")), nullptr);
+}
+
+// Representatives and their members; a representative after members of the large
+// representative joins down its own column from the first row's middle.
+TEST_F(GroupSheetTest, RepresentativesAndTheirMembersAreLinked)
+{
+    writeSites(12, QStringLiteral("中央区"), {Site{QStringLiteral("L")}, Site{QStringLiteral("m")}, Site{QStringLiteral("R")},
+                                             Site{QStringLiteral("r1")}, Site{QStringLiteral("R2")},
+                                             Site{QStringLiteral("X")}});
+    writePrices(12, QStringLiteral("中央区"), {});
+    writeGroups(12, QStringLiteral("中央区"),
+                {Group{QStringLiteral("L"), 0, 0, 2, QStringLiteral("001001000000")},
+                 Group{QStringLiteral("m"), 0, 0, 4, QStringLiteral("001001000001")},
+                 Group{QStringLiteral("R"), 0, 0, 3, QStringLiteral("001001001000")},
+                 Group{QStringLiteral("r1"), 0, 0, 4, QStringLiteral("001001001001")},
+                 Group{QStringLiteral("R2"), 0, 0, 3, QStringLiteral("001001002000")},
+                 // Another large representative's group is not printed.
+                 Group{QStringLiteral("X"), 0, 0, 2, QStringLiteral("001002000000")}});
+    print(QStringLiteral("001001000000"));
+    endJob();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(textOf(pages[0], QStringLiteral("X")), nullptr);
+    // R (line 3, middle 7500) after the member m: from 4300 on the representatives' column.
+    EXPECT_TRUE(hasLine(pages[0], 8500, 4300, 8000, 4300, 5));
+    EXPECT_TRUE(hasLine(pages[0], 8000, 4300, 8000, 7500, 5));
+    // r1 (line 4) under R: from R's right side 500 across and down to r1's middle.
+    EXPECT_TRUE(hasLine(pages[0], 13500, 7500, 14000, 7500, 5));
+    EXPECT_TRUE(hasLine(pages[0], 14000, 7500, 14000, 9100, 5));
+    // R2 (line 5) after r1: joins R, its previous sibling.
+    EXPECT_TRUE(hasLine(pages[0], 8500, 7500, 8000, 7500, 5));
+    EXPECT_TRUE(hasLine(pages[0], 8000, 7500, 8000, 10700, 5));
+    // Every box but the first has its stub.
+    EXPECT_TRUE(hasLine(pages[0], 8000, 10700, 8500, 10700, 5));
+}
+
+// A site number longer than 20 bytes prints small; a large representative's long
+// number without numeric parts moves the title down; paper and zoom are the dialog's.
+TEST_F(GroupSheetTest, LongSiteNumbersAndTheStoredPaper)
+{
+    const QString longText = QStringLiteral("あいうえおかきくけこさ");  // 22 bytes
+    writeSites(12, QStringLiteral("中央区"), {Site{longText}, Site{QStringLiteral("短")}});
+    writePrices(12, QStringLiteral("中央区"), {});
+    writeGroups(12, QStringLiteral("中央区"), {Group{longText, 0, 0, 2, QStringLiteral("001001000000")},
+                                               Group{QStringLiteral("短"), 0, 0, 4, QStringLiteral("001001000001")}});
+    ZkGlobal::WriteIniString(QStringLiteral("PaperSize"), QStringLiteral("kl_prn_08"), path(QStringLiteral("Kelst.ini")),
+                             QStringLiteral("B4"));
+    print(QStringLiteral("001001000000"));
+    endJob();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].settings.paper, QStringLiteral("B4"));
+    EXPECT_EQ(pages[0].settings.zoom, 122);
+    const auto* title = textOf(pages[0], QStringLiteral("頁 №：") + longText + QStringLiteral("－1"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->y, 3700);
+    const auto* number = textOf(pages[0], longText);
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->font.width, 130);
+    EXPECT_EQ(number->font.height, 200);
+    const auto* shortNumber = textOf(pages[0], QStringLiteral("短"));
+    ASSERT_NE(shortNumber, nullptr);
+    EXPECT_EQ(shortNumber->font.width, 260);
+}
+
+TEST_F(GroupSheetTest, ACodeReachesTheQueryAsAValueOnly)
+{
+    memberGroup(2);
+    const QString path8 = file(12, "8");
+    EXPECT_EQ(kl_print::ReadSheetGroup(path8, QStringLiteral("001001000000")).size(), 3u);
+    for (const char* code : {"0' OR '1'='1", "00100'", "'"}) {
+        EXPECT_TRUE(kl_print::ReadSheetGroup(path8, QString::fromUtf8(code)).empty()) << code;
+    }
+    EXPECT_TRUE(ui::script::shown().empty());
+}
+
+TEST_F(GroupSheetTest, AMissingFormEndsTheJobWithAMessageNamingIt)
+{
+    memberGroup(2);
+    QFile::remove(path(QStringLiteral("Cor_V8/kl_08.crf")));
+    EXPECT_EQ(print(QStringLiteral("001001000000")), kl_print::SheetOutcome::JobEnded);
+    EXPECT_FALSE(kl_print::PrintJobOpen());
+    EXPECT_TRUE(pages.empty());
+    ASSERT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_TRUE(ui::script::prompts()[0].contains(QStringLiteral("kl_08.crf")));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("sheet.pdf"))));
+}
+
+TEST_F(GroupSheetTest, AMissingGroupFileBeginsNoJob)
+{
+    EXPECT_EQ(print(QStringLiteral("001001000000")), kl_print::SheetOutcome::Printed);
+    EXPECT_FALSE(kl_print::PrintJobOpen());
+    EXPECT_TRUE(pages.empty());
+}
+
+// The dialog: its list, the warning without ticks, one job for two sheets.
+class GroupDialogTest : public GroupSheetTest {
+protected:
+    void twoGroups()
+    {
+        writeSites(12, QStringLiteral("中央区"),
+                   {Site{QStringLiteral("A"), 5, 0}, Site{QStringLiteral("b")}, Site{QStringLiteral("C")}});
+        writePrices(12, QStringLiteral("中央区"), {});
+        writeGroups(12, QStringLiteral("中央区"),
+                    {Group{QStringLiteral("C"), 0, 0, 2, QStringLiteral("001002000000")},
+                     Group{QStringLiteral("A"), 5, 0, 2, QStringLiteral("001001000000")},
+                     Group{QStringLiteral("b"), 0, 0, 4, QStringLiteral("001001000001")}});
+    }
+    QString cell(kl_prn_08& d, int col, int row)
+    {
+        vb::Variant v;
+        d.vaSpread1->GetText(col, row, v);
+        return v.toText();
+    }
+};
+
+TEST_F(GroupDialogTest, ListsTheLargeRepresentativesInCodeOrder)
+{
+    twoGroups();
+    kl_prn_08 dialog(12, QStringLiteral("中央区"));
+    dialog.load_kl_08();
+    ASSERT_EQ(dialog.vaSpread1->MaxRows(), 2);
+    EXPECT_EQ(cell(dialog, 2, 1), QStringLiteral("A"));
+    EXPECT_EQ(cell(dialog, 3, 1), QStringLiteral("5"));
+    EXPECT_EQ(cell(dialog, 4, 1), QString());
+    EXPECT_EQ(cell(dialog, 5, 1), QStringLiteral("001001000000"));
+    EXPECT_EQ(cell(dialog, 2, 2), QStringLiteral("C"));
+    dialog.PRN_MAIN(0);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{"印刷したい代表標準地に印をつけて下さい。"});
+    dialog.CSCmdBtn1_Click(1);
+    EXPECT_EQ(cell(dialog, 1, 2), QStringLiteral("1"));
+    dialog.CSCmdBtn1_Click(2);
+    EXPECT_EQ(cell(dialog, 1, 1), QStringLiteral("0"));
+
+    // No group file: an empty list.
+    kl_prn_08 other(13, QStringLiteral("北区"));
+    other.load_kl_08();
+    EXPECT_EQ(other.vaSpread1->MaxRows(), 0);
+}
+
+TEST_F(GroupDialogTest, TwoTickedRowsPrintTwoSheetsInOneJob)
+{
+    twoGroups();
+    kl_prn_08 dialog(12, QStringLiteral("中央区"));
+    dialog.load_kl_08();
+    dialog.CSCmdBtn1_Click(1);
+    dialog.CheckBox1->setChecked(true);
+    const QString pdf = path(QStringLiteral("群調書.pdf"));
+    ui::script::answerText(pdf);
+    kelst::State().PdfOutputPath = pdf;
+    ui::script::answer(ui::vbNo);
+    dialog.PRN_MAIN(MduPrint_V7::kPdf);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_NE(textOf(pages[0], QStringLiteral("頁 №：A5－1")), nullptr);
+    EXPECT_NE(textOf(pages[1], QStringLiteral("頁 №：C－1")), nullptr);
+    EXPECT_NE(textOf(pages[0], QStringLiteral("[大代表との比率]")), nullptr);
+    // One job: one question about the PDF, one file of two pages.
+    ASSERT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_TRUE(ui::script::prompts()[0].contains(QStringLiteral("ＰＤＦファイルを作成しました。")));
+    EXPECT_EQ(testsupport::pdfPageCount(pdf), 2);
+    const auto words = testsupport::pdfWords(pdf);
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("中央区"), 2), nullptr);
+    EXPECT_FALSE(kl_print::PrintJobOpen());
+    EXPECT_EQ(dialog.Text1->text(), QStringLiteral("印刷終了しました！"));
+    EXPECT_EQ(dialog.CSMeter1->value(), 0);
+    EXPECT_EQ(dialog.CSMeter1->maximum(), 2);
+    // The work list holds the group of the last sheet.
+    EXPECT_EQ(dialog.vaSpread2->MaxRows(), 1);
+}
+
+TEST_F(GroupDialogTest, AMissingSiteFileWarnsForEveryTickedRow)
+{
+    twoGroups();
+    jet::RemoveDatabaseFile(file(12, "h"));
+    kl_prn_08 dialog(12, QStringLiteral("中央区"));
+    dialog.load_kl_08();
+    dialog.CSCmdBtn1_Click(1);
+    dialog.PRN_MAIN(MduPrint_V7::kPdf);
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{"中央区の標準宅地調書ファィルが存在しません！",
+                                                          "中央区の標準宅地調書ファィルが存在しません！"}));
+    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(dialog.Text1->text(), QStringLiteral("印刷終了しました！"));
+}
+
+TEST_F(GroupDialogTest, AMissingFormStopsTheRunAfterOneMessage)
+{
+    twoGroups();
+    QFile::remove(path(QStringLiteral("Cor_V8/kl_08.crf")));
+    kl_prn_08 dialog(12, QStringLiteral("中央区"));
+    dialog.load_kl_08();
+    dialog.CSCmdBtn1_Click(1);
+    kelst::State().PdfOutputPath = path(QStringLiteral("x.pdf"));
+    dialog.PRN_MAIN(MduPrint_V7::kPdf);
+    ASSERT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_TRUE(ui::script::prompts()[0].contains(QStringLiteral("kl_08.crf")));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("x.pdf"))));
+    EXPECT_NE(dialog.Text1->text(), QStringLiteral("印刷終了しました！"));
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#pragma once
+// Site-group fixtures: a data file 0001 with site-record, memo-price and group
+// files of one municipality built row by row, and the Cor_V8 form of the group sheet.
+
+#include "test_support.h"
+
+#include "common/runtime_state.h"
+#include "data/database_creators.h"
+#include "platform/jet/jet.h"
+#include "platform/ui/message.h"
+#include "platform/ui/modal.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <vector>
+
+namespace groupsfixture {
+
+struct Site {
+    QString number;
+    double n1 = 0;
+    double n2 = 0;
+    QString use = QStringLiteral("住宅");
+    double useNo = 1;
+    QString location;
+    QString appraiser;
+};
+
+struct Price {
+    QString number;
+    double n1 = 0;
+    double n2 = 0;
+    double a = 0;
+    double b = 0;
+    double ratio1 = 0;
+};
+
+struct Group {
+    QString number;
+    double n1 = 0;
+    double n2 = 0;
+    double cls = 0;
+    QString code;
+};
+
+class GroupsTest : public testsupport::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        kelst::State().DataFolder = path(QStringLiteral("data"));
+        kelst::State().CurrentDataFileNumber = 1;
+        QDir().mkpath(folder());
+        ui::script::enable();
+    }
+    void TearDown() override
+    {
+        ui::modal::reset();
+        AppTest::TearDown();
+    }
+    QString folder() const { return path(QStringLiteral("data/0001")); }
+    QString file(double number, const char* kind) const
+    {
+        return folder() + QStringLiteral("/kl_%1_%2.MDB").arg(static_cast<int>(number), 3, 10, QLatin1Char('0')).arg(QString::fromUtf8(kind));
+    }
+
+    void writeSites(double number, const QString& name, const std::vector<Site>& sites)
+    {
+        const QString f = file(number, "h");
+        jet::RemoveDatabaseFile(f);
+        jet::DatabasePtr slot;
+        kelst::CreateSiteRecordDatabase(1, f, slot, QFileInfo(f).fileName());
+        slot.reset();
+        auto db = jet::OpenDatabase(f);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        double serial = 0;
+        for (const Site& s : sites) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("市区町村№"), number);
+            rs->SetValue(QStringLiteral("市区町村"), name);
+            rs->SetValue(QStringLiteral("標準宅地番号"), s.number);
+            rs->SetValue(QStringLiteral("標準宅地番号１"), s.n1);
+            rs->SetValue(QStringLiteral("標準宅地番号２"), s.n2);
+            rs->SetValue(QStringLiteral("整理番号"), ++serial);
+            rs->SetValue(QStringLiteral("用途区分"), s.use);
+            rs->SetValue(QStringLiteral("用途区分№"), s.useNo);
+            rs->SetValue(QStringLiteral("所在地番"), s.location.isEmpty() ? QStringLiteral("本町") + s.number : s.location);
+            rs->SetValue(QStringLiteral("担当鑑定士"), s.appraiser.isEmpty() ? QStringLiteral("山田") : s.appraiser);
+            rs->Update();
+        }
+    }
+
+    void writePrices(double number, const QString& name, const std::vector<Price>& prices)
+    {
+        const QString f = file(number, "m");
+        jet::RemoveDatabaseFile(f);
+        jet::DatabasePtr slot;
+        kelst::CreateMemoPriceDatabase(1, f, slot, QFileInfo(f).fileName());
+        slot.reset();
+        auto db = jet::OpenDatabase(f);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        for (const Price& p : prices) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("市区町村№"), number);
+            rs->SetValue(QStringLiteral("市区町村"), name);
+            rs->SetValue(QStringLiteral("標準宅地番号"), p.number);
+            rs->SetValue(QStringLiteral("標準宅地番号１"), p.n1);
+            rs->SetValue(QStringLiteral("標準宅地番号２"), p.n2);
+            rs->SetValue(QStringLiteral("今回標準価格A"), p.a);
+            rs->SetValue(QStringLiteral("前回標準価格B"), p.b);
+            rs->SetValue(QStringLiteral("率1"), p.ratio1);
+            rs->Update();
+        }
+    }
+
+    void writeGroups(double number, const QString& name, const std::vector<Group>& groups)
+    {
+        const QString f = file(number, "8");
+        jet::RemoveDatabaseFile(f);
+        jet::DatabasePtr slot;
+        kelst::CreateGroupDatabase(1, f, slot, QFileInfo(f).fileName());
+        slot.reset();
+        auto db = jet::OpenDatabase(f);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        double line = 0;
+        for (const Group& g : groups) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("市区町村№"), number);
+            rs->SetValue(QStringLiteral("市区町村"), name);
+            rs->SetValue(QStringLiteral("標準宅地番号"), g.number);
+            rs->SetValue(QStringLiteral("標準宅地番号１"), g.n1);
+            rs->SetValue(QStringLiteral("標準宅地番号２"), g.n2);
+            rs->SetValue(QStringLiteral("行番号"), ++line);
+            rs->SetValue(QStringLiteral("群区分"), g.cls);
+            rs->SetValue(QStringLiteral("群区分コード1"), g.code);
+            rs->Update();
+        }
+    }
+
+    // The stored rows of the group file in 行番号 order: line, site, class, code.
+    struct StoredRow {
+        double line;
+        double municipality;
+        QString name;
+        QString site;
+        double cls;
+        QString code;
+        bool operator==(const StoredRow&) const = default;
+    };
+    std::vector<StoredRow> storedGroups(double number)
+    {
+        std::vector<StoredRow> out;
+        auto db = jet::OpenDatabase(file(number, "8"));
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル ORDER BY 行番号"), jet::dbOpenSnapshot);
+        for (; !rs->IsEOF(); rs->MoveNext())
+            out.push_back({rs->Value(QStringLiteral("行番号")).numberValue(), rs->Value(QStringLiteral("市区町村№")).numberValue(),
+                           rs->Value(QStringLiteral("市区町村")).toText(), rs->Value(QStringLiteral("標準宅地番号")).toText(),
+                           rs->Value(QStringLiteral("群区分")).numberValue(), rs->Value(QStringLiteral("群区分コード1")).toText()});
+        db->Close();
+        return out;
+    }
+
+    void installSheetForm()
+    {
+        ASSERT_TRUE(testsupport::writeBytes(
+            path(QStringLiteral("Cor_V8/kl_08.crf")),
+            testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES) + QStringLiteral("/Cor_V8/kl_08.crf"))));
+    }
+};
+
+}  // namespace groupsfixture
