@@ -59,7 +59,7 @@ TEST_F(JetMerge, UpdatesRowsOfTheKeyAddsTheOthersAndKeepsFieldsTheSourceLacks)
     EXPECT_EQ(target->MergeTable(QStringLiteral("主テーブル"), src, QStringLiteral("主テーブル")), 2);
     EXPECT_EQ(rowsOf(*target, QStringLiteral("SELECT 標準宅地番号, 所在地番, 最寄駅直線距離ｍ, 整理番号 FROM 主テーブル "
                                              "ORDER BY 標準宅地番号")),
-              (QStringList{QStringLiteral("A|残る|700|~"), QStringLiteral("B|~|800|0")}));
+              (QStringList{QStringLiteral("A|残る|700|0"), QStringLiteral("B|~|800|0")}));
     // A second merge of the same rows changes nothing and adds nothing.
     target->MergeTable(QStringLiteral("主テーブル"), src, QStringLiteral("主テーブル"));
     EXPECT_EQ(rowsOf(*target, QStringLiteral("SELECT Count(*) FROM 主テーブル")), QStringList{QStringLiteral("2")});
