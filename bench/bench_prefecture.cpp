@@ -34,12 +34,14 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
 
-constexpr int kMunicipalities = 60;
-constexpr int kSites = 3000;
+// A smaller data file when KELST_BENCH_SMALL is set, to try the program out.
+const int kMunicipalities = qEnvironmentVariableIsSet("KELST_BENCH_SMALL") ? 3 : 60;
+const int kSites = qEnvironmentVariableIsSet("KELST_BENCH_SMALL") ? 100 : 3000;
 
 struct Data {
     QTemporaryDir dir;
@@ -64,7 +66,7 @@ void FillRow(jet::Recordset& rs, int site)
             v = QStringLiteral("市1");
         else if (f.Name == QStringLiteral("標準宅地番号"))
             v = QStringLiteral("宅%1").arg(site);
-        else if (i == 3 || i == 4)
+        else if (f.Name == QStringLiteral("標準宅地番号１") || f.Name == QStringLiteral("標準宅地番号２"))
             v = 0.0;
         else if (f.Type == jet::dbText || f.Type == jet::dbMemo)
             v = QStringLiteral("値%1").arg(site % 97);
@@ -159,7 +161,11 @@ void BM_BuildPrefectureFile(benchmark::State& state)
     }
     auto db = jet::OpenDatabase(d.target);
     auto rs = db->OpenRecordset(QStringLiteral("SELECT Count(*) FROM 主テーブル"), jet::dbOpenSnapshot);
-    if (vb::CDbl(rs->Value(0)) != kMunicipalities * kSites) state.SkipWithError("the build missed rows");
+    if (vb::CDbl(rs->Value(0)) != kMunicipalities * kSites) {
+        for (const QString& p : ui::script::prompts()) std::fprintf(stderr, "%s\n", qPrintable(p));
+        std::fprintf(stderr, "%g rows\n", vb::CDbl(rs->Value(0)));
+        state.SkipWithError("the build missed rows");
+    }
 }
 BENCHMARK(BM_BuildPrefectureFile)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
@@ -232,7 +238,10 @@ void BM_LoadWholeList(benchmark::State& state)
         w->ImText1_0->setText(QStringLiteral("東京都"));
         state.ResumeTiming();
         w->LoadList(whole);
-        if (w->vaSpread1->MaxRows() != kMunicipalities * kSites) state.SkipWithError("the list missed rows");
+        if (w->vaSpread1->MaxRows() != kMunicipalities * kSites) {
+            state.SkipWithError("the list missed rows");
+            break;
+        }
         state.PauseTiming();
         w.reset();
         state.ResumeTiming();
