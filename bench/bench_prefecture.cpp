@@ -10,8 +10,8 @@
 //     JAPANESE collation the key index uses). The program's timing includes creating
 //     the file; the reference's file is made before its timing.
 //   - the whole-list load into the 171-column grid (with its statistics and layout)
-//     against raw SQLite reading the same rows in the same order, every value into a
-//     QString.
+//     against raw SQLite reading the same rows in the same order, each value by its
+//     stored type: texts into a QString, numbers as doubles.
 
 #include "bench_ratio.h"
 
@@ -261,17 +261,26 @@ void BM_ReadRowsRawSqlite(benchmark::State& state)
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr);
         const int n = sqlite3_column_count(s);
-        std::vector<QString> row(static_cast<size_t>(n));
+        std::vector<QString> texts(static_cast<size_t>(n));
+        std::vector<double> numbers(static_cast<size_t>(n));
         int rows = 0;
         while (sqlite3_step(s) == SQLITE_ROW) {
-            for (int k = 0; k < n; ++k)
-                row[size_t(k)] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, k)),
-                                                   sqlite3_column_bytes(s, k));
+            for (int k = 0; k < n; ++k) {
+                switch (sqlite3_column_type(s, k)) {
+                case SQLITE_TEXT:
+                    texts[size_t(k)] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, k)),
+                                                         sqlite3_column_bytes(s, k));
+                    break;
+                case SQLITE_NULL: texts[size_t(k)].clear(); break;
+                default: numbers[size_t(k)] = sqlite3_column_double(s, k); break;
+                }
+            }
             ++rows;
         }
         sqlite3_finalize(s);
         if (rows != kMunicipalities * kSites) state.SkipWithError("the query missed rows");
-        benchmark::DoNotOptimize(row.data());
+        benchmark::DoNotOptimize(texts.data());
+        benchmark::DoNotOptimize(numbers.data());
     }
     sqlite3_close(db);
 }

@@ -427,7 +427,7 @@ void kl_Ken_02::LoadList(const prefecture::Extraction& extraction)
             prefecture::RowValues(values, positions, cells);
             vaSpread1->SetRowValues(++r, cells);
             for (int k = 0; k < prefecture::kStatisticItems; ++k)
-                stats[k].take(vb::CDbl(DAV_EVI::NullToNumber(values[statFields[k]])));
+                stats[k].take(prefecture::NumberOf(values[statFields[k]]));
         }
         vaSpread1->SetReDraw(true);
     });

@@ -237,6 +237,12 @@ std::vector<int> FieldPositions(const jet::Recordset& rs)
     return positions;
 }
 
+double NumberOf(const vb::Variant& v)
+{
+    if (v.isNumber() && !v.isBoolean()) return v.numberValue();
+    return vb::CDbl(DAV_EVI::NullToNumber(v));
+}
+
 void RowValues(const std::vector<vb::Variant>& row, const std::vector<int>& fieldOfColumn,
                std::vector<vb::Variant>& cells)
 {
@@ -252,10 +258,10 @@ void RowValues(const std::vector<vb::Variant>& row, const std::vector<int>& fiel
             cell = vb::Variant(0.0);
             break;
         case Rule::Number:
-            cell = vb::Variant(vb::CDbl(DAV_EVI::NullToNumber(row[fieldOfColumn[i]])));
+            cell = vb::Variant(NumberOf(row[fieldOfColumn[i]]));
             break;
         case Rule::Code: {
-            const double v = vb::CDbl(DAV_EVI::NullToNumber(row[fieldOfColumn[i]]));
+            const double v = NumberOf(row[fieldOfColumn[i]]);
             cell = v == 0 ? vb::Variant(QString()) : vb::Variant(v);
             break;
         }

@@ -48,6 +48,10 @@ struct Column {
 // Columns 1–169 (index = column − 1).
 const std::array<Column, kDefinedColumns>& Columns();
 
+// A field's value as a number, as NullToNumber reads it (Null and "" give 0, a text
+// its leading number), without a round trip through text for stored numbers.
+double NumberOf(const vb::Variant& v);
+
 // The cell values of one row of the query for columns 1–169, as the load writes
 // them; fieldOfColumn holds each column's field position in the row (-1: none).
 std::vector<int> FieldPositions(const jet::Recordset& rs);
