@@ -75,6 +75,19 @@ vb::Variant NullToNumber(const vb::Variant& v)
 {
     if (v.isNull() || v.isEmpty() || (v.isString() && v.stringRef().isEmpty()))
         return vb::Variant(static_cast<std::int16_t>(0));
+    // A whole number the text form writes exactly reads back unchanged: no detour
+    // through the text for the prices and codes that loads read by the thousand.
+    switch (v.type()) {
+    case vb::VarType::Integer:
+    case vb::VarType::Long:
+    case vb::VarType::Byte: return vb::Variant(v.numberValue());
+    case vb::VarType::Double: {
+        const double d = v.numberValue();
+        if (std::fabs(d) < 1e15 && d == std::trunc(d)) return vb::Variant(d == 0 ? 0.0 : d);
+        break;
+    }
+    default: break;
+    }
     QString t = textOf(v);
     t.remove(u',');
     return vb::Variant(vb::Val(t));

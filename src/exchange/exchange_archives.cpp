@@ -251,6 +251,18 @@ bool UnzipFromSource(const QString& exchangeFolder, const QString& name, View& v
     return false;
 }
 
+bool BringExchangeFile(const QString& exchangeFolder, const QString& name, bool currentLayout, View& view)
+{
+    if (currentLayout) return UnzipFromSource(exchangeFolder, name, view);
+    if (!PrepareWorkFolder()) return false;
+    const QString source = withSeparator(exchangeFolder) + name + QStringLiteral(".txt");
+    if (fs::copyFile(fs::resolve(source), fs::join(WorkFolder(), name + QStringLiteral(".txt"))) != fs::FileError::None) {
+        warn(u'[' + source + QStringLiteral("]を作業フォルダに複写できませんでした。"));
+        return false;
+    }
+    return true;
+}
+
 QString BundleName(const Choices& choices)
 {
     QString name = QStringLiteral("メモ価格_") +

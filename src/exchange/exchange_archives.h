@@ -49,6 +49,10 @@ bool ZipToDestination(const QString& sourceFolder, const QString& destinationFol
 // cannot be read.
 bool UnzipFromSource(const QString& exchangeFolder, const QString& name, View& view);
 
+// Brings <name>.txt into the work folder: out of <name>.zip in the current layout,
+// copied from <name>.txt in the previous one. False after telling the user.
+bool BringExchangeFile(const QString& exchangeFolder, const QString& name, bool currentLayout, View& view);
+
 // "メモ価格_" + the prefecture code in two digits + "_" + the appraiser number in
 // five digits + the appraiser name (own data), or + "_全て" (all data). Path
 // characters and characters Windows does not allow in file names become "_".

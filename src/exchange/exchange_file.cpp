@@ -277,6 +277,17 @@ QString NumberText(double v)
     return vb::Variant(v).toText();
 }
 
+double ParseLeadingNumber(const QString& s)
+{
+    // The language's own reading of a leading number, without its radix prefixes.
+    for (const QChar c : s) {
+        if (c == u' ' || c == u'\t' || c == u'\n') continue;
+        if (c == u'&') return 0;
+        break;
+    }
+    return vb::Val(s);
+}
+
 bool ParseNumber(const QString& s, double& out)
 {
     const qsizetype n = s.size();

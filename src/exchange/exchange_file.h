@@ -96,4 +96,10 @@ QString NumberText(double v);
 // other text, the empty text among them.
 bool ParseNumber(const QString& s, double& out);
 
+// The number a text begins with: blanks, tabs and line feeds skipped wherever they
+// stand, then a sign, digits with at most one decimal point and an exponent, up to
+// the first character that cannot go on; 0 when the text begins with no number
+// ("52300円" gives 52300).
+double ParseLeadingNumber(const QString& s);
+
 }  // namespace exchange

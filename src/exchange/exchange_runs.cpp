@@ -3,6 +3,7 @@
 #include "common/file_operations.h"
 #include "common/paths.h"
 #include "exchange/exchange_archives.h"
+#include "exchange/memo_kind_exchange.h"
 #include "exchange/site_exchange.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
@@ -116,10 +117,9 @@ void finishWithFailures(View& view, const QStringList& failures, bool exporting)
 
 bool KindAvailable(Kind kind, bool currentLayout, bool exporting)
 {
-    // Site records are written in the current layout and read from every layout;
-    // the other kinds and the previous layout's writers are not part of this
-    // version.
-    if (kind != Kind::h) return false;
+    // Every kind is written in the current layout and read from every layout; the
+    // previous layout's writers are not part of this version.
+    (void)kind;
     return currentLayout || !exporting;
 }
 
@@ -187,7 +187,10 @@ RunEnd ExportRun(const Choices& c, View& view, bool mail)
                 warn(m.name + QString::fromUtf16(info(kind).missingDatabase));
                 continue;
             }
-            const Outcome o = runStep([&] { return ExportSiteRecords(m.number, m.name, c, exchangeFolder, view).outcome; });
+            const Outcome o = runStep([&] {
+                return kind == Kind::h ? ExportSiteRecords(m.number, m.name, c, exchangeFolder, view).outcome
+                                       : ExportKind(kind, m.number, m.name, c, exchangeFolder, view).outcome;
+            });
             if (o == Outcome::Interrupted) interrupted = true;
             if (o == Outcome::Failed) {
                 rowFailed = true;
@@ -285,7 +288,8 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
             }
             bool runCancelled = true;
             const Outcome o = runStep([&] {
-                const Outcome r = ImportSiteRecords(m.number, m.name, c, exchangeFolder, view).outcome;
+                const Outcome r = kind == Kind::h ? ImportSiteRecords(m.number, m.name, c, exchangeFolder, view).outcome
+                                                  : ImportKind(kind, m.number, m.name, c, exchangeFolder, view).outcome;
                 runCancelled = false;
                 return r;
             });

@@ -7,6 +7,7 @@
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "exchange/exchange_archives.h"
+#include "exchange/exchange_rows.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
@@ -30,37 +31,10 @@ const QString kIdx1 = QStringLiteral("IDX1");
 
 void warn(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
 
-int fieldOf(const jet::Recordset& rs, const QString& name)
-{
-    const int i = rs.FieldIndex(name);
-    if (i < 0) throw vb::Error(jet::err::ItemNotFound, QStringLiteral("項目 '%1' はこのコレクションにありません。").arg(name));
-    return i;
-}
-
-double numberOf(const vb::Variant& v)
-{
-    if (v.isNull() || v.isEmpty()) return 0;
-    if (v.isNumber()) return v.numberValue();
-    return DAV_EVI::NullToNumber(v).numberValue();
-}
-
-QString textOf(const vb::Variant& v)
-{
-    if (v.isNull() || v.isEmpty()) return QString();
-    return v.isString() ? v.stringRef() : v.toText();
-}
-
 // The site as the status line and the messages name it.
 QString siteLabel(const QString& number, const QString& n1, const QString& n2)
 {
     return number + n1 + u'-' + n2;
-}
-
-bool isOwnSite(const vb::Variant& number, const vb::Variant& name, const Choices& choices)
-{
-    if (number.isNull() || name.isNull() || number.isEmpty() || name.isEmpty()) return false;
-    return numberOf(number) == choices.appraiserNumber &&
-           vb::RTrim(textOf(name)) == vb::RTrim(choices.appraiserName);
 }
 
 // The error box of the import: OK tries again, Cancel ends the import.
@@ -112,7 +86,7 @@ SiteExportResult WriteSiteRecordFile(const QString& databasePath, const QString&
     for (const SitePosition& p : layout) {
         const auto i = static_cast<std::size_t>(p.position - 1);
         column[i] = p.table == SiteTable::KeyCopy ? column[static_cast<std::size_t>(p.position - 140)]
-                                                  : fieldOf(*rs, QString::fromUtf16(p.field));
+                                                  : FieldOf(*rs, QString::fromUtf16(p.field));
     }
     const auto appraiserNumber = static_cast<std::size_t>(column[12]);
     const auto appraiserName = static_cast<std::size_t>(column[13]);
@@ -123,7 +97,7 @@ SiteExportResult WriteSiteRecordFile(const QString& databasePath, const QString&
     for (; !rs->IsEOF(); rs->MoveNext()) {
         ++rows;
         const auto& v = rs->Values();
-        if (!choices.ownDataOnly || isOwnSite(v[appraiserNumber], v[appraiserName], choices)) ++count;
+        if (!choices.ownDataOnly || IsOwnSite(v[appraiserNumber], v[appraiserName], choices)) ++count;
     }
     if (choices.ownDataOnly && count == 0) {
         rs.reset();
@@ -158,16 +132,16 @@ SiteExportResult WriteSiteRecordFile(const QString& databasePath, const QString&
     view.SetMeterRange(static_cast<int>(rows));
     for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
         const std::vector<vb::Variant>& values = rs->Values();
-        if (choices.ownDataOnly && !isOwnSite(values[appraiserNumber], values[appraiserName], choices)) continue;
+        if (choices.ownDataOnly && !IsOwnSite(values[appraiserNumber], values[appraiserName], choices)) continue;
         bool altered = false;
         for (const SitePosition& p : layout) {
             if (p.position > 1) block += separator;
             const vb::Variant& v = values[static_cast<std::size_t>(column[static_cast<std::size_t>(p.position - 1)])];
             if (p.kind != ValueKind::Text) {
-                block += NumberText(numberOf(v));
+                block += NumberText(NumberOf(v));
                 continue;
             }
-            QString t = textOf(v);
+            QString t = TextOf(v);
             if (p.lineBreaksRemoved) t.remove(QStringLiteral("\r\n"));
             bool changed = false;
             block += u'"';
@@ -179,9 +153,9 @@ SiteExportResult WriteSiteRecordFile(const QString& databasePath, const QString&
         if (block.size() >= 32768) flush();
         ++result.written;
         if (altered)
-            result.alteredSites << siteLabel(textOf(values[static_cast<std::size_t>(column[3])]),
-                                             NumberText(numberOf(values[static_cast<std::size_t>(column[4])])),
-                                             NumberText(numberOf(values[static_cast<std::size_t>(column[5])])));
+            result.alteredSites << siteLabel(TextOf(values[static_cast<std::size_t>(column[3])]),
+                                             NumberText(NumberOf(values[static_cast<std::size_t>(column[4])])),
+                                             NumberText(NumberOf(values[static_cast<std::size_t>(column[5])])));
         view.SetMeterPosition(result.written);
     }
     flush();
@@ -235,11 +209,11 @@ ImportColumns columnsOf(const jet::Recordset& main, const jet::Recordset& sub)
     for (const SitePosition& p : SiteLayout()) {
         const QString name = QString::fromUtf16(p.field);
         const auto i = static_cast<std::size_t>(p.position - 1);
-        if (p.table == SiteTable::Main) c.main[i] = fieldOf(main, name);
-        else if (p.table == SiteTable::Sub) c.sub[i] = fieldOf(sub, name);
+        if (p.table == SiteTable::Main) c.main[i] = FieldOf(main, name);
+        else if (p.table == SiteTable::Sub) c.sub[i] = FieldOf(sub, name);
     }
     for (std::size_t k = 0; k < 5; ++k)
-        c.subKey[k] = fieldOf(sub, QString::fromUtf16(SiteLayout()[static_cast<std::size_t>(kSiteKeyPositions[k] - 1)].field));
+        c.subKey[k] = FieldOf(sub, QString::fromUtf16(SiteLayout()[static_cast<std::size_t>(kSiteKeyPositions[k] - 1)].field));
     return c;
 }
 
@@ -261,45 +235,6 @@ vb::Variant fieldValue(const QString& text, const SitePosition& p)
     }
 }
 
-void cancelEdit(jet::Recordset& rs)
-{
-    if (rs.EditMode() != jet::dbEditNone) rs.CancelUpdate();
-}
-
-// A key as text, to remember which sites a table holds.
-QString keyText(const std::vector<vb::Variant>& key)
-{
-    QString t;
-    for (const vb::Variant& v : key) {
-        t += v.isString() ? v.stringRef() : NumberText(numberOf(v));
-        t += QChar(0x1F);
-    }
-    return t;
-}
-
-// Writes one row: a site the table cannot hold yet is added at once; otherwise it
-// is sought by its key and edited or added. A site that was there after all (its
-// key equal by the database's comparison only) is sought then.
-void storeRow(jet::Recordset& rs, const std::vector<vb::Variant>& key, bool mayExist, const std::function<void()>& setFields)
-{
-    if (!mayExist) {
-        rs.AddNew();
-        setFields();
-        try {
-            rs.Update();
-            return;
-        } catch (const vb::Error& e) {
-            if (e.number() != jet::err::DuplicateKey) throw;
-            cancelEdit(rs);
-        }
-    }
-    rs.Seek(QStringLiteral("="), key);
-    if (rs.NoMatch()) rs.AddNew();
-    else rs.Edit();
-    setFields();
-    rs.Update();
-}
-
 // The keys of the sites a table holds.
 QSet<QString> storedKeys(jet::Database& db, const QString& table)
 {
@@ -311,7 +246,7 @@ QSet<QString> storedKeys(jet::Database& db, const QString& table)
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const auto& v = rs->Values();
         for (std::size_t k = 0; k < 5; ++k) key[k] = v[k];
-        keys.insert(keyText(key));
+        keys.insert(KeyText(key));
     }
     return keys;
 }
@@ -323,8 +258,8 @@ void storeRecord(jet::Recordset& main, jet::Recordset& sub, const ImportColumns&
                  long pass, View& view)
 {
     const auto& layout = SiteLayout();
-    const QString k = keyText(key);
-    storeRow(main, key, mainKeys.contains(k), [&] {
+    const QString k = KeyText(key);
+    StoreRow(main, key, mainKeys.contains(k), [&] {
         for (int i = 0; i < 6; ++i) {
             const auto at = static_cast<std::size_t>(i);
             main.SetValue(c.main[at], fieldValue(vals[at], layout[at]));
@@ -338,7 +273,7 @@ void storeRecord(jet::Recordset& main, jet::Recordset& sub, const ImportColumns&
         }
     });
     mainKeys.insert(k);
-    storeRow(sub, key, subKeys.contains(k), [&] {
+    StoreRow(sub, key, subKeys.contains(k), [&] {
         for (std::size_t n = 0; n < 5; ++n) sub.SetValue(c.subKey[n], key[n]);
         for (int i = 0; i < width; ++i) {
             const auto at = static_cast<std::size_t>(i);
@@ -438,8 +373,8 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
                 ++result.stored;
                 break;
             } catch (const vb::Error& e) {
-                cancelEdit(*main);
-                cancelEdit(*sub);
+                CancelEdit(*main);
+                CancelEdit(*sub);
                 if (askAfterError(e)) continue;
                 // Nothing of this file is kept: the sites stay as they were.
                 db->Rollback();
@@ -476,23 +411,9 @@ SiteImportResult ImportSiteRecords(double municipalityNumber, const QString& mun
     SiteImportResult result;
     view.SetStatus(QStringLiteral("ただ今、「") + municipalityName + QStringLiteral("」標準宅地調書読込み中・・・"));
     const QString base = ExchangeBaseName(municipalityNumber, Kind::h);
-    if (choices.currentLayout) {
-        if (!UnzipFromSource(exchangeFolder, base, view)) {
-            result.outcome = Outcome::Failed;
-            return result;
-        }
-    } else {
-        if (!PrepareWorkFolder()) {
-            result.outcome = Outcome::Failed;
-            return result;
-        }
-        const QString source = ZkGlobal::AddTrailingBackslash(exchangeFolder) + base + QStringLiteral(".txt");
-        if (fs::copyFile(fs::resolve(source), fs::join(WorkFolder(), base + QStringLiteral(".txt"))) !=
-            fs::FileError::None) {
-            warn(u'[' + source + QStringLiteral("]を作業フォルダに複写できませんでした。"));
-            result.outcome = Outcome::Failed;
-            return result;
-        }
+    if (!BringExchangeFile(exchangeFolder, base, choices.currentLayout, view)) {
+        result.outcome = Outcome::Failed;
+        return result;
     }
     return ReadSiteRecordFile(fs::join(WorkFolder(), base + QStringLiteral(".txt")),
                               MunicipalityDatabasePath(municipalityNumber, Kind::h), municipalityNumber,

@@ -13,6 +13,7 @@
 #include "platform/vb/error.h"
 #include "print/PRINT_V7.h"
 #include "print/kl_Ctl.h"
+#include "print/keyed_table.h"
 #include "print/kl_print.h"
 #include "shell/kelst_work_files.h"
 
@@ -40,46 +41,7 @@ QString text(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
 
 int byteLength(const QString& s) { return static_cast<int>(GLOBAL::GetByteLength(vb::Variant(s)).numberValue()); }
 
-// A recordset on 主テーブル by IDX1 of a file kept open while the sheet prints.
-struct OpenTable {
-    jet::DatabasePtr db;
-    std::unique_ptr<jet::Recordset> rs;
-
-    void open(const QString& path)
-    {
-        DAV_EVI::OpenDatabase(db, path);
-        if (!db) return;
-        try {
-            rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-            rs->SetIndex(QStringLiteral("IDX1"));
-        } catch (const vb::Error&) {
-            rs.reset();
-        }
-    }
-    bool seek(const std::vector<vb::Variant>& key)
-    {
-        if (!rs) return false;
-        try {
-            rs->Seek(QStringLiteral("="), key);
-            return !rs->NoMatch();
-        } catch (const vb::Error&) {
-            return false;
-        }
-    }
-    vb::Variant value(const QString& field) const
-    {
-        try {
-            return rs->Value(field);
-        } catch (const vb::Error&) {
-            return vb::Variant();
-        }
-    }
-    void close()
-    {
-        rs.reset();
-        DAV_EVI::CloseDatabase(db);
-    }
-};
+using OpenTable = KeyedTable;
 
 // The drawing of one sheet: the page being filled and what the connectors need.
 class SheetDrawer {

@@ -11,6 +11,7 @@
 #include "masters/code_lists.h"
 #include "memoprice/memo_csv.h"
 #include "memoprice/memo_sorting.h"
+#include "memoprice/review_rows.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -184,9 +185,22 @@ kl_03::kl_03(QWidget* parent) : QWidget(parent)
     readWindowSettings();
     connectGridEvents();
     connect(vaSpread1, &grid::SpreadGrid::Change, this, [this](int col, int row) { onChange(col, row); });
+    connect(vaSpread1, &grid::SpreadGrid::ButtonClicked, this, [this](int col, int row, int) {
+        if (col == 13) OpenReview(row);
+    });
 }
 
 kl_03::~kl_03() = default;
+
+void kl_03::OpenReview(int row)
+{
+    if (row < 1 || row > vaSpread1->MaxRows()) return;
+    memoprice::ReviewSite site{key_.number, key_.name, cellText(3, row), cellNumber(4, row), cellNumber(5, row)};
+    // Keyed like the site's memo-price row: by the name its site record stores.
+    const int sheetRow = sheetRowsOfGrid()[static_cast<std::size_t>(row)];
+    if (sheetRow >= 0) site.municipality = sheet_.rows[static_cast<std::size_t>(sheetRow)].municipality;
+    app::OpenWorkWindow(QStringLiteral("kl_03_san"), site);
+}
 
 void kl_03::setupGrid()
 {
@@ -601,6 +615,10 @@ void kl_03::HandleToolbarCommand(const QString& id)
     } else if (id == QStringLiteral("ID_価格順位変動OFF")) {
         if (rows == 0) return;
         rankColours(false);
+    } else if (id == QStringLiteral("ID_メモ価格印刷") || id == QStringLiteral("ID_部分印刷")) {
+        SaveCorrectionOptions(key_.number);
+        if (SaveMemoPrices()) dirty_ = 0;
+        app::OpenWorkWindow(id == QStringLiteral("ID_メモ価格印刷") ? QStringLiteral("kl_prn_03") : QStringLiteral("kl_prn_03_2"));
     } else if (id == QStringLiteral("ID_CSV出力")) {
         exportCsv();
     } else if (id == QStringLiteral("ID_一覧ｺﾋﾟｰ")) {

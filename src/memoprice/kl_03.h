@@ -59,6 +59,8 @@ public:
     void ImNumber1_Enter();
     void CSCmdBtn1_Click(int index);
     void SelectOption3(int index);
+    // The "検討" button of a row: the review list of that row's site, modally.
+    void OpenReview(int row);
     // Shows one view: 0 the list, 1 the item settings, 2 the sort patterns, 3 the list
     // at the time-point columns.
     void SSCommand1_Click(int index);

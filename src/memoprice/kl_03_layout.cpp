@@ -4,6 +4,7 @@
 
 #include "memoprice/kl_03.h"
 
+#include "shell/work_windows.h"
 #include "common/dialog_kit.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
@@ -13,6 +14,7 @@
 #include "masters/code_lists.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/conversion.h"
+#include "shell/work_windows.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -114,9 +116,9 @@ void kl_03::buildMenus(QToolBar* tools)
     QAction* taxUse = make(u"課税用途区分取込", u"ID_課税用途区分取込");
     rankOn->setToolTip(QStringLiteral("前回より順位が上がった場合は背景色を【青】 下がった場合は【赤】で表示します。"));
     rankOff->setToolTip(QStringLiteral("背景色を【白】に戻します"));
-    // The print dialogs are not part of the program yet.
-    printAll_->setEnabled(false);
-    printMarked_->setEnabled(false);
+    // A print dialog that is not part of the program is offered disabled.
+    printAll_->setEnabled(app::IsWorkWindowAvailable(QStringLiteral("kl_prn_03")));
+    printMarked_->setEnabled(app::IsWorkWindowAvailable(QStringLiteral("kl_prn_03_2")));
 
     auto* bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("MenuBar"));

@@ -7,6 +7,7 @@
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
 
 #include <QFileInfo>
 
@@ -68,33 +69,24 @@ QString itemField(int n)
 bool readSites(const QString& path, MemoSheet& sheet)
 {
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル  ORDER BY 市区町村№, 市区町村, 整理番号, "
-                                                  "標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
-                                   jet::dbOpenSnapshot);
-        const int fMuni = rs->FieldIndex(QStringLiteral("市区町村"));
-        const int fNo = rs->FieldIndex(QStringLiteral("標準宅地番号"));
-        const int fNo1 = rs->FieldIndex(QStringLiteral("標準宅地番号1"));
-        const int fNo2 = rs->FieldIndex(QStringLiteral("標準宅地番号2"));
-        const int fSerial = rs->FieldIndex(QStringLiteral("整理番号"));
-        const int fBunka = rs->FieldIndex(QStringLiteral("分科会"));
-        const int fAppr = rs->FieldIndex(QStringLiteral("担当鑑定士"));
-        const int fAddr = rs->FieldIndex(QStringLiteral("所在地番"));
-        const int fUse = rs->FieldIndex(QStringLiteral("用途区分"));
-        const int fSpare = rs->FieldIndex(QStringLiteral("予備文字"));
-        auto at = [](const std::vector<vb::Variant>& v, int i) { return i < 0 ? vb::Variant() : v[i]; };
+        // Every record in the list's order; only the fields the sheet shows are read.
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT 市区町村, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 整理番号, 分科会, "
+                                                  "担当鑑定士, 所在地番, 用途区分, 予備文字 From 主テーブル  ORDER BY 市区町村№, "
+                                                  "市区町村, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
+                                   jet::dbOpenForwardOnly);
         while (!rs->IsEOF()) {
             const auto& v = rs->Values();
             MemoRow row;
-            row.municipality = text(at(v, fMuni));
-            row.siteNumber = text(at(v, fNo));
-            row.siteNumber1 = number(at(v, fNo1));
-            row.siteNumber2 = number(at(v, fNo2));
-            row.serialNumber = number(at(v, fSerial));
-            row.bunkakai = text(at(v, fBunka));
-            row.appraiser = text(at(v, fAppr));
-            row.address = text(at(v, fAddr));
-            row.usage = text(at(v, fUse));
-            row.spare = text(at(v, fSpare));
+            row.municipality = text(v[0]);
+            row.siteNumber = text(v[1]);
+            row.siteNumber1 = number(v[2]);
+            row.siteNumber2 = number(v[3]);
+            row.serialNumber = number(v[4]);
+            row.bunkakai = text(v[5]);
+            row.appraiser = text(v[6]);
+            row.address = text(v[7]);
+            row.usage = text(v[8]);
+            row.spare = text(v[9]);
             sheet.rows.push_back(std::move(row));
             rs->MoveNext();
         }
@@ -137,14 +129,19 @@ bool readItems(const QString& path, MemoSheet& sheet)
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
         rs->SetIndex(kIdx1);
+        std::array<int, kItemColumnCount> fItem{};
+        for (int n = 1; n <= kItemColumnCount; ++n) fItem[n - 1] = rs->FieldIndex(itemField(n));
         for (MemoRow& row : sheet.rows) {
             rs->Seek(QStringLiteral("="), siteKey(sheet.municipalityNumber, row));
             if (rs->NoMatch()) continue;
-            for (int n = 1; n <= kItemColumnCount; ++n) row.items[n - 1] = text(rs->Value(itemField(n)));
+            const auto& v = rs->Values();
+            for (int n = 0; n < kItemColumnCount; ++n) row.items[n] = text(v[fItem[n]]);
         }
         // The settings cells are the window's own: keyed by the name it shows.
         auto cells = db.OpenRecordset(kCellTable, jet::dbOpenTable);
         cells->SetIndex(kIdx1);
+        const int fNumber = cells->FieldIndex(QStringLiteral("値数値"));
+        const int fText = cells->FieldIndex(QStringLiteral("値文字"));
         auto seekCell = [&](int ss, int r, int c) {
             cells->Seek(QStringLiteral("="), {vb::Variant(sheet.municipalityNumber), vb::Variant(sheet.municipalityName),
                                               vb::Variant(static_cast<double>(ss)), vb::Variant(static_cast<double>(r)),
@@ -155,14 +152,13 @@ bool readItems(const QString& path, MemoSheet& sheet)
             for (int c = 1; c <= kItemSettingsColumns; ++c) {
                 if (!seekCell(0, r, c)) continue;
                 if (r == 1)
-                    sheet.itemSettings[0][c - 1] =
-                        number(cells->Value(QStringLiteral("値数値"))) != 0 ? QStringLiteral("1") : QString();
+                    sheet.itemSettings[0][c - 1] = number(cells->Value(fNumber)) != 0 ? QStringLiteral("1") : QString();
                 else
-                    sheet.itemSettings[r - 1][c - 1] = text(cells->Value(QStringLiteral("値文字")));
+                    sheet.itemSettings[r - 1][c - 1] = text(cells->Value(fText));
             }
         for (int r = 1; r <= kSortPatternRows; ++r)
             for (int c = 1; c <= kSortPatternColumns; ++c)
-                if (seekCell(1, r, c)) sheet.sortPatterns[r - 1][c - 1] = text(cells->Value(QStringLiteral("値文字")));
+                if (seekCell(1, r, c)) sheet.sortPatterns[r - 1][c - 1] = text(cells->Value(fText));
     });
 }
 
@@ -220,10 +216,40 @@ bool rowsMatchNothing(const QString& memoPath, const MemoSheet& sheet, bool& fai
     return anyRow && !anyMatch;
 }
 
+// The five key fields of a table keyed by the site, by position.
+std::array<int, 5> siteKeyFields(const jet::Recordset& rs)
+{
+    return {rs.FieldIndex(QStringLiteral("市区町村№")), rs.FieldIndex(QStringLiteral("市区町村")),
+            rs.FieldIndex(QStringLiteral("標準宅地番号")), rs.FieldIndex(QStringLiteral("標準宅地番号１")),
+            rs.FieldIndex(QStringLiteral("標準宅地番号２"))};
+}
+
+// Adds the record of the key, or edits the one an earlier row of the same key added,
+// so that the later row's values win. The tables written here start empty, so the
+// insert comes first and the seek follows only the insert the key index refused.
+template <class Fill>
+void writeKeyed(jet::Recordset& rs, const std::array<int, 5>& keyFields, const std::vector<vb::Variant>& key, Fill&& fill)
+{
+    rs.AddNew();
+    for (size_t i = 0; i < keyFields.size(); ++i) rs.SetValue(keyFields[i], key[i]);
+    fill();
+    try {
+        rs.Update();
+        return;
+    } catch (const vb::Error& e) {
+        if (e.number() != jet::err::DuplicateKey) throw;
+    }
+    rs.CancelUpdate();
+    rs.SeekOrAddNew(key);
+    fill();
+    rs.Update();
+}
+
 bool writePrices(jet::Database& db, const MemoSheet& sheet)
 {
     auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
     rs->SetIndex(kIdx1);
+    const auto keyFields = siteKeyFields(*rs);
     const std::array<int, 7> f{rs->FieldIndex(QStringLiteral("今回標準価格A")), rs->FieldIndex(QStringLiteral("前回標準価格B")),
                                rs->FieldIndex(QStringLiteral("今回鑑定価格C")), rs->FieldIndex(QStringLiteral("前回鑑定価格D")),
                                rs->FieldIndex(QStringLiteral("率1")),           rs->FieldIndex(QStringLiteral("率2")),
@@ -231,17 +257,16 @@ bool writePrices(jet::Database& db, const MemoSheet& sheet)
     std::array<int, 6> fT{};
     for (int i = 0; i < 6; ++i) fT[i] = rs->FieldIndex(correctionFields()[i]);
     for (const MemoRow& row : sheet.rows) {
-        // A later row of the same key overwrites the earlier one's record.
-        rs->SeekOrAddNew(siteKey(sheet.municipalityNumber, row));
-        rs->SetValue(f[0], row.priceA);
-        rs->SetValue(f[1], row.priceB);
-        rs->SetValue(f[2], row.priceC);
-        rs->SetValue(f[3], row.priceD);
-        rs->SetValue(f[4], row.ratio1);
-        rs->SetValue(f[5], row.ratio2);
-        rs->SetValue(f[6], row.opinion);
-        for (int i = 0; i < 6; ++i) rs->SetValue(fT[i], row.corrections[i]);
-        rs->Update();
+        writeKeyed(*rs, keyFields, siteKey(sheet.municipalityNumber, row), [&] {
+            rs->SetValue(f[0], row.priceA);
+            rs->SetValue(f[1], row.priceB);
+            rs->SetValue(f[2], row.priceC);
+            rs->SetValue(f[3], row.priceD);
+            rs->SetValue(f[4], row.ratio1);
+            rs->SetValue(f[5], row.ratio2);
+            rs->SetValue(f[6], row.opinion);
+            for (int i = 0; i < 6; ++i) rs->SetValue(fT[i], row.corrections[i]);
+        });
     }
     return true;
 }
@@ -251,21 +276,25 @@ bool writeItems(jet::Database& db, const MemoSheet& sheet)
     auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
     rs->SetIndex(kIdx1);
     db.Execute(QStringLiteral("DELETE 主テーブル.* FROM 主テーブル"));
+    const auto keyFields = siteKeyFields(*rs);
     std::array<int, kItemColumnCount> fItem{};
     for (int n = 1; n <= kItemColumnCount; ++n) fItem[n - 1] = rs->FieldIndex(itemField(n));
     for (const MemoRow& row : sheet.rows) {
-        rs->SeekOrAddNew(siteKey(sheet.municipalityNumber, row));
-        for (int n = 0; n < kItemColumnCount; ++n) rs->SetValue(fItem[n], row.items[n]);
-        rs->Update();
+        writeKeyed(*rs, keyFields, siteKey(sheet.municipalityNumber, row), [&] {
+            for (int n = 0; n < kItemColumnCount; ++n) rs->SetValue(fItem[n], row.items[n]);
+        });
     }
+    // The settings cells are kept and written over in place.
     auto cells = db.OpenRecordset(kCellTable, jet::dbOpenTable);
     cells->SetIndex(kIdx1);
+    const int fNumber = cells->FieldIndex(QStringLiteral("値数値"));
+    const int fText = cells->FieldIndex(QStringLiteral("値文字"));
     auto writeCell = [&](int ss, int r, int c, double value, const QString& textValue) {
         cells->SeekOrAddNew({vb::Variant(sheet.municipalityNumber), vb::Variant(sheet.municipalityName),
                              vb::Variant(static_cast<double>(ss)), vb::Variant(static_cast<double>(r)),
                              vb::Variant(static_cast<double>(c))});
-        cells->SetValue(QStringLiteral("値数値"), value);
-        cells->SetValue(QStringLiteral("値文字"), textValue);
+        cells->SetValue(fNumber, value);
+        cells->SetValue(fText, textValue);
         cells->Update();
     };
     for (int r = 1; r <= kItemSettingsRows; ++r)

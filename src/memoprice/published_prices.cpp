@@ -18,6 +18,27 @@ QString PublishedPricePath()
            QStringLiteral("mapping.MDB");
 }
 
+namespace {
+
+enum class Family { None, Published, Survey };
+
+Family familyOf(const QString& kind)
+{
+    const QString k = vb::RTrim(kind);
+    if (k == QStringLiteral("公示地") || k == QStringLiteral("●公示地同一") || k == QStringLiteral("○公示地状類"))
+        return Family::Published;
+    if (k == QStringLiteral("基準地") || k == QStringLiteral("■基準地同一") || k == QStringLiteral("□基準地状類"))
+        return Family::Survey;
+    return Family::None;
+}
+
+}  // namespace
+
+bool IsPublishedPriceKind(const QString& kind)
+{
+    return familyOf(kind) != Family::None;
+}
+
 double LookupPublishedPrice(double year, const QString& kind, double prefectureCode, double municipalityCode,
                             const QString& number1, double number2, double number3)
 {
@@ -26,21 +47,12 @@ double LookupPublishedPrice(double year, const QString& kind, double prefectureC
         ui::MsgBox(QStringLiteral("価格情報のファイルが存在しません！"), ui::vbExclamation);
         return 0;
     }
-    const QString k = vb::RTrim(kind);
-    QString prices;
-    QString factors;
-    int month = 0;
-    if (k == QStringLiteral("公示地") || k == QStringLiteral("●公示地同一") || k == QStringLiteral("○公示地状類")) {
-        prices = QStringLiteral("公示価格");
-        factors = QStringLiteral("公示要因");
-        month = 1;
-    } else if (k == QStringLiteral("基準地") || k == QStringLiteral("■基準地同一") || k == QStringLiteral("□基準地状類")) {
-        prices = QStringLiteral("基準価格");
-        factors = QStringLiteral("基準要因");
-        month = 7;
-    } else {
-        return 0;
-    }
+    const Family family = familyOf(kind);
+    if (family == Family::None) return 0;
+    const bool published = family == Family::Published;
+    const QString prices = published ? QStringLiteral("公示価格") : QStringLiteral("基準価格");
+    const QString factors = published ? QStringLiteral("公示要因") : QStringLiteral("基準要因");
+    const int month = published ? 1 : 7;
     const QDate day(static_cast<int>(year), month, 1);
     if (year < 100 || year > 9999 || !day.isValid()) return 0;
 

@@ -13,6 +13,9 @@ namespace kelst {
 double LookupPublishedPrice(double year, const QString& kind, double prefectureCode, double municipalityCode,
                             const QString& number1, double number2, double number3);
 
+// Whether the kind (trailing blanks ignored) is one of the six whose price is looked up.
+bool IsPublishedPriceKind(const QString& kind);
+
 // kakaku/mapping.MDB of the application folder.
 QString PublishedPricePath();
 

@@ -15,6 +15,8 @@
 #include "platform/report/form.h"
 #include "platform/text/cp932.h"
 
+#include <array>
+
 namespace kl_print {
 
 bool& PrintJobOpen()
@@ -196,21 +198,29 @@ vb::Variant LookupCodeName(std::int16_t& flag, double& prefectureCode, double& m
     return vb::Variant(vb::RTrim(DAV_EVI::LookupCodeItem(prefecture, municipalityCode, QStringLiteral("項目2"))) + text);
 }
 
-void SetTrendYearTitlesFor(report::Form& form, const QString& timePoint, std::int16_t year)
+std::array<QString, 5> TrendYearTexts(const QString& timePoint, std::int16_t year)
 {
-    if (year == 0) return;
+    std::array<QString, 5> out;
+    if (year == 0) return out;
     const QString jan4 = januaryOf(timePoint, year, -4);
-    if (jan4.isEmpty()) return;
+    if (jan4.isEmpty()) return out;
     const QString jan3 = januaryOf(timePoint, year, -3);
     const QString jan2 = januaryOf(timePoint, year, -2);
     const QString jan1 = januaryOf(timePoint, year, -1);
     auto july = [](const QString& jan) { return jan.left(5) + QStringLiteral("07/01"); };
     const QString fmt = QStringLiteral("gggeee.m.d");
-    setItem(form, u"年度A", DAV_EVI::FormatWarekiDate(jan4, fmt));
-    setItem(form, u"年度B", DAV_EVI::FormatWarekiDate(july(jan4), fmt));
-    setItem(form, u"年度C", DAV_EVI::FormatWarekiDate(july(jan3), fmt));
-    setItem(form, u"年度D", DAV_EVI::FormatWarekiDate(july(jan2), fmt));
-    setItem(form, u"年度E", DAV_EVI::FormatWarekiDate(jan1, fmt));
+    out = {DAV_EVI::FormatWarekiDate(jan4, fmt), DAV_EVI::FormatWarekiDate(july(jan4), fmt),
+           DAV_EVI::FormatWarekiDate(july(jan3), fmt), DAV_EVI::FormatWarekiDate(july(jan2), fmt),
+           DAV_EVI::FormatWarekiDate(jan1, fmt)};
+    return out;
+}
+
+void SetTrendYearTitlesFor(report::Form& form, const QString& timePoint, std::int16_t year)
+{
+    const std::array<QString, 5> texts = TrendYearTexts(timePoint, year);
+    if (texts[0].isEmpty()) return;
+    const char16_t* names[5] = {u"年度A", u"年度B", u"年度C", u"年度D", u"年度E"};
+    for (int i = 0; i < 5; ++i) setItem(form, names[i], texts[i]);
 }
 
 void SetPriceYearTitlesFor(report::Form& form, std::int16_t style, const QString& timePoint, std::int16_t year)

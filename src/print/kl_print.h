@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 namespace report {
@@ -40,6 +41,10 @@ void PrintSiteNumberCellBlock(report::Form& form, double x, double y, const QStr
 
 // The year titles of a report's column heads for the price time point given by its
 // era name and era year (as the title record of the data file holds them).
+// The dates of the trend table's time points A to E as era text ("gggeee.m.d"): 1
+// January four years before the price time point, 1 July four, three and two years
+// before it, 1 January one year before it; all empty for year 0 or an unknown era.
+std::array<QString, 5> TrendYearTexts(const QString& timePoint, std::int16_t year);
 // The trend table's items "年度A" to "年度E" (era dates); nothing is set for year 0.
 void SetTrendYearTitlesFor(report::Form& form, const QString& timePoint, std::int16_t year);
 // The year-label items of the price-list styles.

@@ -3,6 +3,8 @@
 
 #include "shell/program_windows.h"
 
+#include "csvio/FrmCsvExp.h"
+#include "csvio/FrmCsvImp.h"
 #include "exchange/kl_fd_2027.h"
 #include "groups/kl_08.h"
 #include "maintenance/KAN_BAKREST.h"
@@ -10,15 +12,22 @@
 #include "maintenance/KL_DEL.h"
 #include "maintenance/frmDlgFileRemake.h"
 #include "masters/SET_001.h"
+#include "masters/kl_bun.h"
 #include "masters/kl_code1.h"
 #include "masters/kl_mst1.h"
 #include "memoprice/kl_03.h"
+#include "memoprice/kl_03_san.h"
+#include "neighbour/kl_opt1.h"
+#include "neighbour/kl_opt2.h"
+#include "neighbour/kl_opt3.h"
 #include "prefecture/kl_Ken_01.h"
 #include "prefecture/kl_Ken_02.h"
+#include "pricelist/kl_prn_03.h"
 #include "shell/kl_01.h"
 #include "shell/kl_file.h"
 #include "shell/work_windows.h"
 #include "sites/kl_02.h"
+#include "trend/kl_04.h"
 
 namespace app {
 
@@ -28,15 +37,24 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_01"), &kl_01::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_02"), &kl_02::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_03"), &kl_03::Open);            // (QString, int, int; not used), hosted
+    RegisterWorkWindow(QStringLiteral("kl_04"), &kl_04::Open);            // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_prn_03"), &kl_prn_03::Open);    // (), modal
     RegisterWorkWindow(QStringLiteral("SET_001"), &SET_001::Open);        // (), modal
     RegisterWorkWindow(QStringLiteral("kl_mst1"), &kl_mst1::Open);        // (int master number), modal
     RegisterWorkWindow(QStringLiteral("kl_code1"), &kl_code1::Open);      // (), on its own
+    RegisterWorkWindow(QStringLiteral("kl_bun"), &kl_bun::Open);          // (SentencePick), on its own
     RegisterWorkWindow(QStringLiteral("kl_fd_2027"), &kl_fd_2027::Open);  // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_08"), &kl_08::Open);            // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_opt1"), &kl_opt1::Open);        // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_opt2"), &kl_opt2::Open);        // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_opt3"), &kl_opt3::Open);        // (), hosted
     RegisterWorkWindow(QStringLiteral("KAN_BAKREST"), &KAN_BAKREST::Open);            // (mode, kind), modal
     RegisterWorkWindow(QStringLiteral("KAN_COPY"), &KAN_COPY::Open);                  // (kind, source, destination), modal
     RegisterWorkWindow(QStringLiteral("frmDlgFileRemake"), &frmDlgFileRemake::Open);  // (), modal
     RegisterWorkWindow(QStringLiteral("KL_DEL"), &KL_DEL::Open);                      // (int mode), modal
+    RegisterWorkWindow(QStringLiteral("kl_03_san"), &kl_03_san::Open);  // (memoprice::ReviewSite), modal
+    RegisterWorkWindow(QStringLiteral("FrmCsvImp"), &FrmCsvImp::Open);  // (), hosted over the main menu
+    RegisterWorkWindow(QStringLiteral("FrmCsvExp"), &FrmCsvExp::Open);  // (), hosted over the main menu
     RegisterWorkWindow(QStringLiteral("kl_Ken_01"), &kl_Ken_01::Open);                // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_Ken_02"), &kl_Ken_02::Open);                // (), hosted
 }

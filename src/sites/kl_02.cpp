@@ -10,6 +10,8 @@
 #include "common/window_positions.h"
 #include "grid/ClaSpread.h"
 #include "masters/code_lists.h"
+#include "masters/frmListBox.h"
+#include "masters/kl_bun.h"
 #include "masters/kl_mst.h"
 #include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
@@ -89,16 +91,46 @@ const SheetSize kSheetSizes[] = {
     {39, 4815, 675, 5670, 675}, {45, 4815, 675, 8130, 465}, {52, 4815, 675, 8130, 465},
 };
 
-// Commands this window carries out itself; the others open windows that are not in
-// the program yet and stay disabled.
-bool commandBuilt(const QString& id)
+// The window each command opens; commands not listed act within this window.
+QString windowOfCommand(const QString& id)
 {
-    static const QStringList built = {
-        QStringLiteral("ID_戻る"),     QStringLiteral("ID_一覧表示"),         QStringLiteral("ID_一覧非表示"),
-        QStringLiteral("ID_前の宅地"), QStringLiteral("ID_次の宅地"),         QStringLiteral("ID_画面クリア"),
-        QStringLiteral("ID_保存"),     QStringLiteral("ID_整理番号自動割付"),
+    static const std::pair<const char16_t*, const char16_t*> windows[] = {
+        {u"ID_抽出", u"kl_02_0"},
+        {u"ID_印刷", u"kl_prn_02"},
+        {u"ID_担当データ読込", u"kl_02_rest"},
+        {u"ID_文字列一括置換", u"kl_02_Conv"},
+        {u"ID_標準宅地番号一括登録", u"kl_02_IK"},
+        {u"ID_標準宅地調書一覧入力", u"kl_02_Hyo"},
+        {u"ID_地図表示", u"FrmMapDisp"},
+        {u"ID_Zkヴァロス", u"MduZkValos"},
     };
-    return built.contains(id);
+    for (const auto& [tool, window] : windows)
+        if (id == QString::fromUtf16(tool)) return QString::fromUtf16(window);
+    return QString();
+}
+
+// Colours of the pick list: code masters and 用途区分 take no new items from here.
+constexpr std::uint32_t kCodeListColor = 0x00808000u;    // teal (0, 128, 128)
+constexpr std::uint32_t kNumberListColor = 0x00800000u;  // navy (0, 0, 128)
+
+// The sentence buttons: master, longest sentence, field.
+struct SentenceButton {
+    const char16_t* master;
+    std::int16_t maxLength;
+    std::int16_t field;
+};
+const SentenceButton kSentenceButtons[8] = {
+    {u"BUN_001", 160, 9},  {u"BUN_002", 120, 17}, {u"BUN_003", 120, 24}, {u"BUN_004", 120, 34},
+    {u"BUN_005", 156, 39}, {u"BUN_006", 156, 45}, {u"BUN_007", 264, 52}, {u"BUN_008", 156, 54},
+};
+
+double numberIn(const QString& text)
+{
+    try {
+        return vb::Val(text);
+    } catch (const vb::Error&) {
+        return 0;
+    }
 }
 
 class ClickableLabel : public QLabel {
@@ -208,14 +240,19 @@ kl_02::kl_02(QWidget* parent) : QWidget(parent)
     // Loading: the list's wrapper, no field current, an empty list with its pane closed.
     listGrid_ = std::make_unique<ClaSpread>();
     listGrid_->StartObject(spd);
+    pickList_ = new frmListBox(this);
+    connect(pickList_, &frmListBox::ListEnter, this, [this](const QString& line) { ListBox_ListEnter(line); });
     move(0, 0);
     CurrentFieldIndex = -1;
     EmptyList();
+    UpdateCommandStates();
 }
 
 kl_02::~kl_02()
 {
     if (loadedWindow() == this) loadedWindow() = nullptr;
+    // The pick list lies over the top-level window, which may outlive this one.
+    delete pickList_.data();
     // Controls destroyed after this point lose their focus and raise events that
     // must not reach the half-destroyed window.
     for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
@@ -242,7 +279,6 @@ void kl_02::BuildToolbars(QVBoxLayout* layout)
     auto makeTool = [this](const QString& id, const QString& text) {
         auto* a = new QAction(text, this);
         a->setObjectName(id);
-        a->setEnabled(commandBuilt(id));
         connect(a, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
         return a;
     };
@@ -294,7 +330,6 @@ void kl_02::BuildToolbars(QVBoxLayout* layout)
     bar->addAction(master);
     bar->addSeparator();
     bar->addAction(Tool(QStringLiteral("ID_Zkヴァロス")));
-    Tool(QStringLiteral("ID_Zkヴァロス"))->setEnabled(WindowAvailable(QStringLiteral("MduZkValos")));
     layout->addWidget(bar);
 
     toolBar_ = new QToolBar(this);
@@ -374,6 +409,8 @@ controls::NumberField* kl_02::number(int index, QWidget* parent)
     connect(f, &controls::NumberField::Change, this, [this, index] { ImNumber1_Change(index); });
     connect(f, &controls::NumberField::GotFocus, this, [this, index] { ImNumber1_GotFocus(index); });
     connect(f, &controls::NumberField::LostFocus, this, [this, index] { ImNumber1_LostFocus(index); });
+    connect(f, &controls::NumberField::KeyDown, this,
+            [this, index](int& code, int shift) { ImNumber1_KeyDown(index, code, shift); });
     return f;
 }
 
@@ -392,6 +429,7 @@ controls::TextField* kl_02::text(int index, QWidget* parent, bool multiLine)
     connect(f, &controls::TextField::KeyPress, this, [this, index](int& k) { ImText1_KeyPress(index, k); });
     connect(f, &controls::TextField::Change, this, [this, index] { ImText1_Change(index); });
     connect(f, &controls::TextField::GotFocus, this, [this, index] { ImText1_GotFocus(index); });
+    connect(f, &controls::TextField::LostFocus, this, [this, index] { ImText1_LostFocus(index); });
     return f;
 }
 
@@ -401,8 +439,7 @@ QPushButton* kl_02::sentenceButton(int index, QWidget* parent)
     b->setObjectName(QStringLiteral("CSCmdBtn2_%1").arg(index));
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
-    // The sentence master window is not part of the program yet.
-    b->setEnabled(false);
+    connect(b, &QPushButton::clicked, this, [this, index] { CSCmdBtn2_Click(index); });
     CSCmdBtn2[index] = b;
     return b;
 }
@@ -451,8 +488,6 @@ QWidget* kl_02::BuildKeyPanel()
         connect(CSCmdBtn1[i], &QPushButton::clicked, this, [this, i] { CSCmdBtn1_Click(i); });
         buttons->addWidget(CSCmdBtn1[i]);
     }
-    // The site list window is not part of the program yet.
-    CSCmdBtn1[0]->setEnabled(false);
     grid->addLayout(buttons, 1, 3);
     grid->setColumnStretch(3, 1);
     return SSPanel1;
@@ -617,9 +652,9 @@ QFrame* kl_02::BuildPage1()
     for (QPushButton* b : {CmdGMap6, CSCmd_MAP}) {
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
-        // The map windows are not part of the program yet.
-        b->setEnabled(false);
     }
+    connect(CmdGMap6, &QPushButton::clicked, this, [this] { CmdGMap_Click(); });
+    connect(CSCmd_MAP, &QPushButton::clicked, this, [this] { CSCmd_MAP_Click(); });
     place.add(QStringLiteral("位置"),
               {new QLabel(QStringLiteral("緯度"), page), number(87, page), new QLabel(QStringLiteral("経度"), page),
                number(88, page), SSCheck_T01_3, CSCmdBtn1[4], CmdGMap6, CSCmd_MAP});
@@ -846,7 +881,7 @@ void kl_02::Disp()
         DispList = 0;
     }
     CurrentFieldIndex = -1;
-    UpdateMapTool();
+    UpdateCommandStates();
     ApplySheetLayout();
     double depth = ImNumber1[50]->Value();
     ZpfOkuyukiCheck(depth);
@@ -1142,19 +1177,63 @@ void kl_02::ImNumber1_GotFocus(int index)
     ImNumber1[index]->Tag = vb::CStr(vb::Variant(ImNumber1[index]->Value()));
     if (CurrentFieldIndex == index) return;
     HidePickList();
+    frmListBox* pick = ListBox();
+    int col = 0, row = 0, wd = 0, hi = 0;
+    pick->SetPos(ImNumber1[index], false, col, row, wd, hi, false);
     PendingItemFieldIndex = -1;
     WorkFilePath.clear();
     if (QAction* master = Tool(QStringLiteral("ID_マスタ登録"))) master->setVisible(false);
     mst_name(index);
+    const sites::PickGroup group = sites::PickGroupOf(index);
+    switch (group) {
+    case sites::PickGroup::None: return;
+    case sites::PickGroup::CodeMaster: kl_mst::FillCodeList(pick->List1(), WorkFilePath); break;
+    default: kl_mst::FillNumberMasterList(*pick, WorkFilePath); break;
+    }
     // The field of a coded item is current: a code typed into it is looked up on Enter.
-    if (sites::PickGroupOf(index) != sites::PickGroup::None) CurrentFieldIndex = index;
+    CurrentFieldIndex = index;
+    const bool takesItems = group != sites::PickGroup::CodeMaster && group != sites::PickGroup::UseClass;
+    pick->SetListBackColor(takesItems ? kNumberListColor : kCodeListColor);
+    if (!ZkGlobal::FileExists(WorkFilePath)) return;
+    const auto nameField = KL_ListInNo(index);
+    const int w = nameField ? static_cast<int>(std::lround(ImText1[*nameField]->width() * TwipsPerPixel())) : 0;
+    pick->ScreenWidth(w <= 3200 ? w + 800 : 3200);
+    pick->ScreenHeight(index == 0 || index == 7 ? 5000 : 2500);
+    pick->ShowForm(true);
+    if (takesItems)
+        if (QAction* master = Tool(QStringLiteral("ID_マスタ登録"))) master->setVisible(true);
 }
 
 void kl_02::ImNumber1_LostFocus(int index)
 {
+    // The list belongs to its field: it goes when the field is left, unless the user
+    // went into the list itself (its kana filter).
+    frmListBox* pick = ListBox();
+    QWidget* now = QApplication::focusWidget();
+    if (index == CurrentFieldIndex && !(now && pick->isAncestorOf(now))) HidePickList();
     if (index != 50) return;
     double depth = ImNumber1[50]->Value();
     ZpfOkuyukiCheck(depth);
+}
+
+void kl_02::ImNumber1_KeyDown(int index, int& keyCode, int)
+{
+    if (keyCode != controls::kKeyAdd || CurrentFieldIndex == -1) return;
+    keyCode = 0;
+    MasterItemKey(index);
+}
+
+void kl_02::MasterItemKey(int index)
+{
+    if (CurrentFieldIndex == -1 || index < 0 || index >= sites::kNumberSlots || !ImNumber1[index]) return;
+    if (ListBox()->ListBackColor() == kCodeListColor) {
+        ui::MsgBox(QStringLiteral("この項目は逆登録できません！"), ui::vbExclamation | ui::vbOKOnly);
+        PendingItemFieldIndex = -1;
+        return;
+    }
+    if (ImNumber1[index]->Value() == 0) return;
+    PendingItemFieldIndex = index;
+    kl_SetFocus(QStringLiteral("ImNumber1"), index, controls::kKeyAdd);
 }
 
 void kl_02::ImText1_GotFocus(int)
@@ -1163,10 +1242,55 @@ void kl_02::ImText1_GotFocus(int)
     if (QAction* master = Tool(QStringLiteral("ID_マスタ登録"))) master->setVisible(false);
 }
 
+void kl_02::ImText1_LostFocus(int index)
+{
+    if (PendingItemFieldIndex == -1) return;
+    const int k = PendingItemFieldIndex;
+    mst_name(k);
+    kl_mst::WriteNumberMasterItem(WorkFilePath, ImNumber1[k]->Value(), ImText1[index]->Text());
+    PendingItemFieldIndex = -1;
+}
+
+void kl_02::ListBox_ListEnter(const QString& line)
+{
+    const qsizetype bar = line.indexOf(u'|');
+    const double number = line.isEmpty() ? 0 : numberIn(bar < 0 ? line : line.left(bar));
+    ListBox()->hide();
+    if (number <= 0) return;
+    const int i = CurrentFieldIndex;
+    if (i < 0) return;
+    kelst::RuntimeState& state = kelst::State();
+    auto bytes = [&line](int start, int length) {
+        return GLOBAL::MidBytes(vb::Variant(line), vb::Variant(start), static_cast<std::int16_t>(length));
+    };
+    const auto nameField = KL_ListInNo(i);
+    switch (sites::PickGroupOf(i)) {
+    case sites::PickGroup::CodeMaster:
+        kl_mst::ParseCodeListItem(line);
+        break;
+    case sites::PickGroup::UseClass:
+    case sites::PickGroup::NumberLookedUp:
+        kl_mst::LookupNumberMasterItem(WorkFilePath, number);
+        // Numbers longer than the line's column: the line's first three bytes.
+        if (state.LookupCode.numberValue() == 0) kl_mst::LookupNumberMasterItem(WorkFilePath, numberIn(bytes(1, 3)));
+        break;
+    case sites::PickGroup::NumberParsed:
+        state.LookupCode = vb::Variant(numberIn(bytes(1, 3)));
+        state.LookupName = vb::Variant(bytes(5, 99));
+        break;
+    case sites::PickGroup::None: return;
+    }
+    ImNumber1[i]->SetValue(state.LookupCode.numberValue());
+    if (nameField) ImText1[*nameField]->SetText(state.LookupName.toText());
+    kl_SetFocus(QStringLiteral("ImNumber1"), i, 13);
+}
+
+frmListBox* kl_02::ListBox() const { return pickList_.data(); }
+
 void kl_02::HidePickList()
 {
     CurrentFieldIndex = -1;
-    List1->hide();
+    if (pickList_) pickList_->hide();
 }
 
 bool kl_02::HasMapPlace() const
@@ -1185,12 +1309,25 @@ void kl_02::UpdateMapTool()
     map->setEnabled(HasMapPlace() && WindowAvailable(QStringLiteral("FrmMapDisp")));
 }
 
+void kl_02::UpdateCommandStates()
+{
+    for (QAction* tool : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QString window = windowOfCommand(tool->objectName());
+        if (!window.isEmpty()) tool->setEnabled(WindowAvailable(window));
+    }
+    CSCmdBtn1[0]->setEnabled(WindowAvailable(QStringLiteral("kl_02_0")));
+    CSCmd_MAP->setEnabled(WindowAvailable(QStringLiteral("FrmMapDisp")));
+    CmdGMap6->setEnabled(WindowAvailable(QStringLiteral("mduPointMap")));
+    for (QPushButton* b : CSCmdBtn2) b->setEnabled(WindowAvailable(QStringLiteral("kl_bun")));
+    UpdateMapTool();
+}
+
 // ---- pages ----
 
 void kl_02::SelectPage(int index)
 {
     if (index < 0 || index > LastPageIndex) return;
-    List1->hide();
+    if (pickList_) pickList_->hide();
     CurrentPageIndex = index;
     for (int k = 0; k <= LastPageIndex; ++k) {
         const bool chosen = k == index;
@@ -1459,17 +1596,47 @@ void kl_02::HandleToolbarCommand(const QString& toolId)
 {
     // Every command leaves the record shown: it is saved first.
     kelst::SaveSiteRecord(0);
+    const kelst::SiteKey typed = KeyFields();
     if (toolId == QStringLiteral("ID_戻る")) {
         close();
     } else if (toolId == QStringLiteral("ID_前の宅地")) {
         CSCmdBtn1_Click(1);
     } else if (toolId == QStringLiteral("ID_次の宅地")) {
         CSCmdBtn1_Click(2);
+    } else if (toolId == QStringLiteral("ID_抽出")) {
+        CSCmdBtn1_Click(0);
     } else if (toolId == QStringLiteral("ID_保存")) {
         CSCmdBtn1_Click(3);
+    } else if (toolId == QStringLiteral("ID_削除")) {
+        // The site shown is the one deleted, whatever has been typed into the key
+        // fields since; the question names it when the two differ.
+        const kelst::SiteKey shown = kelst::State().CurrentSiteKey;
+        if (!shown.HasSiteNumber()) return;
+        kelst::SiteKey typedKey = typed;
+        typedKey.Municipality = vb::RTrim(typedKey.Municipality);
+        typedKey.SiteNumber = vb::RTrim(typedKey.SiteNumber);
+        QString question = QStringLiteral("現在表示している標準宅地を削除しても良いですか？");
+        if (!(typedKey == shown))
+            question += QStringLiteral("\r\n（") + vb::Format(vb::Variant(shown.MunicipalityNo), u"###") +
+                        shown.Municipality + shown.SiteNumber + vb::Format(vb::Variant(shown.SiteNumber1), u"####") +
+                        QStringLiteral("－") + vb::Format(vb::Variant(shown.SiteNumber2), u"####") +
+                        QStringLiteral("）");
+        if (ui::MsgBox(question, ui::vbQuestion | ui::vbYesNo) != ui::vbYes) return;
+        DATA_DEL();
+        ZpfSearchReDisp(0, QString());
+        LoadListRow(spd->ActiveRow());
+        RefreshMapWindow();
+    } else if (toolId == QStringLiteral("ID_印刷")) {
+        app::OpenWorkWindow(QStringLiteral("kl_prn_02"), typed.MunicipalityNo, typed.Municipality, typed.SiteNumber,
+                            typed.SiteNumber1, typed.SiteNumber2);
     } else if (toolId == QStringLiteral("ID_画面クリア")) {
         if (ui::MsgBox(QStringLiteral("画面をクリアしても良いですか？"), ui::vbQuestion | ui::vbOKCancel) == ui::vbOK)
             ClearWindow();
+    } else if (toolId == QStringLiteral("ID_担当データ読込")) {
+        app::OpenWorkWindow(QStringLiteral("kl_02_rest"));
+        ZpfSearchReDisp(-1, QString());
+    } else if (toolId == QStringLiteral("ID_マスタ登録")) {
+        if (CurrentFieldIndex != -1) MasterItemKey(CurrentFieldIndex);
     } else if (toolId == QStringLiteral("ID_一覧表示")) {
         DispList = 0;
         SetListPaneOpen(true);
@@ -1481,7 +1648,21 @@ void kl_02::HandleToolbarCommand(const QString& toolId)
         Tool(QStringLiteral("ID_一覧表示"))->setVisible(true);
         Tool(QStringLiteral("ID_一覧非表示"))->setVisible(false);
     } else if (toolId == QStringLiteral("ID_地図表示")) {
-        DAV_EVI::ShowMapDisplay(this, 0, 0);
+        app::OpenWorkWindow(QStringLiteral("FrmMapDisp"), QStringLiteral("kl_02"), 0);
+    } else if (toolId == QStringLiteral("ID_文字列一括置換")) {
+        app::OpenWorkWindow(QStringLiteral("kl_02_Conv"));
+        ReloadShownSite();
+    } else if (toolId == QStringLiteral("ID_標準宅地番号一括登録")) {
+        if (typed.MunicipalityNo == 0) {
+            ui::MsgBox(QStringLiteral("市区町村コードを入力して下さい！"), ui::vbExclamation | ui::vbOKOnly);
+            return;
+        }
+        app::OpenWorkWindow(QStringLiteral("kl_02_IK"), typed.MunicipalityNo, typed.Municipality);
+        RefreshMapWindow();
+        ZpfSearchReDisp(0, QString());
+    } else if (toolId == QStringLiteral("ID_標準宅地調書一覧入力")) {
+        app::OpenWorkWindow(QStringLiteral("kl_02_Hyo"), typed.MunicipalityNo, typed.Municipality);
+        ReloadShownSite();
     } else if (toolId == QStringLiteral("ID_Zkヴァロス")) {
         OpenValosMap();
     } else if (toolId == QStringLiteral("ID_整理番号自動割付")) {
@@ -1493,6 +1674,26 @@ void kl_02::HandleToolbarCommand(const QString& toolId)
     }
 }
 
+void kl_02::ReloadShownSite()
+{
+    kelst::State().SiteAutoSaveSuppressed = 1;
+    kelst::LoadSiteRecord();
+    RefreshMapWindow();
+    kelst::State().SiteAutoSaveSuppressed = 0;
+}
+
+void kl_02::DATA_DEL()
+{
+    const kelst::SiteKey key = kelst::State().CurrentSiteKey;
+    WorkFilePath = sites::SiteRecordPath(key.MunicipalityNo);
+    if (ZkGlobal::FileExists(WorkFilePath) &&
+        !DAV_EVI::WithDatabase(WorkFilePath, [&](jet::Database& db) { sites::DeleteSiteRecord(db, key); }))
+        return;  // shown in the fatal-error box; the record stays on the window
+    kelst::ClearSiteEntryForm(0);
+    ImNumber1[0]->SetValue(key.MunicipalityNo);
+    ImText1[0]->SetText(key.Municipality);
+}
+
 void kl_02::CSCmdBtn1_Click(int index)
 {
     if (index != 0 && ImNumber1[0]->Value() == 0) {
@@ -1501,15 +1702,60 @@ void kl_02::CSCmdBtn1_Click(int index)
         return;
     }
     switch (index) {
+    case 0:
+        kelst::SaveSiteRecord(0);
+        app::OpenWorkWindow(QStringLiteral("kl_02_0"), -1);
+        RefreshMapWindow();
+        kelst::State().SiteAutoSaveSuppressed = 0;
+        ZpfSearchReDisp(-1, QString());
+        UpdateListPane();
+        break;
     case 1:
     case 2:
         if (spd->MaxRows() > 0) {
             StepListRow(index);
-            RefreshMapWindow();
+        } else {
+            const kelst::SiteKey key = KeyFields();
+            kelst::MoveToAdjacentSite(index == 1 ? QStringLiteral("prev") : QStringLiteral("next"), key.MunicipalityNo,
+                                      vb::RTrim(key.Municipality), vb::RTrim(key.SiteNumber), key.SiteNumber1,
+                                      key.SiteNumber2);
         }
+        RefreshMapWindow();
         break;
     case 3: kelst::SaveSiteRecord(0); break;
     case 4: ClearPosition(); break;
     default: break;
     }
+}
+
+void kl_02::CSCmdBtn2_Click(int index)
+{
+    if (index < 0 || index >= 8) return;
+    const SentenceButton& b = kSentenceButtons[index];
+    controls::TextField* field = ImText1[b.field];
+    SentencePick pick;
+    pick.MasterName = QString::fromUtf16(b.master);
+    pick.MaxLength = b.maxLength;
+    pick.Caller = this;
+    pick.FieldIndex = b.field;
+    pick.CurrentText = field->Text();
+    pick.FieldWidth = std::lround(field->width() * TwipsPerPixel());
+    pick.FieldHeight = std::lround(field->height() * TwipsPerPixel());
+    app::OpenWorkWindow(QStringLiteral("kl_bun"), pick);
+}
+
+void kl_02::CSCmd_MAP_Click()
+{
+    kelst::SaveSiteRecord(0);
+    app::OpenWorkWindow(QStringLiteral("FrmMapDisp"), QStringLiteral("kl_02"), 0);
+}
+
+void kl_02::CmdGMap_Click()
+{
+    if (Latitude() == 0 || Longitude() == 0) {
+        ui::MsgBox(QStringLiteral("対象地の緯度経度を取得してください。"), ui::vbInformation | ui::vbOKOnly);
+        return;
+    }
+    app::OpenWorkWindow(QStringLiteral("mduPointMap"), ImNumber1[87]->DisplayText(), ImNumber1[88]->DisplayText(),
+                        QString(), QString(), QString());
 }

@@ -11,6 +11,7 @@
 #include "common/runtime_state.h"
 #include "sites/site_field_map.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -18,6 +19,7 @@
 #include <optional>
 
 class ClaSpread;
+class frmListBox;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -69,7 +71,7 @@ public:
     void SetPosition(double latitude, double longitude, bool confirmed);
     // A text field ImText1(index) (the long texts the sentence masters fill).
     QString FieldText(int index) const;
-    void SetFieldText(int index, const QString& text);
+    Q_INVOKABLE void SetFieldText(int index, const QString& text);
     // The record-sheet layout: 1 "H21標準様式", 2 "H24標準様式", 0 neither chosen.
     int Youshiki() const;
     static int YOUSHIKI_H21() { return 1; }
@@ -106,12 +108,27 @@ public:
     void FitSplitter();
     void HidePickList();
     void ClearPosition();
+    // Deletes the site shown (CurrentSiteKey) from the municipality's site-record file
+    // and clears the entry, keeping the municipality.
+    void DATA_DEL();
+    // The plus key of the numeric keypad in ImNumber1(index): the typed number becomes
+    // a new item of the field's number master, named in the name field.
+    void MasterItemKey(int index);
+    // Enables each command that opens another window while that window is part of
+    // the program.
+    void UpdateCommandStates();
+    // The window's own pick list.
+    frmListBox* ListBox() const;
+    void ListBox_ListEnter(const QString& line);
 
     void ZpfOkuyukiCheck(double& dData);
     void ZpfOkuyukiCheck_Cla_BackColor();
 
     void HandleToolbarCommand(const QString& toolId);
     void CSCmdBtn1_Click(int index);
+    void CSCmdBtn2_Click(int index);
+    void CSCmd_MAP_Click();
+    void CmdGMap_Click();
     void PanSearchDisp_Click(int index);
 
     // ---- events ----
@@ -119,9 +136,11 @@ public:
     void ImNumber1_Change(int index);
     void ImNumber1_GotFocus(int index);
     void ImNumber1_LostFocus(int index);
+    void ImNumber1_KeyDown(int index, int& keyCode, int shift);
     void ImText1_KeyPress(int index, int& keyAscii);
     void ImText1_Change(int index);
     void ImText1_GotFocus(int index);
+    void ImText1_LostFocus(int index);
 
     // ---- state ----
     QString WorkFilePath;
@@ -187,6 +206,7 @@ private:
     controls::TextField* text(int index, QWidget* parent, bool multiLine = false);
     QPushButton* sentenceButton(int index, QWidget* parent);
     void ClearWindow();
+    void ReloadShownSite();
     void UpdateMapTool();
     void LookUpCode(int index);
     void SetPaneWidthPixels(int px);
@@ -195,6 +215,7 @@ private:
     static bool WindowAvailable(const QString& name);
 
     std::unique_ptr<ClaSpread> listGrid_;
+    QPointer<frmListBox> pickList_;
     std::array<std::uint32_t, kPages> tabColors_{};
     QWidget* scrollContent_ = nullptr;
     QWidget* scrollFiller_ = nullptr;

@@ -171,4 +171,36 @@ bool RenumberSites()
     return true;
 }
 
+void MoveToAdjacentSite(const QString& direction, double municipalityNo, const QString& municipality,
+                        const QString& siteNumber, double siteNumber1, double siteNumber2)
+{
+    SaveSiteRecord(0);
+    kl_02* window = kl_02::Loaded();
+    if (!window) return;
+    const QString path = sites::SiteRecordPath(window->ImNumber1[0]->Value());
+    if (!ZkGlobal::FileExists(path)) return;
+    SiteKey key;
+    key.MunicipalityNo = municipalityNo;
+    key.Municipality = municipality;
+    key.SiteNumber = siteNumber;
+    key.SiteNumber1 = siteNumber1;
+    key.SiteNumber2 = siteNumber2;
+    sites::AdjacentSite found;
+    if (!DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+            found = sites::FindAdjacentSite(db, key, direction == QStringLiteral("next"));
+        }))
+        return;
+    switch (found.step) {
+    case sites::AdjacentStep::AtFirst:
+        ui::MsgBox(QStringLiteral("この標準宅地が最初のデータです"), ui::vbInformation | ui::vbOKOnly);
+        return;
+    case sites::AdjacentStep::AtLast:
+        ui::MsgBox(QStringLiteral("この標準宅地が最後のデータです"), ui::vbInformation | ui::vbOKOnly);
+        return;
+    case sites::AdjacentStep::Moved: break;
+    }
+    window->SetKeyFields(found.key);
+    LoadSiteRecord();
+}
+
 }  // namespace kelst

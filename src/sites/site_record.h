@@ -8,6 +8,8 @@
 // the clear empties it, and the save writes under it, never under a key the user
 // has typed into the key fields since.
 
+#include <QString>
+
 namespace kelst {
 
 // Writes the values of the site-record window under CurrentSiteKey, both rows in
@@ -35,5 +37,13 @@ void ClearSiteEntryForm(int keepKey);
 // order, in one transaction, and says how many; a failure is shown and numbers
 // nothing. True when numbered.
 bool RenumberSites();
+
+// Saves the shown record and loads the site before ("prev") or after ("next") the key
+// in the municipality's working order (sites/site_record_io.h). A key the file does
+// not hold goes to its first site. At either end the site stays and the user is told
+// "この標準宅地が最初のデータです" or "この標準宅地が最後のデータです"; a municipality
+// without a site-record file does nothing more.
+void MoveToAdjacentSite(const QString& direction, double municipalityNo, const QString& municipality,
+                        const QString& siteNumber, double siteNumber1, double siteNumber2);
 
 }  // namespace kelst

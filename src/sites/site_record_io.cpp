@@ -6,6 +6,9 @@
 #include "data/schema.h"
 #include "shell/kelst_work_files.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace sites {
 
 namespace {
@@ -177,6 +180,81 @@ int RenumberSiteFile(jet::Database& db)
         throw;
     }
     return count;
+}
+
+bool DeleteSiteRecord(jet::Database& db, const kelst::SiteKey& key)
+{
+    bool found = false;
+    db.BeginTrans();
+    try {
+        for (const QString& table : {kMainTable, kSubTable}) {
+            auto rs = db.OpenRecordset(table, jet::dbOpenTable);
+            rs->SetIndex(kPrimary);
+            rs->Seek(QStringLiteral("="), keyValues(key));
+            if (rs->NoMatch()) continue;
+            if (table == kMainTable) found = true;
+            rs->Delete();
+        }
+        db.CommitTrans();
+    } catch (...) {
+        try {
+            db.Rollback();
+        } catch (const vb::Error&) {
+        }
+        throw;
+    }
+    return found;
+}
+
+AdjacentSite FindAdjacentSite(jet::Database& db, const kelst::SiteKey& key, bool next)
+{
+    auto keyOf = [](const jet::Recordset& rs) {
+        kelst::SiteKey k;
+        k.MunicipalityNo = DAV_EVI::NullToNumber(rs.Value(QStringLiteral("市区町村№"))).numberValue();
+        k.Municipality = DAV_EVI::NullToEmpty(rs.Value(QStringLiteral("市区町村"))).toText();
+        k.SiteNumber = DAV_EVI::NullToEmpty(rs.Value(QStringLiteral("標準宅地番号"))).toText();
+        k.SiteNumber1 = DAV_EVI::NullToNumber(rs.Value(QStringLiteral("標準宅地番号1"))).numberValue();
+        k.SiteNumber2 = DAV_EVI::NullToNumber(rs.Value(QStringLiteral("標準宅地番号2"))).numberValue();
+        return k;
+    };
+    // The shown site as the file spells it (the engine's comparison finds it).
+    std::optional<kelst::SiteKey> stored;
+    {
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２ FROM 主テーブル"
+                           " WHERE 市区町村№ = ? AND 市区町村 = ? AND 標準宅地番号 = ? AND 標準宅地番号１ = ?"
+                           " AND 標準宅地番号２ = ?"),
+            jet::dbOpenSnapshot, keyValues(key));
+        if (!rs->IsEOF()) stored = keyOf(*rs);
+    }
+    std::vector<kelst::SiteKey> order;
+    {
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT 主テーブル.市区町村№, 主テーブル.市区町村, 主テーブル.整理番号, 主テーブル.標準宅地番号№,"
+                           " 主テーブル.標準宅地番号, 主テーブル.標準宅地番号１, 主テーブル.標準宅地番号２ From 主テーブル"
+                           " ORDER BY 主テーブル.市区町村№, 主テーブル.市区町村,主テーブル.整理番号,"
+                           " 主テーブル.標準宅地番号№, 主テーブル.標準宅地番号, 主テーブル.標準宅地番号１,"
+                           " 主テーブル.標準宅地番号２"),
+            jet::dbOpenForwardOnly);
+        for (; !rs->IsEOF(); rs->MoveNext()) order.push_back(keyOf(*rs));
+    }
+    AdjacentSite answer;
+    if (order.empty()) return answer;
+    const auto at = stored ? std::find(order.begin(), order.end(), *stored) : order.end();
+    if (at == order.end()) {
+        answer.step = AdjacentStep::Moved;
+        answer.key = order.front();
+        return answer;
+    }
+    const auto index = at - order.begin();
+    if (next && index + 1 >= static_cast<std::ptrdiff_t>(order.size())) {
+        answer.step = AdjacentStep::AtLast;
+        return answer;
+    }
+    if (!next && index == 0) return answer;
+    answer.step = AdjacentStep::Moved;
+    answer.key = order[static_cast<std::size_t>(index + (next ? 1 : -1))];
+    return answer;
 }
 
 }  // namespace sites

@@ -41,4 +41,20 @@ void WriteSiteRecord(jet::Database& db, const kelst::SiteKey& key, const SiteRec
 // rows numbered. A database error undoes every row and reaches the caller.
 int RenumberSiteFile(jet::Database& db);
 
+// Deletes the key's rows of both tables in one transaction (a missing サブテーブル row
+// does not keep the main row); true when 主テーブル held the key. The site's rows in
+// the municipality's other files stay.
+bool DeleteSiteRecord(jet::Database& db, const kelst::SiteKey& key);
+
+// The site before or after the key's site in the working order (市区町村№, 市区町村,
+// 整理番号 with 0 and empty first, 標準宅地番号№, then the key), as stored.
+enum class AdjacentStep { Moved, AtFirst, AtLast };
+struct AdjacentSite {
+    AdjacentStep step = AdjacentStep::AtFirst;
+    kelst::SiteKey key;  // the site stepped to (Moved)
+};
+// A key the file does not hold steps to the file's first site, whichever way; an
+// empty file answers AtFirst. The key's values are bound, never pasted into the text.
+AdjacentSite FindAdjacentSite(jet::Database& db, const kelst::SiteKey& key, bool next);
+
 }  // namespace sites

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QStringList>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -112,7 +113,8 @@ TEST(NullToNumber, ReadsTheLeadingNumber)
     const Case cases[] = {
         {u8("1,234.5円"), 1234.5}, {"1 2 3", 123},     {"&H10", 16}, {"1D2", 100},
         {"abc", 0},                {"-1,000", -1000},  {" 12 ", 12}, {1.5, 1.5},
-        {std::int32_t(-7), -7},    {true, 0},
+        {std::int32_t(-7), -7},    {true, 0},          {123456.0, 123456}, {std::int16_t(5), 5},
+        {-0.0, 0},
         {vb::Variant(vb::Date{static_cast<double>(QDate(1899, 12, 30).daysTo(QDate(2019, 5, 1)))}), 2019},
     };
     for (const auto& c : cases) {
@@ -122,6 +124,9 @@ TEST(NullToNumber, ReadsTheLeadingNumber)
     }
     for (const vb::Variant& blank : {vb::Null, vb::Variant(), vb::Variant(QString())})
         EXPECT_EQ(DAV_EVI::NullToNumber(blank), vb::Variant(std::int16_t(0)));
+    // A fraction reads as its fifteen-digit text does.
+    EXPECT_EQ(DAV_EVI::NullToNumber(0.1 + 0.2).numberValue(), 0.3);
+    EXPECT_FALSE(std::signbit(DAV_EVI::NullToNumber(-0.0).numberValue()));
 }
 
 TEST(NullToEmpty, OnlyNullChanges)

@@ -105,12 +105,12 @@ TEST_F(ExchangeRunsTest, ExportWarnsPerMunicipalityAndKindAndUnticksOnlyWhatItWr
     const QString dest = path(QStringLiteral("dest"));
     QDir().mkpath(dest);
     Choices c = choices(dest);
-    c.kinds[1] = true;  // memo prices: not part of this version
+    c.kinds[1] = true;  // memo prices: this municipality has none
     RecordingView view;
     EXPECT_EQ(exchange::ExportRun(c, view, false), RunEnd::Completed);
     EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{
-                                         QStringLiteral("次のファイルは、まだ作成できません。\nメ モ 価 格 _m"),
                                          dest + QStringLiteral("/ドライブに複写しても良いですか？"),
+                                         QStringLiteral("テスト市のメモ価格が有りません！"),
                                          QStringLiteral("別の町の標準宅地調書が有りません！"),
                                      }));
     EXPECT_EQ(view.unticked, std::vector<int>{0});
@@ -141,11 +141,11 @@ TEST_F(ExchangeRunsTest, PreviousLayoutIsNotWrittenByThisVersion)
     EXPECT_EQ(exchange::ExportRun(c, view, false), RunEnd::NotStarted);
     EXPECT_EQ(ui::script::prompts(),
               std::vector<QString>{QStringLiteral("次のファイルは、まだ作成できません。\n標 準 宅 地 調 書 _h")});
-    EXPECT_FALSE(exchange::KindAvailable(Kind::h, false, true));
-    EXPECT_TRUE(exchange::KindAvailable(Kind::h, false, false));
-    for (Kind k : {Kind::m, Kind::s, Kind::d, Kind::k}) {
-        EXPECT_FALSE(exchange::KindAvailable(k, true, true));
-        EXPECT_FALSE(exchange::KindAvailable(k, true, false));
+    for (Kind k : {Kind::h, Kind::m, Kind::s, Kind::d, Kind::k}) {
+        EXPECT_FALSE(exchange::KindAvailable(k, false, true));
+        EXPECT_TRUE(exchange::KindAvailable(k, false, false));
+        EXPECT_TRUE(exchange::KindAvailable(k, true, true));
+        EXPECT_TRUE(exchange::KindAvailable(k, true, false));
     }
 }
 

@@ -107,12 +107,13 @@ TEST_F(KlFd2027Test, OpensWithTheMunicipalitiesAndTheInitialChoices)
     EXPECT_TRUE(w.Check1[0]->isChecked());
     EXPECT_TRUE(w.Check1[0]->isEnabled());
     for (int i = 1; i < exchange::kKindCount; ++i) {
-        // Kinds this version cannot exchange: shown, never offered.
-        EXPECT_FALSE(w.Check1[i]->isEnabled()) << i;
+        EXPECT_TRUE(w.Check1[i]->isEnabled()) << i;
         EXPECT_FALSE(w.Check1[i]->isChecked()) << i;
     }
-    w.CSCmdBtn1_Click(4);
-    EXPECT_FALSE(w.Check1[1]->isChecked());
+    w.CSCmdBtn1_Click(4);  // 全選択
+    for (int i = 0; i < exchange::kKindCount; ++i) EXPECT_TRUE(w.Check1[i]->isChecked()) << i;
+    w.CSCmdBtn1_Click(5);
+    for (int i = 0; i < exchange::kKindCount; ++i) EXPECT_FALSE(w.Check1[i]->isChecked()) << i;
     EXPECT_EQ(w.GetFieldSeparator(), QStringLiteral("|"));
     w.Opt_Click(1);
     EXPECT_EQ(w.GetFieldSeparator(), QStringLiteral(","));

@@ -12,6 +12,7 @@
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
+#include "platform/vb/conversion.h"
 #include "shell/kl_main.h"
 #include "shell/program_windows.h"
 #include "shell/work_windows.h"
@@ -239,8 +240,11 @@ TEST_F(Kl03Test, CommandsThatChangeTheGridMarkItChangedAndPrintingIsOffered)
 {
     addSites(12, QStringLiteral("中央区"), {QStringLiteral("1")});
     enter(12, QStringLiteral("中央区"));
-    EXPECT_FALSE(window->findChild<QAction*>(QStringLiteral("ID_メモ価格印刷"))->isEnabled());
-    EXPECT_FALSE(window->findChild<QAction*>(QStringLiteral("ID_部分印刷"))->isEnabled());
+    // The print commands are offered exactly when their dialogs are part of the program.
+    EXPECT_EQ(window->findChild<QAction*>(QStringLiteral("ID_メモ価格印刷"))->isEnabled(),
+              app::IsWorkWindowAvailable(QStringLiteral("kl_prn_03")));
+    EXPECT_EQ(window->findChild<QAction*>(QStringLiteral("ID_部分印刷"))->isEnabled(),
+              app::IsWorkWindowAvailable(QStringLiteral("kl_prn_03_2")));
     window->vaSpread1->SetText(6, 1, vb::Variant(QStringLiteral("2000")));
     ui::script::answer(ui::vbYes);
     window->HandleToolbarCommand(QStringLiteral("ID_今回の価格を前回価格へ移動"));
@@ -865,6 +869,59 @@ TEST_F(Kl03Test, GridLayoutIsKeptAndShiftClickTicksTheSelectedRows)
     EXPECT_DOUBLE_EQ(window->vaSpread1->ColWidth(16), 30);
     EXPECT_EQ(window->vaSpread1->ColsFrozen(), 5);
     EXPECT_EQ(window->vaSpread1->LeftCol(), 6);
+}
+TEST_F(Kl03Test, SwitchWritesThePreviousOptionsAsExactlyFiveKeysEvenWhenTheSaveIsDeclined)
+{
+    addSites(12, QStringLiteral("中央区"), {QStringLiteral("1")});
+    addSites(13, QStringLiteral("北区"), {QStringLiteral("7")});
+    enter(12, QStringLiteral("中央区"));
+    window->SelectOption3(3);
+    window->SelectOption3(8);
+    type(6, 1, QStringLiteral("5000"));
+    ui::script::answer(ui::vbCancel);
+    enter(13, QStringLiteral("北区"));
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("中央区を保存しますか？"));
+    EXPECT_EQ(window->MemoPriceDirty(), 1);
+    EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/kl_012_m.MDB")));
+    const QStringList lines =
+        QString::fromLatin1(testsupport::readBytes(folder() + QStringLiteral("/Kelst012.ini"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("[kl_03]"), QStringLiteral("Option3(0)=0"), QStringLiteral("Option3(2)=0"),
+                                  QStringLiteral("Option3(3)=1"), QStringLiteral("Option3(9)=0"), QStringLiteral("HasuOpt=8")}));
+    // 13 had no settings: Locked and half-up, and nothing written for it yet.
+    EXPECT_EQ(window->CorrectionChoice().method, memoprice::CorrectionCalcMethod::Locked);
+    EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/Kelst013.ini")));
+}
+
+TEST_F(Kl03Test, BlankPricesOverAMemoFileOfAnotherSpellingAreNotSaved)
+{
+    addSites(12, QStringLiteral("中央区"), {QStringLiteral("1")});
+    {
+        const QString f = folder() + QStringLiteral("/kl_012_m.MDB");
+        jet::DatabasePtr slot;
+        kelst::CreateMemoPriceDatabase(1, f, slot, QStringLiteral("kl_012_m.MDB"));
+        slot.reset();
+        auto db = jet::OpenDatabase(f);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->AddNew();
+        rs->SetValue(QStringLiteral("市区町村№"), 12.0);
+        rs->SetValue(QStringLiteral("市区町村"), QStringLiteral("旧中央区"));
+        rs->SetValue(QStringLiteral("標準宅地番号"), QStringLiteral("1"));
+        rs->SetValue(QStringLiteral("標準宅地番号１"), 0.0);
+        rs->SetValue(QStringLiteral("標準宅地番号２"), 0.0);
+        rs->SetValue(QStringLiteral("今回標準価格A"), 5000.0);
+        rs->Update();
+    }
+    enter(12, QStringLiteral("中央区"));
+    EXPECT_EQ(cell(6, 1), QString());
+    type(12, 1, QString());  // an edit that leaves every price blank
+    window->CSCmdBtn1_Click(1);
+    EXPECT_TRUE(ui::script::prompts().back().endsWith(QStringLiteral("保存を中止しました！")));
+    EXPECT_EQ(window->MemoPriceDirty(), 1);
+    auto db = jet::OpenDatabase(folder() + QStringLiteral("/kl_012_m.MDB"));
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT 市区町村, 今回標準価格A FROM 主テーブル"), jet::dbOpenSnapshot);
+    ASSERT_FALSE(rs->IsEOF());
+    EXPECT_EQ(rs->Value(0).toText(), QStringLiteral("旧中央区"));
+    EXPECT_EQ(vb::CDbl(rs->Value(1)), 5000.0);
 }
 
 }  // namespace

@@ -201,9 +201,18 @@ TEST_F(MemoFilesTest, TwoRowsOfOneKeyLeaveOneRecordOfTheLaterRow)
     sheet.rows.push_back(sheet.rows[0]);
     sheet.rows[0].priceA = 111;
     sheet.rows[1].priceA = 222;
+    sheet.rows[0].items[0] = QStringLiteral("先");
+    sheet.rows[1].items[0] = QStringLiteral("後");
+    sheet.itemSettings[1][0] = QStringLiteral("角地");
     ASSERT_EQ(memoprice::SaveMemoSheet(folder(), 1, sheet), SaveOutcome::Saved);
     EXPECT_EQ(countRows("kl_012_m.MDB"), 1);
-    EXPECT_EQ(load().rows[0].priceA, 222.0);
+    EXPECT_EQ(countRows("kl_012_K.MDB"), 1);
+    EXPECT_EQ(countRows("kl_012_K.MDB", QStringLiteral("サブテーブル１")), 380);
+    const MemoSheet back = load();
+    ASSERT_EQ(back.rows.size(), 1u);
+    EXPECT_EQ(back.rows[0].priceA, 222.0);
+    EXPECT_EQ(back.rows[0].items[0], QStringLiteral("後"));
+    EXPECT_EQ(back.itemSettings[1][0], QStringLiteral("角地"));
 }
 
 TEST_F(MemoFilesTest, ASaveFailingPartWayKeepsTheOldMemoFile)

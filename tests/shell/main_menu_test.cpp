@@ -14,14 +14,15 @@ protected:
         ShellTest::SetUp();
         kelst::State().CurrentDataFileNumber = 7;
         // The windows the menu opens are stood in for by recorders.
-        for (const char* name : {"kl_01", "kl_02", "Kl_MakeData", "FrmCsvImp", "kl_Ken_01", "kl_Ken_02"}) {
+        for (const char* name : {"kl_01", "kl_02", "Kl_MakeData", "FrmCsvImp", "FrmCsvExp", "kl_Ken_01", "kl_Ken_02"}) {
             const QString n = QString::fromUtf8(name);
             app::RegisterWorkWindow(n, [this, n] { opened << n; });
         }
     }
     void TearDown() override
     {
-        for (const char* name : {"kl_02", "Kl_MakeData", "FrmCsvImp"}) app::UnregisterWorkWindow(QString::fromUtf8(name));
+        for (const char* name : {"kl_02", "Kl_MakeData", "FrmCsvImp", "FrmCsvExp"})
+            app::UnregisterWorkWindow(QString::fromUtf8(name));
         // The program's own prefecture windows come back for the tests after these.
         app::RegisterProgramWindows();
         ShellTest::TearDown();
@@ -153,8 +154,14 @@ TEST_F(MainMenuTest, ButtonsOpenTheirWindowsAndRememberTheButton)
     EXPECT_EQ(opened, QStringList{"FrmCsvImp"});
     EXPECT_EQ(kelst::State().LastMenuIndex, 18);
     ASSERT_TRUE(guard);  // the CSV windows leave the menu loaded
+    menu->SSCommand1_Click(19);
+    EXPECT_EQ(opened, (QStringList{"FrmCsvImp", "FrmCsvExp"}));
+    EXPECT_EQ(kelst::State().LastMenuIndex, 19);
+    flush();
+    ASSERT_TRUE(guard);
+    EXPECT_TRUE(menu->Button(19)->isEnabled());
     menu->SSCommand1_Click(1);
-    EXPECT_EQ(opened, (QStringList{"FrmCsvImp", "kl_02"}));
+    EXPECT_EQ(opened, (QStringList{"FrmCsvImp", "FrmCsvExp", "kl_02"}));
     EXPECT_EQ(kelst::State().LastMenuIndex, 1);
     flush();
     EXPECT_FALSE(guard);
@@ -177,6 +184,22 @@ TEST_F(MainMenuTest, PrefectureCommandsOpenTheAggregationWindows)
     menu->SSCommand1_Click(13);
     EXPECT_EQ(opened, (QStringList{"kl_Ken_01", "kl_Ken_02", "kl_Ken_02"}));
     EXPECT_EQ(kelst::State().LastMenuIndex, 13);
+    flush();
+    EXPECT_FALSE(guard);
+}
+
+// The trend button opens the registered trend window by the name the menu uses,
+// and the menu closes behind it.
+TEST_F(MainMenuTest, TrendButtonOpensTheTrendTable)
+{
+    makeTitle(13, 9, 0);
+    kl_main* menu = showMenu();
+    ASSERT_TRUE(menu->Button(3)->isEnabled());
+    QPointer<kl_main> guard(menu);
+    app::RegisterWorkWindow(QStringLiteral("kl_04"), [this] { opened << QStringLiteral("kl_04"); });
+    menu->SSCommand1_Click(3);
+    EXPECT_EQ(opened, QStringList{"kl_04"});
+    EXPECT_EQ(kelst::State().LastMenuIndex, 3);
     flush();
     EXPECT_FALSE(guard);
 }
@@ -287,6 +310,41 @@ TEST_F(MainMenuTest, ButtonEightOpensTheSiteGroupWindow)
     flush();
     EXPECT_NE(kl_main::Loaded(), nullptr);
     delete kl_main::Loaded();
+}
+
+}  // namespace
+
+namespace {
+
+// The three neighbour tools of the toolbar open their windows hosted and leave the
+// menu loaded; each window closes back to a menu.
+TEST_F(MainMenuTest, NeighbourToolsOpenTheirWindowsBesideTheMenu)
+{
+    makeTitle(13, 9, 0);
+    const std::pair<const char*, const char*> tools[] = {{"ID_接点標準宅地価格検討", "kl_opt1"},
+                                                         {"ID_基準地登録", "kl_opt2"},
+                                                         {"ID_標準宅地価格一覧", "kl_opt3"}};
+    for (const auto& [tool, name] : tools) {
+        kl_main* menu = showMenu();
+        ASSERT_NE(menu, nullptr);
+        QAction* action = menu->findChild<QAction*>(QString::fromUtf8(tool));
+        ASSERT_NE(action, nullptr) << tool;
+        EXPECT_TRUE(action->isEnabled()) << tool;
+        ui::script::reset();
+        ui::script::answer(ui::vbOK);
+        action->trigger();
+        flush();
+        EXPECT_EQ(kl_main::Loaded(), menu) << tool;
+        QWidget* window = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == QString::fromUtf8(name) && w->isVisible()) window = w;
+        ASSERT_NE(window, nullptr) << name;
+        ui::script::answer(ui::vbOK);
+        window->close();
+        flush();
+        EXPECT_NE(kl_main::Loaded(), nullptr);
+        delete kl_main::Loaded();
+    }
 }
 
 }  // namespace

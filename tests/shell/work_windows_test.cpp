@@ -54,7 +54,7 @@ TEST_F(WorkWindowsTest, ArgumentsReachTheWindowOnlyInTheTypesItsOpenTakes)
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("T_three"), QStringLiteral("メモ価格"), 7.0, 0));
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("T_none"), 1));
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("T_options")));
-    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_04")));
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_05")));
     EXPECT_TRUE(calls.isEmpty());
 
     EXPECT_TRUE(app::IsWorkWindowAvailable(QStringLiteral("T_none")));
@@ -71,8 +71,9 @@ TEST_F(WorkWindowsTest, ArgumentsReachTheWindowOnlyInTheTypesItsOpenTakes)
 
 TEST_F(WorkWindowsTest, TheProgramsListRegistersItsWindows)
 {
-    for (const char* name : {"kl_file", "kl_01", "kl_02", "kl_03", "SET_001", "kl_mst1", "kl_code1", "KAN_BAKREST",
-                             "KAN_COPY", "frmDlgFileRemake", "KL_DEL", "kl_08", "kl_Ken_01",
+    for (const char* name : {"kl_file", "kl_01", "kl_02", "kl_03", "kl_04", "SET_001", "kl_mst1", "kl_code1", "kl_bun",
+                             "KAN_BAKREST", "KAN_COPY", "frmDlgFileRemake", "KL_DEL", "kl_08", "kl_03_san", "FrmCsvImp",
+                             "FrmCsvExp", "kl_opt1", "kl_opt2", "kl_opt3", "kl_prn_03", "kl_Ken_01",
                              "kl_Ken_02"})
         EXPECT_TRUE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
     for (const char* name : {"kl_02_0", "Kl_Rename", "FrmMapExp"})
@@ -80,6 +81,13 @@ TEST_F(WorkWindowsTest, TheProgramsListRegistersItsWindows)
     // kl_mst1 takes its master number, and nothing else.
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_mst1")));
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_mst1"), QStringLiteral("13")));
+    // The review list takes its site, and nothing else.
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_03_san")));
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_03_san"), 12.0, QStringLiteral("中央区")));
+    // The sentence master window takes its hand-over.
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_bun"), QStringLiteral("BUN_001")));
+    // The trend table opens without arguments, as the main menu opens it.
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_04"), 1));
     EXPECT_EQ(ui::modal::shownCount(), 0);
 }
 

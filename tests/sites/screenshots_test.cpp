@@ -3,10 +3,16 @@
 
 #include "sites_fixture.h"
 
+#include "common/form_utilities.h"
 #include "common/settings_files.h"
+#include "masters/frmListBox.h"
+#include "masters/kl_bun.h"
+#include "platform/grid/spread_grid.h"
+#include "shell/work_windows.h"
 
 #include <QImage>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScrollArea>
 
 namespace {
@@ -86,6 +92,56 @@ TEST_F(SiteWindowPictures, ThreePagesAt1366x768)
     w->SSScroll1->ensureWidgetVisible(w->fpSpread1, 0, 0);
     QCoreApplication::processEvents();
     ASSERT_TRUE(w->grab().toImage().save(out + QStringLiteral("/kl_02_page3_depth.png")));
+}
+
+TEST_F(SiteWindowPictures, PickListBesideAFieldAndTheSentenceMaster)
+{
+    const QString out = qEnvironmentVariable("KELST_SCREENSHOTS");
+    if (out.isEmpty()) GTEST_SKIP() << "KELST_SCREENSHOTS is not set";
+    QDir().mkpath(out);
+    masterfixtures::MakeNumberMaster(kelst::State().MasterFolder + QStringLiteral("/mst1_004.MDB"),
+                                     {{1, QStringLiteral("北")}, {2, QStringLiteral("北東")}, {3, QStringLiteral("東")},
+                                      {4, QStringLiteral("南東")}, {5, QStringLiteral("南")}, {6, QStringLiteral("南西")},
+                                      {7, QStringLiteral("西")}, {8, QStringLiteral("北西")}});
+    masterfixtures::MakeNumberMaster(kelst::State().MasterFolder + QStringLiteral("/mst1_017.MDB"),
+                                     {{1, QStringLiteral("公営水道"), QStringLiteral("コウエイスイドウ")},
+                                      {2, QStringLiteral("簡易水道"), QStringLiteral("カンイスイドウ")},
+                                      {3, QStringLiteral("井戸"), QStringLiteral("イド")}});
+    addSite(Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 1));
+    app::RegisterWorkWindow(QStringLiteral("kl_bun"), &kl_bun::Open);
+    kl_02* w = open();
+    enterKey(w, Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 1));
+    ZkGlobal::FocusFormControl(w, w->ImNumber1[10]);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->ListBox()->isVisible());
+    ASSERT_TRUE(w->grab().toImage().save(out + QStringLiteral("/kl_02_pick_list.png")));
+    // A number master with kana readings: the filter below the list.
+    w->SelectPage(1);
+    ZkGlobal::FocusFormControl(w, w->ImNumber1[31]);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->ListBox()->isVisible());
+    ASSERT_TRUE(w->grab().toImage().save(out + QStringLiteral("/kl_02_pick_list_kana.png")));
+
+    w->SetFieldText(9, QStringLiteral("中規模一般住宅が建ち並ぶ住宅地域"));
+    w->CSCmdBtn2[0]->click();
+    kl_bun* b = kl_bun::Loaded();
+    ASSERT_NE(b, nullptr);
+    const std::pair<const char16_t*, const char16_t*> sentences[] = {
+        {u"住宅地域", u"中規模一般住宅が建ち並ぶ住宅地域"},
+        {u"商業地域", u"小売店舗、事務所等が建ち並ぶ駅前の商業地域"},
+        {u"混在地域", u"住宅、店舗、小規模工場等が混在する地域"},
+    };
+    for (const auto& [title, text] : sentences) {
+        b->ImText1[0]->SetText(QString::fromUtf16(title));
+        b->ImText1[1]->SetText(QString::fromUtf16(text));
+        b->CSCmdBtn1_Click(3);
+    }
+    b->vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("1")));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(b->grab().toImage().save(out + QStringLiteral("/kl_bun.png")));
+    ui::script::answer(ui::vbNo);
+    b->close();
+    app::UnregisterWorkWindow(QStringLiteral("kl_bun"));
 }
 
 }  // namespace

@@ -50,6 +50,12 @@ protected:
         kelst::State().CurrentDataFileNumber = 1;
         kelst::State().CurrentPrefectureCode = 13;
         QDir().mkpath(folder());
+        // The masters of the two required codes an installation always has: the
+        // prefecture's municipalities and the use classes.
+        masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_313.MDB"), 3,
+                                       {{1, 201, QStringLiteral("中央区")}, {2, 202, QStringLiteral("北区")}});
+        masterfixtures::MakeNumberMaster(kelst::State().MasterFolder + QStringLiteral("/mst1_002.MDB"),
+                                         {{1, QStringLiteral("住宅地")}, {3, QStringLiteral("商業地")}});
         ui::modal::reset();
     }
     void TearDown() override

@@ -12,6 +12,7 @@
 #include <unicode/ucol.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace jet {
@@ -50,16 +51,20 @@ UCollator* japaneseCollator()
     return coll;
 }
 
+// Compares the UTF-8 the files store as it stands: no conversion of either text and
+// no allocation per comparison, which index seeks and sorts make by the thousand.
 int compareJapanese(void*, int n1, const void* s1, int n2, const void* s2)
 {
+    const auto* a = static_cast<const char*>(s1);
+    const auto* b = static_cast<const char*>(s2);
+    // The same bytes are the same text under any strength.
+    if (n1 == n2 && std::memcmp(a, b, static_cast<size_t>(n1)) == 0) return 0;
     UCollator* c = japaneseCollator();
-    const auto* a = static_cast<const UChar*>(s1);
-    const auto* b = static_cast<const UChar*>(s2);
     if (!c) {
-        return QStringView(reinterpret_cast<const QChar*>(a), n1 / 2)
-            .compare(QStringView(reinterpret_cast<const QChar*>(b), n2 / 2), Qt::CaseInsensitive);
+        return QString::fromUtf8(a, n1).compare(QString::fromUtf8(b, n2), Qt::CaseInsensitive);
     }
-    switch (ucol_strcoll(c, a, n1 / 2, b, n2 / 2)) {
+    UErrorCode st = U_ZERO_ERROR;
+    switch (ucol_strcollUTF8(c, a, n1, b, n2, &st)) {
     case UCOL_LESS: return -1;
     case UCOL_GREATER: return 1;
     default: return 0;
@@ -312,7 +317,7 @@ void registerExtensions(sqlite3* db)
     // "x" is a name, never a text that SQLite guesses when no such name exists.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    sqlite3_create_collation_v2(db, "JAPANESE", SQLITE_UTF16, nullptr, compareJapanese, nullptr);
+    sqlite3_create_collation_v2(db, "JAPANESE", SQLITE_UTF8, nullptr, compareJapanese, nullptr);
     const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function(db, "kelst_val", 1, det, nullptr, fnVal, nullptr, nullptr);
     sqlite3_create_function(db, "kelst_nz", 1, det, nullptr, fnNz, nullptr, nullptr);

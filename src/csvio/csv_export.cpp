@@ -1,0 +1,370 @@
+#include "csvio/csv_export.h"
+
+#include "common/database_access.h"
+#include "common/paths.h"
+#include "common/value_conversion.h"
+#include "platform/fs/path.h"
+#include "platform/jet/jet.h"
+#include "platform/text/cp932.h"
+#include "platform/vb/conversion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace csvio {
+
+namespace {
+
+struct Item {
+    const char16_t* caption;
+    const char16_t* field;
+    ExportSource source;
+};
+
+constexpr ExportSource W = ExportSource::Window, M = ExportSource::Main, S = ExportSource::Sub, P = ExportSource::Memo;
+
+// Items 1 … 104 in order; field names as the catalogue spells them (the database
+// layer finds 最寄駅m as 最寄駅ｍ).
+const Item kItems[kExportItemCount] = {
+    {u"県コード", u"", W},
+    {u"市区町村番号", u"市区町村№", M},
+    {u"市区町村名", u"市区町村", M},
+    {u"標準宅地番号(文字20ﾊﾞｲﾄ)", u"標準宅地番号", M},
+    {u"標準宅地番号1(数値4ﾊﾞｲﾄ)", u"標準宅地番号1", M},
+    {u"標準宅地番号2(数値6ﾊﾞｲﾄ)", u"標準宅地番号2", M},
+    {u"略称", u"略称", M},
+    {u"整理番号", u"整理番号", M},
+    {u"用途区分", u"用途区分", M},
+    {u"分科会名", u"分科会", M},
+    {u"評価員番号", u"担当鑑定士№", M},
+    {u"評価員名", u"担当鑑定士", M},
+    {u"所在地番", u"所在地番", M},
+    {u"住居表示", u"住居表示", M},
+    {u"所有者", u"所有者名", M},
+    {u"地積", u"地積", M},
+    {u"近隣地域の範囲", u"近隣地域", M},
+    {u"道路方位", u"道路方位", M},
+    {u"道路幅員", u"道路幅員", M},
+    {u"道路舗装", u"道路舗装", M},
+    {u"路線の種別", u"道路種別", M},
+    {u"路線名", u"路線名", M},
+    {u"道路の系統性", u"道路系統", M},
+    {u"側道方位", u"側道方位", M},
+    {u"側道状況", u"側道状況", M},
+    {u"街路条件その他", u"街路その他", S},
+    {u"最寄駅", u"最寄駅", M},
+    {u"最寄駅道路距離", u"最寄駅m", M},
+    {u"最寄バス停", u"最寄バス停", M},
+    {u"最寄バス停道路距離", u"最寄バス停m", M},
+    {u"中心駅名", u"圏域中心", M},
+    {u"中心駅距離", u"圏域中心m", M},
+    {u"商業中心名", u"商業中心", M},
+    {u"商業中心距離", u"商業中心m", M},
+    {u"幹線道路名", u"幹線道路", M},
+    {u"幹線道路距離", u"幹線道路m", M},
+    {u"交通その他", u"交通その他", S},
+    {u"交通その他距離", u"交通その他1m", M},
+    {u"上水道", u"上水道", M},
+    {u"下水道", u"下水道", M},
+    {u"ガス", u"都市ガス", M},
+    {u"公害嫌悪施設", u"公害嫌悪", M},
+    {u"公害嫌悪施設名", u"施設名", M},
+    {u"自然的状態", u"自然的状態", M},
+    {u"地域の種別", u"地域の種別", M},
+    {u"区画整理事業等", u"土地区画", M},
+    {u"環境その他", u"環境その他", S},
+    {u"区域", u"区域", M},
+    {u"用途地域", u"用途地域", M},
+    {u"指定建ぺい率", u"指定建ぺい率", M},
+    {u"指定容積率", u"指定容積率", M},
+    {u"基準容積率", u"基準容積率", M},
+    {u"防火規制", u"防火規制", M},
+    {u"行政その他", u"行政その他", S},
+    {u"標準_規模", u"標準規模", M},
+    {u"標準_形状", u"標準形状", M},
+    {u"標準_間口", u"標準間口", M},
+    {u"標準_奥行", u"標準奥行", M},
+    {u"標準_高低差区分", u"標準高低差区分", M},
+    {u"標準_高低差_最小", u"標準高低差1", M},
+    {u"標準_高低差_最大", u"標準高低差2", M},
+    {u"標準_高低差", u"標準高低差", M},
+    {u"標準_接面関係", u"標準接面関係", M},
+    {u"標準その他", u"標準その他", S},
+    {u"標準的使用", u"標準標準的使用", M},
+    {u"対象_規模", u"対象規模", M},
+    {u"対象_間口", u"対象間口", M},
+    {u"対象_奥行", u"対象奥行", M},
+    {u"対象_高低差区分", u"対象高低差区分", M},
+    {u"対象_高低差_最小", u"対象高低差1", M},
+    {u"対象_高低差_最大", u"対象高低差2", M},
+    {u"対象_高低差", u"対象高低差", M},
+    {u"対象_形状", u"対象形状", M},
+    {u"対象_形状比1", u"対象形状比1", M},
+    {u"対象_形状比2", u"対象形状比2", M},
+    {u"対象_接面関係", u"対象接面関係", M},
+    {u"対象その他", u"対象その他", S},
+    {u"利用の現況", u"対象利用現況", M},
+    {u"対象_構造", u"対象構造", M},
+    {u"対象_階層F", u"対象階層F", M},
+    {u"対象_階層B", u"対象階層B", M},
+    {u"最有効使用", u"対象最有効使用", M},
+    {u"標準_比準高低差", u"標準比準高低差", M},
+    {u"対象_比準高低差", u"対象比準高低差", M},
+    {u"緯度", u"緯度", M},
+    {u"経度", u"経度", M},
+    {u"標準価格_今回(Ａ)", u"今回標準価格A", P},
+    {u"標準価格_前回(Ｂ)", u"前回標準価格B", P},
+    {u"鑑定評価価格_今回(Ｃ)", u"今回鑑定価格C", P},
+    {u"鑑定評価価格_前回(Ｄ)", u"前回鑑定価格D", P},
+    {u"Ａ／Ｂ(%)", u"率1", P},
+    {u"Ｃ／Ｄ(%)", u"率2", P},
+    {u"代表不動産鑑定士意見", u"代表不動産鑑定士意見", P},
+    {u"時点修正1_変動率(%)", u"時点修正1変動率", P},
+    {u"時点修正1_価格", u"時点修正1価格", P},
+    {u"時点修正2_変動率(%)", u"時点修正2変動率", P},
+    {u"時点修正2_価格", u"時点修正2価格", P},
+    {u"時点修正3_変動率(%)", u"時点修正3変動率", P},
+    {u"時点修正3_価格", u"時点修正3価格", P},
+    {u"Ａ／Ｂ(±)", u"率1", P},
+    {u"Ｃ／Ｄ(±)", u"率2", P},
+    {u"時点修正1_変動率(±)", u"時点修正1変動率", P},
+    {u"時点修正2_変動率(±)", u"時点修正2変動率", P},
+    {u"時点修正3_変動率(±)", u"時点修正3変動率", P},
+};
+
+bool inCatalogue(int item) { return item >= 1 && item <= kExportItemCount; }
+
+QString generalNumber(double v)
+{
+    // At most 15 significant digits, no trailing zeros; numbers so large or small
+    // that this form takes an exponent get the system's own text of them.
+    const QString digits = QString::number(v, 'g', 15);
+    if (!digits.contains(u'e')) return digits;
+    return vb::Variant(digits.toDouble()).toText();
+}
+
+}  // namespace
+
+QString ExportItemCaption(int item) { return inCatalogue(item) ? QString::fromUtf16(kItems[item - 1].caption) : QString(); }
+
+QString GetItemFieldName(int item) { return inCatalogue(item) ? QString::fromUtf16(kItems[item - 1].field) : QString(); }
+
+ExportSource ExportItemSource(int item) { return inCatalogue(item) ? kItems[item - 1].source : ExportSource::Main; }
+
+QString ExportValueText(int item, const vb::Variant& stored)
+{
+    QString text;
+    if (stored.isNull() || stored.isEmpty()) text.clear();
+    else if (stored.isString()) text = stored.stringRef();
+    else if (stored.isNumber()) text = generalNumber(stored.numberValue());
+    else text = stored.toText();
+    if (item < 100 || item > 104) return text;
+    if (vb::Trim(text).isEmpty()) return QString();
+    double v = vb::Val(text);
+    if (v != 0) v -= 100;
+    return vb::Format(vb::Variant(v), u"##0.0");
+}
+
+QString ExportFileName(double municipalityNumber, const QString& municipalityName)
+{
+    QString name = municipalityName;
+    for (QChar& c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || QStringView(u"\\/:*?\"<>|").contains(QChar(u))) c = u'_';
+    }
+    return vb::Variant(municipalityNumber).toText() + u'_' + name + QStringLiteral(".csv");
+}
+
+QString CsvLine(const QStringList& fields)
+{
+    QString line;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0) line += u',';
+        line += u'"';
+        line += QString(fields[i]).replace(u'"', QStringLiteral("\"\""));
+        line += u'"';
+    }
+    return line + QStringLiteral("\r\n");
+}
+
+namespace {
+
+// The file of one municipality, written in blocks; what was written stays when the
+// run stops.
+class CsvFile {
+public:
+    explicit CsvFile(const QString& path) : file_(path)
+    {
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw vb::Error(vb::err::PathFileAccess, QStringLiteral("ファイルを作成できません。(") + path + u')');
+    }
+    ~CsvFile()
+    {
+        try {
+            Flush();
+        } catch (const vb::Error&) {
+            // Closing never fails; a write error was reported by the line that met it.
+        }
+    }
+    void Write(const QStringList& fields)
+    {
+        buffer_ += text::toCp932(CsvLine(fields));
+        if (buffer_.size() >= 1 << 16) Flush();
+    }
+    void Flush()
+    {
+        if (buffer_.isEmpty()) return;
+        const bool ok = file_.write(buffer_) == buffer_.size();
+        buffer_.clear();
+        if (!ok) throw vb::Error(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません。"));
+    }
+
+private:
+    QFile file_;
+    QByteArray buffer_;
+};
+
+QString municipalityFile(const QString& folder, double number, const QString& suffix)
+{
+    return fs::resolve(ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("kl_") +
+                       QStringLiteral("%1").arg(static_cast<qint64>(number), 3, 10, QLatin1Char('0')) + suffix);
+}
+
+jet::DatabasePtr openOrThrow(const QString& path)
+{
+    jet::DatabasePtr db;
+    if (DAV_EVI::OpenDatabase(db, path) != -1)
+        throw vb::Error(jet::err::CannotOpenFile, QStringLiteral("データベースを開けません。(") + QFileInfo(path).fileName() + u')');
+    return db;
+}
+
+const char16_t* const kKeyFields[5] = {u"市区町村№", u"市区町村", u"標準宅地番号", u"標準宅地番号１", u"標準宅地番号２"};
+
+struct Column {
+    int item;
+    QString field;
+    int at = -1;  // the field's position in the recordset it is read from
+};
+
+}  // namespace
+
+ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& dataFileFolder)
+{
+    const QString folder = fs::resolve(choices.outputFolder);
+    if (ZkGlobal::FolderExists(folder) != -1) ZkGlobal::CreateFolderTree(folder);
+    const QString prefectureText = vb::Variant(choices.prefectureCode).toText();
+    std::vector<Column> columns;
+    for (const QString& t : choices.itemTexts) {
+        const int item = static_cast<int>(vb::roundHalfEven(vb::Val(vb::Trim(t))));
+        columns.push_back({item, GetItemFieldName(item)});
+    }
+
+    bool written = false;
+    jet::DatabasePtr title = openOrThrow(fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder) + QStringLiteral("kl_01.MDB")));
+    jet::DatabasePtr siteDb, memoDb;
+    auto closeAll = [&] {
+        DAV_EVI::CloseDatabase(siteDb);
+        DAV_EVI::CloseDatabase(memoDb);
+    };
+    try {
+        auto rows = title->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        rows->SetIndex(QStringLiteral("IDX1"));
+        for (int r = 1; r <= 150; ++r) {
+            rows->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(r))});
+            if (rows->NoMatch()) continue;
+            const double number = DAV_EVI::NullToNumber(rows->Value(QStringLiteral("市区町村№"))).numberValue();
+            if (number == 0) continue;
+            if (!choices.allMunicipalities && number != choices.municipalityNumber) continue;
+            const QString sitePath = municipalityFile(dataFileFolder, number, QStringLiteral("_h.MDB"));
+            if (ZkGlobal::FileExists(sitePath) != -1) continue;
+            const QString name = DAV_EVI::NullToEmpty(rows->Value(QStringLiteral("市区町村"))).toText();
+
+            siteDb = openOrThrow(sitePath);
+            const QString memoPath = municipalityFile(dataFileFolder, number, QStringLiteral("_m.MDB"));
+            if (ZkGlobal::FileExists(memoPath) == -1) memoDb = openOrThrow(memoPath);
+            // The name goes in as a value, whatever characters it holds.
+            auto sites = siteDb->OpenRecordset(
+                QStringLiteral("SELECT * FROM 主テーブル WHERE 市区町村№ = ? AND 市区町村 = ? "
+                               "ORDER BY 市区町村№, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
+                jet::dbOpenSnapshot, {vb::Variant(number), vb::Variant(name)});
+            auto sub = siteDb->OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
+            sub->SetIndex(QStringLiteral("IDX1"));
+            jet::RecordsetPtr memo;
+            if (memoDb) {
+                memo = memoDb->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+                memo->SetIndex(QStringLiteral("IDX1"));
+            }
+
+            // Each column's field is found once per file, not once per site.
+            for (Column& c : columns) {
+                if (c.item == 1 || c.field.isEmpty()) continue;
+                const ExportSource source = ExportItemSource(c.item);
+                jet::Recordset* from = source == ExportSource::Sub ? sub.get() : source == ExportSource::Memo ? memo.get() : sites.get();
+                c.at = from ? from->FieldIndex(c.field) : -1;
+                if (from && c.at < 0)
+                    throw vb::Error(jet::err::ItemNotFound, QStringLiteral("このコレクションには項目 '") + c.field + QStringLiteral("' がありません。"));
+            }
+            int keyAt[5];
+            for (int k = 0; k < 5; ++k) keyAt[k] = sites->FieldIndex(QString::fromUtf16(kKeyFields[k]));
+            const QString path = fs::join(folder, ExportFileName(number, name));
+            QFile::remove(path);
+            CsvFile file(path);
+            if (choices.heading) {
+                file.Write(choices.captions);
+                written = true;
+            }
+            QStringList fields;
+            while (!sites->IsEOF()) {
+                auto whole = [&](int k) {
+                    return vb::Variant(vb::roundHalfEven(DAV_EVI::NullToNumber(sites->Value(keyAt[k])).numberValue()));
+                };
+                const std::vector<vb::Variant> key = {whole(0), DAV_EVI::NullToEmpty(sites->Value(keyAt[1])),
+                                                      DAV_EVI::NullToEmpty(sites->Value(keyAt[2])), whole(3), whole(4)};
+                sub->Seek(QStringLiteral("="), key);
+                const bool subFound = !sub->NoMatch();
+                bool memoFound = false;
+                if (memo) {
+                    memo->Seek(QStringLiteral("="), key);
+                    memoFound = !memo->NoMatch();
+                }
+                fields.clear();
+                for (const Column& c : columns) {
+                    if (c.item == 1) {
+                        fields << prefectureText;
+                        continue;
+                    }
+                    if (c.field.isEmpty())
+                        throw vb::Error(jet::err::ItemNotFound, QStringLiteral("このコレクションには項目がありません。"));
+                    vb::Variant stored;
+                    switch (ExportItemSource(c.item)) {
+                    case ExportSource::Sub:
+                        if (subFound) stored = sub->Value(c.at);
+                        break;
+                    case ExportSource::Memo:
+                        if (memoFound) stored = memo->Value(c.at);
+                        break;
+                    default: stored = sites->Value(c.at); break;
+                    }
+                    fields << ExportValueText(c.item, stored);
+                }
+                file.Write(fields);
+                written = true;
+                sites->MoveNext();
+            }
+            file.Flush();
+            sites.reset();
+            sub.reset();
+            memo.reset();
+            closeAll();
+        }
+    } catch (...) {
+        closeAll();
+        DAV_EVI::CloseDatabase(title);
+        throw;
+    }
+    DAV_EVI::CloseDatabase(title);
+    return written ? ExportOutcome::Written : ExportOutcome::Nothing;
+}
+
+}  // namespace csvio

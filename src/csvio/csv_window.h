@@ -1,0 +1,140 @@
+#pragma once
+// What the CSV import and export windows share: the prefecture and municipality
+// code fields with their floating pick list, the options "市区町村を指定" and its
+// partner, the template list "設定リスト" with its delete, save, copy-out and copy-in
+// buttons, the heading check box, the prefecture read from the title record, the
+// window's settings in the data file's Kelst.ini and the toolbar's 戻る.
+//
+// A window supplies its template kind, the values its grid saves, how a template's
+// lines go into its grid, and its own controls.
+
+#include "csvio/csv_templates.h"
+
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+class ClaSpread;
+class QCheckBox;
+class QHBoxLayout;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QToolBar;
+
+namespace controls {
+class NumberField;
+}
+
+namespace grid {
+class SpreadGrid;
+}
+
+namespace csvio {
+
+class CsvWindow : public QWidget {
+    Q_OBJECT
+public:
+    CsvWindow(const QString& name, const QString& caption, TemplateKind kind, QWidget* parent = nullptr);
+    ~CsvWindow() override;
+
+    // Prepares the window (Initialise), shows it, and closes it again at once when the
+    // data file has no title database.
+    void Disp();
+
+    // True when kl_01.MDB is in the open data file's folder.
+    bool TitleDatabaseExists() const;
+    // The code master of index 0 (prefectures), 1 (municipalities) or 10 (appraisers)
+    // of the prefecture ImNumber1(0) shows; any other index empties the path.
+    void SetCodeMasterPath(int index);
+    QString CodeMasterPath() const { return codeMasterPath_; }
+
+    // The template list, with name selected (which loads it) when it is listed.
+    void FillTemplateList(const QString& selectName);
+    // Loads the template the combo names (asking first when another is loaded).
+    void LoadTemplate();
+    // mode 1 deletes, 2 saves; autoSave names the window's own template.
+    void SaveOrDeleteTemplate(int mode, bool autoSave);
+    // 3 copies the template out to a folder, 8 copies a file in.
+    void CopyTemplateFile(int index);
+    QString LoadedTemplateName() const { return loadedTemplate_; }
+
+    // The prefecture of the title record into ImNumber1(0) and ImText1(0).
+    void LoadTitlePrefecture();
+
+    void ImNumber1_GotFocus(int index);
+    void ImNumber1_KeyDown(int index, int keyCode);
+    void List1_Click(int position);
+    void FocusNextField(int index);
+    void HandleToolbarCommand(const QString& toolId);
+
+    // ImNumber1(0) prefecture, (1) municipality; ImText1 their names.
+    std::array<controls::NumberField*, 2> ImNumber1{};
+    std::array<QLineEdit*, 2> ImText1{};
+    std::array<QRadioButton*, 2> Opt{};
+    std::array<QComboBox*, 1> Cbo{};
+    std::array<QPushButton*, 9> Cmd{};  // 1 削除, 2 保存, 3 設定出力, 8 設定取込; the rest the window's
+    std::array<QCheckBox*, 1> Chk{};
+    QListWidget* List1 = nullptr;
+    QToolBar* SSActiveToolBars1 = nullptr;
+
+protected:
+    virtual void Initialise() = 0;
+    // The window's answer to a choice of Opt made by the settings.
+    virtual void MunicipalityOptionChosen() {}
+    // The values of the template's rows 1, 2 … as a save writes them.
+    virtual QStringList TemplateValues() const = 0;
+    // "Yes" to the question before another template is read.
+    virtual void DiscardBeforeLoad() {}
+    // The lines read from a template that holds any.
+    virtual void ApplyTemplate(const std::vector<TemplateLine>& lines) = 0;
+
+    // The settings file of the data file, Kelst.ini in its folder.
+    QString DataIniPath() const;
+    QString ReadSetting(const QString& key) const;
+    void WriteSetting(const QString& key, const QString& value) const;
+    // The closing steps both windows take: the place, the question for a named
+    // template, IniName, the automatic template, TitleFlg, ShiIdx and ShiNo.
+    void SaveOnClose();
+    // The inputs emptied, then the folder or file field from the per-user value
+    // pathKey, TitleFlg, the title's prefecture, ShiIdx and ShiNo with its name.
+    void RestoreCommonSettings(QLineEdit* pathField, const QString& pathKey);
+    // The template named by IniName, or the automatic one, selected (and so loaded).
+    void SelectLastTemplate();
+
+    // Rows of the layout: a step label; the path field with its browse button and the
+    // start button; the prefecture and municipality fields with the options; the
+    // template list with its buttons.
+    static QLabel* StepLabel(const QString& text, QWidget* parent);
+    QHBoxLayout* PathRow(QLineEdit* field, QPushButton* browse, QPushButton* start);
+    QHBoxLayout* CodeRow(const QString& municipalityStep);
+    QHBoxLayout* TemplateRow();
+    QPushButton* MakeButton(int index, const QString& caption);
+
+    // A grid of locked text cells in whole-row selection, with these columns.
+    struct GridColumn {
+        const char16_t* head;
+        double width;
+        int length;
+    };
+    static void SetUpLockedGrid(ClaSpread& grid, std::initializer_list<GridColumn> columns, std::uint32_t textColour);
+    // row 0 appends a row and gives its number back; any other row inserts there.
+    static void AddRow(ClaSpread& grid, int& row);
+    static QString GridText(const grid::SpreadGrid* grid, int col, int row);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    TemplateKind kind_;
+    QString loadedTemplate_;
+    int pickListField_ = -1;
+    QString codeMasterPath_;
+    bool fillingList_ = false;
+};
+
+}  // namespace csvio

@@ -1,0 +1,72 @@
+#include "exchange/exchange_rows.h"
+
+#include "common/value_conversion.h"
+#include "exchange/exchange_file.h"
+#include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
+
+namespace exchange {
+
+int FieldOf(const jet::Recordset& rs, const QString& name)
+{
+    const int i = rs.FieldIndex(name);
+    if (i < 0) throw vb::Error(jet::err::ItemNotFound, QStringLiteral("項目 '%1' はこのコレクションにありません。").arg(name));
+    return i;
+}
+
+double NumberOf(const vb::Variant& v)
+{
+    if (v.isNull() || v.isEmpty()) return 0;
+    if (v.isNumber()) return v.numberValue();
+    return DAV_EVI::NullToNumber(v).numberValue();
+}
+
+QString TextOf(const vb::Variant& v)
+{
+    if (v.isNull() || v.isEmpty()) return QString();
+    return v.isString() ? v.stringRef() : v.toText();
+}
+
+QString KeyText(const std::vector<vb::Variant>& key)
+{
+    QString t;
+    for (const vb::Variant& v : key) {
+        t += v.isString() ? v.stringRef() : NumberText(NumberOf(v));
+        t += QChar(0x1F);
+    }
+    return t;
+}
+
+bool IsOwnSite(const vb::Variant& number, const vb::Variant& name, const Choices& choices)
+{
+    if (number.isNull() || name.isNull() || number.isEmpty() || name.isEmpty()) return false;
+    return NumberOf(number) == choices.appraiserNumber && vb::RTrim(TextOf(name)) == vb::RTrim(choices.appraiserName);
+}
+
+void CancelEdit(jet::Recordset& rs)
+{
+    if (rs.EditMode() != jet::dbEditNone) rs.CancelUpdate();
+}
+
+void StoreRow(jet::Recordset& rs, const std::vector<vb::Variant>& key, bool mayExist, const std::function<void()>& setFields)
+{
+    if (!mayExist) {
+        rs.AddNew();
+        setFields();
+        try {
+            rs.Update();
+            return;
+        } catch (const vb::Error& e) {
+            // A key equal to a stored one by the database's comparison only.
+            if (e.number() != jet::err::DuplicateKey) throw;
+            CancelEdit(rs);
+        }
+    }
+    rs.Seek(QStringLiteral("="), key);
+    if (rs.NoMatch()) rs.AddNew();
+    else rs.Edit();
+    setFields();
+    rs.Update();
+}
+
+}  // namespace exchange

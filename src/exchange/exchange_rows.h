@@ -1,0 +1,39 @@
+#pragma once
+// Row handling the exchange imports and exports share: field look-up by name,
+// values as the files carry them, the key of a row as one comparable text, the
+// appraiser test of the own-data choice, and the add-or-edit of one row.
+
+#include "exchange/exchange_context.h"
+#include "platform/jet/jet.h"
+#include "platform/vb/variant.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace exchange {
+
+// The field's index; error 3265 when the table has no such field.
+int FieldOf(const jet::Recordset& rs, const QString& name);
+
+// Null and empty as 0 and "".
+double NumberOf(const vb::Variant& v);
+QString TextOf(const vb::Variant& v);
+
+// A key as one text, to remember which rows a table holds.
+QString KeyText(const std::vector<vb::Variant>& key);
+
+// The site belongs to the appraiser of the window's own-data choice.
+bool IsOwnSite(const vb::Variant& number, const vb::Variant& name, const Choices& choices);
+
+// Drops a row begun or opened for editing and not saved.
+void CancelEdit(jet::Recordset& rs);
+
+// Writes one row of a table whose current index is the key: a key the table
+// cannot hold yet (mayExist false) is added at once; otherwise the row is sought
+// and edited, or added when it is not there.
+void StoreRow(jet::Recordset& rs, const std::vector<vb::Variant>& key, bool mayExist,
+              const std::function<void()>& setFields);
+
+}  // namespace exchange

@@ -1,0 +1,772 @@
+#include "neighbour/kl_opt1.h"
+
+#include "common/dialog_kit.h"
+#include "common/form_utilities.h"
+#include "common/paths.h"
+#include "common/runtime_state.h"
+#include "common/settings_files.h"
+#include "masters/code_lists.h"
+#include "masters/kl_mst.h"
+#include "neighbour/contact_review.h"
+#include "neighbour/kl_opt1_0.h"
+#include "neighbour/list_grids.h"
+#include "neighbour/side_tables.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
+#include "shell/kelst_work_files.h"
+#include "shell/kl_main.h"
+#include "shell/work_windows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using neighbour::CellText;
+using neighbour::ColumnDef;
+
+namespace {
+
+QPointer<kl_opt1> g_loaded;
+
+const ColumnDef kPairColumns[neighbour::kPairColumns] = {
+    {u"印", grid::kTypeCheck, 2.6, false, 0, 0, 0},
+    {u"標準宅地", grid::kTypeEdit, 8, false, 40, 0, 0},
+    {u"番", grid::kTypeNumber, 5, false, 0, -9999, 9999},
+    {u"号", grid::kTypeNumber, 5, false, 0, -999999, 999999},
+    {u"主要接点", grid::kTypeEdit, 6, false, 8, 0, 0},
+    {u"公・基  一致", grid::kTypeEdit, 9, false, 8, 0, 0},
+    {u"担当者", grid::kTypeEdit, 8, false, 20, 0, 0},
+    {u"用途区分", grid::kTypeEdit, 6, false, 4, 0, 0},
+    {u"メモ価格  (Ａ)", grid::kTypeNumber, 10, false, 0, 0, 999999999},
+    {u"格差率A/B(%)", grid::kTypeNumber, 10, false, 1, -999, 999},
+    {u"内外", grid::kTypeCombo, 4, false, 0, 0, 0},
+    {u"市区№", grid::kTypeNumber, 5, false, 0, -999, 999},
+    {u"市区町村", grid::kTypeEdit, 9, false, 20, 0, 0},
+    {u"宅  地", grid::kTypeEdit, 8, false, 20, 0, 0},
+    {u"番", grid::kTypeNumber, 5, false, 0, -9999, 9999},
+    {u"号", grid::kTypeNumber, 5, false, 0, -999999, 999999},
+    {u"公・基", grid::kTypeEdit, 6, false, 8, 0, 0},
+    {u"担当者", grid::kTypeEdit, 8, false, 20, 0, 0},
+    {u"メモ価格  (Ｂ)", grid::kTypeNumber, 10, false, 0, 0, 999999999},
+    {u"分科会A", grid::kTypeEdit, 8, false, 20, 0, 0},
+    {u"分科会B", grid::kTypeEdit, 8, false, 20, 0, 0},
+};
+
+const ColumnDef kMunicipalityColumns[4] = {
+    {u"印", grid::kTypeCheck, 2.6, false, 0, 0, 0},
+    {u"ｺｰﾄﾞ", grid::kTypeNumber, 5, true, 0, -999, 999},
+    {u"市区町村", grid::kTypeEdit, 12, true, 20, 0, 0},
+    {u"分科会", grid::kTypeEdit, 10, true, 20, 0, 0},
+};
+
+}  // namespace
+
+Opt1MunicipalityState& Opt1Municipality()
+{
+    static Opt1MunicipalityState state;
+    return state;
+}
+
+void SetupPairColumns(grid::SpreadGrid& g)
+{
+    neighbour::SetupColumns(g, kPairColumns, neighbour::kPairColumns);
+    g.SetCol(11);
+    g.SetRow(-1);
+    g.SetComboList(QStringLiteral("内\t外"));
+    g.SetCol(9);
+    g.SetNumberSeparator(true);
+    g.SetCol(19);
+    g.SetNumberSeparator(true);
+}
+
+kl_opt1::kl_opt1(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("kl_opt1"));
+    setWindowTitle(QStringLiteral("接点標準宅地価格検討表"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    g_loaded = this;
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* menus = new QMenuBar(this);
+    menus->setNativeMenuBar(false);
+    QMenu* file = menus->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    QMenu* edit = menus->addMenu(QStringLiteral("編集(&E)"));
+    auto* tools = new QToolBar(this);
+    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
+    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const struct {
+        const char16_t* caption;
+        const char16_t* id;
+        bool onToolBar;
+        bool inFile;
+    } defs[] = {{u"戻る", u"ID_戻る", true, true},
+                {u"行挿入", u"ID_行挿入", true, false},
+                {u"行削除", u"ID_行削除", true, false},
+                {u"印行削除", u"ID_印行削除", true, false},
+                {u"標準宅地番号順並替", u"ID_標準宅地番号順並替", false, false},
+                {u"一括価格更新", u"ID_一括価格更新", false, false}};
+    for (const auto& d : defs) {
+        const QString id = QString::fromUtf16(d.id);
+        QAction* a = (d.inFile ? file : edit)->addAction(QString::fromUtf16(d.caption));
+        a->setObjectName(id);
+        connect(a, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
+        if (d.onToolBar) {
+            if (!tools->actions().isEmpty()) tools->addSeparator();
+            tools->addAction(a);
+        }
+    }
+    layout->addWidget(menus);
+    layout->addWidget(tools);
+
+    auto* tabs = new QHBoxLayout;
+    tabs->setContentsMargins(0, 0, 0, 0);
+    tabs->setSpacing(0);
+    const char16_t* tabCaptions[] = {u"　入 力", u"　 印　刷"};
+    for (int i = 0; i < 2; ++i) {
+        SSCommand1[i] = new QPushButton(QString::fromUtf16(tabCaptions[i]), this);
+        SSCommand1[i]->setObjectName(QStringLiteral("SSCommand1_%1").arg(i));
+        SSCommand1[i]->setFixedWidth(app::TwipsToPixels(1800));
+        connect(SSCommand1[i], &QPushButton::clicked, this, [this, i] { SSCommand1_Click(i); });
+        tabs->addWidget(SSCommand1[i]);
+    }
+    tabs->addStretch();
+    layout->addLayout(tabs);
+
+    auto makeButton = [this](int index, const char16_t* caption, QWidget* parent) {
+        CSCmdBtn1[index] = new QPushButton(QString::fromUtf16(caption), parent);
+        CSCmdBtn1[index]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(index));
+        connect(CSCmdBtn1[index], &QPushButton::clicked, this, [this, index] { CSCmdBtn1_Click(index); });
+        return CSCmdBtn1[index];
+    };
+
+    // Entry tab.
+    SSPanel1[0] = new QFrame(this);
+    SSPanel1[0]->setObjectName(QStringLiteral("SSPanel1_0"));
+    SSPanel1[0]->setFrameShape(QFrame::StyledPanel);
+    auto* entry = new QVBoxLayout(SSPanel1[0]);
+    entry->setContentsMargins(6, 4, 6, 4);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("市区町村"), SSPanel1[0]));
+    ImNumber1[0] = new QSpinBox(SSPanel1[0]);
+    ImNumber1[0]->setObjectName(QStringLiteral("ImNumber1_0"));
+    ImNumber1[0]->setRange(0, 999);
+    ImNumber1[0]->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    ImNumber1[0]->setAlignment(Qt::AlignRight);
+    ImNumber1[0]->setFixedWidth(app::TwipsToPixels(660));
+    ImNumber1[0]->installEventFilter(this);
+    top->addWidget(ImNumber1[0]);
+    ImText1[0] = new QLineEdit(SSPanel1[0]);
+    ImText1[0]->setObjectName(QStringLiteral("ImText1_0"));
+    ImText1[0]->setFixedWidth(app::TwipsToPixels(2000));
+    ImText1[0]->installEventFilter(this);
+    top->addWidget(ImText1[0]);
+    top->addSpacing(8);
+    top->addWidget(makeButton(0, u"呼出", SSPanel1[0]));
+    top->addWidget(makeButton(1, u"保存", SSPanel1[0]));
+    top->addSpacing(24);
+    top->addWidget(makeButton(5, u"比較検討一覧表", SSPanel1[0]));
+    top->addStretch();
+    entry->addLayout(top);
+    vaSpread2 = new grid::SpreadGrid(SSPanel1[0]);
+    vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
+    SetupPairColumns(*vaSpread2);
+    entry->addWidget(vaSpread2, 1);
+    layout->addWidget(SSPanel1[0], 1);
+
+    // Print tab.
+    SSPanel1[1] = new QFrame(this);
+    SSPanel1[1]->setObjectName(QStringLiteral("SSPanel1_1"));
+    SSPanel1[1]->setFrameShape(QFrame::StyledPanel);
+    auto* print = new QHBoxLayout(SSPanel1[1]);
+    print->setContentsMargins(6, 4, 6, 4);
+    auto* left = new QVBoxLayout;
+    auto* blockRow = new QHBoxLayout;
+    blockRow->addWidget(new QLabel(QStringLiteral("ブロック指定"), SSPanel1[1]));
+    Combo1 = new QComboBox(SSPanel1[1]);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setEditable(true);
+    Combo1->setMinimumWidth(app::TwipsToPixels(2400));
+    blockRow->addWidget(Combo1);
+    blockRow->addStretch();
+    left->addLayout(blockRow);
+    auto* marks = new QHBoxLayout;
+    marks->addWidget(makeButton(2, u"全ON", SSPanel1[1]));
+    marks->addWidget(makeButton(3, u"全OFF", SSPanel1[1]));
+    marks->addStretch();
+    left->addLayout(marks);
+    vaSpread1 = new grid::SpreadGrid(SSPanel1[1]);
+    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
+    neighbour::SetupColumns(*vaSpread1, kMunicipalityColumns, 4);
+    vaSpread1->setMinimumWidth(app::TwipsToPixels(6000));
+    left->addWidget(vaSpread1, 1);
+    print->addLayout(left);
+    auto* right = new QVBoxLayout;
+    auto* frame = new QGroupBox(QStringLiteral("表示形式"), SSPanel1[1]);
+    auto* options = new QVBoxLayout(frame);
+    const char16_t* optionCaptions[] = {u"全データ表示", u"主要接点のみ表示(県全体)", u"主要接点のみ表示(ブロック別)"};
+    for (int i = 0; i < 3; ++i) {
+        Option1[i] = new QRadioButton(QString::fromUtf16(optionCaptions[i]), frame);
+        Option1[i]->setObjectName(QStringLiteral("Option1_%1").arg(i));
+        options->addWidget(Option1[i]);
+    }
+    right->addWidget(frame);
+    auto* printButtons = new QHBoxLayout;
+    printButtons->addWidget(makeButton(4, u"印　　刷", SSPanel1[1]));
+    printButtons->addWidget(makeButton(12, u"プレビュー", SSPanel1[1]));
+    printButtons->addStretch();
+    right->addLayout(printButtons);
+    Text1 = new QPlainTextEdit(SSPanel1[1]);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setReadOnly(true);
+    Text1->setMaximumHeight(app::TwipsToPixels(1500));
+    right->addWidget(Text1);
+    right->addStretch();
+    print->addLayout(right, 1);
+    layout->addWidget(SSPanel1[1], 1);
+
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setStyleSheet(QStringLiteral("QListWidget { background: rgb(0,128,128); color: white; }"));
+    List1->hide();
+    connect(List1, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(); });
+    connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
+
+    connect(vaSpread2, &grid::SpreadGrid::Change, this, [this](int, int) {
+        if (!filling_) Opt1Municipality().changed = 1;
+    });
+    connect(vaSpread2, &grid::SpreadGrid::GotFocus, this, [this] { List1->hide(); });
+    connect(vaSpread2, &grid::SpreadGrid::KeyPress, this, [this](int& key) {
+        if (key != 13) return;
+        key = 0;
+        PairEnter();
+    });
+    connect(vaSpread2, &grid::SpreadGrid::KeyDown, this, [this](int& key, int) {
+        if (key != Qt::Key_Down || vaSpread2->ActiveRow() != vaSpread2->MaxRows()) return;
+        key = 0;
+        PairDownReleased();
+    });
+    connect(vaSpread2, &grid::SpreadGrid::LeaveCell, this,
+            [this](int, int, int newCol, int newRow, bool&) { PairCellEntered(newCol, newRow); });
+    connect(vaSpread1, &grid::SpreadGrid::Change, this, [this](int, int) { List1->hide(); });
+    connect(vaSpread1, &grid::SpreadGrid::LeaveRow, this, [this](int row, int newRow, bool&) {
+        rowLeft_ = row;
+        rowEntered_ = newRow;
+    });
+    connect(vaSpread1, &grid::SpreadGrid::Click, this, [this](int col, int) {
+        if (col == 1 && QApplication::keyboardModifiers() == Qt::ShiftModifier)
+            neighbour::MarkRange(*vaSpread1, rowLeft_, rowEntered_);
+    });
+    connect(Combo1, &QComboBox::currentTextChanged, this,
+            [this](const QString& t) { neighbour::MarkBlock(*vaSpread1, t); });
+}
+
+kl_opt1::~kl_opt1() = default;
+
+kl_opt1* kl_opt1::Loaded() { return g_loaded.data(); }
+
+void kl_opt1::Open()
+{
+    auto* window = new kl_opt1;
+    app::HostWindow(window);
+    window->Disp();
+}
+
+QString kl_opt1::dataFileFolder() const { return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber); }
+
+QString kl_opt1::kelstIni() const { return ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini"); }
+
+void kl_opt1::Disp()
+{
+    Opt1Municipality() = {};
+    SSCommand1_Click(0);
+    Option1[0]->setChecked(true);
+    load_kl_01();
+    vaSpread2->SetMaxRows(0);
+    vaSpread2->SetCol(2);
+    vaSpread2->SetRow(1);
+    vaSpread2->Action(grid::kActionActiveCell);
+    const QString ini = kelstIni();
+    ImNumber1[0]->setValue(static_cast<int>(
+        std::clamp(vb::Val(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini)), 0.0, 999.0)));
+    ImText1[0]->setText(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini));
+    show();
+}
+
+void kl_opt1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    List1->raise();
+}
+
+void kl_opt1::load_kl_01()
+{
+    const neighbour::TitleLists title = neighbour::ReadTitleLists(dataFileFolder());
+    Combo1->blockSignals(true);
+    Combo1->clear();
+    Combo1->blockSignals(false);
+    vaSpread1->SetMaxRows(0);
+    if (!title.fileFound) {
+        ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation);
+        return;
+    }
+    neighbour::FillMunicipalityList(*vaSpread1, title.municipalities);
+    Combo1->blockSignals(true);
+    for (const QString& b : title.blocks) Combo1->addItem(b);
+    Combo1->setCurrentIndex(-1);
+    Combo1->setEditText(QString());
+    Combo1->blockSignals(false);
+}
+
+void kl_opt1::SSCommand1_Click(int index)
+{
+    List1->hide();
+    neighbour::ShowTab(SSCommand1, SSPanel1, index);
+}
+
+void kl_opt1::status(const QString& text)
+{
+    Text1->setPlainText(text);
+    Text1->repaint();
+}
+
+// --- load and save ----------------------------------------------------------------
+
+void kl_opt1::LoadOpt1Table()
+{
+    Opt1MunicipalityState& m = Opt1Municipality();
+    if (m.number != 0 && m.changed == 1 &&
+        ui::MsgBox(m.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK)
+        SaveOpt1Table();
+    m.number = ImNumber1[0]->value();
+    m.name = ImText1[0]->text();
+    if (m.number == 0) {
+        ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
+        return;
+    }
+    const auto lines = neighbour::ReadPairs(dataFileFolder(), kelst::State().CurrentDataFileNumber, m.number, m.name);
+    if (!lines) return;  // reported; the grid stays as it was
+    grid::SpreadGrid& g = *vaSpread2;
+    filling_ = true;
+    g.SetReDraw(false);
+    g.SetMaxRows(0);
+    g.SetMaxRows(std::max<int>(static_cast<int>(lines->size()), 1));
+    int r = 0;
+    for (const neighbour::PairLine& line : *lines)
+        g.SetRowValues(++r, std::vector<vb::Variant>(line.begin() + 1, line.end()));
+    g.SetReDraw(true);
+    filling_ = false;
+}
+
+void kl_opt1::SaveOpt1Table()
+{
+    Opt1MunicipalityState& m = Opt1Municipality();
+    if (m.number == 0 && m.name.isEmpty()) return;
+    if (vaSpread2->MaxRows() == 0) {
+        ui::MsgBox(QStringLiteral("データが表示されていないので保存出来ません！"), ui::vbExclamation);
+        return;
+    }
+    if (m.number == 0) {
+        ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
+        return;
+    }
+    // Lines up to the last one that holds anything; the mark alone is no pair.
+    int last = 0;
+    for (int r = 1; r <= vaSpread2->MaxRows(); ++r)
+        for (int c = 2; c <= neighbour::kPairColumns; ++c)
+            if (!CellText(*vaSpread2, c, r).isEmpty()) last = r;
+    std::vector<neighbour::PairLine> lines(static_cast<std::size_t>(last));
+    for (int r = 1; r <= last; ++r)
+        for (int c = 2; c <= neighbour::kPairColumns; ++c) lines[r - 1][c] = vb::Variant(CellText(*vaSpread2, c, r));
+    if (!neighbour::WritePairs(dataFileFolder(), kelst::State().CurrentDataFileNumber, m.number, m.name, lines)) return;
+    ui::MsgBox(m.name + QStringLiteral("を保存しました！"), ui::vbInformation);
+    m.changed = 0;
+}
+
+// --- toolbar ----------------------------------------------------------------------
+
+void kl_opt1::HandleToolbarCommand(const QString& id)
+{
+    grid::SpreadGrid& g = *vaSpread2;
+    const int row = g.ActiveRow();
+    auto ask = [](const QString& q) { return ui::MsgBox(q, ui::vbOKCancel | ui::vbQuestion) == ui::vbOK; };
+    auto rowText = [row] { return vb::Format(vb::Variant(static_cast<double>(row)), u"###"); };
+    if (id == u"ID_戻る") {
+        close();
+    } else if (id == u"ID_行挿入") {
+        if (!ask(rowText() + QStringLiteral("行目に行を挿入しても良いですか？"))) return;
+        filling_ = true;
+        g.SetMaxRows(g.MaxRows() + 1);
+        g.SetRow(std::max(row, 1));
+        g.Action(grid::kActionInsertRow);
+        g.SetRowHeight(-1, 11.59);
+        filling_ = false;
+    } else if (id == u"ID_行削除") {
+        if (!ask(rowText() + QStringLiteral("行目を削除しても良いですか？"))) return;
+        if (row < 1 || row > g.MaxRows()) return;
+        filling_ = true;
+        g.SetRow(row);
+        g.Action(grid::kActionDeleteRow);
+        g.SetRowHeight(-1, 11.59);
+        g.SetMaxRows(g.MaxRows() - 1);
+        filling_ = false;
+    } else if (id == u"ID_印行削除") {
+        if (!ask(QStringLiteral("印のついている行を削除しても良いですか？"))) return;
+        filling_ = true;
+        const int count = g.MaxRows();
+        for (int r = 1, examined = 0; examined < count; ++examined) {
+            if (CellText(g, 1, r) == u"1") {
+                g.SetRow(r);
+                g.Action(grid::kActionDeleteRow);
+            } else {
+                ++r;
+            }
+        }
+        g.SetMaxRows(count);
+        filling_ = false;
+    } else if (id == u"ID_標準宅地番号順並替") {
+        const int last = g.DataRowCnt();
+        if (last < 2) return;
+        filling_ = true;
+        g.SetCol(1);
+        g.SetCol2(g.MaxCols());
+        g.SetRow(1);
+        g.SetRow2(last);
+        g.ClearSortKeys();
+        for (int k = 1; k <= 3; ++k) {
+            g.SetSortKey(k, k + 1);
+            g.SetSortKeyOrder(k, 1);
+        }
+        g.Action(grid::kActionSort);
+        filling_ = false;
+    } else if (id == u"ID_一括価格更新") {
+        SSCommand1_Click(1);
+        if (ask(QStringLiteral("印のついている市区町村の情報を更新しても良いですか？"))) data_kousin();
+    }
+}
+
+// --- buttons ----------------------------------------------------------------------
+
+void kl_opt1::CSCmdBtn1_Click(int index)
+{
+    switch (index) {
+    case 0:
+        LoadOpt1Table();
+        vaSpread2->setFocus();
+        vaSpread2->SetCol(2);
+        vaSpread2->SetRow(1);
+        vaSpread2->Action(grid::kActionActiveCell);
+        break;
+    case 1:
+        SaveOpt1Table();
+        Opt1Municipality().changed = 0;
+        break;
+    case 2: neighbour::MarkAll(*vaSpread1, true); break;
+    case 3: neighbour::MarkAll(*vaSpread1, false); break;
+    case 4: kl_opt1_prn(MduPrint_V7::kPrinter); break;
+    case 12: kl_opt1_prn(MduPrint_V7::kPreview); break;
+    case 5: kl_opt1_0::Disp(this); break;
+    default: break;
+    }
+}
+
+void kl_opt1::kl_opt1_prn(std::int16_t kind)
+{
+    neighbour::ReviewOptions o;
+    o.mode = Option1[0]->isChecked() ? 0 : Option1[1]->isChecked() ? 1 : Option1[2]->isChecked() ? 2 : 0;
+    const neighbour::Marked marked = neighbour::MarkedRows(*vaSpread1);
+    o.marked = marked.count;
+    o.numbers = marked.numbers;
+    o.block = Combo1->currentText();
+    o.kind = kind;
+    o.progress = [this](const QString& t) { status(t); };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    neighbour::PrintContactReview(o);
+    QApplication::restoreOverrideCursor();
+    status(QStringLiteral("印刷は終わりました。"));
+}
+
+void kl_opt1::data_kousin()
+{
+    const neighbour::Marked marked = neighbour::MarkedRows(*vaSpread1);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const neighbour::RefreshOutcome outcome = neighbour::RefreshPairs(
+        dataFileFolder(), marked.count, marked.numbers,
+        [this](const QString& name) { status(QStringLiteral("ただ今、") + name + QStringLiteral("処理中・・・")); });
+    QApplication::restoreOverrideCursor();
+    switch (outcome) {
+    case neighbour::RefreshOutcome::NothingMarked:
+        ui::MsgBox(QStringLiteral("更新したい市区町村に印をつけて下さい。"), ui::vbExclamation);
+        return;
+    case neighbour::RefreshOutcome::NoPairFile:
+        ui::MsgBox(QStringLiteral("データが存在しません！"), ui::vbExclamation);
+        return;
+    case neighbour::RefreshOutcome::NoRows:
+        ui::MsgBox(QStringLiteral("対象データは存在しませんでした！"), ui::vbExclamation);
+        break;
+    default: break;
+    }
+    status(QStringLiteral("更新処理は終了しました。"));
+}
+
+// --- pair editing -----------------------------------------------------------------
+
+void kl_opt1::mst_name(int index)
+{
+    pickListFile_.clear();
+    const QString pp = QStringLiteral("%1").arg(kelst::State().CurrentPrefectureCode, 2, 10, QLatin1Char('0'));
+    const QString folder = ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder);
+    // The partner column reads the data file's own prefecture master as well.
+    if (index == 0 || index == 112) pickListFile_ = folder + QStringLiteral("code_3") + pp + QStringLiteral(".MDB");
+    else if (index == 1) pickListFile_ = folder + QStringLiteral("code_4") + pp + QStringLiteral(".MDB");
+}
+
+int kl_opt1::KL_ListInNo(int index) const
+{
+    Q_UNUSED(index);
+    return 0;
+}
+
+void kl_opt1::kl_SetFocus(const QString& controlName, int index, int keyCode)
+{
+    Q_UNUSED(keyCode);
+    if (controlName == u"ImNumber1" && index == 0)
+        ZkGlobal::FocusFormControl(this, ImNumber1[0]->value() == 0 ? static_cast<QWidget*>(ImText1[0]) : CSCmdBtn1[0]);
+}
+
+void kl_opt1::taku_get()
+{
+    grid::SpreadGrid& g = *vaSpread2;
+    const int col = g.ActiveCol();
+    const int row = g.ActiveRow();
+    neighbour::SiteKey key;
+    if (col == 4) {
+        key = {static_cast<double>(ImNumber1[0]->value()), ImText1[0]->text(), CellText(g, 2, row),
+               vb::Val(CellText(g, 3, row)), vb::Val(CellText(g, 4, row))};
+    } else if (col == 16) {
+        key = {vb::Val(CellText(g, 12, row)), CellText(g, 13, row), CellText(g, 14, row), vb::Val(CellText(g, 15, row)),
+               vb::Val(CellText(g, 16, row))};
+    } else {
+        return;
+    }
+    if (!neighbour::IsCompleteKey(key)) return;
+    const neighbour::SiteFacts f = neighbour::LookupSite(dataFileFolder(), key);
+    filling_ = true;
+    if (col == 4) {
+        g.SetText(7, row, vb::Variant(f.appraiser));
+        g.SetText(8, row, vb::Variant(f.useClass));
+        g.SetText(9, row, vb::Variant(f.price));
+        g.SetText(20, row, vb::Variant(f.subcommittee));
+    } else {
+        g.SetText(18, row, vb::Variant(f.appraiser));
+        g.SetText(19, row, vb::Variant(f.price));
+        g.SetText(21, row, vb::Variant(f.subcommittee));
+    }
+    filling_ = false;
+    RecomputeRatio(row);
+    RecomputeClass(row);
+}
+
+void kl_opt1::RecomputeRatio(int row)
+{
+    const auto ratio = neighbour::PairRatio(neighbour::CellNumber(vb::Variant(CellText(*vaSpread2, 9, row))),
+                                            neighbour::CellNumber(vb::Variant(CellText(*vaSpread2, 19, row))));
+    filling_ = true;
+    vaSpread2->SetText(10, row, ratio ? vb::Variant(*ratio) : vb::Variant(QString()));
+    filling_ = false;
+}
+
+void kl_opt1::RecomputeClass(int row)
+{
+    const QString current = CellText(*vaSpread2, 11, row);
+    const QString cls = neighbour::InnerOuterClass(CellText(*vaSpread2, 20, row), CellText(*vaSpread2, 21, row), current);
+    if (cls == current) return;
+    filling_ = true;
+    vaSpread2->SetText(11, row, vb::Variant(cls));
+    filling_ = false;
+}
+
+void kl_opt1::PairEnter()
+{
+    grid::SpreadGrid& g = *vaSpread2;
+    const int col = g.ActiveCol();
+    const int row = g.ActiveRow();
+    if (col == 4 || col == 16) {
+        taku_get();
+    } else if (col == 9 || col == 10 || col == 19) {
+        RecomputeRatio(row);
+    } else if (col == 12) {
+        mst_name(112);
+        const QString name = kl_mst::LookupCodeName(pickListFile_, vb::Val(CellText(g, 12, row)), QStringLiteral("IDX2"));
+        filling_ = true;
+        g.SetText(13, row, vb::Variant(name));
+        filling_ = false;
+        List1->hide();
+    }
+    int nextCol = col, nextRow = row;
+    if ((col >= 2 && col <= 5) || (col >= 12 && col <= 16)) {
+        nextCol = col + 1;
+    } else if (col == 6 || col == 11) {
+        nextCol = 12;
+    } else if (col == 17) {
+        if (row == g.MaxRows()) g.SetMaxRows(g.MaxRows() + 1);
+        nextCol = 2;
+        nextRow = row + 1;
+    }
+    if (nextCol != col || nextRow != row) g.userMoveTo(nextCol, nextRow);
+}
+
+void kl_opt1::PairDownReleased() { vaSpread2->SetMaxRows(vaSpread2->MaxRows() + 1); }
+
+void kl_opt1::PairCellEntered(int newCol, int newRow)
+{
+    Q_UNUSED(newRow);
+    List1->hide();
+    if (newCol == -1) return;
+    pickListMode_ = -1;
+    mst_name(newCol + 100);
+    if (newCol != 12) {
+        pickListFile_.clear();
+        return;
+    }
+    kl_mst::FillCodeList(List1, pickListFile_);
+    pickListMode_ = 112;
+    if (!ZkGlobal::FileExists(pickListFile_)) return;
+    List1->setGeometry(app::TwipsToPixels(12000 - 2000), app::TwipsToPixels(1000), app::TwipsToPixels(2000),
+                       app::TwipsToPixels(5000));
+    List1->show();
+    List1->raise();
+}
+
+void kl_opt1::List1_Click()
+{
+    if (pickListMode_ < 100) return;
+    List1->hide();
+    QListWidgetItem* chosen = List1->currentItem();
+    if (!chosen) return;
+    // Each entry carries its own code.
+    const QString name = kl_mst::ParseCodeListItem(chosen->text());
+    const double code = kelst::State().LookupCode.numberValue();
+    const int row = vaSpread2->ActiveRow();
+    filling_ = true;
+    vaSpread2->SetText(13, row, vb::Variant(name));
+    vaSpread2->SetText(12, row, vb::Variant(code));
+    filling_ = false;
+}
+
+// --- municipality field -------------------------------------------------------------
+
+void kl_opt1::ImNumber1_GotFocus()
+{
+    previousNumber_ = ImNumber1[0]->value();
+    List1->hide();
+    pickListMode_ = -1;
+    mst_name(0);
+    kl_mst::FillCodeList(List1, pickListFile_);
+    pickListMode_ = 0;
+    if (!ZkGlobal::FileExists(pickListFile_)) return;
+    const int nameTwips = ImText1[0]->width() * 15;
+    const int twips = nameTwips > 3200 ? 3200 : nameTwips + 800;
+    const QPoint at = ImText1[0]->mapTo(this, QPoint(0, ImText1[0]->height()));
+    List1->setGeometry(at.x(), at.y(), app::TwipsToPixels(twips), app::TwipsToPixels(5000));
+    List1->show();
+    List1->raise();
+}
+
+void kl_opt1::ImNumber1_KeyDown(int keyCode)
+{
+    if (pickListMode_ == -1 || List1->count() == 0) return;
+    const int at = std::max(List1->currentRow(), 0);
+    const int last = List1->count() - 1;
+    if (keyCode == 33) List1->setCurrentRow(std::min(at + 25, last));
+    else if (keyCode == 34) List1->setCurrentRow(std::max(at - 25, 0));
+}
+
+void kl_opt1::ImNumber1_Enter()
+{
+    mst_name(0);
+    const int n = ImNumber1[0]->value();
+    if (pickListMode_ != -1 && !pickListFile_.isEmpty() && n != previousNumber_) {
+        ImText1[0]->setText(kl_mst::LookupCodeName(pickListFile_, n, QStringLiteral("IDX2")));
+        previousNumber_ = n;
+    }
+    List1->hide();
+    LoadOpt1Table();
+    vaSpread2->setFocus();
+    vaSpread2->SetCol(1);
+    vaSpread2->SetRow(1);
+    vaSpread2->Action(grid::kActionActiveCell);
+}
+
+void kl_opt1::List1_DblClick()
+{
+    List1->hide();
+    if (pickListMode_ != 0) return;
+    QListWidgetItem* chosen = List1->currentItem();
+    if (!chosen) return;
+    const QString name = kl_mst::ParseCodeListItem(chosen->text());
+    const double code = kelst::State().LookupCode.numberValue();
+    ImNumber1[0]->setValue(static_cast<int>(code));
+    ImText1[0]->setText(name);
+    previousNumber_ = ImNumber1[0]->value();
+    kl_SetFocus(QStringLiteral("ImNumber1"), 0, 13);
+}
+
+bool kl_opt1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ImNumber1[0]) {
+        if (event->type() == QEvent::FocusIn) ImNumber1_GotFocus();
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                ImNumber1_Enter();
+                return true;
+            }
+            if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+                ImNumber1_KeyDown(key == Qt::Key_PageUp ? 33 : 34);
+                return true;
+            }
+        }
+    } else if (watched == ImText1[0] && event->type() == QEvent::FocusIn) {
+        List1->hide();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void kl_opt1::closeEvent(QCloseEvent* event)
+{
+    if (closed_) {
+        event->accept();
+        return;
+    }
+    closed_ = true;
+    const bool ending = app::ProgramEnding();
+    const QString ini = kelstIni();
+    ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini, QString::number(ImNumber1[0]->value()));
+    ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, ImText1[0]->text());
+    SaveOpt1Table();
+    event->accept();
+    if (!ending) kl_main::Open();
+}

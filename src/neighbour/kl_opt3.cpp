@@ -1,0 +1,652 @@
+#include "neighbour/kl_opt3.h"
+
+#include "common/dialog_kit.h"
+#include "common/era_text.h"
+#include "common/form_utilities.h"
+#include "common/paper_settings.h"
+#include "common/paths.h"
+#include "common/runtime_state.h"
+#include "common/settings_files.h"
+#include "masters/code_lists.h"
+#include "masters/kl_mst.h"
+#include "memoprice/memo_files.h"
+#include "neighbour/list_grids.h"
+#include "neighbour/price_list.h"
+#include "neighbour/side_tables.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
+#include "print/MduPrint_V7.h"
+#include "print/kl_Ctl.h"
+#include "shell/kelst_work_files.h"
+#include "shell/kl_main.h"
+#include "shell/work_windows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using neighbour::CellText;
+using neighbour::ColumnDef;
+
+namespace {
+
+const ColumnDef kSiteColumns[neighbour::kSiteColumns] = {
+    {u"印", grid::kTypeCheck, 2.6, false, 0, 0, 0},
+    {u"整理番号", grid::kTypeNumber, 7, true, 0, -9999, 9999},
+    {u"標準宅地", grid::kTypeEdit, 8, true, 40, 0, 0},
+    {u"番", grid::kTypeNumber, 5, true, 0, -9999, 9999},
+    {u"号", grid::kTypeNumber, 5, true, 0, -999999, 999999},
+    {u"所在地番", grid::kTypeEdit, 20, true, 60, 0, 0},
+    {u"用途地区", grid::kTypeEdit, 6, true, 4, 0, 0},
+    {u"標 準 価 格", grid::kTypeNumber, 11, false, 0, 0, 999999999999.0},
+    {u"鑑定評価額", grid::kTypeNumber, 11, false, 0, 0, 999999999999.0},
+    {u"担当鑑定評価員", grid::kTypeEdit, 12, true, 20, 0, 0},
+    {u"分冊", grid::kTypeNumber, 4, false, 0, -999, 999},
+    {u"群コード", grid::kTypeEdit, 13, false, 50, 0, 0},
+    {u"キー", grid::kTypeEdit, 14, false, 0, 0, 0},
+    {u"区分", grid::kTypeEdit, 4, false, 4, 0, 0},
+};
+
+const ColumnDef kMunicipalityColumns[6] = {
+    {u"印", grid::kTypeCheck, 2.6, false, 0, 0, 0},
+    {u"ｺｰﾄﾞ", grid::kTypeNumber, 5, true, 0, -999, 999},
+    {u"市区町村", grid::kTypeEdit, 12, true, 20, 0, 0},
+    {u"分科会", grid::kTypeEdit, 10, false, 20, 0, 0},
+    {u"開始頁", grid::kTypeNumber, 5, false, 0, -9999, 9999},
+    {u"終了頁", grid::kTypeNumber, 5, false, 0, -9999, 9999},
+};
+
+QRadioButton* radio(QWidget* parent, const char16_t* caption, const QString& name)
+{
+    auto* r = new QRadioButton(QString::fromUtf16(caption), parent);
+    r->setObjectName(name);
+    return r;
+}
+
+}  // namespace
+
+Opt3MunicipalityState& Opt3Municipality()
+{
+    static Opt3MunicipalityState state;
+    return state;
+}
+
+kl_opt3::kl_opt3(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("kl_opt3"));
+    setWindowTitle(QStringLiteral("標準宅地価格一覧表"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* menus = new QMenuBar(this);
+    menus->setNativeMenuBar(false);
+    QMenu* file = menus->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    QMenu* edit = menus->addMenu(QStringLiteral("編集(&E)"));
+    auto* tools = new QToolBar(this);
+    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
+    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const std::pair<const char16_t*, const char16_t*> defs[] = {
+        {u"戻る", u"ID_戻る"}, {u"整理番号自動割付", u"ID_整理番号自動割付"}, {u"整理番号自動取消", u"ID_整理番号自動取消"}};
+    for (const auto& [caption, rawId] : defs) {
+        const QString id = QString::fromUtf16(rawId);
+        QAction* a = (id == u"ID_戻る" ? file : edit)->addAction(QString::fromUtf16(caption));
+        a->setObjectName(id);
+        connect(a, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
+        if (id == u"ID_戻る") tools->addAction(a);
+    }
+    layout->addWidget(menus);
+    layout->addWidget(tools);
+
+    auto* tabs = new QHBoxLayout;
+    const char16_t* tabCaptions[] = {u"　入 力", u"　 印　刷"};
+    for (int i = 0; i < 2; ++i) {
+        SSCommand1[i] = new QPushButton(QString::fromUtf16(tabCaptions[i]), this);
+        SSCommand1[i]->setObjectName(QStringLiteral("SSCommand1_%1").arg(i));
+        SSCommand1[i]->setFixedWidth(app::TwipsToPixels(1800));
+        connect(SSCommand1[i], &QPushButton::clicked, this, [this, i] { SSCommand1_Click(i); });
+        tabs->addWidget(SSCommand1[i]);
+    }
+    tabs->addStretch();
+    layout->addLayout(tabs);
+
+    auto makeButton = [this](int index, const char16_t* caption, QWidget* parent) {
+        CSCmdBtn1[index] = new QPushButton(QString::fromUtf16(caption), parent);
+        CSCmdBtn1[index]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(index));
+        connect(CSCmdBtn1[index], &QPushButton::clicked, this, [this, index] { CSCmdBtn1_Click(index); });
+        return CSCmdBtn1[index];
+    };
+
+    // Input panel.
+    SSPanel1[0] = new QFrame(this);
+    SSPanel1[0]->setObjectName(QStringLiteral("SSPanel1_0"));
+    SSPanel1[0]->setFrameShape(QFrame::StyledPanel);
+    auto* input = new QVBoxLayout(SSPanel1[0]);
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("市区町村"), SSPanel1[0]));
+    ImNumber1[0] = new QSpinBox(SSPanel1[0]);
+    ImNumber1[0]->setObjectName(QStringLiteral("ImNumber1_0"));
+    ImNumber1[0]->setRange(0, 999);
+    ImNumber1[0]->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    ImNumber1[0]->setAlignment(Qt::AlignRight);
+    ImNumber1[0]->setFixedWidth(app::TwipsToPixels(660));
+    ImNumber1[0]->installEventFilter(this);
+    top->addWidget(ImNumber1[0]);
+    ImText1[0] = new QLineEdit(SSPanel1[0]);
+    ImText1[0]->setObjectName(QStringLiteral("ImText1_0"));
+    ImText1[0]->setFixedWidth(app::TwipsToPixels(2000));
+    ImText1[0]->installEventFilter(this);
+    top->addWidget(ImText1[0]);
+    top->addWidget(makeButton(0, u"呼出", SSPanel1[0]));
+    top->addWidget(makeButton(1, u"保存", SSPanel1[0]));
+    auto* sortFrame = new QGroupBox(QStringLiteral("並替"), SSPanel1[0]);
+    auto* sortRow = new QHBoxLayout(sortFrame);
+    const char16_t* orders[] = {u"整理番号順", u"標準宅地番号順", u"群調書順"};
+    for (int i = 0; i < 3; ++i) {
+        Option1[i] = radio(sortFrame, orders[i], QStringLiteral("Option1_%1").arg(i));
+        sortRow->addWidget(Option1[i]);
+    }
+    top->addWidget(sortFrame);
+    top->addWidget(makeButton(5, u"表　示", SSPanel1[0]));
+    top->addStretch();
+    input->addLayout(top);
+    vaSpread2 = new grid::SpreadGrid(SSPanel1[0]);
+    vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
+    neighbour::SetupColumns(*vaSpread2, kSiteColumns, neighbour::kSiteColumns);
+    for (int c : {8, 9}) {
+        vaSpread2->SetCol(c);
+        vaSpread2->SetRow(-1);
+        vaSpread2->SetNumberSeparator(true);
+    }
+    input->addWidget(vaSpread2, 1);
+    layout->addWidget(SSPanel1[0], 1);
+
+    // Print panel.
+    SSPanel1[1] = new QFrame(this);
+    SSPanel1[1]->setObjectName(QStringLiteral("SSPanel1_1"));
+    SSPanel1[1]->setFrameShape(QFrame::StyledPanel);
+    auto* print = new QHBoxLayout(SSPanel1[1]);
+    auto* left = new QVBoxLayout;
+    auto* blockRow = new QHBoxLayout;
+    blockRow->addWidget(new QLabel(QStringLiteral("ブロック指定"), SSPanel1[1]));
+    Combo1 = new QComboBox(SSPanel1[1]);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setEditable(true);
+    Combo1->setMinimumWidth(app::TwipsToPixels(2400));
+    blockRow->addWidget(Combo1);
+    blockRow->addWidget(makeButton(2, u"全ON", SSPanel1[1]));
+    blockRow->addWidget(makeButton(3, u"全OFF", SSPanel1[1]));
+    blockRow->addStretch();
+    left->addLayout(blockRow);
+    vaSpread1 = new grid::SpreadGrid(SSPanel1[1]);
+    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
+    neighbour::SetupColumns(*vaSpread1, kMunicipalityColumns, 6);
+    vaSpread1->setMinimumWidth(app::TwipsToPixels(7800));
+    left->addWidget(vaSpread1, 1);
+    print->addLayout(left);
+    auto* right = new QVBoxLayout;
+    auto* orderFrame = new QGroupBox(QStringLiteral("印刷形式"), SSPanel1[1]);
+    auto* orderRow = new QVBoxLayout(orderFrame);
+    for (int i = 0; i < 3; ++i) {
+        Option2[i] = radio(orderFrame, orders[i], QStringLiteral("Option2_%1").arg(i));
+        orderRow->addWidget(Option2[i]);
+    }
+    right->addWidget(orderFrame);
+    auto* styleFrame = new QGroupBox(QStringLiteral("印刷様式"), SSPanel1[1]);
+    auto* styleRows = new QVBoxLayout(styleFrame);
+    auto* styles = new QButtonGroup(this);
+    Option3[0] = radio(styleFrame, u"標準価格のみ", QStringLiteral("Option3_0"));
+    Option3[1] = radio(styleFrame, u"標準価格＋鑑定価格", QStringLiteral("Option3_1"));
+    styles->addButton(Option3[0]);
+    styles->addButton(Option3[1]);
+    styleRows->addWidget(Option3[0]);
+    styleRows->addWidget(Option3[1]);
+    auto* orientRow = new QHBoxLayout;
+    auto* orients = new QButtonGroup(this);
+    Option4[1] = radio(styleFrame, u"縦", QStringLiteral("Option4_1"));
+    Option4[0] = radio(styleFrame, u"横", QStringLiteral("Option4_0"));
+    orients->addButton(Option4[0]);
+    orients->addButton(Option4[1]);
+    orientRow->addSpacing(20);
+    orientRow->addWidget(Option4[1]);
+    orientRow->addWidget(Option4[0]);
+    orientRow->addStretch();
+    styleRows->addLayout(orientRow);
+    right->addWidget(styleFrame);
+    for (int i = 0; i < 2; ++i)
+        connect(Option3[i], &QRadioButton::toggled, this, [this](bool) {
+            Option4[0]->setEnabled(Option3[1]->isChecked());
+            Option4[1]->setEnabled(Option3[1]->isChecked());
+        });
+    Check1 = new QCheckBox(QStringLiteral("分冊を印刷しない"), SSPanel1[1]);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    right->addWidget(Check1);
+    auto* printButtons = new QHBoxLayout;
+    printButtons->addWidget(makeButton(4, u"印　　刷", SSPanel1[1]));
+    printButtons->addWidget(makeButton(12, u"プレビュー", SSPanel1[1]));
+    printButtons->addStretch();
+    right->addLayout(printButtons);
+    Text1 = new QPlainTextEdit(SSPanel1[1]);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setReadOnly(true);
+    Text1->setMaximumHeight(app::TwipsToPixels(1500));
+    right->addWidget(Text1);
+    right->addStretch();
+    print->addLayout(right, 1);
+    layout->addWidget(SSPanel1[1], 1);
+
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setStyleSheet(QStringLiteral("QListWidget { background: rgb(0,128,128); color: white; }"));
+    List1->hide();
+    connect(List1, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(); });
+
+    connect(vaSpread2, &grid::SpreadGrid::Change, this, [this](int, int) {
+        if (!filling_) Opt3Municipality().changed = 1;
+    });
+    connect(vaSpread2, &grid::SpreadGrid::GotFocus, this, [this] { List1->hide(); });
+    connect(vaSpread1, &grid::SpreadGrid::Change, this, [this](int, int) { List1->hide(); });
+    connect(vaSpread1, &grid::SpreadGrid::LeaveRow, this, [this](int row, int newRow, bool&) {
+        rowLeft_ = row;
+        rowEntered_ = newRow;
+    });
+    connect(vaSpread1, &grid::SpreadGrid::Click, this, [this](int col, int) {
+        if (col == 1 && QApplication::keyboardModifiers() == Qt::ShiftModifier)
+            neighbour::MarkRange(*vaSpread1, rowLeft_, rowEntered_);
+    });
+    connect(Combo1, &QComboBox::currentTextChanged, this,
+            [this](const QString& t) { neighbour::MarkBlock(*vaSpread1, t); });
+}
+
+kl_opt3::~kl_opt3() = default;
+
+void kl_opt3::Open()
+{
+    auto* window = new kl_opt3;
+    app::HostWindow(window);
+    window->Disp();
+}
+
+QString kl_opt3::dataFileFolder() const { return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber); }
+
+QString kl_opt3::kelstIni() const { return ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini"); }
+
+void kl_opt3::status(const QString& text)
+{
+    Text1->setPlainText(text);
+    Text1->repaint();
+}
+
+void kl_opt3::Disp()
+{
+    Opt3Municipality() = {};
+    SSCommand1_Click(0);
+    Option1[0]->setChecked(true);
+    Option2[0]->setChecked(true);
+    const QString ini = kelstIni();
+    ImNumber1[0]->setValue(static_cast<int>(
+        std::clamp(vb::Val(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini)), 0.0, 999.0)));
+    ImText1[0]->setText(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini));
+    const bool standardOnly = ZkGlobal::ReadIniString(QStringLiteral("印刷様式"), QStringLiteral("Option3"), ini) == u"0";
+    Option3[standardOnly ? 0 : 1]->setChecked(true);
+    Option4[0]->setEnabled(!standardOnly);
+    Option4[1]->setEnabled(!standardOnly);
+    const bool landscape = ZkGlobal::ReadIniString(QStringLiteral("印刷向き"), QStringLiteral("Option4"), ini) == u"0";
+    Option4[landscape ? 0 : 1]->setChecked(true);
+    load_kl_01();
+    vaSpread2->SetMaxRows(0);
+    show();
+}
+
+void kl_opt3::load_kl_01()
+{
+    const neighbour::TitleLists title = neighbour::ReadTitleLists(dataFileFolder());
+    vaSpread1->SetMaxRows(0);
+    Combo1->blockSignals(true);
+    Combo1->clear();
+    if (!title.fileFound) {
+        Combo1->blockSignals(false);
+        ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation);
+        return;
+    }
+    if (title.titleFound)
+        PreviousYearEraText =
+            kelst::AddYearsEraText(title.eraName, static_cast<std::int16_t>(title.eraYear), static_cast<std::int16_t>(-1));
+    neighbour::FillMunicipalityList(*vaSpread1, title.municipalities);
+    for (const QString& b : title.blocks) Combo1->addItem(b);
+    Combo1->setCurrentIndex(-1);
+    Combo1->setEditText(QString());
+    Combo1->blockSignals(false);
+}
+
+void kl_opt3::SSCommand1_Click(int index)
+{
+    List1->hide();
+    neighbour::ShowTab(SSCommand1, SSPanel1, index);
+}
+
+// --- load, save, sort ---------------------------------------------------------------
+
+void kl_opt3::LoadOpt3Table(bool print)
+{
+    Opt3MunicipalityState& m = Opt3Municipality();
+    if (!print && m.number != 0 && m.changed == 1 &&
+        ui::MsgBox(m.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK)
+        SaveOpt3Table();
+    m.number = ImNumber1[0]->value();
+    m.name = ImText1[0]->text();
+    if (m.number == 0) {
+        ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
+        return;
+    }
+    grid::SpreadGrid& g = *vaSpread2;
+    filling_ = true;
+    g.SetMaxRows(0);
+    filling_ = false;
+    const neighbour::SiteList list =
+        neighbour::ReadSiteList(dataFileFolder(), kelst::State().CurrentDataFileNumber, m.number, m.name);
+    if (!list.siteFileFound) {
+        ui::MsgBox(m.name + QStringLiteral("の標準宅地調書は存在しません！"), ui::vbExclamation);
+        return;
+    }
+    if (!list.memoFileFound) ui::MsgBox(m.name + QStringLiteral("のメモ価格ファイルが存在しません!"), ui::vbExclamation);
+    if (!list.groupFileFound && !print)
+        ui::MsgBox(m.name + QStringLiteral("の群調書のファイルが存在しません!"), ui::vbExclamation);
+    filling_ = true;
+    g.SetReDraw(false);
+    g.SetMaxRows(static_cast<int>(list.lines.size()));
+    int r = 0;
+    for (const neighbour::SiteLine& line : list.lines)
+        g.SetRowValues(++r, std::vector<vb::Variant>(line.begin() + 1, line.end()));
+    g.SetReDraw(true);
+    filling_ = false;
+    sortKeys_ = {{{0, 0}, {8, 2}, {2, 1}, {12, 1}}};
+}
+
+void kl_opt3::SaveOpt3Table()
+{
+    Opt3MunicipalityState& m = Opt3Municipality();
+    if (m.number == 0 && m.name.isEmpty()) return;
+    if (vaSpread2->MaxRows() == 0) {
+        ui::MsgBox(QStringLiteral("データが表示されていないので保存出来ません！"), ui::vbExclamation);
+        return;
+    }
+    if (m.number == 0) {
+        ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
+        return;
+    }
+    std::vector<neighbour::VolumeLine> lines;
+    for (int r = 1; r <= vaSpread2->DataRowCnt(); ++r)
+        lines.push_back({CellText(*vaSpread2, 3, r), vb::Val(CellText(*vaSpread2, 4, r)),
+                         vb::Val(CellText(*vaSpread2, 5, r)), vb::Val(CellText(*vaSpread2, 11, r))});
+    if (!neighbour::WriteVolumes(dataFileFolder(), kelst::State().CurrentDataFileNumber, m.number, m.name, lines)) return;
+    ui::MsgBox(m.name + QStringLiteral("を保存しました！"), ui::vbInformation);
+    m.changed = 0;
+}
+
+void kl_opt3::DATA_SORT()
+{
+    if (Option1[0]->isChecked()) {
+        sortKeys_[1] = {2, 1};
+        sortKeys_[2] = {13, 1};
+    } else if (Option1[1]->isChecked()) {
+        sortKeys_[1] = {13, 1};
+    } else if (Option1[2]->isChecked()) {
+        sortKeys_[1] = {12, 1};
+    }
+    grid::SpreadGrid& g = *vaSpread2;
+    if (g.MaxRows() < 2) return;
+    filling_ = true;
+    g.SetCol(1);
+    g.SetCol2(g.MaxCols());
+    g.SetRow(1);
+    g.SetRow2(g.MaxRows());
+    g.ClearSortKeys();
+    for (int k = 1; k <= 3; ++k) {
+        if (sortKeys_[k].first == 0) continue;
+        g.SetSortKey(k, sortKeys_[k].first);
+        g.SetSortKeyOrder(k, sortKeys_[k].second);
+    }
+    g.Action(grid::kActionSort);
+    filling_ = false;
+}
+
+void kl_opt3::vq_SEIRI(std::int16_t flag)
+{
+    SSCommand1_Click(1);
+    const QString q = flag == 0 ? QStringLiteral("自動的に整理番号を振っても良いですか？")
+                                : QStringLiteral("自動的に整理番号を消しても良いですか？");
+    if (ui::MsgBox(q, ui::vbOKCancel | ui::vbQuestion) != ui::vbOK) return;
+    for (int r : neighbour::MarkedRows(*vaSpread1).rows) {
+        status(QStringLiteral("ただ今、") + CellText(*vaSpread1, 3, r) + QStringLiteral("編集中・・・"));
+        neighbour::NumberSites(dataFileFolder(), vb::Val(CellText(*vaSpread1, 2, r)), flag == 1);
+    }
+    status(QStringLiteral("処理は終了しました。"));
+}
+
+// --- the printed list -----------------------------------------------------------------
+
+void kl_opt3::kl_opt3_prn(std::int16_t kind)
+{
+    const int order = Option2[1]->isChecked() ? 1 : Option2[2]->isChecked() ? 2 : 0;
+    const QString folder = dataFileFolder();
+    if (!ZkGlobal::FileExists(neighbour::Opt3Path(folder))) {
+        ui::MsgBox(QStringLiteral("標準宅地価格一覧表が存在しません！"), ui::vbExclamation);
+        return;
+    }
+    MduPrint_V7::BeginPrint(kind);
+    QString paper;
+    std::int16_t zoom = 100;
+    ZkGlobal::GetPaperScale(QStringLiteral("kl_opt3"), paper, zoom);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct CursorBack {
+        ~CursorBack() { QApplication::restoreOverrideCursor(); }
+    } cursorBack;
+    for (int r : neighbour::MarkedRows(*vaSpread1).rows) {
+        const double number = vb::Val(CellText(*vaSpread1, 2, r));
+        const QString name = CellText(*vaSpread1, 3, r);
+        bool skip = false;
+        if (!ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, number, u"_h"))) {
+            ui::MsgBox(name + QStringLiteral("の標準宅地調書は存在しません！"), ui::vbExclamation);
+            skip = true;
+        }
+        if (!ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, number, u"_m"))) {
+            ui::MsgBox(name + QStringLiteral("のメモ価格ファイルが存在しません!"), ui::vbExclamation);
+            skip = true;
+        }
+        if (order == 2 && !ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, number, u"_8"))) {
+            ui::MsgBox(name + QStringLiteral("の群調書のファイルが存在しません!"), ui::vbExclamation);
+            skip = true;
+        }
+        if (skip) continue;
+        status(QStringLiteral("ただ今、") + name + QStringLiteral("印刷中・・・"));
+        ImNumber1[0]->setValue(static_cast<int>(number));
+        ImText1[0]->setText(name);
+        LoadOpt3Table(true);
+        Option1[order]->setChecked(true);
+        DATA_SORT();
+        const int n = vaSpread2->MaxRows();
+        // An empty site list stops the run; the pages put out so far end the job.
+        if (n == 0) break;
+        const bool printVolume = !Check1->isChecked();
+        const int rows = neighbour::LayoutFor(Option3[1]->isChecked(), Option4[1]->isChecked()).rows;
+        const auto [first, last] = neighbour::PageRange(n, rows, vb::Val(CellText(*vaSpread1, 5, r)),
+                                                        vb::Val(CellText(*vaSpread1, 6, r)));
+        for (int p = first; p <= last; ++p) {
+            const neighbour::PriceListLayout layout = neighbour::LayoutFor(Option3[1]->isChecked(), Option4[1]->isChecked());
+            std::unique_ptr<report::Form> form = MduPrint_V7::LoadPageForm(layout.form, kind);
+            if (!form) return;  // the job is abandoned and the missing form named
+            MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper, layout.orientation, layout.margin,
+                                   layout.margin, 0, true, kind, zoom);
+            if (report::Item* item = form->item(QStringLiteral("頁")))
+                item->setValue(QStringLiteral("Ｐ．") + vb::Format(vb::Variant(static_cast<double>(p)), u"####"));
+            if (report::Item* item = form->item(QStringLiteral("市区町村"))) item->setValue(name);
+            if (report::Item* item = form->item(QStringLiteral("年度")))
+                item->setValue(neighbour::PriceListYearTitle(PreviousYearEraText, layout));
+            for (int k = 1; k <= rows; ++k) {
+                const int i = (p - 1) * rows + k;
+                if (i > n) break;
+                std::array<vb::Variant, 15> cells;
+                for (int c = 1; c <= neighbour::kSiteColumns; ++c) cells[c] = vb::Variant(CellText(*vaSpread2, c, i));
+                neighbour::PrintPriceListRow(*form, layout, k, i, cells, printVolume);
+            }
+            MduPrint_V7::NextPage(*form, kind);
+        }
+    }
+    status(QStringLiteral("印刷は終了しました。"));
+    MduPrint_V7::EndPrint(kind);
+}
+
+// --- buttons and toolbar ----------------------------------------------------------------
+
+void kl_opt3::HandleToolbarCommand(const QString& id)
+{
+    if (id == u"ID_戻る") close();
+    else if (id == u"ID_整理番号自動割付") vq_SEIRI(0);
+    else if (id == u"ID_整理番号自動取消") vq_SEIRI(1);
+}
+
+void kl_opt3::CSCmdBtn1_Click(int index)
+{
+    switch (index) {
+    case 0:
+        LoadOpt3Table(false);
+        DATA_SORT();
+        vaSpread2->setFocus();
+        vaSpread2->SetCol(10);
+        vaSpread2->SetRow(1);
+        vaSpread2->Action(grid::kActionActiveCell);
+        break;
+    case 1:
+        SaveOpt3Table();
+        Opt3Municipality().changed = 0;
+        break;
+    case 5: DATA_SORT(); break;
+    case 2: neighbour::MarkAll(*vaSpread1, true); break;
+    case 3: neighbour::MarkAll(*vaSpread1, false); break;
+    case 4: kl_opt3_prn(MduPrint_V7::kPrinter); break;
+    case 12: kl_opt3_prn(MduPrint_V7::kPreview); break;
+    default: break;
+    }
+}
+
+// --- municipality field ---------------------------------------------------------------
+
+void kl_opt3::mst_name(int index)
+{
+    pickListFile_.clear();
+    if (index != 0) return;
+    pickListFile_ = ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + QStringLiteral("code_3") +
+                    QStringLiteral("%1").arg(kelst::State().CurrentPrefectureCode, 2, 10, QLatin1Char('0')) +
+                    QStringLiteral(".MDB");
+}
+
+void kl_opt3::ImNumber1_GotFocus()
+{
+    previousNumber_ = ImNumber1[0]->value();
+    List1->hide();
+    mst_name(0);
+    kl_mst::FillCodeList(List1, pickListFile_);
+    if (!ZkGlobal::FileExists(pickListFile_)) return;
+    const int nameTwips = ImText1[0]->width() * 15;
+    const int twips = nameTwips >= 3200 ? nameTwips + 800 : 3200;
+    const QPoint at = ImText1[0]->mapTo(this, QPoint(0, ImText1[0]->height()));
+    List1->setGeometry(at.x(), at.y(), app::TwipsToPixels(twips), app::TwipsToPixels(5000));
+    List1->show();
+    List1->raise();
+}
+
+void kl_opt3::ImNumber1_Enter()
+{
+    mst_name(0);
+    const int n = ImNumber1[0]->value();
+    if (n != previousNumber_) {
+        ImText1[0]->setText(kl_mst::LookupCodeName(pickListFile_, n, QStringLiteral("IDX2")));
+        previousNumber_ = n;
+    }
+    List1->hide();
+    LoadOpt3Table(false);
+    vaSpread2->setFocus();
+    vaSpread2->SetCol(1);
+    vaSpread2->SetRow(1);
+    vaSpread2->Action(grid::kActionActiveCell);
+}
+
+void kl_opt3::List1_DblClick()
+{
+    List1->hide();
+    QListWidgetItem* chosen = List1->currentItem();
+    if (!chosen) return;
+    const QString name = kl_mst::ParseCodeListItem(chosen->text());
+    ImNumber1[0]->setValue(static_cast<int>(kelst::State().LookupCode.numberValue()));
+    ImText1[0]->setText(name);
+    previousNumber_ = ImNumber1[0]->value();
+    ZkGlobal::FocusFormControl(this, ImNumber1[0]->value() == 0 ? static_cast<QWidget*>(ImText1[0]) : CSCmdBtn1[0]);
+}
+
+bool kl_opt3::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ImNumber1[0]) {
+        if (event->type() == QEvent::FocusIn) ImNumber1_GotFocus();
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                ImNumber1_Enter();
+                return true;
+            }
+            if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && List1->count() > 0) {
+                const int at = std::max(List1->currentRow(), 0);
+                List1->setCurrentRow(key == Qt::Key_PageUp ? std::min(at + 25, List1->count() - 1) : std::max(at - 25, 0));
+                return true;
+            }
+        }
+    } else if (watched == ImText1[0] && event->type() == QEvent::FocusIn) {
+        List1->hide();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void kl_opt3::closeEvent(QCloseEvent* event)
+{
+    if (closed_) {
+        event->accept();
+        return;
+    }
+    closed_ = true;
+    const bool ending = app::ProgramEnding();
+    const QString ini = kelstIni();
+    ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini, QString::number(ImNumber1[0]->value()));
+    ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, ImText1[0]->text());
+    ZkGlobal::WriteIniString(QStringLiteral("印刷様式"), QStringLiteral("Option3"), ini,
+                             Option3[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+    ZkGlobal::WriteIniString(QStringLiteral("印刷向き"), QStringLiteral("Option4"), ini,
+                             Option4[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+    const Opt3MunicipalityState& m = Opt3Municipality();
+    if (m.changed == 1 &&
+        ui::MsgBox(m.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK)
+        SaveOpt3Table();
+    event->accept();
+    if (!ending) kl_main::Open();
+}

@@ -1,0 +1,62 @@
+#pragma once
+// What the three neighbour windows share of their grids: column set-up from a
+// table, cell texts, the municipality list with its marks, block marking and the
+// shift-click range, and the tab buttons over two panels.
+
+#include "neighbour/side_tables.h"
+
+#include <QString>
+
+#include <array>
+#include <vector>
+
+class QFrame;
+class QPushButton;
+
+namespace grid {
+class SpreadGrid;
+}
+
+namespace neighbour {
+
+struct ColumnDef {
+    const char16_t* header;
+    int type;       // grid cell type
+    double width;   // characters
+    bool locked;
+    int maxLength;  // text cells: characters (0 none); number cells: decimals
+    double min;     // number cells
+    double max;
+};
+
+void SetupColumns(grid::SpreadGrid& g, const ColumnDef* defs, int count);
+
+QString CellText(const grid::SpreadGrid& g, int col, int row);
+void SetCell(grid::SpreadGrid& g, int col, int row, const vb::Variant& value);
+
+// One row per municipality of the title record, packed: mark "0", number, name,
+// block in columns 1–4.
+void FillMunicipalityList(grid::SpreadGrid& g, const std::vector<TitleMunicipality>& municipalities);
+
+// Every row "1" or "0".
+void MarkAll(grid::SpreadGrid& g, bool on);
+
+// Marks the rows whose block (column 4, right-trimmed) is the text and unmarks the
+// others; a blank text changes nothing. Scrolls to the first marked row.
+void MarkBlock(grid::SpreadGrid& g, const QString& block);
+
+// Rows from left down to entered that are "0" become "1" (none when entered is above).
+void MarkRange(grid::SpreadGrid& g, int left, int entered);
+
+// The rows whose column 1 is "1" and the leading numbers of their column 2.
+struct Marked {
+    int count = 0;
+    std::vector<double> numbers;
+    std::vector<int> rows;
+};
+Marked MarkedRows(const grid::SpreadGrid& g);
+
+// Paints the tab buttons and shows the panel of the one chosen.
+void ShowTab(const std::array<QPushButton*, 2>& buttons, const std::array<QFrame*, 2>& panels, int index);
+
+}  // namespace neighbour

@@ -1,0 +1,181 @@
+#include "pricelist/price_list_layout.h"
+
+#include "common/era_text.h"
+#include "platform/text/cp932.h"
+#include "platform/vb/conversion.h"
+#include "platform/vb/variant.h"
+#include "print/PRINT_V7.h"
+#include "print/kl_print.h"
+
+#include <array>
+#include <utility>
+
+namespace pricelist {
+
+PagePlan PlanPages(int siteCount, std::int16_t& firstPage, std::int16_t& lastPage)
+{
+    PagePlan plan;
+    plan.pageCount = siteCount > 0 ? (siteCount - 1) / kSitesPerPage + 1 : 0;
+    plan.first = 1;
+    plan.last = plan.pageCount;
+    if (firstPage == 0 && lastPage != 0) firstPage = 1;
+    if (firstPage != 0 && lastPage != 0) {
+        if (firstPage > lastPage) lastPage = firstPage;
+        if (firstPage > plan.pageCount) firstPage = static_cast<std::int16_t>(plan.pageCount);
+        if (lastPage > plan.pageCount) lastPage = static_cast<std::int16_t>(plan.pageCount);
+        plan.first = firstPage;
+        plan.last = lastPage;
+    }
+    return plan;
+}
+
+int MeterMaximum(int siteCount, int part) { return part == 0 ? 2 * siteCount : siteCount; }
+
+bool IsPriceListStyle(int style) { return (style >= 1 && style <= 5) || (style >= 8 && style <= 15); }
+
+namespace {
+
+std::pair<QString, QString> formPair(int style, bool style2PriceTitle)
+{
+    auto kl = [](int n) { return QStringLiteral("kl_03_%1").arg(n); };
+    auto zk = [](int n) { return QStringLiteral("Zkkl_03_%1").arg(n); };
+    switch (style) {
+    case 1: return {kl(11), kl(12)};
+    case 2: return style2PriceTitle ? std::pair{kl(23), kl(24)} : std::pair{kl(21), kl(22)};
+    case 3: return {kl(31), kl(32)};
+    case 4: return {kl(41), kl(42)};
+    case 5: return {kl(51), kl(52)};
+    case 8: return {kl(81), kl(82)};
+    case 9: return {kl(91), kl(92)};
+    case 10: return {kl(93), kl(94)};
+    case 11: return {kl(83), kl(84)};
+    case 12:
+    case 15: return {zk(11), zk(12)};
+    case 13: return {zk(51), zk(52)};
+    case 14: return {zk(53), zk(52)};
+    default: return {};
+    }
+}
+
+}  // namespace
+
+QString ListFormName(int style, bool style2PriceTitle) { return formPair(style, style2PriceTitle).first; }
+QString SiteFormName(int style, bool style2PriceTitle) { return formPair(style, style2PriceTitle).second; }
+
+StyleColumns ColumnsFor(int style)
+{
+    StyleColumns c;
+    auto prices = [&c](int a, int b, int cc, int d, int r1, int r2) {
+        c.priceA = a;
+        c.priceB = b;
+        c.priceC = cc;
+        c.priceD = d;
+        c.ratio1 = r1;
+        c.ratio2 = r2;
+    };
+    switch (style) {
+    case 1:
+        c.serialRight = 2800;
+        c.siteCellX = 3200;
+        prices(17300, 19700, 22200, 24600, 26200, 27700);
+        break;
+    case 2:
+        c.municipalityLeft = 2100;
+        c.appraiser = AppraiserRule::Always;
+        c.serialRight = 6100;
+        c.siteCellX = 6500;
+        prices(18500, 20700, 23000, 25200, 26500, 27800);
+        break;
+    case 3:
+        c.municipalityLeft = 2100;
+        c.appraiser = AppraiserRule::Always;
+        c.serialRight = 6100;
+        c.siteCellX = 6500;
+        prices(17500, 19400, 21400, 23300, 24400, 25500);
+        c.opinion = true;
+        break;
+    case 4:
+        c.subcommitteeItems = true;
+        c.municipalityLeft = 4700;
+        c.appraiser = AppraiserRule::Always;
+        c.serialRight = 8100;
+        c.siteCellX = 8500;
+        prices(17500, 19400, 21400, 23300, 24400, 25500);
+        c.opinion = true;
+        break;
+    case 5:
+        c.subcommitteeItems = true;
+        c.municipalityLeft = 5100;
+        c.appraiser = AppraiserRule::Always;
+        c.serialRight = 9000;
+        c.siteCellX = 9300;
+        prices(19800, 21700, 23700, 25600, 26700, 27800);
+        break;
+    case 8:
+    case 11:
+        c.serialRight = 2800;
+        c.siteCellX = 3200;
+        prices(15000, 17400, 19900, 22300, 23600, 24800);
+        c.opinion = true;
+        break;
+    case 9:
+    case 10:
+        c.serialRight = 2800;
+        c.siteCellX = 3200;
+        c.priceA = 21000;
+        c.opinion = true;
+        c.priceFontSize = 350;
+        break;
+    case 12:
+    case 15:
+    case 13:
+    case 14:
+        c.appraiser = style == 13 || style == 14 ? AppraiserRule::WhenOpinionTicked : AppraiserRule::Never;
+        c.serialRight = 2800;
+        c.siteCellX = 3600;
+        prices(15200, 17350, 19550, 21700, 23200, 24600);
+        c.opinion = true;
+        break;
+    default: break;
+    }
+    return c;
+}
+
+QString UseClassShortName(const QString& useClass)
+{
+    static const std::array<std::pair<const char16_t*, const char16_t*>, 20> names{{
+        {u"Ａ", u"高商Ⅰ"}, {u"Ｂ", u"高商Ⅱ"}, {u"Ｃ", u"普商Ⅰ"}, {u"Ｄ", u"普商Ⅱ"}, {u"Ｅ", u"普商Ⅲ"},
+        {u"Ｆ", u"普商Ⅳ"}, {u"Ｇ", u"路商Ⅰ"}, {u"Ｈ", u"路商Ⅱ"}, {u"Ｉ", u"併住Ⅰ"}, {u"Ｊ", u"併住Ⅱ"},
+        {u"Ｋ", u"併住Ⅲ"}, {u"Ｌ", u"高級"},   {u"Ｍ", u"普住Ⅰ"}, {u"Ｎ", u"普住Ⅱ"}, {u"Ｏ", u"普住Ⅲ"},
+        {u"Ｐ", u"中小工"}, {u"Ｑ", u"流通"},   {u"Ｒ", u"大工場"}, {u"Ｓ", u"市区村"}, {u"Ｔ", u"調区"},
+    }};
+    const QString code = vb::RTrim(useClass);
+    for (const auto& [from, to] : names)
+        if (code == QStringView(from)) return QString::fromUtf16(to);
+    return useClass;
+}
+
+QString EraYearText(const QString& era, std::int16_t year, int years)
+{
+    if (year == 0) return QString();
+    if (years == 0) return era + kelst::FormatEraYear(year, QStringLiteral("##"));
+    return kelst::AddYearsEraText(era, year, static_cast<std::int16_t>(years));
+}
+
+QString StudyLine(const StudyRow& row)
+{
+    QString number = row.number;
+    const QString kind = vb::RTrim(row.kind);
+    if (kind == u"基準地" || kind == u"■基準地同一" || kind == u"□基準地状類")
+        number = PRINT_V7::AppendPrefectureKind(vb::Variant(number), vb::Variant(row.number1));
+    const QString mark = text::midBytes(row.kind, 1, 2);
+    double n1 = row.number1, n2 = row.number2;
+    const QString site = kl_print::FormatSiteNumber(nullptr, number, n1, n2);
+    static const std::array<const char16_t*, 8> named{u"(内)標準宅地", u"(外)標準宅地", u"相続税路線価", u"▲相続税同一",
+                                                      u"△相続税状類", u"主要接点",     u"内近接接点",   u"外近接接点"};
+    for (const char16_t* k : named)
+        if (row.kind == QStringView(k)) return mark + row.municipality + u' ' + site;
+    return mark + site;
+}
+
+}  // namespace pricelist

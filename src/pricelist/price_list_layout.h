@@ -1,0 +1,89 @@
+#pragma once
+// The fixed layout of the appraisal price list (鑑定評価価格一覧表): page plan, form
+// names by style and part, the list-page columns of each style, the era-year texts
+// of the column heads and the short lines of a site's study rows. Pure functions:
+// the page renderer and its tests share them.
+
+#include <QString>
+
+#include <cstdint>
+
+namespace pricelist {
+
+inline constexpr int kSitesPerPage = 10;
+// Row tops in 0.01 mm on the landscape page: rows are 12 mm apart.
+inline constexpr int kListRowTop = 5350;
+inline constexpr int kSiteRowTop = 5400;
+inline constexpr int kRowPitch = 1200;
+
+inline int ListRowTop(int slot) { return kListRowTop + kRowPitch * (slot - 1); }
+inline int SiteRowTop(int slot) { return kSiteRowTop + kRowPitch * (slot - 1); }
+
+// Which pages of an n-site list print, after the caller's first and last page are
+// clamped (the clamped values go back to the caller).
+struct PagePlan {
+    int pageCount = 0;
+    int first = 1;
+    int last = 0;
+};
+PagePlan PlanPages(int siteCount, std::int16_t& firstPage, std::int16_t& lastPage);
+
+// The progress meter's maximum: n for one part, 2n for both.
+int MeterMaximum(int siteCount, int part);
+
+// True for the styles the price-list pages serve (1–5, 8–15).
+bool IsPriceListStyle(int style);
+
+// Form file names without ".crf": part 1 list pages, part 2 site pages; the style-2
+// title choice "鑑定価格一覧表" picks the second pair of style 2.
+QString ListFormName(int style, bool style2PriceTitle);
+QString SiteFormName(int style, bool style2PriceTitle);
+
+// Who fills the appraiser item of a list row.
+enum class AppraiserRule {
+    Never,
+    Always,             // unless style 2 and the dialog says not to print it
+    WhenOpinionTicked,  // styles 13 and 14: only with "意見欄に鑑定士名を印刷する"
+};
+
+// The list-page columns of one style (0.01 mm; 0: the style has no such column).
+struct StyleColumns {
+    bool subcommitteeItems = false;  // 分科会n, 代表鑑定士n
+    int municipalityLeft = 0;        // 市区町村, left-aligned in a box 3500 wide
+    AppraiserRule appraiser = AppraiserRule::Never;
+    int serialRight = 0;             // 整理番号, right edge
+    int siteCellX = 0;               // left edge of the site-number cell
+    int priceA = 0, priceB = 0, priceC = 0, priceD = 0;  // right edges
+    int ratio1 = 0, ratio2 = 0;                          // right edges
+    bool opinion = false;            // 意見n
+    int priceFontSize = 300;         // lettering of prices and ratios (width = height)
+};
+StyleColumns ColumnsFor(int style);
+
+// The printed short name of a use-class code (styles 9 and 10); other values as
+// given. Trailing blanks are dropped before the comparison.
+QString UseClassShortName(const QString& useClass);
+
+// The era-year text of the column heads: the title era and year moved by years,
+// era name and era year without a blank ("元" for year 1): 令和7, 令和元, 平成31.
+// "" when the year is 0 or the era is not one the system knows.
+QString EraYearText(const QString& era, std::int16_t year, int years);
+
+// One study row of a listed site, as the study file holds it.
+struct StudyRow {
+    QString kind;          // 行種別
+    QString municipality;  // 行市区町村
+    QString number;        // 行宅地番号
+    double number1 = 0;    // 行宅地番号１
+    double number2 = 0;    // 行宅地番号２
+};
+
+// The printed line: the kind's mark (its first two bytes in code page 932), for the
+// kinds that name it the municipality and a blank, then the site number; the kinds
+// of the prefectural land-price points carry the suffix of the default prefecture.
+QString StudyLine(const StudyRow& row);
+
+// Study lines of a site start 100 below the row top and are 260 apart.
+inline int StudyLineY(int rowTop, int line) { return rowTop + 100 + 260 * line; }
+
+}  // namespace pricelist

@@ -1,0 +1,363 @@
+#include "csvio_fixture.h"
+
+#include "common/form_utilities.h"
+#include "common/settings_files.h"
+#include "csvio/FrmCsvExp.h"
+#include "csvio/FrmCsvImp.h"
+#include "shell/program_windows.h"
+#include "shell/work_windows.h"
+#include "platform/controls/number_field.h"
+#include "platform/grid/spread_grid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+using csviotest::Row;
+
+namespace {
+
+constexpr std::uint32_t kRequired = 0x00C0E0FFu;
+constexpr std::uint32_t kWhite = 0x00FFFFFFu;
+constexpr std::uint32_t kFace = grid::kColorButtonFace;
+
+class FrmCsvImpTest : public csviotest::CsvTest {
+protected:
+    void SetUp() override
+    {
+        CsvTest::SetUp();
+        makeCodeMaster(3, {{1, 101, QStringLiteral("中央区")}, {2, 105, QStringLiteral("東区")}});
+    }
+    void TearDown() override
+    {
+        if (window) {
+            window->close();
+            delete window;
+        }
+        CsvTest::TearDown();
+    }
+
+    FrmCsvImp* open()
+    {
+        window = new FrmCsvImp;
+        window->Disp();
+        return window;
+    }
+
+    static QString GridTextOf(grid::SpreadGrid* g, int col, int row)
+    {
+        vb::Variant v;
+        g->GetText(col, row, v);
+        return v.toText();
+    }
+    QString cell(int col, int row) const
+    {
+        vb::Variant v;
+        window->Spd[0]->GetText(col, row, v);
+        return v.toText();
+    }
+    std::uint32_t colour(int col, int row) const { return window->Mapping.CellBackColor(col, row); }
+    QString iniFile(const char* name) const { return appFolder() + QStringLiteral("/CsvTemplate/Imp/") + QString::fromUtf8(name) + QStringLiteral(".ini"); }
+    QString dataIni(const char* key) const
+    {
+        return ZkGlobal::ReadIniString(QStringLiteral("FrmCsvImp"), QString::fromUtf8(key), dataFile(QStringLiteral("Kelst.ini")));
+    }
+
+    QPointer<FrmCsvImp> window;
+};
+
+TEST_F(FrmCsvImpTest, FirstOpeningShowsTheCatalogueAndTheDefaults)
+{
+    makeTitle();
+    open();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("CSVデータ取込"));
+    ASSERT_EQ(window->Spd[0]->MaxRows(), 105);
+    for (int n : {1, 50, 105}) {
+        EXPECT_EQ(cell(1, n), QString::number(n));
+        EXPECT_EQ(cell(2, n), csvio::ImportItemCaption(n));
+    }
+    EXPECT_EQ(cell(2, 3), QStringLiteral("標準宅地番号(文字20ﾊﾞｲﾄ)"));
+    EXPECT_TRUE(window->Mapping.CellHidden(1, -4));
+    EXPECT_TRUE(window->Chk[0]->isChecked());
+    EXPECT_TRUE(window->Opt[0]->isChecked());
+    EXPECT_TRUE(window->Opt_Hyokain[0]->isChecked());
+    EXPECT_EQ(window->ImNumber1[0]->Value(), 13);
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("東京都"));
+    EXPECT_EQ(window->ImNumber1[1]->Value(), 0);
+    // Marks: 1 greyed under "市区町村を指定", 3–5 required, 2 never read.
+    for (int c = 2; c <= 4; ++c) EXPECT_EQ(colour(c, 1), kFace);
+    for (int n : {3, 4, 5}) EXPECT_EQ(colour(2, n), kRequired);
+    for (int c = 1; c <= 4; ++c) EXPECT_EQ(colour(c, 2), kFace);
+    EXPECT_EQ(colour(2, 10), kWhite);
+    EXPECT_EQ(colour(3, 11), kWhite);
+    EXPECT_TRUE(ui::script::prompts().empty());
+}
+
+TEST_F(FrmCsvImpTest, OptionsRecolourTheirItems)
+{
+    makeTitle();
+    open();
+    window->Opt[1]->click();
+    EXPECT_EQ(colour(2, 1), kRequired);
+    EXPECT_EQ(colour(3, 1), kWhite);
+    EXPECT_FALSE(window->ImNumber1[1]->isEnabled());
+    window->Opt[0]->click();
+    EXPECT_EQ(colour(3, 1), kFace);
+    struct Case {
+        int option;
+        std::uint32_t item10, item11;
+    } cases[] = {{1, kWhite, kFace}, {2, kFace, kFace}, {0, kWhite, kWhite}};
+    for (const Case& c : cases) {
+        window->Opt_Hyokain[c.option]->click();
+        for (int col = 2; col <= 4; ++col) {
+            EXPECT_EQ(colour(col, 10), c.item10) << c.option;
+            EXPECT_EQ(colour(col, 11), c.item11) << c.option;
+        }
+    }
+}
+
+TEST_F(FrmCsvImpTest, WithoutTitleTheWindowClosesAgain)
+{
+    open();
+    QApplication::processEvents();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("表題入力にて、初期設定を先に行ってください！")});
+    EXPECT_FALSE(window && window->isVisible());
+    // Its closing still wrote the automatic template.
+    EXPECT_TRUE(QFileInfo::exists(iniFile("CSVデータ取込直前内容")));
+}
+
+TEST_F(FrmCsvImpTest, AssigningColumnsAndSavingTheTemplate)
+{
+    makeTitle();
+    const QString csv = writeSource(QStringLiteral("src.csv"), QStringLiteral("101,A-1,住宅地,128520000\r\n101,A-2,その他,0\r\n"));
+    MduFileOperation::SaveAppSetting(QStringLiteral("FrmCsvImp"), QStringLiteral("CsvPath"), csv);
+    open();
+    ASSERT_EQ(window->Spd[1]->MaxRows(), 4);
+    // Item 1 is greyed: the click only moves on.
+    window->Mapping.MoveActiveRow(1);
+    window->Preview.MoveActiveRow(1);
+    window->CSCmd[0]->click();
+    EXPECT_EQ(cell(3, 1), QString());
+    EXPECT_EQ(window->Spd[0]->ActiveRow(), 2);
+    window->Mapping.MoveActiveRow(3);
+    window->Preview.MoveActiveRow(2);
+    window->CSCmd[0]->click();
+    EXPECT_EQ(cell(3, 3), QStringLiteral("2"));
+    EXPECT_EQ(cell(4, 3), QStringLiteral("A-1"));
+    EXPECT_EQ(window->Spd[0]->ActiveRow(), 4);
+    EXPECT_EQ(window->Spd[1]->ActiveRow(), 3);
+    window->Mapping.MoveActiveRow(8);
+    window->CSCmd[0]->click();
+    window->Mapping.MoveActiveRow(104);
+    window->CSCmd[0]->click();
+    EXPECT_EQ(cell(3, 104), QStringLiteral("4"));
+    // A number in a greyed row is not stored.
+    window->Mapping.SetCellValue(3, 1, vb::Variant(QStringLiteral("1")));
+
+    window->Cbo[0]->setEditText(QStringLiteral("他社形式"));
+    ui::script::answer(ui::vbYes);
+    window->Cmd[2]->click();
+    const QString saved = text::fromCp932(testsupport::readBytes(iniFile("他社形式")));
+    EXPECT_TRUE(saved.startsWith(QStringLiteral("[他社形式]\r\n1=\r\n2=\r\n3=2\r\n4=\r\n5=\r\n6=\r\n7=\r\n8=3\r\n"))) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("\r\n12=\r\n")));
+    EXPECT_TRUE(saved.endsWith(QStringLiteral("\r\n104=4\r\n105=\r\n")));
+    EXPECT_EQ(window->Cbo[0]->currentText(), QStringLiteral("他社形式"));
+    EXPECT_EQ(window->LoadedTemplateName(), QStringLiteral("他社形式"));
+    // Loading converts the sample of item 104 to degrees.
+    EXPECT_EQ(cell(4, 104), QStringLiteral("35.7"));
+
+    // Another template: Cancel keeps the old one, No keeps the grid under the new name.
+    csvio::WriteTemplate(csvio::TemplateFolder(csvio::TemplateKind::Import), QStringLiteral("別"), {QStringLiteral("1"), QString(), QStringLiteral("4")});
+    window->FillTemplateList(QStringLiteral("他社形式"));
+    ui::script::answer(ui::vbCancel);
+    ZkGlobal::SelectComboByText(window->Cbo[0], QStringLiteral("別"));
+    EXPECT_EQ(window->Cbo[0]->currentText(), QStringLiteral("他社形式"));
+    EXPECT_EQ(cell(3, 3), QStringLiteral("2"));
+    ui::script::answer(ui::vbNo);
+    ZkGlobal::SelectComboByText(window->Cbo[0], QStringLiteral("別"));
+    EXPECT_EQ(window->LoadedTemplateName(), QStringLiteral("別"));
+    EXPECT_EQ(cell(3, 3), QStringLiteral("2"));
+    ui::script::answer(ui::vbYes);
+    ZkGlobal::SelectComboByText(window->Cbo[0], QStringLiteral("他社形式"));
+    ui::script::answer(ui::vbYes);
+    ZkGlobal::SelectComboByText(window->Cbo[0], QStringLiteral("別"));
+    EXPECT_EQ(cell(3, 3), QStringLiteral("4"));
+    EXPECT_EQ(cell(4, 3), QStringLiteral("128520000"));
+    EXPECT_EQ(cell(3, 8), QString());  // cleared before the load
+}
+
+TEST_F(FrmCsvImpTest, TemplateButtonsRefuseWhatTheyMust)
+{
+    makeTitle();
+    open();
+    EXPECT_FALSE(window->Cmd[1]->isEnabled());  // nothing to delete yet
+    window->SaveOrDeleteTemplate(2, true);
+    EXPECT_TRUE(window->Cmd[1]->isEnabled());
+    ui::script::reset();
+    window->Cbo[0]->setEditText(QStringLiteral("CSVデータ取込直前内容"));
+    window->Cmd[1]->click();
+    window->Cbo[0]->setEditText(QStringLiteral("../外"));
+    ui::script::answer(ui::vbYes);
+    window->Cmd[2]->click();
+    window->Cbo[0]->setEditText(QString());
+    window->Cmd[3]->click();
+    window->Cbo[0]->setEditText(QStringLiteral("未保存"));
+    ui::script::answerPath(path(QStringLiteral("CODE")));
+    window->Cmd[3]->click();
+    EXPECT_EQ(ui::script::prompts(),
+              (std::vector<QString>{QStringLiteral("[CSVデータ取込直前内容]は削除できません！"), QStringLiteral("設定された内容を保存します。\r\nよろしいですか？"),
+                                    csvio::UnusableNameMessage(), QStringLiteral("設定リストを指定して下さい。"),
+                                    QStringLiteral("設定ファイルのコピーに失敗しました。")}));
+    EXPECT_FALSE(QFileInfo::exists(appFolder() + QStringLiteral("/CsvTemplate/外.ini")));
+}
+
+TEST_F(FrmCsvImpTest, RunChecksAndImports)
+{
+    makeTitle();
+    const QString csv = writeSource(QStringLiteral("src.csv"), QStringLiteral("番号,所在\r\nA-1,一丁目\r\nA-2,二丁目\r\n"));
+    MduFileOperation::SaveAppSetting(QStringLiteral("FrmCsvImp"), QStringLiteral("CsvPath"), csv);
+    open();
+    ui::script::reset();
+    // Nothing typed: the municipality check; then required items; then a column out of range.
+    window->RunImport();
+    window->ImNumber1[1]->SetValue(5);
+    window->RunImport();
+    EXPECT_EQ(window->Spd[0]->ActiveRow(), 3);
+    window->Mapping.SetCellValue(3, 3, vb::Variant(QStringLiteral("1")));
+    window->Mapping.SetCellValue(3, 12, vb::Variant(QStringLiteral("3")));
+    window->RunImport();
+    window->Mapping.SetCellValue(3, 12, vb::Variant(QStringLiteral("2")));
+    ui::script::answer(ui::vbNo);
+    window->RunImport();
+    EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("kl_105_h.MDB"))));
+    ui::script::answer(ui::vbYes);
+    window->RunImport();
+    EXPECT_EQ(ui::script::prompts(),
+              (std::vector<QString>{QStringLiteral("市区町村が設定されていません。"), QStringLiteral("必須項目が設定されていません。"),
+                                    QStringLiteral("範囲外の[対象列番号]が指定されている行があります。"),
+                                    QStringLiteral("CSV取込を行います。よろしいですか？"), QStringLiteral("CSV取込を行います。よろしいですか？"),
+                                    QStringLiteral("CSV取込が完了しました。(2件)")}));
+    const std::vector<Row> sites = rows(dataFile(QStringLiteral("kl_105_h.MDB")), QStringLiteral("主テーブル"));
+    ASSERT_EQ(sites.size(), 2u);
+    EXPECT_EQ(text(sites[0], "市区町村"), QStringLiteral("東区"));
+    EXPECT_EQ(text(sites[1], "所在地番"), QStringLiteral("二丁目"));
+    EXPECT_EQ(rows(dataFile(QStringLiteral("kl_105_m.MDB")), QStringLiteral("主テーブル")).size(), 2u);
+
+    // A code the master lacks is warned about once, before the count.
+    ui::script::reset();
+    window->ImNumber1[1]->SetValue(130);
+    ui::script::answer(ui::vbYes);
+    window->RunImport();
+    ASSERT_EQ(ui::script::prompts().size(), 3u);
+    EXPECT_TRUE(ui::script::prompts()[1].startsWith(QStringLiteral("市区町村マスタに名称のない市区町村コードがありました（130）。")));
+    // A reader error shows the fatal-error box and writes nothing.
+    testsupport::writeBytes(csv, text::toCp932(QStringLiteral("番号,所在\r\nB-1,\"x\"y\r\n")));
+    ui::script::reset();
+    window->ImNumber1[1]->SetValue(101);
+    ui::script::answer(ui::vbYes);
+    window->RunImport();
+    ASSERT_EQ(ui::script::shown().size(), 2u);
+    EXPECT_EQ(ui::script::shown()[1].title, QStringLiteral("致命的ｴﾗｰ"));
+    EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("kl_101_h.MDB"))));
+}
+
+TEST_F(FrmCsvImpTest, ClosingKeepsSettingsAndTheAutomaticTemplate)
+{
+    makeTitle();
+    open();
+    window->Chk[0]->setChecked(false);
+    window->Opt[1]->click();
+    window->Opt_Hyokain[2]->click();
+    window->ImNumber1[1]->SetValue(101);
+    window->Mapping.SetCellValue(3, 3, vb::Variant(QStringLiteral("2")));
+    window->Cbo[0]->setEditText(QStringLiteral("名前付き"));
+    ui::script::reset();
+    ui::script::answer(ui::vbNo);
+    window->close();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("現在の設定リストを保存しますか？")});
+    EXPECT_EQ(dataIni("IniName"), QStringLiteral("名前付き"));
+    EXPECT_EQ(dataIni("TitleFlg"), QStringLiteral("0"));
+    EXPECT_EQ(dataIni("ShiIdx"), QStringLiteral("1"));
+    EXPECT_EQ(dataIni("ShiNo"), QStringLiteral("101"));
+    EXPECT_EQ(dataIni("HyokainFlg"), QStringLiteral("2"));
+    EXPECT_FALSE(QFileInfo::exists(iniFile("名前付き")));
+    EXPECT_TRUE(text::fromCp932(testsupport::readBytes(iniFile("CSVデータ取込直前内容"))).contains(QStringLiteral("\r\n3=2\r\n")));
+
+    // The next opening restores them.
+    QApplication::processEvents();
+    delete window;
+    open();
+    EXPECT_FALSE(window->Chk[0]->isChecked());
+    EXPECT_TRUE(window->Opt[1]->isChecked());
+    EXPECT_TRUE(window->Opt_Hyokain[2]->isChecked());
+    EXPECT_EQ(window->ImText1[1]->text(), QStringLiteral("中央区"));
+    EXPECT_EQ(window->Cbo[0]->currentText(), QString());  // 名前付き was never saved
+}
+
+TEST_F(FrmCsvImpTest, ChoosingTheSourceCopyingInAndClearing)
+{
+    makeTitle();
+    open();
+    const QString csv = writeSource(QStringLiteral("選択.csv"), QStringLiteral("a,\"b\r\nc\",d\r\n"));
+    ui::script::cancelDialog();
+    window->Cmd[0]->click();
+    EXPECT_EQ(window->imTxt[0]->text(), QString());
+    ui::script::answerPath(csv);
+    window->Cmd[0]->click();
+    EXPECT_EQ(window->imTxt[0]->text(), csv);
+    EXPECT_EQ(MduFileOperation::GetAppSetting(QStringLiteral("FrmCsvImp"), QStringLiteral("CsvPath")), csv);
+    ASSERT_EQ(window->Spd[1]->MaxRows(), 3);  // the quoted line break stays in one field
+    EXPECT_EQ(GridTextOf(window->Spd[1], 2, 2), QStringLiteral("b\r\nc"));
+    EXPECT_EQ(ui::script::dialogs().back().title, QStringLiteral("CSVファイルを指定して下さい。"));
+
+    // 設定取込: the file is copied in, listed, selected and loaded.
+    testsupport::writeBytes(path(QStringLiteral("持込.ini")), text::toCp932(QStringLiteral("[持込]\r\n3=1\r\n12=3\r\n")));
+    ui::script::reset();
+    ui::script::answerPath(path(QStringLiteral("持込.ini")));
+    window->Cmd[8]->click();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("設定ファイルのコピーが完了しました。")});
+    EXPECT_EQ(window->Cbo[0]->currentText(), QStringLiteral("持込"));
+    EXPECT_EQ(cell(3, 12), QStringLiteral("3"));
+    EXPECT_EQ(cell(4, 12), QStringLiteral("d"));
+
+    // The clear buttons clear greyed rows too.
+    window->Mapping.SetCellValue(3, 2, vb::Variant(QStringLiteral("9")));
+    window->Mapping.MoveActiveRow(12);
+    ui::script::answer(ui::vbYes);
+    window->Cmd[5]->click();
+    EXPECT_EQ(cell(3, 12), QString());
+    EXPECT_EQ(cell(3, 3), QStringLiteral("1"));
+    ui::script::answer(ui::vbNo);
+    window->Cmd[4]->click();
+    EXPECT_EQ(cell(3, 3), QStringLiteral("1"));
+    ui::script::answer(ui::vbYes);
+    window->Cmd[4]->click();
+    EXPECT_EQ(cell(3, 3), QString());
+    EXPECT_EQ(cell(3, 2), QString());
+}
+
+// Both windows open by the names the main menu uses, on their own when no frame is
+// open, and close again when the data file has no title.
+TEST_F(FrmCsvImpTest, WindowsOpenByTheirNames)
+{
+    app::RegisterProgramWindows();
+    makeTitle();
+    for (const char* name : {"FrmCsvImp", "FrmCsvExp"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(app::OpenWorkWindow(QString::fromUtf8(name)));
+        QWidget* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QString::fromUtf8(name) && w->isVisible()) shown = w;
+        ASSERT_NE(shown, nullptr);
+        QPointer<QWidget> guard(shown);
+        shown->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(guard.isNull());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+// The contact-point window: site look-up, ratio and class on Enter, partner codes
+// from the data file's own prefecture master, the changed flag, the save question,
+// closing, and the comparison list's take-over.
+
+#include "../groups/groups_fixture.h"
+
+#include "common/paths.h"
+#include "data/database_creators.h"
+#include "masters/kl_mst.h"
+#include "neighbour/kl_opt1.h"
+#include "neighbour/kl_opt1_0.h"
+#include "neighbour/list_grids.h"
+#include "neighbour/side_tables.h"
+#include "platform/grid/spread_grid.h"
+#include "shell/kl_main.h"
+#include "common/settings_files.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+
+namespace {
+
+using namespace groupsfixture;
+using neighbour::CellText;
+
+class Kl_opt1Test : public GroupsTest {
+protected:
+    void SetUp() override
+    {
+        GroupsTest::SetUp();
+        Opt1Municipality() = {};
+        site(101, QStringLiteral("北市"), QStringLiteral("A"), QStringLiteral("東部"), 50000);
+        site(102, QStringLiteral("南町"), QStringLiteral("B"), QStringLiteral("東部 "), 40000);
+        window = new kl_opt1;
+        window->Disp();
+        window->ImNumber1[0]->setValue(101);
+        window->ImText1[0]->setText(QStringLiteral("北市"));
+    }
+    void TearDown() override
+    {
+        Opt1Municipality() = {};
+        delete window;
+        GroupsTest::TearDown();
+    }
+    void site(double number, const QString& name, const QString& s, const QString& sub, double price)
+    {
+        writeSites(number, name, {Site{s, 0, 0, QStringLiteral("住宅"), 1, QString(), QStringLiteral("佐藤")}});
+        auto db = jet::OpenDatabase(file(number, "h"));
+        db->Execute(QStringLiteral("UPDATE 主テーブル SET 分科会 = ?"), {vb::Variant(sub)});
+        db->Close();
+        writePrices(number, name, {Price{s, 0, 0, price}});
+    }
+    void type(int col, int row, const QString& text)
+    {
+        window->vaSpread2->userMoveTo(col, row);
+        window->vaSpread2->userEdit(text);
+    }
+    void enterAt(int col, int row)
+    {
+        window->vaSpread2->userMoveTo(col, row);
+        window->PairEnter();
+    }
+    QString cell(int col, int row = 1) const { return CellText(*window->vaSpread2, col, row); }
+
+    kl_opt1* window = nullptr;
+};
+
+TEST_F(Kl_opt1Test, EnterLooksBothSitesUpAndComputesRatioAndClass)
+{
+    window->CSCmdBtn1_Click(0);
+    ASSERT_EQ(window->vaSpread2->MaxRows(), 1);
+    type(2, 1, QStringLiteral("A"));
+    EXPECT_EQ(Opt1Municipality().changed, 1);
+    Opt1Municipality().changed = 0;
+    enterAt(4, 1);
+    EXPECT_EQ(cell(7), QStringLiteral("佐藤"));
+    EXPECT_EQ(cell(8), QStringLiteral("住宅"));
+    EXPECT_EQ(neighbour::CellNumber(vb::Variant(cell(9))), 50000);
+    EXPECT_EQ(cell(20), QStringLiteral("東部"));
+    EXPECT_EQ(cell(10), QString());  // no price B yet
+    EXPECT_EQ(window->vaSpread2->ActiveCol(), 5);
+    EXPECT_EQ(Opt1Municipality().changed, 0);  // the window's own writes
+
+    window->vaSpread2->SetText(12, 1, vb::Variant(102.0));
+    window->vaSpread2->SetText(13, 1, vb::Variant(QStringLiteral("南町")));
+    window->vaSpread2->SetText(14, 1, vb::Variant(QStringLiteral("B")));
+    enterAt(16, 1);
+    EXPECT_EQ(neighbour::CellNumber(vb::Variant(cell(19))), 40000);
+    EXPECT_DOUBLE_EQ(neighbour::CellNumber(vb::Variant(cell(10))), 125.0);
+    EXPECT_EQ(cell(11), QStringLiteral("内"));
+
+    // Site A gone: its cells cleared, the ratio blank, the class kept.
+    writeSites(101, QStringLiteral("北市"), {Site{QStringLiteral("Z")}});
+    writePrices(101, QStringLiteral("北市"), {});
+    enterAt(4, 1);
+    EXPECT_EQ(cell(7), QString());
+    EXPECT_EQ(cell(20), QString());
+    EXPECT_EQ(cell(10), QString());
+    EXPECT_EQ(cell(11), QStringLiteral("内"));
+
+    // Column 17 of the last row adds a row and goes to its column 2.
+    enterAt(17, 1);
+    EXPECT_EQ(window->vaSpread2->MaxRows(), 2);
+    EXPECT_EQ(window->vaSpread2->ActiveRow(), 2);
+    EXPECT_EQ(window->vaSpread2->ActiveCol(), 2);
+
+    // Down on the last row adds a row; the cursor moves there with the next Down.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(window->vaSpread2, &down);
+    EXPECT_EQ(window->vaSpread2->MaxRows(), 3);
+    EXPECT_EQ(window->vaSpread2->ActiveRow(), 2);
+    QApplication::sendEvent(window->vaSpread2, &down);
+    EXPECT_EQ(window->vaSpread2->ActiveRow(), 3);
+}
+
+TEST_F(Kl_opt1Test, NoLookUpWithoutMunicipalityOrSiteNumber)
+{
+    window->CSCmdBtn1_Click(0);
+    window->ImNumber1[0]->setValue(0);
+    window->vaSpread2->SetText(2, 1, vb::Variant(QStringLiteral("A")));
+    enterAt(4, 1);
+    EXPECT_EQ(cell(7), QString());
+    EXPECT_EQ(window->vaSpread2->ActiveCol(), 5);
+    window->ImNumber1[0]->setValue(101);
+    window->vaSpread2->SetText(2, 1, vb::Variant(QString()));
+    enterAt(4, 1);
+    EXPECT_EQ(cell(9), QString());
+}
+
+TEST_F(Kl_opt1Test, PartnerCodesComeFromTheDataFilesOwnPrefectureMaster)
+{
+    kelst::State().CodeFolder = path(QStringLiteral("CODE"));
+    kelst::State().CurrentPrefectureCode = 13;
+    QDir().mkpath(kelst::State().CodeFolder);
+    const QString master = kelst::State().CodeFolder + QStringLiteral("/code_313.MDB");
+    {
+        jet::DatabasePtr db;
+        kl_mst::CreateCodeMasterDatabase(3, master, db);
+        db = jet::OpenDatabase(master);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        // 行番号 2 is missing: an entry's position is not its row.
+        for (const auto& [line, code, name] : {std::tuple{1.0, 101.0, "北市"}, std::tuple{3.0, 102.0, "南町"},
+                                               std::tuple{4.0, 103.0, "西村"}}) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("行番号"), line);
+            rs->SetValue(QStringLiteral("コード"), code);
+            rs->SetValue(QStringLiteral("項目1"), QString::fromUtf8(name));
+            rs->Update();
+        }
+    }
+    window->CSCmdBtn1_Click(0);
+    window->vaSpread2->SetText(12, 1, vb::Variant(103.0));
+    enterAt(12, 1);
+    EXPECT_EQ(cell(13), QStringLiteral("西村"));
+
+    window->PairCellEntered(12, 1);
+    EXPECT_EQ(window->PickListFile(), master);
+    EXPECT_EQ(window->PickListMode(), 112);
+    ASSERT_EQ(window->List1->count(), 3);
+    Opt1Municipality().changed = 0;
+    window->List1->setCurrentRow(1);
+    emit window->List1->itemClicked(window->List1->item(1));
+    EXPECT_EQ(neighbour::CellNumber(vb::Variant(cell(12))), 102);
+    EXPECT_EQ(cell(13), QStringLiteral("南町"));
+    EXPECT_EQ(Opt1Municipality().changed, 0);
+    EXPECT_TRUE(window->List1->isHidden());
+}
+
+TEST_F(Kl_opt1Test, SaveQuestionBeforeAnotherMunicipalityAndSaveOnClose)
+{
+    window->CSCmdBtn1_Click(0);
+    type(2, 1, QStringLiteral("A"));
+    window->ImNumber1[0]->setValue(102);
+    window->ImText1[0]->setText(QStringLiteral("南町"));
+    ui::script::reset();
+    ui::script::answer(ui::vbCancel);
+    window->CSCmdBtn1_Click(0);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("北市を保存しますか？")});
+    EXPECT_EQ(Opt1Municipality().changed, 1);
+    EXPECT_EQ(Opt1Municipality().name, QStringLiteral("南町"));
+    // The edit of 北市 was dropped.
+    const auto kept = neighbour::ReadPairs(folder(), 1, 101, QStringLiteral("北市"));
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->empty());
+
+    ui::script::reset();
+    window->close();
+    ASSERT_FALSE(ui::script::prompts().empty());
+    EXPECT_EQ(ui::script::prompts().front(), QStringLiteral("南町を保存しました！"));
+    window = nullptr;  // deleted on close
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), folder() + QStringLiteral("/Kelst.ini")),
+              QStringLiteral("南町"));
+    delete kl_main::Loaded();
+}
+
+TEST_F(Kl_opt1Test, ComparisonListTakesMarkedRowsOverAndMarksTheGridChanged)
+{
+    window->CSCmdBtn1_Click(0);
+    neighbour::PairLine theirs{};
+    theirs[2] = vb::Variant(QStringLiteral("B"));
+    theirs[9] = vb::Variant(80000.0);
+    theirs[12] = vb::Variant(101.0);
+    theirs[13] = vb::Variant(QStringLiteral("北市"));
+    theirs[14] = vb::Variant(QStringLiteral("A"));
+    theirs[19] = vb::Variant(40000.0);
+    ASSERT_TRUE(neighbour::WritePairs(folder(), 1, 102, QStringLiteral("南町"), {theirs, theirs}));
+    window->vaSpread2->SetText(2, 1, vb::Variant(QStringLiteral("X")));
+    window->vaSpread2->SetMaxRows(3);
+    Opt1Municipality().changed = 0;
+
+    kl_opt1_0 list(window);
+    ASSERT_TRUE(list.Kensaku());
+    ASSERT_EQ(list.vaSpread1->MaxRows(), 2);
+    EXPECT_EQ(CellText(*list.vaSpread1, 2, 1), QStringLiteral("A"));
+    EXPECT_EQ(neighbour::CellNumber(vb::Variant(CellText(*list.vaSpread1, 10, 1))), 50);
+    list.CSCmdBtn1_Click(2);  // nothing marked
+    EXPECT_EQ(window->vaSpread2->MaxRows(), 1);
+    EXPECT_EQ(Opt1Municipality().changed, 1);
+    list.vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("1")));
+    list.CSCmdBtn1_Click(2);
+    ASSERT_EQ(window->vaSpread2->MaxRows(), 2);
+    EXPECT_EQ(cell(2, 2), QStringLiteral("A"));
+    EXPECT_EQ(cell(14, 2), QStringLiteral("B"));
+    EXPECT_EQ(cell(3, 2), QString());
+    EXPECT_EQ(neighbour::CellNumber(vb::Variant(cell(19, 2))), 80000);
+
+    // Without a pair file the list closes itself with its message.
+    jet::RemoveDatabaseFile(neighbour::Opt1Path(folder()));
+    ui::script::reset();
+    kl_opt1_0 again(window);
+    EXPECT_FALSE(again.Kensaku());
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("データが存在しません！")});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Kl_opt1Test, RowCommandsInsertDeleteDeleteMarkedAndSortWithoutMarkingChanged)
+{
+    window->CSCmdBtn1_Click(0);
+    grid::SpreadGrid& g = *window->vaSpread2;
+    g.SetMaxRows(4);
+    const char* sites[] = {"D", "B", "C", "A"};
+    for (int r = 1; r <= 4; ++r) g.SetText(2, r, vb::Variant(QString::fromUtf8(sites[r - 1])));
+    Opt1Municipality().changed = 0;
+    auto column = [&] {
+        QStringList out;
+        for (int r = 1; r <= g.MaxRows(); ++r) out << CellText(g, 2, r);
+        return out;
+    };
+
+    g.userMoveTo(2, 2);
+    ui::script::reset();
+    ui::script::answer(ui::vbOK);
+    window->HandleToolbarCommand(QStringLiteral("ID_行挿入"));
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("2行目に行を挿入しても良いですか？")});
+    EXPECT_EQ(column(), (QStringList{"D", "", "B", "C", "A"}));
+
+    ui::script::answer(ui::vbOK);
+    window->HandleToolbarCommand(QStringLiteral("ID_行削除"));
+    EXPECT_EQ(column(), (QStringList{"D", "B", "C", "A"}));
+
+    ui::script::answer(ui::vbCancel);
+    window->HandleToolbarCommand(QStringLiteral("ID_行削除"));
+    EXPECT_EQ(g.MaxRows(), 4);
+
+    window->HandleToolbarCommand(QStringLiteral("ID_標準宅地番号順並替"));
+    EXPECT_EQ(column(), (QStringList{"A", "B", "C", "D"}));
+
+    // Two adjacent marked rows go; the count stays and the freed rows are blank.
+    g.SetText(1, 2, vb::Variant(QStringLiteral("1")));
+    g.SetText(1, 3, vb::Variant(QStringLiteral("1")));
+    Opt1Municipality().changed = 0;
+    ui::script::reset();
+    ui::script::answer(ui::vbOK);
+    window->HandleToolbarCommand(QStringLiteral("ID_印行削除"));
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("印のついている行を削除しても良いですか？")});
+    EXPECT_EQ(column(), (QStringList{"A", "D", "", ""}));
+    EXPECT_EQ(Opt1Municipality().changed, 0);
+}
+
+TEST_F(Kl_opt1Test, BlockChoiceReplacesTheMarks)
+{
+    const QString f = folder() + QStringLiteral("/kl_01.MDB");
+    jet::DatabasePtr slot;
+    kelst::CreateHeaderDatabase(1, f, slot);
+    slot.reset();
+    {
+        auto db = jet::OpenDatabase(f);
+        auto head = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        head->AddNew();
+        head->SetValue(QStringLiteral("頁番号"), 1.0);
+        head->Update();
+        auto rs = db->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        for (const auto& [line, n, block] : {std::tuple{1.0, 101.0, "東部"}, std::tuple{2.0, 0.0, "東部"},
+                                             std::tuple{3.0, 102.0, "西部"}, std::tuple{4.0, 103.0, "東部 "}}) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("行番号"), line);
+            rs->SetValue(QStringLiteral("市区町村№"), n);
+            rs->SetValue(QStringLiteral("市区町村"), QStringLiteral("市%1").arg(n));
+            rs->SetValue(QStringLiteral("分科会"), QString::fromUtf8(block));
+            rs->Update();
+        }
+        auto blocks = db->OpenRecordset(QStringLiteral("サブテーブル２"), jet::dbOpenTable);
+        for (const auto& [line, name] : {std::pair{1.0, "東部"}, std::pair{2.0, " "}, std::pair{3.0, "西部"}}) {
+            blocks->AddNew();
+            blocks->SetValue(QStringLiteral("行番号"), line);
+            blocks->SetValue(QStringLiteral("分科会"), QString::fromUtf8(name));
+            blocks->Update();
+        }
+    }
+    window->load_kl_01();
+    ASSERT_EQ(window->vaSpread1->MaxRows(), 3);  // the line without a number leaves no gap
+    EXPECT_EQ(window->Combo1->count(), 2);
+    window->vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("1")));
+    window->Combo1->setCurrentIndex(0);
+    QStringList marks;
+    for (int r = 1; r <= 3; ++r) marks << CellText(*window->vaSpread1, 1, r);
+    EXPECT_EQ(marks, (QStringList{"1", "0", "1"}));
+    window->Combo1->setEditText(QStringLiteral("北部"));
+    marks.clear();
+    for (int r = 1; r <= 3; ++r) marks << CellText(*window->vaSpread1, 1, r);
+    EXPECT_EQ(marks, (QStringList{"0", "0", "0"}));
+}
+
+}  // namespace

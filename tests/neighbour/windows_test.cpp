@@ -1,0 +1,363 @@
+// The three windows and their reports through the recording report backend.
+
+#include "../groups/groups_fixture.h"
+
+#include "common/paths.h"
+#include "data/database_creators.h"
+#include "neighbour/contact_review.h"
+#include "neighbour/kl_opt1.h"
+#include "neighbour/kl_opt1_0.h"
+#include "neighbour/kl_opt2.h"
+#include "neighbour/kl_opt3.h"
+#include "neighbour/list_grids.h"
+#include "neighbour/side_tables.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/report/control.h"
+#include "print/MduPrint_V7.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+
+namespace {
+
+using namespace groupsfixture;
+
+class NeighbourWindowsTest : public GroupsTest {
+protected:
+    void SetUp() override
+    {
+        GroupsTest::SetUp();
+        for (const char* f : {"kl_opt1", "kl_OPT3", "kl_OPT3_2", "kl_OPT3_2_1"})
+            ASSERT_TRUE(testsupport::writeBytes(
+                path(QStringLiteral("Cor_V8/%1.crf").arg(QString::fromUtf8(f))),
+                testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES "/Cor_V8/%1.crf").arg(QString::fromUtf8(f)))));
+        report::Control::setRecorder(&pages);
+        kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
+    }
+    void TearDown() override
+    {
+        report::Control::setRecorder(nullptr);
+        MduPrint_V7::AbandonPrint();
+        GroupsTest::TearDown();
+    }
+    void writeTitle(const std::vector<std::pair<double, QString>>& municipalities)
+    {
+        const QString f = folder() + QStringLiteral("/kl_01.MDB");
+        jet::DatabasePtr slot;
+        kelst::CreateHeaderDatabase(1, f, slot);
+        slot.reset();
+        auto db = jet::OpenDatabase(f);
+        auto head = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        head->AddNew();
+        head->SetValue(QStringLiteral("頁番号"), 1.0);
+        head->SetValue(QStringLiteral("価格時点"), QStringLiteral("令和"));
+        head->SetValue(QStringLiteral("価格年"), 9.0);
+        head->Update();
+        auto rs = db->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        double line = 0;
+        for (const auto& [n, name] : municipalities) {
+            line += 2;  // a gap between every two lines
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("行番号"), line);
+            rs->SetValue(QStringLiteral("市区町村№"), n);
+            rs->SetValue(QStringLiteral("市区町村"), name);
+            rs->SetValue(QStringLiteral("分科会"), QStringLiteral("東部"));
+            rs->Update();
+        }
+    }
+    void writePairRows(int count, const std::function<QString(int)>& contact, double number = 101)
+    {
+        const QString f = neighbour::Opt1Path(folder());
+        if (!ZkGlobal::FileExists(f)) {
+            jet::DatabasePtr slot;
+            kelst::CreateOpt1Database(1, f, slot, QStringLiteral("kl_opt1.MDB"));
+        }
+        auto db = jet::OpenDatabase(f);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        for (int i = 1; i <= count; ++i) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("市区町村№"), number);
+            rs->SetValue(QStringLiteral("市区町村"), QStringLiteral("北市"));
+            rs->SetValue(QStringLiteral("標準宅地番号"), QStringLiteral("住"));
+            rs->SetValue(QStringLiteral("標準宅地番号１"), static_cast<double>(i));
+            rs->SetValue(QStringLiteral("標準宅地番号２"), 0.0);
+            rs->SetValue(QStringLiteral("行番号"), static_cast<double>(i));
+            rs->SetValue(QStringLiteral("主要接点"), contact(i));
+            rs->SetValue(QStringLiteral("価格Ａ"), 45000.0);
+            rs->SetValue(QStringLiteral("内外区分"), i % 2 ? QStringLiteral("内") : QStringLiteral("外"));
+            rs->SetValue(QStringLiteral("行市区町村"), QStringLiteral("南町"));
+            rs->SetValue(QStringLiteral("価格Ｂ"), 40000.0);
+            rs->Update();
+        }
+    }
+    static QStringList texts(const report::RecordedPage& p)
+    {
+        QStringList out;
+        for (const report::TextBox& t : p.form.drawnTexts()) out << t.text;
+        return out;
+    }
+    std::vector<report::RecordedPage> pages;
+};
+
+TEST_F(NeighbourWindowsTest, ReviewModeOneGroupsFullWidthNumbersWithoutAnEmptyPage)
+{
+    // 25 distinct contact points, "３" among them in full width, then rows repeating the last.
+    writePairRows(28, [](int i) {
+        if (i == 3) return QStringLiteral("３");
+        return QString::number(std::min(i, 25));
+    });
+    ui::script::answer(ui::vbNo);
+    neighbour::ReviewOptions o;
+    o.mode = 1;
+    o.kind = MduPrint_V7::kPdf;
+    EXPECT_EQ(neighbour::PrintContactReview(o), 1);
+    ASSERT_EQ(pages.size(), 1u);
+    const QStringList t = texts(pages[0]);
+    EXPECT_TRUE(t.contains(QStringLiteral("※－3")));
+    EXPECT_EQ(t.count(QStringLiteral("北市")), 25);
+    EXPECT_EQ(pages[0].form.item(QStringLiteral("頁"))->value(), QStringLiteral("P.1"));
+    EXPECT_EQ(pages[0].settings.orientation, report::Orientation::Landscape);
+}
+
+TEST_F(NeighbourWindowsTest, ReviewTwentySixRowsMakeTwoPagesAndBlocksByClass)
+{
+    writePairRows(26, [](int) { return QString(); });
+    ui::script::answer(ui::vbNo);
+    neighbour::ReviewOptions o;
+    o.marked = 1;
+    o.numbers = {101};
+    o.block = QStringLiteral("東部");
+    o.kind = MduPrint_V7::kPdf;
+    EXPECT_EQ(neighbour::PrintContactReview(o), 2);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[1].form.item(QStringLiteral("頁"))->value(), QStringLiteral("P.2"));
+    EXPECT_EQ(pages[1].form.item(QStringLiteral("分科会名"))->value(), QStringLiteral("東部"));
+    // Line 1: running number ends at 1100, price A at 11500; "内" puts price B at 20400.
+    bool number = false, priceA = false, priceB = false;
+    for (const report::TextBox& b : pages[0].form.drawnTexts()) {
+        if (b.text == u"1" && b.x + b.w == 1100 && b.y == 4600) number = true;
+        if (b.text == u"45,000" && b.x + b.w == 11500 && b.y == 4600) priceA = true;
+        if (b.text == u"40,000" && b.x + b.w == 20400 && b.y == 4600) priceB = true;
+    }
+    EXPECT_TRUE(number);
+    EXPECT_TRUE(priceA);
+    EXPECT_TRUE(priceB);
+    EXPECT_TRUE(texts(pages[1]).contains(QStringLiteral("26")));
+}
+
+TEST_F(NeighbourWindowsTest, ReviewWithMarksButNoNumbersPrintsNothing)
+{
+    writePairRows(3, [](int) { return QString(); });
+    neighbour::ReviewOptions o;
+    o.marked = 2;
+    o.numbers = {0, 0};
+    o.kind = MduPrint_V7::kPdf;
+    EXPECT_EQ(neighbour::PrintContactReview(o), 0);
+    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("印刷したい市区町村に印をつけて下さい。")});
+    // A marked municipality without pairs: no job, and the pair file is closed again.
+    ui::script::reset();
+    o.numbers = {0, 103};
+    EXPECT_EQ(neighbour::PrintContactReview(o), 0);
+    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("対象データは存在しませんでした！")});
+    EXPECT_FALSE(jet::IsOpenHere(neighbour::Opt1Path(folder())));
+    EXPECT_FALSE(QFile::exists(kelst::State().PdfOutputPath));
+}
+
+TEST_F(NeighbourWindowsTest, ReviewModeTwoTakesRowsWithAnyContactPointText)
+{
+    writePairRows(4, [](int i) { return i == 1 ? QString() : i == 2 ? QStringLiteral("0") : QStringLiteral("接点"); });
+    ui::script::answer(ui::vbNo);
+    neighbour::ReviewOptions o;
+    o.mode = 2;
+    o.marked = 1;
+    o.numbers = {101};
+    o.kind = MduPrint_V7::kPdf;
+    EXPECT_EQ(neighbour::SelectReviewRows(folder(), o).size(), 3u);
+    EXPECT_EQ(neighbour::PrintContactReview(o), 1);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(texts(pages[0]).contains(QStringLiteral("※－0")));
+    EXPECT_FALSE(texts(pages[0]).contains(QStringLiteral("4")));
+    // Mode 1 leaves out every row without a number.
+    o.mode = 1;
+    EXPECT_TRUE(neighbour::SelectReviewRows(folder(), o).empty());
+}
+
+TEST_F(NeighbourWindowsTest, MissingFormEndsTheJobWithAMessageNamingIt)
+{
+    writePairRows(2, [](int) { return QString(); });
+    QFile::remove(path(QStringLiteral("Cor_V8/kl_opt1.crf")));
+    neighbour::ReviewOptions o;
+    o.marked = 1;
+    o.numbers = {101};
+    o.kind = MduPrint_V7::kPdf;
+    EXPECT_EQ(neighbour::PrintContactReview(o), 0);
+    EXPECT_TRUE(pages.empty());
+    ASSERT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_TRUE(ui::script::prompts()[0].contains(QStringLiteral("kl_opt1.crf")));
+    EXPECT_FALSE(QFile::exists(kelst::State().PdfOutputPath));
+    EXPECT_FALSE(jet::IsOpenHere(neighbour::Opt1Path(folder())));
+}
+
+TEST_F(NeighbourWindowsTest, PairWindowLoadsEditsAndSavesTheMunicipality)
+{
+    writeTitle({{101, QStringLiteral("北市")}, {102, QStringLiteral("南町")}});
+    writePairRows(2, [](int) { return QString(); });
+    kl_opt1 w;
+    w.Disp();
+    // Municipality rows pack although the title keeps them on lines 2 and 4.
+    EXPECT_EQ(w.vaSpread1->MaxRows(), 2);
+    EXPECT_EQ(neighbour::CellText(*w.vaSpread1, 3, 2), QStringLiteral("南町"));
+    w.ImNumber1[0]->setValue(101);
+    w.ImText1[0]->setText(QStringLiteral("北市"));
+    w.CSCmdBtn1_Click(0);
+    EXPECT_EQ(w.vaSpread2->MaxRows(), 2);
+    EXPECT_EQ(neighbour::CellText(*w.vaSpread2, 3, 2), QStringLiteral("2"));
+    w.vaSpread2->SetMaxRows(4);
+    ui::script::reset();
+    w.CSCmdBtn1_Click(1);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("北市を保存しました！")});
+    auto db = jet::OpenDatabase(neighbour::Opt1Path(folder()));
+    EXPECT_EQ(db->OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル"), jet::dbOpenSnapshot)->RecordCount(), 2);
+    db->Close();
+    Opt1Municipality() = {};
+    w.hide();
+}
+
+TEST_F(NeighbourWindowsTest, PriceListPrintsRowsAndPagesByLayout)
+{
+    writeTitle({{101, QStringLiteral("北市")}});
+    std::vector<Site> sites;
+    std::vector<Price> prices;
+    for (int i = 1; i <= 23; ++i) {
+        sites.push_back(Site{QStringLiteral("住"), static_cast<double>(i)});
+        prices.push_back(Price{QStringLiteral("住"), static_cast<double>(i), 0, 100000.0 - i});
+    }
+    writeSites(101, QStringLiteral("北市"), sites);
+    writePrices(101, QStringLiteral("北市"), prices);
+    kl_opt3 w;
+    ui::script::answer(ui::vbOK);
+    w.Disp();
+    EXPECT_EQ(w.PreviousYearEraText, QStringLiteral("令和8"));
+    ui::script::reset();
+    w.ImNumber1[0]->setValue(101);
+    w.ImText1[0]->setText(QStringLiteral("北市"));
+    ui::script::answer(ui::vbOK);
+    w.CSCmdBtn1_Click(0);  // the group-file warning
+    ui::script::answer(ui::vbOK);
+    w.CSCmdBtn1_Click(1);  // creates kl_opt3.MDB
+    w.vaSpread1->SetText(1, 1, vb::Variant(QStringLiteral("1")));
+    w.Option3[0]->setChecked(true);  // standard price only: landscape, 20 rows
+    ui::script::answer(ui::vbNo);
+    w.kl_opt3_prn(MduPrint_V7::kPdf);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[1].form.item(QStringLiteral("頁"))->value(), QStringLiteral("Ｐ．2"));
+    EXPECT_EQ(pages[0].form.item(QStringLiteral("年度"))->value(), QStringLiteral("令和8年１月１日"));
+    EXPECT_TRUE(texts(pages[1]).contains(QStringLiteral("23")));
+    EXPECT_FALSE(texts(pages[1]).contains(QStringLiteral("24")));
+
+    // Portrait two prices: 25 rows, so one page; the page range 2 … 2 of a one-page list prints page 1.
+    pages.clear();
+    w.Option3[1]->setChecked(true);
+    w.Option4[1]->setChecked(true);
+    w.vaSpread1->SetText(5, 1, vb::Variant(2.0));
+    ui::script::answer(ui::vbNo);
+    w.kl_opt3_prn(MduPrint_V7::kPdf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].settings.orientation, report::Orientation::Portrait);
+    EXPECT_EQ(pages[0].form.item(QStringLiteral("所在地1"))->value(), QStringLiteral("本町住"));
+    Opt3Municipality() = {};
+    w.hide();
+}
+
+}  // namespace
+
+namespace {
+
+// Renders each window at 1366x768 when KELST_SCREENSHOTS names a folder.
+TEST_F(NeighbourWindowsTest, ScreenshotsWhenAsked)
+{
+    const QString out = qEnvironmentVariable("KELST_SCREENSHOTS");
+    if (out.isEmpty()) GTEST_SKIP();
+    writeTitle({{101, QStringLiteral("北市")}, {102, QStringLiteral("南町")}});
+    writePairRows(3, [](int i) { return QString::number(i); });
+    writeSites(101, QStringLiteral("北市"), {Site{QStringLiteral("住"), 1}, Site{QStringLiteral("商"), 2}});
+    writePrices(101, QStringLiteral("北市"), {Price{QStringLiteral("住"), 1, 0, 52000}, Price{QStringLiteral("商"), 2, 0, 81000}});
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbOK);
+    kl_opt1 a;
+    a.resize(1366, 768);
+    a.Disp();
+    a.ImNumber1[0]->setValue(101);
+    a.ImText1[0]->setText(QStringLiteral("北市"));
+    a.CSCmdBtn1_Click(0);
+    a.grab().save(out + QStringLiteral("/kl_opt1_entry.png"));
+    a.SSCommand1_Click(1);
+    a.grab().save(out + QStringLiteral("/kl_opt1_print.png"));
+    {
+        neighbour::PairLine theirs{};
+        theirs[2] = vb::Variant(QStringLiteral("中"));
+        theirs[3] = vb::Variant(4.0);
+        theirs[5] = vb::Variant(QStringLiteral("1"));
+        theirs[9] = vb::Variant(60000.0);
+        theirs[11] = vb::Variant(QStringLiteral("内"));
+        theirs[12] = vb::Variant(101.0);
+        theirs[13] = vb::Variant(QStringLiteral("北市"));
+        theirs[14] = vb::Variant(QStringLiteral("住"));
+        theirs[15] = vb::Variant(1.0);
+        theirs[19] = vb::Variant(52000.0);
+        neighbour::WritePairs(folder(), 1, 102, QStringLiteral("南町"), {theirs});
+        kl_opt1_0 list(&a);
+        list.Kensaku();
+        list.show();
+        list.grab().save(out + QStringLiteral("/kl_opt1_0.png"));
+        list.hide();
+    }
+    Opt1Municipality() = {};
+    a.hide();
+    kl_opt2 b;
+    b.resize(1366, 768);
+    b.Disp();
+    b.grab().save(out + QStringLiteral("/kl_opt2.png"));
+    b.hide();
+    kl_opt3 c;
+    c.resize(1366, 768);
+    c.Disp();
+    c.ImNumber1[0]->setValue(101);
+    c.ImText1[0]->setText(QStringLiteral("北市"));
+    c.CSCmdBtn1_Click(0);
+    c.grab().save(out + QStringLiteral("/kl_opt3_entry.png"));
+    c.SSCommand1_Click(1);
+    c.grab().save(out + QStringLiteral("/kl_opt3_print.png"));
+    Opt3Municipality() = {};
+    c.hide();
+
+    // The reports as PDF files beside the screenshots.
+    report::Control::setRecorder(nullptr);
+    kelst::State().PdfOutputPath = out + QStringLiteral("/review.pdf");
+    ui::script::answer(ui::vbNo);
+    neighbour::ReviewOptions o;
+    o.marked = 1;
+    o.numbers = {101};
+    o.block = QStringLiteral("東部");
+    o.kind = MduPrint_V7::kPdf;
+    neighbour::PrintContactReview(o);
+    for (auto [twoPrices, portrait, name] : {std::tuple{false, false, "list_standard"}, std::tuple{true, false, "list_two"},
+                                             std::tuple{true, true, "list_portrait"}}) {
+        kl_opt3 d;
+        d.Disp();
+        d.vaSpread1->SetText(1, 1, vb::Variant(QStringLiteral("1")));
+        d.Option3[twoPrices ? 1 : 0]->setChecked(true);
+        d.Option4[portrait ? 1 : 0]->setChecked(true);
+        kelst::State().PdfOutputPath = out + QStringLiteral("/%1.pdf").arg(QString::fromUtf8(name));
+        ui::script::answer(ui::vbNo);
+        d.kl_opt3_prn(MduPrint_V7::kPdf);
+        Opt3Municipality() = {};
+        d.hide();
+    }
+}
+
+}  // namespace
