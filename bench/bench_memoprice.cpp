@@ -5,6 +5,7 @@
 // memo-price keys, the rebuild of the memo-price file and the refill of the item
 // file, each write in one transaction.
 
+#include "bench_site_files.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
 #include "memoprice/memo_computation.h"
@@ -55,36 +56,16 @@ void prepareLayer()
     if (done) return;
     done = true;
     QDir().mkpath(layerFolder());
-    const QString h = layerFolder() + QStringLiteral("/kl_201_h.MDB");
-    const QString m = layerFolder() + QStringLiteral("/kl_201_m.MDB");
-    jet::DatabasePtr slot;
-    kelst::CreateSiteRecordDatabase(1, h, slot, QStringLiteral("kl_201_h.MDB"));
-    slot.reset();
-    kelst::CreateMemoPriceDatabase(1, m, slot, QStringLiteral("kl_201_m.MDB"));
-    slot.reset();
-    for (const QString& file : {h, m}) {
-        auto db = jet::OpenDatabase(file);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        db->BeginTrans();
-        for (int i = 0; i < kSites; ++i) {
-            rs->AddNew();
-            rs->SetValue(QStringLiteral("市区町村№"), 201.0);
-            rs->SetValue(QStringLiteral("市区町村"), QStringLiteral("市川市"));
-            rs->SetValue(QStringLiteral("標準宅地番号"), siteNumber(i));
-            rs->SetValue(QStringLiteral("標準宅地番号１"), double(i % 100));
-            rs->SetValue(QStringLiteral("標準宅地番号２"), 0.0);
-            if (file == h) {
-                rs->SetValue(QStringLiteral("整理番号"), double(i));
-                rs->SetValue(QStringLiteral("所在地番"), QStringLiteral("市川%1番").arg(i));
-            } else {
-                rs->SetValue(QStringLiteral("今回標準価格A"), 100000.0 + i);
-                rs->SetValue(QStringLiteral("前回標準価格B"), 98000.0 + i);
-                rs->SetValue(QStringLiteral("時点修正1変動率"), 101.5);
-            }
-            rs->Update();
+    benchsites::MakeSiteFiles(layerFolder(), kSites, siteNumber, [](char file, jet::Recordset& rs, int i) {
+        if (file == 'h') {
+            rs.SetValue(QStringLiteral("整理番号"), double(i));
+            rs.SetValue(QStringLiteral("所在地番"), QStringLiteral("市川%1番").arg(i));
+        } else {
+            rs.SetValue(QStringLiteral("今回標準価格A"), 100000.0 + i);
+            rs.SetValue(QStringLiteral("前回標準価格B"), 98000.0 + i);
+            rs.SetValue(QStringLiteral("時点修正1変動率"), 101.5);
         }
-        db->CommitTrans();
-    }
+    });
 }
 
 void exec(sqlite3* db, const char* sql)

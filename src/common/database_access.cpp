@@ -85,6 +85,13 @@ int OpenDatabase(jet::DatabasePtr& slot, const QString& path, const vb::Variant&
 {
     if (jet::HasForeignSignature(fs::resolve(path)) && !OfferConversion(path))
         return 0;
+    // A file without a password opens at the first try; only a refused open goes
+    // the whole way: the trial for a password, the open, the repair.
+    try {
+        slot = jet::OpenDatabase(path, true, false, connectFor(false));
+        return -1;
+    } catch (const vb::Error&) {
+    }
     const bool isProtected = IsPasswordProtected(path) == -1;
     try {
         slot = jet::OpenDatabase(path, true, false, connectFor(isProtected));

@@ -5,6 +5,7 @@
 #include "platform/fs/path.h"
 #include "platform/fs/shell.h"
 #include "platform/fs/wildcard.h"
+#include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/error.h"
 
@@ -36,17 +37,6 @@ bool sameEntry(const QString& a, const QString& b)
 {
     const QString ca = QFileInfo(a).canonicalFilePath();
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
-// The folder argument as a literal inside a pattern of the system's rules.
-QString escapeLike(const QString& s)
-{
-    QString out;
-    for (const QChar c : s) {
-        if (c == u'*' || c == u'?' || c == u'#' || c == u'[') out += u'[' + QString(c) + u']';
-        else out += c;
-    }
-    return out;
 }
 
 // The error numbers of a failed copy, as the copy prompt tells them apart.
@@ -163,7 +153,7 @@ qint32 CountMatchingFiles(const QString& folder, int recurse, const QString& pat
     const QString dir = fs::resolve(folder);
     qint32 count = 0;
     if (recurse == -1) {
-        const QString within = u'*' + escapeLike(fs::toNative(folder).toUpper()) + u'*';
+        const QString within = u'*' + jet::LikeLiteral(fs::toNative(folder).toUpper()) + u'*';
         const QStringList subs = QDir(dir).entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot |
                                                      QDir::NoSymLinks);
         for (const QString& name : subs) {

@@ -4,6 +4,7 @@
 #include "common/paths.h"
 #include "exchange/exchange_archives.h"
 #include "exchange/memo_kind_exchange.h"
+#include "exchange/old_layout_exports.h"
 #include "exchange/site_exchange.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
@@ -117,10 +118,11 @@ void finishWithFailures(View& view, const QStringList& failures, bool exporting)
 
 bool KindAvailable(Kind kind, bool currentLayout, bool exporting)
 {
-    // Every kind is written in the current layout and read from every layout; the
-    // previous layout's writers are not part of this version.
+    // Every kind is written in either layout and read from every layout.
     (void)kind;
-    return currentLayout || !exporting;
+    (void)currentLayout;
+    (void)exporting;
+    return true;
 }
 
 QString KindCaption(Kind kind) { return QString::fromUtf16(info(kind).caption); }
@@ -188,13 +190,14 @@ RunEnd ExportRun(const Choices& c, View& view, bool mail)
                 continue;
             }
             const Outcome o = runStep([&] {
+                if (!c.currentLayout) return ExportOldLayout(kind, m.number, m.name, c, exchangeFolder, view);
                 return kind == Kind::h ? ExportSiteRecords(m.number, m.name, c, exchangeFolder, view).outcome
                                        : ExportKind(kind, m.number, m.name, c, exchangeFolder, view).outcome;
             });
             if (o == Outcome::Interrupted) interrupted = true;
             if (o == Outcome::Failed) {
                 rowFailed = true;
-                failures << ExchangeBaseName(m.number, kind) + QStringLiteral(".zip");
+                failures << ExchangeBaseName(m.number, kind) + (c.currentLayout ? QStringLiteral(".zip") : QStringLiteral(".txt"));
             }
         }
         if (!interrupted && !rowFailed) view.Untick(static_cast<int>(row));

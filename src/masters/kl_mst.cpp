@@ -207,22 +207,7 @@ void FillNumberMasterList(PickListWindow& window, const QString& path)
     FillNumberMaster(window.List1(), &window, path);
 }
 
-QString PrefixPattern(const QString& literal)
-{
-    // The old LIKE dialect's wildcards (* ? # [) stand for themselves inside brackets.
-    QString out;
-    out.reserve(literal.size() + 8);
-    for (const QChar c : literal) {
-        if (c == u'*' || c == u'?' || c == u'#' || c == u'[') {
-            out += u'[';
-            out += c;
-            out += u']';
-        } else {
-            out += c;
-        }
-    }
-    return out + u'*';
-}
+QString PrefixPattern(const QString& literal) { return jet::LikeLiteral(literal) + u'*'; }
 
 void WriteNumberMasterItem(const QString& path, double itemNumber, const QString& item)
 {

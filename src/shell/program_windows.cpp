@@ -5,6 +5,8 @@
 
 #include "csvio/FrmCsvExp.h"
 #include "csvio/FrmCsvImp.h"
+#include "exchange/kl_02_rest.h"
+#include "exchange/kl_fd2.h"
 #include "exchange/kl_fd_2027.h"
 #include "groups/kl_08.h"
 #include "maintenance/KAN_BAKREST.h"
@@ -27,6 +29,8 @@
 #include "shell/kl_file.h"
 #include "shell/work_windows.h"
 #include "sites/kl_02.h"
+#include "sites/kl_02_0.h"
+#include "sites/kl_02_IK.h"
 #include "trend/kl_04.h"
 
 namespace app {
@@ -36,6 +40,8 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_file"), &kl_file::Open);        // (int data-file number), hosted
     RegisterWorkWindow(QStringLiteral("kl_01"), &kl_01::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_02"), &kl_02::Open);            // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_02_0"), &kl_02_0::Open);        // (int copy mode, -1 on), modal over kl_02
+    RegisterWorkWindow(QStringLiteral("kl_02_IK"), &kl_02_IK::Open);      // (municipality number, name), modal
     RegisterWorkWindow(QStringLiteral("kl_03"), &kl_03::Open);            // (QString, int, int; not used), hosted
     RegisterWorkWindow(QStringLiteral("kl_04"), &kl_04::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_prn_03"), &kl_prn_03::Open);    // (), modal
@@ -45,6 +51,8 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_bun"), &kl_bun::Open);          // (SentencePick), on its own
     RegisterWorkWindow(QStringLiteral("kl_fd_2027"), &kl_fd_2027::Open);  // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_08"), &kl_08::Open);            // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_fd2"), &kl_fd2::Open);          // (), modal
+    RegisterWorkWindow(QStringLiteral("kl_02_rest"), &kl_02_rest::Open);  // (), modal
     RegisterWorkWindow(QStringLiteral("kl_opt1"), &kl_opt1::Open);        // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_opt2"), &kl_opt2::Open);        // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_opt3"), &kl_opt3::Open);        // (), hosted

@@ -1426,7 +1426,7 @@ void kl_02::ZpfSearchReDisp(int bSave, const QString&)
         spd->SetReDraw(true);
         return;
     }
-    sites::FillSiteList(spd, ImNumber1[0]->Value());
+    sites::FillSiteList(spd, ImNumber1[0]->Value(), sites::ReadHandOverFilter(vaSpread2));
     const kelst::SiteKey shown = KeyFields();
     auto number = [this](int col, int r) {
         try {

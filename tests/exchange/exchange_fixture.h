@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <map>
 #include <optional>
@@ -179,6 +180,16 @@ protected:
     static bool writeText(const QString& file, const QStringList& lines)
     {
         return testsupport::writeBytes(file, text::toCp932(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    }
+
+    // Reads the file back through iconv, an outside reader of code page 932.
+    static QString throughIconv(const QString& file)
+    {
+        QProcess p;
+        p.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("CP932"), QStringLiteral("-t"),
+                                          QStringLiteral("UTF-8"), file});
+        if (!p.waitForFinished(10000) || p.exitCode() != 0) return QStringLiteral("<iconv failed>");
+        return QString::fromUtf8(p.readAllStandardOutput());
     }
 
     static exchange::Choices allData()

@@ -132,17 +132,19 @@ TEST_F(ExchangeRunsTest, FailedCopyIsReportedAndKeepsTheTick)
     EXPECT_TRUE(ui::script::prompts().back().contains(QStringLiteral("012_h.zip")));
 }
 
-TEST_F(ExchangeRunsTest, PreviousLayoutIsNotWrittenByThisVersion)
+TEST_F(ExchangeRunsTest, PreviousLayoutIsWrittenAsPlainTextForEveryKind)
 {
     addSites(siteDb(12), someSites());
-    Choices c = choices(path(QStringLiteral("dest")));
+    const QString dest = path(QStringLiteral("dest"));
+    QDir().mkpath(dest);
+    Choices c = choices(dest);
     c.currentLayout = false;
     RecordingView view;
-    EXPECT_EQ(exchange::ExportRun(c, view, false), RunEnd::NotStarted);
-    EXPECT_EQ(ui::script::prompts(),
-              std::vector<QString>{QStringLiteral("次のファイルは、まだ作成できません。\n標 準 宅 地 調 書 _h")});
+    EXPECT_EQ(exchange::ExportRun(c, view, false), RunEnd::Completed);
+    // 13 has no site records: its warning, and only 12 reaches the place, unzipped.
+    EXPECT_EQ(QDir(dest).entryList(QDir::Files), QStringList{QStringLiteral("012_h.txt")});
     for (Kind k : {Kind::h, Kind::m, Kind::s, Kind::d, Kind::k}) {
-        EXPECT_FALSE(exchange::KindAvailable(k, false, true));
+        EXPECT_TRUE(exchange::KindAvailable(k, false, true));
         EXPECT_TRUE(exchange::KindAvailable(k, false, false));
         EXPECT_TRUE(exchange::KindAvailable(k, true, true));
         EXPECT_TRUE(exchange::KindAvailable(k, true, false));

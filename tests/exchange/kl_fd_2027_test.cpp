@@ -117,8 +117,10 @@ TEST_F(KlFd2027Test, OpensWithTheMunicipalitiesAndTheInitialChoices)
     EXPECT_EQ(w.GetFieldSeparator(), QStringLiteral("|"));
     w.Opt_Click(1);
     EXPECT_EQ(w.GetFieldSeparator(), QStringLiteral(","));
-    EXPECT_FALSE(w.CSCmdBtn1[0]->isEnabled());  // the previous layout is not written here
+    // The previous layout writes every kind.
+    EXPECT_TRUE(w.CSCmdBtn1[0]->isEnabled());
     EXPECT_TRUE(w.CSCmdBtn1[1]->isEnabled());
+    for (int i = 1; i < exchange::kKindCount; ++i) EXPECT_TRUE(w.Check1[i]->isEnabled()) << i;
 
     const QString shot = path(QStringLiteral("kl_fd_2027.png"));
     w.show();

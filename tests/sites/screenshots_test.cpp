@@ -7,8 +7,12 @@
 #include "common/settings_files.h"
 #include "masters/frmListBox.h"
 #include "masters/kl_bun.h"
+#include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
+#include "shell/program_windows.h"
 #include "shell/work_windows.h"
+#include "sites/kl_02_0.h"
+#include "sites/kl_02_IK.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -142,6 +146,75 @@ TEST_F(SiteWindowPictures, PickListBesideAFieldAndTheSentenceMaster)
     ui::script::answer(ui::vbNo);
     b->close();
     app::UnregisterWorkWindow(QStringLiteral("kl_bun"));
+}
+
+// The site list (its list page and its filter page) and the registration window.
+TEST_F(SiteWindowPictures, SiteListAndRegistrationAt1366x768)
+{
+    const QString out = qEnvironmentVariable("KELST_SCREENSHOTS");
+    if (out.isEmpty()) GTEST_SKIP() << "KELST_SCREENSHOTS is not set";
+    QDir().mkpath(out);
+    ui::script::enable();
+    app::RegisterProgramWindows();
+    const char16_t* uses[] = {u"住宅", u"商業", u"併用住宅"};
+    for (int i = 1; i <= 40; ++i)
+        addSite(Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), i),
+                {{QStringLiteral("整理番号"), vb::Variant(double(i))},
+                 {QStringLiteral("略称"), vb::Variant(QStringLiteral("中央%1").arg(i))},
+                 {QStringLiteral("用途区分"), vb::Variant(QString::fromUtf16(uses[i % 3]))},
+                 {QStringLiteral("予備文字"), vb::Variant(QStringLiteral("普通住宅地区"))},
+                 {QStringLiteral("分科会"), vb::Variant(QStringLiteral("東部ブロック"))},
+                 {QStringLiteral("担当鑑定士"), vb::Variant(QStringLiteral("鑑定太郎"))},
+                 {QStringLiteral("所在地番"), vb::Variant(QStringLiteral("中央一丁目%1番%2").arg(i).arg(i + 3))},
+                 {QStringLiteral("住居表示"), vb::Variant(QStringLiteral("中央1-%1-%2").arg(i).arg(i + 3))},
+                 {QStringLiteral("緯度"), vb::Variant(35.68 + i * 0.001)},
+                 {QStringLiteral("経度"), vb::Variant(139.76 + i * 0.001)}});
+    QFile::remove(kl_mst::CodeMasterPath(3, 13));
+    masterfixtures::MakeCodeMaster(kl_mst::CodeMasterPath(3, 13), 3,
+                                   {{1, 101, QStringLiteral("千代田区")}, {2, 201, QStringLiteral("中央区")}});
+    kl_02* w = open();
+    enterKey(w, Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 1));
+    ui::modal::drive([&](QWidget& d) {
+        auto& list = static_cast<kl_02_0&>(d);
+        list.setWindowState(Qt::WindowNoState);
+        list.resize(1366, 768);
+        for (int r : {2, 3, 7}) list.SetMark(r, true);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(list.grab().toImage().save(out + QStringLiteral("/kl_02_0_list.png")));
+        list.SSCommand1_Click(0);
+        list.ImText1[5]->SetText(QStringLiteral("一丁目"));
+        list.ImNumber1_GotFocus(0);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(list.grab().toImage().save(out + QStringLiteral("/kl_02_0_filter.png")));
+    });
+    w->HandleToolbarCommand(QStringLiteral("ID_抽出"));
+
+    QFile::remove(kl_mst::NumberMasterPath(2));
+    masterfixtures::MakeNumberMaster(kl_mst::NumberMasterPath(2),
+                                     {{1, QStringLiteral("住宅地"), {}}, {2, QStringLiteral("商業地"), {}}});
+    masterfixtures::MakeCodeMaster(kl_mst::CodeMasterPath(5, 13), 5,
+                                   {{1, 10, QStringLiteral("東部ブロック")}, {2, 20, QStringLiteral("西部ブロック")}});
+    masterfixtures::MakeCodeMaster(kl_mst::CodeMasterPath(4, 13), 4, {{1, 7, QStringLiteral("鑑定太郎")}});
+    kl_02_IK ik;
+    ik.PrepareWindow(201, QStringLiteral("中央区"));
+    ik.resize(1366, 768);
+    ik.show();
+    for (int r = 1; r <= 4; ++r) {
+        ik.Spd->SetText(kl_02_IK::kSiteNumber, r, vb::Variant(QStringLiteral("中央")));
+        ik.Spd->SetText(kl_02_IK::kSiteNumber1, r, vb::Variant(QString::number(r == 4 ? 1 : 40 + r)));
+        ik.Spd->SetText(kl_02_IK::kShortName, r, vb::Variant(QStringLiteral("新%1").arg(r)));
+        ik.Spd->SetText(kl_02_IK::kOrderNumber, r, vb::Variant(QString::number(40 + r)));
+        ik.Spd->SetText(kl_02_IK::kUseClass, r, vb::Variant(QStringLiteral("  1：住宅地")));
+        ik.Spd->SetText(kl_02_IK::kBlock, r, vb::Variant(QStringLiteral("   10：東部ブロック")));
+        ik.Spd->SetText(kl_02_IK::kAppraiser, r, vb::Variant(QStringLiteral("    7：鑑定太郎")));
+        ik.Spd_Change(kl_02_IK::kSiteNumber, r);
+    }
+    ui::script::answer(ui::vbYes);
+    ik.HandleToolbarCommand(QStringLiteral("ID_FILE_HOME"));  // row 4 exists: red
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ik.grab().toImage().save(out + QStringLiteral("/kl_02_IK.png")));
+    app::UnregisterWorkWindow(QStringLiteral("kl_02_0"));
+    app::UnregisterWorkWindow(QStringLiteral("kl_02_IK"));
 }
 
 }  // namespace

@@ -17,6 +17,22 @@
 
 namespace jet {
 
+QString LikeLiteral(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (c == u'*' || c == u'?' || c == u'#' || c == u'[') {
+            out += u'[';
+            out += c;
+            out += u']';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QString FoldName(const QString& name)
 {
     QString r(name.size(), Qt::Uninitialized);

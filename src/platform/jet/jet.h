@@ -79,6 +79,11 @@ constexpr long NoIndexSet = 3019;
 // The comparison key of a table, field or index name.
 QString FoldName(const QString& name);
 
+// The text as a part of a LIKE pattern that matches it literally: the wildcards of
+// the old dialect (* ? # [) are put in brackets; every other character, % and _
+// included, stands for itself.
+QString LikeLiteral(const QString& text);
+
 // Definitions.
 struct Field {
     QString Name;

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -26,8 +27,14 @@ QString shortestDouble(double d)
     if (std::isnan(d)) return QStringLiteral("NaN");
     if (std::isinf(d)) return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
     if (d == 0.0) return QStringLiteral("0");
-    // 15 significant digits, as the system writes doubles into texts.
-    QString s = QString::number(d, 'g', 15);
+    // Whole numbers below 10^15 read the same in 15 significant digits: written
+    // without the slow general conversion.
+    if (std::fabs(d) < 1e15 && d == std::trunc(d)) return QString::number(static_cast<qlonglong>(d));
+    // 15 significant digits, as the system writes doubles into texts (the shortest
+    // general form, as printf's %.15g writes it).
+    char buffer[64];
+    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::general, 15);
+    QString s = QString::fromLatin1(buffer, written.ptr - buffer);
     if (s.contains(u'e')) {
         // Keep plain notation for the magnitudes the system meets.
         const double a = std::fabs(d);

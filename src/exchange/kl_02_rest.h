@@ -1,0 +1,78 @@
+#pragma once
+// The site-record file reader ("標準宅地調書 ファィル読込") of the site-record
+// window: lists the sites of a previous-layout <ccc>_h.txt of any edition, lets
+// the user mark them and imports the marked ones into the municipality's
+// site-record file, asking before each overwrite. Modal; while it is open the
+// site-record window takes no key or values from its own fields.
+
+#include "common/dialog_kit.h"
+#include "exchange/old_layout.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+
+namespace grid {
+class SpreadGrid;
+}
+
+class kl_02_rest : public QDialog {
+    Q_OBJECT
+public:
+    explicit kl_02_rest(QWidget* parent = nullptr);
+    ~kl_02_rest() override;
+
+    // Shows the reader modally over the active window.
+    static void Open();
+
+    int Disp();
+    void LOAD_DATA();
+    void cnv_main();
+    void CSCmdBtn1_Click(int index);
+    // Enter in the municipality number: its name from the code master.
+    void ImNumber1_Enter();
+    // Focus arrives at the municipality number: its pick list is shown.
+    void ImNumber1_GotFocus();
+    // PageUp (33) and PageDown (34) move the pick-list selection.
+    void ImNumber1_KeyDown(int keyCode);
+    // Double-click on the pick list's entry (counted from 1).
+    void List1_DblClick(int n);
+    // The mouse released over the grid with the given keyboard state (1 = Shift
+    // alone): every row from the row left to the row entered gets its mark.
+    void vaSpread1_MouseUp(int shift);
+
+    QString ListedSourceFolder() const { return listedFolder_; }
+    QString ListedLayoutTag() const { return exchange::old_layout::EditionTag(listedEdition_); }
+
+    std::array<QSpinBox*, 1> ImNumber1{};
+    std::array<QLineEdit*, 1> ImText1{};
+    QLineEdit* FD_Path = nullptr;
+    grid::SpreadGrid* vaSpread1 = nullptr;
+    std::array<QPushButton*, 6> CSCmdBtn1{};
+    std::array<QLineEdit*, 2> ImText2{};
+    QProgressBar* CSMeter1 = nullptr;
+    QListWidget* List1 = nullptr;
+
+protected:
+    void closeEvent(class QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString dataIniPath() const;
+    static QString appIniPath();
+    QString mark(int row) const;
+    QString codeMasterPath() const;
+
+    QString listedFolder_;
+    exchange::old_layout::Edition listedEdition_ = exchange::old_layout::Edition::Untagged;
+    int focusValue_ = 0;
+    int rangeStart_ = 0;
+    int rangeEnd_ = 0;
+    app::DialogKit kit_;
+};

@@ -1,0 +1,218 @@
+#include "exchange/old_layout.h"
+
+#include "common/value_conversion.h"
+#include "exchange/exchange_file.h"
+#include "platform/fs/path.h"
+#include "platform/text/cp932.h"
+#include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
+
+#include <QFile>
+
+namespace exchange::old_layout {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+[[noreturn]] void writeFailed(const QFile& f)
+{
+    if (f.error() == QFileDevice::ResourceError)
+        throw vb::Error(61, QStringLiteral("ディスクの空き容量が不足しています。"));
+    throw vb::Error(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません。") + f.errorString());
+}
+
+}  // namespace
+
+int SiteWidth(Edition edition)
+{
+    switch (edition) {
+    case Edition::H27: return kSiteWidth;
+    case Edition::H24: return kSiteWidthH24;
+    default: return kSiteWidthUntagged;
+    }
+}
+
+QString EditionTag(Edition edition)
+{
+    switch (edition) {
+    case Edition::H27: return QStringLiteral("H27");
+    case Edition::H24: return QStringLiteral("H24");
+    default: return QString();
+    }
+}
+
+// ---------------------------------------------------------------- writer
+
+Writer::Writer() = default;
+
+Writer::~Writer()
+{
+    try {
+        Close();
+    } catch (...) {
+        // a failure on the way out has nobody left to tell
+    }
+}
+
+void Writer::Open(const QString& path)
+{
+    Close();
+    pending_.clear();
+    file_ = std::make_unique<QFile>(fs::toNative(fs::resolve(path)));
+    if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const QString why = file_->errorString();
+        file_.reset();
+        throw vb::Error(vb::err::PathFileAccess, QStringLiteral("[%1]が開けません。%2").arg(path, why));
+    }
+}
+
+void Writer::flush()
+{
+    if (!file_ || pending_.isEmpty()) return;
+    const QByteArray bytes = text::toCp932(pending_);
+    if (file_->write(bytes) != bytes.size()) writeFailed(*file_);
+    pending_.clear();
+}
+
+void Writer::Close()
+{
+    if (!file_) return;
+    flush();
+    const bool ok = file_->flush();
+    const QFile::FileError error = file_->error();
+    file_->close();
+    std::unique_ptr<QFile> closed = std::move(file_);
+    if (!ok || error != QFileDevice::NoError) writeFailed(*closed);
+}
+
+void Writer::Number(double v)
+{
+    pending_ += NumberText(v);
+    pending_ += u',';
+}
+
+void Writer::Number(const vb::Variant& v)
+{
+    if (v.isNull() || v.isEmpty()) Number(0.0);
+    else if (v.isNumber()) Number(v.numberValue());
+    else Number(DAV_EVI::NullToNumber(v).numberValue());
+}
+
+void Writer::Text(const QString& s)
+{
+    pending_ += u'"';
+    pending_ += s;
+    pending_ += QStringLiteral("\",");
+}
+
+void Writer::Text(const vb::Variant& v)
+{
+    if (v.isNull() || v.isEmpty()) Text(QString());
+    else Text(v.isString() ? v.stringRef() : v.toText());
+}
+
+void Writer::EndRecord()
+{
+    if (pending_.endsWith(u',')) pending_.chop(1);
+    pending_ += kCrLf;
+    if (pending_.size() >= 32768) flush();
+}
+
+void WriteSiteHeader(Writer& w, Edition edition, long count)
+{
+    if (edition != Edition::Untagged) w.Text(EditionTag(edition));
+    w.Number(static_cast<double>(count));
+    w.EndRecord();
+}
+
+void WriteCountLine(Writer& w, long count)
+{
+    w.Number(static_cast<double>(count));
+    w.EndRecord();
+}
+
+void WriteSiteRecord(Writer& w, Edition edition, const std::function<vb::Variant(int position)>& value)
+{
+    const int width = SiteWidth(edition);
+    const auto& layout = SiteLayout();
+    for (int p = 1; p <= width; ++p) {
+        const SitePosition& pos = layout[static_cast<std::size_t>(p - 1)];
+        const vb::Variant v = value(pos.table == SiteTable::KeyCopy ? p - 139 : p);
+        if (pos.kind != ValueKind::Text) {
+            w.Number(v);
+            continue;
+        }
+        QString t = v.isNull() || v.isEmpty() ? QString() : (v.isString() ? v.stringRef() : v.toText());
+        if (pos.lineBreaksRemoved) t.remove(kCrLf);
+        w.Text(t);
+    }
+    w.EndRecord();
+}
+
+// ---------------------------------------------------------------- reader
+
+bool Reader::Open(const QString& path)
+{
+    QFile f(fs::toNative(fs::resolve(path)));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    text_ = text::fromCp932(f.readAll());
+    at_ = 0;
+    return true;
+}
+
+void Reader::OpenText(const QString& text)
+{
+    text_ = text;
+    at_ = 0;
+}
+
+bool Reader::AtEnd() const { return at_ >= text_.size(); }
+
+QString Reader::Next()
+{
+    const qsizetype n = text_.size();
+    while (at_ < n && text_[at_] == u' ') ++at_;
+    if (at_ >= n) vb::raise(vb::err::InputPastEnd);
+    QString value;
+    if (text_[at_] == u'"') {
+        const qsizetype close = text_.indexOf(u'"', at_ + 1);
+        const qsizetype end = close < 0 ? n : close;
+        value = text_.mid(at_ + 1, end - at_ - 1);
+        at_ = close < 0 ? n : close + 1;
+        // Whatever stands between the closing quote and the separator is dropped.
+        while (at_ < n && text_[at_] != u',' && text_[at_] != u'\r' && text_[at_] != u'\n') ++at_;
+    } else {
+        const qsizetype start = at_;
+        while (at_ < n && text_[at_] != u',' && text_[at_] != u'\r' && text_[at_] != u'\n') ++at_;
+        value = text_.mid(start, at_ - start);
+    }
+    if (at_ < n) {
+        if (text_[at_] == u',') ++at_;
+        else if (text_[at_] == u'\r') {
+            ++at_;
+            if (at_ < n && text_[at_] == u'\n') ++at_;
+        } else ++at_;  // a lone LF
+    }
+    return value;
+}
+
+QString Reader::NextTrimmed() { return vb::RTrim(Next()); }
+
+SiteFileHeader ReadSiteFileHeader(Reader& r)
+{
+    SiteFileHeader h;
+    QString first = r.NextTrimmed();
+    if (first == QStringLiteral("H27")) h.edition = Edition::H27;
+    else if (first == QStringLiteral("H24")) h.edition = Edition::H24;
+    const QString countText = h.edition == Edition::Untagged ? first : r.NextTrimmed();
+    double v = 0;
+    if (!ParseNumber(countText.trimmed(), v))
+        throw vb::Error(vb::err::TypeMismatch, vb::description(vb::err::TypeMismatch));
+    h.count = static_cast<long>(v);
+    return h;
+}
+
+double LeadingNumber(const QString& text) { return DAV_EVI::NullToNumber(vb::Variant(text)).numberValue(); }
+
+}  // namespace exchange::old_layout

@@ -1,0 +1,200 @@
+// The group-record exchange file: the hand-written golden file, the round trip
+// that keeps leading zeros, the import that replaces the records only when the
+// whole file was read, and the exchange window's runs over its municipalities.
+
+#include "exchange/group_exchange.h"
+#include "exchange/kl_fd2.h"
+#include "exchange_fixture.h"
+#include "groups/group_records.h"
+#include "platform/grid/spread_grid.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+using namespace exchangetest;
+
+namespace {
+
+struct GroupRow {
+    QString site;
+    double n1 = 0;
+    double n2 = 0;
+    double row = 0;
+    vb::Variant groupClass;
+    vb::Variant code1;
+    vb::Variant code2;
+    vb::Variant code3;
+};
+
+class GroupExchangeTest : public ExchangeTest {
+protected:
+    QString place() const { return path(QStringLiteral("place")); }
+    static QString groupDb(double number = 12) { return groups::GroupFilePath(exchange::DataFileFolder(), number); }
+
+    static void writeGroups(const std::vector<GroupRow>& rows, double number = 12, const QString& name = QStringLiteral("テスト市"))
+    {
+        const QString file = groupDb(number);
+        if (!QFileInfo::exists(file)) {
+            jet::DatabasePtr slot;
+            kelst::CreateGroupDatabase(1, file, slot, QFileInfo(file).fileName());
+        }
+        auto db = jet::OpenDatabase(file);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        for (const GroupRow& g : rows) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("市区町村№"), vb::Variant(number));
+            rs->SetValue(QStringLiteral("市区町村"), vb::Variant(name));
+            rs->SetValue(QStringLiteral("標準宅地番号"), vb::Variant(g.site));
+            rs->SetValue(QStringLiteral("標準宅地番号１"), vb::Variant(g.n1));
+            rs->SetValue(QStringLiteral("標準宅地番号２"), vb::Variant(g.n2));
+            rs->SetValue(QStringLiteral("行番号"), vb::Variant(g.row));
+            rs->SetValue(QStringLiteral("群区分"), g.groupClass);
+            rs->SetValue(QStringLiteral("群区分コード1"), g.code1);
+            rs->SetValue(QStringLiteral("群区分コード2"), g.code2);
+            rs->SetValue(QStringLiteral("群区分コード3"), g.code3);
+            rs->Update();
+        }
+        rs.reset();
+        db->Close();
+    }
+
+    // Every row of the group file as one line of text, in key order.
+    static QStringList dump(double number = 12)
+    {
+        QStringList out;
+        auto db = jet::OpenDatabase(groupDb(number));
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            QStringList v;
+            for (int i = 0; i < rs->FieldCount(); ++i) v << (rs->Value(i).isNull() ? QStringLiteral("<null>") : rs->Value(i).toText());
+            out << v.join(u'|');
+        }
+        rs.reset();
+        db->Close();
+        return out;
+    }
+
+    RecordingView view;
+};
+
+TEST_F(GroupExchangeTest, ExportEqualsTheHandWrittenGoldenFileAndRoundTrips)
+{
+    writeGroups({{QStringLiteral("東町"), 2, 0, 2, vb::Variant(4.0), vb::Variant(QStringLiteral("001001001001")),
+                  vb::Variant(QString()), vb::Variant::null()},
+                 {QStringLiteral("㈱前"), 1, 3, 1, vb::Variant::null(), vb::Variant(QStringLiteral("000100000000")),
+                  vb::Variant(QStringLiteral("a,b")), vb::Variant(QStringLiteral("①"))}});
+    QDir().mkpath(place());
+    ASSERT_EQ(exchange::ExportGroupRecords(12, QStringLiteral("テスト市"), place(), view), exchange::Outcome::Done);
+    // Written by hand: count line, ten values per record, key order, CR LF after each line.
+    const QString golden = QStringLiteral(
+        "2\r\n"
+        "12,\"テスト市\",\"㈱前\",1,3,1,0,\"000100000000\",\"a,b\",\"①\"\r\n"
+        "12,\"テスト市\",\"東町\",2,0,2,4,\"001001001001\",\"\",\"\"\r\n");
+    const QStringList lines = throughIconv(place() + QStringLiteral("/012_8.txt")).split(QStringLiteral("\r\n"));
+    const QStringList expected = golden.split(QStringLiteral("\r\n"));
+    // The order of the two sites is the database's key order; compare as a set of lines.
+    EXPECT_EQ(lines.first(), expected.first());
+    EXPECT_EQ(QSet<QString>(lines.begin(), lines.end()), QSet<QString>(expected.begin(), expected.end()));
+    EXPECT_EQ(testsupport::readBytes(place() + QStringLiteral("/012_8.txt")),
+              testsupport::readBytes(path(QStringLiteral("DATA/0001/012_8.txt"))));
+    EXPECT_EQ(view.statuses.front(), QStringLiteral("ただ今、「テスト市」標準地群調書複写中・・・"));
+
+    const QStringList before = dump();
+    ASSERT_EQ(exchange::ImportGroupRecords(12, QStringLiteral("テスト市"), place(), view), exchange::Outcome::Done);
+    QStringList after = dump();
+    // A Null code or class comes back as its empty form; everything else as it was.
+    QStringList expectedAfter = before;
+    for (QString& l : expectedAfter) l.replace(QStringLiteral("<null>"), QString());
+    for (QString& l : expectedAfter) l.replace(QStringLiteral("|1|3|1||"), QStringLiteral("|1|3|1|0|"));
+    EXPECT_EQ(after, expectedAfter);
+    EXPECT_TRUE(after.join(u'\n').contains(QStringLiteral("000100000000")));
+}
+
+TEST_F(GroupExchangeTest, ImportReplacesTheRecordsAndALaterDuplicateWins)
+{
+    writeGroups({{QStringLiteral("旧"), 9, 0, 1, vb::Variant(1.0), vb::Variant(QStringLiteral("1")), vb::Variant(), vb::Variant()}});
+    QDir().mkpath(place());
+    ASSERT_TRUE(writeText(place() + QStringLiteral("/012_8.txt"),
+                          {QStringLiteral("2"), QStringLiteral("12,\"テスト市\",\"東町\",1,0,1,3,\"001000\",\"\",\"\""),
+                           QStringLiteral("12,\"テスト市\",\"東町  \",1,0,5,2,\"002000  \",\"x\",\"\"")}));
+    ASSERT_EQ(exchange::ImportGroupRecords(12, QStringLiteral("テスト市"), place(), view), exchange::Outcome::Done);
+    EXPECT_EQ(dump(), QStringList{QStringLiteral("12|テスト市|東町|1|0|5|2|002000|x|")});
+}
+
+// A file that promises more records than it holds, or a value a number field cannot
+// take: the error reaches the caller and the stored records stay as they were.
+TEST_F(GroupExchangeTest, AFailedImportKeepsThePreviousRecords)
+{
+    writeGroups({{QStringLiteral("旧"), 9, 0, 1, vb::Variant(1.0), vb::Variant(QStringLiteral("007")), vb::Variant(), vb::Variant()}});
+    const QStringList before = dump();
+    QDir().mkpath(place());
+    struct Case {
+        QStringList lines;
+        long error;
+    };
+    for (const Case& c : {Case{{QStringLiteral("3"), QStringLiteral("12,\"テスト市\",\"東町\",1,0,1,3,\"001\",\"\",\"\"")}, 62},
+                          Case{{QStringLiteral("1"), QStringLiteral("12,\"テスト市\",\"東町\",1,0,abc,3,\"001\",\"\",\"\"")}, 3421}}) {
+        ASSERT_TRUE(writeText(place() + QStringLiteral("/012_8.txt"), c.lines));
+        try {
+            exchange::ImportGroupRecords(12, QStringLiteral("テスト市"), place(), view);
+            ADD_FAILURE() << "no error";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.number(), c.error);
+        }
+        EXPECT_EQ(dump(), before);
+        EXPECT_EQ(QDir(path(QStringLiteral("DATA/0001"))).entryList({QStringLiteral("*new*")}), QStringList{});
+    }
+}
+
+// The window: its list packs the municipalities of the title record, the export
+// run writes every ticked one that has a group file and unticks each row.
+TEST_F(GroupExchangeTest, WindowExportsTheTickedMunicipalities)
+{
+    const QString title = path(QStringLiteral("DATA/0001/kl_01.MDB"));
+    {
+        jet::DatabasePtr slot;
+        kelst::CreateHeaderDatabase(1, title, slot);
+        auto db = jet::OpenDatabase(title);
+        auto rs = db->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        for (auto [row, number, name] : {std::tuple{1.0, 12.0, u"テスト市"}, std::tuple{4.0, 7.0, u"別の町"}}) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("行番号"), vb::Variant(row));
+            rs->SetValue(QStringLiteral("市区町村№"), vb::Variant(number));
+            rs->SetValue(QStringLiteral("市区町村"), vb::Variant(QString::fromUtf16(name)));
+            rs->Update();
+        }
+        rs.reset();
+        db->Close();
+    }
+    writeGroups({{QStringLiteral("東町"), 1, 0, 1, vb::Variant(1.0), vb::Variant(QStringLiteral("001")), vb::Variant(), vb::Variant()}});
+    QDir().mkpath(place());
+    kl_fd2 w;
+    w.load_kl_01();
+    ASSERT_EQ(w.vaSpread1->MaxRows(), 2);  // row 4 of the title record is the second row
+    vb::Variant v;
+    w.vaSpread1->GetText(3, 2, v);
+    EXPECT_EQ(v.toText(), QStringLiteral("別の町"));
+    w.FD_Path->setText(place());
+    w.CSCmdBtn1_Click(2);  // 全ON
+    ui::script::reset();
+    w.COPY_START();
+    EXPECT_EQ(ui::script::prompts(),
+              (std::vector<QString>{place() + QStringLiteral("/ドライブに複写しても良いですか？"),
+                                    QStringLiteral("別の町の標準地群調書が有りません！")}));
+    EXPECT_TRUE(QFileInfo::exists(place() + QStringLiteral("/012_8.txt")));
+    EXPECT_EQ(w.Text1->text(), QStringLiteral("処理は終了しました。"));
+    for (int r = 1; r <= 2; ++r) {
+        w.vaSpread1->GetText(1, r, v);
+        EXPECT_EQ(v.toText(), QStringLiteral("0")) << r;
+    }
+
+    const QString shot = path(QStringLiteral("kl_fd2.png"));
+    w.resize(1366 * 2 / 3, 768 * 2 / 3);
+    w.show();
+    EXPECT_TRUE(w.grab().toImage().save(shot));
+    if (!qEnvironmentVariableIsEmpty("KELST_SCREENSHOTS"))
+        QFile::copy(shot, qEnvironmentVariable("KELST_SCREENSHOTS") + QStringLiteral("/kl_fd2.png"));
+}
+
+}  // namespace

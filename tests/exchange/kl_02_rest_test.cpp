@@ -1,0 +1,167 @@
+// The site-record file reader window: listing a previous-layout file, marking a
+// site and importing it over an existing one through the overwrite question, and
+// the frame-closed question that skips the site.
+
+#include "data/database_creators.h"
+#include "exchange/kl_02_rest.h"
+#include "exchange_fixture.h"
+#include "platform/grid/spread_grid.h"
+#include "shell/msg1.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+
+using namespace exchangetest;
+
+namespace {
+
+class Kl02RestTest : public ExchangeTest {
+protected:
+    QString in() const { return path(QStringLiteral("in")); }
+
+    void writeSiteFile()
+    {
+        QDir().mkpath(in());
+        QStringList lines{QStringLiteral("\"H27\",2")};
+        for (const auto& [site, n1] : {std::pair{QStringLiteral("東町"), 1}, std::pair{QStringLiteral("西町"), 0}}) {
+            auto v = keyValues(site, n1, 0, 163);
+            v[7] = QStringLiteral("新");
+            v[16] = QStringLiteral("本町1,2\r\n番地");
+            lines << recordLine(v, 163, u',');
+        }
+        ASSERT_TRUE(writeText(in() + QStringLiteral("/012_h.txt"), lines));
+    }
+
+    static QString cell(const kl_02_rest& w, int col, int row)
+    {
+        vb::Variant v;
+        w.vaSpread1->GetText(col, row, v);
+        return v.isEmpty() || v.isNull() ? QString() : v.toText();
+    }
+};
+
+TEST_F(Kl02RestTest, ListsMarksAndImportsOverAnExistingSite)
+{
+    writeSiteFile();
+    Site old;
+    old.site = QStringLiteral("西町");
+    old.n1 = 0;
+    old.main = {{QStringLiteral("略称"), vb::Variant(QStringLiteral("旧"))}};
+    addSites(siteDb(), {old});
+
+    kl_02_rest w;
+    w.ImNumber1[0]->setValue(12);
+    w.ImText1[0]->setText(QStringLiteral("テスト市"));
+    w.FD_Path->setText(in());
+    w.LOAD_DATA();
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{in() + QStringLiteral("/ドライブより読み込んでも良いですか？"),
+                                                          QStringLiteral("2件のデータを表示しました！")}));
+    EXPECT_EQ(w.ListedLayoutTag(), QStringLiteral("H27"));
+    ASSERT_EQ(w.vaSpread1->MaxRows(), 2);
+    EXPECT_EQ(cell(w, 2, 1), QStringLiteral("東町"));
+    EXPECT_EQ(cell(w, 3, 1), QStringLiteral("1"));
+    EXPECT_EQ(cell(w, 3, 2), QString());  // 0 shows empty
+    EXPECT_EQ(cell(w, 7, 2), QStringLiteral("本町1,2\r\n番地"));
+
+    // Only the last row marked: the question names it, すべて上書き overwrites it.
+    w.vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("1")));
+    QString asked;
+    ui::modal::drive([&](QWidget& box) {
+        asked = dynamic_cast<msg1&>(box).Label1();
+        dynamic_cast<msg1&>(box).Command1_Click(2);
+    });
+    w.cnv_main();
+    EXPECT_EQ(asked, QStringLiteral("西町0－は既に存在しています。上書きしても良いですか？"));
+    EXPECT_EQ(rowCount(siteDb(), QStringLiteral("主テーブル")), 1);
+    EXPECT_EQ(row(siteDb(), QStringLiteral("主テーブル"), QStringLiteral("西町"), 0, 0)[QStringLiteral("略称")].toText(),
+              QStringLiteral("新"));
+    EXPECT_EQ(cell(w, 1, 2), QStringLiteral("0"));
+    EXPECT_EQ(w.ImText2[1]->text(), QStringLiteral("終了しました。"));
+
+    // Marked again and the question closed by its frame: the site stays as it is.
+    QFile::remove(siteDb());
+    addSites(siteDb(), {old});
+    w.vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("1")));
+    ui::modal::drive([](QWidget& box) { box.close(); });
+    w.cnv_main();
+    EXPECT_EQ(row(siteDb(), QStringLiteral("主テーブル"), QStringLiteral("西町"), 0, 0)[QStringLiteral("略称")].toText(),
+              QStringLiteral("旧"));
+
+    const QString shot = path(QStringLiteral("kl_02_rest.png"));
+    w.show();
+    EXPECT_TRUE(w.grab().toImage().save(shot));
+    if (!qEnvironmentVariableIsEmpty("KELST_SCREENSHOTS"))
+        QFile::copy(shot, qEnvironmentVariable("KELST_SCREENSHOTS") + QStringLiteral("/kl_02_rest.png"));
+}
+
+TEST_F(Kl02RestTest, NothingMarkedOrNoMunicipalityStopsWithItsMessage)
+{
+    kl_02_rest w;
+    w.cnv_main();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("取り込みたい宅地にチェックして下さい！")});
+    ui::script::reset();
+    w.LOAD_DATA();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("市区町村を選択して下さい！")});
+}
+
+// The municipality pick list of the code master, Enter's look-up, and the range
+// of marks a Shift-release sets.
+TEST_F(Kl02RestTest, PickListEnterAndShiftRange)
+{
+    kelst::State().CurrentPrefectureCode = 13;
+    const QString master = kelst::State().CodeFolder + QStringLiteral("/code_313.MDB");
+    {
+        jet::DatabasePtr db;
+        kl_mst::CreateCodeMasterDatabase(3, master, db);
+        db = jet::OpenDatabase(master);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        for (int i = 1; i <= 30; ++i) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("行番号"), static_cast<double>(i));
+            rs->SetValue(QStringLiteral("コード"), static_cast<double>(200 + i));
+            rs->SetValue(QStringLiteral("項目1"), QStringLiteral("区%1").arg(i));
+            rs->Update();
+        }
+    }
+    kl_02_rest w;
+    w.show();
+    w.ImNumber1_GotFocus();
+    ASSERT_EQ(w.List1->count(), 30);
+    EXPECT_FALSE(w.List1->isHidden());
+    w.ImNumber1_KeyDown(34);  // PageDown with nothing selected: the first entry
+    EXPECT_EQ(w.List1->currentRow(), 0);
+    w.ImNumber1_KeyDown(33);  // PageUp: 25 further on
+    EXPECT_EQ(w.List1->currentRow(), 25);
+    w.ImNumber1_KeyDown(33);  // and no further than the last
+    EXPECT_EQ(w.List1->currentRow(), 29);
+    w.List1_DblClick(2);
+    EXPECT_TRUE(w.List1->isHidden());
+    EXPECT_EQ(w.ImNumber1[0]->value(), 202);
+    EXPECT_EQ(w.ImText1[0]->text(), QStringLiteral("区2"));
+    w.ImNumber1[0]->setValue(205);
+    w.ImNumber1_Enter();
+    EXPECT_EQ(w.ImText1[0]->text(), QStringLiteral("区5"));
+    w.ImNumber1[0]->setValue(999);
+    w.ImNumber1_Enter();
+    EXPECT_EQ(w.ImText1[0]->text(), QString());
+
+    w.vaSpread1->SetMaxRows(5);
+    for (int r = 1; r <= 5; ++r) w.vaSpread1->SetText(1, r, vb::Variant(QStringLiteral("0")));
+    w.vaSpread1->SetText(1, 3, vb::Variant(QStringLiteral("1")));
+    w.vaSpread1->SetCol(1);
+    w.vaSpread1->SetRow(4);
+    w.vaSpread1->Action(grid::kActionActiveCell);
+    bool cancel = false;
+    emit w.vaSpread1->LeaveRow(4, 2, cancel);  // upward: nothing
+    w.vaSpread1_MouseUp(1);
+    EXPECT_EQ(cell(w, 1, 2), QStringLiteral("0"));
+    emit w.vaSpread1->LeaveRow(2, 4, cancel);
+    w.vaSpread1_MouseUp(0);  // without Shift: nothing
+    EXPECT_EQ(cell(w, 1, 2), QStringLiteral("0"));
+    w.vaSpread1_MouseUp(1);
+    for (int r = 1; r <= 5; ++r)
+        EXPECT_EQ(cell(w, 1, r), r >= 2 && r <= 4 ? QStringLiteral("1") : QStringLiteral("0")) << r;
+}
+
+}  // namespace
