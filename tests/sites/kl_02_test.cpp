@@ -59,7 +59,7 @@ TEST_F(SiteWindowTest, FirstOpeningShowsNoSiteWithTheFocusOnTheMunicipality)
     EXPECT_EQ(w->CurrentPageIndex, 0);
     EXPECT_EQ(w->KazeiYouto->text(), QStringLiteral("課税用途："));
     // Windows that are not part of the program yet leave their commands disabled.
-    for (const char* id : {"ID_抽出", "ID_印刷", "ID_担当データ読込", "ID_文字列一括置換",
+    for (const char* id : {"ID_抽出", "ID_印刷", "ID_文字列一括置換",
                            "ID_標準宅地番号一括登録", "ID_標準宅地調書一覧入力", "ID_Zkヴァロス"})
         EXPECT_FALSE(w->Tool(QString::fromUtf8(id))->isEnabled()) << id;
     EXPECT_FALSE(w->CSCmdBtn1[0]->isEnabled());
