@@ -22,6 +22,8 @@
 #include "neighbour/kl_opt1.h"
 #include "neighbour/kl_opt2.h"
 #include "neighbour/kl_opt3.h"
+#include "prefecture/kl_Ken_01.h"
+#include "prefecture/kl_Ken_02.h"
 #include "pricelist/kl_prn_03.h"
 #include "ranking/kl_05.h"
 #include "ranking/kl_06.h"
@@ -65,6 +67,8 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_03_san"), &kl_03_san::Open);  // (memoprice::ReviewSite), modal
     RegisterWorkWindow(QStringLiteral("FrmCsvImp"), &FrmCsvImp::Open);  // (), hosted over the main menu
     RegisterWorkWindow(QStringLiteral("FrmCsvExp"), &FrmCsvExp::Open);  // (), hosted over the main menu
+    RegisterWorkWindow(QStringLiteral("kl_Ken_01"), &kl_Ken_01::Open);                // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_Ken_02"), &kl_Ken_02::Open);                // (), hosted
 }
 
 }  // namespace app
