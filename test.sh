@@ -15,6 +15,8 @@ if command -v ccache >/dev/null 2>&1; then
   # Paths relative to the checkout, so several checkouts share one cache.
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
   export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+  # Precompiled headers: ccache may use them only with this sloppiness.
+  export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 fi
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELST_SANITIZE=ON \

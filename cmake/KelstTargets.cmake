@@ -15,6 +15,16 @@ function(kelst_automoc_follows_sources target)
   endif()
 endfunction()
 
+# Headers nearly every file of the system includes, compiled once per target
+# instead of once per file. Only outside headers: a change in our own code never
+# rebuilds them.
+set(KELST_PCH_HEADERS
+  <QAction> <QApplication> <QByteArray> <QCheckBox> <QCloseEvent> <QComboBox> <QCoreApplication>
+  <QDate> <QDialog> <QDir> <QFile> <QFileInfo> <QHBoxLayout> <QHash> <QKeyEvent> <QLabel>
+  <QLineEdit> <QListWidget> <QPointer> <QPushButton> <QRadioButton> <QSet> <QSpinBox> <QString>
+  <QStringList> <QToolBar> <QVBoxLayout> <QVariant> <QWidget>
+  <algorithm> <array> <cstdint> <functional> <map> <memory> <optional> <vector>)
+
 # A library made of every source file under the given folders. New files are
 # picked up without editing the build (CONFIGURE_DEPENDS).
 function(kelst_library name)
@@ -37,6 +47,7 @@ function(kelst_library name)
     endif()
   endforeach()
   target_include_directories(${name} PUBLIC ${root})
+  target_precompile_headers(${name} PRIVATE ${KELST_PCH_HEADERS})
   target_compile_definitions(${name} PUBLIC
     KELST_VERSION_MAJOR=2025 KELST_VERSION_MINOR=11 KELST_VERSION_REVISION=1
     KELST_SOURCE_RESOURCES="${CMAKE_SOURCE_DIR}/resources")
@@ -61,6 +72,9 @@ function(kelst_test_folder folder)
     target_link_libraries(${target} PRIVATE kelst_testsupport_base kelst_app)
   endif()
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+  # Every test program uses the one header set the test support compiles.
+  target_precompile_headers(${target} REUSE_FROM kelst_test_pch)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   add_test(NAME ${name} COMMAND ${target})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1800)
 endfunction()

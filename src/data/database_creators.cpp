@@ -211,6 +211,11 @@ void CreatePrefectureDatabase(std::int32_t n, const QString& fullPath, jet::Data
     CreateStamped(schema::Prefecture(), n, fullPath, slot, key);
 }
 
+void CreatePrintPatternDatabase(std::int32_t n, const QString& fullPath, jet::DatabasePtr& slot, const QString& key)
+{
+    CreateStamped(schema::PrintPattern(), n, fullPath, slot, key);
+}
+
 void CreateTextMasterDatabase(std::int16_t mode, std::int16_t textSize, const QString& fullPath, jet::DatabasePtr& slot)
 {
     CreateAndClose(schema::TextMaster(mode, textSize), fullPath, slot);

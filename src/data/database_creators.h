@@ -78,6 +78,9 @@ void CreateBorderAdjustmentDatabase(std::int32_t dataFileNumber, const QString& 
 // made elsewhere.
 void CreatePrefectureDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
                               const QString& versionKey);
+// The saved list patterns of the prefecture list, kl_Ken_02_Pat.MDB.
+void CreatePrintPatternDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
+                                const QString& versionKey);
 
 // Sentence master: mode 1 makes 内容 Text of textSize characters, mode 2 Memo. No stamp.
 void CreateTextMasterDatabase(std::int16_t mode, std::int16_t textSize, const QString& fullPath,

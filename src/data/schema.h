@@ -77,6 +77,9 @@ const TableDef& BorderMarkerTable();
 
 // The prefecture file kl_<prefecture name>.mdb: one table of 182 fields.
 const DatabaseSchema& Prefecture();
+// The saved list patterns kl_Ken_02_Pat.MDB: 主テーブル (title and three texts) and
+// サブテーブル (one row per condition cell).
+const DatabaseSchema& PrintPattern();
 // The installed published land prices kakaku/mapping.MDB (公示 and 基準 families).
 const DatabaseSchema& PublishedPrices();
 

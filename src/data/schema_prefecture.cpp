@@ -31,4 +31,20 @@ const DatabaseSchema& Prefecture()
     return schema;
 }
 
+const DatabaseSchema& PrintPattern()
+{
+    static const DatabaseSchema schema = [] {
+        TableDef main;
+        main.name = s(u"主テーブル");
+        main.fields = {T(u"タイトル"), T(u"印刷タイトル"), T(u"見出し"), T(u"様式名")};
+        main.indexes = {Idx(u"IDX1", true, {u"タイトル"})};
+        TableDef cells;
+        cells.name = s(u"サブテーブル");
+        cells.fields = {T(u"タイトル"), T(u"項目名"), D(u"列番号"), T(u"内容")};
+        cells.indexes = {Idx(u"IDX1", true, {u"タイトル", u"項目名", u"列番号"})};
+        return DatabaseSchema{{main, cells}};
+    }();
+    return schema;
+}
+
 }  // namespace schema

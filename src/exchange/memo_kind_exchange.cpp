@@ -163,23 +163,30 @@ struct SiteRow {
 // The site list of the site-record file in key order, with the appraiser test.
 std::vector<SiteRow> readSites(jet::Database& db, const Choices& choices)
 {
+    // Only the fields used, in key order: a table cursor would read every field of
+    // every site.
     std::vector<SiteRow> sites;
-    auto rs = db.OpenRecordset(kMain, jet::dbOpenTable);
-    rs->SetIndex(kIdx1);
-    const int number = FieldOf(*rs, QStringLiteral("市区町村№"));
-    const int name = FieldOf(*rs, QStringLiteral("市区町村"));
-    const int site = FieldOf(*rs, QStringLiteral("標準宅地番号"));
-    const int n1 = FieldOf(*rs, QStringLiteral("標準宅地番号1"));
-    const int n2 = FieldOf(*rs, QStringLiteral("標準宅地番号2"));
-    const int appraiserNumber = FieldOf(*rs, QStringLiteral("担当鑑定士№"));
-    const int appraiserName = FieldOf(*rs, QStringLiteral("担当鑑定士"));
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, "
+                                              "担当鑑定士№, 担当鑑定士 FROM 主テーブル ORDER BY 市区町村№, 市区町村, "
+                                              "標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
+                               jet::dbOpenSnapshot);
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const auto& v = rs->Values();
-        const auto at = [&](int i) -> const vb::Variant& { return v[static_cast<std::size_t>(i)]; };
-        sites.push_back({NumberOf(at(number)), TextOf(at(name)), TextOf(at(site)), NumberOf(at(n1)), NumberOf(at(n2)),
-                         IsOwnSite(at(appraiserNumber), at(appraiserName), choices)});
+        sites.push_back({NumberOf(v[0]), TextOf(v[1]), TextOf(v[2]), NumberOf(v[3]), NumberOf(v[4]),
+                         IsOwnSite(v[5], v[6], choices)});
     }
     return sites;
+}
+
+// The first fields of the kind in record order, under their stored names, as one
+// query over its table.
+QString selectFields(jet::Database& db, const KindRecord& rec, int count)
+{
+    auto table = db.OpenRecordset(kMain, jet::dbOpenTable);
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << table->FieldAt(FieldOf(*table, QString::fromUtf16(rec.fields[static_cast<std::size_t>(i)].name))).Name;
+    return QStringLiteral("SELECT ") + names.join(u',') + QStringLiteral(" FROM 主テーブル");
 }
 
 std::vector<vb::Variant> keyOf(const KindRecord& rec, double number, const QString& name, const QString& site, double n1,
@@ -254,12 +261,9 @@ KindExportResult WriteKindFile(Kind kind, const QString& siteDatabase, const QSt
             result.outcome = Outcome::Failed;
             return result;
         }
-        auto rs = db->OpenRecordset(kMain, jet::dbOpenTable);
-        const std::vector<int> columns = columnsOf(rec, *rs);
-        std::vector<vb::Variant> values(columns.size());
+        auto rs = db->OpenRecordset(selectFields(*db, rec, rec.width()), jet::dbOpenSnapshot);
         for (; !rs->IsEOF(); rs->MoveNext()) {
-            const auto& v = rs->Values();
-            for (std::size_t i = 0; i < columns.size(); ++i) values[i] = v[static_cast<std::size_t>(columns[i])];
+            const std::vector<vb::Variant>& values = rs->Values();
             if (NumberOf(values[0]) != number || TextOf(values[1]) != name) continue;
             const auto key = keyOf(rec, number, name, TextOf(values[2]), NumberOf(values[3]), NumberOf(values[4]),
                                    rec.keyWidth() == 6 ? NumberOf(values[5]) : 0);
@@ -437,12 +441,8 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
     const std::vector<int> columns = columnsOf(rec, *rs);
     QSet<QString> stored;
     {
-        std::vector<vb::Variant> key(static_cast<std::size_t>(rec.keyWidth()));
-        for (; !rs->IsEOF(); rs->MoveNext()) {
-            const auto& v = rs->Values();
-            for (std::size_t i = 0; i < key.size(); ++i) key[i] = v[static_cast<std::size_t>(columns[i])];
-            stored.insert(KeyText(key));
-        }
+        auto keys = db->OpenRecordset(selectFields(*db, rec, rec.keyWidth()), jet::dbOpenSnapshot);
+        for (; !keys->IsEOF(); keys->MoveNext()) stored.insert(KeyText(keys->Values()));
     }
 
     view.SetMeterRange(result.count);

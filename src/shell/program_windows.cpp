@@ -22,7 +22,11 @@
 #include "neighbour/kl_opt1.h"
 #include "neighbour/kl_opt2.h"
 #include "neighbour/kl_opt3.h"
+#include "prefecture/kl_Ken_01.h"
+#include "prefecture/kl_Ken_02.h"
 #include "pricelist/kl_prn_03.h"
+#include "ranking/kl_05.h"
+#include "ranking/kl_06.h"
 #include "shell/kl_01.h"
 #include "shell/kl_file.h"
 #include "shell/work_windows.h"
@@ -42,6 +46,8 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_02_IK"), &kl_02_IK::Open);      // (municipality number, name), modal
     RegisterWorkWindow(QStringLiteral("kl_03"), &kl_03::Open);            // (QString, int, int; not used), hosted
     RegisterWorkWindow(QStringLiteral("kl_04"), &kl_04::Open);            // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_05"), &kl_05::Open);            // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_06"), &kl_06::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_prn_03"), &kl_prn_03::Open);    // (), modal
     RegisterWorkWindow(QStringLiteral("SET_001"), &SET_001::Open);        // (), modal
     RegisterWorkWindow(QStringLiteral("kl_mst1"), &kl_mst1::Open);        // (int master number), modal
@@ -61,6 +67,8 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_03_san"), &kl_03_san::Open);  // (memoprice::ReviewSite), modal
     RegisterWorkWindow(QStringLiteral("FrmCsvImp"), &FrmCsvImp::Open);  // (), hosted over the main menu
     RegisterWorkWindow(QStringLiteral("FrmCsvExp"), &FrmCsvExp::Open);  // (), hosted over the main menu
+    RegisterWorkWindow(QStringLiteral("kl_Ken_01"), &kl_Ken_01::Open);                // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_Ken_02"), &kl_Ken_02::Open);                // (), hosted
 }
 
 }  // namespace app

@@ -353,10 +353,12 @@ TEST_F(MemoKindsTest, TheHeaderDecidesHowManyRecordsAreRead)
         EXPECT_EQ(r.outcome, k.outcome);
         EXPECT_EQ(r.stored, k.stored);
         EXPECT_EQ(r.shortfall, k.shortfall);
-        if (k.shortfall > 0)
+        if (k.shortfall > 0) {
             EXPECT_TRUE(ui::script::prompts().back().contains(QStringLiteral("3 件に対して、1 件分の行が有りませんでした")));
-        if (k.outcome == Outcome::Failed)
+        }
+        if (k.outcome == Outcome::Failed) {
             EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("「南町」のメモ価格は2027形式のファイルではありません。読込みを中止しました。"));
+        }
         EXPECT_EQ(static_cast<int>(dump(Kind::m).size()), k.stored);
     }
 }

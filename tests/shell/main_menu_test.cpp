@@ -14,7 +14,7 @@ protected:
         ShellTest::SetUp();
         kelst::State().CurrentDataFileNumber = 7;
         // The windows the menu opens are stood in for by recorders.
-        for (const char* name : {"kl_01", "kl_02", "Kl_MakeData", "FrmCsvImp", "FrmCsvExp"}) {
+        for (const char* name : {"kl_01", "kl_02", "Kl_MakeData", "FrmCsvImp", "FrmCsvExp", "kl_Ken_01", "kl_Ken_02"}) {
             const QString n = QString::fromUtf8(name);
             app::RegisterWorkWindow(n, [this, n] { opened << n; });
         }
@@ -23,6 +23,8 @@ protected:
     {
         for (const char* name : {"kl_02", "Kl_MakeData", "FrmCsvImp", "FrmCsvExp"})
             app::UnregisterWorkWindow(QString::fromUtf8(name));
+        // The program's own prefecture windows come back for the tests after these.
+        app::RegisterProgramWindows();
         ShellTest::TearDown();
     }
 
@@ -147,6 +149,8 @@ TEST_F(MainMenuTest, ButtonsOpenTheirWindowsAndRememberTheButton)
     EXPECT_TRUE(menu->Button(1)->isEnabled());
     EXPECT_TRUE(menu->Button(2)->isEnabled());  // the memo-price window
     EXPECT_TRUE(menu->Button(8)->isEnabled());  // the site-group window, from the program's own list
+    EXPECT_TRUE(menu->Button(5)->isEnabled());  // the change-rate table by municipality and class
+    EXPECT_TRUE(menu->Button(6)->isEnabled());  // the ranking by use class
     QPointer<kl_main> guard(menu);
     menu->SSCommand1_Click(18);
     EXPECT_EQ(opened, QStringList{"FrmCsvImp"});
@@ -165,6 +169,25 @@ TEST_F(MainMenuTest, ButtonsOpenTheirWindowsAndRememberTheButton)
     EXPECT_FALSE(guard);
     EXPECT_EQ(kl_main::Loaded(), nullptr);
     EXPECT_EQ(kl_file::Loaded(), nullptr);  // handing over: the list does not come back
+}
+
+TEST_F(MainMenuTest, PrefectureCommandsOpenTheAggregationWindows)
+{
+    makeTitle(13, 9, 0);
+    kl_main* menu = showMenu();
+    EXPECT_TRUE(menu->Button(12)->isEnabled());
+    EXPECT_TRUE(menu->Button(13)->isEnabled());
+    QPointer<kl_main> guard(menu);
+    // The toolbar commands leave the menu loaded.
+    menu->HandleToolbarCommand(QStringLiteral("ID_集計ﾌｧｲﾙ作成"));
+    menu->HandleToolbarCommand(QStringLiteral("ID_集計ﾃﾞｰﾀ一覧"));
+    EXPECT_EQ(opened, (QStringList{"kl_Ken_01", "kl_Ken_02"}));
+    ASSERT_TRUE(guard);
+    menu->SSCommand1_Click(13);
+    EXPECT_EQ(opened, (QStringList{"kl_Ken_01", "kl_Ken_02", "kl_Ken_02"}));
+    EXPECT_EQ(kelst::State().LastMenuIndex, 13);
+    flush();
+    EXPECT_FALSE(guard);
 }
 
 // The trend button opens the registered trend window by the name the menu uses,

@@ -58,13 +58,15 @@ TEST_F(SiteWindowTest, FirstOpeningShowsNoSiteWithTheFocusOnTheMunicipality)
     EXPECT_EQ(w->Youshiki(), 2);
     EXPECT_EQ(w->CurrentPageIndex, 0);
     EXPECT_EQ(w->KazeiYouto->text(), QStringLiteral("課税用途："));
-    // Windows that are not part of the program yet leave their commands disabled.
-    for (const char* id : {"ID_抽出", "ID_印刷", "ID_文字列一括置換", "ID_標準宅地番号一括登録",
-                           "ID_標準宅地調書一覧入力", "ID_Zkヴァロス"})
-        EXPECT_FALSE(w->Tool(QString::fromUtf8(id))->isEnabled()) << id;
-    // The data reading window is registered, so its command is offered.
-    EXPECT_TRUE(w->Tool(QStringLiteral("ID_担当データ読込"))->isEnabled());
-    EXPECT_FALSE(w->CSCmdBtn1[0]->isEnabled());
+    // A command is offered exactly when its window is part of the program.
+    const std::pair<const char*, const char*> commands[] = {
+        {"ID_抽出", "kl_02_0"},         {"ID_印刷", "kl_prn_02"},
+        {"ID_担当データ読込", "kl_02_rest"}, {"ID_文字列一括置換", "kl_02_Conv"},
+        {"ID_標準宅地番号一括登録", "kl_02_IK"}, {"ID_標準宅地調書一覧入力", "kl_02_Hyo"},
+        {"ID_Zkヴァロス", "MduZkValos"}};
+    for (const auto& [id, window] : commands)
+        EXPECT_EQ(w->Tool(QString::fromUtf8(id))->isEnabled(), app::IsWorkWindowAvailable(QString::fromUtf8(window))) << id;
+    EXPECT_EQ(w->CSCmdBtn1[0]->isEnabled(), app::IsWorkWindowAvailable(QStringLiteral("kl_02_0")));
     EXPECT_FALSE(w->CSCmd_MAP->isEnabled());
 }
 

@@ -164,6 +164,16 @@ public:
     // that this program holds open stays held: its rows are read into a temporary copy.
     void LinkTable(const QString& localName, const QString& sourcePath, const QString& sourceTable);
 
+    // Merges every row of a table of another file into a table of this one by the
+    // target's primary index: a row whose key the target holds updates that row's
+    // fields of the source's names (the key fields too), any other row is added and
+    // takes the defaults in the fields the source lacks. Fields match by folded name;
+    // a source field without a namesake raises 3265. The source must not be open in
+    // this program (3045) and no transaction may be open here (3251). The merge is
+    // one statement: a row the target refuses undoes that table's merge alone. The
+    // number of rows merged.
+    long MergeTable(const QString& table, const QString& sourcePath, const QString& sourceTable);
+
     void BeginTrans();
     void CommitTrans();
     void Rollback();

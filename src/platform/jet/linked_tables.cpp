@@ -245,4 +245,68 @@ void Database::LinkTable(const QString& localName, const QString& sourcePath, co
     c.rebuildNames();
 }
 
+long Database::MergeTable(const QString& table, const QString& sourcePath, const QString& sourceTable)
+{
+    Connection& c = conn();
+    const TableInfo* target = c.table(table);
+    if (!target || target->linked)
+        raise(err::TableNotFound, QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(table));
+    if (c.transDepth > 0)
+        raise(err::OperationNotSupported, QStringLiteral("トランザクションの中では他のファイルの行を取り込めません。"));
+    const QString p = fs::resolve(sourcePath);
+    if (!QFileInfo::exists(p))
+        raise(err::FileNotFound, QStringLiteral("ファイル '%1' が見つかりませんでした。").arg(sourcePath));
+    if (HasForeignSignature(p))
+        raise(err::ForeignFormat,
+              QStringLiteral("'%1' は旧形式のデータベースファイルです。このままでは開けません。変換してから使用してください。").arg(sourcePath));
+    const QString key = canonicalKey(p);
+    if (key == c.key || findOpen(key))
+        raise(err::FileInUse, QStringLiteral("ファイル '%1' は既に使用されています。").arg(sourcePath));
+    const Index* primary = nullptr;
+    for (const Index& i : target->indexes)
+        if (i.Primary)
+            primary = &i;
+    if (!primary)
+        raise(err::IndexNotFound, QStringLiteral("テーブル '%1' に主キーがありません。").arg(table));
+
+    requireDatabaseHeader(p, sourcePath);
+    const QString schema = c.attachForLink(key, sourcePath);
+    long merged = 0;
+    try {
+        TableInfo source;
+        if (!readAttachedTable(c, schema, sourceTable, source))
+            raise(err::TableNotFound, QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(sourceTable));
+        QStringList into, from, set;
+        for (const Field& f : source.fields) {
+            const int k = target->fieldIndex(f.Name);
+            if (k < 0)
+                raise(err::ItemNotFound, QStringLiteral("このコレクションには項目 '%1' がありません。").arg(f.Name));
+            const QString name = quoteIdent(target->fields[size_t(k)].Name);
+            into << name;
+            from << quoteIdent(f.Name);
+            set << name + " = excluded." + name;
+        }
+        QStringList conflict;
+        for (const QString& f : primary->Fields) {
+            const int k = target->fieldIndex(f);
+            conflict << quoteIdent(k >= 0 ? target->fields[size_t(k)].Name : f);
+        }
+        // "WHERE true" keeps the parser from reading ON CONFLICT as a join's ON.
+        const QString sql = QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4.%5 WHERE true ON CONFLICT(%6) DO UPDATE SET %7")
+                                .arg(quoteIdent(target->name), into.join(','), from.join(','), schema,
+                                     quoteIdent(source.name), conflict.join(','), set.join(','));
+        c.clearCache();
+        StmtGuard g{c.prepare(sql)};
+        const int rc = sqlite3_step(g.s);
+        if (rc != SQLITE_DONE)
+            raiseSqlite(c.db, sqlite3_extended_errcode(c.db), sourcePath);
+        merged = sqlite3_changes(c.db);
+    } catch (...) {
+        c.detachUnusedLink(key);
+        throw;
+    }
+    c.detachUnusedLink(key);
+    return merged;
+}
+
 }  // namespace jet

@@ -1,0 +1,211 @@
+#include "ranking/change_rate_averages.h"
+
+#include "common/database_access.h"
+#include "common/paths.h"
+#include "common/value_conversion.h"
+#include "memoprice/memo_files.h"
+#include "platform/jet/jet.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
+
+#include <QFileInfo>
+
+namespace ranking {
+
+namespace {
+
+const QString kMain = QStringLiteral("主テーブル");
+
+QString code(double number) { return vb::Format(vb::Variant(number), u"000"); }
+
+void missing(double number, const char16_t* what)
+{
+    ui::MsgBox(QStringLiteral("市区町村コード：") + code(number) + QStringLiteral(" の") + QString::fromUtf16(what) +
+                   QStringLiteral("データがありません。"),
+               ui::vbExclamation);
+}
+
+// "主テーブル LEFT JOIN <linked> ON" the five site-key fields.
+QString siteKeyJoin(const QString& linked)
+{
+    QString on;
+    for (const char16_t* f : {u"標準宅地番号２", u"標準宅地番号１", u"標準宅地番号", u"市区町村", u"市区町村№"}) {
+        const QString field = QString::fromUtf16(f);
+        if (!on.isEmpty()) on += QStringLiteral(" AND ");
+        on += QStringLiteral("(主テーブル.%1 = %2.%1)").arg(field, linked);
+    }
+    return QStringLiteral(" LEFT JOIN %1 ON %2").arg(linked, on);
+}
+
+// Links a table of this connection to another file's main table for the time of one
+// computation; the link never reaches either file.
+class Links {
+public:
+    explicit Links(jet::Database& db) : db_(db) {}
+    ~Links()
+    {
+        for (const QString& name : names_) {
+            try {
+                db_.DeleteTable(name);
+            } catch (...) {
+                // The connection closes next and drops the link with it.
+            }
+        }
+    }
+    void add(const QString& name, const QString& path)
+    {
+        if (db_.HasTable(name)) db_.DeleteTable(name);
+        db_.LinkTable(name, path, kMain);
+        names_ << name;
+    }
+
+private:
+    jet::Database& db_;
+    QStringList names_;
+};
+
+}  // namespace
+
+QString ClassLabel(int n) { return vb::Format(vb::Variant(std::int32_t(n)), u"##") + QStringLiteral("区分"); }
+
+std::array<QStringList, kAggregationClasses> ClassesOfLabels(const std::vector<std::pair<QString, QString>>& rows)
+{
+    std::array<QStringList, kAggregationClasses> classes;
+    for (int n = 1; n <= kAggregationClasses; ++n) {
+        const QString label = ClassLabel(n);
+        for (const auto& [name, cell] : rows)
+            if (vb::RTrim(cell) == label) classes[size_t(n - 1)] << name;
+    }
+    return classes;
+}
+
+std::optional<double> AverageCell(double average)
+{
+    const double v = vb::Val(vb::Format(vb::Variant(average), u"##0.0"));
+    if (v == 0) return std::nullopt;
+    return v;
+}
+
+AverageOutcome MunicipalityAverages(const QString& folder, double number, const AverageRequest& request,
+                                    ClassAverages& out)
+{
+    out = {};
+    const bool trend = request.source == RateSource::Trend;
+    const QString sites = memoprice::MunicipalityFile(folder, number, u"_h");
+    const QString memo = memoprice::MunicipalityFile(folder, number, u"_m");
+    const QString rates = memoprice::MunicipalityFile(folder, number, u"_d");
+    const QString groups = memoprice::MunicipalityFile(folder, number, u"_8");
+    const QString working = trend ? rates : sites;
+
+    if (!request.grouped()) {
+        if (!ZkGlobal::FileExists(working)) {
+            if (trend) missing(number, u"時点修正率推移");
+            return AverageOutcome::LeftOut;
+        }
+        if (!ZkGlobal::FileExists(memo)) {
+            missing(number, u"メモ価格");
+            return AverageOutcome::LeftOut;
+        }
+    } else {
+        if (!trend && !ZkGlobal::FileExists(sites)) {
+            missing(number, u"標準宅地調書");
+            return AverageOutcome::LeftOut;
+        }
+        if (!trend && !ZkGlobal::FileExists(memo)) {
+            missing(number, u"メモ価格");
+            return AverageOutcome::LeftOut;
+        }
+        if (trend && !ZkGlobal::FileExists(rates)) {
+            missing(number, u"時点修正率推移");
+            return AverageOutcome::LeftOut;
+        }
+        if (!QFileInfo::exists(groups)) return AverageOutcome::LeftOut;
+    }
+
+    // Which class a site's use class falls into, as one expression, so that one
+    // grouped statement averages every class over the union of its use classes.
+    // The names reach the statement only as bound values.
+    const QString useClass = trend ? QStringLiteral("主テーブル.用途") : QStringLiteral("主テーブル.用途区分");
+    std::vector<vb::Variant> params;
+    QString classOf = QStringLiteral("0");
+    for (int n = kAggregationClasses; n >= 1; --n) {
+        const QStringList& names = request.classes[size_t(n - 1)];
+        if (names.isEmpty()) continue;
+        QStringList marks;
+        for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
+        classOf = QStringLiteral("IIf(%1 IN (%2), %3, %4)").arg(useClass, marks.join(u','), QString::number(n), classOf);
+    }
+    // Class 1 ends up outermost, so its marks come first in the text.
+    for (int n = 1; n <= kAggregationClasses; ++n)
+        for (const QString& name : request.classes[size_t(n - 1)]) params.emplace_back(name);
+    if (params.empty()) return AverageOutcome::Computed;
+
+    QString rate;
+    QString from = kMain;
+    QString where;
+    if (!request.grouped()) {
+        from += siteKeyJoin(QStringLiteral("主テーブル1"));
+        if (!trend) {
+            rate = QStringLiteral("主テーブル1.率1");
+        } else {
+            const QString item = request.aggregationItem;
+            if (item == u"①時点修正後価格") rate = QStringLiteral("主テーブル1.時点修正1変動率");
+            else if (item == u"②時点修正後価格") rate = QStringLiteral("主テーブル1.時点修正2変動率");
+            else if (item == u"③時点修正後価格") rate = QStringLiteral("主テーブル1.時点修正3変動率");
+            else rate = QStringLiteral("主テーブル.上昇率");
+        }
+    } else {
+        from = QStringLiteral("(") + from + siteKeyJoin(QStringLiteral("主テーブル1")) + QStringLiteral(")");
+        if (!trend) from += siteKeyJoin(QStringLiteral("主テーブル2"));
+        rate = trend ? QStringLiteral("主テーブル.上昇率") : QStringLiteral("主テーブル2.率1");
+        QStringList kinds;
+        for (int k = 0; k < 3; ++k)
+            if (request.groups[size_t(k)]) kinds << QString::number(k + 2);
+        where = QStringLiteral(" AND (主テーブル1.群区分 IN (%1))").arg(kinds.join(u','));
+    }
+    const QString sql = QStringLiteral("SELECT q.区分 AS 区分, Avg(q.率) AS 上昇率の平均 FROM (SELECT %1 AS 区分, %2 AS 率 "
+                                       "FROM %3 WHERE ((%2)<>0)%4) AS q WHERE q.区分 > 0 GROUP BY q.区分")
+                            .arg(classOf, rate, from, where);
+
+    ClassAverages result{};
+    const bool ran = DAV_EVI::WithDatabase(working, [&](jet::Database& db) {
+        Links links(db);
+        if (request.grouped()) {
+            links.add(QStringLiteral("主テーブル1"), groups);
+            if (!trend) links.add(QStringLiteral("主テーブル2"), memo);
+        } else {
+            links.add(QStringLiteral("主テーブル1"), memo);
+        }
+        auto rs = db.OpenRecordset(sql, jet::dbOpenSnapshot, params);
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            const int n = int(vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("区分")))));
+            if (n < 1 || n > kAggregationClasses) continue;
+            result[size_t(n - 1)] = AverageCell(vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("上昇率の平均")))));
+        }
+    });
+    if (!ran) return AverageOutcome::LeftOut;
+    out = result;
+    return AverageOutcome::Computed;
+}
+
+ColumnStatistics Statistics(const std::vector<double>& values, int digits)
+{
+    ColumnStatistics s;
+    double sum = 0;
+    for (double v : values) {
+        if (v == 0) continue;
+        if (s.count == 0) {
+            s.maximum = v;
+            s.minimum = v;
+        } else {
+            if (v > s.maximum) s.maximum = v;
+            if (v < s.minimum) s.minimum = v;
+        }
+        ++s.count;
+        sum += v;
+    }
+    if (s.count > 0) s.average = CALCLIB::RoundValue(sum / s.count, 1, std::int16_t(digits), 0);
+    return s;
+}
+
+}  // namespace ranking

@@ -1,0 +1,600 @@
+#include "ranking/kl_06.h"
+
+#include "common/ClsIME.h"
+#include "common/era_text.h"
+#include "common/file_dialogs.h"
+#include "common/form_utilities.h"
+#include "common/grid_helpers.h"
+#include "common/paths.h"
+#include "common/runtime_state.h"
+#include "common/settings_files.h"
+#include "common/database_access.h"
+#include "common/value_conversion.h"
+#include "masters/master_files.h"
+#include "platform/fs/path.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/jet/jet.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
+#include "print/MduPrint_V7.h"
+#include "ranking/aggregation_fields.h"
+#include "shell/kelst_work_files.h"
+#include "shell/kl_main.h"
+#include "shell/work_windows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+struct ColumnDef {
+    const char16_t* header;
+    int type;
+    double width;
+};
+
+const ColumnDef kListColumns[kl_06::kColumns] = {
+    {u"印", grid::kTypeCheck, 3.12},
+    {u"前回順位", grid::kTypeNumber, 4.75},
+    {u"標準宅地", grid::kTypeEdit, 17.37},
+    {u"番", grid::kTypeNumber, 5.12},
+    {u"号", grid::kTypeNumber, 6.75},
+    {u"所在地番", grid::kTypeEdit, 15},
+    {u"用途", grid::kTypeEdit, 4.25},
+    {u"（今回）Ａ　 標準価格", grid::kTypeNumber, 11},
+    {u"（前回）Ｂ　　標準価格", grid::kTypeNumber, 11},
+    {u"（今回）Ｃ　鑑定価格", grid::kTypeNumber, 11},
+    {u"（前回）Ｄ　　鑑定価格", grid::kTypeNumber, 11},
+    {u"Ａ/Ｂ　(％)", grid::kTypeFloat, 7},
+    {u"Ｃ/Ｄ  （％）", grid::kTypeFloat, 7},
+    {u"群区分", grid::kTypeEdit, 7.12},
+    {u"分科会", grid::kTypeEdit, 8.75},
+    {u"担当鑑定評価員", grid::kTypeEdit, 11.33},
+    {u"キー1", grid::kTypeEdit, 21.12},
+    {u"キー2", grid::kTypeEdit, 9.33},
+    {u"全体並替", grid::kTypeNumber, 5},
+    {u"用途並順", grid::kTypeNumber, 5},
+};
+
+const char16_t* const kStatisticsHeads[8] = {u"大字地番",           u"用途",         u"（今回）Ａ 標準価格",
+                                             u"（前回）Ｂ標準価格", u"（今回）Ｃ　鑑定価格", u"（前回）Ｄ鑑定価格",
+                                             u"A/B (%)",            u"C/D (%)"};
+const char16_t* const kStatisticsRows[7] = {u"最大値",   u"最小値",   u"平均値",  u"全体並替",
+                                            u"全体並替", u"用途並替", u"用途並替"};
+
+constexpr std::uint32_t kDarkBlue = 0x800000;
+constexpr std::uint32_t kGreen = 0x008000;
+
+}  // namespace
+
+kl_06::kl_06(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("kl_06"));
+    setWindowTitle(QStringLiteral("用途別価格・変動率順位表"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    addCommands();
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(8, 4, 8, 2);
+    top->addWidget(new QLabel(QStringLiteral("市区町村"), this));
+    ImNumber1[0] = new QSpinBox(this);
+    ImNumber1[0]->setObjectName(QStringLiteral("ImNumber1_0"));
+    ImNumber1[0]->setRange(0, 999);
+    ImNumber1[0]->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    ImNumber1[0]->setFixedWidth(60);
+    ImNumber1[0]->installEventFilter(this);
+    top->addWidget(ImNumber1[0]);
+    ImText1[0] = new QLineEdit(this);
+    ImText1[0]->setObjectName(QStringLiteral("ImText1_0"));
+    ImText1[0]->setFixedWidth(180);
+    top->addWidget(ImText1[0]);
+    auto* frame = new QGroupBox(QStringLiteral("対象データ(標準地群調書参照)"), this);
+    auto* frameRow = new QHBoxLayout(frame);
+    const char16_t* groupCaptions[3] = {u"大代表", u"代表", u"標準地"};
+    for (int i = 0; i < 4; ++i) {
+        Check1[size_t(i)] = new QCheckBox(i < 3 ? QString::fromUtf16(groupCaptions[i]) : QStringLiteral("並替をタイトルに印字する"), this);
+        Check1[size_t(i)]->setObjectName(QStringLiteral("Check1_%1").arg(i));
+        if (i < 3) frameRow->addWidget(Check1[size_t(i)]);
+    }
+    top->addWidget(frame);
+    CSCmdBtn1[0] = new QPushButton(QStringLiteral("呼出"), this);
+    CSCmdBtn1[0]->setObjectName(QStringLiteral("CSCmdBtn1_0"));
+    connect(CSCmdBtn1[0], &QPushButton::clicked, this, [this] { CSCmdBtn1_Click(0); });
+    top->addWidget(CSCmdBtn1[0]);
+    top->addWidget(Check1[3]);
+    Label1[0] = new QLabel(this);
+    Label1[0]->setObjectName(QStringLiteral("Label1_0"));
+    QFont bold = Label1[0]->font();
+    bold.setBold(true);
+    bold.setPointSize(12);
+    Label1[0]->setFont(bold);
+    top->addWidget(Label1[0], 1);
+    layout->addLayout(top);
+
+    auto* details = new QHBoxLayout;
+    details->setContentsMargins(8, 0, 8, 2);
+    for (int i = 0; i < 4; ++i) {
+        Text1[size_t(i)] = new QLineEdit(this);
+        Text1[size_t(i)]->setObjectName(QStringLiteral("Text1_%1").arg(i));
+        Text1[size_t(i)]->setReadOnly(true);
+        Text1[size_t(i)]->setFocusPolicy(Qt::NoFocus);
+    }
+    details->addWidget(new QLabel(QStringLiteral("所在地番"), this));
+    details->addWidget(Text1[0], 3);
+    details->addWidget(new QLabel(QStringLiteral("用途区分"), this));
+    details->addWidget(Text1[1], 1);
+    details->addWidget(new QLabel(QStringLiteral("分科会名"), this));
+    details->addWidget(Text1[2], 1);
+    details->addWidget(Text1[3], 1);
+    details->addWidget(new QLabel(QStringLiteral("タイトル年度は、メモ価格印刷のタイトル年度にて設定"), this));
+    layout->addLayout(details);
+
+    vaSpread1 = new grid::SpreadGrid(this);
+    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
+    layout->addWidget(vaSpread1, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(4, 0, 4, 4);
+    vaSpread3 = new grid::SpreadGrid(this);
+    vaSpread3->setObjectName(QStringLiteral("vaSpread3"));
+    vaSpread2 = new grid::SpreadGrid(this);
+    vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
+    bottom->addWidget(vaSpread3, 1);
+    bottom->addWidget(vaSpread2, 2);
+    layout->addLayout(bottom);
+    setupList();
+    setupStatistics();
+
+    connect(vaSpread1, &grid::SpreadGrid::Click, this, [this](int col, int row) { vaSpread1_Click(col, row); });
+    connect(vaSpread1, &grid::SpreadGrid::LeaveRow, this, [this](int row, int newRow, bool&) {
+        rowLeft_ = row;
+        rowEntered_ = newRow;
+        if (row != newRow) line_color(row, newRow);
+    });
+    connect(vaSpread2, &grid::SpreadGrid::ButtonClicked, this, [this](int col, int row, int) {
+        if (col >= 2 && col <= 8) DATA_SORT(col, row);
+    });
+    for (grid::SpreadGrid* g : {vaSpread1, vaSpread2, vaSpread3})
+        connect(g, &grid::SpreadGrid::GotFocus, this, [this] {
+            if (ime_) ime_->SetIMEMode(false);
+        });
+    vaSpread1->viewport()->installEventFilter(this);
+}
+
+kl_06::~kl_06() = default;
+
+void kl_06::addCommands()
+{
+    auto* bar = new QMenuBar(this);
+    std::map<QString, QAction*> actions;
+    auto action = [&](const char16_t* caption, const char16_t* id) {
+        const QString tool = QString::fromUtf16(id);
+        if (auto found = actions.find(tool); found != actions.end()) return found->second;
+        auto* a = new QAction(QString::fromUtf16(caption), this);
+        a->setObjectName(tool);
+        connect(a, &QAction::triggered, this, [this, tool] { HandleToolbarCommand(tool); });
+        actions.emplace(tool, a);
+        return a;
+    };
+    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    file->addAction(action(u"部分印刷", u"ID_部分印刷"));
+    file->addAction(action(u"部分印刷プレビュー", u"ID_部分印刷プレビュー"));
+    file->addAction(action(u"部分印刷PDF出力", u"ID_部分印刷PDF出力"));
+    file->addSeparator();
+    file->addAction(action(u"戻る", u"ID_戻る"));
+    QMenu* edit = bar->addMenu(QStringLiteral("編集(&E)"));
+    edit->addAction(action(u"全ON", u"ID_全ON"));
+    edit->addSeparator();
+    edit->addAction(action(u"全OFF", u"ID_全OFF"));
+    QMenu* tools = bar->addMenu(QStringLiteral("ツール(&T)"));
+    tools->addAction(action(u"所在地並替", u"ID_所在地並替"));
+    tools->addSeparator();
+    tools->addAction(action(u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"));
+    layout()->addWidget(bar);
+    SSActiveToolBars1 = new QToolBar(this);
+    SSActiveToolBars1->setObjectName(QStringLiteral("SSActiveToolBars1"));
+    SSActiveToolBars1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    SSActiveToolBars1->addAction(action(u"戻る", u"ID_戻る"));
+    SSActiveToolBars1->addSeparator();
+    SSActiveToolBars1->addAction(action(u"全ON", u"ID_全ON"));
+    SSActiveToolBars1->addAction(action(u"全OFF", u"ID_全OFF"));
+    SSActiveToolBars1->addSeparator();
+    SSActiveToolBars1->addAction(action(u"部分印刷", u"ID_部分印刷"));
+    SSActiveToolBars1->addAction(action(u"部分印刷プレビュー", u"ID_部分印刷プレビュー"));
+    SSActiveToolBars1->addAction(action(u"部分印刷PDF出力", u"ID_部分印刷PDF出力"));
+    layout()->addWidget(SSActiveToolBars1);
+}
+
+void kl_06::setupList()
+{
+    vaSpread1->SetMaxCols(kColumns);
+    vaSpread1->SetMaxRows(0);
+    vaSpread1->SetRowHeight(0, 3 * vaSpread1->RowHeight(1));
+    for (int c = 1; c <= kColumns; ++c) {
+        const ColumnDef& d = kListColumns[c - 1];
+        vaSpread1->SetHeaderText(c, 0, QString::fromUtf16(d.header));
+        vaSpread1->SetColWidth(c, d.width);
+        vaSpread1->SetCol(c);
+        vaSpread1->SetRow(-1);
+        vaSpread1->SetCellType(d.type);
+        vaSpread1->SetLock(c != kColMark);
+        if (d.type == grid::kTypeNumber) {
+            vaSpread1->SetNumberDecimalPlaces(0);
+            vaSpread1->SetNumberSeparator(c >= kColFirstValue);
+            vaSpread1->SetNumberMin(QStringLiteral("-999999999"));
+            vaSpread1->SetNumberMax(QStringLiteral("999999999"));
+        } else if (d.type == grid::kTypeFloat) {
+            vaSpread1->SetNumberDecimalPlaces(1);
+            vaSpread1->SetNumberMin(QStringLiteral("-999.9"));
+            vaSpread1->SetNumberMax(QStringLiteral("999.9"));
+            vaSpread1->SetForeColor(kGreen);
+        }
+        if (c == kColRank) vaSpread1->SetForeColor(kDarkBlue);
+        if (c == kColWholeRank || c == kColClassRank) vaSpread1->SetColHidden(true);
+    }
+}
+
+void kl_06::setupStatistics()
+{
+    vaSpread2->SetMaxCols(8);
+    vaSpread2->SetMaxRows(7);
+    vaSpread2->SetRowHeight(0, 2 * vaSpread2->RowHeight(1));
+    for (int c = 1; c <= 8; ++c) {
+        vaSpread2->SetHeaderText(c, 0, QString::fromUtf16(kStatisticsHeads[c - 1]));
+        vaSpread2->SetColWidth(c, c == 1 ? 9 : 12);
+        vaSpread2->SetCol(c);
+        vaSpread2->SetRow(-1);
+        vaSpread2->SetLock(true);
+        for (int r = 1; r <= 3 && c >= 3; ++r) {
+            vaSpread2->SetRow(r);
+            vaSpread2->SetCellType(c >= 7 ? grid::kTypeFloat : grid::kTypeNumber);
+            vaSpread2->SetNumberDecimalPlaces(c >= 7 ? 1 : 0);
+            vaSpread2->SetNumberSeparator(c < 7);
+            vaSpread2->SetNumberMin(QStringLiteral("-9999999999"));
+            vaSpread2->SetNumberMax(QStringLiteral("9999999999"));
+        }
+        for (int r = 4; r <= 7; ++r) {
+            if (c == 1 || (c == 2 && r >= 6)) continue;
+            vaSpread2->SetRow(r);
+            vaSpread2->SetCellType(grid::kTypeButton);
+            vaSpread2->SetButtonText(r % 2 == 0 ? QStringLiteral("昇順") : QStringLiteral("降順"));
+            vaSpread2->SetLock(false);
+        }
+    }
+    for (int r = 1; r <= 7; ++r) vaSpread2->SetText(1, r, vb::Variant(QString::fromUtf16(kStatisticsRows[r - 1])));
+    vaSpread3->SetMaxCols(4);
+    vaSpread3->SetMaxRows(50);
+    const char16_t* heads[4] = {u"用途", u"最大値", u"最小値", u"平均値"};
+    for (int c = 1; c <= 4; ++c) {
+        vaSpread3->SetHeaderText(c, 0, QString::fromUtf16(heads[c - 1]));
+        vaSpread3->SetColWidth(c, c == 1 ? 12 : 11);
+        vaSpread3->SetCol(c);
+        vaSpread3->SetRow(-1);
+        vaSpread3->SetLock(true);
+        if (c > 1) {
+            vaSpread3->SetCellType(grid::kTypeNumber);
+            vaSpread3->SetNumberDecimalPlaces(0);
+            vaSpread3->SetNumberSeparator(true);
+            vaSpread3->SetNumberMax(QStringLiteral("9999999999"));
+        }
+    }
+    const int rowPixels = vaSpread2->fontMetrics().height() + 8;
+    vaSpread2->setFixedHeight(rowPixels * 9 + 6);
+    vaSpread3->setFixedHeight(rowPixels * 9 + 6);
+}
+
+void kl_06::Open()
+{
+    auto* window = new kl_06;
+    app::HostWindow(window);
+    window->showMaximized();
+    window->Disp();
+}
+
+QString kl_06::dataFileFolder() const { return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber); }
+
+void kl_06::Disp()
+{
+    ime_ = std::make_unique<ClsIME>();
+    for (grid::SpreadGrid* g : {vaSpread1, vaSpread2, vaSpread3}) ime_->SetContext(g);
+    const QString ini = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini");
+    ImNumber1[0]->setValue(int(std::clamp(vb::Val(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini)), 0.0, 999.0)));
+    ImText1[0]->setText(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini));
+    TitleEraName = ZkGlobal::ReadIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), ini);
+    TitleEraYear = std::int16_t(vb::Val(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), ini)));
+    ZpfGetShukeiKomoku();
+    load_mst_02();
+    vaSpread1->SetMaxRows(0);
+    DAV_EVI::RestoreGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
+    show();
+    ZkGlobal::FocusFormControl(this, ImNumber1[0]);
+}
+
+void kl_06::ZpfGetShukeiKomoku()
+{
+    CachedAggregationItem = QStringLiteral("今回標準価格");
+    const QString item = kelst::ReadAggregationItem(dataFileFolder());
+    if (item.isEmpty()) return;  // no title file: the captions stay as designed
+    CachedAggregationItem = item;
+    vaSpread1->SetHeaderText(kColFirstValue, 0, QStringLiteral("（今回）Ａ 標準価格\r\n") + GetPriceCaptionPrefix());
+    vaSpread1->SetHeaderText(kColFirstValue + 1, 0, QStringLiteral("（前回）Ｂ 標準価格\r\n") + GetBasePriceCaptionPrefix());
+    const bool hidden = CachedAggregationItem != u"今回標準価格";
+    for (int c : {10, 11, 13}) {
+        vaSpread1->SetCol(c);
+        vaSpread1->SetColHidden(hidden);
+    }
+    for (int c : {5, 6, 8}) {
+        vaSpread2->SetCol(c);
+        vaSpread2->SetColHidden(hidden);
+    }
+}
+
+QString kl_06::GetPriceCaptionPrefix() const
+{
+    for (const char16_t* k : {u"①", u"②", u"③"})
+        if (CachedAggregationItem == QString::fromUtf16(k) + QStringLiteral("時点修正後価格"))
+            return QString::fromUtf16(k) + QStringLiteral("時点修正");
+    return TitleEraName + kelst::FormatEraYear(TitleEraYear, QStringLiteral("##")) + QStringLiteral("年度");
+}
+
+QString kl_06::GetBasePriceCaptionPrefix() const
+{
+    if (CachedAggregationItem == u"①時点修正後価格")
+        return TitleEraName + kelst::FormatEraYear(TitleEraYear, QStringLiteral("##")) + QStringLiteral("年度");
+    if (CachedAggregationItem == u"②時点修正後価格") return QStringLiteral("①時点修正");
+    if (CachedAggregationItem == u"③時点修正後価格") return QStringLiteral("②時点修正");
+    return kelst::AddYearsEraText(TitleEraName, TitleEraYear, -3) + QStringLiteral("年度");
+}
+
+void kl_06::load_mst_02()
+{
+    const QString path = fs::resolve(kl_mst::NumberMasterPath(2));
+    QStringList names;
+    if (ZkGlobal::FileExists(path))
+        DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+            auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            rs->SetIndex(QStringLiteral("IDX1"));
+            for (; !rs->IsEOF() && names.size() < 50; rs->MoveNext()) {
+                const QString item = vb::RTrim(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目")))));
+                if (!item.isEmpty()) names << item;
+            }
+        });
+    vaSpread3->SetMaxRows(int(names.size()));
+    for (int i = 0; i < names.size(); ++i) vaSpread3->SetText(1, i + 1, vb::Variant(names[i]));
+}
+
+QString kl_06::cellText(grid::SpreadGrid* g, int col, int row) const
+{
+    vb::Variant v;
+    g->GetText(col, row, v);
+    return v.isEmpty() || v.isNull() ? QString() : v.toText();
+}
+
+void kl_06::LoadGroupTable()
+{
+    const ranking::RankFields fields{kelst::GetAggregatePriceField(), kelst::GetAggregateBasePriceField(),
+                                     kelst::GetAggregateRateField(), kelst::GetAggregateBaseRateField()};
+    std::vector<ranking::RankSite> sites;
+    const std::array<bool, 3> groups{Check1[0]->isChecked(), Check1[1]->isChecked(), Check1[2]->isChecked()};
+    const auto outcome =
+        ranking::LoadRankSites(dataFileFolder(), ImNumber1[0]->value(), ImText1[0]->text(), groups, fields, sites);
+    if (outcome == ranking::SitesOutcome::NoNumber) return;
+    sites_ = std::move(sites);
+    marks_.assign(sites_.size(), QString());
+    rows_.clear();
+    for (size_t i = 0; i < sites_.size(); ++i) {
+        rows_.push_back(sites_[i].rank);
+        rows_.back().source = int(i);
+    }
+    showRows(ranking::SortScope::WithinUseClass);
+    for (int r = 1; r <= vaSpread1->MaxRows(); ++r) vaSpread1->SetText(kColRank, r, vb::Variant(QString()));
+}
+
+void kl_06::takeMarks()
+{
+    for (int r = 1; r <= vaSpread1->MaxRows() && r <= int(rows_.size()); ++r)
+        marks_[size_t(rows_[size_t(r - 1)].source)] = cellText(vaSpread1, kColMark, r);
+}
+
+void kl_06::showRows(ranking::SortScope scope)
+{
+    vaSpread1->SetReDraw(false);
+    vaSpread1->SetMaxRows(int(rows_.size()));
+    auto number = [](double v) { return v == 0 ? vb::Variant(QString()) : vb::Variant(v); };
+    for (int r = 1; r <= int(rows_.size()); ++r) {
+        const ranking::RankRow& row = rows_[size_t(r - 1)];
+        const ranking::RankSite& s = sites_[size_t(row.source)];
+        std::vector<vb::Variant> cells(kColumns + 1);
+        cells[kColMark] = vb::Variant(marks_[size_t(row.source)]);
+        cells[kColRank] = vb::Variant(ranking::ShownRank(row, scope));
+        cells[kColSite] = vb::Variant(s.site);
+        cells[kColSite1] = number(s.number1);
+        cells[kColSite2] = number(s.number2);
+        cells[kColAddress] = vb::Variant(s.address);
+        cells[kColUseClass] = vb::Variant(row.useClass);
+        for (int j = 0; j < ranking::kRankValues; ++j) cells[size_t(kColFirstValue + j)] = number(row.values[size_t(j)]);
+        cells[kColGroup] = vb::Variant(s.groupText);
+        cells[kColBunkakai] = vb::Variant(s.bunkakai);
+        cells[kColAppraiser] = vb::Variant(s.appraiser);
+        cells[kColSiteKey] = vb::Variant(row.siteOrderKey);
+        cells[kColUseClassKey] = vb::Variant(row.useClassOrderKey);
+        cells[kColWholeRank] = row.wholeRank ? vb::Variant(double(*row.wholeRank)) : vb::Variant(QString());
+        cells[kColClassRank] = row.classRank ? vb::Variant(double(*row.classRank)) : vb::Variant(QString());
+        for (int c = 1; c <= kColumns; ++c) vaSpread1->SetText(c, r, cells[size_t(c)]);
+    }
+    vaSpread1->SetReDraw(true);
+}
+
+void kl_06::KEISAN()
+{
+    takeMarks();
+    QStringList classes;
+    for (int r = 1; r <= vaSpread3->MaxRows(); ++r) classes << cellText(vaSpread3, 1, r);
+    const ranking::RankingResult result = ranking::ComputeRanking(rows_, classes);
+    for (int j = 0; j < ranking::kRankValues; ++j) {
+        const ranking::ColumnStatistics& s = result.whole[size_t(j)];
+        vaSpread2->SetText(3 + j, 1, vb::Variant(s.maximum));
+        vaSpread2->SetText(3 + j, 2, vb::Variant(s.minimum));
+        vaSpread2->SetText(3 + j, 3, vb::Variant(s.average));
+    }
+    for (int r = 1; r <= vaSpread3->MaxRows(); ++r) {
+        const auto& s = result.byUseClass[size_t(r - 1)];
+        for (int c = 2; c <= 4; ++c) {
+            const double v = !s ? 0 : (c == 2 ? s->maximum : c == 3 ? s->minimum : s->average);
+            vaSpread3->SetText(c, r, s ? vb::Variant(v) : vb::Variant(QString()));
+        }
+    }
+    Label1[0]->setText(result.caption);
+    showRows(ranking::SortScope::WithinUseClass);
+}
+
+void kl_06::DATA_SORT(int column, int buttonRow)
+{
+    if (buttonRow < 4 || buttonRow > 7) return;
+    takeMarks();
+    const ranking::SortChoice choice{column, buttonRow};
+    Label1[0]->setText(ranking::SortRows(rows_, choice));
+    showRows(choice.scope());
+}
+
+void kl_06::line_color(int Row1, int Row2)
+{
+    if (Row1 == 0 || Row2 == 0) return;
+    Text1[0]->setText(cellText(vaSpread1, kColAddress, Row2));
+    Text1[1]->setText(cellText(vaSpread1, kColUseClass, Row2));
+    Text1[2]->setText(cellText(vaSpread1, kColGroup, Row2));
+    Text1[3]->setText(cellText(vaSpread1, kColBunkakai, Row2));
+}
+
+void kl_06::CSCmdBtn1_Click(int index)
+{
+    if (index != 0) return;
+    LoadGroupTable();
+    KEISAN();
+    for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
+        vaSpread1->SetText(kColRank, r, vb::Variant(ranking::ShownRank(rows_[size_t(r - 1)], ranking::SortScope::WithinUseClass)));
+    vaSpread1->setFocus();
+}
+
+void kl_06::ImNumber1_Enter()
+{
+    LoadGroupTable();
+    KEISAN();
+    vaSpread1->setFocus();
+}
+
+void kl_06::vaSpread1_Click(int col, int row)
+{
+    if (row == 0 || col != kColMark) return;
+    vaSpread1->SetText(kColMark, row,
+                       vb::Variant(cellText(vaSpread1, kColMark, row) == u"0" || cellText(vaSpread1, kColMark, row).isEmpty()
+                                       ? QStringLiteral("1")
+                                       : QStringLiteral("0")));
+}
+
+void kl_06::vaSpread1_MouseUp(int shift)
+{
+    if (shift != 1 || rowLeft_ > rowEntered_) return;
+    for (int r = std::max(rowLeft_, 1); r <= std::min(rowEntered_, vaSpread1->MaxRows()); ++r)
+        if (cellText(vaSpread1, kColMark, r) != u"1") vaSpread1->SetText(kColMark, r, vb::Variant(QStringLiteral("1")));
+    update();
+}
+
+void kl_06::HandleToolbarCommand(const QString& toolId)
+{
+    if (toolId == u"ID_戻る") {
+        close();
+    } else if (toolId == u"ID_部分印刷" || toolId == u"ID_部分印刷プレビュー" || toolId == u"ID_部分印刷PDF出力") {
+        bool any = false;
+        for (int r = 1; r <= vaSpread1->MaxRows() && !any; ++r) any = cellText(vaSpread1, kColMark, r) == u"1";
+        if (!any) {
+            QApplication::beep();
+            ui::MsgBox(QStringLiteral("印刷したい宅地に印をつけて下さい。"), ui::vbExclamation);
+            return;
+        }
+        int kind = toolId == u"ID_部分印刷" ? MduPrint_V7::kPrinter : MduPrint_V7::kPreview;
+        if (toolId == u"ID_部分印刷PDF出力") {
+            const QString file = MduFileOperation::AskPdfFileName(this);
+            if (file.isEmpty()) return;
+            kelst::State().PdfOutputPath = file;
+            kind = MduPrint_V7::kPdf;
+        }
+        kl_06_prn(kind);
+    } else if (toolId == u"ID_全ON" || toolId == u"ID_全OFF") {
+        const QString mark = toolId == u"ID_全ON" ? QStringLiteral("1") : QStringLiteral("0");
+        for (int r = 1; r <= vaSpread1->MaxRows(); ++r) vaSpread1->SetText(kColMark, r, vb::Variant(mark));
+    } else if (toolId == u"ID_所在地並替") {
+        // Rows move with their shown rank; the caption stays.
+        takeMarks();
+        std::vector<QString> shown;
+        for (int r = 1; r <= vaSpread1->MaxRows(); ++r) shown.push_back(cellText(vaSpread1, kColRank, r));
+        std::vector<size_t> order(rows_.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            const ranking::RankSite& x = sites_[size_t(rows_[a].source)];
+            const ranking::RankSite& y = sites_[size_t(rows_[b].source)];
+            if (const int k = x.address.compare(y.address)) return k < 0;
+            return x.appraiser < y.appraiser;
+        });
+        std::vector<ranking::RankRow> sorted;
+        std::vector<QString> ranks;
+        for (size_t i : order) {
+            sorted.push_back(rows_[i]);
+            ranks.push_back(i < shown.size() ? shown[i] : QString());
+        }
+        rows_ = std::move(sorted);
+        showRows(ranking::SortScope::WithinUseClass);
+        for (int r = 1; r <= int(ranks.size()); ++r) vaSpread1->SetText(kColRank, r, vb::Variant(ranks[size_t(r - 1)]));
+    } else if (toolId == u"ID_一覧ｺﾋﾟｰ") {
+        kelst::CopyGridToClipboard(vaSpread1);
+    }
+}
+
+bool kl_06::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ImNumber1[0] && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ImNumber1_Enter();
+            return true;
+        }
+    } else if (watched == vaSpread1->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto mods = static_cast<QMouseEvent*>(event)->modifiers();
+        vaSpread1_MouseUp(mods == Qt::ShiftModifier ? 1 : 0);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void kl_06::closeEvent(QCloseEvent* event)
+{
+    if (closed_) {
+        event->accept();
+        return;
+    }
+    closed_ = true;
+    const bool ending = app::ProgramEnding();
+    const QString ini = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini");
+    ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini, QString::number(ImNumber1[0]->value()));
+    ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, ImText1[0]->text());
+    DAV_EVI::SaveGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
+    if (ime_) ime_->ReleaseContext();
+    event->accept();
+    if (!ending) kl_main::Open();
+}

@@ -1,0 +1,132 @@
+#include "ranking/ranking_sites.h"
+
+#include "common/database_access.h"
+#include "common/paths.h"
+#include "common/value_conversion.h"
+#include "memoprice/memo_files.h"
+#include "platform/jet/jet.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
+#include "trend/trend_storage.h"
+
+#include <QHash>
+
+namespace ranking {
+
+namespace {
+
+double number(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
+QString text(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
+
+QString groupText(double cls)
+{
+    if (cls == 2) return QStringLiteral("大代表");
+    if (cls == 3) return QStringLiteral("代表");
+    if (cls == 4) return QStringLiteral("標準地");
+    return QString();
+}
+
+QString priceKey(const QString& site, double n1, double n2)
+{
+    return site + QChar(0x1f) + QString::number(n1) + QChar(0x1f) + QString::number(n2);
+}
+
+RankSite readSite(const jet::Recordset& rs, bool grouped)
+{
+    RankSite s;
+    s.site = text(rs.Value(QStringLiteral("標準宅地番号")));
+    s.number1 = number(rs.Value(QStringLiteral("標準宅地番号１")));
+    s.number2 = number(rs.Value(QStringLiteral("標準宅地番号２")));
+    s.address = text(rs.Value(QStringLiteral("所在地番")));
+    s.bunkakai = text(rs.Value(QStringLiteral("分科会")));
+    s.appraiser = text(rs.Value(QStringLiteral("担当鑑定士")));
+    if (grouped) s.groupText = groupText(number(rs.Value(QStringLiteral("群区分"))));
+    s.rank.useClass = text(rs.Value(QStringLiteral("用途区分")));
+    s.rank.siteOrderKey = trend::SiteOrderKey(number(rs.Value(QStringLiteral("整理番号"))), s.site, s.number1, s.number2);
+    s.rank.useClassOrderKey =
+        vb::Format(vb::Variant(number(rs.Value(QStringLiteral("用途区分№")))), u"00") + s.rank.useClass;
+    return s;
+}
+
+}  // namespace
+
+SitesOutcome LoadRankSites(const QString& folder, double no, const QString& name, const std::array<bool, 3>& groups,
+                           const RankFields& fields, std::vector<RankSite>& sites)
+{
+    if (no == 0) {
+        ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
+        return SitesOutcome::NoNumber;
+    }
+    sites.clear();
+    const bool grouped = groups[0] || groups[1] || groups[2];
+    const QString sitePath = memoprice::MunicipalityFile(folder, no, u"_h");
+    if (!ZkGlobal::FileExists(sitePath)) {
+        ui::MsgBox(name + QStringLiteral("の標準宅地調書は存在しません！"), ui::vbExclamation);
+        return SitesOutcome::NoSiteRecords;
+    }
+    const QString groupPath = memoprice::MunicipalityFile(folder, no, u"_8");
+    if (grouped && !ZkGlobal::FileExists(groupPath)) {
+        ui::MsgBox(name + QStringLiteral("の群調書は存在しません！"), ui::vbExclamation);
+        return SitesOutcome::NoGroups;
+    }
+    DAV_EVI::WithDatabase(sitePath, [&](jet::Database& db) {
+        if (!grouped) {
+            auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            rs->SetIndex(QStringLiteral("IDX1"));
+            for (; !rs->IsEOF(); rs->MoveNext()) sites.push_back(readSite(*rs, false));
+            return;
+        }
+        // The group file is read through a link of this connection only.
+        if (db.HasTable(QStringLiteral("主テーブル1"))) db.DeleteTable(QStringLiteral("主テーブル1"));
+        db.LinkTable(QStringLiteral("主テーブル1"), groupPath, QStringLiteral("主テーブル"));
+        QStringList kinds;
+        for (int k = 0; k < 3; ++k)
+            if (groups[size_t(k)]) kinds << QString::number(k + 2);
+        const QString sql = QStringLiteral(
+            "SELECT 主テーブル.*, 主テーブル1.群区分 FROM 主テーブル LEFT JOIN 主テーブル1 ON "
+            "(主テーブル.標準宅地番号２ = 主テーブル1.標準宅地番号２) AND (主テーブル.標準宅地番号１ = 主テーブル1.標準宅地番号１) "
+            "AND (主テーブル.標準宅地番号 = 主テーブル1.標準宅地番号) AND (主テーブル.市区町村 = 主テーブル1.市区町村) "
+            "AND (主テーブル.市区町村№ = 主テーブル1.市区町村№) WHERE 主テーブル1.群区分 IN (%1)")
+                                .arg(kinds.join(u','));
+        try {
+            auto rs = db.OpenRecordset(sql, jet::dbOpenSnapshot);
+            for (; !rs->IsEOF(); rs->MoveNext()) sites.push_back(readSite(*rs, true));
+        } catch (...) {
+            db.DeleteTable(QStringLiteral("主テーブル1"));
+            throw;
+        }
+        db.DeleteTable(QStringLiteral("主テーブル1"));
+    });
+
+    const QString memoPath = memoprice::MunicipalityFile(folder, no, u"_m");
+    if (sites.empty() || !ZkGlobal::FileExists(memoPath) || fields.price.isEmpty()) return SitesOutcome::Loaded;
+    // One read of the municipality's memo prices, matched to the sites by key.
+    const std::array<QString, kRankValues> names{fields.price,
+                                                 fields.basePrice,
+                                                 QStringLiteral("今回鑑定価格C"),
+                                                 QStringLiteral("前回鑑定価格D"),
+                                                 fields.rate,
+                                                 fields.baseRate};
+    QHash<QString, int> index;
+    for (int i = 0; i < int(sites.size()); ++i)
+        index.insert(priceKey(sites[size_t(i)].site, sites[size_t(i)].number1, sites[size_t(i)].number2), i);
+    DAV_EVI::WithDatabase(memoPath, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル WHERE 市区町村№ = ? AND 市区町村 = ?"),
+                                   jet::dbOpenSnapshot, {vb::Variant(no), vb::Variant(name)});
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            const auto it = index.constFind(priceKey(text(rs->Value(QStringLiteral("標準宅地番号"))),
+                                                     number(rs->Value(QStringLiteral("標準宅地番号１"))),
+                                                     number(rs->Value(QStringLiteral("標準宅地番号２")))));
+            if (it == index.cend()) continue;
+            RankSite& s = sites[size_t(*it)];
+            for (int j = 0; j < kRankValues; ++j) {
+                const double v = number(rs->Value(names[size_t(j)]));
+                s.rank.values[size_t(j)] = v;
+                s.present[size_t(j)] = v != 0;
+            }
+        }
+    });
+    return SitesOutcome::Loaded;
+}
+
+}  // namespace ranking

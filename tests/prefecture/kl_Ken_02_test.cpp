@@ -1,0 +1,272 @@
+#include "prefecture/kl_Ken_02.h"
+
+#include "prefecture/prefecture_build.h"
+#include "prefecture/prefecture_list.h"
+#include "prefecture_fixture.h"
+
+#include "common/settings_files.h"
+#include "data/schema.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/text/cp932.h"
+#include "platform/ui/file_dialog.h"
+#include "platform/vb/conversion.h"
+
+#include <QLabel>
+#include <QProcess>
+
+namespace {
+
+class ListTest : public PrefectureTest {
+protected:
+    void SetUp() override
+    {
+        PrefectureTest::SetUp();
+        writeTitle(QStringLiteral("東京都"), {{101, QStringLiteral("千代田区")}});
+        jet::DatabasePtr slot;
+        kelst::CreatePrefectureDatabase(1, prefectureFile(), slot, QStringLiteral("kl_東京都.MDB"));
+    }
+    QString prefectureFile() const { return file(QStringLiteral("kl_東京都.mdb")); }
+
+    void addSites(const std::vector<Values>& rows)
+    {
+        auto db = jet::OpenDatabase(prefectureFile());
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        for (const Values& row : rows) {
+            rs->AddNew();
+            for (const auto& [field, value] : row) rs->SetValue(field, value);
+            rs->Update();
+        }
+    }
+
+    // The window opened, the rebuild declined, the whole file loaded.
+    std::unique_ptr<kl_Ken_02> openAndLoad()
+    {
+        auto w = std::make_unique<kl_Ken_02>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        ui::script::answer(ui::vbNo);
+        w->Disp();
+        ui::script::answer(ui::vbYes);
+        w->CSCmdBtn1_Click(0);
+        return w;
+    }
+
+    static QString cell(grid::SpreadGrid* g, int col, int row)
+    {
+        vb::Variant v;
+        g->GetText(col, row, v);
+        return v.toText();
+    }
+};
+
+TEST_F(ListTest, OpeningNamesTheFileAndLoadsNothing)
+{
+    kl_Ken_02 w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    ui::script::answer(ui::vbNo);
+    w.Disp();
+    EXPECT_EQ(w.LblFileName(), prefectureFile());
+    EXPECT_EQ(w.vaSpread1->MaxRows(), 0);
+    EXPECT_EQ(ui::script::prompts().front(),
+              QStringLiteral("県全体集計ファイルを作成しますか？\r\n前回作成後から変更がない場合、作成する必要はありません。"));
+    EXPECT_EQ(w.CSVName_Get(), QStringLiteral("令和8年東京都メモ"));
+}
+
+TEST_F(ListTest, LoadMapsFieldsToColumns)
+{
+    addSites({site(101, QStringLiteral("千代田区"), QStringLiteral("A"), 1,
+                   {{QStringLiteral("用途区分№"), 0.0},
+                    {QStringLiteral("用途区分"), QStringLiteral("住宅")},
+                    {QStringLiteral("入力済"), 1.0},
+                    {QStringLiteral("予備数字"), 3.0},
+                    {QStringLiteral("予備文字"), QStringLiteral("課税")},
+                    {QStringLiteral("最寄駅ｍ"), 350.0},
+                    {QStringLiteral("第1項目"), QStringLiteral("項目の文")}})});
+    auto w = openAndLoad();
+    ASSERT_EQ(w->vaSpread1->MaxRows(), 1);
+    struct Case {
+        int col;
+        QString text;
+    };
+    const Case cases[] = {
+        {1, QStringLiteral("0")},         // 変更
+        {2, QStringLiteral("0")},         // 入力済 forced 0
+        {12, QStringLiteral("0")},        // 印
+        {13, QStringLiteral("101")},      // 市区町村№
+        {16, QStringLiteral("A")},
+        {21, QString()},                  // code 0: empty cell
+        {22, QStringLiteral("住宅")},
+        {27, QStringLiteral("3")},        // 予備数字 as 課税用途区分№
+        {28, QStringLiteral("課税")},
+        {32, QStringLiteral("0")},        // 緯度 Null: 0
+        {33, QString()},                  // 経度 Null: empty
+        {41, QStringLiteral("0")},        // 地積 Null: 0
+        {63, QStringLiteral("350")},      // 最寄駅m found as 最寄駅ｍ
+        {160, QStringLiteral("項目の文")},
+        {170, QString()},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cell(w->vaSpread1, c.col, 1), c.text) << c.col;
+    EXPECT_EQ(w->vaSpread1->MaxCols(), 171);
+    EXPECT_EQ(w->vaSpread1->HeaderText(113, 0), QStringLiteral("行政その他１"));
+    EXPECT_EQ(w->vaSpread1->ColWidth(113), 20);
+}
+
+TEST_F(ListTest, StatisticsIgnoreZerosAndRoundTheirAverages)
+{
+    addSites({site(101, QStringLiteral("千代田区"), QStringLiteral("A"), 1,
+                   {{QStringLiteral("今回標準価格A"), 0.0}, {QStringLiteral("前回標準価格B"), 123456.0}, {QStringLiteral("率1"), 101.25}}),
+              site(101, QStringLiteral("千代田区"), QStringLiteral("B"), 2,
+                   {{QStringLiteral("今回標準価格A"), 120000.0}, {QStringLiteral("前回標準価格B"), 123470.0}, {QStringLiteral("率1"), 99.3}}),
+              site(101, QStringLiteral("千代田区"), QStringLiteral("C"), 3,
+                   {{QStringLiteral("今回標準価格A"), 95000.0}, {QStringLiteral("前回鑑定価格D"), 900000000.0}}),
+              site(101, QStringLiteral("千代田区"), QStringLiteral("D"), 4, {{QStringLiteral("前回鑑定価格D"), 800000000.0}})});
+    auto w = openAndLoad();
+    auto stat = [&](int col, int row) { return vb::Val(cell(w->vaSpread2, col, row)); };
+    EXPECT_EQ(stat(2, 1), 95000);   // 最小値
+    EXPECT_EQ(stat(2, 2), 120000);  // 最大値
+    EXPECT_EQ(stat(2, 3), 107500);  // 平均値
+    EXPECT_EQ(stat(2, 4), 2);       // 項目数
+    EXPECT_EQ(stat(2, 5), 215000);  // 合計値
+    EXPECT_EQ(stat(3, 3), 123460);  // half up to tens
+    EXPECT_DOUBLE_EQ(stat(6, 3), 100.3);
+    EXPECT_EQ(cell(w->vaSpread2, 4, 4), QString());  // no value: column left empty
+    EXPECT_EQ(stat(5, 5), 1700000000);                // sums beyond a billion are kept
+    EXPECT_EQ(stat(5, 1), 800000000);
+}
+
+TEST(Statistic, StartsFromTheFirstValue)
+{
+    prefecture::Statistic s;
+    s.take(-5);
+    s.take(-2);
+    EXPECT_EQ(*s.maximum, -2);
+    prefecture::Statistic big;
+    big.take(1500000000);
+    EXPECT_EQ(*big.minimum, 1500000000);
+    EXPECT_EQ(big.average(1), 1500000000);
+}
+
+TEST_F(ListTest, UpgradeAddsTheNineFieldsInOrderAndNothingToACurrentFile)
+{
+    // An older file: the current layout without the nine newer fields.
+    schema::DatabaseSchema old = schema::Prefecture();
+    const QStringList newer = {QStringLiteral("最寄幹線№"), QStringLiteral("最寄幹線"), QStringLiteral("最寄駅直線距離ｍ"),
+                               QStringLiteral("最寄バス停直線距離ｍ"), QStringLiteral("圏域中心直線距離ｍ"),
+                               QStringLiteral("商業中心直線距離ｍ"), QStringLiteral("幹線道路直線距離ｍ"),
+                               QStringLiteral("地域の種別№"), QStringLiteral("地域の種別")};
+    auto& fields = old.tables[0].fields;
+    std::erase_if(fields, [&](const schema::FieldDef& f) { return newer.contains(f.name); });
+    const QString p = file(QStringLiteral("old.mdb"));
+    jet::DatabasePtr slot;
+    schema::CreateDatabaseFromSchema(old, p, slot);
+    slot.reset();
+    auto names = [](jet::Database& db) {
+        QStringList n;
+        for (const jet::Field& f : db.GetTableDef(QStringLiteral("主テーブル")).Fields) n << f.Name;
+        return n;
+    };
+    auto db = jet::OpenDatabase(p);
+    const int before = static_cast<int>(names(*db).size());
+    prefecture::UpgradePrefectureFields(*db);
+    const QStringList after = names(*db);
+    ASSERT_EQ(after.size(), before + 9);
+    EXPECT_EQ(after.mid(before), (QStringList{QStringLiteral("最寄幹線№"), QStringLiteral("最寄幹線"),
+                                               QStringLiteral("最寄駅直線距離m"), QStringLiteral("最寄バス停直線距離m"),
+                                               QStringLiteral("圏域中心直線距離m"), QStringLiteral("商業中心直線距離m"),
+                                               QStringLiteral("幹線道路直線距離m"), QStringLiteral("地域の種別№"),
+                                               QStringLiteral("地域の種別")}));
+    // A current file, spelled with full-width letters, gains nothing.
+    auto current = jet::OpenDatabase(prefectureFile());
+    const QStringList currentNames = names(*current);
+    prefecture::UpgradePrefectureFields(*current);
+    EXPECT_EQ(names(*current), currentNames);
+}
+
+TEST_F(ListTest, TheListIsReadOnly)
+{
+    addSites({site(101, QStringLiteral("千代田区"), QStringLiteral("A"), 1, {{QStringLiteral("所在地番"), QStringLiteral("一番町")}})});
+    auto w = openAndLoad();
+    ASSERT_EQ(w->vaSpread1->MaxRows(), 1);
+    EXPECT_TRUE(w->vaSpread1->userMoveTo(30, 1));
+    EXPECT_FALSE(w->vaSpread1->userEdit(QStringLiteral("書き換え")));
+    w->HandleToolbarCommand(QStringLiteral("ID_クリア"));
+    w->HandleToolbarCommand(QStringLiteral("ID_貼り付け"));
+    EXPECT_EQ(cell(w->vaSpread1, 30, 1), QStringLiteral("一番町"));
+    ui::script::reset();
+    w->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    EXPECT_TRUE(ui::script::prompts().empty());  // nothing to save, nothing asked
+}
+
+TEST_F(ListTest, MissingFileWarnsAndAnEmptyExtractionSaysSo)
+{
+    addSites({site(101, QStringLiteral("千代田区"), QStringLiteral("A"), 1)});
+    auto w = openAndLoad();
+    prefecture::Extraction none;
+    none.kind = prefecture::Extraction::Kind::Query;
+    none.sql = QStringLiteral("SELECT * From 主テーブル WHERE ((主テーブル.市区町村 = ?))");
+    none.params = {vb::Variant(QStringLiteral("北区"))};
+    w->LoadList(none);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("対象データは存在しませんでした。"));
+    EXPECT_EQ(w->vaSpread1->MaxRows(), 0);
+    QFile::remove(prefectureFile());
+    prefecture::Extraction whole;
+    whole.kind = prefecture::Extraction::Kind::Whole;
+    w->LoadList(whole);
+    EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("表示するデータが存在しません！")));
+}
+
+TEST_F(ListTest, StoredSortKeysOrderTheLoad)
+{
+    addSites({site(101, QStringLiteral("千代田区"), QStringLiteral("A"), 1, {{QStringLiteral("地積"), 100.0}}),
+              site(101, QStringLiteral("千代田区"), QStringLiteral("B"), 2, {{QStringLiteral("地積"), 300.0}}),
+              site(101, QStringLiteral("千代田区"), QStringLiteral("C"), 3, {{QStringLiteral("地積"), 200.0}})});
+    const QString ini = file(QStringLiteral("ZkSystem.ini"));
+    ZkGlobal::WriteIniString(QStringLiteral("Sort(kl_Ken_02)"), QStringLiteral("項目2"), ini, QStringLiteral("地積"));
+    ZkGlobal::WriteIniString(QStringLiteral("Sort(kl_Ken_02)"), QStringLiteral("ソート順2"), ini, QStringLiteral("降順"));
+    auto w = openAndLoad();
+    EXPECT_EQ(cell(w->vaSpread1, 16, 1), QStringLiteral("B"));
+    EXPECT_EQ(cell(w->vaSpread1, 16, 3), QStringLiteral("A"));
+    EXPECT_EQ(w->LblLineCount->text(), QStringLiteral("表示件数：1 ／　3"));
+}
+
+TEST_F(ListTest, CsvIsCp932WithCrLfAndQuotesEditCells)
+{
+    addSites({site(101, QStringLiteral("千代田区"), QStringLiteral("A"), 7,
+                   {{QStringLiteral("所在地番"), QStringLiteral("丸の内1")}, {QStringLiteral("今回標準価格A"), 1234567.0}})});
+    auto w = openAndLoad();
+    const QString out = file(QStringLiteral("out.csv"));
+    ui::script::answerPath(out);  // the save dialog
+    w->HandleToolbarCommand(QStringLiteral("ID_CSV出力"));
+    const QByteArray bytes = testsupport::readBytes(out);
+    ASSERT_FALSE(bytes.isEmpty());
+    // Read back through iconv, independently of our own code page tables.
+    QProcess iconv;
+    iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("CP932"), QStringLiteral("-t"), QStringLiteral("UTF-8"), out});
+    ASSERT_TRUE(iconv.waitForFinished());
+    ASSERT_EQ(iconv.exitCode(), 0);
+    const QString text = QString::fromUtf8(iconv.readAllStandardOutput());
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3);  // header, one row, and the empty rest after the last CR LF
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("\"1変更\",\"2入力済\",\"3№\",")));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(",\"169項目10\",\"170\",\"171\"")));
+    const QStringList fields = lines[1].split(u',');
+    ASSERT_EQ(fields.size(), 171);
+    EXPECT_EQ(fields[13], QStringLiteral("\"千代田区\""));  // column 14, an edit cell
+    EXPECT_EQ(fields[19], QStringLiteral("7"));             // column 20, a number
+    EXPECT_EQ(fields[29], QStringLiteral("\"丸の内1\""));
+    EXPECT_EQ(fields[34], QStringLiteral("1234567"));
+    EXPECT_EQ(text.count(u'\n'), text.count(QStringLiteral("\r\n")));
+}
+
+TEST_F(ListTest, JumpsKeepTheActiveRow)
+{
+    std::vector<Values> rows;
+    for (int i = 1; i <= 40; ++i) rows.push_back(site(101, QStringLiteral("千代田区"), QString::number(100 + i), i));
+    addSites(rows);
+    auto w = openAndLoad();
+    ASSERT_TRUE(w->vaSpread1->userMoveTo(150, 40));
+    w->HandleToolbarCommand(QStringLiteral("ID_環境"));
+    EXPECT_EQ(w->vaSpread1->ActiveCol(), 84);
+    EXPECT_EQ(w->vaSpread1->ActiveRow(), 40);
+}
+
+}  // namespace

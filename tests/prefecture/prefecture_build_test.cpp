@@ -1,0 +1,175 @@
+#include "prefecture/prefecture_build.h"
+
+#include "prefecture/kl_Ken_01.h"
+#include "prefecture_fixture.h"
+
+#include "platform/grid/spread_grid.h"
+#include "platform/vb/conversion.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+class BuildTest : public PrefectureTest {
+protected:
+    void SetUp() override
+    {
+        PrefectureTest::SetUp();
+        writeTitle(QStringLiteral("東京都"), {{101, QStringLiteral("千代田区")}, {0, QString()}, {102, QStringLiteral("中央区")}});
+        addRows(101, QStringLiteral("_h"), QStringLiteral("主テーブル"),
+                {site(101, QStringLiteral("千代田区"), QStringLiteral("A"), 1, {{QStringLiteral("所在地番"), QStringLiteral("一番町1")}}),
+                 site(101, QStringLiteral("千代田区"), QStringLiteral("B"), 2)});
+        addRows(101, QStringLiteral("_h"), QStringLiteral("サブテーブル"),
+                {site(101, QStringLiteral("千代田区"), QStringLiteral("A"), 0, {{QStringLiteral("街路その他"), QStringLiteral("角地")}})});
+        addRows(101, QStringLiteral("_m"), QStringLiteral("主テーブル"),
+                {site(101, QStringLiteral("千代田区"), QStringLiteral("A"), 0, {{QStringLiteral("今回標準価格A"), 500000.0}}),
+                 // A memo price whose site has no record.
+                 site(101, QStringLiteral("千代田区"), QStringLiteral("Z"), 0, {{QStringLiteral("今回標準価格A"), 70000.0}})});
+        addRows(102, QStringLiteral("_k"), QStringLiteral("主テーブル"),
+                {site(102, QStringLiteral("中央区"), QStringLiteral("C"), 0, {{QStringLiteral("第1項目"), QStringLiteral("メモ")}})});
+    }
+    QString target() const { return file(QStringLiteral("kl_東京都.mdb")); }
+
+    vb::Variant valueOf(const QString& siteNumber, const QString& field)
+    {
+        auto db = jet::OpenDatabase(target());
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル WHERE 標準宅地番号 = ?"), jet::dbOpenSnapshot,
+                                    {vb::Variant(siteNumber)});
+        EXPECT_FALSE(rs->IsEOF()) << siteNumber.toStdString();
+        return rs->IsEOF() ? vb::Variant() : rs->Value(field);
+    }
+};
+
+TEST_F(BuildTest, TwoRunsGiveTheSameContent)
+{
+    std::vector<QString> progress;
+    kelst::BuildPrefectureDatabase([&](const QString& t) { progress.push_back(t); });
+    const QStringList first = dump(target());
+    ASSERT_EQ(first.size(), 4);  // A, B, Z of 101 and C of 102
+    kelst::BuildPrefectureDatabase(nullptr);
+    EXPECT_EQ(dump(target()), first);
+    ASSERT_EQ(progress.size(), 3u);
+    EXPECT_EQ(progress[0], QStringLiteral("ただ今、101 千代田区　作成中・・・"));
+    EXPECT_EQ(progress[2], QString());
+    EXPECT_TRUE(ui::script::prompts().empty());
+}
+
+TEST_F(BuildTest, SubTableTextsAndMemoPricesLandOnTheSitesRow)
+{
+    kelst::BuildPrefectureDatabase(nullptr);
+    EXPECT_EQ(valueOf(QStringLiteral("A"), QStringLiteral("街路その他")).toText(), QStringLiteral("角地"));
+    EXPECT_EQ(valueOf(QStringLiteral("A"), QStringLiteral("所在地番")).toText(), QStringLiteral("一番町1"));
+    EXPECT_EQ(vb::CDbl(valueOf(QStringLiteral("A"), QStringLiteral("今回標準価格A"))), 500000.0);
+    EXPECT_EQ(valueOf(QStringLiteral("C"), QStringLiteral("第1項目")).toText(), QStringLiteral("メモ"));
+    // A site without memo prices keeps Null there.
+    EXPECT_TRUE(valueOf(QStringLiteral("B"), QStringLiteral("今回標準価格A")).isNull());
+}
+
+TEST_F(BuildTest, MemoOnlySiteBecomesARowOfItsOwn)
+{
+    kelst::BuildPrefectureDatabase(nullptr);
+    EXPECT_EQ(vb::CDbl(valueOf(QStringLiteral("Z"), QStringLiteral("今回標準価格A"))), 70000.0);
+    EXPECT_TRUE(valueOf(QStringLiteral("Z"), QStringLiteral("所在地番")).isNull());
+    EXPECT_TRUE(valueOf(QStringLiteral("Z"), QStringLiteral("整理番号")).isNull());
+    // The creator's default stands where the source says nothing.
+    EXPECT_EQ(vb::CDbl(valueOf(QStringLiteral("Z"), QStringLiteral("入力済"))), 0.0);
+}
+
+TEST_F(BuildTest, RowsAreUpdatedNeverDeleted)
+{
+    kelst::BuildPrefectureDatabase(nullptr);
+    {
+        auto db = jet::OpenDatabase(municipalityFile(101, QStringLiteral("_h")));
+        db->Execute(QStringLiteral("DELETE FROM 主テーブル WHERE 標準宅地番号 = 'B'"));
+        db->Execute(QStringLiteral("UPDATE 主テーブル SET 所在地番 = '二番町2' WHERE 標準宅地番号 = 'A'"));
+    }
+    kelst::BuildPrefectureDatabase(nullptr);
+    EXPECT_EQ(dump(target()).size(), 4);
+    EXPECT_EQ(valueOf(QStringLiteral("A"), QStringLiteral("所在地番")).toText(), QStringLiteral("二番町2"));
+}
+
+TEST_F(BuildTest, MissingTitleIsReportedAndBuildsNothing)
+{
+    QFile::remove(file(QStringLiteral("kl_01.MDB")));
+    kelst::BuildPrefectureDatabase(nullptr);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("初期設定を先に行ってください！")});
+    EXPECT_FALSE(QFileInfo::exists(target()));
+}
+
+TEST_F(BuildTest, AFailureReleasesEveryFile)
+{
+    // A site-record file whose sub-table is missing fails the merge.
+    {
+        auto db = jet::OpenDatabase(municipalityFile(101, QStringLiteral("_h")));
+        db->DeleteTable(QStringLiteral("サブテーブル"));
+    }
+    kelst::BuildPrefectureDatabase(nullptr);
+    ASSERT_FALSE(ui::script::shown().empty());
+    EXPECT_EQ(ui::script::shown().back().title, QStringLiteral("致命的ｴﾗｰ"));
+    EXPECT_FALSE(jet::IsOpenHere(target()));
+    EXPECT_FALSE(jet::IsOpenHere(file(QStringLiteral("kl_01.MDB"))));
+    EXPECT_FALSE(jet::IsOpenHere(municipalityFile(101, QStringLiteral("_h"))));
+}
+
+TEST(PrefectureFileName, StaysInTheFolder)
+{
+    struct Case {
+        QString text, stem;
+    };
+    const Case cases[] = {
+        {QStringLiteral("東京都"), QStringLiteral("東京都")},
+        {QStringLiteral("../../etc/x"), QStringLiteral(".etcx")},
+        {QStringLiteral("..\\都"), QStringLiteral(".都")},
+        {QStringLiteral("a..b"), QStringLiteral("a.b")},
+        {QStringLiteral("県\t\n名"), QStringLiteral("県名")},
+        {QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        const QString stem = kelst::PrefectureFileStem(c.text);
+        EXPECT_EQ(stem, c.stem) << c.text.toStdString();
+        EXPECT_FALSE(stem.contains(u'/') || stem.contains(u'\\') || stem.contains(QStringLiteral("..")));
+    }
+    EXPECT_EQ(kelst::PrefectureFilePath(QStringLiteral("/d/0001"), QStringLiteral("東京都")),
+              QStringLiteral("/d/0001/kl_東京都.mdb"));
+}
+
+TEST_F(BuildTest, APrefectureCodeWithASeparatorBuildsInsideTheFolder)
+{
+    QFile::remove(file(QStringLiteral("kl_01.MDB")));
+    writeTitle(QStringLiteral("../外"), {{101, QStringLiteral("千代田区")}});
+    kelst::BuildPrefectureDatabase(nullptr);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("data/kl_外.mdb"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("data/0001/kl_../外.mdb"))));
+    EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("kl_.外.mdb"))));
+}
+
+TEST_F(BuildTest, WindowBuildsTheTickedMunicipalitiesAndClearsTheirTicks)
+{
+    kl_Ken_01 window;
+    window.Disp();
+    ASSERT_EQ(window.vaSpread1->MaxRows(), 2);  // the empty title line leaves no gap
+    EXPECT_EQ(window.KenName->text(), QStringLiteral("東京都"));
+    const QString other = file(QStringLiteral("other.mdb"));
+    window.ImText1_0->setText(other);
+    window.Make_Data();
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("作成したい市区町村に印をつけて下さい。"));
+    window.vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("1")));
+    ui::script::answer(ui::vbYes);
+    window.CSCmdBtn1_Click(0);
+    const QStringList rows = dump(other);
+    ASSERT_EQ(rows.size(), 1);  // only 102's item row
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("102|中央区|")));
+    vb::Variant tick;
+    window.vaSpread1->GetText(1, 2, tick);
+    EXPECT_EQ(tick.toText(), QStringLiteral("0"));
+    EXPECT_EQ(window.MsgLabel->text(), QStringLiteral("処理は終了しました。"));
+    // An existing target asked about and kept (No) gains the rows merged into it.
+    window.vaSpread1->SetText(1, 1, vb::Variant(QStringLiteral("1")));
+    ui::script::answer(ui::vbYes);
+    ui::script::answer(ui::vbNo);
+    window.CSCmdBtn1_Click(0);
+    EXPECT_EQ(dump(other).size(), 4);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#pragma once
+// A data file 0001 with a title naming its prefecture and municipalities, and
+// helpers that write site records, memo prices and item contents of a municipality.
+
+#include "test_support.h"
+
+#include "common/runtime_state.h"
+#include "data/database_creators.h"
+#include "platform/jet/jet.h"
+#include "platform/ui/message.h"
+#include "platform/ui/modal.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+class PrefectureTest : public testsupport::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        kelst::State().DataFolder = path(QStringLiteral("data"));
+        kelst::State().CurrentDataFileNumber = 1;
+        QDir().mkpath(folder());
+        ui::script::enable();
+    }
+    void TearDown() override
+    {
+        ui::modal::reset();
+        AppTest::TearDown();
+    }
+
+    QString folder() const { return path(QStringLiteral("data/0001")); }
+    QString file(const QString& name) const { return folder() + u'/' + name; }
+
+    // The title: prefecture, era year and the municipalities on lines 1, 2 … (a
+    // number 0 leaves a line without a municipality).
+    void writeTitle(const QString& prefecture, const std::vector<std::pair<double, QString>>& lines,
+                    const QString& era = QStringLiteral("令和"), double year = 8)
+    {
+        const QString p = file(QStringLiteral("kl_01.MDB"));
+        jet::DatabasePtr slot;
+        kelst::CreateHeaderDatabase(1, p, slot);
+        slot.reset();
+        auto db = jet::OpenDatabase(p);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->AddNew();
+        rs->SetValue(QStringLiteral("頁番号"), 1.0);
+        rs->SetValue(QStringLiteral("県コード"), prefecture);
+        rs->SetValue(QStringLiteral("県コード№"), 13.0);
+        rs->SetValue(QStringLiteral("価格時点"), era);
+        rs->SetValue(QStringLiteral("価格年"), year);
+        rs->Update();
+        auto sub = db->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        double line = 0;
+        for (const auto& [number, name] : lines) {
+            sub->AddNew();
+            sub->SetValue(QStringLiteral("行番号"), ++line);
+            sub->SetValue(QStringLiteral("市区町村№"), number);
+            sub->SetValue(QStringLiteral("市区町村"), name);
+            sub->Update();
+        }
+    }
+
+    using Values = std::map<QString, vb::Variant>;
+
+    QString municipalityFile(double number, const QString& suffix) const
+    {
+        return file(QStringLiteral("kl_%1%2.MDB").arg(static_cast<int>(number), 3, 10, QLatin1Char('0')).arg(suffix));
+    }
+
+    // Adds rows to a table of a municipality file, creating the file when missing.
+    void addRows(double number, const QString& suffix, const QString& table, const std::vector<Values>& rows)
+    {
+        const QString p = municipalityFile(number, suffix);
+        if (!QFileInfo::exists(p)) {
+            jet::DatabasePtr slot;
+            const QString key = QFileInfo(p).fileName();
+            if (suffix == u"_h") kelst::CreateSiteRecordDatabase(1, p, slot, key);
+            else if (suffix == u"_m") kelst::CreateMemoPriceDatabase(1, p, slot, key);
+            else kelst::CreateFreeColumnDatabase(1, p, slot, key);
+        }
+        auto db = jet::OpenDatabase(p);
+        auto rs = db->OpenRecordset(table, jet::dbOpenTable);
+        for (const Values& row : rows) {
+            rs->AddNew();
+            for (const auto& [field, value] : row) rs->SetValue(field, value);
+            rs->Update();
+        }
+    }
+
+    static Values site(double number, const QString& name, const QString& site, double serial, Values more = {})
+    {
+        more[QStringLiteral("市区町村№")] = number;
+        more[QStringLiteral("市区町村")] = name;
+        more[QStringLiteral("標準宅地番号")] = site;
+        more.try_emplace(QStringLiteral("標準宅地番号１"), 0.0);
+        more.try_emplace(QStringLiteral("標準宅地番号２"), 0.0);
+        if (serial != 0) more[QStringLiteral("整理番号")] = serial;
+        return more;
+    }
+
+    // Every row of the prefecture file as text, in key order.
+    static QStringList dump(const QString& path)
+    {
+        QStringList lines;
+        auto db = jet::OpenDatabase(path);
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル ORDER BY 市区町村№, 標準宅地番号"),
+                                    jet::dbOpenSnapshot);
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs->FieldCount(); ++i) {
+                const vb::Variant v = rs->Value(i);
+                cells << (v.isNull() ? QStringLiteral("<null>") : v.toText());
+            }
+            lines << cells.join(u'|');
+        }
+        return lines;
+    }
+};

@@ -1,0 +1,198 @@
+#include "prefecture/summary_report.h"
+
+#include "prefecture_fixture.h"
+
+#include "common/settings_files.h"
+#include "pdf_text.h"
+#include "platform/text/cp932.h"
+#include "print/kl_Ctl.h"
+
+#include <map>
+
+namespace {
+
+using prefecture::SummaryLine;
+
+QString itemOf(const SummaryLine& line, const QString& word)
+{
+    for (const auto& [w, t] : line.items)
+        if (w == word) return t;
+    return QStringLiteral("<unset>");
+}
+
+// A list grid of cells by (column, row).
+struct Grid {
+    std::map<std::pair<int, int>, QString> cells;
+    prefecture::CellText reader() const
+    {
+        return [this](int col, int row) {
+            auto it = cells.find({col, row});
+            return it == cells.end() ? QString() : it->second;
+        };
+    }
+};
+
+TEST(SummaryLines, SiteLineFromTheListColumns)
+{
+    Grid g;
+    auto set = [&](int col, const QString& t) { g.cells[{col, 1}] = t; };
+    set(14, QStringLiteral("中央区"));
+    set(16, QStringLiteral("中"));
+    set(17, QStringLiteral("12"));
+    set(22, QStringLiteral("住宅"));
+    set(28, QStringLiteral("課税住宅"));
+    set(30, QStringLiteral("銀座1"));
+    set(35, QStringLiteral("0"));
+    set(36, QStringLiteral("120000"));
+    set(39, QStringLiteral("105.5"));
+    set(41, QStringLiteral("165.3"));
+    set(43, QStringLiteral("駅前"));
+    set(62, QStringLiteral("銀座"));
+    set(63, QStringLiteral("800"));
+    set(66, QStringLiteral("銀座四丁目"));
+    set(103, QStringLiteral("非線引き区域"));
+    set(105, QStringLiteral("無指定"));
+    set(111, QStringLiteral("準防火地域"));
+    set(155, QStringLiteral("RC"));
+    set(156, QStringLiteral("5"));
+    const SummaryLine line = prefecture::SiteLine(g.reader(), 1, 7, true, 0);
+    EXPECT_EQ(itemOf(line, QStringLiteral("№")), QStringLiteral("7"));
+    EXPECT_EQ(itemOf(line, QStringLiteral("標準宅地番号")), QStringLiteral("中12"));
+    EXPECT_EQ(itemOf(line, QStringLiteral("用途区分")), QStringLiteral("住宅"));
+    EXPECT_EQ(itemOf(line, QStringLiteral("前回価格")), QStringLiteral("120,000"));
+    EXPECT_EQ(itemOf(line, QStringLiteral("率")), QStringLiteral("－"));  // 今回 0
+    EXPECT_EQ(itemOf(line, QStringLiteral("地積")), QStringLiteral("165.30㎡"));
+    EXPECT_EQ(itemOf(line, QStringLiteral("幅員")), QStringLiteral("駅前広場 "));
+    EXPECT_EQ(itemOf(line, QStringLiteral("構造")), QStringLiteral("RC 5"));
+    EXPECT_EQ(itemOf(line, QStringLiteral("交通施設名")), QStringLiteral("銀座"));  // the station wins
+    EXPECT_EQ(itemOf(line, QStringLiteral("交通施設距離")), QStringLiteral("800 ｍ"));
+    EXPECT_EQ(itemOf(line, QStringLiteral("区域")), QStringLiteral("(都)"));
+    EXPECT_EQ(itemOf(line, QStringLiteral("防火")), QStringLiteral("準防"));
+    EXPECT_EQ(itemOf(prefecture::SiteLine(g.reader(), 1, 7, false, 2), QStringLiteral("用途区分")), QStringLiteral("課税住宅"));
+    EXPECT_EQ(itemOf(prefecture::SiteLine(g.reader(), 1, 7, false, 1), QStringLiteral("用途区分")), QString());
+    EXPECT_EQ(itemOf(prefecture::SiteLine(g.reader(), 1, 7, false, 0), QStringLiteral("標準宅地番号")), QString());
+}
+
+TEST(SummaryLines, TextRules)
+{
+    EXPECT_EQ(prefecture::RoadText(QStringLiteral("南"), 6), QStringLiteral("南 6ｍ"));
+    EXPECT_EQ(prefecture::RoadText(QStringLiteral("駅前"), 12.5), QStringLiteral("駅前広場 12.5ｍ"));
+    EXPECT_EQ(prefecture::RoadText(QString(), 4.5), QStringLiteral("4.5ｍ"));
+    EXPECT_EQ(prefecture::RoadText(QString(), 0), QString());
+    EXPECT_EQ(prefecture::StructureText(QStringLiteral("SRC"), 5, 1), QStringLiteral("SRC 5Ｆ 1Ｂ"));
+    EXPECT_EQ(prefecture::StructureText(QStringLiteral("W"), 0, 0), QStringLiteral("W "));
+    using Z = std::pair<bool, QString>;
+    EXPECT_EQ(prefecture::ZoningText(QStringLiteral("市街化区域"), QStringLiteral("1住居"), 60, 200), (Z{true, QStringLiteral("1住居(60,200)")}));
+    EXPECT_EQ(prefecture::ZoningText(QStringLiteral("市街化調整区域"), QString(), 50, 100), (Z{true, QStringLiteral("｢調区｣ (50,100)")}));
+    EXPECT_EQ(prefecture::ZoningText(QStringLiteral("市街化区域"), QStringLiteral("指定無"), 0, 0).first, false);
+    EXPECT_EQ(prefecture::ZoningText(QStringLiteral("未線引都市計画区域"), QString(), 70, 200), (Z{true, QStringLiteral("(都)(70,200)")}));
+    EXPECT_EQ(prefecture::ZoningText(QStringLiteral("その他"), QString(), 70, 200).first, false);
+}
+
+TEST(SummaryLines, LongLocationsTakeTheSmallerType)
+{
+    Grid g;
+    g.cells[{30, 1}] = QString(46, QChar(u'地'));  // 92 bytes
+    g.cells[{30, 2}] = QString(46, QChar(u'地')) + u'1';  // 93 bytes
+    EXPECT_FALSE(prefecture::SiteLine(g.reader(), 1, 1, false, 0).compressLocation);
+    EXPECT_TRUE(prefecture::SiteLine(g.reader(), 2, 2, false, 0).compressLocation);
+}
+
+TEST(SummaryLines, PageCount)
+{
+    EXPECT_EQ(prefecture::SummaryPageCount(17), 1);
+    EXPECT_EQ(prefecture::SummaryPageCount(18), 2);
+    EXPECT_EQ(prefecture::SummaryPageCount(37), 2);
+    EXPECT_EQ(prefecture::SummaryPageCount(38), 3);
+}
+
+class SummaryPdfTest : public PrefectureTest {
+protected:
+    void SetUp() override
+    {
+        PrefectureTest::SetUp();
+        for (const char* form : {"kl_Ken_02_01", "kl_Ken_02_02"}) {
+            const QString name = QString::fromLatin1(form) + QStringLiteral(".crf");
+            ASSERT_TRUE(testsupport::writeBytes(
+                path(QStringLiteral("Cor_V8/") + name),
+                testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES "/Cor_V8/") + name)));
+        }
+        writeTitle(QStringLiteral("東京都"), {});
+        statistics.cells[{2, 1}] = QStringLiteral("95000");
+        statistics.cells[{2, 2}] = QStringLiteral("120000");
+        statistics.cells[{2, 3}] = QStringLiteral("107500");
+    }
+    void TearDown() override
+    {
+        MduPrint_V7::AbandonPrint();
+        PrefectureTest::TearDown();
+    }
+
+    std::vector<testsupport::PdfWord> print(int rows)
+    {
+        for (int r = 1; r <= rows; ++r) {
+            list.cells[{14, r}] = QStringLiteral("区%1").arg(r);
+            if (!list.cells.count({30, r})) list.cells[{30, r}] = QStringLiteral("所%1").arg(r);
+            list.cells[{35, r}] = QString::number(100000 + r);
+        }
+        prefecture::SummaryPrint job;
+        job.list = list.reader();
+        job.statistics = statistics.reader();
+        for (int r = 1; r <= rows; ++r) job.rows.push_back(r);
+        job.title = QStringLiteral("集計表題");
+        job.heading = QStringLiteral("見出し");
+        kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
+        ui::script::answer(ui::vbNo);
+        kl_print::PrintSummaryDataList(job, MduPrint_V7::kPdf);
+        return testsupport::pdfWords(kelst::State().PdfOutputPath);
+    }
+
+    Grid list, statistics;
+};
+
+TEST_F(SummaryPdfTest, SeventeenRowsFitOnePageWithTheirStatistics)
+{
+    const auto words = print(17);
+    EXPECT_EQ(testsupport::pdfPageCount(kelst::State().PdfOutputPath), 1);
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("区17"), 1), nullptr);
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("107,500"), 1), nullptr);
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("集計表題"), 1), nullptr);
+}
+
+TEST_F(SummaryPdfTest, EighteenRowsPushTheAverageToPageTwo)
+{
+    const auto words = print(18);
+    EXPECT_EQ(testsupport::pdfPageCount(kelst::State().PdfOutputPath), 2);
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("120,000"), 1), nullptr);  // maximum ends page 1
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("107,500"), 2), nullptr);  // average alone on page 2
+    EXPECT_EQ(testsupport::findWord(words, QStringLiteral("107,500"), 1), nullptr);
+    EXPECT_EQ(testsupport::findWord(words, QStringLiteral("区1"), 2), nullptr);
+}
+
+TEST_F(SummaryPdfTest, ALocationOf93BytesPrintsSmallerThanOneOf92)
+{
+    list.cells[{30, 1}] = QString(46, QChar(u'長'));        // 92 bytes
+    list.cells[{30, 2}] = QString(46, QChar(u'短')) + u'1';  // 93 bytes
+    const auto words = print(2);
+    const testsupport::PdfWord* normal = nullptr;
+    const testsupport::PdfWord* smaller = nullptr;
+    for (const auto& w : words) {
+        if (!normal && w.text.startsWith(u'長')) normal = &w;
+        if (!smaller && w.text.startsWith(u'短')) smaller = &w;
+    }
+    ASSERT_NE(normal, nullptr);
+    ASSERT_NE(smaller, nullptr);
+    EXPECT_LT(smaller->yMax - smaller->yMin, (normal->yMax - normal->yMin) * 0.8);
+}
+
+TEST_F(SummaryPdfTest, SiteNumberOptionChoosesTheSecondForm)
+{
+    ZkGlobal::WriteIniString(QStringLiteral("kl_prn_Ken_02"), QStringLiteral("ChkTakuchi"), file(QStringLiteral("kelst.ini")),
+                             QStringLiteral("1"));
+    list.cells[{16, 1}] = QStringLiteral("中");
+    list.cells[{17, 1}] = QStringLiteral("12");
+    const auto words = print(1);
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("中12")), nullptr);
+}
+
+}  // namespace

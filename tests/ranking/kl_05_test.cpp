@@ -1,0 +1,399 @@
+#include "../trend/trend_fixture.h"
+
+#include "../trend/recording.h"
+#include "masters/master_files.h"
+#include "print/MduPrint_V7.h"
+#include "platform/grid/spread_grid.h"
+#include "ranking/grid_cell_store.h"
+#include "ranking/kl_05.h"
+#include "shell/kl_main.h"
+#include "shell/program_windows.h"
+#include "shell/work_windows.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPointer>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace trendfixture;
+
+class Kl05Test : public TrendTest {
+protected:
+    void SetUp() override
+    {
+        TrendTest::SetUp();
+        kelst::State().MasterFolder = path(QStringLiteral("mst"));
+        QDir().mkpath(kelst::State().MasterFolder);
+        kl_mst::EnsureNumberMasterFile(2);
+        {
+            auto db = jet::OpenDatabase(kl_mst::NumberMasterPath(2));
+            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            const std::pair<double, const char*> items[] = {{1, "住宅"}, {2, " "}, {3, "商業 "}, {4, "工業"}};
+            for (const auto& [n, t] : items) {
+                rs->AddNew();
+                rs->SetValue(QStringLiteral("行番号"), n);
+                rs->SetValue(QStringLiteral("項目"), QString::fromUtf8(t));
+                rs->Update();
+            }
+        }
+        // Line 2 has no municipality: the table has no gap for it.
+        makeTitle({{1, 1, QStringLiteral("中央市"), 1, QStringLiteral("東部")},
+                   {2, 0, QString(), 1, QStringLiteral("東部")},
+                   {3, 2, QStringLiteral("北町"), 2, QStringLiteral("西部")},
+                   {4, 3, QStringLiteral("南村"), 1, QStringLiteral("東部")}});
+        {
+            auto db = jet::OpenDatabase(folder() + QStringLiteral("/kl_01.MDB"));
+            auto sub = db->OpenRecordset(QStringLiteral("サブテーブル２"), jet::dbOpenTable);
+            for (const auto& [n, b] : std::vector<std::pair<double, const char*>>{{1, "東部"}, {2, "西部"}}) {
+                sub->AddNew();
+                sub->SetValue(QStringLiteral("行番号"), n);
+                sub->SetValue(QStringLiteral("分科会"), QString::fromUtf8(b));
+                sub->Update();
+            }
+        }
+        addMunicipality(1, QStringLiteral("中央市"), {{"1", "住宅", 101}, {"2", "住宅", 103}, {"3", "商業", 97}});
+        addMunicipality(2, QStringLiteral("北町"), {{"1", "住宅", 99}, {"2", "工業", 104}});
+        addMunicipality(3, QStringLiteral("南村"), {{"1", "住宅", 105}, {"2", "商業", 0}});
+        window = new kl_05;
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->Disp();
+        ui::script::reset();
+    }
+    void TearDown() override
+    {
+        delete window;
+        delete kl_main::Loaded();
+        TrendTest::TearDown();
+    }
+
+    struct SiteRate {
+        const char* site;
+        const char* usage;
+        double rate;
+    };
+    void addMunicipality(double number, const QString& name, const std::vector<SiteRate>& rows)
+    {
+        std::vector<Site> sites;
+        for (const SiteRate& r : rows) {
+            Site s;
+            s.number = QString::fromUtf8(r.site);
+            s.usage = QString::fromUtf8(r.usage);
+            sites.push_back(s);
+        }
+        addSites(number, name, sites);
+        auto db = openOrCreate(number, QStringLiteral("m"), &kelst::CreateMemoPriceDatabase);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        for (const SiteRate& r : rows) {
+            addKeyed(*rs, number, name, QString::fromUtf8(r.site));
+            rs->SetValue(QStringLiteral("率1"), r.rate);
+            rs->Update();
+        }
+    }
+    QString text(grid::SpreadGrid* g, int col, int row) const
+    {
+        vb::Variant v;
+        g->GetText(col, row, v);
+        return v.isEmpty() || v.isNull() ? QString() : v.toText();
+    }
+    QStringList column(int col) const
+    {
+        QStringList out;
+        for (int r = 1; r <= window->vaSpread1->MaxRows(); ++r) out << text(window->vaSpread1, col, r);
+        return out;
+    }
+
+    kl_05* window = nullptr;
+};
+
+TEST_F(Kl05Test, OpeningListsEveryMunicipalityMarkedAndLabelsTheFirstClasses)
+{
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("市区町村別・用途別変動率表"));
+    EXPECT_EQ(window->vaSpread1->MaxRows(), 8);  // five fixed rows and three municipalities
+    EXPECT_EQ(column(kl_05::kColName).mid(5), (QStringList{"中央市", "北町", "南村"}));
+    EXPECT_EQ(column(kl_05::kColMark).mid(5), (QStringList{"1", "1", "1"}));
+    EXPECT_EQ(column(kl_05::kColBlock).mid(5), (QStringList{"東部", "西部", "東部"}));
+    EXPECT_EQ(window->vaSpread2->MaxRows(), 3);
+    EXPECT_EQ(text(window->vaSpread2, 1, 2), QStringLiteral("商業"));
+    EXPECT_EQ(text(window->vaSpread2, 2, 3), QStringLiteral("3区分"));
+    EXPECT_EQ(window->Combo1->count(), 2);
+    EXPECT_EQ(window->vaSpread3[1]->MaxRows(), 11);
+    EXPECT_FALSE(window->SSPanel1[0]->isHidden());
+    EXPECT_TRUE(window->SSPanel1[1]->isHidden());
+}
+
+TEST_F(Kl05Test, ComputesMarkedMunicipalitiesAndTheirStatistics)
+{
+    // 商業 and 工業 under one label.
+    window->vaSpread2->SetText(2, 3, vb::Variant(QStringLiteral("2区分")));
+    window->vaSpread1->SetText(kl_05::kColMark, 7, vb::Variant(QStringLiteral("0")));  // 北町
+    window->vaSpread1->SetText(5, 7, vb::Variant(55.5));                                // an old value
+    window->KEISAN(0);
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_EQ(column(4).mid(5), (QStringList{"102", "", "105"}));
+    EXPECT_EQ(column(5).mid(5), (QStringList{"97", "", ""}));  // 南村's 0 gives no average; 北町 emptied
+    EXPECT_EQ(column(4).mid(0, 3), (QStringList{"105", "102", "103.5"}));
+    EXPECT_EQ(column(5).mid(0, 3), (QStringList{"97", "97", "97"}));
+    EXPECT_EQ(column(6).mid(0, 3), (QStringList{"", "", ""}));
+}
+
+TEST_F(Kl05Test, RefusesWithoutLabelsOrMarks)
+{
+    window->Combo2->setCurrentText(QStringLiteral("Ｂ"));
+    EXPECT_EQ(window->PatternColumn(), 4);
+    window->KEISAN(0);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("計算したい用途を設定して下さい。"));
+    window->KEISAN(1);
+    EXPECT_TRUE(window->SkipFlag());
+    window->Combo2->setCurrentText(QStringLiteral("X"));
+    EXPECT_EQ(window->PatternColumn(), 2);
+    window->CSCmdBtn1_Click(2);
+    window->KEISAN(0);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("計算したい市区町村に印をつけて下さい。"));
+}
+
+TEST_F(Kl05Test, BlockChoiceMarksItsMunicipalities)
+{
+    window->Combo1->setCurrentText(QStringLiteral("西部"));
+    EXPECT_EQ(column(kl_05::kColMark).mid(5), (QStringList{"0", "1", "0"}));
+    window->Combo1->setCurrentText(QString());
+    EXPECT_EQ(column(kl_05::kColMark).mid(5), (QStringList{"0", "1", "0"}));
+    window->Combo1->setCurrentText(QStringLiteral("どこにもない"));
+    EXPECT_EQ(column(kl_05::kColMark).mid(5), (QStringList{"0", "0", "0"}));
+}
+
+TEST_F(Kl05Test, SortsMunicipalityRowsBelowTheFixedRows)
+{
+    window->KEISAN(0);
+    window->DATA_SORT(4, 5);
+    EXPECT_EQ(column(kl_05::kColName).mid(5), (QStringList{"南村", "中央市", "北町"}));
+    EXPECT_EQ(column(kl_05::kColName).mid(0, 3), (QStringList{"最 大 値", "最 小 値", "平 均 値"}));
+    window->DATA_SORT(4, 4);
+    EXPECT_EQ(column(kl_05::kColName).mid(5), (QStringList{"北町", "中央市", "南村"}));
+}
+
+TEST_F(Kl05Test, ClearingLabelsAsksFirst)
+{
+    ui::script::answer(ui::vbCancel);
+    window->CSCmdBtn1_Click(3);
+    EXPECT_EQ(text(window->vaSpread2, 2, 1), QStringLiteral("1区分"));
+    ui::script::answer(ui::vbOK);
+    window->CSCmdBtn1_Click(3);
+    EXPECT_EQ(text(window->vaSpread2, 2, 1), QString());
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("要素をクリアしても良いですか？"));
+}
+
+TEST_F(Kl05Test, ClosingSavesTheStateAndTheNextOpeningRestoresIt)
+{
+    window->Check1[1]->setChecked(true);
+    window->Combo2->setCurrentText(QStringLiteral("Ｃ"));
+    window->vaSpread2->SetText(5, 2, vb::Variant(QStringLiteral("7区分")));
+    window->vaSpread2->SetText(2, 1, vb::Variant(QString()));
+    window->Check1[1]->setChecked(false);
+    window->vaSpread1->SetText(kl_05::kColMark, 7, vb::Variant(QStringLiteral("0")));
+    window->vaSpread1->SetText(10, 6, vb::Variant(101.5));
+    window->Check1[2]->setChecked(true);
+    window->close();
+    ASSERT_TRUE(QFileInfo::exists(folder() + QStringLiteral("/kl_05.MDB")));
+    // A municipality added since: the saved row count wins.
+    {
+        auto db = jet::OpenDatabase(folder() + QStringLiteral("/kl_01.MDB"));
+        db->Execute(QStringLiteral("INSERT INTO サブテーブル１ (行番号, 市区町村№, 市区町村) VALUES (?, ?, ?)"),
+                    {vb::Variant(5.0), vb::Variant(4.0), vb::Variant(QStringLiteral("新町"))});
+    }
+    kl_05 again;
+    again.Disp();
+    EXPECT_EQ(again.vaSpread1->MaxRows(), 8);
+    EXPECT_FALSE(again.Check1[0]->isChecked());
+    EXPECT_FALSE(again.Check1[1]->isChecked());
+    EXPECT_TRUE(again.Check1[2]->isChecked());
+    EXPECT_EQ(again.Combo2->currentText(), QStringLiteral("Ｃ"));
+    EXPECT_EQ(again.PatternColumn(), 5);
+    EXPECT_EQ(text(again.vaSpread2, 5, 2), QStringLiteral("7区分"));
+    EXPECT_EQ(text(again.vaSpread2, 2, 1), QString());  // an empty label comes back empty
+    EXPECT_EQ(text(again.vaSpread1, kl_05::kColName, 7), QStringLiteral("北町"));
+    EXPECT_EQ(text(again.vaSpread1, kl_05::kColMark, 6), QStringLiteral("1"));
+    EXPECT_NE(text(again.vaSpread1, kl_05::kColMark, 7), QStringLiteral("1"));  // unticked is not written back
+    EXPECT_EQ(text(again.vaSpread1, 10, 6), QStringLiteral("101.5"));
+}
+
+TEST_F(Kl05Test, ZeroNumbersAndUntickedBoxesAreNotWrittenBack)
+{
+    grid::SpreadGrid* g = window->vaSpread1;
+    g->SetText(kl_05::kColMark, 6, vb::Variant(QStringLiteral("0")));
+    g->SetText(4, 6, vb::Variant(QString()));
+    kelst::CellStore store;
+    kelst::StoreGrid(g, 1, store);
+    EXPECT_EQ(store.numbers.value({1, 1, 0, 0}), 8);
+    EXPECT_EQ(store.numbers.value({1, 1, 6, 4}), 0);
+    EXPECT_TRUE(store.texts.contains({1, 1, 6, kl_05::kColName}));
+    EXPECT_FALSE(store.numbers.contains({1, 1, 4, 4}));  // a button cell is not kept
+    g->SetText(kl_05::kColMark, 6, vb::Variant(QStringLiteral("1")));
+    g->SetText(4, 6, vb::Variant(88.8));
+    kelst::RestoreGrid(g, 1, store);
+    EXPECT_EQ(text(g, kl_05::kColMark, 6), QStringLiteral("1"));
+    EXPECT_EQ(text(g, 4, 6), QStringLiteral("88.8"));
+}
+
+class Kl05PrintTest : public Kl05Test {
+protected:
+    void SetUp() override
+    {
+        Kl05Test::SetUp();
+        ASSERT_TRUE(testsupport::writeBytes(
+            path(QStringLiteral("Cor_V8/kl_05.crf")),
+            testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES) + QStringLiteral("/Cor_V8/kl_05.crf"))));
+        kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
+    }
+    // n marked municipalities "市1" … with class 1 = 100 + k / 10, each after an unmarked one.
+    void fill(int n)
+    {
+        grid::SpreadGrid* g = window->vaSpread1;
+        g->SetMaxRows(kl_05::kFirstMunicipalityRow - 1 + 2 * n);
+        for (int k = 1; k <= n; ++k) {
+            const int r = kl_05::kFirstMunicipalityRow + 2 * (k - 1);
+            g->SetText(kl_05::kColMark, r, vb::Variant(QStringLiteral("0")));
+            g->SetText(kl_05::kColName, r, vb::Variant(QStringLiteral("外%1").arg(k)));
+            g->SetText(kl_05::kColMark, r + 1, vb::Variant(QStringLiteral("1")));
+            g->SetText(kl_05::kColName, r + 1, vb::Variant(QStringLiteral("市%1").arg(k)));
+            g->SetText(kl_05::kColFirstClass, r + 1, vb::Variant(100 + k / 10.0));
+        }
+        g->SetText(kl_05::kColFirstClass, 1, vb::Variant(102.1));
+        g->SetText(kl_05::kColFirstClass + 14, 3, vb::Variant(99.5));
+    }
+    void print()
+    {
+        window->HandleToolbarCommand(QStringLiteral("ID_市区町村別用途別変動率PDF出力"));
+    }
+};
+
+TEST_F(Kl05PrintTest, TwentyOneMunicipalitiesTakeTwoPagesWithTheStatisticsAfterTheLast)
+{
+    fill(21);
+    window->Check1[0]->setChecked(true);
+    window->Check1[2]->setChecked(true);
+    window->vaSpread2->SetText(2, 3, vb::Variant(QStringLiteral("1区分")));
+    trendfixture::PageRecording rec;
+    window->kl_05_prn(0, QStringLiteral("＜県全体＞"), MduPrint_V7::kPdf);
+    ASSERT_TRUE(window->JobOpen());
+    MduPrint_V7::EndPrint(MduPrint_V7::kPdf);
+    ASSERT_EQ(rec.pages.size(), 2u);
+    const trendfixture::RecordedPage p1 = rec.pages[0];
+    EXPECT_EQ(p1.item(QStringLiteral("頁")), QStringLiteral("1"));
+    EXPECT_EQ(p1.item(QStringLiteral("区分1")), QStringLiteral("住宅,工業"));
+    EXPECT_EQ(p1.item(QStringLiteral("区分2")), QStringLiteral("商業"));
+    EXPECT_EQ(p1.item(QStringLiteral("区分4")), QString());
+    EXPECT_EQ(p1.rightAt(2800, 5400), QStringLiteral("1"));
+    EXPECT_EQ(p1.rightAt(6800, 5400), QStringLiteral("100.1"));
+    EXPECT_EQ(p1.rightAt(2800, 5400 + 600 * 19), QStringLiteral("20"));
+    EXPECT_EQ(p1.rightAt(6800, 17400), QStringLiteral("<none>"));  // no statistics before the last
+    std::vector<QString> left;
+    for (const report::TextBox* t : p1.at(2500)) left.push_back(t->text);
+    EXPECT_EQ(left, (std::vector<QString>{"大代表・ 標準地", "＜県全体＞"}));
+    EXPECT_EQ(p1.at(5400).at(1)->text, QStringLiteral("市1"));
+    const trendfixture::RecordedPage p2 = rec.pages[1];
+    EXPECT_EQ(p2.item(QStringLiteral("頁")), QStringLiteral("2"));
+    EXPECT_EQ(p2.rightAt(2800, 5400), QStringLiteral("21"));
+    EXPECT_EQ(p2.rightAt(6800, 5400), QStringLiteral("102.1"));
+    EXPECT_EQ(p2.rightAt(6800, 17400), QStringLiteral("102.1"));
+    EXPECT_EQ(p2.rightAt(27800, 18600), QStringLiteral("99.5"));
+    EXPECT_EQ(p2.rightAt(8300, 18000), QString());
+}
+
+TEST_F(Kl05PrintTest, TwentyMunicipalitiesFitOnePage)
+{
+    fill(20);
+    trendfixture::PageRecording rec;
+    window->kl_05_prn(1, QString(), MduPrint_V7::kPdf);
+    MduPrint_V7::EndPrint(MduPrint_V7::kPdf);
+    ASSERT_EQ(rec.pages.size(), 1u);
+    EXPECT_EQ(rec.pages[0].rightAt(2800, 5400 + 600 * 19), QStringLiteral("20"));
+    EXPECT_EQ(rec.pages[0].rightAt(6800, 17400), QStringLiteral("102.1"));
+    // A batch call asks and tells nothing of its own.
+    for (const QString& prompt : ui::script::prompts())
+        EXPECT_TRUE(prompt != u"印刷を開始しても良いですか？" && prompt != u"印刷は終了しました。") << prompt.toStdString();
+}
+
+TEST_F(Kl05PrintTest, NothingMarkedOrNoFormPrintsNothing)
+{
+    window->CSCmdBtn1_Click(2);
+    trendfixture::PageRecording rec;
+    print();
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("印刷したい宅地に印をつけて下さい。"));
+    window->CSCmdBtn1_Click(1);
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("Cor_V8/kl_05.crf"))));
+    window->kl_05_prn(1, QString(), MduPrint_V7::kPdf);
+    EXPECT_FALSE(window->JobOpen());
+    EXPECT_TRUE(rec.pages.empty());
+    EXPECT_TRUE(ui::script::prompts().back().contains(QStringLiteral("kl_05")));
+}
+
+TEST_F(Kl05PrintTest, BatchOfTwoBlocksAndThreePatternsPrintsSixReportsInOneJob)
+{
+    for (int c = 3; c <= 4; ++c) window->vaSpread2->SetText(c, 1, vb::Variant(QStringLiteral("1区分")));
+    for (int j = 1; j <= 2; ++j) window->vaSpread3[0]->SetText(1, j, vb::Variant(QStringLiteral("1")));
+    for (int k = 1; k <= 3; ++k) window->vaSpread3[1]->SetText(1, k, vb::Variant(QStringLiteral("1")));
+    ui::script::answer(ui::vbOK);
+    trendfixture::PageRecording rec;
+    window->keisan_auto(10, MduPrint_V7::kPdf);
+    ASSERT_EQ(rec.pages.size(), 6u);
+    QStringList headings;
+    for (size_t i = 0; i < rec.pages.size(); ++i) {
+        EXPECT_EQ(rec.pages[i].item(QStringLiteral("頁")), QStringLiteral("1")) << i;
+        headings << rec.pages[i].at(2500).back()->text;
+    }
+    EXPECT_EQ(headings, (QStringList{"  ＜東部＞", "  ＜東部＞", "  ＜東部＞", "  ＜西部＞", "  ＜西部＞", "  ＜西部＞"}));
+    // 東部: 中央市 and 南村; pattern Ｂ (the third) labels only 住宅.
+    EXPECT_EQ(rec.pages[2].at(5400).at(1)->text, QStringLiteral("中央市"));
+    EXPECT_EQ(rec.pages[2].at(6000).at(1)->text, QStringLiteral("南村"));
+    EXPECT_EQ(rec.pages[2].rightAt(6800, 5400), QStringLiteral("102.0"));
+    EXPECT_EQ(rec.pages[2].item(QStringLiteral("区分1")), QStringLiteral("住宅"));
+    EXPECT_FALSE(window->JobOpen());
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("一括処理は終了しました。"));
+    if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
+        kelst::State().PdfOutputPath = qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_05.pdf");
+        ui::script::answer(ui::vbOK);
+        window->keisan_auto(10, MduPrint_V7::kPdf);
+    }
+}
+
+TEST_F(Kl05PrintTest, PrefectureBatchWithoutPatternsPrintsNothing)
+{
+    window->CSCmdBtn1_Click(2);
+    ui::script::answer(ui::vbOK);
+    trendfixture::PageRecording rec;
+    window->keisan_auto(11, MduPrint_V7::kPdf);
+    EXPECT_TRUE(rec.pages.empty());
+    EXPECT_EQ(column(kl_05::kColMark).mid(5), (QStringList{"1", "1", "1"}));
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("一括処理は終了しました。"));
+}
+
+TEST_F(Kl05Test, OpensByItsNameAndGoesBackToTheMenu)
+{
+    app::RegisterProgramWindows();
+    ASSERT_TRUE(app::OpenWorkWindow(QStringLiteral("kl_05")));
+    kl_05* opened = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* k = qobject_cast<kl_05*>(w); k && k != window) opened = k;
+    ASSERT_NE(opened, nullptr);
+    if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
+        opened->resize(1366, 768);
+        opened->SSCommand1_Click(1);
+        opened->grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_05_table.png"));
+        opened->SSCommand1_Click(0);
+        opened->grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_05_settings.png"));
+        opened->SSCommand1_Click(2);
+        opened->grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_05_batch.png"));
+    }
+    QPointer<kl_05> guard(opened);
+    opened->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(guard);
+    EXPECT_NE(kl_main::Loaded(), nullptr);
+}
+
+}  // namespace

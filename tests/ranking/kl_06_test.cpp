@@ -1,0 +1,335 @@
+#include "../trend/trend_fixture.h"
+
+#include "common/settings_files.h"
+#include "../trend/recording.h"
+#include "masters/master_files.h"
+#include "print/MduPrint_V7.h"
+#include "platform/grid/spread_grid.h"
+#include "ranking/kl_06.h"
+#include "shell/kl_main.h"
+#include "shell/program_windows.h"
+#include "shell/work_windows.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace trendfixture;
+
+const QString kCity = QStringLiteral("中央市");
+
+class Kl06Test : public TrendTest {
+protected:
+    void SetUp() override
+    {
+        TrendTest::SetUp();
+        kelst::State().MasterFolder = path(QStringLiteral("mst"));
+        QDir().mkpath(kelst::State().MasterFolder);
+        kl_mst::EnsureNumberMasterFile(2);
+        {
+            auto db = jet::OpenDatabase(kl_mst::NumberMasterPath(2));
+            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            const std::pair<double, const char*> items[] = {{1, "住宅"}, {2, "商業"}, {3, "工業"}};
+            for (const auto& [n, t] : items) {
+                rs->AddNew();
+                rs->SetValue(QStringLiteral("行番号"), n);
+                rs->SetValue(QStringLiteral("項目"), QString::fromUtf8(t));
+                rs->Update();
+            }
+        }
+        makeTitle({{1, 1, kCity}});
+        const QString ini = folder() + QStringLiteral("/Kelst.ini");
+        ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini, QStringLiteral("1"));
+        ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, kCity);
+        ZkGlobal::WriteIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), ini, QStringLiteral("令和"));
+        ZkGlobal::WriteIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), ini, QStringLiteral("7"));
+        // Sites: number, use class, use-class number, serial, address, appraiser; prices current, base.
+        struct Row {
+            const char* site;
+            const char* usage;
+            double usageNo;
+            const char* address;
+            const char* appraiser;
+            double current;
+            double base;
+            double rate;
+        };
+        const std::vector<Row> rows{{"1", "住宅", 1, "東町1", "鑑定二郎", 100000, 90000, 111.1},
+                                    {"2", "住宅", 1, "西町1", "鑑定一郎", 120000, 110000, 109.1},
+                                    {"3", "商業", 2, "東町1", "鑑定一郎", 300000, 290000, 103.4},
+                                    {"4", "商業", 2, "北町1", "鑑定三郎", 210000, 290000, 72.4},
+                                    {"5", "住宅", 1, "南町1", "鑑定四郎", 80000, 0, 0},
+                                    {"6", "工業", 3, "港町1", "鑑定五郎", 50000, 40000, 125.0}};
+        std::vector<Site> sites;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            Site s;
+            s.number = QString::fromUtf8(rows[i].site);
+            s.serial = double(i + 1);
+            s.usage = QString::fromUtf8(rows[i].usage);
+            s.address = QString::fromUtf8(rows[i].address);
+            s.appraiser = QString::fromUtf8(rows[i].appraiser);
+            sites.push_back(s);
+        }
+        addSites(1, kCity, sites);
+        {
+            auto db = jet::OpenDatabase(file(1, QStringLiteral("h")));
+            for (const Row& r : rows)
+                db->Execute(QStringLiteral("UPDATE 主テーブル SET 用途区分№ = ? WHERE 標準宅地番号 = ?"),
+                            {vb::Variant(r.usageNo), vb::Variant(QString::fromUtf8(r.site))});
+        }
+        auto db = openOrCreate(1, QStringLiteral("m"), &kelst::CreateMemoPriceDatabase);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        for (const Row& r : rows) {
+            addKeyed(*rs, 1, kCity, QString::fromUtf8(r.site));
+            rs->SetValue(QStringLiteral("今回標準価格A"), r.current);
+            rs->SetValue(QStringLiteral("前回標準価格B"), r.base);
+            rs->SetValue(QStringLiteral("率1"), r.rate);
+            rs->Update();
+        }
+        rs.reset();
+        db.reset();
+        window = new kl_06;
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->Disp();
+        ui::script::reset();
+    }
+    void TearDown() override
+    {
+        delete window;
+        delete kl_main::Loaded();
+        TrendTest::TearDown();
+    }
+    QString text(grid::SpreadGrid* g, int col, int row) const
+    {
+        vb::Variant v;
+        g->GetText(col, row, v);
+        return v.isEmpty() || v.isNull() ? QString() : v.toText();
+    }
+    QStringList column(int col) const
+    {
+        QStringList out;
+        for (int r = 1; r <= window->vaSpread1->MaxRows(); ++r) out << text(window->vaSpread1, col, r);
+        return out;
+    }
+    kl_06* window = nullptr;
+};
+
+TEST_F(Kl06Test, LoadRanksWithinUseClassAndShowsStatistics)
+{
+    EXPECT_EQ(window->ImNumber1[0]->value(), 1);
+    window->CSCmdBtn1_Click(0);
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_EQ(column(kl_06::kColSite), (QStringList{"2", "1", "5", "3", "4", "6"}));
+    // Base prices in use-class order: 住宅 110000, 90000 (site 5 has none), 商業 290000 twice, 工業.
+    EXPECT_EQ(column(kl_06::kColRank), (QStringList{"1", "2", "", "3", "4", "5"}));
+    EXPECT_EQ(window->Label1[0]->text(), QStringLiteral("[用途] (今回)標準価格 降順"));
+    EXPECT_EQ(text(window->vaSpread1, kl_06::kColSiteKey, 1), QStringLiteral("00022000000000000"));
+    EXPECT_EQ(text(window->vaSpread1, kl_06::kColUseClassKey, 1), QStringLiteral("01住宅"));
+    EXPECT_EQ(text(window->vaSpread1, 9, 3), QString());  // a 0 base price stays empty
+    EXPECT_EQ(text(window->vaSpread2, 3, 1), QStringLiteral("300000"));
+    EXPECT_EQ(text(window->vaSpread2, 3, 2), QStringLiteral("50000"));
+    EXPECT_EQ(text(window->vaSpread2, 3, 3), QStringLiteral("143333"));
+    EXPECT_EQ(text(window->vaSpread3, 1, 2), QStringLiteral("商業"));
+    EXPECT_EQ(text(window->vaSpread3, 4, 2), QStringLiteral("255000"));
+    // Whole list by base price, highest first.
+    window->DATA_SORT(4, 5);
+    EXPECT_EQ(window->Label1[0]->text(), QStringLiteral("[全体] (前回)標準価格 降順"));
+    EXPECT_EQ(column(kl_06::kColSite), (QStringList{"3", "4", "2", "1", "6", "5"}));
+    EXPECT_EQ(column(kl_06::kColRank), (QStringList{"1", "2", "3", "4", "5", ""}));
+}
+
+TEST_F(Kl06Test, MarksFollowTheirSitesThroughSorts)
+{
+    window->CSCmdBtn1_Click(0);
+    window->vaSpread1_Click(kl_06::kColMark, 4);  // site 3
+    window->vaSpread1_Click(kl_06::kColMark, 0);
+    window->vaSpread1_Click(kl_06::kColSite, 5);
+    window->DATA_SORT(3, 4);
+    QStringList marked;
+    for (int r = 1; r <= window->vaSpread1->MaxRows(); ++r)
+        if (text(window->vaSpread1, kl_06::kColMark, r) == u"1") marked << text(window->vaSpread1, kl_06::kColSite, r);
+    EXPECT_EQ(marked, QStringList{"3"});
+    // By address, equal addresses by appraiser; the shown ranks move with their rows.
+    window->HandleToolbarCommand(QStringLiteral("ID_所在地並替"));
+    EXPECT_EQ(column(kl_06::kColSite), (QStringList{"4", "5", "3", "1", "6", "2"}));
+    EXPECT_EQ(column(kl_06::kColAddress).mid(2, 2), (QStringList{"東町1", "東町1"}));  // 一郎 before 二郎
+    EXPECT_EQ(column(kl_06::kColRank), (QStringList{"2", "", "1", "4", "5", "3"}));  // whole-list ranks kept
+}
+
+TEST_F(Kl06Test, GroupFilterListsOnlyTickedClasses)
+{
+    addGroups(1, kCity, {{QStringLiteral("1"), 2, QStringLiteral("A")},
+                         {QStringLiteral("3"), 4, QStringLiteral("A")},
+                         {QStringLiteral("4"), 1, QStringLiteral("A")}});
+    window->Check1[0]->setChecked(true);
+    window->Check1[2]->setChecked(true);
+    window->CSCmdBtn1_Click(0);
+    EXPECT_EQ(column(kl_06::kColSite), (QStringList{"1", "3"}));
+    EXPECT_EQ(column(kl_06::kColGroup), (QStringList{"大代表", "標準地"}));
+    EXPECT_FALSE(QFileInfo(file(1, QStringLiteral("h"))).size() == 0);
+    auto db = jet::OpenDatabase(file(1, QStringLiteral("h")));
+    EXPECT_FALSE(db->HasTable(QStringLiteral("主テーブル1")));
+}
+
+TEST_F(Kl06Test, MissingFilesAndNumbersAreReported)
+{
+    window->Check1[1]->setChecked(true);
+    window->CSCmdBtn1_Click(0);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("中央市の群調書は存在しません！"));
+    EXPECT_EQ(window->vaSpread1->MaxRows(), 0);
+    window->ImNumber1[0]->setValue(0);
+    window->CSCmdBtn1_Click(0);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("市区町村番号を入力して下さい。"));
+    window->ImNumber1[0]->setValue(2);
+    window->ImText1[0]->setText(QStringLiteral("北町"));
+    window->CSCmdBtn1_Click(0);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("北町の標準宅地調書は存在しません！"));
+}
+
+TEST_F(Kl06Test, CaptionsFollowTheAggregationItem)
+{
+    EXPECT_EQ(window->GetPriceCaptionPrefix(), QStringLiteral("令和7年度"));
+    EXPECT_EQ(window->GetBasePriceCaptionPrefix(), QStringLiteral("令和4年度"));
+    {
+        auto db = jet::OpenDatabase(folder() + QStringLiteral("/kl_01.MDB"));
+        db->Execute(QStringLiteral("UPDATE 主テーブル SET 集計項目 = ?"), {vb::Variant(QStringLiteral("②時点修正後価格"))});
+    }
+    window->ZpfGetShukeiKomoku();
+    EXPECT_EQ(window->vaSpread1->HeaderText(8, 0), QStringLiteral("（今回）Ａ 標準価格\r\n②時点修正"));
+    EXPECT_EQ(window->vaSpread1->HeaderText(9, 0), QStringLiteral("（前回）Ｂ 標準価格\r\n①時点修正"));
+    window->vaSpread1->SetCol(10);
+    EXPECT_TRUE(window->vaSpread1->ColHidden());
+}
+
+class Kl06PrintTest : public Kl06Test {
+protected:
+    void SetUp() override
+    {
+        Kl06Test::SetUp();
+        ASSERT_TRUE(testsupport::writeBytes(
+            path(QStringLiteral("Cor_V8/kl_06.crf")),
+            testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES) + QStringLiteral("/Cor_V8/kl_06.crf"))));
+        kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
+    }
+    // n rows, every other one marked, the marked ones numbered k = 1 … with rank k + 1.
+    void fill(int marked)
+    {
+        grid::SpreadGrid* g = window->vaSpread1;
+        g->SetMaxRows(2 * marked + 1);
+        for (int k = 1; k <= marked; ++k) {
+            const int r = 2 * k;
+            g->SetText(kl_06::kColMark, r - 1, vb::Variant(QStringLiteral("0")));
+            g->SetText(kl_06::kColMark, r, vb::Variant(QStringLiteral("1")));
+            g->SetText(kl_06::kColRank, r, vb::Variant(QString::number(k + 1)));
+            g->SetText(kl_06::kColSite, r, vb::Variant(QStringLiteral("中央-%1").arg(k)));
+            g->SetText(kl_06::kColAddress, r, vb::Variant(QStringLiteral("所%1").arg(k)));
+            g->SetText(kl_06::kColUseClass, r, vb::Variant(QStringLiteral("住宅")));
+            g->SetText(8, r, vb::Variant(123456.0));
+            g->SetText(10, r, vb::Variant(120000.0));
+            g->SetText(12, r, vb::Variant(101.25));
+            g->SetText(kl_06::kColGroup, r, vb::Variant(QStringLiteral("代表")));
+            g->SetText(kl_06::kColAppraiser, r, vb::Variant(QStringLiteral("鑑定%1").arg(k)));
+        }
+    }
+};
+
+TEST_F(Kl06PrintTest, SeventeenMarkedSitesTakeTwoPages)
+{
+    fill(17);
+    window->Check1[0]->setChecked(true);
+    window->Check1[2]->setChecked(true);
+    window->Check1[3]->setChecked(true);
+    window->Label1[0]->setText(QStringLiteral("[全体] 用途 昇順"));
+    trendfixture::PageRecording rec;
+    window->kl_06_prn(MduPrint_V7::kPdf);
+    for (const QString& prompt : ui::script::prompts())  // a PDF asks no start question
+        EXPECT_NE(prompt, QStringLiteral("印刷を開始しても良いですか？"));
+    ASSERT_EQ(rec.pages.size(), 2u);
+    const trendfixture::RecordedPage p1 = rec.pages[0];
+    EXPECT_EQ(p1.item(QStringLiteral("頁")), QStringLiteral("1"));
+    EXPECT_EQ(p1.item(QStringLiteral("市区町村")), kCity);
+    EXPECT_EQ(p1.item(QStringLiteral("並替")), QStringLiteral("[全体] 用途 昇順"));
+    EXPECT_EQ(p1.item(QStringLiteral("年度A")), QStringLiteral("令和７年度"));
+    EXPECT_EQ(p1.item(QStringLiteral("年度D")), QStringLiteral("令和４年度"));
+    EXPECT_EQ(p1.item(QStringLiteral("所在16")), QStringLiteral("所16"));
+    EXPECT_EQ(p1.item(QStringLiteral("鑑定士1")), QStringLiteral("鑑定1"));
+    EXPECT_EQ(p1.rightAt(2800, 5700), QStringLiteral("1"));
+    EXPECT_EQ(p1.rightAt(3800, 5700), QStringLiteral("2"));
+    EXPECT_EQ(p1.rightAt(15300, 5700), QStringLiteral("123,456"));
+    EXPECT_EQ(p1.rightAt(20200, 5700), QStringLiteral("120,000"));
+    EXPECT_EQ(p1.rightAt(24100, 5700), QStringLiteral("101.3"));
+    EXPECT_EQ(p1.rightAt(2800, 5700 + 800 * 15), QStringLiteral("16"));
+    EXPECT_EQ(p1.at(3300).front()->text, QStringLiteral("大代表・ 標準地"));
+    const trendfixture::RecordedPage p2 = rec.pages[1];
+    EXPECT_EQ(p2.item(QStringLiteral("頁")), QStringLiteral("2"));
+    EXPECT_EQ(p2.rightAt(2800, 5700), QStringLiteral("17"));
+    EXPECT_EQ(p2.item(QStringLiteral("所在2")), QString());
+    if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
+        kelst::State().PdfOutputPath = qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_06.pdf");
+        window->kl_06_prn(MduPrint_V7::kPdf);
+    }
+}
+
+TEST_F(Kl06PrintTest, TimePointItemLeavesOutTheAppraisalColumnsAndLongLocationsGetSmallType)
+{
+    fill(2);
+    window->CachedAggregationItem = QStringLiteral("①時点修正後価格");
+    window->vaSpread1->SetText(kl_06::kColAddress, 2, vb::Variant(QString(26, QChar(u'所'))));      // 52 bytes
+    window->vaSpread1->SetText(kl_06::kColAddress, 4, vb::Variant(QString(26, QChar(u'所')) + u'1'));  // 53 bytes
+    trendfixture::PageRecording rec;
+    window->kl_06_prn(MduPrint_V7::kPdf);
+    ASSERT_EQ(rec.pages.size(), 1u);
+    const trendfixture::RecordedPage p = rec.pages[0];
+    EXPECT_EQ(p.item(QStringLiteral("年度A")), QStringLiteral("①時点修正"));
+    EXPECT_EQ(p.item(QStringLiteral("年度C")), QString());
+    EXPECT_EQ(p.rightAt(20200, 5700), QStringLiteral("<none>"));
+    EXPECT_EQ(p.rightAt(15300, 5700), QStringLiteral("123,456"));
+    const report::Item* kept = nullptr;
+    const report::Item* small = nullptr;
+    for (const auto& it : p.page->form.items()) {
+        if (it.name == u"所在1") kept = &it;
+        if (it.name == u"所在2") small = &it;
+    }
+    ASSERT_TRUE(kept && small);
+    EXPECT_NE(kept->box.font.height, 180);
+    EXPECT_EQ(small->box.font.height, 180);
+}
+
+TEST_F(Kl06PrintTest, PrintCommandsNeedAMark)
+{
+    fill(1);
+    window->HandleToolbarCommand(QStringLiteral("ID_全OFF"));
+    trendfixture::PageRecording rec;
+    window->HandleToolbarCommand(QStringLiteral("ID_部分印刷"));
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("印刷したい宅地に印をつけて下さい。"));
+    EXPECT_TRUE(rec.pages.empty());
+}
+
+TEST_F(Kl06Test, OpensByItsNameAndGoesBackToTheMenu)
+{
+    app::RegisterProgramWindows();
+    ASSERT_TRUE(app::OpenWorkWindow(QStringLiteral("kl_06")));
+    kl_06* opened = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* k = qobject_cast<kl_06*>(w); k && k != window) opened = k;
+    ASSERT_NE(opened, nullptr);
+    if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
+        opened->resize(1366, 768);
+        opened->CSCmdBtn1_Click(0);
+        opened->grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_06.png"));
+    }
+    QPointer<kl_06> guard(opened);
+    opened->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(guard);
+    EXPECT_NE(kl_main::Loaded(), nullptr);
+}
+
+}  // namespace
