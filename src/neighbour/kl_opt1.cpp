@@ -141,18 +141,9 @@ kl_opt1::kl_opt1(QWidget* parent) : QWidget(parent)
     layout->addWidget(menus);
     layout->addWidget(tools);
 
-    auto* tabs = new QHBoxLayout;
+    QHBoxLayout* tabs = neighbour::MakeTabButtons(this, SSCommand1, [this](int i) { SSCommand1_Click(i); });
     tabs->setContentsMargins(0, 0, 0, 0);
     tabs->setSpacing(0);
-    const char16_t* tabCaptions[] = {u"　入 力", u"　 印　刷"};
-    for (int i = 0; i < 2; ++i) {
-        SSCommand1[i] = new QPushButton(QString::fromUtf16(tabCaptions[i]), this);
-        SSCommand1[i]->setObjectName(QStringLiteral("SSCommand1_%1").arg(i));
-        SSCommand1[i]->setFixedWidth(app::TwipsToPixels(1800));
-        connect(SSCommand1[i], &QPushButton::clicked, this, [this, i] { SSCommand1_Click(i); });
-        tabs->addWidget(SSCommand1[i]);
-    }
-    tabs->addStretch();
     layout->addLayout(tabs);
 
     auto makeButton = [this](int index, const char16_t* caption, QWidget* parent) {

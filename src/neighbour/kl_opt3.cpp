@@ -120,17 +120,7 @@ kl_opt3::kl_opt3(QWidget* parent) : QWidget(parent)
     layout->addWidget(menus);
     layout->addWidget(tools);
 
-    auto* tabs = new QHBoxLayout;
-    const char16_t* tabCaptions[] = {u"　入 力", u"　 印　刷"};
-    for (int i = 0; i < 2; ++i) {
-        SSCommand1[i] = new QPushButton(QString::fromUtf16(tabCaptions[i]), this);
-        SSCommand1[i]->setObjectName(QStringLiteral("SSCommand1_%1").arg(i));
-        SSCommand1[i]->setFixedWidth(app::TwipsToPixels(1800));
-        connect(SSCommand1[i], &QPushButton::clicked, this, [this, i] { SSCommand1_Click(i); });
-        tabs->addWidget(SSCommand1[i]);
-    }
-    tabs->addStretch();
-    layout->addLayout(tabs);
+    layout->addLayout(neighbour::MakeTabButtons(this, SSCommand1, [this](int i) { SSCommand1_Click(i); }));
 
     auto makeButton = [this](int index, const char16_t* caption, QWidget* parent) {
         CSCmdBtn1[index] = new QPushButton(QString::fromUtf16(caption), parent);

@@ -1,9 +1,11 @@
 #include "neighbour/list_grids.h"
 
+#include "common/dialog_kit.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/conversion.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QPushButton>
 
 namespace neighbour {
@@ -106,6 +108,23 @@ Marked MarkedRows(const grid::SpreadGrid& g)
         m.numbers.push_back(vb::Val(CellText(g, 2, r)));
     }
     return m;
+}
+
+QHBoxLayout* MakeTabButtons(QWidget* owner, std::array<QPushButton*, 2>& buttons,
+                            const std::function<void(int)>& clicked)
+{
+    auto* tabs = new QHBoxLayout;
+    const char16_t* captions[] = {u"　入 力", u"　 印　刷"};
+    for (int i = 0; i < 2; ++i) {
+        buttons[static_cast<std::size_t>(i)] = new QPushButton(QString::fromUtf16(captions[i]), owner);
+        QPushButton* b = buttons[static_cast<std::size_t>(i)];
+        b->setObjectName(QStringLiteral("SSCommand1_%1").arg(i));
+        b->setFixedWidth(app::TwipsToPixels(1800));
+        QObject::connect(b, &QPushButton::clicked, owner, [clicked, i] { clicked(i); });
+        tabs->addWidget(b);
+    }
+    tabs->addStretch();
+    return tabs;
 }
 
 void ShowTab(const std::array<QPushButton*, 2>& buttons, const std::array<QFrame*, 2>& panels, int index)

@@ -8,9 +8,12 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class QFrame;
+class QHBoxLayout;
+class QWidget;
 class QPushButton;
 
 namespace grid {
@@ -55,6 +58,11 @@ struct Marked {
     std::vector<int> rows;
 };
 Marked MarkedRows(const grid::SpreadGrid& g);
+
+// The row of the two tab buttons ("入 力", "印　刷"), each calling clicked with its
+// index; the caller adds the row to its layout.
+QHBoxLayout* MakeTabButtons(QWidget* owner, std::array<QPushButton*, 2>& buttons,
+                            const std::function<void(int)>& clicked);
 
 // Paints the tab buttons and shows the panel of the one chosen.
 void ShowTab(const std::array<QPushButton*, 2>& buttons, const std::array<QFrame*, 2>& panels, int index);
