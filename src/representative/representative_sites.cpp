@@ -1,0 +1,202 @@
+#include "representative/representative_sites.h"
+
+#include "common/database_access.h"
+#include "common/paths.h"
+#include "common/value_conversion.h"
+#include "memoprice/memo_files.h"
+#include "platform/fs/path.h"
+#include "platform/jet/jet.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
+#include "print/keyed_table.h"
+
+namespace representative {
+
+namespace {
+
+QString textOf(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
+double numberOf(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
+
+QString fileIn(const QString& folder, const QString& name)
+{
+    return fs::resolve(ZkGlobal::AddTrailingBackslash(folder) + name);
+}
+
+void warn(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
+
+const QString kKeySiteCode = QStringLiteral("000000000000");
+
+// The record that chose a site, read into the fields a listed row needs.
+struct Source {
+    double number = 0;
+    QString name;
+    QString site;
+    double n1 = 0;
+    double n2 = 0;
+};
+
+Source sourceOf(const jet::Recordset& rs, bool baseSiteFields)
+{
+    Source s;
+    s.number = numberOf(rs.Value(QStringLiteral("市区町村№")));
+    s.name = textOf(rs.Value(QStringLiteral("市区町村")));
+    const QString prefix = baseSiteFields ? QStringLiteral("基準宅地番号") : QStringLiteral("標準宅地番号");
+    s.site = textOf(rs.Value(prefix));
+    s.n1 = numberOf(rs.Value(prefix + QStringLiteral("1")));
+    s.n2 = numberOf(rs.Value(prefix + QStringLiteral("2")));
+    return s;
+}
+
+// The site-record and memo-price tables of one municipality, open on IDX1 while its
+// rows are listed.
+struct MunicipalityTables {
+    kl_print::KeyedTable sites;
+    kl_print::KeyedTable memos;
+
+    ListedSite row(const Source& s, int groupClass, const QString& code, const QString& block)
+    {
+        ListedSite r;
+        r.municipalityNumber = s.number;
+        r.municipality = s.name;
+        r.siteNumber = s.site;
+        r.number1 = s.n1;
+        r.number2 = s.n2;
+        r.groupClass = groupClass;
+        r.groupCode = code;
+        r.block = block;
+        const std::vector<vb::Variant> key{vb::Variant(s.number), vb::Variant(s.name), vb::Variant(s.site),
+                                           vb::Variant(s.n1), vb::Variant(s.n2)};
+        if (sites.seek(key)) {
+            r.location = textOf(sites.value(QStringLiteral("所在地番")));
+            r.useClass = textOf(sites.value(QStringLiteral("用途区分")));
+            r.block = textOf(sites.value(QStringLiteral("分科会")));
+            r.appraiser = textOf(sites.value(QStringLiteral("担当鑑定士")));
+        }
+        if (memos.seek(key)) r.price = numberOf(memos.value(QStringLiteral("今回標準価格A")));
+        return r;
+    }
+};
+
+}  // namespace
+
+QString GroupClassText(int groupClass)
+{
+    switch (groupClass) {
+    case 1: return QStringLiteral("基準地");
+    case 2: return QStringLiteral("大代表");
+    case 3: return QStringLiteral("代表");
+    default: return QString();
+    }
+}
+
+int GroupClassOfText(const QString& text)
+{
+    for (int c = 1; c <= 3; ++c)
+        if (text == GroupClassText(c)) return c;
+    return 0;
+}
+
+TitleMunicipalities ReadMunicipalities(const QString& dataFileFolder)
+{
+    TitleMunicipalities out;
+    const QString path = fileIn(dataFileFolder, QStringLiteral("kl_01.MDB"));
+    out.fileFound = ZkGlobal::FileExists(path);
+    if (!out.fileFound) return out;
+    DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+        auto head = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        head->SetIndex(QStringLiteral("IDX1"));
+        head->Seek(QStringLiteral("="), {vb::Variant(1.0)});
+        if (head->NoMatch()) return;
+        auto rs = db.OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        for (int i = 1; i <= 150; ++i) {
+            rs->Seek(QStringLiteral("="), {vb::Variant(double(i))});
+            if (rs->NoMatch()) continue;
+            Municipality m;
+            m.number = numberOf(rs->Value(QStringLiteral("市区町村№")));
+            if (m.number == 0) continue;
+            m.name = textOf(rs->Value(QStringLiteral("市区町村")));
+            m.blockNumber = numberOf(rs->Value(QStringLiteral("分科会№")));
+            m.block = textOf(rs->Value(QStringLiteral("分科会")));
+            out.rows.push_back(std::move(m));
+        }
+    });
+    return out;
+}
+
+std::vector<ListedSite> LoadSites(const QString& dataFileFolder, const std::vector<Municipality>& municipalities,
+                                  const LoadOptions& options)
+{
+    std::vector<ListedSite> rows;
+    for (const Municipality& m : municipalities) {
+        if (!m.marked) continue;
+        const QString sitePath = memoprice::MunicipalityFile(dataFileFolder, m.number, u"_h");
+        const QString memoPath = memoprice::MunicipalityFile(dataFileFolder, m.number, u"_m");
+        bool missing = false;
+        if (!ZkGlobal::FileExists(sitePath)) {
+            warn(m.name + QStringLiteral("の標準宅地調書ファィルが存在しません！"));
+            missing = true;
+        }
+        if (!ZkGlobal::FileExists(memoPath)) {
+            warn(m.name + QStringLiteral("のメモ価格ファィルが存在しません！"));
+            missing = true;
+        }
+        if (missing) continue;
+
+        MunicipalityTables tables;
+        tables.sites.open(sitePath);
+        tables.memos.open(memoPath);
+
+        if (options.keySite && !options.keySiteFromBaseFile) {
+            // The highest price of the municipality; sites without a price are not
+            // left out, so a municipality priced all at 0 still has a key site.
+            if (tables.memos.db) try {
+                auto rs = tables.memos.db->OpenRecordset(
+                    QStringLiteral("SELECT * From 主テーブル ORDER BY 主テーブル.今回標準価格A DESC"), jet::dbOpenSnapshot);
+                if (!rs->IsEOF()) rows.push_back(tables.row(sourceOf(*rs, false), 1, kKeySiteCode, m.block));
+            } catch (const vb::Error&) {
+            }
+        } else if (options.keySite) {
+            const QString basePath = fileIn(dataFileFolder, QStringLiteral("kl_opt2.MDB"));
+            if (!ZkGlobal::FileExists(basePath)) {
+                warn(QStringLiteral("基準宅地ファィルが存在しません！"));
+            } else {
+                kl_print::KeyedTable base;
+                base.open(basePath);
+                if (base.seek({vb::Variant(m.number), vb::Variant(m.name)}))
+                    rows.push_back(tables.row(sourceOf(*base.rs, true), 1, kKeySiteCode, m.block));
+                base.close();
+            }
+        }
+
+        if (options.largeRepresentatives || options.representatives) {
+            const QString groupPath = memoprice::MunicipalityFile(dataFileFolder, m.number, u"_8");
+            if (!ZkGlobal::FileExists(groupPath)) {
+                warn(m.name + QStringLiteral("の標準宅地群調書ファィルが存在しません！"));
+            } else {
+                QString where;
+                if (options.largeRepresentatives && options.representatives)
+                    where = QStringLiteral("(((主テーブル.群区分) = 2 Or (主テーブル.群区分) = 3))");
+                else if (options.largeRepresentatives)
+                    where = QStringLiteral("(((主テーブル.群区分) = 2))");
+                else
+                    where = QStringLiteral("(((主テーブル.群区分) = 3))");
+                DAV_EVI::WithDatabase(groupPath, [&](jet::Database& db) {
+                    auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル Where ") + where +
+                                                   QStringLiteral(" ORDER BY 主テーブル.群区分コード1"),
+                                               jet::dbOpenSnapshot);
+                    for (; !rs->IsEOF(); rs->MoveNext())
+                        rows.push_back(tables.row(sourceOf(*rs, false),
+                                                  static_cast<int>(numberOf(rs->Value(QStringLiteral("群区分")))),
+                                                  textOf(rs->Value(QStringLiteral("群区分コード1"))), m.block));
+                });
+            }
+        }
+        tables.sites.close();
+        tables.memos.close();
+    }
+    return rows;
+}
+
+}  // namespace representative
