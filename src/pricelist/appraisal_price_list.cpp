@@ -9,6 +9,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "pricelist/price_list_layout.h"
+#include "representative/representative_price_list.h"
 #include "shell/kelst_work_files.h"
 
 #include <QProgressBar>
@@ -148,10 +149,8 @@ PriceListOutcome PrintRepresentativePriceList(const PriceListCaller& caller,
                                               const std::vector<pricelist::ListSite>& sites,
                                               MduPrint_V7::PrintKind kind)
 {
-    if (sites.empty()) return {};
-    std::int16_t first = 0, last = 0;
-    const pricelist::PagePlan plan = pricelist::PlanPages(static_cast<int>(sites.size()), first, last);
-    return printJob(caller, options, sites, plan.first, plan.last, kind);
+    // One representative list for both dialogs that print it.
+    return representative::PrintRepresentativePriceList(caller, options, sites, kind);
 }
 
 }  // namespace kl_print

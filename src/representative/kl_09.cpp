@@ -214,7 +214,6 @@ void kl_09::setupList()
         if (maxima[c]) {
             g->SetCellType(grid::kTypeNumber);
             g->SetNumberMax(QString::fromLatin1(maxima[c]));
-            if (c == kColPrice) g->SetNumberSeparator(true);
         }
     }
 }

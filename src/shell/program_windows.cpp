@@ -27,6 +27,8 @@
 #include "pricelist/kl_prn_03.h"
 #include "ranking/kl_05.h"
 #include "ranking/kl_06.h"
+#include "representative/kl_09.h"
+#include "representative/report_hooks.h"
 #include "shell/kl_01.h"
 #include "shell/kl_file.h"
 #include "shell/work_windows.h"
@@ -69,6 +71,9 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("FrmCsvExp"), &FrmCsvExp::Open);  // (), hosted over the main menu
     RegisterWorkWindow(QStringLiteral("kl_Ken_01"), &kl_Ken_01::Open);                // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_Ken_02"), &kl_Ken_02::Open);                // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_09"), &kl_09::Open);                        // (), hosted
+    // The correction-rate and study-object lists the memo-price print dialog starts.
+    representative::RegisterMunicipalityReports();
 }
 
 }  // namespace app

@@ -151,6 +151,7 @@ TEST_F(MainMenuTest, ButtonsOpenTheirWindowsAndRememberTheButton)
     EXPECT_TRUE(menu->Button(8)->isEnabled());  // the site-group window, from the program's own list
     EXPECT_TRUE(menu->Button(5)->isEnabled());  // the change-rate table by municipality and class
     EXPECT_TRUE(menu->Button(6)->isEnabled());  // the ranking by use class
+    EXPECT_TRUE(menu->Button(11)->isEnabled());  // the key and representative site list
     QPointer<kl_main> guard(menu);
     menu->SSCommand1_Click(18);
     EXPECT_EQ(opened, QStringList{"FrmCsvImp"});

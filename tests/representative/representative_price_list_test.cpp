@@ -1,0 +1,240 @@
+// The representative price list through the recording report backend: the order of
+// list and site pages, the meter, the list rows with their review rows, and the
+// site-page columns built from the site record.
+
+#include "representative_fixture.h"
+
+#include "common/settings_files.h"
+#include "platform/grid/spread_grid.h"
+#include "representative/representative_price_list.h"
+
+#include <QProgressBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace representativefixture;
+using representative::RowTop;
+
+class RepresentativePriceListTest : public RepresentativeTest {
+protected:
+    void SetUp() override
+    {
+        RepresentativeTest::SetUp();
+        writeTitle({Municipality{12, QStringLiteral("中央区")}, Municipality{13, QStringLiteral("港区")}});
+        kelst::State().DefaultPrefectureCode = 13;
+    }
+
+    pricelist::ListSite site(double number, const QString& name, const QString& text, double n1, int groupClass,
+                             const QString& block = QStringLiteral("第1分科会"))
+    {
+        pricelist::ListSite s;
+        s.key.MunicipalityNo = number;
+        s.key.Municipality = name;
+        s.key.SiteNumber = text;
+        s.key.SiteNumber1 = n1;
+        s.groupClass = groupClass;
+        s.subcommittee = block;
+        return s;
+    }
+
+    kl_print::PriceListOutcome print(const std::vector<pricelist::ListSite>& sites, int part, bool review = false)
+    {
+        pricelist::PriceListOptions o;
+        o.reportKey = QStringLiteral("kl_prn_09");
+        o.style = 2;
+        o.part = part;
+        o.studyRows = review;
+        kelst::State().PdfOutputPath = QString();
+        return representative::PrintRepresentativePriceList({nullptr, &meter, nullptr}, o, sites, MduPrint_V7::kPdf);
+    }
+
+    static bool isListPage(const report::RecordedPage& p) { return itemValue(p, QStringLiteral("分科会名")) != u"<none>"; }
+
+    QProgressBar meter;
+};
+
+TEST_F(RepresentativePriceListTest, ThirteenSitesAlternateListAndSitePages)
+{
+    municipalityWithSites(12, QStringLiteral("中央区"), 13);
+    writeStudy(12, QStringLiteral("中央区"), {Study{QStringLiteral("中央"), 1, 0, QStringLiteral("●公示地同一"), {}, QStringLiteral("北"), 1}});
+    std::vector<pricelist::ListSite> sites;
+    for (int i = 1; i <= 13; ++i) sites.push_back(site(12, QStringLiteral("中央区"), QStringLiteral("中央"), i, 2));
+    sites[10].subcommittee = QStringLiteral("第2分科会");
+
+    auto out = print(sites, 0, true);
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_EQ(out.pagesOut, 4);
+    const bool kinds[4] = {true, false, true, false};
+    const char* numbers[4] = {"1", "1", "2", "2"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(isListPage(pages[size_t(i)]), kinds[i]) << i;
+        EXPECT_EQ(itemValue(pages[size_t(i)], QStringLiteral("頁")), QString::fromLatin1(numbers[i]));
+        EXPECT_EQ(pages[size_t(i)].settings.orientation, report::Orientation::Landscape);
+    }
+    // The second list page names the block of its first site.
+    EXPECT_EQ(itemValue(pages[2], QStringLiteral("分科会名")), QStringLiteral("第2分科会"));
+    // Site page 2: rows 1–3 filled, row 4 empty.
+    EXPECT_EQ(textEndingAt(pages[3], 4800, RowTop(3) + 500), QStringLiteral("13"));
+    EXPECT_EQ(textAt(pages[3], 1600, RowTop(4) + 500), QStringLiteral("<none>"));
+    EXPECT_EQ(meter.maximum(), 26);
+    EXPECT_EQ(meter.value(), 26);
+    // Review rows stand on the list page only.
+    EXPECT_EQ(textAt(pages[0], 100, RowTop(1) + 100), QStringLiteral("●北1"));
+    EXPECT_EQ(textAt(pages[1], 100, RowTop(1) + 100), QStringLiteral("<none>"));
+
+    pages.clear();
+    print(sites, 1, true);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(isListPage(pages[0]) && isListPage(pages[1]));
+    EXPECT_EQ(meter.maximum(), 13);
+
+    pages.clear();
+    print(sites, 2, true);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_FALSE(isListPage(pages[0]) || isListPage(pages[1]));
+    for (const report::RecordedPage& p : pages)
+        for (const report::TextBox& t : p.form.drawnTexts()) EXPECT_NE(t.text, QStringLiteral("●北1"));
+}
+
+TEST_F(RepresentativePriceListTest, ListRowsAndTheirReviewRows)
+{
+    writeSites(12, QStringLiteral("中央区"), {Site{QStringLiteral("O'Hara"), 1, 0}, Site{QStringLiteral("中央"), 2, 0}});
+    writePrices(12, QStringLiteral("中央区"),
+                {Price{QStringLiteral("O'Hara"), 1, 0, 250000, 240000, 251000, 241000, 104.2, 104.1},
+                 Price{QStringLiteral("中央"), 3, 0, 90000}});
+    std::vector<Study> review;
+    const char16_t* kinds[7] = {u"●公示地同一", u"■基準地同一", u"主要接点", u"基準地", u"(内)標準宅地", u"相続税路線価", u"□基準地状類"};
+    for (const char16_t* k : kinds)
+        review.push_back(Study{QStringLiteral("O'Hara"), 1, 0, QString::fromUtf16(k), QStringLiteral("中央区"), QStringLiteral("京橋"), 1, 2});
+    review.push_back(Study{QStringLiteral("O'Hara"), 1, 0, QString(), {}, QStringLiteral("空"), 0, 0});  // no kind: left out
+    review[3].p1 = 13;  // 基準地 with number 1 of 13 keeps its number plain
+    writeStudy(12, QStringLiteral("中央区"), review);
+    ZkGlobal::WriteIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), dataIni(), QStringLiteral("令和"));
+    ZkGlobal::WriteIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), dataIni(), QStringLiteral("1"));
+
+    print({site(12, QStringLiteral("中央区"), QStringLiteral("O'Hara"), 1, 1),
+           site(12, QStringLiteral("中央区"), QStringLiteral("中央"), 3, 3)},
+          1, true);
+    ASSERT_EQ(pages.size(), 1u);
+    const report::RecordedPage& p = pages[0];
+    EXPECT_EQ(itemValue(p, QStringLiteral("年度A")), QStringLiteral("令和元"));
+    EXPECT_EQ(itemValue(p, QStringLiteral("年度C")), QStringLiteral("令和元"));
+    EXPECT_EQ(itemValue(p, QStringLiteral("年度B")), QStringLiteral("平成28"));
+    const int y = RowTop(1);
+    EXPECT_EQ(textAt(p, 2100, y + 100), QStringLiteral("(基準宅地)"));
+    EXPECT_EQ(textAt(p, 2100, y + 500), QStringLiteral("中央区"));
+    EXPECT_EQ(itemValue(p, QStringLiteral("鑑定士1")), QStringLiteral("山田太郎"));
+    EXPECT_EQ(textEndingAt(p, 6100, y + 500), QStringLiteral("1"));
+    EXPECT_EQ(itemValue(p, QStringLiteral("所在1")), QStringLiteral("本町O'Hara"));
+    EXPECT_EQ(itemValue(p, QStringLiteral("用途区分1")), QStringLiteral("Ｑ"));
+    const std::pair<int, const char*> columns[] = {{18500, "250,000"}, {20700, "240,000"}, {23000, "251,000"},
+                                                   {25200, "241,000"}, {26500, "104.2"},   {27800, "104.1"}};
+    for (const auto& [edge, text] : columns) EXPECT_EQ(textEndingAt(p, edge, y + 500), QString::fromUtf8(text));
+    // The site number with an apostrophe finds its seven review rows; the sixth and
+    // seventh fall into the next band.
+    const char16_t* lines[7] = {u"●京橋1－2", u"■京橋(都)1－2", u"主中央区 京橋1－2", u"基京橋13－2",
+                                u"(中央区 京橋1－2", u"相中央区 京橋1－2", u"□京橋(都)1－2"};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(textAt(p, 100, y + 100 + 260 * i), QString::fromUtf16(lines[i])) << i;
+    EXPECT_EQ(textAt(p, 100, y + 100 + 260 * 7), QStringLiteral("<none>"));
+    // A site without a site record prints its prices alone.
+    const int y2 = RowTop(2);
+    EXPECT_EQ(textAt(p, 2100, y2 + 100), QStringLiteral("<none>"));
+    EXPECT_EQ(textEndingAt(p, 6100, y2 + 500), QStringLiteral("<none>"));
+    EXPECT_EQ(textEndingAt(p, 18500, y2 + 500), QStringLiteral("90,000"));
+    EXPECT_EQ(itemValue(p, QStringLiteral("所在2")), QString());
+}
+
+TEST_F(RepresentativePriceListTest, SitePageColumnsFromTheSiteRecord)
+{
+    auto F = [](const char* name, vb::Variant v) { return std::pair<QString, vb::Variant>(QString::fromUtf8(name), v); };
+    auto S = [](const char* t) { return vb::Variant(QString::fromUtf8(t)); };
+    auto N = [](double d) { return vb::Variant(d); };
+    struct Row {
+        Site site;
+        // Expected texts: road 1–3, services, station item, distance, zoning 1–2 (with ring), fire,
+        // structure, shape ratio, area.
+        QStringList expected;
+    };
+    std::vector<Row> rows = {
+        {siteWith(QStringLiteral("中央"), 1,
+                  {F("道路方位", S("駅前")), F("道路幅員", N(6)), F("道路種別", S("市道")), F("側道方位", S("北")),
+                   F("側道状況", S("")), F("上水道", S("有")), F("都市ガス", S("有")), F("下水道", S("有")),
+                   F("最寄駅", S("東京")), F("最寄駅ｍ", N(30)), F("区域", S("市街化区域")), F("用途地域", S("無指定")),
+                   F("指定建ぺい率", N(60)), F("指定容積率", N(200)), F("防火規制", S("防火地域")), F("対象構造", S("S")),
+                   F("対象階層F", N(5)), F("対象階層B", N(1)), F("対象形状比1", N(1)), F("対象形状比2", N(1.5)),
+                   F("地積", N(165.3))}),
+         {"駅前広場 6ｍ", "市道", "北 ", "水道，ガス，下水", "東京", "至　近", "<none>", "(200)", "防火", "S 5Ｆ 1Ｂ",
+          "1：1.5", "165.30"}},
+        {siteWith(QStringLiteral("中央"), 2,
+                  {F("道路幅員", N(4.5)), F("側道状況", S("無")), F("下水道", S("有")), F("最寄バス停", S("中央")),
+                   F("最寄バス停ｍ", N(120)), F("区域", S("市街化調整区域")), F("用途地域", S("")), F("指定建ぺい率", N(60)),
+                   F("指定容積率", N(200)), F("防火規制", S("準防火地域")), F("対象構造", S("W")), F("対象階層F", N(3)),
+                   F("対象形状比1", N(1)), F("地積", N(1234.5))}),
+         {"4.5ｍ", "", "無", "下水", "中央バス停", "120 ｍ", "｢調区｣ ", "(60,200)", "準防", "W 3", "<none>", "1,234.50"}},
+        {siteWith(QStringLiteral("中央"), 3,
+                  {F("都市ガス", S("有")), F("上水道", S("無")), F("最寄駅", S("品川")), F("最寄駅ｍ", N(1500)),
+                   F("区域", S("未線引き区域")), F("用途地域", S("")), F("対象構造", S("RC")), F("対象階層B", N(1))}),
+         {"", "", "", "ガス", "品川", "1.5 ㎞", "都|○", "<none>", "<none>", "RC 1", "<none>", "<none>"}},
+        {siteWith(QStringLiteral("中央"), 4,
+                  {F("区域", S("非線引都市計画区域")), F("用途地域", S("１住居")), F("指定建ぺい率", N(60)),
+                   F("指定容積率", N(200)), F("対象階層F", N(3))}),
+         {"", "", "", "", "", "<none>", "都１住居|○", "(60,200)", "<none>", "<none>", "<none>", "<none>"}},
+        {siteWith(QStringLiteral("中央"), 5, {F("区域", S("")), F("防火規制", S("防火地域")), F("対象構造", S("S"))}),
+         {"", "", "", "", "", "<none>", "<none>", "<none>", "防火", "S ", "<none>", "<none>"}},
+    };
+    std::vector<Site> records;
+    std::vector<pricelist::ListSite> list;
+    for (const Row& r : rows) {
+        records.push_back(r.site);
+        list.push_back(site(12, QStringLiteral("中央区"), r.site.number, r.site.n1, 2));
+    }
+    writeSites(12, QStringLiteral("中央区"), records);
+    writePrices(12, QStringLiteral("中央区"), {});
+    print(list, 2);
+    ASSERT_EQ(pages.size(), 1u);
+    const report::RecordedPage& p = pages[0];
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const int k = int(i) + 1, y = RowTop(k);
+        const QStringList& e = rows[i].expected;
+        auto empty = [](const QString& s) { return s.isEmpty() ? QStringLiteral("") : s; };
+        EXPECT_EQ(textAt(p, 15500, y + 150), empty(e[0]));
+        EXPECT_EQ(textAt(p, 15500, y + 500), e[1]);
+        EXPECT_EQ(textAt(p, 15500, y + 850), e[2]);
+        EXPECT_EQ(textAt(p, 18400, y + 500), e[3]);
+        EXPECT_EQ(itemValue(p, QStringLiteral("駅名%1").arg(k)), e[4]);
+        EXPECT_EQ(textEndingAt(p, 25100, y + 700), e[5]);
+        EXPECT_EQ(textAt(p, 25700, y + 150), e[6]);
+        EXPECT_EQ(textAt(p, 25700, y + 500), e[7]);
+        EXPECT_EQ(textAt(p, 25700, y + 850), e[8]);
+        EXPECT_EQ(textAt(p, 12000, y + 700), e[9]);
+        EXPECT_EQ(textAt(p, 10000, y + 700), e[10]);
+        EXPECT_EQ(textEndingAt(p, 9700, y + 500), e[11]);
+        EXPECT_EQ(textAt(p, 1600, y + 100), QStringLiteral("(大代表)"));
+    }
+}
+
+TEST_F(RepresentativePriceListTest, SiteNumberCellsInTheirThreeForms)
+{
+    writeSites(12, QStringLiteral("中央区"),
+               {Site{QStringLiteral("中央"), 3, 4}, Site{QString(), 0, 5}, Site{QStringLiteral("とても長い地名の標準宅地"), 0, 7}});
+    writePrices(12, QStringLiteral("中央区"), {});
+    print({site(12, QStringLiteral("中央区"), QStringLiteral("中央"), 3, 2), site(12, QStringLiteral("中央区"), QString(), 0, 2),
+           site(12, QStringLiteral("中央区"), QStringLiteral("とても長い地名の標準宅地"), 0, 2)},
+          1);
+    ASSERT_EQ(pages.size(), 1u);
+    const report::RecordedPage& p = pages[0];
+    const int y1 = RowTop(1), y2 = RowTop(2), y3 = RowTop(3);
+    // Text and both numbers: the text, then number 1 ending at x + 1000 and " － 4" at x + 2300.
+    EXPECT_EQ(textAt(p, 6500, y1 + 250), QStringLiteral("中央"));
+    EXPECT_EQ(textEndingAt(p, 7500, y1 + 650), QStringLiteral("3"));
+    EXPECT_EQ(textEndingAt(p, 8800, y1 + 650), QStringLiteral(" － 4"));
+    // Number 2 alone: full-width digits.
+    EXPECT_EQ(textAt(p, 6500, y2 + 500), QStringLiteral("５"));
+    // A text longer than 20 bytes takes two lines.
+    EXPECT_EQ(textAt(p, 6500, y3 + 250), QStringLiteral("とても長い地名の標準\r\n宅地"));
+}
+
+}  // namespace
