@@ -263,6 +263,9 @@ kl_print::PriceListOutcome PrintStudyPriceList(const kl_print::PriceListCaller& 
     const QString studyPath = memoprice::MunicipalityFile(folder, request.municipalityNumber, u"_s");
     const QString sitePath = memoprice::MunicipalityFile(folder, request.municipalityNumber, u"_h");
     std::vector<StudyEntry> entries;
+    // The site records are held open first: the link then reads the held file.
+    kl_print::KeyedTable sites, memos, reviews;
+    sites.open(sitePath);
     jet::DatabasePtr study;
     DAV_EVI::OpenDatabase(study, studyPath);
     if (study) {
@@ -300,6 +303,7 @@ kl_print::PriceListOutcome PrintStudyPriceList(const kl_print::PriceListCaller& 
     const std::vector<StudyEntry> list = KeptEntries(entries, request.style);
     if (list.empty()) {
         DAV_EVI::CloseDatabase(study);
+        sites.close();
         outcome.noData = true;
         ui::MsgBox(QStringLiteral("印刷対象データが有りません！"), ui::vbExclamation);
         return outcome;
@@ -321,8 +325,6 @@ kl_print::PriceListOutcome PrintStudyPriceList(const kl_print::PriceListCaller& 
         caller.meter->setValue(0);
     }
 
-    kl_print::KeyedTable sites, memos, reviews;
-    sites.open(sitePath);
     memos.open(memoprice::MunicipalityFile(folder, request.municipalityNumber, u"_m"));
     if (study) {
         try {

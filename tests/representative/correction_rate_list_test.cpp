@@ -25,7 +25,8 @@ protected:
         r.municipalityNumber = 12;
         r.municipalityName = QStringLiteral("中央区");
         r.remarks = remarks;
-        kelst::State().PdfOutputPath = QString();
+        kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
+        ui::script::answer(ui::vbNo);  // do not open the PDF
         first_ = first;
         last_ = last;
         return representative::PrintTimeCorrectionRateList({&work, &meter, nullptr}, r, first_, last_, MduPrint_V7::kPdf);

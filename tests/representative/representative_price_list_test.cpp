@@ -27,9 +27,10 @@ protected:
     }
 
     pricelist::ListSite site(double number, const QString& name, const QString& text, double n1, int groupClass,
-                             const QString& block = QStringLiteral("第1分科会"))
+                             const QString& block = QStringLiteral("第1分科会"), double n2 = 0)
     {
         pricelist::ListSite s;
+        s.key.SiteNumber2 = n2;
         s.key.MunicipalityNo = number;
         s.key.Municipality = name;
         s.key.SiteNumber = text;
@@ -46,7 +47,8 @@ protected:
         o.style = 2;
         o.part = part;
         o.studyRows = review;
-        kelst::State().PdfOutputPath = QString();
+        kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
+        ui::script::answer(ui::vbNo);  // do not open the PDF
         return representative::PrintRepresentativePriceList({nullptr, &meter, nullptr}, o, sites, MduPrint_V7::kPdf);
     }
 
@@ -221,8 +223,10 @@ TEST_F(RepresentativePriceListTest, SiteNumberCellsInTheirThreeForms)
     writeSites(12, QStringLiteral("中央区"),
                {Site{QStringLiteral("中央"), 3, 4}, Site{QString(), 0, 5}, Site{QStringLiteral("とても長い地名の標準宅地"), 0, 7}});
     writePrices(12, QStringLiteral("中央区"), {});
-    print({site(12, QStringLiteral("中央区"), QStringLiteral("中央"), 3, 2), site(12, QStringLiteral("中央区"), QString(), 0, 2),
-           site(12, QStringLiteral("中央区"), QStringLiteral("とても長い地名の標準宅地"), 0, 2)},
+    const QString block = QStringLiteral("第1分科会");
+    print({site(12, QStringLiteral("中央区"), QStringLiteral("中央"), 3, 2, block, 4),
+           site(12, QStringLiteral("中央区"), QString(), 0, 2, block, 5),
+           site(12, QStringLiteral("中央区"), QStringLiteral("とても長い地名の標準宅地"), 0, 2, block, 7)},
           1);
     ASSERT_EQ(pages.size(), 1u);
     const report::RecordedPage& p = pages[0];

@@ -32,7 +32,7 @@ protected:
                      Price{QStringLiteral("中央"), 3, 1, 0}});
         // Classes 1 to 4; the member site of class 4 and the key site of class 1 never list;
         // site 9 has no site record.
-        Site g1 = c, g2 = a, g3 = b, g4 = a, g9{QStringLiteral("中央"), 9, 0};
+        Site g1 = c, g2 = a, g3 = b, g4{QStringLiteral("中央"), 5, 0}, g9{QStringLiteral("中央"), 9, 0};
         g1.serial = 1000000;  // the fixture's group code
         g2.serial = 1001000;
         g3.serial = 1001001;
@@ -82,14 +82,14 @@ TEST_F(RepresentativeSitesTest, OptionCombinationsListTheirRows)
         {"base file option without key site", {false, false, false, true}, {}},
         {"large representatives", {false, true, false, false}, {large1, large9}},
         {"representatives", {false, false, true, false}, {rep}},
-        {"everything", {true, true, true, false}, {keyByPrice, large1, large9, rep}},
+        {"everything", {true, true, true, false}, {keyByPrice, large1, rep, large9}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList got;
         for (const ListedSite& s : load(c.options)) got << row(s);
         EXPECT_EQ(got, c.rows);
-        EXPECT_TRUE(ui::script::prompts().empty()) << ui::script::prompts().join(u'/').toStdString();
+        EXPECT_TRUE(ui::script::prompts().empty()) << (ui::script::prompts().empty() ? std::string() : ui::script::prompts()[0].toStdString());
         ui::script::reset();
         ui::script::enable();
     }
@@ -100,7 +100,7 @@ TEST_F(RepresentativeSitesTest, MissingFilesAreReportedOncePerFileAndMunicipalit
     // 港区 has no files at all: both warnings, nothing listed for it.
     auto rows = load({true, true, false, false}, true);
     EXPECT_EQ(rows.size(), 3u);
-    EXPECT_EQ(ui::script::prompts(), (QStringList{QStringLiteral("港区の標準宅地調書ファィルが存在しません！"),
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("港区の標準宅地調書ファィルが存在しません！"),
                                                   QStringLiteral("港区のメモ価格ファィルが存在しません！")}));
     ui::script::reset();
     ui::script::enable();
@@ -110,14 +110,14 @@ TEST_F(RepresentativeSitesTest, MissingFilesAreReportedOncePerFileAndMunicipalit
     jet::RemoveDatabaseFile(file(12, "8"));
     rows = load({true, true, false, true});
     EXPECT_TRUE(rows.empty());
-    EXPECT_EQ(ui::script::prompts(), (QStringList{QStringLiteral("基準宅地ファィルが存在しません！"),
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("基準宅地ファィルが存在しません！"),
                                                   QStringLiteral("中央区の標準宅地群調書ファィルが存在しません！")}));
     ui::script::reset();
     ui::script::enable();
     rows = load({true, true, false, false});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].groupCode, QStringLiteral("000000000000"));
-    EXPECT_EQ(ui::script::prompts(), QStringList{QStringLiteral("中央区の標準宅地群調書ファィルが存在しません！")});
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("中央区の標準宅地群調書ファィルが存在しません！")});
 }
 
 TEST_F(RepresentativeSitesTest, KeySiteOfAMunicipalityPricedAtZeroAndOfAnEmptyOne)

@@ -35,7 +35,8 @@ protected:
         r.style = style;
         r.municipalityNumber = 12;
         r.municipalityName = QStringLiteral("中央区");
-        kelst::State().PdfOutputPath = QString();
+        kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
+        ui::script::answer(ui::vbNo);  // do not open the PDF
         return representative::PrintStudyPriceList({&work, &meter, nullptr}, r, first, last, MduPrint_V7::kPdf);
     }
 
