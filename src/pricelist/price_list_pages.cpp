@@ -15,6 +15,7 @@
 #include "print/keyed_table.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
+#include "representative/representative_price_list.h"
 #include "shell/kelst_work_files.h"
 
 #include <initializer_list>
@@ -54,32 +55,10 @@ public:
         open_ = true;
     }
 
-    // The study rows of a site with a kind, in 行番号 order. The site number goes to
-    // the engine as a parameter, so a number with an apostrophe finds its rows too.
+    // The study rows of a site with a kind, in 行番号 order.
     std::vector<StudyRow> studyRows(const kelst::SiteKey& key)
     {
-        std::vector<StudyRow> rows;
-        if (!study) return rows;
-        try {
-            auto rs = study->OpenRecordset(
-                QStringLiteral("SELECT * From 主テーブル WHERE ((主テーブル.標準宅地番号=?) AND (主テーブル.標準宅地番号１=?) "
-                               "AND (主テーブル.標準宅地番号２=?) AND (主テーブル.行種別<>'')) ORDER BY 行番号"),
-                jet::dbOpenSnapshot,
-                {vb::Variant(key.SiteNumber), vb::Variant(key.SiteNumber1), vb::Variant(key.SiteNumber2)});
-            for (; !rs->IsEOF(); rs->MoveNext()) {
-                StudyRow row;
-                row.kind = textOf(rs->Value(QStringLiteral("行種別")));
-                if (row.kind.isEmpty()) continue;
-                row.municipality = textOf(rs->Value(QStringLiteral("行市区町村")));
-                row.number = textOf(rs->Value(QStringLiteral("行宅地番号")));
-                row.number1 = numberOf(rs->Value(QStringLiteral("行宅地番号1")));
-                row.number2 = numberOf(rs->Value(QStringLiteral("行宅地番号2")));
-                rows.push_back(std::move(row));
-            }
-        } catch (const vb::Error&) {
-            rows.clear();
-        }
-        return rows;
+        return study ? representative::ReadReviewRows(*study, key) : std::vector<StudyRow>{};
     }
 
     void close()

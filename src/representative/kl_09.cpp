@@ -3,6 +3,7 @@
 #include "common/ClsIME.h"
 #include "common/grid_helpers.h"
 #include "common/runtime_state.h"
+#include "neighbour/list_grids.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -326,12 +327,7 @@ void kl_09::DATA_SORT()
 
 void kl_09::SSCommand1_Click(int index)
 {
-    for (int i = 0; i < 2; ++i) {
-        SSCommand1[size_t(i)]->setStyleSheet(QStringLiteral("background: rgb(224,224,224); color: black;"));
-        SSPanel1[size_t(i)]->hide();
-    }
-    SSCommand1[size_t(index)]->setStyleSheet(QStringLiteral("background: rgb(239,181,22); color: black;"));
-    SSPanel1[size_t(index)]->show();
+    neighbour::ShowTab(SSCommand1, SSPanel1, index);
     SSPanel1[size_t(index)]->raise();
 }
 

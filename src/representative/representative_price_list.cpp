@@ -78,32 +78,9 @@ public:
         open_ = true;
     }
 
-    // The review rows of a site with a kind, in 行番号 order. The site number is bound,
-    // so a number holding an apostrophe finds its rows as well.
     std::vector<pricelist::StudyRow> reviewRows(const kelst::SiteKey& key)
     {
-        std::vector<pricelist::StudyRow> rows;
-        if (!study_) return rows;
-        try {
-            auto rs = study_->OpenRecordset(
-                QStringLiteral("SELECT * From 主テーブル WHERE ((主テーブル.標準宅地番号=?) AND (主テーブル.標準宅地番号１=?) "
-                               "AND (主テーブル.標準宅地番号２=?) AND (主テーブル.行種別<>'')) ORDER BY 行番号"),
-                jet::dbOpenSnapshot,
-                {vb::Variant(key.SiteNumber), vb::Variant(key.SiteNumber1), vb::Variant(key.SiteNumber2)});
-            for (; !rs->IsEOF(); rs->MoveNext()) {
-                pricelist::StudyRow row;
-                row.kind = textOf(rs->Value(QStringLiteral("行種別")));
-                if (row.kind.isEmpty()) continue;
-                row.municipality = textOf(rs->Value(QStringLiteral("行市区町村")));
-                row.number = textOf(rs->Value(QStringLiteral("行宅地番号")));
-                row.number1 = numberOf(rs->Value(QStringLiteral("行宅地番号1")));
-                row.number2 = numberOf(rs->Value(QStringLiteral("行宅地番号2")));
-                rows.push_back(std::move(row));
-            }
-        } catch (const vb::Error&) {
-            rows.clear();
-        }
-        return rows;
+        return study_ ? ReadReviewRows(*study_, key) : std::vector<pricelist::StudyRow>{};
     }
 
     void close()
@@ -288,6 +265,30 @@ void siteRow(report::Form& form, Job& job, const pricelist::ListSite& site, int 
 }  // namespace
 
 QString GroupLabel(int groupKind) { return pricelist::GroupClassLabel(groupKind); }
+
+std::vector<pricelist::StudyRow> ReadReviewRows(jet::Database& study, const kelst::SiteKey& key)
+{
+    std::vector<pricelist::StudyRow> rows;
+    try {
+        auto rs = study.OpenRecordset(
+            QStringLiteral("SELECT * From 主テーブル WHERE ((主テーブル.標準宅地番号=?) AND (主テーブル.標準宅地番号１=?) "
+                           "AND (主テーブル.標準宅地番号２=?) AND (主テーブル.行種別<>'')) ORDER BY 行番号"),
+            jet::dbOpenSnapshot, {vb::Variant(key.SiteNumber), vb::Variant(key.SiteNumber1), vb::Variant(key.SiteNumber2)});
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            pricelist::StudyRow row;
+            row.kind = textOf(rs->Value(QStringLiteral("行種別")));
+            if (row.kind.isEmpty()) continue;
+            row.municipality = textOf(rs->Value(QStringLiteral("行市区町村")));
+            row.number = textOf(rs->Value(QStringLiteral("行宅地番号")));
+            row.number1 = numberOf(rs->Value(QStringLiteral("行宅地番号1")));
+            row.number2 = numberOf(rs->Value(QStringLiteral("行宅地番号2")));
+            rows.push_back(std::move(row));
+        }
+    } catch (const vb::Error&) {
+        rows.clear();
+    }
+    return rows;
+}
 
 kl_print::PriceListOutcome PrintRepresentativePriceList(const kl_print::PriceListCaller& caller,
                                                         const pricelist::PriceListOptions& options,

@@ -5,13 +5,14 @@
 // and zoning), in one print job.
 
 #include "pricelist/appraisal_price_list.h"
+#include "pricelist/price_list_layout.h"
 #include "pricelist/price_list_pages.h"
 #include "print/MduPrint_V7.h"
 
 #include <vector>
 
-namespace report {
-class Form;
+namespace jet {
+class Database;
 }
 
 namespace representative {
@@ -27,6 +28,11 @@ kl_print::PriceListOutcome PrintRepresentativePriceList(const kl_print::PriceLis
                                                         const pricelist::PriceListOptions& options,
                                                         const std::vector<pricelist::ListSite>& sites,
                                                         MduPrint_V7::PrintKind kind);
+
+// The review rows of a site with a kind, in 行番号 order, from the open study-point
+// file. The site number is bound, so a number holding an apostrophe finds its rows
+// too; a failing query gives no rows.
+std::vector<pricelist::StudyRow> ReadReviewRows(jet::Database& study, const kelst::SiteKey& key);
 
 // The label of a site's group kind: "(基準宅地)", "(大代表)", "(代表)", else "".
 QString GroupLabel(int groupKind);

@@ -185,6 +185,9 @@ TEST_F(RepresentativePriceListTest, SitePageColumnsFromTheSiteRecord)
          {"", "", "", "", "", "<none>", "都１住居|○", "(60,200)", "<none>", "<none>", "<none>", "<none>"}},
         {siteWith(QStringLiteral("中央"), 5, {F("区域", S("")), F("防火規制", S("防火地域")), F("対象構造", S("S"))}),
          {"", "", "", "", "", "<none>", "<none>", "<none>", "防火", "S ", "<none>", "<none>"}},
+        {siteWith(QStringLiteral("中央"), 6,
+                  {F("区域", S("都市計画区域外")), F("用途地域", S("無")), F("指定建ぺい率", N(60)), F("指定容積率", N(200))}),
+         {"", "", "", "", "", "<none>", "都計外 ", "(200)", "<none>", "<none>", "<none>", "<none>"}},
     };
     std::vector<Site> records;
     std::vector<pricelist::ListSite> list;
