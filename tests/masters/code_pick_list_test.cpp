@@ -6,6 +6,7 @@
 
 #include "master_fixtures.h"
 #include "masters_fixture.h"
+#include "common/paths.h"
 #include "platform/ui/message.h"
 
 #include <QApplication>

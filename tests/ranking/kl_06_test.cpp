@@ -2,6 +2,8 @@
 
 #include "common/settings_files.h"
 #include "../trend/recording.h"
+#include "../masters/master_fixtures.h"
+#include "masters/code_pick_list.h"
 #include "masters/master_files.h"
 #include "print/MduPrint_V7.h"
 #include "platform/grid/spread_grid.h"
@@ -13,7 +15,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QSpinBox>
 
@@ -429,6 +433,37 @@ TEST_F(Kl06PrintTest, SeparateSheetNeedsAMunicipalityBeforeAnyQuestion)
     EXPECT_TRUE(ui::script::prompts().back().contains(QStringLiteral("kl_06_2.crf")));
     EXPECT_TRUE(rec.pages.empty());
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.pdf"))));
+}
+
+// The municipality pick list: the entry of the number field shows it, a double click
+// takes a municipality without loading, Enter looks a changed number's name up and loads.
+TEST_F(Kl06Test, PickListChoosesAndEnterLooksTheNameUpAndLoads)
+{
+    kelst::State().CodeFolder = path(QStringLiteral("code"));
+    kelst::State().CurrentPrefectureCode = 13;
+    QDir().mkpath(kelst::State().CodeFolder);
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_313.MDB"), 3,
+                                   {{1, 1, kCity}, {3, 2, QStringLiteral("北町")}});
+    EXPECT_TRUE(window->mst_name(0).endsWith(QStringLiteral("code_313.MDB")));
+    EXPECT_TRUE(window->mst_name(1).endsWith(QStringLiteral("code_413.MDB")));
+    EXPECT_EQ(window->mst_name(2), QString());
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(window->ImNumber1[0], &in);
+    EXPECT_EQ(window->PickList->Owner(), 0);
+    ASSERT_EQ(window->List1->count(), 2);
+    EXPECT_FALSE(window->List1->isHidden());
+    window->List1->setCurrentRow(1);
+    emit window->List1->itemDoubleClicked(window->List1->item(1));
+    EXPECT_EQ(window->ImNumber1[0]->value(), 2);
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("北町"));
+    EXPECT_TRUE(window->List1->isHidden());
+    EXPECT_EQ(window->vaSpread1->MaxRows(), 0);
+
+    window->ImNumber1[0]->setValue(1);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(window->ImNumber1[0], &enter);
+    EXPECT_EQ(window->ImText1[0]->text(), kCity);
+    EXPECT_EQ(window->vaSpread1->MaxRows(), 6);
 }
 
 TEST_F(Kl06Test, OpensByItsNameAndGoesBackToTheMenu)
