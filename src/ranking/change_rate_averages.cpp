@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <vector>
+
 namespace ranking {
 
 namespace {
@@ -63,6 +65,31 @@ public:
 private:
     jet::Database& db_;
     QStringList names_;
+};
+
+// The class found for each use-class text of the rows. A municipality's rows carry a
+// few dozen texts, which a look along a short list finds faster than a hash does;
+// texts beyond those go to a hash.
+class ClassesOfTexts {
+public:
+    template <typename Find>
+    int of(const QString& text, Find&& find)
+    {
+        for (const auto& [known, n] : few_)
+            if (known == text) return n;
+        if (few_.size() < kFew) {
+            few_.emplace_back(text, find(text));
+            return few_.back().second;
+        }
+        auto it = more_.find(text);
+        if (it == more_.end()) it = more_.insert(text, find(text));
+        return *it;
+    }
+
+private:
+    static constexpr size_t kFew = 64;
+    std::vector<std::pair<QString, int>> few_;
+    QHash<QString, int> more_;
 };
 
 }  // namespace
@@ -176,17 +203,15 @@ AverageOutcome MunicipalityAverages(const QString& folder, double number, const 
         // count, added in the order the rows come.
         std::array<double, kAggregationClasses> sums{};
         std::array<int, kAggregationClasses> counts{};
-        QHash<QString, int> classes;
+        ClassesOfTexts classes;
         auto rs = db.OpenRecordset(sql, jet::dbOpenForwardOnly);
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const vb::Variant use = rs->Value(0);
             if (use.isNull()) continue;  // a site without a use class is in no class
-            const QString name = vb::CStr(use);
-            auto found = classes.find(name);
-            if (found == classes.end()) found = classes.insert(name, classOf(name));
-            if (*found == 0) continue;
-            sums[size_t(*found - 1)] += vb::CDbl(rs->Value(1));
-            ++counts[size_t(*found - 1)];
+            const int n = classes.of(vb::CStr(use), classOf);
+            if (n == 0) continue;
+            sums[size_t(n - 1)] += vb::CDbl(rs->Value(1));
+            ++counts[size_t(n - 1)];
         }
         for (int n = 0; n < kAggregationClasses; ++n)
             if (counts[size_t(n)] > 0) result[size_t(n)] = AverageCell(sums[size_t(n)] / counts[size_t(n)]);
