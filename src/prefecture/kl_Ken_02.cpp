@@ -542,31 +542,25 @@ void kl_Ken_02::SortList(const QString& mode)
     const QString ini = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("ZkSystem.ini");
     QStringList items;
     for (int c = prefecture::kFirstSortableColumn; c <= vaSpread1->MaxCols(); ++c) items << vaSpread1->HeaderText(c, 0);
+    std::vector<FrmSort::SortKey> keys = FrmSort::ReadStoredKeys(kSortSection, ini);
     QStringList names;
     QList<bool> ascending;
-    for (int i = 1; i <= 100; ++i) {
-        const QString name = ZkGlobal::ReadIniString(kSortSection, QStringLiteral("項目%1").arg(i), ini);
-        if (name.isEmpty()) continue;
-        names << name;
-        ascending << (ZkGlobal::ReadIniString(kSortSection, QStringLiteral("ソート順%1").arg(i), ini) != u"降順");
+    for (const FrmSort::SortKey& k : keys) {
+        names << k.name;
+        ascending << k.ascending;
     }
     if (mode == QStringLiteral("読込")) {
-        if (!names.isEmpty()) ApplySort(names, ascending);
+        if (!keys.empty()) ApplySort(names, ascending);
         return;
     }
     const auto chosen = FrmSort::Open(items, names, ascending, this);
     if (!chosen) return;
+    FrmSort::WriteStoredKeys(kSortSection, ini, *chosen);
     names.clear();
     ascending.clear();
     for (const FrmSort::SortKey& k : *chosen) {
         names << k.name;
         ascending << k.ascending;
-    }
-    for (int i = 1; i <= 100; ++i) {
-        const bool set = i <= names.size();
-        ZkGlobal::WriteIniString(kSortSection, QStringLiteral("項目%1").arg(i), ini, set ? names[i - 1] : QString());
-        ZkGlobal::WriteIniString(kSortSection, QStringLiteral("ソート順%1").arg(i), ini,
-                                 set ? (ascending[i - 1] ? QStringLiteral("昇順") : QStringLiteral("降順")) : QString());
     }
     ApplySort(names, ascending);
 }

@@ -17,6 +17,7 @@
 #include "masters/kl_bun.h"
 #include "masters/kl_code1.h"
 #include "masters/kl_mst1.h"
+#include "boundary/kl_Ken_03.h"
 #include "memoprice/kl_03.h"
 #include "memoprice/kl_03_san.h"
 #include "neighbour/kl_opt1.h"
@@ -69,6 +70,7 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("FrmCsvExp"), &FrmCsvExp::Open);  // (), hosted over the main menu
     RegisterWorkWindow(QStringLiteral("kl_Ken_01"), &kl_Ken_01::Open);                // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_Ken_02"), &kl_Ken_02::Open);                // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_Ken_03"), &kl_Ken_03::Open);                // (), hosted
 }
 
 }  // namespace app
