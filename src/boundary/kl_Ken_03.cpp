@@ -26,6 +26,7 @@
 #include "shell/work_windows.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -283,6 +284,10 @@ kl_Ken_03::kl_Ken_03(QWidget* parent) : QWidget(parent)
     List1->setObjectName(QStringLiteral("List1"));
     List1->setStyleSheet(listStyle);
     List1->hide();
+    // The floating list belongs to the number field: it goes when the focus leaves both.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now != ImNumber1_0 && now != List1) List1->hide();
+    });
     for (QListWidget* l : {List, List1}) {
         connect(l, &QListWidget::itemDoubleClicked, this, [this, l] { ApplyListPick(l); });
         l->installEventFilter(this);

@@ -2,6 +2,9 @@
 // the shown municipality; and a picture at the size of a small screen.
 
 #include "boundary/kl_Ken_03.h"
+#include "boundary/boundary_report.h"
+#include "boundary/kl_ken_03_fd.h"
+#include "boundary/kl_prn_Ken_03.h"
 
 #include "boundary_fixture.h"
 
@@ -251,17 +254,50 @@ TEST_F(WindowTest, SiteNumberListsAndPicks)
     EXPECT_EQ(items, QStringList{QStringLiteral("B | 銀座2")});
 }
 
-TEST_F(WindowTest, PictureAt1366x768)
+TEST_F(WindowTest, PicturesAt1366x768)
 {
     const QString out = qEnvironmentVariable("KELST_SCREENSHOTS");
     if (out.isEmpty()) GTEST_SKIP() << "KELST_SCREENSHOTS is not set";
     QDir().mkpath(out);
-    load(QStringLiteral("101"));
-    enterTwoPairs();
-    ASSERT_TRUE(w->vaSpread1->userMoveTo(7, 1));
     w->show();
     QApplication::processEvents();
+    load(QStringLiteral("101"));
+    enterTwoPairs();
+    ASSERT_TRUE(w->vaSpread1->userMoveTo(19, 1));
+    QApplication::processEvents();
     ASSERT_TRUE(w->grab().toImage().save(out + QStringLiteral("/kl_Ken_03.png")));
+    ASSERT_TRUE(w->SaveBoundaryPairs(false));
+
+    kl_prn_Ken_03 print;
+    print.LoadMunicipalityList();
+    print.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(print.grab().toImage().save(out + QStringLiteral("/kl_prn_Ken_03.png")));
+    kl_ken_03_fd exchange;
+    exchange.load_kl_01();
+    exchange.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(exchange.grab().toImage().save(out + QStringLiteral("/kl_ken_03_fd.png")));
+
+    for (const char* form : {"kl_Ken_03_01", "kl_Ken_03_02"}) {
+        const QString name = QString::fromLatin1(form) + QStringLiteral(".crf");
+        ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("Cor_V8/") + name),
+                                            testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES "/Cor_V8/") + name)));
+    }
+    {
+        auto db = jet::OpenDatabase(prefectureFile());
+        db->Execute(QStringLiteral("UPDATE 主テーブル SET 区域 = ?, 用途地域 = ?, 指定建ぺい率 = 80, 指定容積率 = 600, 地積 = 165.25, "
+                                   "対象形状 = ?, 道路幅員 = 8, 道路種別 = ?, 対象利用現況 = ?, 最寄駅 = ?, 最寄駅m = 1200, "
+                                   "防火規制 = ?"),
+                    {vb::Variant(QStringLiteral("市街化区域")), vb::Variant(QStringLiteral("商業地域")),
+                     vb::Variant(QStringLiteral("長方形")), vb::Variant(QStringLiteral("区道")), vb::Variant(QStringLiteral("店舗")),
+                     vb::Variant(QStringLiteral("銀座")), vb::Variant(QStringLiteral("防火地域"))});
+    }
+    boundary::BoundaryPrint job;
+    job.municipalities = {{true, 101, QStringLiteral("千代田区")}};
+    kelst::State().PdfOutputPath = out + QStringLiteral("/kl_Ken_03_report.pdf");
+    ui::script::answer(ui::vbNo);
+    kl_print::PrintBoundaryPriceAdjustmentList(job, MduPrint_V7::kPdf);
 }
 
 }  // namespace
