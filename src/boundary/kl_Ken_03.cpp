@@ -388,7 +388,7 @@ void kl_Ken_03::SetupBoundaryGrid()
     g.SetColWidth(0, 6);
     g.SetRowHeight(0, 50);
     g.SetColsFrozen(13);
-    g.SetEditEnterAction(2);  // next cell to the right
+    g.SetEditEnterAction(grid::kEnterRight);
     for (int c = 1; c <= kColumns; ++c) {
         const Column& d = kColumnDefs[c - 1];
         g.SetHeaderText(c, 0, QString::fromUtf16(d.title));

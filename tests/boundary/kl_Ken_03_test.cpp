@@ -108,6 +108,11 @@ TEST_F(WindowTest, TypedKeysFetchPricesRatesAndRatios)
     EXPECT_EQ(cell(0, 3), QStringLiteral("*"));
     EXPECT_EQ(w->BoundaryDirty, -1);
     EXPECT_EQ(w->imTxt[0]->text(), QStringLiteral("二番町2"));  // the row fetched last
+    // A site without a current price: no price, the rate "---".
+    addSite(101, QStringLiteral("千代田区"), QStringLiteral("Z"), 0, 0, {{QStringLiteral("前回標準価格B"), 100000.0}});
+    type(7, 3, QStringLiteral("Z"));
+    EXPECT_EQ(cell(11, 3), QString());
+    EXPECT_EQ(cell(13, 3), QStringLiteral("---"));
     ASSERT_TRUE(w->vaSpread1->userMoveTo(7, 1));
     EXPECT_EQ(w->imTxt[0]->text(), QStringLiteral("一番町1"));
     EXPECT_EQ(w->imTxt[2]->text(), QStringLiteral("住宅"));
