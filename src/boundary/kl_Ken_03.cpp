@@ -495,6 +495,18 @@ void kl_Ken_03::setCell(int col, int row, const vb::Variant& value)
     filling_ = was;
 }
 
+void kl_Ken_03::setRateCell(int col, int row, const QString& rate)
+{
+    // A number cell cannot hold "---": that cell shows it as a centred text until
+    // the next rate that is a number.
+    if (rate == u"---") {
+        wrapper_->SetupCellTypeLabel(col, row, rate, false, 2, 2);
+        return;
+    }
+    wrapper_->SetupCellTypeFloat(col, row, 1, QStringLiteral("999"), QStringLiteral("-999"), 1, false, false);
+    vaSpread1->SetText(col, row, vb::Variant(rate));
+}
+
 void kl_Ken_03::setCopyButtons(int row, bool buttons)
 {
     if (row < 1 || row > vaSpread1->MaxRows()) return;
@@ -665,9 +677,8 @@ void kl_Ken_03::FetchSiteDetails(int row, Side side)
         vaSpread1->SetText(base, row, vb::Variant(site->location));
         vaSpread1->SetText(base + 1, row, nonZero(site->current));
         vaSpread1->SetText(base + 2, row, nonZero(site->previous));
-        vaSpread1->SetText(base + 3, row,
-                           vb::Variant(boundary::FormatChangeRate(boundary::WholePrice(site->current),
-                                                                  boundary::WholePrice(site->previous))));
+        setRateCell(base + 3, row,
+                    boundary::FormatChangeRate(boundary::WholePrice(site->current), boundary::WholePrice(site->previous)));
         vaSpread1->SetText(detail, row, vb::Variant(site->useClass));
         vaSpread1->SetText(detail + 1, row, vb::Variant(site->taxUseClass));
         vaSpread1->SetText(detail + 2, row, nonZero(site->area));

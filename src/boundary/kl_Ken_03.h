@@ -114,6 +114,7 @@ private:
     double number(int col, int row) const;
     void setCell(int col, int row, const vb::Variant& value);
     void setCopyButtons(int row, bool buttons);
+    void setRateCell(int col, int row, const QString& rate);
     void leaveCell(int col, int row, int newCol, int newRow);
     void buttonClicked(int col, int row);
     void markClicked(int col, int row);
