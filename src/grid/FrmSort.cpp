@@ -1,6 +1,7 @@
 #include "grid/FrmSort.h"
 
 #include "common/dialog_kit.h"
+#include "common/settings_files.h"
 #include "platform/ui/modal.h"
 
 #include <QCloseEvent>
@@ -103,6 +104,28 @@ FrmSort::FrmSort(QWidget* parent) : QDialog(parent), kit_(this, 2, app::DialogKi
 }
 
 FrmSort::~FrmSort() { Unload(); }
+
+std::vector<FrmSort::SortKey> FrmSort::ReadStoredKeys(const QString& section, const QString& iniPath)
+{
+    std::vector<SortKey> keys;
+    for (int i = 1; i <= 100; ++i) {
+        const QString name = ZkGlobal::ReadIniString(section, QStringLiteral("項目%1").arg(i), iniPath);
+        if (name.isEmpty()) continue;
+        keys.push_back({name, ZkGlobal::ReadIniString(section, QStringLiteral("ソート順%1").arg(i), iniPath) != u"降順"});
+    }
+    return keys;
+}
+
+void FrmSort::WriteStoredKeys(const QString& section, const QString& iniPath, const std::vector<SortKey>& keys)
+{
+    for (int i = 1; i <= 100; ++i) {
+        const bool set = i <= static_cast<int>(keys.size());
+        const SortKey* k = set ? &keys[static_cast<size_t>(i - 1)] : nullptr;
+        ZkGlobal::WriteIniString(section, QStringLiteral("項目%1").arg(i), iniPath, k ? k->name : QString());
+        ZkGlobal::WriteIniString(section, QStringLiteral("ソート順%1").arg(i), iniPath,
+                                 k ? (k->ascending ? QStringLiteral("昇順") : QStringLiteral("降順")) : QString());
+    }
+}
 
 std::optional<std::vector<FrmSort::SortKey>> FrmSort::Open(const QStringList& szAllTBL, const QStringList& szSortTBL,
                                                            const QList<bool>& bSortAsc, QWidget* parent)

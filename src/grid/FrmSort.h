@@ -35,6 +35,12 @@ public:
     static std::optional<std::vector<SortKey>> Open(const QStringList& szAllTBL, const QStringList& szSortTBL,
                                                     const QList<bool>& bSortAsc, QWidget* parent = nullptr);
 
+    // The keys a window keeps in a section of an INI file: 項目1 … 項目100 with
+    // ソート順1 … ソート順100 ("降順" descending, anything else ascending); empty
+    // entries are passed over. Writing puts the keys first and empties the rest.
+    static std::vector<SortKey> ReadStoredKeys(const QString& section, const QString& iniPath);
+    static void WriteStoredKeys(const QString& section, const QString& iniPath, const std::vector<SortKey>& keys);
+
     // The items, the current keys and their ascending flags (the arrays are read,
     // never changed). Shows the dialog modally: 1 OK, 2 otherwise.
     int Disp(const QStringList& szAllTBL, const QStringList& szSortTBL, const QList<bool>& bSortAsc);

@@ -7,6 +7,8 @@
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
+#include "masters/master_files.h"
+#include "neighbour/list_grids.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -70,6 +72,11 @@ kl_Ken_01::kl_Ken_01(QWidget* parent) : QWidget(parent)
     }
     vaSpread1->SetColWidth(0, 3);
     vaSpread1->setMinimumWidth(260);
+    connect(vaSpread1, &grid::SpreadGrid::LeaveRow, this, [this](int row, int newRow, bool&) {
+        rowLeft_ = row;
+        rowEntered_ = newRow;
+    });
+    connect(vaSpread1, &grid::SpreadGrid::MouseUp, this, [this](int button, int shift, int, int) { tickRange(button, shift); });
     left->addWidget(vaSpread1, 1);
     body->addLayout(left);
 
@@ -213,6 +220,74 @@ void kl_Ken_01::CSCmdBtn1_Click(int index)
         const QString v = index == 1 ? QStringLiteral("1") : QStringLiteral("0");
         for (int r = 1; r <= vaSpread1->MaxRows(); ++r) vaSpread1->SetText(1, r, vb::Variant(v));
     }
+}
+
+void kl_Ken_01::tickRange(int, int shift)
+{
+    if (shift != 1 || vaSpread1->ActiveCol() != 1) return;
+    neighbour::MarkRange(*vaSpread1, rowLeft_, rowEntered_);
+}
+
+void kl_Ken_01::Data_Import(const QString& oldPath, const QString& newPath, const QString& siteNumber)
+{
+    if (!ZkGlobal::FileExists(oldPath)) return;
+    struct ValueTable {
+        const char16_t* name;
+        std::vector<const char16_t*> keys;  // after the site number, in IDX1 order
+    };
+    const ValueTable tables[] = {
+        {u"実数テーブル", {u"頁番号", u"値番号"}},
+        {u"文字テーブル", {u"頁番号", u"値番号"}},
+        {u"メモテーブル", {u"頁番号", u"値番号"}},
+        {u"SS実数テーブル", {u"頁番号", u"SS番号", u"行番号", u"列番号", u"値番号"}},
+        {u"SS文字テーブル", {u"頁番号", u"SS番号", u"行番号", u"列番号", u"値番号"}},
+    };
+    DAV_EVI::WithDatabase(oldPath, [&](jet::Database& from) {
+        DAV_EVI::WithDatabase(newPath, [&](jet::Database& to) {
+            to.BeginTrans();
+            try {
+                for (const ValueTable& t : tables) {
+                    const QString name = QString::fromUtf16(t.name);
+                    if (!from.HasTable(name)) continue;
+                    auto rows = from.OpenRecordset(QStringLiteral("SELECT * FROM [") + name +
+                                                       QStringLiteral("] WHERE 標準地番号 = ?"),
+                                                   jet::dbOpenSnapshot, {vb::Variant(siteNumber)});
+                    if (rows->IsEOF()) continue;
+                    auto target = to.OpenRecordset(name, jet::dbOpenTable);
+                    target->SetIndex(QStringLiteral("IDX1"));
+                    for (; !rows->IsEOF(); rows->MoveNext()) {
+                        std::vector<vb::Variant> key{vb::Variant(siteNumber)};
+                        for (const char16_t* k : t.keys) key.push_back(rows->Value(QString::fromUtf16(k)));
+                        target->SeekOrAddNew(key);
+                        for (int i = 0; i < rows->FieldCount(); ++i) target->SetValue(rows->FieldAt(i).Name, rows->Value(i));
+                        target->Update();
+                    }
+                }
+                to.CommitTrans();
+            } catch (...) {
+                to.Rollback();
+                throw;
+            }
+        });
+    });
+}
+
+void kl_Ken_01::load_mst_02(grid::SpreadGrid* list)
+{
+    DAV_EVI::WithDatabase(kl_mst::NumberMasterPath(2), [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        if (!rs->IsEOF()) rs->MoveFirst();
+        int count = 0;
+        for (; !rs->IsEOF() && count < 21; rs->MoveNext()) {
+            const QString item = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目"))).toText();
+            if (vb::RTrim(item).isEmpty()) continue;
+            ++count;
+            if (list->MaxRows() < count) list->SetMaxRows(count);
+            list->SetText(2, count, vb::Variant(item));
+        }
+        list->SetMaxRows(count);
+    });
 }
 
 void kl_Ken_01::HandleToolbarCommand(const QString& toolId)

@@ -205,6 +205,14 @@ kl_Ken_02::kl_Ken_02(QWidget* parent) : QWidget(parent)
     vaSpread1->hide();
     layout->addWidget(vaSpread1, 1);
 
+    ImText1_1 = new QLineEdit(this);
+    ImText1_1->setObjectName(QStringLiteral("ImText1_1"));
+    ImNumber1_1 = new QLineEdit(this);
+    ImNumber1_1->setObjectName(QStringLiteral("ImNumber1_1"));
+    ImNumber1_2 = new QLineEdit(this);
+    ImNumber1_2->setObjectName(QStringLiteral("ImNumber1_2"));
+    for (QLineEdit* hidden : {ImText1_1, ImNumber1_1, ImNumber1_2}) hidden->hide();
+
     SBar = new QStatusBar(this);
     SBar->setObjectName(QStringLiteral("SBar"));
     SBar->setSizeGripEnabled(false);
@@ -225,6 +233,7 @@ kl_Ken_02::kl_Ken_02(QWidget* parent) : QWidget(parent)
         rangeEnd_ = newRow;
         if (row >= 1) ShowRowStatus(row);
     });
+    connect(vaSpread1, &grid::SpreadGrid::MouseUp, this, [this](int, int shift, int, int) { markRange(shift); });
     connect(vaSpread1, &grid::SpreadGrid::RightClick, this, [this](int clickType, int col, int row, int x, int y) {
         if (clickType != 1 || row < 1 || col < 19) return;
         PopUp->popup(vaSpread1->viewport()->mapToGlobal(QPoint(x, y)));
@@ -533,31 +542,25 @@ void kl_Ken_02::SortList(const QString& mode)
     const QString ini = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("ZkSystem.ini");
     QStringList items;
     for (int c = prefecture::kFirstSortableColumn; c <= vaSpread1->MaxCols(); ++c) items << vaSpread1->HeaderText(c, 0);
+    std::vector<FrmSort::SortKey> keys = FrmSort::ReadStoredKeys(kSortSection, ini);
     QStringList names;
     QList<bool> ascending;
-    for (int i = 1; i <= 100; ++i) {
-        const QString name = ZkGlobal::ReadIniString(kSortSection, QStringLiteral("項目%1").arg(i), ini);
-        if (name.isEmpty()) continue;
-        names << name;
-        ascending << (ZkGlobal::ReadIniString(kSortSection, QStringLiteral("ソート順%1").arg(i), ini) != u"降順");
+    for (const FrmSort::SortKey& k : keys) {
+        names << k.name;
+        ascending << k.ascending;
     }
     if (mode == QStringLiteral("読込")) {
-        if (!names.isEmpty()) ApplySort(names, ascending);
+        if (!keys.empty()) ApplySort(names, ascending);
         return;
     }
     const auto chosen = FrmSort::Open(items, names, ascending, this);
     if (!chosen) return;
+    FrmSort::WriteStoredKeys(kSortSection, ini, *chosen);
     names.clear();
     ascending.clear();
     for (const FrmSort::SortKey& k : *chosen) {
         names << k.name;
         ascending << k.ascending;
-    }
-    for (int i = 1; i <= 100; ++i) {
-        const bool set = i <= names.size();
-        ZkGlobal::WriteIniString(kSortSection, QStringLiteral("項目%1").arg(i), ini, set ? names[i - 1] : QString());
-        ZkGlobal::WriteIniString(kSortSection, QStringLiteral("ソート順%1").arg(i), ini,
-                                 set ? (ascending[i - 1] ? QStringLiteral("昇順") : QStringLiteral("降順")) : QString());
     }
     ApplySort(names, ascending);
 }
@@ -590,8 +593,19 @@ std::int32_t kl_Ken_02::FindColumnByTitle(const QString& title) const
     return 0;
 }
 
+void kl_Ken_02::markRange(int shift)
+{
+    if (shift != 1 || vaSpread1->ActiveCol() != prefecture::kMarkColumn) return;
+    for (int r = rangeStart_; r <= rangeEnd_; ++r)
+        if (cellText(vaSpread1, prefecture::kMarkColumn, r) == u"0")
+            vaSpread1->SetText(prefecture::kMarkColumn, r, vb::Variant(QStringLiteral("1")));
+}
+
 void kl_Ken_02::ShowRowStatus(std::int32_t row)
 {
+    ImText1_1->setText(cellText(vaSpread1, 16, row));
+    ImNumber1_1->setText(cellText(vaSpread1, 17, row));
+    ImNumber1_2->setText(cellText(vaSpread1, 18, row));
     auto number = [&](int col, const char16_t* pattern) {
         const double v = vb::CDbl(DAV_EVI::NullToNumber(vb::Variant(cellText(vaSpread1, col, row))));
         return vb::Format(vb::Variant(v), QString::fromUtf16(pattern));

@@ -55,6 +55,10 @@ public:
 
     QLineEdit* ImNumber1_0 = nullptr;
     QLineEdit* ImText1_0 = nullptr;
+    // Hidden: the site key of the row the status line shows (標準宅地, 番号１, 番号２).
+    QLineEdit* ImText1_1 = nullptr;
+    QLineEdit* ImNumber1_1 = nullptr;
+    QLineEdit* ImNumber1_2 = nullptr;
     QPushButton* CSCmdBtn1_0 = nullptr;
     QLabel* LblFileNameLabel = nullptr;
     QLabel* LblLineCount = nullptr;
@@ -70,6 +74,8 @@ protected:
 private:
     void showList();
     void jumpTo(int column);
+    // Shift with a mouse button in the mark column marks the rows of the range.
+    void markRange(int shift);
     void exportCsv();
     void clearStatistics();
     QString titlePath() const;

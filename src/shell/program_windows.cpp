@@ -17,6 +17,7 @@
 #include "masters/kl_bun.h"
 #include "masters/kl_code1.h"
 #include "masters/kl_mst1.h"
+#include "boundary/kl_Ken_03.h"
 #include "memoprice/kl_03.h"
 #include "memoprice/kl_03_san.h"
 #include "neighbour/kl_opt1.h"
@@ -71,6 +72,7 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("FrmCsvExp"), &FrmCsvExp::Open);  // (), hosted over the main menu
     RegisterWorkWindow(QStringLiteral("kl_Ken_01"), &kl_Ken_01::Open);                // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_Ken_02"), &kl_Ken_02::Open);                // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_Ken_03"), &kl_Ken_03::Open);                // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_09"), &kl_09::Open);                        // (), hosted
     // The correction-rate and study-object lists the memo-price print dialog starts.
     representative::RegisterMunicipalityReports();

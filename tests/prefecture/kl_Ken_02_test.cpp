@@ -11,7 +11,10 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/vb/conversion.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QProcess>
 
 namespace {
@@ -267,6 +270,71 @@ TEST_F(ListTest, JumpsKeepTheActiveRow)
     w->HandleToolbarCommand(QStringLiteral("ID_環境"));
     EXPECT_EQ(w->vaSpread1->ActiveCol(), 84);
     EXPECT_EQ(w->vaSpread1->ActiveRow(), 40);
+}
+
+TEST_F(ListTest, ShiftWithTheMouseMarksTheRangeOnlyInTheMarkColumn)
+{
+    std::vector<Values> rows;
+    for (int i = 1; i <= 6; ++i)
+        rows.push_back(site(101, QStringLiteral("千代田区"), QStringLiteral("中"), i, {{QStringLiteral("標準宅地番号１"), double(i)}}));
+    addSites(rows);
+    auto w = openAndLoad();
+    w->resize(1366, 768);
+    QApplication::processEvents();
+    grid::SpreadGrid* g = w->vaSpread1;
+    ASSERT_EQ(g->MaxRows(), 6);
+    // A click on the row-header column moves nothing; its release is the MouseUp.
+    auto headerClick = [&](int row, Qt::KeyboardModifiers mods) {
+        const QPointF at = g->cellRect(0, row).center();
+        ASSERT_FALSE(g->cellRect(0, row).isNull());
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, g->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, mods);
+            QApplication::sendEvent(g->viewport(), &e);
+        }
+    };
+    auto marks = [&] {
+        QString s;
+        for (int r = 1; r <= 6; ++r) {
+            const QString m = cell(g, prefecture::kMarkColumn, r);
+            s += m.isEmpty() ? QStringLiteral(" ") : m;
+        }
+        return s;
+    };
+    struct Case {
+        const char* name;
+        int from, to;  // the range: the row left and the row entered
+        const char16_t* jump;  // the column the active cell is put in afterwards
+        Qt::KeyboardModifiers mods;
+        QString before, after;
+    };
+    const Case cases[] = {
+        {"down", 2, 5, u"ID_行頭", Qt::ShiftModifier, QStringLiteral("000000"), QStringLiteral("011110")},
+        {"marks stay", 2, 5, u"ID_行頭", Qt::ShiftModifier, QStringLiteral("001100"), QStringLiteral("011110")},
+        {"only 0 is marked", 1, 3, u"ID_行頭", Qt::ShiftModifier, QStringLiteral("  0000"), QStringLiteral("  1000")},
+        {"up", 5, 2, u"ID_行頭", Qt::ShiftModifier, QStringLiteral("000000"), QStringLiteral("000000")},
+        {"shift ctrl", 2, 5, u"ID_行頭", Qt::ShiftModifier | Qt::ControlModifier, QStringLiteral("000000"),
+         QStringLiteral("000000")},
+        {"no shift", 2, 5, u"ID_行頭", Qt::NoModifier, QStringLiteral("000000"), QStringLiteral("000000")},
+        {"other column", 2, 5, u"ID_価格", Qt::ShiftModifier, QStringLiteral("000000"), QStringLiteral("000000")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int r = 1; r <= 6; ++r)
+            g->SetText(prefecture::kMarkColumn, r, vb::Variant(c.before[r - 1] == u' ' ? QString() : QString(c.before[r - 1])));
+        ASSERT_TRUE(g->userMoveTo(19, c.from == 1 ? 2 : 1));
+        ASSERT_TRUE(g->userMoveTo(19, c.from));
+        ASSERT_TRUE(g->userMoveTo(19, c.to));
+        w->HandleToolbarCommand(QString::fromUtf16(c.jump));
+        headerClick(c.to, c.mods);
+        EXPECT_EQ(marks(), c.after);
+    }
+    // The status line's hidden copies of the site key follow the row left.
+    ASSERT_TRUE(g->userMoveTo(19, 3));
+    ASSERT_TRUE(g->userMoveTo(19, 4));
+    EXPECT_EQ(w->ImText1_1->text(), QStringLiteral("中"));
+    EXPECT_EQ(w->ImNumber1_1->text(), QStringLiteral("3"));
+    EXPECT_FALSE(w->ImText1_1->isVisible());
 }
 
 }  // namespace

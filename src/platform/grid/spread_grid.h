@@ -289,6 +289,9 @@ signals:
     void DblClick(int col, int row);
     // clickType 1 press, 2 release.
     void RightClick(int clickType, int col, int row, int x, int y);
+    // A mouse button released over the grid: button 1 left, 2 right, 4 middle; shift
+    // 1 Shift, 2 Ctrl, 4 Alt, added together, as KeyDown has it.
+    void MouseUp(int button, int shift, int x, int y);
     void Change(int col, int row);
     // The user finished selecting a block of cells by dragging.
     void BlockSelected(int col, int row, int col2, int row2);

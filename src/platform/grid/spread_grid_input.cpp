@@ -18,6 +18,16 @@
 
 namespace grid {
 
+namespace {
+
+// The shift state the grid's events pass: 1 Shift, 2 Ctrl, 4 Alt, added together.
+int shiftState(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- editing
 
 bool SpreadGrid::isEditing() const { return lineEditor_ || comboEditor_; }
@@ -284,8 +294,7 @@ bool SpreadGrid::eventFilter(QObject* watched, QEvent* event)
 void SpreadGrid::keyPressEvent(QKeyEvent* e)
 {
     int keyCode = e->key();
-    const int shift = (e->modifiers() & Qt::ShiftModifier ? 1 : 0) | (e->modifiers() & Qt::ControlModifier ? 2 : 0) |
-                      (e->modifiers() & Qt::AltModifier ? 4 : 0);
+    const int shift = shiftState(e->modifiers());
     emit KeyDown(keyCode, shift);
     if (keyCode == 0) return;
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
@@ -463,6 +472,14 @@ void SpreadGrid::mouseReleaseEvent(QMouseEvent* e)
         int col = 0, row = 0;
         const QPoint pos = e->position().toPoint();
         if (cellAt(pos, &col, &row)) emit RightClick(2, col, row, pos.x(), pos.y());
+    }
+    const int button = e->button() == Qt::LeftButton    ? 1
+                       : e->button() == Qt::RightButton ? 2
+                       : e->button() == Qt::MiddleButton ? 4
+                                                         : 0;
+    if (button != 0) {
+        const QPoint pos = e->position().toPoint();
+        emit MouseUp(button, shiftState(e->modifiers()), pos.x(), pos.y());
     }
 }
 

@@ -499,3 +499,47 @@ TEST_F(SpreadGridTest, DraggedBlockIsReportedAndCanBeCleared)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpreadGridTest, MouseUpReportsButtonAndShiftStateAfterTheClickHasMoved)
+{
+    auto mouse = [&](QEvent::Type type, Qt::MouseButton button, int c, int r, Qt::KeyboardModifiers mods) {
+        const QPointF at = g.cellRect(c, r).center();
+        QMouseEvent e(type, at, g.viewport()->mapToGlobal(at), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, mods);
+        QApplication::sendEvent(g.viewport(), &e);
+    };
+    struct Up {
+        int button, shift, activeCol, activeRow;
+        bool operator==(const Up&) const = default;
+    };
+    std::vector<Up> ups;
+    QObject::connect(&g, &SpreadGrid::MouseUp, [&](int button, int shift, int x, int y) {
+        int c = 0, r = 0;
+        ASSERT_TRUE(g.cellAt(QPoint(x, y), &c, &r));
+        ups.push_back({button, shift, g.ActiveCol(), g.ActiveRow()});
+    });
+    struct Case {
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers mods;
+        int col, row;
+        Up expected;
+    };
+    const Case cases[] = {
+        {Qt::LeftButton, Qt::NoModifier, 2, 3, {1, 0, 2, 3}},
+        {Qt::LeftButton, Qt::ShiftModifier, 2, 5, {1, 1, 2, 5}},
+        {Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier, 3, 5, {1, 3, 3, 5}},
+        {Qt::RightButton, Qt::AltModifier, 4, 2, {2, 4, 3, 5}},  // a right click leaves the active cell
+        {Qt::MiddleButton, Qt::ControlModifier, 4, 2, {4, 2, 3, 5}},
+    };
+    for (const Case& c : cases) {
+        ups.clear();
+        mouse(QEvent::MouseButtonPress, c.button, c.col, c.row, c.mods);
+        mouse(QEvent::MouseButtonRelease, c.button, c.col, c.row, c.mods);
+        ASSERT_EQ(ups.size(), 1u);
+        EXPECT_EQ(ups[0], c.expected) << c.col << "," << c.row;
+    }
+}
+
+}  // namespace

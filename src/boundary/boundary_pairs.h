@@ -1,0 +1,70 @@
+#pragma once
+// The boundary pairs of a data file, kl_ken_03.MDB: site A of the municipality
+// worked on against site B of a neighbouring one, one row of 主テーブル a pair; the
+// file's version mark; and the value rules the pair grid, its report and its
+// exchange file share (change rates, ratios, texts of cells).
+
+#include "platform/jet/jet.h"
+#include "platform/vb/variant.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace boundary {
+
+// One stored pair. Side A's numbers are never Null; side B and the remark keep
+// what the grid held, so an empty side B is stored as Null.
+struct PairRecord {
+    vb::Variant mark;  // 印: 1 ticked
+    double prefectureCode = 0;
+    QString prefectureName;
+    double row = 0;  // 行番号
+    double municipalityA = 0;
+    QString municipalityNameA;
+    QString siteA;
+    double site1A = 0;
+    double site2A = 0;
+    vb::Variant municipalityB, municipalityNameB, siteB, site1B, site2B, remark;
+};
+
+// <DataFileFolder>\kl_ken_03.mdb of the open data file.
+QString BoundaryFilePath();
+
+// The file ready for use: created when missing, T_VAR added when the file lacks
+// it, and, while its mark is below this program's version, the field 印 added and
+// the mark raised. Engine errors reach the caller.
+void PrepareBoundaryFile(const QString& path);
+
+// The pairs of the prefecture's municipality in 行番号 order.
+std::vector<PairRecord> LoadPairs(jet::Database& db, double prefectureCode, double municipality);
+
+// Replaces the pairs of the prefecture's municipality by the rows given, 行番号
+// 1, 2, … in their order, in one transaction: a failure leaves the stored pairs as
+// they were and reaches the caller.
+void SavePairs(jet::Database& db, double prefectureCode, const QString& prefectureName, double municipality,
+               std::vector<PairRecord> rows);
+
+// "---" when either price is 0; else (current ÷ previous − 1) × 100 rounded half up
+// to one decimal, as "##,###0.0".
+QString FormatChangeRate(std::int32_t current, std::int32_t previous);
+// The same followed by "%" where it is a number, as the printed list shows it.
+QString FormatChangeRatePercent(std::int32_t current, std::int32_t previous);
+// numerator ÷ denominator × 100 rounded half up to one decimal; Empty when the
+// denominator is 0.
+vb::Variant Ratio(double numerator, double denominator);
+
+// The last characters of the text that fit in maxBytes code page 932 bytes, ""
+// when the whole text fits; with padToWidth a result one byte short (a double-byte
+// character that did not fit) gets a blank in front.
+QString FitTextRightBytes(const QString& text, std::int32_t maxBytes, bool padToWidth);
+
+// "" for Null or Empty, the value's text otherwise.
+QString VariantToText(const vb::Variant& v);
+
+// Price of a cell or field as the whole number the change rate takes (halves to
+// the even number).
+std::int32_t WholePrice(double value);
+
+}  // namespace boundary

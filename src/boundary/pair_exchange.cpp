@@ -1,0 +1,189 @@
+#include "boundary/pair_exchange.h"
+
+#include "common/file_operations.h"
+#include "common/value_conversion.h"
+#include "platform/text/cp932.h"
+#include "platform/vb/conversion.h"
+
+#include <QStringList>
+
+namespace boundary {
+
+namespace {
+
+QString numberText(double v)
+{
+    return vb::CStr(vb::Variant(v));
+}
+
+double number(const vb::Variant& v)
+{
+    return vb::CDbl(DAV_EVI::NullToNumber(v));
+}
+
+QString text(const vb::Variant& v)
+{
+    return DAV_EVI::NullToEmpty(v).toText();
+}
+
+// Index of each value in a record line; true for the texts.
+constexpr bool kIsText[14] = {false, true, false, false, true, true, false, false, false, true, true, false, false, true};
+
+// Splits one line into its values: a value that begins with a double quote runs to
+// the next double quote (commas inside stay), any other to the next comma.
+bool splitValues(QStringView line, QStringList& values, std::vector<bool>& quoted)
+{
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    while (true) {
+        if (i < n && line[i] == u'"') {
+            const qsizetype end = line.indexOf(u'"', i + 1);
+            if (end < 0) return false;
+            values << line.mid(i + 1, end - i - 1).toString();
+            quoted.push_back(true);
+            i = end + 1;
+        } else {
+            qsizetype end = line.indexOf(u',', i);
+            if (end < 0) end = n;
+            values << line.mid(i, end - i).toString();
+            quoted.push_back(false);
+            i = end;
+        }
+        if (i >= n) return true;
+        if (line[i] != u',') return false;
+        ++i;
+    }
+}
+
+bool readsAsNumber(const QString& s)
+{
+    if (s.isEmpty()) return true;  // an empty number reads as 0
+    bool ok = false;
+    s.toDouble(&ok);
+    return ok;
+}
+
+}  // namespace
+
+QString ExchangeFileName(double municipality)
+{
+    return QStringLiteral("kl_ken_03_") + vb::Format(vb::Variant(municipality), u"000") + QStringLiteral(".txt");
+}
+
+ExchangeText WriteExchangeText(const std::vector<PairRecord>& pairs)
+{
+    ExchangeText out;
+    QString s = QString::number(static_cast<qint64>(pairs.size())) + QStringLiteral("\r\n");
+    std::int32_t line = 0;
+    for (const PairRecord& p : pairs) {
+        ++line;
+        bool altered = false;
+        auto quotedText = [&](const QString& t) {
+            QString v = t;
+            if (v.contains(u'"') || v.contains(u'\r') || v.contains(u'\n')) {
+                altered = true;
+                v.replace(u'"', QChar(0xFF02));
+                v.remove(u'\r');
+                v.remove(u'\n');
+            }
+            return u'"' + v + u'"';
+        };
+        const QStringList values{
+            numberText(p.prefectureCode),       quotedText(p.prefectureName),
+            numberText(p.row),                  numberText(p.municipalityA),
+            quotedText(p.municipalityNameA),    quotedText(p.siteA),
+            numberText(p.site1A),               numberText(p.site2A),
+            numberText(number(p.municipalityB)), quotedText(text(p.municipalityNameB)),
+            quotedText(text(p.siteB)),          numberText(number(p.site1B)),
+            numberText(number(p.site2B)),       quotedText(text(p.remark)),
+        };
+        s += values.join(u',') + QStringLiteral("\r\n");
+        if (altered) out.alteredRows.push_back(line);
+    }
+    out.bytes = text::toCp932(s);
+    return out;
+}
+
+ParsedExchange ParseExchangeText(const QByteArray& bytes, double municipality)
+{
+    ParsedExchange parsed;
+    const QString all = text::fromCp932(bytes);
+    const QStringList lines = all.split(QStringLiteral("\n"));
+    for (qsizetype li = 1; li < lines.size(); ++li) {
+        QString line = lines[li];
+        if (line.endsWith(u'\r')) line.chop(1);
+        if (vb::Trim(line).isEmpty()) continue;
+        QStringList values;
+        std::vector<bool> quoted;
+        const QString where = QString::number(li + 1) + QStringLiteral("行目");
+        if (!splitValues(line, values, quoted) || values.size() != 14) {
+            parsed.error = where + QStringLiteral("の項目数が正しくありません。");
+            parsed.records.clear();
+            return parsed;
+        }
+        for (int k = 0; k < 14; ++k) {
+            values[k] = vb::RTrim(values[k]);
+            if (!kIsText[k] && !readsAsNumber(values[k])) {
+                parsed.error = where + QStringLiteral("の数値が正しくありません。");
+                parsed.records.clear();
+                return parsed;
+            }
+        }
+        PairRecord p;
+        p.prefectureCode = values[0].toDouble();
+        p.prefectureName = values[1];
+        p.row = values[2].toDouble();
+        p.municipalityA = values[3].toDouble();
+        p.municipalityNameA = values[4];
+        p.siteA = values[5];
+        p.site1A = values[6].toDouble();
+        p.site2A = values[7].toDouble();
+        p.municipalityB = vb::Variant(values[8].toDouble());
+        p.municipalityNameB = vb::Variant(values[9]);
+        p.siteB = vb::Variant(values[10]);
+        p.site1B = vb::Variant(values[11].toDouble());
+        p.site2B = vb::Variant(values[12].toDouble());
+        p.remark = vb::Variant(values[13]);
+        if (p.municipalityA != municipality) {
+            ++parsed.otherRecords;
+            continue;
+        }
+        parsed.records.push_back(std::move(p));
+    }
+    return parsed;
+}
+
+std::vector<PairRecord> ExportedPairs(jet::Database& db, double municipality, const QString& name)
+{
+    std::vector<PairRecord> pairs;
+    auto rs = db.OpenRecordset(
+        QStringLiteral("SELECT * FROM 主テーブル WHERE 市町村№A = ? AND 市町村A = ? ORDER BY 県コード, 行番号"),
+        jet::dbOpenSnapshot, {vb::Variant(municipality), vb::Variant(name)});
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        auto v = [&](const char16_t* f) { return rs->Value(QString::fromUtf16(f)); };
+        PairRecord p;
+        p.prefectureCode = number(v(u"県コード"));
+        p.prefectureName = text(v(u"県名"));
+        p.row = number(v(u"行番号"));
+        p.municipalityA = number(v(u"市町村№A"));
+        p.municipalityNameA = text(v(u"市町村A"));
+        p.siteA = text(v(u"標準宅地番号A"));
+        p.site1A = number(v(u"標準宅地番号1A"));
+        p.site2A = number(v(u"標準宅地番号2A"));
+        p.municipalityB = v(u"市町村№B");
+        p.municipalityNameB = v(u"市町村B");
+        p.siteB = v(u"標準宅地番号B");
+        p.site1B = v(u"標準宅地番号1B");
+        p.site2B = v(u"標準宅地番号2B");
+        p.remark = v(u"備考");
+        pairs.push_back(std::move(p));
+    }
+    return pairs;
+}
+
+bool MediumIsShort(const QString& folder, const QString& file)
+{
+    return GLOBAL::IsDiskSpaceShort(folder, file) != 0;
+}
+
+}  // namespace boundary

@@ -1,0 +1,130 @@
+#pragma once
+// A data file 0001 of the prefecture 東京都 (code 13) with its title, the
+// municipality code master, and a prefecture file whose sites the boundary pairs
+// name.
+
+#include "test_support.h"
+
+#include "common/runtime_state.h"
+#include "data/database_creators.h"
+#include "masters/master_files.h"
+#include "platform/jet/jet.h"
+#include "platform/ui/message.h"
+#include "platform/ui/modal.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+class BoundaryTest : public testsupport::AppTest {
+protected:
+    using Values = std::map<QString, vb::Variant>;
+
+    // The municipalities of the title, in line order.
+    std::vector<std::pair<double, QString>> titleMunicipalities{
+        {101, QStringLiteral("千代田区")}, {102, QStringLiteral("中央区")}, {103, QStringLiteral("港区")}};
+
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        kelst::State().DataFolder = path(QStringLiteral("data"));
+        kelst::State().CodeFolder = path(QStringLiteral("code"));
+        kelst::State().CurrentDataFileNumber = 1;
+        QDir().mkpath(folder());
+        QDir().mkpath(kelst::State().CodeFolder);
+        ui::script::enable();
+        writeTitle();
+        writeCodeMaster({{101, QStringLiteral("千代田区")}, {102, QStringLiteral("中央区")}, {103, QStringLiteral("港区")}});
+        jet::DatabasePtr slot;
+        kelst::CreatePrefectureDatabase(1, prefectureFile(), slot, QStringLiteral("kl_東京都.MDB"));
+    }
+    void TearDown() override
+    {
+        ui::modal::reset();
+        AppTest::TearDown();
+    }
+
+    QString folder() const { return path(QStringLiteral("data/0001")); }
+    QString file(const QString& name) const { return folder() + u'/' + name; }
+    QString prefectureFile() const { return file(QStringLiteral("kl_東京都.mdb")); }
+    QString pairFile() const { return file(QStringLiteral("kl_ken_03.mdb")); }
+
+    void writeTitle()
+    {
+        const QString p = file(QStringLiteral("kl_01.MDB"));
+        jet::DatabasePtr slot;
+        kelst::CreateHeaderDatabase(1, p, slot);
+        slot.reset();
+        auto db = jet::OpenDatabase(p);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->AddNew();
+        rs->SetValue(QStringLiteral("頁番号"), 1.0);
+        rs->SetValue(QStringLiteral("県コード"), QStringLiteral("東京都"));
+        rs->SetValue(QStringLiteral("県コード№"), 13.0);
+        rs->SetValue(QStringLiteral("価格時点"), QStringLiteral("令和"));
+        rs->SetValue(QStringLiteral("価格年"), 6.0);
+        rs->Update();
+        auto sub = db->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        double line = 0;
+        for (const auto& [number, name] : titleMunicipalities) {
+            sub->AddNew();
+            sub->SetValue(QStringLiteral("行番号"), ++line);
+            sub->SetValue(QStringLiteral("市区町村№"), number);
+            sub->SetValue(QStringLiteral("市区町村"), name);
+            sub->Update();
+        }
+    }
+
+    void writeCodeMaster(const std::vector<std::pair<double, QString>>& rows)
+    {
+        kl_mst::EnsureCodeMasterFile(3, 13);
+        auto db = jet::OpenDatabase(kl_mst::CodeMasterPath(3, 13));
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        double line = 0;
+        for (const auto& [code, name] : rows) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("行番号"), ++line);
+            rs->SetValue(QStringLiteral("コード"), code);
+            rs->SetValue(QStringLiteral("項目１"), name);
+            rs->Update();
+        }
+    }
+
+    // A site of the prefecture file.
+    void addSite(double municipality, const QString& name, const QString& site, double n1, double n2, Values more = {})
+    {
+        more[QStringLiteral("市区町村№")] = municipality;
+        more[QStringLiteral("市区町村")] = name;
+        more[QStringLiteral("標準宅地番号")] = site;
+        more[QStringLiteral("標準宅地番号１")] = n1;
+        more[QStringLiteral("標準宅地番号２")] = n2;
+        auto db = jet::OpenDatabase(prefectureFile());
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->AddNew();
+        for (const auto& [field, value] : more) rs->SetValue(field, value);
+        rs->Update();
+    }
+
+    // Stored pairs as text lines, in key order.
+    QStringList storedPairs(const QString& where = QStringLiteral("1 = 1"))
+    {
+        QStringList lines;
+        auto db = jet::OpenDatabase(pairFile());
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT 県コード, 市町村№A, 行番号, 標準宅地番号A, 標準宅地番号1A, 市町村№B, "
+                                                   "標準宅地番号B, 標準宅地番号1B, 備考, 印 FROM 主テーブル WHERE ") +
+                                        where + QStringLiteral(" ORDER BY 県コード, 市町村№A, 行番号"),
+                                    jet::dbOpenSnapshot);
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs->FieldCount(); ++i) {
+                const vb::Variant v = rs->Value(i);
+                cells << (v.isNull() ? QStringLiteral("<null>") : v.toText());
+            }
+            lines << cells.join(u'|');
+        }
+        return lines;
+    }
+};

@@ -1,0 +1,165 @@
+// The boundary list report: its pages in both layouts, page numbers, the row-above
+// rule and the zoning texts, read back from the PDF.
+
+#include "boundary/boundary_report.h"
+#include "boundary/boundary_pairs.h"
+
+#include "boundary_fixture.h"
+
+#include "pdf_text.h"
+
+namespace {
+
+TEST(BoundaryPages, GroupsOfEightInBothLayouts)
+{
+    using boundary::Layout;
+    auto plan = [](int pairs, Layout layout) {
+        QStringList pages;
+        for (const boundary::PlannedPage& p : boundary::PlanPages(pairs, layout))
+            pages << QStringLiteral("%1:%2-%3").arg(p.layout).arg(p.first + 1).arg(p.last + 1);
+        return pages.join(u' ');
+    };
+    EXPECT_EQ(plan(9, Layout::Both), QStringLiteral("1:1-8 2:1-8 1:9-9 2:9-9"));
+    EXPECT_EQ(plan(8, Layout::First), QStringLiteral("1:1-8"));
+    EXPECT_EQ(plan(9, Layout::Second), QStringLiteral("2:1-8 2:9-9"));
+    EXPECT_EQ(plan(0, Layout::Both), QString());
+}
+
+class ReportTest : public BoundaryTest {
+protected:
+    void SetUp() override
+    {
+        BoundaryTest::SetUp();
+        for (const char* form : {"kl_Ken_03_01", "kl_Ken_03_02"}) {
+            const QString name = QString::fromLatin1(form) + QStringLiteral(".crf");
+            ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("Cor_V8/") + name),
+                                                testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES "/Cor_V8/") + name)));
+        }
+        boundary::PrepareBoundaryFile(pairFile());
+    }
+    void TearDown() override
+    {
+        MduPrint_V7::AbandonPrint();
+        BoundaryTest::TearDown();
+    }
+    void addPairs(double municipality, const QString& name, int count)
+    {
+        std::vector<boundary::PairRecord> rows;
+        for (int i = 1; i <= count; ++i) {
+            boundary::PairRecord p;
+            p.municipalityA = municipality;
+            p.municipalityNameA = name;
+            p.siteA = QStringLiteral("A%1").arg(i);
+            p.municipalityB = vb::Variant(102.0);
+            p.municipalityNameB = vb::Variant(QStringLiteral("中央区"));
+            p.siteB = vb::Variant(QStringLiteral("B"));
+            p.site1B = vb::Variant(0.0);
+            p.site2B = vb::Variant(0.0);
+            rows.push_back(p);
+        }
+        auto db = jet::OpenDatabase(pairFile());
+        boundary::SavePairs(*db, 13, QStringLiteral("東京都"), municipality, rows);
+    }
+    std::vector<testsupport::PdfWord> print(boundary::BoundaryPrint job)
+    {
+        kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
+        ui::script::answer(ui::vbNo);
+        kl_print::PrintBoundaryPriceAdjustmentList(job, MduPrint_V7::kPdf);
+        return testsupport::pdfWords(kelst::State().PdfOutputPath);
+    }
+    static boundary::BoundaryPrint job(std::vector<boundary::ReportMunicipality> list)
+    {
+        boundary::BoundaryPrint j;
+        j.municipalities = std::move(list);
+        return j;
+    }
+};
+
+TEST_F(ReportTest, NinePairsInBothLayoutsMakeFourNumberedPages)
+{
+    addPairs(101, QStringLiteral("千代田区"), 9);
+    addSite(101, QStringLiteral("千代田区"), QStringLiteral("A1"), 0, 0,
+            {{QStringLiteral("今回標準価格A"), 110.0}, {QStringLiteral("前回標準価格B"), 100.0}});
+    addSite(102, QStringLiteral("中央区"), QStringLiteral("B"), 0, 0,
+            {{QStringLiteral("今回標準価格A"), 100.0}, {QStringLiteral("前回標準価格B"), 100.0}});
+    const auto words = print(job({{true, 101, QStringLiteral("千代田区")}}));
+    ASSERT_EQ(testsupport::pdfPageCount(kelst::State().PdfOutputPath), 4);
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("A8"), 1), nullptr);
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("A8"), 2), nullptr);
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("A9"), 3), nullptr);
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("A9"), 4), nullptr);
+    EXPECT_EQ(testsupport::findWord(words, QStringLiteral("A9"), 1), nullptr);
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("10.0%"), 1), nullptr);  // A1's change rate
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("110.0%"), 1), nullptr);  // A/B
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("令和6"), 1), nullptr);
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("令和3"), 1), nullptr);
+    for (int page = 1; page <= 4; ++page)
+        EXPECT_NE(testsupport::findWord(words, QString::number(page), page), nullptr) << page;
+}
+
+TEST_F(ReportTest, PageNumbersPerMunicipalityOrRunningOn)
+{
+    addPairs(101, QStringLiteral("千代田区"), 1);
+    addPairs(103, QStringLiteral("港区"), 1);
+    auto run = [&](boundary::Numbering numbering) {
+        auto j = job({{true, 101, QStringLiteral("千代田区")}, {false, 102, QStringLiteral("中央区")}, {true, 103, QStringLiteral("港区")}});
+        j.layout = boundary::Layout::First;
+        j.numbering = numbering;
+        return print(j);
+    };
+    auto words = run(boundary::Numbering::Continuous);
+    ASSERT_EQ(testsupport::pdfPageCount(kelst::State().PdfOutputPath), 2);
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("2"), 2), nullptr);
+    words = run(boundary::Numbering::PerMunicipality);
+    EXPECT_EQ(testsupport::findWord(words, QStringLiteral("2"), 2), nullptr);
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("1"), 2), nullptr);
+}
+
+TEST_F(ReportTest, ZoningTextsOfTheSecondLayout)
+{
+    struct Case {
+        const char* area;
+        const char* zoning;
+        double coverage, floorArea;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"市街化区域", "第一種住居地域", 60, 200, "第一種住居地域(60,200)"},
+        {"市街化調整区域", "", 0, 0, "｢調区｣"},
+        {"非線引き区域", "指定無", 60, 200, "都(60,200)"},
+        {"未線引都市計画区域", "無", 0, 0, "都無"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        ++i;
+        addSite(101, QStringLiteral("千代田区"), QStringLiteral("A%1").arg(i), 0, 0,
+                {{QStringLiteral("区域"), QString::fromUtf8(c.area)},
+                 {QStringLiteral("用途地域"), QString::fromUtf8(c.zoning)},
+                 {QStringLiteral("指定建ぺい率"), c.coverage},
+                 {QStringLiteral("指定容積率"), c.floorArea}});
+    }
+    addPairs(101, QStringLiteral("千代田区"), 4);
+    auto j = job({{true, 101, QStringLiteral("千代田区")}});
+    j.layout = boundary::Layout::Second;
+    const auto words = print(j);
+    // The ringed "都" carries a "○" drawn over it, which may join the word.
+    for (const Case& c : cases) {
+        bool found = false;
+        for (const auto& w : words) found = found || w.text.contains(QString::fromUtf8(c.expected));
+        EXPECT_TRUE(found) << c.expected;
+    }
+}
+
+TEST_F(ReportTest, AMissingFormEndsTheJobWithAMessage)
+{
+    addPairs(101, QStringLiteral("千代田区"), 1);
+    QFile::remove(path(QStringLiteral("Cor_V8/kl_Ken_03_02.crf")));
+    ui::script::reset();
+    kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
+    kl_print::PrintBoundaryPriceAdjustmentList(job({{true, 101, QStringLiteral("千代田区")}}), MduPrint_V7::kPdf);
+    ASSERT_FALSE(ui::script::prompts().empty());
+    EXPECT_TRUE(ui::script::prompts().back().contains(QStringLiteral("kl_Ken_03_02"))) << ui::script::prompts().back().toStdString();
+    EXPECT_FALSE(MduPrint_V7::FirstPagePending());
+}
+
+}  // namespace

@@ -1,0 +1,308 @@
+// The boundary window: pairs typed, fetched, saved and loaded again; row commands;
+// the shown municipality; and a picture at the size of a small screen.
+
+#include "boundary/kl_Ken_03.h"
+#include "boundary/boundary_report.h"
+#include "boundary/kl_ken_03_fd.h"
+#include "boundary/kl_prn_Ken_03.h"
+
+#include "boundary_fixture.h"
+
+#include "platform/grid/spread_grid.h"
+#include "platform/vb/conversion.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace {
+
+class WindowTest : public BoundaryTest {
+protected:
+    void SetUp() override
+    {
+        BoundaryTest::SetUp();
+        addSite(101, QStringLiteral("千代田区"), QStringLiteral("A"), 1, 0,
+                {{QStringLiteral("今回標準価格A"), 105000.0}, {QStringLiteral("前回標準価格B"), 100000.0},
+                 {QStringLiteral("所在地番"), QStringLiteral("一番町1")}, {QStringLiteral("用途区分"), QStringLiteral("住宅")}});
+        addSite(101, QStringLiteral("千代田区"), QStringLiteral("A'1"), 0, 0,
+                {{QStringLiteral("今回標準価格A"), 95000.0}, {QStringLiteral("前回標準価格B"), 100000.0},
+                 {QStringLiteral("所在地番"), QStringLiteral("二番町2")}});
+        addSite(102, QStringLiteral("中央区"), QStringLiteral("B"), 2, 0,
+                {{QStringLiteral("今回標準価格A"), 100000.0}, {QStringLiteral("前回標準価格B"), 100000.0},
+                 {QStringLiteral("所在地番"), QStringLiteral("銀座2")}});
+        w = std::make_unique<kl_Ken_03>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1366, 768);
+        ui::script::answer(ui::vbNo);  // no rebuild of the prefecture file
+        w->Disp();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        BoundaryTest::TearDown();
+    }
+    void load(const QString& number)
+    {
+        w->ImNumber1_0->setText(number);
+        ui::script::answer(ui::vbYes);
+        w->CSCmdBtn1_Click();
+    }
+    void type(int col, int row, const QString& text)
+    {
+        ASSERT_TRUE(w->vaSpread1->userMoveTo(col, row));
+        ASSERT_TRUE(w->vaSpread1->userEdit(text));
+    }
+    // The cell as the grid shows it.
+    QString cell(int col, int row)
+    {
+        w->vaSpread1->SetCol(col);
+        w->vaSpread1->SetRow(row);
+        return w->vaSpread1->Text();
+    }
+    // Row 1: A-1 against 中央区 B-2 with a remark; row 2: A'1 with no side B.
+    void enterTwoPairs()
+    {
+        type(7, 1, QStringLiteral("A"));
+        type(8, 1, QStringLiteral("1"));
+        type(17, 1, QStringLiteral("102"));
+        type(19, 1, QStringLiteral("B"));
+        type(20, 1, QStringLiteral("2"));
+        type(28, 1, QStringLiteral("境界"));
+        type(7, 2, QStringLiteral("A'1"));
+    }
+    std::unique_ptr<kl_Ken_03> w;
+};
+
+TEST_F(WindowTest, OpeningAsksAboutTheRebuildAndShowsNoMunicipality)
+{
+    EXPECT_EQ(ui::script::prompts().front(),
+              QStringLiteral("県全体集計ファイルを作成しますか？\r\n前回作成後から変更がない場合、作成する必要はありません。"));
+    EXPECT_EQ(w->vaSpread1->MaxRows(), 0);
+    EXPECT_TRUE(w->PanelMsg->isVisible());
+    EXPECT_TRUE(w->LblFileName->text().endsWith(QStringLiteral("0001") + QDir::separator() + QStringLiteral("kl_東京都.mdb")))
+        << w->LblFileName->text().toStdString();
+    w->ImNumber1_0->setText(QStringLiteral("101"));
+    EXPECT_EQ(w->ImText1_0->text(), QStringLiteral("千代田区"));
+}
+
+TEST_F(WindowTest, TypedKeysFetchPricesRatesAndRatios)
+{
+    load(QStringLiteral("101"));
+    ASSERT_EQ(w->vaSpread1->MaxRows(), 1);  // the entry row alone
+    EXPECT_EQ(cell(0, 1), QStringLiteral("*"));
+    enterTwoPairs();
+    EXPECT_EQ(w->vaSpread1->MaxRows(), 3);
+    EXPECT_EQ(cell(10, 1), QStringLiteral("一番町1"));
+    EXPECT_EQ(cell(13, 1), QStringLiteral("5.0"));
+    EXPECT_EQ(cell(18, 1), QStringLiteral("中央区"));
+    EXPECT_EQ(cell(25, 1), QStringLiteral("0.0"));
+    EXPECT_DOUBLE_EQ(vb::Val(cell(26, 1)), 105.0);
+    EXPECT_DOUBLE_EQ(vb::Val(cell(27, 1)), 100.0);
+    EXPECT_EQ(cell(13, 2), QStringLiteral("-5.0"));  // the site number with an apostrophe is found
+    EXPECT_EQ(cell(26, 2), QString());            // no side B: no ratio
+    EXPECT_EQ(cell(0, 2), QStringLiteral("2"));
+    EXPECT_EQ(cell(0, 3), QStringLiteral("*"));
+    EXPECT_EQ(w->BoundaryDirty, -1);
+    EXPECT_EQ(w->imTxt[0]->text(), QStringLiteral("二番町2"));  // the row fetched last
+    // A site without a current price: no price, the rate "---".
+    addSite(101, QStringLiteral("千代田区"), QStringLiteral("Z"), 0, 0, {{QStringLiteral("前回標準価格B"), 100000.0}});
+    type(7, 3, QStringLiteral("Z"));
+    EXPECT_EQ(cell(11, 3), QString());
+    EXPECT_EQ(cell(13, 3), QStringLiteral("---"));
+    ASSERT_TRUE(w->vaSpread1->userMoveTo(7, 1));
+    EXPECT_EQ(w->imTxt[0]->text(), QStringLiteral("一番町1"));
+    EXPECT_EQ(w->imTxt[2]->text(), QStringLiteral("住宅"));
+}
+
+TEST_F(WindowTest, SaveAndLoadRoundTrip)
+{
+    load(QStringLiteral("101"));
+    enterTwoPairs();
+    w->vaSpread1->userClickCell(3, 1);  // marked
+    ASSERT_TRUE(w->SaveBoundaryPairs(false));
+    EXPECT_EQ(storedPairs(), (QStringList{QStringLiteral("13|101|1|A|1|102|B|2|境界|1"),
+                                          QStringLiteral("13|101|2|A'1|0|<null>|<null>|<null>|<null>|0")}));
+    load(QStringLiteral("101"));
+    ASSERT_EQ(w->vaSpread1->MaxRows(), 3);
+    EXPECT_EQ(cell(7, 2), QStringLiteral("A'1"));
+    EXPECT_EQ(cell(8, 2), QString());   // 番 0 reloads blank
+    EXPECT_EQ(cell(17, 2), QString());  // side B stays empty
+    EXPECT_EQ(cell(3, 1), QStringLiteral("0"));  // marks are not reloaded
+    EXPECT_EQ(cell(13, 1), QStringLiteral("5.0"));
+    EXPECT_EQ(w->BoundaryDirty, 0);
+
+    // 行番号 follows the grid: an inserted row, a deleted one, a sort.
+    ASSERT_TRUE(w->vaSpread1->userMoveTo(7, 1));
+    w->HandleToolbarCommand(QStringLiteral("ID_行挿入"));
+    EXPECT_EQ(cell(0, 1), QStringLiteral("1"));
+    EXPECT_EQ(cell(0, 4), QStringLiteral("*"));
+    ASSERT_TRUE(w->SaveBoundaryPairs(false));
+    EXPECT_EQ(storedPairs().size(), 3);
+    EXPECT_TRUE(storedPairs()[1].startsWith(QStringLiteral("13|101|2|A|")));
+    w->vaSpread1->userClickCell(3, 2);
+    ui::script::answer(ui::vbYes);
+    w->HandleToolbarCommand(QStringLiteral("ID_行削除"));
+    w->ApplySortKeys({QStringLiteral("(A)標準宅地")}, {false});
+    ASSERT_TRUE(w->SaveBoundaryPairs(false));
+    const QStringList stored = storedPairs();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_TRUE(stored[0].startsWith(QStringLiteral("13|101|1|A'1|"))) << stored[0].toStdString();
+    EXPECT_TRUE(stored[1].startsWith(QStringLiteral("13|101|2||"))) << stored[1].toStdString();
+}
+
+TEST_F(WindowTest, AFailedSaveKeepsTheStoredPairsAndTheChange)
+{
+    load(QStringLiteral("101"));
+    enterTwoPairs();
+    ASSERT_TRUE(w->SaveBoundaryPairs(false));
+    const QStringList before = storedPairs();
+    type(7, 3, QStringLiteral("C"));
+    // A remark longer than the field takes: the third insert fails.
+    w->vaSpread1->SetText(28, 3, vb::Variant(QString(300, u'長')));
+    ui::script::reset();
+    EXPECT_FALSE(w->SaveBoundaryPairs(false));
+    EXPECT_TRUE(ui::script::prompts().front().contains(QStringLiteral("ｴﾗｰ番号")));
+    EXPECT_EQ(storedPairs(), before);
+    EXPECT_EQ(w->BoundaryDirty, -1);
+}
+
+TEST_F(WindowTest, EditsBelongToTheShownMunicipality)
+{
+    load(QStringLiteral("101"));
+    addSite(102, QStringLiteral("中央区"), QStringLiteral("A"), 1, 0, {{QStringLiteral("今回標準価格A"), 1.0}});
+    w->ImNumber1_0->setText(QStringLiteral("102"));  // typed, not loaded
+    type(7, 1, QStringLiteral("A"));
+    type(8, 1, QStringLiteral("1"));
+    EXPECT_EQ(cell(5, 1), QStringLiteral("101"));
+    EXPECT_EQ(cell(6, 1), QStringLiteral("千代田区"));
+    EXPECT_EQ(cell(11, 1), QStringLiteral("105,000"));
+    ASSERT_TRUE(w->SaveBoundaryPairs(false));
+    EXPECT_EQ(storedPairs(QStringLiteral("市町村№A = 102")), QStringList());
+    // A save replaces only the shown prefecture's rows of the municipality.
+    {
+        auto db = jet::OpenDatabase(pairFile());
+        db->Execute(QStringLiteral("INSERT INTO 主テーブル (県コード, 市町村№A, 行番号, 標準宅地番号A) VALUES (14, 101, 1, 'X')"));
+    }
+    w->BoundaryDirty = -1;
+    ASSERT_TRUE(w->SaveBoundaryPairs(false));
+    EXPECT_EQ(storedPairs(QStringLiteral("県コード = 14")).size(), 1);
+}
+
+TEST_F(WindowTest, ClearingABlockIsAnEdit)
+{
+    load(QStringLiteral("101"));
+    enterTwoPairs();
+    ASSERT_TRUE(w->SaveBoundaryPairs(false));
+    grid::SpreadGrid& g = *w->vaSpread1;
+    g.SetCol(17);
+    g.SetCol2(21);
+    g.SetRow(1);
+    g.SetRow2(1);
+    g.Action(grid::kActionSelectBlock);
+    ui::script::answer(ui::vbOK);
+    w->HandleToolbarCommand(QStringLiteral("ID_クリア"));
+    EXPECT_EQ(cell(19, 1), QString());
+    EXPECT_EQ(cell(23, 1), QString());  // side B's details went with its key
+    EXPECT_EQ(cell(26, 1), QString());  // and the ratio
+    EXPECT_EQ(w->BoundaryDirty, -1);
+}
+
+TEST_F(WindowTest, MarksDeletionAndTheSaveQuestion)
+{
+    load(QStringLiteral("101"));
+    enterTwoPairs();
+    ui::script::reset();
+    w->HandleToolbarCommand(QStringLiteral("ID_行削除"));
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("削除したい宅地に、印をつけてください。"));
+    w->HandleToolbarCommand(QStringLiteral("ID_全On"));
+    EXPECT_EQ(cell(3, 3), QStringLiteral("1"));  // the entry row too
+    ui::script::answer(ui::vbYes);
+    w->HandleToolbarCommand(QStringLiteral("ID_行削除"));
+    EXPECT_EQ(w->vaSpread1->MaxRows(), 1);  // the entry row is never deleted
+    // A close through the frame asks, and Yes saves the empty list.
+    ui::script::reset();
+    ui::script::answer(ui::vbYes);
+    w->close();
+    EXPECT_EQ(ui::script::prompts().front(), QStringLiteral("千代田区のﾃﾞｰﾀを保存しますか？"));
+    EXPECT_TRUE(storedPairs().isEmpty());
+}
+
+TEST_F(WindowTest, SiteNumberListsAndPicks)
+{
+    load(QStringLiteral("101"));
+    ASSERT_TRUE(w->vaSpread1->userMoveTo(7, 1));
+    QStringList items;
+    for (int i = 0; i < w->List->count(); ++i) items << w->List->item(i)->text();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("A | 一番町1"), QStringLiteral("A'1 | 二番町2")}));
+    w->List->setCurrentRow(1);
+    w->ApplyListPick(w->List);
+    EXPECT_EQ(cell(7, 1), QStringLiteral("A'1"));
+    EXPECT_EQ(cell(11, 1), QStringLiteral("95,000"));
+    EXPECT_EQ(w->vaSpread1->ActiveCol(), 8);
+    EXPECT_EQ(w->vaSpread1->MaxRows(), 2);  // a pick into the entry row adds a new one
+    ASSERT_TRUE(w->vaSpread1->userMoveTo(17, 1));
+    items.clear();
+    for (int i = 0; i < w->List->count(); ++i) items << w->List->item(i)->text();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("  101 | 千代田区"), QStringLiteral("  102 | 中央区"),
+                                  QStringLiteral("  103 | 港区")}));
+    w->List->setCurrentRow(1);
+    w->ApplyListPick(w->List);
+    EXPECT_EQ(cell(17, 1), QStringLiteral("102"));
+    EXPECT_EQ(cell(18, 1), QStringLiteral("中央区"));
+    EXPECT_EQ(w->vaSpread1->ActiveCol(), 19);
+    items.clear();
+    for (int i = 0; i < w->List->count(); ++i) items << w->List->item(i)->text();
+    EXPECT_EQ(items, QStringList{QStringLiteral("B | 銀座2")});
+}
+
+TEST_F(WindowTest, PicturesAt1366x768)
+{
+    const QString out = qEnvironmentVariable("KELST_SCREENSHOTS");
+    if (out.isEmpty()) GTEST_SKIP() << "KELST_SCREENSHOTS is not set";
+    QDir().mkpath(out);
+    w->show();
+    QApplication::processEvents();
+    load(QStringLiteral("101"));
+    enterTwoPairs();
+    ASSERT_TRUE(w->vaSpread1->userMoveTo(19, 1));
+    QApplication::processEvents();
+    ASSERT_TRUE(w->grab().toImage().save(out + QStringLiteral("/kl_Ken_03.png")));
+    ASSERT_TRUE(w->SaveBoundaryPairs(false));
+
+    kl_prn_Ken_03 print;
+    print.LoadMunicipalityList();
+    print.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(print.grab().toImage().save(out + QStringLiteral("/kl_prn_Ken_03.png")));
+    kl_ken_03_fd exchange;
+    exchange.load_kl_01();
+    exchange.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(exchange.grab().toImage().save(out + QStringLiteral("/kl_ken_03_fd.png")));
+
+    for (const char* form : {"kl_Ken_03_01", "kl_Ken_03_02"}) {
+        const QString name = QString::fromLatin1(form) + QStringLiteral(".crf");
+        ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("Cor_V8/") + name),
+                                            testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES "/Cor_V8/") + name)));
+    }
+    {
+        auto db = jet::OpenDatabase(prefectureFile());
+        db->Execute(QStringLiteral("UPDATE 主テーブル SET 区域 = ?, 用途地域 = ?, 指定建ぺい率 = 80, 指定容積率 = 600, 地積 = 165.25, "
+                                   "対象形状 = ?, 道路幅員 = 8, 道路種別 = ?, 対象利用現況 = ?, 最寄駅 = ?, 最寄駅m = 1200, "
+                                   "防火規制 = ?"),
+                    {vb::Variant(QStringLiteral("市街化区域")), vb::Variant(QStringLiteral("商業地域")),
+                     vb::Variant(QStringLiteral("長方形")), vb::Variant(QStringLiteral("区道")), vb::Variant(QStringLiteral("店舗")),
+                     vb::Variant(QStringLiteral("銀座")), vb::Variant(QStringLiteral("防火地域"))});
+    }
+    boundary::BoundaryPrint job;
+    job.municipalities = {{true, 101, QStringLiteral("千代田区")}};
+    kelst::State().PdfOutputPath = out + QStringLiteral("/kl_Ken_03_report.pdf");
+    ui::script::answer(ui::vbNo);
+    kl_print::PrintBoundaryPriceAdjustmentList(job, MduPrint_V7::kPdf);
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The pair exchange file: its bytes, written by hand from the layout; import and
+// export through the exchange dialog, and what a failure leaves behind.
+
+#include "boundary/kl_ken_03_fd.h"
+#include "boundary/pair_exchange.h"
+
+#include "boundary_fixture.h"
+
+#include "platform/grid/spread_grid.h"
+#include "platform/text/cp932.h"
+
+#include <QLineEdit>
+#include <QProcess>
+
+namespace {
+
+class ExchangeTest : public BoundaryTest {
+protected:
+    void SetUp() override
+    {
+        titleMunicipalities = {{7, QStringLiteral("北町")}, {8, QStringLiteral("南町")}};
+        BoundaryTest::SetUp();
+        boundary::PrepareBoundaryFile(pairFile());
+        QDir().mkpath(place());
+    }
+    QString place() const { return path(QStringLiteral("media")); }
+
+    void addPair(double row, const QString& siteA, double n1, double n2, const vb::Variant& numberB,
+                 const vb::Variant& nameB, const vb::Variant& siteB, const vb::Variant& n1B, const vb::Variant& remark,
+                 double municipality = 7, const QString& name = QStringLiteral("北町"))
+    {
+        auto db = jet::OpenDatabase(pairFile());
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->AddNew();
+        rs->SetValue(QStringLiteral("印"), 1.0);
+        rs->SetValue(QStringLiteral("県コード"), 13.0);
+        rs->SetValue(QStringLiteral("県名"), QStringLiteral("東京都"));
+        rs->SetValue(QStringLiteral("行番号"), row);
+        rs->SetValue(QStringLiteral("市町村№A"), municipality);
+        rs->SetValue(QStringLiteral("市町村A"), name);
+        rs->SetValue(QStringLiteral("標準宅地番号A"), siteA);
+        rs->SetValue(QStringLiteral("標準宅地番号1A"), n1);
+        rs->SetValue(QStringLiteral("標準宅地番号2A"), n2);
+        rs->SetValue(QStringLiteral("市町村№B"), numberB);
+        rs->SetValue(QStringLiteral("市町村B"), nameB);
+        rs->SetValue(QStringLiteral("標準宅地番号B"), siteB);
+        rs->SetValue(QStringLiteral("標準宅地番号1B"), n1B);
+        rs->SetValue(QStringLiteral("備考"), remark);
+        rs->Update();
+    }
+    void addThreePairs()
+    {
+        addPair(1, QStringLiteral("中1"), 1, 0, 8.0, QStringLiteral("南町"), QStringLiteral("南2"), 3.0, QStringLiteral("角地"));
+        addPair(2, QStringLiteral("中2"), 0, 0, vb::Variant::null(), vb::Variant::null(), vb::Variant::null(),
+                vb::Variant::null(), vb::Variant::null());
+        addPair(3, QStringLiteral("A'1"), 2, 1, 8.0, QStringLiteral("南町"), QStringLiteral("S"), 0.0, QString());
+    }
+    // The dialog with the place set and the first municipality (7) ticked.
+    std::unique_ptr<kl_ken_03_fd> dialog()
+    {
+        auto d = std::make_unique<kl_ken_03_fd>();
+        d->load_kl_01();
+        d->FD_Path->setText(place());
+        d->vaSpread1->SetText(1, 1, vb::Variant(QStringLiteral("1")));
+        return d;
+    }
+    QString tick(kl_ken_03_fd& d, int row)
+    {
+        vb::Variant v;
+        d.vaSpread1->GetText(1, row, v);
+        return v.toText();
+    }
+    // Written by hand from the layout: count line, then 14 values a record.
+    static QByteArray golden()
+    {
+        return text::toCp932(QStringLiteral("3\r\n"
+                                             "13,\"東京都\",1,7,\"北町\",\"中1\",1,0,8,\"南町\",\"南2\",3,0,\"角地\"\r\n"
+                                             "13,\"東京都\",2,7,\"北町\",\"中2\",0,0,0,\"\",\"\",0,0,\"\"\r\n"
+                                             "13,\"東京都\",3,7,\"北町\",\"A'1\",2,1,8,\"南町\",\"S\",0,0,\"\"\r\n"));
+    }
+};
+
+TEST(ExchangeNames, ThreeDigitsOrMore)
+{
+    EXPECT_EQ(boundary::ExchangeFileName(7), QStringLiteral("kl_ken_03_007.txt"));
+    EXPECT_EQ(boundary::ExchangeFileName(201), QStringLiteral("kl_ken_03_201.txt"));
+    EXPECT_EQ(boundary::ExchangeFileName(1234), QStringLiteral("kl_ken_03_1234.txt"));
+}
+
+TEST_F(ExchangeTest, ExportWritesTheLayoutByteForByte)
+{
+    addThreePairs();
+    auto d = dialog();
+    ui::script::answer(ui::vbOK);
+    d->COPY_START();
+    const QString written = place() + QStringLiteral("/kl_ken_03_007.txt");
+    EXPECT_EQ(testsupport::readBytes(written), golden());
+    EXPECT_EQ(testsupport::readBytes(file(QStringLiteral("kl_ken_03_007.txt"))), golden());  // the work copy
+    EXPECT_EQ(tick(*d, 1), QStringLiteral("0"));
+    EXPECT_EQ(d->Text1->text(), QStringLiteral("処理は終了しました。"));
+    // An independent reader takes it as code page 932.
+    QProcess iconv;
+    iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("CP932"), QStringLiteral("-t"), QStringLiteral("UTF-8"), written});
+    ASSERT_TRUE(iconv.waitForFinished());
+    EXPECT_EQ(iconv.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(iconv.readAllStandardOutput()).contains(QStringLiteral("\"北町\",\"A'1\",2,1")));
+}
+
+TEST_F(ExchangeTest, QuotesAndBreaksInTextsAreAlteredAndReported)
+{
+    addPair(1, QStringLiteral("中1"), 1, 0, 8.0, QStringLiteral("南町"), QStringLiteral("南2"), 3.0,
+            QStringLiteral("\"角\"地\r\n二行目"));
+    auto d = dialog();
+    ui::script::answer(ui::vbOK);
+    d->COPY_START();
+    const QString text = text::fromCp932(testsupport::readBytes(place() + QStringLiteral("/kl_ken_03_007.txt")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral(",\"＂角＂地二行目\"\r\n"))) << text.toStdString();
+    bool told = false;
+    for (const QString& p : ui::script::prompts()) told = told || p.contains(QStringLiteral("1件目"));
+    EXPECT_TRUE(told);
+}
+
+TEST_F(ExchangeTest, AFullMediumKeepsTheOldFile)
+{
+    addThreePairs();
+    const QString destination = place() + QStringLiteral("/kl_ken_03_007.txt");
+    ASSERT_TRUE(testsupport::writeBytes(destination, QByteArray("old")));
+    auto d = dialog();
+    d->spaceShort = [](const QString&, const QString&) { return true; };
+    ui::script::answer(ui::vbOK);
+    d->COPY_START();
+    EXPECT_EQ(testsupport::readBytes(destination), QByteArray("old"));
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("ディスクの容量が足りません！別のディスクに複写して下さい。"));
+}
+
+TEST_F(ExchangeTest, ImportReplacesTheMunicipalitysPairs)
+{
+    addPair(5, QStringLiteral("旧"), 0, 0, 8.0, QStringLiteral("南町"), QStringLiteral("旧B"), 0.0, QString());
+    addPair(1, QStringLiteral("他"), 0, 0, 7.0, QStringLiteral("北町"), QStringLiteral("x"), 0.0, QString(), 8, QStringLiteral("南町"));
+    QByteArray bytes = golden();
+    // A blank line, and a record of another municipality.
+    bytes += text::toCp932(QStringLiteral("\r\n13,\"東京都\",9,8,\"南町\",\"他2\",0,0,0,\"\",\"\",0,0,\"\"\r\n"));
+    ASSERT_TRUE(testsupport::writeBytes(place() + QStringLiteral("/kl_ken_03_007.txt"), bytes));
+    auto d = dialog();
+    ui::script::answer(ui::vbOK);
+    d->rest_start();
+    EXPECT_EQ(storedPairs(QStringLiteral("市町村№A = 7")),
+              (QStringList{QStringLiteral("13|7|1|中1|1|8|南2|3|角地|<null>"), QStringLiteral("13|7|2|中2|0|0||0||<null>"),
+                           QStringLiteral("13|7|3|A'1|2|8|S|0||<null>")}));
+    EXPECT_EQ(storedPairs(QStringLiteral("市町村№A = 8")).size(), 1);  // the other municipality's rows stay
+    bool told = false;
+    for (const QString& p : ui::script::prompts()) told = told || p.contains(QStringLiteral("他の市町村のデータ 1 件"));
+    EXPECT_TRUE(told);
+    EXPECT_EQ(tick(*d, 1), QStringLiteral("0"));
+}
+
+TEST_F(ExchangeTest, AnImportThatFailsKeepsTheOldRows)
+{
+    addThreePairs();
+    const QStringList before = storedPairs();
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    const Case cases[] = {
+        // The second record repeats the first one's key: storing it fails.
+        {"duplicate key", QStringLiteral("2\r\n13,\"東京都\",1,7,\"北町\",\"新\",0,0,0,\"\",\"\",0,0,\"\"\r\n"
+                                         "13,\"東京都\",1,7,\"北町\",\"新2\",0,0,0,\"\",\"\",0,0,\"\"\r\n")},
+        {"short record", QStringLiteral("1\r\n13,\"東京都\",1,7,\"北町\",\"新\",0,0\r\n")},
+        {"number", QStringLiteral("1\r\n13,\"東京都\",X,7,\"北町\",\"新\",0,0,0,\"\",\"\",0,0,\"\"\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testsupport::writeBytes(place() + QStringLiteral("/kl_ken_03_007.txt"), text::toCp932(c.text)));
+        auto d = dialog();
+        ui::script::reset();
+        ui::script::answer(ui::vbOK);      // read
+        ui::script::answer(ui::vbCancel);  // the error question, when one comes
+        d->rest_start();
+        EXPECT_EQ(storedPairs(), before);
+    }
+}
+
+}  // namespace
