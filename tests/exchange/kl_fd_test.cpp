@@ -277,4 +277,47 @@ TEST_F(KlFdTest, MainMenuOffersTheWindowBesideTheCurrentExchange)
     delete opened;
 }
 
+// Conversion of old files: kind 2 gives the ticked municipalities' correction-rate
+// files 変動率E, clears their ticks and ends with one message; kind 3 does nothing.
+TEST_F(KlFdTest, ConvertOldDatabasesAddsTheMissingFieldsOfTheTickedMunicipalities)
+{
+    auto oldRateFile = [](const QString& file) {
+        auto db = jet::CreateDatabase(file);
+        jet::TableDef def;
+        def.Name = QStringLiteral("主テーブル");
+        for (const char* name : {"市区町村№", "価格E"}) {
+            jet::Field f;
+            f.Name = QString::fromUtf8(name);
+            f.Type = jet::dbDouble;
+            def.Fields.push_back(f);
+        }
+        db->CreateTable(def);
+        db->Close();
+    };
+    auto hasRateE = [](const QString& file) {
+        auto db = jet::OpenDatabase(file);
+        bool found = false;
+        for (const jet::Field& f : db->GetTableDef(QStringLiteral("主テーブル")).Fields)
+            found = found || f.Name == QStringLiteral("変動率E") || f.Name == QStringLiteral("変動率Ｅ");
+        db->Close();
+        return found;
+    };
+    const QString twelve = exchange::MunicipalityDatabasePath(12, Kind::d);
+    const QString seven = exchange::MunicipalityDatabasePath(7, Kind::d);
+    oldRateFile(twelve);
+    oldRateFile(seven);
+    kl_fd w;
+    w.Disp();
+    w.vaSpread1->userClickCell(1, 1);  // 12 only
+    w.ConvertOldDatabases(3);
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_EQ(cell(w, 1, 1), QStringLiteral("1"));
+    w.ConvertOldDatabases(2);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("処理は終了しました。")});
+    EXPECT_TRUE(hasRateE(twelve));
+    EXPECT_FALSE(hasRateE(seven));
+    EXPECT_EQ(cell(w, 1, 1), QStringLiteral("0"));
+    EXPECT_EQ(w.Text1->text(), QStringLiteral("ただ今、") + twelve + QStringLiteral("変換中・・・"));
+}
+
 }  // namespace

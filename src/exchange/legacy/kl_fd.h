@@ -14,4 +14,11 @@ public:
 
     // Loads the window into the main frame and fills it.
     static kl_fd* Open();
+
+    // Brings the ticked municipalities' old files to the current fields: kind 1 the
+    // site-record files (the six fields from 標準比準高低差№ on), kind 2 the
+    // correction-rate files (変動率E); each row's tick is cleared, and one closing
+    // message follows. Any other kind does nothing. No control of the window
+    // starts it.
+    void ConvertOldDatabases(int kind);
 };
