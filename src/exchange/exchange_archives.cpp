@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace exchange {
@@ -83,6 +84,17 @@ bool findMember(const std::vector<archive::Entry>& entries, const QString& membe
         }
     }
     return false;
+}
+
+QString appraiserPart(const Choices& choices)
+{
+    QString appraiser = choices.appraiserName;
+    for (QChar& c : appraiser) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == u'\\' || c == u'/' || c == u':' || c == u'*' ||
+            c == u'?' || c == u'"' || c == u'<' || c == u'>' || c == u'|')
+            c = u'_';
+    }
+    return appraiser;
 }
 
 QString tooLarge(const QString& archivePath, const QString& member)
@@ -268,15 +280,45 @@ QString BundleName(const Choices& choices)
     QString name = QStringLiteral("メモ価格_") +
                    QStringLiteral("%1").arg(static_cast<qlonglong>(std::llround(choices.prefectureCode)), 2, 10, QChar(u'0'));
     if (!choices.ownDataOnly) return name + QStringLiteral("_全て");
-    QString appraiser = choices.appraiserName;
-    for (QChar& c : appraiser) {
-        if (c.unicode() < 0x20 || c == u'\\' || c == u'/' || c == u':' || c == u'*' || c == u'?' || c == u'"' ||
-            c == u'<' || c == u'>' || c == u'|')
-            c = u'_';
-    }
+    const QString appraiser = appraiserPart(choices);
     return name + u'_' +
            QStringLiteral("%1").arg(static_cast<qlonglong>(std::llround(choices.appraiserNumber)), 5, 10, QChar(u'0')) +
            appraiser;
+}
+
+
+bool BundleNameUsable(const Choices& choices)
+{
+    if (!choices.ownDataOnly) return true;
+    const QString part = appraiserPart(choices);
+    return part != QStringLiteral(".") && part != QStringLiteral("..");
+}
+
+bool RemoveBundleWorkFolder(const QString& folder)
+{
+    const QString path = fs::resolve(folder);
+    const QFileInfo fi(path);
+    if (!fi.exists() && !fi.isSymLink()) return true;
+    // Only a folder of our own making: the data file's folder's direct child.
+    const QString parent = QDir::cleanPath(fs::resolve(DataFileFolder()));
+    if (fi.isSymLink() || !fi.isDir() || QDir::cleanPath(fi.absolutePath()) != parent ||
+        fi.fileName() == QStringLiteral(".") || fi.fileName() == QStringLiteral(".."))
+        return false;
+    return fs::moveToTrash(path) != fs::TrashResult::Failed;
+}
+
+void RemoveBundleTempFolder()
+{
+    const QString folder = BundleTempFolder();
+    if (folder.isEmpty() || !PurgeOwnFolder(folder)) return;
+    QDir().rmdir(fs::resolve(folder));
+}
+
+bool IsPlainExchangeFileName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[0-9]{3,}_[hmsdk]\\.txt$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return plain.match(name).hasMatch();
 }
 
 bool PackBundle(const QString& bundleFolder, const QString& bundleName, QString& archivePath)
@@ -303,17 +345,28 @@ bool PackBundle(const QString& bundleFolder, const QString& bundleName, QString&
     return true;
 }
 
-bool UnpackBundle(const QString& bundlePath, const QString& tempFolder, const QStringList& memberNames)
+bool UnpackBundle(const QString& bundlePath, const QString& tempFolder, const QStringList& memberNames,
+                  bool strictNames)
 {
     if (!PurgeOwnFolder(tempFolder)) {
         ui::MsgBox(QStringLiteral("作業フォルダが作成できないので作業を続行できません。"), ui::vbCritical | ui::vbOKOnly);
         return false;
     }
+    if (strictNames)
+        QFile::setPermissions(fs::resolve(tempFolder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString path = fs::resolve(bundlePath);
     std::vector<archive::Entry> entries;
     const archive::Result listed = archive::list(path, entries);
     QString reason;
-    if (listed.ok) {
+    if (listed.ok && strictNames) {
+        for (const archive::Entry& e : entries) {
+            if (e.folder || e.link || !e.regular || !IsPlainExchangeFileName(e.name)) {
+                reason = QStringLiteral("交換ファイル以外のもの（%1）が含まれているため、展開しませんでした。").arg(e.name);
+                break;
+            }
+        }
+    }
+    if (listed.ok && reason.isEmpty()) {
         bool ok = true;
         for (const QString& member : memberNames) {
             archive::Entry e;
@@ -324,11 +377,11 @@ bool UnpackBundle(const QString& bundlePath, const QString& tempFolder, const QS
             }
         }
         if (ok) return true;
-        // Nothing of a refused bundle stays behind.
-        PurgeOwnFolder(tempFolder);
-    } else {
+    } else if (!listed.ok) {
         reason = listed.report;
     }
+    // Nothing of a refused bundle stays behind.
+    PurgeOwnFolder(tempFolder);
     warn(QStringLiteral("デスクトップの圧縮ファイルを読み込めませんでした。\n") + reason);
     return false;
 }

@@ -58,6 +58,18 @@ bool BringExchangeFile(const QString& exchangeFolder, const QString& name, bool 
 // characters and characters Windows does not allow in file names become "_".
 QString BundleName(const Choices& choices);
 
+// False when the own-data name would leave the appraiser's part of BundleName
+// "." or "..", which names no file.
+bool BundleNameUsable(const Choices& choices);
+
+// Moves the bundle's work folder (with its contents) to the trash, only when it
+// is a direct child of the open data file's folder and no link; true when it is
+// gone or was never there.
+bool RemoveBundleWorkFolder(const QString& folder);
+
+// Removes the temporary folder a bundle was unpacked into, with what it holds.
+void RemoveBundleTempFolder();
+
 // Packs every file of the folder, flat under its own name, into
 // <folder>/<bundleName>.lzh (level-2 headers; zips are stored as they are).
 // False after telling the user.
@@ -65,7 +77,14 @@ bool PackBundle(const QString& bundleFolder, const QString& bundleName, QString&
 
 // Takes the members named (base names, letter case ignored) out of the bundle into
 // the emptied temporary folder; missing members are left out. False after telling
-// the user when the bundle is refused or cannot be read.
-bool UnpackBundle(const QString& bundlePath, const QString& tempFolder, const QStringList& memberNames);
+// the user when the bundle is refused or cannot be read. strictNames refuses a
+// bundle holding anything but regular files named <ccc>_<h|m|s|d|k>.txt at its
+// root, and keeps the folder to the user alone.
+bool UnpackBundle(const QString& bundlePath, const QString& tempFolder, const QStringList& memberNames,
+                  bool strictNames = false);
+
+// An exchange file's plain name in the previous layout: digits (at least three),
+// "_", one kind letter, ".txt", letter case ignored.
+bool IsPlainExchangeFileName(const QString& name);
 
 }  // namespace exchange

@@ -4,6 +4,7 @@
 // before a run; the procedures never reach into its controls.
 
 #include "exchange/exchange_file.h"
+#include "exchange/old_layout.h"
 
 #include <QString>
 
@@ -27,6 +28,11 @@ struct Choices {
     QString appraiserName;                         // as the field holds it
     bool currentLayout = true;                     // "2027形式"; false: "旧形式(TXT)"
     QString place;                                 // the folder typed in the window
+    // The earlier exchange window: the previous layout only, with the record form
+    // of the site records and memo prices chosen ("H27" or "H24"); its import takes
+    // the form of each site-record file it reads.
+    bool legacy = false;
+    old_layout::Edition form = old_layout::Edition::H27;
 
     bool kind(Kind k) const { return kinds[static_cast<std::size_t>(k)]; }
 };
@@ -43,6 +49,8 @@ public:
     virtual void Untick(int row) { (void)row; }
     // The folder choice of the window ("参照").
     virtual void BrowseForPlace() {}
+    // The record form of the site-record file just read (the earlier window shows it).
+    virtual void SetForm(old_layout::Edition form) { (void)form; }
 };
 
 // How one per-kind procedure ended.

@@ -3,9 +3,22 @@
 #include "common/value_conversion.h"
 #include "exchange/exchange_file.h"
 #include "platform/vb/conversion.h"
+#include "platform/ui/message.h"
 #include "platform/vb/error.h"
 
+#include <QApplication>
+
 namespace exchange {
+
+bool AskAfterError(const vb::Error& e)
+{
+    QApplication::beep();
+    const QString message = e.number() == vb::err::DiskNotReady
+                                ? QStringLiteral("ディスクがセットされていません！")
+                                : QStringLiteral("エラー番号 %1が発生しました。").arg(e.number());
+    return ui::MsgBox(message + QStringLiteral(" 継続しますか？"), ui::vbOKCancel | ui::vbQuestion,
+                      QStringLiteral("オープンエラー")) == ui::vbOK;
+}
 
 int FieldOf(const jet::Recordset& rs, const QString& name)
 {
@@ -67,6 +80,19 @@ void StoreRow(jet::Recordset& rs, const std::vector<vb::Variant>& key, bool mayE
     else rs.Edit();
     setFields();
     rs.Update();
+}
+
+bool StoreRetrying(std::initializer_list<jet::Recordset*> tables, const std::function<void()>& store)
+{
+    for (;;) {
+        try {
+            store();
+            return true;
+        } catch (const vb::Error& e) {
+            for (jet::Recordset* rs : tables) CancelEdit(*rs);
+            if (!AskAfterError(e)) return false;
+        }
+    }
 }
 
 }  // namespace exchange

@@ -5,14 +5,21 @@
 
 #include "exchange/exchange_context.h"
 #include "platform/jet/jet.h"
+#include "platform/vb/error.h"
 #include "platform/vb/variant.h"
 
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace exchange {
+
+// The error box of the exchange procedures: a beep, then the error ("エラー番号 n
+// が発生しました。", or for error 71 "ディスクがセットされていません！") and " 継続しますか？"
+// with OK and Cancel, titled "オープンエラー". True for OK (try the step again).
+bool AskAfterError(const vb::Error& e);
 
 // The field's index; error 3265 when the table has no such field.
 int FieldOf(const jet::Recordset& rs, const QString& name);
@@ -29,6 +36,11 @@ bool IsOwnSite(const vb::Variant& number, const vb::Variant& name, const Choices
 
 // Drops a row begun or opened for editing and not saved.
 void CancelEdit(jet::Recordset& rs);
+
+// Runs store until it succeeds. After a failure the rows of the tables begun or
+// opened for editing are dropped and the error box asks: OK runs store again,
+// Cancel answers false (the caller then gives up the file).
+bool StoreRetrying(std::initializer_list<jet::Recordset*> tables, const std::function<void()>& store);
 
 // Writes one row of a table whose current index is the key: a key the table
 // cannot hold yet (mayExist false) is added at once; otherwise the row is sought

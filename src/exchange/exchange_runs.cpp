@@ -4,7 +4,9 @@
 #include "common/paths.h"
 #include "exchange/exchange_archives.h"
 #include "exchange/memo_kind_exchange.h"
+#include "exchange/exchange_rows.h"
 #include "exchange/old_layout_exports.h"
+#include "exchange/old_site_import.h"
 #include "exchange/site_exchange.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
@@ -48,15 +50,6 @@ void warn(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOn
 
 bool ask(const QString& text) { return ui::MsgBox(text, ui::vbOKCancel | ui::vbQuestion) == ui::vbOK; }
 
-// The run's error box: OK runs the failed step again, Cancel ends the run.
-bool askAfterError(const vb::Error& e)
-{
-    QApplication::beep();
-    const QString message = e.number() == 71 ? QStringLiteral("ディスクがセットされていません！")
-                                             : QStringLiteral("エラー番号%1が発生しました。").arg(e.number());
-    return ui::MsgBox(message + QStringLiteral(" 継続しますか？"), ui::vbOKCancel | ui::vbQuestion,
-                      QStringLiteral("オープンエラー")) == ui::vbOK;
-}
 
 // Runs one per-kind procedure; a failure it does not handle itself goes to the
 // error box, where OK calls it again from its start.
@@ -66,7 +59,7 @@ Outcome runStep(const std::function<Outcome()>& step)
         try {
             return step();
         } catch (const vb::Error& e) {
-            if (!askAfterError(e)) return Outcome::Interrupted;
+            if (!AskAfterError(e)) return Outcome::Interrupted;
         }
     }
 }
@@ -145,6 +138,15 @@ bool readyToStart(const Choices& c, View& view, bool exporting)
     return checkAvailableKinds(c, exporting);
 }
 
+// The appraiser's part of the bundle's name must name a file.
+bool bundleNameUsable(const Choices& c)
+{
+    if (BundleNameUsable(c)) return true;
+    warn(QStringLiteral("担当不動産鑑定士の名前「") + c.appraiserName +
+         QStringLiteral("」は圧縮ファイルの名前に使えません。名前を直して下さい。"));
+    return false;
+}
+
 }  // namespace
 
 RunEnd ExportRun(const Choices& c, View& view, bool mail)
@@ -154,11 +156,15 @@ RunEnd ExportRun(const Choices& c, View& view, bool mail)
     QString exchangeFolder;
     QString bundleName;
     if (mail) {
+        if (!bundleNameUsable(c)) return RunEnd::NotStarted;
         bundleName = BundleName(c);
         exchangeFolder = fs::join(DataFileFolder(), bundleName);
         if (!ask(QStringLiteral("デスクトップに「") + bundleName + QStringLiteral(".lzh」というファイルを作成しても良いですか？")))
             return RunEnd::NotStarted;
-        if (QFileInfo(exchangeFolder).exists()) fs::moveToTrash(fs::resolve(exchangeFolder));
+        if (!RemoveBundleWorkFolder(exchangeFolder)) {
+            warn(QStringLiteral("作業フォルダが作成できないので作業を続行できません。"));
+            return RunEnd::NotStarted;
+        }
         ZkGlobal::CreateFolderTree(exchangeFolder);
     } else {
         exchangeFolder = c.place;
@@ -214,7 +220,7 @@ RunEnd ExportRun(const Choices& c, View& view, bool mail)
             const QString target = fs::join(DesktopFolder(), bundleName + QStringLiteral(".lzh"));
             delivered = DAV_EVI::CopyFileWithPrompt(archivePath, target, -1) == -1;
         }
-        if (QFileInfo(exchangeFolder).isDir()) fs::moveToTrash(fs::resolve(exchangeFolder));
+        RemoveBundleWorkFolder(exchangeFolder);
         if (!delivered) {
             view.SetStatus(QStringLiteral("デスクトップに圧縮ファイルを作成できませんでした。"));
             return RunEnd::WithFailures;
@@ -235,6 +241,7 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
     const QString extension = c.currentLayout ? QStringLiteral(".zip") : QStringLiteral(".txt");
     QString exchangeFolder;
     if (mail) {
+        if (!bundleNameUsable(c)) return RunEnd::NotStarted;
         const QString name = BundleName(c);
         const QString bundle = fs::join(DesktopFolder(), name + QStringLiteral(".lzh"));
         if (!exists(bundle)) {
@@ -251,7 +258,9 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
                 if (c.kind(kindAt(i))) members << ExchangeBaseName(m.number, kindAt(i)) + extension;
         }
         exchangeFolder = BundleTempFolder();
-        if (!UnpackBundle(bundle, exchangeFolder, members)) {
+        // The earlier window takes nothing but plain exchange files out of the bundle.
+        if (!UnpackBundle(bundle, exchangeFolder, members, c.legacy)) {
+            if (c.legacy) RemoveBundleTempFolder();
             view.SetStatus(QStringLiteral("デスクトップの圧縮ファイルを読み込めませんでした。"));
             return RunEnd::WithFailures;
         }
@@ -262,8 +271,13 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
             view.BrowseForPlace();
             return RunEnd::NotStarted;
         }
+        // The earlier window asks once more, naming the folder as typed.
+        if (c.legacy && !ask(exchangeFolder + QStringLiteral("より読み込んでも良いですか？"))) return RunEnd::NotStarted;
     }
 
+    // The site-record reader of the earlier window sets the form that the memo
+    // prices of the same municipality are read in.
+    Choices run = c;
     QStringList failures;
     bool interrupted = false;   // Cancel in a reader's error box
     bool stopped = false;       // Cancel in the run's own error box
@@ -291,8 +305,15 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
             }
             bool runCancelled = true;
             const Outcome o = runStep([&] {
-                const Outcome r = kind == Kind::h ? ImportSiteRecords(m.number, m.name, c, exchangeFolder, view).outcome
-                                                  : ImportKind(kind, m.number, m.name, c, exchangeFolder, view).outcome;
+                Outcome r;
+                if (kind == Kind::h && c.legacy) {
+                    const SiteImportResult read = ImportLegacySiteFile(file, m.number, m.name, run, view);
+                    if (read.form != old_layout::Edition::Untagged) run.form = read.form;
+                    r = read.outcome;
+                } else {
+                    r = kind == Kind::h ? ImportSiteRecords(m.number, m.name, run, exchangeFolder, view).outcome
+                                        : ImportKind(kind, m.number, m.name, run, exchangeFolder, view).outcome;
+                }
                 runCancelled = false;
                 return r;
             });
@@ -308,10 +329,9 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
         if (!stopped && rowDone) view.Untick(static_cast<int>(row));
     }
 
-    if (mail && !stopped) {
-        PurgeOwnFolder(exchangeFolder);
-        QDir().rmdir(fs::resolve(exchangeFolder));
-    }
+    // What was taken out of the bundle goes (for the earlier window whatever
+    // ended the run).
+    if (mail && (!stopped || c.legacy)) RemoveBundleTempFolder();
     if (interrupted) {
         view.SetStatus(QStringLiteral("取込を中断しました。"));
         warn(QStringLiteral("取込を中断しました。"));
@@ -322,7 +342,7 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
         return RunEnd::WithFailures;
     }
     view.SetStatus(QStringLiteral("処理は終了しました。"));
-    ui::MsgBox(QStringLiteral("取込を完了しました！"), ui::vbInformation | ui::vbOKOnly);
+    if (!c.legacy) ui::MsgBox(QStringLiteral("取込を完了しました！"), ui::vbInformation | ui::vbOKOnly);
     return RunEnd::Completed;
 }
 

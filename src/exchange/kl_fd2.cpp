@@ -9,6 +9,7 @@
 #include "exchange/exchange_archives.h"
 #include "exchange/exchange_file.h"
 #include "exchange/group_exchange.h"
+#include "exchange/municipality_grid.h"
 #include "groups/group_records.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
@@ -34,13 +35,6 @@ namespace {
 void warn(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
 
 bool ask(const QString& text) { return ui::MsgBox(text, ui::vbOKCancel | ui::vbQuestion) == ui::vbOK; }
-
-QString cellText(const grid::SpreadGrid* g, int col, int row)
-{
-    vb::Variant v;
-    g->GetText(col, row, v);
-    return v.isEmpty() || v.isNull() ? QString() : v.toText();
-}
 
 }  // namespace
 
@@ -87,21 +81,7 @@ kl_fd2::kl_fd2(QWidget* parent) : QDialog(parent), kit_(this, 2)
     left->addLayout(ticks);
     vaSpread1 = new grid::SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
-    vaSpread1->SetMaxCols(5);
-    vaSpread1->SetMaxRows(0);
-    static const char16_t* heads[5] = {u"印", u"ｺｰﾄﾞ", u"市区町村", u"ｺｰﾄﾞ", u"分科会・ﾌﾟﾛｯｸ名"};
-    static const double widths[5] = {3, 6, 16, 6, 20};
-    for (int c = 1; c <= 5; ++c) {
-        vaSpread1->SetText(c, 0, vb::Variant(QString::fromUtf16(heads[c - 1])));
-        vaSpread1->SetColWidth(c, widths[c - 1]);
-    }
-    vaSpread1->SetRow(-1);
-    vaSpread1->SetCol(1);
-    vaSpread1->SetCellType(grid::kTypeCheck);
-    for (int c = 2; c <= 5; ++c) {
-        vaSpread1->SetCol(c);
-        vaSpread1->SetLock(true);
-    }
+    exchange::SetUpMunicipalityGrid(vaSpread1);
     left->addWidget(vaSpread1, 1);
     body->addLayout(left, 3);
 
@@ -161,7 +141,7 @@ void kl_fd2::Open()
     window.Disp();
 }
 
-QString kl_fd2::AppIniPath() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("Kelst.ini"); }
+QString kl_fd2::AppIniPath() { return exchange::AppIniPath(); }
 
 int kl_fd2::Disp()
 {
@@ -182,38 +162,9 @@ void kl_fd2::HandleToolbarCommand(const QString& toolId)
     if (toolId == u"ID_戻る") close();
 }
 
-void kl_fd2::load_kl_01()
-{
-    vaSpread1->SetMaxRows(0);
-    const QString path = ZkGlobal::AddTrailingBackslash(exchange::DataFileFolder()) + QStringLiteral("kl_01.MDB");
-    if (ZkGlobal::FileExists(path) != -1) {
-        warn(QStringLiteral("初期設定を先に行ってください！"));
-        return;
-    }
-    DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rows = db.OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
-        rows->SetIndex(QStringLiteral("IDX1"));
-        int count = 0;
-        for (int i = 1; i <= 150; ++i) {
-            rows->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(i))});
-            if (rows->NoMatch()) continue;
-            const double number = DAV_EVI::NullToNumber(rows->Value(QStringLiteral("市区町村№"))).numberValue();
-            if (number == 0) continue;
-            // Each municipality takes the next row: a gap in the title record's rows
-            // leaves no empty row and loses no municipality.
-            const int r = ++count;
-            vaSpread1->SetMaxRows(r);
-            const double block = DAV_EVI::NullToNumber(rows->Value(QStringLiteral("分科会№"))).numberValue();
-            vaSpread1->SetText(1, r, vb::Variant(QStringLiteral("0")));
-            vaSpread1->SetText(2, r, vb::Variant(vb::Variant(number).toText()));
-            vaSpread1->SetText(3, r, vb::Variant(DAV_EVI::NullToEmpty(rows->Value(QStringLiteral("市区町村"))).toText()));
-            vaSpread1->SetText(4, r, vb::Variant(block != 0 ? vb::Variant(block).toText() : QString()));
-            vaSpread1->SetText(5, r, vb::Variant(DAV_EVI::NullToEmpty(rows->Value(QStringLiteral("分科会"))).toText()));
-        }
-    });
-}
+void kl_fd2::load_kl_01() { exchange::LoadMunicipalities(vaSpread1); }
 
-bool kl_fd2::ticked(int row) const { return cellText(vaSpread1, 1, row) == u"1"; }
+bool kl_fd2::ticked(int row) const { return exchange::IsTicked(vaSpread1, row); }
 
 void kl_fd2::CSCmdBtn1_Click(int index)
 {
@@ -225,10 +176,7 @@ void kl_fd2::CSCmdBtn1_Click(int index)
         if (ask(QStringLiteral("データを読込んでも良いですか？"))) rest_start();
         break;
     case 2:
-    case 3:
-        for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
-            vaSpread1->SetText(1, r, vb::Variant(index == 2 ? QStringLiteral("1") : QStringLiteral("0")));
-        break;
+    case 3: exchange::SetAllTicks(vaSpread1, index == 2); break;
     case 6: {
         const QString chosen = ZkGlobal::BrowseFolderFrom(this, QString(), FD_Path->text(), 0);
         if (!chosen.isEmpty()) FD_Path->setText(chosen);
@@ -266,8 +214,8 @@ void kl_fd2::run(bool exporting)
 
     for (int r = 1; r <= vaSpread1->MaxRows(); ++r) {
         if (!ticked(r)) continue;
-        const double number = vb::Val(cellText(vaSpread1, 2, r));
-        const QString name = cellText(vaSpread1, 3, r);
+        const double number = vb::Val(exchange::GridText(vaSpread1, 2, r));
+        const QString name = exchange::GridText(vaSpread1, 3, r);
         bool cancelled = false;
         for (;;) {
             try {
@@ -298,7 +246,7 @@ void kl_fd2::run(bool exporting)
             }
         }
         if (cancelled) break;
-        vaSpread1->SetText(1, r, vb::Variant(QStringLiteral("0")));
+        exchange::SetTick(vaSpread1, r, false);
     }
     Text1->setText(QStringLiteral("処理は終了しました。"));
 }

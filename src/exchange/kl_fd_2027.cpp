@@ -9,6 +9,7 @@
 #include "common/value_conversion.h"
 #include "exchange/exchange_archives.h"
 #include "exchange/exchange_runs.h"
+#include "exchange/municipality_grid.h"
 #include "masters/code_lists.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
@@ -43,10 +44,12 @@ QString textOf(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? QStrin
 
 }  // namespace
 
-kl_fd_2027::kl_fd_2027(QWidget* parent) : QWidget(parent)
+kl_fd_2027::kl_fd_2027(QWidget* parent) : kl_fd_2027(false, parent) {}
+
+kl_fd_2027::kl_fd_2027(bool legacy, QWidget* parent) : QWidget(parent), legacy_(legacy)
 {
-    setObjectName(kWindow);
-    setWindowTitle(QStringLiteral("データ授受　【2027形式】"));
+    setObjectName(WindowName());
+    setWindowTitle(legacy_ ? QStringLiteral("データ授受") : QStringLiteral("データ授受　【2027形式】"));
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* layout = new QVBoxLayout(this);
@@ -75,21 +78,7 @@ kl_fd_2027::kl_fd_2027(QWidget* parent) : QWidget(parent)
     auto* left = new QVBoxLayout;
     vaSpread1 = new grid::SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
-    vaSpread1->SetMaxCols(5);
-    vaSpread1->SetMaxRows(0);
-    static const char16_t* heads[5] = {u" ", u"ｺｰﾄﾞ", u"市区町村", u"ｺｰﾄﾞ", u"分科会・ﾌﾟﾛｯｸ名"};
-    static const double widths[5] = {3, 6, 16, 6, 20};
-    for (int c = 1; c <= 5; ++c) {
-        vaSpread1->SetText(c, 0, vb::Variant(QString::fromUtf16(heads[c - 1])));
-        vaSpread1->SetColWidth(c, widths[c - 1]);
-    }
-    vaSpread1->SetRow(-1);
-    vaSpread1->SetCol(1);
-    vaSpread1->SetCellType(grid::kTypeCheck);
-    for (int c = 2; c <= 5; ++c) {
-        vaSpread1->SetCol(c);
-        vaSpread1->SetLock(true);
-    }
+    exchange::SetUpMunicipalityGrid(vaSpread1);
     vaSpread1->viewport()->installEventFilter(this);
     vaSpread1->installEventFilter(this);
     connect(vaSpread1, &grid::SpreadGrid::LeaveRow, this, [this](int row, int newRow, bool&) {
@@ -104,7 +93,7 @@ kl_fd_2027::kl_fd_2027(QWidget* parent) : QWidget(parent)
     static const char16_t* captions[9] = {u"作成", u"取　込", u"全ON", u"全OFF", u"全ON", u"全OFF", u"参照",
                                           u"デスクトップに圧縮ファイルを作成する", u"デスクトップの圧縮ファイルを取込む"};
     for (int i = 0; i < 9; ++i) {
-        CSCmdBtn1[i] = new QPushButton(QString::fromUtf16(captions[i]), this);
+        CSCmdBtn1[i] = new QPushButton(legacy_ && i == 0 ? QStringLiteral("作　成") : QString::fromUtf16(captions[i]), this);
         CSCmdBtn1[i]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(i));
         CSCmdBtn1[i]->setAutoDefault(false);
         connect(CSCmdBtn1[i], &QPushButton::clicked, this, [this, i] { CSCmdBtn1_Click(i); });
@@ -172,10 +161,10 @@ kl_fd_2027::kl_fd_2027(QWidget* parent) : QWidget(parent)
     // The layout.
     auto* form = new QGroupBox(QStringLiteral("形式"), this);
     auto* formLine = new QHBoxLayout(form);
-    Opt[0] = new QRadioButton(QStringLiteral("2027形式"), form);
-    Opt[1] = new QRadioButton(QStringLiteral("旧形式(TXT)"), form);
+    Opt[0] = new QRadioButton(legacy_ ? QStringLiteral("H27") : QStringLiteral("2027形式"), form);
+    Opt[1] = new QRadioButton(legacy_ ? QStringLiteral("H24") : QStringLiteral("旧形式(TXT)"), form);
     formLine->addWidget(Opt[0]);
-    formLine->addWidget(new QLabel(QStringLiteral("(Zip)"), form));
+    if (!legacy_) formLine->addWidget(new QLabel(QStringLiteral("(Zip)"), form));
     formLine->addWidget(Opt[1]);
     formLine->addStretch();
     for (int i = 0; i < 2; ++i) {
@@ -206,7 +195,9 @@ kl_fd_2027::kl_fd_2027(QWidget* parent) : QWidget(parent)
     mailBox->addWidget(CSCmdBtn1[7]);
     mailBox->addWidget(new QLabel(QStringLiteral("↑協会や幹事に、メールで送るファイルを作成する"), mail));
     mailBox->addWidget(CSCmdBtn1[8]);
-    mailBox->addWidget(new QLabel(QStringLiteral("ファイル名：メモ価格_県コード_鑑定士コード鑑定士名.lzh（全データは メモ価格_県コード_全て.lzh）"), mail));
+    if (!legacy_)
+        mailBox->addWidget(new QLabel(
+            QStringLiteral("ファイル名：メモ価格_県コード_鑑定士コード鑑定士名.lzh（全データは メモ価格_県コード_全て.lzh）"), mail));
     right->addWidget(mail);
     right->addStretch();
 
@@ -231,8 +222,9 @@ kl_fd_2027::kl_fd_2027(QWidget* parent) : QWidget(parent)
     List1->setPalette(listColours);
     connect(List1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { List1_Click(List1->row(item) + 1); });
 
-    // Initial choices: site records, own data, the current layout.
-    for (int i = 0; i < exchange::kKindCount; ++i) Check1[i]->setChecked(i == 0);
+    // Initial choices: site records (and memo prices in the earlier window), own
+    // data, the current layout or the form "H27".
+    for (int i = 0; i < exchange::kKindCount; ++i) Check1[i]->setChecked(i == 0 || (legacy_ && i == 1));
     Option1[1]->setChecked(true);
     Opt[0]->setChecked(true);
     EnableCommands();
@@ -253,79 +245,31 @@ kl_fd_2027* kl_fd_2027::Open()
     return window;
 }
 
-QString kl_fd_2027::AppIniPath() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("Kelst.ini"); }
-
-QString kl_fd_2027::DataIniPath() const
-{
-    return ZkGlobal::AddTrailingBackslash(exchange::DataFileFolder()) + QStringLiteral("Kelst.ini");
-}
+QString kl_fd_2027::WindowName() const { return legacy_ ? QStringLiteral("kl_fd") : kWindow; }
 
 void kl_fd_2027::Disp()
 {
-    FD_Path->setText(ZkGlobal::ReadIniString(QStringLiteral("FD"), QStringLiteral("Path"), AppIniPath()));
-    const QString t = ZkGlobal::ReadIniString(kWindow, QStringLiteral("TaishoDat"), DataIniPath());
+    FD_Path->setText(ZkGlobal::ReadIniString(QStringLiteral("FD"), QStringLiteral("Path"), exchange::AppIniPath()));
+    const QString t = ZkGlobal::ReadIniString(WindowName(), QStringLiteral("TaishoDat"), exchange::DataFileIniPath());
     if (!t.isEmpty()) {
         const int chosen = vb::Val(t) != 0 ? 1 : 0;
         Option1[chosen]->setChecked(true);
         Option1_Click(chosen);
     }
     load_kl_01();
-    for (int r = 1; r <= vaSpread1->MaxRows(); ++r) {
-        vb::Variant v;
-        vaSpread1->GetText(2, r, v);
-        const QString key = QStringLiteral("Siku") + exchange::MunicipalityCode(vb::Val(textOf(v)));
-        if (vb::Val(ZkGlobal::ReadIniString(kWindow, key, DataIniPath())) == 1) {
-            vaSpread1->SetCol(1);
-            vaSpread1->SetRow(r);
-            vaSpread1->SetValue(vb::Variant(QStringLiteral("1")));
-        }
-    }
+    exchange::RestoreTicks(vaSpread1, WindowName());
 }
 
 void kl_fd_2027::load_kl_01()
 {
-    vaSpread1->SetMaxRows(0);
-    municipalityCount_ = 0;
     filePath_ = ZkGlobal::AddTrailingBackslash(exchange::DataFileFolder()) + QStringLiteral("kl_01.MDB");
-    if (ZkGlobal::FileExists(filePath_) != -1) {
-        ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation | ui::vbOKOnly);
-        return;
-    }
-    jet::DatabasePtr db;
-    if (DAV_EVI::OpenDatabase(db, filePath_) != -1) return;
-    try {
-        auto title = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        title->SetIndex(QStringLiteral("IDX1"));
-        title->Seek(QStringLiteral("="), {vb::Variant(1.0)});
-        if (!title->NoMatch()) {
-            ImNumber1[0]->setValue(static_cast<int>(DAV_EVI::NullToNumber(title->Value(QStringLiteral("県コード№"))).numberValue()));
-            ImText1[0]->setText(vb::RTrim(textOf(title->Value(QStringLiteral("県コード")))));
-            ImNumber1[1]->setValue(
-                static_cast<int>(DAV_EVI::NullToNumber(title->Value(QStringLiteral("担当不動産鑑定士№"))).numberValue()));
-            ImText1[1]->setText(vb::RTrim(textOf(title->Value(QStringLiteral("担当不動産鑑定士")))));
-            auto rows = db->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
-            rows->SetIndex(QStringLiteral("IDX1"));
-            for (int i = 1; i <= 150; ++i) {
-                rows->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(i))});
-                if (rows->NoMatch()) continue;
-                const double number = DAV_EVI::NullToNumber(rows->Value(QStringLiteral("市区町村№"))).numberValue();
-                if (number == 0) continue;
-                // Each municipality takes the next free row: a gap in the title
-                // record's rows leaves no empty row and loses no municipality.
-                const int r = ++municipalityCount_;
-                vaSpread1->SetMaxRows(r);
-                const double block = DAV_EVI::NullToNumber(rows->Value(QStringLiteral("分科会№"))).numberValue();
-                vaSpread1->SetText(1, r, vb::Variant(QStringLiteral("0")));
-                vaSpread1->SetText(2, r, vb::Variant(vb::Variant(number).toText()));
-                vaSpread1->SetText(3, r, vb::Variant(textOf(rows->Value(QStringLiteral("市区町村")))));
-                vaSpread1->SetText(4, r, vb::Variant(block != 0 ? vb::Variant(block).toText() : QString()));
-                vaSpread1->SetText(5, r, vb::Variant(textOf(rows->Value(QStringLiteral("分科会")))));
-            }
-        }
-    } catch (const vb::Error& e) {
-        ui::MsgBox(e.description(), ui::vbExclamation | ui::vbOKOnly);
-    }
-    DAV_EVI::CloseDatabase(db);
+    exchange::TitleFields title;
+    municipalityCount_ = exchange::LoadMunicipalities(vaSpread1, &title);
+    if (!title.found) return;
+    ImNumber1[0]->setValue(static_cast<int>(title.prefectureCode));
+    ImText1[0]->setText(title.prefectureName);
+    ImNumber1[1]->setValue(static_cast<int>(title.appraiserNumber));
+    ImText1[1]->setText(title.appraiserName);
 }
 
 void kl_fd_2027::mst_name(int index)
@@ -338,24 +282,20 @@ void kl_fd_2027::mst_name(int index)
                     QStringLiteral(".MDB");
 }
 
-QString kl_fd_2027::GetFieldSeparator() const { return exchange::FieldSeparator(Opt[0]->isChecked()); }
+QString kl_fd_2027::GetFieldSeparator() const { return exchange::FieldSeparator(!legacy_ && Opt[0]->isChecked()); }
 
 exchange::Choices kl_fd_2027::Choices() const
 {
     exchange::Choices c;
-    for (int r = 1; r <= vaSpread1->MaxRows(); ++r) {
-        vb::Variant tick, number, name;
-        vaSpread1->GetText(1, r, tick);
-        vaSpread1->GetText(2, r, number);
-        vaSpread1->GetText(3, r, name);
-        c.municipalities.push_back({vb::Val(textOf(number)), textOf(name), textOf(tick) == QStringLiteral("1")});
-    }
+    c.municipalities = exchange::MunicipalityRows(vaSpread1);
     for (int i = 0; i < exchange::kKindCount; ++i) c.kinds[static_cast<std::size_t>(i)] = Check1[i]->isChecked();
     c.ownDataOnly = Option1[1]->isChecked();
     c.prefectureCode = ImNumber1[0]->value();
     c.appraiserNumber = ImNumber1[1]->value();
     c.appraiserName = ImText1[1]->text();
-    c.currentLayout = Opt[0]->isChecked();
+    c.currentLayout = !legacy_ && Opt[0]->isChecked();
+    c.legacy = legacy_;
+    c.form = legacy_ && Opt[1]->isChecked() ? exchange::old_layout::Edition::H24 : exchange::old_layout::Edition::H27;
     c.place = FD_Path->text();
     return c;
 }
@@ -417,13 +357,7 @@ void kl_fd_2027::CSCmdBtn1_Click(int index)
         rest_start(index == 8);
         return;
     case 2:
-    case 3:
-        for (int r = 1; r <= vaSpread1->MaxRows(); ++r) {
-            vaSpread1->SetCol(1);
-            vaSpread1->SetRow(r);
-            vaSpread1->SetValue(vb::Variant(index == 2 ? QStringLiteral("1") : QStringLiteral("0")));
-        }
-        return;
+    case 3: exchange::SetAllTicks(vaSpread1, index == 2); return;
     case 4:
     case 5:
         for (QCheckBox* box : Check1)
@@ -458,7 +392,7 @@ void kl_fd_2027::PaintOptionColours()
 
 void kl_fd_2027::EnableCommands()
 {
-    const bool current = Opt[0]->isChecked();
+    const bool current = !legacy_ && Opt[0]->isChecked();
     for (int i = 0; i < exchange::kKindCount; ++i) {
         const auto kind = static_cast<exchange::Kind>(i);
         // A kind this version cannot exchange is offered neither way.
@@ -528,15 +462,7 @@ void kl_fd_2027::List1_Click(int row)
 void kl_fd_2027::vaSpread1_MouseUp(int shift)
 {
     if (shift != 1 || running_ || previousRow_ > currentRow_) return;
-    for (int r = std::max(previousRow_, 1); r <= std::min(currentRow_, vaSpread1->MaxRows()); ++r) {
-        vb::Variant v;
-        vaSpread1->GetText(1, r, v);
-        if (textOf(v) != QStringLiteral("1")) {
-            vaSpread1->SetCol(1);
-            vaSpread1->SetRow(r);
-            vaSpread1->SetValue(vb::Variant(QStringLiteral("1")));
-        }
-    }
+    exchange::TickRange(vaSpread1, previousRow_, currentRow_);
 }
 
 void kl_fd_2027::HandleToolbarCommand(const QString& toolId)
@@ -573,11 +499,14 @@ void kl_fd_2027::SetMeterPosition(int position)
     Refresh(false);
 }
 
-void kl_fd_2027::Untick(int row)
+void kl_fd_2027::Untick(int row) { exchange::SetTick(vaSpread1, row + 1, false); }
+
+void kl_fd_2027::SetForm(exchange::old_layout::Edition form)
 {
-    vaSpread1->SetCol(1);
-    vaSpread1->SetRow(row + 1);
-    vaSpread1->SetValue(vb::Variant(QStringLiteral("0")));
+    // The earlier window follows the form of the site-record file it reads.
+    if (!legacy_) return;
+    if (form == exchange::old_layout::Edition::H27) Opt[0]->setChecked(true);
+    else if (form == exchange::old_layout::Edition::H24) Opt[1]->setChecked(true);
 }
 
 void kl_fd_2027::BrowseForPlace()
@@ -623,16 +552,10 @@ void kl_fd_2027::closeEvent(QCloseEvent* event)
         return;
     }
     closed_ = true;
-    ZkGlobal::WriteIniString(QStringLiteral("FD"), QStringLiteral("Path"), AppIniPath(), FD_Path->text());
-    ZkGlobal::WriteIniString(kWindow, QStringLiteral("TaishoDat"), DataIniPath(),
+    ZkGlobal::WriteIniString(QStringLiteral("FD"), QStringLiteral("Path"), exchange::AppIniPath(), FD_Path->text());
+    ZkGlobal::WriteIniString(WindowName(), QStringLiteral("TaishoDat"), exchange::DataFileIniPath(),
                              Option1[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
-    for (int r = 1; r <= vaSpread1->MaxRows(); ++r) {
-        vb::Variant tick, number;
-        vaSpread1->GetText(1, r, tick);
-        vaSpread1->GetText(2, r, number);
-        ZkGlobal::WriteIniString(kWindow, QStringLiteral("Siku") + exchange::MunicipalityCode(vb::Val(textOf(number))),
-                                 DataIniPath(), textOf(tick) == QStringLiteral("1") ? QStringLiteral("1") : QStringLiteral("0"));
-    }
+    exchange::SaveTicks(vaSpread1, WindowName());
     event->accept();
     if (!app::ProgramEnding()) kl_main::Open();
 }

@@ -67,6 +67,7 @@ public:
     void SetMeterPosition(int position) override;
     void Untick(int row) override;
     void BrowseForPlace() override;
+    void SetForm(exchange::old_layout::Edition form) override;
 
     grid::SpreadGrid* vaSpread1 = nullptr;
     std::array<QCheckBox*, exchange::kKindCount> Check1{};
@@ -82,18 +83,21 @@ public:
     QToolBar* SSActiveToolBars1 = nullptr;
 
 protected:
+    // legacy: the earlier window of the previous comma layout ("データ授受", settings
+    // under kl_fd), whose "形式" chooses the record form "H27" or "H24".
+    kl_fd_2027(bool legacy, QWidget* parent);
     void closeEvent(class QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QString DataIniPath() const;
-    static QString AppIniPath();
+    QString WindowName() const;
     void PaintOptionColours();
     void EnableCommands();
     void Refresh(bool force);
     template <class Run>
     void StartRun(Run run);
 
+    bool legacy_ = false;
     QString filePath_;
     std::int16_t pickListMode_ = -1;
     ui::FocusEntry focusEntry_;  // the code fields' got-focus runs once per entry

@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -379,6 +380,18 @@ vb::Variant numberValue(const QString& text, const KindField& f)
     return vb::Variant(v);
 }
 
+// How many values of a record are stored. A memo-price record of the previous
+// layout's form "H24" ends after the opinion: the six correction values it does
+// not carry keep what the row holds, also when "H27" is chosen; with "H24" chosen
+// they are never stored.
+int storedWidth(const KindRecord& rec, const Choices& choices, int values)
+{
+    if (rec.kind != Kind::m || choices.currentLayout) return rec.width();
+    constexpr int kH24Width = 12;
+    if (!choices.currentLayout && choices.form == old_layout::Edition::H24) return kH24Width;
+    return std::clamp(values, kH24Width, rec.width());
+}
+
 }  // namespace
 
 KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString& kindDatabase,
@@ -489,7 +502,7 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
                 }
                 const QString keyText = KeyText(key);
                 StoreRow(*rs, key, stored.contains(keyText), [&] {
-                    for (int i = 0; i < width; ++i)
+                    for (int i = 0; i < storedWidth(rec, choices, values); ++i)
                         rs->SetValue(columns[static_cast<std::size_t>(i)], row[static_cast<std::size_t>(i)]);
                 });
                 stored.insert(keyText);

@@ -199,17 +199,31 @@ QString Reader::Next()
 
 QString Reader::NextTrimmed() { return vb::RTrim(Next()); }
 
+bool IsUnknownFormTag(const QString& value)
+{
+    // "H" and a year of the era: a form this version does not know the width of.
+    if (value.size() < 2 || value[0] != u'H') return false;
+    for (qsizetype i = 1; i < value.size(); ++i)
+        if (value[i] < u'0' || value[i] > u'9') return false;
+    return value != QStringLiteral("H27") && value != QStringLiteral("H24");
+}
+
 SiteFileHeader ReadSiteFileHeader(Reader& r)
 {
     SiteFileHeader h;
     QString first = r.NextTrimmed();
     if (first == QStringLiteral("H27")) h.edition = Edition::H27;
     else if (first == QStringLiteral("H24")) h.edition = Edition::H24;
+    else if (IsUnknownFormTag(first))
+        throw vb::Error(vb::err::TypeMismatch, QStringLiteral("形式「%1」のファイルは読み込めません。").arg(first));
     const QString countText = h.edition == Edition::Untagged ? first : r.NextTrimmed();
     double v = 0;
     if (!ParseNumber(countText.trimmed(), v))
         throw vb::Error(vb::err::TypeMismatch, vb::description(vb::err::TypeMismatch));
-    h.count = static_cast<long>(v);
+    // The counters are 32-bit: a count beyond them is an overflow, a negative one
+    // promises nothing.
+    if (v > 2147483647.0) throw vb::Error(vb::err::Overflow, vb::description(vb::err::Overflow));
+    h.count = v < 0 ? 0 : static_cast<long>(v);
     return h;
 }
 

@@ -89,9 +89,13 @@ private:
     qsizetype at_ = 0;
 };
 
+// True for a form tag other than "H27" and "H24" ("H" and digits, such as "H25"),
+// whose record width is not known.
+bool IsUnknownFormTag(const QString& value);
+
 // The header of a site-record file: the edition from the first value, then the
-// count (value 2 of a tagged file, value 1 of an untagged one). A count that is not
-// a number raises vb::Error 13.
+// count (value 2 of a tagged file, value 1 of an untagged one). An unknown form tag
+// or a count that is not a number raises vb::Error 13.
 struct SiteFileHeader {
     Edition edition = Edition::Untagged;
     long count = 0;

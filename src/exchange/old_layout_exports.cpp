@@ -121,7 +121,7 @@ Outcome exportSites(double number, const QString& name, const Choices& c, const 
 
     const QString work = workCopyPath(number, Kind::h);
     held.writer.Open(work);
-    old_layout::WriteSiteHeader(held.writer, old_layout::Edition::H27, count);
+    old_layout::WriteSiteHeader(held.writer, c.form, count);
     view.SetMeterRange(static_cast<int>(rows));
     long written = 0;
     std::vector<vb::Variant> key(5);
@@ -133,7 +133,7 @@ Outcome exportSites(double number, const QString& name, const Choices& c, const 
             key[k] = values[static_cast<std::size_t>(column[static_cast<std::size_t>(kSiteKeyPositions[k] - 1)])];
         sub.Seek(QStringLiteral("="), key);
         const bool hasSub = !sub.NoMatch();
-        old_layout::WriteSiteRecord(held.writer, old_layout::Edition::H27, [&](int p) -> vb::Variant {
+        old_layout::WriteSiteRecord(held.writer, c.form, [&](int p) -> vb::Variant {
             const SitePosition& pos = layout[static_cast<std::size_t>(p - 1)];
             const int at = column[static_cast<std::size_t>(p - 1)];
             if (pos.table == SiteTable::Sub) return hasSub ? sub.Value(at) : vb::Variant::null();
@@ -234,6 +234,9 @@ Outcome exportKind(Kind kind, double number, const QString& name, const Choices&
         return Outcome::NotWritten;
     }
 
+    // The form "H24" ends a memo-price record after the opinion.
+    const std::size_t valueCount =
+        kind == Kind::m && c.form == old_layout::Edition::H24 ? std::size_t{7} : spec.values.size();
     const QString work = workCopyPath(number, kind);
     held.writer.Open(work);
     Writer& w = held.writer;
@@ -262,7 +265,7 @@ Outcome exportKind(Kind kind, double number, const QString& name, const Choices&
                 w.Text(row[static_cast<std::size_t>(tableKey[2])]);
                 w.Number(row[static_cast<std::size_t>(tableKey[3])]);
                 w.Number(row[static_cast<std::size_t>(tableKey[4])]);
-                for (std::size_t i = 0; i < spec.values.size(); ++i) {
+                for (std::size_t i = 0; i < valueCount; ++i) {
                     const vb::Variant& v = row[static_cast<std::size_t>(tableValue[i])];
                     if (spec.values[i].text) w.Text(v);
                     else w.Number(v);
@@ -273,7 +276,7 @@ Outcome exportKind(Kind kind, double number, const QString& name, const Choices&
                 w.Text(key[2]);
                 w.Number(key[3]);
                 w.Number(key[4]);
-                for (std::size_t i = 0; i < spec.values.size(); ++i) {
+                for (std::size_t i = 0; i < valueCount; ++i) {
                     if (spec.values[i].text) w.Text(QString());
                     else w.Number(spec.rowsPerSite > 1 && i == 0 ? static_cast<double>(r) : 0.0);  // 行番号
                 }

@@ -9,10 +9,14 @@
 #include "exchange/site_exchange.h"
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
+#include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
+#include <limits>
 
 namespace exchange {
 
@@ -30,6 +34,62 @@ vb::Variant fieldValue(const QString& text, const SitePosition& p)
                         QStringLiteral("データ型変換エラーです。(%1)").arg(QString::fromUtf16(p.field)));
     return vb::Variant(v);
 }
+
+// The fields of both tables by record position.
+struct Columns {
+    std::array<int, kSiteWidth> main{};  // -1: not a 主テーブル field
+    std::array<int, kSiteWidth> sub{};   // -1: not one of the seven texts
+    std::array<int, 5> subKey{};
+};
+
+Columns columnsOf(const jet::Recordset& main, const jet::Recordset& sub)
+{
+    const auto& layout = SiteLayout();
+    Columns c;
+    c.main.fill(-1);
+    c.sub.fill(-1);
+    for (const SitePosition& p : layout) {
+        const auto i = static_cast<std::size_t>(p.position - 1);
+        if (p.table == SiteTable::Main) c.main[i] = FieldOf(main, QString::fromUtf16(p.field));
+        else if (p.table == SiteTable::Sub) c.sub[i] = FieldOf(sub, QString::fromUtf16(p.field));
+    }
+    for (std::size_t k = 0; k < 5; ++k)
+        c.subKey[k] = FieldOf(sub, QString::fromUtf16(layout[static_cast<std::size_t>(kSiteKeyPositions[k] - 1)].field));
+    return c;
+}
+
+// The municipality's site-record file, created when missing, opened with both its
+// tables on IDX1, and closed again at the end of the holder's life. db stays empty
+// when the open failed (the open has told why).
+struct SiteTables {
+    jet::DatabasePtr db;
+    jet::RecordsetPtr main, sub;
+
+    explicit SiteTables(const QString& dbPath)
+    {
+        if (ZkGlobal::FileExists(dbPath) != -1) {
+            jet::DatabasePtr slot;
+            kelst::CreateSiteRecordDatabase(kelst::State().CurrentDataFileNumber, dbPath, slot,
+                                            QFileInfo(dbPath).fileName());
+        }
+        DAV_EVI::OpenDatabase(db, dbPath);
+        if (!db) return;
+        main = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        main->SetIndex(QStringLiteral("IDX1"));
+        sub = db->OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
+        sub->SetIndex(QStringLiteral("IDX1"));
+    }
+    ~SiteTables()
+    {
+        main.reset();
+        sub.reset();
+        DAV_EVI::CloseDatabase(db);
+    }
+    SiteTables(const SiteTables&) = delete;
+    SiteTables& operator=(const SiteTables&) = delete;
+};
+
+void warn(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
 
 }  // namespace
 
@@ -78,35 +138,17 @@ OldSiteImportResult ImportOldSites(const QString& path, Edition edition, const s
     r.Next();                                     // the count: the marks tell how many records matter
 
     const QString dbPath = MunicipalityDatabasePath(municipalityNumber, Kind::h);
-    if (ZkGlobal::FileExists(dbPath) != -1) {
-        jet::DatabasePtr slot;
-        kelst::CreateSiteRecordDatabase(kelst::State().CurrentDataFileNumber, dbPath, slot, QFileInfo(dbPath).fileName());
-    }
-    jet::DatabasePtr db;
-    DAV_EVI::OpenDatabase(db, dbPath);
-    if (!db) throw vb::Error(jet::err::FileNotFound, QStringLiteral("[%1]が開けません。").arg(dbPath));
-    struct Closer {
-        jet::DatabasePtr& db;
-        ~Closer() { DAV_EVI::CloseDatabase(db); }
-    } closer{db};
-    jet::RecordsetPtr main = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-    main->SetIndex(QStringLiteral("IDX1"));
-    jet::RecordsetPtr sub = db->OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
-    sub->SetIndex(QStringLiteral("IDX1"));
-
+    SiteTables t(dbPath);
+    if (!t.db) throw vb::Error(jet::err::FileNotFound, QStringLiteral("[%1]が開けません。").arg(dbPath));
+    jet::Database* db = t.db.get();
+    jet::Recordset* main = t.main.get();
+    jet::Recordset* sub = t.sub.get();
     const auto& layout = SiteLayout();
     const int width = old_layout::SiteWidth(edition);
-    std::array<int, kSiteWidth> mainAt{}, subAt{};
-    mainAt.fill(-1);
-    subAt.fill(-1);
-    for (const SitePosition& p : layout) {
-        const auto i = static_cast<std::size_t>(p.position - 1);
-        if (p.table == SiteTable::Main) mainAt[i] = FieldOf(*main, QString::fromUtf16(p.field));
-        else if (p.table == SiteTable::Sub) subAt[i] = FieldOf(*sub, QString::fromUtf16(p.field));
-    }
-    std::array<int, 5> subKeyAt{};
-    for (std::size_t k = 0; k < 5; ++k)
-        subKeyAt[k] = FieldOf(*sub, QString::fromUtf16(layout[static_cast<std::size_t>(kSiteKeyPositions[k] - 1)].field));
+    const Columns columns = columnsOf(*main, *sub);
+    const auto& mainAt = columns.main;
+    const auto& subAt = columns.sub;
+    const auto& subKeyAt = columns.subKey;
     // The sub row's key comes from the extension's copy where the edition has one.
     const int subKeyBase = edition == Edition::Untagged ? 0 : 139;
 
@@ -167,8 +209,109 @@ OldSiteImportResult ImportOldSites(const QString& path, Edition edition, const s
         db->Rollback();
         throw;
     }
-    main.reset();
-    sub.reset();
+    return result;
+}
+
+SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipalityNumber,
+                                      const QString& municipalityName, const Choices& choices, View& view)
+{
+    SiteImportResult result;
+    view.SetStatus(QStringLiteral("ただ今、「") + municipalityName + QStringLiteral("」標準宅地調書読込み中・・・"));
+    old_layout::Reader r;
+    if (!r.Open(textPath)) {
+        warn(u'[' + textPath + QStringLiteral("]が開けません。"));
+        result.outcome = Outcome::Failed;
+        return result;
+    }
+    old_layout::SiteFileHeader header;
+    try {
+        header = old_layout::ReadSiteFileHeader(r);
+    } catch (const vb::Error& e) {
+        warn(municipalityName + QStringLiteral("の標準宅地調書を読み込めません。\n") + e.description());
+        result.outcome = Outcome::Failed;
+        return result;
+    }
+    if (header.edition != Edition::Untagged) view.SetForm(header.edition);
+    result.form = header.edition;
+    const int width = old_layout::SiteWidth(header.edition);
+    result.width = width;
+
+    SiteTables t(MunicipalityDatabasePath(municipalityNumber, Kind::h));
+    if (!t.db) {
+        result.outcome = Outcome::Failed;  // the open has told why
+        return result;
+    }
+    const Columns columns = columnsOf(*t.main, *t.sub);
+    const auto& layout = SiteLayout();
+    const QString appraiser = vb::RTrim(choices.appraiserName);
+
+    view.SetMeterRange(static_cast<int>(std::min<long>(header.count, std::numeric_limits<int>::max())));
+    std::vector<QString> v(static_cast<std::size_t>(width));
+    std::vector<vb::Variant> key(5);
+    t.db->BeginTrans();
+    for (long pass = 1; pass <= header.count; ++pass) {
+        // Value by value: a line break inside a text does not end the record.
+        try {
+            for (QString& value : v) value = r.NextTrimmed();
+        } catch (const vb::Error& e) {
+            if (e.number() != vb::err::InputPastEnd) throw;
+            result.shortfall = static_cast<int>(header.count - pass + 1);
+            break;
+        }
+        view.SetMeterPosition(static_cast<int>(pass));
+        if (choices.ownDataOnly && !(old_layout::LeadingNumber(v[12]) == choices.appraiserNumber && v[13] == appraiser)) {
+            ++result.otherAppraiser;
+            continue;
+        }
+        // Looked up and stored under the run's municipality: a second reading of
+        // the same file finds its rows again.
+        key[0] = vb::Variant(municipalityNumber);
+        key[1] = vb::Variant(municipalityName);
+        key[2] = vb::Variant(v[3]);
+        key[3] = vb::Variant(old_layout::LeadingNumber(v[4]));
+        key[4] = vb::Variant(old_layout::LeadingNumber(v[5]));
+        const bool stored = StoreRetrying({t.main.get(), t.sub.get()}, [&] {
+            jet::Recordset& main = *t.main;
+            jet::Recordset& sub = *t.sub;
+            main.Seek(QStringLiteral("="), key);
+            if (main.NoMatch()) main.AddNew();
+            else main.Edit();
+            for (int p = 1; p <= width; ++p) {
+                const auto at = static_cast<std::size_t>(p - 1);
+                if (columns.main[at] < 0) continue;
+                const auto k = std::find(kSiteKeyPositions.begin(), kSiteKeyPositions.end(), p);
+                main.SetValue(columns.main[at], k != kSiteKeyPositions.end()
+                                                    ? key[static_cast<std::size_t>(k - kSiteKeyPositions.begin())]
+                                                    : fieldValue(v[at], layout[at]));
+                if (p == 6)
+                    view.SetStatus(QStringLiteral("ただ今、%1 「 ").arg(pass) + v[3] + v[4] + u'-' + v[5] +
+                                   QStringLiteral(" 」標準宅地調書読込み中・・・"));
+            }
+            sub.Seek(QStringLiteral("="), key);
+            if (sub.NoMatch()) sub.AddNew();
+            else sub.Edit();
+            for (std::size_t k = 0; k < 5; ++k) sub.SetValue(columns.subKey[k], key[k]);
+            for (int p = 1; p <= width; ++p) {
+                const auto at = static_cast<std::size_t>(p - 1);
+                if (columns.sub[at] >= 0) sub.SetValue(columns.sub[at], vb::Variant(v[at]));
+            }
+            main.Update();
+            sub.Update();
+        });
+        if (!stored) {
+            // Nothing of this file is kept: the sites stay as they were.
+            t.db->Rollback();
+            result.outcome = Outcome::Interrupted;
+            result.stored = 0;
+            return result;
+        }
+        ++result.stored;
+    }
+    t.db->CommitTrans();
+    view.SetMeterPosition(0);
+    if (result.shortfall > 0)
+        warn(QStringLiteral("「") + municipalityName + QStringLiteral("」の標準宅地調書：\n") +
+             QStringLiteral("ファイルの件数 %1 件に対して、%2 件分の値が有りませんでした。").arg(header.count).arg(result.shortfall));
     return result;
 }
 

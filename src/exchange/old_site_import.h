@@ -4,6 +4,7 @@
 // into the municipality's site-record file with a question before each overwrite.
 
 #include "exchange/old_layout.h"
+#include "exchange/site_exchange.h"
 
 #include <QString>
 
@@ -53,6 +54,16 @@ struct OldSiteImportResult {
 // edition does not carry keep their values (new rows: the creator's defaults).
 OldSiteImportResult ImportOldSites(const QString& path, old_layout::Edition edition, const std::vector<bool>& marked,
                                    double municipalityNumber, const OverwriteQuestion& ask);
+
+// The site-record reader of the earlier exchange window: reads the file at textPath
+// value by value in the width its tag gives (163, 160, 139 values; an unknown "H.."
+// tag is refused with a message), tells the view the file's form, and stores each
+// record (with "担当データのみ" only the appraiser's) in kl_<ccc>_h.MDB of the
+// municipality (created when missing), both tables looked up and keyed by the
+// run's municipality number and name and values 4, 5 and 6, in one transaction.
+// Fields the form does not carry keep their values.
+SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipalityNumber,
+                                      const QString& municipalityName, const Choices& choices, View& view);
 
 // "東町12－3": the site as the overwrite question names it.
 QString OverwriteSiteLabel(const QString& site, double n1, double n2);

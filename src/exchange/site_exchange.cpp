@@ -37,15 +37,6 @@ QString siteLabel(const QString& number, const QString& n1, const QString& n2)
     return number + n1 + u'-' + n2;
 }
 
-// The error box of the import: OK tries again, Cancel ends the import.
-bool askAfterError(const vb::Error& e)
-{
-    QApplication::beep();
-    const QString message = e.number() == 71 ? QStringLiteral("ディスクがセットされていません！")
-                                             : QStringLiteral("エラー番号 %1が発生しました。").arg(e.number());
-    return ui::MsgBox(message + QStringLiteral(" 継続しますか？"), ui::vbOKCancel | ui::vbQuestion,
-                      QStringLiteral("オープンエラー")) == ui::vbOK;
-}
 
 }  // namespace
 
@@ -320,7 +311,7 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
         header = ReadSiteHeader(first);
         if (header.error == 0) break;
         file.CloseText();
-        if (!askAfterError(vb::Error(header.error, header.errorText))) {
+        if (!AskAfterError(vb::Error(header.error, header.errorText))) {
             result.outcome = Outcome::Interrupted;
             return result;
         }
@@ -342,7 +333,7 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
         }
         if (read != 0) {
             // A line that cannot be read: the same box as any other failure.
-            if (askAfterError(vb::Error(vb::err::DeviceIO, QStringLiteral("ファイルを読めません。")))) {
+            if (AskAfterError(vb::Error(vb::err::DeviceIO, QStringLiteral("ファイルを読めません。")))) {
                 --pass;
                 continue;
             }
@@ -363,26 +354,21 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
             ++result.otherAppraiser;
             continue;
         }
-        for (;;) {
-            try {
-                for (std::size_t k = 0; k < 5; ++k) {
-                    const auto at = static_cast<std::size_t>(kSiteKeyPositions[k] - 1);
-                    key[k] = fieldValue(vals[at], SiteLayout()[at]);
-                }
-                storeRecord(*main, *sub, columns, vals, header.width, key, mainKeys, subKeys, pass, view);
-                ++result.stored;
-                break;
-            } catch (const vb::Error& e) {
-                CancelEdit(*main);
-                CancelEdit(*sub);
-                if (askAfterError(e)) continue;
-                // Nothing of this file is kept: the sites stay as they were.
-                db->Rollback();
-                result.outcome = Outcome::Interrupted;
-                result.stored = 0;
-                return result;
+        const bool stored = StoreRetrying({main.get(), sub.get()}, [&] {
+            for (std::size_t k = 0; k < 5; ++k) {
+                const auto at = static_cast<std::size_t>(kSiteKeyPositions[k] - 1);
+                key[k] = fieldValue(vals[at], SiteLayout()[at]);
             }
+            storeRecord(*main, *sub, columns, vals, header.width, key, mainKeys, subKeys, pass, view);
+        });
+        if (!stored) {
+            // Nothing of this file is kept: the sites stay as they were.
+            db->Rollback();
+            result.outcome = Outcome::Interrupted;
+            result.stored = 0;
+            return result;
         }
+        ++result.stored;
     }
     db->CommitTrans();
     view.SetMeterPosition(0);

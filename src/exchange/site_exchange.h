@@ -46,6 +46,7 @@ struct SiteImportResult {
     int otherAppraiser = 0;     // records of another appraiser (own data), skipped
     int shortfall = 0;          // lines the header counted but the file lacked
     int width = 0;
+    old_layout::Edition form = old_layout::Edition::Untagged;  // the previous layout's tag
 };
 
 // Brings <ccc>_h.zip (current layout) or <ccc>_h.txt (previous) from the exchange

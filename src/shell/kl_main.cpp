@@ -75,6 +75,8 @@ const ButtonInfo kButtonInfo[] = {
     {2, u"メモ価格入力", u"kl_03"},
     {3, u"前回～時点修正率推移表", u"kl_04"},
     {4, u"データ授受", u"kl_fd_2027"},
+    // The earlier exchange window, which no other command opens, beside the current one.
+    {17, u"データ授受【旧形式】", u"kl_fd"},
     {5, u"用途別  変 動 率 表", u"kl_05"},
     {6, u"用途別　価格・変動率順位表", u"kl_06"},
     {7, u"最高・最低価格順位表", u"kl_07"},
@@ -265,14 +267,14 @@ void kl_main::BuildPages()
     page0->setContentsMargins(30, 24, 30, 24);
     page0->setHorizontalSpacing(40);
     page0->setVerticalSpacing(12);
-    const int leftColumn[] = {0, 4, 1, 2, 3, 18, 19};
-    for (int i = 0; i < 7; ++i) page0->addWidget(makeButton(leftColumn[i], SSPanel1[0]), i, 0);
+    const int leftColumn[] = {0, 4, 17, 1, 2, 3, 18, 19};
+    for (int i = 0; i < 8; ++i) page0->addWidget(makeButton(leftColumn[i], SSPanel1[0]), i, 0);
     auto* Frame1 = new QGroupBox(QStringLiteral("価格分析 (市)"), SSPanel1[0]);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     auto* frameLayout = new QVBoxLayout(Frame1);
     for (int index : {5, 6, 10, 7, 9, 8, 11}) frameLayout->addWidget(makeButton(index, Frame1));
-    page0->addWidget(Frame1, 0, 1, 7, 1, Qt::AlignTop);
-    page0->setRowStretch(8, 1);
+    page0->addWidget(Frame1, 0, 1, 8, 1, Qt::AlignTop);
+    page0->setRowStretch(9, 1);
     page0->setColumnStretch(2, 1);
 
     struct Line {

@@ -30,7 +30,7 @@ std::int16_t CheckTitleEntered();
 class kl_main : public QWidget {
     Q_OBJECT
 public:
-    // Buttons 0-16, 18, 19 (17 is not used).
+    // Buttons 0-19 (17: the earlier exchange window).
     static constexpr int kButtons = 20;
 
     explicit kl_main(QWidget* parent = nullptr);

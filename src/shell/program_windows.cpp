@@ -8,6 +8,7 @@
 #include "exchange/kl_02_rest.h"
 #include "exchange/kl_fd2.h"
 #include "exchange/kl_fd_2027.h"
+#include "exchange/legacy/kl_fd.h"
 #include "groups/kl_08.h"
 #include "maintenance/KAN_BAKREST.h"
 #include "maintenance/KAN_COPY.h"
@@ -57,6 +58,7 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_code1"), &kl_code1::Open);      // (), on its own
     RegisterWorkWindow(QStringLiteral("kl_bun"), &kl_bun::Open);          // (SentencePick), on its own
     RegisterWorkWindow(QStringLiteral("kl_fd_2027"), &kl_fd_2027::Open);  // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_fd"), &kl_fd::Open);            // (), hosted; the main menu's "データ授受【旧形式】"
     RegisterWorkWindow(QStringLiteral("kl_08"), &kl_08::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_fd2"), &kl_fd2::Open);          // (), modal
     RegisterWorkWindow(QStringLiteral("kl_02_rest"), &kl_02_rest::Open);  // (), modal

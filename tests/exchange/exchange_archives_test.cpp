@@ -25,6 +25,7 @@ struct LhaMember {
     QByteArray method = "-lh0-";
     qint64 originalSize = -1;  // -1: the size of data
     std::uint16_t crc = 0;     // of the original bytes; set for -lh0- members
+    std::uint16_t unixMode = 0;  // level 1: a UNIX mode in an extended header (0: none)
 };
 
 void put(QByteArray& b, qint64 v, int bytes)
@@ -42,7 +43,8 @@ QByteArray handMadeLha(const std::vector<LhaMember>& members, int level)
         h += '\0';  // header size
         h += '\0';  // checksum
         h += m.method;
-        const int extSize = level == 1 ? 0 : 0;
+        // Level 1: one extended header of the UNIX mode (type, mode, next size 0).
+        const int extSize = level == 1 && m.unixMode != 0 ? 5 : 0;
         put(h, m.data.size() + extSize, 4);
         put(h, m.originalSize, 4);
         put(h, 0x5A2B6000, 4);  // an MS-DOS time stamp
@@ -52,14 +54,19 @@ QByteArray handMadeLha(const std::vector<LhaMember>& members, int level)
         h += m.name;
         put(h, m.crc, 2);
         if (level == 1) {
-            h += 'M';
-            put(h, 0, 2);  // no extended headers
+            h += m.unixMode != 0 ? 'U' : 'M';
+            put(h, extSize, 2);  // the size of the first extended header
         }
         h[0] = static_cast<char>(h.size() - 2);
         unsigned sum = 0;
         for (int i = 2; i < h.size(); ++i) sum += static_cast<unsigned char>(h[i]);
         h[1] = static_cast<char>(sum & 0xFF);
         out += h;
+        if (extSize > 0) {
+            out += '\x50';
+            put(out, m.unixMode, 2);
+            put(out, 0, 2);
+        }
         out += m.data;
     }
     out += '\0';
@@ -322,6 +329,53 @@ TEST_F(ExchangeArchivesTest, HostileOrOversizedBundleIsRefusedWhole)
     EXPECT_FALSE(exchange::UnpackBundle(huge, tmp, {QStringLiteral("012_h.zip")}));
     EXPECT_TRUE(QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_TRUE(ui::script::prompts().back().contains(QStringLiteral("大きすぎる")));
+}
+
+// The earlier window takes nothing but plain exchange files from a bundle: a
+// member with a folder, an absolute or climbing name, or a link refuses it whole.
+TEST_F(ExchangeArchivesTest, StrictBundleTakesOnlyPlainExchangeFiles)
+{
+    const QByteArray ok = QByteArray("1\r\n");
+    const QString tmp = exchange::BundleTempFolder();
+    const QStringList wanted{QStringLiteral("012_h.txt"), QStringLiteral("012_m.txt")};
+    struct Case {
+        const char* what;
+        std::vector<LhaMember> members;
+    };
+    LhaMember link{QByteArray("012_m.txt|/etc/passwd"), QByteArray(), QByteArray("-lhd-")};
+    link.unixMode = 0120777;
+    const std::vector<Case> cases = {
+        {"climbing", {{QByteArray("012_h.txt"), ok}, {QByteArray("../x"), ok}}},
+        {"absolute", {{QByteArray("012_h.txt"), ok}, {QByteArray("/x"), ok}}},
+        {"folder", {{QByteArray("012_h.txt"), ok}, {QByteArray("dir/x"), ok}}},
+        {"folder of an exchange file", {{QByteArray("dir\\012_m.txt"), ok}}},
+        {"other name", {{QByteArray("012_h.txt"), ok}, {QByteArray("readme.txt"), ok}}},
+        {"link", {{QByteArray("012_h.txt"), ok}, link}},
+    };
+    for (const Case& c : cases) {
+        const QString bundle = desktop() + QStringLiteral("/strict.lzh");
+        testsupport::writeBytes(bundle, handMadeLha(c.members, 1));
+        ui::script::reset();
+        EXPECT_FALSE(exchange::UnpackBundle(bundle, tmp, wanted, true)) << c.what;
+        EXPECT_TRUE(QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty()) << c.what;
+        ASSERT_FALSE(ui::script::prompts().empty()) << c.what;
+        EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("デスクトップの圧縮ファイルを読み込めませんでした。")))
+            << c.what;
+    }
+    // Plain exchange files come out flat into a folder of the user's alone.
+    const QString bundle = desktop() + QStringLiteral("/plain.lzh");
+    testsupport::writeBytes(bundle, handMadeLha({{QByteArray("012_h.txt"), ok}, {QByteArray("012_M.TXT"), ok}}, 1));
+    ASSERT_TRUE(exchange::UnpackBundle(bundle, tmp, wanted, true));
+    EXPECT_EQ(testsupport::readBytes(tmp + QStringLiteral("/012_h.txt")), ok);
+    EXPECT_EQ(testsupport::readBytes(tmp + QStringLiteral("/012_m.txt")), ok);
+    EXPECT_EQ(QFileInfo(tmp).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    exchange::RemoveBundleTempFolder();
+    EXPECT_FALSE(QFileInfo::exists(tmp));
+
+    for (const char* name : {"012_h.txt", "1201_k.TXT"}) EXPECT_TRUE(exchange::IsPlainExchangeFileName(QString::fromLatin1(name)));
+    for (const char* name : {"12_h.txt", "012_x.txt", "012_h.zip", "a/012_h.txt", "012_h.txt.lzh"})
+        EXPECT_FALSE(exchange::IsPlainExchangeFileName(QString::fromLatin1(name))) << name;
 }
 
 }  // namespace

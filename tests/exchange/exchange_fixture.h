@@ -21,6 +21,7 @@
 #include <QProcess>
 
 #include <map>
+#include <tuple>
 #include <optional>
 
 namespace exchangetest {
@@ -44,12 +45,14 @@ public:
     void SetMeterPosition(int position) override { meterPos = position; }
     void Untick(int row) override { unticked.push_back(row); }
     void BrowseForPlace() override { ++browsed; }
+    void SetForm(exchange::old_layout::Edition form) override { forms.push_back(form); }
 
     std::vector<QString> statuses;
     std::vector<int> unticked;
     int meterMax = -1;
     int meterPos = -1;
     int browsed = 0;
+    std::vector<exchange::old_layout::Edition> forms;
 };
 
 class ExchangeTest : public testsupport::AppTest {
@@ -190,6 +193,41 @@ protected:
                                           QStringLiteral("UTF-8"), file});
         if (!p.waitForFinished(10000) || p.exitCode() != 0) return QStringLiteral("<iconv failed>");
         return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // The title database of data file 0001: prefecture 13 東京都, appraiser 42 山田,
+    // municipalities 12 テスト市 (block 3 東部) in row 1 and 7 七町 in row 3, row 2
+    // empty.
+    void writeTitle() const
+    {
+        const QString title = path(QStringLiteral("DATA/0001/kl_01.MDB"));
+        jet::DatabasePtr slot;
+        kelst::CreateHeaderDatabase(1, title, slot);
+        slot.reset();
+        auto db = jet::OpenDatabase(title);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->AddNew();
+        rs->SetValue(QStringLiteral("頁番号"), vb::Variant(1.0));
+        rs->SetValue(QStringLiteral("県コード№"), vb::Variant(13.0));
+        rs->SetValue(QStringLiteral("県コード"), vb::Variant(QStringLiteral("東京都  ")));
+        rs->SetValue(QStringLiteral("担当不動産鑑定士№"), vb::Variant(42.0));
+        rs->SetValue(QStringLiteral("担当不動産鑑定士"), vb::Variant(QStringLiteral("山田")));
+        rs->Update();
+        auto rows = db->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        const std::vector<std::tuple<double, double, const char16_t*, double, const char16_t*>> list = {
+            {1, 12, u"テスト市", 3, u"東部"}, {2, 0, u"", 0, u""}, {3, 7, u"七町", 0, u""}};
+        for (const auto& [n, number, name, block, blockName] : list) {
+            rows->AddNew();
+            rows->SetValue(QStringLiteral("行番号"), vb::Variant(n));
+            rows->SetValue(QStringLiteral("市区町村№"), vb::Variant(number));
+            rows->SetValue(QStringLiteral("市区町村"), vb::Variant(QString::fromUtf16(name)));
+            rows->SetValue(QStringLiteral("分科会№"), vb::Variant(block));
+            rows->SetValue(QStringLiteral("分科会"), vb::Variant(QString::fromUtf16(blockName)));
+            rows->Update();
+        }
+        rs.reset();
+        rows.reset();
+        db->Close();
     }
 
     static exchange::Choices allData()

@@ -43,35 +43,8 @@ protected:
     void SetUp() override
     {
         ExchangeTest::SetUp();
-        const QString title = path(QStringLiteral("DATA/0001/kl_01.MDB"));
-        jet::DatabasePtr slot;
-        kelst::CreateHeaderDatabase(1, title, slot);
-        slot.reset();
-        auto db = jet::OpenDatabase(title);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        rs->AddNew();
-        rs->SetValue(QStringLiteral("頁番号"), vb::Variant(1.0));
-        rs->SetValue(QStringLiteral("県コード№"), vb::Variant(13.0));
-        rs->SetValue(QStringLiteral("県コード"), vb::Variant(QStringLiteral("東京都  ")));
-        rs->SetValue(QStringLiteral("担当不動産鑑定士№"), vb::Variant(42.0));
-        rs->SetValue(QStringLiteral("担当不動産鑑定士"), vb::Variant(QStringLiteral("山田")));
-        rs->Update();
-        auto rows = db->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
         // Row 2 is empty: the municipality of row 3 takes the next free grid row.
-        const std::vector<std::tuple<double, double, const char16_t*, double, const char16_t*>> list = {
-            {1, 12, u"テスト市", 3, u"東部"}, {2, 0, u"", 0, u""}, {3, 7, u"七町", 0, u""}};
-        for (const auto& [n, number, name, block, blockName] : list) {
-            rows->AddNew();
-            rows->SetValue(QStringLiteral("行番号"), vb::Variant(n));
-            rows->SetValue(QStringLiteral("市区町村№"), vb::Variant(number));
-            rows->SetValue(QStringLiteral("市区町村"), vb::Variant(QString::fromUtf16(name)));
-            rows->SetValue(QStringLiteral("分科会№"), vb::Variant(block));
-            rows->SetValue(QStringLiteral("分科会"), vb::Variant(QString::fromUtf16(blockName)));
-            rows->Update();
-        }
-        rs.reset();
-        rows.reset();
-        db->Close();
+        writeTitle();
     }
 
     static QString cell(kl_fd_2027& w, int col, int row)

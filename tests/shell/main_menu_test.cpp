@@ -351,3 +351,31 @@ TEST_F(MainMenuTest, NeighbourToolsOpenTheirWindowsBesideTheMenu)
 }
 
 }  // namespace
+
+namespace {
+
+// The earlier exchange window, which nothing else opens, has its command beside the
+// current exchange command; the menu closes and comes back when the window closes.
+TEST_F(MainMenuTest, EarlierExchangeCommandOpensItsWindow)
+{
+    makeTitle(13, 9, 0);
+    kl_main* menu = showMenu();
+    QPointer<kl_main> guard(menu);
+    ASSERT_NE(menu->Button(17), nullptr);
+    EXPECT_EQ(menu->Button(17)->text(), QStringLiteral("データ授受【旧形式】"));
+    ASSERT_TRUE(menu->Button(17)->isEnabled());
+    menu->SSCommand1_Click(17);
+    flush();
+    EXPECT_FALSE(guard);
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == QStringLiteral("kl_fd") && w->isVisible()) window = w;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("データ授受"));
+    window->close();
+    flush();
+    EXPECT_NE(kl_main::Loaded(), nullptr);
+    delete kl_main::Loaded();
+}
+
+}  // namespace

@@ -366,6 +366,8 @@ Result list(const QString& archivePath, std::vector<Entry>& entries)
         entryName(r.a, e, out.name);  // an unreadable name is listed as well as it reads
         out.size = archive_entry_size(e);
         out.folder = archive_entry_filetype(e) == AE_IFDIR;
+        out.link = archive_entry_symlink(e) != nullptr || archive_entry_hardlink(e) != nullptr;
+        out.regular = archive_entry_filetype(e) == AE_IFREG && !out.link;
         out.encrypted = archive_entry_is_encrypted(e);
         entries.push_back(out);
     }
