@@ -91,6 +91,12 @@ TEST_F(Kl03PrintTest, FreshDialogListsTheMunicipalitiesWithStyleFifteen)
         d.Option1[15]->setChecked(true);
         EXPECT_FALSE(d.Check1[8]->isEnabled());
         EXPECT_TRUE(d.Fram_Sawami->isHidden());
+        if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
+            for (int tab = 0; tab < 4; ++tab) {
+                d.TabTitle_Click(tab);
+                d.grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_prn_03_tab%1.png").arg(tab));
+            }
+        }
         checked = true;
     });
     EXPECT_TRUE(checked);
