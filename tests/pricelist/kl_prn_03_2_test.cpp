@@ -33,9 +33,6 @@ namespace {
 
 using namespace pricelistfixture;
 
-const Municipality kChuo{12, QStringLiteral("中央区"), 1, QStringLiteral("第1分科会"),
-                         {QStringLiteral("評価一"), QString(), QStringLiteral("評価二"), QStringLiteral("評価三"),
-                          QStringLiteral("評価四")}};
 const Municipality kKita{13, QStringLiteral("北区"), 2, QStringLiteral("第2分科会")};
 
 class MarkedPrintTest : public PriceListTest {
@@ -452,24 +449,9 @@ TEST_F(MarkedPrintTest, CancelledPdfQuestionPrintsNothing)
 
 TEST_F(MarkedPrintTest, PageKeysJumpThirtyErasAndStopAtTheEnds)
 {
-    QDir().mkpath(kelst::State().CodeFolder);
-    const QString codes = kelst::State().CodeFolder + QStringLiteral("/code_001.MDB");
-    {
-        jet::DatabasePtr slot;
-        kl_mst::CreateCodeMasterDatabase(1, codes, slot);
-        slot.reset();
-        auto db = jet::OpenDatabase(codes);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        for (int i = 1; i <= 40; ++i) {
-            rs->AddNew();
-            rs->SetValue(QStringLiteral("行番号"), double(i));
-            rs->SetValue(QStringLiteral("コード"), double(i));
-            rs->SetValue(QStringLiteral("項目1"), QStringLiteral("元号%1").arg(i));
-            rs->Update();
-        }
-        rs.reset();
-        db->Close();
-    }
+    std::vector<std::pair<double, QString>> eras;
+    for (int i = 1; i <= 40; ++i) eras.emplace_back(i, QStringLiteral("元号%1").arg(i));
+    writeEraCodes(eras);
     writeTitle({kChuo});
     makeDialog();
     Q_EMIT dialog->ImNumber1[0]->GotFocus();
