@@ -24,8 +24,13 @@ class QProgressBar;
 class QRadioButton;
 class QToolBar;
 
-namespace controls { class NumberField; class TextField; }
-namespace grid { class SpreadGrid; }
+namespace grid {
+class SpreadGrid;
+}
+namespace controls {
+class NumberField;
+class TextField;
+}  // namespace controls
 
 namespace pricelist {
 
