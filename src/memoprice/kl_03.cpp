@@ -21,6 +21,7 @@
 #include "shell/work_windows.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -622,7 +623,11 @@ void kl_03::HandleToolbarCommand(const QString& id)
     } else if (id == QStringLiteral("ID_メモ価格印刷") || id == QStringLiteral("ID_部分印刷")) {
         SaveCorrectionOptions(key_.number);
         if (SaveMemoPrices()) dirty_ = 0;
-        app::OpenWorkWindow(id == QStringLiteral("ID_メモ価格印刷") ? QStringLiteral("kl_prn_03") : QStringLiteral("kl_prn_03_2"));
+        // The dialog of marked sites prints this window's municipality and marks.
+        if (id == QStringLiteral("ID_メモ価格印刷"))
+            app::OpenWorkWindow(QStringLiteral("kl_prn_03"));
+        else
+            app::OpenWorkWindow(QStringLiteral("kl_prn_03_2"), QPointer<kl_03>(this));
     } else if (id == QStringLiteral("ID_CSV出力")) {
         exportCsv();
     } else if (id == QStringLiteral("ID_一覧ｺﾋﾟｰ")) {

@@ -3,6 +3,7 @@
 // list, the PDF file of each municipality, the joined names of a municipality's
 // evaluators, and the reports of other subsystems the runs hand a municipality to.
 
+#include "pricelist/appraisal_price_list.h"
 #include "print/MduPrint_V7.h"
 
 #include <QString>
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace pricelist {
 
@@ -42,6 +44,12 @@ struct MunicipalityReportCall {
     int part = 0;
     MduPrint_V7::PrintKind kind = MduPrint_V7::kPrinter;
     QString rowKindFilter;
+    // The sites to print, in this order (the dialog of marked sites gives them);
+    // empty: every site of the municipality.
+    std::vector<ListSite> sites;
+    // The calling dialog's work grid, meter and window.
+    kl_print::PriceListCaller caller;
+    int rateRemarks = 0;  // the correction-rate list's remarks column: 0 none, 1 prices, 2 remarks
 };
 // Returns the pages it put out (a spreadsheet export counts as one).
 using MunicipalityReport = std::function<int(const MunicipalityReportCall&)>;

@@ -57,6 +57,8 @@ int correctionRateList(const pricelist::MunicipalityReportCall& call)
     request.reportKey = call.callerName;
     request.municipalityNumber = call.municipalityNumber;
     request.municipalityName = call.municipalityName;
+    request.sites = call.sites;
+    request.sitesGiven = !call.sites.empty();
     request.remarks = chosen(w, "Option8_1") ? Remarks::Prices : chosen(w, "Option8_2") ? Remarks::Opinion : Remarks::None;
     std::int16_t first = call.firstPage, last = call.lastPage;
     return PrintTimeCorrectionRateList(callerOf(w), request, first, last, call.kind).pagesOut;
@@ -76,6 +78,7 @@ int studyPriceList(const pricelist::MunicipalityReportCall& call)
                        : chosen(w, "Option5_2") ? pricelist::UseClassColumn::TaxClass
                                                 : pricelist::UseClassColumn::Print;
     request.rowKindFilter = call.rowKindFilter;
+    for (const pricelist::ListSite& site : call.sites) request.onlySites.push_back(site.key);
     std::int16_t first = call.firstPage, last = call.lastPage;
     return PrintStudyPriceList(callerOf(w), request, first, last, call.kind).pagesOut;
 }

@@ -300,6 +300,18 @@ kl_print::PriceListOutcome PrintStudyPriceList(const kl_print::PriceListCaller& 
             entries.clear();
         }
     }
+    if (!request.onlySites.empty()) {
+        const auto keyText = [](const kelst::SiteKey& k) {
+            return QStringLiteral("%1\x1f%2\x1f%3\x1f%4\x1f%5")
+                .arg(k.MunicipalityNo)
+                .arg(k.Municipality, k.SiteNumber)
+                .arg(k.SiteNumber1)
+                .arg(k.SiteNumber2);
+        };
+        QSet<QString> wanted;
+        for (const kelst::SiteKey& k : request.onlySites) wanted.insert(keyText(k));
+        std::erase_if(entries, [&](const StudyEntry& e) { return !wanted.contains(keyText(e.key)); });
+    }
     const std::vector<StudyEntry> list = KeptEntries(entries, request.style);
     if (list.empty()) {
         DAV_EVI::CloseDatabase(study);

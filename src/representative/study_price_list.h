@@ -28,6 +28,8 @@ struct StudyListRequest {
     QString title;            // the typed title
     pricelist::UseClassColumn useClass = pricelist::UseClassColumn::Print;
     QString rowKindFilter;    // a further condition on 主テーブル.行種別; "" for none
+    // The dialog of marked sites prints only these; empty: every site.
+    std::vector<kelst::SiteKey> onlySites;
 };
 
 // One review row as the list keeps it.

@@ -27,6 +27,7 @@
 #include "prefecture/kl_Ken_01.h"
 #include "prefecture/kl_Ken_02.h"
 #include "pricelist/kl_prn_03.h"
+#include "pricelist/kl_prn_03_2.h"
 #include "ranking/kl_05.h"
 #include "ranking/kl_06.h"
 #include "representative/kl_09.h"
@@ -53,6 +54,7 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_05"), &kl_05::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_06"), &kl_06::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_prn_03"), &kl_prn_03::Open);    // (), modal
+    RegisterWorkWindow(QStringLiteral("kl_prn_03_2"), &kl_prn_03_2::Open);  // (QPointer<kl_03> memo-price window), modal
     RegisterWorkWindow(QStringLiteral("SET_001"), &SET_001::Open);        // (), modal
     RegisterWorkWindow(QStringLiteral("kl_mst1"), &kl_mst1::Open);        // (int master number), modal
     RegisterWorkWindow(QStringLiteral("kl_code1"), &kl_code1::Open);      // (), on its own

@@ -27,9 +27,6 @@ namespace {
 
 using namespace pricelistfixture;
 
-const Municipality kChuo{12, QStringLiteral("中央区"), 1, QStringLiteral("第1分科会"),
-                         {QStringLiteral("評価一"), QString(), QStringLiteral("評価二"), QStringLiteral("評価三"),
-                          QStringLiteral("評価四")}};
 const Municipality kKita{13, QStringLiteral("北区"), 0, QStringLiteral("第2分科会")};
 const Municipality kMinami{14, QStringLiteral("南区"), 1, QStringLiteral("第1分科会")};
 
@@ -91,6 +88,12 @@ TEST_F(Kl03PrintTest, FreshDialogListsTheMunicipalitiesWithStyleFifteen)
         d.Option1[15]->setChecked(true);
         EXPECT_FALSE(d.Check1[8]->isEnabled());
         EXPECT_TRUE(d.Fram_Sawami->isHidden());
+        if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
+            for (int tab = 0; tab < 4; ++tab) {
+                d.TabTitle_Click(tab);
+                d.grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_prn_03_tab%1.png").arg(tab));
+            }
+        }
         checked = true;
     });
     EXPECT_TRUE(checked);
@@ -408,26 +411,7 @@ TEST_F(Kl03PrintTest, TheMemoPriceWindowOpensTheDialogFromItsPrintCommand)
 
 TEST_F(Kl03PrintTest, EraCodesFromThePickListAndTheDefaultTimePoint)
 {
-    QDir().mkpath(kelst::State().CodeFolder);
-    const QString codes = kelst::State().CodeFolder + QStringLiteral("/code_001.MDB");
-    {
-        jet::DatabasePtr slot;
-        kl_mst::CreateCodeMasterDatabase(1, codes, slot);
-        slot.reset();
-        auto db = jet::OpenDatabase(codes);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        const std::pair<double, const char16_t*> eras[] = {{4, u"平成"}, {5, u"令和"}};
-        double row = 0;
-        for (const auto& [code, name] : eras) {
-            rs->AddNew();
-            rs->SetValue(QStringLiteral("行番号"), ++row);
-            rs->SetValue(QStringLiteral("コード"), code);
-            rs->SetValue(QStringLiteral("項目1"), QString::fromUtf16(name));
-            rs->Update();
-        }
-        rs.reset();
-        db->Close();
-    }
+    writeEraCodes({{4, QStringLiteral("平成")}, {5, QStringLiteral("令和")}});
     writeTitle({kChuo}, QStringLiteral("令和"), 9);
     open([&](kl_prn_03& d) {
         // 令和9 gives 1 January 令和8 with the code of 令和.

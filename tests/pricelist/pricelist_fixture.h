@@ -61,6 +61,11 @@ struct Municipality {
     std::vector<QString> evaluators;
 };
 
+// A municipality of the title file with four named evaluators (one slot left empty).
+inline const Municipality kChuo{12, QStringLiteral("中央区"), 1, QStringLiteral("第1分科会"),
+                                {QStringLiteral("評価一"), QString(), QStringLiteral("評価二"), QStringLiteral("評価三"),
+                                 QStringLiteral("評価四")}};
+
 class PriceListTest : public testsupport::AppTest {
 protected:
     void SetUp() override
@@ -241,6 +246,28 @@ protected:
             rs->SetValue(QStringLiteral("群区分コード1"), QStringLiteral("%1").arg(static_cast<int>(s.serial), 12, 10, QLatin1Char('0')));
             rs->Update();
         }
+    }
+
+    // The era code master code_001.MDB of the code folder: (code, name) on rows 1 ….
+    void writeEraCodes(const std::vector<std::pair<double, QString>>& eras)
+    {
+        QDir().mkpath(kelst::State().CodeFolder);
+        const QString codes = kelst::State().CodeFolder + QStringLiteral("/code_001.MDB");
+        jet::DatabasePtr slot;
+        kl_mst::CreateCodeMasterDatabase(1, codes, slot);
+        slot.reset();
+        auto db = jet::OpenDatabase(codes);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        double row = 0;
+        for (const auto& [code, name] : eras) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("行番号"), ++row);
+            rs->SetValue(QStringLiteral("コード"), code);
+            rs->SetValue(QStringLiteral("項目1"), name);
+            rs->Update();
+        }
+        rs.reset();
+        db->Close();
     }
 
     // n sites "1" … "n" with prices 1000 × i.

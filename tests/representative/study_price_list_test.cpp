@@ -29,10 +29,12 @@ protected:
         kelst::State().DefaultPrefectureCode = 13;
     }
 
-    kl_print::PriceListOutcome print(int style, std::int16_t first = 0, std::int16_t last = 0)
+    kl_print::PriceListOutcome print(int style, std::int16_t first = 0, std::int16_t last = 0,
+                                     std::vector<kelst::SiteKey> onlySites = {})
     {
         representative::StudyListRequest r;
         r.style = style;
+        r.onlySites = std::move(onlySites);
         r.municipalityNumber = 12;
         r.municipalityName = QStringLiteral("中央区");
         kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
@@ -128,6 +130,25 @@ TEST_F(StudyPriceListTest, Style7KeepsTheSitesWithAnOuterNeighbourAndTheRatioNee
     EXPECT_EQ(itemValue(pages[0], QStringLiteral("種別4")), QString());  // its site has no record
     EXPECT_EQ(work.MaxRows(), 3);
     EXPECT_EQ(meter.value(), 3);
+}
+
+TEST_F(StudyPriceListTest, TheDialogOfMarkedSitesPrintsOnlyThoseSites)
+{
+    writeSites(12, QStringLiteral("中央区"), {Site{QStringLiteral("中央"), 1, 0}, Site{QStringLiteral("中央"), 2, 0}});
+    writePrices(12, QStringLiteral("中央区"), {Price{QStringLiteral("中央"), 1, 0, 500000}, Price{QStringLiteral("中央"), 2, 0, 300000}});
+    writeReview({{Study{QStringLiteral("中央"), 1, 0, QStringLiteral("公示地"), {}, QStringLiteral("中央-9"), 1}, 400000, 101},
+                 {Study{QStringLiteral("中央"), 2, 0, QStringLiteral("相続税路線価"), {}, QStringLiteral("路"), 7}, 250000, 12}});
+    kelst::SiteKey second;
+    second.MunicipalityNo = 12;
+    second.Municipality = QStringLiteral("中央区");
+    second.SiteNumber = QStringLiteral("中央");
+    second.SiteNumber1 = 2;
+
+    print(6, 0, 0, {second});
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(itemValue(pages[0], QStringLiteral("種別1")), QStringLiteral("相路"));
+    EXPECT_EQ(itemValue(pages[0], QStringLiteral("種別2")), QString());
+    EXPECT_EQ(work.MaxRows(), 1);
 }
 
 TEST_F(StudyPriceListTest, NothingToPrintIsSaidAndNoJobBegins)

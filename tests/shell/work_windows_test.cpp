@@ -74,8 +74,8 @@ TEST_F(WorkWindowsTest, TheProgramsListRegistersItsWindows)
     for (const char* name : {"kl_file", "kl_01", "kl_02", "kl_02_0", "kl_02_IK", "kl_03", "kl_04", "kl_05", "kl_06",
                              "SET_001", "kl_mst1", "kl_code1", "kl_bun", "KAN_BAKREST", "KAN_COPY", "frmDlgFileRemake",
                              "KL_DEL", "kl_08", "kl_03_san", "FrmCsvImp", "FrmCsvExp", "kl_opt1", "kl_opt2", "kl_opt3",
-                             "kl_prn_03", "kl_fd2", "kl_fd", "kl_02_rest", "kl_Ken_01", "kl_Ken_02", "kl_Ken_03",
-                             "kl_09"})
+                             "kl_prn_03", "kl_prn_03_2", "kl_fd2", "kl_fd", "kl_02_rest", "kl_Ken_01", "kl_Ken_02",
+                             "kl_Ken_03", "kl_09"})
         EXPECT_TRUE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
     for (const char* name : {"kl_prn_02", "Kl_Rename", "FrmMapExp"})
         EXPECT_FALSE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
@@ -91,6 +91,8 @@ TEST_F(WorkWindowsTest, TheProgramsListRegistersItsWindows)
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_03_san"), 12.0, QStringLiteral("中央区")));
     // The sentence master window takes its hand-over.
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_bun"), QStringLiteral("BUN_001")));
+    // The print dialog of marked sites opens over its memo-price window only.
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_prn_03_2")));
     // The trend table opens without arguments, as the main menu opens it.
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_04"), 1));
     EXPECT_EQ(ui::modal::shownCount(), 0);
