@@ -3,8 +3,8 @@
 #include "common/database_access.h"
 #include "common/era_text.h"
 #include "common/file_dialogs.h"
-#include "common/file_operations.h"
 #include "common/app_folder.h"
+#include "common/paths.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
 #include "memoprice/memo_files.h"
@@ -24,6 +24,32 @@
 #include <QWidget>
 
 #include <vector>
+
+namespace {
+
+QString textOf(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
+double numberOf(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
+
+// A station or bus stop: the name, a line break, then its distance.
+QString placeWithDistance(const kl_print::KeyedTable& sites, const QString& name, const QString& distance)
+{
+    double metres = numberOf(sites.value(distance));
+    return textOf(sites.value(name)) + QStringLiteral("\r\n") + kl_print::FormatDistance(metres);
+}
+
+QString formatted(double v, const QString& format)
+{
+    if (v == 0) return QString();
+    return vb::Format(vb::Variant(v), format);
+}
+
+QString trimmedNumber(double v)
+{
+    if (v == 0) return QString();
+    return kl_print::FormatNumberTrim(v);
+}
+
+}  // namespace
 
 namespace pricelist {
 
@@ -136,28 +162,6 @@ xlsx::CellFormat patternFormat(int col)
     if (col == kLastColumn - 1) f.border[xlsx::Right] = B::Thin;
     if (col == kLastColumn) f.border = {B::Thin, B::Thin, B::Thin, B::Thin};
     return f;
-}
-
-QString textOf(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
-double numberOf(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
-
-// A station or bus stop: the name, a line break, then its distance.
-QString placeWithDistance(const kl_print::KeyedTable& sites, const QString& name, const QString& distance)
-{
-    double metres = numberOf(sites.value(distance));
-    return textOf(sites.value(name)) + QStringLiteral("\r\n") + kl_print::FormatDistance(metres);
-}
-
-QString formatted(double v, const QString& format)
-{
-    if (v == 0) return QString();
-    return vb::Format(vb::Variant(v), format);
-}
-
-QString trimmedNumber(double v)
-{
-    if (v == 0) return QString();
-    return kl_print::FormatNumberTrim(v);
 }
 
 }  // namespace

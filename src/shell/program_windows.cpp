@@ -25,8 +25,10 @@
 #include "prefecture/kl_Ken_01.h"
 #include "prefecture/kl_Ken_02.h"
 #include "pricelist/kl_prn_03.h"
+#include "pricelist/price_list_export.h"
 #include "ranking/kl_05.h"
 #include "ranking/kl_06.h"
+#include "records/kl_prn_02.h"
 #include "shell/kl_01.h"
 #include "shell/kl_file.h"
 #include "shell/work_windows.h"
@@ -49,6 +51,7 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_05"), &kl_05::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_06"), &kl_06::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_prn_03"), &kl_prn_03::Open);    // (), modal
+    RegisterWorkWindow(QStringLiteral("kl_prn_02"), &kl_prn_02::Open);    // (SiteKey parts), modal over its caller
     RegisterWorkWindow(QStringLiteral("SET_001"), &SET_001::Open);        // (), modal
     RegisterWorkWindow(QStringLiteral("kl_mst1"), &kl_mst1::Open);        // (int master number), modal
     RegisterWorkWindow(QStringLiteral("kl_code1"), &kl_code1::Open);      // (), on its own
@@ -69,6 +72,9 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("FrmCsvExp"), &FrmCsvExp::Open);  // (), hosted over the main menu
     RegisterWorkWindow(QStringLiteral("kl_Ken_01"), &kl_Ken_01::Open);                // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_Ken_02"), &kl_Ken_02::Open);                // (), hosted
+
+    // The memo-price print dialog's spreadsheet export.
+    pricelist::InstallPriceListExport();
 }
 
 }  // namespace app

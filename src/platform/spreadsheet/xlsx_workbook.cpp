@@ -256,7 +256,9 @@ void writeSheet(lxw_workbook* book, lxw_worksheet* ws, const Sheet& sheet, Forma
         if (const double* n = std::get_if<double>(&cell.value)) {
             worksheet_write_number(ws, row, col, *n, f);
         } else if (const QString* s = std::get_if<QString>(&cell.value); s && !s->isEmpty()) {
-            const QByteArray text = s->toUtf8();
+            QString lines = *s;
+            lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            const QByteArray text = lines.toUtf8();
             worksheet_write_string(ws, row, col, text.constData(), f);
         } else {
             worksheet_write_blank(ws, row, col, f);

@@ -4,6 +4,9 @@
 // set the way a spreadsheet application sets them on a range (edges, inside lines),
 // a row's formats copied onto another row, the page set-up and the selected range.
 //
+// A line break CR LF in a text is written as the spreadsheet's own line break within
+// a cell (LF); a lone CR is kept as a character.
+//
 // Rows and columns count from 1, as the spreadsheet shows them ("A1" is row 1,
 // column 1). Nothing is read from files: a workbook that serves as a template is
 // built in code and copied.
