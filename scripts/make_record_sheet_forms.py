@@ -49,8 +49,8 @@ def rows(portrait):
             [(1, "その他", "環境その他")],
         ]),
         ("行政的条件", [
-            [(0.9, "区域", "区域"), (1, "用途地域", "用途"), (0.55, "建ぺい率(%)", "建ぺい"),
-             (0.55, "容積率(%)", "容積指定"), (0.55, "基準容積率(%)", "容積基準"), (0.7, "防火", "防火")],
+            [(0.8, "区域", "区域"), (0.9, "用途地域", "用途"), (0.65, "建ぺい率%", "建ぺい"),
+             (0.65, "容積率%", "容積指定"), (0.65, "基準容積率%", "容積基準"), (0.6, "防火", "防火")],
             [(1, "その他", "行政その他")],
         ]),
         ("標準的画地", [
@@ -84,6 +84,10 @@ MARKERS = {
 }
 
 
+def text_width(s, f):
+    return sum(f["width"] if ord(ch) > 0xff else f["width"] // 2 for ch in s)
+
+
 def build(portrait):
     if portrait:
         left, top, width, bottom = 1000, 1000, 19000, 28700
@@ -91,7 +95,7 @@ def build(portrait):
         label_font, value_font = font(200, 260), font(200, 260)
     else:
         left, top, width, bottom = 0, 0, 28700, 19900
-        row_h, caption_w = 820, 1900
+        row_h, caption_w = 900, 1900
         label_font, value_font = font(220, 260), font(220, 260)
 
     texts, boxes, lines, items = [], [], [], []
@@ -139,7 +143,7 @@ def build(portrait):
             x = inner_x
             for i, (share, label, name) in enumerate(cells):
                 w = round(inner_w * share / total) if i < len(cells) - 1 else inner_x + inner_w - x
-                label_w = 0 if label is None else min(max(1300, len(label) * 230 + 200), w // 2)
+                label_w = 0 if label is None else min(max(1300, text_width(label, label_font) + 240), w * 3 // 5)
                 if name == "ガス":
                     label_w = min(1400, w // 2)
                     item("都市ガスタイトル", x, y, label_w, row_h, "center", label_font, value="都市ガス")
