@@ -19,6 +19,7 @@ PACKAGES=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   libjs-leaflet
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  python3-openpyxl
   poppler-utils lhasa p7zip-full zip unzip xvfb xauth openssl ca-certificates
   locales
   qt6-translations-l10n

@@ -28,8 +28,10 @@
 #include "prefecture/kl_Ken_02.h"
 #include "pricelist/kl_prn_03.h"
 #include "pricelist/kl_prn_03_2.h"
+#include "pricelist/price_list_export.h"
 #include "ranking/kl_05.h"
 #include "ranking/kl_06.h"
+#include "records/kl_prn_02.h"
 #include "representative/kl_09.h"
 #include "representative/report_hooks.h"
 #include "shell/kl_01.h"
@@ -55,6 +57,7 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_06"), &kl_06::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_prn_03"), &kl_prn_03::Open);    // (), modal
     RegisterWorkWindow(QStringLiteral("kl_prn_03_2"), &kl_prn_03_2::Open);  // (QPointer<kl_03> memo-price window), modal
+    RegisterWorkWindow(QStringLiteral("kl_prn_02"), &kl_prn_02::Open);    // (SiteKey parts), modal over its caller
     RegisterWorkWindow(QStringLiteral("SET_001"), &SET_001::Open);        // (), modal
     RegisterWorkWindow(QStringLiteral("kl_mst1"), &kl_mst1::Open);        // (int master number), modal
     RegisterWorkWindow(QStringLiteral("kl_code1"), &kl_code1::Open);      // (), on its own
@@ -80,6 +83,8 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_09"), &kl_09::Open);                        // (), hosted
     // The correction-rate and study-object lists the memo-price print dialog starts.
     representative::RegisterMunicipalityReports();
+    // The memo-price print dialog's spreadsheet export.
+    pricelist::InstallPriceListExport();
 }
 
 }  // namespace app

@@ -318,8 +318,8 @@ TEST_F(SiteListWindowTest, OpensSearchedOnTheShownMunicipality)
         // The municipality's name is a filter too: the site of あ区 stays out.
         EXPECT_EQ(listed(*l.vaSpread1), (QStringList{"B", "C", "A", "D", "E", "F"}));
         EXPECT_TRUE(l.windowTitle().startsWith(QStringLiteral("標準宅地調書一覧 [")));
-        // The record sheets and the map are not part of the program yet.
-        EXPECT_FALSE(l.Tool(QStringLiteral("ID_印刷"))->isEnabled());
+        // The record sheets are offered; the map is not part of the program yet.
+        EXPECT_TRUE(l.Tool(QStringLiteral("ID_印刷"))->isEnabled());
         EXPECT_FALSE(l.Tool(QStringLiteral("ID_地図表示"))->isEnabled());
     });
     EXPECT_TRUE(ran);
