@@ -27,6 +27,9 @@
 #include "pricelist/kl_prn_03.h"
 #include "ranking/kl_05.h"
 #include "ranking/kl_06.h"
+#include "ranking/kl_07.h"
+#include "ranking/kl_072.h"
+#include "ranking/kl_10.h"
 #include "shell/kl_01.h"
 #include "shell/kl_file.h"
 #include "shell/work_windows.h"
@@ -48,6 +51,9 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_04"), &kl_04::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_05"), &kl_05::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_06"), &kl_06::Open);            // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_07"), &kl_07::Open);            // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_072"), &kl_072::Open);          // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_10"), &kl_10::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_prn_03"), &kl_prn_03::Open);    // (), modal
     RegisterWorkWindow(QStringLiteral("SET_001"), &SET_001::Open);        // (), modal
     RegisterWorkWindow(QStringLiteral("kl_mst1"), &kl_mst1::Open);        // (int master number), modal
