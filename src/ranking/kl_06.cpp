@@ -328,17 +328,7 @@ QString kl_06::GetBasePriceCaptionPrefix() const
 
 void kl_06::load_mst_02()
 {
-    const QString path = fs::resolve(kl_mst::NumberMasterPath(2));
-    QStringList names;
-    if (ZkGlobal::FileExists(path))
-        DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-            auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-            rs->SetIndex(QStringLiteral("IDX1"));
-            for (; !rs->IsEOF() && names.size() < 50; rs->MoveNext()) {
-                const QString item = vb::RTrim(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目")))));
-                if (!item.isEmpty()) names << item;
-            }
-        });
+    const QStringList names = ranking::UseClassNames(50);
     vaSpread3->SetMaxRows(int(names.size()));
     for (int i = 0; i < names.size(); ++i) vaSpread3->SetText(1, i + 1, vb::Variant(names[i]));
 }

@@ -16,6 +16,7 @@
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
 #include "ranking/aggregation_fields.h"
+#include "ranking/ranking_grids.h"
 #include "ranking/rank_list_sites.h"
 #include "ranking/rank_list_state.h"
 #include "shell/kelst_work_files.h"
@@ -280,17 +281,7 @@ void kl_07::load_kl_01()
 
 void kl_07::load_mst_02()
 {
-    const QString path = fs::resolve(kl_mst::NumberMasterPath(2));
-    QStringList names;
-    if (ZkGlobal::FileExists(path))
-        DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-            auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-            rs->SetIndex(QStringLiteral("IDX1"));
-            for (; !rs->IsEOF() && names.size() < 50; rs->MoveNext()) {
-                const QString item = vb::RTrim(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目")))));
-                if (!item.isEmpty()) names << item;
-            }
-        });
+    const QStringList names = ranking::UseClassNames(50);
     vaSpread2->SetMaxRows(int(names.size()));
     for (int i = 0; i < names.size(); ++i) vaSpread2->SetText(2, i + 1, vb::Variant(names[i]));
 }

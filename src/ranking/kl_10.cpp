@@ -361,17 +361,7 @@ QString kl_10::GetBasePriceCaptionPrefix() const
 
 void kl_10::load_mst_02()
 {
-    const QString path = fs::resolve(kl_mst::NumberMasterPath(2));
-    QStringList names;
-    if (ZkGlobal::FileExists(path))
-        DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-            auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-            rs->SetIndex(QStringLiteral("IDX1"));
-            for (; !rs->IsEOF() && names.size() < kUseClassLimit; rs->MoveNext()) {
-                const QString item = vb::RTrim(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目")))));
-                if (!item.isEmpty()) names << item;
-            }
-        });
+    const QStringList names = ranking::UseClassNames(kUseClassLimit);
     vaSpread3->SetMaxCols(kUseClassLimit);
     for (int c = 1; c <= names.size(); ++c) vaSpread3->SetText(c, 2, vb::Variant(names[c - 1]));
     vaSpread3->SetMaxCols(int(names.size()));

@@ -1,6 +1,12 @@
 #include "ranking/ranking_grids.h"
 
+#include "common/database_access.h"
+#include "common/paths.h"
+#include "common/value_conversion.h"
+#include "masters/master_files.h"
+#include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
+#include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
 
 namespace ranking {
@@ -87,6 +93,22 @@ void ShowRankRows(grid::SpreadGrid* g, const ListColumns& columns, const std::ve
         for (int c = 1; c <= columns.count; ++c) g->SetText(c, r, cells[size_t(c)]);
     }
     g->SetReDraw(true);
+}
+
+QStringList UseClassNames(int limit)
+{
+    const QString path = fs::resolve(kl_mst::NumberMasterPath(2));
+    QStringList names;
+    if (!ZkGlobal::FileExists(path)) return names;
+    DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        for (; !rs->IsEOF() && names.size() < limit; rs->MoveNext()) {
+            const QString item = vb::RTrim(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目")))));
+            if (!item.isEmpty()) names << item;
+        }
+    });
+    return names;
 }
 
 }  // namespace ranking

@@ -6,6 +6,7 @@
 #include "ranking/ranking_sites.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -36,5 +37,9 @@ struct ListColumns {
 // scope shows into the list, columns 1 to count.
 void ShowRankRows(grid::SpreadGrid* g, const ListColumns& columns, const std::vector<RankSite>& sites,
                   const std::vector<RankRow>& rows, const std::vector<QString>& marks, SortScope scope);
+
+// The non-empty use-class names of the use-class master (trailing blanks cut), in
+// its line order, at most limit of them; none when the master is missing.
+QStringList UseClassNames(int limit = 50);
 
 }  // namespace ranking
