@@ -257,7 +257,9 @@ void kl_072::buildSettings()
     neighbour::SetupColumns(*vaSpread1, kMunicipalityColumns, 4);
     grid::SpreadGrid* g = vaSpread2;
     g->SetMaxCols(2 + kPatterns - 1);
-    g->SetMaxRows(0);
+    // Designed with 50 rows, so that the first opening ticks "ﾌﾘｰ" on every row before
+    // the master's names set the count.
+    g->SetMaxRows(50);
     for (int c = 1; c <= g->MaxCols(); ++c) {
         g->SetHeaderText(c, 0, c == 1 ? QStringLiteral("ﾌﾘｰ") : c == 2 ? QStringLiteral("用途区分") : patternName(c - 2));
         g->SetColWidth(c, c == 1 ? 3.12 : c == 2 ? 4.75 : 3.0);

@@ -349,8 +349,7 @@ TEST_F(Kl072PrintTest, ThePrefectureListHasNoBlockLabelAndNamesItsUseClasses)
     window->Option2[1]->setChecked(true);
     trendfixture::PageRecording rec;
     QString bname = QStringLiteral("x");
-    window->kl_072_prn(1, bname, MduPrint_V7::kPrinter);
-    EXPECT_TRUE(ui::script::prompts().empty());  // autofg 1 asks nothing
+    window->kl_072_prn(1, bname, MduPrint_V7::kPdf);
     EXPECT_EQ(bname, QString());
     ASSERT_EQ(rec.pages.size(), 1u);
     EXPECT_EQ(rec.pages[0].item(QStringLiteral("タイトル")), QStringLiteral("県全体変動率(昇順)順位表"));

@@ -155,7 +155,7 @@ TEST_F(Kl10Test, AbbreviationListOfTheMunicipality)
     EXPECT_EQ(window->Combo1->currentText(), QString());
     QStringList items;
     for (int i = 0; i < window->Combo1->count(); ++i) items << window->Combo1->itemText(i);
-    EXPECT_EQ(items, (QStringList{"", "本町", "駅'前"}));
+    EXPECT_EQ(items, (QStringList{"", "駅'前", "本町"}));  // in the database's order
     window->ImNumber1[0]->setValue(2);
     window->ImText1[0]->setText(QStringLiteral("北町"));
     window->load_riyaku();
