@@ -99,6 +99,7 @@ kl_07::kl_07(QWidget* parent) : QWidget(parent)
     neighbour::SetupColumns(*vaSpread2, kUseClassColumns, 2);
     neighbour::SetupColumns(*vaSpread3, kRankColumns, kListColumns);
     vaSpread3->SetRowHeight(0, 2 * vaSpread3->RowHeight(1));
+    vaSpread2->SetRowHeight(0, 2 * vaSpread2->RowHeight(1));
     for (int c : {kColPrice, kColSite1, kColSite2}) {
         vaSpread3->SetCol(c);
         vaSpread3->SetRow(-1);

@@ -286,6 +286,7 @@ void kl_072::buildLists()
         panel->addWidget(vaSpread3, 1);
         neighbour::SetupColumns(*vaSpread3, kRankColumns, kListColumns);
         vaSpread3->SetRowHeight(0, 2 * vaSpread3->RowHeight(1));
+        vaSpread2->SetRowHeight(0, 2 * vaSpread2->RowHeight(1));
         vaSpread3->SetCol(kColPrice);
         vaSpread3->SetRow(-1);
         vaSpread3->SetNumberSeparator(true);

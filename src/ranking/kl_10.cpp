@@ -279,8 +279,11 @@ void kl_10::setupStatistics()
     vaSpread3->SetMaxCols(kUseClassLimit);
     vaSpread3->SetMaxRows(5);
     const char16_t* rows[5] = {u"印", u"用途", u"最大値", u"最小値", u"平均値"};
-    for (int r = 1; r <= 5; ++r) vaSpread3->SetHeaderText(0, r, QString::fromUtf16(rows[r - 1]));
+    for (int r = 1; r <= 5; ++r) vaSpread3->SetText(0, r, vb::Variant(QString::fromUtf16(rows[r - 1])));
+    // The columns are headed by their use class in row 2, not by letters.
+    for (int c = 1; c <= kUseClassLimit; ++c) vaSpread3->SetHeaderText(c, 0, QStringLiteral(" "));
     vaSpread3->SetColWidth(-1, 8);
+    vaSpread3->SetColWidth(0, 6);
     for (int r = 1; r <= 5; ++r) {
         vaSpread3->SetCol(-1);
         vaSpread3->SetRow(r);
