@@ -610,6 +610,98 @@ void kl_072::CutToTarget()
     else vaSpread3->SetMaxRows(target_);
 }
 
+void kl_072::data_sort_youto()
+{
+    const int last = vaSpread3->DataRowCnt();
+    const bool ascending = Option1[5]->isChecked();
+    std::vector<std::array<vb::Variant, kListColumns + 1>> lines(size_t(std::max(last, 0)));
+    for (int r = 1; r <= last; ++r)
+        for (int c = 1; c <= kListColumns; ++c) vaSpread3->GetText(c, r, lines[size_t(r - 1)][size_t(c)]);
+    auto number = [](const vb::Variant& v) { return vb::Val(v.isEmpty() || v.isNull() ? QString() : v.toText()); };
+    std::stable_sort(lines.begin(), lines.end(), [&](const auto& a, const auto& b) {
+        const double ua = number(a[kColUseClassNumber]), ub = number(b[kColUseClassNumber]);
+        if (ua != ub) return ua < ub;
+        const double pa = number(a[kColPrice]), pb = number(b[kColPrice]);
+        return ascending ? pa < pb : pa > pb;
+    });
+    // Five a class; the walk ends at the first row without a municipality number.
+    std::vector<std::array<vb::Variant, kListColumns + 1>> kept;
+    QString current;
+    int count = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const QString useClass = vb::RTrim(lines[i][kColUseClass].isNull() ? QString() : lines[i][kColUseClass].toText());
+        if (i == 0 || useClass != current) {
+            current = useClass;
+            count = 1;
+        } else if (++count > 5) {
+            continue;
+        }
+        kept.push_back(lines[i]);
+        if (number(lines[i][kColNumber]) == 0) {
+            kept.insert(kept.end(), lines.begin() + long(i) + 1, lines.end());
+            break;
+        }
+    }
+    vaSpread3->SetReDraw(false);
+    vaSpread3->SetMaxRows(int(kept.size()));
+    for (int r = 1; r <= int(kept.size()); ++r)
+        for (int c = 1; c <= kListColumns; ++c) vaSpread3->SetText(c, r, kept[size_t(r - 1)][size_t(c)]);
+    vaSpread3->SetReDraw(true);
+}
+
+void kl_072::keisan_youto(int& Y, double sikuno) { appendByUseClass(Y, sikuno, false); }
+
+void kl_072::keisan_youto2(int& Y, double sikuno) { appendByUseClass(Y, sikuno, true); }
+
+void kl_072::appendByUseClass(int& Y, double sikuno, bool grouped)
+{
+    // Without a chosen direction, or a group filter without a ticked class, there is
+    // nothing to ask for.
+    if (!Option1[4]->isChecked() && !Option1[5]->isChecked()) return;
+    ranking::ListRequest request;
+    request.priceField = QStringLiteral("今回標準価格A");
+    request.rateField = QStringLiteral("率1");
+    request.descending = Option1[4]->isChecked();
+    for (int k = 0; k < 3; ++k) request.groups[size_t(k)] = grouped && Check1[size_t(k)]->isChecked();
+    if (grouped && !request.grouped()) return;
+    const QString folder = dataFileFolder();
+    if (grouped && ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, sikuno, u"_m")) &&
+        !ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, sikuno, u"_8"))) {
+        QString name = QString::number(sikuno);
+        for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
+            if (vb::Val(CellText(*vaSpread1, 2, r)) == sikuno) {
+                name = CellText(*vaSpread1, 3, r);
+                break;
+            }
+        ui::MsgBox(name + QStringLiteral("の群調書は存在しません！"), ui::vbExclamation);
+        return;
+    }
+    auto numberCell = [](double v) { return v == 0 ? vb::Variant(QString()) : vb::Variant(v); };
+    for (int i = 1; i <= vaSpread2->MaxRows(); ++i) {
+        request.useClasses = QStringList{vb::RTrim(CellText(*vaSpread2, 2, i))};
+        std::vector<ranking::ListedSite> sites;
+        if (ranking::ListSites(folder, sikuno, request, sites) != ranking::ListOutcome::Listed) return;
+        if (sites.size() > 5) sites.resize(5);
+        for (const ranking::ListedSite& s : sites) {
+            Y = vaSpread3->MaxRows() + 1;
+            vaSpread3->SetMaxRows(Y);
+            vaSpread3->SetText(kColNumber, Y, vb::Variant(s.number));
+            vaSpread3->SetText(kColName, Y, vb::Variant(s.name));
+            vaSpread3->SetText(kColSite, Y, vb::Variant(s.site));
+            vaSpread3->SetText(kColSite1, Y, numberCell(s.number1));
+            vaSpread3->SetText(kColSite2, Y, numberCell(s.number2));
+            vaSpread3->SetText(kColAddress, Y, vb::Variant(s.address));
+            vaSpread3->SetText(kColUseClass, Y, vb::Variant(s.useClass));
+            vaSpread3->SetText(kColPrice, Y, vb::Variant(s.price));
+            vaSpread3->SetText(kColRate, Y, vb::Variant(s.rate));
+            vaSpread3->SetText(kColBunkakai, Y, vb::Variant(s.bunkakai));
+            vaSpread3->SetText(kColAppraiser, Y, vb::Variant(s.appraiser));
+            vaSpread3->SetText(kColUseClassNumber, Y, vb::Variant(s.useClassNumber));
+            if (grouped) vaSpread3->SetText(kColGroup, Y, vb::Variant(s.groupText));
+        }
+    }
+}
+
 void kl_072::keisan_auto(int index, int)
 {
     if (index == 11 || index == 12) {

@@ -72,6 +72,14 @@ public:
     void DATA_SORT();
     // The list cut to the target count n.
     void CutToTarget();
+    // The list by use-class number, each class by price in the direction of the hidden
+    // options 用途別 降順 / 昇順, at most five sites a class.
+    void data_sort_youto();
+    // The first five sites by 今回標準価格A of every use class of vaSpread2 for one
+    // municipality, appended; Y receives the last row written. keisan_youto2 keeps
+    // the ticked group classes only and writes their labels.
+    void keisan_youto(int& Y, double sikuno);
+    void keisan_youto2(int& Y, double sikuno);
     // index 11: per ticked block, 12: the whole prefecture; every ticked pattern.
     void keisan_auto(int index, int nPrintKbn);
     // Prints the ticked rows; autofg 1 asks no start question; bname receives the
@@ -110,6 +118,7 @@ protected:
 
 private:
     void addCommands();
+    void appendByUseClass(int& Y, double sikuno, bool grouped);
     void buildSettings();
     void buildLists();
     QString dataFileFolder() const;

@@ -270,6 +270,32 @@ TEST_F(Kl072Test, PatternsOfTheChangeRateTableReplaceTheUseClasses)
     EXPECT_EQ(column(window->vaSpread2, 4), (QStringList{"1", "0", ""}));
 }
 
+TEST_F(Kl072Test, FiveByUseClassFromTheHiddenOrder)
+{
+    window->vaSpread3->SetMaxRows(0);
+    int Y = 0;
+    window->keisan_youto(Y, 1);  // no direction chosen: nothing
+    EXPECT_EQ(Y, 0);
+    window->Option1[4]->setChecked(true);
+    window->keisan_youto(Y, 1);
+    window->keisan_youto(Y, 3);
+    EXPECT_EQ(Y, 7);
+    EXPECT_EQ(listed(kl_072::kColPrice), (QStringList{"12000", "11000", "10000", "9000", "8000", "800", "11000"}));
+    EXPECT_EQ(text(window->vaSpread3, kl_072::kColSiteKey, 1), QString());
+    window->data_sort_youto();
+    EXPECT_EQ(listed(kl_072::kColPrice), (QStringList{"12000", "11000", "10000", "9000", "8000", "11000"}));
+    EXPECT_EQ(listed(kl_072::kColUseClass).last(), QStringLiteral("工業"));
+    // The group filter needs the group file; the message names the municipality.
+    window->Check1[0]->setChecked(true);
+    window->keisan_youto2(Y, 2);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("北町の群調書は存在しません！"));
+    addGroups(1, QStringLiteral("中央市"), {{QStringLiteral("9"), 2, QStringLiteral("A")}});
+    window->vaSpread3->SetMaxRows(0);
+    window->keisan_youto2(Y, 1);
+    EXPECT_EQ(listed(kl_072::kColPrice), QStringList{"9000"});
+    EXPECT_EQ(listed(kl_072::kColGroup), QStringList{"大代表"});
+}
+
 class Kl072PrintTest : public Kl072Test {
 protected:
     void SetUp() override
