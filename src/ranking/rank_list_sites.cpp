@@ -79,11 +79,19 @@ ListOutcome ListSites(const QString& folder, double no, const ListRequest& reque
     sql += QStringLiteral(" ORDER BY 主テーブル.[%1]%2").arg(orderField, request.descending ? u" DESC" : u"");
 
     DAV_EVI::WithDatabase(memoPath, [&](jet::Database& db) {
-        // The links live in this connection only and go with it.
-        for (const QString& link : {kSites, kGroups})
-            if (db.HasTable(link)) db.DeleteTable(link);
-        db.LinkTable(kSites, sitePath, QStringLiteral("主テーブル"));
-        if (grouped) db.LinkTable(kGroups, groupPath, QStringLiteral("主テーブル"));
+        // The links live in this connection only; a table of the name that the file
+        // already holds is used as it is and left in place.
+        std::vector<QString> made;
+        auto link = [&](const QString& name, const QString& path) {
+            if (db.HasTable(name)) return;
+            db.LinkTable(name, path, QStringLiteral("主テーブル"));
+            made.push_back(name);
+        };
+        auto unlink = [&] {
+            for (const QString& name : made) db.DeleteTable(name);
+        };
+        link(kSites, sitePath);
+        if (grouped) link(kGroups, groupPath);
         try {
             auto rs = db.OpenRecordset(sql, jet::dbOpenSnapshot, params);
             for (; !rs->IsEOF(); rs->MoveNext()) {
@@ -108,12 +116,10 @@ ListOutcome ListSites(const QString& folder, double no, const ListRequest& reque
                 sites.push_back(std::move(s));
             }
         } catch (...) {
-            for (const QString& link : {kSites, kGroups})
-                if (db.HasTable(link)) db.DeleteTable(link);
+            unlink();
             throw;
         }
-        for (const QString& link : {kSites, kGroups})
-            if (db.HasTable(link)) db.DeleteTable(link);
+        unlink();
     });
     return ListOutcome::Listed;
 }
