@@ -1,6 +1,7 @@
 #include "ranking/aggregation_fields.h"
 
 #include "common/database_access.h"
+#include "common/era_text.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
@@ -71,5 +72,20 @@ QString GetAggregatePriceField() { return AggregatePriceField(openItem()); }
 QString GetAggregateRateField() { return AggregateRateField(openItem()); }
 QString GetAggregateBasePriceField() { return AggregateBasePriceField(openItem()); }
 QString GetAggregateBaseRateField() { return AggregateBaseRateField(openItem()); }
+
+QString PriceCaptionPrefix(const QString& item, const QString& eraName, std::int16_t eraYear)
+{
+    for (const char16_t* k : {u"①", u"②", u"③"})
+        if (item == QString::fromUtf16(k) + QStringLiteral("時点修正後価格")) return QString::fromUtf16(k) + QStringLiteral("時点修正");
+    return eraName + FormatEraYear(eraYear, QStringLiteral("##")) + QStringLiteral("年度");
+}
+
+QString BasePriceCaptionPrefix(const QString& item, const QString& eraName, std::int16_t eraYear)
+{
+    if (item == u"①時点修正後価格") return eraName + FormatEraYear(eraYear, QStringLiteral("##")) + QStringLiteral("年度");
+    if (item == u"②時点修正後価格") return QStringLiteral("①時点修正");
+    if (item == u"③時点修正後価格") return QStringLiteral("②時点修正");
+    return AddYearsEraText(eraName, eraYear, -3) + QStringLiteral("年度");
+}
 
 }  // namespace kelst

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace kelst {
 
 // The aggregation item of the title record in the folder's kl_01.MDB, trailing
@@ -23,5 +25,11 @@ QString GetAggregatePriceField();
 QString GetAggregateRateField();
 QString GetAggregateBasePriceField();
 QString GetAggregateBaseRateField();
+
+// The captions of the current and base price columns of the one-municipality
+// rankings: "①時点修正" … for a time-point item, else the title's year and era
+// ("令和7年度"), the base three years earlier.
+QString PriceCaptionPrefix(const QString& item, const QString& eraName, std::int16_t eraYear);
+QString BasePriceCaptionPrefix(const QString& item, const QString& eraName, std::int16_t eraYear);
 
 }  // namespace kelst

@@ -19,6 +19,7 @@
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
 #include "ranking/aggregation_fields.h"
+#include "ranking/ranking_grids.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
@@ -72,12 +73,6 @@ const ColumnDef kListColumns[kl_06::kColumns] = {
     {u"全体並替", grid::kTypeNumber, 5},
     {u"用途並順", grid::kTypeNumber, 5},
 };
-
-const char16_t* const kStatisticsHeads[8] = {u"大字地番",           u"用途",         u"（今回）Ａ 標準価格",
-                                             u"（前回）Ｂ標準価格", u"（今回）Ｃ　鑑定価格", u"（前回）Ｄ鑑定価格",
-                                             u"A/B (%)",            u"C/D (%)"};
-const char16_t* const kStatisticsRows[7] = {u"最大値",   u"最小値",   u"平均値",  u"全体並替",
-                                            u"全体並替", u"用途並替", u"用途並替"};
 
 // The six print commands: the partial print or the separate sheet, each to the
 // printer, the preview or a PDF file.
@@ -294,32 +289,7 @@ void kl_06::setupList()
 
 void kl_06::setupStatistics()
 {
-    vaSpread2->SetMaxCols(8);
-    vaSpread2->SetMaxRows(7);
-    vaSpread2->SetRowHeight(0, 2 * vaSpread2->RowHeight(1));
-    for (int c = 1; c <= 8; ++c) {
-        vaSpread2->SetHeaderText(c, 0, QString::fromUtf16(kStatisticsHeads[c - 1]));
-        vaSpread2->SetColWidth(c, c == 1 ? 9 : 12);
-        vaSpread2->SetCol(c);
-        vaSpread2->SetRow(-1);
-        vaSpread2->SetLock(true);
-        for (int r = 1; r <= 3 && c >= 3; ++r) {
-            vaSpread2->SetRow(r);
-            vaSpread2->SetCellType(c >= 7 ? grid::kTypeFloat : grid::kTypeNumber);
-            vaSpread2->SetNumberDecimalPlaces(c >= 7 ? 1 : 0);
-            vaSpread2->SetNumberSeparator(c < 7);
-            vaSpread2->SetNumberMin(QStringLiteral("-9999999999"));
-            vaSpread2->SetNumberMax(QStringLiteral("9999999999"));
-        }
-        for (int r = 4; r <= 7; ++r) {
-            if (c == 1 || (c == 2 && r >= 6)) continue;
-            vaSpread2->SetRow(r);
-            vaSpread2->SetCellType(grid::kTypeButton);
-            vaSpread2->SetButtonText(r % 2 == 0 ? QStringLiteral("昇順") : QStringLiteral("降順"));
-            vaSpread2->SetLock(false);
-        }
-    }
-    for (int r = 1; r <= 7; ++r) vaSpread2->SetText(1, r, vb::Variant(QString::fromUtf16(kStatisticsRows[r - 1])));
+    ranking::SetupStatisticsGrid(vaSpread2);
     vaSpread3->SetMaxCols(4);
     vaSpread3->SetMaxRows(50);
     const char16_t* heads[4] = {u"用途", u"最大値", u"最小値", u"平均値"};
@@ -389,34 +359,17 @@ void kl_06::ZpfGetShukeiKomoku()
 
 QString kl_06::GetPriceCaptionPrefix() const
 {
-    for (const char16_t* k : {u"①", u"②", u"③"})
-        if (CachedAggregationItem == QString::fromUtf16(k) + QStringLiteral("時点修正後価格"))
-            return QString::fromUtf16(k) + QStringLiteral("時点修正");
-    return TitleEraName + kelst::FormatEraYear(TitleEraYear, QStringLiteral("##")) + QStringLiteral("年度");
+    return kelst::PriceCaptionPrefix(CachedAggregationItem, TitleEraName, TitleEraYear);
 }
 
 QString kl_06::GetBasePriceCaptionPrefix() const
 {
-    if (CachedAggregationItem == u"①時点修正後価格")
-        return TitleEraName + kelst::FormatEraYear(TitleEraYear, QStringLiteral("##")) + QStringLiteral("年度");
-    if (CachedAggregationItem == u"②時点修正後価格") return QStringLiteral("①時点修正");
-    if (CachedAggregationItem == u"③時点修正後価格") return QStringLiteral("②時点修正");
-    return kelst::AddYearsEraText(TitleEraName, TitleEraYear, -3) + QStringLiteral("年度");
+    return kelst::BasePriceCaptionPrefix(CachedAggregationItem, TitleEraName, TitleEraYear);
 }
 
 void kl_06::load_mst_02()
 {
-    const QString path = fs::resolve(kl_mst::NumberMasterPath(2));
-    QStringList names;
-    if (ZkGlobal::FileExists(path))
-        DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-            auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-            rs->SetIndex(QStringLiteral("IDX1"));
-            for (; !rs->IsEOF() && names.size() < 50; rs->MoveNext()) {
-                const QString item = vb::RTrim(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目")))));
-                if (!item.isEmpty()) names << item;
-            }
-        });
+    const QStringList names = ranking::UseClassNames(50);
     vaSpread3->SetMaxRows(int(names.size()));
     for (int i = 0; i < names.size(); ++i) vaSpread3->SetText(1, i + 1, vb::Variant(names[i]));
 }
@@ -456,31 +409,9 @@ void kl_06::takeMarks()
 
 void kl_06::showRows(ranking::SortScope scope)
 {
-    vaSpread1->SetReDraw(false);
-    vaSpread1->SetMaxRows(int(rows_.size()));
-    auto number = [](double v) { return v == 0 ? vb::Variant(QString()) : vb::Variant(v); };
-    for (int r = 1; r <= int(rows_.size()); ++r) {
-        const ranking::RankRow& row = rows_[size_t(r - 1)];
-        const ranking::RankSite& s = sites_[size_t(row.source)];
-        std::vector<vb::Variant> cells(kColumns + 1);
-        cells[kColMark] = vb::Variant(marks_[size_t(row.source)]);
-        cells[kColRank] = vb::Variant(ranking::ShownRank(row, scope));
-        cells[kColSite] = vb::Variant(s.site);
-        cells[kColSite1] = number(s.number1);
-        cells[kColSite2] = number(s.number2);
-        cells[kColAddress] = vb::Variant(s.address);
-        cells[kColUseClass] = vb::Variant(row.useClass);
-        for (int j = 0; j < ranking::kRankValues; ++j) cells[size_t(kColFirstValue + j)] = number(row.values[size_t(j)]);
-        cells[kColGroup] = vb::Variant(s.groupText);
-        cells[kColBunkakai] = vb::Variant(s.bunkakai);
-        cells[kColAppraiser] = vb::Variant(s.appraiser);
-        cells[kColSiteKey] = vb::Variant(row.siteOrderKey);
-        cells[kColUseClassKey] = vb::Variant(row.useClassOrderKey);
-        cells[kColWholeRank] = row.wholeRank ? vb::Variant(double(*row.wholeRank)) : vb::Variant(QString());
-        cells[kColClassRank] = row.classRank ? vb::Variant(double(*row.classRank)) : vb::Variant(QString());
-        for (int c = 1; c <= kColumns; ++c) vaSpread1->SetText(c, r, cells[size_t(c)]);
-    }
-    vaSpread1->SetReDraw(true);
+    const ranking::ListColumns columns{kColGroup,   kColBunkakai,  kColAppraiser, kColSiteKey,
+                                       kColUseClassKey, kColWholeRank, kColClassRank, kColumns};
+    ranking::ShowRankRows(vaSpread1, columns, sites_, rows_, marks_, scope);
 }
 
 void kl_06::KEISAN()
@@ -489,12 +420,7 @@ void kl_06::KEISAN()
     QStringList classes;
     for (int r = 1; r <= vaSpread3->MaxRows(); ++r) classes << cellText(vaSpread3, 1, r);
     const ranking::RankingResult result = ranking::ComputeRanking(rows_, classes);
-    for (int j = 0; j < ranking::kRankValues; ++j) {
-        const ranking::ColumnStatistics& s = result.whole[size_t(j)];
-        vaSpread2->SetText(3 + j, 1, vb::Variant(s.maximum));
-        vaSpread2->SetText(3 + j, 2, vb::Variant(s.minimum));
-        vaSpread2->SetText(3 + j, 3, vb::Variant(s.average));
-    }
+    ranking::WriteWholeStatistics(vaSpread2, result.whole);
     for (int r = 1; r <= vaSpread3->MaxRows(); ++r) {
         const auto& s = result.byUseClass[size_t(r - 1)];
         for (int c = 2; c <= 4; ++c) {

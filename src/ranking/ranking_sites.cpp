@@ -98,8 +98,15 @@ SitesOutcome LoadRankSites(const QString& folder, double no, const QString& name
         db.DeleteTable(QStringLiteral("主テーブル1"));
     });
 
+    AttachMemoPrices(folder, no, name, fields, sites);
+    return SitesOutcome::Loaded;
+}
+
+void AttachMemoPrices(const QString& folder, double no, const QString& name, const RankFields& fields,
+                      std::vector<RankSite>& sites)
+{
     const QString memoPath = memoprice::MunicipalityFile(folder, no, u"_m");
-    if (sites.empty() || !ZkGlobal::FileExists(memoPath) || fields.price.isEmpty()) return SitesOutcome::Loaded;
+    if (sites.empty() || !ZkGlobal::FileExists(memoPath) || fields.price.isEmpty()) return;
     // One read of the municipality's memo prices, matched to the sites by key.
     const std::array<QString, kRankValues> names{fields.price,
                                                  fields.basePrice,
@@ -126,7 +133,66 @@ SitesOutcome LoadRankSites(const QString& folder, double no, const QString& name
             }
         }
     });
+}
+
+SitesOutcome LoadItemSites(const QString& folder, double no, const QString& name, const ItemChoice& choice,
+                           const RankFields& fields, std::vector<RankSite>& sites)
+{
+    if (no == 0) {
+        ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
+        return SitesOutcome::NoNumber;
+    }
+    sites.clear();
+    const QString abbreviation = vb::RTrim(choice.abbreviation);
+    if (choice.byAbbreviation && abbreviation.isEmpty()) {
+        ui::MsgBox(QStringLiteral("略称を選択して下さい！"), ui::vbExclamation);
+        return SitesOutcome::NoChoice;
+    }
+    std::vector<vb::Variant> params;
+    QStringList marks;
+    for (const QString& u : choice.useClasses) {
+        const QString trimmed = vb::RTrim(u);
+        if (trimmed.isEmpty()) continue;
+        marks << QStringLiteral("?");
+        params.emplace_back(trimmed);
+    }
+    if (marks.isEmpty()) {
+        ui::MsgBox(QStringLiteral("用途区分を選択して下さい！"), ui::vbExclamation);
+        return SitesOutcome::NoChoice;
+    }
+    const QString sitePath = memoprice::MunicipalityFile(folder, no, u"_h");
+    if (!ZkGlobal::FileExists(sitePath)) {
+        ui::MsgBox(name + QStringLiteral("の標準宅地調書は存在しません！"), ui::vbExclamation);
+        return SitesOutcome::NoSiteRecords;
+    }
+    // Names and the abbreviation are bound values, so a quote in them is only a character.
+    QString sql = QStringLiteral("SELECT * FROM 主テーブル WHERE ");
+    if (choice.byAbbreviation) {
+        sql += QStringLiteral("(主テーブル.略称 = ?) AND ");
+        params.insert(params.begin(), vb::Variant(abbreviation));
+    }
+    sql += QStringLiteral("(主テーブル.用途区分 IN (%1)) ORDER BY 市区町村№, 市区町村, 整理番号, 標準宅地番号, 標準宅地番号１, "
+                          "標準宅地番号２")
+               .arg(marks.join(u','));
+    DAV_EVI::WithDatabase(sitePath, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(sql, jet::dbOpenSnapshot, params);
+        for (; !rs->IsEOF(); rs->MoveNext()) sites.push_back(readSite(*rs, false));
+    });
+    AttachMemoPrices(folder, no, name, fields, sites);
     return SitesOutcome::Loaded;
+}
+
+QStringList Abbreviations(const QString& folder, double no)
+{
+    QStringList out;
+    const QString sitePath = memoprice::MunicipalityFile(folder, no, u"_h");
+    DAV_EVI::WithDatabase(sitePath, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT 主テーブル.略称 FROM 主テーブル GROUP BY 主テーブル.略称 ORDER BY 主テーブル.略称"),
+            jet::dbOpenSnapshot);
+        for (; !rs->IsEOF(); rs->MoveNext()) out << text(rs->Value(QStringLiteral("略称")));
+    });
+    return out;
 }
 
 }  // namespace ranking

@@ -6,6 +6,7 @@
 #include "ranking/ranking_computation.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <vector>
@@ -31,12 +32,31 @@ struct RankFields {
     QString baseRate;
 };
 
-enum class SitesOutcome { Loaded, NoNumber, NoSiteRecords, NoGroups };
+enum class SitesOutcome { Loaded, NoNumber, NoSiteRecords, NoGroups, NoChoice };
 
 // Fills sites in the site-record order (or the query's with a filter); messages as
 // the window shows them. Prices are matched by the municipality number and the name
 // given here.
 SitesOutcome LoadRankSites(const QString& dataFileFolder, double number, const QString& name,
                            const std::array<bool, 3>& groups, const RankFields& fields, std::vector<RankSite>& sites);
+
+// The prices and rates of the municipality's memo prices for the listed sites,
+// matched by the municipality number and the name given here and the site number.
+void AttachMemoPrices(const QString& dataFileFolder, double number, const QString& name, const RankFields& fields,
+                      std::vector<RankSite>& sites);
+
+// The sites of the ticked use classes, optionally only those of one abbreviation, in
+// the order of municipality, 整理番号 and site number; messages as the window shows them.
+struct ItemChoice {
+    bool byAbbreviation = false;
+    QString abbreviation;
+    QStringList useClasses;  // ticked classes; blank names do not count
+};
+SitesOutcome LoadItemSites(const QString& dataFileFolder, double number, const QString& name, const ItemChoice& choice,
+                           const RankFields& fields, std::vector<RankSite>& sites);
+
+// The distinct abbreviations of the municipality's site records, ascending (a blank
+// one first); the caller has checked that the file exists.
+QStringList Abbreviations(const QString& dataFileFolder, double number);
 
 }  // namespace ranking

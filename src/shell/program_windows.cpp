@@ -31,6 +31,9 @@
 #include "pricelist/price_list_export.h"
 #include "ranking/kl_05.h"
 #include "ranking/kl_06.h"
+#include "ranking/kl_07.h"
+#include "ranking/kl_072.h"
+#include "ranking/kl_10.h"
 #include "records/kl_prn_02.h"
 #include "representative/kl_09.h"
 #include "representative/report_hooks.h"
@@ -55,6 +58,9 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_04"), &kl_04::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_05"), &kl_05::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_06"), &kl_06::Open);            // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_07"), &kl_07::Open);            // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_072"), &kl_072::Open);          // (), hosted
+    RegisterWorkWindow(QStringLiteral("kl_10"), &kl_10::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_prn_03"), &kl_prn_03::Open);    // (), modal
     RegisterWorkWindow(QStringLiteral("kl_prn_03_2"), &kl_prn_03_2::Open);  // (QPointer<kl_03> memo-price window), modal
     RegisterWorkWindow(QStringLiteral("kl_prn_02"), &kl_prn_02::Open);    // (SiteKey parts), modal over its caller

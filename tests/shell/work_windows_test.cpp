@@ -71,7 +71,7 @@ TEST_F(WorkWindowsTest, ArgumentsReachTheWindowOnlyInTheTypesItsOpenTakes)
 
 TEST_F(WorkWindowsTest, TheProgramsListRegistersItsWindows)
 {
-    for (const char* name : {"kl_file", "kl_01", "kl_02", "kl_02_0", "kl_02_IK", "kl_03", "kl_04", "kl_05", "kl_06",
+    for (const char* name : {"kl_file", "kl_01", "kl_02", "kl_02_0", "kl_02_IK", "kl_03", "kl_04", "kl_05", "kl_06", "kl_07", "kl_072", "kl_10",
                              "SET_001", "kl_mst1", "kl_code1", "kl_bun", "KAN_BAKREST", "KAN_COPY", "frmDlgFileRemake",
                              "KL_DEL", "kl_08", "kl_03_san", "FrmCsvImp", "FrmCsvExp", "kl_opt1", "kl_opt2", "kl_opt3",
                              "kl_prn_03", "kl_prn_03_2", "kl_fd2", "kl_fd", "kl_02_rest", "kl_Ken_01", "kl_Ken_02",

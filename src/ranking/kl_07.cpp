@@ -1,0 +1,460 @@
+#include "ranking/kl_07.h"
+
+#include "common/ClsIME.h"
+#include "common/database_access.h"
+#include "common/file_dialogs.h"
+#include "common/grid_helpers.h"
+#include "common/paths.h"
+#include "common/runtime_state.h"
+#include "common/value_conversion.h"
+#include "masters/master_files.h"
+#include "memoprice/memo_files.h"
+#include "neighbour/list_grids.h"
+#include "platform/fs/path.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
+#include "print/MduPrint_V7.h"
+#include "ranking/aggregation_fields.h"
+#include "ranking/ranking_grids.h"
+#include "ranking/rank_list_sites.h"
+#include "ranking/rank_list_state.h"
+#include "shell/kelst_work_files.h"
+#include "shell/kl_main.h"
+#include "shell/work_windows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+using neighbour::CellText;
+using neighbour::ColumnDef;
+
+const ColumnDef kMunicipalityColumns[3] = {
+    {u"印", grid::kTypeCheck, 2.87, false, 0, 0, 0},
+    {u"ｺｰﾄﾞ", grid::kTypeNumber, 4.62, true, 0, -999, 999},
+    {u"市区町村", grid::kTypeEdit, 9.5, true, 20, 0, 0},
+};
+const ColumnDef kUseClassColumns[2] = {
+    {u"印", grid::kTypeCheck, 2.87, false, 0, 0, 0},
+    {u"用途区分", grid::kTypeEdit, 4.75, true, 4, 0, 0},
+};
+const ColumnDef kRankColumns[kl_07::kListColumns] = {
+    {u"印", grid::kTypeCheck, 3.0, false, 0, 0, 0},
+    {u"ｺｰﾄﾞ", grid::kTypeNumber, 4.37, true, 0, -9999, 9999},
+    {u"市区町村", grid::kTypeEdit, 8.75, true, 20, 0, 0},
+    {u"標準宅地", grid::kTypeEdit, 17.37, true, 40, 0, 0},
+    {u"番", grid::kTypeNumber, 5.37, true, 0, -9999, 9999},
+    {u"号", grid::kTypeNumber, 6.5, true, 0, -999999, 999999},
+    {u"所在地番", grid::kTypeEdit, 14.0, true, 160, 0, 0},
+    {u"用途", grid::kTypeEdit, 5.25, true, 4, 0, 0},
+    {u"標準価格", grid::kTypeNumber, 10.85, true, 0, -999999999, 999999999},
+    {u"群区分", grid::kTypeEdit, 6.87, true, 6, 0, 0},
+    {u"分科会", grid::kTypeEdit, 10.75, true, 16, 0, 0},
+    {u"担当鑑定評価員", grid::kTypeEdit, 13.75, true, 20, 0, 0},
+    {u"用途区分№", grid::kTypeNumber, 10.09, true, 0, -999, 999},
+    {u"宅地番号", grid::kTypeEdit, 21.5, true, 60, 0, 0},
+};
+
+bool ask(const QString& question) { return ui::MsgBox(question, ui::vbOKCancel | ui::vbQuestion) == ui::vbOK; }
+
+}  // namespace
+
+kl_07::kl_07(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("kl_07"));
+    setWindowTitle(QStringLiteral("市町村別価格順位表"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    addCommands();
+
+    const char16_t* captions[7] = {u"計算開始", u"全ON", u"全OFF", u"全ON", u"全OFF", u"全ON", u"全OFF"};
+    for (int i = 0; i < 7; ++i) {
+        CSCmdBtn1[size_t(i)] = new QPushButton(QString::fromUtf16(captions[i]), this);
+        CSCmdBtn1[size_t(i)]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(i));
+        connect(CSCmdBtn1[size_t(i)], &QPushButton::clicked, this, [this, i] { CSCmdBtn1_Click(i); });
+    }
+    CSCmdBtn1[0]->setMinimumSize(125, 40);
+    vaSpread1 = new grid::SpreadGrid(this);
+    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
+    vaSpread2 = new grid::SpreadGrid(this);
+    vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
+    vaSpread3 = new grid::SpreadGrid(this);
+    vaSpread3->setObjectName(QStringLiteral("vaSpread3"));
+    neighbour::SetupColumns(*vaSpread1, kMunicipalityColumns, 3);
+    neighbour::SetupColumns(*vaSpread2, kUseClassColumns, 2);
+    neighbour::SetupColumns(*vaSpread3, kRankColumns, kListColumns);
+    vaSpread3->SetRowHeight(0, 2 * vaSpread3->RowHeight(1));
+    vaSpread2->SetRowHeight(0, 2 * vaSpread2->RowHeight(1));
+    for (int c : {kColPrice, kColSite1, kColSite2}) {
+        vaSpread3->SetCol(c);
+        vaSpread3->SetRow(-1);
+        vaSpread3->SetNumberSeparator(c == kColPrice);
+    }
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(4, 2, 4, 4);
+    auto* left = new QVBoxLayout;
+    auto* marks1 = new QHBoxLayout;
+    marks1->addWidget(CSCmdBtn1[1]);
+    marks1->addWidget(CSCmdBtn1[2]);
+    marks1->addStretch();
+    left->addLayout(marks1);
+    vaSpread1->setFixedWidth(200);
+    left->addWidget(vaSpread1, 3);
+    auto* classes = new QHBoxLayout;
+    vaSpread2->setFixedWidth(120);
+    classes->addWidget(vaSpread2);
+    auto* classSide = new QVBoxLayout;
+    classSide->addWidget(CSCmdBtn1[3]);
+    classSide->addWidget(CSCmdBtn1[4]);
+    Label1 = new QLabel(QStringLiteral("対象データは用途区分別に１０ポイントのみです"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    Label1->setFixedWidth(72);
+    classSide->addWidget(Label1);
+    classSide->addStretch();
+    classes->addLayout(classSide);
+    left->addLayout(classes, 2);
+    body->addLayout(left);
+
+    auto* right = new QVBoxLayout;
+    auto* top = new QHBoxLayout;
+    auto* marks3 = new QVBoxLayout;
+    marks3->addWidget(CSCmdBtn1[5]);
+    marks3->addWidget(CSCmdBtn1[6]);
+    top->addLayout(marks3);
+    top->addSpacing(40);
+    auto* order = new QGroupBox(QStringLiteral("価格順"), this);
+    auto* orderRows = new QVBoxLayout(order);
+    Option1[0] = new QRadioButton(QStringLiteral("最高価格"), order);
+    Option1[1] = new QRadioButton(QStringLiteral("最低価格"), order);
+    for (int i = 0; i < 2; ++i) {
+        Option1[size_t(i)]->setObjectName(QStringLiteral("Option1_%1").arg(i));
+        orderRows->addWidget(Option1[size_t(i)]);
+    }
+    Option1[0]->setChecked(true);
+    top->addWidget(order);
+    auto* groups = new QGroupBox(QStringLiteral("対象データ(標準地群調書参照)"), this);
+    auto* groupRow = new QHBoxLayout(groups);
+    const char16_t* groupCaptions[3] = {u"大代表", u"代表", u"標準地"};
+    for (int i = 0; i < 3; ++i) {
+        Check1[size_t(i)] = new QCheckBox(QString::fromUtf16(groupCaptions[i]), groups);
+        Check1[size_t(i)]->setObjectName(QStringLiteral("Check1_%1").arg(i));
+        groupRow->addWidget(Check1[size_t(i)]);
+    }
+    top->addWidget(groups);
+    top->addWidget(CSCmdBtn1[0]);
+    top->addStretch();
+    right->addLayout(top);
+    right->addWidget(vaSpread3, 1);
+    body->addLayout(right, 1);
+    layout->addLayout(body, 1);
+
+    connect(vaSpread3, &grid::SpreadGrid::Click, this, [this](int col, int row) { vaSpread3_Click(col, row); });
+    for (grid::SpreadGrid* g : {vaSpread1, vaSpread3}) {
+        connect(g, &grid::SpreadGrid::LeaveRow, this, [this](int row, int newRow, bool&) {
+            rowLeft_ = row;
+            rowEntered_ = newRow;
+        });
+        g->viewport()->installEventFilter(this);
+    }
+    for (grid::SpreadGrid* g : {vaSpread1, vaSpread2, vaSpread3})
+        connect(g, &grid::SpreadGrid::GotFocus, this, [this] {
+            if (ime_) ime_->SetIMEMode(false);
+        });
+}
+
+kl_07::~kl_07() = default;
+
+void kl_07::addCommands()
+{
+    auto* bar = new QMenuBar(this);
+    std::map<QString, QAction*> actions;
+    auto action = [&](const char16_t* caption, const char16_t* id) {
+        const QString tool = QString::fromUtf16(id);
+        if (auto found = actions.find(tool); found != actions.end()) return found->second;
+        auto* a = new QAction(QString::fromUtf16(caption), this);
+        a->setObjectName(tool);
+        connect(a, &QAction::triggered, this, [this, tool] { HandleToolbarCommand(tool); });
+        actions.emplace(tool, a);
+        return a;
+    };
+    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    for (auto [caption, id] : {std::pair{u"価格順位表印刷", u"ID_価格順位表印刷"}, std::pair{u"プレビュー", u"ID_プレビュー"},
+                               std::pair{u"PDF出力", u"ID_PDF出力"}, std::pair{u"戻る", u"ID_戻る"}}) {
+        file->addAction(action(caption, id));
+        file->addSeparator();
+    }
+    QMenu* tools = bar->addMenu(QStringLiteral("ツール(&T)"));
+    for (auto [caption, id] : {std::pair{u"市区町村再読込", u"ID_市区町村再読込"},
+                               std::pair{u"用途区分再読込", u"ID_用途区分再読込"}, std::pair{u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}}) {
+        tools->addAction(action(caption, id));
+        tools->addSeparator();
+    }
+    layout()->addWidget(bar);
+    SSActiveToolBars1 = new QToolBar(this);
+    SSActiveToolBars1->setObjectName(QStringLiteral("SSActiveToolBars1"));
+    SSActiveToolBars1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (auto [caption, id] : {std::pair{u"戻る", u"ID_戻る"}, std::pair{u"価格順位表印刷", u"ID_価格順位表印刷"},
+                               std::pair{u"プレビュー", u"ID_プレビュー"}, std::pair{u"PDF出力", u"ID_PDF出力"}}) {
+        SSActiveToolBars1->addAction(action(caption, id));
+        SSActiveToolBars1->addSeparator();
+    }
+    layout()->addWidget(SSActiveToolBars1);
+}
+
+void kl_07::Open()
+{
+    auto* window = new kl_07;
+    app::HostWindow(window);
+    window->showMaximized();
+    window->Disp();
+}
+
+QString kl_07::dataFileFolder() const { return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber); }
+
+void kl_07::Disp()
+{
+    ime_ = std::make_unique<ClsIME>();
+    for (grid::SpreadGrid* g : {vaSpread1, vaSpread2, vaSpread3}) ime_->SetContext(g);
+    ZpfGetShukeiKomoku();
+    kelst::LoadTable07(*this);
+    if (!ZkGlobal::FileExists(kelst::Table07Path())) {
+        load_kl_01();
+        load_mst_02();
+        CSCmdBtn1_Click(1);
+        CSCmdBtn1_Click(3);
+    }
+    vaSpread2->SetCol(2);
+    vaSpread2->SetRow(1);
+    vaSpread2->Action(grid::kActionActiveCell);
+    DAV_EVI::RestoreGridLayout(vaSpread3, objectName(), QStringLiteral("vaSpread3"));
+    show();
+}
+
+void kl_07::ZpfGetShukeiKomoku()
+{
+    const QString item = kelst::ReadAggregationItem(dataFileFolder());
+    CachedAggregationItem = item.isEmpty() ? QStringLiteral("今回標準価格") : item;
+    vaSpread3->SetHeaderText(kColPrice, 0, GetPriceCaption());
+}
+
+QString kl_07::GetPriceCaption() const
+{
+    for (const char16_t* k : {u"①", u"②", u"③"})
+        if (CachedAggregationItem == QString::fromUtf16(k) + QStringLiteral("時点修正後価格")) return CachedAggregationItem;
+    return QStringLiteral("標準価格");
+}
+
+void kl_07::load_kl_01()
+{
+    const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("kl_01.MDB"));
+    if (!ZkGlobal::FileExists(path)) {
+        ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation);
+        return;
+    }
+    // The rows follow one another without gaps, whatever gaps the title file's line
+    // numbers have; the marks stay on their rows.
+    const neighbour::TitleLists lists = neighbour::ReadTitleLists(dataFileFolder());
+    if (!lists.titleFound || lists.municipalities.empty()) return;
+    vaSpread1->SetMaxRows(int(lists.municipalities.size()));
+    int r = 0;
+    for (const neighbour::TitleMunicipality& m : lists.municipalities) {
+        vaSpread1->SetText(kColNumber, ++r, vb::Variant(m.number));
+        vaSpread1->SetText(kColName, r, vb::Variant(m.name));
+    }
+}
+
+void kl_07::load_mst_02()
+{
+    const QStringList names = ranking::UseClassNames(50);
+    vaSpread2->SetMaxRows(int(names.size()));
+    for (int i = 0; i < names.size(); ++i) vaSpread2->SetText(2, i + 1, vb::Variant(names[i]));
+}
+
+void kl_07::KEISAN()
+{
+    if (neighbour::MarkedRows(*vaSpread2).count == 0) {
+        ui::MsgBox(QStringLiteral("計算したい用途に印を付けて下さい。"), ui::vbExclamation);
+        return;
+    }
+    const neighbour::Marked municipalities = neighbour::MarkedRows(*vaSpread1);
+    if (municipalities.count == 0) {
+        ui::MsgBox(QStringLiteral("計算したい市区町村に印をつけて下さい。"), ui::vbExclamation);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    vaSpread3->SetReDraw(false);
+    vaSpread3->SetMaxRows(0);
+    const bool grouped = Check1[0]->isChecked() || Check1[1]->isChecked() || Check1[2]->isChecked();
+    const QString folder = dataFileFolder();
+    int Y = 0;
+    for (size_t i = 0; i < municipalities.rows.size(); ++i) {
+        const double number = municipalities.numbers[i];
+        if (number == 0) continue;
+        if (!ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, number, u"_m")) ||
+            !ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, number, u"_h")))
+            continue;
+        if (grouped) keisan_youto2(Y, number, CellText(*vaSpread1, kColName, municipalities.rows[i]));
+        else keisan_youto(Y, number);
+    }
+    vaSpread3->SetReDraw(true);
+    QApplication::restoreOverrideCursor();
+}
+
+void kl_07::keisan_youto(int& Y, double sikuno) { appendSites(Y, sikuno, QString(), false); }
+
+void kl_07::keisan_youto2(int& Y, double sikuno, const QString& sikumei) { appendSites(Y, sikuno, sikumei, true); }
+
+void kl_07::appendSites(int& Y, double sikuno, const QString& sikumei, bool grouped)
+{
+    ranking::ListRequest request;
+    request.priceField = kelst::GetAggregatePriceField();
+    request.descending = Option1[0]->isChecked();
+    for (int k = 0; k < 3; ++k) request.groups[size_t(k)] = grouped && Check1[size_t(k)]->isChecked();
+    const QString folder = dataFileFolder();
+    for (int r = 1; r <= vaSpread2->MaxRows(); ++r) {
+        if (CellText(*vaSpread2, 1, r) != u"1") continue;
+        request.useClasses = QStringList{vb::RTrim(CellText(*vaSpread2, 2, r))};
+        std::vector<ranking::ListedSite> sites;
+        const ranking::ListOutcome outcome = ranking::ListSites(folder, sikuno, request, sites);
+        if (outcome == ranking::ListOutcome::NoMemoPrices) {
+            if (grouped) ui::MsgBox(sikumei + QStringLiteral("のメモ価格は存在しません！"), ui::vbExclamation);
+            return;
+        }
+        if (outcome == ranking::ListOutcome::NoGroups) {
+            ui::MsgBox(sikumei + QStringLiteral("の群調書は存在しません！"), ui::vbExclamation);
+            return;
+        }
+        if (sites.size() > size_t(kPerUseClass)) sites.resize(kPerUseClass);
+        for (const ranking::ListedSite& s : sites) {
+            Y = vaSpread3->MaxRows() + 1;
+            vaSpread3->SetMaxRows(Y);
+            auto number = [](double v) { return v == 0 ? vb::Variant(QString()) : vb::Variant(v); };
+            vaSpread3->SetText(kColNumber, Y, vb::Variant(s.number));
+            vaSpread3->SetText(kColName, Y, vb::Variant(s.name));
+            vaSpread3->SetText(kColSite, Y, vb::Variant(s.site));
+            vaSpread3->SetText(kColSite1, Y, number(s.number1));
+            vaSpread3->SetText(kColSite2, Y, number(s.number2));
+            vaSpread3->SetText(kColAddress, Y, vb::Variant(s.address));
+            vaSpread3->SetText(kColUseClass, Y, vb::Variant(s.useClass));
+            vaSpread3->SetText(kColPrice, Y, vb::Variant(s.price));
+            if (grouped) vaSpread3->SetText(kColGroup, Y, vb::Variant(s.groupText));
+            vaSpread3->SetText(kColBunkakai, Y, vb::Variant(s.bunkakai));
+            vaSpread3->SetText(kColAppraiser, Y, vb::Variant(s.appraiser));
+            vaSpread3->SetText(kColUseClassNumber, Y, vb::Variant(s.useClassNumber));
+            vaSpread3->SetText(kColSiteKey, Y, vb::Variant(s.siteOrderKey));
+        }
+    }
+}
+
+void kl_07::DATA_SORT(int retuno, int gyouno)
+{
+    const int last = vaSpread1->DataRowCnt();
+    if (last < 6) return;
+    vaSpread1->SetCol(1);
+    vaSpread1->SetRow(6);
+    vaSpread1->SetCol2(vaSpread1->MaxCols());
+    vaSpread1->SetRow2(last);
+    vaSpread1->ClearSortKeys();
+    vaSpread1->SetSortKey(1, retuno);
+    vaSpread1->SetSortKeyOrder(1, gyouno == 4 ? 1 : 2);
+    // The two tie columns are those of the ranking list; the municipality list has
+    // no such columns, so only what it has takes part.
+    int key = 1;
+    for (int c : {kColUseClassNumber, kColSiteKey})
+        if (c <= vaSpread1->MaxCols()) {
+            vaSpread1->SetSortKey(++key, c);
+            vaSpread1->SetSortKeyOrder(key, 1);
+        }
+    vaSpread1->Action(grid::kActionSort);
+    vaSpread1->Refresh();
+}
+
+void kl_07::CSCmdBtn1_Click(int index)
+{
+    grid::SpreadGrid* grids[3] = {vaSpread1, vaSpread2, vaSpread3};
+    if (index == 0) KEISAN();
+    else if (index >= 1 && index <= 6) neighbour::MarkAll(*grids[(index - 1) / 2], index % 2 == 1);
+}
+
+void kl_07::vaSpread3_Click(int col, int row)
+{
+    if (row < 1 || col != kColMark) return;
+    vaSpread3->SetText(kColMark, row,
+                       vb::Variant(CellText(*vaSpread3, kColMark, row) == u"1" ? QStringLiteral("0") : QStringLiteral("1")));
+}
+
+void kl_07::MouseUp(grid::SpreadGrid* g, int shift)
+{
+    if (shift != 1 || (g == vaSpread1 && g->ActiveCol() != kColMark)) return;
+    neighbour::MarkRange(*g, rowLeft_, rowEntered_);
+}
+
+void kl_07::HandleToolbarCommand(const QString& toolId)
+{
+    const bool print = toolId == u"ID_価格順位表印刷" || toolId == u"ID_プレビュー" || toolId == u"ID_PDF出力";
+    if (print && neighbour::MarkedRows(*vaSpread3).count == 0) {
+        QApplication::beep();
+        ui::MsgBox(QStringLiteral("印刷したい宅地に印をつけて下さい。"), ui::vbExclamation);
+        return;
+    }
+    if (toolId == u"ID_戻る") {
+        close();
+    } else if (toolId == u"ID_価格順位表印刷") {
+        kl_07_prn(MduPrint_V7::kPrinter);
+    } else if (toolId == u"ID_プレビュー") {
+        kl_07_prn(MduPrint_V7::kPreview);
+    } else if (toolId == u"ID_PDF出力") {
+        const QString file = MduFileOperation::AskPdfFileName(this);
+        if (file.isEmpty()) return;
+        kelst::State().PdfOutputPath = file;
+        kl_07_prn(MduPrint_V7::kPdf);
+    } else if (toolId == u"ID_市区町村再読込") {
+        if (ask(QStringLiteral("市区町村を再読込しても良いですか？"))) load_kl_01();
+    } else if (toolId == u"ID_用途区分再読込") {
+        if (ask(QStringLiteral("用途区分を再読込しても良いですか？"))) load_mst_02();
+    } else if (toolId == u"ID_一覧ｺﾋﾟｰ") {
+        kelst::CopyGridToClipboard(vaSpread1);
+    }
+}
+
+bool kl_07::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const int shift = static_cast<QMouseEvent*>(event)->modifiers() == Qt::ShiftModifier ? 1 : 0;
+        if (watched == vaSpread1->viewport()) MouseUp(vaSpread1, shift);
+        else if (watched == vaSpread3->viewport()) MouseUp(vaSpread3, shift);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void kl_07::closeEvent(QCloseEvent* event)
+{
+    if (closed_) {
+        event->accept();
+        return;
+    }
+    closed_ = true;
+    const bool ending = app::ProgramEnding();
+    kelst::SaveTable07(*this);
+    DAV_EVI::SaveGridLayout(vaSpread3, objectName(), QStringLiteral("vaSpread3"));
+    if (ime_) ime_->ReleaseContext();
+    event->accept();
+    if (!ending) kl_main::Open();
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The window "市町村別価格順位表": for every marked municipality the first ten
+// standard sites of every marked use class, highest or lowest price first, with
+// print marks; the whole state comes back at the next opening.
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class ClsIME;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QToolBar;
+
+namespace grid {
+class SpreadGrid;
+}
+
+class kl_07 : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kListColumns = 14;
+    static constexpr int kPerUseClass = 10;
+    enum Column : int {
+        kColMark = 1,
+        kColNumber = 2,
+        kColName = 3,
+        kColSite = 4,
+        kColSite1 = 5,
+        kColSite2 = 6,
+        kColAddress = 7,
+        kColUseClass = 8,
+        kColPrice = 9,
+        kColGroup = 10,
+        kColBunkakai = 11,
+        kColAppraiser = 12,
+        kColUseClassNumber = 13,
+        kColSiteKey = 14,
+    };
+
+    explicit kl_07(QWidget* parent = nullptr);
+    ~kl_07() override;
+
+    // Hosted in the main frame, maximised.
+    static void Open();
+
+    void Disp();
+    void ZpfGetShukeiKomoku();
+    QString GetPriceCaption() const;
+    // The municipalities of the title record, packed; the marks stay on their rows.
+    void load_kl_01();
+    void load_mst_02();
+    void KEISAN();
+    // One municipality's rows; Y receives the last row appended.
+    void keisan_youto(int& Y, double sikuno);
+    // The same with the group filter; sikumei names the municipality in its message.
+    void keisan_youto2(int& Y, double sikuno, const QString& sikumei);
+    void kl_07_prn(int nPrintKbn);
+    void DATA_SORT(int retuno, int gyouno);
+    void HandleToolbarCommand(const QString& toolId);
+    void CSCmdBtn1_Click(int index);
+    void vaSpread3_Click(int col, int row);
+    // A mouse release on vaSpread1 or vaSpread3; shift 1 when Shift alone was held.
+    void MouseUp(grid::SpreadGrid* g, int shift);
+
+    QString CachedAggregationItem = QStringLiteral("今回標準価格");
+
+    std::array<QRadioButton*, 2> Option1{};
+    std::array<QCheckBox*, 3> Check1{};
+    std::array<QPushButton*, 7> CSCmdBtn1{};
+    QLabel* Label1 = nullptr;
+    grid::SpreadGrid* vaSpread1 = nullptr;
+    grid::SpreadGrid* vaSpread2 = nullptr;
+    grid::SpreadGrid* vaSpread3 = nullptr;
+    QToolBar* SSActiveToolBars1 = nullptr;
+
+protected:
+    void closeEvent(class QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void addCommands();
+    void appendSites(int& Y, double sikuno, const QString& sikumei, bool grouped);
+    QString dataFileFolder() const;
+
+    std::unique_ptr<ClsIME> ime_;
+    int rowLeft_ = 0;
+    int rowEntered_ = 0;
+    bool closed_ = false;
+};

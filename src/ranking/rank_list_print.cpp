@@ -1,0 +1,102 @@
+#include "ranking/rank_list_print.h"
+
+#include "common/paper_settings.h"
+#include "neighbour/list_grids.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/report/form.h"
+#include "platform/text/cp932.h"
+#include "platform/vb/conversion.h"
+#include "print/MduPrint_V7.h"
+#include "print/PRINT_V7.h"
+#include "print/kl_Ctl.h"
+#include "print/kl_print.h"
+
+#include <QDate>
+
+namespace ranking {
+
+namespace {
+
+constexpr int kRowsPerPage = 20;
+
+void setFont(report::Form& form, int size)
+{
+    QString name;
+    MduPrint_V7::SetFont(form, size, size, name);
+}
+
+QString formatted(const QString& cell, const char16_t* pattern)
+{
+    QString f = QString::fromUtf16(pattern);
+    return PRINT_V7::FormatNumber(vb::Variant(cell), f);
+}
+
+}  // namespace
+
+void PrintRankList(grid::SpreadGrid* g, const RankListLayout& layout, int printKind)
+{
+    using MduPrint_V7::PrintAlignedText;
+    using neighbour::CellText;
+    const auto kind = MduPrint_V7::PrintKind(printKind);
+    MduPrint_V7::BeginPrint(kind);
+    QString paper;
+    std::int16_t zoom = 100;
+    std::unique_ptr<report::Form> form;
+    int page = 0;
+    int k = 0;
+    int n = 0;
+    const int rows = g->MaxRows();
+    for (int i = 1; i <= rows; ++i) {
+        if (CellText(*g, 1, i) == u"1") {
+            ++k;
+            ++n;
+            const int y = 4500 + 700 * (k - 1);
+            if (k == 1) {
+                // A missing form has ended the job with a message naming the form.
+                form = MduPrint_V7::LoadPageForm(layout.form, kind);
+                if (!form) return;
+                ZkGlobal::GetPaperScale(layout.paperKey, paper, zoom);
+                MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper, QStringLiteral("横"), 500, 500, 0, true, kind,
+                                       zoom);
+                ++page;
+                if (report::Item* it = form->item(QStringLiteral("頁"))) it->setValue(QString::number(page));
+                setFont(*form, 300);
+                PrintAlignedText(*form, 1000, 1800, 27000, 0, 2,
+                                 QStringLiteral("作成年月日:") + QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")));
+                if (layout.header) layout.header(*form);
+            }
+            setFont(*form, 300);
+            PrintAlignedText(*form, 800, y + 200, 3500, 0, 1, CellText(*g, layout.groupCol, i));
+            setFont(*form, 320);
+            PrintAlignedText(*form, 0, y + 200, 2800, 0, 2, formatted(QString::number(n), u"####"));
+            PrintAlignedText(*form, 3200, y + 200, 3500, 0, 1, CellText(*g, layout.nameCol, i));
+            kl_print::PrintSiteNumberCellBlock(*form, 5200, y - 100, CellText(*g, layout.siteCol, i),
+                                               vb::Val(CellText(*g, layout.siteCol + 1, i)),
+                                               vb::Val(CellText(*g, layout.siteCol + 2, i)));
+            const QString address = CellText(*g, layout.addressCol, i);
+            if (text::byteLength(address) > 54) {
+                setFont(*form, 240);
+                PrintAlignedText(*form, layout.addressXLong, y, layout.addressWidth, 0, 1, address);
+            } else {
+                setFont(*form, 320);
+                PrintAlignedText(*form, layout.addressX, y + 200, layout.addressWidth, 0, 1, address);
+            }
+            setFont(*form, 320);
+            PrintAlignedText(*form, layout.useClassX, y + 200, 3500, 0, 1, CellText(*g, layout.useClassCol, i));
+            PrintAlignedText(*form, 0, y + 200, layout.priceRight, 0, 2,
+                             formatted(CellText(*g, layout.priceCol, i), u"###,###,###"));
+            if (layout.rateCol != 0)
+                PrintAlignedText(*form, 0, y + 200, 21700, 0, 2, formatted(CellText(*g, layout.rateCol, i), u"##0.0"));
+            PrintAlignedText(*form, 22200, y + 200, 3500, 0, 1, CellText(*g, layout.bunkakaiCol, i));
+            PrintAlignedText(*form, 25200, y + 200, 3500, 0, 1, CellText(*g, layout.appraiserCol, i));
+        }
+        if (i == rows && k != 0) k = kRowsPerPage;
+        if (k == kRowsPerPage) {
+            MduPrint_V7::NextPage(*form, kind);
+            k = 0;
+        }
+    }
+    MduPrint_V7::EndPrint(kind);
+}
+
+}  // namespace ranking

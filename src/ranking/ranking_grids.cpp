@@ -1,0 +1,114 @@
+#include "ranking/ranking_grids.h"
+
+#include "common/database_access.h"
+#include "common/paths.h"
+#include "common/value_conversion.h"
+#include "masters/master_files.h"
+#include "platform/fs/path.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/jet/jet.h"
+#include "platform/vb/conversion.h"
+
+namespace ranking {
+
+namespace {
+
+const char16_t* const kStatisticsHeads[8] = {u"大字地番",           u"用途",         u"（今回）Ａ 標準価格",
+                                             u"（前回）Ｂ標準価格", u"（今回）Ｃ　鑑定価格", u"（前回）Ｄ鑑定価格",
+                                             u"A/B (%)",            u"C/D (%)"};
+const char16_t* const kStatisticsRows[7] = {u"最大値",   u"最小値",   u"平均値",  u"全体並替",
+                                            u"全体並替", u"用途並替", u"用途並替"};
+
+}  // namespace
+
+void SetupStatisticsGrid(grid::SpreadGrid* g)
+{
+    g->SetMaxCols(8);
+    g->SetMaxRows(7);
+    g->SetRowHeight(0, 2 * g->RowHeight(1));
+    for (int c = 1; c <= 8; ++c) {
+        g->SetHeaderText(c, 0, QString::fromUtf16(kStatisticsHeads[c - 1]));
+        g->SetColWidth(c, c == 1 ? 9 : 12);
+        g->SetCol(c);
+        g->SetRow(-1);
+        g->SetLock(true);
+        for (int r = 1; r <= 3 && c >= 3; ++r) {
+            g->SetRow(r);
+            g->SetCellType(c >= 7 ? grid::kTypeFloat : grid::kTypeNumber);
+            g->SetNumberDecimalPlaces(c >= 7 ? 1 : 0);
+            g->SetNumberSeparator(c < 7);
+            g->SetNumberMin(QStringLiteral("-9999999999"));
+            g->SetNumberMax(QStringLiteral("9999999999"));
+        }
+        for (int r = 4; r <= 7; ++r) {
+            if (c == 1 || (c == 2 && r >= 6)) continue;
+            g->SetRow(r);
+            g->SetCellType(grid::kTypeButton);
+            g->SetButtonText(r % 2 == 0 ? QStringLiteral("昇順") : QStringLiteral("降順"));
+            g->SetLock(false);
+        }
+    }
+    for (int r = 1; r <= 7; ++r) g->SetText(1, r, vb::Variant(QString::fromUtf16(kStatisticsRows[r - 1])));
+}
+
+void WriteWholeStatistics(grid::SpreadGrid* g, const std::array<ColumnStatistics, kRankValues>& whole)
+{
+    for (int j = 0; j < kRankValues; ++j) {
+        const ColumnStatistics& s = whole[size_t(j)];
+        g->SetText(3 + j, 1, vb::Variant(s.maximum));
+        g->SetText(3 + j, 2, vb::Variant(s.minimum));
+        g->SetText(3 + j, 3, vb::Variant(s.average));
+    }
+}
+
+void ShowRankRows(grid::SpreadGrid* g, const ListColumns& columns, const std::vector<RankSite>& sites,
+                  const std::vector<RankRow>& rows, const std::vector<QString>& marks, SortScope scope)
+{
+    g->SetReDraw(false);
+    g->SetMaxRows(int(rows.size()));
+    auto number = [](double v) { return v == 0 ? vb::Variant(QString()) : vb::Variant(v); };
+    std::vector<vb::Variant> cells(size_t(columns.count + 1));
+    for (int r = 1; r <= int(rows.size()); ++r) {
+        const RankRow& row = rows[size_t(r - 1)];
+        const RankSite& s = sites[size_t(row.source)];
+        std::fill(cells.begin(), cells.end(), vb::Variant(QString()));
+        cells[1] = vb::Variant(marks[size_t(row.source)]);
+        cells[2] = vb::Variant(ShownRank(row, scope));
+        cells[3] = vb::Variant(s.site);
+        cells[4] = number(s.number1);
+        cells[5] = number(s.number2);
+        cells[6] = vb::Variant(s.address);
+        cells[7] = vb::Variant(row.useClass);
+        for (int j = 0; j < kRankValues; ++j) cells[size_t(8 + j)] = number(row.values[size_t(j)]);
+        auto put = [&](int col, const vb::Variant& v) {
+            if (col != 0) cells[size_t(col)] = v;
+        };
+        put(columns.group, vb::Variant(s.groupText));
+        put(columns.bunkakai, vb::Variant(s.bunkakai));
+        put(columns.appraiser, vb::Variant(s.appraiser));
+        put(columns.siteKey, vb::Variant(row.siteOrderKey));
+        put(columns.classKey, vb::Variant(row.useClassOrderKey));
+        put(columns.wholeRank, row.wholeRank ? vb::Variant(double(*row.wholeRank)) : vb::Variant(QString()));
+        put(columns.classRank, row.classRank ? vb::Variant(double(*row.classRank)) : vb::Variant(QString()));
+        for (int c = 1; c <= columns.count; ++c) g->SetText(c, r, cells[size_t(c)]);
+    }
+    g->SetReDraw(true);
+}
+
+QStringList UseClassNames(int limit)
+{
+    const QString path = fs::resolve(kl_mst::NumberMasterPath(2));
+    QStringList names;
+    if (!ZkGlobal::FileExists(path)) return names;
+    DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        for (; !rs->IsEOF() && names.size() < limit; rs->MoveNext()) {
+            const QString item = vb::RTrim(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目")))));
+            if (!item.isEmpty()) names << item;
+        }
+    });
+    return names;
+}
+
+}  // namespace ranking

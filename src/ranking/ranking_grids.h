@@ -1,0 +1,45 @@
+#pragma once
+// What the two one-municipality ranking windows share of their grids: the
+// statistics and sort grid, and the ranking list filled from the loaded sites in
+// their present order.
+
+#include "ranking/ranking_sites.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace grid {
+class SpreadGrid;
+}
+
+namespace ranking {
+
+// The 8 × 7 grid of maximum, minimum and average of every price and rate column
+// over the whole list, with the sort buttons of rows 4 to 7.
+void SetupStatisticsGrid(grid::SpreadGrid* g);
+void WriteWholeStatistics(grid::SpreadGrid* g, const std::array<ColumnStatistics, kRankValues>& whole);
+
+// Columns of a ranking list after the six values; 0 where the list has none.
+struct ListColumns {
+    int group = 0;
+    int bunkakai = 0;
+    int appraiser = 0;
+    int siteKey = 0;
+    int classKey = 0;
+    int wholeRank = 0;
+    int classRank = 0;
+    int count = 0;
+};
+
+// Writes the rows (source = index into sites) with their marks and the ranks the
+// scope shows into the list, columns 1 to count.
+void ShowRankRows(grid::SpreadGrid* g, const ListColumns& columns, const std::vector<RankSite>& sites,
+                  const std::vector<RankRow>& rows, const std::vector<QString>& marks, SortScope scope);
+
+// The non-empty use-class names of the use-class master (trailing blanks cut), in
+// its line order, at most limit of them; none when the master is missing.
+QStringList UseClassNames(int limit = 50);
+
+}  // namespace ranking

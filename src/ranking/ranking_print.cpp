@@ -1,0 +1,125 @@
+#include "ranking/ranking_print.h"
+
+#include "common/paper_settings.h"
+#include "neighbour/list_grids.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/report/form.h"
+#include "platform/text/cp932.h"
+#include "platform/vb/conversion.h"
+#include "print/MduPrint_V7.h"
+#include "print/PRINT_V7.h"
+#include "print/kl_Ctl.h"
+#include "print/kl_print.h"
+
+#include <QDate>
+
+namespace ranking {
+
+namespace {
+
+constexpr int kRowsPerPage = 16;
+
+void setReportFont(report::Form& form, int size)
+{
+    QString name;
+    MduPrint_V7::SetFont(form, size, size, name);
+}
+
+QString formatted(const QString& cell, const char16_t* pattern)
+{
+    QString f = QString::fromUtf16(pattern);
+    return PRINT_V7::FormatNumber(vb::Variant(cell), f);
+}
+
+void setItem(report::Form& form, const QString& name, const QString& value)
+{
+    if (report::Item* it = form.item(name)) it->setValue(value);
+}
+
+}  // namespace
+
+void PrintRankingList(const RankingPrint& p, int printKind)
+{
+    using MduPrint_V7::PrintAlignedText;
+    grid::SpreadGrid* g = p.list;
+    auto cell = [g](int col, int row) { return neighbour::CellText(*g, col, row); };
+    const auto kind = MduPrint_V7::PrintKind(printKind);
+    const int rows = g->MaxRows();
+    MduPrint_V7::BeginPrint(kind);
+    QString paper;
+    std::int16_t zoom = 100;
+    if (p.paperOncePerRun) ZkGlobal::GetPaperScale(p.paperKey, paper, zoom);
+    std::unique_ptr<report::Form> form;
+    int page = 0;
+    int n = 0;
+    int serial = 0;
+    for (int r = 1; r <= rows; ++r) {
+        if (cell(1, r) == u"1") {
+            ++n;
+            ++serial;
+            const int y = 5400 + 800 * (n - 1);
+            if (n == 1) {
+                // A missing form has ended the job with a message naming the form.
+                form = MduPrint_V7::LoadPageForm(p.form, kind);
+                if (!form) return;
+                if (!p.paperOncePerRun) ZkGlobal::GetPaperScale(p.paperKey, paper, zoom);
+                MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper, QStringLiteral("横"), 500, 500, 0, true,
+                                       kind, zoom);
+                ++page;
+                setItem(*form, QStringLiteral("頁"), QString::number(page));
+                setItem(*form, QStringLiteral("市区町村"), p.municipality);
+                if (p.printSortCaption) setItem(*form, QStringLiteral("並替"), p.sortCaption);
+                if (p.printDate) {
+                    setReportFont(*form, 300);
+                    PrintAlignedText(*form, 1000, 1800, 27000, 0, 2,
+                                     QStringLiteral("作成年月日:") +
+                                         QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")));
+                }
+                setItem(*form, QStringLiteral("年度A"), p.yearA);
+                setItem(*form, QStringLiteral("年度B"), p.yearB);
+                setItem(*form, QStringLiteral("年度C"), p.standardItem ? p.yearA : QString());
+                setItem(*form, QStringLiteral("年度D"), p.standardItem ? p.yearB : QString());
+                if (p.heading) p.heading(*form);
+            }
+            if (p.groupCol != 0) {
+                setReportFont(*form, 300);
+                PrintAlignedText(*form, 800, y + 300, 3500, 0, 1, cell(p.groupCol, r));
+            }
+            setReportFont(*form, 320);
+            PrintAlignedText(*form, 0, y + 300, 2800, 0, 2, formatted(QString::number(serial), u"####"));
+            PrintAlignedText(*form, 0, y + 300, 3800, 0, 2, formatted(cell(2, r), u"####"));
+            kl_print::PrintSiteNumberCellRank(*form, 4100, y, cell(3, r), vb::Val(cell(4, r)), vb::Val(cell(5, r)));
+            const QString address = cell(6, r);
+            if (report::Item* item = form->item(QStringLiteral("所在") + QString::number(n))) {
+                // A long location is set in small type so that it stays in its box.
+                if (text::byteLength(address) > 52) {
+                    item->setMember(report::MemberCharHeight, 180);
+                    item->setMember(report::MemberCharWidth, 90);
+                    item->setMember(report::MemberPitch, 180);
+                    item->setMember(report::MemberLinePitch, 180);
+                    item->setMember(report::MemberHalfPitch, 180);
+                    item->setMember(report::MemberFitWidth, 180);
+                }
+                item->setValue(address);
+            }
+            PrintAlignedText(*form, 12350, y + 300, 3500, 0, 1, cell(7, r));
+            PrintAlignedText(*form, 0, y + 300, 15300, 0, 2, formatted(cell(8, r), u"###,###,###"));
+            PrintAlignedText(*form, 0, y + 300, 17700, 0, 2, formatted(cell(9, r), u"###,###,###"));
+            PrintAlignedText(*form, 0, y + 300, 24100, 0, 2, formatted(cell(12, r), u"##0.0"));
+            if (p.standardItem) {
+                PrintAlignedText(*form, 0, y + 300, 20200, 0, 2, formatted(cell(10, r), u"###,###,###"));
+                PrintAlignedText(*form, 0, y + 300, 22700, 0, 2, formatted(cell(11, r), u"###,###,###"));
+                PrintAlignedText(*form, 0, y + 300, 25700, 0, 2, formatted(cell(13, r), u"##0.0"));
+            }
+            setItem(*form, QStringLiteral("鑑定士") + QString::number(n), cell(p.appraiserCol, r));
+        }
+        if (r == rows && n != 0) n = kRowsPerPage;
+        if (n == kRowsPerPage) {
+            MduPrint_V7::NextPage(*form, kind);
+            n = 0;
+        }
+    }
+    MduPrint_V7::EndPrint(kind);
+}
+
+}  // namespace ranking

@@ -1,0 +1,39 @@
+#pragma once
+// The partial print of a one-municipality ranking list (by use class or by item):
+// the marked sites in the order the list shows them, 16 to a landscape page.
+
+#include <QString>
+
+#include <functional>
+
+namespace grid {
+class SpreadGrid;
+}
+namespace report {
+class Form;
+}
+
+namespace ranking {
+
+struct RankingPrint {
+    grid::SpreadGrid* list = nullptr;  // columns 1 to 13 as the ranking lists have them
+    QString form;                      // report form of Cor_V8, without ".crf"
+    QString paperKey;                  // the window's name for paper and zoom
+    bool paperOncePerRun = false;      // false: read again for every page
+    QString municipality;
+    bool printSortCaption = false;
+    QString sortCaption;
+    QString yearA, yearB;  // full-width caption prefixes
+    bool standardItem = true;  // the aggregation item "今回標準価格": appraisal columns printed
+    bool printDate = true;
+    int groupCol = 0;  // 0: the list has no group column
+    int appraiserCol = 16;
+    // Draws what the page heading holds besides the items (group classes, abbreviation).
+    std::function<void(report::Form&)> heading;
+};
+
+// Prints the rows marked "1"; the caller has asked the start question and checked
+// that a row is marked.
+void PrintRankingList(const RankingPrint& p, int printKind);
+
+}  // namespace ranking

@@ -1,0 +1,411 @@
+#include "rank_list_fixture.h"
+
+#include "../trend/recording.h"
+#include "common/settings_files.h"
+#include "ranking/grid_cell_store.h"
+#include "ranking/kl_072.h"
+#include "ranking/rank_list_sites.h"
+#include "ranking/rank_list_state.h"
+#include "shell/kl_main.h"
+#include "shell/program_windows.h"
+#include "shell/work_windows.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPointer>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ranklist::Priced;
+
+class Kl072Test : public ranklist::RankListTest {
+protected:
+    void SetUp() override
+    {
+        RankListTest::SetUp();
+        // 中央市: twelve 住宅 sites 1000 … 12000 (rates 101 … 112); 北町: 商業 sites;
+        // 南村: 住宅 and 工業.
+        std::vector<Priced> central;
+        for (int i = 1; i <= 12; ++i)
+            central.push_back({QString::number(i), QStringLiteral("住宅"), 1000.0 * i, 100.0 + i, double(i)});
+        central.push_back({QStringLiteral("13"), QStringLiteral("住宅"), 0.0, 150, 13});
+        addPriced(1, QStringLiteral("中央市"), central);
+        addPriced(2, QStringLiteral("北町"),
+                  {{QStringLiteral("1"), QStringLiteral("商業"), 11500.0, 90, 1},
+                   {QStringLiteral("2"), QStringLiteral("商業"), 500.0, 130, 2}});
+        addPriced(3, QStringLiteral("南村"),
+                  {{QStringLiteral("1"), QStringLiteral("住宅"), 800.0, 99, 1},
+                   {QStringLiteral("2"), QStringLiteral("工業"), 11000.0, 100, 2}});
+        window = open();
+    }
+    void TearDown() override
+    {
+        delete window;
+        delete kl_main::Loaded();
+        RankListTest::TearDown();
+    }
+    kl_072* open()
+    {
+        auto* w = new kl_072;
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->Disp();
+        ui::script::reset();
+        return w;
+    }
+    QStringList listed(int col) const { return column(window->vaSpread3, col); }
+    kl_072* window = nullptr;
+};
+
+TEST_F(Kl072Test, FirstOpeningTicksEveryMunicipalityAndTheFreePattern)
+{
+    EXPECT_EQ(column(window->vaSpread1, 3), (QStringList{"中央市", "北町", "南村"}));
+    EXPECT_EQ(column(window->vaSpread1, 4), (QStringList{"東ブロック", "東ブロック", "西ブロック"}));
+    EXPECT_EQ(column(window->vaSpread1, 1), (QStringList{"1", "1", "1"}));
+    EXPECT_EQ(column(window->vaSpread2, 2), (QStringList{"住宅", "商業", "工業"}));
+    EXPECT_EQ(column(window->vaSpread2, 1), (QStringList{"1", "1", "1"}));
+    EXPECT_EQ(column(window->vaSpread4[0], 2), (QStringList{"空ブロック", "東ブロック", "西ブロック"}));
+    EXPECT_EQ(window->Option1[0]->text(), QStringLiteral("標準価格降順"));
+    // No saved count: the missing key reads as index 0.
+    EXPECT_TRUE(window->Option3[0]->isChecked());
+}
+
+TEST_F(Kl072Test, EachMunicipalityGivesAtMostNThenTheMergedListIsCut)
+{
+    EXPECT_TRUE(window->KEISAN(0));
+    EXPECT_EQ(window->TargetCount(), 10);
+    EXPECT_EQ(listed(kl_072::kColName).count(QStringLiteral("中央市")), 10);
+    EXPECT_EQ(listed(kl_072::kColName).mid(10), (QStringList{"北町", "北町", "南村", "南村"}));
+    window->DATA_SORT();
+    window->CutToTarget();
+    EXPECT_EQ(listed(kl_072::kColPrice), (QStringList{"12000", "11500", "11000", "11000", "10000", "9000", "8000", "7000",
+                                                      "6000", "5000"}));
+    // The tie at 11000: 住宅 (number 1) before 工業 (number 4).
+    EXPECT_EQ(listed(kl_072::kColName).mid(2, 2), (QStringList{"中央市", "南村"}));
+    EXPECT_EQ(text(window->vaSpread3, kl_072::kColRate, 1), QStringLiteral("112"));
+    EXPECT_EQ(text(window->vaSpread3, kl_072::kColSiteKey, 2), QStringLiteral("0001" "0002" "1" "000000" "000000"));
+}
+
+TEST_F(Kl072Test, RateOrderAndLowestFirst)
+{
+    window->Option1[2]->setChecked(true);
+    window->CSCmdBtn1_Click(0);
+    EXPECT_EQ(listed(kl_072::kColRate).mid(0, 3), (QStringList{"150", "130", "112"}));
+    window->Option1[3]->setChecked(true);
+    window->CSCmdBtn1_Click(0);
+    EXPECT_EQ(listed(kl_072::kColRate).mid(0, 3), (QStringList{"90", "99", "100"}));
+    window->Option1[1]->setChecked(true);
+    window->CSCmdBtn1_Click(0);
+    EXPECT_EQ(listed(kl_072::kColPrice).mid(0, 3), (QStringList{"500", "800", "1000"}));
+}
+
+TEST_F(Kl072Test, LargeCountsKeepEveryQualifyingSite)
+{
+    for (int option : {5, 6}) {
+        window->Option3[size_t(option)]->setChecked(true);
+        window->CSCmdBtn1_Click(0);
+        EXPECT_EQ(window->TargetCount(), option == 5 ? 100 : 200);
+        EXPECT_EQ(window->vaSpread3->MaxRows(), 16);
+    }
+    window->Option3[7]->setChecked(true);
+    window->imNumber1[0]->setValue(3);
+    window->CSCmdBtn1_Click(0);
+    EXPECT_EQ(window->vaSpread3->MaxRows(), 3);
+}
+
+// The cut of each municipality takes, among sites tied at the n-th place, the one the
+// merged order keeps: lower use-class number, then the site-order key.
+TEST_F(Kl072Test, TiesAtTheNthPlaceFollowTheFinalOrder)
+{
+    struct Case {
+        const char* name;
+        std::vector<ranking::ListedSite> sites;
+        std::vector<const char*> kept;
+    };
+    auto site = [](const char* s, double price, double usage, const char* key) {
+        ranking::ListedSite l;
+        l.site = QString::fromUtf8(s);
+        l.price = price;
+        l.useClassNumber = usage;
+        l.siteOrderKey = QString::fromUtf8(key);
+        return l;
+    };
+    const std::vector<Case> cases{
+        {"use class decides", {site("a", 900, 1, "1"), site("b", 500, 2, "2"), site("c", 500, 1, "3")}, {"a", "c"}},
+        {"site key decides", {site("a", 900, 1, "1"), site("b", 500, 1, "5"), site("c", 500, 1, "3")}, {"a", "c"}},
+        {"no tie", {site("a", 100, 1, "1"), site("b", 500, 3, "2"), site("c", 300, 1, "3")}, {"b", "c"}},
+        {"n above the count", {site("a", 1, 1, "1")}, {"a"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<ranking::ListedSite> sites = c.sites;
+        ranking::KeepFirst(sites, false, true, 2);
+        QStringList got;
+        for (const auto& s : sites) got << s.site;
+        QStringList want;
+        for (const char* k : c.kept) want << QString::fromUtf8(k);
+        EXPECT_EQ(got, want) << c.name;
+    }
+    // Through the window: 中央市 with a tie at the tenth place between site 3 and a
+    // later site 30 whose site-order key (整理番号 0) comes first.
+    addPriced(1, QStringLiteral("中央市"), {{QStringLiteral("30"), QStringLiteral("住宅"), 3000.0, 0, 0}});
+    window->CSCmdBtn1_Click(2);
+    window->vaSpread1->SetText(1, 1, vb::Variant(QStringLiteral("1")));
+    window->CSCmdBtn1_Click(0);
+    ASSERT_EQ(window->vaSpread3->MaxRows(), 10);
+    EXPECT_EQ(text(window->vaSpread3, kl_072::kColPrice, 10), QStringLiteral("3000"));
+    EXPECT_EQ(text(window->vaSpread3, kl_072::kColSite, 10), QStringLiteral("30"));
+}
+
+TEST_F(Kl072Test, ARefusedComputationLeavesTheListAsItWas)
+{
+    window->CSCmdBtn1_Click(0);
+    const QStringList before = listed(kl_072::kColPrice);
+    window->CSCmdBtn1_Click(2);
+    window->CSCmdBtn1_Click(0);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("計算したい市区町村に印をつけて下さい。"));
+    EXPECT_EQ(listed(kl_072::kColPrice), before);
+    window->CSCmdBtn1_Click(1);
+    window->CSCmdBtn1_Click(4);
+    window->CSCmdBtn1_Click(0);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("計算したい用途区分に印をつけて下さい。"));
+    EXPECT_EQ(listed(kl_072::kColPrice), before);
+    window->CSCmdBtn1_Click(3);
+    window->Option3[7]->setChecked(true);
+    window->CSCmdBtn1_Click(0);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("対象個数が未指定です。"));
+    EXPECT_EQ(listed(kl_072::kColPrice), before);
+    // The batch refuses a count of none the same way, before it asks.
+    window->CSCmdBtn1_Click(11);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("対象個数が未指定です。"));
+    EXPECT_EQ(listed(kl_072::kColPrice), before);
+}
+
+TEST_F(Kl072Test, BatchOfThreeBlocksAndTwoPatternsEndsOnTheLast)
+{
+    window->CSCmdBtn1_Click(7);            // every block
+    window->vaSpread4[1]->SetText(1, 1, vb::Variant(QStringLiteral("1")));  // フリー
+    window->vaSpread4[1]->SetText(1, 2, vb::Variant(QStringLiteral("1")));  // ①
+    window->vaSpread2->SetText(3, 3, vb::Variant(QStringLiteral("1")));     // ① holds 工業 only
+    window->Option3[1]->setChecked(true);
+    window->CSCmdBtn1_Click(11);
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("ブロック別に一括集計をしても良いですか？"),
+                                                          QStringLiteral("一括処理は終了しました。")}));
+    EXPECT_EQ(window->Combo1->currentText(), QStringLiteral("西ブロック"));
+    EXPECT_EQ(window->Combo2->currentText(), QStringLiteral("①"));
+    EXPECT_TRUE(window->Option2[0]->isChecked());
+    EXPECT_EQ(column(window->vaSpread1, 1), (QStringList{"0", "0", "1"}));
+    EXPECT_EQ(listed(kl_072::kColPrice), QStringList{"11000"});
+    EXPECT_EQ(listed(kl_072::kColMark), QStringList{"1"});
+    // The prefecture run: a cancelled question still switches the heading.
+    ui::script::reset();
+    ui::script::answer(ui::vbCancel);
+    window->CSCmdBtn1_Click(12);
+    EXPECT_TRUE(window->Option2[1]->isChecked());
+    EXPECT_EQ(ui::script::prompts().size(), 1u);
+    window->CSCmdBtn1_Click(12);
+    EXPECT_EQ(column(window->vaSpread1, 1), (QStringList{"1", "1", "1"}));
+    EXPECT_EQ(listed(kl_072::kColPrice), QStringList{"11000"});
+}
+
+TEST_F(Kl072Test, StateAndCountComeBackAtTheNextOpening)
+{
+    window->Option1[2]->setChecked(true);
+    window->Check1[1]->setChecked(true);
+    window->Combo2->setCurrentText(QStringLiteral("③"));
+    window->vaSpread2->SetText(5, 2, vb::Variant(QStringLiteral("1")));
+    window->Option3[7]->setChecked(true);
+    window->imNumber1[0]->setValue(35);
+    window->Combo1->setCurrentText(QStringLiteral("西ブロック"));
+    window->vaSpread3->SetMaxRows(2);
+    window->vaSpread3->SetText(kl_072::kColName, 1, vb::Variant(QStringLiteral("南村")));
+    window->vaSpread3->SetText(kl_072::kColPrice, 1, vb::Variant(11000.0));
+    window->vaSpread3->SetText(kl_072::kColRate, 2, vb::Variant(101.5));
+    window->vaSpread3->SetText(kl_072::kColMark, 2, vb::Variant(QStringLiteral("1")));
+    window->close();
+    ASSERT_TRUE(QFileInfo::exists(kelst::Table072Path()));
+    const QString ini = folder() + QStringLiteral("/Kelst.ini");
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_072imNumber1(0)"), QStringLiteral("Path"), ini), QStringLiteral("35"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_072Option3"), QStringLiteral("Path"), ini), QStringLiteral("7"));
+    kl_072* again = open();
+    EXPECT_TRUE(again->Option1[2]->isChecked());
+    EXPECT_TRUE(again->Check1[1]->isChecked());
+    EXPECT_FALSE(again->Check1[0]->isChecked());
+    EXPECT_EQ(again->Combo1->currentText(), QStringLiteral("西ブロック"));
+    EXPECT_EQ(again->Combo2->currentText(), QStringLiteral("③"));
+    EXPECT_EQ(again->PatternColumn(), 5);
+    EXPECT_EQ(text(again->vaSpread2, 5, 2), QStringLiteral("1"));
+    EXPECT_TRUE(again->Option3[7]->isChecked());
+    EXPECT_EQ(again->imNumber1[0]->value(), 35);
+    // The block's marks as saved; an unticked box is not written back into the new grid.
+    EXPECT_EQ(column(again->vaSpread1, 1), (QStringList{"", "", "1"}));
+    ASSERT_EQ(again->vaSpread3->MaxRows(), 2);
+    EXPECT_EQ(text(again->vaSpread3, kl_072::kColName, 1), QStringLiteral("南村"));
+    EXPECT_EQ(text(again->vaSpread3, kl_072::kColPrice, 1), QStringLiteral("11000"));
+    EXPECT_EQ(text(again->vaSpread3, kl_072::kColRate, 2), QStringLiteral("101.5"));
+    EXPECT_EQ(text(again->vaSpread3, kl_072::kColMark, 2), QStringLiteral("1"));
+    delete again;
+}
+
+TEST_F(Kl072Test, PatternsOfTheChangeRateTableReplaceTheUseClasses)
+{
+    ui::script::answer(ui::vbOK);
+    window->HandleToolbarCommand(QStringLiteral("ID_集計パターン再読込（用途別変動率表より）"));
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("市区町村別・用途別変動率表のファイルが存在しません！"));
+    EXPECT_EQ(column(window->vaSpread2, 2), (QStringList{"住宅", "商業", "工業"}));
+    kelst::CellStore store;
+    store.numbers.insert({1, 2, 0, 0}, 2);
+    store.texts.insert({1, 2, 1, 1}, QStringLiteral("工業"));
+    store.texts.insert({1, 2, 1, 4}, QStringLiteral("2区分"));
+    store.texts.insert({1, 2, 2, 1}, QStringLiteral("住宅"));
+    store.texts.insert({1, 2, 2, 2}, QStringLiteral("1区分"));
+    ASSERT_TRUE(kelst::WriteCellStore(folder() + QStringLiteral("/kl_05.MDB"), &kelst::CreateTable05Database,
+                                      QStringLiteral("kl_05.MDB"), store));
+    window->load_kl_05();
+    EXPECT_EQ(column(window->vaSpread2, 2), (QStringList{"工業", "住宅", ""}));
+    EXPECT_EQ(column(window->vaSpread2, 1), (QStringList{"0", "1", ""}));
+    EXPECT_EQ(column(window->vaSpread2, 4), (QStringList{"1", "0", ""}));
+}
+
+TEST_F(Kl072Test, FiveByUseClassFromTheHiddenOrder)
+{
+    window->vaSpread3->SetMaxRows(0);
+    int Y = 0;
+    window->keisan_youto(Y, 1);  // no direction chosen: nothing
+    EXPECT_EQ(Y, 0);
+    window->Option1[4]->setChecked(true);
+    window->keisan_youto(Y, 1);
+    window->keisan_youto(Y, 3);
+    EXPECT_EQ(Y, 7);
+    EXPECT_EQ(listed(kl_072::kColPrice), (QStringList{"12000", "11000", "10000", "9000", "8000", "800", "11000"}));
+    EXPECT_EQ(text(window->vaSpread3, kl_072::kColSiteKey, 1), QString());
+    window->data_sort_youto();
+    EXPECT_EQ(listed(kl_072::kColPrice), (QStringList{"12000", "11000", "10000", "9000", "8000", "11000"}));
+    EXPECT_EQ(listed(kl_072::kColUseClass).last(), QStringLiteral("工業"));
+    // The group filter needs the group file; the message names the municipality.
+    window->Check1[0]->setChecked(true);
+    window->keisan_youto2(Y, 2);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("北町の群調書は存在しません！"));
+    addGroups(1, QStringLiteral("中央市"), {{QStringLiteral("9"), 2, QStringLiteral("A")}});
+    window->vaSpread3->SetMaxRows(0);
+    window->keisan_youto2(Y, 1);
+    EXPECT_EQ(listed(kl_072::kColPrice), QStringList{"9000"});
+    EXPECT_EQ(listed(kl_072::kColGroup), QStringList{"大代表"});
+}
+
+class Kl072PrintTest : public Kl072Test {
+protected:
+    void SetUp() override
+    {
+        Kl072Test::SetUp();
+        installForm("kl_072.crf");
+        kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
+    }
+    void fill(int ticked)
+    {
+        grid::SpreadGrid* g = window->vaSpread3;
+        g->SetMaxRows(2 * ticked + 1);
+        for (int k = 1; k <= ticked; ++k) {
+            const int r = 2 * k;
+            g->SetText(kl_072::kColMark, r, vb::Variant(QStringLiteral("1")));
+            g->SetText(kl_072::kColName, r, vb::Variant(QStringLiteral("中央市")));
+            g->SetText(kl_072::kColSite, r, vb::Variant(QStringLiteral("中央-%1").arg(k)));
+            g->SetText(kl_072::kColAddress, r, vb::Variant(QStringLiteral("所%1").arg(k)));
+            g->SetText(kl_072::kColUseClass, r, vb::Variant(QStringLiteral("住宅")));
+            g->SetText(kl_072::kColPrice, r, vb::Variant(123456.0));
+            g->SetText(kl_072::kColRate, r, vb::Variant(101.25));
+            g->SetText(kl_072::kColBunkakai, r, vb::Variant(QStringLiteral("第1分科会")));
+            g->SetText(kl_072::kColAppraiser, r, vb::Variant(QStringLiteral("鑑定%1").arg(k)));
+        }
+    }
+};
+
+TEST_F(Kl072PrintTest, FortyOneTickedRowsTakeThreePagesWithTheBlockLabel)
+{
+    fill(41);
+    window->vaSpread3->SetText(kl_072::kColAddress, 2, vb::Variant(QString(27, QChar(u'所')) + u'1'));  // 55 bytes
+    window->vaSpread3->SetText(kl_072::kColAddress, 4, vb::Variant(QString(27, QChar(u'所'))));        // 54 bytes
+    window->Combo1->setCurrentText(QStringLiteral("東ブロック"));
+    window->Check1[0]->setChecked(true);
+    window->Check1[1]->setChecked(true);
+    trendfixture::PageRecording rec;
+    QString bname;
+    window->kl_072_prn(0, bname, MduPrint_V7::kPdf);
+    EXPECT_EQ(bname, QStringLiteral("  ＜東ブロック＞"));
+    ASSERT_EQ(rec.pages.size(), 3u);
+    const trendfixture::RecordedPage p1 = rec.pages[0];
+    EXPECT_EQ(p1.item(QStringLiteral("タイトル")), QStringLiteral("ブロック別価格(降順)順位表"));
+    EXPECT_EQ(p1.item(QStringLiteral("Label8")), QStringLiteral("標準価格"));
+    EXPECT_EQ(p1.item(QStringLiteral("Label15")), QStringLiteral("変動率"));
+    QStringList heading;
+    for (const auto* t : p1.at(2800)) heading << t->text;
+    EXPECT_TRUE(heading.contains(QStringLiteral("大代表・ 代表  ＜全用途＞"))) << heading.join(u'|').toStdString();
+    bool label = false;
+    for (const auto* t : p1.at(2800)) label = label || (t->x == 1000 && t->text == u"  ＜東ブロック＞");
+    EXPECT_TRUE(label);
+    EXPECT_EQ(p1.rightAt(2800, 4700), QStringLiteral("1"));
+    EXPECT_EQ(p1.rightAt(20000, 4700), QStringLiteral("123,456"));
+    EXPECT_EQ(p1.rightAt(21700, 4700), QStringLiteral("101.3"));
+    bool longOne = false;
+    bool shortOne = false;
+    for (const auto& t : p1.page->form.drawnTexts()) {
+        if (t.text.size() == 28 && t.x == 9000 && t.y == 4500) longOne = true;
+        if (t.text.size() == 27 && t.x == 9000 && t.y == 5400) shortOne = true;
+    }
+    EXPECT_TRUE(longOne);
+    EXPECT_TRUE(shortOne);
+    EXPECT_EQ(rec.pages[1].rightAt(2800, 4700), QStringLiteral("21"));
+    EXPECT_EQ(rec.pages[2].rightAt(2800, 4700), QStringLiteral("41"));
+    EXPECT_EQ(rec.pages[2].rightAt(2800, 5400), QStringLiteral("<none>"));
+    if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
+        kelst::State().PdfOutputPath = qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_072.pdf");
+        window->kl_072_prn(0, bname, MduPrint_V7::kPdf);
+    }
+}
+
+TEST_F(Kl072PrintTest, ThePrefectureListHasNoBlockLabelAndNamesItsUseClasses)
+{
+    fill(1);
+    window->Combo1->setCurrentText(QStringLiteral("東ブロック"));
+    window->vaSpread2->SetText(1, 2, vb::Variant(QStringLiteral("0")));
+    window->Option1[3]->setChecked(true);
+    window->Option2[1]->setChecked(true);
+    trendfixture::PageRecording rec;
+    QString bname = QStringLiteral("x");
+    window->kl_072_prn(1, bname, MduPrint_V7::kPdf);
+    EXPECT_EQ(bname, QString());
+    ASSERT_EQ(rec.pages.size(), 1u);
+    EXPECT_EQ(rec.pages[0].item(QStringLiteral("タイトル")), QStringLiteral("県全体変動率(昇順)順位表"));
+    QStringList heading;
+    for (const auto* t : rec.pages[0].at(2800)) heading << t->text;
+    EXPECT_TRUE(heading.contains(QStringLiteral("  ＜住宅・工業＞"))) << heading.join(u'|').toStdString();
+    EXPECT_FALSE(heading.join(QString()).contains(QStringLiteral("東ブロック")));
+}
+
+TEST_F(Kl072Test, OpensByItsNameAndGoesBackToTheMenu)
+{
+    app::RegisterProgramWindows();
+    ASSERT_TRUE(app::OpenWorkWindow(QStringLiteral("kl_072")));
+    kl_072* opened = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* k = qobject_cast<kl_072*>(w); k && k != window) opened = k;
+    ASSERT_NE(opened, nullptr);
+    if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
+        opened->resize(1366, 768);
+        opened->grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_072_0.png"));
+        opened->CSCmdBtn1_Click(0);
+        opened->grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_072_1.png"));
+        opened->SSCommand1_Click(2);
+        opened->grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_072_2.png"));
+    }
+    QPointer<kl_072> guard(opened);
+    opened->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(guard);
+    EXPECT_NE(kl_main::Loaded(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+#include "rank_list_fixture.h"
+
+#include "../trend/recording.h"
+#include "ranking/kl_07.h"
+#include "ranking/rank_list_state.h"
+#include "shell/kl_main.h"
+#include "shell/program_windows.h"
+#include "shell/work_windows.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPointer>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ranklist::Priced;
+
+class Kl07Test : public ranklist::RankListTest {
+protected:
+    void SetUp() override
+    {
+        RankListTest::SetUp();
+        // 中央市: twelve priced 住宅 sites, one at 0 and one without a price, two 商業.
+        std::vector<Priced> rows;
+        for (int i = 1; i <= 12; ++i) rows.push_back({QString::number(i), QStringLiteral("住宅"), 1000.0 * i, 0, double(i)});
+        rows.push_back({QStringLiteral("13"), QStringLiteral("住宅"), 0.0, 0, 13});
+        rows.push_back({QStringLiteral("14"), QStringLiteral("住宅"), std::nullopt, 0, 14});
+        rows.push_back({QStringLiteral("21"), QStringLiteral("商業"), 50000.0, 0, 21});
+        rows.push_back({QStringLiteral("22"), QStringLiteral("商業"), -10.0, 0, 22});
+        addPriced(1, QStringLiteral("中央市"), rows);
+        addPriced(2, QStringLiteral("北町"), {{QStringLiteral("1"), QStringLiteral("住宅"), 7777.0, 0, 1}});
+        window = open();
+    }
+    void TearDown() override
+    {
+        delete window;
+        delete kl_main::Loaded();
+        RankListTest::TearDown();
+    }
+    kl_07* open()
+    {
+        auto* w = new kl_07;
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->Disp();
+        ui::script::reset();
+        return w;
+    }
+    QStringList prices() const { return column(window->vaSpread3, kl_07::kColPrice); }
+    kl_07* window = nullptr;
+};
+
+TEST_F(Kl07Test, FirstOpeningListsAndMarksEverything)
+{
+    EXPECT_EQ(column(window->vaSpread1, 3), (QStringList{"中央市", "北町", "南村"}));  // packed
+    EXPECT_EQ(column(window->vaSpread1, 1), (QStringList{"1", "1", "1"}));
+    EXPECT_EQ(column(window->vaSpread2, 2), (QStringList{"住宅", "商業", "工業"}));
+    EXPECT_EQ(window->vaSpread3->MaxRows(), 0);
+    EXPECT_EQ(window->vaSpread3->HeaderText(kl_07::kColPrice, 0), QStringLiteral("標準価格"));
+}
+
+TEST_F(Kl07Test, TenHighestPerUseClassWithoutZeroOrEmptyPrices)
+{
+    window->CSCmdBtn1_Click(0);
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_EQ(prices(), (QStringList{"12000", "11000", "10000", "9000", "8000", "7000", "6000", "5000", "4000", "3000",
+                                     "50000", "-10", "7777"}));
+    EXPECT_EQ(text(window->vaSpread3, kl_07::kColName, 13), QStringLiteral("北町"));
+    EXPECT_EQ(text(window->vaSpread3, kl_07::kColUseClassNumber, 11), QStringLiteral("2"));
+    EXPECT_EQ(text(window->vaSpread3, kl_07::kColSiteKey, 1), QStringLiteral("0012" "0001" "12" "000000" "000000"));
+    EXPECT_EQ(text(window->vaSpread3, kl_07::kColGroup, 1), QString());  // no filter, no label
+    EXPECT_EQ(text(window->vaSpread3, kl_07::kColSite1, 1), QString());
+    // Lowest first: the negative price leads its class.
+    window->Option1[1]->setChecked(true);
+    window->CSCmdBtn1_Click(0);
+    EXPECT_EQ(prices().mid(0, 3), (QStringList{"1000", "2000", "3000"}));
+    EXPECT_EQ(prices().mid(10, 2), (QStringList{"-10", "50000"}));
+}
+
+TEST_F(Kl07Test, ChecksRunBeforeTheListIsEmptied)
+{
+    window->CSCmdBtn1_Click(0);
+    const int rows = window->vaSpread3->MaxRows();
+    window->CSCmdBtn1_Click(4);
+    window->CSCmdBtn1_Click(0);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("計算したい用途に印を付けて下さい。"));
+    EXPECT_EQ(window->vaSpread3->MaxRows(), rows);
+    window->CSCmdBtn1_Click(3);
+    window->CSCmdBtn1_Click(2);
+    window->CSCmdBtn1_Click(0);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("計算したい市区町村に印をつけて下さい。"));
+    EXPECT_EQ(window->vaSpread3->MaxRows(), rows);
+}
+
+TEST_F(Kl07Test, GroupFilterNamesAMissingGroupFileAndListsTheOthers)
+{
+    addGroups(1, QStringLiteral("中央市"),
+              {{QStringLiteral("12"), 2, QStringLiteral("A")}, {QStringLiteral("11"), 1, QStringLiteral("A")},
+               {QStringLiteral("10"), 4, QStringLiteral("A")}});
+    window->Check1[0]->setChecked(true);
+    window->Check1[2]->setChecked(true);
+    window->CSCmdBtn1_Click(0);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("北町の群調書は存在しません！")});
+    EXPECT_EQ(prices(), (QStringList{"12000", "10000"}));
+    EXPECT_EQ(column(window->vaSpread3, kl_07::kColGroup), (QStringList{"大代表", "標準地"}));
+    // The memo-price file carries no link afterwards.
+    auto db = jet::OpenDatabase(file(1, QStringLiteral("m")));
+    EXPECT_FALSE(db->HasTable(QStringLiteral("主テーブル1")));
+    EXPECT_FALSE(db->HasTable(QStringLiteral("主テーブル2")));
+}
+
+TEST_F(Kl07Test, AMunicipalityMarkedTwiceIsListedTwice)
+{
+    window->vaSpread1->SetMaxRows(4);
+    window->vaSpread1->SetText(1, 4, vb::Variant(QStringLiteral("1")));
+    window->vaSpread1->SetText(2, 4, vb::Variant(2.0));
+    window->vaSpread1->SetText(3, 4, vb::Variant(QStringLiteral("北町")));
+    window->CSCmdBtn1_Click(0);
+    EXPECT_EQ(prices().mid(12), (QStringList{"7777", "7777"}));
+}
+
+TEST_F(Kl07Test, StateComesBackAtTheNextOpening)
+{
+    window->Option1[1]->setChecked(true);
+    window->CSCmdBtn1_Click(0);
+    window->vaSpread3_Click(kl_07::kColMark, 2);
+    window->vaSpread3_Click(kl_07::kColMark, 5);
+    window->vaSpread3_Click(kl_07::kColMark, 5);  // a second click clears it again
+    window->vaSpread3_Click(kl_07::kColMark, 0);  // the header changes nothing
+    window->vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("0")));
+    window->Check1[1]->setChecked(true);
+    const QStringList listed = prices();
+    kelst::SaveTable07(*window);
+    ASSERT_TRUE(QFileInfo::exists(kelst::Table07Path()));
+    kl_07* again = open();
+    EXPECT_TRUE(again->Option1[1]->isChecked());
+    EXPECT_TRUE(again->Check1[1]->isChecked());
+    EXPECT_FALSE(again->Check1[0]->isChecked());
+    EXPECT_EQ(column(again->vaSpread3, kl_07::kColPrice), listed);
+    EXPECT_EQ(column(again->vaSpread3, kl_07::kColName), column(window->vaSpread3, kl_07::kColName));
+    EXPECT_EQ(text(again->vaSpread3, kl_07::kColMark, 2), QStringLiteral("1"));
+    EXPECT_NE(text(again->vaSpread3, kl_07::kColMark, 5), QStringLiteral("1"));
+    EXPECT_NE(text(again->vaSpread1, 1, 2), QStringLiteral("1"));
+    EXPECT_EQ(text(again->vaSpread1, 1, 1), QStringLiteral("1"));
+    delete again;
+}
+
+class Kl07PrintTest : public Kl07Test {
+protected:
+    void SetUp() override
+    {
+        Kl07Test::SetUp();
+        installForm("kl_07.crf");
+        kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
+    }
+    // 2 n rows, every second one ticked.
+    void fill(int ticked)
+    {
+        grid::SpreadGrid* g = window->vaSpread3;
+        g->SetMaxRows(2 * ticked);
+        for (int k = 1; k <= ticked; ++k) {
+            const int r = 2 * k;
+            g->SetText(kl_07::kColMark, r - 1, vb::Variant(QStringLiteral("0")));
+            g->SetText(kl_07::kColMark, r, vb::Variant(QStringLiteral("1")));
+            g->SetText(kl_07::kColName, r, vb::Variant(QStringLiteral("中央市")));
+            g->SetText(kl_07::kColSite, r, vb::Variant(QStringLiteral("中央-%1").arg(k)));
+            g->SetText(kl_07::kColAddress, r, vb::Variant(QStringLiteral("所%1").arg(k)));
+            g->SetText(kl_07::kColUseClass, r, vb::Variant(QStringLiteral("住宅")));
+            g->SetText(kl_07::kColPrice, r, vb::Variant(123456.0));
+            g->SetText(kl_07::kColGroup, r, vb::Variant(QStringLiteral("代表")));
+            g->SetText(kl_07::kColBunkakai, r, vb::Variant(QStringLiteral("第1分科会")));
+            g->SetText(kl_07::kColAppraiser, r, vb::Variant(QStringLiteral("鑑定%1").arg(k)));
+        }
+    }
+};
+
+TEST_F(Kl07PrintTest, TwentyOneTickedRowsTakeTwoPages)
+{
+    fill(21);
+    window->vaSpread3->SetText(kl_07::kColAddress, 2, vb::Variant(QString(27, QChar(u'所')) + u'1'));  // 55 bytes
+    window->vaSpread3->SetText(kl_07::kColAddress, 4, vb::Variant(QString(27, QChar(u'所'))));        // 54 bytes
+    window->Check1[1]->setChecked(true);
+    window->Check1[2]->setChecked(true);
+    trendfixture::PageRecording rec;
+    window->kl_07_prn(MduPrint_V7::kPdf);
+    for (const QString& prompt : ui::script::prompts())  // a PDF asks no start question
+        EXPECT_NE(prompt, QStringLiteral("印刷を開始しても良いですか？"));
+    ASSERT_EQ(rec.pages.size(), 2u);
+    const trendfixture::RecordedPage p1 = rec.pages[0];
+    EXPECT_EQ(p1.item(QStringLiteral("頁")), QStringLiteral("1"));
+    EXPECT_EQ(p1.item(QStringLiteral("Label9")), QStringLiteral("標準価格"));
+    EXPECT_EQ(p1.at(2800).front()->text, QStringLiteral("代表・ 標準地　価格順(高)"));
+    EXPECT_EQ(p1.rightAt(2800, 4700), QStringLiteral("1"));
+    EXPECT_EQ(p1.rightAt(21500, 4700), QStringLiteral("123,456"));
+    EXPECT_EQ(p1.rightAt(2800, 4700 + 700 * 19), QStringLiteral("20"));
+    // The long location is set smaller, higher and further left; 54 bytes stay as they are.
+    bool longOne = false;
+    bool shortOne = false;
+    for (const auto& t : p1.page->form.drawnTexts()) {
+        if (t.text.size() == 28 && t.x == 8800 && t.y == 4500) longOne = true;
+        if (t.text.size() == 27 && t.x == 9000 && t.y == 5400) shortOne = true;
+    }
+    EXPECT_TRUE(longOne);
+    EXPECT_TRUE(shortOne);
+    const trendfixture::RecordedPage p2 = rec.pages[1];
+    EXPECT_EQ(p2.item(QStringLiteral("頁")), QStringLiteral("2"));
+    EXPECT_EQ(p2.rightAt(2800, 4700), QStringLiteral("21"));
+    EXPECT_EQ(p2.rightAt(2800, 5400), QStringLiteral("<none>"));
+    if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
+        kelst::State().PdfOutputPath = qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_07.pdf");
+        window->kl_07_prn(MduPrint_V7::kPdf);
+    }
+}
+
+TEST_F(Kl07PrintTest, PrintCommandsNeedATick)
+{
+    fill(1);
+    window->CSCmdBtn1_Click(6);
+    trendfixture::PageRecording rec;
+    window->HandleToolbarCommand(QStringLiteral("ID_価格順位表印刷"));
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("印刷したい宅地に印をつけて下さい。"));
+    EXPECT_TRUE(rec.pages.empty());
+}
+
+TEST_F(Kl07Test, OpensByItsNameAndGoesBackToTheMenu)
+{
+    app::RegisterProgramWindows();
+    ASSERT_TRUE(app::OpenWorkWindow(QStringLiteral("kl_07")));
+    kl_07* opened = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* k = qobject_cast<kl_07*>(w); k && k != window) opened = k;
+    ASSERT_NE(opened, nullptr);
+    if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
+        opened->resize(1366, 768);
+        opened->CSCmdBtn1_Click(0);
+        opened->grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_07.png"));
+    }
+    QPointer<kl_07> guard(opened);
+    opened->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(guard);
+    EXPECT_NE(kl_main::Loaded(), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(kelst::Table07Path()));  // closing keeps the state
+}
+
+}  // namespace

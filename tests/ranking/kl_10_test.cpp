@@ -1,0 +1,243 @@
+#include "rank_list_fixture.h"
+
+#include "../trend/recording.h"
+#include "common/settings_files.h"
+#include "ranking/kl_10.h"
+#include "shell/kl_main.h"
+#include "shell/program_windows.h"
+#include "shell/work_windows.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ranklist::Priced;
+
+const QString kCity = QStringLiteral("中央市");
+
+class Kl10Test : public ranklist::RankListTest {
+protected:
+    void SetUp() override
+    {
+        RankListTest::SetUp();
+        // Stored out of 整理番号 order; abbreviations: a quote in one of them.
+        addPriced(1, kCity,
+                  {{QStringLiteral("5"), QStringLiteral("住宅"), 50000.0, 101.0, 5},
+                   {QStringLiteral("1"), QStringLiteral("商業"), 90000.0, 99.0, 1},
+                   {QStringLiteral("3"), QStringLiteral("住宅"), 30000.0, 0, 3},
+                   {QStringLiteral("2"), QStringLiteral("工業"), 20000.0, 0, 2},
+                   {QStringLiteral("4"), QStringLiteral("住宅"), 0.0, 0, 4}});
+        {
+            auto db = jet::OpenDatabase(file(1, QStringLiteral("h")));
+            const std::pair<const char*, const char*> abbreviations[] = {{"5", "駅'前"}, {"1", "駅'前"}, {"3", "本町"}};
+            for (const auto& [site, a] : abbreviations)
+                db->Execute(QStringLiteral("UPDATE 主テーブル SET 略称 = ? WHERE 標準宅地番号 = ?"),
+                            {vb::Variant(QString::fromUtf8(a)), vb::Variant(QString::fromUtf8(site))});
+        }
+        const QString ini = folder() + QStringLiteral("/Kelst.ini");
+        ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini, QStringLiteral("1"));
+        ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, kCity);
+        ZkGlobal::WriteIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), ini, QStringLiteral("令和"));
+        ZkGlobal::WriteIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), ini, QStringLiteral("7"));
+        window = new kl_10;
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->Disp();
+        ui::script::reset();
+    }
+    void TearDown() override
+    {
+        delete window;
+        delete kl_main::Loaded();
+        RankListTest::TearDown();
+    }
+    QStringList sites() const { return column(window->vaSpread1, kl_10::kColSite); }
+    void tick(const QStringList& classes)
+    {
+        for (int c = 1; c <= window->vaSpread3->MaxCols(); ++c)
+            window->vaSpread3->SetText(
+                c, 1, vb::Variant(classes.contains(text(window->vaSpread3, c, 2)) ? QStringLiteral("1") : QStringLiteral("0")));
+    }
+    kl_10* window = nullptr;
+};
+
+TEST_F(Kl10Test, OpensWithEveryUseClassTicked)
+{
+    EXPECT_EQ(window->vaSpread3->MaxCols(), 3);
+    QStringList names;
+    for (int c = 1; c <= 3; ++c) names << text(window->vaSpread3, c, 2) + text(window->vaSpread3, c, 1);
+    EXPECT_EQ(names, (QStringList{"住宅1", "商業1", "工業1"}));
+    EXPECT_TRUE(window->Option1[0]->isChecked());
+    EXPECT_EQ(window->vaSpread1->MaxRows(), 0);
+}
+
+TEST_F(Kl10Test, SelectionByUseClassOrAbbreviation)
+{
+    struct Case {
+        const char* name;
+        bool byAbbreviation;
+        QString abbreviation;
+        QStringList ticked;
+        QString message;  // empty: none
+        QStringList listed;
+    };
+    const std::vector<Case> cases{
+        {"every class", false, QString(), {"住宅", "商業", "工業"}, QString(), {"1", "2", "3", "4", "5"}},
+        {"two classes", false, QStringLiteral("本町"), {"住宅", "工業"}, QString(), {"2", "3", "4", "5"}},
+        {"no class", false, QString(), {}, QStringLiteral("用途区分を選択して下さい！"), {}},
+        {"abbreviation, no text", true, QStringLiteral("  "), {"住宅"}, QStringLiteral("略称を選択して下さい！"), {}},
+        {"abbreviation, no class", true, QStringLiteral("本町"), {}, QStringLiteral("用途区分を選択して下さい！"), {}},
+        {"abbreviation with a quote", true, QStringLiteral("駅'前 "), {"住宅", "商業"}, QString(), {"1", "5"}},
+        {"abbreviation, one class", true, QStringLiteral("駅'前"), {"住宅"}, QString(), {"5"}},
+    };
+    for (const Case& c : cases) {
+        // A full list first, so that a refusal shows it cleared.
+        tick({QStringLiteral("住宅"), QStringLiteral("商業"), QStringLiteral("工業")});
+        window->Option1[0]->setChecked(true);
+        window->LoadTable10();
+        ASSERT_EQ(window->vaSpread1->MaxRows(), 5) << c.name;
+        ui::script::reset();
+        window->Option1[c.byAbbreviation ? 1 : 0]->setChecked(true);
+        window->Combo1->setCurrentText(c.abbreviation);
+        tick(c.ticked);
+        window->LoadTable10();
+        EXPECT_EQ(ui::script::prompts().empty() ? QString() : ui::script::prompts().back(), c.message) << c.name;
+        EXPECT_EQ(sites(), c.listed) << c.name;
+    }
+    // No municipality: the message, and the list is left as it was.
+    tick({QStringLiteral("住宅")});
+    window->Option1[0]->setChecked(true);
+    window->LoadTable10();
+    window->ImNumber1[0]->setValue(0);
+    window->LoadTable10();
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("市区町村番号を入力して下さい。"));
+    EXPECT_EQ(sites(), (QStringList{"3", "4", "5"}));
+}
+
+TEST_F(Kl10Test, ComputeRanksAndShowsStatisticsPerUseClass)
+{
+    window->CSCmdBtn1_Click(0);
+    EXPECT_TRUE(ui::script::prompts().empty());
+    // Within use class by current price, highest first; classes in their number order.
+    EXPECT_EQ(sites(), (QStringList{"5", "3", "4", "1", "2"}));
+    EXPECT_EQ(text(window->vaSpread1, kl_10::kColAppraiser, 1), QStringLiteral("鑑定5"));
+    EXPECT_EQ(text(window->vaSpread1, kl_10::kColBunkakai, 1), QStringLiteral("第1分科会"));
+    EXPECT_EQ(text(window->vaSpread1, kl_10::kColUseClassKey, 1), QStringLiteral("01住宅"));
+    EXPECT_EQ(text(window->vaSpread3, 1, 3), QStringLiteral("50000"));
+    EXPECT_EQ(text(window->vaSpread3, 1, 4), QStringLiteral("30000"));
+    EXPECT_EQ(text(window->vaSpread3, 1, 5), QStringLiteral("40000"));
+    EXPECT_EQ(text(window->vaSpread3, 3, 3), QStringLiteral("20000"));
+    EXPECT_EQ(window->Label2[2]->text(), QStringLiteral("[用途] (今回)標準価格 降順"));
+    window->DATA_SORT(3, 5);
+    EXPECT_EQ(window->Label2[2]->text(), QStringLiteral("[全体] (今回)標準価格 降順"));
+    EXPECT_EQ(sites(), (QStringList{"1", "5", "3", "2", "4"}));
+    // No class ticked: the list empties, the statistics read 0 and per class nothing.
+    window->HandleToolbarCommand(QStringLiteral("ID_用途区分全OFF"));
+    window->CSCmdBtn1_Click(0);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("用途区分を選択して下さい！"));
+    EXPECT_EQ(window->vaSpread1->MaxRows(), 0);
+    EXPECT_EQ(text(window->vaSpread2, 3, 1), QStringLiteral("0"));
+    EXPECT_EQ(text(window->vaSpread3, 1, 3), QString());
+}
+
+TEST_F(Kl10Test, AbbreviationListOfTheMunicipality)
+{
+    window->Combo1->setCurrentText(QStringLiteral("typed"));
+    window->load_riyaku();
+    EXPECT_EQ(window->Combo1->currentText(), QString());
+    QStringList items;
+    for (int i = 0; i < window->Combo1->count(); ++i) items << window->Combo1->itemText(i);
+    EXPECT_EQ(items, (QStringList{"", "駅'前", "本町"}));  // in the database's order
+    window->ImNumber1[0]->setValue(2);
+    window->ImText1[0]->setText(QStringLiteral("北町"));
+    window->load_riyaku();
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("北町の標準宅地調書は存在しません！"));
+    EXPECT_EQ(window->Combo1->count(), 0);
+    window->ImNumber1[0]->setValue(0);
+    window->load_riyaku();
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("市区町村コードを入力して下さい。"));
+}
+
+TEST_F(Kl10Test, LocationSortKeepsRanksAndTiesBySiteOrder)
+{
+    {
+        auto db = jet::OpenDatabase(file(1, QStringLiteral("h")));
+        db->Execute(QStringLiteral("UPDATE 主テーブル SET 所在地番 = ?"), {vb::Variant(QStringLiteral("同じ町"))});
+    }
+    window->CSCmdBtn1_Click(0);
+    window->HandleToolbarCommand(QStringLiteral("ID_所在地並替"));
+    EXPECT_EQ(sites(), (QStringList{"1", "2", "3", "4", "5"}));
+}
+
+class Kl10PrintTest : public Kl10Test {
+protected:
+    void SetUp() override
+    {
+        Kl10Test::SetUp();
+        installForm("KL_10.crf");
+        kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
+    }
+};
+
+TEST_F(Kl10PrintTest, AbbreviationHeadsThePageAndNoDateIsPrinted)
+{
+    window->Option1[1]->setChecked(true);
+    window->Combo1->setCurrentText(QStringLiteral("駅'前"));
+    window->CSCmdBtn1_Click(0);
+    window->HandleToolbarCommand(QStringLiteral("ID_全ON"));
+    window->Check1[3]->setChecked(true);
+    trendfixture::PageRecording rec;
+    window->KL_10_prn(MduPrint_V7::kPdf);
+    ASSERT_EQ(rec.pages.size(), 1u);
+    const trendfixture::RecordedPage p = rec.pages[0];
+    EXPECT_EQ(p.item(QStringLiteral("市区町村")), kCity);
+    EXPECT_EQ(p.item(QStringLiteral("並替")), QStringLiteral("[用途] (今回)標準価格 降順"));
+    EXPECT_EQ(p.item(QStringLiteral("年度A")), QStringLiteral("令和７年度"));
+    EXPECT_EQ(p.item(QStringLiteral("年度C")), QStringLiteral("令和７年度"));
+    EXPECT_EQ(p.item(QStringLiteral("鑑定士1")), QStringLiteral("鑑定5"));
+    ASSERT_FALSE(p.at(3300).empty());
+    EXPECT_EQ(p.at(3300).front()->text, QStringLiteral("駅'前"));
+    EXPECT_EQ(p.at(3300).front()->x, 2200);
+    EXPECT_TRUE(p.at(1800).empty());  // no creation date
+    // By use class nothing stands there.
+    window->Option1[0]->setChecked(true);
+    trendfixture::PageRecording again;
+    window->KL_10_prn(MduPrint_V7::kPdf);
+    ASSERT_EQ(again.pages.size(), 1u);
+    EXPECT_TRUE(again.pages[0].at(3300).empty());
+    if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
+        window->Option1[1]->setChecked(true);
+        kelst::State().PdfOutputPath = qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/KL_10.pdf");
+        window->KL_10_prn(MduPrint_V7::kPdf);
+    }
+}
+
+TEST_F(Kl10Test, OpensByItsNameAndGoesBackToTheMenu)
+{
+    app::RegisterProgramWindows();
+    ASSERT_TRUE(app::OpenWorkWindow(QStringLiteral("kl_10")));
+    kl_10* opened = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* k = qobject_cast<kl_10*>(w); k && k != window) opened = k;
+    ASSERT_NE(opened, nullptr);
+    if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
+        opened->resize(1366, 768);
+        opened->CSCmdBtn1_Click(0);
+        opened->grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_10.png"));
+    }
+    QPointer<kl_10> guard(opened);
+    opened->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(guard);
+    EXPECT_NE(kl_main::Loaded(), nullptr);
+}
+
+}  // namespace
