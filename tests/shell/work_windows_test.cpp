@@ -74,7 +74,7 @@ TEST_F(WorkWindowsTest, TheProgramsListRegistersItsWindows)
     for (const char* name : {"kl_file", "kl_01", "kl_02", "kl_02_0", "kl_02_IK", "kl_03", "kl_04", "kl_05", "kl_06",
                              "SET_001", "kl_mst1", "kl_code1", "kl_bun", "KAN_BAKREST", "KAN_COPY", "frmDlgFileRemake",
                              "KL_DEL", "kl_08", "kl_03_san", "FrmCsvImp", "FrmCsvExp", "kl_opt1", "kl_opt2", "kl_opt3",
-                             "kl_prn_03", "kl_fd2", "kl_02_rest", "kl_Ken_01", "kl_Ken_02"})
+                             "kl_prn_03", "kl_fd2", "kl_02_rest", "kl_Ken_01", "kl_Ken_02", "kl_02_Hyo", "kl_02_Conv"})
         EXPECT_TRUE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
     for (const char* name : {"kl_prn_02", "Kl_Rename", "FrmMapExp"})
         EXPECT_FALSE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
@@ -85,6 +85,8 @@ TEST_F(WorkWindowsTest, TheProgramsListRegistersItsWindows)
     // registration takes the municipality's number and name.
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_02_0")));
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_02_IK"), 201.0));
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_02_Hyo"), 201.0));
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_02_Conv"), 201.0));
     // The review list takes its site, and nothing else.
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_03_san")));
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_03_san"), 12.0, QStringLiteral("中央区")));
