@@ -284,13 +284,6 @@ vb::Variant saveValue(const grid::SpreadGrid& g, const Column& c, int row)
 constexpr const char16_t* kKeyFields[] = {u"市区町村№", u"市区町村", u"標準宅地番号", u"標準宅地番号１",
                                           u"標準宅地番号２"};
 
-QString keyCondition()
-{
-    QStringList parts;
-    for (const char16_t* f : kKeyFields) parts << QString::fromUtf16(f) + QStringLiteral(" = ?");
-    return parts.join(QStringLiteral(" AND "));
-}
-
 std::vector<vb::Variant> keyValues(const kelst::SiteKey& k)
 {
     return {vb::Variant(k.MunicipalityNo), vb::Variant(k.Municipality), vb::Variant(k.SiteNumber),
@@ -417,6 +410,18 @@ int LoadRows(jet::Database& db, grid::SpreadGrid& g, double municipalityNo, cons
         }
     }
 
+    // The row count first, so that the grid is sized and set up once and every row
+    // goes straight into it.
+    int count = 0;
+    {
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM 主テーブル") + where, jet::dbOpenForwardOnly, params);
+        if (!rs->IsEOF()) count = static_cast<int>(DAV_EVI::NullToNumber(rs->Value(0)).numberValue());
+    }
+    const bool redraw = g.ReDraw();
+    g.SetReDraw(false);
+    g.SetMaxRows(count);
+    SetupGrid(g);
+
     auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル") + where +
                                    QStringLiteral(" ORDER BY 市区町村№, 市区町村, 整理番号, 標準宅地番号, "
                                                   "標準宅地番号１, 標準宅地番号２"),
@@ -427,28 +432,24 @@ int LoadRows(jet::Database& db, grid::SpreadGrid& g, double municipalityNo, cons
     std::array<int, 5> keyAt{};
     for (int i = 0; i < 5; ++i) keyAt[i] = rs->FieldIndex(QString::fromUtf16(kKeyFields[i]));
 
-    std::vector<std::vector<vb::Variant>> rows;
-    for (; !rs->IsEOF(); rs->MoveNext()) {
+    std::vector<vb::Variant> row(kColumns);
+    int r = 0;
+    for (; !rs->IsEOF() && r < count; rs->MoveNext()) {
         const std::vector<vb::Variant>& v = rs->Values();
-        std::vector<vb::Variant> row(kColumns);
         for (const Column& c : kTable) {
             if (c.load == Load::None || c.sub) continue;
             row[c.col - 1] = loadValue(c, fieldAt[c.col] < 0 ? vb::Variant() : v[fieldAt[c.col]]);
         }
         const auto sub = subTexts.constFind(keyText(v[keyAt[0]], v[keyAt[1]], v[keyAt[2]], v[keyAt[3]], v[keyAt[4]]));
-        if (sub != subTexts.constEnd())
-            for (int i = 0; i < 7; ++i) row[4 + i] = vb::Variant((*sub)[i]);
-        rows.push_back(std::move(row));
+        for (int i = 0; i < 7; ++i) row[4 + i] = sub != subTexts.constEnd() ? vb::Variant((*sub)[i]) : vb::Variant();
+        g.SetRowValues(++r, row);
     }
     rs.reset();
-
-    const bool redraw = g.ReDraw();
-    g.SetReDraw(false);
-    g.SetMaxRows(static_cast<int>(rows.size()));
-    SetupGrid(g);
-    for (size_t i = 0; i < rows.size(); ++i) g.SetRowValues(static_cast<int>(i) + 1, rows[i]);
+    // Sites added between the count and the read would have no row; sites gone
+    // leave none empty.
+    if (r < count) g.SetMaxRows(r);
     g.SetReDraw(redraw);
-    return static_cast<int>(rows.size());
+    return r;
 }
 
 kelst::SiteKey RowKey(const grid::SpreadGrid& g, int row)
@@ -464,51 +465,40 @@ kelst::SiteKey RowKey(const grid::SpreadGrid& g, int row)
 
 SaveOutcome SaveChangedRows(jet::Database& db, const grid::SpreadGrid& g)
 {
-    std::vector<const Column*> mainColumns, subColumns;
-    QStringList mainSets, subSets;
+    auto main = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    auto sub = db.OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
+    main->SetIndex(QStringLiteral("IDX1"));
+    sub->SetIndex(QStringLiteral("IDX1"));
+    // The fields by position, found once.
+    std::vector<std::pair<const Column*, int>> mainFields, subFields;
     for (const Column& c : kTable) {
         if (!c.saved) continue;
-        (c.sub ? subColumns : mainColumns).push_back(&c);
-        (c.sub ? subSets : mainSets) << fieldName(c) + QStringLiteral(" = ?");
+        jet::Recordset& rs = c.sub ? *sub : *main;
+        const int at = rs.FieldIndex(fieldName(c));
+        if (at < 0) continue;
+        (c.sub ? subFields : mainFields).emplace_back(&c, at);
     }
-    const QString where = QStringLiteral(" WHERE ") + keyCondition();
-    const QString updateMain = QStringLiteral("UPDATE 主テーブル SET ") + mainSets.join(QStringLiteral(", ")) + where;
-    const QString updateSub = QStringLiteral("UPDATE サブテーブル SET ") + subSets.join(QStringLiteral(", ")) + where;
-    QStringList subFields;
-    for (const char16_t* f : kKeyFields) subFields << QString::fromUtf16(f);
-    for (const Column* c : subColumns) subFields << fieldName(*c);
-    QStringList marks;
-    for (qsizetype i = 0; i < subFields.size(); ++i) marks << QStringLiteral("?");
-    const QString insertSub = QStringLiteral("INSERT INTO サブテーブル (") + subFields.join(QStringLiteral(", ")) +
-                              QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
 
     SaveOutcome outcome;
     db.BeginTrans();
     try {
-        std::vector<vb::Variant> params;
         for (int r = 1; r <= g.MaxRows(); ++r) {
             if (g.model()->raw(kChanged, r).isEmpty() || numberCell(g, kChanged, r) != 1) continue;
             const std::vector<vb::Variant> keys = keyValues(RowKey(g, r));
-            params.clear();
-            for (const Column* c : mainColumns) params.push_back(saveValue(g, *c, r));
-            params.insert(params.end(), keys.begin(), keys.end());
-            db.Execute(updateMain, params, jet::dbFailOnError);
-            if (db.RecordsAffected() == 0) {
+            main->Seek(QStringLiteral("="), keys);
+            if (main->NoMatch()) {
                 // The site has gone from the file: its long texts must not come back
                 // without it.
                 ++outcome.gone;
                 continue;
             }
+            main->Edit();
+            for (const auto& [c, at] : mainFields) main->SetValue(at, saveValue(g, *c, r));
+            main->Update();
             ++outcome.written;
-            params.clear();
-            for (const Column* c : subColumns) params.push_back(saveValue(g, *c, r));
-            params.insert(params.end(), keys.begin(), keys.end());
-            db.Execute(updateSub, params, jet::dbFailOnError);
-            if (db.RecordsAffected() == 0) {
-                params.assign(keys.begin(), keys.end());
-                for (const Column* c : subColumns) params.push_back(saveValue(g, *c, r));
-                db.Execute(insertSub, params, jet::dbFailOnError);
-            }
+            sub->SeekOrAddNew(keys);
+            for (const auto& [c, at] : subFields) sub->SetValue(at, saveValue(g, *c, r));
+            sub->Update();
         }
         db.CommitTrans();
     } catch (...) {
