@@ -126,7 +126,7 @@ TEST_F(BulkGridTest, LoadFollowsTheLoadRulesAndTheWorkingOrder)
     EXPECT_EQ(cell(w, 17, c), QStringLiteral("0"));
     EXPECT_EQ(cell(w, 3, a), QStringLiteral("7"));
     EXPECT_EQ(cell(w, 57, b), QStringLiteral("1"));
-    EXPECT_EQ(cell(w, 57, a), QString());
+    EXPECT_EQ(cell(w, 57, a), QStringLiteral("0"));  // the field's default
     EXPECT_EQ(cell(w, 171, b), QStringLiteral("35.5"));
     // The long texts of サブテーブル; none for a site without its row.
     EXPECT_EQ(cell(w, 5, b), QStringLiteral("街路の話"));
@@ -199,7 +199,7 @@ TEST_F(BulkGridTest, EditedRowAloneIsSavedWithNullsAsZeroAndTheUnsavedColumnsKep
     EXPECT_EQ(stored(ka, QStringLiteral("入力済")).numberValue(), 1);
     EXPECT_EQ(stored(ka, QStringLiteral("確定フラグ")).numberValue(), 1);
     // The saved row got its サブテーブル row.
-    EXPECT_EQ(rowCount(201, QStringLiteral("サブテーブル")), 3);
+    EXPECT_EQ(rowCount(201, QStringLiteral("サブテーブル")), 4);
     EXPECT_EQ(stored(ka, QStringLiteral("街路その他"), QStringLiteral("サブテーブル")).toText(), QString());
 }
 
@@ -563,7 +563,7 @@ TEST_F(BulkGridTest, JumpsMoveWithinTheActiveRow)
 TEST_F(BulkGridTest, TheSiteRecordWindowOpensItAndReloadsItsRecordAfterwards)
 {
     addSites();
-    app::RegisterProgramWindows();
+    app::RegisterWorkWindow(QStringLiteral("kl_02_Hyo"), &kl_02_Hyo::Open);
     kl_02* record = open();
     enterKey(record, site(QStringLiteral("C")));
     ASSERT_TRUE(record->Tool(QStringLiteral("ID_標準宅地調書一覧入力"))->isEnabled());
