@@ -34,7 +34,14 @@ function(kelst_library name)
       ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c ${CMAKE_SOURCE_DIR}/${dir}/*.h)
     list(APPEND sources ${found})
   endforeach()
-  add_library(${name} STATIC ${sources})
+  if(KELST_SHARED_LIBS)
+    add_library(${name} SHARED ${sources})
+    # Nothing is exported by macro; without the <name>_EXPORTS definition the
+    # benchmarks can reuse this library's precompiled headers.
+    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
+  else()
+    add_library(${name} STATIC ${sources})
+  endif()
   kelst_automoc_follows_sources(${name} ${sources})
   # A library sees its own folders and those of the libraries it links, nothing
   # above them: its include root holds links to just its own folders under src/.
