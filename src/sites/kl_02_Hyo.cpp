@@ -372,18 +372,15 @@ void kl_02_Hyo::Leave()
 
 void kl_02_Hyo::closeEvent(QCloseEvent* event)
 {
-    if (leaving_ || changed_ != 1) {
-        leaving_ = true;
-        QDialog::closeEvent(event);
-        return;
-    }
-    if (ui::MsgBox(QStringLiteral("保存しますか？"), ui::vbQuestion | ui::vbYesNo) == ui::vbYes && !SaveChangedRows()) {
+    if (!leaving_ && changed_ == 1 &&
+        ui::MsgBox(QStringLiteral("保存しますか？"), ui::vbQuestion | ui::vbYesNo) == ui::vbYes && !SaveChangedRows()) {
         // Nothing was written: the edits stay on the screen.
         event->ignore();
         return;
     }
-    leaving_ = true;
-    QDialog::closeEvent(event);
+    // The close box leaves as 戻る does (Escape, the dialog's reject, does not).
+    event->accept();
+    Leave();
 }
 
 // ---------------------------------------------------------------- commands

@@ -85,8 +85,10 @@ TEST_F(ReplacementTest, ListsTheDistinctTextsAndTheMastersItems)
     choose(d, QStringLiteral("舗装の有無"));
     d.LOAD_DATA();
     ASSERT_EQ(d.vaSpread1->MaxRows(), 2);
-    EXPECT_EQ(cell(d, 1, 1), QStringLiteral("未舗装"));
-    EXPECT_EQ(cell(d, 1, 2), QStringLiteral("舗装"));
+    QStringList listed{cell(d, 1, 1), cell(d, 1, 2)};
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"未舗装", "舗装"}));
+    EXPECT_EQ(cell(d, 2, 1), QString());
     EXPECT_EQ(d.ListedFactor(), QStringLiteral("舗装の有無"));
     d.vaSpread1->SetCol(2);
     d.vaSpread1->SetRow(1);

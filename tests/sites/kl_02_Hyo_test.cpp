@@ -8,6 +8,7 @@
 
 #include "common/settings_files.h"
 #include "grid/FrmSort.h"
+#include "masters/kl_mst.h"
 #include "masters/master_files.h"
 #include "shell/program_windows.h"
 #include "shell/work_windows.h"
@@ -97,6 +98,14 @@ protected:
         int key = 13;
         w.vaSpread1_KeyPress(key);
     }
+    // Filled for 201 中央区 and shown at the size of a small screen, as the user has it.
+    static bool prepare(kl_02_Hyo& w)
+    {
+        w.resize(1366, 768);
+        w.show();
+        QCoreApplication::processEvents();
+        return w.Prepare(201, QStringLiteral("中央区"));
+    }
     static QString dataSettings() { return folder() + QStringLiteral("/ZkSystem.ini"); }
 };
 
@@ -173,7 +182,7 @@ TEST_F(BulkGridTest, EditedRowAloneIsSavedWithNullsAsZeroAndTheUnsavedColumnsKep
 {
     addSites();
     kl_02_Hyo w;
-    ASSERT_TRUE(w.Prepare(201, QStringLiteral("中央区")));
+    ASSERT_TRUE(prepare(w));
     const int a = rowOf(w, QStringLiteral("A")), b = rowOf(w, QStringLiteral("B"));
     type(w, 19, a, QStringLiteral("エー"));
     // Writes of the program are no edits: row B stays unsaved.
@@ -208,7 +217,7 @@ TEST_F(BulkGridTest, RoundTripOfEveryFieldOfAFilledRow)
     addSites();
     {
         kl_02_Hyo w;
-        ASSERT_TRUE(w.Prepare(201, QStringLiteral("中央区")));
+        ASSERT_TRUE(prepare(w));
         const int b = rowOf(w, QStringLiteral("B"));
         type(w, 27, b, QStringLiteral("5"));
         type(w, 28, b, QStringLiteral("併用住宅"));
@@ -217,7 +226,7 @@ TEST_F(BulkGridTest, RoundTripOfEveryFieldOfAFilledRow)
         w.HandleToolbarCommand(QStringLiteral("ID_戻る"));
     }
     kl_02_Hyo again;
-    ASSERT_TRUE(again.Prepare(201, QStringLiteral("中央区")));
+    ASSERT_TRUE(prepare(again));
     const int b = rowOf(again, QStringLiteral("B"));
     EXPECT_EQ(cell(again, 27, b), QStringLiteral("5"));
     EXPECT_EQ(cell(again, 28, b), QStringLiteral("併用住宅"));
@@ -269,7 +278,7 @@ TEST_F(BulkGridTest, WhatMarksARowChanged)
     for (const Case& c : cases) {
         ui::script::reset();
         kl_02_Hyo w;
-        ASSERT_TRUE(w.Prepare(201, QStringLiteral("中央区")));
+        ASSERT_TRUE(prepare(w));
         c.act(w);
         std::vector<int> changed;
         for (int r = 1; r <= w.vaSpread1->MaxRows(); ++r)
@@ -283,7 +292,7 @@ TEST_F(BulkGridTest, ClearKeepsTheKeyAndPasteFillsEachSelectedRowKeepingItsKey)
 {
     addSites();
     kl_02_Hyo w;
-    ASSERT_TRUE(w.Prepare(201, QStringLiteral("中央区")));
+    ASSERT_TRUE(prepare(w));
     // 記憶 of one row and five columns (keys included), 貼り付け into three rows.
     type(w, 19, 1, QStringLiteral("略1"));
     type(w, 20, 1, QStringLiteral("9"));
@@ -318,7 +327,7 @@ TEST_F(BulkGridTest, ASiteGoneMeanwhileIsNotWrittenNorItsLongTexts)
 {
     addSites();
     kl_02_Hyo w;
-    ASSERT_TRUE(w.Prepare(201, QStringLiteral("中央区")));
+    ASSERT_TRUE(prepare(w));
     const int a = rowOf(w, QStringLiteral("A")), b = rowOf(w, QStringLiteral("B"));
     w.vaSpread1->SetText(5, a, vb::Variant(QStringLiteral("長文")));
     type(w, 19, a, QStringLiteral("消えた"));
@@ -340,7 +349,7 @@ TEST_F(BulkGridTest, FileGoneAtSaveIsToldAndTheWindowStaysWithItsEdits)
 {
     addSites();
     kl_02_Hyo w;
-    ASSERT_TRUE(w.Prepare(201, QStringLiteral("中央区")));
+    ASSERT_TRUE(prepare(w));
     w.show();
     type(w, 19, 1, QStringLiteral("x"));
     ASSERT_TRUE(QFile::remove(siteFile(201)));
@@ -368,7 +377,7 @@ TEST_F(BulkGridTest, LeavingAsksOnlyAfterAnEdit)
     addSites();
     {
         kl_02_Hyo w;
-        ASSERT_TRUE(w.Prepare(201, QStringLiteral("中央区")));
+        ASSERT_TRUE(prepare(w));
         w.show();
         w.close();  // nothing edited: no question
         EXPECT_FALSE(w.isVisible());
@@ -376,7 +385,7 @@ TEST_F(BulkGridTest, LeavingAsksOnlyAfterAnEdit)
     }
     {
         kl_02_Hyo w;
-        ASSERT_TRUE(w.Prepare(201, QStringLiteral("中央区")));
+        ASSERT_TRUE(prepare(w));
         w.show();
         type(w, 19, 1, QStringLiteral("捨てる"));
         ui::script::answer(ui::vbNo);
@@ -390,7 +399,7 @@ TEST_F(BulkGridTest, LeavingAsksOnlyAfterAnEdit)
     EXPECT_EQ(stored(site(QStringLiteral("C")), QStringLiteral("略称")).toText(), QStringLiteral("シー"));
     {
         kl_02_Hyo w;
-        ASSERT_TRUE(w.Prepare(201, QStringLiteral("中央区")));
+        ASSERT_TRUE(prepare(w));
         w.show();
         type(w, 19, 1, QStringLiteral("残す"));
         ui::script::answer(ui::vbYes);
@@ -407,7 +416,7 @@ TEST_F(BulkGridTest, SortByStoredKeysWritesAllSlotsAndCancelChangesNothing)
 {
     addSites();
     kl_02_Hyo w;
-    ASSERT_TRUE(w.Prepare(201, QStringLiteral("中央区")));
+    ASSERT_TRUE(prepare(w));
     type(w, 33, 1, QStringLiteral("50"));   // C
     type(w, 33, 2, QStringLiteral("50"));   // B (整理番号 1)
     type(w, 33, 3, QStringLiteral("80"));   // A (整理番号 2)
@@ -461,7 +470,7 @@ TEST_F(BulkGridTest, CodesAreAcceptedFromTheMasterListAndByEnter)
     masterfixtures::MakeCodeMaster(kl_mst::CodeMasterPath(5, 13), 5,
                                    {{1, 10, QStringLiteral("東部")}, {2, 20, QStringLiteral("西部")}});
     kl_02_Hyo w;
-    ASSERT_TRUE(w.Prepare(201, QStringLiteral("中央区")));
+    ASSERT_TRUE(prepare(w));
     // A typed code of a look-up column: name from the master, on to the distance.
     type(w, 53, 1, QStringLiteral("5"));
     EXPECT_EQ(w.ListColumn(), 53);
@@ -522,7 +531,7 @@ TEST_F(BulkGridTest, RegistrationWritesTheNewItemIntoTheMaster)
     addSites();
     masterfixtures::MakeNumberMaster(kl_mst::NumberMasterPath(8), {{1, QStringLiteral("幹線"), {}}});
     kl_02_Hyo w;
-    ASSERT_TRUE(w.Prepare(201, QStringLiteral("中央区")));
+    ASSERT_TRUE(prepare(w));
     type(w, 43, 1, QStringLiteral("12"));
     int plus = Qt::Key_Plus;
     w.vaSpread1_KeyDown(plus, 0);
@@ -546,7 +555,7 @@ TEST_F(BulkGridTest, JumpsMoveWithinTheActiveRow)
 {
     addSites();
     kl_02_Hyo w;
-    ASSERT_TRUE(w.Prepare(201, QStringLiteral("中央区")));
+    ASSERT_TRUE(prepare(w));
     w.vaSpread1->userMoveTo(19, 3);
     const QString status = w.StatusText();
     const std::pair<const char*, int> jumps[] = {{"ID_街路", 34}, {"ID_交通", 53}, {"ID_環境", 93}, {"ID_行政", 113},
