@@ -159,8 +159,9 @@ kl_02_Conv::kl_02_Conv(QWidget* parent) : QDialog(parent)
     vaSpread1->SetText(1, 0, vb::Variant(QStringLiteral("変換前データ")));
     vaSpread1->SetText(2, 0, vb::Variant(QStringLiteral("変換後データ")));
     vaSpread1->SetColWidth(0, 4);
-    vaSpread1->SetColWidth(1, 24);
-    vaSpread1->SetColWidth(2, 24);
+    // Both columns fit the dialog's width beside the scroll bar.
+    vaSpread1->SetColWidth(1, 21);
+    vaSpread1->SetColWidth(2, 21);
     vaSpread1->SetCol(1);
     vaSpread1->SetRow(-1);
     vaSpread1->SetCellType(grid::kTypeEdit);
