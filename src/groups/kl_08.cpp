@@ -8,8 +8,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "groups/kl_prn_08.h"
-#include "masters/code_lists.h"
-#include "masters/kl_mst.h"
+#include "masters/code_pick_list.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -22,7 +21,6 @@
 #include <QCursor>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -122,12 +120,10 @@ kl_08::kl_08(QWidget* parent) : QWidget(parent)
     ImNumber1[0]->setButtonSymbols(QAbstractSpinBox::NoButtons);
     ImNumber1[0]->setAlignment(Qt::AlignRight);
     ImNumber1[0]->setFixedWidth(app::TwipsToPixels(660));
-    ImNumber1[0]->installEventFilter(this);
     top->addWidget(ImNumber1[0]);
     ImText1[0] = new QLineEdit(panel1);
     ImText1[0]->setObjectName(QStringLiteral("ImText1_0"));
     ImText1[0]->setFixedWidth(app::TwipsToPixels(1590));
-    ImText1[0]->installEventFilter(this);
     top->addWidget(ImText1[0]);
     top->addSpacing(8);
     const char16_t* buttons1[] = {u"呼出", u"保存"};
@@ -187,8 +183,13 @@ kl_08::kl_08(QWidget* parent) : QWidget(parent)
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: white; }"));
-    List1->hide();
-    connect(List1, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(); });
+    pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
+    pickList_->SetPlacement([this] {
+        const int twips = ImText1[0]->width() * 15 > 3200 ? 3200 : ImText1[0]->width() * 15 + 800;
+        return app::TwipsRect(8000 - twips, 1300, twips, 7000);
+    });
+    connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
+    connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] { kl_SetFocus(QStringLiteral("ImNumber1"), 0, 13); });
 }
 
 kl_08::~kl_08() = default;
@@ -549,14 +550,9 @@ bool kl_08::SaveGroupClassTable()
 
 // --- municipality entry and pick list ---------------------------------------------
 
-void kl_08::mst_name(int index)
-{
-    pickListFile_.clear();
-    const QString pp = QStringLiteral("%1").arg(kelst::State().CurrentPrefectureCode, 2, 10, QLatin1Char('0'));
-    const QString folder = ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder);
-    if (index == 0) pickListFile_ = folder + QStringLiteral("code_3") + pp + QStringLiteral(".MDB");
-    else if (index == 1) pickListFile_ = folder + QStringLiteral("code_4") + pp + QStringLiteral(".MDB");
-}
+QString kl_08::mst_name(int index) const { return kl_mst::PickListMasterPath(index); }
+
+QString kl_08::PickListFile() const { return pickList_->MasterPath(); }
 
 int kl_08::KL_ListInNo(int index) const
 {
@@ -575,39 +571,13 @@ void kl_08::kl_SetFocus(const QString& controlName, int index, int keyCode)
     }
 }
 
-void kl_08::ImNumber1_GotFocus()
-{
-    previousNumber_ = QString::number(ImNumber1[0]->value());
-    List1->hide();
-    pickListOwner_ = -1;
-    mst_name(0);
-    kl_mst::FillCodeList(List1, pickListFile_);
-    pickListOwner_ = 0;
-    if (!ZkGlobal::FileExists(pickListFile_)) return;
-    const int twips = ImText1[0]->width() * 15 > 3200 ? 3200 : ImText1[0]->width() * 15 + 800;
-    List1->setGeometry(app::TwipsToPixels(8000 - twips), app::TwipsToPixels(1300), app::TwipsToPixels(twips),
-                       app::TwipsToPixels(7000));
-    List1->show();
-    List1->raise();
-}
+void kl_08::ImNumber1_GotFocus() { pickList_->Open(); }
 
-void kl_08::ImNumber1_KeyDown(int keyCode)
-{
-    if (List1->isHidden() || List1->count() == 0) return;
-    const int at = std::max(List1->currentRow(), 0);
-    const int last = List1->count() - 1;
-    if (keyCode == 33) List1->setCurrentRow(std::min(at + 25, last));
-    else if (keyCode == 34) List1->setCurrentRow(std::max(at - 25, 0));
-}
+void kl_08::ImNumber1_KeyDown(int keyCode) { pickList_->PageKey(keyCode); }
 
 void kl_08::ImNumber1_Enter()
 {
-    mst_name(0);
-    const int number = ImNumber1[0]->value();
-    if (pickListOwner_ != -1 && !pickListFile_.isEmpty() && QString::number(number) != previousNumber_) {
-        ImText1[0]->setText(kl_mst::LookupCodeName(pickListFile_, number, QStringLiteral("IDX2")));
-        previousNumber_ = QString::number(number);
-    }
+    pickList_->LookUpTypedNumber();
     LoadGroupClassTable();
     vaSpread1->setFocus();
     DATA_SORT(0);
@@ -616,47 +586,7 @@ void kl_08::ImNumber1_Enter()
     vaSpread1->Action(grid::kActionActiveCell);
 }
 
-void kl_08::List1_DblClick()
-{
-    List1->hide();
-    QListWidgetItem* chosen = List1->currentItem();
-    if (!chosen) return;
-    // The entry carries its own code: a gap in the master's rows cannot shift the
-    // choice onto another municipality.
-    const QString name = kl_mst::ParseCodeListItem(chosen->text());
-    const double code = kelst::State().LookupCode.numberValue();
-    mst_name(0);
-    const QString found = kl_mst::LookupCodeName(pickListFile_, code, QStringLiteral("IDX2"));
-    ImNumber1[0]->setValue(static_cast<int>(code));
-    ImText1[0]->setText(found.isEmpty() ? name : found);
-    previousNumber_ = QString::number(ImNumber1[0]->value());
-    kl_SetFocus(QStringLiteral("ImNumber1"), 0, 13);
-}
-
-bool kl_08::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ImNumber1[0]) {
-        if (event->type() == QEvent::FocusIn) ImNumber1_GotFocus();
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                ImNumber1_Enter();
-                return true;
-            }
-            if (key == Qt::Key_PageUp) {
-                ImNumber1_KeyDown(33);
-                return true;
-            }
-            if (key == Qt::Key_PageDown) {
-                ImNumber1_KeyDown(34);
-                return true;
-            }
-        }
-    } else if (watched == ImText1[0] && event->type() == QEvent::FocusIn) {
-        List1->hide();
-    }
-    return QWidget::eventFilter(watched, event);
-}
+void kl_08::List1_DblClick() { pickList_->Choose(); }
 
 // --- closing ----------------------------------------------------------------------
 

@@ -25,6 +25,9 @@ class QSpinBox;
 namespace grid {
 class SpreadGrid;
 }
+namespace kl_mst {
+class CodePickList;
+}
 
 // The municipality shown and the key of the site row being read or written.
 struct GroupKeyState {
@@ -57,7 +60,7 @@ public:
     // The cut rows first..last moved to stand directly above the active row; false
     // (with a message, the list unchanged) when the active row is one of them.
     bool MoveCutRows(int first, int last);
-    void mst_name(int index);
+    QString mst_name(int index) const;
     int KL_ListInNo(int index) const;
     void kl_SetFocus(const QString& controlName, int index, int keyCode);
     // Class 1–4 on the selected rows; 9 clears their marks.
@@ -79,7 +82,7 @@ public:
     std::int16_t GroupDirty() const { return dirty_; }
     int CutFirst() const { return cutFirst_; }
     int CutLast() const { return cutLast_; }
-    QString PickListFile() const { return pickListFile_; }
+    QString PickListFile() const;
 
     std::array<QSpinBox*, 1> ImNumber1{};
     std::array<QLineEdit*, 1> ImText1{};
@@ -92,7 +95,6 @@ public:
 
 protected:
     void closeEvent(class QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(class QResizeEvent* event) override;
 
 private:
@@ -112,9 +114,7 @@ private:
     std::int16_t dirty_ = 0;
     int cutFirst_ = 0;
     int cutLast_ = 0;
-    int pickListOwner_ = -1;
-    QString pickListFile_;
-    QString previousNumber_;  // the number field's value when it took the focus
+    kl_mst::CodePickList* pickList_ = nullptr;
     bool filling_ = false;
     bool closed_ = false;
     ClsIME ime_;

@@ -8,7 +8,8 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
-#include "masters/code_lists.h"
+#include "common/dialog_kit.h"
+#include "masters/code_pick_list.h"
 #include "memoprice/memo_csv.h"
 #include "memoprice/memo_sorting.h"
 #include "memoprice/review_rows.h"
@@ -179,8 +180,14 @@ kl_03::kl_03(QWidget* parent) : QWidget(parent)
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: white; }"));
-    List1->hide();
-    connect(List1, &QListWidget::itemDoubleClicked, this, [this] { pickListChosen(); });
+    pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
+    pickList_->SetPlacement([this] {
+        const int width = std::max(app::TwipsToPixels(3200), ImText1[0]->width() + app::TwipsToPixels(800));
+        return QRect(app::TwipsToPixels(11000) - width, app::TwipsToPixels(1300), width,
+                     std::min(app::TwipsToPixels(7000), height() - app::TwipsToPixels(1300)));
+    });
+    // A municipality taken from the list is loaded by Enter or "呼出".
+    connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
 
     readWindowSettings();
     connectGridEvents();
@@ -520,10 +527,7 @@ void kl_03::ImNumber1_Enter()
     }
     // A changed number takes its name from the prefecture's municipality master; a
     // missing master leaves the typed name.
-    mst_name(0);
-    if (pickListOwner_ != -1 && !pickListFile_.isEmpty() && ZkGlobal::FileExists(pickListFile_) &&
-        vb::Val(numberTag_) != number)
-        ImText1[0]->setText(kl_mst::LookupCodeName(pickListFile_, number, QStringLiteral("IDX2")));
+    pickList_->LookUpTypedNumber();
     // The municipality shown is saved with its own options before anything of the
     // new one is read.
     askToSaveShown();
@@ -715,25 +719,8 @@ void kl_03::exportCsv()
 
 bool kl_03::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ImNumber1[0] && event->type() == QEvent::FocusIn) showPickList();
-    if ((watched == ImText1[0] || watched == Combo1 || watched == Combo2) && event->type() == QEvent::FocusIn) {
-        List1->hide();
-        pickListOwner_ = -1;
-    }
-    if (watched == ImNumber1[0] && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ImNumber1_Enter();
-            return true;
-        }
-        if (pickListOwner_ != -1 && (key == Qt::Key_PageUp || key == Qt::Key_PageDown) && List1->count() > 0) {
-            // Page Up goes 25 entries down the list, Page Down 25 up.
-            const int at = List1->currentRow();
-            const int to = key == Qt::Key_PageUp ? std::min(at + 25, List1->count() - 1) : std::max(at - 25, 0);
-            List1->setCurrentRow(to);
-            return true;
-        }
-    }
+    if ((watched == ImText1[0] || watched == Combo1 || watched == Combo2) && event->type() == QEvent::FocusIn)
+        pickList_->Close();
     if (watched == vaSpread1->viewport() && event->type() == QEvent::MouseButtonRelease &&
         (static_cast<QMouseEvent*>(event)->modifiers() & Qt::ShiftModifier))
         tickSelectedRows();

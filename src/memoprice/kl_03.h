@@ -28,6 +28,9 @@ class QStatusBar;
 namespace grid {
 class SpreadGrid;
 }
+namespace kl_mst {
+class CodePickList;
+}
 
 // The municipality the memo-price window shows and its unsaved-changes flag.
 struct MemoSiteKeyState {
@@ -70,7 +73,7 @@ public:
     // The detail strip shows row2 (nothing when either row is 0).
     void line_color(int row1, int row2);
     // The code master of the pick list of number field index ("" for none).
-    void mst_name(int index);
+    QString mst_name(int index) const;
     void ShowCellSiteInStatusBar(int col, int row);
     // Enables the pop-up entries for the clicked column, then shows the pop-up.
     void PrepareGridPopup(int col);
@@ -96,8 +99,8 @@ public:
     memoprice::CorrectionOptions CorrectionChoice() const { return options_; }
     const MemoSiteKeyState& MemoSiteKey() const { return key_; }
     std::int16_t MemoPriceDirty() const { return dirty_; }
-    QString PickListFile() const { return pickListFile_; }
-    int PickListOwner() const { return pickListOwner_; }
+    QString PickListFile() const;
+    int PickListOwner() const;
     QAction* Tool(const QString& id) const;
 
     std::array<QSpinBox*, 1> ImNumber1{};
@@ -139,8 +142,6 @@ private:
     void onSettingsChange(int index, int col, int row);
     void onGridKeyPress(int& keyAscii);
     void tickSelectedRows();
-    void showPickList();
-    void pickListChosen();
     void copyTopCellDown();
     void clearSelectedBlock();
     void fillSettingsGrids(const memoprice::MemoSheet& sheet);
@@ -176,9 +177,7 @@ private:
     bool closed_ = false;
     QAction* printAll_ = nullptr;
     QAction* printMarked_ = nullptr;
-    QString pickListFile_;
-    int pickListOwner_ = -1;
-    QString numberTag_;
+    kl_mst::CodePickList* pickList_ = nullptr;
     // Input method of the memo grid and of the settings grids: off when they take the focus.
     std::unique_ptr<ClsIME> imeGrid_;
     std::unique_ptr<ClsIME> imeSettings_;

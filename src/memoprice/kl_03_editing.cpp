@@ -9,6 +9,7 @@
 #include "common/paths.h"
 #include "common/value_conversion.h"
 #include "common/runtime_state.h"
+#include "masters/code_pick_list.h"
 #include "masters/master_files.h"
 #include "memoprice/memo_sorting.h"
 #include "platform/grid/spread_grid.h"
@@ -33,8 +34,7 @@ void kl_03::connectGridEvents()
     imeSettings_->SetContext(vaSpread2[0]);
     connect(vaSpread1, &grid::SpreadGrid::GotFocus, this, [this] {
         if (imeGrid_) imeGrid_->SetIMEMode(false);
-        List1->hide();
-        pickListOwner_ = -1;
+        pickList_->Close();
         line_color(vaSpread1->ActiveRow(), vaSpread1->ActiveRow());
     });
     connect(vaSpread1, &grid::SpreadGrid::KeyPress, this, [this](int& key) { onGridKeyPress(key); });
@@ -208,9 +208,6 @@ void kl_03::FillItemChoicesFromTaxUseMaster(int col)
 void kl_03::changeEvent(QEvent* event)
 {
     // Leaving the window closes the pick list.
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && List1) {
-        List1->hide();
-        pickListOwner_ = -1;
-    }
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && pickList_) pickList_->Close();
     QWidget::changeEvent(event);
 }

@@ -11,7 +11,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
-#include "masters/code_lists.h"
+#include "masters/code_pick_list.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/conversion.h"
 #include "shell/work_windows.h"
@@ -159,7 +159,6 @@ QWidget* kl_03::buildTopStrip()
     ImNumber1[0]->setRange(0, 999);  // 0 stands for "not entered"; 1–999 are numbers
     ImNumber1[0]->setButtonSymbols(QAbstractSpinBox::NoButtons);
     ImNumber1[0]->setMaximumWidth(50);
-    ImNumber1[0]->installEventFilter(this);
     top->addWidget(ImNumber1[0]);
     ImText1[0] = new QLineEdit(strip);
     ImText1[0]->setObjectName(QStringLiteral("ImText1_0"));
@@ -413,8 +412,7 @@ void kl_03::setupRankGrid()
 void kl_03::SSCommand1_Click(int index)
 {
     if (index < 0 || index > 3) return;
-    List1->hide();
-    pickListOwner_ = -1;
+    pickList_->Close();
     for (int i = 0; i < 4; ++i) {
         SSCommand1[i]->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: black; padding: 3px 10px; }").arg(cssColour(kViewButton)));
@@ -497,46 +495,11 @@ void kl_03::line_color(int row1, int row2)
 
 // --- municipality pick list ------------------------------------------------------
 
-void kl_03::mst_name(int index)
-{
-    pickListFile_.clear();
-    if (index != 0 && index != 1) return;
-    pickListFile_ = ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) +
-                    (index == 0 ? QStringLiteral("code_3") : QStringLiteral("code_4")) +
-                    QStringLiteral("%1").arg(static_cast<int>(kelst::State().CurrentPrefectureCode), 2, 10,
-                                             QLatin1Char('0')) +
-                    QStringLiteral(".MDB");
-}
+QString kl_03::mst_name(int index) const { return kl_mst::PickListMasterPath(index); }
 
-void kl_03::showPickList()
-{
-    numberTag_ = QString::number(ImNumber1[0]->value());
-    List1->hide();
-    pickListOwner_ = -1;
-    mst_name(0);
-    if (pickListFile_.isEmpty() || !ZkGlobal::FileExists(pickListFile_)) {
-        // The master is missing: the name look-up on Enter then finds nothing.
-        if (!pickListFile_.isEmpty()) pickListOwner_ = 0;
-        return;
-    }
-    kl_mst::FillCodeList(List1, pickListFile_);
-    pickListOwner_ = 0;
-    const int width = std::max(app::TwipsToPixels(3200), ImText1[0]->width() + app::TwipsToPixels(800));
-    List1->setGeometry(app::TwipsToPixels(11000) - width, app::TwipsToPixels(1300), width,
-                       std::min(app::TwipsToPixels(7000), height() - app::TwipsToPixels(1300)));
-    List1->raise();
-    List1->show();
-}
+QString kl_03::PickListFile() const { return pickList_->MasterPath(); }
 
-void kl_03::pickListChosen()
-{
-    List1->hide();
-    const int chosen = List1->currentRow();
-    if (chosen < 0 || pickListOwner_ != 0) return;
-    kl_mst::LookupCodeName(pickListFile_, chosen + 1, QStringLiteral("IDX1"));
-    ImNumber1[0]->setValue(static_cast<int>(vb::Val(vb::CStr(kelst::State().LookupCode))));
-    ImText1[0]->setText(vb::CStr(kelst::State().LookupName));
-}
+int kl_03::PickListOwner() const { return pickList_->Owner(); }
 
 // --- window settings -------------------------------------------------------------
 

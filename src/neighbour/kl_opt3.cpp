@@ -7,8 +7,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
-#include "masters/code_lists.h"
-#include "masters/kl_mst.h"
+#include "masters/code_pick_list.h"
 #include "memoprice/memo_files.h"
 #include "neighbour/list_grids.h"
 #include "neighbour/price_list.h"
@@ -31,7 +30,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -142,12 +140,10 @@ kl_opt3::kl_opt3(QWidget* parent) : QWidget(parent)
     ImNumber1[0]->setButtonSymbols(QAbstractSpinBox::NoButtons);
     ImNumber1[0]->setAlignment(Qt::AlignRight);
     ImNumber1[0]->setFixedWidth(app::TwipsToPixels(660));
-    ImNumber1[0]->installEventFilter(this);
     top->addWidget(ImNumber1[0]);
     ImText1[0] = new QLineEdit(SSPanel1[0]);
     ImText1[0]->setObjectName(QStringLiteral("ImText1_0"));
     ImText1[0]->setFixedWidth(app::TwipsToPixels(2000));
-    ImText1[0]->installEventFilter(this);
     top->addWidget(ImText1[0]);
     top->addWidget(makeButton(0, u"呼出", SSPanel1[0]));
     top->addWidget(makeButton(1, u"保存", SSPanel1[0]));
@@ -250,8 +246,11 @@ kl_opt3::kl_opt3(QWidget* parent) : QWidget(parent)
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setStyleSheet(QStringLiteral("QListWidget { background: rgb(0,128,128); color: white; }"));
-    List1->hide();
-    connect(List1, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(); });
+    pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
+    connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
+    connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] {
+        ZkGlobal::FocusFormControl(this, ImNumber1[0]->value() == 0 ? static_cast<QWidget*>(ImText1[0]) : CSCmdBtn1[0]);
+    });
 
     connect(vaSpread2, &grid::SpreadGrid::Change, this, [this](int, int) {
         if (!filling_) Opt3Municipality().changed = 1;
@@ -544,39 +543,14 @@ void kl_opt3::CSCmdBtn1_Click(int index)
 
 // --- municipality field ---------------------------------------------------------------
 
-void kl_opt3::mst_name(int index)
-{
-    pickListFile_.clear();
-    if (index != 0) return;
-    pickListFile_ = ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + QStringLiteral("code_3") +
-                    QStringLiteral("%1").arg(kelst::State().CurrentPrefectureCode, 2, 10, QLatin1Char('0')) +
-                    QStringLiteral(".MDB");
-}
+QString kl_opt3::mst_name(int index) const { return index == 0 ? kl_mst::PickListMasterPath(0) : QString(); }
 
-void kl_opt3::ImNumber1_GotFocus()
-{
-    previousNumber_ = ImNumber1[0]->value();
-    List1->hide();
-    mst_name(0);
-    kl_mst::FillCodeList(List1, pickListFile_);
-    if (!ZkGlobal::FileExists(pickListFile_)) return;
-    const int nameTwips = ImText1[0]->width() * 15;
-    const int twips = nameTwips >= 3200 ? nameTwips + 800 : 3200;
-    const QPoint at = ImText1[0]->mapTo(this, QPoint(0, ImText1[0]->height()));
-    List1->setGeometry(at.x(), at.y(), app::TwipsToPixels(twips), app::TwipsToPixels(5000));
-    List1->show();
-    List1->raise();
-}
+void kl_opt3::ImNumber1_GotFocus() { pickList_->Open(); }
 
 void kl_opt3::ImNumber1_Enter()
 {
-    mst_name(0);
-    const int n = ImNumber1[0]->value();
-    if (n != previousNumber_) {
-        ImText1[0]->setText(kl_mst::LookupCodeName(pickListFile_, n, QStringLiteral("IDX2")));
-        previousNumber_ = n;
-    }
-    List1->hide();
+    pickList_->LookUpTypedNumber();
+    pickList_->Hide();
     LoadOpt3Table(false);
     vaSpread2->setFocus();
     vaSpread2->SetCol(1);
@@ -584,39 +558,7 @@ void kl_opt3::ImNumber1_Enter()
     vaSpread2->Action(grid::kActionActiveCell);
 }
 
-void kl_opt3::List1_DblClick()
-{
-    List1->hide();
-    QListWidgetItem* chosen = List1->currentItem();
-    if (!chosen) return;
-    const QString name = kl_mst::ParseCodeListItem(chosen->text());
-    ImNumber1[0]->setValue(static_cast<int>(kelst::State().LookupCode.numberValue()));
-    ImText1[0]->setText(name);
-    previousNumber_ = ImNumber1[0]->value();
-    ZkGlobal::FocusFormControl(this, ImNumber1[0]->value() == 0 ? static_cast<QWidget*>(ImText1[0]) : CSCmdBtn1[0]);
-}
-
-bool kl_opt3::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ImNumber1[0]) {
-        if (event->type() == QEvent::FocusIn) ImNumber1_GotFocus();
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                ImNumber1_Enter();
-                return true;
-            }
-            if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && List1->count() > 0) {
-                const int at = std::max(List1->currentRow(), 0);
-                List1->setCurrentRow(key == Qt::Key_PageUp ? std::min(at + 25, List1->count() - 1) : std::max(at - 25, 0));
-                return true;
-            }
-        }
-    } else if (watched == ImText1[0] && event->type() == QEvent::FocusIn) {
-        List1->hide();
-    }
-    return QWidget::eventFilter(watched, event);
-}
+void kl_opt3::List1_DblClick() { pickList_->Choose(); }
 
 void kl_opt3::closeEvent(QCloseEvent* event)
 {

@@ -21,6 +21,9 @@ class QSpinBox;
 namespace grid {
 class SpreadGrid;
 }
+namespace kl_mst {
+class CodePickList;
+}
 
 struct Opt3MunicipalityState {
     double number = 0;
@@ -45,7 +48,7 @@ public:
     void DATA_SORT();
     void vq_SEIRI(std::int16_t flag);
     void kl_opt3_prn(std::int16_t kind);
-    void mst_name(int index);
+    QString mst_name(int index) const;
     void HandleToolbarCommand(const QString& toolId);
     void CSCmdBtn1_Click(int index);
     void SSCommand1_Click(int index);
@@ -73,7 +76,6 @@ public:
 
 protected:
     void closeEvent(class QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void status(const QString& text);
@@ -81,8 +83,7 @@ private:
     QString kelstIni() const;
 
     std::array<std::pair<int, int>, 4> sortKeys_{};  // column and order of keys 1–3
-    QString pickListFile_;
-    int previousNumber_ = 0;
+    kl_mst::CodePickList* pickList_ = nullptr;
     bool filling_ = false;
     bool closed_ = false;
     int rowLeft_ = 0;

@@ -9,6 +9,9 @@
 #include "platform/vb/conversion.h"
 
 #include <QFileInfo>
+#include <QHash>
+
+#include <vector>
 
 namespace ranking {
 
@@ -62,6 +65,31 @@ public:
 private:
     jet::Database& db_;
     QStringList names_;
+};
+
+// The class found for each use-class text of the rows. A municipality's rows carry a
+// few dozen texts, which a look along a short list finds faster than a hash does;
+// texts beyond those go to a hash.
+class ClassesOfTexts {
+public:
+    template <typename Find>
+    int of(const QString& text, Find&& find)
+    {
+        for (const auto& [known, n] : few_)
+            if (known == text) return n;
+        if (few_.size() < kFew) {
+            few_.emplace_back(text, find(text));
+            return few_.back().second;
+        }
+        auto it = more_.find(text);
+        if (it == more_.end()) it = more_.insert(text, find(text));
+        return *it;
+    }
+
+private:
+    static constexpr size_t kFew = 64;
+    std::vector<std::pair<QString, int>> few_;
+    QHash<QString, int> more_;
 };
 
 }  // namespace
@@ -122,23 +150,10 @@ AverageOutcome MunicipalityAverages(const QString& folder, double number, const 
         if (!QFileInfo::exists(groups)) return AverageOutcome::LeftOut;
     }
 
-    // Which class a site's use class falls into, as one expression, so that one
-    // grouped statement averages every class over the union of its use classes.
-    // The names reach the statement only as bound values.
+    bool anyClass = false;
+    for (const QStringList& names : request.classes) anyClass = anyClass || !names.isEmpty();
+    if (!anyClass) return AverageOutcome::Computed;
     const QString useClass = trend ? QStringLiteral("主テーブル.用途") : QStringLiteral("主テーブル.用途区分");
-    std::vector<vb::Variant> params;
-    QString classOf = QStringLiteral("0");
-    for (int n = kAggregationClasses; n >= 1; --n) {
-        const QStringList& names = request.classes[size_t(n - 1)];
-        if (names.isEmpty()) continue;
-        QStringList marks;
-        for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
-        classOf = QStringLiteral("IIf(%1 IN (%2), %3, %4)").arg(useClass, marks.join(u','), QString::number(n), classOf);
-    }
-    // Class 1 ends up outermost, so its marks come first in the text.
-    for (int n = 1; n <= kAggregationClasses; ++n)
-        for (const QString& name : request.classes[size_t(n - 1)]) params.emplace_back(name);
-    if (params.empty()) return AverageOutcome::Computed;
 
     QString rate;
     QString from = kMain;
@@ -163,9 +178,17 @@ AverageOutcome MunicipalityAverages(const QString& folder, double number, const 
             if (request.groups[size_t(k)]) kinds << QString::number(k + 2);
         where = QStringLiteral(" AND (主テーブル1.群区分 IN (%1))").arg(kinds.join(u','));
     }
-    const QString sql = QStringLiteral("SELECT q.区分 AS 区分, Avg(q.率) AS 上昇率の平均 FROM (SELECT %1 AS 区分, %2 AS 率 "
-                                       "FROM %3 WHERE ((%2)<>0)%4) AS q WHERE q.区分 > 0 GROUP BY q.区分")
-                            .arg(classOf, rate, from, where);
+    // The rows' use classes and rates, read once; the classes are found here, once for
+    // each use-class text, rather than by comparing every row with every name.
+    const QString sql = QStringLiteral("SELECT %1 AS 用途, %2 AS 率 FROM %3 WHERE ((%2)<>0)%4").arg(useClass, rate, from, where);
+    // The class of a use class: the first whose names hold it, compared as the
+    // files compare texts; 0 for none.
+    const auto classOf = [&](const QString& name) {
+        for (int n = 1; n <= kAggregationClasses; ++n)
+            for (const QString& member : request.classes[size_t(n - 1)])
+                if (jet::CompareText(name, member) == 0) return n;
+        return 0;
+    };
 
     ClassAverages result{};
     const bool ran = DAV_EVI::WithDatabase(working, [&](jet::Database& db) {
@@ -176,12 +199,22 @@ AverageOutcome MunicipalityAverages(const QString& folder, double number, const 
         } else {
             links.add(QStringLiteral("主テーブル1"), memo);
         }
-        auto rs = db.OpenRecordset(sql, jet::dbOpenSnapshot, params);
+        // Each class averages over the union of its use classes: one sum and one
+        // count, added in the order the rows come.
+        std::array<double, kAggregationClasses> sums{};
+        std::array<int, kAggregationClasses> counts{};
+        ClassesOfTexts classes;
+        auto rs = db.OpenRecordset(sql, jet::dbOpenForwardOnly);
         for (; !rs->IsEOF(); rs->MoveNext()) {
-            const int n = int(vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("区分")))));
-            if (n < 1 || n > kAggregationClasses) continue;
-            result[size_t(n - 1)] = AverageCell(vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("上昇率の平均")))));
+            const vb::Variant use = rs->Value(0);
+            if (use.isNull()) continue;  // a site without a use class is in no class
+            const int n = classes.of(vb::CStr(use), classOf);
+            if (n == 0) continue;
+            sums[size_t(n - 1)] += vb::CDbl(rs->Value(1));
+            ++counts[size_t(n - 1)];
         }
+        for (int n = 0; n < kAggregationClasses; ++n)
+            if (counts[size_t(n)] > 0) result[size_t(n)] = AverageCell(sums[size_t(n)] / counts[size_t(n)]);
     });
     if (!ran) return AverageOutcome::LeftOut;
     out = result;

@@ -89,14 +89,20 @@ bool WriteCellStore(const QString& path, StoreCreator create, const QString& ver
         try {
             db.Execute(QStringLiteral("DELETE サブテーブル１.* FROM サブテーブル１"));
             db.Execute(QStringLiteral("DELETE サブテーブル２.* FROM サブテーブル２"));
-            auto write = [&](const QString& table, const CellKey& k, const vb::Variant& value) {
-                db.Execute(QStringLiteral("INSERT INTO %1 (頁番号, SS番号, 行番号, 列番号, 値) VALUES (?, ?, ?, ?, ?)").arg(table),
-                           {vb::Variant(k.page), vb::Variant(k.group), vb::Variant(k.row), vb::Variant(k.col), value});
+            // Each table's insert is prepared once and run for every cell.
+            auto insert = [&](const QString& table) {
+                return db.Prepare(
+                    QStringLiteral("INSERT INTO %1 (頁番号, SS番号, 行番号, 列番号, 値) VALUES (?, ?, ?, ?, ?)").arg(table));
             };
+            auto write = [](jet::Statement& insert, const CellKey& k, const vb::Variant& value) {
+                insert.Execute({vb::Variant(k.page), vb::Variant(k.group), vb::Variant(k.row), vb::Variant(k.col), value});
+            };
+            const auto numbers = insert(kNumbers);
             for (auto it = store.numbers.cbegin(); it != store.numbers.cend(); ++it)
-                write(kNumbers, it.key(), vb::Variant(it.value()));
+                write(*numbers, it.key(), vb::Variant(it.value()));
+            const auto texts = insert(kTexts);
             for (auto it = store.texts.cbegin(); it != store.texts.cend(); ++it)
-                write(kTexts, it.key(), vb::Variant(it.value()));
+                write(*texts, it.key(), vb::Variant(it.value()));
             db.CommitTrans();
         } catch (...) {
             db.Rollback();

@@ -10,6 +10,7 @@
 #include "common/settings_files.h"
 #include "common/database_access.h"
 #include "common/value_conversion.h"
+#include "masters/code_pick_list.h"
 #include "masters/master_files.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
@@ -31,6 +32,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -77,6 +79,26 @@ const char16_t* const kStatisticsHeads[8] = {u"大字地番",           u"用途
 const char16_t* const kStatisticsRows[7] = {u"最大値",   u"最小値",   u"平均値",  u"全体並替",
                                             u"全体並替", u"用途並替", u"用途並替"};
 
+// The six print commands: the partial print or the separate sheet, each to the
+// printer, the preview or a PDF file.
+struct PrintCommand {
+    const char16_t* toolId;
+    bool sheet;
+    int kind;
+};
+constexpr PrintCommand kPrintCommands[] = {
+    {u"ID_部分印刷", false, MduPrint_V7::kPrinter}, {u"ID_部分印刷プレビュー", false, MduPrint_V7::kPreview},
+    {u"ID_部分印刷PDF出力", false, MduPrint_V7::kPdf}, {u"ID_別紙印刷", true, MduPrint_V7::kPrinter},
+    {u"ID_別紙印刷プレビュー", true, MduPrint_V7::kPreview}, {u"ID_別紙印刷PDF出力", true, MduPrint_V7::kPdf},
+};
+
+const PrintCommand* printCommand(const QString& toolId)
+{
+    for (const PrintCommand& c : kPrintCommands)
+        if (toolId == c.toolId) return &c;
+    return nullptr;
+}
+
 constexpr std::uint32_t kDarkBlue = 0x800000;
 constexpr std::uint32_t kGreen = 0x008000;
 
@@ -100,7 +122,6 @@ kl_06::kl_06(QWidget* parent) : QWidget(parent)
     ImNumber1[0]->setRange(0, 999);
     ImNumber1[0]->setButtonSymbols(QAbstractSpinBox::NoButtons);
     ImNumber1[0]->setFixedWidth(60);
-    ImNumber1[0]->installEventFilter(this);
     top->addWidget(ImNumber1[0]);
     ImText1[0] = new QLineEdit(this);
     ImText1[0]->setObjectName(QStringLiteral("ImText1_0"));
@@ -161,6 +182,14 @@ kl_06::kl_06(QWidget* parent) : QWidget(parent)
     layout->addLayout(bottom);
     setupList();
     setupStatistics();
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setFont(QFont(QStringLiteral("ＭＳ ゴシック"), 10));
+    List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: yellow; }"));
+    PickList = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
+    connect(PickList, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
+    connect(PickList, &kl_mst::CodePickList::chosen, this,
+            [this] { kl_SetFocus(QStringLiteral("ImNumber1"), PickList->Owner(), 13); });
 
     connect(vaSpread1, &grid::SpreadGrid::Click, this, [this](int col, int row) { vaSpread1_Click(col, row); });
     connect(vaSpread1, &grid::SpreadGrid::LeaveRow, this, [this](int row, int newRow, bool&) {
@@ -175,6 +204,10 @@ kl_06::kl_06(QWidget* parent) : QWidget(parent)
         connect(g, &grid::SpreadGrid::GotFocus, this, [this] {
             if (ime_) ime_->SetIMEMode(false);
         });
+    connect(vaSpread1, &grid::SpreadGrid::GotFocus, this, [this] {
+        PickList->Hide();
+        line_color(vaSpread1->ActiveRow(), vaSpread1->ActiveRow());
+    });
     vaSpread1->viewport()->installEventFilter(this);
 }
 
@@ -194,6 +227,10 @@ void kl_06::addCommands()
         return a;
     };
     QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    file->addAction(action(u"別紙印刷", u"ID_別紙印刷"));
+    file->addAction(action(u"別紙印刷プレビュー", u"ID_別紙印刷プレビュー"));
+    file->addAction(action(u"別紙印刷PDF出力", u"ID_別紙印刷PDF出力"));
+    file->addSeparator();
     file->addAction(action(u"部分印刷", u"ID_部分印刷"));
     file->addAction(action(u"部分印刷プレビュー", u"ID_部分印刷プレビュー"));
     file->addAction(action(u"部分印刷PDF出力", u"ID_部分印刷PDF出力"));
@@ -219,6 +256,10 @@ void kl_06::addCommands()
     SSActiveToolBars1->addAction(action(u"部分印刷", u"ID_部分印刷"));
     SSActiveToolBars1->addAction(action(u"部分印刷プレビュー", u"ID_部分印刷プレビュー"));
     SSActiveToolBars1->addAction(action(u"部分印刷PDF出力", u"ID_部分印刷PDF出力"));
+    SSActiveToolBars1->addSeparator();
+    SSActiveToolBars1->addAction(action(u"別紙印刷", u"ID_別紙印刷"));
+    SSActiveToolBars1->addAction(action(u"別紙印刷プレビュー", u"ID_別紙印刷プレビュー"));
+    SSActiveToolBars1->addAction(action(u"別紙印刷PDF出力", u"ID_別紙印刷PDF出力"));
     layout()->addWidget(SSActiveToolBars1);
 }
 
@@ -495,9 +536,29 @@ void kl_06::CSCmdBtn1_Click(int index)
 
 void kl_06::ImNumber1_Enter()
 {
+    PickList->LookUpTypedNumber();
     LoadGroupTable();
     KEISAN();
     vaSpread1->setFocus();
+    if (vaSpread1->MaxRows() > 0) vaSpread1->userMoveTo(kColUseClass, 1);
+}
+
+QString kl_06::mst_name(int index) const { return kl_mst::PickListMasterPath(index); }
+
+int kl_06::KL_ListInNo(int index) const
+{
+    Q_UNUSED(index);
+    return 0;
+}
+
+void kl_06::kl_SetFocus(const QString& controlName, int index, int keyCode)
+{
+    Q_UNUSED(keyCode);
+    if (controlName != u"ImNumber1" || index != 0) return;  // the window has one entry field
+    if (ImNumber1[0]->value() != 0)
+        ZkGlobal::FocusFormControl(this, CSCmdBtn1[0]);
+    else
+        ZkGlobal::FocusFormControl(this, ImText1[0]);
 }
 
 void kl_06::vaSpread1_Click(int col, int row)
@@ -521,7 +582,7 @@ void kl_06::HandleToolbarCommand(const QString& toolId)
 {
     if (toolId == u"ID_戻る") {
         close();
-    } else if (toolId == u"ID_部分印刷" || toolId == u"ID_部分印刷プレビュー" || toolId == u"ID_部分印刷PDF出力") {
+    } else if (const PrintCommand* print = printCommand(toolId)) {
         bool any = false;
         for (int r = 1; r <= vaSpread1->MaxRows() && !any; ++r) any = cellText(vaSpread1, kColMark, r) == u"1";
         if (!any) {
@@ -529,14 +590,15 @@ void kl_06::HandleToolbarCommand(const QString& toolId)
             ui::MsgBox(QStringLiteral("印刷したい宅地に印をつけて下さい。"), ui::vbExclamation);
             return;
         }
-        int kind = toolId == u"ID_部分印刷" ? MduPrint_V7::kPrinter : MduPrint_V7::kPreview;
-        if (toolId == u"ID_部分印刷PDF出力") {
+        if (print->kind == MduPrint_V7::kPdf) {
             const QString file = MduFileOperation::AskPdfFileName(this);
             if (file.isEmpty()) return;
             kelst::State().PdfOutputPath = file;
-            kind = MduPrint_V7::kPdf;
         }
-        kl_06_prn(kind);
+        if (print->sheet)
+            kl_06_2_prn(print->kind);
+        else
+            kl_06_prn(print->kind);
     } else if (toolId == u"ID_全ON" || toolId == u"ID_全OFF") {
         const QString mark = toolId == u"ID_全ON" ? QStringLiteral("1") : QStringLiteral("0");
         for (int r = 1; r <= vaSpread1->MaxRows(); ++r) vaSpread1->SetText(kColMark, r, vb::Variant(mark));
@@ -569,13 +631,7 @@ void kl_06::HandleToolbarCommand(const QString& toolId)
 
 bool kl_06::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ImNumber1[0] && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ImNumber1_Enter();
-            return true;
-        }
-    } else if (watched == vaSpread1->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == vaSpread1->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto mods = static_cast<QMouseEvent*>(event)->modifiers();
         vaSpread1_MouseUp(mods == Qt::ShiftModifier ? 1 : 0);
     }

@@ -15,12 +15,16 @@ class ClsIME;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QSpinBox;
 class QToolBar;
 
 namespace grid {
 class SpreadGrid;
+}
+namespace kl_mst {
+class CodePickList;
 }
 
 class kl_06 : public QWidget {
@@ -62,9 +66,19 @@ public:
     void line_color(int Row1, int Row2);
     // Prints the marked rows in list order, 16 to a page: 0 printer, 1 preview, 2 PDF.
     void kl_06_prn(int nPrintKbn);
+    // Prints the separate sheet: the whole-list statistics and the current price of
+    // the first 45 use classes, on one landscape page.
+    void kl_06_2_prn(int nPrintKbn);
     void HandleToolbarCommand(const QString& toolId);
     void CSCmdBtn1_Click(int index);
     void ImNumber1_Enter();
+    // The code master of the pick list for the entry field of that index (0 the
+    // municipality master); "" for any other index.
+    QString mst_name(int index) const;
+    // The name field paired with a number field: 0 for 0.
+    int KL_ListInNo(int index) const;
+    // Moves the focus on from an entry field; the key code is not used.
+    void kl_SetFocus(const QString& controlName, int index, int keyCode);
     void vaSpread1_Click(int col, int row);
     void vaSpread1_MouseUp(int shift);
 
@@ -82,6 +96,8 @@ public:
     grid::SpreadGrid* vaSpread2 = nullptr;
     grid::SpreadGrid* vaSpread3 = nullptr;
     QToolBar* SSActiveToolBars1 = nullptr;
+    QListWidget* List1 = nullptr;
+    kl_mst::CodePickList* PickList = nullptr;
 
 protected:
     void closeEvent(class QCloseEvent* event) override;

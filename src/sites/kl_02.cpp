@@ -525,7 +525,8 @@ void kl_02::BuildRecordPane()
     auto* pages = new QVBoxLayout(scrollContent_);
     pages->setContentsMargins(0, 0, 0, 0);
     pages->setSpacing(0);
-    QFrame* (kl_02::*builders[kPages])() = {&kl_02::BuildPage1, &kl_02::BuildPage2, &kl_02::BuildPage3};
+    const std::array<std::function<QFrame*()>, kPages> builders = {
+        [this] { return BuildPage1(); }, [this] { return BuildPage2(); }, [this] { return BuildPage3(); }};
     for (int i = 0; i < kPages; ++i) {
         SSPanelTab[i] = new QFrame(scrollContent_);
         SSPanelTab[i]->setObjectName(QStringLiteral("SSPanelTab_%1").arg(i));
@@ -540,7 +541,7 @@ void kl_02::BuildRecordPane()
             " border: none; font-weight: bold; }"));
         connect(SSPanelTabTitle[i], &QPushButton::clicked, this, [this, i] { SelectPage(i); });
         pv->addWidget(SSPanelTabTitle[i]);
-        QFrame* body = (this->*builders[i])();
+        QFrame* body = builders[i]();
         body->setParent(SSPanelTab[i]);
         pv->addWidget(body);
         pages->addWidget(SSPanelTab[i]);

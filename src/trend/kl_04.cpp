@@ -10,7 +10,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
-#include "masters/code_lists.h"
+#include "masters/code_pick_list.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
@@ -111,12 +111,10 @@ kl_04::kl_04(QWidget* parent) : QWidget(parent)
     ImNumber1[0]->setRange(0, 999);
     ImNumber1[0]->setButtonSymbols(QAbstractSpinBox::NoButtons);
     ImNumber1[0]->setFixedWidth(60);
-    ImNumber1[0]->installEventFilter(this);
     top->addWidget(ImNumber1[0], 0, 1);
     ImText1[0] = new QLineEdit(this);
     ImText1[0]->setObjectName(QStringLiteral("ImText1_0"));
     ImText1[0]->setFixedWidth(180);
-    ImText1[0]->installEventFilter(this);
     top->addWidget(ImText1[0], 0, 2);
     const char16_t* buttons[] = {u"呼出", u"保存", u"MAX,MIN,AVE再計算"};
     for (int i = 0; i < 3; ++i) {
@@ -203,8 +201,17 @@ kl_04::kl_04(QWidget* parent) : QWidget(parent)
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: yellow; }"));
-    List1->hide();
-    connect(List1, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(); });
+    pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
+    pickList_->SetPlacement([this] {
+        // Beside the entry and its buttons, clear of the fields it fills.
+        const int width = std::max(220, ImText1[0]->width() + 60);
+        const QPoint at = CSCmdBtn1[1]->mapTo(this, QPoint(CSCmdBtn1[1]->width() + 12, 0));
+        return QRect(at.x(), at.y(), width, std::max(120, std::min(height() - at.y() - 8, 340)));
+    });
+    connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
+    connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] {
+        ZkGlobal::FocusFormControl(this, ImNumber1[0]->value() == 0 ? static_cast<QWidget*>(ImText1[0]) : CSCmdBtn1[0]);
+    });
 
     connect(vaSpread1, &grid::SpreadGrid::Change, this, [this](int col, int row) { onChange(col, row); });
     connect(vaSpread1, &grid::SpreadGrid::KeyPress, this, [this](int& key) {
@@ -582,39 +589,13 @@ void kl_04::DATA_SORT(int retuno, int gyouno)
 
 // --- municipality entry ---------------------------------------------------------
 
-QString kl_04::mst_name(int Index) const
-{
-    if (Index != 0 && Index != 1) return QString();
-    return ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + QStringLiteral("code_") +
-           (Index == 0 ? QStringLiteral("3") : QStringLiteral("4")) +
-           QStringLiteral("%1").arg(kelst::State().CurrentPrefectureCode, 2, 10, QLatin1Char('0')) +
-           QStringLiteral(".MDB");
-}
+QString kl_04::mst_name(int Index) const { return kl_mst::PickListMasterPath(Index); }
 
-void kl_04::ImNumber1_GotFocus()
-{
-    focusValue_ = ImNumber1[0]->value();
-    List1->hide();
-    pickListField_ = -1;
-    pickListPath_ = fs::resolve(mst_name(0));
-    kl_mst::FillCodeList(List1, pickListPath_);
-    pickListField_ = 0;
-    if (ZkGlobal::FileExists(pickListPath_)) {
-        // Beside the entry and its buttons, clear of the fields it fills.
-        const int width = std::max(220, ImText1[0]->width() + 60);
-        const QPoint at = CSCmdBtn1[1]->mapTo(this, QPoint(CSCmdBtn1[1]->width() + 12, 0));
-        List1->setGeometry(at.x(), at.y(), width, std::max(120, std::min(height() - at.y() - 8, 340)));
-        List1->raise();
-        List1->show();
-    }
-}
+void kl_04::ImNumber1_GotFocus() { pickList_->Open(); }
 
 void kl_04::ImNumber1_KeyDown(int keyCode)
 {
-    if (pickListField_ != 0 || List1->count() == 0) return;
-    const int at = std::max(List1->currentRow(), 0);
-    if (keyCode == Qt::Key_PageUp) List1->setCurrentRow(std::min(at + 25, List1->count() - 1));
-    if (keyCode == Qt::Key_PageDown) List1->setCurrentRow(std::max(at - 25, 0));
+    pickList_->PageKey(keyCode == Qt::Key_PageUp ? 33 : keyCode == Qt::Key_PageDown ? 34 : keyCode);
 }
 
 void kl_04::ImNumber1_Enter()
@@ -622,36 +603,19 @@ void kl_04::ImNumber1_Enter()
     const double number = ImNumber1[0]->value();
     if (number == 0) {
         ui::MsgBox(QStringLiteral("市区町村コードを入力して下さい！"), ui::vbExclamation);
-        ImNumber1[0]->setValue(static_cast<int>(focusValue_));
+        ImNumber1[0]->setValue(pickList_->EnteredNumber());
         ZkGlobal::FocusFormControl(this, ImNumber1[0]);
         return;
     }
-    // Without the code master the typed name stands.
-    if (pickListField_ != -1 && !pickListPath_.isEmpty() && number != focusValue_ && ZkGlobal::FileExists(pickListPath_))
-        ImText1[0]->setText(kl_mst::LookupCodeName(pickListPath_, number, QStringLiteral("IDX2")));
-    focusValue_ = number;
-    List1->hide();
+    pickList_->LookUpTypedNumber();
+    pickList_->Hide();
     kelst::LoadChangeRateTable(*this);
     KEISAN(0);
     vaSpread1->setFocus();
     if (vaSpread1->MaxRows() > 0) vaSpread1->userMoveTo(kColRateB, 1);
 }
 
-void kl_04::List1_DblClick()
-{
-    List1->hide();
-    const int row = List1->currentRow();
-    if (row < 0 || pickListField_ != 0) return;
-    kl_mst::LookupCodeName(pickListPath_, row + 1, QStringLiteral("IDX1"));
-    const kelst::RuntimeState& st = kelst::State();
-    ImNumber1[0]->setValue(static_cast<int>(vb::Val(st.LookupCode.toText())));
-    ImText1[0]->setText(st.LookupName.isNull() ? QString() : st.LookupName.toText());
-    focusValue_ = ImNumber1[0]->value();
-    if (ImNumber1[0]->value() == 0)
-        ZkGlobal::FocusFormControl(this, ImText1[0]);
-    else
-        ZkGlobal::FocusFormControl(this, CSCmdBtn1[0]);
-}
+void kl_04::List1_DblClick() { pickList_->Choose(); }
 
 // --- commands -------------------------------------------------------------------
 
@@ -767,25 +731,7 @@ void kl_04::runBatch()
 
 bool kl_04::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ImNumber1[0]) {
-        // Only a real entry into the field fills the pick list: not the focus coming
-        // back after a message box.
-        if (focusEntry_.entered(watched, event)) {
-            ImNumber1_GotFocus();
-        } else if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                ImNumber1_Enter();
-                return true;
-            }
-            if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
-                ImNumber1_KeyDown(key);
-                return true;
-            }
-        }
-    } else if (watched == ImText1[0] && event->type() == QEvent::FocusIn) {
-        List1->hide();
-    } else if (watched == vaSpread1 && event->type() == QEvent::KeyRelease) {
+    if (watched == vaSpread1 && event->type() == QEvent::KeyRelease) {
         KEISAN(1);
     } else if (watched == vaSpread1->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto mods = static_cast<QMouseEvent*>(event)->modifiers();

@@ -4,7 +4,6 @@
 // E), recomputed as rates are typed, with column statistics, sorting, marks for the
 // partial print, the all-municipality batch and the print dialog.
 
-#include "platform/ui/focus_entry.h"
 #include "print/MduPrint_V7.h"
 #include "trend/trend_storage.h"
 
@@ -16,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+namespace kl_mst {
+class CodePickList;
+}
 class ClsIME;
 class QLabel;
 class QLineEdit;
@@ -134,10 +136,7 @@ private:
     std::unique_ptr<ClsIME> ime_;
     int rowLeft_ = 0;
     int rowEntered_ = 0;
-    int pickListField_ = -1;
-    QString pickListPath_;
-    double focusValue_ = 0;
-    ui::FocusEntry focusEntry_;
+    kl_mst::CodePickList* pickList_ = nullptr;
     bool closed_ = false;
 };
 

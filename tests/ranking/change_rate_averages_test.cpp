@@ -102,6 +102,39 @@ TEST_F(AveragesTest, MemoModeAveragesNonzeroRatesOverTheUnionOfAClass)
     for (int n = 5; n < kAggregationClasses; ++n) EXPECT_EQ(a[size_t(n)], none()) << n;
 }
 
+// Use classes are matched as the files compare texts (width and case aside), also in
+// a municipality whose rows carry many different use classes.
+TEST_F(AveragesTest, ManyUseClassesAndTextsOfAnotherWidth)
+{
+    const QString city = QStringLiteral("北市");
+    std::vector<trendfixture::Site> sites;
+    for (int k = 1; k <= 80; ++k) {
+        trendfixture::Site s;
+        s.number = QString::number(k);
+        s.usage = k == 80 ? QStringLiteral("ab") : QStringLiteral("用途%1").arg(k);
+        sites.push_back(s);
+    }
+    addSites(2, city, sites);
+    auto db = openOrCreate(2, QStringLiteral("m"), &kelst::CreateMemoPriceDatabase);
+    auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    for (int k = 1; k <= 80; ++k) {
+        addKeyed(*rs, 2, city, QString::number(k));
+        rs->SetValue(QStringLiteral("率1"), 100.0 + k);
+        rs->Update();
+    }
+    rs.reset();
+    db.reset();
+    AverageRequest r;
+    r.classes[0] = {QStringLiteral("用途3"), QStringLiteral("用途70"), QStringLiteral("用途75")};
+    r.classes[1] = {QStringLiteral("ＡＢ")};
+    r.classes[2] = {QStringLiteral("用途3")};  // already in class 1
+    ClassAverages out;
+    ASSERT_EQ(MunicipalityAverages(folder(), 2, r, out), AverageOutcome::Computed);
+    EXPECT_EQ(out[0], 149.3);  // 103, 170, 175
+    EXPECT_EQ(out[1], 180.0);
+    EXPECT_EQ(out[2], none());
+}
+
 TEST_F(AveragesTest, TrendModeTakesTheRateTheAggregationItemChooses)
 {
     addTrendRates();

@@ -2,6 +2,8 @@
 
 #include "common/settings_files.h"
 #include "../trend/recording.h"
+#include "../masters/master_fixtures.h"
+#include "masters/code_pick_list.h"
 #include "masters/master_files.h"
 #include "print/MduPrint_V7.h"
 #include "platform/grid/spread_grid.h"
@@ -13,7 +15,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QSpinBox>
 
@@ -213,9 +217,10 @@ protected:
     void SetUp() override
     {
         Kl06Test::SetUp();
-        ASSERT_TRUE(testsupport::writeBytes(
-            path(QStringLiteral("Cor_V8/kl_06.crf")),
-            testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES) + QStringLiteral("/Cor_V8/kl_06.crf"))));
+        for (const char* form : {"kl_06.crf", "kl_06_2.crf"})
+            ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("Cor_V8/") + QString::fromUtf8(form)),
+                                                testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES) +
+                                                                       QStringLiteral("/Cor_V8/") + QString::fromUtf8(form))));
         kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
     }
     // n rows, every other one marked, the marked ones numbered k = 1 … with rank k + 1.
@@ -310,6 +315,155 @@ TEST_F(Kl06PrintTest, PrintCommandsNeedAMark)
     window->HandleToolbarCommand(QStringLiteral("ID_部分印刷"));
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("印刷したい宅地に印をつけて下さい。"));
     EXPECT_TRUE(rec.pages.empty());
+}
+
+// The separate sheet's use-class line i of block k: y and the block origin x.
+constexpr int sheetY(int i) { return 10400 + 600 * (i - 1); }
+constexpr int sheetX(int k) { return 3200 + 8000 * (k - 1); }
+
+TEST_F(Kl06PrintTest, SeparateSheetPrintsTheStatisticsAndFortyFiveOrdinals)
+{
+    window->CSCmdBtn1_Click(0);
+    window->Check1[3]->setChecked(true);
+    trendfixture::PageRecording rec;
+    window->HandleToolbarCommand(QStringLiteral("ID_全ON"));
+    ui::script::answer(ui::vbCancel);
+    window->HandleToolbarCommand(QStringLiteral("ID_別紙印刷"));
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("印刷を開始しても良いですか？"));
+    EXPECT_TRUE(rec.pages.empty());
+    window->kl_06_2_prn(MduPrint_V7::kPdf);
+    ASSERT_EQ(rec.pages.size(), 1u);
+    const trendfixture::RecordedPage p = rec.pages[0];
+    EXPECT_EQ(p.item(QStringLiteral("市区町村")), kCity);
+    EXPECT_EQ(p.item(QStringLiteral("並替")), QStringLiteral("[用途] (今回)標準価格 降順"));
+    EXPECT_EQ(p.item(QStringLiteral("年度A")), QStringLiteral("令和７年度"));
+    EXPECT_EQ(p.item(QStringLiteral("年度D")), QStringLiteral("令和４年度"));
+    // Maximum, minimum and average of A, B, A/B, C, D, C/D; C and D have no prices.
+    struct Expected {
+        int edge;
+        const char* texts[3];
+    };
+    const Expected whole[] = {{6500, {"300,000", "50,000", "143,333"}},
+                              {8900, {"290,000", "40,000", "164,000"}},
+                              {15300, {"125.0", "72.4", "104.2"}},
+                              {11400, {"", "", ""}},
+                              {16700, {"", "", ""}}};
+    for (const Expected& e : whole)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(p.rightAt(e.edge, 5600 + 900 * i), QString::fromUtf8(e.texts[i])) << e.edge << " row " << i + 1;
+    // Ordinals 1 … 45 in three blocks of fifteen, line by line; the three use
+    // classes fill the first lines of block 1, the others are blank.
+    QStringList ordinals;
+    for (const auto& t : p.page->form.drawnTexts())
+        if (t.y >= sheetY(1) && t.x == 0 && t.align == report::Align::Right &&
+            (t.w == sheetX(1) || t.w == sheetX(2) || t.w == sheetX(3)))
+            ordinals << t.text;
+    QStringList expected;
+    for (int i = 1; i <= 15; ++i)
+        for (int k = 1; k <= 3; ++k) expected << QString::number(i + 15 * (k - 1));
+    EXPECT_EQ(ordinals, expected);
+    const auto classAt = [&](int i, int k) {
+        for (const report::TextBox* t : p.at(sheetY(i)))
+            if (t->align == report::Align::Left && t->x == sheetX(k) + 400 && t->w == sheetX(k) + 400) return t->text;
+        return QStringLiteral("<none>");
+    };
+    EXPECT_EQ(classAt(1, 1), QStringLiteral("住宅"));
+    EXPECT_EQ(classAt(3, 1), QStringLiteral("工業"));
+    EXPECT_EQ(classAt(4, 1), QString());
+    EXPECT_EQ(classAt(1, 3), QString());
+    EXPECT_EQ(p.rightAt(sheetX(1) + 3000, sheetY(1)), QStringLiteral("120,000"));
+    EXPECT_EQ(p.rightAt(sheetX(1) + 5000, sheetY(1)), QStringLiteral("80,000"));
+    EXPECT_EQ(p.rightAt(sheetX(1) + 7000, sheetY(2)), QStringLiteral("255,000"));
+    EXPECT_EQ(p.rightAt(sheetX(1) + 7000, sheetY(4)), QString());
+    EXPECT_EQ(p.rightAt(sheetX(3), sheetY(15)), QStringLiteral("45"));
+    if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
+        kelst::State().PdfOutputPath = qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_06_2.pdf");
+        window->kl_06_2_prn(MduPrint_V7::kPdf);
+    }
+}
+
+TEST_F(Kl06PrintTest, SeparateSheetLeavesOutTheAppraisalColumnsAndClassesAfterTheFortyFifth)
+{
+    window->CSCmdBtn1_Click(0);
+    window->CachedAggregationItem = QStringLiteral("①時点修正後価格");
+    window->vaSpread2->SetText(5, 1, vb::Variant(500000.0));
+    window->vaSpread2->SetText(8, 1, vb::Variant(99.5));
+    window->vaSpread3->SetMaxRows(50);
+    for (int r = 1; r <= 50; ++r) {
+        window->vaSpread3->SetText(1, r, vb::Variant(QStringLiteral("類%1").arg(r)));
+        window->vaSpread3->SetText(2, r, vb::Variant(1000.0 * r));
+    }
+    trendfixture::PageRecording rec;
+    window->kl_06_2_prn(MduPrint_V7::kPdf);
+    ASSERT_EQ(rec.pages.size(), 1u);
+    const trendfixture::RecordedPage p = rec.pages[0];
+    EXPECT_EQ(p.item(QStringLiteral("年度A")), QStringLiteral("①時点修正"));
+    EXPECT_EQ(p.item(QStringLiteral("年度C")), QString());
+    EXPECT_EQ(p.item(QStringLiteral("並替")), QString());  // not ticked: the form's own text
+    EXPECT_EQ(p.rightAt(11400, 5600), QStringLiteral("<none>"));
+    EXPECT_EQ(p.rightAt(16700, 5600), QStringLiteral("<none>"));
+    EXPECT_EQ(p.rightAt(6500, 5600), QStringLiteral("300,000"));
+    EXPECT_EQ(p.rightAt(sheetX(3) + 3000, sheetY(15)), QStringLiteral("45,000"));
+    for (const auto& t : p.page->form.drawnTexts()) {
+        EXPECT_NE(t.text, QStringLiteral("類46"));
+        EXPECT_NE(t.text, QStringLiteral("46,000"));
+    }
+}
+
+TEST_F(Kl06PrintTest, SeparateSheetNeedsAMunicipalityBeforeAnyQuestion)
+{
+    window->ImText1[0]->setText(QStringLiteral("  "));
+    trendfixture::PageRecording rec;
+    for (int kind : {MduPrint_V7::kPrinter, MduPrint_V7::kPreview, MduPrint_V7::kPdf}) {
+        ui::script::reset();
+        window->kl_06_2_prn(MduPrint_V7::PrintKind(kind));
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("印刷したい市区町村を呼び出して下さい。")});
+    }
+    EXPECT_TRUE(rec.pages.empty());
+    // The commands ask for a mark first, as the partial print does.
+    ui::script::reset();
+    window->ImText1[0]->setText(kCity);
+    window->HandleToolbarCommand(QStringLiteral("ID_別紙印刷PDF出力"));
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("印刷したい宅地に印をつけて下さい。"));
+    // A missing form ends the job and names the form.
+    window->CSCmdBtn1_Click(0);
+    window->HandleToolbarCommand(QStringLiteral("ID_全ON"));
+    QFile::remove(path(QStringLiteral("Cor_V8/kl_06_2.crf")));
+    window->kl_06_2_prn(MduPrint_V7::kPdf);
+    EXPECT_TRUE(ui::script::prompts().back().contains(QStringLiteral("kl_06_2.crf")));
+    EXPECT_TRUE(rec.pages.empty());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.pdf"))));
+}
+
+// The municipality pick list: the entry of the number field shows it, a double click
+// takes a municipality without loading, Enter looks a changed number's name up and loads.
+TEST_F(Kl06Test, PickListChoosesAndEnterLooksTheNameUpAndLoads)
+{
+    kelst::State().CodeFolder = path(QStringLiteral("code"));
+    kelst::State().CurrentPrefectureCode = 13;
+    QDir().mkpath(kelst::State().CodeFolder);
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_313.MDB"), 3,
+                                   {{1, 1, kCity}, {3, 2, QStringLiteral("北町")}});
+    EXPECT_TRUE(window->mst_name(0).endsWith(QStringLiteral("code_313.MDB")));
+    EXPECT_TRUE(window->mst_name(1).endsWith(QStringLiteral("code_413.MDB")));
+    EXPECT_EQ(window->mst_name(2), QString());
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(window->ImNumber1[0], &in);
+    EXPECT_EQ(window->PickList->Owner(), 0);
+    ASSERT_EQ(window->List1->count(), 2);
+    EXPECT_FALSE(window->List1->isHidden());
+    window->List1->setCurrentRow(1);
+    emit window->List1->itemDoubleClicked(window->List1->item(1));
+    EXPECT_EQ(window->ImNumber1[0]->value(), 2);
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("北町"));
+    EXPECT_TRUE(window->List1->isHidden());
+    EXPECT_EQ(window->vaSpread1->MaxRows(), 0);
+
+    window->ImNumber1[0]->setValue(1);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(window->ImNumber1[0], &enter);
+    EXPECT_EQ(window->ImText1[0]->text(), kCity);
+    EXPECT_EQ(window->vaSpread1->MaxRows(), 6);
 }
 
 TEST_F(Kl06Test, OpensByItsNameAndGoesBackToTheMenu)

@@ -24,6 +24,8 @@ int typeFromDecl(const QString& decl)
 Connection::~Connection()
 {
     clearCache();
+    for (sqlite3_stmt* s : std::as_const(prepared))
+        sqlite3_finalize(s);
     if (db)
         sqlite3_close_v2(db);
     for (const Attachment& a : std::as_const(attachments))

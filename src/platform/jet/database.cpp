@@ -392,27 +392,74 @@ void Database::Execute(const QString& sql, int options)
     Execute(sql, std::vector<vb::Variant>{}, options);
 }
 
-void Database::Execute(const QString& sql, const std::vector<vb::Variant>& params, int options)
+namespace {
+
+// The SQLite text of an action query: without dbFailOnError refused rows are
+// skipped; everything else still raises.
+QString actionSql(const Connection& c, const QString& sql, int options)
 {
-    Connection& c = conn();
     QString t = translateSql(c, sql);
     const QString head = t.trimmed().section(' ', 0, 0).toUpper();
     if (!(options & dbFailOnError)) {
-        // Refused rows are skipped; everything else still raises.
         if (head == "INSERT")
             t = t.trimmed().replace(0, 6, "INSERT OR IGNORE");
         else if (head == "UPDATE")
             t = t.trimmed().replace(0, 6, "UPDATE OR IGNORE");
     }
-    // One statement is atomic in SQLite: with dbFailOnError a refused row undoes it.
-    StmtGuard g{c.prepare(t)};
-    bindParams(g.s, params);
-    int rc = sqlite3_step(g.s);
+    return t;
+}
+
+// Runs a bound statement to its end; the number of rows changed.
+long runAction(Connection& c, sqlite3_stmt* s)
+{
+    int rc = sqlite3_step(s);
     while (rc == SQLITE_ROW)
-        rc = sqlite3_step(g.s);
+        rc = sqlite3_step(s);
     if (rc != SQLITE_DONE)
         raiseSqlite(c.db, sqlite3_extended_errcode(c.db));
-    affected_ = sqlite3_changes(c.db);
+    return sqlite3_changes(c.db);
+}
+
+}  // namespace
+
+void Database::Execute(const QString& sql, const std::vector<vb::Variant>& params, int options)
+{
+    Connection& c = conn();
+    // One statement is atomic in SQLite: with dbFailOnError a refused row undoes it.
+    StmtGuard g{c.prepare(actionSql(c, sql, options))};
+    bindParams(g.s, params);
+    affected_ = runAction(c, g.s);
+}
+
+std::unique_ptr<Statement> Database::Prepare(const QString& sql, int options)
+{
+    Connection& c = conn();
+    sqlite3_stmt* s = c.prepare(actionSql(c, sql, options));
+    c.prepared.insert(s);
+    return std::unique_ptr<Statement>(new Statement(conn_, s));
+}
+
+Statement::Statement(std::shared_ptr<Connection> c, void* stmt) : conn_(std::move(c)), stmt_(stmt) {}
+
+Statement::~Statement()
+{
+    // A closed connection has finalized it already.
+    if (auto c = conn_.lock()) {
+        c->prepared.remove(static_cast<sqlite3_stmt*>(stmt_));
+        sqlite3_finalize(static_cast<sqlite3_stmt*>(stmt_));
+    }
+}
+
+void Statement::Execute(const std::vector<vb::Variant>& params)
+{
+    const auto c = conn_.lock();
+    if (!c)
+        raise(err::ObjectClosed, QStringLiteral("オブジェクトは閉じられています。"));
+    auto* s = static_cast<sqlite3_stmt*>(stmt_);
+    // Reset and cleared on the way out, whatever happens, for the next row.
+    StmtGuard g{s, false};
+    bindParams(s, params);
+    affected_ = runAction(*c, s);
 }
 
 QStringList Database::TableNames() const

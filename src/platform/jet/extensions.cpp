@@ -328,6 +328,13 @@ void fnLike(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 }  // namespace
 
+int CompareText(const QString& a, const QString& b)
+{
+    const QByteArray x = a.toUtf8();
+    const QByteArray y = b.toUtf8();
+    return compareJapanese(nullptr, int(x.size()), x.constData(), int(y.size()), y.constData());
+}
+
 void registerExtensions(sqlite3* db)
 {
     // "x" is a name, never a text that SQLite guesses when no such name exists.

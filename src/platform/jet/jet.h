@@ -79,6 +79,10 @@ constexpr long NoIndexSet = 3019;
 // The comparison key of a table, field or index name.
 QString FoldName(const QString& name);
 
+// Compares two texts as the files' text fields and the queries over them do
+// (Japanese order; case, width and kana kind not told apart): < 0, 0 or > 0.
+int CompareText(const QString& a, const QString& b);
+
 // The text as a part of a LIKE pattern that matches it literally: the wildcards of
 // the old dialect (* ? # [) are put in brackets; every other character, % and _
 // included, stands for itself.
@@ -116,6 +120,7 @@ struct FieldInfo {
 };
 
 class Recordset;
+class Statement;
 struct Connection;
 
 class Database {
@@ -137,6 +142,10 @@ public:
     // that does not match the marks raises 3061.
     void Execute(const QString& sql, const std::vector<vb::Variant>& params, int options = 0);
     long RecordsAffected() const { return affected_; }
+    // An action query translated and prepared once, to be run for many rows with
+    // values bound to its "?" marks (options as for Execute). Like a recordset it
+    // holds the connection weakly and is closed with it.
+    std::unique_ptr<Statement> Prepare(const QString& sql, int options = 0);
 
     // A table name opens a table-type recordset (dbOpenTable by default), anything
     // else a query; type dbOpenDynaset or dbOpenSnapshot. dbOpenForwardOnly reads a
@@ -194,6 +203,28 @@ private:
 };
 
 using DatabasePtr = std::unique_ptr<Database>;
+
+// A prepared action query of Database::Prepare.
+class Statement {
+public:
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Runs the statement with the values bound to its marks, in order (3061 when
+    // the count does not match the marks); failures raise as Database::Execute's,
+    // and 3420 once the connection is closed.
+    void Execute(const std::vector<vb::Variant>& params);
+    long RecordsAffected() const { return affected_; }
+
+private:
+    friend class Database;
+    Statement(std::shared_ptr<Connection> c, void* stmt);
+
+    std::weak_ptr<Connection> conn_;
+    void* stmt_;  // the SQLite statement, finalized with this object or its connection
+    long affected_ = 0;
+};
 
 // Opens a database file. Exclusive opens keep every other program out of the file;
 // a second open of a file that this program holds shares its connection. The

@@ -5,6 +5,7 @@
 #include "platform/jet/jet.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <sqlite3.h>
@@ -48,6 +49,8 @@ struct Connection {
     // Folded name -> stored spellings of every table, field and index.
     QHash<QString, QStringList> names;
     QHash<QString, sqlite3_stmt*> cache;
+    // Statements of Database::Prepare still alive; finalized with the connection.
+    QSet<sqlite3_stmt*> prepared;
     int catalogVersion = 0;  // changes whenever tables may have moved
 
     ~Connection();

@@ -70,4 +70,34 @@ TEST_F(BoundValues, CountMustMatchTheMarks)
               err::TooFewParameters);
 }
 
+TEST_F(BoundValues, PreparedStatementRunsOnceForEveryRow)
+{
+    auto db = makeFile();
+    auto insert = db->Prepare("INSERT INTO 主テーブル (コード, 項目１) VALUES (?, ?)", dbFailOnError);
+    db->BeginTrans();
+    for (int i = 1; i <= 3; ++i) insert->Execute({double(i), QStringLiteral("名'%1").arg(i)});
+    // A refused row raises, and the statement is ready for the next one.
+    EXPECT_EQ(errorOf([&] { insert->Execute({2.0, QStringLiteral("重複")}); }), err::DuplicateKey);
+    EXPECT_EQ(errorOf([&] { insert->Execute({4.0}); }), err::TooFewParameters);
+    insert->Execute({4.0, vb::Null});
+    EXPECT_EQ(insert->RecordsAffected(), 1);
+    db->CommitTrans();
+    auto rs = db->OpenRecordset("SELECT コード, 項目１ FROM 主テーブル ORDER BY コード", dbOpenSnapshot);
+    QStringList rows;
+    for (; !rs->IsEOF(); rs->MoveNext())
+        rows << rs->Value("コード").toText() + u'=' + (rs->Value("項目１").isNull() ? QStringLiteral("Null") : rs->Value("項目１").toText());
+    EXPECT_EQ(rows, (QStringList{"1=名'1", "2=名'2", "3=名'3", "4=Null"}));
+    // Without dbFailOnError a refused row is skipped, as Execute does.
+    auto lenient = db->Prepare("INSERT INTO 主テーブル (コード, 項目１) VALUES (?, ?)");
+    lenient->Execute({1.0, QStringLiteral("重複")});
+    EXPECT_EQ(lenient->RecordsAffected(), 0);
+    // Closed with its connection: the file opens again exclusively.
+    db->Close();
+    EXPECT_EQ(errorOf([&] { lenient->Execute({5.0, QStringLiteral("後")}); }), err::ObjectClosed);
+    auto again = OpenDatabase(path("bound.MDB"), true);
+    auto rest = again->OpenRecordset("SELECT コード FROM 主テーブル", dbOpenSnapshot);
+    rest->MoveLast();
+    EXPECT_EQ(rest->RecordCount(), 4);
+}
+
 }  // namespace

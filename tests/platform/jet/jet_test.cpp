@@ -131,6 +131,19 @@ TEST_F(Jet, SeekOnFiveFieldKeyAndIndexOrder)
     EXPECT_EQ(errorOf([&] { rs->Seek("=", {1.0}); rs->SetIndex("IDX9"); }), err::IndexNotFound);
 }
 
+// The comparison the queries make of text fields, for code that groups their rows
+// itself: case and width are not told apart, different texts are ordered.
+TEST(JetCompareText, AsTheFieldsCompare)
+{
+    EXPECT_EQ(CompareText("ａ", "A"), 0);
+    EXPECT_EQ(CompareText("ＡＢ１", "ab1"), 0);
+    EXPECT_EQ(CompareText("住宅", "住宅"), 0);
+    EXPECT_LT(CompareText("工業", "住宅"), 0);  // by reading: こう < じゅう
+    EXPECT_GT(CompareText("商業", "住宅"), 0);
+    EXPECT_NE(CompareText("住宅", "住宅地"), 0);
+    EXPECT_NE(CompareText(QString(), "住宅"), 0);
+}
+
 TEST_F(Jet, TypeRulesSqliteDoesNotKeep)
 {
     auto db = CreateDatabase(path("t.MDB"));

@@ -1,0 +1,126 @@
+#include "masters/code_pick_list.h"
+
+#include "common/dialog_kit.h"
+#include "common/paths.h"
+#include "common/runtime_state.h"
+#include "masters/code_lists.h"
+#include "masters/kl_mst.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+
+#include <algorithm>
+
+namespace kl_mst {
+
+QString PickListMasterPath(int index)
+{
+    if (index != 0 && index != 1) return QString();
+    const kelst::RuntimeState& st = kelst::State();
+    return ZkGlobal::AddTrailingBackslash(st.CodeFolder) + QStringLiteral("code_") +
+           (index == 0 ? QStringLiteral("3") : QStringLiteral("4")) +
+           QStringLiteral("%1").arg(st.CurrentPrefectureCode, 2, 10, QLatin1Char('0')) + QStringLiteral(".MDB");
+}
+
+CodePickList::CodePickList(QWidget* window, QSpinBox* number, QLineEdit* name, QListWidget* list)
+    : QObject(window), window_(window), number_(number), name_(name), list_(list)
+{
+    list_->hide();
+    number_->installEventFilter(this);
+    name_->installEventFilter(this);
+    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { Choose(); });
+}
+
+QRect CodePickList::defaultPlacement() const
+{
+    const int nameTwips = name_->width() * 15;
+    const int width = app::TwipsToPixels(nameTwips < 3200 ? 3200 : nameTwips + 800);
+    const QPoint at = name_->mapTo(window_, QPoint(0, name_->height()));
+    const int room = std::max(app::TwipsToPixels(1500), window_->height() - at.y() - 4);
+    return QRect(at.x(), at.y(), width, std::min(app::TwipsToPixels(7000), room));
+}
+
+void CodePickList::Open()
+{
+    enteredNumber_ = number_->value();
+    list_->hide();
+    owner_ = -1;
+    masterPath_ = PickListMasterPath(0);
+    FillCodeList(list_, masterPath_);
+    owner_ = 0;
+    if (!ZkGlobal::FileExists(masterPath_)) return;
+    list_->setGeometry(placement_ ? placement_() : defaultPlacement());
+    list_->raise();
+    list_->show();
+}
+
+void CodePickList::Hide() { list_->hide(); }
+
+void CodePickList::Close()
+{
+    list_->hide();
+    owner_ = -1;
+}
+
+void CodePickList::PageKey(int keyCode)
+{
+    if (owner_ == -1 || list_->count() == 0) return;
+    // From no choice (-1) Page Up lands on the 25th entry.
+    const int at = list_->currentRow();
+    if (keyCode == 33) list_->setCurrentRow(std::min(at + 25, list_->count() - 1));
+    else if (keyCode == 34) list_->setCurrentRow(std::max(at - 25, 0));
+}
+
+void CodePickList::Choose()
+{
+    list_->hide();
+    const QListWidgetItem* line = list_->currentItem();
+    if (owner_ != 0 || !line) return;
+    const QString lineName = ParseCodeListItem(line->text());
+    const double code = kelst::State().LookupCode.numberValue();
+    const QString found = LookupCodeName(masterPath_, code, QStringLiteral("IDX2"));
+    number_->setValue(static_cast<int>(code));
+    name_->setText(found.isEmpty() ? lineName : found);
+    enteredNumber_ = number_->value();
+    emit chosen();
+}
+
+bool CodePickList::LookUpTypedNumber()
+{
+    const int number = number_->value();
+    const bool lookUp =
+        owner_ != -1 && !masterPath_.isEmpty() && number != enteredNumber_ && ZkGlobal::FileExists(masterPath_);
+    // Without the master the typed name stands.
+    if (lookUp) name_->setText(LookupCodeName(masterPath_, number, QStringLiteral("IDX2")));
+    enteredNumber_ = number;
+    return lookUp;
+}
+
+bool CodePickList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == number_) {
+        // Only an entry into the field opens the list: not the focus coming back
+        // after a message box.
+        if (focusEntry_.entered(watched, event)) {
+            Open();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                emit enterPressed();
+                return true;
+            }
+            if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+                PageKey(key == Qt::Key_PageUp ? 33 : 34);
+                return true;
+            }
+        }
+    } else if (watched == name_ && event->type() == QEvent::FocusIn) {
+        list_->hide();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace kl_mst

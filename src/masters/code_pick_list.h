@@ -1,0 +1,101 @@
+#pragma once
+// The floating pick list of a municipality number field and its name field, as the
+// analysis windows share it: the field's entry fills the list from the prefecture's
+// municipality master and shows it, Page Up and Page Down move the choice 25 entries,
+// a double click takes the chosen municipality, and Enter looks a changed number's
+// name up before the window loads.
+//
+// A window builds one with its fields and its list box and connects what follows
+// for it:
+//
+//     pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
+//     connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
+//     connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] { … focus on … });
+//     void ImNumber1_Enter() { pickList_->LookUpTypedNumber(); … load … }
+
+#include <QObject>
+#include <QRect>
+#include <QString>
+
+#include "platform/ui/focus_entry.h"
+
+#include <functional>
+
+class QLineEdit;
+class QListWidget;
+class QSpinBox;
+class QWidget;
+
+namespace kl_mst {
+
+// The code master behind a pick list in the code folder: index 0 the prefecture's
+// municipality master code_3pp.MDB, 1 its appraiser master code_4pp.MDB (pp the
+// current prefecture code in two digits); any other index "".
+QString PickListMasterPath(int index);
+
+class CodePickList : public QObject {
+    Q_OBJECT
+public:
+    // Watches the number and name fields and the list (which the window owns and
+    // styles); the list stays hidden until the number field is entered.
+    CodePickList(QWidget* window, QSpinBox* number, QLineEdit* name, QListWidget* list);
+
+    // Where the list is shown, in the window's coordinates. By default below the
+    // name field, 3200 twips wide or 800 twips wider than a wider name field, at
+    // most 7000 twips high and inside the window.
+    void SetPlacement(std::function<QRect()> placement) { placement_ = std::move(placement); }
+
+    // The entry of the number field: keeps its value for the look-up on Enter,
+    // fills the list from the municipality master and shows it. A missing master
+    // is reported by the fill; the list then stays hidden.
+    void Open();
+    // Hides the list; the choice it served stays open for Enter.
+    void Hide();
+    // Hides the list and ends its choice: Enter looks nothing up until the next entry.
+    void Close();
+    // Page keys while the choice is open: 33 (Page Up) selects the entry 25 further
+    // down the list, at most the last; 34 (Page Down) the entry 25 further up, at
+    // least the first. Other keys do nothing.
+    void PageKey(int keyCode);
+    // The double click: hides the list and, while the choice is open, puts the
+    // chosen line's code into the number field and its name from the master (the
+    // line's own name when the master has none) into the name field, then emits
+    // chosen. The code is the line's own, so a gap in the master's rows shifts nothing.
+    void Choose();
+    // Enter: while the choice is open, the master exists and the number differs from
+    // the one the field had when entered (or last took), the master's name of the
+    // number (empty when it has none) goes into the name field. True when looked up.
+    // The number is the field's last taken one from here on.
+    bool LookUpTypedNumber();
+
+    // -1 while no choice is open, else 0 (the number field the list serves).
+    int Owner() const { return owner_; }
+    // The master the open choice reads; "" while none is open.
+    QString MasterPath() const { return masterPath_; }
+    // The number the field had when entered, or last took from the list or by Enter.
+    int EnteredNumber() const { return enteredNumber_; }
+
+signals:
+    // Enter or Return in the number field.
+    void enterPressed();
+    // A municipality was taken from the list.
+    void chosen();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QRect defaultPlacement() const;
+
+    QWidget* window_;
+    QSpinBox* number_;
+    QLineEdit* name_;
+    QListWidget* list_;
+    std::function<QRect()> placement_;
+    ui::FocusEntry focusEntry_;
+    int owner_ = -1;
+    QString masterPath_;
+    int enteredNumber_ = 0;
+};
+
+}  // namespace kl_mst

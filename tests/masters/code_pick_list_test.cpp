@@ -1,0 +1,180 @@
+// The municipality pick list of the analysis windows: the entry of the number field
+// fills and shows it, the Page keys move the choice, a double click takes the line's
+// own code, and Enter looks the name of a changed number up.
+
+#include "masters/code_pick_list.h"
+
+#include "master_fixtures.h"
+#include "masters_fixture.h"
+#include "common/paths.h"
+#include "platform/ui/message.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CodePickListTest : public masters_test::MastersTest {
+protected:
+    void SetUp() override
+    {
+        MastersTest::SetUp();
+        kelst::State().CurrentPrefectureCode = 13;
+        window.resize(800, 600);
+        number = new QSpinBox(&window);
+        number->setRange(0, 999);
+        name = new QLineEdit(&window);
+        name->setGeometry(100, 10, 150, 24);
+        list = new QListWidget(&window);
+        picker = new kl_mst::CodePickList(&window, number, name, list);
+        QObject::connect(picker, &kl_mst::CodePickList::enterPressed, [this] { ++enters; });
+        QObject::connect(picker, &kl_mst::CodePickList::chosen, [this] { ++chosen; });
+        ui::script::reset();
+    }
+    QString master() const { return kelst::State().CodeFolder + QStringLiteral("/code_313.MDB"); }
+    void makeMaster(int count)
+    {
+        std::vector<masterfixtures::CodeRow> rows;
+        for (int i = 1; i <= count; ++i) rows.push_back({double(i), double(100 + i), QStringLiteral("市%1").arg(i)});
+        masterfixtures::MakeCodeMaster(master(), 3, rows);
+    }
+    void focusIn(QWidget* w, Qt::FocusReason reason = Qt::TabFocusReason)
+    {
+        QFocusEvent in(QEvent::FocusIn, reason);
+        QApplication::sendEvent(w, &in);
+    }
+    void focusOut(QWidget* w, Qt::FocusReason reason)
+    {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(w, &out);
+    }
+    void key(int k)
+    {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(number, &press);
+    }
+
+    QWidget window;
+    QSpinBox* number = nullptr;
+    QLineEdit* name = nullptr;
+    QListWidget* list = nullptr;
+    kl_mst::CodePickList* picker = nullptr;
+    int enters = 0;
+    int chosen = 0;
+};
+
+TEST_F(CodePickListTest, MasterPathsByIndex)
+{
+    const QString folder = ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder);
+    EXPECT_EQ(kl_mst::PickListMasterPath(0), folder + QStringLiteral("code_313.MDB"));
+    EXPECT_EQ(kl_mst::PickListMasterPath(1), folder + QStringLiteral("code_413.MDB"));
+    EXPECT_EQ(kl_mst::PickListMasterPath(2), QString());
+}
+
+TEST_F(CodePickListTest, EnteringTheFieldShowsTheListAndPageKeysMoveByTwentyFive)
+{
+    makeMaster(30);
+    EXPECT_TRUE(list->isHidden());
+    number->setValue(7);
+    focusIn(number);
+    EXPECT_EQ(picker->Owner(), 0);
+    EXPECT_EQ(picker->EnteredNumber(), 7);
+    ASSERT_EQ(list->count(), 30);
+    EXPECT_FALSE(list->isHidden());
+    EXPECT_EQ(list->geometry().topLeft(), QPoint(100, 34));  // below the name field
+    // Page Up goes 25 down the list, at most to the last; Page Down 25 up, at least
+    // to the first; from no choice Page Up lands on the 25th entry.
+    const struct {
+        int from;
+        int key;
+        int to;
+    } cases[] = {{-1, Qt::Key_PageUp, 24}, {9, Qt::Key_PageUp, 29}, {9, Qt::Key_PageDown, 0},
+                 {28, Qt::Key_PageDown, 3}, {2, Qt::Key_PageUp, 27}};
+    for (const auto& c : cases) {
+        list->setCurrentRow(c.from);
+        key(c.key);
+        EXPECT_EQ(list->currentRow(), c.to) << c.from << " " << c.key;
+    }
+    key(Qt::Key_Return);
+    key(Qt::Key_Enter);
+    EXPECT_EQ(enters, 2);
+    // The name field hides the list.
+    focusIn(name);
+    EXPECT_TRUE(list->isHidden());
+}
+
+TEST_F(CodePickListTest, TheFocusComingBackAfterAMessageDoesNotRefill)
+{
+    makeMaster(3);
+    focusIn(number);
+    EXPECT_EQ(picker->EnteredNumber(), 0);
+    number->setValue(5);
+    focusOut(number, Qt::ActiveWindowFocusReason);
+    focusIn(number, Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(picker->EnteredNumber(), 0);
+    focusOut(number, Qt::TabFocusReason);
+    focusIn(number);
+    EXPECT_EQ(picker->EnteredNumber(), 5);
+}
+
+TEST_F(CodePickListTest, DoubleClickTakesTheCodeOfTheLineDespiteGapsInTheRows)
+{
+    masterfixtures::MakeCodeMaster(master(), 3,
+                                   {{1, 101, QStringLiteral("千代田区")}, {2, 102, QStringLiteral("中央区")},
+                                    {4, 104, QStringLiteral("新宿区")}});
+    // No choice open: nothing is taken.
+    list->addItem(QStringLiteral("  999|外"));
+    list->setCurrentRow(0);
+    picker->Choose();
+    EXPECT_EQ(number->value(), 0);
+    EXPECT_EQ(chosen, 0);
+
+    focusIn(number);
+    ASSERT_EQ(list->count(), 3);
+    list->setCurrentRow(2);
+    emit list->itemDoubleClicked(list->item(2));
+    EXPECT_EQ(number->value(), 104);
+    EXPECT_EQ(name->text(), QStringLiteral("新宿区"));
+    EXPECT_EQ(picker->EnteredNumber(), 104);
+    EXPECT_TRUE(list->isHidden());
+    EXPECT_EQ(chosen, 1);
+}
+
+TEST_F(CodePickListTest, EnterLooksUpOnlyAChangedNumberWhileTheChoiceIsOpen)
+{
+    makeMaster(3);
+    number->setValue(101);
+    name->setText(QStringLiteral("手書き"));
+    EXPECT_FALSE(picker->LookUpTypedNumber());  // never entered
+    focusIn(number);
+    EXPECT_FALSE(picker->LookUpTypedNumber());  // the number it had
+    EXPECT_EQ(name->text(), QStringLiteral("手書き"));
+    number->setValue(103);
+    EXPECT_TRUE(picker->LookUpTypedNumber());
+    EXPECT_EQ(name->text(), QStringLiteral("市3"));
+    number->setValue(150);
+    EXPECT_TRUE(picker->LookUpTypedNumber());
+    EXPECT_EQ(name->text(), QString());  // not in the master
+    picker->Close();
+    number->setValue(102);
+    EXPECT_FALSE(picker->LookUpTypedNumber());
+}
+
+TEST_F(CodePickListTest, AMissingMasterIsReportedAndTheTypedNameStands)
+{
+    focusIn(number);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("対象のファイルが存在しません！")});
+    EXPECT_TRUE(list->isHidden());
+    number->setValue(12);
+    name->setText(QStringLiteral("手書き"));
+    EXPECT_FALSE(picker->LookUpTypedNumber());
+    EXPECT_EQ(name->text(), QStringLiteral("手書き"));
+}
+
+}  // namespace
