@@ -42,6 +42,8 @@
 #include "shell/work_windows.h"
 #include "sites/kl_02.h"
 #include "sites/kl_02_0.h"
+#include "sites/kl_02_Conv.h"
+#include "sites/kl_02_Hyo.h"
 #include "sites/kl_02_IK.h"
 #include "trend/kl_04.h"
 
@@ -54,6 +56,8 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_02"), &kl_02::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_02_0"), &kl_02_0::Open);        // (int copy mode, -1 on), modal over kl_02
     RegisterWorkWindow(QStringLiteral("kl_02_IK"), &kl_02_IK::Open);      // (municipality number, name), modal
+    RegisterWorkWindow(QStringLiteral("kl_02_Hyo"), &kl_02_Hyo::Open);    // (municipality number, name), modal
+    RegisterWorkWindow(QStringLiteral("kl_02_Conv"), &kl_02_Conv::Open);  // (), modal
     RegisterWorkWindow(QStringLiteral("kl_03"), &kl_03::Open);            // (QString, int, int; not used), hosted
     RegisterWorkWindow(QStringLiteral("kl_04"), &kl_04::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_05"), &kl_05::Open);            // (), hosted

@@ -120,6 +120,7 @@ kl_02_0::kl_02_0(QWidget* parent) : QDialog(parent)
     List1->hide();
     connect(List1, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(); });
 
+    BuildProgressPanel();
     resize(1366, 768);
     DAV_EVI::DisableSpinButtons(this);
     SSCommand1_Click(1);
@@ -174,7 +175,6 @@ void kl_02_0::BuildToolbars(QVBoxLayout* layout)
     // commands wait until those are part of the program.
     Tool(QStringLiteral("ID_印刷"))->setEnabled(app::IsWorkWindowAvailable(QStringLiteral("kl_prn_02")));
     Tool(QStringLiteral("ID_地図表示"))->setEnabled(app::IsWorkWindowAvailable(QStringLiteral("FrmMapDisp")));
-    Tool(QStringLiteral("ID_緯度経度取得"))->setEnabled(false);
 
     auto* bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("SSActiveToolBars1"));
@@ -675,6 +675,14 @@ void kl_02_0::HandleToolbarCommand(const QString& id)
         CopyListForExcel();
     } else if (id == QStringLiteral("ID_地図表示")) {
         if (HasMarkedRows()) DAV_EVI::ShowMapDisplay(this, 0, -1);
+    } else if (id == QStringLiteral("ID_緯度経度取得")) {
+        if (running_) return;
+        const QString hint =
+            QStringLiteral("地図確定を行っていないポイントのみ、緯度経度を取得します。") + QStringLiteral("\r\n\r\n") +
+            QStringLiteral("※「住居表示」の無いポイントは、正しく取得されません。") + QStringLiteral("\r\n") +
+            QStringLiteral("　取得後に、地図表示にて目視し「ポイント移動」を") + QStringLiteral("\r\n") +
+            QStringLiteral("　行ってください。") + QStringLiteral("\r\n\r\n");
+        if (ui::MsgBox(hint, ui::vbYesNo) != ui::vbNo) GeocodeMarkedSites();
     }
 }
 

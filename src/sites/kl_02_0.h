@@ -20,6 +20,8 @@
 #include <vector>
 
 class QAction;
+class QFrame;
+class QProgressBar;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -85,6 +87,17 @@ public:
     void DATA_DEL();
     void SEIRINO_Cla();
     void CopyListForExcel();
+    // 緯度経度取得: the latitude and longitude of the marked sites not yet confirmed
+    // on the map, from their addresses through the geocoding service.
+    void GeocodeMarkedSites();
+    QString BuildRowAddress(int row) const;
+    // Lets window events run; true when the user asked to stop and confirmed it.
+    bool CheckStopRequest();
+    void cmdBreak_Click() { stopRequest_ = true; }
+    bool Running() const { return running_; }
+    // Sites of the last run that the service found no point for (they keep their
+    // stored coordinates).
+    int NotFoundCount() const { return notFound_; }
     QAction* Tool(const QString& toolId) const;
     // The page shown: 0 the filter, 1 the list.
     int CurrentPage() const { return page_; }
@@ -112,6 +125,11 @@ public:
     std::array<QWidget*, 2> SSPanel1{};
     QListWidget* List1 = nullptr;
     grid::SpreadGrid* vaSpread1 = nullptr;
+    // The progress panel of the geocoding run.
+    QFrame* SSMsg = nullptr;
+    std::array<QLabel*, 2> lblMsg{};
+    QProgressBar* CSMeter1 = nullptr;
+    QPushButton* cmdBreak = nullptr;
 
 protected:
     void closeEvent(class QCloseEvent* event) override;
@@ -121,6 +139,9 @@ private:
     void BuildToolbars(class QVBoxLayout* layout);
     void BuildFilterPage();
     void BuildListPage();
+    void BuildProgressPanel();
+    // Every command and the grid off (but the progress panel's ｷｬﾝｾﾙ) while a run goes.
+    void SetCommandsEnabled(bool on);
     bool CheckMunicipality();
     void Refill();
     // Runs work on the listed municipality's site-record file in one transaction;
@@ -141,4 +162,8 @@ private:
     bool unloaded_ = false;
     QMenu* editMenu_ = nullptr;
     QToolBar* toolBar_ = nullptr;
+    bool stopRequest_ = false;
+    bool running_ = false;
+    int notFound_ = 0;
+    std::vector<std::pair<QAction*, bool>> enabledBeforeRun_;
 };

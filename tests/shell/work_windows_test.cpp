@@ -75,7 +75,7 @@ TEST_F(WorkWindowsTest, TheProgramsListRegistersItsWindows)
                              "SET_001", "kl_mst1", "kl_code1", "kl_bun", "KAN_BAKREST", "KAN_COPY", "frmDlgFileRemake",
                              "KL_DEL", "kl_08", "kl_03_san", "FrmCsvImp", "FrmCsvExp", "kl_opt1", "kl_opt2", "kl_opt3",
                              "kl_prn_03", "kl_prn_03_2", "kl_fd2", "kl_fd", "kl_02_rest", "kl_Ken_01", "kl_Ken_02",
-                             "kl_Ken_03", "kl_09", "kl_prn_02"})
+                             "kl_Ken_03", "kl_09", "kl_prn_02", "kl_02_Hyo", "kl_02_Conv"})
         EXPECT_TRUE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
     for (const char* name : {"Kl_Rename", "FrmMapExp"})
         EXPECT_FALSE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
@@ -86,6 +86,8 @@ TEST_F(WorkWindowsTest, TheProgramsListRegistersItsWindows)
     // registration takes the municipality's number and name.
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_02_0")));
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_02_IK"), 201.0));
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_02_Hyo"), 201.0));
+    EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_02_Conv"), 201.0));
     // The review list takes its site, and nothing else.
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_03_san")));
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_03_san"), 12.0, QStringLiteral("中央区")));

@@ -12,8 +12,11 @@
 #include "shell/program_windows.h"
 #include "shell/work_windows.h"
 #include "sites/kl_02_0.h"
+#include "sites/kl_02_Conv.h"
+#include "sites/kl_02_Hyo.h"
 #include "sites/kl_02_IK.h"
 
+#include <QComboBox>
 #include <QImage>
 #include <QPixmap>
 #include <QPushButton>
@@ -215,6 +218,55 @@ TEST_F(SiteWindowPictures, SiteListAndRegistrationAt1366x768)
     EXPECT_TRUE(ik.grab().toImage().save(out + QStringLiteral("/kl_02_IK.png")));
     app::UnregisterWorkWindow(QStringLiteral("kl_02_0"));
     app::UnregisterWorkWindow(QStringLiteral("kl_02_IK"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace sitesfixture;
+
+class BulkGridPictures : public SitesTest {};
+
+TEST_F(BulkGridPictures, BulkGridScrolledPastItsFrozenKeyAndTheReplacementDialog)
+{
+    const QString out = qEnvironmentVariable("KELST_SCREENSHOTS");
+    if (out.isEmpty()) GTEST_SKIP() << "KELST_SCREENSHOTS is not set";
+    QDir().mkpath(out);
+    masterfixtures::MakeNumberMaster(kl_mst::NumberMasterPath(11), {{1, QStringLiteral("中央駅"), {}},
+                                                                    {2, QStringLiteral("北駅"), {}},
+                                                                    {3, QStringLiteral("南口駅"), {}}});
+    for (int i = 1; i <= 40; ++i)
+        addSite(Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), i),
+                {{QStringLiteral("整理番号"), vb::Variant(double(i))},
+                 {QStringLiteral("略称"), vb::Variant(QStringLiteral("中央%1").arg(i))},
+                 {QStringLiteral("用途区分№"), vb::Variant(1.0)},
+                 {QStringLiteral("用途区分"), vb::Variant(QStringLiteral("住宅"))},
+                 {QStringLiteral("所在地番"), vb::Variant(QStringLiteral("中央一丁目%1番").arg(i))},
+                 {QStringLiteral("地積"), vb::Variant(150.25 + i)},
+                 {QStringLiteral("最寄駅№"), vb::Variant(double(i % 3 + 1))},
+                 {QStringLiteral("最寄駅"), vb::Variant(QStringLiteral("中央駅"))},
+                 {QStringLiteral("最寄駅ｍ"), vb::Variant(1200.0 + i)},
+                 {QStringLiteral("最寄駅直線印刷"), vb::Variant(double(i % 2))}});
+    kl_02_Hyo w;
+    ASSERT_TRUE(w.Prepare(201, QStringLiteral("中央区")));
+    w.resize(1366, 768);
+    w.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.grab().toImage().save(out + QStringLiteral("/kl_02_Hyo.png")));
+    // Scrolled to the 交通 group: the key stays at the left; the station list beside.
+    w.HandleToolbarCommand(QStringLiteral("ID_交通"));
+    w.vaSpread1->userMoveTo(53, 3);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.grab().toImage().save(out + QStringLiteral("/kl_02_Hyo_frozen.png")));
+
+    kelst::State().CurrentSiteKey = Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 1);
+    kl_02_Conv d;
+    d.Set_Combo();
+    d.Combo1->setCurrentText(QStringLiteral("舗装の有無"));
+    d.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(d.grab().toImage().save(out + QStringLiteral("/kl_02_Conv.png")));
 }
 
 }  // namespace

@@ -117,6 +117,14 @@ struct Recordset::Impl {
     }
     mutable int cachedVersion = -1;
     mutable int cachedTable = -1;
+    // The text of the row read and of the last row update, kept while the catalogue
+    // and the set of written columns stay: rows written one after another in a loop
+    // do not build the same statement again.
+    QString rowSql;
+    int rowSqlVersion = -1;
+    QString updateSql;
+    std::vector<size_t> updateCols;
+    int updateVersion = -1;
     const TableInfo& tinfo() const
     {
         Connection& cn = c();
@@ -209,11 +217,14 @@ struct Recordset::Impl {
             return rows[size_t(pos)];
         if (!curLoaded) {
             const TableInfo& t = tinfo();
-            QStringList names;
-            for (const Field& f : t.fields)
-                names << quoteIdent(f.Name);
-            const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(names.join(','), quoteIdent(t.name));
-            sqlite3_stmt* s = c().cached(sql);
+            if (rowSqlVersion != c().catalogVersion) {
+                QStringList names;
+                for (const Field& f : t.fields)
+                    names << quoteIdent(f.Name);
+                rowSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(names.join(','), quoteIdent(t.name));
+                rowSqlVersion = c().catalogVersion;
+            }
+            sqlite3_stmt* s = c().cached(rowSql);
             StmtGuard g{s, false};
             sqlite3_bind_int64(s, 1, curId);
             if (sqlite3_step(s) != SQLITE_ROW)
@@ -856,16 +867,22 @@ void Recordset::Update()
             d_->posOf.emplace(id, long(d_->rows.size() - 1));
         }
     } else {
-        QStringList sets;
         std::vector<size_t> bound;
         for (size_t i = 0; i < d_->cols.size(); ++i) {
             if (!d_->dirty[i] || d_->baseField[i] < 0)
                 continue;
             bound.push_back(i);
-            sets << QStringLiteral("%1 = ?%2").arg(quoteIdent(t.fields[size_t(d_->baseField[i])].Name)).arg(bound.size());
         }
-        if (!sets.isEmpty()) {
-            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(quoteIdent(t.name), sets.join(',')).arg(bound.size() + 1);
+        if (!bound.empty()) {
+            if (d_->updateVersion != c.catalogVersion || d_->updateCols != bound) {
+                QStringList sets;
+                for (size_t k = 0; k < bound.size(); ++k)
+                    sets << QStringLiteral("%1 = ?%2").arg(quoteIdent(t.fields[size_t(d_->baseField[bound[k]])].Name)).arg(k + 1);
+                d_->updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(quoteIdent(t.name), sets.join(',')).arg(bound.size() + 1);
+                d_->updateCols = bound;
+                d_->updateVersion = c.catalogVersion;
+            }
+            const QString& sql = d_->updateSql;
             sqlite3_stmt* s = c.cached(sql);
             StmtGuard g{s, false};
             for (size_t k = 0; k < bound.size(); ++k)

@@ -1,0 +1,338 @@
+// The bulk grid of a 3,000-site municipality: loading every site (main and sub
+// table) into the 172-column grid, and saving every row as changed; beside the same
+// rows read, and written in one transaction, by raw SQLite with prepared statements.
+
+#include "bench_ratio.h"
+#include "bench_site_files.h"
+
+#include "common/runtime_state.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/jet/jet.h"
+#include "platform/ui/message.h"
+#include "shell/kelst_work_files.h"
+#include "sites/bulk_grid.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+namespace bulk = sites::bulk;
+
+constexpr int kSites = 3000;
+
+QTemporaryDir& tempDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString rawFile() { return tempDir().path() + QStringLiteral("/raw.db"); }
+QString siteNumber(int i) { return QStringLiteral("中央%1").arg(i / 100); }
+
+bool isKey(int col) { return col >= bulk::kKeyFirst && col <= bulk::kKeyLast; }
+
+// The columns with a field of 主テーブル beyond the key, and of サブテーブル.
+std::vector<int> mainColumns()
+{
+    std::vector<int> cols;
+    for (int c = 1; c <= bulk::kColumns; ++c) {
+        const bulk::Column& col = bulk::ColumnAt(c);
+        if (col.field[0] != 0 && !col.sub && !isKey(c)) cols.push_back(c);
+    }
+    return cols;
+}
+std::vector<int> subColumns()
+{
+    std::vector<int> cols;
+    for (int c = 1; c <= bulk::kColumns; ++c)
+        if (bulk::ColumnAt(c).sub) cols.push_back(c);
+    return cols;
+}
+QString fieldOf(int c) { return QString::fromUtf16(bulk::ColumnAt(c).field); }
+
+// Site i's value of column c.
+vb::Variant value(int c, int i)
+{
+    const bulk::Column& col = bulk::ColumnAt(c);
+    if (col.cell == bulk::Cell::Text) return vb::Variant(QStringLiteral("値%1の%2").arg(c).arg(i % 37));
+    if (col.cell == bulk::Cell::Check) return vb::Variant(double(i % 2));
+    if (col.decimals > 0) return vb::Variant(double(i % 50) + 0.5);
+    return vb::Variant(double(i % 9 + 1));
+}
+
+void prepareLayer()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    kelst::State().DataFolder = tempDir().path() + QStringLiteral("/DATA");
+    kelst::State().CurrentDataFileNumber = 1;
+    const QString folder = kelst::DataFileFolder(1);
+    QDir().mkpath(folder);
+    const std::vector<int> cols = mainColumns();
+    benchsites::MakeSiteFiles(folder, kSites, siteNumber, [&](char file, jet::Recordset& rs, int i) {
+        if (file != 'h') return;
+        for (int c : cols) rs.SetValue(fieldOf(c), value(c, i));
+    });
+    auto db = jet::OpenDatabase(folder + QStringLiteral("/kl_201_h.MDB"));
+    auto rs = db->OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
+    db->BeginTrans();
+    for (int i = 0; i < kSites; ++i) {
+        rs->AddNew();
+        rs->SetValue(QStringLiteral("市区町村№"), 201.0);
+        rs->SetValue(QStringLiteral("市区町村"), QStringLiteral("市川市"));
+        rs->SetValue(QStringLiteral("標準宅地番号"), siteNumber(i));
+        rs->SetValue(QStringLiteral("標準宅地番号１"), double(i % 100));
+        rs->SetValue(QStringLiteral("標準宅地番号２"), 0.0);
+        for (int c : subColumns()) rs->SetValue(fieldOf(c), value(c, i));
+        rs->Update();
+    }
+    db->CommitTrans();
+}
+
+void exec(sqlite3* db, const std::string& sql)
+{
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+}
+
+const char* kKeyColumns = "市区町村№ REAL, 市区町村 TEXT, 標準宅地番号 TEXT, 標準宅地番号１ REAL, 標準宅地番号２ REAL";
+const char* kKeyList = "市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２";
+const char* kKeyWhere = "市区町村№ = ? AND 市区町村 = ? AND 標準宅地番号 = ? AND 標準宅地番号１ = ? AND 標準宅地番号２ = ?";
+
+void bindValue(sqlite3_stmt* st, int at, const vb::Variant& v)
+{
+    if (v.isNumber()) sqlite3_bind_double(st, at, v.numberValue());
+    else sqlite3_bind_text(st, at, v.toText().toStdString().c_str(), -1, SQLITE_TRANSIENT);
+}
+
+void bindKey(sqlite3_stmt* st, int from, int i)
+{
+    sqlite3_bind_double(st, from, 201);
+    sqlite3_bind_text(st, from + 1, "市川市", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, from + 2, siteNumber(i).toStdString().c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_double(st, from + 3, i % 100);
+    sqlite3_bind_double(st, from + 4, 0);
+}
+
+// The reference file: the same two tables with the same rows.
+bool makeRawFile()
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(rawFile().toStdString().c_str(), &db);
+    exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+    std::string mainDef = std::string("CREATE TABLE main_t(") + kKeyColumns + ", 標準宅地番号№ REAL, 入力済 REAL, 住居表示№ REAL, 確定フラグ INTEGER";
+    std::string insertMain = std::string("INSERT INTO main_t(") + kKeyList;
+    std::string marks = "?, ?, ?, ?, ?";
+    for (int c : mainColumns()) {
+        const std::string f = fieldOf(c).toStdString();
+        if (f == "住居表示№") continue;
+        mainDef += ", " + f + (bulk::ColumnAt(c).cell == bulk::Cell::Text ? " TEXT" : " REAL");
+        insertMain += ", " + f;
+        marks += ", ?";
+    }
+    exec(db, mainDef + ")");
+    exec(db, std::string("CREATE UNIQUE INDEX IDX1 ON main_t(") + kKeyList + ")");
+    std::string subDef = std::string("CREATE TABLE sub_t(") + kKeyColumns;
+    for (int c : subColumns()) subDef += ", " + fieldOf(c).toStdString() + " TEXT";
+    exec(db, subDef + ")");
+    exec(db, std::string("CREATE UNIQUE INDEX IDX1S ON sub_t(") + kKeyList + ")");
+    exec(db, "BEGIN");
+    sqlite3_stmt* sm = nullptr;
+    sqlite3_prepare_v2(db, (insertMain + ") VALUES(" + marks + ")").c_str(), -1, &sm, nullptr);
+    sqlite3_stmt* ss = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO sub_t VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &ss, nullptr);
+    for (int i = 0; i < kSites; ++i) {
+        bindKey(sm, 1, i);
+        int at = 6;
+        for (int c : mainColumns())
+            if (fieldOf(c) != u"住居表示№") bindValue(sm, at++, value(c, i));
+        sqlite3_step(sm);
+        sqlite3_reset(sm);
+        bindKey(ss, 1, i);
+        at = 6;
+        for (int c : subColumns()) bindValue(ss, at++, value(c, i));
+        sqlite3_step(ss);
+        sqlite3_reset(ss);
+    }
+    sqlite3_finalize(sm);
+    sqlite3_finalize(ss);
+    exec(db, "COMMIT");
+    sqlite3_close(db);
+    return true;
+}
+
+void prepareRaw()
+{
+    static const bool made = makeRawFile();
+    (void)made;
+}
+
+void BM_BulkGridLoad(benchmark::State& state)
+{
+    prepareLayer();
+    grid::SpreadGrid g;
+    for (auto _ : state) {
+        auto db = jet::OpenDatabase(kelst::DataFileFolder(1) + QStringLiteral("/kl_201_h.MDB"));
+        const int rows = bulk::LoadRows(*db, g, 201, QStringLiteral("市川市"));
+        db->Close();
+        if (rows != kSites) state.SkipWithError("row count");
+        benchmark::DoNotOptimize(g.MaxRows());
+    }
+}
+BENCHMARK(BM_BulkGridLoad)->Unit(benchmark::kMillisecond);
+
+// A cell as the reference keeps it.
+struct RawCell {
+    double number = 0;
+    std::string text;
+};
+
+void BM_RawLoad(benchmark::State& state)
+{
+    prepareRaw();
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open(rawFile().toStdString().c_str(), &db);
+        std::unordered_map<std::string, std::vector<std::string>> subs;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT * FROM sub_t WHERE 市区町村№ = ? AND 市区町村 = ?", -1, &st, nullptr);
+        sqlite3_bind_double(st, 1, 201);
+        sqlite3_bind_text(st, 2, "市川市", -1, SQLITE_STATIC);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::string key;
+            for (int k = 0; k < 5; ++k) key += reinterpret_cast<const char*>(sqlite3_column_text(st, k)) + std::string("\x1f");
+            std::vector<std::string> texts;
+            for (int k = 5; k < sqlite3_column_count(st); ++k) {
+                const unsigned char* t = sqlite3_column_text(st, k);
+                texts.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+            }
+            subs.emplace(std::move(key), std::move(texts));
+        }
+        sqlite3_finalize(st);
+        sqlite3_prepare_v2(db,
+                           "SELECT * FROM main_t WHERE 市区町村№ = ? AND 市区町村 = ? ORDER BY 市区町村№, 市区町村, "
+                           "整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２",
+                           -1, &st, nullptr);
+        sqlite3_bind_double(st, 1, 201);
+        sqlite3_bind_text(st, 2, "市川市", -1, SQLITE_STATIC);
+        std::vector<std::vector<RawCell>> rows;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const int n = sqlite3_column_count(st);
+            std::vector<RawCell> row(static_cast<size_t>(n) + 7);
+            std::string key;
+            for (int k = 0; k < n; ++k) {
+                if (sqlite3_column_type(st, k) == SQLITE_TEXT)
+                    row[k].text = reinterpret_cast<const char*>(sqlite3_column_text(st, k));
+                else
+                    row[k].number = sqlite3_column_double(st, k);
+                if (k < 5) key += reinterpret_cast<const char*>(sqlite3_column_text(st, k)) + std::string("\x1f");
+            }
+            const auto sub = subs.find(key);
+            if (sub != subs.end())
+                for (size_t k = 0; k < sub->second.size(); ++k) row[static_cast<size_t>(n) + k].text = sub->second[k];
+            rows.push_back(std::move(row));
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        if (rows.size() != size_t(kSites)) state.SkipWithError("row count");
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+BENCHMARK(BM_RawLoad)->Unit(benchmark::kMillisecond);
+
+void BM_BulkGridSave(benchmark::State& state)
+{
+    prepareLayer();
+    grid::SpreadGrid g;
+    const QString path = kelst::DataFileFolder(1) + QStringLiteral("/kl_201_h.MDB");
+    {
+        auto db = jet::OpenDatabase(path);
+        bulk::LoadRows(*db, g, 201, QStringLiteral("市川市"));
+        db->Close();
+    }
+    for (int r = 1; r <= g.MaxRows(); ++r) g.SetText(bulk::kChanged, r, vb::Variant(QStringLiteral("1")));
+    for (auto _ : state) {
+        auto db = jet::OpenDatabase(path);
+        const bulk::SaveOutcome outcome = bulk::SaveChangedRows(*db, g);
+        db->Close();
+        if (outcome.written != kSites) state.SkipWithError("rows written");
+    }
+}
+BENCHMARK(BM_BulkGridSave)->Unit(benchmark::kMillisecond);
+
+void BM_RawSave(benchmark::State& state)
+{
+    prepareRaw();
+    std::string updateMain = "UPDATE main_t SET ";
+    std::string updateSub = "UPDATE sub_t SET ";
+    bool first = true;
+    for (int c : mainColumns()) {
+        if (fieldOf(c) == u"住居表示№") continue;
+        updateMain += (first ? "" : ", ") + fieldOf(c).toStdString() + " = ?";
+        first = false;
+    }
+    updateMain += std::string(", (") + kKeyList + ") = (?, ?, ?, ?, ?), 標準宅地番号№ = ? WHERE " + kKeyWhere;
+    first = true;
+    for (int c : subColumns()) {
+        updateSub += (first ? "" : ", ") + fieldOf(c).toStdString() + " = ?";
+        first = false;
+    }
+    updateSub += std::string(" WHERE ") + kKeyWhere;
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open(rawFile().toStdString().c_str(), &db);
+        exec(db, "PRAGMA synchronous=NORMAL");
+        sqlite3_stmt* sm = nullptr;
+        sqlite3_stmt* ss = nullptr;
+        if (sqlite3_prepare_v2(db, updateMain.c_str(), -1, &sm, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(db, updateSub.c_str(), -1, &ss, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            break;
+        }
+        exec(db, "BEGIN");
+        int written = 0;
+        for (int i = 0; i < kSites; ++i) {
+            int at = 1;
+            for (int c : mainColumns())
+                if (fieldOf(c) != u"住居表示№") bindValue(sm, at++, value(c, i));
+            bindKey(sm, at, i);
+            sqlite3_bind_double(sm, at + 5, 0);
+            bindKey(sm, at + 6, i);
+            sqlite3_step(sm);
+            written += sqlite3_changes(db);
+            sqlite3_reset(sm);
+            at = 1;
+            for (int c : subColumns()) bindValue(ss, at++, value(c, i));
+            bindKey(ss, at, i);
+            sqlite3_step(ss);
+            sqlite3_reset(ss);
+        }
+        exec(db, "COMMIT");
+        sqlite3_finalize(sm);
+        sqlite3_finalize(ss);
+        sqlite3_close(db);
+        if (written != kSites) state.SkipWithError("rows written");
+    }
+}
+BENCHMARK(BM_RawSave)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ui::script::enable();
+    return benchratio::Run(argc, argv, {{"BM_BulkGridLoad", "BM_RawLoad"}, {"BM_BulkGridSave", "BM_RawSave"}});
+}
