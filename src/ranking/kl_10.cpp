@@ -9,6 +9,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "masters/code_pick_list.h"
 #include "masters/master_files.h"
 #include "memoprice/memo_files.h"
 #include "neighbour/list_grids.h"
@@ -34,6 +35,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -107,6 +109,13 @@ kl_10::kl_10(QWidget* parent) : QWidget(parent)
     ImText1[0]->setObjectName(QStringLiteral("ImText1_0"));
     ImText1[0]->setFixedWidth(160);
     municipality->addWidget(ImText1[0]);
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setFont(QFont(QStringLiteral("ＭＳ ゴシック"), 10));
+    List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: yellow; }"));
+    PickList = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
+    connect(PickList, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
+    connect(PickList, &kl_mst::CodePickList::chosen, this, [this] { ImNumber1[0]->setFocus(); });
     municipality->addStretch();
     choice->addLayout(municipality);
     auto* mode = new QHBoxLayout;
@@ -477,6 +486,7 @@ void kl_10::CSCmdBtn1_Click(int index)
 
 void kl_10::ImNumber1_Enter()
 {
+    PickList->LookUpTypedNumber();
     LoadTable10();
     KEISAN();
     vaSpread1->setFocus();
@@ -551,13 +561,7 @@ void kl_10::HandleToolbarCommand(const QString& toolId)
 
 bool kl_10::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ImNumber1[0] && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ImNumber1_Enter();
-            return true;
-        }
-    } else if (watched == Combo1 && event->type() == QEvent::FocusIn) {
+    if (watched == Combo1 && event->type() == QEvent::FocusIn) {
         load_riyaku();
     } else if (watched == vaSpread1->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto mods = static_cast<QMouseEvent*>(event)->modifiers();

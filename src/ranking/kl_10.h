@@ -17,11 +17,15 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QToolBar;
 
+namespace kl_mst {
+class CodePickList;
+}
 namespace grid {
 class SpreadGrid;
 }
@@ -80,6 +84,9 @@ public:
 
     std::array<QSpinBox*, 1> ImNumber1{};
     std::array<QLineEdit*, 1> ImText1{};
+    // The floating municipality list of the number field.
+    QListWidget* List1 = nullptr;
+    kl_mst::CodePickList* PickList = nullptr;
     std::array<QRadioButton*, 2> Option1{};
     std::array<QCheckBox*, 4> Check1{};  // only 3 exists: the sort caption in the title
     std::array<QPushButton*, 1> CSCmdBtn1{};

@@ -1,4 +1,6 @@
 #include "rank_list_fixture.h"
+#include "../masters/master_fixtures.h"
+#include "masters/code_pick_list.h"
 
 #include "../trend/recording.h"
 #include "common/settings_files.h"
@@ -218,6 +220,35 @@ TEST_F(Kl10PrintTest, AbbreviationHeadsThePageAndNoDateIsPrinted)
         kelst::State().PdfOutputPath = qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/KL_10.pdf");
         window->KL_10_prn(MduPrint_V7::kPdf);
     }
+}
+
+// The municipality pick list: the entry of the number field shows it, a double click
+// takes a municipality without loading, Enter looks a changed number's name up and loads.
+TEST_F(Kl10Test, PickListChoosesAndEnterLooksTheNameUpAndLoads)
+{
+    kelst::State().CodeFolder = path(QStringLiteral("code"));
+    kelst::State().CurrentPrefectureCode = 13;
+    QDir().mkpath(kelst::State().CodeFolder);
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_313.MDB"), 3,
+                                   {{1, 1, kCity}, {3, 2, QStringLiteral("北町")}});
+    window->ImNumber1[0]->setValue(0);
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(window->ImNumber1[0], &in);
+    EXPECT_EQ(window->PickList->Owner(), 0);
+    ASSERT_EQ(window->List1->count(), 2);
+    EXPECT_FALSE(window->List1->isHidden());
+    window->List1->setCurrentRow(1);
+    emit window->List1->itemDoubleClicked(window->List1->item(1));
+    EXPECT_EQ(window->ImNumber1[0]->value(), 2);
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("北町"));
+    EXPECT_TRUE(window->List1->isHidden());
+    EXPECT_EQ(window->vaSpread1->MaxRows(), 0);
+
+    window->ImNumber1[0]->setValue(1);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(window->ImNumber1[0], &enter);
+    EXPECT_EQ(window->ImText1[0]->text(), kCity);
+    EXPECT_EQ(sites().size(), 5);
 }
 
 TEST_F(Kl10Test, OpensByItsNameAndGoesBackToTheMenu)
