@@ -6,6 +6,7 @@
 #include "common/grid_helpers.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "common/tab_pages.h"
 #include "common/value_conversion.h"
 #include "common/settings_files.h"
 #include "masters/master_files.h"
@@ -101,27 +102,8 @@ kl_072::kl_072(QWidget* parent) : QWidget(parent)
     layout->setSpacing(2);
     addCommands();
 
-    auto* tabs = new QHBoxLayout;
-    tabs->setContentsMargins(4, 2, 4, 0);
-    const char16_t* tabCaptions[3] = {u"設　定", u"集　計", u"一括集計"};
-    for (int i = 0; i < 3; ++i) {
-        SSCommand1[size_t(i)] = new QPushButton(QString::fromUtf16(tabCaptions[i]), this);
-        SSCommand1[size_t(i)]->setObjectName(QStringLiteral("SSCommand1_%1").arg(i));
-        SSCommand1[size_t(i)]->setMinimumWidth(140);
-        connect(SSCommand1[size_t(i)], &QPushButton::clicked, this, [this, i] { SSCommand1_Click(i); });
-        tabs->addWidget(SSCommand1[size_t(i)]);
-    }
-    tabs->addStretch();
-    layout->addLayout(tabs);
-    auto* stack = new QStackedLayout;
-    stack->setStackingMode(QStackedLayout::StackAll);
-    for (int i = 0; i < 3; ++i) {
-        SSPanel1[size_t(i)] = new QFrame(this);
-        SSPanel1[size_t(i)]->setObjectName(QStringLiteral("SSPanel1_%1").arg(i));
-        SSPanel1[size_t(i)]->setFrameShape(QFrame::StyledPanel);
-        stack->addWidget(SSPanel1[size_t(i)]);
-    }
-    layout->addLayout(stack, 1);
+    const std::array<const char16_t*, 3> tabCaptions = {u"設　定", u"集　計", u"一括集計"};
+    kelst::AddTabPages(this, layout, tabCaptions, SSCommand1, SSPanel1, [this](int i) { SSCommand1_Click(i); });
 
     const char16_t* captions[13] = {u"計算開始", u"全ON", u"全OFF", u"全ON", u"全OFF", u"全ON", u"全OFF",
                                     u"全ON",     u"全OFF", u"全ON", u"全OFF", u"一括計算（ブロック別）",

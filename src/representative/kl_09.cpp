@@ -3,6 +3,7 @@
 #include "common/ClsIME.h"
 #include "common/grid_helpers.h"
 #include "common/runtime_state.h"
+#include "common/tab_pages.h"
 #include "neighbour/list_grids.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
@@ -49,28 +50,8 @@ kl_09::kl_09(QWidget* parent) : QWidget(parent)
         connect(CSCmdBtn1[size_t(i)], &QPushButton::clicked, this, [this, i] { CSCmdBtn1_Click(i); });
     }
 
-    auto* tabs = new QHBoxLayout;
-    tabs->setContentsMargins(4, 2, 4, 0);
-    const char16_t* tabCaptions[2] = {u"設　定", u"一  覧"};
-    for (int i = 0; i < 2; ++i) {
-        SSCommand1[size_t(i)] = new QPushButton(QString::fromUtf16(tabCaptions[i]), this);
-        SSCommand1[size_t(i)]->setObjectName(QStringLiteral("SSCommand1_%1").arg(i));
-        SSCommand1[size_t(i)]->setMinimumWidth(140);
-        connect(SSCommand1[size_t(i)], &QPushButton::clicked, this, [this, i] { SSCommand1_Click(i); });
-        tabs->addWidget(SSCommand1[size_t(i)]);
-    }
-    tabs->addStretch();
-    layout->addLayout(tabs);
-
-    auto* stack = new QStackedLayout;
-    stack->setStackingMode(QStackedLayout::StackAll);
-    for (int i = 0; i < 2; ++i) {
-        SSPanel1[size_t(i)] = new QFrame(this);
-        SSPanel1[size_t(i)]->setObjectName(QStringLiteral("SSPanel1_%1").arg(i));
-        SSPanel1[size_t(i)]->setFrameShape(QFrame::StyledPanel);
-        stack->addWidget(SSPanel1[size_t(i)]);
-    }
-    layout->addLayout(stack, 1);
+    const std::array<const char16_t*, 2> tabCaptions = {u"設　定", u"一  覧"};
+    kelst::AddTabPages(this, layout, tabCaptions, SSCommand1, SSPanel1, [this](int i) { SSCommand1_Click(i); });
 
     // Settings page: the municipalities on the left, what to call up on the right.
     {
