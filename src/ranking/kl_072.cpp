@@ -125,10 +125,14 @@ kl_072::kl_072(QWidget* parent) : QWidget(parent)
         });
         g->viewport()->installEventFilter(this);
     }
-    for (grid::SpreadGrid* g : {vaSpread1, vaSpread2, vaSpread3, vaSpread4[0], vaSpread4[1]})
-        connect(g, &grid::SpreadGrid::GotFocus, this, [this] {
-            if (ime_) ime_->SetIMEMode(false);
-        });
+    // The use-class grid is typed in with the input method as the user left it; only
+    // running off its edge closes it. The other grids close it as they take the focus.
+    const auto closeIme = [this] {
+        if (ime_) ime_->SetIMEMode(false);
+    };
+    for (grid::SpreadGrid* g : {vaSpread1, vaSpread3, vaSpread4[0], vaSpread4[1]})
+        connect(g, &grid::SpreadGrid::GotFocus, this, closeIme);
+    connect(vaSpread2, &grid::SpreadGrid::Advance, this, closeIme);
 }
 
 kl_072::~kl_072() = default;
