@@ -213,7 +213,11 @@ private:
                 item(QStringLiteral("前回価格") + side, formatted(s.previous, u"##,##0"));
                 previous = s.previous;
             }
-            item(QStringLiteral("率") + side, FormatChangeRatePercent(WholePrice(s.current), WholePrice(s.previous)));
+            const QString rate = FormatChangeRatePercent(WholePrice(s.current), WholePrice(s.previous));
+            item(QStringLiteral("率") + side, rate);
+            // The dash of a missing price stands in the middle of the rate's box.
+            if (rate == u"---")
+                if (report::Item* it = form.item(prefix + QStringLiteral("率") + side)) it->box.align = report::Align::Center;
         };
         const QString textA = siteText(p.siteA, p.site1A, p.site2A);
         if (textA != above1_.siteA || job_.repeatSame || row == 1) {

@@ -169,6 +169,7 @@ void kl_ken_03_fd::load_kl_01()
         vaSpread1->SetText(1, r, vb::Variant(QStringLiteral("0")));
         vaSpread1->SetText(2, r, vb::Variant(m.number));
         vaSpread1->SetText(3, r, vb::Variant(m.name));
+        if (m.blockNumber != 0) vaSpread1->SetText(4, r, vb::Variant(m.blockNumber));
         vaSpread1->SetText(5, r, vb::Variant(m.block));
     }
 }
