@@ -3,11 +3,13 @@
 // statistics and sort grid, and the ranking list filled from the loaded sites in
 // their present order.
 
+#include "neighbour/list_grids.h"
 #include "ranking/ranking_sites.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <span>
 #include <vector>
 
 namespace grid {
@@ -20,6 +22,26 @@ namespace ranking {
 // over the whole list, with the sort buttons of rows 4 to 7.
 void SetupStatisticsGrid(grid::SpreadGrid* g);
 void WriteWholeStatistics(grid::SpreadGrid* g, const std::array<ColumnStatistics, kRankValues>& whole);
+
+// A column of a ranking list: heading, cell type and width in characters.
+struct ListColumnHead {
+    const char16_t* header;
+    int type;
+    double width;
+};
+
+// The ranking list of a one-municipality ranking window, a heading three rows high:
+// only the mark (column 1) can be changed; whole numbers run to ±999999999, with
+// separators from the first value (column 8) to column separatedThrough; rates have
+// one decimal, in green; the rank (column 2) is dark blue; the last two columns, the
+// sort ranks, are hidden.
+void SetupRankList(grid::SpreadGrid* g, std::span<const ListColumnHead> columns, int separatedThrough);
+
+// The ranking list of a ranking window across municipalities, with the columns as
+// given, a heading two rows high and separators in the price column; the window's
+// use-class grid gets the same two-row heading.
+void SetupAcrossRankList(grid::SpreadGrid* list, grid::SpreadGrid* useClasses,
+                         std::span<const neighbour::ColumnDef> columns, int priceColumn);
 
 // Columns of a ranking list after the six values; 0 where the list has none.
 struct ListColumns {
