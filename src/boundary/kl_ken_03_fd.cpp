@@ -197,11 +197,7 @@ void kl_ken_03_fd::CSCmdBtn1_Click(int index)
 
 bool kl_ken_03_fd::retry(const vb::Error& e)
 {
-    QApplication::beep();
-    const QString text = e.number() == 71 ? QStringLiteral("ディスクがセットされていません！ 継続しますか？")
-                                        : QStringLiteral("エラー番号 ") + QString::number(e.number()) +
-                                              QStringLiteral("が発生しました。 継続しますか？");
-    return ui::MsgBox(text, ui::vbOKCancel | ui::vbQuestion, QStringLiteral("オープンエラー")) == ui::vbOK;
+    return MduFileOperation::AskContinueAfterError(e.number());
 }
 
 void kl_ken_03_fd::COPY_START()

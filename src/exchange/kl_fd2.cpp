@@ -8,6 +8,7 @@
 #include "common/value_conversion.h"
 #include "exchange/exchange_archives.h"
 #include "exchange/exchange_file.h"
+#include "exchange/exchange_rows.h"
 #include "exchange/group_exchange.h"
 #include "exchange/municipality_grid.h"
 #include "groups/group_records.h"
@@ -234,12 +235,7 @@ void kl_fd2::run(bool exporting)
                 }
                 break;
             } catch (const vb::Error& e) {
-                QApplication::beep();
-                const QString message = e.number() == vb::err::DiskNotReady
-                                            ? QStringLiteral("ディスクがセットされていません！")
-                                            : QStringLiteral("エラー番号 %1が発生しました。").arg(e.number());
-                if (ui::MsgBox(message + QStringLiteral(" 継続しますか？"), ui::vbOKCancel | ui::vbQuestion,
-                               QStringLiteral("オープンエラー")) != ui::vbOK) {
+                if (!exchange::AskAfterError(e)) {
                     cancelled = true;
                     break;
                 }
