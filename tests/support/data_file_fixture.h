@@ -1,13 +1,16 @@
 #pragma once
 // What the fixtures of several test folders write into a data file and read back:
-// the title file kl_01.MDB, and the rows of a query as text lines.
+// the title file kl_01.MDB, a municipality file row by row, and the rows of a query
+// as text lines.
 
 #include "data/database_creators.h"
 #include "platform/jet/jet.h"
 
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -39,6 +42,38 @@ inline void WriteTitleFile(const QString& path, const QString& prefecture, doubl
         sub->SetValue(QStringLiteral("市区町村№"), number);
         sub->SetValue(QStringLiteral("市区町村"), name);
         sub->Update();
+    }
+}
+
+// The site number and its two parts of the record being written.
+inline void SetSiteNumber(jet::Recordset& rs, const QString& site, double n1, double n2)
+{
+    rs.SetValue(QStringLiteral("標準宅地番号"), site);
+    rs.SetValue(QStringLiteral("標準宅地番号１"), n1);
+    rs.SetValue(QStringLiteral("標準宅地番号２"), n2);
+}
+
+using CreateMunicipalityFile = void (*)(std::int32_t, const QString&, jet::DatabasePtr&, const QString&);
+
+// The municipality file at path made anew by its creator, with one row of its
+// 主テーブル per item: the municipality's number and name, then what fill(recordset,
+// item) sets.
+template <class Row, class Fill>
+void WriteMunicipalityRows(const QString& path, CreateMunicipalityFile create, double number, const QString& name,
+                           const std::vector<Row>& rows, Fill fill)
+{
+    jet::RemoveDatabaseFile(path);
+    jet::DatabasePtr slot;
+    create(1, path, slot, QFileInfo(path).fileName());
+    slot.reset();
+    auto db = jet::OpenDatabase(path);
+    auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    for (const Row& row : rows) {
+        rs->AddNew();
+        rs->SetValue(QStringLiteral("市区町村№"), number);
+        rs->SetValue(QStringLiteral("市区町村"), name);
+        fill(*rs, row);
+        rs->Update();
     }
 }
 
