@@ -10,37 +10,65 @@
 
 namespace kelst {
 
+namespace {
+
+// One action per tool id, so that a menu and the toolbar share it.
+class ActionSet {
+public:
+    ActionSet(QWidget* window, const std::function<void(const QString&)>& handle) : window_(window), handle_(handle) {}
+
+    QAction* of(const Command& c)
+    {
+        const QString tool = QString::fromUtf16(c.id);
+        if (auto found = actions_.find(tool); found != actions_.end()) return found->second;
+        auto* a = new QAction(QString::fromUtf16(c.caption), window_);
+        a->setObjectName(tool);
+        QObject::connect(a, &QAction::triggered, window_, [handle = handle_, tool] { handle(tool); });
+        actions_.emplace(tool, a);
+        return a;
+    }
+
+    QToolBar* toolbar(const std::vector<Command>& commands)
+    {
+        auto* tools = new QToolBar(window_);
+        tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
+        tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        for (const Command& c : commands) {
+            if (c.caption) tools->addAction(of(c));
+            else tools->addSeparator();
+        }
+        window_->layout()->addWidget(tools);
+        return tools;
+    }
+
+private:
+    QWidget* window_;
+    std::function<void(const QString&)> handle_;
+    std::map<QString, QAction*> actions_;
+};
+
+}  // namespace
+
+QToolBar* AddToolbar(QWidget* window, const std::vector<Command>& toolbar,
+                     const std::function<void(const QString&)>& handle)
+{
+    return ActionSet(window, handle).toolbar(toolbar);
+}
+
 QToolBar* AddCommandBars(QWidget* window, const std::vector<CommandMenu>& menus, const std::vector<Command>& toolbar,
                          const std::function<void(const QString&)>& handle)
 {
-    std::map<QString, QAction*> actions;
-    auto action = [&](const Command& c) {
-        const QString tool = QString::fromUtf16(c.id);
-        if (auto found = actions.find(tool); found != actions.end()) return found->second;
-        auto* a = new QAction(QString::fromUtf16(c.caption), window);
-        a->setObjectName(tool);
-        QObject::connect(a, &QAction::triggered, window, [handle, tool] { handle(tool); });
-        actions.emplace(tool, a);
-        return a;
-    };
+    ActionSet actions(window, handle);
     auto* bar = new QMenuBar(window);
     for (const CommandMenu& m : menus) {
         QMenu* menu = bar->addMenu(QString::fromUtf16(m.title));
         for (const Command& c : m.commands) {
-            if (c.caption) menu->addAction(action(c));
+            if (c.caption) menu->addAction(actions.of(c));
             else menu->addSeparator();
         }
     }
     window->layout()->addWidget(bar);
-    auto* tools = new QToolBar(window);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const Command& c : toolbar) {
-        if (c.caption) tools->addAction(action(c));
-        else tools->addSeparator();
-    }
-    window->layout()->addWidget(tools);
-    return tools;
+    return actions.toolbar(toolbar);
 }
 
 }  // namespace kelst

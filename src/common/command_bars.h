@@ -23,6 +23,11 @@ struct CommandMenu {
     std::vector<Command> commands;
 };
 
+// Adds the toolbar (object name SSActiveToolBars1, captions only) to the window's
+// layout; each action is named by its tool id and calls handle with it.
+QToolBar* AddToolbar(QWidget* window, const std::vector<Command>& toolbar,
+                     const std::function<void(const QString&)>& handle);
+
 // Adds the menu bar and then the toolbar (object name SSActiveToolBars1) to the
 // window's layout. A tool id met more than once is one action (with the caption it
 // came with first), so menu and toolbar share it; each action is named by its tool

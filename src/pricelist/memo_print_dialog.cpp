@@ -27,13 +27,11 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QScreen>
 #include <QToolBar>
 
 #include <string_view>
@@ -329,17 +327,8 @@ controls::TextField* MemoPrintDialog::makeOrganisationField(QWidget* parent)
 
 void MemoPrintDialog::addStatusLine(QBoxLayout* into)
 {
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setReadOnly(true);
-    Text1->setStyleSheet(QStringLiteral("QLineEdit { color: blue; background: #c0c0c0; }"));
-    into->addWidget(Text1);
-    CSMeter1 = new QProgressBar(this);
-    CSMeter1->setObjectName(QStringLiteral("CSMeter1"));
+    app::AddStatusLine(this, into, Text1, CSMeter1);
     CSMeter1->setTextVisible(true);
-    CSMeter1->setMinimum(0);
-    CSMeter1->setValue(0);
-    into->addWidget(CSMeter1);
 }
 
 void MemoPrintDialog::makeWorkGrid(QWidget* parent)
@@ -353,10 +342,7 @@ void MemoPrintDialog::makeWorkGrid(QWidget* parent)
 
 void MemoPrintDialog::centre()
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->availableGeometry();
-        move(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2);
-    }
+    app::CentreOnScreen(this);
 }
 
 void MemoPrintDialog::HandleToolbarCommand(const QString& id)

@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -114,10 +113,7 @@ kl_prn_02::kl_prn_02(QWidget* caller, QWidget* parent) : QDialog(parent), caller
     root->addLayout(body);
 
     resize(440, sizeHint().height());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->availableGeometry();
-        move(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2);
-    }
+    app::CentreOnScreen(this);
 }
 
 kl_prn_02::~kl_prn_02() { Form_Unload(); }
