@@ -194,9 +194,7 @@ void kl_prn_08::CSCmdBtn1_Click(int index)
     case 0: PRN_MAIN(MduPrint_V7::kPrinter); break;
     case 6: PRN_MAIN(MduPrint_V7::kPreview); break;
     case 3: {
-        const QString pdf = MduFileOperation::AskPdfFileName(this);
-        if (pdf.isEmpty()) return;
-        kelst::State().PdfOutputPath = pdf;
+        if (!MduFileOperation::ChoosePdfOutput(this)) return;
         PRN_MAIN(MduPrint_V7::kPdf);
         break;
     }

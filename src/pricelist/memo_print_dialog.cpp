@@ -356,9 +356,7 @@ void MemoPrintDialog::HandleToolbarCommand(const QString& id)
     } else if (id == u"ID_プレビュー") {
         printRun(MduPrint_V7::kPreview);
     } else if (id == u"ID_PDF出力") {
-        const QString pdf = MduFileOperation::AskPdfFileName(this);
-        if (pdf.isEmpty()) return;
-        kelst::State().PdfOutputPath = pdf;
+        if (!MduFileOperation::ChoosePdfOutput(this)) return;
         printRun(MduPrint_V7::kPdf);
     }
 }

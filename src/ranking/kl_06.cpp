@@ -452,9 +452,7 @@ void kl_06::HandleToolbarCommand(const QString& toolId)
             return;
         }
         if (print->kind == MduPrint_V7::kPdf) {
-            const QString file = MduFileOperation::AskPdfFileName(this);
-            if (file.isEmpty()) return;
-            kelst::State().PdfOutputPath = file;
+            if (!MduFileOperation::ChoosePdfOutput(this)) return;
         }
         if (print->sheet)
             kl_06_2_prn(print->kind);

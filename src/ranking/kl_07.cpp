@@ -386,9 +386,7 @@ void kl_07::HandleToolbarCommand(const QString& toolId)
     } else if (toolId == u"ID_プレビュー") {
         kl_07_prn(MduPrint_V7::kPreview);
     } else if (toolId == u"ID_PDF出力") {
-        const QString file = MduFileOperation::AskPdfFileName(this);
-        if (file.isEmpty()) return;
-        kelst::State().PdfOutputPath = file;
+        if (!MduFileOperation::ChoosePdfOutput(this)) return;
         kl_07_prn(MduPrint_V7::kPdf);
     } else if (toolId == u"ID_市区町村再読込") {
         if (ask(QStringLiteral("市区町村を再読込しても良いですか？"))) load_kl_01();

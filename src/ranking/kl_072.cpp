@@ -751,9 +751,7 @@ void kl_072::HandleToolbarCommand(const QString& toolId)
         }
         int kind = toolId.endsWith(u"印刷") ? MduPrint_V7::kPrinter : MduPrint_V7::kPreview;
         if (toolId.endsWith(u"PDF出力")) {
-            const QString file = MduFileOperation::AskPdfFileName(this);
-            if (file.isEmpty()) return;
-            kelst::State().PdfOutputPath = file;
+            if (!MduFileOperation::ChoosePdfOutput(this)) return;
             kind = MduPrint_V7::kPdf;
         }
         Option2[block ? 0 : 1]->setChecked(true);

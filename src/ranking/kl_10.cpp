@@ -460,9 +460,7 @@ void kl_10::HandleToolbarCommand(const QString& toolId)
         }
         int kind = toolId == u"ID_部分印刷" ? MduPrint_V7::kPrinter : MduPrint_V7::kPreview;
         if (toolId == u"ID_PDF出力") {
-            const QString file = MduFileOperation::AskPdfFileName(this);
-            if (file.isEmpty()) return;
-            kelst::State().PdfOutputPath = file;
+            if (!MduFileOperation::ChoosePdfOutput(this)) return;
             kind = MduPrint_V7::kPdf;
         }
         KL_10_prn(kind);

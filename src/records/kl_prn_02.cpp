@@ -189,9 +189,7 @@ void kl_prn_02::CSCmdBtn1_Click(int index)
         break;
     case 1: PRN_MAIN(MduPrint_V7::kPreview); break;
     case 3: {
-        const QString pdf = MduFileOperation::AskPdfFileName(this);
-        if (pdf.isEmpty()) return;
-        kelst::State().PdfOutputPath = pdf;
+        if (!MduFileOperation::ChoosePdfOutput(this)) return;
         PRN_MAIN(MduPrint_V7::kPdf);
         kit_.Finish(1);
         break;
