@@ -36,7 +36,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -772,11 +771,7 @@ void kl_072::HandleToolbarCommand(const QString& toolId)
 
 bool kl_072::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const int shift = static_cast<QMouseEvent*>(event)->modifiers() == Qt::ShiftModifier ? 1 : 0;
-        if (watched == vaSpread1->viewport()) MouseUp(vaSpread1, shift);
-        else if (watched == vaSpread3->viewport()) MouseUp(vaSpread3, shift);
-    }
+    if (const auto [g, shift] = ranking::ReleasedOver(watched, event, {vaSpread1, vaSpread3}); g) MouseUp(g, shift);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -286,17 +286,7 @@ void kl_10::ZpfGetShukeiKomoku()
     const QString item = kelst::ReadAggregationItem(dataFileFolder());
     if (item.isEmpty()) return;  // no title file: the captions stay as designed
     CachedAggregationItem = item;
-    vaSpread1->SetHeaderText(kColFirstValue, 0, QStringLiteral("（今回）Ａ 標準価格\r\n") + GetPriceCaptionPrefix());
-    vaSpread1->SetHeaderText(kColFirstValue + 1, 0, QStringLiteral("（前回）Ｂ 標準価格\r\n") + GetBasePriceCaptionPrefix());
-    const bool hidden = CachedAggregationItem != u"今回標準価格";
-    for (int c : {10, 11, 13}) {
-        vaSpread1->SetCol(c);
-        vaSpread1->SetColHidden(hidden);
-    }
-    for (int c : {5, 6, 8}) {
-        vaSpread2->SetCol(c);
-        vaSpread2->SetColHidden(hidden);
-    }
+    ranking::ShowAggregationItem(vaSpread1, vaSpread2, item, GetPriceCaptionPrefix(), GetBasePriceCaptionPrefix());
 }
 
 QString kl_10::GetPriceCaptionPrefix() const

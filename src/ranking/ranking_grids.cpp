@@ -9,6 +9,8 @@
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
 
+#include <QMouseEvent>
+
 namespace ranking {
 
 namespace {
@@ -63,6 +65,33 @@ void SetupAcrossRankList(grid::SpreadGrid* list, grid::SpreadGrid* useClasses,
     list->SetCol(priceColumn);
     list->SetRow(-1);
     list->SetNumberSeparator(true);
+}
+
+void ShowAggregationItem(grid::SpreadGrid* list, grid::SpreadGrid* statistics, const QString& item,
+                         const QString& pricePrefix, const QString& basePricePrefix)
+{
+    constexpr int kFirstValue = 8;
+    list->SetHeaderText(kFirstValue, 0, QStringLiteral("（今回）Ａ 標準価格\r\n") + pricePrefix);
+    list->SetHeaderText(kFirstValue + 1, 0, QStringLiteral("（前回）Ｂ 標準価格\r\n") + basePricePrefix);
+    const bool hidden = item != u"今回標準価格";
+    for (int c : {10, 11, 13}) {
+        list->SetCol(c);
+        list->SetColHidden(hidden);
+    }
+    for (int c : {5, 6, 8}) {
+        statistics->SetCol(c);
+        statistics->SetColHidden(hidden);
+    }
+}
+
+std::pair<grid::SpreadGrid*, int> ReleasedOver(QObject* watched, QEvent* event,
+                                               std::initializer_list<grid::SpreadGrid*> grids)
+{
+    if (event->type() != QEvent::MouseButtonRelease) return {nullptr, 0};
+    const int shift = static_cast<QMouseEvent*>(event)->modifiers() == Qt::ShiftModifier ? 1 : 0;
+    for (grid::SpreadGrid* g : grids)
+        if (watched == g->viewport()) return {g, shift};
+    return {nullptr, 0};
 }
 
 void SetupStatisticsGrid(grid::SpreadGrid* g)

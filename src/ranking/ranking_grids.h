@@ -9,14 +9,31 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <span>
+#include <utility>
 #include <vector>
+
+class QEvent;
+class QObject;
 
 namespace grid {
 class SpreadGrid;
 }
 
 namespace ranking {
+
+// What the aggregation item changes in a one-municipality ranking window: the
+// headings of the current and base price columns (8 and 9 of the list) with their
+// prefixes, and, for any item but the standard price, the appraisal columns hidden
+// (10, 11 and 13 of the list, 5, 6 and 8 of the statistics grid).
+void ShowAggregationItem(grid::SpreadGrid* list, grid::SpreadGrid* statistics, const QString& item,
+                         const QString& pricePrefix, const QString& basePricePrefix);
+
+// A mouse button released over the viewport of one of the grids: that grid, and 1
+// when exactly Shift was held (else 0); no grid for any other event.
+std::pair<grid::SpreadGrid*, int> ReleasedOver(QObject* watched, QEvent* event,
+                                               std::initializer_list<grid::SpreadGrid*> grids);
 
 // The 8 × 7 grid of maximum, minimum and average of every price and rate column
 // over the whole list, with the sort buttons of rows 4 to 7.
