@@ -240,9 +240,11 @@ private:
         } else {
             currentB_ = previousB_ = 0;
         }
+        // A ratio of 0 (A's price 0 against a B price) reads "0.0%"; only a divisor of 0
+        // leaves it empty.
         auto ratio = [](double a, double b) {
             const vb::Variant q = Ratio(a, b);
-            return q.isEmpty() ? QString() : formatted(vb::CDbl(q), u"##,##0.0") + u'%';
+            return q.isEmpty() ? QString() : vb::Format(q, u"##,##0.0") + u'%';
         };
         item(QStringLiteral("対比上段"), ratio(currentA_, currentB_));
         item(QStringLiteral("対比下段"), ratio(previousA_, previousB_));

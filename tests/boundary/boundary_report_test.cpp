@@ -98,6 +98,7 @@ TEST_F(ReportTest, NinePairsInBothLayoutsMakeFourNumberedPages)
 }
 
 // A rate that reads "---" stands centred in its box; a number stays right-aligned.
+// A's price 0 against B's gives the ratio 0.0%.
 TEST_F(ReportTest, TheDashOfAMissingPriceIsCentredInItsRateBox)
 {
     addPairs(101, QStringLiteral("千代田区"), 1);
@@ -120,6 +121,8 @@ TEST_F(ReportTest, TheDashOfAMissingPriceIsCentredInItsRateBox)
     const double scale = (rateB->xMax - priceB->xMax) / testsupport::toPoints(25350 - 22450);
     const double boxCentreA = rateB->xMax - scale * testsupport::toPoints(13425);
     EXPECT_NEAR((dash->xMin + dash->xMax) / 2, boxCentreA, 2.0);
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("0.0%"), 1), nullptr);   // A/B this time
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("100.0%"), 1), nullptr);  // A/B last time
 }
 
 TEST_F(ReportTest, PageNumbersPerMunicipalityOrRunningOn)
