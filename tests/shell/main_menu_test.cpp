@@ -4,6 +4,9 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QImage>
+#include <QPixmap>
+#include <QApplication>
 
 namespace {
 
@@ -258,6 +261,22 @@ TEST_F(MainMenuTest, UploadButtonOpensTheUploadWindow)
     EXPECT_EQ(kelst::State().LastMenuIndex, 20);
     flush();
     EXPECT_FALSE(guard);
+}
+
+// The web-map page of the menu with its two data buttons, for looking at: written
+// into the folder named by KELST_SCREENSHOTS when it is set.
+TEST_F(MainMenuTest, WebMapPagePictureAt1366x768)
+{
+    const QString dir = qEnvironmentVariable("KELST_SCREENSHOTS");
+    if (dir.isEmpty()) GTEST_SKIP() << "KELST_SCREENSHOTS is not set";
+    QDir().mkpath(dir);
+    makeTitle(13, 9, 0);
+    kelst::State().LastMenuIndex = 20;
+    kl_main* menu = showMenu();
+    menu->resize(1366, 768);
+    QApplication::processEvents();
+    ASSERT_TRUE(menu->grab().toImage().save(dir + QStringLiteral("/kl_main_webmap.png")));
+    delete menu;
 }
 
 TEST_F(MainMenuTest, WithoutPrefectureTheTitleRecordOpensAtOnce)
