@@ -46,6 +46,8 @@
 #include "sites/kl_02_Hyo.h"
 #include "sites/kl_02_IK.h"
 #include "trend/kl_04.h"
+#include "webmap/Kl_MakeData.h"
+#include "webmap/Kl_Upload.h"
 
 namespace app {
 
@@ -91,6 +93,8 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_Ken_02"), &kl_Ken_02::Open);                // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_Ken_03"), &kl_Ken_03::Open);                // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_09"), &kl_09::Open);                        // (), hosted
+    RegisterWorkWindow(QStringLiteral("Kl_MakeData"), &Kl_MakeData::Open);            // (), hosted
+    RegisterWorkWindow(QStringLiteral("Kl_Upload"), &Kl_Upload::OpenForDataFile);     // (), hosted; the main menu's "ファイルアップロード"
     // The correction-rate and study-object lists the memo-price print dialog starts.
     representative::RegisterMunicipalityReports();
     // The memo-price print dialog's spreadsheet export.
