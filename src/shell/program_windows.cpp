@@ -35,6 +35,7 @@
 #include "ranking/kl_072.h"
 #include "ranking/kl_10.h"
 #include "records/kl_prn_02.h"
+#include "rename/Kl_Rename.h"
 #include "representative/kl_09.h"
 #include "representative/report_hooks.h"
 #include "shell/kl_01.h"
@@ -91,6 +92,7 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_Ken_02"), &kl_Ken_02::Open);                // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_Ken_03"), &kl_Ken_03::Open);                // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_09"), &kl_09::Open);                        // (), hosted
+    RegisterWorkWindow(QStringLiteral("Kl_Rename"), &Kl_Rename::Open);                // (), hosted, modeless
     // The correction-rate and study-object lists the memo-price print dialog starts.
     representative::RegisterMunicipalityReports();
     // The memo-price print dialog's spreadsheet export.
