@@ -35,6 +35,7 @@
 #include "ranking/kl_072.h"
 #include "ranking/kl_10.h"
 #include "records/kl_prn_02.h"
+#include "rename/Kl_Rename.h"
 #include "representative/kl_09.h"
 #include "representative/report_hooks.h"
 #include "shell/kl_01.h"
@@ -95,6 +96,7 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_09"), &kl_09::Open);                        // (), hosted
     RegisterWorkWindow(QStringLiteral("Kl_MakeData"), &Kl_MakeData::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("Kl_Upload"), &Kl_Upload::OpenForDataFile);     // (), hosted; the main menu's "ファイルアップロード"
+    RegisterWorkWindow(QStringLiteral("Kl_Rename"), &Kl_Rename::Open);                // (), hosted, modeless
     // The correction-rate and study-object lists the memo-price print dialog starts.
     representative::RegisterMunicipalityReports();
     // The memo-price print dialog's spreadsheet export.
