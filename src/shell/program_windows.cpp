@@ -14,6 +14,7 @@
 #include "maintenance/KAN_COPY.h"
 #include "maintenance/KL_DEL.h"
 #include "maintenance/frmDlgFileRemake.h"
+#include "mapexp/FrmMapExp.h"
 #include "masters/SET_001.h"
 #include "masters/kl_bun.h"
 #include "masters/kl_code1.h"
@@ -91,6 +92,7 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_Ken_02"), &kl_Ken_02::Open);                // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_Ken_03"), &kl_Ken_03::Open);                // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_09"), &kl_09::Open);                        // (), hosted
+    RegisterWorkWindow(QStringLiteral("FrmMapExp"), &FrmMapExp::Open);                // (), hosted beside the data-file list
     // The correction-rate and study-object lists the memo-price print dialog starts.
     representative::RegisterMunicipalityReports();
     // The memo-price print dialog's spreadsheet export.
