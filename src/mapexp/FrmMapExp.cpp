@@ -14,6 +14,7 @@
 #include "common/window_positions.h"
 #include "csvio/csv_templates.h"
 #include "csvio/csv_window.h"
+#include "csvio/template_list.h"
 #include "mapexp/map_info.h"
 #include "mapexp/map_info_run.h"
 #include "masters/code_lists.h"
@@ -649,13 +650,8 @@ QStringList FrmMapExp::MappingValues() const
 void FrmMapExp::LoadTemplateList(const QString& selectName)
 {
     fillingList_ = true;
-    Cbo[0]->clear();
-    Cbo[0]->setEditText(QString());
     loadedTemplateName_.clear();
-    const QStringList names = csvio::ListTemplates(templateFolder());
-    for (int i = 0; i < names.size(); ++i) Cbo[0]->addItem(names[i], i + 1);
-    Cbo[0]->setCurrentIndex(-1);
-    Cbo[0]->setEditText(QString());
+    const QStringList names = csvio::FillTemplateList(Cbo[0], templateFolder());
     Cmd[1]->setEnabled(!names.isEmpty());
     fillingList_ = false;
     ZkGlobal::SelectComboByText(Cbo[0], selectName);
@@ -664,20 +660,14 @@ void FrmMapExp::LoadTemplateList(const QString& selectName)
 void FrmMapExp::LoadTemplate()
 {
     const QString name = Cbo[0]->currentText();
-    if (vb::Trim(name).isEmpty()) return;
-    if (!loadedTemplateName_.isEmpty() && name == loadedTemplateName_) return;
-    if (!loadedTemplateName_.isEmpty()) {
-        const int answer = ui::MsgBox(QStringLiteral("現在のデータを破棄して読み込みますか？"), ui::vbQuestion | ui::vbYesNoCancel);
-        if (answer == ui::vbCancel) {
-            fillingList_ = true;
-            ZkGlobal::SelectComboByText(Cbo[0], loadedTemplateName_);
-            fillingList_ = false;
-            return;
-        }
-        if (answer == ui::vbNo) {
-            loadedTemplateName_ = name;
-            return;
-        }
+    switch (csvio::ChooseTemplate(name, loadedTemplateName_)) {
+    case csvio::TemplateChoice::Nothing: return;
+    case csvio::TemplateChoice::Reselect:
+        fillingList_ = true;
+        ZkGlobal::SelectComboByText(Cbo[0], loadedTemplateName_);
+        fillingList_ = false;
+        return;
+    case csvio::TemplateChoice::Read: break;
     }
     const std::vector<csvio::TemplateLine> lines = csvio::ReadTemplate(templateFolder(), name);
     if (lines.empty()) return;
@@ -691,54 +681,15 @@ void FrmMapExp::LoadTemplate()
 
 void FrmMapExp::SaveOrDeleteTemplate(int mode, bool automatic)
 {
+    // Neither re-reads the list: a new name is listed from the next opening.
     const QString name = automatic ? kAutoTemplate : Cbo[0]->currentText();
-    if (vb::Trim(name).isEmpty()) {
-        ui::MsgBox(QStringLiteral("設定リストを指定して下さい。"), ui::vbInformation);
-        return;
-    }
-    if (!csvio::IsUsableTemplateName(name)) {
-        ui::MsgBox(csvio::UnusableNameMessage(), ui::vbExclamation);
-        return;
-    }
-    if (mode == 1) {
-        if (name == kAutoTemplate) {
-            ui::MsgBox(u'[' + name + QStringLiteral("]は削除できません！"), ui::vbExclamation);
-            return;
-        }
-        csvio::DeleteTemplate(templateFolder(), name);
-    } else {
-        csvio::WriteTemplate(templateFolder(), name, MappingValues());
-    }
+    csvio::SaveOrDeleteTemplateFile(mode, templateFolder(), name, kAutoTemplate, mode == 1 ? QStringList() : MappingValues());
 }
 
 void FrmMapExp::CopyTemplate(int index)
 {
-    QString select;
-    bool copied = false;
-    if (index == 3) {
-        const QString name = Cbo[0]->currentText();
-        if (vb::Trim(name).isEmpty()) {
-            ui::MsgBox(QStringLiteral("設定リストを指定して下さい。"), ui::vbInformation);
-            return;
-        }
-        const QString folder = ZkGlobal::SelectFolder(this);
-        if (vb::Trim(folder).isEmpty()) return;
-        copied = csvio::CopyTemplateOut(templateFolder(), name, folder);
-        select = name;
-    } else {
-        QString start = app::Folder();
-        QString title = QStringLiteral("iniファイルを指定して下さい。");
-        const QString file = DAV_EVI::ShowOpenFileDialog(this, QStringLiteral("iniﾌｧｲﾙ(*.ini)|*.ini|すべてのﾌｧｲﾙ(*.*)|*.*"), start, title);
-        if (vb::Trim(file).isEmpty()) return;
-        select = csvio::CopyTemplateIn(templateFolder(), file);
-        copied = !select.isEmpty();
-    }
-    if (!copied) {
-        ui::MsgBox(QStringLiteral("設定ファイルのコピーに失敗しました。"), ui::vbOKOnly);
-        return;
-    }
-    ui::MsgBox(QStringLiteral("設定ファイルのコピーが完了しました。"), ui::vbInformation);
-    LoadTemplateList(select);
+    const QString name = csvio::CopyTemplateFile(this, index, templateFolder(), Cbo[0]->currentText());
+    if (!name.isEmpty()) LoadTemplateList(name);
 }
 
 // ---- code fields and the pick list ----
