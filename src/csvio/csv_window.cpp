@@ -95,13 +95,7 @@ CsvWindow::CsvWindow(const QString& name, const QString& caption, TemplateKind k
     Chk[0]->setFont(bold);
     Chk[0]->installEventFilter(this);
 
-    List1 = new QListWidget(this);
-    List1->setObjectName(QStringLiteral("List1"));
-    List1->hide();
-    QPalette colours = List1->palette();
-    colours.setColor(QPalette::Base, QColor(0, 128, 128));
-    colours.setColor(QPalette::Text, QColor(255, 255, 0));
-    List1->setPalette(colours);
+    List1 = MakePickList(this);
     connect(List1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { List1_Click(List1->row(item)); });
 }
 
@@ -240,6 +234,18 @@ QLabel* CsvWindow::StepLabel(const QString& text, QWidget* parent)
     l->setStyleSheet(QStringLiteral("QLabel { background: #D4DCD3; color: #404040; border: 1px solid #808080; padding: 3px 6px; }"));
     l->setAlignment(Qt::AlignCenter);
     return l;
+}
+
+QListWidget* CsvWindow::MakePickList(QWidget* parent)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QStringLiteral("List1"));
+    list->hide();
+    QPalette colours = list->palette();
+    colours.setColor(QPalette::Base, QColor(0, 128, 128));
+    colours.setColor(QPalette::Text, QColor(255, 255, 0));
+    list->setPalette(colours);
+    return list;
 }
 
 QPushButton* CsvWindow::MakeButton(int index, const QString& caption)

@@ -86,6 +86,8 @@ public:
 
     // A step caption of the windows' numbered bands ("①取込元ﾌｧｲﾙ" …).
     static QLabel* StepLabel(const QString& text, QWidget* parent);
+    // The floating code pick list "List1" (yellow on teal), hidden.
+    static QListWidget* MakePickList(QWidget* parent);
     // A grid of locked text cells in whole-row selection, with these columns.
     struct GridColumn {
         const char16_t* head;

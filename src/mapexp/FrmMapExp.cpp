@@ -342,13 +342,7 @@ void FrmMapExp::BuildLayout()
     body->setRowStretch(5, 1);
     body->setColumnStretch(1, 1);
 
-    List1 = new QListWidget(this);
-    List1->setObjectName(QStringLiteral("List1"));
-    List1->hide();
-    QPalette colours = List1->palette();
-    colours.setColor(QPalette::Base, QColor(0, 128, 128));
-    colours.setColor(QPalette::Text, QColor(255, 255, 0));
-    List1->setPalette(colours);
+    List1 = csvio::CsvWindow::MakePickList(this);
     connect(List1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { List1_Click(List1->row(item)); });
 
     connect(Cmd[9], &QPushButton::clicked, this, [this] {

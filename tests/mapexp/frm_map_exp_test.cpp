@@ -163,7 +163,7 @@ TEST_F(FrmMapExpTest, TheInstallationsPrefectureIsTheDefault)
 
 TEST_F(FrmMapExpTest, SettingsComeBackAtTheNextOpening)
 {
-    makeCodeMaster(4, {{1, 123, QStringLiteral("鑑定 花子 ")}, {2, 7, QStringLiteral("評価 次郎")}});
+    makeCodeMaster(4, {{1, 123, QStringLiteral("鑑定 花子 ")}, {2, 7, QStringLiteral("評価 次郎")}}, 40);
     const QString source = writeSource(QStringLiteral("src.csv"), QStringLiteral("市区町村,\"市名,郡名\",地点\r\n401,北九州市,中央-1\r\n"));
     writeTemplate(QStringLiteral("自社形式"), QStringLiteral("4=1\r\n61=3\r\n"));
     set("IniName", QStringLiteral("自社形式"));
@@ -361,9 +361,9 @@ TEST_F(FrmMapExpTest, MappingButtonsAndFollowingRows)
 
 TEST_F(FrmMapExpTest, CodePickListAndNames)
 {
-    std::vector<mapexptest::Code> many;
+    std::vector<csviotest::Code> many;
     for (int i = 1; i <= 40; ++i) many.push_back({double(i), double(100 + i), QStringLiteral("鑑定士%1").arg(i)});
-    makeCodeMaster(4, many);
+    makeCodeMaster(4, many, 40);
     makeCodeMaster(1, {{1, 1988, QStringLiteral("平成")}, {2, 2018, QStringLiteral("令和")}});
     open();
     window->resize(1366, 768);
@@ -480,7 +480,7 @@ TEST_F(FrmMapExpTest, RunWritesTheFileAndOffersTheUploadPage)
     // Picking the name from the code master hides row 62: it is no longer required.
     window->ItemGrid.SetCellValue(3, 62, vb::Variant(QString()));
     window->Opt_Hyokain[1]->click();
-    makeCodeMaster(4, {{1, 123, QStringLiteral("鑑定 花子")}});
+    makeCodeMaster(4, {{1, 123, QStringLiteral("鑑定 花子")}}, 40);
     testsupport::writeBytes(path(QStringLiteral("ZkSystem.ini")), "[Maker]\r\nMapServiceUrl=https://map.example.jp/svc/\r\n");
     ui::script::answer(ui::vbYes);
     window->Cmd[6]->click();

@@ -24,7 +24,7 @@ protected:
     {
         MapExpTest::SetUp();
         makeCodeMaster(3, {{1, 401, QStringLiteral("北九州市"), QStringLiteral("北九州市")},
-                           {2, 402, QStringLiteral("八幡東区"), QStringLiteral("八幡東区")}});
+                           {2, 402, QStringLiteral("八幡東区"), QStringLiteral("八幡東区")}}, 40);
     }
 
     RunChoices choices(const QString& source, const QString& output) const
@@ -116,7 +116,7 @@ TEST_F(MapInfoRunTest, AppraiserFilterReadsTheLeadingNumber)
 
 TEST_F(MapInfoRunTest, AppraiserNameFromTheCodeMaster)
 {
-    makeCodeMaster(4, {{1, 123, QStringLiteral("鑑定 太郎  ")}, {2, 7, QStringLiteral("評価 次郎")}});
+    makeCodeMaster(4, {{1, 123, QStringLiteral("鑑定 太郎  ")}, {2, 7, QStringLiteral("評価 次郎")}}, 40);
     const QString source = writeSource(QStringLiteral("source.csv"), QString::fromUtf16(kSource));
     RunChoices c = choices(source, path(QStringLiteral("names.CSV")));
     c.titleLine = false;

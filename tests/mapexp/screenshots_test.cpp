@@ -23,8 +23,8 @@ TEST_F(MapExpPictures, WindowAt1366x768)
     const QString out = qEnvironmentVariable("KELST_SCREENSHOTS");
     if (out.isEmpty()) GTEST_SKIP() << "KELST_SCREENSHOTS is not set";
     QDir().mkpath(out);
-    makeCodeMaster(4, {{1, 123, QStringLiteral("鑑定 花子")}, {2, 456, QStringLiteral("評価 次郎")}});
-    makeCodeMaster(3, {{1, 401, QStringLiteral("北九州市"), QStringLiteral("北九州市")}});
+    makeCodeMaster(4, {{1, 123, QStringLiteral("鑑定 花子")}, {2, 456, QStringLiteral("評価 次郎")}}, 40);
+    makeCodeMaster(3, {{1, 401, QStringLiteral("北九州市"), QStringLiteral("北九州市")}}, 40);
     const QString source = writeSource(QStringLiteral("他社地価データ.csv"),
                                        QStringLiteral("市区町村,市名,標準地名,住居表示,価格,形状,ガス,区域,緯度,経度,評価員,評価員名\r\n"
                                                       "401,北九州市,中央-1,\"中央一丁目1番1号, 北\",250000,ほぼ長方形,有,市街化調整,"
