@@ -9,6 +9,7 @@
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
 #include "common/window_positions.h"
+#include "csvio/template_list.h"
 #include "grid/ClaSpread.h"
 #include "masters/code_lists.h"
 #include "platform/controls/number_field.h"
@@ -94,13 +95,7 @@ CsvWindow::CsvWindow(const QString& name, const QString& caption, TemplateKind k
     Chk[0]->setFont(bold);
     Chk[0]->installEventFilter(this);
 
-    List1 = new QListWidget(this);
-    List1->setObjectName(QStringLiteral("List1"));
-    List1->hide();
-    QPalette colours = List1->palette();
-    colours.setColor(QPalette::Base, QColor(0, 128, 128));
-    colours.setColor(QPalette::Text, QColor(255, 255, 0));
-    List1->setPalette(colours);
+    List1 = MakePickList(this);
     connect(List1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { List1_Click(List1->row(item)); });
 }
 
@@ -140,13 +135,8 @@ void CsvWindow::SetCodeMasterPath(int index)
 void CsvWindow::FillTemplateList(const QString& selectName)
 {
     fillingList_ = true;
-    Cbo[0]->clear();
-    Cbo[0]->setEditText(QString());
     loadedTemplate_.clear();
-    const QStringList names = ListTemplates(TemplateFolder(kind_));
-    for (int i = 0; i < names.size(); ++i) Cbo[0]->addItem(names[i], i + 1);
-    Cbo[0]->setCurrentIndex(-1);
-    Cbo[0]->setEditText(QString());
+    const QStringList names = csvio::FillTemplateList(Cbo[0], TemplateFolder(kind_));
     Cmd[1]->setEnabled(!names.isEmpty());
     fillingList_ = false;
     ZkGlobal::SelectComboByText(Cbo[0], selectName);
@@ -155,20 +145,13 @@ void CsvWindow::FillTemplateList(const QString& selectName)
 void CsvWindow::LoadTemplate()
 {
     const QString name = Cbo[0]->currentText();
-    if (vb::Trim(name).isEmpty()) return;
-    if (!loadedTemplate_.isEmpty() && name == loadedTemplate_) return;
-    if (!loadedTemplate_.isEmpty()) {
-        const int answer = ui::MsgBox(QStringLiteral("現在のデータを破棄して読み込みますか？"), ui::vbQuestion | ui::vbYesNoCancel);
-        if (answer == ui::vbCancel) {
-            ZkGlobal::SelectComboByText(Cbo[0], loadedTemplate_);
-            return;
-        }
-        if (answer == ui::vbNo) {
-            loadedTemplate_ = name;
-            return;
-        }
-        DiscardBeforeLoad();
+    const bool another = !loadedTemplate_.isEmpty();
+    switch (ChooseTemplate(name, loadedTemplate_)) {
+    case TemplateChoice::Nothing: return;
+    case TemplateChoice::Reselect: ZkGlobal::SelectComboByText(Cbo[0], loadedTemplate_); return;
+    case TemplateChoice::Read: break;
     }
+    if (another) DiscardBeforeLoad();
     const std::vector<TemplateLine> lines = ReadTemplate(TemplateFolder(kind_), name);
     if (lines.empty()) return;
     ApplyTemplate(lines);
@@ -178,53 +161,16 @@ void CsvWindow::LoadTemplate()
 void CsvWindow::SaveOrDeleteTemplate(int mode, bool autoSave)
 {
     const QString name = autoSave ? AutoTemplateName(kind_) : Cbo[0]->currentText();
-    if (vb::Trim(name).isEmpty()) {
-        ui::MsgBox(QStringLiteral("設定リストを指定して下さい。"), ui::vbInformation);
+    if (!SaveOrDeleteTemplateFile(mode, TemplateFolder(kind_), name, AutoTemplateName(kind_),
+                                  mode == 1 ? QStringList() : TemplateValues()))
         return;
-    }
-    if (!IsUsableTemplateName(name)) {
-        ui::MsgBox(UnusableNameMessage(), ui::vbExclamation);
-        return;
-    }
-    if (mode == 1) {
-        if (name == AutoTemplateName(kind_)) {
-            ui::MsgBox(u'[' + name + QStringLiteral("]は削除できません！"), ui::vbExclamation);
-            return;
-        }
-        DeleteTemplate(TemplateFolder(kind_), name);
-    } else {
-        WriteTemplate(TemplateFolder(kind_), name, TemplateValues());
-    }
     FillTemplateList(name);
 }
 
 void CsvWindow::CopyTemplateFile(int index)
 {
-    const QString folder = TemplateFolder(kind_);
-    QString name;
-    if (index == 3) {
-        name = Cbo[0]->currentText();
-        if (vb::Trim(name).isEmpty()) {
-            ui::MsgBox(QStringLiteral("設定リストを指定して下さい。"), ui::vbInformation);
-            return;
-        }
-        const QString target = ZkGlobal::SelectFolder(this);
-        if (target.isEmpty()) return;
-        if (!CopyTemplateOut(folder, name, target)) name.clear();
-    } else {
-        QString start = app::Folder();
-        QString title = QStringLiteral("iniファイルを指定して下さい。");
-        const QString file = DAV_EVI::ShowOpenFileDialog(
-            this, QStringLiteral("iniﾌｧｲﾙ(*.ini)|*.ini|すべてのﾌｧｲﾙ(*.*)|*.*"), start, title);
-        if (file.isEmpty()) return;
-        name = CopyTemplateIn(folder, file);
-    }
-    if (name.isEmpty()) {
-        ui::MsgBox(QStringLiteral("設定ファイルのコピーに失敗しました。"), ui::vbOKOnly);
-        return;
-    }
-    ui::MsgBox(QStringLiteral("設定ファイルのコピーが完了しました。"), ui::vbInformation);
-    FillTemplateList(name);
+    const QString name = csvio::CopyTemplateFile(this, index, TemplateFolder(kind_), Cbo[0]->currentText());
+    if (!name.isEmpty()) FillTemplateList(name);
 }
 
 void CsvWindow::Disp()
@@ -288,6 +234,18 @@ QLabel* CsvWindow::StepLabel(const QString& text, QWidget* parent)
     l->setStyleSheet(QStringLiteral("QLabel { background: #D4DCD3; color: #404040; border: 1px solid #808080; padding: 3px 6px; }"));
     l->setAlignment(Qt::AlignCenter);
     return l;
+}
+
+QListWidget* CsvWindow::MakePickList(QWidget* parent)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QStringLiteral("List1"));
+    list->hide();
+    QPalette colours = list->palette();
+    colours.setColor(QPalette::Base, QColor(0, 128, 128));
+    colours.setColor(QPalette::Text, QColor(255, 255, 0));
+    list->setPalette(colours);
+    return list;
 }
 
 QPushButton* CsvWindow::MakeButton(int index, const QString& caption)

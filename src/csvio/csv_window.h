@@ -84,6 +84,21 @@ public:
     QListWidget* List1 = nullptr;
     QToolBar* SSActiveToolBars1 = nullptr;
 
+    // A step caption of the windows' numbered bands ("①取込元ﾌｧｲﾙ" …).
+    static QLabel* StepLabel(const QString& text, QWidget* parent);
+    // The floating code pick list "List1" (yellow on teal), hidden.
+    static QListWidget* MakePickList(QWidget* parent);
+    // A grid of locked text cells in whole-row selection, with these columns.
+    struct GridColumn {
+        const char16_t* head;
+        double width;
+        int length;
+    };
+    static void SetUpLockedGrid(ClaSpread& grid, std::initializer_list<GridColumn> columns, std::uint32_t textColour);
+    // row 0 appends a row and gives its number back; any other row inserts there.
+    static void AddRow(ClaSpread& grid, int& row);
+    static QString GridText(const grid::SpreadGrid* grid, int col, int row);
+
 protected:
     virtual void Initialise() = 0;
     // The window's answer to a choice of Opt made by the settings.
@@ -108,25 +123,13 @@ protected:
     // The template named by IniName, or the automatic one, selected (and so loaded).
     void SelectLastTemplate();
 
-    // Rows of the layout: a step label; the path field with its browse button and the
-    // start button; the prefecture and municipality fields with the options; the
-    // template list with its buttons.
-    static QLabel* StepLabel(const QString& text, QWidget* parent);
+    // Rows of the layout: the path field with its browse button and the start
+    // button; the prefecture and municipality fields with the options; the template
+    // list with its buttons.
     QHBoxLayout* PathRow(QLineEdit* field, QPushButton* browse, QPushButton* start);
     QHBoxLayout* CodeRow(const QString& municipalityStep);
     QHBoxLayout* TemplateRow();
     QPushButton* MakeButton(int index, const QString& caption);
-
-    // A grid of locked text cells in whole-row selection, with these columns.
-    struct GridColumn {
-        const char16_t* head;
-        double width;
-        int length;
-    };
-    static void SetUpLockedGrid(ClaSpread& grid, std::initializer_list<GridColumn> columns, std::uint32_t textColour);
-    // row 0 appends a row and gives its number back; any other row inserts there.
-    static void AddRow(ClaSpread& grid, int& row);
-    static QString GridText(const grid::SpreadGrid* grid, int col, int row);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -14,6 +14,7 @@
 #include "maintenance/KAN_COPY.h"
 #include "maintenance/KL_DEL.h"
 #include "maintenance/frmDlgFileRemake.h"
+#include "mapexp/FrmMapExp.h"
 #include "masters/SET_001.h"
 #include "masters/kl_bun.h"
 #include "masters/kl_code1.h"
@@ -97,6 +98,7 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("Kl_MakeData"), &Kl_MakeData::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("Kl_Upload"), &Kl_Upload::OpenForDataFile);     // (), hosted; the main menu's "ファイルアップロード"
     RegisterWorkWindow(QStringLiteral("Kl_Rename"), &Kl_Rename::Open);                // (), hosted, modeless
+    RegisterWorkWindow(QStringLiteral("FrmMapExp"), &FrmMapExp::Open);                // (), hosted beside the data-file list
     // The correction-rate and study-object lists the memo-price print dialog starts.
     representative::RegisterMunicipalityReports();
     // The memo-price print dialog's spreadsheet export.

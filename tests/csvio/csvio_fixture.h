@@ -30,7 +30,8 @@ struct Listed {
 struct Code {
     double row;
     double code;
-    QString name;
+    QString name;           // 項目１
+    QString secondName{};   // 項目２, left out when empty
 };
 
 using Row = std::map<QString, vb::Variant>;
@@ -87,10 +88,12 @@ protected:
         db->Close();
     }
 
+    // code_001.MDB (kind 1, the eras), code_002.MDB (kind 2, the prefectures),
     // code_3<pp>.MDB (kind 3) or code_4<pp>.MDB (kind 4).
     void makeCodeMaster(int kind, const std::vector<Code>& codes, int prefecture = 13)
     {
-        const QString file = path(QStringLiteral("CODE/code_%1%2.MDB").arg(kind).arg(prefecture, 2, 10, QLatin1Char('0')));
+        const QString file = kind <= 2 ? path(QStringLiteral("CODE/code_00%1.MDB").arg(kind))
+                                       : path(QStringLiteral("CODE/code_%1%2.MDB").arg(kind).arg(prefecture, 2, 10, QLatin1Char('0')));
         jet::DatabasePtr slot;
         kl_mst::CreateCodeMasterDatabase(static_cast<std::int16_t>(kind), file, slot);
         slot.reset();
@@ -101,6 +104,7 @@ protected:
             rs->SetValue(QStringLiteral("行番号"), vb::Variant(c.row));
             rs->SetValue(QStringLiteral("コード"), vb::Variant(c.code));
             rs->SetValue(QStringLiteral("項目1"), vb::Variant(c.name));
+            if (!c.secondName.isEmpty()) rs->SetValue(QStringLiteral("項目2"), vb::Variant(c.secondName));
             rs->Update();
         }
         rs.reset();

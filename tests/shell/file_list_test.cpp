@@ -326,6 +326,8 @@ TEST_F(FileListTest, UpgradeShowsTheFileInTheConversionPanel)
 TEST_F(FileListTest, ToolsWhoseWindowIsNotBuiltAreDisabled)
 {
     app::RegisterWorkWindow(QStringLiteral("KAN_COPY"), [](const QString&, int, int) {});
+    // A tool whose window nobody registered.
+    app::UnregisterWorkWindow(QStringLiteral("FrmMapExp"));
     kl_file* list = showList();
     EXPECT_TRUE(list->Tool(QStringLiteral("ID_ﾃﾞｰﾀ複写"))->isEnabled());
     EXPECT_FALSE(list->Tool(QStringLiteral("ID_相続ﾃﾞｰﾀ作成"))->isEnabled());

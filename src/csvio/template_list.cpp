@@ -1,0 +1,88 @@
+#include "csvio/template_list.h"
+
+#include "common/app_folder.h"
+#include "common/file_dialogs.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
+
+#include <QComboBox>
+
+namespace csvio {
+
+QStringList FillTemplateList(QComboBox* list, const QString& folder)
+{
+    list->clear();
+    list->setEditText(QString());
+    const QStringList names = ListTemplates(folder);
+    for (int i = 0; i < names.size(); ++i) list->addItem(names[i], i + 1);
+    list->setCurrentIndex(-1);
+    list->setEditText(QString());
+    return names;
+}
+
+TemplateChoice ChooseTemplate(const QString& name, QString& loaded)
+{
+    if (vb::Trim(name).isEmpty()) return TemplateChoice::Nothing;
+    if (loaded.isEmpty()) return TemplateChoice::Read;
+    if (name == loaded) return TemplateChoice::Nothing;
+    const int answer = ui::MsgBox(QStringLiteral("現在のデータを破棄して読み込みますか？"), ui::vbQuestion | ui::vbYesNoCancel);
+    if (answer == ui::vbCancel) return TemplateChoice::Reselect;
+    if (answer == ui::vbNo) {
+        // The mapping on screen now counts as the chosen template's.
+        loaded = name;
+        return TemplateChoice::Nothing;
+    }
+    return TemplateChoice::Read;
+}
+
+bool SaveOrDeleteTemplateFile(int mode, const QString& folder, const QString& name, const QString& automaticName,
+                              const QStringList& values)
+{
+    if (vb::Trim(name).isEmpty()) {
+        ui::MsgBox(QStringLiteral("設定リストを指定して下さい。"), ui::vbInformation);
+        return false;
+    }
+    if (!IsUsableTemplateName(name)) {
+        ui::MsgBox(UnusableNameMessage(), ui::vbExclamation);
+        return false;
+    }
+    if (mode == 1) {
+        if (name == automaticName) {
+            ui::MsgBox(u'[' + name + QStringLiteral("]は削除できません！"), ui::vbExclamation);
+            return false;
+        }
+        DeleteTemplate(folder, name);
+        return true;
+    }
+    WriteTemplate(folder, name, values);
+    return true;
+}
+
+QString CopyTemplateFile(QWidget* owner, int index, const QString& folder, const QString& listedName)
+{
+    QString name;
+    if (index == 3) {
+        if (vb::Trim(listedName).isEmpty()) {
+            ui::MsgBox(QStringLiteral("設定リストを指定して下さい。"), ui::vbInformation);
+            return QString();
+        }
+        const QString target = ZkGlobal::SelectFolder(owner);
+        if (vb::Trim(target).isEmpty()) return QString();
+        if (CopyTemplateOut(folder, listedName, target)) name = listedName;
+    } else {
+        QString start = app::Folder();
+        QString title = QStringLiteral("iniファイルを指定して下さい。");
+        const QString file =
+            DAV_EVI::ShowOpenFileDialog(owner, QStringLiteral("iniﾌｧｲﾙ(*.ini)|*.ini|すべてのﾌｧｲﾙ(*.*)|*.*"), start, title);
+        if (vb::Trim(file).isEmpty()) return QString();
+        name = CopyTemplateIn(folder, file);
+    }
+    if (name.isEmpty()) {
+        ui::MsgBox(QStringLiteral("設定ファイルのコピーに失敗しました。"), ui::vbOKOnly);
+        return QString();
+    }
+    ui::MsgBox(QStringLiteral("設定ファイルのコピーが完了しました。"), ui::vbInformation);
+    return name;
+}
+
+}  // namespace csvio

@@ -1,0 +1,232 @@
+#include "mapexp/map_info_run.h"
+
+#include "common/lookup_helpers.h"
+#include "common/paths.h"
+#include "masters/code_lists.h"
+#include "platform/fs/path.h"
+#include "platform/text/cp932.h"
+#include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
+
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace mapexp {
+
+namespace {
+
+constexpr qsizetype kBlock = 1 << 16;
+
+qint64 keyOf(double code) { return static_cast<qint64>(vb::roundHalfEven(code)); }
+
+}  // namespace
+
+std::int32_t SourceColumnOf(const QString& cellText)
+{
+    double v = 0;
+    try {
+        v = vb::Val(cellText);
+    } catch (const vb::Error&) {
+        return 0;
+    }
+    if (!(v >= 1) || v > 2147483647.0) return 0;
+    return static_cast<std::int32_t>(vb::roundHalfEven(v));
+}
+
+MapInfoRun::MapInfoRun(const RunChoices& choices) : choices_(choices)
+{
+    appraiserMaster_ = ZkGlobal::AddTrailingBackslash(choices_.codeFolder) + QStringLiteral("code_4") +
+                       vb::Format(vb::Variant(choices_.prefectureCode), u"00") + QStringLiteral(".MDB");
+}
+
+MapInfoRun::~MapInfoRun() { source_.CloseText(); }
+
+double MapInfoRun::Get_Data9(int row) const
+{
+    if (row < 1 || row > kItemCount) return 0;
+    const std::int32_t column = choices_.columns[static_cast<std::size_t>(row)];
+    if (column < 1) return 0;
+    return SourceNumber(source_.COLDATA(column).toText());
+}
+
+QString MapInfoRun::Get_Data(int row) const
+{
+    if (row < 1 || row > kItemCount) return QString();
+    const std::int32_t column = choices_.columns[static_cast<std::size_t>(row)];
+    if (column < 1) return QString();
+    return source_.COLDATA(column).toText();
+}
+
+void MapInfoRun::EndField(bool last)
+{
+    if (!last) {
+        line_ += u',';
+        return;
+    }
+    line_ += QStringLiteral("\r\n");
+    pending_ += text::toCp932(line_);
+    line_.clear();
+    Flush(false);
+}
+
+bool MapInfoRun::Flush(bool force)
+{
+    if (writeFailed_) return false;
+    if (pending_.isEmpty() || (!force && pending_.size() < kBlock)) return true;
+    if (output_->write(pending_) != pending_.size()) writeFailed_ = true;
+    pending_.clear();
+    return !writeFailed_;
+}
+
+void MapInfoRun::WriteNumberField(double value, bool last)
+{
+    line_ += NumberFieldText(value);
+    EndField(last);
+}
+
+void MapInfoRun::WriteCodeField(double value, int digits, bool last)
+{
+    line_ += CodeFieldText(value, digits);
+    EndField(last);
+}
+
+void MapInfoRun::WriteTextField(const QString& text, bool last)
+{
+    line_ += TextFieldText(text);
+    EndField(last);
+}
+
+void MapInfoRun::WriteTitleLine()
+{
+    for (qsizetype i = 0; i < choices_.itemNames.size(); ++i) WriteTextField(choices_.itemNames[i], i + 1 == choices_.itemNames.size());
+}
+
+void MapInfoRun::WriteMunicipalityNames(double prefectureCode, double municipalityCode)
+{
+    const qint64 key = keyOf(municipalityCode);
+    auto found = municipalityNames_.constFind(key);
+    if (found == municipalityNames_.constEnd())
+        found = municipalityNames_.insert(
+            key, DAV_EVI::LookupCodeItem(static_cast<int>(vb::roundHalfEven(prefectureCode)), municipalityCode, QStringLiteral("項目２")));
+    WriteTextField(*found);
+    WriteTextField(QString());
+}
+
+QString MapInfoRun::AppraiserName(double code)
+{
+    const qint64 key = keyOf(code);
+    auto found = appraiserNames_.constFind(key);
+    if (found == appraiserNames_.constEnd())
+        found = appraiserNames_.insert(key, vb::Trim(kl_mst::LookupCodeName(appraiserMaster_, code, QStringLiteral("IDX2"))));
+    return *found;
+}
+
+void MapInfoRun::WriteRecordLine()
+{
+    const RunChoices& c = choices_;
+    WriteNumberField(c.eraCode + c.eraYear);                       // 2
+    WriteCodeField(c.prefectureCode, 2);                          // 3
+    const double municipality = Get_Data9(4);
+    WriteCodeField(municipality, 3);                              // 4
+    WriteCodeField(Get_Data9(5), 2);                              // 5
+    WriteCodeField(Get_Data9(6), 3);                              // 6
+    WriteCodeField(Get_Data9(7), 1);                              // 7
+    WriteTextField(c.prefectureName);                             // 8
+    const QString city = Get_Data(9), ward = Get_Data(10);        // 9, 10
+    if (!city.isEmpty() || !ward.isEmpty()) {
+        WriteTextField(city);
+        WriteTextField(ward);
+    } else {
+        WriteMunicipalityNames(c.prefectureCode, municipality);
+    }
+    for (int item = 11; item <= 55; ++item) {
+        switch (item) {
+        case 14: case 15: case 16: case 17: case 19: case 20: case 23: case 24: case 27: case 37: case 41: case 42:
+        case 48: case 49: case 50: case 51: case 52: case 53:
+            WriteNumberField(Get_Data9(item));
+            break;
+        case 18: WriteTextField(NormaliseShape(Get_Data(item))); break;
+        case 25: WriteTextField(NormaliseRoadKind(Get_Data(item))); break;
+        case 29: WriteTextField(NormalisePaving(Get_Data(item))); break;
+        case 31: WriteTextField(NormaliseSideRoad(Get_Data(item))); break;
+        case 32: WriteTextField(NormaliseGas(Get_Data(item))); break;
+        case 33: WriteTextField(NormaliseWater(Get_Data(item))); break;
+        case 34: WriteTextField(NormaliseSewer(Get_Data(item))); break;
+        case 36: WriteTextField(NormaliseProximity(vb::Variant(Get_Data9(item)).toText())); break;
+        case 38: WriteTextField(NormaliseZoning(Get_Data(item))); break;
+        case 40: WriteTextField(NormaliseFireZone(Get_Data(item))); break;
+        case 45: WriteTextField(NormaliseAreaClass(Get_Data(item))); break;
+        case 46: {
+            double code = Get_Data9(46);
+            if (code == 0) code = GetAreaClassCode(NormaliseAreaClass(Get_Data(45)));
+            WriteNumberField(code);
+            break;
+        }
+        default: WriteTextField(Get_Data(item)); break;
+        }
+    }
+    WriteNumberField(GetRegionCode(c.prefectureCode));            // 56
+    WriteNumberField(Get_Data9(57));                              // 57
+    WriteNumberField(Get_Data9(58));                              // 58
+    WriteNumberField(Get_Data9(59));                              // 59
+    WriteTextField(Get_Data(60));                                 // 60
+    const double appraiser = Get_Data9(61);
+    WriteNumberField(appraiser);                                  // 61
+    WriteTextField(c.appraiserNameFromCode ? AppraiserName(appraiser) : Get_Data(62));  // 62
+    WriteNumberField(1, true);                                    // 63
+}
+
+RunResult MapInfoRun::Run()
+{
+    RunResult result;
+    const QString outputPath = fs::resolve(choices_.outputPath);
+    output_ = std::make_unique<QSaveFile>(outputPath);
+    // Nothing lands in the file's place until the whole file is written.
+    output_->setDirectWriteFallback(false);
+    if (!output_->open(QIODevice::WriteOnly)) {
+        output_.reset();
+        result.status = RunStatus::CannotCreate;
+        return result;
+    }
+    // A source that cannot be opened reads as one without records.
+    const bool sourceOpen = source_.ReadOpenText(choices_.sourcePath);
+    if (choices_.titleLine) WriteTitleLine();
+    if (sourceOpen) {
+        try {
+            source_.FileReadGetLine();  // the source's own header
+            while (!writeFailed_ && !source_.EOFText()) {
+                // A source that stops reading half way would give a file that looks
+                // whole: the run fails instead.
+                if (source_.FileReadExNonObj(false, QStringLiteral(",")) != 0) {
+                    writeFailed_ = true;
+                    break;
+                }
+                if (source_.ColCnt() < 1) continue;
+                if (choices_.limitToAppraiser) {
+                    double code = 0;
+                    try {
+                        code = vb::Val(Get_Data(61));
+                    } catch (const vb::Error&) {
+                        code = 0;
+                    }
+                    if (code != choices_.appraiserCode) continue;
+                }
+                ++result.records;
+                WriteNumberField(result.records);
+                WriteRecordLine();
+            }
+        } catch (const std::exception&) {
+            writeFailed_ = true;
+        }
+    }
+    source_.CloseText();
+    if (!Flush(true)) output_->cancelWriting();
+    // commit renames the finished file into its place; after a failed write, or
+    // when the rename fails, it leaves nothing behind.
+    if (!output_->commit()) result.status = RunStatus::Failed;
+    output_.reset();
+    return result;
+}
+
+}  // namespace mapexp

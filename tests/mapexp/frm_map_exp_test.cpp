@@ -1,0 +1,576 @@
+#include "mapexp_fixture.h"
+
+#include "common/app_folder.h"
+#include "common/form_utilities.h"
+#include "common/paths.h"
+#include "common/settings_files.h"
+#include "csvio/csv_templates.h"
+#include "mapexp/FrmMapExp.h"
+#include "mapexp/map_info.h"
+#include "platform/controls/number_field.h"
+#include "platform/grid/spread_grid.h"
+#include "shell/program_windows.h"
+#include "shell/work_windows.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+class FrmMapExpTest : public mapexptest::MapExpTest {
+protected:
+    void TearDown() override
+    {
+        if (window) {
+            window->close();
+            delete window;
+        }
+        MapExpTest::TearDown();
+    }
+
+    FrmMapExp* open()
+    {
+        window = new FrmMapExp;
+        window->Disp();
+        return window;
+    }
+    void reopen()
+    {
+        window->close();
+        delete window;
+        ui::script::reset();
+        open();
+    }
+    QString cell(int grid, int col, int row) const
+    {
+        vb::Variant v;
+        window->Spd[grid]->GetText(col, row, v);
+        return v.toText();
+    }
+    QStringList mapping() const
+    {
+        QStringList out;
+        for (int r = 1; r <= window->Spd[1]->MaxRows(); ++r) out << cell(1, 3, r);
+        return out;
+    }
+    bool rowHidden(int row) const { return window->ItemGrid.CellHidden(-4, row); }
+    QString ini() const { return path(QStringLiteral("DATA/FrmMap.ini")); }
+    QString setting(const char* key) const
+    {
+        return ZkGlobal::ReadIniString(QStringLiteral("FrmMapExp"), QString::fromUtf8(key), ini());
+    }
+    void set(const char* key, const QString& value) const
+    {
+        ZkGlobal::WriteIniString(QStringLiteral("FrmMapExp"), QString::fromUtf8(key), ini(), value);
+    }
+    QString folder() const { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("CsvTemplate\\ZeVed"); }
+    void writeTemplate(const QString& name, const QString& lines) const
+    {
+        QDir().mkpath(path(QStringLiteral("CsvTemplate/ZeVed")));
+        testsupport::writeBytes(path(QStringLiteral("CsvTemplate/ZeVed/")) + name + QStringLiteral(".ini"),
+                                text::toCp932(u'[' + name + QStringLiteral("]\r\n") + lines));
+    }
+    // A window ready to run: source, mapping of the required items, output folder.
+    QString prepareRun()
+    {
+        const QString source = writeSource(QStringLiteral("src.csv"), QStringLiteral("市区町村,市名,地点,緯度,経度,評価員,評価員名\r\n"
+                                                                                        "401,北九州市,中央-1,33.8,130.8,123,鑑定 花子\r\n"
+                                                                                        "\r\n"
+                                                                                        "402,八幡市,北-2,33.9,130.9,7,評価 次郎\r\n"));
+        writeTemplate(QStringLiteral("基本"), QStringLiteral("4=1\r\n9=2\r\n11=3\r\n57=4\r\n58=5\r\n61=6\r\n62=7\r\n"));
+        set("IniName", QStringLiteral("基本"));
+        set("SrcCSV", source);
+        set("SakuseiCd", QStringLiteral("123"));
+        set("HyokainCd", QStringLiteral("0"));
+        set("Opt_Taisho", QStringLiteral("0"));
+        set("Opt_Hyokain", QStringLiteral("0"));
+        MduFileOperation::SaveAppSetting(QStringLiteral("FrmMapExp"), QStringLiteral("CsvOutPath"), path(QStringLiteral("out")));
+        open();
+        window->ImText1[2]->setText(QStringLiteral("令和"));
+        window->ImNumber1[3]->SetValue(7);
+        ui::script::reset();
+        return path(QStringLiteral("out/R07SO_400000123.CSV"));
+    }
+
+    QPointer<FrmMapExp> window;
+};
+
+TEST_F(FrmMapExpTest, FirstOpeningAndClosing)
+{
+    open();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("ZeVed情報出力"));
+    EXPECT_EQ(window->ImNumber1[2]->Value(), 2018);
+    EXPECT_EQ(window->ImText1[2]->text(), QStringLiteral("令和"));
+    EXPECT_EQ(window->ImNumber1[3]->Value(), QDate::currentDate().year() - 2018);
+    EXPECT_EQ(window->ImNumber1[0]->Value(), 40);
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("鷹越県"));
+    EXPECT_EQ(window->ImNumber1[1]->Value(), 0);
+    EXPECT_TRUE(window->Opt_Taisho[0]->isChecked());
+    EXPECT_TRUE(window->Opt_Hyokain[0]->isChecked());
+    EXPECT_TRUE(window->Chk[0]->isChecked());
+    EXPECT_EQ(window->Cbo[0]->currentIndex(), -1);
+    EXPECT_EQ(window->Cbo[0]->count(), 0);
+    EXPECT_FALSE(window->Cmd[1]->isEnabled());
+    EXPECT_EQ(window->lblZeVedName->text(), QStringLiteral("(ファイル名)"));
+    EXPECT_EQ(window->Spd[0]->MaxRows(), 0);
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("CsvTemplate/ZeVed"))).isDir());
+
+    // The catalogue: 63 rows, the required ones marked, the hidden ones hidden.
+    ASSERT_EQ(window->Spd[1]->MaxRows(), 63);
+    EXPECT_TRUE(window->ItemGrid.CellHidden(1, -4));
+    for (int r = 1; r <= 63; ++r) {
+        EXPECT_EQ(cell(1, 2, r), mapexp::ItemName(r)) << r;
+        EXPECT_EQ(cell(1, 3, r), QString()) << r;
+        EXPECT_EQ(rowHidden(r), mapexp::ItemHidden(r)) << r;
+        EXPECT_EQ(window->ItemGrid.CellBackColor(2, r) == mapexp::kRequiredColour, mapexp::ItemRequired(r)) << r;
+    }
+    EXPECT_FALSE(rowHidden(62));
+
+    window->close();
+    EXPECT_TRUE(ui::script::shown().empty());
+    EXPECT_EQ(setting("IniName"), QString());
+    EXPECT_EQ(setting("ImNumber1(2)"), QStringLiteral("2018"));
+    EXPECT_EQ(setting("ImText1(0)"), QStringLiteral("鷹越県"));
+    EXPECT_EQ(setting("Opt_Taisho"), QStringLiteral("0"));
+    EXPECT_EQ(setting("Opt_Hyokain"), QStringLiteral("0"));
+    EXPECT_EQ(setting("TitleFlg"), QStringLiteral("1"));
+    EXPECT_EQ(setting("SakuseiCd"), QStringLiteral("0"));
+    // The automatic template: 63 lines, every one empty.
+    const std::vector<csvio::TemplateLine> lines = csvio::ReadTemplate(folder(), QStringLiteral("相続データ出力直前内容"));
+    ASSERT_EQ(lines.size(), 63u);
+    EXPECT_EQ(lines.front().row, 1);
+    EXPECT_EQ(lines.back().row, 63);
+    for (const auto& l : lines) EXPECT_EQ(l.value, QString());
+}
+
+TEST_F(FrmMapExpTest, TheInstallationsPrefectureIsTheDefault)
+{
+    kelst::State().DefaultPrefectureCode = 13;
+    kelst::State().DefaultPrefectureName = QStringLiteral("東京都");
+    open();
+    EXPECT_EQ(window->ImNumber1[0]->Value(), 13);
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("東京都"));
+}
+
+TEST_F(FrmMapExpTest, SettingsComeBackAtTheNextOpening)
+{
+    makeCodeMaster(4, {{1, 123, QStringLiteral("鑑定 花子 ")}, {2, 7, QStringLiteral("評価 次郎")}}, 40);
+    const QString source = writeSource(QStringLiteral("src.csv"), QStringLiteral("市区町村,\"市名,郡名\",地点\r\n401,北九州市,中央-1\r\n"));
+    writeTemplate(QStringLiteral("自社形式"), QStringLiteral("4=1\r\n61=3\r\n"));
+    set("IniName", QStringLiteral("自社形式"));
+    set("SrcCSV", source);
+    set("ImNumber1(3)", QStringLiteral("6"));
+    set("ImText1(2)", QStringLiteral("令和"));
+    set("ImNumber1(0)", QStringLiteral("40"));
+    set("ImText1(0)", QStringLiteral("福岡県"));
+    set("SakuseiCd", QStringLiteral("123"));
+    set("HyokainCd", QStringLiteral("7"));
+    set("Opt_Taisho", QStringLiteral("1"));
+    set("Opt_Hyokain", QStringLiteral("1"));
+    set("TitleFlg", QStringLiteral("0"));
+    open();
+    EXPECT_TRUE(ui::script::shown().empty());
+    EXPECT_EQ(window->imTxt[1]->text(), source);
+    ASSERT_EQ(window->Spd[0]->MaxRows(), 3);
+    EXPECT_EQ(cell(0, 1, 2), QStringLiteral("2"));
+    EXPECT_EQ(cell(0, 2, 2), QStringLiteral("市名,郡名"));
+    EXPECT_EQ(window->ImText1[1]->text(), QStringLiteral("鑑定 花子"));
+    EXPECT_EQ(window->ImText1[4]->text(), QStringLiteral("評価 次郎"));
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("福岡県"));
+    EXPECT_TRUE(window->Opt_Taisho[1]->isChecked());
+    EXPECT_TRUE(window->Opt_Hyokain[1]->isChecked());
+    EXPECT_TRUE(rowHidden(62));
+    EXPECT_FALSE(window->Chk[0]->isChecked());
+    EXPECT_EQ(window->lblZeVedName->text(), QStringLiteral("R06SO_400000123.CSV"));
+    // Only rows 4 and 61 are mapped.
+    QStringList expected;
+    for (int r = 1; r <= 63; ++r) expected << (r == 4 ? QStringLiteral("1") : r == 61 ? QStringLiteral("3") : QString());
+    EXPECT_EQ(mapping(), expected);
+    EXPECT_EQ(window->Cbo[0]->currentText(), QStringLiteral("自社形式"));
+    EXPECT_EQ(window->LoadedTemplateName(), QStringLiteral("自社形式"));
+
+    // Closing asks to save the named template first; No leaves it as it was.
+    window->Opt_Hyokain[0]->click();
+    EXPECT_FALSE(rowHidden(62));
+    ui::script::answer(ui::vbNo);
+    window->close();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("現在の設定リストを保存しますか？")});
+    EXPECT_EQ(csvio::ReadTemplate(folder(), QStringLiteral("自社形式")).size(), 2u);
+    EXPECT_EQ(csvio::ReadTemplate(folder(), QStringLiteral("相続データ出力直前内容"))[60].value, QStringLiteral("3"));
+    EXPECT_EQ(setting("Opt_Hyokain"), QStringLiteral("0"));
+    EXPECT_EQ(setting("HyokainCd"), QStringLiteral("7"));
+    EXPECT_EQ(setting("TitleFlg"), QStringLiteral("0"));
+}
+
+TEST_F(FrmMapExpTest, TemplatesOfTheWindow)
+{
+    writeTemplate(QStringLiteral("A"), QStringLiteral("4=2\r\n0=5\r\n-1=5\r\n64=5\r\nx=5\r\n9\r\n11=3=4\r\n"));
+    writeTemplate(QStringLiteral("B"), QStringLiteral("57=8\r\n"));
+    QDir().mkpath(path(QStringLiteral("CsvTemplate/ZeVed/sub")));
+    open();
+    EXPECT_EQ(window->Cbo[0]->count(), 3);  // A, B and the sub-folder
+    EXPECT_TRUE(window->Cmd[1]->isEnabled());
+    ZkGlobal::SelectComboByText(window->Cbo[0], QStringLiteral("A"));
+    EXPECT_TRUE(ui::script::shown().empty());
+    EXPECT_EQ(cell(1, 3, 4), QStringLiteral("2"));
+    EXPECT_EQ(cell(1, 3, 11), QStringLiteral("3"));
+    EXPECT_EQ(cell(1, 3, 9), QString());
+
+    // Another template while one is loaded: Cancel goes back, No keeps the mapping
+    // under the new name, Yes reads it.
+    ui::script::answer(ui::vbCancel);
+    ZkGlobal::SelectComboByText(window->Cbo[0], QStringLiteral("B"));
+    EXPECT_EQ(window->Cbo[0]->currentText(), QStringLiteral("A"));
+    EXPECT_EQ(window->LoadedTemplateName(), QStringLiteral("A"));
+    ui::script::answer(ui::vbNo);
+    ZkGlobal::SelectComboByText(window->Cbo[0], QStringLiteral("B"));
+    EXPECT_EQ(window->LoadedTemplateName(), QStringLiteral("B"));
+    EXPECT_EQ(cell(1, 3, 4), QStringLiteral("2"));
+    EXPECT_EQ(cell(1, 3, 57), QString());
+    ui::script::answer(ui::vbYes);
+    ZkGlobal::SelectComboByText(window->Cbo[0], QStringLiteral("A"));
+    EXPECT_EQ(cell(1, 3, 4), QStringLiteral("2"));
+    ui::script::answer(ui::vbYes);
+    ZkGlobal::SelectComboByText(window->Cbo[0], QStringLiteral("B"));
+    EXPECT_EQ(cell(1, 3, 4), QString());
+    EXPECT_EQ(cell(1, 3, 57), QStringLiteral("8"));
+    // A sub-folder loads nothing.
+    ui::script::answer(ui::vbYes);
+    ZkGlobal::SelectComboByText(window->Cbo[0], QStringLiteral("sub"));
+    EXPECT_EQ(cell(1, 3, 57), QStringLiteral("8"));
+    EXPECT_EQ(window->LoadedTemplateName(), QStringLiteral("B"));
+
+    // Saving under a new name writes 63 lines; the list shows it from the next opening.
+    ui::script::reset();
+    window->Cbo[0]->setEditText(QStringLiteral("新規"));
+    ui::script::answer(ui::vbYes);
+    window->Cmd[2]->click();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("設定された内容を保存します。\r\nよろしいですか？")});
+    const std::vector<csvio::TemplateLine> saved = csvio::ReadTemplate(folder(), QStringLiteral("新規"));
+    ASSERT_EQ(saved.size(), 63u);
+    EXPECT_EQ(saved[56].value, QStringLiteral("8"));
+    EXPECT_EQ(window->Cbo[0]->findText(QStringLiteral("新規")), -1);
+
+    // Deleting needs no question; the automatic template is never deleted.
+    ui::script::reset();
+    window->Cbo[0]->setEditText(QStringLiteral("A"));
+    window->Cmd[1]->click();
+    EXPECT_TRUE(ui::script::shown().empty());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("CsvTemplate/ZeVed/A.ini"))));
+    window->Cbo[0]->setEditText(QStringLiteral("相続データ出力直前内容"));
+    window->Cmd[1]->click();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("[相続データ出力直前内容]は削除できません！")});
+
+    // Import: the file is copied in, listed and loaded without a question.
+    ui::script::reset();
+    const QString outside = path(QStringLiteral("他社.ini"));
+    testsupport::writeBytes(outside, text::toCp932(QStringLiteral("[他社]\r\n58=9\r\n")));
+    ui::script::answerPath(outside);
+    window->Cmd[8]->click();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("設定ファイルのコピーが完了しました。")});
+    EXPECT_EQ(window->Cbo[0]->currentText(), QStringLiteral("他社"));
+    EXPECT_EQ(window->LoadedTemplateName(), QStringLiteral("他社"));
+    EXPECT_EQ(cell(1, 3, 58), QStringLiteral("9"));
+    EXPECT_EQ(cell(1, 3, 57), QString());
+    EXPECT_NE(window->Cbo[0]->findText(QStringLiteral("新規")), -1);
+
+    // Export into a folder.
+    ui::script::reset();
+    QDir().mkpath(path(QStringLiteral("export")));
+    ui::script::answerPath(path(QStringLiteral("export")));
+    window->Cmd[3]->click();
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("export/他社.ini"))));
+}
+
+TEST_F(FrmMapExpTest, ReadingTheSourceHeader)
+{
+    open();
+    ui::script::reset();
+    window->imTxt[1]->setText(path(QStringLiteral("none.csv")));
+    window->ReadSourceHeader();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("取込元ファイルが設定されていないか存在しません。")});
+
+    writeTemplate(QStringLiteral("A"), QStringLiteral("4=2\r\n"));
+    window->LoadTemplateList(QStringLiteral("A"));
+    ASSERT_EQ(cell(1, 3, 4), QStringLiteral("2"));
+    const QString source = writeSource(QStringLiteral("s.csv"), QStringLiteral("a,\"b,c\",d\r\n1,2,3\r\n"));
+    ui::script::answerPath(source);
+    window->Cmd[9]->click();
+    EXPECT_EQ(window->imTxt[1]->text(), source);
+    ASSERT_EQ(window->Spd[0]->MaxRows(), 3);
+    EXPECT_EQ(cell(0, 2, 1), QStringLiteral("a"));
+    EXPECT_EQ(cell(0, 2, 2), QStringLiteral("b,c"));
+    EXPECT_EQ(cell(0, 2, 3), QStringLiteral("d"));
+    // A new source empties the mapping and the list's name, not the loaded template.
+    EXPECT_EQ(cell(1, 3, 4), QString());
+    EXPECT_EQ(window->Cbo[0]->currentText(), QString());
+    EXPECT_EQ(window->LoadedTemplateName(), QStringLiteral("A"));
+    ZkGlobal::SelectComboByText(window->Cbo[0], QStringLiteral("A"));
+    EXPECT_EQ(cell(1, 3, 4), QString());
+
+    ui::script::reset();
+    window->imTxt[1]->setText(writeSource(QStringLiteral("empty.csv"), QString()));
+    window->ReadSourceHeader();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("取込元データが存在しません！")});
+    EXPECT_EQ(window->Spd[0]->MaxRows(), 0);
+}
+
+TEST_F(FrmMapExpTest, MappingButtonsAndFollowingRows)
+{
+    const QString source = writeSource(QStringLiteral("s.csv"), QStringLiteral("a,b,c,d,e\r\n"));
+    set("SrcCSV", source);
+    open();
+    // Row 4 (shown), then the next shown row is 9.
+    window->ItemGrid.MoveActiveRow(4);
+    window->SourceGrid.MoveActiveRow(2);
+    window->CsCmd[0]->click();
+    EXPECT_EQ(cell(1, 3, 4), QStringLiteral("2"));
+    EXPECT_EQ(window->Spd[1]->ActiveRow(), 9);
+    EXPECT_EQ(window->Spd[0]->ActiveRow(), 3);
+    window->CsCmd[0]->click();
+    EXPECT_EQ(cell(1, 3, 9), QStringLiteral("3"));
+    EXPECT_EQ(window->Spd[1]->ActiveRow(), 11);
+    // The next row holds a source column already: the source grid stays.
+    window->ItemGrid.SetCellValue(3, 12, vb::Variant(QStringLiteral("5")));
+    window->CsCmd[0]->click();
+    EXPECT_EQ(window->Spd[1]->ActiveRow(), 12);
+    EXPECT_EQ(window->Spd[0]->ActiveRow(), 4);
+
+    // Clearing the active row asks first; No keeps it.
+    ui::script::answer(ui::vbNo);
+    window->CsCmd[3]->click();
+    EXPECT_EQ(cell(1, 3, 12), QStringLiteral("5"));
+    ui::script::answer(ui::vbYes);
+    window->CsCmd[3]->click();
+    EXPECT_EQ(cell(1, 3, 12), QString());
+    EXPECT_EQ(cell(1, 3, 9), QStringLiteral("3"));
+    EXPECT_EQ(ui::script::shown().back().buttons, ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2);
+    ui::script::answer(ui::vbYes);
+    window->Cmd[4]->click();
+    EXPECT_EQ(mapping(), QStringList(63, QString()));
+}
+
+TEST_F(FrmMapExpTest, CodePickListAndNames)
+{
+    std::vector<csviotest::Code> many;
+    for (int i = 1; i <= 40; ++i) many.push_back({double(i), double(100 + i), QStringLiteral("鑑定士%1").arg(i)});
+    makeCodeMaster(4, many, 40);
+    makeCodeMaster(1, {{1, 1988, QStringLiteral("平成")}, {2, 2018, QStringLiteral("令和")}});
+    open();
+    window->resize(1366, 768);
+    window->show();
+    window->ImNumber1_GotFocus(1);
+    EXPECT_TRUE(window->List1->isVisible());
+    EXPECT_EQ(window->PickListFieldIndex(), 1);
+    EXPECT_EQ(window->PickListMasterPath(), path(QStringLiteral("CODE")) + QStringLiteral("/code_440.MDB"));
+    ASSERT_EQ(window->List1->count(), 40);
+    EXPECT_EQ(window->List1->item(0)->text(), QStringLiteral("  101|鑑定士1"));
+    // Page Up on a fresh list takes the 30th entry.
+    window->ImNumber1_KeyDown(1, controls::kKeyPageUp);
+    EXPECT_EQ(window->ImNumber1[1]->Value(), 130);
+    EXPECT_EQ(window->ImText1[1]->text(), QStringLiteral("鑑定士30"));
+    EXPECT_FALSE(window->List1->isVisible());
+    window->ImNumber1_GotFocus(1);
+    window->ImNumber1_KeyDown(1, controls::kKeyPageUp);
+    EXPECT_EQ(window->ImNumber1[1]->Value(), 130);
+    window->ImNumber1_GotFocus(1);
+    window->ImNumber1_KeyDown(1, controls::kKeyPageDown);
+    EXPECT_EQ(window->ImNumber1[1]->Value(), 101);
+    // A click on an entry.
+    window->ImNumber1_GotFocus(4);
+    window->List1_Click(4);
+    EXPECT_EQ(window->ImNumber1[4]->Value(), 105);
+    EXPECT_EQ(window->ImText1[4]->text(), QStringLiteral("鑑定士5"));
+    // A typed code and Enter look the name up; an unknown code empties it.
+    window->ImNumber1_GotFocus(1);
+    window->ImNumber1[1]->SetValue(112);
+    window->ImNumber1_KeyPress(1);
+    EXPECT_EQ(window->ImText1[1]->text(), QStringLiteral("鑑定士12"));
+    window->ImNumber1_GotFocus(1);
+    window->ImNumber1[1]->SetValue(999);
+    window->ImNumber1_KeyPress(1);
+    EXPECT_EQ(window->ImText1[1]->text(), QString());
+    // The era code's master.
+    window->ImNumber1_GotFocus(2);
+    ASSERT_EQ(window->List1->count(), 2);
+    window->List1_Click(0);
+    EXPECT_EQ(window->ImNumber1[2]->Value(), 1988);
+    EXPECT_EQ(window->ImText1[2]->text(), QStringLiteral("平成"));
+    // The era year has no master and no list.
+    window->ImNumber1_GotFocus(3);
+    EXPECT_EQ(window->PickListFieldIndex(), -1);
+    EXPECT_FALSE(window->List1->isVisible());
+    // A missing master: its message, no list.
+    ui::script::reset();
+    window->ImNumber1_GotFocus(0);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("対象のファイルが存在しません！")});
+    EXPECT_FALSE(window->List1->isVisible());
+}
+
+TEST_F(FrmMapExpTest, EnterMovesThroughTheFields)
+{
+    open();
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    auto enterIn = [&](QWidget* from) {
+        window->MoveFocusNext(from);
+        return QApplication::focusWidget();
+    };
+    window->ImNumber1[2]->SetValue(0);
+    EXPECT_EQ(enterIn(window->ImNumber1[2]), window->ImText1[2]);
+    window->ImNumber1[2]->SetValue(2018);
+    EXPECT_EQ(enterIn(window->ImNumber1[2]), window->ImNumber1[3]);
+    EXPECT_EQ(enterIn(window->imTxt[1]), window->ImNumber1[2]);
+    EXPECT_EQ(enterIn(window->ImNumber1[3]), window->ImNumber1[0]);
+    EXPECT_EQ(enterIn(window->ImNumber1[0]), window->ImNumber1[1]);
+    EXPECT_EQ(enterIn(window->ImNumber1[1]), window->ImText1[1]);
+    window->ImNumber1[1]->SetValue(5);
+    EXPECT_EQ(enterIn(window->ImNumber1[1]), window->Opt_Taisho[0]);
+    window->Opt_Taisho[1]->setChecked(true);
+    EXPECT_EQ(enterIn(window->ImNumber1[1]), window->Opt_Taisho[1]);
+    EXPECT_EQ(enterIn(window->Opt_Taisho[1]), window->ImNumber1[4]);
+    EXPECT_EQ(enterIn(window->Opt_Taisho[0]), window->Opt_Hyokain[0]);
+    EXPECT_EQ(enterIn(window->Opt_Hyokain[0]), window->imTxt[0]);
+    EXPECT_EQ(enterIn(window->imTxt[0]), window->Cbo[0]);
+    EXPECT_EQ(enterIn(window->Cbo[0]), window->Spd[1]);
+}
+
+TEST_F(FrmMapExpTest, RunRefusals)
+{
+    struct Case {
+        const char* what;
+        std::function<void(FrmMapExp&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"required item", [](FrmMapExp& w) { w.ItemGrid.SetCellValue(3, 58, vb::Variant(QString())); },
+         "必須項目の[取込元列番号]を指定してください！"},
+        {"required name", [](FrmMapExp& w) { w.ItemGrid.SetCellValue(3, 62, vb::Variant(QStringLiteral("x"))); },
+         "必須項目の[取込元列番号]を指定してください！"},
+        {"appraiser", [](FrmMapExp& w) { w.Opt_Taisho[1]->setChecked(true); }, "評価員を指定してください！"},
+        {"source", [this](FrmMapExp& w) { w.imTxt[1]->setText(path(QStringLiteral("gone.csv"))); }, "取込元ファイルが存在しません！"},
+        {"era", [](FrmMapExp& w) { w.ImText1[2]->setText(QStringLiteral("大正")); }, "出力内容が入力されていません！"},
+        {"creator", [](FrmMapExp& w) { w.ImNumber1[1]->SetValue(0); }, "出力内容が入力されていません！"},
+    };
+    for (const Case& c : cases) {
+        const QString output = prepareRun();
+        c.change(*window);
+        window->Cmd[6]->click();
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QString::fromUtf8(c.message)}) << c.what;
+        if (!ui::script::shown().empty()) EXPECT_EQ(ui::script::shown()[0].buttons, ui::vbExclamation) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(output)) << c.what;
+        window->close();
+        delete window;
+    }
+}
+
+TEST_F(FrmMapExpTest, RunWritesTheFileAndOffersTheUploadPage)
+{
+    const QString output = prepareRun();
+    // Picking the name from the code master hides row 62: it is no longer required.
+    window->ItemGrid.SetCellValue(3, 62, vb::Variant(QString()));
+    window->Opt_Hyokain[1]->click();
+    makeCodeMaster(4, {{1, 123, QStringLiteral("鑑定 花子")}}, 40);
+    testsupport::writeBytes(path(QStringLiteral("ZkSystem.ini")), "[Maker]\r\nWebMapServiceUrl=https://map.example.jp/svc/\r\n");
+    ui::script::answer(ui::vbYes);
+    window->Cmd[6]->click();
+    ASSERT_EQ(ui::script::shown().size(), 1u);
+    const ui::Shown& done = ui::script::shown()[0];
+    EXPECT_EQ(done.title, QStringLiteral("データ作成"));
+    EXPECT_EQ(done.buttons, ui::vbQuestion | ui::vbYesNo);
+    EXPECT_EQ(done.prompt, QStringLiteral("[2]件のデータを出力しました！\r\n\r\n引き続き、「ＺｋＭａｐデータ（ＣＳＶ）」をアップロードします。\r\n\r\n"
+                                          "ｱｯﾌﾟﾛｰﾄﾞｻｲﾄを起動しても良いですか？\r\n\r\n※初めてサイトを起動した場合、「アドオンの実行」が\r\n"
+                                          "  求められます。\r\n\r\n　ｱｯﾌﾟﾛｰﾄﾞ後、権限設定によりデータの更新が行われます。\r\n\r\n\r\n\r\n"));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("https://map.example.jp/svc/DoVez2027/ZeVedImportLogin.html?type=2")});
+    const QStringList lines = readCp932(output).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4);  // title, two records, nothing after the last line end
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1,")));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",123,\"鑑定 花子\",1")));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("2,")));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(",7,,1")));
+
+    // The file is there: the question, Cancel keeps it as it is.
+    const QByteArray before = testsupport::readBytes(output);
+    ui::script::reset();
+    window->Opt_Taisho[1]->setChecked(true);
+    window->ImNumber1[4]->SetValue(7);
+    ui::script::answer(ui::vbCancel);
+    window->Cmd[6]->click();
+    ASSERT_EQ(ui::script::shown().size(), 1u);
+    EXPECT_EQ(ui::script::shown()[0].prompt,
+              QStringLiteral("CSVファイル[") + output + QStringLiteral("]がすでに存在します。上書きしてもよろしいですか？"));
+    EXPECT_EQ(ui::script::shown()[0].buttons, ui::vbQuestion | ui::vbOKCancel);
+    EXPECT_EQ(testsupport::readBytes(output), before);
+    // OK: the old file goes to the trash and the new one holds appraiser 7 only.
+    ui::script::reset();
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbNo);
+    window->Cmd[6]->click();
+    ASSERT_EQ(ui::script::shown().size(), 2u);
+    EXPECT_TRUE(ui::script::shown()[1].prompt.startsWith(QStringLiteral("[1]件のデータを出力しました！")));
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(readCp932(output).split(QStringLiteral("\r\n")).size(), 3);
+    EXPECT_EQ(QDir(path(QStringLiteral("home/data/Trash/files"))).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(FrmMapExpTest, RunWithoutAnAddressOrRecords)
+{
+    const QString output = prepareRun();
+    // No address set: nothing is opened, and the user is told.
+    ui::script::answer(ui::vbYes);
+    window->Cmd[6]->click();
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("ＺｋＭａｐのアドレスが設定されていません。"));
+    EXPECT_TRUE(opened.isEmpty());
+
+    // An appraiser without records: the file stays with its title line.
+    ui::script::reset();
+    window->Opt_Taisho[1]->setChecked(true);
+    window->ImNumber1[4]->SetValue(55);
+    ui::script::answer(ui::vbOK);
+    window->Cmd[6]->click();
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("データが存在しませんでした！"));
+    EXPECT_EQ(readCp932(output).count(QStringLiteral("\r\n")), 1);
+}
+
+TEST_F(FrmMapExpTest, AnOutputFileThatCannotBeMadeIsReported)
+{
+    prepareRun();
+    // Two missing levels: the run makes one only.
+    window->imTxt[0]->setText(path(QStringLiteral("no/such")));
+    window->Cmd[6]->click();
+    const QString target = path(QStringLiteral("no/such")) + QStringLiteral("/R07SO_400000123.CSV");
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("CSVファイル[") + target + QStringLiteral("]を作成できませんでした。")});
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("no"))));
+    // One missing level is made.
+    ui::script::reset();
+    window->imTxt[0]->setText(path(QStringLiteral("made")));
+    ui::script::answer(ui::vbNo);
+    window->Cmd[6]->click();
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("made/R07SO_400000123.CSV"))));
+}
+
+TEST_F(FrmMapExpTest, TheDataFileListOpensItByName)
+{
+    app::RegisterProgramWindows();
+    ASSERT_TRUE(app::OpenWorkWindow(QStringLiteral("FrmMapExp")));
+    FrmMapExp* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<FrmMapExp*>(w)) shown = f;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->Spd[1]->MaxRows(), 63);
+    window = shown;
+}
+
+}  // namespace
