@@ -1,11 +1,7 @@
 #include "mapexp/map_info.h"
 
-#include "common/app_folder.h"
-#include "common/paths.h"
-#include "common/settings_files.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
-
 
 #include <cmath>
 #include <initializer_list>
