@@ -945,6 +945,9 @@ void kl_Ken_03::ApplyListPick(QListWidget* list)
         default: break;
         }
     }
+    // A municipality taken from the list goes on to "呼出": the focus falling back into
+    // the number field when the list hides would open the list again.
+    if (pickOwner_ == ImNumber1_0 && List1->hasFocus()) CSCmdBtn1_0->setFocus();
     pickOwner_ = nullptr;
     List1->hide();
 }

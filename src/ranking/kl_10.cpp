@@ -115,7 +115,12 @@ kl_10::kl_10(QWidget* parent) : QWidget(parent)
     List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: yellow; }"));
     PickList = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
     connect(PickList, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
-    connect(PickList, &kl_mst::CodePickList::chosen, this, [this] { ImNumber1[0]->setFocus(); });
+    // A chosen municipality moves on to "計算"; focus back into the number field would
+    // open the list again.
+    connect(PickList, &kl_mst::CodePickList::chosen, this, [this] {
+        ZkGlobal::FocusFormControl(this, ImNumber1[0]->value() != 0 ? static_cast<QWidget*>(CSCmdBtn1[0])
+                                                                    : static_cast<QWidget*>(ImText1[0]));
+    });
     municipality->addStretch();
     choice->addLayout(municipality);
     auto* mode = new QHBoxLayout;

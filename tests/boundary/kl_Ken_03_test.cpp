@@ -259,6 +259,27 @@ TEST_F(WindowTest, SiteNumberListsAndPicks)
     EXPECT_EQ(items, QStringList{QStringLiteral("B | 銀座2")});
 }
 
+// On a shown window a municipality taken from its list closes the list for good and
+// leaves the focus on "呼出".
+TEST_F(WindowTest, MunicipalityPickClosesTheListAndGoesOnToTheLoadButton)
+{
+    w->show();
+    w->activateWindow();
+    w->CSCmdBtn1_0->setFocus();
+    QApplication::processEvents();
+    w->ImNumber1_0->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(w->List1->isHidden());
+    ASSERT_EQ(w->List1->count(), 3);
+    w->List1->setFocus();
+    w->List1->setCurrentRow(1);
+    emit w->List1->itemDoubleClicked(w->List1->item(1));
+    QApplication::processEvents();
+    EXPECT_EQ(w->ImNumber1_0->text(), QStringLiteral("102"));
+    EXPECT_TRUE(w->List1->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), w->CSCmdBtn1_0);
+}
+
 TEST_F(WindowTest, PicturesAt1366x768)
 {
     const QString out = qEnvironmentVariable("KELST_SCREENSHOTS");

@@ -244,6 +244,22 @@ TEST_F(Kl10Test, PickListChoosesAndEnterLooksTheNameUpAndLoads)
     EXPECT_TRUE(window->List1->isHidden());
     EXPECT_EQ(window->vaSpread1->MaxRows(), 0);
 
+    // On a shown window the choice moves on to "計算", and the list stays closed.
+    window->resize(1366, 768);
+    window->show();
+    window->activateWindow();
+    window->vaSpread1->setFocus();
+    QCoreApplication::processEvents();
+    window->ImNumber1[0]->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(window->List1->isHidden());
+    window->List1->setCurrentRow(0);
+    emit window->List1->itemDoubleClicked(window->List1->item(0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->ImNumber1[0]->value(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), window->CSCmdBtn1[0]);
+    EXPECT_TRUE(window->List1->isHidden());
+
     window->ImNumber1[0]->setValue(1);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(window->ImNumber1[0], &enter);
