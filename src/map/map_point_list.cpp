@@ -282,7 +282,7 @@ bool MapPointList::AddMarkedListSites(const std::vector<MapSiteKey>& sites)
 
 bool MapPointList::addSite(FillContext& context, const MapSiteKey& site, int row)
 {
-    if (MaxRows() < row) SetMaxRows(row);
+    SetMaxRows(row);
     const QString folder = ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber));
     if (!context.titleRead) {
         jet::DatabasePtr title;

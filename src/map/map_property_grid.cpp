@@ -260,7 +260,8 @@ bool MapPropertyGrid::ShowPointProperties(const MapPointList& list, int row, con
             }
             show();
         }
-        if (QWidget* panel = parentWidget()) ArrangePropertyPanel(panel->width(), panel->height(), layer);
+        const QWidget* panel = parentWidget();
+        ArrangePropertyPanel(panel ? panel->width() : width(), panel ? panel->height() : height(), layer);
 
         for (int i = 1; i <= list.MaxRows(); ++i) {
             const QString rowLayer = list.GetCellText(i, MapPointList::kColLayer);
@@ -280,16 +281,35 @@ bool MapPropertyGrid::ShowPointProperties(const MapPointList& list, int row, con
 bool MapPropertyGrid::ArrangePropertyPanel(int panelWidth, int panelHeight, const QString& layer)
 {
     try {
-        move(0, 0);
-        resize(panelWidth, panelHeight);
-        // The frame and a vertical scroll bar take their share of the panel.
-        int inner = panelWidth - 2 * frameWidth() - 2;
-        if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) inner -= verticalScrollBar()->sizeHint().width();
-        const double units = inner / charPixels() - ColWidth(1) - ColWidth(3);
-        if (units > 0) SetColWidth(4, units);
-        if (MaxRows() <= 0) return true;
-        const int tall = layer == map_layers::kTarget ? 17 : layer == map_layers::kTransaction ? 20 : 0;
-        if (tall == 0 || tall > MaxRows()) return true;
+        layer_ = layer;
+        if (!parentWidget() || !parentWidget()->layout()) {
+            move(0, 0);
+            resize(panelWidth, panelHeight);
+        }
+        fitColumns();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void MapPropertyGrid::resizeEvent(QResizeEvent* e)
+{
+    grid::SpreadGrid::resizeEvent(e);
+    fitColumns();
+}
+
+void MapPropertyGrid::fitColumns()
+{
+    if (fitting_) return;
+    fitting_ = true;
+    // The frame and the vertical scroll bar take their share of the width.
+    int inner = width() - 2 * frameWidth() - 2;
+    if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) inner -= verticalScrollBar()->sizeHint().width();
+    const double units = inner / charPixels() - ColWidth(1) - ColWidth(3);
+    if (units > 0) SetColWidth(4, units);
+    const int tall = layer_ == map_layers::kTarget ? 17 : layer_ == map_layers::kTransaction ? 20 : 0;
+    if (tall > 0 && tall <= MaxRows()) {
         vb::Variant text;
         GetText(4, tall, text);
         const QFontMetrics fm(font());
@@ -297,11 +317,9 @@ bool MapPropertyGrid::ArrangePropertyPanel(int panelWidth, int panelHeight, cons
         const int heightPx =
             fm.boundingRect(QRect(0, 0, std::max(10, widthPx), 100000), Qt::TextWordWrap, text.toText()).height() + 6;
         const double points = heightPx * 72.0 / std::max(1, logicalDpiY());
-        if (points > RowHeight(tall)) SetRowHeight(tall, points);
-        return true;
-    } catch (const std::exception&) {
-        return false;
+        SetRowHeight(tall, std::max(points, RowHeight(tall - 1)));
     }
+    fitting_ = false;
 }
 
 QString MapPropertyGrid::ItemKey(int row) const

@@ -51,9 +51,10 @@ public:
     bool SetupTransactionPropertyGrid(int labelPrice);
     bool SetupPublicPricePropertyGrid(int labelPrice);
 
-    // Fits the grid to its panel: column 4 takes the width the panel leaves beside
-    // columns 1 and 3; the multi-line row of the layer (17 for 対象地, 20 for 取引事例)
-    // gets the height of its text.
+    // Fits the grid to its panel: the grid takes the panel's size (unless a layout of
+    // the panel places it), column 4 the width left beside columns 1 and 3, and the
+    // multi-line row of the layer (17 for 対象地, 20 for 取引事例) the height of its
+    // text. The grid fits its columns again by itself whenever it is resized.
     bool ArrangePropertyPanel(int panelWidth, int panelHeight, const QString& layer);
 
     // The item key of a row ("008") and whether its 表示 box is ticked.
@@ -69,4 +70,12 @@ public:
     static void StoreTick(const QString& layer, const QString& itemKey, bool ticked);
     // The section whose ticks a layer's layout reads ("" for a layer without one).
     static QString TickSection(const QString& layer);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void fitColumns();
+    QString layer_;
+    bool fitting_ = false;
 };

@@ -105,13 +105,15 @@ TEST_F(PropertyGridTest, ChoosingAPointShowsItsValuesAndSelectsItsMarkers)
     MapPointList list;
     addRow(list, {{2, QStringLiteral("対象地")}, {5, QStringLiteral("12")}, {6, QStringLiteral("3")}, {9, QStringLiteral("中央区")},
                   {25, QStringLiteral("35.5")}, {27, QStringLiteral("125,000円")}, {38, QStringLiteral("本町1番")},
-                  {42, QStringLiteral("駅前の住宅地")}, {57, QStringLiteral("12.0ｍ")}});
+                  {42, QStringLiteral("駅前の住宅地で、中規模の一般住宅が建ち並び、区画の整った街並みが北へ続く地域")},
+                  {57, QStringLiteral("12.0ｍ")}});
     addRow(list, {{2, QStringLiteral("対象地")}, {5, QStringLiteral("7")}});
     // The same point again (a sub-number "0" counts as none).
     addRow(list, {{2, QStringLiteral("対象地")}, {5, QStringLiteral("12")}, {6, QStringLiteral("3")}, {7, QStringLiteral("0")}});
     QWidget panel;
     panel.resize(400, 600);
     auto* g = new MapPropertyGrid(&panel);
+    panel.show();
     Calls calls;
     ASSERT_TRUE(g->ShowPointProperties(list, 1, calls.calls()));
     EXPECT_FALSE(g->isHidden());
@@ -120,15 +122,22 @@ TEST_F(PropertyGridTest, ChoosingAPointShowsItsValuesAndSelectsItsMarkers)
     EXPECT_EQ(value(*g, 4, 4), QStringLiteral("中央区本町1番"));
     EXPECT_EQ(value(*g, 4, 6), QStringLiteral("35.5"));
     EXPECT_EQ(value(*g, 4, 8), QStringLiteral("125,000円"));
-    EXPECT_EQ(value(*g, 4, 17), QStringLiteral("駅前の住宅地"));
+    EXPECT_TRUE(value(*g, 4, 17).startsWith(QStringLiteral("駅前の住宅地で、")));
     EXPECT_EQ(value(*g, 4, 31), QStringLiteral("12.0ｍ"));
     QStringList expected = {QStringLiteral("ActiveMarker 対象地 12-3 1"), QStringLiteral("ActiveMarker 対象地 7 0"),
                             QStringLiteral("ActiveMarker 対象地 12-3 1")};
     expected += redraws();
     EXPECT_EQ(calls.log, expected);
-    // Column 4 fills the panel beside columns 1 and 3.
+    // Column 4 fills the panel beside columns 1 and 3, and the long text of row 17
+    // gets the rows it needs.
     EXPECT_EQ(g->width(), 400);
     EXPECT_GT(g->ColWidth(4), 20);
+    EXPECT_LE((g->ColWidth(1) + g->ColWidth(3) + g->ColWidth(4)) * g->charPixels(), 400);
+    EXPECT_GT(g->RowHeight(17), 1.5 * g->RowHeight(16));
+    // Resized, it fits its columns again.
+    const double before = g->ColWidth(4);
+    g->resize(600, 600);
+    EXPECT_GT(g->ColWidth(4), before + 10);
 }
 
 TEST_F(PropertyGridTest, RowsWithoutALayoutAndAnEmptyList)
