@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "platform/fs/shell.h"
+#include "platform/secrets/secret_store.h"
 #include "platform/ui/message.h"
 
 #include <QDir>
@@ -20,10 +21,13 @@ void PlatformTest::SetUp()
     // Nothing is handed to the desktop under test; tests that look at the
     // hand-over install their own hook.
     fs::setShellHook([](fs::ShellVerb, const QUrl&) { return false; });
+    // Secrets stay in this process: no test reads or fills the desktop's store.
+    secrets::useMemoryStore();
 }
 
 void PlatformTest::TearDown()
 {
+    secrets::useMemoryStore();
     fs::setShellHook([](fs::ShellVerb, const QUrl&) { return false; });
     ui::script::reset();
     dir_.reset();

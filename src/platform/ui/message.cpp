@@ -166,6 +166,30 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     return result;
 }
 
+QString PasswordBox(const QString& prompt, const QString& title)
+{
+    Shown record;
+    record.kind = Shown::Kind::Input;
+    record.prompt = prompt;
+    record.title = titleOrDefault(title);
+    ScriptState& s = state();
+    QString result;
+    bool ok = true;
+    if (s.enabled) {
+        if (!s.texts.empty()) {
+            result = s.texts.front().first;
+            ok = s.texts.front().second;
+            s.texts.pop_front();
+        }
+    } else {
+        result = QInputDialog::getText(parentWidget(), record.title, prompt, QLineEdit::Password, QString(), &ok);
+    }
+    if (!ok) result.clear();
+    record.answer = ok ? vbOK : vbCancel;
+    s.shown.push_back(record);
+    return result;
+}
+
 namespace script {
 void enable(bool on) { state().enabled = on; }
 bool enabled() { return state().enabled; }

@@ -43,6 +43,10 @@ int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title =
 // Asks for one line of text; Cancel gives "".
 QString InputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());
 
+// Asks for a password, its characters hidden as they are typed; Cancel gives "". The
+// record keeps the prompt only: what was typed is never recorded.
+QString PasswordBox(const QString& prompt, const QString& title = QString());
+
 // What was shown.
 struct Shown {
     enum class Kind { Message, Input } kind = Kind::Message;

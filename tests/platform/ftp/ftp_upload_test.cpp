@@ -1,0 +1,195 @@
+#include "platform/ftp/ftp_upload.h"
+
+#include "local_ftp_server.h"
+#include "local_servers.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using ftp::PutResult;
+using testsupport::LocalFtpServer;
+
+namespace {
+
+const QString kUser = QStringLiteral("zkup");
+const QString kPassword = QStringLiteral("Pw7xQ2mK9aZ");
+
+class FtpUpload : public testsupport::PlatformTest {
+protected:
+    ftp::Account account(const LocalFtpServer& server) const
+    {
+        ftp::Account a;
+        a.host = QStringLiteral("127.0.0.1");
+        a.port = server.port();
+        a.user = kUser;
+        a.password = kPassword;
+        return a;
+    }
+    QString localFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString p = path(name);
+        EXPECT_TRUE(testsupport::writeBytes(p, bytes));
+        return p;
+    }
+};
+
+TEST_F(FtpUpload, PutsTheFileInAsciiIntoTheAbsoluteFolder)
+{
+    LocalFtpServer server(kUser, kPassword);
+    ASSERT_TRUE(server.running()) << server.failure().toStdString();
+    server.makeFolder(QStringLiteral("public_html/ZkVmap/data"));
+    const QByteArray bytes("\"40\",\"\x92\x86\x89\x9b\"\r\n\"40\",\"7\"\r\n");
+    const PutResult r = ftp::putFile(account(server), localFile(QStringLiteral("4000700003.txt"), bytes),
+                                     QStringLiteral("/public_html/ZkVmap/data"), QStringLiteral("4000700003.txt"));
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(server.received(QStringLiteral("public_html/ZkVmap/data/4000700003.txt")), bytes);
+    const QString log = server.log();
+    // TYPE A is the last type before the STOR, and the CR LF lines arrive unchanged.
+    EXPECT_TRUE(log.contains(QStringLiteral("TYPE A\nEPSV")) || log.contains(QStringLiteral("TYPE A\nPASV")) ||
+                log.contains(QStringLiteral("TYPE A\nSTOR")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("STORED /public_html/ZkVmap/data/4000700003.txt TYPE A"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("CWD /public_html/ZkVmap/data"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("EPSV")) || log.contains(QStringLiteral("PASV")));
+    // The host refuses AUTH: the default "try" goes on in plain FTP.
+    EXPECT_TRUE(log.contains(QStringLiteral("AUTH"))) << log.toStdString();
+    EXPECT_EQ(server.stored(), QStringList{QStringLiteral("/public_html/ZkVmap/data/4000700003.txt")});
+}
+
+TEST_F(FtpUpload, KeepingEventsRunningGivesTheSameResultAndLetsTimersFire)
+{
+    LocalFtpServer server(kUser, kPassword);
+    ASSERT_TRUE(server.running()) << server.failure().toStdString();
+    server.makeFolder(QStringLiteral("n_data"));
+    const QString file = localFile(QStringLiteral("n_40007.txt"), QByteArray(200000, 'x'));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(0);
+    const PutResult r = ftp::putFileKeepingEventsRunning(account(server), file, QStringLiteral("n_data"),
+                                                         QStringLiteral("n_40007.txt"));
+    timer.stop();
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(server.received(QStringLiteral("n_data/n_40007.txt")).size(), 200000);
+    EXPECT_GT(ticks, 0);
+}
+
+struct FailureCase {
+    const char* name;
+    bool badPassword;
+    bool missingFolder;
+    bool missingLocal;
+    bool refusedName;
+    PutResult::Failure failure;
+};
+
+TEST_F(FtpUpload, FailuresComeBackWithTheirStepAndNeverNameThePassword)
+{
+    const FailureCase cases[] = {
+        {"login refused", true, false, false, false, PutResult::Failure::Connect},
+        {"folder missing", false, true, false, false, PutResult::Failure::Folder},
+        {"local file missing", false, false, true, false, PutResult::Failure::Transfer},
+        {"host refuses the file", false, false, false, true, PutResult::Failure::Transfer},
+    };
+    LocalFtpServer server(kUser, kPassword, QStringLiteral("refused.txt"));
+    ASSERT_TRUE(server.running()) << server.failure().toStdString();
+    server.makeFolder(QStringLiteral("data"));
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ftp::Account a = account(server);
+        if (c.badPassword) a.password = QStringLiteral("Wrong") + kPassword;
+        const QString name = c.refusedName ? QStringLiteral("refused.txt") : QStringLiteral("a.txt");
+        const QString local = c.missingLocal ? path(QStringLiteral("absent.txt")) : localFile(name, "x\r\n");
+        const PutResult r = ftp::putFile(a, local, c.missingFolder ? QStringLiteral("/nowhere") : QStringLiteral("/data"), name);
+        EXPECT_EQ(r.failure, c.failure) << r.error.toStdString();
+        EXPECT_FALSE(r.ok());
+        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_FALSE(r.error.contains(kPassword)) << r.error.toStdString();
+        EXPECT_FALSE(server.has(QStringLiteral("data/") + name));
+        EXPECT_EQ(r.loginRefused, c.badPassword);
+    }
+}
+
+TEST_F(FtpUpload, NoHostSendsNothing)
+{
+    ftp::Account a;
+    a.user = kUser;
+    a.password = kPassword;
+    const PutResult r = ftp::putFile(a, localFile(QStringLiteral("a.txt"), "x"), QStringLiteral("/"), QStringLiteral("a.txt"));
+    EXPECT_EQ(r.failure, PutResult::Failure::NotConfigured);
+    EXPECT_EQ(r.code, 0);
+}
+
+TEST_F(FtpUpload, NothingListeningIsAConnectFailure)
+{
+    ftp::Account a;
+    a.host = QStringLiteral("127.0.0.1");
+    a.port = testsupport::freeLocalPort();
+    a.user = kUser;
+    a.password = kPassword;
+    const PutResult r = ftp::putFile(a, localFile(QStringLiteral("a.txt"), "x"), QStringLiteral("/"), QStringLiteral("a.txt"));
+    EXPECT_EQ(r.failure, PutResult::Failure::Connect);
+    EXPECT_NE(r.code, 0);
+    EXPECT_FALSE(r.error.contains(kPassword));
+}
+
+TEST_F(FtpUpload, RequiredTlsRefusesAHostWithoutIt)
+{
+    LocalFtpServer server(kUser, kPassword);
+    ASSERT_TRUE(server.running()) << server.failure().toStdString();
+    server.makeFolder(QStringLiteral("data"));
+    ftp::Account a = account(server);
+    a.tls = ftp::TlsMode::Require;
+    const PutResult r = ftp::putFile(a, localFile(QStringLiteral("a.txt"), "x"), QStringLiteral("/data"), QStringLiteral("a.txt"));
+    EXPECT_EQ(r.failure, PutResult::Failure::Connect);
+    EXPECT_FALSE(server.has(QStringLiteral("data/a.txt")));
+    // The password is never sent over a connection that was to be encrypted.
+    EXPECT_FALSE(server.log().contains(QStringLiteral("PASS"))) << server.log().toStdString();
+}
+
+TEST_F(FtpUpload, AHostThatNeverAnswersEndsWithinTheLimits)
+{
+    // Takes the connection and says nothing.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ftp::Account a;
+    a.host = QStringLiteral("127.0.0.1");
+    a.port = ntohs(addr.sin_port);
+    a.user = kUser;
+    a.password = kPassword;
+    ftp::PutOptions options;
+    options.connectTimeoutMs = 1000;
+    options.responseTimeoutSeconds = 1;
+    QElapsedTimer clock;
+    clock.start();
+    const PutResult r = ftp::putFile(a, localFile(QStringLiteral("a.txt"), "x"), QStringLiteral("/"),
+                                     QStringLiteral("a.txt"), options);
+    ::close(fd);
+    EXPECT_EQ(r.failure, PutResult::Failure::Connect);
+    EXPECT_LT(clock.elapsed(), 20000);
+}
+
+TEST(FtpTlsMode, FromSettingText)
+{
+    EXPECT_EQ(ftp::tlsModeFromText(QString()), ftp::TlsMode::Try);
+    EXPECT_EQ(ftp::tlsModeFromText(QStringLiteral("try")), ftp::TlsMode::Try);
+    EXPECT_EQ(ftp::tlsModeFromText(QStringLiteral(" Require ")), ftp::TlsMode::Require);
+    EXPECT_EQ(ftp::tlsModeFromText(QStringLiteral("OFF")), ftp::TlsMode::Off);
+    EXPECT_EQ(ftp::tlsModeFromText(QStringLiteral("yes")), ftp::TlsMode::Try);
+}
+
+}  // namespace
