@@ -54,13 +54,7 @@ bool isNumberText(const QString& text)
 
 QString decimalText(double v) { return QString::number(v, 'g', 15); }
 
-// Lets window events run for the given time.
-void pause(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+void pause(int ms) { PauseWithEvents(ms); }
 
 // The GET on a worker thread; window events run until it is answered.
 net::GetResult fetch(const QString& url, int timeoutSeconds)
@@ -166,6 +160,23 @@ QString BuildAddressText(const QString& prefecture, const QString& municipality,
 double CheckLatitude(double value) { return value >= kLatitudeMin && value <= kLatitudeMax ? value : 0; }
 double CheckLongitude(double value) { return value >= kLongitudeMin && value <= kLongitudeMax ? value : 0; }
 
+QString CheckedLatitudeText(const QString& latitude)
+{
+    return decimalText(CheckLatitude(DAV_EVI::NullToNumber(vb::Variant(latitude)).numberValue()));
+}
+
+QString CheckedLongitudeText(const QString& longitude)
+{
+    return decimalText(CheckLongitude(DAV_EVI::NullToNumber(vb::Variant(longitude)).numberValue()));
+}
+
+void PauseWithEvents(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // ---------------------------------------------------------------- the service
 
 GeocodeService GeocodeServiceSetting()
@@ -213,19 +224,17 @@ GeocodeAnswer ReadGeocodeAnswer(GeocodeProtocol protocol, long httpStatus, const
     return {lat, lon, QStringLiteral("OK")};
 }
 
-bool GeocodeAddress(const QString& address, QString& latitude, QString& longitude, QString& status)
+bool GeocodeAddressQuietly(const QString& address, QString& latitude, QString& longitude, QString& status,
+                           QString& error)
 {
     const GeocodeService service = GeocodeServiceSetting();
     if (service.url.isEmpty()) {
-        ZkGlobal::ShowFatalError(vb::err::DeviceUnavailable,
-                                 QStringLiteral("緯度経度を取得するサービスのアドレスが設定されていません。"));
+        error = QStringLiteral("緯度経度を取得するサービスのアドレスが設定されていません。");
         return false;
     }
     const net::GetResult result = fetch(GeocodeRequestUrl(service, address), service.timeoutSeconds);
     if (!result.ok()) {
-        ZkGlobal::ShowFatalError(vb::err::DeviceUnavailable,
-                                 QStringLiteral("緯度経度を取得するサービスから応答がありません。（") + result.error +
-                                     QStringLiteral("）"));
+        error = QStringLiteral("緯度経度を取得するサービスから応答がありません。（") + result.error + QStringLiteral("）");
         return false;
     }
     const GeocodeAnswer answer = ReadGeocodeAnswer(service.protocol, result.status, result.body);
@@ -240,6 +249,14 @@ bool GeocodeAddress(const QString& address, QString& latitude, QString& longitud
     else
         status = QStringLiteral("サーバエラー");
     return true;
+}
+
+bool GeocodeAddress(const QString& address, QString& latitude, QString& longitude, QString& status)
+{
+    QString error;
+    if (GeocodeAddressQuietly(address, latitude, longitude, status, error)) return true;
+    ZkGlobal::ShowFatalError(vb::err::DeviceUnavailable, error);
+    return false;
 }
 
 bool GeocodeAddressRetry(const QString& address, QString& latitude, QString& longitude, QString& status)
@@ -258,8 +275,8 @@ bool GeocodeAddressRetry(const QString& address, QString& latitude, QString& lon
     } else if (st != u"ZERO_RESULTS") {
         QCoreApplication::processEvents();
     }
-    latitude = decimalText(CheckLatitude(DAV_EVI::NullToNumber(vb::Variant(lat)).numberValue()));
-    longitude = decimalText(CheckLongitude(DAV_EVI::NullToNumber(vb::Variant(lon)).numberValue()));
+    latitude = CheckedLatitudeText(lat);
+    longitude = CheckedLongitudeText(lon);
     return true;
 }
 

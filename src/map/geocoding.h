@@ -44,6 +44,14 @@ bool IsDigitChar(QChar c);
 // The value when it lies in Japan's box (bounds included), else 0.
 double CheckLatitude(double value);
 double CheckLongitude(double value);
+// The latitude or longitude text of an answer as callers keep it: the number it reads
+// as (the leading number; "" as 0) inside the box, as a decimal text of at most 15
+// significant digits; "0" outside the box.
+QString CheckedLatitudeText(const QString& latitude);
+QString CheckedLongitudeText(const QString& longitude);
+
+// Lets window events run for the given milliseconds (the pacing of requests).
+void PauseWithEvents(int milliseconds);
 
 // ---- the service ----
 
@@ -75,6 +83,9 @@ GeocodeAnswer ReadGeocodeAnswer(GeocodeProtocol protocol, long httpStatus, const
 // "サーバエラー" for anything else. False, after the fatal-error box told why, when no
 // answer came (no service set, no connection, time limit, TLS refused).
 bool GeocodeAddress(const QString& address, QString& latitude, QString& longitude, QString& status);
+// The same without the box: false with the reason in `error` when no answer came.
+bool GeocodeAddressQuietly(const QString& address, QString& latitude, QString& longitude, QString& status,
+                           QString& error);
 
 // Asks once and paces: 100 ms after a point, 31 × 200 ms after "OVER_QUERY_LIMIT",
 // window events running meanwhile. True with the latitude and longitude as decimal

@@ -32,4 +32,32 @@ TEST(MduMapTest, TextThatIsNoNumberIsATypeMismatch)
     }
 }
 
+TEST(MduMapTest, DegreesAsDegreesMinutesSeconds)
+{
+    struct Case {
+        const char* in;
+        const char16_t* out;
+    } cases[] = {
+        {"35.5", u"35度30分00秒"},     {"139.766084", u"139度45分58秒"}, {"0", u"00度00分00秒"},
+        // 59.5 seconds round to the even 60 and carry into minutes and degrees.
+        {"35.99999", u"36度00分00秒"}, {"5.25", u"05度15分00秒"},
+        {" 33.59 ", u"33度35分24秒"},  {"abc", u""},                     {"", u""},
+        {"12a", u""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MduMap::DegreesToDmsText(QString::fromUtf8(c.in)), QString::fromUtf16(c.out)) << c.in;
+}
+
+TEST(MduMapTest, WindowsColoursAsHtmlColours)
+{
+    struct Case {
+        std::uint32_t in;
+        const char* out;
+    } cases[] = {
+        {255, "#FF0000"},      {8388863, "#FF0080"}, {0x80000011u, "#110000"}, {32768, "#008000"},
+        {16711680, "#0000FF"}, {0, "#000000"},       {0xFFFFFFu, "#FFFFFF"},  {0x00ABCDEFu, "#EFCDAB"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MduMap::ColorToHtml(c.in), QString::fromLatin1(c.out)) << c.in;
+}
+
 }  // namespace
