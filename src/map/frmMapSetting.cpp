@@ -364,7 +364,7 @@ void frmMapSetting::build()
         box->setAutoFillBackground(true);
         box->installEventFilter(this);
     }
-    resize(620, 430);
+    resize(640, 520);
 }
 
 void frmMapSetting::Disp(QWidget* caller)

@@ -188,7 +188,8 @@ bool layOut(MapPropertyGrid& grid, const std::vector<PropertyRow>& rows, int row
         for (int c = 2; c <= grid.MaxCols(); ++c) spread.SetCellLock(c, -1, true);
         spread.SetColWidth(3, 13);
         spread.SetColWidth(4, 60);
-        spread.SetCellHidden(2, -1, true);
+        // Only the key column: the rows stay as they are.
+        spread.SetCellHidden(2, ClaSpreadCodes::kSkip, true);
         for (const PropertyRow& r : rows) {
             spread.SetCellText(3, r.row, vb::Variant(QString::fromUtf16(r.caption)));
             if (withoutTickBox(r.row)) spread.SetupCellTypeLabel(1, r.row, QString(), true, 2, 2);
@@ -282,8 +283,8 @@ bool MapPropertyGrid::ArrangePropertyPanel(int panelWidth, int panelHeight, cons
         move(0, 0);
         resize(panelWidth, panelHeight);
         // The frame and a vertical scroll bar take their share of the panel.
-        int inner = panelWidth - 2 * frameWidth();
-        if (verticalScrollBar() && verticalScrollBar()->isVisible()) inner -= verticalScrollBar()->width();
+        int inner = panelWidth - 2 * frameWidth() - 2;
+        if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) inner -= verticalScrollBar()->sizeHint().width();
         const double units = inner / charPixels() - ColWidth(1) - ColWidth(3);
         if (units > 0) SetColWidth(4, units);
         if (MaxRows() <= 0) return true;

@@ -144,8 +144,10 @@ bool MapPointGeocoder::fAddressToLatLon(MapPointList& list)
                         done = true;
                     }
                 }
-                hideWithoutPosition(list, i);
             }
+            // Judged once the row is done, so that a point found on the second ask
+            // does not stay grey from the first.
+            hideWithoutPosition(list, i);
         }
         if (list.MaxRows() > 0) selectRows(list, 1, list.MaxRows());
         list.SetReDraw(true);

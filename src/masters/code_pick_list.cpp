@@ -76,10 +76,17 @@ void CodePickList::PageKey(int keyCode)
 
 void CodePickList::Choose()
 {
-    list_->hide();
     const QListWidgetItem* line = list_->currentItem();
-    if (owner_ != 0 || !line) return;
-    const QString lineName = ParseCodeListItem(line->text());
+    const bool take = owner_ == 0 && line;
+    const QString lineText = line ? line->text() : QString();
+    // Hiding the list while it has the focus hands the focus back to the number
+    // field; that return is no entry into the field and must not refill and reopen
+    // the list under the choice.
+    hiding_ = true;
+    list_->hide();
+    hiding_ = false;
+    if (!take) return;
+    const QString lineName = ParseCodeListItem(lineText);
     const double code = kelst::State().LookupCode.numberValue();
     const QString found = LookupCodeName(masterPath_, code, QStringLiteral("IDX2"));
     number_->setValue(static_cast<int>(code));
@@ -105,7 +112,7 @@ bool CodePickList::eventFilter(QObject* watched, QEvent* event)
         // Only an entry into the field opens the list: not the focus coming back
         // after a message box.
         if (focusEntry_.entered(watched, event)) {
-            Open();
+            if (!hiding_) Open();
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -94,6 +94,7 @@ private:
     std::function<QRect()> placement_;
     ui::FocusEntry focusEntry_;
     int owner_ = -1;
+    bool hiding_ = false;  // the list is being hidden by a choice
     QString masterPath_;
     int enteredNumber_ = 0;
 };

@@ -8,7 +8,6 @@
 #include "map/kml_layer.h"
 #include "platform/vb/error.h"
 
-#include <QSignalSpy>
 
 namespace {
 
@@ -147,12 +146,13 @@ TEST_F(MapTest, MarkedSitesArePagedByThePageSize)
         std::vector<MapSiteKey> sites;
         for (int i = 1; i <= c.sites; ++i) sites.push_back(Site(QStringLiteral("201"), QStringLiteral("中央区"), QString::number(i)));
         MapPointList list;
-        QSignalSpy pages(&list, &MapPointList::PageCountChanged);
+        std::vector<int> pages;
+        QObject::connect(&list, &MapPointList::PageCountChanged, [&pages](int n) { pages.push_back(n); });
         ASSERT_TRUE(list.FillPointList(QStringLiteral("kl_02_0"), sites)) << c.sites;
         EXPECT_EQ(list.MaxRows(), c.sites);
         EXPECT_EQ(list.PageCount(), c.pages) << c.sites;
-        ASSERT_FALSE(pages.isEmpty());
-        EXPECT_EQ(pages.last().at(0).toInt(), c.pages);
+        ASSERT_FALSE(pages.empty());
+        EXPECT_EQ(pages.back(), c.pages);
         for (int r = 1; r <= c.sites; ++r) EXPECT_EQ(list.IsRowHidden(r), r > 30) << c.sites << " row " << r;
         EXPECT_EQ(list.MainKey(), QString::number(c.sites));
     }

@@ -77,8 +77,7 @@ TEST_F(PropertyGridTest, TheSiteLayoutWithItsTicks)
     EXPECT_EQ(g.CellType(), grid::kTypeStatic);
     for (int r : {3, 8, 9}) EXPECT_TRUE(g.ItemTicked(r)) << r;
     for (int r : {10, 11, 12, 13, 14}) EXPECT_FALSE(g.ItemTicked(r)) << r;
-    EXPECT_TRUE(rowHidden(g, 22));
-    EXPECT_FALSE(rowHidden(g, 21));
+    for (int r = 1; r <= 37; ++r) EXPECT_EQ(rowHidden(g, r), r == 22) << r;
     g.SetCol(2);
     g.SetRow(-1);
     EXPECT_TRUE(g.ColHidden());

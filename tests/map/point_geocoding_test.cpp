@@ -98,6 +98,9 @@ TEST_F(PointGeocodingTest, PointsWithoutPositionAreAskedAndWrittenBack)
 
     EXPECT_EQ(list.GetCellText(2, 25), QStringLiteral("35.7"));
     EXPECT_EQ(list.GetCellText(2, 1), QStringLiteral("1"));
+    list.SetCol(5);
+    list.SetRow(2);
+    EXPECT_NE(list.ForeColor(), MapPointList::kGreyText);
 
     EXPECT_EQ(list.GetCellText(3, 23), QStringLiteral("NOT DATA"));
     EXPECT_EQ(list.GetCellText(3, 1), QStringLiteral("0"));

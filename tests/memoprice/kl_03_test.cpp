@@ -837,6 +837,34 @@ TEST_F(Kl03Test, PickListOffersTheMunicipalitiesAndEnterTakesTheNameOfAChangedNu
     window->ImNumber1_Enter();
     EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("市3"));
     EXPECT_EQ(window->vaSpread1->MaxRows(), 2);
+
+    // On a shown window, a real double-click takes the line and the list stays closed.
+    window->resize(1366, 768);
+    window->show();
+    window->activateWindow();
+    window->CSCmdBtn1[0]->setFocus();
+    QApplication::processEvents();
+    window->ImNumber1[0]->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(window->List1->isHidden());
+    window->List1->setFocus();  // as the click into the list gives it
+    QApplication::processEvents();
+    QWidget* lines = window->List1->viewport();
+    const QPointF at = window->List1->visualItemRect(window->List1->item(4)).center();
+    const QPointF global = lines->mapToGlobal(at);
+    auto mouse = [&](QEvent::Type type) {
+        QMouseEvent e(type, at, global, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(lines, &e);
+        QApplication::processEvents();
+    };
+    mouse(QEvent::MouseButtonPress);
+    mouse(QEvent::MouseButtonRelease);
+    mouse(QEvent::MouseButtonDblClick);
+    mouse(QEvent::MouseButtonRelease);
+    EXPECT_EQ(window->ImNumber1[0]->value(), 105);
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("市5"));
+    EXPECT_TRUE(window->List1->isHidden());
 }
 
 TEST_F(Kl03Test, GridLayoutIsKeptAndShiftClickTicksTheSelectedRows)
