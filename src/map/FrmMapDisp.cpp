@@ -249,6 +249,7 @@ void FrmMapDisp::BuildPanes()
     SpdProp->setObjectName(QStringLiteral("SpdProp"));
     side->setStretchFactor(0, 2);
     side->setStretchFactor(1, 3);
+    side->setSizes({240, 420});
     SSSplitterMain->setStretchFactor(0, 3);
     SSSplitterMain->setStretchFactor(1, 1);
     SSSplitterMain->setSizes({900, 460});

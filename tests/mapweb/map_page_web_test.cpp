@@ -142,7 +142,12 @@ TEST_F(MapPageWebTest, PointsAppearAndMarkerEventsComeBack)
     // A function the page does not have is refused and reported back.
     QString error;
     ASSERT_TRUE(page->Call(QStringLiteral("noSuchFunction"), {}, &error));
-    ASSERT_TRUE(waitFor([&] { return !page->TakeFailures().isEmpty(); }));
+    QStringList failures;
+    ASSERT_TRUE(waitFor([&] {
+        failures += page->TakeFailures();
+        return !failures.isEmpty();
+    }));
+    EXPECT_TRUE(failures.value(0).startsWith(QStringLiteral("noSuchFunction: ")));
 
     const QByteArray shots = qgetenv("KELST_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
