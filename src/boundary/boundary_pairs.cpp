@@ -8,6 +8,7 @@
 #include "data/field_patches.h"
 #include "data/schema_version.h"
 #include "platform/text/cp932.h"
+#include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "shell/kelst_work_files.h"
 
@@ -169,6 +170,29 @@ QString FitTextRightBytes(const QString& text, std::int32_t maxBytes, bool padTo
     }
     if (padToWidth && DAV_EVI::GetTrimmedByteLength(result) == maxBytes - 1) result.prepend(u' ');
     return result;
+}
+
+double TextToDouble(const QString& text)
+{
+    try {
+        return vb::CDbl(vb::Variant(text));
+    } catch (const vb::Error&) {
+        ui::MsgBox(QStringLiteral("入力可能な桁数を超えてます。"), ui::vbCritical);
+        return 0;
+    }
+}
+
+bool IsBlankListKey(const QString& key)
+{
+    if (key.isEmpty()) return true;
+    // Keys with letters in them (a site number like "A-1") are real keys, not numbers.
+    bool number = true;
+    try {
+        vb::CDbl(vb::Variant(key));
+    } catch (const vb::Error& e) {
+        number = e.number() != vb::err::TypeMismatch;
+    }
+    return number && TextToDouble(key) == 0;
 }
 
 QString VariantToText(const vb::Variant& v)

@@ -60,6 +60,13 @@ vb::Variant Ratio(double numerator, double denominator);
 // character that did not fit) gets a blank in front.
 QString FitTextRightBytes(const QString& text, std::int32_t maxBytes, bool padToWidth);
 
+// The text as a number; a text that is no number, or one beyond the range of a
+// double, is told ("入力可能な桁数を超えてます。") and gives 0.
+double TextToDouble(const QString& text);
+// Whether a pick-list key names nothing worth keeping: empty, or a number that
+// reads as 0 (one too long for a double is told and reads as 0).
+bool IsBlankListKey(const QString& key);
+
 // "" for Null or Empty, the value's text otherwise.
 QString VariantToText(const vb::Variant& v);
 

@@ -213,7 +213,11 @@ private:
                 item(QStringLiteral("前回価格") + side, formatted(s.previous, u"##,##0"));
                 previous = s.previous;
             }
-            item(QStringLiteral("率") + side, FormatChangeRatePercent(WholePrice(s.current), WholePrice(s.previous)));
+            const QString rate = FormatChangeRatePercent(WholePrice(s.current), WholePrice(s.previous));
+            item(QStringLiteral("率") + side, rate);
+            // The dash of a missing price stands in the middle of the rate's box.
+            if (rate == u"---")
+                if (report::Item* it = form.item(prefix + QStringLiteral("率") + side)) it->box.align = report::Align::Center;
         };
         const QString textA = siteText(p.siteA, p.site1A, p.site2A);
         if (textA != above1_.siteA || job_.repeatSame || row == 1) {
@@ -236,9 +240,11 @@ private:
         } else {
             currentB_ = previousB_ = 0;
         }
+        // A ratio of 0 (A's price 0 against a B price) reads "0.0%"; only a divisor of 0
+        // leaves it empty.
         auto ratio = [](double a, double b) {
             const vb::Variant q = Ratio(a, b);
-            return q.isEmpty() ? QString() : formatted(vb::CDbl(q), u"##,##0.0") + u'%';
+            return q.isEmpty() ? QString() : vb::Format(q, u"##,##0.0") + u'%';
         };
         item(QStringLiteral("対比上段"), ratio(currentA_, currentB_));
         item(QStringLiteral("対比下段"), ratio(previousA_, previousB_));

@@ -907,8 +907,7 @@ bool kl_Ken_03::fillSiteNumberList(QListWidget* list, int kind, const QString& k
     list->clear();
     list->addItems(items);
     pickItemWidth_ = width;
-    const bool emptyKey = key.isEmpty() || (vb::IsNumeric(vb::Variant(key)) && vb::Val(key) == 0);
-    if (!emptyKey && !items.isEmpty()) cache_.push_back({items, kind, key, width});
+    if (!boundary::IsBlankListKey(key) && !items.isEmpty()) cache_.push_back({items, kind, key, width});
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/file_operations.h"
+#include "common/grid_helpers.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -74,20 +75,10 @@ kl_ken_03_fd::kl_ken_03_fd(QWidget* parent) : QDialog(parent), kit_(this, 2, app
     left->addLayout(ticks);
     vaSpread1 = new grid::SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
-    vaSpread1->SetMaxCols(5);
-    vaSpread1->SetMaxRows(0);
-    const char16_t* headers[] = {u"印", u"ｺｰﾄﾞ", u"市区町村", u"コード", u"分科会"};
-    const double widths[] = {3, 5, 12, 5, 10};
-    for (int c = 1; c <= 5; ++c) {
-        vaSpread1->SetHeaderText(c, 0, QString::fromUtf16(headers[c - 1]));
-        vaSpread1->SetColWidth(c, widths[c - 1]);
-        vaSpread1->SetCol(c);
-        vaSpread1->SetRow(-1);
-        vaSpread1->SetCellType(c == 1 ? grid::kTypeCheck : c == 2 || c == 4 ? grid::kTypeNumber : grid::kTypeEdit);
-        if (c == 1) vaSpread1->SetTypeCenter(true);
-        vaSpread1->SetLock(true);  // the tick follows the window's own click rule
-    }
-    vaSpread1->SetColWidth(0, 3);
+    const kelst::TickListColumn columns[] = {{u"印", 3, grid::kTypeCheck},       {u"ｺｰﾄﾞ", 5, grid::kTypeNumber},
+                                             {u"市区町村", 12, grid::kTypeEdit}, {u"コード", 5, grid::kTypeNumber},
+                                             {u"分科会", 10, grid::kTypeEdit}};
+    kelst::SetupTickList(vaSpread1, columns, true);  // the tick follows the window's own click rule
     vaSpread1->setMinimumSize(400, 320);
     left->addWidget(vaSpread1, 1);
     body->addLayout(left, 1);
@@ -169,6 +160,7 @@ void kl_ken_03_fd::load_kl_01()
         vaSpread1->SetText(1, r, vb::Variant(QStringLiteral("0")));
         vaSpread1->SetText(2, r, vb::Variant(m.number));
         vaSpread1->SetText(3, r, vb::Variant(m.name));
+        if (m.blockNumber != 0) vaSpread1->SetText(4, r, vb::Variant(m.blockNumber));
         vaSpread1->SetText(5, r, vb::Variant(m.block));
     }
 }
@@ -205,11 +197,7 @@ void kl_ken_03_fd::CSCmdBtn1_Click(int index)
 
 bool kl_ken_03_fd::retry(const vb::Error& e)
 {
-    QApplication::beep();
-    const QString text = e.number() == 71 ? QStringLiteral("ディスクがセットされていません！ 継続しますか？")
-                                        : QStringLiteral("エラー番号 ") + QString::number(e.number()) +
-                                              QStringLiteral("が発生しました。 継続しますか？");
-    return ui::MsgBox(text, ui::vbOKCancel | ui::vbQuestion, QStringLiteral("オープンエラー")) == ui::vbOK;
+    return MduFileOperation::AskContinueAfterError(e.number());
 }
 
 void kl_ken_03_fd::COPY_START()

@@ -3,6 +3,7 @@
 #include "boundary/boundary_report.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
+#include "common/grid_helpers.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -68,20 +69,9 @@ kl_prn_Ken_03::kl_prn_Ken_03(QWidget* parent) : QDialog(parent), kit_(this, 2, a
     left->addLayout(ticks);
     vaSpread1 = new grid::SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
-    vaSpread1->SetMaxCols(3);
-    vaSpread1->SetMaxRows(0);
-    const char16_t* headers[] = {u"印", u"ｺｰﾄﾞ", u"市区町村"};
-    const double widths[] = {3, 5, 14};
-    for (int c = 1; c <= 3; ++c) {
-        vaSpread1->SetHeaderText(c, 0, QString::fromUtf16(headers[c - 1]));
-        vaSpread1->SetColWidth(c, widths[c - 1]);
-        vaSpread1->SetCol(c);
-        vaSpread1->SetRow(-1);
-        vaSpread1->SetCellType(c == 1 ? grid::kTypeCheck : c == 2 ? grid::kTypeNumber : grid::kTypeEdit);
-        if (c == 1) vaSpread1->SetTypeCenter(true);
-        vaSpread1->SetLock(c != 1);
-    }
-    vaSpread1->SetColWidth(0, 3);
+    const kelst::TickListColumn columns[] = {
+        {u"印", 3, grid::kTypeCheck}, {u"ｺｰﾄﾞ", 5, grid::kTypeNumber}, {u"市区町村", 14, grid::kTypeEdit}};
+    kelst::SetupTickList(vaSpread1, columns);
     vaSpread1->setMinimumSize(240, 360);
     left->addWidget(vaSpread1, 1);
     body->addLayout(left);

@@ -13,6 +13,9 @@
 
 #include <QRect>
 
+class QLayout;
+class QLineEdit;
+class QProgressBar;
 class QWidget;
 
 namespace app {
@@ -20,6 +23,13 @@ namespace app {
 // Twips as the layouts give them, at 15 twips to a pixel.
 constexpr int TwipsToPixels(int twips) { return twips / 15; }
 QRect TwipsRect(int left, int top, int width, int height);
+
+// Puts the window in the middle of the primary screen's free area.
+void CentreOnScreen(QWidget* window);
+
+// The foot of a print dialog, added to its layout: the status line Text1 (read-only,
+// blue on grey) and the progress meter CSMeter1 at 0.
+void AddStatusLine(QWidget* dialog, QLayout* layout, QLineEdit*& text, QProgressBar*& meter);
 
 class DialogKit {
 public:

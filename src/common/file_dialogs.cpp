@@ -2,6 +2,7 @@
 
 #include "common/app_folder.h"
 #include "common/paths.h"
+#include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/vb/conversion.h"
@@ -92,6 +93,14 @@ QString AskPdfFileName(QWidget* owner)
     // The folder part keeps its trailing separator.
     SaveAppSetting(ApplicationName(), kPdfKey, answer.left(answer.size() - GetFileNamePart(answer).size()));
     return answer;
+}
+
+bool ChoosePdfOutput(QWidget* owner)
+{
+    const QString file = AskPdfFileName(owner);
+    if (file.isEmpty()) return false;
+    kelst::State().PdfOutputPath = file;
+    return true;
 }
 
 }  // namespace MduFileOperation

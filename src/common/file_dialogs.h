@@ -42,5 +42,8 @@ QString ShowSaveFileDialog(QWidget* owner, const QString& filter, QString& initi
 // "新しいﾌｧｲﾙ.pdf" in the folder of the last PDF chosen (the application folder the
 // first time); a confirmed answer's folder is remembered for the next time.
 QString AskPdfFileName(QWidget* owner);
+// Asks where the PDF of a print job goes; a chosen file becomes the job's output
+// (PdfOutputPath). False when the user cancelled; the output is then left as it was.
+bool ChoosePdfOutput(QWidget* owner);
 
 }  // namespace MduFileOperation

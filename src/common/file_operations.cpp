@@ -9,6 +9,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/error.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -182,6 +183,23 @@ double GetDiskFreeSpace(const QString& path)
     if (root.isEmpty()) return 0;
     const qint64 free = fs::freeBytes(root);
     return free < 0 ? 0 : double(free);
+}
+
+bool AskOpenError(const QString& prompt)
+{
+    QApplication::beep();
+    return ui::MsgBox(prompt, ui::vbOKCancel | ui::vbQuestion, QStringLiteral("オープンエラー")) == ui::vbOK;
+}
+
+QString OpenErrorReason(long errorNumber)
+{
+    return errorNumber == vb::err::DiskNotReady ? QStringLiteral("ディスクがセットされていません！")
+                                                : QStringLiteral("エラー番号 %1が発生しました。").arg(errorNumber);
+}
+
+bool AskContinueAfterError(long errorNumber)
+{
+    return AskOpenError(OpenErrorReason(errorNumber) + QStringLiteral(" 継続しますか？"));
 }
 
 }  // namespace MduFileOperation

@@ -51,6 +51,16 @@ int OpenWithShell(QWidget* owner, const QString& file, int showCommand);
 // Free bytes of the drive that holds the path; 0 when they cannot be told.
 double GetDiskFreeSpace(const QString& path);
 
+// The box after a failed step on a file or medium: a beep, then the prompt with
+// OK and Cancel and the question icon, titled "オープンエラー". True for OK (try the
+// step again).
+bool AskOpenError(const QString& prompt);
+// What went wrong, as that box says it: "ディスクがセットされていません！" for a
+// missing medium (71), else "エラー番号 n が発生しました。".
+QString OpenErrorReason(long errorNumber);
+// AskOpenError with the reason followed by " 継続しますか？".
+bool AskContinueAfterError(long errorNumber);
+
 }  // namespace MduFileOperation
 
 namespace ZkGlobal {

@@ -134,4 +134,22 @@ void CopyGridToClipboard(grid::SpreadGrid* g)
     ui::MsgBox(QStringLiteral("現在の一覧データをクリップボードへコピーしました。"), ui::vbInformation);
 }
 
+void SetupTickList(grid::SpreadGrid* grid, std::span<const TickListColumn> columns, bool lockTick)
+{
+    const int count = int(columns.size());
+    grid->SetMaxCols(count);
+    grid->SetMaxRows(0);
+    for (int c = 1; c <= count; ++c) {
+        const TickListColumn& d = columns[size_t(c - 1)];
+        grid->SetHeaderText(c, 0, QString::fromUtf16(d.header));
+        grid->SetColWidth(c, d.width);
+        grid->SetCol(c);
+        grid->SetRow(-1);
+        grid->SetCellType(d.type);
+        if (c == 1) grid->SetTypeCenter(true);
+        grid->SetLock(c != 1 || lockTick);
+    }
+    grid->SetColWidth(0, 3);
+}
+
 }  // namespace kelst

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <span>
+
 namespace grid {
 class SpreadGrid;
 }
@@ -26,6 +28,19 @@ void SetGridCheckColumn(grid::SpreadGrid* grid, int mode, int col);
 }  // namespace DAV_EVI
 
 namespace kelst {
+
+// A column of a list headed by its tick: heading, width in characters, cell type.
+struct TickListColumn {
+    const char16_t* header;
+    double width;
+    int type;
+};
+
+// Sets up an empty list whose column 1 is the tick, a centred check box: headings,
+// widths and cell types as given, every column locked but the tick (the tick too
+// with lockTick, for a window that ticks by its own click rule), row headers three
+// characters wide.
+void SetupTickList(grid::SpreadGrid* grid, std::span<const TickListColumn> columns, bool lockTick = false);
 
 // Copies the header row and every data row, columns 2 to the last, to the
 // clipboard and says so; a grid without rows only shows "データがありません。".

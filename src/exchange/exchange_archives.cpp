@@ -1,6 +1,7 @@
 #include "exchange/exchange_archives.h"
 
 #include "common/app_folder.h"
+#include "common/file_operations.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/zip_archives.h"
@@ -46,9 +47,7 @@ void warn(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOn
 // The error box of the exchange: OK runs the step again, Cancel ends it.
 bool askContinue(const QString& what)
 {
-    QApplication::beep();
-    return ui::MsgBox(what + QStringLiteral(" 継続しますか？"), ui::vbOKCancel | ui::vbQuestion,
-                      QStringLiteral("オープンエラー")) == ui::vbOK;
+    return MduFileOperation::AskOpenError(what + QStringLiteral(" 継続しますか？"));
 }
 
 QString copyFailure(fs::FileError e)

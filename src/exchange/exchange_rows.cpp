@@ -1,5 +1,6 @@
 #include "exchange/exchange_rows.h"
 
+#include "common/file_operations.h"
 #include "common/value_conversion.h"
 #include "exchange/exchange_file.h"
 #include "platform/vb/conversion.h"
@@ -10,15 +11,7 @@
 
 namespace exchange {
 
-bool AskAfterError(const vb::Error& e)
-{
-    QApplication::beep();
-    const QString message = e.number() == vb::err::DiskNotReady
-                                ? QStringLiteral("ディスクがセットされていません！")
-                                : QStringLiteral("エラー番号 %1が発生しました。").arg(e.number());
-    return ui::MsgBox(message + QStringLiteral(" 継続しますか？"), ui::vbOKCancel | ui::vbQuestion,
-                      QStringLiteral("オープンエラー")) == ui::vbOK;
-}
+bool AskAfterError(const vb::Error& e) { return MduFileOperation::AskContinueAfterError(e.number()); }
 
 int FieldOf(const jet::Recordset& rs, const QString& name)
 {

@@ -26,7 +26,6 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -145,10 +144,7 @@ kl_02_rest::kl_02_rest(QWidget* parent) : QDialog(parent), kit_(this, 2)
     layout->addLayout(bottom);
 
     resize(app::TwipsToPixels(11445), app::TwipsToPixels(7815));
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->availableGeometry();
-        move(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2);
-    }
+    app::CentreOnScreen(this);
 }
 
 kl_02_rest::~kl_02_rest() = default;

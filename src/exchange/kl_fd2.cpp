@@ -8,6 +8,7 @@
 #include "common/value_conversion.h"
 #include "exchange/exchange_archives.h"
 #include "exchange/exchange_file.h"
+#include "exchange/exchange_rows.h"
 #include "exchange/group_exchange.h"
 #include "exchange/municipality_grid.h"
 #include "groups/group_records.h"
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -115,22 +115,10 @@ kl_fd2::kl_fd2(QWidget* parent) : QDialog(parent), kit_(this, 2)
         CSCmdBtn1[static_cast<std::size_t>(i)]->hide();
     }
 
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setReadOnly(true);
-    Text1->setStyleSheet(QStringLiteral("QLineEdit { color: blue; background: #c0c0c0; }"));
-    layout->addWidget(Text1);
-    CSMeter1 = new QProgressBar(this);
-    CSMeter1->setObjectName(QStringLiteral("CSMeter1"));
-    CSMeter1->setMinimum(0);
-    CSMeter1->setValue(0);
-    layout->addWidget(CSMeter1);
+    app::AddStatusLine(this, layout, Text1, CSMeter1);
 
     resize(app::TwipsToPixels(10500), app::TwipsToPixels(7200));
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->availableGeometry();
-        move(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2);
-    }
+    app::CentreOnScreen(this);
 }
 
 kl_fd2::~kl_fd2() = default;
@@ -234,12 +222,7 @@ void kl_fd2::run(bool exporting)
                 }
                 break;
             } catch (const vb::Error& e) {
-                QApplication::beep();
-                const QString message = e.number() == vb::err::DiskNotReady
-                                            ? QStringLiteral("ディスクがセットされていません！")
-                                            : QStringLiteral("エラー番号 %1が発生しました。").arg(e.number());
-                if (ui::MsgBox(message + QStringLiteral(" 継続しますか？"), ui::vbOKCancel | ui::vbQuestion,
-                               QStringLiteral("オープンエラー")) != ui::vbOK) {
+                if (!exchange::AskAfterError(e)) {
                     cancelled = true;
                     break;
                 }

@@ -2,6 +2,7 @@
 
 #include "common/cls_text_file.h"
 #include "common/database_access.h"
+#include "common/file_operations.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
@@ -130,14 +131,12 @@ bool exists(const QString& path) { return ZkGlobal::FileExists(path) == -1; }
 // import with the records taken so far kept. Asking again would fail again.
 bool askSkip(const KindRecord& rec, const vb::Error& e, int record)
 {
-    QApplication::beep();
     QString message;
     if (e.number() == 71) message = QStringLiteral("ディスクがセットされていません！");
     else if (rec.describedError)
         message = QStringLiteral("エラー番号%1が発生しました。\r\n\r\nエラー内容：%2\r\n\r\n").arg(e.number()).arg(e.description());
     else message = QStringLiteral("エラー番号 %1が発生しました。\r\n%2\r\n").arg(e.number()).arg(e.description());
-    return ui::MsgBox(message + QStringLiteral("%1 件目の記録を読み飛ばして継続しますか？").arg(record),
-                      ui::vbOKCancel | ui::vbQuestion, QStringLiteral("オープンエラー")) == ui::vbOK;
+    return MduFileOperation::AskOpenError(message + QStringLiteral("%1 件目の記録を読み飛ばして継続しますか？").arg(record));
 }
 
 using Creator = void (*)(std::int32_t, const QString&, jet::DatabasePtr&, const QString&);

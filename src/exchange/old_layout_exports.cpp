@@ -347,16 +347,11 @@ Outcome ExportOldLayout(Kind kind, double municipalityNumber, const QString& mun
         try {
             return exportKind(kind, municipalityNumber, municipalityName, choices, exchangeFolder, view);
         } catch (const vb::Error& e) {
-            QApplication::beep();
-            QString message;
-            if (e.number() == vb::err::DiskNotReady) message = QStringLiteral("ディスクがセットされていません！");
-            else if (kind == Kind::k)
+            QString message = MduFileOperation::OpenErrorReason(e.number());
+            if (kind == Kind::k && e.number() != vb::err::DiskNotReady)
                 message = QStringLiteral("エラー番号%1が発生しました。\r\n\r\nエラー内容：").arg(e.number()) + e.description() +
                           QStringLiteral("\r\n\r\n");
-            else message = QStringLiteral("エラー番号 %1が発生しました。").arg(e.number());
-            if (ui::MsgBox(message + QStringLiteral(" 継続しますか？"), ui::vbOKCancel | ui::vbQuestion,
-                           QStringLiteral("オープンエラー")) != ui::vbOK)
-                return Outcome::Failed;
+            if (!MduFileOperation::AskOpenError(message + QStringLiteral(" 継続しますか？"))) return Outcome::Failed;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "groups/kl_prn_08.h"
 
+#include "common/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/value_conversion.h"
@@ -22,8 +23,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 kl_prn_08::kl_prn_08(double municipalityNumber, const QString& municipalityName, QWidget* parent)
@@ -34,17 +33,8 @@ kl_prn_08::kl_prn_08(double municipalityNumber, const QString& municipalityName,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 4);
 
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const auto& [caption, id] : {std::pair{u"戻る", u"ID_戻る"}, std::pair{u"印刷設定", u"ID_印刷設定"}}) {
-        if (!tools->actions().isEmpty()) tools->addSeparator();
-        QAction* a = tools->addAction(QString::fromUtf16(caption));
-        const QString toolId = QString::fromUtf16(id);
-        a->setObjectName(toolId);
-        connect(a, &QAction::triggered, this, [this, toolId] { HandleToolbarCommand(toolId); });
-    }
-    layout->addWidget(tools);
+    kelst::AddToolbar(this, {{u"戻る", u"ID_戻る"}, {}, {u"印刷設定", u"ID_印刷設定"}},
+                      [this](const QString& tool) { HandleToolbarCommand(tool); });
 
     auto* panel = new QFrame(this);
     panel->setFrameShape(QFrame::StyledPanel);
@@ -99,23 +89,11 @@ kl_prn_08::kl_prn_08(double municipalityNumber, const QString& municipalityName,
     inner->addLayout(outputs);
     layout->addWidget(panel, 1);
 
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setReadOnly(true);
-    Text1->setStyleSheet(QStringLiteral("QLineEdit { color: blue; background: #c0c0c0; }"));
-    layout->addWidget(Text1);
-    CSMeter1 = new QProgressBar(this);
-    CSMeter1->setObjectName(QStringLiteral("CSMeter1"));
+    app::AddStatusLine(this, layout, Text1, CSMeter1);
     CSMeter1->setTextVisible(false);
-    CSMeter1->setMinimum(0);
-    CSMeter1->setValue(0);
-    layout->addWidget(CSMeter1);
 
     resize(app::TwipsToPixels(7200), app::TwipsToPixels(7725));
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->availableGeometry();
-        move(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2);
-    }
+    app::CentreOnScreen(this);
 }
 
 kl_prn_08::~kl_prn_08() = default;
@@ -216,9 +194,7 @@ void kl_prn_08::CSCmdBtn1_Click(int index)
     case 0: PRN_MAIN(MduPrint_V7::kPrinter); break;
     case 6: PRN_MAIN(MduPrint_V7::kPreview); break;
     case 3: {
-        const QString pdf = MduFileOperation::AskPdfFileName(this);
-        if (pdf.isEmpty()) return;
-        kelst::State().PdfOutputPath = pdf;
+        if (!MduFileOperation::ChoosePdfOutput(this)) return;
         PRN_MAIN(MduPrint_V7::kPdf);
         break;
     }

@@ -1,8 +1,10 @@
 #include "maintenance/maintenance_files.h"
 
+#include "common/file_operations.h"
 #include "common/runtime_state.h"
 #include "platform/fs/path.h"
 #include "platform/ui/message.h"
+#include "platform/vb/error.h"
 
 #include <QApplication>
 #include <QDir>
@@ -88,12 +90,8 @@ int ErrorNumberOf(fs::FileError error)
 
 bool AskRetry(int errorNumber)
 {
-    QApplication::beep();
-    const QString reason = errorNumber == 71 || errorNumber == 52
-                               ? QStringLiteral("ディスクがセットされていません！")
-                               : QStringLiteral("エラー番号 %1が発生しました。").arg(errorNumber);
-    return ui::MsgBox(reason + QStringLiteral(" 継続しますか？"), ui::vbQuestion | ui::vbOKCancel,
-                      QStringLiteral("オープンエラー")) == ui::vbOK;
+    // A bad file name (52) is how some systems report a missing medium.
+    return MduFileOperation::AskContinueAfterError(errorNumber == 52 ? vb::err::DiskNotReady : errorNumber);
 }
 
 bool CopyWithRetry(const QString& source, const QString& target)

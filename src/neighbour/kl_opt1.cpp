@@ -6,6 +6,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "masters/code_lists.h"
+#include "masters/code_pick_list.h"
 #include "masters/kl_mst.h"
 #include "neighbour/contact_review.h"
 #include "neighbour/kl_opt1_0.h"
@@ -167,12 +168,10 @@ kl_opt1::kl_opt1(QWidget* parent) : QWidget(parent)
     ImNumber1[0]->setButtonSymbols(QAbstractSpinBox::NoButtons);
     ImNumber1[0]->setAlignment(Qt::AlignRight);
     ImNumber1[0]->setFixedWidth(app::TwipsToPixels(660));
-    ImNumber1[0]->installEventFilter(this);
     top->addWidget(ImNumber1[0]);
     ImText1[0] = new QLineEdit(SSPanel1[0]);
     ImText1[0]->setObjectName(QStringLiteral("ImText1_0"));
     ImText1[0]->setFixedWidth(app::TwipsToPixels(2000));
-    ImText1[0]->installEventFilter(this);
     top->addWidget(ImText1[0]);
     top->addSpacing(8);
     top->addWidget(makeButton(0, u"呼出", SSPanel1[0]));
@@ -241,8 +240,17 @@ kl_opt1::kl_opt1(QWidget* parent) : QWidget(parent)
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setStyleSheet(QStringLiteral("QListWidget { background: rgb(0,128,128); color: white; }"));
-    List1->hide();
-    connect(List1, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(); });
+    pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
+    // Below the name field, as wide as the name field and 800 twips more up to 3200.
+    pickList_->SetPlacement([this] {
+        const int nameTwips = ImText1[0]->width() * 15;
+        const int twips = nameTwips > 3200 ? 3200 : nameTwips + 800;
+        const QPoint at = ImText1[0]->mapTo(this, QPoint(0, ImText1[0]->height()));
+        return QRect(at.x(), at.y(), app::TwipsToPixels(twips), app::TwipsToPixels(5000));
+    });
+    connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
+    connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] { kl_SetFocus(QStringLiteral("ImNumber1"), 0, 13); });
+    // The partner column's list takes a single click.
     connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
 
     connect(vaSpread2, &grid::SpreadGrid::Change, this, [this](int, int) {
@@ -634,8 +642,9 @@ void kl_opt1::PairDownReleased() { vaSpread2->SetMaxRows(vaSpread2->MaxRows() + 
 void kl_opt1::PairCellEntered(int newCol, int newRow)
 {
     Q_UNUSED(newRow);
-    List1->hide();
+    pickList_->Hide();
     if (newCol == -1) return;
+    pickList_->Close();
     pickListMode_ = -1;
     mst_name(newCol + 100);
     if (newCol != 12) {
@@ -653,7 +662,8 @@ void kl_opt1::PairCellEntered(int newCol, int newRow)
 
 void kl_opt1::List1_Click()
 {
-    if (pickListMode_ < 100) return;
+    // The municipality field's list is chosen by a double click.
+    if (pickListMode_ < 100 || pickList_->Owner() != -1) return;
     List1->hide();
     QListWidgetItem* chosen = List1->currentItem();
     if (!chosen) return;
@@ -669,81 +679,15 @@ void kl_opt1::List1_Click()
 
 // --- municipality field -------------------------------------------------------------
 
-void kl_opt1::ImNumber1_GotFocus()
-{
-    previousNumber_ = ImNumber1[0]->value();
-    List1->hide();
-    pickListMode_ = -1;
-    mst_name(0);
-    kl_mst::FillCodeList(List1, pickListFile_);
-    pickListMode_ = 0;
-    if (!ZkGlobal::FileExists(pickListFile_)) return;
-    const int nameTwips = ImText1[0]->width() * 15;
-    const int twips = nameTwips > 3200 ? 3200 : nameTwips + 800;
-    const QPoint at = ImText1[0]->mapTo(this, QPoint(0, ImText1[0]->height()));
-    List1->setGeometry(at.x(), at.y(), app::TwipsToPixels(twips), app::TwipsToPixels(5000));
-    List1->show();
-    List1->raise();
-}
-
-void kl_opt1::ImNumber1_KeyDown(int keyCode)
-{
-    if (pickListMode_ == -1 || List1->count() == 0) return;
-    const int at = std::max(List1->currentRow(), 0);
-    const int last = List1->count() - 1;
-    if (keyCode == 33) List1->setCurrentRow(std::min(at + 25, last));
-    else if (keyCode == 34) List1->setCurrentRow(std::max(at - 25, 0));
-}
-
 void kl_opt1::ImNumber1_Enter()
 {
-    mst_name(0);
-    const int n = ImNumber1[0]->value();
-    if (pickListMode_ != -1 && !pickListFile_.isEmpty() && n != previousNumber_) {
-        ImText1[0]->setText(kl_mst::LookupCodeName(pickListFile_, n, QStringLiteral("IDX2")));
-        previousNumber_ = n;
-    }
-    List1->hide();
+    pickList_->LookUpTypedNumber();
+    pickList_->Hide();
     LoadOpt1Table();
     vaSpread2->setFocus();
     vaSpread2->SetCol(1);
     vaSpread2->SetRow(1);
     vaSpread2->Action(grid::kActionActiveCell);
-}
-
-void kl_opt1::List1_DblClick()
-{
-    List1->hide();
-    if (pickListMode_ != 0) return;
-    QListWidgetItem* chosen = List1->currentItem();
-    if (!chosen) return;
-    const QString name = kl_mst::ParseCodeListItem(chosen->text());
-    const double code = kelst::State().LookupCode.numberValue();
-    ImNumber1[0]->setValue(static_cast<int>(code));
-    ImText1[0]->setText(name);
-    previousNumber_ = ImNumber1[0]->value();
-    kl_SetFocus(QStringLiteral("ImNumber1"), 0, 13);
-}
-
-bool kl_opt1::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ImNumber1[0]) {
-        if (event->type() == QEvent::FocusIn) ImNumber1_GotFocus();
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                ImNumber1_Enter();
-                return true;
-            }
-            if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
-                ImNumber1_KeyDown(key == Qt::Key_PageUp ? 33 : 34);
-                return true;
-            }
-        }
-    } else if (watched == ImText1[0] && event->type() == QEvent::FocusIn) {
-        List1->hide();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void kl_opt1::closeEvent(QCloseEvent* event)

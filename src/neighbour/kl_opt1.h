@@ -23,6 +23,10 @@ namespace grid {
 class SpreadGrid;
 }
 
+namespace kl_mst {
+class CodePickList;
+}
+
 // The municipality whose pairs the pair grid holds.
 struct Opt1MunicipalityState {
     double number = 0;
@@ -62,10 +66,7 @@ public:
     void RecomputeRatio(int row);
     void RecomputeClass(int row);
 
-    void ImNumber1_GotFocus();
-    void ImNumber1_KeyDown(int keyCode);
     void ImNumber1_Enter();
-    void List1_DblClick();
     void List1_Click();
     // Enter in the pair grid, as the grid's key press.
     void PairEnter();
@@ -89,7 +90,6 @@ public:
 
 protected:
     void closeEvent(class QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(class QResizeEvent* event) override;
 
 private:
@@ -100,7 +100,7 @@ private:
 
     int pickListMode_ = -1;
     QString pickListFile_;
-    int previousNumber_ = 0;
+    kl_mst::CodePickList* pickList_ = nullptr;
     bool filling_ = false;
     bool closed_ = false;
     int rowLeft_ = 0;

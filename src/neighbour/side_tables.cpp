@@ -159,8 +159,9 @@ TitleLists ReadTitleLists(const QString& folder)
             if (rs->NoMatch()) continue;
             const double n = number(rs->Value(QStringLiteral("市区町村№")));
             if (n == 0) continue;
-            out.municipalities.push_back(
-                {n, text(rs->Value(QStringLiteral("市区町村"))), text(rs->Value(QStringLiteral("分科会")))});
+            out.municipalities.push_back({n, text(rs->Value(QStringLiteral("市区町村"))),
+                                          text(rs->Value(QStringLiteral("分科会"))),
+                                          number(rs->Value(QStringLiteral("分科会№")))});
         }
         if (!db.HasTable(QStringLiteral("サブテーブル２"))) return;
         auto blocks = db.OpenRecordset(QStringLiteral("サブテーブル２"), jet::dbOpenTable);

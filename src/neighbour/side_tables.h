@@ -26,6 +26,7 @@ struct TitleMunicipality {
     double number = 0;
     QString name;
     QString block;  // 分科会
+    double blockNumber = 0;  // 分科会№, 0 for none
 };
 
 struct TitleLists {

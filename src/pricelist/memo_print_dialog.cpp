@@ -27,13 +27,11 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QScreen>
 #include <QToolBar>
 
 #include <string_view>
@@ -329,17 +327,8 @@ controls::TextField* MemoPrintDialog::makeOrganisationField(QWidget* parent)
 
 void MemoPrintDialog::addStatusLine(QBoxLayout* into)
 {
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setReadOnly(true);
-    Text1->setStyleSheet(QStringLiteral("QLineEdit { color: blue; background: #c0c0c0; }"));
-    into->addWidget(Text1);
-    CSMeter1 = new QProgressBar(this);
-    CSMeter1->setObjectName(QStringLiteral("CSMeter1"));
+    app::AddStatusLine(this, into, Text1, CSMeter1);
     CSMeter1->setTextVisible(true);
-    CSMeter1->setMinimum(0);
-    CSMeter1->setValue(0);
-    into->addWidget(CSMeter1);
 }
 
 void MemoPrintDialog::makeWorkGrid(QWidget* parent)
@@ -353,10 +342,7 @@ void MemoPrintDialog::makeWorkGrid(QWidget* parent)
 
 void MemoPrintDialog::centre()
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->availableGeometry();
-        move(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2);
-    }
+    app::CentreOnScreen(this);
 }
 
 void MemoPrintDialog::HandleToolbarCommand(const QString& id)
@@ -370,9 +356,7 @@ void MemoPrintDialog::HandleToolbarCommand(const QString& id)
     } else if (id == u"ID_プレビュー") {
         printRun(MduPrint_V7::kPreview);
     } else if (id == u"ID_PDF出力") {
-        const QString pdf = MduFileOperation::AskPdfFileName(this);
-        if (pdf.isEmpty()) return;
-        kelst::State().PdfOutputPath = pdf;
+        if (!MduFileOperation::ChoosePdfOutput(this)) return;
         printRun(MduPrint_V7::kPdf);
     }
 }

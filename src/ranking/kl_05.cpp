@@ -519,9 +519,7 @@ void kl_05::CSCmdBtn1_Click(int index)
     case 13: keisan_auto(index - 2, MduPrint_V7::kPreview); break;
     case 14:
     case 15: {
-        const QString file = MduFileOperation::AskPdfFileName(this);
-        if (file.isEmpty()) break;
-        kelst::State().PdfOutputPath = file;
+        if (!MduFileOperation::ChoosePdfOutput(this)) break;
         keisan_auto(index - 4, MduPrint_V7::kPdf);
         break;
     }
@@ -574,9 +572,7 @@ void kl_05::HandleToolbarCommand(const QString& toolId)
         }
         const bool pdf = toolId == u"ID_市区町村別用途別変動率PDF出力";
         if (pdf) {
-            const QString file = MduFileOperation::AskPdfFileName(this);
-            if (file.isEmpty()) return;
-            kelst::State().PdfOutputPath = file;
+            if (!MduFileOperation::ChoosePdfOutput(this)) return;
         }
         const int kind = pdf ? MduPrint_V7::kPdf : MduPrint_V7::kPrinter;
         jobOpen_ = false;

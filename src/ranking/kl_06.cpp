@@ -1,6 +1,7 @@
 #include "ranking/kl_06.h"
 
 #include "common/ClsIME.h"
+#include "common/command_bars.h"
 #include "common/era_text.h"
 #include "common/file_dialogs.h"
 #include "common/form_utilities.h"
@@ -24,7 +25,6 @@
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -34,7 +34,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
@@ -45,13 +44,7 @@
 
 namespace {
 
-struct ColumnDef {
-    const char16_t* header;
-    int type;
-    double width;
-};
-
-const ColumnDef kListColumns[kl_06::kColumns] = {
+const ranking::ListColumnHead kListColumns[kl_06::kColumns] = {
     {u"印", grid::kTypeCheck, 3.12},
     {u"前回順位", grid::kTypeNumber, 4.75},
     {u"標準宅地", grid::kTypeEdit, 17.37},
@@ -94,9 +87,6 @@ const PrintCommand* printCommand(const QString& toolId)
     return nullptr;
 }
 
-constexpr std::uint32_t kDarkBlue = 0x800000;
-constexpr std::uint32_t kGreen = 0x008000;
-
 }  // namespace
 
 kl_06::kl_06(QWidget* parent) : QWidget(parent)
@@ -107,7 +97,31 @@ kl_06::kl_06(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    addCommands();
+    SSActiveToolBars1 = kelst::AddCommandBars(this, {{u"ﾌｧｲﾙ(&F)",
+                                                {{u"別紙印刷", u"ID_別紙印刷"},
+                                                 {u"別紙印刷プレビュー", u"ID_別紙印刷プレビュー"},
+                                                 {u"別紙印刷PDF出力", u"ID_別紙印刷PDF出力"},
+                                                 {},
+                                                 {u"部分印刷", u"ID_部分印刷"},
+                                                 {u"部分印刷プレビュー", u"ID_部分印刷プレビュー"},
+                                                 {u"部分印刷PDF出力", u"ID_部分印刷PDF出力"},
+                                                 {},
+                                                 {u"戻る", u"ID_戻る"}}},
+                                               {u"編集(&E)", {{u"全ON", u"ID_全ON"}, {}, {u"全OFF", u"ID_全OFF"}}},
+                                               {u"ツール(&T)", {{u"所在地並替", u"ID_所在地並替"}, {}, {u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}}}},
+                                              {{u"戻る", u"ID_戻る"},
+                                               {},
+                                               {u"全ON", u"ID_全ON"},
+                                               {u"全OFF", u"ID_全OFF"},
+                                               {},
+                                               {u"部分印刷", u"ID_部分印刷"},
+                                               {u"部分印刷プレビュー", u"ID_部分印刷プレビュー"},
+                                               {u"部分印刷PDF出力", u"ID_部分印刷PDF出力"},
+                                               {},
+                                               {u"別紙印刷", u"ID_別紙印刷"},
+                                               {u"別紙印刷プレビュー", u"ID_別紙印刷プレビュー"},
+                                               {u"別紙印刷PDF出力", u"ID_別紙印刷PDF出力"}},
+                                              [this](const QString& tool) { HandleToolbarCommand(tool); });
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(8, 4, 8, 2);
@@ -175,7 +189,7 @@ kl_06::kl_06(QWidget* parent) : QWidget(parent)
     bottom->addWidget(vaSpread3, 1);
     bottom->addWidget(vaSpread2, 2);
     layout->addLayout(bottom);
-    setupList();
+    ranking::SetupRankList(vaSpread1, kListColumns, kColumns);
     setupStatistics();
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
@@ -207,85 +221,6 @@ kl_06::kl_06(QWidget* parent) : QWidget(parent)
 }
 
 kl_06::~kl_06() = default;
-
-void kl_06::addCommands()
-{
-    auto* bar = new QMenuBar(this);
-    std::map<QString, QAction*> actions;
-    auto action = [&](const char16_t* caption, const char16_t* id) {
-        const QString tool = QString::fromUtf16(id);
-        if (auto found = actions.find(tool); found != actions.end()) return found->second;
-        auto* a = new QAction(QString::fromUtf16(caption), this);
-        a->setObjectName(tool);
-        connect(a, &QAction::triggered, this, [this, tool] { HandleToolbarCommand(tool); });
-        actions.emplace(tool, a);
-        return a;
-    };
-    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    file->addAction(action(u"別紙印刷", u"ID_別紙印刷"));
-    file->addAction(action(u"別紙印刷プレビュー", u"ID_別紙印刷プレビュー"));
-    file->addAction(action(u"別紙印刷PDF出力", u"ID_別紙印刷PDF出力"));
-    file->addSeparator();
-    file->addAction(action(u"部分印刷", u"ID_部分印刷"));
-    file->addAction(action(u"部分印刷プレビュー", u"ID_部分印刷プレビュー"));
-    file->addAction(action(u"部分印刷PDF出力", u"ID_部分印刷PDF出力"));
-    file->addSeparator();
-    file->addAction(action(u"戻る", u"ID_戻る"));
-    QMenu* edit = bar->addMenu(QStringLiteral("編集(&E)"));
-    edit->addAction(action(u"全ON", u"ID_全ON"));
-    edit->addSeparator();
-    edit->addAction(action(u"全OFF", u"ID_全OFF"));
-    QMenu* tools = bar->addMenu(QStringLiteral("ツール(&T)"));
-    tools->addAction(action(u"所在地並替", u"ID_所在地並替"));
-    tools->addSeparator();
-    tools->addAction(action(u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"));
-    layout()->addWidget(bar);
-    SSActiveToolBars1 = new QToolBar(this);
-    SSActiveToolBars1->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    SSActiveToolBars1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    SSActiveToolBars1->addAction(action(u"戻る", u"ID_戻る"));
-    SSActiveToolBars1->addSeparator();
-    SSActiveToolBars1->addAction(action(u"全ON", u"ID_全ON"));
-    SSActiveToolBars1->addAction(action(u"全OFF", u"ID_全OFF"));
-    SSActiveToolBars1->addSeparator();
-    SSActiveToolBars1->addAction(action(u"部分印刷", u"ID_部分印刷"));
-    SSActiveToolBars1->addAction(action(u"部分印刷プレビュー", u"ID_部分印刷プレビュー"));
-    SSActiveToolBars1->addAction(action(u"部分印刷PDF出力", u"ID_部分印刷PDF出力"));
-    SSActiveToolBars1->addSeparator();
-    SSActiveToolBars1->addAction(action(u"別紙印刷", u"ID_別紙印刷"));
-    SSActiveToolBars1->addAction(action(u"別紙印刷プレビュー", u"ID_別紙印刷プレビュー"));
-    SSActiveToolBars1->addAction(action(u"別紙印刷PDF出力", u"ID_別紙印刷PDF出力"));
-    layout()->addWidget(SSActiveToolBars1);
-}
-
-void kl_06::setupList()
-{
-    vaSpread1->SetMaxCols(kColumns);
-    vaSpread1->SetMaxRows(0);
-    vaSpread1->SetRowHeight(0, 3 * vaSpread1->RowHeight(1));
-    for (int c = 1; c <= kColumns; ++c) {
-        const ColumnDef& d = kListColumns[c - 1];
-        vaSpread1->SetHeaderText(c, 0, QString::fromUtf16(d.header));
-        vaSpread1->SetColWidth(c, d.width);
-        vaSpread1->SetCol(c);
-        vaSpread1->SetRow(-1);
-        vaSpread1->SetCellType(d.type);
-        vaSpread1->SetLock(c != kColMark);
-        if (d.type == grid::kTypeNumber) {
-            vaSpread1->SetNumberDecimalPlaces(0);
-            vaSpread1->SetNumberSeparator(c >= kColFirstValue);
-            vaSpread1->SetNumberMin(QStringLiteral("-999999999"));
-            vaSpread1->SetNumberMax(QStringLiteral("999999999"));
-        } else if (d.type == grid::kTypeFloat) {
-            vaSpread1->SetNumberDecimalPlaces(1);
-            vaSpread1->SetNumberMin(QStringLiteral("-999.9"));
-            vaSpread1->SetNumberMax(QStringLiteral("999.9"));
-            vaSpread1->SetForeColor(kGreen);
-        }
-        if (c == kColRank) vaSpread1->SetForeColor(kDarkBlue);
-        if (c == kColWholeRank || c == kColClassRank) vaSpread1->SetColHidden(true);
-    }
-}
 
 void kl_06::setupStatistics()
 {
@@ -344,17 +279,7 @@ void kl_06::ZpfGetShukeiKomoku()
     const QString item = kelst::ReadAggregationItem(dataFileFolder());
     if (item.isEmpty()) return;  // no title file: the captions stay as designed
     CachedAggregationItem = item;
-    vaSpread1->SetHeaderText(kColFirstValue, 0, QStringLiteral("（今回）Ａ 標準価格\r\n") + GetPriceCaptionPrefix());
-    vaSpread1->SetHeaderText(kColFirstValue + 1, 0, QStringLiteral("（前回）Ｂ 標準価格\r\n") + GetBasePriceCaptionPrefix());
-    const bool hidden = CachedAggregationItem != u"今回標準価格";
-    for (int c : {10, 11, 13}) {
-        vaSpread1->SetCol(c);
-        vaSpread1->SetColHidden(hidden);
-    }
-    for (int c : {5, 6, 8}) {
-        vaSpread2->SetCol(c);
-        vaSpread2->SetColHidden(hidden);
-    }
+    ranking::ShowAggregationItem(vaSpread1, vaSpread2, item, GetPriceCaptionPrefix(), GetBasePriceCaptionPrefix());
 }
 
 QString kl_06::GetPriceCaptionPrefix() const
@@ -517,9 +442,7 @@ void kl_06::HandleToolbarCommand(const QString& toolId)
             return;
         }
         if (print->kind == MduPrint_V7::kPdf) {
-            const QString file = MduFileOperation::AskPdfFileName(this);
-            if (file.isEmpty()) return;
-            kelst::State().PdfOutputPath = file;
+            if (!MduFileOperation::ChoosePdfOutput(this)) return;
         }
         if (print->sheet)
             kl_06_2_prn(print->kind);

@@ -104,9 +104,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void setupList();
     void setupStatistics();
-    void addCommands();
     void showRows(ranking::SortScope scope);
     void takeMarks();
     QString cellText(grid::SpreadGrid* g, int col, int row) const;

@@ -1,6 +1,7 @@
 #include "ranking/kl_07.h"
 
 #include "common/ClsIME.h"
+#include "common/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/grid_helpers.h"
@@ -23,15 +24,12 @@
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenuBar>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
@@ -80,7 +78,17 @@ kl_07::kl_07(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    addCommands();
+    SSActiveToolBars1 = kelst::AddCommandBars(
+        this,
+        {{u"ﾌｧｲﾙ(&F)",
+          {{u"価格順位表印刷", u"ID_価格順位表印刷"}, {}, {u"プレビュー", u"ID_プレビュー"}, {}, {u"PDF出力", u"ID_PDF出力"}, {},
+           {u"戻る", u"ID_戻る"}, {}}},
+         {u"ツール(&T)",
+          {{u"市区町村再読込", u"ID_市区町村再読込"}, {}, {u"用途区分再読込", u"ID_用途区分再読込"}, {},
+           {u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}, {}}}},
+        {{u"戻る", u"ID_戻る"}, {}, {u"価格順位表印刷", u"ID_価格順位表印刷"}, {}, {u"プレビュー", u"ID_プレビュー"}, {},
+         {u"PDF出力", u"ID_PDF出力"}, {}},
+        [this](const QString& tool) { HandleToolbarCommand(tool); });
 
     const char16_t* captions[7] = {u"計算開始", u"全ON", u"全OFF", u"全ON", u"全OFF", u"全ON", u"全OFF"};
     for (int i = 0; i < 7; ++i) {
@@ -97,14 +105,7 @@ kl_07::kl_07(QWidget* parent) : QWidget(parent)
     vaSpread3->setObjectName(QStringLiteral("vaSpread3"));
     neighbour::SetupColumns(*vaSpread1, kMunicipalityColumns, 3);
     neighbour::SetupColumns(*vaSpread2, kUseClassColumns, 2);
-    neighbour::SetupColumns(*vaSpread3, kRankColumns, kListColumns);
-    vaSpread3->SetRowHeight(0, 2 * vaSpread3->RowHeight(1));
-    vaSpread2->SetRowHeight(0, 2 * vaSpread2->RowHeight(1));
-    for (int c : {kColPrice, kColSite1, kColSite2}) {
-        vaSpread3->SetCol(c);
-        vaSpread3->SetRow(-1);
-        vaSpread3->SetNumberSeparator(c == kColPrice);
-    }
+    ranking::SetupAcrossRankList(vaSpread3, vaSpread2, kRankColumns, kColPrice);
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(4, 2, 4, 4);
@@ -180,43 +181,6 @@ kl_07::kl_07(QWidget* parent) : QWidget(parent)
 }
 
 kl_07::~kl_07() = default;
-
-void kl_07::addCommands()
-{
-    auto* bar = new QMenuBar(this);
-    std::map<QString, QAction*> actions;
-    auto action = [&](const char16_t* caption, const char16_t* id) {
-        const QString tool = QString::fromUtf16(id);
-        if (auto found = actions.find(tool); found != actions.end()) return found->second;
-        auto* a = new QAction(QString::fromUtf16(caption), this);
-        a->setObjectName(tool);
-        connect(a, &QAction::triggered, this, [this, tool] { HandleToolbarCommand(tool); });
-        actions.emplace(tool, a);
-        return a;
-    };
-    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    for (auto [caption, id] : {std::pair{u"価格順位表印刷", u"ID_価格順位表印刷"}, std::pair{u"プレビュー", u"ID_プレビュー"},
-                               std::pair{u"PDF出力", u"ID_PDF出力"}, std::pair{u"戻る", u"ID_戻る"}}) {
-        file->addAction(action(caption, id));
-        file->addSeparator();
-    }
-    QMenu* tools = bar->addMenu(QStringLiteral("ツール(&T)"));
-    for (auto [caption, id] : {std::pair{u"市区町村再読込", u"ID_市区町村再読込"},
-                               std::pair{u"用途区分再読込", u"ID_用途区分再読込"}, std::pair{u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}}) {
-        tools->addAction(action(caption, id));
-        tools->addSeparator();
-    }
-    layout()->addWidget(bar);
-    SSActiveToolBars1 = new QToolBar(this);
-    SSActiveToolBars1->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    SSActiveToolBars1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (auto [caption, id] : {std::pair{u"戻る", u"ID_戻る"}, std::pair{u"価格順位表印刷", u"ID_価格順位表印刷"},
-                               std::pair{u"プレビュー", u"ID_プレビュー"}, std::pair{u"PDF出力", u"ID_PDF出力"}}) {
-        SSActiveToolBars1->addAction(action(caption, id));
-        SSActiveToolBars1->addSeparator();
-    }
-    layout()->addWidget(SSActiveToolBars1);
-}
 
 void kl_07::Open()
 {
@@ -421,9 +385,7 @@ void kl_07::HandleToolbarCommand(const QString& toolId)
     } else if (toolId == u"ID_プレビュー") {
         kl_07_prn(MduPrint_V7::kPreview);
     } else if (toolId == u"ID_PDF出力") {
-        const QString file = MduFileOperation::AskPdfFileName(this);
-        if (file.isEmpty()) return;
-        kelst::State().PdfOutputPath = file;
+        if (!MduFileOperation::ChoosePdfOutput(this)) return;
         kl_07_prn(MduPrint_V7::kPdf);
     } else if (toolId == u"ID_市区町村再読込") {
         if (ask(QStringLiteral("市区町村を再読込しても良いですか？"))) load_kl_01();
@@ -436,11 +398,7 @@ void kl_07::HandleToolbarCommand(const QString& toolId)
 
 bool kl_07::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const int shift = static_cast<QMouseEvent*>(event)->modifiers() == Qt::ShiftModifier ? 1 : 0;
-        if (watched == vaSpread1->viewport()) MouseUp(vaSpread1, shift);
-        else if (watched == vaSpread3->viewport()) MouseUp(vaSpread3, shift);
-    }
+    if (const auto [g, shift] = ranking::ReleasedOver(watched, event, {vaSpread1, vaSpread3}); g) MouseUp(g, shift);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -82,7 +82,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void addCommands();
     void appendSites(int& Y, double sikuno, const QString& sikumei, bool grouped);
     QString dataFileFolder() const;
 

@@ -1,6 +1,7 @@
 #include "ranking/kl_072.h"
 
 #include "common/ClsIME.h"
+#include "common/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/grid_helpers.h"
@@ -26,7 +27,6 @@
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -36,8 +36,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenuBar>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -100,7 +98,22 @@ kl_072::kl_072(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    addCommands();
+    SSActiveToolBars1 = kelst::AddCommandBars(
+        this,
+        {{u"ﾌｧｲﾙ(&F)",
+          {{u"ブロック別様式印刷", u"ID_ブロック別印刷"}, {u"ブロック別様式プレビュー", u"ID_ブロック別プレビュー"},
+           {u"ブロック別様式PDF出力", u"ID_ブロック別PDF出力"}, {u"県全体様式印刷", u"ID_県全体印刷"},
+           {u"県全体様式プレビュー", u"ID_県全体プレビュー"}, {u"県全体様式PDF出力", u"ID_県全体PDF出力"}, {},
+           {u"戻る", u"ID_戻る"}}},
+         {u"ﾂｰﾙ(&T)",
+          {{u"市区町村再読込", u"ID_市区町村再読込"}, {u"用途区分再読込", u"ID_用途区分再読込"},
+           {u"集計パターン再読込（用途別変動率表より）", u"ID_集計パターン再読込（用途別変動率表より）"}, {},
+           {u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}}}},
+        {{u"戻る", u"ID_戻る"}, {}, {u"ブロック別様式印刷", u"ID_ブロック別印刷"},
+         {u"ブロック別様式プレビュー", u"ID_ブロック別プレビュー"}, {u"ブロック別様式PDF出力", u"ID_ブロック別PDF出力"},
+         {u"県全体様式印刷", u"ID_県全体印刷"}, {u"県全体様式プレビュー", u"ID_県全体プレビュー"},
+         {u"県全体様式PDF出力", u"ID_県全体PDF出力"}},
+        [this](const QString& tool) { HandleToolbarCommand(tool); });
 
     const std::array<const char16_t*, 3> tabCaptions = {u"設　定", u"集　計", u"一括集計"};
     kelst::AddTabPages(this, layout, tabCaptions, SSCommand1, SSPanel1, [this](int i) { SSCommand1_Click(i); });
@@ -125,10 +138,14 @@ kl_072::kl_072(QWidget* parent) : QWidget(parent)
         });
         g->viewport()->installEventFilter(this);
     }
-    for (grid::SpreadGrid* g : {vaSpread1, vaSpread2, vaSpread3, vaSpread4[0], vaSpread4[1]})
-        connect(g, &grid::SpreadGrid::GotFocus, this, [this] {
-            if (ime_) ime_->SetIMEMode(false);
-        });
+    // The use-class grid is typed in with the input method as the user left it; only
+    // running off its edge closes it. The other grids close it as they take the focus.
+    const auto closeIme = [this] {
+        if (ime_) ime_->SetIMEMode(false);
+    };
+    for (grid::SpreadGrid* g : {vaSpread1, vaSpread3, vaSpread4[0], vaSpread4[1]})
+        connect(g, &grid::SpreadGrid::GotFocus, this, closeIme);
+    connect(vaSpread2, &grid::SpreadGrid::Advance, this, closeIme);
 }
 
 kl_072::~kl_072() = default;
@@ -266,12 +283,7 @@ void kl_072::buildLists()
         vaSpread3 = new grid::SpreadGrid(SSPanel1[1]);
         vaSpread3->setObjectName(QStringLiteral("vaSpread3"));
         panel->addWidget(vaSpread3, 1);
-        neighbour::SetupColumns(*vaSpread3, kRankColumns, kListColumns);
-        vaSpread3->SetRowHeight(0, 2 * vaSpread3->RowHeight(1));
-        vaSpread2->SetRowHeight(0, 2 * vaSpread2->RowHeight(1));
-        vaSpread3->SetCol(kColPrice);
-        vaSpread3->SetRow(-1);
-        vaSpread3->SetNumberSeparator(true);
+        ranking::SetupAcrossRankList(vaSpread3, vaSpread2, kRankColumns, kColPrice);
     }
     // The batch lists.
     {
@@ -303,42 +315,6 @@ void kl_072::buildLists()
         panel->addLayout(batch);
         panel->addStretch();
     }
-}
-
-void kl_072::addCommands()
-{
-    auto* bar = new QMenuBar(this);
-    std::map<QString, QAction*> actions;
-    auto action = [&](const QString& caption, const QString& tool) {
-        if (auto found = actions.find(tool); found != actions.end()) return found->second;
-        auto* a = new QAction(caption, this);
-        a->setObjectName(tool);
-        connect(a, &QAction::triggered, this, [this, tool] { HandleToolbarCommand(tool); });
-        actions.emplace(tool, a);
-        return a;
-    };
-    const std::pair<const char16_t*, const char16_t*> prints[6] = {
-        {u"ブロック別様式印刷", u"ID_ブロック別印刷"},       {u"ブロック別様式プレビュー", u"ID_ブロック別プレビュー"},
-        {u"ブロック別様式PDF出力", u"ID_ブロック別PDF出力"}, {u"県全体様式印刷", u"ID_県全体印刷"},
-        {u"県全体様式プレビュー", u"ID_県全体プレビュー"},   {u"県全体様式PDF出力", u"ID_県全体PDF出力"}};
-    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    for (const auto& [caption, id] : prints) file->addAction(action(QString::fromUtf16(caption), QString::fromUtf16(id)));
-    file->addSeparator();
-    file->addAction(action(QStringLiteral("戻る"), QStringLiteral("ID_戻る")));
-    QMenu* tools = bar->addMenu(QStringLiteral("ﾂｰﾙ(&T)"));
-    for (const char16_t* caption : {u"市区町村再読込", u"用途区分再読込", u"集計パターン再読込（用途別変動率表より）"})
-        tools->addAction(action(QString::fromUtf16(caption), QStringLiteral("ID_") + QString::fromUtf16(caption)));
-    tools->addSeparator();
-    tools->addAction(action(QStringLiteral("一覧ｺﾋﾟｰ"), QStringLiteral("ID_一覧ｺﾋﾟｰ")));
-    layout()->addWidget(bar);
-    SSActiveToolBars1 = new QToolBar(this);
-    SSActiveToolBars1->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    SSActiveToolBars1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    SSActiveToolBars1->addAction(action(QStringLiteral("戻る"), QStringLiteral("ID_戻る")));
-    SSActiveToolBars1->addSeparator();
-    for (const auto& [caption, id] : prints)
-        SSActiveToolBars1->addAction(action(QString::fromUtf16(caption), QString::fromUtf16(id)));
-    layout()->addWidget(SSActiveToolBars1);
 }
 
 void kl_072::Open()
@@ -774,9 +750,7 @@ void kl_072::HandleToolbarCommand(const QString& toolId)
         }
         int kind = toolId.endsWith(u"印刷") ? MduPrint_V7::kPrinter : MduPrint_V7::kPreview;
         if (toolId.endsWith(u"PDF出力")) {
-            const QString file = MduFileOperation::AskPdfFileName(this);
-            if (file.isEmpty()) return;
-            kelst::State().PdfOutputPath = file;
+            if (!MduFileOperation::ChoosePdfOutput(this)) return;
             kind = MduPrint_V7::kPdf;
         }
         Option2[block ? 0 : 1]->setChecked(true);
@@ -797,11 +771,7 @@ void kl_072::HandleToolbarCommand(const QString& toolId)
 
 bool kl_072::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const int shift = static_cast<QMouseEvent*>(event)->modifiers() == Qt::ShiftModifier ? 1 : 0;
-        if (watched == vaSpread1->viewport()) MouseUp(vaSpread1, shift);
-        else if (watched == vaSpread3->viewport()) MouseUp(vaSpread3, shift);
-    }
+    if (const auto [g, shift] = ranking::ReleasedOver(watched, event, {vaSpread1, vaSpread3}); g) MouseUp(g, shift);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -117,7 +117,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void addCommands();
     void appendByUseClass(int& Y, double sikuno, bool grouped);
     void buildSettings();
     void buildLists();

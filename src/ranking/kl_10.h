@@ -103,9 +103,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void setupList();
     void setupStatistics();
-    void addCommands();
     void showRows(ranking::SortScope scope);
     void takeMarks();
     void setUseClassTicks(const QString& value);

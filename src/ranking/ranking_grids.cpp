@@ -9,6 +9,8 @@
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
 
+#include <QMouseEvent>
+
 namespace ranking {
 
 namespace {
@@ -20,6 +22,77 @@ const char16_t* const kStatisticsRows[7] = {u"最大値",   u"最小値",   u"�
                                             u"全体並替", u"用途並替", u"用途並替"};
 
 }  // namespace
+
+void SetupRankList(grid::SpreadGrid* g, std::span<const ListColumnHead> columns, int separatedThrough)
+{
+    constexpr int kMark = 1, kRank = 2, kFirstValue = 8;
+    constexpr std::uint32_t kDarkBlue = 0x800000;
+    constexpr std::uint32_t kGreen = 0x008000;
+    const int count = int(columns.size());
+    g->SetMaxCols(count);
+    g->SetMaxRows(0);
+    g->SetRowHeight(0, 3 * g->RowHeight(1));
+    for (int c = 1; c <= count; ++c) {
+        const ListColumnHead& d = columns[size_t(c - 1)];
+        g->SetHeaderText(c, 0, QString::fromUtf16(d.header));
+        g->SetColWidth(c, d.width);
+        g->SetCol(c);
+        g->SetRow(-1);
+        g->SetCellType(d.type);
+        g->SetLock(c != kMark);
+        if (d.type == grid::kTypeNumber) {
+            g->SetNumberDecimalPlaces(0);
+            g->SetNumberSeparator(c >= kFirstValue && c <= separatedThrough);
+            g->SetNumberMin(QStringLiteral("-999999999"));
+            g->SetNumberMax(QStringLiteral("999999999"));
+        } else if (d.type == grid::kTypeFloat) {
+            g->SetNumberDecimalPlaces(1);
+            g->SetNumberMin(QStringLiteral("-999.9"));
+            g->SetNumberMax(QStringLiteral("999.9"));
+            g->SetForeColor(kGreen);
+        }
+        if (c == kRank) g->SetForeColor(kDarkBlue);
+        if (c >= count - 1) g->SetColHidden(true);
+    }
+}
+
+void SetupAcrossRankList(grid::SpreadGrid* list, grid::SpreadGrid* useClasses,
+                         std::span<const neighbour::ColumnDef> columns, int priceColumn)
+{
+    neighbour::SetupColumns(*list, columns.data(), int(columns.size()));
+    list->SetRowHeight(0, 2 * list->RowHeight(1));
+    useClasses->SetRowHeight(0, 2 * useClasses->RowHeight(1));
+    list->SetCol(priceColumn);
+    list->SetRow(-1);
+    list->SetNumberSeparator(true);
+}
+
+void ShowAggregationItem(grid::SpreadGrid* list, grid::SpreadGrid* statistics, const QString& item,
+                         const QString& pricePrefix, const QString& basePricePrefix)
+{
+    constexpr int kFirstValue = 8;
+    list->SetHeaderText(kFirstValue, 0, QStringLiteral("（今回）Ａ 標準価格\r\n") + pricePrefix);
+    list->SetHeaderText(kFirstValue + 1, 0, QStringLiteral("（前回）Ｂ 標準価格\r\n") + basePricePrefix);
+    const bool hidden = item != u"今回標準価格";
+    for (int c : {10, 11, 13}) {
+        list->SetCol(c);
+        list->SetColHidden(hidden);
+    }
+    for (int c : {5, 6, 8}) {
+        statistics->SetCol(c);
+        statistics->SetColHidden(hidden);
+    }
+}
+
+std::pair<grid::SpreadGrid*, int> ReleasedOver(QObject* watched, QEvent* event,
+                                               std::initializer_list<grid::SpreadGrid*> grids)
+{
+    if (event->type() != QEvent::MouseButtonRelease) return {nullptr, 0};
+    const int shift = static_cast<QMouseEvent*>(event)->modifiers() == Qt::ShiftModifier ? 1 : 0;
+    for (grid::SpreadGrid* g : grids)
+        if (watched == g->viewport()) return {g, shift};
+    return {nullptr, 0};
+}
 
 void SetupStatisticsGrid(grid::SpreadGrid* g)
 {

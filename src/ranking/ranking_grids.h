@@ -3,12 +3,19 @@
 // statistics and sort grid, and the ranking list filled from the loaded sites in
 // their present order.
 
+#include "neighbour/list_grids.h"
 #include "ranking/ranking_sites.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+#include <span>
+#include <utility>
 #include <vector>
+
+class QEvent;
+class QObject;
 
 namespace grid {
 class SpreadGrid;
@@ -16,10 +23,42 @@ class SpreadGrid;
 
 namespace ranking {
 
+// What the aggregation item changes in a one-municipality ranking window: the
+// headings of the current and base price columns (8 and 9 of the list) with their
+// prefixes, and, for any item but the standard price, the appraisal columns hidden
+// (10, 11 and 13 of the list, 5, 6 and 8 of the statistics grid).
+void ShowAggregationItem(grid::SpreadGrid* list, grid::SpreadGrid* statistics, const QString& item,
+                         const QString& pricePrefix, const QString& basePricePrefix);
+
+// A mouse button released over the viewport of one of the grids: that grid, and 1
+// when exactly Shift was held (else 0); no grid for any other event.
+std::pair<grid::SpreadGrid*, int> ReleasedOver(QObject* watched, QEvent* event,
+                                               std::initializer_list<grid::SpreadGrid*> grids);
+
 // The 8 × 7 grid of maximum, minimum and average of every price and rate column
 // over the whole list, with the sort buttons of rows 4 to 7.
 void SetupStatisticsGrid(grid::SpreadGrid* g);
 void WriteWholeStatistics(grid::SpreadGrid* g, const std::array<ColumnStatistics, kRankValues>& whole);
+
+// A column of a ranking list: heading, cell type and width in characters.
+struct ListColumnHead {
+    const char16_t* header;
+    int type;
+    double width;
+};
+
+// The ranking list of a one-municipality ranking window, a heading three rows high:
+// only the mark (column 1) can be changed; whole numbers run to ±999999999, with
+// separators from the first value (column 8) to column separatedThrough; rates have
+// one decimal, in green; the rank (column 2) is dark blue; the last two columns, the
+// sort ranks, are hidden.
+void SetupRankList(grid::SpreadGrid* g, std::span<const ListColumnHead> columns, int separatedThrough);
+
+// The ranking list of a ranking window across municipalities, with the columns as
+// given, a heading two rows high and separators in the price column; the window's
+// use-class grid gets the same two-row heading.
+void SetupAcrossRankList(grid::SpreadGrid* list, grid::SpreadGrid* useClasses,
+                         std::span<const neighbour::ColumnDef> columns, int priceColumn);
 
 // Columns of a ranking list after the six values; 0 where the list has none.
 struct ListColumns {

@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -114,10 +113,7 @@ kl_prn_02::kl_prn_02(QWidget* caller, QWidget* parent) : QDialog(parent), caller
     root->addLayout(body);
 
     resize(440, sizeHint().height());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->availableGeometry();
-        move(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2);
-    }
+    app::CentreOnScreen(this);
 }
 
 kl_prn_02::~kl_prn_02() { Form_Unload(); }
@@ -193,9 +189,7 @@ void kl_prn_02::CSCmdBtn1_Click(int index)
         break;
     case 1: PRN_MAIN(MduPrint_V7::kPreview); break;
     case 3: {
-        const QString pdf = MduFileOperation::AskPdfFileName(this);
-        if (pdf.isEmpty()) return;
-        kelst::State().PdfOutputPath = pdf;
+        if (!MduFileOperation::ChoosePdfOutput(this)) return;
         PRN_MAIN(MduPrint_V7::kPdf);
         kit_.Finish(1);
         break;

@@ -1,5 +1,6 @@
 #include "representative/kl_prn_09.h"
 
+#include "common/command_bars.h"
 #include "common/file_dialogs.h"
 #include "common/runtime_state.h"
 #include "platform/grid/spread_grid.h"
@@ -18,8 +19,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 kl_prn_09::kl_prn_09(grid::SpreadGrid* listGrid, QWidget* parent)
@@ -30,17 +29,8 @@ kl_prn_09::kl_prn_09(grid::SpreadGrid* listGrid, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 4);
 
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const auto& [caption, id] : {std::pair{u"戻る", u"ID_戻る"}, std::pair{u"印刷設定", u"ID_印刷設定"}}) {
-        if (!tools->actions().isEmpty()) tools->addSeparator();
-        QAction* a = tools->addAction(QString::fromUtf16(caption));
-        const QString toolId = QString::fromUtf16(id);
-        a->setObjectName(toolId);
-        connect(a, &QAction::triggered, this, [this, toolId] { HandleToolbarCommand(toolId); });
-    }
-    layout->addWidget(tools);
+    kelst::AddToolbar(this, {{u"戻る", u"ID_戻る"}, {}, {u"印刷設定", u"ID_印刷設定"}},
+                      [this](const QString& tool) { HandleToolbarCommand(tool); });
 
     auto* panel = new QFrame(this);
     panel->setFrameShape(QFrame::StyledPanel);
@@ -72,16 +62,7 @@ kl_prn_09::kl_prn_09(grid::SpreadGrid* listGrid, QWidget* parent)
     inner->addLayout(outputs);
     layout->addWidget(panel, 1);
 
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setReadOnly(true);
-    Text1->setStyleSheet(QStringLiteral("QLineEdit { color: blue; background: #c0c0c0; }"));
-    layout->addWidget(Text1);
-    CSMeter1 = new QProgressBar(this);
-    CSMeter1->setObjectName(QStringLiteral("CSMeter1"));
-    CSMeter1->setMinimum(0);
-    CSMeter1->setValue(0);
-    layout->addWidget(CSMeter1);
+    app::AddStatusLine(this, layout, Text1, CSMeter1);
 
     vaSpread2 = new grid::SpreadGrid(this);
     vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
@@ -93,10 +74,7 @@ kl_prn_09::kl_prn_09(grid::SpreadGrid* listGrid, QWidget* parent)
     vaSpread2->hide();
 
     resize(app::TwipsToPixels(5520), app::TwipsToPixels(6690));
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->availableGeometry();
-        move(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2);
-    }
+    app::CentreOnScreen(this);
 }
 
 kl_prn_09::~kl_prn_09() = default;
@@ -166,9 +144,7 @@ void kl_prn_09::CSCmdBtn1_Click(int index)
     case 0: PRN_MAIN(MduPrint_V7::kPrinter); break;
     case 1: PRN_MAIN(MduPrint_V7::kPreview); break;
     case 3: {
-        const QString pdf = MduFileOperation::AskPdfFileName(this);
-        if (pdf.isEmpty()) return;
-        kelst::State().PdfOutputPath = pdf;
+        if (!MduFileOperation::ChoosePdfOutput(this)) return;
         PRN_MAIN(MduPrint_V7::kPdf);
         break;
     }

@@ -586,27 +586,37 @@ void kl_01::PlaceList(int owner)
     List1->show();
 }
 
-void kl_01::ImNumber1_GotFocus(int index)
+void kl_01::OpenList(int f, bool hasList)
 {
-    focusValue_[index] = QString::number(ImNumber1[index]->value());
     List1->hide();
     listOwner_ = kNone;
-    mst_name(index);
-    if (index == 0 || index == 2 || index == 3) {
+    mst_name(f);
+    if (hasList) {
         kl_mst::FillCodeList(List1, path_);
-        listOwner_ = index;
+        listOwner_ = f;
     }
     if (ZkGlobal::FileExists(path_) && listOwner_ != kNone) PlaceList(listOwner_);
 }
 
+std::optional<QString> kl_01::TypedCodeName(int f, double code, bool takesName)
+{
+    mst_name(f);
+    if (listOwner_ == kNone || path_.isEmpty() || !takesName) return std::nullopt;
+    return kl_mst::LookupCodeName(path_, code, QStringLiteral("IDX2"));
+}
+
+void kl_01::ImNumber1_GotFocus(int index)
+{
+    focusValue_[index] = QString::number(ImNumber1[index]->value());
+    OpenList(index, index == 0 || index == 2 || index == 3);
+}
+
 void kl_01::ImNumber1_Enter(int index)
 {
-    mst_name(index);
     const bool changed = ImNumber1[index]->value() != CellNumber(focusValue_[index]);
-    if (listOwner_ != kNone && !path_.isEmpty() && changed && (index == 0 || index == 2 || index == 3)) {
-        const QString name = kl_mst::LookupCodeName(path_, ImNumber1[index]->value(), QStringLiteral("IDX2"));
-        ImText1[KL_ListInNo(index)]->setText(name);
-    }
+    if (const auto name =
+            TypedCodeName(index, ImNumber1[index]->value(), changed && (index == 0 || index == 2 || index == 3)))
+        ImText1[KL_ListInNo(index)]->setText(*name);
     kl_SetFocus(QStringLiteral("ImNumber1"), index);
 }
 
@@ -658,15 +668,11 @@ void kl_01::List1_Click()
 
 void kl_01::LeaveCell(int base, int newCol)
 {
-    List1->hide();
-    if (newCol == -1) return;
-    listOwner_ = kNone;
-    mst_name(base + newCol);
-    if (IsCodeColumn(base + newCol)) {
-        kl_mst::FillCodeList(List1, path_);
-        listOwner_ = base + newCol;
+    if (newCol == -1) {
+        List1->hide();
+        return;
     }
-    if (ZkGlobal::FileExists(path_) && listOwner_ != kNone) PlaceList(listOwner_);
+    OpenList(base + newCol, IsCodeColumn(base + newCol));
 }
 
 void kl_01::GridEnter(int base)
@@ -675,12 +681,8 @@ void kl_01::GridEnter(int base)
     const int col = g->ActiveCol();
     const int row = g->ActiveRow();
     const int f = base + col;
-    mst_name(f);
-    const double value = CellNumber(CellText(g, col, row));
-    if (listOwner_ != kNone && !path_.isEmpty() && IsCodeColumn(f)) {
-        const QString name = kl_mst::LookupCodeName(path_, value, QStringLiteral("IDX2"));
-        g->SetText(col + 1, row, vb::Variant(name));
-    }
+    if (const auto name = TypedCodeName(f, CellNumber(CellText(g, col, row)), IsCodeColumn(f)))
+        g->SetText(col + 1, row, vb::Variant(*name));
     int nextCol = col + 1, nextRow = row;
     if (base == 100) {
         if (col == 1) nextCol = 3;

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class ClsIME;
 class QComboBox;
@@ -96,6 +97,12 @@ private:
     void FillGrid(int button);
     void RowButton(grid::SpreadGrid* g, bool insert);
     void PlaceList(int owner);
+    // Hides the list shown so far and, when the field or column f has one, fills it
+    // from f's master and shows it.
+    void OpenList(int f, bool hasList);
+    // The master's name of the code typed into the field or column f, while a list is
+    // open and f takes a name from it; nothing otherwise.
+    std::optional<QString> TypedCodeName(int f, double code, bool takesName);
     void ArrangeControls();
     void FillAggregationItemList();
     static bool IsCodeColumn(int fieldIndex);

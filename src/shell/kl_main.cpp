@@ -89,6 +89,8 @@ const ButtonInfo kButtonInfo[] = {
     {13, u"集計データ一覧", u"kl_Ken_02"},
     {14, u"市町村境界の価格調整", u"kl_Ken_03"},
     {15, u"ＣＳＶデータ作成", u"Kl_MakeData"},
+    // The upload window, which no other command opens, beside the data creation.
+    {20, u"ファイルアップロード", u"Kl_Upload"},
     {16, u"地図閲覧サイト起動", u""},
     {18, u"外部CSVデータ取込", u"FrmCsvImp"},
     {19, u"外部CSVデータ出力", u"FrmCsvExp"},
@@ -312,6 +314,7 @@ void kl_main::BuildPages()
               {14, u"市区町村境の価格バランスを検討する。"}});
     fillPage(2, u"ＺｋＭａｐ",
              {{15, u"Ｗｅｂサーバにアップロードするデータを作成し、アップロードサイトを起動します。"},
+              {20, u"市区町村ごとのデータを作成し、Ｗｅｂサーバにアップロードします。"},
               {16, u"地図閲覧サイトを起動します。"}});
 }
 
@@ -413,7 +416,7 @@ void kl_main::SetUpMenu()
     const int last = kelst::State().LastMenuIndex;
     int tab = 0;
     if (last >= 12 && last <= 14) tab = 1;
-    if (last == 15) tab = 2;
+    if (last == 15 || last == 20) tab = 2;
     ssCmdMenu_Click(tab);
 }
 

@@ -31,7 +31,7 @@ class kl_main : public QWidget {
     Q_OBJECT
 public:
     // Buttons 0-19 (17: the earlier exchange window).
-    static constexpr int kButtons = 20;
+    static constexpr int kButtons = 21;
 
     explicit kl_main(QWidget* parent = nullptr);
     ~kl_main() override;

@@ -38,6 +38,7 @@
 #include "ranking/kl_072.h"
 #include "ranking/kl_10.h"
 #include "records/kl_prn_02.h"
+#include "rename/Kl_Rename.h"
 #include "representative/kl_09.h"
 #include "representative/report_hooks.h"
 #include "shell/kl_01.h"
@@ -49,6 +50,8 @@
 #include "sites/kl_02_Hyo.h"
 #include "sites/kl_02_IK.h"
 #include "trend/kl_04.h"
+#include "webmap/Kl_MakeData.h"
+#include "webmap/Kl_Upload.h"
 
 namespace app {
 
@@ -101,6 +104,9 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("MduZkValos"), &MduZkValos::OpenValosMapPage);
     // (latitude, longitude, address parts 1–3): the outside web-map search in the browser
     RegisterWorkWindow(QStringLiteral("mduPointMap"), &mduPointMap::ShowAddressOnWebMap);
+    RegisterWorkWindow(QStringLiteral("Kl_MakeData"), &Kl_MakeData::Open);            // (), hosted
+    RegisterWorkWindow(QStringLiteral("Kl_Upload"), &Kl_Upload::OpenForDataFile);     // (), hosted; the main menu's "ファイルアップロード"
+    RegisterWorkWindow(QStringLiteral("Kl_Rename"), &Kl_Rename::Open);                // (), hosted, modeless
     // The correction-rate and study-object lists the memo-price print dialog starts.
     representative::RegisterMunicipalityReports();
     // The memo-price print dialog's spreadsheet export.

@@ -3,6 +3,7 @@
 // municipality code master, and a prefecture file whose sites the boundary pairs
 // name.
 
+#include "data_file_fixture.h"
 #include "test_support.h"
 
 #include "common/runtime_state.h"
@@ -54,28 +55,8 @@ protected:
 
     void writeTitle()
     {
-        const QString p = file(QStringLiteral("kl_01.MDB"));
-        jet::DatabasePtr slot;
-        kelst::CreateHeaderDatabase(1, p, slot);
-        slot.reset();
-        auto db = jet::OpenDatabase(p);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        rs->AddNew();
-        rs->SetValue(QStringLiteral("頁番号"), 1.0);
-        rs->SetValue(QStringLiteral("県コード"), QStringLiteral("東京都"));
-        rs->SetValue(QStringLiteral("県コード№"), 13.0);
-        rs->SetValue(QStringLiteral("価格時点"), QStringLiteral("令和"));
-        rs->SetValue(QStringLiteral("価格年"), 6.0);
-        rs->Update();
-        auto sub = db->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
-        double line = 0;
-        for (const auto& [number, name] : titleMunicipalities) {
-            sub->AddNew();
-            sub->SetValue(QStringLiteral("行番号"), ++line);
-            sub->SetValue(QStringLiteral("市区町村№"), number);
-            sub->SetValue(QStringLiteral("市区町村"), name);
-            sub->Update();
-        }
+        testsupport::WriteTitleFile(file(QStringLiteral("kl_01.MDB")), QStringLiteral("東京都"), 13, QStringLiteral("令和"), 6,
+                                    titleMunicipalities);
     }
 
     void writeCodeMaster(const std::vector<std::pair<double, QString>>& rows)
@@ -111,20 +92,9 @@ protected:
     // Stored pairs as text lines, in key order.
     QStringList storedPairs(const QString& where = QStringLiteral("1 = 1"))
     {
-        QStringList lines;
-        auto db = jet::OpenDatabase(pairFile());
-        auto rs = db->OpenRecordset(QStringLiteral("SELECT 県コード, 市町村№A, 行番号, 標準宅地番号A, 標準宅地番号1A, 市町村№B, "
-                                                   "標準宅地番号B, 標準宅地番号1B, 備考, 印 FROM 主テーブル WHERE ") +
-                                        where + QStringLiteral(" ORDER BY 県コード, 市町村№A, 行番号"),
-                                    jet::dbOpenSnapshot);
-        for (; !rs->IsEOF(); rs->MoveNext()) {
-            QStringList cells;
-            for (int i = 0; i < rs->FieldCount(); ++i) {
-                const vb::Variant v = rs->Value(i);
-                cells << (v.isNull() ? QStringLiteral("<null>") : v.toText());
-            }
-            lines << cells.join(u'|');
-        }
-        return lines;
+        return testsupport::QueryLines(pairFile(),
+                                       QStringLiteral("SELECT 県コード, 市町村№A, 行番号, 標準宅地番号A, 標準宅地番号1A, 市町村№B, "
+                                                      "標準宅地番号B, 標準宅地番号1B, 備考, 印 FROM 主テーブル WHERE ") +
+                                           where + QStringLiteral(" ORDER BY 県コード, 市町村№A, 行番号"));
     }
 };

@@ -59,6 +59,39 @@ TEST(BoundaryValues, FitTextRightBytes)
     EXPECT_EQ(boundary::FitTextRightBytes(QStringLiteral("ああ"), 3, false), QStringLiteral("あ"));
 }
 
+using ListKeyTest = BoundaryTest;
+
+// Pick-list keys: empty or a number reading 0 is kept nowhere; a number too long for
+// a double is told and reads as 0; keys with letters are real keys and never told.
+TEST_F(ListKeyTest, BlankKeysAndTheTooManyDigitsMessage)
+{
+    const QString tooLong = QStringLiteral("1") + QString(400, u'9');
+    struct Case {
+        QString key;
+        bool blank;
+        bool told;
+    };
+    const Case cases[] = {
+        {QString(), true, false},          {QStringLiteral("0"), true, false},   {QStringLiteral("101"), false, false},
+        {QStringLiteral("101A"), false, false}, {QStringLiteral("101A'1"), false, false}, {tooLong, true, true},
+        {QStringLiteral("1010"), false, false},
+    };
+    for (const Case& c : cases) {
+        ui::script::reset();
+        EXPECT_EQ(boundary::IsBlankListKey(c.key), c.blank) << c.key.left(10).toStdString();
+        ASSERT_EQ(ui::script::shown().size(), c.told ? 1u : 0u) << c.key.left(10).toStdString();
+        if (c.told) {
+            EXPECT_EQ(ui::script::shown()[0].prompt, QStringLiteral("入力可能な桁数を超えてます。"));
+            EXPECT_EQ(ui::script::shown()[0].buttons, ui::vbCritical);
+        }
+    }
+    ui::script::reset();
+    EXPECT_EQ(boundary::TextToDouble(QStringLiteral("12.5")), 12.5);
+    EXPECT_TRUE(ui::script::shown().empty());
+    EXPECT_EQ(boundary::TextToDouble(QStringLiteral("1２a")), 0.0);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("入力可能な桁数を超えてます。")});
+}
+
 class PairFileTest : public BoundaryTest {
 protected:
     QString mark()

@@ -97,6 +97,34 @@ TEST_F(ReportTest, NinePairsInBothLayoutsMakeFourNumberedPages)
         EXPECT_NE(testsupport::findWord(words, QString::number(page), page), nullptr) << page;
 }
 
+// A rate that reads "---" stands centred in its box; a number stays right-aligned.
+// A's price 0 against B's gives the ratio 0.0%.
+TEST_F(ReportTest, TheDashOfAMissingPriceIsCentredInItsRateBox)
+{
+    addPairs(101, QStringLiteral("千代田区"), 1);
+    addSite(101, QStringLiteral("千代田区"), QStringLiteral("A1"), 0, 0,
+            {{QStringLiteral("今回標準価格A"), 0.0}, {QStringLiteral("前回標準価格B"), 100.0}});
+    addSite(102, QStringLiteral("中央区"), QStringLiteral("B"), 0, 0,
+            {{QStringLiteral("今回標準価格A"), 110.0}, {QStringLiteral("前回標準価格B"), 100.0}});
+    auto j = job({{true, 101, QStringLiteral("千代田区")}});
+    j.layout = boundary::Layout::First;
+    const auto words = print(j);
+    const testsupport::PdfWord* dash = testsupport::findWord(words, QStringLiteral("---"), 1);
+    const testsupport::PdfWord* rateB = testsupport::findWord(words, QStringLiteral("10.0%"), 1);
+    const testsupport::PdfWord* priceB = testsupport::findWord(words, QStringLiteral("110"), 1);
+    ASSERT_NE(dash, nullptr);
+    ASSERT_NE(rateB, nullptr);
+    ASSERT_NE(priceB, nullptr);
+    // Right-aligned, B's price and rate end at their boxes' right edges (22450 and
+    // 25350 on the form), which gives the page's scale; the A rate box runs from
+    // 11300 to 12550, its middle 13425 left of the B rate's right edge.
+    const double scale = (rateB->xMax - priceB->xMax) / testsupport::toPoints(25350 - 22450);
+    const double boxCentreA = rateB->xMax - scale * testsupport::toPoints(13425);
+    EXPECT_NEAR((dash->xMin + dash->xMax) / 2, boxCentreA, 2.0);
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("0.0%"), 1), nullptr);   // A/B this time
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("100.0%"), 1), nullptr);  // A/B last time
+}
+
 TEST_F(ReportTest, PageNumbersPerMunicipalityOrRunningOn)
 {
     addPairs(101, QStringLiteral("千代田区"), 1);

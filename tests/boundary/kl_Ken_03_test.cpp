@@ -9,6 +9,8 @@
 #include "boundary_fixture.h"
 
 #include "platform/grid/spread_grid.h"
+#include "shell/MDI.h"
+#include "shell/work_windows.h"
 #include "platform/vb/conversion.h"
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 
 namespace {
 
@@ -229,6 +232,39 @@ TEST_F(WindowTest, MarksDeletionAndTheSaveQuestion)
     w->close();
     EXPECT_EQ(ui::script::prompts().front(), QStringLiteral("千代田区のﾃﾞｰﾀを保存しますか？"));
     EXPECT_TRUE(storedPairs().isEmpty());
+}
+
+// Ending the program with unsaved pairs asks the save question after the frame's
+// own; Yes stores the pairs, No drops them, and the program ends either way.
+TEST_F(WindowTest, EndingTheProgramAsksToSaveUnsavedPairs)
+{
+    for (const int answer : {ui::vbYes, ui::vbNo}) {
+        SCOPED_TRACE(answer);
+        if (!w) {
+            w = std::make_unique<kl_Ken_03>();
+            ui::script::answer(ui::vbNo);
+            w->Disp();
+        }
+        load(QStringLiteral("101"));
+        enterTwoPairs();
+        auto* frame = new MDI;
+        frame->show();
+        QPointer<kl_Ken_03> hosted(w.release());
+        app::HostWindow(hosted);
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);  // end the program
+        ui::script::answer(answer);
+        frame->close();
+        EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("カルネアンを終了しても良いですか？"),
+                                                               QStringLiteral("千代田区のﾃﾞｰﾀを保存しますか？")}));
+        EXPECT_TRUE(hosted.isNull());  // unloaded with the frame
+        EXPECT_EQ(storedPairs().size(), answer == ui::vbYes ? 2 : 0);
+        delete frame;
+        if (answer == ui::vbYes) {
+            auto db = jet::OpenDatabase(pairFile());
+            db->Execute(QStringLiteral("DELETE FROM 主テーブル"));
+        }
+    }
 }
 
 TEST_F(WindowTest, SiteNumberListsAndPicks)

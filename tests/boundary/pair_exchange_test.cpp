@@ -87,6 +87,32 @@ TEST(ExchangeNames, ThreeDigitsOrMore)
     EXPECT_EQ(boundary::ExchangeFileName(1234), QStringLiteral("kl_ken_03_1234.txt"));
 }
 
+// The list shows each municipality's subcommittee number and name; a number of 0
+// leaves its column empty.
+TEST_F(ExchangeTest, TheListShowsTheSubcommittee)
+{
+    {
+        auto db = jet::OpenDatabase(file(QStringLiteral("kl_01.MDB")));
+        db->Execute(QStringLiteral("UPDATE サブテーブル１ SET 分科会№ = 3, 分科会 = ? WHERE 市区町村№ = 7"),
+                    {vb::Variant(QStringLiteral("東部"))});
+        db->Execute(QStringLiteral("UPDATE サブテーブル１ SET 分科会№ = 0, 分科会 = ? WHERE 市区町村№ = 8"),
+                    {vb::Variant(QStringLiteral("未定"))});
+    }
+    auto d = dialog();
+    ASSERT_EQ(d->vaSpread1->MaxRows(), 2);
+    const auto text = [&](int col, int row) {
+        vb::Variant v;
+        d->vaSpread1->GetText(col, row, v);
+        return v.toText();
+    };
+    EXPECT_EQ(text(2, 1), QStringLiteral("7"));
+    EXPECT_EQ(text(3, 1), QStringLiteral("北町"));
+    EXPECT_EQ(text(4, 1), QStringLiteral("3"));
+    EXPECT_EQ(text(5, 1), QStringLiteral("東部"));
+    EXPECT_EQ(text(4, 2), QString());
+    EXPECT_EQ(text(5, 2), QStringLiteral("未定"));
+}
+
 TEST_F(ExchangeTest, ExportWritesTheLayoutByteForByte)
 {
     addThreePairs();

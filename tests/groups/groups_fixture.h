@@ -2,6 +2,7 @@
 // Site-group fixtures: a data file 0001 with site-record, memo-price and group
 // files of one municipality built row by row, and the Cor_V8 form of the group sheet.
 
+#include "data_file_fixture.h"
 #include "test_support.h"
 
 #include "common/runtime_state.h"
@@ -67,75 +68,41 @@ protected:
 
     void writeSites(double number, const QString& name, const std::vector<Site>& sites)
     {
-        const QString f = file(number, "h");
-        jet::RemoveDatabaseFile(f);
-        jet::DatabasePtr slot;
-        kelst::CreateSiteRecordDatabase(1, f, slot, QFileInfo(f).fileName());
-        slot.reset();
-        auto db = jet::OpenDatabase(f);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         double serial = 0;
-        for (const Site& s : sites) {
-            rs->AddNew();
-            rs->SetValue(QStringLiteral("市区町村№"), number);
-            rs->SetValue(QStringLiteral("市区町村"), name);
-            rs->SetValue(QStringLiteral("標準宅地番号"), s.number);
-            rs->SetValue(QStringLiteral("標準宅地番号１"), s.n1);
-            rs->SetValue(QStringLiteral("標準宅地番号２"), s.n2);
-            rs->SetValue(QStringLiteral("整理番号"), ++serial);
-            rs->SetValue(QStringLiteral("用途区分"), s.use);
-            rs->SetValue(QStringLiteral("用途区分№"), s.useNo);
-            rs->SetValue(QStringLiteral("所在地番"), s.location.isEmpty() ? QStringLiteral("本町") + s.number : s.location);
-            rs->SetValue(QStringLiteral("担当鑑定士"), s.appraiser.isEmpty() ? QStringLiteral("山田") : s.appraiser);
-            rs->Update();
-        }
+        testsupport::WriteMunicipalityRows(file(number, "h"), kelst::CreateSiteRecordDatabase, number, name, sites,
+                                           [&](jet::Recordset& rs, const Site& s) {
+                                               testsupport::SetSiteNumber(rs, s.number, s.n1, s.n2);
+                                               rs.SetValue(QStringLiteral("整理番号"), ++serial);
+                                               rs.SetValue(QStringLiteral("用途区分"), s.use);
+                                               rs.SetValue(QStringLiteral("用途区分№"), s.useNo);
+                                               rs.SetValue(QStringLiteral("所在地番"),
+                                                           s.location.isEmpty() ? QStringLiteral("本町") + s.number : s.location);
+                                               rs.SetValue(QStringLiteral("担当鑑定士"),
+                                                           s.appraiser.isEmpty() ? QStringLiteral("山田") : s.appraiser);
+                                           });
     }
 
     void writePrices(double number, const QString& name, const std::vector<Price>& prices)
     {
-        const QString f = file(number, "m");
-        jet::RemoveDatabaseFile(f);
-        jet::DatabasePtr slot;
-        kelst::CreateMemoPriceDatabase(1, f, slot, QFileInfo(f).fileName());
-        slot.reset();
-        auto db = jet::OpenDatabase(f);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        for (const Price& p : prices) {
-            rs->AddNew();
-            rs->SetValue(QStringLiteral("市区町村№"), number);
-            rs->SetValue(QStringLiteral("市区町村"), name);
-            rs->SetValue(QStringLiteral("標準宅地番号"), p.number);
-            rs->SetValue(QStringLiteral("標準宅地番号１"), p.n1);
-            rs->SetValue(QStringLiteral("標準宅地番号２"), p.n2);
-            rs->SetValue(QStringLiteral("今回標準価格A"), p.a);
-            rs->SetValue(QStringLiteral("前回標準価格B"), p.b);
-            rs->SetValue(QStringLiteral("率1"), p.ratio1);
-            rs->Update();
-        }
+        testsupport::WriteMunicipalityRows(file(number, "m"), kelst::CreateMemoPriceDatabase, number, name, prices,
+                                           [](jet::Recordset& rs, const Price& p) {
+                                               testsupport::SetSiteNumber(rs, p.number, p.n1, p.n2);
+                                               rs.SetValue(QStringLiteral("今回標準価格A"), p.a);
+                                               rs.SetValue(QStringLiteral("前回標準価格B"), p.b);
+                                               rs.SetValue(QStringLiteral("率1"), p.ratio1);
+                                           });
     }
 
     void writeGroups(double number, const QString& name, const std::vector<Group>& groups)
     {
-        const QString f = file(number, "8");
-        jet::RemoveDatabaseFile(f);
-        jet::DatabasePtr slot;
-        kelst::CreateGroupDatabase(1, f, slot, QFileInfo(f).fileName());
-        slot.reset();
-        auto db = jet::OpenDatabase(f);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         double line = 0;
-        for (const Group& g : groups) {
-            rs->AddNew();
-            rs->SetValue(QStringLiteral("市区町村№"), number);
-            rs->SetValue(QStringLiteral("市区町村"), name);
-            rs->SetValue(QStringLiteral("標準宅地番号"), g.number);
-            rs->SetValue(QStringLiteral("標準宅地番号１"), g.n1);
-            rs->SetValue(QStringLiteral("標準宅地番号２"), g.n2);
-            rs->SetValue(QStringLiteral("行番号"), ++line);
-            rs->SetValue(QStringLiteral("群区分"), g.cls);
-            rs->SetValue(QStringLiteral("群区分コード1"), g.code);
-            rs->Update();
-        }
+        testsupport::WriteMunicipalityRows(file(number, "8"), kelst::CreateGroupDatabase, number, name, groups,
+                                           [&](jet::Recordset& rs, const Group& g) {
+                                               testsupport::SetSiteNumber(rs, g.number, g.n1, g.n2);
+                                               rs.SetValue(QStringLiteral("行番号"), ++line);
+                                               rs.SetValue(QStringLiteral("群区分"), g.cls);
+                                               rs.SetValue(QStringLiteral("群区分コード1"), g.code);
+                                           });
     }
 
     // The stored rows of the group file in 行番号 order: line, site, class, code.

@@ -168,6 +168,21 @@ TEST_F(Kl_opt1Test, PartnerCodesComeFromTheDataFilesOwnPrefectureMaster)
     EXPECT_EQ(cell(13), QStringLiteral("南町"));
     EXPECT_EQ(Opt1Municipality().changed, 0);
     EXPECT_TRUE(window->List1->isHidden());
+
+    // Entering the municipality field shows its own list from the same master: a
+    // single click there writes nothing into the grid, a double click takes the
+    // municipality into the fields.
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(window->ImNumber1[0], &in);
+    EXPECT_FALSE(window->List1->isHidden());
+    ASSERT_EQ(window->List1->count(), 3);
+    window->List1->setCurrentRow(2);
+    emit window->List1->itemClicked(window->List1->item(2));
+    EXPECT_EQ(neighbour::CellNumber(vb::Variant(cell(12))), 102);
+    emit window->List1->itemDoubleClicked(window->List1->item(2));
+    EXPECT_EQ(window->ImNumber1[0]->value(), 103);
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("西村"));
+    EXPECT_TRUE(window->List1->isHidden());
 }
 
 TEST_F(Kl_opt1Test, SaveQuestionBeforeAnotherMunicipalityAndSaveOnClose)

@@ -2,6 +2,7 @@
 // A data file 0001 with a title naming its prefecture and municipalities, and
 // helpers that write site records, memo prices and item contents of a municipality.
 
+#include "data_file_fixture.h"
 #include "test_support.h"
 
 #include "common/runtime_state.h"
@@ -41,28 +42,7 @@ protected:
     void writeTitle(const QString& prefecture, const std::vector<std::pair<double, QString>>& lines,
                     const QString& era = QStringLiteral("令和"), double year = 8)
     {
-        const QString p = file(QStringLiteral("kl_01.MDB"));
-        jet::DatabasePtr slot;
-        kelst::CreateHeaderDatabase(1, p, slot);
-        slot.reset();
-        auto db = jet::OpenDatabase(p);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        rs->AddNew();
-        rs->SetValue(QStringLiteral("頁番号"), 1.0);
-        rs->SetValue(QStringLiteral("県コード"), prefecture);
-        rs->SetValue(QStringLiteral("県コード№"), 13.0);
-        rs->SetValue(QStringLiteral("価格時点"), era);
-        rs->SetValue(QStringLiteral("価格年"), year);
-        rs->Update();
-        auto sub = db->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
-        double line = 0;
-        for (const auto& [number, name] : lines) {
-            sub->AddNew();
-            sub->SetValue(QStringLiteral("行番号"), ++line);
-            sub->SetValue(QStringLiteral("市区町村№"), number);
-            sub->SetValue(QStringLiteral("市区町村"), name);
-            sub->Update();
-        }
+        testsupport::WriteTitleFile(file(QStringLiteral("kl_01.MDB")), prefecture, 13, era, year, lines);
     }
 
     using Values = std::map<QString, vb::Variant>;
@@ -106,18 +86,6 @@ protected:
     // Every row of the prefecture file as text, in key order.
     static QStringList dump(const QString& path)
     {
-        QStringList lines;
-        auto db = jet::OpenDatabase(path);
-        auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル ORDER BY 市区町村№, 標準宅地番号"),
-                                    jet::dbOpenSnapshot);
-        for (; !rs->IsEOF(); rs->MoveNext()) {
-            QStringList cells;
-            for (int i = 0; i < rs->FieldCount(); ++i) {
-                const vb::Variant v = rs->Value(i);
-                cells << (v.isNull() ? QStringLiteral("<null>") : v.toText());
-            }
-            lines << cells.join(u'|');
-        }
-        return lines;
+        return testsupport::QueryLines(path, QStringLiteral("SELECT * FROM 主テーブル ORDER BY 市区町村№, 標準宅地番号"));
     }
 };

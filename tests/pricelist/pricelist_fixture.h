@@ -3,6 +3,7 @@
 // memo-price, study and group files of municipalities built row by row, and the
 // price-list forms of resources/Cor_V8 in the application folder.
 
+#include "data_file_fixture.h"
 #include "test_support.h"
 
 #include "common/runtime_state.h"
@@ -146,106 +147,62 @@ protected:
 
     void writeSites(double number, const QString& name, const std::vector<Site>& sites)
     {
-        const QString f = file(number, "h");
-        jet::RemoveDatabaseFile(f);
-        jet::DatabasePtr slot;
-        kelst::CreateSiteRecordDatabase(1, f, slot, QFileInfo(f).fileName());
-        slot.reset();
-        auto db = jet::OpenDatabase(f);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        for (const Site& s : sites) {
-            rs->AddNew();
-            rs->SetValue(QStringLiteral("市区町村№"), number);
-            rs->SetValue(QStringLiteral("市区町村"), name);
-            rs->SetValue(QStringLiteral("標準宅地番号"), s.number);
-            rs->SetValue(QStringLiteral("標準宅地番号１"), s.n1);
-            rs->SetValue(QStringLiteral("標準宅地番号２"), s.n2);
-            rs->SetValue(QStringLiteral("整理番号"), s.serial);
-            rs->SetValue(QStringLiteral("用途区分"), s.use);
-            rs->SetValue(QStringLiteral("予備文字"), s.spare);
-            rs->SetValue(QStringLiteral("所在地番"), s.location.isEmpty() ? QStringLiteral("本町") + s.number : s.location);
-            rs->SetValue(QStringLiteral("担当鑑定士"), s.appraiser);
-            for (const auto& [field, value] : s.fields) rs->SetValue(field, value);
-            rs->Update();
-        }
+        testsupport::WriteMunicipalityRows(file(number, "h"), kelst::CreateSiteRecordDatabase, number, name, sites,
+                                           [](jet::Recordset& rs, const Site& s) {
+                                               testsupport::SetSiteNumber(rs, s.number, s.n1, s.n2);
+                                               rs.SetValue(QStringLiteral("整理番号"), s.serial);
+                                               rs.SetValue(QStringLiteral("用途区分"), s.use);
+                                               rs.SetValue(QStringLiteral("予備文字"), s.spare);
+                                               rs.SetValue(QStringLiteral("所在地番"),
+                                                           s.location.isEmpty() ? QStringLiteral("本町") + s.number : s.location);
+                                               rs.SetValue(QStringLiteral("担当鑑定士"), s.appraiser);
+                                               for (const auto& [field, value] : s.fields) rs.SetValue(field, value);
+                                           });
     }
 
     void writePrices(double number, const QString& name, const std::vector<Price>& prices)
     {
-        const QString f = file(number, "m");
-        jet::RemoveDatabaseFile(f);
-        jet::DatabasePtr slot;
-        kelst::CreateMemoPriceDatabase(1, f, slot, QFileInfo(f).fileName());
-        slot.reset();
-        auto db = jet::OpenDatabase(f);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        for (const Price& p : prices) {
-            rs->AddNew();
-            rs->SetValue(QStringLiteral("市区町村№"), number);
-            rs->SetValue(QStringLiteral("市区町村"), name);
-            rs->SetValue(QStringLiteral("標準宅地番号"), p.number);
-            rs->SetValue(QStringLiteral("標準宅地番号１"), p.n1);
-            rs->SetValue(QStringLiteral("標準宅地番号２"), p.n2);
-            rs->SetValue(QStringLiteral("今回標準価格A"), p.a);
-            rs->SetValue(QStringLiteral("前回標準価格B"), p.b);
-            rs->SetValue(QStringLiteral("今回鑑定価格C"), p.c);
-            rs->SetValue(QStringLiteral("前回鑑定価格D"), p.d);
-            rs->SetValue(QStringLiteral("率1"), p.r1);
-            rs->SetValue(QStringLiteral("率2"), p.r2);
-            rs->SetValue(QStringLiteral("代表不動産鑑定士意見"), p.opinion);
-            rs->Update();
-        }
+        testsupport::WriteMunicipalityRows(file(number, "m"), kelst::CreateMemoPriceDatabase, number, name, prices,
+                                           [](jet::Recordset& rs, const Price& p) {
+                                               testsupport::SetSiteNumber(rs, p.number, p.n1, p.n2);
+                                               rs.SetValue(QStringLiteral("今回標準価格A"), p.a);
+                                               rs.SetValue(QStringLiteral("前回標準価格B"), p.b);
+                                               rs.SetValue(QStringLiteral("今回鑑定価格C"), p.c);
+                                               rs.SetValue(QStringLiteral("前回鑑定価格D"), p.d);
+                                               rs.SetValue(QStringLiteral("率1"), p.r1);
+                                               rs.SetValue(QStringLiteral("率2"), p.r2);
+                                               rs.SetValue(QStringLiteral("代表不動産鑑定士意見"), p.opinion);
+                                           });
     }
 
     void writeStudy(double number, const QString& name, const std::vector<Study>& rows)
     {
-        const QString f = file(number, "s");
-        jet::RemoveDatabaseFile(f);
-        jet::DatabasePtr slot;
-        kelst::CreateRankingDatabase(1, f, slot, QFileInfo(f).fileName());
-        slot.reset();
-        auto db = jet::OpenDatabase(f);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         double line = 0;
-        for (const Study& s : rows) {
-            rs->AddNew();
-            rs->SetValue(QStringLiteral("市区町村№"), number);
-            rs->SetValue(QStringLiteral("市区町村"), name);
-            rs->SetValue(QStringLiteral("標準宅地番号"), s.number);
-            rs->SetValue(QStringLiteral("標準宅地番号１"), s.n1);
-            rs->SetValue(QStringLiteral("標準宅地番号２"), s.n2);
-            rs->SetValue(QStringLiteral("行番号"), ++line);
-            rs->SetValue(QStringLiteral("行種別"), s.kind);
-            rs->SetValue(QStringLiteral("行市区町村"), s.municipality);
-            rs->SetValue(QStringLiteral("行宅地番号"), s.point);
-            rs->SetValue(QStringLiteral("行宅地番号１"), s.p1);
-            rs->SetValue(QStringLiteral("行宅地番号２"), s.p2);
-            rs->Update();
-        }
+        testsupport::WriteMunicipalityRows(file(number, "s"), kelst::CreateRankingDatabase, number, name, rows,
+                                           [&](jet::Recordset& rs, const Study& s) {
+                                               testsupport::SetSiteNumber(rs, s.number, s.n1, s.n2);
+                                               rs.SetValue(QStringLiteral("行番号"), ++line);
+                                               rs.SetValue(QStringLiteral("行種別"), s.kind);
+                                               rs.SetValue(QStringLiteral("行市区町村"), s.municipality);
+                                               rs.SetValue(QStringLiteral("行宅地番号"), s.point);
+                                               rs.SetValue(QStringLiteral("行宅地番号１"), s.p1);
+                                               rs.SetValue(QStringLiteral("行宅地番号２"), s.p2);
+                                           });
     }
 
     void writeGroups(double number, const QString& name, const std::vector<std::pair<Site, double>>& rows)
     {
-        const QString f = file(number, "8");
-        jet::RemoveDatabaseFile(f);
-        jet::DatabasePtr slot;
-        kelst::CreateGroupDatabase(1, f, slot, QFileInfo(f).fileName());
-        slot.reset();
-        auto db = jet::OpenDatabase(f);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         double line = 0;
-        for (const auto& [s, cls] : rows) {
-            rs->AddNew();
-            rs->SetValue(QStringLiteral("市区町村№"), number);
-            rs->SetValue(QStringLiteral("市区町村"), name);
-            rs->SetValue(QStringLiteral("標準宅地番号"), s.number);
-            rs->SetValue(QStringLiteral("標準宅地番号１"), s.n1);
-            rs->SetValue(QStringLiteral("標準宅地番号２"), s.n2);
-            rs->SetValue(QStringLiteral("行番号"), ++line);
-            rs->SetValue(QStringLiteral("群区分"), cls);
-            rs->SetValue(QStringLiteral("群区分コード1"), QStringLiteral("%1").arg(static_cast<int>(s.serial), 12, 10, QLatin1Char('0')));
-            rs->Update();
-        }
+        testsupport::WriteMunicipalityRows(
+            file(number, "8"), kelst::CreateGroupDatabase, number, name, rows,
+            [&](jet::Recordset& rs, const std::pair<Site, double>& row) {
+                const auto& [s, cls] = row;
+                testsupport::SetSiteNumber(rs, s.number, s.n1, s.n2);
+                rs.SetValue(QStringLiteral("行番号"), ++line);
+                rs.SetValue(QStringLiteral("群区分"), cls);
+                rs.SetValue(QStringLiteral("群区分コード1"),
+                            QStringLiteral("%1").arg(static_cast<int>(s.serial), 12, 10, QLatin1Char('0')));
+            });
     }
 
     // The era code master code_001.MDB of the code folder: (code, name) on rows 1 ….

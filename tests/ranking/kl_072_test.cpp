@@ -2,6 +2,7 @@
 
 #include "../trend/recording.h"
 #include "common/settings_files.h"
+#include "platform/ui/input_method.h"
 #include "ranking/grid_cell_store.h"
 #include "ranking/kl_072.h"
 #include "ranking/rank_list_sites.h"
@@ -11,6 +12,7 @@
 #include "shell/work_windows.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPointer>
@@ -383,6 +385,44 @@ TEST_F(Kl072PrintTest, ThePrefectureListHasNoBlockLabelAndNamesItsUseClasses)
     for (const auto* t : rec.pages[0].at(2800)) heading << t->text;
     EXPECT_TRUE(heading.contains(QStringLiteral("  ＜住宅・工業＞"))) << heading.join(u'|').toStdString();
     EXPECT_FALSE(heading.join(QString()).contains(QStringLiteral("東ブロック")));
+}
+
+// Taking the focus closes the input method in every grid but the use-class grid,
+// which closes it only when a key move runs off its edge.
+TEST_F(Kl072Test, GridsButTheUseClassGridCloseTheInputMethodOnFocus)
+{
+    const auto closes = [] {
+        int n = 0;
+        for (const auto& c : ui::script::inputMethodCalls())
+            if (c.kind == ui::script::InputMethodCall::Kind::Close) ++n;
+        return n;
+    };
+    const auto enter = [](grid::SpreadGrid* g) {
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(g, &in);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(g, &out);
+    };
+    const auto key = [](grid::SpreadGrid* g, int k) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(g, &e);
+    };
+    ui::script::resetInputMethodLog();
+    enter(window->vaSpread2);
+    EXPECT_EQ(closes(), 0);
+    // Inside the grid the cursor moves on without a word; past the last row it does not.
+    window->vaSpread2->SetCol(2);
+    window->vaSpread2->SetRow(window->vaSpread2->MaxRows() - 1);
+    window->vaSpread2->Action(grid::kActionActiveCell);
+    key(window->vaSpread2, Qt::Key_Down);
+    EXPECT_EQ(closes(), 0);
+    key(window->vaSpread2, Qt::Key_Down);
+    EXPECT_EQ(closes(), 1);
+    int expected = 1;
+    for (grid::SpreadGrid* g : {window->vaSpread1, window->vaSpread3, window->vaSpread4[0], window->vaSpread4[1]}) {
+        enter(g);
+        EXPECT_EQ(closes(), ++expected) << g->objectName().toStdString();
+    }
 }
 
 TEST_F(Kl072Test, OpensByItsNameAndGoesBackToTheMenu)

@@ -4,6 +4,9 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QImage>
+#include <QPixmap>
+#include <QApplication>
 
 namespace {
 
@@ -14,14 +17,14 @@ protected:
         ShellTest::SetUp();
         kelst::State().CurrentDataFileNumber = 7;
         // The windows the menu opens are stood in for by recorders.
-        for (const char* name : {"kl_01", "kl_02", "Kl_MakeData", "FrmCsvImp", "FrmCsvExp", "kl_Ken_01", "kl_Ken_02"}) {
+        for (const char* name : {"kl_01", "kl_02", "Kl_MakeData", "Kl_Upload", "FrmCsvImp", "FrmCsvExp", "kl_Ken_01", "kl_Ken_02"}) {
             const QString n = QString::fromUtf8(name);
             app::RegisterWorkWindow(n, [this, n] { opened << n; });
         }
     }
     void TearDown() override
     {
-        for (const char* name : {"kl_02", "Kl_MakeData", "FrmCsvImp", "FrmCsvExp"})
+        for (const char* name : {"kl_02", "Kl_MakeData", "Kl_Upload", "FrmCsvImp", "FrmCsvExp"})
             app::UnregisterWorkWindow(QString::fromUtf8(name));
         // The program's own prefecture windows come back for the tests after these.
         app::RegisterProgramWindows();
@@ -125,7 +128,7 @@ TEST_F(MainMenuTest, LastButtonChoosesTheTabAndPrefecture40ShowsItsPopup)
     struct Case {
         int last;
         int tab;
-    } cases[] = {{0, 0}, {5, 0}, {11, 0}, {12, 1}, {14, 1}, {15, 2}, {16, 0}, {18, 0}, {19, 0}};
+    } cases[] = {{0, 0}, {5, 0}, {11, 0}, {12, 1}, {14, 1}, {15, 2}, {16, 0}, {18, 0}, {19, 0}, {20, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.last);
         kelst::State().LastMenuIndex = static_cast<std::int16_t>(c.last);
@@ -240,6 +243,40 @@ TEST_F(MainMenuTest, WebMapDataNeedsYearAndAppraiser)
         closeAll();
     }
     EXPECT_EQ(kelst::State().TitleYearText, QString());
+}
+
+// The upload window, which no other window opens, has its button beside the web-map
+// data creation; the menu closes behind it.
+TEST_F(MainMenuTest, UploadButtonOpensTheUploadWindow)
+{
+    makeTitle(13, 9, 0);
+    kl_main* menu = showMenu();
+    ASSERT_NE(menu->Button(20), nullptr);
+    EXPECT_EQ(menu->Button(20)->text(), QStringLiteral("ファイルアップロード"));
+    EXPECT_TRUE(menu->Button(20)->isEnabled());
+    EXPECT_EQ(menu->Button(20)->parentWidget(), menu->Button(15)->parentWidget());
+    QPointer<kl_main> guard(menu);
+    menu->SSCommand1_Click(20);
+    EXPECT_EQ(opened, QStringList{"Kl_Upload"});
+    EXPECT_EQ(kelst::State().LastMenuIndex, 20);
+    flush();
+    EXPECT_FALSE(guard);
+}
+
+// The web-map page of the menu with its two data buttons, for looking at: written
+// into the folder named by KELST_SCREENSHOTS when it is set.
+TEST_F(MainMenuTest, WebMapPagePictureAt1366x768)
+{
+    const QString dir = qEnvironmentVariable("KELST_SCREENSHOTS");
+    if (dir.isEmpty()) GTEST_SKIP() << "KELST_SCREENSHOTS is not set";
+    QDir().mkpath(dir);
+    makeTitle(13, 9, 0);
+    kelst::State().LastMenuIndex = 20;
+    kl_main* menu = showMenu();
+    menu->resize(1366, 768);
+    QApplication::processEvents();
+    ASSERT_TRUE(menu->grab().toImage().save(dir + QStringLiteral("/kl_main_webmap.png")));
+    delete menu;
 }
 
 TEST_F(MainMenuTest, WithoutPrefectureTheTitleRecordOpensAtOnce)

@@ -297,6 +297,9 @@ signals:
     void BlockSelected(int col, int row, int col2, int row2);
     void ButtonClicked(int col, int row, int buttonDown);
     void TopLeftChange(int oldLeft, int oldTop, int newLeft, int newTop);
+    // A one-step key move (arrow, Tab, Enter) found no cell left in its direction:
+    // the cursor would go on beyond the grid's first (next false) or last cell.
+    void Advance(bool next);
 
 protected:
     void paintEvent(QPaintEvent* e) override;

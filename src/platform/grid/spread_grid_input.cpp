@@ -220,13 +220,19 @@ void SpreadGrid::moveByKey(int dc, int dr)
     int col = activeCol_, row = activeRow_;
     if (dc != 0) {
         const int c = nextVisibleCol(col + dc, dc > 0 ? 1 : -1);
-        if (c < 0) return;
+        if (c < 0) {
+            emit Advance(dc > 0);
+            return;
+        }
         col = c;
     }
     if (dr != 0) {
         int r = nextVisibleRow(row + dr, dr > 0 ? 1 : -1);
         if (r < 0) {
-            if (std::abs(dr) <= 1) return;
+            if (std::abs(dr) <= 1) {
+                emit Advance(dr > 0);
+                return;
+            }
             r = nextVisibleRow(dr > 0 ? MaxRows() : 1, dr > 0 ? -1 : 1);
             if (r < 0) return;
         }

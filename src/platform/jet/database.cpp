@@ -39,6 +39,7 @@
 //   cleared before every change of definitions, attachment or rollback.
 
 #include "platform/jet/jet_internal.h"
+#include "platform/jet/open_observer.h"
 
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
@@ -229,8 +230,19 @@ bool RenameDatabaseFile(const QString& from, const QString& to)
     return true;
 }
 
+namespace {
+std::function<void(const QString&)>& openObserver()
+{
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
+}  // namespace
+
+void SetOpenObserver(std::function<void(const QString& path)> observer) { openObserver() = std::move(observer); }
+
 DatabasePtr OpenDatabase(const QString& path, bool exclusive, bool readOnly, const QString& connect)
 {
+    if (openObserver()) openObserver()(path);
     const QString p = fs::resolve(path);
     QFileInfo fi(p);
     if (!fi.exists() || !fi.isFile())

@@ -466,6 +466,30 @@ TEST_F(SpreadGridTest, GotFocusOncePerEntry)
     EXPECT_EQ(got, 2);
 }
 
+// Advance tells when a one-step key move runs off the grid's edge, with its
+// direction; moves inside the grid and page jumps say nothing.
+TEST_F(SpreadGridTest, AdvanceWhenAKeyMoveRunsOffTheEdge)
+{
+    std::vector<bool> advances;
+    QObject::connect(&g, &SpreadGrid::Advance, [&](bool next) { advances.push_back(next); });
+    activate(3, 3);
+    press(Qt::Key_Down);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(advances.empty());
+    activate(6, 6);
+    press(Qt::Key_Down);
+    press(Qt::Key_Tab);
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(advances, (std::vector<bool>{true, true}));
+    EXPECT_EQ(g.ActiveCol(), 6);
+    EXPECT_EQ(g.ActiveRow(), 6);
+    advances.clear();
+    activate(1, 1);
+    press(Qt::Key_Up);
+    press(Qt::Key_Left);
+    EXPECT_EQ(advances, (std::vector<bool>{false, false}));
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,224 @@
+// The conversion runs of the window: the marked rows of the site list carried into
+// every keyed file of the data file, and one municipality turned into another.
+
+#include "rename/Kl_Rename.h"
+
+#include "common/database_access.h"
+#include "common/file_operations.h"
+#include "common/paths.h"
+#include "maintenance/maintenance_files.h"
+#include "platform/controls/number_field.h"
+#include "platform/controls/text_field.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+namespace {
+
+QString numberText(double v) { return vb::CStr(vb::Variant(v)); }
+
+// A key number in a warning: plain digits, nothing for 0.
+QString warningNumber(double v) { return v == 0 ? QString() : numberText(v); }
+
+QString keyText(const kelst::SiteKey& k)
+{
+    return k.SiteNumber + u' ' + warningNumber(k.SiteNumber1) + QChar(0x2010) + warningNumber(k.SiteNumber2);
+}
+
+}  // namespace
+
+void Kl_Rename::ResetProgress()
+{
+    CSMeter1->setFormat(QStringLiteral("%p%"));
+    CSMeter1->setTextVisible(true);
+    CSMeter1->setMinimum(0);
+    ImText2->clear();
+    repaint();
+}
+
+int Kl_Rename::HasMarkedRows()
+{
+    const int rows = vaSpread1[1]->MaxRows();
+    if (rows == 0) return 0;
+    for (int r = 1; r <= rows; ++r)
+        if (RowMarked(r)) return -1;
+    ui::MsgBox(QStringLiteral("対象データに印を付けてください。"), ui::vbExclamation | ui::vbOKOnly);
+    return 0;
+}
+
+void Kl_Rename::ConvertMarkedSites()
+{
+    if (HasMarkedRows() != -1) return;
+    if (ui::MsgBox(QStringLiteral("変換を開始しても良いですか？"), ui::vbQuestion | ui::vbYesNo) != ui::vbYes) return;
+    ResetProgress();
+    const int rows = vaSpread1[1]->MaxRows();
+    CSMeter1->setMaximum(rows);
+    refused_ = 0;
+    for (int r = 1; r <= rows; ++r) {
+        CSMeter1->setValue(r);
+        repaint();
+        if (RowMarked(r)) ConvertSiteRow(r);
+    }
+    ResetProgress();
+    QString done = QStringLiteral("処理は終了しました。");
+    if (refused_ > 0)
+        done += QStringLiteral("\r\n\r\n同じキーの行が既にあるため、元のキーのまま残した行があります（%1件）。").arg(refused_);
+    ui::MsgBox(done, ui::vbOKOnly);
+    CSCmdBtn1_Click(2);
+}
+
+void Kl_Rename::ConvertSiteRow(int row)
+{
+    auto key = [this, row](int g) {
+        kelst::SiteKey k;
+        k.MunicipalityNo = CellNumber(g, 2, row);
+        k.Municipality = Cell(g, 3, row);
+        k.SiteNumber = Cell(g, 5, row);
+        k.SiteNumber1 = CellNumber(g, 6, row);
+        k.SiteNumber2 = CellNumber(g, 7, row);
+        return k;
+    };
+    OldSiteKey = key(0);
+    NewSiteKey = key(1);
+    renaming::SiteAttributes a;
+    a.municipalityNo = CellNumber(1, 2, row);
+    a.municipality = Cell(1, 3, row);
+    a.siteNumberNo = CellNumber(1, 4, row);
+    a.shortName = Cell(1, 8, row);
+    a.serialNumber = CellNumber(1, 9, row);
+    a.useNo = CellNumber(1, 10, row);
+    a.use = Cell(1, 11, row);
+    a.blockNo = CellNumber(1, 12, row);
+    a.block = Cell(1, 13, row);
+    a.appraiserNo = CellNumber(1, 14, row);
+    a.appraiser = Cell(1, 15, row);
+    const renaming::SiteResult result =
+        renaming::ConvertSite(renaming::CurrentDataFile(), OldSiteKey, NewSiteKey, a, MoveInterruption);
+    refused_ += result.refused;
+    switch (result.outcome) {
+    case renaming::SiteOutcome::NewKeyExists:
+        ui::MsgBox(QStringLiteral("【変更後】の ") + keyText(NewSiteKey) +
+                       QStringLiteral("は既に存在しているので変換できませんでした。"),
+                   ui::vbExclamation | ui::vbOKOnly);
+        break;
+    case renaming::SiteOutcome::OldFileMissing:
+        ui::MsgBox(QStringLiteral("【変更前】の標準宅地調書は存在しません。"), ui::vbExclamation | ui::vbOKOnly);
+        break;
+    case renaming::SiteOutcome::OldKeyMissing:
+        ui::MsgBox(QStringLiteral("【変更前】の ") + keyText(OldSiteKey) + QStringLiteral("は存在しません。"),
+                   ui::vbExclamation | ui::vbOKOnly);
+        break;
+    case renaming::SiteOutcome::NoFiles:
+        ui::MsgBox(QStringLiteral("変換するファイルがありません!"), ui::vbOKOnly);
+        break;
+    case renaming::SiteOutcome::Converted:
+    case renaming::SiteOutcome::Failed:  // shown in the fatal-error box
+        break;
+    }
+}
+
+int Kl_Rename::CheckMunicipalityInput()
+{
+    const struct {
+        bool missing;
+        const char16_t* text;
+    } checks[] = {
+        {ImNumber1[17]->Value() == 0, u"変換前市区町村№を入力してください。"},
+        {ImText1[13]->Text().isEmpty(), u"変換前市区町村を入力してください。"},
+        {ImNumber1[18]->Value() == 0, u"変換後市区町村№を入力してください。"},
+        {ImText1[14]->Text().isEmpty(), u"変換後市区町村を入力してください。"},
+        // Copying the files onto themselves and then removing them would lose them.
+        {ImNumber1[17]->Value() == ImNumber1[18]->Value(), u"変換前と変換後に同じ市区町村№は指定できません。"},
+    };
+    for (const auto& check : checks) {
+        if (!check.missing) continue;
+        ui::MsgBox(QString::fromUtf16(check.text), ui::vbExclamation | ui::vbOKOnly);
+        return 0;
+    }
+    return -1;
+}
+
+void Kl_Rename::DATA_CNV2()
+{
+    struct AtEnd {
+        Kl_Rename* w;
+        ~AtEnd() { w->ResetProgress(); }
+    } atEnd{this};
+    if (CheckMunicipalityInput() != -1) return;
+    OldSiteKey = {};
+    NewSiteKey = {};
+    OldSiteKey.MunicipalityNo = ImNumber1[17]->Value();
+    OldSiteKey.Municipality = ImText1[13]->Text();
+    NewSiteKey.MunicipalityNo = ImNumber1[18]->Value();
+    NewSiteKey.Municipality = ImText1[14]->Text();
+    const double c1 = OldSiteKey.MunicipalityNo, c2 = NewSiteKey.MunicipalityNo;
+    const QString m1 = OldSiteKey.Municipality, m2 = NewSiteKey.Municipality;
+    if (ui::MsgBox(m1 + QStringLiteral("のデータを【") + m2 + QStringLiteral("】に変換を開始しても良いですか？"),
+                   ui::vbQuestion | ui::vbOKCancel) != ui::vbOK)
+        return;
+    const renaming::DataFile data = renaming::CurrentDataFile();
+    if (ZkGlobal::FileExists(renaming::FilePath(data, c2, renaming::Kind::SiteRecords)) &&
+        ui::MsgBox(QStringLiteral("【") + m2 + QStringLiteral("】のデータは既に存在します。\r\n既存の【") + m2 +
+                       QStringLiteral("】データを全て削除して、\r\n【") + m1 +
+                       QStringLiteral("】のデータを変換しても良ろしいですか？\r\n"),
+                   ui::vbQuestion | ui::vbOKCancel) != ui::vbOK)
+        return;
+    if (!renaming::CopyMunicipalityFiles(data, c1, c2)) {
+        ui::MsgBox(QStringLiteral("【") + m1 + QStringLiteral("】のファイルを複写できませんでした。処理を中止します。"),
+                   ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
+    const auto sideFiles = renaming::SideFiles(data);
+    for (const auto& [file, copy] : sideFiles) {
+        if (!ZkGlobal::FileExists(file)) continue;
+        if (ZkGlobal::CopyFile(file, copy) != -1) {
+            ui::MsgBox(QStringLiteral("控えのファイルを作成できませんでした。処理を中止します。"),
+                       ui::vbExclamation | ui::vbOKOnly);
+            return;
+        }
+    }
+    const QStringList files = renaming::DatabaseFiles(data.folder);
+    ResetProgress();
+    CSMeter1->setMaximum(std::max<int>(1, files.size()));
+    if (files.isEmpty()) {
+        ui::MsgBox(QStringLiteral("変換するファイルがありません!"), ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
+    renaming::MunicipalityCounts total;
+    for (int j = 0; j < files.size(); ++j) {
+        CSMeter1->setValue(j + 1);
+        repaint();
+        const QString& path = files[j];
+        if (!ZkGlobal::FileExists(path) || !renaming::InConversionSet(data, c2, path)) continue;
+        renaming::MunicipalityCounts counts;
+        // A file that cannot be converted stops the run: ①'s files stay complete.
+        if (!DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+                counts = renaming::ConvertMunicipalityInDatabase(db, c1, m1, c2, m2);
+            }))
+            return;
+        total.converted += counts.converted;
+        total.refused += counts.refused;
+        total.nameDiffers += counts.nameDiffers;
+    }
+    bool removeOld = true;
+    if (total.refused + total.nameDiffers > 0) {
+        removeOld = ui::MsgBox(QStringLiteral("【") + m1 + QStringLiteral("】のままの行が残っています。\r\n\r\n") +
+                                   QStringLiteral("同じキーが既にあるため変換できなかった行：%1件\r\n").arg(total.refused) +
+                                   QStringLiteral("市区町村名が異なるため変換しなかった行：%1件\r\n\r\n").arg(total.nameDiffers) +
+                                   QStringLiteral("【") + m1 + QStringLiteral("】のファイルをごみ箱へ移動しても良いですか？"),
+                               ui::vbQuestion | ui::vbYesNo) == ui::vbYes;
+    }
+    if (removeOld) {
+        for (renaming::Kind kind : renaming::kMunicipalityOrder) {
+            const QString old = renaming::FilePath(data, c1, kind);
+            if (ZkGlobal::FileExists(old)) kelst::maintenance::TrashFiles(old);
+        }
+        for (const auto& [file, copy] : sideFiles)
+            if (ZkGlobal::FileExists(copy)) kelst::maintenance::TrashFiles(copy);
+    }
+    ui::MsgBox(QStringLiteral("【") + ImText1[14]->Text() + QStringLiteral("】に変換が終了しました。\r\n\r\n"),
+               ui::vbExclamation | ui::vbOKOnly);
+}

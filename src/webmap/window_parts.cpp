@@ -1,0 +1,26 @@
+#include "webmap/window_parts.h"
+
+#include "platform/grid/spread_grid.h"
+
+#include <QProgressBar>
+
+#include <algorithm>
+
+namespace webmap {
+
+void StepMeter(QProgressBar* meter, int value)
+{
+    const long long max = std::max(1, meter->maximum());
+    const long long before = meter->value();
+    meter->setValue(value);
+    if (value == max || (value * 100LL / max) != (before * 100LL / max)) meter->repaint();
+}
+
+bool IsStaticCell(grid::SpreadGrid& g, int col, int row)
+{
+    g.SetCol(col);
+    g.SetRow(row);
+    return g.CellType() == grid::kTypeStatic;
+}
+
+}  // namespace webmap

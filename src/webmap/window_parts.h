@@ -1,0 +1,19 @@
+#pragma once
+// Small pieces the two web-map windows share.
+
+class QProgressBar;
+
+namespace grid {
+class SpreadGrid;
+}
+
+namespace webmap {
+
+// Sets the meter to value. Repainting for every site would cost more than the
+// writing: the meter is redrawn at once only when it moves by a visible step.
+void StepMeter(QProgressBar* meter, int value);
+
+// True when the cell is a static-text cell (a tick the row does not offer).
+bool IsStaticCell(grid::SpreadGrid& g, int col, int row);
+
+}  // namespace webmap

@@ -1,0 +1,428 @@
+// The conversion window: the lists before and after, the replacement rules, the
+// pick lists, the conversion of marked rows and the municipality merge as the user
+// drives them.
+
+#include "rename_fixture.h"
+
+#include "common/settings_files.h"
+#include "data/schema_version.h"
+#include "platform/controls/number_field.h"
+#include "platform/controls/text_field.h"
+#include "platform/grid/spread_grid.h"
+#include "rename/Kl_Rename.h"
+#include "shell/kl_main.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
+
+namespace {
+
+using namespace renamefixture;
+using renaming::Kind;
+
+const QString kMain = QStringLiteral("主テーブル");
+
+class RenameWindowTest : public RenameTest {
+protected:
+    void SetUp() override
+    {
+        RenameTest::SetUp();
+        // Listed by 整理番号: B (1), A (2), C (3).
+        addSite(Key(101, QStringLiteral("中央区"), QStringLiteral("A"), 1, 0), QStringLiteral("旧"), 2);
+        addSite(Key(101, QStringLiteral("中央区"), QStringLiteral("B"), 2, 0), QStringLiteral("東"), 1);
+        addSite(Key(101, QStringLiteral("中央区"), QStringLiteral("C"), 3, 0), QStringLiteral("西"), 3);
+        w = new Kl_Rename;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    void TearDown() override
+    {
+        if (w) delete w.data();
+        QApplication::processEvents();
+        // Closing the window brings the main menu back.
+        delete kl_main::Loaded();
+        RenameTest::TearDown();
+    }
+
+    void list(double n = 101)
+    {
+        w->ImNumber1[16]->SetValue(n);
+        w->CSCmdBtn1_Click(2);
+    }
+    QString row(int g, int r) const
+    {
+        QStringList out;
+        for (int c = g == 0 ? 2 : 1; c <= Kl_Rename::kCols; ++c) out << w->Cell(g, c, r);
+        return out.join(u'|');
+    }
+    QString marks() const
+    {
+        QString out;
+        for (int r = 1; r <= w->vaSpread1[1]->MaxRows(); ++r) out += w->RowMarked(r) ? u'1' : u'0';
+        return out;
+    }
+    void edit(int col, int r, const QString& text)
+    {
+        ASSERT_TRUE(w->vaSpread1[1]->SetText(col, r, vb::Variant(text)));
+        w->vaSpread1_Change(1, col, r);
+    }
+    std::vector<QString> prompts() const { return ui::script::prompts(); }
+    bool shown(const QString& prompt) const
+    {
+        const auto p = prompts();
+        return std::find(p.begin(), p.end(), prompt) != p.end();
+    }
+
+    QPointer<Kl_Rename> w;
+};
+
+TEST_F(RenameWindowTest, ListingShowsTheStoredSitesTwiceUnmarked)
+{
+    EXPECT_EQ(w->VisiblePanel(), 0);
+    list();
+    ASSERT_EQ(w->vaSpread1[0]->MaxRows(), 3);
+    EXPECT_EQ(row(0, 1), QStringLiteral("101|中央区||B|2|0|東|1||||||"));
+    EXPECT_EQ(row(1, 1), QStringLiteral("0|101|中央区||B|2|0|東|1||||||"));
+    EXPECT_EQ(row(0, 3), QStringLiteral("101|中央区||C|3|0|西|3||||||"));
+    EXPECT_EQ(marks(), QStringLiteral("000"));
+    EXPECT_EQ(w->vaSpread1[1]->ActiveRow(), 1);
+    EXPECT_TRUE(prompts().empty());
+}
+
+TEST_F(RenameWindowTest, ListingWithoutAMunicipalityOrItsFileWarnsAndCloses)
+{
+    w->show();
+    list(0);
+    EXPECT_EQ(prompts().front(), QStringLiteral("市区町村を選択してください。"));
+    QApplication::processEvents();
+    EXPECT_TRUE(w.isNull());
+    w = new Kl_Rename;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    list(555);
+    EXPECT_TRUE(shown(QStringLiteral("表示する標準宅地が存在しません！\r\n\r\nはじめに、標準宅地番号を作成してください。")));
+    QApplication::processEvents();
+    EXPECT_TRUE(w.isNull());
+}
+
+TEST_F(RenameWindowTest, GridsAreCopiedWithoutTheUsersClipboard)
+{
+    QApplication::clipboard()->setText(QStringLiteral("利用者の控え"));
+    list();
+    edit(8, 2, QStringLiteral("改"));
+    w->CSCmdBtn1_Click(4);  // 全て元に戻す
+    EXPECT_EQ(row(1, 2), QStringLiteral("0|101|中央区||A|1|0|旧|2||||||"));
+    EXPECT_FALSE(w->CellChanged(8, 2));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("利用者の控え"));
+}
+
+TEST_F(RenameWindowTest, ReplacementAppliesOnlyFilledConditionsAndWritesOnlyFilledValues)
+{
+    list();
+    w->SSCommand1_Click(1);
+    w->ImText1[0]->SetText(QStringLiteral("中央区"));
+    w->ImText1[2]->SetText(QStringLiteral("旧"));  // 略称
+    w->ImNumber1[14]->SetValue(0);                // 整理番号 0: not a condition
+    w->ImNumber1[9]->SetValue(7);                 // new 番
+    w->ImNumber1[11]->SetValue(0);                // new 用途区分№ 0: not written
+    w->ImText1[9]->SetText(QStringLiteral("商業"));
+    w->CSCmdBtn1_Click(1);
+    EXPECT_TRUE(prompts().empty());
+    EXPECT_EQ(w->VisiblePanel(), 0);
+    EXPECT_EQ(marks(), QStringLiteral("010"));
+    EXPECT_EQ(row(1, 2), QStringLiteral("1|101|中央区||A|7|0|旧|2||商業||||"));
+    EXPECT_TRUE(w->CellChanged(6, 2));
+    EXPECT_TRUE(w->CellChanged(11, 2));
+    EXPECT_FALSE(w->CellChanged(10, 2));
+    EXPECT_FALSE(w->CellChanged(5, 2));
+
+    // No row matches; no new value; no list.
+    w->ImText1[2]->SetText(QStringLiteral("無"));
+    w->CSCmdBtn1_Click(1);
+    EXPECT_EQ(prompts().back(), QStringLiteral("該当データはありません。"));
+    w->cmdClear_Click(1);
+    EXPECT_EQ(w->ImNumber1[9]->Value(), 0);
+    EXPECT_EQ(w->ImText1[9]->Text(), QString());
+    EXPECT_EQ(w->ImText1[2]->Text(), QStringLiteral("無"));  // the other frame keeps its fields
+    w->CSCmdBtn1_Click(1);
+    EXPECT_EQ(prompts().back(), QStringLiteral("変更後キーが指定されていません。"));
+}
+
+TEST_F(RenameWindowTest, PrefixGoesBeforeTheStoredNumberOnceAndOnlyOnMatchingRows)
+{
+    w->CSCmdBtn1_Click(0);
+    EXPECT_EQ(prompts().back(), QStringLiteral("データが表示されていないか、存在しません。"));
+    list();
+    w->CSCmdBtn1_Click(0);
+    EXPECT_EQ(prompts().back(), QStringLiteral("頭文字が入力されていません。"));
+    w->ImText1[15]->SetText(QStringLiteral("旧"));
+    w->ImText1[2]->SetText(QStringLiteral("東"));
+    w->CSCmdBtn1_Click(0);
+    w->CSCmdBtn1_Click(0);
+    EXPECT_EQ(w->Cell(1, 5, 1), QStringLiteral("旧B"));
+    EXPECT_EQ(w->Cell(1, 5, 2), QStringLiteral("A"));
+    EXPECT_EQ(marks(), QStringLiteral("100"));
+    EXPECT_TRUE(w->CellChanged(5, 1));
+}
+
+TEST_F(RenameWindowTest, RenumberingStopsAt999999AndMarksOnlyChangedRows)
+{
+    addSite(Key(101, QStringLiteral("中央区"), QStringLiteral("D"), 4, 0), QString(), 4);
+    list();
+    grid::SpreadGrid& g = *w->vaSpread1[1];
+    g.SetText(7, 1, vb::Variant(QStringLiteral("999998")));
+    g.SetCol(7);
+    g.SetRow(1);
+    g.SetCol2(7);
+    g.SetRow2(4);
+    g.Action(grid::kActionSelectBlock);
+    w->RenumberFromCell();
+    EXPECT_EQ(prompts().back(), QStringLiteral("「999998」から自動的に番号を振りなおしてもよいですか？"));
+    EXPECT_EQ(w->Cell(1, 7, 2), QStringLiteral("999999"));
+    EXPECT_EQ(w->Cell(1, 7, 3), QStringLiteral("0"));
+    EXPECT_EQ(w->Cell(1, 7, 4), QStringLiteral("0"));
+    EXPECT_EQ(marks(), QStringLiteral("0100"));
+    EXPECT_TRUE(w->CellChanged(7, 2));
+    EXPECT_FALSE(w->CellChanged(7, 3));
+
+    // Over two columns: refused.
+    g.SetCol(6);
+    g.SetCol2(7);
+    g.Action(grid::kActionSelectBlock);
+    w->RenumberFromCell();
+    EXPECT_EQ(prompts().back(), QStringLiteral("複数の列を選択できません! 番号の列のみ範囲指定をしてください。"));
+}
+
+TEST_F(RenameWindowTest, APickTakesTheEntrysOwnCodeAndRowNumber)
+{
+    // Row 2 of the municipality master is missing; row 3 holds 港区.
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_313.MDB"), 3,
+                                   {{1, 101, QStringLiteral("中央区")}, {3, 103, QStringLiteral("港区")}});
+    masterfixtures::MakeNumberMaster(kelst::State().MasterFolder + QStringLiteral("/mst1_002.MDB"),
+                                     {{1, QStringLiteral("住宅"), QStringLiteral("ｼﾞｭｳﾀｸ")},
+                                      {4, QStringLiteral("商業"), QStringLiteral("ｼｮｳｷﾞｮｳ")}});
+    w->ImText1[0]->SetText(QStringLiteral("ｼ"));  // a name that a narrowed list would follow
+    w->ImNumber1_GotFocus(7);
+    EXPECT_EQ(w->ListOwner(), 7);
+    ASSERT_EQ(w->List1->count(), 2);
+    w->List1->setCurrentRow(1);
+    w->List1_DblClick();
+    EXPECT_EQ(w->ImNumber1[7]->Value(), 103);
+    EXPECT_EQ(w->ImText1[6]->Text(), QStringLiteral("港区"));
+    EXPECT_TRUE(w->List1->isHidden());
+
+    w->ImNumber1_GotFocus(11);
+    ASSERT_EQ(w->List1->count(), 2);
+    w->List1->setCurrentRow(1);
+    w->List1_DblClick();
+    EXPECT_EQ(w->ImNumber1[11]->Value(), 4);
+    EXPECT_EQ(w->ImText1[9]->Text(), QStringLiteral("商業"));
+
+    // Enter after typing a code looks its name up; unchanged, nothing is looked up.
+    w->ImNumber1_GotFocus(0);
+    w->ImNumber1[0]->SetValue(101);
+    w->ImNumber1_Enter(0);
+    EXPECT_EQ(w->ImText1[0]->Text(), QStringLiteral("中央区"));
+    w->ImText1[0]->SetText(QStringLiteral("手入力"));
+    w->ImNumber1_GotFocus(0);
+    w->ImNumber1_Enter(0);
+    EXPECT_EQ(w->ImText1[0]->Text(), QStringLiteral("手入力"));
+
+    // The site numbers of the municipality, each once, in order.
+    w->ImNumber1[0]->SetValue(101);
+    w->ImText1_GotFocus(1);
+    EXPECT_EQ(w->ListOwner(), 101);
+    QStringList items;
+    for (int i = 0; i < w->List1->count(); ++i) items << w->List1->item(i)->text();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    w->List1->setCurrentRow(2);
+    w->List1_DblClick();
+    EXPECT_EQ(w->ImText1[1]->Text(), QStringLiteral("C"));
+}
+
+TEST_F(RenameWindowTest, ConversionRefusesEqualExchangedAndChainedKeysInRowOrder)
+{
+    addSite(Key(101, QStringLiteral("中央区"), QStringLiteral("D"), 4, 0), QString(), 4);
+    list();
+    // Row 1 (B): only its 略称 changes, so its new key equals its old one.
+    edit(8, 1, QStringLiteral("北"));
+    // Rows 2 (A) and 3 (C) exchange their keys.
+    edit(5, 2, QStringLiteral("C"));
+    edit(6, 2, QStringLiteral("3"));
+    edit(5, 3, QStringLiteral("A"));
+    edit(6, 3, QStringLiteral("1"));
+    EXPECT_EQ(marks(), QStringLiteral("1110"));
+    w->CSCmdBtn1_Click(3);
+    const std::vector<QString> expected = {
+        QStringLiteral("変換を開始しても良いですか？"),
+        QStringLiteral("【変更後】の B 2\u2010は既に存在しているので変換できませんでした。"),
+        QStringLiteral("【変更後】の C 3\u2010は既に存在しているので変換できませんでした。"),
+        QStringLiteral("【変更後】の A 1\u2010は既に存在しているので変換できませんでした。"),
+        QStringLiteral("処理は終了しました。"),
+    };
+    EXPECT_EQ(prompts(), expected);
+    EXPECT_EQ(mainRows(101, Kind::SiteRecords, {QStringLiteral("略称")}),
+              (QStringList{QStringLiteral("101|中央区|A|1|0|旧"), QStringLiteral("101|中央区|B|2|0|東"),
+                           QStringLiteral("101|中央区|C|3|0|西"), QStringLiteral("101|中央区|D|4|0|")}));
+    EXPECT_EQ(marks(), QStringLiteral("0000"));  // listed again
+
+    // The chain B → C, C → E in this row order: C still stands when B's row comes,
+    // so B is refused; C then converts.
+    ui::script::reset();
+    edit(5, 1, QStringLiteral("C"));
+    edit(6, 1, QStringLiteral("3"));
+    edit(5, 3, QStringLiteral("E"));
+    w->CSCmdBtn1_Click(3);
+    EXPECT_EQ(prompts(), (std::vector<QString>{QStringLiteral("変換を開始しても良いですか？"),
+                                               QStringLiteral("【変更後】の C 3\u2010は既に存在しているので変換できませんでした。"),
+                                               QStringLiteral("処理は終了しました。")}));
+    EXPECT_EQ(mainRows(101, Kind::SiteRecords),
+              (QStringList{QStringLiteral("101|中央区|A|1|0"), QStringLiteral("101|中央区|B|2|0"),
+                           QStringLiteral("101|中央区|D|4|0"), QStringLiteral("101|中央区|E|3|0")}));
+}
+
+TEST_F(RenameWindowTest, MarkedRowsMoveToAnotherMunicipalityWithTheirAttributes)
+{
+    list();
+    edit(2, 2, QStringLiteral("205"));
+    edit(3, 2, QStringLiteral("北区"));
+    edit(10, 2, QStringLiteral("3"));
+    edit(11, 2, QStringLiteral("商業"));
+    w->CSCmdBtn1_Click(3);
+    EXPECT_EQ(prompts().back(), QStringLiteral("処理は終了しました。"));
+    EXPECT_EQ(mainRows(205, Kind::SiteRecords, {QStringLiteral("用途区分№"), QStringLiteral("用途区分"), QStringLiteral("略称")}),
+              QStringList{QStringLiteral("205|北区|A|1|0|3|商業|旧")});
+    EXPECT_EQ(mainRows(101, Kind::SiteRecords).size(), 2);
+    // Nothing marked: the run asks for marks.
+    ui::script::reset();
+    list();
+    w->CSCmdBtn1_Click(3);
+    EXPECT_EQ(prompts(), std::vector<QString>{QStringLiteral("対象データに印を付けてください。")});
+}
+
+class MunicipalityMergeTest : public RenameWindowTest {
+protected:
+    void SetUp() override
+    {
+        RenameWindowTest::SetUp();
+        addRow(101, Kind::MemoPrices, kMain, Key(101, QStringLiteral("中央区"), QStringLiteral("A"), 1, 0));
+        jet::DatabasePtr slot;
+        kelst::CreateOpt3Database(1, side("kl_opt3.MDB"), slot, QStringLiteral("kl_opt3.MDB"));
+        slot.reset();
+        addRowTo(side("kl_opt3.MDB"), kMain, Key(101, QStringLiteral("中央区"), QStringLiteral("A"), 1, 0));
+        stamps::RestoreStamp(folder(), renaming::FileName(101, Kind::SiteRecords), QStringLiteral("20200101"));
+        w->SSCommand1_Click(2);
+    }
+    void merge(double from, const QString& fromName, double to, const QString& toName)
+    {
+        w->ImNumber1[17]->SetValue(from);
+        w->ImText1[13]->SetText(fromName);
+        w->ImNumber1[18]->SetValue(to);
+        w->ImText1[14]->SetText(toName);
+        w->CSCmdBtn1_Click(5);
+    }
+};
+
+TEST_F(MunicipalityMergeTest, IntoItselfIsRefusedAndMissingFieldsAreNamed)
+{
+    merge(101, QStringLiteral("中央区"), 101, QStringLiteral("中央区"));
+    merge(0, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
+    merge(101, QString(), 102, QStringLiteral("東区"));
+    merge(101, QStringLiteral("中央区"), 0, QStringLiteral("東区"));
+    merge(101, QStringLiteral("中央区"), 102, QString());
+    EXPECT_EQ(prompts(), (std::vector<QString>{QStringLiteral("変換前と変換後に同じ市区町村№は指定できません。"),
+                                               QStringLiteral("変換前市区町村№を入力してください。"),
+                                               QStringLiteral("変換前市区町村を入力してください。"),
+                                               QStringLiteral("変換後市区町村№を入力してください。"),
+                                               QStringLiteral("変換後市区町村を入力してください。")}));
+    EXPECT_EQ(mainRows(101, Kind::SiteRecords).size(), 3);
+    EXPECT_TRUE(trashed().isEmpty());
+}
+
+TEST_F(MunicipalityMergeTest, IntoANewNumberTheFilesMoveWithTheirStampsAndTheOldOnesGoToTheTrash)
+{
+    merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
+    EXPECT_EQ(prompts(), (std::vector<QString>{QStringLiteral("中央区のデータを【東区】に変換を開始しても良いですか？"),
+                                               QStringLiteral("【東区】に変換が終了しました。\r\n\r\n")}));
+    EXPECT_EQ(mainRows(102, Kind::SiteRecords),
+              (QStringList{QStringLiteral("102|東区|A|1|0"), QStringLiteral("102|東区|B|2|0"), QStringLiteral("102|東区|C|3|0")}));
+    EXPECT_EQ(rows(file(102, Kind::SiteRecords), QStringLiteral("サブテーブル")).size(), 3);
+    EXPECT_EQ(mainRows(102, Kind::MemoPrices), QStringList{QStringLiteral("102|東区|A|1|0")});
+    EXPECT_EQ(rows(side("kl_opt3.MDB"), kMain), QStringList{QStringLiteral("102|東区|A|1|0")});
+    EXPECT_EQ(stamps::ReadDatabaseVersion(folder(), renaming::FileName(102, Kind::SiteRecords)), QStringLiteral("20200101"));
+    EXPECT_EQ(stamps::ReadDatabaseVersion(folder(), renaming::FileName(102, Kind::MemoPrices)), stamps::ProgramSchemaStamp());
+    EXPECT_FALSE(QFileInfo::exists(file(101, Kind::SiteRecords)));
+    EXPECT_FALSE(QFileInfo::exists(file(101, Kind::MemoPrices)));
+    EXPECT_FALSE(QFileInfo::exists(side("KL_OPT3_OLD.MDB")));
+    EXPECT_EQ(trashed(), (QStringList{QStringLiteral("KL_OPT3_OLD.MDB"), renaming::FileName(101, Kind::SiteRecords),
+                                      renaming::FileName(101, Kind::MemoPrices)}));
+}
+
+TEST_F(MunicipalityMergeTest, AnExistingTargetIsReplacedOnlyForTheKindsTheSourceHasAndLeftoversAreAsked)
+{
+    addSite(Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
+    addRow(102, Kind::ChangeRates, kMain, Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
+    // A row of 中央区 written with another name, and a row whose new key opt3 holds.
+    addSite(Key(101, QStringLiteral("ﾁｭｳｵｳｸ"), QStringLiteral("F"), 0, 0));
+    addRowTo(side("kl_opt3.MDB"), kMain, Key(102, QStringLiteral("東区"), QStringLiteral("A"), 1, 0));
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbNo);  // keep 中央区's files
+    merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
+    const std::vector<QString> p = prompts();
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p[1], QStringLiteral("【東区】のデータは既に存在します。\r\n既存の【東区】データを全て削除して、\r\n"
+                                   "【中央区】のデータを変換しても良ろしいですか？\r\n"));
+    EXPECT_TRUE(p[2].contains(QStringLiteral("同じキーが既にあるため変換できなかった行：1件"))) << p[2].toStdString();
+    EXPECT_TRUE(p[2].contains(QStringLiteral("市区町村名が異なるため変換しなかった行：2件"))) << p[2].toStdString();
+    // The site records were replaced by 中央区's; the change rates 中央区 lacks stay 東区's.
+    EXPECT_EQ(mainRows(102, Kind::SiteRecords),
+              (QStringList{QStringLiteral("101|ﾁｭｳｵｳｸ|F|0|0"), QStringLiteral("102|東区|A|1|0"), QStringLiteral("102|東区|B|2|0"),
+                           QStringLiteral("102|東区|C|3|0")}));
+    EXPECT_EQ(mainRows(102, Kind::ChangeRates), QStringList{QStringLiteral("102|東区|X|0|0")});
+    EXPECT_EQ(rows(side("kl_opt3.MDB"), kMain),
+              (QStringList{QStringLiteral("101|中央区|A|1|0"), QStringLiteral("102|東区|A|1|0")}));
+    // Answered No: 中央区's files and the safety copy stay.
+    EXPECT_TRUE(QFileInfo::exists(file(101, Kind::SiteRecords)));
+    EXPECT_TRUE(QFileInfo::exists(side("KL_OPT3_OLD.MDB")));
+    EXPECT_TRUE(trashed().isEmpty());
+}
+
+TEST_F(RenameWindowTest, TheEnterDirectionIsKeptInTheProgramsSettings)
+{
+    EXPECT_EQ(w->vaSpread1[1]->EditEnterAction(), grid::kEnterDown);
+    w->vaSpread1[1]->SetEditEnterAction(grid::kEnterRight);
+    w->show();
+    w->close();
+    QApplication::processEvents();
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("Kl_Rename"), QStringLiteral("ｶｰｿﾙ移動"), QString()), QStringLiteral("1"));
+    w = new Kl_Rename;
+    EXPECT_EQ(w->vaSpread1[1]->EditEnterAction(), grid::kEnterRight);
+}
+
+TEST_F(RenameWindowTest, PicturesAt1366x768)
+{
+    const QString out = qEnvironmentVariable("KELST_SCREENSHOTS");
+    if (out.isEmpty()) GTEST_SKIP() << "KELST_SCREENSHOTS is not set";
+    QDir().mkpath(out);
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_313.MDB"), 3,
+                                   {{1, 101, QStringLiteral("中央区")}, {2, 102, QStringLiteral("港区")}});
+    w->resize(1366, 768);
+    w->show();
+    list();
+    edit(5, 2, QStringLiteral("旧A"));
+    QApplication::processEvents();
+    ASSERT_TRUE(w->grab().toImage().save(out + QStringLiteral("/Kl_Rename_list.png")));
+    w->SSCommand1_Click(1);
+    w->ImNumber1_GotFocus(0);
+    QApplication::processEvents();
+    ASSERT_TRUE(w->grab().toImage().save(out + QStringLiteral("/Kl_Rename_conditions.png")));
+    w->SSCommand1_Click(2);
+    QApplication::processEvents();
+    ASSERT_TRUE(w->grab().toImage().save(out + QStringLiteral("/Kl_Rename_municipality.png")));
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#pragma once
+// The conversion window and its runs under test: data file 1 open with the
+// prefecture 東京都 (13), a trash of the test's own, and small keyed files written
+// row by row.
+
+#include "../masters/master_fixtures.h"
+#include "common/runtime_state.h"
+#include "data/database_creators.h"
+#include "platform/jet/jet.h"
+#include "platform/jet/open_observer.h"
+#include "platform/ui/message.h"
+#include "platform/ui/modal.h"
+#include "prefecture/prefecture_build.h"
+#include "rename/site_conversion.h"
+#include "shell/kelst_work_files.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <map>
+
+namespace renamefixture {
+
+using Values = std::map<QString, vb::Variant>;
+
+inline kelst::SiteKey Key(double n, const QString& m, const QString& b, double b1, double b2)
+{
+    return {n, m, b, b1, b2};
+}
+
+class RenameTest : public testsupport::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        oldHome_ = qgetenv("HOME");
+        oldData_ = qgetenv("XDG_DATA_HOME");
+        QDir().mkpath(path(QStringLiteral("home/data")));
+        qputenv("HOME", path(QStringLiteral("home")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", path(QStringLiteral("home/data")).toLocal8Bit());
+        kelst::RuntimeState& s = kelst::State();
+        s.RootFolder = appFolder();
+        s.DataFolder = path(QStringLiteral("DATA"));
+        s.MasterFolder = path(QStringLiteral("MST"));
+        s.CodeFolder = path(QStringLiteral("CODE"));
+        for (const QString& f : {s.DataFolder, s.MasterFolder, s.CodeFolder}) QDir().mkpath(f);
+        s.CurrentDataFileNumber = 1;
+        s.CurrentPrefectureCode = 13;
+        s.CurrentPrefectureName = QStringLiteral("東京都");
+        QDir().mkpath(folder());
+        ui::modal::reset();
+    }
+    void TearDown() override
+    {
+        jet::SetOpenObserver({});
+        ui::modal::reset();
+        qputenv("HOME", oldHome_);
+        if (oldData_.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", oldData_);
+        AppTest::TearDown();
+    }
+
+    static QString folder() { return kelst::DataFileFolder(1); }
+    static renaming::DataFile data() { return renaming::CurrentDataFile(); }
+    static QString file(double n, renaming::Kind kind) { return renaming::FilePath(data(), n, kind); }
+    static QString side(const char* name) { return folder() + u'/' + QString::fromLatin1(name); }
+    static QString prefectureFile() { return kelst::PrefectureFilePath(folder(), QStringLiteral("東京都")); }
+
+    // Creates the file when missing (the kind's creator) and adds a row.
+    static void addRow(double n, renaming::Kind kind, const QString& table, const kelst::SiteKey& key,
+                       const Values& values = {})
+    {
+        const QString p = file(n, kind);
+        if (!QFileInfo::exists(p)) renaming::CreateFile(data(), p, kind);
+        addRowTo(p, table, key, values);
+    }
+    static void addRowTo(const QString& p, const QString& table, const kelst::SiteKey& key, const Values& values = {})
+    {
+        auto db = jet::OpenDatabase(p);
+        auto rs = db->OpenRecordset(table, jet::dbOpenTable);
+        rs->AddNew();
+        rs->SetValue(QStringLiteral("市区町村№"), vb::Variant(key.MunicipalityNo));
+        rs->SetValue(QStringLiteral("市区町村"), vb::Variant(key.Municipality));
+        if (rs->FieldIndex(QStringLiteral("標準宅地番号")) >= 0) {
+            rs->SetValue(QStringLiteral("標準宅地番号"), vb::Variant(key.SiteNumber));
+            rs->SetValue(QStringLiteral("標準宅地番号１"), vb::Variant(key.SiteNumber1));
+            rs->SetValue(QStringLiteral("標準宅地番号２"), vb::Variant(key.SiteNumber2));
+        }
+        for (const auto& [name, v] : values) rs->SetValue(name, v);
+        rs->Update();
+        rs.reset();
+        db->Close();
+    }
+    // A site record (main and sub table) with its 略称.
+    static void addSite(const kelst::SiteKey& key, const QString& shortName = QString(), double serial = 0)
+    {
+        addRow(key.MunicipalityNo, renaming::Kind::SiteRecords, QStringLiteral("主テーブル"), key,
+               {{QStringLiteral("略称"), vb::Variant(shortName)}, {QStringLiteral("整理番号"), vb::Variant(serial)}});
+        addRowTo(file(key.MunicipalityNo, renaming::Kind::SiteRecords), QStringLiteral("サブテーブル"), key);
+    }
+
+    // The rows of a table as "n|m|b|b1|b2" plus the extra fields, sorted.
+    static QStringList rows(const QString& p, const QString& table, const QStringList& extra = {})
+    {
+        QStringList out;
+        if (!QFileInfo::exists(p)) return out;
+        auto db = jet::OpenDatabase(p);
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM [") + table + u']', jet::dbOpenSnapshot);
+        const bool keyed = rs->FieldIndex(QStringLiteral("標準宅地番号")) >= 0;
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            QStringList parts{rs->Value(QStringLiteral("市区町村№")).toText(), rs->Value(QStringLiteral("市区町村")).toText()};
+            if (keyed)
+                parts << rs->Value(QStringLiteral("標準宅地番号")).toText() << rs->Value(QStringLiteral("標準宅地番号１")).toText()
+                      << rs->Value(QStringLiteral("標準宅地番号２")).toText();
+            for (const QString& f : extra) parts << rs->Value(f).toText();
+            out << parts.join(u'|');
+        }
+        rs.reset();
+        db->Close();
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static QStringList mainRows(double n, renaming::Kind kind, const QStringList& extra = {})
+    {
+        return rows(file(n, kind), QStringLiteral("主テーブル"), extra);
+    }
+
+    QStringList trashed() const
+    {
+        return QDir(path(QStringLiteral("home/data/Trash/files"))).entryList(QDir::Files, QDir::Name);
+    }
+
+private:
+    QByteArray oldHome_;
+    QByteArray oldData_;
+};
+
+}  // namespace renamefixture

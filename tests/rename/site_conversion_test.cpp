@@ -1,0 +1,232 @@
+// A site's new key across every keyed file of the data file: inside one
+// municipality, across municipalities (the rows move first), the refusals, and which
+// files a conversion opens.
+
+#include "rename_fixture.h"
+
+#include "data/schema_version.h"
+
+namespace {
+
+using namespace renamefixture;
+using renaming::Kind;
+
+const QString kMain = QStringLiteral("主テーブル");
+
+class SiteConversionTest : public RenameTest {
+protected:
+    // Site A-1-2 of 中央区 (101) with rows in every keyed file, and a site of 港区 (103)
+    // whose neighbour pair and study point name A-1-2 as their partner.
+    void SetUp() override
+    {
+        RenameTest::SetUp();
+        oldKey = Key(101, QStringLiteral("中央区"), QStringLiteral("A"), 1, 2);
+        partner = Key(103, QStringLiteral("港区"), QStringLiteral("P"), 0, 0);
+        addSite(oldKey, QStringLiteral("旧"));
+        addSite(Key(101, QStringLiteral("中央区"), QStringLiteral("Z"), 0, 0));
+        addRow(101, Kind::MemoPrices, kMain, oldKey, {{QStringLiteral("今回標準価格A"), vb::Variant(1000.0)}});
+        for (double row : {1.0, 2.0, 5.0, 21.0})
+            addRow(101, Kind::StudyPoints, kMain, oldKey, {{QStringLiteral("行番号"), vb::Variant(row)}});
+        addRow(101, Kind::ItemContents, kMain, oldKey);
+        addRowTo(file(101, Kind::ItemContents), QStringLiteral("サブテーブル１"), Key(101, QStringLiteral("中央区"), {}, 0, 0),
+                 {{QStringLiteral("SS番号"), vb::Variant(1.0)}});
+        addRow(101, Kind::ChangeRates, kMain, oldKey, {{QStringLiteral("価格A"), vb::Variant(7.0)}});
+        addRow(101, Kind::SiteGroups, kMain, oldKey);
+        jet::DatabasePtr slot;
+        kelst::CreateOpt1Database(1, side("kl_opt1.MDB"), slot, QStringLiteral("kl_opt1.MDB"));
+        kelst::CreateOpt2Database(1, side("kl_opt2.MDB"), slot, QStringLiteral("kl_opt2.MDB"));
+        kelst::CreateOpt3Database(1, side("kl_opt3.MDB"), slot, QStringLiteral("kl_opt3.MDB"));
+        kelst::CreatePrefectureDatabase(1, prefectureFile(), slot, QStringLiteral("kl_東京都.MDB"));
+        slot.reset();
+        addRowTo(side("kl_opt1.MDB"), kMain, oldKey, {{QStringLiteral("行番号"), vb::Variant(1.0)}});
+        addRowTo(side("kl_opt1.MDB"), kMain, partner, partnerColumns());
+        addRowTo(side("kl_opt2.MDB"), kMain, oldKey);
+        addRowTo(side("kl_opt3.MDB"), kMain, oldKey);
+        addRowTo(prefectureFile(), kMain, oldKey);
+        addSite(partner);
+        addRow(103, Kind::StudyPoints, kMain, partner, partnerColumns());
+    }
+
+    Values partnerColumns() const
+    {
+        return {{QStringLiteral("行番号"), vb::Variant(1.0)},
+                {QStringLiteral("行市区町村№"), vb::Variant(101.0)},
+                {QStringLiteral("行市区町村"), vb::Variant(QStringLiteral("中央区"))},
+                {QStringLiteral("行宅地番号"), vb::Variant(QStringLiteral("A"))},
+                {QStringLiteral("行宅地番号１"), vb::Variant(1.0)},
+                {QStringLiteral("行宅地番号２"), vb::Variant(2.0)}};
+    }
+
+    static QString text(const kelst::SiteKey& k)
+    {
+        return QStringLiteral("%1|%2|%3|%4|%5").arg(k.MunicipalityNo).arg(k.Municipality, k.SiteNumber).arg(k.SiteNumber1).arg(k.SiteNumber2);
+    }
+
+    renaming::SiteAttributes attributesOf(const kelst::SiteKey& k)
+    {
+        renaming::SiteAttributes a;
+        a.municipalityNo = k.MunicipalityNo;
+        a.municipality = k.Municipality;
+        a.shortName = QStringLiteral("新");
+        a.serialNumber = 9;
+        a.use = QStringLiteral("住宅");
+        return a;
+    }
+
+    kelst::SiteKey oldKey;
+    kelst::SiteKey partner;
+};
+
+TEST_F(SiteConversionTest, InsideTheMunicipalityTheKeyReachesEveryFileOfTheSetAndNoOther)
+{
+    const kelst::SiteKey newKey = Key(101, QStringLiteral("中央区"), QStringLiteral("B"), 3, 0);
+    // A memo price left behind under the new key, with no site record of it.
+    addRow(101, Kind::MemoPrices, kMain, newKey, {{QStringLiteral("今回標準価格A"), vb::Variant(5.0)}});
+    // The same key in another municipality's files stays as it is.
+    addRow(102, Kind::MemoPrices, kMain, Key(101, QStringLiteral("中央区"), QStringLiteral("A"), 1, 2));
+
+    const renaming::SiteResult r = renaming::ConvertSite(data(), oldKey, newKey, attributesOf(newKey));
+    ASSERT_EQ(r.outcome, renaming::SiteOutcome::Converted);
+    EXPECT_EQ(r.refused, 0);
+
+    const QString n = text(newKey);
+    const QString z = QStringLiteral("101|中央区|Z|0|0");
+    EXPECT_EQ(mainRows(101, Kind::SiteRecords, {QStringLiteral("略称"), QStringLiteral("整理番号"), QStringLiteral("用途区分")}),
+              (QStringList{n + QStringLiteral("|新|9|住宅"), z + QStringLiteral("||0|")}));
+    EXPECT_EQ(rows(file(101, Kind::SiteRecords), QStringLiteral("サブテーブル")), (QStringList{n, z}));
+    // The orphan went first; the site's own price took the key.
+    EXPECT_EQ(mainRows(101, Kind::MemoPrices, {QStringLiteral("今回標準価格A")}), QStringList{n + QStringLiteral("|1000")});
+    EXPECT_EQ(mainRows(101, Kind::StudyPoints, {QStringLiteral("行番号")}),
+              (QStringList{n + QStringLiteral("|1"), n + QStringLiteral("|2"), n + QStringLiteral("|21"), n + QStringLiteral("|5")}));
+    EXPECT_EQ(mainRows(101, Kind::ItemContents), QStringList{n});
+    EXPECT_EQ(rows(file(101, Kind::ItemContents), QStringLiteral("サブテーブル１")), QStringList{QStringLiteral("101|中央区")});
+    EXPECT_EQ(mainRows(101, Kind::ChangeRates), QStringList{n});
+    EXPECT_EQ(mainRows(101, Kind::SiteGroups), QStringList{n});
+    EXPECT_EQ(rows(side("kl_opt3.MDB"), kMain), QStringList{n});
+    EXPECT_EQ(rows(prefectureFile(), kMain), QStringList{n});
+    // The pair's own row takes the key; the partner columns of 港区's rows keep the old one.
+    const QStringList partnerCols{QStringLiteral("行市区町村№"), QStringLiteral("行宅地番号"), QStringLiteral("行宅地番号１"),
+                                  QStringLiteral("行宅地番号２")};
+    EXPECT_EQ(rows(side("kl_opt1.MDB"), kMain, partnerCols),
+              (QStringList{QStringLiteral("101|中央区|B|3|0||||"), QStringLiteral("103|港区|P|0|0|101|A|1|2")}));
+    EXPECT_EQ(mainRows(103, Kind::StudyPoints, partnerCols), QStringList{QStringLiteral("103|港区|P|0|0|101|A|1|2")});
+    // Not in the set.
+    EXPECT_EQ(rows(side("kl_opt2.MDB"), kMain), QStringList{QStringLiteral("101|中央区")});
+    EXPECT_EQ(mainRows(102, Kind::MemoPrices), QStringList{text(oldKey)});
+}
+
+TEST_F(SiteConversionTest, AcrossMunicipalitiesTheRowsMoveIntoNewFilesAndTakeTheKeyThere)
+{
+    const kelst::SiteKey newKey = Key(205, QStringLiteral("北区"), QStringLiteral("A"), 1, 2);
+    const renaming::SiteResult r = renaming::ConvertSite(data(), oldKey, newKey, attributesOf(newKey));
+    ASSERT_EQ(r.outcome, renaming::SiteOutcome::Converted);
+    const QString n = text(newKey);
+    // Every kind the old municipality has is made for the new one, stamped.
+    for (Kind kind : renaming::kMoveOrder) {
+        EXPECT_TRUE(QFileInfo::exists(file(205, kind))) << renaming::FileName(205, kind).toStdString();
+        EXPECT_EQ(stamps::ReadDatabaseVersion(folder(), renaming::FileName(205, kind)), stamps::ProgramSchemaStamp());
+    }
+    EXPECT_EQ(mainRows(205, Kind::SiteRecords, {QStringLiteral("略称")}), QStringList{n + QStringLiteral("|新")});
+    EXPECT_EQ(rows(file(205, Kind::SiteRecords), QStringLiteral("サブテーブル")), QStringList{n});
+    EXPECT_EQ(mainRows(205, Kind::MemoPrices, {QStringLiteral("今回標準価格A")}), QStringList{n + QStringLiteral("|1000")});
+    // Study rows 1, 2 and 5 move; 21 stays behind.
+    EXPECT_EQ(mainRows(205, Kind::StudyPoints, {QStringLiteral("行番号")}),
+              (QStringList{n + QStringLiteral("|1"), n + QStringLiteral("|2"), n + QStringLiteral("|5")}));
+    EXPECT_EQ(mainRows(101, Kind::StudyPoints, {QStringLiteral("行番号")}), QStringList{text(oldKey) + QStringLiteral("|21")});
+    EXPECT_EQ(mainRows(205, Kind::ChangeRates, {QStringLiteral("価格A")}), QStringList{n + QStringLiteral("|7")});
+    // The item contents' municipality table stays with 中央区.
+    EXPECT_EQ(rows(file(205, Kind::ItemContents), QStringLiteral("サブテーブル１")), QStringList{});
+    EXPECT_EQ(rows(file(101, Kind::ItemContents), QStringLiteral("サブテーブル１")), QStringList{QStringLiteral("101|中央区")});
+    // The old municipality's files no longer hold the site.
+    EXPECT_EQ(mainRows(101, Kind::SiteRecords), QStringList{QStringLiteral("101|中央区|Z|0|0")});
+    for (Kind kind : {Kind::MemoPrices, Kind::ItemContents, Kind::ChangeRates, Kind::SiteGroups})
+        EXPECT_EQ(mainRows(101, kind), QStringList{}) << renaming::FileName(101, kind).toStdString();
+    EXPECT_EQ(rows(side("kl_opt3.MDB"), kMain), QStringList{n});
+    EXPECT_EQ(rows(prefectureFile(), kMain), QStringList{n});
+}
+
+TEST_F(SiteConversionTest, AMoveStoppedBetweenSaveAndDeleteLosesNoRow)
+{
+    const kelst::SiteKey newKey = Key(205, QStringLiteral("北区"), QStringLiteral("A"), 1, 2);
+    int calls = 0;
+    const renaming::SiteResult r = renaming::ConvertSite(data(), oldKey, newKey, attributesOf(newKey), [&] {
+        if (++calls == 2) throw vb::Error(3045, QStringLiteral("simulated"));
+    });
+    EXPECT_EQ(r.outcome, renaming::SiteOutcome::Failed);
+    EXPECT_EQ(ui::script::prompts().size(), 1u);  // the fatal-error box
+    // The site records moved; the memo price stands in both files, still under the old key.
+    EXPECT_EQ(mainRows(205, Kind::SiteRecords), QStringList{text(oldKey)});
+    EXPECT_EQ(mainRows(101, Kind::MemoPrices, {QStringLiteral("今回標準価格A")}), QStringList{text(oldKey) + QStringLiteral("|1000")});
+    EXPECT_EQ(mainRows(205, Kind::MemoPrices, {QStringLiteral("今回標準価格A")}), QStringList{text(oldKey) + QStringLiteral("|1000")});
+    EXPECT_EQ(mainRows(101, Kind::ChangeRates).size(), 1);
+}
+
+TEST_F(SiteConversionTest, ARowTheFileRefusesKeepsItsOldKeyAndIsCounted)
+{
+    // The prefecture file holds the new site number under another municipality and
+    // allows each site number once.
+    auto pref = jet::OpenDatabase(prefectureFile());
+    pref->AppendIndex(kMain, jet::Index{QStringLiteral("IDX9"), false, true, {QStringLiteral("標準宅地番号")}});
+    pref->Close();
+    pref.reset();
+    addRowTo(prefectureFile(), kMain, Key(999, QStringLiteral("他"), QStringLiteral("C"), 0, 0));
+    const kelst::SiteKey newKey = Key(101, QStringLiteral("中央区"), QStringLiteral("C"), 0, 0);
+    const renaming::SiteResult r = renaming::ConvertSite(data(), oldKey, newKey, attributesOf(newKey));
+    ASSERT_EQ(r.outcome, renaming::SiteOutcome::Converted);
+    EXPECT_EQ(r.refused, 1);
+    EXPECT_EQ(rows(prefectureFile(), kMain), (QStringList{text(oldKey), QStringLiteral("999|他|C|0|0")}));
+    EXPECT_EQ(mainRows(101, Kind::MemoPrices), QStringList{text(newKey)});
+}
+
+TEST_F(SiteConversionTest, RefusalsLeaveEveryFileAsItWas)
+{
+    const QString before = mainRows(101, Kind::SiteRecords).join(u',') + mainRows(101, Kind::MemoPrices).join(u',');
+    // New key equal to the old one: it already exists.
+    EXPECT_EQ(renaming::ConvertSite(data(), oldKey, oldKey, attributesOf(oldKey)).outcome, renaming::SiteOutcome::NewKeyExists);
+    // The new key is another stored site.
+    EXPECT_EQ(renaming::ConvertSite(data(), oldKey, Key(101, QStringLiteral("中央区"), QStringLiteral("Z"), 0, 0), attributesOf(oldKey))
+                  .outcome,
+              renaming::SiteOutcome::NewKeyExists);
+    EXPECT_EQ(renaming::ConvertSite(data(), Key(101, QStringLiteral("中央区"), QStringLiteral("Q"), 0, 0),
+                                    Key(101, QStringLiteral("中央区"), QStringLiteral("R"), 0, 0), attributesOf(oldKey))
+                  .outcome,
+              renaming::SiteOutcome::OldKeyMissing);
+    EXPECT_EQ(renaming::ConvertSite(data(), Key(777, QStringLiteral("無"), QStringLiteral("Q"), 0, 0),
+                                    Key(101, QStringLiteral("中央区"), QStringLiteral("R"), 0, 0), attributesOf(oldKey))
+                  .outcome,
+              renaming::SiteOutcome::OldFileMissing);
+    EXPECT_EQ(mainRows(101, Kind::SiteRecords).join(u',') + mainRows(101, Kind::MemoPrices).join(u','), before);
+}
+
+TEST_F(SiteConversionTest, QuotesInNamesAndNumbersAreValuesNotSql)
+{
+    const kelst::SiteKey quoted = Key(101, QStringLiteral("中央'区"), QStringLiteral("A'1"), 4, 0);
+    addSite(quoted);
+    addRow(101, Kind::MemoPrices, kMain, quoted);
+    const kelst::SiteKey newKey = Key(101, QStringLiteral("中央'区"), QStringLiteral("B'') OR ('1'='1"), 4, 0);
+    const renaming::SiteResult r = renaming::ConvertSite(data(), quoted, newKey, attributesOf(newKey));
+    ASSERT_EQ(r.outcome, renaming::SiteOutcome::Converted);
+    EXPECT_TRUE(mainRows(101, Kind::MemoPrices).contains(text(newKey)));
+    EXPECT_TRUE(mainRows(101, Kind::MemoPrices).contains(text(oldKey)));
+    EXPECT_EQ(mainRows(101, Kind::SiteRecords).size(), 3);
+}
+
+// With 100 municipalities' files in the folder, one conversion opens only its own
+// set's files.
+TEST_F(SiteConversionTest, OnlyTheFilesOfTheConversionSetAreOpened)
+{
+    renaming::CreateFile(data(), file(300, Kind::SiteRecords), Kind::SiteRecords);
+    for (int n = 301; n < 400; ++n) ASSERT_TRUE(QFile::copy(file(300, Kind::SiteRecords), file(n, Kind::SiteRecords)));
+    QStringList opened;
+    jet::SetOpenObserver([&](const QString& p) { opened << QFileInfo(p).fileName().toUpper(); });
+    const kelst::SiteKey newKey = Key(101, QStringLiteral("中央区"), QStringLiteral("B"), 3, 0);
+    ASSERT_EQ(renaming::ConvertSite(data(), oldKey, newKey, attributesOf(newKey)).outcome, renaming::SiteOutcome::Converted);
+    jet::SetOpenObserver({});
+    const QStringList set = renaming::ConversionSet(data(), 101);
+    EXPECT_EQ(set.size(), 9);
+    for (const QString& name : opened) EXPECT_TRUE(set.contains(name)) << name.toStdString();
+    // Each file of the set present in the folder is opened for the key.
+    for (const QString& name : set) EXPECT_TRUE(opened.contains(name)) << name.toStdString();
+}
+
+}  // namespace

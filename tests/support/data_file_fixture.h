@@ -1,0 +1,98 @@
+#pragma once
+// What the fixtures of several test folders write into a data file and read back:
+// the title file kl_01.MDB, a municipality file row by row, and the rows of a query
+// as text lines.
+
+#include "data/database_creators.h"
+#include "platform/jet/jet.h"
+
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+// A new title file at path: the title row (頁番号 1) with the prefecture's name and
+// code and the price time point, and the municipalities on lines 1, 2, … of
+// サブテーブル１ (a number 0 leaves a line without a municipality).
+inline void WriteTitleFile(const QString& path, const QString& prefecture, double prefectureCode, const QString& era,
+                           double year, const std::vector<std::pair<double, QString>>& municipalities)
+{
+    jet::DatabasePtr slot;
+    kelst::CreateHeaderDatabase(1, path, slot);
+    slot.reset();
+    auto db = jet::OpenDatabase(path);
+    auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    rs->AddNew();
+    rs->SetValue(QStringLiteral("頁番号"), 1.0);
+    rs->SetValue(QStringLiteral("県コード"), prefecture);
+    rs->SetValue(QStringLiteral("県コード№"), prefectureCode);
+    rs->SetValue(QStringLiteral("価格時点"), era);
+    rs->SetValue(QStringLiteral("価格年"), year);
+    rs->Update();
+    auto sub = db->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+    double line = 0;
+    for (const auto& [number, name] : municipalities) {
+        sub->AddNew();
+        sub->SetValue(QStringLiteral("行番号"), ++line);
+        sub->SetValue(QStringLiteral("市区町村№"), number);
+        sub->SetValue(QStringLiteral("市区町村"), name);
+        sub->Update();
+    }
+}
+
+// The site number and its two parts of the record being written.
+inline void SetSiteNumber(jet::Recordset& rs, const QString& site, double n1, double n2)
+{
+    rs.SetValue(QStringLiteral("標準宅地番号"), site);
+    rs.SetValue(QStringLiteral("標準宅地番号１"), n1);
+    rs.SetValue(QStringLiteral("標準宅地番号２"), n2);
+}
+
+using CreateMunicipalityFile = void (*)(std::int32_t, const QString&, jet::DatabasePtr&, const QString&);
+
+// The municipality file at path made anew by its creator, with one row of its
+// 主テーブル per item: the municipality's number and name, then what fill(recordset,
+// item) sets.
+template <class Row, class Fill>
+void WriteMunicipalityRows(const QString& path, CreateMunicipalityFile create, double number, const QString& name,
+                           const std::vector<Row>& rows, Fill fill)
+{
+    jet::RemoveDatabaseFile(path);
+    jet::DatabasePtr slot;
+    create(1, path, slot, QFileInfo(path).fileName());
+    slot.reset();
+    auto db = jet::OpenDatabase(path);
+    auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    for (const Row& row : rows) {
+        rs->AddNew();
+        rs->SetValue(QStringLiteral("市区町村№"), number);
+        rs->SetValue(QStringLiteral("市区町村"), name);
+        fill(*rs, row);
+        rs->Update();
+    }
+}
+
+// The rows of a query on the file, each as its values joined by "|" (Null as
+// "<null>").
+inline QStringList QueryLines(const QString& path, const QString& sql)
+{
+    QStringList lines;
+    auto db = jet::OpenDatabase(path);
+    auto rs = db->OpenRecordset(sql, jet::dbOpenSnapshot);
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        QStringList cells;
+        for (int i = 0; i < rs->FieldCount(); ++i) {
+            const vb::Variant v = rs->Value(i);
+            cells << (v.isNull() ? QStringLiteral("<null>") : v.toText());
+        }
+        lines << cells.join(u'|');
+    }
+    return lines;
+}
+
+}  // namespace testsupport

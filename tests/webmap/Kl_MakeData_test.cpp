@@ -1,0 +1,268 @@
+// The web-map data creation window: its list, its run and the files it writes.
+
+#include "webmap/Kl_MakeData.h"
+
+#include "webmap_fixture.h"
+
+#include "common/app_folder.h"
+#include "common/settings_files.h"
+#include "platform/fs/shell.h"
+#include "platform/grid/spread_grid.h"
+#include "shell/kl_main.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QUrl>
+
+namespace {
+
+class MakeDataTest : public WebMapTest {
+protected:
+    void SetUp() override
+    {
+        WebMapTest::SetUp();
+        writeUseClasses({{1, QStringLiteral("商業地")}, {2, QStringLiteral("住宅地")}});
+        writeTitle(13, QStringLiteral("東京都 "), 3,
+                   {{7, QStringLiteral("中央区"), 1, QStringLiteral("東部")},
+                    {0, QString()},
+                    {8, QStringLiteral("港区"), 2, QStringLiteral("西部  ")},
+                    {9, QStringLiteral("新宿区"), 1, QStringLiteral("東部")}},
+                   {QStringLiteral("東部"), QStringLiteral("   "), QStringLiteral("西部  ")});
+        addRows(7, QStringLiteral("_h"),
+                {site(7, QStringLiteral("中央区"), QStringLiteral("中央"), 1, 0,
+                      {{QStringLiteral("担当鑑定士№"), 3.0}, {QStringLiteral("用途区分"), QStringLiteral("住宅地")}}),
+                 site(7, QStringLiteral("中央区"), QStringLiteral("中央"), 2, 0, {{QStringLiteral("担当鑑定士№"), 5.0}})});
+        writePairs({{13, 7, 1, QStringLiteral("中央"), 1.0, 0.0, 8.0, QStringLiteral("港"), 4.0, 0.0}});
+        out = path(QStringLiteral("out"));
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.resize(1366, 768);
+        window.Disp();
+        window.TXT_Path->setText(out);
+        ui::script::reset();
+    }
+    void TearDown() override
+    {
+        delete kl_main::Loaded();
+        WebMapTest::TearDown();
+    }
+
+    QString cell(int col, int row) const
+    {
+        vb::Variant v;
+        window.vaSpread1->GetText(col, row, v);
+        return v.toText();
+    }
+    bool isStatic(int col, int row) const
+    {
+        window.vaSpread1->SetCol(col);
+        window.vaSpread1->SetRow(row);
+        return window.vaSpread1->CellType() == grid::kTypeStatic;
+    }
+    void tick(int col, int row) { window.vaSpread1->SetText(col, row, vb::Variant(QStringLiteral("1"))); }
+
+    QString out;
+    Kl_MakeData window;
+};
+
+TEST_F(MakeDataTest, ListsTheTitleMunicipalitiesWithBlocksAndOffersPairsWhereTheyExist)
+{
+    EXPECT_EQ(window.PrefectureCode, 13);
+    EXPECT_EQ(window.lblKenName->text(), QStringLiteral("東京都"));
+    EXPECT_EQ(window.lblKanteishiNo->text(), QStringLiteral("3"));
+    ASSERT_EQ(window.vaSpread1->MaxRows(), 3);
+    EXPECT_EQ(cell(2, 1), QStringLiteral("7"));
+    EXPECT_EQ(cell(3, 2), QStringLiteral("港区"));
+    EXPECT_EQ(cell(5, 3), QStringLiteral("東部"));
+    EXPECT_FALSE(isStatic(6, 1));
+    EXPECT_TRUE(isStatic(6, 2));
+    EXPECT_TRUE(isStatic(6, 3));
+    // A blank block name is not offered; one with trailing blanks is, as stored.
+    ASSERT_EQ(window.Combo1->count(), 2);
+    EXPECT_EQ(window.Combo1->itemText(1), QStringLiteral("西部  "));
+    window.Combo1->setEditText(QStringLiteral("西部"));
+    EXPECT_EQ(cell(1, 1), QStringLiteral("0"));
+    EXPECT_EQ(cell(1, 2), QStringLiteral("1"));
+    window.Combo1->setEditText(QStringLiteral("どこにもない"));
+    EXPECT_EQ(cell(1, 2), QStringLiteral("0"));
+    window.CSCmdBtn1_Click(8);
+    EXPECT_EQ(cell(6, 1), QStringLiteral("1"));
+    EXPECT_EQ(cell(6, 2), QString());
+    // 全データ was never stored: the appraiser's sites only.
+    EXPECT_TRUE(window.Option1[0]->isChecked());
+}
+
+TEST_F(MakeDataTest, RunWritesTheSiteAndPairFilesAndOffersTheImportPage)
+{
+    QStringList opened;
+    fs::setShellHook([&](fs::ShellVerb, const QUrl& url) {
+        opened << url.toString();
+        return true;
+    });
+    ZkGlobal::WriteIniString(QStringLiteral("Maker"), QStringLiteral("WebMapServiceUrl"),
+                             app::Folder() + QStringLiteral("/ZkSystem.ini"), QStringLiteral("https://map.example.jp/svc"));
+    window.Option1[1]->setChecked(true);
+    tick(1, 1);
+    tick(6, 1);
+    ui::script::answer(ui::vbYes);  // the confirmation
+    ui::script::answer(ui::vbYes);  // the completion box: open the page
+    window.Data_Make();
+    const auto prompts = ui::script::prompts();
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[0], QStringLiteral("令和9年度の 「ＺｋＭａｐデータ（ＣＳＶ）」を\r\n作成して良いですか？"));
+    EXPECT_TRUE(prompts[1].startsWith(QStringLiteral("データ作成が完了しました。\r\n\r\n")));
+    EXPECT_TRUE(prompts[1].endsWith(QStringLiteral("権限設定によりデータの更新が行われます。\r\n\r\n\r\n\r\n")));
+    EXPECT_EQ(opened, QStringList{"https://map.example.jp/svc/DoVez2027/ZeVedImportLogin.html?type=4"});
+
+    const QString sites = readWithIconv(out + QStringLiteral("/1300700003.csv"));
+    const QStringList lines = sites.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(items(lines[0]).size(), 150);
+    EXPECT_EQ(items(lines[0])[141], QStringLiteral("中央 1"));
+    EXPECT_EQ(items(lines[0])[142], QStringLiteral("2"));
+    EXPECT_EQ(items(lines[1])[13], QStringLiteral("5"));
+    EXPECT_EQ(items(lines[1])[149], QStringLiteral("2027"));
+    EXPECT_EQ(readWithIconv(out + QStringLiteral("/n_1300700003.csv")),
+              QStringLiteral("\"13\",\"7\",\"中央 1\",\"13\",\"8\",\"港 4\",\"2027\"\r\n"));
+    EXPECT_TRUE(window.DataCreated);
+    EXPECT_TRUE(window.Text1->text().isEmpty());
+}
+
+TEST_F(MakeDataTest, AnAddressThatIsNotWebIsNeverOpened)
+{
+    QStringList opened;
+    fs::setShellHook([&](fs::ShellVerb, const QUrl& url) {
+        opened << url.toString();
+        return true;
+    });
+    for (const char* setting : {"", "javascript:alert(1)", "file:///etc/passwd", "ftp://host/x"}) {
+        SCOPED_TRACE(setting);
+        ZkGlobal::WriteIniString(QStringLiteral("Maker"), QStringLiteral("WebMapServiceUrl"),
+                                 app::Folder() + QStringLiteral("/ZkSystem.ini"), QString::fromUtf8(setting));
+        ui::script::reset();
+        window.HandleToolbarCommand(QStringLiteral("ID_ｱｯﾌﾟﾛｰﾄﾞｻｲﾄ起動"));
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("アップロードサイトのアドレスが設定されていません。")});
+    }
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(MakeDataTest, AppraiserOnlyWritesThatAppraisersSitesAndSaysWhenThereIsNone)
+{
+    tick(1, 1);
+    ui::script::answer(ui::vbYes);
+    ui::script::answer(ui::vbNo);
+    window.Data_Make();
+    const QStringList lines =
+        readWithIconv(out + QStringLiteral("/1300700003.csv")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(items(lines[0])[13], QStringLiteral("3"));
+
+    // Another appraiser with no site: the message, and the older file is gone.
+    window.AppraiserNo = 4;
+    testsupport::writeBytes(out + QStringLiteral("/1300700004.csv"), "old");
+    ui::script::reset();
+    window.Make_Data(7, QStringLiteral("中央区"), out);
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("7 中央区 には評価員コード 4 の標準宅地調書が存在しませんでした。")});
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/1300700004.csv")));
+}
+
+TEST_F(MakeDataTest, SitesWithoutCoordinatesAreWrittenAndReportedWithoutTheCompletionBox)
+{
+    addRows(8, QStringLiteral("_h"), {site(8, QStringLiteral("港区"), QStringLiteral("港"), 4, 0, {{QStringLiteral("経度"), vb::Null}})});
+    window.Option1[1]->setChecked(true);
+    tick(1, 2);
+    ui::script::answer(ui::vbYes);
+    window.Data_Make();
+    const auto prompts = ui::script::prompts();
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_TRUE(prompts[1].startsWith(QStringLiteral("（8 港区）\r\n緯度経度が、未設定の標準宅地が存在します。\r\n")));
+    EXPECT_FALSE(window.DataCreated);
+    const QStringList lines =
+        readWithIconv(out + QStringLiteral("/1300800003.csv")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(items(lines[0])[133], QStringLiteral("0"));
+}
+
+TEST_F(MakeDataTest, MissingSiteFileAndMissingPairsAreReportedPerMunicipality)
+{
+    tick(1, 3);  // 9 has no site-record file
+    tick(6, 1);
+    ui::script::answer(ui::vbYes);
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbNo);
+    window.Data_Make();
+    const auto prompts = ui::script::prompts();
+    ASSERT_EQ(prompts.size(), 3u);
+    EXPECT_EQ(prompts[1], QStringLiteral("9 新宿区 の標準宅地調書が存在しませんでした。"));
+    EXPECT_TRUE(prompts[2].startsWith(QStringLiteral("データ作成が完了しました。")));
+    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/n_1300700003.csv")));
+
+    ui::script::reset();
+    testsupport::writeBytes(out + QStringLiteral("/n_1300800003.csv"), "old");
+    window.Make_Neighbor_Data(8, QStringLiteral("港区"), out);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("8 港区 の隣接データが存在しませんでした。")});
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/n_1300800003.csv")));
+}
+
+TEST_F(MakeDataTest, OnlyPairsTickedIntoAMissingFolderMakesTheFolder)
+{
+    window.TXT_Path->setText(out + QStringLiteral("/a/b"));
+    tick(6, 1);
+    ui::script::answer(ui::vbYes);
+    ui::script::answer(ui::vbNo);
+    window.Data_Make();
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/a/b/1300700003.csv")));
+    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/a/b/n_1300700003.csv")));
+    ASSERT_EQ(ui::script::prompts().size(), 2u);
+    EXPECT_TRUE(ui::script::prompts()[1].startsWith(QStringLiteral("データ作成が完了しました。")));
+}
+
+TEST_F(MakeDataTest, AnOutputFileThatCannotBeCreatedIsReportedAndRaisesNoCompletionBox)
+{
+    // The output "folder" is a file: nothing can be created in it.
+    testsupport::writeBytes(out, "not a folder");
+    tick(1, 1);
+    tick(6, 1);
+    ui::script::answer(ui::vbYes);
+    window.Data_Make();
+    const auto prompts = ui::script::prompts();
+    ASSERT_EQ(prompts.size(), 3u);
+    EXPECT_TRUE(prompts[1].startsWith(QStringLiteral("ファイルを作成できませんでした。")));
+    EXPECT_TRUE(prompts[2].startsWith(QStringLiteral("ファイルを作成できませんでした。")));
+}
+
+TEST_F(MakeDataTest, StopsWithoutFolderOrTicksAndClosingKeepsTheSettings)
+{
+    window.TXT_Path->clear();
+    window.Data_Make();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("出力場所を設定してください。")});
+    ui::script::reset();
+    window.TXT_Path->setText(out);
+    window.Data_Make();
+    ASSERT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_TRUE(ui::script::prompts()[0].startsWith(QStringLiteral("選択されたデータが有りません。")));
+    EXPECT_FALSE(QFileInfo::exists(out));
+
+    window.Option1[1]->setChecked(true);
+    window.close();
+    const QString ini = app::Folder() + QStringLiteral("/Kelst.ini");
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("Kl_MakeData"), QStringLiteral("TXT_Path"), ini), out);
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("Kl_MakeData"), QStringLiteral("対象"), ini), QStringLiteral("1"));
+}
+
+TEST_F(MakeDataTest, PictureAt1366x768)
+{
+    const QString dir = qEnvironmentVariable("KELST_SCREENSHOTS");
+    if (dir.isEmpty()) GTEST_SKIP() << "KELST_SCREENSHOTS is not set";
+    QDir().mkpath(dir);
+    window.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/Kl_MakeData.png")));
+}
+
+}  // namespace

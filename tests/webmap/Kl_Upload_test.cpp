@@ -1,0 +1,327 @@
+// The upload window: its run against an FTP server on 127.0.0.1, the text files it
+// writes, the upload stamp, and what a failure leaves.
+
+#include "webmap/Kl_Upload.h"
+
+#include "webmap_fixture.h"
+
+#include "local_ftp_server.h"
+#include "local_servers.h"
+
+#include "common/app_folder.h"
+#include "common/settings_files.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/secrets/secret_store.h"
+#include "shell/kl_main.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace {
+
+const QString kUser = QStringLiteral("zkvmap");
+const QString kPassword = QStringLiteral("Qz8rT4wYp2L");
+
+class UploadTest : public WebMapTest {
+protected:
+    void SetUp() override
+    {
+        WebMapTest::SetUp();
+        writeUseClasses({{2, QStringLiteral("住宅地")}});
+    }
+    void TearDown() override
+    {
+        window.reset();
+        delete kl_main::Loaded();
+        WebMapTest::TearDown();
+    }
+
+    QString systemIni() const { return app::Folder() + QStringLiteral("/ZkSystem.ini"); }
+    void setUpload(const QString& key, const QString& value)
+    {
+        ZkGlobal::WriteIniString(QStringLiteral("Upload"), key, systemIni(), value);
+    }
+    void pointAt(const testsupport::LocalFtpServer& server)
+    {
+        setUpload(QStringLiteral("Host"), QStringLiteral("127.0.0.1"));
+        setUpload(QStringLiteral("Port"), QString::number(server.port()));
+        setUpload(QStringLiteral("User"), kUser);
+        setUpload(QStringLiteral("SiteFolder"), QStringLiteral("/public_html/ZkVmap/data"));
+        setUpload(QStringLiteral("PairFolder"), QStringLiteral("/public_html/ZkVmap/n_data"));
+        server.makeFolder(QStringLiteral("public_html/ZkVmap/data"));
+        server.makeFolder(QStringLiteral("public_html/ZkVmap/n_data"));
+    }
+    void open(int prefecture, int role, const std::vector<Kl_Upload::Row>& rows)
+    {
+        window = std::make_unique<Kl_Upload>();
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->resize(1366, 768);
+        Kl_Upload::Setup setup;
+        setup.prefectureCode = prefecture;
+        setup.prefectureName = QStringLiteral("福岡県");
+        setup.role = role;
+        setup.rows = rows;
+        window->Prepare(setup);
+        window->Disp();
+    }
+    void tickAll() { window->CSCmdBtn1_Click(5); }
+    QString stamp() const
+    {
+        return ZkGlobal::ReadIniString(QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞ日付"), QStringLiteral("日付"), app::Folder() + QStringLiteral("/ZkKelst.ini"));
+    }
+    // Every text the user was shown.
+    static QString everythingShown()
+    {
+        QString all;
+        for (const ui::Shown& s : ui::script::shown()) all += s.prompt + s.title + s.answerText;
+        return all;
+    }
+
+    std::unique_ptr<Kl_Upload> window;
+};
+
+#define REQUIRE_SERVER(server) ASSERT_TRUE(server.running()) << "the FTP test server did not start: " << server.failure().toStdString()
+
+TEST_F(UploadTest, MunicipalityRowsPutTheSiteAndPairFilesAndStampTheUpload)
+{
+    testsupport::LocalFtpServer server(kUser, kPassword);
+    REQUIRE_SERVER(server);
+    pointAt(server);
+    secrets::write(QStringLiteral("upload/") + kUser + QStringLiteral("@127.0.0.1"), kPassword);
+    addRows(7, QStringLiteral("_h"),
+            {site(1, QStringLiteral("東区"), QStringLiteral("東"), 1, 0, {{QStringLiteral("市区町村№"), 7.0}}),
+             site(7, QStringLiteral("東区"), QStringLiteral("東"), 2, 0, {{QStringLiteral("所有者名"), QStringLiteral("\"株\"")}})});
+    writePairs({{1, 7, 1, QStringLiteral("東"), 1.0, 0.0, 8.0, QString(), 3.0, 0.0},
+                {2, 7, 2, QStringLiteral("他"), 1.0, 0.0, 8.0, QString(), 3.0, 0.0}});
+    open(1, 1, {{7, QStringLiteral("東区")}});
+    EXPECT_FALSE(window->lblDate->isVisible());
+    tickAll();
+    window->Upload_Start(0);
+
+    EXPECT_TRUE(ui::script::prompts().empty()) << everythingShown().toStdString();
+    EXPECT_EQ(server.stored(), (QStringList{"/public_html/ZkVmap/data/01007.txt", "/public_html/ZkVmap/n_data/n_01007.txt"}));
+    const QByteArray local = testsupport::readBytes(file(QStringLiteral("01007.txt")));
+    EXPECT_EQ(server.received(QStringLiteral("public_html/ZkVmap/data/01007.txt")), local);
+    const QStringList lines = readWithIconv(file(QStringLiteral("01007.txt"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(items(lines[0]).size(), 149);
+    EXPECT_EQ(items(lines[0])[0], QStringLiteral("01"));
+    EXPECT_EQ(items(lines[1])[18], QStringLiteral("＂株＂"));
+    EXPECT_EQ(readWithIconv(file(QStringLiteral("n_01007.txt"))), QStringLiteral("\"1\",\"7\",\"東 1\",\"1\",\"8\",\"3\"\r\n"));
+    EXPECT_TRUE(server.log().contains(QStringLiteral("TYPE A")));
+    EXPECT_EQ(window->Text1->text(), QStringLiteral("アップロード終了しました！"));
+    EXPECT_FALSE(stamp().isEmpty());
+    EXPECT_EQ(window->lblDate->text(), stamp());
+    EXPECT_TRUE(window->lblDate->isVisible());
+    EXPECT_TRUE(window->lblUpload4->isVisible());
+}
+
+TEST_F(UploadTest, NothingIsSentWhileTheHostIsNotSet)
+{
+    addRows(7, QStringLiteral("_h"), {site(7, QStringLiteral("東区"), QStringLiteral("東"), 1, 0)});
+    open(1, 1, {{7, QStringLiteral("東区")}});
+    tickAll();
+    window->Upload_Start(0);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("アップロード先が設定されていません。")});
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("01007.txt"))));
+    EXPECT_TRUE(stamp().isEmpty());
+    // Nothing ticked: the warning, and nothing else.
+    ui::script::reset();
+    window->CSCmdBtn1_Click(6);
+    window->Upload_Start(0);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("選択されたデータが有りません。")});
+}
+
+struct FailureCase {
+    const char* name;
+    bool unreachable;
+    bool badFolder;
+    bool missingLocal;
+    const char* message;
+};
+
+// A failed transfer is shown and records no upload; the password never appears in
+// anything shown.
+TEST_F(UploadTest, FailuresAreShownAndRecordNoUpload)
+{
+    const FailureCase cases[] = {
+        {"unreachable host", true, false, false, "FTPサーバへ接続できませんでした。"},
+        {"bad folder", false, true, false, "ディレクトリの移動に失敗しました。"},
+        {"missing local file", false, false, true, "ファイルの転送に失敗しました。"},
+    };
+    testsupport::LocalFtpServer server(kUser, kPassword);
+    REQUIRE_SERVER(server);
+    addRows(7, QStringLiteral("_h"), {site(7, QStringLiteral("東区"), QStringLiteral("東"), 1, 0)});
+    writePairs({});
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        pointAt(server);
+        secrets::useMemoryStore();
+        if (c.unreachable) setUpload(QStringLiteral("Port"), QString::number(testsupport::freeLocalPort()));
+        if (c.badFolder) setUpload(QStringLiteral("SiteFolder"), QStringLiteral("/public_html/nowhere"));
+        if (c.missingLocal) {
+            // The local file disappears between writing and sending.
+            MduFtpVer::SetTransfer([](const ftp::Account& a, const QString& local, const QString& folder, const QString& name) {
+                QFile::remove(local);
+                return ftp::putFileKeepingEventsRunning(a, local, folder, name);
+            });
+        }
+        ui::script::reset();
+        ui::script::answerText(kPassword);  // typed once when asked
+        open(1, 1, {{7, QStringLiteral("東区")}});
+        tickAll();
+        window->Upload_Start(0);
+        MduFtpVer::SetTransfer({});
+        const auto prompts = ui::script::prompts();
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_TRUE(prompts[0].startsWith(QString::fromUtf8(c.message))) << prompts[0].toStdString();
+        EXPECT_GT(prompts[0].size(), QString::fromUtf8(c.message).size());  // the code follows
+        ASSERT_EQ(ui::script::shown().size(), 2u);  // the password was asked for first
+        EXPECT_EQ(ui::script::shown()[0].kind, ui::Shown::Kind::Input);
+        EXPECT_TRUE(stamp().isEmpty());
+        EXPECT_FALSE(window->lblDate->isVisible());
+        EXPECT_NE(window->Text1->text(), QStringLiteral("アップロード終了しました！"));
+        EXPECT_FALSE(everythingShown().contains(kPassword));
+        EXPECT_FALSE(server.has(QStringLiteral("public_html/ZkVmap/data/01007.txt")));
+    }
+}
+
+TEST_F(UploadTest, ARefusedPasswordIsForgottenAndAskedAgainNextRun)
+{
+    testsupport::LocalFtpServer server(kUser, kPassword);
+    REQUIRE_SERVER(server);
+    pointAt(server);
+    addRows(7, QStringLiteral("_h"), {site(7, QStringLiteral("東区"), QStringLiteral("東"), 1, 0)});
+    writePairs({});
+    open(1, 1, {{7, QStringLiteral("東区")}});
+    tickAll();
+    ui::script::answerText(QStringLiteral("wrong-one"));
+    window->Upload_Start(0);
+    EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("FTPサーバへ接続できませんでした。")));
+    EXPECT_FALSE(secrets::read(QStringLiteral("upload/") + kUser + QStringLiteral("@127.0.0.1")).found());
+    ui::script::reset();
+    ui::script::answerText(kPassword);
+    window->Upload_Start(0);
+    EXPECT_TRUE(ui::script::prompts().empty());
+    ASSERT_EQ(ui::script::shown().size(), 1u);  // asked once, then it went through
+    EXPECT_EQ(window->Text1->text(), QStringLiteral("アップロード終了しました！"));
+    EXPECT_EQ(secrets::read(QStringLiteral("upload/") + kUser + QStringLiteral("@127.0.0.1")).secret, kPassword);
+    // A later run takes the stored password without asking.
+    ui::script::reset();
+    window->Upload_Start(0);
+    EXPECT_TRUE(ui::script::shown().empty());
+}
+
+// Prefecture 40 uploads per appraiser: one file for each appraiser number, in
+// ascending order; a file that fails leaves the others uploaded and the stamp as
+// it was.
+TEST_F(UploadTest, AllAppraisersOfAMunicipalityGoInAscendingOrderAndOneFailureKeepsTheStamp)
+{
+    testsupport::LocalFtpServer server(kUser, kPassword, QStringLiteral("4000700012.txt"));
+    REQUIRE_SERVER(server);
+    pointAt(server);
+    secrets::write(QStringLiteral("upload/") + kUser + QStringLiteral("@127.0.0.1"), kPassword);
+    addRows(7, QStringLiteral("_h"),
+            {site(7, QStringLiteral("東区"), QStringLiteral("東"), 1, 0, {{QStringLiteral("担当鑑定士№"), 12345.0}}),
+             site(7, QStringLiteral("東区"), QStringLiteral("東"), 2, 0, {{QStringLiteral("担当鑑定士№"), 12.0}}),
+             site(7, QStringLiteral("東区"), QStringLiteral("東"), 3, 0, {{QStringLiteral("担当鑑定士№"), 3.0}}),
+             site(7, QStringLiteral("東区"), QStringLiteral("東"), 4, 0, {{QStringLiteral("担当鑑定士№"), 12.0}})});
+    open(40, 2, {{7, QStringLiteral("東区"), 12, QStringLiteral("評価 一郎"), QStringLiteral("一般評価員")}});
+    EXPECT_EQ(window->UploadMode, 2);
+    ZkGlobal::WriteIniString(QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞ日付"), QStringLiteral("日付"), app::Folder() + QStringLiteral("/ZkKelst.ini"),
+                             QStringLiteral("2026/01/05 9:30:00"));
+    tickAll();
+    window->Upload_Start(0);
+    EXPECT_EQ(server.stored(), (QStringList{"/public_html/ZkVmap/data/4000700003.txt", "/public_html/ZkVmap/data/4000712345.txt"}));
+    for (const char* name : {"4000700003.txt", "4000700012.txt", "4000712345.txt"})
+        EXPECT_TRUE(QFileInfo::exists(file(QString::fromUtf8(name)))) << name;
+    EXPECT_EQ(readWithIconv(file(QStringLiteral("4000700012.txt"))).count(QStringLiteral("\r\n")), 2);
+    const auto prompts = ui::script::prompts();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("ファイルの転送に失敗しました。")));
+    EXPECT_EQ(stamp(), QStringLiteral("2026/01/05 9:30:00"));
+
+    // Without the refusal every file goes, and the upload is stamped.
+    testsupport::LocalFtpServer good(kUser, kPassword);
+    REQUIRE_SERVER(good);
+    pointAt(good);
+    ui::script::reset();
+    window->Upload_Start(0);
+    EXPECT_EQ(good.stored(), (QStringList{"/public_html/ZkVmap/data/4000700003.txt", "/public_html/ZkVmap/data/4000700012.txt",
+                                          "/public_html/ZkVmap/data/4000712345.txt"}));
+    EXPECT_NE(stamp(), QStringLiteral("2026/01/05 9:30:00"));
+}
+
+// Role 2 outside prefecture 40: the row's appraiser code picks the sites, and a
+// ticked pair cell sends the pairs with the code closing every line.
+TEST_F(UploadTest, OneAppraiserCodeAndItsPairFile)
+{
+    testsupport::LocalFtpServer server(kUser, kPassword);
+    REQUIRE_SERVER(server);
+    pointAt(server);
+    secrets::write(QStringLiteral("upload/") + kUser + QStringLiteral("@127.0.0.1"), kPassword);
+    addRows(5, QStringLiteral("_h"),
+            {site(5, QStringLiteral("北区"), QStringLiteral("北"), 1, 0, {{QStringLiteral("担当鑑定士№"), 123.0}}),
+             site(5, QStringLiteral("北区"), QStringLiteral("北"), 2, 0, {{QStringLiteral("担当鑑定士№"), 7.0}})});
+    writePairs({{13, 5, 1, QStringLiteral("北"), 1.0, 0.0, 6.0, QStringLiteral("南"), 2.0, 0.0}});
+    open(13, 2,
+         {{5, QStringLiteral("北区"), 123, QStringLiteral("評価 一郎"), QStringLiteral("市区町村幹事")},
+          {5, QStringLiteral("北区"), 99, QStringLiteral("評価 二郎"), QStringLiteral("一般評価員")}});
+    EXPECT_EQ(window->UploadMode, 1);
+    window->CSCmdBtn1_Click(8);
+    window->vaSpread1->SetText(1, 1, vb::Variant(QStringLiteral("1")));
+    window->Upload_Start(0);
+    EXPECT_EQ(server.stored(),
+              (QStringList{"/public_html/ZkVmap/data/1300500123.txt", "/public_html/ZkVmap/n_data/n_1300500123.txt"}));
+    EXPECT_EQ(readWithIconv(file(QStringLiteral("n_1300500123.txt"))),
+              QStringLiteral("\"13\",\"5\",\"北 1\",\"13\",\"6\",\"南 2\",\"123\"\r\n"));
+    EXPECT_EQ(readWithIconv(file(QStringLiteral("1300500123.txt"))).count(QStringLiteral("\r\n")), 1);
+
+    // A code without sites: the message, no file, nothing sent.
+    ui::script::reset();
+    window->CSCmdBtn1_Click(6);
+    window->vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("1")));
+    window->Upload_Start(0);
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("市区町村 5 には評価員コード 99 の標準宅地調書が存在しませんでした。")});
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("1300500099.txt"))));
+    EXPECT_EQ(server.stored().size(), 2);
+}
+
+TEST_F(UploadTest, OpensWithTheDataFilesPrefectureAndMunicipalities)
+{
+    writeTitle(13, QStringLiteral("東京都 "), 3, {{7, QStringLiteral("中央区")}, {0, QString()}, {8, QStringLiteral("港区")}});
+    const Kl_Upload::Setup setup = Kl_Upload::DataFileSetup();
+    EXPECT_EQ(setup.prefectureCode, 13);
+    EXPECT_EQ(setup.prefectureName, QStringLiteral("東京都"));
+    EXPECT_EQ(setup.role, 1);
+    ASSERT_EQ(setup.rows.size(), 2u);
+    EXPECT_EQ(setup.rows[1].municipality, 8);
+    EXPECT_EQ(setup.rows[1].municipalityName, QStringLiteral("港区"));
+    open(setup.prefectureCode, setup.role, setup.rows);
+    window->vaSpread1->SetCol(4);
+    window->vaSpread1->SetRow(-1);
+    EXPECT_TRUE(window->vaSpread1->ColHidden());
+    EXPECT_FALSE(window->CSCmdBtn1[8]->isVisible());
+}
+
+TEST_F(UploadTest, PictureAt1366x768)
+{
+    const QString dir = qEnvironmentVariable("KELST_SCREENSHOTS");
+    if (dir.isEmpty()) GTEST_SKIP() << "KELST_SCREENSHOTS is not set";
+    QDir().mkpath(dir);
+    ZkGlobal::WriteIniString(QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞ日付"), QStringLiteral("日付"), app::Folder() + QStringLiteral("/ZkKelst.ini"),
+                             QStringLiteral("2026/12/14 9:30:00"));
+    open(40, 2,
+         {{7, QStringLiteral("東区"), 12, QStringLiteral("評価 一郎"), QStringLiteral("市区町村幹事")},
+          {7, QStringLiteral("東区"), 3, QStringLiteral("評価 二郎"), QStringLiteral("一般評価員")}});
+    window->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->grab().toImage().save(dir + QStringLiteral("/Kl_Upload.png")));
+}
+
+}  // namespace
