@@ -9,6 +9,10 @@
 
 int main(int argc, char** argv)
 {
+    // The map window's web engine runs its page without the engine's own sandbox,
+    // which needs privileges a desktop program does not have in every setting.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ui::PreferJapaneseLocale();
     QApplication application(argc, argv);
     ui::UseJapanese();

@@ -82,6 +82,7 @@ function(kelst_test_folder folder)
   # Every test program uses the one header set the test support compiles.
   target_precompile_headers(${target} REUSE_FROM kelst_test_pch)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
-  add_test(NAME ${name} COMMAND ${target})
+  # A folder may name a launcher its program runs under (KELST_TEST_LAUNCHER_<name>).
+  add_test(NAME ${name} COMMAND ${KELST_TEST_LAUNCHER_${name}} $<TARGET_FILE:${target}>)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1800)
 endfunction()

@@ -8,6 +8,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "map/geocoding.h"
 #include "shell/kelst_shell_utilities.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_file.h"
@@ -543,8 +544,17 @@ void kl_main::ShowWebMapLogin() { app::OpenWorkWindow(QStringLiteral("FrmValosLo
 
 void kl_main::OpenWebMapService()
 {
-    // The service window takes the prefecture's name as its address.
-    app::OpenWorkWindow(QStringLiteral("MduZkValos"), kelst::State().CurrentPrefectureName);
+    // The service opens at the open data file's prefecture when the geocoder finds
+    // it, else at its default position.
+    QString latitude, longitude, status;
+    const QString address = MduMap::BuildAddressText(kelst::State().CurrentPrefectureName, QString(), QString(), QString());
+    if (!address.isEmpty() && !MduMap::GeocodeServiceSetting().url.isEmpty() &&
+        MduMap::GeocodeAddressRetry(address, latitude, longitude, status)) {
+        if (latitude == QLatin1String("0") || longitude == QLatin1String("0")) latitude = longitude = QString();
+    } else {
+        latitude = longitude = QString();
+    }
+    app::OpenWorkWindow(QStringLiteral("MduZkValos"), QString(), QString(), latitude, longitude, QString());
 }
 
 std::int16_t kl_main::fMapUrlDisp(const QString& url)

@@ -14,6 +14,9 @@
 #include "maintenance/KAN_COPY.h"
 #include "maintenance/KL_DEL.h"
 #include "maintenance/frmDlgFileRemake.h"
+#include "map/FrmMapDisp.h"
+#include "map/FrmValosLogin.h"
+#include "map/web_maps.h"
 #include "mapexp/FrmMapExp.h"
 #include "masters/SET_001.h"
 #include "masters/kl_bun.h"
@@ -95,6 +98,13 @@ void RegisterProgramWindows()
     RegisterWorkWindow(QStringLiteral("kl_Ken_02"), &kl_Ken_02::Open);                // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_Ken_03"), &kl_Ken_03::Open);                // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_09"), &kl_09::Open);                        // (), hosted
+    RegisterWorkWindow(QStringLiteral("FrmMapDisp"), &FrmMapDisp::Open);  // (caller name, reload), through ShowMapDisplay
+    FrmMapDisp::InstallLoader();
+    RegisterWorkWindow(QStringLiteral("FrmValosLogin"), &FrmValosLogin::Open);  // (), modal
+    // (login ID, password, latitude, longitude, address): the web map service in the browser
+    RegisterWorkWindow(QStringLiteral("MduZkValos"), &MduZkValos::OpenValosMapPage);
+    // (latitude, longitude, address parts 1–3): the outside web-map search in the browser
+    RegisterWorkWindow(QStringLiteral("mduPointMap"), &mduPointMap::ShowAddressOnWebMap);
     RegisterWorkWindow(QStringLiteral("Kl_MakeData"), &Kl_MakeData::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("Kl_Upload"), &Kl_Upload::OpenForDataFile);     // (), hosted; the main menu's "ファイルアップロード"
     RegisterWorkWindow(QStringLiteral("Kl_Rename"), &Kl_Rename::Open);                // (), hosted, modeless

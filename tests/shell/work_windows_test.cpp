@@ -75,10 +75,9 @@ TEST_F(WorkWindowsTest, TheProgramsListRegistersItsWindows)
                              "SET_001", "kl_mst1", "kl_code1", "kl_bun", "KAN_BAKREST", "KAN_COPY", "frmDlgFileRemake",
                              "KL_DEL", "kl_08", "kl_03_san", "FrmCsvImp", "FrmCsvExp", "kl_opt1", "kl_opt2", "kl_opt3",
                              "kl_prn_03", "kl_prn_03_2", "kl_fd2", "kl_fd", "kl_02_rest", "kl_Ken_01", "kl_Ken_02",
-                             "kl_Ken_03", "kl_09", "kl_prn_02", "kl_02_Hyo", "kl_02_Conv", "Kl_MakeData", "Kl_Upload", "Kl_Rename", "FrmMapExp"})
+                             "kl_Ken_03", "kl_09", "kl_prn_02", "kl_02_Hyo", "kl_02_Conv", "Kl_MakeData", "Kl_Upload", "Kl_Rename",
+                             "FrmMapDisp", "FrmValosLogin", "MduZkValos", "mduPointMap", "FrmMapExp"})
         EXPECT_TRUE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
-    for (const char* name : {"FrmMapDisp"})
-        EXPECT_FALSE(app::IsWorkWindowAvailable(QString::fromUtf8(name))) << name;
     // kl_mst1 takes its master number, and nothing else.
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_mst1")));
     EXPECT_FALSE(app::OpenWorkWindow(QStringLiteral("kl_mst1"), QStringLiteral("13")));

@@ -318,9 +318,9 @@ TEST_F(SiteListWindowTest, OpensSearchedOnTheShownMunicipality)
         // The municipality's name is a filter too: the site of あ区 stays out.
         EXPECT_EQ(listed(*l.vaSpread1), (QStringList{"B", "C", "A", "D", "E", "F"}));
         EXPECT_TRUE(l.windowTitle().startsWith(QStringLiteral("標準宅地調書一覧 [")));
-        // The record sheets are offered; the map is not part of the program yet.
+        // The record sheets and the map are offered.
         EXPECT_TRUE(l.Tool(QStringLiteral("ID_印刷"))->isEnabled());
-        EXPECT_FALSE(l.Tool(QStringLiteral("ID_地図表示"))->isEnabled());
+        EXPECT_TRUE(l.Tool(QStringLiteral("ID_地図表示"))->isEnabled());
     });
     EXPECT_TRUE(ran);
 }

@@ -67,7 +67,7 @@ TEST_F(SiteWindowTest, FirstOpeningShowsNoSiteWithTheFocusOnTheMunicipality)
     for (const auto& [id, window] : commands)
         EXPECT_EQ(w->Tool(QString::fromUtf8(id))->isEnabled(), app::IsWorkWindowAvailable(QString::fromUtf8(window))) << id;
     EXPECT_EQ(w->CSCmdBtn1[0]->isEnabled(), app::IsWorkWindowAvailable(QStringLiteral("kl_02_0")));
-    EXPECT_FALSE(w->CSCmd_MAP->isEnabled());
+    EXPECT_EQ(w->CSCmd_MAP->isEnabled(), app::IsWorkWindowAvailable(QStringLiteral("FrmMapDisp")));
 }
 
 TEST_F(SiteWindowTest, OpeningTakesTheMunicipalityLastShownAndClosingStoresItAndSaves)

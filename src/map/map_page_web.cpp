@@ -1,0 +1,137 @@
+#include "map/map_page_web.h"
+
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+
+namespace MduMap {
+
+namespace {
+
+// The page runs only code that ships with it: scripts, style sheets and frames come
+// from the page's folder or from the web engine's own resources. From the network
+// it takes only pictures (the base-map tiles), and those over HTTPS.
+class LocalCodeOnly : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        const QString scheme = info.requestUrl().scheme().toLower();
+        if (scheme == QLatin1String("file") || scheme == QLatin1String("qrc") || scheme == QLatin1String("data"))
+            return;
+        const bool picture = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeImage;
+        if (!(picture && scheme == QLatin1String("https"))) info.block(true);
+    }
+};
+
+}  // namespace
+
+void PageBridge::ready() { emit pageReady(); }
+
+void PageBridge::setForm(const QString& name, const QString& value)
+{
+    if (name == QLatin1String("boxZoom")) form_.boxZoom = value;
+    else if (name == QLatin1String("boxID")) form_.boxID = value;
+    else if (name == QLatin1String("boxLat")) form_.boxLat = value;
+    else if (name == QLatin1String("boxLon")) form_.boxLon = value;
+}
+
+void PageBridge::markerEvent(const QString& kind, const QString& id, const QString& latitude, const QString& longitude)
+{
+    form_.boxID = id;
+    form_.boxLat = latitude;
+    form_.boxLon = longitude;
+    for (SelectEvent& e : form_.select_evt)
+        if (e.value == kind) e.checked = true;
+    if (kind == QLatin1String("MOVE_MARKER")) emit mouseUp();
+    else emit clicked();
+}
+
+void PageBridge::documentClick() { emit clicked(); }
+
+void PageBridge::callFailed(const QString& function, const QString& message) { emit failed(function, message); }
+
+void PageBridge::searchPlace(const QString& text) { emit searchRequested(text); }
+
+WebMapPage::WebMapPage(QWidget* parent)
+    : QObject(parent), view_(new QWebEngineView(parent)), channel_(new QWebChannel(this)),
+      bridge_(new PageBridge(form_, this))
+{
+    auto* page = new QWebEnginePage(view_);
+    page->setUrlRequestInterceptor(new LocalCodeOnly(page));
+    QWebEngineSettings* settings = page->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    view_->setPage(page);
+    channel_->registerObject(QStringLiteral("bridge"), bridge_);
+    page->setWebChannel(channel_);
+
+    connect(bridge_, &PageBridge::pageReady, this, [this] {
+        ready_ = true;
+        const auto waiting = std::exchange(waiting_, {});
+        for (const auto& [function, arguments] : waiting) emit bridge_->call(function, arguments);
+        if (events.documentComplete) events.documentComplete(view_->url().toLocalFile());
+    });
+    connect(bridge_, &PageBridge::clicked, this, [this] {
+        if (events.click) events.click();
+    });
+    connect(bridge_, &PageBridge::mouseUp, this, [this] {
+        if (events.mouseUp) events.mouseUp();
+    });
+    connect(bridge_, &PageBridge::searchRequested, this, [this](const QString& text) {
+        if (events.search) events.search(text);
+    });
+    connect(bridge_, &PageBridge::failed, this,
+            [this](const QString& function, const QString& message) { failures_ << function + QStringLiteral(": ") + message; });
+}
+
+WebMapPage::~WebMapPage() = default;
+
+bool WebMapPage::Call(const QString& function, const QJsonArray& arguments, QString* error)
+{
+    if (view_->url().isEmpty()) {
+        if (error) *error = QStringLiteral("地図ページが読み込まれていません。(%1)").arg(function);
+        return false;
+    }
+    const QString json = QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact));
+    if (!ready_) {
+        waiting_.emplace_back(function, json);
+        return true;
+    }
+    emit bridge_->call(function, json);
+    return true;
+}
+
+void WebMapPage::Navigate(const QString& path)
+{
+    ready_ = false;
+    waiting_.clear();
+    view_->load(QUrl::fromLocalFile(path));
+}
+
+bool WebMapPage::PrintPreview(QWidget* owner)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, owner);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
+        QEventLoop wait;
+        connect(view_, &QWebEngineView::printFinished, &wait, &QEventLoop::quit);
+        view_->print(target);
+        wait.exec();
+    });
+    preview.exec();
+    return true;
+}
+
+QWidget* WebMapPage::View() { return view_; }
+
+QStringList WebMapPage::TakeFailures() { return std::exchange(failures_, {}); }
+
+}  // namespace MduMap

@@ -1,0 +1,83 @@
+#pragma once
+// The map page shown in a web view, talking to the program through a web channel.
+//
+// The program's calls go to the page as a signal carrying the function's name and
+// its arguments as JSON text; the page parses them and applies its own global
+// function. The page reports back through the channel object "bridge": that it has
+// loaded, the fields of Form1 (zoom, marker id and position), and the document's
+// click and mouse-up after a marker event. Calls made before the page has loaded
+// wait and go out in order once it has.
+
+#include "map/map_page.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QWebChannel;
+class QWebEngineView;
+
+namespace MduMap {
+
+// The object the page sees as "bridge".
+class PageBridge : public QObject {
+    Q_OBJECT
+public:
+    explicit PageBridge(MapForm& form, QObject* parent = nullptr) : QObject(parent), form_(form) {}
+
+    // Called by the page.
+    Q_INVOKABLE void ready();
+    Q_INVOKABLE void setForm(const QString& name, const QString& value);
+    // A marker event: the page's form gets the id and the position and the event's
+    // input of select_evt is ticked; then the document's click (SELECT_MARKER) or
+    // mouse-up (MOVE_MARKER) is raised.
+    Q_INVOKABLE void markerEvent(const QString& kind, const QString& id, const QString& latitude,
+                                 const QString& longitude);
+    // A click on the map away from the markers.
+    Q_INVOKABLE void documentClick();
+    Q_INVOKABLE void callFailed(const QString& function, const QString& message);
+    // The place-name search panel asks for a place.
+    Q_INVOKABLE void searchPlace(const QString& text);
+
+signals:
+    // To the page.
+    void call(const QString& function, const QString& argumentsJson);
+    // To the program.
+    void pageReady();
+    void clicked();
+    void mouseUp();
+    void failed(const QString& function, const QString& message);
+    void searchRequested(const QString& text);
+
+private:
+    MapForm& form_;
+};
+
+class WebMapPage : public QObject, public MapPage {
+    Q_OBJECT
+public:
+    explicit WebMapPage(QWidget* parent);
+    ~WebMapPage() override;
+
+    bool Call(const QString& function, const QJsonArray& arguments, QString* error) override;
+    void Navigate(const QString& path) override;
+    bool PrintPreview(QWidget* owner) override;
+    QWidget* View() override;
+
+    // Calls the page refused since the last look.
+    QStringList TakeFailures();
+
+private:
+    QWebEngineView* view_;
+    QWebChannel* channel_;
+    PageBridge* bridge_;
+    bool ready_ = false;
+    std::vector<std::pair<QString, QString>> waiting_;
+    QStringList failures_;
+};
+
+}  // namespace MduMap

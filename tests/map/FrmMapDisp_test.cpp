@@ -1,0 +1,373 @@
+// The map window over a recording page: opening on the site-record window's site,
+// the drawing run and its first view, marker clicks and moves written back at once,
+// commands, and the busy rules (runs never nest, a close waits for the work).
+
+#include "../sites/sites_fixture.h"
+#include "recording_page.h"
+
+#include "common/app_folder.h"
+#include "common/lookup_helpers.h"
+#include "common/settings_files.h"
+#include "map/FrmMapDisp.h"
+#include "map/map_point_list.h"
+#include "platform/fs/shell.h"
+#include "platform/vb/conversion.h"
+#include "shell/work_windows.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+using namespace sitesfixture;
+
+class MapWindowTest : public SitesTest {
+protected:
+    void SetUp() override
+    {
+        SitesTest::SetUp();
+        writeTitle();
+        QDir().mkpath(QDir(appFolder()).filePath(QStringLiteral("Map")));
+        ASSERT_TRUE(testsupport::writeBytes(FrmMapDisp::PagePath(), "<html></html>"));
+        FrmMapDisp::SetPageFactory([this](QWidget*) {
+            auto p = std::make_unique<RecordingPage>();
+            p->loadAtOnce = loadAtOnce;
+            page = p.get();
+            return p;
+        });
+        fs::setShellHook([this](fs::ShellVerb, const QUrl& url) {
+            opened << url.toString(QUrl::FullyEncoded);
+            return true;
+        });
+        app::RegisterWorkWindow(QStringLiteral("FrmMapDisp"), &FrmMapDisp::Open);
+        FrmMapDisp::InstallLoader();
+    }
+    void TearDown() override
+    {
+        std::vector<QPointer<FrmMapDisp>> maps;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* map = qobject_cast<FrmMapDisp*>(w)) maps.emplace_back(map);
+        for (const QPointer<FrmMapDisp>& map : maps)
+            if (map) delete map.data();
+        flush();
+        DAV_EVI::SetMapDisplayLoader({});
+        app::UnregisterWorkWindow(QStringLiteral("FrmMapDisp"));
+        FrmMapDisp::SetPageFactory(nullptr);
+        fs::setShellHook({});
+        SitesTest::TearDown();
+    }
+
+    static void writeTitle()
+    {
+        const QString p = folder() + QStringLiteral("/kl_01.MDB");
+        jet::DatabasePtr slot;
+        kelst::CreateHeaderDatabase(1, p, slot);
+        slot.reset();
+        auto db = jet::OpenDatabase(p);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->AddNew();
+        rs->SetValue(QStringLiteral("頁番号"), 1.0);
+        rs->SetValue(QStringLiteral("県コード"), QStringLiteral("東京都"));
+        rs->SetValue(QStringLiteral("県コード№"), 13.0);
+        rs->Update();
+        rs.reset();
+        db->Close();
+    }
+
+    static kelst::SiteKey site() { return Key(201, QStringLiteral("中央区"), QStringLiteral("12"), 3); }
+
+    // The record window on the site, and the map opened from it as its map tool does.
+    FrmMapDisp* openOnRecord(kl_02*& record)
+    {
+        addSite(site(), {{QStringLiteral("緯度"), 33.590361}, {QStringLiteral("経度"), 130.401726},
+                         {QStringLiteral("所在地番"), QStringLiteral("本町1番")}});
+        record = open();
+        enterKey(record, site());
+        record->HandleToolbarCommand(QStringLiteral("ID_地図表示"));
+        QCoreApplication::processEvents();
+        return mapWindow();
+    }
+    static FrmMapDisp* mapWindow()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* map = qobject_cast<FrmMapDisp*>(w); map && map->isVisible()) return map;
+        return nullptr;
+    }
+
+    RecordingPage* page = nullptr;
+    bool loadAtOnce = true;
+    QStringList opened;
+};
+
+TEST_F(MapWindowTest, OpensOnTheRecordsSiteAndDrawsItsLayer)
+{
+    kl_02* record = nullptr;
+    FrmMapDisp* map = openOnRecord(record);
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->windowTitle(), QStringLiteral("OpenStreetMap地図表示"));
+    EXPECT_EQ(map->CallerName(), QStringLiteral("kl_02"));
+    EXPECT_EQ(page->navigations, QStringList{FrmMapDisp::PagePath()});
+    EXPECT_EQ(map->SpdList->MaxRows(), 1);
+    EXPECT_EQ(map->SpdList->PointKey(1), QStringLiteral("12-3"));
+    EXPECT_EQ(map->lblMessage->text(), QStringLiteral("表示しました。"));
+    EXPECT_FALSE(map->DouleClickPanel->isVisible());
+
+    // The run: labels, the six layers cleared, the layer of the standard sites loaded.
+    const QStringList& c = page->calls;
+    const auto at = [&](const QString& call) { return c.indexOf(call); };
+    ASSERT_GE(at(QStringLiteral("initLayer[]")), 0);
+    EXPECT_LT(at(QStringLiteral("clearLayer[\"対象地までの距離\"]")), at(QStringLiteral("initLayer[]")));
+    EXPECT_EQ(page->CallsOf(QStringLiteral("clearLayer")).size(), 6);
+    EXPECT_EQ(page->CallsOf(QStringLiteral("setLabelProperty")).size(), 1);
+    EXPECT_EQ(page->CallsOf(QStringLiteral("loadLayer")),
+              QStringList{QStringLiteral("[\"./Xml/12-3_対象地.xml\",\"対象地\",1]")});
+    EXPECT_TRUE(QFile::exists(QDir(appFolder()).filePath(QStringLiteral("Map/Xml/12-3_対象地.xml"))));
+    EXPECT_EQ(page->CallsOf(QStringLiteral("attachEventLayer")), QStringList{QStringLiteral("[\"kl_02\"]")});
+    EXPECT_GE(at(QStringLiteral("ActiveMarker[\"対象地\",\"12-3\",1]")), 0);
+    // The first view: the site at zoom 17, then at the zoom of level 3.
+    const QString centre = QStringLiteral("setMapCenter[\"33.590361\",\"130.401726\"]");
+    EXPECT_EQ(c.mid(c.size() - 4), (QStringList{QStringLiteral("setZoom[17]"), centre, QStringLiteral("setZoom[16]"), centre}))
+        << c.join(u' ').toStdString();
+    EXPECT_TRUE(map->Tool(QStringLiteral("ID_ﾚﾍﾞﾙ３"))->isChecked());
+    EXPECT_FALSE(map->Tool(QStringLiteral("ID_賃貸事例"))->isEnabled());
+    EXPECT_TRUE(ui::script::prompts().empty());
+
+    // Opening again from the record window only brings it forward.
+    page->calls.clear();
+    record->HandleToolbarCommand(QStringLiteral("ID_地図表示"));
+    EXPECT_EQ(mapWindow(), map);
+    EXPECT_TRUE(page->calls.isEmpty());
+}
+
+TEST_F(MapWindowTest, AMovedMarkerIsStoredAtOnceAndCopiedIntoTheRecordWindow)
+{
+    kl_02* record = nullptr;
+    FrmMapDisp* map = openOnRecord(record);
+    ASSERT_TRUE(map);
+    page->Marker(QStringLiteral("MOVE_MARKER"), QStringLiteral(" 12-3 "), QStringLiteral("33.59036123454321"),
+                 QStringLiteral("130.40172612345678"));
+    const double lat = vb::CDbl(stored(site(), QStringLiteral("緯度")));
+    const double lon = vb::CDbl(stored(site(), QStringLiteral("経度")));
+    EXPECT_NEAR(lat, 33.5903612345, 1e-9);
+    EXPECT_NEAR(lon, 130.4017261235, 1e-9);
+    EXPECT_EQ(vb::CDbl(stored(site(), QStringLiteral("確定フラグ"))), 1.0);
+    EXPECT_EQ(map->SpdList->GetCellText(1, MapPointList::kColLatitude), QStringLiteral("33.5903612345"));
+    EXPECT_EQ(map->SpdList->GetCellText(1, MapPointList::kColLongitude), QStringLiteral("130.4017261235"));
+    EXPECT_EQ(map->SpdList->GetCellText(1, MapPointList::kColLatitudeDms), QStringLiteral("33度35分25秒"));
+    EXPECT_NEAR(record->Latitude(), 33.5903612345, 1e-9);
+    EXPECT_NEAR(record->Longitude(), 130.4017261235, 1e-9);
+    EXPECT_TRUE(record->PositionConfirmed());
+    // The form's boxes are emptied for the next event.
+    EXPECT_TRUE(page->Form().boxID.isEmpty());
+    EXPECT_TRUE(page->Form().boxLat.isEmpty());
+    EXPECT_FALSE(page->Form().select_evt[1].checked);
+}
+
+TEST_F(MapWindowTest, AnEventWithoutAMarkerIdChangesNothing)
+{
+    kl_02* record = nullptr;
+    FrmMapDisp* map = openOnRecord(record);
+    ASSERT_TRUE(map);
+    record->SetPosition(1, 2, false);
+    page->calls.clear();
+    page->Marker(QStringLiteral("MOVE_MARKER"), QString(), QStringLiteral("35"), QStringLiteral("139"));
+    page->Marker(QStringLiteral("SELECT_MARKER"), QString(), QStringLiteral("35"), QStringLiteral("139"));
+    EXPECT_EQ(vb::CDbl(stored(site(), QStringLiteral("緯度"))), 33.590361);
+    EXPECT_EQ(record->Latitude(), 1);
+    EXPECT_FALSE(record->PositionConfirmed());
+    EXPECT_TRUE(page->calls.isEmpty());
+    EXPECT_TRUE(page->Form().boxLat.isEmpty());
+
+    // A click on the marker copies the list's position into the record window.
+    page->Marker(QStringLiteral("SELECT_MARKER"), QStringLiteral("12-3"), QString(), QString());
+    EXPECT_EQ(record->Latitude(), 33.590361);
+    EXPECT_TRUE(record->PositionConfirmed());
+}
+
+TEST_F(MapWindowTest, TheCopyBackIsSkippedWithoutAPointOrAPosition)
+{
+    kl_02* record = nullptr;
+    FrmMapDisp* map = openOnRecord(record);
+    ASSERT_TRUE(map);
+    record->SetPosition(1, 2, false);
+    map->SpdList->SetCellText(1, MapPointList::kColLongitude, vb::Variant(QString()));
+    EXPECT_TRUE(map->PrepareClose());
+    EXPECT_EQ(record->Latitude(), 1);
+    map->SpdList->DeleteGridRow(1);
+    EXPECT_TRUE(map->PrepareClose());
+    EXPECT_EQ(record->Latitude(), 1);
+    EXPECT_FALSE(record->PositionConfirmed());
+}
+
+TEST_F(MapWindowTest, AMissingPageIsReportedAndNothingLoads)
+{
+    QFile::remove(FrmMapDisp::PagePath());
+    kl_02* record = nullptr;
+    FrmMapDisp* map = openOnRecord(record);
+    ASSERT_TRUE(map);
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QDir::toNativeSeparators(FrmMapDisp::PagePath()) + QStringLiteral("が存在しません！")});
+    EXPECT_TRUE(page->navigations.isEmpty());
+    EXPECT_EQ(map->SpdList->MaxRows(), 0);
+}
+
+TEST_F(MapWindowTest, APageLoadDuringARunWaitsForItsEnd)
+{
+    kl_02* record = nullptr;
+    loadAtOnce = false;
+    FrmMapDisp* map = openOnRecord(record);
+    ASSERT_TRUE(map);
+    int loads = 0;
+    std::function<void()> during;
+    page->events.documentComplete(FrmMapDisp::PagePath());
+    ASSERT_EQ(page->CallsOf(QStringLiteral("initLayer")).size(), 1);
+    // A second load arrives while the run lets events through.
+    page->calls.clear();
+    RecordingPage* p = page;
+    const auto reload = [p, &loads] {
+        if (loads++ == 0) p->events.documentComplete(FrmMapDisp::PagePath());
+    };
+    page->onCall = [reload](const QString& function) {
+        if (function == QLatin1String("initLayer")) reload();
+    };
+    page->events.documentComplete(FrmMapDisp::PagePath());
+    const QStringList& c = page->calls;
+    ASSERT_EQ(page->CallsOf(QStringLiteral("initLayer")).size(), 2);
+    // The second run starts only after the first has attached its events.
+    EXPECT_LT(c.indexOf(QStringLiteral("attachEventLayer[\"kl_02\"]")), c.lastIndexOf(QStringLiteral("initLayer[]")));
+    EXPECT_EQ(map->lblMessage->text(), QStringLiteral("表示しました。"));
+}
+
+TEST_F(MapWindowTest, ACloseDuringARunWaitsForTheWriteBack)
+{
+    kl_02* record = nullptr;
+    loadAtOnce = false;
+    QPointer<FrmMapDisp> map = openOnRecord(record);
+    ASSERT_TRUE(map);
+    map->SpdList->SetCellText(1, MapPointList::kColLatitude, vb::Variant(QStringLiteral("35.25")));
+    record->SetPosition(1, 2, false);
+    bool visibleAfterClose = false;
+    FrmMapDisp* raw = map.data();
+    page->onCall = [raw, &visibleAfterClose](const QString& function) {
+        if (function != QLatin1String("loadLayer")) return;
+        raw->close();
+        visibleAfterClose = raw->isVisible();
+    };
+    page->events.documentComplete(FrmMapDisp::PagePath());
+    EXPECT_TRUE(visibleAfterClose);
+    for (int i = 0; i < 5 && map; ++i) {
+        QCoreApplication::processEvents();
+        flush();
+    }
+    EXPECT_FALSE(map);
+    EXPECT_EQ(record->Latitude(), 35.25);
+    EXPECT_TRUE(record->PositionConfirmed());
+}
+
+TEST_F(MapWindowTest, CommandsOnThePoint)
+{
+    kl_02* record = nullptr;
+    FrmMapDisp* map = openOnRecord(record);
+    ASSERT_TRUE(map);
+    ZkGlobal::WriteIniString(QStringLiteral("WebMap"), QStringLiteral("SearchUrl"),
+                             QDir(appFolder()).filePath(QStringLiteral("ZkSystem.ini")),
+                             QStringLiteral("https://maps.example.test/maps"));
+    map->OnToolClick(QStringLiteral("ID_Google"));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("https://maps.example.test/maps?hl=ja&q=33.590361,+130.401726")});
+
+    page->calls.clear();
+    map->OnToolClick(QStringLiteral("ID_ﾚﾍﾞﾙ４"));
+    EXPECT_EQ(page->calls, (QStringList{QStringLiteral("setZoom[15]"),
+                                        QStringLiteral("setMapCenter[\"33.590361\",\"130.401726\"]")}));
+    page->calls.clear();
+    map->OnToolClick(QStringLiteral("ID_全印Off"));
+    EXPECT_EQ(page->calls.value(0), QStringLiteral("displayFeature[\"対象地\",\"12-3\",0]"));
+    EXPECT_EQ(page->CallsOf(QStringLiteral("LayerRedraw")).size(), 5);
+    EXPECT_EQ(map->SpdList->GetCellText(1, MapPointList::kColMark), QStringLiteral("0"));
+
+    page->calls.clear();
+    map->OnToolClick(QStringLiteral("ID_日本全体"));
+    EXPECT_EQ(page->calls, QStringList{QStringLiteral("setZoom[6]")});
+
+    // Measuring takes the place of moving points.
+    map->Tool(QStringLiteral("ID_ポイント移動"))->setChecked(true);
+    page->calls.clear();
+    map->Tool(QStringLiteral("ID_距離計測"))->trigger();
+    EXPECT_FALSE(map->Tool(QStringLiteral("ID_ポイント移動"))->isChecked());
+    EXPECT_EQ(page->calls, (QStringList{QStringLiteral("ChgLatlon[0]"), QStringLiteral("openMeasure[]")}));
+    map->Tool(QStringLiteral("ID_距離計測"))->trigger();
+    EXPECT_EQ(map->lblMessage->text(), QStringLiteral("距離計測を終了しました。"));
+
+    // Deleting the marked points asks first; the database keeps the site.
+    map->SpdList->SetCellText(1, MapPointList::kColMark, vb::Variant(QStringLiteral("1")));
+    ui::script::answer(ui::vbNo);
+    map->OnToolClick(QStringLiteral("ID_ﾃﾞｰﾀ削除"));
+    EXPECT_EQ(map->SpdList->MaxRows(), 1);
+    page->calls.clear();
+    ui::script::answer(ui::vbYes);
+    map->OnToolClick(QStringLiteral("ID_ﾃﾞｰﾀ削除"));
+    EXPECT_EQ(map->SpdList->MaxRows(), 0);
+    EXPECT_EQ(page->calls.value(0), QStringLiteral("deleteFeature[\"対象地\",\"12-3\"]"));
+    EXPECT_EQ(rowCount(201), 1);
+}
+
+TEST_F(MapWindowTest, HoldingAPanButtonRepeatsTheStep)
+{
+    kl_02* record = nullptr;
+    FrmMapDisp* map = openOnRecord(record);
+    ASSERT_TRUE(map);
+    page->calls.clear();
+    map->OnPanPressed(QStringLiteral("左上"));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 450) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    map->OnPanReleased();
+    const int steps = page->CallsOf(QStringLiteral("setMove")).size();
+    EXPECT_GE(steps, 3);
+    EXPECT_LE(steps, 5);
+    EXPECT_EQ(page->calls.value(0), QStringLiteral("setMove[\"左上\"]"));
+    t.restart();
+    while (t.elapsed() < 250) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(page->CallsOf(QStringLiteral("setMove")).size(), steps);
+}
+
+TEST_F(MapWindowTest, TheRecordWindowsNextSiteIsFollowed)
+{
+    kl_02* record = nullptr;
+    FrmMapDisp* map = openOnRecord(record);
+    ASSERT_TRUE(map);
+    const kelst::SiteKey other = Key(201, QStringLiteral("中央区"), QStringLiteral("15"));
+    addSite(other, {{QStringLiteral("緯度"), 35.5}, {QStringLiteral("経度"), 139.5}});
+    page->calls.clear();
+    enterKey(record, other);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(map->SpdList->PointKey(1), QStringLiteral("15"));
+    EXPECT_EQ(page->navigations.size(), 2);
+    EXPECT_EQ(page->CallsOf(QStringLiteral("loadLayer")), QStringList{QStringLiteral("[\"./Xml/15_対象地.xml\",\"対象地\",1]")});
+    // The zoom is kept: level 16 through 17 and back.
+    EXPECT_EQ(page->calls.mid(page->calls.size() - 3),
+              (QStringList{QStringLiteral("setZoom[17]"), QStringLiteral("setMapCenter[\"35.5\",\"139.5\"]"),
+                           QStringLiteral("setZoom[16]")}));
+}
+
+TEST_F(MapWindowTest, ThePanButtonsFrameTheMap)
+{
+    kl_02* record = nullptr;
+    FrmMapDisp* map = openOnRecord(record);
+    ASSERT_TRUE(map);
+    map->resize(1366, 768);
+    QCoreApplication::processEvents();
+    const int W = map->SSPanel_Map->width(), H = map->SSPanel_Map->height();
+    ASSERT_GT(W, 200);
+    EXPECT_EQ(map->CmdUp->geometry(), QRect(80, 0, W - 160, 20));
+    EXPECT_EQ(map->CmdRight->geometry(), QRect(W - 20, 80, 20, H - 160));
+    EXPECT_EQ(map->CmdRightDown->geometry(), QRect(W - 80, H - 80, 80, 80));
+    EXPECT_EQ(map->WebKokudo->geometry(), QRect(20, 20, W - 40, H - 40));
+    const QByteArray shots = qgetenv("KELST_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) map->grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("map_window.png")));
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// Outside web maps and the web map service: the addresses opened (settings empty by
+// default, only http(s), every query value encoded) and the login window with the
+// password kept in the secret store, never in an INI file.
+
+#include "test_support.h"
+
+#include "common/app_folder.h"
+#include "common/settings_files.h"
+#include "map/FrmValosLogin.h"
+#include "map/web_maps.h"
+#include "platform/fs/shell.h"
+#include "platform/secrets/secret_store.h"
+#include "platform/ui/message.h"
+#include "platform/ui/modal.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <map>
+
+namespace {
+
+class WebMapsTest : public testsupport::AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        fs::setShellHook([this](fs::ShellVerb, const QUrl& url) {
+            opened << url.toString(QUrl::FullyEncoded);
+            return true;
+        });
+        store = &secrets::useMemoryStore();
+        ui::modal::reset();
+    }
+    void TearDown() override
+    {
+        fs::setShellHook({});
+        ui::modal::reset();
+        AppTest::TearDown();
+    }
+    QString ini() const { return QDir(appFolder()).filePath(QStringLiteral("ZkSystem.ini")); }
+    void set(const char* section, const char* key, const QString& value)
+    {
+        ZkGlobal::WriteIniString(QString::fromLatin1(section), QString::fromLatin1(key), ini(), value);
+    }
+    // Drives the login window: types the two texts and presses one button.
+    static void typeAndPress(QWidget& w, const QString& id, const QString& password, int button)
+    {
+        auto& login = dynamic_cast<FrmValosLogin&>(w);
+        login.Txt[0]->setText(id);
+        login.Txt[1]->setText(password);
+        login.Cmd[button]->click();
+    }
+
+    QStringList opened;
+    QString kept() const { return secrets::read(MduZkValos::PasswordAccount()).secret; }
+
+    secrets::MemoryStore* store = nullptr;
+};
+
+TEST_F(WebMapsTest, OutsideSearchAtAPositionOrAnAddress)
+{
+    set("WebMap", "SearchUrl", QStringLiteral("https://maps.example.test/maps"));
+    mduPointMap::ShowAddressOnWebMap(QStringLiteral("33.590361"), QStringLiteral("130.401726"), QString(), QString(),
+                                     QString());
+    // The position wins over the address.
+    mduPointMap::ShowAddressOnWebMap(QStringLiteral("35.5"), QStringLiteral("139.5"), QStringLiteral("東京都"),
+                                     QString(), QString());
+    mduPointMap::ShowAddressOnWebMap(QString(), QString(), QStringLiteral("東京都"), QStringLiteral("千代田区"),
+                                     QStringLiteral("丸の内一丁目"));
+    // A latitude alone and no address: nothing.
+    mduPointMap::ShowAddressOnWebMap(QStringLiteral("35.5"), QString(), QString(), QString(), QString());
+    EXPECT_EQ(opened,
+              (QStringList{QStringLiteral("https://maps.example.test/maps?hl=ja&q=33.590361,+130.401726"),
+                           QStringLiteral("https://maps.example.test/maps?hl=ja&q=35.5,+139.5"),
+                           QStringLiteral("https://maps.example.test/maps?hl=ja&q=%E6%9D%B1%E4%BA%AC%E9%83%BD%E5%8D%83"
+                                          "%E4%BB%A3%E7%94%B0%E5%8C%BA%E4%B8%B8%E3%81%AE%E5%86%85%E4%B8%80%E4%B8%81"
+                                          "%E7%9B%AE&lr=lang_ja&um=1&ie=UTF-8&sa=N&tab=wl&z=20")}));
+}
+
+TEST_F(WebMapsTest, NothingOpensWithoutAnHttpAddress)
+{
+    mduPointMap::ShowAddressOnWebMap(QStringLiteral("35.5"), QStringLiteral("139.5"), QString(), QString(), QString());
+    for (const char* bad : {"ftp://maps.example.test/maps", "javascript:alert(1)", "file:///etc/passwd", "maps"}) {
+        set("WebMap", "SearchUrl", QString::fromLatin1(bad));
+        mduPointMap::ShowAddressOnWebMap(QStringLiteral("35.5"), QStringLiteral("139.5"), QString(), QString(),
+                                         QString());
+        set("WebMap", "ServiceUrl", QString::fromLatin1(bad));
+        MduZkValos::OpenValosMapPage(QStringLiteral("u"), QStringLiteral("p"), QString(), QString(), QString());
+    }
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(u' ').toStdString();
+}
+
+TEST_F(WebMapsTest, ServiceAddressWithLoginAndPosition)
+{
+    set("WebMap", "ServiceUrl", QStringLiteral("https://service.example.test/app/app_map_disp.php"));
+    const QString page = QStringLiteral("https://service.example.test/app/app_map_disp.php?Id=");
+    struct Case {
+        const char16_t *lat, *lon, *address, *tail;
+    } cases[] = {
+        {u"33.590361", u"130.401726", u"", u"&Lat=33.590361&Lon=130.401726"},
+        {u"", u"", u"", u"&Lat=35.681382&Lon=139.766084"},
+        {u"", u"", u"福岡市中央区", u"&Address=%E7%A6%8F%E5%B2%A1%E5%B8%82%E4%B8%AD%E5%A4%AE%E5%8C%BA"},
+        {u"33.5", u"", u"", u"&Address="},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MduZkValos::ValosMapUrl(QStringLiteral("user 1"), QStringLiteral("p&w=d#"), QString::fromUtf16(c.lat),
+                                          QString::fromUtf16(c.lon), QString::fromUtf16(c.address)),
+                  page + QStringLiteral("user%201&Password=p%26w%3Dd%23") + QString::fromUtf16(c.tail));
+    set("WebMap", "ServiceUrl", QString());
+    EXPECT_EQ(MduZkValos::ValosMapUrl(QStringLiteral("u"), QStringLiteral("p"), QString(), QString(), QString()),
+              QString());
+}
+
+TEST_F(WebMapsTest, FirstUseAsksForTheLoginAndKeepsThePasswordOutOfTheIni)
+{
+    set("WebMap", "ServiceUrl", QStringLiteral("https://service.example.test/app_map_disp.php"));
+    ui::modal::drive([](QWidget& w) { typeAndPress(w, QStringLiteral("taro"), QStringLiteral("s3cret"), 0); });
+    MduZkValos::OpenValosMapPage(QString(), QString(), QStringLiteral("35.5"), QStringLiteral("139.5"), QString());
+    EXPECT_EQ(ui::modal::shownCount(), 1);
+    EXPECT_EQ(opened, QStringList{QStringLiteral(
+                          "https://service.example.test/app_map_disp.php?Id=taro&Password=s3cret&Lat=35.5&Lon=139.5")});
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("ValosLogin"), QStringLiteral("LoginID"), ini()),
+              QStringLiteral("taro"));
+    EXPECT_FALSE(testsupport::readBytes(ini()).contains("s3cret"));
+    EXPECT_EQ(kept(), QStringLiteral("s3cret"));
+
+    // Stored now: no second question.
+    opened.clear();
+    MduZkValos::OpenValosMapPage(QString(), QString(), QString(), QString(), QString());
+    EXPECT_EQ(ui::modal::shownCount(), 1);
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(WebMapsTest, CancelledLoginOpensNothing)
+{
+    set("WebMap", "ServiceUrl", QStringLiteral("https://service.example.test/app_map_disp.php"));
+    ui::modal::drive([](QWidget& w) { typeAndPress(w, QStringLiteral("taro"), QStringLiteral("pw"), 1); });
+    MduZkValos::OpenValosMapPage(QString(), QString(), QString(), QString(), QString());
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(ZkGlobal::ReadIniString(QStringLiteral("ValosLogin"), QStringLiteral("LoginID"), ini()).isEmpty());
+    EXPECT_TRUE(store->entries().empty());
+}
+
+TEST_F(WebMapsTest, LoginWindowChecksItsInputAndTriesATypedLogin)
+{
+    set("WebMap", "ServiceUrl", QStringLiteral("https://service.example.test/app_map_disp.php"));
+    set("ValosLogin", "LoginID", QStringLiteral("stored"));
+    secrets::write(MduZkValos::PasswordAccount(), QStringLiteral("kept"));
+    bool stillShown = false;
+    QString shownId, shownPassword;
+    ui::modal::drive([&](QWidget& w) {
+        auto& login = dynamic_cast<FrmValosLogin&>(w);
+        shownId = login.Txt[0]->text();
+        shownPassword = login.Txt[1]->text();
+        typeAndPress(w, QStringLiteral("taro"), QStringLiteral(" "), 0);  // no password
+        typeAndPress(w, QStringLiteral(""), QStringLiteral("pw"), 0);     // no login ID
+        stillShown = w.isVisible();
+        typeAndPress(w, QStringLiteral("other"), QStringLiteral("tried"), 2);  // ログイン確認
+        login.Cmd[1]->click();
+    });
+    FrmValosLogin::Open();
+    EXPECT_EQ(shownId, QStringLiteral("stored"));
+    EXPECT_EQ(shownPassword, QStringLiteral("kept"));
+    EXPECT_TRUE(stillShown);
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("パスワードが入力されていません。"),
+                                                            QStringLiteral("ログインIDが入力されていません。")}));
+    EXPECT_EQ(opened, QStringList{QStringLiteral(
+                          "https://service.example.test/app_map_disp.php?Id=other&Password=tried&Lat=35.681382&Lon=139.766084")});
+    // The tried login is not stored.
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("ValosLogin"), QStringLiteral("LoginID"), ini()),
+              QStringLiteral("stored"));
+    EXPECT_EQ(kept(), QStringLiteral("kept"));
+}
+
+TEST_F(WebMapsTest, WithoutASecretStoreTheProgramAsksEachTime)
+{
+    set("WebMap", "ServiceUrl", QStringLiteral("https://service.example.test/app_map_disp.php"));
+    store->setAvailable(false);
+    for (int i = 0; i < 2; ++i)
+        ui::modal::drive([](QWidget& w) { typeAndPress(w, QStringLiteral("taro"), QStringLiteral("pw"), 0); });
+    MduZkValos::OpenValosMapPage(QString(), QString(), QString(), QString(), QString());
+    MduZkValos::OpenValosMapPage(QString(), QString(), QString(), QString(), QString());
+    EXPECT_EQ(ui::modal::shownCount(), 2);
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_TRUE(store->entries().empty());
+    EXPECT_FALSE(testsupport::readBytes(ini()).contains("pw"));
+}
+
+}  // namespace
