@@ -4,6 +4,7 @@
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/file_operations.h"
+#include "common/grid_helpers.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -156,22 +157,15 @@ Kl_MakeData::Kl_MakeData(QWidget* parent) : QWidget(parent)
 
     vaSpread1 = new grid::SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
-    vaSpread1->SetMaxCols(6);
-    vaSpread1->SetMaxRows(0);
-    const char16_t* headers[] = {u"印", u"ｺｰﾄﾞ", u"市区町村", u"ｺｰﾄﾞ", u"ﾌﾞﾛｯｸ名", u"隣接地作成"};
-    const double widths[] = {4, 6, 20, 6, 20, 10};
-    const int types[] = {grid::kTypeCheck, grid::kTypeNumber, grid::kTypeEdit,
-                         grid::kTypeNumber, grid::kTypeEdit,   grid::kTypeCheck};
-    for (int c = 1; c <= 6; ++c) {
-        vaSpread1->SetHeaderText(c, 0, QString::fromUtf16(headers[c - 1]));
-        vaSpread1->SetColWidth(c, widths[c - 1]);
-        vaSpread1->SetCol(c);
-        vaSpread1->SetRow(-1);
-        vaSpread1->SetCellType(types[c - 1]);
-        if (types[c - 1] == grid::kTypeCheck) vaSpread1->SetTypeCenter(true);
-        vaSpread1->SetLock(types[c - 1] != grid::kTypeCheck);
-    }
-    vaSpread1->SetColWidth(0, 3);
+    static const kelst::TickListColumn columns[] = {
+        {u"印", 4, grid::kTypeCheck},      {u"ｺｰﾄﾞ", 6, grid::kTypeNumber}, {u"市区町村", 20, grid::kTypeEdit},
+        {u"ｺｰﾄﾞ", 6, grid::kTypeNumber}, {u"ﾌﾞﾛｯｸ名", 20, grid::kTypeEdit}, {u"隣接地作成", 10, grid::kTypeCheck}};
+    kelst::SetupTickList(vaSpread1, columns);
+    // The second tick, whether the municipality's neighbour pairs are made, is the user's too.
+    vaSpread1->SetCol(6);
+    vaSpread1->SetRow(-1);
+    vaSpread1->SetTypeCenter(true);
+    vaSpread1->SetLock(false);
     middle->addWidget(vaSpread1, 1);
     layout->addLayout(middle, 1);
 

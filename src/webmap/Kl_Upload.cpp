@@ -3,6 +3,7 @@
 #include "common/app_folder.h"
 #include "common/database_access.h"
 #include "common/file_operations.h"
+#include "common/grid_helpers.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -111,22 +112,11 @@ Kl_Upload::Kl_Upload(QWidget* parent) : QWidget(parent)
 
     vaSpread1 = new grid::SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
-    vaSpread1->SetMaxCols(7);
-    vaSpread1->SetMaxRows(0);
-    const char16_t* headers[] = {u"印", u"ｺｰﾄﾞ", u"市区町村", u"評価員ｺｰﾄﾞ", u"鑑定評価員", u"役職", u"隣接地アップロード"};
-    const double widths[] = {4, 6, 20, 10, 18, 14, 18};
-    const int types[] = {grid::kTypeCheck, grid::kTypeNumber, grid::kTypeEdit, grid::kTypeNumber,
-                         grid::kTypeEdit,  grid::kTypeEdit,   grid::kTypeStatic};
-    for (int c = 1; c <= 7; ++c) {
-        vaSpread1->SetHeaderText(c, 0, QString::fromUtf16(headers[c - 1]));
-        vaSpread1->SetColWidth(c, widths[c - 1]);
-        vaSpread1->SetCol(c);
-        vaSpread1->SetRow(-1);
-        vaSpread1->SetCellType(types[c - 1]);
-        if (types[c - 1] == grid::kTypeCheck) vaSpread1->SetTypeCenter(true);
-        vaSpread1->SetLock(types[c - 1] != grid::kTypeCheck);
-    }
-    vaSpread1->SetColWidth(0, 3);
+    static const kelst::TickListColumn columns[] = {
+        {u"印", 4, grid::kTypeCheck},          {u"ｺｰﾄﾞ", 6, grid::kTypeNumber}, {u"市区町村", 20, grid::kTypeEdit},
+        {u"評価員ｺｰﾄﾞ", 10, grid::kTypeNumber}, {u"鑑定評価員", 18, grid::kTypeEdit}, {u"役職", 14, grid::kTypeEdit},
+        {u"隣接地アップロード", 18, grid::kTypeStatic}};
+    kelst::SetupTickList(vaSpread1, columns);
     panel->addWidget(vaSpread1, 1, 0);
 
     auto* side = new QVBoxLayout;
