@@ -174,8 +174,8 @@ void Kl_Rename::SetUpGrid(grid::SpreadGrid* g, bool editable)
 {
     g->SetMaxCols(kCols);
     g->SetMaxRows(0);
-    // Two lines of heading: the narrow number columns wrap their captions.
-    g->SetRowHeight(0, 2 * g->RowHeight(1));
+    // Three lines of heading: the narrow number columns wrap "市区町村№" into three.
+    g->SetRowHeight(0, 3 * g->RowHeight(1));
     for (int c = 1; c <= kCols; ++c) {
         const ListColumn& col = kColumns[c];
         g->SetHeaderText(c, 0, c == 1 && !editable ? QString() : QString::fromUtf16(col.header));
