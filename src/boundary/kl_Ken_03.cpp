@@ -127,11 +127,6 @@ const Column kColumnDefs[kl_Ken_03::kColumns] = {
 // The detail panel: field index → grid column.
 constexpr int kPanelColumns[10] = {10, 22, 29, 41, 53, 55, 54, 56, 30, 42};
 
-QString shortest(double v)
-{
-    return vb::CStr(vb::Variant(v));
-}
-
 }  // namespace
 
 kl_Ken_03::kl_Ken_03(QWidget* parent) : QWidget(parent)
@@ -580,8 +575,9 @@ void kl_Ken_03::LoadBoundaryPairs(bool ask)
         }
         setCopyButtons(1, false);
         vaSpread1->SetReDraw(true);
-        LblShi->setText(QStringLiteral("　現在表示中の市町村：　コード ") + shortest(ShownMunicipalityNumber) +
-                        QStringLiteral("　市町村名 ") + ShownMunicipalityName);
+        LblShi->setText(QStringLiteral("　現在表示中の市町村：　コード ") +
+                        DAV_EVI::NumberText(ShownMunicipalityNumber) + QStringLiteral("　市町村名 ") +
+                        ShownMunicipalityName);
         showMunicipality();
         vaSpread1->setFocus();
     } else {
@@ -718,7 +714,7 @@ void kl_Ken_03::ShowRowStatus(int row)
     if (row < 1 || row > vaSpread1->MaxRows()) return;
     auto part = [&](int col) {
         const double v = number(col, row);
-        return v == 0 ? QString() : shortest(v);
+        return v == 0 ? QString() : DAV_EVI::NumberText(v);
     };
     QString site = cell(7, row) + part(8);
     const QString second = part(9);
@@ -783,16 +779,19 @@ void kl_Ken_03::leaveCell(int, int row, int newCol, int newRow)
     ShowRowStatus(newRow);
     if (newCol == -1) return;
     List->clear();
-    const QString typed = shortest(vb::Val(ImNumber1_0->text()));
+    const QString typed = DAV_EVI::NumberText(vb::Val(ImNumber1_0->text()));
     switch (newCol) {
     case 7: ShowPickList(List, 2, typed, SideA); break;
     case 8: ShowPickList(List, 3, typed + cell(7, newRow), SideA); break;
-    case 9: ShowPickList(List, 4, typed + cell(7, newRow) + shortest(number(8, newRow)), SideA); break;
+    case 9: ShowPickList(List, 4, typed + cell(7, newRow) + DAV_EVI::NumberText(number(8, newRow)), SideA); break;
     case 17: ShowPickList(List, 1, QString(), 0); break;
-    case 19: ShowPickList(List, 2, shortest(number(17, newRow)), SideB); break;
-    case 20: ShowPickList(List, 3, shortest(number(17, newRow)) + cell(19, newRow), SideB); break;
+    case 19: ShowPickList(List, 2, DAV_EVI::NumberText(number(17, newRow)), SideB); break;
+    case 20: ShowPickList(List, 3, DAV_EVI::NumberText(number(17, newRow)) + cell(19, newRow), SideB); break;
     case 21:
-        ShowPickList(List, 4, shortest(number(17, newRow)) + cell(19, newRow) + shortest(number(20, newRow)), SideB);
+        ShowPickList(
+            List, 4,
+            DAV_EVI::NumberText(number(17, newRow)) + cell(19, newRow) + DAV_EVI::NumberText(number(20, newRow)),
+            SideB);
         break;
     default: List1->hide(); break;
     }

@@ -11,11 +11,6 @@ namespace boundary {
 
 namespace {
 
-QString numberText(double v)
-{
-    return vb::CStr(vb::Variant(v));
-}
-
 double number(const vb::Variant& v)
 {
     return vb::CDbl(DAV_EVI::NullToNumber(v));
@@ -89,13 +84,20 @@ ExchangeText WriteExchangeText(const std::vector<PairRecord>& pairs)
             return u'"' + v + u'"';
         };
         const QStringList values{
-            numberText(p.prefectureCode),       quotedText(p.prefectureName),
-            numberText(p.row),                  numberText(p.municipalityA),
-            quotedText(p.municipalityNameA),    quotedText(p.siteA),
-            numberText(p.site1A),               numberText(p.site2A),
-            numberText(number(p.municipalityB)), quotedText(text(p.municipalityNameB)),
-            quotedText(text(p.siteB)),          numberText(number(p.site1B)),
-            numberText(number(p.site2B)),       quotedText(text(p.remark)),
+            DAV_EVI::NumberText(p.prefectureCode),
+            quotedText(p.prefectureName),
+            DAV_EVI::NumberText(p.row),
+            DAV_EVI::NumberText(p.municipalityA),
+            quotedText(p.municipalityNameA),
+            quotedText(p.siteA),
+            DAV_EVI::NumberText(p.site1A),
+            DAV_EVI::NumberText(p.site2A),
+            DAV_EVI::NumberText(number(p.municipalityB)),
+            quotedText(text(p.municipalityNameB)),
+            quotedText(text(p.siteB)),
+            DAV_EVI::NumberText(number(p.site1B)),
+            DAV_EVI::NumberText(number(p.site2B)),
+            quotedText(text(p.remark)),
         };
         s += values.join(u',') + QStringLiteral("\r\n");
         if (altered) out.alteredRows.push_back(line);

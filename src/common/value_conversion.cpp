@@ -71,6 +71,8 @@ double RoundValue(double value, std::int16_t mode, std::int16_t digits, std::int
 
 namespace DAV_EVI {
 
+QString NumberText(double v) { return vb::CStr(vb::Variant(v)); }
+
 vb::Variant NullToNumber(const vb::Variant& v)
 {
     if (v.isNull() || v.isEmpty() || (v.isString() && v.stringRef().isEmpty()))

@@ -42,6 +42,10 @@ vb::Variant NullToNumber(const vb::Variant& v);
 // Null gives ""; any other value comes back unchanged, of its own kind.
 vb::Variant NullToEmpty(const vb::Variant& v);
 
+// A number as the windows write it into fields, lists and settings files: its text
+// by the vb::CStr rules (12 → "12", 0.5 → "0.5").
+QString NumberText(double v);
+
 // Code page 932 byte length of the text after its trailing half-width blanks are
 // removed (a trailing U+3000 stays and counts 2).
 std::int32_t GetTrimmedByteLength(QStringView s);

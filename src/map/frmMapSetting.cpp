@@ -104,8 +104,6 @@ MapFontProperty readFont(const QString& section, std::int32_t missingBold, bool 
     return p;
 }
 
-QString numberText(double v) { return vb::CStr(vb::Variant(v)); }
-
 }  // namespace
 
 const std::array<QString, 4>& frmMapSetting::FontNames()
@@ -455,7 +453,7 @@ void frmMapSetting::SaveSettings()
         auto font = [](const QString& section, QComboBox* list, controls::NumberField* size, QCheckBox* bold,
                        QLabel* colour) {
             write(section, QStringLiteral("FontName"), list->currentIndex() >= 0 ? list->currentText() : QString());
-            write(section, QStringLiteral("FontSize"), numberText(size->Value()));
+            write(section, QStringLiteral("FontSize"), DAV_EVI::NumberText(size->Value()));
             write(section, QStringLiteral("FontBold"), bold->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
             for (const char* key : {"FontItalic", "FontStrikethrough", "FontUnderline"})
                 write(section, QString::fromLatin1(key), QStringLiteral("0"));
@@ -464,8 +462,8 @@ void frmMapSetting::SaveSettings()
         font(kLabel, cmbLabelName, imnLabelSize, sscLabelL, picLabelColor);
         font(kLine, cmbTName, imnTSize, sscTL, picTColor);
         write(kLine, QStringLiteral("LineColor"), QString::number(BoxColor(picTLColor)));
-        write(kTori, QStringLiteral("TORI_KYOURI"), numberText(imnKyouri->Value()));
-        write(kTori, QStringLiteral("TORI_COUNT"), numberText(imnCount->Value()));
+        write(kTori, QStringLiteral("TORI_KYOURI"), DAV_EVI::NumberText(imnKyouri->Value()));
+        write(kTori, QStringLiteral("TORI_COUNT"), DAV_EVI::NumberText(imnCount->Value()));
         auto tick = [](QCheckBox* box) { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };
         auto chosen = [this](const QString& section, const QString& key, int from, int to) {
             for (int i = from; i <= to; ++i)

@@ -80,9 +80,6 @@ QString listSheet(std::uint32_t bgr)
         .arg((bgr >> 16) & 0xFF);
 }
 
-QString numberText(double v) { return vb::CStr(vb::Variant(v)); }
-
-
 }  // namespace
 
 Kl_Rename::Kl_Rename(QWidget* parent) : QWidget(parent)
@@ -516,7 +513,7 @@ void Kl_Rename::ShowList(int left, int top, int width, int height, std::uint32_t
 void Kl_Rename::ImNumber1_GotFocus(int index)
 {
     List1->hide();
-    ImNumber1[index]->Tag = numberText(ImNumber1[index]->Value());
+    ImNumber1[index]->Tag = DAV_EVI::NumberText(ImNumber1[index]->Value());
     listOwner_ = -1;
     workFilePath_.clear();
     mst_name(index);

@@ -6,6 +6,7 @@
 #include "common/database_access.h"
 #include "common/file_operations.h"
 #include "common/paths.h"
+#include "common/value_conversion.h"
 #include "maintenance/maintenance_files.h"
 #include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
@@ -18,10 +19,8 @@
 
 namespace {
 
-QString numberText(double v) { return vb::CStr(vb::Variant(v)); }
-
 // A key number in a warning: plain digits, nothing for 0.
-QString warningNumber(double v) { return v == 0 ? QString() : numberText(v); }
+QString warningNumber(double v) { return v == 0 ? QString() : DAV_EVI::NumberText(v); }
 
 QString keyText(const kelst::SiteKey& k)
 {

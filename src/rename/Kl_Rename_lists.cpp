@@ -30,8 +30,6 @@ namespace {
 using renaming::kColumns;
 using renaming::ListColumn;
 
-QString numberText(double v) { return vb::CStr(vb::Variant(v)); }
-
 const QString kNoRows = QStringLiteral("データが表示されていないか、存在しません。");
 const QString kNoMatch = QStringLiteral("該当データはありません。");
 
@@ -74,7 +72,7 @@ void Kl_Rename::ListSites()
                     const vb::Variant v = rs->Value(index[c]);
                     if (kColumns[c].number) {
                         const double n = DAV_EVI::NullToNumber(v).numberValue();
-                        texts[c - 1] = kColumns[c].blankZero && n == 0 ? QString() : numberText(n);
+                        texts[c - 1] = kColumns[c].blankZero && n == 0 ? QString() : DAV_EVI::NumberText(n);
                     } else {
                         texts[c - 1] = DAV_EVI::NullToEmpty(v).toText();
                     }
@@ -154,7 +152,7 @@ void Kl_Rename::WriteNewValues(int row)
     for (int c = 2; c <= kCols; ++c) {
         const ListColumn& col = kColumns[c];
         if (col.number && NumberFilled(col.after)) {
-            SetCell(1, c, row, numberText(ImNumber1[col.after]->Value()));
+            SetCell(1, c, row, DAV_EVI::NumberText(ImNumber1[col.after]->Value()));
             MarkChangedCell(c, row);
         } else if (!col.number && TextFilled(col.after)) {
             SetCell(1, c, row, ImText1[col.after]->Text());
@@ -225,14 +223,14 @@ void Kl_Rename::RenumberFromCell()
     }
     if (c1 < 1 || r1 < 1) return;
     double n = std::trunc(CellNumber(1, c1, r1));
-    const QString shown = n == 0 ? QString() : numberText(n);
+    const QString shown = n == 0 ? QString() : DAV_EVI::NumberText(n);
     if (ui::MsgBox(QStringLiteral("「") + shown + QStringLiteral("」から自動的に番号を振りなおしてもよいですか？"),
                    ui::vbOKCancel | ui::vbQuestion) != ui::vbOK)
         return;
     for (int r = r1 + 1; r <= r2; ++r) {
         n += 1;
         if (n > 999999) continue;
-        SetCell(1, c1, r, numberText(n));
+        SetCell(1, c1, r, DAV_EVI::NumberText(n));
         MarkChangedCell(c1, r);
     }
 }

@@ -46,8 +46,6 @@ const QString kAggregationDefault = QStringLiteral("今回標準価格");
 
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0')); }
 
-QString numberText(double v) { return vb::CStr(vb::Variant(v)); }
-
 double valueOf(const QSpinBox* box) { return box->value(); }
 
 // Field names of the municipality grid's columns 7 … 26.
@@ -422,7 +420,7 @@ void kl_01::kl_01_load()
                     if (sub->NoMatch()) continue;
                     auto code = [&](const QString& f) {
                         const double v = DAV_EVI::NullToNumber(sub->Value(f)).numberValue();
-                        return v != 0 ? numberText(v) : QString();
+                        return v != 0 ? DAV_EVI::NumberText(v) : QString();
                     };
                     auto name = [&](const QString& f) { return DAV_EVI::NullToEmpty(sub->Value(f)).toText(); };
                     QStringList cells;
@@ -661,7 +659,7 @@ void kl_01::List1_Click()
         const int row = g->ActiveRow();
         if (row >= 1) {
             g->SetText(col + 1, row, vb::Variant(name));
-            g->SetText(col, row, vb::Variant(numberText(code)));
+            g->SetText(col, row, vb::Variant(DAV_EVI::NumberText(code)));
         }
     }
 }
@@ -742,7 +740,9 @@ void kl_01::FillGrid(int button)
             if (rs->NoMatch()) continue;
             const QString name = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目1"))).toText();
             if (vb::Trim(name).isEmpty()) break;
-            g->SetText(1, n, vb::Variant(numberText(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("コード"))).numberValue())));
+            g->SetText(1, n,
+                       vb::Variant(DAV_EVI::NumberText(
+                           DAV_EVI::NullToNumber(rs->Value(QStringLiteral("コード"))).numberValue())));
             g->SetText(2, n, vb::Variant(name));
             if (button == 0) {
                 g->SetText(5, n, vb::Variant(kMethodDefault));

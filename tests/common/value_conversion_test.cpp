@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -136,6 +137,15 @@ TEST(NullToEmpty, OnlyNullChanges)
     EXPECT_EQ(DAV_EVI::NullToEmpty(2.5), vb::Variant(2.5));
     EXPECT_EQ(DAV_EVI::NullToEmpty("x"), vb::Variant("x"));
     EXPECT_TRUE(DAV_EVI::NullToEmpty(vb::Variant()).isEmpty());
+}
+
+TEST(NumberText, WritesTheShortestText)
+{
+    const std::pair<double, QString> cases[] = {
+        {12, QStringLiteral("12")}, {0.5, QStringLiteral("0.5")}, {-3, QStringLiteral("-3")},
+        {0, QStringLiteral("0")},   {0.1 + 0.2, QStringLiteral("0.3")}, {123456789, QStringLiteral("123456789")},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(DAV_EVI::NumberText(value), text) << value;
 }
 
 TEST(ByteLength, CountsCodePage932Bytes)
