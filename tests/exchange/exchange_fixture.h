@@ -13,6 +13,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
+#include "data_file_fixture.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -60,11 +61,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        oldHome_ = qgetenv("HOME");
-        oldData_ = qgetenv("XDG_DATA_HOME");
-        QDir().mkpath(path(QStringLiteral("home/data")));
-        qputenv("HOME", path(QStringLiteral("home")).toLocal8Bit());
-        qputenv("XDG_DATA_HOME", path(QStringLiteral("home/data")).toLocal8Bit());
+        trash_.emplace(appFolder());
         kelst::State().DataFolder = path(QStringLiteral("DATA"));
         kelst::State().CodeFolder = path(QStringLiteral("CODE"));
         kelst::State().CurrentDataFileNumber = 1;
@@ -78,9 +75,7 @@ protected:
     {
         exchange::SetDesktopFolderForTests(QString());
         ui::modal::reset();
-        qputenv("HOME", oldHome_);
-        if (oldData_.isEmpty()) qunsetenv("XDG_DATA_HOME");
-        else qputenv("XDG_DATA_HOME", oldData_);
+        trash_.reset();
         AppTest::TearDown();
     }
 
@@ -239,8 +234,7 @@ protected:
     }
 
 private:
-    QByteArray oldHome_;
-    QByteArray oldData_;
+    std::optional<testsupport::OwnTrash> trash_;
 };
 
 }  // namespace exchangetest

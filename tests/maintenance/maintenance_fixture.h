@@ -3,6 +3,8 @@
 // application folder, a trash of its own, a data-file list and data files with a
 // title record and some files.
 
+#include "../masters/master_fixtures.h"
+#include "data_file_fixture.h"
 #include "test_support.h"
 
 #include "common/runtime_state.h"
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 
 #include <map>
+#include <optional>
 
 namespace maintfixture {
 
@@ -24,20 +27,8 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        oldHome_ = qgetenv("HOME");
-        oldData_ = qgetenv("XDG_DATA_HOME");
-        QDir().mkpath(path(QStringLiteral("home/data")));
-        qputenv("HOME", path(QStringLiteral("home")).toLocal8Bit());
-        qputenv("XDG_DATA_HOME", path(QStringLiteral("home/data")).toLocal8Bit());
-        kelst::RuntimeState& s = kelst::State();
-        s.RootFolder = appFolder();
-        s.DataFolder = path(QStringLiteral("DATA"));
-        s.MasterFolder = path(QStringLiteral("MST"));
-        s.TextMasterFolder = path(QStringLiteral("BUN"));
-        s.CodeFolder = path(QStringLiteral("CODE"));
-        s.CaseMasterFolder = path(QStringLiteral("MST_KAN"));
-        for (const QString& f : {s.DataFolder, s.MasterFolder, s.TextMasterFolder, s.CodeFolder, s.CaseMasterFolder})
-            QDir().mkpath(f);
+        trash_.emplace(appFolder());
+        masterfixtures::UseFoldersIn(appFolder());
         jet::DatabasePtr slot;
         kelst::CreateFileListDatabase(QStringLiteral("kl_file"), listFile(), slot);
         slot.reset();
@@ -46,11 +37,7 @@ protected:
     void TearDown() override
     {
         ui::modal::reset();
-        qputenv("HOME", oldHome_);
-        if (oldData_.isEmpty())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", oldData_);
+        trash_.reset();
         AppTest::TearDown();
     }
 
@@ -106,8 +93,7 @@ protected:
     }
 
 private:
-    QByteArray oldHome_;
-    QByteArray oldData_;
+    std::optional<testsupport::OwnTrash> trash_;
 };
 
 }  // namespace maintfixture

@@ -11,12 +11,14 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
+#include "data_file_fixture.h"
 #include "test_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QUrl>
 
+#include <optional>
 #include <vector>
 
 namespace mapexptest {
@@ -28,12 +30,7 @@ protected:
     void SetUp() override
     {
         CsvTest::SetUp();
-        // A trash of the test's own.
-        oldHome_ = qgetenv("HOME");
-        oldData_ = qgetenv("XDG_DATA_HOME");
-        QDir().mkpath(path(QStringLiteral("home/data")));
-        qputenv("HOME", path(QStringLiteral("home")).toLocal8Bit());
-        qputenv("XDG_DATA_HOME", path(QStringLiteral("home/data")).toLocal8Bit());
+        trash_.emplace(appFolder());
         opened.clear();
         fs::setShellHook([this](fs::ShellVerb, const QUrl& target) {
             opened << target.toString();
@@ -43,9 +40,7 @@ protected:
     void TearDown() override
     {
         fs::setShellHook({});
-        qputenv("HOME", oldHome_);
-        if (oldData_.isEmpty()) qunsetenv("XDG_DATA_HOME");
-        else qputenv("XDG_DATA_HOME", oldData_);
+        trash_.reset();
         CsvTest::TearDown();
     }
 
@@ -55,8 +50,7 @@ protected:
     QStringList opened;  // addresses handed to the desktop
 
 private:
-    QByteArray oldHome_;
-    QByteArray oldData_;
+    std::optional<testsupport::OwnTrash> trash_;
 };
 
 }  // namespace mapexptest

@@ -13,11 +13,13 @@
 #include "prefecture/prefecture_build.h"
 #include "rename/site_conversion.h"
 #include "shell/kelst_work_files.h"
+#include "data_file_fixture.h"
 #include "test_support.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <optional>
 #include <algorithm>
 #include <map>
 
@@ -35,11 +37,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        oldHome_ = qgetenv("HOME");
-        oldData_ = qgetenv("XDG_DATA_HOME");
-        QDir().mkpath(path(QStringLiteral("home/data")));
-        qputenv("HOME", path(QStringLiteral("home")).toLocal8Bit());
-        qputenv("XDG_DATA_HOME", path(QStringLiteral("home/data")).toLocal8Bit());
+        trash_.emplace(appFolder());
         kelst::RuntimeState& s = kelst::State();
         s.RootFolder = appFolder();
         s.DataFolder = path(QStringLiteral("DATA"));
@@ -56,11 +54,7 @@ protected:
     {
         jet::SetOpenObserver({});
         ui::modal::reset();
-        qputenv("HOME", oldHome_);
-        if (oldData_.isEmpty())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", oldData_);
+        trash_.reset();
         AppTest::TearDown();
     }
 
@@ -85,11 +79,8 @@ protected:
         rs->AddNew();
         rs->SetValue(QStringLiteral("市区町村№"), vb::Variant(key.MunicipalityNo));
         rs->SetValue(QStringLiteral("市区町村"), vb::Variant(key.Municipality));
-        if (rs->FieldIndex(QStringLiteral("標準宅地番号")) >= 0) {
-            rs->SetValue(QStringLiteral("標準宅地番号"), vb::Variant(key.SiteNumber));
-            rs->SetValue(QStringLiteral("標準宅地番号１"), vb::Variant(key.SiteNumber1));
-            rs->SetValue(QStringLiteral("標準宅地番号２"), vb::Variant(key.SiteNumber2));
-        }
+        if (rs->FieldIndex(QStringLiteral("標準宅地番号")) >= 0)
+            testsupport::SetSiteNumber(*rs, key.SiteNumber, key.SiteNumber1, key.SiteNumber2);
         for (const auto& [name, v] : values) rs->SetValue(name, v);
         rs->Update();
         rs.reset();
@@ -135,8 +126,7 @@ protected:
     }
 
 private:
-    QByteArray oldHome_;
-    QByteArray oldData_;
+    std::optional<testsupport::OwnTrash> trash_;
 };
 
 }  // namespace renamefixture

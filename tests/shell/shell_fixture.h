@@ -13,6 +13,7 @@
 #include "shell/kl_main.h"
 #include "shell/program_windows.h"
 #include "shell/work_windows.h"
+#include "data_file_fixture.h"
 #include "test_support.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
@@ -25,6 +26,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+
+#include <optional>
 
 namespace shellfixture {
 
@@ -42,11 +45,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        oldHome_ = qgetenv("HOME");
-        oldData_ = qgetenv("XDG_DATA_HOME");
-        QDir().mkpath(path(QStringLiteral("home/data")));
-        qputenv("HOME", path(QStringLiteral("home")).toLocal8Bit());
-        qputenv("XDG_DATA_HOME", path(QStringLiteral("home/data")).toLocal8Bit());
+        trash_.emplace(appFolder());
         masterfixtures::UseFoldersIn(appFolder());
         ui::modal::reset();
         MduFtpVer::ResetForTests();
@@ -61,11 +60,7 @@ protected:
         QCoreApplication::processEvents();
         MduFtpVer::ResetForTests();
         ui::modal::reset();
-        qputenv("HOME", oldHome_);
-        if (oldData_.isEmpty())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", oldData_);
+        trash_.reset();
         AppTest::TearDown();
     }
 
@@ -132,7 +127,7 @@ protected:
         return v.isEmpty() || v.isNull() ? QString() : v.toText();
     }
 
-    QByteArray oldHome_, oldData_;
+    std::optional<testsupport::OwnTrash> trash_;
 };
 
 }  // namespace shellfixture

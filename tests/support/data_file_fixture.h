@@ -1,11 +1,14 @@
 #pragma once
 // What the fixtures of several test folders write into a data file and read back:
 // the title file kl_01.MDB, a municipality file row by row, and the rows of a query
-// as text lines.
+// as text lines; and the trash of the test's own that the files it replaces or
+// deletes go to.
 
 #include "data/database_creators.h"
 #include "platform/jet/jet.h"
 
+#include <QByteArray>
+#include <QDir>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
@@ -15,6 +18,34 @@
 #include <vector>
 
 namespace testsupport {
+
+// While it lives, HOME is <folder>/home and XDG_DATA_HOME <folder>/home/data (made
+// at once), so that the trash is <folder>/home/data/Trash; the old values come back
+// when it goes (HOME as it was, XDG_DATA_HOME unset when it was empty).
+class OwnTrash {
+public:
+    explicit OwnTrash(const QString& folder)
+        : oldHome_(qgetenv("HOME")), oldData_(qgetenv("XDG_DATA_HOME"))
+    {
+        QDir().mkpath(folder + QStringLiteral("/home/data"));
+        qputenv("HOME", (folder + QStringLiteral("/home")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (folder + QStringLiteral("/home/data")).toLocal8Bit());
+    }
+    ~OwnTrash()
+    {
+        qputenv("HOME", oldHome_);
+        if (oldData_.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", oldData_);
+    }
+    OwnTrash(const OwnTrash&) = delete;
+    OwnTrash& operator=(const OwnTrash&) = delete;
+
+private:
+    QByteArray oldHome_;
+    QByteArray oldData_;
+};
 
 // A new title file at path: the title row (頁番号 1) with the prefecture's name and
 // code and the price time point, and the municipalities on lines 1, 2, … of
