@@ -1,6 +1,7 @@
 #include "shell/kl_file.h"
 
 #include "common/app_folder.h"
+#include "common/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/file_operations.h"
@@ -16,6 +17,9 @@
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
+#include "platform/ui/message.h"
+#include "platform/ui/modal.h"
+#include "platform/vb/conversion.h"
 #include "shell/KAN_SETFOLDER.h"
 #include "shell/MDI.h"
 #include "shell/MduFtpVer.h"
@@ -24,9 +28,6 @@
 #include "shell/kl_Ver.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
-#include "platform/ui/message.h"
-#include "platform/ui/modal.h"
-#include "platform/vb/conversion.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,6 +45,9 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -158,7 +162,7 @@ kl_file::kl_file(QWidget* parent) : QWidget(parent)
     topLayout->addWidget(LabelTitle);
     topLayout->addStretch();
 
-    BuildToolbars(layout);
+    BuildToolbars();
     layout->addWidget(TopPanel);
 
     auto* SSPanelTab = new QFrame(this);
@@ -277,77 +281,65 @@ kl_file* kl_file::Open(int lnRow)
     return guard.data();
 }
 
-void kl_file::BuildToolbars(QVBoxLayout* layout)
+void kl_file::BuildToolbars()
 {
-    struct Tool {
-        const char16_t* caption;
-        const char16_t* id;
-        const char16_t* window;  // the window the tool opens; "" for the list's own
+    // Every menu command stands apart from the next.
+    auto spaced = [](std::initializer_list<kelst::Command> commands) {
+        std::vector<kelst::Command> out;
+        for (const kelst::Command& c : commands) {
+            if (!out.empty()) out.push_back({});
+            out.push_back(c);
+        }
+        return out;
     };
-    static const Tool fileMenu[] = {
-        {u"バックアップ", u"ID_ﾊﾞｯｸｱｯﾌﾟ", u"KAN_BAKREST"},
-        {u"復元", u"ID_復元", u"KAN_BAKREST"},
-        {u"旧システム移行ツール", u"ID_旧システム移行ツール", u"KAN_BAKREST"},
-        {u"ﾌｧｲﾙの修復と最適化", u"ID_ﾌｧｲﾙの修復と最適化", u""},
-        {u"ﾃﾞｰﾀﾌｫﾙﾀﾞ設定", u"ID_ﾌｫﾙﾀﾞ設定", u""},
-        {u"再構築", u"ID_再構築", u""},
-        {u"画面の位置をリセット", u"ID_画面の位置をリセット", u""},
-        {u"データベース(*.MDB)の再作成", u"ID_FILEREMAKE", u"frmDlgFileRemake"},
-        {u"終了", u"ID_終了", u""},
-    };
-    static const Tool editMenu[] = {
-        {u"開く", u"ID_開く", u""}, {u"ﾃﾞｰﾀ複写", u"ID_ﾃﾞｰﾀ複写", u"KAN_COPY"}, {u"ﾃﾞｰﾀ削除", u"ID_ﾃﾞｰﾀ削除", u""}};
-    static const Tool maintenanceMenu[] = {{u"マスタ", u"ID_マスタ", u"kl_mst1"}, {u"コード", u"ID_コード", u"kl_code1"}};
-    static const Tool uploadMenu[] = {{u"相続ﾃﾞｰﾀ作成", u"ID_相続ﾃﾞｰﾀ作成", u"FrmMapExp"}};
-    static const Tool helpMenu[] = {{u"マニュアル(&M)", u"ID_マニュアル", u""},
-                                    {u"バージョン情報", u"ID_ﾊﾞｰｼﾞｮﾝ情報", u""},
-                                    {u"お問い合わせ", u"ID_お問い合わせ", u""}};
-
-    auto* bar = new QMenuBar(this);
+    QToolBar* tools = kelst::AddCommandBars(
+        this,
+        {{u"ファイル(&F)", spaced({{u"バックアップ", u"ID_ﾊﾞｯｸｱｯﾌﾟ"},
+                                   {u"復元", u"ID_復元"},
+                                   {u"旧システム移行ツール", u"ID_旧システム移行ツール"},
+                                   {u"ﾌｧｲﾙの修復と最適化", u"ID_ﾌｧｲﾙの修復と最適化"},
+                                   {u"ﾃﾞｰﾀﾌｫﾙﾀﾞ設定", u"ID_ﾌｫﾙﾀﾞ設定"},
+                                   {u"再構築", u"ID_再構築"},
+                                   {u"画面の位置をリセット", u"ID_画面の位置をリセット"},
+                                   {u"データベース(*.MDB)の再作成", u"ID_FILEREMAKE"},
+                                   {u"終了", u"ID_終了"}})},
+         {u"編集(&E)", spaced({{u"開く", u"ID_開く"}, {u"ﾃﾞｰﾀ複写", u"ID_ﾃﾞｰﾀ複写"}, {u"ﾃﾞｰﾀ削除", u"ID_ﾃﾞｰﾀ削除"}})},
+         {u"メンテナンス(&M)", spaced({{u"マスタ", u"ID_マスタ"}, {u"コード", u"ID_コード"}})},
+         {u"その他ｱｯﾌﾟﾛｰﾄﾞ", spaced({{u"相続ﾃﾞｰﾀ作成", u"ID_相続ﾃﾞｰﾀ作成"}})},
+         {u"ヘルプ(&H)", spaced({{u"マニュアル(&M)", u"ID_マニュアル"},
+                                 {u"バージョン情報", u"ID_ﾊﾞｰｼﾞｮﾝ情報"},
+                                 {u"お問い合わせ", u"ID_お問い合わせ"}})}},
+        {{u"終了", u"ID_終了"},
+         {u"開く", u"ID_開く"},
+         {u"タイトル検索(&F)", u"ID_検索"},
+         {u"ﾃﾞｰﾀ複写", u"ID_ﾃﾞｰﾀ複写"},
+         {u"ﾃﾞｰﾀ削除", u"ID_ﾃﾞｰﾀ削除"},
+         {u"バックアップ", u"ID_ﾊﾞｯｸｱｯﾌﾟ"},
+         {u"復元", u"ID_復元"},
+         {u"コード", u"ID_コード"},
+         {u"マスタ", u"ID_マスタ"},
+         {u"バージョン情報", u"ID_ﾊﾞｰｼﾞｮﾝ情報"},
+         {u"お問い合わせ", u"ID_お問い合わせ"}},
+        [this](const QString& toolId) { HandleToolbarCommand(toolId); });
+    tools->setObjectName(QStringLiteral("ToolBar1"));
+    auto* bar = findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
     bar->setObjectName(QStringLiteral("SSActiveToolBars1"));
     bar->setNativeMenuBar(false);
-    std::map<QString, QAction*> actions;
-    auto addMenu = [&](const char16_t* caption, const Tool* tools, size_t count) {
-        QMenu* menu = bar->addMenu(QString::fromUtf16(caption));
-        for (size_t i = 0; i < count; ++i) {
-            if (i > 0) menu->addSeparator();
-            const QString id = QString::fromUtf16(tools[i].id);
-            QAction* action = menu->addAction(QString::fromUtf16(tools[i].caption));
-            action->setObjectName(id);
-            const QString window = QString::fromUtf16(tools[i].window);
-            action->setEnabled(window.isEmpty() || app::IsWorkWindowAvailable(window));
-            connect(action, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
-            actions[id] = action;
-        }
-    };
-    addMenu(u"ファイル(&F)", fileMenu, std::size(fileMenu));
-    addMenu(u"編集(&E)", editMenu, std::size(editMenu));
-    addMenu(u"メンテナンス(&M)", maintenanceMenu, std::size(maintenanceMenu));
-    addMenu(u"その他ｱｯﾌﾟﾛｰﾄﾞ", uploadMenu, std::size(uploadMenu));
-    addMenu(u"ヘルプ(&H)", helpMenu, std::size(helpMenu));
-    layout->addWidget(bar);
 
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("ToolBar1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    static const char16_t* toolBarIds[] = {u"ID_終了",  u"ID_開く", u"ID_検索",   u"ID_ﾃﾞｰﾀ複写",      u"ID_ﾃﾞｰﾀ削除",
-                                           u"ID_ﾊﾞｯｸｱｯﾌﾟ", u"ID_復元", u"ID_コード", u"ID_マスタ", u"ID_ﾊﾞｰｼﾞｮﾝ情報",
-                                           u"ID_お問い合わせ"};
-    for (const char16_t* raw : toolBarIds) {
-        const QString id = QString::fromUtf16(raw);
-        auto found = actions.find(id);
-        if (found != actions.end()) {
-            QAction* twin = tools->addAction(found->second->text());
-            twin->setObjectName(id + QStringLiteral("_bar"));
-            twin->setEnabled(found->second->isEnabled());
-            connect(twin, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
-        } else {
-            QAction* action = tools->addAction(QStringLiteral("タイトル検索(&F)"));
-            action->setObjectName(id);
-            connect(action, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
-        }
-    }
-    layout->addWidget(tools);
+    // A command that opens another window is offered only when that window is part
+    // of the program.
+    static const std::pair<const char16_t*, const char16_t*> windows[] = {
+        {u"ID_ﾊﾞｯｸｱｯﾌﾟ", u"KAN_BAKREST"},
+        {u"ID_復元", u"KAN_BAKREST"},
+        {u"ID_旧システム移行ツール", u"KAN_BAKREST"},
+        {u"ID_FILEREMAKE", u"frmDlgFileRemake"},
+        {u"ID_ﾃﾞｰﾀ複写", u"KAN_COPY"},
+        {u"ID_マスタ", u"kl_mst1"},
+        {u"ID_コード", u"kl_code1"},
+        {u"ID_相続ﾃﾞｰﾀ作成", u"FrmMapExp"},
+    };
+    for (const auto& [id, window] : windows)
+        Tool(QString::fromUtf16(id))->setEnabled(app::IsWorkWindowAvailable(QString::fromUtf16(window)));
 }
 
 QAction* kl_file::Tool(const QString& toolId) const { return findChild<QAction*>(toolId); }

@@ -101,7 +101,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void BuildToolbars(class QVBoxLayout* layout);
+    void BuildToolbars();
     void ShowPrefectureLine();
     void ArrangeControls();
     void Form_Unload();

@@ -1,6 +1,7 @@
 #include "trend/kl_04.h"
 
 #include "common/ClsIME.h"
+#include "common/command_bars.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
 #include "common/file_dialogs.h"
@@ -22,7 +23,6 @@
 #include "shell/work_windows.h"
 #include "trend/kl_prn_04.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -32,8 +32,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolBar>
@@ -242,59 +240,35 @@ kl_04::~kl_04() = default;
 
 void kl_04::addCommands()
 {
-    struct Command {
-        const char16_t* caption;
-        const char16_t* id;
-    };
-    auto* bar = new QMenuBar(this);
-    std::map<QString, QAction*> actions;
-    auto action = [&](const Command& c) {
-        const QString id = QString::fromUtf16(c.id);
-        auto found = actions.find(id);
-        if (found != actions.end()) return found->second;
-        auto* a = new QAction(QString::fromUtf16(c.caption), this);
-        a->setObjectName(id);
-        connect(a, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
-        actions.emplace(id, a);
-        return a;
-    };
-    const Command back{u"戻る", u"ID_戻る"}, on{u"全ON", u"ID_全ON"}, off{u"全OFF", u"ID_全OFF"},
-        print{u"時点修正率推移表印刷", u"ID_時点修正率推移表印刷"}, part{u"部分印刷", u"ID_部分印刷"},
-        partPreview{u"部分印刷プレビュー", u"ID_部分印刷プレビュー"}, partPdf{u"部分印刷PDF出力", u"ID_部分印刷PDF出力"},
-        sort{u"標準宅地番号順並替", u"ID_標準宅地番号順並替"}, batch{u"全市区町村一括計算", u"ID_全市区町村一括計算"},
-        copy{u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"};
-    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    file->addAction(action(print));
-    file->addSeparator();
-    file->addAction(action(part));
-    file->addAction(action(partPreview));
-    file->addAction(action(partPdf));
-    file->addSeparator();
-    file->addAction(action(back));
-    QMenu* edit = bar->addMenu(QStringLiteral("編集(&E)"));
-    edit->addAction(action(on));
-    edit->addSeparator();
-    edit->addAction(action(off));
-    QMenu* tools = bar->addMenu(QStringLiteral("ツール(&T)"));
-    tools->addAction(action(sort));
-    tools->addSeparator();
-    tools->addAction(action(batch));
-    tools->addSeparator();
-    tools->addAction(action(copy));
-    layout()->addWidget(bar);
-
-    SSActiveToolBars1 = new QToolBar(this);
-    SSActiveToolBars1->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    SSActiveToolBars1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const Command order[] = {back, on, off, print, part, partPreview, partPdf};
-    for (const Command& c : order) {
-        SSActiveToolBars1->addAction(action(c));
-        const QString id = QString::fromUtf16(c.id);
-        if (id == u"ID_戻る" || id == u"ID_全ON" || id == u"ID_全OFF" || id == u"ID_時点修正率推移表印刷" ||
-            id == u"ID_部分印刷プレビュー")
-            SSActiveToolBars1->addSeparator();
-    }
-    layout()->addWidget(SSActiveToolBars1);
+    SSActiveToolBars1 = kelst::AddCommandBars(this,
+                                              {{u"ﾌｧｲﾙ(&F)",
+                                                {{u"時点修正率推移表印刷", u"ID_時点修正率推移表印刷"},
+                                                 {},
+                                                 {u"部分印刷", u"ID_部分印刷"},
+                                                 {u"部分印刷プレビュー", u"ID_部分印刷プレビュー"},
+                                                 {u"部分印刷PDF出力", u"ID_部分印刷PDF出力"},
+                                                 {},
+                                                 {u"戻る", u"ID_戻る"}}},
+                                               {u"編集(&E)", {{u"全ON", u"ID_全ON"}, {}, {u"全OFF", u"ID_全OFF"}}},
+                                               {u"ツール(&T)",
+                                                {{u"標準宅地番号順並替", u"ID_標準宅地番号順並替"},
+                                                 {},
+                                                 {u"全市区町村一括計算", u"ID_全市区町村一括計算"},
+                                                 {},
+                                                 {u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}}}},
+                                              {{u"戻る", u"ID_戻る"},
+                                               {},
+                                               {u"全ON", u"ID_全ON"},
+                                               {},
+                                               {u"全OFF", u"ID_全OFF"},
+                                               {},
+                                               {u"時点修正率推移表印刷", u"ID_時点修正率推移表印刷"},
+                                               {},
+                                               {u"部分印刷", u"ID_部分印刷"},
+                                               {u"部分印刷プレビュー", u"ID_部分印刷プレビュー"},
+                                               {},
+                                               {u"部分印刷PDF出力", u"ID_部分印刷PDF出力"}},
+                                              [this](const QString& tool) { HandleToolbarCommand(tool); });
 }
 
 void kl_04::setupGrid()
