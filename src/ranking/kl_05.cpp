@@ -18,6 +18,7 @@
 #include "print/MduPrint_V7.h"
 #include "ranking/aggregation_fields.h"
 #include "ranking/grid_cell_store.h"
+#include "ranking/ranking_commands.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
@@ -405,11 +406,6 @@ void kl_05::setMarks(grid::SpreadGrid* g, int firstRow, const QString& value)
     for (int r = firstRow; r <= g->MaxRows(); ++r) g->SetText(kColMark, r, vb::Variant(value));
 }
 
-bool kl_05::ask(const QString& question) const
-{
-    return ui::MsgBox(question, ui::vbOKCancel | ui::vbQuestion) == ui::vbOK;
-}
-
 void kl_05::KEISAN(int autofg)
 {
     skip_ = false;
@@ -500,14 +496,14 @@ void kl_05::CSCmdBtn1_Click(int index)
     case 1: setMarks(vaSpread1, kFirstMunicipalityRow, QStringLiteral("1")); break;
     case 2: setMarks(vaSpread1, kFirstMunicipalityRow, QStringLiteral("0")); break;
     case 3:
-        if (ask(QStringLiteral("要素をクリアしても良いですか？")))
+        if (ranking::Ask(QStringLiteral("要素をクリアしても良いですか？")))
             for (int r = 1; r <= vaSpread2->MaxRows(); ++r) vaSpread2->SetText(2, r, vb::Variant(QString()));
         break;
     case 4:
-        if (ask(QStringLiteral("用途区分を再読込しても良いですか？"))) load_mst_02();
+        if (ranking::Ask(QStringLiteral("用途区分を再読込しても良いですか？"))) load_mst_02();
         break;
     case 5:
-        if (ask(QStringLiteral("市区町村を再読込しても良いですか？"))) load_kl_01(0);
+        if (ranking::Ask(QStringLiteral("市区町村を再読込しても良いですか？"))) load_kl_01(0);
         break;
     case 6: setMarks(vaSpread3[0], 1, QStringLiteral("1")); break;
     case 7: setMarks(vaSpread3[0], 1, QStringLiteral("0")); break;

@@ -87,7 +87,6 @@ private:
     void addCommands();
     QString cellText(grid::SpreadGrid* g, int col, int row) const;
     void setMarks(grid::SpreadGrid* g, int firstRow, const QString& value);
-    bool ask(const QString& question) const;
     void writeStatistics();
     QString dataFileFolder() const;
 

@@ -17,9 +17,10 @@
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
 #include "ranking/aggregation_fields.h"
-#include "ranking/ranking_grids.h"
 #include "ranking/rank_list_sites.h"
 #include "ranking/rank_list_state.h"
+#include "ranking/ranking_commands.h"
+#include "ranking/ranking_grids.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
@@ -65,8 +66,6 @@ const ColumnDef kRankColumns[kl_07::kListColumns] = {
     {u"用途区分№", grid::kTypeNumber, 10.09, true, 0, -999, 999},
     {u"宅地番号", grid::kTypeEdit, 21.5, true, 60, 0, 0},
 };
-
-bool ask(const QString& question) { return ui::MsgBox(question, ui::vbOKCancel | ui::vbQuestion) == ui::vbOK; }
 
 }  // namespace
 
@@ -387,12 +386,9 @@ void kl_07::HandleToolbarCommand(const QString& toolId)
     } else if (toolId == u"ID_PDF出力") {
         if (!MduFileOperation::ChoosePdfOutput(this)) return;
         kl_07_prn(MduPrint_V7::kPdf);
-    } else if (toolId == u"ID_市区町村再読込") {
-        if (ask(QStringLiteral("市区町村を再読込しても良いですか？"))) load_kl_01();
-    } else if (toolId == u"ID_用途区分再読込") {
-        if (ask(QStringLiteral("用途区分を再読込しても良いですか？"))) load_mst_02();
-    } else if (toolId == u"ID_一覧ｺﾋﾟｰ") {
-        kelst::CopyGridToClipboard(vaSpread1);
+    } else {
+        ranking::HandleListCommand(
+            toolId, vaSpread1, [this] { load_kl_01(); }, [this] { load_mst_02(); });
     }
 }
 

@@ -7,9 +7,9 @@
 #include "common/grid_helpers.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "common/settings_files.h"
 #include "common/tab_pages.h"
 #include "common/value_conversion.h"
-#include "common/settings_files.h"
 #include "masters/master_files.h"
 #include "memoprice/memo_files.h"
 #include "neighbour/list_grids.h"
@@ -19,10 +19,11 @@
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
 #include "ranking/aggregation_fields.h"
-#include "ranking/ranking_grids.h"
 #include "ranking/grid_cell_store.h"
 #include "ranking/rank_list_sites.h"
 #include "ranking/rank_list_state.h"
+#include "ranking/ranking_commands.h"
+#include "ranking/ranking_grids.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
@@ -78,8 +79,6 @@ const ColumnDef kRankColumns[kl_072::kListColumns] = {
     {u"用途区分№", grid::kTypeNumber, 9.33, true, 0, -999, 999},
     {u"宅地番号", grid::kTypeEdit, 23.12, true, 60, 0, 0},
 };
-
-bool ask(const QString& question) { return ui::MsgBox(question, ui::vbOKCancel | ui::vbQuestion) == ui::vbOK; }
 
 QPushButton* button(QWidget* owner, const QString& caption, int index)
 {
@@ -670,8 +669,8 @@ void kl_072::keisan_auto(int index, int)
         }
         const bool blocks = index == 11;
         if (!blocks) Option2[1]->setChecked(true);
-        if (!ask(blocks ? QStringLiteral("ブロック別に一括集計をしても良いですか？")
-                        : QStringLiteral("県全体の一括集計をしても良いですか？")))
+        if (!ranking::Ask(blocks ? QStringLiteral("ブロック別に一括集計をしても良いですか？")
+                                 : QStringLiteral("県全体の一括集計をしても良いですか？")))
             return;
         if (blocks) Option2[0]->setChecked(true);
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -758,14 +757,11 @@ void kl_072::HandleToolbarCommand(const QString& toolId)
         kl_072_prn(0, bname, kind);
     } else if (toolId == u"ID_戻る") {
         close();
-    } else if (toolId == u"ID_市区町村再読込") {
-        if (ask(QStringLiteral("市区町村を再読込しても良いですか？"))) load_kl_01(0);
-    } else if (toolId == u"ID_用途区分再読込") {
-        if (ask(QStringLiteral("用途区分を再読込しても良いですか？"))) load_mst_02();
     } else if (toolId == u"ID_集計パターン再読込（用途別変動率表より）") {
-        if (ask(QStringLiteral("用途別変動率表の集計パターンを再読込しても良いですか？"))) load_kl_05();
-    } else if (toolId == u"ID_一覧ｺﾋﾟｰ") {
-        kelst::CopyGridToClipboard(vaSpread3);
+        if (ranking::Ask(QStringLiteral("用途別変動率表の集計パターンを再読込しても良いですか？"))) load_kl_05();
+    } else {
+        ranking::HandleListCommand(
+            toolId, vaSpread3, [this] { load_kl_01(0); }, [this] { load_mst_02(); });
     }
 }
 

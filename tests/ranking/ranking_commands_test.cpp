@@ -1,0 +1,64 @@
+#include "ranking/ranking_commands.h"
+
+#include "platform/grid/spread_grid.h"
+#include "platform/ui/message.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+#include <vector>
+
+namespace {
+
+class RankingCommandsTest : public testsupport::AppTest {
+protected:
+    bool run(const char16_t* toolId)
+    {
+        return ranking::HandleListCommand(
+            QString::fromUtf16(toolId), &list, [this] { ++municipalities; }, [this] { ++useClasses; });
+    }
+
+    grid::SpreadGrid list;
+    int municipalities = 0;
+    int useClasses = 0;
+};
+
+TEST_F(RankingCommandsTest, ReloadsOnlyWhenTheUserAgrees)
+{
+    ui::script::answer(ui::vbCancel);
+    EXPECT_TRUE(run(u"ID_市区町村再読込"));
+    EXPECT_EQ(municipalities, 0);
+    ui::script::answer(ui::vbOK);
+    EXPECT_TRUE(run(u"ID_市区町村再読込"));
+    EXPECT_EQ(municipalities, 1);
+    ui::script::answer(ui::vbCancel);
+    EXPECT_TRUE(run(u"ID_用途区分再読込"));
+    EXPECT_EQ(useClasses, 0);
+    ui::script::answer(ui::vbOK);
+    EXPECT_TRUE(run(u"ID_用途区分再読込"));
+    EXPECT_EQ(useClasses, 1);
+    EXPECT_EQ(municipalities, 1);
+    EXPECT_EQ(ui::script::prompts(),
+              (std::vector<QString>{"市区町村を再読込しても良いですか？", "市区町村を再読込しても良いですか？",
+                                    "用途区分を再読込しても良いですか？", "用途区分を再読込しても良いですか？"}));
+}
+
+TEST_F(RankingCommandsTest, CopiesTheListAndLeavesOtherCommands)
+{
+    list.SetMaxCols(3);
+    list.SetMaxRows(1);
+    list.SetText(2, 1, QStringLiteral("南村"));
+    list.SetText(3, 1, QStringLiteral("11000"));
+    QApplication::clipboard()->setText("before");
+    EXPECT_TRUE(run(u"ID_一覧ｺﾋﾟｰ"));
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("南村\t11000")));
+
+    ui::script::reset();
+    EXPECT_FALSE(run(u"ID_戻る"));
+    EXPECT_FALSE(run(u"ID_集計パターン再読込（用途別変動率表より）"));
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_EQ(municipalities + useClasses, 0);
+}
+
+}  // namespace
