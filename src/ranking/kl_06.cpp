@@ -89,7 +89,10 @@ const PrintCommand* printCommand(const QString& toolId)
 
 }  // namespace
 
-kl_06::kl_06(QWidget* parent) : QWidget(parent)
+kl_06::kl_06(QWidget* parent)
+    : MunicipalityRankingWindow({kColGroup, kColBunkakai, kColAppraiser, kColSiteKey, kColUseClassKey, kColWholeRank,
+                                 kColClassRank, kColumns},
+                                parent)
 {
     setObjectName(QStringLiteral("kl_06"));
     setWindowTitle(QStringLiteral("用途別価格・変動率順位表"));
@@ -125,17 +128,7 @@ kl_06::kl_06(QWidget* parent) : QWidget(parent)
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(8, 4, 8, 2);
-    top->addWidget(new QLabel(QStringLiteral("市区町村"), this));
-    ImNumber1[0] = new QSpinBox(this);
-    ImNumber1[0]->setObjectName(QStringLiteral("ImNumber1_0"));
-    ImNumber1[0]->setRange(0, 999);
-    ImNumber1[0]->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    ImNumber1[0]->setFixedWidth(60);
-    top->addWidget(ImNumber1[0]);
-    ImText1[0] = new QLineEdit(this);
-    ImText1[0]->setObjectName(QStringLiteral("ImText1_0"));
-    ImText1[0]->setFixedWidth(180);
-    top->addWidget(ImText1[0]);
+    addMunicipalityFields(top, 180);
     auto* frame = new QGroupBox(QStringLiteral("対象データ(標準地群調書参照)"), this);
     auto* frameRow = new QHBoxLayout(frame);
     const char16_t* groupCaptions[3] = {u"大代表", u"代表", u"標準地"};
@@ -150,23 +143,13 @@ kl_06::kl_06(QWidget* parent) : QWidget(parent)
     connect(CSCmdBtn1[0], &QPushButton::clicked, this, [this] { CSCmdBtn1_Click(0); });
     top->addWidget(CSCmdBtn1[0]);
     top->addWidget(Check1[3]);
-    Label1[0] = new QLabel(this);
-    Label1[0]->setObjectName(QStringLiteral("Label1_0"));
-    QFont bold = Label1[0]->font();
-    bold.setBold(true);
-    bold.setPointSize(12);
-    Label1[0]->setFont(bold);
+    Label1[0] = makeSortCaption(QStringLiteral("Label1_0"));
     top->addWidget(Label1[0], 1);
     layout->addLayout(top);
 
     auto* details = new QHBoxLayout;
     details->setContentsMargins(8, 0, 8, 2);
-    for (int i = 0; i < 4; ++i) {
-        Text1[size_t(i)] = new QLineEdit(this);
-        Text1[size_t(i)]->setObjectName(QStringLiteral("Text1_%1").arg(i));
-        Text1[size_t(i)]->setReadOnly(true);
-        Text1[size_t(i)]->setFocusPolicy(Qt::NoFocus);
-    }
+    makeDetailFields();
     details->addWidget(new QLabel(QStringLiteral("所在地番"), this));
     details->addWidget(Text1[0], 3);
     details->addWidget(new QLabel(QStringLiteral("用途区分"), this));
@@ -177,47 +160,23 @@ kl_06::kl_06(QWidget* parent) : QWidget(parent)
     details->addWidget(new QLabel(QStringLiteral("タイトル年度は、メモ価格印刷のタイトル年度にて設定"), this));
     layout->addLayout(details);
 
-    vaSpread1 = new grid::SpreadGrid(this);
-    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
+    vaSpread1 = makeGrid(QStringLiteral("vaSpread1"));
     layout->addWidget(vaSpread1, 1);
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(4, 0, 4, 4);
-    vaSpread3 = new grid::SpreadGrid(this);
-    vaSpread3->setObjectName(QStringLiteral("vaSpread3"));
-    vaSpread2 = new grid::SpreadGrid(this);
-    vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
+    vaSpread3 = makeGrid(QStringLiteral("vaSpread3"));
+    vaSpread2 = makeGrid(QStringLiteral("vaSpread2"));
     bottom->addWidget(vaSpread3, 1);
     bottom->addWidget(vaSpread2, 2);
     layout->addLayout(bottom);
     ranking::SetupRankList(vaSpread1, kListColumns, kColumns);
     setupStatistics();
-    List1 = new QListWidget(this);
-    List1->setObjectName(QStringLiteral("List1"));
-    List1->setFont(QFont(QStringLiteral("ＭＳ ゴシック"), 10));
-    List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: yellow; }"));
-    PickList = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
-    connect(PickList, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
-    connect(PickList, &kl_mst::CodePickList::chosen, this,
-            [this] { kl_SetFocus(QStringLiteral("ImNumber1"), PickList->Owner(), 13); });
-
-    connect(vaSpread1, &grid::SpreadGrid::Click, this, [this](int col, int row) { vaSpread1_Click(col, row); });
-    connect(vaSpread1, &grid::SpreadGrid::LeaveRow, this, [this](int row, int newRow, bool&) {
-        rowLeft_ = row;
-        rowEntered_ = newRow;
-        if (row != newRow) line_color(row, newRow);
-    });
-    connect(vaSpread2, &grid::SpreadGrid::ButtonClicked, this, [this](int col, int row, int) {
-        if (col >= 2 && col <= 8) DATA_SORT(col, row);
-    });
-    for (grid::SpreadGrid* g : {vaSpread1, vaSpread2, vaSpread3})
-        connect(g, &grid::SpreadGrid::GotFocus, this, [this] {
-            if (ime_) ime_->SetIMEMode(false);
-        });
+    addPickList();
+    connectGrids();
     connect(vaSpread1, &grid::SpreadGrid::GotFocus, this, [this] {
         PickList->Hide();
         line_color(vaSpread1->ActiveRow(), vaSpread1->ActiveRow());
     });
-    vaSpread1->viewport()->installEventFilter(this);
 }
 
 kl_06::~kl_06() = default;
@@ -241,56 +200,10 @@ void kl_06::setupStatistics()
             vaSpread3->SetNumberMax(QStringLiteral("9999999999"));
         }
     }
-    const int rowPixels = vaSpread2->fontMetrics().height() + 8;
-    vaSpread2->setFixedHeight(rowPixels * 9 + 6);
-    vaSpread3->setFixedHeight(rowPixels * 9 + 6);
+    fixGridHeights(9);
 }
 
-void kl_06::Open()
-{
-    auto* window = new kl_06;
-    app::HostWindow(window);
-    window->showMaximized();
-    window->Disp();
-}
-
-QString kl_06::dataFileFolder() const { return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber); }
-
-void kl_06::Disp()
-{
-    ime_ = std::make_unique<ClsIME>();
-    for (grid::SpreadGrid* g : {vaSpread1, vaSpread2, vaSpread3}) ime_->SetContext(g);
-    const QString ini = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini");
-    ImNumber1[0]->setValue(int(std::clamp(vb::Val(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini)), 0.0, 999.0)));
-    ImText1[0]->setText(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini));
-    TitleEraName = ZkGlobal::ReadIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), ini);
-    TitleEraYear = std::int16_t(vb::Val(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), ini)));
-    ZpfGetShukeiKomoku();
-    load_mst_02();
-    vaSpread1->SetMaxRows(0);
-    DAV_EVI::RestoreGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
-    show();
-    ZkGlobal::FocusFormControl(this, ImNumber1[0]);
-}
-
-void kl_06::ZpfGetShukeiKomoku()
-{
-    CachedAggregationItem = QStringLiteral("今回標準価格");
-    const QString item = kelst::ReadAggregationItem(dataFileFolder());
-    if (item.isEmpty()) return;  // no title file: the captions stay as designed
-    CachedAggregationItem = item;
-    ranking::ShowAggregationItem(vaSpread1, vaSpread2, item, GetPriceCaptionPrefix(), GetBasePriceCaptionPrefix());
-}
-
-QString kl_06::GetPriceCaptionPrefix() const
-{
-    return kelst::PriceCaptionPrefix(CachedAggregationItem, TitleEraName, TitleEraYear);
-}
-
-QString kl_06::GetBasePriceCaptionPrefix() const
-{
-    return kelst::BasePriceCaptionPrefix(CachedAggregationItem, TitleEraName, TitleEraYear);
-}
+void kl_06::Open() { Host(new kl_06); }
 
 void kl_06::load_mst_02()
 {
@@ -299,71 +212,32 @@ void kl_06::load_mst_02()
     for (int i = 0; i < names.size(); ++i) vaSpread3->SetText(1, i + 1, vb::Variant(names[i]));
 }
 
-QString kl_06::cellText(grid::SpreadGrid* g, int col, int row) const
-{
-    vb::Variant v;
-    g->GetText(col, row, v);
-    return v.isEmpty() || v.isNull() ? QString() : v.toText();
-}
-
 void kl_06::LoadGroupTable()
 {
-    const ranking::RankFields fields{kelst::GetAggregatePriceField(), kelst::GetAggregateBasePriceField(),
-                                     kelst::GetAggregateRateField(), kelst::GetAggregateBaseRateField()};
     std::vector<ranking::RankSite> sites;
     const std::array<bool, 3> groups{Check1[0]->isChecked(), Check1[1]->isChecked(), Check1[2]->isChecked()};
-    const auto outcome =
-        ranking::LoadRankSites(dataFileFolder(), ImNumber1[0]->value(), ImText1[0]->text(), groups, fields, sites);
+    const auto outcome = ranking::LoadRankSites(dataFileFolder(), ImNumber1[0]->value(), ImText1[0]->text(), groups,
+                                                aggregateFields(), sites);
     if (outcome == ranking::SitesOutcome::NoNumber) return;
-    sites_ = std::move(sites);
-    marks_.assign(sites_.size(), QString());
-    rows_.clear();
-    for (size_t i = 0; i < sites_.size(); ++i) {
-        rows_.push_back(sites_[i].rank);
-        rows_.back().source = int(i);
-    }
-    showRows(ranking::SortScope::WithinUseClass);
-    for (int r = 1; r <= vaSpread1->MaxRows(); ++r) vaSpread1->SetText(kColRank, r, vb::Variant(QString()));
+    takeSites(std::move(sites));
 }
 
-void kl_06::takeMarks()
+QStringList kl_06::useClassNames() const
 {
-    for (int r = 1; r <= vaSpread1->MaxRows() && r <= int(rows_.size()); ++r)
-        marks_[size_t(rows_[size_t(r - 1)].source)] = cellText(vaSpread1, kColMark, r);
-}
-
-void kl_06::showRows(ranking::SortScope scope)
-{
-    const ranking::ListColumns columns{kColGroup,   kColBunkakai,  kColAppraiser, kColSiteKey,
-                                       kColUseClassKey, kColWholeRank, kColClassRank, kColumns};
-    ranking::ShowRankRows(vaSpread1, columns, sites_, rows_, marks_, scope);
-}
-
-void kl_06::KEISAN()
-{
-    takeMarks();
     QStringList classes;
     for (int r = 1; r <= vaSpread3->MaxRows(); ++r) classes << cellText(vaSpread3, 1, r);
-    const ranking::RankingResult result = ranking::ComputeRanking(rows_, classes);
-    ranking::WriteWholeStatistics(vaSpread2, result.whole);
+    return classes;
+}
+
+void kl_06::showUseClassStatistics(const std::vector<std::optional<ranking::ColumnStatistics>>& byUseClass)
+{
     for (int r = 1; r <= vaSpread3->MaxRows(); ++r) {
-        const auto& s = result.byUseClass[size_t(r - 1)];
+        const auto& s = byUseClass[size_t(r - 1)];
         for (int c = 2; c <= 4; ++c) {
             const double v = !s ? 0 : (c == 2 ? s->maximum : c == 3 ? s->minimum : s->average);
             vaSpread3->SetText(c, r, s ? vb::Variant(v) : vb::Variant(QString()));
         }
     }
-    Label1[0]->setText(result.caption);
-    showRows(ranking::SortScope::WithinUseClass);
-}
-
-void kl_06::DATA_SORT(int column, int buttonRow)
-{
-    if (buttonRow < 4 || buttonRow > 7) return;
-    takeMarks();
-    const ranking::SortChoice choice{column, buttonRow};
-    Label1[0]->setText(ranking::SortRows(rows_, choice));
-    showRows(choice.scope());
 }
 
 void kl_06::line_color(int Row1, int Row2)
@@ -375,22 +249,8 @@ void kl_06::line_color(int Row1, int Row2)
     Text1[3]->setText(cellText(vaSpread1, kColBunkakai, Row2));
 }
 
-void kl_06::CSCmdBtn1_Click(int index)
+void kl_06::showFirstRow()
 {
-    if (index != 0) return;
-    LoadGroupTable();
-    KEISAN();
-    for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
-        vaSpread1->SetText(kColRank, r, vb::Variant(ranking::ShownRank(rows_[size_t(r - 1)], ranking::SortScope::WithinUseClass)));
-    vaSpread1->setFocus();
-}
-
-void kl_06::ImNumber1_Enter()
-{
-    PickList->LookUpTypedNumber();
-    LoadGroupTable();
-    KEISAN();
-    vaSpread1->setFocus();
     if (vaSpread1->MaxRows() > 0) vaSpread1->userMoveTo(kColUseClass, 1);
 }
 
@@ -406,10 +266,7 @@ void kl_06::kl_SetFocus(const QString& controlName, int index, int keyCode)
 {
     Q_UNUSED(keyCode);
     if (controlName != u"ImNumber1" || index != 0) return;  // the window has one entry field
-    if (ImNumber1[0]->value() != 0)
-        ZkGlobal::FocusFormControl(this, CSCmdBtn1[0]);
-    else
-        ZkGlobal::FocusFormControl(this, ImText1[0]);
+    focusAfterMunicipality();
 }
 
 void kl_06::vaSpread1_Click(int col, int row)
@@ -421,26 +278,10 @@ void kl_06::vaSpread1_Click(int col, int row)
                                        : QStringLiteral("0")));
 }
 
-void kl_06::vaSpread1_MouseUp(int shift)
-{
-    if (shift != 1 || rowLeft_ > rowEntered_) return;
-    for (int r = std::max(rowLeft_, 1); r <= std::min(rowEntered_, vaSpread1->MaxRows()); ++r)
-        if (cellText(vaSpread1, kColMark, r) != u"1") vaSpread1->SetText(kColMark, r, vb::Variant(QStringLiteral("1")));
-    update();
-}
-
 void kl_06::HandleToolbarCommand(const QString& toolId)
 {
-    if (toolId == u"ID_戻る") {
-        close();
-    } else if (const PrintCommand* print = printCommand(toolId)) {
-        bool any = false;
-        for (int r = 1; r <= vaSpread1->MaxRows() && !any; ++r) any = cellText(vaSpread1, kColMark, r) == u"1";
-        if (!any) {
-            QApplication::beep();
-            ui::MsgBox(QStringLiteral("印刷したい宅地に印をつけて下さい。"), ui::vbExclamation);
-            return;
-        }
+    if (const PrintCommand* print = printCommand(toolId)) {
+        if (!anyMarked()) return;
         if (print->kind == MduPrint_V7::kPdf) {
             if (!MduFileOperation::ChoosePdfOutput(this)) return;
         }
@@ -448,58 +289,7 @@ void kl_06::HandleToolbarCommand(const QString& toolId)
             kl_06_2_prn(print->kind);
         else
             kl_06_prn(print->kind);
-    } else if (toolId == u"ID_全ON" || toolId == u"ID_全OFF") {
-        const QString mark = toolId == u"ID_全ON" ? QStringLiteral("1") : QStringLiteral("0");
-        for (int r = 1; r <= vaSpread1->MaxRows(); ++r) vaSpread1->SetText(kColMark, r, vb::Variant(mark));
-    } else if (toolId == u"ID_所在地並替") {
-        // Rows move with their shown rank; the caption stays.
-        takeMarks();
-        std::vector<QString> shown;
-        for (int r = 1; r <= vaSpread1->MaxRows(); ++r) shown.push_back(cellText(vaSpread1, kColRank, r));
-        std::vector<size_t> order(rows_.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            const ranking::RankSite& x = sites_[size_t(rows_[a].source)];
-            const ranking::RankSite& y = sites_[size_t(rows_[b].source)];
-            if (const int k = x.address.compare(y.address)) return k < 0;
-            return x.appraiser < y.appraiser;
-        });
-        std::vector<ranking::RankRow> sorted;
-        std::vector<QString> ranks;
-        for (size_t i : order) {
-            sorted.push_back(rows_[i]);
-            ranks.push_back(i < shown.size() ? shown[i] : QString());
-        }
-        rows_ = std::move(sorted);
-        showRows(ranking::SortScope::WithinUseClass);
-        for (int r = 1; r <= int(ranks.size()); ++r) vaSpread1->SetText(kColRank, r, vb::Variant(ranks[size_t(r - 1)]));
-    } else if (toolId == u"ID_一覧ｺﾋﾟｰ") {
-        kelst::CopyGridToClipboard(vaSpread1);
+    } else {
+        handleListCommand(toolId, AddressTie::Appraiser);
     }
-}
-
-bool kl_06::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == vaSpread1->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        const auto mods = static_cast<QMouseEvent*>(event)->modifiers();
-        vaSpread1_MouseUp(mods == Qt::ShiftModifier ? 1 : 0);
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void kl_06::closeEvent(QCloseEvent* event)
-{
-    if (closed_) {
-        event->accept();
-        return;
-    }
-    closed_ = true;
-    const bool ending = app::ProgramEnding();
-    const QString ini = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini");
-    ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini, QString::number(ImNumber1[0]->value()));
-    ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, ImText1[0]->text());
-    DAV_EVI::SaveGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
-    if (ime_) ime_->ReleaseContext();
-    event->accept();
-    if (!ending) kl_main::Open();
 }

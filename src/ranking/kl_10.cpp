@@ -73,7 +73,10 @@ const ranking::ListColumnHead kListColumns[kl_10::kColumns] = {
 
 }  // namespace
 
-kl_10::kl_10(QWidget* parent) : QWidget(parent)
+kl_10::kl_10(QWidget* parent)
+    : MunicipalityRankingWindow(
+          {0, kColBunkakai, kColAppraiser, kColSiteKey, kColUseClassKey, kColWholeRank, kColClassRank, kColumns},
+          parent)
 {
     setObjectName(QStringLiteral("kl_10"));
     setWindowTitle(QStringLiteral("項目別価格・変動率順位表"));
@@ -111,30 +114,9 @@ kl_10::kl_10(QWidget* parent) : QWidget(parent)
     top->setContentsMargins(8, 4, 8, 2);
     auto* choice = new QVBoxLayout;
     auto* municipality = new QHBoxLayout;
-    municipality->addWidget(new QLabel(QStringLiteral("市区町村"), this));
-    ImNumber1[0] = new QSpinBox(this);
-    ImNumber1[0]->setObjectName(QStringLiteral("ImNumber1_0"));
-    ImNumber1[0]->setRange(0, 999);
-    ImNumber1[0]->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    ImNumber1[0]->setFixedWidth(60);
+    addMunicipalityFields(municipality, 160);
     ImNumber1[0]->installEventFilter(this);
-    municipality->addWidget(ImNumber1[0]);
-    ImText1[0] = new QLineEdit(this);
-    ImText1[0]->setObjectName(QStringLiteral("ImText1_0"));
-    ImText1[0]->setFixedWidth(160);
-    municipality->addWidget(ImText1[0]);
-    List1 = new QListWidget(this);
-    List1->setObjectName(QStringLiteral("List1"));
-    List1->setFont(QFont(QStringLiteral("ＭＳ ゴシック"), 10));
-    List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: yellow; }"));
-    PickList = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
-    connect(PickList, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
-    // A chosen municipality moves on to "計算"; focus back into the number field would
-    // open the list again.
-    connect(PickList, &kl_mst::CodePickList::chosen, this, [this] {
-        ZkGlobal::FocusFormControl(this, ImNumber1[0]->value() != 0 ? static_cast<QWidget*>(CSCmdBtn1[0])
-                                                                    : static_cast<QWidget*>(ImText1[0]));
-    });
+    addPickList();
     municipality->addStretch();
     choice->addLayout(municipality);
     auto* mode = new QHBoxLayout;
@@ -164,24 +146,19 @@ kl_10::kl_10(QWidget* parent) : QWidget(parent)
     mode->addWidget(CSCmdBtn1[0]);
     choice->addLayout(mode);
     top->addLayout(choice);
-    vaSpread3 = new grid::SpreadGrid(this);
-    vaSpread3->setObjectName(QStringLiteral("vaSpread3"));
+    vaSpread3 = makeGrid(QStringLiteral("vaSpread3"));
     top->addWidget(vaSpread3, 1);
     layout->addLayout(top);
 
-    vaSpread1 = new grid::SpreadGrid(this);
-    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
+    vaSpread1 = makeGrid(QStringLiteral("vaSpread1"));
     layout->addWidget(vaSpread1, 1);
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(8, 0, 4, 4);
     auto* details = new QVBoxLayout;
     const char16_t* labels[3] = {u"所在地番", u"用途区分", u"分科会名"};
+    makeDetailFields();
     for (int i = 0; i < 4; ++i) {
-        Text1[size_t(i)] = new QLineEdit(this);
-        Text1[size_t(i)]->setObjectName(QStringLiteral("Text1_%1").arg(i));
-        Text1[size_t(i)]->setReadOnly(true);
-        Text1[size_t(i)]->setFocusPolicy(Qt::NoFocus);
         auto* line = new QHBoxLayout;
         auto* label = new QLabel(i < 3 ? QString::fromUtf16(labels[i]) : QString(), this);
         label->setFixedWidth(60);
@@ -192,35 +169,16 @@ kl_10::kl_10(QWidget* parent) : QWidget(parent)
     Check1[3] = new QCheckBox(QStringLiteral("並替をタイトルに印字する"), this);
     Check1[3]->setObjectName(QStringLiteral("Check1_3"));
     details->addWidget(Check1[3]);
-    Label2[2] = new QLabel(this);
-    Label2[2]->setObjectName(QStringLiteral("Label2_2"));
-    QFont bold = Label2[2]->font();
-    bold.setBold(true);
-    bold.setPointSize(12);
-    Label2[2]->setFont(bold);
+    Label2[2] = makeSortCaption(QStringLiteral("Label2_2"));
     details->addWidget(Label2[2]);
     bottom->addLayout(details, 1);
-    vaSpread2 = new grid::SpreadGrid(this);
-    vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
+    vaSpread2 = makeGrid(QStringLiteral("vaSpread2"));
     bottom->addWidget(vaSpread2, 2);
     layout->addLayout(bottom);
     ranking::SetupRankList(vaSpread1, kListColumns, kColBunkakai - 1);
     setupStatistics();
 
-    connect(vaSpread1, &grid::SpreadGrid::Click, this, [this](int col, int row) { vaSpread1_Click(col, row); });
-    connect(vaSpread1, &grid::SpreadGrid::LeaveRow, this, [this](int row, int newRow, bool&) {
-        rowLeft_ = row;
-        rowEntered_ = newRow;
-        if (row != newRow) line_color(row, newRow);
-    });
-    connect(vaSpread2, &grid::SpreadGrid::ButtonClicked, this, [this](int col, int row, int) {
-        if (col >= 2 && col <= 8) DATA_SORT(col, row);
-    });
-    for (grid::SpreadGrid* g : {vaSpread1, vaSpread2, vaSpread3})
-        connect(g, &grid::SpreadGrid::GotFocus, this, [this] {
-            if (ime_) ime_->SetIMEMode(false);
-        });
-    vaSpread1->viewport()->installEventFilter(this);
+    connectGrids();
 }
 
 kl_10::~kl_10() = default;
@@ -250,58 +208,16 @@ void kl_10::setupStatistics()
             vaSpread3->SetNumberMax(QStringLiteral("999999999"));
         }
     }
-    const int rowPixels = vaSpread2->fontMetrics().height() + 8;
-    vaSpread2->setFixedHeight(rowPixels * 9 + 6);
-    vaSpread3->setFixedHeight(rowPixels * 7 + 6);
+    fixGridHeights(7);
 }
 
-void kl_10::Open()
-{
-    auto* window = new kl_10;
-    app::HostWindow(window);
-    window->showMaximized();
-    window->Disp();
-}
+void kl_10::Open() { Host(new kl_10); }
 
-QString kl_10::dataFileFolder() const { return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber); }
-
-void kl_10::Disp()
+void kl_10::resetChoices()
 {
-    ime_ = std::make_unique<ClsIME>();
-    for (grid::SpreadGrid* g : {vaSpread1, vaSpread2, vaSpread3}) ime_->SetContext(g);
-    const QString ini = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini");
-    ImNumber1[0]->setValue(int(std::clamp(vb::Val(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini)), 0.0, 999.0)));
-    ImText1[0]->setText(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini));
-    TitleEraName = ZkGlobal::ReadIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), ini);
-    TitleEraYear = std::int16_t(vb::Val(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), ini)));
-    ZpfGetShukeiKomoku();
     Combo1->clear();
     Combo1->setCurrentText(QString());
-    load_mst_02();
-    vaSpread1->SetMaxRows(0);
-    DAV_EVI::RestoreGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
     setUseClassTicks(QStringLiteral("1"));
-    show();
-    ZkGlobal::FocusFormControl(this, ImNumber1[0]);
-}
-
-void kl_10::ZpfGetShukeiKomoku()
-{
-    CachedAggregationItem = QStringLiteral("今回標準価格");
-    const QString item = kelst::ReadAggregationItem(dataFileFolder());
-    if (item.isEmpty()) return;  // no title file: the captions stay as designed
-    CachedAggregationItem = item;
-    ranking::ShowAggregationItem(vaSpread1, vaSpread2, item, GetPriceCaptionPrefix(), GetBasePriceCaptionPrefix());
-}
-
-QString kl_10::GetPriceCaptionPrefix() const
-{
-    return kelst::PriceCaptionPrefix(CachedAggregationItem, TitleEraName, TitleEraYear);
-}
-
-QString kl_10::GetBasePriceCaptionPrefix() const
-{
-    return kelst::BasePriceCaptionPrefix(CachedAggregationItem, TitleEraName, TitleEraYear);
 }
 
 void kl_10::load_mst_02()
@@ -338,64 +254,32 @@ void kl_10::load_riyaku()
 
 void kl_10::LoadTable10()
 {
-    const ranking::RankFields fields{kelst::GetAggregatePriceField(), kelst::GetAggregateBasePriceField(),
-                                     kelst::GetAggregateRateField(), kelst::GetAggregateBaseRateField()};
     ranking::ItemChoice choice;
     choice.byAbbreviation = Option1[1]->isChecked();
     choice.abbreviation = Combo1->currentText();
     for (int c = 1; c <= vaSpread3->MaxCols(); ++c)
         if (CellText(*vaSpread3, c, 1) == u"1") choice.useClasses << CellText(*vaSpread3, c, 2);
     std::vector<ranking::RankSite> sites;
-    const auto outcome =
-        ranking::LoadItemSites(dataFileFolder(), ImNumber1[0]->value(), ImText1[0]->text(), choice, fields, sites);
+    const auto outcome = ranking::LoadItemSites(dataFileFolder(), ImNumber1[0]->value(), ImText1[0]->text(), choice,
+                                                aggregateFields(), sites);
     if (outcome == ranking::SitesOutcome::NoNumber) return;
-    sites_ = std::move(sites);
-    marks_.assign(sites_.size(), QString());
-    rows_.clear();
-    for (size_t i = 0; i < sites_.size(); ++i) {
-        rows_.push_back(sites_[i].rank);
-        rows_.back().source = int(i);
-    }
-    showRows(ranking::SortScope::WithinUseClass);
-    for (int r = 1; r <= vaSpread1->MaxRows(); ++r) vaSpread1->SetText(kColRank, r, vb::Variant(QString()));
+    takeSites(std::move(sites));
 }
 
-void kl_10::takeMarks()
+QStringList kl_10::useClassNames() const
 {
-    for (int r = 1; r <= vaSpread1->MaxRows() && r <= int(rows_.size()); ++r)
-        marks_[size_t(rows_[size_t(r - 1)].source)] = CellText(*vaSpread1, kColMark, r);
-}
-
-void kl_10::showRows(ranking::SortScope scope)
-{
-    const ranking::ListColumns columns{0, kColBunkakai, kColAppraiser, kColSiteKey, kColUseClassKey, kColWholeRank,
-                                       kColClassRank, kColumns};
-    ranking::ShowRankRows(vaSpread1, columns, sites_, rows_, marks_, scope);
-}
-
-void kl_10::KEISAN()
-{
-    takeMarks();
     QStringList classes;
     for (int c = 1; c <= vaSpread3->MaxCols(); ++c) classes << vb::RTrim(CellText(*vaSpread3, c, 2));
-    const ranking::RankingResult result = ranking::ComputeRanking(rows_, classes);
-    ranking::WriteWholeStatistics(vaSpread2, result.whole);
+    return classes;
+}
+
+void kl_10::showUseClassStatistics(const std::vector<std::optional<ranking::ColumnStatistics>>& byUseClass)
+{
     for (int c = 1; c <= vaSpread3->MaxCols(); ++c) {
-        const auto& s = result.byUseClass[size_t(c - 1)];
+        const auto& s = byUseClass[size_t(c - 1)];
         const double shown[3] = {s ? s->maximum : 0, s ? s->minimum : 0, s ? s->average : 0};
         for (int r = 3; r <= 5; ++r) vaSpread3->SetText(c, r, s ? vb::Variant(shown[r - 3]) : vb::Variant(QString()));
     }
-    Label2[2]->setText(result.caption);
-    showRows(ranking::SortScope::WithinUseClass);
-}
-
-void kl_10::DATA_SORT(int column, int buttonRow)
-{
-    if (buttonRow < 4 || buttonRow > 7) return;
-    takeMarks();
-    const ranking::SortChoice choice{column, buttonRow};
-    Label2[2]->setText(ranking::SortRows(rows_, choice));
-    showRows(choice.scope());
 }
 
 void kl_10::line_color(int Row1, int Row2)
@@ -407,22 +291,8 @@ void kl_10::line_color(int Row1, int Row2)
     Text1[3]->setText(CellText(*vaSpread1, kColAppraiser, Row2));
 }
 
-void kl_10::CSCmdBtn1_Click(int index)
+void kl_10::showFirstRow()
 {
-    if (index != 0) return;
-    LoadTable10();
-    KEISAN();
-    for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
-        vaSpread1->SetText(kColRank, r, vb::Variant(ranking::ShownRank(rows_[size_t(r - 1)], ranking::SortScope::WithinUseClass)));
-    vaSpread1->setFocus();
-}
-
-void kl_10::ImNumber1_Enter()
-{
-    PickList->LookUpTypedNumber();
-    LoadTable10();
-    KEISAN();
-    vaSpread1->setFocus();
     vaSpread1->SetCol(kColUseClass);
     vaSpread1->SetRow(1);
     vaSpread1->Action(grid::kActionActiveCell);
@@ -435,85 +305,25 @@ void kl_10::vaSpread1_Click(int col, int row)
                        vb::Variant(CellText(*vaSpread1, kColMark, row) == u"1" ? QStringLiteral("0") : QStringLiteral("1")));
 }
 
-void kl_10::vaSpread1_MouseUp(int shift)
-{
-    if (shift != 1 || rowLeft_ > rowEntered_) return;
-    for (int r = std::max(rowLeft_, 1); r <= std::min(rowEntered_, vaSpread1->MaxRows()); ++r)
-        if (CellText(*vaSpread1, kColMark, r) != u"1") vaSpread1->SetText(kColMark, r, vb::Variant(QStringLiteral("1")));
-    update();
-}
-
 void kl_10::HandleToolbarCommand(const QString& toolId)
 {
-    if (toolId == u"ID_戻る") {
-        close();
-    } else if (toolId == u"ID_部分印刷" || toolId == u"ID_プレビュー" || toolId == u"ID_PDF出力") {
-        if (neighbour::MarkedRows(*vaSpread1).count == 0) {
-            QApplication::beep();
-            ui::MsgBox(QStringLiteral("印刷したい宅地に印をつけて下さい。"), ui::vbExclamation);
-            return;
-        }
+    if (toolId == u"ID_部分印刷" || toolId == u"ID_プレビュー" || toolId == u"ID_PDF出力") {
+        if (!anyMarked()) return;
         int kind = toolId == u"ID_部分印刷" ? MduPrint_V7::kPrinter : MduPrint_V7::kPreview;
         if (toolId == u"ID_PDF出力") {
             if (!MduFileOperation::ChoosePdfOutput(this)) return;
             kind = MduPrint_V7::kPdf;
         }
         KL_10_prn(kind);
-    } else if (toolId == u"ID_全ON" || toolId == u"ID_全OFF") {
-        neighbour::MarkAll(*vaSpread1, toolId == u"ID_全ON");
     } else if (toolId == u"ID_用途区分全ON" || toolId == u"ID_用途区分全OFF") {
         setUseClassTicks(toolId == u"ID_用途区分全ON" ? QStringLiteral("1") : QStringLiteral("0"));
-    } else if (toolId == u"ID_所在地並替") {
-        // Rows move with their shown rank; the caption stays.
-        takeMarks();
-        std::vector<QString> shown;
-        for (int r = 1; r <= vaSpread1->MaxRows(); ++r) shown.push_back(CellText(*vaSpread1, kColRank, r));
-        std::vector<size_t> order(rows_.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            const QString& x = sites_[size_t(rows_[a].source)].address;
-            const QString& y = sites_[size_t(rows_[b].source)].address;
-            if (const int k = x.compare(y)) return k < 0;
-            return rows_[a].siteOrderKey < rows_[b].siteOrderKey;
-        });
-        std::vector<ranking::RankRow> sorted;
-        std::vector<QString> ranks;
-        for (size_t i : order) {
-            sorted.push_back(rows_[i]);
-            ranks.push_back(i < shown.size() ? shown[i] : QString());
-        }
-        rows_ = std::move(sorted);
-        showRows(ranking::SortScope::WithinUseClass);
-        for (int r = 1; r <= int(ranks.size()); ++r) vaSpread1->SetText(kColRank, r, vb::Variant(ranks[size_t(r - 1)]));
-    } else if (toolId == u"ID_一覧ｺﾋﾟｰ") {
-        kelst::CopyGridToClipboard(vaSpread1);
+    } else {
+        handleListCommand(toolId, AddressTie::SiteOrder);
     }
 }
 
 bool kl_10::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Combo1 && event->type() == QEvent::FocusIn) {
-        load_riyaku();
-    } else if (watched == vaSpread1->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        const auto mods = static_cast<QMouseEvent*>(event)->modifiers();
-        vaSpread1_MouseUp(mods == Qt::ShiftModifier ? 1 : 0);
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void kl_10::closeEvent(QCloseEvent* event)
-{
-    if (closed_) {
-        event->accept();
-        return;
-    }
-    closed_ = true;
-    const bool ending = app::ProgramEnding();
-    const QString ini = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini");
-    ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini, QString::number(ImNumber1[0]->value()));
-    ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, ImText1[0]->text());
-    DAV_EVI::SaveGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
-    if (ime_) ime_->ReleaseContext();
-    event->accept();
-    if (!ending) kl_main::Open();
+    if (watched == Combo1 && event->type() == QEvent::FocusIn) load_riyaku();
+    return MunicipalityRankingWindow::eventFilter(watched, event);
 }
