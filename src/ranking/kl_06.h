@@ -13,15 +13,8 @@ class kl_06 : public ranking::MunicipalityRankingWindow {
     Q_OBJECT
 public:
     static constexpr int kColumns = 20;
+    // After the shared columns and the six values.
     enum Column : int {
-        kColMark = 1,
-        kColRank = 2,
-        kColSite = 3,
-        kColSite1 = 4,
-        kColSite2 = 5,
-        kColAddress = 6,
-        kColUseClass = 7,
-        kColFirstValue = 8,  // the six values to column 13
         kColGroup = 14,
         kColBunkakai = 15,
         kColAppraiser = 16,

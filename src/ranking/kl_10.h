@@ -17,15 +17,8 @@ class kl_10 : public ranking::MunicipalityRankingWindow {
 public:
     static constexpr int kColumns = 19;
     static constexpr int kUseClassLimit = 50;
+    // After the shared columns and the six values.
     enum Column : int {
-        kColMark = 1,
-        kColRank = 2,
-        kColSite = 3,
-        kColSite1 = 4,
-        kColSite2 = 5,
-        kColAddress = 6,
-        kColUseClass = 7,
-        kColFirstValue = 8,  // the six values to column 13
         kColBunkakai = 14,
         kColAppraiser = 15,
         kColSiteKey = 16,

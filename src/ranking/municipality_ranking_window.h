@@ -38,11 +38,17 @@ namespace ranking {
 class MunicipalityRankingWindow : public QWidget {
     Q_OBJECT
 public:
-    // Columns of the ranking list both windows place alike.
-    static constexpr int kColMark = 1;
-    static constexpr int kColRank = 2;
-    static constexpr int kColAddress = 6;
-    static constexpr int kColUseClass = 7;
+    // The columns of the ranking list both windows place alike.
+    enum SharedColumn : int {
+        kColMark = 1,
+        kColRank = 2,
+        kColSite = 3,
+        kColSite1 = 4,
+        kColSite2 = 5,
+        kColAddress = 6,
+        kColUseClass = 7,
+        kColFirstValue = 8,  // the six values to column 13
+    };
 
     ~MunicipalityRankingWindow() override;
 
