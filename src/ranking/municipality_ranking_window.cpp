@@ -4,6 +4,7 @@
 #include "common/database_access.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
+#include "common/last_municipality.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -138,10 +139,8 @@ void MunicipalityRankingWindow::Disp()
 {
     ime_ = std::make_unique<ClsIME>();
     for (grid::SpreadGrid* g : {vaSpread1, vaSpread2, vaSpread3}) ime_->SetContext(g);
-    const QString ini = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini");
-    ImNumber1[0]->setValue(int(std::clamp(
-        vb::Val(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini)), 0.0, 999.0)));
-    ImText1[0]->setText(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini));
+    kelst::ReadLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
+    const QString ini = kelst::KelstIniPath(dataFileFolder());
     TitleEraName = ZkGlobal::ReadIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), ini);
     TitleEraYear = std::int16_t(
         vb::Val(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), ini)));
@@ -320,10 +319,7 @@ void MunicipalityRankingWindow::closeEvent(QCloseEvent* event)
     }
     closed_ = true;
     const bool ending = app::ProgramEnding();
-    const QString ini = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini");
-    ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini,
-                             QString::number(ImNumber1[0]->value()));
-    ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, ImText1[0]->text());
+    kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
     DAV_EVI::SaveGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
     if (ime_) ime_->ReleaseContext();
     event->accept();
