@@ -2,6 +2,7 @@
 
 #include "common/dialog_kit.h"
 #include "common/form_utilities.h"
+#include "common/last_municipality.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -100,7 +101,7 @@ void SetupPairColumns(grid::SpreadGrid& g)
     g.SetNumberSeparator(true);
 }
 
-kl_opt1::kl_opt1(QWidget* parent) : QWidget(parent)
+kl_opt1::kl_opt1(QWidget* parent) : MunicipalityPanelWindow(parent)
 {
     setObjectName(QStringLiteral("kl_opt1"));
     setWindowTitle(QStringLiteral("接点標準宅地価格検討表"));
@@ -111,68 +112,25 @@ kl_opt1::kl_opt1(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* menus = new QMenuBar(this);
-    menus->setNativeMenuBar(false);
-    QMenu* file = menus->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    QMenu* edit = menus->addMenu(QStringLiteral("編集(&E)"));
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const struct {
-        const char16_t* caption;
-        const char16_t* id;
-        bool onToolBar;
-        bool inFile;
-    } defs[] = {{u"戻る", u"ID_戻る", true, true},
-                {u"行挿入", u"ID_行挿入", true, false},
-                {u"行削除", u"ID_行削除", true, false},
-                {u"印行削除", u"ID_印行削除", true, false},
-                {u"標準宅地番号順並替", u"ID_標準宅地番号順並替", false, false},
-                {u"一括価格更新", u"ID_一括価格更新", false, false}};
-    for (const auto& d : defs) {
-        const QString id = QString::fromUtf16(d.id);
-        QAction* a = (d.inFile ? file : edit)->addAction(QString::fromUtf16(d.caption));
-        a->setObjectName(id);
-        connect(a, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
-        if (d.onToolBar) {
-            if (!tools->actions().isEmpty()) tools->addSeparator();
-            tools->addAction(a);
-        }
-    }
-    layout->addWidget(menus);
-    layout->addWidget(tools);
+    addCommands({{u"戻る", u"ID_戻る"},
+                 {u"行挿入", u"ID_行挿入"},
+                 {u"行削除", u"ID_行削除"},
+                 {u"印行削除", u"ID_印行削除"},
+                 {u"標準宅地番号順並替", u"ID_標準宅地番号順並替"},
+                 {u"一括価格更新", u"ID_一括価格更新"}},
+                4);
 
     QHBoxLayout* tabs = neighbour::MakeTabButtons(this, SSCommand1, [this](int i) { SSCommand1_Click(i); });
     tabs->setContentsMargins(0, 0, 0, 0);
     tabs->setSpacing(0);
     layout->addLayout(tabs);
 
-    auto makeButton = [this](int index, const char16_t* caption, QWidget* parent) {
-        CSCmdBtn1[index] = new QPushButton(QString::fromUtf16(caption), parent);
-        CSCmdBtn1[index]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(index));
-        connect(CSCmdBtn1[index], &QPushButton::clicked, this, [this, index] { CSCmdBtn1_Click(index); });
-        return CSCmdBtn1[index];
-    };
-
     // Entry tab.
-    SSPanel1[0] = new QFrame(this);
-    SSPanel1[0]->setObjectName(QStringLiteral("SSPanel1_0"));
-    SSPanel1[0]->setFrameShape(QFrame::StyledPanel);
+    makePanel(0);
     auto* entry = new QVBoxLayout(SSPanel1[0]);
     entry->setContentsMargins(6, 4, 6, 4);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("市区町村"), SSPanel1[0]));
-    ImNumber1[0] = new QSpinBox(SSPanel1[0]);
-    ImNumber1[0]->setObjectName(QStringLiteral("ImNumber1_0"));
-    ImNumber1[0]->setRange(0, 999);
-    ImNumber1[0]->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    ImNumber1[0]->setAlignment(Qt::AlignRight);
-    ImNumber1[0]->setFixedWidth(app::TwipsToPixels(660));
-    top->addWidget(ImNumber1[0]);
-    ImText1[0] = new QLineEdit(SSPanel1[0]);
-    ImText1[0]->setObjectName(QStringLiteral("ImText1_0"));
-    ImText1[0]->setFixedWidth(app::TwipsToPixels(2000));
-    top->addWidget(ImText1[0]);
+    addMunicipalityFields(top, SSPanel1[0]);
     top->addSpacing(8);
     top->addWidget(makeButton(0, u"呼出", SSPanel1[0]));
     top->addWidget(makeButton(1, u"保存", SSPanel1[0]));
@@ -187,19 +145,11 @@ kl_opt1::kl_opt1(QWidget* parent) : QWidget(parent)
     layout->addWidget(SSPanel1[0], 1);
 
     // Print tab.
-    SSPanel1[1] = new QFrame(this);
-    SSPanel1[1]->setObjectName(QStringLiteral("SSPanel1_1"));
-    SSPanel1[1]->setFrameShape(QFrame::StyledPanel);
+    makePanel(1);
     auto* print = new QHBoxLayout(SSPanel1[1]);
     print->setContentsMargins(6, 4, 6, 4);
     auto* left = new QVBoxLayout;
-    auto* blockRow = new QHBoxLayout;
-    blockRow->addWidget(new QLabel(QStringLiteral("ブロック指定"), SSPanel1[1]));
-    Combo1 = new QComboBox(SSPanel1[1]);
-    Combo1->setObjectName(QStringLiteral("Combo1"));
-    Combo1->setEditable(true);
-    Combo1->setMinimumWidth(app::TwipsToPixels(2400));
-    blockRow->addWidget(Combo1);
+    QHBoxLayout* blockRow = makeBlockRow();
     blockRow->addStretch();
     left->addLayout(blockRow);
     auto* marks = new QHBoxLayout;
@@ -207,10 +157,7 @@ kl_opt1::kl_opt1(QWidget* parent) : QWidget(parent)
     marks->addWidget(makeButton(3, u"全OFF", SSPanel1[1]));
     marks->addStretch();
     left->addLayout(marks);
-    vaSpread1 = new grid::SpreadGrid(SSPanel1[1]);
-    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
-    neighbour::SetupColumns(*vaSpread1, kMunicipalityColumns, 4);
-    vaSpread1->setMinimumWidth(app::TwipsToPixels(6000));
+    makeMunicipalityList(kMunicipalityColumns, 4, 6000);
     left->addWidget(vaSpread1, 1);
     print->addLayout(left);
     auto* right = new QVBoxLayout;
@@ -223,24 +170,11 @@ kl_opt1::kl_opt1(QWidget* parent) : QWidget(parent)
         options->addWidget(Option1[i]);
     }
     right->addWidget(frame);
-    auto* printButtons = new QHBoxLayout;
-    printButtons->addWidget(makeButton(4, u"印　　刷", SSPanel1[1]));
-    printButtons->addWidget(makeButton(12, u"プレビュー", SSPanel1[1]));
-    printButtons->addStretch();
-    right->addLayout(printButtons);
-    Text1 = new QPlainTextEdit(SSPanel1[1]);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setReadOnly(true);
-    Text1->setMaximumHeight(app::TwipsToPixels(1500));
-    right->addWidget(Text1);
-    right->addStretch();
+    addPrintControls(right);
     print->addLayout(right, 1);
     layout->addWidget(SSPanel1[1], 1);
 
-    List1 = new QListWidget(this);
-    List1->setObjectName(QStringLiteral("List1"));
-    List1->setStyleSheet(QStringLiteral("QListWidget { background: rgb(0,128,128); color: white; }"));
-    pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
+    makePickList();
     // Below the name field, as wide as the name field and 800 twips more up to 3200.
     pickList_->SetPlacement([this] {
         const int nameTwips = ImText1[0]->width() * 15;
@@ -248,15 +182,11 @@ kl_opt1::kl_opt1(QWidget* parent) : QWidget(parent)
         const QPoint at = ImText1[0]->mapTo(this, QPoint(0, ImText1[0]->height()));
         return QRect(at.x(), at.y(), app::TwipsToPixels(twips), app::TwipsToPixels(5000));
     });
-    connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
     connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] { kl_SetFocus(QStringLiteral("ImNumber1"), 0, 13); });
     // The partner column's list takes a single click.
     connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
 
-    connect(vaSpread2, &grid::SpreadGrid::Change, this, [this](int, int) {
-        if (!filling_) Opt1Municipality().changed = 1;
-    });
-    connect(vaSpread2, &grid::SpreadGrid::GotFocus, this, [this] { List1->hide(); });
+    connectLists(&Opt1Municipality().changed);
     connect(vaSpread2, &grid::SpreadGrid::KeyPress, this, [this](int& key) {
         if (key != 13) return;
         key = 0;
@@ -269,33 +199,13 @@ kl_opt1::kl_opt1(QWidget* parent) : QWidget(parent)
     });
     connect(vaSpread2, &grid::SpreadGrid::LeaveCell, this,
             [this](int, int, int newCol, int newRow, bool&) { PairCellEntered(newCol, newRow); });
-    connect(vaSpread1, &grid::SpreadGrid::Change, this, [this](int, int) { List1->hide(); });
-    connect(vaSpread1, &grid::SpreadGrid::LeaveRow, this, [this](int row, int newRow, bool&) {
-        rowLeft_ = row;
-        rowEntered_ = newRow;
-    });
-    connect(vaSpread1, &grid::SpreadGrid::Click, this, [this](int col, int) {
-        if (col == 1 && QApplication::keyboardModifiers() == Qt::ShiftModifier)
-            neighbour::MarkRange(*vaSpread1, rowLeft_, rowEntered_);
-    });
-    connect(Combo1, &QComboBox::currentTextChanged, this,
-            [this](const QString& t) { neighbour::MarkBlock(*vaSpread1, t); });
 }
 
 kl_opt1::~kl_opt1() = default;
 
 kl_opt1* kl_opt1::Loaded() { return g_loaded.data(); }
 
-void kl_opt1::Open()
-{
-    auto* window = new kl_opt1;
-    app::HostWindow(window);
-    window->Disp();
-}
-
-QString kl_opt1::dataFileFolder() const { return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber); }
-
-QString kl_opt1::kelstIni() const { return ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini"); }
+void kl_opt1::Open() { Host(new kl_opt1); }
 
 void kl_opt1::Disp()
 {
@@ -307,10 +217,7 @@ void kl_opt1::Disp()
     vaSpread2->SetCol(2);
     vaSpread2->SetRow(1);
     vaSpread2->Action(grid::kActionActiveCell);
-    const QString ini = kelstIni();
-    ImNumber1[0]->setValue(static_cast<int>(
-        std::clamp(vb::Val(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini)), 0.0, 999.0)));
-    ImText1[0]->setText(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini));
+    kelst::ReadLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
     show();
 }
 
@@ -343,12 +250,6 @@ void kl_opt1::SSCommand1_Click(int index)
 {
     List1->hide();
     neighbour::ShowTab(SSCommand1, SSPanel1, index);
-}
-
-void kl_opt1::status(const QString& text)
-{
-    Text1->setPlainText(text);
-    Text1->repaint();
 }
 
 // --- load and save ----------------------------------------------------------------
@@ -698,9 +599,7 @@ void kl_opt1::closeEvent(QCloseEvent* event)
     }
     closed_ = true;
     const bool ending = app::ProgramEnding();
-    const QString ini = kelstIni();
-    ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini, QString::number(ImNumber1[0]->value()));
-    ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, ImText1[0]->text());
+    kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
     SaveOpt1Table();
     event->accept();
     if (!ending) kl_main::Open();

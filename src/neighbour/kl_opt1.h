@@ -4,41 +4,16 @@
 // prices, their ratio and the inner/outer class; the print tab marks municipalities
 // for the review report and the bulk price refresh.
 
-#include <QWidget>
-
-#include <array>
-#include <cstdint>
-
-class QButtonGroup;
-class QComboBox;
-class QFrame;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
-
-namespace grid {
-class SpreadGrid;
-}
-
-namespace kl_mst {
-class CodePickList;
-}
+#include "neighbour/municipality_panel_window.h"
 
 // The municipality whose pairs the pair grid holds.
-struct Opt1MunicipalityState {
-    double number = 0;
-    QString name;
-    std::int16_t changed = 0;
-};
+using Opt1MunicipalityState = neighbour::MunicipalityState;
 Opt1MunicipalityState& Opt1Municipality();
 
 // The 21 columns of the pair grid (also those of the comparison list).
 void SetupPairColumns(grid::SpreadGrid& g);
 
-class kl_opt1 : public QWidget {
+class kl_opt1 : public neighbour::MunicipalityPanelWindow {
     Q_OBJECT
 public:
     explicit kl_opt1(QWidget* parent = nullptr);
@@ -49,7 +24,7 @@ public:
     // The window open now, if any.
     static kl_opt1* Loaded();
 
-    void Disp();
+    void Disp() override;
     void load_kl_01();
     void LoadOpt1Table();
     void SaveOpt1Table();
@@ -59,14 +34,14 @@ public:
     void taku_get();
     int KL_ListInNo(int index) const;
     void kl_SetFocus(const QString& controlName, int index, int keyCode);
-    void HandleToolbarCommand(const QString& toolId);
-    void CSCmdBtn1_Click(int index);
+    void HandleToolbarCommand(const QString& toolId) override;
+    void CSCmdBtn1_Click(int index) override;
     void SSCommand1_Click(int index);
     // Ratio and class of a pair row from its cells.
     void RecomputeRatio(int row);
     void RecomputeClass(int row);
 
-    void ImNumber1_Enter();
+    void ImNumber1_Enter() override;
     void List1_Click();
     // Enter in the pair grid, as the grid's key press.
     void PairEnter();
@@ -76,33 +51,13 @@ public:
     QString PickListFile() const { return pickListFile_; }
     int PickListMode() const { return pickListMode_; }
 
-    std::array<QSpinBox*, 1> ImNumber1{};
-    std::array<QLineEdit*, 1> ImText1{};
-    std::array<QPushButton*, 13> CSCmdBtn1{};
-    std::array<QPushButton*, 2> SSCommand1{};
-    std::array<QFrame*, 2> SSPanel1{};
-    std::array<QRadioButton*, 3> Option1{};
-    grid::SpreadGrid* vaSpread1 = nullptr;
-    grid::SpreadGrid* vaSpread2 = nullptr;
-    QComboBox* Combo1 = nullptr;
-    QPlainTextEdit* Text1 = nullptr;
-    QListWidget* List1 = nullptr;
-
 protected:
     void closeEvent(class QCloseEvent* event) override;
     void resizeEvent(class QResizeEvent* event) override;
 
 private:
-    void status(const QString& text);
     void writePairLine(int row, const std::array<QString, 22>& cells);
-    QString dataFileFolder() const;
-    QString kelstIni() const;
 
     int pickListMode_ = -1;
     QString pickListFile_;
-    kl_mst::CodePickList* pickList_ = nullptr;
-    bool filling_ = false;
-    bool closed_ = false;
-    int rowLeft_ = 0;
-    int rowEntered_ = 0;
 };

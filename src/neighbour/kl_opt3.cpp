@@ -3,6 +3,7 @@
 #include "common/dialog_kit.h"
 #include "common/era_text.h"
 #include "common/form_utilities.h"
+#include "common/last_municipality.h"
 #include "common/paper_settings.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -90,7 +91,7 @@ Opt3MunicipalityState& Opt3Municipality()
     return state;
 }
 
-kl_opt3::kl_opt3(QWidget* parent) : QWidget(parent)
+kl_opt3::kl_opt3(QWidget* parent) : MunicipalityPanelWindow(parent)
 {
     setObjectName(QStringLiteral("kl_opt3"));
     setWindowTitle(QStringLiteral("標準宅地価格一覧表"));
@@ -99,52 +100,18 @@ kl_opt3::kl_opt3(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* menus = new QMenuBar(this);
-    menus->setNativeMenuBar(false);
-    QMenu* file = menus->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    QMenu* edit = menus->addMenu(QStringLiteral("編集(&E)"));
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const std::pair<const char16_t*, const char16_t*> defs[] = {
-        {u"戻る", u"ID_戻る"}, {u"整理番号自動割付", u"ID_整理番号自動割付"}, {u"整理番号自動取消", u"ID_整理番号自動取消"}};
-    for (const auto& [caption, rawId] : defs) {
-        const QString id = QString::fromUtf16(rawId);
-        QAction* a = (id == u"ID_戻る" ? file : edit)->addAction(QString::fromUtf16(caption));
-        a->setObjectName(id);
-        connect(a, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
-        if (id == u"ID_戻る") tools->addAction(a);
-    }
-    layout->addWidget(menus);
-    layout->addWidget(tools);
+    addCommands({{u"戻る", u"ID_戻る"},
+                 {u"整理番号自動割付", u"ID_整理番号自動割付"},
+                 {u"整理番号自動取消", u"ID_整理番号自動取消"}},
+                1);
 
     layout->addLayout(neighbour::MakeTabButtons(this, SSCommand1, [this](int i) { SSCommand1_Click(i); }));
 
-    auto makeButton = [this](int index, const char16_t* caption, QWidget* parent) {
-        CSCmdBtn1[index] = new QPushButton(QString::fromUtf16(caption), parent);
-        CSCmdBtn1[index]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(index));
-        connect(CSCmdBtn1[index], &QPushButton::clicked, this, [this, index] { CSCmdBtn1_Click(index); });
-        return CSCmdBtn1[index];
-    };
-
     // Input panel.
-    SSPanel1[0] = new QFrame(this);
-    SSPanel1[0]->setObjectName(QStringLiteral("SSPanel1_0"));
-    SSPanel1[0]->setFrameShape(QFrame::StyledPanel);
+    makePanel(0);
     auto* input = new QVBoxLayout(SSPanel1[0]);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("市区町村"), SSPanel1[0]));
-    ImNumber1[0] = new QSpinBox(SSPanel1[0]);
-    ImNumber1[0]->setObjectName(QStringLiteral("ImNumber1_0"));
-    ImNumber1[0]->setRange(0, 999);
-    ImNumber1[0]->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    ImNumber1[0]->setAlignment(Qt::AlignRight);
-    ImNumber1[0]->setFixedWidth(app::TwipsToPixels(660));
-    top->addWidget(ImNumber1[0]);
-    ImText1[0] = new QLineEdit(SSPanel1[0]);
-    ImText1[0]->setObjectName(QStringLiteral("ImText1_0"));
-    ImText1[0]->setFixedWidth(app::TwipsToPixels(2000));
-    top->addWidget(ImText1[0]);
+    addMunicipalityFields(top, SSPanel1[0]);
     top->addWidget(makeButton(0, u"呼出", SSPanel1[0]));
     top->addWidget(makeButton(1, u"保存", SSPanel1[0]));
     auto* sortFrame = new QGroupBox(QStringLiteral("並替"), SSPanel1[0]);
@@ -170,26 +137,15 @@ kl_opt3::kl_opt3(QWidget* parent) : QWidget(parent)
     layout->addWidget(SSPanel1[0], 1);
 
     // Print panel.
-    SSPanel1[1] = new QFrame(this);
-    SSPanel1[1]->setObjectName(QStringLiteral("SSPanel1_1"));
-    SSPanel1[1]->setFrameShape(QFrame::StyledPanel);
+    makePanel(1);
     auto* print = new QHBoxLayout(SSPanel1[1]);
     auto* left = new QVBoxLayout;
-    auto* blockRow = new QHBoxLayout;
-    blockRow->addWidget(new QLabel(QStringLiteral("ブロック指定"), SSPanel1[1]));
-    Combo1 = new QComboBox(SSPanel1[1]);
-    Combo1->setObjectName(QStringLiteral("Combo1"));
-    Combo1->setEditable(true);
-    Combo1->setMinimumWidth(app::TwipsToPixels(2400));
-    blockRow->addWidget(Combo1);
+    QHBoxLayout* blockRow = makeBlockRow();
     blockRow->addWidget(makeButton(2, u"全ON", SSPanel1[1]));
     blockRow->addWidget(makeButton(3, u"全OFF", SSPanel1[1]));
     blockRow->addStretch();
     left->addLayout(blockRow);
-    vaSpread1 = new grid::SpreadGrid(SSPanel1[1]);
-    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
-    neighbour::SetupColumns(*vaSpread1, kMunicipalityColumns, 6);
-    vaSpread1->setMinimumWidth(app::TwipsToPixels(7800));
+    makeMunicipalityList(kMunicipalityColumns, 6, 7800);
     left->addWidget(vaSpread1, 1);
     print->addLayout(left);
     auto* right = new QVBoxLayout;
@@ -229,64 +185,21 @@ kl_opt3::kl_opt3(QWidget* parent) : QWidget(parent)
     Check1 = new QCheckBox(QStringLiteral("分冊を印刷しない"), SSPanel1[1]);
     Check1->setObjectName(QStringLiteral("Check1"));
     right->addWidget(Check1);
-    auto* printButtons = new QHBoxLayout;
-    printButtons->addWidget(makeButton(4, u"印　　刷", SSPanel1[1]));
-    printButtons->addWidget(makeButton(12, u"プレビュー", SSPanel1[1]));
-    printButtons->addStretch();
-    right->addLayout(printButtons);
-    Text1 = new QPlainTextEdit(SSPanel1[1]);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setReadOnly(true);
-    Text1->setMaximumHeight(app::TwipsToPixels(1500));
-    right->addWidget(Text1);
-    right->addStretch();
+    addPrintControls(right);
     print->addLayout(right, 1);
     layout->addWidget(SSPanel1[1], 1);
 
-    List1 = new QListWidget(this);
-    List1->setObjectName(QStringLiteral("List1"));
-    List1->setStyleSheet(QStringLiteral("QListWidget { background: rgb(0,128,128); color: white; }"));
-    pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
-    connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
+    makePickList();
     connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] {
         ZkGlobal::FocusFormControl(this, ImNumber1[0]->value() == 0 ? static_cast<QWidget*>(ImText1[0]) : CSCmdBtn1[0]);
     });
 
-    connect(vaSpread2, &grid::SpreadGrid::Change, this, [this](int, int) {
-        if (!filling_) Opt3Municipality().changed = 1;
-    });
-    connect(vaSpread2, &grid::SpreadGrid::GotFocus, this, [this] { List1->hide(); });
-    connect(vaSpread1, &grid::SpreadGrid::Change, this, [this](int, int) { List1->hide(); });
-    connect(vaSpread1, &grid::SpreadGrid::LeaveRow, this, [this](int row, int newRow, bool&) {
-        rowLeft_ = row;
-        rowEntered_ = newRow;
-    });
-    connect(vaSpread1, &grid::SpreadGrid::Click, this, [this](int col, int) {
-        if (col == 1 && QApplication::keyboardModifiers() == Qt::ShiftModifier)
-            neighbour::MarkRange(*vaSpread1, rowLeft_, rowEntered_);
-    });
-    connect(Combo1, &QComboBox::currentTextChanged, this,
-            [this](const QString& t) { neighbour::MarkBlock(*vaSpread1, t); });
+    connectLists(&Opt3Municipality().changed);
 }
 
 kl_opt3::~kl_opt3() = default;
 
-void kl_opt3::Open()
-{
-    auto* window = new kl_opt3;
-    app::HostWindow(window);
-    window->Disp();
-}
-
-QString kl_opt3::dataFileFolder() const { return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber); }
-
-QString kl_opt3::kelstIni() const { return ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini"); }
-
-void kl_opt3::status(const QString& text)
-{
-    Text1->setPlainText(text);
-    Text1->repaint();
-}
+void kl_opt3::Open() { Host(new kl_opt3); }
 
 void kl_opt3::Disp()
 {
@@ -294,10 +207,8 @@ void kl_opt3::Disp()
     SSCommand1_Click(0);
     Option1[0]->setChecked(true);
     Option2[0]->setChecked(true);
+    kelst::ReadLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
     const QString ini = kelstIni();
-    ImNumber1[0]->setValue(static_cast<int>(
-        std::clamp(vb::Val(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini)), 0.0, 999.0)));
-    ImText1[0]->setText(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini));
     const bool standardOnly = ZkGlobal::ReadIniString(QStringLiteral("印刷様式"), QStringLiteral("Option3"), ini) == u"0";
     Option3[standardOnly ? 0 : 1]->setChecked(true);
     Option4[0]->setEnabled(!standardOnly);
@@ -568,9 +479,8 @@ void kl_opt3::closeEvent(QCloseEvent* event)
     }
     closed_ = true;
     const bool ending = app::ProgramEnding();
+    kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
     const QString ini = kelstIni();
-    ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini, QString::number(ImNumber1[0]->value()));
-    ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, ImText1[0]->text());
     ZkGlobal::WriteIniString(QStringLiteral("印刷様式"), QStringLiteral("Option3"), ini,
                              Option3[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
     ZkGlobal::WriteIniString(QStringLiteral("印刷向き"), QStringLiteral("Option4"), ini,
