@@ -104,6 +104,18 @@ MapFontProperty readFont(const QString& section, std::int32_t missingBold, bool 
     return p;
 }
 
+void unpackFont(const MapFontProperty& p, QString& name, double& size, std::int32_t& bold, std::int32_t& italic,
+                std::int32_t& strikethrough, std::int32_t& underline, std::int32_t& color)
+{
+    name = p.fontName;
+    size = p.fontSize;
+    bold = p.bold;
+    italic = p.italic;
+    strikethrough = p.strikethrough;
+    underline = p.underline;
+    color = p.fontColor;
+}
+
 }  // namespace
 
 const std::array<QString, 4>& frmMapSetting::FontNames()
@@ -135,14 +147,8 @@ void frmMapSetting::GetLabelProperty(QString& strFontName, double& sinFontSize, 
                                      std::int32_t& lngFontItalic, std::int32_t& lngFontStrikethru,
                                      std::int32_t& lngFontUnderline, std::int32_t& lngFontColor)
 {
-    const MapFontProperty p = LabelProperty();
-    strFontName = p.fontName;
-    sinFontSize = p.fontSize;
-    lngFontBold = p.bold;
-    lngFontItalic = p.italic;
-    lngFontStrikethru = p.strikethrough;
-    lngFontUnderline = p.underline;
-    lngFontColor = p.fontColor;
+    unpackFont(LabelProperty(), strFontName, sinFontSize, lngFontBold, lngFontItalic, lngFontStrikethru,
+               lngFontUnderline, lngFontColor);
 }
 
 void frmMapSetting::GetLineProperty(QString& strFontName, double& sinFontSize, std::int32_t& lngFontBold,
@@ -151,13 +157,8 @@ void frmMapSetting::GetLineProperty(QString& strFontName, double& sinFontSize, s
                                     std::int32_t& lngLabelColor)
 {
     const MapFontProperty p = LineProperty();
-    strFontName = p.fontName;
-    sinFontSize = p.fontSize;
-    lngFontBold = p.bold;
-    lngFontItalic = p.italic;
-    lngFontStrikethru = p.strikethrough;
-    lngFontUnderline = p.underline;
-    lngFontColor = p.fontColor;
+    unpackFont(p, strFontName, sinFontSize, lngFontBold, lngFontItalic, lngFontStrikethru, lngFontUnderline,
+               lngFontColor);
     lngLabelColor = p.lineColor;
 }
 
@@ -204,10 +205,13 @@ void frmMapSetting::build()
     tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
     tools->addAction(save);
     layout->addWidget(tools);
-    connect(save, &QAction::triggered, this, [this] {
-        if (busy_) return;
-        SaveSettings();
-    });
+    // A command of the dialog is ignored while another one runs.
+    auto whenIdle = [this](void (frmMapSetting::*command)()) {
+        return [this, command] {
+            if (!busy_) (this->*command)();
+        };
+    };
+    connect(save, &QAction::triggered, this, whenIdle(&frmMapSetting::SaveSettings));
 
     auto* title = new QWidget(this);
     title->setObjectName(QStringLiteral("SSPanelTitle"));
@@ -226,10 +230,7 @@ void frmMapSetting::build()
     cmdRestore->setAutoDefault(false);
     titleRow->addWidget(cmdRestore);
     layout->addWidget(title);
-    connect(cmdRestore, &QPushButton::clicked, this, [this] {
-        if (busy_) return;
-        RestoreStandardSettings();
-    });
+    connect(cmdRestore, &QPushButton::clicked, this, whenIdle(&frmMapSetting::RestoreStandardSettings));
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("SSScroll"));
@@ -348,10 +349,7 @@ void frmMapSetting::build()
         buttonRow->addWidget(b);
     }
     layout->addWidget(buttons);
-    connect(cmdOK, &QPushButton::clicked, this, [this] {
-        if (busy_) return;
-        SaveSettings();
-    });
+    connect(cmdOK, &QPushButton::clicked, this, whenIdle(&frmMapSetting::SaveSettings));
     connect(cmdCancel, &QPushButton::clicked, this, [this] {
         if (busy_) return;
         blnCancel = true;
@@ -384,31 +382,34 @@ void frmMapSetting::SetBoxColor(QLabel* box, std::int32_t color)
     box->setPalette(pal);
 }
 
+std::array<frmMapSetting::FontRow, 2> frmMapSetting::fontRows() const
+{
+    return {FontRow{kLabel, cmbLabelName, imnLabelSize, picLabelColor, sscLabelL, kStandardLabelColor},
+            FontRow{kLine, cmbTName, imnTSize, picTColor, sscTL, kStandardLineTextColor}};
+}
+
 void frmMapSetting::LoadSettings()
 {
     busy_ = true;
     try {
-        for (QComboBox* list : {cmbLabelName, cmbTName}) {
-            list->clear();
-            for (const QString& name : FontNames()) list->addItem(name);
-            list->setCurrentIndex(-1);
+        const std::array<FontRow, 2> rows = fontRows();
+        for (const FontRow& row : rows) {
+            row.name->clear();
+            for (const QString& name : FontNames()) row.name->addItem(name);
+            row.name->setCurrentIndex(-1);
+            row.bold->setChecked(false);
+            row.size->SetRange(8, 20);
+            row.size->SetValue(12);
         }
-        sscLabelL->setChecked(false);
-        sscTL->setChecked(false);
-        for (controls::NumberField* size : {imnLabelSize, imnTSize}) {
-            size->SetRange(8, 20);
-            size->SetValue(12);
-        }
-        auto apply = [](const MapFontProperty& p, QComboBox* list, controls::NumberField* size, QLabel* colour,
-                        QCheckBox* bold) {
-            list->setCurrentIndex(list->findText(p.fontName, Qt::MatchExactly));
-            if (p.fontSize >= 8 && p.fontSize <= 20) size->SetValue(p.fontSize);
-            SetBoxColor(colour, p.fontColor);
-            bold->setChecked(p.bold != 0);
+        auto apply = [](const FontRow& row, const MapFontProperty& p) {
+            row.name->setCurrentIndex(row.name->findText(p.fontName, Qt::MatchExactly));
+            if (p.fontSize >= 8 && p.fontSize <= 20) row.size->SetValue(p.fontSize);
+            SetBoxColor(row.colour, p.fontColor);
+            row.bold->setChecked(p.bold != 0);
         };
-        apply(LabelProperty(), cmbLabelName, imnLabelSize, picLabelColor, sscLabelL);
+        apply(rows[0], LabelProperty());
         const MapFontProperty line = LineProperty();
-        apply(line, cmbTName, imnTSize, picTColor, sscTL);
+        apply(rows[1], line);
         SetBoxColor(picTLColor, line.lineColor);
 
         const double kyouri = leadingNumber(read(kTori, QStringLiteral("TORI_KYOURI")));
@@ -450,17 +451,16 @@ void frmMapSetting::SaveSettings()
 {
     busy_ = true;
     try {
-        auto font = [](const QString& section, QComboBox* list, controls::NumberField* size, QCheckBox* bold,
-                       QLabel* colour) {
-            write(section, QStringLiteral("FontName"), list->currentIndex() >= 0 ? list->currentText() : QString());
-            write(section, QStringLiteral("FontSize"), DAV_EVI::NumberText(size->Value()));
-            write(section, QStringLiteral("FontBold"), bold->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        for (const FontRow& row : fontRows()) {
+            write(row.section, QStringLiteral("FontName"),
+                  row.name->currentIndex() >= 0 ? row.name->currentText() : QString());
+            write(row.section, QStringLiteral("FontSize"), DAV_EVI::NumberText(row.size->Value()));
+            write(row.section, QStringLiteral("FontBold"),
+                  row.bold->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
             for (const char* key : {"FontItalic", "FontStrikethrough", "FontUnderline"})
-                write(section, QString::fromLatin1(key), QStringLiteral("0"));
-            write(section, QStringLiteral("FontColor"), QString::number(BoxColor(colour)));
-        };
-        font(kLabel, cmbLabelName, imnLabelSize, sscLabelL, picLabelColor);
-        font(kLine, cmbTName, imnTSize, sscTL, picTColor);
+                write(row.section, QString::fromLatin1(key), QStringLiteral("0"));
+            write(row.section, QStringLiteral("FontColor"), QString::number(BoxColor(row.colour)));
+        }
         write(kLine, QStringLiteral("LineColor"), QString::number(BoxColor(picTLColor)));
         write(kTori, QStringLiteral("TORI_KYOURI"), DAV_EVI::NumberText(imnKyouri->Value()));
         write(kTori, QStringLiteral("TORI_COUNT"), DAV_EVI::NumberText(imnCount->Value()));
@@ -492,15 +492,13 @@ void frmMapSetting::RestoreStandardSettings()
 {
     busy_ = true;
     if (ui::MsgBox(QStringLiteral("標準に戻します。よろしいですか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK) {
-        cmbLabelName->setCurrentIndex(cmbLabelName->findText(kGothic, Qt::MatchExactly));
-        imnLabelSize->SetValue(12);
-        SetBoxColor(picLabelColor, kStandardLabelColor);
-        sscLabelL->setChecked(true);
-        cmbTName->setCurrentIndex(cmbTName->findText(kGothic, Qt::MatchExactly));
-        imnTSize->SetValue(12);
-        SetBoxColor(picTColor, kStandardLineTextColor);
+        for (const FontRow& row : fontRows()) {
+            row.name->setCurrentIndex(row.name->findText(kGothic, Qt::MatchExactly));
+            row.size->SetValue(12);
+            SetBoxColor(row.colour, row.standardColor);
+            row.bold->setChecked(true);
+        }
         SetBoxColor(picTLColor, kStandardLineColor);
-        sscTL->setChecked(true);
     }
     busy_ = false;
 }

@@ -113,6 +113,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // One font row of the dialog: font, size, colour and bold of a section.
+    struct FontRow {
+        const QString& section;
+        QComboBox* name;
+        controls::NumberField* size;
+        QLabel* colour;
+        QCheckBox* bold;
+        std::int32_t standardColor;  // the colour "標準設定に戻す" puts back
+    };
+    std::array<FontRow, 2> fontRows() const;
     void build();
     bool busy_ = false;
 };
