@@ -227,45 +227,14 @@ void kl_opt1::resizeEvent(QResizeEvent* event)
     List1->raise();
 }
 
-void kl_opt1::load_kl_01()
-{
-    const neighbour::TitleLists title = neighbour::ReadTitleLists(dataFileFolder());
-    Combo1->blockSignals(true);
-    Combo1->clear();
-    Combo1->blockSignals(false);
-    vaSpread1->SetMaxRows(0);
-    if (!title.fileFound) {
-        ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation);
-        return;
-    }
-    neighbour::FillMunicipalityList(*vaSpread1, title.municipalities);
-    Combo1->blockSignals(true);
-    for (const QString& b : title.blocks) Combo1->addItem(b);
-    Combo1->setCurrentIndex(-1);
-    Combo1->setEditText(QString());
-    Combo1->blockSignals(false);
-}
-
-void kl_opt1::SSCommand1_Click(int index)
-{
-    List1->hide();
-    neighbour::ShowTab(SSCommand1, SSPanel1, index);
-}
+void kl_opt1::load_kl_01() { showMunicipalities(neighbour::ReadTitleLists(dataFileFolder())); }
 
 // --- load and save ----------------------------------------------------------------
 
 void kl_opt1::LoadOpt1Table()
 {
     Opt1MunicipalityState& m = Opt1Municipality();
-    if (m.number != 0 && m.changed == 1 &&
-        ui::MsgBox(m.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK)
-        SaveOpt1Table();
-    m.number = ImNumber1[0]->value();
-    m.name = ImText1[0]->text();
-    if (m.number == 0) {
-        ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
-        return;
-    }
+    if (!takeMunicipality(m, true, [this] { SaveOpt1Table(); })) return;
     const auto lines = neighbour::ReadPairs(dataFileFolder(), kelst::State().CurrentDataFileNumber, m.number, m.name);
     if (!lines) return;  // reported; the grid stays as it was
     grid::SpreadGrid& g = *vaSpread2;
@@ -283,15 +252,7 @@ void kl_opt1::LoadOpt1Table()
 void kl_opt1::SaveOpt1Table()
 {
     Opt1MunicipalityState& m = Opt1Municipality();
-    if (m.number == 0 && m.name.isEmpty()) return;
-    if (vaSpread2->MaxRows() == 0) {
-        ui::MsgBox(QStringLiteral("データが表示されていないので保存出来ません！"), ui::vbExclamation);
-        return;
-    }
-    if (m.number == 0) {
-        ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
-        return;
-    }
+    if (!canSave(m)) return;
     // Lines up to the last one that holds anything; the mark alone is no pair.
     int last = 0;
     for (int r = 1; r <= vaSpread2->MaxRows(); ++r)
@@ -591,16 +552,4 @@ void kl_opt1::ImNumber1_Enter()
     vaSpread2->Action(grid::kActionActiveCell);
 }
 
-void kl_opt1::closeEvent(QCloseEvent* event)
-{
-    if (closed_) {
-        event->accept();
-        return;
-    }
-    closed_ = true;
-    const bool ending = app::ProgramEnding();
-    kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
-    SaveOpt1Table();
-    event->accept();
-    if (!ending) kl_main::Open();
-}
+void kl_opt1::keepOnClose() { SaveOpt1Table(); }

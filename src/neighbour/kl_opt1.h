@@ -36,7 +36,6 @@ public:
     void kl_SetFocus(const QString& controlName, int index, int keyCode);
     void HandleToolbarCommand(const QString& toolId) override;
     void CSCmdBtn1_Click(int index) override;
-    void SSCommand1_Click(int index);
     // Ratio and class of a pair row from its cells.
     void RecomputeRatio(int row);
     void RecomputeClass(int row);
@@ -52,7 +51,7 @@ public:
     int PickListMode() const { return pickListMode_; }
 
 protected:
-    void closeEvent(class QCloseEvent* event) override;
+    void keepOnClose() override;
     void resizeEvent(class QResizeEvent* event) override;
 
 private:

@@ -223,28 +223,10 @@ void kl_opt3::Disp()
 void kl_opt3::load_kl_01()
 {
     const neighbour::TitleLists title = neighbour::ReadTitleLists(dataFileFolder());
-    vaSpread1->SetMaxRows(0);
-    Combo1->blockSignals(true);
-    Combo1->clear();
-    if (!title.fileFound) {
-        Combo1->blockSignals(false);
-        ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation);
-        return;
-    }
+    if (!showMunicipalities(title)) return;
     if (title.titleFound)
-        PreviousYearEraText =
-            kelst::AddYearsEraText(title.eraName, static_cast<std::int16_t>(title.eraYear), static_cast<std::int16_t>(-1));
-    neighbour::FillMunicipalityList(*vaSpread1, title.municipalities);
-    for (const QString& b : title.blocks) Combo1->addItem(b);
-    Combo1->setCurrentIndex(-1);
-    Combo1->setEditText(QString());
-    Combo1->blockSignals(false);
-}
-
-void kl_opt3::SSCommand1_Click(int index)
-{
-    List1->hide();
-    neighbour::ShowTab(SSCommand1, SSPanel1, index);
+        PreviousYearEraText = kelst::AddYearsEraText(title.eraName, static_cast<std::int16_t>(title.eraYear),
+                                                     static_cast<std::int16_t>(-1));
 }
 
 // --- load, save, sort ---------------------------------------------------------------
@@ -252,15 +234,7 @@ void kl_opt3::SSCommand1_Click(int index)
 void kl_opt3::LoadOpt3Table(bool print)
 {
     Opt3MunicipalityState& m = Opt3Municipality();
-    if (!print && m.number != 0 && m.changed == 1 &&
-        ui::MsgBox(m.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK)
-        SaveOpt3Table();
-    m.number = ImNumber1[0]->value();
-    m.name = ImText1[0]->text();
-    if (m.number == 0) {
-        ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
-        return;
-    }
+    if (!takeMunicipality(m, !print, [this] { SaveOpt3Table(); })) return;
     grid::SpreadGrid& g = *vaSpread2;
     filling_ = true;
     g.SetMaxRows(0);
@@ -288,15 +262,7 @@ void kl_opt3::LoadOpt3Table(bool print)
 void kl_opt3::SaveOpt3Table()
 {
     Opt3MunicipalityState& m = Opt3Municipality();
-    if (m.number == 0 && m.name.isEmpty()) return;
-    if (vaSpread2->MaxRows() == 0) {
-        ui::MsgBox(QStringLiteral("データが表示されていないので保存出来ません！"), ui::vbExclamation);
-        return;
-    }
-    if (m.number == 0) {
-        ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
-        return;
-    }
+    if (!canSave(m)) return;
     std::vector<neighbour::VolumeLine> lines;
     for (int r = 1; r <= vaSpread2->DataRowCnt(); ++r)
         lines.push_back({CellText(*vaSpread2, 3, r), vb::Val(CellText(*vaSpread2, 4, r)),
@@ -471,15 +437,8 @@ void kl_opt3::ImNumber1_Enter()
 
 void kl_opt3::List1_DblClick() { pickList_->Choose(); }
 
-void kl_opt3::closeEvent(QCloseEvent* event)
+void kl_opt3::keepOnClose()
 {
-    if (closed_) {
-        event->accept();
-        return;
-    }
-    closed_ = true;
-    const bool ending = app::ProgramEnding();
-    kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
     const QString ini = kelstIni();
     ZkGlobal::WriteIniString(QStringLiteral("印刷様式"), QStringLiteral("Option3"), ini,
                              Option3[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
@@ -489,6 +448,4 @@ void kl_opt3::closeEvent(QCloseEvent* event)
     if (m.changed == 1 &&
         ui::MsgBox(m.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK)
         SaveOpt3Table();
-    event->accept();
-    if (!ending) kl_main::Open();
 }

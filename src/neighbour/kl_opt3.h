@@ -31,7 +31,6 @@ public:
     QString mst_name(int index) const;
     void HandleToolbarCommand(const QString& toolId) override;
     void CSCmdBtn1_Click(int index) override;
-    void SSCommand1_Click(int index);
     void ImNumber1_GotFocus();
     void ImNumber1_Enter() override;
     void List1_DblClick();
@@ -44,7 +43,7 @@ public:
     QCheckBox* Check1 = nullptr;
 
 protected:
-    void closeEvent(class QCloseEvent* event) override;
+    void keepOnClose() override;
 
 private:
     std::array<std::pair<int, int>, 4> sortKeys_{};  // column and order of keys 1–3

@@ -6,11 +6,14 @@
 #include "common/runtime_state.h"
 #include "masters/code_pick_list.h"
 #include "platform/grid/spread_grid.h"
+#include "platform/ui/message.h"
 #include "shell/kelst_work_files.h"
+#include "shell/kl_main.h"
 #include "shell/work_windows.h"
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -140,6 +143,73 @@ void MunicipalityPanelWindow::connectLists(std::int16_t* changed)
             MarkRange(*vaSpread1, rowLeft_, rowEntered_);
     });
     connect(Combo1, &QComboBox::currentTextChanged, this, [this](const QString& t) { MarkBlock(*vaSpread1, t); });
+}
+
+void MunicipalityPanelWindow::SSCommand1_Click(int index)
+{
+    List1->hide();
+    ShowTab(SSCommand1, SSPanel1, index);
+}
+
+bool MunicipalityPanelWindow::showMunicipalities(const TitleLists& title)
+{
+    Combo1->blockSignals(true);
+    Combo1->clear();
+    Combo1->blockSignals(false);
+    vaSpread1->SetMaxRows(0);
+    if (!title.fileFound) {
+        ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation);
+        return false;
+    }
+    FillMunicipalityList(*vaSpread1, title.municipalities);
+    Combo1->blockSignals(true);
+    for (const QString& b : title.blocks) Combo1->addItem(b);
+    Combo1->setCurrentIndex(-1);
+    Combo1->setEditText(QString());
+    Combo1->blockSignals(false);
+    return true;
+}
+
+bool MunicipalityPanelWindow::takeMunicipality(MunicipalityState& m, bool offerSave, const std::function<void()>& save)
+{
+    if (offerSave && m.number != 0 && m.changed == 1 &&
+        ui::MsgBox(m.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK)
+        save();
+    m.number = ImNumber1[0]->value();
+    m.name = ImText1[0]->text();
+    if (m.number == 0) {
+        ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
+        return false;
+    }
+    return true;
+}
+
+bool MunicipalityPanelWindow::canSave(const MunicipalityState& m)
+{
+    if (m.number == 0 && m.name.isEmpty()) return false;
+    if (vaSpread2->MaxRows() == 0) {
+        ui::MsgBox(QStringLiteral("データが表示されていないので保存出来ません！"), ui::vbExclamation);
+        return false;
+    }
+    if (m.number == 0) {
+        ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
+        return false;
+    }
+    return true;
+}
+
+void MunicipalityPanelWindow::closeEvent(QCloseEvent* event)
+{
+    if (closed_) {
+        event->accept();
+        return;
+    }
+    closed_ = true;
+    const bool ending = app::ProgramEnding();
+    kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
+    keepOnClose();
+    event->accept();
+    if (!ending) kl_main::Open();
 }
 
 void MunicipalityPanelWindow::status(const QString& text)

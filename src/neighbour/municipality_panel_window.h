@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 
 class QBoxLayout;
@@ -51,6 +52,8 @@ public:
     virtual void HandleToolbarCommand(const QString& toolId) = 0;
     virtual void CSCmdBtn1_Click(int index) = 0;
     virtual void ImNumber1_Enter() = 0;
+    // Shows the entry panel (0) or the print panel (1).
+    void SSCommand1_Click(int index);
 
     std::array<QSpinBox*, 1> ImNumber1{};
     std::array<QLineEdit*, 1> ImText1{};
@@ -92,6 +95,20 @@ protected:
     // pick list hides when a list is entered or edited; a shift-click marks the range
     // of the municipality list.
     void connectLists(std::int16_t* changed);
+
+    // The municipalities and blocks of the title file into the print panel; false,
+    // with the message, when the data file has no title file.
+    bool showMunicipalities(const TitleLists& title);
+    // The entered municipality becomes the one of the entry grid, after offering to
+    // save the rows of the one before when they were changed; false, with the
+    // message, when no number is entered.
+    bool takeMunicipality(MunicipalityState& m, bool offerSave, const std::function<void()>& save);
+    // Whether the entry grid can be saved for the municipality; false with the
+    // message (silently when there is no municipality).
+    bool canSave(const MunicipalityState& m);
+    // What the window keeps when it closes, after the municipality.
+    virtual void keepOnClose() = 0;
+    void closeEvent(class QCloseEvent* event) override;
 
     void status(const QString& text);
     QString dataFileFolder() const;
