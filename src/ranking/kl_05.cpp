@@ -87,15 +87,7 @@ kl_05::kl_05(QWidget* parent) : QWidget(parent)
         Combo2->setEditable(true);
         for (int i = 0; i < kPatternColumns; ++i) Combo2->addItem(patternName(i));
         row->addWidget(Combo2);
-        auto* groups = new QGroupBox(QStringLiteral("対象データ(標準地群調書参照)"), SSPanel1[0]);
-        auto* groupRow = new QHBoxLayout(groups);
-        const char16_t* groupCaptions[3] = {u"大代表", u"代表", u"標準地"};
-        for (int i = 0; i < 3; ++i) {
-            Check1[size_t(i)] = new QCheckBox(QString::fromUtf16(groupCaptions[i]), groups);
-            Check1[size_t(i)]->setObjectName(QStringLiteral("Check1_%1").arg(i));
-            groupRow->addWidget(Check1[size_t(i)]);
-        }
-        row->addWidget(groups);
+        row->addWidget(ranking::MakeGroupChecks(SSPanel1[0], Check1));
         row->addWidget(CSCmdBtn1[4]);
         row->addWidget(CSCmdBtn1[3]);
         row->addWidget(new QLabel(QStringLiteral("※用途区分別に、集計する区分を入力してください。"), SSPanel1[0]));

@@ -2,6 +2,7 @@
 
 #include "common/ClsIME.h"
 #include "common/command_bars.h"
+#include "common/database_access.h"
 #include "common/era_text.h"
 #include "common/file_dialogs.h"
 #include "common/form_utilities.h"
@@ -9,7 +10,6 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
-#include "common/database_access.h"
 #include "common/value_conversion.h"
 #include "masters/code_pick_list.h"
 #include "masters/master_files.h"
@@ -20,6 +20,7 @@
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
 #include "ranking/aggregation_fields.h"
+#include "ranking/ranking_commands.h"
 #include "ranking/ranking_grids.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
@@ -281,7 +282,7 @@ void kl_06::vaSpread1_Click(int col, int row)
 void kl_06::HandleToolbarCommand(const QString& toolId)
 {
     if (const PrintCommand* print = printCommand(toolId)) {
-        if (!anyMarked()) return;
+        if (!ranking::AnyMarkedToPrint(*vaSpread1)) return;
         if (print->kind == MduPrint_V7::kPdf) {
             if (!MduFileOperation::ChoosePdfOutput(this)) return;
         }

@@ -69,7 +69,7 @@ const ColumnDef kRankColumns[kl_07::kListColumns] = {
 
 }  // namespace
 
-kl_07::kl_07(QWidget* parent) : QWidget(parent)
+kl_07::kl_07(QWidget* parent) : AcrossRankingWindow(parent)
 {
     setObjectName(QStringLiteral("kl_07"));
     setWindowTitle(QStringLiteral("市町村別価格順位表"));
@@ -149,15 +149,7 @@ kl_07::kl_07(QWidget* parent) : QWidget(parent)
     }
     Option1[0]->setChecked(true);
     top->addWidget(order);
-    auto* groups = new QGroupBox(QStringLiteral("対象データ(標準地群調書参照)"), this);
-    auto* groupRow = new QHBoxLayout(groups);
-    const char16_t* groupCaptions[3] = {u"大代表", u"代表", u"標準地"};
-    for (int i = 0; i < 3; ++i) {
-        Check1[size_t(i)] = new QCheckBox(QString::fromUtf16(groupCaptions[i]), groups);
-        Check1[size_t(i)]->setObjectName(QStringLiteral("Check1_%1").arg(i));
-        groupRow->addWidget(Check1[size_t(i)]);
-    }
-    top->addWidget(groups);
+    top->addWidget(ranking::MakeGroupChecks(this, Check1));
     top->addWidget(CSCmdBtn1[0]);
     top->addStretch();
     right->addLayout(top);
@@ -165,14 +157,7 @@ kl_07::kl_07(QWidget* parent) : QWidget(parent)
     body->addLayout(right, 1);
     layout->addLayout(body, 1);
 
-    connect(vaSpread3, &grid::SpreadGrid::Click, this, [this](int col, int row) { vaSpread3_Click(col, row); });
-    for (grid::SpreadGrid* g : {vaSpread1, vaSpread3}) {
-        connect(g, &grid::SpreadGrid::LeaveRow, this, [this](int row, int newRow, bool&) {
-            rowLeft_ = row;
-            rowEntered_ = newRow;
-        });
-        g->viewport()->installEventFilter(this);
-    }
+    connectLists();
     for (grid::SpreadGrid* g : {vaSpread1, vaSpread2, vaSpread3})
         connect(g, &grid::SpreadGrid::GotFocus, this, [this] {
             if (ime_) ime_->SetIMEMode(false);
@@ -188,8 +173,6 @@ void kl_07::Open()
     window->showMaximized();
     window->Disp();
 }
-
-QString kl_07::dataFileFolder() const { return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber); }
 
 void kl_07::Disp()
 {
@@ -217,12 +200,7 @@ void kl_07::ZpfGetShukeiKomoku()
     vaSpread3->SetHeaderText(kColPrice, 0, GetPriceCaption());
 }
 
-QString kl_07::GetPriceCaption() const
-{
-    for (const char16_t* k : {u"①", u"②", u"③"})
-        if (CachedAggregationItem == QString::fromUtf16(k) + QStringLiteral("時点修正後価格")) return CachedAggregationItem;
-    return QStringLiteral("標準価格");
-}
+QString kl_07::GetPriceCaption() const { return PriceCaption(CachedAggregationItem); }
 
 void kl_07::load_kl_01()
 {
@@ -356,27 +334,10 @@ void kl_07::CSCmdBtn1_Click(int index)
     else if (index >= 1 && index <= 6) neighbour::MarkAll(*grids[(index - 1) / 2], index % 2 == 1);
 }
 
-void kl_07::vaSpread3_Click(int col, int row)
-{
-    if (row < 1 || col != kColMark) return;
-    vaSpread3->SetText(kColMark, row,
-                       vb::Variant(CellText(*vaSpread3, kColMark, row) == u"1" ? QStringLiteral("0") : QStringLiteral("1")));
-}
-
-void kl_07::MouseUp(grid::SpreadGrid* g, int shift)
-{
-    if (shift != 1 || (g == vaSpread1 && g->ActiveCol() != kColMark)) return;
-    neighbour::MarkRange(*g, rowLeft_, rowEntered_);
-}
-
 void kl_07::HandleToolbarCommand(const QString& toolId)
 {
     const bool print = toolId == u"ID_価格順位表印刷" || toolId == u"ID_プレビュー" || toolId == u"ID_PDF出力";
-    if (print && neighbour::MarkedRows(*vaSpread3).count == 0) {
-        QApplication::beep();
-        ui::MsgBox(QStringLiteral("印刷したい宅地に印をつけて下さい。"), ui::vbExclamation);
-        return;
-    }
+    if (print && !ranking::AnyMarkedToPrint(*vaSpread3)) return;
     if (toolId == u"ID_戻る") {
         close();
     } else if (toolId == u"ID_価格順位表印刷") {
@@ -390,12 +351,6 @@ void kl_07::HandleToolbarCommand(const QString& toolId)
         ranking::HandleListCommand(
             toolId, vaSpread1, [this] { load_kl_01(); }, [this] { load_mst_02(); });
     }
-}
-
-bool kl_07::eventFilter(QObject* watched, QEvent* event)
-{
-    if (const auto [g, shift] = ranking::ReleasedOver(watched, event, {vaSpread1, vaSpread3}); g) MouseUp(g, shift);
-    return QWidget::eventFilter(watched, event);
 }
 
 void kl_07::closeEvent(QCloseEvent* event)

@@ -3,23 +3,13 @@
 // standard sites of every marked use class, highest or lowest price first, with
 // print marks; the whole state comes back at the next opening.
 
-#include <QWidget>
+#include "ranking/across_ranking_window.h"
 
-#include <array>
-#include <memory>
-
-class ClsIME;
-class QCheckBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QToolBar;
 
-namespace grid {
-class SpreadGrid;
-}
-
-class kl_07 : public QWidget {
+class kl_07 : public ranking::AcrossRankingWindow {
     Q_OBJECT
 public:
     static constexpr int kListColumns = 14;
@@ -62,31 +52,16 @@ public:
     void DATA_SORT(int retuno, int gyouno);
     void HandleToolbarCommand(const QString& toolId);
     void CSCmdBtn1_Click(int index);
-    void vaSpread3_Click(int col, int row);
-    // A mouse release on vaSpread1 or vaSpread3; shift 1 when Shift alone was held.
-    void MouseUp(grid::SpreadGrid* g, int shift);
 
     QString CachedAggregationItem = QStringLiteral("今回標準価格");
 
     std::array<QRadioButton*, 2> Option1{};
-    std::array<QCheckBox*, 3> Check1{};
     std::array<QPushButton*, 7> CSCmdBtn1{};
     QLabel* Label1 = nullptr;
-    grid::SpreadGrid* vaSpread1 = nullptr;
-    grid::SpreadGrid* vaSpread2 = nullptr;
-    grid::SpreadGrid* vaSpread3 = nullptr;
-    QToolBar* SSActiveToolBars1 = nullptr;
 
 protected:
     void closeEvent(class QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void appendSites(int& Y, double sikuno, const QString& sikumei, bool grouped);
-    QString dataFileFolder() const;
-
-    std::unique_ptr<ClsIME> ime_;
-    int rowLeft_ = 0;
-    int rowEntered_ = 0;
-    bool closed_ = false;
 };

@@ -89,7 +89,7 @@ QPushButton* button(QWidget* owner, const QString& caption, int index)
 
 }  // namespace
 
-kl_072::kl_072(QWidget* parent) : QWidget(parent)
+kl_072::kl_072(QWidget* parent) : AcrossRankingWindow(parent)
 {
     setObjectName(QStringLiteral("kl_072"));
     setWindowTitle(QStringLiteral("ブロック別順位表"));
@@ -129,14 +129,7 @@ kl_072::kl_072(QWidget* parent) : QWidget(parent)
     buildLists();
 
     connect(Combo1, &QComboBox::currentTextChanged, this, [this] { Combo1_Change(); });
-    connect(vaSpread3, &grid::SpreadGrid::Click, this, [this](int col, int row) { vaSpread3_Click(col, row); });
-    for (grid::SpreadGrid* g : {vaSpread1, vaSpread3}) {
-        connect(g, &grid::SpreadGrid::LeaveRow, this, [this](int row, int newRow, bool&) {
-            rowLeft_ = row;
-            rowEntered_ = newRow;
-        });
-        g->viewport()->installEventFilter(this);
-    }
+    connectLists();
     // The use-class grid is typed in with the input method as the user left it; only
     // running off its edge closes it. The other grids close it as they take the focus.
     const auto closeIme = [this] {
@@ -209,15 +202,7 @@ void kl_072::buildSettings()
     }
     Option1[0]->setChecked(true);
     right->addWidget(order);
-    auto* groups = new QGroupBox(QStringLiteral("対象データ(標準地群調書参照)"), panel);
-    auto* groupRow = new QHBoxLayout(groups);
-    const char16_t* groupCaptions[3] = {u"大代表", u"代表", u"標準地"};
-    for (int i = 0; i < 3; ++i) {
-        Check1[size_t(i)] = new QCheckBox(QString::fromUtf16(groupCaptions[i]), groups);
-        Check1[size_t(i)]->setObjectName(QStringLiteral("Check1_%1").arg(i));
-        groupRow->addWidget(Check1[size_t(i)]);
-    }
-    right->addWidget(groups);
+    right->addWidget(ranking::MakeGroupChecks(panel, Check1));
     auto* count = new QGroupBox(QStringLiteral("対象個数"), panel);
     auto* countGrid = new QGridLayout(count);
     const char16_t* countCaptions[8] = {u"１０位", u"２０位", u"３０位", u"４０位", u"５０位", u"１００位", u"２００位", u"その他"};
@@ -324,8 +309,6 @@ void kl_072::Open()
     window->Disp();
 }
 
-QString kl_072::dataFileFolder() const { return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber); }
-
 QString kl_072::iniPath() const { return ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini"); }
 
 void kl_072::Disp()
@@ -369,12 +352,7 @@ void kl_072::ZpfGetShukeiKomoku()
     Option1[3]->setText(GetRateCaption() + QStringLiteral("昇順"));
 }
 
-QString kl_072::GetPriceCaption() const
-{
-    for (const char16_t* k : {u"①", u"②", u"③"})
-        if (aggregationItem_ == QString::fromUtf16(k) + QStringLiteral("時点修正後価格")) return aggregationItem_;
-    return QStringLiteral("標準価格");
-}
+QString kl_072::GetPriceCaption() const { return PriceCaption(aggregationItem_); }
 
 QString kl_072::GetRateCaption() const
 {
@@ -724,29 +702,12 @@ void kl_072::CSCmdBtn1_Click(int index)
     }
 }
 
-void kl_072::vaSpread3_Click(int col, int row)
-{
-    if (row < 1 || col != kColMark) return;
-    vaSpread3->SetText(kColMark, row,
-                       vb::Variant(CellText(*vaSpread3, kColMark, row) == u"1" ? QStringLiteral("0") : QStringLiteral("1")));
-}
-
-void kl_072::MouseUp(grid::SpreadGrid* g, int shift)
-{
-    if (shift != 1 || (g == vaSpread1 && g->ActiveCol() != 1)) return;
-    neighbour::MarkRange(*g, rowLeft_, rowEntered_);
-}
-
 void kl_072::HandleToolbarCommand(const QString& toolId)
 {
     const bool block = toolId.startsWith(u"ID_ブロック別");
     const bool prefecture = toolId.startsWith(u"ID_県全体");
     if (block || prefecture) {
-        if (neighbour::MarkedRows(*vaSpread3).count == 0) {
-            QApplication::beep();
-            ui::MsgBox(QStringLiteral("印刷したい宅地に印をつけて下さい。"), ui::vbExclamation);
-            return;
-        }
+        if (!ranking::AnyMarkedToPrint(*vaSpread3)) return;
         int kind = toolId.endsWith(u"印刷") ? MduPrint_V7::kPrinter : MduPrint_V7::kPreview;
         if (toolId.endsWith(u"PDF出力")) {
             if (!MduFileOperation::ChoosePdfOutput(this)) return;
@@ -763,12 +724,6 @@ void kl_072::HandleToolbarCommand(const QString& toolId)
         ranking::HandleListCommand(
             toolId, vaSpread3, [this] { load_kl_01(0); }, [this] { load_mst_02(); });
     }
-}
-
-bool kl_072::eventFilter(QObject* watched, QEvent* event)
-{
-    if (const auto [g, shift] = ranking::ReleasedOver(watched, event, {vaSpread1, vaSpread3}); g) MouseUp(g, shift);
-    return QWidget::eventFilter(watched, event);
 }
 
 void kl_072::closeEvent(QCloseEvent* event)

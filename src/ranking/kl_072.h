@@ -4,27 +4,15 @@
 // the use classes of one pattern and optionally to group classes; a batch per block
 // and pattern, the printed list, and the state kept from one opening to the next.
 
-#include <QWidget>
+#include "ranking/across_ranking_window.h"
 
-#include <array>
-#include <memory>
-
-class ClsIME;
-class QCheckBox;
 class QComboBox;
 class QFrame;
-class QGroupBox;
-class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QToolBar;
 
-namespace grid {
-class SpreadGrid;
-}
-
-class kl_072 : public QWidget {
+class kl_072 : public ranking::AcrossRankingWindow {
     Q_OBJECT
 public:
     static constexpr int kListColumns = 15;
@@ -87,8 +75,6 @@ public:
     void kl_072_prn(int autofg, QString& bname, int nPrintKbn);
     void HandleToolbarCommand(const QString& toolId);
     void CSCmdBtn1_Click(int index);
-    void vaSpread3_Click(int col, int row);
-    void MouseUp(grid::SpreadGrid* g, int shift);
 
     // The pattern column of vaSpread2 that Combo2 chooses (1 "フリー", 3 … 12 "①" … "⑩").
     int PatternColumn() const;
@@ -102,32 +88,21 @@ public:
     std::array<QRadioButton*, 6> Option1{};
     std::array<QRadioButton*, 2> Option2{};
     std::array<QRadioButton*, 8> Option3{};
-    std::array<QCheckBox*, 3> Check1{};
     std::array<QSpinBox*, 1> imNumber1{};
     QComboBox* Combo1 = nullptr;
     QComboBox* Combo2 = nullptr;
-    grid::SpreadGrid* vaSpread1 = nullptr;
-    grid::SpreadGrid* vaSpread2 = nullptr;
-    grid::SpreadGrid* vaSpread3 = nullptr;
     std::array<grid::SpreadGrid*, 2> vaSpread4{};
-    QToolBar* SSActiveToolBars1 = nullptr;
 
 protected:
     void closeEvent(class QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void appendByUseClass(int& Y, double sikuno, bool grouped);
     void buildSettings();
     void buildLists();
-    QString dataFileFolder() const;
     QString iniPath() const;
 
-    std::unique_ptr<ClsIME> ime_;
     QString aggregationItem_ = QStringLiteral("今回標準価格");
     int target_ = 0;
     bool nothing_ = false;
-    int rowLeft_ = 0;
-    int rowEntered_ = 0;
-    bool closed_ = false;
 };

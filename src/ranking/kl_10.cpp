@@ -21,6 +21,7 @@
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
 #include "ranking/aggregation_fields.h"
+#include "ranking/ranking_commands.h"
 #include "ranking/ranking_grids.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
@@ -308,7 +309,7 @@ void kl_10::vaSpread1_Click(int col, int row)
 void kl_10::HandleToolbarCommand(const QString& toolId)
 {
     if (toolId == u"ID_部分印刷" || toolId == u"ID_プレビュー" || toolId == u"ID_PDF出力") {
-        if (!anyMarked()) return;
+        if (!ranking::AnyMarkedToPrint(*vaSpread1)) return;
         int kind = toolId == u"ID_部分印刷" ? MduPrint_V7::kPrinter : MduPrint_V7::kPreview;
         if (toolId == u"ID_PDF出力") {
             if (!MduFileOperation::ChoosePdfOutput(this)) return;

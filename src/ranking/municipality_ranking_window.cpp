@@ -253,14 +253,6 @@ void MunicipalityRankingWindow::vaSpread1_MouseUp(int shift)
     update();
 }
 
-bool MunicipalityRankingWindow::anyMarked()
-{
-    if (neighbour::MarkedRows(*vaSpread1).count != 0) return true;
-    QApplication::beep();
-    ui::MsgBox(QStringLiteral("印刷したい宅地に印をつけて下さい。"), ui::vbExclamation);
-    return false;
-}
-
 bool MunicipalityRankingWindow::handleListCommand(const QString& toolId, AddressTie tie)
 {
     if (toolId == u"ID_戻る") {

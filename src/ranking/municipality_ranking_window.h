@@ -135,8 +135,6 @@ protected:
     void showRows(SortScope scope);
     QString cellText(grid::SpreadGrid* g, int col, int row) const;
 
-    // False, with a beep and the message, when no row is marked for printing.
-    bool anyMarked();
     // How the address order breaks ties.
     enum class AddressTie { Appraiser, SiteOrder };
     // "ID_戻る", "ID_全ON", "ID_全OFF", "ID_所在地並替" and "ID_一覧ｺﾋﾟｰ"; false for

@@ -1,11 +1,38 @@
 #include "ranking/ranking_commands.h"
 
 #include "common/grid_helpers.h"
+#include "neighbour/list_grids.h"
 #include "platform/ui/message.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
 
 namespace ranking {
 
+QGroupBox* MakeGroupChecks(QWidget* parent, std::array<QCheckBox*, 3>& checks)
+{
+    auto* groups = new QGroupBox(QStringLiteral("対象データ(標準地群調書参照)"), parent);
+    auto* groupRow = new QHBoxLayout(groups);
+    const char16_t* groupCaptions[3] = {u"大代表", u"代表", u"標準地"};
+    for (int i = 0; i < 3; ++i) {
+        checks[size_t(i)] = new QCheckBox(QString::fromUtf16(groupCaptions[i]), groups);
+        checks[size_t(i)]->setObjectName(QStringLiteral("Check1_%1").arg(i));
+        groupRow->addWidget(checks[size_t(i)]);
+    }
+    return groups;
+}
+
 bool Ask(const QString& question) { return ui::MsgBox(question, ui::vbOKCancel | ui::vbQuestion) == ui::vbOK; }
+
+bool AnyMarkedToPrint(const grid::SpreadGrid& list)
+{
+    if (neighbour::MarkedRows(list).count != 0) return true;
+    QApplication::beep();
+    ui::MsgBox(QStringLiteral("印刷したい宅地に印をつけて下さい。"), ui::vbExclamation);
+    return false;
+}
 
 bool HandleListCommand(const QString& toolId, grid::SpreadGrid* list, const std::function<void()>& reloadMunicipalities,
                        const std::function<void()>& reloadUseClasses)

@@ -5,7 +5,12 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QWidget;
 
 namespace grid {
 class SpreadGrid;
@@ -13,8 +18,16 @@ class SpreadGrid;
 
 namespace ranking {
 
+// "対象データ(標準地群調書参照)" with the checks of the three group classes
+// (大代表, 代表, 標準地), named Check1_0 … Check1_2.
+QGroupBox* MakeGroupChecks(QWidget* parent, std::array<QCheckBox*, 3>& checks);
+
 // Asks the question with OK and Cancel: true for OK.
 bool Ask(const QString& question);
+
+// Whether a row of the list is marked for printing; false, with a beep and the
+// message, when none is.
+bool AnyMarkedToPrint(const grid::SpreadGrid& list);
 
 // "ID_市区町村再読込" and "ID_用途区分再読込" reload the municipalities or the use
 // classes when the user agrees, "ID_一覧ｺﾋﾟｰ" copies the list to the clipboard; false
