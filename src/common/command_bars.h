@@ -23,8 +23,12 @@ struct CommandMenu {
     std::vector<Command> commands;
 };
 
+// The commands with a separator between each two.
+std::vector<Command> SetApart(const std::vector<Command>& commands);
+
 // Adds the toolbar (object name SSActiveToolBars1, captions only) to the window's
-// layout; each action is named by its tool id and calls handle with it.
+// layout; each action belongs to the toolbar, is named by its tool id and calls
+// handle with it.
 QToolBar* AddToolbar(QWidget* window, const std::vector<Command>& toolbar,
                      const std::function<void(const QString&)>& handle);
 

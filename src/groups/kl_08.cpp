@@ -1,5 +1,6 @@
 #include "groups/kl_08.h"
 
+#include "common/command_bars.h"
 #include "common/database_access.h"
 #include "common/dialog_kit.h"
 #include "common/form_utilities.h"
@@ -75,19 +76,11 @@ kl_08::kl_08(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const std::pair<const char16_t*, const char16_t*> toolDefs[] = {
-        {u"戻る", u"ID_戻る"}, {u"データ授受", u"ID_データ授受"}, {u"群調書印刷", u"ID_群調書印刷"}};
-    for (const auto& [caption, id] : toolDefs) {
-        if (!tools->actions().isEmpty()) tools->addSeparator();
-        QAction* a = tools->addAction(QString::fromUtf16(caption));
-        const QString toolId = QString::fromUtf16(id);
-        a->setObjectName(toolId);
-        connect(a, &QAction::triggered, this, [this, toolId] { HandleToolbarCommand(toolId); });
-        if (toolId == u"ID_データ授受") exchange_ = a;
-    }
+    QToolBar* tools = kelst::AddToolbar(
+        this,
+        kelst::SetApart({{u"戻る", u"ID_戻る"}, {u"データ授受", u"ID_データ授受"}, {u"群調書印刷", u"ID_群調書印刷"}}),
+        [this](const QString& toolId) { HandleToolbarCommand(toolId); });
+    exchange_ = findChild<QAction*>(QStringLiteral("ID_データ授受"));
     // The exchange window of the group records joins the program on its own.
     exchange_->setEnabled(app::IsWorkWindowAvailable(QStringLiteral("kl_fd2")));
     tools->addSeparator();
@@ -104,7 +97,6 @@ kl_08::kl_08(QWidget* parent) : QWidget(parent)
     menuButton->setMenu(GroupMenu);
     menuButton->setPopupMode(QToolButton::InstantPopup);
     tools->addWidget(menuButton);
-    layout->addWidget(tools);
 
     auto* panel1 = new QFrame(this);
     panel1->setObjectName(QStringLiteral("SSPanel1"));

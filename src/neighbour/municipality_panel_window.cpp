@@ -41,12 +41,8 @@ void MunicipalityPanelWindow::Host(MunicipalityPanelWindow* window)
 void MunicipalityPanelWindow::addCommands(std::initializer_list<kelst::Command> commands, int onToolBar)
 {
     const std::vector<kelst::Command> edit(commands.begin() + 1, commands.end());
-    std::vector<kelst::Command> tools;
-    for (auto c = commands.begin(); c != commands.begin() + onToolBar; ++c) {
-        if (c != commands.begin()) tools.push_back({});
-        tools.push_back(*c);
-    }
-    kelst::AddCommandBars(this, {{u"ﾌｧｲﾙ(&F)", {*commands.begin()}}, {u"編集(&E)", edit}}, tools,
+    const std::vector<kelst::Command> tools(commands.begin(), commands.begin() + onToolBar);
+    kelst::AddCommandBars(this, {{u"ﾌｧｲﾙ(&F)", {*commands.begin()}}, {u"編集(&E)", edit}}, kelst::SetApart(tools),
                           [this](const QString& toolId) { HandleToolbarCommand(toolId); });
     findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly)->setNativeMenuBar(false);
 }

@@ -1,5 +1,6 @@
 #include "prefecture/kl_Ken_02_Pat.h"
 
+#include "common/command_bars.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
@@ -28,19 +29,10 @@ kl_Ken_02_Pat::kl_Ken_02_Pat(kl_Ken_02_Select& conditions, QWidget* parent)
     setWindowTitle(QStringLiteral("パターン登録"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const std::pair<const char16_t*, const char16_t*> toolDefs[] = {
-        {u"戻る", u"ID_戻る"}, {u"全On", u"ID_全On"}, {u"全Off", u"ID_全Off"}, {u"削除", u"ID_削除"}};
-    for (const auto& [caption, id] : toolDefs) {
-        if (!tools->actions().isEmpty()) tools->addSeparator();
-        QAction* a = tools->addAction(QString::fromUtf16(caption));
-        const QString toolId = QString::fromUtf16(id);
-        a->setObjectName(toolId);
-        connect(a, &QAction::triggered, this, [this, toolId] { HandleToolbarCommand(toolId); });
-    }
-    layout->addWidget(tools);
+    kelst::AddToolbar(
+        this,
+        kelst::SetApart({{u"戻る", u"ID_戻る"}, {u"全On", u"ID_全On"}, {u"全Off", u"ID_全Off"}, {u"削除", u"ID_削除"}}),
+        [this](const QString& toolId) { HandleToolbarCommand(toolId); });
 
     vaSpread1 = new grid::SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));

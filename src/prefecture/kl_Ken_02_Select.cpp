@@ -1,5 +1,6 @@
 #include "prefecture/kl_Ken_02_Select.h"
 
+#include "common/command_bars.h"
 #include "common/database_access.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
@@ -37,19 +38,12 @@ kl_Ken_02_Select::kl_Ken_02_Select(kl_Ken_02& list, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const std::pair<const char16_t*, const char16_t*> toolDefs[] = {
-        {u"戻る", u"ID_戻る"}, {u"全条件クリア", u"ID_全条件クリア"}, {u"ﾊﾟﾀｰﾝ登録", u"ID_ﾊﾟﾀｰﾝ登録"}, {u"ﾊﾟﾀｰﾝ呼出", u"ID_ﾊﾟﾀｰﾝ呼出"}};
-    for (const auto& [caption, id] : toolDefs) {
-        if (!tools->actions().isEmpty()) tools->addSeparator();
-        QAction* a = tools->addAction(QString::fromUtf16(caption));
-        const QString toolId = QString::fromUtf16(id);
-        a->setObjectName(toolId);
-        connect(a, &QAction::triggered, this, [this, toolId] { HandleToolbarCommand(toolId); });
-    }
-    layout->addWidget(tools);
+    kelst::AddToolbar(this,
+                      kelst::SetApart({{u"戻る", u"ID_戻る"},
+                                       {u"全条件クリア", u"ID_全条件クリア"},
+                                       {u"ﾊﾟﾀｰﾝ登録", u"ID_ﾊﾟﾀｰﾝ登録"},
+                                       {u"ﾊﾟﾀｰﾝ呼出", u"ID_ﾊﾟﾀｰﾝ呼出"}}),
+                      [this](const QString& toolId) { HandleToolbarCommand(toolId); });
     vaSpread1 = new grid::SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
     layout->addWidget(vaSpread1, 1);

@@ -1,5 +1,6 @@
 #include "pricelist/memo_print_dialog.h"
 
+#include "common/command_bars.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
 #include "common/file_dialogs.h"
@@ -35,6 +36,7 @@
 #include <QToolBar>
 
 #include <string_view>
+#include <vector>
 
 namespace pricelist {
 
@@ -149,21 +151,14 @@ QBoxLayout* MemoPrintDialog::startLayout(bool withExport)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 4);
     layout->setSpacing(4);
-    SSActiveToolBars1 = new QToolBar(this);
-    SSActiveToolBars1->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    SSActiveToolBars1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const std::pair<const char16_t*, const char16_t*> tools[] = {
-        {u"戻る", u"ID_戻る"},       {u"印刷設定", u"ID_印刷設定"}, {u"印刷", u"ID_印刷"},
-        {u"プレビュー", u"ID_プレビュー"}, {u"PDF出力", u"ID_PDF出力"}, {u"エクセル出力", u"ID_エクセル出力"}};
-    for (const auto& [caption, id] : tools) {
-        if (!withExport && id == std::u16string_view(u"ID_エクセル出力")) continue;
-        if (!SSActiveToolBars1->actions().isEmpty()) SSActiveToolBars1->addSeparator();
-        QAction* a = SSActiveToolBars1->addAction(QString::fromUtf16(caption));
-        const QString toolId = QString::fromUtf16(id);
-        a->setObjectName(toolId);
-        connect(a, &QAction::triggered, this, [this, toolId] { HandleToolbarCommand(toolId); });
-    }
-    layout->addWidget(SSActiveToolBars1);
+    std::vector<kelst::Command> tools = {{u"戻る", u"ID_戻る"},
+                                         {u"印刷設定", u"ID_印刷設定"},
+                                         {u"印刷", u"ID_印刷"},
+                                         {u"プレビュー", u"ID_プレビュー"},
+                                         {u"PDF出力", u"ID_PDF出力"}};
+    if (withExport) tools.push_back({u"エクセル出力", u"ID_エクセル出力"});
+    SSActiveToolBars1 = kelst::AddToolbar(this, kelst::SetApart(tools),
+                                          [this](const QString& toolId) { HandleToolbarCommand(toolId); });
     return layout;
 }
 

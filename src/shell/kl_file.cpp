@@ -283,32 +283,24 @@ kl_file* kl_file::Open(int lnRow)
 
 void kl_file::BuildToolbars()
 {
-    // Every menu command stands apart from the next.
-    auto spaced = [](std::initializer_list<kelst::Command> commands) {
-        std::vector<kelst::Command> out;
-        for (const kelst::Command& c : commands) {
-            if (!out.empty()) out.push_back({});
-            out.push_back(c);
-        }
-        return out;
-    };
     QToolBar* tools = kelst::AddCommandBars(
         this,
-        {{u"ファイル(&F)", spaced({{u"バックアップ", u"ID_ﾊﾞｯｸｱｯﾌﾟ"},
-                                   {u"復元", u"ID_復元"},
-                                   {u"旧システム移行ツール", u"ID_旧システム移行ツール"},
-                                   {u"ﾌｧｲﾙの修復と最適化", u"ID_ﾌｧｲﾙの修復と最適化"},
-                                   {u"ﾃﾞｰﾀﾌｫﾙﾀﾞ設定", u"ID_ﾌｫﾙﾀﾞ設定"},
-                                   {u"再構築", u"ID_再構築"},
-                                   {u"画面の位置をリセット", u"ID_画面の位置をリセット"},
-                                   {u"データベース(*.MDB)の再作成", u"ID_FILEREMAKE"},
-                                   {u"終了", u"ID_終了"}})},
-         {u"編集(&E)", spaced({{u"開く", u"ID_開く"}, {u"ﾃﾞｰﾀ複写", u"ID_ﾃﾞｰﾀ複写"}, {u"ﾃﾞｰﾀ削除", u"ID_ﾃﾞｰﾀ削除"}})},
-         {u"メンテナンス(&M)", spaced({{u"マスタ", u"ID_マスタ"}, {u"コード", u"ID_コード"}})},
-         {u"その他ｱｯﾌﾟﾛｰﾄﾞ", spaced({{u"相続ﾃﾞｰﾀ作成", u"ID_相続ﾃﾞｰﾀ作成"}})},
-         {u"ヘルプ(&H)", spaced({{u"マニュアル(&M)", u"ID_マニュアル"},
-                                 {u"バージョン情報", u"ID_ﾊﾞｰｼﾞｮﾝ情報"},
-                                 {u"お問い合わせ", u"ID_お問い合わせ"}})}},
+        {{u"ファイル(&F)", kelst::SetApart({{u"バックアップ", u"ID_ﾊﾞｯｸｱｯﾌﾟ"},
+                                            {u"復元", u"ID_復元"},
+                                            {u"旧システム移行ツール", u"ID_旧システム移行ツール"},
+                                            {u"ﾌｧｲﾙの修復と最適化", u"ID_ﾌｧｲﾙの修復と最適化"},
+                                            {u"ﾃﾞｰﾀﾌｫﾙﾀﾞ設定", u"ID_ﾌｫﾙﾀﾞ設定"},
+                                            {u"再構築", u"ID_再構築"},
+                                            {u"画面の位置をリセット", u"ID_画面の位置をリセット"},
+                                            {u"データベース(*.MDB)の再作成", u"ID_FILEREMAKE"},
+                                            {u"終了", u"ID_終了"}})},
+         {u"編集(&E)",
+          kelst::SetApart({{u"開く", u"ID_開く"}, {u"ﾃﾞｰﾀ複写", u"ID_ﾃﾞｰﾀ複写"}, {u"ﾃﾞｰﾀ削除", u"ID_ﾃﾞｰﾀ削除"}})},
+         {u"メンテナンス(&M)", kelst::SetApart({{u"マスタ", u"ID_マスタ"}, {u"コード", u"ID_コード"}})},
+         {u"その他ｱｯﾌﾟﾛｰﾄﾞ", kelst::SetApart({{u"相続ﾃﾞｰﾀ作成", u"ID_相続ﾃﾞｰﾀ作成"}})},
+         {u"ヘルプ(&H)", kelst::SetApart({{u"マニュアル(&M)", u"ID_マニュアル"},
+                                          {u"バージョン情報", u"ID_ﾊﾞｰｼﾞｮﾝ情報"},
+                                          {u"お問い合わせ", u"ID_お問い合わせ"}})}},
         {{u"終了", u"ID_終了"},
          {u"開く", u"ID_開く"},
          {u"タイトル検索(&F)", u"ID_検索"},
