@@ -13,6 +13,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "shell/hosted_window.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
@@ -584,20 +585,15 @@ void kl_08::List1_DblClick() { pickList_->Choose(); }
 
 void kl_08::closeEvent(QCloseEvent* event)
 {
-    if (closed_) {
-        event->accept();
-        return;
-    }
-    closed_ = true;
-    const bool ending = app::ProgramEnding();
-    const QString ini = kelstIni();
-    ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini, QString::number(ImNumber1[0]->value()));
-    ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, ImText1[0]->text());
-    if (dirty_ == 1 &&
-        ui::MsgBox(key_.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK)
-        SaveGroupClassTable();
-    DAV_EVI::SaveGridLayout(vaSpread1, QStringLiteral("kl_08"), QStringLiteral("vaSpread1"));
-    ime_.ReleaseContext();
-    event->accept();
-    if (!ending) kl_main::Open();
+    app::CloseHostedWindow(event, closed_, [this] {
+        const QString ini = kelstIni();
+        ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini,
+                                 QString::number(ImNumber1[0]->value()));
+        ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, ImText1[0]->text());
+        if (dirty_ == 1 &&
+            ui::MsgBox(key_.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK)
+            SaveGroupClassTable();
+        DAV_EVI::SaveGridLayout(vaSpread1, QStringLiteral("kl_08"), QStringLiteral("vaSpread1"));
+        ime_.ReleaseContext();
+    });
 }

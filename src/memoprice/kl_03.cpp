@@ -1,6 +1,7 @@
 #include "memoprice/kl_03.h"
 
 #include "common/ClsIME.h"
+#include "common/dialog_kit.h"
 #include "common/file_dialogs.h"
 #include "common/file_operations.h"
 #include "common/form_utilities.h"
@@ -8,7 +9,6 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
-#include "common/dialog_kit.h"
 #include "masters/code_pick_list.h"
 #include "memoprice/memo_csv.h"
 #include "memoprice/memo_sorting.h"
@@ -16,6 +16,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "shell/hosted_window.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
@@ -736,25 +737,19 @@ bool kl_03::eventFilter(QObject* watched, QEvent* event)
 
 void kl_03::closeEvent(QCloseEvent* event)
 {
-    if (closed_) {
-        event->accept();
-        return;
-    }
-    closed_ = true;
-    const bool ending = app::ProgramEnding();
-    const QString ini = kelstIni();
-    ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini,
-                             QString::number(ImNumber1[0]->value()));
-    ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, ImText1[0]->text());
-    DAV_EVI::SaveGridLayout(vaSpread1, QStringLiteral("kl_03"), QStringLiteral("vaSpread1"));
-    if (dirty_ == 1 &&
-        ui::MsgBox(key_.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK) {
-        SaveMemoPrices();
-        SaveCorrectionOptions(key_.number);
-    }
-    writeWindowSettings();
-    if (imeGrid_) imeGrid_->ReleaseContext();
-    if (imeSettings_) imeSettings_->ReleaseContext();
-    event->accept();
-    if (!ending) kl_main::Open();
+    app::CloseHostedWindow(event, closed_, [this] {
+        const QString ini = kelstIni();
+        ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini,
+                                 QString::number(ImNumber1[0]->value()));
+        ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, ImText1[0]->text());
+        DAV_EVI::SaveGridLayout(vaSpread1, QStringLiteral("kl_03"), QStringLiteral("vaSpread1"));
+        if (dirty_ == 1 &&
+            ui::MsgBox(key_.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK) {
+            SaveMemoPrices();
+            SaveCorrectionOptions(key_.number);
+        }
+        writeWindowSettings();
+        if (imeGrid_) imeGrid_->ReleaseContext();
+        if (imeSettings_) imeSettings_->ReleaseContext();
+    });
 }

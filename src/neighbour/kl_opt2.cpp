@@ -10,6 +10,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
+#include "shell/hosted_window.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
@@ -176,13 +177,5 @@ void kl_opt2::HandleToolbarCommand(const QString& id)
 
 void kl_opt2::closeEvent(QCloseEvent* event)
 {
-    if (closed_) {
-        event->accept();
-        return;
-    }
-    closed_ = true;
-    const bool ending = app::ProgramEnding();
-    SaveOpt2Table();
-    event->accept();
-    if (!ending) kl_main::Open();
+    app::CloseHostedWindow(event, closed_, [this] { SaveOpt2Table(); });
 }

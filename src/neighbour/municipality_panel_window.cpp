@@ -7,6 +7,7 @@
 #include "masters/code_pick_list.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
+#include "shell/hosted_window.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
@@ -196,16 +197,10 @@ bool MunicipalityPanelWindow::canSave(const MunicipalityState& m)
 
 void MunicipalityPanelWindow::closeEvent(QCloseEvent* event)
 {
-    if (closed_) {
-        event->accept();
-        return;
-    }
-    closed_ = true;
-    const bool ending = app::ProgramEnding();
-    kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
-    keepOnClose();
-    event->accept();
-    if (!ending) kl_main::Open();
+    app::CloseHostedWindow(event, closed_, [this] {
+        kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
+        keepOnClose();
+    });
 }
 
 void MunicipalityPanelWindow::status(const QString& text)

@@ -19,6 +19,7 @@
 #include "ranking/aggregation_fields.h"
 #include "ranking/grid_cell_store.h"
 #include "ranking/ranking_commands.h"
+#include "shell/hosted_window.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
@@ -287,13 +288,7 @@ void kl_05::setupLists()
     for (int i = 0; i < kPatternColumns; ++i) vaSpread3[1]->SetText(2, i + 1, vb::Variant(patternName(i)));
 }
 
-void kl_05::Open()
-{
-    auto* window = new kl_05;
-    app::HostWindow(window);
-    window->showMaximized();
-    window->Disp();
-}
+void kl_05::Open() { app::HostMaximised(new kl_05); }
 
 QString kl_05::dataFileFolder() const { return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber); }
 
@@ -581,14 +576,8 @@ bool kl_05::eventFilter(QObject* watched, QEvent* event)
 
 void kl_05::closeEvent(QCloseEvent* event)
 {
-    if (closed_) {
-        event->accept();
-        return;
-    }
-    closed_ = true;
-    const bool ending = app::ProgramEnding();
-    kelst::SaveTable05(*this);
-    if (ime_) ime_->ReleaseContext();
-    event->accept();
-    if (!ending) kl_main::Open();
+    app::CloseHostedWindow(event, closed_, [this] {
+        kelst::SaveTable05(*this);
+        if (ime_) ime_->ReleaseContext();
+    });
 }

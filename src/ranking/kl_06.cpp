@@ -22,6 +22,7 @@
 #include "ranking/aggregation_fields.h"
 #include "ranking/ranking_commands.h"
 #include "ranking/ranking_grids.h"
+#include "shell/hosted_window.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
@@ -204,7 +205,7 @@ void kl_06::setupStatistics()
     fixGridHeights(9);
 }
 
-void kl_06::Open() { Host(new kl_06); }
+void kl_06::Open() { app::HostMaximised(new kl_06); }
 
 void kl_06::load_mst_02()
 {

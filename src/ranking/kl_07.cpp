@@ -21,6 +21,7 @@
 #include "ranking/rank_list_state.h"
 #include "ranking/ranking_commands.h"
 #include "ranking/ranking_grids.h"
+#include "shell/hosted_window.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
@@ -166,13 +167,7 @@ kl_07::kl_07(QWidget* parent) : AcrossRankingWindow(parent)
 
 kl_07::~kl_07() = default;
 
-void kl_07::Open()
-{
-    auto* window = new kl_07;
-    app::HostWindow(window);
-    window->showMaximized();
-    window->Disp();
-}
+void kl_07::Open() { app::HostMaximised(new kl_07); }
 
 void kl_07::Disp()
 {
@@ -355,15 +350,9 @@ void kl_07::HandleToolbarCommand(const QString& toolId)
 
 void kl_07::closeEvent(QCloseEvent* event)
 {
-    if (closed_) {
-        event->accept();
-        return;
-    }
-    closed_ = true;
-    const bool ending = app::ProgramEnding();
-    kelst::SaveTable07(*this);
-    DAV_EVI::SaveGridLayout(vaSpread3, objectName(), QStringLiteral("vaSpread3"));
-    if (ime_) ime_->ReleaseContext();
-    event->accept();
-    if (!ending) kl_main::Open();
+    app::CloseHostedWindow(event, closed_, [this] {
+        kelst::SaveTable07(*this);
+        DAV_EVI::SaveGridLayout(vaSpread3, objectName(), QStringLiteral("vaSpread3"));
+        if (ime_) ime_->ReleaseContext();
+    });
 }

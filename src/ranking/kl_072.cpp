@@ -24,6 +24,7 @@
 #include "ranking/rank_list_state.h"
 #include "ranking/ranking_commands.h"
 #include "ranking/ranking_grids.h"
+#include "shell/hosted_window.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
@@ -301,13 +302,7 @@ void kl_072::buildLists()
     }
 }
 
-void kl_072::Open()
-{
-    auto* window = new kl_072;
-    app::HostWindow(window);
-    window->showMaximized();
-    window->Disp();
-}
+void kl_072::Open() { app::HostMaximised(new kl_072); }
 
 QString kl_072::iniPath() const { return ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini"); }
 
@@ -728,20 +723,15 @@ void kl_072::HandleToolbarCommand(const QString& toolId)
 
 void kl_072::closeEvent(QCloseEvent* event)
 {
-    if (closed_) {
-        event->accept();
-        return;
-    }
-    closed_ = true;
-    const bool ending = app::ProgramEnding();
-    kelst::SaveTable072(*this);
-    const QString ini = iniPath();
-    ZkGlobal::WriteIniString(objectName() + QStringLiteral("imNumber1(0)"), QStringLiteral("Path"), ini,
-                             QString::number(imNumber1[0]->value()));
-    for (int i = 0; i < 8; ++i)
-        if (Option3[size_t(i)]->isChecked())
-            ZkGlobal::WriteIniString(objectName() + QStringLiteral("Option3"), QStringLiteral("Path"), ini, QString::number(i));
-    if (ime_) ime_->ReleaseContext();
-    event->accept();
-    if (!ending) kl_main::Open();
+    app::CloseHostedWindow(event, closed_, [this] {
+        kelst::SaveTable072(*this);
+        const QString ini = iniPath();
+        ZkGlobal::WriteIniString(objectName() + QStringLiteral("imNumber1(0)"), QStringLiteral("Path"), ini,
+                                 QString::number(imNumber1[0]->value()));
+        for (int i = 0; i < 8; ++i)
+            if (Option3[size_t(i)]->isChecked())
+                ZkGlobal::WriteIniString(objectName() + QStringLiteral("Option3"), QStringLiteral("Path"), ini,
+                                         QString::number(i));
+        if (ime_) ime_->ReleaseContext();
+    });
 }

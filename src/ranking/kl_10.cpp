@@ -23,6 +23,7 @@
 #include "ranking/aggregation_fields.h"
 #include "ranking/ranking_commands.h"
 #include "ranking/ranking_grids.h"
+#include "shell/hosted_window.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
@@ -212,7 +213,7 @@ void kl_10::setupStatistics()
     fixGridHeights(7);
 }
 
-void kl_10::Open() { Host(new kl_10); }
+void kl_10::Open() { app::HostMaximised(new kl_10); }
 
 void kl_10::resetChoices()
 {

@@ -13,6 +13,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "ranking/aggregation_fields.h"
+#include "shell/hosted_window.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
@@ -36,13 +37,6 @@ MunicipalityRankingWindow::MunicipalityRankingWindow(const ListColumns& columns,
 {}
 
 MunicipalityRankingWindow::~MunicipalityRankingWindow() = default;
-
-void MunicipalityRankingWindow::Host(MunicipalityRankingWindow* window)
-{
-    app::HostWindow(window);
-    window->showMaximized();
-    window->Disp();
-}
 
 void MunicipalityRankingWindow::addMunicipalityFields(QBoxLayout* row, int nameWidth)
 {
@@ -305,17 +299,11 @@ bool MunicipalityRankingWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MunicipalityRankingWindow::closeEvent(QCloseEvent* event)
 {
-    if (closed_) {
-        event->accept();
-        return;
-    }
-    closed_ = true;
-    const bool ending = app::ProgramEnding();
-    kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
-    DAV_EVI::SaveGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
-    if (ime_) ime_->ReleaseContext();
-    event->accept();
-    if (!ending) kl_main::Open();
+    app::CloseHostedWindow(event, closed_, [this] {
+        kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
+        DAV_EVI::SaveGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
+        if (ime_) ime_->ReleaseContext();
+    });
 }
 
 }  // namespace ranking

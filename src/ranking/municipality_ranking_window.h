@@ -97,9 +97,6 @@ protected:
     // columns: where the list holds what follows the six values.
     MunicipalityRankingWindow(const ListColumns& columns, QWidget* parent);
 
-    // Hosted in the main frame, maximised, then shown with Disp.
-    static void Host(MunicipalityRankingWindow* window);
-
     // The window's sites of the municipality into the list (takeSites).
     virtual void loadSites() = 0;
     // The use-class names of the use-class grid, in its order.

@@ -18,6 +18,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "shell/hosted_window.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
@@ -650,17 +651,11 @@ void Kl_Rename::List1_DblClick()
 
 void Kl_Rename::closeEvent(QCloseEvent* event)
 {
-    if (closed_) {
-        event->accept();
-        return;
-    }
-    closed_ = true;
-    const bool ending = app::ProgramEnding();
-    ZkGlobal::WriteIniString(kSection, kCursorKey, programSettings(),
-                             vaSpread1[1]->EditEnterAction() != grid::kEnterDown ? QStringLiteral("1")
-                                                                                 : QStringLiteral("0"));
-    event->accept();
-    if (!ending) kl_main::Open();
+    app::CloseHostedWindow(event, closed_, [this] {
+        ZkGlobal::WriteIniString(
+            kSection, kCursorKey, programSettings(),
+            vaSpread1[1]->EditEnterAction() != grid::kEnterDown ? QStringLiteral("1") : QStringLiteral("0"));
+    });
 }
 
 // ---- cells -------------------------------------------------------------------------------

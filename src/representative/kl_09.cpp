@@ -10,6 +10,7 @@
 #include "platform/vb/conversion.h"
 #include "representative/kl_prn_09.h"
 #include "representative/representative_sites.h"
+#include "shell/hosted_window.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
@@ -200,13 +201,7 @@ void kl_09::setupList()
     }
 }
 
-void kl_09::Open()
-{
-    auto* window = new kl_09;
-    app::HostWindow(window);
-    window->showMaximized();
-    window->Disp();
-}
+void kl_09::Open() { app::HostMaximised(new kl_09); }
 
 void kl_09::Disp()
 {
@@ -354,14 +349,8 @@ bool kl_09::eventFilter(QObject* watched, QEvent* event)
 
 void kl_09::closeEvent(QCloseEvent* event)
 {
-    if (closed_) {
-        event->accept();
-        return;
-    }
-    closed_ = true;
-    const bool ending = app::ProgramEnding();
-    if (ime_) ime_->ReleaseContext();
-    DAV_EVI::SaveGridLayout(vaSpread2, objectName(), QStringLiteral("vaSpread2"));
-    event->accept();
-    if (!ending) kl_main::Open();
+    app::CloseHostedWindow(event, closed_, [this] {
+        if (ime_) ime_->ReleaseContext();
+        DAV_EVI::SaveGridLayout(vaSpread2, objectName(), QStringLiteral("vaSpread2"));
+    });
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/kl_print.h"
+#include "shell/hosted_window.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
@@ -349,13 +350,7 @@ void kl_04::setupStatistics()
     vaSpread2->setFixedHeight(rowPixels * 6 + 6);
 }
 
-void kl_04::Open()
-{
-    auto* window = new kl_04;
-    app::HostWindow(window);
-    window->showMaximized();
-    window->Disp();
-}
+void kl_04::Open() { app::HostMaximised(new kl_04); }
 
 QString kl_04::dataFileFolder() const { return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber); }
 
@@ -722,20 +717,15 @@ void kl_04::resizeEvent(QResizeEvent* event)
 
 void kl_04::closeEvent(QCloseEvent* event)
 {
-    if (closed_) {
-        event->accept();
-        return;
-    }
-    closed_ = true;
-    const bool ending = app::ProgramEnding();
-    const QString ini = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini");
-    ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini, QString::number(ImNumber1[0]->value()));
-    ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, ImText1[0]->text());
-    DAV_EVI::SaveGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
-    if (ChangeRateDirty == 1 &&
-        ui::MsgBox(ChangeRateKey.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK)
-        kelst::SaveChangeRateTable(*this, 0);
-    if (ime_) ime_->ReleaseContext();
-    event->accept();
-    if (!ending) kl_main::Open();
+    app::CloseHostedWindow(event, closed_, [this] {
+        const QString ini = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini");
+        ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini,
+                                 QString::number(ImNumber1[0]->value()));
+        ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, ImText1[0]->text());
+        DAV_EVI::SaveGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
+        if (ChangeRateDirty == 1 && ui::MsgBox(ChangeRateKey.name + QStringLiteral("を保存しますか？"),
+                                               ui::vbOKCancel | ui::vbQuestion) == ui::vbOK)
+            kelst::SaveChangeRateTable(*this, 0);
+        if (ime_) ime_->ReleaseContext();
+    });
 }
