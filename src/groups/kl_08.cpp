@@ -5,6 +5,7 @@
 #include "common/dialog_kit.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
+#include "common/last_municipality.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -228,10 +229,7 @@ void kl_08::Disp()
     dirty_ = 0;
     cutFirst_ = cutLast_ = 0;
     ime_.SetContext(vaSpread1);
-    const QString ini = kelstIni();
-    ImNumber1[0]->setValue(static_cast<int>(
-        std::clamp(vb::Val(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini)), 0.0, 999.0)));
-    ImText1[0]->setText(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini));
+    kelst::ReadLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
     vaSpread1->SetMaxRows(0);
     DAV_EVI::RestoreGridLayout(vaSpread1, QStringLiteral("kl_08"), QStringLiteral("vaSpread1"));
     show();
@@ -586,10 +584,7 @@ void kl_08::List1_DblClick() { pickList_->Choose(); }
 void kl_08::closeEvent(QCloseEvent* event)
 {
     app::CloseHostedWindow(event, closed_, [this] {
-        const QString ini = kelstIni();
-        ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini,
-                                 QString::number(ImNumber1[0]->value()));
-        ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, ImText1[0]->text());
+        kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
         if (dirty_ == 1 &&
             ui::MsgBox(key_.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK)
             SaveGroupClassTable();

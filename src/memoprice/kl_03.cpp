@@ -6,6 +6,7 @@
 #include "common/file_operations.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
+#include "common/last_municipality.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -285,10 +286,7 @@ void kl_03::Disp()
     SS_ColLock();
     SS_Sort();
     show();
-    const QString ini = kelstIni();
-    ImNumber1[0]->setValue(static_cast<int>(
-        std::clamp(vb::Val(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini)), 0.0, 999.0)));
-    ImText1[0]->setText(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini));
+    kelst::ReadLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
     SelectOption3(0);
     SelectOption3(4);
     ZkGlobal::FocusFormControl(this, ImNumber1[0]);
@@ -738,10 +736,7 @@ bool kl_03::eventFilter(QObject* watched, QEvent* event)
 void kl_03::closeEvent(QCloseEvent* event)
 {
     app::CloseHostedWindow(event, closed_, [this] {
-        const QString ini = kelstIni();
-        ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini,
-                                 QString::number(ImNumber1[0]->value()));
-        ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, ImText1[0]->text());
+        kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
         DAV_EVI::SaveGridLayout(vaSpread1, QStringLiteral("kl_03"), QStringLiteral("vaSpread1"));
         if (dirty_ == 1 &&
             ui::MsgBox(key_.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK) {

@@ -7,6 +7,7 @@
 #include "common/file_dialogs.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
+#include "common/last_municipality.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -360,10 +361,7 @@ void kl_04::Disp()
     ChangeRateDirty = 0;
     ime_ = std::make_unique<ClsIME>();
     for (grid::SpreadGrid* g : {vaSpread1, vaSpread2, vaSpread3}) ime_->SetContext(g);
-    const QString ini = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini");
-    ImNumber1[0]->setValue(static_cast<int>(
-        std::clamp(vb::Val(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini)), 0.0, 999.0)));
-    ImText1[0]->setText(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini));
+    kelst::ReadLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
     load_kl_01();
     vaSpread1->SetMaxRows(0);
     DAV_EVI::RestoreGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
@@ -718,10 +716,7 @@ void kl_04::resizeEvent(QResizeEvent* event)
 void kl_04::closeEvent(QCloseEvent* event)
 {
     app::CloseHostedWindow(event, closed_, [this] {
-        const QString ini = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini");
-        ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini,
-                                 QString::number(ImNumber1[0]->value()));
-        ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, ImText1[0]->text());
+        kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
         DAV_EVI::SaveGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
         if (ChangeRateDirty == 1 && ui::MsgBox(ChangeRateKey.name + QStringLiteral("を保存しますか？"),
                                                ui::vbOKCancel | ui::vbQuestion) == ui::vbOK)
