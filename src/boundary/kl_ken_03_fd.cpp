@@ -1,6 +1,7 @@
 #include "boundary/kl_ken_03_fd.h"
 
 #include "common/app_folder.h"
+#include "common/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/file_operations.h"
@@ -50,13 +51,7 @@ kl_ken_03_fd::kl_ken_03_fd(QWidget* parent) : QDialog(parent), kit_(this, 2, app
     setWindowTitle(QStringLiteral("データ授受"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QAction* back = tools->addAction(QStringLiteral("戻る"));
-    back->setObjectName(QStringLiteral("ID_戻る"));
-    connect(back, &QAction::triggered, this, [this] { HandleToolbarCommand(QStringLiteral("ID_戻る")); });
-    layout->addWidget(tools);
+    kelst::AddToolbar(this, {{u"戻る", u"ID_戻る"}}, [this](const QString& toolId) { HandleToolbarCommand(toolId); });
     auto* title = new QLabel(QStringLiteral("データ授受"), this);
     title->setObjectName(QStringLiteral("Label4"));
     title->setStyleSheet(QStringLiteral("background: #404040; color: #80ff80; font-weight: bold; font-size: 16pt;"));

@@ -1,5 +1,6 @@
 #include "prefecture/kl_Ken_01.h"
 
+#include "common/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_operations.h"
 #include "common/form_utilities.h"
@@ -35,13 +36,7 @@ kl_Ken_01::kl_Ken_01(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QAction* back = tools->addAction(QStringLiteral("戻る"));
-    back->setObjectName(QStringLiteral("ID_戻る"));
-    connect(back, &QAction::triggered, this, [this] { HandleToolbarCommand(QStringLiteral("ID_戻る")); });
-    layout->addWidget(tools);
+    kelst::AddToolbar(this, {{u"戻る", u"ID_戻る"}}, [this](const QString& toolId) { HandleToolbarCommand(toolId); });
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(12, 8, 12, 8);

@@ -1,6 +1,7 @@
 #include "shell/kl_01.h"
 
 #include "common/ClsIME.h"
+#include "common/command_bars.h"
 #include "common/database_access.h"
 #include "common/dialog_kit.h"
 #include "common/era_text.h"
@@ -11,14 +12,14 @@
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/field_patches.h"
-#include "platform/grid/spread_grid.h"
 #include "masters/kl_mst.h"
-#include "shell/kelst_work_files.h"
-#include "shell/kl_main.h"
-#include "shell/work_windows.h"
+#include "platform/grid/spread_grid.h"
 #include "platform/ui/focus_entry.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "shell/kelst_work_files.h"
+#include "shell/kl_main.h"
+#include "shell/work_windows.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -83,13 +84,7 @@ kl_01::kl_01(QWidget* parent) : QWidget(parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QAction* back = tools->addAction(QStringLiteral("戻る"));
-    back->setObjectName(QStringLiteral("ID_戻る"));
-    connect(back, &QAction::triggered, this, [this] { HandleToolbarCommand(QStringLiteral("ID_戻る")); });
-    layout->addWidget(tools);
+    kelst::AddToolbar(this, {{u"戻る", u"ID_戻る"}}, [this](const QString& toolId) { HandleToolbarCommand(toolId); });
 
     auto* form = new QGridLayout;
     form->setContentsMargins(12, 8, 12, 4);

@@ -1,6 +1,7 @@
 #include "webmap/Kl_Upload.h"
 
 #include "common/app_folder.h"
+#include "common/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_operations.h"
 #include "common/grid_helpers.h"
@@ -17,8 +18,8 @@
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
 #include "shell/work_windows.h"
-#include "webmap/window_parts.h"
 #include "webmap/web_map_records.h"
+#include "webmap/window_parts.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -74,13 +75,7 @@ Kl_Upload::Kl_Upload(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QAction* back = tools->addAction(QStringLiteral("戻る"));
-    back->setObjectName(QStringLiteral("ID_戻る"));
-    connect(back, &QAction::triggered, this, [this] { HandleToolbarCommand(QStringLiteral("ID_戻る")); });
-    layout->addWidget(tools);
+    kelst::AddToolbar(this, {{u"戻る", u"ID_戻る"}}, [this](const QString& toolId) { HandleToolbarCommand(toolId); });
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(12, 6, 12, 6);
