@@ -19,6 +19,7 @@
 #include "ranking/aggregation_fields.h"
 #include "ranking/grid_cell_store.h"
 #include "ranking/ranking_commands.h"
+#include "ranking/ranking_grids.h"
 #include "shell/hosted_window.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
@@ -322,35 +323,12 @@ void kl_05::ZpfGetShukeiKomoku()
 
 void kl_05::load_kl_01(int flag)
 {
-    const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("kl_01.MDB"));
-    if (!ZkGlobal::FileExists(path)) {
-        ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation);
-        return;
-    }
-    // The municipalities follow one another without gaps, whatever gaps the title
-    // file's line numbers have.
-    const neighbour::TitleLists lists = neighbour::ReadTitleLists(dataFileFolder());
-    if (!lists.titleFound) return;
-    if (flag == 0) {
-        const int rows = kFirstMunicipalityRow - 1 + int(lists.municipalities.size());
-        vaSpread1->SetMaxRows(rows);
-        int r = kFirstMunicipalityRow;
-        for (const neighbour::TitleMunicipality& m : lists.municipalities) {
-            vaSpread1->SetText(kColNumber, r, vb::Variant(m.number));
-            vaSpread1->SetText(kColName, r, vb::Variant(m.name));
-            vaSpread1->SetText(kColBlock, r, vb::Variant(m.block));
-            ++r;
-        }
-    }
-    const QSignalBlocker blocker(Combo1);
-    Combo1->clear();
-    vaSpread3[0]->SetMaxRows(int(lists.blocks.size()));
-    int r = 0;
-    for (const QString& block : lists.blocks) {
-        Combo1->addItem(block);
-        vaSpread3[0]->SetText(2, ++r, vb::Variant(block));
-    }
-    Combo1->setCurrentText(QString());
+    const std::optional<neighbour::TitleLists> lists = ranking::ReadTitleFile(dataFileFolder());
+    if (!lists || !lists->titleFound) return;
+    if (flag == 0)
+        ranking::FillMunicipalityRows(*vaSpread1, lists->municipalities, kFirstMunicipalityRow, kColNumber, kColName,
+                                      kColBlock);
+    ranking::FillBlocks(Combo1, *vaSpread3[0], lists->blocks);
 }
 
 void kl_05::load_mst_02()

@@ -199,21 +199,9 @@ QString kl_07::GetPriceCaption() const { return PriceCaption(CachedAggregationIt
 
 void kl_07::load_kl_01()
 {
-    const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("kl_01.MDB"));
-    if (!ZkGlobal::FileExists(path)) {
-        ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation);
-        return;
-    }
-    // The rows follow one another without gaps, whatever gaps the title file's line
-    // numbers have; the marks stay on their rows.
-    const neighbour::TitleLists lists = neighbour::ReadTitleLists(dataFileFolder());
-    if (!lists.titleFound || lists.municipalities.empty()) return;
-    vaSpread1->SetMaxRows(int(lists.municipalities.size()));
-    int r = 0;
-    for (const neighbour::TitleMunicipality& m : lists.municipalities) {
-        vaSpread1->SetText(kColNumber, ++r, vb::Variant(m.number));
-        vaSpread1->SetText(kColName, r, vb::Variant(m.name));
-    }
+    const std::optional<neighbour::TitleLists> lists = ranking::ReadTitleFile(dataFileFolder());
+    if (!lists || !lists->titleFound || lists->municipalities.empty()) return;
+    ranking::FillMunicipalityRows(*vaSpread1, lists->municipalities, 1, kColNumber, kColName, 0);
 }
 
 void kl_07::load_mst_02()

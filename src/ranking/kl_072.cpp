@@ -361,32 +361,11 @@ QString kl_072::GetRateField() const { return kelst::AggregateRateField(aggregat
 
 void kl_072::load_kl_01(int flg)
 {
-    const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("kl_01.MDB"));
-    if (!ZkGlobal::FileExists(path)) {
-        ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation);
-        return;
-    }
-    const neighbour::TitleLists lists = neighbour::ReadTitleLists(dataFileFolder());
-    if (!lists.titleFound) return;
-    if (flg == 0 && !lists.municipalities.empty()) {
-        // Packed rows; the marks stay on their rows.
-        vaSpread1->SetMaxRows(int(lists.municipalities.size()));
-        int r = 0;
-        for (const neighbour::TitleMunicipality& m : lists.municipalities) {
-            vaSpread1->SetText(2, ++r, vb::Variant(m.number));
-            vaSpread1->SetText(3, r, vb::Variant(m.name));
-            vaSpread1->SetText(4, r, vb::Variant(m.block));
-        }
-    }
-    const QSignalBlocker blocker(Combo1);
-    Combo1->clear();
-    vaSpread4[0]->SetMaxRows(int(lists.blocks.size()));
-    int r = 0;
-    for (const QString& block : lists.blocks) {
-        Combo1->addItem(block);
-        vaSpread4[0]->SetText(2, ++r, vb::Variant(block));
-    }
-    Combo1->setCurrentText(QString());
+    const std::optional<neighbour::TitleLists> lists = ranking::ReadTitleFile(dataFileFolder());
+    if (!lists || !lists->titleFound) return;
+    if (flg == 0 && !lists->municipalities.empty())
+        ranking::FillMunicipalityRows(*vaSpread1, lists->municipalities, 1, 2, 3, 4);
+    ranking::FillBlocks(Combo1, *vaSpread4[0], lists->blocks);
 }
 
 void kl_072::load_mst_02()

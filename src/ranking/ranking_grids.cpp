@@ -7,8 +7,10 @@
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
+#include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 
+#include <QComboBox>
 #include <QMouseEvent>
 
 namespace ranking {
@@ -166,6 +168,42 @@ void ShowRankRows(grid::SpreadGrid* g, const ListColumns& columns, const std::ve
         for (int c = 1; c <= columns.count; ++c) g->SetText(c, r, cells[size_t(c)]);
     }
     g->SetReDraw(true);
+}
+
+std::optional<neighbour::TitleLists> ReadTitleFile(const QString& dataFileFolder)
+{
+    const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder) + QStringLiteral("kl_01.MDB"));
+    if (!ZkGlobal::FileExists(path)) {
+        ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation);
+        return std::nullopt;
+    }
+    return neighbour::ReadTitleLists(dataFileFolder);
+}
+
+void FillMunicipalityRows(grid::SpreadGrid& g, const std::vector<neighbour::TitleMunicipality>& municipalities,
+                          int firstRow, int numberColumn, int nameColumn, int blockColumn)
+{
+    g.SetMaxRows(firstRow - 1 + int(municipalities.size()));
+    int r = firstRow;
+    for (const neighbour::TitleMunicipality& m : municipalities) {
+        g.SetText(numberColumn, r, vb::Variant(m.number));
+        g.SetText(nameColumn, r, vb::Variant(m.name));
+        if (blockColumn != 0) g.SetText(blockColumn, r, vb::Variant(m.block));
+        ++r;
+    }
+}
+
+void FillBlocks(QComboBox* choice, grid::SpreadGrid& g, const std::vector<QString>& blocks)
+{
+    const QSignalBlocker blocker(choice);
+    choice->clear();
+    g.SetMaxRows(int(blocks.size()));
+    int r = 0;
+    for (const QString& block : blocks) {
+        choice->addItem(block);
+        g.SetText(2, ++r, vb::Variant(block));
+    }
+    choice->setCurrentText(QString());
 }
 
 QStringList UseClassNames(int limit)

@@ -10,10 +10,12 @@
 #include <QStringList>
 
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
+class QComboBox;
 class QEvent;
 class QObject;
 
@@ -76,6 +78,20 @@ struct ListColumns {
 // scope shows into the list, columns 1 to count.
 void ShowRankRows(grid::SpreadGrid* g, const ListColumns& columns, const std::vector<RankSite>& sites,
                   const std::vector<RankRow>& rows, const std::vector<QString>& marks, SortScope scope);
+
+// The municipalities and blocks of the title file kl_01.MDB of the data-file folder;
+// nothing, after the message, when the file is missing.
+std::optional<neighbour::TitleLists> ReadTitleFile(const QString& dataFileFolder);
+
+// The municipalities one after another from firstRow (whatever gaps the title
+// file's line numbers have): number, name and, unless blockColumn is 0, block; the
+// marks stay on their rows.
+void FillMunicipalityRows(grid::SpreadGrid& g, const std::vector<neighbour::TitleMunicipality>& municipalities,
+                          int firstRow, int numberColumn, int nameColumn, int blockColumn);
+
+// The blocks into the block choice (left empty, without signals) and column 2 of the
+// block grid.
+void FillBlocks(QComboBox* choice, grid::SpreadGrid& g, const std::vector<QString>& blocks);
 
 // The non-empty use-class names of the use-class master (trailing blanks cut), in
 // its line order, at most limit of them; none when the master is missing.
