@@ -14,6 +14,8 @@
 #include "print/PRINT_V7.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
+#include "ranking/ranking_commands.h"
+#include "ranking/ranking_print.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,8 +24,6 @@
 #include <QLineEdit>
 
 namespace {
-
-constexpr int kRowsPerPage = 16;
 
 void setReportFont(report::Form& form, int size)
 {
@@ -60,95 +60,32 @@ void setTitles(const kl_06& window, report::Form& form)
 
 void kl_06::kl_06_prn(int nPrintKbn)
 {
-    const auto kind = MduPrint_V7::PrintKind(nPrintKbn);
     if (nPrintKbn != MduPrint_V7::kPdf &&
         ui::MsgBox(QStringLiteral("印刷を開始しても良いですか？"), ui::vbOKCancel | ui::vbQuestion) != ui::vbOK)
         return;
-    const int rows = vaSpread1->MaxRows();
-    int marked = 0;
-    for (int r = 1; r <= rows; ++r)
-        if (cellText(vaSpread1, kColMark, r) == u"1") ++marked;
-    if (marked == 0) {
-        QApplication::beep();
-        ui::MsgBox(QStringLiteral("印刷したい宅地に印をつけて下さい。"), ui::vbExclamation);
-        return;
-    }
-    const QString municipality = ImText1[0]->text();
-    const bool standard = CachedAggregationItem == u"今回標準価格";
+    if (!ranking::AnyMarkedToPrint(*vaSpread1)) return;
     QStringList groups;
     const char16_t* groupNames[3] = {u"大代表", u"代表", u"標準地"};
     for (int k = 0; k < 3; ++k)
         if (Check1[size_t(k)]->isChecked()) groups << QString::fromUtf16(groupNames[k]);
 
-    MduPrint_V7::BeginPrint(kind);
-    QString paper;
-    std::int16_t zoom = 100;
-    std::unique_ptr<report::Form> form;
-    int page = 0;
-    int n = 0;
-    int serial = 0;
-    using MduPrint_V7::PrintAlignedText;
-    for (int r = 1; r <= rows; ++r) {
-        if (cellText(vaSpread1, kColMark, r) == u"1") {
-            ++n;
-            ++serial;
-            const int y = 5400 + 800 * (n - 1);
-            if (n == 1) {
-                // A missing form has ended the job with a message naming the form.
-                form = MduPrint_V7::LoadPageForm(QStringLiteral("kl_06"), kind);
-                if (!form) return;
-                ZkGlobal::GetPaperScale(objectName(), paper, zoom);
-                MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper, QStringLiteral("横"), 500, 500, 0, true,
-                                       kind, zoom);
-                ++page;
-                setItem(*form, QStringLiteral("頁"), QString::number(page));
-                setItem(*form, QStringLiteral("市区町村"), municipality);
-                setTitles(*this, *form);
-                setReportFont(*form, 300);
-                PrintAlignedText(*form, 1000, 1800, 27000, 0, 2,
-                                 QStringLiteral("作成年月日:") + QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")));
-                setReportFont(*form, 320);
-                PrintAlignedText(*form, 2000, 3300, 5000, 0, 1, groups.join(QStringLiteral("・ ")));
-            }
-            setReportFont(*form, 300);
-            PrintAlignedText(*form, 800, y + 300, 3500, 0, 1, cellText(vaSpread1, kColGroup, r));
-            setReportFont(*form, 320);
-            PrintAlignedText(*form, 0, y + 300, 2800, 0, 2, formatted(QString::number(serial), u"####"));
-            PrintAlignedText(*form, 0, y + 300, 3800, 0, 2, formatted(cellText(vaSpread1, kColRank, r), u"####"));
-            kl_print::PrintSiteNumberCellRank(*form, 4100, y, cellText(vaSpread1, kColSite, r),
-                                              vb::Val(cellText(vaSpread1, kColSite1, r)),
-                                              vb::Val(cellText(vaSpread1, kColSite2, r)));
-            const QString address = cellText(vaSpread1, kColAddress, r);
-            if (report::Item* item = form->item(QStringLiteral("所在") + QString::number(n))) {
-                // A long location is set in small type so that it stays in its box.
-                if (text::byteLength(address) > 52) {
-                    item->setMember(report::MemberCharHeight, 180);
-                    item->setMember(report::MemberCharWidth, 90);
-                    item->setMember(report::MemberPitch, 180);
-                    item->setMember(report::MemberLinePitch, 180);
-                    item->setMember(report::MemberHalfPitch, 180);
-                    item->setMember(report::MemberFitWidth, 180);
-                }
-                item->setValue(address);
-            }
-            PrintAlignedText(*form, 12350, y + 300, 3500, 0, 1, cellText(vaSpread1, kColUseClass, r));
-            PrintAlignedText(*form, 0, y + 300, 15300, 0, 2, formatted(cellText(vaSpread1, 8, r), u"###,###,###"));
-            PrintAlignedText(*form, 0, y + 300, 17700, 0, 2, formatted(cellText(vaSpread1, 9, r), u"###,###,###"));
-            PrintAlignedText(*form, 0, y + 300, 24100, 0, 2, formatted(cellText(vaSpread1, 12, r), u"##0.0"));
-            if (standard) {
-                PrintAlignedText(*form, 0, y + 300, 20200, 0, 2, formatted(cellText(vaSpread1, 10, r), u"###,###,###"));
-                PrintAlignedText(*form, 0, y + 300, 22700, 0, 2, formatted(cellText(vaSpread1, 11, r), u"###,###,###"));
-                PrintAlignedText(*form, 0, y + 300, 25700, 0, 2, formatted(cellText(vaSpread1, 13, r), u"##0.0"));
-            }
-            setItem(*form, QStringLiteral("鑑定士") + QString::number(n), cellText(vaSpread1, kColAppraiser, r));
-        }
-        if (r == rows && n != 0) n = kRowsPerPage;
-        if (n == kRowsPerPage) {
-            MduPrint_V7::NextPage(*form, kind);
-            n = 0;
-        }
-    }
-    MduPrint_V7::EndPrint(kind);
+    ranking::RankingPrint p;
+    p.list = vaSpread1;
+    p.form = QStringLiteral("kl_06");
+    p.paperKey = objectName();
+    p.municipality = ImText1[0]->text();
+    p.printSortCaption = Check1[3]->isChecked();
+    p.sortCaption = Label1[0]->text();
+    p.yearA = text::StrConv(GetPriceCaptionPrefix(), text::vbWide);
+    p.yearB = text::StrConv(GetBasePriceCaptionPrefix(), text::vbWide);
+    p.standardItem = CachedAggregationItem == u"今回標準価格";
+    p.groupCol = kColGroup;
+    p.appraiserCol = kColAppraiser;
+    p.heading = [&](report::Form& form) {
+        setReportFont(form, 320);
+        MduPrint_V7::PrintAlignedText(form, 2000, 3300, 5000, 0, 1, groups.join(QStringLiteral("・ ")));
+    };
+    ranking::PrintRankingList(p, nPrintKbn);
 }
 
 void kl_06::kl_06_2_prn(int nPrintKbn)

@@ -10,6 +10,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
+#include "ranking/ranking_commands.h"
 #include "ranking/ranking_print.h"
 
 #include <QApplication>
@@ -24,11 +25,7 @@ void kl_10::KL_10_prn(int nPrintKbn)
     if (nPrintKbn != MduPrint_V7::kPdf &&
         ui::MsgBox(QStringLiteral("印刷を開始しても良いですか？"), ui::vbOKCancel | ui::vbQuestion) != ui::vbOK)
         return;
-    if (neighbour::MarkedRows(*vaSpread1).count == 0) {
-        QApplication::beep();
-        ui::MsgBox(QStringLiteral("印刷したい宅地に印をつけて下さい。"), ui::vbExclamation);
-        return;
-    }
+    if (!ranking::AnyMarkedToPrint(*vaSpread1)) return;
     const QString abbreviation = Option1[1]->isChecked() ? vb::RTrim(Combo1->currentText()) : QString();
     const bool byAbbreviation = Option1[1]->isChecked();
 
