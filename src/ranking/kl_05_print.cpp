@@ -12,6 +12,7 @@
 #include "print/MduPrint_V7.h"
 #include "print/PRINT_V7.h"
 #include "print/kl_Ctl.h"
+#include "ranking/ranking_print.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,12 +22,6 @@
 namespace {
 
 constexpr int kLinesPerPage = 20;
-
-void setReportFont(report::Form& form, int size)
-{
-    QString name;
-    MduPrint_V7::SetFont(form, size, size, name);
-}
 
 QString rate(const QString& cell)
 {
@@ -95,20 +90,20 @@ void kl_05::kl_05_prn(int autofg, const QString& bname, int nPrintKbn)
                                    zoom);
             ++page;
             if (report::Item* it = form->item(QStringLiteral("頁"))) it->setValue(QString::number(page));
-            setReportFont(*form, 300);
+            ranking::SetReportFont(*form, 300);
             MduPrint_V7::PrintAlignedText(*form, 1000, 1800, 27000, 0, 2,
                                           QStringLiteral("作成年月日:") + QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")));
             for (int n = 1; n <= ranking::kAggregationClasses; ++n)
                 if (report::Item* it = form->item(QStringLiteral("区分") + QString::number(n)))
                     it->setValue(legend[size_t(n - 1)]);
-            setReportFont(*form, 350);
+            ranking::SetReportFont(*form, 350);
             MduPrint_V7::PrintAlignedText(*form, 2000, 2500, 5000, 0, 1, groups.join(QStringLiteral("・ ")));
             if (!bname.isEmpty()) {
-                setReportFont(*form, 320);
+                ranking::SetReportFont(*form, 320);
                 MduPrint_V7::PrintAlignedText(*form, 1000, 2500, 27000, 0, 2, bname);
             }
         }
-        setReportFont(*form, 320);
+        ranking::SetReportFont(*form, 320);
         QString seqFormat = QStringLiteral("####");
         MduPrint_V7::PrintAlignedText(*form, 0, y + 300, 2800, 0, 2, PRINT_V7::FormatNumber(vb::Variant(double(sequence)), seqFormat));
         MduPrint_V7::PrintAlignedText(*form, 3200, y + 300, 3500, 0, 1, cellText(vaSpread1, kColName, row));

@@ -25,35 +25,18 @@
 
 namespace {
 
-void setReportFont(report::Form& form, int size)
-{
-    QString name;
-    MduPrint_V7::SetFont(form, size, size, name);
-}
-
-QString formatted(const QString& cell, const char16_t* pattern)
-{
-    QString f = QString::fromUtf16(pattern);
-    return PRINT_V7::FormatNumber(vb::Variant(cell), f);
-}
-
-void setItem(report::Form& form, const QString& name, const QString& value)
-{
-    if (report::Item* it = form.item(name)) it->setValue(value);
-}
-
 // The sort caption when it is to be printed, and the year titles; the appraisal
 // columns carry a year only for the standard-price item.
 void setTitles(const kl_06& window, report::Form& form)
 {
-    if (window.Check1[3]->isChecked()) setItem(form, QStringLiteral("並替"), window.Label1[0]->text());
+    if (window.Check1[3]->isChecked()) ranking::SetFormItem(form, QStringLiteral("並替"), window.Label1[0]->text());
     const QString yearA = text::StrConv(window.GetPriceCaptionPrefix(), text::vbWide);
     const QString yearB = text::StrConv(window.GetBasePriceCaptionPrefix(), text::vbWide);
     const bool standard = window.CachedAggregationItem == u"今回標準価格";
-    setItem(form, QStringLiteral("年度A"), yearA);
-    setItem(form, QStringLiteral("年度B"), yearB);
-    setItem(form, QStringLiteral("年度C"), standard ? yearA : QString());
-    setItem(form, QStringLiteral("年度D"), standard ? yearB : QString());
+    ranking::SetFormItem(form, QStringLiteral("年度A"), yearA);
+    ranking::SetFormItem(form, QStringLiteral("年度B"), yearB);
+    ranking::SetFormItem(form, QStringLiteral("年度C"), standard ? yearA : QString());
+    ranking::SetFormItem(form, QStringLiteral("年度D"), standard ? yearB : QString());
 }
 
 }  // namespace
@@ -82,7 +65,7 @@ void kl_06::kl_06_prn(int nPrintKbn)
     p.groupCol = kColGroup;
     p.appraiserCol = kColAppraiser;
     p.heading = [&](report::Form& form) {
-        setReportFont(form, 320);
+        ranking::SetReportFont(form, 320);
         MduPrint_V7::PrintAlignedText(form, 2000, 3300, 5000, 0, 1, groups.join(QStringLiteral("・ ")));
     };
     ranking::PrintRankingList(p, nPrintKbn);
@@ -107,9 +90,9 @@ void kl_06::kl_06_2_prn(int nPrintKbn)
     std::int16_t zoom = 100;
     ZkGlobal::GetPaperScale(objectName(), paper, zoom);
     MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper, QStringLiteral("横"), 500, 500, 0, true, kind, zoom);
-    setItem(*form, QStringLiteral("市区町村"), municipality);
+    ranking::SetFormItem(*form, QStringLiteral("市区町村"), municipality);
     setTitles(*this, *form);
-    setReportFont(*form, 320);
+    ranking::SetReportFont(*form, 320);
     using MduPrint_V7::PrintAlignedText;
     const bool standard = CachedAggregationItem == u"今回標準価格";
     struct StatisticsField {
@@ -126,7 +109,8 @@ void kl_06::kl_06_2_prn(int nPrintKbn)
         const int y = 5600 + 900 * (i - 1);
         for (const StatisticsField& f : kStatistics)
             if (!f.appraisal || standard)
-                PrintAlignedText(*form, 0, y, f.edge, 0, 2, formatted(cellText(vaSpread2, f.column, i), f.format));
+                PrintAlignedText(*form, 0, y, f.edge, 0, 2,
+                                 ranking::FormattedCell(cellText(vaSpread2, f.column, i), f.format));
     }
     // Forty-five numbered lines in three blocks of fifteen, whatever the number of
     // use classes; classes beyond the forty-fifth are not on the sheet.
@@ -136,12 +120,12 @@ void kl_06::kl_06_2_prn(int nPrintKbn)
         for (int k = 1; k <= 3; ++k) {
             const int r = i + 15 * (k - 1);
             const int x = 3200 + 8000 * (k - 1);
-            PrintAlignedText(*form, 0, y, x, 0, 2, formatted(QString::number(r), u"####"));
+            PrintAlignedText(*form, 0, y, x, 0, 2, ranking::FormattedCell(QString::number(r), u"####"));
             const auto cell = [&](int col) { return r <= classes ? cellText(vaSpread3, col, r) : QString(); };
             PrintAlignedText(*form, x + 400, y, x + 400, 0, 1, cell(1));
-            PrintAlignedText(*form, 0, y, x + 3000, 0, 2, formatted(cell(2), u"###,###,###"));
-            PrintAlignedText(*form, 0, y, x + 5000, 0, 2, formatted(cell(3), u"###,###,###"));
-            PrintAlignedText(*form, 0, y, x + 7000, 0, 2, formatted(cell(4), u"###,###,###"));
+            PrintAlignedText(*form, 0, y, x + 3000, 0, 2, ranking::FormattedCell(cell(2), u"###,###,###"));
+            PrintAlignedText(*form, 0, y, x + 5000, 0, 2, ranking::FormattedCell(cell(3), u"###,###,###"));
+            PrintAlignedText(*form, 0, y, x + 7000, 0, 2, ranking::FormattedCell(cell(4), u"###,###,###"));
         }
     }
     MduPrint_V7::NextPage(*form, kind);

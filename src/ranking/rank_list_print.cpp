@@ -10,6 +10,7 @@
 #include "print/PRINT_V7.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
+#include "ranking/ranking_print.h"
 
 #include <QDate>
 
@@ -18,18 +19,6 @@ namespace ranking {
 namespace {
 
 constexpr int kRowsPerPage = 20;
-
-void setFont(report::Form& form, int size)
-{
-    QString name;
-    MduPrint_V7::SetFont(form, size, size, name);
-}
-
-QString formatted(const QString& cell, const char16_t* pattern)
-{
-    QString f = QString::fromUtf16(pattern);
-    return PRINT_V7::FormatNumber(vb::Variant(cell), f);
-}
 
 }  // namespace
 
@@ -60,33 +49,34 @@ void PrintRankList(grid::SpreadGrid* g, const RankListLayout& layout, int printK
                                        zoom);
                 ++page;
                 if (report::Item* it = form->item(QStringLiteral("頁"))) it->setValue(QString::number(page));
-                setFont(*form, 300);
+                SetReportFont(*form, 300);
                 PrintAlignedText(*form, 1000, 1800, 27000, 0, 2,
                                  QStringLiteral("作成年月日:") + QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")));
                 if (layout.header) layout.header(*form);
             }
-            setFont(*form, 300);
+            SetReportFont(*form, 300);
             PrintAlignedText(*form, 800, y + 200, 3500, 0, 1, CellText(*g, layout.groupCol, i));
-            setFont(*form, 320);
-            PrintAlignedText(*form, 0, y + 200, 2800, 0, 2, formatted(QString::number(n), u"####"));
+            SetReportFont(*form, 320);
+            PrintAlignedText(*form, 0, y + 200, 2800, 0, 2, FormattedCell(QString::number(n), u"####"));
             PrintAlignedText(*form, 3200, y + 200, 3500, 0, 1, CellText(*g, layout.nameCol, i));
             kl_print::PrintSiteNumberCellBlock(*form, 5200, y - 100, CellText(*g, layout.siteCol, i),
                                                vb::Val(CellText(*g, layout.siteCol + 1, i)),
                                                vb::Val(CellText(*g, layout.siteCol + 2, i)));
             const QString address = CellText(*g, layout.addressCol, i);
             if (text::byteLength(address) > 54) {
-                setFont(*form, 240);
+                SetReportFont(*form, 240);
                 PrintAlignedText(*form, layout.addressXLong, y, layout.addressWidth, 0, 1, address);
             } else {
-                setFont(*form, 320);
+                SetReportFont(*form, 320);
                 PrintAlignedText(*form, layout.addressX, y + 200, layout.addressWidth, 0, 1, address);
             }
-            setFont(*form, 320);
+            SetReportFont(*form, 320);
             PrintAlignedText(*form, layout.useClassX, y + 200, 3500, 0, 1, CellText(*g, layout.useClassCol, i));
             PrintAlignedText(*form, 0, y + 200, layout.priceRight, 0, 2,
-                             formatted(CellText(*g, layout.priceCol, i), u"###,###,###"));
+                             FormattedCell(CellText(*g, layout.priceCol, i), u"###,###,###"));
             if (layout.rateCol != 0)
-                PrintAlignedText(*form, 0, y + 200, 21700, 0, 2, formatted(CellText(*g, layout.rateCol, i), u"##0.0"));
+                PrintAlignedText(*form, 0, y + 200, 21700, 0, 2,
+                                 FormattedCell(CellText(*g, layout.rateCol, i), u"##0.0"));
             PrintAlignedText(*form, 22200, y + 200, 3500, 0, 1, CellText(*g, layout.bunkakaiCol, i));
             PrintAlignedText(*form, 25200, y + 200, 3500, 0, 1, CellText(*g, layout.appraiserCol, i));
         }

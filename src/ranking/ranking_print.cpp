@@ -19,24 +19,24 @@ namespace {
 
 constexpr int kRowsPerPage = 16;
 
-void setReportFont(report::Form& form, int size)
+}  // namespace
+
+void SetReportFont(report::Form& form, int size)
 {
     QString name;
     MduPrint_V7::SetFont(form, size, size, name);
 }
 
-QString formatted(const QString& cell, const char16_t* pattern)
+QString FormattedCell(const QString& cell, const char16_t* pattern)
 {
     QString f = QString::fromUtf16(pattern);
     return PRINT_V7::FormatNumber(vb::Variant(cell), f);
 }
 
-void setItem(report::Form& form, const QString& name, const QString& value)
+void SetFormItem(report::Form& form, const QString& name, const QString& value)
 {
     if (report::Item* it = form.item(name)) it->setValue(value);
 }
-
-}  // namespace
 
 void PrintRankingList(const RankingPrint& p, int printKind)
 {
@@ -66,28 +66,28 @@ void PrintRankingList(const RankingPrint& p, int printKind)
                 MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper, QStringLiteral("横"), 500, 500, 0, true,
                                        kind, zoom);
                 ++page;
-                setItem(*form, QStringLiteral("頁"), QString::number(page));
-                setItem(*form, QStringLiteral("市区町村"), p.municipality);
-                if (p.printSortCaption) setItem(*form, QStringLiteral("並替"), p.sortCaption);
+                SetFormItem(*form, QStringLiteral("頁"), QString::number(page));
+                SetFormItem(*form, QStringLiteral("市区町村"), p.municipality);
+                if (p.printSortCaption) SetFormItem(*form, QStringLiteral("並替"), p.sortCaption);
                 if (p.printDate) {
-                    setReportFont(*form, 300);
+                    SetReportFont(*form, 300);
                     PrintAlignedText(*form, 1000, 1800, 27000, 0, 2,
                                      QStringLiteral("作成年月日:") +
                                          QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")));
                 }
-                setItem(*form, QStringLiteral("年度A"), p.yearA);
-                setItem(*form, QStringLiteral("年度B"), p.yearB);
-                setItem(*form, QStringLiteral("年度C"), p.standardItem ? p.yearA : QString());
-                setItem(*form, QStringLiteral("年度D"), p.standardItem ? p.yearB : QString());
+                SetFormItem(*form, QStringLiteral("年度A"), p.yearA);
+                SetFormItem(*form, QStringLiteral("年度B"), p.yearB);
+                SetFormItem(*form, QStringLiteral("年度C"), p.standardItem ? p.yearA : QString());
+                SetFormItem(*form, QStringLiteral("年度D"), p.standardItem ? p.yearB : QString());
                 if (p.heading) p.heading(*form);
             }
             if (p.groupCol != 0) {
-                setReportFont(*form, 300);
+                SetReportFont(*form, 300);
                 PrintAlignedText(*form, 800, y + 300, 3500, 0, 1, cell(p.groupCol, r));
             }
-            setReportFont(*form, 320);
-            PrintAlignedText(*form, 0, y + 300, 2800, 0, 2, formatted(QString::number(serial), u"####"));
-            PrintAlignedText(*form, 0, y + 300, 3800, 0, 2, formatted(cell(2, r), u"####"));
+            SetReportFont(*form, 320);
+            PrintAlignedText(*form, 0, y + 300, 2800, 0, 2, FormattedCell(QString::number(serial), u"####"));
+            PrintAlignedText(*form, 0, y + 300, 3800, 0, 2, FormattedCell(cell(2, r), u"####"));
             kl_print::PrintSiteNumberCellRank(*form, 4100, y, cell(3, r), vb::Val(cell(4, r)), vb::Val(cell(5, r)));
             const QString address = cell(6, r);
             if (report::Item* item = form->item(QStringLiteral("所在") + QString::number(n))) {
@@ -103,15 +103,15 @@ void PrintRankingList(const RankingPrint& p, int printKind)
                 item->setValue(address);
             }
             PrintAlignedText(*form, 12350, y + 300, 3500, 0, 1, cell(7, r));
-            PrintAlignedText(*form, 0, y + 300, 15300, 0, 2, formatted(cell(8, r), u"###,###,###"));
-            PrintAlignedText(*form, 0, y + 300, 17700, 0, 2, formatted(cell(9, r), u"###,###,###"));
-            PrintAlignedText(*form, 0, y + 300, 24100, 0, 2, formatted(cell(12, r), u"##0.0"));
+            PrintAlignedText(*form, 0, y + 300, 15300, 0, 2, FormattedCell(cell(8, r), u"###,###,###"));
+            PrintAlignedText(*form, 0, y + 300, 17700, 0, 2, FormattedCell(cell(9, r), u"###,###,###"));
+            PrintAlignedText(*form, 0, y + 300, 24100, 0, 2, FormattedCell(cell(12, r), u"##0.0"));
             if (p.standardItem) {
-                PrintAlignedText(*form, 0, y + 300, 20200, 0, 2, formatted(cell(10, r), u"###,###,###"));
-                PrintAlignedText(*form, 0, y + 300, 22700, 0, 2, formatted(cell(11, r), u"###,###,###"));
-                PrintAlignedText(*form, 0, y + 300, 25700, 0, 2, formatted(cell(13, r), u"##0.0"));
+                PrintAlignedText(*form, 0, y + 300, 20200, 0, 2, FormattedCell(cell(10, r), u"###,###,###"));
+                PrintAlignedText(*form, 0, y + 300, 22700, 0, 2, FormattedCell(cell(11, r), u"###,###,###"));
+                PrintAlignedText(*form, 0, y + 300, 25700, 0, 2, FormattedCell(cell(13, r), u"##0.0"));
             }
-            setItem(*form, QStringLiteral("鑑定士") + QString::number(n), cell(p.appraiserCol, r));
+            SetFormItem(*form, QStringLiteral("鑑定士") + QString::number(n), cell(p.appraiserCol, r));
         }
         if (r == rows && n != 0) n = kRowsPerPage;
         if (n == kRowsPerPage) {

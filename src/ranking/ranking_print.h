@@ -32,6 +32,13 @@ struct RankingPrint {
     std::function<void(report::Form&)> heading;
 };
 
+// The report font of the ranking prints at the size, width and height alike.
+void SetReportFont(report::Form& form, int size);
+// A cell's text in the number format of PRINT_V7 ("###,###,###", "##0.0" …).
+QString FormattedCell(const QString& cell, const char16_t* pattern);
+// The value of the form's named item; nothing when the form has no such item.
+void SetFormItem(report::Form& form, const QString& name, const QString& value);
+
 // Prints the rows marked "1"; the caller has asked the start question and checked
 // that a row is marked.
 void PrintRankingList(const RankingPrint& p, int printKind);
