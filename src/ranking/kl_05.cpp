@@ -1,6 +1,7 @@
 #include "ranking/kl_05.h"
 
 #include "common/ClsIME.h"
+#include "common/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/grid_helpers.h"
@@ -179,22 +180,17 @@ kl_05::~kl_05() = default;
 
 void kl_05::addCommands()
 {
-    SSActiveToolBars1 = new QToolBar(this);
-    SSActiveToolBars1->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    SSActiveToolBars1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const std::pair<const char16_t*, const char16_t*> commands[] = {
-        {u"戻る", u"ID_戻る"},
-        {u"印刷", u"ID_市区町村別用途別変動率印刷"},
-        {u"PDF出力", u"ID_市区町村別用途別変動率PDF出力"},
-        {u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}};
-    for (const auto& [caption, id] : commands) {
-        auto* a = SSActiveToolBars1->addAction(QString::fromUtf16(caption));
-        const QString tool = QString::fromUtf16(id);
-        a->setObjectName(tool);
-        connect(a, &QAction::triggered, this, [this, tool] { HandleToolbarCommand(tool); });
-        SSActiveToolBars1->addSeparator();
-    }
-    layout()->addWidget(SSActiveToolBars1);
+    // Each command is followed by a separator.
+    SSActiveToolBars1 = kelst::AddToolbar(this,
+                                          {{u"戻る", u"ID_戻る"},
+                                           {},
+                                           {u"印刷", u"ID_市区町村別用途別変動率印刷"},
+                                           {},
+                                           {u"PDF出力", u"ID_市区町村別用途別変動率PDF出力"},
+                                           {},
+                                           {u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"},
+                                           {}},
+                                          [this](const QString& tool) { HandleToolbarCommand(tool); });
 }
 
 void kl_05::setupTable()

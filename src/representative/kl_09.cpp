@@ -1,6 +1,7 @@
 #include "representative/kl_09.h"
 
 #include "common/ClsIME.h"
+#include "common/command_bars.h"
 #include "common/grid_helpers.h"
 #include "common/runtime_state.h"
 #include "common/tab_pages.h"
@@ -141,19 +142,10 @@ kl_09::~kl_09() = default;
 
 void kl_09::addCommands()
 {
-    SSActiveToolBars1 = new QToolBar(this);
-    SSActiveToolBars1->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    SSActiveToolBars1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const std::pair<const char16_t*, const char16_t*> commands[] = {
-        {u"戻る", u"ID_戻る"}, {u"印刷", u"ID_印刷"}, {u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}};
-    for (const auto& [caption, id] : commands) {
-        auto* a = SSActiveToolBars1->addAction(QString::fromUtf16(caption));
-        const QString tool = QString::fromUtf16(id);
-        a->setObjectName(tool);
-        connect(a, &QAction::triggered, this, [this, tool] { HandleToolbarCommand(tool); });
-        SSActiveToolBars1->addSeparator();
-    }
-    layout()->addWidget(SSActiveToolBars1);
+    // Each command is followed by a separator.
+    SSActiveToolBars1 = kelst::AddToolbar(
+        this, {{u"戻る", u"ID_戻る"}, {}, {u"印刷", u"ID_印刷"}, {}, {u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}, {}},
+        [this](const QString& tool) { HandleToolbarCommand(tool); });
 }
 
 void kl_09::setupMunicipalities()
