@@ -6,9 +6,10 @@
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
+#include "masters/command_actions.h"
+#include "masters/numbered_rows.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
-#include "masters/numbered_rows.h"
 #include "platform/vb/conversion.h"
 
 #include <QFile>
@@ -17,8 +18,6 @@
 namespace kl_mst {
 
 namespace {
-
-constexpr double kRowHeight = 11.59;
 
 struct ItemColumn {
     const char16_t* caption;
@@ -148,7 +147,7 @@ void SetUpCodeMasterGrid(grid::SpreadGrid& g, int kind)
         }
     }
     g.SetText(-1, -1, vb::Variant(QString()));
-    g.SetRowHeight(-1, kRowHeight);
+    g.SetRowHeight(-1, kl_mst::kMasterRowHeight);
     g.SetReDraw(redraw);
 }
 

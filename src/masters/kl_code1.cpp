@@ -31,14 +31,6 @@
 
 namespace {
 
-constexpr double kRowHeight = 11.59;
-
-bool rowHoldsData(const grid::SpreadGrid& g, int row)
-{
-    for (int c = 1; c <= g.MaxCols(); ++c)
-        if (!g.model()->raw(c, row).isEmpty()) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -54,17 +46,7 @@ kl_code1::kl_code1(QWidget* parent) : QMainWindow(parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    SSPanel1 = new QFrame(central);
-    SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
-    SSPanel1->setFrameShape(QFrame::Panel);
-    SSPanel1->setFixedWidth(170);
-    auto* left = new QVBoxLayout(SSPanel1);
-    left->setContentsMargins(0, 0, 0, 0);
-    vaSpread1 = new grid::SpreadGrid(SSPanel1);
-    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
-    vaSpread1->SetMaxCols(1);
-    vaSpread1->SetMaxRows(5);
-    vaSpread1->SetText(1, 0, vb::Variant(QStringLiteral("コード項目")));
+    SSPanel1 = kl_mst::MakeMasterList(central, 170, 5, {u"コード項目"}, vaSpread1);
     vaSpread1->SetColWidth(1, 16);
     vaSpread1->SetCol(1);
     vaSpread1->SetRow(-1);
@@ -72,7 +54,6 @@ kl_code1::kl_code1(QWidget* parent) : QMainWindow(parent)
     vaSpread1->SetLock(true);
     const char16_t* kinds[] = {u"和暦", u"県コード", u"市区町村", u"鑑定評価員", u"ブロック名"};
     for (int i = 0; i < 5; ++i) vaSpread1->SetText(1, i + 1, vb::Variant(QString::fromUtf16(kinds[i])));
-    left->addWidget(vaSpread1);
     row->addWidget(SSPanel1);
 
     SSPanel2 = new QFrame(central);
@@ -383,14 +364,13 @@ void kl_code1::HandleToolbarCommand(const QString& id)
 void kl_code1::InsertRow()
 {
     grid::SpreadGrid& g = *vaSpread2;
-    const int r = g.ActiveRow();
-    if (r < 1) return;
-    if (!kl_mst::ConfirmRowInsert(r, rowHoldsData(g, g.MaxRows()))) return;
+    const int r = kl_mst::ConfirmedInsertRow(g, 1);
+    if (r == 0) return;
     ClaSpread s;
     s.StartObject(&g);
     s.InsertRow(r, 0);
     s.EndObject();
-    g.SetRowHeight(-1, kRowHeight);
+    g.SetRowHeight(-1, kl_mst::kMasterRowHeight);
 }
 
 void kl_code1::DeleteRows()

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr double kRowHeight = 11.59;
-
 const char16_t* const kTitles[kl_mst1::kMasters] = {
     u"標準宅地番号", u"用途区分", u"所在及び地番", u"方位", u"舗装の有無", u"道路の種別", u"路線名",
     u"道路の系統・連続性", u"側道区分", u"街路その他", u"最寄駅への距離", u"最寄バス停", u"圏域の中心",
@@ -33,13 +31,6 @@ const char16_t* const kTitles[kl_mst1::kMasters] = {
     u"提出先", u"時点修正補正項目", u"標準化補正補正項目", u"地域格差補正項目", u"高低差", u"課税用途区分",
     u"幹線名", u"地域の種別(商)",
 };
-
-bool rowHoldsData(const grid::SpreadGrid& g, int row)
-{
-    for (int c = 2; c <= g.MaxCols(); ++c)
-        if (!g.model()->raw(c, row).isEmpty()) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -83,18 +74,7 @@ kl_mst1::kl_mst1(QWidget* parent) : QDialog(parent)
 
     auto* panes = new QHBoxLayout;
     panes->setSpacing(0);
-    SSPanel1 = new QFrame(this);
-    SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
-    SSPanel1->setFrameShape(QFrame::Panel);
-    SSPanel1->setFixedWidth(260);
-    auto* left = new QVBoxLayout(SSPanel1);
-    left->setContentsMargins(0, 0, 0, 0);
-    vaSpread1 = new grid::SpreadGrid(SSPanel1);
-    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
-    vaSpread1->SetMaxCols(2);
-    vaSpread1->SetMaxRows(kMasters);
-    vaSpread1->SetText(1, 0, vb::Variant(QStringLiteral("コード項目")));
-    vaSpread1->SetText(2, 0, vb::Variant(QStringLiteral("BYTE")));
+    SSPanel1 = kl_mst::MakeMasterList(this, 260, kMasters, {u"コード項目", u"BYTE"}, vaSpread1);
     vaSpread1->SetColWidth(1, 22);
     vaSpread1->SetColWidth(2, 5);
     vaSpread1->SetCol(-1);
@@ -107,7 +87,6 @@ kl_mst1::kl_mst1(QWidget* parent) : QDialog(parent)
         vaSpread1->SetText(1, n, vb::Variant(QString::fromUtf16(kTitles[n - 1])));
         vaSpread1->SetText(2, n, vb::Variant(QString::number(kl_mst::NumberMasterWidth(n))));
     }
-    left->addWidget(vaSpread1);
     panes->addWidget(SSPanel1);
     SSPanel2 = new QFrame(this);
     SSPanel2->setObjectName(QStringLiteral("SSPanel2"));
@@ -226,12 +205,11 @@ void kl_mst1::HandleToolbarCommand(const QString& id)
 void kl_mst1::InsertRow()
 {
     grid::SpreadGrid& g = *vaSpread2;
-    const int r = g.ActiveRow();
-    if (r < 1) return;
-    if (!kl_mst::ConfirmRowInsert(r, rowHoldsData(g, g.MaxRows()))) return;
+    const int r = kl_mst::ConfirmedInsertRow(g, 2);
+    if (r == 0) return;
     g.SetRow(r);
     g.Action(grid::kActionInsertRow);
-    g.SetRowHeight(-1, kRowHeight);
+    g.SetRowHeight(-1, kl_mst::kMasterRowHeight);
 }
 
 void kl_mst1::DeleteRow()
@@ -243,7 +221,7 @@ void kl_mst1::DeleteRow()
         return;
     g.SetRow(r);
     g.Action(grid::kActionDeleteRow);
-    g.SetRowHeight(-1, kRowHeight);
+    g.SetRowHeight(-1, kl_mst::kMasterRowHeight);
 }
 
 void kl_mst1::ItemChanged(int col, int row)

@@ -3,9 +3,10 @@
 #include "common/database_access.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
-#include "platform/grid/spread_grid.h"
+#include "masters/command_actions.h"
 #include "masters/master_files.h"
 #include "masters/numbered_rows.h"
+#include "platform/grid/spread_grid.h"
 #include "platform/vb/conversion.h"
 
 namespace kl_mst {
@@ -13,7 +14,6 @@ namespace kl_mst {
 namespace {
 
 constexpr int kItems = 100;
-constexpr double kRowHeight = 11.59;
 
 void openOrThrow(jet::DatabasePtr& db, const QString& path)
 {
@@ -52,7 +52,7 @@ void SetUpNumberMasterGrid(grid::SpreadGrid& g, int masterNumber, int byteWidth)
         g.SetColWidth(3, byteWidth >= 10 ? 0.95 * byteWidth : byteWidth);
     }
     g.SetText(-1, -1, vb::Variant(QString()));
-    g.SetRowHeight(-1, kRowHeight);
+    g.SetRowHeight(-1, kl_mst::kMasterRowHeight);
     g.SetReDraw(redraw);
 }
 
