@@ -1,6 +1,7 @@
 #include "exchange/kl_fd2.h"
 
 #include "common/app_folder.h"
+#include "common/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/paths.h"
@@ -45,13 +46,8 @@ kl_fd2::kl_fd2(QWidget* parent) : QDialog(parent), kit_(this, 2)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 4);
 
-    SSActiveToolBars1 = new QToolBar(this);
-    SSActiveToolBars1->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    SSActiveToolBars1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QAction* back = SSActiveToolBars1->addAction(QStringLiteral("戻る"));
-    back->setObjectName(QStringLiteral("ID_戻る"));
-    connect(back, &QAction::triggered, this, [this] { HandleToolbarCommand(QStringLiteral("ID_戻る")); });
-    layout->addWidget(SSActiveToolBars1);
+    SSActiveToolBars1 = kelst::AddToolbar(this, {{u"戻る", u"ID_戻る"}},
+                                          [this](const QString& toolId) { HandleToolbarCommand(toolId); });
 
     auto* title = new QLabel(QStringLiteral("データ授受"), this);
     title->setObjectName(QStringLiteral("Label4"));

@@ -1,6 +1,7 @@
 #include "exchange/kl_fd_2027.h"
 
 #include "common/app_folder.h"
+#include "common/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/paths.h"
@@ -54,13 +55,8 @@ kl_fd_2027::kl_fd_2027(bool legacy, QWidget* parent) : QWidget(parent), legacy_(
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    SSActiveToolBars1 = new QToolBar(this);
-    SSActiveToolBars1->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    SSActiveToolBars1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QAction* back = SSActiveToolBars1->addAction(QStringLiteral("戻る"));
-    back->setObjectName(QStringLiteral("ID_戻る"));
-    connect(back, &QAction::triggered, this, [this] { HandleToolbarCommand(QStringLiteral("ID_戻る")); });
-    layout->addWidget(SSActiveToolBars1);
+    SSActiveToolBars1 = kelst::AddToolbar(this, {{u"戻る", u"ID_戻る"}},
+                                          [this](const QString& toolId) { HandleToolbarCommand(toolId); });
 
     auto* title = new QLabel(QStringLiteral("データ授受"), this);
     QFont big = title->font();
