@@ -1040,19 +1040,8 @@ void kl_Ken_03::SortRows()
     }
     QStringList names;
     QList<bool> ascending;
-    for (const FrmSort::SortKey& k : FrmSort::ReadStoredKeys(kSortSection, ini)) {
-        names << k.name;
-        ascending << k.ascending;
-    }
-    const auto chosen = FrmSort::Open(items, names, ascending, this);
-    if (!chosen) return;
-    FrmSort::WriteStoredKeys(kSortSection, ini, *chosen);
-    names.clear();
-    ascending.clear();
-    for (const FrmSort::SortKey& k : *chosen) {
-        names << k.name;
-        ascending << k.ascending;
-    }
+    FrmSort::SplitKeys(FrmSort::ReadStoredKeys(kSortSection, ini), names, ascending);
+    if (!FrmSort::ChooseStoredKeys(items, kSortSection, ini, names, ascending, this)) return;
     ApplySortKeys(names, ascending);
 }
 

@@ -116,6 +116,26 @@ std::vector<FrmSort::SortKey> FrmSort::ReadStoredKeys(const QString& section, co
     return keys;
 }
 
+void FrmSort::SplitKeys(const std::vector<SortKey>& keys, QStringList& names, QList<bool>& ascending)
+{
+    names.clear();
+    ascending.clear();
+    for (const SortKey& k : keys) {
+        names << k.name;
+        ascending << k.ascending;
+    }
+}
+
+bool FrmSort::ChooseStoredKeys(const QStringList& items, const QString& section, const QString& iniPath,
+                               QStringList& names, QList<bool>& ascending, QWidget* parent)
+{
+    const auto chosen = Open(items, names, ascending, parent);
+    if (!chosen) return false;
+    WriteStoredKeys(section, iniPath, *chosen);
+    SplitKeys(*chosen, names, ascending);
+    return true;
+}
+
 void FrmSort::WriteStoredKeys(const QString& section, const QString& iniPath, const std::vector<SortKey>& keys)
 {
     for (int i = 1; i <= 100; ++i) {

@@ -40,6 +40,13 @@ public:
     // entries are passed over. Writing puts the keys first and empties the rest.
     static std::vector<SortKey> ReadStoredKeys(const QString& section, const QString& iniPath);
     static void WriteStoredKeys(const QString& section, const QString& iniPath, const std::vector<SortKey>& keys);
+    // The keys as the dialog takes them: their names and ascending flags (both lists
+    // replaced).
+    static void SplitKeys(const std::vector<SortKey>& keys, QStringList& names, QList<bool>& ascending);
+    // Shows the dialog from names and ascending; at OK the chosen keys are stored in
+    // the section and become names and ascending. False when the dialog was closed.
+    static bool ChooseStoredKeys(const QStringList& items, const QString& section, const QString& iniPath,
+                                 QStringList& names, QList<bool>& ascending, QWidget* parent);
 
     // The items, the current keys and their ascending flags (the arrays are read,
     // never changed). Shows the dialog modally: 1 OK, 2 otherwise.

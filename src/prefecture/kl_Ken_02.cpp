@@ -545,23 +545,12 @@ void kl_Ken_02::SortList(const QString& mode)
     std::vector<FrmSort::SortKey> keys = FrmSort::ReadStoredKeys(kSortSection, ini);
     QStringList names;
     QList<bool> ascending;
-    for (const FrmSort::SortKey& k : keys) {
-        names << k.name;
-        ascending << k.ascending;
-    }
+    FrmSort::SplitKeys(keys, names, ascending);
     if (mode == QStringLiteral("読込")) {
         if (!keys.empty()) ApplySort(names, ascending);
         return;
     }
-    const auto chosen = FrmSort::Open(items, names, ascending, this);
-    if (!chosen) return;
-    FrmSort::WriteStoredKeys(kSortSection, ini, *chosen);
-    names.clear();
-    ascending.clear();
-    for (const FrmSort::SortKey& k : *chosen) {
-        names << k.name;
-        ascending << k.ascending;
-    }
+    if (!FrmSort::ChooseStoredKeys(items, kSortSection, ini, names, ascending, this)) return;
     ApplySort(names, ascending);
 }
 

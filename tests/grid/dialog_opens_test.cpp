@@ -99,4 +99,36 @@ TEST_F(DialogOpenTest, SortKeys)
     EXPECT_TRUE(noDialogLeft());
 }
 
+TEST_F(DialogOpenTest, SortKeysChosenFromAndStoredInTheSection)
+{
+    const QStringList items = {"番号", "所在", "価格"};
+    const QString ini = path(QStringLiteral("ZkSystem.ini"));
+    const QString section = QStringLiteral("並替");
+    FrmSort::WriteStoredKeys(section, ini, {{QStringLiteral("所在"), false}});
+    QStringList names = {QStringLiteral("前の")};
+    QList<bool> ascending = {true, true};
+    FrmSort::SplitKeys(FrmSort::ReadStoredKeys(section, ini), names, ascending);
+    EXPECT_EQ(names, QStringList{QStringLiteral("所在")});
+    EXPECT_EQ(ascending, QList<bool>{false});
+
+    drive<FrmSort>([](FrmSort& d) {
+        d.Lst0->setCurrentItem(d.Lst0->findItems(QStringLiteral("価格"), Qt::MatchExactly).first());
+        d.CsCmd[1]->click();
+        d.cmdOK->click();
+    });
+    EXPECT_TRUE(FrmSort::ChooseStoredKeys(items, section, ini, names, ascending, nullptr));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("所在"), QStringLiteral("価格")}));
+    EXPECT_EQ(ascending, (QList<bool>{false, true}));
+    using Keys = std::vector<FrmSort::SortKey>;
+    const Keys chosen{{QStringLiteral("所在"), false}, {QStringLiteral("価格"), true}};
+    EXPECT_EQ(FrmSort::ReadStoredKeys(section, ini), chosen);
+
+    // Closed: the lists and the stored keys stay.
+    drive<FrmSort>([](FrmSort& d) { d.close(); });
+    EXPECT_FALSE(FrmSort::ChooseStoredKeys(items, section, ini, names, ascending, nullptr));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("所在"), QStringLiteral("価格")}));
+    EXPECT_EQ(FrmSort::ReadStoredKeys(section, ini), chosen);
+    EXPECT_TRUE(noDialogLeft());
+}
+
 }  // namespace
