@@ -13,6 +13,7 @@
 #include "common/value_conversion.h"
 #include "grid/ClaSpread.h"
 #include "grid/FrmSort.h"
+#include "grid/title_sort.h"
 #include "masters/code_lists.h"
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
@@ -435,13 +436,6 @@ void kl_Ken_03::SetupBoundaryGrid()
         g.Action(grid::kActionSetBorder);
     }
     g.SetReDraw(true);
-}
-
-std::int32_t kl_Ken_03::FindColumnByTitle(const QString& title) const
-{
-    for (int c = 1; c <= vaSpread1->MaxCols(); ++c)
-        if (vaSpread1->HeaderText(c, 0) == title) return c;
-    return 0;
 }
 
 void kl_Ken_03::ClearMunicipality()
@@ -1047,25 +1041,10 @@ void kl_Ken_03::SortRows()
 
 void kl_Ken_03::ApplySortKeys(const QStringList& titles, const QList<bool>& ascending)
 {
-    grid::SpreadGrid& g = *vaSpread1;
-    int last = g.MaxRows();
+    // The new row at the end ("*") stays last.
+    int last = vaSpread1->MaxRows();
     if (last >= 1 && cell(0, last) == u"*") --last;
-    if (last < 1) return;
-    g.ClearSortKeys();
-    int n = 0;
-    for (int i = 0; i < titles.size(); ++i) {
-        const int col = FindColumnByTitle(titles[i]);
-        if (col == 0) continue;
-        ++n;
-        g.SetSortKey(n, col);
-        g.SetSortKeyOrder(n, ascending.value(i, true) ? 1 : 2);
-    }
-    if (n == 0) return;
-    g.SetCol(1);
-    g.SetCol2(g.MaxCols());
-    g.SetRow(1);
-    g.SetRow2(last);
-    g.Action(grid::kActionSort);
+    grid_sort::SortRowsByTitles(*vaSpread1, last, titles, ascending);
 }
 
 void kl_Ken_03::RestoreCopyButtons()

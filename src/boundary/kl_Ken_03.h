@@ -41,7 +41,6 @@ public:
     void Disp();
     void SetupBoundaryGrid();
     void ClearMunicipality();
-    std::int32_t FindColumnByTitle(const QString& title) const;
 
     // Storage.
     void LoadBoundaryPairs(bool ask);

@@ -10,6 +10,7 @@
 #include "grid/ClaSpread.h"
 #include "grid/ClaSpreadWithDAO.h"
 #include "grid/FrmSort.h"
+#include "grid/title_sort.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/common_dialog.h"
 #include "platform/ui/message.h"
@@ -556,30 +557,7 @@ void kl_Ken_02::SortList(const QString& mode)
 
 void kl_Ken_02::ApplySort(const QStringList& names, const QList<bool>& ascending)
 {
-    grid::SpreadGrid& g = *vaSpread1;
-    if (g.MaxRows() == 0) return;
-    g.ClearSortKeys();
-    int n = 0;
-    for (int i = 0; i < names.size(); ++i) {
-        const int col = FindColumnByTitle(names[i]);
-        if (col == 0) continue;
-        ++n;
-        g.SetSortKey(n, col);
-        g.SetSortKeyOrder(n, ascending.value(i, true) ? 1 : 2);
-    }
-    if (n == 0) return;
-    g.SetCol(1);
-    g.SetRow(1);
-    g.SetCol2(g.MaxCols());
-    g.SetRow2(g.MaxRows());
-    g.Action(grid::kActionSort);
-}
-
-std::int32_t kl_Ken_02::FindColumnByTitle(const QString& title) const
-{
-    for (int c = 1; c <= vaSpread1->MaxCols(); ++c)
-        if (vaSpread1->HeaderText(c, 0) == title) return c;
-    return 0;
+    grid_sort::SortRowsByTitles(*vaSpread1, vaSpread1->MaxRows(), names, ascending);
 }
 
 void kl_Ken_02::markRange(int shift)

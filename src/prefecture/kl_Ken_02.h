@@ -42,7 +42,6 @@ public:
     // "" shows the sort dialog; "読込" applies the stored keys.
     void SortList(const QString& mode);
     void ApplySort(const QStringList& names, const QList<bool>& ascending);
-    std::int32_t FindColumnByTitle(const QString& title) const;
     void ShowRowStatus(std::int32_t row);
     void SetupGrid();
     // The whole-file button 県全体呼出.
