@@ -34,4 +34,14 @@ void AddTabPages(QWidget* owner, QVBoxLayout* layout, std::span<const char16_t* 
     layout->addLayout(stack, 1);
 }
 
+void ShowTabPage(std::span<QPushButton* const> buttons, std::span<QFrame* const> panels, int index)
+{
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i]->setStyleSheet(QStringLiteral("QPushButton { background: rgb(224,224,224); color: black; }"));
+        panels[i]->hide();
+    }
+    buttons[size_t(index)]->setStyleSheet(QStringLiteral("QPushButton { background: rgb(239,181,22); color: black; }"));
+    panels[size_t(index)]->show();
+}
+
 }  // namespace kelst

@@ -19,4 +19,7 @@ namespace kelst {
 void AddTabPages(QWidget* owner, QVBoxLayout* layout, std::span<const char16_t* const> captions,
                  std::span<QPushButton*> buttons, std::span<QFrame*> panels, const std::function<void(int)>& clicked);
 
+// Paints the chosen tab button (the others grey) and shows its panel alone.
+void ShowTabPage(std::span<QPushButton* const> buttons, std::span<QFrame* const> panels, int index);
+
 }  // namespace kelst

@@ -1,6 +1,7 @@
 #include "neighbour/list_grids.h"
 
 #include "common/dialog_kit.h"
+#include "common/tab_pages.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/conversion.h"
 
@@ -129,12 +130,7 @@ QHBoxLayout* MakeTabButtons(QWidget* owner, std::array<QPushButton*, 2>& buttons
 
 void ShowTab(const std::array<QPushButton*, 2>& buttons, const std::array<QFrame*, 2>& panels, int index)
 {
-    for (int i = 0; i < 2; ++i) {
-        buttons[i]->setStyleSheet(QStringLiteral("QPushButton { background: rgb(224,224,224); color: black; }"));
-        panels[i]->hide();
-    }
-    buttons[index]->setStyleSheet(QStringLiteral("QPushButton { background: rgb(239,181,22); color: black; }"));
-    panels[index]->show();
+    kelst::ShowTabPage(buttons, panels, index);
 }
 
 }  // namespace neighbour

@@ -486,12 +486,7 @@ void kl_05::CSCmdBtn1_Click(int index)
 
 void kl_05::SSCommand1_Click(int index)
 {
-    for (int i = 0; i < 3; ++i) {
-        SSCommand1[size_t(i)]->setStyleSheet(QStringLiteral("background: rgb(224,224,224); color: black;"));
-        SSPanel1[size_t(i)]->hide();
-    }
-    SSCommand1[size_t(index)]->setStyleSheet(QStringLiteral("background: rgb(239,181,22); color: black;"));
-    SSPanel1[size_t(index)]->show();
+    kelst::ShowTabPage(SSCommand1, SSPanel1, index);
     SSPanel1[size_t(index)]->raise();
 }
 

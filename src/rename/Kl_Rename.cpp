@@ -427,12 +427,7 @@ int Kl_Rename::VisiblePanel() const
 void Kl_Rename::SSCommand1_Click(int index)
 {
     List1->hide();
-    for (int i = 0; i < 3; ++i) {
-        SSCommand1[i]->setStyleSheet(QStringLiteral("QPushButton { background: rgb(224,224,224); color: black; }"));
-        SSPanel1[i]->hide();
-    }
-    SSCommand1[index]->setStyleSheet(QStringLiteral("QPushButton { background: rgb(239,181,22); color: black; }"));
-    SSPanel1[index]->show();
+    kelst::ShowTabPage(SSCommand1, SSPanel1, index);
 }
 
 void Kl_Rename::CSCmdBtn1_Click(int index)
