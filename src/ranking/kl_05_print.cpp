@@ -12,6 +12,7 @@
 #include "print/MduPrint_V7.h"
 #include "print/PRINT_V7.h"
 #include "print/kl_Ctl.h"
+#include "ranking/ranking_commands.h"
 #include "ranking/ranking_print.h"
 
 #include <QApplication>
@@ -57,10 +58,7 @@ void kl_05::kl_05_prn(int autofg, const QString& bname, int nPrintKbn)
             if (vb::RTrim(cellText(vaSpread2, pattern, r)) == ranking::ClassLabel(n)) names << cellText(vaSpread2, 1, r);
         legend[size_t(n - 1)] = names.join(u',');
     }
-    QStringList groups;
-    const char16_t* groupNames[3] = {u"大代表", u"代表", u"標準地"};
-    for (int k = 0; k < 3; ++k)
-        if (Check1[size_t(k)]->isChecked()) groups << QString::fromUtf16(groupNames[k]);
+    const QStringList groups = ranking::TickedGroupNames(Check1);
 
     QString paper;
     std::int16_t zoom = 100;

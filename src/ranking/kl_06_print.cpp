@@ -47,10 +47,7 @@ void kl_06::kl_06_prn(int nPrintKbn)
         ui::MsgBox(QStringLiteral("印刷を開始しても良いですか？"), ui::vbOKCancel | ui::vbQuestion) != ui::vbOK)
         return;
     if (!ranking::AnyMarkedToPrint(*vaSpread1)) return;
-    QStringList groups;
-    const char16_t* groupNames[3] = {u"大代表", u"代表", u"標準地"};
-    for (int k = 0; k < 3; ++k)
-        if (Check1[size_t(k)]->isChecked()) groups << QString::fromUtf16(groupNames[k]);
+    const QStringList groups = ranking::TickedGroupNames(Check1);
 
     ranking::RankingPrint p;
     p.list = vaSpread1;

@@ -10,6 +10,7 @@
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
 #include "ranking/rank_list_print.h"
+#include "ranking/ranking_commands.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,21 +22,14 @@ void kl_072::kl_072_prn(int autofg, QString& bname, int nPrintKbn)
     if (autofg != 1 && nPrintKbn != MduPrint_V7::kPdf &&
         ui::MsgBox(QStringLiteral("印刷を開始しても良いですか？"), ui::vbOKCancel | ui::vbQuestion) != ui::vbOK)
         return;
-    if (neighbour::MarkedRows(*vaSpread3).count == 0) {
-        QApplication::beep();
-        ui::MsgBox(QStringLiteral("印刷したい宅地に印をつけて下さい。"), ui::vbExclamation);
-        return;
-    }
+    if (!ranking::AnyMarkedToPrint(*vaSpread3)) return;
     const bool block = Option2[0]->isChecked();
     bname = block ? QStringLiteral("  ＜") + vb::RTrim(Combo1->currentText()) + QStringLiteral("＞") : QString();
     const char16_t* orders[4] = {u"価格(降順)順位表", u"価格(昇順)順位表", u"変動率(降順)順位表", u"変動率(昇順)順位表"};
     QString title = block ? QStringLiteral("ブロック別") : QStringLiteral("県全体");
     for (int i = 0; i < 4; ++i)
         if (Option1[size_t(i)]->isChecked()) title += QString::fromUtf16(orders[i]);
-    QStringList groups;
-    const char16_t* groupNames[3] = {u"大代表", u"代表", u"標準地"};
-    for (int k = 0; k < 3; ++k)
-        if (Check1[size_t(k)]->isChecked()) groups << QString::fromUtf16(groupNames[k]);
+    const QStringList groups = ranking::TickedGroupNames(Check1);
     const int pattern = PatternColumn();
     QStringList classes;
     for (int r = 1; r <= vaSpread2->MaxRows(); ++r)

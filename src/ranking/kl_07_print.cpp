@@ -9,6 +9,7 @@
 #include "platform/ui/message.h"
 #include "print/MduPrint_V7.h"
 #include "ranking/rank_list_print.h"
+#include "ranking/ranking_commands.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,15 +20,8 @@ void kl_07::kl_07_prn(int nPrintKbn)
     if (nPrintKbn != MduPrint_V7::kPdf &&
         ui::MsgBox(QStringLiteral("印刷を開始しても良いですか？"), ui::vbOKCancel | ui::vbQuestion) != ui::vbOK)
         return;
-    if (neighbour::MarkedRows(*vaSpread3).count == 0) {
-        QApplication::beep();
-        ui::MsgBox(QStringLiteral("印刷したい宅地に印をつけて下さい。"), ui::vbExclamation);
-        return;
-    }
-    QStringList groups;
-    const char16_t* groupNames[3] = {u"大代表", u"代表", u"標準地"};
-    for (int k = 0; k < 3; ++k)
-        if (Check1[size_t(k)]->isChecked()) groups << QString::fromUtf16(groupNames[k]);
+    if (!ranking::AnyMarkedToPrint(*vaSpread3)) return;
+    const QStringList groups = ranking::TickedGroupNames(Check1);
     QString heading = groups.join(QStringLiteral("・ "));
     if (Option1[0]->isChecked()) heading += QStringLiteral("　価格順(高)");
     else if (Option1[1]->isChecked()) heading += QStringLiteral("　価格順(低)");

@@ -24,6 +24,15 @@ QGroupBox* MakeGroupChecks(QWidget* parent, std::array<QCheckBox*, 3>& checks)
     return groups;
 }
 
+QStringList TickedGroupNames(std::span<QCheckBox* const> checks)
+{
+    QStringList groups;
+    const char16_t* groupNames[3] = {u"大代表", u"代表", u"標準地"};
+    for (size_t k = 0; k < 3 && k < checks.size(); ++k)
+        if (checks[k]->isChecked()) groups << QString::fromUtf16(groupNames[k]);
+    return groups;
+}
+
 bool Ask(const QString& question) { return ui::MsgBox(question, ui::vbOKCancel | ui::vbQuestion) == ui::vbOK; }
 
 bool AnyMarkedToPrint(const grid::SpreadGrid& list)

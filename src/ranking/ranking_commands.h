@@ -5,8 +5,11 @@
 
 #include <QString>
 
+#include <QStringList>
+
 #include <array>
 #include <functional>
+#include <span>
 
 class QCheckBox;
 class QGroupBox;
@@ -21,6 +24,9 @@ namespace ranking {
 // "対象データ(標準地群調書参照)" with the checks of the three group classes
 // (大代表, 代表, 標準地), named Check1_0 … Check1_2.
 QGroupBox* MakeGroupChecks(QWidget* parent, std::array<QCheckBox*, 3>& checks);
+// The names of the group classes ticked in the first three checks, in that order,
+// as the print headings list them.
+QStringList TickedGroupNames(std::span<QCheckBox* const> checks);
 
 // Asks the question with OK and Cancel: true for OK.
 bool Ask(const QString& question);
