@@ -5,8 +5,12 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QGroupBox>
+#include <QWidget>
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -59,6 +63,24 @@ TEST_F(RankingCommandsTest, CopiesTheListAndLeavesOtherCommands)
     EXPECT_FALSE(run(u"ID_集計パターン再読込（用途別変動率表より）"));
     EXPECT_TRUE(ui::script::prompts().empty());
     EXPECT_EQ(municipalities + useClasses, 0);
+}
+
+TEST_F(RankingCommandsTest, GroupChecksAndTheTickedNames)
+{
+    QWidget owner;
+    std::array<QCheckBox*, 3> checks{};
+    QGroupBox* box = ranking::MakeGroupChecks(&owner, checks);
+    EXPECT_EQ(box->title(), QStringLiteral("対象データ(標準地群調書参照)"));
+    EXPECT_EQ(checks[0]->text(), QStringLiteral("大代表"));
+    EXPECT_EQ(checks[2]->objectName(), QStringLiteral("Check1_2"));
+    EXPECT_TRUE(ranking::TickedGroupNames(checks).isEmpty());
+    checks[0]->setChecked(true);
+    checks[2]->setChecked(true);
+    EXPECT_EQ(ranking::TickedGroupNames(checks), (QStringList{"大代表", "標準地"}));
+    // A fourth check (the sort caption of a window) is not a group class.
+    std::array<QCheckBox*, 4> withCaption{checks[0], checks[1], checks[2], new QCheckBox(&owner)};
+    withCaption[3]->setChecked(true);
+    EXPECT_EQ(ranking::TickedGroupNames(withCaption), (QStringList{"大代表", "標準地"}));
 }
 
 }  // namespace
