@@ -135,10 +135,7 @@ kl_05::kl_05(QWidget* parent) : QWidget(parent)
         auto* panel = new QHBoxLayout(SSPanel1[2]);
         for (int k = 0; k < 2; ++k) {
             auto* column = new QVBoxLayout;
-            auto* buttons = new QHBoxLayout;
-            buttons->addWidget(CSCmdBtn1[size_t(6 + 2 * k)]);
-            buttons->addWidget(CSCmdBtn1[size_t(7 + 2 * k)]);
-            buttons->addStretch();
+            auto* buttons = ranking::ButtonPair(CSCmdBtn1[size_t(6 + 2 * k)], CSCmdBtn1[size_t(7 + 2 * k)]);
             column->addLayout(buttons);
             vaSpread3[size_t(k)] = new grid::SpreadGrid(SSPanel1[2]);
             vaSpread3[size_t(k)]->setObjectName(QStringLiteral("vaSpread3_%1").arg(k));

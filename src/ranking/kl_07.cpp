@@ -110,10 +110,7 @@ kl_07::kl_07(QWidget* parent) : AcrossRankingWindow(parent)
     auto* body = new QHBoxLayout;
     body->setContentsMargins(4, 2, 4, 4);
     auto* left = new QVBoxLayout;
-    auto* marks1 = new QHBoxLayout;
-    marks1->addWidget(CSCmdBtn1[1]);
-    marks1->addWidget(CSCmdBtn1[2]);
-    marks1->addStretch();
+    auto* marks1 = ranking::ButtonPair(CSCmdBtn1[1], CSCmdBtn1[2]);
     left->addLayout(marks1);
     vaSpread1->setFixedWidth(200);
     left->addWidget(vaSpread1, 3);

@@ -157,10 +157,7 @@ void kl_072::buildSettings()
     Combo1->setMinimumWidth(150);
     blockRow->addWidget(Combo1, 1);
     left->addLayout(blockRow);
-    auto* marks1 = new QHBoxLayout;
-    marks1->addWidget(CSCmdBtn1[1]);
-    marks1->addWidget(CSCmdBtn1[2]);
-    marks1->addStretch();
+    auto* marks1 = ranking::ButtonPair(CSCmdBtn1[1], CSCmdBtn1[2]);
     left->addLayout(marks1);
     vaSpread1 = new grid::SpreadGrid(panel);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
@@ -179,10 +176,7 @@ void kl_072::buildSettings()
     patternRow->addWidget(Combo2);
     patternRow->addStretch();
     middle->addLayout(patternRow);
-    auto* marks2 = new QHBoxLayout;
-    marks2->addWidget(CSCmdBtn1[3]);
-    marks2->addWidget(CSCmdBtn1[4]);
-    marks2->addStretch();
+    auto* marks2 = ranking::ButtonPair(CSCmdBtn1[3], CSCmdBtn1[4]);
     middle->addLayout(marks2);
     vaSpread2 = new grid::SpreadGrid(panel);
     vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
@@ -260,10 +254,7 @@ void kl_072::buildLists()
     // The ranking list.
     {
         auto* panel = new QVBoxLayout(SSPanel1[1]);
-        auto* marks = new QHBoxLayout;
-        marks->addWidget(CSCmdBtn1[5]);
-        marks->addWidget(CSCmdBtn1[6]);
-        marks->addStretch();
+        auto* marks = ranking::ButtonPair(CSCmdBtn1[5], CSCmdBtn1[6]);
         panel->addLayout(marks);
         vaSpread3 = new grid::SpreadGrid(SSPanel1[1]);
         vaSpread3->setObjectName(QStringLiteral("vaSpread3"));
@@ -276,10 +267,7 @@ void kl_072::buildLists()
         const char16_t* heads[2] = {u"ブロック名", u"集計パターン"};
         for (int k = 0; k < 2; ++k) {
             auto* column = new QVBoxLayout;
-            auto* marks = new QHBoxLayout;
-            marks->addWidget(CSCmdBtn1[size_t(7 + 2 * k)]);
-            marks->addWidget(CSCmdBtn1[size_t(8 + 2 * k)]);
-            marks->addStretch();
+            auto* marks = ranking::ButtonPair(CSCmdBtn1[size_t(7 + 2 * k)], CSCmdBtn1[size_t(8 + 2 * k)]);
             column->addLayout(marks);
             grid::SpreadGrid* g = vaSpread4[size_t(k)] = new grid::SpreadGrid(SSPanel1[2]);
             g->setObjectName(QStringLiteral("vaSpread4_%1").arg(k));

@@ -33,6 +33,15 @@ QStringList TickedGroupNames(std::span<QCheckBox* const> checks)
     return groups;
 }
 
+QHBoxLayout* ButtonPair(QPushButton* first, QPushButton* second)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(first);
+    row->addWidget(second);
+    row->addStretch();
+    return row;
+}
+
 bool Ask(const QString& question) { return ui::MsgBox(question, ui::vbOKCancel | ui::vbQuestion) == ui::vbOK; }
 
 bool AnyMarkedToPrint(const grid::SpreadGrid& list)

@@ -13,6 +13,8 @@
 
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
+class QPushButton;
 class QWidget;
 
 namespace grid {
@@ -27,6 +29,9 @@ QGroupBox* MakeGroupChecks(QWidget* parent, std::array<QCheckBox*, 3>& checks);
 // The names of the group classes ticked in the first three checks, in that order,
 // as the print headings list them.
 QStringList TickedGroupNames(std::span<QCheckBox* const> checks);
+
+// A row of two buttons side by side at its left end (全ON and 全OFF as a rule).
+QHBoxLayout* ButtonPair(QPushButton* first, QPushButton* second);
 
 // Asks the question with OK and Cancel: true for OK.
 bool Ask(const QString& question);

@@ -9,6 +9,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "ranking/ranking_commands.h"
 #include "representative/kl_prn_09.h"
 #include "representative/representative_sites.h"
 #include "shell/hosted_window.h"
@@ -59,10 +60,7 @@ kl_09::kl_09(QWidget* parent) : QWidget(parent)
     {
         auto* page = new QHBoxLayout(SSPanel1[0]);
         auto* left = new QVBoxLayout;
-        auto* marks = new QHBoxLayout;
-        marks->addWidget(CSCmdBtn1[1]);
-        marks->addWidget(CSCmdBtn1[2]);
-        marks->addStretch();
+        auto* marks = ranking::ButtonPair(CSCmdBtn1[1], CSCmdBtn1[2]);
         left->addLayout(marks);
         vaSpread1 = new grid::SpreadGrid(SSPanel1[0]);
         vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
@@ -95,10 +93,7 @@ kl_09::kl_09(QWidget* parent) : QWidget(parent)
         }
         Option1[0]->setChecked(true);
         right->addWidget(frame1);
-        auto* run = new QHBoxLayout;
-        run->addWidget(CSCmdBtn1[0]);
-        run->addWidget(CSCmdBtn1[3]);
-        run->addStretch();
+        auto* run = ranking::ButtonPair(CSCmdBtn1[0], CSCmdBtn1[3]);
         right->addLayout(run);
         right->addStretch();
         page->addLayout(right);
@@ -107,10 +102,7 @@ kl_09::kl_09(QWidget* parent) : QWidget(parent)
     // List page.
     {
         auto* page = new QVBoxLayout(SSPanel1[1]);
-        auto* marks = new QHBoxLayout;
-        marks->addWidget(CSCmdBtn1[4]);
-        marks->addWidget(CSCmdBtn1[5]);
-        marks->addStretch();
+        auto* marks = ranking::ButtonPair(CSCmdBtn1[4], CSCmdBtn1[5]);
         page->addLayout(marks);
         vaSpread2 = new grid::SpreadGrid(SSPanel1[1]);
         vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
