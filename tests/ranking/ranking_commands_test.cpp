@@ -30,22 +30,29 @@ protected:
 
 TEST_F(RankingCommandsTest, ReloadsOnlyWhenTheUserAgrees)
 {
-    ui::script::answer(ui::vbCancel);
-    EXPECT_TRUE(run(u"ID_市区町村再読込"));
-    EXPECT_EQ(municipalities, 0);
-    ui::script::answer(ui::vbOK);
-    EXPECT_TRUE(run(u"ID_市区町村再読込"));
-    EXPECT_EQ(municipalities, 1);
-    ui::script::answer(ui::vbCancel);
-    EXPECT_TRUE(run(u"ID_用途区分再読込"));
-    EXPECT_EQ(useClasses, 0);
-    ui::script::answer(ui::vbOK);
-    EXPECT_TRUE(run(u"ID_用途区分再読込"));
-    EXPECT_EQ(useClasses, 1);
-    EXPECT_EQ(municipalities, 1);
-    EXPECT_EQ(ui::script::prompts(),
-              (std::vector<QString>{"市区町村を再読込しても良いですか？", "市区町村を再読込しても良いですか？",
-                                    "用途区分を再読込しても良いですか？", "用途区分を再読込しても良いですか？"}));
+    // Each command: Cancel reloads nothing, OK reloads its own list only.
+    struct Case {
+        const char16_t* toolId;
+        const char* question;
+        int* reloads;
+        int* other;
+    };
+    const Case cases[] = {
+        {u"ID_市区町村再読込", "市区町村を再読込しても良いですか？", &municipalities, &useClasses},
+        {u"ID_用途区分再読込", "用途区分を再読込しても良いですか？", &useClasses, &municipalities},
+    };
+    for (const Case& c : cases) {
+        municipalities = useClasses = 0;
+        ui::script::reset();
+        ui::script::answer(ui::vbCancel);
+        EXPECT_TRUE(run(c.toolId));
+        EXPECT_EQ(*c.reloads, 0);
+        ui::script::answer(ui::vbOK);
+        EXPECT_TRUE(run(c.toolId));
+        EXPECT_EQ(*c.reloads, 1);
+        EXPECT_EQ(*c.other, 0);
+        EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{c.question, c.question}));
+    }
 }
 
 TEST_F(RankingCommandsTest, CopiesTheListAndLeavesOtherCommands)
