@@ -7,6 +7,7 @@
 #include "common/database_access.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
+#include "common/grid_text.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -464,12 +465,7 @@ void kl_Ken_03::showMessagePanel()
 
 // --- cells ------------------------------------------------------------------------
 
-QString kl_Ken_03::cell(int col, int row) const
-{
-    vb::Variant v;
-    vaSpread1->GetText(col, row, v);
-    return v.isEmpty() || v.isNull() ? QString() : v.toText();
-}
+QString kl_Ken_03::cell(int col, int row) const { return kelst::CellText(*vaSpread1, col, row); }
 
 double kl_Ken_03::number(int col, int row) const
 {

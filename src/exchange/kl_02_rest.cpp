@@ -2,6 +2,7 @@
 
 #include "common/app_folder.h"
 #include "common/file_dialogs.h"
+#include "common/grid_text.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -261,12 +262,7 @@ bool kl_02_rest::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-QString kl_02_rest::mark(int row) const
-{
-    vb::Variant v;
-    vaSpread1->GetText(1, row, v);
-    return v.isEmpty() || v.isNull() ? QString() : v.toText();
-}
+QString kl_02_rest::mark(int row) const { return kelst::CellText(*vaSpread1, 1, row); }
 
 void kl_02_rest::CSCmdBtn1_Click(int index)
 {

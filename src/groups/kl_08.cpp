@@ -5,6 +5,7 @@
 #include "common/dialog_kit.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
+#include "common/grid_text.h"
 #include "common/last_municipality.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -244,12 +245,7 @@ void kl_08::resizeEvent(QResizeEvent* event)
 
 // --- cells ------------------------------------------------------------------------
 
-QString kl_08::cellText(int col, int row) const
-{
-    vb::Variant v;
-    vaSpread1->GetText(col, row, v);
-    return v.isEmpty() || v.isNull() ? QString() : v.toText();
-}
+QString kl_08::cellText(int col, int row) const { return kelst::CellText(*vaSpread1, col, row); }
 
 void kl_08::setCell(int col, int row, const QString& text) { vaSpread1->SetText(col, row, vb::Variant(text)); }
 

@@ -3,9 +3,10 @@
 #include "common/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
-#include "common/value_conversion.h"
+#include "common/grid_text.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "common/value_conversion.h"
 #include "groups/group_records.h"
 #include "groups/group_sheet.h"
 #include "memoprice/memo_files.h"
@@ -110,12 +111,7 @@ int kl_prn_08::Disp()
     return kit_.Show();
 }
 
-QString kl_prn_08::cellText(int col, int row) const
-{
-    vb::Variant v;
-    vaSpread1->GetText(col, row, v);
-    return v.isEmpty() || v.isNull() ? QString() : v.toText();
-}
+QString kl_prn_08::cellText(int col, int row) const { return kelst::CellText(*vaSpread1, col, row); }
 
 void kl_prn_08::load_kl_08()
 {

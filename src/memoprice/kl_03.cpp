@@ -6,6 +6,7 @@
 #include "common/file_operations.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
+#include "common/grid_text.h"
 #include "common/last_municipality.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -301,12 +302,7 @@ double kl_03::cellNumber(int col, int row) const
     return vb::Val(cellText(col, row));
 }
 
-QString kl_03::cellText(int col, int row) const
-{
-    vb::Variant v;
-    vaSpread1->GetText(col, row, v);
-    return v.isEmpty() || v.isNull() ? QString() : v.toText();
-}
+QString kl_03::cellText(int col, int row) const { return kelst::CellText(*vaSpread1, col, row); }
 
 void kl_03::setNumber(int col, int row, double value)
 {
@@ -663,11 +659,7 @@ void kl_03::rankColours(bool on)
     AssignPriceRanks(2);
     SortRankGridByPrice(1);
     AssignPriceRanks(1);
-    auto rankText = [this](int col, int row) {
-        vb::Variant v;
-        vaSpread1Rank->GetText(col, row, v);
-        return v.isEmpty() || v.isNull() ? QString() : v.toText();
-    };
+    auto rankText = [this](int col, int row) { return kelst::CellText(*vaSpread1Rank, col, row); };
     std::unordered_map<QString, int> gridRowOf;
     for (int r = rows; r >= 1; --r)
         gridRowOf[cellText(3, r) + QChar(u'\x1f') + cellText(4, r) + QChar(u'\x1f') + cellText(5, r)] = r;

@@ -4,10 +4,10 @@
 
 #include "memoprice/kl_03.h"
 
-#include "shell/work_windows.h"
 #include "common/dialog_kit.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
+#include "common/grid_text.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -448,12 +448,7 @@ void kl_03::SS_INIT()
     }
 }
 
-QString kl_03::settingsText(int index, int col, int row) const
-{
-    vb::Variant v;
-    vaSpread2[index]->GetText(col, row, v);
-    return v.isEmpty() || v.isNull() ? QString() : v.toText();
-}
+QString kl_03::settingsText(int index, int col, int row) const { return kelst::CellText(*vaSpread2[index], col, row); }
 
 QStringList kl_03::itemChoices(int item) const
 {

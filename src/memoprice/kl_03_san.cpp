@@ -2,6 +2,7 @@
 
 #include "common/database_access.h"
 #include "common/form_utilities.h"
+#include "common/grid_text.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
@@ -294,12 +295,7 @@ QAction* kl_03_san::action(const QString& id) const
 
 // --- cells ----------------------------------------------------------------------
 
-QString kl_03_san::cellText(int col, int row) const
-{
-    vb::Variant v;
-    vaSpread1->GetText(col, row, v);
-    return v.isEmpty() || v.isNull() ? QString() : v.toText();
-}
+QString kl_03_san::cellText(int col, int row) const { return kelst::CellText(*vaSpread1, col, row); }
 
 double kl_03_san::cellNumber(int col, int row) const
 {

@@ -1,6 +1,7 @@
 #include "neighbour/list_grids.h"
 
 #include "common/dialog_kit.h"
+#include "common/grid_text.h"
 #include "common/tab_pages.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/conversion.h"
@@ -39,12 +40,7 @@ void SetupColumns(grid::SpreadGrid& g, const ColumnDef* defs, int count)
     }
 }
 
-QString CellText(const grid::SpreadGrid& g, int col, int row)
-{
-    vb::Variant v;
-    g.GetText(col, row, v);
-    return v.isEmpty() || v.isNull() ? QString() : v.toText();
-}
+QString CellText(const grid::SpreadGrid& g, int col, int row) { return kelst::CellText(g, col, row); }
 
 void SetCell(grid::SpreadGrid& g, int col, int row, const vb::Variant& value) { g.SetText(col, row, value); }
 

@@ -5,6 +5,7 @@
 #include "common/file_operations.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
+#include "common/grid_text.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
@@ -149,11 +150,7 @@ void kl_Ken_01::load_kl_01()
 void kl_Ken_01::Make_Data()
 {
     MsgLabel->clear();
-    auto text = [&](int col, int row) {
-        vb::Variant v;
-        vaSpread1->GetText(col, row, v);
-        return v.isEmpty() || v.isNull() ? QString() : v.toText();
-    };
+    auto text = [&](int col, int row) { return kelst::CellText(*vaSpread1, col, row); };
     int ticked = 0;
     for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
         if (text(1, r) == u"1") ++ticked;

@@ -3,6 +3,7 @@
 #include "common/database_access.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
+#include "common/grid_text.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -52,12 +53,7 @@ struct Jump {
 const Jump kJumps[] = {{u"ID_行頭", 12}, {u"ID_価格", 35},   {u"ID_街路", 42},   {u"ID_交通", 61},
                        {u"ID_環境", 84}, {u"ID_行政", 102}, {u"ID_標準的", 114}, {u"ID_対象地", 133}};
 
-QString cellText(grid::SpreadGrid* g, int col, int row)
-{
-    vb::Variant v;
-    g->GetText(col, row, v);
-    return v.isEmpty() || v.isNull() ? QString() : v.toText();
-}
+QString cellText(grid::SpreadGrid* g, int col, int row) { return kelst::CellText(*g, col, row); }
 
 }  // namespace
 

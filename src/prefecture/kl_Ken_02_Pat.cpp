@@ -1,6 +1,7 @@
 #include "prefecture/kl_Ken_02_Pat.h"
 
 #include "common/command_bars.h"
+#include "common/grid_text.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
@@ -52,11 +53,7 @@ kl_Ken_02_Pat::kl_Ken_02_Pat(kl_Ken_02_Select& conditions, QWidget* parent)
     layout->addWidget(vaSpread1, 1);
     connect(vaSpread1, &grid::SpreadGrid::DblClick, this, [this](int, int row) {
         if (row < 1 || row > vaSpread1->MaxRows()) return;
-        auto text = [&](int col) {
-            vb::Variant v;
-            vaSpread1->GetText(col, row, v);
-            return v.isEmpty() || v.isNull() ? QString() : v.toText();
-        };
+        auto text = [&](int col) { return kelst::CellText(*vaSpread1, col, row); };
         ImText1[0]->setText(text(2));
         ImText1[1]->setText(text(3));
         ImText1[2]->setText(text(4));

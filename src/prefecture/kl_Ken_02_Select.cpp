@@ -2,6 +2,7 @@
 
 #include "common/command_bars.h"
 #include "common/database_access.h"
+#include "common/grid_text.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
 #include "grid/ClaSpread.h"
@@ -143,12 +144,7 @@ void kl_Ken_02_Select::Open(kl_Ken_02& list)
     dialog.Disp();
 }
 
-QString kl_Ken_02_Select::cell(int col, int row) const
-{
-    vb::Variant v;
-    vaSpread1->GetText(col, row, v);
-    return v.isEmpty() || v.isNull() ? QString() : v.toText();
-}
+QString kl_Ken_02_Select::cell(int col, int row) const { return kelst::CellText(*vaSpread1, col, row); }
 
 bool kl_Ken_02_Select::locked(int col, int row) const
 {

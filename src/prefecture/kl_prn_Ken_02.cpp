@@ -1,6 +1,7 @@
 #include "prefecture/kl_prn_Ken_02.h"
 
 #include "common/file_dialogs.h"
+#include "common/grid_text.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -28,12 +29,7 @@
 namespace {
 const QString kSection = QStringLiteral("kl_prn_Ken_02");
 
-QString cellOf(grid::SpreadGrid* g, int col, int row)
-{
-    vb::Variant v;
-    g->GetText(col, row, v);
-    return v.isEmpty() || v.isNull() ? QString() : v.toText();
-}
+QString cellOf(grid::SpreadGrid* g, int col, int row) { return kelst::CellText(*g, col, row); }
 }  // namespace
 
 kl_prn_Ken_02::kl_prn_Ken_02(kl_Ken_02& list, QWidget* parent)

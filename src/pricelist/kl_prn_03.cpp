@@ -1,6 +1,7 @@
 #include "pricelist/kl_prn_03.h"
 
 #include "common/database_access.h"
+#include "common/grid_text.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
@@ -284,12 +285,7 @@ void kl_prn_03::Form_Unload()
     for (int i = 0; i < 3; ++i) writeOption(indexedKey("Check5", i), Check5[i]->isChecked() ? 1 : 0);
 }
 
-QString kl_prn_03::cellText(int col, int row) const
-{
-    vb::Variant v;
-    vaSpread1->GetText(col, row, v);
-    return v.isEmpty() || v.isNull() ? QString() : v.toText();
-}
+QString kl_prn_03::cellText(int col, int row) const { return kelst::CellText(*vaSpread1, col, row); }
 
 int kl_prn_03::tickedRows() const
 {

@@ -1,6 +1,7 @@
 #include "ranking/grid_cell_store.h"
 
 #include "common/database_access.h"
+#include "common/grid_text.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
@@ -38,12 +39,7 @@ Kind kindAt(grid::SpreadGrid* g, int col, int row)
     }
 }
 
-QString cellText(grid::SpreadGrid* g, int col, int row)
-{
-    vb::Variant v;
-    g->GetText(col, row, v);
-    return v.isEmpty() || v.isNull() ? QString() : v.toText();
-}
+QString cellText(grid::SpreadGrid* g, int col, int row) { return kelst::CellText(*g, col, row); }
 
 CellKey key(double group, double row, double col) { return {1, group, row, col}; }
 

@@ -352,12 +352,7 @@ int kl_05::PatternColumn() const
     return 2;
 }
 
-QString kl_05::cellText(grid::SpreadGrid* g, int col, int row) const
-{
-    vb::Variant v;
-    g->GetText(col, row, v);
-    return v.isEmpty() || v.isNull() ? QString() : v.toText();
-}
+QString kl_05::cellText(grid::SpreadGrid* g, int col, int row) const { return neighbour::CellText(*g, col, row); }
 
 void kl_05::setMarks(grid::SpreadGrid* g, int firstRow, const QString& value)
 {

@@ -198,12 +198,7 @@ void kl_09::Disp()
     show();
 }
 
-QString kl_09::cellText(grid::SpreadGrid* g, int col, int row) const
-{
-    vb::Variant v;
-    g->GetText(col, row, v);
-    return v.isEmpty() || v.isNull() ? QString() : v.toText();
-}
+QString kl_09::cellText(grid::SpreadGrid* g, int col, int row) const { return neighbour::CellText(*g, col, row); }
 
 void kl_09::setMarks(grid::SpreadGrid* g, const QString& value)
 {

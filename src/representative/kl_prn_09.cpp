@@ -2,6 +2,7 @@
 
 #include "common/command_bars.h"
 #include "common/file_dialogs.h"
+#include "common/grid_text.h"
 #include "common/runtime_state.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
@@ -89,11 +90,7 @@ int kl_prn_09::Disp() { return kit_.Show(); }
 
 void kl_prn_09::PRN_MAIN(int nPrintKbn)
 {
-    auto cell = [this](int col, int row) {
-        vb::Variant v;
-        listGrid_->GetText(col, row, v);
-        return v.isEmpty() || v.isNull() ? QString() : v.toText();
-    };
+    auto cell = [this](int col, int row) { return kelst::CellText(*listGrid_, col, row); };
     std::vector<pricelist::ListSite> sites;
     vaSpread2->SetMaxRows(0);
     const int rows = listGrid_ ? listGrid_->MaxRows() : 0;

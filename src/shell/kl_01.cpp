@@ -6,6 +6,7 @@
 #include "common/dialog_kit.h"
 #include "common/era_text.h"
 #include "common/form_utilities.h"
+#include "common/grid_text.h"
 #include "common/lookup_helpers.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -364,12 +365,7 @@ void kl_01::FillAggregationItemList()
     Combo1->setCurrentText(kAggregationDefault);
 }
 
-QString kl_01::CellText(grid::SpreadGrid* g, int col, int row) const
-{
-    vb::Variant v;
-    g->GetText(col, row, v);
-    return v.isEmpty() || v.isNull() ? QString() : v.toText();
-}
+QString kl_01::CellText(grid::SpreadGrid* g, int col, int row) const { return kelst::CellText(*g, col, row); }
 
 double kl_01::CellNumber(const QString& text)
 {

@@ -7,6 +7,7 @@
 #include "common/file_dialogs.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
+#include "common/grid_text.h"
 #include "common/last_municipality.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -391,12 +392,7 @@ void kl_04::load_kl_01()
 
 // --- cells ----------------------------------------------------------------------
 
-QString kl_04::cellText(int col, int row) const
-{
-    vb::Variant v;
-    vaSpread1->GetText(col, row, v);
-    return v.isEmpty() || v.isNull() ? QString() : v.toText();
-}
+QString kl_04::cellText(int col, int row) const { return kelst::CellText(*vaSpread1, col, row); }
 
 double kl_04::cellNumber(int col, int row) const { return vb::Val(cellText(col, row)); }
 
