@@ -6,6 +6,7 @@
 #include "neighbour/list_grids.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
+#include "ranking/rank_list_sites.h"
 #include "ranking/ranking_grids.h"
 #include "shell/kelst_work_files.h"
 
@@ -55,6 +56,28 @@ void AcrossRankingWindow::MouseUp(grid::SpreadGrid* g, int shift)
 {
     if (shift != 1 || (g == vaSpread1 && g->ActiveCol() != kColMark)) return;
     neighbour::MarkRange(*g, rowLeft_, rowEntered_);
+}
+
+void AcrossRankingWindow::writeListedSite(int row, const ListedSite& s, const ListedSiteColumns& columns, bool grouped)
+{
+    auto set = [&](int col, const vb::Variant& value) {
+        if (col != 0) vaSpread3->SetText(col, row, value);
+    };
+    auto subNumber = [](double v) { return v == 0 ? vb::Variant(QString()) : vb::Variant(v); };
+    set(columns.number, vb::Variant(s.number));
+    set(columns.name, vb::Variant(s.name));
+    set(columns.site, vb::Variant(s.site));
+    set(columns.site1, subNumber(s.number1));
+    set(columns.site2, subNumber(s.number2));
+    set(columns.address, vb::Variant(s.address));
+    set(columns.useClass, vb::Variant(s.useClass));
+    set(columns.price, vb::Variant(s.price));
+    set(columns.rate, vb::Variant(s.rate));
+    if (grouped) set(columns.group, vb::Variant(s.groupText));
+    set(columns.bunkakai, vb::Variant(s.bunkakai));
+    set(columns.appraiser, vb::Variant(s.appraiser));
+    set(columns.useClassNumber, vb::Variant(s.useClassNumber));
+    set(columns.siteKey, vb::Variant(s.siteOrderKey));
 }
 
 QString AcrossRankingWindow::dataFileFolder() const

@@ -20,6 +20,26 @@ class SpreadGrid;
 
 namespace ranking {
 
+struct ListedSite;
+
+// Where the ranking list of a window holds a listed site; 0 for a column it has not.
+struct ListedSiteColumns {
+    int number = 0;
+    int name = 0;
+    int site = 0;
+    int site1 = 0;
+    int site2 = 0;
+    int address = 0;
+    int useClass = 0;
+    int price = 0;
+    int rate = 0;
+    int group = 0;
+    int bunkakai = 0;
+    int appraiser = 0;
+    int useClassNumber = 0;
+    int siteKey = 0;
+};
+
 class AcrossRankingWindow : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +67,9 @@ protected:
     // The marks of the municipality list and the ranking list; called once the
     // grids are made.
     void connectLists();
+    // A listed site into row of the ranking list: its columns that the list has,
+    // sub-numbers of 0 left empty; the group text only when grouped.
+    void writeListedSite(int row, const ListedSite& s, const ListedSiteColumns& columns, bool grouped);
     QString dataFileFolder() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

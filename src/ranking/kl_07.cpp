@@ -68,6 +68,12 @@ const ColumnDef kRankColumns[kl_07::kListColumns] = {
     {u"宅地番号", grid::kTypeEdit, 21.5, true, 60, 0, 0},
 };
 
+const ranking::ListedSiteColumns kListedColumns{kl_07::kColNumber,         kl_07::kColName,     kl_07::kColSite,
+                                                kl_07::kColSite1,          kl_07::kColSite2,    kl_07::kColAddress,
+                                                kl_07::kColUseClass,       kl_07::kColPrice,    0,
+                                                kl_07::kColGroup,          kl_07::kColBunkakai, kl_07::kColAppraiser,
+                                                kl_07::kColUseClassNumber, kl_07::kColSiteKey};
+
 }  // namespace
 
 kl_07::kl_07(QWidget* parent) : AcrossRankingWindow(parent)
@@ -266,20 +272,7 @@ void kl_07::appendSites(int& Y, double sikuno, const QString& sikumei, bool grou
         for (const ranking::ListedSite& s : sites) {
             Y = vaSpread3->MaxRows() + 1;
             vaSpread3->SetMaxRows(Y);
-            auto number = [](double v) { return v == 0 ? vb::Variant(QString()) : vb::Variant(v); };
-            vaSpread3->SetText(kColNumber, Y, vb::Variant(s.number));
-            vaSpread3->SetText(kColName, Y, vb::Variant(s.name));
-            vaSpread3->SetText(kColSite, Y, vb::Variant(s.site));
-            vaSpread3->SetText(kColSite1, Y, number(s.number1));
-            vaSpread3->SetText(kColSite2, Y, number(s.number2));
-            vaSpread3->SetText(kColAddress, Y, vb::Variant(s.address));
-            vaSpread3->SetText(kColUseClass, Y, vb::Variant(s.useClass));
-            vaSpread3->SetText(kColPrice, Y, vb::Variant(s.price));
-            if (grouped) vaSpread3->SetText(kColGroup, Y, vb::Variant(s.groupText));
-            vaSpread3->SetText(kColBunkakai, Y, vb::Variant(s.bunkakai));
-            vaSpread3->SetText(kColAppraiser, Y, vb::Variant(s.appraiser));
-            vaSpread3->SetText(kColUseClassNumber, Y, vb::Variant(s.useClassNumber));
-            vaSpread3->SetText(kColSiteKey, Y, vb::Variant(s.siteOrderKey));
+            writeListedSite(Y, s, kListedColumns, grouped);
         }
     }
 }

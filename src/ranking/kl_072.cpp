@@ -81,6 +81,11 @@ const ColumnDef kRankColumns[kl_072::kListColumns] = {
     {u"宅地番号", grid::kTypeEdit, 23.12, true, 60, 0, 0},
 };
 
+const ranking::ListedSiteColumns kListedColumns{
+    kl_072::kColNumber,   kl_072::kColName,      kl_072::kColSite,           kl_072::kColSite1,  kl_072::kColSite2,
+    kl_072::kColAddress,  kl_072::kColUseClass,  kl_072::kColPrice,          kl_072::kColRate,   kl_072::kColGroup,
+    kl_072::kColBunkakai, kl_072::kColAppraiser, kl_072::kColUseClassNumber, kl_072::kColSiteKey};
+
 QPushButton* button(QWidget* owner, const QString& caption, int index)
 {
     auto* b = new QPushButton(caption, owner);
@@ -447,24 +452,7 @@ bool kl_072::KEISAN(int autofg)
         ranking::KeepFirst(sites, request.orderByRate, request.descending, target_);
         int Y = vaSpread3->MaxRows();
         vaSpread3->SetMaxRows(Y + int(sites.size()));
-        auto numberCell = [](double v) { return v == 0 ? vb::Variant(QString()) : vb::Variant(v); };
-        for (const ranking::ListedSite& s : sites) {
-            ++Y;
-            vaSpread3->SetText(kColNumber, Y, vb::Variant(s.number));
-            vaSpread3->SetText(kColName, Y, vb::Variant(s.name));
-            vaSpread3->SetText(kColSite, Y, vb::Variant(s.site));
-            vaSpread3->SetText(kColSite1, Y, numberCell(s.number1));
-            vaSpread3->SetText(kColSite2, Y, numberCell(s.number2));
-            vaSpread3->SetText(kColAddress, Y, vb::Variant(s.address));
-            vaSpread3->SetText(kColUseClass, Y, vb::Variant(s.useClass));
-            vaSpread3->SetText(kColPrice, Y, vb::Variant(s.price));
-            vaSpread3->SetText(kColRate, Y, vb::Variant(s.rate));
-            vaSpread3->SetText(kColBunkakai, Y, vb::Variant(s.bunkakai));
-            vaSpread3->SetText(kColAppraiser, Y, vb::Variant(s.appraiser));
-            vaSpread3->SetText(kColUseClassNumber, Y, vb::Variant(s.useClassNumber));
-            if (request.grouped()) vaSpread3->SetText(kColGroup, Y, vb::Variant(s.groupText));
-            vaSpread3->SetText(kColSiteKey, Y, vb::Variant(s.siteOrderKey));
-        }
+        for (const ranking::ListedSite& s : sites) writeListedSite(++Y, s, kListedColumns, request.grouped());
     }
     vaSpread3->SetReDraw(true);
     QApplication::restoreOverrideCursor();
@@ -568,7 +556,9 @@ void kl_072::appendByUseClass(int& Y, double sikuno, bool grouped)
         ui::MsgBox(name + QStringLiteral("の群調書は存在しません！"), ui::vbExclamation);
         return;
     }
-    auto numberCell = [](double v) { return v == 0 ? vb::Variant(QString()) : vb::Variant(v); };
+    // Rows of this listing get no site-order key.
+    ranking::ListedSiteColumns columns = kListedColumns;
+    columns.siteKey = 0;
     for (int i = 1; i <= vaSpread2->MaxRows(); ++i) {
         request.useClasses = QStringList{vb::RTrim(CellText(*vaSpread2, 2, i))};
         std::vector<ranking::ListedSite> sites;
@@ -577,19 +567,7 @@ void kl_072::appendByUseClass(int& Y, double sikuno, bool grouped)
         for (const ranking::ListedSite& s : sites) {
             Y = vaSpread3->MaxRows() + 1;
             vaSpread3->SetMaxRows(Y);
-            vaSpread3->SetText(kColNumber, Y, vb::Variant(s.number));
-            vaSpread3->SetText(kColName, Y, vb::Variant(s.name));
-            vaSpread3->SetText(kColSite, Y, vb::Variant(s.site));
-            vaSpread3->SetText(kColSite1, Y, numberCell(s.number1));
-            vaSpread3->SetText(kColSite2, Y, numberCell(s.number2));
-            vaSpread3->SetText(kColAddress, Y, vb::Variant(s.address));
-            vaSpread3->SetText(kColUseClass, Y, vb::Variant(s.useClass));
-            vaSpread3->SetText(kColPrice, Y, vb::Variant(s.price));
-            vaSpread3->SetText(kColRate, Y, vb::Variant(s.rate));
-            vaSpread3->SetText(kColBunkakai, Y, vb::Variant(s.bunkakai));
-            vaSpread3->SetText(kColAppraiser, Y, vb::Variant(s.appraiser));
-            vaSpread3->SetText(kColUseClassNumber, Y, vb::Variant(s.useClassNumber));
-            if (grouped) vaSpread3->SetText(kColGroup, Y, vb::Variant(s.groupText));
+            writeListedSite(Y, s, columns, grouped);
         }
     }
 }
