@@ -355,4 +355,24 @@ TEST_F(MapSettingsCommandTest, CancelChangesNothing)
     EXPECT_EQ(testsupport::readBytes(ini()), before);
 }
 
+TEST_F(MapSettingsCommandTest, APageThatCannotTellItsZoomOpensNoDialog)
+{
+    withSiteList([&](kl_02_0& list) {
+        withMap(list, [&](FrmMapDisp& map) {
+            page->refuse.insert(QStringLiteral("getMapScale"));
+            page->calls.clear();
+            const int shownBefore = ui::modal::shownCount();
+            bool dialogShown = false;
+            ui::modal::drive([&](QWidget&) { dialogShown = true; });
+            EXPECT_FALSE(map.fssToolBarsToolClick(QStringLiteral("ID_設定")));
+            EXPECT_FALSE(dialogShown);
+            EXPECT_EQ(ui::modal::shownCount(), shownBefore);
+            EXPECT_TRUE(page->calls.isEmpty());
+            ASSERT_EQ(ui::script::shown().size(), 1u);
+            EXPECT_EQ(ui::script::shown()[0].title, QStringLiteral("致命的ｴﾗｰ"));
+            ui::modal::reset();
+        });
+    });
+}
+
 }  // namespace
