@@ -3,39 +3,18 @@
 // service that does not answer), and the print preview of the page.
 
 #include "map_window_fixture.h"
-#include "local_servers.h"
-
-#include "common/settings_files.h"
-#include "map/geocoding.h"
-
-#include <QUrl>
+#include "geocode_service.h"
 
 namespace {
 
 using namespace sitesfixture;
+using geocodetest::asked;
+using geocodetest::pathFor;
+using geocodetest::setService;
 using mapwindowfixture::MapWindowTest;
 
 class PrefectureJumpTest : public MapWindowTest {
 protected:
-    void setService(const QString& url, const QString& timeout = QString())
-    {
-        const QString ini = app::Folder() + QStringLiteral("/ZkSystem.ini");
-        ZkGlobal::WriteIniString(QStringLiteral("Geocode"), QStringLiteral("Url"), ini, url);
-        if (!timeout.isEmpty()) ZkGlobal::WriteIniString(QStringLiteral("Geocode"), QStringLiteral("Timeout"), ini, timeout);
-    }
-    static QString pathFor(const testsupport::LocalHttpServer& server, const QString& address)
-    {
-        return MduMap::GeocodeRequestUrl(MduMap::GeocodeServiceSetting(), address).mid(server.base().size() - 1);
-    }
-    // The addresses the service was asked, in order.
-    static QStringList asked(const testsupport::LocalHttpServer& server)
-    {
-        QStringList out;
-        for (const QString& head : server.requests())
-            out << QUrl::fromPercentEncoding(head.section(u' ', 1, 1).section(QStringLiteral("add="), 1).toUtf8());
-        return out;
-    }
-
     FrmMapDisp* openMap()
     {
         kl_02* record = nullptr;
@@ -116,7 +95,9 @@ TEST_F(PrefectureJumpTest, AServiceThatDoesNotAnswerIsToldOnceAndNothingMoves)
         ASSERT_EQ(ui::script::shown().size(), 1u);
         EXPECT_EQ(ui::script::shown()[0].title, QStringLiteral("致命的ｴﾗｰ"));
         EXPECT_TRUE(ui::script::shown()[0].prompt.contains(QStringLiteral("応答がありません")));
-        if (c.stall) EXPECT_EQ(asked(server), QStringList{QStringLiteral("京都府")});
+        if (c.stall) {
+            EXPECT_EQ(asked(server), QStringList{QStringLiteral("京都府")});
+        }
         EXPECT_TRUE(page->calls.isEmpty()) << page->calls.join(u' ').toStdString();
         // Through the tool: the box once more, the window stays usable.
         map->OnToolClick(QStringLiteral("ID_26.京都府"));
