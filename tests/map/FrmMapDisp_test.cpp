@@ -2,17 +2,11 @@
 // the drawing run and its first view, marker clicks and moves written back at once,
 // commands, and the busy rules (runs never nest, a close waits for the work).
 
-#include "../sites/sites_fixture.h"
-#include "recording_page.h"
+#include "map_window_fixture.h"
 
-#include "common/app_folder.h"
-#include "common/lookup_helpers.h"
 #include "common/settings_files.h"
-#include "map/FrmMapDisp.h"
 #include "map/map_point_list.h"
-#include "platform/fs/shell.h"
 #include "platform/vb/conversion.h"
-#include "shell/work_windows.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -24,83 +18,7 @@ namespace {
 
 using namespace sitesfixture;
 
-class MapWindowTest : public SitesTest {
-protected:
-    void SetUp() override
-    {
-        SitesTest::SetUp();
-        writeTitle();
-        QDir().mkpath(QDir(appFolder()).filePath(QStringLiteral("Map")));
-        ASSERT_TRUE(testsupport::writeBytes(FrmMapDisp::PagePath(), "<html></html>"));
-        FrmMapDisp::SetPageFactory([this](QWidget*) {
-            auto p = std::make_unique<RecordingPage>();
-            p->loadAtOnce = loadAtOnce;
-            page = p.get();
-            return p;
-        });
-        fs::setShellHook([this](fs::ShellVerb, const QUrl& url) {
-            opened << url.toString(QUrl::FullyEncoded);
-            return true;
-        });
-        app::RegisterWorkWindow(QStringLiteral("FrmMapDisp"), &FrmMapDisp::Open);
-        FrmMapDisp::InstallLoader();
-    }
-    void TearDown() override
-    {
-        std::vector<QPointer<FrmMapDisp>> maps;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* map = qobject_cast<FrmMapDisp*>(w)) maps.emplace_back(map);
-        for (const QPointer<FrmMapDisp>& map : maps)
-            if (map) delete map.data();
-        flush();
-        DAV_EVI::SetMapDisplayLoader({});
-        app::UnregisterWorkWindow(QStringLiteral("FrmMapDisp"));
-        FrmMapDisp::SetPageFactory(nullptr);
-        fs::setShellHook({});
-        SitesTest::TearDown();
-    }
-
-    static void writeTitle()
-    {
-        const QString p = folder() + QStringLiteral("/kl_01.MDB");
-        jet::DatabasePtr slot;
-        kelst::CreateHeaderDatabase(1, p, slot);
-        slot.reset();
-        auto db = jet::OpenDatabase(p);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        rs->AddNew();
-        rs->SetValue(QStringLiteral("頁番号"), 1.0);
-        rs->SetValue(QStringLiteral("県コード"), QStringLiteral("東京都"));
-        rs->SetValue(QStringLiteral("県コード№"), 13.0);
-        rs->Update();
-        rs.reset();
-        db->Close();
-    }
-
-    static kelst::SiteKey site() { return Key(201, QStringLiteral("中央区"), QStringLiteral("12"), 3); }
-
-    // The record window on the site, and the map opened from it as its map tool does.
-    FrmMapDisp* openOnRecord(kl_02*& record)
-    {
-        addSite(site(), {{QStringLiteral("緯度"), 33.590361}, {QStringLiteral("経度"), 130.401726},
-                         {QStringLiteral("所在地番"), QStringLiteral("本町1番")}});
-        record = open();
-        enterKey(record, site());
-        record->HandleToolbarCommand(QStringLiteral("ID_地図表示"));
-        QCoreApplication::processEvents();
-        return mapWindow();
-    }
-    static FrmMapDisp* mapWindow()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* map = qobject_cast<FrmMapDisp*>(w); map && map->isVisible()) return map;
-        return nullptr;
-    }
-
-    RecordingPage* page = nullptr;
-    bool loadAtOnce = true;
-    QStringList opened;
-};
+using mapwindowfixture::MapWindowTest;
 
 TEST_F(MapWindowTest, OpensOnTheRecordsSiteAndDrawsItsLayer)
 {

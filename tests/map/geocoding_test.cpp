@@ -3,7 +3,7 @@
 // refused address, a service that never answers, the agency's JSON search).
 
 #include "test_support.h"
-#include "local_servers.h"
+#include "geocode_service.h"
 
 #include "common/app_folder.h"
 #include "common/settings_files.h"
@@ -15,6 +15,8 @@
 namespace {
 
 using MduMap::GeocodeProtocol;
+using geocodetest::pathFor;
+using geocodetest::setService;
 
 TEST(GeocodingAddressTest, AddressTextFromItsParts)
 {
@@ -114,17 +116,6 @@ protected:
         AppTest::SetUp();
         ui::script::enable();
         ui::script::reset();
-    }
-    QString ini() const { return app::Folder() + QStringLiteral("/ZkSystem.ini"); }
-    void setService(const QString& url, const QString& timeout = QString())
-    {
-        ZkGlobal::WriteIniString(QStringLiteral("Geocode"), QStringLiteral("Url"), ini(), url);
-        if (!timeout.isEmpty()) ZkGlobal::WriteIniString(QStringLiteral("Geocode"), QStringLiteral("Timeout"), ini(), timeout);
-    }
-    // The request path the service sees for the address.
-    static QString pathFor(const testsupport::LocalHttpServer& server, const QString& address)
-    {
-        return MduMap::GeocodeRequestUrl(MduMap::GeocodeServiceSetting(), address).mid(server.base().size() - 1);
     }
 };
 

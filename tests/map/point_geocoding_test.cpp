@@ -4,7 +4,7 @@
 // that never answers.
 
 #include "map_fixture.h"
-#include "local_servers.h"
+#include "geocode_service.h"
 
 #include "common/settings_files.h"
 #include "map/geocoding.h"
@@ -15,6 +15,9 @@
 
 namespace {
 
+using geocodetest::asked;
+using geocodetest::pathFor;
+using geocodetest::setService;
 using mapfixture::MapTest;
 
 class PointGeocodingTest : public MapTest {
@@ -28,26 +31,6 @@ protected:
         auto db = jet::OpenDatabase(kelst::State().CodeFolder + QStringLiteral("/code_313.MDB"));
         db->Execute(QStringLiteral("UPDATE 主テーブル SET 項目２ = '中央区' WHERE コード = 201"));
         db->Close();
-    }
-    void setService(const QString& url, const QString& timeout = QString())
-    {
-        const QString ini = app::Folder() + QStringLiteral("/ZkSystem.ini");
-        ZkGlobal::WriteIniString(QStringLiteral("Geocode"), QStringLiteral("Url"), ini, url);
-        if (!timeout.isEmpty()) ZkGlobal::WriteIniString(QStringLiteral("Geocode"), QStringLiteral("Timeout"), ini, timeout);
-    }
-    static QString pathFor(const testsupport::LocalHttpServer& server, const QString& address)
-    {
-        return MduMap::GeocodeRequestUrl(MduMap::GeocodeServiceSetting(), address).mid(server.base().size() - 1);
-    }
-    // The addresses the service was asked, in order.
-    static QStringList asked(const testsupport::LocalHttpServer& server)
-    {
-        QStringList out;
-        for (const QString& head : server.requests()) {
-            const QString target = head.section(u' ', 1, 1);
-            out << QUrl::fromPercentEncoding(target.section(QStringLiteral("add="), 1).toUtf8());
-        }
-        return out;
     }
     static int siteRow(MapPointList& list, const QString& number, const QString& address, const QString& place,
                        const QString& lat = QString(), const QString& lon = QString())

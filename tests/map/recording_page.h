@@ -1,7 +1,7 @@
 #pragma once
 // A map page for tests: it records every call (the function and its arguments as
 // the JSON text that travels to the page), can refuse named functions, and loads
-// by reporting its page as loaded at once.
+// by reporting its page as loaded at once. Its print preview can be made to fail.
 
 #include "map/map_page.h"
 
@@ -31,10 +31,11 @@ public:
         navigations << path;
         if (loadAtOnce && events.documentComplete) events.documentComplete(path);
     }
-    bool PrintPreview(QWidget*) override
+    bool PrintPreview(QWidget* owner) override
     {
         ++previews;
-        return true;
+        previewOwner = owner;
+        return !previewFails;
     }
 
     // The calls of one function, arguments only.
@@ -67,5 +68,8 @@ public:
     std::function<void(const QString& function)> onCall;
     int zoom = 15;
     int previews = 0;
+    QWidget* previewOwner = nullptr;
+    // The preview cannot run (no printer, the page not ready).
+    bool previewFails = false;
     bool loadAtOnce = true;
 };
