@@ -80,7 +80,8 @@ protected:
         waitFor([&] { return done; });
         return result;
     }
-    void writeLayer(const QString& name, const QString& id)
+    // A layer file with one point of that key; moreData goes after the number item.
+    void writeLayer(const QString& name, const QString& id, const QString& moreData = {})
     {
         QDir().mkpath(QDir(appFolder()).filePath(QStringLiteral("Map/Xml")));
         QFile f(QDir(appFolder()).filePath(QStringLiteral("Map/Xml/") + name));
@@ -94,10 +95,10 @@ protected:
                     "<href>./Image/対象地.png</href></Icon></IconStyle></Style>\r\n<Folder>\r\n<name>KMLレイヤー</name>\r\n"
                     "<Placemark id=\"%1\">\r\n<name>対象地</name>\r\n<description>本町1番</description>\r\n<ExtendedData>\r\n"
                     "<Data name=\"ID_Feature\">\r\n<displayName>Feature</displayName>\r\n<value>　%2</value></Data>\r\n"
-                    "<Data name=\"ID_002\">\r\n<displayName>番号</displayName>\r\n<value>display:1;value:　%2</value></Data></ExtendedData>\r\n"
+                    "<Data name=\"ID_002\">\r\n<displayName>番号</displayName>\r\n<value>display:1;value:　%2</value></Data>%3</ExtendedData>\r\n"
                     "<styleUrl>#SYM01_Symbol</styleUrl>\r\n<Point>\r\n<coordinates>130.401726,33.590361,0</coordinates></Point></Placemark>"
                     "</Folder></Document></kml>")
-                    .arg(escaped, escaped)
+                    .arg(escaped, escaped, moreData)
                     .toUtf8());
     }
 
@@ -113,9 +114,9 @@ protected:
         EXPECT_EQ(QDir::cleanPath(loaded), QDir::cleanPath(index));
     }
     // Shows the one point of a layer file with that key, centred at zoom 16.
-    void showPoint(const QString& id)
+    void showPoint(const QString& id, const QString& moreData = {})
     {
-        writeLayer(QStringLiteral("key_対象地.xml"), id);
+        writeLayer(QStringLiteral("key_対象地.xml"), id, moreData);
         ASSERT_TRUE(MduMap::InitLayer(page.get()));
         ASSERT_TRUE(MduMap::LoadLayer(page.get(), QStringLiteral("./Xml/key_対象地.xml"), QStringLiteral("対象地"), 1));
         ASSERT_TRUE(MduMap::AttachEventLayer(page.get(), QStringLiteral("kl_02")));
@@ -210,6 +211,26 @@ TEST_F(MapPageWebTest, PointsAppearAndMarkerEventsComeBack)
         waitFor([] { return false; }, 1500);
         host->grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("map_page.png")));
     }
+}
+
+TEST_F(MapPageWebTest, LabelsShowTheItemsThatHaveAValue)
+{
+    ASSERT_NO_FATAL_FAILURE(loadPage());
+    // Memo price A empty, B set, C switched off: the label holds the number and B only.
+    const QString data = QStringLiteral(
+        "\r\n<Data name=\"ID_008\">\r\n<displayName>A今回メモ標準</displayName>\r\n<value>display:1;value:　</value></Data>"
+        "\r\n<Data name=\"ID_009\">\r\n<displayName>B前回メモ標準</displayName>\r\n<value>display:1;value:　125,000円</value></Data>"
+        "\r\n<Data name=\"ID_010\">\r\n<displayName>C今回メモ鑑定</displayName>\r\n<value>display:0;value:　130,000円</value></Data>");
+    ASSERT_NO_FATAL_FAILURE(showPoint(QStringLiteral("12-3"), data));
+    EXPECT_EQ(evaluate(QStringLiteral("document.querySelector('.site-label').innerHTML")).toString(),
+              QStringLiteral("　12-3<br>　125,000円"));
+    // No English beside the map: the attribution holds the tiles' own text only.
+    ASSERT_TRUE(MduMap::SetTileSource(page.get(), {QStringLiteral("https://tiles.invalid/{z}/{x}/{y}.png"), {}, {}, {},
+                                                   QStringLiteral("地理院タイル")}));
+    ASSERT_TRUE(waitFor([&] {
+        return evaluate(QStringLiteral("document.querySelector('.leaflet-control-attribution').textContent")).toString() ==
+               QStringLiteral("地理院タイル");
+    })) << evaluate(QStringLiteral("document.querySelector('.leaflet-control-attribution').textContent")).toString().toStdString();
 }
 
 TEST_F(MapPageWebTest, PrintsTheMapAsShownIntoAPdf)
