@@ -176,6 +176,7 @@ void CsvWindow::CopyTemplateFile(int index)
 void CsvWindow::Disp()
 {
     Initialise();
+    if (pathField_) pathField_->setFocus();
     show();
     if (!TitleDatabaseExists()) close();
 }
@@ -261,6 +262,7 @@ QPushButton* CsvWindow::MakeButton(int index, const QString& caption)
 QHBoxLayout* CsvWindow::PathRow(QLineEdit* field, QPushButton* browse, QPushButton* start)
 {
     field->installEventFilter(this);
+    pathField_ = field;
     QFont bold = start->font();
     bold.setBold(true);
     start->setFont(bold);

@@ -138,6 +138,9 @@ protected:
     int pickListField_ = -1;
     QString codeMasterPath_;
     bool fillingList_ = false;
+    // The path field at the top: the window opens with the focus there, so the
+    // prefecture field's pick list does not open before the user goes to it.
+    QLineEdit* pathField_ = nullptr;
 };
 
 }  // namespace csvio

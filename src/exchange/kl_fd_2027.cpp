@@ -30,6 +30,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -305,12 +306,16 @@ void kl_fd_2027::StartRun(Run run)
 {
     if (running_) return;
     const exchange::Choices c = Choices();
+    // Disabling the commands moves the focus away from the button that started the
+    // run; it goes back there when the run ends.
+    const QPointer<QWidget> startedFrom = QApplication::focusWidget();
     running_ = true;
     List1->hide();
     EnableCommands();
     run(c);
     running_ = false;
     EnableCommands();
+    if (startedFrom && startedFrom->isEnabled() && startedFrom->window() == window()) startedFrom->setFocus();
     Refresh(true);
 }
 
@@ -526,7 +531,8 @@ bool kl_fd_2027::eventFilter(QObject* watched, QEvent* event)
     }
     for (int i = 0; i < 2; ++i) {
         if (watched == ImNumber1[i]) {
-            if (focusEntry_.entered(watched, event)) ImNumber1_GotFocus(i);
+            // During a run the focus only lands here because the commands were disabled.
+            if (focusEntry_.entered(watched, event) && !running_) ImNumber1_GotFocus(i);
             if (event->type() == QEvent::KeyPress) {
                 const int key = static_cast<QKeyEvent*>(event)->key();
                 if (key == Qt::Key_PageUp) ImNumber1_KeyDown(i, 33);

@@ -16,6 +16,7 @@
 #include "platform/vb/conversion.h"
 #include "shell/kl_file.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -28,6 +29,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -276,7 +279,14 @@ void KAN_BAKREST::Form_Activate()
 void KAN_BAKREST::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
+    if (event->type() != QEvent::ActivationChange) return;
+    if (!isActiveWindow()) {
+        awayInOwnDialog_ = false;
+        for (QWidget* w = QApplication::activeWindow(); w; w = w->parentWidget())
+            if (w == this) awayInOwnDialog_ = true;
+        return;
+    }
+    if (!std::exchange(awayInOwnDialog_, false)) Form_Activate();
 }
 
 void KAN_BAKREST::Command1_Click(int index)

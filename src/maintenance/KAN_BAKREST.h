@@ -106,4 +106,7 @@ private:
     bool PieceCopyToMedia(const QString& pieceFolder, std::int32_t count, const QString& destination);
 
     bool unloaded_ = false;
+    // Set when the activation went to a dialog or message box of this window: its
+    // return is not a new activation, so a folder chosen there is not overwritten.
+    bool awayInOwnDialog_ = false;
 };

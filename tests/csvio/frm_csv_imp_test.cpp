@@ -97,6 +97,32 @@ TEST_F(FrmCsvImpTest, FirstOpeningShowsTheCatalogueAndTheDefaults)
     EXPECT_TRUE(ui::script::prompts().empty());
 }
 
+// Both CSV windows open with the focus in their path field at the top: the
+// prefecture field's pick list stays closed until the user goes there.
+TEST_F(FrmCsvImpTest, BothWindowsOpenInThePathFieldWithThePickListClosed)
+{
+    makeTitle();
+    makeCodeMaster(2, {{1, 13, QStringLiteral("東京都")}});
+    open();
+    window->activateWindow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->focusWidget(), window->imTxt[0]);
+    EXPECT_TRUE(window->List1->isHidden());
+
+    QPointer<FrmCsvExp> exp = new FrmCsvExp;
+    exp->Disp();
+    exp->activateWindow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(exp->focusWidget(), exp->ImTxt[0]);
+    EXPECT_TRUE(exp->List1->isHidden());
+    // Going to the prefecture field still opens its list.
+    exp->ImNumber1[0]->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(exp->List1->isVisible());
+    exp->close();
+    delete exp.data();
+}
+
 TEST_F(FrmCsvImpTest, OptionsRecolourTheirItems)
 {
     makeTitle();

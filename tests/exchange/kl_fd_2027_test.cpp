@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include "exchange_fixture.h"
+#include "../masters/master_fixtures.h"
 #include "platform/grid/spread_grid.h"
 
 #include <QCheckBox>
@@ -32,10 +33,14 @@ public:
     void SetStatus(const QString& text) override
     {
         kl_fd_2027::SetStatus(text);
-        if (Running()) commandsDuringRun.push_back(CSCmdBtn1[0]->isEnabled() || CSCmdBtn1[1]->isEnabled() ||
-                                                  SSActiveToolBars1->isEnabled() || vaSpread1->isEnabled());
+        if (Running()) {
+            commandsDuringRun.push_back(CSCmdBtn1[0]->isEnabled() || CSCmdBtn1[1]->isEnabled() ||
+                                        SSActiveToolBars1->isEnabled() || vaSpread1->isEnabled());
+            pickListDuringRun.push_back(List1->isVisible());
+        }
     }
     std::vector<bool> commandsDuringRun;
+    std::vector<bool> pickListDuringRun;
 };
 
 class KlFd2027Test : public ExchangeTest {
@@ -165,6 +170,42 @@ TEST_F(KlFd2027Test, ExportFromTheButtonsHoldsTheCommandsAndClearsTheTick)
     w.CSCmdBtn1_Click(0);
     EXPECT_EQ(w.FD_Path->text(), dest);
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("場所を指定してください。"));
+}
+
+// The buttons are disabled while a run works, which moves the focus on to the
+// prefecture field: that is not the user going there, so its pick list stays closed,
+// and the focus goes back to the button when the run ends.
+TEST_F(KlFd2027Test, ARunFromAShownWindowLeavesThePickListClosed)
+{
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_002.MDB"), 2,
+                                   {{1, 1, QStringLiteral("北海道")}, {13, 13, QStringLiteral("東京都")}});
+    Site s;
+    addSites(siteDb(12), {s});
+    const QString dest = path(QStringLiteral("usb"));
+    QDir().mkpath(dest);
+    WatchedWindow w;
+    w.Disp();
+    w.show();
+    w.activateWindow();
+    w.Option1_Click(0);
+    w.FD_Path->setText(dest);
+    w.vaSpread1->userClickCell(1, 1);
+    w.CSCmdBtn1[0]->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), w.CSCmdBtn1[0]);
+
+    w.CSCmdBtn1[0]->click();
+    EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/012_h.zip")));
+    ASSERT_FALSE(w.pickListDuringRun.empty());
+    for (bool shown : w.pickListDuringRun) EXPECT_FALSE(shown);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.List1->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), w.CSCmdBtn1[0]);
+
+    // Going to the prefecture field still opens its list.
+    w.ImNumber1[0]->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.List1->isVisible());
 }
 
 }  // namespace

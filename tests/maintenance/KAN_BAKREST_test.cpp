@@ -10,14 +10,26 @@
 #include "maintenance/KAN_BAKREST.h"
 #include "maintenance/backup_set.h"
 #include "platform/archive/archive.h"
+#include "platform/ui/file_dialog.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QPushButton>
 
 namespace {
 
 using maintfixture::MaintenanceTest;
+
+// Lets the window system's events run until the window is the active one.
+bool waitActive(QWidget& w)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!w.isActiveWindow() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return w.isActiveWindow();
+}
 
 class BakRestTest : public MaintenanceTest {
 protected:
@@ -61,6 +73,40 @@ TEST_F(BakRestTest, OpeningForADataFileShowsItsRowAndMarksTheBulkFlag)
     EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("旧ｼｽﾃﾑﾊﾟｽ"), QStringLiteral("ImTxtPath"),
                                       appFolder() + QStringLiteral("/ZkKelst.ini")),
               KAN_BAKREST::DefaultOldSystemFolder());
+}
+
+// A folder chosen with 参照 stays in both fields when the window is active again:
+// coming back from its own folder dialog or message box is not a new activation,
+// while coming back from another window refills the fields from the saved medium.
+TEST_F(BakRestTest, AFolderChosenWithBrowseSurvivesTheReturnFromItsDialog)
+{
+    DAV_EVI::SaveLastDrive(QStringLiteral("E:"));
+    KAN_BAKREST w;
+    w.Prepare(QStringLiteral("バックアップ"), QStringLiteral("KL_FILE"), 3);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(waitActive(w));
+
+    // What the real folder dialog does: it takes the activation and gives it back.
+    const auto roundTrip = [&w](QWidget* owner) {
+        QDialog other(owner);
+        other.show();
+        other.activateWindow();
+        EXPECT_TRUE(waitActive(other));
+        other.hide();
+        w.activateWindow();
+        EXPECT_TRUE(waitActive(w));
+    };
+    ui::script::answerPath(dest);
+    w.Command1[4]->click();
+    roundTrip(&w);
+    EXPECT_EQ(w.ImTxtDrive[0]->text(), dest);
+    EXPECT_EQ(w.ImTxtDrive[1]->text(), dest);
+
+    // A window of its own is a new activation: the saved medium comes back.
+    roundTrip(nullptr);
+    EXPECT_EQ(w.ImTxtDrive[0]->text(), QStringLiteral("E:") + ZkGlobal::AddTrailingBackslash(QString()));
+    w.close();
 }
 
 TEST_F(BakRestTest, BackupReplacesTheOlderSetAndAnIndependentToolReadsIt)

@@ -16,8 +16,10 @@ namespace testsupport {
 
 class LocalFtpServer {
 public:
-    // failStor: a file name whose upload the server refuses.
-    LocalFtpServer(const QString& user, const QString& password, const QString& failStor = QString())
+    // failStor: a file name whose upload the server refuses. tlsCert and tlsKey (PEM
+    // files): the server offers explicit TLS with them.
+    LocalFtpServer(const QString& user, const QString& password, const QString& failStor = QString(),
+                   const QString& tlsCert = QString(), const QString& tlsKey = QString())
     {
         const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
         const QString script = QStringLiteral(KELST_TEST_FIXTURES) + QStringLiteral("/ftp/ftp_server.py");
@@ -40,6 +42,7 @@ public:
                               QStringLiteral("--password"), password,
                               QStringLiteral("--log"), logPath()};
         if (!failStor.isEmpty()) arguments << QStringLiteral("--fail-stor") << failStor;
+        if (!tlsCert.isEmpty()) arguments << QStringLiteral("--tls-cert") << tlsCert << QStringLiteral("--tls-key") << tlsKey;
         server_.start(python, arguments);
         if (!server_.waitForStarted(10000)) {
             failure_ = QStringLiteral("the server did not start: ") + server_.errorString();

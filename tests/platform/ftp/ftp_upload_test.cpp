@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -181,6 +182,72 @@ TEST_F(FtpUpload, AHostThatNeverAnswersEndsWithinTheLimits)
     ::close(fd);
     EXPECT_EQ(r.failure, PutResult::Failure::Connect);
     EXPECT_LT(clock.elapsed(), 20000);
+}
+
+// A host that offers explicit TLS with a self-signed certificate for 127.0.0.1,
+// made by openssl for the test.
+class FtpUploadTls : public FtpUpload {
+protected:
+    void SetUp() override
+    {
+        FtpUpload::SetUp();
+        cert = path(QStringLiteral("cert.pem"));
+        key = path(QStringLiteral("key.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                       QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
+                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+        ASSERT_TRUE(openssl.waitForFinished(60000)) << "openssl did not run";
+        ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+    }
+    QString cert, key;
+};
+
+TEST_F(FtpUploadTls, RequiredTlsProtectsTheLoginAndTheData)
+{
+    LocalFtpServer server(kUser, kPassword, QString(), cert, key);
+    ASSERT_TRUE(server.running()) << server.failure().toStdString();
+    server.makeFolder(QStringLiteral("data"));
+    for (ftp::TlsMode mode : {ftp::TlsMode::Require, ftp::TlsMode::Try}) {
+        ftp::Account a = account(server);
+        a.tls = mode;
+        ftp::PutOptions options;
+        options.caFile = cert;
+        const QByteArray bytes("\"13\",\"1\"\r\n");
+        const QString name = mode == ftp::TlsMode::Require ? QStringLiteral("req.txt") : QStringLiteral("try.txt");
+        const PutResult r = ftp::putFile(a, localFile(name, bytes), QStringLiteral("/data"), name, options);
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_EQ(server.received(QStringLiteral("data/") + name), bytes);
+    }
+    const QString log = server.log();
+    // Both logins came after the switch to TLS, and both files over a protected channel.
+    EXPECT_EQ(log.count(QStringLiteral("TLS ON")), 2) << log.toStdString();
+    EXPECT_LT(log.indexOf(QStringLiteral("TLS ON")), log.indexOf(QStringLiteral("PASS"))) << log.toStdString();
+    EXPECT_LT(log.lastIndexOf(QStringLiteral("TLS ON")), log.lastIndexOf(QStringLiteral("PASS"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("PROT P"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("STORED /data/req.txt TYPE A 10 PROTECTED"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("STORED /data/try.txt TYPE A 10 PROTECTED"))) << log.toStdString();
+}
+
+TEST_F(FtpUploadTls, ACertificateNotTrustedStopsBeforeTheLogin)
+{
+    LocalFtpServer server(kUser, kPassword, QString(), cert, key);
+    ASSERT_TRUE(server.running()) << server.failure().toStdString();
+    server.makeFolder(QStringLiteral("data"));
+    for (ftp::TlsMode mode : {ftp::TlsMode::Require, ftp::TlsMode::Try}) {
+        ftp::Account a = account(server);
+        a.tls = mode;
+        // The system's certificates only: the test's own is not among them.
+        const PutResult r = ftp::putFile(a, localFile(QStringLiteral("a.txt"), "x"), QStringLiteral("/data"), QStringLiteral("a.txt"));
+        EXPECT_EQ(r.failure, PutResult::Failure::Connect) << r.error.toStdString();
+        EXPECT_NE(r.code, 0);
+        EXPECT_FALSE(r.error.contains(kPassword));
+    }
+    EXPECT_FALSE(server.has(QStringLiteral("data/a.txt")));
+    EXPECT_FALSE(server.log().contains(QStringLiteral("PASS"))) << server.log().toStdString();
+    EXPECT_FALSE(server.log().contains(QStringLiteral("USER"))) << server.log().toStdString();
 }
 
 TEST(FtpTlsMode, FromSettingText)
