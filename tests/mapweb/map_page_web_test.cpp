@@ -2,7 +2,8 @@
 // points of a layer file, and reports a marker click and a drag back through the
 // channel, with a point key full of quotes and markup intact; it prints as shown,
 // into a PDF and into its print preview, and says so when a print fails. Needs a
-// display (CTest runs this program under xvfb-run).
+// display and no session bus (CTest runs this program under xvfb-run with
+// DBUS_SESSION_BUS_ADDRESS=disabled:, see tests/CMakeLists.txt).
 
 #include "test_support.h"
 
@@ -149,16 +150,26 @@ protected:
         if (!shots.isEmpty()) image.save(QDir(QString::fromLocal8Bit(shots)).filePath(name + QStringLiteral(".png")));
         return image;
     }
-    // Pixels in the red of the site marker.
-    static int markerRedPixels(const QImage& image)
+    // The pixels in the red of the site marker, and where they lie across the sheet
+    // (0 left edge, 1 right edge).
+    struct MarkerRed {
+        int pixels = 0;
+        double across = 0;
+    };
+    static MarkerRed markerRed(const QImage& image)
     {
-        int n = 0;
+        MarkerRed red;
+        double sumX = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
                 const QColor c = image.pixelColor(x, y);
-                if (c.red() > 180 && c.green() < 80 && c.blue() < 80) ++n;
+                if (c.red() > 180 && c.green() < 80 && c.blue() < 80) {
+                    ++red.pixels;
+                    sumX += x;
+                }
             }
-        return n;
+        if (red.pixels > 0) red.across = sumX / red.pixels / image.width();
+        return red;
     }
 
     std::unique_ptr<QWidget> host;
@@ -242,7 +253,7 @@ TEST_F(MapPageWebTest, PrintsTheMapAsShownIntoAPdf)
     ASSERT_TRUE(page->PrintTo(*pdfPrinter(empty)));
     const QImage emptySheet = renderFirstPage(empty, QStringLiteral("map_print_empty"));
     ASSERT_FALSE(emptySheet.isNull()) << "pdftoppm could not render the print";
-    EXPECT_EQ(markerRedPixels(emptySheet), 0);
+    EXPECT_EQ(markerRed(emptySheet).pixels, 0);
 
     ASSERT_NO_FATAL_FAILURE(showPoint(QStringLiteral("12-3")));
     const QString file = path(QStringLiteral("map.pdf"));
@@ -261,7 +272,11 @@ TEST_F(MapPageWebTest, PrintsTheMapAsShownIntoAPdf)
     const QImage sheet = renderFirstPage(file, QStringLiteral("map_print"));
     ASSERT_FALSE(sheet.isNull());
     // The marker is 24 px wide on screen; at 60 dpi it still covers a few dozen pixels.
-    EXPECT_GE(markerRedPixels(sheet), 20);
+    // The map keeps its place as shown: the point, centred in the view, is centred
+    // across the sheet, not pushed aside by a map stretched to the paper.
+    const MarkerRed red = markerRed(sheet);
+    EXPECT_GE(red.pixels, 20);
+    EXPECT_NEAR(red.across, 0.5, 0.05);
 }
 
 TEST_F(MapPageWebTest, AFailedPrintIsNotReportedAsDone)
