@@ -60,6 +60,23 @@ protected:
     }
 
     QString dataIni() const { return path(QStringLiteral("DATA/0001/Kelst.ini")); }
+
+    // A site of municipality 12 and an empty medium folder, whose path comes back.
+    QString siteAndMedium()
+    {
+        Site s;
+        addSites(siteDb(12), {s});
+        const QString dest = path(QStringLiteral("usb"));
+        QDir().mkpath(dest);
+        return dest;
+    }
+    // The window set for exporting every data of the first municipality to dest.
+    static void chooseExport(kl_fd_2027& w, const QString& dest)
+    {
+        w.Option1_Click(0);
+        w.FD_Path->setText(dest);
+        w.vaSpread1->userClickCell(1, 1);
+    }
 };
 
 TEST_F(KlFd2027Test, OpensWithTheMunicipalitiesAndTheInitialChoices)
@@ -136,15 +153,10 @@ TEST_F(KlFd2027Test, KeepsPlaceDataChoiceAndTicksBetweenOpenings)
 
 TEST_F(KlFd2027Test, ExportFromTheButtonsHoldsTheCommandsAndClearsTheTick)
 {
-    Site s;
-    addSites(siteDb(12), {s});
-    const QString dest = path(QStringLiteral("usb"));
-    QDir().mkpath(dest);
+    const QString dest = siteAndMedium();
     WatchedWindow w;
     w.Disp();
-    w.Option1_Click(0);
-    w.FD_Path->setText(dest);
-    w.vaSpread1->userClickCell(1, 1);
+    chooseExport(w, dest);
     w.CSCmdBtn1_Click(0);
     EXPECT_EQ(ui::script::prompts().front(), QStringLiteral("全てのデータを、指定した場所に複写しても良いですか？"));
     EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/012_h.zip")));
@@ -179,17 +191,12 @@ TEST_F(KlFd2027Test, ARunFromAShownWindowLeavesThePickListClosed)
 {
     masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_002.MDB"), 2,
                                    {{1, 1, QStringLiteral("北海道")}, {13, 13, QStringLiteral("東京都")}});
-    Site s;
-    addSites(siteDb(12), {s});
-    const QString dest = path(QStringLiteral("usb"));
-    QDir().mkpath(dest);
+    const QString dest = siteAndMedium();
     WatchedWindow w;
     w.Disp();
     w.show();
     w.activateWindow();
-    w.Option1_Click(0);
-    w.FD_Path->setText(dest);
-    w.vaSpread1->userClickCell(1, 1);
+    chooseExport(w, dest);
     w.CSCmdBtn1[0]->setFocus();
     QCoreApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), w.CSCmdBtn1[0]);

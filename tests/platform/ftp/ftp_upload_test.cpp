@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <memory>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -201,27 +203,33 @@ protected:
                        QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
         ASSERT_TRUE(openssl.waitForFinished(60000)) << "openssl did not run";
         ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+        server = std::make_unique<LocalFtpServer>(kUser, kPassword, QString(), cert, key);
+        ASSERT_TRUE(server->running()) << server->failure().toStdString();
+        server->makeFolder(QStringLiteral("data"));
+    }
+    // An account of the server with the TLS mode.
+    ftp::Account tlsAccount(ftp::TlsMode mode) const
+    {
+        ftp::Account a = account(*server);
+        a.tls = mode;
+        return a;
     }
     QString cert, key;
+    std::unique_ptr<LocalFtpServer> server;
 };
 
 TEST_F(FtpUploadTls, RequiredTlsProtectsTheLoginAndTheData)
 {
-    LocalFtpServer server(kUser, kPassword, QString(), cert, key);
-    ASSERT_TRUE(server.running()) << server.failure().toStdString();
-    server.makeFolder(QStringLiteral("data"));
     for (ftp::TlsMode mode : {ftp::TlsMode::Require, ftp::TlsMode::Try}) {
-        ftp::Account a = account(server);
-        a.tls = mode;
         ftp::PutOptions options;
         options.caFile = cert;
         const QByteArray bytes("\"13\",\"1\"\r\n");
         const QString name = mode == ftp::TlsMode::Require ? QStringLiteral("req.txt") : QStringLiteral("try.txt");
-        const PutResult r = ftp::putFile(a, localFile(name, bytes), QStringLiteral("/data"), name, options);
+        const PutResult r = ftp::putFile(tlsAccount(mode), localFile(name, bytes), QStringLiteral("/data"), name, options);
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
-        EXPECT_EQ(server.received(QStringLiteral("data/") + name), bytes);
+        EXPECT_EQ(server->received(QStringLiteral("data/") + name), bytes);
     }
-    const QString log = server.log();
+    const QString log = server->log();
     // Both logins came after the switch to TLS, and both files over a protected channel.
     EXPECT_EQ(log.count(QStringLiteral("TLS ON")), 2) << log.toStdString();
     EXPECT_LT(log.indexOf(QStringLiteral("TLS ON")), log.indexOf(QStringLiteral("PASS"))) << log.toStdString();
@@ -233,21 +241,16 @@ TEST_F(FtpUploadTls, RequiredTlsProtectsTheLoginAndTheData)
 
 TEST_F(FtpUploadTls, ACertificateNotTrustedStopsBeforeTheLogin)
 {
-    LocalFtpServer server(kUser, kPassword, QString(), cert, key);
-    ASSERT_TRUE(server.running()) << server.failure().toStdString();
-    server.makeFolder(QStringLiteral("data"));
     for (ftp::TlsMode mode : {ftp::TlsMode::Require, ftp::TlsMode::Try}) {
-        ftp::Account a = account(server);
-        a.tls = mode;
         // The system's certificates only: the test's own is not among them.
-        const PutResult r = ftp::putFile(a, localFile(QStringLiteral("a.txt"), "x"), QStringLiteral("/data"), QStringLiteral("a.txt"));
+        const PutResult r = ftp::putFile(tlsAccount(mode), localFile(QStringLiteral("a.txt"), "x"), QStringLiteral("/data"), QStringLiteral("a.txt"));
         EXPECT_EQ(r.failure, PutResult::Failure::Connect) << r.error.toStdString();
         EXPECT_NE(r.code, 0);
         EXPECT_FALSE(r.error.contains(kPassword));
     }
-    EXPECT_FALSE(server.has(QStringLiteral("data/a.txt")));
-    EXPECT_FALSE(server.log().contains(QStringLiteral("PASS"))) << server.log().toStdString();
-    EXPECT_FALSE(server.log().contains(QStringLiteral("USER"))) << server.log().toStdString();
+    EXPECT_FALSE(server->has(QStringLiteral("data/a.txt")));
+    EXPECT_FALSE(server->log().contains(QStringLiteral("PASS"))) << server->log().toStdString();
+    EXPECT_FALSE(server->log().contains(QStringLiteral("USER"))) << server->log().toStdString();
 }
 
 TEST(FtpTlsMode, FromSettingText)
