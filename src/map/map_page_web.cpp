@@ -1,15 +1,21 @@
 #include "map/map_page_web.h"
 
+#include "platform/ui/modal.h"
+
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+
+#include <algorithm>
+#include <optional>
 
 namespace MduMap {
 
@@ -88,6 +94,7 @@ WebMapPage::WebMapPage(QWidget* parent)
     connect(bridge_, &PageBridge::searchRequested, this, [this](const QString& text) {
         if (events.search) events.search(text);
     });
+    connect(view_, &QWebEngineView::printFinished, this, [this] { printing_ = false; });
     connect(bridge_, &PageBridge::failed, this,
             [this](const QString& function, const QString& message) { failures_ << function + QStringLiteral(": ") + message; });
 }
@@ -120,14 +127,45 @@ bool WebMapPage::PrintPreview(QWidget* owner)
 {
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog preview(&printer, owner);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
-        QEventLoop wait;
-        connect(view_, &QWebEngineView::printFinished, &wait, &QEventLoop::quit);
-        view_->print(target);
-        wait.exec();
+    bool painted = true;
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* target) {
+        if (!PrintTo(*target)) painted = false;
     });
-    preview.exec();
-    return true;
+    ui::ShowModal(&preview);
+    return painted;
+}
+
+bool WebMapPage::PrintTo(QPrinter& printer, int limitMs)
+{
+    // A blank view would print an empty sheet and call it done.
+    if (!ready_ || printing_) return false;
+    printing_ = true;
+    std::optional<bool> outcome;
+    QEventLoop wait;
+    const auto finished = connect(view_, &QWebEngineView::printFinished, &wait, [&](bool success) {
+        outcome = success;
+        wait.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
+    view_->print(&printer);
+    if (!outcome) {
+        limit.start(std::max(limitMs, 0));
+        wait.exec();
+    }
+    const bool inTime = outcome.has_value();
+    if (!inTime) {
+        // The engine paints into the printer until it reports, and it cannot be called
+        // off: a stopped page hands its painter no data and crashes it. Give it a while
+        // longer to report, so the printer is normally left alone once this returns.
+        limit.start(kPrintGraceMs);
+        wait.exec();
+    }
+    disconnect(finished);
+    // Without a report the engine may still hold the printer: no further print starts
+    // until it has reported (printing_ is cleared then).
+    return inTime && *outcome;
 }
 
 QWidget* WebMapPage::View() { return view_; }

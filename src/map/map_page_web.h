@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+class QPrinter;
 class QWebChannel;
 class QWebEngineView;
 
@@ -65,8 +66,21 @@ public:
 
     bool Call(const QString& function, const QJsonArray& arguments, QString* error) override;
     void Navigate(const QString& path) override;
+    // The print preview of the page as shown; the preview and its print dialog paint
+    // through PrintTo. False when the page could not be painted into it.
     bool PrintPreview(QWidget* owner) override;
     QWidget* View() override;
+
+    // How long a print may take before it counts as failed, and how much longer a
+    // late print is then awaited before the printer is given back.
+    static constexpr int kPrintLimitMs = 60000;
+    static constexpr int kPrintGraceMs = 30000;
+    // Prints the page as it is shown into the printer and waits until the web engine
+    // reports the outcome. False when the page has not loaded, when the engine reports
+    // a failed print (a printer it cannot paint on, for one), when a print of this page
+    // is still running, or when the time is up; a print that ends after its time
+    // counts as failed, and no new print starts until it has ended.
+    bool PrintTo(QPrinter& printer, int limitMs = kPrintLimitMs);
 
     // Calls the page refused since the last look.
     QStringList TakeFailures();
@@ -76,6 +90,8 @@ private:
     QWebChannel* channel_;
     PageBridge* bridge_;
     bool ready_ = false;
+    // The engine holds a printer from print() until it reports printFinished.
+    bool printing_ = false;
     std::vector<std::pair<QString, QString>> waiting_;
     QStringList failures_;
 };

@@ -1,7 +1,9 @@
 // The map page in a real web view: it loads with the packaged Leaflet, shows the
 // points of a layer file, and reports a marker click and a drag back through the
-// channel, with a point key full of quotes and markup intact. Needs a display
-// (CTest runs this program under xvfb-run).
+// channel, with a point key full of quotes and markup intact; it prints as shown,
+// into a PDF and into its print preview, and says so when a print fails. Needs a
+// display and no session bus (CTest runs this program under xvfb-run with
+// DBUS_SESSION_BUS_ADDRESS=disabled:, see tests/CMakeLists.txt).
 
 #include "test_support.h"
 
@@ -9,6 +11,8 @@
 #include "map/map_page.h"
 #include "map/map_page_web.h"
 #include "platform/ui/message.h"
+#include "platform/ui/modal.h"
+#include "pdf_text.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,9 +21,16 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QImage>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <optional>
 
 namespace {
 
@@ -70,7 +81,8 @@ protected:
         waitFor([&] { return done; });
         return result;
     }
-    void writeLayer(const QString& name, const QString& id)
+    // A layer file with one point of that key; moreData goes after the number item.
+    void writeLayer(const QString& name, const QString& id, const QString& moreData = {})
     {
         QDir().mkpath(QDir(appFolder()).filePath(QStringLiteral("Map/Xml")));
         QFile f(QDir(appFolder()).filePath(QStringLiteral("Map/Xml/") + name));
@@ -84,11 +96,80 @@ protected:
                     "<href>./Image/対象地.png</href></Icon></IconStyle></Style>\r\n<Folder>\r\n<name>KMLレイヤー</name>\r\n"
                     "<Placemark id=\"%1\">\r\n<name>対象地</name>\r\n<description>本町1番</description>\r\n<ExtendedData>\r\n"
                     "<Data name=\"ID_Feature\">\r\n<displayName>Feature</displayName>\r\n<value>　%2</value></Data>\r\n"
-                    "<Data name=\"ID_002\">\r\n<displayName>番号</displayName>\r\n<value>display:1;value:　%2</value></Data></ExtendedData>\r\n"
+                    "<Data name=\"ID_002\">\r\n<displayName>番号</displayName>\r\n<value>display:1;value:　%2</value></Data>%3</ExtendedData>\r\n"
                     "<styleUrl>#SYM01_Symbol</styleUrl>\r\n<Point>\r\n<coordinates>130.401726,33.590361,0</coordinates></Point></Placemark>"
                     "</Folder></Document></kml>")
-                    .arg(escaped, escaped)
+                    .arg(escaped, escaped, moreData)
                     .toUtf8());
+    }
+
+    // Loads the map page and waits until it reports itself ready.
+    void loadPage()
+    {
+        QString loaded;
+        page->events.documentComplete = [&](const QString& url) { loaded = url; };
+        const QString index = QDir(appFolder()).filePath(QStringLiteral("Map/index.html"));
+        page->Navigate(index);
+        ASSERT_TRUE(waitFor([&] { return !loaded.isEmpty(); })) << "the page did not report itself loaded";
+        page->events.documentComplete = nullptr;
+        EXPECT_EQ(QDir::cleanPath(loaded), QDir::cleanPath(index));
+    }
+    // Shows the one point of a layer file with that key, centred at zoom 16.
+    void showPoint(const QString& id, const QString& moreData = {})
+    {
+        writeLayer(QStringLiteral("key_対象地.xml"), id, moreData);
+        ASSERT_TRUE(MduMap::InitLayer(page.get()));
+        ASSERT_TRUE(MduMap::LoadLayer(page.get(), QStringLiteral("./Xml/key_対象地.xml"), QStringLiteral("対象地"), 1));
+        ASSERT_TRUE(MduMap::AttachEventLayer(page.get(), QStringLiteral("kl_02")));
+        ASSERT_TRUE(MduMap::SetZoom(page.get(), 16));
+        ASSERT_TRUE(MduMap::SetMapCenter(page.get(), QStringLiteral("33.590361"), QStringLiteral("130.401726")));
+        ASSERT_TRUE(MduMap::ChgLatLon(page.get(), 1));
+        ASSERT_TRUE(MduMap::GetMapScale(page.get()));
+        ASSERT_TRUE(waitFor([&] { return page->Form().boxZoom == QLatin1String("16"); })) << page->Form().boxZoom.toStdString();
+    }
+    // A printer that writes a PDF at the resolution of the print preview.
+    static std::unique_ptr<QPrinter> pdfPrinter(const QString& file)
+    {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(file);
+        return printer;
+    }
+    // The first page of a PDF as pdftoppm renders it at 60 dpi; a null image when it
+    // cannot. A copy goes to KELST_SCREENSHOT_DIR when that is set.
+    QImage renderFirstPage(const QString& pdf, const QString& name)
+    {
+        const QString stem = QDir(appFolder()).filePath(name);
+        QProcess p;
+        p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
+                                             QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                                             pdf, stem});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+        QImage image(stem + QStringLiteral(".png"));
+        const QByteArray shots = qgetenv("KELST_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) image.save(QDir(QString::fromLocal8Bit(shots)).filePath(name + QStringLiteral(".png")));
+        return image;
+    }
+    // The pixels in the red of the site marker, and where they lie across the sheet
+    // (0 left edge, 1 right edge).
+    struct MarkerRed {
+        int pixels = 0;
+        double across = 0;
+    };
+    static MarkerRed markerRed(const QImage& image)
+    {
+        MarkerRed red;
+        double sumX = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 180 && c.green() < 80 && c.blue() < 80) {
+                    ++red.pixels;
+                    sumX += x;
+                }
+            }
+        if (red.pixels > 0) red.across = sumX / red.pixels / image.width();
+        return red;
     }
 
     std::unique_ptr<QWidget> host;
@@ -97,26 +178,13 @@ protected:
 
 TEST_F(MapPageWebTest, PointsAppearAndMarkerEventsComeBack)
 {
-    QString loaded;
     int clicks = 0, mouseUps = 0;
-    page->events.documentComplete = [&](const QString& url) { loaded = url; };
     page->events.click = [&] { ++clicks; };
     page->events.mouseUp = [&] { ++mouseUps; };
-    const QString index = QDir(appFolder()).filePath(QStringLiteral("Map/index.html"));
-    page->Navigate(index);
-    ASSERT_TRUE(waitFor([&] { return !loaded.isEmpty(); })) << "the page did not report itself loaded";
-    EXPECT_EQ(QDir::cleanPath(loaded), QDir::cleanPath(index));
+    ASSERT_NO_FATAL_FAILURE(loadPage());
 
     const QString id = QStringLiteral("12'3\\4</script><b>x</b>\"");
-    writeLayer(QStringLiteral("key_対象地.xml"), id);
-    ASSERT_TRUE(MduMap::InitLayer(page.get()));
-    ASSERT_TRUE(MduMap::LoadLayer(page.get(), QStringLiteral("./Xml/key_対象地.xml"), QStringLiteral("対象地"), 1));
-    ASSERT_TRUE(MduMap::AttachEventLayer(page.get(), QStringLiteral("kl_02")));
-    ASSERT_TRUE(MduMap::SetZoom(page.get(), 16));
-    ASSERT_TRUE(MduMap::SetMapCenter(page.get(), QStringLiteral("33.590361"), QStringLiteral("130.401726")));
-    ASSERT_TRUE(MduMap::ChgLatLon(page.get(), 1));
-    ASSERT_TRUE(MduMap::GetMapScale(page.get()));
-    ASSERT_TRUE(waitFor([&] { return page->Form().boxZoom == QLatin1String("16"); })) << page->Form().boxZoom.toStdString();
+    ASSERT_NO_FATAL_FAILURE(showPoint(id));
 
     EXPECT_EQ(evaluate(QStringLiteral("document.querySelectorAll('.leaflet-marker-icon').length")).toInt(), 1);
     // The label shows the key as text, not as markup.
@@ -154,6 +222,115 @@ TEST_F(MapPageWebTest, PointsAppearAndMarkerEventsComeBack)
         waitFor([] { return false; }, 1500);
         host->grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("map_page.png")));
     }
+}
+
+TEST_F(MapPageWebTest, LabelsShowTheItemsThatHaveAValue)
+{
+    ASSERT_NO_FATAL_FAILURE(loadPage());
+    // Memo price A empty, B set, C switched off: the label holds the number and B only.
+    const QString data = QStringLiteral(
+        "\r\n<Data name=\"ID_008\">\r\n<displayName>A今回メモ標準</displayName>\r\n<value>display:1;value:　</value></Data>"
+        "\r\n<Data name=\"ID_009\">\r\n<displayName>B前回メモ標準</displayName>\r\n<value>display:1;value:　125,000円</value></Data>"
+        "\r\n<Data name=\"ID_010\">\r\n<displayName>C今回メモ鑑定</displayName>\r\n<value>display:0;value:　130,000円</value></Data>");
+    ASSERT_NO_FATAL_FAILURE(showPoint(QStringLiteral("12-3"), data));
+    EXPECT_EQ(evaluate(QStringLiteral("document.querySelector('.site-label').innerHTML")).toString(),
+              QStringLiteral("　12-3<br>　125,000円"));
+    // No English beside the map: the attribution holds the tiles' own text only.
+    ASSERT_TRUE(MduMap::SetTileSource(page.get(), {QStringLiteral("https://tiles.invalid/{z}/{x}/{y}.png"), {}, {}, {},
+                                                   QStringLiteral("地理院タイル")}));
+    ASSERT_TRUE(waitFor([&] {
+        return evaluate(QStringLiteral("document.querySelector('.leaflet-control-attribution').textContent")).toString() ==
+               QStringLiteral("地理院タイル");
+    })) << evaluate(QStringLiteral("document.querySelector('.leaflet-control-attribution').textContent")).toString().toStdString();
+}
+
+TEST_F(MapPageWebTest, PrintsTheMapAsShownIntoAPdf)
+{
+    ASSERT_NO_FATAL_FAILURE(loadPage());
+
+    // The map without points: no marker on the sheet.
+    const QString empty = path(QStringLiteral("empty.pdf"));
+    ASSERT_TRUE(page->PrintTo(*pdfPrinter(empty)));
+    const QImage emptySheet = renderFirstPage(empty, QStringLiteral("map_print_empty"));
+    ASSERT_FALSE(emptySheet.isNull()) << "pdftoppm could not render the print";
+    EXPECT_EQ(markerRed(emptySheet).pixels, 0);
+
+    ASSERT_NO_FATAL_FAILURE(showPoint(QStringLiteral("12-3")));
+    const QString file = path(QStringLiteral("map.pdf"));
+    // A second print asked for while the first is running is refused at once.
+    std::optional<bool> nested;
+    const QString other = path(QStringLiteral("other.pdf"));
+    QTimer::singleShot(0, [&] { nested = page->PrintTo(*pdfPrinter(other)); });
+    ASSERT_TRUE(page->PrintTo(*pdfPrinter(file)));
+    ASSERT_TRUE(nested.has_value());
+    EXPECT_FALSE(*nested);
+    EXPECT_FALSE(QFile::exists(other));
+
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(testsupport::readBytes(file).startsWith("%PDF-"));
+    EXPECT_GE(testsupport::pdfPageCount(file), 1);
+    const QImage sheet = renderFirstPage(file, QStringLiteral("map_print"));
+    ASSERT_FALSE(sheet.isNull());
+    // The marker is 24 px wide on screen; at 60 dpi it still covers a few dozen pixels.
+    // The map keeps its place as shown: the point, centred in the view, is centred
+    // across the sheet, not pushed aside by a map stretched to the paper.
+    const MarkerRed red = markerRed(sheet);
+    EXPECT_GE(red.pixels, 20);
+    EXPECT_NEAR(red.across, 0.5, 0.05);
+}
+
+TEST_F(MapPageWebTest, AFailedPrintIsNotReportedAsDone)
+{
+    struct Case {
+        const char* name;
+        bool load;
+        const char* file;  // inside the test folder
+        int limitMs;
+    } cases[] = {
+        // First, while the page has not been loaded yet.
+        {"page never loaded", false, "blank.pdf", MduMap::WebMapPage::kPrintLimitMs},
+        {"printer that cannot be written", true, "no/such/folder/map.pdf", MduMap::WebMapPage::kPrintLimitMs},
+        {"time up before the engine reports", true, "late.pdf", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.load) ASSERT_NO_FATAL_FAILURE(loadPage());
+        {
+            auto printer = pdfPrinter(path(QString::fromUtf8(c.file)));
+            EXPECT_FALSE(page->PrintTo(*printer, c.limitMs));
+        }
+        if (!c.load) {
+            EXPECT_FALSE(QFile::exists(path(QString::fromUtf8(c.file))));
+            continue;
+        }
+        // The page is not left busy: the next print goes through.
+        const QString good = path(QStringLiteral("after.pdf"));
+        QFile::remove(good);
+        EXPECT_TRUE(page->PrintTo(*pdfPrinter(good)));
+        EXPECT_GE(testsupport::pdfPageCount(good), 1);
+    }
+}
+
+TEST_F(MapPageWebTest, PrintPreviewShowsTheMapAndCloses)
+{
+    // The preview of a page that never loaded has nothing to show: a failure.
+    int pages = -1;
+    auto countPages = [&](QWidget& dialog) {
+        ASSERT_NE(qobject_cast<QPrintPreviewDialog*>(&dialog), nullptr);
+        auto* preview = dialog.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(preview, nullptr);
+        pages = preview->pageCount();
+    };
+    ui::modal::drive(countPages);
+    EXPECT_FALSE(page->PrintPreview(host.get()));
+    EXPECT_EQ(ui::modal::shownCount(), 1);
+
+    ASSERT_NO_FATAL_FAILURE(loadPage());
+    ASSERT_NO_FATAL_FAILURE(showPoint(QStringLiteral("12-3")));
+    ui::modal::drive(countPages);
+    EXPECT_TRUE(page->PrintPreview(host.get()));
+    EXPECT_EQ(ui::modal::shownCount(), 2);
+    EXPECT_GE(pages, 1);
 }
 
 }  // namespace
