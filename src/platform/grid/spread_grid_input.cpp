@@ -7,6 +7,7 @@
 #include "platform/text/cp932.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -67,6 +68,7 @@ void SpreadGrid::openEditor(const QString* initial)
         box->installEventFilter(this);
         connect(box, &QComboBox::activated, this, [this](int) { commitEditor(); });
         comboEditor_ = box;
+        qApp->installEventFilter(this);
         box->show();
         box->setFocus();
         return;
@@ -90,6 +92,7 @@ void SpreadGrid::openEditor(const QString* initial)
     ed->setGeometry(rect);
     ed->installEventFilter(this);
     lineEditor_ = ed;
+    qApp->installEventFilter(this);
     ed->show();
     ed->setFocus();
     if (!initial) ed->selectAll();
@@ -108,6 +111,7 @@ void SpreadGrid::userSetCell(int col, int row, const QString& text)
 bool SpreadGrid::commitEditor()
 {
     if (!isEditing()) return true;
+    qApp->removeEventFilter(this);
     const int col = editCol_, row = editRow_;
     const CellStyle s = model_->style(col, row);
     QString text;
@@ -154,6 +158,7 @@ void SpreadGrid::cancelEditor()
 {
     QWidget* ed = lineEditor_ ? static_cast<QWidget*>(lineEditor_.data()) : comboEditor_.data();
     if (!ed) return;
+    qApp->removeEventFilter(this);
     ed->removeEventFilter(this);
     ed->hide();
     ed->deleteLater();
@@ -255,6 +260,15 @@ void SpreadGrid::applyEnter()
 bool SpreadGrid::eventFilter(QObject* watched, QEvent* event)
 {
     QWidget* ed = lineEditor_ ? static_cast<QWidget*>(lineEditor_.data()) : comboEditor_.data();
+    // A press outside the grid while a cell is being edited ends the edit first, as
+    // leaving the cell would: a tool bar or menu takes no focus, and its command
+    // would otherwise read the cell without what was typed into it.
+    if (ed && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        bool inside = false;
+        for (auto* w = static_cast<QWidget*>(watched); w && !inside; w = w->parentWidget()) inside = w == this;
+        if (!inside) commitEditor();
+        return false;
+    }
     if (ed && watched == ed && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         switch (k->key()) {

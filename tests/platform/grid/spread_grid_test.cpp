@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -153,6 +156,54 @@ TEST_F(SpreadGridTest, TypingRespectsTypeLimitsAndLocks)
     press(Qt::Key_Return, "\r");
     EXPECT_FALSE(g.isEditing());
     EXPECT_EQ(g.model()->raw(1, 2), "a");
+}
+
+// A tool bar takes no focus: its command still finds what was typed into the cell
+// being edited, because a press outside the grid ends the edit first. A press inside
+// the grid's own editor does not.
+TEST(SpreadGridEditing, APressOutsideTheGridEndsTheEditBeforeTheCommandRuns)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* bar = new QToolBar(&window);
+    auto* g = new SpreadGrid(&window);
+    layout->addWidget(bar);
+    layout->addWidget(g);
+    g->SetMaxCols(3);
+    g->SetMaxRows(3);
+    QString seen;
+    QAction* back = bar->addAction(QStringLiteral("戻る"));
+    QObject::connect(back, &QAction::triggered, [&] { seen = g->model()->raw(2, 2); });
+    window.resize(600, 300);
+    window.show();
+    g->setFocus();
+    g->SetCol(2);
+    g->SetRow(2);
+    g->Action(grid::kActionActiveCell);
+
+    const auto typeInto = [&](const QString& text) {
+        for (const QChar ch : text) {
+            QKeyEvent e(QEvent::KeyPress, ch.unicode(), Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(g->isEditing() ? static_cast<QWidget*>(g->findChild<QLineEdit*>()) : g, &e);
+        }
+    };
+    const auto click = [](QWidget* w) {
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+    };
+
+    typeInto(QStringLiteral("107"));
+    ASSERT_TRUE(g->isEditing());
+    // A click into the editor keeps editing.
+    click(g->findChild<QLineEdit*>());
+    EXPECT_TRUE(g->isEditing());
+    click(bar->widgetForAction(back));
+    EXPECT_FALSE(g->isEditing());
+    EXPECT_EQ(seen, QStringLiteral("107"));
+    EXPECT_EQ(g->model()->raw(2, 2), QStringLiteral("107"));
 }
 
 TEST_F(SpreadGridTest, CheckAndButtonCellsAnswerClicks)
