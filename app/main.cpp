@@ -7,6 +7,13 @@
 
 #include <QApplication>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The web engine's own library frees some objects with a size that differs from the
+// one they were made with, which the address sanitizer's check aborts on when the map
+// window closes; that check is off for the program (the rest stays on).
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+#endif
+
 int main(int argc, char** argv)
 {
     // The map window's web engine runs its page without the engine's own sandbox,
