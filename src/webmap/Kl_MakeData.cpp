@@ -338,8 +338,7 @@ void Kl_MakeData::CSCmdBtn1_Click(int index)
         break;
     case 5:
     case 6:
-        for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
-            vaSpread1->SetText(1, r, vb::Variant(index == 5 ? QStringLiteral("1") : QStringLiteral("0")));
+        webmap::SetTicks(*vaSpread1, 1, index == 5);
         break;
     case 7: {
         const QString chosen = ZkGlobal::BrowseFolderFrom(this, QString(), TXT_Path->text(), 0);
@@ -348,9 +347,7 @@ void Kl_MakeData::CSCmdBtn1_Click(int index)
     }
     case 8:
     case 9:
-        for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
-            if (!webmap::IsStaticCell(*vaSpread1, 6, r))
-                vaSpread1->SetText(6, r, vb::Variant(index == 8 ? QStringLiteral("1") : QStringLiteral("0")));
+        webmap::SetTicks(*vaSpread1, 6, index == 8);
         break;
     default:
         break;

@@ -277,14 +277,11 @@ void Kl_Upload::CSCmdBtn1_Click(int index)
         break;
     case 5:
     case 6:
-        for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
-            vaSpread1->SetText(1, r, vb::Variant(index == 5 ? QStringLiteral("1") : QStringLiteral("0")));
+        webmap::SetTicks(*vaSpread1, 1, index == 5);
         break;
     case 8:
     case 9:
-        for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
-            if (!webmap::IsStaticCell(*vaSpread1, 7, r))
-                vaSpread1->SetText(7, r, vb::Variant(index == 8 ? QStringLiteral("1") : QStringLiteral("0")));
+        webmap::SetTicks(*vaSpread1, 7, index == 8);
         break;
     default:
         break;

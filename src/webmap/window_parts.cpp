@@ -23,4 +23,11 @@ bool IsStaticCell(grid::SpreadGrid& g, int col, int row)
     return g.CellType() == grid::kTypeStatic;
 }
 
+void SetTicks(grid::SpreadGrid& g, int col, bool on)
+{
+    const vb::Variant value(on ? QStringLiteral("1") : QStringLiteral("0"));
+    for (int r = 1; r <= g.MaxRows(); ++r)
+        if (!IsStaticCell(g, col, r)) g.SetText(col, r, value);
+}
+
 }  // namespace webmap

@@ -16,4 +16,7 @@ void StepMeter(QProgressBar* meter, int value);
 // True when the cell is a static-text cell (a tick the row does not offer).
 bool IsStaticCell(grid::SpreadGrid& g, int col, int row);
 
+// Ticks ("1") or clears ("0") the column in every row that offers a tick there.
+void SetTicks(grid::SpreadGrid& g, int col, bool on);
+
 }  // namespace webmap
