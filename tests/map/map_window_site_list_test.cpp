@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QXmlStreamReader>
 
+#include <functional>
+
 namespace {
 
 using namespace sitesfixture;
@@ -251,6 +253,19 @@ TEST_F(SiteListMapTest, AMapOpenBesideTheRecordWindowIsClosedWithItsWriteBackFir
 class MapSettingsCommandTest : public SiteListMapTest {
 protected:
     static QString ini() { return frmMapSetting::SettingsFilePath(); }
+    // The settings command of the map on page 2, its dialog answered by answer.
+    void runSettingsFromPageTwo(FrmMapDisp& map, int& navigations, const std::function<void(frmMapSetting&)>& answer)
+    {
+        map.Command2->click();
+        navigations = page->navigations.size();
+        page->calls.clear();
+        ui::modal::drive([answer](QWidget& w) {
+            auto* d = qobject_cast<frmMapSetting*>(&w);
+            ASSERT_NE(d, nullptr);
+            answer(*d);
+        });
+        map.OnToolClick(QStringLiteral("ID_設定"));
+    }
 };
 
 TEST_F(MapSettingsCommandTest, NewFontsReachThePageAndANewPageSizeRefillsFromPageOne)
@@ -307,16 +322,11 @@ TEST_F(MapSettingsCommandTest, TheSamePageSizeKeepsThePageAndRedraws)
 {
     withSiteList([&](kl_02_0& list) {
         withMap(list, [&](FrmMapDisp& map) {
-            map.Command2->click();
-            const int navigations = page->navigations.size();
-            page->calls.clear();
-            ui::modal::drive([&](QWidget& w) {
-                auto* d = qobject_cast<frmMapSetting*>(&w);
-                ASSERT_NE(d, nullptr);
-                d->imnLabelSize->SetValue(9);
-                d->cmdOK->click();
+            int navigations = 0;
+            runSettingsFromPageTwo(map, navigations, [](frmMapSetting& d) {
+                d.imnLabelSize->SetValue(9);
+                d.cmdOK->click();
             });
-            map.OnToolClick(QStringLiteral("ID_設定"));
             EXPECT_EQ(page->CallsOf(QStringLiteral("setLabelProperty")).value(0),
                       QStringLiteral("[\"ＭＳ ゴシック\",9,1,0,0,0,\"#FF0080\"]"));
             // The run redraws the page shown without reloading the page.
@@ -332,17 +342,12 @@ TEST_F(MapSettingsCommandTest, CancelChangesNothing)
     const QByteArray before = testsupport::readBytes(ini());
     withSiteList([&](kl_02_0& list) {
         withMap(list, [&](FrmMapDisp& map) {
-            map.Command2->click();
-            const int navigations = page->navigations.size();
-            page->calls.clear();
-            ui::modal::drive([&](QWidget& w) {
-                auto* d = qobject_cast<frmMapSetting*>(&w);
-                ASSERT_NE(d, nullptr);
-                d->imnLabelSize->SetValue(18);
-                d->imnCount->SetValue(5);
-                d->cmdCancel->click();
+            int navigations = 0;
+            runSettingsFromPageTwo(map, navigations, [](frmMapSetting& d) {
+                d.imnLabelSize->SetValue(18);
+                d.imnCount->SetValue(5);
+                d.cmdCancel->click();
             });
-            map.OnToolClick(QStringLiteral("ID_設定"));
             // Only the zoom was asked, before the dialog opened.
             EXPECT_EQ(page->calls, QStringList{QStringLiteral("getMapScale[]")});
             EXPECT_EQ(page->navigations.size(), navigations);
