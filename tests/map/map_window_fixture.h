@@ -5,6 +5,7 @@
 // folder; outside pages the window opens are recorded instead of shown.
 
 #include "../sites/sites_fixture.h"
+#include "data_file_fixture.h"
 #include "recording_page.h"
 
 #include "common/app_folder.h"
@@ -60,19 +61,8 @@ protected:
 
     static void writeTitle()
     {
-        const QString p = folder() + QStringLiteral("/kl_01.MDB");
-        jet::DatabasePtr slot;
-        kelst::CreateHeaderDatabase(1, p, slot);
-        slot.reset();
-        auto db = jet::OpenDatabase(p);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        rs->AddNew();
-        rs->SetValue(QStringLiteral("頁番号"), 1.0);
-        rs->SetValue(QStringLiteral("県コード"), QStringLiteral("東京都"));
-        rs->SetValue(QStringLiteral("県コード№"), 13.0);
-        rs->Update();
-        rs.reset();
-        db->Close();
+        testsupport::WriteTitleFile(folder() + QStringLiteral("/kl_01.MDB"), QStringLiteral("東京都"), 13,
+                                    QStringLiteral("令和"), 7, {});
     }
 
     static kelst::SiteKey site() { return Key(201, QStringLiteral("中央区"), QStringLiteral("12"), 3); }
