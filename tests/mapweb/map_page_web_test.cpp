@@ -294,7 +294,9 @@ TEST_F(MapPageWebTest, AFailedPrintIsNotReportedAsDone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.load) ASSERT_NO_FATAL_FAILURE(loadPage());
+        if (c.load) {
+            ASSERT_NO_FATAL_FAILURE(loadPage());
+        }
         {
             auto printer = pdfPrinter(path(QString::fromUtf8(c.file)));
             EXPECT_FALSE(page->PrintTo(*printer, c.limitMs));
