@@ -1,4 +1,5 @@
 #include "common/app_folder.h"
+#include "kelst_build_paths.h"
 #include "common/runtime_state.h"
 #include "shell/kelst_startup.h"
 #include "shell/program_windows.h"

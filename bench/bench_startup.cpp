@@ -11,6 +11,7 @@
 // After the run the files each start wrote are listed (BM_WhatEachStartWrites).
 
 #include "bench_ratio.h"
+#include "kelst_build_paths.h"
 
 #include "common/app_folder.h"
 #include "common/runtime_state.h"

@@ -25,6 +25,12 @@ set(KELST_PCH_HEADERS
   <QStringList> <QToolBar> <QVBoxLayout> <QVariant> <QWidget>
   <algorithm> <array> <cstdint> <functional> <map> <memory> <optional> <vector>)
 
+# The paths of the checkout and the build folder go into one generated header
+# (kelst_build_paths.h) instead of the command line: every other compile is then
+# the same in any checkout, and a shared compiler cache serves them all.
+set(KELST_BUILD_PATHS_DIR ${CMAKE_BINARY_DIR}/build-paths)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/kelst_build_paths.h.in ${KELST_BUILD_PATHS_DIR}/kelst_build_paths.h @ONLY)
+
 # A library made of every source file under the given folders. New files are
 # picked up without editing the build (CONFIGURE_DEPENDS).
 function(kelst_library name)
@@ -56,8 +62,8 @@ function(kelst_library name)
   target_include_directories(${name} PUBLIC ${root})
   target_precompile_headers(${name} PRIVATE ${KELST_PCH_HEADERS})
   target_compile_definitions(${name} PUBLIC
-    KELST_VERSION_MAJOR=2025 KELST_VERSION_MINOR=11 KELST_VERSION_REVISION=1
-    KELST_SOURCE_RESOURCES="${CMAKE_SOURCE_DIR}/resources")
+    KELST_VERSION_MAJOR=2025 KELST_VERSION_MINOR=11 KELST_VERSION_REVISION=1)
+  target_include_directories(${name} PUBLIC ${KELST_BUILD_PATHS_DIR})
 endfunction()
 
 # One GoogleTest executable for the sources directly in one test folder, registered

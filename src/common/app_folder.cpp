@@ -1,4 +1,5 @@
 #include "common/app_folder.h"
+#include "kelst_build_paths.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

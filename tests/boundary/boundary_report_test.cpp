@@ -2,6 +2,7 @@
 // rule and the zoning texts, read back from the PDF.
 
 #include "boundary/boundary_report.h"
+#include "kelst_build_paths.h"
 #include "boundary/boundary_pairs.h"
 
 #include "boundary_fixture.h"

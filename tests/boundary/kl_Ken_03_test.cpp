@@ -2,6 +2,7 @@
 // the shown municipality; and a picture at the size of a small screen.
 
 #include "boundary/kl_Ken_03.h"
+#include "kelst_build_paths.h"
 #include "boundary/boundary_report.h"
 #include "boundary/kl_ken_03_fd.h"
 #include "boundary/kl_prn_Ken_03.h"

@@ -3,6 +3,7 @@
 // files of one municipality built row by row, and the Cor_V8 form of the group sheet.
 
 #include "data_file_fixture.h"
+#include "kelst_build_paths.h"
 #include "test_support.h"
 
 #include "common/runtime_state.h"

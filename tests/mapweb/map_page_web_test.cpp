@@ -6,6 +6,7 @@
 // DBUS_SESSION_BUS_ADDRESS=disabled:, see tests/CMakeLists.txt).
 
 #include "test_support.h"
+#include "kelst_build_paths.h"
 
 #include "common/app_folder.h"
 #include "map/map_page.h"

@@ -1,6 +1,7 @@
 // The three windows and their reports through the recording report backend.
 
 #include "../groups/groups_fixture.h"
+#include "kelst_build_paths.h"
 
 #include "common/paths.h"
 #include "data/database_creators.h"

@@ -2,6 +2,7 @@
 // written into the folder named by KELST_SCREENSHOTS when it is set.
 
 #include "prefecture/kl_Ken_01.h"
+#include "kelst_build_paths.h"
 #include "prefecture/kl_Ken_02.h"
 #include "prefecture/kl_Ken_02_Pat.h"
 #include "prefecture/kl_Ken_02_Select.h"

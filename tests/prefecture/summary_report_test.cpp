@@ -1,4 +1,5 @@
 #include "prefecture/summary_report.h"
+#include "kelst_build_paths.h"
 
 #include "prefecture_fixture.h"
 

@@ -2,6 +2,7 @@
 // study lines, the row-kind condition, PDF names per municipality, evaluator names.
 
 #include "test_support.h"
+#include "kelst_build_paths.h"
 
 #include "common/runtime_state.h"
 #include "pricelist/price_list_layout.h"

@@ -4,6 +4,7 @@
 // price-list forms of resources/Cor_V8 in the application folder.
 
 #include "data_file_fixture.h"
+#include "kelst_build_paths.h"
 #include "test_support.h"
 
 #include "common/runtime_state.h"

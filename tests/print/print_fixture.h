@@ -2,6 +2,7 @@
 // A print fixture: the application folder holds the sample form and a portrait form.
 
 #include "test_support.h"
+#include "kelst_build_paths.h"
 
 #include "common/app_folder.h"
 #include "common/settings_files.h"

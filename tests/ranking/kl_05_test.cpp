@@ -1,4 +1,5 @@
 #include "../trend/trend_fixture.h"
+#include "kelst_build_paths.h"
 
 #include "../trend/recording.h"
 #include "masters/master_files.h"

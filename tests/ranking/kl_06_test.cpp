@@ -1,4 +1,5 @@
 #include "../trend/trend_fixture.h"
+#include "kelst_build_paths.h"
 
 #include "common/settings_files.h"
 #include "../trend/recording.h"

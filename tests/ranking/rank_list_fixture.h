@@ -4,6 +4,7 @@
 // per municipality its site records with use-class numbers and its memo prices.
 
 #include "../trend/trend_fixture.h"
+#include "kelst_build_paths.h"
 
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"

@@ -5,6 +5,7 @@
 // and check boxes a test sets.
 
 #include "../sites/sites_fixture.h"
+#include "kelst_build_paths.h"
 
 #include "platform/report/control.h"
 #include "print/MduPrint_V7.h"

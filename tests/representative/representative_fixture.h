@@ -4,6 +4,7 @@
 // correction-rate and study-object forms added.
 
 #include "../pricelist/pricelist_fixture.h"
+#include "kelst_build_paths.h"
 
 #include "data/database_creators.h"
 

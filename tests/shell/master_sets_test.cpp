@@ -2,6 +2,7 @@
 // and consistent with the rules the windows apply to them.
 
 #include "common/cls_date.h"
+#include "kelst_build_paths.h"
 #include "test_support.h"
 #include "platform/text/cp932.h"
 

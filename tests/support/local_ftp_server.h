@@ -5,6 +5,7 @@
 // needs it fails on that text instead of passing without a server.
 
 #include <QDir>
+#include "kelst_build_paths.h"
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>

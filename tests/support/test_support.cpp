@@ -1,4 +1,5 @@
 #include "test_support.h"
+#include "kelst_build_paths.h"
 
 #include "platform/fs/shell.h"
 #include "platform/secrets/secret_store.h"

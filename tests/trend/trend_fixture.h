@@ -4,6 +4,7 @@
 // records, memo prices, correction rates and site groups, written row by row.
 
 #include "test_support.h"
+#include "kelst_build_paths.h"
 
 #include "common/runtime_state.h"
 #include "data/database_creators.h"

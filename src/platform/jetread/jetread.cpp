@@ -1,4 +1,5 @@
 #include "platform/jetread/jetread.h"
+#include "kelst_build_paths.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

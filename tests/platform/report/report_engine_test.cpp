@@ -1,4 +1,5 @@
 #include "pdf_text.h"
+#include "kelst_build_paths.h"
 #include "test_support.h"
 
 #include "platform/report/control.h"
