@@ -10,6 +10,9 @@
 #include "platform/vb/conversion.h"
 #include "shell/kelst_work_files.h"
 
+#include <memory>
+#include <set>
+
 namespace kelst {
 
 QString PrefectureFileStem(const QString& prefectureText)
@@ -62,6 +65,7 @@ void BuildPrefectureDatabase(const std::function<void(const QString&)>& showProg
                 if (showProgress) showProgress(prefecture::ProgressText(m));
                 prefecture::MergeMunicipality(db, folder, m.number);
             }
+            prefecture::PruneVanishedSites(db, folder, list);
         });
     });
     if (showProgress) showProgress(QString());
@@ -111,6 +115,71 @@ void MergeMunicipality(jet::Database& target, const QString& folder, double numb
         if (!ZkGlobal::FileExists(path)) continue;
         for (const char16_t* table : s.tables) target.MergeTable(main, path, QString::fromUtf16(table));
     }
+}
+
+long PruneVanishedSites(jet::Database& target, const QString& folder, const std::vector<Municipality>& list)
+{
+    static const QString kKeys[] = {QStringLiteral("市区町村№"), QStringLiteral("市区町村"), QStringLiteral("標準宅地番号"),
+                                    QStringLiteral("標準宅地番号１"), QStringLiteral("標準宅地番号２")};
+    std::set<double> listed;
+    for (const Municipality& m : list) listed.insert(m.number);
+
+    // The rows go by municipality (the key's first field), so each site-record file
+    // is opened once and every row is one seek in it.
+    jet::DatabasePtr site;
+    std::unique_ptr<jet::Recordset> siteRows;
+    double openNumber = 0;
+    bool opened = false;
+    bool unreadable = false;  // a file that does not open tells nothing: its rows stay
+    auto closeSite = [&] {
+        siteRows.reset();
+        if (site) DAV_EVI::CloseDatabase(site);
+    };
+    long deleted = 0;
+    target.BeginTrans();
+    try {
+        auto rs = target.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        if (rs->RecordCount() > 0) rs->MoveFirst();
+        while (!rs->IsEOF()) {
+            std::vector<vb::Variant> key;
+            for (const QString& f : kKeys) key.push_back(rs->Value(f));
+            const double number = vb::CDbl(DAV_EVI::NullToNumber(key[0]));
+            if (!opened || number != openNumber) {
+                closeSite();
+                opened = true;
+                openNumber = number;
+                unreadable = false;
+                const QString path = memoprice::MunicipalityFile(folder, number, u"_h");
+                if (listed.count(number) != 0 && ZkGlobal::FileExists(path)) {
+                    DAV_EVI::OpenDatabase(site, path);
+                    unreadable = !site;
+                    if (site) {
+                        siteRows = site->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+                        siteRows->SetIndex(QStringLiteral("IDX1"));
+                    }
+                }
+            }
+            bool keep = unreadable;
+            if (siteRows) {
+                siteRows->Seek(QStringLiteral("="), key);
+                keep = !siteRows->NoMatch();
+            }
+            if (!keep) {
+                rs->Delete();
+                ++deleted;
+            }
+            rs->MoveNext();
+        }
+        rs.reset();
+        closeSite();
+        target.CommitTrans();
+    } catch (...) {
+        closeSite();
+        target.Rollback();
+        throw;
+    }
+    return deleted;
 }
 
 }  // namespace prefecture

@@ -1,5 +1,6 @@
 #include "shell/hosted_window.h"
 
+#include "platform/ui/message.h"
 #include "shell/kl_main.h"
 
 #include <QCloseEvent>
@@ -17,6 +18,24 @@ void CloseHostedWindow(QCloseEvent* event, bool& closed, const std::function<voi
     keep();
     event->accept();
     if (!ending) kl_main::Open();
+}
+
+void CloseHostedWindowIf(QCloseEvent* event, bool& closed, const std::function<bool()>& mayLeave,
+                         const std::function<void()>& keep)
+{
+    if (!closed && !mayLeave() && !ProgramEnding()) {
+        event->ignore();
+        return;
+    }
+    CloseHostedWindow(event, closed, keep);
+}
+
+bool AskToSaveBeforeLeaving(const QString& question, const std::function<bool()>& save)
+{
+    const bool ending = ProgramEnding();
+    const int answer = ui::MsgBox(question, (ending ? ui::vbYesNo : ui::vbYesNoCancel) | ui::vbQuestion);
+    if (answer == ui::vbYes) return save();
+    return answer == ui::vbNo;
 }
 
 }  // namespace app
