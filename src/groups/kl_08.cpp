@@ -475,6 +475,7 @@ void kl_08::LoadGroupClassTable()
         ImText1[0]->setText(key_.name);
         return;
     }
+    dirty_ = 0;  // saved, or thrown away by the user: the next municipality starts unchanged
     key_.number = ImNumber1[0]->value();
     key_.name = ImText1[0]->text();
     if (key_.number == 0) {

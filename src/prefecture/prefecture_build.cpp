@@ -121,19 +121,27 @@ long PruneVanishedSites(jet::Database& target, const QString& folder, const std:
 {
     static const QString kKeys[] = {QStringLiteral("市区町村№"), QStringLiteral("市区町村"), QStringLiteral("標準宅地番号"),
                                     QStringLiteral("標準宅地番号１"), QStringLiteral("標準宅地番号２")};
+    // A site is held by its municipality while any file the build merges holds it.
+    static const char16_t* const kSources[] = {u"_h", u"_m", u"_k"};
     std::set<double> listed;
     for (const Municipality& m : list) listed.insert(m.number);
 
-    // The rows go by municipality (the key's first field), so each site-record file
-    // is opened once and every row is one seek in it.
-    jet::DatabasePtr site;
-    std::unique_ptr<jet::Recordset> siteRows;
+    // The rows go by municipality (the key's first field), so each source file is
+    // opened once and every row is a seek in each.
+    struct Source {
+        jet::DatabasePtr db;
+        std::unique_ptr<jet::Recordset> rows;
+    };
+    std::vector<Source> open;
     double openNumber = 0;
     bool opened = false;
     bool unreadable = false;  // a file that does not open tells nothing: its rows stay
-    auto closeSite = [&] {
-        siteRows.reset();
-        if (site) DAV_EVI::CloseDatabase(site);
+    auto closeAll = [&] {
+        for (Source& s : open) {
+            s.rows.reset();
+            if (s.db) DAV_EVI::CloseDatabase(s.db);
+        }
+        open.clear();
     };
     long deleted = 0;
     target.BeginTrans();
@@ -146,24 +154,31 @@ long PruneVanishedSites(jet::Database& target, const QString& folder, const std:
             for (const QString& f : kKeys) key.push_back(rs->Value(f));
             const double number = vb::CDbl(DAV_EVI::NullToNumber(key[0]));
             if (!opened || number != openNumber) {
-                closeSite();
+                closeAll();
                 opened = true;
                 openNumber = number;
                 unreadable = false;
-                const QString path = memoprice::MunicipalityFile(folder, number, u"_h");
-                if (listed.count(number) != 0 && ZkGlobal::FileExists(path)) {
-                    DAV_EVI::OpenDatabase(site, path);
-                    unreadable = !site;
-                    if (site) {
-                        siteRows = site->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-                        siteRows->SetIndex(QStringLiteral("IDX1"));
+                if (listed.count(number) != 0) {
+                    for (const char16_t* suffix : kSources) {
+                        const QString path = memoprice::MunicipalityFile(folder, number, suffix);
+                        if (!ZkGlobal::FileExists(path)) continue;
+                        Source s;
+                        DAV_EVI::OpenDatabase(s.db, path);
+                        if (!s.db) {
+                            unreadable = true;
+                            continue;
+                        }
+                        s.rows = s.db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+                        s.rows->SetIndex(QStringLiteral("IDX1"));
+                        open.push_back(std::move(s));
                     }
                 }
             }
             bool keep = unreadable;
-            if (siteRows) {
-                siteRows->Seek(QStringLiteral("="), key);
-                keep = !siteRows->NoMatch();
+            for (Source& s : open) {
+                if (keep) break;
+                s.rows->Seek(QStringLiteral("="), key);
+                keep = !s.rows->NoMatch();
             }
             if (!keep) {
                 rs->Delete();
@@ -172,10 +187,10 @@ long PruneVanishedSites(jet::Database& target, const QString& folder, const std:
             rs->MoveNext();
         }
         rs.reset();
-        closeSite();
+        closeAll();
         target.CommitTrans();
     } catch (...) {
-        closeSite();
+        closeAll();
         target.Rollback();
         throw;
     }

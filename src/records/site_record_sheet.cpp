@@ -258,7 +258,8 @@ RecordSheetOutcome printSheet(Sheet sheet, const records::SheetForm& caller, dou
     const QString sitePath =
         memoprice::MunicipalityFile(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber), municipalityNo, u"_h");
     if (!ZkGlobal::FileExists(sitePath)) {
-        ui::MsgBox(municipality + QStringLiteral("の標準宅地調書は存在しません！"), ui::vbExclamation);
+        if (municipalityNo != 0)
+            ui::MsgBox(municipality + QStringLiteral("の標準宅地調書は存在しません！"), ui::vbExclamation);
         return RecordSheetOutcome::SiteFileMissing;
     }
 

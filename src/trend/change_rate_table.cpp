@@ -23,6 +23,7 @@ void LoadChangeRateTable(kl_04& w)
         w.ImText1[0]->setText(key.name);
         return;
     }
+    w.ChangeRateDirty = 0;  // saved, or thrown away by the user
     key.number = w.ImNumber1[0]->value();
     key.name = w.ImText1[0]->text();
     if (key.number == 0) {
