@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/value_conversion.h"
 #include "exchange/exchange_archives.h"
+#include "exchange/exchange_file.h"
 #include "exchange/exchange_rows.h"
 #include "exchange/old_layout.h"
 #include "exchange/site_exchange.h"

@@ -73,8 +73,10 @@ SaveOutcome saveSiteRecord(int copyMode)
     const SiteKey key = state.CurrentSiteKey;
     if (!key.HasSiteNumber()) return SaveOutcome::NothingToSave;
     if (key.MunicipalityNo == 0) {
+        // A key without a municipality can never be written; holding the window on
+        // it would leave the user no way out.
         ui::MsgBox(kNoMunicipality, ui::vbExclamation | ui::vbOKOnly);
-        return SaveOutcome::Refused;
+        return SaveOutcome::NothingToSave;
     }
     kl_02* window = kl_02::Loaded();
     if (!window) return SaveOutcome::NothingToSave;
