@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/value_conversion.h"
 #include "platform/archive/archive.h"
 #include "shell/kelst_work_files.h"
 #include "platform/text/cp932.h"
