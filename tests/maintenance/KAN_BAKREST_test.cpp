@@ -329,8 +329,10 @@ TEST_F(RestoreTest, CancelAtTheSecondMediumLeavesTheTargetAsItWas)
     expectTargetUnchanged();
     EXPECT_EQ(listRow(5), QString());
 
-    // All three media: joined and restored.
+    // All three media: joined and restored (a set of data file 3, taken into 5).
     ui::script::reset();
+    for (int k = 0; k < 3; ++k) ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbYes);
     KAN_BAKREST again;
     restore(again);
     EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元しました！")));
@@ -343,6 +345,8 @@ TEST_F(RestoreTest, AFailedExtractionLeavesTheTargetAsItWas)
     for (int i = 200; i < 400; ++i) piece[piece.size() - i] = static_cast<char>(piece[piece.size() - i] ^ 0x5A);
     testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.000"), piece);
     KAN_BAKREST w;
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbYes);  // a set of data file 3, taken into 5
     restore(w);
     EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元に失敗しました。")));
     EXPECT_FALSE(w.IsUnloaded());

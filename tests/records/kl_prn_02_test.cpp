@@ -6,6 +6,7 @@
 
 #include "common/settings_files.h"
 #include "platform/ui/file_dialog.h"
+#include "print/MduPrint_V7.h"
 #include "print/kl_Ctl.h"
 #include "records/kl_prn_02.h"
 #include "shell/program_windows.h"
