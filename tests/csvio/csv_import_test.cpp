@@ -120,10 +120,13 @@ TEST_F(CsvImportTest, MunicipalityNumberAndFiles)
         EXPECT_EQ(number(written[0], "市区町村№"), 105);
         EXPECT_EQ(text(written[0], "市区町村"), QStringLiteral("東区"));
     }
-    // From the CSV: an empty municipality is 100.
-    EXPECT_EQ(run(choices({{1, 1}, {3, 2}}), QStringLiteral(",B1\r\n"), false, 2), 1);
+    // From the CSV: a 0 is municipality 100; an empty cell names no municipality and
+    // the record is refused, never put into 100.
+    EXPECT_EQ(run(choices({{1, 1}, {3, 2}}), QStringLiteral("0,B0\r\n"), false, 2), 1);
     ASSERT_EQ(sites("kl_100_h.MDB").size(), 1u);
     EXPECT_EQ(text(sites("kl_100_h.MDB")[0], "市区町村"), QStringLiteral("本庁"));
+    EXPECT_EQ(run(choices({{1, 1}, {3, 2}}), QStringLiteral(",B1\r\n"), false, 2), 0);
+    EXPECT_EQ(sites("kl_100_h.MDB").size(), 1u);
     EXPECT_EQ(memos("kl_100_m.MDB").size(), 1u);
 }
 
