@@ -1,8 +1,10 @@
 // What SQLite lacks of the old dialect: the JAPANESE collation and the functions
 // that queries of the system call (Val, Nz, Left, Right, StrConv, Format, First,
-// and LIKE with its own wildcards).
+// and LIKE with its own wildcards), and the comparison keys of that collation for
+// matching rows in memory.
 
 #include "platform/jet/jet_internal.h"
+#include "platform/jet/text_key.h"
 
 #include "platform/text/strconv.h"
 #include "platform/vb/conversion.h"
@@ -333,6 +335,46 @@ int CompareText(const QString& a, const QString& b)
     const QByteArray x = a.toUtf8();
     const QByteArray y = b.toUtf8();
     return compareJapanese(nullptr, int(x.size()), x.constData(), int(y.size()), y.constData());
+}
+
+void AppendTextKey(QByteArray& key, const QString& text)
+{
+    const qsizetype at = key.size();
+    UCollator* c = japaneseCollator();
+    if (!c) {
+        key += text.toCaseFolded().toUtf8();
+        key += '\0';
+        return;
+    }
+    const auto* chars = reinterpret_cast<const UChar*>(text.utf16());
+    const auto length = static_cast<int32_t>(text.size());
+    // Most keys are short: one call into a room that fits them, a second only for a long text.
+    int32_t room = 16 + 4 * length;
+    key.resize(at + room);
+    int32_t needed = ucol_getSortKey(c, chars, length, reinterpret_cast<uint8_t*>(key.data() + at), room);
+    if (needed > room) {
+        key.resize(at + needed);
+        needed = ucol_getSortKey(c, chars, length, reinterpret_cast<uint8_t*>(key.data() + at), needed);
+    }
+    // The length counts the key's closing zero byte, which stays as the part's end.
+    key.resize(at + needed);
+}
+
+void AppendNumberKey(QByteArray& key, double number)
+{
+    // -0 is the same key as 0.
+    if (number == 0)
+        number = 0;
+    char bytes[sizeof number];
+    std::memcpy(bytes, &number, sizeof number);
+    key.append(bytes, sizeof bytes);
+}
+
+QByteArray TextKey(const QString& text)
+{
+    QByteArray key;
+    AppendTextKey(key, text);
+    return key;
 }
 
 void registerExtensions(sqlite3* db)
