@@ -3,8 +3,9 @@
 #include "common/file_operations.h"
 #include "common/value_conversion.h"
 #include "exchange/exchange_file.h"
-#include "platform/vb/conversion.h"
+#include "platform/jet/text_key.h"
 #include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
 
 #include <QApplication>
@@ -33,12 +34,13 @@ QString TextOf(const vb::Variant& v)
     return v.isString() ? v.stringRef() : v.toText();
 }
 
-QString KeyText(const std::vector<vb::Variant>& key)
+QByteArray RowKey(const std::vector<vb::Variant>& key)
 {
-    QString t;
+    QByteArray t;
+    t.reserve(96);
     for (const vb::Variant& v : key) {
-        t += v.isString() ? v.stringRef() : NumberText(NumberOf(v));
-        t += QChar(0x1F);
+        if (v.isString()) jet::AppendTextKey(t, v.stringRef());
+        else jet::AppendNumberKey(t, NumberOf(v));
     }
     return t;
 }
@@ -47,6 +49,13 @@ bool IsOwnSite(const vb::Variant& number, const vb::Variant& name, const Choices
 {
     if (number.isNull() || name.isNull() || number.isEmpty() || name.isEmpty()) return false;
     return NumberOf(number) == choices.appraiserNumber && vb::RTrim(TextOf(name)) == vb::RTrim(choices.appraiserName);
+}
+
+bool IsOwnSiteQueried(const vb::Variant& number, const vb::Variant& name, const Choices& choices)
+{
+    if (number.isNull() || name.isNull()) return false;
+    return NumberOf(number) == choices.appraiserNumber &&
+           jet::CompareText(TextOf(name), vb::RTrim(choices.appraiserName)) == 0;
 }
 
 void CancelEdit(jet::Recordset& rs)

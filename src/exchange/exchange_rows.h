@@ -8,6 +8,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/variant.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -28,11 +29,15 @@ int FieldOf(const jet::Recordset& rs, const QString& name);
 double NumberOf(const vb::Variant& v);
 QString TextOf(const vb::Variant& v);
 
-// A key as one text, to remember which rows a table holds.
-QString KeyText(const std::vector<vb::Variant>& key);
+// A key as one value, to remember which rows a table holds: texts compare as the
+// index compares them, so a key in the other width finds its row.
+QByteArray RowKey(const std::vector<vb::Variant>& key);
 
 // The site belongs to the appraiser of the window's own-data choice.
 bool IsOwnSite(const vb::Variant& number, const vb::Variant& name, const Choices& choices);
+// The same as the own-data query over the site-record file finds it: the name as it
+// is stored equals the chosen one (cut of trailing blanks) as the files compare texts.
+bool IsOwnSiteQueried(const vb::Variant& number, const vb::Variant& name, const Choices& choices);
 
 // Drops a row begun or opened for editing and not saved.
 void CancelEdit(jet::Recordset& rs);

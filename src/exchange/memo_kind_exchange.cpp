@@ -12,6 +12,7 @@
 #include "exchange/site_exchange.h"
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
+#include "platform/jet/text_key.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
@@ -157,7 +158,30 @@ struct SiteRow {
     QString site;
     double n1 = 0;
     double n2 = 0;
-    bool own = false;
+    bool own = false;         // the appraiser's, character by character (the import's test)
+    bool ownQueried = false;  // the appraiser's as a query over the file finds it (the export's)
+};
+
+// Whether a text equals a given one as the files compare texts. Rows of one file
+// mostly repeat the same text, so the last answer is kept.
+class SameText {
+public:
+    explicit SameText(const QString& text) : key_(jet::TextKey(text)) {}
+    bool operator()(const QString& text)
+    {
+        if (!known_ || text != last_) {
+            last_ = text;
+            same_ = jet::TextKey(text) == key_;
+            known_ = true;
+        }
+        return same_;
+    }
+
+private:
+    QByteArray key_;
+    QString last_;
+    bool known_ = false;
+    bool same_ = false;
 };
 
 // The site list of the site-record file in key order, with the appraiser test.
@@ -173,9 +197,20 @@ std::vector<SiteRow> readSites(jet::Database& db, const Choices& choices)
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const auto& v = rs->Values();
         sites.push_back({NumberOf(v[0]), TextOf(v[1]), TextOf(v[2]), NumberOf(v[3]), NumberOf(v[4]),
-                         IsOwnSite(v[5], v[6], choices)});
+                         IsOwnSite(v[5], v[6], choices), choices.ownDataOnly && IsOwnSiteQueried(v[5], v[6], choices)});
     }
     return sites;
+}
+
+// A row's key after the municipality: the site, and for study points the line.
+QByteArray siteKeyOf(const QString& site, double n1, double n2)
+{
+    QByteArray k;
+    k.reserve(64);
+    jet::AppendTextKey(k, site);
+    jet::AppendNumberKey(k, n1);
+    jet::AppendNumberKey(k, n2);
+    return k;
 }
 
 // The first fields of the kind in record order, under their stored names, as one
@@ -244,7 +279,7 @@ KindExportResult WriteKindFile(Kind kind, const QString& siteDatabase, const QSt
         db->Close();
     }
     if (choices.ownDataOnly) {
-        std::erase_if(sites, [](const SiteRow& s) { return !s.own; });
+        std::erase_if(sites, [](const SiteRow& s) { return !s.ownQueried; });
         if (sites.empty()) {
             warn(name + QString::fromUtf16(rec.noOwnData) + vb::RTrim(choices.appraiserName) +
                  QString::fromUtf16(rec.noOwnDataEnd));
@@ -253,8 +288,10 @@ KindExportResult WriteKindFile(Kind kind, const QString& siteDatabase, const QSt
         }
     }
 
-    // The kind's rows of this municipality by key, read in one pass.
-    QHash<QString, std::vector<vb::Variant>> rows;
+    // The kind's rows of this municipality by key, read in one pass. A row is found
+    // as a seek on the key finds it: a municipality name or site number in the other
+    // width or letter case is the same key.
+    QHash<QByteArray, std::vector<vb::Variant>> rows;
     {
         jet::DatabasePtr db;
         if (DAV_EVI::OpenDatabase(db, kindDatabase) != -1) {
@@ -262,12 +299,13 @@ KindExportResult WriteKindFile(Kind kind, const QString& siteDatabase, const QSt
             return result;
         }
         auto rs = db->OpenRecordset(selectFields(*db, rec, rec.width()), jet::dbOpenSnapshot);
+        SameText municipality(name);
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const std::vector<vb::Variant>& values = rs->Values();
-            if (NumberOf(values[0]) != number || TextOf(values[1]) != name) continue;
-            const auto key = keyOf(rec, number, name, TextOf(values[2]), NumberOf(values[3]), NumberOf(values[4]),
-                                   rec.keyWidth() == 6 ? NumberOf(values[5]) : 0);
-            rows.insert(KeyText(key), values);
+            if (NumberOf(values[0]) != number || !municipality(TextOf(values[1]))) continue;
+            QByteArray key = siteKeyOf(TextOf(values[2]), NumberOf(values[3]), NumberOf(values[4]));
+            if (rec.keyWidth() == 6) jet::AppendNumberKey(key, NumberOf(values[5]));
+            rows.insert(key, values);
         }
         rs.reset();
         db->Close();
@@ -301,9 +339,13 @@ KindExportResult WriteKindFile(Kind kind, const QString& siteDatabase, const QSt
         };
         view.SetMeterRange(static_cast<int>(sites.size()));
         for (const SiteRow& s : sites) {
+            const QByteArray siteKey = siteKeyOf(s.site, s.n1, s.n2);
+            QByteArray rowKey;
             for (int r = 1; r <= rec.linesPerSite; ++r) {
                 const auto key = keyOf(rec, number, name, s.site, s.n1, s.n2, r);
-                const auto found = rows.constFind(KeyText(key));
+                rowKey = siteKey;
+                if (rec.keyWidth() == 6) jet::AppendNumberKey(rowKey, r);
+                const auto found = rows.constFind(rowKey);
                 for (int i = 0; i < rec.width(); ++i) {
                     if (i > 0) block += separator;
                     const KindField& f = rec.fields[static_cast<std::size_t>(i)];
@@ -409,7 +451,10 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
     }
 
     // The receiver's sites of this municipality, and whether each is the appraiser's.
-    QHash<QString, bool> sites;
+    // Both tables are looked up by the caller's municipality: only the rows a seek
+    // with its number and name can find are kept, keyed by the rest of their key.
+    SameText municipality(name);
+    QHash<QByteArray, bool> sites;
     {
         jet::DatabasePtr db;
         if (DAV_EVI::OpenDatabase(db, siteDatabase) != -1) {
@@ -417,9 +462,7 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
             return result;
         }
         for (const SiteRow& s : readSites(*db, choices))
-            sites.insert(KeyText({vb::Variant(s.number), vb::Variant(s.name), vb::Variant(s.site), vb::Variant(s.n1),
-                                  vb::Variant(s.n2)}),
-                         s.own);
+            if (s.number == number && municipality(s.name)) sites.insert(siteKeyOf(s.site, s.n1, s.n2), s.own);
         db->Close();
     }
 
@@ -451,10 +494,16 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
     auto rs = db->OpenRecordset(kMain, jet::dbOpenTable);
     rs->SetIndex(kIdx1);
     const std::vector<int> columns = columnsOf(rec, *rs);
-    QSet<QString> stored;
+    QSet<QByteArray> stored;
     {
         auto keys = db->OpenRecordset(selectFields(*db, rec, rec.keyWidth()), jet::dbOpenSnapshot);
-        for (; !keys->IsEOF(); keys->MoveNext()) stored.insert(KeyText(keys->Values()));
+        for (; !keys->IsEOF(); keys->MoveNext()) {
+            const auto& v = keys->Values();
+            if (NumberOf(v[0]) != number || !municipality(TextOf(v[1]))) continue;
+            QByteArray key = siteKeyOf(TextOf(v[2]), NumberOf(v[3]), NumberOf(v[4]));
+            if (rec.keyWidth() == 6) jet::AppendNumberKey(key, NumberOf(v[5]));
+            stored.insert(key);
+        }
     }
 
     view.SetMeterRange(result.count);
@@ -481,8 +530,8 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
 
             const double n1 = ParseLeadingNumber(vals[3]);
             const double n2 = ParseLeadingNumber(vals[4]);
-            const auto site = sites.constFind(KeyText(
-                {vb::Variant(number), vb::Variant(name), vb::Variant(vals[2]), vb::Variant(n1), vb::Variant(n2)}));
+            QByteArray rowKey = siteKeyOf(vals[2], n1, n2);
+            const auto site = sites.constFind(rowKey);
             if (site == sites.cend()) {
                 ++result.noSite;
             } else if (rec.ownDataOnImport && choices.ownDataOnly && !site.value()) {
@@ -499,12 +548,12 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
                     if (i < rec.keyWidth()) row[at] = key[at];
                     else row[at] = f.kind == ValueKind::Text ? vb::Variant(vals[at]) : numberValue(vals[at], f);
                 }
-                const QString keyText = KeyText(key);
-                StoreRow(*rs, key, stored.contains(keyText), [&] {
+                if (rec.keyWidth() == 6) jet::AppendNumberKey(rowKey, NumberOf(key[5]));
+                StoreRow(*rs, key, stored.contains(rowKey), [&] {
                     for (int i = 0; i < storedWidth(rec, choices, values); ++i)
                         rs->SetValue(columns[static_cast<std::size_t>(i)], row[static_cast<std::size_t>(i)]);
                 });
-                stored.insert(keyText);
+                stored.insert(rowKey);
                 ++result.stored;
             }
         } catch (const vb::Error& e) {

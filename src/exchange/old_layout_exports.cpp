@@ -224,7 +224,7 @@ Outcome exportKind(Kind kind, double number, const QString& name, const Choices&
     long count = 0;
     for (rewind(sites); !sites.IsEOF(); sites.MoveNext()) {
         const auto& v = sites.Values();
-        if (!c.ownDataOnly || IsOwnSite(v[static_cast<std::size_t>(appraiserNumber)],
+        if (!c.ownDataOnly || IsOwnSiteQueried(v[static_cast<std::size_t>(appraiserNumber)],
                                                v[static_cast<std::size_t>(appraiserName)], c))
             ++count;
     }
@@ -248,7 +248,7 @@ Outcome exportKind(Kind kind, double number, const QString& name, const Choices&
     key[1] = vb::Variant(name);
     for (rewind(sites); !sites.IsEOF(); sites.MoveNext()) {
         const auto& site = sites.Values();
-        if (c.ownDataOnly && !IsOwnSite(site[static_cast<std::size_t>(appraiserNumber)],
+        if (c.ownDataOnly && !IsOwnSiteQueried(site[static_cast<std::size_t>(appraiserNumber)],
                                                site[static_cast<std::size_t>(appraiserName)], c))
             continue;
         const vb::Variant siteText = site[static_cast<std::size_t>(siteNumber)];

@@ -227,9 +227,9 @@ vb::Variant fieldValue(const QString& text, const SitePosition& p)
 }
 
 // The keys of the sites a table holds.
-QSet<QString> storedKeys(jet::Database& db, const QString& table)
+QSet<QByteArray> storedKeys(jet::Database& db, const QString& table)
 {
-    QSet<QString> keys;
+    QSet<QByteArray> keys;
     QStringList fields;
     for (int k : kSiteKeyPositions) fields << QString::fromUtf16(SiteLayout()[static_cast<std::size_t>(k - 1)].field);
     auto rs = db.OpenRecordset(QStringLiteral("SELECT %1 FROM %2").arg(fields.join(u','), table), jet::dbOpenSnapshot);
@@ -237,7 +237,7 @@ QSet<QString> storedKeys(jet::Database& db, const QString& table)
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const auto& v = rs->Values();
         for (std::size_t k = 0; k < 5; ++k) key[k] = v[k];
-        keys.insert(KeyText(key));
+        keys.insert(RowKey(key));
     }
     return keys;
 }
@@ -245,11 +245,11 @@ QSet<QString> storedKeys(jet::Database& db, const QString& table)
 // Stores one record: the 主テーブル row, then the サブテーブル row, both found and
 // keyed by positions 1, 2, 4, 5 and 6.
 void storeRecord(jet::Recordset& main, jet::Recordset& sub, const ImportColumns& c, const std::vector<QString>& vals,
-                 int width, const std::vector<vb::Variant>& key, QSet<QString>& mainKeys, QSet<QString>& subKeys,
+                 int width, const std::vector<vb::Variant>& key, QSet<QByteArray>& mainKeys, QSet<QByteArray>& subKeys,
                  long pass, View& view)
 {
     const auto& layout = SiteLayout();
-    const QString k = KeyText(key);
+    const QByteArray k = RowKey(key);
     StoreRow(main, key, mainKeys.contains(k), [&] {
         for (int i = 0; i < 6; ++i) {
             const auto at = static_cast<std::size_t>(i);
@@ -321,8 +321,8 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
     view.SetMeterRange(std::max<std::int32_t>(header.count, 0));
     std::vector<QString> vals(static_cast<std::size_t>(header.width));
     std::vector<vb::Variant> key(5);
-    QSet<QString> mainKeys = storedKeys(*db, kMain);
-    QSet<QString> subKeys = storedKeys(*db, kSub);
+    QSet<QByteArray> mainKeys = storedKeys(*db, kMain);
+    QSet<QByteArray> subKeys = storedKeys(*db, kSub);
     db->BeginTrans();
     for (std::int32_t pass = 1; pass <= header.count; ++pass) {
         const std::int16_t read = file.FileReadExNonObj(false, separator);
