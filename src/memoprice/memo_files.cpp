@@ -2,6 +2,7 @@
 
 #include "common/database_access.h"
 #include "common/paths.h"
+#include "common/site_match_key.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "platform/fs/path.h"
@@ -10,9 +11,7 @@
 #include "platform/vb/error.h"
 
 #include <QFileInfo>
-
-#include <set>
-#include <tuple>
+#include <QSet>
 
 namespace memoprice {
 
@@ -198,9 +197,14 @@ namespace {
 // Whether the memo-price file holds rows and none of them is a listed site's.
 bool rowsMatchNothing(const QString& memoPath, const MemoSheet& sheet, bool& failed)
 {
-    using Key = std::tuple<QString, QString, double, double>;
-    std::set<Key> listed;
-    for (const MemoRow& r : sheet.rows) listed.emplace(r.municipality, r.siteNumber, r.siteNumber1, r.siteNumber2);
+    // Keys compared as the files compare them: a row keyed in the other width is the
+    // listed site's own.
+    const auto keyOf = [&](const QString& name, const QString& site, double n1, double n2) {
+        return kelst::MatchKey({sheet.municipalityNumber, name, site, n1, n2});
+    };
+    QSet<QByteArray> listed;
+    for (const MemoRow& r : sheet.rows)
+        listed.insert(keyOf(r.municipality, r.siteNumber, r.siteNumber1, r.siteNumber2));
     bool anyRow = false;
     bool anyMatch = false;
     failed = !DAV_EVI::WithDatabase(memoPath, [&](jet::Database& db) {
@@ -210,7 +214,7 @@ bool rowsMatchNothing(const QString& memoPath, const MemoSheet& sheet, bool& fai
         for (; !rs->IsEOF() && !anyMatch; rs->MoveNext()) {
             anyRow = true;
             const auto& v = rs->Values();
-            anyMatch = listed.count(Key{text(v[0]), text(v[1]), number(v[2]), number(v[3])}) > 0;
+            anyMatch = listed.contains(keyOf(text(v[0]), text(v[1]), number(v[2]), number(v[3])));
         }
     });
     return anyRow && !anyMatch;

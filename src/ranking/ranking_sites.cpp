@@ -5,6 +5,7 @@
 #include "common/value_conversion.h"
 #include "memoprice/memo_files.h"
 #include "platform/jet/jet.h"
+#include "platform/jet/text_key.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "trend/trend_storage.h"
@@ -26,9 +27,15 @@ QString groupText(double cls)
     return QString();
 }
 
-QString priceKey(const QString& site, double n1, double n2)
+// A site of the municipality as a seek on the memo-price index finds it: "1-5" and
+// "１-５" are one site.
+QByteArray priceKey(const QString& site, double n1, double n2)
 {
-    return site + QChar(0x1f) + QString::number(n1) + QChar(0x1f) + QString::number(n2);
+    QByteArray k;
+    jet::AppendTextKey(k, site);
+    jet::AppendNumberKey(k, n1);
+    jet::AppendNumberKey(k, n2);
+    return k;
 }
 
 RankSite readSite(const jet::Recordset& rs, bool grouped)
@@ -114,7 +121,7 @@ void AttachMemoPrices(const QString& folder, double no, const QString& name, con
                                                  QStringLiteral("前回鑑定価格D"),
                                                  fields.rate,
                                                  fields.baseRate};
-    QHash<QString, int> index;
+    QHash<QByteArray, int> index;
     for (int i = 0; i < int(sites.size()); ++i)
         index.insert(priceKey(sites[size_t(i)].site, sites[size_t(i)].number1, sites[size_t(i)].number2), i);
     DAV_EVI::WithDatabase(memoPath, [&](jet::Database& db) {

@@ -4,6 +4,7 @@
 #include "common/database_access.h"
 #include "common/paper_settings.h"
 #include "common/paths.h"
+#include "common/site_match_key.h"
 #include "common/value_conversion.h"
 #include "memoprice/memo_files.h"
 #include "memoprice/published_prices.h"
@@ -301,16 +302,10 @@ kl_print::PriceListOutcome PrintStudyPriceList(const kl_print::PriceListCaller& 
         }
     }
     if (!request.onlySites.empty()) {
-        const auto keyText = [](const kelst::SiteKey& k) {
-            return QStringLiteral("%1\x1f%2\x1f%3\x1f%4\x1f%5")
-                .arg(k.MunicipalityNo)
-                .arg(k.Municipality, k.SiteNumber)
-                .arg(k.SiteNumber1)
-                .arg(k.SiteNumber2);
-        };
-        QSet<QString> wanted;
-        for (const kelst::SiteKey& k : request.onlySites) wanted.insert(keyText(k));
-        std::erase_if(entries, [&](const StudyEntry& e) { return !wanted.contains(keyText(e.key)); });
+        // The chosen sites as the join found them: keys compared as the files compare them.
+        QSet<QByteArray> wanted;
+        for (const kelst::SiteKey& k : request.onlySites) wanted.insert(kelst::MatchKey(k));
+        std::erase_if(entries, [&](const StudyEntry& e) { return !wanted.contains(kelst::MatchKey(e.key)); });
     }
     const std::vector<StudyEntry> list = KeptEntries(entries, request.style);
     if (list.empty()) {

@@ -1,7 +1,7 @@
 #include "sites/bulk_grid.h"
 
 #include "common/paths.h"
-#include "common/runtime_state.h"
+#include "common/site_match_key.h"
 #include "common/value_conversion.h"
 #include "grid/ClaSpread.h"
 #include "masters/master_files.h"
@@ -252,13 +252,14 @@ vb::Variant loadValue(const Column& c, const vb::Variant& stored)
 }
 
 // A key as one text, for finding a site's サブテーブル row among the municipality's.
-QString keyText(const vb::Variant& no, const vb::Variant& name, const vb::Variant& site, const vb::Variant& n1,
-                const vb::Variant& n2)
+// A site's key as the index of both tables compares it: a sub row keyed in the other
+// width is the main row's own.
+QByteArray keyText(const vb::Variant& no, const vb::Variant& name, const vb::Variant& site, const vb::Variant& n1,
+                   const vb::Variant& n2)
 {
-    return QString::number(DAV_EVI::NullToNumber(no).numberValue(), 'g', 17) + u'\x1f' +
-           DAV_EVI::NullToEmpty(name).toText() + u'\x1f' + DAV_EVI::NullToEmpty(site).toText() + u'\x1f' +
-           QString::number(DAV_EVI::NullToNumber(n1).numberValue(), 'g', 17) + u'\x1f' +
-           QString::number(DAV_EVI::NullToNumber(n2).numberValue(), 'g', 17);
+    return kelst::MatchKey({DAV_EVI::NullToNumber(no).numberValue(), DAV_EVI::NullToEmpty(name).toText(),
+                            DAV_EVI::NullToEmpty(site).toText(), DAV_EVI::NullToNumber(n1).numberValue(),
+                            DAV_EVI::NullToNumber(n2).numberValue()});
 }
 
 double numberCell(const grid::SpreadGrid& g, int col, int row)
@@ -394,7 +395,7 @@ int LoadRows(jet::Database& db, grid::SpreadGrid& g, double municipalityNo, cons
 
     // The long texts of the municipality's sites, by key: one read instead of a
     // seek per row.
-    QHash<QString, std::array<QString, 7>> subTexts;
+    QHash<QByteArray, std::array<QString, 7>> subTexts;
     {
         auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM サブテーブル") + where, jet::dbOpenForwardOnly, params);
         std::array<int, 5> keyAt{};
