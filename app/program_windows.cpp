@@ -1,7 +1,7 @@
 // One line per window that opens by name: the name and its static Open (see
-// shell/work_windows.h). A name not listed here is offered disabled.
+// kit/work_windows.h). A name not listed here is offered disabled.
 
-#include "shell/program_windows.h"
+#include "program_windows.h"
 
 #include "csvio/FrmCsvExp.h"
 #include "csvio/FrmCsvImp.h"
@@ -44,7 +44,8 @@
 #include "representative/report_hooks.h"
 #include "shell/kl_01.h"
 #include "shell/kl_file.h"
-#include "shell/work_windows.h"
+#include "shell/kl_main.h"
+#include "kit/work_windows.h"
 #include "sites/kl_02.h"
 #include "sites/kl_02_0.h"
 #include "sites/kl_02_Conv.h"
@@ -59,6 +60,7 @@ namespace app {
 void RegisterProgramWindows()
 {
     RegisterWorkWindow(QStringLiteral("kl_file"), &kl_file::Open);        // (int data-file number), hosted
+    RegisterWorkWindow(QStringLiteral("kl_main"), &kl_main::Open);        // (), hosted; the main menu a closing window brings back
     RegisterWorkWindow(QStringLiteral("kl_01"), &kl_01::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_02"), &kl_02::Open);            // (), hosted
     RegisterWorkWindow(QStringLiteral("kl_02_0"), &kl_02_0::Open);        // (int copy mode, -1 on), modal over kl_02

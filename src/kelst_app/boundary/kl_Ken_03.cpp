@@ -22,10 +22,10 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "prefecture/prefecture_build.h"
-#include "shell/kelst_shell_utilities.h"
+#include "kit/kelst_shell_utilities.h"
 #include "shell/kelst_work_files.h"
-#include "shell/kl_main.h"
-#include "shell/work_windows.h"
+#include "kit/hosted_window.h"
+#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1188,5 +1188,5 @@ void kl_Ken_03::closeEvent(QCloseEvent* event)
     kelst::SaveSplitterLayout(QStringLiteral("kl_Ken_03"), static_cast<QSplitter*>(Spt));
     DAV_EVI::SaveGridLayout(vaSpread1, QStringLiteral("kl_Ken_03"), QStringLiteral("vaSpread1"));
     event->accept();
-    if (!ending) kl_main::Open();
+    if (!ending) app::ShowMainMenu();
 }

@@ -1,7 +1,7 @@
 #include "boundary/kl_ken_03_fd.h"
 
 #include "common/app_folder.h"
-#include "common/command_bars.h"
+#include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/file_operations.h"

@@ -13,7 +13,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "shell/kelst_work_files.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>

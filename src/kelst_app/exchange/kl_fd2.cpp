@@ -1,7 +1,7 @@
 #include "exchange/kl_fd2.h"
 
 #include "common/app_folder.h"
-#include "common/command_bars.h"
+#include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/paths.h"

@@ -1,7 +1,7 @@
 #include "exchange/kl_fd_2027.h"
 
 #include "common/app_folder.h"
-#include "common/command_bars.h"
+#include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/paths.h"
@@ -16,8 +16,8 @@
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "shell/kl_main.h"
-#include "shell/work_windows.h"
+#include "kit/hosted_window.h"
+#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -559,5 +559,5 @@ void kl_fd_2027::closeEvent(QCloseEvent* event)
                              Option1[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
     exchange::SaveTicks(vaSpread1, WindowName());
     event->accept();
-    if (!app::ProgramEnding()) kl_main::Open();
+    if (!app::ProgramEnding()) app::ShowMainMenu();
 }

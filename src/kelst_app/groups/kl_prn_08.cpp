@@ -1,6 +1,6 @@
 #include "groups/kl_prn_08.h"
 
-#include "common/command_bars.h"
+#include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/grid_text.h"

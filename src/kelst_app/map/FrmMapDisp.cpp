@@ -18,8 +18,8 @@
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
-#include "shell/kelst_shell_utilities.h"
-#include "shell/work_windows.h"
+#include "kit/kelst_shell_utilities.h"
+#include "kit/work_windows.h"
 #include "sites/kl_02.h"
 
 #include <QAction>

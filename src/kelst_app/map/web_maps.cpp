@@ -6,7 +6,7 @@
 #include "map/FrmValosLogin.h"
 #include "map/map_page.h"
 #include "platform/secrets/secret_store.h"
-#include "shell/kelst_shell_utilities.h"
+#include "kit/kelst_shell_utilities.h"
 
 #include <QUrl>
 

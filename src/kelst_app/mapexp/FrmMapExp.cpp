@@ -24,8 +24,8 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "shell/kelst_shell_utilities.h"
-#include "shell/work_windows.h"
+#include "kit/kelst_shell_utilities.h"
+#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QApplication>

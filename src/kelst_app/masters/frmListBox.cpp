@@ -7,7 +7,7 @@
 #include "platform/fs/wildcard.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/conversion.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -11,7 +11,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -11,7 +11,7 @@
 #include "masters/command_actions.h"
 #include "masters/code_master_grid.h"
 #include "masters/appraiser_code_tables.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 #include "platform/ui/message.h"
 
 #include <QAction>

@@ -14,7 +14,7 @@
 #include "masters/code_pick_list.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/conversion.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QButtonGroup>

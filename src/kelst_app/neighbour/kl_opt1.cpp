@@ -17,8 +17,6 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "shell/kelst_work_files.h"
-#include "shell/kl_main.h"
-#include "shell/work_windows.h"
 
 #include <QAction>
 #include <QApplication>

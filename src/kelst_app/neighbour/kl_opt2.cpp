@@ -10,10 +10,9 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
-#include "shell/hosted_window.h"
+#include "kit/hosted_window.h"
 #include "shell/kelst_work_files.h"
-#include "shell/kl_main.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -19,8 +19,6 @@
 #include "print/MduPrint_V7.h"
 #include "print/kl_Ctl.h"
 #include "shell/kelst_work_files.h"
-#include "shell/kl_main.h"
-#include "shell/work_windows.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,10 +7,9 @@
 #include "masters/code_pick_list.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
-#include "shell/hosted_window.h"
+#include "kit/hosted_window.h"
 #include "shell/kelst_work_files.h"
-#include "shell/kl_main.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QBoxLayout>

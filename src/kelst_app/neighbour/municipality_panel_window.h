@@ -5,7 +5,7 @@
 // choice and its marks, the print buttons over the status box, and the municipality
 // kept in Kelst.ini of the open data file.
 
-#include "common/command_bars.h"
+#include "kit/command_bars.h"
 #include "neighbour/list_grids.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "prefecture/kl_Ken_01.h"
 
-#include "common/command_bars.h"
+#include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_operations.h"
 #include "common/form_utilities.h"
@@ -17,8 +17,8 @@
 #include "platform/vb/conversion.h"
 #include "prefecture/prefecture_build.h"
 #include "shell/kelst_work_files.h"
-#include "shell/kl_main.h"
-#include "shell/work_windows.h"
+#include "kit/hosted_window.h"
+#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -282,5 +282,5 @@ void kl_Ken_01::closeEvent(QCloseEvent* event)
     event->accept();
     if (closed_) return;
     closed_ = true;
-    if (!app::ProgramEnding()) kl_main::Open();
+    if (!app::ProgramEnding()) app::ShowMainMenu();
 }

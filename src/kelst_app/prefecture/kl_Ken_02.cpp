@@ -21,8 +21,8 @@
 #include "prefecture/prefecture_build.h"
 #include "prefecture/prefecture_list.h"
 #include "shell/kelst_work_files.h"
-#include "shell/kl_main.h"
-#include "shell/work_windows.h"
+#include "kit/hosted_window.h"
+#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -586,5 +586,5 @@ void kl_Ken_02::closeEvent(QCloseEvent* event)
     closed_ = true;
     list_->EndObject();
     statistics_->EndObject();
-    if (!app::ProgramEnding()) kl_main::Open();
+    if (!app::ProgramEnding()) app::ShowMainMenu();
 }

@@ -1,6 +1,6 @@
 #include "prefecture/kl_Ken_02_Pat.h"
 
-#include "common/command_bars.h"
+#include "kit/command_bars.h"
 #include "common/grid_text.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"

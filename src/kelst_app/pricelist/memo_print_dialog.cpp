@@ -1,6 +1,6 @@
 #include "pricelist/memo_print_dialog.h"
 
-#include "common/command_bars.h"
+#include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
 #include "common/file_dialogs.h"

@@ -1,7 +1,7 @@
 #include "ranking/kl_05.h"
 
 #include "common/ClsIME.h"
-#include "common/command_bars.h"
+#include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/grid_helpers.h"
@@ -21,10 +21,9 @@
 #include "ranking/grid_cell_store.h"
 #include "ranking/ranking_commands.h"
 #include "ranking/ranking_grids.h"
-#include "shell/hosted_window.h"
+#include "kit/hosted_window.h"
 #include "shell/kelst_work_files.h"
-#include "shell/kl_main.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "ranking/kl_06.h"
 
 #include "common/ClsIME.h"
-#include "common/command_bars.h"
+#include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
 #include "common/file_dialogs.h"
@@ -22,10 +22,9 @@
 #include "ranking/aggregation_fields.h"
 #include "ranking/ranking_commands.h"
 #include "ranking/ranking_grids.h"
-#include "shell/hosted_window.h"
+#include "kit/hosted_window.h"
 #include "shell/kelst_work_files.h"
-#include "shell/kl_main.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>

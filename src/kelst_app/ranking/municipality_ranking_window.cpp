@@ -13,10 +13,9 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "ranking/aggregation_fields.h"
-#include "shell/hosted_window.h"
+#include "kit/hosted_window.h"
 #include "shell/kelst_work_files.h"
-#include "shell/kl_main.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -1,7 +1,7 @@
 #include "representative/kl_09.h"
 
 #include "common/ClsIME.h"
-#include "common/command_bars.h"
+#include "kit/command_bars.h"
 #include "common/grid_helpers.h"
 #include "common/runtime_state.h"
 #include "common/tab_pages.h"
@@ -12,10 +12,9 @@
 #include "ranking/ranking_commands.h"
 #include "representative/kl_prn_09.h"
 #include "representative/representative_sites.h"
-#include "shell/hosted_window.h"
+#include "kit/hosted_window.h"
 #include "shell/kelst_work_files.h"
-#include "shell/kl_main.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QCheckBox>

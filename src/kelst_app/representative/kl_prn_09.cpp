@@ -1,6 +1,6 @@
 #include "representative/kl_prn_09.h"
 
-#include "common/command_bars.h"
+#include "kit/command_bars.h"
 #include "common/file_dialogs.h"
 #include "common/grid_text.h"
 #include "common/runtime_state.h"

@@ -5,7 +5,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "shell/MduFtpVer.h"
-#include "shell/kelst_shell_utilities.h"
+#include "kit/kelst_shell_utilities.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 

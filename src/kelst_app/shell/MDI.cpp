@@ -6,7 +6,7 @@
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "shell/MduFtpVer.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 #include "platform/ui/message.h"
 #include "platform/ui/show_now.h"
 #include "platform/vb/conversion.h"
@@ -57,11 +57,16 @@ MDI::MDI(QWidget* parent) : QMainWindow(parent), stack_(new QStackedWidget(this)
     });
     resize(1024, 768);
     current() = this;
+    // The window kit hosts windows here from now on.
+    app::SetMainFrame(this);
 }
 
 MDI::~MDI()
 {
-    if (current() == this) current() = nullptr;
+    if (current() == this) {
+        current() = nullptr;
+        app::SetMainFrame(nullptr);
+    }
     // Windows still hosted go with the frame's children, after this frame's members:
     // their going (and the stack's page change) must not reach back into the frame.
     stack_->disconnect(this);
@@ -70,6 +75,12 @@ MDI::~MDI()
 }
 
 MDI* MDI::instance() { return current(); }
+
+void MDI::BringForward()
+{
+    raise();
+    activateWindow();
+}
 
 void MDI::Disp(bool bWindowMax)
 {

@@ -4,6 +4,8 @@
 // list, starts the update check, keeps its place in WindowPos.ini, and owns the end
 // of the program: closing it asks the exit question and unloads every window.
 
+#include "kit/work_windows.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -11,7 +13,7 @@
 
 class QStackedWidget;
 
-class MDI : public QMainWindow {
+class MDI : public QMainWindow, public app::MainFrame {
     Q_OBJECT
 public:
     explicit MDI(QWidget* parent = nullptr);
@@ -47,13 +49,15 @@ public:
 
     // Puts a window into the frame in front of the others; it leaves the frame when
     // it is destroyed, and the window below comes to the front again.
-    void Host(QWidget* window);
+    void Host(QWidget* window) override;
     QWidget* CurrentWindow() const;
     // Loaded windows, first loaded first.
     std::vector<QWidget*> Windows() const;
 
     // Whether the frame was closed and the program is ending.
-    bool Ended() const { return ended_; }
+    bool Ended() const override { return ended_; }
+    // Raises and activates the frame.
+    void BringForward() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,7 +1,7 @@
 #include "shell/kl_01.h"
 
 #include "common/ClsIME.h"
-#include "common/command_bars.h"
+#include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/dialog_kit.h"
 #include "common/era_text.h"
@@ -20,7 +20,7 @@
 #include "platform/vb/conversion.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -4,7 +4,7 @@
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "shell/MduFtpVer.h"
-#include "shell/kelst_shell_utilities.h"
+#include "kit/kelst_shell_utilities.h"
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
 

@@ -1,7 +1,7 @@
 #include "shell/kl_file.h"
 
 #include "common/app_folder.h"
-#include "common/command_bars.h"
+#include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/file_operations.h"
@@ -23,11 +23,11 @@
 #include "shell/KAN_SETFOLDER.h"
 #include "shell/MDI.h"
 #include "shell/MduFtpVer.h"
-#include "shell/kelst_shell_utilities.h"
+#include "kit/kelst_shell_utilities.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_Ver.h"
 #include "shell/kl_main.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,10 +9,10 @@
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
 #include "map/geocoding.h"
-#include "shell/kelst_shell_utilities.h"
+#include "kit/kelst_shell_utilities.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_file.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 

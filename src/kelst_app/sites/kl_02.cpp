@@ -19,8 +19,8 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "shell/kelst_work_files.h"
-#include "shell/kl_main.h"
-#include "shell/work_windows.h"
+#include "kit/hosted_window.h"
+#include "kit/work_windows.h"
 #include "sites/coded_fields.h"
 #include "sites/depth_correction.h"
 #include "sites/enter_order.h"
@@ -911,7 +911,7 @@ void kl_02::closeEvent(QCloseEvent* event)
     listGrid_.reset();
     event->accept();
     if (loadedWindow() == this) loadedWindow() = nullptr;
-    if (!app::ProgramEnding()) kl_main::Open();
+    if (!app::ProgramEnding()) app::ShowMainMenu();
 }
 
 void kl_02::resizeEvent(QResizeEvent* event)

@@ -16,7 +16,7 @@
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 #include "sites/kl_02.h"
 #include "sites/site_record.h"
 #include "sites/site_record_io.h"

@@ -1,7 +1,7 @@
 #include "trend/kl_04.h"
 
 #include "common/ClsIME.h"
-#include "common/command_bars.h"
+#include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
 #include "common/file_dialogs.h"
@@ -20,10 +20,9 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/kl_print.h"
-#include "shell/hosted_window.h"
+#include "kit/hosted_window.h"
 #include "shell/kelst_work_files.h"
-#include "shell/kl_main.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 #include "trend/kl_prn_04.h"
 
 #include <QApplication>

@@ -16,8 +16,8 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "shell/kelst_work_files.h"
-#include "shell/kl_main.h"
-#include "shell/work_windows.h"
+#include "kit/hosted_window.h"
+#include "kit/work_windows.h"
 #include "webmap/window_parts.h"
 #include "webmap/web_map_records.h"
 #include "webmap/webmap_service.h"
@@ -546,5 +546,5 @@ void Kl_MakeData::closeEvent(QCloseEvent* event)
     ZkGlobal::WriteIniString(kSection, QStringLiteral("TXT_Path"), kelstIni(), TXT_Path->text());
     ZkGlobal::WriteIniString(kSection, QStringLiteral("対象"), kelstIni(),
                              Option1[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
-    if (!app::ProgramEnding()) kl_main::Open();
+    if (!app::ProgramEnding()) app::ShowMainMenu();
 }

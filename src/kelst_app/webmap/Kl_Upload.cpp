@@ -1,7 +1,7 @@
 #include "webmap/Kl_Upload.h"
 
 #include "common/app_folder.h"
-#include "common/command_bars.h"
+#include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_operations.h"
 #include "common/grid_helpers.h"
@@ -16,8 +16,8 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "shell/kelst_work_files.h"
-#include "shell/kl_main.h"
-#include "shell/work_windows.h"
+#include "kit/hosted_window.h"
+#include "kit/work_windows.h"
 #include "webmap/web_map_records.h"
 #include "webmap/window_parts.h"
 
@@ -511,5 +511,5 @@ void Kl_Upload::closeEvent(QCloseEvent* event)
     event->accept();
     if (closed_) return;
     closed_ = true;
-    if (!app::ProgramEnding()) kl_main::Open();
+    if (!app::ProgramEnding()) app::ShowMainMenu();
 }

@@ -5,7 +5,7 @@
 #include "common/settings_files.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "shell/kelst_shell_utilities.h"
+#include "kit/kelst_shell_utilities.h"
 
 #include <QUrl>
 

@@ -1,4 +1,4 @@
-#include "common/command_bars.h"
+#include "kit/command_bars.h"
 
 #include <QAction>
 #include <QLayout>

@@ -1,10 +1,10 @@
-#include "shell/hosted_window.h"
-
-#include "shell/kl_main.h"
+#include "kit/hosted_window.h"
 
 #include <QCloseEvent>
 
 namespace app {
+
+void ShowMainMenu() { OpenWorkWindow(QStringLiteral("kl_main")); }
 
 void CloseHostedWindow(QCloseEvent* event, bool& closed, const std::function<void()>& keep)
 {
@@ -16,7 +16,7 @@ void CloseHostedWindow(QCloseEvent* event, bool& closed, const std::function<voi
     const bool ending = ProgramEnding();
     keep();
     event->accept();
-    if (!ending) kl_main::Open();
+    if (!ending) ShowMainMenu();
 }
 
 }  // namespace app

@@ -3,7 +3,7 @@
 // shown by its Disp; closed once, keeping what it keeps, with the main menu back
 // unless the program is ending.
 
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 
 #include <functional>
 
@@ -19,6 +19,9 @@ void HostMaximised(Window* window)
     window->showMaximized();
     window->Disp();
 }
+
+// Brings the main menu back: the window registered as "kl_main".
+void ShowMainMenu();
 
 // The first close runs keep and then brings the main menu back unless the program
 // is ending; a later close is only accepted.

@@ -1,4 +1,4 @@
-#include "shell/kelst_shell_utilities.h"
+#include "kit/kelst_shell_utilities.h"
 
 #include "common/app_folder.h"
 #include "common/paths.h"

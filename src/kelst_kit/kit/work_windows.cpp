@@ -1,6 +1,4 @@
-#include "shell/work_windows.h"
-
-#include "shell/MDI.h"
+#include "kit/work_windows.h"
 
 #include <QWidget>
 #include <QtGlobal>
@@ -21,6 +19,12 @@ std::map<QString, window_registry::Opener>& registry()
 {
     static std::map<QString, window_registry::Opener> windows;
     return windows;
+}
+
+MainFrame*& mainFrame()
+{
+    static MainFrame* frame = nullptr;
+    return frame;
 }
 
 }  // namespace
@@ -59,13 +63,15 @@ bool Open(const QString& name, const std::type_info& arguments, const void* valu
 
 void UnregisterWorkWindow(const QString& name) { registry().erase(name); }
 
+void SetMainFrame(MainFrame* frame) { mainFrame() = frame; }
+
 bool IsWorkWindowAvailable(const QString& name) { return registry().count(name) != 0; }
 
 void HostWindow(QWidget* window)
 {
     if (!window) return;
     window->setAttribute(Qt::WA_DeleteOnClose);
-    if (MDI* frame = MDI::instance()) frame->Host(window);
+    if (MainFrame* frame = mainFrame()) frame->Host(window);
     else window->show();
     window->raise();
 }
@@ -76,16 +82,15 @@ void ShowOnItsOwn(QWidget* window)
     window->setAttribute(Qt::WA_DeleteOnClose);
     // Gone again: the frame, with the window in front of it, comes forward.
     QObject::connect(window, &QObject::destroyed, [] {
-        MDI* frame = MDI::instance();
+        MainFrame* frame = mainFrame();
         if (!frame || frame->Ended()) return;
-        frame->raise();
-        frame->activateWindow();
+        frame->BringForward();
     });
     window->show();
     window->raise();
     window->activateWindow();
 }
 
-bool ProgramEnding() { return MDI::instance() && MDI::instance()->Ended(); }
+bool ProgramEnding() { return mainFrame() && mainFrame()->Ended(); }
 
 }  // namespace app

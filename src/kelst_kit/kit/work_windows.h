@@ -1,7 +1,7 @@
 #pragma once
 // The windows that menus, tool bars and lists open by name ("kl_01", "kl_02" …).
 //
-// A window joins with one line in the program's window list (shell/program_windows.cpp,
+// A window joins with one line in the program's window list (app/program_windows.cpp,
 // which no window includes):
 //
 //     app::RegisterWorkWindow(QStringLiteral("kl_mst1"), &kl_mst1::Open);
@@ -96,6 +96,25 @@ bool OpenWorkWindow(const QString& name, Args&&... args)
     const Arguments values(std::forward<Args>(args)...);
     return window_registry::Open(name, typeid(Arguments), &values, &window_registry::Signature<std::decay_t<Args>...>);
 }
+
+// The main frame as the kit sees it. The frame hands itself over while it lives
+// (SetMainFrame), so the kit reaches it without including it.
+class MainFrame {
+public:
+    // Puts a window into the frame in front of the others.
+    virtual void Host(QWidget* window) = 0;
+    // Whether the frame was closed and the program is ending.
+    virtual bool Ended() const = 0;
+    // Brings the frame to the front.
+    virtual void BringForward() = 0;
+
+protected:
+    ~MainFrame() = default;
+};
+
+// The frame of the running program; nullptr when it goes (no frame: hosted windows
+// are shown on their own).
+void SetMainFrame(MainFrame* frame);
 
 // The lifetimes an Open gives its window.
 //

@@ -8,7 +8,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 
 #include <QLineEdit>
 
