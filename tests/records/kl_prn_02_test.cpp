@@ -4,6 +4,7 @@
 
 #include "records_fixture.h"
 
+#include "common/data_file_folder.h"
 #include "common/settings_files.h"
 #include "platform/ui/file_dialog.h"
 #include "print/kl_Ctl.h"

@@ -10,7 +10,7 @@
 #include "platform/text/cp932.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 namespace boundary {
 
@@ -35,7 +35,7 @@ bool markIsCurrent(jet::Database& db)
 
 QString BoundaryFilePath()
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
            QStringLiteral("kl_ken_03.mdb");
 }
 

@@ -13,7 +13,7 @@
 #include "print/PRINT_V7.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <optional>
 
@@ -83,7 +83,7 @@ public:
 
     void run()
     {
-        const QString folder = ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber));
+        const QString folder = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder());
         readTitle(folder + QStringLiteral("kl_01.MDB"));
         MduPrint_V7::BeginPrint(kind_);
         ZkGlobal::GetPaperScale(QStringLiteral("kl_prn_Ken_03"), paper_, zoom_);

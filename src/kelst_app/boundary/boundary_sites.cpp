@@ -5,7 +5,7 @@
 #include "common/value_conversion.h"
 #include "platform/vb/conversion.h"
 #include "prefecture/prefecture_build.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 namespace boundary {
 
@@ -45,7 +45,7 @@ SiteDetails read(const jet::Recordset& rs)
 
 QString PrefectureFilePath(const QString& prefectureName)
 {
-    return kelst::PrefectureFilePath(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber), prefectureName);
+    return kelst::PrefectureFilePath(kelst::CurrentDataFileFolder(), prefectureName);
 }
 
 std::optional<SiteDetails> FindSite(jet::Database& prefecture, double municipality, const QString& site, double number1,

@@ -23,7 +23,7 @@
 #include "platform/vb/conversion.h"
 #include "prefecture/prefecture_build.h"
 #include "kit/kelst_shell_utilities.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "kit/hosted_window.h"
 #include "kit/work_windows.h"
 
@@ -345,7 +345,7 @@ void kl_Ken_03::Open()
 
 QString kl_Ken_03::dataFileFolder() const
 {
-    return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber);
+    return kelst::CurrentDataFileFolder();
 }
 
 void kl_Ken_03::Disp()

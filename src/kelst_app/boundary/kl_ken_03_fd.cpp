@@ -17,7 +17,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -40,7 +40,7 @@ QString appIni()
 
 QString folderOfDataFile()
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber));
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder());
 }
 
 }  // namespace

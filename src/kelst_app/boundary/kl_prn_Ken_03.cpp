@@ -13,7 +13,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/PrinterOpt.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -136,7 +136,7 @@ void kl_prn_Ken_03::Open(int nPrnSelect, std::int32_t lnShiCd)
 
 QString kl_prn_Ken_03::iniPath() const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
            QStringLiteral("kelst.ini");
 }
 
@@ -163,7 +163,7 @@ void kl_prn_Ken_03::Disp(int nPrnSelect, std::int32_t lnShiCd)
 
 void kl_prn_Ken_03::LoadMunicipalityList()
 {
-    const QString path = ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+    const QString path = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
                          QStringLiteral("kl_ken_03.mdb");
     if (!ZkGlobal::FileExists(path)) return;
     vaSpread1->SetMaxRows(0);

@@ -12,7 +12,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "kit/work_windows.h"
 
 #include <QApplication>
@@ -328,7 +328,7 @@ void FrmCsvExp::ExportMunicipalities()
         ui::MsgBox(QStringLiteral("県コードが設定されていません。"), ui::vbInformation);
         return;
     }
-    const QString folder = kelst::DataFileFolder(kelst::State().CurrentDataFileNumber);
+    const QString folder = kelst::CurrentDataFileFolder();
     if (Opt[0]->isChecked()) {
         const double number = ImNumber1[1]->Value();
         if (number == 0) {

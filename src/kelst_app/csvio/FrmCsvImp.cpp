@@ -15,7 +15,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "kit/work_windows.h"
 
 #include <QApplication>
@@ -380,7 +380,7 @@ void FrmCsvImp::RunImport()
     int n = 0;
     std::set<double> unnamed;
     try {
-        csvio::CsvImporter importer(Choices(), kelst::DataFileFolder(st.CurrentDataFileNumber), st.CurrentDataFileNumber,
+        csvio::CsvImporter importer(Choices(), kelst::CurrentDataFileFolder(), st.CurrentDataFileNumber,
                                     st.CodeFolder);
         n = csvio::ImportCsvFile(path, Chk[0]->isChecked(), fieldCount, importer);
         unnamed = importer.UnnamedMunicipalities();

@@ -18,7 +18,7 @@
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -103,7 +103,7 @@ CsvWindow::~CsvWindow() = default;
 
 QString CsvWindow::DataIniPath() const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
            QStringLiteral("Kelst.ini");
 }
 
@@ -116,7 +116,7 @@ void CsvWindow::WriteSetting(const QString& key, const QString& value) const
 
 bool CsvWindow::TitleDatabaseExists() const
 {
-    return ZkGlobal::FileExists(ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+    return ZkGlobal::FileExists(ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
                                 QStringLiteral("kl_01.MDB")) == -1;
 }
 
@@ -350,7 +350,7 @@ QString CsvWindow::GridText(const grid::SpreadGrid* grid, int col, int row)
 
 void CsvWindow::LoadTitlePrefecture()
 {
-    const QString path = ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+    const QString path = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
                          QStringLiteral("kl_01.MDB");
     if (ZkGlobal::FileExists(path) != -1) {
         ui::MsgBox(QStringLiteral("表題入力にて、初期設定を先に行ってください！"), ui::vbExclamation);

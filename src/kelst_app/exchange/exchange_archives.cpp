@@ -1,6 +1,7 @@
 #include "exchange/exchange_archives.h"
 
 #include "common/app_folder.h"
+#include "common/data_file_folder.h"
 #include "common/file_operations.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -135,12 +136,7 @@ QString WorkFolder() { return ownFolder(QStringLiteral("ZIP")); }
 
 QString BundleTempFolder() { return ownFolder(QStringLiteral("TMP")); }
 
-QString DataFileFolder()
-{
-    const kelst::RuntimeState& st = kelst::State();
-    return ZkGlobal::AddTrailingBackslash(st.DataFolder) +
-           QStringLiteral("%1").arg(st.CurrentDataFileNumber, 4, 10, QChar(u'0'));
-}
+QString DataFileFolder() { return kelst::CurrentDataFileFolder(); }
 
 QString DesktopFolder()
 {

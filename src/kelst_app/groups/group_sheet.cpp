@@ -15,7 +15,7 @@
 #include "print/kl_Ctl.h"
 #include "print/keyed_table.h"
 #include "print/kl_print.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <array>
 
@@ -226,7 +226,7 @@ SheetOutcome PrintSiteGroupSheet(const GroupSheetCaller& caller, double municipa
                                  const QString& municipalityName, const QString& groupCode,
                                  MduPrint_V7::PrintKind kind, std::int16_t ratioFlag)
 {
-    const QString folder = kelst::DataFileFolder(kelst::State().CurrentDataFileNumber);
+    const QString folder = kelst::CurrentDataFileFolder();
     const QString groupPath = groups::GroupFilePath(folder, municipalityNumber);
     if (!ZkGlobal::FileExists(groupPath)) return SheetOutcome::Printed;
     const std::vector<GroupSheetRow> rows = ReadSheetGroup(groupPath, groupCode);

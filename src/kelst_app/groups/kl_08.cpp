@@ -16,7 +16,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "kit/hosted_window.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "kit/work_windows.h"
 
 #include <QAction>
@@ -195,7 +195,7 @@ void kl_08::Open()
     window->Disp();
 }
 
-QString kl_08::dataFileFolder() const { return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber); }
+QString kl_08::dataFileFolder() const { return kelst::CurrentDataFileFolder(); }
 
 QString kl_08::kelstIni() const { return ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini"); }
 

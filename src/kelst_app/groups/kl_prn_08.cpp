@@ -15,7 +15,7 @@
 #include "platform/vb/conversion.h"
 #include "print/PrinterOpt.h"
 #include "print/kl_print.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -116,7 +116,7 @@ QString kl_prn_08::cellText(int col, int row) const { return kelst::CellText(*va
 void kl_prn_08::load_kl_08()
 {
     vaSpread1->SetMaxRows(0);
-    const QString path = groups::GroupFilePath(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber), number_);
+    const QString path = groups::GroupFilePath(kelst::CurrentDataFileFolder(), number_);
     if (!ZkGlobal::FileExists(path)) return;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル Where ((主テーブル.群区分) = 2) ORDER BY "
@@ -151,7 +151,7 @@ void kl_prn_08::PRN_MAIN(int nPrintKbn)
     CSMeter1->setValue(0);
     kl_print::PrintJobOpen() = false;
     const auto kind = static_cast<MduPrint_V7::PrintKind>(nPrintKbn);
-    const QString folder = kelst::DataFileFolder(kelst::State().CurrentDataFileNumber);
+    const QString folder = kelst::CurrentDataFileFolder();
     bool abandoned = false;
     for (int r = 1; r <= rows && !abandoned; ++r) {
         const QString site = cellText(2, r);

@@ -11,7 +11,7 @@
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -129,7 +129,7 @@ const std::array<QString, 4>& frmMapSetting::FontNames()
 
 QString frmMapSetting::SettingsFilePath()
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
            QStringLiteral("ZeVedSetting.ini");
 }
 

@@ -11,7 +11,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "sites/kl_02.h"
 #include "sites/kl_02_0.h"
 #include "sites/site_record_io.h"
@@ -283,7 +283,7 @@ bool MapPointList::AddMarkedListSites(const std::vector<MapSiteKey>& sites)
 bool MapPointList::addSite(FillContext& context, const MapSiteKey& site, int row)
 {
     SetMaxRows(row);
-    const QString folder = ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber));
+    const QString folder = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder());
     if (!context.titleRead) {
         jet::DatabasePtr title;
         if (DAV_EVI::OpenDatabase(title, folder + QStringLiteral("kl_01.MDB")) != -1) return false;
@@ -367,7 +367,7 @@ bool MapPointList::addSite(FillContext& context, const MapSiteKey& site, int row
         if (!files.memosTried) {
             files.memosTried = true;
             const QString path =
-                ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+                ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
                 QStringLiteral("kl_%1_m.MDB").arg(static_cast<long long>(municipalityNo), 3, 10, QLatin1Char('0'));
             if (ZkGlobal::FileExists(path) == -1 && DAV_EVI::OpenDatabase(files.memos, path) != -1) return false;
         }
@@ -473,7 +473,7 @@ bool MapPointList::WriteSitePosition(int row)
 
 void MapPointList::WriteCaseGeoAddress(const QString& caseNumber, std::int32_t caseNumber2, const QString& address)
 {
-    const QString path = ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+    const QString path = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
                          QStringLiteral("VQ_T01.MDB");
     if (ZkGlobal::FileExists(path) != -1) return;
     jet::DatabasePtr db;

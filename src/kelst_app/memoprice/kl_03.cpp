@@ -19,7 +19,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "kit/hosted_window.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "kit/work_windows.h"
 
 #include <QAction>
@@ -267,7 +267,7 @@ void kl_03::Open(const QString& loadName3, int loadName4, int loadName5)
 
 QString kl_03::dataFileFolder() const
 {
-    return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber);
+    return kelst::CurrentDataFileFolder();
 }
 
 QString kl_03::kelstIni() const

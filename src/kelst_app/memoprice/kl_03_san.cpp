@@ -16,7 +16,7 @@
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -350,7 +350,7 @@ void kl_03_san::showRows(const memoprice::ReviewRows& rows)
 
 void kl_03_san::LoadRankingTable()
 {
-    const QString folder = kelst::DataFileFolder(kelst::State().CurrentDataFileNumber);
+    const QString folder = kelst::CurrentDataFileFolder();
     showRows(memoprice::LoadReviewRows(folder, Site()));
 }
 
@@ -363,7 +363,7 @@ bool kl_03_san::SaveRankingTable()
 void kl_03_san::kl_01_load()
 {
     const QString path =
-        ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) + QStringLiteral("kl_01.MDB");
+        ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) + QStringLiteral("kl_01.MDB");
     if (!ZkGlobal::FileExists(path)) return;
     double year = 0;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {

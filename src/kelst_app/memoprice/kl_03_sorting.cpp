@@ -4,7 +4,7 @@
 #include "memoprice/kl_03.h"
 
 #include "common/paths.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "grid/FrmSort.h"
@@ -33,7 +33,7 @@ struct FreeSortKey {
 
 QString freeSortIni()
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
            QStringLiteral("ZkSystem.ini");
 }
 

@@ -12,7 +12,7 @@
 #include "platform/vb/conversion.h"
 #include "print/PRINT_V7.h"
 #include "print/kl_Ctl.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <algorithm>
 #include <map>
@@ -168,7 +168,7 @@ int PrintContactReview(const ReviewOptions& o)
         ui::MsgBox(QStringLiteral("印刷したい市区町村に印をつけて下さい。"), ui::vbExclamation);
         return 0;
     }
-    const QString folder = kelst::DataFileFolder(kelst::State().CurrentDataFileNumber);
+    const QString folder = kelst::CurrentDataFileFolder();
     if (!ZkGlobal::FileExists(Opt1Path(folder))) {
         ui::MsgBox(QStringLiteral("データが存在しません！"), ui::vbExclamation);
         return 0;

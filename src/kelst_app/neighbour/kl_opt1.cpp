@@ -16,7 +16,6 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "shell/kelst_work_files.h"
 
 #include <QAction>
 #include <QApplication>

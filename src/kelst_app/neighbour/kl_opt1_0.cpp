@@ -9,7 +9,7 @@
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -56,7 +56,7 @@ bool kl_opt1_0::Kensaku()
     }
     vaSpread1->SetMaxRows(0);
     const Opt1MunicipalityState& m = Opt1Municipality();
-    const auto lines = neighbour::ComparisonLines(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber), m.number,
+    const auto lines = neighbour::ComparisonLines(kelst::CurrentDataFileFolder(), m.number,
                                                   m.name, owner_->ImNumber1[0]->value(), owner_->ImText1[0]->text());
     if (!lines) {
         ui::MsgBox(QStringLiteral("データが存在しません！"), ui::vbExclamation);

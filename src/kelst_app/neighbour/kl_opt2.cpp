@@ -11,7 +11,7 @@
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
 #include "kit/hosted_window.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "kit/work_windows.h"
 
 #include <QAction>
@@ -89,7 +89,7 @@ void kl_opt2::Open()
     window->Disp();
 }
 
-QString kl_opt2::dataFileFolder() const { return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber); }
+QString kl_opt2::dataFileFolder() const { return kelst::CurrentDataFileFolder(); }
 
 void kl_opt2::Disp()
 {

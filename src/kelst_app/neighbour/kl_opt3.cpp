@@ -18,7 +18,6 @@
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
 #include "print/kl_Ctl.h"
-#include "shell/kelst_work_files.h"
 
 #include <QAction>
 #include <QApplication>

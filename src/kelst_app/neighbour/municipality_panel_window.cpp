@@ -8,7 +8,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "kit/hosted_window.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "kit/work_windows.h"
 
 #include <QApplication>
@@ -210,7 +210,7 @@ void MunicipalityPanelWindow::status(const QString& text)
 
 QString MunicipalityPanelWindow::dataFileFolder() const
 {
-    return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber);
+    return kelst::CurrentDataFileFolder();
 }
 
 QString MunicipalityPanelWindow::kelstIni() const { return kelst::KelstIniPath(dataFileFolder()); }

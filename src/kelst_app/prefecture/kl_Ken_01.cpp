@@ -16,7 +16,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "prefecture/prefecture_build.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "kit/hosted_window.h"
 #include "kit/work_windows.h"
 
@@ -125,7 +125,7 @@ void kl_Ken_01::Disp()
 
 void kl_Ken_01::load_kl_01()
 {
-    const QString folder = kelst::DataFileFolder(kelst::State().CurrentDataFileNumber);
+    const QString folder = kelst::CurrentDataFileFolder();
     const QString title = ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("kl_01.MDB");
     if (!ZkGlobal::FileExists(title)) {
         ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation);
@@ -165,7 +165,7 @@ void kl_Ken_01::Make_Data()
                        ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton2);
         if (answer == ui::vbYes) MduFileOperation::DeleteFiles(target, 80);
     }
-    const QString folder = kelst::DataFileFolder(kelst::State().CurrentDataFileNumber);
+    const QString folder = kelst::CurrentDataFileFolder();
     try {
         if (!ZkGlobal::FileExists(target)) {
             jet::DatabasePtr slot;

@@ -20,7 +20,7 @@
 #include "prefecture/kl_prn_Ken_02.h"
 #include "prefecture/prefecture_build.h"
 #include "prefecture/prefecture_list.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "kit/hosted_window.h"
 #include "kit/work_windows.h"
 
@@ -258,7 +258,7 @@ void kl_Ken_02::Open()
     window->Disp();
 }
 
-QString kl_Ken_02::dataFileFolder() const { return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber); }
+QString kl_Ken_02::dataFileFolder() const { return kelst::CurrentDataFileFolder(); }
 
 QString kl_Ken_02::titlePath() const
 {

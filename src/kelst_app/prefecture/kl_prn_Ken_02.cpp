@@ -10,7 +10,7 @@
 #include "platform/vb/conversion.h"
 #include "prefecture/kl_Ken_02.h"
 #include "prefecture/summary_report.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -99,7 +99,7 @@ void kl_prn_Ken_02::Open(kl_Ken_02& list)
 
 QString kl_prn_Ken_02::iniPath() const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
            QStringLiteral("kelst.ini");
 }
 

@@ -8,7 +8,7 @@
 #include "memoprice/memo_files.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 namespace kelst {
 

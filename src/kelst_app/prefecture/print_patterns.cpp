@@ -7,7 +7,7 @@
 #include "data/database_creators.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <QApplication>
 
@@ -15,7 +15,7 @@ namespace prefecture {
 
 QString PatternFilePath()
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
            QStringLiteral("kl_Ken_02_Pat.MDB");
 }
 

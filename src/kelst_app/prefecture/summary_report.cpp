@@ -9,7 +9,7 @@
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
 #include "platform/vb/conversion.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 namespace prefecture {
 
@@ -139,7 +139,7 @@ namespace kl_print {
 void PrintSummaryDataList(const prefecture::SummaryPrint& job, MduPrint_V7::PrintKind kind)
 {
     using namespace prefecture;
-    const QString ini = ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+    const QString ini = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
                         QStringLiteral("kelst.ini");
     const QString option = ZkGlobal::ReadIniString(QStringLiteral("kl_prn_Ken_02"), QStringLiteral("ChkTakuchi"), ini);
     const bool siteNumbers = !option.isEmpty() && vb::Val(option) == 1;

@@ -10,7 +10,7 @@
 #include "platform/vb/conversion.h"
 #include "pricelist/price_list_layout.h"
 #include "representative/representative_price_list.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <QProgressBar>
 #include <QWidget>
@@ -67,7 +67,7 @@ std::vector<pricelist::ListSite> ReadMunicipalitySites(double municipalityNumber
 {
     std::vector<pricelist::ListSite> sites;
     const QString path =
-        memoprice::MunicipalityFile(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber), municipalityNumber, u"_h");
+        memoprice::MunicipalityFile(kelst::CurrentDataFileFolder(), municipalityNumber, u"_h");
     if (!ZkGlobal::FileExists(path)) return sites;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル ORDER BY 市区町村№, 市区町村, 整理番号, "

@@ -14,7 +14,7 @@
 #include "pricelist/appraisal_price_list.h"
 #include "pricelist/price_list_layout.h"
 #include "pricelist/print_run.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -389,7 +389,7 @@ void kl_prn_03::PRN_MAIN(int nPrintKbn, int kenfg, bool excelOut)
     }
     const auto kind = static_cast<MduPrint_V7::PrintKind>(nPrintKbn);
     const int part = OutputPart();
-    const QString folder = kelst::DataFileFolder(kelst::State().CurrentDataFileNumber);
+    const QString folder = kelst::CurrentDataFileFolder();
     const QString chosenPdf = kelst::State().PdfOutputPath;
     int pagesOut = 0;
     bool stopped = false;
@@ -469,7 +469,7 @@ void kl_prn_03::PRN_MAIN2(int nPrintKbn)
         return;
     }
     vaSpread2->SetMaxRows(0);
-    const QString folder = kelst::DataFileFolder(kelst::State().CurrentDataFileNumber);
+    const QString folder = kelst::CurrentDataFileFolder();
     std::vector<pricelist::ListSite> sites;
     QString lastName;
     auto add = [&](jet::Recordset& rs, int groupClass, double subNumber, const QString& subName) {
@@ -550,7 +550,7 @@ void kl_prn_03::kl_SEIRI(int flg)
     const QString question = flg == 0 ? QStringLiteral("自動的に整理番号を振っても良いですか？")
                                       : QStringLiteral("自動的に整理番号を消しても良いですか？");
     if (ui::MsgBox(question, ui::vbOKCancel | ui::vbQuestion) != ui::vbOK) return;
-    const QString folder = kelst::DataFileFolder(kelst::State().CurrentDataFileNumber);
+    const QString folder = kelst::CurrentDataFileFolder();
     const int rows = vaSpread1->MaxRows();
     for (int r = 1; r <= rows; ++r) {
         if (cellText(1, r) != u"1") continue;

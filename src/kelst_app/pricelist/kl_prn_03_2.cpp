@@ -11,7 +11,7 @@
 #include "platform/vb/conversion.h"
 #include "pricelist/appraisal_price_list.h"
 #include "pricelist/print_run.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -180,7 +180,7 @@ void kl_prn_03_2::PRN_MAIN(int nPrintKbn)
         const grid::SpreadGrid& marks = *memo_->vaSpread1;
         if (style >= 1 && style <= 16) writeTitleSettings();
         if (style == 6 || style == 7 || style == 16) {
-            const QString folder = kelst::DataFileFolder(kelst::State().CurrentDataFileNumber);
+            const QString folder = kelst::CurrentDataFileFolder();
             const bool study = style != 16;
             if (study && !ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, m.number, u"_s"))) {
                 ui::MsgBox(m.name + QStringLiteral("の検討対象価格ファィルが存在しません！"), ui::vbExclamation);

@@ -20,7 +20,7 @@
 #include "platform/vb/conversion.h"
 #include "pricelist/print_run.h"
 #include "print/PrinterOpt.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -360,19 +360,19 @@ void MemoPrintDialog::HandleToolbarCommand(const QString& id)
 
 QString MemoPrintDialog::dataIni() const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
            QStringLiteral("Kelst.ini");
 }
 
 QString MemoPrintDialog::layoutIni() const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
            QStringLiteral("ZkKelst.ini");
 }
 
 QString MemoPrintDialog::titleFile() const
 {
-    return fs::resolve(ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+    return fs::resolve(ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
                        QStringLiteral("kl_01.MDB"));
 }
 
@@ -504,7 +504,7 @@ PriceListOptions MemoPrintDialog::Options() const
 
 bool MemoPrintDialog::municipalityFilesExist(double number, const QString& name)
 {
-    const QString folder = kelst::DataFileFolder(kelst::State().CurrentDataFileNumber);
+    const QString folder = kelst::CurrentDataFileFolder();
     const bool sites = ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, number, u"_h"));
     const bool memos = ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, number, u"_m"));
     if (!sites) ui::MsgBox(name + QStringLiteral("の標準宅地調書ファィルが存在しません！"), ui::vbExclamation);

@@ -17,7 +17,7 @@
 #include "print/keyed_table.h"
 #include "print/kl_print.h"
 #include "pricelist/kl_prn_03.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <QApplication>
 #include <QProgressBar>

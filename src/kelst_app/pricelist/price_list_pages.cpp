@@ -16,7 +16,7 @@
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
 #include "representative/representative_price_list.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <initializer_list>
 
@@ -46,7 +46,7 @@ public:
     {
         if (open_ && number == number_) return;
         close();
-        const QString folder = kelst::DataFileFolder(kelst::State().CurrentDataFileNumber);
+        const QString folder = kelst::CurrentDataFileFolder();
         sites.open(memoprice::MunicipalityFile(folder, number, u"_h"));
         const QString studyPath = memoprice::MunicipalityFile(folder, number, u"_s");
         if (studyRows_ && ZkGlobal::FileExists(studyPath)) DAV_EVI::OpenDatabase(study, studyPath);

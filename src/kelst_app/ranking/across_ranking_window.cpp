@@ -8,7 +8,7 @@
 #include "platform/ui/message.h"
 #include "ranking/rank_list_sites.h"
 #include "ranking/ranking_grids.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -82,7 +82,7 @@ void AcrossRankingWindow::writeListedSite(int row, const ListedSite& s, const Li
 
 QString AcrossRankingWindow::dataFileFolder() const
 {
-    return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber);
+    return kelst::CurrentDataFileFolder();
 }
 
 bool AcrossRankingWindow::eventFilter(QObject* watched, QEvent* event)

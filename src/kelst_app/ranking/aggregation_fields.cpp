@@ -8,7 +8,7 @@
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <array>
 
@@ -32,7 +32,7 @@ QString pick(const QString& item, const std::array<const char16_t*, 4>& fields)
     return QString::fromUtf16(fields[size_t(choice(item))]);
 }
 
-QString openItem() { return ReadAggregationItem(DataFileFolder(State().CurrentDataFileNumber)); }
+QString openItem() { return ReadAggregationItem(CurrentDataFileFolder()); }
 
 }  // namespace
 

@@ -11,7 +11,7 @@
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
 #include "ranking/kl_05.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,7 +43,7 @@ QString cellText(grid::SpreadGrid* g, int col, int row) { return kelst::CellText
 
 CellKey key(double group, double row, double col) { return {1, group, row, col}; }
 
-QString path05() { return fs::resolve(ZkGlobal::AddTrailingBackslash(DataFileFolder(State().CurrentDataFileNumber)) + QStringLiteral("kl_05.MDB")); }
+QString path05() { return fs::resolve(ZkGlobal::AddTrailingBackslash(CurrentDataFileFolder()) + QStringLiteral("kl_05.MDB")); }
 
 }  // namespace
 

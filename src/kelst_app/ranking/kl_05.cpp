@@ -22,7 +22,7 @@
 #include "ranking/ranking_commands.h"
 #include "ranking/ranking_grids.h"
 #include "kit/hosted_window.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "kit/work_windows.h"
 
 #include <QAction>
@@ -283,7 +283,7 @@ void kl_05::setupLists()
 
 void kl_05::Open() { app::HostMaximised(new kl_05); }
 
-QString kl_05::dataFileFolder() const { return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber); }
+QString kl_05::dataFileFolder() const { return kelst::CurrentDataFileFolder(); }
 
 void kl_05::Disp()
 {

@@ -22,7 +22,6 @@
 #include "ranking/ranking_commands.h"
 #include "ranking/ranking_grids.h"
 #include "kit/hosted_window.h"
-#include "shell/kelst_work_files.h"
 #include "kit/work_windows.h"
 
 #include <QApplication>

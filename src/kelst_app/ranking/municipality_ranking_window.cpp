@@ -14,7 +14,7 @@
 #include "platform/vb/conversion.h"
 #include "ranking/aggregation_fields.h"
 #include "kit/hosted_window.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "kit/work_windows.h"
 
 #include <QApplication>
@@ -125,7 +125,7 @@ void MunicipalityRankingWindow::connectGrids()
 
 QString MunicipalityRankingWindow::dataFileFolder() const
 {
-    return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber);
+    return kelst::CurrentDataFileFolder();
 }
 
 void MunicipalityRankingWindow::Disp()

@@ -7,7 +7,7 @@
 #include "ranking/grid_cell_store.h"
 #include "ranking/kl_07.h"
 #include "ranking/kl_072.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,7 +19,7 @@ namespace {
 
 QString storePath(const char16_t* name)
 {
-    return fs::resolve(ZkGlobal::AddTrailingBackslash(DataFileFolder(State().CurrentDataFileNumber)) +
+    return fs::resolve(ZkGlobal::AddTrailingBackslash(CurrentDataFileFolder()) +
                        QString::fromUtf16(name));
 }
 

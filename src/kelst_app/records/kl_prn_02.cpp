@@ -8,7 +8,7 @@
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
 #include "print/PrinterOpt.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "sites/kl_02.h"
 #include "sites/kl_02_0.h"
 
@@ -138,7 +138,7 @@ void kl_prn_02::Open(double municipalityNo, QString municipality, QString siteNu
 
 QString kl_prn_02::dataIni() const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
            QStringLiteral("kelst.ini");
 }
 

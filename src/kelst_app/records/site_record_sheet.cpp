@@ -12,7 +12,7 @@
 #include "platform/vb/error.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <exception>
 #include <functional>
@@ -250,7 +250,7 @@ void printSheet(Sheet sheet, const records::SheetForm& caller, double municipali
     // A municipality without a site-record file gives no page; the page is not set up
     // for it, so that a preview shows no blank page either.
     const QString sitePath =
-        memoprice::MunicipalityFile(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber), municipalityNo, u"_h");
+        memoprice::MunicipalityFile(kelst::CurrentDataFileFolder(), municipalityNo, u"_h");
     if (!ZkGlobal::FileExists(sitePath)) return;
 
     QString paper;

@@ -19,7 +19,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "kit/hosted_window.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "kit/work_windows.h"
 
 #include <QAction>
@@ -386,7 +386,7 @@ void Kl_Rename::WireFields()
 
 // ---- window ----------------------------------------------------------------------------
 
-QString Kl_Rename::DataFileFolder() const { return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber); }
+QString Kl_Rename::DataFileFolder() const { return kelst::CurrentDataFileFolder(); }
 
 void Kl_Rename::HandleToolbarCommand(const QString& toolId)
 {

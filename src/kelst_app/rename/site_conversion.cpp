@@ -10,7 +10,7 @@
 #include "platform/fs/path.h"
 #include "platform/vb/conversion.h"
 #include "prefecture/prefecture_build.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -160,7 +160,7 @@ QString missingFileText(const QString& path)
 DataFile CurrentDataFile()
 {
     const kelst::RuntimeState& s = kelst::State();
-    return {kelst::DataFileFolder(s.CurrentDataFileNumber), s.CurrentDataFileNumber, s.CurrentPrefectureName};
+    return {kelst::CurrentDataFileFolder(), s.CurrentDataFileNumber, s.CurrentPrefectureName};
 }
 
 QString FileName(double municipalityNo, Kind kind)

@@ -19,7 +19,7 @@
 #include "print/keyed_table.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <QDate>
 #include <QProgressBar>
@@ -34,7 +34,7 @@ constexpr int kRowsPerPage = 8;
 QString textOf(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
 double numberOf(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
 
-QString dataFileFolder() { return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber); }
+QString dataFileFolder() { return kelst::CurrentDataFileFolder(); }
 
 QString formatted(double v, const char* pattern)
 {

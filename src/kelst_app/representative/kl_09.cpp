@@ -13,7 +13,7 @@
 #include "representative/kl_prn_09.h"
 #include "representative/representative_sites.h"
 #include "kit/hosted_window.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "kit/work_windows.h"
 
 #include <QAction>
@@ -31,7 +31,7 @@
 
 namespace {
 
-QString dataFileFolder() { return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber); }
+QString dataFileFolder() { return kelst::CurrentDataFileFolder(); }
 
 }  // namespace
 

@@ -17,7 +17,7 @@
 #include "print/keyed_table.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <QProgressBar>
 #include <QWidget>
@@ -68,7 +68,7 @@ public:
     {
         if (open_ && number == number_ && wantStudy == wantStudy_) return;
         close();
-        const QString folder = kelst::DataFileFolder(kelst::State().CurrentDataFileNumber);
+        const QString folder = kelst::CurrentDataFileFolder();
         sites.open(memoprice::MunicipalityFile(folder, number, u"_h"));
         memos.open(memoprice::MunicipalityFile(folder, number, u"_m"));
         const QString studyPath = memoprice::MunicipalityFile(folder, number, u"_s");
@@ -299,7 +299,7 @@ kl_print::PriceListOutcome PrintRepresentativePriceList(const kl_print::PriceLis
     const int n = static_cast<int>(sites.size());
     if (n == 0) return outcome;
     Job job{options, {}, {}, 0};
-    const QString ini = ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+    const QString ini = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
                         QStringLiteral("Kelst.ini");
     job.era = ZkGlobal::ReadIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), ini);
     job.eraYear = static_cast<std::int16_t>(vb::Val(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), ini)));

@@ -18,7 +18,7 @@
 #include "print/keyed_table.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <QDate>
 #include <QProgressBar>
@@ -213,7 +213,7 @@ void PrintNeighbourSiteRow(report::Form& form, double prefectureCode, double mun
                            const QString& municipality, const QString& number, double number1, double number2, int k,
                            double y)
 {
-    const QString path = memoprice::MunicipalityFile(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber),
+    const QString path = memoprice::MunicipalityFile(kelst::CurrentDataFileFolder(),
                                                      municipalityNumber, u"_h");
     if (!ZkGlobal::FileExists(path)) return;
     kl_print::KeyedTable t;
@@ -246,7 +246,7 @@ kl_print::PriceListOutcome PrintStudyPriceList(const kl_print::PriceListCaller& 
                                                MduPrint_V7::PrintKind kind)
 {
     kl_print::PriceListOutcome outcome;
-    const QString folder = kelst::DataFileFolder(kelst::State().CurrentDataFileNumber);
+    const QString folder = kelst::CurrentDataFileFolder();
 
     // The published prices are those of the survey two years before the title year.
     const QString titlePath = ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("kl_01.MDB");

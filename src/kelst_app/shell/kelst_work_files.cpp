@@ -1,6 +1,7 @@
 #include "shell/kelst_work_files.h"
 
 #include "common/app_folder.h"
+#include "common/data_file_folder.h"
 #include "common/file_operations.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -43,14 +44,9 @@ QString appSubFolder(const QString& name)
 
 }  // namespace
 
-QString DataFileFolder(int dataFileNumber)
-{
-    return ZkGlobal::AddTrailingBackslash(State().DataFolder) + QStringLiteral("%1").arg(dataFileNumber, 4, 10, QLatin1Char('0'));
-}
-
 int DeleteWorkFiles(const QString& folder, int alsoAppFolders)
 {
-    QString target = folder.isEmpty() ? DataFileFolder(State().CurrentDataFileNumber) : folder;
+    QString target = folder.isEmpty() ? CurrentDataFileFolder() : folder;
     target = fs::resolve(fs::toNative(target));
     if (ZkGlobal::FolderExists(target)) {
         for (const QString& pattern : workPatterns()) deleteMatching(target, pattern);

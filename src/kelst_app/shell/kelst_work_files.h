@@ -7,9 +7,6 @@
 
 namespace kelst {
 
-// The folder of a data file: the data folder plus the number in four digits.
-QString DataFileFolder(int dataFileNumber);
-
 // Deletes the work files of the folder ("" = the open data file's folder); with
 // alsoAppFolders -1 the files of the application's TMP and ZIP folders too. A file
 // named ZIP in the application folder always goes. Returns -1.

@@ -18,7 +18,7 @@
 #include "platform/ui/focus_entry.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "shell/kl_main.h"
 #include "kit/work_windows.h"
 
@@ -263,7 +263,7 @@ kl_01::~kl_01() = default;
 
 QString kl_01::TitlePath() const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
            QStringLiteral("kl_01.MDB");
 }
 

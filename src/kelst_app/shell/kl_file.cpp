@@ -24,6 +24,7 @@
 #include "shell/MDI.h"
 #include "shell/MduFtpVer.h"
 #include "kit/kelst_shell_utilities.h"
+#include "common/data_file_folder.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_Ver.h"
 #include "shell/kl_main.h"

@@ -10,6 +10,7 @@
 #include "common/value_conversion.h"
 #include "map/geocoding.h"
 #include "kit/kelst_shell_utilities.h"
+#include "common/data_file_folder.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_file.h"
 #include "kit/work_windows.h"
@@ -48,7 +49,7 @@ constexpr std::uint32_t kHighlight = 0x0016B5EF;
 
 QString titlePath()
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
            QStringLiteral("kl_01.MDB");
 }
 

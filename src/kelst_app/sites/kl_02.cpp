@@ -18,7 +18,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "kit/hosted_window.h"
 #include "kit/work_windows.h"
 #include "sites/coded_fields.h"
@@ -854,7 +854,7 @@ void kl_02::BuildDepthGrid(QWidget* page)
 
 QString kl_02::DataFileSettings() const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
            QStringLiteral("Kelst.ini");
 }
 
@@ -1051,7 +1051,7 @@ std::optional<int> kl_02::KL_ListInNo(int index) { return sites::NameFieldOf(ind
 void kl_02::kl_01()
 {
     List1->clear();
-    WorkFilePath = ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+    WorkFilePath = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
                    QStringLiteral("kl_01.MDB");
     if (!ZkGlobal::FileExists(WorkFilePath)) return;
     DAV_EVI::WithDatabase(WorkFilePath, [this](jet::Database& db) {

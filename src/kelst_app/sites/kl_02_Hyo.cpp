@@ -16,7 +16,7 @@
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "sites/bulk_grid.h"
 #include "sites/site_record_io.h"
 
@@ -505,7 +505,7 @@ void kl_02_Hyo::vaSpread1_RightClick(int col, int row)
 
 QString kl_02_Hyo::DataFileSettings() const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
            QStringLiteral("ZkSystem.ini");
 }
 

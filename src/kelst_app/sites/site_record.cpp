@@ -10,7 +10,7 @@
 #include "platform/controls/text_field.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "sites/kl_02.h"
 #include "sites/site_record_io.h"
 
@@ -48,7 +48,7 @@ QString missingRecordQuestion(const SiteKey& key)
 
 QString dataFileSettings()
 {
-    return ZkGlobal::AddTrailingBackslash(DataFileFolder(State().CurrentDataFileNumber)) + QStringLiteral("Kelst.ini");
+    return ZkGlobal::AddTrailingBackslash(CurrentDataFileFolder()) + QStringLiteral("Kelst.ini");
 }
 
 double leadingNumber(const QString& text)
@@ -160,7 +160,7 @@ bool RenumberSites()
         return false;
     }
     const QString path =
-        ZkGlobal::AddTrailingBackslash(DataFileFolder(State().CurrentDataFileNumber)) + QStringLiteral("kl_") +
+        ZkGlobal::AddTrailingBackslash(CurrentDataFileFolder()) + QStringLiteral("kl_") +
         QStringLiteral("%1").arg(static_cast<qlonglong>(municipalityNo), 3, 10, QChar(u'0')) + QStringLiteral("_H.MDB");
     if (!ZkGlobal::FileExists(path)) return false;
     int count = 0;

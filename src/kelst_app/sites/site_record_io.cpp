@@ -4,7 +4,7 @@
 #include "common/paths.h"
 #include "common/value_conversion.h"
 #include "data/schema.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <algorithm>
 #include <optional>
@@ -82,7 +82,7 @@ QString SiteRecordFileName(double municipalityNo)
 
 QString SiteRecordPath(double municipalityNo)
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) +
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
            SiteRecordFileName(municipalityNo);
 }
 

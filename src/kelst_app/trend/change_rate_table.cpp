@@ -5,7 +5,7 @@
 #include "common/runtime_state.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -28,7 +28,7 @@ void LoadChangeRateTable(kl_04& w)
     w.vaSpread1->SetMaxRows(0);
     trend::TrendTable table;
     const auto outcome =
-        trend::LoadTrendTable(DataFileFolder(State().CurrentDataFileNumber), key.number, key.name, table);
+        trend::LoadTrendTable(CurrentDataFileFolder(), key.number, key.name, table);
     if (outcome == trend::LoadOutcome::NoSiteRecords) {
         ui::MsgBox(w.ImText1[0]->text() + QStringLiteral("の標準宅地調書は存在しません！"), ui::vbExclamation);
         return;

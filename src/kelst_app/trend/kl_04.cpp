@@ -21,7 +21,7 @@
 #include "platform/vb/conversion.h"
 #include "print/kl_print.h"
 #include "kit/hosted_window.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "kit/work_windows.h"
 #include "trend/kl_prn_04.h"
 
@@ -353,7 +353,7 @@ void kl_04::setupStatistics()
 
 void kl_04::Open() { app::HostMaximised(new kl_04); }
 
-QString kl_04::dataFileFolder() const { return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber); }
+QString kl_04::dataFileFolder() const { return kelst::CurrentDataFileFolder(); }
 
 void kl_04::Disp()
 {

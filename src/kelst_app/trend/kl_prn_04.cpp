@@ -12,7 +12,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/PrinterOpt.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "trend/trend_reports.h"
 #include "trend/trend_storage.h"
 
@@ -38,7 +38,7 @@ namespace {
 
 constexpr int kClosed = 2;
 
-QString folder() { return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber); }
+QString folder() { return kelst::CurrentDataFileFolder(); }
 
 QString cellOf(const grid::SpreadGrid& g, int col, int row)
 {

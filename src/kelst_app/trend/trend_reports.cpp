@@ -11,7 +11,7 @@
 #include "print/PRINT_V7.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "common/runtime_state.h"
 #include "trend/kl_prn_04.h"
 #include "trend/trend_storage.h"
@@ -209,7 +209,7 @@ private:
     jet::RecordsetPtr sites_, rates_;
 };
 
-QString dataFolder() { return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber); }
+QString dataFolder() { return kelst::CurrentDataFileFolder(); }
 
 const QString kClassLabels[4] = {QString(), QStringLiteral("(基準宅地)"), QStringLiteral("(大代表)"),
                                  QStringLiteral("(代表)")};

@@ -15,7 +15,7 @@
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "kit/hosted_window.h"
 #include "kit/work_windows.h"
 #include "webmap/window_parts.h"
@@ -42,7 +42,7 @@ constexpr int kToTrash = MduFileOperation::FlagNoConfirmation | MduFileOperation
 
 QString kelstIni() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("Kelst.ini"); }
 
-QString dataFileFolder() { return kelst::DataFileFolder(kelst::State().CurrentDataFileNumber); }
+QString dataFileFolder() { return kelst::CurrentDataFileFolder(); }
 
 QString inDataFile(const QString& name) { return ZkGlobal::AddTrailingBackslash(dataFileFolder()) + name; }
 

@@ -15,7 +15,7 @@
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "kit/hosted_window.h"
 #include "kit/work_windows.h"
 #include "webmap/web_map_records.h"
@@ -46,7 +46,7 @@ QString zkKelstIni() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QS
 
 QString inDataFile(const QString& name)
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) + name;
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) + name;
 }
 
 QString three(int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); }

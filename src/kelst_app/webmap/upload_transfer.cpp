@@ -7,7 +7,7 @@
 #include "platform/secrets/secret_store.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 
 namespace MduFtpVer {
 
@@ -101,7 +101,7 @@ bool PutFileByFtp(const QString& fileName, const QString& remoteFolder, UploadSe
     account.password = *password;
     account.tls = s.tls;
     const QString local =
-        ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(kelst::State().CurrentDataFileNumber)) + fileName;
+        ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) + fileName;
     const ftp::PutResult r = transfer() ? transfer()(account, local, remoteFolder, fileName)
                                         : ftp::putFileKeepingEventsRunning(account, local, remoteFolder, fileName);
     if (r.ok()) return true;
