@@ -3,7 +3,7 @@
 #include "kit/kelst_shell_utilities.h"
 #include "shell/kl_Ver.h"
 #include "shell/kl_st.h"
-#include "shell/msg1.h"
+#include "kit/msg1.h"
 
 #include "common/settings_files.h"
 #include "platform/fs/shell.h"

@@ -14,7 +14,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
-#include "shell/msg1.h"
+#include "kit/msg1.h"
 #include "sites/site_record.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "shell/msg1.h"
+#include "kit/msg1.h"
 
 #include "platform/ui/modal.h"
 
