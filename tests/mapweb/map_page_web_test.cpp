@@ -10,7 +10,7 @@
 
 #include "common/app_folder.h"
 #include "map/map_page.h"
-#include "map/map_page_web.h"
+#include "mapweb/map_page_web.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
 #include "pdf_text.h"

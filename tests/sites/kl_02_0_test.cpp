@@ -226,6 +226,45 @@ TEST_F(SiteListSearchTest, RowsCarryTheColumnsAndTheMemoPrice)
     EXPECT_EQ(sites::SiteListRowKey(&g, 2), site(QStringLiteral("中央"), 2));
 }
 
+// More sites than the grid takes in its first step of rows, then a search that finds
+// fewer: every site has its row in order, and no row is left over either time.
+TEST_F(SiteListSearchTest, LongListsHaveARowPerSiteAndShorterOnesNoRowsOver)
+{
+    constexpr int kSites = 300;
+    makeSiteFile(201);
+    {
+        auto db = jet::OpenDatabase(siteFile(201));
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        db->BeginTrans();
+        for (int i = 1; i <= kSites; ++i) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("市区町村№"), 201.0);
+            rs->SetValue(QStringLiteral("市区町村"), QStringLiteral("中央区"));
+            rs->SetValue(QStringLiteral("標準宅地番号"), QStringLiteral("中央"));
+            rs->SetValue(QStringLiteral("標準宅地番号1"), double(kSites + 1 - i));
+            rs->SetValue(QStringLiteral("標準宅地番号2"), 0.0);
+            rs->SetValue(QStringLiteral("整理番号"), double(kSites + 1 - i));
+            rs->Update();
+        }
+        db->CommitTrans();
+    }
+    grid::SpreadGrid g;
+    sites::SetUpSiteListGrid(&g);
+    ASSERT_TRUE(sites::FillSiteList(&g, 201));
+    ASSERT_EQ(g.MaxRows(), kSites);
+    for (int r : {1, 2, 255, 256, 257, 299, 300}) {
+        EXPECT_EQ(cell(g, sites::kListOrderNumber, r), QString::number(r)) << r;
+        EXPECT_EQ(cell(g, sites::kListSiteNumber1, r), QString::number(r)) << r;
+    }
+    EXPECT_EQ(g.ActiveRow(), 1);
+
+    sites::SiteFilter f = sites::SiteFilter::OfMunicipality(201);
+    f.number[2] = 7;
+    ASSERT_TRUE(sites::FillSiteList(&g, 201, f));
+    ASSERT_EQ(g.MaxRows(), 1);
+    EXPECT_EQ(cell(g, sites::kListSiteNumber1, 1), QStringLiteral("7"));
+}
+
 TEST_F(SiteListSearchTest, MissingFileIsToldAndTheRowsStay)
 {
     addSite(site(QStringLiteral("中央"), 1));

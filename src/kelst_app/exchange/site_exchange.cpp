@@ -59,25 +59,34 @@ SiteExportResult WriteSiteRecordFile(const QString& databasePath, const QString&
         return result;
     }
     // Each site with the sub-table row of the same key, in the order of IDX1; a site
-    // without a sub-table row travels with empty texts.
+    // without a sub-table row travels with empty texts. Only the fields of the
+    // record are read, row by row, once the lines are counted.
     const auto& layout = SiteLayout();
-    QStringList subTexts;
-    for (const SitePosition& p : layout)
-        if (p.table == SiteTable::Sub) subTexts << QStringLiteral("s.") + QString::fromUtf16(p.field);
-    QStringList on, order;
+    const jet::TableDef mainDef = db->GetTableDef(kMain);
+    const jet::TableDef subDef = db->GetTableDef(kSub);
+    auto stored = [](const jet::TableDef& t, const QString& name) {
+        for (const jet::Field& f : t.Fields)
+            if (jet::FoldName(f.Name) == jet::FoldName(name)) return f.Name;
+        throw vb::Error(jet::err::ItemNotFound, QStringLiteral("項目 '%1' はこのコレクションにありません。").arg(name));
+    };
+    QStringList fields, on, order;
+    std::array<int, kSiteWidth> column{};
+    for (const SitePosition& p : layout) {
+        const auto i = static_cast<std::size_t>(p.position - 1);
+        if (p.table == SiteTable::KeyCopy) {
+            column[i] = column[static_cast<std::size_t>(p.position - 140)];
+            continue;
+        }
+        const QString name = QString::fromUtf16(p.field);
+        fields << (p.table == SiteTable::Sub ? QStringLiteral("s.[") + stored(subDef, name)
+                                             : QStringLiteral("m.[") + stored(mainDef, name)) +
+                      u']';
+        column[i] = static_cast<int>(fields.size() - 1);
+    }
     for (int k : kSiteKeyPositions) {
         const QString f = QString::fromUtf16(layout[static_cast<std::size_t>(k - 1)].field);
         on << QStringLiteral("m.%1 = s.%1").arg(f);
         order << QStringLiteral("m.") + f;
-    }
-    jet::RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT m.*, %1 FROM 主テーブル AS m LEFT JOIN サブテーブル AS s ON (%2) ORDER BY %3")
-                                                 .arg(subTexts.join(u','), on.join(QStringLiteral(" AND ")), order.join(u',')),
-                                             jet::dbOpenSnapshot);
-    std::array<int, kSiteWidth> column{};
-    for (const SitePosition& p : layout) {
-        const auto i = static_cast<std::size_t>(p.position - 1);
-        column[i] = p.table == SiteTable::KeyCopy ? column[static_cast<std::size_t>(p.position - 140)]
-                                                  : FieldOf(*rs, QString::fromUtf16(p.field));
     }
     const auto appraiserNumber = static_cast<std::size_t>(column[12]);
     const auto appraiserName = static_cast<std::size_t>(column[13]);
@@ -85,13 +94,17 @@ SiteExportResult WriteSiteRecordFile(const QString& databasePath, const QString&
     // The header counts exactly the lines that follow.
     long rows = 0;
     long count = 0;
-    for (; !rs->IsEOF(); rs->MoveNext()) {
-        ++rows;
-        const auto& v = rs->Values();
-        if (!choices.ownDataOnly || IsOwnSite(v[appraiserNumber], v[appraiserName], choices)) ++count;
+    {
+        auto counted = db->OpenRecordset(QStringLiteral("SELECT %1, %2 FROM 主テーブル AS m")
+                                             .arg(fields[static_cast<qsizetype>(appraiserNumber)],
+                                                  fields[static_cast<qsizetype>(appraiserName)]),
+                                         jet::dbOpenForwardOnly);
+        for (; !counted->IsEOF(); counted->MoveNext()) {
+            ++rows;
+            if (!choices.ownDataOnly || IsOwnSite(counted->Value(0), counted->Value(1), choices)) ++count;
+        }
     }
     if (choices.ownDataOnly && count == 0) {
-        rs.reset();
         db->Close();
         warn(municipalityName + QStringLiteral(" の標準宅地調書で") + vb::RTrim(choices.appraiserName) +
              QStringLiteral(" 鑑定士のデータは有りませんでした。"));
@@ -121,7 +134,10 @@ SiteExportResult WriteSiteRecordFile(const QString& databasePath, const QString&
     };
 
     view.SetMeterRange(static_cast<int>(rows));
-    for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
+    jet::RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT %1 FROM 主テーブル AS m LEFT JOIN サブテーブル AS s ON (%2) ORDER BY %3")
+                                                 .arg(fields.join(u','), on.join(QStringLiteral(" AND ")), order.join(u',')),
+                                             jet::dbOpenForwardOnly);
+    for (; !rs->IsEOF(); rs->MoveNext()) {
         const std::vector<vb::Variant>& values = rs->Values();
         if (choices.ownDataOnly && !IsOwnSite(values[appraiserNumber], values[appraiserName], choices)) continue;
         bool altered = false;

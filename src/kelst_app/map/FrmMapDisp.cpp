@@ -9,11 +9,11 @@
 #include "map/geocoding.h"
 #include "map/MduMap.h"
 #include "map/kml_layer.h"
-#include "map/map_page_web.h"
 #include "map/map_point_list.h"
 #include "map/map_property_grid.h"
 #include "map/point_geocoding.h"
 #include "map/web_maps.h"
+#include "map/web_page_loader.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -48,11 +49,19 @@ const QString kTarget = QStringLiteral("対象地");
 const QString kCases = QStringLiteral("取引事例");
 const QString kDistance = QStringLiteral("対象地までの距離");
 
+// The page in a web view, from the library loaded with the first map of the run; a
+// library that cannot be loaded is told and the window shows no map.
+std::unique_ptr<MduMap::MapPage> webPage(QWidget* parent)
+{
+    QString error;
+    auto page = MduMap::MakeWebMapPage(parent, &error);
+    if (!page) ui::MsgBox(error, ui::vbExclamation | ui::vbOKOnly);
+    return page;
+}
+
 FrmMapDisp::PageFactory& pageFactory()
 {
-    static FrmMapDisp::PageFactory factory = [](QWidget* parent) -> std::unique_ptr<MduMap::MapPage> {
-        return std::make_unique<MduMap::WebMapPage>(parent);
-    };
+    static FrmMapDisp::PageFactory factory = webPage;
     return factory;
 }
 
@@ -118,9 +127,7 @@ void letEventsRun() { QCoreApplication::processEvents(); }
 
 void FrmMapDisp::SetPageFactory(PageFactory factory)
 {
-    pageFactory() = factory ? std::move(factory) : [](QWidget* parent) -> std::unique_ptr<MduMap::MapPage> {
-        return std::make_unique<MduMap::WebMapPage>(parent);
-    };
+    pageFactory() = factory ? std::move(factory) : PageFactory(webPage);
 }
 
 void FrmMapDisp::InstallLoader()
@@ -227,7 +234,17 @@ void FrmMapDisp::BuildPanes()
     Timer2->setInterval(100);
     connect(Timer2, &QTimer::timeout, this, [this] { OnPanTimer(); });
 
+    // The web engine starts with the first map of the run, which takes a while: the
+    // map's place says so until its page has loaded.
+    lblLoading = new QLabel(QStringLiteral("地図を読み込んでいます・・・"), SSPanel_Map);
+    lblLoading->setObjectName(QStringLiteral("lblLoading"));
+    lblLoading->setAlignment(Qt::AlignCenter);
+    lblLoading->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const bool firstMap = !MduMap::WebMapPageLoaded();
+    if (firstMap) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     page_ = pageFactory()(SSPanel_Map);
+    if (firstMap) QGuiApplication::restoreOverrideCursor();
+    if (!page_) lblLoading->hide();  // no map comes
     WebKokudo = page_ && page_->View() ? page_->View() : new QWidget(SSPanel_Map);
     WebKokudo->setParent(SSPanel_Map);
     WebKokudo->setObjectName(QStringLiteral("WebKokudo"));
@@ -548,6 +565,10 @@ void FrmMapDisp::ArrangeWindow()
     place(CmdRight, W - edge, corner, edge, H - 2 * corner);
     WebKokudo->setGeometry(edge, edge, std::max(0, W - 2 * edge), std::max(0, H - 2 * edge));
     WebKokudo->raise();
+    if (lblLoading) {
+        lblLoading->setGeometry(WebKokudo->geometry());
+        lblLoading->raise();
+    }
     ArrangePropertyPanel();
 }
 
@@ -611,6 +632,7 @@ void FrmMapDisp::OnPanTimer()
 
 void FrmMapDisp::OnDocumentComplete(const QString& url)
 {
+    lblLoading->hide();
     if (busy_ || running_) {
         // Taken up as soon as the work under way has ended.
         waitingLoad_ = url;

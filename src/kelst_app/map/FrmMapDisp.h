@@ -135,6 +135,7 @@ public:
     QLabel* lblMaxPage = nullptr;
     QLabel* DouleClickPanel = nullptr;
     QLabel* lblMessage = nullptr;
+    QLabel* lblLoading = nullptr;  // over the map until its page has first loaded
     QSplitter* SSSplitterMain = nullptr;
     QWidget* SSPanel_Map = nullptr;
     QWidget* WebKokudo = nullptr;

@@ -8,7 +8,8 @@
 // parsed arguments. A site key holding ', \ or </script> reaches the page as it is.
 //
 // MapPage is the window's view of the page; the map window shows it in a web view
-// (map_page_web.h) and tests put a recording page in its place.
+// (mapweb/map_page_web.h, a library of its own that web_page_loader.h loads on
+// first use) and tests put a recording page in its place.
 
 #include <QJsonArray>
 #include <QString>

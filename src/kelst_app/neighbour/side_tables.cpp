@@ -66,13 +66,18 @@ struct SeekTable {
     jet::DatabasePtr db;
     jet::RecordsetPtr rs;
 
-    explicit SeekTable(const QString& path)
+    // fields: those the look-ups read; a seek decodes no other field of the row.
+    SeekTable(const QString& path, const QStringList& fields)
     {
         if (!ZkGlobal::FileExists(path)) return;
         DAV_EVI::OpenDatabase(db, path);
         if (!db) return;
         rs = db->OpenRecordset(kMainTable, jet::dbOpenTable);
         rs->SetIndex(kIdx1);
+        QStringList present;
+        for (const QString& f : fields)
+            if (rs->FieldIndex(f) >= 0) present << f;
+        rs->SetSeekFields(present);
     }
     ~SeekTable()
     {
@@ -125,8 +130,11 @@ private:
         auto it = open_.find(municipality);
         if (it != open_.end()) return it->second;
         Pair p;
-        p.sites = std::make_unique<SeekTable>(memoprice::MunicipalityFile(folder_, municipality, u"_h"));
-        p.memos = std::make_unique<SeekTable>(memoprice::MunicipalityFile(folder_, municipality, u"_m"));
+        p.sites = std::make_unique<SeekTable>(
+            memoprice::MunicipalityFile(folder_, municipality, u"_h"),
+            QStringList{QStringLiteral("担当鑑定士"), QStringLiteral("用途区分"), QStringLiteral("分科会")});
+        p.memos = std::make_unique<SeekTable>(memoprice::MunicipalityFile(folder_, municipality, u"_m"),
+                                              QStringList{QStringLiteral("今回標準価格A")});
         return open_.emplace(municipality, std::move(p)).first->second;
     }
 
@@ -464,13 +472,12 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
     };
     std::vector<Work> work;
     const bool sitesRead = DAV_EVI::WithDatabase(sitePath, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル ORDER BY 市区町村№, 市区町村, 整理番号, "
+        // Only the fields the list shows, read row by row.
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT 整理番号, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 所在地番, 用途区分, "
+                                                  "担当鑑定士 From 主テーブル ORDER BY 市区町村№, 市区町村, 整理番号, "
                                                   "標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
-                                   jet::dbOpenSnapshot);
-        auto field = [&](const char16_t* f) { return rs->FieldIndex(QString::fromUtf16(f)); };
-        const int fSerial = field(u"整理番号"), fSite = field(u"標準宅地番号"), fSite1 = field(u"標準宅地番号1"),
-                  fSite2 = field(u"標準宅地番号2"), fLoc = field(u"所在地番"), fUse = field(u"用途区分"),
-                  fApp = field(u"担当鑑定士");
+                                   jet::dbOpenForwardOnly);
+        constexpr int fSerial = 0, fSite = 1, fSite1 = 2, fSite2 = 3, fLoc = 4, fUse = 5, fApp = 6;
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const auto& v = rs->Values();
             Work w;
@@ -503,10 +510,12 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
         list.failed |= !DAV_EVI::WithDatabase(volumePath, [&](jet::Database& db) {
             auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
             rs->SetIndex(kIdx1);
+            rs->SetSeekFields({QStringLiteral("分冊")});
+            const int fVolume = rs->FieldIndex(QStringLiteral("分冊"));
             for (Work& w : work) {
                 rs->Seek(QStringLiteral("="), keyOf(w.key));
                 if (rs->NoMatch()) continue;
-                const double volume = number(rs->Value(QStringLiteral("分冊")));
+                const double volume = number(rs->Value(fVolume));
                 if (volume != 0) w.line[11] = vb::Variant(volume);
             }
         });
@@ -518,12 +527,15 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
         list.failed |= !DAV_EVI::WithDatabase(memoPath, [&](jet::Database& db) {
             auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
             rs->SetIndex(kIdx1);
+            rs->SetSeekFields({QStringLiteral("今回標準価格A"), QStringLiteral("今回鑑定価格C")});
+            const int fPrice = rs->FieldIndex(QStringLiteral("今回標準価格A"));
+            const int fAppraisal = rs->FieldIndex(QStringLiteral("今回鑑定価格C"));
             for (Work& w : work) {
                 rs->Seek(QStringLiteral("="), keyOf(w.key));
                 if (rs->NoMatch()) continue;
-                w.price = number(rs->Value(QStringLiteral("今回標準価格A")));
+                w.price = number(rs->Value(fPrice));
                 w.line[8] = shown(w.price);
-                w.line[9] = shown(number(rs->Value(QStringLiteral("今回鑑定価格C"))));
+                w.line[9] = shown(number(rs->Value(fAppraisal)));
             }
         });
     }
@@ -534,11 +546,14 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
         list.failed |= !DAV_EVI::WithDatabase(groupPath, [&](jet::Database& db) {
             auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
             rs->SetIndex(kIdx1);
+            rs->SetSeekFields({QStringLiteral("群区分コード1"), QStringLiteral("群区分")});
+            const int fCode = rs->FieldIndex(QStringLiteral("群区分コード1"));
+            const int fClass = rs->FieldIndex(QStringLiteral("群区分"));
             for (Work& w : work) {
                 rs->Seek(QStringLiteral("="), keyOf(w.key));
                 if (rs->NoMatch()) continue;
-                w.line[12] = vb::Variant(text(rs->Value(QStringLiteral("群区分コード1"))));
-                const double cls = number(rs->Value(QStringLiteral("群区分")));
+                w.line[12] = vb::Variant(text(rs->Value(fCode)));
+                const double cls = number(rs->Value(fClass));
                 if (cls == 1 || cls == 2 || cls == 3) w.line[14] = vb::Variant(QStringLiteral("主"));
             }
         });

@@ -10,6 +10,7 @@
 #include "common/data_file_folder.h"
 #include "sites/site_record_io.h"
 
+#include <algorithm>
 
 namespace sites {
 
@@ -211,7 +212,9 @@ bool FillSiteList(grid::SpreadGrid* g, double fileMunicipalityNo, const SiteFilt
     }
     const QString memo = memoPath(fileMunicipalityNo);
     const bool hasMemo = ZkGlobal::FileExists(memo);
-    std::vector<std::vector<vb::Variant>> rows;
+    const bool redraw = g->ReDraw();
+    bool filling = false;
+    int rows = 0;
     const bool read = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         // The memo-price file is read in the same query; one that cannot be read is
         // told and leaves the price column empty.
@@ -225,10 +228,15 @@ bool FillSiteList(grid::SpreadGrid* g, double fileMunicipalityNo, const SiteFilt
             }
         }
         const SiteSearch search = BuildSiteSearch(filter, linked ? kMemoTable : QString());
-        auto rs = db.OpenRecordset(search.sql, jet::dbOpenSnapshot, search.params);
+        // Each site goes into its grid row as the query gives it; no list of the
+        // sites is held on the way.
+        auto rs = db.OpenRecordset(search.sql, jet::dbOpenForwardOnly, search.params);
+        filling = true;
+        g->SetReDraw(false);
+        g->SetMaxRows(0);
+        std::vector<vb::Variant> row(kSiteListCols);
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const std::vector<vb::Variant>& v = rs->Values();
-            std::vector<vb::Variant> row(kSiteListCols);
             auto text = [&](int i) { return vb::Variant(DAV_EVI::NullToEmpty(v[i]).toText()); };
             row[kListMunicipality - 1] = text(0);
             row[kListOrderNumber - 1] = text(1);
@@ -242,17 +250,18 @@ bool FillSiteList(grid::SpreadGrid* g, double fileMunicipalityNo, const SiteFilt
             row[kListLatitude - 1] = vb::Variant(numberText(v[14]));
             row[kListLongitude - 1] = vb::Variant(numberText(v[15]));
             if (linked) row[kListPrice - 1] = nonZero(v[16]);
-            rows.push_back(std::move(row));
+            // Rows are added ahead in growing steps; those left over go at the end.
+            if (++rows > g->MaxRows()) g->SetMaxRows(g->MaxRows() + std::clamp(g->MaxRows(), 256, 65536));
+            g->SetRowValues(rows, row);
         }
     });
+    if (filling) {
+        // A read that failed part-way shows no rows rather than some.
+        g->SetMaxRows(read ? rows : 0);
+        g->SetReDraw(redraw);
+    }
     if (!read) return false;
-    const bool redraw = g->ReDraw();
-    g->SetReDraw(false);
-    g->SetMaxRows(0);
-    g->SetMaxRows(static_cast<int>(rows.size()));
-    for (size_t r = 0; r < rows.size(); ++r) g->SetRowValues(static_cast<int>(r + 1), rows[r]);
-    g->SetReDraw(redraw);
-    if (!rows.empty()) {
+    if (rows > 0) {
         g->SetCol(1);
         g->SetRow(1);
         g->Action(grid::kActionActiveCell);

@@ -50,16 +50,14 @@ std::vector<vb::Variant> keyOf(double number, const QString& name, const TrendSi
 bool readSites(const QString& path, TrendTable& table)
 {
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル  ORDER BY 市区町村№, 市区町村, 整理番号, "
+        // Only the fields the table shows, read row by row.
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT 整理番号, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 分科会, 担当鑑定士, "
+                                                  "所在地番, 用途区分 From 主テーブル  ORDER BY 市区町村№, 市区町村, 整理番号, "
                                                   "標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
-                                   jet::dbOpenSnapshot);
-        const std::array<int, 8> f{rs->FieldIndex(QStringLiteral("整理番号")),    rs->FieldIndex(QStringLiteral("標準宅地番号")),
-                                   rs->FieldIndex(QStringLiteral("標準宅地番号1")), rs->FieldIndex(QStringLiteral("標準宅地番号2")),
-                                   rs->FieldIndex(QStringLiteral("分科会")),      rs->FieldIndex(QStringLiteral("担当鑑定士")),
-                                   rs->FieldIndex(QStringLiteral("所在地番")),    rs->FieldIndex(QStringLiteral("用途区分"))};
+                                   jet::dbOpenForwardOnly);
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const auto& v = rs->Values();
-            auto at = [&](int i) { return f[i] < 0 ? vb::Variant() : v[f[i]]; };
+            auto at = [&](int i) -> const vb::Variant& { return v[size_t(i)]; };
             TrendSite s;
             s.serial = number(at(0));
             s.siteNumber = text(at(1));
@@ -82,12 +80,15 @@ bool readPrices(const QString& path, double no, const QString& name, TrendTable&
         rs->SetIndex(kIdx1);
         const int fA = rs->FieldIndex(QStringLiteral("前回標準価格B"));
         const int fE = rs->FieldIndex(QStringLiteral("今回標準価格A"));
+        QStringList used;
+        for (int i : {fA, fE})
+            if (i >= 0) used << rs->FieldAt(i).Name;
+        rs->SetSeekFields(used);
         for (TrendSite& s : table.rows) {
             rs->Seek(QStringLiteral("="), keyOf(no, name, s));
             if (rs->NoMatch()) continue;
-            const auto& v = rs->Values();
-            s.values[kPriceA] = fA < 0 ? 0 : number(v[fA]);
-            s.values[kPriceE] = fE < 0 ? 0 : number(v[fE]);
+            s.values[kPriceA] = fA < 0 ? 0 : number(rs->Value(fA));
+            s.values[kPriceE] = fE < 0 ? 0 : number(rs->Value(fE));
             s.present[kPriceA] = s.present[kPriceE] = true;
         }
     });
@@ -99,15 +100,21 @@ bool readRates(const QString& path, double no, const QString& name, TrendTable& 
         auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
         rs->SetIndex(kIdx1);
         std::array<int, kValueColumns> f{};
-        for (int i : kStoredRateValues) f[i] = rs->FieldIndex(valueFields()[i]);
+        QStringList used;
+        for (int i : kStoredRateValues) {
+            f[i] = rs->FieldIndex(valueFields()[i]);
+            if (f[i] >= 0) used << valueFields()[i];
+        }
+        rs->SetSeekFields(used);
         for (TrendSite& s : table.rows) {
             rs->Seek(QStringLiteral("="), keyOf(no, name, s));
             if (rs->NoMatch()) continue;
-            const auto& v = rs->Values();
             for (int i : kStoredRateValues) {
+                if (f[i] < 0) continue;
+                const vb::Variant v = rs->Value(f[i]);
                 // Rows written before 変動率E existed hold Null there: the cell stays empty.
-                if (f[i] < 0 || (i == kRatioED && v[f[i]].isNull())) continue;
-                s.values[i] = number(v[f[i]]);
+                if (i == kRatioED && v.isNull()) continue;
+                s.values[i] = number(v);
                 s.present[i] = true;
             }
         }

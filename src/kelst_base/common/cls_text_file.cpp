@@ -229,9 +229,6 @@ QString dateListText(vb::Date d)
     return s;
 }
 
-const QByteArray kCrLf("\r\n");
-constexpr qsizetype kWriteBlock = 64 * 1024;
-
 }  // namespace
 
 // ---- Format: members an object does not offer ----
@@ -276,6 +273,7 @@ void ClsTextFile::CloseFile()
         writer_.reset();
     }
     pending_.clear();
+    line_.clear();
     if (mode_ != Mode::None && fileNo_ > 0) fileNumbersInUse()[static_cast<std::size_t>(fileNo_)] = false;
     mode_ = Mode::None;
     fileNo_ = 0;
@@ -298,8 +296,9 @@ bool ClsTextFile::OpenFile(const QString& szFullPath, Mode mode, bool truncate)
         ok = reader_.open(path);
     } else {
         writer_ = std::make_unique<QFile>(path);
-        // Our own block buffer stands in front of the file.
+        // Our own buffer stands in front of the file.
         pending_.clear();
+        line_.clear();
         ok = writer_->open(QIODevice::Unbuffered | (truncate ? (QIODevice::WriteOnly | QIODevice::Truncate)
                                                              : (QIODevice::WriteOnly | QIODevice::Append)));
         if (!ok) writer_.reset();
@@ -473,18 +472,23 @@ std::int16_t ClsTextFile::FileRead(Format& obTFmt)
 
 // ---- Writing ----
 
-void ClsTextFile::WriteBytes(const QByteArray& bytes)
+void ClsTextFile::RequireWriting() const
 {
     if (fileNo_ == 0 || mode_ == Mode::None)
         throw vb::Error(kBadFileNameOrNumber, QStringLiteral("ファイル番号が正しくありません。"));
     if (mode_ != Mode::Write) throw vb::Error(kBadFileMode, QStringLiteral("ファイル モードが正しくありません。"));
-    pending_.append(bytes);
-    // Handed to the system in large blocks; nothing is synced to the disk here.
-    if (pending_.size() >= kWriteBlock) FlushPending();
+}
+
+void ClsTextFile::EncodeLine()
+{
+    if (line_.isEmpty()) return;
+    pending_.append(text::toCp932(line_));
+    line_.clear();
 }
 
 void ClsTextFile::FlushPending()
 {
+    EncodeLine();
     if (pending_.isEmpty() || !writer_) return;
     const qint64 written = writer_->write(pending_);
     const bool ok = written == pending_.size() && writer_->flush();
@@ -492,33 +496,30 @@ void ClsTextFile::FlushPending()
     if (!ok) throw vb::Error(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません。"));
 }
 
-void ClsTextFile::EndValue(bool endOfLine, const QByteArray& separator)
+void ClsTextFile::EndValue(bool endOfLine, QStringView separator)
 {
+    RequireWriting();
     if (!endOfLine) {
-        WriteBytes(separator);
+        line_ += separator;
         return;
     }
-    // Each finished line goes to the system at once (no disk sync), so that a
-    // full disk is reported to the writer of that line, not lost on closing.
-    WriteBytes(kCrLf);
+    // A line is encoded once, whole, when it ends, and goes to the system at once
+    // (no disk sync), so that a full disk is reported to the writer of that line,
+    // not lost on closing.
+    line_ += u"\r\n";
     FlushPending();
 }
 
 void ClsTextFile::WriteText(const QString& s)
 {
-    // Plain ASCII needs no conversion.
-    for (const QChar c : s)
-        if (c.unicode() >= 0x80) {
-            WriteBytes(text::toCp932(s));
-            return;
-        }
-    WriteBytes(s.toLatin1());
+    RequireWriting();
+    line_ += s;
 }
 
 void ClsTextFile::WriteListValue(const vb::Variant& v)
 {
     switch (v.type()) {
-    case vb::VarType::Empty: WriteBytes(QByteArray()); return;
+    case vb::VarType::Empty: RequireWriting(); return;
     case vb::VarType::Null: WriteText(QStringLiteral("#NULL#")); return;
     case vb::VarType::Boolean: WriteText(v.boolValue() ? QStringLiteral("#TRUE#") : QStringLiteral("#FALSE#")); return;
     case vb::VarType::Date: WriteText(u'#' + dateListText(v.dateValue()) + u'#'); return;
@@ -530,7 +531,7 @@ void ClsTextFile::WriteListValue(const vb::Variant& v)
 bool ClsTextFile::FileWriteNonObj(const vb::Variant& vData, bool bEnd)
 {
     WriteListValue(vData);
-    EndValue(bEnd, QByteArray(","));
+    EndValue(bEnd, u",");
     return true;
 }
 
@@ -544,13 +545,12 @@ bool ClsTextFile::FilePrintNonObj(const vb::Variant& vData, bool bEnd)
     } else {
         WriteText(vData.toText());
     }
-    if (bEnd) EndValue(true, QByteArray());
+    if (bEnd) EndValue(true, {});
     return true;
 }
 
 bool ClsTextFile::FileWriteNonObjEx(const vb::Variant& vData, bool bEnd, const QString& szDelimiter)
 {
-    const QString delimiter = szDelimiter.isEmpty() ? QStringLiteral(",") : szDelimiter;
     if (vData.isString()) {
         const QString t = vb::RTrim(vData.stringRef());
         // Inner quotes are written once, as the files' readers expect.
@@ -560,7 +560,7 @@ bool ClsTextFile::FileWriteNonObjEx(const vb::Variant& vData, bool bEnd, const Q
     } else {
         WriteText(vData.toText());
     }
-    EndValue(bEnd, bEnd ? QByteArray() : text::toCp932(delimiter));
+    EndValue(bEnd, szDelimiter.isEmpty() ? QStringView(u",") : QStringView(szDelimiter));
     return true;
 }
 
@@ -571,7 +571,7 @@ bool ClsTextFile::WriteFormatLine(Format& obTFmt, const std::function<vb::Varian
         const std::int32_t k = obTFmt.ItemCnt();
         for (std::int32_t d = 1; d <= k; ++d) {
             WriteListValue(valueOf(d));
-            EndValue(d == obTFmt.ItemCnt(), QByteArray(","));
+            EndValue(d == obTFmt.ItemCnt(), u",");
         }
         return true;
     } catch (const std::exception&) {

@@ -104,9 +104,12 @@ private:
     bool OpenFile(const QString& szFullPath, Mode mode, bool truncate);
     QByteArray ReadRawLine();  // throws on errors; caller has tested GetEof
     QString ReadListItem();
-    void WriteBytes(const QByteArray& bytes);
+    // Throws 52 without an open file, 54 for a file open for reading.
+    void RequireWriting() const;
+    // Moves the text written so far into the bytes to hand to the file.
+    void EncodeLine();
     void FlushPending();
-    void EndValue(bool endOfLine, const QByteArray& separator);
+    void EndValue(bool endOfLine, QStringView separator);
     void WriteText(const QString& s);
     void WriteListValue(const vb::Variant& v);
     // One list-form line of a format object's columns, valueOf giving column d's value;
@@ -120,5 +123,6 @@ private:
     Mode mode_ = Mode::None;
     textio::BufferedLineReader reader_;
     std::unique_ptr<QFile> writer_;
-    QByteArray pending_;  // written bytes not yet handed to the file
+    QString line_;        // the text of the line being written, not yet encoded
+    QByteArray pending_;  // encoded bytes not yet handed to the file
 };

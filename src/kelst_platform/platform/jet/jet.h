@@ -270,6 +270,11 @@ public:
     // comparison "=", ">=", ">", "<=", "<"; keys in index order (a prefix may be given).
     void Seek(const QString& comparison, const std::vector<vb::Variant>& keys);
     bool NoMatch() const { return noMatch_; }
+    // The fields a Seek reads with the record it finds (by name, in any order; an
+    // empty list: every field), for callers that use a few fields of a wide table.
+    // Value() of another field, Values(), Edit() and the moves read the whole
+    // record as before. A name the table lacks raises 3265.
+    void SetSeekFields(const QStringList& names);
     // The record of the keys (in index order, a prefix may be given), ready to be
     // written: Edit when the index holds it, else AddNew with the key fields set to
     // the keys. True when the record was there. Set the other fields, then Update.

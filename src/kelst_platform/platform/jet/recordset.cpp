@@ -41,6 +41,11 @@ struct Recordset::Impl {
     sqlite3_int64 curId = 0;
     std::vector<vb::Variant> cur;  // table type: current row
     bool curLoaded = false;
+    // Table type: the fields a seek reads (empty: every field); the current row
+    // holds only those until another field is asked for.
+    std::vector<int> seekFields;
+    std::vector<char> isSeekField;  // by field
+    bool curPartial = false;
 
     std::vector<vb::Variant> buf;
     std::vector<bool> dirty;
@@ -190,6 +195,7 @@ struct Recordset::Impl {
         pos = p;
         deletedCurrent = false;
         curLoaded = false;
+        curPartial = false;
         curId = 0;
         if (p >= 0 && p < long(ids.size()))
             curId = ids[size_t(p)];
@@ -210,12 +216,13 @@ struct Recordset::Impl {
             raise(err::NoCurrentRecord, QStringLiteral("カレント レコードがありません。"));
     }
 
+    // The current row with every field read.
     const std::vector<vb::Variant>& current()
     {
         requireRow();
         if (!table)
             return rows[size_t(pos)];
-        if (!curLoaded) {
+        if (!curLoaded || curPartial) {
             const TableInfo& t = tinfo();
             if (rowSqlVersion != c().catalogVersion) {
                 QStringList names;
@@ -233,8 +240,18 @@ struct Recordset::Impl {
             for (size_t i = 0; i < t.fields.size(); ++i)
                 cur[i] = columnValue(s, int(i), t.fields[i].Type);
             curLoaded = true;
+            curPartial = false;
         }
         return cur;
+    }
+
+    // One value of the current row: a field the last seek read is taken as it
+    // stands, any other reads the whole row.
+    const vb::Variant& currentValue(size_t i)
+    {
+        if (table && curLoaded && curPartial && onRow() && isSeekField[i])
+            return cur[i];
+        return current()[i];
     }
 };
 
@@ -546,8 +563,13 @@ void Recordset::Seek(const QString& comparison, const std::vector<vb::Variant>& 
         for (int k : d_->indexFields)
             order << quoteIdent(t.fields[size_t(k)].Name) + (desc ? " DESC" : "");
         order << (desc ? "rowid DESC" : "rowid");
-        for (const Field& f : t.fields)
-            all << quoteIdent(f.Name);
+        if (d_->seekFields.empty()) {
+            for (const Field& f : t.fields)
+                all << quoteIdent(f.Name);
+        } else {
+            for (int k : d_->seekFields)
+                all << quoteIdent(t.fields[size_t(k)].Name);
+        }
         sql = QStringLiteral("SELECT rowid, %6 FROM %1 WHERE (%2) %3 (%4) ORDER BY %5 LIMIT 1")
                   .arg(quoteIdent(t.name), lhs.join(','), op, rhs.join(','), order.join(','), all.join(','));
         d_->seekSql.insert(cacheKey, sql);
@@ -581,17 +603,48 @@ void Recordset::Seek(const QString& comparison, const std::vector<vb::Variant>& 
             }
             d_->curId = id;
             d_->deletedCurrent = false;
-            const size_t n = std::min(t.fields.size(), size_t(sqlite3_column_count(s) - 1));
             d_->cur.assign(t.fields.size(), vb::Null);
-            for (size_t i = 0; i < n; ++i)
-                d_->cur[i] = columnValue(s, int(i + 1), t.fields[i].Type);
+            if (d_->seekFields.empty()) {
+                const size_t n = std::min(t.fields.size(), size_t(sqlite3_column_count(s) - 1));
+                for (size_t i = 0; i < n; ++i)
+                    d_->cur[i] = columnValue(s, int(i + 1), t.fields[i].Type);
+            } else {
+                for (size_t j = 0; j < d_->seekFields.size(); ++j) {
+                    const size_t k = size_t(d_->seekFields[j]);
+                    d_->cur[k] = columnValue(s, int(j + 1), t.fields[k].Type);
+                }
+            }
             d_->curLoaded = true;
+            d_->curPartial = !d_->seekFields.empty();
         }
     } else if (rc == SQLITE_DONE) {
         noMatch_ = true;
     } else {
         raiseSqlite(d_->c().db, sqlite3_extended_errcode(d_->c().db));
     }
+}
+
+void Recordset::SetSeekFields(const QStringList& names)
+{
+    if (!d_->table)
+        raise(err::OperationNotSupported, QStringLiteral("この種類のオブジェクトでは操作を実行できません。"));
+    const TableInfo& t = d_->tinfo();
+    std::vector<int> fields;
+    std::vector<char> in(t.fields.size(), 0);
+    for (const QString& name : names) {
+        const int k = t.fieldIndex(name);
+        if (k < 0)
+            raise(err::ItemNotFound, QStringLiteral("このコレクションには項目 '%1' がありません。").arg(name));
+        if (!in[size_t(k)])
+            fields.push_back(k);
+        in[size_t(k)] = 1;
+    }
+    // The row read so far stays what it was; the next seek reads the new list.
+    if (d_->curPartial)
+        d_->curLoaded = false;
+    d_->seekFields = std::move(fields);
+    d_->isSeekField = std::move(in);
+    d_->seekSql.clear();
 }
 
 bool Recordset::SeekOrAddNew(const std::vector<vb::Variant>& keys)
@@ -715,7 +768,7 @@ vb::Variant Recordset::Value(int i) const
     auto& self = const_cast<Impl&>(*d_);
     if (!self.table)
         self.refreshOrder();
-    return self.current()[size_t(i)];
+    return self.currentValue(size_t(i));
 }
 
 const std::vector<vb::Variant>& Recordset::Values() const

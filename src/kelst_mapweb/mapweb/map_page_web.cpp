@@ -1,4 +1,4 @@
-#include "map/map_page_web.h"
+#include "mapweb/map_page_web.h"
 
 #include "platform/ui/modal.h"
 
@@ -173,3 +173,10 @@ QWidget* WebMapPage::View() { return view_; }
 QStringList WebMapPage::TakeFailures() { return std::exchange(failures_, {}); }
 
 }  // namespace MduMap
+
+// The library's one entry point, which the map window resolves when it loads the
+// library: a page in a web view inside parent.
+extern "C" Q_DECL_EXPORT MduMap::MapPage* kelst_make_web_map_page(QWidget* parent)
+{
+    return new MduMap::WebMapPage(parent);
+}
