@@ -30,8 +30,8 @@ constexpr int kBoxHeight = 1200;
 constexpr int kRowAreaBottom = 27300;
 // The page title on the line of the municipality, the ratio legend under it; both end
 // above the column heads of the form (y 3000).
-constexpr int kTitleY = 2300;
-constexpr int kLegendY = 2650;
+constexpr int kTitleY = 2200;
+constexpr int kLegendY = 2550;
 
 // Box columns by group class (index 1–4): left, right and the connector column.
 constexpr std::array<int, 5> kLeft{0, 1500, 2500, 8500, 14500};

@@ -105,8 +105,8 @@ TEST_F(GroupSheetTest, SixteenRowsFlowOntoASecondPage)
     const auto* t2 = textOf(pages[1], QStringLiteral("頁 №：中1－2"));
     ASSERT_NE(t1, nullptr);
     ASSERT_NE(t2, nullptr);
-    EXPECT_EQ(t1->y, 2300);
-    EXPECT_EQ(t2->y, 2300);
+    EXPECT_EQ(t1->y, 2200);
+    EXPECT_EQ(t2->y, 2200);
     EXPECT_LE(t2->y + t2->font.height, 3000);
     EXPECT_EQ(t1->x + t1->w, 19000);
     EXPECT_EQ(t1->align, report::Align::Right);
@@ -250,7 +250,7 @@ TEST_F(GroupSheetTest, LongSiteNumbersAndTheStoredPaper)
     EXPECT_EQ(pages[0].settings.zoom, 122);
     const auto* title = textOf(pages[0], QStringLiteral("頁 №：") + longText + QStringLiteral("－1"));
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->y, 2300);  // a long number does not push the title into the boxes
+    EXPECT_EQ(title->y, 2200);  // a long number does not push the title into the boxes
     const auto* number = textOf(pages[0], longText);
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->font.width, 130);
