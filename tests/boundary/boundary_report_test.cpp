@@ -135,7 +135,7 @@ TEST_F(ReportTest, ALongRemarkStaysInItsColumn)
     const QString remark = QStringLiteral("大橋川を挟み用途・街路条件が異なるため、境界の価格差は妥当と判断した。");
     addPairs(101, QStringLiteral("千代田区"), 1, remark);
     addSite(101, QStringLiteral("千代田区"), QStringLiteral("A1"), 0, 0,
-            {{QStringLiteral("今回標準価格A"), 110.0}, {QStringLiteral("前回標準価格B"), 100.0}});
+            {{QStringLiteral("今回標準価格A"), 120.0}, {QStringLiteral("前回標準価格B"), 100.0}});
     addSite(102, QStringLiteral("中央区"), QStringLiteral("B"), 0, 0,
             {{QStringLiteral("今回標準価格A"), 110.0}, {QStringLiteral("前回標準価格B"), 100.0}});
     auto j = job({{true, 101, QStringLiteral("千代田区")}});

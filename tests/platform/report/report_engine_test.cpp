@@ -269,7 +269,9 @@ TEST(ReportRender, FittedAndWrappedTextsStayInTheirBoxes)
         const bool inside = box[0] >= 2000 - 15 && box[1] >= 3000 - 15 && box[2] <= 7000 + 15 && box[3] <= 3800 + 15;
         EXPECT_EQ(inside, c.inBox) << c.label << ": " << box[0] << " " << box[1] << " " << box[2] << " " << box[3];
         // What stays in the box still fills most of its width.
-        if (c.inBox) EXPECT_GT(box[2] - box[0], 3500) << c.label;
+        if (c.inBox) {
+            EXPECT_GT(box[2] - box[0], 3500) << c.label;
+        }
     }
 }
 
