@@ -28,6 +28,10 @@ constexpr int kRowAreaTop = 3700;
 constexpr int kRowPitch = 1600;
 constexpr int kBoxHeight = 1200;
 constexpr int kRowAreaBottom = 27300;
+// The page title on the line of the municipality, the ratio legend under it; both end
+// above the column heads of the form (y 3000).
+constexpr int kTitleY = 2200;
+constexpr int kLegendY = 2550;
 
 // Box columns by group class (index 1–4): left, right and the connector column.
 constexpr std::array<int, 5> kLeft{0, 1500, 2500, 8500, 14500};
@@ -266,9 +270,11 @@ SheetOutcome PrintSiteGroupSheet(const GroupSheetCaller& caller, double municipa
         MduPrint_V7::SetFont(*form, 260, 300, font);
         const QString title = QStringLiteral("頁 №：") + FormatSiteNumber(nullptr, head.siteNumber, n1, n2) +
                               QStringLiteral("－") + vb::Format(vb::Variant(static_cast<double>(p)), u"###");
-        const int titleY = byteLength(head.siteNumber) > 20 && head.siteNumber1 == 0 && head.siteNumber2 == 0 ? 3700 : 3500;
-        MduPrint_V7::PrintAlignedText(*form, 0, titleY, 19000, 0, 2, title);
-        if (ratioFlag == 1) MduPrint_V7::PrintAlignedText(*form, 0, 4000, 19000, 0, 2, QStringLiteral("[大代表との比率]"));
+        // Title and legend stand above the column heads: the first box row starts
+        // right under the heads, and from page 2 on its box may be in the right column.
+        MduPrint_V7::PrintAlignedText(*form, 0, kTitleY, 19000, 0, 2, title);
+        if (ratioFlag == 1)
+            MduPrint_V7::PrintAlignedText(*form, 0, kLegendY, 19000, 0, 2, QStringLiteral("[大代表との比率]"));
         if (report::Item* item = form->item(QStringLiteral("市区町村"))) item->setValue(municipalityName);
         drawer.startPage(*form);
 

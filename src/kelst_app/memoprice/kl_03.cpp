@@ -202,6 +202,15 @@ kl_03::kl_03(QWidget* parent) : QWidget(parent)
 
 kl_03::~kl_03() = default;
 
+std::vector<std::optional<QString>> kl_03::SiteMunicipalities() const
+{
+    const std::vector<int> sheetRow = sheetRowsOfGrid();
+    std::vector<std::optional<QString>> out(sheetRow.size());
+    for (std::size_t r = 1; r < sheetRow.size(); ++r)
+        if (sheetRow[r] >= 0) out[r] = sheet_.rows[static_cast<std::size_t>(sheetRow[r])].municipality;
+    return out;
+}
+
 void kl_03::OpenReview(int row)
 {
     if (row < 1 || row > vaSpread1->MaxRows()) return;

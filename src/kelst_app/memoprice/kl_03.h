@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 #include <cstdint>
@@ -98,6 +99,10 @@ public:
 
     memoprice::CorrectionOptions CorrectionChoice() const { return options_; }
     const MemoSiteKeyState& MemoSiteKey() const { return key_; }
+    // By grid row (index 0 unused): the municipality name the row's site is keyed by
+    // in the municipality's files, the name its site record stores; nothing for a row
+    // the window did not load from a site record.
+    std::vector<std::optional<QString>> SiteMunicipalities() const;
     std::int16_t MemoPriceDirty() const { return dirty_; }
     QString PickListFile() const;
     int PickListOwner() const;

@@ -58,22 +58,27 @@ const QString kOrder = QStringLiteral(" ORDER BY 主テーブル.市区町村№
 
 void printLine(report::Form& form, int slot, int running, const ReviewRow& r)
 {
-    const int y = 4400 + 600 * (slot - 1) + 200;
+    const int top = 4400 + 600 * (slot - 1);
+    const int y = top + 200;
+    // A text longer than its column wraps within the row (set smaller when needed)
+    // instead of running over the next column; the column ends 100 before its rule.
+    auto column = [&](int x, int rule, const QString& t) {
+        MduPrint_V7::PrintColumnText(form, x, y, rule - 100 - x, top + 50, 500, t);
+    };
     QString font;
     MduPrint_V7::SetFont(form, 250, 300, font);
     QString f4 = QStringLiteral("####");
     MduPrint_V7::PrintAlignedText(form, 0, y, 1100, 0, 2,
                                   PRINT_V7::FormatNumber(vb::Variant(static_cast<double>(running)), f4));
-    MduPrint_V7::PrintAlignedText(form, 1400, y, 3500, 0, 1, r.municipality);
-    MduPrint_V7::PrintAlignedText(form, 2900, y, 3500, 0, 1, ReviewSiteNumber(r.site, r.site1, r.site2));
+    column(1400, 2800, r.municipality);
+    column(2900, 4600, ReviewSiteNumber(r.site, r.site1, r.site2));
     const QString point = text::StrConv(r.contactPoint, text::vbNarrow);
-    if (!vb::Trim(point).isEmpty())
-        MduPrint_V7::PrintAlignedText(form, 4700, y, 3500, 0, 1, QStringLiteral("※－") + point);
-    MduPrint_V7::PrintAlignedText(form, 6400, y, 3500, 0, 1, r.publicA);
+    if (!vb::Trim(point).isEmpty()) column(4700, 6300, QStringLiteral("※－") + point);
+    column(6400, 7800, r.publicA);
     MduPrint_V7::SetFont(form, 230, 300, font);
-    MduPrint_V7::PrintAlignedText(form, 7900, y, 3500, 0, 1, r.appraiserA);
+    column(7900, 9300, r.appraiserA);
     MduPrint_V7::SetFont(form, 280, 300, font);
-    MduPrint_V7::PrintAlignedText(form, 9400, y, 3500, 0, 1, r.useClass);
+    column(9400, 10300, r.useClass);
     // A price or rate whose printed text reads as 0 stays blank.
     auto price = [](double v) {
         QString f = QStringLiteral("###,###,###");
@@ -89,11 +94,11 @@ void printLine(report::Form& form, int slot, int running, const ReviewRow& r)
     else if (r.innerOuter == u"外") xB = 20500;
     else return;
     MduPrint_V7::SetFont(form, 250, 300, font);
-    MduPrint_V7::PrintAlignedText(form, xB + 100, y, 3500, 0, 1, r.municipalityB);
-    MduPrint_V7::PrintAlignedText(form, xB + 1600, y, 3500, 0, 1, ReviewSiteNumber(r.siteB, r.siteB1, r.siteB2));
-    MduPrint_V7::PrintAlignedText(form, xB + 3400, y, 3500, 0, 1, r.publicB);
+    column(xB + 100, xB + 1500, r.municipalityB);
+    column(xB + 1600, xB + 3300, ReviewSiteNumber(r.siteB, r.siteB1, r.siteB2));
+    column(xB + 3400, xB + 4800, r.publicB);
     MduPrint_V7::SetFont(form, 230, 300, font);
-    MduPrint_V7::PrintAlignedText(form, xB + 4900, y, 3500, 0, 1, r.appraiserB);
+    column(xB + 4900, xB + 6300, r.appraiserB);
     MduPrint_V7::SetFont(form, 280, 300, font);
     MduPrint_V7::PrintAlignedText(form, 100, y, xB + 7600, 0, 2, price(r.priceB));
 }

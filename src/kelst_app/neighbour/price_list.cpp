@@ -13,7 +13,9 @@ namespace neighbour {
 
 PriceListLayout LayoutFor(bool twoPrices, bool portrait)
 {
-    if (twoPrices && portrait) return {QStringLiteral("kl_OPT3_2_1"), QStringLiteral("縦"), 0, 25, 3600, 1000, 0};
+    // The portrait table spans 200 mm of the 210 mm paper: it is set 5 mm in, so that no
+    // printer cuts its left rule off.
+    if (twoPrices && portrait) return {QStringLiteral("kl_OPT3_2_1"), QStringLiteral("縦"), 500, 25, 3600, 1000, 0};
     if (twoPrices) return {QStringLiteral("kl_OPT3_2"), QStringLiteral("横"), 500, 20, 4800, 700, 1};
     return {QStringLiteral("kl_OPT3"), QStringLiteral("横"), 500, 20, 4800, 700, 2};
 }

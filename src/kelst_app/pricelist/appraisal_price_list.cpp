@@ -104,7 +104,7 @@ PriceListOutcome PrintAppraisalPriceList(const PriceListCaller& caller, const pr
 }
 
 std::vector<pricelist::ListSite> MarkedSites(const grid::SpreadGrid& memoGrid, double municipalityNumber,
-                                            const QString& municipalityName)
+                                            const RowMunicipality& municipalityOfRow)
 {
     std::vector<pricelist::ListSite> sites;
     vb::Variant v;
@@ -113,7 +113,7 @@ std::vector<pricelist::ListSite> MarkedSites(const grid::SpreadGrid& memoGrid, d
         if (v.isNull() || v.isEmpty() || v.toText() != u"1") continue;
         pricelist::ListSite s;
         s.key.MunicipalityNo = municipalityNumber;
-        s.key.Municipality = municipalityName;
+        s.key.Municipality = municipalityOfRow(r);
         memoGrid.GetText(3, r, v);
         s.key.SiteNumber = textOf(v);
         memoGrid.GetText(4, r, v);
@@ -130,9 +130,13 @@ PriceListOutcome PrintAppraisalPriceListOfMarkedSites(const PriceListCaller& cal
                                                       const pricelist::PriceListOptions& options,
                                                       const grid::SpreadGrid& memoGrid, double municipalityNumber,
                                                       std::int16_t& firstPage, std::int16_t& lastPage,
-                                                      MduPrint_V7::PrintKind kind)
+                                                      MduPrint_V7::PrintKind kind,
+                                                      const RowMunicipality& municipalityOfRow)
 {
-    const std::vector<pricelist::ListSite> sites = MarkedSites(memoGrid, municipalityNumber, options.municipalityName);
+    const QString shown = options.municipalityName;
+    const std::vector<pricelist::ListSite> sites =
+        MarkedSites(memoGrid, municipalityNumber,
+                    municipalityOfRow ? municipalityOfRow : RowMunicipality([&shown](int) { return shown; }));
     if (sites.empty()) {
         PriceListOutcome outcome;
         outcome.noData = true;

@@ -7,6 +7,7 @@
 #include "print/MduPrint_V7.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QProgressBar;
@@ -43,19 +44,26 @@ PriceListOutcome PrintAppraisalPriceList(const PriceListCaller& caller, const pr
                                          double municipalityNumber, std::int16_t& firstPage, std::int16_t& lastPage,
                                          MduPrint_V7::PrintKind kind);
 
+// The municipality name a marked grid row's site is keyed by in the municipality's
+// files (the name its site record stores), by grid row.
+using RowMunicipality = std::function<QString(int row)>;
+
 // The sites marked (column 1 "1") in the memo-price grid, in grid order: site number
-// from columns 3–5, the grid row as the running number.
+// from columns 3–5, the municipality name the row's site is keyed by, the grid row as
+// the running number.
 std::vector<pricelist::ListSite> MarkedSites(const grid::SpreadGrid& memoGrid, double municipalityNumber,
-                                            const QString& municipalityName);
+                                            const RowMunicipality& municipalityOfRow);
 
 // Prints the list of the sites marked in the memo-price grid in a job of its own; the
 // first and last page are clamped in place (0 and 0: every page). With none marked
-// the user is told and nothing prints.
+// the user is told and nothing prints. Without municipalityOfRow every site is keyed
+// by the options' municipality name.
 PriceListOutcome PrintAppraisalPriceListOfMarkedSites(const PriceListCaller& caller,
                                                       const pricelist::PriceListOptions& options,
                                                       const grid::SpreadGrid& memoGrid, double municipalityNumber,
                                                       std::int16_t& firstPage, std::int16_t& lastPage,
-                                                      MduPrint_V7::PrintKind kind);
+                                                      MduPrint_V7::PrintKind kind,
+                                                      const RowMunicipality& municipalityOfRow = {});
 
 // Prints the extracted sites (each with its group class) as one list in one job.
 PriceListOutcome PrintRepresentativePriceList(const PriceListCaller& caller,

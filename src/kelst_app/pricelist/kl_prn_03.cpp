@@ -392,8 +392,11 @@ void kl_prn_03::PRN_MAIN(int nPrintKbn, int kenfg, bool excelOut)
     const QString folder = kelst::CurrentDataFileFolder();
     const QString chosenPdf = kelst::State().PdfOutputPath;
     int pagesOut = 0;
-    bool stopped = false;
-    for (int r = 1; r <= vaSpread1->MaxRows() && !stopped; ++r) {
+    // A missing form stops only the municipality that needs it; the run names the
+    // missing forms and the municipalities left out at its end.
+    MduPrint_V7::MissingForms missing;
+    QStringList leftOut;
+    for (int r = 1; r <= vaSpread1->MaxRows(); ++r) {
         if (cellText(1, r) != u"1") continue;
         const double number = vb::Val(cellText(2, r));
         const QString name = cellText(3, r);
@@ -432,6 +435,7 @@ void kl_prn_03::PRN_MAIN(int nPrintKbn, int kenfg, bool excelOut)
         writeTitleSettings();
         if (kind == MduPrint_V7::kPdf) kelst::State().PdfOutputPath = pricelist::PdfPathForMunicipality(chosenPdf, number, ticked > 1);
 
+        const int missesBefore = missing.misses();
         if (!rowKinds && pricelist::IsPriceListStyle(style)) {
             pricelist::PriceListOptions o = Options();
             o.style = style;
@@ -442,7 +446,6 @@ void kl_prn_03::PRN_MAIN(int nPrintKbn, int kenfg, bool excelOut)
             const kl_print::PriceListCaller caller{vaSpread2, CSMeter1, this};
             const kl_print::PriceListOutcome out = kl_print::PrintAppraisalPriceList(caller, o, number, first, last, kind);
             pagesOut += out.pagesOut;
-            stopped = out.formMissing;
         } else {
             pricelist::MunicipalityReportCall call = reportCall(rowKinds ? 12 : style, number, name, part, nPrintKbn);
             call.firstPage = first;
@@ -455,10 +458,17 @@ void kl_prn_03::PRN_MAIN(int nPrintKbn, int kenfg, bool excelOut)
             else if (style == 17) report = &other.exportPriceList;
             if (report && *report) pagesOut += (*report)(call);
         }
+        if (missing.misses() != missesBefore) leftOut << name;
         repaint();
     }
     kelst::State().PdfOutputPath = chosenPdf;
     endRun(pagesOut);
+    if (!missing.paths().isEmpty()) {
+        const QString crlf = QStringLiteral("\r\n");
+        ui::MsgBox(QStringLiteral("帳票ファイルがありません。") + crlf + missing.paths().join(crlf) + crlf + crlf +
+                       QStringLiteral("印刷されなかった市区町村：") + leftOut.join(QStringLiteral("、")),
+                   ui::vbExclamation);
+    }
 }
 
 void kl_prn_03::PRN_MAIN2(int nPrintKbn)

@@ -178,6 +178,13 @@ void kl_prn_03_2::PRN_MAIN(int nPrintKbn)
         const QString representative = daihyou_get(m.subNumber, m.subName);
         const auto kind = static_cast<MduPrint_V7::PrintKind>(nPrintKbn);
         const grid::SpreadGrid& marks = *memo_->vaSpread1;
+        // The marked sites are found under the names the memo-price window keyed
+        // their prices by, which may differ from the title record's name.
+        const std::vector<std::optional<QString>> stored = memo_->SiteMunicipalities();
+        const kl_print::RowMunicipality keyedName = [&stored, name = m.name](int row) {
+            const auto r = static_cast<std::size_t>(row);
+            return r < stored.size() && stored[r] ? *stored[r] : name;
+        };
         if (style >= 1 && style <= 16) writeTitleSettings();
         if (style == 6 || style == 7 || style == 16) {
             const QString folder = kelst::CurrentDataFileFolder();
@@ -188,7 +195,7 @@ void kl_prn_03_2::PRN_MAIN(int nPrintKbn)
                 const pricelist::MunicipalityReport& report =
                     study ? pricelist::OtherReports().studyPriceList : pricelist::OtherReports().timeCorrectionRateList;
                 pricelist::MunicipalityReportCall call = reportCall(style, m.number, m.name, part, nPrintKbn);
-                call.sites = kl_print::MarkedSites(marks, m.number, m.name);
+                call.sites = kl_print::MarkedSites(marks, m.number, keyedName);
                 if (report) pagesOut = report(call);
             }
         } else if (style >= 1 && style <= 15) {
@@ -200,7 +207,7 @@ void kl_prn_03_2::PRN_MAIN(int nPrintKbn)
             o.representativeText = representative;
             std::int16_t first = 0, last = 0;
             pagesOut = kl_print::PrintAppraisalPriceListOfMarkedSites({vaSpread2, CSMeter1, this}, o, marks, m.number,
-                                                                      first, last, kind)
+                                                                      first, last, kind, keyedName)
                            .pagesOut;
         }
     }

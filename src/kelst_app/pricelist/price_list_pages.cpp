@@ -118,9 +118,15 @@ void printListRow(report::Form& form, const RowContext& c, const ListSite& site,
     if (sites.seek(keyOf(site.key))) {
         const std::vector<StudyRow> study = c.files.studyRows(site.key);
         int line = 0;
-        for (const StudyRow& r : study) {
-            MduPrint_V7::SetFont(form, 230, 250, font);
-            MduPrint_V7::PrintAlignedText(form, 100, StudyLineY(top, line++), 3500, 0, 1, StudyLine(r));
+        if (!study.empty()) {
+            // The study lines take smaller lettering; the row's own cells go back to
+            // the row's lettering whatever order they are drawn in.
+            const report::Lettering rowFont = form.font();
+            for (const StudyRow& r : study) {
+                MduPrint_V7::SetFont(form, 230, 250, font);
+                MduPrint_V7::PrintAlignedText(form, 100, StudyLineY(top, line++), 3500, 0, 1, StudyLine(r));
+            }
+            form.setFont(rowFont.width, rowFont.height, rowFont.name);
         }
         if (col.subcommitteeItems) {
             setItem(form, rowItem(u"分科会", slot), o.subcommitteeName);

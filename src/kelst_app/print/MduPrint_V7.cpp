@@ -9,6 +9,7 @@
 #include "print/kl_Ctl.h"
 #include "print/kl_Preview.h"
 #include "platform/report/preview_view.h"
+#include "platform/report/render.h"
 #include "platform/ui/message.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,12 @@ bool& firstPagePending()
 }
 
 report::Control& control() { return kl_Ctl::Load().CrDraw1; }
+
+MissingForms*& missingForms()
+{
+    static MissingForms* notes = nullptr;
+    return notes;
+}
 
 }  // namespace
 
@@ -108,6 +115,17 @@ void PrintAlignedText(report::Form& form, std::int32_t x, std::int32_t y, std::i
     form.drawText(x, y, width, 0, text);
 }
 
+void PrintColumnText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t top,
+                     std::int32_t height, const QString& text)
+{
+    if (report::lineWidth(text, form.font()) <= width) {
+        PrintAlignedText(form, x, y, 3500, 0, 1, text);
+        return;
+    }
+    form.setAlignment(report::Align::Left);
+    form.drawWrappedText(x, top, width, height, text);
+}
+
 void NextPage(report::Form& form, PrintKind kind)
 {
     control().putPage(form);
@@ -153,12 +171,26 @@ void AbandonPrint()
     firstPagePending() = false;
 }
 
+MissingForms::MissingForms() : outer_(missingForms()) { missingForms() = this; }
+
+MissingForms::~MissingForms() { missingForms() = outer_; }
+
+void MissingForms::note(const QString& path)
+{
+    ++misses_;
+    if (!paths_.contains(path)) paths_ << path;
+}
+
 std::unique_ptr<report::Form> LoadPageForm(const QString& formName, PrintKind kind)
 {
     (void)kind;
     const QString path = FormPath(formName);
     if (!ZkGlobal::FileExists(path)) {
         AbandonPrint();
+        if (MissingForms* notes = missingForms()) {
+            notes->note(path);
+            return nullptr;
+        }
         ui::MsgBox(QStringLiteral("帳票ファイルがありません。印刷を中止します。") + QStringLiteral("\r\n") + path,
                    ui::vbExclamation);
         return nullptr;

@@ -7,6 +7,7 @@
 #include "platform/report/form.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,13 @@ void SetFont(report::Form& form, double width, double height, QString& fontName,
 void PrintAlignedText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                       std::int16_t alignment, const QString& text);
 
+// Draws a left-aligned text at x, y in a column width wide: as PrintAlignedText does
+// when its line fits the column; otherwise wrapped in the box x, top, width, height
+// and, when that is not enough, in smaller lettering, so that it never runs into the
+// next column.
+void PrintColumnText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t top,
+                     std::int32_t height, const QString& text);
+
 void NextPage(report::Form& form, PrintKind kind);
 
 void EndPrint(PrintKind kind);
@@ -54,5 +62,28 @@ std::unique_ptr<report::Form> LoadPageForm(const QString& formName, PrintKind ki
 
 // Ends a job without putting anything more out and unloads its windows.
 void AbandonPrint();
+
+// While one exists, a form found missing by LoadPageForm is noted here instead of
+// being announced at once, so that a run over several municipalities can go on and
+// name every missing form at its end. They do not nest: the innermost one notes.
+class MissingForms {
+public:
+    MissingForms();
+    ~MissingForms();
+    MissingForms(const MissingForms&) = delete;
+    MissingForms& operator=(const MissingForms&) = delete;
+
+    // The paths of the missing forms, each once, in the order they were missed.
+    const QStringList& paths() const { return paths_; }
+    // How many times a form was missed (a new one or again): a report that misses
+    // one raises it.
+    int misses() const { return misses_; }
+    void note(const QString& path);
+
+private:
+    QStringList paths_;
+    int misses_ = 0;
+    MissingForms* outer_ = nullptr;
+};
 
 }  // namespace MduPrint_V7

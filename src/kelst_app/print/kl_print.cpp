@@ -73,8 +73,14 @@ void drawCell(report::Form& form, const CellLayout& c, double x, double y, const
         return;
     }
     if (text::byteLength(text) > 20) {
-        const QString split = text::midBytes(text, 1, 20) + QStringLiteral("\r\n") +
-                              text::midBytes(text, 21, text::byteLength(text));
+        // Split at the last whole character within 20 bytes: a full-width character
+        // that straddles the boundary goes to the second line, not out of both.
+        qsizetype cut = 0;
+        for (qsizetype used = 0; cut < text.size(); ++cut) {
+            used += text::byteLength(QStringView(text).sliced(cut, 1));
+            if (used > 20) break;
+        }
+        const QString split = text.left(cut) + QStringLiteral("\r\n") + text.mid(cut);
         PrintAlignedText(form, ix, iy + c.line1, c.wideBox, 0, 1, split);
     } else {
         const int row = (first == 0 && second == 0) ? (centre ? c.aloneCentre : c.aloneRow) : c.line1;

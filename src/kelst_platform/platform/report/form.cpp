@@ -57,6 +57,7 @@ TextBox boxOf(const QJsonObject& o, const Lettering& font, const QString& source
     t.font = fontOf(o, font);
     t.align = alignOf(o, source);
     t.wrap = o.value(QLatin1String("wrap")).toBool(false);
+    t.fit = o.value(QLatin1String("fit")).toBool(false);
     return t;
 }
 
@@ -172,6 +173,12 @@ void Form::drawText(int x, int y, int width, int height, const QString& text)
     t.align = align_;
     t.text = text;
     drawnTexts_.push_back(std::move(t));
+}
+
+void Form::drawWrappedText(int x, int y, int width, int height, const QString& text)
+{
+    drawText(x, y, width, height, text);
+    drawnTexts_.back().wrap = true;
 }
 
 void Form::drawLine(int x1, int y1, int x2, int y2)

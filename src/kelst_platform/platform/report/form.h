@@ -12,7 +12,7 @@
 //     "texts": [ { "x", "y", "w", "h", "text", "align": "left"|"right"|"center", "font" } ],
 //     "lines": [ { "x1", "y1", "x2", "y2", "pen": 20, "style": 0, "colour": 0 } ],
 //     "boxes": [ { "x", "y", "w", "h", "pen": 20, "style": 0, "colour": 0 } ],
-//     "items": [ { "name", "x", "y", "w", "h", "align", "font", "value", "visible", "wrap" } ] }
+//     "items": [ { "name", "x", "y", "w", "h", "align", "font", "value", "visible", "wrap", "fit" } ] }
 // A text or item without "font" takes the form's font; "pen" is the line width.
 
 #include <QString>
@@ -47,13 +47,16 @@ struct Lettering {
     int effLinePitch() const { return linePitch > 0 ? linePitch : height + height * 15 / 100; }
 };
 
-// A text placed in a box.
+// A text placed in a box. A wrapped text breaks its lines at the box's width; a fitted
+// one keeps its lines and sets a line wider than the box in narrower characters. Both
+// are set in smaller lettering when their lines together are taller than the box.
 struct TextBox {
     int x = 0, y = 0, w = 0, h = 0;
     Lettering font;
     Align align = Align::Left;
     QString text;
     bool wrap = false;
+    bool fit = false;
 };
 
 // Line style of a pen: 0 solid, 1 dashed, 2 dotted. Colours are &HBBGGRR values.
@@ -140,6 +143,9 @@ public:
     // Draws a text with the current font and alignment in the box x, y, width; a
     // height of 0 means one line high.
     void drawText(int x, int y, int width, int height, const QString& text);
+    // Draws a text wrapped in the box x, y, width, height with the current font and
+    // alignment, in smaller lettering when it does not fit the box's height.
+    void drawWrappedText(int x, int y, int width, int height, const QString& text);
     void drawLine(int x1, int y1, int x2, int y2);
     void drawBox(int x, int y, int w, int h);
 

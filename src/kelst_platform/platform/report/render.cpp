@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace report {
 
 namespace {
@@ -43,32 +45,47 @@ QFont fontFor(const QString& family, int height)
 
 QStringList splitLines(const QString& text)
 {
+    if (!text.contains(u'\r') && !text.contains(u'\n')) return {text};
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(u'\r', u'\n');
     return t.split(u'\n');
 }
 
-// Breaks a line into pieces no wider than the box.
-void wrapInto(const QString& line, const Lettering& font, int width, QStringList& out)
+int advanceOf(QChar c, const Lettering& font) { return isHalf(c) ? font.effHalfPitch() : font.effPitch(); }
+
+// Characters that never start a line: closing brackets and punctuation, small kana,
+// the prolonged-sound and iteration marks, and their half-width forms.
+bool noLineStart(QChar c)
 {
-    if (width <= 0) {
-        out << line;
-        return;
-    }
-    QString piece;
-    int used = 0;
-    for (QChar c : line) {
-        const int adv = isHalf(c) ? font.effHalfPitch() : font.effPitch();
-        if (used + adv > width && !piece.isEmpty()) {
-            out << piece;
-            piece.clear();
-            used = 0;
-        }
-        piece += c;
-        used += adv;
-    }
-    out << piece;
+    static const QString chars = QStringLiteral(
+        u"、。，．,.)）]］}｝〕〉》」』】〙〗〟’”｠»"
+        u"ヽヾゝゞ々〻ー‐゠–〜～"
+        u"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ"
+        u"?!？！‼⁇⁈⁉・:;：；％%℃゛゜"
+        u"｡｣､･ｰｧｨｩｪｫｬｭｮｯﾞﾟ");
+    return chars.contains(c);
+}
+
+// Characters that never end a line: opening brackets.
+bool noLineEnd(QChar c)
+{
+    static const QString chars = QStringLiteral(u"(（[［{｛〔〈《「『【〘〖〝‘“｟«｢");
+    return chars.contains(c);
+}
+
+Lettering scaled(const Lettering& f, int percent)
+{
+    auto s = [percent](int v) { return v > 0 ? std::max(1, v * percent / 100) : 0; };
+    Lettering l = f;
+    l.width = s(f.width);
+    l.height = s(f.height);
+    l.halfWidth = s(f.halfWidth);
+    l.pitch = s(f.pitch);
+    l.halfPitch = s(f.halfPitch);
+    l.linePitch = s(f.linePitch);
+    l.fitWidth = s(f.fitWidth);
+    return l;
 }
 
 // Draws one line whose first character cell starts at x, baseline at baseline.
@@ -80,6 +97,18 @@ void drawLine(QPainter& p, const QString& line, const Lettering& font, const QFo
     const bool evenPitch = font.effPitch() == font.width && font.effHalfPitch() == font.effHalfWidth();
     const QTransform base = p.transform();
     p.setFont(qf);
+
+    if (evenPitch && 2 * font.effHalfWidth() == font.width) {
+        // Half-width and full-width characters take the same stretch: the face's own
+        // advances, stretched, are the pitches, so the whole line goes in one call.
+        QTransform t = base;
+        t.translate(x, baseline);
+        t.scale(full / em, 1.0);
+        p.setTransform(t);
+        p.drawText(QPointF(0, 0), line);
+        p.setTransform(base);
+        return;
+    }
 
     qsizetype i = 0;
     const qsizetype n = line.size();
@@ -124,36 +153,94 @@ QString familyFor(const QString& letteringName)
 int lineWidth(const QString& line, const Lettering& font)
 {
     int w = 0;
-    for (QChar c : line) w += isHalf(c) ? font.effHalfPitch() : font.effPitch();
+    for (QChar c : line) w += advanceOf(c, font);
     return w;
+}
+
+QStringList wrapLine(const QString& line, const Lettering& font, int width)
+{
+    QStringList out;
+    if (width <= 0) {
+        out << line;
+        return out;
+    }
+    qsizetype start = 0;
+    int used = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const int adv = advanceOf(line[i], font);
+        if (used + adv > width && i > start) {
+            // Break before i, or earlier where the break would put closing punctuation
+            // at the start of the next line or leave an opening bracket at this end.
+            auto bad = [&](qsizetype cut) { return noLineStart(line[cut]) || noLineEnd(line[cut - 1]); };
+            qsizetype cut = i;
+            while (cut > start + 1 && bad(cut)) --cut;
+            if (bad(cut)) cut = i;  // a line of nothing but such characters: break where it fills
+            out << line.mid(start, cut - start);
+            start = cut;
+            used = lineWidth(line.mid(start, i - start), font);
+        }
+        used += adv;
+    }
+    out << line.mid(start);
+    return out;
+}
+
+TextLayout layoutText(const TextBox& text)
+{
+    TextLayout layout;
+    const QStringList paragraphs = splitLines(text.text);
+    auto build = [&](const Lettering& f) {
+        layout.font = f;
+        layout.lines.clear();
+        for (const QString& l : paragraphs) {
+            if (text.wrap)
+                layout.lines << wrapLine(l, f, text.w);
+            else
+                layout.lines << l;
+        }
+        layout.blockHeight = f.height + f.effLinePitch() * static_cast<int>(layout.lines.size() - 1);
+    };
+    build(text.font);
+    if ((text.wrap || text.fit) && text.w > 0 && text.h > 0 && layout.blockHeight > text.h) {
+        // A text that would cross its box's bottom is set smaller until it fits.
+        for (int percent = 95; percent >= 10 && layout.blockHeight > text.h; percent -= 5)
+            build(scaled(text.font, percent));
+    }
+    return layout;
 }
 
 void paintText(QPainter& painter, const TextBox& text)
 {
     if (text.text.isEmpty()) return;
-    QStringList lines;
-    for (const QString& l : splitLines(text.text)) {
-        if (text.wrap)
-            wrapInto(l, text.font, text.w, lines);
-        else
-            lines << l;
-    }
-    const QString family = familyFor(text.font.name);
+    const TextLayout layout = layoutText(text);
+    const QString family = familyFor(layout.font.name);
     const double ascent = ascentShare(family);
-    const int pitch = text.font.effLinePitch();
-    const int block = text.font.height + pitch * static_cast<int>(lines.size() - 1);
+    const int pitch = layout.font.effLinePitch();
     double top = text.y;
-    if (text.h > block) top += (text.h - block) / 2.0;
+    if (text.h > layout.blockHeight) top += (text.h - layout.blockHeight) / 2.0;
 
-    const QFont normal = fontFor(family, text.font.height);
-    for (const QString& line : lines) {
-        Lettering f = text.font;
+    const QFont normal = fontFor(family, layout.font.height);
+    for (const QString& line : layout.lines) {
+        Lettering f = layout.font;
         int w = lineWidth(line, f);
         if (f.fitWidth > 0 && text.w > 0 && w > text.w) {
             // Too long for its box: a narrower lettering set for the item.
             f.width = f.pitch = f.fitWidth;
             f.halfWidth = f.halfPitch = f.fitWidth / 2;
             w = lineWidth(line, f);
+        }
+        if (text.fit && text.w > 0 && w > text.w) {
+            // Narrower characters, the line's height kept, so that the line fills its box.
+            int full = f.width * text.w / w;
+            full -= full % 2;
+            f.width = f.pitch = std::max(2, full);
+            f.halfWidth = f.halfPitch = f.width / 2;
+            w = lineWidth(line, f);
+            while (w > text.w && f.width > 2) {
+                f.width = f.pitch = f.width - 2;
+                f.halfWidth = f.halfPitch = f.width / 2;
+                w = lineWidth(line, f);
+            }
         }
         double x = text.x;
         if (text.align == Align::Right)
