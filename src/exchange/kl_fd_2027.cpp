@@ -219,9 +219,9 @@ kl_fd_2027::kl_fd_2027(bool legacy, QWidget* parent) : QWidget(parent), legacy_(
     List1->setPalette(listColours);
     connect(List1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { List1_Click(List1->row(item) + 1); });
 
-    // Initial choices: site records (and memo prices in the earlier window), own
-    // data, the current layout or the form "H27".
-    for (int i = 0; i < exchange::kKindCount; ++i) Check1[i]->setChecked(i == 0 || (legacy_ && i == 1));
+    // Initial choices: site records and memo prices, own data, the current layout or
+    // the form "H27". A memo bundle sent without a look carries its prices.
+    for (int i = 0; i < exchange::kKindCount; ++i) Check1[i]->setChecked(i == 0 || i == 1);
     Option1[1]->setChecked(true);
     Opt[0]->setChecked(true);
     EnableCommands();
