@@ -12,6 +12,7 @@
 #include "exchange/exchange_runs.h"
 #include "exchange/municipality_grid.h"
 #include "masters/code_lists.h"
+#include "masters/code_pick_list.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
@@ -420,12 +421,8 @@ void kl_fd_2027::ImNumber1_GotFocus(int index)
     mst_name(index);
     kl_mst::FillCodeList(List1, filePath_);
     pickListMode_ = static_cast<std::int16_t>(index);
-    if (ZkGlobal::FileExists(filePath_) == -1) {
-        // 840, 11400, 2300 and 8250 twips.
-        List1->setGeometry(760, 56, 153, 550);
-        List1->raise();
-        List1->show();
-    }
+    // 2300 × 8250 twips, beside the field it serves.
+    if (ZkGlobal::FileExists(filePath_) == -1) kl_mst::ShowPickListBeside(List1, ImNumber1[index], ImText1[index], 153, 550);
 }
 
 void kl_fd_2027::ImNumber1_KeyDown(int index, int keyCode)

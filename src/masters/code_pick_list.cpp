@@ -7,14 +7,103 @@
 #include "masters/kl_mst.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
 
 #include <algorithm>
+#include <vector>
 
 namespace kl_mst {
+
+namespace {
+
+// Keeps a list beside the field it was shown for: every move or resize of the field
+// or of a widget between it and the list's parent places the list again.
+class BesideField : public QObject {
+public:
+    explicit BesideField(QWidget* list) : QObject(list), list_(list) {}
+
+    void follow(QWidget* field, QWidget* name, QSize size)
+    {
+        for (const QPointer<QWidget>& w : watched_)
+            if (w) w->removeEventFilter(this);
+        watched_.clear();
+        field_ = field;
+        name_ = name;
+        size_ = size;
+        const QWidget* area = list_->parentWidget();
+        for (QWidget* w = field; w && w != area; w = w->parentWidget()) watch(w);
+        if (name) watch(name);
+        place();
+    }
+
+    void place()
+    {
+        if (!field_ || !list_->parentWidget()) return;
+        list_->setGeometry(PickListBeside(list_->parentWidget(), field_, name_, size_.width(), size_.height()));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && list_->isVisible()) place();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void watch(QWidget* w)
+    {
+        w->installEventFilter(this);
+        watched_.emplace_back(w);
+    }
+
+    QWidget* list_;
+    QPointer<QWidget> field_;
+    QPointer<QWidget> name_;
+    QSize size_;
+    std::vector<QPointer<QWidget>> watched_;
+};
+
+}  // namespace
+
+QRect PickListBeside(const QWidget* area, const QWidget* field, const QWidget* name, int width, int height)
+{
+    if (!area || !field || !area->isAncestorOf(field)) return {};
+    QRect anchor(field->mapTo(area, QPoint(0, 0)), field->size());
+    if (name && area->isAncestorOf(name)) anchor |= QRect(name->mapTo(area, QPoint(0, 0)), name->size());
+    const int areaHeight = area->height();
+    height = std::max(1, height);
+    const int below = areaHeight - anchor.bottom() - 1;
+    const int above = anchor.top();
+    int top = anchor.bottom() + 1;
+    if (below < height && above > below) {
+        height = std::min(height, above);
+        top = anchor.top() - height;
+    } else {
+        height = std::min(height, std::max(1, below));
+    }
+    int left = anchor.left();
+    if (left + width > area->width()) left = std::max(0, area->width() - width);
+    return QRect(left, top, width, height);
+}
+
+bool ShowPickListBeside(QListWidget* list, QWidget* field, QWidget* name, int width, int height)
+{
+    if (!list) return false;
+    if (list->count() == 0 || !field) {
+        list->hide();
+        return false;
+    }
+    auto* follower = list->findChild<BesideField*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!follower) follower = new BesideField(list);
+    follower->follow(field, name, QSize(width, height));
+    list->raise();
+    list->show();
+    return true;
+}
 
 QString PickListMasterPath(int index)
 {
@@ -34,14 +123,6 @@ CodePickList::CodePickList(QWidget* window, QSpinBox* number, QLineEdit* name, Q
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { Choose(); });
 }
 
-QRect CodePickList::defaultPlacement() const
-{
-    const int nameTwips = name_->width() * 15;
-    const int width = app::TwipsToPixels(nameTwips < 3200 ? 3200 : nameTwips + 800);
-    const QPoint at = name_->mapTo(window_, QPoint(0, name_->height()));
-    const int room = std::max(app::TwipsToPixels(1500), window_->height() - at.y() - 4);
-    return QRect(at.x(), at.y(), width, std::min(app::TwipsToPixels(7000), room));
-}
 
 void CodePickList::Open()
 {
@@ -52,9 +133,16 @@ void CodePickList::Open()
     FillCodeList(list_, masterPath_);
     owner_ = 0;
     if (!ZkGlobal::FileExists(masterPath_)) return;
-    list_->setGeometry(placement_ ? placement_() : defaultPlacement());
-    list_->raise();
-    list_->show();
+    if (placement_) {
+        if (list_->count() == 0) return;
+        list_->setGeometry(placement_());
+        list_->raise();
+        list_->show();
+        return;
+    }
+    const int nameTwips = name_->width() * 15;
+    ShowPickListBeside(list_, number_, name_, app::TwipsToPixels(nameTwips < 3200 ? 3200 : nameTwips + 800),
+                       app::TwipsToPixels(7000));
 }
 
 void CodePickList::Hide() { list_->hide(); }

@@ -1427,7 +1427,14 @@ void kl_02::ZpfSearchReDisp(int bSave, const QString&)
         spd->SetReDraw(true);
         return;
     }
-    sites::FillSiteList(spd, ImNumber1[0]->Value(), sites::ReadHandOverFilter(vaSpread2));
+    sites::SiteFilter filter = sites::ReadHandOverFilter(vaSpread2);
+    // A filter handed over for another municipality keeps its other conditions but
+    // searches the municipality shown now, whose name it does not know.
+    if (filter.number[0] != ImNumber1[0]->Value()) {
+        filter.number[0] = ImNumber1[0]->Value();
+        filter.text[0].clear();
+    }
+    sites::FillSiteList(spd, ImNumber1[0]->Value(), filter);
     const kelst::SiteKey shown = KeyFields();
     auto number = [this](int col, int r) {
         try {
