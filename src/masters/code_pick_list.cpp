@@ -26,8 +26,10 @@ class BesideField : public QObject {
 public:
     explicit BesideField(QWidget* list) : QObject(list), list_(list) {}
 
-    void follow(QWidget* field, QWidget* name, QSize size)
+    void follow(QWidget* field, QWidget* name, QSize size, bool toTheRight, QWidget* clearOf)
     {
+        toTheRight_ = toTheRight;
+        clearOf_ = clearOf;
         for (const QPointer<QWidget>& w : watched_)
             if (w) w->removeEventFilter(this);
         watched_.clear();
@@ -43,7 +45,8 @@ public:
     void place()
     {
         if (!field_ || !list_->parentWidget()) return;
-        list_->setGeometry(PickListBeside(list_->parentWidget(), field_, name_, size_.width(), size_.height()));
+        list_->setGeometry(
+            PickListBeside(list_->parentWidget(), field_, name_, size_.width(), size_.height(), toTheRight_, clearOf_));
     }
 
 protected:
@@ -64,18 +67,30 @@ private:
     QPointer<QWidget> field_;
     QPointer<QWidget> name_;
     QSize size_;
+    bool toTheRight_ = false;
+    QPointer<QWidget> clearOf_;
     std::vector<QPointer<QWidget>> watched_;
 };
 
 }  // namespace
 
-QRect PickListBeside(const QWidget* area, const QWidget* field, const QWidget* name, int width, int height)
+QRect PickListBeside(const QWidget* area, const QWidget* field, const QWidget* name, int width, int height,
+                     bool toTheRight, const QWidget* clearOf)
 {
     if (!area || !field || !area->isAncestorOf(field)) return {};
     QRect anchor(field->mapTo(area, QPoint(0, 0)), field->size());
     if (name && area->isAncestorOf(name)) anchor |= QRect(name->mapTo(area, QPoint(0, 0)), name->size());
     const int areaHeight = area->height();
     height = std::max(1, height);
+    if (toTheRight) {
+        height = std::min(height, std::max(1, areaHeight));
+        const int top = std::max(0, std::min(anchor.top(), areaHeight - height));
+        int right = anchor.right() + 1;
+        if (clearOf && area->isAncestorOf(clearOf))
+            right = std::max(right, clearOf->mapTo(area, QPoint(clearOf->width(), 0)).x() + 4);
+        const int left = std::max(0, std::min(right, area->width() - width));
+        return QRect(left, top, width, height);
+    }
     const int below = areaHeight - anchor.bottom() - 1;
     const int above = anchor.top();
     int top = anchor.bottom() + 1;
@@ -90,7 +105,8 @@ QRect PickListBeside(const QWidget* area, const QWidget* field, const QWidget* n
     return QRect(left, top, width, height);
 }
 
-bool ShowPickListBeside(QListWidget* list, QWidget* field, QWidget* name, int width, int height)
+bool ShowPickListBeside(QListWidget* list, QWidget* field, QWidget* name, int width, int height, bool toTheRight,
+                        QWidget* clearOf)
 {
     if (!list) return false;
     if (list->count() == 0 || !field) {
@@ -99,7 +115,7 @@ bool ShowPickListBeside(QListWidget* list, QWidget* field, QWidget* name, int wi
     }
     auto* follower = list->findChild<BesideField*>(QString(), Qt::FindDirectChildrenOnly);
     if (!follower) follower = new BesideField(list);
-    follower->follow(field, name, QSize(width, height));
+    follower->follow(field, name, QSize(width, height), toTheRight, clearOf);
     list->raise();
     list->show();
     return true;

@@ -29,16 +29,21 @@ class QWidget;
 namespace kl_mst {
 
 // Where a floating pick list goes beside its field, in the coordinates of area (the
-// widget the list lies on): below the field and its name field (name may be null),
-// from the field's left edge, width × height pixels; above the field when the room
-// below is too short, and moved left to stay inside the area.
-QRect PickListBeside(const QWidget* area, const QWidget* field, const QWidget* name, int width, int height);
+// widget the list lies on), width × height pixels. Below the field and its name
+// field (name may be null), from the field's left edge, or above them when the room
+// below is too short; with toTheRight, from the field's top right of the name field
+// and of clearOf (the widest field of the rows around, so the list covers none of
+// them), moved up when the room below is too short. Either way moved left to stay
+// inside the area.
+QRect PickListBeside(const QWidget* area, const QWidget* field, const QWidget* name, int width, int height,
+                     bool toTheRight = false, const QWidget* clearOf = nullptr);
 
 // Shows list beside its field (PickListBeside over the list's parent) and keeps it
 // there while the field moves (a scrolled page, a resized window) until it is
 // shown for another field. A list without items stays hidden: an empty master
 // offers nothing to pick. True when shown.
-bool ShowPickListBeside(QListWidget* list, QWidget* field, QWidget* name, int width, int height);
+bool ShowPickListBeside(QListWidget* list, QWidget* field, QWidget* name, int width, int height,
+                        bool toTheRight = false, QWidget* clearOf = nullptr);
 
 // The code master behind a pick list in the code folder: index 0 the prefecture's
 // municipality master code_3pp.MDB, 1 its appraiser master code_4pp.MDB (pp the

@@ -1,5 +1,6 @@
 #include "pricelist/memo_print_dialog.h"
 
+#include "print/MduPrint_V7.h"
 #include "common/command_bars.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
@@ -516,6 +517,8 @@ bool MemoPrintDialog::municipalityFilesExist(double number, const QString& name)
 void MemoPrintDialog::showPrinting(const QString& name, const QString& subName)
 {
     Text1->setText(QStringLiteral("ただ今、「") + name + QStringLiteral("－") + subName + QStringLiteral("」印刷中・・・"));
+    // The job's end clears the line before its preview or PDF question comes up.
+    MduPrint_V7::SetProgressLine(Text1);
     CSMeter1->setTextVisible(true);
 }
 

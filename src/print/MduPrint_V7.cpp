@@ -12,6 +12,8 @@
 #include "platform/ui/message.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QPointer>
 
 #include <cmath>
 
@@ -115,8 +117,30 @@ void NextPage(report::Form& form, PrintKind kind)
     if (kind != kPreview) QCoreApplication::processEvents();
 }
 
+namespace {
+
+QPointer<QLineEdit>& progressLine()
+{
+    static QPointer<QLineEdit> line;
+    return line;
+}
+
+void clearProgressLine()
+{
+    if (QLineEdit* line = progressLine()) {
+        line->clear();
+        line->repaint();
+    }
+    progressLine() = nullptr;
+}
+
+}  // namespace
+
+void SetProgressLine(QLineEdit* line) { progressLine() = line; }
+
 void EndPrint(PrintKind kind)
 {
+    clearProgressLine();
     report::Control& c = control();
     if (kind == kPreview) {
         kl_Preview::Open();
@@ -147,6 +171,7 @@ QString FormPath(const QString& formName)
 
 void AbandonPrint()
 {
+    clearProgressLine();
     if (kl_Ctl* host = kl_Ctl::Loaded()) host->CrDraw1.reset();
     kl_Preview::Unload();
     kl_Ctl::Unload();

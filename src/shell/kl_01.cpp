@@ -565,8 +565,10 @@ void kl_01::PlaceList(int owner)
     if (owner == 0 || owner == 2 || owner == 3) {
         const int nameWidth = ImText1[KL_ListInNo(owner)]->width() * kTwips;
         width = nameWidth > 3200 ? 3200 : nameWidth + 800;
-        // Beside the code field and its name, not over the fields of other rows.
-        kl_mst::ShowPickListBeside(List1, ImNumber1[owner], ImText1[KL_ListInNo(owner)], width / kTwips, 6000 / kTwips);
+        // Beside the code field and its name, at their row (clear of the year that
+        // follows the era).
+        kl_mst::ShowPickListBeside(List1, ImNumber1[owner], ImText1[KL_ListInNo(owner)], width / kTwips, 6000 / kTwips,
+                                   true, owner == 0 ? ImNumber1[1] : nullptr);
         return;
     }
     if (owner >= 100 && owner < 200) {

@@ -1428,12 +1428,10 @@ void kl_02::ZpfSearchReDisp(int bSave, const QString&)
         return;
     }
     sites::SiteFilter filter = sites::ReadHandOverFilter(vaSpread2);
-    // A filter handed over for another municipality keeps its other conditions but
-    // searches the municipality shown now, whose name it does not know.
-    if (filter.number[0] != ImNumber1[0]->Value()) {
-        filter.number[0] = ImNumber1[0]->Value();
-        filter.text[0].clear();
-    }
+    // A filter handed over from the list of another municipality (site numbers,
+    // names, codes of that list) means nothing here: the municipality shown now
+    // lists all its sites.
+    if (filter.number[0] != ImNumber1[0]->Value()) filter = sites::SiteFilter::OfMunicipality(ImNumber1[0]->Value());
     sites::FillSiteList(spd, ImNumber1[0]->Value(), filter);
     const kelst::SiteKey shown = KeyFields();
     auto number = [this](int col, int r) {

@@ -486,7 +486,8 @@ void kl_02_0::ImNumber1_GotFocus(int index)
     const int text = *KL_ListInNo(index);
     const int textWidth = kTextWidths[text];
     const int width = textWidth < 3200 ? 3200 : textWidth + 800;
-    kl_mst::ShowPickListBeside(List1, ImNumber1[index], ImText1[text], width / 15, 5000 / 15);
+    // At the row it serves, right of the filter fields so that it covers none of them.
+    kl_mst::ShowPickListBeside(List1, ImNumber1[index], ImText1[text], width / 15, 5000 / 15, true, ImText1[5]);
 }
 
 void kl_02_0::ImNumber1_KeyDown(int, int keyCode)

@@ -285,6 +285,7 @@ void kl_prn_04::PRN_MAIN(MduPrint_V7::PrintKind nPrintKbn)
         if (!skip) {
             Text1->setText(QStringLiteral("ただ今、「") + row.name + QStringLiteral("－") + row.bunkakai +
                            QStringLiteral("」印刷中・・・"));
+            MduPrint_V7::SetProgressLine(Text1);
             if (oneJob && !begun) {
                 MduPrint_V7::BeginPrint(nPrintKbn);
                 begun = true;
@@ -380,6 +381,7 @@ void kl_prn_04::PRN_MAIN2(MduPrint_V7::PrintKind nPrintKbn)
         if (skip) continue;
         Text1->setText(QStringLiteral("ただ今、「") + row.name + QStringLiteral("－") + row.bunkakai +
                        QStringLiteral("」印刷中・・・"));
+        MduPrint_V7::SetProgressLine(Text1);
         gather(row, withoutData);
     }
     if (vaSpread2->MaxRows() > 0)
