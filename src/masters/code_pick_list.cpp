@@ -7,10 +7,10 @@
 #include "masters/kl_mst.h"
 
 #include <QEvent>
-#include <QPointer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -24,7 +24,9 @@ namespace {
 // or of a widget between it and the list's parent places the list again.
 class BesideField : public QObject {
 public:
-    explicit BesideField(QWidget* list) : QObject(list), list_(list) {}
+    static constexpr const char* kName = "pickListBesideField";
+
+    explicit BesideField(QWidget* list) : QObject(list), list_(list) { setObjectName(QString::fromLatin1(kName)); }
 
     void follow(QWidget* field, QWidget* name, QSize size, bool toTheRight, QWidget* clearOf)
     {
@@ -113,7 +115,9 @@ bool ShowPickListBeside(QListWidget* list, QWidget* field, QWidget* name, int wi
         list->hide();
         return false;
     }
-    auto* follower = list->findChild<BesideField*>(QString(), Qt::FindDirectChildrenOnly);
+    // The follower is no meta-object class of its own: it is found by its name.
+    auto* follower = static_cast<BesideField*>(
+        list->findChild<QObject*>(QString::fromLatin1(BesideField::kName), Qt::FindDirectChildrenOnly));
     if (!follower) follower = new BesideField(list);
     follower->follow(field, name, QSize(width, height), toTheRight, clearOf);
     list->raise();
@@ -138,7 +142,6 @@ CodePickList::CodePickList(QWidget* window, QSpinBox* number, QLineEdit* name, Q
     name_->installEventFilter(this);
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { Choose(); });
 }
-
 
 void CodePickList::Open()
 {
