@@ -12,7 +12,7 @@
 #include "exchange/exchange_runs.h"
 #include "exchange/municipality_grid.h"
 #include "masters/code_lists.h"
-#include "masters/code_pick_list.h"
+#include "masters/pick_list_placement.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"

@@ -1,6 +1,7 @@
 #include "groups/kl_prn_08.h"
 
 #include "print/MduPrint_V7.h"
+#include "print/print_progress.h"
 #include "common/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"

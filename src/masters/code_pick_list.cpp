@@ -5,6 +5,7 @@
 #include "common/runtime_state.h"
 #include "masters/code_lists.h"
 #include "masters/kl_mst.h"
+#include "masters/pick_list_placement.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -159,9 +160,17 @@ void CodePickList::Open()
         list_->show();
         return;
     }
+    const QRect place = defaultPlacement();
+    ShowPickListBeside(list_, number_, name_, place.width(), place.height());
+}
+
+QRect CodePickList::defaultPlacement() const
+{
+    // Beside the number field the user entered and its name field: 3200 twips wide
+    // or 800 wider than a wider name field, at most 7000 twips high.
     const int nameTwips = name_->width() * 15;
-    ShowPickListBeside(list_, number_, name_, app::TwipsToPixels(nameTwips < 3200 ? 3200 : nameTwips + 800),
-                       app::TwipsToPixels(7000));
+    const int width = app::TwipsToPixels(nameTwips < 3200 ? 3200 : nameTwips + 800);
+    return PickListBeside(window_, number_, name_, width, app::TwipsToPixels(7000));
 }
 
 void CodePickList::Hide() { list_->hide(); }

@@ -28,23 +28,6 @@ class QWidget;
 
 namespace kl_mst {
 
-// Where a floating pick list goes beside its field, in the coordinates of area (the
-// widget the list lies on), width × height pixels. Below the field and its name
-// field (name may be null), from the field's left edge, or above them when the room
-// below is too short; with toTheRight, from the field's top right of the name field
-// and of clearOf (the widest field of the rows around, so the list covers none of
-// them), moved up when the room below is too short. Either way moved left to stay
-// inside the area.
-QRect PickListBeside(const QWidget* area, const QWidget* field, const QWidget* name, int width, int height,
-                     bool toTheRight = false, const QWidget* clearOf = nullptr);
-
-// Shows list beside its field (PickListBeside over the list's parent) and keeps it
-// there while the field moves (a scrolled page, a resized window) until it is
-// shown for another field. A list without items stays hidden: an empty master
-// offers nothing to pick. True when shown.
-bool ShowPickListBeside(QListWidget* list, QWidget* field, QWidget* name, int width, int height,
-                        bool toTheRight = false, QWidget* clearOf = nullptr);
-
 // The code master behind a pick list in the code folder: index 0 the prefecture's
 // municipality master code_3pp.MDB, 1 its appraiser master code_4pp.MDB (pp the
 // current prefecture code in two digits); any other index "".
@@ -57,15 +40,14 @@ public:
     // styles); the list stays hidden until the number field is entered.
     CodePickList(QWidget* window, QSpinBox* number, QLineEdit* name, QListWidget* list);
 
-    // Where the list is shown, in the window's coordinates. By default beside the
-    // number and name fields (ShowPickListBeside), 3200 twips wide or 800 twips
-    // wider than a wider name field, at most 7000 twips high, inside the window.
+    // Where the list is shown, in the window's coordinates. By default below the
+    // name field, 3200 twips wide or 800 twips wider than a wider name field, at
+    // most 7000 twips high and inside the window.
     void SetPlacement(std::function<QRect()> placement) { placement_ = std::move(placement); }
 
     // The entry of the number field: keeps its value for the look-up on Enter,
     // fills the list from the municipality master and shows it. A missing master
-    // is reported by the fill; the list then stays hidden, as it does for a
-    // master without items.
+    // is reported by the fill; the list then stays hidden.
     void Open();
     // Hides the list; the choice it served stays open for Enter.
     void Hide();
@@ -103,6 +85,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QRect defaultPlacement() const;
 
     QWidget* window_;
     QSpinBox* number_;

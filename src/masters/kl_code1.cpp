@@ -8,7 +8,7 @@
 #include "grid/ClaSpread.h"
 #include "platform/grid/spread_grid.h"
 #include "masters/code_lists.h"
-#include "masters/code_pick_list.h"
+#include "masters/pick_list_placement.h"
 #include "masters/command_actions.h"
 #include "masters/code_master_grid.h"
 #include "masters/appraiser_code_tables.h"

@@ -1,6 +1,7 @@
 #include "pricelist/memo_print_dialog.h"
 
 #include "print/MduPrint_V7.h"
+#include "print/print_progress.h"
 #include "common/command_bars.h"
 #include "common/database_access.h"
 #include "common/era_text.h"

@@ -10,6 +10,7 @@
 #include "print/kl_Preview.h"
 #include "platform/report/preview_view.h"
 #include "platform/ui/message.h"
+#include "print/print_progress.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

@@ -8,8 +8,6 @@
 
 #include <QString>
 
-class QLineEdit;
-
 #include <cstdint>
 #include <memory>
 
@@ -38,14 +36,7 @@ void PrintAlignedText(report::Form& form, std::int32_t x, std::int32_t y, std::i
 
 void NextPage(report::Form& form, PrintKind kind);
 
-// Ends the job: the preview window, the PDF file (with the question whether to open
-// it) or the printer's job. A progress line set for the job is cleared first: the
-// pages are done when the preview or the question comes up.
 void EndPrint(PrintKind kind);
-
-// The line in which the window running the job says what it prints ("ただ今、…印刷中").
-// EndPrint and AbandonPrint clear it and forget it.
-void SetProgressLine(QLineEdit* line);
 
 // Pages of the report control go into this preview page from now on.
 void SetPreviewTarget(report::PreviewPage* page);

@@ -13,7 +13,7 @@
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/field_patches.h"
-#include "masters/code_pick_list.h"
+#include "masters/pick_list_placement.h"
 #include "masters/kl_mst.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/focus_entry.h"

@@ -8,7 +8,7 @@
 #include "common/app_folder.h"
 #include "common/paths.h"
 #include "masters/code_lists.h"
-#include "masters/code_pick_list.h"
+#include "masters/pick_list_placement.h"
 #include "masters/kl_mst.h"
 #include "masters/master_files.h"
 #include "platform/controls/number_field.h"

@@ -1,5 +1,6 @@
 #include "trend/kl_prn_04.h"
 
+#include "print/print_progress.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/form_utilities.h"

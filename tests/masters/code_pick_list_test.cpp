@@ -3,6 +3,7 @@
 // own code, and Enter looks the name of a changed number up.
 
 #include "masters/code_pick_list.h"
+#include "masters/pick_list_placement.h"
 
 #include "master_fixtures.h"
 #include "masters_fixture.h"

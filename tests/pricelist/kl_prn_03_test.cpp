@@ -3,6 +3,7 @@
 // print and the renumbering; the memo-price window's print command opens it.
 
 #include "pricelist_fixture.h"
+#include "platform/ui/message_watch.h"
 
 #include "common/settings_files.h"
 #include "memoprice/kl_03.h"

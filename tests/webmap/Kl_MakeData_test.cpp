@@ -1,6 +1,7 @@
 // The web-map data creation window: its list, its run and the files it writes.
 
 #include "webmap/Kl_MakeData.h"
+#include "platform/ui/message_watch.h"
 
 #include "webmap_fixture.h"
 

@@ -1,4 +1,5 @@
 #include "platform/ui/message.h"
+#include "platform/ui/message_watch.h"
 
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/input_method.h"

@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <deque>
-#include <functional>
 #include <vector>
 
 class QWidget;
@@ -67,9 +66,6 @@ bool enabled();
 void reset();  // clears answers and the record, keeps the mode
 void answer(int result);
 void answerText(const QString& text, bool ok = true);
-// Called with every message box as it is shown, while the caller waits for the
-// answer: what the windows show at that moment can be read (cleared by reset).
-void onMessage(std::function<void(const Shown&)> hook);
 const std::vector<Shown>& shown();
 // Prompts of every message box shown so far, in order.
 std::vector<QString> prompts();
