@@ -2,6 +2,7 @@
 
 #include "data/database_creators.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
