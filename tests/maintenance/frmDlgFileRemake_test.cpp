@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QProgressBar>
 
 namespace {
 
@@ -164,3 +165,17 @@ TEST_F(RebuildTest, AMissingFolderIsNamedAndAnEmptyOneIsStamped)
 }
 
 }  // namespace
+
+TEST_F(RebuildTest, EnterOnTheQuestionRebuildsAndAFinishedRunShowsAFullMeter)
+{
+    frmDlgFileRemake w;
+    w.PrepareDialog();
+    // No answer queued: the question takes its default button, as Enter does.
+    w.Cmd_Click(0);
+    const std::vector<ui::Shown>& shown = ui::script::shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().answer, ui::vbOK);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("3個のファイルを再作成しました！"));
+    EXPECT_GT(w.CSMeter1->maximum(), 0);
+    EXPECT_EQ(w.CSMeter1->value(), w.CSMeter1->maximum());
+}

@@ -3,6 +3,7 @@
 // print and the renumbering; the memo-price window's print command opens it.
 
 #include "pricelist_fixture.h"
+#include "platform/ui/message_watch.h"
 
 #include "common/settings_files.h"
 #include "memoprice/kl_03.h"
@@ -223,7 +224,15 @@ TEST_F(Kl03PrintTest, RunToPdfWritesOneFilePerMunicipalityAndWarnsOfMissingFiles
     dialog->vaSpread1->SetText(6, 3, vb::Variant(QStringLiteral("2")));
     dialog->vaSpread1->SetText(7, 3, vb::Variant(QStringLiteral("2")));
     kelst::State().PdfOutputPath = path(QStringLiteral("list.pdf"));
+    // What the status line says while each finished PDF is offered for opening.
+    QStringList statusAtQuestion;
+    ui::script::onMessage([&](const ui::Shown& shown) {
+        if (shown.prompt.contains(QStringLiteral("ＰＤＦファイルを作成しました。"))) statusAtQuestion << dialog->Text1->text();
+    });
     dialog->PRN_MAIN(MduPrint_V7::kPdf, 0, false);
+    // The pages of a municipality are done when its PDF is offered: nothing says
+    // "印刷中" any more.
+    EXPECT_EQ(statusAtQuestion, (QStringList{QString(), QString()}));
 
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("list_012.pdf"))));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("list_013.pdf"))));

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -664,6 +665,106 @@ TEST_F(SiteListWindowTest, ColumnLayoutComesBackOnTheNextOpening)
         l.vaSpread1->SetRow(-1);
         EXPECT_TRUE(l.vaSpread1->ColHidden());
     });
+}
+
+// ---- the filter panel at the keyboard ----
+
+void sendKey(QWidget* to, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &release);
+}
+
+// Types digits and ASCII letters into the focused widget, as the keyboard does.
+void typeText(const QString& text)
+{
+    for (QChar c : text) {
+        const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + (c.toUpper().unicode() - u'A');
+        sendKey(QApplication::focusWidget(), key, QString(c));
+    }
+}
+
+void enterField(kl_02_0& l, QWidget* field)
+{
+    field->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();  // the field selects its value on entry
+}
+
+TEST_F(SiteListWindowTest, AChangedMunicipalityCodeBringsItsNameOnTabOrEnter)
+{
+    addSites();
+    addSite(Key(202, QStringLiteral("北区"), QStringLiteral("北"), 1), {{QStringLiteral("略称"), vb::Variant(QStringLiteral("K"))}});
+    kl_02* w = recordWindow(site(QStringLiteral("中央"), 1));
+    for (const int leave : {int(Qt::Key_Tab), int(Qt::Key_Return)}) {
+        bool ran = false;
+        withList(w, [&](kl_02_0& l) {
+            ran = true;
+            l.SSCommand1_Click(0);
+            l.activateWindow();
+            QCoreApplication::processEvents();
+            enterField(l, l.ImNumber1[0]);
+            ASSERT_TRUE(hasFocus(l.ImNumber1[0]));
+            ASSERT_EQ(l.ImText1[0]->Text(), QStringLiteral("中央区"));
+            typeText(QStringLiteral("202"));
+            ASSERT_EQ(l.ImNumber1[0]->Value(), 202);
+            sendKey(QApplication::focusWidget(), leave);
+            EXPECT_FALSE(hasFocus(l.ImNumber1[0])) << leave;
+            EXPECT_EQ(l.ImText1[0]->Text(), QStringLiteral("北区")) << leave;
+            // The search pairs the new code with its own name and finds its sites.
+            l.CSCmdBtn1_Click(0);
+            EXPECT_EQ(listed(*l.vaSpread1), QStringList{QStringLiteral("K")}) << leave;
+            l.HandleToolbarCommand(QStringLiteral("ID_戻る"));
+        });
+        ASSERT_TRUE(ran);
+    }
+}
+
+TEST_F(SiteListWindowTest, EscapeInTheFilterKeepsTheWindowAndWhatWasTyped)
+{
+    addSites();
+    kl_02* w = recordWindow(site(QStringLiteral("中央"), 1));
+    bool ran = false;
+    withList(w, [&](kl_02_0& l) {
+        ran = true;
+        l.SSCommand1_Click(0);
+        l.activateWindow();
+        QCoreApplication::processEvents();
+        enterField(l, l.ImText1[5]);
+        typeText(QStringLiteral("abc"));
+        ASSERT_EQ(l.ImText1[5]->Text(), QStringLiteral("abc"));
+        sendKey(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(l.isVisible());
+        EXPECT_EQ(l.CurrentPage(), 0);
+        EXPECT_EQ(l.ImText1[5]->Text(), QStringLiteral("abc"));
+        // In a code box too: the pick list goes, the window stays.
+        enterField(l, l.ImNumber1[0]);
+        sendKey(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(l.isVisible());
+        EXPECT_FALSE(l.List1->isVisible());
+        l.HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    });
+    ASSERT_TRUE(ran);
+}
+
+TEST_F(SiteListWindowTest, TheRecordWindowsListFollowsASwitchOfMunicipality)
+{
+    addSites();
+    addSite(Key(202, QStringLiteral("北区"), QStringLiteral("北"), 1), {{QStringLiteral("略称"), vb::Variant(QStringLiteral("K"))}});
+    addSite(Key(202, QStringLiteral("北区"), QStringLiteral("北"), 2), {{QStringLiteral("略称"), vb::Variant(QStringLiteral("L"))}});
+    kl_02* w = recordWindow(site(QStringLiteral("中央"), 1));
+    // A pick from a filtered list hands its filter over.
+    withList(w, [&](kl_02_0& l) {
+        l.ImText1[1]->SetText(QStringLiteral("中央"));
+        l.CSCmdBtn1_Click(0);
+        l.vaSpread1_DblClick(3, 1);
+    });
+    ASSERT_EQ(listed(*w->ListGrid()), (QStringList{"B", "C", "A"}));
+    // Another municipality typed into the record window lists its own sites.
+    enterKey(w, Key(202, QStringLiteral("北区"), QStringLiteral("北"), 1));
+    w->ZpfSearchReDisp(0, QString());
+    EXPECT_EQ(listed(*w->ListGrid()), (QStringList{"K", "L"}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "exchange/exchange_runs.h"
 #include "exchange/municipality_grid.h"
 #include "masters/code_lists.h"
+#include "masters/pick_list_placement.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
@@ -219,9 +220,9 @@ kl_fd_2027::kl_fd_2027(bool legacy, QWidget* parent) : QWidget(parent), legacy_(
     List1->setPalette(listColours);
     connect(List1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { List1_Click(List1->row(item) + 1); });
 
-    // Initial choices: site records (and memo prices in the earlier window), own
-    // data, the current layout or the form "H27".
-    for (int i = 0; i < exchange::kKindCount; ++i) Check1[i]->setChecked(i == 0 || (legacy_ && i == 1));
+    // Initial choices: site records and memo prices, own data, the current layout or
+    // the form "H27". A memo bundle sent without a look carries its prices.
+    for (int i = 0; i < exchange::kKindCount; ++i) Check1[i]->setChecked(i == 0 || i == 1);
     Option1[1]->setChecked(true);
     Opt[0]->setChecked(true);
     EnableCommands();
@@ -420,12 +421,8 @@ void kl_fd_2027::ImNumber1_GotFocus(int index)
     mst_name(index);
     kl_mst::FillCodeList(List1, filePath_);
     pickListMode_ = static_cast<std::int16_t>(index);
-    if (ZkGlobal::FileExists(filePath_) == -1) {
-        // 840, 11400, 2300 and 8250 twips.
-        List1->setGeometry(760, 56, 153, 550);
-        List1->raise();
-        List1->show();
-    }
+    // 2300 × 8250 twips, beside the field it serves.
+    if (ZkGlobal::FileExists(filePath_) == -1) kl_mst::ShowPickListBeside(List1, ImNumber1[index], ImText1[index], 153, 550);
 }
 
 void kl_fd_2027::ImNumber1_KeyDown(int index, int keyCode)

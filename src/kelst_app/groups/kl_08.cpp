@@ -178,10 +178,6 @@ kl_08::kl_08(QWidget* parent) : QWidget(parent)
     List1->setObjectName(QStringLiteral("List1"));
     List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: white; }"));
     pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
-    pickList_->SetPlacement([this] {
-        const int twips = ImText1[0]->width() * 15 > 3200 ? 3200 : ImText1[0]->width() * 15 + 800;
-        return app::TwipsRect(8000 - twips, 1300, twips, 7000);
-    });
     connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
     connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] { kl_SetFocus(QStringLiteral("ImNumber1"), 0, 13); });
 }

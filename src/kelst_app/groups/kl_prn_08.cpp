@@ -1,5 +1,7 @@
 #include "groups/kl_prn_08.h"
 
+#include "print/MduPrint_V7.h"
+#include "print/print_progress.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
@@ -165,6 +167,7 @@ void kl_prn_08::PRN_MAIN(int nPrintKbn)
             Text1->setText(QStringLiteral("ただ今、「") + site + vb::Format(vb::Variant(n1), u"######") +
                            QStringLiteral("－") + vb::Format(vb::Variant(n2), u"######") +
                            QStringLiteral("」印刷中・・・"));
+            MduPrint_V7::SetProgressLine(Text1);
             const std::int16_t ratioFlag = CheckBox1->isChecked() ? 1 : 0;
             kl_print::GroupSheetCaller caller;
             caller.name = objectName();

@@ -157,8 +157,6 @@ void KAN_COPY::Command1_Click(int index)
         refuse(QStringLiteral("複写先は 1 から %1 の行を指定してください。").arg(kl_file::kRows));
         return;
     }
-    Label2_2->show();
-    repaint();
     if (Kubun->text() == QStringLiteral("メモ価格")) Data_Copy_Kelst(source, destination);
     close();
 }
@@ -191,6 +189,10 @@ void KAN_COPY::Data_Copy_Kelst(std::int32_t iny, std::int32_t destination)
             return;
         }
     }
+    // "複写中" stands while the files are copied: not over the questions before, nor
+    // over the word that the copy is done.
+    Label2_2->show();
+    repaint();
     for (const QString& file : kelst::maintenance::OrdinaryFiles(sourceFolder))
         DAV_EVI::CopyFileWithPrompt(file, ZkGlobal::AddTrailingBackslash(targetFolder) + QFileInfo(file).fileName(), -1);
 
@@ -216,6 +218,7 @@ void KAN_COPY::Data_Copy_Kelst(std::int32_t iny, std::int32_t destination)
     });
     if (kl_file* list = kl_file::Loaded(); list && list->vaSpread1)
         list->vaSpread1->SetRowTexts(destination, {era, vb::CStr(vb::Variant(year)), title, appraiser});
+    Label2_2->hide();
     ui::MsgBox(QStringLiteral("複写が完了しました！"), ui::vbInformation | ui::vbOKOnly);
 }
 

@@ -310,7 +310,7 @@ void frmDlgFileRemake::RunRebuild()
         return;
     }
     if (ui::MsgBox(QStringLiteral("印のついたフォルダ内のデータベース(*.mdb)を再作成します。\r\nよろしいですか？"),
-                   ui::vbQuestion | ui::vbOKCancel | ui::vbDefaultButton2) != ui::vbOK)
+                   ui::vbQuestion | ui::vbOKCancel) != ui::vbOK)
         return;
     std::int32_t sum = 0;
     for (int kind : {0, 2, 4, 6, 7})
@@ -336,7 +336,10 @@ std::int32_t frmDlgFileRemake::RebuildKind(int kind)
     CSMeter1->setRange(0, MduFileOperation::CountMatchingFiles(folder, -1, QStringLiteral("*.MDB")) + 3);
     CSMeter1->setValue(0);
     lblMsg->setText(KindCaption(kind) + QStringLiteral("[") + folder + QStringLiteral("]を再作成しています..."));
-    return RebuildFolderTree(kind, folder);
+    const std::int32_t rebuilt = RebuildFolderTree(kind, folder);
+    // The meter counts with room to spare; a finished folder shows it full.
+    CSMeter1->setValue(CSMeter1->maximum());
+    return rebuilt;
 }
 
 int frmDlgFileRemake::RebuildFile(int kind, const QString& folder, const QString& name)
@@ -405,7 +408,7 @@ void frmDlgFileRemake::RebuildTypedFolder()
         return;
     }
     if (ui::MsgBox(folder + QStringLiteral("に含まれるデータベース(*.mdb)を再作成します。\r\nよろしいですか？"),
-                   ui::vbQuestion | ui::vbOKCancel | ui::vbDefaultButton2) != ui::vbOK)
+                   ui::vbQuestion | ui::vbOKCancel) != ui::vbOK)
         return;
     const QStringList files = QDir(fs::resolve(folder)).entryList(QDir::Files, QDir::Unsorted);
     CSMeter1->setRange(0, static_cast<int>(files.size()) + 1);
@@ -421,6 +424,8 @@ void frmDlgFileRemake::RebuildTypedFolder()
         else
             failed << name;
     }
+    CSMeter1->setValue(CSMeter1->maximum());
+    repaint();
     if (count == 0) {
         ui::MsgBox(QStringLiteral("再作成するファイルはありません！"), ui::vbInformation | ui::vbOKOnly);
     } else {

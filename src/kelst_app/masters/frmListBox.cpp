@@ -300,6 +300,30 @@ void frmListBox::SetPos(QWidget* ctl, bool blnRight, int& Col, int& Row, int& wd
     const pick_list::Place p = pick_list::PlaceBeside(r);
     if (!bTopLeftOnly) SetSizeTwips(p.width, p.height);
     MoveTwips(p.left, p.top);
+    if (!replacing_) FollowAnchor(ctl, blnRight, Col, Row);
+}
+
+void frmListBox::FollowAnchor(QWidget* ctl, bool right, int col, int row)
+{
+    for (const QPointer<QWidget>& w : anchorChain_)
+        if (w) w->removeEventFilter(this);
+    anchorChain_.clear();
+    anchor_ = ctl;
+    anchorRight_ = right;
+    anchorCol_ = col;
+    anchorRow_ = row;
+    const QWidget* area = screen();
+    for (QWidget* w = ctl; w && w != area; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        anchorChain_.emplace_back(w);
+    }
+}
+
+bool frmListBox::InAnchorChain(const QObject* watched) const
+{
+    for (const QPointer<QWidget>& w : anchorChain_)
+        if (w == watched) return true;
+    return false;
 }
 
 void frmListBox::ScreenLeft(QWidget* window, int x)
@@ -329,6 +353,11 @@ void frmListBox::ShowForm(bool bSetPos)
         SetPos(focused, false, col, row, wd, hi, true);
     }
     if (focused && !isAncestorOf(focused)) field_ = focused;
+    // A master without items offers nothing to pick: no list.
+    if (list_->count() == 0) {
+        hide();
+        return;
+    }
     // A missing master may have hidden the list itself; showing the window shows it.
     list_->show();
     show();
@@ -350,6 +379,13 @@ void frmListBox::Pick()
 
 bool frmListBox::eventFilter(QObject* watched, QEvent* e)
 {
+    if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && isVisible() && anchor_ &&
+        InAnchorChain(watched)) {
+        int col = anchorCol_, row = anchorRow_, wd = 0, hi = 0;
+        replacing_ = true;
+        SetPos(anchor_, anchorRight_, col, row, wd, hi, true);
+        replacing_ = false;
+    }
     if (watched == list_->viewport() && e->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
         HideReturningFocus();

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class QLabel;
 class QListWidget;
@@ -156,8 +157,19 @@ private:
     void HideReturningFocus();
     void ReturnFocus(QWidget* part);
 
+    // Keeps the list beside the control it was placed for: a move or resize of that
+    // control or of any widget between it and the screen (a scrolled page) places
+    // the list again.
+    void FollowAnchor(QWidget* ctl, bool right, int col, int row);
+    bool InAnchorChain(const QObject* watched) const;
+
     QPointer<QWidget> owner_;
     QPointer<QWidget> field_;  // focused when the list was last shown
+    QPointer<QWidget> anchor_;
+    std::vector<QPointer<QWidget>> anchorChain_;
+    bool anchorRight_ = false;
+    int anchorCol_ = 0, anchorRow_ = 0;
+    bool replacing_ = false;
     QString ListDbName;
     std::int16_t ListType = 0;
     std::int16_t ListByte = 0;

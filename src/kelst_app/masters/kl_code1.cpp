@@ -8,6 +8,7 @@
 #include "grid/ClaSpread.h"
 #include "platform/grid/spread_grid.h"
 #include "masters/code_lists.h"
+#include "masters/pick_list_placement.h"
 #include "masters/command_actions.h"
 #include "masters/code_master_grid.h"
 #include "masters/appraiser_code_tables.h"
@@ -305,10 +306,9 @@ void kl_code1::ImNumber1_GotFocus(int index)
         const int twip = 15;  // one pixel is 15 twips on a standard screen
         const int nameWidth = ImText1_0->width() * twip;
         const int width = nameWidth > 3200 ? 3200 : nameWidth + 800;
-        List1->setGeometry((8000 - width) / twip, 300 / twip + menuBar()->height(), width / twip, 6000 / twip);
         List1->setStyleSheet(QStringLiteral("background-color: #008080;"));  // &H00808000&
-        List1->raise();
-        List1->show();
+        // Beside the prefecture fields, not over the grid it would hide.
+        kl_mst::ShowPickListBeside(List1, ImNumber1_0, ImText1_0, width / twip, 6000 / twip);
     }
 }
 

@@ -184,11 +184,6 @@ kl_03::kl_03(QWidget* parent) : QWidget(parent)
     List1->setObjectName(QStringLiteral("List1"));
     List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: white; }"));
     pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
-    pickList_->SetPlacement([this] {
-        const int width = std::max(app::TwipsToPixels(3200), ImText1[0]->width() + app::TwipsToPixels(800));
-        return QRect(app::TwipsToPixels(11000) - width, app::TwipsToPixels(1300), width,
-                     std::min(app::TwipsToPixels(7000), height() - app::TwipsToPixels(1300)));
-    });
     // A municipality taken from the list is loaded by Enter or "呼出".
     connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
 
@@ -552,6 +547,9 @@ void kl_03::CSCmdBtn1_Click(int index)
         SS_Sort();
         ZkGlobal::FocusFormControl(this, vaSpread1);
         if (vaSpread1->MaxRows() > 0) vaSpread1->userMoveTo(kColPriceA, 1);
+        // The sort has put other sites under the cursor: the status line names the
+        // one it stands on now.
+        ShowCellSiteInStatusBar(vaSpread1->ActiveCol(), vaSpread1->ActiveRow());
         ApplyCorrectionRateLock();
         break;
     case 1:

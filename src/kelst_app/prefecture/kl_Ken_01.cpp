@@ -177,7 +177,7 @@ void kl_Ken_01::Make_Data()
         ZkGlobal::ShowFatalError(e);
         return;
     }
-    DAV_EVI::WithDatabase(target, [&](jet::Database& db) {
+    const bool merged = DAV_EVI::WithDatabase(target, [&](jet::Database& db) {
         for (int r = 1; r <= vaSpread1->MaxRows(); ++r) {
             if (text(1, r) != u"1") continue;
             const double number = vb::Val(text(2, r));
@@ -190,6 +190,8 @@ void kl_Ken_01::Make_Data()
         }
         MsgLabel->setText(QStringLiteral("処理は終了しました。"));
     });
+    // A merge that failed (reported in the fatal-error box) is no longer at work.
+    if (!merged) MsgLabel->clear();
 }
 
 void kl_Ken_01::CSCmdBtn1_Click(int index)

@@ -1,5 +1,7 @@
 #include "pricelist/memo_print_dialog.h"
 
+#include "print/MduPrint_V7.h"
+#include "print/print_progress.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
@@ -323,7 +325,8 @@ controls::TextField* MemoPrintDialog::makeOrganisationField(QWidget* parent)
 void MemoPrintDialog::addStatusLine(QBoxLayout* into)
 {
     app::AddStatusLine(this, into, Text1, CSMeter1);
-    CSMeter1->setTextVisible(true);
+    // The percentage shows while a run goes; a meter at rest claims nothing.
+    CSMeter1->setTextVisible(false);
 }
 
 void MemoPrintDialog::makeWorkGrid(QWidget* parent)
@@ -515,12 +518,16 @@ bool MemoPrintDialog::municipalityFilesExist(double number, const QString& name)
 void MemoPrintDialog::showPrinting(const QString& name, const QString& subName)
 {
     Text1->setText(QStringLiteral("ただ今、「") + name + QStringLiteral("－") + subName + QStringLiteral("」印刷中・・・"));
+    // The job's end clears the line before its preview or PDF question comes up.
+    MduPrint_V7::SetProgressLine(Text1);
+    CSMeter1->setTextVisible(true);
 }
 
 void MemoPrintDialog::endRun(int pagesOut)
 {
     Text1->setText(pagesOut > 0 ? QStringLiteral("印刷終了しました！") : QString());
     CSMeter1->setValue(0);
+    CSMeter1->setTextVisible(false);
 }
 
 MunicipalityReportCall MemoPrintDialog::reportCall(int style, double number, const QString& name, int part, int nPrintKbn)

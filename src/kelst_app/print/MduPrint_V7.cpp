@@ -11,8 +11,11 @@
 #include "platform/report/preview_view.h"
 #include "platform/report/render.h"
 #include "platform/ui/message.h"
+#include "print/print_progress.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QPointer>
 
 #include <cmath>
 
@@ -133,8 +136,30 @@ void NextPage(report::Form& form, PrintKind kind)
     if (kind != kPreview) QCoreApplication::processEvents();
 }
 
+namespace {
+
+QPointer<QLineEdit>& progressLine()
+{
+    static QPointer<QLineEdit> line;
+    return line;
+}
+
+void clearProgressLine()
+{
+    if (QLineEdit* line = progressLine()) {
+        line->clear();
+        line->repaint();
+    }
+    progressLine() = nullptr;
+}
+
+}  // namespace
+
+void SetProgressLine(QLineEdit* line) { progressLine() = line; }
+
 void EndPrint(PrintKind kind)
 {
+    clearProgressLine();
     report::Control& c = control();
     if (kind == kPreview) {
         kl_Preview::Open();
@@ -165,6 +190,7 @@ QString FormPath(const QString& formName)
 
 void AbandonPrint()
 {
+    clearProgressLine();
     if (kl_Ctl* host = kl_Ctl::Loaded()) host->CrDraw1.reset();
     kl_Preview::Unload();
     kl_Ctl::Unload();

@@ -64,6 +64,7 @@ kl_prn_09::kl_prn_09(grid::SpreadGrid* listGrid, QWidget* parent)
     layout->addWidget(panel, 1);
 
     app::AddStatusLine(this, layout, Text1, CSMeter1);
+    CSMeter1->setTextVisible(false);
 
     vaSpread2 = new grid::SpreadGrid(this);
     vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
@@ -132,7 +133,9 @@ void kl_prn_09::PRN_MAIN(int nPrintKbn)
         caller, o, sites, static_cast<MduPrint_V7::PrintKind>(nPrintKbn));
     // A job ended for a missing form has told the user so; it did not finish.
     Text1->setText(out.formMissing ? QString() : QStringLiteral("印刷終了しました！"));
+    // Back at rest: no "0%" beside the word that the run is over.
     CSMeter1->setValue(0);
+    CSMeter1->setTextVisible(false);
 }
 
 void kl_prn_09::CSCmdBtn1_Click(int index)

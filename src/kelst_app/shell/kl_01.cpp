@@ -13,6 +13,7 @@
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/field_patches.h"
+#include "masters/pick_list_placement.h"
 #include "masters/kl_mst.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/focus_entry.h"
@@ -256,6 +257,7 @@ kl_01::kl_01(QWidget* parent) : QWidget(parent)
             key = 0;
             GridEnter(base);
         });
+        connect(g, &grid::SpreadGrid::Change, this, [this, base](int col, int row) { CodeCellChanged(base, col, row); });
     }
 }
 
@@ -563,13 +565,18 @@ void kl_01::PlaceList(int owner)
     if (owner == 0 || owner == 2 || owner == 3) {
         const int nameWidth = ImText1[KL_ListInNo(owner)]->width() * kTwips;
         width = nameWidth > 3200 ? 3200 : nameWidth + 800;
-        height = 6000;
-        left = 10800 - width;
-    } else if (owner >= 100 && owner < 200) {
+        // Beside the code field and its name, at their row (clear of the year that
+        // follows the era).
+        kl_mst::ShowPickListBeside(List1, ImNumber1[owner], ImText1[KL_ListInNo(owner)], width / kTwips, 6000 / kTwips,
+                                   true, owner == 0 ? ImNumber1[1] : nullptr);
+        return;
+    }
+    if (owner >= 100 && owner < 200) {
         left = 14000 - width;
     } else {
         left = width + 6000;
     }
+    if (List1->count() == 0) return;  // an empty master offers nothing to pick
     List1->setGeometry(app::TwipsRect(left, top, width, height));
     List1->raise();
     List1->show();
@@ -688,6 +695,19 @@ void kl_01::GridEnter(int base)
     g->SetRow(nextRow);
     g->Action(grid::kActionActiveCell);
     LeaveCell(base, g->ActiveCol());
+}
+
+void kl_01::CodeCellChanged(int base, int col, int row)
+{
+    // A code typed into a code cell brings its name from the master, however the
+    // cell is left (Enter, Tab, a click elsewhere), as a pick does; an unknown code
+    // leaves the name blank.
+    const int f = base + col;
+    if (row < 1 || !IsCodeColumn(f)) return;
+    grid::SpreadGrid* g = base == 100 ? vaSpread1 : vaSpread2;
+    mst_name(f);
+    if (!ZkGlobal::FileExists(path_)) return;
+    g->SetText(col + 1, row, vb::Variant(kl_mst::LookupCodeName(path_, CellNumber(CellText(g, col, row)), QStringLiteral("IDX2"))));
 }
 
 void kl_01::ClearGrid(grid::SpreadGrid* g)

@@ -65,6 +65,7 @@ public:
     void LeaveCell(int base, int newCol);
     // Enter in a grid (base 100 or 200): look-up and the move to the next cell.
     void GridEnter(int base);
+    void CodeCellChanged(int base, int col, int row);
     void CSCmdBtn1_Click(int index);
 
     // The path the last mst_name set (the current master path).

@@ -1427,7 +1427,12 @@ void kl_02::ZpfSearchReDisp(int bSave, const QString&)
         spd->SetReDraw(true);
         return;
     }
-    sites::FillSiteList(spd, ImNumber1[0]->Value(), sites::ReadHandOverFilter(vaSpread2));
+    sites::SiteFilter filter = sites::ReadHandOverFilter(vaSpread2);
+    // A filter handed over from the list of another municipality (site numbers,
+    // names, codes of that list) means nothing here: the municipality shown now
+    // lists all its sites.
+    if (filter.number[0] != ImNumber1[0]->Value()) filter = sites::SiteFilter::OfMunicipality(ImNumber1[0]->Value());
+    sites::FillSiteList(spd, ImNumber1[0]->Value(), filter);
     const kelst::SiteKey shown = KeyFields();
     auto number = [this](int col, int r) {
         try {

@@ -8,6 +8,7 @@
 #include "common/app_folder.h"
 #include "common/paths.h"
 #include "masters/code_lists.h"
+#include "masters/pick_list_placement.h"
 #include "masters/kl_mst.h"
 #include "masters/master_files.h"
 #include "platform/controls/number_field.h"
@@ -16,6 +17,8 @@
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
+#include "print/MduPrint_V7.h"
+#include "records/site_record_sheet.h"
 #include "kit/work_windows.h"
 #include "sites/kl_02.h"
 #include "sites/site_record.h"
@@ -26,6 +29,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -76,6 +80,21 @@ std::vector<vb::Variant> keyValues(const kelst::SiteKey& k)
             vb::Variant(k.SiteNumber1), vb::Variant(k.SiteNumber2)};
 }
 
+// The list as the record sheets read their window: its name, the layout of the
+// site-record window, and no check boxes of its own.
+class ListSheetForm : public records::SheetForm {
+public:
+    explicit ListSheetForm(const kl_02_0& list) : list_(list) {}
+    QString Name() const override { return QStringLiteral("kl_02_0"); }
+    int Youshiki() const override { return list_.Youshiki(); }
+    int YOUSHIKI_H21() const override { return kl_02_0::YOUSHIKI_H21(); }
+    int YOUSHIKI_H23() const override { return kl_02_0::YOUSHIKI_H23(); }
+    std::optional<int> CheckValue(int) const override { return std::nullopt; }
+
+private:
+    const kl_02_0& list_;
+};
+
 }  // namespace
 
 kl_02_0::kl_02_0(QWidget* parent) : QDialog(parent)
@@ -118,6 +137,8 @@ kl_02_0::kl_02_0(QWidget* parent) : QDialog(parent)
     List1->setFont(mono);
     List1->setStyleSheet(QStringLiteral("QListWidget { background: rgb(0,128,128); color: white; }"));
     List1->hide();
+    // The list never takes the focus: the code box keeps it while the user picks.
+    List1->setFocusPolicy(Qt::NoFocus);
     connect(List1, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(); });
 
     BuildProgressPanel();
@@ -241,6 +262,7 @@ void kl_02_0::BuildFilterPage()
         connect(f, &controls::NumberField::GotFocus, this, [this, i] { ImNumber1_GotFocus(i); });
         connect(f, &controls::NumberField::KeyDown, this, [this, i](int& k, int) { ImNumber1_KeyDown(i, k); });
         connect(f, &controls::NumberField::KeyPress, this, [this, i](int& k) { ImNumber1_KeyPress(i, k); });
+        connect(f, &controls::NumberField::LostFocus, this, [this, i] { ImNumber1_LostFocus(i); });
         return f;
     };
     auto text = [&](int j) {
@@ -461,14 +483,11 @@ void kl_02_0::ImNumber1_GotFocus(int index)
         List1->hide();
         return;
     }
-    const int textWidth = kTextWidths[*KL_ListInNo(index)];
+    const int text = *KL_ListInNo(index);
+    const int textWidth = kTextWidths[text];
     const int width = textWidth < 3200 ? 3200 : textWidth + 800;
-    // Right of the filter fields, so that it covers none of them.
-    const int fieldsRight = ImText1[5]->mapTo(this, QPoint(ImText1[5]->width(), 0)).x();
-    const int left = std::max(SSPanel1[0]->x() + (11000 - width) / 15, fieldsRight + 16);
-    List1->setGeometry(left, SSPanel1[0]->y() + 800 / 15, width / 15, 5000 / 15);
-    List1->show();
-    List1->raise();
+    // At the row it serves, right of the filter fields so that it covers none of them.
+    kl_mst::ShowPickListBeside(List1, ImNumber1[index], ImText1[text], width / 15, 5000 / 15, true, ImText1[5]);
 }
 
 void kl_02_0::ImNumber1_KeyDown(int, int keyCode)
@@ -483,18 +502,43 @@ void kl_02_0::ImNumber1_KeyPress(int index, int& keyAscii)
 {
     if (keyAscii != 13) return;
     keyAscii = 0;
+    LookUpChangedCode(index);
+    kl_SetFocus(QStringLiteral("ImNumber1"), index, 13);
+}
+
+void kl_02_0::ImNumber1_LostFocus(int index)
+{
+    // Tab or a click away takes a changed code's name as Enter does, so that the
+    // search never pairs a new code with the old name.
+    LookUpChangedCode(index);
+}
+
+void kl_02_0::LookUpChangedCode(int index)
+{
     mst_name(index);
     const double value = ImNumber1[index]->Value();
-    if (listOwner_ != -1 && !masterPath_.isEmpty() && vb::CStr(vb::Variant(value)) != ImNumber1[index]->Tag) {
-        const std::optional<int> text = KL_ListInNo(index);
-        QString name;
-        if (isCodeMasterBox(index))
-            name = kl_mst::LookupCodeName(masterPath_, value, QStringLiteral("IDX2"));
-        else if (isNumberMasterBox(index))
-            name = kl_mst::LookupNumberMasterItem(masterPath_, value);
-        if (text) ImText1[*text]->SetText(name);
+    if (listOwner_ != index || masterPath_.isEmpty() || vb::CStr(vb::Variant(value)) == ImNumber1[index]->Tag) return;
+    const std::optional<int> text = KL_ListInNo(index);
+    QString name;
+    if (isCodeMasterBox(index))
+        name = kl_mst::LookupCodeName(masterPath_, value, QStringLiteral("IDX2"));
+    else if (isNumberMasterBox(index))
+        name = kl_mst::LookupNumberMasterItem(masterPath_, value);
+    if (text) ImText1[*text]->SetText(name);
+    // The name now belongs to this code: leaving the field again looks up nothing.
+    ImNumber1[index]->Tag = vb::CStr(vb::Variant(value));
+}
+
+void kl_02_0::keyPressEvent(QKeyEvent* event)
+{
+    // Escape on the filter page only closes the pick list: what the user has typed
+    // there stays, and so does the window.
+    if (event->key() == Qt::Key_Escape && page_ == 0) {
+        List1->hide();
+        event->accept();
+        return;
     }
-    kl_SetFocus(QStringLiteral("ImNumber1"), index, 13);
+    QDialog::keyPressEvent(event);
 }
 
 void kl_02_0::ImText1_GotFocus(int) { List1->hide(); }
@@ -619,10 +663,19 @@ void kl_02_0::vaSpread1_DblClick(int, int row)
     hide();
 }
 
-void kl_02_0::vaSpread1_RightClick(int, int)
+void kl_02_0::vaSpread1_RightClick(int col, int row)
 {
-    // The one-site record sheet goes through the record-sheet printer, which is not
-    // part of the program yet.
+    // A right-click on a row's mark previews that one site's record sheet, in the
+    // layout chosen in the site-record window and with the municipality name before
+    // the location.
+    if (col != sites::kListMark || row < 1 || row > vaSpread1->MaxRows()) return;
+    if (Youshiki() != YOUSHIKI_H21() && Youshiki() != YOUSHIKI_H23()) return;
+    const kelst::SiteKey key = sites::SiteListRowKey(vaSpread1, row);
+    const ListSheetForm form(*this);
+    MduPrint_V7::BeginPrint(MduPrint_V7::kPreview);
+    kl_print::PrintSiteRecordByLayout(form, key.MunicipalityNo, key.Municipality, key.SiteNumber, key.SiteNumber1,
+                                      key.SiteNumber2, 1, MduPrint_V7::kPreview);
+    MduPrint_V7::EndPrint(MduPrint_V7::kPreview);
 }
 
 // ---- commands ----

@@ -107,6 +107,7 @@ public:
     void ImNumber1_GotFocus(int index);
     void ImNumber1_KeyDown(int index, int keyCode);
     void ImNumber1_KeyPress(int index, int& keyAscii);
+    void ImNumber1_LostFocus(int index);
     void ImText1_GotFocus(int index);
     void ImText1_KeyPress(int index, int& keyAscii);
     void List1_DblClick();
@@ -134,8 +135,12 @@ public:
 protected:
     void closeEvent(class QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(class QKeyEvent* event) override;
 
 private:
+    // A code box whose value differs from the one it had on entry takes its name
+    // from its master into the paired text box (empty for an unknown code).
+    void LookUpChangedCode(int index);
     void BuildToolbars(class QVBoxLayout* layout);
     void BuildFilterPage();
     void BuildListPage();

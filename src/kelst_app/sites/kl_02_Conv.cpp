@@ -11,6 +11,7 @@
 #include "platform/vb/conversion.h"
 #include "sites/site_record_io.h"
 
+#include <QHash>
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -321,10 +322,24 @@ void kl_02_Conv::cnv_main()
         return;
     }
     const QString field = kelst::MapFactorNameToField(caption);
+    // The new text takes its code along: the code partner gets the master row of the
+    // text (0 for a text the master does not hold), so that no record pairs a new
+    // text with the old text's code.
+    QHash<QString, double> codes;
+    const QString master = kl_mst::NumberMasterPath(FactorMaster(caption));
+    if (ZkGlobal::FileExists(master))
+        DAV_EVI::WithDatabase(master, [&](jet::Database& db) {
+            auto rs = db.OpenRecordset(QStringLiteral("SELECT 行番号, 項目 FROM 主テーブル ORDER BY 行番号"), jet::dbOpenSnapshot);
+            for (; !rs->IsEOF(); rs->MoveNext()) {
+                const QString item = DAV_EVI::NullToEmpty(rs->Value(1)).toText();
+                if (!item.isEmpty() && !codes.contains(item))
+                    codes.insert(item, DAV_EVI::NullToNumber(rs->Value(0)).numberValue());
+            }
+        });
     // Each pair runs against the table as the pairs before it left it; the whole
     // run is one transaction, so a failure leaves every record as it was.
-    const QString sql =
-        QStringLiteral("UPDATE 主テーブル SET ") + field + QStringLiteral(" = ? WHERE ") + field + QStringLiteral(" = ?");
+    const QString sql = QStringLiteral("UPDATE 主テーブル SET ") + field + QStringLiteral(" = ?, ") + field +
+                        QStringLiteral("№ = ? WHERE ") + field + QStringLiteral(" = ?");
     const bool done = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         db.BeginTrans();
         try {
@@ -336,7 +351,10 @@ void kl_02_Conv::cnv_main()
                                  QStringLiteral("' を　'") + after.toText() + QStringLiteral("' へ変換中．．．"));
                 repaint();
                 if (!after.toText().isEmpty())
-                    db.Execute(sql, {vb::Variant(after.toText()), vb::Variant(before.toText())}, jet::dbFailOnError);
+                    db.Execute(sql,
+                               {vb::Variant(after.toText()), vb::Variant(codes.value(after.toText(), 0.0)),
+                                vb::Variant(before.toText())},
+                               jet::dbFailOnError);
                 CSMeter1->setValue(r);
             }
             db.CommitTrans();

@@ -202,12 +202,6 @@ kl_04::kl_04(QWidget* parent) : QWidget(parent)
     List1->setObjectName(QStringLiteral("List1"));
     List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: yellow; }"));
     pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
-    pickList_->SetPlacement([this] {
-        // Beside the entry and its buttons, clear of the fields it fills.
-        const int width = std::max(220, ImText1[0]->width() + 60);
-        const QPoint at = CSCmdBtn1[1]->mapTo(this, QPoint(CSCmdBtn1[1]->width() + 12, 0));
-        return QRect(at.x(), at.y(), width, std::max(120, std::min(height() - at.y() - 8, 340)));
-    });
     connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
     connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] {
         ZkGlobal::FocusFormControl(this, ImNumber1[0]->value() == 0 ? static_cast<QWidget*>(ImText1[0]) : CSCmdBtn1[0]);

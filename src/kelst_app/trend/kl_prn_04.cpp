@@ -1,5 +1,6 @@
 #include "trend/kl_prn_04.h"
 
+#include "print/print_progress.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/form_utilities.h"
@@ -285,6 +286,7 @@ void kl_prn_04::PRN_MAIN(MduPrint_V7::PrintKind nPrintKbn)
         if (!skip) {
             Text1->setText(QStringLiteral("ただ今、「") + row.name + QStringLiteral("－") + row.bunkakai +
                            QStringLiteral("」印刷中・・・"));
+            MduPrint_V7::SetProgressLine(Text1);
             if (oneJob && !begun) {
                 MduPrint_V7::BeginPrint(nPrintKbn);
                 begun = true;
@@ -380,6 +382,7 @@ void kl_prn_04::PRN_MAIN2(MduPrint_V7::PrintKind nPrintKbn)
         if (skip) continue;
         Text1->setText(QStringLiteral("ただ今、「") + row.name + QStringLiteral("－") + row.bunkakai +
                        QStringLiteral("」印刷中・・・"));
+        MduPrint_V7::SetProgressLine(Text1);
         gather(row, withoutData);
     }
     if (vaSpread2->MaxRows() > 0)

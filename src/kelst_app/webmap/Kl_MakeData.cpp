@@ -396,6 +396,8 @@ void Kl_MakeData::Data_Make()
                 if (text(6, r) == u"1") Make_Neighbor_Data(number(r), text(3, r), folder);
         }
     }
+    // The work is over before anything is said about it.
+    Text1->clear();
     if (DataCreated && !writeFailed_) {
         const QString done = QStringLiteral(
             "データ作成が完了しました。\r\n\r\n引き続き、「ＺｋＭａｐデータ（ＣＳＶ）」をアップロードします。\r\n\r\n"
@@ -463,6 +465,8 @@ void Kl_MakeData::Make_Data(int intSikuNo, const QString& szSikuName, const QStr
                 lacksCoordinates = true;
         }
     });
+    // This municipality's reading is done: what follows only reports on it.
+    Text1->clear();
     if (noSite) {
         ui::MsgBox(QString::number(intSikuNo) + u' ' + szSikuName + QStringLiteral(" には評価員コード ") +
                        QString::number(AppraiserNo) + QStringLiteral(" の標準宅地調書が存在しませんでした。"),

@@ -362,6 +362,7 @@ bool Kl_Upload::startSiteText(int intSikuNo)
     Text1->setText(QStringLiteral("ただ今、データ作成中・・・・"));
     Text1->repaint();
     if (ZkGlobal::FileExists(sitesPath(intSikuNo))) return true;
+    Text1->clear();
     ui::MsgBox(QStringLiteral("市区町村 ") + QString::number(intSikuNo) + QStringLiteral(" の標準宅地調書が存在しませんでした。"),
                ui::vbOKOnly);
     return false;

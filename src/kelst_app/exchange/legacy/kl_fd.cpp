@@ -41,5 +41,6 @@ void kl_fd::ConvertOldDatabases(int kind)
         }
         exchange::SetTick(vaSpread1, r, false);
     }
+    Text1->clear();
     ui::MsgBox(QStringLiteral("処理は終了しました。"), ui::vbInformation | ui::vbOKOnly);
 }

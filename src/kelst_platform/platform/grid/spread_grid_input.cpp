@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyle>
+#include <QValidator>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,39 @@ int shiftState(Qt::KeyboardModifiers m)
 {
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
 }
+
+// What may be typed into a number cell: digits (also full-width), blanks, the
+// cell's decimal point, separators and currency signs, and one sign in front. A
+// letter is refused as it is typed rather than lost when the cell is left.
+bool numberTypingAllowed(const CellStyle& s, const QString& text)
+{
+    bool seenNonBlank = false;
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u == u' ' || u == u'\t' || u == u'\u3000') continue;
+        const bool sign = u == u'-' || u == u'+' || u == 0xFF0D || u == 0x2212;
+        const bool ok = (u >= u'0' && u <= u'9') || (u >= 0xFF10 && u <= 0xFF19) || u == s.decimalChar ||
+                        u == s.separatorChar || u == s.currencyChar || u == u'\\' || u == 0x00A5 || u == 0xFFE5 ||
+                        (sign && !seenNonBlank);
+        if (!ok) return false;
+        seenNonBlank = true;
+    }
+    return true;
+}
+
+class NumberTypingValidator : public QValidator {
+public:
+    NumberTypingValidator(const CellStyle& style, QObject* parent) : QValidator(parent), style_(style) {}
+    State validate(QString& input, int&) const override
+    {
+        return numberTypingAllowed(style_, input) ? Acceptable : Invalid;
+    }
+
+private:
+    CellStyle style_;
+};
+
+bool isNumberCell(const CellStyle& s) { return s.type == kTypeFloat || s.type == kTypeNumber; }
 
 }  // namespace
 
@@ -87,6 +121,7 @@ void SpreadGrid::openEditor(const QString* initial)
         });
     }
     if (s.password) ed->setEchoMode(QLineEdit::Password);
+    if (isNumberCell(s)) ed->setValidator(new NumberTypingValidator(s, ed));
     ed->setAlignment(s.hAlign == 1 ? Qt::AlignRight : (s.hAlign == 2 ? Qt::AlignHCenter : Qt::AlignLeft));
     ed->setText(initial ? *initial : model_->raw(editCol_, editRow_));
     ed->setGeometry(rect);
@@ -375,6 +410,9 @@ void SpreadGrid::keyPressEvent(QKeyEvent* e)
         emit KeyPress(key);
         if (key == 0) return;
         const QString typed(QChar(static_cast<char16_t>(key)));
+        if (editable(activeCol_, activeRow_) && isNumberCell(model_->style(activeCol_, activeRow_)) &&
+            !numberTypingAllowed(model_->style(activeCol_, activeRow_), typed))
+            return;
         openEditor(&typed);
         return;
     }

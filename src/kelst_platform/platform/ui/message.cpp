@@ -1,4 +1,5 @@
 #include "platform/ui/message.h"
+#include "platform/ui/message_watch.h"
 
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/input_method.h"
@@ -20,6 +21,7 @@ struct ScriptState {
     std::deque<int> answers;
     std::deque<std::pair<QString, bool>> texts;
     std::vector<Shown> shown;
+    std::function<void(const Shown&)> onMessage;
 };
 
 ScriptState& state()
@@ -90,6 +92,7 @@ int MsgBox(const QString& prompt, int buttons, const QString& title)
         }
         record.answer = answer;
         s.shown.push_back(record);
+        if (s.onMessage) s.onMessage(record);
         return answer;
     }
 
@@ -198,11 +201,13 @@ void reset()
     state().answers.clear();
     state().texts.clear();
     state().shown.clear();
+    state().onMessage = nullptr;
     resetDialogs();
     resetInputMethodLog();
 }
 void answer(int result) { state().answers.push_back(result); }
 void answerText(const QString& text, bool ok) { state().texts.emplace_back(text, ok); }
+void onMessage(std::function<void(const Shown&)> hook) { state().onMessage = std::move(hook); }
 const std::vector<Shown>& shown() { return state().shown; }
 std::vector<QString> prompts()
 {
