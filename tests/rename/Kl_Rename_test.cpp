@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 
@@ -400,6 +401,29 @@ TEST_F(MunicipalityMergeTest, AnExistingTargetIsReplacedOnlyForTheKindsTheSource
     EXPECT_TRUE(QFileInfo::exists(file(101, Kind::SiteRecords)));
     EXPECT_TRUE(QFileInfo::exists(side("KL_OPT3_OLD.MDB")));
     EXPECT_TRUE(trashed().isEmpty());
+}
+
+// A double click on a cell of the 変更後 list starts editing it, as F2 does.
+TEST_F(RenameWindowTest, ADoubleClickStartsEditingACellOfTheNewList)
+{
+    w->resize(1366, 768);
+    w->show();
+    list();
+    QApplication::processEvents();
+    grid::SpreadGrid* g = w->vaSpread1[1];
+    const QRect cell = g->cellRect(8, 2);
+    ASSERT_FALSE(cell.isNull());
+    const QPointF at = cell.center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, g->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(g->viewport(), &e);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(g->ActiveCol(), 8);
+    EXPECT_EQ(g->ActiveRow(), 2);
+    EXPECT_TRUE(g->isEditing());
 }
 
 TEST_F(RenameWindowTest, TheEnterDirectionIsKeptInTheProgramsSettings)
