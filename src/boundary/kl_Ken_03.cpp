@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -374,7 +375,11 @@ void kl_Ken_03::Disp()
             SBar->showMessage(text);
             SBar->repaint();
         });
-    ImNumber1_0->setFocus();
+    // The number field's focus opens its municipality list; that waits until the
+    // window has been drawn, so nothing (nor a word about a missing list) comes first.
+    QTimer::singleShot(0, this, [this] {
+        if (!closed_) ImNumber1_0->setFocus();
+    });
 }
 
 void kl_Ken_03::SetupBoundaryGrid()
@@ -805,11 +810,14 @@ void kl_Ken_03::ShowPickList(QListWidget* list, int kind, const QString& key, in
             cached = true;
             break;
         }
-    if (!cached) {
-        if (kind == 1) fillMunicipalityList(list);
-        else fillSiteNumberList(list, kind, key, side);
-    }
+    bool filled = cached;
+    if (!cached) filled = kind == 1 ? fillMunicipalityList(list) : fillSiteNumberList(list, kind, key, side);
     if (list == List1) {
+        // A list that could not be filled is not shown as an empty box.
+        if (!filled || list->count() == 0) {
+            List1->hide();
+            return;
+        }
         const QPoint below = ImNumber1_0->mapTo(this, QPoint(0, ImNumber1_0->height()));
         List1->setGeometry(below.x(), below.y(), 167, 400);
         List1->show();

@@ -9,6 +9,7 @@
 
 #include "boundary_fixture.h"
 
+#include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
 #include "shell/MDI.h"
 #include "shell/work_windows.h"
@@ -361,6 +362,30 @@ TEST_F(WindowTest, BothSidesOfAPairArePickedFromTheLists)
     EXPECT_EQ(w->vaSpread1->ActiveCol(), 21);
     EXPECT_DOUBLE_EQ(vb::Val(cell(26, 1)), 105.0);
     EXPECT_EQ(w->BoundaryDirty, -1);
+}
+
+// Opening without the municipality master: nothing but the rebuild question comes
+// before the window is drawn; then the number field takes the focus, the missing
+// file is told, and no empty list is left under the field.
+TEST_F(WindowTest, OpeningWithoutTheMunicipalityMasterShowsNoEmptyList)
+{
+    w.reset();
+    ui::script::reset();
+    ASSERT_TRUE(QFile::remove(kl_mst::CodeMasterPath(3, 13)));
+    w = std::make_unique<kl_Ken_03>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1366, 768);
+    w->show();
+    w->activateWindow();
+    ui::script::answer(ui::vbNo);
+    w->Disp();
+    EXPECT_EQ(ui::script::prompts().size(), 1u);  // the question only
+    EXPECT_TRUE(w->List1->isHidden());
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), w->ImNumber1_0);
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{ui::script::prompts().front(),
+                                                           QStringLiteral("対象のファイルが存在しません！")}));
+    EXPECT_TRUE(w->List1->isHidden());
 }
 
 // On a shown window a municipality taken from its list closes the list for good and
