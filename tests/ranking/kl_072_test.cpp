@@ -105,6 +105,14 @@ TEST_F(Kl072Test, RateOrderAndLowestFirst)
     EXPECT_EQ(listed(kl_072::kColPrice).mid(0, 3), (QStringList{"500", "800", "1000"}));
 }
 
+TEST_F(Kl072Test, MarksOfTheListFollowClicksSpaceAndShiftThroughTheGrid)
+{
+    window->resize(1366, 768);
+    window->CSCmdBtn1_Click(0);
+    QApplication::processEvents();
+    expectMarksFollowTheUser(window->vaSpread3);
+}
+
 TEST_F(Kl072Test, LargeCountsKeepEveryQualifyingSite)
 {
     for (int option : {5, 6}) {

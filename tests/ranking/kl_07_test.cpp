@@ -147,6 +147,14 @@ TEST_F(Kl07Test, StateComesBackAtTheNextOpening)
     delete again;
 }
 
+TEST_F(Kl07Test, MarksOfTheListFollowClicksSpaceAndShiftThroughTheGrid)
+{
+    window->resize(1366, 768);
+    window->CSCmdBtn1_Click(0);
+    QApplication::processEvents();
+    expectMarksFollowTheUser(window->vaSpread3);
+}
+
 class Kl07PrintTest : public Kl07Test {
 protected:
     void SetUp() override

@@ -41,10 +41,12 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -373,7 +375,11 @@ void kl_Ken_03::Disp()
             SBar->showMessage(text);
             SBar->repaint();
         });
-    ImNumber1_0->setFocus();
+    // The number field's focus opens its municipality list; that waits until the
+    // window has been drawn, so nothing (nor a word about a missing list) comes first.
+    QTimer::singleShot(0, this, [this] {
+        if (!closed_) ImNumber1_0->setFocus();
+    });
 }
 
 void kl_Ken_03::SetupBoundaryGrid()
@@ -769,11 +775,13 @@ void kl_Ken_03::leaveCell(int, int row, int newCol, int newRow)
     ShowRowStatus(newRow);
     if (newCol == -1) return;
     List->clear();
-    const QString typed = DAV_EVI::NumberText(vb::Val(ImNumber1_0->text()));
+    // Side A's lists offer the sites of the shown municipality, the one its sites are
+    // fetched from, not a number typed into the field and not yet loaded.
+    const QString shown = DAV_EVI::NumberText(ShownMunicipalityNumber);
     switch (newCol) {
-    case 7: ShowPickList(List, 2, typed, SideA); break;
-    case 8: ShowPickList(List, 3, typed + cell(7, newRow), SideA); break;
-    case 9: ShowPickList(List, 4, typed + cell(7, newRow) + DAV_EVI::NumberText(number(8, newRow)), SideA); break;
+    case 7: ShowPickList(List, 2, shown, SideA); break;
+    case 8: ShowPickList(List, 3, shown + cell(7, newRow), SideA); break;
+    case 9: ShowPickList(List, 4, shown + cell(7, newRow) + DAV_EVI::NumberText(number(8, newRow)), SideA); break;
     case 17: ShowPickList(List, 1, QString(), 0); break;
     case 19: ShowPickList(List, 2, DAV_EVI::NumberText(number(17, newRow)), SideB); break;
     case 20: ShowPickList(List, 3, DAV_EVI::NumberText(number(17, newRow)) + cell(19, newRow), SideB); break;
@@ -802,11 +810,14 @@ void kl_Ken_03::ShowPickList(QListWidget* list, int kind, const QString& key, in
             cached = true;
             break;
         }
-    if (!cached) {
-        if (kind == 1) fillMunicipalityList(list);
-        else fillSiteNumberList(list, kind, key, side);
-    }
+    bool filled = cached;
+    if (!cached) filled = kind == 1 ? fillMunicipalityList(list) : fillSiteNumberList(list, kind, key, side);
     if (list == List1) {
+        // A list that could not be filled is not shown as an empty box.
+        if (!filled || list->count() == 0) {
+            List1->hide();
+            return;
+        }
         const QPoint below = ImNumber1_0->mapTo(this, QPoint(0, ImNumber1_0->height()));
         List1->setGeometry(below.x(), below.y(), 167, 400);
         List1->show();
@@ -847,7 +858,7 @@ bool kl_Ken_03::fillSiteNumberList(QListWidget* list, int kind, const QString& k
         return false;
     }
     const int row = LastEnteredRow;
-    const double m = side == SideA ? vb::Val(ImNumber1_0->text()) : number(17, row);
+    const double m = side == SideA ? ShownMunicipalityNumber : number(17, row);
     const QString t = cell(side == SideA ? 7 : 19, row);
     const double n = number(side == SideA ? 8 : 20, row);
     QString sql;
@@ -902,13 +913,17 @@ bool kl_Ken_03::fillSiteNumberList(QListWidget* list, int kind, const QString& k
 
 void kl_Ken_03::ApplyListPick(QListWidget* list)
 {
-    if (!pickOwner_) return;
+    // The owner is taken before the pick: the cursor's move to the next part of the
+    // key fills the list for that part and makes the grid its owner again, and that
+    // owner must stay for the next pick.
+    QWidget* const owner = std::exchange(pickOwner_, nullptr);
+    if (!owner) return;
     const QString item = list->currentItem() ? list->currentItem()->text() : QString();
     const qsizetype bar = item.indexOf(QStringLiteral(" | "));
     const QString left = bar < 0 ? item : item.left(bar);
-    if (pickOwner_ == ImNumber1_0) {
+    if (owner == ImNumber1_0) {
         ImNumber1_0->setText(vb::Trim(item.left(5)));
-    } else if (pickOwner_ == vaSpread1) {
+    } else if (owner == vaSpread1) {
         const int row = vaSpread1->ActiveRow();
         const int col = vaSpread1->ActiveCol();
         BoundaryDirty = -1;
@@ -935,8 +950,7 @@ void kl_Ken_03::ApplyListPick(QListWidget* list)
     }
     // A municipality taken from the list goes on to "呼出": the focus falling back into
     // the number field when the list hides would open the list again.
-    if (pickOwner_ == ImNumber1_0 && List1->hasFocus()) CSCmdBtn1_0->setFocus();
-    pickOwner_ = nullptr;
+    if (owner == ImNumber1_0 && List1->hasFocus()) CSCmdBtn1_0->setFocus();
     List1->hide();
 }
 

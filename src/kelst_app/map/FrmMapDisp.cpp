@@ -498,6 +498,8 @@ bool FrmMapDisp::Guarded(const std::function<void()>& work)
     busy_ = true;
     try {
         work();
+        // What the page refused of the work's calls is told, not left unseen.
+        MduMap::ReportPageFailures(page_.get());
     } catch (const vb::Error& e) {
         ZkGlobal::ShowFatalError(e);
     } catch (const std::exception& e) {
@@ -723,6 +725,9 @@ bool FrmMapDisp::DrawingRun()
                 letEventsRun();
                 ok = ShowPointProperties(1);
             }
+            // The page runs the calls after they were handed over: the map is shown
+            // only when none of them failed there (a layer that did not load, for one).
+            if (ok) ok = MduMap::ReportPageFailures(page);
         }
     } catch (const vb::Error& e) {
         ZkGlobal::ShowFatalError(e);

@@ -54,6 +54,15 @@ QString EncodeUriComponent(const QString& text)
     return out;
 }
 
+bool ReportPageFailures(MapPage* page)
+{
+    if (!page) return true;
+    const QStringList failed = page->Settle();
+    if (failed.isEmpty()) return true;
+    ZkGlobal::ShowFatalError(kPageRefused, failed.join(QStringLiteral("\r\n")));
+    return false;
+}
+
 bool InitLayer(MapPage* page) { return run(page, QStringLiteral("initLayer"), {}); }
 
 bool SetMapCenter(MapPage* page, const QString& latitude, const QString& longitude)

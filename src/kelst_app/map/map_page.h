@@ -13,6 +13,7 @@
 
 #include <QJsonArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -43,7 +44,13 @@ public:
 
     // Runs the page's global function with the arguments. False, with the reason in
     // error, when there is no page to run it in or the page refused the call.
+    // A page that runs its calls later may accept a call here and refuse it when it
+    // runs: Settle tells of those.
     virtual bool Call(const QString& function, const QJsonArray& arguments, QString* error) = 0;
+    // Waits a bounded while until the page has run every call it accepted so far, and
+    // hands back the calls it refused since the last look ("function: reason", oldest
+    // first); a page that does not answer in time is one such failure.
+    virtual QStringList Settle() { return {}; }
     // Loads the page file (a full path); the page reports when it has loaded.
     virtual void Navigate(const QString& path) = 0;
     // The page's print preview with its own print dialog; false when it cannot run.
@@ -78,6 +85,10 @@ QString EncodeUriComponent(const QString& text);
 // ---- page calls ----
 // Each runs one page function and returns true; a call that cannot run shows the
 // fatal-error box with the reason and returns false.
+
+// Waits for the page to run the calls made so far; the calls it refused meanwhile
+// are shown in one fatal-error box. True when none failed.
+bool ReportPageFailures(MapPage* page);
 
 bool InitLayer(MapPage* page);
 bool SetMapCenter(MapPage* page, const QString& latitude, const QString& longitude);

@@ -7,6 +7,7 @@
 #include "map/MduMap.h"
 #include "map/geocoding.h"
 #include "map/map_point_list.h"
+#include "platform/ui/message.h"
 #include "platform/vb/error.h"
 
 #include <QCoreApplication>
@@ -71,6 +72,11 @@ bool MapPointGeocoder::fAddressToLatLon(MapPointList& list)
 {
     list.SetReDraw(false);
     bool serviceDown = false;
+    // Without a service (the setting is empty by default) nothing is asked: the
+    // points without a position stay off the map, the rest is drawn, and the user is
+    // told once why.
+    const bool noService = MduMap::GeocodeServiceSetting().url.isEmpty();
+    bool leftWithoutPosition = false;
     try {
         for (int i = 1; i <= list.MaxRows(); ++i) {
             list.SetRow(i);
@@ -84,6 +90,11 @@ bool MapPointGeocoder::fAddressToLatLon(MapPointList& list)
             const QString rowAddress = !r.isEmpty() ? p + m + r : !parcelAddress.isEmpty() ? parcelAddress : p + m;
             if (rowAddress.isEmpty()) continue;
             if (hasPosition(list, i)) continue;
+            if (noService) {
+                hideWithoutPosition(list, i);
+                leftWithoutPosition = true;
+                continue;
+            }
             if (serviceDown) {
                 hideWithoutPosition(list, i);
                 continue;
@@ -151,6 +162,11 @@ bool MapPointGeocoder::fAddressToLatLon(MapPointList& list)
         }
         if (list.MaxRows() > 0) selectRows(list, 1, list.MaxRows());
         list.SetReDraw(true);
+        if (leftWithoutPosition)
+            ui::MsgBox(QStringLiteral("緯度経度を取得するサービスのアドレスが設定されていません。") + QStringLiteral("\r\n") +
+                           QStringLiteral("ZkSystem.ini の [Geocode] Url を設定してください。") +
+                           QStringLiteral("\r\n\r\n") + QStringLiteral("緯度経度のない地点は地図に表示しません。"),
+                       ui::vbExclamation | ui::vbOKOnly);
         return true;
     } catch (const vb::Error& e) {
         ZkGlobal::ShowFatalError(e);

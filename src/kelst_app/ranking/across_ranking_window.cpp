@@ -55,7 +55,11 @@ void AcrossRankingWindow::vaSpread3_Click(int col, int row)
 void AcrossRankingWindow::MouseUp(grid::SpreadGrid* g, int shift)
 {
     if (shift != 1 || (g == vaSpread1 && g->ActiveCol() != kColMark)) return;
-    neighbour::MarkRange(*g, rowLeft_, rowEntered_);
+    if (rowLeft_ < 1 || rowEntered_ < rowLeft_) return;
+    // A freshly computed list has empty marks; they count as unmarked, as the click
+    // rule counts them, so the range marks them too.
+    for (int r = rowLeft_; r <= rowEntered_ && r <= g->MaxRows(); ++r)
+        if (neighbour::CellText(*g, kColMark, r) != u"1") g->SetText(kColMark, r, vb::Variant(QStringLiteral("1")));
 }
 
 void AcrossRankingWindow::writeListedSite(int row, const ListedSite& s, const ListedSiteColumns& columns, bool grouped)

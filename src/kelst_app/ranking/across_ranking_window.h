@@ -48,7 +48,8 @@ public:
     // A click in the mark column of the ranking list turns the mark over.
     void vaSpread3_Click(int col, int row);
     // A mouse release on vaSpread1 (in the mark column) or vaSpread3 with Shift
-    // alone held (shift 1) marks the rows from the one left to the one entered.
+    // alone held (shift 1) marks the rows from the one left to the one entered,
+    // empty marks included.
     void MouseUp(grid::SpreadGrid* g, int shift);
 
     std::array<QCheckBox*, 3> Check1{};

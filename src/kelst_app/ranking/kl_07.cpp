@@ -49,8 +49,10 @@ const ColumnDef kUseClassColumns[2] = {
     {u"印", grid::kTypeCheck, 2.87, false, 0, 0, 0},
     {u"用途区分", grid::kTypeEdit, 4.75, true, 4, 0, 0},
 };
+// The mark of the ranking list is locked: the window's click rule turns it over, and
+// a tick of the grid's own would undo it.
 const ColumnDef kRankColumns[kl_07::kListColumns] = {
-    {u"印", grid::kTypeCheck, 3.0, false, 0, 0, 0},
+    {u"印", grid::kTypeCheck, 3.0, true, 0, 0, 0},
     {u"ｺｰﾄﾞ", grid::kTypeNumber, 4.37, true, 0, -9999, 9999},
     {u"市区町村", grid::kTypeEdit, 8.75, true, 20, 0, 0},
     {u"標準宅地", grid::kTypeEdit, 17.37, true, 40, 0, 0},

@@ -61,8 +61,10 @@ const ColumnDef kMunicipalityColumns[4] = {
     {u"市区町村", grid::kTypeEdit, 8.36, true, 20, 0, 0},
     {u"分科会", grid::kTypeEdit, 10.62, true, 20, 0, 0},
 };
+// The mark of the ranking list is locked: the window's click rule turns it over, and
+// a tick of the grid's own would undo it.
 const ColumnDef kRankColumns[kl_072::kListColumns] = {
-    {u"印", grid::kTypeCheck, 2.62, false, 0, 0, 0},
+    {u"印", grid::kTypeCheck, 2.62, true, 0, 0, 0},
     {u"ｺｰﾄﾞ", grid::kTypeNumber, 3.75, true, 0, -9999, 9999},
     {u"市区町村", grid::kTypeEdit, 8.5, true, 20, 0, 0},
     {u"標準宅地", grid::kTypeEdit, 10.25, true, 40, 0, 0},

@@ -23,9 +23,14 @@ const QString kMain = QStringLiteral("主テーブル");
 const QString kSub = QStringLiteral("サブテーブル");
 const QString kPrimary = QStringLiteral("IDX1");
 
-// The key's WHERE clause over the five key fields, its values bound in order.
-const QString kKeyWhere = QStringLiteral(
-    " WHERE 市区町村№ = ? AND 市区町村 = ? AND 標準宅地番号 = ? AND 標準宅地番号１ = ? AND 標準宅地番号２ = ?");
+// The key's condition over the five key fields, its values bound in order.
+const QString kKeyCondition =
+    QStringLiteral("市区町村№ = ? AND 市区町村 = ? AND 標準宅地番号 = ? AND 標準宅地番号１ = ? AND 標準宅地番号２ = ?");
+const QString kKeyWhere = QStringLiteral(" WHERE ") + kKeyCondition;
+// Rows of the first key that are not rows of the second: a new key that the database
+// holds equal to the old one (the same key, or one differing in letter width or case
+// only) names the site's own rows, which are never another site's to remove.
+const QString kKeyButNotWhere = kKeyWhere + QStringLiteral(" AND NOT (") + kKeyCondition + u')';
 
 std::vector<vb::Variant> keyValues(const kelst::SiteKey& k)
 {
@@ -264,7 +269,9 @@ KeyCounts ConvertKeyInDatabase(jet::Database& db, const kelst::SiteKey& oldKey, 
     Transaction t(db);
     for (const QString& table : tables) {
         const QString name = identifier(table);
-        db.Execute(QStringLiteral("DELETE FROM ") + name + kKeyWhere, keyValues(newKey));
+        std::vector<vb::Variant> others = keyValues(newKey);
+        for (const vb::Variant& v : keyValues(oldKey)) others.push_back(v);
+        db.Execute(QStringLiteral("DELETE FROM ") + name + kKeyButNotWhere, others);
         counts.removed += db.RecordsAffected();
         const long matching = countRows(db, QStringLiteral("SELECT COUNT(*) FROM ") + name + kKeyWhere, keyValues(oldKey));
         std::vector<vb::Variant> params = keyValues(newKey);
@@ -291,6 +298,18 @@ bool holdsKey(jet::Database& db, const kelst::SiteKey& key)
     rs->SetIndex(kPrimary);
     rs->Seek(QStringLiteral("="), keyValues(key));
     return !rs->NoMatch();
+}
+
+// Whether the site record of the new key is the old key's own, as the database
+// compares keys: then the new key takes nothing from another site.
+bool ownKey(jet::Database& db, const kelst::SiteKey& oldKey, const kelst::SiteKey& newKey)
+{
+    if (oldKey.MunicipalityNo != newKey.MunicipalityNo) return false;
+    std::vector<vb::Variant> both = keyValues(newKey);
+    for (const vb::Variant& v : keyValues(oldKey)) both.push_back(v);
+    return countRows(db, QStringLiteral("SELECT COUNT(*) FROM ") + identifier(kMain) + kKeyWhere +
+                             QStringLiteral(" AND (") + kKeyCondition + u')',
+                     both) > 0;
 }
 
 void writeAttributes(jet::Database& db, const kelst::SiteKey& key, const SiteAttributes& a)
@@ -328,7 +347,10 @@ SiteResult ConvertSite(const DataFile& data, const kelst::SiteKey& oldKey, const
         return result;
     }
     bool exists = false;
-    if (!DAV_EVI::WithDatabase(newSites, [&](jet::Database& db) { exists = holdsKey(db, newKey); })) return result;
+    if (!DAV_EVI::WithDatabase(newSites, [&](jet::Database& db) {
+            exists = holdsKey(db, newKey) && !ownKey(db, oldKey, newKey);
+        }))
+        return result;
     if (exists) {
         result.outcome = SiteOutcome::NewKeyExists;
         return result;

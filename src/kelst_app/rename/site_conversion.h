@@ -63,7 +63,8 @@ struct KeyCounts {
     long refused = 0;    // rows the file refused the new key (they keep the old one)
 };
 // In every table of the open file with a field 標準宅地番号１: deletes the rows that
-// hold the new key, then gives the old key's rows the new key; one transaction.
+// hold the new key (other than the old key's own, when the database holds the two
+// keys equal), then gives the old key's rows the new key; one transaction.
 KeyCounts ConvertKeyInDatabase(jet::Database& db, const kelst::SiteKey& oldKey, const kelst::SiteKey& newKey);
 
 // The attributes the 変更後 list gives a converted site record.
@@ -83,7 +84,7 @@ struct SiteAttributes {
 
 enum class SiteOutcome {
     Converted,
-    NewKeyExists,    // the new key stands in the new site-record file
+    NewKeyExists,    // the new key stands in the new site-record file, on another site
     OldFileMissing,  // the old municipality has no site-record file
     OldKeyMissing,   // the old site-record file does not hold the old key
     NoFiles,         // the folder holds no database file

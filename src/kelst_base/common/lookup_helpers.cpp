@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -55,12 +56,15 @@ QWidget* frameOf(QWidget* w)
     return w;
 }
 
-void unloadWindow(QWidget* w)
+// False when the window refused to close: it is at work and closes once that has
+// ended, so it is left alone.
+bool unloadWindow(QWidget* w)
 {
     QPointer<QWidget> frame(frameOf(w));
-    frame->close();
+    if (!frame->close()) return false;
     // A window that survived its close (no delete-on-close) is unloaded all the same.
     delete frame.data();
+    return true;
 }
 
 void activateWindow(QWidget* w)
@@ -114,29 +118,59 @@ void SetMapDisplayLoader(std::function<MapDisplayWindow*()> loader)
     mapLoader() = std::move(loader);
 }
 
+namespace {
+
+void loadAndShowMap(QWidget* caller, std::int16_t flag, std::int16_t modal)
+{
+    MapDisplayWindow* map = mapLoader()();
+    if (!map)
+        return;
+    map->widget()->setObjectName(kMapWindowName);
+    map->Disp(caller, flag, modal);
+}
+
+// A new map window waits for a busy one to close; one such wait at a time.
+bool& mapOpeningWaits()
+{
+    static bool waits = false;
+    return waits;
+}
+
+}  // namespace
+
 void ShowMapDisplay(QWidget* caller, std::int16_t flag, std::int16_t reload)
 {
     if (!mapLoader())
         return;
-    auto loadAndShow = [&](std::int16_t modal) {
-        MapDisplayWindow* map = mapLoader()();
-        if (!map)
-            return;
-        map->widget()->setObjectName(kMapWindowName);
-        map->Disp(caller, flag, modal);
-    };
     QWidget* open = IsFormLoaded(kMapWindowName) == -1 ? findLoadedWindow(kMapWindowName) : nullptr;
     if (reload == -1) {
-        if (open)
-            unloadWindow(open);
-        loadAndShow(-1);
+        if (open && !unloadWindow(open)) {
+            // The open map is at work (a drawing run, a geocoding request, a position
+            // write-back) and closes when that has ended; deleting it now would pull
+            // the window from under its work. The new map follows once it has gone.
+            if (mapOpeningWaits())
+                return;
+            mapOpeningWaits() = true;
+            const QPointer<QWidget> callerWindow(caller);
+            QObject::connect(open, &QObject::destroyed, qApp, [callerWindow, flag] {
+                // Not from inside the old window's deletion.
+                QTimer::singleShot(0, qApp, [callerWindow, flag] {
+                    mapOpeningWaits() = false;
+                    if (!callerWindow || !mapLoader() || IsFormLoaded(kMapWindowName) == -1)
+                        return;
+                    loadAndShowMap(callerWindow.data(), flag, -1);
+                });
+            });
+            return;
+        }
+        loadAndShowMap(caller, flag, -1);
         return;
     }
     if (open) {
         activateWindow(open);
         return;
     }
-    loadAndShow(reload);
+    loadAndShowMap(caller, flag, reload);
 }
 
 std::int32_t LookupCodeByName(const QString& name)

@@ -3,7 +3,7 @@
 // is loaded, opening the map window, look-ups in the code masters, resetting a
 // scroll area, switching off spin buttons, and an index of a window's entry fields
 // by tab order. None keeps state between calls (the map window's loader is set once
-// at start).
+// at start; a map opening may wait for a busy map window to close).
 //
 // Entry fields are found by their Qt kinds: a number field is a QAbstractSpinBox, a
 // text field a QLineEdit that is not the editor inside a spin box or combo box.
@@ -53,7 +53,9 @@ public:
 // How a new map window is made; the map window's module sets it at start.
 void SetMapDisplayLoader(std::function<MapDisplayWindow*()> loader);
 
-// reload -1: an open map window is closed, then a new one is shown modally.
+// reload -1: an open map window is closed, then a new one is shown modally; an open
+// map window at work that refuses to close is left to end its work and close, and
+// the new one is shown once it has gone (this call then returns at once).
 // Otherwise an open map window only gets the focus; without one a new one is shown
 // beside the caller. Nothing happens while no loader is set.
 void ShowMapDisplay(QWidget* caller, std::int16_t flag, std::int16_t reload);

@@ -3,6 +3,8 @@
 #include "platform/ui/modal.h"
 
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QPageLayout>
 #include <QJsonDocument>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -15,6 +17,7 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace MduMap {
@@ -66,6 +69,8 @@ void PageBridge::callFailed(const QString& function, const QString& message) { e
 
 void PageBridge::searchPlace(const QString& text) { emit searchRequested(text); }
 
+void PageBridge::settled(int token) { emit settledBack(token); }
+
 WebMapPage::WebMapPage(QWidget* parent)
     : QObject(parent), view_(new QWebEngineView(parent)), channel_(new QWebChannel(this)),
       bridge_(new PageBridge(form_, this))
@@ -83,6 +88,7 @@ WebMapPage::WebMapPage(QWidget* parent)
         ready_ = true;
         const auto waiting = std::exchange(waiting_, {});
         for (const auto& [function, arguments] : waiting) emit bridge_->call(function, arguments);
+        unsettled_ = unsettled_ || !waiting.empty();
         if (events.documentComplete) events.documentComplete(view_->url().toLocalFile());
     });
     connect(bridge_, &PageBridge::clicked, this, [this] {
@@ -113,12 +119,41 @@ bool WebMapPage::Call(const QString& function, const QJsonArray& arguments, QStr
         return true;
     }
     emit bridge_->call(function, json);
+    unsettled_ = true;
     return true;
+}
+
+bool WebMapPage::waitForPage()
+{
+    const int token = ++settleToken_;
+    bool answered = false;
+    QEventLoop wait;
+    const auto back = connect(bridge_, &PageBridge::settledBack, &wait, [&](int t) {
+        if (t != token) return;
+        answered = true;
+        wait.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
+    emit bridge_->settle(token);
+    limit.start(kSettleLimitMs);
+    if (!answered) wait.exec();
+    disconnect(back);
+    if (answered) unsettled_ = false;
+    return answered;
+}
+
+QStringList WebMapPage::Settle()
+{
+    if (ready_ && unsettled_ && !waitForPage()) failures_ << QStringLiteral("地図ページが応答しません。");
+    return TakeFailures();
 }
 
 void WebMapPage::Navigate(const QString& path)
 {
     ready_ = false;
+    unsettled_ = false;
     waiting_.clear();
     view_->load(QUrl::fromLocalFile(path));
 }
@@ -140,6 +175,18 @@ bool WebMapPage::PrintTo(QPrinter& printer, int limitMs)
     // A blank view would print an empty sheet and call it done.
     if (!ready_ || printing_) return false;
     printing_ = true;
+    // The map fills the printable area of the sheet, as CSS pixels (1/96 inch) of the
+    // print layout; a little is kept back so that rounding never starts a second sheet.
+    const QRectF area = printer.pageLayout().paintRect(QPageLayout::Point);
+    const auto cssPixels = [](double points) { return std::max(0.0, std::floor(points * 96.0 / 72.0) - 2.0); };
+    emit bridge_->call(QStringLiteral("fitPrint"),
+                       QString::fromUtf8(QJsonDocument(QJsonArray{cssPixels(area.width()), cssPixels(area.height())})
+                                             .toJson(QJsonDocument::Compact)));
+    unsettled_ = true;
+    if (!waitForPage()) {
+        printing_ = false;
+        return false;
+    }
     std::optional<bool> outcome;
     QEventLoop wait;
     const auto finished = connect(view_, &QWebEngineView::printFinished, &wait, [&](bool success) {

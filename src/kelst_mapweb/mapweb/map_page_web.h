@@ -41,17 +41,21 @@ public:
     // A click on the map away from the markers.
     Q_INVOKABLE void documentClick();
     Q_INVOKABLE void callFailed(const QString& function, const QString& message);
+    // The page has run every call sent before the settle of that token.
+    Q_INVOKABLE void settled(int token);
     // The place-name search panel asks for a place.
     Q_INVOKABLE void searchPlace(const QString& text);
 
 signals:
     // To the page.
     void call(const QString& function, const QString& argumentsJson);
+    void settle(int token);
     // To the program.
     void pageReady();
     void clicked();
     void mouseUp();
     void failed(const QString& function, const QString& message);
+    void settledBack(int token);
     void searchRequested(const QString& text);
 
 private:
@@ -65,6 +69,10 @@ public:
     ~WebMapPage() override;
 
     bool Call(const QString& function, const QJsonArray& arguments, QString* error) override;
+    // The calls go to the page in order and the page runs them in order: a settle sent
+    // after them comes back once they have run, their refusals ahead of it.
+    QStringList Settle() override;
+    static constexpr int kSettleLimitMs = 15000;
     void Navigate(const QString& path) override;
     // The print preview of the page as shown; the preview and its print dialog paint
     // through PrintTo. False when the page could not be painted into it.
@@ -86,10 +94,17 @@ public:
     QStringList TakeFailures();
 
 private:
+    // Sends a settle and waits (at most kSettleLimitMs) until the page answers it,
+    // every call sent before it having run; false when no answer came in time.
+    bool waitForPage();
+
     QWebEngineView* view_;
     QWebChannel* channel_;
     PageBridge* bridge_;
     bool ready_ = false;
+    // Calls went to the page since it last settled.
+    bool unsettled_ = false;
+    int settleToken_ = 0;
     // The engine holds a printer from print() until it reports printFinished.
     bool printing_ = false;
     std::vector<std::pair<QString, QString>> waiting_;
