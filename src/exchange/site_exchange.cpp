@@ -121,7 +121,9 @@ SiteExportResult WriteSiteRecordFile(const QString& databasePath, const QString&
     };
 
     view.SetMeterRange(static_cast<int>(rows));
-    for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
+    // An empty table still gives its file: the header line with the count 0.
+    if (rows > 0) rs->MoveFirst();
+    for (; !rs->IsEOF(); rs->MoveNext()) {
         const std::vector<vb::Variant>& values = rs->Values();
         if (choices.ownDataOnly && !IsOwnSite(values[appraiserNumber], values[appraiserName], choices)) continue;
         bool altered = false;
