@@ -10,7 +10,9 @@
 #include "print/kl_Preview.h"
 #include "platform/report/preview_view.h"
 #include "platform/ui/message.h"
+#include "platform/vb/error.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <cmath>
@@ -27,21 +29,49 @@ bool& firstPagePending()
 
 report::Control& control() { return kl_Ctl::Load().CrDraw1; }
 
+bool& jobFailed()
+{
+    static bool failed = false;
+    return failed;
+}
+
+// The job cannot go on: nothing stays open, the user is told why, and the
+// report's next page finds no form.
+void failJob(const QString& why)
+{
+    AbandonPrint();
+    jobFailed() = true;
+    QApplication::beep();
+    ui::MsgBox(why, ui::vbExclamation | ui::vbOKOnly);
+}
+
 }  // namespace
 
 bool FirstPagePending() { return firstPagePending(); }
 
+bool JobFailed() { return jobFailed(); }
+
 void BeginPrint(PrintKind kind)
 {
+    jobFailed() = false;
     report::Control& c = control();
     c.reset();
     if (kind == kPreview) {
         kl_Preview::Load();
     } else if (kind == kPdf) {
         c.setOutputDevice(1);
-        c.openPdf(kelst::State().PdfOutputPath);
+        try {
+            c.openPdf(kelst::State().PdfOutputPath);
+        } catch (const vb::Error& e) {
+            failJob(e.description());
+            return;
+        }
     } else {
         c.startPrinterJob(QStringLiteral("CoReports Document"));
+        if (!c.printerJobCanStart()) {
+            failJob(QStringLiteral("印刷を開始できません。プリンタの設定を確認して下さい。"));
+            return;
+        }
     }
     firstPagePending() = true;
 }
@@ -110,13 +140,30 @@ void PrintAlignedText(report::Form& form, std::int32_t x, std::int32_t y, std::i
 
 void NextPage(report::Form& form, PrintKind kind)
 {
-    control().putPage(form);
+    if (jobFailed()) {
+        form.clear();
+        return;
+    }
+    try {
+        control().putPage(form);
+    } catch (const vb::Error& e) {
+        // The printer or file refused the page: the job ends here, told once.
+        if (e.number() != vb::err::DeviceUnavailable) throw;
+        form.clear();
+        failJob(e.description());
+        return;
+    }
     form.clear();
     if (kind != kPreview) QCoreApplication::processEvents();
 }
 
 void EndPrint(PrintKind kind)
 {
+    if (jobFailed()) {
+        // Abandoned and reported already: nothing was made to show or open.
+        AbandonPrint();
+        return;
+    }
     report::Control& c = control();
     if (kind == kPreview) {
         kl_Preview::Open();
@@ -156,6 +203,7 @@ void AbandonPrint()
 std::unique_ptr<report::Form> LoadPageForm(const QString& formName, PrintKind kind)
 {
     (void)kind;
+    if (jobFailed()) return nullptr;
     const QString path = FormPath(formName);
     if (!ZkGlobal::FileExists(path)) {
         AbandonPrint();
