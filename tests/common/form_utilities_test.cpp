@@ -14,6 +14,9 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <functional>
+#include <stdexcept>
+
 namespace {
 
 class FormUtilities : public testsupport::AppTest {};

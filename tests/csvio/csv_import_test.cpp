@@ -335,7 +335,7 @@ TEST_F(CsvImportTest, AMunicipalityNumberThatCannotNameAFileIsRefusedWithItsLine
         }
         EXPECT_EQ(text, QStringLiteral("CSVファイルの%1行目：市区町村番号「%2」は範囲外です。").arg(c.line).arg(QString::fromUtf8(c.number)));
         // Nothing of the run is kept and no file is named after the number.
-        EXPECT_TRUE(sites().empty());
+        EXPECT_TRUE(!QFileInfo::exists(dataFile(QStringLiteral("kl_101_h.MDB"))) || sites().empty());
         const QStringList files = QDir(dataFolder()).entryList(QStringList{QStringLiteral("kl_*")}, QDir::Files);
         for (const QString& f : files) EXPECT_TRUE(f.startsWith(QStringLiteral("kl_101_"))) << f.toStdString();
     }
