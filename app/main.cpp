@@ -3,7 +3,7 @@
 #include "common/runtime_state.h"
 #include "shell/kelst_startup.h"
 #include "shell/program_windows.h"
-#include "common/form_utilities.h"
+#include "common/fatal_error_guard.h"
 #include "platform/ui/guarded_application.h"
 #include "platform/ui/language.h"
 #include "platform/ui/message.h"

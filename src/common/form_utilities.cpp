@@ -1,4 +1,5 @@
 #include "common/form_utilities.h"
+#include "common/fatal_error_guard.h"
 
 #include "platform/ui/guarded_application.h"
 #include "platform/ui/message.h"

@@ -17,10 +17,6 @@ namespace ZkGlobal {
 // The box titled "致命的ｴﾗｰ" with the error's number and description, an
 // exclamation icon and OK; returns when the user closed it.
 void ShowFatalError(const vb::Error& error);
-
-// From now on a failure that reaches the event loop of a ui::GuardedApplication
-// shows in the fatal-error box, as the windows' own error handlers show theirs.
-void ShowFatalErrorsFromTheEventLoop();
 void ShowFatalError(long number, const QString& description);
 
 // The text of that box (every line ended by CR LF).

@@ -17,6 +17,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
+#include "print/print_job_state.h"
 #include "print/kl_Ctl.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_main.h"

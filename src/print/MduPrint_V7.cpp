@@ -1,4 +1,5 @@
 #include "print/MduPrint_V7.h"
+#include "print/print_job_state.h"
 
 #include "common/app_folder.h"
 #include "common/file_operations.h"
@@ -67,11 +68,8 @@ void BeginPrint(PrintKind kind)
             return;
         }
     } else {
+        // Whether the printer takes the job shows at its first page (NextPage).
         c.startPrinterJob(QStringLiteral("CoReports Document"));
-        if (!c.printerJobCanStart()) {
-            failJob(QStringLiteral("印刷を開始できません。プリンタの設定を確認して下さい。"));
-            return;
-        }
     }
     firstPagePending() = true;
 }

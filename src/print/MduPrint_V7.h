@@ -19,14 +19,7 @@ constexpr PrintKind kPrinter = 0;
 constexpr PrintKind kPreview = 1;
 constexpr PrintKind kPdf = 2;
 
-// A job that cannot start (no printer, a PDF file that cannot be written, the
-// printer refusing the first page) is abandoned at once: the user is told in a
-// box, LoadPageForm then gives nullptr as for a missing form, NextPage and EndPrint
-// put nothing out, and JobFailed() answers true until the next BeginPrint.
 void BeginPrint(PrintKind kind);
-
-// True when the job begun last could not start or print (see BeginPrint).
-bool JobFailed();
 
 void SetupPage(report::Control& control, report::Form& form, const QString& paper, const QString& orientation,
                std::int32_t left, std::int32_t top, std::int16_t pageOption, bool textOption, PrintKind kind,

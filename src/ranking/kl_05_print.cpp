@@ -10,6 +10,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
+#include "print/print_job_state.h"
 #include "print/PRINT_V7.h"
 #include "print/kl_Ctl.h"
 #include "ranking/ranking_commands.h"
@@ -81,6 +82,8 @@ void kl_05::kl_05_prn(int autofg, const QString& bname, int nPrintKbn)
             form = MduPrint_V7::LoadPageForm(QStringLiteral("kl_05"), kind);
             if (!form) {
                 jobOpen_ = false;
+                // A job that could not start stops the batch too: it was told once.
+                printFailed_ = MduPrint_V7::JobFailed();
                 return;
             }
             ZkGlobal::GetPaperScale(objectName(), paper, zoom);

@@ -7,6 +7,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
+#include "print/print_job_state.h"
 #include "print/PrinterOpt.h"
 #include "shell/kelst_work_files.h"
 #include "sites/kl_02.h"

@@ -10,6 +10,7 @@
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
+#include "print/print_job_state.h"
 #include "platform/vb/error.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"

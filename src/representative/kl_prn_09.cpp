@@ -8,6 +8,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
+#include "print/print_job_state.h"
 #include "print/PrinterOpt.h"
 #include "representative/representative_price_list.h"
 #include "representative/representative_sites.h"

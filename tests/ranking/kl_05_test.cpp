@@ -3,7 +3,9 @@
 
 #include "../trend/recording.h"
 #include "masters/master_files.h"
+#include "platform/ui/file_dialog.h"
 #include "print/MduPrint_V7.h"
+#include "print/print_job_state.h"
 #include "print/kl_Ctl.h"
 #include "platform/report/control.h"
 #include "platform/grid/spread_grid.h"
@@ -411,6 +413,7 @@ TEST_F(Kl05Test, OpensByItsNameAndGoesBackToTheMenu)
 TEST_F(Kl05PrintTest, TheEndMessageComesAfterThePdfIsWritten)
 {
     fill(3);
+    ui::script::answerPath(path(QStringLiteral("out.pdf")));
     print();
     const std::vector<QString> prompts = ui::script::prompts();
     ASSERT_GE(prompts.size(), 2u);
@@ -458,7 +461,7 @@ TEST_F(Kl05PrintTest, APrintThatCannotStartIsReportedAndTheWindowGoesOn)
     }
     // The next job starts afresh and prints.
     ui::script::reset();
-    kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
+    ui::script::answerPath(path(QStringLiteral("out.pdf")));
     print();
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("印刷は終了しました。"));
     EXPECT_FALSE(MduPrint_V7::JobFailed());

@@ -1,7 +1,7 @@
 #include "test_support.h"
 
 #include "common/app_folder.h"
-#include "common/form_utilities.h"
+#include "common/fatal_error_guard.h"
 #include "common/runtime_state.h"
 
 namespace testsupport {

@@ -96,16 +96,6 @@ void Control::startPrinterJob(const QString& documentName)
     pagesOut_ = 0;
 }
 
-bool Control::printerJobCanStart() const
-{
-    if (!out_ || !out_->printer) return false;
-    if (!printToFile().isEmpty()) return true;
-    // Without a printer the job falls back to a PDF without a file name, which
-    // cannot begin.
-    return out_->printer->outputFormat() == QPrinter::NativeFormat && out_->printer->isValid() &&
-           !out_->printer->printerName().isEmpty();
-}
-
 void Control::endPrinterJob()
 {
     if (out_ && out_->printer) endOutput(true);

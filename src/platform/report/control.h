@@ -55,9 +55,6 @@ public:
     // or to a PDF file when printToFile is set.
     void startPrinterJob(const QString& documentName);
     void endPrinterJob();
-    // False when the printer job begun cannot put out a page: no printer is set up
-    // (and no print-to-file path is set). A page put out then throws vb::Error 68.
-    bool printerJobCanStart() const;
 
     // Opens and closes the PDF output. Throws vb::Error 75 when the file cannot be written.
     void openPdf(const QString& path);
