@@ -2,6 +2,7 @@
 
 #include "common/form_utilities.h"
 #include "platform/ui/guarded_application.h"
+#include "platform/ui/message.h"
 #include "platform/vb/error.h"
 
 #include <QApplication>

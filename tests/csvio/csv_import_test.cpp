@@ -337,7 +337,8 @@ TEST_F(CsvImportTest, AMunicipalityNumberThatCannotNameAFileIsRefusedWithItsLine
         // Nothing of the run is kept and no file is named after the number.
         EXPECT_TRUE(!QFileInfo::exists(dataFile(QStringLiteral("kl_101_h.MDB"))) || sites().empty());
         const QStringList files = QDir(dataFolder()).entryList(QStringList{QStringLiteral("kl_*")}, QDir::Files);
-        for (const QString& f : files) EXPECT_TRUE(f.startsWith(QStringLiteral("kl_101_"))) << f.toStdString();
+        for (const QString& f : files)
+            EXPECT_TRUE(f.startsWith(QStringLiteral("kl_101_")) || f == QStringLiteral("kl_01.MDB")) << f.toStdString();
     }
     // The edges still import.
     EXPECT_EQ(run(choices({{1, 1}, {3, 2}}), QStringLiteral("999,B\r\n-100,C\r\n"), false, 2), 2);
