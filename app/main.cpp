@@ -2,7 +2,7 @@
 #include "kelst_build_paths.h"
 #include "common/runtime_state.h"
 #include "shell/kelst_startup.h"
-#include "shell/program_windows.h"
+#include "program_windows.h"
 #include "common/fatal_error_guard.h"
 #include "platform/ui/guarded_application.h"
 #include "platform/ui/language.h"

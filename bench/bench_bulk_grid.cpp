@@ -9,7 +9,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "sites/bulk_grid.h"
 
 #include <benchmark/benchmark.h>

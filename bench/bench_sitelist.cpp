@@ -10,7 +10,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "sites/site_list.h"
 
 #include <benchmark/benchmark.h>

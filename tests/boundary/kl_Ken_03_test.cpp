@@ -11,7 +11,7 @@
 
 #include "platform/grid/spread_grid.h"
 #include "shell/MDI.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 #include "platform/vb/conversion.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 
 #include "exchange/kl_fd_2027.h"
 #include "shell/kl_main.h"
-#include "shell/program_windows.h"
-#include "shell/work_windows.h"
+#include "program_windows.h"
+#include "kit/work_windows.h"
 
 #include <QApplication>
 #include "exchange_fixture.h"

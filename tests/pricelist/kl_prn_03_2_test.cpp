@@ -14,7 +14,7 @@
 #include "platform/ui/file_dialog.h"
 #include "pricelist/kl_prn_03_2.h"
 #include "pricelist/print_run.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QCheckBox>

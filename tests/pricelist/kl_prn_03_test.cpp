@@ -11,7 +11,7 @@
 #include "platform/grid/spread_grid.h"
 #include "pricelist/kl_prn_03.h"
 #include "pricelist/print_run.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -12,8 +12,8 @@
 #include "ranking/grid_cell_store.h"
 #include "ranking/kl_05.h"
 #include "shell/kl_main.h"
-#include "shell/program_windows.h"
-#include "shell/work_windows.h"
+#include "program_windows.h"
+#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>

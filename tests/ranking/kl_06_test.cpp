@@ -10,8 +10,8 @@
 #include "platform/grid/spread_grid.h"
 #include "ranking/kl_06.h"
 #include "shell/kl_main.h"
-#include "shell/program_windows.h"
-#include "shell/work_windows.h"
+#include "program_windows.h"
+#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -8,8 +8,8 @@
 #include "ranking/rank_list_sites.h"
 #include "ranking/rank_list_state.h"
 #include "shell/kl_main.h"
-#include "shell/program_windows.h"
-#include "shell/work_windows.h"
+#include "program_windows.h"
+#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QKeyEvent>

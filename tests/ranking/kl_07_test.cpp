@@ -4,8 +4,8 @@
 #include "ranking/kl_07.h"
 #include "ranking/rank_list_state.h"
 #include "shell/kl_main.h"
-#include "shell/program_windows.h"
-#include "shell/work_windows.h"
+#include "program_windows.h"
+#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -6,8 +6,8 @@
 #include "common/settings_files.h"
 #include "ranking/kl_10.h"
 #include "shell/kl_main.h"
-#include "shell/program_windows.h"
-#include "shell/work_windows.h"
+#include "program_windows.h"
+#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,12 +4,13 @@
 
 #include "records_fixture.h"
 
+#include "common/data_file_folder.h"
 #include "common/settings_files.h"
 #include "platform/ui/file_dialog.h"
 #include "print/kl_Ctl.h"
 #include "records/kl_prn_02.h"
-#include "shell/program_windows.h"
-#include "shell/work_windows.h"
+#include "program_windows.h"
+#include "kit/work_windows.h"
 #include "sites/kl_02_0.h"
 
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include "common/form_utilities.h"
 #include "common/settings_files.h"
 #include "data/schema.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 #include "sites/depth_correction.h"
 #include "sites/site_list.h"
 #include "sites/site_record.h"

@@ -9,7 +9,7 @@
 #include "masters/kl_mst.h"
 #include "platform/controls/text_field.h"
 #include "shell/MDI.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 #include "platform/controls/number_field.h"
 
 #include <QAction>
