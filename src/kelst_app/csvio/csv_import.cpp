@@ -354,6 +354,17 @@ void CsvImporter::ReadTitle()
     DAV_EVI::CloseDatabase(db);
 }
 
+void CsvImporter::CheckRecord(const QStringList& fields, qint64 line) const
+{
+    if (!choices_.municipalityFromCsv) return;
+    // The number names the municipality's files (kl_<ccc>_h.MDB): three digits.
+    const double n = MunicipalityNumberOf(numberOf(Field(fields, 1)));
+    if (!(n >= 0 && n <= 999))
+        throw vb::Error(vb::err::Overflow, QStringLiteral("CSVファイルの%1行目：市区町村番号「%2」は範囲外です。")
+                                               .arg(line)
+                                               .arg(vb::Trim(Field(fields, 1))));
+}
+
 void CsvImporter::ImportSiteRecord(const QStringList& fields)
 {
     const kelst::SiteKey key = KeyOf(fields);
@@ -476,13 +487,18 @@ int ImportCsvFile(const QString& csvPath, bool header, int fieldCount, CsvImport
     reader.CloseStream();
     int n = 0;
     bool first = true;
+    qint64 line = 1;  // of the record in the file; a quoted field may hold line breaks
     for (const ClsCsvReader::Record& record : records) {
+        const qint64 at = line;
+        line += 1;
+        for (const QString& field : record.Fields()) line += field.count(QStringLiteral("\r\n"));
         const bool skip = header && first;
         first = false;
         if (skip || record.Count() != fieldCount) continue;
         QStringList fields;
         fields.reserve(record.Count());
         for (const QString& field : record.Fields()) fields << field;
+        importer.CheckRecord(fields, at);
         importer.ImportSiteRecord(fields);
         importer.ImportMemoPrices(fields);
         ++n;

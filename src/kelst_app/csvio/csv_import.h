@@ -57,6 +57,9 @@ public:
     CsvImporter(const CsvImporter&) = delete;
     CsvImporter& operator=(const CsvImporter&) = delete;
 
+    // Refuses a record whose municipality number cannot become a code and a file
+    // name (error 6, naming the record's line of the file).
+    void CheckRecord(const QStringList& fields, qint64 line) const;
     // The site record and its サブテーブル row of the record's site.
     void ImportSiteRecord(const QStringList& fields);
     // The memo prices of the record's site.

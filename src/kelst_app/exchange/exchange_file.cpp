@@ -226,6 +226,13 @@ SiteHeader ReadSiteHeader(const QStringList& values)
         h.errorText = QStringLiteral("件数 %1 が読み込める件数（32,767 件）を超えています。").arg(countText);
         return h;
     }
+    if (v < 0) {
+        // A negative count promises no lines: the file is broken, not empty, and
+        // gets the same refusal as a count beyond what can be read.
+        h.error = 6;
+        h.errorText = QStringLiteral("件数 %1 が正しくありません。").arg(countText);
+        return h;
+    }
     h.count = static_cast<std::int32_t>(v);
     return h;
 }

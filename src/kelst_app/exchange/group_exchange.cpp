@@ -13,9 +13,12 @@
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
+#include "platform/ui/message.h"
 #include "platform/vb/error.h"
 
 #include <QFileInfo>
+
+#include <cmath>
 
 #include <vector>
 
@@ -96,6 +99,15 @@ Outcome ImportGroupRecords(double number, const QString& name, const QString& pl
     const QString countText = reader.NextTrimmed();
     double countValue = 0;
     if (!ParseNumber(countText, countValue)) vb::raise(vb::err::TypeMismatch);
+    // The count drives the read loop and the meter: a value no file can hold is a
+    // broken file, refused before anything is touched.
+    countValue = std::nearbyint(countValue);
+    if (!(countValue >= 0 && countValue <= 2147483647.0)) {
+        ui::MsgBox(QStringLiteral("「") + name + QStringLiteral("」の標準地群調書[") + source + QStringLiteral("]の1行目：件数「") +
+                       countText + QStringLiteral("」は範囲外のため読み込みません。"),
+                   ui::vbExclamation | ui::vbOKOnly);
+        return Outcome::Failed;
+    }
     const long count = static_cast<long>(countValue);
 
     // The new records go into a fresh file beside the old one.

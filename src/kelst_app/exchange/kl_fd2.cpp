@@ -201,6 +201,7 @@ void kl_fd2::run(bool exporting)
         const double number = vb::Val(exchange::GridText(vaSpread1, 2, r));
         const QString name = exchange::GridText(vaSpread1, 3, r);
         bool cancelled = false;
+        bool failed = false;  // told why; the row keeps its tick
         for (;;) {
             try {
                 if (exporting) {
@@ -214,7 +215,8 @@ void kl_fd2::run(bool exporting)
                                          QStringLiteral("_8.txt");
                     if (ZkGlobal::FileExists(file) != -1)
                         warn(name + QStringLiteral("の標準地群調書がフロッピーに有りません！"));
-                    else exchange::ImportGroupRecords(number, name, place, *this);
+                    else if (exchange::ImportGroupRecords(number, name, place, *this) == exchange::Outcome::Failed)
+                        failed = true;
                 }
                 break;
             } catch (const vb::Error& e) {
@@ -225,7 +227,7 @@ void kl_fd2::run(bool exporting)
             }
         }
         if (cancelled) break;
-        exchange::SetTick(vaSpread1, r, false);
+        if (!failed) exchange::SetTick(vaSpread1, r, false);
     }
     Text1->setText(QStringLiteral("処理は終了しました。"));
 }

@@ -27,7 +27,13 @@ using old_layout::Edition;
 vb::Variant fieldValue(const QString& text, const SitePosition& p)
 {
     if (p.kind == ValueKind::Text) return vb::Variant(text);
-    if (p.kind == ValueKind::Integer) return vb::Variant(static_cast<std::int16_t>(vb::Val(text)));
+    if (p.kind == ValueKind::Integer) {
+        // A 16-bit field: a value beyond it is refused, not wrapped.
+        const double v = vb::Val(text);
+        if (!(v > -32769.0 && v < 32768.0))
+            throw vb::Error(vb::err::Overflow, QStringLiteral("オーバーフローしました。(%1：「%2」)").arg(QString::fromUtf16(p.field), text));
+        return vb::Variant(static_cast<std::int16_t>(v));
+    }
     double v = 0;
     if (!ParseNumber(text, v))
         throw vb::Error(jet::err::TypeConversion,

@@ -13,6 +13,7 @@
 #include "common/settings_files.h"
 #include "maintenance/backup_set.h"
 #include "maintenance/maintenance_files.h"
+#include "maintenance/restore_recovery.h"
 #include "platform/archive/archive.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
@@ -49,13 +50,15 @@ bool targetAllowed(const QString& kind, const QString& target)
 }
 
 // An archive whose every entry is a plain file at the top level: no folder, no
-// path, no link (the extraction refuses links and devices itself).
-bool flatEntries(const QString& archivePath, QString& report)
+// path, no link (the extraction refuses links and devices itself). An archive that
+// cannot be read at all sets damaged.
+bool flatEntries(const QString& archivePath, QString& report, bool& damaged)
 {
     std::vector<archive::Entry> entries;
     const archive::Result listed = archive::list(archivePath, entries);
     if (!listed.ok) {
         report = listed.report;
+        damaged = true;
         return false;
     }
     if (entries.empty()) {
@@ -109,6 +112,14 @@ void KAN_BAKREST::RESTOR_START()
         return;
     }
     DiskCount = *count;
+    // A restore cut off before settles first: its folder back, its work folder gone.
+    kelst::maintenance::SettleCutOffRestores();
+    // The set as the user knows it: the pieces on the medium.
+    const QString setFiles = DiskCount == 1 ? source + kelst::backup::PieceName(base, 0)
+                                            : source + kelst::backup::PieceName(base, 0) + QStringLiteral("～") +
+                                                  kelst::backup::PieceName(base, DiskCount - 1);
+    const QString damagedSet = QStringLiteral("バックアップファイル「") + setFiles +
+                               QStringLiteral("」が壊れているため、復元できませんでした。");
 
     auto failed = [this](const QString& detail) {
         ui::MsgBox(QStringLiteral("復元に失敗しました。") + (detail.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + detail),
@@ -154,7 +165,8 @@ void KAN_BAKREST::RESTOR_START()
         try {
             ZkGlobal::JoinFile(archivePath, stage + kelst::backup::PieceName(base, 0));
         } catch (const vb::Error& e) {
-            failed(e.description());
+            ArchiverOutput = e.description();
+            failed(damagedSet);
             return;
         }
     }
@@ -164,9 +176,11 @@ void KAN_BAKREST::RESTOR_START()
     ArchiverCommand = QStringLiteral("e -+ -n1 -a1 -x0 -c1 -f0 -jp1 ") + TargetFolder + base + QStringLiteral(".LZH ") +
                       TargetFolder + QStringLiteral(" *.*");
     QString report;
-    if (!flatEntries(archivePath, report)) {
+    bool damaged = false;
+    if (!flatEntries(archivePath, report, damaged)) {
+        // The library's own words name the work copy, not the user's file.
         ArchiverOutput = report;
-        failed(report);
+        failed(damaged ? damagedSet : report);
         return;
     }
     setCursor(Qt::WaitCursor);
@@ -174,7 +188,7 @@ void KAN_BAKREST::RESTOR_START()
     unsetCursor();
     if (!unpacked.ok) {
         ArchiverOutput = unpacked.report;
-        failed(unpacked.report);
+        failed(damagedSet);
         return;
     }
     const QStringList restored = QDir(extracted).entryList(QDir::Files | QDir::Hidden, QDir::Name);

@@ -63,6 +63,10 @@ int RebuildAsDefined(const QString& folder, const QString& name)
         to->BeginTrans();
         for (const QString& table : from->TableNames()) {
             const jet::TableDef def = from->GetTableDef(table);
+            // The name goes into a bracketed query below; a name that could close
+            // the bracket is not copied, and the original comes back unchanged.
+            if (def.Name.contains(u']'))
+                throw vb::Error(jet::err::SyntaxError, QStringLiteral("テーブル名「%1」には「]」が含まれているため再作成できません。").arg(def.Name));
             to->CreateTable(def);
             auto src = from->OpenRecordset(QStringLiteral("SELECT * FROM [%1]").arg(def.Name), jet::dbOpenSnapshot);
             auto dst = to->OpenRecordset(def.Name, jet::dbOpenTable);

@@ -7,7 +7,13 @@
 #include "map/map_page.h"
 #include "platform/secrets/secret_store.h"
 #include "kit/kelst_shell_utilities.h"
+#include "platform/ui/message.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -74,21 +80,80 @@ namespace MduZkValos {
 
 QString PasswordAccount() { return QStringLiteral("ValosLogin"); }
 
-QString ValosMapUrl(const QString& loginId, const QString& password, const QString& latitude,
-                    const QString& longitude, const QString& address)
+ValosLoginForm ValosLogin(const QString& loginId, const QString& password, const QString& latitude,
+                          const QString& longitude, const QString& address)
 {
+    ValosLoginForm form;
     const QString page = web_maps::SettingAddress(QStringLiteral("ServiceUrl"));
-    if (page.isEmpty()) return QString();
-    QString url = page + QStringLiteral("?Id=") + enc(loginId) + QStringLiteral("&Password=") + enc(password);
+    // A login never travels in clear.
+    if (page.isEmpty() || QUrl(page).scheme().toLower() != QLatin1String("https")) return form;
+    form.action = page;
+    form.fields = {{QStringLiteral("Id"), loginId}, {QStringLiteral("Password"), password}};
     if (!latitude.isEmpty() && !longitude.isEmpty()) {
-        url += QStringLiteral("&Lat=") + enc(latitude) + QStringLiteral("&Lon=") + enc(longitude);
+        form.fields.push_back({QStringLiteral("Lat"), latitude});
+        form.fields.push_back({QStringLiteral("Lon"), longitude});
     } else if (latitude.isEmpty() && longitude.isEmpty() && address.isEmpty()) {
-        url += QStringLiteral("&Lat=35.681382&Lon=139.766084");
+        form.fields.push_back({QStringLiteral("Lat"), QStringLiteral("35.681382")});
+        form.fields.push_back({QStringLiteral("Lon"), QStringLiteral("139.766084")});
     } else {
-        url += QStringLiteral("&Address=") + enc(address);
+        form.fields.push_back({QStringLiteral("Address"), address});
     }
-    return url;
+    return form;
 }
+
+QString ValosLoginPage(const ValosLoginForm& form)
+{
+    QString inputs;
+    for (const auto& [name, value] : form.fields)
+        inputs += QStringLiteral("<input type=\"hidden\" name=\"%1\" value=\"%2\">\n")
+                      .arg(name.toHtmlEscaped(), value.toHtmlEscaped());
+    return QStringLiteral("<!DOCTYPE html>\n<html lang=\"ja\"><head><meta charset=\"utf-8\">"
+                          "<meta name=\"referrer\" content=\"no-referrer\"><title>ログイン</title></head>\n"
+                          "<body onload=\"document.forms[0].submit()\">\n"
+                          "<form method=\"post\" action=\"%1\">\n%2"
+                          "<noscript><button type=\"submit\">ログイン</button></noscript>\n"
+                          "</form>\n</body></html>\n")
+        .arg(form.action.toHtmlEscaped(), inputs);
+}
+
+namespace {
+
+int& loginPageLifetime()
+{
+    static int ms = 60000;
+    return ms;
+}
+
+// The folder of the login pages: the user's alone, gone with the program.
+QTemporaryDir& loginPageFolder()
+{
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kelst-login-XXXXXX"));
+    return folder;
+}
+
+// Writes the page readable and writable by its owner only; "" when it cannot.
+QString writeLoginPage(const QString& html)
+{
+    QTemporaryDir& folder = loginPageFolder();
+    if (!folder.isValid()) return QString();
+    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QTemporaryFile page(folder.path() + QStringLiteral("/login-XXXXXX.html"));
+    page.setAutoRemove(false);
+    if (!page.open()) return QString();
+    page.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray bytes = html.toUtf8();
+    const bool written = page.write(bytes) == bytes.size() && page.flush();
+    page.close();
+    if (!written) {
+        QFile::remove(page.fileName());
+        return QString();
+    }
+    return page.fileName();
+}
+
+}  // namespace
+
+void SetLoginPageLifetime(int milliseconds) { loginPageLifetime() = milliseconds; }
 
 bool GetStoredLogin(QString& loginId, QString& password)
 {
@@ -108,9 +173,24 @@ bool GetStoredLogin(QString& loginId, QString& password)
 void OpenValosMapPage(QString loginId, QString password, const QString& latitude, const QString& longitude,
                       const QString& address)
 {
+    const QString service = web_maps::SettingAddress(QStringLiteral("ServiceUrl"));
+    if (service.isEmpty()) return;
+    if (QUrl(service).scheme().toLower() != QLatin1String("https")) {
+        ui::MsgBox(QStringLiteral("Ｗｅｂ地図サービスのアドレスが https ではないため、ログインしません。\r\n") + service,
+                   ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
     if (loginId.isEmpty() && password.isEmpty() && !GetStoredLogin(loginId, password)) return;
-    const QString url = ValosMapUrl(loginId, password, latitude, longitude, address);
-    if (!url.isEmpty()) kelst::OpenDocument(url);
+    const ValosLoginForm form = ValosLogin(loginId, password, latitude, longitude, address);
+    if (form.action.isEmpty()) return;
+    const QString page = writeLoginPage(ValosLoginPage(form));
+    if (page.isEmpty()) {
+        ui::MsgBox(QStringLiteral("ログイン用のページを作成できませんでした。"), ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
+    kelst::OpenDocument(page);
+    // The browser reads the page at once; it does not stay on the disk longer.
+    QTimer::singleShot(loginPageLifetime(), [page] { QFile::remove(page); });
 }
 
 }  // namespace MduZkValos

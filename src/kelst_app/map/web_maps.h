@@ -10,13 +10,20 @@
 //   SampleUrl      the map sample page ("…/point_sample.html")
 //   OsmLicenceUrl  the base map's licence page (OpenStreetMap's copyright page
 //                  when not set)
-//   ServiceUrl     the web map service's page ("…/app_map_disp.php")
+//   ServiceUrl     the web map service's page ("…/app_map_disp.php"); its login
+//                  is posted, so only an https address opens it
 // Every value put into a query is percent-encoded.
 //
 // The service's login ID is kept in section ValosLogin, key LoginID; its password
 // only in the desktop's secret store, never in an INI file.
 
 #include <QString>
+
+#include <utility>
+#include <vector>
+
+#include <utility>
+#include <vector>
 
 namespace web_maps {
 
@@ -47,15 +54,29 @@ namespace MduZkValos {
 // The key under which the secret store keeps the service's password.
 QString PasswordAccount();
 
-// The service address with the login and the position: latitude and longitude when
-// both are given, the default position 35.681382 / 139.766084 when all three are
-// empty, else the address. "" when the service is not set or not http(s).
-QString ValosMapUrl(const QString& loginId, const QString& password, const QString& latitude,
-                    const QString& longitude, const QString& address);
+// The login to the service as a form posted over https: the service address and the
+// fields Id, Password and the position (Lat and Lon when both are given, the default
+// position 35.681382 / 139.766084 when all three are empty, else Address). No
+// action when the service is not set, not an address, or plain http.
+struct ValosLoginForm {
+    QString action;
+    std::vector<std::pair<QString, QString>> fields;
+};
+ValosLoginForm ValosLogin(const QString& loginId, const QString& password, const QString& latitude,
+                          const QString& longitude, const QString& address);
+// The page that posts the form as soon as the browser loads it (with a button for a
+// browser that runs no script); every value escaped.
+QString ValosLoginPage(const ValosLoginForm& form);
+// How long the page stays on the disk for the browser to read it (tests shorten it);
+// it is also removed when the program ends.
+void SetLoginPageLifetime(int milliseconds);
 // The stored login into the texts; asks for it with the login window when nothing is
 // stored (or when no store can keep the password). False when the user cancelled.
 bool GetStoredLogin(QString& loginId, QString& password);
-// Opens the service; an empty login is first taken from what is stored.
+// Opens the service: the browser gets a page of the user's own, readable by the
+// user only, that posts the login over https; the password never stands in an
+// address or a command line. An empty login is first taken from what is stored. A
+// plain http service address is refused with a message.
 void OpenValosMapPage(QString loginId, QString password, const QString& latitude, const QString& longitude,
                       const QString& address);
 

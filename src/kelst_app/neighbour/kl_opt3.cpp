@@ -17,6 +17,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
+#include "print/print_job_state.h"
 #include "print/kl_Ctl.h"
 
 #include <QAction>
@@ -378,7 +379,8 @@ void kl_opt3::kl_opt3_prn(std::int16_t kind)
             MduPrint_V7::NextPage(*form, kind);
         }
     }
-    status(QStringLiteral("印刷は終了しました。"));
+    // A job that could not start has said so in its box; it did not finish.
+    status(MduPrint_V7::JobFailed() ? QString() : QStringLiteral("印刷は終了しました。"));
     MduPrint_V7::EndPrint(kind);
 }
 

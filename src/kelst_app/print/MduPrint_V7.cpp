@@ -1,4 +1,5 @@
 #include "print/MduPrint_V7.h"
+#include "print/print_job_state.h"
 
 #include "common/app_folder.h"
 #include "common/file_operations.h"
@@ -12,7 +13,9 @@
 #include "platform/report/render.h"
 #include "platform/ui/message.h"
 #include "print/print_progress.h"
+#include "platform/vb/error.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -37,20 +40,45 @@ MissingForms*& missingForms()
     return notes;
 }
 
+bool& jobFailed()
+{
+    static bool failed = false;
+    return failed;
+}
+
+// The job cannot go on: nothing stays open, the user is told why, and the
+// report's next page finds no form.
+void failJob(const QString& why)
+{
+    AbandonPrint();
+    jobFailed() = true;
+    QApplication::beep();
+    ui::MsgBox(why, ui::vbExclamation | ui::vbOKOnly);
+}
+
 }  // namespace
 
 bool FirstPagePending() { return firstPagePending(); }
 
+bool JobFailed() { return jobFailed(); }
+
 void BeginPrint(PrintKind kind)
 {
+    jobFailed() = false;
     report::Control& c = control();
     c.reset();
     if (kind == kPreview) {
         kl_Preview::Load();
     } else if (kind == kPdf) {
         c.setOutputDevice(1);
-        c.openPdf(kelst::State().PdfOutputPath);
+        try {
+            c.openPdf(kelst::State().PdfOutputPath);
+        } catch (const vb::Error& e) {
+            failJob(e.description());
+            return;
+        }
     } else {
+        // Whether the printer takes the job shows at its first page (NextPage).
         c.startPrinterJob(QStringLiteral("CoReports Document"));
     }
     firstPagePending() = true;
@@ -131,7 +159,19 @@ void PrintColumnText(report::Form& form, std::int32_t x, std::int32_t y, std::in
 
 void NextPage(report::Form& form, PrintKind kind)
 {
-    control().putPage(form);
+    if (jobFailed()) {
+        form.clear();
+        return;
+    }
+    try {
+        control().putPage(form);
+    } catch (const vb::Error& e) {
+        // The printer or file refused the page: the job ends here, told once.
+        if (e.number() != vb::err::DeviceUnavailable) throw;
+        form.clear();
+        failJob(e.description());
+        return;
+    }
     form.clear();
     if (kind != kPreview) QCoreApplication::processEvents();
 }
@@ -160,6 +200,11 @@ void SetProgressLine(QLineEdit* line) { progressLine() = line; }
 void EndPrint(PrintKind kind)
 {
     clearProgressLine();
+    if (jobFailed()) {
+        // Abandoned and reported already: nothing was made to show or open.
+        AbandonPrint();
+        return;
+    }
     report::Control& c = control();
     if (kind == kPreview) {
         kl_Preview::Open();
@@ -210,6 +255,7 @@ void MissingForms::note(const QString& path)
 std::unique_ptr<report::Form> LoadPageForm(const QString& formName, PrintKind kind)
 {
     (void)kind;
+    if (jobFailed()) return nullptr;
     const QString path = FormPath(formName);
     if (!ZkGlobal::FileExists(path)) {
         AbandonPrint();

@@ -94,6 +94,7 @@ private:
     QString aggregationItem_ = QStringLiteral("今回標準価格");
     bool skip_ = false;
     bool jobOpen_ = false;
+    bool printFailed_ = false;  // the batch's print job could not start
     int rowLeft_ = 0;
     int rowEntered_ = 0;
     bool closed_ = false;

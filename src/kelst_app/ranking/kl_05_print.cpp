@@ -10,6 +10,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
+#include "print/print_job_state.h"
 #include "print/PRINT_V7.h"
 #include "print/kl_Ctl.h"
 #include "ranking/ranking_commands.h"
@@ -81,6 +82,8 @@ void kl_05::kl_05_prn(int autofg, const QString& bname, int nPrintKbn)
             form = MduPrint_V7::LoadPageForm(QStringLiteral("kl_05"), kind);
             if (!form) {
                 jobOpen_ = false;
+                // A job that could not start stops the batch too: it was told once.
+                printFailed_ = MduPrint_V7::JobFailed();
                 return;
             }
             ZkGlobal::GetPaperScale(objectName(), paper, zoom);
@@ -114,12 +117,25 @@ void kl_05::kl_05_prn(int autofg, const QString& bname, int nPrintKbn)
             line = 0;
         }
     }
-    if (autofg != 1) ui::MsgBox(QStringLiteral("印刷は終了しました。"), ui::vbInformation);
+    if (MduPrint_V7::JobFailed()) {
+        // The job could not start and the user has been told so; nothing was printed.
+        jobOpen_ = false;
+        printFailed_ = true;
+        return;
+    }
+    if (autofg != 1) {
+        // The pages are out (the PDF written, the printer job sent) before the
+        // user is told so.
+        MduPrint_V7::EndPrint(kind);
+        jobOpen_ = false;
+        if (!MduPrint_V7::JobFailed()) ui::MsgBox(QStringLiteral("印刷は終了しました。"), ui::vbInformation);
+    }
 }
 
 void kl_05::keisan_auto(int index, int nPrintKbn)
 {
     jobOpen_ = false;
+    printFailed_ = false;
     const bool byBlock = index == 10;
     if (ui::MsgBox(byBlock ? QStringLiteral("ブロック別に一括集計・印刷をしても良いですか？")
                            : QStringLiteral("県全体の一括集計・印刷をしても良いですか？"),
@@ -131,7 +147,7 @@ void kl_05::keisan_auto(int index, int nPrintKbn)
             if (cellText(vaSpread3[1], 1, k) != u"1") continue;
             Combo2->setCurrentText(vb::RTrim(cellText(vaSpread3[1], 2, k)));
             KEISAN(1);
-            if (!skip_) kl_05_prn(1, heading, nPrintKbn);
+            if (!skip_ && !printFailed_) kl_05_prn(1, heading, nPrintKbn);
         }
     };
     if (byBlock) {

@@ -7,6 +7,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
+#include "print/print_job_state.h"
 #include "print/PrinterOpt.h"
 #include "common/data_file_folder.h"
 #include "sites/kl_02.h"
@@ -243,7 +244,8 @@ void kl_prn_02::PRN_MAIN(int nPrintKbn)
         }
         CSMeter1->setValue(0);
     }
-    Text1->setText(QStringLiteral("印刷終了しました！"));
+    // A job that could not start has said so in its box; it did not finish.
+    Text1->setText(MduPrint_V7::JobFailed() ? QString() : QStringLiteral("印刷終了しました！"));
     MduPrint_V7::EndPrint(kind);
 }
 

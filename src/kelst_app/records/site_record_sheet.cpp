@@ -9,6 +9,8 @@
 #include "platform/jet/jet.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
+#include "print/MduPrint_V7.h"
+#include "print/print_job_state.h"
 #include "platform/vb/error.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
@@ -253,6 +255,8 @@ void printSheet(Sheet sheet, const records::SheetForm& caller, double municipali
         memoprice::MunicipalityFile(kelst::CurrentDataFileFolder(), municipalityNo, u"_h");
     if (!ZkGlobal::FileExists(sitePath)) return;
 
+    // A job that could not start has been reported: no page is laid out for it.
+    if (MduPrint_V7::JobFailed()) return;
     QString paper;
     std::int16_t zoom = 100;
     step([&] { ZkGlobal::GetPaperScale(caller.Name(), paper, zoom); });

@@ -7,6 +7,8 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "print/MduPrint_V7.h"
+#include "print/print_job_state.h"
 #include "print/PrinterOpt.h"
 #include "representative/representative_price_list.h"
 #include "representative/representative_sites.h"
@@ -132,8 +134,9 @@ void kl_prn_09::PRN_MAIN(int nPrintKbn)
     const kl_print::PriceListOutcome out = representative::PrintRepresentativePriceList(
         caller, o, sites, static_cast<MduPrint_V7::PrintKind>(nPrintKbn));
     // A job ended for a missing form has told the user so; it did not finish.
-    Text1->setText(out.formMissing ? QString() : QStringLiteral("印刷終了しました！"));
     // Back at rest: no "0%" beside the word that the run is over.
+    // A job that could not start has said so in its box; it did not finish either.
+    Text1->setText(out.formMissing || MduPrint_V7::JobFailed() ? QString() : QStringLiteral("印刷終了しました！"));
     CSMeter1->setValue(0);
     CSMeter1->setTextVisible(false);
 }

@@ -15,6 +15,7 @@
 #include "platform/fs/path.h"
 #include "platform/fs/wildcard.h"
 #include "masters/sentence_masters.h"
+#include "maintenance/restore_recovery.h"
 #include "shell/MDI.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_st.h"
@@ -134,6 +135,8 @@ void PrepareDataFolders()
         DAV_EVI::LoadFolderSettings();
         CreateConfiguredFolders();
     }
+    // A restore cut off by a crash gets its folder back before anything reads it.
+    maintenance::SettleCutOffRestores();
     // The shared databases to their layouts; a file that is not there is left to
     // its creator.
     UpgradeDatabaseFile(nullptr, 0, QStringLiteral("KL_FILE.MDB"), QStringLiteral("20040825"));

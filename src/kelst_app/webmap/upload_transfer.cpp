@@ -80,6 +80,20 @@ void UploadSession::ForgetPassword()
     secrets::remove(PasswordKey(settings_));
 }
 
+bool UploadSession::AgreesToPlainLogin()
+{
+    if (!plainAgreed_) {
+        const QString question =
+            QStringLiteral("アップロード先（") + settings_.host +
+            QStringLiteral("）は暗号化（TLS）での接続に対応していません。\r\n"
+                           "このまま送信すると、パスワードとファイルが暗号化されずに送られ、"
+                           "途中で第三者に読み取られるおそれがあります。\r\n\r\n"
+                           "暗号化せずに送信しますか？");
+        plainAgreed_ = ui::MsgBox(question, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) == ui::vbYes;
+    }
+    return *plainAgreed_;
+}
+
 void SetTransfer(Transfer t) { transfer() = std::move(t); }
 
 bool PutFileByFtp(const QString& fileName, const QString& remoteFolder, UploadSession& session)
@@ -102,9 +116,27 @@ bool PutFileByFtp(const QString& fileName, const QString& remoteFolder, UploadSe
     account.tls = s.tls;
     const QString local =
         ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) + fileName;
-    const ftp::PutResult r = transfer() ? transfer()(account, local, remoteFolder, fileName)
-                                        : ftp::putFileKeepingEventsRunning(account, local, remoteFolder, fileName);
+    auto put = [&] {
+        return transfer() ? transfer()(account, local, remoteFolder, fileName)
+                          : ftp::putFileKeepingEventsRunning(account, local, remoteFolder, fileName);
+    };
+    ftp::PutResult r = put();
+    if (!r.ok() && r.tlsRefused && s.tls == ftp::TlsMode::Try) {
+        // Nothing was sent yet: the password goes in clear only when the user says so.
+        if (!session.AgreesToPlainLogin()) {
+            ui::MsgBox(QStringLiteral("暗号化（TLS）で接続できないため、アップロードを中止しました。"), ui::vbOKOnly);
+            return false;
+        }
+        account.tls = ftp::TlsMode::Off;
+        r = put();
+    }
     if (r.ok()) return true;
+    if (r.tlsRefused) {
+        ui::MsgBox(QStringLiteral("アップロード先は暗号化（TLS）での接続に対応していないため、送信しませんでした。") +
+                       QString::number(r.code),
+                   ui::vbOKOnly);
+        return false;
+    }
     QString message;
     switch (r.failure) {
     case ftp::PutResult::Failure::Folder:

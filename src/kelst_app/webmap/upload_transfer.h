@@ -19,7 +19,7 @@ struct UploadSettings {
     QString host;
     int port = 0;
     QString user;
-    ftp::TlsMode tls = ftp::TlsMode::Try;
+    ftp::TlsMode tls = ftp::TlsMode::Require;
     QString siteFolder;  // where the site text files go
     QString pairFolder;  // where the neighbour-pair text files go
 };
@@ -44,11 +44,15 @@ public:
     std::optional<QString> Password();
     // After a refused login: the stored password is dropped so the next run asks.
     void ForgetPassword();
+    // With Tls "try" and a host that refuses TLS: whether the user agreed to send the
+    // password and the files unprotected, asked once a run.
+    bool AgreesToPlainLogin();
 
 private:
     UploadSettings settings_;
     std::optional<QString> password_;
     bool declined_ = false;
+    std::optional<bool> plainAgreed_;
 };
 
 // The transfer itself; tests may put another in its place (an empty function

@@ -57,6 +57,12 @@ bool SeedFromResources(const QString& resourceFolder)
 {
     const QString target = Folder();
     if (!QDir().mkpath(target)) return false;
+    // The system settings hold the database and archive passwords: whoever made
+    // the file, only its owner reads it.
+    const QString system = target + QStringLiteral("/ZkSystem.ini");
+    if (QFileInfo(system).isFile())
+        QFile::setPermissions(system, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                          QFileDevice::WriteUser);
     if (!QFileInfo(resourceFolder).isDir()) return true;
     const QDateTime programTime = QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
     const QDir source(resourceFolder);

@@ -225,6 +225,10 @@ int RebuildDatabase(const QString& folder, const QString& fileName, const vb::Va
         newDb->BeginTrans();
         for (const QString& tableName : oldDb->TableNames()) {
             const jet::TableDef old = oldDb->GetTableDef(tableName);
+            // The name goes into a bracketed query below; a name that could close
+            // the bracket is not copied, and the original comes back unchanged.
+            if (old.Name.contains(u']'))
+                throw vb::Error(jet::err::SyntaxError, QStringLiteral("テーブル名「%1」には「]」が含まれているため再作成できません。").arg(old.Name));
             jet::TableDef fresh;
             fresh.Name = old.Name;
             for (const jet::Field& f : old.Fields) {

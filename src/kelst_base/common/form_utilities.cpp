@@ -1,5 +1,7 @@
 #include "common/form_utilities.h"
+#include "common/fatal_error_guard.h"
 
+#include "platform/ui/guarded_application.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 
@@ -27,6 +29,11 @@ void ShowFatalError(long number, const QString& description)
 void ShowFatalError(const vb::Error& error)
 {
     ShowFatalError(error.number(), error.description());
+}
+
+void ShowFatalErrorsFromTheEventLoop()
+{
+    ui::setUncaughtFailureHandler([](long number, const QString& description) { ShowFatalError(number, description); });
 }
 
 vb::Variant RemoveLineBreaks(vb::Variant& value)

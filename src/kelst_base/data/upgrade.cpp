@@ -8,6 +8,7 @@
 #include "data/database_creators.h"
 #include "data/upgrade_routing.h"
 #include "data/jet_conversion.h"
+#include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/ui/message.h"
 
@@ -323,6 +324,32 @@ void CopyRows(const std::vector<SourceTable>& sources, jet::Database& to)
     }
 }
 
+// The rows of every table of a file; -1 when it cannot be read.
+qint64 RowsIn(const QString& path)
+{
+    try {
+        jet::DatabasePtr db = jet::OpenDatabase(path, false, true);
+        qint64 rows = 0;
+        for (const QString& table : db->TableNames()) {
+            if (table.contains(u']')) continue;
+            auto rs = db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(table), jet::dbOpenSnapshot);
+            rows += static_cast<qint64>(rs->Value(0).numberValue());
+        }
+        db->Close();
+        return rows;
+    } catch (const vb::Error&) {
+        return -1;
+    }
+}
+
+// A free name beside the file for a copy set aside: name + suffix, then + a number.
+QString AsideName(const QString& path, const QString& suffix)
+{
+    QString candidate = path + suffix;
+    for (int n = 2; QFileInfo::exists(fs::resolve(candidate)); ++n) candidate = path + suffix + QString::number(n);
+    return candidate;
+}
+
 void ReportFailure(const QString& name, const QString& reason, bool restored)
 {
     QString text = name + QStringLiteral(" を新しい形式に変換できませんでした。\r\n");
@@ -355,11 +382,28 @@ int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t sele
             return 0;
         }
     } else if (backupThere) {
-        ui::MsgBox(backupName + QStringLiteral(" が残っているため、") + fileName +
-                       QStringLiteral(" を新しい形式に変換しませんでした。\r\n") + backupName +
-                       QStringLiteral(" を確認してから、不要であれば削除してください。"),
-                   ui::vbExclamation | ui::vbOKOnly);
-        return 0;
+        // An earlier edition built the new file under the final name and left the
+        // old one as the backup until the copy was done: cut off in between, the
+        // file is empty and the backup holds the rows. The one with the data wins;
+        // nothing is deleted.
+        if (RowsIn(path) <= 0 && RowsIn(backupPath) > 0) {
+            const QString aside = AsideName(path, QStringLiteral(".empty"));
+            if (!jet::RenameDatabaseFile(path, aside) || !jet::RenameDatabaseFile(backupPath, path)) {
+                ReportFailure(fileName, backupName + QStringLiteral(" を元の名前に戻せませんでした。"), false);
+                return 0;
+            }
+            ui::MsgBox(fileName + QStringLiteral(" にデータが無く、") + backupName +
+                           QStringLiteral(" にデータが有ったため、") + backupName + QStringLiteral(" を ") + fileName +
+                           QStringLiteral(" に戻しました。\r\nデータの無いファイルは ") + QFileInfo(aside).fileName() +
+                           QStringLiteral(" として残しています。"),
+                       ui::vbInformation | ui::vbOKOnly);
+        } else {
+            ui::MsgBox(backupName + QStringLiteral(" が残っているため、") + fileName +
+                           QStringLiteral(" を新しい形式に変換しませんでした。\r\n") + backupName +
+                           QStringLiteral(" を確認してから、不要であれば削除してください。"),
+                       ui::vbExclamation | ui::vbOKOnly);
+            return 0;
+        }
     }
 
     if (!requiredDate.isEmpty()) {
@@ -399,22 +443,28 @@ int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t sele
     if (route.kind == Kind::Unknown) return 0;
 
     const std::optional<QString> oldStamp = stamps::ReadStamp(folder, fileName);
-    if (!jet::RenameDatabaseFile(path, backupPath)) {
-        ReportFailure(fileName, QStringLiteral("ファイル名を変更できませんでした。"), true);
+    // The new file is built beside the old one under a name no folder scan takes
+    // and put in its place in one step once its rows are committed: whenever the
+    // run is cut off, the file under the name is whole (old or new).
+    const QString source = fs::resolve(path);
+    const QString building = source + QStringLiteral(".new");
+    jet::RemoveDatabaseFile(building);  // left by a run cut off before
+    if (QFileInfo::exists(source + QStringLiteral("-wal"))) {
+        // Rows the old file has not taken in yet: it is left for an open to settle.
+        ReportFailure(fileName, QStringLiteral("書き込み途中のログが残っています。"), true);
         return 0;
     }
 
     jet::DatabasePtr& slot = DatabaseSlots()[1];
     jet::DatabasePtr fresh;
-    // Everything after the rename: on failure the new file goes, the old one comes
-    // back under its name with its old stamp.
+    // On failure the file being built goes; the old one never left its place and
+    // gets its old stamp back.
     auto putBack = [&](const QString& reason, bool reported) {
         DAV_EVI::CloseDatabase(fresh);
         if (slot) slot->Close();
-        jet::RemoveDatabaseFile(path);
-        const bool restored = jet::RenameDatabaseFile(backupPath, path);
+        jet::RemoveDatabaseFile(building);
         stamps::RestoreStamp(folder, fileName, oldStamp);
-        if (!reported || !restored) ReportFailure(fileName, reason, restored);
+        if (!reported) ReportFailure(fileName, reason, true);
         return 0;
     };
     auto describe = [](const vb::Error& e) {
@@ -423,36 +473,36 @@ int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t sele
 
     try {
         const bool stampLater = fs::resolve(stamps::DatabaseVersionFolder(selector)) == fs::resolve(folder);
-        CreateByKind(route, selector, path, fileName, slot, stampLater);
+        CreateByKind(route, selector, building, fileName, slot, stampLater);
         if (slot) slot->Close();
         Step("created");
     } catch (const vb::Error& e) {
         return putBack(describe(e), false);
     }
 
-    // The new file's connection reads each table of the backup that it also has. When
-    // every one of them has its current layout, the backup is attached for writing
-    // (the one way SQLite copies whole records between files); otherwise each table
-    // is linked through a view, all views sharing one read-only attachment.
-    if (!OpenForRebuild(fresh, path)) return putBack(QString(), true);
+    // The new file's connection reads each table of the old file that it also has.
+    // When every one of them has its current layout, the old file is attached (the
+    // one way SQLite copies whole records between files); otherwise each table is
+    // linked through a view, all views sharing one read-only attachment.
+    if (!OpenForRebuild(fresh, building)) return putBack(QString(), true);
     bool attached = false;
     try {
         std::vector<SourceTable> present;
         bool sameLayouts = true;
-        for (const SourceTable& source : sources) {
-            if (!fresh->HasTable(source.name)) continue;
-            present.push_back(source);
-            sameLayouts = sameLayouts && SameLayout(source, fresh->GetTableDef(source.name));
+        for (const SourceTable& table : sources) {
+            if (!fresh->HasTable(table.name)) continue;
+            present.push_back(table);
+            sameLayouts = sameLayouts && SameLayout(table, fresh->GetTableDef(table.name));
         }
         if (!present.empty()) Step("open");
         if (sameLayouts && !present.empty()) {
-            fresh->Execute(QStringLiteral("ATTACH DATABASE ? AS kelst_old"), {vb::Variant(fs::resolve(backupPath))});
+            fresh->Execute(QStringLiteral("ATTACH DATABASE ? AS kelst_old"), {vb::Variant(source)});
             attached = true;
-            for (SourceTable& source : present) source.from = QStringLiteral("kelst_old.[%1]").arg(source.name);
+            for (SourceTable& table : present) table.from = QStringLiteral("kelst_old.[%1]").arg(table.name);
         } else {
             for (size_t i = 0; i < present.size(); ++i) {
                 const QString view = QStringLiteral("kelst_old_%1").arg(i + 1);
-                fresh->LinkTable(view, backupPath, present[i].name);
+                fresh->LinkTable(view, source, present[i].name);
                 present[i].from = u'[' + view + u']';
             }
         }
@@ -463,7 +513,15 @@ int UpgradeDatabaseFile(UpgradeProgressWindow* progressWindow, std::int32_t sele
         return putBack(describe(e), false);
     }
     DAV_EVI::CloseDatabase(fresh);
-    jet::RemoveDatabaseFile(backupPath);
+    try {
+        Step("replace");
+    } catch (const vb::Error& e) {
+        return putBack(describe(e), false);
+    }
+    // The committed file takes the old one's place in one step.
+    QFile::remove(source + QStringLiteral("-shm"));
+    if (!fs::rename(building, source)) return putBack(QStringLiteral("ファイル名を変更できませんでした。"), false);
+    QFile::remove(building + QStringLiteral("-shm"));
 
     ZkGlobal::WriteIniString(fileName, QStringLiteral("Ver"), stamps::KelstIniOf(folder), stamps::ProgramSchemaStamp());
     return -1;

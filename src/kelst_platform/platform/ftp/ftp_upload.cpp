@@ -77,9 +77,9 @@ PutResult::Failure classify(CURLcode code)
 TlsMode tlsModeFromText(const QString& text)
 {
     const QString t = text.trimmed().toLower();
-    if (t == u"require") return TlsMode::Require;
+    if (t == u"try") return TlsMode::Try;
     if (t == u"off") return TlsMode::Off;
-    return TlsMode::Try;
+    return TlsMode::Require;
 }
 
 PutResult putFile(const Account& account, const QString& localPath, const QString& remoteFolder,
@@ -146,9 +146,9 @@ PutResult putFile(const Account& account, const QString& localPath, const QStrin
     curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, options.responseTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROXY, "");  // a direct connection
-    const long useSsl = account.tls == TlsMode::Require ? static_cast<long>(CURLUSESSL_ALL)
-                        : account.tls == TlsMode::Off   ? static_cast<long>(CURLUSESSL_NONE)
-                                                        : static_cast<long>(CURLUSESSL_TRY);
+    // "Try" never falls back on its own: a host that refuses TLS gets no login, and
+    // the caller decides with the user whether the password may go in clear.
+    const long useSsl = account.tls == TlsMode::Off ? static_cast<long>(CURLUSESSL_NONE) : static_cast<long>(CURLUSESSL_ALL);
     curl_easy_setopt(curl, CURLOPT_USE_SSL, useSsl);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -168,6 +168,10 @@ PutResult putFile(const Account& account, const QString& localPath, const QStrin
         if (code == CURLE_LOGIN_DENIED) {
             result.failure = PutResult::Failure::Connect;
             result.loginRefused = true;
+        }
+        if (code == CURLE_USE_SSL_FAILED) {
+            result.failure = PutResult::Failure::Connect;
+            result.tlsRefused = true;
         }
         result.code = static_cast<int>(code);
         QString text = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code)).trimmed();

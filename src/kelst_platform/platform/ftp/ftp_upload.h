@@ -11,12 +11,13 @@ namespace ftp {
 
 // Explicit TLS (AUTH TLS on the control connection).
 enum class TlsMode {
-    Try,      // use it when the host offers it, plain FTP otherwise
+    Try,      // as Require on the wire; a host without TLS gets nothing and the result
+              // says tlsRefused, so the caller may ask the user before going on with Off
     Require,  // refuse to log in without it
-    Off,      // plain FTP
+    Off,      // plain FTP: the password travels in clear
 };
 
-// "require", "off" or anything else (the default "try"), in any letter case.
+// "try", "off" or anything else (the default "require"), in any letter case.
 TlsMode tlsModeFromText(const QString& text);
 
 struct Account {
@@ -24,7 +25,7 @@ struct Account {
     int port = 0;      // 0: the FTP default (21)
     QString user;
     QString password;  // kept only in memory; never written out
-    TlsMode tls = TlsMode::Try;
+    TlsMode tls = TlsMode::Require;
 };
 
 struct PutOptions {
@@ -53,6 +54,7 @@ struct PutResult {
     int code = 0;   // libcurl's code of the failure (0 when none, or when nothing was tried)
     QString error;  // readable reason; never holds the password
     bool loginRefused = false;  // the host refused the user name or the password
+    bool tlsRefused = false;    // the host refused TLS: neither the password nor the file was sent
 
     bool ok() const { return failure == Failure::None; }
 };

@@ -260,10 +260,10 @@ bool replaceFile(const QString& resolved, const QByteArray& data)
     tmp.setAutoRemove(true);
     if (!tmp.open()) return false;
     if (tmp.write(data) != data.size() || !tmp.flush()) return false;
+    // Settings files may hold passwords: a new one is for its owner's eyes only.
     const QFileDevice::Permissions perms = target.exists()
         ? QFile::permissions(resolved)
-        : (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser |
-           QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        : (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     tmp.setPermissions(perms);
     tmp.close();
     std::error_code ec;

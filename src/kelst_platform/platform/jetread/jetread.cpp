@@ -2,11 +2,17 @@
 #include "kelst_build_paths.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <cstdlib>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 #ifndef KELST_JETREAD_BUILD_PATH
 #define KELST_JETREAD_BUILD_PATH ""
@@ -24,9 +30,36 @@ QString& toolOverride()
 
 int& timeLimit()
 {
-    static int ms = 300000;
+    static int ms = 0;  // 0: scaled to the file's size
     return ms;
 }
+
+qint64& memoryLimit()
+{
+    static qint64 bytes = 0;  // 0: scaled to the file's size
+    return bytes;
+}
+
+// A sound file is read in well under a second a megabyte; a damaged one can send
+// the library round in circles, so the reader gets seconds, not minutes.
+int timeLimitFor(qint64 fileSize)
+{
+    if (timeLimit() > 0) return timeLimit();
+    const qint64 ms = 5000 + fileSize / 1024;  // 5 s and 1 s a megabyte
+    return static_cast<int>(std::min<qint64>(ms, 300000));
+}
+
+// The reader streams its rows: it needs its libraries and a few pages, not the
+// file many times over. A damaged file that makes it grow without end stops here.
+qint64 memoryLimitFor(qint64 fileSize)
+{
+    if (memoryLimit() > 0) return memoryLimit();
+    return std::min<qint64>(256LL * 1024 * 1024 + 8 * fileSize, 8LL * 1024 * 1024 * 1024);
+}
+
+// What the reader writes is the file's content once, with its text spelled out; far
+// more than that is the library repeating itself.
+qint64 outputLimitFor(qint64 fileSize) { return 64LL * 1024 * 1024 + 16 * fileSize; }
 
 // Type codes of the reader's output (libmdb's), as the engine's codes.
 enum : int { kBool = 1, kByte = 2, kInt = 3, kLong = 4, kMoney = 5, kFloat = 6, kDouble = 7, kDate = 8,
@@ -120,20 +153,47 @@ Result run(const QStringList& args, const QString& path, Database& out, bool lis
     if (tool.isEmpty() || !QFileInfo(tool).isExecutable())
         return {false, failureText(path, QStringLiteral("読み取りプログラム kelst-jetread が見つかりません。"))};
 
+    const qint64 fileSize = QFileInfo(path).size();
+    const int allowedMs = timeLimitFor(fileSize);
+    const qint64 memory = memoryLimitFor(fileSize);
+    const qint64 outputLimit = outputLimitFor(fileSize);
     QProcess p;
     p.setProgram(tool);
     p.setArguments(args);
+#ifdef Q_OS_UNIX
+    // Set in the child before the reader starts: its address space, and its
+    // processor time as a second stop should the clock below be held up.
+    const rlim_t cpuSeconds = static_cast<rlim_t>(allowedMs / 1000 + 1);
+    p.setChildProcessModifier([memory, cpuSeconds] {
+        const rlimit space{static_cast<rlim_t>(memory), static_cast<rlim_t>(memory)};
+        setrlimit(RLIMIT_AS, &space);
+        const rlimit cpu{cpuSeconds, cpuSeconds + 1};
+        setrlimit(RLIMIT_CPU, &cpu);
+    });
+#endif
     p.start();
     if (!p.waitForStarted(10000))
         return {false, failureText(path, QStringLiteral("読み取りプログラムを起動できません。"))};
     p.closeWriteChannel();
-    QByteArray data;
-    if (!p.waitForFinished(timeLimit())) {
+    QElapsedTimer clock;
+    clock.start();
+    auto stop = [&p] {
         p.kill();
         p.waitForFinished(5000);
-        return {false, failureText(path, QStringLiteral("読み取りが時間内に終わりませんでした。"))};
+    };
+    while (p.state() != QProcess::NotRunning) {
+        const qint64 left = allowedMs - clock.elapsed();
+        if (left <= 0) {
+            stop();
+            return {false, failureText(path, QStringLiteral("ファイルが壊れている可能性があります（読み取りが時間内に終わりませんでした）。"))};
+        }
+        p.waitForFinished(static_cast<int>(std::min<qint64>(left, 200)));
+        if (p.bytesAvailable() > outputLimit) {
+            stop();
+            return {false, failureText(path, QStringLiteral("ファイルが壊れている可能性があります（読み取り結果が大きすぎます）。"))};
+        }
     }
-    data = p.readAllStandardOutput();
+    const QByteArray data = p.readAllStandardOutput();
     if (p.exitStatus() != QProcess::NormalExit)
         return {false, failureText(path, QStringLiteral("ファイルが壊れている可能性があります（読み取り中に異常終了しました）。"))};
     // The library notes every page it cannot read on standard error and goes on
@@ -252,6 +312,10 @@ QString ToolPath()
 
 void SetToolPath(const QString& path) { toolOverride() = path; }
 
-void SetTimeLimit(int milliseconds) { timeLimit() = milliseconds > 0 ? milliseconds : 300000; }
+void SetTimeLimit(int milliseconds) { timeLimit() = std::max(milliseconds, 0); }
+
+void SetMemoryLimit(qint64 bytes) { memoryLimit() = std::max<qint64>(bytes, 0); }
+
+int TimeLimitFor(qint64 fileSize) { return timeLimitFor(fileSize); }
 
 }  // namespace jetread

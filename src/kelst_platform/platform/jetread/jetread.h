@@ -59,9 +59,15 @@ Result ListTables(const QString& path, QStringList& names);
 // The reader program: $KELST_JETREAD when set, otherwise kelst-jetread beside the
 // running program, otherwise the one of the build tree.
 QString ToolPath();
+// A read is stopped and the file reported as damaged when the reader takes longer
+// than a few seconds and one more a megabyte of the file (TimeLimitFor, in
+// milliseconds), grows beyond a quarter of a gigabyte and eight times the file, or
+// writes far more than the file holds.
+int TimeLimitFor(qint64 fileSize);
 // Tests: another program in its place ("" returns to the default), and the time
-// one read may take before the child is stopped (milliseconds).
+// one read may take and the reader's address space (0: scaled to the file).
 void SetToolPath(const QString& path);
 void SetTimeLimit(int milliseconds);
+void SetMemoryLimit(qint64 bytes);
 
 }  // namespace jetread
