@@ -238,6 +238,22 @@ TEST_F(WindowTest, MarksDeletionAndTheSaveQuestion)
     EXPECT_TRUE(storedPairs().isEmpty());
 }
 
+// The save question on 戻る offers はい, いいえ and キャンセル; キャンセル goes back to
+// the unsaved pairs and stores nothing.
+TEST_F(WindowTest, CancelOnTheSaveQuestionKeepsTheWindowAndThePairs)
+{
+    load(QStringLiteral("101"));
+    enterTwoPairs();
+    ui::script::reset();
+    ui::script::answer(ui::vbCancel);
+    w->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("千代田区のﾃﾞｰﾀを保存しますか？")});
+    EXPECT_EQ(ui::script::shown().back().buttons & 7, ui::vbYesNoCancel);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_NE(w->BoundaryDirty, 0);
+    EXPECT_TRUE(storedPairs().isEmpty());
+}
+
 // Ending the program with unsaved pairs asks the save question after the frame's
 // own; Yes stores the pairs, No drops them, and the program ends either way.
 TEST_F(WindowTest, EndingTheProgramAsksToSaveUnsavedPairs)
@@ -261,6 +277,8 @@ TEST_F(WindowTest, EndingTheProgramAsksToSaveUnsavedPairs)
         frame->close();
         EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("カルネアンを終了しても良いですか？"),
                                                                QStringLiteral("千代田区のﾃﾞｰﾀを保存しますか？")}));
+        // There is no window to go back to while the program ends: only はい and いいえ.
+        EXPECT_EQ(ui::script::shown().back().buttons & 7, ui::vbYesNo);
         EXPECT_TRUE(hosted.isNull());  // unloaded with the frame
         EXPECT_EQ(storedPairs().size(), answer == ui::vbYes ? 2 : 0);
         delete frame;

@@ -242,7 +242,9 @@ TEST_F(CsvImportTest, FieldsNumbersCoordinatesAndAnExistingRecord)
     EXPECT_EQ(number(a, "標準宅地番号№"), 0);
     const Row& b = written[1];
     EXPECT_EQ(number(b, "地積"), 0);
-    EXPECT_EQ(number(b, "緯度"), 0);  // empty milliseconds win with 0
+    // Empty milliseconds leave the degrees the same row gave.
+    EXPECT_DOUBLE_EQ(number(b, "緯度"), 35.1);
+    EXPECT_DOUBLE_EQ(number(b, "経度"), 139.1);
     const std::vector<Row> sub = rows(dataFile(QStringLiteral("kl_101_h.MDB")), QStringLiteral("サブテーブル"));
     ASSERT_EQ(sub.size(), 2u);
     EXPECT_EQ(text(sub[0], "街路その他"), QStringLiteral("沿道"));
@@ -284,6 +286,59 @@ TEST_F(CsvImportTest, MemoPriceRules)
     EXPECT_EQ(text(r, "代表不動産鑑定士意見"), QStringLiteral("意見"));
     EXPECT_DOUBLE_EQ(number(r, "時点修正1変動率"), 101.5);
     EXPECT_TRUE(isNull(r, "率2"));
+}
+
+// What a run refuses or cannot read is named, line by line; an empty cell never
+// overwrites a rate another column of the same row gave.
+// Items: 1 municipality, 3 site, 15 地積, 86 A, 87 B, 90 A/B(%), 99 A/B(±).
+TEST_F(CsvImportTest, RefusedLinesTextsInNumberFieldsAndRatesFedTwice)
+{
+    const QString csv = QStringLiteral(
+        "市区町村,番号,地積,A,B,AB%,AB±\r\n"
+        "101,A,120,500000,400000,,\r\n"   // line 2: the rate the prices give stays
+        ",B,100,,,,\r\n"                  // line 3: no municipality: refused
+        "101,C,abc,１２万,,105,\r\n"      // line 4: two texts that are no numbers
+        "101,D,80,,,,3\r\n"               // line 5: the change alone
+        "101,E,90,,,,\r\n");              // line 6: both empty
+    csvio::CsvImporter importer(choices({{1, 1}, {3, 2}, {15, 3}, {86, 4}, {87, 5}, {90, 6}, {99, 7}}), dataFolder(), 1,
+                                path(QStringLiteral("CODE")));
+    EXPECT_EQ(csvio::ImportCsvFile(writeSource(QStringLiteral("in.csv"), csv), true, 7, importer), 4);
+    EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("kl_100_h.MDB"))));
+    EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("kl_100_m.MDB"))));
+    EXPECT_EQ(importer.RefusedLines(), std::vector<int>{3});
+    const std::vector<csvio::NotANumber>& bad = importer.NotNumbers();
+    ASSERT_EQ(bad.size(), 2u);
+    EXPECT_EQ(bad[0].line, 4);
+    EXPECT_EQ(bad[0].item, QStringLiteral("地積"));
+    EXPECT_EQ(bad[0].text, QStringLiteral("abc"));
+    EXPECT_EQ(bad[1].line, 4);
+    EXPECT_EQ(bad[1].item, QStringLiteral("標準価格_今回(Ａ)"));
+    EXPECT_EQ(bad[1].text, QStringLiteral("１２万"));
+    const QString notes = csvio::ImportNotesText(importer);
+    EXPECT_TRUE(notes.contains(QStringLiteral("3行目"))) << notes.toStdString();
+    EXPECT_TRUE(notes.contains(QStringLiteral("4行目　地積：「abc」"))) << notes.toStdString();
+    EXPECT_TRUE(notes.contains(QStringLiteral("4行目　標準価格_今回(Ａ)：「１２万」"))) << notes.toStdString();
+
+    const std::vector<Row> site = sites();
+    ASSERT_EQ(site.size(), 4u);
+    EXPECT_EQ(number(site[1], "地積"), 0);  // C: letters stored as 0, and named
+    struct Expected {
+        const char* site;
+        double rate;
+    };
+    const std::vector<Row> memo = memos();
+    ASSERT_EQ(memo.size(), 4u);
+    const Expected expected[] = {{"A", 125}, {"C", 105}, {"D", 103}, {"E", 100}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(expected[i].site);
+        EXPECT_EQ(text(memo[i], "標準宅地番号"), QString::fromUtf8(expected[i].site));
+        EXPECT_DOUBLE_EQ(number(memo[i], "率1"), expected[i].rate);
+    }
+
+    // A clean run names nothing.
+    csvio::CsvImporter clean(choices({{1, 1}, {3, 2}}), dataFolder(), 1, path(QStringLiteral("CODE")));
+    csvio::ImportCsvFile(writeSource(QStringLiteral("clean.csv"), QStringLiteral("101,F\r\n")), false, 2, clean);
+    EXPECT_EQ(csvio::ImportNotesText(clean), QString());
 }
 
 TEST_F(CsvImportTest, EveryRecordLeavesAMemoRecord)

@@ -291,6 +291,33 @@ TEST_F(FrmCsvImpTest, RunChecksAndImports)
     EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("kl_101_h.MDB"))));
 }
 
+// A path typed into the field without 参照 is the file imported: its own columns
+// count, not the preview of the file chosen before.
+TEST_F(FrmCsvImpTest, ATypedPathIsReadNotThePreviousPreview)
+{
+    makeTitle();
+    const QString first = writeSource(QStringLiteral("first.csv"), QStringLiteral("番号,所在\r\nX-1,一丁目\r\n"));
+    const QString typed =
+        writeSource(QStringLiteral("typed.csv"), QStringLiteral("番号,所在,住居\r\nA-1,一丁目,1-1\r\nA-2,二丁目,2-2\r\n"));
+    MduFileOperation::SaveAppSetting(QStringLiteral("FrmCsvImp"), QStringLiteral("CsvPath"), first);
+    open();
+    ASSERT_EQ(window->Spd[1]->MaxRows(), 2);
+    window->imTxt[0]->setText(typed);
+    window->ImNumber1[1]->SetValue(5);
+    window->Mapping.SetCellValue(3, 3, vb::Variant(QStringLiteral("1")));
+    window->Mapping.SetCellValue(3, 12, vb::Variant(QStringLiteral("2")));
+    window->Mapping.SetCellValue(3, 13, vb::Variant(QStringLiteral("3")));
+    ui::script::reset();
+    ui::script::answer(ui::vbYes);
+    window->RunImport();
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("CSV取込が完了しました。(2件)"));
+    const std::vector<Row> sites = rows(dataFile(QStringLiteral("kl_105_h.MDB")), QStringLiteral("主テーブル"));
+    ASSERT_EQ(sites.size(), 2u);
+    EXPECT_EQ(text(sites[0], "標準宅地番号"), QStringLiteral("A-1"));
+    EXPECT_EQ(text(sites[1], "住居表示"), QStringLiteral("2-2"));
+    EXPECT_EQ(window->Spd[1]->MaxRows(), 3);
+}
+
 TEST_F(FrmCsvImpTest, ClosingKeepsSettingsAndTheAutomaticTemplate)
 {
     makeTitle();
@@ -301,6 +328,13 @@ TEST_F(FrmCsvImpTest, ClosingKeepsSettingsAndTheAutomaticTemplate)
     window->ImNumber1[1]->SetValue(101);
     window->Mapping.SetCellValue(3, 3, vb::Variant(QStringLiteral("2")));
     window->Cbo[0]->setEditText(QStringLiteral("名前付き"));
+    // キャンセル goes back to the window; nothing is kept yet.
+    ui::script::reset();
+    ui::script::answer(ui::vbCancel);
+    window->close();
+    EXPECT_EQ(ui::script::shown().back().buttons & 7, ui::vbYesNoCancel);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(dataIni("ShiNo"), QString());
     ui::script::reset();
     ui::script::answer(ui::vbNo);
     window->close();

@@ -75,6 +75,34 @@ TEST_F(OldLayoutTest, SiteExportEqualsTheHandWrittenGoldenFile)
     EXPECT_EQ(lastView.statuses.front(), QStringLiteral("ただ今、「テスト市」標準宅地調書複写中・・・"));
 }
 
+// A quote directly before a comma of a text would cut the record at the peer: it
+// becomes "＂" and the site is named; a quote anywhere else is written as it is.
+TEST_F(OldLayoutTest, AQuoteBeforeACommaBecomesFullWidthAndTheSiteIsNamed)
+{
+    Site a;
+    a.site = QStringLiteral("東町");
+    a.n1 = 1;
+    a.main = {{QStringLiteral("所有者名"), vb::Variant(QStringLiteral("\"山田\",他"))}};
+    Site b;
+    b.site = QStringLiteral("西町");
+    b.n1 = 2;
+    b.main = {{QStringLiteral("所有者名"), vb::Variant(QStringLiteral("\"株\"山田"))}};
+    addSites(siteDb(), {a, b});
+    ui::script::reset();
+    ASSERT_EQ(run(Kind::h, allData()), exchange::Outcome::Done);
+    const QString written = decoded(place() + QStringLiteral("/012_h.txt"));
+    EXPECT_TRUE(written.contains(QStringLiteral(",\"\"山田＂,他\","))) << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral(",\"\"株\"山田\","))) << written.toStdString();
+    // No quote stands directly before a separator inside a value any more: every
+    // record ends at its own line end with its full count of commas.
+    const QStringList lines = written.split(kCrLf, Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_FALSE(lines[1].contains(QStringLiteral("山田\",他")));
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("「テスト市」の次の標準宅地は、文字の中の「\"」が区切り文字「,」の直前にあったため、"
+                                                  "全角の「＂」に置き換えて作成しました。\n東町1-0")});
+}
+
 // Each edition: the record has its width, reads back value by value (line breaks
 // inside quotes and commas inside texts included), and 140-145 repeat 1-6.
 TEST_F(OldLayoutTest, SiteRecordRoundTripsInEveryEdition)

@@ -331,7 +331,7 @@ TEST_F(Kl08Test, LoadWithUnsavedMarksAsksFirst)
     window->code_in();
     markRow(2, 4);  // marked after the last code assignment: saved with an empty code
     ui::script::reset();
-    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbYes);
     load(13, QStringLiteral("北区"));
     ASSERT_GE(ui::script::prompts().size(), 2u);
     EXPECT_EQ(ui::script::prompts()[0], QStringLiteral("中央区を保存しますか？"));
@@ -344,18 +344,31 @@ TEST_F(Kl08Test, LoadWithUnsavedMarksAsksFirst)
     EXPECT_EQ(window->GroupKey().number, 13);
     EXPECT_EQ(window->GroupDirty(), 0);
 
+    // キャンセル goes back to 北区 and its marks; nothing is written.
     markRow(1, 2);
     ui::script::reset();
     ui::script::answer(ui::vbCancel);
     load(12, QStringLiteral("中央区"));
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{"北区を保存しますか？"});
+    EXPECT_EQ(ui::script::shown().back().buttons & 7, ui::vbYesNoCancel);
+    EXPECT_FALSE(QFileInfo::exists(file(13, "8")));
+    EXPECT_EQ(window->GroupKey().name, QStringLiteral("北区"));
+    EXPECT_EQ(window->ImNumber1[0]->value(), 13);
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("北区"));
+    EXPECT_EQ(window->GroupDirty(), 1);
+
+    // いいえ throws the marks away and loads 中央区.
+    ui::script::reset();
+    ui::script::answer(ui::vbNo);
+    load(12, QStringLiteral("中央区"));
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{"北区を保存しますか？"});
     EXPECT_FALSE(QFileInfo::exists(file(13, "8")));
     EXPECT_EQ(window->GroupKey().name, QStringLiteral("中央区"));
-    EXPECT_EQ(window->GroupDirty(), 1);
+    EXPECT_EQ(window->GroupDirty(), 0);
     EXPECT_EQ(cell(2, 1), QStringLiteral("●"));  // 中央区 as saved
 }
 
-TEST_F(Kl08Test, OpensWithTheRememberedMunicipalityAndClosingOnCancelWritesNothing)
+TEST_F(Kl08Test, OpensWithTheRememberedMunicipalityAndClosingOnNoWritesNothing)
 {
     EXPECT_EQ(window->ImNumber1[0]->value(), 0);
     EXPECT_EQ(window->ImText1[0]->text(), QString());
@@ -367,7 +380,7 @@ TEST_F(Kl08Test, OpensWithTheRememberedMunicipalityAndClosingOnCancelWritesNothi
     const auto saved = storedGroups(12);
     markRow(2, 2);
     ui::script::reset();
-    ui::script::answer(ui::vbCancel);
+    ui::script::answer(ui::vbNo);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->close();
     ASSERT_FALSE(ui::script::prompts().empty());
@@ -383,7 +396,7 @@ TEST_F(Kl08Test, OpensWithTheRememberedMunicipalityAndClosingOnCancelWritesNothi
     again.setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
-TEST_F(Kl08Test, ClosingSavesOnOkAndRemembersTheMunicipality)
+TEST_F(Kl08Test, ClosingSavesOnYesAndRemembersTheMunicipality)
 {
     sites(2);
     load(12, QStringLiteral("中央区"));
@@ -391,7 +404,7 @@ TEST_F(Kl08Test, ClosingSavesOnOkAndRemembersTheMunicipality)
     // Typing another number without loading still saves the shown municipality.
     window->ImNumber1[0]->setValue(13);
     window->ImText1[0]->setText(QStringLiteral("北区"));
-    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbYes);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->close();
     EXPECT_EQ(ui::script::prompts()[0], QStringLiteral("中央区を保存しますか？"));

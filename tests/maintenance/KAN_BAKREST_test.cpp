@@ -139,7 +139,12 @@ TEST_F(BakRestTest, BackupReplacesTheOlderSetAndAnIndependentToolReadsIt)
     const QString out = path(QStringLiteral("lhasa-out"));
     QDir().mkpath(out);
     ASSERT_EQ(tooltest::run(QStringLiteral("lhasa"), {QStringLiteral("xw=") + out, piece}).exitCode, 0);
-    EXPECT_EQ(contentsOf(out), before);
+    // Beside them the note of the data file the set was made from.
+    std::map<QString, QByteArray> unpacked = contentsOf(out);
+    ASSERT_EQ(unpacked.count(QStringLiteral("Zk_Kl_Bk.INF")), 1u);
+    EXPECT_TRUE(unpacked[QStringLiteral("Zk_Kl_Bk.INF")].contains("DataFileNumber=3"));
+    unpacked.erase(QStringLiteral("Zk_Kl_Bk.INF"));
+    EXPECT_EQ(unpacked, before);
 
     QString last;
     DAV_EVI::LoadLastDrive(last);
@@ -219,6 +224,8 @@ protected:
 TEST_F(RestoreTest, SuccessReplacesTheFilesKeepsASafetyCopyAndRewritesTheListRow)
 {
     KAN_BAKREST w;
+    ui::script::answer(ui::vbOK);   // the medium
+    ui::script::answer(ui::vbYes);  // a set of data file 3 into data file 5
     restore(w);
     ASSERT_FALSE(ui::script::prompts().empty());
     EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元しました！"))) << ui::script::prompts().back().toStdString();
@@ -234,6 +241,65 @@ TEST_F(RestoreTest, SuccessReplacesTheFilesKeepsASafetyCopyAndRewritesTheListRow
     // No work folder is left beside the data files.
     EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("0003"), QStringLiteral("0005")}));
+}
+
+// A set carries the data file it was made from: restoring it into another one says
+// so (number and title of both) and asks; いいえ leaves the target as it was. Into
+// its own data file it goes without the question.
+TEST_F(RestoreTest, ASetOfAnotherDataFileIsRestoredOnlyWhenTheUserSaysSo)
+{
+    {
+        KAN_BAKREST w;
+        ui::script::answer(ui::vbOK);
+        ui::script::answer(ui::vbNo);
+        restore(w);
+        const std::vector<QString> prompts = ui::script::prompts();
+        ASSERT_GE(prompts.size(), 2u);
+        EXPECT_EQ(prompts[1], QStringLiteral("このバックアップは別のデータファイルから作成されています。\r\n\r\n"
+                                             "バックアップ元：3行目「令和七年度 標準宅地」\r\n"
+                                             "復元先：5行目「前のデータ」\r\n\r\n復元しても良いですか？"));
+        EXPECT_EQ(prompts.back(), QStringLiteral("処理がｷｬﾝｾﾙされました。"));
+        expectTargetUnchanged();
+    }
+    ui::script::reset();
+    KAN_BAKREST own;
+    own.Prepare(QStringLiteral("復 元"), QStringLiteral("KL_FILE"), 3);
+    own.ImTxtDrive[1]->setText(dest);
+    own.RESTOR_START();
+    for (const QString& p : ui::script::prompts()) EXPECT_FALSE(p.contains(QStringLiteral("別のデータファイル"))) << p.toStdString();
+    EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元しました！")));
+    EXPECT_FALSE(QFileInfo::exists(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.INF")));
+}
+
+// A backup over a set of another data file says so and asks; いいえ keeps the set
+// that was there.
+TEST_F(RestoreTest, ABackupOverTheSetOfAnotherDataFileAsksFirst)
+{
+    const auto setBefore = contentsOf(dest);
+    KAN_BAKREST w;
+    w.Prepare(QStringLiteral("バックアップ"), QStringLiteral("KL_FILE"), 5);
+    w.ImTxtDrive[0]->setText(dest);
+    ui::script::answer(ui::vbNo);
+    w.COPY_START();
+    const std::vector<QString> prompts = ui::script::prompts();
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_EQ(prompts[0], QStringLiteral("バックアップ先には別のデータファイルのバックアップがあります。\r\n\r\n"
+                                         "バックアップ先：3行目「令和七年度 標準宅地」\r\n"
+                                         "今回：5行目「前のデータ」\r\n\r\n上書きしても良いですか？"));
+    EXPECT_EQ(contentsOf(dest), setBefore);
+
+    // はい replaces it with the set of data file 5.
+    ui::script::reset();
+    ui::script::answer(ui::vbYes);
+    KAN_BAKREST again;
+    again.Prepare(QStringLiteral("バックアップ"), QStringLiteral("KL_FILE"), 5);
+    again.ImTxtDrive[0]->setText(dest);
+    again.COPY_START();
+    EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("バックアップしました。")));
+    const auto origin = kelst::backup::ReadOrigin(dest + QStringLiteral("/Zk_Kl_Bk.000"), QStringLiteral("Zk_Kl_Bk"));
+    ASSERT_TRUE(origin.has_value());
+    EXPECT_EQ(origin->number, 5);
+    EXPECT_EQ(origin->title, QStringLiteral("前のデータ"));
 }
 
 TEST_F(RestoreTest, CountZeroOrNoNumberLeavesTheTargetAsItWas)
@@ -269,8 +335,10 @@ TEST_F(RestoreTest, CancelAtTheSecondMediumLeavesTheTargetAsItWas)
     expectTargetUnchanged();
     EXPECT_EQ(listRow(5), QString());
 
-    // All three media: joined and restored.
+    // All three media: joined and restored (a set of data file 3, taken into 5).
     ui::script::reset();
+    for (int k = 0; k < 3; ++k) ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbYes);
     KAN_BAKREST again;
     restore(again);
     EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元しました！")));
@@ -283,6 +351,8 @@ TEST_F(RestoreTest, AFailedExtractionLeavesTheTargetAsItWas)
     for (int i = 200; i < 400; ++i) piece[piece.size() - i] = static_cast<char>(piece[piece.size() - i] ^ 0x5A);
     testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.000"), piece);
     KAN_BAKREST w;
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbYes);  // a set of data file 3, taken into 5
     restore(w);
     EXPECT_EQ(ui::script::prompts().back(), damagedText());
     EXPECT_FALSE(w.IsUnloaded());

@@ -6,6 +6,7 @@
 #include "maintenance/KAN_COPY.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -79,6 +80,34 @@ TEST_F(CopyTest, AnOccupiedDestinationAsksTwiceAndDecliningStopsTheCopy)
     EXPECT_EQ(prompts[2], QStringLiteral("データ複写を中止します！"));
     EXPECT_EQ(contentsOf(folderOf(9)), before);
     EXPECT_EQ(listRow(9), QString());
+}
+
+// A copy over an occupied destination leaves exactly the source's files there,
+// never a mix of the two data files.
+TEST_F(CopyTest, AnOccupiedDestinationEndsWithTheSourcesFilesOnly)
+{
+    makeDataFile(9, QStringLiteral("先のデータ"), QStringLiteral("平成"), 30, QString(),
+                 {{QStringLiteral("kl_205_h.MDB"), QByteArray("another data file's site records")}});
+    KAN_COPY w;
+    w.Prepare(QStringLiteral("メモ価格"), 5, 9);
+    w.Command1_Click(0);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("複写が完了しました！"));
+    EXPECT_EQ(contentsOf(folderOf(9)), contentsOf(folderOf(5)));
+    EXPECT_FALSE(QFileInfo::exists(folderOf(9) + QStringLiteral("/kl_205_h.MDB")));
+    // No staging or replaced folder is left beside the data files.
+    const QStringList hidden = QDir(dataFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : hidden) EXPECT_FALSE(name.startsWith(u'.')) << name.toStdString();
+}
+
+// The list row is part of the copy: when it cannot be written the copy is not
+// reported as complete.
+TEST_F(CopyTest, AListThatCannotBeWrittenIsNoCompletedCopy)
+{
+    ASSERT_TRUE(testsupport::writeBytes(listFile(), "no database"));
+    KAN_COPY w;
+    w.Prepare(QStringLiteral("メモ価格"), 5, 8);
+    w.Command1_Click(0);
+    for (const QString& p : ui::script::prompts()) EXPECT_NE(p, QStringLiteral("複写が完了しました！"));
 }
 
 TEST_F(CopyTest, AMissingSourceIsReportedAndNothingIsWritten)

@@ -59,6 +59,60 @@ TEST_F(BulkDeleteTest, OnlyTickedRowsGoAndNamesMatchWhateverTheirCase)
     EXPECT_TRUE(w.cmdGetAll->isEnabled());
 }
 
+// Nothing ticked is said so: no question, nothing touched, no "完了しました！"; the
+// start button stays usable and a run after it works.
+TEST_F(BulkDeleteTest, NothingTickedIsSaidSoAndTheButtonStaysUsable)
+{
+    const auto before = contentsOf(folderOf(4));
+    KL_DEL w;
+    w.cmdGetAll_Click();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("削除するファイルにチェックを入れてください。")});
+    EXPECT_EQ(contentsOf(folderOf(4)), before);
+    EXPECT_TRUE(w.cmdGetAll->isEnabled());
+
+    w.ssHyotaku->SetText(1, 4, vb::Variant(QStringLiteral("1")));  // メモ価格
+    ui::script::reset();
+    w.cmdGetAll->click();
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("完了しました！"));
+    EXPECT_FALSE(QFileInfo::exists(folderOf(4) + QStringLiteral("/KL_101_M.MDB")));
+    EXPECT_TRUE(w.cmdGetAll->isEnabled());
+}
+
+// The question promises the trash; where none can take the files, the user is told
+// they would be deleted for good and asked first. いいえ deletes nothing.
+TEST_F(BulkDeleteTest, WithoutATrashThePermanentDeletionIsAskedFirst)
+{
+    // A data folder for the trash that cannot be made: a file stands in its way.
+    ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
+    qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
+    const QString permanent =
+        QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    const auto before = contentsOf(folderOf(4));
+    {
+        KL_DEL w;
+        w.ssHyotaku->SetText(1, 4, vb::Variant(QStringLiteral("1")));
+        ui::script::answer(ui::vbYes);
+        ui::script::answer(ui::vbNo);
+        w.cmdGetAll_Click();
+        ASSERT_EQ(ui::script::prompts().size(), 2u);
+        EXPECT_EQ(ui::script::prompts()[1], permanent);
+        EXPECT_EQ(contentsOf(folderOf(4)), before);
+        EXPECT_TRUE(w.cmdGetAll->isEnabled());
+    }
+    {
+        ui::script::reset();
+        KL_DEL w;
+        w.ssHyotaku->SetText(1, 4, vb::Variant(QStringLiteral("1")));
+        ui::script::answer(ui::vbYes);
+        ui::script::answer(ui::vbYes);
+        w.cmdGetAll_Click();
+        EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{ui::script::prompts()[0], permanent,
+                                                              QStringLiteral("完了しました！")}));
+        EXPECT_FALSE(QFileInfo::exists(folderOf(4) + QStringLiteral("/KL_101_M.MDB")));
+        EXPECT_TRUE(QFileInfo::exists(folderOf(4) + QStringLiteral("/KL_101_H.MDB")));
+    }
+}
+
 TEST_F(BulkDeleteTest, AnsweringNoChangesNothing)
 {
     const auto before = contentsOf(folderOf(4));

@@ -163,6 +163,16 @@ TEST_F(MigrationTest, ANonEmptyTargetIsRefusedAndNoMasterStepRuns)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("MST/mst1_001.MDB"))));
 }
 
+// Nothing ticked is nothing to migrate: said so, and no run is reported as done.
+TEST_F(MigrationTest, NothingTickedIsSaidSo)
+{
+    KAN_BAKREST& k = window(5);
+    k.KanDataCheck->setChecked(false);
+    for (QCheckBox* tick : k.KanMstCheck) tick->setChecked(false);
+    k.IKOU_START();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("移行する項目にチェックを入れてください。")});
+}
+
 TEST_F(MigrationTest, ThePlaceholderOrAMissingMasterFolderEndTheRun)
 {
     KAN_BAKREST& k = window(5);
@@ -186,7 +196,7 @@ TEST_F(MigrationTest, ThePlaceholderOrAMissingMasterFolderEndTheRun)
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("読込元が指定されていないか、正しくありません。")});
 }
 
-TEST_F(MigrationTest, ADamagedOldFileIsReportedAndTheRunGoesOn)
+TEST_F(MigrationTest, ADamagedOldFileIsReportedTheRunGoesOnAndTheEndCountsIt)
 {
     const QByteArray whole = testsupport::readBytes(fixture(QStringLiteral("nwind.mdb")));
     testsupport::writeBytes(old + QStringLiteral("/data/0002/kl_opt1.MDB"), whole.left(300000));
@@ -198,7 +208,8 @@ TEST_F(MigrationTest, ADamagedOldFileIsReportedAndTheRunGoesOn)
     const std::vector<QString> prompts = ui::script::prompts();
     ASSERT_EQ(prompts.size(), 3u);
     EXPECT_TRUE(prompts[1].contains(QStringLiteral("kl_opt1.MDB を新しい形式に変換できませんでした。"))) << prompts[1].toStdString();
-    EXPECT_EQ(prompts[2], QStringLiteral("移行処理は終了しました。\r\n\r\n"));
+    // The end says how many did not arrive, never that all went well.
+    EXPECT_EQ(prompts[2], QStringLiteral("移行処理は終了しましたが、1件のファイルを移行できませんでした。"));
     EXPECT_FALSE(QFileInfo::exists(folderOf(6) + QStringLiteral("/kl_opt1.MDB")));
     // The other files arrived all the same.
     EXPECT_TRUE(QFileInfo::exists(folderOf(6) + QStringLiteral("/KL_101_H.MDB")));

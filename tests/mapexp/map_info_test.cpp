@@ -133,7 +133,10 @@ TEST_F(MapInfoTest, WrittenForms)
     EXPECT_EQ(TextFieldText(QStringLiteral(" 北　")), QStringLiteral("\" 北　\""));
     EXPECT_EQ(TextFieldText(QStringLiteral("一\r\n二\r三\n")), QStringLiteral("\"一二\r三\n\""));
     EXPECT_EQ(TextFieldText(QStringLiteral("a, b")), QStringLiteral("\"a, b\""));
-    EXPECT_EQ(TextFieldText(QStringLiteral("7\"号地\"")), QStringLiteral("\"7＂号地＂\""));
+    // Only a quote before the separator or a line end becomes full-width.
+    EXPECT_EQ(TextFieldText(QStringLiteral("7\"号地\"")), QStringLiteral("\"7\"号地\"\""));
+    EXPECT_EQ(TextFieldText(QStringLiteral("7\",号地")), QStringLiteral("\"7＂,号地\""));
+    EXPECT_EQ(TextFieldText(QStringLiteral("7\"\r号地")), QStringLiteral("\"7＂\r号地\""));
 }
 
 TEST_F(MapInfoTest, SourceNumbersReadTheSameInEveryLanguage)

@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTreeWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -194,7 +195,7 @@ TEST_F(Kl03Test, SwitchSavesTheShownMunicipalityWithItsOptionsBeforeReadingTheNe
     enter(12, QStringLiteral("中央区"));
     window->SelectOption3(2);  // ChainProduct for 12
     type(6, 1, QStringLiteral("5000"));
-    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbYes);
     enter(13, QStringLiteral("北区"));
 
     const auto prompts = ui::script::prompts();
@@ -292,13 +293,13 @@ TEST_F(Kl03Test, CsvExportWritesTheListOnceAndKeepsAnOldFileOnCancel)
     EXPECT_EQ(testsupport::readBytes(out + QStringLiteral("/メモ価格.CSV")), QByteArray("old"));
 }
 
-TEST_F(Kl03Test, ClosingWithChangesAsksAndSavesOnOk)
+TEST_F(Kl03Test, ClosingWithChangesAsksAndSavesOnYes)
 {
     addSites(12, QStringLiteral("中央区"), {QStringLiteral("1")});
     enter(12, QStringLiteral("中央区"));
     type(6, 1, QStringLiteral("4000"));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbYes);
     window->close();
     // The main menu comes back afterwards (with its own messages).
     delete kl_main::Loaded();
@@ -898,7 +899,7 @@ TEST_F(Kl03Test, GridLayoutIsKeptAndShiftClickTicksTheSelectedRows)
     EXPECT_EQ(window->vaSpread1->ColsFrozen(), 5);
     EXPECT_EQ(window->vaSpread1->LeftCol(), 6);
 }
-TEST_F(Kl03Test, SwitchWritesThePreviousOptionsAsExactlyFiveKeysEvenWhenTheSaveIsDeclined)
+TEST_F(Kl03Test, SwitchWritesThePreviousOptionsAsExactlyFiveKeysEvenWhenThePricesAreThrownAway)
 {
     addSites(12, QStringLiteral("中央区"), {QStringLiteral("1")});
     addSites(13, QStringLiteral("北区"), {QStringLiteral("7")});
@@ -906,10 +907,12 @@ TEST_F(Kl03Test, SwitchWritesThePreviousOptionsAsExactlyFiveKeysEvenWhenTheSaveI
     window->SelectOption3(3);
     window->SelectOption3(8);
     type(6, 1, QStringLiteral("5000"));
-    ui::script::answer(ui::vbCancel);
+    ui::script::answer(ui::vbNo);
     enter(13, QStringLiteral("北区"));
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("中央区を保存しますか？"));
-    EXPECT_EQ(window->MemoPriceDirty(), 1);
+    EXPECT_EQ(ui::script::shown().back().buttons & 7, ui::vbYesNoCancel);
+    EXPECT_EQ(window->MemoSiteKey().name, QStringLiteral("北区"));
+    EXPECT_EQ(window->MemoPriceDirty(), 0);
     EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/kl_012_m.MDB")));
     const QStringList lines =
         QString::fromLatin1(testsupport::readBytes(folder() + QStringLiteral("/Kelst012.ini"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -918,6 +921,44 @@ TEST_F(Kl03Test, SwitchWritesThePreviousOptionsAsExactlyFiveKeysEvenWhenTheSaveI
     // 13 had no settings: Locked and half-up, and nothing written for it yet.
     EXPECT_EQ(window->CorrectionChoice().method, memoprice::CorrectionCalcMethod::Locked);
     EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/Kelst013.ini")));
+}
+
+// The leave question offers はい (save), いいえ (throw away) and キャンセル (back): back
+// keeps the window, its municipality and its unsaved prices; nothing is written.
+TEST_F(Kl03Test, CancelOnTheLeaveQuestionGoesBackToTheUnsavedPrices)
+{
+    addSites(12, QStringLiteral("中央区"), {QStringLiteral("1")});
+    addSites(13, QStringLiteral("北区"), {QStringLiteral("7")});
+    enter(12, QStringLiteral("中央区"));
+    type(6, 1, QStringLiteral("5000"));
+
+    // Switching: back to 中央区 with the typed price, the fields show it again.
+    ui::script::answer(ui::vbCancel);
+    enter(13, QStringLiteral("北区"));
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("中央区を保存しますか？"));
+    EXPECT_EQ(window->MemoSiteKey().name, QStringLiteral("中央区"));
+    EXPECT_EQ(window->ImNumber1[0]->value(), 12);
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("中央区"));
+    EXPECT_EQ(cell(6, 1), QStringLiteral("5000"));
+    EXPECT_EQ(window->MemoPriceDirty(), 1);
+    EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/kl_012_m.MDB")));
+
+    // Closing (戻る): back keeps the window open and the prices unsaved.
+    QPointer<kl_03> kept = window;
+    ui::script::answer(ui::vbCancel);
+    window->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(cell(6, 1), QStringLiteral("5000"));
+    EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/kl_012_m.MDB")));
+
+    // いいえ closes without saving.
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    ui::script::answer(ui::vbNo);
+    window->close();
+    delete kl_main::Loaded();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/kl_012_m.MDB")));
 }
 
 TEST_F(Kl03Test, BlankPricesOverAMemoFileOfAnotherSpellingAreNotSaved)

@@ -191,11 +191,26 @@ TEST_F(Kl_opt1Test, SaveQuestionBeforeAnotherMunicipalityAndSaveOnClose)
     type(2, 1, QStringLiteral("A"));
     window->ImNumber1[0]->setValue(102);
     window->ImText1[0]->setText(QStringLiteral("南町"));
+    // キャンセル goes back: 北市 stays with its edit, the fields show it again.
     ui::script::reset();
     ui::script::answer(ui::vbCancel);
     window->CSCmdBtn1_Click(0);
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("北市を保存しますか？")});
+    EXPECT_EQ(ui::script::shown().back().buttons & 7, ui::vbYesNoCancel);
     EXPECT_EQ(Opt1Municipality().changed, 1);
+    EXPECT_EQ(Opt1Municipality().name, QStringLiteral("北市"));
+    EXPECT_EQ(window->ImNumber1[0]->value(), 101);
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("北市"));
+    EXPECT_EQ(cell(2, 1), QStringLiteral("A"));
+
+    // いいえ throws the edit away and takes the next municipality, unchanged.
+    window->ImNumber1[0]->setValue(102);
+    window->ImText1[0]->setText(QStringLiteral("南町"));
+    ui::script::reset();
+    ui::script::answer(ui::vbNo);
+    window->CSCmdBtn1_Click(0);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("北市を保存しますか？")});
+    EXPECT_EQ(Opt1Municipality().changed, 0);
     EXPECT_EQ(Opt1Municipality().name, QStringLiteral("南町"));
     // The edit of 北市 was dropped.
     const auto kept = neighbour::ReadPairs(folder(), 1, 101, QStringLiteral("北市"));
@@ -256,7 +271,7 @@ TEST_F(Kl_opt1Test, ComparisonListTakesMarkedRowsOverAndMarksTheGridChanged)
 
 namespace {
 
-TEST_F(Kl_opt1Test, RowCommandsInsertDeleteDeleteMarkedAndSortWithoutMarkingChanged)
+TEST_F(Kl_opt1Test, RowCommandsInsertDeleteDeleteMarkedAndSortMarkTheGridChanged)
 {
     window->CSCmdBtn1_Click(0);
     grid::SpreadGrid& g = *window->vaSpread2;
@@ -276,17 +291,24 @@ TEST_F(Kl_opt1Test, RowCommandsInsertDeleteDeleteMarkedAndSortWithoutMarkingChan
     window->HandleToolbarCommand(QStringLiteral("ID_行挿入"));
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("2行目に行を挿入しても良いですか？")});
     EXPECT_EQ(column(), (QStringList{"D", "", "B", "C", "A"}));
+    EXPECT_EQ(Opt1Municipality().changed, 1);
 
+    Opt1Municipality().changed = 0;
     ui::script::answer(ui::vbOK);
     window->HandleToolbarCommand(QStringLiteral("ID_行削除"));
     EXPECT_EQ(column(), (QStringList{"D", "B", "C", "A"}));
+    EXPECT_EQ(Opt1Municipality().changed, 1);
 
+    // Declined, nothing changes and the flag stays as it was.
+    Opt1Municipality().changed = 0;
     ui::script::answer(ui::vbCancel);
     window->HandleToolbarCommand(QStringLiteral("ID_行削除"));
     EXPECT_EQ(g.MaxRows(), 4);
+    EXPECT_EQ(Opt1Municipality().changed, 0);
 
     window->HandleToolbarCommand(QStringLiteral("ID_標準宅地番号順並替"));
     EXPECT_EQ(column(), (QStringList{"A", "B", "C", "D"}));
+    EXPECT_EQ(Opt1Municipality().changed, 1);
 
     // Two adjacent marked rows go; the count stays and the freed rows are blank.
     g.SetText(1, 2, vb::Variant(QStringLiteral("1")));
@@ -297,7 +319,7 @@ TEST_F(Kl_opt1Test, RowCommandsInsertDeleteDeleteMarkedAndSortWithoutMarkingChan
     window->HandleToolbarCommand(QStringLiteral("ID_印行削除"));
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("印のついている行を削除しても良いですか？")});
     EXPECT_EQ(column(), (QStringList{"A", "D", "", ""}));
-    EXPECT_EQ(Opt1Municipality().changed, 0);
+    EXPECT_EQ(Opt1Municipality().changed, 1);
 }
 
 TEST_F(Kl_opt1Test, BlockChoiceReplacesTheMarks)

@@ -14,6 +14,7 @@
 #include "shell/kl_main.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -155,6 +156,40 @@ TEST_F(Kl_opt3Test, EnterKeepsPriceOrderAndTheLoadButtonSortsByTheChosenOrder)
     EXPECT_EQ(column(3), (QStringList{"A", "B", "C"}));
 }
 
+// Printing reloads the grid: unsaved volumes are asked about first, and キャンセル
+// prints nothing and keeps them. A save that fails leaves them marked changed, so
+// closing still asks; キャンセル there keeps the window.
+TEST_F(Kl_opt3Test, PrintingAsksFirstAndAFailedSaveKeepsTheChangedFlag)
+{
+    window->CSCmdBtn1_Click(0);
+    window->vaSpread2->userMoveTo(11, 1);
+    window->vaSpread2->userEdit(QStringLiteral("2"));
+    ASSERT_EQ(Opt3Municipality().changed, 1);
+    ui::script::reset();
+    ui::script::answer(ui::vbCancel);
+    window->CSCmdBtn1_Click(12);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("北市を保存しますか？")});
+    EXPECT_EQ(ui::script::shown().back().buttons & 7, ui::vbYesNoCancel);
+    EXPECT_EQ(CellText(*window->vaSpread2, 11, 1), QStringLiteral("2"));
+    EXPECT_EQ(Opt3Municipality().changed, 1);
+
+    // The volume file cannot be written: no "保存しました", the flag stays.
+    ASSERT_TRUE(testsupport::writeBytes(neighbour::Opt3Path(folder()), "not a database"));
+    ui::script::reset();
+    window->CSCmdBtn1_Click(1);
+    for (const QString& p : ui::script::prompts()) EXPECT_FALSE(p.endsWith(QStringLiteral("を保存しました！"))) << p.toStdString();
+    EXPECT_EQ(Opt3Municipality().changed, 1);
+
+    QPointer<kl_opt3> alive(window);
+    ui::script::reset();
+    ui::script::answer(ui::vbCancel);
+    window->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("北市を保存しますか？")});
+    EXPECT_EQ(Opt3Municipality().changed, 1);
+}
+
 TEST_F(Kl_opt3Test, VolumesSaveAndClosingAsksAndWritesTheSettings)
 {
     window->CSCmdBtn1_Click(0);
@@ -164,7 +199,7 @@ TEST_F(Kl_opt3Test, VolumesSaveAndClosingAsksAndWritesTheSettings)
     window->Option3[1]->setChecked(true);
     window->Option4[0]->setChecked(true);
     ui::script::reset();
-    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbYes);
     window->close();
     window = nullptr;
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -76,17 +76,33 @@ TEST_F(BuildTest, MemoOnlySiteBecomesARowOfItsOwn)
     EXPECT_EQ(vb::CDbl(valueOf(QStringLiteral("Z"), QStringLiteral("入力済"))), 0.0);
 }
 
-TEST_F(BuildTest, RowsAreUpdatedNeverDeleted)
+// Built, a site deleted and a municipality taken out of the title, built again: the
+// file holds what the municipalities hold now, its other rows updated.
+TEST_F(BuildTest, ARebuildDropsDeletedSitesAndMunicipalitiesNoLongerInTheTitle)
 {
     kelst::BuildPrefectureDatabase(nullptr);
+    ASSERT_EQ(dump(target()).size(), 4);
     {
         auto db = jet::OpenDatabase(municipalityFile(101, QStringLiteral("_h")));
         db->Execute(QStringLiteral("DELETE FROM 主テーブル WHERE 標準宅地番号 = 'B'"));
         db->Execute(QStringLiteral("UPDATE 主テーブル SET 所在地番 = '二番町2' WHERE 標準宅地番号 = 'A'"));
     }
     kelst::BuildPrefectureDatabase(nullptr);
-    EXPECT_EQ(dump(target()).size(), 4);
+    QStringList sites;
+    {
+        auto db = jet::OpenDatabase(target());
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT 標準宅地番号 FROM 主テーブル ORDER BY 標準宅地番号"), jet::dbOpenSnapshot);
+        for (; !rs->IsEOF(); rs->MoveNext()) sites << rs->Value(QStringLiteral("標準宅地番号")).toText();
+    }
+    // B is gone; Z stays while its memo price does, C while its item contents do.
+    EXPECT_EQ(sites, (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("Z")}));
     EXPECT_EQ(valueOf(QStringLiteral("A"), QStringLiteral("所在地番")).toText(), QStringLiteral("二番町2"));
+
+    // 中央区 leaves the title: its row goes, though its file is still there.
+    writeTitle(QStringLiteral("東京都"), {{101, QStringLiteral("千代田区")}});
+    kelst::BuildPrefectureDatabase(nullptr);
+    EXPECT_EQ(dump(target()).size(), 2);  // A and Z of 101
+    EXPECT_TRUE(ui::script::prompts().empty());
 }
 
 TEST_F(BuildTest, MissingTitleIsReportedAndBuildsNothing)

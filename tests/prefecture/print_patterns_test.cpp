@@ -82,6 +82,19 @@ TEST_F(PatternTest, LastConditionsAreNeverListedNorAskedAbout)
     EXPECT_EQ(list[1].title, QStringLiteral("B案"));
 }
 
+// A file that does not open as a database is reported and stores nothing; the
+// user is never told the conditions were registered.
+TEST_F(PatternTest, AFileThatCannotBeWrittenIsNeverConfirmed)
+{
+    ASSERT_TRUE(testsupport::writeBytes(patterns(), "this is no database"));
+    ui::script::reset();
+    EXPECT_FALSE(kelst::SavePrintPattern(patterns(), {QStringLiteral("東部"), {}, {}, {}}, grid(QStringLiteral("中央区"))));
+    const std::vector<QString> prompts = ui::script::prompts();
+    ASSERT_FALSE(prompts.empty());
+    for (const QString& p : prompts) EXPECT_NE(p, QStringLiteral("登録しました！"));
+    EXPECT_EQ(testsupport::readBytes(patterns()), QByteArray("this is no database"));
+}
+
 TEST_F(PatternTest, OverwriteAsksAndNoKeepsTheOldRows)
 {
     kelst::SavePrintPattern(patterns(), {QStringLiteral("案"), QStringLiteral("一"), {}, {}}, grid(QStringLiteral("一")));

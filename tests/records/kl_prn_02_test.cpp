@@ -7,6 +7,7 @@
 #include "common/data_file_folder.h"
 #include "common/settings_files.h"
 #include "platform/ui/file_dialog.h"
+#include "print/MduPrint_V7.h"
 #include "print/kl_Ctl.h"
 #include "records/kl_prn_02.h"
 #include "program_windows.h"
@@ -15,6 +16,7 @@
 #include "sites/site_list.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -122,6 +124,35 @@ TEST_F(PrintDialogTest, TheRecordWindowPrintsItsSiteInItsLayout)
         EXPECT_EQ(value(pages[0], "宅地1"), QStringLiteral("中央"));
         EXPECT_EQ(value(pages[0], "宅地2"), QStringLiteral("5"));
     }
+}
+
+// A missing report form prints nothing and is named to the user; the dialog never
+// says the printing finished.
+TEST_F(PrintDialogTest, AMissingFormIsNamedAndNotReportedAsPrinted)
+{
+    const kelst::SiteKey key = Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 5);
+    addSite(key, {{QStringLiteral("所在地番"), vb::Variant(QStringLiteral("本町5"))}});
+    kl_02* w = open();
+    enterKey(w, key);
+    w->SelectSheetLayout(2);
+    for (const char* form : {"kl_02_1", "Zkkl_02_1"}) QFile::remove(MduPrint_V7::FormPath(QString::fromLatin1(form)));
+    pages.clear();
+    ui::script::reset();
+    bool ran = false;
+    ui::modal::drive([&](QWidget& shown) {
+        auto& d = static_cast<kl_prn_02&>(shown);
+        ran = true;
+        d.CSCmdBtn1[1]->click();  // プレビュー: the dialog stays
+        EXPECT_EQ(d.Text1->text(), QString());
+        d.CSCmdBtn1[2]->click();
+    });
+    w->HandleToolbarCommand(QStringLiteral("ID_印刷"));
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(pages.empty());
+    const std::vector<QString> prompts = ui::script::prompts();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("帳票ファイルがありません。印刷を中止します。"))) << prompts[0].toStdString();
+    EXPECT_TRUE(prompts[0].endsWith(QStringLiteral("Zkkl_02_1.crf"))) << prompts[0].toStdString();
 }
 
 TEST_F(PrintDialogTest, ThreeTickedOfTenGiveAThreePageJob)

@@ -262,7 +262,7 @@ TEST_F(RecordSheetTest, PaperAndZoomAreReadUnderTheCallersName)
     EXPECT_EQ(pages[1].settings.zoom, 100);
 }
 
-TEST_F(RecordSheetTest, MissingSitesFilesAndFormsGiveEmptyPagesOrNone)
+TEST_F(RecordSheetTest, MissingSitesFilesAndFormsGiveEmptyPagesOrNoneAndAreNamed)
 {
     addSite(kSite, fullRecord(), false);  // no サブテーブル row
     const kelst::SiteKey absent = Key(201, QStringLiteral("中央区"), QStringLiteral("無い"));
@@ -271,10 +271,13 @@ TEST_F(RecordSheetTest, MissingSitesFilesAndFormsGiveEmptyPagesOrNone)
     for (int layout : {1, 2}) {
         SCOPED_TRACE(layout);
         pages.clear();
+        ui::script::reset();
         caller.layout = layout;
         print(caller, {absent, noFile, kSite, Key(0, QString(), QString())});
-        // The absent site an empty sheet, the file-less municipality nothing.
+        // The absent site an empty sheet, the file-less municipality nothing but its
+        // name in a message.
         ASSERT_EQ(pages.size(), 2u);
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("西区の標準宅地調書は存在しません！")});
         for (const report::Item& i : pages[0].form.items()) {
             if (i.name != u"都市ガスタイトル" && !i.name.endsWith(u"道路") && !i.name.endsWith(u"直線")) {
                 EXPECT_EQ(i.value(), QString()) << i.name.toStdString();
@@ -286,12 +289,17 @@ TEST_F(RecordSheetTest, MissingSitesFilesAndFormsGiveEmptyPagesOrNone)
         EXPECT_EQ(value(pages[1], "住居"), QStringLiteral("本町1-2-3"));
         EXPECT_EQ(value(pages[1], "所有"), QStringLiteral("山田花子"));
     }
-    // A sheet whose form is missing gives no page and says nothing.
+    // A sheet whose form is missing gives no page, ends the job and names the form.
     QFile::remove(path(QStringLiteral("Cor_V8/Zkkl_02_1.crf")));
     pages.clear();
-    print(caller, {kSite});
+    ui::script::reset();
+    MduPrint_V7::BeginPrint(MduPrint_V7::kPrinter);
+    EXPECT_EQ(kl_print::PrintSiteRecordByLayout(caller, kSite.MunicipalityNo, kSite.Municipality, kSite.SiteNumber,
+                                                kSite.SiteNumber1, kSite.SiteNumber2, 1, MduPrint_V7::kPrinter),
+              kl_print::RecordSheetOutcome::JobEnded);
     EXPECT_TRUE(pages.empty());
-    EXPECT_TRUE(ui::script::shown().empty());
+    ASSERT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_TRUE(ui::script::prompts()[0].startsWith(QStringLiteral("帳票ファイルがありません。印刷を中止します。")));
 }
 
 }  // namespace

@@ -526,6 +526,43 @@ TEST_F(BulkGridTest, CodesAreAcceptedFromTheMasterListAndByEnter)
     EXPECT_EQ(w.ListColumn(), -1);
 }
 
+// A pick from the list stores the code of the line picked beside its name, also
+// when the master has gaps, so that the list's position is no code.
+TEST_F(BulkGridTest, APickFromAMasterWithGapsStoresTheCodeOfTheItemPicked)
+{
+    addSites();
+    masterfixtures::MakeNumberMaster(kl_mst::NumberMasterPath(5), {{1, QStringLiteral("舗装"), {}},
+                                                                   {4, QStringLiteral("砂利"), {}}});
+    masterfixtures::MakeCodeMaster(kl_mst::CodeMasterPath(5, 13), 5,
+                                   {{1, 10, QStringLiteral("東部")}, {3, 30, QStringLiteral("南部")}});
+    kl_02_Hyo w;
+    ASSERT_TRUE(prepare(w));
+    struct Case {
+        int col;
+        int pick;  // 0-based line of the list
+        QString code, name;
+    };
+    const Case cases[] = {
+        {37, 1, QStringLiteral("4"), QStringLiteral("砂利")},   // number master: 行番号 1, 4
+        {37, 0, QStringLiteral("1"), QStringLiteral("舗装")},
+        {23, 1, QStringLiteral("30"), QStringLiteral("南部")},  // code master: 行番号 1, 3; codes 10, 30
+        {23, 0, QStringLiteral("10"), QStringLiteral("東部")},
+    };
+    int row = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.col * 10 + c.pick);
+        w.Option1[1]->setChecked(true);
+        w.vaSpread1->userMoveTo(c.col, row);
+        ASSERT_EQ(w.List1->count(), 2);
+        w.List1->setCurrentRow(c.pick);
+        w.List1_DblClick();
+        EXPECT_EQ(cell(w, c.col, row), c.code);
+        EXPECT_EQ(cell(w, c.col + 1, row), c.name);
+        EXPECT_TRUE(w.RowChanged(row));
+        row = row == 1 ? 2 : 1;
+    }
+}
+
 TEST_F(BulkGridTest, RegistrationWritesTheNewItemIntoTheMaster)
 {
     addSites();

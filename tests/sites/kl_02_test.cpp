@@ -361,6 +361,55 @@ TEST_F(SiteWindowTest, AnOverlongTextIsNamedAndNothingIsWritten)
     EXPECT_EQ(w->FieldText(8), QStringLiteral("後"));
 }
 
+// A save the window refuses (a text longer than its field) never loses the edits:
+// moving to another site, stepping to the next one and closing each show the message
+// and keep the record, its key and its values on screen.
+TEST_F(SiteWindowTest, ARefusedSaveKeepsTheRecordAndTheWindow)
+{
+    const kelst::SiteKey a = Key(201, QStringLiteral("中央区"), QStringLiteral("A"));
+    const kelst::SiteKey b = Key(201, QStringLiteral("中央区"), QStringLiteral("B"));
+    addSite(a, {{QStringLiteral("所有者名"), vb::Variant(QStringLiteral("前"))}});
+    addSite(b, {{QStringLiteral("所有者名"), vb::Variant(QStringLiteral("別"))}});
+    kl_02* w = open();
+    enterKey(w, a);
+    w->ImText1[8]->SetText(QStringLiteral("後"));
+    w->ImText1[9]->SetText(QString(256, u'地'));
+    const QString refused = QStringLiteral("「近隣地域」の文字数が255文字を超えているため、保存できません。");
+
+    // Another key typed: the message, the shown key back in the fields, nothing loaded.
+    ui::script::reset();
+    enterKey(w, b);
+    EXPECT_EQ(prompts(), std::vector<QString>{refused});
+    EXPECT_EQ(w->KeyFields(), a);
+    EXPECT_EQ(kelst::State().CurrentSiteKey, a);
+    EXPECT_EQ(w->FieldText(8), QStringLiteral("後"));
+
+    // The next site: the same.
+    ui::script::reset();
+    w->CSCmdBtn1_Click(2);
+    EXPECT_EQ(prompts(), std::vector<QString>{refused});
+    EXPECT_EQ(kelst::State().CurrentSiteKey, a);
+    EXPECT_EQ(w->FieldText(8), QStringLiteral("後"));
+
+    // Closing (戻る): the window stays.
+    ui::script::reset();
+    QPointer<kl_02> alive(w);
+    w->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    w->close();
+    flush();
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_EQ(kl_02::Loaded(), w);
+    EXPECT_EQ(prompts(), (std::vector<QString>{refused, refused}));
+    EXPECT_EQ(stored(a, QStringLiteral("所有者名")).toText(), QStringLiteral("前"));
+
+    // Shortened, the record saves and the window closes.
+    w->ImText1[9]->SetText(QStringLiteral("住宅地"));
+    w->close();
+    flush();
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(stored(a, QStringLiteral("所有者名")).toText(), QStringLiteral("後"));
+}
+
 TEST_F(SiteWindowTest, ADatabaseFailureIsReportedWritesNeitherRowAndKeepsTheValues)
 {
     // A site-record file whose サブテーブル is missing: the main row is written

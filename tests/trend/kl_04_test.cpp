@@ -155,19 +155,24 @@ TEST_F(Kl04Test, MarksDoNotCountAsChangesButEditsAskBeforeLoadAndClose)
     window->HandleToolbarCommand(QStringLiteral("ID_全OFF"));
     EXPECT_EQ(cell(1, 3), QStringLiteral("0"));
 
-    // Load while dirty asks; Cancel drops the edit.
+    // Load while dirty asks; キャンセル goes back to the edit, いいえ drops it.
     type(kl_04::kColRateB, 2, QStringLiteral("99"));
     ui::script::answer(ui::vbCancel);
     enter(12, QStringLiteral("中央区"));
     EXPECT_TRUE(asked(QStringLiteral("中央区を保存しますか？")));
+    EXPECT_EQ(ui::script::shown().back().buttons & 7, ui::vbYesNoCancel);
+    EXPECT_EQ(cell(kl_04::kColRateB, 2), QStringLiteral("99"));
+    EXPECT_EQ(window->ChangeRateDirty, 1);
+    ui::script::answer(ui::vbNo);
+    enter(12, QStringLiteral("中央区"));
     EXPECT_EQ(cell(kl_04::kColRateB, 2), QString());
     EXPECT_FALSE(QFile::exists(file(12, QStringLiteral("d"))));
-    EXPECT_EQ(window->ChangeRateDirty, 1);  // the load leaves the flag alone
+    EXPECT_EQ(window->ChangeRateDirty, 0);
 
-    // Edit then close asks; OK saves.
+    // Edit then close asks; はい saves.
     ui::script::reset();
     type(kl_04::kColRateB, 2, QStringLiteral("99"));
-    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbYes);
     window->close();
     EXPECT_TRUE(asked(QStringLiteral("中央区を保存しますか？")));
     EXPECT_TRUE(asked(QStringLiteral("中央区を保存しました！")));
@@ -251,8 +256,8 @@ TEST_F(Kl04Test, BatchAsksOnceThenComputesAndSavesEveryMunicipality)
     enter(12, QStringLiteral("中央区"));
     type(kl_04::kColRateB, 1, QStringLiteral("98"));
     ui::script::reset();
-    ui::script::answer(ui::vbOK);  // start
-    ui::script::answer(ui::vbOK);  // save the edits first
+    ui::script::answer(ui::vbOK);   // start
+    ui::script::answer(ui::vbYes);  // save the edits first
     window->HandleToolbarCommand(QStringLiteral("ID_全市区町村一括計算"));
     const auto prompts = ui::script::prompts();
     ASSERT_EQ(prompts.size(), 4u);

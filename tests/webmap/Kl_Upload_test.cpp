@@ -112,7 +112,7 @@ TEST_F(UploadTest, MunicipalityRowsPutTheSiteAndPairFilesAndStampTheUpload)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(items(lines[0]).size(), 149);
     EXPECT_EQ(items(lines[0])[0], QStringLiteral("01"));
-    EXPECT_EQ(items(lines[1])[18], QStringLiteral("＂株＂"));
+    EXPECT_EQ(items(lines[1])[18], QStringLiteral("\"株\""));  // quotes no reader mistakes stay
     EXPECT_EQ(readWithIconv(file(QStringLiteral("n_01007.txt"))), QStringLiteral("\"1\",\"7\",\"東 1\",\"1\",\"8\",\"3\"\r\n"));
     EXPECT_TRUE(server.log().contains(QStringLiteral("TYPE A")));
     EXPECT_EQ(window->Text1->text(), QStringLiteral("アップロード終了しました！"));

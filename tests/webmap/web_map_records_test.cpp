@@ -41,9 +41,20 @@ TEST(BuildLocationText, EightCasesAndTheirEdges)
     }
 }
 
-TEST(WebMapQuoting, AQuoteInsideATextBecomesFullWidthAndOtherTextKeepsItsBytes)
+// Only a quote the reader would take for the end of the field becomes full-width: one
+// directly before the separator or a line end. A quote elsewhere reads as it is.
+TEST(WebMapQuoting, AQuoteBeforeTheSeparatorOrALineEndBecomesFullWidthAndOtherTextKeepsItsBytes)
 {
-    EXPECT_EQ(webmap::Quoted(QStringLiteral("A\"B")), QStringLiteral("\"A＂B\""));
+    const std::pair<const char*, const char*> cases[] = {
+        {"A\"B", "\"A\"B\""},
+        {"\"株\"", "\"\"株\"\""},
+        {"A\",B", "\"A＂,B\""},
+        {"A\"\r\nB", "\"A＂\r\nB\""},
+        {"A\"\nB", "\"A＂\nB\""},
+        {"\",\",", "\"＂,＂,\""},
+    };
+    for (const auto& [value, written] : cases)
+        EXPECT_EQ(webmap::Quoted(QString::fromUtf8(value)), QString::fromUtf8(written)) << value;
     EXPECT_EQ(webmap::Quoted(QStringLiteral("中央区 1-2,3")), QStringLiteral("\"中央区 1-2,3\""));
     EXPECT_EQ(webmap::Quoted(QString()), QStringLiteral("\"\""));
     // The full-width quote has its own code page 932 form.
@@ -98,7 +109,7 @@ TEST_F(WebMapRecordTest, GoldenLineWithoutMemoPrices)
         // 1-10
         "\"13\",\"7\",\"中央区\",\"0\",\"中央\",\"12\",\"3\",\"中央12\",\"0\",\"0\","
         // 11-20
-        "\"住宅地\",\"0\",\"\",\"3\",\"山田\",\"0\",\"\",\"\",\"A＂B\",\"165.5\","
+        "\"住宅地\",\"0\",\"\",\"3\",\"山田\",\"0\",\"\",\"\",\"A\"B\",\"165.5\","
         // 21-30
         "\"北側住宅\r地\",\"0\",\"\",\"6.5\",\"0\",\"\",\"0\",\"\",\"0\",\"\","
         // 31-40

@@ -587,10 +587,16 @@ void kl_Ken_03::LoadBoundaryPairs(bool ask)
 bool kl_Ken_03::SaveBoundaryPairs(bool ask)
 {
     if (BoundaryDirty != 0 && ShownMunicipalityNumber != 0) {
-        if (ask && ui::MsgBox(ShownMunicipalityName + QStringLiteral("のﾃﾞｰﾀを保存しますか？"),
-                              ui::vbYesNo | ui::vbQuestion) != ui::vbYes) {
-            BoundaryDirty = 0;
-            return true;
+        if (ask) {
+            // はい saves, いいえ throws the edits away, キャンセル goes back to them
+            // (there is nothing to go back to while the program ends).
+            const int buttons = (app::ProgramEnding() ? ui::vbYesNo : ui::vbYesNoCancel) | ui::vbQuestion;
+            const int answer = ui::MsgBox(ShownMunicipalityName + QStringLiteral("のﾃﾞｰﾀを保存しますか？"), buttons);
+            if (answer == ui::vbCancel) return false;
+            if (answer != ui::vbYes) {
+                BoundaryDirty = 0;
+                return true;
+            }
         }
         std::vector<boundary::PairRecord> rows;
         for (int r = 1; r < vaSpread1->MaxRows(); ++r) {

@@ -362,8 +362,11 @@ void FrmCsvExp::closeEvent(QCloseEvent* event)
 {
     event->accept();
     if (closed_) return;
+    if (!SaveOnClose()) {
+        event->ignore();
+        return;
+    }
     closed_ = true;
-    SaveOnClose();
     Items.EndObject();
     Template.EndObject();
 }

@@ -312,9 +312,10 @@ void FrmCsvImp::LoadSourcePreview()
 {
     const QString path = imTxt[0]->text();
     if (vb::Trim(path).isEmpty() || ZkGlobal::FileExists(path) != -1) return;
+    // Nothing of an earlier file's preview stays, even when this one cannot be read.
+    Spd[1]->SetMaxRows(0);
     ClsCsvReader reader;
     if (!reader.OpenStream(path)) return;
-    Spd[1]->SetMaxRows(0);
     try {
         const std::optional<ClsCsvReader::Record> first = reader.ReadLine();
         if (!first) return;
@@ -367,6 +368,9 @@ void FrmCsvImp::RunImport()
     if (Opt[0]->isChecked() && ImNumber1[1]->Value() == 0)
         return refuse(QStringLiteral("市区町村が設定されていません。"), ui::vbInformation);
     if (!CheckRequiredItems()) return refuse(QStringLiteral("必須項目が設定されていません。"), ui::vbInformation);
+    // The path may have been typed without 参照: the column count comes from the file
+    // the path names now, never from the preview of an earlier file.
+    LoadSourcePreview();
     const int fieldCount = Spd[1]->MaxRows();
     for (int r = 1; r <= Spd[0]->MaxRows(); ++r) {
         const double v = vb::Val(vb::Trim(GridText(Spd[0], 3, r)));
@@ -379,11 +383,13 @@ void FrmCsvImp::RunImport()
     const kelst::RuntimeState& st = kelst::State();
     int n = 0;
     std::set<double> unnamed;
+    QString notes;
     try {
         csvio::CsvImporter importer(Choices(), kelst::CurrentDataFileFolder(), st.CurrentDataFileNumber,
                                     st.CodeFolder);
         n = csvio::ImportCsvFile(path, Chk[0]->isChecked(), fieldCount, importer);
         unnamed = importer.UnnamedMunicipalities();
+        notes = csvio::ImportNotesText(importer);
     } catch (const vb::Error& e) {
         QApplication::restoreOverrideCursor();
         ZkGlobal::ShowFatalError(e);
@@ -397,6 +403,7 @@ void FrmCsvImp::RunImport()
                        QStringLiteral("）。\r\nこれらの標準宅地は市区町村名を空欄として取り込みました。"),
                    ui::vbExclamation);
     }
+    if (!notes.isEmpty()) ui::MsgBox(notes, ui::vbExclamation);
     ui::MsgBox(QStringLiteral("CSV取込が完了しました。(") + QString::number(n) + QStringLiteral("件)"), ui::vbInformation);
 }
 
@@ -404,8 +411,11 @@ void FrmCsvImp::closeEvent(QCloseEvent* event)
 {
     event->accept();
     if (closed_) return;
+    if (!SaveOnClose()) {
+        event->ignore();
+        return;
+    }
     closed_ = true;
-    SaveOnClose();
     WriteSetting(QStringLiteral("HyokainFlg"),
                  QString::number(Opt_Hyokain[1]->isChecked() ? 1 : Opt_Hyokain[2]->isChecked() ? 2 : 0));
     Mapping.EndObject();

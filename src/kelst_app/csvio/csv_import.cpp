@@ -13,6 +13,8 @@
 
 #include <QFileInfo>
 
+#include <set>
+
 namespace csvio {
 
 namespace {
@@ -228,6 +230,24 @@ QString CsvImporter::Field(const QStringList& fields, int item) const
     return i >= 0 && i < fields.size() ? fields[i] : QString();
 }
 
+double CsvImporter::Number(const QStringList& fields, int item)
+{
+    const QString text = Field(fields, item);
+    const QString trimmed = vb::Trim(text);
+    // An empty cell is no value and nothing to report; any other text that is no
+    // number is stored as the rules give, and named to the user when the run ends.
+    if (!trimmed.isEmpty() && !vb::IsNumeric(vb::Variant(trimmed)) && noted_.insert({line_, item}).second)
+        notNumbers_.push_back({line_, ImportItemCaption(item), text});
+    return numberOf(text);
+}
+
+bool CsvImporter::RefuseRecord(const QStringList& fields)
+{
+    if (!choices_.municipalityFromCsv || !vb::Trim(Field(fields, 1)).isEmpty()) return false;
+    refusedLines_.push_back(line_);
+    return true;
+}
+
 QString CsvImporter::MunicipalityName(double number)
 {
     auto found = municipalityNames_.find(number);
@@ -251,11 +271,11 @@ kelst::SiteKey CsvImporter::KeyOf(const QStringList& fields)
 {
     kelst::SiteKey key;
     key.MunicipalityNo =
-        MunicipalityNumberOf(choices_.municipalityFromCsv ? numberOf(Field(fields, 1)) : choices_.typedMunicipality);
+        MunicipalityNumberOf(choices_.municipalityFromCsv ? Number(fields, 1) : choices_.typedMunicipality);
     key.Municipality = MunicipalityName(key.MunicipalityNo);
     key.SiteNumber = vb::Trim(Field(fields, 3));
-    key.SiteNumber1 = numberOf(Field(fields, 4));
-    key.SiteNumber2 = numberOf(Field(fields, 5));
+    key.SiteNumber1 = Number(fields, 4);
+    key.SiteNumber2 = Number(fields, 5);
     return key;
 }
 
@@ -381,7 +401,7 @@ void CsvImporter::ImportSiteRecord(const QStringList& fields)
     rs.SetValue(QStringLiteral("標準宅地番号№"), vb::Variant(0.0));
 
     auto text = [&](int item) { return vb::Trim(Field(fields, item)); };
-    auto number = [&](int item) { return numberOf(Field(fields, item)); };
+    auto number = [&](int item) { return Number(fields, item); };
     auto writeText = [&](int item) { rs.SetValue(fieldOf(item), vb::Variant(text(item))); };
     auto writeNumber = [&](int item) { rs.SetValue(fieldOf(item), vb::Variant(number(item))); };
 
@@ -431,9 +451,10 @@ void CsvImporter::ImportSiteRecord(const QStringList& fields)
         default: break;
         }
     }
-    // Coordinates given in milliseconds of arc win over those in degrees.
+    // Coordinates given in milliseconds of arc win over those in degrees; an empty
+    // cell of them leaves the degrees the row gave.
     for (int item : {104, 105})
-        if (Assigned(item))
+        if (Assigned(item) && !(text(item).isEmpty() && Assigned(item - 20) && !text(item - 20).isEmpty()))
             rs.SetValue(fieldOf(item), vb::Variant(vb::CDbl(vb::Variant(MduMap::MillisecondsToDegrees(vb::CStr(vb::Variant(number(item))))))));
     rs.SetValue(QStringLiteral("確定フラグ"), vb::Variant(std::int16_t{0}));
     rs.Update();
@@ -453,7 +474,12 @@ void CsvImporter::ImportMemoPrices(const QStringList& fields)
     jet::Recordset& rs = MemoTable(f, key.MunicipalityNo);
     rs.SeekOrAddNew(keyValues(key));
     writeKey(rs, key);
-    auto number = [&](int item) { return numberOf(Field(fields, item)); };
+    auto number = [&](int item) { return Number(fields, item); };
+    // Several items feed one field (a rate as a percentage and as its change, a rate
+    // the prices give): the fields this record set from something it holds. An empty
+    // cell never overwrites them.
+    std::set<QString> given;
+    auto holds = [&](int item) { return !vb::Trim(Field(fields, item)).isEmpty(); };
     std::array<double, 4> prices{};  // A, B, C, D; an unassigned one counts 0
     for (int item = 86; item <= 89; ++item) {
         if (!Assigned(item)) continue;
@@ -461,13 +487,17 @@ void CsvImporter::ImportMemoPrices(const QStringList& fields)
         rs.SetValue(fieldOf(item), vb::Variant(number(item)));
         if (item == 87 || item == 89) {
             const double current = prices[static_cast<std::size_t>(item - 87)], previous = prices[static_cast<std::size_t>(item - 86)];
-            if (current != 0 && previous != 0)
-                rs.SetValue(item == 87 ? QStringLiteral("率1") : QStringLiteral("率2"),
-                            vb::Variant(CALCLIB::RoundValue(current / previous * 100, 1, -1)));
+            if (current != 0 && previous != 0) {
+                const QString rate = item == 87 ? QStringLiteral("率1") : QStringLiteral("率2");
+                rs.SetValue(rate, vb::Variant(CALCLIB::RoundValue(current / previous * 100, 1, -1)));
+                given.insert(rate);
+            }
         }
     }
     for (int item = 90; item <= 103; ++item) {
         if (!Assigned(item)) continue;
+        if (!holds(item) && given.count(fieldOf(item)) != 0) continue;
+        if (holds(item)) given.insert(fieldOf(item));
         switch (itemOf(item).feed) {
         case Feed::MemoText: rs.SetValue(fieldOf(item), vb::Variant(vb::Trim(Field(fields, item)))); break;
         case Feed::MemoChange: rs.SetValue(fieldOf(item), vb::Variant(number(item) + 100)); break;
@@ -486,6 +516,7 @@ int ImportCsvFile(const QString& csvPath, bool header, int fieldCount, CsvImport
     const std::vector<ClsCsvReader::Record> records = reader.ReadToEnd();
     reader.CloseStream();
     int n = 0;
+    int line = 0;
     bool first = true;
     qint64 line = 1;  // of the record in the file; a quoted field may hold line breaks
     for (const ClsCsvReader::Record& record : records) {
@@ -498,13 +529,38 @@ int ImportCsvFile(const QString& csvPath, bool header, int fieldCount, CsvImport
         QStringList fields;
         fields.reserve(record.Count());
         for (const QString& field : record.Fields()) fields << field;
+        importer.SetLine(static_cast<int>(at));
         importer.CheckRecord(fields, at);
+        if (importer.RefuseRecord(fields)) continue;
         importer.ImportSiteRecord(fields);
         importer.ImportMemoPrices(fields);
         ++n;
     }
     importer.Commit();
     return n;
+}
+
+QString ImportNotesText(const CsvImporter& importer)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    QStringList parts;
+    if (!importer.RefusedLines().empty()) {
+        QStringList lines;
+        for (int line : importer.RefusedLines()) lines << QString::number(line) + QStringLiteral("行目");
+        parts << QStringLiteral("市区町村番号が空欄のため、次の行は取り込みませんでした。") + crlf + lines.join(QStringLiteral("、"));
+    }
+    const std::vector<NotANumber>& bad = importer.NotNumbers();
+    if (!bad.empty()) {
+        constexpr std::size_t kShown = 50;
+        QStringList lines;
+        for (std::size_t i = 0; i < bad.size() && i < kShown; ++i)
+            lines << QString::number(bad[i].line) + QStringLiteral("行目　") + bad[i].item + QStringLiteral("：「") +
+                         bad[i].text + QStringLiteral("」");
+        if (bad.size() > kShown) lines << QStringLiteral("ほか") + QString::number(bad.size() - kShown) + QStringLiteral("件");
+        parts << QStringLiteral("次の数値項目は数値ではありませんでした。取り込んだ値を確認してください。") + crlf +
+                     lines.join(crlf);
+    }
+    return parts.join(crlf + crlf);
 }
 
 }  // namespace csvio

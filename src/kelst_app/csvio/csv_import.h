@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace csvio {
 
@@ -50,6 +52,14 @@ struct ImportChoices {
     ImportChoices() { columns.fill(-1); }
 };
 
+// A cell of a number item whose text is no number: the record's line in the file
+// (the header counts), the item's caption and the text as it stood.
+struct NotANumber {
+    int line = 0;
+    QString item;
+    QString text;
+};
+
 class CsvImporter {
 public:
     CsvImporter(const ImportChoices& choices, const QString& dataFileFolder, int dataFileNumber, const QString& codeFolder);
@@ -71,12 +81,25 @@ public:
     // not name (their sites are keyed with an empty name), in ascending order.
     std::set<double> UnnamedMunicipalities() const { return unnamed_; }
 
+    // The line of the file the next record comes from, for what the run reports.
+    void SetLine(int line) { line_ = line; }
+    // True when the record cannot be keyed: its municipality is taken from the CSV and
+    // the cell is empty (it would otherwise land in municipality 100). The line is
+    // kept in RefusedLines.
+    bool RefuseRecord(const QStringList& fields);
+    const std::vector<int>& RefusedLines() const { return refusedLines_; }
+    // Every cell of a number item that held something other than a number, in the
+    // order met (each line and item once); it was stored as the number rules give.
+    const std::vector<NotANumber>& NotNumbers() const { return notNumbers_; }
+
 private:
     struct Files;
     // Commits (keep) or undoes every file's transaction and closes the files.
     void CloseFiles(bool keep);
     kelst::SiteKey KeyOf(const QStringList& fields);
     QString Field(const QStringList& fields, int item) const;
+    // The number of an item's cell, noting a text that is no number.
+    double Number(const QStringList& fields, int item);
     bool Assigned(int item) const { return choices_.columns[static_cast<std::size_t>(item)] >= 0; }
     QString MunicipalityName(double number);
     QString AppraiserName(double code);
@@ -98,12 +121,20 @@ private:
     bool titleFound_ = false;
     double titleAppraiserNo_ = 0;
     QString titleAppraiserName_;
+    int line_ = 0;
+    std::vector<int> refusedLines_;
+    std::vector<NotANumber> notNumbers_;
+    std::set<std::pair<int, int>> noted_;  // line and item already in notNumbers_
 };
+
+// The text the window shows after a run for what it refused or could not read as a
+// number (at most 50 cells listed, then how many more); "" when there was nothing.
+QString ImportNotesText(const CsvImporter& importer);
 
 // The records of the file handed to an importer: every record is read first (a
 // format error anywhere stops before the first write); the first is skipped when
 // header is set; a record whose field count is not fieldCount is skipped and not
-// counted. The number of records written, after the importer committed them. Errors
+// counted, and so is a record the importer refuses. The number of records written, after the importer committed them. Errors
 // of the reader (5 "書式が不正です。") and of the databases are thrown; nothing of
 // the run is kept then.
 int ImportCsvFile(const QString& csvPath, bool header, int fieldCount, CsvImporter& importer);

@@ -19,6 +19,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "common/data_file_folder.h"
+#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -210,18 +211,22 @@ void CsvWindow::RestoreCommonSettings(QLineEdit* pathField, const QString& pathK
     ImText1[1]->setText(vb::Trim(kl_mst::LookupCodeName(codeMasterPath_, ImNumber1[1]->Value(), QStringLiteral("IDX2"))));
 }
 
-void CsvWindow::SaveOnClose()
+bool CsvWindow::SaveOnClose()
 {
-    MduWnd::SaveFormPosition(this);
     const QString name = Cbo[0]->currentText();
-    if (!name.isEmpty() && name != AutoTemplateName(kind_) &&
-        ui::MsgBox(QStringLiteral("現在の設定リストを保存しますか？"), ui::vbQuestion | ui::vbYesNo) == ui::vbYes)
-        SaveOrDeleteTemplate(2, false);
+    if (!name.isEmpty() && name != AutoTemplateName(kind_)) {
+        const int buttons = (app::ProgramEnding() ? ui::vbYesNo : ui::vbYesNoCancel) | ui::vbQuestion;
+        const int answer = ui::MsgBox(QStringLiteral("現在の設定リストを保存しますか？"), buttons);
+        if (answer == ui::vbCancel) return false;
+        if (answer == ui::vbYes) SaveOrDeleteTemplate(2, false);
+    }
+    MduWnd::SaveFormPosition(this);
     WriteSetting(QStringLiteral("IniName"), Cbo[0]->currentText());
     SaveOrDeleteTemplate(2, true);
     WriteSetting(QStringLiteral("TitleFlg"), Chk[0]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     WriteSetting(QStringLiteral("ShiIdx"), Opt[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
     WriteSetting(QStringLiteral("ShiNo"), vb::Variant(ImNumber1[1]->Value()).toText());
+    return true;
 }
 
 // ---- layout and grids ----

@@ -116,7 +116,8 @@ protected:
     void WriteSetting(const QString& key, const QString& value) const;
     // The closing steps both windows take: the place, the question for a named
     // template, IniName, the automatic template, TitleFlg, ShiIdx and ShiNo.
-    void SaveOnClose();
+    // False when the user chose to go back to the window (nothing is kept then).
+    bool SaveOnClose();
     // The inputs emptied, then the folder or file field from the per-user value
     // pathKey, TitleFlg, the title's prefecture, ShiIdx and ShiNo with its name.
     void RestoreCommonSettings(QLineEdit* pathField, const QString& pathKey);

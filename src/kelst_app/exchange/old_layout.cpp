@@ -102,8 +102,22 @@ void Writer::Number(const vb::Variant& v)
 void Writer::Text(const QString& s)
 {
     pending_ += u'"';
+    const qsizetype start = pending_.size();
     pending_ += s;
+    for (qsizetype i = start; i + 1 < pending_.size(); ++i) {
+        if (pending_[i] == u'"' && pending_[i + 1] == u',') {
+            pending_[i] = QChar(0xFF02);  // ＂
+            altered_ = true;
+        }
+    }
     pending_ += QStringLiteral("\",");
+}
+
+bool Writer::TakeAltered()
+{
+    const bool was = altered_;
+    altered_ = false;
+    return was;
 }
 
 void Writer::Text(const vb::Variant& v)

@@ -44,12 +44,16 @@ public:
     void Number(double v);
     // The value's number: Null and "" give 0.
     void Number(const vb::Variant& v);
+    // A double quote directly before a comma of the text would end the value early
+    // at the peer, so that one becomes a full-width "＂" (TakeAltered tells).
     void Text(const QString& s);
     // The value's text: Null gives "".
     void Text(const vb::Variant& v);
     // Ends the record: the comma after its last value becomes CR LF.
     void EndRecord();
 
+    // True when a text since the last call had a quote replaced; clears the mark.
+    bool TakeAltered();
     // The text built so far and not yet handed to the file (for tests of records).
     const QString& Pending() const { return pending_; }
 
@@ -57,6 +61,7 @@ private:
     void flush();
     std::unique_ptr<QFile> file_;
     QString pending_;
+    bool altered_ = false;
 };
 
 // Line 1 of a site-record file.

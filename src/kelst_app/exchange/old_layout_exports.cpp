@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/value_conversion.h"
 #include "exchange/exchange_archives.h"
+#include "exchange/exchange_file.h"
 #include "exchange/exchange_rows.h"
 #include "exchange/old_layout.h"
 #include "exchange/site_exchange.h"
@@ -31,6 +32,22 @@ const QString kSub = QStringLiteral("サブテーブル");
 const QString kIdx1 = QStringLiteral("IDX1");
 
 void warn(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
+
+QString siteLabel(const vb::Variant& number, const vb::Variant& n1, const vb::Variant& n2)
+{
+    return vb::RTrim(DAV_EVI::NullToEmpty(number).toText()) + NumberText(DAV_EVI::NullToNumber(n1).numberValue()) + u'-' +
+           NumberText(DAV_EVI::NullToNumber(n2).numberValue());
+}
+
+// Names the sites whose texts had a quote before a comma replaced.
+void warnAltered(const QString& municipality, const QStringList& sites)
+{
+    if (sites.isEmpty()) return;
+    warn(QStringLiteral("「") + municipality +
+         QStringLiteral("」の次の標準宅地は、文字の中の「\"」が区切り文字「,」の直前にあったため、"
+                        "全角の「＂」に置き換えて作成しました。\n") +
+         sites.join(QStringLiteral("\n")));
+}
 
 QString workCopyPath(double municipalityNumber, Kind kind)
 {
@@ -124,6 +141,8 @@ Outcome exportSites(double number, const QString& name, const Choices& c, const 
     old_layout::WriteSiteHeader(held.writer, c.form, count);
     view.SetMeterRange(static_cast<int>(rows));
     long written = 0;
+    QStringList altered;
+    held.writer.TakeAltered();
     std::vector<vb::Variant> key(5);
     for (rewind(main); !main.IsEOF(); main.MoveNext()) {
         const std::vector<vb::Variant>& values = main.Values();
@@ -139,12 +158,14 @@ Outcome exportSites(double number, const QString& name, const Choices& c, const 
             if (pos.table == SiteTable::Sub) return hasSub ? sub.Value(at) : vb::Variant::null();
             return values[static_cast<std::size_t>(at)];
         });
+        if (held.writer.TakeAltered()) altered << siteLabel(key[2], key[3], key[4]);
         ++written;
         view.SetMeterPosition(static_cast<int>(written));
     }
     view.SetMeterPosition(0);
     held.close();
     placeCopy(work, folder);
+    warnAltered(name, altered);
     return Outcome::Done;
 }
 
@@ -243,6 +264,8 @@ Outcome exportKind(Kind kind, double number, const QString& name, const Choices&
     old_layout::WriteCountLine(w, count * spec.rowsPerSite);
     view.SetMeterRange(static_cast<int>(count));
     long done = 0;
+    QStringList altered;
+    w.TakeAltered();
     std::vector<vb::Variant> key(spec.rowsPerSite > 1 ? 6 : 5);
     key[0] = vb::Variant(number);
     key[1] = vb::Variant(name);
@@ -283,12 +306,14 @@ Outcome exportKind(Kind kind, double number, const QString& name, const Choices&
             }
             w.EndRecord();
         }
+        if (w.TakeAltered()) altered << siteLabel(key[2], key[3], key[4]);
         ++done;
         view.SetMeterPosition(static_cast<int>(done));
     }
     view.SetMeterPosition(0);
     held.close();
     placeCopy(work, folder);
+    warnAltered(name, altered);
     return Outcome::Done;
 }
 

@@ -434,11 +434,11 @@ void kl_08::CSCmdBtn2_Click(int index)
 
 // --- load and save ----------------------------------------------------------------
 
-void kl_08::askToSaveShown()
+bool kl_08::askToSaveShown()
 {
-    if (key_.number == 0 || dirty_ != 1) return;
-    if (ui::MsgBox(key_.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK)
-        SaveGroupClassTable();
+    if (key_.number == 0 || dirty_ != 1) return true;
+    return app::AskToSaveBeforeLeaving(key_.name + QStringLiteral("を保存しますか？"),
+                                       [this] { return SaveGroupClassTable(); });
 }
 
 void kl_08::fillRows(const std::vector<groups::GroupListRow>& rows)
@@ -464,7 +464,13 @@ void kl_08::fillRows(const std::vector<groups::GroupListRow>& rows)
 
 void kl_08::LoadGroupClassTable()
 {
-    askToSaveShown();
+    if (!askToSaveShown()) {
+        // Back to the municipality shown, its edits still on screen.
+        ImNumber1[0]->setValue(static_cast<int>(key_.number));
+        ImText1[0]->setText(key_.name);
+        return;
+    }
+    dirty_ = 0;  // saved, or thrown away by the user: the next municipality starts unchanged
     key_.number = ImNumber1[0]->value();
     key_.name = ImText1[0]->text();
     if (key_.number == 0) {
@@ -574,11 +580,8 @@ void kl_08::List1_DblClick() { pickList_->Choose(); }
 
 void kl_08::closeEvent(QCloseEvent* event)
 {
-    app::CloseHostedWindow(event, closed_, [this] {
+    app::CloseHostedWindowIf(event, closed_, [this] { return askToSaveShown(); }, [this] {
         kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
-        if (dirty_ == 1 &&
-            ui::MsgBox(key_.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK)
-            SaveGroupClassTable();
         DAV_EVI::SaveGridLayout(vaSpread1, QStringLiteral("kl_08"), QStringLiteral("vaSpread1"));
         ime_.ReleaseContext();
     });

@@ -104,7 +104,8 @@ private:
     void setCell(int col, int row, const QString& text);
     // Rows the marking commands act on: the selected block, else the active row.
     std::pair<int, int> chosenRows() const;
-    void askToSaveShown();
+    // The leave question for unsaved edits; false when the user stays or the save failed.
+    bool askToSaveShown();
     void printSheets();
     void showGroupMenu(int row);
     QString dataFileFolder() const;

@@ -50,7 +50,9 @@ public:
     void ListOldDataFiles();
     // Copies every ordinary file of the source folder into the target folder; files
     // of the old database engine are converted into the system's own files.
-    void IKOU_Copy(const QString& source, const QString& target);
+    // Copies (and converts) the files of a folder of the old installation; the number
+    // of files that did not arrive or could not be converted.
+    int IKOU_Copy(const QString& source, const QString& target);
     // Writes the list row of the active row after a data-file migration.
     void zpfConvert();
     // Writes data-file list row `no` from that data file's title record, in the

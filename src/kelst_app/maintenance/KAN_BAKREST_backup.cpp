@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -35,7 +36,9 @@ double freeOf(const QString& folder)
 
 // Packs the ordinary files directly in folder (the set's own files aside) into
 // archive and reads it back. 0 when done; the report goes to output.
-int Pack(const QString& folder, const QString& archivePath, const QString& baseName, QString& output)
+// A file given as origin goes in too, under its own name.
+int Pack(const QString& folder, const QString& archivePath, const QString& baseName, QString& output,
+         const QString& origin = QString())
 {
     std::vector<archive::Item> items;
     qint64 total = 0;
@@ -46,6 +49,7 @@ int Pack(const QString& folder, const QString& archivePath, const QString& baseN
         items.push_back({file, fi.fileName(), false});
         total += fi.size();
     }
+    if (!origin.isEmpty()) items.push_back({origin, QFileInfo(origin).fileName(), false});
     const archive::Result written = archive::writeLha(archivePath, items);
     if (!written.ok) {
         output = written.report;
@@ -112,8 +116,17 @@ void KAN_BAKREST::COPY_START()
 
     const QString archivePath = TargetFolder + base + QStringLiteral(".lzh");
     ArchiverCommand = QStringLiteral("a -n1 -d1 ") + archivePath + QStringLiteral(" ") + TargetFolder + QStringLiteral("*.*");
+    // A data file's set names the data file it was made from.
+    const bool dataFileSet = BackupKind == QStringLiteral("KL_FILE");
+    const kelst::backup::Origin origin{DataFileNumber, kelst::backup::DataFileTitle(DataFileNumber)};
+    QTemporaryDir originFolder;
+    QString originFile;
+    if (dataFileSet && originFolder.isValid()) {
+        originFile = originFolder.filePath(kelst::backup::OriginMemberName(base));
+        if (!kelst::backup::WriteOrigin(originFile, origin)) originFile.clear();
+    }
     setCursor(Qt::WaitCursor);
-    const int packed = Pack(TargetFolder, archivePath, base, ArchiverOutput);
+    const int packed = Pack(TargetFolder, archivePath, base, ArchiverOutput, originFile);
     unsetCursor();
     if (!ZkGlobal::FileExists(archivePath)) {
         if (packed != 0)
@@ -139,6 +152,23 @@ void KAN_BAKREST::COPY_START()
                        .arg(room.neededMB),
                    ui::vbCritical | ui::vbOKOnly);
         return;
+    }
+    // A set of another data file at the destination is not replaced without asking.
+    if (dataFileSet && ZkGlobal::FileExists(d + base + QStringLiteral(".LST")) &&
+        ZkGlobal::FileExists(d + kelst::backup::PieceName(base, 0))) {
+        const std::optional<kelst::backup::Origin> there =
+            kelst::backup::ReadOrigin(fs::resolve(d + kelst::backup::PieceName(base, 0)), base);
+        if (there && there->number != origin.number) {
+            const QString ask = QStringLiteral("バックアップ先には別のデータファイルのバックアップがあります。\r\n\r\n") +
+                                QStringLiteral("バックアップ先：") + kelst::backup::OriginText(*there) + QStringLiteral("\r\n") +
+                                QStringLiteral("今回：") + kelst::backup::OriginText(origin) + QStringLiteral("\r\n\r\n") +
+                                QStringLiteral("上書きしても良いですか？");
+            if (ui::MsgBox(ask, ui::vbExclamation | ui::vbYesNo | ui::vbDefaultButton2) != ui::vbYes) {
+                TrashFiles(archivePath);
+                ui::MsgBox(QStringLiteral("処理がｷｬﾝｾﾙされました。"), ui::vbExclamation | ui::vbOKOnly);
+                return;
+            }
+        }
     }
     if (!CopyWithRetry(archivePath, TargetFolder + kelst::backup::PieceName(base, 0))) return;
     const std::int32_t count = 1;

@@ -84,8 +84,9 @@ void KAN_BAKREST::ListOldDataFiles()
     }
 }
 
-void KAN_BAKREST::IKOU_Copy(const QString& source, const QString& target)
+int KAN_BAKREST::IKOU_Copy(const QString& source, const QString& target)
 {
+    int failed = 0;
     SetStatus(QStringLiteral("ただ今、移行中・・・"));
     repaint();
     const QString to = fs::resolve(target);
@@ -101,7 +102,7 @@ void KAN_BAKREST::IKOU_Copy(const QString& source, const QString& target)
             databases << file;
             continue;
         }
-        DAV_EVI::CopyFileWithPrompt(file, fs::join(to, QFileInfo(file).fileName()), 0);
+        if (DAV_EVI::CopyFileWithPrompt(file, fs::join(to, QFileInfo(file).fileName()), 0) == 0) ++failed;
     }
     QStringList failures;
     for (const QString& file : databases) {
@@ -111,6 +112,7 @@ void KAN_BAKREST::IKOU_Copy(const QString& source, const QString& target)
     if (!failures.isEmpty()) ui::MsgBox(failures.join(QStringLiteral("\r\n\r\n")), ui::vbExclamation | ui::vbOKOnly);
     SetStatus(QStringLiteral("移行しました。"));
     repaint();
+    return failed + static_cast<int>(failures.size());
 }
 
 void KAN_BAKREST::ReinstallCodeTable001()
@@ -141,7 +143,15 @@ void KAN_BAKREST::IKOU_START()
         ui::MsgBox(QStringLiteral("『参照』ﾎﾞﾀﾝを押して復元元を指定してください。"), ui::vbExclamation | ui::vbOKOnly);
         return;
     }
+    // Nothing ticked is nothing to migrate: said so, instead of a run reported as done.
+    bool anyTicked = KanDataCheck->isChecked();
+    for (QCheckBox* tick : KanMstCheck) anyTicked = anyTicked || tick->isChecked();
+    if (!anyTicked) {
+        ui::MsgBox(QStringLiteral("移行する項目にチェックを入れてください。"), ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
     const kelst::RuntimeState& s = kelst::State();
+    int failed = 0;
     auto noSource = [] {
         ui::MsgBox(QStringLiteral("読込元が指定されていないか、正しくありません。"), ui::vbExclamation | ui::vbOKOnly);
     };
@@ -170,7 +180,7 @@ void KAN_BAKREST::IKOU_START()
         const QString ask = QStringLiteral("旧 ") + vb::Format(vb::Variant(oldNumber), u"##0") + QStringLiteral("行目のデーターを") +
                             vb::Format(vb::Variant(row), u"##0") + QStringLiteral("行目にデーターを移行しても良いですか？");
         if (ui::MsgBox(ask, ui::vbQuestion | ui::vbOKCancel) == ui::vbOK) {
-            IKOU_Copy(source, target);
+            failed += IKOU_Copy(source, target);
             zpfConvert();
         }
     }
@@ -193,15 +203,21 @@ void KAN_BAKREST::IKOU_START()
             noSource();
             return;
         }
-        IKOU_Copy(source, step.target);
+        failed += IKOU_Copy(source, step.target);
         step.after(*this);
     }
     if (KanMstCheck[3]->isChecked()) {
         for (const char16_t* sub : {u"CsvTemplate", u"CsvTemplate/Exp", u"CsvTemplate/Imp", u"CsvTemplate/ZeVed"}) {
             const QString source = oldPlace(oldFolder, QString::fromUtf16(sub));
             if (!ZkGlobal::FolderExists(source)) continue;
-            IKOU_Copy(source, fs::join(s.RootFolder, QString::fromUtf16(sub)));
+            failed += IKOU_Copy(source, fs::join(s.RootFolder, QString::fromUtf16(sub)));
         }
+    }
+    if (failed > 0) {
+        ui::MsgBox(QStringLiteral("移行処理は終了しましたが、") + QString::number(failed) +
+                       QStringLiteral("件のファイルを移行できませんでした。"),
+                   ui::vbExclamation | ui::vbOKOnly);
+        return;
     }
     ui::MsgBox(QStringLiteral("移行処理は終了しました。\r\n\r\n"), ui::vbExclamation | ui::vbOKOnly);
 }

@@ -171,6 +171,24 @@ void KAN_BAKREST::RESTOR_START()
         }
     }
 
+    // A data file's set made from another data file is restored only when the user
+    // says so.
+    const bool dataFileSet = BackupKind == QStringLiteral("KL_FILE");
+    if (dataFileSet) {
+        const std::optional<kelst::backup::Origin> from = kelst::backup::ReadOrigin(archivePath, base);
+        if (from && from->number != DataFileNumber) {
+            const kelst::backup::Origin into{DataFileNumber, kelst::backup::DataFileTitle(DataFileNumber)};
+            const QString ask = QStringLiteral("このバックアップは別のデータファイルから作成されています。\r\n\r\n") +
+                                QStringLiteral("バックアップ元：") + kelst::backup::OriginText(*from) + QStringLiteral("\r\n") +
+                                QStringLiteral("復元先：") + kelst::backup::OriginText(into) + QStringLiteral("\r\n\r\n") +
+                                QStringLiteral("復元しても良いですか？");
+            if (ui::MsgBox(ask, ui::vbExclamation | ui::vbYesNo | ui::vbDefaultButton2) != ui::vbYes) {
+                ui::MsgBox(QStringLiteral("処理がｷｬﾝｾﾙされました。"), ui::vbExclamation | ui::vbOKOnly);
+                return;
+            }
+        }
+    }
+
     // Check and extract into the staging folder.
     const QString extracted = stage + QStringLiteral("extracted");
     ArchiverCommand = QStringLiteral("e -+ -n1 -a1 -x0 -c1 -f0 -jp1 ") + TargetFolder + base + QStringLiteral(".LZH ") +
@@ -191,6 +209,8 @@ void KAN_BAKREST::RESTOR_START()
         failed(damagedSet);
         return;
     }
+    // The origin note belongs to the set, not to the data file.
+    if (dataFileSet) QFile::remove(fs::join(extracted, kelst::backup::OriginMemberName(base)));
     const QStringList restored = QDir(extracted).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     ArchiverOutput = QStringLiteral("%1 個のファイルを復元しました。").arg(restored.size());
 

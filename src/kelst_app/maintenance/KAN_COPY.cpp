@@ -8,6 +8,8 @@
 #include "common/value_conversion.h"
 #include "common/window_positions.h"
 #include "maintenance/maintenance_files.h"
+#include "platform/fs/files.h"
+#include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
@@ -193,13 +195,32 @@ void KAN_COPY::Data_Copy_Kelst(std::int32_t iny, std::int32_t destination)
     // over the word that the copy is done.
     Label2_2->show();
     repaint();
-    for (const QString& file : kelst::maintenance::OrdinaryFiles(sourceFolder))
-        DAV_EVI::CopyFileWithPrompt(file, ZkGlobal::AddTrailingBackslash(targetFolder) + QFileInfo(file).fileName(), -1);
+    // The copy is made in a staging folder beside the target and takes the target's
+    // place only when every file arrived: a failed copy never leaves a mix of the
+    // two data files. The target's sub-folders are kept.
+    const QStringList files = kelst::maintenance::OrdinaryFiles(sourceFolder);
+    const bool copied = fs::replaceFolder(
+        targetFolder,
+        [&](const QString& staging) {
+            for (const QString& file : files)
+                if (fs::copyFile(file, fs::join(staging, QFileInfo(file).fileName())) != fs::FileError::None)
+                    return false;
+            return true;
+        },
+        true);
+    if (!copied) {
+        Label2_2->hide();
+        ui::MsgBox(QStringLiteral("複写できませんでした。複写先のデーターは変更していません。"),
+                   ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
 
     QString title, era, appraiser;
     double year = 0;
     const QString listPath = ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + QStringLiteral("kl_FILE.MDB");
-    DAV_EVI::WithDatabase(listPath, [&](jet::Database& db) {
+    // The list's row is part of the copy: a failure to write it was shown and is no
+    // completed copy.
+    const bool listed = DAV_EVI::WithDatabase(listPath, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(iny))});
@@ -216,6 +237,7 @@ void KAN_COPY::Data_Copy_Kelst(std::int32_t iny, std::int32_t destination)
         rs->SetValue(QStringLiteral("担当不動産鑑定士"), vb::Variant(appraiser));
         rs->Update();
     });
+    if (!listed) return;
     if (kl_file* list = kl_file::Loaded(); list && list->vaSpread1)
         list->vaSpread1->SetRowTexts(destination, {era, vb::CStr(vb::Variant(year)), title, appraiser});
     Label2_2->hide();

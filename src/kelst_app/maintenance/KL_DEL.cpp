@@ -152,23 +152,40 @@ QString KL_DEL::TargetFolder()
 
 void KL_DEL::cmdGetAll_Click()
 {
+    grid::SpreadGrid& g = *ssHyotaku;
+    auto ticked = [&](int r) {
+        g.SetCol(1);
+        g.SetRow(r);
+        return g.CellType() == grid::kTypeCheck && vb::Val(spread_.CellValue(1, r).toText()) != 0;
+    };
+    // Nothing ticked is nothing to delete: said so, instead of a run reported as done.
+    bool anyTicked = false;
+    for (int r = 1; r <= g.MaxRows() && !anyTicked; ++r) anyTicked = ticked(r);
+    if (!anyTicked) {
+        ui::MsgBox(QStringLiteral("削除するファイルにチェックを入れてください。"), ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
     const QString ask = QStringLiteral("注意!\r\n\r\n□チェックの入っているファイルを削除しても良いですか？\r\n\r\n"
                                        "(データファイルは、ごみ箱へ移動します。)\r\n\r\n");
     if (ui::MsgBox(ask, ui::vbYesNo | ui::vbQuestion) != ui::vbYes) return;
+    const QString folder = TargetFolder();
+    // Only the open data file's own folder is ever emptied.
+    const bool folderSound = kelst::maintenance::IsDataFileFolder(folder);
+    // The question promised the trash: where none can take the files they would be
+    // gone for good, which the user is told and asked about first.
+    if (folderSound && !fs::canTrash(folder) &&
+        ui::MsgBox(QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n"
+                                  "削除しても良いですか？"),
+                   ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) != ui::vbYes)
+        return;
     cmdGetAll->setEnabled(false);
     cmdGetAll->repaint();
     CSMeter2->setRange(0, kRows);
     CSMeter2->setValue(0);
-    const QString folder = TargetFolder();
-    // Only the open data file's own folder is ever emptied.
-    const bool folderSound = kelst::maintenance::IsDataFileFolder(folder);
-    grid::SpreadGrid& g = *ssHyotaku;
+    QStringList left;
     for (int r = 1; r <= g.MaxRows(); ++r) {
         CSMeter2->setValue(CSMeter2->value() + 1);
-        g.SetCol(1);
-        g.SetRow(r);
-        if (g.CellType() != grid::kTypeCheck) continue;
-        if (vb::Val(spread_.CellValue(1, r).toText()) == 0) continue;
+        if (!ticked(r)) continue;
         if (!folderSound) continue;
         for (int c = 3; c <= g.MaxCols(); ++c) {
             const QString name = spread_.CellText(c, r).toText();
@@ -176,13 +193,19 @@ void KL_DEL::cmdGetAll_Click()
             lblMsg->setText(QStringLiteral("'") + name + QStringLiteral("'を削除しています..."));
             lblMsg->repaint();
             const QString target = folder + name;
+            bool gone = true;
             if (name.contains(u'*') || name.contains(u'?'))
-                kelst::maintenance::TrashFiles(target);
+                gone = kelst::maintenance::TrashFiles(target);
             else if (ZkGlobal::FileExists(target))
-                kelst::maintenance::TrashFiles(target);
+                gone = kelst::maintenance::TrashFiles(target);
+            if (!gone) left << name;
         }
     }
-    ui::MsgBox(QStringLiteral("完了しました！"), ui::vbInformation | ui::vbOKOnly);
+    if (left.isEmpty())
+        ui::MsgBox(QStringLiteral("完了しました！"), ui::vbInformation | ui::vbOKOnly);
+    else
+        ui::MsgBox(QStringLiteral("削除できなかったファイルがあります。\r\n\r\n") + left.join(QStringLiteral("\r\n")),
+                   ui::vbExclamation | ui::vbOKOnly);
     lblMsg->clear();
     CSMeter2->setValue(0);
     cmdGetAll->setEnabled(true);

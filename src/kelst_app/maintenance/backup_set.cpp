@@ -1,12 +1,18 @@
 #include "maintenance/backup_set.h"
 
 #include "common/app_folder.h"
+#include "common/database_access.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "common/settings_files.h"
+#include "common/value_conversion.h"
+#include "platform/archive/archive.h"
+#include "common/data_file_folder.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -98,6 +104,48 @@ Room RoomFor(std::int64_t archiveLength, double freeBytes)
 QString PieceName(const QString& baseName, int k)
 {
     return baseName + QStringLiteral(".") + QStringLiteral("%1").arg(k, 3, 10, QChar(u'0'));
+}
+
+QString OriginMemberName(const QString& baseName) { return baseName + QStringLiteral(".INF"); }
+
+QString DataFileTitle(std::int32_t number)
+{
+    const QString header = ZkGlobal::AddTrailingBackslash(DataFileFolder(number)) + QStringLiteral("kl_01.MDB");
+    if (number < 1 || !ZkGlobal::FileExists(header)) return QString();
+    QString title;
+    DAV_EVI::WithDatabase(header, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
+        if (!rs->NoMatch()) title = vb::RTrim(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("タイトル"))).toText());
+    });
+    return title;
+}
+
+bool WriteOrigin(const QString& path, const Origin& origin)
+{
+    ZkGlobal::WriteIniString(QStringLiteral("Backup"), QStringLiteral("DataFileNumber"), path, QString::number(origin.number));
+    ZkGlobal::WriteIniString(QStringLiteral("Backup"), QStringLiteral("Title"), path, origin.title);
+    return ZkGlobal::ReadIniString(QStringLiteral("Backup"), QStringLiteral("DataFileNumber"), path) ==
+           QString::number(origin.number);
+}
+
+std::optional<Origin> ReadOrigin(const QString& archivePath, const QString& baseName)
+{
+    QTemporaryDir work;
+    if (!work.isValid()) return std::nullopt;
+    const QString file = work.filePath(OriginMemberName(baseName));
+    if (!archive::extractMember(archivePath, OriginMemberName(baseName), file, QString()).ok) return std::nullopt;
+    bool ok = false;
+    const int number =
+        ZkGlobal::ReadIniString(QStringLiteral("Backup"), QStringLiteral("DataFileNumber"), file).toInt(&ok);
+    if (!ok) return std::nullopt;
+    return Origin{number, ZkGlobal::ReadIniString(QStringLiteral("Backup"), QStringLiteral("Title"), file)};
+}
+
+QString OriginText(const Origin& origin)
+{
+    return QString::number(origin.number) + QStringLiteral("行目「") + origin.title + QStringLiteral("」");
 }
 
 }  // namespace kelst::backup

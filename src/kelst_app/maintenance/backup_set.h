@@ -49,4 +49,23 @@ Room RoomFor(std::int64_t archiveLength, double freeBytes);
 // The name of piece k (counting from 0): <base>.NNN.
 QString PieceName(const QString& baseName, int k);
 
+// The data file a set was made from. A data-file set carries it in its archive as
+// the member <base>.INF (an INI file, section [Backup], keys DataFileNumber and
+// Title); the set's own files and manifest are unchanged, and a folder's own
+// <base>.* files are never packed, so the member never travels twice.
+struct Origin {
+    std::int32_t number = 0;
+    QString title;
+};
+QString OriginMemberName(const QString& baseName);
+// The title of data file n as its title record holds it; "" when none.
+QString DataFileTitle(std::int32_t number);
+// Writes the origin file; false when it could not be written.
+bool WriteOrigin(const QString& path, const Origin& origin);
+// The origin an archive carries; nullopt for an archive without one (a set of
+// another kind, or made before sets carried it) or one that cannot be read.
+std::optional<Origin> ReadOrigin(const QString& archivePath, const QString& baseName);
+// "5行目「タイトル」".
+QString OriginText(const Origin& origin);
+
 }  // namespace kelst::backup

@@ -503,13 +503,19 @@ void FrmMapExp::closeEvent(QCloseEvent* event)
 {
     event->accept();
     if (closed_) return;
+    const QString name = Cbo[0]->currentText();
+    if (!name.isEmpty() && name != kAutoTemplate) {
+        const int buttons = (app::ProgramEnding() ? ui::vbYesNo : ui::vbYesNoCancel) | ui::vbQuestion;
+        const int answer = ui::MsgBox(QStringLiteral("現在の設定リストを保存しますか？"), buttons);
+        if (answer == ui::vbCancel) {
+            event->ignore();
+            return;
+        }
+        if (answer == ui::vbYes) SaveOrDeleteTemplate(2, false);
+    }
     closed_ = true;
     List1->hide();
     MduWnd::SaveFormPosition(this);
-    const QString name = Cbo[0]->currentText();
-    if (!name.isEmpty() && name != kAutoTemplate &&
-        ui::MsgBox(QStringLiteral("現在の設定リストを保存しますか？"), ui::vbQuestion | ui::vbYesNo) == ui::vbYes)
-        SaveOrDeleteTemplate(2, false);
     WriteSetting(QStringLiteral("IniName"), Cbo[0]->currentText());
     SaveOrDeleteTemplate(2, true);
     SaveSettings();

@@ -142,7 +142,10 @@ QString TextFieldText(const QString& value)
     QString text = vb::RTrim(value);
     if (text.isEmpty()) return QString();
     text = RemoveLineBreaks(text);
-    text.replace(u'"', u'＂');
+    // Only a quote the reader would take for the end of the field is replaced: one
+    // directly before the separator or a line end. Any other quote reads as it is.
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == u'"' && (text[i + 1] == u',' || text[i + 1] == u'\r' || text[i + 1] == u'\n')) text[i] = u'＂';
     return u'"' + text + u'"';
 }
 

@@ -36,8 +36,9 @@ QString NumberFieldText(double value);
 // The value with at least `digits` digits, zero-padded, in double quotes.
 QString CodeFieldText(double value, int digits);
 // The text without trailing half-width blanks and CR LF pairs, in double quotes; a
-// double quote inside becomes a full-width one, so that no reader takes it for the
-// end of the field. An empty or blank text gives an empty field.
+// double quote directly before a comma or a line end inside becomes a full-width one,
+// so that no reader takes it for the end of the field; other quotes stay. An empty or
+// blank text gives an empty field.
 QString TextFieldText(const QString& value);
 
 // A source field as a number: a whole number text ("1,234", " 35.5 ", "-3", "1e3")

@@ -403,13 +403,13 @@ void kl_03::onChange(int col, int row)
 
 // --- load and save --------------------------------------------------------------
 
-void kl_03::askToSaveShown()
+bool kl_03::askToSaveShown()
 {
-    if (key_.number == 0 || dirty_ != 1) return;
-    if (ui::MsgBox(key_.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK) {
+    if (key_.number == 0 || dirty_ != 1) return true;
+    return app::AskToSaveBeforeLeaving(key_.name + QStringLiteral("を保存しますか？"), [this] {
         SaveCorrectionOptions(key_.number);
-        SaveMemoPrices();
-    }
+        return SaveMemoPrices();
+    });
 }
 
 void kl_03::fillGrid(const memoprice::MemoSheet& sheet)
@@ -529,7 +529,13 @@ void kl_03::ImNumber1_Enter()
     pickList_->LookUpTypedNumber();
     // The municipality shown is saved with its own options before anything of the
     // new one is read.
-    askToSaveShown();
+    if (!askToSaveShown()) {
+        // Back to the municipality shown, its prices still unsaved on screen.
+        ImNumber1[0]->setValue(static_cast<int>(key_.number));
+        ImText1[0]->setText(key_.name);
+        return;
+    }
+    dirty_ = 0;  // saved, or thrown away by the user: the next municipality starts unchanged
     if (number != key_.number && key_.number != 0) SaveCorrectionOptions(key_.number);
     LoadCorrectionOptions(number);
     LoadMemoPrices();
@@ -733,14 +739,9 @@ bool kl_03::eventFilter(QObject* watched, QEvent* event)
 
 void kl_03::closeEvent(QCloseEvent* event)
 {
-    app::CloseHostedWindow(event, closed_, [this] {
+    app::CloseHostedWindowIf(event, closed_, [this] { return dirty_ != 1 || askToSaveShown(); }, [this] {
         kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
         DAV_EVI::SaveGridLayout(vaSpread1, QStringLiteral("kl_03"), QStringLiteral("vaSpread1"));
-        if (dirty_ == 1 &&
-            ui::MsgBox(key_.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK) {
-            SaveMemoPrices();
-            SaveCorrectionOptions(key_.number);
-        }
         writeWindowSettings();
         if (imeGrid_) imeGrid_->ReleaseContext();
         if (imeSettings_) imeSettings_->ReleaseContext();

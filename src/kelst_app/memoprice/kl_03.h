@@ -168,7 +168,8 @@ private:
     void ratiosOf(int row);
     void correctionsOf(int row);
     void onChange(int col, int row);
-    void askToSaveShown();
+    // The leave question for unsaved prices; false when the user stays or the save failed.
+    bool askToSaveShown();
     void exportCsv();
     void rankColours(bool on);
     QString dataFileFolder() const;

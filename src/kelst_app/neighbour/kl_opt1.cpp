@@ -231,7 +231,7 @@ void kl_opt1::load_kl_01() { showMunicipalities(neighbour::ReadTitleLists(dataFi
 void kl_opt1::LoadOpt1Table()
 {
     Opt1MunicipalityState& m = Opt1Municipality();
-    if (!takeMunicipality(m, true, [this] { SaveOpt1Table(); })) return;
+    if (!takeMunicipality(m, true, [this] { return SaveOpt1Table(); })) return;
     const auto lines = neighbour::ReadPairs(dataFileFolder(), kelst::State().CurrentDataFileNumber, m.number, m.name);
     if (!lines) return;  // reported; the grid stays as it was
     grid::SpreadGrid& g = *vaSpread2;
@@ -244,12 +244,13 @@ void kl_opt1::LoadOpt1Table()
         g.SetRowValues(++r, std::vector<vb::Variant>(line.begin() + 1, line.end()));
     g.SetReDraw(true);
     filling_ = false;
+    m.changed = 0;
 }
 
-void kl_opt1::SaveOpt1Table()
+bool kl_opt1::SaveOpt1Table()
 {
     Opt1MunicipalityState& m = Opt1Municipality();
-    if (!canSave(m)) return;
+    if (!canSave(m)) return false;
     // Lines up to the last one that holds anything; the mark alone is no pair.
     int last = 0;
     for (int r = 1; r <= vaSpread2->MaxRows(); ++r)
@@ -258,9 +259,11 @@ void kl_opt1::SaveOpt1Table()
     std::vector<neighbour::PairLine> lines(static_cast<std::size_t>(last));
     for (int r = 1; r <= last; ++r)
         for (int c = 2; c <= neighbour::kPairColumns; ++c) lines[r - 1][c] = vb::Variant(CellText(*vaSpread2, c, r));
-    if (!neighbour::WritePairs(dataFileFolder(), kelst::State().CurrentDataFileNumber, m.number, m.name, lines)) return;
+    if (!neighbour::WritePairs(dataFileFolder(), kelst::State().CurrentDataFileNumber, m.number, m.name, lines))
+        return false;
     ui::MsgBox(m.name + QStringLiteral("を保存しました！"), ui::vbInformation);
     m.changed = 0;
+    return true;
 }
 
 // --- toolbar ----------------------------------------------------------------------
@@ -281,6 +284,7 @@ void kl_opt1::HandleToolbarCommand(const QString& id)
         g.Action(grid::kActionInsertRow);
         g.SetRowHeight(-1, 11.59);
         filling_ = false;
+        Opt1Municipality().changed = 1;
     } else if (id == u"ID_行削除") {
         if (!ask(rowText() + QStringLiteral("行目を削除しても良いですか？"))) return;
         if (row < 1 || row > g.MaxRows()) return;
@@ -290,20 +294,24 @@ void kl_opt1::HandleToolbarCommand(const QString& id)
         g.SetRowHeight(-1, 11.59);
         g.SetMaxRows(g.MaxRows() - 1);
         filling_ = false;
+        Opt1Municipality().changed = 1;
     } else if (id == u"ID_印行削除") {
         if (!ask(QStringLiteral("印のついている行を削除しても良いですか？"))) return;
         filling_ = true;
         const int count = g.MaxRows();
+        bool deleted = false;
         for (int r = 1, examined = 0; examined < count; ++examined) {
             if (CellText(g, 1, r) == u"1") {
                 g.SetRow(r);
                 g.Action(grid::kActionDeleteRow);
+                deleted = true;
             } else {
                 ++r;
             }
         }
         g.SetMaxRows(count);
         filling_ = false;
+        if (deleted) Opt1Municipality().changed = 1;
     } else if (id == u"ID_標準宅地番号順並替") {
         const int last = g.DataRowCnt();
         if (last < 2) return;
@@ -319,6 +327,7 @@ void kl_opt1::HandleToolbarCommand(const QString& id)
         }
         g.Action(grid::kActionSort);
         filling_ = false;
+        Opt1Municipality().changed = 1;
     } else if (id == u"ID_一括価格更新") {
         SSCommand1_Click(1);
         if (ask(QStringLiteral("印のついている市区町村の情報を更新しても良いですか？"))) data_kousin();
@@ -337,10 +346,7 @@ void kl_opt1::CSCmdBtn1_Click(int index)
         vaSpread2->SetRow(1);
         vaSpread2->Action(grid::kActionActiveCell);
         break;
-    case 1:
-        SaveOpt1Table();
-        Opt1Municipality().changed = 0;
-        break;
+    case 1: SaveOpt1Table(); break;
     case 2: neighbour::MarkAll(*vaSpread1, true); break;
     case 3: neighbour::MarkAll(*vaSpread1, false); break;
     case 4: kl_opt1_prn(MduPrint_V7::kPrinter); break;
@@ -549,4 +555,8 @@ void kl_opt1::ImNumber1_Enter()
     vaSpread2->Action(grid::kActionActiveCell);
 }
 
-void kl_opt1::keepOnClose() { SaveOpt1Table(); }
+// Closing stores the rows; a save that failed or was refused while rows were
+// changed keeps the window, so the changes are not lost behind the message.
+bool kl_opt1::mayClose() { return SaveOpt1Table() || Opt1Municipality().changed != 1; }
+
+void kl_opt1::keepOnClose() {}

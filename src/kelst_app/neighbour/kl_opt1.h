@@ -27,7 +27,8 @@ public:
     void Disp() override;
     void load_kl_01();
     void LoadOpt1Table();
-    void SaveOpt1Table();
+    // True when the rows were written; only then is the municipality unchanged again.
+    bool SaveOpt1Table();
     void kl_opt1_prn(std::int16_t kind);
     void data_kousin();
     void mst_name(int index);
@@ -51,6 +52,7 @@ public:
     int PickListMode() const { return pickListMode_; }
 
 protected:
+    bool mayClose() override;
     void keepOnClose() override;
     void resizeEvent(class QResizeEvent* event) override;
 

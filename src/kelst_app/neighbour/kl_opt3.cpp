@@ -232,7 +232,7 @@ void kl_opt3::load_kl_01()
 void kl_opt3::LoadOpt3Table(bool print)
 {
     Opt3MunicipalityState& m = Opt3Municipality();
-    if (!takeMunicipality(m, !print, [this] { SaveOpt3Table(); })) return;
+    if (!takeMunicipality(m, !print, [this] { return SaveOpt3Table(); })) return;
     grid::SpreadGrid& g = *vaSpread2;
     filling_ = true;
     g.SetMaxRows(0);
@@ -254,20 +254,23 @@ void kl_opt3::LoadOpt3Table(bool print)
         g.SetRowValues(++r, std::vector<vb::Variant>(line.begin() + 1, line.end()));
     g.SetReDraw(true);
     filling_ = false;
+    m.changed = 0;
     sortKeys_ = {{{0, 0}, {8, 2}, {2, 1}, {12, 1}}};
 }
 
-void kl_opt3::SaveOpt3Table()
+bool kl_opt3::SaveOpt3Table()
 {
     Opt3MunicipalityState& m = Opt3Municipality();
-    if (!canSave(m)) return;
+    if (!canSave(m)) return false;
     std::vector<neighbour::VolumeLine> lines;
     for (int r = 1; r <= vaSpread2->DataRowCnt(); ++r)
         lines.push_back({CellText(*vaSpread2, 3, r), vb::Val(CellText(*vaSpread2, 4, r)),
                          vb::Val(CellText(*vaSpread2, 5, r)), vb::Val(CellText(*vaSpread2, 11, r))});
-    if (!neighbour::WriteVolumes(dataFileFolder(), kelst::State().CurrentDataFileNumber, m.number, m.name, lines)) return;
+    if (!neighbour::WriteVolumes(dataFileFolder(), kelst::State().CurrentDataFileNumber, m.number, m.name, lines))
+        return false;
     ui::MsgBox(m.name + QStringLiteral("を保存しました！"), ui::vbInformation);
     m.changed = 0;
+    return true;
 }
 
 void kl_opt3::DATA_SORT()
@@ -316,6 +319,9 @@ void kl_opt3::kl_opt3_prn(std::int16_t kind)
 {
     const int order = Option2[1]->isChecked() ? 1 : Option2[2]->isChecked() ? 2 : 0;
     const QString folder = dataFileFolder();
+    // Printing loads each marked municipality into the entry grid: unsaved rows are
+    // offered for saving first, and going back prints nothing.
+    if (!askToSave(Opt3Municipality(), [this] { return SaveOpt3Table(); })) return;
     if (!ZkGlobal::FileExists(neighbour::Opt3Path(folder))) {
         ui::MsgBox(QStringLiteral("標準宅地価格一覧表が存在しません！"), ui::vbExclamation);
         return;
@@ -404,10 +410,7 @@ void kl_opt3::CSCmdBtn1_Click(int index)
         vaSpread2->SetRow(1);
         vaSpread2->Action(grid::kActionActiveCell);
         break;
-    case 1:
-        SaveOpt3Table();
-        Opt3Municipality().changed = 0;
-        break;
+    case 1: SaveOpt3Table(); break;
     case 5: DATA_SORT(); break;
     case 2: neighbour::MarkAll(*vaSpread1, true); break;
     case 3: neighbour::MarkAll(*vaSpread1, false); break;
@@ -443,8 +446,6 @@ void kl_opt3::keepOnClose()
                              Option3[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
     ZkGlobal::WriteIniString(QStringLiteral("印刷向き"), QStringLiteral("Option4"), ini,
                              Option4[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
-    const Opt3MunicipalityState& m = Opt3Municipality();
-    if (m.changed == 1 &&
-        ui::MsgBox(m.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK)
-        SaveOpt3Table();
 }
+
+bool kl_opt3::mayClose() { return askToSave(Opt3Municipality(), [this] { return SaveOpt3Table(); }); }

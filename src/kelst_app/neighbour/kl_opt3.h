@@ -24,7 +24,8 @@ public:
     void load_kl_01();
     // print: true when the report loads (no save question, no group-file message).
     void LoadOpt3Table(bool print);
-    void SaveOpt3Table();
+    // True when the rows were written; only then is the municipality unchanged again.
+    bool SaveOpt3Table();
     void DATA_SORT();
     void vq_SEIRI(std::int16_t flag);
     void kl_opt3_prn(std::int16_t kind);
@@ -43,6 +44,7 @@ public:
     QCheckBox* Check1 = nullptr;
 
 protected:
+    bool mayClose() override;
     void keepOnClose() override;
 
 private:

@@ -166,11 +166,19 @@ bool MunicipalityPanelWindow::showMunicipalities(const TitleLists& title)
     return true;
 }
 
-bool MunicipalityPanelWindow::takeMunicipality(MunicipalityState& m, bool offerSave, const std::function<void()>& save)
+bool MunicipalityPanelWindow::askToSave(const MunicipalityState& m, const std::function<bool()>& save)
 {
-    if (offerSave && m.number != 0 && m.changed == 1 &&
-        ui::MsgBox(m.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK)
-        save();
+    if (m.number == 0 || m.changed != 1) return true;
+    return app::AskToSaveBeforeLeaving(m.name + QStringLiteral("を保存しますか？"), save);
+}
+
+bool MunicipalityPanelWindow::takeMunicipality(MunicipalityState& m, bool offerSave, const std::function<bool()>& save)
+{
+    if (offerSave && !askToSave(m, save)) {
+        ImNumber1[0]->setValue(static_cast<int>(m.number));
+        ImText1[0]->setText(m.name);
+        return false;
+    }
     m.number = ImNumber1[0]->value();
     m.name = ImText1[0]->text();
     if (m.number == 0) {
@@ -196,7 +204,7 @@ bool MunicipalityPanelWindow::canSave(const MunicipalityState& m)
 
 void MunicipalityPanelWindow::closeEvent(QCloseEvent* event)
 {
-    app::CloseHostedWindow(event, closed_, [this] {
+    app::CloseHostedWindowIf(event, closed_, [this] { return mayClose(); }, [this] {
         kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
         keepOnClose();
     });

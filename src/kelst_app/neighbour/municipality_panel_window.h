@@ -102,10 +102,18 @@ protected:
     // The entered municipality becomes the one of the entry grid, after offering to
     // save the rows of the one before when they were changed; false, with the
     // message, when no number is entered.
-    bool takeMunicipality(MunicipalityState& m, bool offerSave, const std::function<void()>& save);
+    // The question offers saving, throwing the changes away and going back; going
+    // back, or a save that failed, puts the shown municipality back in the fields and
+    // gives false.
+    bool takeMunicipality(MunicipalityState& m, bool offerSave, const std::function<bool()>& save);
+    // The leave question for the entry grid's changed rows; true when there is nothing
+    // to save or the user saved or threw the changes away.
+    bool askToSave(const MunicipalityState& m, const std::function<bool()>& save);
     // Whether the entry grid can be saved for the municipality; false with the
     // message (silently when there is no municipality).
     bool canSave(const MunicipalityState& m);
+    // Whether the window may close now (asked before anything is kept); false keeps it.
+    virtual bool mayClose() { return true; }
     // What the window keeps when it closes, after the municipality.
     virtual void keepOnClose() = 0;
     void closeEvent(class QCloseEvent* event) override;

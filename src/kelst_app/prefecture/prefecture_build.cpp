@@ -10,6 +10,9 @@
 #include "platform/vb/conversion.h"
 #include "common/data_file_folder.h"
 
+#include <memory>
+#include <set>
+
 namespace kelst {
 
 QString PrefectureFileStem(const QString& prefectureText)
@@ -62,6 +65,7 @@ void BuildPrefectureDatabase(const std::function<void(const QString&)>& showProg
                 if (showProgress) showProgress(prefecture::ProgressText(m));
                 prefecture::MergeMunicipality(db, folder, m.number);
             }
+            prefecture::PruneVanishedSites(db, folder, list);
         });
     });
     if (showProgress) showProgress(QString());
@@ -111,6 +115,86 @@ void MergeMunicipality(jet::Database& target, const QString& folder, double numb
         if (!ZkGlobal::FileExists(path)) continue;
         for (const char16_t* table : s.tables) target.MergeTable(main, path, QString::fromUtf16(table));
     }
+}
+
+long PruneVanishedSites(jet::Database& target, const QString& folder, const std::vector<Municipality>& list)
+{
+    static const QString kKeys[] = {QStringLiteral("市区町村№"), QStringLiteral("市区町村"), QStringLiteral("標準宅地番号"),
+                                    QStringLiteral("標準宅地番号１"), QStringLiteral("標準宅地番号２")};
+    // A site is held by its municipality while any file the build merges holds it.
+    static const char16_t* const kSources[] = {u"_h", u"_m", u"_k"};
+    std::set<double> listed;
+    for (const Municipality& m : list) listed.insert(m.number);
+
+    // The rows go by municipality (the key's first field), so each source file is
+    // opened once and every row is a seek in each.
+    struct Source {
+        jet::DatabasePtr db;
+        std::unique_ptr<jet::Recordset> rows;
+    };
+    std::vector<Source> open;
+    double openNumber = 0;
+    bool opened = false;
+    bool unreadable = false;  // a file that does not open tells nothing: its rows stay
+    auto closeAll = [&] {
+        for (Source& s : open) {
+            s.rows.reset();
+            if (s.db) DAV_EVI::CloseDatabase(s.db);
+        }
+        open.clear();
+    };
+    long deleted = 0;
+    target.BeginTrans();
+    try {
+        auto rs = target.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        if (rs->RecordCount() > 0) rs->MoveFirst();
+        while (!rs->IsEOF()) {
+            std::vector<vb::Variant> key;
+            for (const QString& f : kKeys) key.push_back(rs->Value(f));
+            const double number = vb::CDbl(DAV_EVI::NullToNumber(key[0]));
+            if (!opened || number != openNumber) {
+                closeAll();
+                opened = true;
+                openNumber = number;
+                unreadable = false;
+                if (listed.count(number) != 0) {
+                    for (const char16_t* suffix : kSources) {
+                        const QString path = memoprice::MunicipalityFile(folder, number, suffix);
+                        if (!ZkGlobal::FileExists(path)) continue;
+                        Source s;
+                        DAV_EVI::OpenDatabase(s.db, path);
+                        if (!s.db) {
+                            unreadable = true;
+                            continue;
+                        }
+                        s.rows = s.db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+                        s.rows->SetIndex(QStringLiteral("IDX1"));
+                        open.push_back(std::move(s));
+                    }
+                }
+            }
+            bool keep = unreadable;
+            for (Source& s : open) {
+                if (keep) break;
+                s.rows->Seek(QStringLiteral("="), key);
+                keep = !s.rows->NoMatch();
+            }
+            if (!keep) {
+                rs->Delete();
+                ++deleted;
+            }
+            rs->MoveNext();
+        }
+        rs.reset();
+        closeAll();
+        target.CommitTrans();
+    } catch (...) {
+        closeAll();
+        target.Rollback();
+        throw;
+    }
+    return deleted;
 }
 
 }  // namespace prefecture

@@ -2,7 +2,9 @@
 // The prefecture file kl_<prefecture>.mdb: one row per standard site of every
 // municipality of a data file, merged by site key from the municipalities' site
 // records (main and sub table), memo prices and item contents. Rows are updated or
-// added, never deleted.
+// added; a build then removes the rows of sites no municipality file holds any more
+// and of municipalities no longer in the title, so the file holds what the
+// municipalities hold now.
 
 #include "platform/jet/jet.h"
 
@@ -46,5 +48,11 @@ QString ProgressText(const Municipality& m);
 // prices and item contents from the folder into the open prefecture file; a missing
 // file is passed over. Engine errors reach the caller (vb::Error).
 void MergeMunicipality(jet::Database& target, const QString& folder, double number);
+
+// Deletes, in one transaction, the rows of the open prefecture file whose municipality
+// is not in the list or whose site key none of the municipality's merged files (site
+// records, memo prices, item contents; their 主テーブル) holds. A file that does not
+// open keeps its municipality's rows. The number of rows deleted.
+long PruneVanishedSites(jet::Database& target, const QString& folder, const std::vector<Municipality>& list);
 
 }  // namespace prefecture

@@ -105,7 +105,9 @@ bool SavePrintPattern(const QString& path, const prefecture::PatternTexts& texts
     createIfMissing(path);
     const bool isLast = texts.title == prefecture::kLastPatternTitle;
     bool declined = false;
-    DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+    // A file that cannot be opened or a write that fails was shown in the fatal-error
+    // box and stored nothing: no confirmation follows.
+    const bool done = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         {
             auto main = db.OpenRecordset(kMain, jet::dbOpenTable);
             main->SetIndex(QStringLiteral("IDX1"));
@@ -151,7 +153,7 @@ bool SavePrintPattern(const QString& path, const prefecture::PatternTexts& texts
             throw;
         }
     });
-    if (declined) return false;
+    if (!done || declined) return false;
     if (!isLast) ui::MsgBox(QStringLiteral("登録しました！"), ui::vbInformation);
     return true;
 }

@@ -56,8 +56,9 @@ std::vector<prefecture::PatternTexts> ListPrintPatterns(const QString& path);
 
 // Stores the rows' unlocked cells and the texts under texts.title, creating the file
 // when it is missing. A title already stored beeps and, unless it is "直前", asks
-// before it is replaced; false when the user declined (nothing changed). A user
-// title that is saved is confirmed with "登録しました！".
+// before it is replaced; false when the user declined (nothing changed) or the file
+// could not be opened or written (shown in the fatal-error box, nothing changed). A
+// user title that is saved is confirmed with "登録しました！", never one that was not.
 bool SavePrintPattern(const QString& path, const prefecture::PatternTexts& texts,
                       const std::vector<prefecture::PatternRow>& rows);
 

@@ -222,9 +222,19 @@ void kl_prn_02::PRN_MAIN(int nPrintKbn)
         }
     }
     MduPrint_V7::BeginPrint(kind);
+    // Only a run that put out every page it was asked for is reported as done; a
+    // missing form ends the job (the form was named), a missing site-record file was
+    // named and leaves its site out.
+    bool complete = true;
     if (!list) {
-        kl_print::PrintSiteRecordByLayout(*this, dLoadName1_, szLoadName2_, szLoadName3_, dLoadName4_, dLoadName5_,
-                                          static_cast<std::int16_t>(checkValue(Check1)), kind);
+        const auto outcome = kl_print::PrintSiteRecordByLayout(*this, dLoadName1_, szLoadName2_, szLoadName3_,
+                                                               dLoadName4_, dLoadName5_,
+                                                               static_cast<std::int16_t>(checkValue(Check1)), kind);
+        if (outcome == kl_print::RecordSheetOutcome::JobEnded) {
+            Text1->clear();
+            return;
+        }
+        complete = outcome == kl_print::RecordSheetOutcome::Printed;
     } else {
         CSMeter1->setRange(0, static_cast<int>(sites.size()));
         int sent = 0;
@@ -236,16 +246,22 @@ void kl_prn_02::PRN_MAIN(int nPrintKbn)
             dLoadName5_ = key.SiteNumber2;
             Text1->setText(QStringLiteral("ただ今、「") + key.SiteNumber + sixDigits(key.SiteNumber1) + QStringLiteral("－") +
                            sixDigits(key.SiteNumber2) + QStringLiteral("」印刷中・・・"));
-            kl_print::PrintSiteRecordByLayout(*this, key.MunicipalityNo, key.Municipality, key.SiteNumber,
-                                              key.SiteNumber1, key.SiteNumber2,
-                                              static_cast<std::int16_t>(checkValue(Check1)), kind);
+            const auto outcome = kl_print::PrintSiteRecordByLayout(*this, key.MunicipalityNo, key.Municipality,
+                                                                   key.SiteNumber, key.SiteNumber1, key.SiteNumber2,
+                                                                   static_cast<std::int16_t>(checkValue(Check1)), kind);
+            if (outcome == kl_print::RecordSheetOutcome::JobEnded) {
+                CSMeter1->setValue(0);
+                Text1->clear();
+                return;
+            }
+            if (outcome != kl_print::RecordSheetOutcome::Printed) complete = false;
             CSMeter1->setValue(++sent);
             repaint();
         }
         CSMeter1->setValue(0);
     }
     // A job that could not start has said so in its box; it did not finish.
-    Text1->setText(MduPrint_V7::JobFailed() ? QString() : QStringLiteral("印刷終了しました！"));
+    Text1->setText(complete && !MduPrint_V7::JobFailed() ? QStringLiteral("印刷終了しました！") : QString());
     MduPrint_V7::EndPrint(kind);
 }
 

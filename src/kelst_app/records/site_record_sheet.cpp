@@ -8,6 +8,7 @@
 #include "memoprice/memo_files.h"
 #include "platform/jet/jet.h"
 #include "platform/text/cp932.h"
+#include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
 #include "print/print_job_state.h"
@@ -243,17 +244,26 @@ void fillItems(Sheet sheet, report::Form& form, const records::SheetForm& caller
     stored(u"最有効", u"対象最有効使用");
 }
 
-void printSheet(Sheet sheet, const records::SheetForm& caller, double municipalityNo, const QString& municipality,
+RecordSheetOutcome printSheet(Sheet sheet, const records::SheetForm& caller, double municipalityNo, const QString& municipality,
                 const QString& siteNumber, double siteNumber1, double siteNumber2, std::int16_t locationFlag,
                 MduPrint_V7::PrintKind kind)
 {
-    const QString formPath = MduPrint_V7::FormPath(sheet == Sheet::H21 ? QStringLiteral("kl_02_1") : QStringLiteral("Zkkl_02_1"));
-    if (!ZkGlobal::FileExists(formPath)) return;
+    const QString formName = sheet == Sheet::H21 ? QStringLiteral("kl_02_1") : QStringLiteral("Zkkl_02_1");
+    const QString formPath = MduPrint_V7::FormPath(formName);
+    if (!ZkGlobal::FileExists(formPath)) {
+        // Abandons the job and names the missing form, as every report does.
+        (void)MduPrint_V7::LoadPageForm(formName, kind);
+        return RecordSheetOutcome::JobEnded;
+    }
     // A municipality without a site-record file gives no page; the page is not set up
-    // for it, so that a preview shows no blank page either.
+    // for it, so that a preview shows no blank page either. The user is told why.
     const QString sitePath =
         memoprice::MunicipalityFile(kelst::CurrentDataFileFolder(), municipalityNo, u"_h");
-    if (!ZkGlobal::FileExists(sitePath)) return;
+    if (!ZkGlobal::FileExists(sitePath)) {
+        if (municipalityNo != 0)
+            ui::MsgBox(municipality + QStringLiteral("の標準宅地調書は存在しません！"), ui::vbExclamation);
+        return RecordSheetOutcome::SiteFileMissing;
+    }
 
     // A job that could not start has been reported: no page is laid out for it.
     if (MduPrint_V7::JobFailed()) return;
@@ -265,9 +275,9 @@ void printSheet(Sheet sheet, const records::SheetForm& caller, double municipali
     try {
         form = control.loadForm(formPath);
     } catch (const vb::Error&) {
-        return;
+        return RecordSheetOutcome::Printed;
     }
-    if (!form) return;
+    if (!form) return RecordSheetOutcome::Printed;
     if (sheet == Sheet::H21)
         MduPrint_V7::SetupPage(control, *form, paper, QStringLiteral("横"), 500, 500, 0, true, kind, zoom);
     else
@@ -300,33 +310,37 @@ void printSheet(Sheet sheet, const records::SheetForm& caller, double municipali
     }
     DAV_EVI::CloseDatabase(db);
     step([&] { MduPrint_V7::NextPage(*form, kind); });
+    return RecordSheetOutcome::Printed;
 }
 
 }  // namespace
 
-void PrintSiteRecordByLayout(const records::SheetForm& form, double municipalityNo, const QString& municipality,
-                             const QString& siteNumber, double siteNumber1, double siteNumber2,
-                             std::int16_t locationFlag, MduPrint_V7::PrintKind kind)
+RecordSheetOutcome PrintSiteRecordByLayout(const records::SheetForm& form, double municipalityNo,
+                                           const QString& municipality, const QString& siteNumber, double siteNumber1,
+                                           double siteNumber2, std::int16_t locationFlag, MduPrint_V7::PrintKind kind)
 {
     const int layout = form.Youshiki();
     if (form.YOUSHIKI_H21() == layout)
-        PrintSiteRecordSheetH21(form, municipalityNo, municipality, siteNumber, siteNumber1, siteNumber2, locationFlag, kind);
-    else if (form.YOUSHIKI_H23() == layout)
-        PrintSiteRecordSheetH23(form, municipalityNo, municipality, siteNumber, siteNumber1, siteNumber2, locationFlag, kind);
+        return PrintSiteRecordSheetH21(form, municipalityNo, municipality, siteNumber, siteNumber1, siteNumber2,
+                                       locationFlag, kind);
+    if (form.YOUSHIKI_H23() == layout)
+        return PrintSiteRecordSheetH23(form, municipalityNo, municipality, siteNumber, siteNumber1, siteNumber2,
+                                       locationFlag, kind);
+    return RecordSheetOutcome::NoSheet;
 }
 
-void PrintSiteRecordSheetH21(const records::SheetForm& form, double municipalityNo, const QString& municipality,
-                             const QString& siteNumber, double siteNumber1, double siteNumber2,
-                             std::int16_t locationFlag, MduPrint_V7::PrintKind kind)
+RecordSheetOutcome PrintSiteRecordSheetH21(const records::SheetForm& form, double municipalityNo,
+                                           const QString& municipality, const QString& siteNumber, double siteNumber1,
+                                           double siteNumber2, std::int16_t locationFlag, MduPrint_V7::PrintKind kind)
 {
-    printSheet(Sheet::H21, form, municipalityNo, municipality, siteNumber, siteNumber1, siteNumber2, locationFlag, kind);
+    return printSheet(Sheet::H21, form, municipalityNo, municipality, siteNumber, siteNumber1, siteNumber2, locationFlag, kind);
 }
 
-void PrintSiteRecordSheetH23(const records::SheetForm& form, double municipalityNo, const QString& municipality,
-                             const QString& siteNumber, double siteNumber1, double siteNumber2,
-                             std::int16_t locationFlag, MduPrint_V7::PrintKind kind)
+RecordSheetOutcome PrintSiteRecordSheetH23(const records::SheetForm& form, double municipalityNo,
+                                           const QString& municipality, const QString& siteNumber, double siteNumber1,
+                                           double siteNumber2, std::int16_t locationFlag, MduPrint_V7::PrintKind kind)
 {
-    printSheet(Sheet::H23, form, municipalityNo, municipality, siteNumber, siteNumber1, siteNumber2, locationFlag, kind);
+    return printSheet(Sheet::H23, form, municipalityNo, municipality, siteNumber, siteNumber1, siteNumber2, locationFlag, kind);
 }
 
 }  // namespace kl_print

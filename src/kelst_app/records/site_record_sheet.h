@@ -33,19 +33,28 @@ public:
 
 namespace kl_print {
 
+// How one site's sheet went.
+enum class RecordSheetOutcome {
+    Printed,          // the page went into the job
+    SiteFileMissing,  // the municipality has no site-record file: named to the user, no page
+    JobEnded,         // the report form is missing: the job was abandoned and the form named
+    NoSheet,          // the form's layout is neither sheet
+};
+
 // Prints the site on the sheet of the form's layout: H21 when Youshiki equals
 // YOUSHIKI_H21, H23 when it equals YOUSHIKI_H23, else nothing.
-void PrintSiteRecordByLayout(const records::SheetForm& form, double municipalityNo, const QString& municipality,
+RecordSheetOutcome PrintSiteRecordByLayout(const records::SheetForm& form, double municipalityNo, const QString& municipality,
                              const QString& siteNumber, double siteNumber1, double siteNumber2,
                              std::int16_t locationFlag, MduPrint_V7::PrintKind kind);
 
-// One site on the landscape sheet; every failure is absorbed.
-void PrintSiteRecordSheetH21(const records::SheetForm& form, double municipalityNo, const QString& municipality,
+// One site on the landscape sheet; a missing form or site-record file is told to the
+// user, every other failure is absorbed.
+RecordSheetOutcome PrintSiteRecordSheetH21(const records::SheetForm& form, double municipalityNo, const QString& municipality,
                              const QString& siteNumber, double siteNumber1, double siteNumber2,
                              std::int16_t locationFlag, MduPrint_V7::PrintKind kind);
 
-// One site on the portrait sheet; every failure is absorbed.
-void PrintSiteRecordSheetH23(const records::SheetForm& form, double municipalityNo, const QString& municipality,
+// One site on the portrait sheet; as the landscape sheet.
+RecordSheetOutcome PrintSiteRecordSheetH23(const records::SheetForm& form, double municipalityNo, const QString& municipality,
                              const QString& siteNumber, double siteNumber1, double siteNumber2,
                              std::int16_t locationFlag, MduPrint_V7::PrintKind kind);
 

@@ -897,6 +897,11 @@ void kl_02::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
+    // A refused save keeps the window with the record and its edits on screen.
+    if (!kelst::SaveSiteRecordBeforeLeaving(0) && !app::ProgramEnding()) {
+        event->ignore();
+        return;
+    }
     closed_ = true;
     const QString settings = DataFileSettings();
     ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), settings, ImNumber1[0]->DisplayText());
@@ -905,7 +910,6 @@ void kl_02::closeEvent(QCloseEvent* event)
     MduWnd::SavePaneWidths(this, Spt, 2, 0, kSettingsSection);
     DAV_EVI::SaveGridLayout(spd, kSettingsSection, kGridPrefix);
     HidePickList();
-    kelst::SaveSiteRecord(0);
     if (QWidget* map = mapWindow()) map->close();
     if (listGrid_) listGrid_->EndObject();
     listGrid_.reset();
@@ -1421,7 +1425,7 @@ void kl_02::SetListPaneOpen(bool open)
 
 void kl_02::ZpfSearchReDisp(int bSave, const QString&)
 {
-    if (bSave == -1) kelst::SaveSiteRecord(0);
+    if (bSave == -1 && !kelst::SaveSiteRecordBeforeLeaving(0)) return;
     spd->SetReDraw(false);
     if (ImNumber1[0]->Value() == 0) {
         spd->SetReDraw(true);
@@ -1460,7 +1464,7 @@ void kl_02::ZpfSearchReDisp(int bSave, const QString&)
 void kl_02::LoadListRow(int row)
 {
     if (row >= 1 && row <= spd->MaxRows()) {
-        kelst::SaveSiteRecord(0);
+        if (!kelst::SaveSiteRecordBeforeLeaving(0)) return;
         auto cellNumber = [this, row](int col) {
             try {
                 return vb::Val(listGrid_->CellValue(col, row).toText());
@@ -1600,8 +1604,9 @@ void kl_02::ClearWindow()
 
 void kl_02::HandleToolbarCommand(const QString& toolId)
 {
-    // Every command leaves the record shown: it is saved first.
-    kelst::SaveSiteRecord(0);
+    // Every command leaves the record shown: it is saved first, and a refused save
+    // keeps the record and runs no command.
+    if (!kelst::SaveSiteRecordBeforeLeaving(0)) return;
     const kelst::SiteKey typed = KeyFields();
     if (toolId == QStringLiteral("ID_戻る")) {
         close();
@@ -1709,7 +1714,7 @@ void kl_02::CSCmdBtn1_Click(int index)
     }
     switch (index) {
     case 0:
-        kelst::SaveSiteRecord(0);
+        if (!kelst::SaveSiteRecordBeforeLeaving(0)) return;
         app::OpenWorkWindow(QStringLiteral("kl_02_0"), -1);
         RefreshMapWindow();
         kelst::State().SiteAutoSaveSuppressed = 0;
@@ -1752,7 +1757,7 @@ void kl_02::CSCmdBtn2_Click(int index)
 
 void kl_02::CSCmd_MAP_Click()
 {
-    kelst::SaveSiteRecord(0);
+    if (!kelst::SaveSiteRecordBeforeLeaving(0)) return;
     app::OpenWorkWindow(QStringLiteral("FrmMapDisp"), QStringLiteral("kl_02"), 0);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
 #include "common/data_file_folder.h"
+#include "kit/hosted_window.h"
 #include "sites/bulk_grid.h"
 #include "sites/site_record_io.h"
 
@@ -373,8 +374,8 @@ void kl_02_Hyo::Leave()
 void kl_02_Hyo::closeEvent(QCloseEvent* event)
 {
     if (!leaving_ && changed_ == 1 &&
-        ui::MsgBox(QStringLiteral("保存しますか？"), ui::vbQuestion | ui::vbYesNo) == ui::vbYes && !SaveChangedRows()) {
-        // Nothing was written: the edits stay on the screen.
+        !app::AskToSaveBeforeLeaving(QStringLiteral("保存しますか？"), [this] { return SaveChangedRows(); })) {
+        // Back to the edits, or nothing was written: the edits stay on the screen.
         event->ignore();
         return;
     }
@@ -611,21 +612,29 @@ void kl_02_Hyo::AcceptCellCode(const QString& indexName, int listPosition)
     int next = 0;
     double code = 0;
     if (listColumn_ != -1 && !masterFile_.isEmpty()) {
+        // A pick stores the code and the name of the line picked: the list skips
+        // gaps and blank rows of the master, so its position is no code.
+        bool picked = false;
+        QString pickedName;
         if (listPosition != 0) {
-            code = listPosition;
-            const QListWidgetItem* item = List1->item(listPosition - 1);
-            const QString text = item ? item->text() : QString();
-            SetCell(c, r, vb::Trim(GLOBAL::MidBytes(vb::Variant(text), vb::Variant(1), m.numberMaster ? 3 : 5)));
-            entryCode_ = 0;
+            if (const QListWidgetItem* item = List1->item(listPosition - 1)) {
+                pickedName = kl_mst::ParseCodeListItem(item->text());
+                code = vb::CDbl(kelst::State().LookupCode);
+                picked = true;
+                SetCell(c, r, QString::number(code, 'g', 15));
+                entryCode_ = 0;
+            }
         } else {
             code = CellNumber(c, r);
         }
         if (m.fill == bulk::NameFill::CodeLookUp) {
-            if (entryCode_ != code) SetCell(c + 1, r, kl_mst::LookupCodeName(masterFile_, code, indexName));
+            if (picked) SetCell(c + 1, r, pickedName);
+            else if (entryCode_ != code) SetCell(c + 1, r, kl_mst::LookupCodeName(masterFile_, code, indexName));
             next = m.next;
         } else if (m.fill == bulk::NameFill::NumberLookUp) {
             if (c == 21) SetCell(c, r, QString::number(code, 'g', 15));
-            if (entryCode_ != code) SetCell(c + 1, r, kl_mst::LookupNumberMasterItem(masterFile_, code));
+            if (picked) SetCell(c + 1, r, pickedName);
+            else if (entryCode_ != code) SetCell(c + 1, r, kl_mst::LookupNumberMasterItem(masterFile_, code));
             next = m.next;
         }
     }

@@ -62,18 +62,24 @@ double leadingNumber(const QString& text)
 
 }  // namespace
 
-bool SaveSiteRecord(int copyMode)
+namespace {
+
+enum class SaveOutcome { NothingToSave, Written, Refused };
+
+SaveOutcome saveSiteRecord(int copyMode)
 {
     RuntimeState& state = State();
-    if (state.SiteBatchImportActive == 1) return false;
+    if (state.SiteBatchImportActive == 1) return SaveOutcome::NothingToSave;
     const SiteKey key = state.CurrentSiteKey;
-    if (!key.HasSiteNumber()) return false;
+    if (!key.HasSiteNumber()) return SaveOutcome::NothingToSave;
     if (key.MunicipalityNo == 0) {
+        // A key without a municipality can never be written; holding the window on
+        // it would leave the user no way out.
         ui::MsgBox(kNoMunicipality, ui::vbExclamation | ui::vbOKOnly);
-        return false;
+        return SaveOutcome::NothingToSave;
     }
     kl_02* window = kl_02::Loaded();
-    if (!window) return false;
+    if (!window) return SaveOutcome::NothingToSave;
     const bool copy = copyMode == -1;
     const sites::SiteRecordValues values = window->RecordValues();
     // A text that does not fit its field is named to the user, in the words of the
@@ -84,25 +90,37 @@ bool SaveSiteRecord(int copyMode)
                        QString::number(sites::TextFieldSize(overlong)) +
                        QStringLiteral("文字を超えているため、保存できません。"),
                    ui::vbExclamation | ui::vbOKOnly);
-        return false;
+        return SaveOutcome::Refused;
     }
     const QString path = sites::SiteRecordPath(key.MunicipalityNo);
-    if (!ensureSiteFile(path, key.MunicipalityNo)) return false;
-    return DAV_EVI::WithDatabase(path, [&](jet::Database& db) { sites::WriteSiteRecord(db, key, values, copy); });
+    if (!ensureSiteFile(path, key.MunicipalityNo)) return SaveOutcome::Refused;
+    const bool written =
+        DAV_EVI::WithDatabase(path, [&](jet::Database& db) { sites::WriteSiteRecord(db, key, values, copy); });
+    return written ? SaveOutcome::Written : SaveOutcome::Refused;
 }
 
-void LoadSiteRecord()
+}  // namespace
+
+bool SaveSiteRecord(int copyMode) { return saveSiteRecord(copyMode) == SaveOutcome::Written; }
+
+bool SaveSiteRecordBeforeLeaving(int copyMode) { return saveSiteRecord(copyMode) != SaveOutcome::Refused; }
+
+bool LoadSiteRecord()
 {
     RuntimeState& state = State();
     kl_02* window = kl_02::Loaded();
-    if (!window || state.SiteBatchImportActive == 1) return;
-    if (state.SiteAutoSaveSuppressed == 0) SaveSiteRecord(0);
+    if (!window || state.SiteBatchImportActive == 1) return true;
+    if (state.SiteAutoSaveSuppressed == 0 && !SaveSiteRecordBeforeLeaving(0)) {
+        // The edits stay: the key fields show the record they belong to again.
+        window->SetKeyFields(state.CurrentSiteKey);
+        return false;
+    }
     const SiteKey previous = state.CurrentSiteKey;
     SiteKey key = window->KeyFields();
     key.Municipality = vb::RTrim(key.Municipality);
     key.SiteNumber = vb::RTrim(key.SiteNumber);
     state.CurrentSiteKey = key;
-    if (!key.HasSiteNumber()) return;
+    if (!key.HasSiteNumber()) return true;
 
     const QString path = sites::SiteRecordPath(key.MunicipalityNo);
     const bool exists = ensureSiteFile(path, key.MunicipalityNo);
@@ -112,10 +130,10 @@ void LoadSiteRecord()
     sites::SiteRecordValues values;
     if (exists &&
         !DAV_EVI::WithDatabase(path, [&](jet::Database& db) { found = sites::ReadSiteRecord(db, key, values); }))
-        return;
+        return true;
     if (found) {
         window->ShowRecordValues(values);
-        return;
+        return true;
     }
     if (exists) QApplication::beep();
     const int answer = ui::MsgBox(missingRecordQuestion(key), ui::vbYesNoCancel | ui::vbQuestion);
@@ -125,6 +143,7 @@ void LoadSiteRecord()
         state.CurrentSiteKey = previous;
         window->SetKeyFields(previous);
     }
+    return true;
 }
 
 void ClearSiteEntryForm(int keepKey)
@@ -174,7 +193,7 @@ bool RenumberSites()
 void MoveToAdjacentSite(const QString& direction, double municipalityNo, const QString& municipality,
                         const QString& siteNumber, double siteNumber1, double siteNumber2)
 {
-    SaveSiteRecord(0);
+    if (!SaveSiteRecordBeforeLeaving(0)) return;
     kl_02* window = kl_02::Loaded();
     if (!window) return;
     const QString path = sites::SiteRecordPath(window->ImNumber1[0]->Value());

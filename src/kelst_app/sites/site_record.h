@@ -21,12 +21,18 @@ namespace kelst {
 // written, and the window keeps its values. True when the record was written.
 bool SaveSiteRecord(int copyMode = 0);
 
+// SaveSiteRecord before the window leaves the record shown (another site, another
+// list, closing): true when the record may be left — written, or nothing to write;
+// false when the save was refused or failed, and the record stays on screen.
+bool SaveSiteRecordBeforeLeaving(int copyMode = 0);
+
 // Saves the record shown (unless SiteAutoSaveSuppressed) and loads the record of the
-// key fields into the window; a key without a site number loads nothing. A site
+// key fields into the window (a refused save puts the shown key back in the key
+// fields and loads nothing; false then); a key without a site number loads nothing. A site
 // that is not stored yet is offered for editing: Yes keeps the values on screen
 // under the new key, No clears all but the key, Cancel puts the previous key back.
 // The first load in a municipality creates its file.
-void LoadSiteRecord();
+bool LoadSiteRecord();
 
 // Resets every entry of the window; keepKey 0 also clears the key fields and
 // CurrentSiteKey. An empty municipality then takes the last one of the data file
@@ -42,7 +48,7 @@ bool RenumberSites();
 // in the municipality's working order (sites/site_record_io.h). A key the file does
 // not hold goes to its first site. At either end the site stays and the user is told
 // "この標準宅地が最初のデータです" or "この標準宅地が最後のデータです"; a municipality
-// without a site-record file does nothing more.
+// without a site-record file does nothing more; a refused save stays on the site.
 void MoveToAdjacentSite(const QString& direction, double municipalityNo, const QString& municipality,
                         const QString& siteNumber, double siteNumber1, double siteNumber2);
 

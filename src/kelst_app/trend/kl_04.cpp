@@ -627,10 +627,9 @@ void kl_04::runBatch()
     if (ui::MsgBox(QStringLiteral("全市区町村の一括計算を開始しても良いですか？"), ui::vbOKCancel | ui::vbQuestion) !=
         ui::vbOK)
         return;
-    // Edits on screen are offered for saving once, before the batch replaces them.
-    if (ChangeRateKey.number != 0 && ChangeRateDirty == 1 &&
-        ui::MsgBox(ChangeRateKey.name + QStringLiteral("を保存しますか？"), ui::vbOKCancel | ui::vbQuestion) == ui::vbOK)
-        kelst::SaveChangeRateTable(*this, 0);
+    // Edits on screen are offered for saving once, before the batch replaces them;
+    // going back runs no batch.
+    if (!kelst::AskToSaveChangeRates(*this)) return;
     List1->hide();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (int r = 1; r <= vaSpread3->MaxRows(); ++r)
@@ -704,12 +703,9 @@ void kl_04::resizeEvent(QResizeEvent* event)
 
 void kl_04::closeEvent(QCloseEvent* event)
 {
-    app::CloseHostedWindow(event, closed_, [this] {
+    app::CloseHostedWindowIf(event, closed_, [this] { return kelst::AskToSaveChangeRates(*this); }, [this] {
         kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
         DAV_EVI::SaveGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
-        if (ChangeRateDirty == 1 && ui::MsgBox(ChangeRateKey.name + QStringLiteral("を保存しますか？"),
-                                               ui::vbOKCancel | ui::vbQuestion) == ui::vbOK)
-            kelst::SaveChangeRateTable(*this, 0);
         if (ime_) ime_->ReleaseContext();
     });
 }

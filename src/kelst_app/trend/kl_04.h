@@ -147,7 +147,12 @@ namespace kelst {
 void LoadChangeRateTable(kl_04& window);
 
 // Writes the grid into the correction-rate file of the window's municipality; quiet 0
-// says so when done. Clears the unsaved flag on success.
-void SaveChangeRateTable(kl_04& window, std::int16_t quiet);
+// says so when done. Clears the unsaved flag on success; true then.
+bool SaveChangeRateTable(kl_04& window, std::int16_t quiet);
+
+// The leave question for unsaved edits of the window's table: true when there are
+// none, or the user saved them or threw them away; false when the user goes back or
+// the save failed.
+bool AskToSaveChangeRates(kl_04& window);
 
 }  // namespace kelst

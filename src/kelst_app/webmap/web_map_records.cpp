@@ -221,8 +221,11 @@ QString BuildLocationText(const QString& textPart, const QString& firstNumber, c
 
 QString Quoted(const QString& value)
 {
+    // Only a quote the reader would take for the end of the field is replaced: one
+    // directly before the separator or a line end. Any other quote reads as it is.
     QString v = value;
-    v.replace(u'"', QChar(0xFF02));
+    for (qsizetype i = 0; i + 1 < v.size(); ++i)
+        if (v[i] == u'"' && (v[i + 1] == u',' || v[i + 1] == u'\r' || v[i + 1] == u'\n')) v[i] = QChar(0xFF02);
     return u'"' + v + u'"';
 }
 

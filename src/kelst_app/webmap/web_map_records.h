@@ -27,9 +27,9 @@ namespace webmap {
 // leaves a number out.
 QString BuildLocationText(const QString& textPart, const QString& firstNumber, const QString& secondNumber);
 
-// One value of a peer file between double quotes. A double quote inside the value
-// would end the field early for the reader, so it becomes a full-width quote "＂";
-// every other character stays as it is.
+// One value of a peer file between double quotes. A double quote directly before a
+// comma or a line end inside the value would end the field early for the reader, so
+// that one becomes a full-width quote "＂"; every other character stays as it is.
 QString Quoted(const QString& value);
 
 // The use classes of the number master mst1_002.MDB, read once: the code of a

@@ -5,6 +5,8 @@
 
 #include "kit/work_windows.h"
 
+#include <QString>
+
 #include <functional>
 
 class QCloseEvent;
@@ -26,5 +28,17 @@ void ShowMainMenu();
 // The first close runs keep and then brings the main menu back unless the program
 // is ending; a later close is only accepted.
 void CloseHostedWindow(QCloseEvent* event, bool& closed, const std::function<void()>& keep);
+
+// As CloseHostedWindow, but mayLeave is asked first: false keeps the window open (the
+// close is ignored and a later close asks again). While the program ends the window
+// cannot stay, so mayLeave's answer is then not waited for.
+void CloseHostedWindowIf(QCloseEvent* event, bool& closed, const std::function<bool()>& mayLeave,
+                         const std::function<void()>& keep);
+
+// The question before leaving unsaved changes: はい saves, いいえ throws the changes
+// away, キャンセル goes back to the window. True when the window may go on (saved, or
+// thrown away); a save that failed or was refused keeps the window. While the program
+// ends there is no window to go back to, so only はい and いいえ are offered.
+bool AskToSaveBeforeLeaving(const QString& question, const std::function<bool()>& save);
 
 }  // namespace app

@@ -154,6 +154,12 @@ TrashResult moveToTrash(const QString& path)
     return removePermanently(p) ? TrashResult::DeletedPermanently : TrashResult::Failed;
 }
 
+bool canTrash(const QString& path)
+{
+    const QString existing = nearestExisting(path);
+    return !existing.isEmpty() && trashAvailable(QFileInfo(existing).absoluteFilePath());
+}
+
 bool removePermanently(const QString& path)
 {
     const QString p = resolve(path);

@@ -46,6 +46,11 @@ bool isProtected(const QString& path);
 // deletes it permanently and says so. Protected paths are refused (Failed).
 TrashResult moveToTrash(const QString& path);
 
+// True when a move into the desktop's trash can take what lives at the path (or,
+// for a path not there yet, in the nearest folder above it); where it cannot,
+// moveToTrash deletes for good, and a caller that promised the trash asks first.
+bool canTrash(const QString& path);
+
 // Deletes a file or a folder with everything in it; false when something is left
 // and for protected paths.
 bool removePermanently(const QString& path);
