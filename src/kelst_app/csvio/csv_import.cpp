@@ -516,7 +516,6 @@ int ImportCsvFile(const QString& csvPath, bool header, int fieldCount, CsvImport
     const std::vector<ClsCsvReader::Record> records = reader.ReadToEnd();
     reader.CloseStream();
     int n = 0;
-    int line = 0;
     bool first = true;
     qint64 line = 1;  // of the record in the file; a quoted field may hold line breaks
     for (const ClsCsvReader::Record& record : records) {
