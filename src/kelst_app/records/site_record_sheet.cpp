@@ -266,7 +266,7 @@ RecordSheetOutcome printSheet(Sheet sheet, const records::SheetForm& caller, dou
     }
 
     // A job that could not start has been reported: no page is laid out for it.
-    if (MduPrint_V7::JobFailed()) return;
+    if (MduPrint_V7::JobFailed()) return RecordSheetOutcome::JobEnded;
     QString paper;
     std::int16_t zoom = 100;
     step([&] { ZkGlobal::GetPaperScale(caller.Name(), paper, zoom); });

@@ -37,7 +37,7 @@ namespace kl_print {
 enum class RecordSheetOutcome {
     Printed,          // the page went into the job
     SiteFileMissing,  // the municipality has no site-record file: named to the user, no page
-    JobEnded,         // the report form is missing: the job was abandoned and the form named
+    JobEnded,         // the report form is missing or the job could not start: abandoned and said
     NoSheet,          // the form's layout is neither sheet
 };
 
