@@ -2,7 +2,9 @@
 #include "kelst_build_paths.h"
 #include "common/runtime_state.h"
 #include "shell/kelst_startup.h"
-#include "shell/program_windows.h"
+#include "program_windows.h"
+#include "common/fatal_error_guard.h"
+#include "platform/ui/guarded_application.h"
 #include "platform/ui/language.h"
 #include "platform/ui/message.h"
 
@@ -22,7 +24,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ui::PreferJapaneseLocale();
-    QApplication application(argc, argv);
+    // A failure no command caught shows in the fatal-error box; the program goes on.
+    ui::GuardedApplication application(argc, argv);
+    ZkGlobal::ShowFatalErrorsFromTheEventLoop();
     ui::UseJapanese();
     ui::setApplicationTitle(QStringLiteral("カルネアン"));
     QApplication::setApplicationName(QStringLiteral("kelst"));

@@ -1,15 +1,17 @@
 // The bulk grid of a 3,000-site municipality: loading every site (main and sub
 // table) into the 172-column grid, and saving every row as changed; beside the same
-// rows read, and written in one transaction, by raw SQLite with prepared statements.
+// rows read from the program's own file (by type, every row kept), and written in
+// one transaction, by raw SQLite with prepared statements.
 
 #include "bench_ratio.h"
+#include "bench_raw_sqlite.h"
 #include "bench_site_files.h"
 
 #include "common/runtime_state.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "sites/bulk_grid.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +23,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -125,7 +129,7 @@ void bindKey(sqlite3_stmt* st, int from, int i)
     sqlite3_bind_double(st, from + 4, 0);
 }
 
-// The reference file: the same two tables with the same rows.
+// The save reference's file: the same two tables with the same rows.
 bool makeRawFile()
 {
     sqlite3* db = nullptr;
@@ -192,60 +196,101 @@ void BM_BulkGridLoad(benchmark::State& state)
 }
 BENCHMARK(BM_BulkGridLoad)->Unit(benchmark::kMillisecond);
 
-// A cell as the reference keeps it.
+// A cell as the reference keeps it: a REAL as a double, a TEXT as a QString.
 struct RawCell {
     double number = 0;
-    std::string text;
+    QString text;
 };
 
+// A site's key as the file stores it.
+struct RawKey {
+    double no = 0;
+    QString name, site;
+    double n1 = 0, n2 = 0;
+    bool operator==(const RawKey& o) const
+    {
+        return no == o.no && name == o.name && site == o.site && n1 == o.n1 && n2 == o.n2;
+    }
+};
+struct RawKeyHash {
+    std::size_t operator()(const RawKey& k) const
+    {
+        return std::hash<double>()(k.no) ^ (qHash(k.name) * 3) ^ (qHash(k.site) * 7) ^ (std::hash<double>()(k.n1) * 11) ^
+               (std::hash<double>()(k.n2) * 13);
+    }
+};
+
+RawKey rawKey(sqlite3_stmt* st, const int at[5])
+{
+    return {sqlite3_column_double(st, at[0]), benchraw::text(st, at[1]), benchraw::text(st, at[2]),
+            sqlite3_column_double(st, at[3]), sqlite3_column_double(st, at[4])};
+}
+
+// The column of a statement by name; -1 when it has none.
+int columnOf(sqlite3_stmt* st, const char* name)
+{
+    for (int k = 0; k < sqlite3_column_count(st); ++k)
+        if (std::strcmp(sqlite3_column_name(st, k), name) == 0) return k;
+    return -1;
+}
+
+// Reference: the file the program reads, read with raw SQLite by type, as the load
+// reads it: the municipality's sub rows by key, the count, then every main row in
+// the load's order with its sub texts, every row kept.
 void BM_RawLoad(benchmark::State& state)
 {
-    prepareRaw();
+    prepareLayer();
+    const QString path = kelst::DataFileFolder(1) + QStringLiteral("/kl_201_h.MDB");
+    const char* keyNames[5] = {"市区町村№", "市区町村", "標準宅地番号", "標準宅地番号１", "標準宅地番号２"};
     for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open(rawFile().toStdString().c_str(), &db);
-        std::unordered_map<std::string, std::vector<std::string>> subs;
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM sub_t WHERE 市区町村№ = ? AND 市区町村 = ?", -1, &st, nullptr);
+        sqlite3* db = benchraw::open(path);
+        std::unordered_map<RawKey, std::vector<QString>, RawKeyHash> subs;
+        sqlite3_stmt* st = benchraw::prepare(db, "SELECT * FROM サブテーブル WHERE 市区町村№ = ? AND 市区町村 = ?");
         sqlite3_bind_double(st, 1, 201);
         sqlite3_bind_text(st, 2, "市川市", -1, SQLITE_STATIC);
+        int keyAt[5];
+        for (int k = 0; k < 5; ++k) keyAt[k] = columnOf(st, keyNames[k]);
+        std::vector<int> subTexts;
+        for (int c : subColumns()) subTexts.push_back(columnOf(st, fieldOf(c).toUtf8().constData()));
         while (sqlite3_step(st) == SQLITE_ROW) {
-            std::string key;
-            for (int k = 0; k < 5; ++k) key += reinterpret_cast<const char*>(sqlite3_column_text(st, k)) + std::string("\x1f");
-            std::vector<std::string> texts;
-            for (int k = 5; k < sqlite3_column_count(st); ++k) {
-                const unsigned char* t = sqlite3_column_text(st, k);
-                texts.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
-            }
-            subs.emplace(std::move(key), std::move(texts));
+            std::vector<QString> texts;
+            texts.reserve(subTexts.size());
+            for (int k : subTexts) texts.push_back(k < 0 ? QString() : benchraw::text(st, k));
+            subs.emplace(rawKey(st, keyAt), std::move(texts));
         }
         sqlite3_finalize(st);
-        sqlite3_prepare_v2(db,
-                           "SELECT * FROM main_t WHERE 市区町村№ = ? AND 市区町村 = ? ORDER BY 市区町村№, 市区町村, "
-                           "整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２",
-                           -1, &st, nullptr);
+        st = benchraw::prepare(db, "SELECT COUNT(*) FROM 主テーブル WHERE 市区町村№ = ? AND 市区町村 = ?");
         sqlite3_bind_double(st, 1, 201);
         sqlite3_bind_text(st, 2, "市川市", -1, SQLITE_STATIC);
+        sqlite3_step(st);
+        const int count = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        st = benchraw::prepare(db,
+                               "SELECT * FROM 主テーブル WHERE 市区町村№ = ? AND 市区町村 = ? ORDER BY 市区町村№, 市区町村, "
+                               "整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２");
+        sqlite3_bind_double(st, 1, 201);
+        sqlite3_bind_text(st, 2, "市川市", -1, SQLITE_STATIC);
+        for (int k = 0; k < 5; ++k) keyAt[k] = columnOf(st, keyNames[k]);
         std::vector<std::vector<RawCell>> rows;
+        rows.reserve(size_t(count));
+        const int n = sqlite3_column_count(st);
         while (sqlite3_step(st) == SQLITE_ROW) {
-            const int n = sqlite3_column_count(st);
-            std::vector<RawCell> row(static_cast<size_t>(n) + 7);
-            std::string key;
+            std::vector<RawCell> row(static_cast<size_t>(n) + subTexts.size());
             for (int k = 0; k < n; ++k) {
-                if (sqlite3_column_type(st, k) == SQLITE_TEXT)
-                    row[k].text = reinterpret_cast<const char*>(sqlite3_column_text(st, k));
-                else
-                    row[k].number = sqlite3_column_double(st, k);
-                if (k < 5) key += reinterpret_cast<const char*>(sqlite3_column_text(st, k)) + std::string("\x1f");
+                switch (sqlite3_column_type(st, k)) {
+                case SQLITE_TEXT: row[size_t(k)].text = benchraw::text(st, k); break;
+                case SQLITE_NULL: break;
+                default: row[size_t(k)].number = sqlite3_column_double(st, k);
+                }
             }
-            const auto sub = subs.find(key);
+            const auto sub = subs.find(rawKey(st, keyAt));
             if (sub != subs.end())
                 for (size_t k = 0; k < sub->second.size(); ++k) row[static_cast<size_t>(n) + k].text = sub->second[k];
             rows.push_back(std::move(row));
         }
         sqlite3_finalize(st);
         sqlite3_close(db);
-        if (rows.size() != size_t(kSites)) state.SkipWithError("row count");
+        if (rows.size() != size_t(kSites) || count != kSites) state.SkipWithError("row count");
         benchmark::DoNotOptimize(rows.data());
     }
 }

@@ -1,14 +1,15 @@
 // CSV import of a 10,000-record file and CSV export of a 3,000-site municipality,
-// beside the same work done directly: the import beside the same file parsed by the
-// CSV reader alone plus the same rows inserted with raw SQLite prepared statements in
-// one transaction per file; the export beside the same rows read with raw SQLite (one
-// keyed look-up of the sub row and the memo price per site) and the same bytes
-// written with plain file I/O.
+// beside the same work done directly: the import beside the same file decoded and
+// split with plain tools plus the same rows inserted with raw SQLite prepared
+// statements in one transaction per file; the export beside the same files' rows read
+// with raw SQLite (one keyed look-up of the sub row and the memo price per site), the
+// values formatted, quoted and encoded with Qt's plain tools and written.
 
+#include "bench_plain_text.h"
 #include "bench_ratio.h"
+#include "bench_raw_sqlite.h"
 
 #include "common/app_folder.h"
-#include "common/cls_csv_reader.h"
 #include "common/runtime_state.h"
 #include "csvio/csv_export.h"
 #include "csvio/csv_import.h"
@@ -26,6 +27,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -47,20 +49,9 @@ void removeDatabase(const QString& file)
     for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(file + QString::fromUtf8(suffix));
 }
 
-sqlite3* openRaw(const QString& p)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(p.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    jet::registerExtensions(db);
-    sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr,
-                 nullptr);
-    return db;
-}
-
 struct Bench {
     QTemporaryDir dir;
     QString importFolder, exportFolder, emptyH, emptyM, csv, outFolder;
-    QByteArray exported;
 
     Bench()
     {
@@ -225,8 +216,9 @@ void BM_ImportCsv(benchmark::State& state)
 }
 BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond);
 
-// The file parsed by the CSV reader alone; the same fields, converted as the import
-// converts them, inserted with raw SQL into the same files in one transaction each.
+// Reference: the file read, decoded from code page 932 and split as CSV with plain
+// tools; the same fields, converted as the import converts them, inserted with raw
+// SQLite into the same files in one transaction each.
 void BM_ImportReference(benchmark::State& state)
 {
     Bench& b = bench();
@@ -245,58 +237,55 @@ void BM_ImportReference(benchmark::State& state)
         state.PauseTiming();
         b.freshImportFiles();
         state.ResumeTiming();
-        ClsCsvReader reader;
-        reader.OpenStream(b.csv);
-        const std::vector<ClsCsvReader::Record> records = reader.ReadToEnd();
-        reader.CloseStream();
-        sqlite3* h = openRaw(b.importFolder + QStringLiteral("/kl_101_h.MDB"));
-        sqlite3* m = openRaw(b.importFolder + QStringLiteral("/kl_101_m.MDB"));
-        sqlite3_stmt *main = nullptr, *sub = nullptr, *memo = nullptr;
-        sqlite3_prepare_v2(h, mainSql, -1, &main, nullptr);
-        sqlite3_prepare_v2(h, subSql, -1, &sub, nullptr);
-        sqlite3_prepare_v2(m, memoSql, -1, &memo, nullptr);
-        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_exec(m, "BEGIN", nullptr, nullptr, nullptr);
-        const QByteArray name = QStringLiteral("中央区").toUtf8();
-        for (std::size_t r = 1; r < records.size(); ++r) {
-            const ClsCsvReader::Record& rec = records[r];
-            if (rec.Count() != 16) continue;
-            auto text = [&](int col) { return rec.Item(col).trimmed().toUtf8(); };
-            const QByteArray site = text(2), abbreviation = text(5), usage = text(6).left(6), address = text(7),
-                             station = text(9), street = text(11), opinion = text(16);
+        const QString text = benchtext::readAll(b.csv);
+        const QList<QStringView> lines = benchtext::lines(text);
+        sqlite3* h = benchraw::open(b.importFolder + QStringLiteral("/kl_101_h.MDB"));
+        sqlite3* m = benchraw::open(b.importFolder + QStringLiteral("/kl_101_m.MDB"));
+        sqlite3_stmt* main = benchraw::prepare(h, mainSql);
+        sqlite3_stmt* sub = benchraw::prepare(h, subSql);
+        sqlite3_stmt* memo = benchraw::prepare(m, memoSql);
+        benchraw::exec(h, "BEGIN");
+        benchraw::exec(m, "BEGIN");
+        const QString name = QStringLiteral("中央区");
+        QStringList rec;
+        for (qsizetype r = 1; r < lines.size(); ++r) {
+            benchtext::splitCsv(lines[r], rec);
+            if (rec.size() != 16) continue;
+            auto item = [&](int col) { return rec[col - 1].trimmed(); };
+            const QString site = item(2);
             auto key = [&](sqlite3_stmt* st) {
-                sqlite3_bind_double(st, 1, number(rec.Item(1)));
-                sqlite3_bind_text(st, 2, name.constData(), static_cast<int>(name.size()), SQLITE_STATIC);
-                sqlite3_bind_text(st, 3, site.constData(), static_cast<int>(site.size()), SQLITE_STATIC);
-                sqlite3_bind_double(st, 4, number(rec.Item(3)));
-                sqlite3_bind_double(st, 5, number(rec.Item(4)));
+                sqlite3_bind_double(st, 1, number(item(1)));
+                benchraw::bindText(st, 2, name);
+                benchraw::bindText(st, 3, site);
+                sqlite3_bind_double(st, 4, number(item(3)));
+                sqlite3_bind_double(st, 5, number(item(4)));
             };
             key(main);
-            sqlite3_bind_text(main, 6, abbreviation.constData(), static_cast<int>(abbreviation.size()), SQLITE_STATIC);
-            sqlite3_bind_text(main, 7, usage.constData(), static_cast<int>(usage.size()), SQLITE_STATIC);
-            sqlite3_bind_text(main, 8, address.constData(), static_cast<int>(address.size()), SQLITE_STATIC);
-            sqlite3_bind_double(main, 9, number(rec.Item(8)));
-            sqlite3_bind_text(main, 10, station.constData(), static_cast<int>(station.size()), SQLITE_STATIC);
-            sqlite3_bind_double(main, 11, number(rec.Item(10)));
-            sqlite3_bind_double(main, 12, number(rec.Item(12)));
-            sqlite3_bind_double(main, 13, number(rec.Item(13)));
+            benchraw::bindText(main, 6, item(5));
+            benchraw::bindText(main, 7, item(6).left(6));
+            benchraw::bindText(main, 8, item(7));
+            sqlite3_bind_double(main, 9, number(item(8)));
+            benchraw::bindText(main, 10, item(9));
+            sqlite3_bind_double(main, 11, number(item(10)));
+            sqlite3_bind_double(main, 12, number(item(12)));
+            sqlite3_bind_double(main, 13, number(item(13)));
             if (sqlite3_step(main) != SQLITE_DONE) state.SkipWithError("raw insert failed");
             sqlite3_reset(main);
             key(sub);
-            sqlite3_bind_text(sub, 6, street.constData(), static_cast<int>(street.size()), SQLITE_STATIC);
+            benchraw::bindText(sub, 6, item(11));
             if (sqlite3_step(sub) != SQLITE_DONE) state.SkipWithError("raw insert failed");
             sqlite3_reset(sub);
             key(memo);
-            const double a = number(rec.Item(14)), bb = number(rec.Item(15));
+            const double a = number(item(14)), bb = number(item(15));
             sqlite3_bind_double(memo, 6, a);
             sqlite3_bind_double(memo, 7, bb);
             sqlite3_bind_double(memo, 8, a / bb * 100);
-            sqlite3_bind_text(memo, 9, opinion.constData(), static_cast<int>(opinion.size()), SQLITE_STATIC);
+            benchraw::bindText(memo, 9, item(16));
             if (sqlite3_step(memo) != SQLITE_DONE) state.SkipWithError("raw insert failed");
             sqlite3_reset(memo);
         }
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_exec(m, "COMMIT", nullptr, nullptr, nullptr);
+        benchraw::exec(h, "COMMIT");
+        benchraw::exec(m, "COMMIT");
         sqlite3_finalize(main);
         sqlite3_finalize(sub);
         sqlite3_finalize(memo);
@@ -315,60 +304,141 @@ void BM_ExportCsv(benchmark::State& state)
         if (csvio::ExportMunicipalities(choices, b.exportFolder) != csvio::ExportOutcome::Written)
             state.SkipWithError("nothing written");
     }
-    QFile f(b.outFolder + QStringLiteral("/101_中央区.csv"));
-    f.open(QIODevice::ReadOnly);
-    b.exported = f.readAll();
     state.SetItemsProcessed(state.iterations() * kSites);
 }
 BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond);
 
-// The sites in the export's order with every value taken, each sub row and memo price
-// by its key; then the same bytes written line by line.
+// A stored value as the CSV shows it: a text as it stands, a number with at most 15
+// significant digits, Null as nothing.
+void appendValue(QString& line, sqlite3_stmt* st, int col, int item)
+{
+    QString text;
+    switch (sqlite3_column_type(st, col)) {
+    case SQLITE_NULL: break;
+    case SQLITE_TEXT: text = benchraw::text(st, col); break;
+    default: text = QString::number(sqlite3_column_double(st, col), 'g', 15);
+    }
+    // The change items show the rate less 100.
+    if (item >= 100 && item <= 104 && !text.trimmed().isEmpty()) {
+        double v = text.toDouble();
+        if (v != 0) v -= 100;
+        text = QString::number(v, 'f', 1);
+    }
+    benchtext::appendCsvQuoted(line, text);
+}
+
+// Reference: the title's municipalities, then the same files read with raw SQLite
+// (the sites in the export's order, each sub row and memo price by its key, only the
+// exported columns), every value formatted with QString::number, quoted, the lines
+// encoded to code page 932 and written.
 void BM_ExportReference(benchmark::State& state)
 {
     Bench& b = bench();
-    if (b.exported.isEmpty()) csvio::ExportMunicipalities(b.exportChoices(), b.exportFolder);
-    QFile exported(b.outFolder + QStringLiteral("/101_中央区.csv"));
-    exported.open(QIODevice::ReadOnly);
-    const QList<QByteArray> lines = exported.readAll().split('\n');
-    const QByteArray out = b.dir.filePath(QStringLiteral("ref.csv")).toUtf8();
-    const char* keyed = "WHERE \"市区町村№\"=?1 AND \"市区町村\"=?2 AND \"標準宅地番号\"=?3 AND \"標準宅地番号１\"=?4 AND \"標準宅地番号２\"=?5";
-    for (auto _ : state) {
-        sqlite3* h = openRaw(b.exportFolder + QStringLiteral("/kl_101_h.MDB"));
-        sqlite3* m = openRaw(b.exportFolder + QStringLiteral("/kl_101_m.MDB"));
-        sqlite3_stmt *main = nullptr, *sub = nullptr, *memo = nullptr;
-        sqlite3_prepare_v2(h,
-                           "SELECT * FROM \"主テーブル\" WHERE \"市区町村№\"=101 AND \"市区町村\"='中央区' ORDER BY \"市区町村№\","
-                           "\"整理番号\",\"標準宅地番号\",\"標準宅地番号１\",\"標準宅地番号２\"",
-                           -1, &main, nullptr);
-        sqlite3_prepare_v2(h, (QByteArray("SELECT * FROM \"サブテーブル\" ") + keyed).constData(), -1, &sub, nullptr);
-        sqlite3_prepare_v2(m, (QByteArray("SELECT * FROM \"主テーブル\" ") + keyed).constData(), -1, &memo, nullptr);
-        std::size_t total = 0;
-        while (sqlite3_step(main) == SQLITE_ROW) {
-            for (int i = 0; i < sqlite3_column_count(main); ++i) total += static_cast<std::size_t>(sqlite3_column_bytes(main, i));
-            for (sqlite3_stmt* st : {sub, memo}) {
-                sqlite3_bind_double(st, 1, sqlite3_column_double(main, 0));
-                sqlite3_bind_text(st, 2, reinterpret_cast<const char*>(sqlite3_column_text(main, 1)), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(st, 3, reinterpret_cast<const char*>(sqlite3_column_text(main, 3)), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_double(st, 4, sqlite3_column_double(main, 4));
-                sqlite3_bind_double(st, 5, sqlite3_column_double(main, 5));
-                if (sqlite3_step(st) == SQLITE_ROW)
-                    for (int i = 0; i < sqlite3_column_count(st); ++i) total += static_cast<std::size_t>(sqlite3_column_bytes(st, i));
-                sqlite3_reset(st);
+    // The exported columns by their source, under the stored names.
+    QByteArray mainCols = "市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２", subCols = "1", memoCols = "1";
+    struct Column {
+        int item;
+        csvio::ExportSource source;
+        int at;
+    };
+    std::vector<Column> columns;
+    {
+        auto h = jet::OpenDatabase(b.exportFolder + QStringLiteral("/kl_101_h.MDB"));
+        auto m = jet::OpenDatabase(b.exportFolder + QStringLiteral("/kl_101_m.MDB"));
+        auto main = h->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto sub = h->OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
+        auto memo = m->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        int mainAt = 5, subAt = 1, memoAt = 1;
+        for (int item : kExportItems) {
+            const csvio::ExportSource source = csvio::ExportItemSource(item);
+            const QString field = csvio::GetItemFieldName(item);
+            if (item == 1) {
+                columns.push_back({item, source, -1});
+                continue;
+            }
+            jet::Recordset& rs = source == csvio::ExportSource::Sub ? *sub : source == csvio::ExportSource::Memo ? *memo : *main;
+            const QByteArray stored = jet::quoteIdent(rs.FieldAt(rs.FieldIndex(field)).Name).toUtf8();
+            if (source == csvio::ExportSource::Sub) {
+                subCols += ", " + stored;
+                columns.push_back({item, source, subAt++});
+            } else if (source == csvio::ExportSource::Memo) {
+                memoCols += ", " + stored;
+                columns.push_back({item, source, memoAt++});
+            } else {
+                mainCols += ", " + stored;
+                columns.push_back({item, source, mainAt++});
             }
         }
-        sqlite3_finalize(main);
-        sqlite3_finalize(sub);
-        sqlite3_finalize(memo);
-        sqlite3_close(h);
-        sqlite3_close(m);
-        std::FILE* f = std::fopen(out.constData(), "wb");
-        for (const QByteArray& line : lines) {
-            std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), f);
-            std::fputc('\n', f);
+    }
+    const char* keyed = " WHERE 市区町村№ = ?1 AND 市区町村 = ?2 AND 標準宅地番号 = ?3 AND 標準宅地番号１ = ?4 AND 標準宅地番号２ = ?5";
+    const QByteArray mainSql = "SELECT " + mainCols +
+                               " FROM 主テーブル WHERE 市区町村№ = ? AND 市区町村 = ? ORDER BY 市区町村№, 整理番号, 標準宅地番号, "
+                               "標準宅地番号１, 標準宅地番号２";
+    const QByteArray subSql = "SELECT " + subCols + " FROM サブテーブル" + keyed;
+    const QByteArray memoSql = "SELECT " + memoCols + " FROM 主テーブル" + keyed;
+    const QStringList captions = b.exportChoices().captions;
+    for (auto _ : state) {
+        sqlite3* title = benchraw::open(b.exportFolder + QStringLiteral("/kl_01.MDB"));
+        sqlite3_stmt* rows = benchraw::prepare(
+            title, "SELECT 市区町村№, 市区町村 FROM サブテーブル１ WHERE 行番号 BETWEEN 1 AND 150 ORDER BY 行番号");
+        std::vector<std::pair<double, QString>> municipalities;
+        while (sqlite3_step(rows) == SQLITE_ROW)
+            if (sqlite3_column_double(rows, 0) != 0) municipalities.emplace_back(sqlite3_column_double(rows, 0), benchraw::text(rows, 1));
+        sqlite3_finalize(rows);
+        sqlite3_close(title);
+        for (const auto& [number, name] : municipalities) {
+            const QString code = QStringLiteral("%1").arg(qint64(number), 3, 10, QLatin1Char('0'));
+            sqlite3* h = benchraw::open(b.exportFolder + QStringLiteral("/kl_%1_h.MDB").arg(code));
+            sqlite3* m = benchraw::open(b.exportFolder + QStringLiteral("/kl_%1_m.MDB").arg(code));
+            sqlite3_stmt* main = benchraw::prepare(h, mainSql.constData());
+            sqlite3_stmt* sub = benchraw::prepare(h, subSql.constData());
+            sqlite3_stmt* memo = benchraw::prepare(m, memoSql.constData());
+            sqlite3_bind_double(main, 1, number);
+            benchraw::bindText(main, 2, name);
+            benchtext::Writer file(b.dir.filePath(QStringLiteral("ref_%1.csv").arg(code)));
+            QString& line = file.block();
+            for (qsizetype i = 0; i < captions.size(); ++i) {
+                if (i > 0) line += u',';
+                benchtext::appendCsvQuoted(line, captions[i]);
+            }
+            line += QStringLiteral("\r\n");
+            const QString prefecture = QStringLiteral("13");
+            while (sqlite3_step(main) == SQLITE_ROW) {
+                for (sqlite3_stmt* st : {sub, memo}) {
+                    sqlite3_reset(st);
+                    sqlite3_bind_double(st, 1, std::nearbyint(sqlite3_column_double(main, 0)));
+                    benchraw::bindText(st, 2, benchraw::text(main, 1));
+                    benchraw::bindText(st, 3, benchraw::text(main, 2));
+                    sqlite3_bind_double(st, 4, std::nearbyint(sqlite3_column_double(main, 3)));
+                    sqlite3_bind_double(st, 5, std::nearbyint(sqlite3_column_double(main, 4)));
+                }
+                const bool subFound = sqlite3_step(sub) == SQLITE_ROW;
+                const bool memoFound = sqlite3_step(memo) == SQLITE_ROW;
+                bool first = true;
+                for (const Column& c : columns) {
+                    if (!first) line += u',';
+                    first = false;
+                    if (c.item == 1) benchtext::appendCsvQuoted(line, prefecture);
+                    else if (c.source == csvio::ExportSource::Sub) {
+                        if (subFound) appendValue(line, sub, c.at, c.item);
+                        else line += QStringLiteral("\"\"");
+                    } else if (c.source == csvio::ExportSource::Memo) {
+                        if (memoFound) appendValue(line, memo, c.at, c.item);
+                        else line += QStringLiteral("\"\"");
+                    } else {
+                        appendValue(line, main, c.at, c.item);
+                    }
+                }
+                line += QStringLiteral("\r\n");
+                file.lineDone();
+            }
+            file.close();
+            sqlite3_finalize(main);
+            sqlite3_finalize(sub);
+            sqlite3_finalize(memo);
+            sqlite3_close(h);
+            sqlite3_close(m);
         }
-        std::fclose(f);
-        benchmark::DoNotOptimize(total);
     }
     state.SetItemsProcessed(state.iterations() * kSites);
 }

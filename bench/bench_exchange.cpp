@@ -1,8 +1,11 @@
 // Export and import of the site records of a 3,000-site municipality, beside the
-// same work done directly: the same rows read (export) or written (import) with raw
-// SQLite, and the same bytes written or read with plain file I/O.
+// same work done directly: the same file's rows read (export) or written (import)
+// with raw SQLite, the values formatted and encoded, or decoded, split and
+// converted, with Qt's plain tools, the file written or read with plain file I/O.
 
+#include "bench_plain_text.h"
 #include "bench_ratio.h"
+#include "bench_raw_sqlite.h"
 
 #include "common/app_folder.h"
 #include "common/runtime_state.h"
@@ -36,12 +39,10 @@ struct Bench {
     QString empty;      // an empty site-record file, copied before each import
     QString target;     // where an import writes
     QString text;       // the exported file
-    QByteArray bytes;   // its bytes
     exchange::Choices choices;
     // Stored column names by record position ("" where the position has none in that
-    // table) and every record's values, for the raw inserts.
+    // table), for the raw statements.
     std::vector<QByteArray> mainColumns, subColumns;
-    std::vector<std::vector<QByteArray>> records;
 
     Bench()
     {
@@ -65,9 +66,6 @@ struct Bench {
         fill();
         NoView view;
         exchange::WriteSiteRecordFile(source, text, 12, QStringLiteral("見本市"), choices, view);
-        QFile f(text);
-        f.open(QIODevice::ReadOnly);
-        bytes = f.readAll();
         prepareRaw();
     }
 
@@ -128,29 +126,6 @@ struct Bench {
         main.reset();
         sub.reset();
         db->Close();
-        splitRecords();
-    }
-
-    // The records of the exported file, split at every "|" outside quotes.
-    void splitRecords()
-    {
-        const QList<QByteArray> lines = bytes.split('\n');
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            if (lines[i].isEmpty()) continue;
-            std::vector<QByteArray> values;
-            QByteArray cur;
-            bool quoted = false;
-            for (char c : lines[i].trimmed()) {
-                if (c == '"') quoted = !quoted;
-                else if (c == '|' && !quoted) {
-                    values.push_back(cur);
-                    cur.clear();
-                } else
-                    cur += c;
-            }
-            values.push_back(cur);
-            records.push_back(std::move(values));
-        }
     }
 
     void freshTarget()
@@ -167,16 +142,6 @@ Bench& bench()
     return b;
 }
 
-sqlite3* openRaw(const QString& p)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(p.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    jet::registerExtensions(db);
-    sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr,
-                 nullptr);
-    return db;
-}
-
 void BM_ExportSites(benchmark::State& state)
 {
     Bench& b = bench();
@@ -190,48 +155,61 @@ void BM_ExportSites(benchmark::State& state)
 }
 BENCHMARK(BM_ExportSites)->Unit(benchmark::kMillisecond);
 
-// Both tables read with raw SQL, each sub row by its key, every value taken; then
-// the same bytes written line by line.
+// Reference: the same file's two tables read with raw SQLite in one join, in key
+// order, every value formatted (numbers by QString::number, texts trimmed and
+// quoted), the lines encoded to code page 932 and written.
 void BM_ExportReference(benchmark::State& state)
 {
     Bench& b = bench();
-    const QByteArray out = b.dir.filePath(QStringLiteral("ref.txt")).toUtf8();
-    const QList<QByteArray> lines = b.bytes.split('\n');
+    const QString out = b.dir.filePath(QStringLiteral("ref.txt"));
+    const auto& layout = exchange::SiteLayout();
+    // The select list by record position; the key copies read the key's columns.
+    QByteArray select;
+    std::vector<int> columnOf(layout.size());
+    int columns = 0;
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+        const exchange::SitePosition& p = layout[i];
+        if (p.table == exchange::SiteTable::KeyCopy) {
+            columnOf[i] = columnOf[static_cast<std::size_t>(p.position - 140)];
+            continue;
+        }
+        select += (columns == 0 ? "" : ",") + QByteArray(p.table == exchange::SiteTable::Sub ? "s." : "m.") +
+                  (p.table == exchange::SiteTable::Sub ? b.subColumns[i] : b.mainColumns[i]);
+        columnOf[i] = columns++;
+    }
+    QByteArray on, order;
+    for (int k : exchange::kSiteKeyPositions) {
+        const QByteArray& f = b.mainColumns[static_cast<std::size_t>(k - 1)];
+        on += (on.isEmpty() ? "" : " AND ") + "m." + f + " = s." + f;
+        order += (order.isEmpty() ? "" : ",") + "m." + f;
+    }
+    const QByteArray sql = "SELECT " + select + " FROM \"主テーブル\" AS m LEFT JOIN \"サブテーブル\" AS s ON (" + on +
+                           ") ORDER BY " + order;
     for (auto _ : state) {
-        sqlite3* db = openRaw(b.source);
-        sqlite3_stmt* main = nullptr;
-        sqlite3_stmt* sub = nullptr;
-        sqlite3_prepare_v2(db,
-                           "SELECT * FROM \"主テーブル\" ORDER BY \"市区町村№\",\"市区町村\",\"標準宅地番号\","
-                           "\"標準宅地番号１\",\"標準宅地番号２\"",
-                           -1, &main, nullptr);
-        sqlite3_prepare_v2(db,
-                           "SELECT * FROM \"サブテーブル\" WHERE \"市区町村№\"=?1 AND \"市区町村\"=?2 AND "
-                           "\"標準宅地番号\"=?3 AND \"標準宅地番号１\"=?4 AND \"標準宅地番号２\"=?5",
-                           -1, &sub, nullptr);
-        std::size_t total = 0;
-        while (sqlite3_step(main) == SQLITE_ROW) {
-            const int n = sqlite3_column_count(main);
-            for (int i = 0; i < n; ++i) total += static_cast<std::size_t>(sqlite3_column_bytes(main, i));
-            sqlite3_bind_double(sub, 1, sqlite3_column_double(main, 0));
-            sqlite3_bind_text(sub, 2, reinterpret_cast<const char*>(sqlite3_column_text(main, 1)), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(sub, 3, reinterpret_cast<const char*>(sqlite3_column_text(main, 3)), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(sub, 4, sqlite3_column_double(main, 4));
-            sqlite3_bind_double(sub, 5, sqlite3_column_double(main, 5));
-            if (sqlite3_step(sub) == SQLITE_ROW)
-                for (int i = 0; i < sqlite3_column_count(sub); ++i) total += static_cast<std::size_t>(sqlite3_column_bytes(sub, i));
-            sqlite3_reset(sub);
+        sqlite3* db = benchraw::open(b.source);
+        sqlite3_stmt* count = benchraw::prepare(db, "SELECT COUNT(*) FROM \"主テーブル\"");
+        sqlite3_step(count);
+        const int rows = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+        sqlite3_stmt* st = benchraw::prepare(db, sql.constData());
+        benchtext::Writer file(out);
+        QString& line = file.block();
+        line += QStringLiteral("\"VQ2027\"|") + QString::number(rows) + QStringLiteral("\r\n");
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (std::size_t i = 0; i < layout.size(); ++i) {
+                if (i > 0) line += u'|';
+                const int c = columnOf[i];
+                if (layout[i].kind == exchange::ValueKind::Text)
+                    benchtext::appendQuoted(line, benchraw::text(st, c), u'|');
+                else
+                    line += benchtext::number(sqlite3_column_double(st, c));
+            }
+            line += QStringLiteral("\r\n");
+            file.lineDone();
         }
-        sqlite3_finalize(main);
-        sqlite3_finalize(sub);
+        sqlite3_finalize(st);
         sqlite3_close(db);
-        std::FILE* f = std::fopen(out.constData(), "wb");
-        for (const QByteArray& line : lines) {
-            std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), f);
-            std::fputc('\n', f);
-        }
-        std::fclose(f);
-        benchmark::DoNotOptimize(total);
+        file.close();
     }
     state.SetItemsProcessed(state.iterations() * kSites);
 }
@@ -252,11 +230,13 @@ void BM_ImportSites(benchmark::State& state)
 }
 BENCHMARK(BM_ImportSites)->Unit(benchmark::kMillisecond);
 
-// The same bytes read with plain file I/O, the same rows inserted with raw SQL in
-// one transaction.
+// Reference: the same file read, decoded from code page 932 and split with plain
+// tools, numbers converted by QString::toDouble and texts trimmed, the same rows
+// inserted with raw SQLite in one transaction.
 void BM_ImportReference(benchmark::State& state)
 {
     Bench& b = bench();
+    const auto& layout = exchange::SiteLayout();
     QByteArray mainCols, mainMarks, subCols, subMarks;
     std::vector<std::size_t> mainAt, subAt;
     for (std::size_t i = 0; i < b.mainColumns.size(); ++i) {
@@ -273,35 +253,47 @@ void BM_ImportReference(benchmark::State& state)
     }
     const QByteArray mainSql = "INSERT INTO \"主テーブル\"(" + mainCols + ") VALUES (" + mainMarks + ")";
     const QByteArray subSql = "INSERT INTO \"サブテーブル\"(" + subCols + ") VALUES (" + subMarks + ")";
-    const QByteArray in = b.text.toUtf8();
+    auto bind = [&](sqlite3_stmt* st, int at, const QString& value, std::size_t position) {
+        if (layout[position].kind == exchange::ValueKind::Text) {
+            benchraw::bindText(st, at, value);
+            return;
+        }
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        if (!ok && !value.isEmpty()) state.SkipWithError("not a number");
+        sqlite3_bind_double(st, at, v);
+    };
     for (auto _ : state) {
         state.PauseTiming();
         b.freshTarget();
         state.ResumeTiming();
-        std::FILE* f = std::fopen(in.constData(), "rb");
-        std::vector<char> buf(static_cast<std::size_t>(b.bytes.size()));
-        benchmark::DoNotOptimize(std::fread(buf.data(), 1, buf.size(), f));
-        std::fclose(f);
-        sqlite3* db = openRaw(b.target);
-        sqlite3_stmt* main = nullptr;
-        sqlite3_stmt* sub = nullptr;
-        sqlite3_prepare_v2(db, mainSql.constData(), -1, &main, nullptr);
-        sqlite3_prepare_v2(db, subSql.constData(), -1, &sub, nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (const auto& rec : b.records) {
+        const QString text = benchtext::readAll(b.text);
+        const QList<QStringView> lines = benchtext::lines(text);
+        sqlite3* db = benchraw::open(b.target);
+        sqlite3_stmt* main = benchraw::prepare(db, mainSql.constData());
+        sqlite3_stmt* sub = benchraw::prepare(db, subSql.constData());
+        benchraw::exec(db, "BEGIN");
+        QStringList fields;
+        int stored = 0;
+        for (qsizetype n = 1; n < lines.size(); ++n) {
+            benchtext::splitRecord(lines[n], u'|', fields);
+            if (fields.size() < exchange::kSiteWidth) continue;
+            for (QString& f : fields) f = benchtext::rtrim(f);
             int k = 1;
-            for (std::size_t i : mainAt) sqlite3_bind_text(main, k++, rec[i].constData(), static_cast<int>(rec[i].size()), SQLITE_STATIC);
+            for (std::size_t i : mainAt) bind(main, k++, fields[qsizetype(i)], i);
             if (sqlite3_step(main) != SQLITE_DONE) state.SkipWithError("raw insert failed");
             sqlite3_reset(main);
             k = 1;
-            for (std::size_t i : subAt) sqlite3_bind_text(sub, k++, rec[i].constData(), static_cast<int>(rec[i].size()), SQLITE_STATIC);
+            for (std::size_t i : subAt) bind(sub, k++, fields[qsizetype(i)], i);
             if (sqlite3_step(sub) != SQLITE_DONE) state.SkipWithError("raw insert failed");
             sqlite3_reset(sub);
+            ++stored;
         }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        benchraw::exec(db, "COMMIT");
         sqlite3_finalize(main);
         sqlite3_finalize(sub);
         sqlite3_close(db);
+        if (stored != kSites) state.SkipWithError("not every site was stored");
     }
     state.SetItemsProcessed(state.iterations() * kSites);
 }

@@ -4,9 +4,10 @@
 //
 // References, each the same work done without our layers:
 //   - the fill from a query (ListSqlRecord) against raw SQLite reading the same query
-//     into strings: sqlite3_step over the rows, every value through
-//     sqlite3_column_text into a QString. Both timings include freeing what they
-//     made: the grid is destroyed inside the timing.
+//     by type and keeping every value as the grid keeps it (a REAL as a double, a
+//     TEXT as a QString), with the floor beside it: the same typed read keeping
+//     nothing. Both timings include freeing what they made: the grid is destroyed
+//     inside the timing, the kept values too.
 //   - the fills from values (cell by cell, row by row) against keeping the same texts
 //     in a plain std::vector<QString>, made and freed inside the timing.
 //   - a screen of scrolling at 1366 × 768 against QPainter drawing the same cells'
@@ -202,8 +203,11 @@ void BM_FillFromQuery(benchmark::State& state)
 }
 BENCHMARK(BM_FillFromQuery)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
-// Reference: raw SQLite reading the same query, every value into a QString.
-void BM_ReadQueryRawSqlite(benchmark::State& state)
+// Raw SQLite reading the same query by type: a REAL as a double, a TEXT as a QString.
+// Keep: whether every value is kept (the reference of the fill, which keeps them
+// all) or dropped at once (the floor of any read).
+template <bool Keep>
+void readQueryRawTyped(benchmark::State& state)
 {
     QueryData& data = queryData();
     sqlite3* db = nullptr;
@@ -213,25 +217,51 @@ void BM_ReadQueryRawSqlite(benchmark::State& state)
         return;
     }
     const QByteArray sql = data.sql.toUtf8();
+    // A kept cell: its number, or its text.
+    struct Cell {
+        double number = 0;
+        QString text;
+    };
     for (auto _ : state) {
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr);
         const int n = sqlite3_column_count(s);
-        std::vector<QString> row(static_cast<size_t>(n));
-        int rows = 0;
+        std::vector<std::vector<Cell>> rows;
+        std::vector<Cell> row(static_cast<size_t>(n));
+        double sum = 0;
+        int count = 0;
         while (sqlite3_step(s) == SQLITE_ROW) {
-            for (int k = 0; k < n; ++k)
-                row[size_t(k)] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, k)),
-                                                   sqlite3_column_bytes(s, k));
-            ++rows;
+            ++count;
+            for (int k = 0; k < n; ++k) {
+                Cell& c = row[size_t(k)];
+                switch (sqlite3_column_type(s, k)) {
+                case SQLITE_FLOAT:
+                case SQLITE_INTEGER: c.number = sqlite3_column_double(s, k); break;
+                case SQLITE_TEXT:
+                    c.text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, k)),
+                                               sqlite3_column_bytes(s, k));
+                    break;
+                default: c.text.clear();
+                }
+                if constexpr (!Keep) sum += c.number + double(c.text.size());
+            }
+            if constexpr (Keep) rows.push_back(row);
         }
         sqlite3_finalize(s);
-        if (rows != kRows) state.SkipWithError("query did not give every row");
-        benchmark::DoNotOptimize(row.data());
+        if (count != kRows) state.SkipWithError("query did not give every row");
+        benchmark::DoNotOptimize(rows.data());
+        benchmark::DoNotOptimize(sum);
     }
     sqlite3_close(db);
 }
-BENCHMARK(BM_ReadQueryRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// Reference of the fill: every value kept.
+void BM_ReadQueryRawTypedKept(benchmark::State& state) { readQueryRawTyped<true>(state); }
+BENCHMARK(BM_ReadQueryRawTypedKept)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// The floor: the same typed read, nothing kept.
+void BM_ReadQueryRawTypedFloor(benchmark::State& state) { readQueryRawTyped<false>(state); }
+BENCHMARK(BM_ReadQueryRawTypedFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 // The query read through the database layer alone, as the fill reads it, to tell
 // the layer's share of the fill from the grid's.
@@ -387,8 +417,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rc = benchratio::Run(argc, argv,
-                                   {{"BM_FillFromQuery", "BM_ReadQueryRawSqlite"},
-                                    {"BM_ReadQueryThroughLayer", "BM_ReadQueryRawSqlite"},
+                                   {{"BM_FillFromQuery", "BM_ReadQueryRawTypedKept"},
+                                    {"BM_FillFromQuery", "BM_ReadQueryRawTypedFloor"},
+                                    {"BM_ReadQueryThroughLayer", "BM_ReadQueryRawTypedFloor"},
                                     {"BM_FillCellByCell", "BM_KeepTextsInVector"},
                                     {"BM_FillByRows", "BM_KeepTextsInVector"},
                                     {"BM_ScrollScreenDown", "BM_PaintScreenDirectly"},

@@ -1,9 +1,12 @@
 // Export and import of memo prices, item contents, study points and correction
 // rates of a 3,000-site municipality, beside the same work done directly: the same
-// rows read (export) or written (import) with raw SQLite, and the same bytes written
-// or read with plain file I/O.
+// files' rows read (export) or written (import) with raw SQLite, the values
+// formatted and encoded, or decoded, split and converted, with Qt's plain tools, the
+// file written or read with plain file I/O.
 
+#include "bench_plain_text.h"
 #include "bench_ratio.h"
+#include "bench_raw_sqlite.h"
 
 #include "common/app_folder.h"
 #include "common/runtime_state.h"
@@ -12,18 +15,19 @@
 #include "exchange/site_exchange.h"
 #include "platform/jet/jet.h"
 #include "platform/jet/jet_internal.h"
-#include "platform/text/cp932.h"
 #include "platform/ui/message.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -41,8 +45,9 @@ struct KindData {
     QString target;   // where an import writes
     QString text;     // the exported file
     QByteArray bytes; // its bytes
-    QByteArray insert;                            // the raw insert of one record
-    std::vector<std::vector<QByteArray>> records; // every record's values, UTF-8
+    QByteArray insert;  // the raw insert of one record
+    QByteArray select;  // the raw read of the record's fields
+    int records = 0;    // the exported file's records
 };
 
 struct Bench {
@@ -162,16 +167,8 @@ struct Bench {
         rs.reset();
         db->Close();
         d.insert = "INSERT INTO \"主テーブル\"(" + cols + ") VALUES (" + marks + ")";
-        const QStringList lines = text::fromCp932(d.bytes).split(QStringLiteral("\r\n"));
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            if (lines[i].isEmpty()) continue;
-            std::vector<QByteArray> values;
-            for (QString v : lines[i].split(u'|')) {
-                if (v.startsWith(u'"')) v = v.mid(1, v.size() - 2);
-                values.push_back(v.toUtf8());
-            }
-            d.records.push_back(std::move(values));
-        }
+        d.select = "SELECT " + cols + " FROM \"主テーブル\"";
+        d.records = static_cast<int>(d.bytes.count('\n')) - 1;
     }
 };
 
@@ -179,16 +176,6 @@ Bench& bench()
 {
     static Bench b;
     return b;
-}
-
-sqlite3* openRaw(const QString& p)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(p.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    jet::registerExtensions(db);
-    sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr,
-                 nullptr);
-    return db;
 }
 
 void freshCopy(const QString& from, const QString& to)
@@ -214,39 +201,95 @@ void BM_ExportKinds(benchmark::State& state)
 }
 BENCHMARK(BM_ExportKinds)->Unit(benchmark::kMillisecond);
 
-// The site list and every row of each kind read with raw SQL, every value taken;
-// then the same bytes written line by line.
+// A site's key in a kind's file: number, municipality, site, the two site numbers and,
+// for study points, the row.
+struct RawKey {
+    QString site;
+    double n1 = 0, n2 = 0, row = 0;
+    bool operator==(const RawKey& o) const { return site == o.site && n1 == o.n1 && n2 == o.n2 && row == o.row; }
+};
+struct RawKeyHash {
+    std::size_t operator()(const RawKey& k) const
+    {
+        return qHash(k.site) ^ (std::hash<double>()(k.n1) * 3) ^ (std::hash<double>()(k.n2) * 7) ^ (std::hash<double>()(k.row) * 11);
+    }
+};
+// A value as the reference keeps it.
+struct RawValue {
+    double number = 0;
+    QString text;
+};
+
+// Reference: the same two files read with raw SQLite (the site list in key order,
+// every row of the kind kept by its key), every line's values formatted with
+// QString::number or trimmed and quoted, the lines encoded to code page 932 and
+// written.
 void BM_ExportReference(benchmark::State& state)
 {
     Bench& b = bench();
-    const QByteArray out = b.dir.filePath(QStringLiteral("ref.txt")).toUtf8();
+    const QString out = b.dir.filePath(QStringLiteral("ref.txt"));
+    const QString name = QStringLiteral("見本市");
     for (auto _ : state) {
         for (Kind kind : kKinds) {
             const KindData& d = b.kinds.at(kind);
-            std::size_t total = 0;
-            for (const QString& file : {b.sites, d.source}) {
-                sqlite3* db = openRaw(file);
-                sqlite3_stmt* st = nullptr;
-                sqlite3_prepare_v2(db,
-                                   file == b.sites ? "SELECT * FROM \"主テーブル\" ORDER BY \"市区町村№\",\"市区町村\","
-                                                     "\"標準宅地番号\",\"標準宅地番号１\",\"標準宅地番号２\""
-                                                   : "SELECT * FROM \"主テーブル\"",
-                                   -1, &st, nullptr);
-                while (sqlite3_step(st) == SQLITE_ROW)
-                    for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                        benchmark::DoNotOptimize(sqlite3_column_text(st, i));
-                        total += static_cast<std::size_t>(sqlite3_column_bytes(st, i));
+            const exchange::KindRecord& rec = exchange::RecordOf(kind);
+            struct Site {
+                QString site;
+                double n1, n2;
+            };
+            std::vector<Site> sites;
+            sqlite3* db = benchraw::open(b.sites);
+            sqlite3_stmt* st = benchraw::prepare(
+                db, "SELECT 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, 担当鑑定士№, 担当鑑定士 FROM 主テーブル "
+                    "ORDER BY 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２");
+            while (sqlite3_step(st) == SQLITE_ROW)
+                sites.push_back({benchraw::text(st, 2), sqlite3_column_double(st, 3), sqlite3_column_double(st, 4)});
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+
+            std::unordered_map<RawKey, std::vector<RawValue>, RawKeyHash> rows;
+            db = benchraw::open(d.source);
+            st = benchraw::prepare(db, d.select.constData());
+            const int width = rec.width();
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                if (sqlite3_column_double(st, 0) != 12 || benchraw::text(st, 1) != name) continue;
+                std::vector<RawValue> values(static_cast<std::size_t>(width));
+                for (int i = 0; i < width; ++i) {
+                    if (rec.fields[static_cast<std::size_t>(i)].kind == exchange::ValueKind::Text)
+                        values[static_cast<std::size_t>(i)].text = benchraw::text(st, i);
+                    else
+                        values[static_cast<std::size_t>(i)].number = sqlite3_column_double(st, i);
+                }
+                rows.emplace(RawKey{values[2].text, values[3].number, values[4].number,
+                                    rec.keyWidth() == 6 ? values[5].number : 0},
+                             std::move(values));
+            }
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+
+            benchtext::Writer file(out);
+            QString& line = file.block();
+            line += QStringLiteral("\"VQ2027\"|") + QString::number(qint64(sites.size()) * rec.linesPerSite) +
+                    QStringLiteral("\r\n");
+            const std::vector<RawValue> none(static_cast<std::size_t>(width));
+            for (const Site& s : sites) {
+                for (int r = 1; r <= rec.linesPerSite; ++r) {
+                    const auto found = rows.find(RawKey{s.site, s.n1, s.n2, rec.keyWidth() == 6 ? double(r) : 0});
+                    const std::vector<RawValue>& values = found != rows.end() ? found->second : none;
+                    const RawValue key[6] = {{12, {}}, {0, name}, {0, s.site}, {s.n1, {}}, {s.n2, {}}, {double(r), {}}};
+                    for (int i = 0; i < width; ++i) {
+                        if (i > 0) line += u'|';
+                        const RawValue& v = found == rows.end() && i < rec.keyWidth() ? key[i] : values[static_cast<std::size_t>(i)];
+                        if (rec.fields[static_cast<std::size_t>(i)].kind == exchange::ValueKind::Text)
+                            benchtext::appendQuoted(line, v.text, u'|');
+                        else
+                            line += benchtext::number(v.number);
                     }
-                sqlite3_finalize(st);
-                sqlite3_close(db);
+                    line += QStringLiteral("\r\n");
+                }
+                file.lineDone();
             }
-            std::FILE* f = std::fopen(out.constData(), "wb");
-            for (const QByteArray& line : d.bytes.split('\n')) {
-                std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), f);
-                std::fputc('\n', f);
-            }
-            std::fclose(f);
-            benchmark::DoNotOptimize(total);
+            file.close();
         }
     }
     state.SetItemsProcessed(state.iterations() * kSites);
@@ -265,49 +308,62 @@ void BM_ImportKinds(benchmark::State& state)
             state.ResumeTiming();
             const auto r = exchange::ReadKindFile(kind, d.text, d.target, b.sites, 12, QStringLiteral("見本市"),
                                                   b.choices, view);
-            if (r.stored != static_cast<int>(d.records.size())) state.SkipWithError("not every record was stored");
+            if (r.stored != d.records) state.SkipWithError("not every record was stored");
         }
     }
     state.SetItemsProcessed(state.iterations() * kSites);
 }
 BENCHMARK(BM_ImportKinds)->Unit(benchmark::kMillisecond);
 
-// The same bytes read with plain file I/O, the site list read, the same rows
-// inserted with raw SQL in one transaction.
+// Reference: the same file read, decoded from code page 932 and split with plain
+// tools, numbers converted by QString::toDouble and texts trimmed, the site list
+// read, the same rows inserted with raw SQLite in one transaction.
 void BM_ImportReference(benchmark::State& state)
 {
     Bench& b = bench();
     for (auto _ : state) {
         for (Kind kind : kKinds) {
             const KindData& d = b.kinds.at(kind);
+            const exchange::KindRecord& rec = exchange::RecordOf(kind);
             state.PauseTiming();
             freshCopy(d.empty, d.target);
             state.ResumeTiming();
-            std::FILE* f = std::fopen(d.text.toUtf8().constData(), "rb");
-            std::vector<char> buf(static_cast<std::size_t>(d.bytes.size()));
-            benchmark::DoNotOptimize(std::fread(buf.data(), 1, buf.size(), f));
-            std::fclose(f);
-            sqlite3* sitesDb = openRaw(b.sites);
-            sqlite3_stmt* list = nullptr;
-            sqlite3_prepare_v2(sitesDb, "SELECT \"市区町村№\",\"市区町村\",\"標準宅地番号\",\"標準宅地番号１\",\"標準宅地番号２\" FROM \"主テーブル\"",
-                               -1, &list, nullptr);
-            while (sqlite3_step(list) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(list, 2));
+            const QString text = benchtext::readAll(d.text);
+            const QList<QStringView> lines = benchtext::lines(text);
+            sqlite3* sitesDb = benchraw::open(b.sites);
+            sqlite3_stmt* list = benchraw::prepare(
+                sitesDb, "SELECT 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２ FROM 主テーブル");
+            std::vector<QString> sites;
+            while (sqlite3_step(list) == SQLITE_ROW) sites.push_back(benchraw::text(list, 2));
             sqlite3_finalize(list);
             sqlite3_close(sitesDb);
-            sqlite3* db = openRaw(d.target);
-            sqlite3_stmt* insert = nullptr;
-            sqlite3_prepare_v2(db, d.insert.constData(), -1, &insert, nullptr);
-            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-            for (const auto& rec : d.records) {
-                int k = 1;
-                for (const QByteArray& v : rec)
-                    sqlite3_bind_text(insert, k++, v.constData(), static_cast<int>(v.size()), SQLITE_STATIC);
+            sqlite3* db = benchraw::open(d.target);
+            sqlite3_stmt* insert = benchraw::prepare(db, d.insert.constData());
+            benchraw::exec(db, "BEGIN");
+            QStringList fields;
+            int stored = 0;
+            for (qsizetype n = 1; n < lines.size(); ++n) {
+                benchtext::splitRecord(lines[n], u'|', fields);
+                if (fields.size() < rec.width()) continue;
+                for (int i = 0; i < rec.width(); ++i) {
+                    const QString v = benchtext::rtrim(fields[i]);
+                    if (rec.fields[static_cast<std::size_t>(i)].kind == exchange::ValueKind::Text) {
+                        benchraw::bindText(insert, i + 1, v);
+                    } else {
+                        bool ok = false;
+                        const double x = v.toDouble(&ok);
+                        if (!ok && !v.isEmpty()) state.SkipWithError("not a number");
+                        sqlite3_bind_double(insert, i + 1, x);
+                    }
+                }
                 if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError("raw insert failed");
                 sqlite3_reset(insert);
+                ++stored;
             }
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            benchraw::exec(db, "COMMIT");
             sqlite3_finalize(insert);
             sqlite3_close(db);
+            if (stored != static_cast<int>(lines.size()) - 1) state.SkipWithError("not every record was stored");
         }
     }
     state.SetItemsProcessed(state.iterations() * kSites);

@@ -37,7 +37,10 @@ public:
     {
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
-            const std::string& name = r.run_name.function_name;
+            // The benchmark and its arguments ("BM_Search/3000"): runs of one function
+            // with different arguments are pairs of their own.
+            const std::string name =
+                r.run_name.args.empty() ? r.run_name.function_name : r.run_name.function_name + "/" + r.run_name.args;
             const double unit = benchmark::GetTimeUnitMultiplier(r.time_unit) / 1e3;
             const double real = r.GetAdjustedRealTime() / unit, cpu = r.GetAdjustedCPUTime() / unit;
             if (r.run_type == Run::RT_Aggregate) {

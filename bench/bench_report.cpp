@@ -1,6 +1,8 @@
-// A 500-page PDF through the print job (a form of 60 items loaded for every page,
-// 40 drawn texts a page) beside the same page content drawn with QPainter on
-// QPdfWriter directly.
+// A 500-page PDF through the print job (a form of 60 items and 20 rules loaded for
+// every page, 40 drawn texts a page) beside the same page content drawn with QPainter
+// on QPdfWriter directly: the same rules with the same pen, the same texts in the same
+// font at the same places, each line of text in one call, so that both files hold the
+// same drawing (their sizes are printed to show it).
 
 #include "bench_ratio.h"
 
@@ -15,12 +17,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 namespace {
 
@@ -42,7 +48,8 @@ struct Fixture {
             items.append(QJsonObject{{"name", QStringLiteral("項目%1").arg(i)}, {"x", 1000 + col * 9000},
                                      {"y", 1500 + row * 900}, {"w", 8500}, {"h", 800},
                                      {"align", col == 2 ? "right" : "left"}});
-            lines.append(QJsonObject{{"x1", 500}, {"y1", 1400 + row * 900}, {"x2", 28500}, {"y2", 1400 + row * 900}});
+            if (col == 0)
+                lines.append(QJsonObject{{"x1", 500}, {"y1", 1400 + row * 900}, {"x2", 28500}, {"y2", 1400 + row * 900}});
         }
         const QJsonObject form{{"paper", "A4"}, {"orientation", "landscape"}, {"items", items}, {"lines", lines}};
         QDir().mkpath(dir.path() + QStringLiteral("/Cor_V8"));
@@ -86,43 +93,66 @@ void BM_EngineJob(benchmark::State& state)
 }
 BENCHMARK(BM_EngineJob)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Width of a line in 0.01 mm as the forms set it: 250 a full-width character, 125 a
+// half-width one (ASCII and half-width katakana).
+int lineWidth(const QString& s)
+{
+    int w = 0;
+    for (QChar c : s) w += (c.unicode() < 0x80 || (c.unicode() >= 0xFF61 && c.unicode() <= 0xFF9F)) ? 125 : 250;
+    return w;
+}
+
 void BM_DirectPainter(benchmark::State& state)
 {
     Fixture& fx = fixture();
     for (auto _ : state) {
         QPdfWriter writer(fx.dir.path() + QStringLiteral("/direct.pdf"));
         writer.setResolution(600);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
+        writer.setCreator(QStringLiteral("kelst"));
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0),
+                                         QPageLayout::Millimeter));
         QPainter p(&writer);
         QFont f(QStringLiteral("IPAGothic"));
         f.setPixelSize(300);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        f.setKerning(false);
+        QFont unit = f;
+        unit.setPixelSize(1000);
+        const QFontMetricsF fm(unit);
+        const double ascent = 300 * fm.ascent() / (fm.ascent() + fm.descent());
+        QPen rule(Qt::black);
+        rule.setWidthF(20);
+        rule.setCapStyle(Qt::FlatCap);
+        rule.setJoinStyle(Qt::MiterJoin);
+        auto text = [&](const QTransform& base, double x, double baseline, const QString& t) {
+            QTransform m = base;
+            m.translate(x, baseline);
+            m.scale(250.0 / 300.0, 1.0);
+            p.setTransform(m);
+            p.drawText(QPointF(0, 0), t);
+        };
         for (int page = 1; page <= kPages; ++page) {
             if (page > 1) writer.newPage();
             p.resetTransform();
             p.scale(600 / 2540.0, 600 / 2540.0);
             p.translate(500, 500);
+            const QTransform base = p.transform();
+            p.setPen(rule);
+            for (int row = 0; row < kItems / 3; ++row)
+                p.drawLine(QPointF(500, 1400 + row * 900), QPointF(28500, 1400 + row * 900));
+            p.setPen(Qt::black);
             p.setFont(f);
-            p.setPen(QPen(Qt::black, 20));
-            const QFontMetrics fm(f);
             for (int i = 0; i < kItems; ++i) {
                 const int col = i % 3, row = i / 3;
-                if (col == 0) p.drawLine(500, 1400 + row * 900, 28500, 1400 + row * 900);
                 const QString v = itemValue(page, i);
-                const int x = col == 2 ? 1000 + col * 9000 + 8500 - fm.horizontalAdvance(v) : 1000 + col * 9000;
-                p.save();
-                p.translate(x, 1500 + row * 900 + 500);
-                p.scale(250.0 / 300.0, 1.0);
-                p.drawText(0, 0, v);
-                p.restore();
+                const int x = col == 2 ? 1000 + col * 9000 + 8500 - lineWidth(v) : 1000 + col * 9000;
+                text(base, x, 1500 + row * 900 + 250 + ascent, v);
             }
             for (int i = 0; i < kTexts; ++i) {
                 const QString t = drawnText(page, i);
-                p.save();
-                p.translate(14000 + (i % 2) * 14000 - fm.horizontalAdvance(t), 1800 + (i / 2) * 900 + 260);
-                p.scale(250.0 / 300.0, 1.0);
-                p.drawText(0, 0, t);
-                p.restore();
+                text(base, 14000 + (i % 2) * 14000 - lineWidth(t), 1800 + (i / 2) * 900 + ascent, t);
             }
+            p.setTransform(base);
         }
         p.end();
     }
@@ -136,5 +166,13 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return benchratio::Run(argc, argv, {{"BM_EngineJob", "BM_DirectPainter"}});
+    const int rc = benchratio::Run(argc, argv, {{"BM_EngineJob", "BM_DirectPainter"}});
+    // The two files should hold the same drawing: their sizes within a few percent.
+    const QString dir = fixture().dir.path();
+    const qint64 engine = QFileInfo(dir + QStringLiteral("/engine.pdf")).size();
+    const qint64 direct = QFileInfo(dir + QStringLiteral("/direct.pdf")).size();
+    if (engine > 0 && direct > 0)
+        std::printf("PDF size: program %lld bytes, reference %lld bytes, ratio %.3f\n", static_cast<long long>(engine),
+                    static_cast<long long>(direct), double(engine) / double(direct));
+    return rc;
 }

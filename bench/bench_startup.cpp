@@ -18,7 +18,7 @@
 #include "platform/ui/message.h"
 #include "shell/MDI.h"
 #include "shell/kelst_startup.h"
-#include "shell/program_windows.h"
+#include "program_windows.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,10 +1,12 @@
 // Load, computation and save of the trend table of a 3,000-site municipality beside
-// the same reads and writes done with raw SQLite prepared statements: the site list in
+// the same reads and writes done on the same files with raw SQLite prepared
+// statements: the site list in
 // site order, one keyed look-up per site in the memo prices and in the correction
 // rates, the computation of every row, and the replacement of the correction-rate
 // rows in one transaction.
 
 #include "bench_ratio.h"
+#include "bench_raw_sqlite.h"
 
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
@@ -33,7 +35,6 @@ QTemporaryDir& tempDir()
 }
 
 QString layerFolder() { return tempDir().path() + QStringLiteral("/layer/0001"); }
-QString rawFolder() { return tempDir().path() + QStringLiteral("/raw"); }
 QString siteNumber(int i) { return QStringLiteral("中央%1").arg(i / 100); }
 
 void prepareLayer()
@@ -81,56 +82,6 @@ void prepareLayer()
     }
 }
 
-void exec(sqlite3* db, const char* sql)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-}
-
-const char* const kKey = "no REAL, name TEXT, site TEXT, n1 REAL, n2 REAL";
-
-void prepareRaw()
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    QDir().mkpath(rawFolder());
-    const std::string folder = rawFolder().toStdString();
-    for (const std::string kind : {"h", "m", "d"}) {
-        sqlite3* db = nullptr;
-        sqlite3_open((folder + "/" + kind + ".db").c_str(), &db);
-        exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
-        const std::string columns = kind == "h"   ? ", serial REAL, bunka TEXT, appr TEXT, addr TEXT, use TEXT"
-                                    : kind == "m" ? ", ea REAL, pb REAL"
-                                                  : ", use TEXT, a REAL, rb REAL, b REAL, rc REAL, c REAL, rd REAL, d "
-                                                    "REAL, re REAL, e REAL, rise REAL";
-        exec(db, ("CREATE TABLE t(" + std::string(kKey) + columns + ")").c_str());
-        exec(db, "CREATE UNIQUE INDEX IDX1 ON t(no, name, site, n1, n2)");
-        exec(db, "BEGIN");
-        sqlite3_stmt* st = nullptr;
-        const char* insert = kind == "h"   ? "INSERT INTO t(no,name,site,n1,n2,serial,addr,use) VALUES(201,'市川市',?,?,0,?,?,'住宅')"
-                             : kind == "m" ? "INSERT INTO t(no,name,site,n1,n2,ea,pb) VALUES(201,'市川市',?,?,0,?,?)"
-                                           : "INSERT INTO t(no,name,site,n1,n2,rb,rc,rd) VALUES(201,'市川市',?,?,0,101.5,99.5,100.5)";
-        sqlite3_prepare_v2(db, insert, -1, &st, nullptr);
-        for (int i = 0; i < kSites; ++i) {
-            const std::string site = siteNumber(i).toStdString();
-            sqlite3_bind_text(st, 1, site.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(st, 2, i % 100);
-            if (kind == "h") {
-                sqlite3_bind_double(st, 3, i);
-                sqlite3_bind_text(st, 4, ("市川" + std::to_string(i)).c_str(), -1, SQLITE_TRANSIENT);
-            } else if (kind == "m") {
-                sqlite3_bind_double(st, 3, 100000.0 + i);
-                sqlite3_bind_double(st, 4, 98000.0 + i);
-            }
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        exec(db, "COMMIT");
-        sqlite3_close(db);
-    }
-}
-
 void BM_TrendLoadComputeSave(benchmark::State& state)
 {
     prepareLayer();
@@ -157,54 +108,62 @@ void BM_TrendLoadComputeSave(benchmark::State& state)
 BENCHMARK(BM_TrendLoadComputeSave)->Unit(benchmark::kMillisecond);
 
 struct RawRow {
-    std::string site, use;
-    double n1 = 0;
+    QString site, bunkakai, appraiser, address, use;
+    double serial = 0, n1 = 0, n2 = 0;
     double v[10] = {};
 };
 
+const char* const kKeyWhere =
+    " WHERE 市区町村№ = 201 AND 市区町村 = '市川市' AND 標準宅地番号 = ?1 AND 標準宅地番号１ = ?2 AND 標準宅地番号２ = ?3";
+
+// Reference: the program's three files read and written with raw SQLite.
 void BM_TrendReference(benchmark::State& state)
 {
-    prepareRaw();
-    const std::string folder = rawFolder().toStdString();
+    prepareLayer();
+    const QString folder = layerFolder();
     for (auto _ : state) {
         std::vector<RawRow> rows;
-        sqlite3* h = nullptr;
-        sqlite3_open((folder + "/h.db").c_str(), &h);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, "SELECT site, n1, use FROM t ORDER BY no, name, serial, site, n1, n2", -1, &st, nullptr);
+        sqlite3* h = benchraw::open(folder + QStringLiteral("/kl_201_h.MDB"));
+        sqlite3_stmt* st = benchraw::prepare(
+            h, "SELECT 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, 分科会, 担当鑑定士, 所在地番, 用途区分 FROM 主テーブル "
+               "ORDER BY 市区町村№, 市区町村, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２");
         while (sqlite3_step(st) == SQLITE_ROW) {
             RawRow r;
-            r.site = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            r.n1 = sqlite3_column_double(st, 1);
-            r.use = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+            r.serial = sqlite3_column_double(st, 0);
+            r.site = benchraw::text(st, 1);
+            r.n1 = sqlite3_column_double(st, 2);
+            r.n2 = sqlite3_column_double(st, 3);
+            r.bunkakai = benchraw::text(st, 4);
+            r.appraiser = benchraw::text(st, 5);
+            r.address = benchraw::text(st, 6);
+            r.use = benchraw::text(st, 7);
             rows.push_back(std::move(r));
         }
         sqlite3_finalize(st);
         sqlite3_close(h);
 
-        auto lookUp = [&](const char* file, const char* sql, auto&& take) {
-            sqlite3* db = nullptr;
-            sqlite3_open((folder + file).c_str(), &db);
-            sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        auto lookUp = [&](const char* file, const std::string& fields, auto&& take) {
+            sqlite3* db = benchraw::open(folder + QString::fromUtf8(file));
+            st = benchraw::prepare(db, ("SELECT " + fields + " FROM 主テーブル" + kKeyWhere).c_str());
             for (RawRow& r : rows) {
-                sqlite3_bind_text(st, 1, r.site.c_str(), -1, SQLITE_STATIC);
+                benchraw::bindText(st, 1, r.site);
                 sqlite3_bind_double(st, 2, r.n1);
+                sqlite3_bind_double(st, 3, r.n2);
                 if (sqlite3_step(st) == SQLITE_ROW) take(r);
                 sqlite3_reset(st);
             }
             sqlite3_finalize(st);
             sqlite3_close(db);
         };
-        lookUp("/m.db", "SELECT pb, ea FROM t WHERE no=201 AND name='市川市' AND site=? AND n1=? AND n2=0", [&](RawRow& r) {
+        lookUp("/kl_201_m.MDB", "前回標準価格B, 今回標準価格A", [&](RawRow& r) {
             r.v[trend::kPriceA] = sqlite3_column_double(st, 0);
             r.v[trend::kPriceE] = sqlite3_column_double(st, 1);
         });
-        lookUp("/d.db", "SELECT rb, b, rc, c, rd, d, re, rise FROM t WHERE no=201 AND name='市川市' AND site=? AND n1=? AND n2=0",
-               [&](RawRow& r) {
-                   const int at[8] = {trend::kRateB,  trend::kPriceB, trend::kRateC,   trend::kPriceC,
-                                      trend::kRateD,  trend::kPriceD, trend::kRatioED, trend::kRatioEA};
-                   for (int i = 0; i < 8; ++i) r.v[at[i]] = sqlite3_column_double(st, i);
-               });
+        lookUp("/kl_201_d.MDB", "変動率B, 価格B, 変動率C, 価格C, 変動率D, 価格D, 変動率E, 上昇率", [&](RawRow& r) {
+            const int at[8] = {trend::kRateB, trend::kPriceB, trend::kRateC,   trend::kPriceC,
+                               trend::kRateD, trend::kPriceD, trend::kRatioED, trend::kRatioEA};
+            for (int i = 0; i < 8; ++i) r.v[at[i]] = sqlite3_column_double(st, i);
+        });
         for (RawRow& r : rows) {
             const auto out = trend::ComputeRow({r.v[trend::kPriceA], r.v[trend::kRateB], r.v[trend::kRateC],
                                                 r.v[trend::kRateD], r.v[trend::kPriceE]},
@@ -216,21 +175,23 @@ void BM_TrendReference(benchmark::State& state)
             r.v[trend::kRatioEA] = out.ratioEA;
         }
 
-        sqlite3* d = nullptr;
-        sqlite3_open((folder + "/d.db").c_str(), &d);
-        exec(d, "BEGIN");
-        exec(d, "DELETE FROM t");
-        sqlite3_prepare_v2(d, "INSERT OR REPLACE INTO t VALUES(201,'市川市',?,?,0,?,?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
+        sqlite3* d = benchraw::open(folder + QStringLiteral("/kl_201_d.MDB"));
+        benchraw::exec(d, "BEGIN");
+        benchraw::exec(d, "DELETE FROM 主テーブル");
+        st = benchraw::prepare(d, "INSERT OR REPLACE INTO 主テーブル(市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, "
+                                  "用途, 価格A, 変動率B, 価格B, 変動率C, 価格C, 変動率D, 価格D, 変動率E, 価格E, 上昇率) "
+                                  "VALUES(201, '市川市', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         for (const RawRow& r : rows) {
-            sqlite3_bind_text(st, 1, r.site.c_str(), -1, SQLITE_STATIC);
+            benchraw::bindText(st, 1, r.site);
             sqlite3_bind_double(st, 2, r.n1);
-            sqlite3_bind_text(st, 3, r.use.c_str(), -1, SQLITE_STATIC);
-            for (int i = 0; i < 10; ++i) sqlite3_bind_double(st, 4 + i, r.v[i]);
-            sqlite3_step(st);
+            sqlite3_bind_double(st, 3, r.n2);
+            benchraw::bindText(st, 4, r.use);
+            for (int i = 0; i < 10; ++i) sqlite3_bind_double(st, 5 + i, r.v[i]);
+            if (sqlite3_step(st) != SQLITE_DONE) std::abort();
             sqlite3_reset(st);
         }
         sqlite3_finalize(st);
-        exec(d, "COMMIT");
+        benchraw::exec(d, "COMMIT");
         sqlite3_close(d);
         benchmark::DoNotOptimize(rows.size());
     }

@@ -31,15 +31,13 @@ set(KELST_PCH_HEADERS
 set(KELST_BUILD_PATHS_DIR ${CMAKE_BINARY_DIR}/build-paths)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/kelst_build_paths.h.in ${KELST_BUILD_PATHS_DIR}/kelst_build_paths.h @ONLY)
 
-# A library made of every source file under the given folders. New files are
-# picked up without editing the build (CONFIGURE_DEPENDS).
-function(kelst_library name)
-  set(sources)
-  foreach(dir IN LISTS ARGN)
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS
-      ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c ${CMAKE_SOURCE_DIR}/${dir}/*.h)
-    list(APPEND sources ${found})
-  endforeach()
+# A library made of every source file under its folder (src/<name>), which is also
+# its include directory: the folder holds only the library's own code, so a library
+# sees its own folders and those of the libraries it links, nothing above them. New
+# files are picked up without editing the build (CONFIGURE_DEPENDS).
+function(kelst_library name folder)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c ${CMAKE_SOURCE_DIR}/${folder}/*.h)
   if(KELST_SHARED_LIBS)
     add_library(${name} SHARED ${sources})
     # Nothing is exported by macro; without the <name>_EXPORTS definition the
@@ -49,17 +47,7 @@ function(kelst_library name)
     add_library(${name} STATIC ${sources})
   endif()
   kelst_automoc_follows_sources(${name} ${sources})
-  # A library sees its own folders and those of the libraries it links, nothing
-  # above them: its include root holds links to just its own folders under src/.
-  set(root ${CMAKE_BINARY_DIR}/include-roots/${name})
-  foreach(dir IN LISTS ARGN)
-    get_filename_component(leaf ${dir} NAME)
-    if(NOT IS_SYMLINK ${root}/${leaf})
-      file(MAKE_DIRECTORY ${root})
-      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${dir} ${root}/${leaf} COPY_ON_ERROR SYMBOLIC)
-    endif()
-  endforeach()
-  target_include_directories(${name} PUBLIC ${root})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/${folder})
   target_precompile_headers(${name} PRIVATE ${KELST_PCH_HEADERS})
   target_compile_definitions(${name} PUBLIC
     KELST_VERSION_MAJOR=2025 KELST_VERSION_MINOR=11 KELST_VERSION_REVISION=1)
@@ -76,13 +64,14 @@ function(kelst_test_folder folder)
   add_executable(${target} ${sources})
   kelst_automoc_follows_sources(${target} ${sources})
   # A test folder links only the library it tests: tests/platform/* the platform,
-  # tests/common and tests/data the base library, the others the application.
+  # tests/common and tests/data the base library, the others the application with
+  # the program's window list.
   if(folder MATCHES "^platform(/|$)")
     target_link_libraries(${target} PRIVATE kelst_testsupport_platform)
   elseif(folder MATCHES "^(common|data)$")
     target_link_libraries(${target} PRIVATE kelst_testsupport_base)
   else()
-    target_link_libraries(${target} PRIVATE kelst_testsupport_base kelst_app)
+    target_link_libraries(${target} PRIVATE kelst_testsupport_base kelst_windows)
   endif()
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
   # Every test program uses the one header set the test support compiles.

@@ -184,7 +184,7 @@ def text(x, y, w, h, t, align="left", f=None):
     return d
 
 
-def item(name, x, y, w, h, align="left", f=None, value="", wrap=False):
+def item(name, x, y, w, h, align="left", f=None, value="", wrap=False, fit=False):
     d = {"name": name, "x": x, "y": y, "w": w, "h": h, "align": align}
     if f:
         d["font"] = f
@@ -192,6 +192,8 @@ def item(name, x, y, w, h, align="left", f=None, value="", wrap=False):
         d["value"] = value
     if wrap:
         d["wrap"] = True
+    if fit:
+        d["fit"] = True
     return d
 
 
@@ -221,13 +223,16 @@ def page_head(title, style, items, texts, lines, right, site=False):
         items.append(item("分科会名", 9400, 2300, 7600, 400, "left", head_font))
     if style in (1, 8, 9, 10, 12, 13, 14, 15):
         texts.append(text(17200, 2300, 4200, 400, "担当不動産鑑定士：", "left", head_font))
-        items.append(item("担当不動産鑑定士", 21400, 2100, right - 21400, 800, "left", head_font, wrap=True))
+        # The names come three to a line; a line too long is set narrower rather than
+        # broken inside a name.
+        items.append(item("担当不動産鑑定士", 21400, 2100, right - 21400, 800, "left", head_font, fit=True))
     if style == 3:
         texts.append(text(0, 3000, 3400, 400, "代表鑑定士：", "left", head_font))
         items.append(item("代表鑑定士", 3400, 3000, 13600, 400, "left", head_font))
     if style in (1, 8, 13, 14):
-        items.append(item("記載年度1", 0, 1000, 3000, 400, "left", head_font))
-        texts.append(text(3000, 1000, 3000, 400, "評価替え", "left", head_font))
+        # The era year ("令和 9") runs straight into the words after it.
+        items.append(item("記載年度1", 0, 1000, 1200, 400, "right", head_font, fit=True))
+        texts.append(text(1250, 1000, 3000, 400, "評価替え", "left", head_font))
 
 
 def list_form(name, style):
@@ -267,7 +272,10 @@ def list_form(name, style):
             elif key == "use":
                 items.append(item(f"用途区分{n}", left + 50, top + 500, w - 100, 350, "center", font(250, 300)))
             elif key == "op":
-                items.append(item(f"意見{n}", left + 100, top + 100, w - 200, 700, "left", font(200, 250), wrap=True))
+                # The whole row's height unless the appraiser's name stands under it; a
+                # long opinion is set smaller to stay in the row.
+                op_h = 700 if style in (13, 14) else 1000
+                items.append(item(f"意見{n}", left + 100, top + 100, w - 200, op_h, "left", font(200, 250), wrap=True))
                 if style in (13, 14):
                     items.append(item(f"鑑定士{n}", left + 100, top + 850, w - 200, 300, "right", font(220, 260)))
             elif key == "muni":
@@ -277,9 +285,9 @@ def list_form(name, style):
                 items.append(item(f"分科会{n}", left + 100, top + 150, w - 200, 350, "right", font(230, 280)))
                 items.append(item(f"代表鑑定士{n}", left + 100, top + 650, w - 200, 350, "right", font(230, 280)))
     if style in (1, 8, 13, 14):
-        texts.append(text(0, bottom + 200, 4000, 350, "価格時点：", "left", font(250, 300)))
-        items.append(item("記載年度2", 2500, bottom + 200, 3000, 350, "left", font(250, 300)))
-        texts.append(text(5500, bottom + 200, 3000, 350, "年１月１日", "left", font(250, 300)))
+        texts.append(text(0, bottom + 200, 1300, 350, "価格時点：", "left", font(250, 300)))
+        items.append(item("記載年度2", 1300, bottom + 200, 900, 350, "right", font(250, 300), fit=True))
+        texts.append(text(2250, bottom + 200, 3000, 350, "年１月１日", "left", font(250, 300)))
     return {"paper": "A4", "orientation": "landscape", "font": font(250, 300),
             "texts": texts, "lines": lines, "boxes": boxes, "items": items}
 

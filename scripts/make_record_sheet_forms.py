@@ -106,10 +106,12 @@ def build(portrait):
             t["font"] = f
         texts.append(t)
 
-    def item(name, x, y, w, h, align="left", f=None, wrap=False, value=None, visible=True):
+    def item(name, x, y, w, h, align="left", f=None, wrap=False, value=None, visible=True, fit=False):
         it = {"name": name, "x": x, "y": y, "w": w, "h": h, "align": align, "font": f or value_font}
         if wrap:
             it["wrap"] = True
+        if fit:
+            it["fit"] = True
         if value is not None:
             it["value"] = value
         if not visible:
@@ -154,13 +156,15 @@ def build(portrait):
                 vx, vw = x + label_w + pad, w - label_w - 2 * pad
                 if name in MARKERS and portrait:
                     mw = 1100
-                    item(name, vx, y, vw - mw, row_h, "right")
+                    item(name, vx, y, vw - mw, row_h, "right", fit=True)
                     road, straight = MARKERS[name]
                     for marker, caption2 in ((road, "（道路）"), (straight, "（直線）")):
                         item(marker, vx + vw - mw, y, mw, row_h, "left", font(180, 240), value=caption2,
                              visible=False)
                 elif name:
-                    item(name, vx, y, vw, row_h, "left", wrap=name in WIDE)
+                    # A value a little longer than its cell ("準防火地域") is set
+                    # narrower instead of touching the rule after it.
+                    item(name, vx, y, vw, row_h, "left", wrap=name in WIDE, fit=name not in WIDE)
                 if i < len(cells) - 1:
                     lines.append({"x1": x + w, "y1": y, "x2": x + w, "y2": y + row_h, "pen": 15})
                 x += w

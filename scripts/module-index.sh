@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes MODULES.md, the index of which files hold each namespace of src/, from
 # the namespace blocks of the code. With --check it writes nothing and fails when
-# MODULES.md differs from what it would write (a test runs it so).
+# MODULES.md differs from what it would write, or when an include breaks the floors
+# of src/ (see floors below); a test runs it so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -49,7 +50,7 @@ namespaces() {
 table() {
   echo "| namespace | files |"
   echo "|---|---|"
-  # A header and its source stand as one entry: src/common/paths.{h,cpp}.
+  # A header and its source stand as one entry: src/kelst_base/common/paths.{h,cpp}.
   awk -F '\t' '
     function entry(stem, kinds) {
       return "`" stem (kinds == "h cpp" ? ".{h,cpp}" : "." kinds) "`"
@@ -90,20 +91,51 @@ those modules have namespaces of their own, named after their topic (`schema`,
 `stamps`, `upgrade`, `textio`, `kihon_sets` …).
 
 EOF
-  grep -v $'\tsrc/platform/' <<<"$all" | table || true
+  grep -v $'\tsrc/kelst_platform/' <<<"$all" | table || true
   cat <<'EOF'
 
-## The platform (src/platform)
+## The platform (src/kelst_platform/platform)
 
 EOF
-  grep $'\tsrc/platform/' <<<"$all" | table || true
+  grep $'\tsrc/kelst_platform/' <<<"$all" | table || true
+}
+
+# The windows' includes of the shell that are not yet turned round: each names the
+# shell's data-file list or start-up from a maintenance window.
+known_shell_includes=(
+  "src/kelst_app/maintenance/KAN_BAKREST.cpp shell/kl_file.h"
+  "src/kelst_app/maintenance/KAN_BAKREST_migration.cpp shell/kelst_startup.h"
+  "src/kelst_app/maintenance/KAN_COPY.cpp shell/kl_file.h"
+  "src/kelst_app/maintenance/frmDlgFileRemake.cpp shell/kl_file.h"
+)
+
+# The floors of src/: every include is spelt from a library's folder, never climbing
+# out of one ("../"), and no window includes the shell above it (the window kit lies
+# below the windows, the shell hosts them). Prints each fault; fails when there is one.
+floors() {
+  local faults=0 file header line
+  while IFS= read -r line; do
+    echo "$line: an include climbs out of its folder; spell it from the library's folder" >&2
+    faults=1
+  done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(\.\./|\./\.\./)' src || true)
+  while IFS= read -r line; do
+    file=${line%%:*}
+    header=$(sed -E 's/.*#[[:space:]]*include[[:space:]]*"([^"]*)".*/\1/' <<<"$line")
+    case "$file" in src/kelst_app/shell/*) continue ;; esac
+    if printf '%s\n' "${known_shell_includes[@]}" | grep -qxF "$file $header"; then continue; fi
+    echo "$line: a window includes the shell; use the window kit (kit/) or common/" >&2
+    faults=1
+  done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"shell/' src/kelst_app || true)
+  return $faults
 }
 
 if [ "${1:-}" = "--check" ]; then
+  status=0
   if ! diff -u MODULES.md <(render); then
     echo "MODULES.md is out of date: run scripts/module-index.sh" >&2
-    exit 1
+    status=1
   fi
-  exit 0
+  floors || status=1
+  exit $status
 fi
 render > MODULES.md

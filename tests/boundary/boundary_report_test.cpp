@@ -43,7 +43,7 @@ protected:
         MduPrint_V7::AbandonPrint();
         BoundaryTest::TearDown();
     }
-    void addPairs(double municipality, const QString& name, int count)
+    void addPairs(double municipality, const QString& name, int count, const QString& remark = QString())
     {
         std::vector<boundary::PairRecord> rows;
         for (int i = 1; i <= count; ++i) {
@@ -56,6 +56,7 @@ protected:
             p.siteB = vb::Variant(QStringLiteral("B"));
             p.site1B = vb::Variant(0.0);
             p.site2B = vb::Variant(0.0);
+            if (!remark.isEmpty()) p.remark = vb::Variant(remark);
             rows.push_back(p);
         }
         auto db = jet::OpenDatabase(pairFile());
@@ -117,13 +118,42 @@ TEST_F(ReportTest, TheDashOfAMissingPriceIsCentredInItsRateBox)
     ASSERT_NE(rateB, nullptr);
     ASSERT_NE(priceB, nullptr);
     // Right-aligned, B's price and rate end at their boxes' right edges (22450 and
-    // 25350 on the form), which gives the page's scale; the A rate box runs from
-    // 11300 to 12550, its middle 13425 left of the B rate's right edge.
-    const double scale = (rateB->xMax - priceB->xMax) / testsupport::toPoints(25350 - 22450);
-    const double boxCentreA = rateB->xMax - scale * testsupport::toPoints(13425);
+    // 25250 on the form, the rate 1.5 mm clear of the thick rule after it), which
+    // gives the page's scale; the A rate box runs from 11300 to 12450, its middle
+    // 13375 left of the B rate's right edge.
+    const double scale = (rateB->xMax - priceB->xMax) / testsupport::toPoints(25250 - 22450);
+    const double boxCentreA = rateB->xMax - scale * testsupport::toPoints(13375);
     EXPECT_NEAR((dash->xMin + dash->xMax) / 2, boxCentreA, 2.0);
     EXPECT_NE(testsupport::findWord(words, QStringLiteral("0.0%"), 1), nullptr);   // A/B this time
     EXPECT_NE(testsupport::findWord(words, QStringLiteral("100.0%"), 1), nullptr);  // A/B last time
+}
+
+// A long remark wraps in its column and stays on the table: no word of it runs past
+// the table's right edge (28700 on the form), all of it is there.
+TEST_F(ReportTest, ALongRemarkStaysInItsColumn)
+{
+    const QString remark = QStringLiteral("大橋川を挟み用途・街路条件が異なるため、境界の価格差は妥当と判断した。");
+    addPairs(101, QStringLiteral("千代田区"), 1, remark);
+    addSite(101, QStringLiteral("千代田区"), QStringLiteral("A1"), 0, 0,
+            {{QStringLiteral("今回標準価格A"), 120.0}, {QStringLiteral("前回標準価格B"), 100.0}});
+    addSite(102, QStringLiteral("中央区"), QStringLiteral("B"), 0, 0,
+            {{QStringLiteral("今回標準価格A"), 110.0}, {QStringLiteral("前回標準価格B"), 100.0}});
+    auto j = job({{true, 101, QStringLiteral("千代田区")}});
+    j.layout = boundary::Layout::First;
+    const auto words = print(j);
+    const testsupport::PdfWord* rateB = testsupport::findWord(words, QStringLiteral("10.0%"), 1);
+    const testsupport::PdfWord* priceB = testsupport::findWord(words, QStringLiteral("110"), 1);
+    ASSERT_NE(rateB, nullptr);
+    ASSERT_NE(priceB, nullptr);
+    const double scale = (rateB->xMax - priceB->xMax) / testsupport::toPoints(25250 - 22450);
+    const double tableRight = rateB->xMax + scale * testsupport::toPoints(28700 - 25250);
+    QString printed;
+    for (const auto& w : words) {
+        if (w.page != 1 || !remark.contains(w.text) || w.xMin < rateB->xMax) continue;
+        printed += w.text;
+        EXPECT_LE(w.xMax, tableRight + 0.5) << w.text.toStdString();
+    }
+    EXPECT_EQ(printed, remark);
 }
 
 TEST_F(ReportTest, PageNumbersPerMunicipalityOrRunningOn)

@@ -9,13 +9,16 @@
 
 #include "boundary_fixture.h"
 
+#include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
 #include "shell/MDI.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 #include "platform/vb/conversion.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -312,6 +315,95 @@ TEST_F(WindowTest, SiteNumberListsAndPicks)
     items.clear();
     for (int i = 0; i < w->List->count(); ++i) items << w->List->item(i)->text();
     EXPECT_EQ(items, QStringList{QStringLiteral("B | 銀座2")});
+}
+
+// A pair completed from the lists as the user does it, on the shown window: the
+// neighbour's municipality picked with Enter, its site with a double click, its 番
+// with Enter; side A's list offers the shown municipality's sites even when another
+// number has been typed into the field and not yet loaded.
+TEST_F(WindowTest, BothSidesOfAPairArePickedFromTheLists)
+{
+    w->show();
+    w->activateWindow();
+    load(QStringLiteral("101"));
+    QApplication::processEvents();
+    const auto items = [this] {
+        QStringList out;
+        for (int i = 0; i < w->List->count(); ++i) out << w->List->item(i)->text();
+        return out;
+    };
+    const auto enter = [this](int row) {
+        w->List->setFocus();
+        w->List->setCurrentRow(row);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w->List, &press);
+        QApplication::processEvents();
+    };
+    const auto doubleClick = [this](int row) {
+        w->List->setFocus();
+        w->List->setCurrentRow(row);
+        const QPoint at = w->List->visualItemRect(w->List->item(row)).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, QPointF(at), QPointF(w->List->viewport()->mapToGlobal(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(w->List->viewport(), &e);
+        }
+        QApplication::processEvents();
+    };
+    // A number typed but not loaded: side A stays the shown municipality's.
+    w->ImNumber1_0->setText(QStringLiteral("102"));
+    ASSERT_TRUE(w->vaSpread1->userMoveTo(7, 1));
+    EXPECT_EQ(items(), (QStringList{QStringLiteral("A | 一番町1"), QStringLiteral("A'1 | 二番町2")}));
+    enter(0);
+    EXPECT_EQ(cell(7, 1), QStringLiteral("A"));
+    ASSERT_EQ(w->vaSpread1->ActiveCol(), 8);
+    EXPECT_EQ(items(), QStringList{QStringLiteral("  1 | 一番町1")});
+    enter(0);
+    EXPECT_EQ(cell(8, 1), QStringLiteral("1"));
+    EXPECT_EQ(cell(11, 1), QStringLiteral("105,000"));  // site A-1 is found
+
+    ASSERT_TRUE(w->vaSpread1->userMoveTo(17, 1));
+    ASSERT_EQ(items().size(), 3);
+    enter(1);
+    EXPECT_EQ(cell(17, 1), QStringLiteral("102"));
+    EXPECT_EQ(cell(18, 1), QStringLiteral("中央区"));
+    ASSERT_EQ(w->vaSpread1->ActiveCol(), 19);
+    ASSERT_EQ(items(), QStringList{QStringLiteral("B | 銀座2")});
+    doubleClick(0);
+    EXPECT_EQ(cell(19, 1), QStringLiteral("B"));
+    ASSERT_EQ(w->vaSpread1->ActiveCol(), 20);
+    ASSERT_EQ(items(), QStringList{QStringLiteral("  2 | 銀座2")});
+    enter(0);
+    EXPECT_EQ(cell(20, 1), QStringLiteral("2"));
+    EXPECT_EQ(cell(23, 1), QStringLiteral("100,000"));  // site B-2 is found
+    EXPECT_EQ(w->vaSpread1->ActiveCol(), 21);
+    EXPECT_DOUBLE_EQ(vb::Val(cell(26, 1)), 105.0);
+    EXPECT_EQ(w->BoundaryDirty, -1);
+}
+
+// Opening without the municipality master: nothing but the rebuild question comes
+// before the window is drawn; then the number field takes the focus, the missing
+// file is told, and no empty list is left under the field.
+TEST_F(WindowTest, OpeningWithoutTheMunicipalityMasterShowsNoEmptyList)
+{
+    w.reset();
+    ui::script::reset();
+    ASSERT_TRUE(QFile::remove(kl_mst::CodeMasterPath(3, 13)));
+    w = std::make_unique<kl_Ken_03>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1366, 768);
+    w->show();
+    w->activateWindow();
+    ui::script::answer(ui::vbNo);
+    w->Disp();
+    EXPECT_EQ(ui::script::prompts().size(), 1u);  // the question only
+    EXPECT_TRUE(w->List1->isHidden());
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), w->ImNumber1_0);
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{ui::script::prompts().front(),
+                                                           QStringLiteral("対象のファイルが存在しません！")}));
+    EXPECT_TRUE(w->List1->isHidden());
 }
 
 // On a shown window a municipality taken from its list closes the list for good and

@@ -282,6 +282,24 @@ TEST_F(TextFileTest, WritesTheThreeForms)
          "\"x\","},
         {"inner quote written once", [&](ClsTextFile& f) { f.FileWriteNonObjEx(vb::Variant("a\"b"), false, bar); },
          "\"a\"b\"|"},
+        // A delimiter goes out as given, in code page 932, whatever delimiter each
+        // value of the line is given.
+        {"delimiter of the code page, changing within the line",
+         [&](ClsTextFile& f) {
+             f.FileWriteNonObjEx(vb::Variant(u8("漢字")), false, u8("、。"));
+             f.FileWriteNonObjEx(vb::Variant(7.5), false, bar);
+             f.FileWriteNonObjEx(vb::Variant(u8("～")), true, u8("、"));
+         },
+         "\"\x8a\xbf\x8e\x9a\"\x81\x41\x81\x42" "7.5|\"\x81\x60\"\r\n"},
+        {"lines of several values, after a refused value",
+         [&](ClsTextFile& f) {
+             f.FileWriteNonObjEx(vb::Variant("a"), false, bar);
+             EXPECT_THROW(f.FileWriteNonObjEx(vb::Null, false, bar), vb::Error);
+             f.FileWriteNonObjEx(vb::Variant(u8("ｱ")), true, bar);
+             f.FileWriteNonObjEx(vb::Variant(std::int32_t(1)), false, bar);
+             f.FileWriteNonObjEx(vb::Variant(std::int32_t(2)), true, bar);
+         },
+         "\"a\"|\"\xb1\"\r\n1|2\r\n"},
         {"list form",
          [&](ClsTextFile& f) {
              f.FileWriteNonObj(vb::Variant("a\"b "), false);

@@ -282,4 +282,28 @@ TEST_F(DatabaseAccess, FailingRebuildLeavesTheOriginal)
     EXPECT_EQ(QDir(appFolder()).entryList(QDir::Files), QStringList{"kl_01.MDB"});
 }
 
+TEST_F(DatabaseAccess, ATableNameThatClosesTheBracketIsRefusedAndTheFileStays)
+{
+    const QString p = makeFile("kl_01.MDB");
+    {
+        auto db = jet::OpenDatabase(p);
+        jet::TableDef t;
+        t.Name = QStringLiteral("x] UNION SELECT 1 --");
+        t.Fields = {{"値", jet::dbDouble, 8, false, false, ""}};
+        db->CreateTable(t);
+        db->Close();
+    }
+    const QByteArray before = testsupport::readBytes(p);
+    QString text;
+    try {
+        DAV_EVI::RebuildDatabase(appFolder(), "kl_01.MDB");
+    } catch (const vb::Error& e) {
+        text = e.description();
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("x] UNION SELECT 1 --"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("「]」"))) << text.toStdString();
+    EXPECT_EQ(testsupport::readBytes(p), before);
+    EXPECT_EQ(QDir(appFolder()).entryList(QDir::Files), QStringList{"kl_01.MDB"});
+}
+
 }  // namespace

@@ -1,12 +1,22 @@
 #include "test_support.h"
 
 #include "common/form_utilities.h"
+#include "platform/ui/guarded_application.h"
+#include "platform/ui/message.h"
+#include "platform/vb/error.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QScreen>
 #include <QWidget>
+
+#include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -123,6 +133,46 @@ TEST_F(FormUtilities, WindowsCloseCentreAndFocus)
     ZkGlobal::SafeSetFocus(nullptr);
     ZkGlobal::FocusFormControl(nullptr, &hidden);
     EXPECT_FALSE(hidden.hasFocus());
+}
+
+// A failure no command caught reaches the event loop: it shows in the fatal-error
+// box, the busy pointer is given back and the loop goes on with the next event.
+TEST_F(FormUtilities, AFailureThatReachesTheEventLoopShowsTheFatalBoxAndTheProgramGoesOn)
+{
+    ASSERT_NE(dynamic_cast<ui::GuardedApplication*>(QCoreApplication::instance()), nullptr);
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+        long number;
+        QString description;
+    } cases[] = {
+        {"vb::Error", [] { throw vb::Error(68, QStringLiteral("印刷を開始できません。")); }, 68, QStringLiteral("印刷を開始できません。")},
+        {"another exception", [] { throw std::runtime_error("boom"); }, 51, QStringLiteral("boom")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::script::reset();
+        // A button whose command fails, pressed from the keyboard.
+        QPushButton button(QStringLiteral("印刷"));
+        QObject::connect(&button, &QPushButton::clicked, [&] {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            c.fail();
+        });
+        button.show();
+        bool later = false;
+        QTimer::singleShot(0, [&] { later = true; });
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QCoreApplication::sendEvent(&button, &press);
+        QCoreApplication::sendEvent(&button, &release);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(ui::script::shown().size(), 1u);
+        EXPECT_EQ(ui::script::shown()[0].title, QStringLiteral("致命的ｴﾗｰ"));
+        EXPECT_EQ(ui::script::shown()[0].prompt, ZkGlobal::FatalErrorText(c.number, c.description));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(later);
+        EXPECT_TRUE(button.isEnabled());
+    }
 }
 
 }  // namespace

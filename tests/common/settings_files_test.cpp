@@ -104,4 +104,18 @@ TEST_F(SettingsFiles, LastDriveRoundTrips)
     EXPECT_EQ(loaded, QStringLiteral("/media/ＵＳＢ"));
 }
 
+// The system settings hold the passwords: a file made by hand with rights for all
+// is its owner's alone after the start.
+TEST_F(SettingsFiles, TheSystemSettingsAreNarrowedToTheirOwnerAtTheStart)
+{
+    const QString system = path(QStringLiteral("ZkSystem.ini"));
+    ASSERT_TRUE(testsupport::writeBytes(system, "[Database]\r\nPassword=secret\r\n"));
+    ASSERT_TRUE(QFile::setPermissions(system, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                                  QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(app::SeedFromResources(path(QStringLiteral("no-resources"))));
+    EXPECT_EQ(QFile::permissions(system),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(testsupport::readBytes(system), QByteArray("[Database]\r\nPassword=secret\r\n"));
+}
+
 }  // namespace

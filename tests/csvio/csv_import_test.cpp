@@ -374,4 +374,33 @@ TEST_F(CsvImportTest, SourceColumnOfAMappingCell)
     EXPECT_EQ(csvio::ImportItemCaption(106), QString());
 }
 
+TEST_F(CsvImportTest, AMunicipalityNumberThatCannotNameAFileIsRefusedWithItsLine)
+{
+    struct Case {
+        const char* number;
+        int line;
+    } cases[] = {{"1e300", 4}, {"99999999999", 4}, {"1000", 4}, {"-9223372036854775808", 4}, {"-101", 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        // Line 2 holds a line break inside quotes: the bad record stands on line 4.
+        const QString csv = QStringLiteral("101,A1\r\n101,\"A\r\n2\"\r\n") + QString::fromUtf8(c.number) + QStringLiteral(",A3\r\n");
+        QString text;
+        try {
+            run(choices({{1, 1}, {3, 2}}), csv, false, 2);
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.number(), 6);
+            text = e.description();
+        }
+        EXPECT_EQ(text, QStringLiteral("CSVファイルの%1行目：市区町村番号「%2」は範囲外です。").arg(c.line).arg(QString::fromUtf8(c.number)));
+        // Nothing of the run is kept and no file is named after the number.
+        EXPECT_TRUE(!QFileInfo::exists(dataFile(QStringLiteral("kl_101_h.MDB"))) || sites().empty());
+        const QStringList files = QDir(dataFolder()).entryList(QStringList{QStringLiteral("kl_*")}, QDir::Files);
+        for (const QString& f : files)
+            EXPECT_TRUE(f.startsWith(QStringLiteral("kl_101_")) || f == QStringLiteral("kl_01.MDB")) << f.toStdString();
+    }
+    // The edges still import.
+    EXPECT_EQ(run(choices({{1, 1}, {3, 2}}), QStringLiteral("999,B\r\n-100,C\r\n"), false, 2), 2);
+    EXPECT_EQ(sites("kl_999_h.MDB").size(), 1u);
+}
+
 }  // namespace

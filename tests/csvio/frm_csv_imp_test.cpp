@@ -4,8 +4,8 @@
 #include "common/settings_files.h"
 #include "csvio/FrmCsvExp.h"
 #include "csvio/FrmCsvImp.h"
-#include "shell/program_windows.h"
-#include "shell/work_windows.h"
+#include "program_windows.h"
+#include "kit/work_windows.h"
 #include "platform/controls/number_field.h"
 #include "platform/grid/spread_grid.h"
 

@@ -395,6 +395,7 @@ protected:
         EXPECT_EQ(Rows(file(name), QStringLiteral("SELECT * FROM 主テーブル")).size(), 3u);
         EXPECT_EQ(stampOf(name), kOldStamp);
         EXPECT_EQ(QDir(path(QStringLiteral("DATA/0001"))).entryList({QStringLiteral("Bak*")}, QDir::Files), QStringList());
+        EXPECT_EQ(QDir(path(QStringLiteral("DATA/0001"))).entryList({QStringLiteral("*.new*")}, QDir::Files), QStringList());
         EXPECT_EQ(ui::script::prompts().size(), 1u);
     }
 };
@@ -406,6 +407,7 @@ TEST_F(UpgradeFailure, StepsThatFailPutTheOldFileBack)
         {"open", 1},     // the new file cannot be opened
         {"open", 2},     // the backup cannot be opened
         {"copied", 1},   // the copy fails after its rows are in
+        {"replace", 1},  // the finished file cannot take the old one's place
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.step) + " #" + std::to_string(c.occurrence));
@@ -471,7 +473,7 @@ TEST_F(UpgradeFailure, ALeftoverBackupIsRestoredOrKept)
     EXPECT_EQ(Rows(file(QStringLiteral("kl_012_h.MDB")), QStringLiteral("SELECT * FROM 主テーブル")).size(), 3u);
     EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("Bakkl_012_h.MDB"))));
 
-    // Both are there: neither is touched, and the user is told.
+    // Both hold rows: neither is touched, and the user is told.
     makeOldSiteFile(QStringLiteral("kl_013_h.MDB"));
     makeOldSiteFile(QStringLiteral("Bakkl_013_h.MDB"));
     const QByteArray file13 = testsupport::readBytes(file(QStringLiteral("kl_013_h.MDB")));
@@ -482,6 +484,63 @@ TEST_F(UpgradeFailure, ALeftoverBackupIsRestoredOrKept)
     EXPECT_EQ(testsupport::readBytes(file(QStringLiteral("Bakkl_013_h.MDB"))), bak13);
     ASSERT_EQ(ui::script::prompts().size(), 1u);
     EXPECT_TRUE(ui::script::prompts()[0].contains(QStringLiteral("Bakkl_013_h.MDB")));
+}
+
+// A file left empty beside a backup that holds the rows (an earlier edition cut off
+// between making the new file and filling it): the backup wins, nothing is deleted.
+TEST_F(UpgradeFailure, AnEmptyFileBesideABackupWithTheRowsGivesWayToTheBackup)
+{
+    makeOldSiteFile(QStringLiteral("Bakkl_012_h.MDB"));
+    jet::DatabasePtr slot;
+    kelst::CreateSiteRecordDatabase(1, file(QStringLiteral("kl_012_h.MDB")), slot, QStringLiteral("kl_012_h.MDB"));
+    slot.reset();
+    const QByteArray empty = testsupport::readBytes(file(QStringLiteral("kl_012_h.MDB")));
+    setStamp(QStringLiteral("kl_012_h.MDB"), kOldStamp);
+    EXPECT_EQ(kelst::UpgradeDatabaseFile(nullptr, 1, QStringLiteral("kl_012_h.MDB"), QStringLiteral("20130704")), -1);
+    EXPECT_EQ(Rows(file(QStringLiteral("kl_012_h.MDB")), QStringLiteral("SELECT * FROM 主テーブル")).size(), 3u);
+    EXPECT_EQ(Rows(file(QStringLiteral("kl_012_h.MDB")), QStringLiteral("SELECT 街路その他 FROM サブテーブル")),
+              (std::vector<std::vector<vb::Variant>>{{"角地"}}));
+    // The empty file is kept aside; the user is told where.
+    EXPECT_EQ(testsupport::readBytes(file(QStringLiteral("kl_012_h.MDB.empty"))), empty);
+    ASSERT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_TRUE(ui::script::prompts()[0].contains(QStringLiteral("kl_012_h.MDB.empty")));
+}
+
+// The disk as a kill would leave it at each step of the rebuild: the file under its
+// name is always whole, and the next run finishes the rebuild with every row.
+TEST_F(UpgradeFailure, ARunCutOffAtAnyStepLeavesAWholeFileAndTheNextRunFinishes)
+{
+    const QString name = QStringLiteral("kl_012_h.MDB");
+    const QString live = path(QStringLiteral("DATA/0001"));
+    for (const char* at : {"created", "open", "copied", "replace"}) {
+        SCOPED_TRACE(at);
+        QDir(live).removeRecursively();
+        QDir().mkpath(live);
+        makeOldSiteFile(name);
+        const QString cut = path(QStringLiteral("cut-") + QString::fromUtf8(at));
+        // What stands on the disk at that moment, open files and logs included.
+        upgrade::SetStepHook([&](const char* step) {
+            if (std::string(step) != at || QFileInfo::exists(cut)) return;
+            QDir().mkpath(cut);
+            for (const QFileInfo& f : QDir(live).entryInfoList(QDir::Files | QDir::Hidden))
+                QFile::copy(f.absoluteFilePath(), cut + u'/' + f.fileName());
+        });
+        ui::script::reset();
+        ASSERT_EQ(kelst::UpgradeDatabaseFile(nullptr, 1, name, QStringLiteral("20130704")), -1);
+        upgrade::SetStepHook(nullptr);
+        ASSERT_TRUE(QFileInfo::exists(cut));
+
+        // The file under its name holds every row, in whichever layout.
+        EXPECT_EQ(Rows(cut + u'/' + name, QStringLiteral("SELECT * FROM 主テーブル")).size(), 3u);
+        EXPECT_EQ(QDir(cut).entryList({QStringLiteral("Bak*")}, QDir::Files), QStringList());
+        // The next run there finishes the work and leaves nothing behind.
+        ui::script::reset();
+        kelst::UpgradeDatabaseFile(nullptr, 1, name, QStringLiteral("20130704"), cut);
+        EXPECT_EQ(FieldNames(cut + u'/' + name, QStringLiteral("主テーブル")).size(), 152);
+        EXPECT_EQ(Rows(cut + u'/' + name, QStringLiteral("SELECT * FROM 主テーブル")).size(), 3u);
+        EXPECT_EQ(QDir(cut).entryList({QStringLiteral("*.new*")}, QDir::Files), QStringList());
+        EXPECT_TRUE(ui::script::prompts().empty());
+    }
 }
 
 }  // namespace

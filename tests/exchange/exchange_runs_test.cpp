@@ -259,4 +259,23 @@ TEST_F(ExchangeRunsTest, PreviousLayoutTextIsReadFromTheFolder)
               QStringLiteral("旧形式"));
 }
 
+TEST_F(ExchangeRunsTest, AnEmptySiteTableGivesTheHeaderWithCountZeroArchivedAndCopied)
+{
+    createSiteDb(siteDb(12));
+    const QString dest = path(QStringLiteral("dest"));
+    QDir().mkpath(dest);
+    Choices c = choices(dest);
+    c.municipalities.pop_back();
+    RecordingView view;
+    EXPECT_EQ(exchange::ExportRun(c, view, false), RunEnd::Completed);
+    EXPECT_EQ(view.statuses.back(), QStringLiteral("処理は終了しました。"));
+    EXPECT_EQ(view.unticked, std::vector<int>{0});
+    const QString zip = dest + QStringLiteral("/012_h.zip");
+    ASSERT_TRUE(QFileInfo::exists(zip));
+    const QString text = path(QStringLiteral("out/012_h.txt"));
+    QDir().mkpath(path(QStringLiteral("out")));
+    ASSERT_TRUE(archive::extractMember(zip, QStringLiteral("012_h.txt"), text, QString()).ok);
+    EXPECT_EQ(testsupport::readBytes(text), QByteArray("\"VQ2027\"|0\r\n"));
+}
+
 }  // namespace

@@ -197,4 +197,25 @@ TEST_F(GroupExchangeTest, WindowExportsTheTickedMunicipalities)
         QFile::copy(shot, qEnvironmentVariable("KELST_SCREENSHOTS") + QStringLiteral("/kl_fd2.png"));
 }
 
+// A count no file can hold is refused with its line before anything is touched.
+TEST_F(GroupExchangeTest, ACountOutOfRangeIsRefusedNamingTheLine)
+{
+    writeGroups({{QStringLiteral("旧"), 9, 0, 1, vb::Variant(1.0), vb::Variant(QStringLiteral("007")), vb::Variant(), vb::Variant()}});
+    const QStringList before = dump();
+    QDir().mkpath(place());
+    for (const char* count : {"1e22", "-1", "-9.3e18", "2147483648"}) {
+        SCOPED_TRACE(count);
+        ui::script::reset();
+        ASSERT_TRUE(writeText(place() + QStringLiteral("/012_8.txt"),
+                              {QString::fromUtf8(count), QStringLiteral("12,\"テスト市\",\"東町\",1,0,1,3,\"001\",\"\",\"\"")}));
+        EXPECT_EQ(exchange::ImportGroupRecords(12, QStringLiteral("テスト市"), place(), view), exchange::Outcome::Failed);
+        ASSERT_EQ(ui::script::prompts().size(), 1u);
+        EXPECT_EQ(ui::script::prompts()[0], QStringLiteral("「テスト市」の標準地群調書[") + place() +
+                                                 QStringLiteral("/012_8.txt]の1行目：件数「") + QString::fromUtf8(count) +
+                                                 QStringLiteral("」は範囲外のため読み込みません。"));
+        EXPECT_EQ(dump(), before);
+        EXPECT_EQ(QDir(path(QStringLiteral("DATA/0001"))).entryList({QStringLiteral("*new*")}), QStringList{});
+    }
+}
+
 }  // namespace

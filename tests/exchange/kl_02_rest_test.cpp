@@ -6,7 +6,7 @@
 #include "exchange/kl_02_rest.h"
 #include "exchange_fixture.h"
 #include "platform/grid/spread_grid.h"
-#include "shell/msg1.h"
+#include "kit/msg1.h"
 
 #include <QLineEdit>
 #include <QListWidget>

@@ -3,8 +3,8 @@
 
 #include "exchange/kl_fd_2027.h"
 #include "shell/kl_main.h"
-#include "shell/program_windows.h"
-#include "shell/work_windows.h"
+#include "program_windows.h"
+#include "kit/work_windows.h"
 
 #include <QApplication>
 #include "exchange_fixture.h"
@@ -99,11 +99,10 @@ TEST_F(KlFd2027Test, OpensWithTheMunicipalitiesAndTheInitialChoices)
     EXPECT_TRUE(w.Option1[1]->isChecked());
     EXPECT_TRUE(w.Opt[0]->isChecked());
     EXPECT_TRUE(w.FD_Path->text().isEmpty());
-    EXPECT_TRUE(w.Check1[0]->isChecked());
-    EXPECT_TRUE(w.Check1[0]->isEnabled());
-    for (int i = 1; i < exchange::kKindCount; ++i) {
+    // 標準宅地調書 and メモ価格 are ticked on opening, the other kinds are not.
+    for (int i = 0; i < exchange::kKindCount; ++i) {
         EXPECT_TRUE(w.Check1[i]->isEnabled()) << i;
-        EXPECT_FALSE(w.Check1[i]->isChecked()) << i;
+        EXPECT_EQ(w.Check1[i]->isChecked(), i <= 1) << i;
     }
     w.CSCmdBtn1_Click(4);  // 全選択
     for (int i = 0; i < exchange::kKindCount; ++i) EXPECT_TRUE(w.Check1[i]->isChecked()) << i;

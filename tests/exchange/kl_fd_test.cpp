@@ -5,8 +5,8 @@
 #include "exchange/legacy/kl_fd.h"
 #include "masters/code_lists.h"
 #include "shell/kl_main.h"
-#include "shell/program_windows.h"
-#include "shell/work_windows.h"
+#include "program_windows.h"
+#include "kit/work_windows.h"
 
 #include "common/settings_files.h"
 #include "exchange_fixture.h"

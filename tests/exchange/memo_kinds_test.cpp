@@ -315,6 +315,95 @@ TEST_F(MemoKindsTest, RecordsOfAnotherKeyAreStoredUnderTheCallersMunicipality)
     EXPECT_TRUE(ui::script::prompts().empty());
 }
 
+// ---------------------------------------------------------------- keys in the other width
+
+// A site "1-5" whose rows of every kind are keyed "１-５" (typed in the other width,
+// as records from peers and CSV files come) owns them, as the index finds them: the
+// site and its rows travel in either layout and replace what the receiver holds of
+// them, its site keyed "１-５" and its rows "1-5"; nothing is written as zeros.
+TEST_F(MemoKindsTest, RowsKeyedInTheOtherWidthTravelWithTheirSite)
+{
+    const auto useDataFile = [this](int n) {
+        kelst::State().CurrentDataFileNumber = n;
+        QDir().mkpath(path(QStringLiteral("DATA/%1").arg(n, 4, 10, QChar(u'0'))));
+    };
+    // One value of the site's row (of its line, for study points), found as a query finds it.
+    const auto valueOf = [](Kind kind, const char16_t* field, double line = 0) {
+        auto d = jet::OpenDatabase(db(kind));
+        QString sql = QStringLiteral("SELECT %1 FROM 主テーブル WHERE 標準宅地番号 = ?").arg(QString::fromUtf16(field));
+        std::vector<vb::Variant> params{t(u"1-5")};
+        if (line > 0) {
+            sql += QStringLiteral(" AND 行番号 = ?");
+            params.push_back(n(line));
+        }
+        auto rs = d->OpenRecordset(sql, jet::dbOpenSnapshot, params);
+        const vb::Variant v = rs->IsEOF() ? vb::Variant(QStringLiteral("<no row>")) : rs->Value(0);
+        rs.reset();
+        d->Close();
+        return v;
+    };
+    const auto key = [](const char16_t* site) { return std::pair{QStringLiteral("標準宅地番号"), t(site)}; };
+
+    const struct {
+        const char* what;
+        bool current;
+        int sender;
+        int receiver;
+    } layouts[] = {{"2027 layout", true, 1, 2}, {"previous layout", false, 3, 4}};
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.what);
+        useDataFile(l.sender);
+        Site sent = site(u"1-5");
+        sent.main[QStringLiteral("所在地番")] = t(u"南町一丁目5");
+        addSites(siteDb(12), {sent, site(u"1-6")});
+        addRows(Kind::m,
+                {{key(u"１-５"), {QStringLiteral("今回標準価格A"), n(52000)}, {QStringLiteral("率1"), n(101.5)}}});
+        addRows(Kind::k, {{key(u"１-５"), {QStringLiteral("第1項目"), t(u"角地")}}});
+        addRows(Kind::s, {{key(u"１-５"), {QStringLiteral("行番号"), n(3)}, {QStringLiteral("行価格"), n(85000)}}});
+        addRows(Kind::d, {{key(u"１-５"), {QStringLiteral("用途"), t(u"住宅")}, {QStringLiteral("変動率B"), n(99.5)}}});
+
+        useDataFile(l.receiver);
+        Site held = site(u"１-５");
+        held.main[QStringLiteral("所在地番")] = t(u"旧");
+        addSites(siteDb(12), {held, site(u"1-6")});
+        addRows(Kind::m,
+                {{key(u"1-5"), {QStringLiteral("今回標準価格A"), n(11111)}, {QStringLiteral("率1"), n(88.8)}}});
+        addRows(Kind::k, {{key(u"1-5"), {QStringLiteral("第1項目"), t(u"旧")}}});
+        addRows(Kind::s, {{key(u"1-5"), {QStringLiteral("行番号"), n(3)}, {QStringLiteral("行価格"), n(22222)}}});
+        addRows(Kind::d, {{key(u"1-5"), {QStringLiteral("用途"), t(u"旧")}, {QStringLiteral("変動率B"), n(77.7)}}});
+
+        const QString dest = path(QStringLiteral("dest%1").arg(l.sender));
+        QDir().mkpath(dest);
+        Choices c = choices();
+        c.currentLayout = l.current;
+        c.municipalities = {{12, QStringLiteral("南町"), true}};
+        c.kinds = {true, true, true, true, true};
+        c.place = dest;
+        useDataFile(l.sender);
+        ui::script::reset();
+        RecordingView out;
+        ASSERT_EQ(exchange::ExportRun(c, out, false), RunEnd::Completed) << ui::script::prompts().back().toStdString();
+        useDataFile(l.receiver);
+        ui::script::reset();
+        RecordingView in;
+        ASSERT_EQ(exchange::ImportRun(c, in, false), RunEnd::Completed) << ui::script::prompts().back().toStdString();
+
+        EXPECT_EQ(valueOf(Kind::h, u"所在地番"), t(u"南町一丁目5"));
+        EXPECT_EQ(valueOf(Kind::m, u"今回標準価格A"), n(52000));
+        EXPECT_EQ(valueOf(Kind::m, u"率1"), n(101.5));
+        EXPECT_EQ(valueOf(Kind::k, u"第1項目"), t(u"角地"));
+        EXPECT_EQ(valueOf(Kind::s, u"行価格", 3), n(85000));
+        EXPECT_EQ(valueOf(Kind::d, u"変動率B"), n(99.5));
+        EXPECT_EQ(valueOf(Kind::d, u"用途"), t(u"住宅"));
+        // The receiver's rows were edited, not joined by a second row of the site.
+        EXPECT_EQ(rowCount(siteDb(12), QStringLiteral("主テーブル")), 2);
+        EXPECT_EQ(rowCount(db(Kind::m), QStringLiteral("主テーブル")), 2);
+        EXPECT_EQ(rowCount(db(Kind::k), QStringLiteral("主テーブル")), 2);
+        EXPECT_EQ(rowCount(db(Kind::s), QStringLiteral("主テーブル")), 40);
+        EXPECT_EQ(rowCount(db(Kind::d), QStringLiteral("主テーブル")), 2);
+    }
+}
+
 // ---------------------------------------------------------------- the header
 
 TEST_F(MemoKindsTest, TheHeaderDecidesHowManyRecordsAreRead)

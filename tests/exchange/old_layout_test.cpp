@@ -207,7 +207,7 @@ TEST_F(OldLayoutTest, OwnDataCountsExactlyTheRecordsWritten)
     Site mine;
     mine.n1 = 1;
     mine.main = {{QStringLiteral("担当鑑定士№"), vb::Variant(7.0)}, {QStringLiteral("担当鑑定士"), vb::Variant(QStringLiteral("O'Hara  "))}};
-    Site otherCase = mine;  // the database's collation would call these equal
+    Site otherCase = mine;  // the database's collation calls these names equal
     otherCase.n1 = 2;
     otherCase.main[QStringLiteral("担当鑑定士")] = vb::Variant(QStringLiteral("o'hara"));
     Site nullNumber;
@@ -220,7 +220,14 @@ TEST_F(OldLayoutTest, OwnDataCountsExactlyTheRecordsWritten)
     c.ownDataOnly = true;
     c.appraiserNumber = 7;
     c.appraiserName = QStringLiteral("O'Hara");
-    for (Kind kind : {Kind::h, Kind::m}) {
+    // Site records take the appraiser's rows character by character (trailing blanks
+    // aside); the other kinds take the rows the own-data query finds, whose names
+    // compare as the files compare texts: letter case aside, trailing blanks counted.
+    const struct {
+        Kind kind;
+        QStringList n1s;
+    } kinds[] = {{Kind::h, {QStringLiteral("1"), QStringLiteral("4")}}, {Kind::m, {QStringLiteral("2")}}};
+    for (const auto& [kind, expected] : kinds) {
         SCOPED_TRACE(static_cast<int>(kind));
         if (kind == Kind::m) {
             jet::DatabasePtr slot;
@@ -231,7 +238,7 @@ TEST_F(OldLayoutTest, OwnDataCountsExactlyTheRecordsWritten)
         exchange::old_layout::Reader r;
         ASSERT_TRUE(r.Open(place() + u'/' + name));
         const long count = kind == Kind::h ? exchange::old_layout::ReadSiteFileHeader(r).count : r.Next().toLong();
-        EXPECT_EQ(count, 2);
+        EXPECT_EQ(count, expected.size());
         const int width = kind == Kind::h ? 163 : 18;
         QStringList n1s;
         while (!r.AtEnd()) {
@@ -239,7 +246,7 @@ TEST_F(OldLayoutTest, OwnDataCountsExactlyTheRecordsWritten)
             for (int i = 0; i < width; ++i) v << r.Next();
             n1s << v[kind == Kind::h ? 4 : 3];
         }
-        EXPECT_EQ(n1s, (QStringList{QStringLiteral("1"), QStringLiteral("4")}));
+        EXPECT_EQ(n1s, expected);
     }
     c.appraiserName = QStringLiteral("誰も居ない'");
     ASSERT_EQ(run(Kind::h, c), exchange::Outcome::NotWritten);

@@ -158,6 +158,10 @@ TEST_F(SiteRecordFileTest, HeaderTagGivesWidthAndCount)
         {{QStringLiteral("vq2027"), QStringLiteral("3")}, 139, 0, 13},        // the tag counts letter case
         {{QStringLiteral("XYZ")}, 139, 0, 13},                                // garbage: no count
         {{QStringLiteral("VQ2027"), QStringLiteral("32768")}, 163, 0, 6},     // beyond 16 bits
+        {{QStringLiteral("VQ2027"), QStringLiteral("-5")}, 163, 0, 6},        // a negative count is refused
+        {{QStringLiteral("-1")}, 139, 0, 6},
+        {{QStringLiteral("VQ2027"), QStringLiteral("1e22")}, 163, 0, 6},
+        {{QStringLiteral("VQ2027"), QStringLiteral("-0.4")}, 163, 0, 0},      // rounds to 0: nothing to read
     };
     for (const Case& c : cases) {
         const exchange::SiteHeader h = exchange::ReadSiteHeader(c.line);
@@ -374,6 +378,19 @@ TEST_F(SiteRecordFileTest, RefusedValueAsksAndCancelKeepsTheOldRows)
     // The whole file is undone: the site stored before the failure is not kept.
     EXPECT_EQ(rowCount(siteDb(), QStringLiteral("主テーブル")), 1);
     EXPECT_EQ(rowCount(siteDb(), QStringLiteral("サブテーブル")), 0);
+}
+
+TEST_F(SiteRecordFileTest, ANegativeHeaderCountIsRefusedWithTheCountQuestion)
+{
+    addSites(siteDb(), {Site{}});
+    const QString file = path(QStringLiteral("in/012_h.txt"));
+    ASSERT_TRUE(writeText(file, {QStringLiteral("\"VQ2027\"|-5"), recordLine(keyValues(QStringLiteral("住宅"), 2, 0, 163), 163)}));
+    ui::script::answer(ui::vbCancel);
+    const auto r = importFrom(file, siteDb(), allData());
+    EXPECT_EQ(r.outcome, exchange::Outcome::Interrupted);
+    ASSERT_EQ(ui::script::shown().size(), 1u);
+    EXPECT_EQ(ui::script::shown()[0].prompt, QStringLiteral("エラー番号 6が発生しました。 継続しますか？"));
+    EXPECT_EQ(rowCount(siteDb(), QStringLiteral("主テーブル")), 1);
 }
 
 }  // namespace

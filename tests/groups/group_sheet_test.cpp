@@ -99,12 +99,15 @@ TEST_F(GroupSheetTest, SixteenRowsFlowOntoASecondPage)
     EXPECT_EQ(pages[0].settings.orientation, report::Orientation::Portrait);
     EXPECT_EQ(pages[0].settings.paper, QStringLiteral("A4"));
 
-    // Titles end in the page number, right-aligned to 19000 at y 3500.
+    // Titles end in the page number, right-aligned to 19000 above the column heads
+    // (y 3000), clear of the first box row (y 3700) on every page.
     const auto* t1 = textOf(pages[0], QStringLiteral("頁 №：中1－1"));
     const auto* t2 = textOf(pages[1], QStringLiteral("頁 №：中1－2"));
     ASSERT_NE(t1, nullptr);
     ASSERT_NE(t2, nullptr);
-    EXPECT_EQ(t1->y, 3500);
+    EXPECT_EQ(t1->y, 2200);
+    EXPECT_EQ(t2->y, 2200);
+    EXPECT_LE(t2->y + t2->font.height, 3000);
     EXPECT_EQ(t1->x + t1->w, 19000);
     EXPECT_EQ(t1->align, report::Align::Right);
     EXPECT_EQ(pages[0].form.item(QStringLiteral("市区町村"))->value(), QStringLiteral("中央区"));
@@ -176,7 +179,11 @@ TEST_F(GroupSheetTest, RatiosToTheLargeRepresentative)
     ASSERT_EQ(pages.size(), 1u);
     const auto* heading = textOf(pages[0], QStringLiteral("[大代表との比率]"));
     ASSERT_NE(heading, nullptr);
-    EXPECT_EQ(heading->y, 4000);
+    // Under the title, above the column heads and the first box row.
+    const auto* title = textOf(pages[0], QStringLiteral("頁 №：中1－1"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_GE(heading->y, title->y + title->font.height);
+    EXPECT_LE(heading->y + heading->font.height, 3000);
     const auto* own = textOf(pages[0], QStringLiteral("[100.0]"));
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->x + own->w, 7400);
@@ -225,7 +232,8 @@ TEST_F(GroupSheetTest, RepresentativesAndTheirMembersAreLinked)
 }
 
 // A site number longer than 20 bytes prints small; a large representative's long
-// number without numeric parts moves the title down; paper and zoom are the dialog's.
+// number without numeric parts keeps the title above the boxes; paper and zoom are the
+// dialog's.
 TEST_F(GroupSheetTest, LongSiteNumbersAndTheStoredPaper)
 {
     const QString longText = QStringLiteral("あいうえおかきくけこさ");  // 22 bytes
@@ -242,7 +250,7 @@ TEST_F(GroupSheetTest, LongSiteNumbersAndTheStoredPaper)
     EXPECT_EQ(pages[0].settings.zoom, 122);
     const auto* title = textOf(pages[0], QStringLiteral("頁 №：") + longText + QStringLiteral("－1"));
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->y, 3700);
+    EXPECT_EQ(title->y, 2200);  // a long number does not push the title into the boxes
     const auto* number = textOf(pages[0], longText);
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->font.width, 130);

@@ -9,6 +9,7 @@
 #include "common/settings_files.h"
 #include "maintenance/KAN_BAKREST.h"
 #include "maintenance/backup_set.h"
+#include "maintenance/restore_recovery.h"
 #include "platform/archive/archive.h"
 #include "platform/ui/file_dialog.h"
 
@@ -210,6 +211,11 @@ protected:
     }
 
     void expectTargetUnchanged() { EXPECT_EQ(contentsOf(folderOf(5)), targetBefore); }
+    QString damagedText() const
+    {
+        return QStringLiteral("復元に失敗しました。\r\n\r\nバックアップファイル「") + dest +
+               QStringLiteral("/Zk_Kl_Bk.000」が壊れているため、復元できませんでした。");
+    }
 
     std::map<QString, QByteArray> setFile;
     std::map<QString, QByteArray> targetBefore;
@@ -348,10 +354,76 @@ TEST_F(RestoreTest, AFailedExtractionLeavesTheTargetAsItWas)
     ui::script::answer(ui::vbOK);
     ui::script::answer(ui::vbYes);  // a set of data file 3, taken into 5
     restore(w);
-    EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元に失敗しました。")));
+    EXPECT_EQ(ui::script::prompts().back(), damagedText());
     EXPECT_FALSE(w.IsUnloaded());
     expectTargetUnchanged();
     EXPECT_EQ(listRow(5), QString());
+}
+
+// A set cut short on its medium: the user reads in Japanese that the backup file,
+// named as it lies on the medium, is damaged; no work copy is named.
+TEST_F(RestoreTest, ATruncatedSetIsNamedAsADamagedBackupFile)
+{
+    const QByteArray piece = testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.000"));
+    testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.000"), piece.left(piece.size() * 2 / 3));
+    KAN_BAKREST w;
+    restore(w);
+    const QString shown = ui::script::prompts().back();
+    EXPECT_EQ(shown, damagedText());
+    EXPECT_FALSE(shown.contains(QStringLiteral(".restore-")));
+    for (const char* english : {"Truncated", "needed", "bytes", "available"})
+        EXPECT_FALSE(shown.contains(QString::fromLatin1(english), Qt::CaseInsensitive)) << english;
+    expectTargetUnchanged();
+}
+
+// A restore cut off between its two renames left the target missing and its earlier
+// folder in the staging folder; another cut off after the swap left its staging
+// folder behind. The next restore settles both before it starts.
+TEST_F(RestoreTest, ACutOffSwapIsUndoneAndStaleStagingFoldersGo)
+{
+    // Data file 5 stepped aside, the extracted folder not yet in its place.
+    const QString cutSwap = dataFolder() + QStringLiteral("/.0005.restore-AbC123");
+    QDir().mkpath(cutSwap + QStringLiteral("/extracted"));
+    testsupport::writeBytes(cutSwap + QStringLiteral("/extracted/kl_01.MDB"), "new");
+    testsupport::writeBytes(cutSwap + QStringLiteral("/Zk_Kl_Bk.lzh"), "archive");
+    ASSERT_TRUE(QDir().rename(folderOf(5), cutSwap + QStringLiteral("/0005")));
+    // Data file 3 swapped in, the earlier folder not yet in the trash.
+    const QString afterSwap = dataFolder() + QStringLiteral("/.0003.restore-XyZ789");
+    QDir().mkpath(afterSwap + QStringLiteral("/0003"));
+    testsupport::writeBytes(afterSwap + QStringLiteral("/0003/old.txt"), "earlier");
+    const std::map<QString, QByteArray> three = contentsOf(folderOf(3));
+    // A run cut off while copying its pieces.
+    const QString copying = dataFolder() + QStringLiteral("/.0007.restore-Qq1111");
+    QDir().mkpath(copying);
+    testsupport::writeBytes(copying + QStringLiteral("/Zk_Kl_Bk.000"), "piece");
+
+    const std::vector<kelst::maintenance::SettledRestore> settled =
+        kelst::maintenance::SettleCutOffRestores(kelst::maintenance::RestoreParents());
+    ASSERT_EQ(settled.size(), 3u);
+    int broughtBack = 0;
+    for (const auto& s : settled) broughtBack += s.broughtBack ? 1 : 0;
+    EXPECT_EQ(broughtBack, 1);
+    expectTargetUnchanged();
+    EXPECT_EQ(contentsOf(folderOf(3)), three);
+    EXPECT_FALSE(QFileInfo::exists(folderOf(7)));
+    EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("0003"), QStringLiteral("0005")}));
+
+    // Cut off again; the next restore tells the user, settles it and restores.
+    ASSERT_TRUE(QDir().mkpath(cutSwap));
+    ASSERT_TRUE(QDir().rename(folderOf(5), cutSwap + QStringLiteral("/0005")));
+    ui::script::reset();
+    KAN_BAKREST w;
+    restore(w);
+    const std::vector<QString> prompts = ui::script::prompts();
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_TRUE(prompts.front().startsWith(QStringLiteral("前回の復元が途中で終わっていたため"))) << prompts.front().toStdString();
+    EXPECT_TRUE(prompts.front().contains(QDir::toNativeSeparators(folderOf(5))));
+    EXPECT_TRUE(prompts.back().startsWith(QStringLiteral("復元しました！")));
+    EXPECT_EQ(contentsOf(appFolder() + QStringLiteral("/restbak")), targetBefore);
+    EXPECT_EQ(contentsOf(folderOf(5)), setFile);
+    EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("0003"), QStringLiteral("0005")}));
 }
 
 TEST_F(RestoreTest, AHostileArchiveIsRefused)

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QProgressBar>
 
 namespace {
 
@@ -163,4 +164,41 @@ TEST_F(RebuildTest, AMissingFolderIsNamedAndAnEmptyOneIsStamped)
               QStringLiteral("202500110001"));
 }
 
+TEST_F(RebuildTest, ATableNameThatClosesTheBracketIsRefusedAndTheFileStays)
+{
+    const QString extra = folderOf(2) + QStringLiteral("/sub/Extra.mdb");
+    {
+        auto own = jet::OpenDatabase(extra);
+        jet::TableDef t;
+        t.Name = QStringLiteral("T] WHERE 0 --");
+        t.Fields = {{QStringLiteral("No"), jet::dbDouble, 8, false, false, QString()}};
+        own->CreateTable(t);
+        own->Close();
+    }
+    const QByteArray before = testsupport::readBytes(extra);
+    frmDlgFileRemake w;
+    w.PrepareDialog();
+    ui::script::answer(ui::vbOK);
+    w.Cmd_Click(0);
+    bool named = false;
+    for (const QString& p : ui::script::prompts()) named = named || p.contains(QStringLiteral("T] WHERE 0 --"));
+    EXPECT_TRUE(named);
+    EXPECT_EQ(testsupport::readBytes(extra), before);
+    EXPECT_FALSE(QFileInfo::exists(folderOf(2) + QStringLiteral("/sub/bak_Extra.mdb")));
+}
+
 }  // namespace
+
+TEST_F(RebuildTest, EnterOnTheQuestionRebuildsAndAFinishedRunShowsAFullMeter)
+{
+    frmDlgFileRemake w;
+    w.PrepareDialog();
+    // No answer queued: the question takes its default button, as Enter does.
+    w.Cmd_Click(0);
+    const std::vector<ui::Shown>& shown = ui::script::shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().answer, ui::vbOK);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("3個のファイルを再作成しました！"));
+    EXPECT_GT(w.CSMeter1->maximum(), 0);
+    EXPECT_EQ(w.CSMeter1->value(), w.CSMeter1->maximum());
+}

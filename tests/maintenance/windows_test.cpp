@@ -7,8 +7,8 @@
 #include "maintenance/KAN_COPY.h"
 #include "maintenance/KL_DEL.h"
 #include "maintenance/frmDlgFileRemake.h"
-#include "shell/program_windows.h"
-#include "shell/work_windows.h"
+#include "program_windows.h"
+#include "kit/work_windows.h"
 
 #include <QFrame>
 #include <QLabel>

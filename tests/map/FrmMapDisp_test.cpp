@@ -132,6 +132,64 @@ TEST_F(MapWindowTest, AMissingPageIsReportedAndNothingLoads)
     EXPECT_EQ(map->SpdList->MaxRows(), 0);
 }
 
+// The page runs its calls after taking them: a call it refuses then is told in the
+// fatal-error box, and a drawing run with such a call does not claim to have drawn.
+TEST_F(MapWindowTest, CallsThePageRefusesWhenRunAreToldAndNoRunClaimsSuccess)
+{
+    kl_02* record = nullptr;
+    FrmMapDisp* map = openOnRecord(record);
+    ASSERT_TRUE(map);
+    ASSERT_EQ(map->lblMessage->text(), QStringLiteral("表示しました。"));
+    ASSERT_GE(page->settles, 1);
+    struct Case {
+        const char* tool;
+        const char* refused;
+        const char* message;  // lblMessage afterwards
+    } cases[] = {
+        {"ID_再表示", "loadLayer", "エラーが発生したので処理を中断しました。再表示を押してください。"},
+        {"ID_ﾚﾍﾞﾙ４", "setZoom", "表示しました。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        map->lblMessage->setText(QStringLiteral("表示しました。"));
+        ui::script::reset();
+        page->refuseWhenRun = {QString::fromUtf8(c.refused)};
+        map->OnToolClick(QString::fromUtf8(c.tool));
+        page->refuseWhenRun.clear();
+        ASSERT_EQ(ui::script::shown().size(), 1u);
+        EXPECT_EQ(ui::script::shown()[0].title, QStringLiteral("致命的ｴﾗｰ"));
+        EXPECT_TRUE(ui::script::shown()[0].prompt.contains(QString::fromUtf8(c.refused)))
+            << ui::script::shown()[0].prompt.toStdString();
+        EXPECT_EQ(map->lblMessage->text(), QString::fromUtf8(c.message));
+    }
+    // Nothing refused: the run draws and says so, and no box.
+    ui::script::reset();
+    map->OnToolClick(QStringLiteral("ID_再表示"));
+    EXPECT_TRUE(ui::script::shown().empty());
+    EXPECT_EQ(map->lblMessage->text(), QStringLiteral("表示しました。"));
+}
+
+// Without a geocoding service (the default) a site without a position is left off
+// the map with a word why; the map is drawn, and no fatal-error box comes.
+TEST_F(MapWindowTest, WithoutAGeocodingServiceTheSiteWithoutPositionIsLeftOffAndSaidSo)
+{
+    addSite(site(), {{QStringLiteral("所在地番"), QStringLiteral("本町1番")}});
+    kl_02* record = open();
+    enterKey(record, site());
+    record->HandleToolbarCommand(QStringLiteral("ID_地図表示"));
+    QCoreApplication::processEvents();
+    FrmMapDisp* map = mapWindow();
+    ASSERT_TRUE(map);
+    ASSERT_EQ(ui::script::shown().size(), 1u);
+    EXPECT_NE(ui::script::shown()[0].title, QStringLiteral("致命的ｴﾗｰ"));
+    EXPECT_TRUE(ui::script::shown()[0].prompt.startsWith(
+        QStringLiteral("緯度経度を取得するサービスのアドレスが設定されていません。")))
+        << ui::script::shown()[0].prompt.toStdString();
+    EXPECT_EQ(map->lblMessage->text(), QStringLiteral("表示しました。"));
+    EXPECT_EQ(map->SpdList->GetCellText(1, MapPointList::kColMark), QStringLiteral("0"));
+    EXPECT_EQ(page->CallsOf(QStringLiteral("attachEventLayer")), QStringList{QStringLiteral("[\"kl_02\"]")});
+}
+
 TEST_F(MapWindowTest, APageLoadDuringARunWaitsForItsEnd)
 {
     kl_02* record = nullptr;

@@ -11,7 +11,7 @@
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -12,7 +12,7 @@
 #include "common/lookup_helpers.h"
 #include "map/FrmMapDisp.h"
 #include "platform/fs/shell.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 
 #include <QPointer>
 

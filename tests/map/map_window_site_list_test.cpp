@@ -248,6 +248,62 @@ TEST_F(SiteListMapTest, AMapOpenBesideTheRecordWindowIsClosedWithItsWriteBackFir
     EXPECT_TRUE(record->PositionConfirmed());
 }
 
+// The site list's map asked for while the map beside the record window is at work
+// (here: in its drawing run, as when a slow geocoding lets events through): that
+// map is not pulled from under its work; it ends the run, writes its position back
+// and closes, and the site list's map follows.
+TEST_F(SiteListMapTest, ABusyMapBesideTheRecordWindowEndsItsWorkBeforeTheListsMapOpens)
+{
+    addListSites();
+    kl_02* record = open();
+    enterKey(record, listSite(1));
+    record->HandleToolbarCommand(QStringLiteral("ID_地図表示"));
+    QCoreApplication::processEvents();
+    QPointer<FrmMapDisp> beside = mapWindow();
+    ASSERT_TRUE(beside);
+    RecordingPage* besidePage = page;
+    record->SetPosition(1, 2, false);
+    bool besideAliveAfterCommand = false;
+    QString besideMessage;
+    bool listMapShown = false;
+    int listMapRows = 0;
+    showSiteList([&](kl_02_0& list) {
+        list.HandleToolbarCommand(QStringLiteral("ID_全ＯＮ"));
+        ui::modal::drive([&](QWidget& w) {
+            auto* map = qobject_cast<FrmMapDisp*>(&w);
+            ASSERT_TRUE(map);
+            listMapShown = true;
+            listMapRows = map->SpdList->MaxRows();
+        });
+        bool asked = false;
+        besidePage->onCall = [&](const QString& function) {
+            if (asked || function != QLatin1String("initLayer")) return;
+            asked = true;
+            // The point was moved on that map; the record window still shows the old place.
+            beside->SpdList->SetCellText(1, MapPointList::kColLatitude, vb::Variant(QStringLiteral("35.25")));
+            list.HandleToolbarCommand(QStringLiteral("ID_地図表示"));
+            besideAliveAfterCommand = !beside.isNull();
+        };
+        beside->RefreshData();
+        besidePage->onCall = nullptr;
+        ASSERT_TRUE(asked);
+        besideMessage = beside ? beside->lblMessage->text() : QString();
+        for (int i = 0; i < 10 && (beside || !listMapShown); ++i) {
+            QCoreApplication::processEvents();
+            flush();
+        }
+    });
+    EXPECT_TRUE(besideAliveAfterCommand);
+    EXPECT_EQ(besideMessage, QStringLiteral("表示しました。"));  // the run went to its end
+    EXPECT_FALSE(beside);
+    // The position was written back before the map went.
+    EXPECT_EQ(record->Latitude(), 35.25);
+    EXPECT_TRUE(record->PositionConfirmed());
+    // Then the list's map was shown, on the ticked sites.
+    EXPECT_TRUE(listMapShown);
+    EXPECT_EQ(listMapRows, kSites);
+}
+
 // ---- the settings command ----
 
 class MapSettingsCommandTest : public SiteListMapTest {

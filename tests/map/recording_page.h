@@ -2,6 +2,7 @@
 // A map page for tests: it records every call (the function and its arguments as
 // the JSON text that travels to the page), can refuse named functions, and loads
 // by reporting its page as loaded at once. Its print preview can be made to fail.
+// Functions can be refused at once or accepted and refused when the page runs them.
 
 #include "map/map_page.h"
 
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 class RecordingPage : public MduMap::MapPage {
 public:
@@ -19,6 +21,7 @@ public:
             if (error) *error = function + QStringLiteral(" refused");
             return false;
         }
+        if (refuseWhenRun.contains(function)) refusedWhenRun << function + QStringLiteral(": refused when run");
         const QString json = QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact));
         calls << function + json;
         if (function == QLatin1String("getMapScale")) Form().boxZoom = QString::number(zoom);
@@ -30,6 +33,11 @@ public:
     {
         navigations << path;
         if (loadAtOnce && events.documentComplete) events.documentComplete(path);
+    }
+    QStringList Settle() override
+    {
+        ++settles;
+        return std::exchange(refusedWhenRun, {});
     }
     bool PrintPreview(QWidget* owner) override
     {
@@ -64,6 +72,10 @@ public:
     QStringList calls;
     QStringList navigations;
     QSet<QString> refuse;
+    // Accepted when called, refused when the page runs them (told by Settle).
+    QSet<QString> refuseWhenRun;
+    QStringList refusedWhenRun;
+    int settles = 0;
     // Runs after each recorded call (a test's page acting meanwhile).
     std::function<void(const QString& function)> onCall;
     int zoom = 15;

@@ -13,7 +13,12 @@
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -52,6 +57,9 @@ protected:
         login.Txt[1]->setText(password);
         login.Cmd[button]->click();
     }
+
+    // The page a login handed to the browser.
+    static QString postedPage(const QString& openedUrl) { return QString::fromUtf8(testsupport::readBytes(QUrl(openedUrl).toLocalFile())); }
 
     QStringList opened;
     QString kept() const { return secrets::read(MduZkValos::PasswordAccount()).secret; }
@@ -92,25 +100,82 @@ TEST_F(WebMapsTest, NothingOpensWithoutAnHttpAddress)
     EXPECT_TRUE(opened.isEmpty()) << opened.join(u' ').toStdString();
 }
 
-TEST_F(WebMapsTest, ServiceAddressWithLoginAndPosition)
+TEST_F(WebMapsTest, ServiceLoginWithPosition)
 {
     set("WebMap", "ServiceUrl", QStringLiteral("https://service.example.test/app/app_map_disp.php"));
-    const QString page = QStringLiteral("https://service.example.test/app/app_map_disp.php?Id=");
+    using Fields = std::vector<std::pair<QString, QString>>;
     struct Case {
-        const char16_t *lat, *lon, *address, *tail;
+        const char16_t *lat, *lon, *address;
+        Fields position;
     } cases[] = {
-        {u"33.590361", u"130.401726", u"", u"&Lat=33.590361&Lon=130.401726"},
-        {u"", u"", u"", u"&Lat=35.681382&Lon=139.766084"},
-        {u"", u"", u"福岡市中央区", u"&Address=%E7%A6%8F%E5%B2%A1%E5%B8%82%E4%B8%AD%E5%A4%AE%E5%8C%BA"},
-        {u"33.5", u"", u"", u"&Address="},
+        {u"33.5", u"130.4", u"福岡市", {{"Lat", "33.5"}, {"Lon", "130.4"}}},
+        {u"", u"", u"", {{"Lat", "35.681382"}, {"Lon", "139.766084"}}},
+        {u"", u"", u"福岡市中央区", {{"Address", "福岡市中央区"}}},
+        {u"33.5", u"", u"", {{"Address", ""}}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(MduZkValos::ValosMapUrl(QStringLiteral("user 1"), QStringLiteral("p&w=d#"), QString::fromUtf16(c.lat),
-                                          QString::fromUtf16(c.lon), QString::fromUtf16(c.address)),
-                  page + QStringLiteral("user%201&Password=p%26w%3Dd%23") + QString::fromUtf16(c.tail));
-    set("WebMap", "ServiceUrl", QString());
-    EXPECT_EQ(MduZkValos::ValosMapUrl(QStringLiteral("u"), QStringLiteral("p"), QString(), QString(), QString()),
-              QString());
+    for (const Case& c : cases) {
+        const MduZkValos::ValosLoginForm form = MduZkValos::ValosLogin(
+            QStringLiteral("user 1"), QStringLiteral("p&w=\"d#<"), QString::fromUtf16(c.lat), QString::fromUtf16(c.lon),
+            QString::fromUtf16(c.address));
+        EXPECT_EQ(form.action, QStringLiteral("https://service.example.test/app/app_map_disp.php"));
+        Fields expected{{"Id", "user 1"}, {"Password", "p&w=\"d#<"}};
+        expected.insert(expected.end(), c.position.begin(), c.position.end());
+        EXPECT_EQ(form.fields, expected);
+    }
+    // The page posts the fields, every value escaped.
+    const QString page = MduZkValos::ValosLoginPage(MduZkValos::ValosLogin(
+        QStringLiteral("user 1"), QStringLiteral("p&w=\"d#<"), QString(), QString(), QStringLiteral("東京")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<form method=\"post\" action=\"https://service.example.test/app/app_map_disp.php\">")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<input type=\"hidden\" name=\"Password\" value=\"p&amp;w=&quot;d#&lt;\">")))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("name=\"Address\" value=\"東京\"")));
+    EXPECT_TRUE(page.contains(QStringLiteral("document.forms[0].submit()")));
+    // Neither an unset nor a plain http service gives a login.
+    for (const QString& service : {QString(), QStringLiteral("http://service.example.test/app_map_disp.php")}) {
+        set("WebMap", "ServiceUrl", service);
+        EXPECT_TRUE(MduZkValos::ValosLogin(QStringLiteral("u"), QStringLiteral("p"), QString(), QString(), QString()).action.isEmpty());
+    }
+}
+
+// The browser gets a page of the user's own that posts the login: no password in
+// the address it is handed, the page readable by the user alone and gone soon after.
+TEST_F(WebMapsTest, TheLoginReachesTheBrowserInAPrivatePageThatGoes)
+{
+    set("WebMap", "ServiceUrl", QStringLiteral("https://service.example.test/app_map_disp.php"));
+    MduZkValos::SetLoginPageLifetime(200);
+    MduZkValos::OpenValosMapPage(QStringLiteral("taro"), QStringLiteral("s3cret"), QStringLiteral("35.5"), QStringLiteral("139.5"),
+                                 QString());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_FALSE(opened[0].contains(QStringLiteral("s3cret")));
+    EXPECT_FALSE(opened[0].contains(QStringLiteral("Password")));
+    const QUrl url(opened[0]);
+    ASSERT_TRUE(url.isLocalFile()) << opened[0].toStdString();
+    const QString file = url.toLocalFile();
+    EXPECT_EQ(QFile::permissions(file), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(QFile::permissions(QFileInfo(file).path()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
+    const QString page = QString::fromUtf8(testsupport::readBytes(file));
+    EXPECT_TRUE(page.contains(QStringLiteral("action=\"https://service.example.test/app_map_disp.php\"")));
+    EXPECT_TRUE(page.contains(QStringLiteral("name=\"Password\" value=\"s3cret\"")));
+    EXPECT_TRUE(page.contains(QStringLiteral("name=\"Lat\" value=\"35.5\"")));
+    QElapsedTimer clock;
+    clock.start();
+    while (QFileInfo::exists(file) && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    MduZkValos::SetLoginPageLifetime(60000);
+}
+
+TEST_F(WebMapsTest, APlainHttpServiceGetsNoLogin)
+{
+    set("WebMap", "ServiceUrl", QStringLiteral("http://service.example.test/app_map_disp.php"));
+    secrets::write(MduZkValos::PasswordAccount(), QStringLiteral("kept"));
+    set("ValosLogin", "LoginID", QStringLiteral("stored"));
+    MduZkValos::OpenValosMapPage(QString(), QString(), QString(), QString(), QString());
+    MduZkValos::OpenValosMapPage(QStringLiteral("u"), QStringLiteral("p"), QString(), QString(), QString());
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(u' ').toStdString();
+    ASSERT_EQ(ui::script::prompts().size(), 2u);
+    EXPECT_TRUE(ui::script::prompts()[0].contains(QStringLiteral("https ではない")));
+    EXPECT_EQ(ui::modal::shownCount(), 0);
 }
 
 TEST_F(WebMapsTest, FirstUseAsksForTheLoginAndKeepsThePasswordOutOfTheIni)
@@ -119,8 +184,9 @@ TEST_F(WebMapsTest, FirstUseAsksForTheLoginAndKeepsThePasswordOutOfTheIni)
     ui::modal::drive([](QWidget& w) { typeAndPress(w, QStringLiteral("taro"), QStringLiteral("s3cret"), 0); });
     MduZkValos::OpenValosMapPage(QString(), QString(), QStringLiteral("35.5"), QStringLiteral("139.5"), QString());
     EXPECT_EQ(ui::modal::shownCount(), 1);
-    EXPECT_EQ(opened, QStringList{QStringLiteral(
-                          "https://service.example.test/app_map_disp.php?Id=taro&Password=s3cret&Lat=35.5&Lon=139.5")});
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(postedPage(opened[0]).contains(QStringLiteral("name=\"Id\" value=\"taro\"")));
+    EXPECT_TRUE(postedPage(opened[0]).contains(QStringLiteral("name=\"Password\" value=\"s3cret\"")));
     EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("ValosLogin"), QStringLiteral("LoginID"), ini()),
               QStringLiteral("taro"));
     EXPECT_FALSE(testsupport::readBytes(ini()).contains("s3cret"));
@@ -166,8 +232,11 @@ TEST_F(WebMapsTest, LoginWindowChecksItsInputAndTriesATypedLogin)
     EXPECT_TRUE(stillShown);
     EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("パスワードが入力されていません。"),
                                                             QStringLiteral("ログインIDが入力されていません。")}));
-    EXPECT_EQ(opened, QStringList{QStringLiteral(
-                          "https://service.example.test/app_map_disp.php?Id=other&Password=tried&Lat=35.681382&Lon=139.766084")});
+    ASSERT_EQ(opened.size(), 1);
+    const QString posted = postedPage(opened[0]);
+    for (const char* field : {"name=\"Id\" value=\"other\"", "name=\"Password\" value=\"tried\"", "name=\"Lat\" value=\"35.681382\"",
+                              "name=\"Lon\" value=\"139.766084\""})
+        EXPECT_TRUE(posted.contains(QString::fromUtf8(field))) << field;
     // The tried login is not stored.
     EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("ValosLogin"), QStringLiteral("LoginID"), ini()),
               QStringLiteral("stored"));

@@ -9,8 +9,8 @@
 #include "mapexp/map_info.h"
 #include "platform/controls/number_field.h"
 #include "platform/grid/spread_grid.h"
-#include "shell/program_windows.h"
-#include "shell/work_windows.h"
+#include "program_windows.h"
+#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -10,7 +10,7 @@
 
 #include "common/app_folder.h"
 #include "map/map_page.h"
-#include "map/map_page_web.h"
+#include "mapweb/map_page_web.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
 #include "pdf_text.h"
@@ -31,6 +31,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -278,6 +279,99 @@ TEST_F(MapPageWebTest, PrintsTheMapAsShownIntoAPdf)
     const MarkerRed red = markerRed(sheet);
     EXPECT_GE(red.pixels, 20);
     EXPECT_NEAR(red.across, 0.5, 0.05);
+}
+
+// A print fills the printable area of the sheet with the map as shown, centred
+// across it, one sheet, without the zoom buttons.
+TEST_F(MapPageWebTest, APrintFitsTheMapToThePrintableAreaWithoutTheZoomButtons)
+{
+    // A map smaller than the sheet, as in a window on a small screen.
+    page->View()->setGeometry(0, 0, 480, 340);
+    ASSERT_NO_FATAL_FAILURE(loadPage());
+    ASSERT_NO_FATAL_FAILURE(showPoint(QStringLiteral("12-3")));
+    ASSERT_EQ(evaluate(QStringLiteral("document.getElementById('map').clientWidth")).toInt(), 480);
+    ASSERT_EQ(evaluate(QStringLiteral("document.querySelectorAll('.leaflet-control-zoom').length")).toInt(), 1);
+    const QString file = path(QStringLiteral("fit.pdf"));
+    ASSERT_TRUE(page->PrintTo(*pdfPrinter(file)));
+    EXPECT_EQ(testsupport::pdfPageCount(file), 1);
+    const QImage sheet = renderFirstPage(file, QStringLiteral("map_print_fit"));
+    ASSERT_FALSE(sheet.isNull());
+    // The map's own background (no tiles are set here) marks where the map lies.
+    QRect map;
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x) {
+            const QColor c = sheet.pixelColor(x, y);
+            if (std::abs(c.red() - 0xf4) <= 3 && std::abs(c.green() - 0xf4) <= 3 && std::abs(c.blue() - 0xf0) <= 3)
+                map = map.united(QRect(x, y, 1, 1));
+        }
+    ASSERT_FALSE(map.isNull());
+    EXPECT_GE(double(map.width()) / sheet.width(), 0.85) << map.width() << " of " << sheet.width();
+    // The proportions of the map as shown are kept.
+    EXPECT_NEAR(double(map.height()) / map.width(), 340.0 / 480.0, 0.03);
+    EXPECT_NEAR(markerRed(sheet).across, 0.5, 0.05);
+    // No zoom buttons: nothing dark in the map's upper-left corner, where they sit.
+    int dark = 0;
+    const QRect corner(map.topLeft(), QSize(map.width() / 6, map.height() / 4));
+    for (int y = corner.top(); y <= corner.bottom(); ++y)
+        for (int x = corner.left(); x <= corner.right(); ++x)
+            if (sheet.pixelColor(x, y).lightness() < 100) ++dark;
+    EXPECT_EQ(dark, 0);
+}
+
+// Calls the page refuses when it runs them come back through Settle, each named
+// with its reason; calls that run leave nothing.
+TEST_F(MapPageWebTest, CallsThatFailInThePageAreToldBySettle)
+{
+    ASSERT_NO_FATAL_FAILURE(loadPage());
+    EXPECT_TRUE(page->Settle().isEmpty());
+    struct Case {
+        const char* function;
+        QJsonArray arguments;
+        const char* failure;  // the start of the failure told; "" none
+    } cases[] = {
+        {"setZoom", QJsonArray{12}, ""},
+        {"loadLayer", QJsonArray{QStringLiteral("./Xml/none.xml"), QStringLiteral("対象地"), 1}, "loadLayer: "},
+        {"noSuchFunction", QJsonArray{}, "noSuchFunction: "},
+        {"initLayer", QJsonArray{}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        QString error;
+        ASSERT_TRUE(page->Call(QString::fromUtf8(c.function), c.arguments, &error));
+        const QStringList failed = page->Settle();
+        if (*c.failure == 0) {
+            EXPECT_TRUE(failed.isEmpty()) << failed.join(u' ').toStdString();
+        } else {
+            ASSERT_EQ(failed.size(), 1);
+            EXPECT_TRUE(failed[0].startsWith(QString::fromUtf8(c.failure))) << failed[0].toStdString();
+        }
+    }
+    // A layer file that is there loads without a word.
+    writeLayer(QStringLiteral("key_対象地.xml"), QStringLiteral("1"));
+    ASSERT_TRUE(MduMap::LoadLayer(page.get(), QStringLiteral("./Xml/key_対象地.xml"), QStringLiteral("対象地"), 1));
+    EXPECT_TRUE(page->Settle().isEmpty());
+}
+
+// A base map whose tiles cannot be fetched leaves a word on the map; tiles that load
+// take it away.
+TEST_F(MapPageWebTest, TilesThatCannotLoadAreSaidSo)
+{
+    ASSERT_NO_FATAL_FAILURE(loadPage());
+    const QString shown = QStringLiteral("getComputedStyle(document.getElementById('tileNotice')).display");
+    EXPECT_EQ(evaluate(shown).toString(), QStringLiteral("none"));
+    ASSERT_TRUE(MduMap::SetTileSource(page.get(), {QStringLiteral("https://tiles.invalid/{z}/{x}/{y}.png"), {}, {}, {}, {}}));
+    ASSERT_TRUE(waitFor([&] { return evaluate(shown).toString() == QLatin1String("block"); }));
+    EXPECT_TRUE(evaluate(QStringLiteral("document.getElementById('tileNotice').textContent"))
+                    .toString()
+                    .startsWith(QStringLiteral("背景地図を読み込めませんでした。")));
+    ASSERT_TRUE(MduMap::SetTileSource(page.get(), {QStringLiteral("./Image/対象地.png"), {}, {}, {}, {}}));
+    ASSERT_TRUE(waitFor([&] { return evaluate(shown).toString() == QLatin1String("none"); }));
+    const QByteArray shots = qgetenv("KELST_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        ASSERT_TRUE(MduMap::SetTileSource(page.get(), {QStringLiteral("https://tiles.invalid/{z}/{x}/{y}.png"), {}, {}, {}, {}}));
+        waitFor([&] { return evaluate(shown).toString() == QLatin1String("block"); });
+        host->grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("map_tiles_failed.png")));
+    }
 }
 
 TEST_F(MapPageWebTest, AFailedPrintIsNotReportedAsDone)

@@ -3,6 +3,7 @@
 // own code, and Enter looks the name of a changed number up.
 
 #include "masters/code_pick_list.h"
+#include "masters/pick_list_placement.h"
 
 #include "master_fixtures.h"
 #include "masters_fixture.h"
@@ -87,7 +88,8 @@ TEST_F(CodePickListTest, EnteringTheFieldShowsTheListAndPageKeysMoveByTwentyFive
     EXPECT_EQ(picker->EnteredNumber(), 7);
     ASSERT_EQ(list->count(), 30);
     EXPECT_FALSE(list->isHidden());
-    EXPECT_EQ(list->geometry().topLeft(), QPoint(100, 34));  // below the name field
+    // Below the number field the user entered and its name field, from the number's left.
+    EXPECT_EQ(list->geometry().topLeft(), QPoint(0, 34));
     // Page Up goes 25 down the list, at most to the last; Page Down 25 up, at least
     // to the first; from no choice Page Up lands on the 25th entry.
     const struct {
@@ -175,6 +177,69 @@ TEST_F(CodePickListTest, AMissingMasterIsReportedAndTheTypedNameStands)
     name->setText(QStringLiteral("手書き"));
     EXPECT_FALSE(picker->LookUpTypedNumber());
     EXPECT_EQ(name->text(), QStringLiteral("手書き"));
+}
+
+TEST_F(CodePickListTest, AnEmptyMasterShowsNoList)
+{
+    makeMaster(0);
+    focusIn(number);
+    EXPECT_EQ(picker->Owner(), 0);
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(list->isHidden());
+}
+
+TEST(PickListBesideTest, BelowAboveOrRightOfTheFieldAndInsideTheArea)
+{
+    QWidget area;
+    area.resize(400, 300);
+    auto* field = new QLineEdit(&area);
+    auto* name = new QLineEdit(&area);
+    auto* wide = new QLineEdit(&area);
+    name->resize(100, 20);
+    field->resize(40, 20);
+    wide->setGeometry(10, 200, 250, 20);
+    struct Case {
+        const char* what;
+        QPoint field;
+        bool right;
+        QWidget* clearOf;
+        QRect expected;
+    } cases[] = {
+        {"below", {10, 10}, false, nullptr, {10, 30, 120, 100}},
+        {"above near the foot", {10, 250}, false, nullptr, {10, 150, 120, 100}},
+        {"kept inside at the right edge", {350, 10}, false, nullptr, {280, 30, 120, 100}},
+        {"right of the name", {10, 10}, true, nullptr, {150, 10, 120, 100}},
+        {"right of a wider field", {10, 10}, true, wide, {264, 10, 120, 100}},
+        {"right, moved up at the foot", {10, 250}, true, nullptr, {150, 200, 120, 100}},
+    };
+    for (const Case& c : cases) {
+        field->move(c.field);
+        name->move(c.field + QPoint(40, 0));
+        EXPECT_EQ(kl_mst::PickListBeside(&area, field, name, 120, 100, c.right, c.clearOf), c.expected) << c.what;
+    }
+}
+
+TEST(PickListBesideTest, TheShownListFollowsItsFieldAndAnEmptyOneStaysHidden)
+{
+    QWidget area;
+    area.resize(400, 300);
+    auto* page = new QWidget(&area);
+    page->setGeometry(0, 0, 400, 300);
+    auto* field = new QLineEdit(page);
+    field->setGeometry(20, 40, 60, 20);
+    auto* list = new QListWidget(&area);
+    list->hide();
+    EXPECT_FALSE(kl_mst::ShowPickListBeside(list, field, nullptr, 100, 80));
+    EXPECT_TRUE(list->isHidden());
+    list->addItem(QStringLiteral("  1|北"));
+    area.show();
+    ASSERT_TRUE(kl_mst::ShowPickListBeside(list, field, nullptr, 100, 80));
+    EXPECT_EQ(list->geometry(), QRect(20, 60, 100, 80));
+    // The page scrolls up by 30: the list goes with its field.
+    page->move(0, -30);
+    EXPECT_EQ(list->geometry(), QRect(20, 30, 100, 80));
+    field->move(50, 40);
+    EXPECT_EQ(list->geometry(), QRect(50, 30, 100, 80));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "masters/kl_mst.h"
 #include "platform/controls/text_field.h"
 #include "platform/ui/message.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 #include "test_support.h"
 
 #include <QApplication>

@@ -14,8 +14,8 @@
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
 #include "shell/kl_main.h"
-#include "shell/program_windows.h"
-#include "shell/work_windows.h"
+#include "program_windows.h"
+#include "kit/work_windows.h"
 #include "test_support.h"
 
 #include <QAction>
@@ -991,6 +991,59 @@ TEST_F(Kl03Test, BlankPricesOverAMemoFileOfAnotherSpellingAreNotSaved)
     ASSERT_FALSE(rs->IsEOF());
     EXPECT_EQ(rs->Value(0).toText(), QStringLiteral("旧中央区"));
     EXPECT_EQ(vb::CDbl(rs->Value(1)), 5000.0);
+}
+
+void sendKeyTo(QWidget* to, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &release);
+}
+
+TEST_F(Kl03Test, LettersInAPriceCellAreRefusedAsTheyAreTyped)
+{
+    addSites(12, QStringLiteral("中央区"), {QStringLiteral("1"), QStringLiteral("2")});
+    enter(12, QStringLiteral("中央区"));
+    ASSERT_EQ(window->vaSpread1->MaxRows(), 2);
+    grid::SpreadGrid* g = window->vaSpread1;
+    struct Case {
+        const char* typed;
+        const char* kept;
+    } cases[] = {{"12a", "12"}, {"a12", "12"}, {"1x2y3", "123"}};
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        row = row % 2 + 1;
+        g->userMoveTo(6, row);
+        for (QChar ch : QString::fromUtf8(c.typed)) {
+            const int key = ch.isDigit() ? Qt::Key_0 + ch.digitValue() : Qt::Key_A + (ch.toUpper().unicode() - u'A');
+            QWidget* editor = g->viewport()->findChild<QLineEdit*>();
+            sendKeyTo(editor ? static_cast<QWidget*>(editor) : g, key, QString(ch));
+        }
+        QLineEdit* editor = g->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), QString::fromUtf8(c.kept));
+        sendKeyTo(editor, Qt::Key_Return);
+        EXPECT_EQ(cell(6, row).remove(u','), QString::fromUtf8(c.kept));
+    }
+}
+
+TEST_F(Kl03Test, AfterCallingUpTheStatusLineNamesTheSiteUnderTheCursor)
+{
+    // Filed in the order 3, 1, 2: the call-up sorts them, so row 1 holds another
+    // site than the first one read.
+    addSiteRows(12, QStringLiteral("中央区"),
+                {{QStringLiteral("3"), 0, 0, 3}, {QStringLiteral("1"), 0, 0, 1}, {QStringLiteral("2"), 0, 0, 2}});
+    window->ImNumber1[0]->setValue(12);
+    window->ImText1[0]->setText(QStringLiteral("中央区"));
+    window->CSCmdBtn1_Click(0);
+    ASSERT_EQ(window->vaSpread1->MaxRows(), 3);
+    ASSERT_EQ(window->vaSpread1->ActiveRow(), 1);
+    EXPECT_EQ(window->StatusBar1->currentMessage(),
+              cell(3, window->vaSpread1->ActiveRow()) + QStringLiteral("：") +
+                  window->vaSpread1->HeaderText(window->vaSpread1->ActiveCol(), 0));
 }
 
 }  // namespace

@@ -270,6 +270,9 @@ TEST_F(SideTablesTest, NumberingOrdersTheTextPartAsText)
 TEST_F(SideTablesTest, PriceListRowsAndPageRanges)
 {
     EXPECT_EQ(neighbour::LayoutFor(true, true).rows, 25);
+    // Every layout keeps its table off the paper's edges.
+    for (bool two : {true, false})
+        for (bool portrait : {true, false}) EXPECT_GE(neighbour::LayoutFor(two, portrait).margin, 500);
     EXPECT_EQ(neighbour::LayoutFor(true, false).rows, 20);
     EXPECT_EQ(neighbour::LayoutFor(false, true).rows, 20);
     EXPECT_EQ(neighbour::LayoutFor(false, true).form, QStringLiteral("kl_OPT3"));

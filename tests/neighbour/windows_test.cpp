@@ -14,6 +14,7 @@
 #include "neighbour/side_tables.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/report/control.h"
+#include "platform/report/render.h"
 #include "print/MduPrint_V7.h"
 
 #include <QCheckBox>
@@ -146,6 +147,41 @@ TEST_F(NeighbourWindowsTest, ReviewTwentySixRowsMakeTwoPagesAndBlocksByClass)
     EXPECT_TRUE(priceA);
     EXPECT_TRUE(priceB);
     EXPECT_TRUE(texts(pages[1]).contains(QStringLiteral("26")));
+}
+
+// A contact point longer than its column wraps inside the column and the row, set
+// smaller as needed, instead of running over the columns after it; a short one stays
+// a plain line at its place.
+TEST_F(NeighbourWindowsTest, ReviewTextsLongerThanTheirColumnStayInIt)
+{
+    writePairRows(2, [](int i) { return i == 1 ? QStringLiteral("1 国道134号沿い（稲村ヶ崎）") : QStringLiteral("2"); });
+    ui::script::answer(ui::vbNo);
+    neighbour::ReviewOptions o;
+    o.marked = 1;
+    o.numbers = {101};
+    o.kind = MduPrint_V7::kPdf;
+    EXPECT_EQ(neighbour::PrintContactReview(o), 1);
+    ASSERT_EQ(pages.size(), 1u);
+    const report::TextBox* longPoint = nullptr;
+    const report::TextBox* shortPoint = nullptr;
+    for (const report::TextBox& b : pages[0].form.drawnTexts()) {
+        if (b.text.startsWith(QStringLiteral("※－1"))) longPoint = &b;
+        if (b.text == u"※－2") shortPoint = &b;
+    }
+    ASSERT_NE(longPoint, nullptr);
+    ASSERT_NE(shortPoint, nullptr);
+    // The column of the contact point runs from 4600 to 6300.
+    EXPECT_TRUE(longPoint->wrap);
+    EXPECT_EQ(longPoint->x, 4700);
+    EXPECT_EQ(longPoint->x + longPoint->w, 6200);
+    EXPECT_GE(longPoint->y, 4400);
+    EXPECT_LE(longPoint->y + longPoint->h, 5000);
+    const report::TextLayout laid = report::layoutText(*longPoint);
+    EXPECT_LE(laid.blockHeight, longPoint->h);
+    for (const QString& line : laid.lines) EXPECT_LE(report::lineWidth(line, laid.font), longPoint->w);
+    EXPECT_FALSE(shortPoint->wrap);
+    EXPECT_EQ(shortPoint->x, 4700);
+    EXPECT_EQ(shortPoint->y, 5000 + 200);
 }
 
 TEST_F(NeighbourWindowsTest, ReviewWithMarksButNoNumbersPrintsNothing)

@@ -186,6 +186,30 @@ TEST_F(SummaryPdfTest, ALocationOf93BytesPrintsSmallerThanOneOf92)
     EXPECT_LT(smaller->yMax - smaller->yMin, (normal->yMax - normal->yMin) * 0.8);
 }
 
+// A station name longer than its cell is set smaller and stays inside the cell (the
+// transport column ends at 25540), as a short one does at its full size.
+TEST_F(SummaryPdfTest, ALongStationNameStaysInItsCell)
+{
+    list.cells[{62, 1}] = QStringLiteral("ＪＲ東海道線藤沢駅");
+    list.cells[{63, 1}] = QStringLiteral("345");
+    list.cells[{62, 2}] = QStringLiteral("藤沢");
+    list.cells[{63, 2}] = QStringLiteral("390");
+    const auto words = print(2);
+    const testsupport::PdfWord* longName = nullptr;
+    const testsupport::PdfWord* shortName = nullptr;
+    for (const auto& w : words) {
+        if (!longName && w.text.startsWith(QStringLiteral("ＪＲ"))) longName = &w;
+        if (!shortName && w.text == u"藤沢") shortName = &w;
+    }
+    ASSERT_NE(longName, nullptr);
+    ASSERT_NE(shortName, nullptr);
+    EXPECT_EQ(longName->text, QStringLiteral("ＪＲ東海道線藤沢駅"));
+    const double cellLeft = 23660 / 2540.0 * 72, cellRight = 25540 / 2540.0 * 72;
+    EXPECT_GE(longName->xMin, cellLeft - 0.5);
+    EXPECT_LE(longName->xMax, cellRight + 0.5);
+    EXPECT_LT(longName->yMax - longName->yMin, shortName->yMax - shortName->yMin);
+}
+
 TEST_F(SummaryPdfTest, SiteNumberOptionChoosesTheSecondForm)
 {
     ZkGlobal::WriteIniString(QStringLiteral("kl_prn_Ken_02"), QStringLiteral("ChkTakuchi"), file(QStringLiteral("kelst.ini")),

@@ -14,7 +14,7 @@
 #include "platform/ui/file_dialog.h"
 #include "pricelist/kl_prn_03_2.h"
 #include "pricelist/print_run.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -347,6 +347,67 @@ TEST_F(MarkedPrintTest, AMissingFileIsNamedAndNothingIsAnnounced)
     EXPECT_TRUE(pages.empty());
     EXPECT_EQ(dialog->Text1->text(), QString());
     EXPECT_EQ(dialog->CSMeter1->value(), 0);
+}
+
+// The title record names the municipality "中央区" while its site records, and so the
+// memo prices the memo-price window saved, carry "中央": the marked sites print with
+// their site data and prices, found under the name the window keyed them by.
+TEST_F(MarkedPrintTest, MarkedSitesAreFoundUnderTheNameTheMemoWindowKeyedThemBy)
+{
+    std::vector<pricelist::MunicipalityReportCall> rate;
+    pricelist::OtherReports().timeCorrectionRateList = [&](const pricelist::MunicipalityReportCall& c) {
+        rate.push_back(c);
+        return 1;
+    };
+    writeTitle({kChuo});  // 12 中央区
+    const QString stored = QStringLiteral("中央");
+    writeSites(12, stored, {Site{QStringLiteral("本郷"), 1, 0, QStringLiteral("本郷一丁目1番1")},
+                            Site{QStringLiteral("本郷"), 2, 0, QStringLiteral("本郷二丁目2番2")},
+                            Site{QStringLiteral("本郷"), 3, 0, QStringLiteral("本郷三丁目3番3")}});
+    writePrices(12, stored, {Price{QStringLiteral("本郷"), 1, 0, 123000}, Price{QStringLiteral("本郷"), 2, 0, 234000},
+                             Price{QStringLiteral("本郷"), 3, 0, 345000}});
+    memo->setAttribute(Qt::WA_DeleteOnClose, false);
+    memo->Disp();
+    memo->ImNumber1[0]->setValue(12);
+    memo->ImText1[0]->setText(QStringLiteral("中央区"));
+    memo->ImNumber1_Enter();
+    grid::SpreadGrid* g = memo->vaSpread1;
+    ASSERT_EQ(g->MaxRows(), 3);
+    vb::Variant v;
+    int rowOfSite3 = 0, rowOfSite1 = 0;
+    for (int r = 1; r <= 3; ++r) {
+        g->GetText(4, r, v);
+        if (v.toText() == u"3") rowOfSite3 = r;
+        if (v.toText() == u"1") rowOfSite1 = r;
+    }
+    ASSERT_NE(rowOfSite3, 0);
+    ASSERT_NE(rowOfSite1, 0);
+    g->SetText(1, rowOfSite3, vb::Variant(QStringLiteral("1")));
+    g->SetText(1, rowOfSite1, vb::Variant(QStringLiteral("1")));
+
+    makeDialog();
+    dialog->Option1[0]->setChecked(true);  // style 1
+    dialog->Option2[1]->setChecked(true);  // list pages only
+    dialog->PRN_MAIN(MduPrint_V7::kPrinter);
+    ASSERT_EQ(pages.size(), 1u);
+    const std::vector<QString> rows = listed(pages[0]);
+    const bool site1First = rowOfSite1 < rowOfSite3;
+    EXPECT_EQ(rows[0], site1First ? QStringLiteral("本郷一丁目1番1") : QStringLiteral("本郷三丁目3番3"));
+    EXPECT_EQ(rows[1], site1First ? QStringLiteral("本郷三丁目3番3") : QStringLiteral("本郷一丁目1番1"));
+    EXPECT_NE(drawn(pages[0], QStringLiteral("123,000")), nullptr);
+    EXPECT_NE(drawn(pages[0], QStringLiteral("345,000")), nullptr);
+    EXPECT_EQ(drawn(pages[0], QStringLiteral("234,000")), nullptr);  // not marked
+    EXPECT_EQ(itemValue(pages[0], QStringLiteral("市区町村")), QStringLiteral("中央区"));  // the header keeps the title's name
+    vb::Variant keyed;
+    dialog->vaSpread2->GetText(2, 1, keyed);
+    EXPECT_EQ(keyed.toText(), stored);
+
+    // The correction-rate list gets the marked sites under the same name.
+    dialog->Option1[15]->setChecked(true);
+    dialog->PRN_MAIN(MduPrint_V7::kPrinter);
+    ASSERT_EQ(rate.size(), 1u);
+    ASSERT_EQ(rate[0].sites.size(), 2u);
+    for (const pricelist::ListSite& s : rate[0].sites) EXPECT_EQ(s.key.Municipality, stored);
 }
 
 TEST_F(MarkedPrintTest, RateListAndStudyListsGetTheMarkedSites)

@@ -3,6 +3,7 @@
 // print and the renumbering; the memo-price window's print command opens it.
 
 #include "pricelist_fixture.h"
+#include "platform/ui/message_watch.h"
 
 #include "common/settings_files.h"
 #include "memoprice/kl_03.h"
@@ -11,7 +12,7 @@
 #include "platform/grid/spread_grid.h"
 #include "pricelist/kl_prn_03.h"
 #include "pricelist/print_run.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -223,7 +224,15 @@ TEST_F(Kl03PrintTest, RunToPdfWritesOneFilePerMunicipalityAndWarnsOfMissingFiles
     dialog->vaSpread1->SetText(6, 3, vb::Variant(QStringLiteral("2")));
     dialog->vaSpread1->SetText(7, 3, vb::Variant(QStringLiteral("2")));
     kelst::State().PdfOutputPath = path(QStringLiteral("list.pdf"));
+    // What the status line says while each finished PDF is offered for opening.
+    QStringList statusAtQuestion;
+    ui::script::onMessage([&](const ui::Shown& shown) {
+        if (shown.prompt.contains(QStringLiteral("ＰＤＦファイルを作成しました。"))) statusAtQuestion << dialog->Text1->text();
+    });
     dialog->PRN_MAIN(MduPrint_V7::kPdf, 0, false);
+    // The pages of a municipality are done when its PDF is offered: nothing says
+    // "印刷中" any more.
+    EXPECT_EQ(statusAtQuestion, (QStringList{QString(), QString()}));
 
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("list_012.pdf"))));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("list_013.pdf"))));
@@ -243,21 +252,39 @@ TEST_F(Kl03PrintTest, RunToPdfWritesOneFilePerMunicipalityAndWarnsOfMissingFiles
     EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), dataIni()), QStringLiteral("8"));
 }
 
-TEST_F(Kl03PrintTest, AMissingFormStopsTheRunAndNothingIsAnnounced)
+// A missing form stops the municipality that needs it, not the run: the next
+// municipality is printed as far as it goes, and the end of the run names the
+// missing form once and the municipalities it left out.
+TEST_F(Kl03PrintTest, AMissingFormDoesNotEndTheRunAndIsNamedAtTheEnd)
 {
     writeTitle({kChuo, kMinami});
     municipalityWithSites(12, QStringLiteral("中央区"), 3);
     municipalityWithSites(14, QStringLiteral("南区"), 3);
-    QFile::remove(path(QStringLiteral("Cor_V8/kl_03_11.crf")));
+    QFile::remove(path(QStringLiteral("Cor_V8/kl_03_12.crf")));  // the site pages of style 1
     dialog->load_kl_01();
     tick(1);
     tick(2);
     dialog->Option1[0]->setChecked(true);
     dialog->PRN_MAIN(MduPrint_V7::kPrinter, 0, false);
+    // Each municipality put out its list page before its site page found no form.
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(itemValue(pages[0], QStringLiteral("市区町村")), QStringLiteral("中央区"));
+    EXPECT_EQ(itemValue(pages[1], QStringLiteral("市区町村")), QStringLiteral("南区"));
     const auto prompts = ui::script::prompts();
-    ASSERT_EQ(prompts.size(), 1u);  // one message: the second municipality is not tried
-    EXPECT_TRUE(prompts[0].contains(QStringLiteral("kl_03_11.crf")));
+    ASSERT_EQ(prompts.size(), 1u);  // one message, at the end
+    EXPECT_EQ(prompts[0].count(QStringLiteral("kl_03_12.crf")), 1);
+    EXPECT_TRUE(prompts[0].contains(QStringLiteral("中央区、南区"))) << prompts[0].toStdString();
+
+    // With the list form missing too nothing prints; both forms are named.
+    pages.clear();
+    ui::script::reset();
+    QFile::remove(path(QStringLiteral("Cor_V8/kl_03_11.crf")));
+    dialog->PRN_MAIN(MduPrint_V7::kPrinter, 0, false);
     EXPECT_TRUE(pages.empty());
+    const auto again = ui::script::prompts();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_TRUE(again[0].contains(QStringLiteral("kl_03_11.crf")));
+    EXPECT_FALSE(again[0].contains(QStringLiteral("kl_03_12.crf")));  // never reached
     EXPECT_EQ(dialog->Text1->text(), QString());
 }
 

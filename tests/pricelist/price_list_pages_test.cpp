@@ -283,6 +283,34 @@ TEST_F(PriceListPagesTest, StudyLinesUnderTheirSite)
     for (const QString& p : ui::script::prompts()) EXPECT_FALSE(p.contains(QStringLiteral("存在しません")));
 }
 
+// The study lines of a row are drawn first in their smaller lettering; the row's own
+// cells (municipality, order number, site number) keep the row's lettering.
+TEST_F(PriceListPagesTest, RowCellsKeepTheirLetteringAfterTheStudyLines)
+{
+    writeSites(12, QStringLiteral("中央区"), {Site{QStringLiteral("北"), 7, 2}});
+    writePrices(12, QStringLiteral("中央区"), {});
+    writeStudy(12, QStringLiteral("中央区"),
+               {Study{QStringLiteral("北"), 7, 2, QStringLiteral("主要接点"), QStringLiteral("北市"), QStringLiteral("中央"), 0, 0}});
+    for (int style : {2, 3, 4, 5}) {
+        SCOPED_TRACE(style);
+        pages.clear();
+        auto o = options(style);
+        o.studyRows = true;
+        print(o);
+        ASSERT_EQ(pages.size(), 1u);
+        const report::TextBox* study = drawn(pages[0], QStringLiteral("主北市 中央"));
+        ASSERT_NE(study, nullptr);
+        EXPECT_EQ(study->font.height, 250);
+        for (const QString& own : {QStringLiteral("中央区"), QStringLiteral("1"), QStringLiteral("北"),
+                                   QStringLiteral("7"), QStringLiteral(" － 2")}) {
+            const report::TextBox* t = drawn(pages[0], own);
+            ASSERT_NE(t, nullptr) << own.toStdString();
+            EXPECT_EQ(t->font.width, 250) << own.toStdString();
+            EXPECT_EQ(t->font.height, 300) << own.toStdString();
+        }
+    }
+}
+
 TEST_F(PriceListPagesTest, HeaderItemsAndYearTextsByStyle)
 {
     writeTitle({}, QStringLiteral("令和"), 9);

@@ -294,6 +294,57 @@ TEST_F(PrintTest, MissingFormEndsTheJobCleanly)
     }
 }
 
+// With a collector of missing forms in place, a missing form still abandons the job
+// but is noted instead of announced; each form is named once however often it was
+// missed, and without the collector the message comes back.
+TEST_F(PrintTest, MissingFormsAreNotedWhileACollectorIsInPlace)
+{
+    {
+        MissingForms missing;
+        for (const char* name : {"kl_98", "kl_99", "kl_98"}) {
+            BeginPrint(kPreview);
+            printPage(kPreview, QStringLiteral("1"));
+            EXPECT_EQ(LoadPageForm(QString::fromUtf8(name), kPreview), nullptr);
+            EXPECT_EQ(kl_Ctl::Loaded(), nullptr);
+        }
+        EXPECT_TRUE(ui::script::shown().empty());
+        EXPECT_EQ(missing.misses(), 3);
+        ASSERT_EQ(missing.paths().size(), 2);
+        EXPECT_TRUE(missing.paths()[0].endsWith(QStringLiteral("kl_98.crf")));
+        EXPECT_TRUE(missing.paths()[1].endsWith(QStringLiteral("kl_99.crf")));
+    }
+    BeginPrint(kPreview);
+    EXPECT_EQ(LoadPageForm(QStringLiteral("kl_99"), kPreview), nullptr);
+    ASSERT_EQ(ui::script::shown().size(), 1u);
+    EXPECT_TRUE(ui::script::shown()[0].prompt.contains(QStringLiteral("kl_99.crf")));
+}
+
+// A text that fits its column is drawn as an aligned text; a longer one wraps in the
+// row's box so that it does not run into the next column.
+TEST_F(PrintTest, ColumnTextWrapsOnlyWhenTooLongForItsColumn)
+{
+    auto f = report::Form::fromJson("{}");
+    QString name;
+    SetFont(*f, 250, 300, name);
+    PrintAlignedText(*f, 0, 0, 9000, 0, 2, QStringLiteral("右"));
+    struct Case {
+        const char* text;
+        bool wrapped;
+    };
+    const Case cases[] = {{"小田原市", false}, {"足柄上郡中井町", true}, {"ABCDEFGHIJ", true}, {"ABCDEFGH", false}};
+    for (const Case& c : cases) {
+        PrintColumnText(*f, 1400, 4600, 1000, 4450, 500, QString::fromUtf8(c.text));
+        const report::TextBox& t = f->drawnTexts().back();
+        EXPECT_EQ(t.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(t.wrap, c.wrapped) << c.text;
+        EXPECT_EQ(t.align, report::Align::Left) << c.text;
+        EXPECT_EQ(t.x, 1400) << c.text;
+        EXPECT_EQ(t.y, c.wrapped ? 4450 : 4600) << c.text;
+        EXPECT_EQ(t.w, c.wrapped ? 1000 : 3500) << c.text;
+        EXPECT_EQ(t.h, c.wrapped ? 500 : 0) << c.text;
+    }
+}
+
 // Any kind other than preview and PDF prints and ends the printer job.
 TEST_F(PrintTest, OtherKindsPrint)
 {

@@ -116,4 +116,39 @@ TEST(SiteNumberCells, Layouts)
     }
 }
 
+// A text over 20 bytes goes on two lines split at the last whole character within
+// 20 bytes; nothing of it is lost on either line.
+TEST(SiteNumberCells, LongTextSplitsAtWholeCharacter)
+{
+    struct Case {
+        const char* text;
+        const char* line1;
+        const char* line2;
+    };
+    const Case cases[] = {
+        {"路線価 国道１６号沿い", "路線価 国道１６号沿", "い"},           // い spans bytes 20 and 21
+        {"あいうえおかきくけこさし", "あいうえおかきくけこ", "さし"},     // the boundary falls between characters
+        {"A路線価国道１６号線沿い", "A路線価国道１６号線", "沿い"},       // 線 ends at byte 19, 沿 spans 20–21
+        {"12345678901234567890あ", "12345678901234567890", "あ"},        // half-width up to byte 20
+        {"1234567890123456789あいう", "1234567890123456789", "あいう"},  // あ spans 20–21
+        {"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆ", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄ", "ﾅﾆ"},  // one byte each
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        for (int layout = 0; layout < 3; ++layout) {
+            auto form = report::Form::fromJson("{}");
+            if (layout == 0)
+                kl_print::PrintSiteNumberCell(*form, 0, 0, text, 0, 0, vb::Variant(), 0);
+            else if (layout == 1)
+                kl_print::PrintSiteNumberCellRank(*form, 0, 0, text, 0, 0);
+            else
+                kl_print::PrintSiteNumberCellBlock(*form, 0, 0, text, 0, 0);
+            ASSERT_EQ(form->drawnTexts().size(), 1u) << c.text;
+            EXPECT_EQ(form->drawnTexts()[0].text,
+                      QString::fromUtf8(c.line1) + QStringLiteral("\r\n") + QString::fromUtf8(c.line2))
+                << c.text << " layout " << layout;
+        }
+    }
+}
+
 }  // namespace

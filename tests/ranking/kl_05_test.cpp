@@ -3,18 +3,25 @@
 
 #include "../trend/recording.h"
 #include "masters/master_files.h"
+#include "platform/ui/file_dialog.h"
 #include "print/MduPrint_V7.h"
+#include "print/print_job_state.h"
+#include "print/kl_Ctl.h"
+#include "platform/report/control.h"
 #include "platform/grid/spread_grid.h"
 #include "ranking/grid_cell_store.h"
 #include "ranking/kl_05.h"
 #include "shell/kl_main.h"
-#include "shell/program_windows.h"
-#include "shell/work_windows.h"
+#include "program_windows.h"
+#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPointer>
+#include <QPrinterInfo>
+#include <QFileInfo>
+#include <algorithm>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -280,8 +287,13 @@ TEST_F(Kl05PrintTest, TwentyOneMunicipalitiesTakeTwoPagesWithTheStatisticsAfterT
     window->vaSpread2->SetText(2, 3, vb::Variant(QStringLiteral("1区分")));
     trendfixture::PageRecording rec;
     window->kl_05_prn(0, QStringLiteral("＜県全体＞"), MduPrint_V7::kPdf);
-    ASSERT_TRUE(window->JobOpen());
-    MduPrint_V7::EndPrint(MduPrint_V7::kPdf);
+    // A call of the user's own ends its job: the file is finished before the end message.
+    EXPECT_FALSE(window->JobOpen());
+    const std::vector<QString> prompts = ui::script::prompts();
+    ASSERT_GE(prompts.size(), 2u);
+    EXPECT_TRUE(prompts[prompts.size() - 2].contains(QStringLiteral("ＰＤＦファイルを作成しました。")));
+    EXPECT_EQ(prompts.back(), QStringLiteral("印刷は終了しました。"));
+    EXPECT_GT(QFileInfo(path(QStringLiteral("out.pdf"))).size(), 0);
     ASSERT_EQ(rec.pages.size(), 2u);
     const trendfixture::RecordedPage p1 = rec.pages[0];
     EXPECT_EQ(p1.item(QStringLiteral("頁")), QStringLiteral("1"));
@@ -395,6 +407,65 @@ TEST_F(Kl05Test, OpensByItsNameAndGoesBackToTheMenu)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(guard);
     EXPECT_NE(kl_main::Loaded(), nullptr);
+}
+
+// The toolbar's PDF command: when the end message shows, the file is whole.
+TEST_F(Kl05PrintTest, TheEndMessageComesAfterThePdfIsWritten)
+{
+    fill(3);
+    ui::script::answerPath(path(QStringLiteral("out.pdf")));
+    print();
+    const std::vector<QString> prompts = ui::script::prompts();
+    ASSERT_GE(prompts.size(), 2u);
+    EXPECT_TRUE(prompts[prompts.size() - 2].contains(QStringLiteral("ＰＤＦファイルを作成しました。")));
+    EXPECT_EQ(prompts.back(), QStringLiteral("印刷は終了しました。"));
+    EXPECT_EQ(std::count(prompts.begin(), prompts.end(), prompts[prompts.size() - 2]), 1);
+    EXPECT_TRUE(testsupport::readBytes(path(QStringLiteral("out.pdf"))).startsWith("%PDF"));
+    EXPECT_FALSE(window->JobOpen());
+}
+
+// A job that cannot start is told in a box, prints nothing and says nothing of an
+// end; the window goes on and the next job prints.
+TEST_F(Kl05PrintTest, APrintThatCannotStartIsReportedAndTheWindowGoesOn)
+{
+    fill(3);
+    struct Case {
+        const char* what;
+        QString printToFile;  // "" : the machine's own printer
+        int kind;
+    };
+    std::vector<Case> cases = {
+        {"a printer that refuses the first page", path(QStringLiteral("no/such/folder/p.pdf")), MduPrint_V7::kPrinter},
+        {"a PDF file that cannot be made", QString(), MduPrint_V7::kPdf},
+    };
+    if (QPrinterInfo::availablePrinters().isEmpty()) cases.push_back({"no printer at all", QString(), MduPrint_V7::kPrinter});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::script::reset();
+        report::Control::setPrintToFile(c.printToFile);
+        kelst::State().PdfOutputPath = c.kind == MduPrint_V7::kPdf ? path(QStringLiteral("no/such/folder/out.pdf"))
+                                                                     : path(QStringLiteral("out.pdf"));
+        trendfixture::PageRecording rec;
+        ui::script::answer(ui::vbOK);  // the start question of the printer
+        window->kl_05_prn(0, QString(), c.kind);
+        report::Control::setPrintToFile(QString());
+        const std::vector<QString> prompts = ui::script::prompts();
+        ASSERT_FALSE(prompts.empty());
+        EXPECT_TRUE(prompts.back().startsWith(c.kind == MduPrint_V7::kPdf ? QStringLiteral("PDFファイルを作成できません。")
+                                                                           : QStringLiteral("印刷を開始できません。")))
+            << prompts.back().toStdString();
+        for (const QString& p : prompts) EXPECT_NE(p, QStringLiteral("印刷は終了しました。"));
+        EXPECT_FALSE(window->JobOpen());
+        EXPECT_EQ(kl_Ctl::Loaded(), nullptr);
+        EXPECT_TRUE(MduPrint_V7::JobFailed());
+    }
+    // The next job starts afresh and prints.
+    ui::script::reset();
+    ui::script::answerPath(path(QStringLiteral("out.pdf")));
+    print();
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("印刷は終了しました。"));
+    EXPECT_FALSE(MduPrint_V7::JobFailed());
+    EXPECT_TRUE(testsupport::readBytes(path(QStringLiteral("out.pdf"))).startsWith("%PDF"));
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include "platform/grid/spread_grid.h"
 #include "ranking/kl_06.h"
 #include "shell/kl_main.h"
-#include "shell/program_windows.h"
-#include "shell/work_windows.h"
+#include "program_windows.h"
+#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -148,6 +148,26 @@ TEST_F(Kl06Test, LoadRanksWithinUseClassAndShowsStatistics)
     EXPECT_EQ(window->Label1[0]->text(), QStringLiteral("[全体] (前回)標準価格 降順"));
     EXPECT_EQ(column(kl_06::kColSite), (QStringList{"3", "4", "2", "1", "6", "5"}));
     EXPECT_EQ(column(kl_06::kColRank), (QStringList{"1", "2", "3", "4", "5", ""}));
+}
+
+// Memo-price rows keyed in the other width ("２" for site "2", as records from peers
+// and CSV files come) are their sites' own, as the index finds them: the prices show
+// and rank as they do under the sites' own spelling.
+TEST_F(Kl06Test, PricesKeyedInTheOtherWidthShowWithTheirSites)
+{
+    {
+        auto db = jet::OpenDatabase(file(1, QStringLiteral("m")));
+        for (const auto& [site, wide] : {std::pair{"2", "２"}, std::pair{"3", "３"}, std::pair{"6", "６"}})
+            db->Execute(QStringLiteral("UPDATE 主テーブル SET 標準宅地番号 = ? WHERE 標準宅地番号 = ?"),
+                        {vb::Variant(QString::fromUtf8(wide)), vb::Variant(QString::fromUtf8(site))});
+    }
+    window->CSCmdBtn1_Click(0);
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_EQ(column(kl_06::kColSite), (QStringList{"2", "1", "5", "3", "4", "6"}));
+    EXPECT_EQ(column(kl_06::kColRank), (QStringList{"1", "2", "", "3", "4", "5"}));
+    EXPECT_EQ(text(window->vaSpread2, 3, 1), QStringLiteral("300000"));
+    EXPECT_EQ(text(window->vaSpread2, 3, 2), QStringLiteral("50000"));
+    EXPECT_EQ(text(window->vaSpread2, 3, 3), QStringLiteral("143333"));
 }
 
 TEST_F(Kl06Test, MarksFollowTheirSitesThroughSorts)

@@ -8,8 +8,8 @@
 #include "ranking/rank_list_sites.h"
 #include "ranking/rank_list_state.h"
 #include "shell/kl_main.h"
-#include "shell/program_windows.h"
-#include "shell/work_windows.h"
+#include "program_windows.h"
+#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -103,6 +103,14 @@ TEST_F(Kl072Test, RateOrderAndLowestFirst)
     window->Option1[1]->setChecked(true);
     window->CSCmdBtn1_Click(0);
     EXPECT_EQ(listed(kl_072::kColPrice).mid(0, 3), (QStringList{"500", "800", "1000"}));
+}
+
+TEST_F(Kl072Test, MarksOfTheListFollowClicksSpaceAndShiftThroughTheGrid)
+{
+    window->resize(1366, 768);
+    window->CSCmdBtn1_Click(0);
+    QApplication::processEvents();
+    expectMarksFollowTheUser(window->vaSpread3);
 }
 
 TEST_F(Kl072Test, LargeCountsKeepEveryQualifyingSite)

@@ -4,8 +4,8 @@
 #include "ranking/kl_07.h"
 #include "ranking/rank_list_state.h"
 #include "shell/kl_main.h"
-#include "shell/program_windows.h"
-#include "shell/work_windows.h"
+#include "program_windows.h"
+#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -145,6 +145,14 @@ TEST_F(Kl07Test, StateComesBackAtTheNextOpening)
     EXPECT_NE(text(again->vaSpread1, 1, 2), QStringLiteral("1"));
     EXPECT_EQ(text(again->vaSpread1, 1, 1), QStringLiteral("1"));
     delete again;
+}
+
+TEST_F(Kl07Test, MarksOfTheListFollowClicksSpaceAndShiftThroughTheGrid)
+{
+    window->resize(1366, 768);
+    window->CSCmdBtn1_Click(0);
+    QApplication::processEvents();
+    expectMarksFollowTheUser(window->vaSpread3);
 }
 
 class Kl07PrintTest : public Kl07Test {

@@ -6,8 +6,8 @@
 #include "common/settings_files.h"
 #include "ranking/kl_10.h"
 #include "shell/kl_main.h"
-#include "shell/program_windows.h"
-#include "shell/work_windows.h"
+#include "program_windows.h"
+#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -148,6 +148,26 @@ TEST_F(Kl10Test, ComputeRanksAndShowsStatisticsPerUseClass)
     EXPECT_EQ(window->vaSpread1->MaxRows(), 0);
     EXPECT_EQ(text(window->vaSpread2, 3, 1), QStringLiteral("0"));
     EXPECT_EQ(text(window->vaSpread3, 1, 3), QString());
+}
+
+// Memo-price rows keyed in the other width ("５" for site "5", as records from peers
+// and CSV files come) are their sites' own, as the index finds them: the prices show
+// and rank as they do under the sites' own spelling.
+TEST_F(Kl10Test, PricesKeyedInTheOtherWidthShowWithTheirSites)
+{
+    {
+        auto db = jet::OpenDatabase(file(1, QStringLiteral("m")));
+        for (const auto& [site, wide] : {std::pair{"5", "５"}, std::pair{"1", "１"}, std::pair{"3", "３"}})
+            db->Execute(QStringLiteral("UPDATE 主テーブル SET 標準宅地番号 = ? WHERE 標準宅地番号 = ?"),
+                        {vb::Variant(QString::fromUtf8(wide)), vb::Variant(QString::fromUtf8(site))});
+    }
+    window->CSCmdBtn1_Click(0);
+    EXPECT_TRUE(ui::script::prompts().empty());
+    EXPECT_EQ(sites(), (QStringList{"5", "3", "4", "1", "2"}));
+    EXPECT_EQ(text(window->vaSpread3, 1, 3), QStringLiteral("50000"));
+    EXPECT_EQ(text(window->vaSpread3, 1, 4), QStringLiteral("30000"));
+    EXPECT_EQ(text(window->vaSpread3, 1, 5), QStringLiteral("40000"));
+    EXPECT_EQ(text(window->vaSpread3, 2, 3), QStringLiteral("90000"));
 }
 
 TEST_F(Kl10Test, AbbreviationListOfTheMunicipality)

@@ -9,6 +9,10 @@
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
 #include <optional>
 
 namespace ranklist {
@@ -105,6 +109,48 @@ protected:
         QStringList out;
         for (int r = 1; r <= g->MaxRows(); ++r) out << text(g, col, r);
         return out;
+    }
+    // The user's own input on a grid: a press and release of the left button on a
+    // cell (with the keys given held), and a key pressed on the grid.
+    static void clickCell(grid::SpreadGrid* g, int col, int row, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        const QRect cell = g->cellRect(col, row);
+        ASSERT_FALSE(cell.isNull()) << col << "," << row << " is out of view";
+        const QPointF at = cell.center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, g->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, mods);
+            QApplication::sendEvent(g->viewport(), &e);
+        }
+    }
+    static void pressKey(grid::SpreadGrid* g, int key, const QString& typed = {})
+    {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, typed);
+        QApplication::sendEvent(g, &e);
+    }
+    // The marks (column 1) of a freshly computed ranking list as the user sets them:
+    // a click on a mark turns it over once, so does Space on it, a click elsewhere
+    // leaves it, and a Shift click marks the run from the row left down to the row
+    // clicked, empty marks included.
+    static void expectMarksFollowTheUser(grid::SpreadGrid* g)
+    {
+        ASSERT_GE(g->MaxRows(), 7);
+        for (int r = 1; r <= g->MaxRows(); ++r) ASSERT_EQ(text(g, 1, r), QString()) << "row " << r << " of a fresh list";
+        clickCell(g, 1, 2);
+        EXPECT_EQ(text(g, 1, 2), QStringLiteral("1"));
+        clickCell(g, 1, 2);
+        EXPECT_EQ(text(g, 1, 2), QStringLiteral("0"));
+        clickCell(g, 3, 3);
+        EXPECT_EQ(text(g, 1, 3), QString());
+        pressKey(g, Qt::Key_Home);
+        ASSERT_EQ(g->ActiveCol(), 1);
+        pressKey(g, Qt::Key_Space, QStringLiteral(" "));
+        EXPECT_EQ(text(g, 1, 3), QStringLiteral("1"));
+        pressKey(g, Qt::Key_Space, QStringLiteral(" "));
+        EXPECT_EQ(text(g, 1, 3), QStringLiteral("0"));
+        clickCell(g, 3, 4);
+        clickCell(g, 3, 6, Qt::ShiftModifier);
+        EXPECT_EQ(column(g, 1).mid(0, 7), (QStringList{"", "0", "0", "1", "1", "1", ""}));
     }
     void installForm(const char* name)
     {

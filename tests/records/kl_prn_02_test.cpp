@@ -4,18 +4,21 @@
 
 #include "records_fixture.h"
 
+#include "common/data_file_folder.h"
 #include "common/settings_files.h"
 #include "platform/ui/file_dialog.h"
 #include "print/MduPrint_V7.h"
 #include "print/kl_Ctl.h"
 #include "records/kl_prn_02.h"
-#include "shell/program_windows.h"
-#include "shell/work_windows.h"
+#include "program_windows.h"
+#include "kit/work_windows.h"
 #include "sites/kl_02_0.h"
+#include "sites/site_list.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -225,6 +228,45 @@ TEST_F(PrintDialogTest, AnEmptyListPreviewAndAnUnchosenPdf)
     w->HandleToolbarCommand(QStringLiteral("ID_抽出"));
     EXPECT_EQ(pages.size(), 3u);
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("sheets.pdf"))));
+}
+
+TEST_F(PrintDialogTest, ARightClickOnARowsMarkPreviewsThatOneSitesSheet)
+{
+    tenSites();
+    kl_02* w = open();
+    enterKey(w, Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 1));
+    w->SelectSheetLayout(1);
+    auto rightClick = [](kl_02_0& l, int col, int row) {
+        const QPoint at = l.vaSpread1->cellRect(col, row).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, l.vaSpread1->viewport()->mapToGlobal(at), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(l.vaSpread1->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, l.vaSpread1->viewport()->mapToGlobal(at), Qt::RightButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(l.vaSpread1->viewport(), &release);
+    };
+    QStringList previews;
+    bool ran = false;
+    ui::modal::drive([&](QWidget& list) {
+        auto& l = static_cast<kl_02_0&>(list);
+        ran = true;
+        ASSERT_EQ(l.vaSpread1->MaxRows(), 10);
+        // A right-click beside the mark column prints nothing.
+        rightClick(l, sites::kListShortName, 4);
+        EXPECT_TRUE(pages.empty());
+        EXPECT_TRUE(previews.empty());
+        ui::modal::drive([&](QWidget& shown) { previews << shown.objectName(); });
+        rightClick(l, sites::kListMark, 4);
+        // The mark itself stays as it was.
+        EXPECT_FALSE(l.IsMarked(4));
+        l.HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    });
+    w->HandleToolbarCommand(QStringLiteral("ID_抽出"));
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(previews, QStringList{QStringLiteral("kl_Preview")});
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(value(pages[0], "所在").contains(QStringLiteral("地番4"))) << value(pages[0], "所在").toStdString();
+    EXPECT_EQ(value(pages[0], "整理"), QStringLiteral("4"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 
@@ -243,30 +244,41 @@ TEST_F(RenameWindowTest, APickTakesTheEntrysOwnCodeAndRowNumber)
     EXPECT_EQ(w->ImText1[1]->Text(), QStringLiteral("C"));
 }
 
-TEST_F(RenameWindowTest, ConversionRefusesEqualExchangedAndChainedKeysInRowOrder)
+TEST_F(RenameWindowTest, ConversionRefusesExchangedAndChainedKeysButNotARowsOwnKey)
 {
     addSite(Key(101, QStringLiteral("中央区"), QStringLiteral("D"), 4, 0), QString(), 4);
+    addRow(101, Kind::MemoPrices, kMain, Key(101, QStringLiteral("中央区"), QStringLiteral("B"), 2, 0),
+           {{QStringLiteral("今回標準価格A"), vb::Variant(5000.0)}});
+    addRow(101, Kind::MemoPrices, kMain, Key(101, QStringLiteral("中央区"), QStringLiteral("D"), 4, 0),
+           {{QStringLiteral("今回標準価格A"), vb::Variant(7000.0)}});
     list();
-    // Row 1 (B): only its 略称 changes, so its new key equals its old one.
+    // Row 1 (B): only its 略称 changes, so its new key is its own.
     edit(8, 1, QStringLiteral("北"));
     // Rows 2 (A) and 3 (C) exchange their keys.
     edit(5, 2, QStringLiteral("C"));
     edit(6, 2, QStringLiteral("3"));
     edit(5, 3, QStringLiteral("A"));
     edit(6, 3, QStringLiteral("1"));
-    EXPECT_EQ(marks(), QStringLiteral("1110"));
+    // Row 4 (D): its number in full width, a key the files hold equal to its own.
+    edit(5, 4, QStringLiteral("Ｄ"));
+    EXPECT_EQ(marks(), QStringLiteral("1111"));
     w->CSCmdBtn1_Click(3);
     const std::vector<QString> expected = {
         QStringLiteral("変換を開始しても良いですか？"),
-        QStringLiteral("【変更後】の B 2\u2010は既に存在しているので変換できませんでした。"),
         QStringLiteral("【変更後】の C 3\u2010は既に存在しているので変換できませんでした。"),
         QStringLiteral("【変更後】の A 1\u2010は既に存在しているので変換できませんでした。"),
         QStringLiteral("処理は終了しました。"),
     };
     EXPECT_EQ(prompts(), expected);
     EXPECT_EQ(mainRows(101, Kind::SiteRecords, {QStringLiteral("略称")}),
-              (QStringList{QStringLiteral("101|中央区|A|1|0|旧"), QStringLiteral("101|中央区|B|2|0|東"),
-                           QStringLiteral("101|中央区|C|3|0|西"), QStringLiteral("101|中央区|D|4|0|")}));
+              (QStringList{QStringLiteral("101|中央区|A|1|0|旧"), QStringLiteral("101|中央区|B|2|0|北"),
+                           QStringLiteral("101|中央区|C|3|0|西"), QStringLiteral("101|中央区|Ｄ|4|0|")}));
+    // The own rows of the converted sites stay, in every file of the set.
+    EXPECT_EQ(rows(file(101, Kind::SiteRecords), QStringLiteral("サブテーブル")),
+              (QStringList{QStringLiteral("101|中央区|A|1|0"), QStringLiteral("101|中央区|B|2|0"),
+                           QStringLiteral("101|中央区|C|3|0"), QStringLiteral("101|中央区|Ｄ|4|0")}));
+    EXPECT_EQ(mainRows(101, Kind::MemoPrices, {QStringLiteral("今回標準価格A")}),
+              (QStringList{QStringLiteral("101|中央区|B|2|0|5000"), QStringLiteral("101|中央区|Ｄ|4|0|7000")}));
     EXPECT_EQ(marks(), QStringLiteral("0000"));  // listed again
 
     // The chain B → C, C → E in this row order: C still stands when B's row comes,
@@ -281,7 +293,7 @@ TEST_F(RenameWindowTest, ConversionRefusesEqualExchangedAndChainedKeysInRowOrder
                                                QStringLiteral("処理は終了しました。")}));
     EXPECT_EQ(mainRows(101, Kind::SiteRecords),
               (QStringList{QStringLiteral("101|中央区|A|1|0"), QStringLiteral("101|中央区|B|2|0"),
-                           QStringLiteral("101|中央区|D|4|0"), QStringLiteral("101|中央区|E|3|0")}));
+                           QStringLiteral("101|中央区|E|3|0"), QStringLiteral("101|中央区|Ｄ|4|0")}));
 }
 
 TEST_F(RenameWindowTest, MarkedRowsMoveToAnotherMunicipalityWithTheirAttributes)
@@ -389,6 +401,29 @@ TEST_F(MunicipalityMergeTest, AnExistingTargetIsReplacedOnlyForTheKindsTheSource
     EXPECT_TRUE(QFileInfo::exists(file(101, Kind::SiteRecords)));
     EXPECT_TRUE(QFileInfo::exists(side("KL_OPT3_OLD.MDB")));
     EXPECT_TRUE(trashed().isEmpty());
+}
+
+// A double click on a cell of the 変更後 list starts editing it, as F2 does.
+TEST_F(RenameWindowTest, ADoubleClickStartsEditingACellOfTheNewList)
+{
+    w->resize(1366, 768);
+    w->show();
+    list();
+    QApplication::processEvents();
+    grid::SpreadGrid* g = w->vaSpread1[1];
+    const QRect cell = g->cellRect(8, 2);
+    ASSERT_FALSE(cell.isNull());
+    const QPointF at = cell.center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, g->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(g->viewport(), &e);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(g->ActiveCol(), 8);
+    EXPECT_EQ(g->ActiveRow(), 2);
+    EXPECT_TRUE(g->isEditing());
 }
 
 TEST_F(RenameWindowTest, TheEnterDirectionIsKeptInTheProgramsSettings)

@@ -12,7 +12,7 @@
 #include "platform/ui/modal.h"
 #include "prefecture/prefecture_build.h"
 #include "rename/site_conversion.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "data_file_fixture.h"
 #include "test_support.h"
 

@@ -178,11 +178,12 @@ TEST_F(SiteConversionTest, ARowTheFileRefusesKeepsItsOldKeyAndIsCounted)
     EXPECT_EQ(mainRows(101, Kind::MemoPrices), QStringList{text(newKey)});
 }
 
-TEST_F(SiteConversionTest, RefusalsLeaveEveryFileAsItWas)
+TEST_F(SiteConversionTest, RefusalsAndTheSitesOwnKeyLeaveEveryFileAsItWas)
 {
     const QString before = mainRows(101, Kind::SiteRecords).join(u',') + mainRows(101, Kind::MemoPrices).join(u',');
-    // New key equal to the old one: it already exists.
-    EXPECT_EQ(renaming::ConvertSite(data(), oldKey, oldKey, attributesOf(oldKey)).outcome, renaming::SiteOutcome::NewKeyExists);
+    // New key equal to the old one: the site's own key, no collision; with the same
+    // attributes nothing changes.
+    EXPECT_EQ(renaming::ConvertSite(data(), oldKey, oldKey, attributesOf(oldKey)).outcome, renaming::SiteOutcome::Converted);
     // The new key is another stored site.
     EXPECT_EQ(renaming::ConvertSite(data(), oldKey, Key(101, QStringLiteral("中央区"), QStringLiteral("Z"), 0, 0), attributesOf(oldKey))
                   .outcome,

@@ -154,6 +154,8 @@ TEST_F(Kl09Test, PrintDialogTakesTheMarkedRowsInListOrder)
     EXPECT_EQ(textEndingAt(pages[0], 6100, 6600 + 500), QStringLiteral("2"));
     EXPECT_EQ(dialog.Text1->text(), QStringLiteral("印刷終了しました！"));
     EXPECT_EQ(dialog.CSMeter1->value(), 0);
+    // The meter at rest shows no "0%" beside the word that the run is over.
+    EXPECT_FALSE(dialog.CSMeter1->isTextVisible());
     EXPECT_EQ(testsupport::pdfPageCount(pdf), 2);
     const auto words = testsupport::pdfWords(pdf);
     EXPECT_NE(testsupport::findWord(words, QStringLiteral("450,000")), nullptr);

@@ -4,7 +4,6 @@
 #include "data/database_creators.h"
 #include "data/schema_version.h"
 #include "data/upgrade.h"
-#include "shell/kelst_work_files.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "shell/MDI.h"
 #include "shell/MduFtpVer.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 
 #include "common/settings_files.h"
 #include "test_support.h"

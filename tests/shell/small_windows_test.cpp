@@ -1,9 +1,9 @@
 #include "shell/FrmVerCheck.h"
 #include "shell/MduFtpVer.h"
-#include "shell/kelst_shell_utilities.h"
+#include "kit/kelst_shell_utilities.h"
 #include "shell/kl_Ver.h"
 #include "shell/kl_st.h"
-#include "shell/msg1.h"
+#include "kit/msg1.h"
 
 #include "common/settings_files.h"
 #include "platform/fs/shell.h"

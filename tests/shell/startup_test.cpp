@@ -1,7 +1,7 @@
 #include "shell/kelst_startup.h"
 #include "shell/kl_st.h"
 #include "shell/MDI.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 
 #include "data/schema_version.h"
 #include "masters/appraiser_code_tables.h"

@@ -2,8 +2,11 @@
 
 #include "data/database_creators.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
@@ -406,6 +409,73 @@ TEST_F(TitleRecordTest, FillButtonsAndRowButtons)
     EXPECT_NE(ui::script::prompts()[0], QStringLiteral("2行目に行を挿入しても良いですか？"));
     EXPECT_EQ(cell(w->vaSpread1, 2, 150), QStringLiteral("末尾"));
     EXPECT_EQ(cell(w->vaSpread1, 2, 2), QStringLiteral("足利市 "));
+}
+
+}  // namespace
+
+namespace {
+
+void sendKeyTo(QWidget* to, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &release);
+}
+
+TEST_F(TitleRecordTest, ATypedBlockCodeBringsItsNameHoweverTheCellIsLeft)
+{
+    MakeCodeMaster(kelst::State().CodeFolder + "/code_509.MDB", 5,
+                   {{1, 7, QStringLiteral("東部ブロック")}, {2, 8, QStringLiteral("西部ブロック")}});
+    kl_01* w = open();
+    w->ImNumber1[2]->setValue(9);
+    w->show();
+    w->activateWindow();
+    QCoreApplication::processEvents();
+    grid::SpreadGrid* g = w->vaSpread1;
+    auto typeInto = [&](int row, const QString& digits) {
+        // An editor closed before is gone for good.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        g->SetCol(3);
+        g->SetRow(row);
+        g->Action(grid::kActionActiveCell);
+        g->setFocus(Qt::MouseFocusReason);
+        for (QChar c : digits) {
+            QWidget* to = g->viewport()->findChild<QLineEdit*>();
+            sendKeyTo(to ? to : static_cast<QWidget*>(g), Qt::Key_0 + c.digitValue(), QString(c));
+        }
+        return g->viewport()->findChild<QLineEdit*>();
+    };
+    // Tab out of the cell.
+    QLineEdit* editor = typeInto(2, QStringLiteral("7"));
+    ASSERT_NE(editor, nullptr);
+    sendKeyTo(editor, Qt::Key_Tab);
+    EXPECT_EQ(cell(g, 3, 2), QStringLiteral("7"));
+    EXPECT_EQ(cell(g, 4, 2), QStringLiteral("東部ブロック"));
+    // A click on another control.
+    editor = typeInto(3, QStringLiteral("8"));
+    ASSERT_NE(editor, nullptr);
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(3, 3), w->ImText1[2]->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->ImText1[2], &click);
+    EXPECT_EQ(cell(g, 4, 3), QStringLiteral("西部ブロック"));
+    // A changed code replaces the name; an unknown one leaves it blank.
+    editor = typeInto(2, QStringLiteral("9"));
+    ASSERT_NE(editor, nullptr);
+    sendKeyTo(editor, Qt::Key_Tab);
+    EXPECT_EQ(cell(g, 4, 2), QString());
+    // The block grid's code column alike.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    g = w->vaSpread2;
+    g->SetCol(1);
+    g->SetRow(1);
+    g->Action(grid::kActionActiveCell);
+    g->setFocus(Qt::MouseFocusReason);
+    sendKeyTo(g, Qt::Key_8, QStringLiteral("8"));
+    editor = g->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    sendKeyTo(editor, Qt::Key_Tab);
+    EXPECT_EQ(cell(g, 2, 1), QStringLiteral("西部ブロック"));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "shell/FrmVerCheck.h"
 #include "shell/MDI.h"
 #include "shell/MduFtpVer.h"
-#include "shell/kelst_shell_utilities.h"
+#include "kit/kelst_shell_utilities.h"
 
 #include "common/runtime_state.h"
 #include "platform/fs/shell.h"

@@ -1,3 +1,4 @@
+#include "common/data_file_folder.h"
 #include "shell/kelst_work_files.h"
 
 #include "common/folder_settings.h"

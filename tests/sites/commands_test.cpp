@@ -3,7 +3,7 @@
 
 #include "sites_fixture.h"
 
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 #include "sites/site_record.h"
 #include "sites/site_record_io.h"
 

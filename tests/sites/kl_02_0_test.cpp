@@ -6,14 +6,15 @@
 
 #include "common/settings_files.h"
 #include "masters/master_files.h"
-#include "shell/program_windows.h"
-#include "shell/work_windows.h"
+#include "program_windows.h"
+#include "kit/work_windows.h"
 #include "sites/kl_02_0.h"
 #include "sites/site_list.h"
 #include "sites/site_record.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -224,6 +225,45 @@ TEST_F(SiteListSearchTest, RowsCarryTheColumnsAndTheMemoPrice)
     EXPECT_EQ(g.ActiveRow(), 1);
     EXPECT_EQ(sites::SiteListRowKey(&g, 1), site(QStringLiteral("中央"), 1, 2));
     EXPECT_EQ(sites::SiteListRowKey(&g, 2), site(QStringLiteral("中央"), 2));
+}
+
+// More sites than the grid takes in its first step of rows, then a search that finds
+// fewer: every site has its row in order, and no row is left over either time.
+TEST_F(SiteListSearchTest, LongListsHaveARowPerSiteAndShorterOnesNoRowsOver)
+{
+    constexpr int kSites = 300;
+    makeSiteFile(201);
+    {
+        auto db = jet::OpenDatabase(siteFile(201));
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        db->BeginTrans();
+        for (int i = 1; i <= kSites; ++i) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("市区町村№"), 201.0);
+            rs->SetValue(QStringLiteral("市区町村"), QStringLiteral("中央区"));
+            rs->SetValue(QStringLiteral("標準宅地番号"), QStringLiteral("中央"));
+            rs->SetValue(QStringLiteral("標準宅地番号1"), double(kSites + 1 - i));
+            rs->SetValue(QStringLiteral("標準宅地番号2"), 0.0);
+            rs->SetValue(QStringLiteral("整理番号"), double(kSites + 1 - i));
+            rs->Update();
+        }
+        db->CommitTrans();
+    }
+    grid::SpreadGrid g;
+    sites::SetUpSiteListGrid(&g);
+    ASSERT_TRUE(sites::FillSiteList(&g, 201));
+    ASSERT_EQ(g.MaxRows(), kSites);
+    for (int r : {1, 2, 255, 256, 257, 299, 300}) {
+        EXPECT_EQ(cell(g, sites::kListOrderNumber, r), QString::number(r)) << r;
+        EXPECT_EQ(cell(g, sites::kListSiteNumber1, r), QString::number(r)) << r;
+    }
+    EXPECT_EQ(g.ActiveRow(), 1);
+
+    sites::SiteFilter f = sites::SiteFilter::OfMunicipality(201);
+    f.number[2] = 7;
+    ASSERT_TRUE(sites::FillSiteList(&g, 201, f));
+    ASSERT_EQ(g.MaxRows(), 1);
+    EXPECT_EQ(cell(g, sites::kListSiteNumber1, 1), QStringLiteral("7"));
 }
 
 TEST_F(SiteListSearchTest, MissingFileIsToldAndTheRowsStay)
@@ -625,6 +665,106 @@ TEST_F(SiteListWindowTest, ColumnLayoutComesBackOnTheNextOpening)
         l.vaSpread1->SetRow(-1);
         EXPECT_TRUE(l.vaSpread1->ColHidden());
     });
+}
+
+// ---- the filter panel at the keyboard ----
+
+void sendKey(QWidget* to, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(to, &release);
+}
+
+// Types digits and ASCII letters into the focused widget, as the keyboard does.
+void typeText(const QString& text)
+{
+    for (QChar c : text) {
+        const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + (c.toUpper().unicode() - u'A');
+        sendKey(QApplication::focusWidget(), key, QString(c));
+    }
+}
+
+void enterField(kl_02_0& l, QWidget* field)
+{
+    field->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();  // the field selects its value on entry
+}
+
+TEST_F(SiteListWindowTest, AChangedMunicipalityCodeBringsItsNameOnTabOrEnter)
+{
+    addSites();
+    addSite(Key(202, QStringLiteral("北区"), QStringLiteral("北"), 1), {{QStringLiteral("略称"), vb::Variant(QStringLiteral("K"))}});
+    kl_02* w = recordWindow(site(QStringLiteral("中央"), 1));
+    for (const int leave : {int(Qt::Key_Tab), int(Qt::Key_Return)}) {
+        bool ran = false;
+        withList(w, [&](kl_02_0& l) {
+            ran = true;
+            l.SSCommand1_Click(0);
+            l.activateWindow();
+            QCoreApplication::processEvents();
+            enterField(l, l.ImNumber1[0]);
+            ASSERT_TRUE(hasFocus(l.ImNumber1[0]));
+            ASSERT_EQ(l.ImText1[0]->Text(), QStringLiteral("中央区"));
+            typeText(QStringLiteral("202"));
+            ASSERT_EQ(l.ImNumber1[0]->Value(), 202);
+            sendKey(QApplication::focusWidget(), leave);
+            EXPECT_FALSE(hasFocus(l.ImNumber1[0])) << leave;
+            EXPECT_EQ(l.ImText1[0]->Text(), QStringLiteral("北区")) << leave;
+            // The search pairs the new code with its own name and finds its sites.
+            l.CSCmdBtn1_Click(0);
+            EXPECT_EQ(listed(*l.vaSpread1), QStringList{QStringLiteral("K")}) << leave;
+            l.HandleToolbarCommand(QStringLiteral("ID_戻る"));
+        });
+        ASSERT_TRUE(ran);
+    }
+}
+
+TEST_F(SiteListWindowTest, EscapeInTheFilterKeepsTheWindowAndWhatWasTyped)
+{
+    addSites();
+    kl_02* w = recordWindow(site(QStringLiteral("中央"), 1));
+    bool ran = false;
+    withList(w, [&](kl_02_0& l) {
+        ran = true;
+        l.SSCommand1_Click(0);
+        l.activateWindow();
+        QCoreApplication::processEvents();
+        enterField(l, l.ImText1[5]);
+        typeText(QStringLiteral("abc"));
+        ASSERT_EQ(l.ImText1[5]->Text(), QStringLiteral("abc"));
+        sendKey(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(l.isVisible());
+        EXPECT_EQ(l.CurrentPage(), 0);
+        EXPECT_EQ(l.ImText1[5]->Text(), QStringLiteral("abc"));
+        // In a code box too: the pick list goes, the window stays.
+        enterField(l, l.ImNumber1[0]);
+        sendKey(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(l.isVisible());
+        EXPECT_FALSE(l.List1->isVisible());
+        l.HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    });
+    ASSERT_TRUE(ran);
+}
+
+TEST_F(SiteListWindowTest, TheRecordWindowsListFollowsASwitchOfMunicipality)
+{
+    addSites();
+    addSite(Key(202, QStringLiteral("北区"), QStringLiteral("北"), 1), {{QStringLiteral("略称"), vb::Variant(QStringLiteral("K"))}});
+    addSite(Key(202, QStringLiteral("北区"), QStringLiteral("北"), 2), {{QStringLiteral("略称"), vb::Variant(QStringLiteral("L"))}});
+    kl_02* w = recordWindow(site(QStringLiteral("中央"), 1));
+    // A pick from a filtered list hands its filter over.
+    withList(w, [&](kl_02_0& l) {
+        l.ImText1[1]->SetText(QStringLiteral("中央"));
+        l.CSCmdBtn1_Click(0);
+        l.vaSpread1_DblClick(3, 1);
+    });
+    ASSERT_EQ(listed(*w->ListGrid()), (QStringList{"B", "C", "A"}));
+    // Another municipality typed into the record window lists its own sites.
+    enterKey(w, Key(202, QStringLiteral("北区"), QStringLiteral("北"), 1));
+    w->ZpfSearchReDisp(0, QString());
+    EXPECT_EQ(listed(*w->ListGrid()), (QStringList{"K", "L"}));
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(ReplacementTest, ListsTheDistinctTextsAndTheMastersItems)
     EXPECT_EQ(paving(QStringLiteral("A")), QStringLiteral("未舗装"));
 }
 
-TEST_F(ReplacementTest, ChainedPairsSeeTheEarlierOnesAndTheCodeStays)
+TEST_F(ReplacementTest, ChainedPairsSeeTheEarlierOnesAndTheCodeFollowsTheText)
 {
     addPaving(QStringLiteral("1"), QStringLiteral("A"), 4);
     addPaving(QStringLiteral("2"), QStringLiteral("B"), 5);
@@ -124,8 +124,10 @@ TEST_F(ReplacementTest, ChainedPairsSeeTheEarlierOnesAndTheCodeStays)
     EXPECT_EQ(paving(QStringLiteral("1")), QStringLiteral("C"));
     EXPECT_EQ(paving(QStringLiteral("2")), QStringLiteral("C"));
     EXPECT_EQ(paving(QStringLiteral("3")), QStringLiteral("C"));
-    // The code partner keeps its old code; another municipality's file is untouched.
-    EXPECT_EQ(stored(site(QStringLiteral("1")), QStringLiteral("道路舗装№")).numberValue(), 4);
+    // The code partner follows its text: "C" is no item of the master, so no code;
+    // another municipality's file is untouched.
+    EXPECT_EQ(stored(site(QStringLiteral("1")), QStringLiteral("道路舗装№")).numberValue(), 0);
+    EXPECT_EQ(stored(site(QStringLiteral("9"), 202), QStringLiteral("道路舗装№")).numberValue(), 4);
     EXPECT_EQ(paving(QStringLiteral("9"), 202), QStringLiteral("A"));
     // A→B then B→A ends in A.
     addPaving(QStringLiteral("4"), QStringLiteral("A"), 4);
@@ -163,6 +165,10 @@ TEST_F(ReplacementTest, ApostrophesAreTextNotStatement)
     EXPECT_EQ(paving(QStringLiteral("1")), QStringLiteral("O'Neil's"));
     EXPECT_EQ(paving(QStringLiteral("2")), QStringLiteral("砂利"));
     EXPECT_EQ(paving(QStringLiteral("3")), QStringLiteral("舗装"));
+    // 砂利 is row 4 of the master: the site's code says 砂利 too; an untouched site
+    // keeps its code.
+    EXPECT_EQ(stored(site(QStringLiteral("2")), QStringLiteral("道路舗装№")).numberValue(), 4);
+    EXPECT_EQ(stored(site(QStringLiteral("3")), QStringLiteral("道路舗装№")).numberValue(), 1);
 }
 
 TEST_F(ReplacementTest, NothingToListLeavesAnEmptyGrid)

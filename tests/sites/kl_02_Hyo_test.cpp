@@ -10,8 +10,8 @@
 #include "grid/FrmSort.h"
 #include "masters/kl_mst.h"
 #include "masters/master_files.h"
-#include "shell/program_windows.h"
-#include "shell/work_windows.h"
+#include "program_windows.h"
+#include "kit/work_windows.h"
 #include "sites/bulk_grid.h"
 #include "sites/kl_02_Hyo.h"
 

@@ -6,8 +6,8 @@
 
 #include "common/settings_files.h"
 #include "masters/master_files.h"
-#include "shell/program_windows.h"
-#include "shell/work_windows.h"
+#include "program_windows.h"
+#include "kit/work_windows.h"
 #include "sites/kl_02_IK.h"
 
 #include <QAction>

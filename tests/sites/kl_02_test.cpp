@@ -7,12 +7,13 @@
 #include "common/form_utilities.h"
 #include "common/settings_files.h"
 #include "data/schema.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 #include "sites/depth_correction.h"
 #include "sites/site_list.h"
 #include "sites/site_record.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -900,6 +901,38 @@ TEST_F(SiteListTest, EveryCommandSavesTheShownRecordFirst)
     EXPECT_EQ(kelst::State().CurrentSiteKey, kelst::SiteKey{});
     EXPECT_EQ(w->FieldText(8), QString());
     EXPECT_TRUE(hasFocus(w->ImNumber1[0]));
+}
+
+TEST_F(SiteWindowTest, AMinusIsRefusedWhereAFieldCannotBeNegative)
+{
+    kl_02* w = open();
+    struct Case {
+        int field;
+        const char* typed;
+        bool accepted;
+    } cases[] = {
+        {4, "-001", false},   // 整理番号
+        {4, "001", true},     //
+        {9, "-12.5", false},  // 地積
+        {10, "-3", false},    // 道路方位№
+        {11, "-4.0", false},  // 道路幅員
+        {42, "-60", false},   // 指定建ぺい率
+        {52, "-1.5", true},   // 標準高低差1: a site below the road
+        {62, "-0.5", true},   // 対象高低差1
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(w->ImNumber1[c.field]->AcceptsTyped(QString::fromUtf8(c.typed)), c.accepted)
+            << c.field << " " << c.typed;
+    // Typed at the keyboard, the minus does not get in.
+    controls::NumberField* order = w->ImNumber1[4];
+    ZkGlobal::FocusFormControl(w, order);
+    QCoreApplication::processEvents();
+    for (QChar ch : QStringLiteral("-001")) {
+        const int key = ch == u'-' ? Qt::Key_Minus : Qt::Key_0 + ch.digitValue();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(order, &press);
+    }
+    EXPECT_EQ(order->Value(), 1);
 }
 
 }  // namespace

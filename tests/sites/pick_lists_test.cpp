@@ -9,12 +9,14 @@
 #include "masters/kl_mst.h"
 #include "platform/controls/text_field.h"
 #include "shell/MDI.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 #include "platform/controls/number_field.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -270,6 +272,43 @@ TEST_F(SitePickListTest, InTheMainFrameTheListLiesOverTheFrame)
     EXPECT_TRUE(gone.isNull());
     closeAll();
     delete frame;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SitePickListTest, AMasterWithoutItemsShowsNoList)
+{
+    const QString roads = kelst::State().MasterFolder + QStringLiteral("/mst1_004.MDB");
+    ASSERT_TRUE(QFile::remove(roads));
+    masterfixtures::MakeNumberMaster(roads, {});
+    kl_02* w = open();
+    focusOn(w, w->ImNumber1[10]);  // 道路方位№: its master holds no item
+    EXPECT_TRUE(hasFocus(w->ImNumber1[10]));
+    EXPECT_EQ(w->ListBox()->List1()->count(), 0);
+    EXPECT_FALSE(w->ListBox()->isVisible());
+    // A master with items still shows its list.
+    focusOn(w, w->ImNumber1[12]);
+    EXPECT_TRUE(w->ListBox()->isVisible());
+}
+
+TEST_F(SitePickListTest, TheListFollowsItsFieldWhenThePageScrolls)
+{
+    kl_02* w = open();
+    focusOn(w, w->ImNumber1[10]);
+    frmListBox* pick = w->ListBox();
+    ASSERT_TRUE(pick->isVisible());
+    auto below = [&] { return w->ImNumber1[10]->mapTo(w->window(), QPoint(0, w->ImNumber1[10]->height())); };
+    ASSERT_EQ(pick->pos(), below());
+    QScrollBar* bar = w->SSScroll1->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 40);
+    const QPoint before = below();
+    bar->setValue(bar->value() + 40);
+    QCoreApplication::processEvents();
+    ASSERT_NE(below(), before);
+    EXPECT_EQ(pick->pos(), below());
+    EXPECT_TRUE(hasFocus(w->ImNumber1[10]));
 }
 
 }  // namespace

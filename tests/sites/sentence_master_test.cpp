@@ -6,7 +6,7 @@
 #include "sites_fixture.h"
 
 #include "masters/kl_bun.h"
-#include "shell/work_windows.h"
+#include "kit/work_windows.h"
 
 #include <QPushButton>
 

@@ -5,8 +5,8 @@
 #include "sites_fixture.h"
 
 #include "common/form_utilities.h"
-#include "shell/program_windows.h"
-#include "shell/work_windows.h"
+#include "program_windows.h"
+#include "kit/work_windows.h"
 
 #include <QPushButton>
 

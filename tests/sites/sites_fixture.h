@@ -12,7 +12,7 @@
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
-#include "shell/kelst_work_files.h"
+#include "common/data_file_folder.h"
 #include "shell/kl_main.h"
 #include "sites/kl_02.h"
 #include "sites/site_field_map.h"

@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "common/app_folder.h"
+#include "common/fatal_error_guard.h"
 #include "common/runtime_state.h"
 
 namespace testsupport {
@@ -11,6 +12,7 @@ void AppTest::SetUp()
     if (HasFatalFailure()) return;
     app::SetFolder(appFolder());
     kelst::ResetState();
+    ZkGlobal::ShowFatalErrorsFromTheEventLoop();
 }
 
 void AppTest::TearDown()

@@ -1,6 +1,7 @@
 // The web-map data creation window: its list, its run and the files it writes.
 
 #include "webmap/Kl_MakeData.h"
+#include "platform/ui/message_watch.h"
 
 #include "webmap_fixture.h"
 
@@ -110,9 +111,14 @@ TEST_F(MakeDataTest, RunWritesTheSiteAndPairFilesAndOffersTheImportPage)
     tick(6, 1);
     ui::script::answer(ui::vbYes);  // the confirmation
     ui::script::answer(ui::vbYes);  // the completion box: open the page
+    std::vector<QString> statusAtBox;
+    ui::script::onMessage([&](const ui::Shown&) { statusAtBox.push_back(window.Text1->text()); });
     window.Data_Make();
     const auto prompts = ui::script::prompts();
     ASSERT_EQ(prompts.size(), 2u);
+    // The completion box no longer finds the window saying that it is at work.
+    ASSERT_EQ(statusAtBox.size(), 2u);
+    EXPECT_EQ(statusAtBox[1], QString());
     EXPECT_EQ(prompts[0], QStringLiteral("令和9年度の 「ＺｋＭａｐデータ（ＣＳＶ）」を\r\n作成して良いですか？"));
     EXPECT_TRUE(prompts[1].startsWith(QStringLiteral("データ作成が完了しました。\r\n\r\n")));
     EXPECT_TRUE(prompts[1].endsWith(QStringLiteral("権限設定によりデータの更新が行われます。\r\n\r\n\r\n\r\n")));

@@ -50,6 +50,8 @@ protected:
         setUpload(QStringLiteral("Host"), QStringLiteral("127.0.0.1"));
         setUpload(QStringLiteral("Port"), QString::number(server.port()));
         setUpload(QStringLiteral("User"), kUser);
+        // The test server speaks plain FTP: the user chose "off" for that host.
+        setUpload(QStringLiteral("Tls"), QStringLiteral("off"));
         setUpload(QStringLiteral("SiteFolder"), QStringLiteral("/public_html/ZkVmap/data"));
         setUpload(QStringLiteral("PairFolder"), QStringLiteral("/public_html/ZkVmap/n_data"));
         server.makeFolder(QStringLiteral("public_html/ZkVmap/data"));
@@ -322,6 +324,55 @@ TEST_F(UploadTest, PictureAt1366x768)
     window->show();
     QApplication::processEvents();
     ASSERT_TRUE(window->grab().toImage().save(dir + QStringLiteral("/Kl_Upload.png")));
+}
+
+// A host that refuses TLS: by default nothing is sent; with "try" the user is asked
+// in a box that says the password would go unprotected, and only Yes sends it.
+TEST_F(UploadTest, APasswordGoesUnprotectedOnlyWhenTheUserSaysSo)
+{
+    testsupport::LocalFtpServer server(kUser, kPassword);
+    REQUIRE_SERVER(server);
+    pointAt(server);
+    secrets::write(QStringLiteral("upload/") + kUser + QStringLiteral("@127.0.0.1"), kPassword);
+    addRows(7, QStringLiteral("_h"), {site(7, QStringLiteral("東区"), QStringLiteral("東"), 1, 0)});
+    writePairs({});
+    open(1, 1, {{7, QStringLiteral("東区")}});
+    tickAll();
+
+    // No setting: TLS is required.
+    setUpload(QStringLiteral("Tls"), QString());
+    window->Upload_Start(0);
+    ASSERT_FALSE(ui::script::prompts().empty());
+    EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("アップロード先は暗号化（TLS）での接続に対応していないため、送信しませんでした。")))
+        << everythingShown().toStdString();
+    EXPECT_TRUE(server.stored().isEmpty());
+    EXPECT_FALSE(server.log().contains(QStringLiteral("PASS"))) << server.log().toStdString();
+    EXPECT_TRUE(stamp().isEmpty());
+
+    // "try", and the user says No (the box's default).
+    setUpload(QStringLiteral("Tls"), QStringLiteral("try"));
+    ui::script::reset();
+    window->Upload_Start(0);
+    const auto& asked = ui::script::shown();
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_TRUE(asked[0].prompt.contains(QStringLiteral("暗号化されずに送られ"))) << asked[0].prompt.toStdString();
+    EXPECT_EQ(asked[0].buttons & 7, ui::vbYesNo);
+    EXPECT_EQ(asked[0].buttons & ui::vbDefaultButton2, ui::vbDefaultButton2);
+    EXPECT_EQ(asked[0].answer, ui::vbNo);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("暗号化（TLS）で接続できないため、アップロードを中止しました。"));
+    EXPECT_FALSE(server.log().contains(QStringLiteral("PASS"))) << server.log().toStdString();
+    EXPECT_TRUE(server.stored().isEmpty());
+
+    // "try", and Yes: asked once for the run, then both files go.
+    ui::script::reset();
+    ui::script::answer(ui::vbYes);
+    window->Upload_Start(0);
+    int questions = 0;
+    for (const QString& p : ui::script::prompts()) questions += p.contains(QStringLiteral("暗号化せずに送信しますか")) ? 1 : 0;
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(server.log().contains(QStringLiteral("PASS"))) << server.log().toStdString();
+    EXPECT_TRUE(server.stored().contains(QStringLiteral("/public_html/ZkVmap/data/01007.txt"))) << server.stored().join(u',').toStdString();
+    EXPECT_EQ(window->Text1->text(), QStringLiteral("アップロード終了しました！"));
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ protected:
         a.port = server.port();
         a.user = kUser;
         a.password = kPassword;
+        // The test server speaks plain FTP: the user's "off" for that host.
+        a.tls = ftp::TlsMode::Off;
         return a;
     }
     QString localFile(const QString& name, const QByteArray& bytes)
@@ -62,8 +64,8 @@ TEST_F(FtpUpload, PutsTheFileInAsciiIntoTheAbsoluteFolder)
     EXPECT_TRUE(log.contains(QStringLiteral("STORED /public_html/ZkVmap/data/4000700003.txt TYPE A"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("CWD /public_html/ZkVmap/data"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("EPSV")) || log.contains(QStringLiteral("PASV")));
-    // The host refuses AUTH: the default "try" goes on in plain FTP.
-    EXPECT_TRUE(log.contains(QStringLiteral("AUTH"))) << log.toStdString();
+    // "off": plain FTP as the user chose, without asking the host for TLS.
+    EXPECT_FALSE(log.contains(QStringLiteral("AUTH"))) << log.toStdString();
     EXPECT_EQ(server.stored(), QStringList{QStringLiteral("/public_html/ZkVmap/data/4000700003.txt")});
 }
 
@@ -144,18 +146,28 @@ TEST_F(FtpUpload, NothingListeningIsAConnectFailure)
     EXPECT_FALSE(r.error.contains(kPassword));
 }
 
-TEST_F(FtpUpload, RequiredTlsRefusesAHostWithoutIt)
+// A host that answers AUTH with a refusal: "require" (the default) and "try" both
+// stop before the login, say that TLS was refused, and send no password.
+TEST_F(FtpUpload, RequiredOrTriedTlsSendsNoPasswordToAHostThatRefusesAuth)
 {
     LocalFtpServer server(kUser, kPassword);
     ASSERT_TRUE(server.running()) << server.failure().toStdString();
     server.makeFolder(QStringLiteral("data"));
-    ftp::Account a = account(server);
-    a.tls = ftp::TlsMode::Require;
-    const PutResult r = ftp::putFile(a, localFile(QStringLiteral("a.txt"), "x"), QStringLiteral("/data"), QStringLiteral("a.txt"));
-    EXPECT_EQ(r.failure, PutResult::Failure::Connect);
-    EXPECT_FALSE(server.has(QStringLiteral("data/a.txt")));
+    EXPECT_EQ(ftp::Account().tls, ftp::TlsMode::Require);
+    for (ftp::TlsMode mode : {ftp::TlsMode::Require, ftp::TlsMode::Try}) {
+        ftp::Account a = account(server);
+        a.tls = mode;
+        const PutResult r = ftp::putFile(a, localFile(QStringLiteral("a.txt"), "x"), QStringLiteral("/data"), QStringLiteral("a.txt"));
+        EXPECT_EQ(r.failure, PutResult::Failure::Connect);
+        EXPECT_TRUE(r.tlsRefused);
+        EXPECT_FALSE(r.loginRefused);
+        EXPECT_FALSE(server.has(QStringLiteral("data/a.txt")));
+    }
+    const QString log = server.log();
+    EXPECT_TRUE(log.contains(QStringLiteral("AUTH"))) << log.toStdString();
     // The password is never sent over a connection that was to be encrypted.
-    EXPECT_FALSE(server.log().contains(QStringLiteral("PASS"))) << server.log().toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("PASS"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(kPassword)) << log.toStdString();
 }
 
 TEST_F(FtpUpload, AHostThatNeverAnswersEndsWithinTheLimits)
@@ -255,11 +267,12 @@ TEST_F(FtpUploadTls, ACertificateNotTrustedStopsBeforeTheLogin)
 
 TEST(FtpTlsMode, FromSettingText)
 {
-    EXPECT_EQ(ftp::tlsModeFromText(QString()), ftp::TlsMode::Try);
+    EXPECT_EQ(ftp::tlsModeFromText(QString()), ftp::TlsMode::Require);
     EXPECT_EQ(ftp::tlsModeFromText(QStringLiteral("try")), ftp::TlsMode::Try);
+    EXPECT_EQ(ftp::tlsModeFromText(QStringLiteral(" Try ")), ftp::TlsMode::Try);
     EXPECT_EQ(ftp::tlsModeFromText(QStringLiteral(" Require ")), ftp::TlsMode::Require);
     EXPECT_EQ(ftp::tlsModeFromText(QStringLiteral("OFF")), ftp::TlsMode::Off);
-    EXPECT_EQ(ftp::tlsModeFromText(QStringLiteral("yes")), ftp::TlsMode::Try);
+    EXPECT_EQ(ftp::tlsModeFromText(QStringLiteral("yes")), ftp::TlsMode::Require);
 }
 
 }  // namespace

@@ -617,4 +617,49 @@ TEST_F(SpreadGridTest, MouseUpReportsButtonAndShiftStateAfterTheClickHasMoved)
     }
 }
 
+TEST_F(SpreadGridTest, NumberCellsRefuseLettersAsTheyAreTyped)
+{
+    for (int c : {2, 3}) {
+        g.SetCol(c);
+        g.SetRow(-1);
+        g.SetCellType(c == 2 ? grid::kTypeNumber : grid::kTypeFloat);
+    }
+    struct Case {
+        int col;
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {2, "12a", "12"}, {2, "a12", "12"}, {2, "1x2y", "12"}, {2, "-5", "-5"}, {2, "5-", "5"}, {3, "1.5e", "1.5"},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        activate(c.col, ++row);
+        for (QChar ch : QString::fromUtf8(c.typed)) {
+            const int key = ch.isDigit() ? Qt::Key_0 + ch.digitValue()
+                            : ch == u'-' ? Qt::Key_Minus
+                            : ch == u'.' ? Qt::Key_Period
+                                         : Qt::Key_A + (ch.toUpper().unicode() - u'A');
+            QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(g.isEditing() ? static_cast<QWidget*>(g.findChild<QLineEdit*>()) : &g, &e);
+        }
+        ASSERT_TRUE(g.isEditing());
+        EXPECT_EQ(g.findChild<QLineEdit*>()->text(), QString::fromUtf8(c.stored));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(g.findChild<QLineEdit*>(), &enter);
+        EXPECT_FALSE(g.isEditing());
+        double v = 0;
+        EXPECT_TRUE(grid::parseNumber(g.model()->style(c.col, row), g.model()->raw(c.col, row), &v));
+        EXPECT_DOUBLE_EQ(v, QString::fromUtf8(c.stored).toDouble());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // A letter alone opens no editor in a number cell; an edit cell takes it.
+    activate(2, 6);
+    press(Qt::Key_Q, "q");
+    EXPECT_FALSE(g.isEditing());
+    activate(1, 6);
+    press(Qt::Key_Q, "q");
+    EXPECT_TRUE(g.isEditing());
+}
+
 }  // namespace

@@ -288,4 +288,23 @@ TEST_F(IniTest, LineBreaksInAValueCannotPlantOtherKeys)
     EXPECT_EQ(ini::readString(file, QStringLiteral("A"), QStringLiteral("k")), QStringLiteral("x  [B]  j=1"));
 }
 
+// Settings may hold passwords: a new file is its owner's alone; a file whose owner
+// chose other rights keeps them through a write.
+TEST_F(IniTest, ANewFileIsReadableByItsOwnerOnlyAndAnOldOneKeepsItsRights)
+{
+    const QString file = path(QStringLiteral("ZkSystem.ini"));
+    ASSERT_TRUE(ini::writeString(file, QStringLiteral("Database"), QStringLiteral("Password"), QStringLiteral("secret")));
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    EXPECT_EQ(QFile::permissions(file), ownerOnly);
+    ASSERT_TRUE(ini::writeString(file, QStringLiteral("Archive"), QStringLiteral("Password"), QStringLiteral("x")));
+    EXPECT_EQ(QFile::permissions(file), ownerOnly);
+
+    const QString shared = path(QStringLiteral("shared.ini"));
+    ASSERT_TRUE(testsupport::writeBytes(shared, "[a]\r\n"));
+    const auto readable = ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(shared, readable));
+    ASSERT_TRUE(ini::writeString(shared, QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("v")));
+    EXPECT_EQ(QFile::permissions(shared), readable);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/jetread/jetread.h"
 #include "test_support.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDevice>
 
@@ -20,6 +21,7 @@ protected:
     {
         jetread::SetToolPath(QString());
         jetread::SetTimeLimit(0);
+        jetread::SetMemoryLimit(0);
         PlatformTest::TearDown();
     }
 };
@@ -150,6 +152,45 @@ TEST_F(JetReadTest, AReaderThatDiesOrHangsIsReportedAndStopped)
     jetread::SetToolPath(QString());
     r = jetread::ReadDatabase(file, db);
     EXPECT_TRUE(r.ok) << r.report.toStdString();
+}
+
+// A file cut where the library goes round in circles, growing: the reader is
+// stopped within its limits and the file reported as damaged.
+TEST_F(JetReadTest, AFileThatSendsTheReaderRoundInCirclesIsStoppedAndReportedDamaged)
+{
+    const QByteArray whole = testsupport::readBytes(fixture(QStringLiteral("nwind.mdb")));
+    ASSERT_GT(whole.size(), 1531684);
+    const QString cut = path(QStringLiteral("cut-circles.mdb"));
+    ASSERT_TRUE(testsupport::writeBytes(cut, whole.left(1531684)));
+    EXPECT_LT(jetread::TimeLimitFor(1531684), 10000);  // seconds for a file of this size
+
+    struct Case {
+        const char* what;
+        qint64 memory;  // 0: the limit scaled to the file
+    } cases[] = {{"the limits of the file's size", 0}, {"a tight address space", 64LL * 1024 * 1024}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        jetread::SetMemoryLimit(c.memory);
+        QElapsedTimer clock;
+        clock.start();
+        jetread::Database db;
+        const jetread::Result r = jetread::ReadDatabase(cut, db);
+        // Far beyond the limit: a reader left to run would not come back at all.
+        EXPECT_LT(clock.elapsed(), 60000);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.report.contains(cut)) << r.report.toStdString();
+        EXPECT_TRUE(r.report.contains(QStringLiteral("壊れている"))) << r.report.toStdString();
+        EXPECT_TRUE(db.tables.empty());
+    }
+    // The whole file still reads within the limits scaled to its size.
+    jetread::SetMemoryLimit(0);
+    QStringList names;
+    const jetread::Result whole2 = jetread::ListTables(fixture(QStringLiteral("nwind.mdb")), names);
+    EXPECT_TRUE(whole2.ok) << whole2.report.toStdString();
+    jetread::Database db;
+    const jetread::Result all = jetread::ReadDatabase(fixture(QStringLiteral("nwind.mdb")), db);
+    EXPECT_TRUE(all.ok) << all.report.toStdString();
+    EXPECT_FALSE(db.tables.empty());
 }
 
 }  // namespace

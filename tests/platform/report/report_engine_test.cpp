@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPicture>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -123,6 +124,74 @@ TEST(ReportRender, LineWidths)
     EXPECT_EQ(report::familyFor(QStringLiteral("ＭＳ 明朝")), QStringLiteral("IPAMincho"));
 }
 
+// Wrapping breaks where the box fills, except that no line starts with closing
+// punctuation (or a small kana, a prolonged-sound mark) and none ends with an opening
+// bracket: the character that would break the rule takes its neighbour along.
+TEST(ReportRender, WrapFollowsJapaneseLineBreakingRules)
+{
+    struct Case {
+        const char* text;
+        int chars;  // box width in full-width characters of 250
+        std::vector<const char*> lines;
+    };
+    const std::vector<Case> cases = {
+        {"あいうえおかきくけこ", 4, {"あいうえ", "おかきく", "けこ"}},
+        {"あいう、えお", 3, {"あい", "う、え", "お"}},             // 、 would start line 2
+        {"あいう。", 3, {"あい", "う。"}},                         // a lone 。 on a line of its own
+        {"あい（うえ）お", 3, {"あい", "（う", "え）お"}},        // （ not at a line end, ） not at a start
+        {"あいう」」えお", 3, {"あい", "う」」", "えお"}},         // two closers in a row
+        {"あい「うえお", 3, {"あい", "「うえ", "お"}},             // 「 would end line 1
+        {"あいうっと", 3, {"あい", "うっと"}},                     // small kana
+        {"あいうーと", 3, {"あい", "うーと"}},                     // prolonged-sound mark
+        {"価格は上昇、下落。横ばい", 5, {"価格は上", "昇、下落。", "横ばい"}},
+        {"、、、、、", 2, {"、、", "、、", "、"}},                 // nothing but closers: broken where full
+        {"ab,cd", 1, {"a", "b,", "cd"}},                            // half-width: two a full width
+    };
+    report::Lettering l;  // 250 wide, half-width 125
+    for (const Case& c : cases) {
+        const QStringList got = report::wrapLine(QString::fromUtf8(c.text), l, 250 * c.chars);
+        QStringList want;
+        for (const char* w : c.lines) want << QString::fromUtf8(w);
+        EXPECT_EQ(got, want) << c.text << " in " << c.chars;
+        for (const QString& line : got) {
+            EXPECT_LE(report::lineWidth(line, l), 250 * c.chars) << c.text;
+            EXPECT_FALSE(line.isEmpty()) << c.text;
+        }
+        EXPECT_EQ(got.join(QString()), QString::fromUtf8(c.text));
+    }
+    EXPECT_EQ(report::wrapLine(QStringLiteral("あいう"), l, 0), QStringList{QStringLiteral("あいう")});
+}
+
+// A wrapped text taller than its box is set smaller until every line fits the box's
+// height; one that fits keeps its lettering, and so does a text that does not wrap.
+TEST(ReportRender, WrappedTextShrinksToItsBox)
+{
+    report::TextBox box;
+    box.w = 2100;
+    box.h = 1000;
+    box.wrap = true;
+    box.font.width = 200;
+    box.font.height = 250;
+    box.text = QStringLiteral("前面道路の拡幅工事が完了し、周辺の住環境が改善されたため、前年より上昇した。"
+                              "駅への接近性も良好であり、今後も需要は堅調に推移する見込み。");
+    const report::TextLayout fitted = report::layoutText(box);
+    EXPECT_LT(fitted.font.height, 250);
+    EXPECT_LT(fitted.font.width, 200);
+    EXPECT_LE(fitted.blockHeight, box.h);
+    EXPECT_EQ(fitted.blockHeight,
+              fitted.font.height + fitted.font.effLinePitch() * static_cast<int>(fitted.lines.size() - 1));
+    EXPECT_EQ(fitted.lines.join(QString()), box.text);
+    for (const QString& line : fitted.lines) EXPECT_LE(report::lineWidth(line, fitted.font), box.w);
+    box.text = QStringLiteral("上昇した。");
+    const report::TextLayout small = report::layoutText(box);
+    EXPECT_EQ(small.font.height, 250);
+    EXPECT_EQ(small.lines.size(), 1);
+
+    box.text = QStringLiteral("前面道路の拡幅工事が完了し、周辺の住環境が改善されたため、前年より上昇した。");
+    box.wrap = false;
+    EXPECT_EQ(report::layoutText(box).font.height, 250);
+}
+
 // Lines and boxes of the form and those drawn on the page, with the pen set for
 // them, land on the page image where they are placed (offsets included).
 TEST(ReportRender, LinesAndBoxes)
@@ -156,6 +225,54 @@ TEST(ReportRender, LinesAndBoxes)
     form->clear();
     EXPECT_TRUE(form->drawnLines().empty());
     EXPECT_TRUE(form->drawnBoxes().empty());
+}
+
+// The ink of a text that is too large for its box stays in the box: a fitted line is
+// set narrower, a wrapped text smaller; the same texts without either run out of it.
+TEST(ReportRender, FittedAndWrappedTextsStayInTheirBoxes)
+{
+    const double ppm = 8.0;
+    // The extent of dark pixels as 0.01 mm: left, top, right, bottom.
+    auto ink = [&](const report::Form& form) {
+        const QImage img = report::renderImage(form, ppm);
+        int l = img.width(), t = img.height(), r = -1, b = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 128) {
+                    l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+                }
+        return std::array<double, 4>{l * 100 / ppm, t * 100 / ppm, (r + 1) * 100 / ppm, (b + 1) * 100 / ppm};
+    };
+    const QString longLine = QStringLiteral("小野寺　太郎，長谷川　健一郎，佐々木　美智子");
+    const QString opinion = QStringLiteral("駅前の再開発が進み、商業施設の集積により利便性が向上した。"
+                                           "住宅需要は堅調で、前年に比べ緩やかに上昇している。");
+    struct Case {
+        const char* label;
+        QString text;
+        bool wrap, fit;
+        bool inBox;
+    };
+    const Case cases[] = {
+        {"fitted line", longLine, false, true, true},
+        {"fitted lines", longLine + QStringLiteral("\r\n") + longLine + QStringLiteral("\r\n") + longLine, false, true, true},
+        {"wrapped opinion", opinion, true, false, true},
+        {"plain line", longLine, false, false, false},
+    };
+    for (const Case& c : cases) {
+        auto form = report::Form::fromJson(R"({"items": [{"name": "欄", "x": 2000, "y": 3000, "w": 5000, "h": 800,
+            "font": {"width": 300, "height": 350}}]})");
+        report::Item* item = form->item(QStringLiteral("欄"));
+        item->box.wrap = c.wrap;
+        item->box.fit = c.fit;
+        item->setValue(c.text);
+        const auto box = ink(*form);
+        const bool inside = box[0] >= 2000 - 15 && box[1] >= 3000 - 15 && box[2] <= 7000 + 15 && box[3] <= 3800 + 15;
+        EXPECT_EQ(inside, c.inBox) << c.label << ": " << box[0] << " " << box[1] << " " << box[2] << " " << box[3];
+        // What stays in the box still fills most of its width.
+        if (c.inBox) {
+            EXPECT_GT(box[2] - box[0], 3500) << c.label;
+        }
+    }
 }
 
 class ReportPdf : public testsupport::PlatformTest {};

@@ -1,0 +1,154 @@
+#pragma once
+// What the references of the text exports and imports share: the same values
+// formatted, quoted, encoded to code page 932 and written, or read, decoded and
+// split, with Qt's plain tools (QString::number, QStringEncoder / QStringDecoder
+// "windows-31j", QFile) instead of the program's text-file layer.
+
+#include <QFile>
+#include <QString>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QStringList>
+
+#include <cstdlib>
+#include <utility>
+
+namespace benchtext {
+
+// A number as the exchange files write it: at most 15 significant digits, "0" for 0.
+inline QString number(double v) { return v == 0 ? QStringLiteral("0") : QString::number(v, 'g', 15); }
+
+// A text between the quotes of an exchange record: trailing blanks cut, line breaks
+// and tabs dropped, a quote directly before the separator made full-width.
+inline void appendQuoted(QString& line, QStringView text, QChar separator)
+{
+    while (!text.isEmpty() && text.back() == u' ') text.chop(1);
+    line += u'"';
+    const qsizetype start = line.size();
+    for (const QChar c : text)
+        if (c != u'\r' && c != u'\n' && c != u'\t') line += c;
+    for (qsizetype i = start; i + 1 < line.size(); ++i)
+        if (line[i] == u'"' && line[i + 1] == separator) line[i] = QChar(0xFF02);
+    line += u'"';
+}
+
+// A CSV field: quoted, its quotes doubled.
+inline void appendCsvQuoted(QString& line, QStringView text)
+{
+    line += u'"';
+    for (const QChar c : text) {
+        if (c == u'"') line += u'"';
+        line += c;
+    }
+    line += u'"';
+}
+
+// Lines gathered into blocks, each block encoded once and written through one file.
+class Writer {
+public:
+    explicit Writer(const QString& path) : file_(path)
+    {
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
+    }
+    ~Writer() { close(); }
+    // The text of the lines not yet written; the caller appends whole lines, CR LF
+    // included.
+    QString& block() { return block_; }
+    void lineDone()
+    {
+        if (block_.size() >= 32768) flush();
+    }
+    void close()
+    {
+        if (!file_.isOpen()) return;
+        flush();
+        file_.close();
+    }
+
+private:
+    void flush()
+    {
+        if (file_.write(encoder_.encode(block_)) < 0) std::abort();
+        block_.clear();
+    }
+    QFile file_;
+    QStringEncoder encoder_{"windows-31j"};
+    QString block_;
+};
+
+// The whole file decoded from code page 932.
+inline QString readAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) std::abort();
+    return QStringDecoder("windows-31j").decode(f.readAll());
+}
+
+// The lines of a text (CR LF or LF), without their ends; no empty last line.
+inline QList<QStringView> lines(const QString& text)
+{
+    QList<QStringView> out;
+    qsizetype p = 0;
+    while (p < text.size()) {
+        qsizetype end = text.indexOf(u'\n', p);
+        if (end < 0) end = text.size();
+        const qsizetype stop = end > p && text[end - 1] == u'\r' ? end - 1 : end;
+        out.push_back(QStringView(text).sliced(p, stop - p));
+        p = end + 1;
+    }
+    return out;
+}
+
+// The fields of an exchange record: a quote opens a run, closes it before the
+// separator or the line end, and is data elsewhere in a run; run quotes dropped.
+inline void splitRecord(QStringView line, QChar separator, QStringList& fields)
+{
+    fields.clear();
+    QString current;
+    bool inRun = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == u'"' && (!inRun || i + 1 == line.size() || line[i + 1] == separator)) inRun = !inRun;
+        else if (c == separator && !inRun) fields << std::exchange(current, QString());
+        else current += c;
+    }
+    fields << current;
+}
+
+// The fields of a CSV record: quoted fields with doubled quotes.
+inline void splitCsv(QStringView line, QStringList& fields)
+{
+    fields.clear();
+    QString current;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < line.size() && line[i + 1] == u'"') {
+                    current += c;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                current += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            fields << std::exchange(current, QString());
+        } else {
+            current += c;
+        }
+    }
+    fields << current;
+}
+
+inline QString rtrim(QStringView s)
+{
+    while (!s.isEmpty() && s.back() == u' ') s.chop(1);
+    return s.toString();
+}
+
+}  // namespace benchtext

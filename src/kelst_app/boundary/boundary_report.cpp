@@ -1,0 +1,328 @@
+#include "boundary/boundary_report.h"
+
+#include "boundary/boundary_pairs.h"
+#include "boundary/boundary_sites.h"
+#include "common/database_access.h"
+#include "common/era_text.h"
+#include "common/form_utilities.h"
+#include "common/paper_settings.h"
+#include "common/paths.h"
+#include "common/runtime_state.h"
+#include "common/value_conversion.h"
+#include "platform/vb/conversion.h"
+#include "print/PRINT_V7.h"
+#include "print/kl_Ctl.h"
+#include "print/kl_print.h"
+#include "common/data_file_folder.h"
+
+#include <optional>
+
+namespace boundary {
+
+std::vector<PlannedPage> PlanPages(int pairs, Layout layout)
+{
+    std::vector<PlannedPage> pages;
+    for (int first = 0; first < pairs; first += 8) {
+        const int last = std::min(pairs, first + 8) - 1;
+        if (layout != Layout::Second) pages.push_back({1, first, last});
+        if (layout != Layout::First) pages.push_back({2, first, last});
+    }
+    return pages;
+}
+
+namespace {
+
+// What the row above printed, per layout.
+struct RowAbove {
+    QString siteA, nameB, siteB;
+};
+
+struct Pair {
+    double municipalityA = 0;
+    QString nameA, siteA;
+    double site1A = 0, site2A = 0;
+    double municipalityB = 0;
+    QString nameB, siteB;
+    double site1B = 0, site2B = 0;
+    QString remark;
+};
+
+QString siteText(const QString& site, double first, double second)
+{
+    return kl_print::FormatSiteNumber(nullptr, site, first, second);
+}
+
+QString formatted(double value, const char16_t* pattern)
+{
+    QString p = QString::fromUtf16(pattern);
+    return PRINT_V7::FormatNumber(vb::Variant(value), p);
+}
+
+QString zoningText(const SiteDetails& s, bool& ringed)
+{
+    ringed = false;
+    const QString area = vb::RTrim(s.district);
+    QString zoning = s.zoning;
+    const QString ratios = PRINT_V7::FormatPairBlankZero(vb::Variant(), vb::Variant(), vb::Variant(),
+                                                         vb::Variant(s.coverage), vb::Variant(s.floorArea), vb::Variant());
+    if (area == u"市街化区域" || area == u"市街化調整区域" || area == u"都市計画区域外") {
+        QString a = area;
+        return PRINT_V7::NormalizeAreaText(a, zoning) + ratios;
+    }
+    if (area == u"未線引都市計画区域" || area == u"未線引き区域" || area == u"非線引都市計画区域" || area == u"非線引き区域") {
+        ringed = true;
+        const QString z = vb::RTrim(zoning);
+        return QStringLiteral("都") + (z == u"指定無" || z == u"無指定" || z.isEmpty() ? QString() : zoning) + ratios;
+    }
+    return QString();
+}
+
+class Report {
+public:
+    Report(const BoundaryPrint& job, MduPrint_V7::PrintKind kind) : job_(job), kind_(kind) {}
+
+    void run()
+    {
+        const QString folder = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder());
+        readTitle(folder + QStringLiteral("kl_01.MDB"));
+        MduPrint_V7::BeginPrint(kind_);
+        ZkGlobal::GetPaperScale(QStringLiteral("kl_prn_Ken_03"), paper_, zoom_);
+        int done = 0;
+        try {
+            for (const ReportMunicipality& m : job_.municipalities) {
+                if (job_.numbering == Numbering::PerMunicipality) page_ = 0;
+                if (m.ticked && !municipality(folder, m)) return;  // the job has been ended
+                if (job_.progress) job_.progress(++done);
+            }
+        } catch (const vb::Error& e) {
+            MduPrint_V7::AbandonPrint();
+            ZkGlobal::ShowFatalError(e);
+            return;
+        }
+        MduPrint_V7::EndPrint(kind_);
+    }
+
+private:
+    void readTitle(const QString& path)
+    {
+        if (!ZkGlobal::FileExists(path)) return;
+        DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+            auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            rs->SetIndex(QStringLiteral("IDX1"));
+            if (rs->IsEOF()) return;
+            rs->MoveFirst();
+            prefectureName_ = vb::RTrim(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("県コード"))).toText());
+            era_ = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("価格時点"))).toText();
+            year_ = static_cast<std::int16_t>(vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("価格年")))));
+        });
+    }
+
+    std::vector<Pair> pairsOf(const QString& folder, double number)
+    {
+        std::vector<Pair> pairs;
+        const QString path = folder + QStringLiteral("kl_ken_03.mdb");
+        if (!ZkGlobal::FileExists(path)) return pairs;
+        DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+            QString sql = QStringLiteral("SELECT * FROM 主テーブル WHERE 市町村№A = ?");
+            if (job_.markedOnly) sql += QStringLiteral(" AND 印 = 1");
+            sql += QStringLiteral(" ORDER BY 市町村№A, 行番号");
+            auto rs = db.OpenRecordset(sql, jet::dbOpenSnapshot, {vb::Variant(number)});
+            auto text = [&](const char16_t* f) { return DAV_EVI::NullToEmpty(rs->Value(QString::fromUtf16(f))).toText(); };
+            auto num = [&](const char16_t* f) { return vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QString::fromUtf16(f)))); };
+            for (; !rs->IsEOF(); rs->MoveNext())
+                pairs.push_back({num(u"市町村№A"), text(u"市町村A"), text(u"標準宅地番号A"), num(u"標準宅地番号1A"),
+                                 num(u"標準宅地番号2A"), num(u"市町村№B"), text(u"市町村B"), text(u"標準宅地番号B"),
+                                 num(u"標準宅地番号1B"), num(u"標準宅地番号2B"), text(u"備考")});
+        });
+        return pairs;
+    }
+
+    // False when a missing form ended the job.
+    bool municipality(const QString& folder, const ReportMunicipality& m)
+    {
+        const std::vector<Pair> pairs = pairsOf(folder, m.number);
+        if (pairs.empty()) return true;
+        const QString prefecturePath = PrefectureFilePath(prefectureName_);
+        jet::DatabasePtr prefecture;
+        jet::RecordsetPtr sites;
+        if (ZkGlobal::FileExists(prefecturePath) && DAV_EVI::OpenDatabase(prefecture, prefecturePath) != 0) {
+            sites = prefecture->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            sites->SetIndex(QStringLiteral("IDX1"));
+        }
+        auto seek = [&](double number, const QString& name, const QString& site, double n1,
+                        double n2) -> std::optional<SiteDetails> {
+            if (!sites) return std::nullopt;
+            return SeekSite(*sites, number, name, site, n1, n2);
+        };
+        for (const PlannedPage& page : PlanPages(static_cast<int>(pairs.size()), job_.layout)) {
+            auto form = MduPrint_V7::LoadPageForm(page.layout == 1 ? QStringLiteral("kl_Ken_03_01") : QStringLiteral("kl_Ken_03_02"),
+                                                  kind_);
+            if (!form) return false;
+            MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper_, QStringLiteral("横"), 500, 500, 0, true, kind_,
+                                   zoom_);
+            if (job_.numbering != Numbering::None) set(*form, QStringLiteral("頁"), QString::number(++page_));
+            if (page.layout == 1) {
+                set(*form, QStringLiteral("タイトル"), QStringLiteral("市町村境界付近の価格調整一覧表"));
+                set(*form, QStringLiteral("市町村名"), m.name);
+                const QString upper = era_ + kelst::FormatEraYear(year_, QString());
+                const QString lower = kelst::AddYearsEraText(era_, year_, -3);
+                set(*form, QStringLiteral("年度上段A"), upper);
+                set(*form, QStringLiteral("年度上段B"), upper);
+                set(*form, QStringLiteral("年度下段A"), lower);
+                set(*form, QStringLiteral("年度下段B"), lower);
+                std::int16_t style = 0;
+                kl_print::SetPriceYearTitles(*form, style);
+            }
+            for (int i = page.first; i <= page.last; ++i) {
+                const int row = i - page.first + 1;
+                if (page.layout == 1) firstLayoutRow(*form, row, pairs[static_cast<size_t>(i)], seek);
+                else secondLayoutRow(*form, row, pairs[static_cast<size_t>(i)], seek);
+            }
+            MduPrint_V7::NextPage(*form, kind_);
+        }
+        return true;
+    }
+
+    static void set(report::Form& form, const QString& name, const QString& text)
+    {
+        if (report::Item* it = form.item(name)) it->setValue(text);
+    }
+
+    template <class Seek>
+    void firstLayoutRow(report::Form& form, int row, const Pair& p, Seek& seek)
+    {
+        QString font;
+        MduPrint_V7::SetFont(form, 250, 300, font);
+        const QString prefix = QString::number(row);
+        auto item = [&](const QString& base, const QString& text) { set(form, prefix + base, text); };
+        auto condensed = [&](const QString& base, const QString& text) {
+            if (vb::CLng(GLOBAL::GetByteLength(vb::Variant(text))) > 16)
+                if (report::Item* it = form.item(prefix + base)) {
+                    it->setMember(report::MemberCharHeight, 240);
+                    it->setMember(report::MemberCharWidth, 120);
+                }
+            item(base, text);
+        };
+        auto sideItems = [&](const QString& side, const SiteDetails& s, double& current, double& previous) {
+            item(QStringLiteral("所在") + side, s.location);
+            if (s.current != 0) {
+                item(QStringLiteral("今回価格") + side, formatted(s.current, u"##,##0"));
+                current = s.current;
+            }
+            if (s.previous != 0) {
+                item(QStringLiteral("前回価格") + side, formatted(s.previous, u"##,##0"));
+                previous = s.previous;
+            }
+            const QString rate = FormatChangeRatePercent(WholePrice(s.current), WholePrice(s.previous));
+            item(QStringLiteral("率") + side, rate);
+            // The dash of a missing price stands in the middle of the rate's box.
+            if (rate == u"---")
+                if (report::Item* it = form.item(prefix + QStringLiteral("率") + side)) it->box.align = report::Align::Center;
+        };
+        const QString textA = siteText(p.siteA, p.site1A, p.site2A);
+        if (textA != above1_.siteA || job_.repeatSame || row == 1) {
+            currentA_ = previousA_ = 0;
+            condensed(QStringLiteral("標準宅地番号A"), textA);
+            if (const auto s = seek(p.municipalityA, p.nameA, p.siteA, p.site1A, p.site2A))
+                sideItems(QStringLiteral("A"), *s, currentA_, previousA_);
+        }
+        above1_.siteA = textA;
+        const QString textB = siteText(p.siteB, p.site1B, p.site2B);
+        if (const auto s = seek(p.municipalityB, p.nameB, p.siteB, p.site1B, p.site2B)) {
+            if (p.nameB != above1_.nameB || textB != above1_.siteB || job_.repeatSame || row == 1) {
+                currentB_ = previousB_ = 0;
+                item(QStringLiteral("市町村名"), p.nameB);
+                condensed(QStringLiteral("標準宅地番号B"), textB);
+                sideItems(QStringLiteral("B"), *s, currentB_, previousB_);
+            }
+            above1_.nameB = p.nameB;
+            above1_.siteB = textB;
+        } else {
+            currentB_ = previousB_ = 0;
+        }
+        // A ratio of 0 (A's price 0 against a B price) reads "0.0%"; only a divisor of 0
+        // leaves it empty.
+        auto ratio = [](double a, double b) {
+            const vb::Variant q = Ratio(a, b);
+            return q.isEmpty() ? QString() : vb::Format(q, u"##,##0.0") + u'%';
+        };
+        item(QStringLiteral("対比上段"), ratio(currentA_, currentB_));
+        item(QStringLiteral("対比下段"), ratio(previousA_, previousB_));
+        item(QStringLiteral("備考"), p.remark);
+    }
+
+    template <class Seek>
+    void secondLayoutRow(report::Form& form, int row, const Pair& p, Seek& seek)
+    {
+        QString font;
+        MduPrint_V7::SetFont(form, 280, 280, font);
+        const int y = 6600 + 1100 * (row - 1);
+        const QString prefix = QString::number(row);
+        auto draw = [&](int x, int dy, int width, std::int16_t align, const QString& text) {
+            MduPrint_V7::PrintAlignedText(form, x, y + dy, width, 0, align, text);
+        };
+        auto side = [&](bool a, const QString& text, const std::optional<SiteDetails>& s) {
+            const int shift = a ? 0 : 1;
+            const int xs[][2] = {{2000, 16500}, {5650, 19000}, {7300, 20700}, {8700, 22100}, {10400, 23750}, {12900, 26250}};
+            draw(xs[0][shift], 0, 2400, 1, text);
+            if (!s) return;
+            const QString letter = a ? QStringLiteral("A") : QStringLiteral("B");
+            set(form, prefix + QStringLiteral("用途区分") + letter,
+                job_.useClassOption == 1 ? QString() : job_.useClassOption == 2 ? s->taxUseClass : s->useClass);
+            const bool longShape = DAV_EVI::GetTrimmedByteLength(s->shape) > 10;
+            draw(xs[1][shift], longShape ? -300 : -200, 1500, 3, formatted(s->area, u"###,###,##0.00") + QStringLiteral("㎡"));
+            draw(xs[1][shift], longShape ? 100 : 200, 1500, 1, s->shape);
+            draw(xs[2][shift], -200, 1300, 1, s->roadWidth != 0 ? formatted(s->roadWidth, u"##.#") + QStringLiteral("ｍ") : QString());
+            draw(xs[2][shift], 200, 1300, 1, s->roadKind);
+            draw(xs[3][shift], -200, 1600, 1, s->currentUse);
+            if (!vb::RTrim(s->station).isEmpty()) {
+                set(form, prefix + QStringLiteral("鉄道") + letter, s->station);
+                double metres = s->stationMetres;
+                draw(xs[4][shift], 300, 2400, 2, kl_print::FormatDistance(metres));
+            } else if (!vb::RTrim(s->busStop).isEmpty()) {
+                set(form, prefix + QStringLiteral("鉄道") + letter, s->busStop + QStringLiteral("バス停"));
+                double metres = s->busStopMetres;
+                draw(xs[4][shift], 200, 2400, 2, kl_print::FormatDistance(metres));
+            }
+            bool ringed = false;
+            const QString zoning = zoningText(*s, ringed);
+            draw(xs[5][shift], -200, 2400, 1, zoning);
+            if (ringed) draw(xs[5][shift], -200, 2400, 1, QStringLiteral("○"));
+            const QString fire = vb::RTrim(s->fire);
+            draw(xs[5][shift], 200, 2900, 1,
+                 fire == u"防火地域" ? QStringLiteral("防火") : fire == u"準防火地域" ? QStringLiteral("準防") : QString());
+        };
+        const QString textA = siteText(p.siteA, p.site1A, p.site2A);
+        if (textA != above2_.siteA || job_.repeatSame || row == 1)
+            side(true, textA, seek(p.municipalityA, p.nameA, p.siteA, p.site1A, p.site2A));
+        above2_.siteA = textA;
+        const QString textB = siteText(p.siteB, p.site1B, p.site2B);
+        if (p.nameB != above2_.nameB || textB != above2_.siteB || job_.repeatSame || row == 1)
+            side(false, textB, seek(p.municipalityB, p.nameB, p.siteB, p.site1B, p.site2B));
+        above2_.nameB = p.nameB;
+        above2_.siteB = textB;
+    }
+
+    const BoundaryPrint& job_;
+    MduPrint_V7::PrintKind kind_;
+    QString paper_;
+    std::int16_t zoom_ = 100;
+    QString prefectureName_, era_;
+    std::int16_t year_ = 0;
+    std::int32_t page_ = 0;
+    RowAbove above1_, above2_;
+    double currentA_ = 0, previousA_ = 0, currentB_ = 0, previousB_ = 0;
+};
+
+}  // namespace
+
+}  // namespace boundary
+
+namespace kl_print {
+
+void PrintBoundaryPriceAdjustmentList(const boundary::BoundaryPrint& job, MduPrint_V7::PrintKind kind)
+{
+    boundary::Report(job, kind).run();
+}
+
+}  // namespace kl_print

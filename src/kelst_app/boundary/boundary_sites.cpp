@@ -1,0 +1,71 @@
+#include "boundary/boundary_sites.h"
+
+#include "common/paths.h"
+#include "common/runtime_state.h"
+#include "common/value_conversion.h"
+#include "platform/vb/conversion.h"
+#include "prefecture/prefecture_build.h"
+#include "common/data_file_folder.h"
+
+namespace boundary {
+
+namespace {
+
+SiteDetails read(const jet::Recordset& rs)
+{
+    auto text = [&](const char16_t* f) { return DAV_EVI::NullToEmpty(rs.Value(QString::fromUtf16(f))).toText(); };
+    auto number = [&](const char16_t* f) { return vb::CDbl(DAV_EVI::NullToNumber(rs.Value(QString::fromUtf16(f)))); };
+    SiteDetails d;
+    d.location = text(u"所在地番");
+    d.current = number(u"今回標準価格A");
+    d.previous = number(u"前回標準価格B");
+    d.useClass = text(u"用途区分");
+    d.taxUseClass = text(u"予備文字");
+    d.area = number(u"地積");
+    d.shape = text(u"対象形状");
+    d.roadWidth = number(u"道路幅員");
+    d.roadKind = text(u"道路種別");
+    d.currentUse = text(u"対象利用現況");
+    d.structure = text(u"対象構造");
+    d.fire = text(u"防火規制");
+    d.subcommittee = text(u"分科会");
+    d.appraiser = text(u"担当鑑定士");
+    d.station = text(u"最寄駅");
+    d.stationMetres = number(u"最寄駅m");
+    d.busStop = text(u"最寄バス停");
+    d.busStopMetres = number(u"最寄バス停m");
+    d.district = text(u"区域");
+    d.zoning = text(u"用途地域");
+    d.coverage = number(u"指定建ぺい率");
+    d.floorArea = number(u"指定容積率");
+    return d;
+}
+
+}  // namespace
+
+QString PrefectureFilePath(const QString& prefectureName)
+{
+    return kelst::PrefectureFilePath(kelst::CurrentDataFileFolder(), prefectureName);
+}
+
+std::optional<SiteDetails> FindSite(jet::Database& prefecture, double municipality, const QString& site, double number1,
+                                    double number2)
+{
+    auto rs = prefecture.OpenRecordset(
+        QStringLiteral("SELECT * FROM 主テーブル WHERE 市区町村№ = ? AND 標準宅地番号 = ? AND 標準宅地番号1 = ? AND "
+                       "標準宅地番号2 = ?"),
+        jet::dbOpenSnapshot, {vb::Variant(municipality), vb::Variant(site), vb::Variant(number1), vb::Variant(number2)});
+    if (rs->IsEOF()) return std::nullopt;
+    return read(*rs);
+}
+
+std::optional<SiteDetails> SeekSite(jet::Recordset& table, double municipality, const QString& municipalityName,
+                                    const QString& site, double number1, double number2)
+{
+    table.Seek(QStringLiteral("="), {vb::Variant(municipality), vb::Variant(municipalityName), vb::Variant(site),
+                                     vb::Variant(number1), vb::Variant(number2)});
+    if (table.NoMatch()) return std::nullopt;
+    return read(table);
+}
+
+}  // namespace boundary

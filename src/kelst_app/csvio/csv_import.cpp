@@ -1,0 +1,565 @@
+#include "csvio/csv_import.h"
+
+#include "common/cls_csv_reader.h"
+#include "common/database_access.h"
+#include "common/paths.h"
+#include "common/value_conversion.h"
+#include "data/database_creators.h"
+#include "map/MduMap.h"
+#include "masters/code_lists.h"
+#include "platform/fs/path.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
+
+#include <QFileInfo>
+
+#include <set>
+
+namespace csvio {
+
+namespace {
+
+// How an item is written: the key, not at all, a text or number of 主テーブル, a
+// text of サブテーブル, a number or text of the memo prices, a memo rate given as
+// its change (value + 100), or by a rule of its own.
+enum class Feed { Key, None, Text, Number, SubText, MemoNumber, MemoText, MemoChange, Rule };
+
+struct Item {
+    const char16_t* caption;
+    const char16_t* field;
+    Feed feed;
+};
+
+// Items 1 … 105 in order.
+const Item kItems[kImportItemCount] = {
+    {u"市区町村番号", u"市区町村№", Feed::Key},
+    {u"市区町村名", u"市区町村", Feed::None},
+    {u"標準宅地番号(文字20ﾊﾞｲﾄ)", u"標準宅地番号", Feed::Key},
+    {u"標準宅地番号1(数値4ﾊﾞｲﾄ)", u"標準宅地番号１", Feed::Key},
+    {u"標準宅地番号2(数値6ﾊﾞｲﾄ)", u"標準宅地番号２", Feed::Key},
+    {u"略称", u"略称", Feed::Text},
+    {u"整理番号", u"整理番号", Feed::Rule},
+    {u"用途区分", u"用途区分", Feed::Rule},
+    {u"分科会名", u"分科会", Feed::Text},
+    {u"評価員番号", u"担当鑑定士№", Feed::Rule},
+    {u"評価員名", u"担当鑑定士", Feed::Rule},
+    {u"所在地番", u"所在地番", Feed::Text},
+    {u"住居表示", u"住居表示", Feed::Text},
+    {u"所有者", u"所有者名", Feed::Text},
+    {u"地積", u"地積", Feed::Number},
+    {u"近隣地域の範囲", u"近隣地域", Feed::Text},
+    {u"道路方位", u"道路方位", Feed::Text},
+    {u"道路幅員", u"道路幅員", Feed::Number},
+    {u"道路舗装", u"道路舗装", Feed::Text},
+    {u"路線の種別", u"道路種別", Feed::Text},
+    {u"路線名", u"路線名", Feed::Text},
+    {u"道路の系統性", u"道路系統", Feed::Text},
+    {u"側道方位", u"側道方位", Feed::Text},
+    {u"側道状況", u"側道状況", Feed::Text},
+    {u"街路条件その他", u"街路その他", Feed::SubText},
+    {u"最寄駅", u"最寄駅", Feed::Text},
+    {u"最寄駅道路距離", u"最寄駅ｍ", Feed::Number},
+    {u"最寄バス停", u"最寄バス停", Feed::Text},
+    {u"最寄バス停道路距離", u"最寄バス停ｍ", Feed::Number},
+    {u"中心駅名", u"圏域中心", Feed::Text},
+    {u"中心駅距離", u"圏域中心ｍ", Feed::Number},
+    {u"商業中心名", u"商業中心", Feed::Text},
+    {u"商業中心距離", u"商業中心ｍ", Feed::Number},
+    {u"幹線道路名", u"幹線道路", Feed::Text},
+    {u"幹線道路距離", u"幹線道路ｍ", Feed::Number},
+    {u"交通その他", u"交通その他", Feed::SubText},
+    {u"交通その他距離", u"交通その他１ｍ", Feed::Number},
+    {u"上水道", u"上水道", Feed::Text},
+    {u"下水道", u"下水道", Feed::Text},
+    {u"ガス", u"都市ガス", Feed::Text},
+    {u"公害嫌悪施設", u"公害嫌悪", Feed::Text},
+    {u"公害嫌悪施設名", u"施設名", Feed::Text},
+    {u"自然的状態", u"自然的状態", Feed::Text},
+    {u"地域の種別", u"地域の種別", Feed::Text},
+    {u"区画整理事業等", u"土地区画", Feed::Text},
+    {u"環境その他", u"環境その他", Feed::SubText},
+    {u"区域", u"区域", Feed::Text},
+    {u"用途地域", u"用途地域", Feed::Text},
+    {u"指定建ぺい率", u"指定建ぺい率", Feed::Number},
+    {u"指定容積率", u"指定容積率", Feed::Number},
+    {u"基準容積率", u"基準容積率", Feed::Number},
+    {u"防火規制", u"防火規制", Feed::Text},
+    {u"行政その他", u"行政その他", Feed::SubText},
+    {u"標準_規模", u"標準規模", Feed::Number},
+    {u"標準_形状", u"標準形状", Feed::Text},
+    {u"標準_間口", u"標準間口", Feed::Number},
+    {u"標準_奥行", u"標準奥行", Feed::Number},
+    {u"標準_高低差区分", u"標準高低差区分", Feed::Rule},
+    {u"標準_高低差_最小", u"標準高低差１", Feed::Rule},
+    {u"標準_高低差_最大", u"標準高低差２", Feed::Rule},
+    {u"標準_高低差", u"標準高低差", Feed::Rule},
+    {u"標準_接面関係", u"標準接面関係", Feed::Text},
+    {u"標準その他", u"標準その他", Feed::SubText},
+    {u"標準的使用", u"標準標準的使用", Feed::Text},
+    {u"対象_規模", u"対象規模", Feed::Number},
+    {u"対象_間口", u"対象間口", Feed::Number},
+    {u"対象_奥行", u"対象奥行", Feed::Number},
+    {u"対象_高低差区分", u"対象高低差区分", Feed::Rule},
+    {u"対象_高低差_最小", u"対象高低差１", Feed::Rule},
+    {u"対象_高低差_最大", u"対象高低差２", Feed::Rule},
+    {u"対象_高低差", u"対象高低差", Feed::Rule},
+    {u"対象_形状", u"対象形状", Feed::Text},
+    {u"対象_形状比1", u"対象形状比１", Feed::Number},
+    {u"対象_形状比2", u"対象形状比２", Feed::Number},
+    {u"対象_接面関係", u"対象接面関係", Feed::Text},
+    {u"対象その他", u"対象その他", Feed::SubText},
+    {u"利用の現況", u"対象利用現況", Feed::Text},
+    {u"対象_構造", u"対象構造", Feed::Text},
+    {u"対象_階層F", u"対象階層Ｆ", Feed::Number},
+    {u"対象_階層B", u"対象階層Ｂ", Feed::Number},
+    {u"最有効使用", u"対象最有効使用", Feed::Text},
+    {u"標準_比準高低差", u"標準比準高低差", Feed::Text},
+    {u"対象_比準高低差", u"対象比準高低差", Feed::Text},
+    {u"緯度", u"緯度", Feed::Number},
+    {u"経度", u"経度", Feed::Number},
+    {u"標準価格_今回(Ａ)", u"今回標準価格A", Feed::Rule},
+    {u"標準価格_前回(Ｂ)", u"前回標準価格B", Feed::Rule},
+    {u"鑑定評価価格_今回(Ｃ)", u"今回鑑定価格C", Feed::Rule},
+    {u"鑑定評価価格_前回(Ｄ)", u"前回鑑定価格D", Feed::Rule},
+    {u"Ａ／Ｂ(%)", u"率1", Feed::MemoNumber},
+    {u"Ｃ／Ｄ(%)", u"率2", Feed::MemoNumber},
+    {u"代表不動産鑑定士意見", u"代表不動産鑑定士意見", Feed::MemoText},
+    {u"時点修正1_変動率(%)", u"時点修正1変動率", Feed::MemoNumber},
+    {u"時点修正1_価格", u"時点修正1価格", Feed::MemoNumber},
+    {u"時点修正2_変動率(%)", u"時点修正2変動率", Feed::MemoNumber},
+    {u"時点修正2_価格", u"時点修正2価格", Feed::MemoNumber},
+    {u"時点修正3_変動率(%)", u"時点修正3変動率", Feed::MemoNumber},
+    {u"時点修正3_価格", u"時点修正3価格", Feed::MemoNumber},
+    {u"Ａ／Ｂ(±)", u"率1", Feed::MemoChange},
+    {u"Ｃ／Ｄ(±)", u"率2", Feed::MemoChange},
+    {u"時点修正1_変動率(±)", u"時点修正1変動率", Feed::MemoChange},
+    {u"時点修正2_変動率(±)", u"時点修正2変動率", Feed::MemoChange},
+    {u"時点修正3_変動率(±)", u"時点修正3変動率", Feed::MemoChange},
+    {u"東京都フォーマット緯度", u"緯度", Feed::Rule},
+    {u"東京都フォーマット経度", u"経度", Feed::Rule},
+};
+
+const Item& itemOf(int n) { return kItems[n - 1]; }
+QString fieldOf(int n) { return QString::fromUtf16(itemOf(n).field); }
+
+double numberOf(const QString& text) { return DAV_EVI::NullToNumber(vb::Variant(text)).numberValue(); }
+
+// The stored number of a field; Null and an empty field count as 0.
+double storedNumber(const jet::Recordset& rs, const QString& field)
+{
+    return DAV_EVI::NullToNumber(rs.Value(field)).numberValue();
+}
+
+QString threeDigits(double number) { return QStringLiteral("%1").arg(static_cast<qint64>(number), 3, 10, QLatin1Char('0')); }
+
+}  // namespace
+
+QString ImportItemCaption(int item)
+{
+    if (item < 1 || item > kImportItemCount) return QString();
+    return QString::fromUtf16(itemOf(item).caption);
+}
+
+int SourceIndexOf(const QString& columnText)
+{
+    const double n = vb::roundHalfEven(vb::Val(vb::Trim(columnText)));
+    if (n < 1 || n > 1e6) return -1;
+    return static_cast<int>(n) - 1;
+}
+
+QString UsageClassOf(const QString& value)
+{
+    const QString t = vb::Trim(value);
+    if (t == QStringLiteral("その他")) return QStringLiteral("他");
+    return GLOBAL::MidBytes(vb::Variant(t), vb::Variant(1), 4);
+}
+
+double MunicipalityNumberOf(double value)
+{
+    const double n = vb::roundHalfEven(value);
+    return n < 100 ? n + 100 : n;
+}
+
+// The files of one municipality the run writes, each in its own transaction.
+struct CsvImporter::Files {
+    jet::DatabasePtr siteDb;
+    jet::RecordsetPtr main, sub;
+    jet::DatabasePtr memoDb;
+    jet::RecordsetPtr memo;
+};
+
+CsvImporter::CsvImporter(const ImportChoices& choices, const QString& dataFileFolder, int dataFileNumber,
+                         const QString& codeFolder)
+    : choices_(choices), folder_(dataFileFolder), dataFileNumber_(dataFileNumber)
+{
+    const QString pp = QStringLiteral("%1").arg(static_cast<qint64>(choices.prefectureCode), 2, 10, QLatin1Char('0'));
+    municipalityMaster_ = ZkGlobal::AddTrailingBackslash(codeFolder) + QStringLiteral("code_3") + pp + QStringLiteral(".MDB");
+    appraiserMaster_ = ZkGlobal::AddTrailingBackslash(codeFolder) + QStringLiteral("code_4") + pp + QStringLiteral(".MDB");
+}
+
+CsvImporter::~CsvImporter() { CloseFiles(false); }
+
+void CsvImporter::Commit() { CloseFiles(true); }
+
+void CsvImporter::CloseFiles(bool keep)
+{
+    for (auto& [number, f] : files_) {
+        f->main.reset();
+        f->sub.reset();
+        f->memo.reset();
+        for (jet::DatabasePtr* db : {&f->siteDb, &f->memoDb}) {
+            if (!*db) continue;
+            if (keep) {
+                (*db)->CommitTrans();
+            } else {
+                try {
+                    (*db)->Rollback();
+                } catch (const vb::Error&) {
+                    // A file whose commit failed has nothing left to undo.
+                }
+            }
+            DAV_EVI::CloseDatabase(*db);
+        }
+    }
+    files_.clear();
+}
+
+QString CsvImporter::Field(const QStringList& fields, int item) const
+{
+    const int i = choices_.columns[static_cast<std::size_t>(item)];
+    return i >= 0 && i < fields.size() ? fields[i] : QString();
+}
+
+double CsvImporter::Number(const QStringList& fields, int item)
+{
+    const QString text = Field(fields, item);
+    const QString trimmed = vb::Trim(text);
+    // An empty cell is no value and nothing to report; any other text that is no
+    // number is stored as the rules give, and named to the user when the run ends.
+    if (!trimmed.isEmpty() && !vb::IsNumeric(vb::Variant(trimmed)) && noted_.insert({line_, item}).second)
+        notNumbers_.push_back({line_, ImportItemCaption(item), text});
+    return numberOf(text);
+}
+
+bool CsvImporter::RefuseRecord(const QStringList& fields)
+{
+    if (!choices_.municipalityFromCsv || !vb::Trim(Field(fields, 1)).isEmpty()) return false;
+    refusedLines_.push_back(line_);
+    return true;
+}
+
+QString CsvImporter::MunicipalityName(double number)
+{
+    auto found = municipalityNames_.find(number);
+    if (found == municipalityNames_.end()) {
+        const QString name = vb::Trim(kl_mst::LookupCodeName(municipalityMaster_, number, QStringLiteral("IDX2")));
+        found = municipalityNames_.emplace(number, name).first;
+        if (name.isEmpty()) unnamed_.insert(number);
+    }
+    return found->second;
+}
+
+QString CsvImporter::AppraiserName(double code)
+{
+    auto found = appraiserNames_.find(code);
+    if (found == appraiserNames_.end())
+        found = appraiserNames_.emplace(code, vb::Trim(kl_mst::LookupCodeName(appraiserMaster_, code, QStringLiteral("IDX2")))).first;
+    return found->second;
+}
+
+kelst::SiteKey CsvImporter::KeyOf(const QStringList& fields)
+{
+    kelst::SiteKey key;
+    key.MunicipalityNo =
+        MunicipalityNumberOf(choices_.municipalityFromCsv ? Number(fields, 1) : choices_.typedMunicipality);
+    key.Municipality = MunicipalityName(key.MunicipalityNo);
+    key.SiteNumber = vb::Trim(Field(fields, 3));
+    key.SiteNumber1 = Number(fields, 4);
+    key.SiteNumber2 = Number(fields, 5);
+    return key;
+}
+
+CsvImporter::Files& CsvImporter::FilesOf(double number)
+{
+    auto& slot = files_[number];
+    if (!slot) slot = std::make_unique<Files>();
+    return *slot;
+}
+
+namespace {
+
+using Creator = void (*)(std::int32_t, const QString&, jet::DatabasePtr&, const QString&);
+
+// Opens the municipality file of the suffix, made by its creator when missing, in a
+// transaction of its own, with the table's index IDX1 set.
+jet::DatabasePtr openForRun(const QString& folder, int dataFileNumber, double number, const QString& suffix, Creator create)
+{
+    const QString fileName = QStringLiteral("kl_") + threeDigits(number) + suffix;
+    const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(folder) + fileName);
+    if (ZkGlobal::FileExists(path) != -1) {
+        jet::DatabasePtr slot;
+        create(dataFileNumber, path, slot, fileName);
+    }
+    jet::DatabasePtr db;
+    // A failure to open is shown there; the run stops with the same error.
+    if (DAV_EVI::OpenDatabase(db, path) != -1)
+        throw vb::Error(jet::err::CannotOpenFile, QStringLiteral("データベースを開けません。(") + fileName + u')');
+    db->BeginTrans();
+    return db;
+}
+
+jet::RecordsetPtr openTable(jet::Database& db, const QString& table)
+{
+    jet::RecordsetPtr rs = db.OpenRecordset(table, jet::dbOpenTable);
+    rs->SetIndex(QStringLiteral("IDX1"));
+    return rs;
+}
+
+void writeKey(jet::Recordset& rs, const kelst::SiteKey& key)
+{
+    rs.SetValue(QStringLiteral("市区町村№"), vb::Variant(key.MunicipalityNo));
+    rs.SetValue(QStringLiteral("市区町村"), vb::Variant(key.Municipality));
+    rs.SetValue(QStringLiteral("標準宅地番号"), vb::Variant(key.SiteNumber));
+    rs.SetValue(QStringLiteral("標準宅地番号１"), vb::Variant(key.SiteNumber1));
+    rs.SetValue(QStringLiteral("標準宅地番号２"), vb::Variant(key.SiteNumber2));
+}
+
+std::vector<vb::Variant> keyValues(const kelst::SiteKey& key)
+{
+    return {vb::Variant(key.MunicipalityNo), vb::Variant(key.Municipality), vb::Variant(key.SiteNumber),
+            vb::Variant(key.SiteNumber1), vb::Variant(key.SiteNumber2)};
+}
+
+}  // namespace
+
+jet::Recordset& CsvImporter::SiteTable(Files& f, double number, bool sub)
+{
+    if (!f.siteDb) {
+        f.siteDb = openForRun(folder_, dataFileNumber_, number, QStringLiteral("_h.MDB"), &kelst::CreateSiteRecordDatabase);
+        f.main = openTable(*f.siteDb, QStringLiteral("主テーブル"));
+        f.sub = openTable(*f.siteDb, QStringLiteral("サブテーブル"));
+    }
+    return sub ? *f.sub : *f.main;
+}
+
+jet::Recordset& CsvImporter::MemoTable(Files& f, double number)
+{
+    if (!f.memoDb) {
+        f.memoDb = openForRun(folder_, dataFileNumber_, number, QStringLiteral("_m.MDB"), &kelst::CreateMemoPriceDatabase);
+        f.memo = openTable(*f.memoDb, QStringLiteral("主テーブル"));
+    }
+    return *f.memo;
+}
+
+void CsvImporter::ReadTitle()
+{
+    titleRead_ = true;
+    const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(folder_) + QStringLiteral("kl_01.MDB"));
+    titleFound_ = ZkGlobal::FileExists(path) == -1;
+    if (!titleFound_) return;
+    jet::DatabasePtr db;
+    if (DAV_EVI::OpenDatabase(db, path) != -1)
+        throw vb::Error(jet::err::CannotOpenFile, QStringLiteral("データベースを開けません。(kl_01.MDB)"));
+    try {
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
+        if (rs->NoMatch()) throw vb::Error(jet::err::NoCurrentRecord, QStringLiteral("カレント レコードがありません。"));
+        titleAppraiserNo_ = vb::roundHalfEven(storedNumber(*rs, QStringLiteral("担当不動産鑑定士№")));
+        titleAppraiserName_ = vb::RTrim(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("担当不動産鑑定士"))).toText());
+    } catch (...) {
+        DAV_EVI::CloseDatabase(db);
+        throw;
+    }
+    DAV_EVI::CloseDatabase(db);
+}
+
+void CsvImporter::CheckRecord(const QStringList& fields, qint64 line) const
+{
+    if (!choices_.municipalityFromCsv) return;
+    // The number names the municipality's files (kl_<ccc>_h.MDB): three digits.
+    const double n = MunicipalityNumberOf(numberOf(Field(fields, 1)));
+    if (!(n >= 0 && n <= 999))
+        throw vb::Error(vb::err::Overflow, QStringLiteral("CSVファイルの%1行目：市区町村番号「%2」は範囲外です。")
+                                               .arg(line)
+                                               .arg(vb::Trim(Field(fields, 1))));
+}
+
+void CsvImporter::ImportSiteRecord(const QStringList& fields)
+{
+    const kelst::SiteKey key = KeyOf(fields);
+    if (key.MunicipalityNo == 0) return;
+    if (!titleRead_) ReadTitle();
+    if (!titleFound_) {
+        ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
+    Files& f = FilesOf(key.MunicipalityNo);
+    jet::Recordset& rs = SiteTable(f, key.MunicipalityNo, false);
+    rs.SeekOrAddNew(keyValues(key));
+    writeKey(rs, key);
+    rs.SetValue(QStringLiteral("標準宅地番号№"), vb::Variant(0.0));
+
+    auto text = [&](int item) { return vb::Trim(Field(fields, item)); };
+    auto number = [&](int item) { return Number(fields, item); };
+    auto writeText = [&](int item) { rs.SetValue(fieldOf(item), vb::Variant(text(item))); };
+    auto writeNumber = [&](int item) { rs.SetValue(fieldOf(item), vb::Variant(number(item))); };
+
+    // Level differences of the standard site (58–61) and of the subject site (68–71).
+    auto levelDifference = [&](int first) {
+        const int kind = first, low = first + 1, high = first + 2, diff = first + 3;
+        if (Assigned(low)) writeNumber(low);
+        if (Assigned(high)) writeNumber(high);
+        if (Assigned(low) || Assigned(high)) {
+            const bool differs = storedNumber(rs, fieldOf(low)) != 0 || storedNumber(rs, fieldOf(high)) != 0;
+            rs.SetValue(fieldOf(kind), vb::Variant(differs ? QStringLiteral("高低差") : QStringLiteral("等高")));
+            const QString a = Field(fields, kind);
+            if (Assigned(kind) && (a == QStringLiteral("高") || a == QStringLiteral("低")))
+                rs.SetValue(fieldOf(diff), vb::Variant(a));
+            else if (Assigned(diff))
+                writeText(diff);
+        } else {
+            if (Assigned(kind)) writeText(kind);
+            if (Assigned(diff)) writeText(diff);
+        }
+    };
+
+    for (int item = 6; item <= 85; ++item) {
+        const Feed feed = itemOf(item).feed;
+        if (feed == Feed::Text && Assigned(item)) writeText(item);
+        else if (feed == Feed::Number && Assigned(item)) writeNumber(item);
+        switch (item) {
+        case 7: rs.SetValue(fieldOf(7), vb::Variant(Assigned(7) ? number(7) : 0.0)); break;
+        case 8:
+            if (Assigned(8)) rs.SetValue(fieldOf(8), vb::Variant(UsageClassOf(Field(fields, 8))));
+            break;
+        case 10:
+            if (choices_.appraiserOption == 2) rs.SetValue(fieldOf(10), vb::Variant(titleAppraiserNo_));
+            else if (Assigned(10)) writeNumber(10);
+            break;
+        case 11:
+            if (choices_.appraiserOption == 0) {
+                if (Assigned(11)) writeText(11);
+            } else if (choices_.appraiserOption == 1) {
+                if (Assigned(10)) rs.SetValue(fieldOf(11), vb::Variant(AppraiserName(storedNumber(rs, fieldOf(10)))));
+            } else if (choices_.appraiserOption == 2) {
+                rs.SetValue(fieldOf(11), vb::Variant(titleAppraiserName_));
+            }
+            break;
+        case 58:
+        case 68: levelDifference(item); break;
+        default: break;
+        }
+    }
+    // Coordinates given in milliseconds of arc win over those in degrees; an empty
+    // cell of them leaves the degrees the row gave.
+    for (int item : {104, 105})
+        if (Assigned(item) && !(text(item).isEmpty() && Assigned(item - 20) && !text(item - 20).isEmpty()))
+            rs.SetValue(fieldOf(item), vb::Variant(vb::CDbl(vb::Variant(MduMap::MillisecondsToDegrees(vb::CStr(vb::Variant(number(item))))))));
+    rs.SetValue(QStringLiteral("確定フラグ"), vb::Variant(std::int16_t{0}));
+    rs.Update();
+
+    jet::Recordset& sub = SiteTable(f, key.MunicipalityNo, true);
+    sub.SeekOrAddNew(keyValues(key));
+    writeKey(sub, key);
+    for (int item : {25, 36, 46, 53, 63, 76})
+        if (Assigned(item)) sub.SetValue(fieldOf(item), vb::Variant(text(item)));
+    sub.Update();
+}
+
+void CsvImporter::ImportMemoPrices(const QStringList& fields)
+{
+    const kelst::SiteKey key = KeyOf(fields);
+    Files& f = FilesOf(key.MunicipalityNo);
+    jet::Recordset& rs = MemoTable(f, key.MunicipalityNo);
+    rs.SeekOrAddNew(keyValues(key));
+    writeKey(rs, key);
+    auto number = [&](int item) { return Number(fields, item); };
+    // Several items feed one field (a rate as a percentage and as its change, a rate
+    // the prices give): the fields this record set from something it holds. An empty
+    // cell never overwrites them.
+    std::set<QString> given;
+    auto holds = [&](int item) { return !vb::Trim(Field(fields, item)).isEmpty(); };
+    std::array<double, 4> prices{};  // A, B, C, D; an unassigned one counts 0
+    for (int item = 86; item <= 89; ++item) {
+        if (!Assigned(item)) continue;
+        prices[static_cast<std::size_t>(item - 86)] = number(item);
+        rs.SetValue(fieldOf(item), vb::Variant(number(item)));
+        if (item == 87 || item == 89) {
+            const double current = prices[static_cast<std::size_t>(item - 87)], previous = prices[static_cast<std::size_t>(item - 86)];
+            if (current != 0 && previous != 0) {
+                const QString rate = item == 87 ? QStringLiteral("率1") : QStringLiteral("率2");
+                rs.SetValue(rate, vb::Variant(CALCLIB::RoundValue(current / previous * 100, 1, -1)));
+                given.insert(rate);
+            }
+        }
+    }
+    for (int item = 90; item <= 103; ++item) {
+        if (!Assigned(item)) continue;
+        if (!holds(item) && given.count(fieldOf(item)) != 0) continue;
+        if (holds(item)) given.insert(fieldOf(item));
+        switch (itemOf(item).feed) {
+        case Feed::MemoText: rs.SetValue(fieldOf(item), vb::Variant(vb::Trim(Field(fields, item)))); break;
+        case Feed::MemoChange: rs.SetValue(fieldOf(item), vb::Variant(number(item) + 100)); break;
+        default: rs.SetValue(fieldOf(item), vb::Variant(number(item))); break;
+        }
+    }
+    rs.Update();
+}
+
+int ImportCsvFile(const QString& csvPath, bool header, int fieldCount, CsvImporter& importer)
+{
+    ClsCsvReader reader;
+    if (!reader.OpenStream(csvPath)) throw vb::Error(vb::err::FileNotFound, QStringLiteral("ファイルが見つかりません。"));
+    // Every record is read before the first is written: a format error anywhere
+    // stops the run with nothing written.
+    const std::vector<ClsCsvReader::Record> records = reader.ReadToEnd();
+    reader.CloseStream();
+    int n = 0;
+    bool first = true;
+    qint64 line = 1;  // of the record in the file; a quoted field may hold line breaks
+    for (const ClsCsvReader::Record& record : records) {
+        const qint64 at = line;
+        line += 1;
+        for (const QString& field : record.Fields()) line += field.count(QStringLiteral("\r\n"));
+        const bool skip = header && first;
+        first = false;
+        if (skip || record.Count() != fieldCount) continue;
+        QStringList fields;
+        fields.reserve(record.Count());
+        for (const QString& field : record.Fields()) fields << field;
+        importer.SetLine(static_cast<int>(at));
+        importer.CheckRecord(fields, at);
+        if (importer.RefuseRecord(fields)) continue;
+        importer.ImportSiteRecord(fields);
+        importer.ImportMemoPrices(fields);
+        ++n;
+    }
+    importer.Commit();
+    return n;
+}
+
+QString ImportNotesText(const CsvImporter& importer)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    QStringList parts;
+    if (!importer.RefusedLines().empty()) {
+        QStringList lines;
+        for (int line : importer.RefusedLines()) lines << QString::number(line) + QStringLiteral("行目");
+        parts << QStringLiteral("市区町村番号が空欄のため、次の行は取り込みませんでした。") + crlf + lines.join(QStringLiteral("、"));
+    }
+    const std::vector<NotANumber>& bad = importer.NotNumbers();
+    if (!bad.empty()) {
+        constexpr std::size_t kShown = 50;
+        QStringList lines;
+        for (std::size_t i = 0; i < bad.size() && i < kShown; ++i)
+            lines << QString::number(bad[i].line) + QStringLiteral("行目　") + bad[i].item + QStringLiteral("：「") +
+                         bad[i].text + QStringLiteral("」");
+        if (bad.size() > kShown) lines << QStringLiteral("ほか") + QString::number(bad.size() - kShown) + QStringLiteral("件");
+        parts << QStringLiteral("次の数値項目は数値ではありませんでした。取り込んだ値を確認してください。") + crlf +
+                     lines.join(crlf);
+    }
+    return parts.join(crlf + crlf);
+}
+
+}  // namespace csvio

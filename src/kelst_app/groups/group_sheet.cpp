@@ -1,0 +1,292 @@
+#include "groups/group_sheet.h"
+
+#include "common/database_access.h"
+#include "common/paper_settings.h"
+#include "common/paths.h"
+#include "common/runtime_state.h"
+#include "common/value_conversion.h"
+#include "groups/group_records.h"
+#include "memoprice/memo_files.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/jet/jet.h"
+#include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
+#include "print/PRINT_V7.h"
+#include "print/kl_Ctl.h"
+#include "print/keyed_table.h"
+#include "print/kl_print.h"
+#include "common/data_file_folder.h"
+
+#include <array>
+
+namespace kl_print {
+
+namespace {
+
+constexpr int kRowsPerPage = 15;
+constexpr int kRowAreaTop = 3700;
+constexpr int kRowPitch = 1600;
+constexpr int kBoxHeight = 1200;
+constexpr int kRowAreaBottom = 27300;
+// The page title on the line of the municipality, the ratio legend under it; both end
+// above the column heads of the form (y 3000).
+constexpr int kTitleY = 2200;
+constexpr int kLegendY = 2550;
+
+// Box columns by group class (index 1–4): left, right and the connector column.
+constexpr std::array<int, 5> kLeft{0, 1500, 2500, 8500, 14500};
+constexpr std::array<int, 5> kRight{0, 6000, 7500, 13500, 19500};
+constexpr std::array<int, 5> kConnector{0, 1000, 2000, 8000, 14000};
+
+int clampClass(int c) { return c < 1 || c > 4 ? 0 : c; }
+
+double number(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
+QString text(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
+
+int byteLength(const QString& s) { return static_cast<int>(GLOBAL::GetByteLength(vb::Variant(s)).numberValue()); }
+
+using OpenTable = KeyedTable;
+
+// The drawing of one sheet: the page being filled and what the connectors need.
+class SheetDrawer {
+public:
+    explicit SheetDrawer(std::int16_t ratioFlag) : ratioFlag_(ratioFlag) {}
+
+    // A new page on the form just loaded.
+    void startPage(report::Form& form)
+    {
+        form_ = &form;
+        lastTop_.fill(kRowAreaTop);
+        lastBottom_.fill(kRowAreaTop);
+    }
+
+    void box(const GroupSheetRow& row, int line, int page, OpenTable& sites, OpenTable& memos,
+             double municipalityNumber, const QString& municipalityName)
+    {
+        const int c = clampClass(row.groupClass);
+        const int L = kLeft[c], R = kRight[c], X = kConnector[c];
+        const int T = kRowAreaTop + kRowPitch * (line - 1);
+        const int M = T + 600;
+        const int B = T + kBoxHeight;
+        if (line == 1 && page > 1) previous_ = c;
+
+        form_->setPen(10);
+        form_->drawLine(L, T, R, T);
+        form_->drawLine(L, T, L, B);
+        form_->drawLine(R, T, R, B);
+        form_->drawLine(L, B, R, B);
+        form_->setPen(8);
+        form_->drawLine(L, T + 800, R, T + 800);
+        form_->drawLine(L + 2800, T, L + 2800, T + 800);
+
+        if (previous_ != 0) connectors(c, line, page, L, X, T, M);
+
+        std::vector<vb::Variant> key{vb::Variant(municipalityNumber), vb::Variant(municipalityName),
+                                     vb::Variant(row.siteNumber), vb::Variant(row.siteNumber1),
+                                     vb::Variant(row.siteNumber2)};
+        QString font;
+        if (sites.seek(key)) {
+            double n1 = row.siteNumber1, n2 = row.siteNumber2;
+            const QString number = FormatSiteNumber(nullptr, row.siteNumber, n1, n2);
+            if (byteLength(number) > 20)
+                MduPrint_V7::SetFont(*form_, 130, 200, font);
+            else
+                MduPrint_V7::SetFont(*form_, 260, 300, font);
+            MduPrint_V7::PrintAlignedText(*form_, L + 100, T + 100, 3500, 0, 1, number);
+            MduPrint_V7::SetFont(*form_, 280, 280, font);
+            MduPrint_V7::PrintAlignedText(*form_, L + 100, T + 850, 5500, 0, 1, text(sites.value(QStringLiteral("所在地番"))));
+            MduPrint_V7::SetFont(*form_, 250, 250, font);
+            MduPrint_V7::PrintAlignedText(*form_, 0, T + 450, L + 2700, 0, 2, text(sites.value(QStringLiteral("担当鑑定士"))));
+            const QString use = text(sites.value(QStringLiteral("用途区分")));
+            if (!vb::RTrim(use).isEmpty())
+                MduPrint_V7::PrintAlignedText(*form_, L + 100, T + 450, 3500, 0, 1,
+                                              QStringLiteral("(") + use + QStringLiteral(")"));
+        }
+        if (memos.seek(key)) {
+            const double a = number(memos.value(QStringLiteral("今回標準価格A")));
+            QString thousands = QStringLiteral("#,###");
+            MduPrint_V7::SetFont(*form_, 320, 300, font);
+            MduPrint_V7::PrintAlignedText(*form_, 0, T + 100, R - 200, 0, 2, PRINT_V7::FormatNumber(vb::Variant(a), thousands));
+            if (ratioFlag_ == 1 && c == groups::kLargeRepresentativeSite) base_ = a;
+            MduPrint_V7::SetFont(*form_, 260, 280, font);
+            const double ratio1 = number(memos.value(QStringLiteral("率1")));
+            if (ratio1 != 0) {
+                QString pattern = QStringLiteral("##0.0");
+                MduPrint_V7::PrintAlignedText(*form_, 0, T + 450, R - 100, 0, 2,
+                                              QStringLiteral("(") + PRINT_V7::FormatNumber(vb::Variant(ratio1), pattern) +
+                                                  QStringLiteral(")"));
+            }
+            thousands = QStringLiteral("#,###");
+            MduPrint_V7::PrintAlignedText(*form_, 0, T + 450, R - 1000, 0, 2,
+                                          PRINT_V7::FormatNumber(memos.value(QStringLiteral("前回標準価格B")), thousands));
+            if (ratioFlag_ == 1 && base_ != 0) {
+                const QString percent = vb::Format(vb::Variant(a / base_ * 100), u"###.#");
+                QString pattern = QStringLiteral("##0.0");
+                MduPrint_V7::PrintAlignedText(*form_, 0, T + 1250, R - 100, 0, 2,
+                                              QStringLiteral("[") + PRINT_V7::FormatNumber(vb::Variant(percent), pattern) +
+                                                  QStringLiteral("]"));
+            }
+        }
+        lastTop_[c] = T;
+        lastBottom_[c] = B;
+        previous_ = c;
+    }
+
+    // The members' and the representatives' connectors run on to the foot of a page
+    // the group goes on after.
+    void pageFoot(const std::vector<GroupSheetRow>& rows, std::size_t drawn)
+    {
+        form_->setPen(5);
+        const std::size_t next = drawn + 1;
+        if (next < rows.size() && rows[drawn].groupClass == groups::kGroupMemberSite &&
+            rows[next].groupClass == groups::kGroupMemberSite)
+            form_->drawLine(kConnector[4], lastTop_[4] + 600, kConnector[4], kRowAreaBottom);
+        for (std::size_t i = next; i < rows.size(); ++i) {
+            if (rows[i].groupClass != groups::kRepresentativeSite) continue;
+            form_->drawLine(kConnector[3], lastTop_[3] + 600, kConnector[3], kRowAreaBottom);
+            break;
+        }
+    }
+
+private:
+    void connectors(int c, int line, int page, int L, int X, int T, int M)
+    {
+        form_->setPen(5);
+        form_->drawLine(X, M, L, M);
+        if (line == 1 && page > 1)
+            form_->drawLine(X, M, X, kRowAreaTop);
+        else
+            form_->drawLine(X, M, X, T - 1000);
+        if (line == 1) return;
+        const int prev = previous_;
+        if (prev == groups::kLargeRepresentativeSite && c == groups::kGroupMemberSite) {
+            const int y = lastTop_[2] + 600;
+            form_->drawLine(kRight[2], y, kConnector[4], y);
+        } else if (prev < c) {
+            const int y = lastTop_[prev] + 600;
+            const int x = kRight[prev] + 500;
+            form_->drawLine(kRight[prev], y, x, y);
+            form_->drawLine(x, y, x, M);
+        } else if (prev > c) {
+            if (page != 1 && lastBottom_[c] == kRowAreaTop) {
+                form_->drawLine(X, lastTop_[c], X, M);
+            } else {
+                const int y = lastTop_[c] + 600;
+                form_->drawLine(L, y, X, y);
+                form_->drawLine(X, y, X, M);
+            }
+        }
+    }
+
+    report::Form* form_ = nullptr;
+    std::int16_t ratioFlag_;
+    int previous_ = 0;
+    double base_ = 0;
+    std::array<int, 5> lastTop_{};
+    std::array<int, 5> lastBottom_{};
+};
+
+void showWorkList(grid::SpreadGrid* g, const std::vector<GroupSheetRow>& rows)
+{
+    if (!g) return;
+    g->SetMaxRows(0);
+    g->SetMaxRows(static_cast<int>(rows.size()));
+    int r = 0;
+    for (const GroupSheetRow& row : rows) {
+        ++r;
+        g->SetRowValues(r, {vb::Variant(static_cast<double>(row.groupClass)), vb::Variant(row.siteNumber),
+                            vb::Variant(row.siteNumber1), vb::Variant(row.siteNumber2), vb::Variant(row.code)});
+    }
+}
+
+}  // namespace
+
+std::vector<GroupSheetRow> ReadSheetGroup(const QString& groupFilePath, const QString& groupCode)
+{
+    std::vector<GroupSheetRow> rows;
+    if (!ZkGlobal::FileExists(groupFilePath)) return rows;
+    // The group is the codes that share the large representative's key-site and
+    // large-representative ordinals; the prefix goes to the engine as a parameter.
+    const QString prefix = groupCode.left(6);
+    DAV_EVI::WithDatabase(groupFilePath, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル Where (主テーブル.群区分 >= 2) And "
+                                                  "(主テーブル.群区分コード1 >= ? And 主テーブル.群区分コード1 <= ?) "
+                                                  "ORDER BY 主テーブル.群区分コード1"),
+                                   jet::dbOpenDynaset, {vb::Variant(prefix), vb::Variant(prefix + QStringLiteral("999999"))});
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            GroupSheetRow row;
+            row.groupClass = static_cast<int>(vb::Val(text(rs->Value(QStringLiteral("群区分")))));
+            row.siteNumber = text(rs->Value(QStringLiteral("標準宅地番号")));
+            row.siteNumber1 = vb::Val(text(rs->Value(QStringLiteral("標準宅地番号1"))));
+            row.siteNumber2 = vb::Val(text(rs->Value(QStringLiteral("標準宅地番号2"))));
+            row.code = text(rs->Value(QStringLiteral("群区分コード1")));
+            rows.push_back(std::move(row));
+        }
+    });
+    return rows;
+}
+
+SheetOutcome PrintSiteGroupSheet(const GroupSheetCaller& caller, double municipalityNumber,
+                                 const QString& municipalityName, const QString& groupCode,
+                                 MduPrint_V7::PrintKind kind, std::int16_t ratioFlag)
+{
+    const QString folder = kelst::CurrentDataFileFolder();
+    const QString groupPath = groups::GroupFilePath(folder, municipalityNumber);
+    if (!ZkGlobal::FileExists(groupPath)) return SheetOutcome::Printed;
+    const std::vector<GroupSheetRow> rows = ReadSheetGroup(groupPath, groupCode);
+    // Nothing of the group is on file (the list was older than the file): no page.
+    if (rows.empty()) return SheetOutcome::Printed;
+    showWorkList(caller.workList, rows);
+
+    OpenTable sites, memos;
+    sites.open(memoprice::MunicipalityFile(folder, municipalityNumber, u"_h"));
+    memos.open(memoprice::MunicipalityFile(folder, municipalityNumber, u"_m"));
+
+    if (!PrintJobOpen()) {
+        MduPrint_V7::BeginPrint(kind);
+        PrintJobOpen() = true;
+    }
+    QString paper;
+    std::int16_t zoom = 100;
+    ZkGlobal::GetPaperScale(caller.name, paper, zoom);
+
+    const std::size_t n = rows.size();
+    const int pages = static_cast<int>((n - 1) / kRowsPerPage) + 1;
+    std::unique_ptr<report::Form> form;
+    SheetDrawer drawer(ratioFlag);
+    for (int p = 1; p <= pages; ++p) {
+        form = MduPrint_V7::LoadPageForm(QStringLiteral("kl_08"), kind);
+        if (!form) {
+            // The job is abandoned and the user told which form is missing.
+            PrintJobOpen() = false;
+            sites.close();
+            memos.close();
+            return SheetOutcome::JobEnded;
+        }
+        MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper, QStringLiteral("縦"), 500, 500, 0, true, kind, zoom);
+        const GroupSheetRow& head = rows.front();
+        double n1 = head.siteNumber1, n2 = head.siteNumber2;
+        QString font;
+        MduPrint_V7::SetFont(*form, 260, 300, font);
+        const QString title = QStringLiteral("頁 №：") + FormatSiteNumber(nullptr, head.siteNumber, n1, n2) +
+                              QStringLiteral("－") + vb::Format(vb::Variant(static_cast<double>(p)), u"###");
+        // Title and legend stand above the column heads: the first box row starts
+        // right under the heads, and from page 2 on its box may be in the right column.
+        MduPrint_V7::PrintAlignedText(*form, 0, kTitleY, 19000, 0, 2, title);
+        if (ratioFlag == 1)
+            MduPrint_V7::PrintAlignedText(*form, 0, kLegendY, 19000, 0, 2, QStringLiteral("[大代表との比率]"));
+        if (report::Item* item = form->item(QStringLiteral("市区町村"))) item->setValue(municipalityName);
+        drawer.startPage(*form);
+
+        std::size_t r = static_cast<std::size_t>(kRowsPerPage) * (p - 1);
+        for (int line = 1; line <= kRowsPerPage && r < n; ++line, ++r)
+            drawer.box(rows[r], line, p, sites, memos, municipalityNumber, municipalityName);
+        if (p < pages) drawer.pageFoot(rows, r - 1);
+        MduPrint_V7::NextPage(*form, kind);
+    }
+    sites.close();
+    memos.close();
+    return SheetOutcome::Printed;
+}
+
+}  // namespace kl_print

@@ -1,0 +1,244 @@
+// The restore run: the set's pieces are copied and joined into a staging folder
+// beside the target, the archive is checked and extracted there, and only then does
+// the extracted folder take the target's place. The target's earlier files stay as
+// a safety copy in restbak and go to the trash; any failure or cancel before the
+// swap leaves the target as it was.
+
+#include "maintenance/KAN_BAKREST.h"
+
+#include "common/app_folder.h"
+#include "common/file_split.h"
+#include "common/paths.h"
+#include "common/runtime_state.h"
+#include "common/settings_files.h"
+#include "maintenance/backup_set.h"
+#include "maintenance/maintenance_files.h"
+#include "maintenance/restore_recovery.h"
+#include "platform/archive/archive.h"
+#include "platform/fs/files.h"
+#include "platform/fs/path.h"
+#include "platform/ui/message.h"
+#include "platform/vb/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+
+namespace {
+
+using namespace kelst::maintenance;
+
+bool renamePath(const QString& from, const QString& to) { return fs::rename(from, to); }
+
+QString withoutSeparator(const QString& folder)
+{
+    QString f = QDir::cleanPath(fs::resolve(folder));
+    return f;
+}
+
+// Where the kind's folder belongs: a data file's folder, or the configured folder.
+bool targetAllowed(const QString& kind, const QString& target)
+{
+    if (kind == QStringLiteral("KL_FILE")) return IsDataFileFolder(target);
+    const std::optional<kelst::backup::Kind> k = kelst::backup::KindOf(kind, 0);
+    if (!k) return false;
+    if (QFileInfo(withoutSeparator(target)).exists()) return IsExpectedFolder(target, k->folder);
+    return !fs::isProtected(fs::resolve(target)) && QDir::cleanPath(fs::resolve(target)) == QDir::cleanPath(fs::resolve(k->folder));
+}
+
+// An archive whose every entry is a plain file at the top level: no folder, no
+// path, no link (the extraction refuses links and devices itself). An archive that
+// cannot be read at all sets damaged.
+bool flatEntries(const QString& archivePath, QString& report, bool& damaged)
+{
+    std::vector<archive::Entry> entries;
+    const archive::Result listed = archive::list(archivePath, entries);
+    if (!listed.ok) {
+        report = listed.report;
+        damaged = true;
+        return false;
+    }
+    if (entries.empty()) {
+        report = QStringLiteral("書庫にファイルがありません。");
+        return false;
+    }
+    for (const archive::Entry& e : entries) {
+        if (e.folder || e.name.contains(u'/') || e.name.contains(u'\\') || e.name == QStringLiteral("..") ||
+            e.name == QStringLiteral(".") || e.name.contains(u':')) {
+            report = QStringLiteral("書庫にフォルダまたは不正な名前が含まれているため、復元しませんでした: %1").arg(e.name);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void KAN_BAKREST::RESTOR_START()
+{
+    const QString sourceText = ImTxtDrive[1]->text();
+    if (sourceText.isEmpty()) {
+        ui::MsgBox(QStringLiteral("『参照』ﾎﾞﾀﾝを押して復元元を指定してください。"), ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
+    if (!ZkGlobal::FolderExists(sourceText)) {
+        ui::MsgBox(QStringLiteral("指定先にはファイルが存在しません。『参照』ﾎﾞﾀﾝを押して復元元を指定してください。"),
+                   ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
+    DAV_EVI::SaveLastDrive(sourceText);
+    const QString source = ZkGlobal::AddTrailingBackslash(sourceText);
+    const QString base = ArchiveBaseName;
+
+    auto noSet = [&] {
+        ui::MsgBox(source + QStringLiteral("にはバックアップファイルは存在しないか、１枚目のディスクではありません！"),
+                   ui::vbExclamation | ui::vbOKOnly);
+    };
+    const QString manifest = source + base + QStringLiteral(".LST");
+    if (base.isEmpty() || !ZkGlobal::FileExists(manifest)) {
+        noSet();
+        return;
+    }
+    QFile mf(fs::resolve(manifest));
+    const std::optional<std::int32_t> count =
+        mf.open(QIODevice::ReadOnly) ? kelst::backup::ManifestPieceCount(mf.read(4096)) : std::nullopt;
+    mf.close();
+    // A set has at least one piece: a count below that names no set.
+    if (!count || *count < 1) {
+        noSet();
+        return;
+    }
+    DiskCount = *count;
+    // A restore cut off before settles first: its folder back, its work folder gone.
+    kelst::maintenance::SettleCutOffRestores();
+    // The set as the user knows it: the pieces on the medium.
+    const QString setFiles = DiskCount == 1 ? source + kelst::backup::PieceName(base, 0)
+                                            : source + kelst::backup::PieceName(base, 0) + QStringLiteral("～") +
+                                                  kelst::backup::PieceName(base, DiskCount - 1);
+    const QString damagedSet = QStringLiteral("バックアップファイル「") + setFiles +
+                               QStringLiteral("」が壊れているため、復元できませんでした。");
+
+    auto failed = [this](const QString& detail) {
+        ui::MsgBox(QStringLiteral("復元に失敗しました。") + (detail.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + detail),
+                   ui::vbCritical | ui::vbOKOnly);
+    };
+    const QString safety = RestoreSafetyFolder;
+    const QString safetyExpected = ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("restbak");
+    if (!targetAllowed(BackupKind, TargetFolder) ||
+        QDir::cleanPath(fs::resolve(safety)) != QDir::cleanPath(fs::resolve(safetyExpected))) {
+        failed(QStringLiteral("復元先のフォルダが正しくありません。\r\n") + TargetFolder);
+        return;
+    }
+
+    // The staging folder lies beside the target, on the same disk, so the swap is a
+    // rename.
+    const QString target = withoutSeparator(TargetFolder);
+    const QFileInfo targetInfo(target);
+    QDir().mkpath(targetInfo.path());
+    QTemporaryDir staging(targetInfo.path() + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".restore-XXXXXX"));
+    if (!staging.isValid()) {
+        failed(QStringLiteral("作業フォルダを作成できません。\r\n") + targetInfo.path());
+        return;
+    }
+    const QString stage = staging.path() + QStringLiteral("/");
+
+    for (std::int32_t k = 1; k <= DiskCount; ++k) {
+        const QString medium = ZkGlobal::AddTrailingBackslash(ImTxtDrive[1]->text());
+        const QString ask = medium + QStringLiteral("に ") + QString::number(k) +
+                            QStringLiteral("枚目のディスクをセットして[OK]をクリックして下さい。");
+        if (ui::MsgBox(ask, ui::vbInformation | ui::vbOKCancel) != ui::vbOK) {
+            failed(QString());
+            return;
+        }
+        const QString pieceName = kelst::backup::PieceName(base, k - 1);
+        if (!CopyWithRetry(medium + pieceName, stage + pieceName)) return;
+    }
+
+    // Join.
+    const QString archivePath = stage + base + QStringLiteral(".lzh");
+    if (DiskCount == 1) {
+        QFile::rename(stage + kelst::backup::PieceName(base, 0), archivePath);
+    } else {
+        try {
+            ZkGlobal::JoinFile(archivePath, stage + kelst::backup::PieceName(base, 0));
+        } catch (const vb::Error& e) {
+            ArchiverOutput = e.description();
+            failed(damagedSet);
+            return;
+        }
+    }
+
+    // A data file's set made from another data file is restored only when the user
+    // says so.
+    const bool dataFileSet = BackupKind == QStringLiteral("KL_FILE");
+    if (dataFileSet) {
+        const std::optional<kelst::backup::Origin> from = kelst::backup::ReadOrigin(archivePath, base);
+        if (from && from->number != DataFileNumber) {
+            const kelst::backup::Origin into{DataFileNumber, kelst::backup::DataFileTitle(DataFileNumber)};
+            const QString ask = QStringLiteral("このバックアップは別のデータファイルから作成されています。\r\n\r\n") +
+                                QStringLiteral("バックアップ元：") + kelst::backup::OriginText(*from) + QStringLiteral("\r\n") +
+                                QStringLiteral("復元先：") + kelst::backup::OriginText(into) + QStringLiteral("\r\n\r\n") +
+                                QStringLiteral("復元しても良いですか？");
+            if (ui::MsgBox(ask, ui::vbExclamation | ui::vbYesNo | ui::vbDefaultButton2) != ui::vbYes) {
+                ui::MsgBox(QStringLiteral("処理がｷｬﾝｾﾙされました。"), ui::vbExclamation | ui::vbOKOnly);
+                return;
+            }
+        }
+    }
+
+    // Check and extract into the staging folder.
+    const QString extracted = stage + QStringLiteral("extracted");
+    ArchiverCommand = QStringLiteral("e -+ -n1 -a1 -x0 -c1 -f0 -jp1 ") + TargetFolder + base + QStringLiteral(".LZH ") +
+                      TargetFolder + QStringLiteral(" *.*");
+    QString report;
+    bool damaged = false;
+    if (!flatEntries(archivePath, report, damaged)) {
+        // The library's own words name the work copy, not the user's file.
+        ArchiverOutput = report;
+        failed(damaged ? damagedSet : report);
+        return;
+    }
+    setCursor(Qt::WaitCursor);
+    const archive::Result unpacked = archive::extract(archivePath, extracted, QString());
+    unsetCursor();
+    if (!unpacked.ok) {
+        ArchiverOutput = unpacked.report;
+        failed(damagedSet);
+        return;
+    }
+    // The origin note belongs to the set, not to the data file.
+    if (dataFileSet) QFile::remove(fs::join(extracted, kelst::backup::OriginMemberName(base)));
+    const QStringList restored = QDir(extracted).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    ArchiverOutput = QStringLiteral("%1 個のファイルを復元しました。").arg(restored.size());
+
+    // The safety copy of the target's present files.
+    QDir().mkpath(fs::resolve(safety));
+    for (const QString& entry : QDir(fs::resolve(safety)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        fs::moveToTrash(fs::join(fs::resolve(safety), entry));
+    for (const QString& file : OrdinaryFiles(target))
+        if (!CopyWithRetry(file, fs::join(fs::resolve(safety), QFileInfo(file).fileName()))) {
+            failed(QString());
+            return;
+        }
+
+    // The swap: the old folder steps aside, the extracted one takes its name.
+    const QString aside = stage + targetInfo.fileName();
+    const bool hadTarget = QFileInfo(target).isDir();
+    if (hadTarget && !renamePath(target, aside)) {
+        failed(QStringLiteral("復元先のフォルダを置き換えられません。\r\n") + target);
+        return;
+    }
+    if (!renamePath(extracted, target)) {
+        if (hadTarget) renamePath(aside, target);
+        failed(QStringLiteral("復元先のフォルダを置き換えられません。\r\n") + target);
+        return;
+    }
+    if (hadTarget) fs::moveToTrash(aside);
+
+    if (BackupKind == QStringLiteral("KL_FILE")) File_Put(DataFileNumber);
+    ui::MsgBox(QStringLiteral("復元しました！\r\n\r\n") + ArchiverOutput, ui::vbInformation | ui::vbOKOnly);
+    close();
+}

@@ -1,0 +1,78 @@
+#include "map/web_page_loader.h"
+
+#include "kelst_build_paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QStringList>
+
+namespace MduMap {
+
+namespace {
+
+// The library's one entry point: a page in a web view inside the widget.
+using MakePage = MapPage* (*)(QWidget* parent);
+constexpr char kEntryPoint[] = "kelst_make_web_map_page";
+
+struct Library {
+    bool tried = false;
+    MakePage make = nullptr;
+    QString error;
+};
+
+Library& library()
+{
+    static Library l;
+    return l;
+}
+
+// Where the library may be, first found first taken: a file named by
+// $KELST_MAPWEB, the folder the installation puts it in (beside the program's own
+// folder), the build folder.
+QStringList places()
+{
+    QStringList files;
+    const QString named = qEnvironmentVariable("KELST_MAPWEB");
+    if (!named.isEmpty()) files << named;
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    files << programFolder.filePath(QStringLiteral(KELST_MAPWEB_INSTALL_RELATIVE "/kelst_mapweb"));
+    files << QStringLiteral(KELST_MAPWEB_BUILD_DIR "/kelst_mapweb");
+    return files;
+}
+
+void load()
+{
+    Library& l = library();
+    if (l.tried) return;
+    l.tried = true;
+    QStringList reasons;
+    for (const QString& file : places()) {
+        // Never unloaded: the pages it made live as long as their windows.
+        auto* lib = new QLibrary(file);
+        if (lib->load()) {
+            l.make = reinterpret_cast<MakePage>(lib->resolve(kEntryPoint));
+            if (l.make) return;
+        }
+        reasons << lib->errorString();
+        delete lib;
+    }
+    l.error = QStringLiteral("地図を表示する部品を読み込めません。\n") + reasons.join(u'\n');
+}
+
+}  // namespace
+
+std::unique_ptr<MapPage> MakeWebMapPage(QWidget* parent, QString* error)
+{
+    load();
+    const Library& l = library();
+    if (!l.make) {
+        if (error) *error = l.error;
+        return nullptr;
+    }
+    return std::unique_ptr<MapPage>(l.make(parent));
+}
+
+bool WebMapPageLoaded() { return library().make != nullptr; }
+
+}  // namespace MduMap

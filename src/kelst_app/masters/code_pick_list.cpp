@@ -1,0 +1,249 @@
+#include "masters/code_pick_list.h"
+
+#include "common/dialog_kit.h"
+#include "common/paths.h"
+#include "common/runtime_state.h"
+#include "masters/code_lists.h"
+#include "masters/kl_mst.h"
+#include "masters/pick_list_placement.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <vector>
+
+namespace kl_mst {
+
+namespace {
+
+// Keeps a list beside the field it was shown for: every move or resize of the field
+// or of a widget between it and the list's parent places the list again.
+class BesideField : public QObject {
+public:
+    static constexpr const char* kName = "pickListBesideField";
+
+    explicit BesideField(QWidget* list) : QObject(list), list_(list) { setObjectName(QString::fromLatin1(kName)); }
+
+    void follow(QWidget* field, QWidget* name, QSize size, bool toTheRight, QWidget* clearOf)
+    {
+        toTheRight_ = toTheRight;
+        clearOf_ = clearOf;
+        for (const QPointer<QWidget>& w : watched_)
+            if (w) w->removeEventFilter(this);
+        watched_.clear();
+        field_ = field;
+        name_ = name;
+        size_ = size;
+        const QWidget* area = list_->parentWidget();
+        for (QWidget* w = field; w && w != area; w = w->parentWidget()) watch(w);
+        if (name) watch(name);
+        place();
+    }
+
+    void place()
+    {
+        if (!field_ || !list_->parentWidget()) return;
+        list_->setGeometry(
+            PickListBeside(list_->parentWidget(), field_, name_, size_.width(), size_.height(), toTheRight_, clearOf_));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && list_->isVisible()) place();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void watch(QWidget* w)
+    {
+        w->installEventFilter(this);
+        watched_.emplace_back(w);
+    }
+
+    QWidget* list_;
+    QPointer<QWidget> field_;
+    QPointer<QWidget> name_;
+    QSize size_;
+    bool toTheRight_ = false;
+    QPointer<QWidget> clearOf_;
+    std::vector<QPointer<QWidget>> watched_;
+};
+
+}  // namespace
+
+QRect PickListBeside(const QWidget* area, const QWidget* field, const QWidget* name, int width, int height,
+                     bool toTheRight, const QWidget* clearOf)
+{
+    if (!area || !field || !area->isAncestorOf(field)) return {};
+    QRect anchor(field->mapTo(area, QPoint(0, 0)), field->size());
+    if (name && area->isAncestorOf(name)) anchor |= QRect(name->mapTo(area, QPoint(0, 0)), name->size());
+    const int areaHeight = area->height();
+    height = std::max(1, height);
+    if (toTheRight) {
+        height = std::min(height, std::max(1, areaHeight));
+        const int top = std::max(0, std::min(anchor.top(), areaHeight - height));
+        int right = anchor.right() + 1;
+        if (clearOf && area->isAncestorOf(clearOf))
+            right = std::max(right, clearOf->mapTo(area, QPoint(clearOf->width(), 0)).x() + 4);
+        const int left = std::max(0, std::min(right, area->width() - width));
+        return QRect(left, top, width, height);
+    }
+    const int below = areaHeight - anchor.bottom() - 1;
+    const int above = anchor.top();
+    int top = anchor.bottom() + 1;
+    if (below < height && above > below) {
+        height = std::min(height, above);
+        top = anchor.top() - height;
+    } else {
+        height = std::min(height, std::max(1, below));
+    }
+    int left = anchor.left();
+    if (left + width > area->width()) left = std::max(0, area->width() - width);
+    return QRect(left, top, width, height);
+}
+
+bool ShowPickListBeside(QListWidget* list, QWidget* field, QWidget* name, int width, int height, bool toTheRight,
+                        QWidget* clearOf)
+{
+    if (!list) return false;
+    if (list->count() == 0 || !field) {
+        list->hide();
+        return false;
+    }
+    // The follower is no meta-object class of its own: it is found by its name.
+    auto* follower = static_cast<BesideField*>(
+        list->findChild<QObject*>(QString::fromLatin1(BesideField::kName), Qt::FindDirectChildrenOnly));
+    if (!follower) follower = new BesideField(list);
+    follower->follow(field, name, QSize(width, height), toTheRight, clearOf);
+    list->raise();
+    list->show();
+    return true;
+}
+
+QString PickListMasterPath(int index)
+{
+    if (index != 0 && index != 1) return QString();
+    const kelst::RuntimeState& st = kelst::State();
+    return ZkGlobal::AddTrailingBackslash(st.CodeFolder) + QStringLiteral("code_") +
+           (index == 0 ? QStringLiteral("3") : QStringLiteral("4")) +
+           QStringLiteral("%1").arg(st.CurrentPrefectureCode, 2, 10, QLatin1Char('0')) + QStringLiteral(".MDB");
+}
+
+CodePickList::CodePickList(QWidget* window, QSpinBox* number, QLineEdit* name, QListWidget* list)
+    : QObject(window), window_(window), number_(number), name_(name), list_(list)
+{
+    list_->hide();
+    number_->installEventFilter(this);
+    name_->installEventFilter(this);
+    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { Choose(); });
+}
+
+void CodePickList::Open()
+{
+    enteredNumber_ = number_->value();
+    list_->hide();
+    owner_ = -1;
+    masterPath_ = PickListMasterPath(0);
+    FillCodeList(list_, masterPath_);
+    owner_ = 0;
+    if (!ZkGlobal::FileExists(masterPath_)) return;
+    if (placement_) {
+        if (list_->count() == 0) return;
+        list_->setGeometry(placement_());
+        list_->raise();
+        list_->show();
+        return;
+    }
+    const QRect place = defaultPlacement();
+    ShowPickListBeside(list_, number_, name_, place.width(), place.height());
+}
+
+QRect CodePickList::defaultPlacement() const
+{
+    // Beside the number field the user entered and its name field: 3200 twips wide
+    // or 800 wider than a wider name field, at most 7000 twips high.
+    const int nameTwips = name_->width() * 15;
+    const int width = app::TwipsToPixels(nameTwips < 3200 ? 3200 : nameTwips + 800);
+    return PickListBeside(window_, number_, name_, width, app::TwipsToPixels(7000));
+}
+
+void CodePickList::Hide() { list_->hide(); }
+
+void CodePickList::Close()
+{
+    list_->hide();
+    owner_ = -1;
+}
+
+void CodePickList::PageKey(int keyCode)
+{
+    if (owner_ == -1 || list_->count() == 0) return;
+    // From no choice (-1) Page Up lands on the 25th entry.
+    const int at = list_->currentRow();
+    if (keyCode == 33) list_->setCurrentRow(std::min(at + 25, list_->count() - 1));
+    else if (keyCode == 34) list_->setCurrentRow(std::max(at - 25, 0));
+}
+
+void CodePickList::Choose()
+{
+    const QListWidgetItem* line = list_->currentItem();
+    const bool take = owner_ == 0 && line;
+    const QString lineText = line ? line->text() : QString();
+    // Hiding the list while it has the focus hands the focus back to the number
+    // field; that return is no entry into the field and must not refill and reopen
+    // the list under the choice.
+    hiding_ = true;
+    list_->hide();
+    hiding_ = false;
+    if (!take) return;
+    const QString lineName = ParseCodeListItem(lineText);
+    const double code = kelst::State().LookupCode.numberValue();
+    const QString found = LookupCodeName(masterPath_, code, QStringLiteral("IDX2"));
+    number_->setValue(static_cast<int>(code));
+    name_->setText(found.isEmpty() ? lineName : found);
+    enteredNumber_ = number_->value();
+    emit chosen();
+}
+
+bool CodePickList::LookUpTypedNumber()
+{
+    const int number = number_->value();
+    const bool lookUp =
+        owner_ != -1 && !masterPath_.isEmpty() && number != enteredNumber_ && ZkGlobal::FileExists(masterPath_);
+    // Without the master the typed name stands.
+    if (lookUp) name_->setText(LookupCodeName(masterPath_, number, QStringLiteral("IDX2")));
+    enteredNumber_ = number;
+    return lookUp;
+}
+
+bool CodePickList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == number_) {
+        // Only an entry into the field opens the list: not the focus coming back
+        // after a message box.
+        if (focusEntry_.entered(watched, event)) {
+            if (!hiding_) Open();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                emit enterPressed();
+                return true;
+            }
+            if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+                PageKey(key == Qt::Key_PageUp ? 33 : 34);
+                return true;
+            }
+        }
+    } else if (watched == name_ && event->type() == QEvent::FocusIn) {
+        list_->hide();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace kl_mst

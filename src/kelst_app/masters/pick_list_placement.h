@@ -1,0 +1,29 @@
+#pragma once
+// Floating pick lists beside the field they serve: where a list goes, and showing
+// it there so that it follows its field (a scrolled page, a resized window).
+
+#include <QRect>
+
+class QListWidget;
+class QWidget;
+
+namespace kl_mst {
+
+// Where a floating pick list goes beside its field, in the coordinates of area (the
+// widget the list lies on), width × height pixels. Below the field and its name
+// field (name may be null), from the field's left edge, or above them when the room
+// below is too short; with toTheRight, from the field's top right of the name field
+// and of clearOf (the widest field of the rows around, so the list covers none of
+// them), moved up when the room below is too short. Either way moved left to stay
+// inside the area.
+QRect PickListBeside(const QWidget* area, const QWidget* field, const QWidget* name, int width, int height,
+                     bool toTheRight = false, const QWidget* clearOf = nullptr);
+
+// Shows list beside its field (PickListBeside over the list's parent) and keeps it
+// there while the field moves (a scrolled page, a resized window) until it is
+// shown for another field. A list without items stays hidden: an empty master
+// offers nothing to pick. True when shown.
+bool ShowPickListBeside(QListWidget* list, QWidget* field, QWidget* name, int width, int height,
+                        bool toTheRight = false, QWidget* clearOf = nullptr);
+
+}  // namespace kl_mst

@@ -1,0 +1,398 @@
+#include "memoprice/memo_files.h"
+
+#include "common/database_access.h"
+#include "common/paths.h"
+#include "common/site_match_key.h"
+#include "common/value_conversion.h"
+#include "data/database_creators.h"
+#include "platform/fs/path.h"
+#include "platform/jet/jet.h"
+#include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+namespace memoprice {
+
+namespace {
+
+const QString kMainTable = QStringLiteral("主テーブル");
+const QString kCellTable = QStringLiteral("サブテーブル１");
+const QString kIdx1 = QStringLiteral("IDX1");
+
+double number(const vb::Variant& v)
+{
+    return vb::CDbl(DAV_EVI::NullToNumber(v));
+}
+
+QString text(const vb::Variant& v)
+{
+    return vb::CStr(DAV_EVI::NullToEmpty(v));
+}
+
+QString ccc(double n)
+{
+    return QStringLiteral("%1").arg(static_cast<qlonglong>(n), 3, 10, QLatin1Char('0'));
+}
+
+std::vector<vb::Variant> siteKey(double municipalityNumber, const MemoRow& row)
+{
+    return {vb::Variant(municipalityNumber), vb::Variant(row.municipality), vb::Variant(row.siteNumber),
+            vb::Variant(row.siteNumber1), vb::Variant(row.siteNumber2)};
+}
+
+bool hasMemoData(const MemoRow& r)
+{
+    if (r.priceA != 0 || r.priceB != 0 || r.priceC != 0 || r.priceD != 0 || r.ratio1 != 0 || r.ratio2 != 0 ||
+        !r.opinion.isEmpty())
+        return true;
+    for (double c : r.corrections)
+        if (c != 0) return true;
+    return false;
+}
+
+const std::array<QString, 6>& correctionFields()
+{
+    static const std::array<QString, 6> names{
+        QStringLiteral("時点修正1変動率"), QStringLiteral("時点修正1価格"), QStringLiteral("時点修正2変動率"),
+        QStringLiteral("時点修正2価格"),   QStringLiteral("時点修正3変動率"), QStringLiteral("時点修正3価格")};
+    return names;
+}
+
+QString itemField(int n)
+{
+    return QStringLiteral("第") + QString::number(n) + QStringLiteral("項目");
+}
+
+bool readSites(const QString& path, MemoSheet& sheet)
+{
+    return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+        // Every record in the list's order; only the fields the sheet shows are read.
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT 市区町村, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 整理番号, 分科会, "
+                                                  "担当鑑定士, 所在地番, 用途区分, 予備文字 From 主テーブル  ORDER BY 市区町村№, "
+                                                  "市区町村, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
+                                   jet::dbOpenForwardOnly);
+        while (!rs->IsEOF()) {
+            const auto& v = rs->Values();
+            MemoRow row;
+            row.municipality = text(v[0]);
+            row.siteNumber = text(v[1]);
+            row.siteNumber1 = number(v[2]);
+            row.siteNumber2 = number(v[3]);
+            row.serialNumber = number(v[4]);
+            row.bunkakai = text(v[5]);
+            row.appraiser = text(v[6]);
+            row.address = text(v[7]);
+            row.usage = text(v[8]);
+            row.spare = text(v[9]);
+            sheet.rows.push_back(std::move(row));
+            rs->MoveNext();
+        }
+    });
+}
+
+bool readPrices(const QString& path, MemoSheet& sheet)
+{
+    return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
+        rs->SetIndex(kIdx1);
+        // Fields by position: one name look-up per field, not per row.
+        const int fA = rs->FieldIndex(QStringLiteral("今回標準価格A"));
+        const int fB = rs->FieldIndex(QStringLiteral("前回標準価格B"));
+        const int fC = rs->FieldIndex(QStringLiteral("今回鑑定価格C"));
+        const int fD = rs->FieldIndex(QStringLiteral("前回鑑定価格D"));
+        const int fR1 = rs->FieldIndex(QStringLiteral("率1"));
+        const int fR2 = rs->FieldIndex(QStringLiteral("率2"));
+        const int fOp = rs->FieldIndex(QStringLiteral("代表不動産鑑定士意見"));
+        std::array<int, 6> fT{};
+        for (int i = 0; i < 6; ++i) fT[i] = rs->FieldIndex(correctionFields()[i]);
+        for (MemoRow& row : sheet.rows) {
+            rs->Seek(QStringLiteral("="), siteKey(sheet.municipalityNumber, row));
+            if (rs->NoMatch()) continue;
+            const auto& v = rs->Values();
+            row.priceA = number(v[fA]);
+            row.priceB = number(v[fB]);
+            row.priceC = number(v[fC]);
+            row.priceD = number(v[fD]);
+            row.ratio1 = number(v[fR1]);
+            row.ratio2 = number(v[fR2]);
+            row.opinion = text(v[fOp]);
+            for (int i = 0; i < 6; ++i) row.corrections[i] = number(v[fT[i]]);
+        }
+    });
+}
+
+bool readItems(const QString& path, MemoSheet& sheet)
+{
+    return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
+        rs->SetIndex(kIdx1);
+        std::array<int, kItemColumnCount> fItem{};
+        for (int n = 1; n <= kItemColumnCount; ++n) fItem[n - 1] = rs->FieldIndex(itemField(n));
+        for (MemoRow& row : sheet.rows) {
+            rs->Seek(QStringLiteral("="), siteKey(sheet.municipalityNumber, row));
+            if (rs->NoMatch()) continue;
+            const auto& v = rs->Values();
+            for (int n = 0; n < kItemColumnCount; ++n) row.items[n] = text(v[fItem[n]]);
+        }
+        // The settings cells are the window's own: keyed by the name it shows.
+        auto cells = db.OpenRecordset(kCellTable, jet::dbOpenTable);
+        cells->SetIndex(kIdx1);
+        const int fNumber = cells->FieldIndex(QStringLiteral("値数値"));
+        const int fText = cells->FieldIndex(QStringLiteral("値文字"));
+        auto seekCell = [&](int ss, int r, int c) {
+            cells->Seek(QStringLiteral("="), {vb::Variant(sheet.municipalityNumber), vb::Variant(sheet.municipalityName),
+                                              vb::Variant(static_cast<double>(ss)), vb::Variant(static_cast<double>(r)),
+                                              vb::Variant(static_cast<double>(c))});
+            return !cells->NoMatch();
+        };
+        for (int r = 1; r <= kItemSettingsRows; ++r)
+            for (int c = 1; c <= kItemSettingsColumns; ++c) {
+                if (!seekCell(0, r, c)) continue;
+                if (r == 1)
+                    sheet.itemSettings[0][c - 1] = number(cells->Value(fNumber)) != 0 ? QStringLiteral("1") : QString();
+                else
+                    sheet.itemSettings[r - 1][c - 1] = text(cells->Value(fText));
+            }
+        for (int r = 1; r <= kSortPatternRows; ++r)
+            for (int c = 1; c <= kSortPatternColumns; ++c)
+                if (seekCell(1, r, c)) sheet.sortPatterns[r - 1][c - 1] = text(cells->Value(fText));
+    });
+}
+
+}  // namespace
+
+QString MunicipalityFile(const QString& dataFileFolder, double number, QStringView suffix)
+{
+    return fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder) + QStringLiteral("kl_") + ccc(number) +
+                       suffix.toString() + QStringLiteral(".MDB"));
+}
+
+LoadOutcome LoadMemoSheet(const QString& folder, int dataFileNumber, MemoSheet& sheet)
+{
+    sheet.rows.clear();
+    sheet.itemSettings = {};
+    sheet.sortPatterns = {};
+    const QString sitePath = MunicipalityFile(folder, sheet.municipalityNumber, u"_h");
+    if (!ZkGlobal::FileExists(sitePath)) return LoadOutcome::NoSiteRecords;
+    if (!readSites(sitePath, sheet)) return LoadOutcome::Failed;
+    const QString memoPath = MunicipalityFile(folder, sheet.municipalityNumber, u"_m");
+    if (!ZkGlobal::FileExists(memoPath)) return LoadOutcome::SitesOnly;
+    if (!readPrices(memoPath, sheet)) return LoadOutcome::Failed;
+    const QString itemPath = MunicipalityFile(folder, sheet.municipalityNumber, u"_K");
+    if (ZkGlobal::FileExists(itemPath)) {
+        if (!readItems(itemPath, sheet)) return LoadOutcome::Failed;
+    } else {
+        jet::DatabasePtr slot;
+        kelst::CreateFreeColumnDatabase(dataFileNumber, itemPath, slot,
+                                        QStringLiteral("KL_") + ccc(sheet.municipalityNumber) + QStringLiteral("_K.MDB"));
+        DAV_EVI::CloseObjectQuietly(slot);
+    }
+    return LoadOutcome::Loaded;
+}
+
+namespace {
+
+// Whether the memo-price file holds rows and none of them is a listed site's.
+bool rowsMatchNothing(const QString& memoPath, const MemoSheet& sheet, bool& failed)
+{
+    // Keys compared as the files compare them: a row keyed in the other width is the
+    // listed site's own.
+    const auto keyOf = [&](const QString& name, const QString& site, double n1, double n2) {
+        return kelst::MatchKey({sheet.municipalityNumber, name, site, n1, n2});
+    };
+    QSet<QByteArray> listed;
+    for (const MemoRow& r : sheet.rows)
+        listed.insert(keyOf(r.municipality, r.siteNumber, r.siteNumber1, r.siteNumber2));
+    bool anyRow = false;
+    bool anyMatch = false;
+    failed = !DAV_EVI::WithDatabase(memoPath, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２ FROM "
+                                                  "主テーブル WHERE 市区町村№ = ?"),
+                                   jet::dbOpenSnapshot, {vb::Variant(sheet.municipalityNumber)});
+        for (; !rs->IsEOF() && !anyMatch; rs->MoveNext()) {
+            anyRow = true;
+            const auto& v = rs->Values();
+            anyMatch = listed.contains(keyOf(text(v[0]), text(v[1]), number(v[2]), number(v[3])));
+        }
+    });
+    return anyRow && !anyMatch;
+}
+
+// The five key fields of a table keyed by the site, by position.
+std::array<int, 5> siteKeyFields(const jet::Recordset& rs)
+{
+    return {rs.FieldIndex(QStringLiteral("市区町村№")), rs.FieldIndex(QStringLiteral("市区町村")),
+            rs.FieldIndex(QStringLiteral("標準宅地番号")), rs.FieldIndex(QStringLiteral("標準宅地番号１")),
+            rs.FieldIndex(QStringLiteral("標準宅地番号２"))};
+}
+
+// Adds the record of the key, or edits the one an earlier row of the same key added,
+// so that the later row's values win. The tables written here start empty, so the
+// insert comes first and the seek follows only the insert the key index refused.
+template <class Fill>
+void writeKeyed(jet::Recordset& rs, const std::array<int, 5>& keyFields, const std::vector<vb::Variant>& key, Fill&& fill)
+{
+    rs.AddNew();
+    for (size_t i = 0; i < keyFields.size(); ++i) rs.SetValue(keyFields[i], key[i]);
+    fill();
+    try {
+        rs.Update();
+        return;
+    } catch (const vb::Error& e) {
+        if (e.number() != jet::err::DuplicateKey) throw;
+    }
+    rs.CancelUpdate();
+    rs.SeekOrAddNew(key);
+    fill();
+    rs.Update();
+}
+
+bool writePrices(jet::Database& db, const MemoSheet& sheet)
+{
+    auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
+    rs->SetIndex(kIdx1);
+    const auto keyFields = siteKeyFields(*rs);
+    const std::array<int, 7> f{rs->FieldIndex(QStringLiteral("今回標準価格A")), rs->FieldIndex(QStringLiteral("前回標準価格B")),
+                               rs->FieldIndex(QStringLiteral("今回鑑定価格C")), rs->FieldIndex(QStringLiteral("前回鑑定価格D")),
+                               rs->FieldIndex(QStringLiteral("率1")),           rs->FieldIndex(QStringLiteral("率2")),
+                               rs->FieldIndex(QStringLiteral("代表不動産鑑定士意見"))};
+    std::array<int, 6> fT{};
+    for (int i = 0; i < 6; ++i) fT[i] = rs->FieldIndex(correctionFields()[i]);
+    for (const MemoRow& row : sheet.rows) {
+        writeKeyed(*rs, keyFields, siteKey(sheet.municipalityNumber, row), [&] {
+            rs->SetValue(f[0], row.priceA);
+            rs->SetValue(f[1], row.priceB);
+            rs->SetValue(f[2], row.priceC);
+            rs->SetValue(f[3], row.priceD);
+            rs->SetValue(f[4], row.ratio1);
+            rs->SetValue(f[5], row.ratio2);
+            rs->SetValue(f[6], row.opinion);
+            for (int i = 0; i < 6; ++i) rs->SetValue(fT[i], row.corrections[i]);
+        });
+    }
+    return true;
+}
+
+bool writeItems(jet::Database& db, const MemoSheet& sheet)
+{
+    auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
+    rs->SetIndex(kIdx1);
+    db.Execute(QStringLiteral("DELETE 主テーブル.* FROM 主テーブル"));
+    const auto keyFields = siteKeyFields(*rs);
+    std::array<int, kItemColumnCount> fItem{};
+    for (int n = 1; n <= kItemColumnCount; ++n) fItem[n - 1] = rs->FieldIndex(itemField(n));
+    for (const MemoRow& row : sheet.rows) {
+        writeKeyed(*rs, keyFields, siteKey(sheet.municipalityNumber, row), [&] {
+            for (int n = 0; n < kItemColumnCount; ++n) rs->SetValue(fItem[n], row.items[n]);
+        });
+    }
+    // The settings cells are kept and written over in place.
+    auto cells = db.OpenRecordset(kCellTable, jet::dbOpenTable);
+    cells->SetIndex(kIdx1);
+    const int fNumber = cells->FieldIndex(QStringLiteral("値数値"));
+    const int fText = cells->FieldIndex(QStringLiteral("値文字"));
+    auto writeCell = [&](int ss, int r, int c, double value, const QString& textValue) {
+        cells->SeekOrAddNew({vb::Variant(sheet.municipalityNumber), vb::Variant(sheet.municipalityName),
+                             vb::Variant(static_cast<double>(ss)), vb::Variant(static_cast<double>(r)),
+                             vb::Variant(static_cast<double>(c))});
+        cells->SetValue(fNumber, value);
+        cells->SetValue(fText, textValue);
+        cells->Update();
+    };
+    for (int r = 1; r <= kItemSettingsRows; ++r)
+        for (int c = 1; c <= kItemSettingsColumns; ++c) {
+            const QString& cell = sheet.itemSettings[r - 1][c - 1];
+            if (r == 1)
+                writeCell(0, r, c, vb::Val(cell), QString());
+            else
+                writeCell(0, r, c, 0.0, cell);
+        }
+    for (int r = 1; r <= kSortPatternRows; ++r)
+        for (int c = 1; c <= kSortPatternColumns; ++c) writeCell(1, r, c, 0.0, sheet.sortPatterns[r - 1][c - 1]);
+    return true;
+}
+
+// Runs fn inside one transaction; a failure rolls it back and passes the error on.
+template <class Fn>
+bool inTransaction(jet::Database& db, Fn&& fn)
+{
+    db.BeginTrans();
+    try {
+        fn(db);
+    } catch (...) {
+        db.Rollback();
+        throw;
+    }
+    db.CommitTrans();
+    return true;
+}
+
+}  // namespace
+
+SaveOutcome SaveMemoSheet(const QString& folder, int dataFileNumber, const MemoSheet& sheet)
+{
+    const QString memoPath = MunicipalityFile(folder, sheet.municipalityNumber, u"_m");
+    if (ZkGlobal::FileExists(memoPath)) {
+        bool blank = true;
+        for (const MemoRow& r : sheet.rows)
+            if (hasMemoData(r)) blank = false;
+        bool failed = false;
+        const bool nothing = rowsMatchNothing(memoPath, sheet, failed);
+        if (failed) return SaveOutcome::Failed;
+        if (nothing && blank) return SaveOutcome::KeysMatchNothing;
+    }
+
+    // The new file is built beside the old one and takes its place only when complete.
+    const QFileInfo target(memoPath);
+    const QString building = fs::join(target.absolutePath(), QStringLiteral("~") + target.fileName());
+    jet::RemoveDatabaseFile(building);
+    {
+        jet::DatabasePtr slot;
+        kelst::CreateMemoPriceDatabase(dataFileNumber, building, slot,
+                                       QStringLiteral("kl_") + ccc(sheet.municipalityNumber) + QStringLiteral("_m.MDB"));
+        DAV_EVI::CloseObjectQuietly(slot);
+    }
+    bool ok = false;
+    try {
+        ok = DAV_EVI::WithDatabase(building,
+                                   [&](jet::Database& db) { return inTransaction(db, [&](jet::Database& d) { writePrices(d, sheet); }); });
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) {
+        jet::RemoveDatabaseFile(building);
+        return SaveOutcome::Failed;
+    }
+    const QString old = fs::join(target.absolutePath(), QStringLiteral("~old_") + target.fileName());
+    jet::RemoveDatabaseFile(old);
+    const bool hadOld = ZkGlobal::FileExists(memoPath);
+    if (hadOld && !jet::RenameDatabaseFile(memoPath, old)) {
+        jet::RemoveDatabaseFile(building);
+        return SaveOutcome::Failed;
+    }
+    if (!jet::RenameDatabaseFile(building, memoPath)) {
+        if (hadOld) jet::RenameDatabaseFile(old, memoPath);
+        jet::RemoveDatabaseFile(building);
+        return SaveOutcome::Failed;
+    }
+    if (hadOld) jet::RemoveDatabaseFile(old);
+
+    const QString itemPath = MunicipalityFile(folder, sheet.municipalityNumber, u"_K");
+    if (!ZkGlobal::FileExists(itemPath)) {
+        jet::DatabasePtr slot;
+        kelst::CreateFreeColumnDatabase(dataFileNumber, itemPath, slot,
+                                        QStringLiteral("KL_") + ccc(sheet.municipalityNumber) + QStringLiteral("_K.MDB"));
+        DAV_EVI::CloseObjectQuietly(slot);
+    }
+    try {
+        ok = DAV_EVI::WithDatabase(itemPath,
+                                   [&](jet::Database& db) { return inTransaction(db, [&](jet::Database& d) { writeItems(d, sheet); }); });
+    } catch (...) {
+        ok = false;
+    }
+    return ok ? SaveOutcome::Saved : SaveOutcome::Failed;
+}
+
+}  // namespace memoprice

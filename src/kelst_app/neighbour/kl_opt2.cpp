@@ -1,0 +1,180 @@
+#include "neighbour/kl_opt2.h"
+
+#include "common/database_access.h"
+#include "common/dialog_kit.h"
+#include "common/paths.h"
+#include "common/runtime_state.h"
+#include "common/value_conversion.h"
+#include "neighbour/list_grids.h"
+#include "neighbour/side_tables.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/jet/jet.h"
+#include "platform/vb/conversion.h"
+#include "kit/hosted_window.h"
+#include "common/data_file_folder.h"
+#include "kit/work_windows.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using neighbour::CellText;
+
+namespace {
+
+const neighbour::ColumnDef kColumns[5] = {
+    {u"市区№", grid::kTypeNumber, 6, true, 0, -999, 999},
+    {u"市区町村", grid::kTypeEdit, 14, true, 20, 0, 0},
+    {u"宅  地", grid::kTypeEdit, 14, false, 20, 0, 0},
+    {u"番", grid::kTypeNumber, 6, false, 0, -9999, 9999},
+    {u"号", grid::kTypeNumber, 7, false, 0, -999999, 999999},
+};
+
+}  // namespace
+
+kl_opt2::kl_opt2(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("kl_opt2"));
+    setWindowTitle(QStringLiteral("基準宅地登録"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* menus = new QMenuBar(this);
+    menus->setNativeMenuBar(false);
+    QMenu* file = menus->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    QAction* back = file->addAction(QStringLiteral("戻る"));
+    back->setObjectName(QStringLiteral("ID_戻る"));
+    connect(back, &QAction::triggered, this, [this] { HandleToolbarCommand(QStringLiteral("ID_戻る")); });
+    auto* tools = new QToolBar(this);
+    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
+    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tools->addAction(back);
+    layout->addWidget(menus);
+    layout->addWidget(tools);
+    ImNumber1[0] = new QSpinBox(this);
+    ImNumber1[0]->setObjectName(QStringLiteral("ImNumber1_0"));
+    ImNumber1[0]->setRange(0, 99);
+    ImNumber1[0]->hide();
+    vaSpread1 = new grid::SpreadGrid(this);
+    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
+    neighbour::SetupColumns(*vaSpread1, kColumns, 5);
+    vaSpread1->SetCol(1);
+    vaSpread1->SetCol2(2);
+    vaSpread1->SetRow(-1);
+    vaSpread1->SetForeColor(0xFF0000);
+    vaSpread1->SetMaxRows(30);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(8, 8, 8, 8);
+    body->addWidget(vaSpread1, 1, Qt::AlignLeft);
+    vaSpread1->setMinimumWidth(app::TwipsToPixels(8200));
+    layout->addLayout(body, 1);
+    connect(vaSpread1, &grid::SpreadGrid::KeyDown, this, [this](int& key, int) {
+        if ((key != Qt::Key_Return && key != Qt::Key_Enter) || vaSpread1->ActiveCol() != 1) return;
+        key = 0;
+        vaSpread1->userMoveTo(3, vaSpread1->ActiveRow());
+    });
+}
+
+kl_opt2::~kl_opt2() = default;
+
+void kl_opt2::Open()
+{
+    auto* window = new kl_opt2;
+    app::HostWindow(window);
+    window->Disp();
+}
+
+QString kl_opt2::dataFileFolder() const { return kelst::CurrentDataFileFolder(); }
+
+void kl_opt2::Disp()
+{
+    load_kl_01();
+    load_code03();
+    LoadOpt2Table();
+    show();
+}
+
+void kl_opt2::load_kl_01()
+{
+    const QString path = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("kl_01.MDB");
+    if (!ZkGlobal::FileExists(path)) return;
+    DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
+        if (rs->NoMatch()) return;
+        ImNumber1[0]->setValue(static_cast<int>(vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("県コード№"))))));
+    });
+}
+
+void kl_opt2::load_code03()
+{
+    const QString path = ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + QStringLiteral("code_3") +
+                         QStringLiteral("%1").arg(ImNumber1[0]->value(), 2, 10, QLatin1Char('0')) + QStringLiteral(".MDB");
+    if (!ZkGlobal::FileExists(path)) return;
+    grid::SpreadGrid& g = *vaSpread1;
+    DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        int n = 0;
+        if (rs->RecordCount() > 0) {
+            rs->MoveLast();
+            n = static_cast<int>(vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("行番号")))));
+        }
+        g.SetMaxRows(0);
+        g.SetMaxRows(n);
+        for (int r = 1; r <= n; ++r) {
+            rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(r))});
+            if (rs->NoMatch()) continue;
+            const QString name = vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目1"))));
+            if (vb::Trim(name).isEmpty()) break;
+            g.SetText(1, r, vb::Variant(vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("コード"))))));
+            g.SetText(2, r, vb::Variant(name));
+        }
+    });
+    g.SetMaxRows(g.DataRowCnt());
+    g.SetCol(5);
+    g.SetRow(1);
+    g.Action(grid::kActionActiveCell);
+}
+
+void kl_opt2::LoadOpt2Table()
+{
+    grid::SpreadGrid& g = *vaSpread1;
+    std::vector<neighbour::BaseSite> keys;
+    for (int r = 1; r <= g.MaxRows(); ++r) keys.push_back({vb::Val(CellText(g, 1, r)), CellText(g, 2, r)});
+    const auto found = neighbour::ReadBaseSites(dataFileFolder(), kelst::State().CurrentDataFileNumber, keys);
+    for (int r = 1; r <= g.MaxRows(); ++r) {
+        const auto& s = found[static_cast<std::size_t>(r - 1)];
+        if (!s) continue;
+        g.SetText(3, r, vb::Variant(s->site));
+        if (s->site1 != 0) g.SetText(4, r, vb::Variant(s->site1));
+        if (s->site2 != 0) g.SetText(5, r, vb::Variant(s->site2));
+    }
+}
+
+void kl_opt2::SaveOpt2Table()
+{
+    grid::SpreadGrid& g = *vaSpread1;
+    std::vector<neighbour::BaseSite> sites;
+    for (int r = 1; r <= g.MaxRows(); ++r)
+        sites.push_back({vb::Val(CellText(g, 1, r)), CellText(g, 2, r), CellText(g, 3, r),
+                         neighbour::CellNumber(vb::Variant(CellText(g, 4, r))),
+                         neighbour::CellNumber(vb::Variant(CellText(g, 5, r)))});
+    neighbour::WriteBaseSites(dataFileFolder(), kelst::State().CurrentDataFileNumber, sites);
+}
+
+void kl_opt2::HandleToolbarCommand(const QString& id)
+{
+    if (id == u"ID_戻る") close();
+}
+
+void kl_opt2::closeEvent(QCloseEvent* event)
+{
+    app::CloseHostedWindow(event, closed_, [this] { SaveOpt2Table(); });
+}

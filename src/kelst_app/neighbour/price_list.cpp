@@ -1,0 +1,86 @@
+#include "neighbour/price_list.h"
+
+#include "neighbour/side_tables.h"
+#include "platform/report/form.h"
+#include "platform/vb/conversion.h"
+#include "print/MduPrint_V7.h"
+#include "print/PRINT_V7.h"
+#include "print/kl_print.h"
+
+#include <algorithm>
+
+namespace neighbour {
+
+PriceListLayout LayoutFor(bool twoPrices, bool portrait)
+{
+    // The portrait table spans 200 mm of the 210 mm paper: it is set 5 mm in, so that no
+    // printer cuts its left rule off.
+    if (twoPrices && portrait) return {QStringLiteral("kl_OPT3_2_1"), QStringLiteral("縦"), 500, 25, 3600, 1000, 0};
+    if (twoPrices) return {QStringLiteral("kl_OPT3_2"), QStringLiteral("横"), 500, 20, 4800, 700, 1};
+    return {QStringLiteral("kl_OPT3"), QStringLiteral("横"), 500, 20, 4800, 700, 2};
+}
+
+std::pair<int, int> PageRange(int sites, int rowsPerPage, double start, double end)
+{
+    const int pages = (sites - 1) / rowsPerPage + 1;
+    int s = static_cast<int>(start);
+    int e = static_cast<int>(end);
+    if (s < 1) s = 1;
+    if (e < 1) e = pages;
+    if (e > pages) e = pages;
+    if (s > e) s = e;
+    return {s, e};
+}
+
+QString PriceListYearTitle(const QString& eraText, const PriceListLayout& layout)
+{
+    return eraText + (layout.kind == 0 ? QStringLiteral("年1月1日") : QStringLiteral("年１月１日"));
+}
+
+void PrintPriceListRow(report::Form& form, const PriceListLayout& l, int slot, int running,
+                       const std::array<vb::Variant, 15>& cells, bool printVolume)
+{
+    const int y = l.firstY + l.pitch * (slot - 1);
+    const bool portrait = l.kind == 0;
+    // x positions by layout: portrait two-price, landscape two-price, standard price.
+    auto pick = [&](int a, int b, int c) { return l.kind == 0 ? a : l.kind == 1 ? b : c; };
+    const int dy = portrait ? 350 : 200;
+    QString font;
+    auto number = [](const vb::Variant& v, const char16_t* pattern) {
+        QString f = QString::fromUtf16(pattern);
+        return PRINT_V7::FormatNumber(vb::Variant(CellNumber(v)), f);
+    };
+    MduPrint_V7::SetFont(form, 320, 320, font);
+    MduPrint_V7::PrintAlignedText(form, 0, y + dy, pick(3800, 3200, 4100), 0, 2,
+                                  number(vb::Variant(static_cast<double>(running)), u"####"));
+    MduPrint_V7::PrintAlignedText(form, 0, y + dy, pick(4600, 4800, 5700), 0, 2, number(cells[2], u"####"));
+    double n1 = CellNumber(cells[4]), n2 = CellNumber(cells[5]);
+    MduPrint_V7::PrintAlignedText(form, pick(5100, 5300, 6200), y + dy, 3500, 0, 1,
+                                  kl_print::FormatSiteNumber(nullptr, cells[3].toText(), n1, n2));
+    if (portrait) {
+        if (report::Item* item = form.item(QStringLiteral("所在地") + QString::number(slot)))
+            item->setValue(cells[6].toText());
+    } else {
+        MduPrint_V7::PrintAlignedText(form, pick(0, 9300, 10200), y + dy, 9000, 0, 1, cells[6].toText());
+    }
+    MduPrint_V7::PrintAlignedText(form, pick(13700, 17700, 18600), y + dy, pick(1500, 3500, 3500), 0, 1,
+                                  cells[7].toText());
+    if (portrait) {
+        MduPrint_V7::SetFont(form, 320, 320, font);
+        MduPrint_V7::PrintAlignedText(form, 0, y + 100, 16400, 0, 2, number(cells[8], u"###,###,###"));
+        MduPrint_V7::SetFont(form, 320, 320, font);
+        MduPrint_V7::PrintAlignedText(form, 0, y + 600, 16400, 0, 2, number(cells[9], u"###,###,###"));
+    } else {
+        MduPrint_V7::SetFont(form, 400, 400, font);
+        MduPrint_V7::PrintAlignedText(form, 0, y + 200, l.kind == 1 ? 21300 : 23500, 0, 2,
+                                      number(cells[8], u"###,###,###"));
+        if (l.kind == 1)
+            MduPrint_V7::PrintAlignedText(form, 0, y + 200, 24400, 0, 2, number(cells[9], u"###,###,###"));
+    }
+    MduPrint_V7::SetFont(form, 320, 320, font);
+    MduPrint_V7::PrintAlignedText(form, pick(16900, 25000, 24500), y + dy, 3500, 0, 1, cells[10].toText());
+    if (printVolume)
+        MduPrint_V7::PrintAlignedText(form, 0, y + dy, pick(19800, 28000, 27600), 0, 2, number(cells[11], u"####"));
+}
+
+}  // namespace neighbour

@@ -1,0 +1,200 @@
+#include "prefecture/prefecture_build.h"
+
+#include "common/database_access.h"
+#include "common/paths.h"
+#include "common/runtime_state.h"
+#include "common/value_conversion.h"
+#include "data/database_creators.h"
+#include "memoprice/memo_files.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
+#include "common/data_file_folder.h"
+
+#include <memory>
+#include <set>
+
+namespace kelst {
+
+QString PrefectureFileStem(const QString& prefectureText)
+{
+    QString stem;
+    stem.reserve(prefectureText.size());
+    for (const QChar ch : prefectureText) {
+        if (ch == u'/' || ch == u'\\' || ch == u':' || ch.category() == QChar::Other_Control) continue;
+        stem += ch;
+    }
+    while (stem.contains(QStringLiteral(".."))) stem.replace(QStringLiteral(".."), QStringLiteral("."));
+    return stem;
+}
+
+QString PrefectureFilePath(const QString& folder, const QString& prefectureText)
+{
+    return ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("kl_") + PrefectureFileStem(prefectureText) +
+           QStringLiteral(".mdb");
+}
+
+void BuildPrefectureDatabase(const std::function<void(const QString&)>& showProgress)
+{
+    const int dataFile = State().CurrentDataFileNumber;
+    const QString folder = DataFileFolder(dataFile);
+    const QString titlePath = ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("kl_01.MDB");
+    if (!ZkGlobal::FileExists(titlePath)) {
+        ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation);
+        return;
+    }
+    // Each WithDatabase closes its file however the block ends, and a failure inside
+    // is shown in the fatal-error box there.
+    DAV_EVI::WithDatabase(titlePath, [&](jet::Database& title) {
+        QString prefectureText;
+        {
+            auto rs = title.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            rs->SetIndex(QStringLiteral("IDX1"));
+            rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
+            if (rs->NoMatch()) return;
+            prefectureText = vb::RTrim(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("県コード"))).toText());
+        }
+        const std::vector<prefecture::Municipality> list = prefecture::TitleMunicipalities(title);
+        const QString target = PrefectureFilePath(folder, prefectureText);
+        if (!ZkGlobal::FileExists(target)) {
+            jet::DatabasePtr slot;
+            CreatePrefectureDatabase(dataFile, target, slot,
+                                     QStringLiteral("kl_") + PrefectureFileStem(prefectureText) + QStringLiteral(".MDB"));
+        }
+        DAV_EVI::WithDatabase(target, [&](jet::Database& db) {
+            for (const prefecture::Municipality& m : list) {
+                if (showProgress) showProgress(prefecture::ProgressText(m));
+                prefecture::MergeMunicipality(db, folder, m.number);
+            }
+            prefecture::PruneVanishedSites(db, folder, list);
+        });
+    });
+    if (showProgress) showProgress(QString());
+}
+
+}  // namespace kelst
+
+namespace prefecture {
+
+std::vector<Municipality> TitleMunicipalities(jet::Database& title)
+{
+    std::vector<Municipality> list;
+    auto rs = title.OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+    rs->SetIndex(QStringLiteral("IDX1"));
+    for (int line = 1; line <= 150; ++line) {
+        rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(line))});
+        if (rs->NoMatch()) continue;
+        const double number = vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("市区町村№"))));
+        if (number == 0) continue;
+        list.push_back({number, DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("市区町村"))).toText()});
+    }
+    return list;
+}
+
+QString ProgressText(const Municipality& m)
+{
+    return QStringLiteral("ただ今、") + vb::Format(vb::Variant(m.number), QStringLiteral("000")) + u' ' + m.name +
+           QStringLiteral("　作成中・・・");
+}
+
+void MergeMunicipality(jet::Database& target, const QString& folder, double number)
+{
+    struct Source {
+        const char16_t* suffix;
+        std::vector<const char16_t*> tables;
+    };
+    // The site records' main rows come before their sub-table rows, so each
+    // sub-table row finds its site's row.
+    const Source sources[] = {
+        {u"_h", {u"主テーブル", u"サブテーブル"}},
+        {u"_m", {u"主テーブル"}},
+        {u"_k", {u"主テーブル"}},
+    };
+    const QString main = QStringLiteral("主テーブル");
+    for (const Source& s : sources) {
+        const QString path = memoprice::MunicipalityFile(folder, number, s.suffix);
+        if (!ZkGlobal::FileExists(path)) continue;
+        for (const char16_t* table : s.tables) target.MergeTable(main, path, QString::fromUtf16(table));
+    }
+}
+
+long PruneVanishedSites(jet::Database& target, const QString& folder, const std::vector<Municipality>& list)
+{
+    static const QString kKeys[] = {QStringLiteral("市区町村№"), QStringLiteral("市区町村"), QStringLiteral("標準宅地番号"),
+                                    QStringLiteral("標準宅地番号１"), QStringLiteral("標準宅地番号２")};
+    // A site is held by its municipality while any file the build merges holds it.
+    static const char16_t* const kSources[] = {u"_h", u"_m", u"_k"};
+    std::set<double> listed;
+    for (const Municipality& m : list) listed.insert(m.number);
+
+    // The rows go by municipality (the key's first field), so each source file is
+    // opened once and every row is a seek in each.
+    struct Source {
+        jet::DatabasePtr db;
+        std::unique_ptr<jet::Recordset> rows;
+    };
+    std::vector<Source> open;
+    double openNumber = 0;
+    bool opened = false;
+    bool unreadable = false;  // a file that does not open tells nothing: its rows stay
+    auto closeAll = [&] {
+        for (Source& s : open) {
+            s.rows.reset();
+            if (s.db) DAV_EVI::CloseDatabase(s.db);
+        }
+        open.clear();
+    };
+    long deleted = 0;
+    target.BeginTrans();
+    try {
+        auto rs = target.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        if (rs->RecordCount() > 0) rs->MoveFirst();
+        while (!rs->IsEOF()) {
+            std::vector<vb::Variant> key;
+            for (const QString& f : kKeys) key.push_back(rs->Value(f));
+            const double number = vb::CDbl(DAV_EVI::NullToNumber(key[0]));
+            if (!opened || number != openNumber) {
+                closeAll();
+                opened = true;
+                openNumber = number;
+                unreadable = false;
+                if (listed.count(number) != 0) {
+                    for (const char16_t* suffix : kSources) {
+                        const QString path = memoprice::MunicipalityFile(folder, number, suffix);
+                        if (!ZkGlobal::FileExists(path)) continue;
+                        Source s;
+                        DAV_EVI::OpenDatabase(s.db, path);
+                        if (!s.db) {
+                            unreadable = true;
+                            continue;
+                        }
+                        s.rows = s.db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+                        s.rows->SetIndex(QStringLiteral("IDX1"));
+                        open.push_back(std::move(s));
+                    }
+                }
+            }
+            bool keep = unreadable;
+            for (Source& s : open) {
+                if (keep) break;
+                s.rows->Seek(QStringLiteral("="), key);
+                keep = !s.rows->NoMatch();
+            }
+            if (!keep) {
+                rs->Delete();
+                ++deleted;
+            }
+            rs->MoveNext();
+        }
+        rs.reset();
+        closeAll();
+        target.CommitTrans();
+    } catch (...) {
+        closeAll();
+        target.Rollback();
+        throw;
+    }
+    return deleted;
+}
+
+}  // namespace prefecture

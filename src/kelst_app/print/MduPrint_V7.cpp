@@ -1,0 +1,273 @@
+#include "print/MduPrint_V7.h"
+#include "print/print_job_state.h"
+
+#include "common/app_folder.h"
+#include "common/file_operations.h"
+#include "common/paths.h"
+#include "common/paper_settings.h"
+#include "common/runtime_state.h"
+#include "platform/fs/path.h"
+#include "print/kl_Ctl.h"
+#include "print/kl_Preview.h"
+#include "platform/report/preview_view.h"
+#include "platform/report/render.h"
+#include "platform/ui/message.h"
+#include "print/print_progress.h"
+#include "platform/vb/error.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <cmath>
+
+namespace MduPrint_V7 {
+
+namespace {
+
+bool& firstPagePending()
+{
+    static bool pending = false;
+    return pending;
+}
+
+report::Control& control() { return kl_Ctl::Load().CrDraw1; }
+
+MissingForms*& missingForms()
+{
+    static MissingForms* notes = nullptr;
+    return notes;
+}
+
+bool& jobFailed()
+{
+    static bool failed = false;
+    return failed;
+}
+
+// The job cannot go on: nothing stays open, the user is told why, and the
+// report's next page finds no form.
+void failJob(const QString& why)
+{
+    AbandonPrint();
+    jobFailed() = true;
+    QApplication::beep();
+    ui::MsgBox(why, ui::vbExclamation | ui::vbOKOnly);
+}
+
+}  // namespace
+
+bool FirstPagePending() { return firstPagePending(); }
+
+bool JobFailed() { return jobFailed(); }
+
+void BeginPrint(PrintKind kind)
+{
+    jobFailed() = false;
+    report::Control& c = control();
+    c.reset();
+    if (kind == kPreview) {
+        kl_Preview::Load();
+    } else if (kind == kPdf) {
+        c.setOutputDevice(1);
+        try {
+            c.openPdf(kelst::State().PdfOutputPath);
+        } catch (const vb::Error& e) {
+            failJob(e.description());
+            return;
+        }
+    } else {
+        // Whether the printer takes the job shows at its first page (NextPage).
+        c.startPrinterJob(QStringLiteral("CoReports Document"));
+    }
+    firstPagePending() = true;
+}
+
+void SetupPage(report::Control& control, report::Form& form, const QString& paper, const QString& orientation,
+               std::int32_t left, std::int32_t top, std::int16_t pageOption, bool textOption, PrintKind kind,
+               std::int16_t zoom)
+{
+    // The page option and text option are fixed values of every caller; the engine
+    // starts each page from a clean drawing state anyway.
+    (void)pageOption;
+    (void)textOption;
+    control.setPaper(paper);
+    if (orientation == u"縦")
+        control.setOrientation(report::Orientation::Portrait);
+    else if (orientation == u"横")
+        control.setOrientation(report::Orientation::Landscape);
+    control.setZoom(zoom);
+    form.setAlignment(report::Align::Left);
+
+    const double x = ZkGlobal::ReadPaperShift(QStringLiteral("PaperXidou"));
+    const double y = ZkGlobal::ReadPaperShift(QStringLiteral("PaperYidou"));
+    form.setOffsets(x * 100 + left, y * 100 + top);
+
+    if (kind == kPreview) {
+        kl_Preview& preview = kl_Preview::Load();
+        report::PreviewView& vsp = *preview.VsP;
+        vsp.setOrientation(control.orientation() == report::Orientation::Landscape ? 1 : 0);
+        if (paper == u"A4")
+            vsp.setPaperSize(9);
+        else if (paper == u"B4")
+            vsp.setPaperSize(12);
+        else if (paper == u"A3")
+            vsp.setPaperSize(8);
+        vsp.setPreview(true);
+        if (vsp.pageCount() > 1 || !firstPagePending())
+            vsp.newPage();
+        else
+            vsp.startDoc();
+        SetPreviewTarget(vsp.currentPageHandle());
+    }
+    firstPagePending() = false;
+}
+
+void SetFont(report::Form& form, double width, double height, QString& fontName, double a, double b)
+{
+    (void)a;
+    (void)b;
+    fontName = QStringLiteral("ＭＳ ゴシック");
+    // Whole numbers as the engine takes them: a half goes to the even number.
+    form.setFont(static_cast<int>(std::nearbyint(width)), static_cast<int>(std::nearbyint(height)), fontName);
+}
+
+void PrintAlignedText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                      std::int16_t alignment, const QString& text)
+{
+    (void)height;  // the box is always one line high
+    switch (alignment) {
+    case 1: form.setAlignment(report::Align::Left); break;
+    case 2: form.setAlignment(report::Align::Right); break;
+    case 3: form.setAlignment(report::Align::Center); break;
+    default: break;
+    }
+    form.drawText(x, y, width, 0, text);
+}
+
+void PrintColumnText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t top,
+                     std::int32_t height, const QString& text)
+{
+    if (report::lineWidth(text, form.font()) <= width) {
+        PrintAlignedText(form, x, y, 3500, 0, 1, text);
+        return;
+    }
+    form.setAlignment(report::Align::Left);
+    form.drawWrappedText(x, top, width, height, text);
+}
+
+void NextPage(report::Form& form, PrintKind kind)
+{
+    if (jobFailed()) {
+        form.clear();
+        return;
+    }
+    try {
+        control().putPage(form);
+    } catch (const vb::Error& e) {
+        // The printer or file refused the page: the job ends here, told once.
+        if (e.number() != vb::err::DeviceUnavailable) throw;
+        form.clear();
+        failJob(e.description());
+        return;
+    }
+    form.clear();
+    if (kind != kPreview) QCoreApplication::processEvents();
+}
+
+namespace {
+
+QPointer<QLineEdit>& progressLine()
+{
+    static QPointer<QLineEdit> line;
+    return line;
+}
+
+void clearProgressLine()
+{
+    if (QLineEdit* line = progressLine()) {
+        line->clear();
+        line->repaint();
+    }
+    progressLine() = nullptr;
+}
+
+}  // namespace
+
+void SetProgressLine(QLineEdit* line) { progressLine() = line; }
+
+void EndPrint(PrintKind kind)
+{
+    clearProgressLine();
+    if (jobFailed()) {
+        // Abandoned and reported already: nothing was made to show or open.
+        AbandonPrint();
+        return;
+    }
+    report::Control& c = control();
+    if (kind == kPreview) {
+        kl_Preview::Open();
+    } else if (kind == kPdf) {
+        c.closePdf();
+        const QString path = kelst::State().PdfOutputPath;
+        if (!path.isEmpty()) {
+            const QString crlf = QStringLiteral("\r\n");
+            const QString prompt = QStringLiteral("「") + path + QStringLiteral("」") + crlf + crlf + QStringLiteral("ＰＤＦファイルを作成しました。") +
+                                   crlf + crlf + QStringLiteral("このまま、PDFファイルを開きますか？") + crlf +
+                                   QStringLiteral("※ＡＤＯＢＥ ＲＥＡＤＥＲ必須") + crlf + crlf;
+            if (ui::MsgBox(prompt, ui::vbYesNo + ui::vbDefaultButton2) == ui::vbYes) MduFileOperation::OpenWithShell(nullptr, path, 1);
+        }
+    } else {
+        c.endPrinterJob();
+    }
+    c.setPreviewTarget(nullptr);
+    kl_Ctl::Unload();
+}
+
+void SetPreviewTarget(report::PreviewPage* page) { control().setPreviewTarget(page); }
+
+QString FormPath(const QString& formName)
+{
+    return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("Cor_V8") + fs::separator() + formName +
+           QStringLiteral(".crf");
+}
+
+void AbandonPrint()
+{
+    clearProgressLine();
+    if (kl_Ctl* host = kl_Ctl::Loaded()) host->CrDraw1.reset();
+    kl_Preview::Unload();
+    kl_Ctl::Unload();
+    firstPagePending() = false;
+}
+
+MissingForms::MissingForms() : outer_(missingForms()) { missingForms() = this; }
+
+MissingForms::~MissingForms() { missingForms() = outer_; }
+
+void MissingForms::note(const QString& path)
+{
+    ++misses_;
+    if (!paths_.contains(path)) paths_ << path;
+}
+
+std::unique_ptr<report::Form> LoadPageForm(const QString& formName, PrintKind kind)
+{
+    (void)kind;
+    if (jobFailed()) return nullptr;
+    const QString path = FormPath(formName);
+    if (!ZkGlobal::FileExists(path)) {
+        AbandonPrint();
+        if (MissingForms* notes = missingForms()) {
+            notes->note(path);
+            return nullptr;
+        }
+        ui::MsgBox(QStringLiteral("帳票ファイルがありません。印刷を中止します。") + QStringLiteral("\r\n") + path,
+                   ui::vbExclamation);
+        return nullptr;
+    }
+    return control().loadForm(fs::resolve(path));
+}
+
+}  // namespace MduPrint_V7

@@ -1,0 +1,446 @@
+#include "rename/site_conversion.h"
+
+#include "common/database_access.h"
+#include "common/file_operations.h"
+#include "common/form_utilities.h"
+#include "common/paths.h"
+#include "common/value_conversion.h"
+#include "data/database_creators.h"
+#include "data/schema_version.h"
+#include "platform/fs/path.h"
+#include "platform/vb/conversion.h"
+#include "prefecture/prefecture_build.h"
+#include "common/data_file_folder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace renaming {
+
+namespace {
+
+const QString kMain = QStringLiteral("主テーブル");
+const QString kSub = QStringLiteral("サブテーブル");
+const QString kPrimary = QStringLiteral("IDX1");
+
+// The key's condition over the five key fields, its values bound in order.
+const QString kKeyCondition =
+    QStringLiteral("市区町村№ = ? AND 市区町村 = ? AND 標準宅地番号 = ? AND 標準宅地番号１ = ? AND 標準宅地番号２ = ?");
+const QString kKeyWhere = QStringLiteral(" WHERE ") + kKeyCondition;
+// Rows of the first key that are not rows of the second: a new key that the database
+// holds equal to the old one (the same key, or one differing in letter width or case
+// only) names the site's own rows, which are never another site's to remove.
+const QString kKeyButNotWhere = kKeyWhere + QStringLiteral(" AND NOT (") + kKeyCondition + u')';
+
+std::vector<vb::Variant> keyValues(const kelst::SiteKey& k)
+{
+    return {vb::Variant(k.MunicipalityNo), vb::Variant(k.Municipality), vb::Variant(k.SiteNumber),
+            vb::Variant(k.SiteNumber1), vb::Variant(k.SiteNumber2)};
+}
+
+// A table name of the file's own catalogue as an identifier; "" for a name that
+// cannot be put in brackets (no table of the system has one).
+QString identifier(const QString& table)
+{
+    if (table.contains(u']') || table.contains(u'[')) return QString();
+    return u'[' + table + u']';
+}
+
+bool hasField(const jet::TableDef& def, const QString& name)
+{
+    const QString folded = jet::FoldName(name);
+    for (const jet::Field& f : def.Fields)
+        if (jet::FoldName(f.Name) == folded) return true;
+    return false;
+}
+
+// The tables of the file that carry the field, in catalogue order.
+QStringList tablesWith(jet::Database& db, const QString& field)
+{
+    QStringList out;
+    for (const QString& t : db.TableNames())
+        if (!identifier(t).isEmpty() && hasField(db.GetTableDef(t), field)) out << t;
+    return out;
+}
+
+long countRows(jet::Database& db, const QString& sql, const std::vector<vb::Variant>& params)
+{
+    auto rs = db.OpenRecordset(sql, jet::dbOpenSnapshot, params);
+    return rs->IsEOF() ? 0 : static_cast<long>(vb::Val(rs->Value(0).toText()));
+}
+
+// Commits on Commit(); undoes everything on any other way out.
+class Transaction {
+public:
+    explicit Transaction(jet::Database& db) : db_(db) { db_.BeginTrans(); }
+    ~Transaction()
+    {
+        if (open_) {
+            try {
+                db_.Rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void Commit()
+    {
+        db_.CommitTrans();
+        open_ = false;
+    }
+
+private:
+    jet::Database& db_;
+    bool open_ = true;
+};
+
+// The value rule of a moved row: texts and memos Null → "", every other type
+// through NullToNumber.
+vb::Variant movedValue(const vb::Variant& v, int type)
+{
+    if (type == jet::dbText || type == jet::dbMemo) return DAV_EVI::NullToEmpty(v);
+    return DAV_EVI::NullToNumber(v);
+}
+
+const char16_t* suffixOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::SiteRecords: return u"_h";
+    case Kind::MemoPrices: return u"_m";
+    case Kind::StudyPoints: return u"_s";
+    case Kind::ItemContents: return u"_k";
+    case Kind::SiteGroups: return u"_8";
+    case Kind::ChangeRates: return u"_d";
+    }
+    return u"";
+}
+
+// The tables of a kind that hold a site's own rows (the item contents' サブテーブル１
+// belongs to the municipality and stays).
+QStringList movedTables(Kind kind)
+{
+    if (kind == Kind::SiteRecords) return {kMain, kSub};
+    return {kMain};
+}
+
+// Copies the site's rows of one table into the target (under the old key) inside
+// the target's open transaction; the number of rows copied.
+long copyRows(jet::Database& source, jet::Database& target, const QString& table, Kind kind,
+              const kelst::SiteKey& key, const QString& rowFilter)
+{
+    if (!source.HasTable(table) || !target.HasTable(table)) return 0;
+    auto from = source.OpenRecordset(QStringLiteral("SELECT * FROM ") + identifier(table) + kKeyWhere + rowFilter,
+                                     jet::dbOpenSnapshot, keyValues(key));
+    if (from->IsEOF()) return 0;
+    auto to = target.OpenRecordset(table, jet::dbOpenTable);
+    to->SetIndex(kPrimary);
+    const int fieldCount = from->FieldCount();
+    std::vector<int> targetIndex(fieldCount);
+    std::vector<int> types(fieldCount);
+    for (int i = 0; i < fieldCount; ++i) {
+        const jet::FieldInfo info = from->FieldAt(i);
+        types[i] = info.Type;
+        targetIndex[i] = to->FieldIndex(info.Name);
+    }
+    const int rowField = from->FieldIndex(QStringLiteral("行番号"));
+    long copied = 0;
+    for (; !from->IsEOF(); from->MoveNext()) {
+        std::vector<vb::Variant> seek = keyValues(key);
+        if (kind == Kind::StudyPoints) seek.push_back(DAV_EVI::NullToNumber(from->Value(rowField)));
+        to->SeekOrAddNew(seek);
+        for (int i = 0; i < fieldCount; ++i)
+            if (targetIndex[i] >= 0) to->SetValue(targetIndex[i], movedValue(from->Value(i), types[i]));
+        to->Update();
+        ++copied;
+    }
+    return copied;
+}
+
+QString missingFileText(const QString& path)
+{
+    return QStringLiteral("ファイル '%1' が見つかりませんでした。").arg(path);
+}
+
+}  // namespace
+
+DataFile CurrentDataFile()
+{
+    const kelst::RuntimeState& s = kelst::State();
+    return {kelst::CurrentDataFileFolder(), s.CurrentDataFileNumber, s.CurrentPrefectureName};
+}
+
+QString FileName(double municipalityNo, Kind kind)
+{
+    return QStringLiteral("kl_") + QStringLiteral("%1").arg(static_cast<qlonglong>(municipalityNo), 3, 10, QChar(u'0')) +
+           QString::fromUtf16(suffixOf(kind)) + QStringLiteral(".MDB");
+}
+
+QString FilePath(const DataFile& data, double municipalityNo, Kind kind)
+{
+    return fs::resolve(ZkGlobal::AddTrailingBackslash(data.folder) + FileName(municipalityNo, kind));
+}
+
+void CreateFile(const DataFile& data, const QString& path, Kind kind)
+{
+    jet::DatabasePtr slot;
+    const QString key = QFileInfo(path).fileName();
+    switch (kind) {
+    case Kind::SiteRecords: kelst::CreateSiteRecordDatabase(data.number, path, slot, key); break;
+    case Kind::MemoPrices: kelst::CreateMemoPriceDatabase(data.number, path, slot, key); break;
+    case Kind::StudyPoints: kelst::CreateRankingDatabase(data.number, path, slot, key); break;
+    case Kind::ItemContents: kelst::CreateFreeColumnDatabase(data.number, path, slot, key); break;
+    case Kind::SiteGroups: kelst::CreateGroupDatabase(data.number, path, slot, key); break;
+    case Kind::ChangeRates: kelst::CreateChangeRateDatabase(data.number, path, slot, key); break;
+    }
+    DAV_EVI::CloseObjectQuietly(slot);
+}
+
+QStringList ConversionSet(const DataFile& data, double municipalityNo)
+{
+    QStringList names;
+    for (Kind kind : kMoveOrder) names << FileName(municipalityNo, kind).toUpper();
+    names << QStringLiteral("KL_OPT1.MDB") << QStringLiteral("KL_OPT3.MDB");
+    names << QFileInfo(kelst::PrefectureFilePath(data.folder, data.prefectureName)).fileName().toUpper();
+    return names;
+}
+
+bool InConversionSet(const DataFile& data, double municipalityNo, const QString& path)
+{
+    return ConversionSet(data, municipalityNo).contains(QFileInfo(path).fileName().toUpper());
+}
+
+QStringList DatabaseFiles(const QString& folder)
+{
+    QStringList out;
+    const QDir dir(fs::resolve(folder));
+    for (const QFileInfo& fi : dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        if (fi.fileName().toUpper().contains(QStringLiteral(".MDB"))) out << fi.absoluteFilePath();
+    return out;
+}
+
+bool MoveSiteKind(const DataFile& data, Kind kind, const kelst::SiteKey& oldKey, double newMunicipalityNo,
+                  const std::function<void()>& betweenSaveAndDelete)
+{
+    const QString sourcePath = FilePath(data, oldKey.MunicipalityNo, kind);
+    if (!ZkGlobal::FileExists(sourcePath)) return true;
+    const QString targetPath = FilePath(data, newMunicipalityNo, kind);
+    try {
+        if (!ZkGlobal::FileExists(targetPath)) CreateFile(data, targetPath, kind);
+    } catch (const vb::Error& e) {
+        ZkGlobal::ShowFatalError(e);
+        return false;
+    }
+    // Study points: the rows numbered 1 to 20 belong to the site.
+    const QString rowFilter =
+        kind == Kind::StudyPoints ? QStringLiteral(" AND 行番号 >= 1 AND 行番号 <= 20") : QString();
+    return DAV_EVI::WithDatabase(sourcePath, [&](jet::Database& source) {
+        return DAV_EVI::WithDatabase(targetPath, [&](jet::Database& target) {
+            std::vector<std::pair<QString, long>> copied;
+            {
+                Transaction t(target);
+                for (const QString& table : movedTables(kind))
+                    copied.emplace_back(table, copyRows(source, target, table, kind, oldKey, rowFilter));
+                t.Commit();
+            }
+            if (betweenSaveAndDelete) betweenSaveAndDelete();
+            // The source's rows go only when the target holds every one of them.
+            for (const auto& [table, count] : copied) {
+                if (count == 0) continue;
+                const QString where = kKeyWhere + rowFilter;
+                if (countRows(target, QStringLiteral("SELECT COUNT(*) FROM ") + identifier(table) + where,
+                              keyValues(oldKey)) < count)
+                    throw vb::Error(jet::err::NoCurrentRecord, missingFileText(targetPath));
+            }
+            Transaction t(source);
+            for (const auto& [table, count] : copied)
+                if (count > 0)
+                    source.Execute(QStringLiteral("DELETE FROM ") + identifier(table) + kKeyWhere + rowFilter,
+                                   keyValues(oldKey), jet::dbFailOnError);
+            t.Commit();
+            return true;
+        });
+    });
+}
+
+KeyCounts ConvertKeyInDatabase(jet::Database& db, const kelst::SiteKey& oldKey, const kelst::SiteKey& newKey)
+{
+    KeyCounts counts;
+    const QStringList tables = tablesWith(db, QStringLiteral("標準宅地番号１"));
+    if (tables.isEmpty()) return counts;
+    Transaction t(db);
+    for (const QString& table : tables) {
+        const QString name = identifier(table);
+        std::vector<vb::Variant> others = keyValues(newKey);
+        for (const vb::Variant& v : keyValues(oldKey)) others.push_back(v);
+        db.Execute(QStringLiteral("DELETE FROM ") + name + kKeyButNotWhere, others);
+        counts.removed += db.RecordsAffected();
+        const long matching = countRows(db, QStringLiteral("SELECT COUNT(*) FROM ") + name + kKeyWhere, keyValues(oldKey));
+        std::vector<vb::Variant> params = keyValues(newKey);
+        for (const vb::Variant& v : keyValues(oldKey)) params.push_back(v);
+        // Without fail-on-error: a row whose new key the file already holds keeps its
+        // old one (it is counted below).
+        db.Execute(QStringLiteral("UPDATE ") + name +
+                       QStringLiteral(" SET 市区町村№ = ?, 市区町村 = ?, 標準宅地番号 = ?, 標準宅地番号１ = ?, "
+                                      "標準宅地番号２ = ?") +
+                       kKeyWhere,
+                   params);
+        counts.converted += db.RecordsAffected();
+        counts.refused += matching - db.RecordsAffected();
+    }
+    t.Commit();
+    return counts;
+}
+
+namespace {
+
+bool holdsKey(jet::Database& db, const kelst::SiteKey& key)
+{
+    auto rs = db.OpenRecordset(kMain, jet::dbOpenTable);
+    rs->SetIndex(kPrimary);
+    rs->Seek(QStringLiteral("="), keyValues(key));
+    return !rs->NoMatch();
+}
+
+// Whether the site record of the new key is the old key's own, as the database
+// compares keys: then the new key takes nothing from another site.
+bool ownKey(jet::Database& db, const kelst::SiteKey& oldKey, const kelst::SiteKey& newKey)
+{
+    if (oldKey.MunicipalityNo != newKey.MunicipalityNo) return false;
+    std::vector<vb::Variant> both = keyValues(newKey);
+    for (const vb::Variant& v : keyValues(oldKey)) both.push_back(v);
+    return countRows(db, QStringLiteral("SELECT COUNT(*) FROM ") + identifier(kMain) + kKeyWhere +
+                             QStringLiteral(" AND (") + kKeyCondition + u')',
+                     both) > 0;
+}
+
+void writeAttributes(jet::Database& db, const kelst::SiteKey& key, const SiteAttributes& a)
+{
+    auto rs = db.OpenRecordset(kMain, jet::dbOpenTable);
+    rs->SetIndex(kPrimary);
+    rs->Seek(QStringLiteral("="), keyValues(key));
+    if (rs->NoMatch()) return;
+    rs->Edit();
+    rs->SetValue(QStringLiteral("市区町村№"), vb::Variant(a.municipalityNo));
+    rs->SetValue(QStringLiteral("市区町村"), vb::Variant(a.municipality));
+    rs->SetValue(QStringLiteral("標準宅地番号№"), vb::Variant(a.siteNumberNo));
+    rs->SetValue(QStringLiteral("略称"), vb::Variant(a.shortName));
+    rs->SetValue(QStringLiteral("整理番号"), vb::Variant(a.serialNumber));
+    rs->SetValue(QStringLiteral("用途区分№"), vb::Variant(a.useNo));
+    rs->SetValue(QStringLiteral("用途区分"), vb::Variant(a.use));
+    rs->SetValue(QStringLiteral("分科会№"), vb::Variant(a.blockNo));
+    rs->SetValue(QStringLiteral("分科会"), vb::Variant(a.block));
+    rs->SetValue(QStringLiteral("担当鑑定士№"), vb::Variant(a.appraiserNo));
+    rs->SetValue(QStringLiteral("担当鑑定士"), vb::Variant(a.appraiser));
+    rs->Update();
+}
+
+}  // namespace
+
+SiteResult ConvertSite(const DataFile& data, const kelst::SiteKey& oldKey, const kelst::SiteKey& newKey,
+                       const SiteAttributes& attributes, const std::function<void()>& betweenSaveAndDelete)
+{
+    SiteResult result;
+    const QString newSites = FilePath(data, newKey.MunicipalityNo, Kind::SiteRecords);
+    try {
+        if (!ZkGlobal::FileExists(newSites)) CreateFile(data, newSites, Kind::SiteRecords);
+    } catch (const vb::Error& e) {
+        ZkGlobal::ShowFatalError(e);
+        return result;
+    }
+    bool exists = false;
+    if (!DAV_EVI::WithDatabase(newSites, [&](jet::Database& db) {
+            exists = holdsKey(db, newKey) && !ownKey(db, oldKey, newKey);
+        }))
+        return result;
+    if (exists) {
+        result.outcome = SiteOutcome::NewKeyExists;
+        return result;
+    }
+    const QString oldSites = FilePath(data, oldKey.MunicipalityNo, Kind::SiteRecords);
+    if (!ZkGlobal::FileExists(oldSites)) {
+        result.outcome = SiteOutcome::OldFileMissing;
+        return result;
+    }
+    bool found = false;
+    if (!DAV_EVI::WithDatabase(oldSites, [&](jet::Database& db) { found = holdsKey(db, oldKey); })) return result;
+    if (!found) {
+        result.outcome = SiteOutcome::OldKeyMissing;
+        return result;
+    }
+    if (oldKey.MunicipalityNo != newKey.MunicipalityNo) {
+        for (Kind kind : kMoveOrder)
+            if (!MoveSiteKind(data, kind, oldKey, newKey.MunicipalityNo, betweenSaveAndDelete)) return result;
+    }
+    const QStringList files = DatabaseFiles(data.folder);
+    if (files.isEmpty()) {
+        result.outcome = SiteOutcome::NoFiles;
+        return result;
+    }
+    for (const QString& path : files) {
+        // Only the files of the set are opened.
+        if (!InConversionSet(data, newKey.MunicipalityNo, path)) continue;
+        KeyCounts counts;
+        if (!DAV_EVI::WithDatabase(path, [&](jet::Database& db) { counts = ConvertKeyInDatabase(db, oldKey, newKey); }))
+            return result;
+        result.refused += counts.refused;
+    }
+    if (!DAV_EVI::WithDatabase(newSites, [&](jet::Database& db) { writeAttributes(db, newKey, attributes); }))
+        return result;
+    result.outcome = SiteOutcome::Converted;
+    return result;
+}
+
+MunicipalityCounts ConvertMunicipalityInDatabase(jet::Database& db, double fromNo, const QString& fromName,
+                                                 double toNo, const QString& toName)
+{
+    MunicipalityCounts counts;
+    const QStringList tables = tablesWith(db, QStringLiteral("市区町村№"));
+    if (tables.isEmpty()) return counts;
+    const std::vector<vb::Variant> from = {vb::Variant(fromNo), vb::Variant(fromName)};
+    Transaction t(db);
+    for (const QString& table : tables) {
+        const QString name = identifier(table);
+        const bool named = hasField(db.GetTableDef(table), QStringLiteral("市区町村"));
+        if (!named) continue;
+        const QString where = QStringLiteral(" WHERE 市区町村№ = ? AND 市区町村 = ?");
+        const long matching = countRows(db, QStringLiteral("SELECT COUNT(*) FROM ") + name + where, from);
+        db.Execute(QStringLiteral("UPDATE ") + name + QStringLiteral(" SET 市区町村№ = ?, 市区町村 = ?") + where,
+                   {vb::Variant(toNo), vb::Variant(toName), vb::Variant(fromNo), vb::Variant(fromName)});
+        counts.converted += db.RecordsAffected();
+        const long refused = matching - db.RecordsAffected();
+        counts.refused += refused;
+        const long left = countRows(db, QStringLiteral("SELECT COUNT(*) FROM ") + name + QStringLiteral(" WHERE 市区町村№ = ?"),
+                                    {vb::Variant(fromNo)});
+        counts.nameDiffers += left - refused;
+    }
+    t.Commit();
+    return counts;
+}
+
+std::vector<std::pair<QString, QString>> SideFiles(const DataFile& data)
+{
+    const QString folder = ZkGlobal::AddTrailingBackslash(data.folder);
+    const QString prefecture = kelst::PrefectureFilePath(data.folder, data.prefectureName);
+    QString prefectureCopy = prefecture;
+    prefectureCopy.chop(4);
+    prefectureCopy += QStringLiteral("_OLD.MDB");
+    return {{fs::resolve(folder + QStringLiteral("KL_OPT1.MDB")), fs::resolve(folder + QStringLiteral("KL_OPT1_OLD.MDB"))},
+            {fs::resolve(folder + QStringLiteral("KL_OPT3.MDB")), fs::resolve(folder + QStringLiteral("KL_OPT3_OLD.MDB"))},
+            {fs::resolve(prefecture), fs::resolve(prefectureCopy)}};
+}
+
+bool CopyMunicipalityFiles(const DataFile& data, double fromNo, double toNo)
+{
+    const QString stampFolder = stamps::DatabaseVersionFolder(data.number);
+    for (Kind kind : kMunicipalityOrder) {
+        const QString source = FilePath(data, fromNo, kind);
+        if (!ZkGlobal::FileExists(source)) continue;
+        const QString target = FilePath(data, toNo, kind);
+        if (ZkGlobal::CopyFile(source, target) != -1) return false;
+        // The copy keeps the layout of its source, so it keeps the source's stamp.
+        stamps::RestoreStamp(stampFolder, QFileInfo(target).fileName(),
+                             stamps::ReadStamp(stampFolder, QFileInfo(source).fileName()));
+    }
+    return true;
+}
+
+}  // namespace renaming

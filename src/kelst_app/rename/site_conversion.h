@@ -1,0 +1,123 @@
+#pragma once
+// Giving standard sites new keys across every keyed file of a data file: moving a
+// site's rows into another municipality's files, rewriting its key in the files of
+// its conversion set, writing its attributes, and turning all rows of one
+// municipality into another's. Values reach SQL only as bound parameters; table
+// names come from the file's own catalogue.
+
+#include "common/runtime_state.h"
+#include "platform/jet/jet.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+namespace renaming {
+
+// The data file a conversion works in.
+struct DataFile {
+    QString folder;          // the data file's folder
+    int number = 0;          // CurrentDataFileNumber
+    QString prefectureName;  // CurrentPrefectureName: names the prefecture file
+};
+
+// The open data file of the run-time state.
+DataFile CurrentDataFile();
+
+// The per-municipality file kinds, in the order the rows of a site move.
+enum class Kind { SiteRecords, MemoPrices, StudyPoints, ItemContents, SiteGroups, ChangeRates };
+inline constexpr std::array<Kind, 6> kMoveOrder = {Kind::SiteRecords, Kind::MemoPrices, Kind::StudyPoints,
+                                                   Kind::ItemContents, Kind::SiteGroups, Kind::ChangeRates};
+// The order in which a municipality's files are copied and removed (_H _M _S _K _D _8).
+inline constexpr std::array<Kind, 6> kMunicipalityOrder = {Kind::SiteRecords, Kind::MemoPrices, Kind::StudyPoints,
+                                                           Kind::ItemContents, Kind::ChangeRates, Kind::SiteGroups};
+
+// "kl_<ccc>_h.MDB" … (ccc: the number in at least three digits).
+QString FileName(double municipalityNo, Kind kind);
+// The file in the data file's folder, found regardless of letter case.
+QString FilePath(const DataFile& data, double municipalityNo, Kind kind);
+// Creates the empty file of the kind, its schema stamp under its own name.
+void CreateFile(const DataFile& data, const QString& path, Kind kind);
+
+// The names (upper-cased) of the files whose rows take a site's new key: the six
+// files of the municipality, kl_opt1, kl_opt3 and the prefecture file.
+QStringList ConversionSet(const DataFile& data, double municipalityNo);
+bool InConversionSet(const DataFile& data, double municipalityNo, const QString& path);
+// The database files of the folder, in name order (the conversion's listing).
+QStringList DatabaseFiles(const QString& folder);
+
+// Moves the site's rows of one kind from the old municipality's file into the new
+// municipality's file, still under the old key; creates the target file when the
+// source exists and the target does not. The target's rows are saved in one
+// transaction and checked before the source's are deleted in another, so a failure
+// never leaves a row in neither file. betweenSaveAndDelete runs in that gap (a test
+// raises there). False when a step failed (shown in the fatal-error box).
+bool MoveSiteKind(const DataFile& data, Kind kind, const kelst::SiteKey& oldKey, double newMunicipalityNo,
+                  const std::function<void()>& betweenSaveAndDelete = {});
+
+struct KeyCounts {
+    long removed = 0;    // rows that already held the new key
+    long converted = 0;  // rows that took the new key
+    long refused = 0;    // rows the file refused the new key (they keep the old one)
+};
+// In every table of the open file with a field 標準宅地番号１: deletes the rows that
+// hold the new key (other than the old key's own, when the database holds the two
+// keys equal), then gives the old key's rows the new key; one transaction.
+KeyCounts ConvertKeyInDatabase(jet::Database& db, const kelst::SiteKey& oldKey, const kelst::SiteKey& newKey);
+
+// The attributes the 変更後 list gives a converted site record.
+struct SiteAttributes {
+    double municipalityNo = 0;  // 市区町村№
+    QString municipality;       // 市区町村
+    double siteNumberNo = 0;    // 標準宅地番号№
+    QString shortName;          // 略称
+    double serialNumber = 0;    // 整理番号
+    double useNo = 0;           // 用途区分№
+    QString use;                // 用途区分
+    double blockNo = 0;         // 分科会№
+    QString block;              // 分科会
+    double appraiserNo = 0;     // 担当鑑定士№
+    QString appraiser;          // 担当鑑定士
+};
+
+enum class SiteOutcome {
+    Converted,
+    NewKeyExists,    // the new key stands in the new site-record file, on another site
+    OldFileMissing,  // the old municipality has no site-record file
+    OldKeyMissing,   // the old site-record file does not hold the old key
+    NoFiles,         // the folder holds no database file
+    Failed,          // a file could not be opened or written (shown)
+};
+struct SiteResult {
+    SiteOutcome outcome = SiteOutcome::Failed;
+    long refused = 0;  // rows of the set that kept the old key
+};
+
+// Converts one site: the checks, the move when the municipality changes, the key in
+// every file of the new key's conversion set (only those files are opened), then
+// the attributes.
+SiteResult ConvertSite(const DataFile& data, const kelst::SiteKey& oldKey, const kelst::SiteKey& newKey,
+                       const SiteAttributes& attributes, const std::function<void()>& betweenSaveAndDelete = {});
+
+struct MunicipalityCounts {
+    long converted = 0;    // rows that took the new number and name
+    long refused = 0;      // rows the file refused (their key is taken)
+    long nameDiffers = 0;  // rows of the old number under another name
+};
+// In every table of the open file with a field 市区町村№: the rows of the old number
+// and name take the new number and name; one transaction.
+MunicipalityCounts ConvertMunicipalityInDatabase(jet::Database& db, double fromNo, const QString& fromName,
+                                                 double toNo, const QString& toName);
+
+// The side files whose safety copies a municipality conversion keeps while it
+// runs: (file, its safety copy), in order.
+std::vector<std::pair<QString, QString>> SideFiles(const DataFile& data);
+
+// Copies the old municipality's files onto the new number's (each kind the old one
+// has, replacing the new one's), each copy carrying the stamp of its source. False
+// when a copy failed; the files copied so far stay.
+bool CopyMunicipalityFiles(const DataFile& data, double fromNo, double toNo);
+
+}  // namespace renaming

@@ -1,0 +1,200 @@
+#include "shell/MDI.h"
+
+#include "common/window_positions.h"
+
+#include "common/app_folder.h"
+#include "common/paths.h"
+#include "common/settings_files.h"
+#include "shell/MduFtpVer.h"
+#include "kit/work_windows.h"
+#include "platform/ui/message.h"
+#include "platform/ui/show_now.h"
+#include "platform/vb/conversion.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStackedWidget>
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+MDI*& current()
+{
+    static MDI* frame = nullptr;
+    return frame;
+}
+
+QString& commandLineOverride()
+{
+    static QString text;
+    return text;
+}
+
+bool& commandLineSet()
+{
+    static bool set = false;
+    return set;
+}
+
+}  // namespace
+
+MDI::MDI(QWidget* parent) : QMainWindow(parent), stack_(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("MDI"));
+    setWindowTitle(QStringLiteral("カルネアン"));
+    setCentralWidget(stack_);
+    // A hosted window fills the frame and has no title bar of its own: its caption
+    // shows in the frame's, as a maximised child window's does.
+    connect(stack_, &QStackedWidget::currentChanged, this, [this] {
+        const QWidget* w = stack_->currentWidget();
+        const QString caption = w ? w->windowTitle() : QString();
+        setWindowTitle(caption.isEmpty() ? QStringLiteral("カルネアン")
+                                         : QStringLiteral("カルネアン - [%1]").arg(caption));
+    });
+    resize(1024, 768);
+    current() = this;
+    // The window kit hosts windows here from now on.
+    app::SetMainFrame(this);
+}
+
+MDI::~MDI()
+{
+    if (current() == this) {
+        current() = nullptr;
+        app::SetMainFrame(nullptr);
+    }
+    // Windows still hosted go with the frame's children, after this frame's members:
+    // their going (and the stack's page change) must not reach back into the frame.
+    stack_->disconnect(this);
+    for (const QPointer<QWidget>& w : windows_)
+        if (w) disconnect(w, nullptr, this, nullptr);
+}
+
+MDI* MDI::instance() { return current(); }
+
+void MDI::BringForward()
+{
+    raise();
+    activateWindow();
+}
+
+void MDI::Disp(bool bWindowMax)
+{
+    maximise_ = bWindowMax;
+    if (!loaded_) LoadPlace();
+    // On the screen before the file list opens: its first question (no default
+    // prefecture yet) shows over the frame, not over an empty desktop.
+    ui::ShowNow(this, maximise_ || windowState().testFlag(Qt::WindowMaximized));
+    OpenFileListFromCommandLine();
+    MduFtpVer::CheckLatestVersion(1);
+}
+
+// The frame's load step: once per run. Without a saved place (or when asked to)
+// the frame opens maximised.
+void MDI::LoadPlace()
+{
+    loaded_ = true;
+    dispCloseMsg_ = true;
+    if (!ZkGlobal::FileExists(MduWnd::WindowPosFile()) || maximise_) {
+        setWindowState(Qt::WindowMaximized);
+        return;
+    }
+    MduWnd::RestoreFormPosition(this);
+}
+
+void MDI::SavePlace() { MduWnd::SaveFormPosition(this); }
+
+int MDI::DataFileNumberFromCommandLine(const QString& commandLine)
+{
+    if (commandLine.isEmpty()) return 0;
+    const QString first = commandLine.split(u' ').front();
+    double value = 0;
+    try {
+        value = vb::Val(first);
+    } catch (...) {
+        return 0;
+    }
+    const double rounded = std::nearbyint(value);  // the default rounding: a half to even
+    if (!std::isfinite(rounded) || rounded > INT_MAX || rounded < INT_MIN) return 0;
+    return static_cast<int>(rounded);
+}
+
+QString MDI::CommandLine()
+{
+    if (commandLineSet()) return commandLineOverride();
+    QStringList args = QCoreApplication::arguments();
+    if (!args.isEmpty()) args.removeFirst();
+    return args.join(u' ');
+}
+
+void MDI::SetCommandLine(const QString& commandLine)
+{
+    commandLineOverride() = commandLine;
+    commandLineSet() = true;
+}
+
+void MDI::OpenFileListFromCommandLine()
+{
+    app::OpenWorkWindow(QStringLiteral("kl_file"), DataFileNumberFromCommandLine(CommandLine()));
+}
+
+void MDI::owari(qint16& Cancel, qint16 UnloadMode)
+{
+    if (!dispCloseMsg_) return;
+    if (ui::MsgBox(QStringLiteral("カルネアンを終了しても良いですか？"), ui::vbQuestion | ui::vbYesNo) != ui::vbYes)
+        Cancel = -1;
+}
+
+void MDI::Host(QWidget* window)
+{
+    if (!window) return;
+    if (stack_->indexOf(window) < 0) {
+        stack_->addWidget(window);
+        windows_.emplace_back(window);
+        connect(window, &QObject::destroyed, this, [this] {
+            std::erase_if(windows_, [](const QPointer<QWidget>& w) { return w.isNull(); });
+            if (!windows_.empty()) stack_->setCurrentWidget(windows_.back());
+        });
+    }
+    stack_->setCurrentWidget(window);
+    window->show();
+}
+
+QWidget* MDI::CurrentWindow() const { return stack_->currentWidget(); }
+
+std::vector<QWidget*> MDI::Windows() const
+{
+    std::vector<QWidget*> out;
+    for (const auto& w : windows_)
+        if (w) out.push_back(w);
+    return out;
+}
+
+void MDI::closeEvent(QCloseEvent* event)
+{
+    // The place is kept before the question, so it is kept also when the user stays.
+    SavePlace();
+    qint16 cancel = 0;
+    owari(cancel, 0);
+    if (cancel != 0) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // The windows learn while they unload that the program is ending.
+    ended_ = true;
+    // Every hosted window unloads, the latest first, with its own unload handling.
+    const std::vector<QPointer<QWidget>> loaded = std::move(windows_);
+    windows_.clear();
+    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) {
+        if (*it) {
+            (*it)->close();
+            delete it->data();
+        }
+    }
+    QCoreApplication::quit();
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The program's main window. It hosts one work window at a time (the data-file
+// list, the main menu, a work window), hands the command line to the data-file
+// list, starts the update check, keeps its place in WindowPos.ini, and owns the end
+// of the program: closing it asks the exit question and unloads every window.
+
+#include "kit/work_windows.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <vector>
+
+class QStackedWidget;
+
+class MDI : public QMainWindow, public app::MainFrame {
+    Q_OBJECT
+public:
+    explicit MDI(QWidget* parent = nullptr);
+    ~MDI() override;
+
+    // The frame of the running program; nullptr when none is open.
+    static MDI* instance();
+
+    // Stores the maximise request, opens the data-file list on the command line's
+    // number, shows the frame and starts the start-up update check.
+    void Disp(bool bWindowMax);
+
+    // Reads the command line's first word and opens the data-file list (the window
+    // registered as "kl_file", with the number) on it.
+    void OpenFileListFromCommandLine();
+
+    // The data-file number the command line names: its first space-separated word
+    // read as a number and rounded (a half to the even neighbour); 0 when there is
+    // none, it is not a number, or it is beyond the range of whole numbers.
+    static int DataFileNumberFromCommandLine(const QString& commandLine);
+
+    // The command line as one text (the program's arguments joined by blanks);
+    // tests set it.
+    static QString CommandLine();
+    static void SetCommandLine(const QString& commandLine);
+
+    // Whether closing asks "カルネアンを終了しても良いですか？"; true whenever the frame loads.
+    bool DispCloseMsg() const { return dispCloseMsg_; }
+    void SetDispCloseMsg(bool ask) { dispCloseMsg_ = ask; }
+
+    // The exit question; Cancel becomes -1 when the user says No.
+    void owari(qint16& Cancel, qint16 UnloadMode);
+
+    // Puts a window into the frame in front of the others; it leaves the frame when
+    // it is destroyed, and the window below comes to the front again.
+    void Host(QWidget* window) override;
+    QWidget* CurrentWindow() const;
+    // Loaded windows, first loaded first.
+    std::vector<QWidget*> Windows() const;
+
+    // Whether the frame was closed and the program is ending.
+    bool Ended() const override { return ended_; }
+    // Raises and activates the frame.
+    void BringForward() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void LoadPlace();
+    void SavePlace();
+
+    QStackedWidget* stack_;
+    std::vector<QPointer<QWidget>> windows_;
+    bool maximise_ = false;
+    bool dispCloseMsg_ = true;
+    bool loaded_ = false;
+    bool ended_ = false;
+};

@@ -1,0 +1,317 @@
+#include "shell/kelst_startup.h"
+
+#include "common/app_folder.h"
+#include "common/database_access.h"
+#include "common/form_utilities.h"
+#include "common/file_operations.h"
+#include "common/folder_settings.h"
+#include "common/paths.h"
+#include "common/runtime_state.h"
+#include "common/settings_files.h"
+#include "common/value_conversion.h"
+#include "data/schema_version.h"
+#include "data/upgrade.h"
+#include "masters/appraiser_code_tables.h"
+#include "platform/fs/path.h"
+#include "platform/fs/wildcard.h"
+#include "masters/sentence_masters.h"
+#include "maintenance/restore_recovery.h"
+#include "shell/MDI.h"
+#include "shell/kelst_work_files.h"
+#include "shell/kl_st.h"
+#include "platform/ui/message.h"
+#include "platform/ui/show_now.h"
+#include "platform/vb/conversion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProgressBar>
+#include <QStringList>
+
+namespace kelst {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kVersionSection = QStringLiteral("ﾊﾞｰｼﾞｮﾝ");
+const QString kRemakeSection = QStringLiteral("ReMake");
+const QString kFreshRemakeStamp = QStringLiteral("202500110001");
+
+struct ConfiguredFolder {
+    const char16_t* key;
+    QString RuntimeState::*member;
+};
+
+const ConfiguredFolder kFolders[] = {
+    {u"ルートパス", &RuntimeState::RootFolder},          {u"データパス", &RuntimeState::DataFolder},
+    {u"マスタパス", &RuntimeState::MasterFolder},        {u"文章マスタパス", &RuntimeState::TextMasterFolder},
+    {u"統一コードパス", &RuntimeState::CodeFolder},      {u"事例マスタパス", &RuntimeState::CaseMasterFolder},
+};
+
+QString settingsFile() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("SETFOLDER.Ini"); }
+
+// Keeps the folders in force before the defaults replace them, so the user can
+// find what was set.
+void backUpFolderSettings()
+{
+    const QString file = settingsFile();
+    for (const ConfiguredFolder& f : kFolders)
+        ZkGlobal::WriteIniString(QStringLiteral("KAN_SETFOLDER_BAK"), QString::fromUtf16(f.key), file, State().*f.member);
+}
+
+struct Threshold {
+    const char16_t* set;
+    const char16_t* olderThan;
+    std::initializer_list<const char16_t*> patterns;
+};
+
+const Threshold kThresholds[] = {
+    {u"Code", u"200700100001", {u"code_3*.mdb", u"code_4*.mdb"}},
+    {u"Code", u"201300100001", {u"code_408.mdb", u"code_508.mdb"}},
+    {u"Code", u"201900040001", {u"code_001.mdb"}},
+    {u"Code", u"202200010011", {u"code_3*.mdb"}},
+    {u"Code", u"202500050009", {u"code_438.mdb"}},
+    {u"Code", u"202500050014", {u"code_001.mdb"}},
+    {u"Mst", u"202500070030", {u"mst1_027.mdb"}},
+};
+
+// The names of the .MDB files of a set folder, by name.
+QStringList sourceDatabases(const QString& folder)
+{
+    QStringList files;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (ZkGlobal::GetFileExtension(f.fileName()).toUpper() == u"MDB") files << f.fileName();
+    }
+    return files;
+}
+
+QString targetFolderOf(const QString& setName)
+{
+    const QString set = setName.toLower();
+    if (set == u"bun") return State().TextMasterFolder;
+    if (set == u"code") return State().CodeFolder;
+    if (set == u"mst") return State().MasterFolder;
+    return QString();
+}
+
+}  // namespace
+
+void Main()
+{
+    kl_st& splash = kl_st::instance();
+    ui::ShowNow(&splash);
+    DAV_EVI::LoadFolderSettings();
+    PrepareDataFolders();
+    DAV_EVI::UpgradeSentenceMasters();
+    splash.close();
+    // Shift counts at the moment the splash has closed, not before.
+    const bool maximise = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    auto* frame = new MDI;
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->Disp(maximise);
+}
+
+int CreateConfiguredFolders()
+{
+    int result = -1;
+    for (const ConfiguredFolder& f : kFolders) {
+        const QString folder = State().*f.member;
+        if (ZkGlobal::FolderExists(folder)) continue;
+        if (!MduFileOperation::CreateFolderTree(folder)) result = 0;
+    }
+    return result;
+}
+
+void PrepareDataFolders()
+{
+    if (!CreateConfiguredFolders()) {
+        ui::MsgBox(QStringLiteral("設定されているフォルダが作成できません。") + kCrLf + QStringLiteral("規定値に戻します。") + kCrLf +
+                       QStringLiteral("元の設定は SETFOLDER.Ini の [KAN_SETFOLDER_BAK] に残しました。"),
+                   ui::vbCritical);
+        backUpFolderSettings();
+        DAV_EVI::WriteDefaultFolderSettings();
+        DAV_EVI::LoadFolderSettings();
+        CreateConfiguredFolders();
+    }
+    // A restore cut off by a crash gets its folder back before anything reads it.
+    maintenance::SettleCutOffRestores();
+    // The shared databases to their layouts; a file that is not there is left to
+    // its creator.
+    UpgradeDatabaseFile(nullptr, 0, QStringLiteral("KL_FILE.MDB"), QStringLiteral("20040825"));
+    for (int n = 1; n <= 43; ++n)
+        UpgradeDatabaseFile(nullptr, -1, QStringLiteral("MST1_%1.MDB").arg(n, 3, 10, QLatin1Char('0')),
+                            QStringLiteral("20040825"));
+    for (int n = 1; n <= 8; ++n)
+        UpgradeDatabaseFile(nullptr, -2, QStringLiteral("BUN_%1.MDB").arg(n, 3, 10, QLatin1Char('0')),
+                            QStringLiteral("20071205"));
+    InstallMasters(&kl_st::instance());
+    UpgradeMasters2025();
+    UpgradeAppraiserCodeTables(-1);
+    PurgeWorkFilesOnce();
+}
+
+void InstallMasters(kl_st* progress)
+{
+    const QString kihon = fs::resolve(fs::toNative(ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("Kihon")));
+    if (!ZkGlobal::FolderExists(kihon)) {
+        ui::MsgBox(QStringLiteral("『") + kihon + QStringLiteral("』") + QStringLiteral("が存在しません。") + kCrLf +
+                       QStringLiteral("H18年以降のカルネアンがインストールされていません。") + kCrLf +
+                       QStringLiteral("これ以上動作できませんので処理を終了します。"),
+                   ui::vbExclamation);
+        return;
+    }
+    if (InstallMasterFolder(kihon, QStringLiteral("Bun"), progress) != -1) return;
+    if (InstallMasterFolder(kihon, QStringLiteral("Code"), progress) != -1) return;
+    InstallMasterFolder(kihon, QStringLiteral("Mst"), progress);
+}
+
+int InstallMasterFolder(const QString& kihonFolder, const QString& setName, kl_st* progress)
+{
+    const QString stamp = stamps::ProgramStamp();
+    const QString source = fs::resolve(ZkGlobal::AddTrailingBackslash(kihonFolder) + setName);
+    if (!ZkGlobal::FolderExists(source)) {
+        ui::MsgBox(QStringLiteral("『") + source + QStringLiteral("』") + QStringLiteral("が存在しません。") + kCrLf +
+                       QStringLiteral("H27年以降のカルネアンがインストールされていません。") + kCrLf +
+                       QStringLiteral("これ以上動作できませんので処理を終了してください。"),
+                   ui::vbExclamation);
+        return 0;
+    }
+    const QString target = targetFolderOf(setName);
+    if (target.isEmpty() || (!ZkGlobal::FolderExists(target) && !ZkGlobal::CreateFolderTree(target))) {
+        ui::MsgBox(QStringLiteral("『") + target + QStringLiteral("』") + QStringLiteral("の作成に失敗しました。") + kCrLf +
+                       QStringLiteral("パソコンを再起動してもう一度実行してみてください。") + kCrLf +
+                       QStringLiteral("これ以上動作できませんので処理を終了してください。"),
+                   ui::vbExclamation);
+        return 0;
+    }
+    // A set without database files (its files not yet built) has nothing to replace
+    // the obsolete files with: nothing is deleted and nothing stamped.
+    if (sourceDatabases(source).isEmpty()) return -1;
+    const QString stampFile = fs::resolve(ZkGlobal::AddTrailingBackslash(target) + QStringLiteral("ZkSystem.ini"));
+    QString installed;
+    if (ZkGlobal::FileExists(stampFile)) {
+        // Read as a number and written back as text: a missing key becomes "0".
+        double value = 0;
+        try {
+            value = vb::Val(ZkGlobal::ReadIniString(kVersionSection, setName, stampFile));
+        } catch (...) {
+            value = 0;
+        }
+        installed = vb::CStr(vb::Variant(value));
+        if (installed == stamp) return -1;
+    } else {
+        // A folder never installed into: its municipality tables are taken afresh,
+        // and the remake is not needed after a fresh copy.
+        if (setName.compare(QStringLiteral("Code"), Qt::CaseInsensitive) == 0)
+            ZkGlobal::DeleteFiles(ZkGlobal::AddTrailingBackslash(target) + QStringLiteral("code_3*.mdb"));
+        ZkGlobal::WriteIniString(kRemakeSection, setName, stampFile, kFreshRemakeStamp);
+    }
+    for (const Threshold& t : kThresholds) {
+        if (setName.compare(QString::fromUtf16(t.set), Qt::CaseInsensitive) != 0) continue;
+        if (!(installed < QString::fromUtf16(t.olderThan))) continue;
+        for (const char16_t* pattern : t.patterns)
+            ZkGlobal::DeleteFiles(ZkGlobal::AddTrailingBackslash(target) + QString::fromUtf16(pattern));
+    }
+    const QStringList failed = CopyMasterFiles(source, target, progress);
+    if (!failed.isEmpty()) {
+        // Not stamped: the next start tries again.
+        ui::MsgBox(QStringLiteral("『") + target + QStringLiteral("』") + QStringLiteral("へ次のファイルをコピーできませんでした。") +
+                       kCrLf + failed.join(kCrLf) + kCrLf + QStringLiteral("次回の起動時にもう一度コピーします。"),
+                   ui::vbExclamation);
+        return 0;
+    }
+    ZkGlobal::WriteIniString(kVersionSection, setName, stampFile, stamp);
+    return -1;
+}
+
+QStringList CopyMasterFiles(const QString& sourceFolder, const QString& targetFolder, kl_st* progress)
+{
+    const QDir source(sourceFolder);
+    const QStringList files = sourceDatabases(sourceFolder);
+    QStringList failed;
+    const int n = static_cast<int>(files.size());
+    for (int i = 0; i < n; ++i) {
+        const QString name = files[i];
+        const QString target = fs::resolve(ZkGlobal::AddTrailingBackslash(targetFolder) + name);
+        if (!QFileInfo::exists(target)) {
+            if (ZkGlobal::CopyFile(source.filePath(name), target)) {
+                QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                  QFileDevice::ReadOther);
+                // The shipped files are made in the current layout: stamped, no later
+                // start rebuilds them.
+                stamps::StampCurrentLayout(target);
+            } else {
+                failed << name;
+            }
+        }
+        if (progress)
+            progress->DispMsg(QStringLiteral("只今準備中です・・・") + QStringLiteral("(") + name + QStringLiteral(":") +
+                              QString::number(i + 1) + QStringLiteral("/") + QString::number(n) + QStringLiteral(")"));
+    }
+    return failed;
+}
+
+void UpgradeMasters2025(kl_st*)
+{
+    for (int n = 11; n <= 16; ++n) {
+        const QString name = QStringLiteral("mst1_%1.MDB").arg(n, 3, 10, QLatin1Char('0'));
+        if (ZkGlobal::FileExists(fs::resolve(ZkGlobal::AddTrailingBackslash(State().MasterFolder) + name)))
+            UpgradeDatabaseFile(nullptr, -1, name, QStringLiteral("20251001"));
+    }
+    RemakeMasterFolder(kFreshRemakeStamp, QStringLiteral("2"));
+}
+
+qint16 RemakeMasterFolder(const QString& version, const QString& kind)
+{
+    if (version.isEmpty()) return 0;
+    if (kind != u"2") {
+        ui::MsgBox(QStringLiteral("フォルダを指定してください。"), ui::vbExclamation);
+        return 0;
+    }
+    const QString folder = ZkGlobal::AddTrailingBackslash(State().MasterFolder);
+    const QString key = QStringLiteral("Mst");
+    if (!ZkGlobal::FolderExists(folder)) {
+        ui::MsgBox(folder + QStringLiteral("が有効ではないか存在しません！"), ui::vbExclamation);
+        return 0;
+    }
+    const QString stampFile = fs::resolve(folder + QStringLiteral("ZkSystem.ini"));
+    if (!ZkGlobal::FileExists(stampFile)) return 0;
+    if (ZkGlobal::ReadIniString(kRemakeSection, key, stampFile) >= version) return 0;
+
+    kl_st& splash = kl_st::instance();
+    QProgressBar* meter = splash.CSMeter1();
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    meter->setRange(0, static_cast<int>(files.size()) + 10);
+    meter->setValue(0);
+    qint16 count = 0;
+    QStringList failed;
+    for (const QFileInfo& file : files) {
+        if (meter->value() < meter->maximum()) meter->setValue(meter->value() + 1);
+        const QString upper = file.fileName().toUpper();
+        if (!fs::fileWildcardMatch(upper, u"*.MDB")) continue;
+        splash.DispMsg(QStringLiteral("[") + upper + QStringLiteral("]を再作成しています..."));
+        bool remade = false;
+        try {
+            // The rebuild works beside the original and puts it back when it fails.
+            if (DAV_EVI::RebuildDatabase(folder, file.fileName()) == -1)
+                remade = DAV_EVI::CompactDatabase(file.absoluteFilePath()) == -1;
+        } catch (const vb::Error&) {
+            remade = false;
+        }
+        if (remade)
+            ++count;
+        else
+            failed << file.fileName();
+    }
+    if (!failed.isEmpty()) {
+        ui::MsgBox(QStringLiteral("次のマスタを再作成できませんでした。元のファイルはそのまま残っています。") + kCrLf +
+                       failed.join(kCrLf),
+                   ui::vbExclamation);
+    }
+    ZkGlobal::WriteIniString(kRemakeSection, key, stampFile, stamps::ProgramStamp());
+    return count;
+}
+
+}  // namespace kelst

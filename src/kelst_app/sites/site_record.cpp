@@ -1,0 +1,225 @@
+#include "sites/site_record.h"
+
+#include "common/database_access.h"
+#include "common/form_utilities.h"
+#include "common/paths.h"
+#include "common/runtime_state.h"
+#include "common/settings_files.h"
+#include "data/database_creators.h"
+#include "platform/controls/number_field.h"
+#include "platform/controls/text_field.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
+#include "common/data_file_folder.h"
+#include "sites/kl_02.h"
+#include "sites/site_record_io.h"
+
+#include <QApplication>
+#include <QCheckBox>
+
+namespace kelst {
+
+namespace {
+
+const QString kNoMunicipality = QStringLiteral("市区町村コードを入力して下さい！");
+
+// Creates the municipality's site-record file when it is missing; false when it
+// is still missing afterwards (the failure was shown).
+bool ensureSiteFile(const QString& path, double municipalityNo)
+{
+    if (ZkGlobal::FileExists(path)) return true;
+    jet::DatabasePtr slot;
+    try {
+        CreateSiteRecordDatabase(State().CurrentDataFileNumber, path, slot, sites::SiteRecordFileName(municipalityNo));
+    } catch (const vb::Error& e) {
+        ZkGlobal::ShowFatalError(e);
+    }
+    DAV_EVI::CloseDatabase(slot);
+    return ZkGlobal::FileExists(path);
+}
+
+QString missingRecordQuestion(const SiteKey& key)
+{
+    return vb::Format(vb::Variant(key.MunicipalityNo), u"###") + key.Municipality + key.SiteNumber +
+           vb::Format(vb::Variant(key.SiteNumber1), u"####") + QStringLiteral("－") +
+           vb::Format(vb::Variant(key.SiteNumber2), u"####") +
+           QStringLiteral("のデータは存在しません！　このデータを編集しますか？");
+}
+
+QString dataFileSettings()
+{
+    return ZkGlobal::AddTrailingBackslash(CurrentDataFileFolder()) + QStringLiteral("Kelst.ini");
+}
+
+double leadingNumber(const QString& text)
+{
+    try {
+        return vb::Val(text);
+    } catch (const vb::Error&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+enum class SaveOutcome { NothingToSave, Written, Refused };
+
+SaveOutcome saveSiteRecord(int copyMode)
+{
+    RuntimeState& state = State();
+    if (state.SiteBatchImportActive == 1) return SaveOutcome::NothingToSave;
+    const SiteKey key = state.CurrentSiteKey;
+    if (!key.HasSiteNumber()) return SaveOutcome::NothingToSave;
+    if (key.MunicipalityNo == 0) {
+        // A key without a municipality can never be written; holding the window on
+        // it would leave the user no way out.
+        ui::MsgBox(kNoMunicipality, ui::vbExclamation | ui::vbOKOnly);
+        return SaveOutcome::NothingToSave;
+    }
+    kl_02* window = kl_02::Loaded();
+    if (!window) return SaveOutcome::NothingToSave;
+    const bool copy = copyMode == -1;
+    const sites::SiteRecordValues values = window->RecordValues();
+    // A text that does not fit its field is named to the user, in the words of the
+    // window, before anything is written.
+    const QString overlong = sites::OverlongTextField(key, values, copy);
+    if (!overlong.isEmpty()) {
+        ui::MsgBox(QStringLiteral("「") + overlong + QStringLiteral("」の文字数が") +
+                       QString::number(sites::TextFieldSize(overlong)) +
+                       QStringLiteral("文字を超えているため、保存できません。"),
+                   ui::vbExclamation | ui::vbOKOnly);
+        return SaveOutcome::Refused;
+    }
+    const QString path = sites::SiteRecordPath(key.MunicipalityNo);
+    if (!ensureSiteFile(path, key.MunicipalityNo)) return SaveOutcome::Refused;
+    const bool written =
+        DAV_EVI::WithDatabase(path, [&](jet::Database& db) { sites::WriteSiteRecord(db, key, values, copy); });
+    return written ? SaveOutcome::Written : SaveOutcome::Refused;
+}
+
+}  // namespace
+
+bool SaveSiteRecord(int copyMode) { return saveSiteRecord(copyMode) == SaveOutcome::Written; }
+
+bool SaveSiteRecordBeforeLeaving(int copyMode) { return saveSiteRecord(copyMode) != SaveOutcome::Refused; }
+
+bool LoadSiteRecord()
+{
+    RuntimeState& state = State();
+    kl_02* window = kl_02::Loaded();
+    if (!window || state.SiteBatchImportActive == 1) return true;
+    if (state.SiteAutoSaveSuppressed == 0 && !SaveSiteRecordBeforeLeaving(0)) {
+        // The edits stay: the key fields show the record they belong to again.
+        window->SetKeyFields(state.CurrentSiteKey);
+        return false;
+    }
+    const SiteKey previous = state.CurrentSiteKey;
+    SiteKey key = window->KeyFields();
+    key.Municipality = vb::RTrim(key.Municipality);
+    key.SiteNumber = vb::RTrim(key.SiteNumber);
+    state.CurrentSiteKey = key;
+    if (!key.HasSiteNumber()) return true;
+
+    const QString path = sites::SiteRecordPath(key.MunicipalityNo);
+    const bool exists = ensureSiteFile(path, key.MunicipalityNo);
+    window->setWindowTitle(QStringLiteral("標準宅地調書") + QStringLiteral(" [") + path + QStringLiteral("]"));
+
+    bool found = false;
+    sites::SiteRecordValues values;
+    if (exists &&
+        !DAV_EVI::WithDatabase(path, [&](jet::Database& db) { found = sites::ReadSiteRecord(db, key, values); }))
+        return true;
+    if (found) {
+        window->ShowRecordValues(values);
+        return true;
+    }
+    if (exists) QApplication::beep();
+    const int answer = ui::MsgBox(missingRecordQuestion(key), ui::vbYesNoCancel | ui::vbQuestion);
+    if (answer == ui::vbNo) {
+        ClearSiteEntryForm(1);
+    } else if (answer == ui::vbCancel) {
+        state.CurrentSiteKey = previous;
+        window->SetKeyFields(previous);
+    }
+    return true;
+}
+
+void ClearSiteEntryForm(int keepKey)
+{
+    kl_02* window = kl_02::Loaded();
+    if (!window) return;
+    if (keepKey == 0) {
+        State().CurrentSiteKey = SiteKey{};
+        for (int i = 0; i <= 3; ++i) window->ImNumber1[i]->SetValue(0);
+        window->ImText1[0]->SetText(QString());
+        window->ImText1[1]->SetText(QString());
+    }
+    for (int i = 4; i <= 88; ++i)
+        if (window->ImNumber1[i]) window->ImNumber1[i]->SetValue(0);
+    for (int j = 2; j < sites::kTextSlots; ++j) window->ImText1[j]->SetText(QString());
+    for (QCheckBox* box : window->Chk) box->setChecked(false);
+    window->SelectSheetLayout(2);
+    window->SSCheck_T01_3->setCheckState(Qt::Unchecked);
+
+    const QString settings = dataFileSettings();
+    const QString number = ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), settings);
+    const QString name = ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), settings);
+    if (window->ImNumber1[0]->Value() == 0) window->ImNumber1[0]->SetValue(leadingNumber(number));
+    if (window->ImText1[0]->Text().isEmpty()) window->ImText1[0]->SetText(name);
+}
+
+bool RenumberSites()
+{
+    kl_02* window = kl_02::Loaded();
+    const double municipalityNo = window ? window->ImNumber1[0]->Value() : 0;
+    if (municipalityNo == 0) {
+        ui::MsgBox(QStringLiteral("市区町村コードを入力してください！"), ui::vbExclamation | ui::vbOKOnly);
+        return false;
+    }
+    const QString path =
+        ZkGlobal::AddTrailingBackslash(CurrentDataFileFolder()) + QStringLiteral("kl_") +
+        QStringLiteral("%1").arg(static_cast<qlonglong>(municipalityNo), 3, 10, QChar(u'0')) + QStringLiteral("_H.MDB");
+    if (!ZkGlobal::FileExists(path)) return false;
+    int count = 0;
+    if (!DAV_EVI::WithDatabase(path, [&](jet::Database& db) { count = sites::RenumberSiteFile(db); })) return false;
+    ui::MsgBox(QStringLiteral("全部で、") + vb::Format(vb::Variant(static_cast<std::int32_t>(count)), u"######") +
+                   QStringLiteral("番まで番号を設定しました。"),
+               ui::vbInformation | ui::vbOKOnly);
+    return true;
+}
+
+void MoveToAdjacentSite(const QString& direction, double municipalityNo, const QString& municipality,
+                        const QString& siteNumber, double siteNumber1, double siteNumber2)
+{
+    if (!SaveSiteRecordBeforeLeaving(0)) return;
+    kl_02* window = kl_02::Loaded();
+    if (!window) return;
+    const QString path = sites::SiteRecordPath(window->ImNumber1[0]->Value());
+    if (!ZkGlobal::FileExists(path)) return;
+    SiteKey key;
+    key.MunicipalityNo = municipalityNo;
+    key.Municipality = municipality;
+    key.SiteNumber = siteNumber;
+    key.SiteNumber1 = siteNumber1;
+    key.SiteNumber2 = siteNumber2;
+    sites::AdjacentSite found;
+    if (!DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+            found = sites::FindAdjacentSite(db, key, direction == QStringLiteral("next"));
+        }))
+        return;
+    switch (found.step) {
+    case sites::AdjacentStep::AtFirst:
+        ui::MsgBox(QStringLiteral("この標準宅地が最初のデータです"), ui::vbInformation | ui::vbOKOnly);
+        return;
+    case sites::AdjacentStep::AtLast:
+        ui::MsgBox(QStringLiteral("この標準宅地が最後のデータです"), ui::vbInformation | ui::vbOKOnly);
+        return;
+    case sites::AdjacentStep::Moved: break;
+    }
+    window->SetKeyFields(found.key);
+    LoadSiteRecord();
+}
+
+}  // namespace kelst

@@ -1,0 +1,78 @@
+// The load and save of the trend table between the window and the files.
+
+#include "trend/kl_04.h"
+
+#include "common/runtime_state.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/ui/message.h"
+#include "common/data_file_folder.h"
+#include "kit/hosted_window.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+namespace kelst {
+
+void LoadChangeRateTable(kl_04& w)
+{
+    ChangeRateKeyState& key = w.ChangeRateKey;
+    if (!AskToSaveChangeRates(w)) {
+        // Back to the municipality shown, its edits still on screen.
+        w.ImNumber1[0]->setValue(static_cast<int>(key.number));
+        w.ImText1[0]->setText(key.name);
+        return;
+    }
+    w.ChangeRateDirty = 0;  // saved, or thrown away by the user
+    key.number = w.ImNumber1[0]->value();
+    key.name = w.ImText1[0]->text();
+    if (key.number == 0) {
+        ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
+        return;
+    }
+    w.vaSpread1->SetMaxRows(0);
+    trend::TrendTable table;
+    const auto outcome =
+        trend::LoadTrendTable(CurrentDataFileFolder(), key.number, key.name, table);
+    if (outcome == trend::LoadOutcome::NoSiteRecords) {
+        ui::MsgBox(w.ImText1[0]->text() + QStringLiteral("の標準宅地調書は存在しません！"), ui::vbExclamation);
+        return;
+    }
+    if (outcome == trend::LoadOutcome::Failed) return;
+    w.FillRows(table);
+    w.Jitenkeisan->setText(table.method);
+    w.Hasuu->setText(table.rounding);
+}
+
+bool AskToSaveChangeRates(kl_04& w)
+{
+    if (w.ChangeRateKey.number == 0 || w.ChangeRateDirty != 1) return true;
+    return app::AskToSaveBeforeLeaving(w.ChangeRateKey.name + QStringLiteral("を保存しますか？"),
+                                       [&w] { return SaveChangeRateTable(w, 0); });
+}
+
+bool SaveChangeRateTable(kl_04& w, std::int16_t quiet)
+{
+    const ChangeRateKeyState& key = w.ChangeRateKey;
+    if (key.number == 0 && key.name.isEmpty()) return false;
+    if (w.vaSpread1->MaxRows() == 0) {
+        ui::MsgBox(QStringLiteral("データが表示されていないので保存出来ません！"), ui::vbExclamation);
+        return false;
+    }
+    if (key.number == 0) {
+        ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
+        return false;
+    }
+    const int dataFile = State().CurrentDataFileNumber;
+    if (!trend::SaveTrendTable(DataFileFolder(dataFile), dataFile, key.number, key.name, w.ReadRows())) {
+        // The engine's error was shown; the stored rates are those of the last save.
+        ui::MsgBox(key.name + QStringLiteral("の時点修正率を保存できませんでした。保存済みの内容は変更していません。"),
+                   ui::vbExclamation);
+        return false;
+    }
+    if (quiet == 0) ui::MsgBox(key.name + QStringLiteral("を保存しました！"), ui::vbInformation);
+    w.ChangeRateDirty = 0;
+    return true;
+}
+
+}  // namespace kelst

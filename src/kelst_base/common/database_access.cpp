@@ -1,0 +1,275 @@
+#include "common/database_access.h"
+
+#include "common/app_folder.h"
+#include "common/form_utilities.h"
+#include "common/paths.h"
+#include "common/settings_files.h"
+#include "data/jet_conversion.h"
+#include "platform/fs/files.h"
+#include "platform/ui/message.h"
+#include "platform/fs/path.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace MduDBCom {
+
+void CloseDatabaseQuietly(jet::DatabasePtr& slot)
+{
+    if (!slot)
+        return;
+    try {
+        slot->Close();
+    } catch (...) {
+    }
+    slot.reset();
+}
+
+void CloseRecordset(jet::RecordsetPtr& slot)
+{
+    if (slot) {
+        try {
+            slot->Close();
+        } catch (...) {
+        }
+    }
+    slot.reset();
+}
+
+}  // namespace MduDBCom
+
+namespace DAV_EVI {
+
+namespace {
+
+bool repairable(long n)
+{
+    return n == jet::err::NotADatabase || n == jet::err::UnrecognizedFormat;
+}
+
+QString connectFor(bool isProtected)
+{
+    return isProtected ? QStringLiteral(";PWD=") + DatabasePassword() : QString();
+}
+
+}  // namespace
+
+bool OfferConversion(const QString& path)
+{
+    const QString file = fs::resolve(path);
+    const QString name = QFileInfo(file).fileName();
+    const QString question = fs::toNative(file) +
+                             QStringLiteral("\r\nは以前の版（旧形式）のデータベースです。\r\n"
+                                            "新しい形式に変換してから開きますか？\r\n\r\n"
+                                            "（元のファイルは %1.old として残ります。）")
+                                 .arg(name);
+    if (ui::MsgBox(question, ui::vbQuestion | ui::vbYesNo) != ui::vbYes)
+        return false;
+    const kelst::jetconv::Outcome done = kelst::jetconv::ConvertInPlace(file);
+    if (!done.ok) {
+        ui::MsgBox(fs::toNative(file) + QStringLiteral("\r\nは旧形式のデータベースです。\r\n") + done.report,
+                   ui::vbExclamation | ui::vbOKOnly);
+        return false;
+    }
+    return true;
+}
+
+QString DatabasePassword()
+{
+    return ZkGlobal::ReadIniString(QStringLiteral("Database"), QStringLiteral("Password"),
+                                   ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkSystem.ini"));
+}
+
+int OpenDatabase(jet::DatabasePtr& slot, const QString& path, const vb::Variant&)
+{
+    if (jet::HasForeignSignature(fs::resolve(path)) && !OfferConversion(path))
+        return 0;
+    // A file without a password opens at the first try; only a refused open goes
+    // the whole way: the trial for a password, the open, the repair.
+    try {
+        slot = jet::OpenDatabase(path, true, false, connectFor(false));
+        return -1;
+    } catch (const vb::Error&) {
+    }
+    const bool isProtected = IsPasswordProtected(path) == -1;
+    try {
+        slot = jet::OpenDatabase(path, true, false, connectFor(isProtected));
+        return -1;
+    } catch (const vb::Error& e) {
+        if (!repairable(e.number())) {
+            ZkGlobal::ShowFatalError(e);
+            return 0;
+        }
+    }
+    // Damaged or unrecognised: compact, then one more try.
+    CompactDatabaseFile(path);
+    try {
+        slot = jet::OpenDatabase(path, true, false, connectFor(isProtected));
+        return -1;
+    } catch (const vb::Error& e) {
+        ZkGlobal::ShowFatalError(e);
+        return 0;
+    }
+}
+
+int CloseDatabase(jet::DatabasePtr& slot)
+{
+    MduDBCom::CloseDatabaseQuietly(slot);
+    return -1;
+}
+
+namespace detail {
+
+bool RunWithDatabase(const QString& path, const std::function<bool(jet::Database&)>& fn)
+{
+    jet::DatabasePtr db;
+    if (OpenDatabase(db, path) != -1 || !db) return false;
+    // Closed on every way out, an exception that passes on included.
+    struct Closer {
+        jet::DatabasePtr& db;
+        ~Closer() { CloseDatabase(db); }
+    } closer{db};
+    try {
+        return fn(*db);
+    } catch (const vb::Error& e) {
+        ZkGlobal::ShowFatalError(e);
+        return false;
+    }
+}
+
+}  // namespace detail
+
+void CloseObjectQuietly(jet::DatabasePtr& slot)
+{
+    MduDBCom::CloseDatabaseQuietly(slot);
+}
+
+void CloseObjectQuietly(jet::RecordsetPtr& slot)
+{
+    MduDBCom::CloseRecordset(slot);
+}
+
+int IsPasswordProtected(const QString& path)
+{
+    if (ZkGlobal::FileExists(path) == 0)
+        return 0;
+    try {
+        auto trial = jet::OpenDatabase(path, false, false, QStringLiteral(";PWD="));
+        trial->Close();
+        return 0;
+    } catch (const vb::Error& e) {
+        // Held by another program: in use, not protected.
+        return e.number() == jet::err::FileInUse ? 0 : -1;
+    }
+}
+
+int CompactDatabase(const QString& path)
+{
+    return CompactDatabaseFile(path);
+}
+
+int CompactDatabaseFile(const QString& path)
+{
+    if (path.right(4).toUpper() != QStringLiteral(".MDB"))
+        return 0;
+    const QString file = fs::resolve(path);
+    if (!QFileInfo(file).isFile() || jet::IsOpenHere(file))
+        return 0;
+    // The path up to its last "." (the name has one: it ends in .MDB).
+    const QString stem = file.left(file.lastIndexOf(QChar('.')));
+    QString temp;
+    for (int counter = 0;; ++counter) {
+        if (counter > 32767)
+            return 0;
+        temp = stem + QStringLiteral(".%1").arg(counter, 3, 10, QChar('0'));
+        if (ZkGlobal::FileExists(temp) == 0)
+            break;
+    }
+    try {
+        jet::CompactDatabase(file, temp);
+    } catch (const vb::Error&) {
+        QFile::remove(temp);
+        return 0;
+    }
+    // A journal left beside the original would be applied to the new file.
+    if (QFileInfo::exists(file + "-wal") || QFileInfo::exists(file + "-journal")) {
+        QFile::remove(temp);
+        return 0;
+    }
+    if (!fs::rename(temp, file))
+        return 0;  // the compacted copy stays beside the unchanged file
+    return -1;
+}
+
+int RebuildDatabase(const QString& folder, const QString& fileName, const vb::Variant&)
+{
+    if (folder.isEmpty() || fileName.isEmpty())
+        return 0;
+    const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(folder) + fileName);
+    if (ZkGlobal::FileExists(path) == 0)
+        return 0;
+    const QString name = QFileInfo(path).fileName();
+    const QString backup = fs::resolve(ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("bak_") + name);
+    // An earlier backup may be the only good copy of the data: it is never deleted.
+    if (QFileInfo::exists(backup) || jet::IsOpenHere(path))
+        return 0;
+    if (!jet::RenameDatabaseFile(path, backup))
+        throw vb::Error(vb::err::PermissionDenied, QStringLiteral("'%1' の名前を変更できません。").arg(path));
+
+    jet::DatabasePtr oldDb;
+    jet::DatabasePtr newDb;
+    try {
+        oldDb = jet::OpenDatabase(backup, true, false, connectFor(IsPasswordProtected(backup) == -1));
+        newDb = jet::CreateDatabase(path, QStringLiteral(";LANGID=0x0411;CP=932;COUNTRY=0"));
+        newDb->BeginTrans();
+        for (const QString& tableName : oldDb->TableNames()) {
+            const jet::TableDef old = oldDb->GetTableDef(tableName);
+            // The name goes into a bracketed query below; a name that could close
+            // the bracket is not copied, and the original comes back unchanged.
+            if (old.Name.contains(u']'))
+                throw vb::Error(jet::err::SyntaxError, QStringLiteral("テーブル名「%1」には「]」が含まれているため再作成できません。").arg(old.Name));
+            jet::TableDef fresh;
+            fresh.Name = old.Name;
+            for (const jet::Field& f : old.Fields) {
+                jet::Field nf;
+                nf.Name = f.Name;
+                nf.Type = f.Type;
+                nf.Size = f.Size;
+                nf.AllowZeroLength = f.Type == jet::dbText || f.Type == jet::dbMemo;
+                fresh.Fields.push_back(nf);
+            }
+            for (const jet::Index& ix : old.Indexes) {
+                jet::Index ni;
+                ni.Name = ix.Name;
+                ni.Primary = ix.Primary;
+                ni.Fields = ix.Fields;
+                fresh.Indexes.push_back(ni);
+            }
+            newDb->CreateTable(fresh);
+            auto from = oldDb->OpenRecordset(QStringLiteral("SELECT * FROM [%1]").arg(old.Name), jet::dbOpenSnapshot);
+            auto to = newDb->OpenRecordset(old.Name, jet::dbOpenTable);
+            while (!from->IsEOF()) {
+                to->AddNew();
+                for (int i = 0; i < from->FieldCount(); ++i)
+                    to->SetValue(i, from->Value(i));
+                to->Update();
+                from->MoveNext();
+            }
+        }
+        newDb->CommitTrans();
+    } catch (...) {
+        MduDBCom::CloseDatabaseQuietly(newDb);
+        MduDBCom::CloseDatabaseQuietly(oldDb);
+        // The half-built file goes; the original comes back under its own name.
+        jet::RemoveDatabaseFile(path);
+        jet::RenameDatabaseFile(backup, path);
+        throw;
+    }
+    CloseDatabase(newDb);
+    CloseDatabase(oldDb);
+    jet::RemoveDatabaseFile(backup);
+    return -1;
+}
+
+}  // namespace DAV_EVI

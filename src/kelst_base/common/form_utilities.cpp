@@ -1,0 +1,164 @@
+#include "common/form_utilities.h"
+#include "common/fatal_error_guard.h"
+
+#include "platform/ui/guarded_application.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QScreen>
+#include <QWidget>
+
+namespace ZkGlobal {
+
+QString FatalErrorText(long number, const QString& description)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("このﾒｯｾｰｼﾞの内容を") + crlf + QStringLiteral("ｵｽﾃﾗｿﾌﾄｳｪｱ迄ご連絡ください。") + crlf + crlf +
+           QStringLiteral("ｴﾗｰ番号：") + QString::number(number) + crlf + QStringLiteral("ｴﾗｰ原因：") + description + crlf;
+}
+
+void ShowFatalError(long number, const QString& description)
+{
+    ui::MsgBox(FatalErrorText(number, description), ui::vbExclamation | ui::vbOKOnly, QStringLiteral("致命的ｴﾗｰ"));
+}
+
+void ShowFatalError(const vb::Error& error)
+{
+    ShowFatalError(error.number(), error.description());
+}
+
+void ShowFatalErrorsFromTheEventLoop()
+{
+    ui::setUncaughtFailureHandler([](long number, const QString& description) { ShowFatalError(number, description); });
+}
+
+vb::Variant RemoveLineBreaks(vb::Variant& value)
+{
+    if (value.isNull() || value.isEmpty() || (value.isString() && value.stringRef().isEmpty()))
+        return value;
+    QString t = value.toText();
+    t.remove(QStringLiteral("\r\n"));
+    value = t;
+    return value;
+}
+
+void UnloadForm(QWidget* form)
+{
+    if (!form)
+        return;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == form) {
+            w->close();
+            return;
+        }
+    }
+}
+
+void SelectComboByItemData(QComboBox* box, const QString& valueText)
+{
+    box->setCurrentIndex(-1);
+    if (valueText.isEmpty())
+        return;
+    double wanted = 0;
+    try {
+        wanted = vb::Val(valueText);
+    } catch (const vb::Error&) {
+        return;
+    }
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemData(i, Qt::UserRole).toInt() == wanted) {
+            box->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void SelectComboByText(QComboBox* box, const QString& text)
+{
+    box->setCurrentIndex(-1);
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemText(i) == text) {
+            box->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+qint32 GetComboItemData(const QComboBox* box)
+{
+    const int i = box->currentIndex();
+    return i < 0 ? 0 : box->itemData(i, Qt::UserRole).toInt();
+}
+
+qint32 GetComboItemData(const QListWidget* box)
+{
+    const QListWidgetItem* it = box->currentRow() < 0 ? nullptr : box->item(box->currentRow());
+    return it ? it->data(Qt::UserRole).toInt() : 0;
+}
+
+QString GetComboText(const QComboBox* box)
+{
+    return box->currentIndex() < 0 ? QString() : box->itemText(box->currentIndex());
+}
+
+QString GetComboText(const QListWidget* box)
+{
+    const QListWidgetItem* it = box->currentRow() < 0 ? nullptr : box->item(box->currentRow());
+    return it ? it->text() : QString();
+}
+
+void FocusFormControl(QWidget* form, QWidget* control)
+{
+    if (form) {
+        form->activateWindow();
+        form->setFocus();
+    }
+    SafeSetFocus(control);
+}
+
+void SafeSetFocus(QWidget* control)
+{
+    if (control && control->isVisible() && control->isEnabled())
+        control->setFocus();
+}
+
+namespace {
+
+void fillTwo(QComboBox* box, const QString& first, const QString& second)
+{
+    if (!box)
+        return;
+    box->clear();
+    box->addItem(first, 0);
+    box->addItem(second, 1);
+}
+
+}  // namespace
+
+void FillSearchDirectionCombo(QComboBox* box)
+{
+    fillTwo(box, QStringLiteral("上へ"), QStringLiteral("下へ"));
+}
+
+void FillSearchScopeCombo(QComboBox* box)
+{
+    fillTwo(box, QStringLiteral("現在の列"), QStringLiteral("全体"));
+}
+
+void CenterForm(QWidget* form)
+{
+    if (!form)
+        return;
+    QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect s = screen->geometry();
+    const QRect f = form->frameGeometry();
+    form->move(s.left() + (s.width() - f.width()) / 2, s.top() + (s.height() - f.height()) / 2);
+}
+
+}  // namespace ZkGlobal

@@ -1,0 +1,89 @@
+#include "kit/command_bars.h"
+
+#include <QAction>
+#include <QLayout>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QWidget>
+
+#include <map>
+
+namespace kelst {
+
+namespace {
+
+// One action per tool id, so that a menu and the toolbar share it.
+class ActionSet {
+public:
+    ActionSet(QWidget* window, const std::function<void(const QString&)>& handle)
+        : window_(window), owner_(window), handle_(handle)
+    {}
+
+    QAction* of(const Command& c)
+    {
+        const QString tool = QString::fromUtf16(c.id);
+        if (auto found = actions_.find(tool); found != actions_.end()) return found->second;
+        auto* a = new QAction(QString::fromUtf16(c.caption), owner_);
+        a->setObjectName(tool);
+        QObject::connect(a, &QAction::triggered, window_, [handle = handle_, tool] { handle(tool); });
+        actions_.emplace(tool, a);
+        return a;
+    }
+
+    // ownsActions: the actions made here belong to the toolbar rather than the window.
+    QToolBar* toolbar(const std::vector<Command>& commands, bool ownsActions = false)
+    {
+        auto* tools = new QToolBar(window_);
+        tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
+        tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        if (ownsActions) owner_ = tools;
+        for (const Command& c : commands) {
+            if (c.caption) tools->addAction(of(c));
+            else tools->addSeparator();
+        }
+        window_->layout()->addWidget(tools);
+        return tools;
+    }
+
+private:
+    QWidget* window_;
+    QObject* owner_;
+    std::function<void(const QString&)> handle_;
+    std::map<QString, QAction*> actions_;
+};
+
+}  // namespace
+
+std::vector<Command> SetApart(const std::vector<Command>& commands)
+{
+    std::vector<Command> out;
+    for (const Command& c : commands) {
+        if (!out.empty()) out.push_back({});
+        out.push_back(c);
+    }
+    return out;
+}
+
+QToolBar* AddToolbar(QWidget* window, const std::vector<Command>& toolbar,
+                     const std::function<void(const QString&)>& handle)
+{
+    return ActionSet(window, handle).toolbar(toolbar, true);
+}
+
+QToolBar* AddCommandBars(QWidget* window, const std::vector<CommandMenu>& menus, const std::vector<Command>& toolbar,
+                         const std::function<void(const QString&)>& handle)
+{
+    ActionSet actions(window, handle);
+    auto* bar = new QMenuBar(window);
+    for (const CommandMenu& m : menus) {
+        QMenu* menu = bar->addMenu(QString::fromUtf16(m.title));
+        for (const Command& c : m.commands) {
+            if (c.caption) menu->addAction(actions.of(c));
+            else menu->addSeparator();
+        }
+    }
+    window->layout()->addWidget(bar);
+    return actions.toolbar(toolbar);
+}
+
+}  // namespace kelst

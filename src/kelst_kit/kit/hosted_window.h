@@ -1,0 +1,44 @@
+#pragma once
+// How a work window hosted in the main frame opens and closes: maximised and then
+// shown by its Disp; closed once, keeping what it keeps, with the main menu back
+// unless the program is ending.
+
+#include "kit/work_windows.h"
+
+#include <QString>
+
+#include <functional>
+
+class QCloseEvent;
+
+namespace app {
+
+// Hosts the window, maximises it and calls its Disp.
+template <class Window>
+void HostMaximised(Window* window)
+{
+    HostWindow(window);
+    window->showMaximized();
+    window->Disp();
+}
+
+// Brings the main menu back: the window registered as "kl_main".
+void ShowMainMenu();
+
+// The first close runs keep and then brings the main menu back unless the program
+// is ending; a later close is only accepted.
+void CloseHostedWindow(QCloseEvent* event, bool& closed, const std::function<void()>& keep);
+
+// As CloseHostedWindow, but mayLeave is asked first: false keeps the window open (the
+// close is ignored and a later close asks again). While the program ends the window
+// cannot stay, so mayLeave's answer is then not waited for.
+void CloseHostedWindowIf(QCloseEvent* event, bool& closed, const std::function<bool()>& mayLeave,
+                         const std::function<void()>& keep);
+
+// The question before leaving unsaved changes: はい saves, いいえ throws the changes
+// away, キャンセル goes back to the window. True when the window may go on (saved, or
+// thrown away); a save that failed or was refused keeps the window. While the program
+// ends there is no window to go back to, so only はい and いいえ are offered.
+bool AskToSaveBeforeLeaving(const QString& question, const std::function<bool()>& save);
+
+}  // namespace app

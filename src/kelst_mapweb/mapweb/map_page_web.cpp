@@ -1,0 +1,229 @@
+#include "mapweb/map_page_web.h"
+
+#include "platform/ui/modal.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QPageLayout>
+#include <QJsonDocument>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTimer>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace MduMap {
+
+namespace {
+
+// The page runs only code that ships with it: scripts, style sheets and frames come
+// from the page's folder or from the web engine's own resources. From the network
+// it takes only pictures (the base-map tiles), and those over HTTPS.
+class LocalCodeOnly : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        const QString scheme = info.requestUrl().scheme().toLower();
+        if (scheme == QLatin1String("file") || scheme == QLatin1String("qrc") || scheme == QLatin1String("data"))
+            return;
+        const bool picture = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeImage;
+        if (!(picture && scheme == QLatin1String("https"))) info.block(true);
+    }
+};
+
+}  // namespace
+
+void PageBridge::ready() { emit pageReady(); }
+
+void PageBridge::setForm(const QString& name, const QString& value)
+{
+    if (name == QLatin1String("boxZoom")) form_.boxZoom = value;
+    else if (name == QLatin1String("boxID")) form_.boxID = value;
+    else if (name == QLatin1String("boxLat")) form_.boxLat = value;
+    else if (name == QLatin1String("boxLon")) form_.boxLon = value;
+}
+
+void PageBridge::markerEvent(const QString& kind, const QString& id, const QString& latitude, const QString& longitude)
+{
+    form_.boxID = id;
+    form_.boxLat = latitude;
+    form_.boxLon = longitude;
+    for (SelectEvent& e : form_.select_evt)
+        if (e.value == kind) e.checked = true;
+    if (kind == QLatin1String("MOVE_MARKER")) emit mouseUp();
+    else emit clicked();
+}
+
+void PageBridge::documentClick() { emit clicked(); }
+
+void PageBridge::callFailed(const QString& function, const QString& message) { emit failed(function, message); }
+
+void PageBridge::searchPlace(const QString& text) { emit searchRequested(text); }
+
+void PageBridge::settled(int token) { emit settledBack(token); }
+
+WebMapPage::WebMapPage(QWidget* parent)
+    : QObject(parent), view_(new QWebEngineView(parent)), channel_(new QWebChannel(this)),
+      bridge_(new PageBridge(form_, this))
+{
+    auto* page = new QWebEnginePage(view_);
+    page->setUrlRequestInterceptor(new LocalCodeOnly(page));
+    QWebEngineSettings* settings = page->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    view_->setPage(page);
+    channel_->registerObject(QStringLiteral("bridge"), bridge_);
+    page->setWebChannel(channel_);
+
+    connect(bridge_, &PageBridge::pageReady, this, [this] {
+        ready_ = true;
+        const auto waiting = std::exchange(waiting_, {});
+        for (const auto& [function, arguments] : waiting) emit bridge_->call(function, arguments);
+        unsettled_ = unsettled_ || !waiting.empty();
+        if (events.documentComplete) events.documentComplete(view_->url().toLocalFile());
+    });
+    connect(bridge_, &PageBridge::clicked, this, [this] {
+        if (events.click) events.click();
+    });
+    connect(bridge_, &PageBridge::mouseUp, this, [this] {
+        if (events.mouseUp) events.mouseUp();
+    });
+    connect(bridge_, &PageBridge::searchRequested, this, [this](const QString& text) {
+        if (events.search) events.search(text);
+    });
+    connect(view_, &QWebEngineView::printFinished, this, [this] { printing_ = false; });
+    connect(bridge_, &PageBridge::failed, this,
+            [this](const QString& function, const QString& message) { failures_ << function + QStringLiteral(": ") + message; });
+}
+
+WebMapPage::~WebMapPage() = default;
+
+bool WebMapPage::Call(const QString& function, const QJsonArray& arguments, QString* error)
+{
+    if (view_->url().isEmpty()) {
+        if (error) *error = QStringLiteral("地図ページが読み込まれていません。(%1)").arg(function);
+        return false;
+    }
+    const QString json = QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact));
+    if (!ready_) {
+        waiting_.emplace_back(function, json);
+        return true;
+    }
+    emit bridge_->call(function, json);
+    unsettled_ = true;
+    return true;
+}
+
+bool WebMapPage::waitForPage()
+{
+    const int token = ++settleToken_;
+    bool answered = false;
+    QEventLoop wait;
+    const auto back = connect(bridge_, &PageBridge::settledBack, &wait, [&](int t) {
+        if (t != token) return;
+        answered = true;
+        wait.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
+    emit bridge_->settle(token);
+    limit.start(kSettleLimitMs);
+    if (!answered) wait.exec();
+    disconnect(back);
+    if (answered) unsettled_ = false;
+    return answered;
+}
+
+QStringList WebMapPage::Settle()
+{
+    if (ready_ && unsettled_ && !waitForPage()) failures_ << QStringLiteral("地図ページが応答しません。");
+    return TakeFailures();
+}
+
+void WebMapPage::Navigate(const QString& path)
+{
+    ready_ = false;
+    unsettled_ = false;
+    waiting_.clear();
+    view_->load(QUrl::fromLocalFile(path));
+}
+
+bool WebMapPage::PrintPreview(QWidget* owner)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, owner);
+    bool painted = true;
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* target) {
+        if (!PrintTo(*target)) painted = false;
+    });
+    ui::ShowModal(&preview);
+    return painted;
+}
+
+bool WebMapPage::PrintTo(QPrinter& printer, int limitMs)
+{
+    // A blank view would print an empty sheet and call it done.
+    if (!ready_ || printing_) return false;
+    printing_ = true;
+    // The map fills the printable area of the sheet, as CSS pixels (1/96 inch) of the
+    // print layout; a little is kept back so that rounding never starts a second sheet.
+    const QRectF area = printer.pageLayout().paintRect(QPageLayout::Point);
+    const auto cssPixels = [](double points) { return std::max(0.0, std::floor(points * 96.0 / 72.0) - 2.0); };
+    emit bridge_->call(QStringLiteral("fitPrint"),
+                       QString::fromUtf8(QJsonDocument(QJsonArray{cssPixels(area.width()), cssPixels(area.height())})
+                                             .toJson(QJsonDocument::Compact)));
+    unsettled_ = true;
+    if (!waitForPage()) {
+        printing_ = false;
+        return false;
+    }
+    std::optional<bool> outcome;
+    QEventLoop wait;
+    const auto finished = connect(view_, &QWebEngineView::printFinished, &wait, [&](bool success) {
+        outcome = success;
+        wait.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
+    view_->print(&printer);
+    if (!outcome) {
+        limit.start(std::max(limitMs, 0));
+        wait.exec();
+    }
+    const bool inTime = outcome.has_value();
+    if (!inTime) {
+        // The engine paints into the printer until it reports, and it cannot be called
+        // off: a stopped page hands its painter no data and crashes it. Give it a while
+        // longer to report, so the printer is normally left alone once this returns.
+        limit.start(kPrintGraceMs);
+        wait.exec();
+    }
+    disconnect(finished);
+    // Without a report the engine may still hold the printer: no further print starts
+    // until it has reported (printing_ is cleared then).
+    return inTime && *outcome;
+}
+
+QWidget* WebMapPage::View() { return view_; }
+
+QStringList WebMapPage::TakeFailures() { return std::exchange(failures_, {}); }
+
+}  // namespace MduMap
+
+// The library's one entry point, which the map window resolves when it loads the
+// library: a page in a web view inside parent.
+extern "C" Q_DECL_EXPORT MduMap::MapPage* kelst_make_web_map_page(QWidget* parent)
+{
+    return new MduMap::WebMapPage(parent);
+}

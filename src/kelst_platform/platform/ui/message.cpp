@@ -1,0 +1,223 @@
+#include "platform/ui/message.h"
+#include "platform/ui/message_watch.h"
+
+#include "platform/ui/file_dialog.h"
+#include "platform/ui/input_method.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+namespace ui {
+
+namespace {
+
+struct ScriptState {
+    bool enabled = false;
+    std::deque<int> answers;
+    std::deque<std::pair<QString, bool>> texts;
+    std::vector<Shown> shown;
+    std::function<void(const Shown&)> onMessage;
+};
+
+ScriptState& state()
+{
+    static ScriptState s;
+    return s;
+}
+
+QPointer<QWidget>& owner()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+
+QString& appTitle()
+{
+    static QString title;
+    return title;
+}
+
+QString titleOrDefault(const QString& title)
+{
+    if (!title.isEmpty()) return title;
+    return applicationTitle();
+}
+
+int defaultAnswer(int buttons)
+{
+    const int set = buttons & 0x0F;
+    const int def = (buttons & 0x0F00) >> 8;  // 0, 1, 2
+    static const int answers[6][3] = {
+        {vbOK, vbOK, vbOK},         {vbOK, vbCancel, vbCancel}, {vbAbort, vbRetry, vbIgnore},
+        {vbYes, vbNo, vbCancel},    {vbYes, vbNo, vbNo},        {vbRetry, vbCancel, vbCancel},
+    };
+    if (set < 0 || set > 5) return vbOK;
+    return answers[set][def > 2 ? 0 : def];
+}
+
+QWidget* parentWidget()
+{
+    if (owner()) return owner();
+    return QApplication::activeWindow();
+}
+
+}  // namespace
+
+void setApplicationTitle(const QString& title) { appTitle() = title; }
+
+QString applicationTitle()
+{
+    return appTitle().isEmpty() ? QCoreApplication::applicationName() : appTitle();
+}
+
+int MsgBox(const QString& prompt, int buttons, const QString& title)
+{
+    Shown record;
+    record.kind = Shown::Kind::Message;
+    record.prompt = prompt;
+    record.title = titleOrDefault(title);
+    record.buttons = buttons;
+
+    ScriptState& s = state();
+    if (s.enabled) {
+        int answer = defaultAnswer(buttons);
+        if (!s.answers.empty()) {
+            answer = s.answers.front();
+            s.answers.pop_front();
+        }
+        record.answer = answer;
+        s.shown.push_back(record);
+        if (s.onMessage) s.onMessage(record);
+        return answer;
+    }
+
+    QMessageBox box(parentWidget());
+    box.setWindowTitle(record.title);
+    box.setText(prompt);
+    switch (buttons & 0x70) {
+    case vbCritical: box.setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box.setIcon(QMessageBox::Question); break;
+    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    struct B {
+        int answer;
+        QString caption;
+        QMessageBox::ButtonRole role;
+    };
+    std::vector<B> set;
+    switch (buttons & 0x0F) {
+    case vbOKCancel: set = {{vbOK, "OK", QMessageBox::AcceptRole}, {vbCancel, "キャンセル", QMessageBox::RejectRole}}; break;
+    case vbAbortRetryIgnore:
+        set = {{vbAbort, "中止(&A)", QMessageBox::RejectRole},
+               {vbRetry, "再試行(&R)", QMessageBox::AcceptRole},
+               {vbIgnore, "無視(&I)", QMessageBox::AcceptRole}};
+        break;
+    case vbYesNoCancel:
+        set = {{vbYes, "はい(&Y)", QMessageBox::YesRole},
+               {vbNo, "いいえ(&N)", QMessageBox::NoRole},
+               {vbCancel, "キャンセル", QMessageBox::RejectRole}};
+        break;
+    case vbYesNo: set = {{vbYes, "はい(&Y)", QMessageBox::YesRole}, {vbNo, "いいえ(&N)", QMessageBox::NoRole}}; break;
+    case vbRetryCancel:
+        set = {{vbRetry, "再試行(&R)", QMessageBox::AcceptRole}, {vbCancel, "キャンセル", QMessageBox::RejectRole}};
+        break;
+    default: set = {{vbOK, "OK", QMessageBox::AcceptRole}}; break;
+    }
+    std::vector<QAbstractButton*> made;
+    for (const B& b : set) made.push_back(box.addButton(b.caption, b.role));
+    const int def = (buttons & 0x0F00) >> 8;
+    if (def < static_cast<int>(made.size())) box.setDefaultButton(static_cast<QPushButton*>(made[def]));
+    box.exec();
+    int answer = set.back().answer;
+    for (size_t i = 0; i < made.size(); ++i)
+        if (box.clickedButton() == made[i]) answer = set[i].answer;
+    record.answer = answer;
+    s.shown.push_back(record);
+    return answer;
+}
+
+QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    Shown record;
+    record.kind = Shown::Kind::Input;
+    record.prompt = prompt;
+    record.title = titleOrDefault(title);
+    ScriptState& s = state();
+    QString result;
+    bool ok = true;
+    if (s.enabled) {
+        result = defaultText;
+        if (!s.texts.empty()) {
+            result = s.texts.front().first;
+            ok = s.texts.front().second;
+            s.texts.pop_front();
+        }
+    } else {
+        result = QInputDialog::getText(parentWidget(), record.title, prompt, QLineEdit::Normal, defaultText, &ok);
+    }
+    if (!ok) result.clear();
+    record.answer = ok ? vbOK : vbCancel;
+    record.answerText = result;
+    s.shown.push_back(record);
+    return result;
+}
+
+QString PasswordBox(const QString& prompt, const QString& title)
+{
+    Shown record;
+    record.kind = Shown::Kind::Input;
+    record.prompt = prompt;
+    record.title = titleOrDefault(title);
+    ScriptState& s = state();
+    QString result;
+    bool ok = true;
+    if (s.enabled) {
+        if (!s.texts.empty()) {
+            result = s.texts.front().first;
+            ok = s.texts.front().second;
+            s.texts.pop_front();
+        }
+    } else {
+        result = QInputDialog::getText(parentWidget(), record.title, prompt, QLineEdit::Password, QString(), &ok);
+    }
+    if (!ok) result.clear();
+    record.answer = ok ? vbOK : vbCancel;
+    s.shown.push_back(record);
+    return result;
+}
+
+namespace script {
+void enable(bool on) { state().enabled = on; }
+bool enabled() { return state().enabled; }
+void reset()
+{
+    state().answers.clear();
+    state().texts.clear();
+    state().shown.clear();
+    state().onMessage = nullptr;
+    resetDialogs();
+    resetInputMethodLog();
+}
+void answer(int result) { state().answers.push_back(result); }
+void answerText(const QString& text, bool ok) { state().texts.emplace_back(text, ok); }
+void onMessage(std::function<void(const Shown&)> hook) { state().onMessage = std::move(hook); }
+const std::vector<Shown>& shown() { return state().shown; }
+std::vector<QString> prompts()
+{
+    std::vector<QString> out;
+    for (const Shown& r : state().shown)
+        if (r.kind == Shown::Kind::Message) out.push_back(r.prompt);
+    return out;
+}
+}  // namespace script
+
+void setOwner(QWidget* w) { owner() = w; }
+
+}  // namespace ui
