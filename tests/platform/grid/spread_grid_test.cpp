@@ -623,6 +623,8 @@ TEST_F(SpreadGridTest, NumberCellsRefuseLettersAsTheyAreTyped)
         g.SetCol(c);
         g.SetRow(-1);
         g.SetCellType(c == 2 ? grid::kTypeNumber : grid::kTypeFloat);
+        // The float column keeps one decimal, so "1.5" is stored as typed.
+        if (c == 3) g.SetNumberDecimalPlaces(1);
     }
     struct Case {
         int col;
