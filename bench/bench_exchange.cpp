@@ -180,8 +180,8 @@ void BM_ExportReference(benchmark::State& state)
     QByteArray on, order;
     for (int k : exchange::kSiteKeyPositions) {
         const QByteArray& f = b.mainColumns[static_cast<std::size_t>(k - 1)];
-        on += (on.isEmpty() ? "" : " AND ") + "m." + f + " = s." + f;
-        order += (order.isEmpty() ? "" : ",") + "m." + f;
+        on += QByteArray(on.isEmpty() ? "" : " AND ") + "m." + f + " = s." + f;
+        order += QByteArray(order.isEmpty() ? "" : ",") + "m." + f;
     }
     const QByteArray sql = "SELECT " + select + " FROM \"主テーブル\" AS m LEFT JOIN \"サブテーブル\" AS s ON (" + on +
                            ") ORDER BY " + order;

@@ -91,29 +91,6 @@ void BM_MemoSheetLoadRecomputeSave(benchmark::State& state)
 }
 BENCHMARK(BM_MemoSheetLoadRecomputeSave)->Unit(benchmark::kMillisecond);
 
-void BM_MemoSheetLoadRecomputeSave(benchmark::State& state)
-{
-    prepareLayer();
-    for (auto _ : state) {
-        memoprice::MemoSheet sheet;
-        sheet.municipalityNumber = 201;
-        sheet.municipalityName = QStringLiteral("市川市");
-        memoprice::LoadMemoSheet(layerFolder(), 1, sheet);
-        for (memoprice::MemoRow& r : sheet.rows) {
-            r.ratio1 = memoprice::PriceRatio(r.priceA, r.priceB);
-            const auto p = memoprice::CorrectedPrices(r.priceA, {r.corrections[0], r.corrections[2], r.corrections[4]},
-                                                      memoprice::CorrectionCalcMethod::ChainProduct,
-                                                      memoprice::CorrectionRoundingOption::RoundThreeSignificant);
-            r.corrections[1] = p[0];
-            r.corrections[3] = p[1];
-            r.corrections[5] = p[2];
-        }
-        if (memoprice::SaveMemoSheet(layerFolder(), 1, sheet) != memoprice::SaveOutcome::Saved) std::abort();
-        benchmark::DoNotOptimize(sheet.rows.size());
-    }
-}
-BENCHMARK(BM_MemoSheetLoadRecomputeSave)->Unit(benchmark::kMillisecond);
-
 struct RawRow {
     QString name, site, addr, bunka, appr, usage, spare, op;
     double n1 = 0, n2 = 0, serial = 0, a = 0, b = 0, c = 0, d = 0, r1 = 0, r2 = 0;

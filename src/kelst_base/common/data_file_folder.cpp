@@ -10,6 +10,6 @@ QString DataFileFolder(int dataFileNumber)
     return ZkGlobal::AddTrailingBackslash(State().DataFolder) + QStringLiteral("%1").arg(dataFileNumber, 4, 10, QLatin1Char('0'));
 }
 
-QString CurrentDataFileFolder() { return CurrentDataFileFolder(); }
+QString CurrentDataFileFolder() { return DataFileFolder(State().CurrentDataFileNumber); }
 
 }  // namespace kelst
