@@ -571,11 +571,14 @@ void kl_01::PlaceList(int owner)
                                    true, owner == 0 ? ImNumber1[1] : nullptr);
         return;
     }
-    if (owner >= 100 && owner < 200) {
-        left = 14000 - width;
-    } else {
-        left = width + 6000;
+    if (owner >= 100 && owner < 300) {
+        // Below the cell being entered and its name cell, not over the title fields
+        // or the buttons of the other grid.
+        grid::SpreadGrid* g = owner < 200 ? vaSpread1 : vaSpread2;
+        kl_mst::ShowPickListAtCell(List1, g, g->ActiveCol(), g->ActiveRow(), true, 3200 / kTwips, 6000 / kTwips);
+        return;
     }
+    left = width + 6000;
     if (List1->count() == 0) return;  // an empty master offers nothing to pick
     List1->setGeometry(app::TwipsRect(left, top, width, height));
     List1->raise();
