@@ -519,8 +519,19 @@ TEST_F(TitleRecordTest, AGridCodeCellsListOpensAtTheCellAndFollowsItsRow)
         for (QPushButton* b : w->CSCmdBtn1)
             EXPECT_FALSE(list.intersects(QRect(b->mapTo(w, QPoint(0, 0)), b->size()))) << b->text().toStdString();
     }
-    // The list follows its cell when the grid scrolls, and leaves with it.
+    // Moved into by the user: the list is at the cell entered, not the one left.
     g = w->vaSpread1;
+    g->SetCol(1);
+    g->SetRow(1);
+    g->Action(grid::kActionActiveCell);
+    ASSERT_TRUE(g->userMoveTo(3, 6));
+    ASSERT_EQ(w->ListOwner(), 103);
+    ASSERT_TRUE(w->List1->isVisible());
+    {
+        const QRect cell(g->viewport()->mapTo(w, g->cellRect(3, 6).topLeft()), g->cellRect(3, 6).size());
+        EXPECT_EQ(w->List1->geometry().topLeft(), QPoint(cell.left(), cell.bottom() + 1));
+    }
+    // The list follows its cell when the grid scrolls, and leaves with it.
     g->SetCol(3);
     g->SetRow(2);
     g->Action(grid::kActionActiveCell);
