@@ -514,6 +514,8 @@ TEST_F(TitleRecordTest, AGridCodeCellsListOpensAtTheCellAndFollowsItsRow)
         // Right under the cell (or right over it), from its left edge.
         EXPECT_EQ(list.left(), cell.left());
         EXPECT_TRUE(list.top() == cell.bottom() + 1 || list.bottom() == cell.top() - 1) << list.top() << " " << cell.bottom();
+        // As high as its two items need, so that it hides few cells below.
+        EXPECT_LT(list.height(), 4 * g->cellRect(c.col, c.row).height());
         // Clear of the title fields and of every button.
         EXPECT_FALSE(list.intersects(w->ImText1[3]->geometry()));
         for (QPushButton* b : w->CSCmdBtn1)

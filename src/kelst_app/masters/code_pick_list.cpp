@@ -198,6 +198,10 @@ bool ShowPickListAtCell(QListWidget* list, grid::SpreadGrid* grid, int col, int 
         list->hide();
         return false;
     }
+    // No taller than its items: a list over the grid hides the cells below it, and
+    // a click there would land in the list.
+    const int rows = std::max(1, list->sizeHintForRow(0));
+    height = std::min(height, rows * static_cast<int>(list->count()) + 2 * list->frameWidth() + 2);
     list->raise();
     list->show();
     FollowerOf(list)->followCell(grid, col, row, withName, QSize(width, height));

@@ -31,8 +31,9 @@ QRect PickListBelowOrAbove(const QRect& anchor, QSize area, int width, int heigh
 
 // Shows list below (or above) the cell (col, row) of grid, and of the name cell to
 // its right when withName, inside the grid, and keeps it there while the grid
-// scrolls or moves; a cell out of view shows no list. A list without items stays hidden. True when
-// shown.
+// scrolls or moves; a cell out of view shows no list. At most height pixels
+// high, and no higher than its items need. A list without items stays hidden.
+// True when shown.
 bool ShowPickListAtCell(QListWidget* list, grid::SpreadGrid* grid, int col, int row, bool withName, int width,
                         int height);
 
