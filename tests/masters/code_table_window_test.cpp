@@ -38,9 +38,14 @@ TEST_F(CodeTableWindowTest, OpensOnTheErasWithTheFallbackPrefecture)
     EXPECT_EQ(w.ImText1_0->text(), QStringLiteral("鷹越県"));
     EXPECT_EQ(w.vaSpread2->MaxRows(), 10);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("コードメンテナンス [") + kl_mst::CodeMasterPath(1, 0) + u']');
-    EXPECT_TRUE(w.List1->isVisible());
+    // The prefecture list is ready but not over the table until the field is entered.
+    EXPECT_FALSE(w.List1->isVisible());
     ASSERT_EQ(w.List1->count(), 47);
     EXPECT_EQ(w.List1->item(8)->text(), QStringLiteral("    9|栃木県"));
+    w.vaSpread2->setFocus();
+    w.ImNumber1_0->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.List1->isVisibleTo(&w));
     // Nothing of the kind-bound commands works before a kind was chosen.
     w.HandleToolbarCommand(QStringLiteral("ID_基本マスタから読込"));
     EXPECT_TRUE(ui::script::prompts().empty());

@@ -228,6 +228,10 @@ void kl_code1::Disp()
     ImNumber1_0->setFocus();
     inFocusHandler_ = false;
     ImNumber1_GotFocus(0);
+    // Opening the window is no entry into the prefecture field: its list, filled
+    // for Enter and the paging keys, shows once the user goes into the field, and
+    // does not lie over the table at the start.
+    List1->hide();
 }
 
 void kl_code1::changeKind(int from, int to)
