@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -38,9 +39,25 @@ TEST_F(CodeTableWindowTest, OpensOnTheErasWithTheFallbackPrefecture)
     EXPECT_EQ(w.ImText1_0->text(), QStringLiteral("鷹越県"));
     EXPECT_EQ(w.vaSpread2->MaxRows(), 10);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("コードメンテナンス [") + kl_mst::CodeMasterPath(1, 0) + u']');
-    EXPECT_TRUE(w.List1->isVisible());
+    // The prefecture list is ready but not over the table until the field is entered.
+    EXPECT_FALSE(w.List1->isVisible());
     ASSERT_EQ(w.List1->count(), 47);
     EXPECT_EQ(w.List1->item(8)->text(), QStringLiteral("    9|栃木県"));
+    // Nor when the window comes up with the focus in the field.
+    {
+        QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(w.ImNumber1_0, &in);
+    }
+    EXPECT_FALSE(w.List1->isVisible());
+    // Going into the field shows it.
+    {
+        QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(w.ImNumber1_0, &out);
+        w.vaSpread2->setFocus();
+        QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(w.ImNumber1_0, &in);
+    }
+    EXPECT_TRUE(w.List1->isVisibleTo(&w));
     // Nothing of the kind-bound commands works before a kind was chosen.
     w.HandleToolbarCommand(QStringLiteral("ID_基本マスタから読込"));
     EXPECT_TRUE(ui::script::prompts().empty());

@@ -7,6 +7,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
@@ -476,6 +478,78 @@ TEST_F(TitleRecordTest, ATypedBlockCodeBringsItsNameHoweverTheCellIsLeft)
     ASSERT_NE(editor, nullptr);
     sendKeyTo(editor, Qt::Key_Tab);
     EXPECT_EQ(cell(g, 2, 1), QStringLiteral("西部ブロック"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TitleRecordTest, AGridCodeCellsListOpensAtTheCellAndFollowsItsRow)
+{
+    MakeCodeMaster(kelst::State().CodeFolder + "/code_509.MDB", 5,
+                   {{1, 7, QStringLiteral("東部ブロック")}, {2, 8, QStringLiteral("西部ブロック")}});
+    kl_01* w = open();
+    w->ImNumber1[2]->setValue(9);
+    w->resize(1366, 740);
+    w->show();
+    QCoreApplication::processEvents();
+    grid::SpreadGrid* g = w->vaSpread1;
+    struct Case {
+        grid::SpreadGrid* grid;
+        int base;
+        int col;
+        int row;
+    } cases[] = {{w->vaSpread1, 100, 3, 1}, {w->vaSpread1, 100, 3, 12}, {w->vaSpread2, 200, 1, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.base << " row " << c.row);
+        g = c.grid;
+        g->SetCol(c.col);
+        g->SetRow(c.row);
+        g->Action(grid::kActionActiveCell);
+        w->LeaveCell(c.base, c.col);
+        ASSERT_EQ(w->ListOwner(), c.base + c.col);
+        ASSERT_TRUE(w->List1->isVisible());
+        const QRect cell(g->viewport()->mapTo(w, g->cellRect(c.col, c.row).topLeft()), g->cellRect(c.col, c.row).size());
+        const QRect list = w->List1->geometry();
+        // Right under the cell (or right over it), from its left edge.
+        EXPECT_EQ(list.left(), cell.left());
+        EXPECT_TRUE(list.top() == cell.bottom() + 1 || list.bottom() == cell.top() - 1) << list.top() << " " << cell.bottom();
+        // As high as its two items need, so that it hides few cells below.
+        EXPECT_LT(list.height(), 4 * g->cellRect(c.col, c.row).height());
+        // Clear of the title fields and of every button.
+        EXPECT_FALSE(list.intersects(w->ImText1[3]->geometry()));
+        for (QPushButton* b : w->CSCmdBtn1)
+            EXPECT_FALSE(list.intersects(QRect(b->mapTo(w, QPoint(0, 0)), b->size()))) << b->text().toStdString();
+    }
+    // Moved into by the user: the list is at the cell entered, not the one left.
+    g = w->vaSpread1;
+    g->SetCol(1);
+    g->SetRow(1);
+    g->Action(grid::kActionActiveCell);
+    ASSERT_TRUE(g->userMoveTo(3, 6));
+    ASSERT_EQ(w->ListOwner(), 103);
+    ASSERT_TRUE(w->List1->isVisible());
+    {
+        const QRect cell(g->viewport()->mapTo(w, g->cellRect(3, 6).topLeft()), g->cellRect(3, 6).size());
+        EXPECT_EQ(w->List1->geometry().topLeft(), QPoint(cell.left(), cell.bottom() + 1));
+    }
+    // The list follows its cell when the grid scrolls, and leaves with it.
+    g->SetCol(3);
+    g->SetRow(2);
+    g->Action(grid::kActionActiveCell);
+    w->LeaveCell(100, 3);
+    ASSERT_TRUE(w->List1->isVisible());
+    const int before = w->List1->y();
+    g->verticalScrollBar()->setValue(g->verticalScrollBar()->value() + 1);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(g->cellRect(3, 2).isNull());
+    EXPECT_TRUE(w->List1->isVisible());
+    EXPECT_LT(w->List1->y(), before);
+    // Scrolled out of view, the cell takes its list along.
+    g->verticalScrollBar()->setValue(g->verticalScrollBar()->value() + 5);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(g->cellRect(3, 2).isNull());
+    EXPECT_FALSE(w->List1->isVisible());
 }
 
 }  // namespace

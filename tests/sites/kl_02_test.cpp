@@ -615,6 +615,20 @@ TEST_F(SiteWindowTest, ATypedCodeIsLookedUpInItsMaster)
         w->ImNumber1_KeyPress(c.number, enter);
         EXPECT_EQ(w->FieldText(c.name), QString::fromUtf16(c.expected));
     }
+    // The list gone while the field keeps the focus (back from another window, a
+    // click into the record list): a changed code still brings its name.
+    w->ImText1[4]->SetText(QStringLiteral("前の名前"));
+    w->ImNumber1[6]->SetValue(0);
+    ZkGlobal::FocusFormControl(w, w->ImNumber1[6]);
+    QCoreApplication::processEvents();
+    w->HidePickList();
+    ASSERT_EQ(w->CurrentFieldIndex, -1);
+    w->ImNumber1[6]->SetValue(7);
+    {
+        int enter = 13;
+        w->ImNumber1_KeyPress(6, enter);
+    }
+    EXPECT_EQ(w->FieldText(4), QStringLiteral("東部ブロック"));
     // The same value as on entry: nothing is looked up.
     w->ImText1[26]->SetText(QStringLiteral("手入力"));
     ZkGlobal::FocusFormControl(w, w->ImNumber1[31]);

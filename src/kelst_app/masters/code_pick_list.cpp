@@ -6,12 +6,14 @@
 #include "masters/code_lists.h"
 #include "masters/kl_mst.h"
 #include "masters/pick_list_placement.h"
+#include "platform/grid/spread_grid.h"
 
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -33,9 +35,7 @@ public:
     {
         toTheRight_ = toTheRight;
         clearOf_ = clearOf;
-        for (const QPointer<QWidget>& w : watched_)
-            if (w) w->removeEventFilter(this);
-        watched_.clear();
+        forget();
         field_ = field;
         name_ = name;
         size_ = size;
@@ -45,11 +45,48 @@ public:
         place();
     }
 
+    // The cell (col, row) of a grid, with the cell of its name to its right when
+    // withName: the list goes below them or above, and follows them when the grid
+    // scrolls or moves. A cell scrolled out of view takes its list along.
+    void followCell(grid::SpreadGrid* grid, int col, int row, bool withName, QSize size)
+    {
+        forget();
+        grid_ = grid;
+        col_ = col;
+        row_ = row;
+        withName_ = withName;
+        size_ = size;
+        const QWidget* area = list_->parentWidget();
+        for (QWidget* w = grid; w && w != area; w = w->parentWidget()) watch(w);
+        for (QScrollBar* bar : {grid->horizontalScrollBar(), grid->verticalScrollBar()})
+            connections_.push_back(connect(bar, &QScrollBar::valueChanged, this, [this] {
+                if (list_->isVisible()) place();
+            }));
+        place();
+    }
+
     void place()
     {
-        if (!field_ || !list_->parentWidget()) return;
+        QWidget* area = list_->parentWidget();
+        if (!area) return;
+        if (grid_) {
+            QRect cell = grid_->cellRect(col_, row_);
+            if (cell.isNull() || !area->isAncestorOf(grid_)) {
+                list_->hide();
+                return;
+            }
+            if (withName_) cell |= grid_->cellRect(col_ + 1, row_);
+            // Inside the grid, so that it covers none of the fields and buttons
+            // around it.
+            const QPoint gridAt = grid_->mapTo(area, QPoint(0, 0));
+            const QRect anchor(grid_->viewport()->mapTo(grid_, cell.topLeft()), cell.size());
+            list_->setGeometry(
+                PickListBelowOrAbove(anchor, grid_->size(), size_.width(), size_.height()).translated(gridAt));
+            return;
+        }
+        if (!field_) return;
         list_->setGeometry(
-            PickListBeside(list_->parentWidget(), field_, name_, size_.width(), size_.height(), toTheRight_, clearOf_));
+            PickListBeside(area, field_, name_, size_.width(), size_.height(), toTheRight_, clearOf_));
     }
 
 protected:
@@ -66,14 +103,39 @@ private:
         watched_.emplace_back(w);
     }
 
+    void forget()
+    {
+        for (const QPointer<QWidget>& w : watched_)
+            if (w) w->removeEventFilter(this);
+        watched_.clear();
+        for (const QMetaObject::Connection& c : connections_) disconnect(c);
+        connections_.clear();
+        field_ = nullptr;
+        name_ = nullptr;
+        grid_ = nullptr;
+    }
+
     QWidget* list_;
     QPointer<QWidget> field_;
     QPointer<QWidget> name_;
     QSize size_;
     bool toTheRight_ = false;
     QPointer<QWidget> clearOf_;
+    QPointer<grid::SpreadGrid> grid_;
+    int col_ = 0;
+    int row_ = 0;
+    bool withName_ = false;
     std::vector<QPointer<QWidget>> watched_;
+    std::vector<QMetaObject::Connection> connections_;
 };
+
+BesideField* FollowerOf(QListWidget* list)
+{
+    // The follower is no meta-object class of its own: it is found by its name.
+    auto* follower = static_cast<BesideField*>(
+        list->findChild<QObject*>(QString::fromLatin1(BesideField::kName), Qt::FindDirectChildrenOnly));
+    return follower ? follower : new BesideField(list);
+}
 
 }  // namespace
 
@@ -94,7 +156,13 @@ QRect PickListBeside(const QWidget* area, const QWidget* field, const QWidget* n
         const int left = std::max(0, std::min(right, area->width() - width));
         return QRect(left, top, width, height);
     }
-    const int below = areaHeight - anchor.bottom() - 1;
+    return PickListBelowOrAbove(anchor, area->size(), width, height);
+}
+
+QRect PickListBelowOrAbove(const QRect& anchor, QSize area, int width, int height)
+{
+    height = std::max(1, height);
+    const int below = area.height() - anchor.bottom() - 1;
     const int above = anchor.top();
     int top = anchor.bottom() + 1;
     if (below < height && above > below) {
@@ -104,7 +172,7 @@ QRect PickListBeside(const QWidget* area, const QWidget* field, const QWidget* n
         height = std::min(height, std::max(1, below));
     }
     int left = anchor.left();
-    if (left + width > area->width()) left = std::max(0, area->width() - width);
+    if (left + width > area.width()) left = std::max(0, area.width() - width);
     return QRect(left, top, width, height);
 }
 
@@ -116,14 +184,28 @@ bool ShowPickListBeside(QListWidget* list, QWidget* field, QWidget* name, int wi
         list->hide();
         return false;
     }
-    // The follower is no meta-object class of its own: it is found by its name.
-    auto* follower = static_cast<BesideField*>(
-        list->findChild<QObject*>(QString::fromLatin1(BesideField::kName), Qt::FindDirectChildrenOnly));
-    if (!follower) follower = new BesideField(list);
-    follower->follow(field, name, QSize(width, height), toTheRight, clearOf);
+    FollowerOf(list)->follow(field, name, QSize(width, height), toTheRight, clearOf);
     list->raise();
     list->show();
     return true;
+}
+
+bool ShowPickListAtCell(QListWidget* list, grid::SpreadGrid* grid, int col, int row, bool withName, int width,
+                        int height)
+{
+    if (!list) return false;
+    if (list->count() == 0 || !grid || grid->cellRect(col, row).isNull()) {
+        list->hide();
+        return false;
+    }
+    // No taller than its items: a list over the grid hides the cells below it, and
+    // a click there would land in the list.
+    const int rows = std::max(1, list->sizeHintForRow(0));
+    height = std::min(height, rows * static_cast<int>(list->count()) + 2 * list->frameWidth() + 2);
+    list->raise();
+    list->show();
+    FollowerOf(list)->followCell(grid, col, row, withName, QSize(width, height));
+    return list->isVisible();
 }
 
 QString PickListMasterPath(int index)

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -228,6 +229,10 @@ void kl_code1::Disp()
     ImNumber1_0->setFocus();
     inFocusHandler_ = false;
     ImNumber1_GotFocus(0);
+    // Opening the window is no entry into the prefecture field: its list, filled
+    // for Enter and the paging keys, shows once the user goes into the field, and
+    // does not lie over the table at the start.
+    List1->hide();
 }
 
 void kl_code1::changeKind(int from, int to)
@@ -255,7 +260,11 @@ void kl_code1::SortGrid(int col, int order)
 bool kl_code1::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ImNumber1_0) {
-        if (focusEntry_.entered(watched, event) && !inFocusHandler_) ImNumber1_GotFocus(0);
+        // The focus the field gets when the window comes up is no entry by the user:
+        // the list stays hidden then (see Disp).
+        const bool byWindow = event->type() == QEvent::FocusIn &&
+                              static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason;
+        if (focusEntry_.entered(watched, event) && !inFocusHandler_ && !byWindow) ImNumber1_GotFocus(0);
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
             int code = 0;

@@ -6,6 +6,11 @@
 
 class QListWidget;
 class QWidget;
+class QSize;
+
+namespace grid {
+class SpreadGrid;
+}
 
 namespace kl_mst {
 
@@ -18,6 +23,19 @@ namespace kl_mst {
 // inside the area.
 QRect PickListBeside(const QWidget* area, const QWidget* field, const QWidget* name, int width, int height,
                      bool toTheRight = false, const QWidget* clearOf = nullptr);
+
+// Where a floating pick list goes for an anchor rectangle in an area of the given
+// size: below it from its left edge, or above it when the room below is too short;
+// moved left to stay inside the area.
+QRect PickListBelowOrAbove(const QRect& anchor, QSize area, int width, int height);
+
+// Shows list below (or above) the cell (col, row) of grid, and of the name cell to
+// its right when withName, inside the grid, and keeps it there while the grid
+// scrolls or moves; a cell out of view shows no list. At most height pixels
+// high, and no higher than its items need. A list without items stays hidden.
+// True when shown.
+bool ShowPickListAtCell(QListWidget* list, grid::SpreadGrid* grid, int col, int row, bool withName, int width,
+                        int height);
 
 // Shows list beside its field (PickListBeside over the list's parent) and keeps it
 // there while the field moves (a scrolled page, a resized window) until it is

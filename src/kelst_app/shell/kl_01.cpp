@@ -251,7 +251,7 @@ kl_01::kl_01(QWidget* parent) : QWidget(parent)
             }
         });
         connect(g, &grid::SpreadGrid::LeaveCell, this,
-                [this, base](int, int, int newCol, int, bool&) { LeaveCell(base, newCol); });
+                [this, base](int, int, int newCol, int newRow, bool&) { LeaveCell(base, newCol, newRow); });
         connect(g, &grid::SpreadGrid::KeyPress, this, [this, base](int& key) {
             if (key != 13) return;
             key = 0;
@@ -571,11 +571,15 @@ void kl_01::PlaceList(int owner)
                                    true, owner == 0 ? ImNumber1[1] : nullptr);
         return;
     }
-    if (owner >= 100 && owner < 200) {
-        left = 14000 - width;
-    } else {
-        left = width + 6000;
+    if (owner >= 100 && owner < 300) {
+        // Below the cell being entered and its name cell, not over the title fields
+        // or the buttons of the other grid.
+        grid::SpreadGrid* g = owner < 200 ? vaSpread1 : vaSpread2;
+        const int row = listRow_ > 0 ? listRow_ : g->ActiveRow();
+        kl_mst::ShowPickListAtCell(List1, g, owner % 100, row, true, 3200 / kTwips, 6000 / kTwips);
+        return;
     }
+    left = width + 6000;
     if (List1->count() == 0) return;  // an empty master offers nothing to pick
     List1->setGeometry(app::TwipsRect(left, top, width, height));
     List1->raise();
@@ -662,8 +666,11 @@ void kl_01::List1_Click()
     }
 }
 
-void kl_01::LeaveCell(int base, int newCol)
+void kl_01::LeaveCell(int base, int newCol, int newRow)
 {
+    // The grid tells of the move before it makes it: the list goes to the cell
+    // being entered, not the one being left.
+    listRow_ = newRow;
     if (newCol == -1) {
         List1->hide();
         return;

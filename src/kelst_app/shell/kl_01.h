@@ -62,7 +62,7 @@ public:
     // The focus moved from the code field to another control: its pick list goes.
     void LeaveField(int index);
     void List1_Click();
-    void LeaveCell(int base, int newCol);
+    void LeaveCell(int base, int newCol, int newRow = -1);
     // Enter in a grid (base 100 or 200): look-up and the move to the next cell.
     void GridEnter(int base);
     void CodeCellChanged(int base, int col, int row);
@@ -110,6 +110,7 @@ private:
 
     QString path_;
     int listOwner_ = kNone;
+    int listRow_ = -1;  // the grid row a grid list is shown for (-1: the active row)
     ui::FocusEntry focusEntry_;
     std::array<QString, 4> focusValue_{};
     std::unique_ptr<ClsIME> ime_;

@@ -1076,7 +1076,10 @@ void kl_02::kl_01()
 void kl_02::LookUpCode(int index)
 {
     mst_name(index);
-    if (CurrentFieldIndex == -1 || WorkFilePath.isEmpty()) return;
+    // The code is looked up whether or not its list is still open: the list goes
+    // with a return from another window or a click into the record list, while the
+    // field keeps the focus and a code typed there must still bring its own name.
+    if (WorkFilePath.isEmpty()) return;
     double entered = 0;
     try {
         entered = vb::Val(ImNumber1[index]->Tag);
