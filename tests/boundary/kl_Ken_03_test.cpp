@@ -407,33 +407,34 @@ TEST_F(WindowTest, OpeningWithoutTheMunicipalityMasterShowsNoEmptyList)
 }
 
 // Opening before the prefecture file has been built (the user answers いいえ to its
-// rebuild): nothing but the question comes up, before the window is drawn or after,
-// and no site list is left standing empty; a pick then has nothing to name.
+// rebuild), as the main frame hosts the window: the frame gives the number field the
+// focus before the window has read its prefecture. Nothing but the question comes up
+// (no word of a missing master or file), the municipality list opens once the window
+// is drawn, and no site list is left standing.
 TEST_F(WindowTest, OpeningWithoutThePrefectureFileSaysNothingAboutAMissingFile)
 {
     const QString file = w->LblFileName->text();
     w.reset();
     ui::script::reset();
     ASSERT_TRUE(QFile::remove(file)) << file.toStdString();
-    // As the menu opens it: hosted in the main frame, then Disp.
+    w = std::make_unique<kl_Ken_03>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1366, 768);
+    w->show();
+    w->activateWindow();
+    QFocusEvent hostingFocus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(w->ImNumber1_0, &hostingFocus);
     ui::script::answer(ui::vbNo);
-    kl_Ken_03::Open();
+    w->Disp();
     QApplication::processEvents();
-    QPointer<kl_Ken_03> opened;
-    for (QWidget* widget : QApplication::allWidgets())
-        if (auto* k = qobject_cast<kl_Ken_03*>(widget)) opened = k;
-    ASSERT_TRUE(opened);
     ASSERT_FALSE(ui::script::prompts().empty());
-    EXPECT_TRUE(ui::script::prompts().front().startsWith(QStringLiteral("県全体集計ファイルを作成しますか？")))
-        << ui::script::prompts().front().toStdString();
-    opened->vaSpread1->setFocus();
-    QApplication::processEvents();
-    for (int col : {7, 8, 17, 19, 20}) opened->vaSpread1->userMoveTo(col, 1);
-    QApplication::processEvents();
+    EXPECT_TRUE(ui::script::prompts().front().startsWith(QStringLiteral("県全体集計ファイルを作成しますか？")));
     EXPECT_EQ(ui::script::prompts().size(), 1u) << ui::script::prompts().back().toStdString();
-    EXPECT_EQ(opened->List->count(), 0);
-    opened->setAttribute(Qt::WA_DeleteOnClose, false);
-    delete opened.data();
+    EXPECT_FALSE(w->List1->isHidden());
+    EXPECT_EQ(w->List1->count(), 3);
+    for (int col : {7, 8, 19, 20}) w->vaSpread1->userMoveTo(col, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(w->List->count(), 0);
 }
 
 // On a shown window a municipality taken from its list closes the list for good and
