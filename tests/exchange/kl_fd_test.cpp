@@ -317,7 +317,8 @@ TEST_F(KlFdTest, ConvertOldDatabasesAddsTheMissingFieldsOfTheTickedMunicipalitie
     EXPECT_TRUE(hasRateE(twelve));
     EXPECT_FALSE(hasRateE(seven));
     EXPECT_EQ(cell(w, 1, 1), QStringLiteral("0"));
-    EXPECT_EQ(w.Text1->text(), QStringLiteral("ただ今、") + twelve + QStringLiteral("変換中・・・"));
+    // The progress text goes with the work it named.
+    EXPECT_TRUE(w.Text1->text().isEmpty()) << w.Text1->text().toStdString();
 }
 
 }  // namespace

@@ -414,6 +414,9 @@ TEST_F(RestoreTest, ACutOffSwapIsUndoneAndStaleStagingFoldersGo)
     ASSERT_TRUE(QDir().rename(folderOf(5), cutSwap + QStringLiteral("/0005")));
     ui::script::reset();
     KAN_BAKREST w;
+    ui::script::answer(ui::vbOK);   // the word on the settled restore
+    ui::script::answer(ui::vbOK);   // the medium
+    ui::script::answer(ui::vbYes);  // a set of data file 3 into data file 5
     restore(w);
     const std::vector<QString> prompts = ui::script::prompts();
     ASSERT_FALSE(prompts.empty());

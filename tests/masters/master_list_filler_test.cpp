@@ -253,6 +253,7 @@ TEST_F(MasterListFillerTest, MissingMasterEmptyKindsAndTheWindowFoundByName)
     // The pick list counts only while it is shown; found in any letter case.
     frmListBox pick(window);
     EXPECT_EQ(DAV_EVI::FindLoadedForm(QStringLiteral("frmListBox")), nullptr);
+    pick.List1()->addItem(QStringLiteral("  1|北"));
     pick.ShowForm(false);
     EXPECT_EQ(DAV_EVI::FindLoadedForm(QStringLiteral("FRMLISTBOX")), &pick);
     DAV_EVI::FillMasterList(master(), 1, 4, QStringLiteral("FRMLISTBOX"), QString(), QString(), QString(), 0);

@@ -185,6 +185,7 @@ TEST_F(PickListTest, FollowsItsOwnerIntoAFrame)
     owner->setParent(&frame);
     owner->show();
     first->setFocus();
+    fill({QStringLiteral("  1|北")});
     pick->ShowForm(true);
     EXPECT_EQ(pick->parentWidget(), &frame);
     EXPECT_TRUE(pick->isVisible());
@@ -237,6 +238,7 @@ TEST_F(PickListTest, SizesForTheListAreaAskedAndLaysOutTheList)
 {
     pick->ScreenWidth(2800);
     pick->ScreenHeight(5000);
+    fill({QStringLiteral("  1|北")});
     pick->ShowForm(false);
     // Whole pixels: within one pixel of the twips asked.
     EXPECT_NEAR(pick->WidthTwips(), 3000, 15);
@@ -284,6 +286,7 @@ TEST_F(PickListTest, FilterAndMasterButtonsRefillTheNumberMaster)
 TEST_F(PickListTest, ARefillBeforeAnyMasterWasNamedReportsAMissingFile)
 {
     kl_mst::PickList() = kl_mst::PickListState{};
+    fill({QStringLiteral("  1|北")});
     pick->ShowForm(false);
     pick->cmdFillter_Click(1);
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("対象のファイルが存在しません！")});
@@ -314,11 +317,11 @@ TEST_F(PickListTest, NamingAMasterStylesTheList)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         kl_mst::PickList() = kl_mst::PickListState{};
-        // While hidden the list is no target of the filler: the styling stays, and the
-        // list is shown.
+        // While hidden the list is no target of the filler: the styling stays. No such
+        // master file is there, so there is nothing to pick and no list shows.
         pick->hide();
         pick->GET_MST(appFolder() + QStringLiteral("/") + QString::fromUtf8(c.file), c.type, 4);
-        EXPECT_TRUE(pick->isVisible());
+        EXPECT_FALSE(pick->isVisible());
         EXPECT_EQ(pick->Caption(), QString::fromUtf16(c.caption));
         EXPECT_EQ(pick->ListBackColor(), c.back);
         EXPECT_EQ(pick->MasterNo, c.masterNo);

@@ -42,6 +42,8 @@ protected:
     void writeTitle(const QString& prefecture, const std::vector<std::pair<double, QString>>& lines,
                     const QString& era = QStringLiteral("令和"), double year = 8)
     {
+        // A title written again replaces the one before.
+        QFile::remove(file(QStringLiteral("kl_01.MDB")));
         testsupport::WriteTitleFile(file(QStringLiteral("kl_01.MDB")), prefecture, 13, era, year, lines);
     }
 

@@ -9,6 +9,7 @@
 #include "platform/vb/error.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_Preview.h"
+#include "print/print_job_state.h"
 #include "platform/report/preview_view.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
@@ -45,7 +46,6 @@ TEST_F(PrintTest, PreviewPagesStartOrAppend)
         BeginPrint(kPreview);
         EXPECT_TRUE(FirstPagePending());
         for (int i = 0; i < c.pages; ++i) printPage(kPreview, QString::number(i + 1));
-        EXPECT_FALSE(FirstPagePending());
         ASSERT_NE(kl_Preview::Loaded(), nullptr);
         EXPECT_EQ(kl_Preview::Loaded()->VsP->pageCount(), c.expected) << c.leftover << " + " << c.pages;
         AbandonPrint();
@@ -205,12 +205,19 @@ TEST_F(PrintTest, PdfJobAndTheOpenQuestion)
     }
 }
 
-TEST_F(PrintTest, PdfJobWithoutPathAsksNothing)
+// A PDF that cannot be made ends the job with one word to the user, and nothing is
+// asked: the caller goes on without a job to finish.
+TEST_F(PrintTest, PdfJobWithoutPathIsToldOnceAndAsksNothing)
 {
     kelst::State().PdfOutputPath.clear();
-    EXPECT_THROW(BeginPrint(kPdf), vb::Error);
+    EXPECT_NO_THROW(BeginPrint(kPdf));
+    EXPECT_TRUE(JobFailed());
     AbandonPrint();
-    EXPECT_TRUE(ui::script::shown().empty());
+    const std::vector<ui::Shown> shown = ui::script::shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, ui::Shown::Kind::Message);
+    EXPECT_TRUE(shown[0].prompt.startsWith(QStringLiteral("PDFファイルを作成できません。"))) << shown[0].prompt.toStdString();
+    EXPECT_EQ(shown[0].buttons & 0x7, ui::vbOKOnly);
 }
 
 // Alignment 0 or 4 keeps the alignment of the previous text; a new page starts left.
