@@ -406,6 +406,37 @@ TEST_F(WindowTest, OpeningWithoutTheMunicipalityMasterShowsNoEmptyList)
     EXPECT_TRUE(w->List1->isHidden());
 }
 
+// Opening before the prefecture file has been built (the user answers いいえ to its
+// rebuild), as the main frame hosts the window: the frame gives the number field the
+// focus before the window has read its prefecture. Nothing but the question comes up
+// (no word of a missing master or file), the municipality list opens once the window
+// is drawn, and no site list is left standing.
+TEST_F(WindowTest, OpeningWithoutThePrefectureFileSaysNothingAboutAMissingFile)
+{
+    const QString file = w->LblFileName->text();
+    w.reset();
+    ui::script::reset();
+    ASSERT_TRUE(QFile::remove(file)) << file.toStdString();
+    w = std::make_unique<kl_Ken_03>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1366, 768);
+    w->show();
+    w->activateWindow();
+    QFocusEvent hostingFocus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(w->ImNumber1_0, &hostingFocus);
+    ui::script::answer(ui::vbNo);
+    w->Disp();
+    QApplication::processEvents();
+    ASSERT_FALSE(ui::script::prompts().empty());
+    EXPECT_TRUE(ui::script::prompts().front().startsWith(QStringLiteral("県全体集計ファイルを作成しますか？")));
+    EXPECT_EQ(ui::script::prompts().size(), 1u) << ui::script::prompts().back().toStdString();
+    EXPECT_FALSE(w->List1->isHidden());
+    EXPECT_EQ(w->List1->count(), 3);
+    for (int col : {7, 8, 19, 20}) w->vaSpread1->userMoveTo(col, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(w->List->count(), 0);
+}
+
 // On a shown window a municipality taken from its list closes the list for good and
 // leaves the focus on "呼出".
 TEST_F(WindowTest, MunicipalityPickClosesTheListAndGoesOnToTheLoadButton)

@@ -61,7 +61,7 @@ TEST_F(CsvReaderTest, StateTable)
         {"\"a,b\",c", false, texts({"a,b", "c"})},
         {"\"a\"\"b\"", false, texts({"a\"b"})},
         {"a,\"\",b", false, texts({"a", "", "b"})},
-        {"a,\"\"", false, texts({"a", "\""})},            // two quotes at the very end leave one
+        {"a,\"\"", false, texts({"a", ""})},             // two quotes at the very end: empty, as before a comma
         {"\"\"\"a\"", false, texts({"\"a"})},              // doubled quote right after the opening one
         {"\"\"x,y", false, texts({"x", "y"})},             // text after an empty quoted run goes on unquoted
         {"ab\"cd\",e", false, texts({"abcd", "e"})},       // a mid-field quote opens a run

@@ -344,6 +344,41 @@ TEST_F(CsvImportTest, RefusedLinesTextsInNumberFieldsAndRatesFedTwice)
     EXPECT_EQ(csvio::ImportNotesText(clean), QString());
 }
 
+// A file that quotes every cell ends its lines with the two quotes of an empty cell:
+// that cell is empty, as everywhere else in the line. It neither overwrites the rate
+// the (%) column gave nor is named as a text that is not a number.
+// Items: 1 municipality, 3 site, 90 A/B(%), 99 A/B(±).
+TEST_F(CsvImportTest, AnEmptyQuotedLastCellIsEmpty)
+{
+    csvio::CsvImporter importer(choices({{1, 1}, {3, 2}, {90, 3}, {99, 4}}), dataFolder(), 1, path(QStringLiteral("CODE")));
+    const QString csv = QStringLiteral("\"101\",\"A\",\"104.5\",\"\"\r\n\"101\",\"B\",\"\",\"\"\r\n");
+    EXPECT_EQ(csvio::ImportCsvFile(writeSource(QStringLiteral("quoted.csv"), csv), false, 4, importer), 2);
+    EXPECT_TRUE(importer.NotNumbers().empty());
+    EXPECT_EQ(csvio::ImportNotesText(importer), QString());
+    const std::vector<Row> memo = memos();
+    ASSERT_EQ(memo.size(), 2u);
+    EXPECT_DOUBLE_EQ(number(memo[0], "率1"), 104.5);
+    EXPECT_DOUBLE_EQ(number(memo[1], "率1"), 100);  // both empty: the change 0, as in an unquoted file
+}
+
+// The notes list at most twenty lines of each kind and count the rest, so that the
+// box stands whole on the screen.
+TEST_F(CsvImportTest, LongNotesListTwentyLinesAndCountTheRest)
+{
+    QString csv;
+    for (int i = 1; i <= 25; ++i) csv += QStringLiteral(",R%1,1\r\n101,S%1,x%1\r\n").arg(i);
+    csvio::CsvImporter importer(choices({{1, 1}, {3, 2}, {15, 3}}), dataFolder(), 1, path(QStringLiteral("CODE")));
+    EXPECT_EQ(csvio::ImportCsvFile(writeSource(QStringLiteral("many.csv"), csv), false, 3, importer), 25);
+    EXPECT_EQ(importer.RefusedLines().size(), 25u);
+    EXPECT_EQ(importer.NotNumbers().size(), 25u);
+    const QString notes = csvio::ImportNotesText(importer);
+    EXPECT_TRUE(notes.contains(QStringLiteral("39行目、ほか5行"))) << notes.toStdString();
+    EXPECT_FALSE(notes.contains(QStringLiteral("41行目"))) << notes.toStdString();
+    EXPECT_TRUE(notes.contains(QStringLiteral("40行目　地積：「x20」\r\nほか5件"))) << notes.toStdString();
+    EXPECT_FALSE(notes.contains(QStringLiteral("x21"))) << notes.toStdString();
+    EXPECT_LE(notes.count(QStringLiteral("\r\n")), 25);
+}
+
 TEST_F(CsvImportTest, EveryRecordLeavesAMemoRecord)
 {
     run(choices({{1, 1}, {3, 2}}), QStringLiteral("101,A\r\n101,B\r\n"), false, 2);

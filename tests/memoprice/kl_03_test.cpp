@@ -961,6 +961,52 @@ TEST_F(Kl03Test, CancelOnTheLeaveQuestionGoesBackToTheUnsavedPrices)
     EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/kl_012_m.MDB")));
 }
 
+// The municipality list opened by the number field does not stay over the grid when
+// the user answers キャンセル to the leave question and goes back to the prices shown.
+TEST_F(Kl03Test, TheMunicipalityListGoesWhenTheSwitchIsCancelled)
+{
+    kelst::State().CodeFolder = path(QStringLiteral("CODE"));
+    kelst::State().CurrentPrefectureCode = 13;
+    QDir().mkpath(kelst::State().CodeFolder);
+    {
+        jet::DatabasePtr db;
+        const QString master = kelst::State().CodeFolder + QStringLiteral("/code_313.MDB");
+        kl_mst::CreateCodeMasterDatabase(3, master, db);
+        db = jet::OpenDatabase(master);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        for (int i = 12; i <= 13; ++i) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("行番号"), static_cast<double>(i));
+            rs->SetValue(QStringLiteral("コード"), static_cast<double>(100 + i));
+            rs->SetValue(QStringLiteral("項目1"), i == 12 ? QStringLiteral("中央区") : QStringLiteral("北区"));
+            rs->Update();
+        }
+    }
+    addSites(112, QStringLiteral("中央区"), {QStringLiteral("1")});
+    addSites(113, QStringLiteral("北区"), {QStringLiteral("7")});
+    window->resize(1366, 768);
+    window->show();
+    enter(112, QStringLiteral("中央区"));
+    type(6, 1, QStringLiteral("5000"));
+
+    // The user enters the number field (the list opens), types 113 and presses Enter.
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(window->ImNumber1[0], &in);
+    ASSERT_FALSE(window->List1->isHidden());
+    window->ImNumber1[0]->setValue(113);
+    ui::script::answer(ui::vbCancel);
+    QKeyEvent enterKey(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(window->ImNumber1[0], &enterKey);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("中央区を保存しますか？"));
+    EXPECT_TRUE(window->List1->isHidden());
+    EXPECT_EQ(window->ImNumber1[0]->value(), 112);
+    EXPECT_EQ(cell(6, 1), QStringLiteral("5000"));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    ui::script::answer(ui::vbNo);
+    window->close();
+    delete kl_main::Loaded();
+}
+
 TEST_F(Kl03Test, BlankPricesOverAMemoFileOfAnotherSpellingAreNotSaved)
 {
     addSites(12, QStringLiteral("中央区"), {QStringLiteral("1")});

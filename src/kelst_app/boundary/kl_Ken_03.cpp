@@ -378,7 +378,12 @@ void kl_Ken_03::Disp()
     // The number field's focus opens its municipality list; that waits until the
     // window has been drawn, so nothing (nor a word about a missing list) comes first.
     QTimer::singleShot(0, this, [this] {
-        if (!closed_) ImNumber1_0->setFocus();
+        if (closed_) return;
+        displayed_ = true;
+        // The field may hold the focus already (the frame gave it while hosting): its
+        // list opens now, as a fresh entry would open it.
+        if (ImNumber1_0->hasFocus()) ShowPickList(List1, 1, QString(), 0);
+        else ImNumber1_0->setFocus();
     });
 }
 
@@ -1173,6 +1178,7 @@ bool kl_Ken_03::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {
         if (watched == ImNumber1_0) {
+            if (!displayed_) return QWidget::eventFilter(watched, event);
             List->clear();
             ShowPickList(List1, 1, QString(), 0);
         } else if (watched == ImText1_0 || std::find(imTxt.begin(), imTxt.end(), watched) != imTxt.end()) {

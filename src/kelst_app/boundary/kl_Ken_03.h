@@ -131,5 +131,10 @@ private:
     std::vector<CacheEntry> cache_;
     bool closing_ = false;  // the window's own commands close it
     bool closed_ = false;
+    // Set once Disp has read the prefecture from the title record and the window is
+    // drawn: the focus the main frame gives the number field while hosting the window
+    // comes before that and must not open the municipality list (its master is named
+    // by the prefecture, still unknown then, and would be reported missing).
+    bool displayed_ = false;
     bool filling_ = false;
 };

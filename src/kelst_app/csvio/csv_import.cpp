@@ -543,14 +543,19 @@ QString ImportNotesText(const CsvImporter& importer)
 {
     const QString crlf = QStringLiteral("\r\n");
     QStringList parts;
-    if (!importer.RefusedLines().empty()) {
+    // The box stands whole on a screen of 768 lines: at most this many are listed,
+    // the rest counted.
+    constexpr std::size_t kShown = 20;
+    const std::vector<int>& refused = importer.RefusedLines();
+    if (!refused.empty()) {
         QStringList lines;
-        for (int line : importer.RefusedLines()) lines << QString::number(line) + QStringLiteral("行目");
+        for (std::size_t i = 0; i < refused.size() && i < kShown; ++i)
+            lines << QString::number(refused[i]) + QStringLiteral("行目");
+        if (refused.size() > kShown) lines << QStringLiteral("ほか") + QString::number(refused.size() - kShown) + QStringLiteral("行");
         parts << QStringLiteral("市区町村番号が空欄のため、次の行は取り込みませんでした。") + crlf + lines.join(QStringLiteral("、"));
     }
     const std::vector<NotANumber>& bad = importer.NotNumbers();
     if (!bad.empty()) {
-        constexpr std::size_t kShown = 50;
         QStringList lines;
         for (std::size_t i = 0; i < bad.size() && i < kShown; ++i)
             lines << QString::number(bad[i].line) + QStringLiteral("行目　") + bad[i].item + QStringLiteral("：「") +

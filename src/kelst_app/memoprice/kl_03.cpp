@@ -527,6 +527,10 @@ void kl_03::ImNumber1_Enter()
     // A changed number takes its name from the prefecture's municipality master; a
     // missing master leaves the typed name.
     pickList_->LookUpTypedNumber();
+    // The list has served: it does not hang beside the question, nor stay over the
+    // grid when the user goes back to the municipality shown (the grid keeps the
+    // focus then, so its focus would not close the list either).
+    pickList_->Close();
     // The municipality shown is saved with its own options before anything of the
     // new one is read.
     if (!askToSaveShown()) {

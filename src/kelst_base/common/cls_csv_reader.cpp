@@ -205,8 +205,10 @@ void ClsCsvReader::Feed(QStringView text)
 
 ClsCsvReader::Record ClsCsvReader::FinishRecord()
 {
-    // Two quotes of an empty quoted field at the very end leave one quote.
-    if (state_ == QuoteAfterOpen) field_ += u'"';
+    // The two quotes of an empty quoted field at the end of a line are the empty
+    // text, as they are before a comma: a file that quotes every cell ends most
+    // lines with one, and a quote read there would stand in an empty cell (a rate
+    // of 0 over the one another column gave, a text that is not a number).
     AddField();
     Record done = std::move(record_);
     record_ = Record();
