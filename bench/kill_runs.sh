@@ -14,16 +14,22 @@ export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# How long one whole run takes, to spread the kills over it.
+# How long one whole run takes, to spread the kills over it: the shortest of three,
+# since the first run after a build pays for cold caches and would put most kills
+# after the run has ended.
 measure() {
-  local dir="$work/measure-$1"
-  rm -rf "$dir"; mkdir -p "$dir"
-  "$tool" "$1-prepare" "$dir" "$2" >/dev/null
-  local start end
-  start=$(date +%s%N)
-  "$tool" "$1-run" "$dir" >/dev/null 2>&1
-  end=$(date +%s%N)
-  echo $(( (end - start) / 1000000 ))
+  local dir="$work/measure-$1" best=0
+  for _ in 1 2 3; do
+    rm -rf "$dir"; mkdir -p "$dir"
+    "$tool" "$1-prepare" "$dir" "$2" >/dev/null
+    local start end
+    start=$(date +%s%N)
+    "$tool" "$1-run" "$dir" >/dev/null 2>&1
+    end=$(date +%s%N)
+    local ms=$(( (end - start) / 1000000 ))
+    if [ "$best" -eq 0 ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+  done
+  echo "$best"
 }
 
 lost=0
