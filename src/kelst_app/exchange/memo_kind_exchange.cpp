@@ -148,7 +148,7 @@ Creator creatorOf(Kind kind)
     case Kind::m: return &kelst::CreateMemoPriceDatabase;
     case Kind::k: return &kelst::CreateFreeColumnDatabase;
     case Kind::s: return &kelst::CreateRankingDatabase;
-    default: return &kelst::CreateChangeRateDatabase;
+    default: return &kelst::CreateCorrectionRateDatabase;
     }
 }
 
@@ -243,7 +243,7 @@ std::vector<int> columnsOf(const KindRecord& rec, const jet::Recordset& rs)
 void addRateField(Kind kind, const QString& path)
 {
     // Older correction-rate files lack 変動率E; the record always carries it.
-    if (kind == Kind::d && exists(path)) kelst::AddChangeRateEField(path);
+    if (kind == Kind::d && exists(path)) kelst::AddCorrectionRateEField(path);
 }
 
 }  // namespace

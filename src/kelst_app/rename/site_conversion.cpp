@@ -109,7 +109,7 @@ const char16_t* suffixOf(Kind kind)
     case Kind::StudyPoints: return u"_s";
     case Kind::ItemContents: return u"_k";
     case Kind::SiteGroups: return u"_8";
-    case Kind::ChangeRates: return u"_d";
+    case Kind::CorrectionRates: return u"_d";
     }
     return u"";
 }
@@ -189,7 +189,7 @@ void CreateFile(const DataFile& data, const QString& path, Kind kind)
     case Kind::StudyPoints: kelst::CreateRankingDatabase(data.number, path, slot, key); break;
     case Kind::ItemContents: kelst::CreateFreeColumnDatabase(data.number, path, slot, key); break;
     case Kind::SiteGroups: kelst::CreateGroupDatabase(data.number, path, slot, key); break;
-    case Kind::ChangeRates: kelst::CreateChangeRateDatabase(data.number, path, slot, key); break;
+    case Kind::CorrectionRates: kelst::CreateCorrectionRateDatabase(data.number, path, slot, key); break;
     }
     DAV_EVI::CloseObjectQuietly(slot);
 }

@@ -162,7 +162,7 @@ LoadOutcome LoadTrendTable(const QString& folder, double no, const QString& name
     if (ZkGlobal::FileExists(memoPath) && !readPrices(memoPath, no, name, table)) return LoadOutcome::Failed;
     const QString ratePath = MunicipalityFile(folder, no, u"_d");
     if (ZkGlobal::FileExists(ratePath)) {
-        kelst::AddChangeRateEField(ratePath);
+        kelst::AddCorrectionRateEField(ratePath);
         if (!readRates(ratePath, no, name, table)) return LoadOutcome::Failed;
     }
     ReadCalculationChoice(folder, no, table.method, table.rounding);
@@ -175,10 +175,10 @@ bool SaveTrendTable(const QString& folder, int dataFileNumber, double no, const 
     const QString path = MunicipalityFile(folder, no, u"_d");
     try {
         if (ZkGlobal::FileExists(path)) {
-            kelst::AddChangeRateEField(path);
+            kelst::AddCorrectionRateEField(path);
         } else {
             jet::DatabasePtr slot;
-            kelst::CreateChangeRateDatabase(dataFileNumber, path, slot, QStringLiteral("kl_") + ccc(no) + QStringLiteral("_d.MDB"));
+            kelst::CreateCorrectionRateDatabase(dataFileNumber, path, slot, QStringLiteral("kl_") + ccc(no) + QStringLiteral("_d.MDB"));
             DAV_EVI::CloseObjectQuietly(slot);
         }
     } catch (const vb::Error& e) {

@@ -129,9 +129,9 @@ void CreateFreeColumnDatabase(std::int32_t n, const QString& fullPath, jet::Data
     WriteDatabaseVersion(n, key);
 }
 
-void CreateChangeRateDatabase(std::int32_t n, const QString& fullPath, jet::DatabasePtr& slot, const QString& key)
+void CreateCorrectionRateDatabase(std::int32_t n, const QString& fullPath, jet::DatabasePtr& slot, const QString& key)
 {
-    CreateStamped(schema::ChangeRate(), n, fullPath, slot, key);
+    CreateStamped(schema::CorrectionRate(), n, fullPath, slot, key);
 }
 
 void CreateGroupDatabase(std::int32_t n, const QString& fullPath, jet::DatabasePtr& slot, const QString& key)

@@ -51,7 +51,7 @@ void CreateFreeColumnDatabase(std::int32_t dataFileNumber, const QString& fullPa
                               const QString& versionKey);
 // The published land prices kakaku/mapping.MDB, empty (the build ships it so).
 void CreatePublishedPriceDatabase(const QString& fullPath, jet::DatabasePtr& slot);
-void CreateChangeRateDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
+void CreateCorrectionRateDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
                               const QString& versionKey);
 void CreateGroupDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
                          const QString& versionKey);

@@ -102,7 +102,7 @@ void UpgradeSiteRecordFields(const QString& fullPath)
     });
 }
 
-void AddChangeRateEField(const QString& fullPath)
+void AddCorrectionRateEField(const QString& fullPath)
 {
     WithDatabase(fullPath, [](jet::Database& db) { Patch(db, u"主テーブル", u"変動率E", {{u"変動率E", jet::dbDouble, 0}}); });
 }

@@ -33,7 +33,7 @@ bool CreateOfKind(const Route& route, std::int32_t selector, const QString& path
     case Kind::MemoPrice: CreateMemoPriceDatabase(selector, path, slot, name); return true;
     case Kind::FreeColumn: CreateFreeColumnDatabase(selector, path, slot, name); return true;
     case Kind::Ranking: CreateRankingDatabase(selector, path, slot, name); return true;
-    case Kind::ChangeRate: CreateChangeRateDatabase(selector, path, slot, name); return true;
+    case Kind::CorrectionRate: CreateCorrectionRateDatabase(selector, path, slot, name); return true;
     case Kind::Table05: CreateTable05Database(selector, path, slot, name); return true;
     case Kind::Table07: CreateTable07Database(selector, path, slot, name); return true;
     case Kind::Table072: CreateTable072Database(selector, path, slot, name); return true;
@@ -103,7 +103,7 @@ void StampAsCreator(const upgrade::Route& route, std::int32_t selector, const QS
     case Kind::MemoPrice:
     case Kind::FreeColumn:
     case Kind::Ranking:
-    case Kind::ChangeRate:
+    case Kind::CorrectionRate:
     case Kind::Table05:
     case Kind::Table07:
     case Kind::Table072:

@@ -35,7 +35,7 @@ void kl_fd::ConvertOldDatabases(int kind)
         Text1->repaint();
         try {
             if (kind == 1) kelst::UpgradeSiteRecordFields(path);
-            else kelst::AddChangeRateEField(path);
+            else kelst::AddCorrectionRateEField(path);
         } catch (const vb::Error& e) {
             ui::MsgBox(path + QStringLiteral("\n") + e.description(), ui::vbExclamation | ui::vbOKOnly);
         }
