@@ -443,8 +443,7 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
     KindImportResult result;
     if (!exists(kindDatabase)) {
         jet::DatabasePtr slot;
-        const QString key = QStringLiteral("kl_") + MunicipalityCode(number) + u'_' +
-                            (kind == Kind::k ? QStringLiteral("K") : QString(KindLetter(kind))) + QStringLiteral(".MDB");
+        const QString key = kelst::MunicipalityFileName(std::nearbyint(number), FileKindOf(kind));
         creatorOf(kind)(kelst::State().CurrentDataFileNumber, kindDatabase, slot, key);
     } else {
         addRateField(kind, kindDatabase);

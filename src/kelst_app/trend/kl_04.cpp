@@ -1,6 +1,7 @@
 #include "trend/kl_04.h"
 
 #include "common/ClsIME.h"
+#include "common/municipality_files.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
@@ -672,7 +673,7 @@ void kl_04::runBatch()
         repaint();
         CorrectionRateDirty = 0;
         kelst::LoadCorrectionRateTable(*this);
-        if (ZkGlobal::FileExists(trend::MunicipalityFile(dataFileFolder(), number, u"_h"))) {
+        if (ZkGlobal::FileExists(kelst::FindMunicipalityFile(dataFileFolder(), number, kelst::SiteRecordFile))) {
             KEISAN(0);
             kelst::SaveCorrectionRateTable(*this, 1);
         }

@@ -1,6 +1,7 @@
 #include "data/database_creators.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/form_utilities.h"
 #include "data/schema_version.h"
 
@@ -186,18 +187,14 @@ void CreateBorderAdjustmentDatabase(std::int32_t n, const QString& fullPath, jet
         created = true;
     }
     try {
-        slot->BeginTrans();
+        dbscope::Transaction transaction(*slot);
         jet::TableDef marker;
         marker.Name = schema::BorderMarkerTable().name;
         for (const schema::FieldDef& f : schema::BorderMarkerTable().fields) marker.Fields.push_back(schema::ToJet(f));
         slot->CreateTable(marker);
         slot->Execute(QStringLiteral("INSERT INTO T_VAR (F_VAR) VALUES (0)"));
-        slot->CommitTrans();
+        transaction.Commit();
     } catch (...) {
-        try {
-            slot->Rollback();
-        } catch (...) {
-        }
         slot->Close();
         if (created) jet::RemoveDatabaseFile(fullPath);
         throw;

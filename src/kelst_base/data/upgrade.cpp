@@ -3,6 +3,7 @@
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/form_utilities.h"
 #include "data/schema_version.h"
 #include "data/database_creators.h"
@@ -298,30 +299,22 @@ bool CopyWholeRecords(jet::Database& to, const SourceTable& source, const jet::T
 // Any failure beyond a refused row or value raises, and nothing is kept.
 void CopyRows(const std::vector<SourceTable>& sources, jet::Database& to)
 {
-    to.BeginTrans();
-    try {
-        for (const SourceTable& source : sources) {
-            const jet::TableDef target = to.GetTableDef(source.name);
-            bool done = CopyWholeRecords(to, source, target);
-            const QString statement = done ? QString() : CopyStatement(source, target);
-            if (!statement.isEmpty()) {
-                try {
-                    to.Execute(statement, jet::dbFailOnError);
-                    done = true;
-                } catch (const vb::Error&) {
-                    // Some row or value does not fit: the statement left nothing behind.
-                }
+    dbscope::Transaction transaction(to);
+    for (const SourceTable& source : sources) {
+        const jet::TableDef target = to.GetTableDef(source.name);
+        bool done = CopyWholeRecords(to, source, target);
+        const QString statement = done ? QString() : CopyStatement(source, target);
+        if (!statement.isEmpty()) {
+            try {
+                to.Execute(statement, jet::dbFailOnError);
+                done = true;
+            } catch (const vb::Error&) {
+                // Some row or value does not fit: the statement left nothing behind.
             }
-            if (!done) CopyRowByRow(to, source, target);
         }
-        to.CommitTrans();
-    } catch (...) {
-        try {
-            to.Rollback();
-        } catch (...) {
-        }
-        throw;
+        if (!done) CopyRowByRow(to, source, target);
     }
+    transaction.Commit();
 }
 
 // The rows of every table of a file; -1 when it cannot be read.
