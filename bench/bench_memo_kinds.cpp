@@ -96,7 +96,7 @@ struct Bench {
         case Kind::m: kelst::CreateMemoPriceDatabase(1, file, slot, QStringLiteral("x")); break;
         case Kind::k: kelst::CreateFreeColumnDatabase(1, file, slot, QStringLiteral("x")); break;
         case Kind::s: kelst::CreateRankingDatabase(1, file, slot, QStringLiteral("x")); break;
-        default: kelst::CreateChangeRateDatabase(1, file, slot, QStringLiteral("x")); break;
+        default: kelst::CreateCorrectionRateDatabase(1, file, slot, QStringLiteral("x")); break;
         }
     }
 

@@ -51,7 +51,7 @@ void prepareLayer()
     slot.reset();
     kelst::CreateMemoPriceDatabase(1, m, slot, QStringLiteral("kl_201_m.MDB"));
     slot.reset();
-    kelst::CreateChangeRateDatabase(1, d, slot, QStringLiteral("kl_201_d.MDB"));
+    kelst::CreateCorrectionRateDatabase(1, d, slot, QStringLiteral("kl_201_d.MDB"));
     slot.reset();
     for (const QString& file : {h, m, d}) {
         auto db = jet::OpenDatabase(file);

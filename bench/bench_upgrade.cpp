@@ -43,7 +43,7 @@ struct Kind {
 const Kind kKinds[] = {
     {"_h", kelst::CreateSiteRecordDatabase}, {"_m", kelst::CreateMemoPriceDatabase},
     {"_s", kelst::CreateRankingDatabase},    {"_k", kelst::CreateFreeColumnDatabase},
-    {"_d", kelst::CreateChangeRateDatabase}, {"_8", kelst::CreateGroupDatabase},
+    {"_d", kelst::CreateCorrectionRateDatabase}, {"_8", kelst::CreateGroupDatabase},
 };
 
 // A value for every field of a row: the key from the site number, the rest filled.

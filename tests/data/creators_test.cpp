@@ -123,7 +123,7 @@ TEST_F(Creators, EveryKindHasItsTablesEmptyClosedAndStamped)
          {"study points"}, "kl_012_s.MDB", false},
         {"KL_012_K.MDB", [](auto& p, auto& s) { CreateFreeColumnDatabase(7, p, s, QStringLiteral("KL_012_K.MDB")); },
          {"item contents", "item settings"}, "kl_012_k.mdb", true},
-        {"kl_012_d.MDB", [](auto& p, auto& s) { CreateChangeRateDatabase(7, p, s, QStringLiteral("kl_012_d.MDB")); },
+        {"kl_012_d.MDB", [](auto& p, auto& s) { CreateCorrectionRateDatabase(7, p, s, QStringLiteral("kl_012_d.MDB")); },
          {"correction trend"}, "kl_012_d.MDB", false},
         {"kl_012_8.MDB", [](auto& p, auto& s) { CreateGroupDatabase(7, p, s, QStringLiteral("kl_012_8.MDB")); },
          {"site groups"}, "kl_012_8.MDB", false},

@@ -101,7 +101,7 @@ TEST_F(FieldPatches, EachPatchAppendsOnceAndKeepsTheRows)
           L("対象比準高低差", dbText, 16), L("予備文字", dbText, 255), L("予備数字", dbDouble)},
          "SELECT 標準比準高低差№, 標準比準高低差, 対象比準高低差№, 対象比準高低差, 予備文字, 予備数字 FROM 主テーブル",
          {0.0, "", 0.0, "", "", 0.0}},
-        {"correction trend", "主テーブル", {{"市区町村№", dbDouble}, {"価格E", dbDouble}}, kelst::AddChangeRateEField,
+        {"correction trend", "主テーブル", {{"市区町村№", dbDouble}, {"価格E", dbDouble}}, kelst::AddCorrectionRateEField,
          {L("変動率E", dbDouble)}, "SELECT 変動率E FROM 主テーブル", {vb::Null}},
         {"boundary pairs", "主テーブル", {{"県コード", dbDouble}, {"備考", dbText, 255}}, kelst::AddMarkField,
          {L("印", dbDouble)}, "SELECT 印 FROM 主テーブル", {vb::Null}},
@@ -147,7 +147,7 @@ TEST_F(FieldPatches, PresentUnderAnotherWidthCountsAsPresent)
     // 変動率Ｅ written full-width is the field the patch looks for.
     const QString trend = path(QStringLiteral("kl_012_d.MDB"));
     MakeFile(trend, "主テーブル", {{"市区町村№", jet::dbDouble}, {"変動率Ｅ", jet::dbDouble}}, 2);
-    kelst::AddChangeRateEField(trend);
+    kelst::AddCorrectionRateEField(trend);
     EXPECT_EQ(Layout(trend, "主テーブル"), (QStringList{L("市区町村№", jet::dbDouble), L("変動率Ｅ", jet::dbDouble)}));
     // A site file that has 標準比準高低差№ is left alone even without 予備文字.
     const QString site = path(QStringLiteral("kl_012_h.MDB"));
@@ -160,7 +160,7 @@ TEST_F(FieldPatches, PresentUnderAnotherWidthCountsAsPresent)
 
 TEST_F(FieldPatches, MissingFileStaysMissingAndMissingTableRaises)
 {
-    for (auto patch : {kelst::UpgradeHeaderDatabase, kelst::UpgradeSiteRecordFields, kelst::AddChangeRateEField, kelst::AddMarkField}) {
+    for (auto patch : {kelst::UpgradeHeaderDatabase, kelst::UpgradeSiteRecordFields, kelst::AddCorrectionRateEField, kelst::AddMarkField}) {
         EXPECT_NO_THROW(patch(path(QStringLiteral("none.MDB"))));
         EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("none.MDB"))));
     }

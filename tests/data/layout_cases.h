@@ -80,7 +80,7 @@ inline std::vector<LayoutCase> Cases()
         {"item contents", &FreeColumn(), 0, u"主テーブル", V(kItemMain), {{u"IDX1", true, kSiteKey}}},
         {"item settings", &FreeColumn(), 1, u"サブテーブル１", V(kItemSub1),
          {{u"IDX1", true, {u"市区町村№", u"市区町村", u"SS番号", u"行番号", u"列番号"}}}},
-        {"correction trend", &ChangeRate(), 0, u"主テーブル", V(kTrendMain), {{u"IDX1", true, kSiteKey}}},
+        {"correction trend", &CorrectionRate(), 0, u"主テーブル", V(kTrendMain), {{u"IDX1", true, kSiteKey}}},
         {"site groups", &Group(), 0, u"主テーブル", V(kGroupMain), {{u"IDX1", true, kSiteKey}}},
         {"numeric cells", &GridCellStore(), 0, u"サブテーブル１", V(kCellsSub1),
          {{u"IDX1", true, {u"頁番号", u"SS番号", u"行番号", u"列番号"}}}},

@@ -49,7 +49,7 @@ TEST(SchemaData, TableCountsAndOrderPerKind)
         {"memo", &MemoPrice(), {u"主テーブル"}},
         {"study", &Ranking(), {u"主テーブル"}},
         {"items", &FreeColumn(), {u"主テーブル", u"サブテーブル１"}},
-        {"trend", &ChangeRate(), {u"主テーブル"}},
+        {"trend", &CorrectionRate(), {u"主テーブル"}},
         {"groups", &Group(), {u"主テーブル"}},
         {"cells", &GridCellStore(), {u"サブテーブル１", u"サブテーブル２"}},
         {"opt1", &Opt1(), {u"主テーブル"}},

@@ -50,7 +50,7 @@ TEST(UpgradeRouting, CreatorByNameThenByFolder)
         {"kl_012_m.MDB", "/d/DATA/0001", Kind::MemoPrice, 0},
         {"kl_012_k.MDB", "/d/DATA/0001", Kind::FreeColumn, 0},
         {"kl_012_s.MDB", "/d/DATA/0001", Kind::Ranking, 0},
-        {"kl_012_d.MDB", "/d/DATA/0001", Kind::ChangeRate, 0},
+        {"kl_012_d.MDB", "/d/DATA/0001", Kind::CorrectionRate, 0},
         {"kl_05.MDB", "/d/DATA/0001", Kind::Table05, 0},
         {"kl_07.MDB", "/d/DATA/0001", Kind::Table07, 0},
         {"kl_072.MDB", "/d/DATA/0001", Kind::Table072, 0},

@@ -67,7 +67,7 @@ protected:
         jet::DatabasePtr slot;
         kelst::CreateMemoPriceDatabase(1, exchange::MunicipalityDatabasePath(7, Kind::m), slot, QStringLiteral("kl_007_m.MDB"));
         kelst::CreateRankingDatabase(1, exchange::MunicipalityDatabasePath(7, Kind::s), slot, QStringLiteral("kl_007_s.MDB"));
-        kelst::CreateChangeRateDatabase(1, exchange::MunicipalityDatabasePath(7, Kind::d), slot, QStringLiteral("kl_007_d.MDB"));
+        kelst::CreateCorrectionRateDatabase(1, exchange::MunicipalityDatabasePath(7, Kind::d), slot, QStringLiteral("kl_007_d.MDB"));
         kelst::CreateFreeColumnDatabase(1, exchange::MunicipalityDatabasePath(7, Kind::k), slot, QStringLiteral("kl_007_k.MDB"));
     }
 

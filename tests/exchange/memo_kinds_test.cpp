@@ -32,7 +32,7 @@ protected:
         case Kind::m: kelst::CreateMemoPriceDatabase(1, file, slot, key); break;
         case Kind::k: kelst::CreateFreeColumnDatabase(1, file, slot, key); break;
         case Kind::s: kelst::CreateRankingDatabase(1, file, slot, key); break;
-        default: kelst::CreateChangeRateDatabase(1, file, slot, key); break;
+        default: kelst::CreateCorrectionRateDatabase(1, file, slot, key); break;
         }
     }
 

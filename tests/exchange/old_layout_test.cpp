@@ -295,7 +295,7 @@ TEST_F(OldLayoutTest, KindsWriteOneRecordPerSite)
     fill(Kind::k, kelst::CreateFreeColumnDatabase,
          {{{QStringLiteral("第1項目"), vb::Variant(QStringLiteral("項目①"))},
            {QStringLiteral("第10項目"), vb::Variant(QStringLiteral("末\r\n尾"))}}});
-    fill(Kind::d, kelst::CreateChangeRateDatabase,
+    fill(Kind::d, kelst::CreateCorrectionRateDatabase,
          {{{QStringLiteral("用途"), vb::Variant(QStringLiteral("住宅"))},
            {QStringLiteral("価格A"), vb::Variant(50000.0)},
            {QStringLiteral("変動率B"), vb::Variant(1.25)},

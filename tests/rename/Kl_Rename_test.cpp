@@ -376,7 +376,7 @@ TEST_F(MunicipalityMergeTest, IntoANewNumberTheFilesMoveWithTheirStampsAndTheOld
 TEST_F(MunicipalityMergeTest, AnExistingTargetIsReplacedOnlyForTheKindsTheSourceHasAndLeftoversAreAsked)
 {
     addSite(Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
-    addRow(102, Kind::ChangeRates, kMain, Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
+    addRow(102, Kind::CorrectionRates, kMain, Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));
     // A row of 中央区 written with another name, and a row whose new key opt3 holds.
     addSite(Key(101, QStringLiteral("ﾁｭｳｵｳｸ"), QStringLiteral("F"), 0, 0));
     addRowTo(side("kl_opt3.MDB"), kMain, Key(102, QStringLiteral("東区"), QStringLiteral("A"), 1, 0));
@@ -390,11 +390,11 @@ TEST_F(MunicipalityMergeTest, AnExistingTargetIsReplacedOnlyForTheKindsTheSource
                                    "【中央区】のデータを変換しても良ろしいですか？\r\n"));
     EXPECT_TRUE(p[2].contains(QStringLiteral("同じキーが既にあるため変換できなかった行：1件"))) << p[2].toStdString();
     EXPECT_TRUE(p[2].contains(QStringLiteral("市区町村名が異なるため変換しなかった行：2件"))) << p[2].toStdString();
-    // The site records were replaced by 中央区's; the change rates 中央区 lacks stay 東区's.
+    // The site records were replaced by 中央区's; the correction rates 中央区 lacks stay 東区's.
     EXPECT_EQ(mainRows(102, Kind::SiteRecords),
               (QStringList{QStringLiteral("101|ﾁｭｳｵｳｸ|F|0|0"), QStringLiteral("102|東区|A|1|0"), QStringLiteral("102|東区|B|2|0"),
                            QStringLiteral("102|東区|C|3|0")}));
-    EXPECT_EQ(mainRows(102, Kind::ChangeRates), QStringList{QStringLiteral("102|東区|X|0|0")});
+    EXPECT_EQ(mainRows(102, Kind::CorrectionRates), QStringList{QStringLiteral("102|東区|X|0|0")});
     EXPECT_EQ(rows(side("kl_opt3.MDB"), kMain),
               (QStringList{QStringLiteral("101|中央区|A|1|0"), QStringLiteral("102|東区|A|1|0")}));
     // Answered No: 中央区's files and the safety copy stay.

@@ -30,7 +30,7 @@ protected:
         addRow(101, Kind::ItemContents, kMain, oldKey);
         addRowTo(file(101, Kind::ItemContents), QStringLiteral("サブテーブル１"), Key(101, QStringLiteral("中央区"), {}, 0, 0),
                  {{QStringLiteral("SS番号"), vb::Variant(1.0)}});
-        addRow(101, Kind::ChangeRates, kMain, oldKey, {{QStringLiteral("価格A"), vb::Variant(7.0)}});
+        addRow(101, Kind::CorrectionRates, kMain, oldKey, {{QStringLiteral("価格A"), vb::Variant(7.0)}});
         addRow(101, Kind::SiteGroups, kMain, oldKey);
         jet::DatabasePtr slot;
         kelst::CreateOpt1Database(1, side("kl_opt1.MDB"), slot, QStringLiteral("kl_opt1.MDB"));
@@ -100,7 +100,7 @@ TEST_F(SiteConversionTest, InsideTheMunicipalityTheKeyReachesEveryFileOfTheSetAn
               (QStringList{n + QStringLiteral("|1"), n + QStringLiteral("|2"), n + QStringLiteral("|21"), n + QStringLiteral("|5")}));
     EXPECT_EQ(mainRows(101, Kind::ItemContents), QStringList{n});
     EXPECT_EQ(rows(file(101, Kind::ItemContents), QStringLiteral("サブテーブル１")), QStringList{QStringLiteral("101|中央区")});
-    EXPECT_EQ(mainRows(101, Kind::ChangeRates), QStringList{n});
+    EXPECT_EQ(mainRows(101, Kind::CorrectionRates), QStringList{n});
     EXPECT_EQ(mainRows(101, Kind::SiteGroups), QStringList{n});
     EXPECT_EQ(rows(side("kl_opt3.MDB"), kMain), QStringList{n});
     EXPECT_EQ(rows(prefectureFile(), kMain), QStringList{n});
@@ -133,13 +133,13 @@ TEST_F(SiteConversionTest, AcrossMunicipalitiesTheRowsMoveIntoNewFilesAndTakeThe
     EXPECT_EQ(mainRows(205, Kind::StudyPoints, {QStringLiteral("行番号")}),
               (QStringList{n + QStringLiteral("|1"), n + QStringLiteral("|2"), n + QStringLiteral("|5")}));
     EXPECT_EQ(mainRows(101, Kind::StudyPoints, {QStringLiteral("行番号")}), QStringList{text(oldKey) + QStringLiteral("|21")});
-    EXPECT_EQ(mainRows(205, Kind::ChangeRates, {QStringLiteral("価格A")}), QStringList{n + QStringLiteral("|7")});
+    EXPECT_EQ(mainRows(205, Kind::CorrectionRates, {QStringLiteral("価格A")}), QStringList{n + QStringLiteral("|7")});
     // The item contents' municipality table stays with 中央区.
     EXPECT_EQ(rows(file(205, Kind::ItemContents), QStringLiteral("サブテーブル１")), QStringList{});
     EXPECT_EQ(rows(file(101, Kind::ItemContents), QStringLiteral("サブテーブル１")), QStringList{QStringLiteral("101|中央区")});
     // The old municipality's files no longer hold the site.
     EXPECT_EQ(mainRows(101, Kind::SiteRecords), QStringList{QStringLiteral("101|中央区|Z|0|0")});
-    for (Kind kind : {Kind::MemoPrices, Kind::ItemContents, Kind::ChangeRates, Kind::SiteGroups})
+    for (Kind kind : {Kind::MemoPrices, Kind::ItemContents, Kind::CorrectionRates, Kind::SiteGroups})
         EXPECT_EQ(mainRows(101, kind), QStringList{}) << renaming::FileName(101, kind).toStdString();
     EXPECT_EQ(rows(side("kl_opt3.MDB"), kMain), QStringList{n});
     EXPECT_EQ(rows(prefectureFile(), kMain), QStringList{n});
@@ -158,7 +158,7 @@ TEST_F(SiteConversionTest, AMoveStoppedBetweenSaveAndDeleteLosesNoRow)
     EXPECT_EQ(mainRows(205, Kind::SiteRecords), QStringList{text(oldKey)});
     EXPECT_EQ(mainRows(101, Kind::MemoPrices, {QStringLiteral("今回標準価格A")}), QStringList{text(oldKey) + QStringLiteral("|1000")});
     EXPECT_EQ(mainRows(205, Kind::MemoPrices, {QStringLiteral("今回標準価格A")}), QStringList{text(oldKey) + QStringLiteral("|1000")});
-    EXPECT_EQ(mainRows(101, Kind::ChangeRates).size(), 1);
+    EXPECT_EQ(mainRows(101, Kind::CorrectionRates).size(), 1);
 }
 
 TEST_F(SiteConversionTest, ARowTheFileRefusesKeepsItsOldKeyAndIsCounted)

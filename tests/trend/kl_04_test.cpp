@@ -127,10 +127,10 @@ TEST_F(Kl04Test, TypedRatesRecomputeTheRowAndTheStatistics)
     EXPECT_EQ(window->Hasuu->text(), QStringLiteral("四捨五入"));
     EXPECT_EQ(cell(kl_04::kColPriceA, 2), QStringLiteral("200000"));
     EXPECT_EQ(cell(kl_04::kColRatioEA, 2), QStringLiteral("105"));  // computed on entry
-    EXPECT_EQ(window->ChangeRateDirty, 0);
+    EXPECT_EQ(window->CorrectionRateDirty, 0);
 
     type(kl_04::kColRateB, 1, QStringLiteral("98.5"));
-    EXPECT_EQ(window->ChangeRateDirty, 1);
+    EXPECT_EQ(window->CorrectionRateDirty, 1);
     EXPECT_EQ(cell(kl_04::kColPriceB, 1), QStringLiteral("98500"));
     EXPECT_EQ(cell(kl_04::kColPriceD, 1), QString());
     type(kl_04::kColRateD, 1, QStringLiteral("97"));
@@ -151,7 +151,7 @@ TEST_F(Kl04Test, MarksDoNotCountAsChangesButEditsAskBeforeLoadAndClose)
     enter(12, QStringLiteral("中央区"));
     window->HandleToolbarCommand(QStringLiteral("ID_全ON"));
     EXPECT_EQ(cell(1, 3), QStringLiteral("1"));
-    EXPECT_EQ(window->ChangeRateDirty, 0);
+    EXPECT_EQ(window->CorrectionRateDirty, 0);
     window->HandleToolbarCommand(QStringLiteral("ID_全OFF"));
     EXPECT_EQ(cell(1, 3), QStringLiteral("0"));
 
@@ -162,12 +162,12 @@ TEST_F(Kl04Test, MarksDoNotCountAsChangesButEditsAskBeforeLoadAndClose)
     EXPECT_TRUE(asked(QStringLiteral("中央区を保存しますか？")));
     EXPECT_EQ(ui::script::shown().back().buttons & 7, ui::vbYesNoCancel);
     EXPECT_EQ(cell(kl_04::kColRateB, 2), QStringLiteral("99"));
-    EXPECT_EQ(window->ChangeRateDirty, 1);
+    EXPECT_EQ(window->CorrectionRateDirty, 1);
     ui::script::answer(ui::vbNo);
     enter(12, QStringLiteral("中央区"));
     EXPECT_EQ(cell(kl_04::kColRateB, 2), QString());
     EXPECT_FALSE(QFile::exists(file(12, QStringLiteral("d"))));
-    EXPECT_EQ(window->ChangeRateDirty, 0);
+    EXPECT_EQ(window->CorrectionRateDirty, 0);
 
     // Edit then close asks; はい saves.
     ui::script::reset();
@@ -190,13 +190,13 @@ TEST_F(Kl04Test, SaveRefusalsAndTheFailedSaveKeepTheFlag)
     enter(12, QStringLiteral("中央区"));
     type(kl_04::kColRateB, 1, QStringLiteral("101"));
     window->CSCmdBtn1_Click(1);
-    EXPECT_EQ(window->ChangeRateDirty, 0);
+    EXPECT_EQ(window->CorrectionRateDirty, 0);
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("中央区を保存しました！"));
     // A site number the file cannot take makes the save fail: reported, flag kept.
     type(kl_04::kColRateB, 1, QStringLiteral("102"));
     window->vaSpread1->SetText(kl_04::kColSite, 3, vb::Variant(QString(300, QLatin1Char('Z'))));
     window->CSCmdBtn1_Click(1);
-    EXPECT_EQ(window->ChangeRateDirty, 1);
+    EXPECT_EQ(window->CorrectionRateDirty, 1);
     EXPECT_EQ(ui::script::prompts().back(),
               QStringLiteral("中央区の時点修正率を保存できませんでした。保存済みの内容は変更していません。"));
     EXPECT_EQ(storedRates(12).at(QStringLiteral("1")).at(QStringLiteral("変動率B")).numberValue(), 101.0);
@@ -269,7 +269,7 @@ TEST_F(Kl04Test, BatchAsksOnceThenComputesAndSavesEveryMunicipality)
     // 北区 with its own choice: 123,456 × 0.985 = 121,604 truncated to 121,000.
     EXPECT_EQ(storedRates(13).at(QStringLiteral("1")).at(QStringLiteral("価格B")).numberValue(), 121000);
     EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("北区"));
-    EXPECT_EQ(window->ChangeRateDirty, 0);
+    EXPECT_EQ(window->CorrectionRateDirty, 0);
     ui::script::reset();
     window->close();
     EXPECT_FALSE(asked(QStringLiteral("北区を保存しますか？")));
@@ -330,7 +330,7 @@ TEST_F(Kl04Test, PickListFillsTheFieldsAndEnterLooksTheNameUp)
     window->ImNumber1_Enter();
     EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("中央区"));
     EXPECT_EQ(window->vaSpread1->MaxRows(), 3);
-    EXPECT_EQ(window->ChangeRateKey.number, 12);
+    EXPECT_EQ(window->CorrectionRateKey.number, 12);
     // An empty number is refused and the remembered one comes back.
     window->ImNumber1[0]->setValue(0);
     window->ImNumber1_Enter();
@@ -361,8 +361,8 @@ TEST_F(Kl04Test, PrintCommandOpensTheDialogModally)
     EXPECT_TRUE(modal);
     EXPECT_EQ(listed, 2);
     EXPECT_TRUE(asked(QStringLiteral("北区の標準宅地調書ファィルが存在しません！")));
-    EXPECT_EQ(window->ChangeRateKey.number, 12);
-    EXPECT_EQ(window->ChangeRateKey.name, QStringLiteral("中央区"));
+    EXPECT_EQ(window->CorrectionRateKey.number, 12);
+    EXPECT_EQ(window->CorrectionRateKey.name, QStringLiteral("中央区"));
     EXPECT_EQ(window->vaSpread1->MaxRows(), 3);
 }
 
@@ -424,7 +424,7 @@ TEST_F(Kl04PrintTest, MarkedRowsPrintSeventeenToAPage)
     EXPECT_EQ(p2.rightAt(4500, 5200), QStringLiteral("18"));
     EXPECT_EQ(p2.rightAt(4500, 6000), QStringLiteral("<none>"));
     for (int r = 1; r <= 20; ++r) EXPECT_EQ(cell(1, r), QStringLiteral("0")) << r;
-    EXPECT_EQ(window->ChangeRateDirty, 1);  // printing leaves the flag alone
+    EXPECT_EQ(window->CorrectionRateDirty, 1);  // printing leaves the flag alone
 }
 
 TEST_F(Kl04PrintTest, SeventeenMarkedRowsFillOnePageAndGapsKeepGridNumbers)

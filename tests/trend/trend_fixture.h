@@ -174,7 +174,7 @@ protected:
 
     void addRates(double number, const QString& name, const std::vector<Rates>& rows)
     {
-        auto db = openOrCreate(number, QStringLiteral("d"), &kelst::CreateChangeRateDatabase);
+        auto db = openOrCreate(number, QStringLiteral("d"), &kelst::CreateCorrectionRateDatabase);
         auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         for (const Rates& r : rows) {
             addKeyed(*rs, number, name, r.site);

@@ -1,6 +1,7 @@
 #include "boundary/boundary_pairs.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
@@ -102,39 +103,31 @@ void SavePairs(jet::Database& db, double prefectureCode, const QString& prefectu
 {
     // An empty cell comes as Empty; the file keeps it as Null.
     auto stored = [](const vb::Variant& v) { return v.isEmpty() ? vb::Variant::null() : v; };
-    db.BeginTrans();
-    try {
-        db.Execute(QStringLiteral("DELETE FROM 主テーブル WHERE 県コード = ? AND 市町村№A = ?"),
-                   {vb::Variant(prefectureCode), vb::Variant(municipality)}, jet::dbFailOnError);
-        auto rs = db.OpenRecordset(kTable, jet::dbOpenTable);
-        double line = 0;
-        for (PairRecord& p : rows) {
-            rs->AddNew();
-            rs->SetValue(QStringLiteral("印"), stored(p.mark));
-            rs->SetValue(QStringLiteral("行番号"), ++line);
-            rs->SetValue(QStringLiteral("県コード"), prefectureCode);
-            rs->SetValue(QStringLiteral("県名"), prefectureName);
-            rs->SetValue(QStringLiteral("市町村№A"), p.municipalityA);
-            rs->SetValue(QStringLiteral("市町村A"), p.municipalityNameA);
-            rs->SetValue(QStringLiteral("標準宅地番号A"), p.siteA);
-            rs->SetValue(QStringLiteral("標準宅地番号1A"), p.site1A);
-            rs->SetValue(QStringLiteral("標準宅地番号2A"), p.site2A);
-            rs->SetValue(QStringLiteral("市町村№B"), stored(p.municipalityB));
-            rs->SetValue(QStringLiteral("市町村B"), stored(p.municipalityNameB));
-            rs->SetValue(QStringLiteral("標準宅地番号B"), stored(p.siteB));
-            rs->SetValue(QStringLiteral("標準宅地番号1B"), stored(p.site1B));
-            rs->SetValue(QStringLiteral("標準宅地番号2B"), stored(p.site2B));
-            rs->SetValue(QStringLiteral("備考"), stored(p.remark));
-            rs->Update();
-        }
-        db.CommitTrans();
-    } catch (...) {
-        try {
-            db.Rollback();
-        } catch (...) {
-        }
-        throw;
+    dbscope::Transaction transaction(db);
+    db.Execute(QStringLiteral("DELETE FROM 主テーブル WHERE 県コード = ? AND 市町村№A = ?"),
+               {vb::Variant(prefectureCode), vb::Variant(municipality)}, jet::dbFailOnError);
+    auto rs = db.OpenRecordset(kTable, jet::dbOpenTable);
+    double line = 0;
+    for (PairRecord& p : rows) {
+        rs->AddNew();
+        rs->SetValue(QStringLiteral("印"), stored(p.mark));
+        rs->SetValue(QStringLiteral("行番号"), ++line);
+        rs->SetValue(QStringLiteral("県コード"), prefectureCode);
+        rs->SetValue(QStringLiteral("県名"), prefectureName);
+        rs->SetValue(QStringLiteral("市町村№A"), p.municipalityA);
+        rs->SetValue(QStringLiteral("市町村A"), p.municipalityNameA);
+        rs->SetValue(QStringLiteral("標準宅地番号A"), p.siteA);
+        rs->SetValue(QStringLiteral("標準宅地番号1A"), p.site1A);
+        rs->SetValue(QStringLiteral("標準宅地番号2A"), p.site2A);
+        rs->SetValue(QStringLiteral("市町村№B"), stored(p.municipalityB));
+        rs->SetValue(QStringLiteral("市町村B"), stored(p.municipalityNameB));
+        rs->SetValue(QStringLiteral("標準宅地番号B"), stored(p.siteB));
+        rs->SetValue(QStringLiteral("標準宅地番号1B"), stored(p.site1B));
+        rs->SetValue(QStringLiteral("標準宅地番号2B"), stored(p.site2B));
+        rs->SetValue(QStringLiteral("備考"), stored(p.remark));
+        rs->Update();
     }
+    transaction.Commit();
 }
 
 QString FormatChangeRate(std::int32_t current, std::int32_t previous)

@@ -3,6 +3,7 @@
 #include "common/app_folder.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/file_dialogs.h"
 #include "common/file_operations.h"
 #include "common/grid_helpers.h"
@@ -335,39 +336,31 @@ void kl_ken_03_fd::kl_ken_03_rest(double number, const QString& name)
             }
             auto db = jet::OpenDatabase(database);
             CSMeter1->setRange(0, static_cast<int>(parsed.records.size()));
-            db->BeginTrans();
-            try {
-                db->Execute(QStringLiteral("DELETE FROM 主テーブル WHERE 市町村№A = ?"), {vb::Variant(number)},
-                            jet::dbFailOnError);
-                auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-                std::int32_t added = 0;
-                for (const boundary::PairRecord& p : parsed.records) {
-                    rs->AddNew();
-                    rs->SetValue(QStringLiteral("県コード"), p.prefectureCode);
-                    rs->SetValue(QStringLiteral("県名"), p.prefectureName);
-                    rs->SetValue(QStringLiteral("行番号"), p.row);
-                    rs->SetValue(QStringLiteral("市町村№A"), p.municipalityA);
-                    rs->SetValue(QStringLiteral("市町村A"), p.municipalityNameA);
-                    rs->SetValue(QStringLiteral("標準宅地番号A"), p.siteA);
-                    rs->SetValue(QStringLiteral("標準宅地番号1A"), p.site1A);
-                    rs->SetValue(QStringLiteral("標準宅地番号2A"), p.site2A);
-                    rs->SetValue(QStringLiteral("市町村№B"), p.municipalityB);
-                    rs->SetValue(QStringLiteral("市町村B"), p.municipalityNameB);
-                    rs->SetValue(QStringLiteral("標準宅地番号B"), p.siteB);
-                    rs->SetValue(QStringLiteral("標準宅地番号1B"), p.site1B);
-                    rs->SetValue(QStringLiteral("標準宅地番号2B"), p.site2B);
-                    rs->SetValue(QStringLiteral("備考"), p.remark);
-                    rs->Update();
-                    CSMeter1->setValue(++added);
-                }
-                db->CommitTrans();
-            } catch (...) {
-                try {
-                    db->Rollback();
-                } catch (...) {
-                }
-                throw;
+            dbscope::Transaction transaction(*db);
+            db->Execute(QStringLiteral("DELETE FROM 主テーブル WHERE 市町村№A = ?"), {vb::Variant(number)},
+                        jet::dbFailOnError);
+            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            std::int32_t added = 0;
+            for (const boundary::PairRecord& p : parsed.records) {
+                rs->AddNew();
+                rs->SetValue(QStringLiteral("県コード"), p.prefectureCode);
+                rs->SetValue(QStringLiteral("県名"), p.prefectureName);
+                rs->SetValue(QStringLiteral("行番号"), p.row);
+                rs->SetValue(QStringLiteral("市町村№A"), p.municipalityA);
+                rs->SetValue(QStringLiteral("市町村A"), p.municipalityNameA);
+                rs->SetValue(QStringLiteral("標準宅地番号A"), p.siteA);
+                rs->SetValue(QStringLiteral("標準宅地番号1A"), p.site1A);
+                rs->SetValue(QStringLiteral("標準宅地番号2A"), p.site2A);
+                rs->SetValue(QStringLiteral("市町村№B"), p.municipalityB);
+                rs->SetValue(QStringLiteral("市町村B"), p.municipalityNameB);
+                rs->SetValue(QStringLiteral("標準宅地番号B"), p.siteB);
+                rs->SetValue(QStringLiteral("標準宅地番号1B"), p.site1B);
+                rs->SetValue(QStringLiteral("標準宅地番号2B"), p.site2B);
+                rs->SetValue(QStringLiteral("備考"), p.remark);
+                rs->Update();
+                CSMeter1->setValue(++added);
             }
+            transaction.Commit();
             CSMeter1->setValue(0);
             return;
         } catch (const vb::Error& e) {

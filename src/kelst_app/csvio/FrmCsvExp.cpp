@@ -3,6 +3,7 @@
 #include "common/dialog_kit.h"
 #include "common/form_utilities.h"
 #include "common/file_dialogs.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -335,8 +336,7 @@ void FrmCsvExp::ExportMunicipalities()
             ui::MsgBox(QStringLiteral("市区町村が設定されていません。"), ui::vbInformation);
             return;
         }
-        const QString site = ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("kl_") +
-                             QStringLiteral("%1").arg(static_cast<qint64>(number), 3, 10, QLatin1Char('0')) + QStringLiteral("_h.MDB");
+        const QString site = kelst::MunicipalityFilePath(folder, number, kelst::SiteRecordFile);
         if (ZkGlobal::FileExists(site) != -1) {
             ui::MsgBox(vb::Variant(number).toText() + u' ' + ImText1[1]->text() + QStringLiteral(" の標準宅地調書が存在しませんでした。"),
                        ui::vbOKOnly);

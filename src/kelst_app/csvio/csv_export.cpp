@@ -1,6 +1,8 @@
 #include "csvio/csv_export.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
 #include "platform/fs/path.h"
@@ -225,12 +227,6 @@ private:
     QByteArray buffer_;
 };
 
-QString municipalityFile(const QString& folder, double number, const QString& suffix)
-{
-    return fs::resolve(ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("kl_") +
-                       QStringLiteral("%1").arg(static_cast<qint64>(number), 3, 10, QLatin1Char('0')) + suffix);
-}
-
 jet::DatabasePtr openOrThrow(const QString& path)
 {
     jet::DatabasePtr db;
@@ -261,109 +257,103 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
     }
 
     bool written = false;
-    jet::DatabasePtr title = openOrThrow(fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder) + QStringLiteral("kl_01.MDB")));
-    jet::DatabasePtr siteDb, memoDb;
+    // Every file closes on every way out.
+    dbscope::ScopedDatabase title(openOrThrow(fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder) + QStringLiteral("kl_01.MDB"))));
+    dbscope::ScopedDatabase siteDb, memoDb;
     auto closeAll = [&] {
-        DAV_EVI::CloseDatabase(siteDb);
-        DAV_EVI::CloseDatabase(memoDb);
+        siteDb.Close();
+        memoDb.Close();
     };
-    try {
-        auto rows = title->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
-        rows->SetIndex(QStringLiteral("IDX1"));
-        for (int r = 1; r <= 150; ++r) {
-            rows->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(r))});
-            if (rows->NoMatch()) continue;
-            const double number = DAV_EVI::NullToNumber(rows->Value(QStringLiteral("市区町村№"))).numberValue();
-            if (number == 0) continue;
-            if (!choices.allMunicipalities && number != choices.municipalityNumber) continue;
-            const QString sitePath = municipalityFile(dataFileFolder, number, QStringLiteral("_h.MDB"));
-            if (ZkGlobal::FileExists(sitePath) != -1) continue;
-            const QString name = DAV_EVI::NullToEmpty(rows->Value(QStringLiteral("市区町村"))).toText();
+    auto rows = title->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+    rows->SetIndex(QStringLiteral("IDX1"));
+    for (int r = 1; r <= 150; ++r) {
+        rows->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(r))});
+        if (rows->NoMatch()) continue;
+        const double number = DAV_EVI::NullToNumber(rows->Value(QStringLiteral("市区町村№"))).numberValue();
+        if (number == 0) continue;
+        if (!choices.allMunicipalities && number != choices.municipalityNumber) continue;
+        const QString sitePath = kelst::FindMunicipalityFile(dataFileFolder, number, kelst::SiteRecordFile);
+        if (ZkGlobal::FileExists(sitePath) != -1) continue;
+        const QString name = DAV_EVI::NullToEmpty(rows->Value(QStringLiteral("市区町村"))).toText();
 
-            siteDb = openOrThrow(sitePath);
-            const QString memoPath = municipalityFile(dataFileFolder, number, QStringLiteral("_m.MDB"));
-            if (ZkGlobal::FileExists(memoPath) == -1) memoDb = openOrThrow(memoPath);
-            // The name goes in as a value, whatever characters it holds.
-            auto sites = siteDb->OpenRecordset(
-                QStringLiteral("SELECT * FROM 主テーブル WHERE 市区町村№ = ? AND 市区町村 = ? "
-                               "ORDER BY 市区町村№, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
-                jet::dbOpenSnapshot, {vb::Variant(number), vb::Variant(name)});
-            auto sub = siteDb->OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
-            sub->SetIndex(QStringLiteral("IDX1"));
-            jet::RecordsetPtr memo;
-            if (memoDb) {
-                memo = memoDb->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-                memo->SetIndex(QStringLiteral("IDX1"));
-            }
-
-            // Each column's field is found once per file, not once per site.
-            for (Column& c : columns) {
-                if (c.item == 1 || c.field.isEmpty()) continue;
-                const ExportSource source = ExportItemSource(c.item);
-                jet::Recordset* from = source == ExportSource::Sub ? sub.get() : source == ExportSource::Memo ? memo.get() : sites.get();
-                c.at = from ? from->FieldIndex(c.field) : -1;
-                if (from && c.at < 0)
-                    throw vb::Error(jet::err::ItemNotFound, QStringLiteral("このコレクションには項目 '") + c.field + QStringLiteral("' がありません。"));
-            }
-            int keyAt[5];
-            for (int k = 0; k < 5; ++k) keyAt[k] = sites->FieldIndex(QString::fromUtf16(kKeyFields[k]));
-            const QString path = fs::join(folder, ExportFileName(number, name));
-            QFile::remove(path);
-            CsvFile file(path);
-            if (choices.heading) {
-                file.Write(choices.captions);
-                written = true;
-            }
-            QStringList fields;
-            while (!sites->IsEOF()) {
-                auto whole = [&](int k) {
-                    return vb::Variant(vb::roundHalfEven(DAV_EVI::NullToNumber(sites->Value(keyAt[k])).numberValue()));
-                };
-                const std::vector<vb::Variant> key = {whole(0), DAV_EVI::NullToEmpty(sites->Value(keyAt[1])),
-                                                      DAV_EVI::NullToEmpty(sites->Value(keyAt[2])), whole(3), whole(4)};
-                sub->Seek(QStringLiteral("="), key);
-                const bool subFound = !sub->NoMatch();
-                bool memoFound = false;
-                if (memo) {
-                    memo->Seek(QStringLiteral("="), key);
-                    memoFound = !memo->NoMatch();
-                }
-                fields.clear();
-                for (const Column& c : columns) {
-                    if (c.item == 1) {
-                        fields << prefectureText;
-                        continue;
-                    }
-                    if (c.field.isEmpty())
-                        throw vb::Error(jet::err::ItemNotFound, QStringLiteral("このコレクションには項目がありません。"));
-                    vb::Variant stored;
-                    switch (ExportItemSource(c.item)) {
-                    case ExportSource::Sub:
-                        if (subFound) stored = sub->Value(c.at);
-                        break;
-                    case ExportSource::Memo:
-                        if (memoFound) stored = memo->Value(c.at);
-                        break;
-                    default: stored = sites->Value(c.at); break;
-                    }
-                    fields << ExportValueText(c.item, stored);
-                }
-                file.Write(fields);
-                written = true;
-                sites->MoveNext();
-            }
-            file.Flush();
-            sites.reset();
-            sub.reset();
-            memo.reset();
-            closeAll();
+        siteDb.slot() = openOrThrow(sitePath);
+        const QString memoPath = kelst::FindMunicipalityFile(dataFileFolder, number, kelst::MemoPriceFile);
+        if (ZkGlobal::FileExists(memoPath) == -1) memoDb.slot() = openOrThrow(memoPath);
+        // The name goes in as a value, whatever characters it holds.
+        auto sites = siteDb->OpenRecordset(
+            QStringLiteral("SELECT * FROM 主テーブル WHERE 市区町村№ = ? AND 市区町村 = ? "
+                           "ORDER BY 市区町村№, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
+            jet::dbOpenSnapshot, {vb::Variant(number), vb::Variant(name)});
+        auto sub = siteDb->OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
+        sub->SetIndex(QStringLiteral("IDX1"));
+        jet::RecordsetPtr memo;
+        if (memoDb) {
+            memo = memoDb->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            memo->SetIndex(QStringLiteral("IDX1"));
         }
-    } catch (...) {
+
+        // Each column's field is found once per file, not once per site.
+        for (Column& c : columns) {
+            if (c.item == 1 || c.field.isEmpty()) continue;
+            const ExportSource source = ExportItemSource(c.item);
+            jet::Recordset* from = source == ExportSource::Sub ? sub.get() : source == ExportSource::Memo ? memo.get() : sites.get();
+            c.at = from ? from->FieldIndex(c.field) : -1;
+            if (from && c.at < 0)
+                throw vb::Error(jet::err::ItemNotFound, QStringLiteral("このコレクションには項目 '") + c.field + QStringLiteral("' がありません。"));
+        }
+        int keyAt[5];
+        for (int k = 0; k < 5; ++k) keyAt[k] = sites->FieldIndex(QString::fromUtf16(kKeyFields[k]));
+        const QString path = fs::join(folder, ExportFileName(number, name));
+        QFile::remove(path);
+        CsvFile file(path);
+        if (choices.heading) {
+            file.Write(choices.captions);
+            written = true;
+        }
+        QStringList fields;
+        while (!sites->IsEOF()) {
+            auto whole = [&](int k) {
+                return vb::Variant(vb::roundHalfEven(DAV_EVI::NullToNumber(sites->Value(keyAt[k])).numberValue()));
+            };
+            const std::vector<vb::Variant> key = {whole(0), DAV_EVI::NullToEmpty(sites->Value(keyAt[1])),
+                                                  DAV_EVI::NullToEmpty(sites->Value(keyAt[2])), whole(3), whole(4)};
+            sub->Seek(QStringLiteral("="), key);
+            const bool subFound = !sub->NoMatch();
+            bool memoFound = false;
+            if (memo) {
+                memo->Seek(QStringLiteral("="), key);
+                memoFound = !memo->NoMatch();
+            }
+            fields.clear();
+            for (const Column& c : columns) {
+                if (c.item == 1) {
+                    fields << prefectureText;
+                    continue;
+                }
+                if (c.field.isEmpty())
+                    throw vb::Error(jet::err::ItemNotFound, QStringLiteral("このコレクションには項目がありません。"));
+                vb::Variant stored;
+                switch (ExportItemSource(c.item)) {
+                case ExportSource::Sub:
+                    if (subFound) stored = sub->Value(c.at);
+                    break;
+                case ExportSource::Memo:
+                    if (memoFound) stored = memo->Value(c.at);
+                    break;
+                default: stored = sites->Value(c.at); break;
+                }
+                fields << ExportValueText(c.item, stored);
+            }
+            file.Write(fields);
+            written = true;
+            sites->MoveNext();
+        }
+        file.Flush();
+        sites.reset();
+        sub.reset();
+        memo.reset();
         closeAll();
-        DAV_EVI::CloseDatabase(title);
-        throw;
     }
-    DAV_EVI::CloseDatabase(title);
     return written ? ExportOutcome::Written : ExportOutcome::Nothing;
 }
 

@@ -2,6 +2,8 @@
 
 #include "common/cls_csv_reader.h"
 #include "common/database_access.h"
+#include "common/database_scope.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
@@ -150,8 +152,6 @@ double storedNumber(const jet::Recordset& rs, const QString& field)
     return DAV_EVI::NullToNumber(rs.Value(field)).numberValue();
 }
 
-QString threeDigits(double number) { return QStringLiteral("%1").arg(static_cast<qint64>(number), 3, 10, QLatin1Char('0')); }
-
 }  // namespace
 
 QString ImportItemCaption(int item)
@@ -290,12 +290,13 @@ namespace {
 
 using Creator = void (*)(std::int32_t, const QString&, jet::DatabasePtr&, const QString&);
 
-// Opens the municipality file of the suffix, made by its creator when missing, in a
+// Opens the municipality file of the kind, made by its creator when missing, in a
 // transaction of its own, with the table's index IDX1 set.
-jet::DatabasePtr openForRun(const QString& folder, int dataFileNumber, double number, const QString& suffix, Creator create)
+jet::DatabasePtr openForRun(const QString& folder, int dataFileNumber, double number, kelst::MunicipalityFileKind kind,
+                            Creator create)
 {
-    const QString fileName = QStringLiteral("kl_") + threeDigits(number) + suffix;
-    const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(folder) + fileName);
+    const QString fileName = kelst::MunicipalityFileName(number, kind);
+    const QString path = kelst::FindMunicipalityFile(folder, number, kind);
     if (ZkGlobal::FileExists(path) != -1) {
         jet::DatabasePtr slot;
         create(dataFileNumber, path, slot, fileName);
@@ -335,7 +336,7 @@ std::vector<vb::Variant> keyValues(const kelst::SiteKey& key)
 jet::Recordset& CsvImporter::SiteTable(Files& f, double number, bool sub)
 {
     if (!f.siteDb) {
-        f.siteDb = openForRun(folder_, dataFileNumber_, number, QStringLiteral("_h.MDB"), &kelst::CreateSiteRecordDatabase);
+        f.siteDb = openForRun(folder_, dataFileNumber_, number, kelst::SiteRecordFile, &kelst::CreateSiteRecordDatabase);
         f.main = openTable(*f.siteDb, QStringLiteral("主テーブル"));
         f.sub = openTable(*f.siteDb, QStringLiteral("サブテーブル"));
     }
@@ -345,7 +346,7 @@ jet::Recordset& CsvImporter::SiteTable(Files& f, double number, bool sub)
 jet::Recordset& CsvImporter::MemoTable(Files& f, double number)
 {
     if (!f.memoDb) {
-        f.memoDb = openForRun(folder_, dataFileNumber_, number, QStringLiteral("_m.MDB"), &kelst::CreateMemoPriceDatabase);
+        f.memoDb = openForRun(folder_, dataFileNumber_, number, kelst::MemoPriceFile, &kelst::CreateMemoPriceDatabase);
         f.memo = openTable(*f.memoDb, QStringLiteral("主テーブル"));
     }
     return *f.memo;
@@ -357,21 +358,14 @@ void CsvImporter::ReadTitle()
     const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(folder_) + QStringLiteral("kl_01.MDB"));
     titleFound_ = ZkGlobal::FileExists(path) == -1;
     if (!titleFound_) return;
-    jet::DatabasePtr db;
-    if (DAV_EVI::OpenDatabase(db, path) != -1)
-        throw vb::Error(jet::err::CannotOpenFile, QStringLiteral("データベースを開けません。(kl_01.MDB)"));
-    try {
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        rs->SetIndex(QStringLiteral("IDX1"));
-        rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
-        if (rs->NoMatch()) throw vb::Error(jet::err::NoCurrentRecord, QStringLiteral("カレント レコードがありません。"));
-        titleAppraiserNo_ = vb::roundHalfEven(storedNumber(*rs, QStringLiteral("担当不動産鑑定士№")));
-        titleAppraiserName_ = vb::RTrim(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("担当不動産鑑定士"))).toText());
-    } catch (...) {
-        DAV_EVI::CloseDatabase(db);
-        throw;
-    }
-    DAV_EVI::CloseDatabase(db);
+    dbscope::ScopedDatabase db;
+    if (!db.Open(path)) throw vb::Error(jet::err::CannotOpenFile, QStringLiteral("データベースを開けません。(kl_01.MDB)"));
+    auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    rs->SetIndex(QStringLiteral("IDX1"));
+    rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
+    if (rs->NoMatch()) throw vb::Error(jet::err::NoCurrentRecord, QStringLiteral("カレント レコードがありません。"));
+    titleAppraiserNo_ = vb::roundHalfEven(storedNumber(*rs, QStringLiteral("担当不動産鑑定士№")));
+    titleAppraiserName_ = vb::RTrim(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("担当不動産鑑定士"))).toText());
 }
 
 void CsvImporter::CheckRecord(const QStringList& fields, qint64 line) const

@@ -185,6 +185,18 @@ QChar KindLetter(Kind kind)
     return QChar(letters[static_cast<int>(kind)]);
 }
 
+kelst::MunicipalityFileKind FileKindOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::h: return kelst::SiteRecordFile;
+    case Kind::m: return kelst::MemoPriceFile;
+    case Kind::s: return kelst::RankingFile;
+    case Kind::d: return kelst::CorrectionRateFile;
+    case Kind::k: return kelst::FreeColumnFile;
+    }
+    return kelst::SiteRecordFile;
+}
+
 QString MunicipalityCode(double municipalityNumber)
 {
     const double whole = std::nearbyint(municipalityNumber);

@@ -8,6 +8,8 @@
 // previous comma layout carries the tag "H27" ("H24" or none in older files) and
 // shorter site records; the site-record reader takes all of them.
 
+#include "common/municipality_files.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +22,8 @@ namespace exchange {
 enum class Kind : int { h = 0, m = 1, s = 2, d = 3, k = 4 };
 inline constexpr int kKindCount = 5;
 QChar KindLetter(Kind kind);
+// The database file a kind is kept in.
+kelst::MunicipalityFileKind FileKindOf(Kind kind);
 
 // The municipality number in at least three digits ("001", "1201").
 QString MunicipalityCode(double municipalityNumber);

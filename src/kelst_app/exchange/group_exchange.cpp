@@ -1,6 +1,8 @@
 #include "exchange/group_exchange.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
@@ -112,22 +114,22 @@ Outcome ImportGroupRecords(double number, const QString& name, const QString& pl
 
     // The new records go into a fresh file beside the old one.
     const QString finalPath = groups::GroupFilePath(DataFileFolder(), number);
-    const QString fresh = ZkGlobal::AddTrailingBackslash(DataFileFolder()) + QStringLiteral("kl_") +
-                          MunicipalityCode(number) + QStringLiteral("_8.new.MDB");
+    const QString fresh = ZkGlobal::AddTrailingBackslash(DataFileFolder()) +
+                          QFileInfo(kelst::MunicipalityFileName(std::nearbyint(number), kelst::GroupFile)).completeBaseName() +
+                          QStringLiteral(".new.MDB");
     if (QFileInfo::exists(fs::resolve(fresh))) fs::removePermanently(fs::resolve(fresh));
     {
         jet::DatabasePtr slot;
         kelst::CreateGroupDatabase(kelst::State().CurrentDataFileNumber, fresh, slot, QFileInfo(finalPath).fileName());
     }
-    jet::DatabasePtr db;
     try {
-        DAV_EVI::OpenDatabase(db, fresh);
-        if (!db) throw vb::Error(jet::err::FileNotFound, QStringLiteral("[%1]が開けません。").arg(fresh));
+        dbscope::ScopedDatabase db;
+        if (!db.Open(fresh)) throw vb::Error(jet::err::FileNotFound, QStringLiteral("[%1]が開けません。").arg(fresh));
+        dbscope::Transaction transaction(*db);
         jet::RecordsetPtr rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         const std::vector<int> at = columnsOf(*rs);
         view.SetMeterRange(static_cast<int>(count));
-        db->BeginTrans();
         std::vector<QString> values(10);
         std::vector<vb::Variant> key(5);
         for (long i = 1; i <= count; ++i) {
@@ -154,18 +156,11 @@ Outcome ImportGroupRecords(double number, const QString& name, const QString& pl
             rs->Update();
             view.SetMeterPosition(static_cast<int>(i));
         }
-        db->CommitTrans();
+        transaction.Commit();
         rs.reset();
-        DAV_EVI::CloseDatabase(db);
+        db.Close();
     } catch (...) {
-        if (db) {
-            try {
-                db->Rollback();
-            } catch (...) {
-                // nothing was begun
-            }
-        }
-        DAV_EVI::CloseDatabase(db);
+        // The guards have undone the writes and closed the file.
         fs::removePermanently(fs::resolve(fresh));
         view.SetMeterPosition(0);
         throw;

@@ -148,7 +148,7 @@ Creator creatorOf(Kind kind)
     case Kind::m: return &kelst::CreateMemoPriceDatabase;
     case Kind::k: return &kelst::CreateFreeColumnDatabase;
     case Kind::s: return &kelst::CreateRankingDatabase;
-    default: return &kelst::CreateChangeRateDatabase;
+    default: return &kelst::CreateCorrectionRateDatabase;
     }
 }
 
@@ -243,7 +243,7 @@ std::vector<int> columnsOf(const KindRecord& rec, const jet::Recordset& rs)
 void addRateField(Kind kind, const QString& path)
 {
     // Older correction-rate files lack 変動率E; the record always carries it.
-    if (kind == Kind::d && exists(path)) kelst::AddChangeRateEField(path);
+    if (kind == Kind::d && exists(path)) kelst::AddCorrectionRateEField(path);
 }
 
 }  // namespace
@@ -443,8 +443,7 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
     KindImportResult result;
     if (!exists(kindDatabase)) {
         jet::DatabasePtr slot;
-        const QString key = QStringLiteral("kl_") + MunicipalityCode(number) + u'_' +
-                            (kind == Kind::k ? QStringLiteral("K") : QString(KindLetter(kind))) + QStringLiteral(".MDB");
+        const QString key = kelst::MunicipalityFileName(std::nearbyint(number), FileKindOf(kind));
         creatorOf(kind)(kelst::State().CurrentDataFileNumber, kindDatabase, slot, key);
     } else {
         addRateField(kind, kindDatabase);

@@ -1,6 +1,7 @@
 #include "exchange/old_site_import.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
@@ -161,7 +162,7 @@ OldSiteImportResult ImportOldSites(const QString& path, Edition edition, const s
     int choice = 0;  // the last answer of this run
     std::vector<QString> v(static_cast<std::size_t>(width));
     std::vector<vb::Variant> key(5), subKey(5);
-    db->BeginTrans();
+    dbscope::Transaction transaction(*db);
     try {
         for (std::size_t row = 0; row < marked.size(); ++row) {
             for (QString& value : v) value = r.NextTrimmed();
@@ -208,11 +209,11 @@ OldSiteImportResult ImportOldSites(const QString& path, Edition edition, const s
             if (exists) ++result.overwritten;
             else ++result.added;
         }
-        db->CommitTrans();
+        transaction.Commit();
     } catch (...) {
+        // A record left half written is dropped before the transaction is undone.
         if (main->EditMode() != jet::dbEditNone) main->CancelUpdate();
         if (sub->EditMode() != jet::dbEditNone) sub->CancelUpdate();
-        db->Rollback();
         throw;
     }
     return result;
@@ -254,7 +255,7 @@ SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipali
     view.SetMeterRange(static_cast<int>(std::min<long>(header.count, std::numeric_limits<int>::max())));
     std::vector<QString> v(static_cast<std::size_t>(width));
     std::vector<vb::Variant> key(5);
-    t.db->BeginTrans();
+    dbscope::Transaction transaction(*t.db);
     for (long pass = 1; pass <= header.count; ++pass) {
         // Value by value: a line break inside a text does not end the record.
         try {
@@ -306,14 +307,14 @@ SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipali
         });
         if (!stored) {
             // Nothing of this file is kept: the sites stay as they were.
-            t.db->Rollback();
+            transaction.Rollback();
             result.outcome = Outcome::Interrupted;
             result.stored = 0;
             return result;
         }
         ++result.stored;
     }
-    t.db->CommitTrans();
+    transaction.Commit();
     view.SetMeterPosition(0);
     if (result.shortfall > 0)
         warn(QStringLiteral("「") + municipalityName + QStringLiteral("」の標準宅地調書：\n") +

@@ -2,6 +2,7 @@
 
 #include "common/cls_text_file.h"
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
@@ -16,6 +17,8 @@
 
 #include <QApplication>
 #include <QSet>
+
+#include <cmath>
 
 #include <functional>
 
@@ -42,8 +45,14 @@ QString siteLabel(const QString& number, const QString& n1, const QString& n2)
 
 QString MunicipalityDatabasePath(double municipalityNumber, Kind kind)
 {
-    return ZkGlobal::AddTrailingBackslash(DataFileFolder()) + QStringLiteral("kl_") + MunicipalityCode(municipalityNumber) +
-           u'_' + KindLetter(kind) + QStringLiteral(".MDB");
+    const double number = std::nearbyint(municipalityNumber);
+    // The free-column file an exchange makes has always been spelt with a small k
+    // (kl_<ccc>_k.MDB, the memo-price window makes _K); either is found regardless of
+    // letter case.
+    if (kind == Kind::k)
+        return ZkGlobal::AddTrailingBackslash(DataFileFolder()) + QStringLiteral("kl_") + ExchangeBaseName(number, kind) +
+               QStringLiteral(".MDB");
+    return kelst::MunicipalityFilePath(DataFileFolder(), number, FileKindOf(kind));
 }
 
 // ---------------------------------------------------------------- export
@@ -339,7 +348,7 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
     std::vector<vb::Variant> key(5);
     QSet<QByteArray> mainKeys = storedKeys(*db, kMain);
     QSet<QByteArray> subKeys = storedKeys(*db, kSub);
-    db->BeginTrans();
+    dbscope::Transaction transaction(*db);
     for (std::int32_t pass = 1; pass <= header.count; ++pass) {
         const std::int16_t read = file.FileReadExNonObj(false, separator);
         if (read == -2) {
@@ -353,7 +362,7 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
                 --pass;
                 continue;
             }
-            db->Rollback();
+            transaction.Rollback();
             result.outcome = Outcome::Interrupted;
             return result;
         }
@@ -379,14 +388,14 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
         });
         if (!stored) {
             // Nothing of this file is kept: the sites stay as they were.
-            db->Rollback();
+            transaction.Rollback();
             result.outcome = Outcome::Interrupted;
             result.stored = 0;
             return result;
         }
         ++result.stored;
     }
-    db->CommitTrans();
+    transaction.Commit();
     view.SetMeterPosition(0);
     file.CloseText();
     main.reset();

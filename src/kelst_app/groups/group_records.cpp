@@ -1,10 +1,11 @@
 #include "groups/group_records.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
-#include "memoprice/memo_files.h"
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
 
@@ -83,14 +84,14 @@ std::vector<QString> AssignGroupCodes(const std::vector<Marks>& rows)
 
 QString GroupFilePath(const QString& dataFileFolder, double number)
 {
-    return memoprice::MunicipalityFile(dataFileFolder, number, u"_8");
+    return kelst::FindMunicipalityFile(dataFileFolder, number, kelst::GroupFile);
 }
 
 ListOutcome ReadGroupList(const QString& folder, double municipality, const QString& name,
                           std::vector<GroupListRow>& rows)
 {
     rows.clear();
-    const QString sitePath = memoprice::MunicipalityFile(folder, municipality, u"_h");
+    const QString sitePath = kelst::FindMunicipalityFile(folder, municipality, kelst::SiteRecordFile);
     if (!ZkGlobal::FileExists(sitePath)) return ListOutcome::NoSiteRecords;
     const bool sitesRead = DAV_EVI::WithDatabase(sitePath, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
@@ -123,7 +124,7 @@ ListOutcome ReadGroupList(const QString& folder, double municipality, const QStr
     });
     if (!sitesRead) return ListOutcome::Failed;
 
-    const QString memoPath = memoprice::MunicipalityFile(folder, municipality, u"_m");
+    const QString memoPath = kelst::FindMunicipalityFile(folder, municipality, kelst::MemoPriceFile);
     if (ZkGlobal::FileExists(memoPath)) {
         const bool ok = DAV_EVI::WithDatabase(memoPath, [&](jet::Database& db) {
             auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
@@ -172,31 +173,26 @@ bool WriteGroupFile(const QString& folder, int dataFileNumber, double municipali
     // Every row goes in one transaction: the rows stored so far stay until the new
     // ones are all written.
     const bool saved = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        db.BeginTrans();
-        try {
-            db.Execute(QStringLiteral("DELETE 主テーブル.* FROM 主テーブル"));
-            auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
-            rs->SetIndex(kIdx1);
-            const int fLine = rs->FieldIndex(QStringLiteral("行番号"));
-            const int fClass = rs->FieldIndex(QStringLiteral("群区分"));
-            const int fCode1 = rs->FieldIndex(QStringLiteral("群区分コード1"));
-            const int fCode2 = rs->FieldIndex(QStringLiteral("群区分コード2"));
-            const int fCode3 = rs->FieldIndex(QStringLiteral("群区分コード3"));
-            double line = 0;
-            for (const GroupSaveRow& row : rows) {
-                rs->SeekOrAddNew(keyOf(municipality, name, row.siteNumber, row.siteNumber1, row.siteNumber2));
-                rs->SetValue(fLine, ++line);
-                rs->SetValue(fClass, static_cast<double>(row.groupClass));
-                rs->SetValue(fCode1, row.code);
-                rs->SetValue(fCode2, QString());
-                rs->SetValue(fCode3, QString());
-                rs->Update();
-            }
-        } catch (...) {
-            db.Rollback();
-            throw;
+        dbscope::Transaction transaction(db);
+        db.Execute(QStringLiteral("DELETE 主テーブル.* FROM 主テーブル"));
+        auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
+        rs->SetIndex(kIdx1);
+        const int fLine = rs->FieldIndex(QStringLiteral("行番号"));
+        const int fClass = rs->FieldIndex(QStringLiteral("群区分"));
+        const int fCode1 = rs->FieldIndex(QStringLiteral("群区分コード1"));
+        const int fCode2 = rs->FieldIndex(QStringLiteral("群区分コード2"));
+        const int fCode3 = rs->FieldIndex(QStringLiteral("群区分コード3"));
+        double line = 0;
+        for (const GroupSaveRow& row : rows) {
+            rs->SeekOrAddNew(keyOf(municipality, name, row.siteNumber, row.siteNumber1, row.siteNumber2));
+            rs->SetValue(fLine, ++line);
+            rs->SetValue(fClass, static_cast<double>(row.groupClass));
+            rs->SetValue(fCode1, row.code);
+            rs->SetValue(fCode2, QString());
+            rs->SetValue(fCode3, QString());
+            rs->Update();
         }
-        db.CommitTrans();
+        transaction.Commit();
     });
     if (!saved && !existed) jet::RemoveDatabaseFile(path);
     return saved;

@@ -1,12 +1,12 @@
 #include "groups/group_sheet.h"
 
 #include "common/database_access.h"
+#include "common/municipality_files.h"
 #include "common/paper_settings.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "groups/group_records.h"
-#include "memoprice/memo_files.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
@@ -239,8 +239,8 @@ SheetOutcome PrintSiteGroupSheet(const GroupSheetCaller& caller, double municipa
     showWorkList(caller.workList, rows);
 
     OpenTable sites, memos;
-    sites.open(memoprice::MunicipalityFile(folder, municipalityNumber, u"_h"));
-    memos.open(memoprice::MunicipalityFile(folder, municipalityNumber, u"_m"));
+    sites.open(kelst::FindMunicipalityFile(folder, municipalityNumber, kelst::SiteRecordFile));
+    memos.open(kelst::FindMunicipalityFile(folder, municipalityNumber, kelst::MemoPriceFile));
 
     if (!PrintJobOpen()) {
         MduPrint_V7::BeginPrint(kind);

@@ -6,12 +6,12 @@
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/grid_text.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "groups/group_records.h"
 #include "groups/group_sheet.h"
-#include "memoprice/memo_files.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -161,7 +161,7 @@ void kl_prn_08::PRN_MAIN(int nPrintKbn)
         const double n2 = vb::Val(cellText(4, r));
         const QString code = cellText(5, r);
         if (cellText(1, r) != u"1") continue;
-        if (!ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, number_, u"_h"))) {
+        if (!ZkGlobal::FileExists(kelst::FindMunicipalityFile(folder, number_, kelst::SiteRecordFile))) {
             ui::MsgBox(name_ + QStringLiteral("の標準宅地調書ファィルが存在しません！"), ui::vbExclamation);
         } else {
             Text1->setText(QStringLiteral("ただ今、「") + site + vb::Format(vb::Variant(n1), u"######") +

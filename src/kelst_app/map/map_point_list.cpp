@@ -1,7 +1,9 @@
 #include "map/map_point_list.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/form_utilities.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
@@ -285,18 +287,14 @@ bool MapPointList::addSite(FillContext& context, const MapSiteKey& site, int row
     SetMaxRows(row);
     const QString folder = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder());
     if (!context.titleRead) {
-        jet::DatabasePtr title;
-        if (DAV_EVI::OpenDatabase(title, folder + QStringLiteral("kl_01.MDB")) != -1) return false;
         bool hasRecord = false;
-        try {
+        {
+            dbscope::ScopedDatabase title;
+            if (!title.Open(folder + QStringLiteral("kl_01.MDB"))) return false;
             auto rs = title->OpenRecordset(kMainTable, jet::dbOpenTable);
             hasRecord = !rs->IsEOF();
             if (hasRecord) context.prefecture = text(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("県コード"))));
-        } catch (...) {
-            DAV_EVI::CloseDatabase(title);
-            throw;
         }
-        DAV_EVI::CloseDatabase(title);
         if (!hasRecord) {
             ui::MsgBox(QStringLiteral("表題が存在しません！"), ui::vbExclamation | ui::vbOKOnly);
             return false;
@@ -367,8 +365,7 @@ bool MapPointList::addSite(FillContext& context, const MapSiteKey& site, int row
         if (!files.memosTried) {
             files.memosTried = true;
             const QString path =
-                ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-                QStringLiteral("kl_%1_m.MDB").arg(static_cast<long long>(municipalityNo), 3, 10, QLatin1Char('0'));
+                kelst::MunicipalityFilePath(kelst::CurrentDataFileFolder(), municipalityNo, kelst::MemoPriceFile);
             if (ZkGlobal::FileExists(path) == -1 && DAV_EVI::OpenDatabase(files.memos, path) != -1) return false;
         }
         if (files.memos) {
@@ -447,27 +444,21 @@ bool MapPointList::WriteSitePosition(int row)
     if (ZkGlobal::FileExists(path) != -1) return true;
     const vb::Variant latitude(vb::CDbl(vb::Variant(GetCellText(row, kColLatitude))));
     const vb::Variant longitude(vb::CDbl(vb::Variant(GetCellText(row, kColLongitude))));
-    jet::DatabasePtr db;
-    if (DAV_EVI::OpenDatabase(db, path) != -1) return false;
-    try {
-        auto rs = db->OpenRecordset(kMainTable, jet::dbOpenTable);
-        rs->SetIndex(kPrimary);
-        rs->Seek(QStringLiteral("="), {vb::Variant(municipalityNo), vb::Variant(GetCellText(row, kColMunicipality)),
-                                        vb::Variant(GetCellText(row, kColNumber1)),
-                                        vb::Variant(number(GetCellText(row, kColNumber2))),
-                                        vb::Variant(number(GetCellText(row, kColNumber3)))});
-        if (!rs->NoMatch()) {
-            rs->Edit();
-            rs->SetValue(QStringLiteral("確定フラグ"), vb::Variant(1));
-            rs->SetValue(QStringLiteral("緯度"), latitude);
-            rs->SetValue(QStringLiteral("経度"), longitude);
-            rs->Update();
-        }
-    } catch (...) {
-        DAV_EVI::CloseDatabase(db);
-        throw;
+    dbscope::ScopedDatabase db;
+    if (!db.Open(path)) return false;
+    auto rs = db->OpenRecordset(kMainTable, jet::dbOpenTable);
+    rs->SetIndex(kPrimary);
+    rs->Seek(QStringLiteral("="), {vb::Variant(municipalityNo), vb::Variant(GetCellText(row, kColMunicipality)),
+                                    vb::Variant(GetCellText(row, kColNumber1)),
+                                    vb::Variant(number(GetCellText(row, kColNumber2))),
+                                    vb::Variant(number(GetCellText(row, kColNumber3)))});
+    if (!rs->NoMatch()) {
+        rs->Edit();
+        rs->SetValue(QStringLiteral("確定フラグ"), vb::Variant(1));
+        rs->SetValue(QStringLiteral("緯度"), latitude);
+        rs->SetValue(QStringLiteral("経度"), longitude);
+        rs->Update();
     }
-    DAV_EVI::CloseDatabase(db);
     return true;
 }
 
@@ -476,24 +467,18 @@ void MapPointList::WriteCaseGeoAddress(const QString& caseNumber, std::int32_t c
     const QString path = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
                          QStringLiteral("VQ_T01.MDB");
     if (ZkGlobal::FileExists(path) != -1) return;
-    jet::DatabasePtr db;
-    if (DAV_EVI::OpenDatabase(db, path) != -1) return;
-    try {
-        auto rs = db->OpenRecordset(QStringLiteral("取引宅地１"), jet::dbOpenTable);
-        rs->SetIndex(kPrimary);
-        if ((!vb::Trim(caseNumber).isEmpty() || caseNumber2 != 0) && !address.isEmpty()) {
-            rs->Seek(QStringLiteral("="), {vb::Variant(caseNumber), vb::Variant(caseNumber2)});
-            if (!rs->NoMatch()) {
-                rs->Edit();
-                rs->SetValue(QStringLiteral("GEO住所"), vb::Variant(address));
-                rs->Update();
-            }
+    dbscope::ScopedDatabase db;
+    if (!db.Open(path)) return;
+    auto rs = db->OpenRecordset(QStringLiteral("取引宅地１"), jet::dbOpenTable);
+    rs->SetIndex(kPrimary);
+    if ((!vb::Trim(caseNumber).isEmpty() || caseNumber2 != 0) && !address.isEmpty()) {
+        rs->Seek(QStringLiteral("="), {vb::Variant(caseNumber), vb::Variant(caseNumber2)});
+        if (!rs->NoMatch()) {
+            rs->Edit();
+            rs->SetValue(QStringLiteral("GEO住所"), vb::Variant(address));
+            rs->Update();
         }
-    } catch (...) {
-        DAV_EVI::CloseDatabase(db);
-        throw;
     }
-    DAV_EVI::CloseDatabase(db);
 }
 
 // ---------------------------------------------------------------- texts

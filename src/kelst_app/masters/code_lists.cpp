@@ -2,6 +2,7 @@
 #include "masters/kl_mst.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
@@ -18,27 +19,20 @@ QString LookupCodeName(const QString& path, double key, const QString& indexName
     st.LookupCode = vb::Variant(0.0);
     st.LookupName = vb::Variant(QString());
     if (!ZkGlobal::FileExists(path)) return QString();
-    jet::DatabasePtr db;
-    DAV_EVI::OpenDatabase(db, path);
-    if (!db) return QString();
+    dbscope::ScopedDatabase db;
+    if (!db.Open(path)) return QString();
     QString answer;
-    try {
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        rs->SetIndex(indexName);
-        rs->Seek(QStringLiteral("="), {vb::Variant(key)});
-        if (!rs->NoMatch()) {
-            const QString name = vb::Trim(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目1")))));
-            if (!name.isEmpty()) {
-                answer = name;
-                st.LookupCode = vb::Variant(vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("コード")))));
-                st.LookupName = vb::Variant(name);
-            }
+    auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    rs->SetIndex(indexName);
+    rs->Seek(QStringLiteral("="), {vb::Variant(key)});
+    if (!rs->NoMatch()) {
+        const QString name = vb::Trim(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目1")))));
+        if (!name.isEmpty()) {
+            answer = name;
+            st.LookupCode = vb::Variant(vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("コード")))));
+            st.LookupName = vb::Variant(name);
         }
-    } catch (...) {
-        DAV_EVI::CloseDatabase(db);
-        throw;
     }
-    DAV_EVI::CloseDatabase(db);
     return answer;
 }
 
@@ -50,10 +44,9 @@ void FillCodeList(QListWidget* list, const QString& path)
         return;
     }
     list->clear();
-    jet::DatabasePtr db;
-    DAV_EVI::OpenDatabase(db, path);
-    if (!db) return;
-    try {
+    {
+        dbscope::ScopedDatabase db;
+        if (!db.Open(path)) return;
         auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         if (rs->RecordCount() > 0) rs->MoveFirst();
@@ -70,11 +63,7 @@ void FillCodeList(QListWidget* list, const QString& path)
             list->addItem(number + u'|' + name);
             rs->MoveNext();
         }
-    } catch (...) {
-        DAV_EVI::CloseDatabase(db);
-        throw;
     }
-    DAV_EVI::CloseDatabase(db);
     // A code list carries no number master for the pick list to refill from.
     PickListState& state = PickList();
     state.PickListKind = 0;

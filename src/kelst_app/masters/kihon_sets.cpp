@@ -1,5 +1,6 @@
 #include "masters/kihon_sets.h"
 
+#include "common/database_scope.h"
 #include "data/database_creators.h"
 #include "data/upgrade_routing.h"
 #include "platform/jet/jet.h"
@@ -76,13 +77,13 @@ bool build(const QString& tsvPath, const QString& mdbPath)
         }
         types.push_back(type);
     }
-    db->BeginTrans();
+    dbscope::Transaction transaction(*db);
     jet::RecordsetPtr rs = db->OpenRecordset(table, jet::dbOpenTable);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringList fields = lines[i].split(u'\t');
         if (fields.size() != header.size()) {
             fail(QStringLiteral("%1: line %2 has %3 fields").arg(tsvPath).arg(i + 2).arg(fields.size()));
-            db->Rollback();
+            transaction.Rollback();
             return false;
         }
         rs->AddNew();
@@ -96,7 +97,7 @@ bool build(const QString& tsvPath, const QString& mdbPath)
                 const double number = fields[c].toDouble(&ok);
                 if (!ok) {
                     fail(QStringLiteral("%1: line %2: not a number: %3").arg(tsvPath).arg(i + 2).arg(fields[c]));
-                    db->Rollback();
+                    transaction.Rollback();
                     return false;
                 }
                 rs->SetValue(header[c], vb::Variant(number));
@@ -105,7 +106,7 @@ bool build(const QString& tsvPath, const QString& mdbPath)
         rs->Update();
     }
     rs->Close();
-    db->CommitTrans();
+    transaction.Commit();
     db->Close();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "masters/kl_bun.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/dialog_kit.h"
 #include "common/form_utilities.h"
 #include "common/paths.h"
@@ -247,23 +248,18 @@ void kl_bun::ROW_SAVE()
     const int rows = vaSpread1->MaxRows();
     if (rows <= 0 || !ZkGlobal::FileExists(MasterPath())) return;
     DAV_EVI::WithDatabase(MasterPath(), [&](jet::Database& db) {
-        db.BeginTrans();
-        try {
-            auto rs = db.OpenRecordset(kTable, jet::dbOpenTable);
-            rs->SetIndex(QStringLiteral("IDX1"));
-            for (int r = 1; r <= rows; ++r) {
-                rs->Seek(QStringLiteral("="), {vb::Variant(Cell(2, r))});
-                if (rs->NoMatch()) continue;
-                rs->Edit();
-                rs->SetValue(kPosition, vb::Variant(static_cast<double>(r)));
-                rs->Update();
-            }
-            rs.reset();
-            db.CommitTrans();
-        } catch (...) {
-            db.Rollback();
-            throw;
+        dbscope::Transaction transaction(db);
+        auto rs = db.OpenRecordset(kTable, jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        for (int r = 1; r <= rows; ++r) {
+            rs->Seek(QStringLiteral("="), {vb::Variant(Cell(2, r))});
+            if (rs->NoMatch()) continue;
+            rs->Edit();
+            rs->SetValue(kPosition, vb::Variant(static_cast<double>(r)));
+            rs->Update();
         }
+        rs.reset();
+        transaction.Commit();
     });
 }
 
@@ -339,22 +335,17 @@ void kl_bun::BUN_DEL()
 {
     const int rows = vaSpread1->MaxRows();
     DAV_EVI::WithDatabase(MasterPath(), [&](jet::Database& db) {
-        db.BeginTrans();
-        try {
-            auto rs = db.OpenRecordset(kTable, jet::dbOpenTable);
-            rs->SetIndex(QStringLiteral("IDX1"));
-            for (int r = 1; r <= rows; ++r) {
-                if (Cell(1, r) != QStringLiteral("1")) continue;
-                rs->Seek(QStringLiteral("="), {vb::Variant(Cell(2, r))});
-                if (!rs->NoMatch()) rs->Delete();
-                vaSpread1->SetText(1, r, vb::Variant(QStringLiteral("0")));
-            }
-            rs.reset();
-            db.CommitTrans();
-        } catch (...) {
-            db.Rollback();
-            throw;
+        dbscope::Transaction transaction(db);
+        auto rs = db.OpenRecordset(kTable, jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        for (int r = 1; r <= rows; ++r) {
+            if (Cell(1, r) != QStringLiteral("1")) continue;
+            rs->Seek(QStringLiteral("="), {vb::Variant(Cell(2, r))});
+            if (!rs->NoMatch()) rs->Delete();
+            vaSpread1->SetText(1, r, vb::Variant(QStringLiteral("0")));
         }
+        rs.reset();
+        transaction.Commit();
     });
 }
 

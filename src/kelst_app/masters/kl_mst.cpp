@@ -1,6 +1,7 @@
 #include "masters/kl_mst.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/form_utilities.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -95,21 +96,16 @@ void FillNumberMaster(QListWidget* list, PickListWindow* window, const QString& 
         return;
     }
     list->clear();
-    jet::DatabasePtr db;
-    DAV_EVI::OpenDatabase(db, path);
-    if (!db) return;
-    try {
+    {
+        dbscope::ScopedDatabase db;
+        if (!db.Open(path)) return;
         const bool kana = HasKanaField(*db);
         if (kana && window) {
             window->SetFilterPanelVisible(true);
             window->SetMessageVisible(false);
         }
         FillNumbers(list, *db, (kana && window) ? window->FilterText() : QString());
-    } catch (const vb::Error&) {
-        DAV_EVI::CloseDatabase(db);
-        throw;
     }
-    DAV_EVI::CloseDatabase(db);
     PickListState& state = PickList();
     state.PickListKind = 1;
     state.PickListMasterPath = path;

@@ -1,6 +1,7 @@
 #include "masters/master_list_filler.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/form_utilities.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
@@ -193,67 +194,53 @@ void fillFromCases(Target& target, const QString& masterPath, const QString& cas
                    const QString& table1, const QString& table2, double key)
 {
     if (!ZkGlobal::FileExists(casePath) || !ZkGlobal::FileExists(masterPath)) return;
-    jet::DatabasePtr cases, master;
-    try {
-        OpenDatabase(cases, casePath);
-        if (!cases) return;
-        const auto [sql, params] = valueQuery(*cases, kind, table1, table2, key);
-        auto values = cases->OpenRecordset(sql, jet::dbOpenSnapshot, params);
-        jet::RecordsetPtr byRow;
-        if (kind != 23) {
-            OpenDatabase(master, masterPath);
-            if (!master) {
-                CloseDatabase(cases);
-                return;
-            }
-            if (kind == 21) {
-                byRow = master->OpenRecordset(QStringLiteral("マスタ"), jet::dbOpenTable);
-                byRow->SetIndex(QStringLiteral("IDX1"));
-            }
+    // Both files close on every way out, the master first.
+    dbscope::ScopedDatabase cases, master;
+    if (!cases.Open(casePath)) return;
+    const auto [sql, params] = valueQuery(*cases, kind, table1, table2, key);
+    auto values = cases->OpenRecordset(sql, jet::dbOpenSnapshot, params);
+    jet::RecordsetPtr byRow;
+    if (kind != 23) {
+        if (!master.Open(masterPath)) return;
+        if (kind == 21) {
+            byRow = master->OpenRecordset(QStringLiteral("マスタ"), jet::dbOpenTable);
+            byRow->SetIndex(QStringLiteral("IDX1"));
         }
-        // Kinds 22 and 24 name each value by its code in the master: read once.
-        std::unordered_map<double, QString> textOfCode;
-        if (kind == 22 || kind == 24) {
-            auto rs = master->OpenRecordset(QStringLiteral(" SELECT コード, 内容 FROM マスタ"), jet::dbOpenForwardOnly);
-            for (; !rs->IsEOF(); rs->MoveNext()) {
-                const vb::Variant code = rs->Value(QStringLiteral("コード"));
-                if (!code.isNull()) textOfCode.emplace(code.numberValue(), textOf(*rs, QStringLiteral("内容")));
-            }
-        }
-        if (values->IsEOF()) {
-            target.hideMissing();
-        } else {
-            const QString valueField = kind == 24 ? QStringLiteral("番号№") : QStringLiteral("値");
-            for (; !values->IsEOF(); values->MoveNext()) {
-                if (kind == 23) {
-                    const QString name = textOf(*values, QStringLiteral("評価員"));
-                    if (!name.isEmpty()) target.add(name);
-                    continue;
-                }
-                const double value = numberOf(*values, valueField);
-                if (value == 0) continue;
-                QString text;
-                if (kind == 21) {
-                    byRow->Seek(QStringLiteral("="), {vb::Variant(value)});
-                    if (byRow->NoMatch()) continue;
-                    text = textOf(*byRow, QStringLiteral("内容"));
-                } else {
-                    const auto found = textOfCode.find(value);
-                    if (found == textOfCode.end()) continue;
-                    text = found->second;
-                }
-                target.add(inBytes(text, n) + QString(2, kTab) + codeColumn(vb::Variant(value)));
-            }
-        }
-        byRow.reset();
-        values.reset();
-    } catch (...) {
-        CloseDatabase(master);
-        CloseDatabase(cases);
-        throw;
     }
-    CloseDatabase(master);
-    CloseDatabase(cases);
+    // Kinds 22 and 24 name each value by its code in the master: read once.
+    std::unordered_map<double, QString> textOfCode;
+    if (kind == 22 || kind == 24) {
+        auto rs = master->OpenRecordset(QStringLiteral(" SELECT コード, 内容 FROM マスタ"), jet::dbOpenForwardOnly);
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            const vb::Variant code = rs->Value(QStringLiteral("コード"));
+            if (!code.isNull()) textOfCode.emplace(code.numberValue(), textOf(*rs, QStringLiteral("内容")));
+        }
+    }
+    if (values->IsEOF()) {
+        target.hideMissing();
+    } else {
+        const QString valueField = kind == 24 ? QStringLiteral("番号№") : QStringLiteral("値");
+        for (; !values->IsEOF(); values->MoveNext()) {
+            if (kind == 23) {
+                const QString name = textOf(*values, QStringLiteral("評価員"));
+                if (!name.isEmpty()) target.add(name);
+                continue;
+            }
+            const double value = numberOf(*values, valueField);
+            if (value == 0) continue;
+            QString text;
+            if (kind == 21) {
+                byRow->Seek(QStringLiteral("="), {vb::Variant(value)});
+                if (byRow->NoMatch()) continue;
+                text = textOf(*byRow, QStringLiteral("内容"));
+            } else {
+                const auto found = textOfCode.find(value);
+                if (found == textOfCode.end()) continue;
+                text = found->second;
+            }
+            target.add(inBytes(text, n) + QString(2, kTab) + codeColumn(vb::Variant(value)));
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "masters/numbered_rows.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/value_conversion.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/conversion.h"
@@ -35,26 +36,18 @@ void ReadNumberedRows(jet::Recordset& rs, int rows, const std::function<void(int
 
 void WriteNumberedRows(jet::DatabasePtr& db, int rows, const std::function<void(jet::Recordset&, int)>& fill)
 {
-    try {
-        db->BeginTrans();
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        rs->SetIndex(QStringLiteral("IDX1"));
-        for (int i = 1; i <= rows; ++i) {
-            rs->SeekOrAddNew({vb::Variant(static_cast<double>(i))});
-            fill(*rs, i);
-            rs->Update();
-        }
-        rs->Close();
-        db->CommitTrans();
-    } catch (...) {
-        try {
-            db->Rollback();
-        } catch (...) {
-        }
-        DAV_EVI::CloseDatabase(db);
-        throw;
+    // The caller's database is closed here on every way out.
+    dbscope::ScopedDatabase handle(std::move(db));
+    dbscope::Transaction transaction(*handle);
+    auto rs = handle->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    rs->SetIndex(QStringLiteral("IDX1"));
+    for (int i = 1; i <= rows; ++i) {
+        rs->SeekOrAddNew({vb::Variant(static_cast<double>(i))});
+        fill(*rs, i);
+        rs->Update();
     }
-    DAV_EVI::CloseDatabase(db);
+    rs->Close();
+    transaction.Commit();
 }
 
 }  // namespace kl_mst

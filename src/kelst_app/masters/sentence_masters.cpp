@@ -1,6 +1,7 @@
 #include "masters/sentence_masters.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/form_utilities.h"
 #include "common/runtime_state.h"
 #include "platform/fs/wildcard.h"
@@ -24,32 +25,27 @@ bool isSentenceMaster(const QString& fileName)
 // Adds the position field and its index and numbers the rows, all in one step.
 void addPositions(jet::Database& db)
 {
-    db.BeginTrans();
-    try {
-        jet::Field position;
-        position.Name = kPosition;
-        position.Type = jet::dbDouble;
-        db.AppendField(kTable, position);
-        jet::Index listing;
-        listing.Name = QStringLiteral("IDX2");
-        listing.Fields = {kPosition, QStringLiteral("タイトル")};
-        db.AppendIndex(kTable, listing);
-        jet::RecordsetPtr rs = db.OpenRecordset(kTable, jet::dbOpenTable);
-        rs->SetIndex(QStringLiteral("IDX1"));
-        double number = 0;
-        if (!rs->IsEOF()) rs->MoveFirst();
-        while (!rs->IsEOF()) {
-            rs->Edit();
-            rs->SetValue(kPosition, vb::Variant(++number));
-            rs->Update();
-            rs->MoveNext();
-        }
-        rs->Close();
-        db.CommitTrans();
-    } catch (...) {
-        db.Rollback();
-        throw;
+    dbscope::Transaction transaction(db);
+    jet::Field position;
+    position.Name = kPosition;
+    position.Type = jet::dbDouble;
+    db.AppendField(kTable, position);
+    jet::Index listing;
+    listing.Name = QStringLiteral("IDX2");
+    listing.Fields = {kPosition, QStringLiteral("タイトル")};
+    db.AppendIndex(kTable, listing);
+    jet::RecordsetPtr rs = db.OpenRecordset(kTable, jet::dbOpenTable);
+    rs->SetIndex(QStringLiteral("IDX1"));
+    double number = 0;
+    if (!rs->IsEOF()) rs->MoveFirst();
+    while (!rs->IsEOF()) {
+        rs->Edit();
+        rs->SetValue(kPosition, vb::Variant(++number));
+        rs->Update();
+        rs->MoveNext();
     }
+    rs->Close();
+    transaction.Commit();
 }
 
 }  // namespace

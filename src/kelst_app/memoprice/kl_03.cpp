@@ -8,6 +8,7 @@
 #include "common/grid_helpers.h"
 #include "common/grid_text.h"
 #include "common/last_municipality.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -490,7 +491,7 @@ void kl_03::LoadMemoPrices()
         return;
     }
     setWindowTitle(QStringLiteral("メモ価格入力 [") +
-                   memoprice::MunicipalityFile(dataFileFolder(), key_.number, u"_h") + QLatin1Char(']'));
+                   kelst::FindMunicipalityFile(dataFileFolder(), key_.number, kelst::SiteRecordFile) + QLatin1Char(']'));
     fillGrid(sheet_);
     if (outcome == memoprice::LoadOutcome::Loaded) LoadKazeiyoto(0);
 }

@@ -4,6 +4,7 @@
 #include "memoprice/kl_03.h"
 
 #include "common/database_access.h"
+#include "common/municipality_files.h"
 #include "common/value_conversion.h"
 #include "common/runtime_state.h"
 #include "common/paths.h"
@@ -91,7 +92,7 @@ void kl_03::LoadKazeiyoto(int item)
         if ((item == 0 || item == n) && settingsText(0, n, 2) == QStringLiteral("課税用途区分")) columns.push_back(18 + n);
     if (columns.empty()) return;
     const double number = ImNumber1[0]->value();
-    const QString path = memoprice::MunicipalityFile(dataFileFolder(), number, u"_h");
+    const QString path = kelst::FindMunicipalityFile(dataFileFolder(), number, kelst::SiteRecordFile);
     std::vector<std::array<QVariant, 3>> keys(static_cast<std::size_t>(vaSpread1->MaxRows()) + 1);
     for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
         keys[static_cast<std::size_t>(r)] = {cellText(3, r), cellNumber(4, r), cellNumber(5, r)};
@@ -110,7 +111,7 @@ void kl_03::FillItemColumnFromSiteRecord(int col, const QString& field)
 {
     if (col < 19 || col > 28 || field.isEmpty() || ImNumber1[0]->value() == 0) return;
     const double number = ImNumber1[0]->value();
-    const QString path = memoprice::MunicipalityFile(dataFileFolder(), number, u"_h");
+    const QString path = kelst::FindMunicipalityFile(dataFileFolder(), number, kelst::SiteRecordFile);
     if (!ZkGlobal::FileExists(path)) return;
     std::vector<std::array<QVariant, 3>> keys(static_cast<std::size_t>(vaSpread1->MaxRows()) + 1);
     for (int r = 1; r <= vaSpread1->MaxRows(); ++r)

@@ -1,6 +1,8 @@
 #include "memoprice/memo_files.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/site_match_key.h"
 #include "common/value_conversion.h"
@@ -29,11 +31,6 @@ double number(const vb::Variant& v)
 QString text(const vb::Variant& v)
 {
     return vb::CStr(DAV_EVI::NullToEmpty(v));
-}
-
-QString ccc(double n)
-{
-    return QStringLiteral("%1").arg(static_cast<qlonglong>(n), 3, 10, QLatin1Char('0'));
 }
 
 std::vector<vb::Variant> siteKey(double municipalityNumber, const MemoRow& row)
@@ -163,30 +160,24 @@ bool readItems(const QString& path, MemoSheet& sheet)
 
 }  // namespace
 
-QString MunicipalityFile(const QString& dataFileFolder, double number, QStringView suffix)
-{
-    return fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder) + QStringLiteral("kl_") + ccc(number) +
-                       suffix.toString() + QStringLiteral(".MDB"));
-}
-
 LoadOutcome LoadMemoSheet(const QString& folder, int dataFileNumber, MemoSheet& sheet)
 {
     sheet.rows.clear();
     sheet.itemSettings = {};
     sheet.sortPatterns = {};
-    const QString sitePath = MunicipalityFile(folder, sheet.municipalityNumber, u"_h");
+    const QString sitePath = kelst::FindMunicipalityFile(folder, sheet.municipalityNumber, kelst::SiteRecordFile);
     if (!ZkGlobal::FileExists(sitePath)) return LoadOutcome::NoSiteRecords;
     if (!readSites(sitePath, sheet)) return LoadOutcome::Failed;
-    const QString memoPath = MunicipalityFile(folder, sheet.municipalityNumber, u"_m");
+    const QString memoPath = kelst::FindMunicipalityFile(folder, sheet.municipalityNumber, kelst::MemoPriceFile);
     if (!ZkGlobal::FileExists(memoPath)) return LoadOutcome::SitesOnly;
     if (!readPrices(memoPath, sheet)) return LoadOutcome::Failed;
-    const QString itemPath = MunicipalityFile(folder, sheet.municipalityNumber, u"_K");
+    const QString itemPath = kelst::FindMunicipalityFile(folder, sheet.municipalityNumber, kelst::FreeColumnFile);
     if (ZkGlobal::FileExists(itemPath)) {
         if (!readItems(itemPath, sheet)) return LoadOutcome::Failed;
     } else {
         jet::DatabasePtr slot;
         kelst::CreateFreeColumnDatabase(dataFileNumber, itemPath, slot,
-                                        QStringLiteral("KL_") + ccc(sheet.municipalityNumber) + QStringLiteral("_K.MDB"));
+                                        kelst::MunicipalityFileName(sheet.municipalityNumber, kelst::FreeColumnFile).toUpper());
         DAV_EVI::CloseObjectQuietly(slot);
     }
     return LoadOutcome::Loaded;
@@ -318,14 +309,9 @@ bool writeItems(jet::Database& db, const MemoSheet& sheet)
 template <class Fn>
 bool inTransaction(jet::Database& db, Fn&& fn)
 {
-    db.BeginTrans();
-    try {
-        fn(db);
-    } catch (...) {
-        db.Rollback();
-        throw;
-    }
-    db.CommitTrans();
+    dbscope::Transaction transaction(db);
+    fn(db);
+    transaction.Commit();
     return true;
 }
 
@@ -333,7 +319,7 @@ bool inTransaction(jet::Database& db, Fn&& fn)
 
 SaveOutcome SaveMemoSheet(const QString& folder, int dataFileNumber, const MemoSheet& sheet)
 {
-    const QString memoPath = MunicipalityFile(folder, sheet.municipalityNumber, u"_m");
+    const QString memoPath = kelst::FindMunicipalityFile(folder, sheet.municipalityNumber, kelst::MemoPriceFile);
     if (ZkGlobal::FileExists(memoPath)) {
         bool blank = true;
         for (const MemoRow& r : sheet.rows)
@@ -351,7 +337,7 @@ SaveOutcome SaveMemoSheet(const QString& folder, int dataFileNumber, const MemoS
     {
         jet::DatabasePtr slot;
         kelst::CreateMemoPriceDatabase(dataFileNumber, building, slot,
-                                       QStringLiteral("kl_") + ccc(sheet.municipalityNumber) + QStringLiteral("_m.MDB"));
+                                       kelst::MunicipalityFileName(sheet.municipalityNumber, kelst::MemoPriceFile));
         DAV_EVI::CloseObjectQuietly(slot);
     }
     bool ok = false;
@@ -379,11 +365,11 @@ SaveOutcome SaveMemoSheet(const QString& folder, int dataFileNumber, const MemoS
     }
     if (hadOld) jet::RemoveDatabaseFile(old);
 
-    const QString itemPath = MunicipalityFile(folder, sheet.municipalityNumber, u"_K");
+    const QString itemPath = kelst::FindMunicipalityFile(folder, sheet.municipalityNumber, kelst::FreeColumnFile);
     if (!ZkGlobal::FileExists(itemPath)) {
         jet::DatabasePtr slot;
         kelst::CreateFreeColumnDatabase(dataFileNumber, itemPath, slot,
-                                        QStringLiteral("KL_") + ccc(sheet.municipalityNumber) + QStringLiteral("_K.MDB"));
+                                        kelst::MunicipalityFileName(sheet.municipalityNumber, kelst::FreeColumnFile).toUpper());
         DAV_EVI::CloseObjectQuietly(slot);
     }
     try {

@@ -61,9 +61,6 @@ enum class LoadOutcome {
     Failed,         // a file could not be opened (already reported)
 };
 
-// "kl_<ccc>_h.MDB" … in the data file's folder, resolved regardless of letter case.
-QString MunicipalityFile(const QString& dataFileFolder, double number, QStringView suffix);
-
 // Fills the sheet of the municipality (rows, prices, items, settings). Creates an
 // empty item-content file when the memo-price file exists and it does not.
 LoadOutcome LoadMemoSheet(const QString& dataFileFolder, int dataFileNumber, MemoSheet& sheet);

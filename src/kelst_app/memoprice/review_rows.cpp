@@ -1,6 +1,8 @@
 #include "memoprice/review_rows.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
@@ -42,7 +44,7 @@ bool ReviewRow::isBlank() const
 ReviewRows LoadReviewRows(const QString& folder, const ReviewSite& site)
 {
     ReviewRows rows;
-    const QString path = MunicipalityFile(folder, site.municipalityNumber, u"_s");
+    const QString path = kelst::FindMunicipalityFile(folder, site.municipalityNumber, kelst::RankingFile);
     if (!ZkGlobal::FileExists(path)) return rows;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
@@ -68,39 +70,33 @@ ReviewRows LoadReviewRows(const QString& folder, const ReviewSite& site)
 
 bool SaveReviewRows(const QString& folder, int dataFileNumber, const ReviewSite& site, const ReviewRows& rows)
 {
-    const QString path = MunicipalityFile(folder, site.municipalityNumber, u"_s");
+    const QString path = kelst::FindMunicipalityFile(folder, site.municipalityNumber, kelst::RankingFile);
     if (!ZkGlobal::FileExists(path)) {
         jet::DatabasePtr slot;
         kelst::CreateRankingDatabase(dataFileNumber, path, slot,
-                                     QStringLiteral("kl_%1_s.MDB")
-                                         .arg(static_cast<qlonglong>(site.municipalityNumber), 3, 10, QLatin1Char('0')));
+                                     kelst::MunicipalityFileName(site.municipalityNumber, kelst::RankingFile));
         DAV_EVI::CloseObjectQuietly(slot);
     }
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
-        db.BeginTrans();
-        try {
-            for (int n = 1; n <= kReviewRowCount; ++n) {
-                const ReviewRow& r = rows[n - 1];
-                rs->SeekOrAddNew(rowKey(site, n));
-                rs->SetValue(QStringLiteral("行種別"), r.kind);
-                rs->SetValue(QStringLiteral("行県コード№"), r.prefectureCode);
-                rs->SetValue(QStringLiteral("行県コード"), r.prefecture);
-                rs->SetValue(QStringLiteral("行市区町村№"), r.municipalityCode);
-                rs->SetValue(QStringLiteral("行市区町村"), r.municipality);
-                rs->SetValue(QStringLiteral("行宅地番号"), r.pointNumber);
-                rs->SetValue(QStringLiteral("行宅地番号1"), r.pointNumber1);
-                rs->SetValue(QStringLiteral("行宅地番号2"), r.pointNumber2);
-                rs->SetValue(QStringLiteral("行価格"), r.price);
-                rs->SetValue(QStringLiteral("行ランク"), r.rank);
-                rs->Update();
-            }
-        } catch (...) {
-            db.Rollback();
-            throw;
+        dbscope::Transaction transaction(db);
+        for (int n = 1; n <= kReviewRowCount; ++n) {
+            const ReviewRow& r = rows[n - 1];
+            rs->SeekOrAddNew(rowKey(site, n));
+            rs->SetValue(QStringLiteral("行種別"), r.kind);
+            rs->SetValue(QStringLiteral("行県コード№"), r.prefectureCode);
+            rs->SetValue(QStringLiteral("行県コード"), r.prefecture);
+            rs->SetValue(QStringLiteral("行市区町村№"), r.municipalityCode);
+            rs->SetValue(QStringLiteral("行市区町村"), r.municipality);
+            rs->SetValue(QStringLiteral("行宅地番号"), r.pointNumber);
+            rs->SetValue(QStringLiteral("行宅地番号1"), r.pointNumber1);
+            rs->SetValue(QStringLiteral("行宅地番号2"), r.pointNumber2);
+            rs->SetValue(QStringLiteral("行価格"), r.price);
+            rs->SetValue(QStringLiteral("行ランク"), r.rank);
+            rs->Update();
         }
-        db.CommitTrans();
+        transaction.Commit();
     });
 }
 

@@ -4,12 +4,12 @@
 #include "common/era_text.h"
 #include "common/form_utilities.h"
 #include "common/last_municipality.h"
+#include "common/municipality_files.h"
 #include "common/paper_settings.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "masters/code_pick_list.h"
-#include "memoprice/memo_files.h"
 #include "neighbour/list_grids.h"
 #include "neighbour/price_list.h"
 #include "neighbour/side_tables.h"
@@ -338,15 +338,15 @@ void kl_opt3::kl_opt3_prn(std::int16_t kind)
         const double number = vb::Val(CellText(*vaSpread1, 2, r));
         const QString name = CellText(*vaSpread1, 3, r);
         bool skip = false;
-        if (!ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, number, u"_h"))) {
+        if (!ZkGlobal::FileExists(kelst::FindMunicipalityFile(folder, number, kelst::SiteRecordFile))) {
             ui::MsgBox(name + QStringLiteral("の標準宅地調書は存在しません！"), ui::vbExclamation);
             skip = true;
         }
-        if (!ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, number, u"_m"))) {
+        if (!ZkGlobal::FileExists(kelst::FindMunicipalityFile(folder, number, kelst::MemoPriceFile))) {
             ui::MsgBox(name + QStringLiteral("のメモ価格ファイルが存在しません!"), ui::vbExclamation);
             skip = true;
         }
-        if (order == 2 && !ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, number, u"_8"))) {
+        if (order == 2 && !ZkGlobal::FileExists(kelst::FindMunicipalityFile(folder, number, kelst::GroupFile))) {
             ui::MsgBox(name + QStringLiteral("の群調書のファイルが存在しません!"), ui::vbExclamation);
             skip = true;
         }

@@ -1,11 +1,12 @@
 #include "neighbour/side_tables.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/form_utilities.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
-#include "memoprice/memo_files.h"
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
@@ -51,14 +52,9 @@ void ensureFile(const QString& path, int dataFileNumber, Creator create)
 template <class Fn>
 void inTransaction(jet::Database& db, Fn&& fn)
 {
-    db.BeginTrans();
-    try {
-        fn();
-    } catch (...) {
-        db.Rollback();
-        throw;
-    }
-    db.CommitTrans();
+    dbscope::Transaction transaction(db);
+    fn();
+    transaction.Commit();
 }
 
 // A municipality's site-record or memo-price table on IDX1, opened once for a run.
@@ -131,9 +127,9 @@ private:
         if (it != open_.end()) return it->second;
         Pair p;
         p.sites = std::make_unique<SeekTable>(
-            memoprice::MunicipalityFile(folder_, municipality, u"_h"),
+            kelst::FindMunicipalityFile(folder_, municipality, kelst::SiteRecordFile),
             QStringList{QStringLiteral("担当鑑定士"), QStringLiteral("用途区分"), QStringLiteral("分科会")});
-        p.memos = std::make_unique<SeekTable>(memoprice::MunicipalityFile(folder_, municipality, u"_m"),
+        p.memos = std::make_unique<SeekTable>(kelst::FindMunicipalityFile(folder_, municipality, kelst::MemoPriceFile),
                                               QStringList{QStringLiteral("今回標準価格A")});
         return open_.emplace(municipality, std::move(p)).first->second;
     }
@@ -461,7 +457,7 @@ bool WriteBaseSites(const QString& folder, int dataFileNumber, const std::vector
 SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipality, const QString& name)
 {
     SiteList list;
-    const QString sitePath = memoprice::MunicipalityFile(folder, municipality, u"_h");
+    const QString sitePath = kelst::FindMunicipalityFile(folder, municipality, kelst::SiteRecordFile);
     if (!ZkGlobal::FileExists(sitePath)) return list;
     list.siteFileFound = true;
     struct Work {
@@ -521,7 +517,7 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
         });
     }
 
-    const QString memoPath = memoprice::MunicipalityFile(folder, municipality, u"_m");
+    const QString memoPath = kelst::FindMunicipalityFile(folder, municipality, kelst::MemoPriceFile);
     list.memoFileFound = ZkGlobal::FileExists(memoPath);
     if (list.memoFileFound) {
         list.failed |= !DAV_EVI::WithDatabase(memoPath, [&](jet::Database& db) {
@@ -540,7 +536,7 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
         });
     }
 
-    const QString groupPath = memoprice::MunicipalityFile(folder, municipality, u"_8");
+    const QString groupPath = kelst::FindMunicipalityFile(folder, municipality, kelst::GroupFile);
     list.groupFileFound = ZkGlobal::FileExists(groupPath);
     if (list.groupFileFound) {
         list.failed |= !DAV_EVI::WithDatabase(groupPath, [&](jet::Database& db) {
@@ -594,7 +590,7 @@ bool WriteVolumes(const QString& folder, int dataFileNumber, double municipality
 
 bool NumberSites(const QString& folder, double municipality, bool clear)
 {
-    const QString path = memoprice::MunicipalityFile(folder, municipality, u"_h");
+    const QString path = kelst::FindMunicipalityFile(folder, municipality, kelst::SiteRecordFile);
     if (!ZkGlobal::FileExists(path)) return false;
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         inTransaction(db, [&] {

@@ -2,6 +2,7 @@
 
 #include "kit/command_bars.h"
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/file_operations.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
@@ -228,30 +229,25 @@ void kl_Ken_01::Data_Import(const QString& oldPath, const QString& newPath, cons
     };
     DAV_EVI::WithDatabase(oldPath, [&](jet::Database& from) {
         DAV_EVI::WithDatabase(newPath, [&](jet::Database& to) {
-            to.BeginTrans();
-            try {
-                for (const ValueTable& t : tables) {
-                    const QString name = QString::fromUtf16(t.name);
-                    if (!from.HasTable(name)) continue;
-                    auto rows = from.OpenRecordset(QStringLiteral("SELECT * FROM [") + name +
-                                                       QStringLiteral("] WHERE 標準地番号 = ?"),
-                                                   jet::dbOpenSnapshot, {vb::Variant(siteNumber)});
-                    if (rows->IsEOF()) continue;
-                    auto target = to.OpenRecordset(name, jet::dbOpenTable);
-                    target->SetIndex(QStringLiteral("IDX1"));
-                    for (; !rows->IsEOF(); rows->MoveNext()) {
-                        std::vector<vb::Variant> key{vb::Variant(siteNumber)};
-                        for (const char16_t* k : t.keys) key.push_back(rows->Value(QString::fromUtf16(k)));
-                        target->SeekOrAddNew(key);
-                        for (int i = 0; i < rows->FieldCount(); ++i) target->SetValue(rows->FieldAt(i).Name, rows->Value(i));
-                        target->Update();
-                    }
+            dbscope::Transaction transaction(to);
+            for (const ValueTable& t : tables) {
+                const QString name = QString::fromUtf16(t.name);
+                if (!from.HasTable(name)) continue;
+                auto rows = from.OpenRecordset(QStringLiteral("SELECT * FROM [") + name +
+                                                   QStringLiteral("] WHERE 標準地番号 = ?"),
+                                               jet::dbOpenSnapshot, {vb::Variant(siteNumber)});
+                if (rows->IsEOF()) continue;
+                auto target = to.OpenRecordset(name, jet::dbOpenTable);
+                target->SetIndex(QStringLiteral("IDX1"));
+                for (; !rows->IsEOF(); rows->MoveNext()) {
+                    std::vector<vb::Variant> key{vb::Variant(siteNumber)};
+                    for (const char16_t* k : t.keys) key.push_back(rows->Value(QString::fromUtf16(k)));
+                    target->SeekOrAddNew(key);
+                    for (int i = 0; i < rows->FieldCount(); ++i) target->SetValue(rows->FieldAt(i).Name, rows->Value(i));
+                    target->Update();
                 }
-                to.CommitTrans();
-            } catch (...) {
-                to.Rollback();
-                throw;
             }
+            transaction.Commit();
         });
     });
 }

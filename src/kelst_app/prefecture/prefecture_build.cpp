@@ -1,11 +1,12 @@
 #include "prefecture/prefecture_build.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
-#include "memoprice/memo_files.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "common/data_file_folder.h"
@@ -99,19 +100,19 @@ QString ProgressText(const Municipality& m)
 void MergeMunicipality(jet::Database& target, const QString& folder, double number)
 {
     struct Source {
-        const char16_t* suffix;
+        kelst::MunicipalityFileKind kind;
         std::vector<const char16_t*> tables;
     };
     // The site records' main rows come before their sub-table rows, so each
     // sub-table row finds its site's row.
     const Source sources[] = {
-        {u"_h", {u"主テーブル", u"サブテーブル"}},
-        {u"_m", {u"主テーブル"}},
-        {u"_k", {u"主テーブル"}},
+        {kelst::SiteRecordFile, {u"主テーブル", u"サブテーブル"}},
+        {kelst::MemoPriceFile, {u"主テーブル"}},
+        {kelst::FreeColumnFile, {u"主テーブル"}},
     };
     const QString main = QStringLiteral("主テーブル");
     for (const Source& s : sources) {
-        const QString path = memoprice::MunicipalityFile(folder, number, s.suffix);
+        const QString path = kelst::FindMunicipalityFile(folder, number, s.kind);
         if (!ZkGlobal::FileExists(path)) continue;
         for (const char16_t* table : s.tables) target.MergeTable(main, path, QString::fromUtf16(table));
     }
@@ -122,7 +123,8 @@ long PruneVanishedSites(jet::Database& target, const QString& folder, const std:
     static const QString kKeys[] = {QStringLiteral("市区町村№"), QStringLiteral("市区町村"), QStringLiteral("標準宅地番号"),
                                     QStringLiteral("標準宅地番号１"), QStringLiteral("標準宅地番号２")};
     // A site is held by its municipality while any file the build merges holds it.
-    static const char16_t* const kSources[] = {u"_h", u"_m", u"_k"};
+    static const kelst::MunicipalityFileKind kSources[] = {kelst::SiteRecordFile, kelst::MemoPriceFile,
+                                                         kelst::FreeColumnFile};
     std::set<double> listed;
     for (const Municipality& m : list) listed.insert(m.number);
 
@@ -144,7 +146,7 @@ long PruneVanishedSites(jet::Database& target, const QString& folder, const std:
         open.clear();
     };
     long deleted = 0;
-    target.BeginTrans();
+    dbscope::Transaction transaction(target);
     try {
         auto rs = target.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
@@ -159,8 +161,8 @@ long PruneVanishedSites(jet::Database& target, const QString& folder, const std:
                 openNumber = number;
                 unreadable = false;
                 if (listed.count(number) != 0) {
-                    for (const char16_t* suffix : kSources) {
-                        const QString path = memoprice::MunicipalityFile(folder, number, suffix);
+                    for (const kelst::MunicipalityFileKind kind : kSources) {
+                        const QString path = kelst::FindMunicipalityFile(folder, number, kind);
                         if (!ZkGlobal::FileExists(path)) continue;
                         Source s;
                         DAV_EVI::OpenDatabase(s.db, path);
@@ -188,10 +190,10 @@ long PruneVanishedSites(jet::Database& target, const QString& folder, const std:
         }
         rs.reset();
         closeAll();
-        target.CommitTrans();
+        transaction.Commit();
     } catch (...) {
+        // The source files close before the transaction is undone.
         closeAll();
-        target.Rollback();
         throw;
     }
     return deleted;

@@ -1,6 +1,7 @@
 #include "prefecture/print_patterns.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
@@ -123,35 +124,30 @@ bool SavePrintPattern(const QString& path, const prefecture::PatternTexts& texts
             }
         }
         // The old rows of the title go and the new ones come in one transaction.
-        db.BeginTrans();
-        try {
-            for (const QString& table : {kMain, kCells})
-                db.Execute(QStringLiteral("DELETE FROM %1 WHERE タイトル = ?").arg(table), {vb::Variant(texts.title)});
-            auto main = db.OpenRecordset(kMain, jet::dbOpenTable);
-            main->AddNew();
-            main->SetValue(QStringLiteral("タイトル"), texts.title);
-            main->SetValue(QStringLiteral("印刷タイトル"), texts.printTitle);
-            main->SetValue(QStringLiteral("見出し"), texts.heading);
-            main->SetValue(QStringLiteral("様式名"), texts.styleName);
-            main->Update();
-            auto cells = db.OpenRecordset(kCells, jet::dbOpenTable);
-            for (const prefecture::PatternRow& row : rows) {
-                if (vb::Trim(row.field).isEmpty()) continue;
-                for (int c = 0; c < 10; ++c) {
-                    if (row.cells[c].locked) continue;
-                    cells->AddNew();
-                    cells->SetValue(QStringLiteral("タイトル"), texts.title);
-                    cells->SetValue(QStringLiteral("項目名"), row.field);
-                    cells->SetValue(QStringLiteral("列番号"), static_cast<double>(c + 1));
-                    cells->SetValue(QStringLiteral("内容"), row.cells[c].text);
-                    cells->Update();
-                }
+        dbscope::Transaction transaction(db);
+        for (const QString& table : {kMain, kCells})
+            db.Execute(QStringLiteral("DELETE FROM %1 WHERE タイトル = ?").arg(table), {vb::Variant(texts.title)});
+        auto main = db.OpenRecordset(kMain, jet::dbOpenTable);
+        main->AddNew();
+        main->SetValue(QStringLiteral("タイトル"), texts.title);
+        main->SetValue(QStringLiteral("印刷タイトル"), texts.printTitle);
+        main->SetValue(QStringLiteral("見出し"), texts.heading);
+        main->SetValue(QStringLiteral("様式名"), texts.styleName);
+        main->Update();
+        auto cells = db.OpenRecordset(kCells, jet::dbOpenTable);
+        for (const prefecture::PatternRow& row : rows) {
+            if (vb::Trim(row.field).isEmpty()) continue;
+            for (int c = 0; c < 10; ++c) {
+                if (row.cells[c].locked) continue;
+                cells->AddNew();
+                cells->SetValue(QStringLiteral("タイトル"), texts.title);
+                cells->SetValue(QStringLiteral("項目名"), row.field);
+                cells->SetValue(QStringLiteral("列番号"), static_cast<double>(c + 1));
+                cells->SetValue(QStringLiteral("内容"), row.cells[c].text);
+                cells->Update();
             }
-            db.CommitTrans();
-        } catch (...) {
-            db.Rollback();
-            throw;
         }
+        transaction.Commit();
     });
     if (!done || declined) return false;
     if (!isLast) ui::MsgBox(QStringLiteral("登録しました！"), ui::vbInformation);

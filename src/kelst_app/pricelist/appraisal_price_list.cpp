@@ -1,9 +1,9 @@
 #include "pricelist/appraisal_price_list.h"
 
 #include "common/database_access.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
-#include "memoprice/memo_files.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
@@ -67,7 +67,7 @@ std::vector<pricelist::ListSite> ReadMunicipalitySites(double municipalityNumber
 {
     std::vector<pricelist::ListSite> sites;
     const QString path =
-        memoprice::MunicipalityFile(kelst::CurrentDataFileFolder(), municipalityNumber, u"_h");
+        kelst::FindMunicipalityFile(kelst::CurrentDataFileFolder(), municipalityNumber, kelst::SiteRecordFile);
     if (!ZkGlobal::FileExists(path)) return sites;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル ORDER BY 市区町村№, 市区町村, 整理番号, "

@@ -1,11 +1,12 @@
 #include "pricelist/kl_prn_03.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/grid_text.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
-#include "memoprice/memo_files.h"
 #include "platform/controls/text_field.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
@@ -423,7 +424,7 @@ void kl_prn_03::PRN_MAIN(int nPrintKbn, int kenfg, bool excelOut)
         }
         const QString representative = daihyou_get(subNumber, subName);
         const bool study = rowKinds || style == 6 || style == 7;
-        if (study && !ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, number, u"_s"))) {
+        if (study && !ZkGlobal::FileExists(kelst::FindMunicipalityFile(folder, number, kelst::RankingFile))) {
             ui::MsgBox(name + QStringLiteral("の検討対象価格ファィルが存在しません！"), ui::vbExclamation);
             repaint();
             continue;
@@ -508,7 +509,7 @@ void kl_prn_03::PRN_MAIN2(int nPrintKbn)
         const double subNumber = vb::Val(cellText(4, r));
         const QString subName = cellText(5, r);
         lastName = name;
-        const QString memoPath = memoprice::MunicipalityFile(folder, number, u"_m");
+        const QString memoPath = kelst::FindMunicipalityFile(folder, number, kelst::MemoPriceFile);
         if (!municipalityFilesExist(number, name)) continue;
         showPrinting(name, subName);
         if (Check1[0]->isChecked()) {
@@ -526,7 +527,7 @@ void kl_prn_03::PRN_MAIN2(int nPrintKbn)
         else if (Check1[2]->isChecked())
             where = QStringLiteral("(((主テーブル.群区分) = 3))");
         if (where.isEmpty()) continue;
-        const QString groupPath = memoprice::MunicipalityFile(folder, number, u"_8");
+        const QString groupPath = kelst::FindMunicipalityFile(folder, number, kelst::GroupFile);
         if (!ZkGlobal::FileExists(groupPath)) {
             ui::MsgBox(name + QStringLiteral("の標準宅地群調書ファィルが存在しません！"), ui::vbExclamation);
             continue;
@@ -568,26 +569,21 @@ void kl_prn_03::kl_SEIRI(int flg)
         const QString name = cellText(3, r);
         Text1->setText(QStringLiteral("ただ今、") + name + QStringLiteral("編集中・・・"));
         repaint();
-        const QString path = memoprice::MunicipalityFile(folder, number, u"_h");
+        const QString path = kelst::FindMunicipalityFile(folder, number, kelst::SiteRecordFile);
         if (!ZkGlobal::FileExists(path)) continue;
         DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-            db.BeginTrans();
-            try {
-                auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル  ORDER BY 市区町村№, 市区町村, 標準宅地番号, "
-                                                          "標準宅地番号１, 標準宅地番号２"),
-                                           jet::dbOpenDynaset);
-                double counter = 0;
-                for (; !rs->IsEOF(); rs->MoveNext()) {
-                    rs->Edit();
-                    ++counter;
-                    rs->SetValue(QStringLiteral("整理番号"), flg == 0 ? counter : 0.0);
-                    rs->Update();
-                }
-                db.CommitTrans();
-            } catch (...) {
-                db.Rollback();
-                throw;
+            dbscope::Transaction transaction(db);
+            auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル  ORDER BY 市区町村№, 市区町村, 標準宅地番号, "
+                                                      "標準宅地番号１, 標準宅地番号２"),
+                                       jet::dbOpenDynaset);
+            double counter = 0;
+            for (; !rs->IsEOF(); rs->MoveNext()) {
+                rs->Edit();
+                ++counter;
+                rs->SetValue(QStringLiteral("整理番号"), flg == 0 ? counter : 0.0);
+                rs->Update();
             }
+            transaction.Commit();
         });
     }
     Text1->setText(QStringLiteral("処理は終了しました。"));

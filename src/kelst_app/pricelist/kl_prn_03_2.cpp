@@ -1,10 +1,10 @@
 #include "pricelist/kl_prn_03_2.h"
 
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "memoprice/kl_03.h"
-#include "memoprice/memo_files.h"
 #include "platform/controls/text_field.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
@@ -189,7 +189,7 @@ void kl_prn_03_2::PRN_MAIN(int nPrintKbn)
         if (style == 6 || style == 7 || style == 16) {
             const QString folder = kelst::CurrentDataFileFolder();
             const bool study = style != 16;
-            if (study && !ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, m.number, u"_s"))) {
+            if (study && !ZkGlobal::FileExists(kelst::FindMunicipalityFile(folder, m.number, kelst::RankingFile))) {
                 ui::MsgBox(m.name + QStringLiteral("の検討対象価格ファィルが存在しません！"), ui::vbExclamation);
             } else {
                 const pricelist::MunicipalityReport& report =

@@ -7,12 +7,12 @@
 #include "common/era_text.h"
 #include "common/file_dialogs.h"
 #include "common/lookup_helpers.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
 #include "masters/code_lists.h"
-#include "memoprice/memo_files.h"
 #include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
 #include "platform/fs/path.h"
@@ -508,8 +508,8 @@ PriceListOptions MemoPrintDialog::Options() const
 bool MemoPrintDialog::municipalityFilesExist(double number, const QString& name)
 {
     const QString folder = kelst::CurrentDataFileFolder();
-    const bool sites = ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, number, u"_h"));
-    const bool memos = ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, number, u"_m"));
+    const bool sites = ZkGlobal::FileExists(kelst::FindMunicipalityFile(folder, number, kelst::SiteRecordFile));
+    const bool memos = ZkGlobal::FileExists(kelst::FindMunicipalityFile(folder, number, kelst::MemoPriceFile));
     if (!sites) ui::MsgBox(name + QStringLiteral("の標準宅地調書ファィルが存在しません！"), ui::vbExclamation);
     if (!memos) ui::MsgBox(name + QStringLiteral("のメモ価格ファィルが存在しません！"), ui::vbExclamation);
     return sites && memos;

@@ -4,10 +4,10 @@
 #include "common/era_text.h"
 #include "common/file_dialogs.h"
 #include "common/app_folder.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
-#include "memoprice/memo_files.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -288,7 +288,7 @@ int ExportAppraisalPriceList(const PriceListExportCaller& caller, double municip
     KeyedTable sites;
     KeyedTable memos;
     std::vector<kelst::SiteKey> keys;
-    sites.open(memoprice::MunicipalityFile(folder, municipalityNumber, u"_h"));
+    sites.open(kelst::FindMunicipalityFile(folder, municipalityNumber, kelst::SiteRecordFile));
     if (sites.db) {
         try {
             auto rs = sites.db->OpenRecordset(
@@ -331,7 +331,7 @@ int ExportAppraisalPriceList(const PriceListExportCaller& caller, double municip
     }
 
     // 5. The look-ups.
-    memos.open(memoprice::MunicipalityFile(folder, municipalityNumber, u"_m"));
+    memos.open(kelst::FindMunicipalityFile(folder, municipalityNumber, kelst::MemoPriceFile));
 
     // 6, 7. The workbook: a copy of the template.
     MduExcel::OpenWorkbook(pricelist::PriceListWorkbookTemplate());

@@ -1,10 +1,10 @@
 #include "pricelist/price_list_pages.h"
 
 #include "common/database_access.h"
+#include "common/municipality_files.h"
 #include "common/paper_settings.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
-#include "memoprice/memo_files.h"
 #include "platform/jet/jet.h"
 #include "platform/report/form.h"
 #include "platform/text/cp932.h"
@@ -47,10 +47,10 @@ public:
         if (open_ && number == number_) return;
         close();
         const QString folder = kelst::CurrentDataFileFolder();
-        sites.open(memoprice::MunicipalityFile(folder, number, u"_h"));
-        const QString studyPath = memoprice::MunicipalityFile(folder, number, u"_s");
+        sites.open(kelst::FindMunicipalityFile(folder, number, kelst::SiteRecordFile));
+        const QString studyPath = kelst::FindMunicipalityFile(folder, number, kelst::RankingFile);
         if (studyRows_ && ZkGlobal::FileExists(studyPath)) DAV_EVI::OpenDatabase(study, studyPath);
-        memos.open(memoprice::MunicipalityFile(folder, number, u"_m"));
+        memos.open(kelst::FindMunicipalityFile(folder, number, kelst::MemoPriceFile));
         number_ = number;
         open_ = true;
     }

@@ -1,9 +1,9 @@
 #include "ranking/change_rate_averages.h"
 
 #include "common/database_access.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
-#include "memoprice/memo_files.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -119,10 +119,10 @@ AverageOutcome MunicipalityAverages(const QString& folder, double number, const 
 {
     out = {};
     const bool trend = request.source == RateSource::Trend;
-    const QString sites = memoprice::MunicipalityFile(folder, number, u"_h");
-    const QString memo = memoprice::MunicipalityFile(folder, number, u"_m");
-    const QString rates = memoprice::MunicipalityFile(folder, number, u"_d");
-    const QString groups = memoprice::MunicipalityFile(folder, number, u"_8");
+    const QString sites = kelst::FindMunicipalityFile(folder, number, kelst::SiteRecordFile);
+    const QString memo = kelst::FindMunicipalityFile(folder, number, kelst::MemoPriceFile);
+    const QString rates = kelst::FindMunicipalityFile(folder, number, kelst::CorrectionRateFile);
+    const QString groups = kelst::FindMunicipalityFile(folder, number, kelst::GroupFile);
     const QString working = trend ? rates : sites;
 
     if (!request.grouped()) {

@@ -1,6 +1,7 @@
 #include "ranking/grid_cell_store.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/grid_text.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -81,29 +82,24 @@ bool WriteCellStore(const QString& path, StoreCreator create, const QString& ver
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         // One transaction: thousands of cells are written at one sync, and a failure
         // leaves the last saved state as it was.
-        db.BeginTrans();
-        try {
-            db.Execute(QStringLiteral("DELETE サブテーブル１.* FROM サブテーブル１"));
-            db.Execute(QStringLiteral("DELETE サブテーブル２.* FROM サブテーブル２"));
-            // Each table's insert is prepared once and run for every cell.
-            auto insert = [&](const QString& table) {
-                return db.Prepare(
-                    QStringLiteral("INSERT INTO %1 (頁番号, SS番号, 行番号, 列番号, 値) VALUES (?, ?, ?, ?, ?)").arg(table));
-            };
-            auto write = [](jet::Statement& insert, const CellKey& k, const vb::Variant& value) {
-                insert.Execute({vb::Variant(k.page), vb::Variant(k.group), vb::Variant(k.row), vb::Variant(k.col), value});
-            };
-            const auto numbers = insert(kNumbers);
-            for (auto it = store.numbers.cbegin(); it != store.numbers.cend(); ++it)
-                write(*numbers, it.key(), vb::Variant(it.value()));
-            const auto texts = insert(kTexts);
-            for (auto it = store.texts.cbegin(); it != store.texts.cend(); ++it)
-                write(*texts, it.key(), vb::Variant(it.value()));
-            db.CommitTrans();
-        } catch (...) {
-            db.Rollback();
-            throw;
-        }
+        dbscope::Transaction transaction(db);
+        db.Execute(QStringLiteral("DELETE サブテーブル１.* FROM サブテーブル１"));
+        db.Execute(QStringLiteral("DELETE サブテーブル２.* FROM サブテーブル２"));
+        // Each table's insert is prepared once and run for every cell.
+        auto insert = [&](const QString& table) {
+            return db.Prepare(
+                QStringLiteral("INSERT INTO %1 (頁番号, SS番号, 行番号, 列番号, 値) VALUES (?, ?, ?, ?, ?)").arg(table));
+        };
+        auto write = [](jet::Statement& insert, const CellKey& k, const vb::Variant& value) {
+            insert.Execute({vb::Variant(k.page), vb::Variant(k.group), vb::Variant(k.row), vb::Variant(k.col), value});
+        };
+        const auto numbers = insert(kNumbers);
+        for (auto it = store.numbers.cbegin(); it != store.numbers.cend(); ++it)
+            write(*numbers, it.key(), vb::Variant(it.value()));
+        const auto texts = insert(kTexts);
+        for (auto it = store.texts.cbegin(); it != store.texts.cend(); ++it)
+            write(*texts, it.key(), vb::Variant(it.value()));
+        transaction.Commit();
     });
 }
 

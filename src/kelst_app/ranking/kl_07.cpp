@@ -1,6 +1,7 @@
 #include "ranking/kl_07.h"
 
 #include "common/ClsIME.h"
+#include "common/municipality_files.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
@@ -9,7 +10,6 @@
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "masters/master_files.h"
-#include "memoprice/memo_files.h"
 #include "neighbour/list_grids.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
@@ -234,8 +234,8 @@ void kl_07::KEISAN()
     for (size_t i = 0; i < municipalities.rows.size(); ++i) {
         const double number = municipalities.numbers[i];
         if (number == 0) continue;
-        if (!ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, number, u"_m")) ||
-            !ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, number, u"_h")))
+        if (!ZkGlobal::FileExists(kelst::FindMunicipalityFile(folder, number, kelst::MemoPriceFile)) ||
+            !ZkGlobal::FileExists(kelst::FindMunicipalityFile(folder, number, kelst::SiteRecordFile)))
             continue;
         if (grouped) keisan_youto2(Y, number, CellText(*vaSpread1, kColName, municipalities.rows[i]));
         else keisan_youto(Y, number);

@@ -1,6 +1,7 @@
 #include "ranking/kl_072.h"
 
 #include "common/ClsIME.h"
+#include "common/municipality_files.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
@@ -11,7 +12,6 @@
 #include "common/tab_pages.h"
 #include "common/value_conversion.h"
 #include "masters/master_files.h"
-#include "memoprice/memo_files.h"
 #include "neighbour/list_grids.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
@@ -442,8 +442,8 @@ bool kl_072::KEISAN(int autofg)
     vaSpread3->SetMaxRows(0);
     const QString folder = dataFileFolder();
     for (double number : municipalities.numbers) {
-        if (number == 0 || !ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, number, u"_m")) ||
-            !ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, number, u"_h")))
+        if (number == 0 || !ZkGlobal::FileExists(kelst::FindMunicipalityFile(folder, number, kelst::MemoPriceFile)) ||
+            !ZkGlobal::FileExists(kelst::FindMunicipalityFile(folder, number, kelst::SiteRecordFile)))
             continue;
         std::vector<ranking::ListedSite> sites;
         ranking::ListSites(folder, number, request, sites);
@@ -545,8 +545,8 @@ void kl_072::appendByUseClass(int& Y, double sikuno, bool grouped)
     for (int k = 0; k < 3; ++k) request.groups[size_t(k)] = grouped && Check1[size_t(k)]->isChecked();
     if (grouped && !request.grouped()) return;
     const QString folder = dataFileFolder();
-    if (grouped && ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, sikuno, u"_m")) &&
-        !ZkGlobal::FileExists(memoprice::MunicipalityFile(folder, sikuno, u"_8"))) {
+    if (grouped && ZkGlobal::FileExists(kelst::FindMunicipalityFile(folder, sikuno, kelst::MemoPriceFile)) &&
+        !ZkGlobal::FileExists(kelst::FindMunicipalityFile(folder, sikuno, kelst::GroupFile))) {
         QString name = QString::number(sikuno);
         for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
             if (vb::Val(CellText(*vaSpread1, 2, r)) == sikuno) {

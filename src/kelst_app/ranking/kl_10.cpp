@@ -1,6 +1,7 @@
 #include "ranking/kl_10.h"
 
 #include "common/ClsIME.h"
+#include "common/municipality_files.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
@@ -12,7 +13,6 @@
 #include "common/value_conversion.h"
 #include "masters/code_pick_list.h"
 #include "masters/master_files.h"
-#include "memoprice/memo_files.h"
 #include "neighbour/list_grids.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
@@ -243,7 +243,7 @@ void kl_10::load_riyaku()
     const QSignalBlocker blocker(Combo1);
     Combo1->clear();
     Combo1->setCurrentText(QString());
-    if (!ZkGlobal::FileExists(memoprice::MunicipalityFile(dataFileFolder(), number, u"_h"))) {
+    if (!ZkGlobal::FileExists(kelst::FindMunicipalityFile(dataFileFolder(), number, kelst::SiteRecordFile))) {
         ui::MsgBox(ImText1[0]->text() + QStringLiteral("の標準宅地調書は存在しません！"), ui::vbExclamation);
         return;
     }

@@ -1,9 +1,9 @@
 #include "ranking/rank_list_sites.h"
 
 #include "common/database_access.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
-#include "memoprice/memo_files.h"
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
 #include "trend/trend_storage.h"
@@ -41,13 +41,13 @@ QString GroupClassText(double groupClass)
 ListOutcome ListSites(const QString& folder, double no, const ListRequest& request, std::vector<ListedSite>& sites)
 {
     sites.clear();
-    const QString memoPath = memoprice::MunicipalityFile(folder, no, u"_m");
+    const QString memoPath = kelst::FindMunicipalityFile(folder, no, kelst::MemoPriceFile);
     if (!ZkGlobal::FileExists(memoPath)) return ListOutcome::NoMemoPrices;
-    const QString groupPath = memoprice::MunicipalityFile(folder, no, u"_8");
+    const QString groupPath = kelst::FindMunicipalityFile(folder, no, kelst::GroupFile);
     const bool grouped = request.grouped();
     if (grouped && !ZkGlobal::FileExists(groupPath)) return ListOutcome::NoGroups;
     if (request.useClasses.isEmpty() || request.priceField.isEmpty()) return ListOutcome::Listed;
-    const QString sitePath = memoprice::MunicipalityFile(folder, no, u"_h");
+    const QString sitePath = kelst::FindMunicipalityFile(folder, no, kelst::SiteRecordFile);
     const QString orderField = request.orderByRate ? request.rateField : request.priceField;
     if (orderField.isEmpty()) return ListOutcome::Listed;
 

@@ -1,9 +1,9 @@
 #include "ranking/ranking_sites.h"
 
 #include "common/database_access.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
-#include "memoprice/memo_files.h"
 #include "platform/jet/jet.h"
 #include "platform/jet/text_key.h"
 #include "platform/ui/message.h"
@@ -66,12 +66,12 @@ SitesOutcome LoadRankSites(const QString& folder, double no, const QString& name
     }
     sites.clear();
     const bool grouped = groups[0] || groups[1] || groups[2];
-    const QString sitePath = memoprice::MunicipalityFile(folder, no, u"_h");
+    const QString sitePath = kelst::FindMunicipalityFile(folder, no, kelst::SiteRecordFile);
     if (!ZkGlobal::FileExists(sitePath)) {
         ui::MsgBox(name + QStringLiteral("の標準宅地調書は存在しません！"), ui::vbExclamation);
         return SitesOutcome::NoSiteRecords;
     }
-    const QString groupPath = memoprice::MunicipalityFile(folder, no, u"_8");
+    const QString groupPath = kelst::FindMunicipalityFile(folder, no, kelst::GroupFile);
     if (grouped && !ZkGlobal::FileExists(groupPath)) {
         ui::MsgBox(name + QStringLiteral("の群調書は存在しません！"), ui::vbExclamation);
         return SitesOutcome::NoGroups;
@@ -112,7 +112,7 @@ SitesOutcome LoadRankSites(const QString& folder, double no, const QString& name
 void AttachMemoPrices(const QString& folder, double no, const QString& name, const RankFields& fields,
                       std::vector<RankSite>& sites)
 {
-    const QString memoPath = memoprice::MunicipalityFile(folder, no, u"_m");
+    const QString memoPath = kelst::FindMunicipalityFile(folder, no, kelst::MemoPriceFile);
     if (sites.empty() || !ZkGlobal::FileExists(memoPath) || fields.price.isEmpty()) return;
     // One read of the municipality's memo prices, matched to the sites by key.
     const std::array<QString, kRankValues> names{fields.price,
@@ -167,7 +167,7 @@ SitesOutcome LoadItemSites(const QString& folder, double no, const QString& name
         ui::MsgBox(QStringLiteral("用途区分を選択して下さい！"), ui::vbExclamation);
         return SitesOutcome::NoChoice;
     }
-    const QString sitePath = memoprice::MunicipalityFile(folder, no, u"_h");
+    const QString sitePath = kelst::FindMunicipalityFile(folder, no, kelst::SiteRecordFile);
     if (!ZkGlobal::FileExists(sitePath)) {
         ui::MsgBox(name + QStringLiteral("の標準宅地調書は存在しません！"), ui::vbExclamation);
         return SitesOutcome::NoSiteRecords;
@@ -192,7 +192,7 @@ SitesOutcome LoadItemSites(const QString& folder, double no, const QString& name
 QStringList Abbreviations(const QString& folder, double no)
 {
     QStringList out;
-    const QString sitePath = memoprice::MunicipalityFile(folder, no, u"_h");
+    const QString sitePath = kelst::FindMunicipalityFile(folder, no, kelst::SiteRecordFile);
     DAV_EVI::WithDatabase(sitePath, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(
             QStringLiteral("SELECT 主テーブル.略称 FROM 主テーブル GROUP BY 主テーブル.略称 ORDER BY 主テーブル.略称"),

@@ -1,11 +1,11 @@
 #include "records/site_record_sheet.h"
 
 #include "common/database_access.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/paper_settings.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
-#include "memoprice/memo_files.h"
 #include "platform/jet/jet.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/message.h"
@@ -258,7 +258,7 @@ RecordSheetOutcome printSheet(Sheet sheet, const records::SheetForm& caller, dou
     // A municipality without a site-record file gives no page; the page is not set up
     // for it, so that a preview shows no blank page either. The user is told why.
     const QString sitePath =
-        memoprice::MunicipalityFile(kelst::CurrentDataFileFolder(), municipalityNo, u"_h");
+        kelst::FindMunicipalityFile(kelst::CurrentDataFileFolder(), municipalityNo, kelst::SiteRecordFile);
     if (!ZkGlobal::FileExists(sitePath)) {
         if (municipalityNo != 0)
             ui::MsgBox(municipality + QStringLiteral("の標準宅地調書は存在しません！"), ui::vbExclamation);

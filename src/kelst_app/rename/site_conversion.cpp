@@ -1,8 +1,10 @@
 #include "rename/site_conversion.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/file_operations.h"
 #include "common/form_utilities.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
@@ -69,30 +71,6 @@ long countRows(jet::Database& db, const QString& sql, const std::vector<vb::Vari
     return rs->IsEOF() ? 0 : static_cast<long>(vb::Val(rs->Value(0).toText()));
 }
 
-// Commits on Commit(); undoes everything on any other way out.
-class Transaction {
-public:
-    explicit Transaction(jet::Database& db) : db_(db) { db_.BeginTrans(); }
-    ~Transaction()
-    {
-        if (open_) {
-            try {
-                db_.Rollback();
-            } catch (...) {
-            }
-        }
-    }
-    void Commit()
-    {
-        db_.CommitTrans();
-        open_ = false;
-    }
-
-private:
-    jet::Database& db_;
-    bool open_ = true;
-};
-
 // The value rule of a moved row: texts and memos Null → "", every other type
 // through NullToNumber.
 vb::Variant movedValue(const vb::Variant& v, int type)
@@ -101,17 +79,17 @@ vb::Variant movedValue(const vb::Variant& v, int type)
     return DAV_EVI::NullToNumber(v);
 }
 
-const char16_t* suffixOf(Kind kind)
+kelst::MunicipalityFileKind fileKindOf(Kind kind)
 {
     switch (kind) {
-    case Kind::SiteRecords: return u"_h";
-    case Kind::MemoPrices: return u"_m";
-    case Kind::StudyPoints: return u"_s";
-    case Kind::ItemContents: return u"_k";
-    case Kind::SiteGroups: return u"_8";
-    case Kind::ChangeRates: return u"_d";
+    case Kind::SiteRecords: return kelst::SiteRecordFile;
+    case Kind::MemoPrices: return kelst::MemoPriceFile;
+    case Kind::StudyPoints: return kelst::RankingFile;
+    case Kind::ItemContents: return kelst::FreeColumnFile;
+    case Kind::SiteGroups: return kelst::GroupFile;
+    case Kind::CorrectionRates: return kelst::CorrectionRateFile;
     }
-    return u"";
+    return kelst::SiteRecordFile;
 }
 
 // The tables of a kind that hold a site's own rows (the item contents' サブテーブル１
@@ -170,8 +148,10 @@ DataFile CurrentDataFile()
 
 QString FileName(double municipalityNo, Kind kind)
 {
-    return QStringLiteral("kl_") + QStringLiteral("%1").arg(static_cast<qlonglong>(municipalityNo), 3, 10, QChar(u'0')) +
-           QString::fromUtf16(suffixOf(kind)) + QStringLiteral(".MDB");
+    const QString name = kelst::MunicipalityFileName(municipalityNo, fileKindOf(kind));
+    // The item contents a renumbering makes have always been spelt with a small k
+    // (the memo-price window makes _K); either is found regardless of letter case.
+    return kind == Kind::ItemContents ? name.left(name.size() - 5) + QStringLiteral("k.MDB") : name;
 }
 
 QString FilePath(const DataFile& data, double municipalityNo, Kind kind)
@@ -189,7 +169,7 @@ void CreateFile(const DataFile& data, const QString& path, Kind kind)
     case Kind::StudyPoints: kelst::CreateRankingDatabase(data.number, path, slot, key); break;
     case Kind::ItemContents: kelst::CreateFreeColumnDatabase(data.number, path, slot, key); break;
     case Kind::SiteGroups: kelst::CreateGroupDatabase(data.number, path, slot, key); break;
-    case Kind::ChangeRates: kelst::CreateChangeRateDatabase(data.number, path, slot, key); break;
+    case Kind::CorrectionRates: kelst::CreateCorrectionRateDatabase(data.number, path, slot, key); break;
     }
     DAV_EVI::CloseObjectQuietly(slot);
 }
@@ -236,7 +216,7 @@ bool MoveSiteKind(const DataFile& data, Kind kind, const kelst::SiteKey& oldKey,
         return DAV_EVI::WithDatabase(targetPath, [&](jet::Database& target) {
             std::vector<std::pair<QString, long>> copied;
             {
-                Transaction t(target);
+                dbscope::Transaction t(target);
                 for (const QString& table : movedTables(kind))
                     copied.emplace_back(table, copyRows(source, target, table, kind, oldKey, rowFilter));
                 t.Commit();
@@ -250,7 +230,7 @@ bool MoveSiteKind(const DataFile& data, Kind kind, const kelst::SiteKey& oldKey,
                               keyValues(oldKey)) < count)
                     throw vb::Error(jet::err::NoCurrentRecord, missingFileText(targetPath));
             }
-            Transaction t(source);
+            dbscope::Transaction t(source);
             for (const auto& [table, count] : copied)
                 if (count > 0)
                     source.Execute(QStringLiteral("DELETE FROM ") + identifier(table) + kKeyWhere + rowFilter,
@@ -266,7 +246,7 @@ KeyCounts ConvertKeyInDatabase(jet::Database& db, const kelst::SiteKey& oldKey, 
     KeyCounts counts;
     const QStringList tables = tablesWith(db, QStringLiteral("標準宅地番号１"));
     if (tables.isEmpty()) return counts;
-    Transaction t(db);
+    dbscope::Transaction t(db);
     for (const QString& table : tables) {
         const QString name = identifier(table);
         std::vector<vb::Variant> others = keyValues(newKey);
@@ -396,7 +376,7 @@ MunicipalityCounts ConvertMunicipalityInDatabase(jet::Database& db, double fromN
     const QStringList tables = tablesWith(db, QStringLiteral("市区町村№"));
     if (tables.isEmpty()) return counts;
     const std::vector<vb::Variant> from = {vb::Variant(fromNo), vb::Variant(fromName)};
-    Transaction t(db);
+    dbscope::Transaction t(db);
     for (const QString& table : tables) {
         const QString name = identifier(table);
         const bool named = hasField(db.GetTableDef(table), QStringLiteral("市区町村"));

@@ -27,12 +27,12 @@ struct DataFile {
 DataFile CurrentDataFile();
 
 // The per-municipality file kinds, in the order the rows of a site move.
-enum class Kind { SiteRecords, MemoPrices, StudyPoints, ItemContents, SiteGroups, ChangeRates };
+enum class Kind { SiteRecords, MemoPrices, StudyPoints, ItemContents, SiteGroups, CorrectionRates };
 inline constexpr std::array<Kind, 6> kMoveOrder = {Kind::SiteRecords, Kind::MemoPrices, Kind::StudyPoints,
-                                                   Kind::ItemContents, Kind::SiteGroups, Kind::ChangeRates};
+                                                   Kind::ItemContents, Kind::SiteGroups, Kind::CorrectionRates};
 // The order in which a municipality's files are copied and removed (_H _M _S _K _D _8).
 inline constexpr std::array<Kind, 6> kMunicipalityOrder = {Kind::SiteRecords, Kind::MemoPrices, Kind::StudyPoints,
-                                                           Kind::ItemContents, Kind::ChangeRates, Kind::SiteGroups};
+                                                           Kind::ItemContents, Kind::CorrectionRates, Kind::SiteGroups};
 
 // "kl_<ccc>_h.MDB" … (ccc: the number in at least three digits).
 QString FileName(double municipalityNo, Kind kind);

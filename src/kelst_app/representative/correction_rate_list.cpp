@@ -2,11 +2,11 @@
 
 #include "common/database_access.h"
 #include "common/era_text.h"
+#include "common/municipality_files.h"
 #include "common/paper_settings.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
-#include "memoprice/memo_files.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/report/form.h"
@@ -171,8 +171,8 @@ kl_print::PriceListOutcome PrintTimeCorrectionRateList(const kl_print::PriceList
 
     const QString municipalityFolder = dataFileFolder();
     kl_print::KeyedTable siteTable, memoTable;
-    siteTable.open(memoprice::MunicipalityFile(municipalityFolder, request.municipalityNumber, u"_h"));
-    memoTable.open(memoprice::MunicipalityFile(municipalityFolder, request.municipalityNumber, u"_m"));
+    siteTable.open(kelst::FindMunicipalityFile(municipalityFolder, request.municipalityNumber, kelst::SiteRecordFile));
+    memoTable.open(kelst::FindMunicipalityFile(municipalityFolder, request.municipalityNumber, kelst::MemoPriceFile));
     MduPrint_V7::BeginPrint(kind);
     QString paper;
     std::int16_t zoom = 100;

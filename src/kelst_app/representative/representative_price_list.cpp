@@ -2,11 +2,11 @@
 
 #include "common/database_access.h"
 #include "common/era_text.h"
+#include "common/municipality_files.h"
 #include "common/paper_settings.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
-#include "memoprice/memo_files.h"
 #include "platform/jet/jet.h"
 #include "platform/report/form.h"
 #include "platform/text/cp932.h"
@@ -69,9 +69,9 @@ public:
         if (open_ && number == number_ && wantStudy == wantStudy_) return;
         close();
         const QString folder = kelst::CurrentDataFileFolder();
-        sites.open(memoprice::MunicipalityFile(folder, number, u"_h"));
-        memos.open(memoprice::MunicipalityFile(folder, number, u"_m"));
-        const QString studyPath = memoprice::MunicipalityFile(folder, number, u"_s");
+        sites.open(kelst::FindMunicipalityFile(folder, number, kelst::SiteRecordFile));
+        memos.open(kelst::FindMunicipalityFile(folder, number, kelst::MemoPriceFile));
+        const QString studyPath = kelst::FindMunicipalityFile(folder, number, kelst::RankingFile);
         if (wantStudy && ZkGlobal::FileExists(studyPath)) DAV_EVI::OpenDatabase(study_, studyPath);
         number_ = number;
         wantStudy_ = wantStudy;

@@ -1,9 +1,9 @@
 #include "representative/representative_sites.h"
 
 #include "common/database_access.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
-#include "memoprice/memo_files.h"
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
@@ -131,8 +131,8 @@ std::vector<ListedSite> LoadSites(const QString& dataFileFolder, const std::vect
     std::vector<ListedSite> rows;
     for (const Municipality& m : municipalities) {
         if (!m.marked) continue;
-        const QString sitePath = memoprice::MunicipalityFile(dataFileFolder, m.number, u"_h");
-        const QString memoPath = memoprice::MunicipalityFile(dataFileFolder, m.number, u"_m");
+        const QString sitePath = kelst::FindMunicipalityFile(dataFileFolder, m.number, kelst::SiteRecordFile);
+        const QString memoPath = kelst::FindMunicipalityFile(dataFileFolder, m.number, kelst::MemoPriceFile);
         bool missing = false;
         if (!ZkGlobal::FileExists(sitePath)) {
             warn(m.name + QStringLiteral("の標準宅地調書ファィルが存在しません！"));
@@ -171,7 +171,7 @@ std::vector<ListedSite> LoadSites(const QString& dataFileFolder, const std::vect
         }
 
         if (options.largeRepresentatives || options.representatives) {
-            const QString groupPath = memoprice::MunicipalityFile(dataFileFolder, m.number, u"_8");
+            const QString groupPath = kelst::FindMunicipalityFile(dataFileFolder, m.number, kelst::GroupFile);
             if (!ZkGlobal::FileExists(groupPath)) {
                 warn(m.name + QStringLiteral("の標準宅地群調書ファィルが存在しません！"));
             } else {

@@ -2,11 +2,11 @@
 
 #include "common/app_folder.h"
 #include "common/database_access.h"
+#include "common/municipality_files.h"
 #include "common/paper_settings.h"
 #include "common/paths.h"
 #include "common/site_match_key.h"
 #include "common/value_conversion.h"
-#include "memoprice/memo_files.h"
 #include "memoprice/published_prices.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
@@ -214,8 +214,8 @@ void PrintNeighbourSiteRow(report::Form& form, double prefectureCode, double mun
                            const QString& municipality, const QString& number, double number1, double number2, int k,
                            double y)
 {
-    const QString path = memoprice::MunicipalityFile(kelst::CurrentDataFileFolder(),
-                                                     municipalityNumber, u"_h");
+    const QString path = kelst::FindMunicipalityFile(kelst::CurrentDataFileFolder(),
+                                                     municipalityNumber, kelst::SiteRecordFile);
     if (!ZkGlobal::FileExists(path)) return;
     kl_print::KeyedTable t;
     t.open(path);
@@ -261,8 +261,8 @@ kl_print::PriceListOutcome PrintStudyPriceList(const kl_print::PriceListCaller& 
             year = numberOf(rs->Value(QStringLiteral("価格時点№"))) + numberOf(rs->Value(QStringLiteral("価格年"))) - 2;
     });
 
-    const QString studyPath = memoprice::MunicipalityFile(folder, request.municipalityNumber, u"_s");
-    const QString sitePath = memoprice::MunicipalityFile(folder, request.municipalityNumber, u"_h");
+    const QString studyPath = kelst::FindMunicipalityFile(folder, request.municipalityNumber, kelst::RankingFile);
+    const QString sitePath = kelst::FindMunicipalityFile(folder, request.municipalityNumber, kelst::SiteRecordFile);
     std::vector<StudyEntry> entries;
     // The site records are held open first: the link then reads the held file.
     kl_print::KeyedTable sites, memos, reviews;
@@ -332,7 +332,7 @@ kl_print::PriceListOutcome PrintStudyPriceList(const kl_print::PriceListCaller& 
         caller.meter->setValue(0);
     }
 
-    memos.open(memoprice::MunicipalityFile(folder, request.municipalityNumber, u"_m"));
+    memos.open(kelst::FindMunicipalityFile(folder, request.municipalityNumber, kelst::MemoPriceFile));
     if (study) {
         try {
             reviews.rs = study->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);

@@ -3,6 +3,7 @@
 #include "common/ClsIME.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/dialog_kit.h"
 #include "common/era_text.h"
 #include "common/form_utilities.h"
@@ -448,17 +449,9 @@ void kl_01::kl_01_save()
     if (!upgraded(path_)) return;
     const bool saved = DAV_EVI::WithDatabase(path_, [&](jet::Database& db) {
         // The whole record goes in at once: a failure leaves the old record.
-        db.BeginTrans();
-        try {
-            writeTitleRecord(db);
-            db.CommitTrans();
-        } catch (const vb::Error&) {
-            try {
-                db.Rollback();
-            } catch (const vb::Error&) {
-            }
-            throw;
-        }
+        dbscope::Transaction transaction(db);
+        writeTitleRecord(db);
+        transaction.Commit();
     });
     if (!saved) return;
     kl_file_put();

@@ -3,6 +3,7 @@
 #include "common/app_folder.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/file_dialogs.h"
 #include "common/file_operations.h"
 #include "common/form_utilities.h"
@@ -700,49 +701,40 @@ void kl_file::ZpfReMake_KL_FILE()
         DAV_EVI::CloseDatabase(created);
     }
     built = built && DAV_EVI::WithDatabase(building, [&](jet::Database& db) {
+        dbscope::Transaction transaction(db);
         auto rs = listTable(db);
-        db.BeginTrans();
-        try {
-            for (int i = 1; i <= kRows; ++i) {
-                const QString header = ZkGlobal::AddTrailingBackslash(folderOf(i)) + QStringLiteral("kl_01.MDB");
-                if (ZkGlobal::FileExists(header)) {
-                    // A title file that does not open is reported and left out; one that
-                    // opens but cannot be read ends the rebuild.
-                    jet::DatabasePtr title;
-                    DAV_EVI::OpenDatabase(title, header);
-                    if (title) {
-                        auto main = title->OpenRecordset(kMainTable, jet::dbOpenTable);
-                        main->SetIndex(QStringLiteral("IDX1"));
-                        main->Seek(QStringLiteral("="), {vb::Variant(1.0)});
-                        if (!main->NoMatch()) {
-                            auto text = [&](const char16_t* field) {
-                                return vb::RTrim(DAV_EVI::NullToEmpty(main->Value(QString::fromUtf16(field))).toText());
-                            };
-                            rs->AddNew();
-                            rs->SetValue(QStringLiteral("行番号"), vb::Variant(static_cast<double>(i)));
-                            rs->SetValue(QStringLiteral("タイトル"), vb::Variant(text(u"タイトル")));
-                            rs->SetValue(QStringLiteral("和暦"), vb::Variant(text(u"価格時点")));
-                            rs->SetValue(QStringLiteral("年"),
-                                         vb::Variant(DAV_EVI::NullToNumber(main->Value(QStringLiteral("価格年"))).numberValue()));
-                            rs->SetValue(QStringLiteral("担当不動産鑑定士"), vb::Variant(text(u"担当不動産鑑定士")));
-                            rs->Update();
-                        }
-                        main.reset();
-                        DAV_EVI::CloseDatabase(title);
+        for (int i = 1; i <= kRows; ++i) {
+            const QString header = ZkGlobal::AddTrailingBackslash(folderOf(i)) + QStringLiteral("kl_01.MDB");
+            if (ZkGlobal::FileExists(header)) {
+                // A title file that does not open is reported and left out; one that
+                // opens but cannot be read ends the rebuild.
+                jet::DatabasePtr title;
+                DAV_EVI::OpenDatabase(title, header);
+                if (title) {
+                    auto main = title->OpenRecordset(kMainTable, jet::dbOpenTable);
+                    main->SetIndex(QStringLiteral("IDX1"));
+                    main->Seek(QStringLiteral("="), {vb::Variant(1.0)});
+                    if (!main->NoMatch()) {
+                        auto text = [&](const char16_t* field) {
+                            return vb::RTrim(DAV_EVI::NullToEmpty(main->Value(QString::fromUtf16(field))).toText());
+                        };
+                        rs->AddNew();
+                        rs->SetValue(QStringLiteral("行番号"), vb::Variant(static_cast<double>(i)));
+                        rs->SetValue(QStringLiteral("タイトル"), vb::Variant(text(u"タイトル")));
+                        rs->SetValue(QStringLiteral("和暦"), vb::Variant(text(u"価格時点")));
+                        rs->SetValue(QStringLiteral("年"),
+                                     vb::Variant(DAV_EVI::NullToNumber(main->Value(QStringLiteral("価格年"))).numberValue()));
+                        rs->SetValue(QStringLiteral("担当不動産鑑定士"), vb::Variant(text(u"担当不動産鑑定士")));
+                        rs->Update();
                     }
+                    main.reset();
+                    DAV_EVI::CloseDatabase(title);
                 }
-                kelst::DeleteWorkFiles(folderOf(i), -1);
             }
-            rs.reset();
-            db.CommitTrans();
-        } catch (const vb::Error&) {
-            rs.reset();
-            try {
-                db.Rollback();
-            } catch (const vb::Error&) {
-            }
-            throw;
+            kelst::DeleteWorkFiles(folderOf(i), -1);
         }
+        rs.reset();
+        transaction.Commit();
     });
     if (built) {
         const QString buildingPath = fs::toNative(fs::resolve(building));

@@ -1,5 +1,6 @@
 #include "sites/bulk_grid.h"
 
+#include "common/database_scope.h"
 #include "common/paths.h"
 #include "common/site_match_key.h"
 #include "common/value_conversion.h"
@@ -481,31 +482,26 @@ SaveOutcome SaveChangedRows(jet::Database& db, const grid::SpreadGrid& g)
     }
 
     SaveOutcome outcome;
-    db.BeginTrans();
-    try {
-        for (int r = 1; r <= g.MaxRows(); ++r) {
-            if (g.model()->raw(kChanged, r).isEmpty() || numberCell(g, kChanged, r) != 1) continue;
-            const std::vector<vb::Variant> keys = keyValues(RowKey(g, r));
-            main->Seek(QStringLiteral("="), keys);
-            if (main->NoMatch()) {
-                // The site has gone from the file: its long texts must not come back
-                // without it.
-                ++outcome.gone;
-                continue;
-            }
-            main->Edit();
-            for (const auto& [c, at] : mainFields) main->SetValue(at, saveValue(g, *c, r));
-            main->Update();
-            ++outcome.written;
-            sub->SeekOrAddNew(keys);
-            for (const auto& [c, at] : subFields) sub->SetValue(at, saveValue(g, *c, r));
-            sub->Update();
+    dbscope::Transaction transaction(db);
+    for (int r = 1; r <= g.MaxRows(); ++r) {
+        if (g.model()->raw(kChanged, r).isEmpty() || numberCell(g, kChanged, r) != 1) continue;
+        const std::vector<vb::Variant> keys = keyValues(RowKey(g, r));
+        main->Seek(QStringLiteral("="), keys);
+        if (main->NoMatch()) {
+            // The site has gone from the file: its long texts must not come back
+            // without it.
+            ++outcome.gone;
+            continue;
         }
-        db.CommitTrans();
-    } catch (...) {
-        db.Rollback();
-        throw;
+        main->Edit();
+        for (const auto& [c, at] : mainFields) main->SetValue(at, saveValue(g, *c, r));
+        main->Update();
+        ++outcome.written;
+        sub->SeekOrAddNew(keys);
+        for (const auto& [c, at] : subFields) sub->SetValue(at, saveValue(g, *c, r));
+        sub->Update();
     }
+    transaction.Commit();
     return outcome;
 }
 

@@ -1,6 +1,7 @@
 #include "sites/kl_02_0.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
 #include "common/lookup_helpers.h"
@@ -769,14 +770,9 @@ bool kl_02_0::WithListedFile(const std::function<void(jet::Database&)>& work)
         return false;
     }
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        db.BeginTrans();
-        try {
-            work(db);
-            db.CommitTrans();
-        } catch (...) {
-            db.Rollback();
-            throw;
-        }
+        dbscope::Transaction transaction(db);
+        work(db);
+        transaction.Commit();
     });
 }
 

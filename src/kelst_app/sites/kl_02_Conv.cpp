@@ -1,6 +1,7 @@
 #include "sites/kl_02_Conv.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
@@ -341,27 +342,22 @@ void kl_02_Conv::cnv_main()
     const QString sql = QStringLiteral("UPDATE 主テーブル SET ") + field + QStringLiteral(" = ?, ") + field +
                         QStringLiteral("№ = ? WHERE ") + field + QStringLiteral(" = ?");
     const bool done = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        db.BeginTrans();
-        try {
-            for (int r = 1; r <= rows; ++r) {
-                vb::Variant before, after;
-                vaSpread1->GetText(1, r, before);
-                vaSpread1->GetText(2, r, after);
-                ImText2->setText(QStringLiteral("ただ今、「") + caption + QStringLiteral("」の '") + before.toText() +
-                                 QStringLiteral("' を　'") + after.toText() + QStringLiteral("' へ変換中．．．"));
-                repaint();
-                if (!after.toText().isEmpty())
-                    db.Execute(sql,
-                               {vb::Variant(after.toText()), vb::Variant(codes.value(after.toText(), 0.0)),
-                                vb::Variant(before.toText())},
-                               jet::dbFailOnError);
-                CSMeter1->setValue(r);
-            }
-            db.CommitTrans();
-        } catch (...) {
-            db.Rollback();
-            throw;
+        dbscope::Transaction transaction(db);
+        for (int r = 1; r <= rows; ++r) {
+            vb::Variant before, after;
+            vaSpread1->GetText(1, r, before);
+            vaSpread1->GetText(2, r, after);
+            ImText2->setText(QStringLiteral("ただ今、「") + caption + QStringLiteral("」の '") + before.toText() +
+                             QStringLiteral("' を　'") + after.toText() + QStringLiteral("' へ変換中．．．"));
+            repaint();
+            if (!after.toText().isEmpty())
+                db.Execute(sql,
+                           {vb::Variant(after.toText()), vb::Variant(codes.value(after.toText(), 0.0)),
+                            vb::Variant(before.toText())},
+                           jet::dbFailOnError);
+            CSMeter1->setValue(r);
         }
+        transaction.Commit();
     });
     ImText2->clear();
     CSMeter1->setValue(0);

@@ -1,7 +1,9 @@
 #include "sites/kl_02_IK.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/form_utilities.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -521,7 +523,7 @@ bool kl_02_IK::SaveRows()
         jet::DatabasePtr slot;
         try {
             kelst::CreateSiteRecordDatabase(kelst::State().CurrentDataFileNumber, path, slot,
-                                            sites::SiteRecordFileName(municipalityNo_));
+                                            kelst::MunicipalityFileName(municipalityNo_, kelst::SiteRecordFile));
         } catch (const vb::Error& e) {
             ZkGlobal::ShowFatalError(e);
         }
@@ -530,36 +532,31 @@ bool kl_02_IK::SaveRows()
     int existing = 0, failed = 0, done = 0;
     std::vector<int> written;
     const bool opened = ZkGlobal::FileExists(path) && DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        db.BeginTrans();
-        try {
-            for (int r = 1; r <= Spd->MaxRows(); ++r) {
-                if (!IsEdited(r)) continue;
-                if (HasKeyPart(r)) {
-                    if (!IsSiteKeyFree(db, r)) {
-                        PaintRow(r, kRed);
-                        ++existing;
-                    } else {
-                        try {
-                            InsertSite(db, r);
-                            PaintRow(r, kWhite);
-                        } catch (const vb::Error& e) {
-                            // The row stays flagged: the next registration tries it again.
-                            ui::MsgBox(e.description(), ui::vbOKOnly);
-                            ++failed;
-                            ++done;
-                            continue;
-                        }
+        dbscope::Transaction transaction(db);
+        for (int r = 1; r <= Spd->MaxRows(); ++r) {
+            if (!IsEdited(r)) continue;
+            if (HasKeyPart(r)) {
+                if (!IsSiteKeyFree(db, r)) {
+                    PaintRow(r, kRed);
+                    ++existing;
+                } else {
+                    try {
+                        InsertSite(db, r);
+                        PaintRow(r, kWhite);
+                    } catch (const vb::Error& e) {
+                        // The row stays flagged: the next registration tries it again.
+                        ui::MsgBox(e.description(), ui::vbOKOnly);
+                        ++failed;
+                        ++done;
+                        continue;
                     }
                 }
-                written.push_back(r);
-                ++done;
-                Status(QStringLiteral("%1/%2").arg(done).arg(total));
             }
-            db.CommitTrans();
-        } catch (...) {
-            db.Rollback();
-            throw;
+            written.push_back(r);
+            ++done;
+            Status(QStringLiteral("%1/%2").arg(done).arg(total));
         }
+        transaction.Commit();
     });
     QApplication::restoreOverrideCursor();
     Status(QString());

@@ -2,6 +2,7 @@
 
 #include "common/database_access.h"
 #include "common/form_utilities.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
 #include "platform/grid/spread_grid.h"
@@ -18,10 +19,7 @@ namespace {
 
 QString memoPath(double municipalityNo)
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-           QStringLiteral("kl_") +
-           QStringLiteral("%1").arg(static_cast<qlonglong>(municipalityNo), 3, 10, QChar(u'0')) +
-           QStringLiteral("_m.MDB");
+    return kelst::MunicipalityFilePath(kelst::CurrentDataFileFolder(), municipalityNo, kelst::MemoPriceFile);
 }
 
 // A stored value as a number (Null and empty as 0); a stored number is taken as it

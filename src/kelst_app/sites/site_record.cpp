@@ -2,6 +2,7 @@
 
 #include "common/database_access.h"
 #include "common/form_utilities.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -30,7 +31,7 @@ bool ensureSiteFile(const QString& path, double municipalityNo)
     if (ZkGlobal::FileExists(path)) return true;
     jet::DatabasePtr slot;
     try {
-        CreateSiteRecordDatabase(State().CurrentDataFileNumber, path, slot, sites::SiteRecordFileName(municipalityNo));
+        CreateSiteRecordDatabase(State().CurrentDataFileNumber, path, slot, kelst::MunicipalityFileName(municipalityNo, kelst::SiteRecordFile));
     } catch (const vb::Error& e) {
         ZkGlobal::ShowFatalError(e);
     }
@@ -178,9 +179,7 @@ bool RenumberSites()
         ui::MsgBox(QStringLiteral("市区町村コードを入力してください！"), ui::vbExclamation | ui::vbOKOnly);
         return false;
     }
-    const QString path =
-        ZkGlobal::AddTrailingBackslash(CurrentDataFileFolder()) + QStringLiteral("kl_") +
-        QStringLiteral("%1").arg(static_cast<qlonglong>(municipalityNo), 3, 10, QChar(u'0')) + QStringLiteral("_H.MDB");
+    const QString path = sites::SiteRecordPath(municipalityNo);
     if (!ZkGlobal::FileExists(path)) return false;
     int count = 0;
     if (!DAV_EVI::WithDatabase(path, [&](jet::Database& db) { count = sites::RenumberSiteFile(db); })) return false;

@@ -1,6 +1,8 @@
 #include "sites/site_record_io.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
 #include "data/schema.h"
@@ -73,17 +75,9 @@ qsizetype characters(const QString& text)
 
 }  // namespace
 
-QString SiteRecordFileName(double municipalityNo)
-{
-    return QStringLiteral("kl_") +
-           QStringLiteral("%1").arg(static_cast<qlonglong>(municipalityNo), 3, 10, QChar(u'0')) +
-           QStringLiteral("_h.MDB");
-}
-
 QString SiteRecordPath(double municipalityNo)
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-           SiteRecordFileName(municipalityNo);
+    return kelst::MunicipalityFilePath(kelst::CurrentDataFileFolder(), municipalityNo, kelst::SiteRecordFile);
 }
 
 bool ReadSiteRecord(jet::Database& db, const kelst::SiteKey& key, SiteRecordValues& values)
@@ -132,77 +126,53 @@ QString OverlongTextField(const kelst::SiteKey& key, const SiteRecordValues& val
 
 void WriteSiteRecord(jet::Database& db, const kelst::SiteKey& key, const SiteRecordValues& values, bool copyMode)
 {
-    db.BeginTrans();
-    try {
-        for (const Table table : {Table::Main, Table::Sub}) {
-            auto rs = db.OpenRecordset(table == Table::Main ? kMainTable : kSubTable, jet::dbOpenTable);
-            rs->SetIndex(kPrimary);
-            rs->SeekOrAddNew(keyValues(key));
-            // The key is written on a stored row too, in the spelling of the key.
-            writeKey(*rs, key);
-            for (const FieldEntry& e : FieldMap())
-                if (e.table == table && writtenFromValues(e, copyMode)) rs->SetValue(e.field, valueOf(e, values));
-            rs->Update();
-        }
-        db.CommitTrans();
-    } catch (...) {
-        try {
-            db.Rollback();
-        } catch (const vb::Error&) {
-        }
-        throw;
+    dbscope::Transaction transaction(db);
+    for (const Table table : {Table::Main, Table::Sub}) {
+        auto rs = db.OpenRecordset(table == Table::Main ? kMainTable : kSubTable, jet::dbOpenTable);
+        rs->SetIndex(kPrimary);
+        rs->SeekOrAddNew(keyValues(key));
+        // The key is written on a stored row too, in the spelling of the key.
+        writeKey(*rs, key);
+        for (const FieldEntry& e : FieldMap())
+            if (e.table == table && writtenFromValues(e, copyMode)) rs->SetValue(e.field, valueOf(e, values));
+        rs->Update();
     }
+    transaction.Commit();
 }
 
 int RenumberSiteFile(jet::Database& db)
 {
     int count = 0;
-    db.BeginTrans();
-    try {
-        auto rs = db.OpenRecordset(
-            QStringLiteral("SELECT * From 主テーブル ") +
-                QStringLiteral(" ORDER BY 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
-            jet::dbOpenDynaset);
-        while (!rs->IsEOF()) {
-            ++count;
-            rs->Edit();
-            rs->SetValue(QStringLiteral("整理番号"), vb::Variant(static_cast<double>(count)));
-            rs->Update();
-            rs->MoveNext();
-        }
-        rs.reset();
-        db.CommitTrans();
-    } catch (...) {
-        try {
-            db.Rollback();
-        } catch (const vb::Error&) {
-        }
-        throw;
+    dbscope::Transaction transaction(db);
+    auto rs = db.OpenRecordset(
+        QStringLiteral("SELECT * From 主テーブル ") +
+            QStringLiteral(" ORDER BY 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
+        jet::dbOpenDynaset);
+    while (!rs->IsEOF()) {
+        ++count;
+        rs->Edit();
+        rs->SetValue(QStringLiteral("整理番号"), vb::Variant(static_cast<double>(count)));
+        rs->Update();
+        rs->MoveNext();
     }
+    rs.reset();
+    transaction.Commit();
     return count;
 }
 
 bool DeleteSiteRecord(jet::Database& db, const kelst::SiteKey& key)
 {
     bool found = false;
-    db.BeginTrans();
-    try {
-        for (const QString& table : {kMainTable, kSubTable}) {
-            auto rs = db.OpenRecordset(table, jet::dbOpenTable);
-            rs->SetIndex(kPrimary);
-            rs->Seek(QStringLiteral("="), keyValues(key));
-            if (rs->NoMatch()) continue;
-            if (table == kMainTable) found = true;
-            rs->Delete();
-        }
-        db.CommitTrans();
-    } catch (...) {
-        try {
-            db.Rollback();
-        } catch (const vb::Error&) {
-        }
-        throw;
+    dbscope::Transaction transaction(db);
+    for (const QString& table : {kMainTable, kSubTable}) {
+        auto rs = db.OpenRecordset(table, jet::dbOpenTable);
+        rs->SetIndex(kPrimary);
+        rs->Seek(QStringLiteral("="), keyValues(key));
+        if (rs->NoMatch()) continue;
+        if (table == kMainTable) found = true;
+        rs->Delete();
     }
+    transaction.Commit();
     return found;
 }
 

@@ -12,9 +12,8 @@
 
 namespace sites {
 
-// "kl_<ccc>_h.MDB" (ccc: the municipality number in at least three digits).
-QString SiteRecordFileName(double municipalityNo);
-// The municipality's site-record file in the folder of the open data file.
+// The municipality's site-record file kl_<ccc>_h.MDB in the folder of the open data
+// file (common/municipality_files.h).
 QString SiteRecordPath(double municipalityNo);
 
 // Reads the record of the key into values through the map: numbers Null or empty

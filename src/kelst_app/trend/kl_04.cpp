@@ -1,6 +1,7 @@
 #include "trend/kl_04.h"
 
 #include "common/ClsIME.h"
+#include "common/municipality_files.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
@@ -351,8 +352,8 @@ QString kl_04::dataFileFolder() const { return kelst::CurrentDataFileFolder(); }
 
 void kl_04::Disp()
 {
-    ChangeRateKey = {};
-    ChangeRateDirty = 0;
+    CorrectionRateKey = {};
+    CorrectionRateDirty = 0;
     ime_ = std::make_unique<ClsIME>();
     for (grid::SpreadGrid* g : {vaSpread1, vaSpread2, vaSpread3}) ime_->SetContext(g);
     kelst::ReadLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
@@ -495,7 +496,7 @@ void kl_04::onChange(int col, int row)
 {
     // Ticking a mark changes no data of the table.
     if (col == kColMark) return;
-    ChangeRateDirty = 1;
+    CorrectionRateDirty = 1;
     computeRows(row, row);
     keisan2();
 }
@@ -565,7 +566,7 @@ void kl_04::ImNumber1_Enter()
     }
     pickList_->LookUpTypedNumber();
     pickList_->Hide();
-    kelst::LoadChangeRateTable(*this);
+    kelst::LoadCorrectionRateTable(*this);
     KEISAN(0);
     vaSpread1->setFocus();
     if (vaSpread1->MaxRows() > 0) vaSpread1->userMoveTo(kColRateB, 1);
@@ -577,7 +578,7 @@ void kl_04::List1_DblClick() { pickList_->Choose(); }
 
 void kl_04::loadAndCompute()
 {
-    kelst::LoadChangeRateTable(*this);
+    kelst::LoadCorrectionRateTable(*this);
     KEISAN(0);
 }
 
@@ -590,7 +591,7 @@ void kl_04::CSCmdBtn1_Click(int index)
         if (vaSpread1->MaxRows() > 0) vaSpread1->userMoveTo(kColRateD, 1);
         keisan2();
     } else if (index == 1) {
-        kelst::SaveChangeRateTable(*this, 0);
+        kelst::SaveCorrectionRateTable(*this, 0);
     } else if (index == 2) {
         keisan2();
     }
@@ -629,7 +630,7 @@ void kl_04::runBatch()
         return;
     // Edits on screen are offered for saving once, before the batch replaces them;
     // going back runs no batch.
-    if (!kelst::AskToSaveChangeRates(*this)) return;
+    if (!kelst::AskToSaveCorrectionRates(*this)) return;
     List1->hide();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (int r = 1; r <= vaSpread3->MaxRows(); ++r)
@@ -670,11 +671,11 @@ void kl_04::runBatch()
         ImNumber1[0]->setValue(static_cast<int>(number));
         ImText1[0]->setText(name.toText());
         repaint();
-        ChangeRateDirty = 0;
-        kelst::LoadChangeRateTable(*this);
-        if (ZkGlobal::FileExists(trend::MunicipalityFile(dataFileFolder(), number, u"_h"))) {
+        CorrectionRateDirty = 0;
+        kelst::LoadCorrectionRateTable(*this);
+        if (ZkGlobal::FileExists(kelst::FindMunicipalityFile(dataFileFolder(), number, kelst::SiteRecordFile))) {
             KEISAN(0);
-            kelst::SaveChangeRateTable(*this, 1);
+            kelst::SaveCorrectionRateTable(*this, 1);
         }
     }
     QApplication::restoreOverrideCursor();
@@ -703,7 +704,7 @@ void kl_04::resizeEvent(QResizeEvent* event)
 
 void kl_04::closeEvent(QCloseEvent* event)
 {
-    app::CloseHostedWindowIf(event, closed_, [this] { return kelst::AskToSaveChangeRates(*this); }, [this] {
+    app::CloseHostedWindowIf(event, closed_, [this] { return kelst::AskToSaveCorrectionRates(*this); }, [this] {
         kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
         DAV_EVI::SaveGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
         if (ime_) ime_->ReleaseContext();

@@ -32,7 +32,7 @@ class SpreadGrid;
 
 // The municipality whose table is on screen: the municipality part of the site key
 // every row of the table is saved under.
-struct ChangeRateKeyState {
+struct CorrectionRateKeyState {
     double number = 0;
     QString name;
 };
@@ -93,8 +93,8 @@ public:
     void vaSpread1_MouseUp(int shift);
 
     // The table on screen and the municipality it belongs to.
-    ChangeRateKeyState ChangeRateKey;
-    std::int16_t ChangeRateDirty = 0;
+    CorrectionRateKeyState CorrectionRateKey;
+    std::int16_t CorrectionRateDirty = 0;
 
     // Rows of the grid as the storage holds them, and back.
     std::vector<trend::TrendSite> ReadRows() const;
@@ -144,15 +144,15 @@ namespace kelst {
 
 // Loads the table of the municipality in the window's entry fields (asking first to
 // save a table with unsaved edits), shows its method and rounding; computes nothing.
-void LoadChangeRateTable(kl_04& window);
+void LoadCorrectionRateTable(kl_04& window);
 
 // Writes the grid into the correction-rate file of the window's municipality; quiet 0
 // says so when done. Clears the unsaved flag on success; true then.
-bool SaveChangeRateTable(kl_04& window, std::int16_t quiet);
+bool SaveCorrectionRateTable(kl_04& window, std::int16_t quiet);
 
 // The leave question for unsaved edits of the window's table: true when there are
 // none, or the user saved them or threw them away; false when the user goes back or
 // the save failed.
-bool AskToSaveChangeRates(kl_04& window);
+bool AskToSaveCorrectionRates(kl_04& window);
 
 }  // namespace kelst

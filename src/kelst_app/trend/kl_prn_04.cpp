@@ -4,6 +4,7 @@
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/form_utilities.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
@@ -275,11 +276,11 @@ void kl_prn_04::PRN_MAIN(MduPrint_V7::PrintKind nPrintKbn)
         const ListRow row = readRow(r);
         if (!row.ticked) continue;
         bool skip = false;
-        if (!ZkGlobal::FileExists(trend::MunicipalityFile(dataFolder, row.number, u"_h"))) {
+        if (!ZkGlobal::FileExists(kelst::FindMunicipalityFile(dataFolder, row.number, kelst::SiteRecordFile))) {
             ui::MsgBox(row.name + QStringLiteral("の標準宅地調書ファィルが存在しません！"), ui::vbExclamation);
             skip = true;
         }
-        if (!ZkGlobal::FileExists(trend::MunicipalityFile(dataFolder, row.number, u"_d"))) {
+        if (!ZkGlobal::FileExists(kelst::FindMunicipalityFile(dataFolder, row.number, kelst::CorrectionRateFile))) {
             ui::MsgBox(row.name + QStringLiteral("の上昇率ファィルが存在しません！"), ui::vbExclamation);
             skip = true;
         }
@@ -326,7 +327,7 @@ void kl_prn_04::gather(const ListRow& row, QStringList& withoutData)
     const QString dataFolder = folder();
     const int before = vaSpread2->MaxRows();
     if (Check1[0]->isChecked()) {
-        DAV_EVI::WithDatabase(trend::MunicipalityFile(dataFolder, row.number, u"_m"), [&](jet::Database& db) {
+        DAV_EVI::WithDatabase(kelst::FindMunicipalityFile(dataFolder, row.number, kelst::MemoPriceFile), [&](jet::Database& db) {
             auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル ORDER BY 主テーブル.今回標準価格A DESC"),
                                        jet::dbOpenSnapshot);
             if (!rs->IsEOF()) appendSite(*rs, 1, row.bunkakai);
@@ -334,7 +335,7 @@ void kl_prn_04::gather(const ListRow& row, QStringList& withoutData)
     }
     const bool large = Check1[1]->isChecked(), plain = Check1[2]->isChecked();
     if (large || plain) {
-        const QString groups = trend::MunicipalityFile(dataFolder, row.number, u"_8");
+        const QString groups = kelst::FindMunicipalityFile(dataFolder, row.number, kelst::GroupFile);
         if (!ZkGlobal::FileExists(groups)) {
             ui::MsgBox(row.name + QStringLiteral("の標準宅地群調書ファィルが存在しません！"), ui::vbExclamation);
         } else {
@@ -370,12 +371,12 @@ void kl_prn_04::PRN_MAIN2(MduPrint_V7::PrintKind nPrintKbn)
         const ListRow row = readRow(r);
         if (!row.ticked) continue;
         bool skip = false;
-        const std::pair<const char16_t*, const char16_t*> files[3] = {
-            {u"_h", u"の標準宅地調書ファィルが存在しません！"},
-            {u"_m", u"のメモ価格ファィルが存在しません！"},
-            {u"_d", u"の上昇率ファィルが存在しません！"}};
-        for (const auto& [suffix, message] : files) {
-            if (ZkGlobal::FileExists(trend::MunicipalityFile(dataFolder, row.number, suffix))) continue;
+        const std::pair<kelst::MunicipalityFileKind, const char16_t*> files[3] = {
+            {kelst::SiteRecordFile, u"の標準宅地調書ファィルが存在しません！"},
+            {kelst::MemoPriceFile, u"のメモ価格ファィルが存在しません！"},
+            {kelst::CorrectionRateFile, u"の上昇率ファィルが存在しません！"}};
+        for (const auto& [kind, message] : files) {
+            if (ZkGlobal::FileExists(kelst::FindMunicipalityFile(dataFolder, row.number, kind))) continue;
             ui::MsgBox(row.name + QString::fromUtf16(message), ui::vbExclamation);
             skip = true;
         }

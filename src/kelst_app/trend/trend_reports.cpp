@@ -1,6 +1,7 @@
 #include "trend/trend_reports.h"
 
 #include "common/database_access.h"
+#include "common/municipality_files.h"
 #include "common/paper_settings.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
@@ -139,8 +140,8 @@ class RowSources {
 public:
     RowSources(const QString& folder, double municipality)
     {
-        sites_ = open(trend::MunicipalityFile(folder, municipality, u"_h"), siteDb_);
-        rates_ = open(trend::MunicipalityFile(folder, municipality, u"_d"), rateDb_);
+        sites_ = open(kelst::FindMunicipalityFile(folder, municipality, kelst::SiteRecordFile), siteDb_);
+        rates_ = open(kelst::FindMunicipalityFile(folder, municipality, kelst::CorrectionRateFile), rateDb_);
     }
     ~RowSources()
     {
@@ -294,7 +295,7 @@ bool PrintTrendTable(kl_prn_04& caller, std::int16_t fromPage, std::int16_t toPa
         for (int c = 1; c <= list.MaxCols(); ++c) list.SetText(c, r, vb::Variant(QString()));
     list.SetMaxRows(0);
     std::vector<RowKey> keys;
-    DAV_EVI::WithDatabase(trend::MunicipalityFile(folder, number, u"_h"), [&](jet::Database& db) {
+    DAV_EVI::WithDatabase(kelst::FindMunicipalityFile(folder, number, kelst::SiteRecordFile), [&](jet::Database& db) {
         auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル  ORDER BY 市区町村№, 市区町村, 整理番号, "
                                                   "標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
                                    jet::dbOpenSnapshot);

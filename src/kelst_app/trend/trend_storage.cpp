@@ -1,7 +1,9 @@
 #include "trend/trend_storage.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/form_utilities.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
@@ -121,7 +123,6 @@ bool readRates(const QString& path, double no, const QString& name, TrendTable& 
     });
 }
 
-QString ccc(double n) { return padded(n, 3); }
 
 }  // namespace
 
@@ -155,14 +156,14 @@ void ReadCalculationChoice(const QString& folder, double no, QString& method, QS
 LoadOutcome LoadTrendTable(const QString& folder, double no, const QString& name, TrendTable& table)
 {
     table.rows.clear();
-    const QString sitePath = MunicipalityFile(folder, no, u"_h");
+    const QString sitePath = kelst::FindMunicipalityFile(folder, no, kelst::SiteRecordFile);
     if (!ZkGlobal::FileExists(sitePath)) return LoadOutcome::NoSiteRecords;
     if (!readSites(sitePath, table)) return LoadOutcome::Failed;
-    const QString memoPath = MunicipalityFile(folder, no, u"_m");
+    const QString memoPath = kelst::FindMunicipalityFile(folder, no, kelst::MemoPriceFile);
     if (ZkGlobal::FileExists(memoPath) && !readPrices(memoPath, no, name, table)) return LoadOutcome::Failed;
-    const QString ratePath = MunicipalityFile(folder, no, u"_d");
+    const QString ratePath = kelst::FindMunicipalityFile(folder, no, kelst::CorrectionRateFile);
     if (ZkGlobal::FileExists(ratePath)) {
-        kelst::AddChangeRateEField(ratePath);
+        kelst::AddCorrectionRateEField(ratePath);
         if (!readRates(ratePath, no, name, table)) return LoadOutcome::Failed;
     }
     ReadCalculationChoice(folder, no, table.method, table.rounding);
@@ -172,13 +173,13 @@ LoadOutcome LoadTrendTable(const QString& folder, double no, const QString& name
 bool SaveTrendTable(const QString& folder, int dataFileNumber, double no, const QString& name,
                     const std::vector<TrendSite>& rows)
 {
-    const QString path = MunicipalityFile(folder, no, u"_d");
+    const QString path = kelst::FindMunicipalityFile(folder, no, kelst::CorrectionRateFile);
     try {
         if (ZkGlobal::FileExists(path)) {
-            kelst::AddChangeRateEField(path);
+            kelst::AddCorrectionRateEField(path);
         } else {
             jet::DatabasePtr slot;
-            kelst::CreateChangeRateDatabase(dataFileNumber, path, slot, QStringLiteral("kl_") + ccc(no) + QStringLiteral("_d.MDB"));
+            kelst::CreateCorrectionRateDatabase(dataFileNumber, path, slot, kelst::MunicipalityFileName(no, kelst::CorrectionRateFile));
             DAV_EVI::CloseObjectQuietly(slot);
         }
     } catch (const vb::Error& e) {
@@ -188,27 +189,22 @@ bool SaveTrendTable(const QString& folder, int dataFileNumber, double no, const 
     // The old rows go and the new ones come in one transaction: a failure part-way
     // rolls back to the rates stored before.
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        db.BeginTrans();
-        try {
-            db.Execute(QStringLiteral("DELETE * FROM 主テーブル"));
-            auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
-            rs->SetIndex(kIdx1);
-            const int fUse = rs->FieldIndex(QStringLiteral("用途"));
-            std::array<int, kValueColumns> f{};
-            for (int i = 0; i < kValueColumns; ++i) f[i] = rs->FieldIndex(valueFields()[i]);
-            for (const TrendSite& s : rows) {
-                // A row that repeats an earlier row's key overwrites its record.
-                rs->SeekOrAddNew(keyOf(no, name, s));
-                rs->SetValue(fUse, s.usage);
-                for (int i = 0; i < kValueColumns; ++i) rs->SetValue(f[i], s.values[i]);
-                rs->Update();
-            }
-            rs->Close();
-        } catch (...) {
-            db.Rollback();
-            throw;
+        dbscope::Transaction transaction(db);
+        db.Execute(QStringLiteral("DELETE * FROM 主テーブル"));
+        auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
+        rs->SetIndex(kIdx1);
+        const int fUse = rs->FieldIndex(QStringLiteral("用途"));
+        std::array<int, kValueColumns> f{};
+        for (int i = 0; i < kValueColumns; ++i) f[i] = rs->FieldIndex(valueFields()[i]);
+        for (const TrendSite& s : rows) {
+            // A row that repeats an earlier row's key overwrites its record.
+            rs->SeekOrAddNew(keyOf(no, name, s));
+            rs->SetValue(fUse, s.usage);
+            for (int i = 0; i < kValueColumns; ++i) rs->SetValue(f[i], s.values[i]);
+            rs->Update();
         }
-        db.CommitTrans();
+        rs->Close();
+        transaction.Commit();
     });
 }
 

@@ -4,7 +4,6 @@
 // computed columns from the correction-rate file (_d), and the municipality's
 // calculation method and rounding from the title file kl_01.MDB.
 
-#include "memoprice/memo_files.h"
 #include "trend/trend_computation.h"
 
 #include <QString>
@@ -51,9 +50,6 @@ struct TrendTable {
 
 // The site-order key of a site.
 QString SiteOrderKey(double serial, const QString& siteNumber, double siteNumber1, double siteNumber2);
-
-// "kl_<ccc>_<kind>.MDB" of the data file's folder, whatever its letter case.
-using memoprice::MunicipalityFile;
 
 enum class LoadOutcome {
     NoSiteRecords,  // the site-record file is missing: nothing read, choice untouched

@@ -5,6 +5,7 @@
 #include "common/file_dialogs.h"
 #include "common/file_operations.h"
 #include "common/grid_helpers.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -45,11 +46,6 @@ QString kelstIni() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStr
 QString dataFileFolder() { return kelst::CurrentDataFileFolder(); }
 
 QString inDataFile(const QString& name) { return ZkGlobal::AddTrailingBackslash(dataFileFolder()) + name; }
-
-QString municipalityFile(int number, const char* suffix)
-{
-    return inDataFile(QStringLiteral("kl_%1%2.MDB").arg(number, 3, 10, QLatin1Char('0')).arg(QLatin1String(suffix)));
-}
 
 QString textOf(const vb::Variant& v) { return DAV_EVI::NullToEmpty(v).toText(); }
 
@@ -420,7 +416,7 @@ void Kl_MakeData::Make_Data(int intSikuNo, const QString& szSikuName, const QStr
     if (ZkGlobal::FileExists(file)) MduFileOperation::DeleteFiles(file, kToTrash);
     Text1->setText(QStringLiteral("ただ今、データ作成中・・・・"));
     Text1->repaint();
-    const QString sitesPath = municipalityFile(intSikuNo, "_h");
+    const QString sitesPath = kelst::MunicipalityFilePath(dataFileFolder(), intSikuNo, kelst::SiteRecordFile);
     if (!ZkGlobal::FileExists(sitesPath)) {
         ui::MsgBox(QString::number(intSikuNo) + u' ' + szSikuName + QStringLiteral(" の標準宅地調書が存在しませんでした。"),
                    ui::vbOKOnly);
@@ -452,7 +448,7 @@ void Kl_MakeData::Make_Data(int intSikuNo, const QString& szSikuName, const QStr
         const int count = static_cast<int>(rs->RecordCount());
         CSMeter1->setRange(0, std::max(1, count));
         CSMeter1->setValue(0);
-        webmap::MemoPrices memo(municipalityFile(intSikuNo, "_m"));
+        webmap::MemoPrices memo(kelst::MunicipalityFilePath(dataFileFolder(), intSikuNo, kelst::MemoPriceFile));
         int done = 0;
         for (; !rs->IsEOF(); rs->MoveNext()) {
             webmap::StepMeter(CSMeter1, ++done);

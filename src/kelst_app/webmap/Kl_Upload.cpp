@@ -1,6 +1,7 @@
 #include "webmap/Kl_Upload.h"
 
 #include "common/app_folder.h"
+#include "common/municipality_files.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_operations.h"
@@ -53,8 +54,14 @@ QString three(int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'
 QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 QString five(int n) { return QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0')); }
 
-QString sitesPath(int municipality) { return inDataFile(QStringLiteral("kl_") + three(municipality) + QStringLiteral("_h.MDB")); }
-QString memoPath(int municipality) { return inDataFile(QStringLiteral("kl_") + three(municipality) + QStringLiteral("_m.MDB")); }
+QString sitesPath(int municipality)
+{
+    return kelst::MunicipalityFilePath(kelst::CurrentDataFileFolder(), municipality, kelst::SiteRecordFile);
+}
+QString memoPath(int municipality)
+{
+    return kelst::MunicipalityFilePath(kelst::CurrentDataFileFolder(), municipality, kelst::MemoPriceFile);
+}
 
 QString textOf(const vb::Variant& v) { return DAV_EVI::NullToEmpty(v).toText(); }
 

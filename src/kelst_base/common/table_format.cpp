@@ -1,7 +1,10 @@
 #include "common/table_format.h"
 
+#include "common/database_scope.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
+
+#include <optional>
 
 namespace MduClsTSub {
 
@@ -50,8 +53,9 @@ QString whereKey()
 template <typename F>
 bool inTransaction(jet::Database& db, F&& f)
 {
+    std::optional<dbscope::Transaction> transaction;
     try {
-        db.BeginTrans();
+        transaction.emplace(db);
     } catch (const vb::Error&) {
         return false;
     }
@@ -61,15 +65,13 @@ bool inTransaction(jet::Database& db, F&& f)
     } catch (const vb::Error&) {
         ok = false;
     }
+    if (!ok) return false;  // the transaction undoes everything
     try {
-        if (ok)
-            db.CommitTrans();
-        else
-            db.Rollback();
+        transaction->Commit();
     } catch (const vb::Error&) {
         return false;
     }
-    return ok;
+    return true;
 }
 
 }  // namespace

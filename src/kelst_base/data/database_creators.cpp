@@ -1,6 +1,7 @@
 #include "data/database_creators.h"
 
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/form_utilities.h"
 #include "data/schema_version.h"
 
@@ -129,9 +130,9 @@ void CreateFreeColumnDatabase(std::int32_t n, const QString& fullPath, jet::Data
     WriteDatabaseVersion(n, key);
 }
 
-void CreateChangeRateDatabase(std::int32_t n, const QString& fullPath, jet::DatabasePtr& slot, const QString& key)
+void CreateCorrectionRateDatabase(std::int32_t n, const QString& fullPath, jet::DatabasePtr& slot, const QString& key)
 {
-    CreateStamped(schema::ChangeRate(), n, fullPath, slot, key);
+    CreateStamped(schema::CorrectionRate(), n, fullPath, slot, key);
 }
 
 void CreateGroupDatabase(std::int32_t n, const QString& fullPath, jet::DatabasePtr& slot, const QString& key)
@@ -186,18 +187,14 @@ void CreateBorderAdjustmentDatabase(std::int32_t n, const QString& fullPath, jet
         created = true;
     }
     try {
-        slot->BeginTrans();
+        dbscope::Transaction transaction(*slot);
         jet::TableDef marker;
         marker.Name = schema::BorderMarkerTable().name;
         for (const schema::FieldDef& f : schema::BorderMarkerTable().fields) marker.Fields.push_back(schema::ToJet(f));
         slot->CreateTable(marker);
         slot->Execute(QStringLiteral("INSERT INTO T_VAR (F_VAR) VALUES (0)"));
-        slot->CommitTrans();
+        transaction.Commit();
     } catch (...) {
-        try {
-            slot->Rollback();
-        } catch (...) {
-        }
         slot->Close();
         if (created) jet::RemoveDatabaseFile(fullPath);
         throw;

@@ -40,33 +40,46 @@ void CreateFileListDatabase(const QString& layoutKey, const QString& fullPath, j
 // Title kl_01.MDB; stamped under "KL_01.MDB" whatever the path's spelling.
 void CreateHeaderDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot);
 
+// The files of a municipality, ccc its number (common/municipality_files.h).
+// Site records kl_<ccc>_h.MDB.
 void CreateSiteRecordDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
                               const QString& versionKey);
+// Memo prices kl_<ccc>_m.MDB.
 void CreateMemoPriceDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
                              const QString& versionKey);
+// The review rows of the sites kl_<ccc>_s.MDB.
 void CreateRankingDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
                            const QString& versionKey);
-// Item contents: the slot is emptied, not only closed.
+// Item contents kl_<ccc>_K.MDB: the slot is emptied, not only closed.
 void CreateFreeColumnDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
                               const QString& versionKey);
-// The published land prices kakaku/mapping.MDB, empty (the build ships it so).
-void CreatePublishedPriceDatabase(const QString& fullPath, jet::DatabasePtr& slot);
-void CreateChangeRateDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
-                              const QString& versionKey);
+// Time-point correction rates kl_<ccc>_d.MDB.
+void CreateCorrectionRateDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
+                                  const QString& versionKey);
+// Site groups kl_<ccc>_8.MDB.
 void CreateGroupDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
                          const QString& versionKey);
 
+// The published land prices kakaku/mapping.MDB, empty (the build ships it so).
+void CreatePublishedPriceDatabase(const QString& fullPath, jet::DatabasePtr& slot);
+
+// The saved grid cells of the change-rate table kl_05.MDB.
 void CreateTable05Database(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
                            const QString& versionKey);
+// The saved grid cells of the price ranking by municipality kl_07.MDB.
 void CreateTable07Database(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
                            const QString& versionKey);
+// The saved grid cells of the ranking by block kl_072.MDB.
 void CreateTable072Database(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
                             const QString& versionKey);
 
+// Side table kl_opt1.MDB.
 void CreateOpt1Database(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
                         const QString& versionKey);
+// Side table kl_opt2.MDB.
 void CreateOpt2Database(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
                         const QString& versionKey);
+// Side table kl_opt3.MDB.
 void CreateOpt3Database(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
                         const QString& versionKey);
 // Boundary pairs kl_ken_03.MDB with its marker table T_VAR holding one row "0".
@@ -74,15 +87,16 @@ void CreateOpt3Database(std::int32_t dataFileNumber, const QString& fullPath, je
 void CreateBorderAdjustmentDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
                                     const QString& versionKey, std::int16_t openExisting);
 
-// Prefecture file; the stamp goes to the data file's folder even when the file is
-// made elsewhere.
+// Prefecture file kl_<prefecture>.mdb; the stamp goes to the data file's folder even
+// when the file is made elsewhere.
 void CreatePrefectureDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
                               const QString& versionKey);
 // The saved list patterns of the prefecture list, kl_Ken_02_Pat.MDB.
 void CreatePrintPatternDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot,
                                 const QString& versionKey);
 
-// Sentence master: mode 1 makes 内容 Text of textSize characters, mode 2 Memo. No stamp.
+// Sentence master BUN_<nnn>.MDB: mode 1 makes 内容 Text of textSize characters,
+// mode 2 Memo. No stamp.
 void CreateTextMasterDatabase(std::int16_t mode, std::int16_t textSize, const QString& fullPath,
                               jet::DatabasePtr& slot);
 
@@ -94,10 +108,12 @@ namespace kl_mst {
 // closes what the slot holds. No stamp; the slot is emptied.
 void CreateSettingsDatabase(std::int16_t kind, const QString& fullPath, jet::DatabasePtr& slot);
 
-// Numbered choice-list master; size is set to 255 first and gives the size of 項目.
+// Numbered choice-list master mst1_<nnn>.MDB; size is set to 255 first and gives the
+// size of 項目.
 void CreateNumberMasterDatabase(std::int16_t& size, const QString& fullPath, jet::DatabasePtr& slot);
 
-// Code master of the kind (1, 2, 5: 項目１; 3: 項目１ to 項目5; 4: 項目１ to 項目３).
+// Code master code_001.MDB, code_002.MDB or code_<k><pp>.MDB of the kind (1, 2, 5:
+// 項目１; 3: 項目１ to 項目5; 4: 項目１ to 項目３).
 // A kind without item fields is refused before anything is made: its index IDX3
 // would have no field.
 void CreateCodeMasterDatabase(std::int16_t kind, const QString& fullPath, jet::DatabasePtr& slot);

@@ -4,6 +4,7 @@
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/form_utilities.h"
 #include "data/schema_version.h"
 #include "data/database_creators.h"
@@ -60,29 +61,17 @@ void LoadDefaultPrefecture()
     }
     double code = 0;
     {
-        jet::DatabasePtr db;
-        if (!DAV_EVI::OpenDatabase(db, settingsPath)) return;
-        try {
-            code = ReadDefaultCode(*db);
-        } catch (...) {
-            DAV_EVI::CloseDatabase(db);
-            throw;
-        }
-        DAV_EVI::CloseDatabase(db);
+        dbscope::ScopedDatabase db;
+        if (!db.Open(settingsPath)) return;
+        code = ReadDefaultCode(*db);
     }
     state.DefaultPrefectureCode = static_cast<int>(code);
 
     const QString codePath = ZkGlobal::AddTrailingBackslash(state.CodeFolder) + QStringLiteral("code_002.MDB");
     if (!ZkGlobal::FileExists(codePath)) return;
-    jet::DatabasePtr db;
-    if (!DAV_EVI::OpenDatabase(db, codePath)) return;
-    try {
-        state.DefaultPrefectureName = FindName(*db, code);
-    } catch (...) {
-        DAV_EVI::CloseDatabase(db);
-        throw;
-    }
-    DAV_EVI::CloseDatabase(db);
+    dbscope::ScopedDatabase db;
+    if (!db.Open(codePath)) return;
+    state.DefaultPrefectureName = FindName(*db, code);
 }
 
 }  // namespace kelst

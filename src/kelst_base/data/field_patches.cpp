@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/form_utilities.h"
 #include "data/schema_version.h"
 #include "platform/jet/jet.h"
@@ -51,15 +52,9 @@ template <class Body>
 bool WithDatabase(const QString& fullPath, Body&& body)
 {
     if (!ZkGlobal::FileExists(fullPath)) return false;
-    jet::DatabasePtr db;
-    if (!DAV_EVI::OpenDatabase(db, fullPath)) return false;
-    try {
-        body(*db);
-    } catch (...) {
-        DAV_EVI::CloseDatabase(db);
-        throw;
-    }
-    DAV_EVI::CloseDatabase(db);
+    dbscope::ScopedDatabase db;
+    if (!db.Open(fullPath)) return false;
+    body(*db);
     return true;
 }
 
@@ -78,31 +73,23 @@ void UpgradeSiteRecordFields(const QString& fullPath)
 {
     WithDatabase(fullPath, [](jet::Database& db) {
         // The six fields and their first values go in together or not at all.
-        db.BeginTrans();
-        try {
-            const bool appended = Patch(db, u"主テーブル", u"標準比準高低差№",
-                                        {{u"標準比準高低差№", jet::dbDouble, 0},
-                                         {u"標準比準高低差", jet::dbText, 16},
-                                         {u"対象比準高低差№", jet::dbDouble, 0},
-                                         {u"対象比準高低差", jet::dbText, 16},
-                                         {u"予備文字", jet::dbText, 255},
-                                         {u"予備数字", jet::dbDouble, 0}});
-            if (appended)
-                db.Execute(QStringLiteral("UPDATE [主テーブル] SET [標準比準高低差№] = 0, [標準比準高低差] = '', "
-                                          "[対象比準高低差№] = 0, [対象比準高低差] = '', [予備文字] = '', [予備数字] = 0"),
-                           jet::dbFailOnError);
-            db.CommitTrans();
-        } catch (...) {
-            try {
-                db.Rollback();
-            } catch (...) {
-            }
-            throw;
-        }
+        dbscope::Transaction transaction(db);
+        const bool appended = Patch(db, u"主テーブル", u"標準比準高低差№",
+                                    {{u"標準比準高低差№", jet::dbDouble, 0},
+                                     {u"標準比準高低差", jet::dbText, 16},
+                                     {u"対象比準高低差№", jet::dbDouble, 0},
+                                     {u"対象比準高低差", jet::dbText, 16},
+                                     {u"予備文字", jet::dbText, 255},
+                                     {u"予備数字", jet::dbDouble, 0}});
+        if (appended)
+            db.Execute(QStringLiteral("UPDATE [主テーブル] SET [標準比準高低差№] = 0, [標準比準高低差] = '', "
+                                      "[対象比準高低差№] = 0, [対象比準高低差] = '', [予備文字] = '', [予備数字] = 0"),
+                       jet::dbFailOnError);
+        transaction.Commit();
     });
 }
 
-void AddChangeRateEField(const QString& fullPath)
+void AddCorrectionRateEField(const QString& fullPath)
 {
     WithDatabase(fullPath, [](jet::Database& db) { Patch(db, u"主テーブル", u"変動率E", {{u"変動率E", jet::dbDouble, 0}}); });
 }

@@ -19,7 +19,7 @@ void UpgradeHeaderDatabase(const QString& fullPath);
 void UpgradeSiteRecordFields(const QString& fullPath);
 
 // Correction-rate file: 変動率E (Double).
-void AddChangeRateEField(const QString& fullPath);
+void AddCorrectionRateEField(const QString& fullPath);
 
 // Boundary-pair file: 印 (Double).
 void AddMarkField(const QString& fullPath);

@@ -1,5 +1,6 @@
 #include "data/jet_conversion.h"
 
+#include "common/database_scope.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
@@ -159,18 +160,10 @@ Outcome WriteConverted(const jetread::Database& source, const QString& targetPat
             db = jet::CreateDatabase(path, schema::kCreationLocale);
             for (const jetread::Table& t : source.tables) db->CreateTable(definitionOf(t));
         }
-        db->BeginTrans();
-        try {
-            for (const jetread::Table& t : source.tables)
-                if (db->HasTable(t.name)) copyRows(*db, t, outcome);
-            db->CommitTrans();
-        } catch (...) {
-            try {
-                db->Rollback();
-            } catch (...) {
-            }
-            throw;
-        }
+        dbscope::Transaction transaction(*db);
+        for (const jetread::Table& t : source.tables)
+            if (db->HasTable(t.name)) copyRows(*db, t, outcome);
+        transaction.Commit();
         db->Close();
     } catch (const vb::Error& e) {
         if (db) {

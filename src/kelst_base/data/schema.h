@@ -60,7 +60,7 @@ const DatabaseSchema& SiteRecord();
 const DatabaseSchema& MemoPrice();
 const DatabaseSchema& Ranking();
 const DatabaseSchema& FreeColumn();
-const DatabaseSchema& ChangeRate();
+const DatabaseSchema& CorrectionRate();
 const DatabaseSchema& Group();
 
 // The grid-cell stores kl_05.MDB, kl_07.MDB and kl_072.MDB share one layout.

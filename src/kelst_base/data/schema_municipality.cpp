@@ -67,7 +67,7 @@ const DatabaseSchema& FreeColumn()
     return schema;
 }
 
-const DatabaseSchema& ChangeRate()
+const DatabaseSchema& CorrectionRate()
 {
     static const DatabaseSchema schema{{
         TableDef{s(u"主テーブル"),

@@ -3,6 +3,7 @@
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/form_utilities.h"
 #include "data/schema_version.h"
 #include "data/database_creators.h"
@@ -33,7 +34,7 @@ bool CreateOfKind(const Route& route, std::int32_t selector, const QString& path
     case Kind::MemoPrice: CreateMemoPriceDatabase(selector, path, slot, name); return true;
     case Kind::FreeColumn: CreateFreeColumnDatabase(selector, path, slot, name); return true;
     case Kind::Ranking: CreateRankingDatabase(selector, path, slot, name); return true;
-    case Kind::ChangeRate: CreateChangeRateDatabase(selector, path, slot, name); return true;
+    case Kind::CorrectionRate: CreateCorrectionRateDatabase(selector, path, slot, name); return true;
     case Kind::Table05: CreateTable05Database(selector, path, slot, name); return true;
     case Kind::Table07: CreateTable07Database(selector, path, slot, name); return true;
     case Kind::Table072: CreateTable072Database(selector, path, slot, name); return true;
@@ -103,7 +104,7 @@ void StampAsCreator(const upgrade::Route& route, std::int32_t selector, const QS
     case Kind::MemoPrice:
     case Kind::FreeColumn:
     case Kind::Ranking:
-    case Kind::ChangeRate:
+    case Kind::CorrectionRate:
     case Kind::Table05:
     case Kind::Table07:
     case Kind::Table072:
@@ -298,30 +299,22 @@ bool CopyWholeRecords(jet::Database& to, const SourceTable& source, const jet::T
 // Any failure beyond a refused row or value raises, and nothing is kept.
 void CopyRows(const std::vector<SourceTable>& sources, jet::Database& to)
 {
-    to.BeginTrans();
-    try {
-        for (const SourceTable& source : sources) {
-            const jet::TableDef target = to.GetTableDef(source.name);
-            bool done = CopyWholeRecords(to, source, target);
-            const QString statement = done ? QString() : CopyStatement(source, target);
-            if (!statement.isEmpty()) {
-                try {
-                    to.Execute(statement, jet::dbFailOnError);
-                    done = true;
-                } catch (const vb::Error&) {
-                    // Some row or value does not fit: the statement left nothing behind.
-                }
+    dbscope::Transaction transaction(to);
+    for (const SourceTable& source : sources) {
+        const jet::TableDef target = to.GetTableDef(source.name);
+        bool done = CopyWholeRecords(to, source, target);
+        const QString statement = done ? QString() : CopyStatement(source, target);
+        if (!statement.isEmpty()) {
+            try {
+                to.Execute(statement, jet::dbFailOnError);
+                done = true;
+            } catch (const vb::Error&) {
+                // Some row or value does not fit: the statement left nothing behind.
             }
-            if (!done) CopyRowByRow(to, source, target);
         }
-        to.CommitTrans();
-    } catch (...) {
-        try {
-            to.Rollback();
-        } catch (...) {
-        }
-        throw;
+        if (!done) CopyRowByRow(to, source, target);
     }
+    transaction.Commit();
 }
 
 // The rows of every table of a file; -1 when it cannot be read.

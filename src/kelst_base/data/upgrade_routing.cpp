@@ -20,7 +20,7 @@ const Ending kEndings[] = {
     {u"_M.MDB", Kind::MemoPrice, u"20130801"},
     {u"_K.MDB", Kind::FreeColumn, u"20040825"},
     {u"_S.MDB", Kind::Ranking, u"20040825"},
-    {u"_D.MDB", Kind::ChangeRate, u"20040825"},
+    {u"_D.MDB", Kind::CorrectionRate, u"20040825"},
     {u"KL_05.MDB", Kind::Table05, u"20040825"},
     {u"KL_07.MDB", Kind::Table07, u"20040825"},
     {u"KL_072.MDB", Kind::Table072, u"20040825"},

@@ -17,7 +17,7 @@ enum class Kind {
     MemoPrice,
     FreeColumn,
     Ranking,
-    ChangeRate,
+    CorrectionRate,
     Table05,
     Table07,
     Table072,

@@ -4,6 +4,7 @@
 #include "data/field_patches.h"
 #include "exchange/exchange_archives.h"
 #include "exchange/municipality_grid.h"
+#include "exchange/site_exchange.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -28,14 +29,13 @@ void kl_fd::ConvertOldDatabases(int kind)
     if (kind != 1 && kind != 2) return;
     for (int r = 1; r <= vaSpread1->MaxRows(); ++r) {
         if (!exchange::IsTicked(vaSpread1, r)) continue;
-        const QString path = ZkGlobal::AddTrailingBackslash(exchange::DataFileFolder()) + QStringLiteral("kl_") +
-                             exchange::MunicipalityCode(vb::Val(exchange::GridText(vaSpread1, 2, r))) +
-                             (kind == 1 ? QStringLiteral("_h.MDB") : QStringLiteral("_d.MDB"));
+        const QString path = exchange::MunicipalityDatabasePath(vb::Val(exchange::GridText(vaSpread1, 2, r)),
+                                                                 kind == 1 ? exchange::Kind::h : exchange::Kind::d);
         Text1->setText(QStringLiteral("ただ今、") + path + QStringLiteral("変換中・・・"));
         Text1->repaint();
         try {
             if (kind == 1) kelst::UpgradeSiteRecordFields(path);
-            else kelst::AddChangeRateEField(path);
+            else kelst::AddCorrectionRateEField(path);
         } catch (const vb::Error& e) {
             ui::MsgBox(path + QStringLiteral("\n") + e.description(), ui::vbExclamation | ui::vbOKOnly);
         }

@@ -14,16 +14,16 @@
 
 namespace kelst {
 
-void LoadChangeRateTable(kl_04& w)
+void LoadCorrectionRateTable(kl_04& w)
 {
-    ChangeRateKeyState& key = w.ChangeRateKey;
-    if (!AskToSaveChangeRates(w)) {
+    CorrectionRateKeyState& key = w.CorrectionRateKey;
+    if (!AskToSaveCorrectionRates(w)) {
         // Back to the municipality shown, its edits still on screen.
         w.ImNumber1[0]->setValue(static_cast<int>(key.number));
         w.ImText1[0]->setText(key.name);
         return;
     }
-    w.ChangeRateDirty = 0;  // saved, or thrown away by the user
+    w.CorrectionRateDirty = 0;  // saved, or thrown away by the user
     key.number = w.ImNumber1[0]->value();
     key.name = w.ImText1[0]->text();
     if (key.number == 0) {
@@ -44,16 +44,16 @@ void LoadChangeRateTable(kl_04& w)
     w.Hasuu->setText(table.rounding);
 }
 
-bool AskToSaveChangeRates(kl_04& w)
+bool AskToSaveCorrectionRates(kl_04& w)
 {
-    if (w.ChangeRateKey.number == 0 || w.ChangeRateDirty != 1) return true;
-    return app::AskToSaveBeforeLeaving(w.ChangeRateKey.name + QStringLiteral("を保存しますか？"),
-                                       [&w] { return SaveChangeRateTable(w, 0); });
+    if (w.CorrectionRateKey.number == 0 || w.CorrectionRateDirty != 1) return true;
+    return app::AskToSaveBeforeLeaving(w.CorrectionRateKey.name + QStringLiteral("を保存しますか？"),
+                                       [&w] { return SaveCorrectionRateTable(w, 0); });
 }
 
-bool SaveChangeRateTable(kl_04& w, std::int16_t quiet)
+bool SaveCorrectionRateTable(kl_04& w, std::int16_t quiet)
 {
-    const ChangeRateKeyState& key = w.ChangeRateKey;
+    const CorrectionRateKeyState& key = w.CorrectionRateKey;
     if (key.number == 0 && key.name.isEmpty()) return false;
     if (w.vaSpread1->MaxRows() == 0) {
         ui::MsgBox(QStringLiteral("データが表示されていないので保存出来ません！"), ui::vbExclamation);
@@ -71,7 +71,7 @@ bool SaveChangeRateTable(kl_04& w, std::int16_t quiet)
         return false;
     }
     if (quiet == 0) ui::MsgBox(key.name + QStringLiteral("を保存しました！"), ui::vbInformation);
-    w.ChangeRateDirty = 0;
+    w.CorrectionRateDirty = 0;
     return true;
 }
 
