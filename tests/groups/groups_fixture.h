@@ -25,8 +25,8 @@ struct Site {
     double n2 = 0;
     QString use = QStringLiteral("住宅");
     double useNo = 1;
-    QString location;
-    QString appraiser;
+    QString location{};   // empty: 本町<number>
+    QString appraiser{};  // empty: 山田
 };
 
 struct Price {

@@ -84,7 +84,7 @@ protected:
         double n1 = 0;
         double n2 = 0;
         double serial = 0;
-        QString spare;  // 予備文字, the taxation use class
+        QString spare{};  // 予備文字, the taxation use class
     };
     void addSiteRows(double number, const QString& name, const std::vector<Site>& sites)
     {

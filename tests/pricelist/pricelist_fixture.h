@@ -26,9 +26,9 @@ struct Site {
     QString number;
     double n1 = 0;
     double n2 = 0;
-    QString location;
+    QString location{};
     QString use = QStringLiteral("Ｑ");
-    QString spare;  // 予備文字
+    QString spare{};  // 予備文字
     QString appraiser = QStringLiteral("山田太郎");
     double serial = 0;
     // Further fields of the site record, by name.
@@ -41,7 +41,7 @@ struct Price {
     double n2 = 0;
     double a = 0, b = 0, c = 0, d = 0;
     double r1 = 0, r2 = 0;
-    QString opinion;
+    QString opinion{};
 };
 
 struct Study {
@@ -59,8 +59,8 @@ struct Municipality {
     double number;
     QString name;
     double subNumber = 0;
-    QString subName;
-    std::vector<QString> evaluators;
+    QString subName{};
+    std::vector<QString> evaluators{};
 };
 
 // A municipality of the title file with four named evaluators (one slot left empty).

@@ -23,7 +23,7 @@ struct Priced {
     std::optional<double> price;  // 今回標準価格A; empty: Null
     double rate = 0;              // 率1
     double serial = 0;
-    QString address;
+    QString address{};  // empty: <municipality>町<site>
 };
 
 class RankListTest : public trendfixture::TrendTest {

@@ -65,8 +65,8 @@ protected:
         QString name;
         double bunkakaiNumber = 1;
         QString bunkakai = QStringLiteral("第1分科会");
-        std::optional<QString> method;
-        std::optional<QString> rounding;
+        std::optional<QString> method{};
+        std::optional<QString> rounding{};
     };
     void makeTitle(const std::vector<Municipality>& rows, double year = 9)
     {

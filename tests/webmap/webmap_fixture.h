@@ -58,7 +58,7 @@ protected:
         double number;
         QString name;
         double block = 0;
-        QString blockName;
+        QString blockName{};
     };
     void writeTitle(double prefecture, const QString& prefectureName, double appraiser, const std::vector<TitleLine>& lines,
                     const std::vector<QString>& blocks = {})
