@@ -155,7 +155,9 @@ TEST_P(OpenByNameTest, OpensByItsNameAndGoesBackToTheMenu)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(guard);
     EXPECT_NE(kl_main::Loaded(), nullptr);
-    if (w.kept) EXPECT_TRUE(QFileInfo::exists(w.kept())) << "closing keeps the window's state";
+    if (w.kept) {
+        EXPECT_TRUE(QFileInfo::exists(w.kept())) << "closing keeps the window's state";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TrendAndRankingWindows, OpenByNameTest, ::testing::ValuesIn(kWindows),
