@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-class BoundaryTest : public testsupport::AppTest {
+class BoundaryTest : public testsupport::DataFileTest {
 protected:
     using Values = std::map<QString, vb::Variant>;
 
@@ -30,32 +30,19 @@ protected:
 
     void SetUp() override
     {
-        AppTest::SetUp();
-        kelst::State().DataFolder = path(QStringLiteral("data"));
-        kelst::State().CodeFolder = path(QStringLiteral("code"));
-        kelst::State().CurrentDataFileNumber = 1;
-        QDir().mkpath(folder());
-        QDir().mkpath(kelst::State().CodeFolder);
-        ui::script::enable();
+        DataFileTest::SetUp();
+        useCodeFolder();
         writeTitle();
         writeCodeMaster({{101, QStringLiteral("千代田区")}, {102, QStringLiteral("中央区")}, {103, QStringLiteral("港区")}});
         jet::DatabasePtr slot;
         kelst::CreatePrefectureDatabase(1, prefectureFile(), slot, QStringLiteral("kl_東京都.MDB"));
     }
-    void TearDown() override
-    {
-        ui::modal::reset();
-        AppTest::TearDown();
-    }
-
-    QString folder() const { return path(QStringLiteral("data/0001")); }
-    QString file(const QString& name) const { return folder() + u'/' + name; }
     QString prefectureFile() const { return file(QStringLiteral("kl_東京都.mdb")); }
     QString pairFile() const { return file(QStringLiteral("kl_ken_03.mdb")); }
 
     void writeTitle()
     {
-        testsupport::WriteTitleFile(file(QStringLiteral("kl_01.MDB")), QStringLiteral("東京都"), 13, QStringLiteral("令和"), 6,
+        testsupport::WriteTitleFile(titleFile(), QStringLiteral("東京都"), 13, QStringLiteral("令和"), 6,
                                     titleMunicipalities);
     }
 

@@ -73,7 +73,7 @@ protected:
 TEST_F(CsvExportTest, GoldenFileOfAMunicipality)
 {
     makeData();
-    EXPECT_EQ(csvio::ExportMunicipalities(choices({1, 2, 3, 4, 5, 8, 9, 16, 26, 85, 87, 91, 100, 101, 102, 103, 104}), dataFolder()),
+    EXPECT_EQ(csvio::ExportMunicipalities(choices({1, 2, 3, 4, 5, 8, 9, 16, 26, 85, 87, 91, 100, 101, 102, 103, 104}), folder()),
               csvio::ExportOutcome::Written);
     EXPECT_EQ(testsupport::readBytes(out(QStringLiteral("101_中央区.csv"))),
               testsupport::readBytes(testsupport::fixturesFolder() + QStringLiteral("/csvio/101_中央区.csv")));
@@ -87,7 +87,7 @@ TEST_F(CsvExportTest, GoldenFileOfAMunicipality)
 TEST_F(CsvExportTest, QuotesAreDoubledAndReadBack)
 {
     makeData();
-    csvio::ExportMunicipalities(choices({4, 9}, false, 101), dataFolder());
+    csvio::ExportMunicipalities(choices({4, 9}, false, 101), folder());
     ClsCsvReader reader;
     ASSERT_TRUE(reader.OpenStream(out(QStringLiteral("101_中央区.csv"))));
     const std::vector<ClsCsvReader::Record> records = reader.ReadToEnd();
@@ -101,11 +101,11 @@ TEST_F(CsvExportTest, NameWithQuoteOrSlashStaysInTheOutputFolder)
 {
     for (const char* name : {"中'央区", "中/央\\区", "../上"}) {
         SCOPED_TRACE(name);
-        QDir(dataFolder()).removeRecursively();
+        QDir(folder()).removeRecursively();
         QDir(path(QStringLiteral("OUT"))).removeRecursively();
-        QDir().mkpath(dataFolder());
+        QDir().mkpath(folder());
         makeData(QString::fromUtf8(name));
-        EXPECT_EQ(csvio::ExportMunicipalities(choices({4}, false, 101), dataFolder()), csvio::ExportOutcome::Written);
+        EXPECT_EQ(csvio::ExportMunicipalities(choices({4}, false, 101), folder()), csvio::ExportOutcome::Written);
         const QStringList files = QDir(path(QStringLiteral("OUT"))).entryList(QDir::Files);
         ASSERT_EQ(files.size(), 1);
         EXPECT_EQ(files[0], csvio::ExportFileName(101, QString::fromUtf8(name)));
@@ -144,24 +144,24 @@ TEST_F(CsvExportTest, OutcomesAndFailures)
     // No sites and no heading: an empty file and nothing written.
     csvio::ExportChoices c = choices({4});
     c.heading = false;
-    EXPECT_EQ(csvio::ExportMunicipalities(c, dataFolder()), csvio::ExportOutcome::Nothing);
+    EXPECT_EQ(csvio::ExportMunicipalities(c, folder()), csvio::ExportOutcome::Nothing);
     EXPECT_EQ(QFileInfo(out(QStringLiteral("104_西区.csv"))).size(), 0);
     c.heading = true;
-    EXPECT_EQ(csvio::ExportMunicipalities(c, dataFolder()), csvio::ExportOutcome::Written);
+    EXPECT_EQ(csvio::ExportMunicipalities(c, folder()), csvio::ExportOutcome::Written);
     EXPECT_EQ(testsupport::readBytes(out(QStringLiteral("104_西区.csv"))), text::toCp932(QStringLiteral("\"標準宅地番号(文字20ﾊﾞｲﾄ)\"\r\n")));
     // A municipality that is not listed writes nothing.
-    EXPECT_EQ(csvio::ExportMunicipalities(choices({4}, false, 999), dataFolder()), csvio::ExportOutcome::Nothing);
+    EXPECT_EQ(csvio::ExportMunicipalities(choices({4}, false, 999), folder()), csvio::ExportOutcome::Nothing);
 
     // A template row without an item number stops at the first site; the heading stays.
     addRows(QStringLiteral("kl_104_h.MDB"), QStringLiteral("主テーブル"), {site(104, "西区", "W", 0, 1)});
     c = choices({4});
     c.itemTexts << QString();
     c.captions << QString();
-    EXPECT_THROW(csvio::ExportMunicipalities(c, dataFolder()), vb::Error);
+    EXPECT_THROW(csvio::ExportMunicipalities(c, folder()), vb::Error);
     EXPECT_EQ(testsupport::readBytes(out(QStringLiteral("104_西区.csv"))),
               text::toCp932(QStringLiteral("\"標準宅地番号(文字20ﾊﾞｲﾄ)\",\"\"\r\n")));
     // The databases were closed: a second run opens them again.
-    EXPECT_EQ(csvio::ExportMunicipalities(choices({4}), dataFolder()), csvio::ExportOutcome::Written);
+    EXPECT_EQ(csvio::ExportMunicipalities(choices({4}), folder()), csvio::ExportOutcome::Written);
 }
 
 }  // namespace

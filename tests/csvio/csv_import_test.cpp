@@ -35,12 +35,12 @@ protected:
 
     int run(const csvio::ImportChoices& c, const QString& csv, bool header, int fieldCount)
     {
-        csvio::CsvImporter importer(c, dataFolder(), 1, path(QStringLiteral("CODE")));
+        csvio::CsvImporter importer(c, folder(), 1, path(QStringLiteral("CODE")));
         return csvio::ImportCsvFile(writeSource(QStringLiteral("in.csv"), csv), header, fieldCount, importer);
     }
 
-    std::vector<Row> sites(const char* file = "kl_101_h.MDB") { return rows(dataFile(QString::fromUtf8(file)), QStringLiteral("主テーブル")); }
-    std::vector<Row> memos(const char* file = "kl_101_m.MDB") { return rows(dataFile(QString::fromUtf8(file)), QStringLiteral("主テーブル")); }
+    std::vector<Row> sites(const char* name = "kl_101_h.MDB") { return rows(file(QString::fromUtf8(name)), QStringLiteral("主テーブル")); }
+    std::vector<Row> memos(const char* name = "kl_101_m.MDB") { return rows(file(QString::fromUtf8(name)), QStringLiteral("主テーブル")); }
 };
 
 // The run: the header option, records of another width, a quoted line break, the count.
@@ -64,15 +64,15 @@ TEST_F(CsvImportTest, RunCountsTheRecordsItHandsOn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QFile::remove(dataFile(QStringLiteral("kl_101_h.MDB")));
-        QFile::remove(dataFile(QStringLiteral("kl_100_h.MDB")));
+        QFile::remove(file(QStringLiteral("kl_101_h.MDB")));
+        QFile::remove(file(QStringLiteral("kl_100_h.MDB")));
         EXPECT_EQ(run(choices({{1, 1}, {3, 2}, {12, 3}}), csv, c.header, 3), c.count);
         const std::vector<Row> written = sites();
         ASSERT_EQ(written.size(), static_cast<size_t>(c.sites));
         EXPECT_EQ(text(written[0], "標準宅地番号"), QStringLiteral("A1"));
         EXPECT_EQ(text(written[0], "所在地番"), QStringLiteral("一丁目\r\n二番"));
         EXPECT_EQ(text(written[1], "標準宅地番号"), QStringLiteral("A4"));
-        EXPECT_EQ(QFileInfo::exists(dataFile(QStringLiteral("kl_100_h.MDB"))), !c.header);
+        EXPECT_EQ(QFileInfo::exists(file(QStringLiteral("kl_100_h.MDB"))), !c.header);
     }
     // A file of the heading alone.
     EXPECT_EQ(run(choices({{1, 1}, {3, 2}}), QStringLiteral("市区町村,番号,所在\r\n"), true, 3), 0);
@@ -87,8 +87,8 @@ TEST_F(CsvImportTest, QuotingErrorAnywhereStopsBeforeTheFirstWrite)
     } catch (const vb::Error& e) {
         EXPECT_EQ(e.number(), 5);
     }
-    EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("kl_101_h.MDB"))));
-    EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("kl_101_m.MDB"))));
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_101_h.MDB"))));
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_101_m.MDB"))));
 }
 
 TEST_F(CsvImportTest, AFailingRecordLeavesTheFilesAsTheyWere)
@@ -132,7 +132,7 @@ TEST_F(CsvImportTest, MunicipalityNumberAndFiles)
 
 TEST_F(CsvImportTest, CodeWithoutMasterNameIsKeyedEmptyAndReported)
 {
-    csvio::CsvImporter importer(choices({{1, 1}, {3, 2}}), dataFolder(), 1, path(QStringLiteral("CODE")));
+    csvio::CsvImporter importer(choices({{1, 1}, {3, 2}}), folder(), 1, path(QStringLiteral("CODE")));
     EXPECT_EQ(csvio::ImportCsvFile(writeSource(QStringLiteral("in.csv"), QStringLiteral("130,A\r\n101,B\r\n130,C\r\n30,D\r\n")), false,
                                    2, importer),
               4);
@@ -174,7 +174,7 @@ TEST_F(CsvImportTest, LevelDifferenceRule)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QFile::remove(dataFile(QStringLiteral("kl_101_h.MDB")));
+        QFile::remove(file(QStringLiteral("kl_101_h.MDB")));
         std::initializer_list<std::pair<int, int>> base = {{1, 1}, {3, 2}};
         csvio::ImportChoices ch = choices(base);
         for (const auto& [item, column] : c.items) {
@@ -206,14 +206,14 @@ TEST_F(CsvImportTest, AppraiserOptions)
     } cases[] = {{0, 8, "CSVの名"}, {1, 8, "乙山 二郎"}, {2, 7, "鑑定 太郎"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
-        QFile::remove(dataFile(QStringLiteral("kl_101_h.MDB")));
+        QFile::remove(file(QStringLiteral("kl_101_h.MDB")));
         run(choices({{1, 1}, {3, 2}, {10, 3}, {11, 4}}, true, 0, c.option), QStringLiteral("101,A,8,CSVの名\r\n"), false, 4);
         const Row r = sites()[0];
         EXPECT_EQ(number(r, "担当鑑定士№"), c.number);
         EXPECT_EQ(text(r, "担当鑑定士"), QString::fromUtf8(c.name));
     }
     // A code the appraiser master lacks gives an empty name.
-    QFile::remove(dataFile(QStringLiteral("kl_101_h.MDB")));
+    QFile::remove(file(QStringLiteral("kl_101_h.MDB")));
     run(choices({{1, 1}, {3, 2}, {10, 3}}, true, 0, 1), QStringLiteral("101,A,99\r\n"), false, 3);
     EXPECT_EQ(text(sites()[0], "担当鑑定士"), QString());
 }
@@ -248,7 +248,7 @@ TEST_F(CsvImportTest, FieldsNumbersCoordinatesAndAnExistingRecord)
     // Empty milliseconds leave the degrees the same row gave.
     EXPECT_DOUBLE_EQ(number(b, "緯度"), 35.1);
     EXPECT_DOUBLE_EQ(number(b, "経度"), 139.1);
-    const std::vector<Row> sub = rows(dataFile(QStringLiteral("kl_101_h.MDB")), QStringLiteral("サブテーブル"));
+    const std::vector<Row> sub = rows(file(QStringLiteral("kl_101_h.MDB")), QStringLiteral("サブテーブル"));
     ASSERT_EQ(sub.size(), 2u);
     EXPECT_EQ(text(sub[0], "街路その他"), QStringLiteral("沿道"));
     EXPECT_EQ(text(sub[1], "街路その他"), QString());
@@ -272,7 +272,7 @@ TEST_F(CsvImportTest, MemoPriceRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QFile::remove(dataFile(QStringLiteral("kl_101_m.MDB")));
+        QFile::remove(file(QStringLiteral("kl_101_m.MDB")));
         csvio::ImportChoices ch = choices({{1, 1}, {3, 2}});
         for (const auto& [item, column] : c.items) ch.columns[static_cast<std::size_t>(item)] = column - 1;
         run(ch, QStringLiteral("101,A,") + QString::fromUtf8(c.values) + QStringLiteral("\r\n"), false, 6);
@@ -303,11 +303,11 @@ TEST_F(CsvImportTest, RefusedLinesTextsInNumberFieldsAndRatesFedTwice)
         "101,C,abc,１２万,,105,\r\n"      // line 4: two texts that are no numbers
         "101,D,80,,,,3\r\n"               // line 5: the change alone
         "101,E,90,,,,\r\n");              // line 6: both empty
-    csvio::CsvImporter importer(choices({{1, 1}, {3, 2}, {15, 3}, {86, 4}, {87, 5}, {90, 6}, {99, 7}}), dataFolder(), 1,
+    csvio::CsvImporter importer(choices({{1, 1}, {3, 2}, {15, 3}, {86, 4}, {87, 5}, {90, 6}, {99, 7}}), folder(), 1,
                                 path(QStringLiteral("CODE")));
     EXPECT_EQ(csvio::ImportCsvFile(writeSource(QStringLiteral("in.csv"), csv), true, 7, importer), 4);
-    EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("kl_100_h.MDB"))));
-    EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("kl_100_m.MDB"))));
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_100_h.MDB"))));
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_100_m.MDB"))));
     EXPECT_EQ(importer.RefusedLines(), std::vector<int>{3});
     const std::vector<csvio::NotANumber>& bad = importer.NotNumbers();
     ASSERT_EQ(bad.size(), 2u);
@@ -339,7 +339,7 @@ TEST_F(CsvImportTest, RefusedLinesTextsInNumberFieldsAndRatesFedTwice)
     }
 
     // A clean run names nothing.
-    csvio::CsvImporter clean(choices({{1, 1}, {3, 2}}), dataFolder(), 1, path(QStringLiteral("CODE")));
+    csvio::CsvImporter clean(choices({{1, 1}, {3, 2}}), folder(), 1, path(QStringLiteral("CODE")));
     csvio::ImportCsvFile(writeSource(QStringLiteral("clean.csv"), QStringLiteral("101,F\r\n")), false, 2, clean);
     EXPECT_EQ(csvio::ImportNotesText(clean), QString());
 }
@@ -390,10 +390,10 @@ TEST_F(CsvImportTest, EveryRecordLeavesAMemoRecord)
 
 TEST_F(CsvImportTest, MissingTitleDatabaseSkipsTheSiteRecordWithAMessagePerRecord)
 {
-    QFile::remove(dataFile(QStringLiteral("kl_01.MDB")));
+    QFile::remove(file(QStringLiteral("kl_01.MDB")));
     run(choices({{1, 1}, {3, 2}}), QStringLiteral("101,A\r\n101,B\r\n"), false, 2);
     EXPECT_EQ(ui::script::prompts(), (std::vector<QString>(2, QStringLiteral("初期設定を先に行ってください！"))));
-    EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("kl_101_h.MDB"))));
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_101_h.MDB"))));
 }
 
 TEST_F(CsvImportTest, SourceColumnOfAMappingCell)
@@ -428,8 +428,8 @@ TEST_F(CsvImportTest, AMunicipalityNumberThatCannotNameAFileIsRefusedWithItsLine
         }
         EXPECT_EQ(text, QStringLiteral("CSVファイルの%1行目：市区町村番号「%2」は範囲外です。").arg(c.line).arg(QString::fromUtf8(c.number)));
         // Nothing of the run is kept and no file is named after the number.
-        EXPECT_TRUE(!QFileInfo::exists(dataFile(QStringLiteral("kl_101_h.MDB"))) || sites().empty());
-        const QStringList files = QDir(dataFolder()).entryList(QStringList{QStringLiteral("kl_*")}, QDir::Files);
+        EXPECT_TRUE(!QFileInfo::exists(file(QStringLiteral("kl_101_h.MDB"))) || sites().empty());
+        const QStringList files = QDir(folder()).entryList(QStringList{QStringLiteral("kl_*")}, QDir::Files);
         for (const QString& f : files)
             EXPECT_TRUE(f.startsWith(QStringLiteral("kl_101_")) || f == QStringLiteral("kl_01.MDB")) << f.toStdString();
     }

@@ -10,6 +10,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
+#include "data_file_fixture.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -36,26 +37,16 @@ struct Code {
 
 using Row = std::map<QString, vb::Variant>;
 
-class CsvTest : public testsupport::AppTest {
+// The data and code folders are spelt as an installation spells them, DATA and CODE.
+class CsvTest : public testsupport::DataFileTest {
 protected:
+    CsvTest() : DataFileTest(QStringLiteral("DATA")) {}
     void SetUp() override
     {
-        AppTest::SetUp();
-        kelst::State().DataFolder = path(QStringLiteral("DATA"));
-        kelst::State().CodeFolder = path(QStringLiteral("CODE"));
-        kelst::State().CurrentDataFileNumber = 1;
-        QDir().mkpath(path(QStringLiteral("DATA/0001")));
-        QDir().mkpath(path(QStringLiteral("CODE")));
+        DataFileTest::SetUp();
+        useCodeFolder(QStringLiteral("CODE"));
         ui::modal::reset();
     }
-    void TearDown() override
-    {
-        ui::modal::reset();
-        AppTest::TearDown();
-    }
-
-    QString dataFolder() const { return path(QStringLiteral("DATA/0001")); }
-    QString dataFile(const QString& name) const { return dataFolder() + u'/' + name; }
 
     // kl_01.MDB: the title record (unless titleRecord is false) and the listed
     // municipalities.
@@ -63,9 +54,9 @@ protected:
                    double appraiserNo = 7, const QString& appraiser = QStringLiteral("鑑定 太郎  "))
     {
         jet::DatabasePtr slot;
-        kelst::CreateHeaderDatabase(1, dataFile(QStringLiteral("kl_01.MDB")), slot);
+        kelst::CreateHeaderDatabase(1, titleFile(), slot);
         slot.reset();
-        auto db = jet::OpenDatabase(dataFile(QStringLiteral("kl_01.MDB")));
+        auto db = jet::OpenDatabase(titleFile());
         if (titleRecord) {
             auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
             rs->AddNew();
@@ -139,13 +130,13 @@ protected:
     // Adds rows to a table of a municipality file made by the system's creator.
     void addRows(const QString& fileName, const QString& table, const std::vector<Row>& values)
     {
-        const QString file = dataFile(fileName);
-        if (!QFileInfo::exists(file)) {
+        const QString target = file(fileName);
+        if (!QFileInfo::exists(target)) {
             jet::DatabasePtr slot;
-            if (fileName.endsWith(QStringLiteral("_h.MDB"))) kelst::CreateSiteRecordDatabase(1, file, slot, fileName);
-            else kelst::CreateMemoPriceDatabase(1, file, slot, fileName);
+            if (fileName.endsWith(QStringLiteral("_h.MDB"))) kelst::CreateSiteRecordDatabase(1, target, slot, fileName);
+            else kelst::CreateMemoPriceDatabase(1, target, slot, fileName);
         }
-        auto db = jet::OpenDatabase(file);
+        auto db = jet::OpenDatabase(target);
         auto rs = db->OpenRecordset(table, jet::dbOpenTable);
         for (const Row& r : values) {
             rs->AddNew();

@@ -194,7 +194,7 @@ TEST_F(FrmCsvExpTest, ClosingKeepsSettingsAndTheAutomaticTemplate)
     window->Cmd[0]->click();
     EXPECT_EQ(window->ImTxt[0]->text(), path(QStringLiteral("CODE")));
     window->close();
-    const QString ini = dataFile(QStringLiteral("Kelst.ini"));
+    const QString ini = file(QStringLiteral("Kelst.ini"));
     EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("FrmCsvExp"), QStringLiteral("ShiIdx"), ini), QStringLiteral("1"));
     EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("FrmCsvExp"), QStringLiteral("TitleFlg"), ini), QStringLiteral("0"));
     EXPECT_EQ(testsupport::readBytes(appFolder() + QStringLiteral("/CsvTemplate/Exp/CSVデータ出力直前内容.ini")),

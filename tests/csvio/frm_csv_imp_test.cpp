@@ -64,7 +64,7 @@ protected:
     QString iniFile(const char* name) const { return appFolder() + QStringLiteral("/CsvTemplate/Imp/") + QString::fromUtf8(name) + QStringLiteral(".ini"); }
     QString dataIni(const char* key) const
     {
-        return ZkGlobal::ReadIniString(QStringLiteral("FrmCsvImp"), QString::fromUtf8(key), dataFile(QStringLiteral("Kelst.ini")));
+        return ZkGlobal::ReadIniString(QStringLiteral("FrmCsvImp"), QString::fromUtf8(key), file(QStringLiteral("Kelst.ini")));
     }
 
     QPointer<FrmCsvImp> window;
@@ -259,7 +259,7 @@ TEST_F(FrmCsvImpTest, RunChecksAndImports)
     window->Mapping.SetCellValue(3, 12, vb::Variant(QStringLiteral("2")));
     ui::script::answer(ui::vbNo);
     window->RunImport();
-    EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("kl_105_h.MDB"))));
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_105_h.MDB"))));
     ui::script::answer(ui::vbYes);
     window->RunImport();
     EXPECT_EQ(ui::script::prompts(),
@@ -267,11 +267,11 @@ TEST_F(FrmCsvImpTest, RunChecksAndImports)
                                     QStringLiteral("範囲外の[対象列番号]が指定されている行があります。"),
                                     QStringLiteral("CSV取込を行います。よろしいですか？"), QStringLiteral("CSV取込を行います。よろしいですか？"),
                                     QStringLiteral("CSV取込が完了しました。(2件)")}));
-    const std::vector<Row> sites = rows(dataFile(QStringLiteral("kl_105_h.MDB")), QStringLiteral("主テーブル"));
+    const std::vector<Row> sites = rows(file(QStringLiteral("kl_105_h.MDB")), QStringLiteral("主テーブル"));
     ASSERT_EQ(sites.size(), 2u);
     EXPECT_EQ(text(sites[0], "市区町村"), QStringLiteral("東区"));
     EXPECT_EQ(text(sites[1], "所在地番"), QStringLiteral("二丁目"));
-    EXPECT_EQ(rows(dataFile(QStringLiteral("kl_105_m.MDB")), QStringLiteral("主テーブル")).size(), 2u);
+    EXPECT_EQ(rows(file(QStringLiteral("kl_105_m.MDB")), QStringLiteral("主テーブル")).size(), 2u);
 
     // A code the master lacks is warned about once, before the count.
     ui::script::reset();
@@ -288,7 +288,7 @@ TEST_F(FrmCsvImpTest, RunChecksAndImports)
     window->RunImport();
     ASSERT_EQ(ui::script::shown().size(), 2u);
     EXPECT_EQ(ui::script::shown()[1].title, QStringLiteral("致命的ｴﾗｰ"));
-    EXPECT_FALSE(QFileInfo::exists(dataFile(QStringLiteral("kl_101_h.MDB"))));
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_101_h.MDB"))));
 }
 
 // A path typed into the field without 参照 is the file imported: its own columns
@@ -311,7 +311,7 @@ TEST_F(FrmCsvImpTest, ATypedPathIsReadNotThePreviousPreview)
     ui::script::answer(ui::vbYes);
     window->RunImport();
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("CSV取込が完了しました。(2件)"));
-    const std::vector<Row> sites = rows(dataFile(QStringLiteral("kl_105_h.MDB")), QStringLiteral("主テーブル"));
+    const std::vector<Row> sites = rows(file(QStringLiteral("kl_105_h.MDB")), QStringLiteral("主テーブル"));
     ASSERT_EQ(sites.size(), 2u);
     EXPECT_EQ(text(sites[0], "標準宅地番号"), QStringLiteral("A-1"));
     EXPECT_EQ(text(sites[1], "住居表示"), QStringLiteral("2-2"));

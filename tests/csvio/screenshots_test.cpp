@@ -41,9 +41,9 @@ TEST_F(CsvWindowPictures, BothWindowsAt1366x768)
                          {QStringLiteral("1"), QString(), QStringLiteral("2"), QStringLiteral("3"), QString(), QString(), QString(),
                           QStringLiteral("5"), QString(), QString(), QString(), QStringLiteral("4"), QString(), QString(),
                           QStringLiteral("6")});
-    ZkGlobal::WriteIniString(QStringLiteral("FrmCsvImp"), QStringLiteral("IniName"), dataFile(QStringLiteral("Kelst.ini")),
+    ZkGlobal::WriteIniString(QStringLiteral("FrmCsvImp"), QStringLiteral("IniName"), file(QStringLiteral("Kelst.ini")),
                              QStringLiteral("他社形式"));
-    ZkGlobal::WriteIniString(QStringLiteral("FrmCsvImp"), QStringLiteral("ShiIdx"), dataFile(QStringLiteral("Kelst.ini")),
+    ZkGlobal::WriteIniString(QStringLiteral("FrmCsvImp"), QStringLiteral("ShiIdx"), file(QStringLiteral("Kelst.ini")),
                              QStringLiteral("1"));
     auto* imp = new FrmCsvImp;
     imp->resize(1366, 768);
@@ -68,7 +68,7 @@ TEST_F(CsvWindowPictures, BothWindowsAt1366x768)
     csvio::WriteTemplate(csvio::TemplateFolder(csvio::TemplateKind::Export), QStringLiteral("地価"),
                          {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("8"), QStringLiteral("9"),
                           QStringLiteral("16"), QStringLiteral("87"), QStringLiteral("88"), QStringLiteral("100")});
-    ZkGlobal::WriteIniString(QStringLiteral("FrmCsvExp"), QStringLiteral("IniName"), dataFile(QStringLiteral("Kelst.ini")),
+    ZkGlobal::WriteIniString(QStringLiteral("FrmCsvExp"), QStringLiteral("IniName"), file(QStringLiteral("Kelst.ini")),
                              QStringLiteral("地価"));
     MduFileOperation::SaveAppSetting(QStringLiteral("FrmCsvExp"), QStringLiteral("CsvOutPath"), path(QStringLiteral("出力")));
     auto* exp = new FrmCsvExp;

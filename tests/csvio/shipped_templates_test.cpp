@@ -79,12 +79,12 @@ TEST_F(ShippedTemplatesTest, ImportTemplateReadsWhatTheExportTemplateWrites)
         EXPECT_EQ(csvio::ExportMunicipalities(c, folder), csvio::ExportOutcome::Written);
         return testsupport::readBytes(out + QStringLiteral("/101_中央区.csv"));
     };
-    const QByteArray first = exportAll(dataFolder(), path(QStringLiteral("OUT1")));
+    const QByteArray first = exportAll(folder(), path(QStringLiteral("OUT1")));
 
     // Into a second data file through the shipped import template.
     const QString second = path(QStringLiteral("DATA/0002"));
     QDir().mkpath(second);
-    QFile::copy(dataFile(QStringLiteral("kl_01.MDB")), second + QStringLiteral("/kl_01.MDB"));
+    QFile::copy(file(QStringLiteral("kl_01.MDB")), second + QStringLiteral("/kl_01.MDB"));
     csvio::ImportChoices choices;
     choices.municipalityFromCsv = true;
     choices.prefectureCode = 13;

@@ -56,17 +56,15 @@ public:
     std::vector<exchange::old_layout::Edition> forms;
 };
 
-class ExchangeTest : public testsupport::AppTest {
+// The data and code folders are spelt as an installation spells them, DATA and CODE.
+class ExchangeTest : public testsupport::DataFileTest {
 protected:
+    ExchangeTest() : DataFileTest(QStringLiteral("DATA")) {}
     void SetUp() override
     {
-        AppTest::SetUp();
+        DataFileTest::SetUp();
         trash_.emplace(appFolder());
-        kelst::State().DataFolder = path(QStringLiteral("DATA"));
-        kelst::State().CodeFolder = path(QStringLiteral("CODE"));
-        kelst::State().CurrentDataFileNumber = 1;
-        QDir().mkpath(path(QStringLiteral("DATA/0001")));
-        QDir().mkpath(path(QStringLiteral("CODE")));
+        useCodeFolder(QStringLiteral("CODE"));
         QDir().mkpath(desktop());
         exchange::SetDesktopFolderForTests(desktop());
         ui::modal::reset();
@@ -76,7 +74,7 @@ protected:
         exchange::SetDesktopFolderForTests(QString());
         ui::modal::reset();
         trash_.reset();
-        AppTest::TearDown();
+        DataFileTest::TearDown();
     }
 
     QString desktop() const { return path(QStringLiteral("Desktop")); }
@@ -195,7 +193,7 @@ protected:
     // empty.
     void writeTitle() const
     {
-        const QString title = path(QStringLiteral("DATA/0001/kl_01.MDB"));
+        const QString title = titleFile();
         jet::DatabasePtr slot;
         kelst::CreateHeaderDatabase(1, title, slot);
         slot.reset();

@@ -25,8 +25,8 @@ struct Site {
     double n2 = 0;
     QString use = QStringLiteral("住宅");
     double useNo = 1;
-    QString location;
-    QString appraiser;
+    QString location{};   // empty: 本町<number>
+    QString appraiser{};  // empty: 山田
 };
 
 struct Price {
@@ -46,27 +46,8 @@ struct Group {
     QString code;
 };
 
-class GroupsTest : public testsupport::AppTest {
+class GroupsTest : public testsupport::DataFileTest {
 protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        kelst::State().DataFolder = path(QStringLiteral("data"));
-        kelst::State().CurrentDataFileNumber = 1;
-        QDir().mkpath(folder());
-        ui::script::enable();
-    }
-    void TearDown() override
-    {
-        ui::modal::reset();
-        AppTest::TearDown();
-    }
-    QString folder() const { return path(QStringLiteral("data/0001")); }
-    QString file(double number, const char* kind) const
-    {
-        return folder() + QStringLiteral("/kl_%1_%2.MDB").arg(static_cast<int>(number), 3, 10, QLatin1Char('0')).arg(QString::fromUtf8(kind));
-    }
-
     void writeSites(double number, const QString& name, const std::vector<Site>& sites)
     {
         double serial = 0;

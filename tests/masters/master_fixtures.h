@@ -41,7 +41,7 @@ inline void MakeCodeMaster(const QString& path, int kind, const std::vector<Code
 struct NumberRow {
     double itemNumber;
     QString item;
-    std::optional<QString> kana;
+    std::optional<QString> kana{};
 };
 
 inline void MakeNumberMaster(const QString& path, const std::vector<NumberRow>& rows)

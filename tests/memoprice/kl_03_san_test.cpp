@@ -14,6 +14,7 @@
 #include "platform/vb/conversion.h"
 #include "program_windows.h"
 #include "kit/work_windows.h"
+#include "data_file_fixture.h"
 #include "test_support.h"
 
 #include <QAction>
@@ -29,24 +30,18 @@
 
 namespace {
 
-class Kl03SanTest : public testsupport::AppTest {
+class Kl03SanTest : public testsupport::DataFileTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        kelst::State().DataFolder = path(QStringLiteral("data"));
-        kelst::State().CodeFolder = path(QStringLiteral("code"));
-        kelst::State().CurrentDataFileNumber = 1;
-        QDir().mkpath(folder());
-        QDir().mkpath(kelst::State().CodeFolder);
-        ui::script::enable();
+        DataFileTest::SetUp();
+        useCodeFolder();
     }
     void TearDown() override
     {
         window.reset();
-        AppTest::TearDown();
+        DataFileTest::TearDown();
     }
-    QString folder() const { return path(QStringLiteral("data/0001")); }
 
     kl_03_san& open(const memoprice::ReviewSite& s)
     {
@@ -82,7 +77,7 @@ protected:
 
     void writeTitleYear(double era, double year)
     {
-        const QString f = folder() + QStringLiteral("/kl_01.MDB");
+        const QString f = titleFile();
         jet::DatabasePtr slot;
         kelst::CreateHeaderDatabase(1, f, slot);
         slot.reset();

@@ -16,6 +16,7 @@
 #include "shell/kl_main.h"
 #include "program_windows.h"
 #include "kit/work_windows.h"
+#include "data_file_fixture.h"
 #include "test_support.h"
 
 #include <QAction>
@@ -40,15 +41,11 @@
 
 namespace {
 
-class Kl03Test : public testsupport::AppTest {
+class Kl03Test : public testsupport::DataFileTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        kelst::State().DataFolder = path(QStringLiteral("data"));
-        kelst::State().CurrentDataFileNumber = 1;
-        QDir().mkpath(folder());
-        ui::script::enable();
+        DataFileTest::SetUp();
         window = new kl_03;
         window->Disp();
     }
@@ -58,13 +55,12 @@ protected:
             window->setAttribute(Qt::WA_DeleteOnClose, false);
             delete window;
         }
-        AppTest::TearDown();
+        DataFileTest::TearDown();
     }
-    QString folder() const { return path(QStringLiteral("data/0001")); }
 
     void addSites(double number, const QString& name, const std::vector<QString>& sites)
     {
-        const QString f = folder() + QStringLiteral("/kl_%1_h.MDB").arg(static_cast<int>(number), 3, 10, QLatin1Char('0'));
+        const QString f = file(number, QStringLiteral("h"));
         jet::DatabasePtr slot;
         kelst::CreateSiteRecordDatabase(1, f, slot, QFileInfo(f).fileName());
         slot.reset();
@@ -88,11 +84,11 @@ protected:
         double n1 = 0;
         double n2 = 0;
         double serial = 0;
-        QString spare;  // 予備文字, the taxation use class
+        QString spare{};  // 予備文字, the taxation use class
     };
     void addSiteRows(double number, const QString& name, const std::vector<Site>& sites)
     {
-        const QString f = folder() + QStringLiteral("/kl_%1_h.MDB").arg(static_cast<int>(number), 3, 10, QLatin1Char('0'));
+        const QString f = file(number, QStringLiteral("h"));
         jet::DatabasePtr slot;
         kelst::CreateSiteRecordDatabase(1, f, slot, QFileInfo(f).fileName());
         slot.reset();

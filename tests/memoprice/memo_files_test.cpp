@@ -4,6 +4,7 @@
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "data_file_fixture.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -24,15 +25,8 @@ struct SiteRow {
     double serial;
 };
 
-class MemoFilesTest : public testsupport::AppTest {
+class MemoFilesTest : public testsupport::DataFileTest {
 protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        QDir().mkpath(folder());
-    }
-    QString folder() const { return path(QStringLiteral("data/0001")); }
-    QString file(const char* name) const { return folder() + QLatin1Char('/') + QString::fromUtf8(name); }
 
     void addSites(const std::vector<SiteRow>& rows)
     {

@@ -25,11 +25,11 @@ protected:
         double site1 = 0;
         double priceA = 0;
         double bNumber = 0;
-        QString bName;
-        QString bSite;
+        QString bName{};
+        QString bSite{};
         double priceB = 0;
-        QString contact;
-        QString cls;
+        QString contact{};
+        QString cls{};
     };
     void writePairs(const std::vector<Pair>& pairs)
     {

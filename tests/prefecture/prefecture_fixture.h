@@ -18,33 +18,16 @@
 #include <utility>
 #include <vector>
 
-class PrefectureTest : public testsupport::AppTest {
+class PrefectureTest : public testsupport::DataFileTest {
 protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        kelst::State().DataFolder = path(QStringLiteral("data"));
-        kelst::State().CurrentDataFileNumber = 1;
-        QDir().mkpath(folder());
-        ui::script::enable();
-    }
-    void TearDown() override
-    {
-        ui::modal::reset();
-        AppTest::TearDown();
-    }
-
-    QString folder() const { return path(QStringLiteral("data/0001")); }
-    QString file(const QString& name) const { return folder() + u'/' + name; }
-
     // The title: prefecture, era year and the municipalities on lines 1, 2 … (a
     // number 0 leaves a line without a municipality).
     void writeTitle(const QString& prefecture, const std::vector<std::pair<double, QString>>& lines,
                     const QString& era = QStringLiteral("令和"), double year = 8)
     {
         // A title written again replaces the one before.
-        QFile::remove(file(QStringLiteral("kl_01.MDB")));
-        testsupport::WriteTitleFile(file(QStringLiteral("kl_01.MDB")), prefecture, 13, era, year, lines);
+        QFile::remove(titleFile());
+        testsupport::WriteTitleFile(titleFile(), prefecture, 13, era, year, lines);
     }
 
     using Values = std::map<QString, vb::Variant>;

@@ -26,9 +26,9 @@ struct Site {
     QString number;
     double n1 = 0;
     double n2 = 0;
-    QString location;
+    QString location{};
     QString use = QStringLiteral("Ｑ");
-    QString spare;  // 予備文字
+    QString spare{};  // 予備文字
     QString appraiser = QStringLiteral("山田太郎");
     double serial = 0;
     // Further fields of the site record, by name.
@@ -41,7 +41,7 @@ struct Price {
     double n2 = 0;
     double a = 0, b = 0, c = 0, d = 0;
     double r1 = 0, r2 = 0;
-    QString opinion;
+    QString opinion{};
 };
 
 struct Study {
@@ -59,8 +59,8 @@ struct Municipality {
     double number;
     QString name;
     double subNumber = 0;
-    QString subName;
-    std::vector<QString> evaluators;
+    QString subName{};
+    std::vector<QString> evaluators{};
 };
 
 // A municipality of the title file with four named evaluators (one slot left empty).
@@ -68,17 +68,13 @@ inline const Municipality kChuo{12, QStringLiteral("中央区"), 1, QStringLiter
                                 {QStringLiteral("評価一"), QString(), QStringLiteral("評価二"), QStringLiteral("評価三"),
                                  QStringLiteral("評価四")}};
 
-class PriceListTest : public testsupport::AppTest {
+class PriceListTest : public testsupport::DataFileTest {
 protected:
     void SetUp() override
     {
-        AppTest::SetUp();
-        kelst::State().DataFolder = path(QStringLiteral("data"));
-        kelst::State().CodeFolder = path(QStringLiteral("code"));
-        kelst::State().CurrentDataFileNumber = 1;
-        QDir().mkpath(folder());
+        DataFileTest::SetUp();
+        useCodeFolder();
         QDir().mkpath(path(QStringLiteral("Cor_V8")));
-        ui::script::enable();
         const QDir forms(QStringLiteral(KELST_SOURCE_RESOURCES) + QStringLiteral("/Cor_V8"));
         for (const QString& f : forms.entryList({QStringLiteral("*kl_03_*.crf")}))
             testsupport::writeBytes(path(QStringLiteral("Cor_V8/") + f), testsupport::readBytes(forms.filePath(f)));
@@ -91,15 +87,9 @@ protected:
         report::Control::setRecorder(nullptr);
         report::Control::setPrintToFile(QString());
         MduPrint_V7::AbandonPrint();
-        ui::modal::reset();
-        AppTest::TearDown();
+        DataFileTest::TearDown();
     }
 
-    QString folder() const { return path(QStringLiteral("data/0001")); }
-    QString file(double number, const char* kind) const
-    {
-        return folder() + QStringLiteral("/kl_%1_%2.MDB").arg(static_cast<int>(number), 3, 10, QLatin1Char('0')).arg(QString::fromUtf8(kind));
-    }
     QString dataIni() const { return folder() + QStringLiteral("/Kelst.ini"); }
     QString layoutIni() const { return folder() + QStringLiteral("/ZkKelst.ini"); }
 
@@ -108,7 +98,7 @@ protected:
                     double year = 9, const QString& appraiser = QStringLiteral("鑑定一郎  "),
                     const std::vector<std::pair<Municipality, QString>>& representatives = {})
     {
-        const QString f = folder() + QStringLiteral("/kl_01.MDB");
+        const QString f = titleFile();
         jet::RemoveDatabaseFile(f);
         jet::DatabasePtr slot;
         kelst::CreateHeaderDatabase(1, f, slot);

@@ -12,13 +12,10 @@
 #include "ranking/grid_cell_store.h"
 #include "ranking/kl_05.h"
 #include "shell/kl_main.h"
-#include "program_windows.h"
-#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPointer>
 #include <QPrinterInfo>
 #include <QFileInfo>
 #include <algorithm>
@@ -383,30 +380,6 @@ TEST_F(Kl05PrintTest, PrefectureBatchWithoutPatternsPrintsNothing)
     EXPECT_TRUE(rec.pages.empty());
     EXPECT_EQ(column(kl_05::kColMark).mid(5), (QStringList{"1", "1", "1"}));
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("一括処理は終了しました。"));
-}
-
-TEST_F(Kl05Test, OpensByItsNameAndGoesBackToTheMenu)
-{
-    app::RegisterProgramWindows();
-    ASSERT_TRUE(app::OpenWorkWindow(QStringLiteral("kl_05")));
-    kl_05* opened = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* k = qobject_cast<kl_05*>(w); k && k != window) opened = k;
-    ASSERT_NE(opened, nullptr);
-    if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
-        opened->resize(1366, 768);
-        opened->SSCommand1_Click(1);
-        opened->grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_05_table.png"));
-        opened->SSCommand1_Click(0);
-        opened->grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_05_settings.png"));
-        opened->SSCommand1_Click(2);
-        opened->grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_05_batch.png"));
-    }
-    QPointer<kl_05> guard(opened);
-    opened->HandleToolbarCommand(QStringLiteral("ID_戻る"));
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(guard);
-    EXPECT_NE(kl_main::Loaded(), nullptr);
 }
 
 // The toolbar's PDF command: when the end message shows, the file is whole.

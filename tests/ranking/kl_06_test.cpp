@@ -10,8 +10,6 @@
 #include "platform/grid/spread_grid.h"
 #include "ranking/kl_06.h"
 #include "shell/kl_main.h"
-#include "program_windows.h"
-#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -485,26 +482,6 @@ TEST_F(Kl06Test, PickListChoosesAndEnterLooksTheNameUpAndLoads)
     QApplication::sendEvent(window->ImNumber1[0], &enter);
     EXPECT_EQ(window->ImText1[0]->text(), kCity);
     EXPECT_EQ(window->vaSpread1->MaxRows(), 6);
-}
-
-TEST_F(Kl06Test, OpensByItsNameAndGoesBackToTheMenu)
-{
-    app::RegisterProgramWindows();
-    ASSERT_TRUE(app::OpenWorkWindow(QStringLiteral("kl_06")));
-    kl_06* opened = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* k = qobject_cast<kl_06*>(w); k && k != window) opened = k;
-    ASSERT_NE(opened, nullptr);
-    if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
-        opened->resize(1366, 768);
-        opened->CSCmdBtn1_Click(0);
-        opened->grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_06.png"));
-    }
-    QPointer<kl_06> guard(opened);
-    opened->HandleToolbarCommand(QStringLiteral("ID_戻る"));
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(guard);
-    EXPECT_NE(kl_main::Loaded(), nullptr);
 }
 
 }  // namespace

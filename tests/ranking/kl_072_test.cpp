@@ -8,14 +8,11 @@
 #include "ranking/rank_list_sites.h"
 #include "ranking/rank_list_state.h"
 #include "shell/kl_main.h"
-#include "program_windows.h"
-#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPointer>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -431,29 +428,6 @@ TEST_F(Kl072Test, GridsButTheUseClassGridCloseTheInputMethodOnFocus)
         enter(g);
         EXPECT_EQ(closes(), ++expected) << g->objectName().toStdString();
     }
-}
-
-TEST_F(Kl072Test, OpensByItsNameAndGoesBackToTheMenu)
-{
-    app::RegisterProgramWindows();
-    ASSERT_TRUE(app::OpenWorkWindow(QStringLiteral("kl_072")));
-    kl_072* opened = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* k = qobject_cast<kl_072*>(w); k && k != window) opened = k;
-    ASSERT_NE(opened, nullptr);
-    if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
-        opened->resize(1366, 768);
-        opened->grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_072_0.png"));
-        opened->CSCmdBtn1_Click(0);
-        opened->grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_072_1.png"));
-        opened->SSCommand1_Click(2);
-        opened->grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_072_2.png"));
-    }
-    QPointer<kl_072> guard(opened);
-    opened->HandleToolbarCommand(QStringLiteral("ID_戻る"));
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(guard);
-    EXPECT_NE(kl_main::Loaded(), nullptr);
 }
 
 }  // namespace

@@ -4,12 +4,9 @@
 #include "ranking/kl_07.h"
 #include "ranking/rank_list_state.h"
 #include "shell/kl_main.h"
-#include "program_windows.h"
-#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QPointer>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -230,27 +227,6 @@ TEST_F(Kl07PrintTest, PrintCommandsNeedATick)
     window->HandleToolbarCommand(QStringLiteral("ID_価格順位表印刷"));
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("印刷したい宅地に印をつけて下さい。"));
     EXPECT_TRUE(rec.pages.empty());
-}
-
-TEST_F(Kl07Test, OpensByItsNameAndGoesBackToTheMenu)
-{
-    app::RegisterProgramWindows();
-    ASSERT_TRUE(app::OpenWorkWindow(QStringLiteral("kl_07")));
-    kl_07* opened = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* k = qobject_cast<kl_07*>(w); k && k != window) opened = k;
-    ASSERT_NE(opened, nullptr);
-    if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
-        opened->resize(1366, 768);
-        opened->CSCmdBtn1_Click(0);
-        opened->grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_07.png"));
-    }
-    QPointer<kl_07> guard(opened);
-    opened->HandleToolbarCommand(QStringLiteral("ID_戻る"));
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(guard);
-    EXPECT_NE(kl_main::Loaded(), nullptr);
-    EXPECT_TRUE(QFileInfo::exists(kelst::Table07Path()));  // closing keeps the state
 }
 
 }  // namespace

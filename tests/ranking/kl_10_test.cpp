@@ -6,15 +6,12 @@
 #include "common/settings_files.h"
 #include "ranking/kl_10.h"
 #include "shell/kl_main.h"
-#include "program_windows.h"
-#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -285,26 +282,6 @@ TEST_F(Kl10Test, PickListChoosesAndEnterLooksTheNameUpAndLoads)
     QApplication::sendEvent(window->ImNumber1[0], &enter);
     EXPECT_EQ(window->ImText1[0]->text(), kCity);
     EXPECT_EQ(sites().size(), 5);
-}
-
-TEST_F(Kl10Test, OpensByItsNameAndGoesBackToTheMenu)
-{
-    app::RegisterProgramWindows();
-    ASSERT_TRUE(app::OpenWorkWindow(QStringLiteral("kl_10")));
-    kl_10* opened = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* k = qobject_cast<kl_10*>(w); k && k != window) opened = k;
-    ASSERT_NE(opened, nullptr);
-    if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
-        opened->resize(1366, 768);
-        opened->CSCmdBtn1_Click(0);
-        opened->grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_10.png"));
-    }
-    QPointer<kl_10> guard(opened);
-    opened->HandleToolbarCommand(QStringLiteral("ID_戻る"));
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(guard);
-    EXPECT_NE(kl_main::Loaded(), nullptr);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ struct Priced {
     std::optional<double> price;  // 今回標準価格A; empty: Null
     double rate = 0;              // 率1
     double serial = 0;
-    QString address;
+    QString address{};  // empty: <municipality>町<site>
 };
 
 class RankListTest : public trendfixture::TrendTest {
@@ -49,7 +49,7 @@ protected:
         makeTitle({{1, 1, QStringLiteral("中央市"), 1, QStringLiteral("東ブロック")},
                    {3, 2, QStringLiteral("北町"), 1, QStringLiteral("東ブロック")},
                    {4, 3, QStringLiteral("南村"), 2, QStringLiteral("西ブロック")}});
-        auto title = jet::OpenDatabase(folder() + QStringLiteral("/kl_01.MDB"));
+        auto title = jet::OpenDatabase(titleFile());
         auto blocks = title->OpenRecordset(QStringLiteral("サブテーブル２"), jet::dbOpenTable);
         int row = 0;
         for (const char* b : {"空ブロック", "東ブロック", "西ブロック"}) {

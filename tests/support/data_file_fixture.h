@@ -1,11 +1,15 @@
 #pragma once
-// What the fixtures of several test folders write into a data file and read back:
-// the title file kl_01.MDB, a municipality file row by row, and the rows of a query
-// as text lines; and the trash of the test's own that the files it replaces or
-// deletes go to.
+// What the fixtures of several test folders share: a test with data file 0001 open,
+// what they write into a data file and read back (the title file kl_01.MDB, a
+// municipality file row by row, the rows of a query as text lines), and the trash of
+// the test's own that the files it replaces or deletes go to.
 
+#include "test_support.h"
+
+#include "common/runtime_state.h"
 #include "data/database_creators.h"
 #include "platform/jet/jet.h"
+#include "platform/ui/modal.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -18,6 +22,49 @@
 #include <vector>
 
 namespace testsupport {
+
+// A test with data file 0001 open in an application folder of its own: the data
+// folder <app>/data (or the name a fixture gives) in the run-time state, data file 1
+// the current one and its folder made; the modal windows' script is reset after the
+// test.
+class DataFileTest : public AppTest {
+protected:
+    explicit DataFileTest(QString dataFolderName = QStringLiteral("data")) : dataFolderName_(std::move(dataFolderName)) {}
+
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        if (HasFatalFailure()) return;
+        kelst::State().DataFolder = path(dataFolderName_);
+        kelst::State().CurrentDataFileNumber = 1;
+        QDir().mkpath(folder());
+    }
+    void TearDown() override
+    {
+        ui::modal::reset();
+        AppTest::TearDown();
+    }
+
+    // The code masters' folder <app>/<name>, in the run-time state and made.
+    void useCodeFolder(const QString& name = QStringLiteral("code"))
+    {
+        kelst::State().CodeFolder = path(name);
+        QDir().mkpath(kelst::State().CodeFolder);
+    }
+
+    // The data file's folder, a file in it, its title file, and the file of a kind of
+    // a municipality (kl_012_h.MDB for municipality 12, kind h).
+    QString folder() const { return path(dataFolderName_ + QStringLiteral("/0001")); }
+    QString file(const QString& name) const { return folder() + u'/' + name; }
+    QString titleFile() const { return file(QStringLiteral("kl_01.MDB")); }
+    QString file(double municipality, const QString& kind) const
+    {
+        return file(QStringLiteral("kl_%1_%2.MDB").arg(static_cast<int>(municipality), 3, 10, QLatin1Char('0')).arg(kind));
+    }
+
+private:
+    QString dataFolderName_;
+};
 
 // While it lives, HOME is <folder>/home and XDG_DATA_HOME <folder>/home/data (made
 // at once), so that the trash is <folder>/home/data/Trash; the old values come back

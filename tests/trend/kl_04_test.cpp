@@ -9,15 +9,12 @@
 #include "platform/ui/file_dialog.h"
 #include "print/kl_Preview.h"
 #include "shell/kl_main.h"
-#include "program_windows.h"
-#include "kit/work_windows.h"
 #include "trend/kl_04.h"
 #include "trend/kl_prn_04.h"
 #include "trend/trend_reports.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -288,23 +285,6 @@ TEST_F(Kl04Test, BatchReportsRowsWithoutNumberOrSitesAndGoesOn)
 }
 
 // The main menu's name opens the window; 戻る closes it and brings the menu back.
-TEST_F(Kl04Test, OpensByItsNameAndGoesBackToTheMenu)
-{
-    makeCentral();
-    app::RegisterProgramWindows();
-    ASSERT_TRUE(app::OpenWorkWindow(QStringLiteral("kl_04")));
-    kl_04* opened = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* k = qobject_cast<kl_04*>(w); k && k != window) opened = k;
-    ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(opened->windowTitle(), QStringLiteral("時点修正率推移表"));
-    QPointer<kl_04> guard(opened);
-    opened->HandleToolbarCommand(QStringLiteral("ID_戻る"));
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(guard);
-    EXPECT_NE(kl_main::Loaded(), nullptr);
-}
-
 // The pick list of the prefecture's municipalities: a double click fills the fields
 // without loading; Enter looks a typed number's name up and loads.
 TEST_F(Kl04Test, PickListFillsTheFieldsAndEnterLooksTheNameUp)

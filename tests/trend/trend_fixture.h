@@ -3,8 +3,9 @@
 // 令和9, municipalities with their method and rounding), and per municipality its site
 // records, memo prices, correction rates and site groups, written row by row.
 
-#include "test_support.h"
+#include "data_file_fixture.h"
 #include "kelst_build_paths.h"
+#include "test_support.h"
 
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
@@ -36,24 +37,13 @@ struct Rates {
     std::vector<std::pair<QString, vb::Variant>> values;  // field, value
 };
 
-class TrendTest : public testsupport::AppTest {
+class TrendTest : public testsupport::DataFileTest {
 protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        kelst::State().DataFolder = path(QStringLiteral("data"));
-        kelst::State().CurrentDataFileNumber = 1;
-        QDir().mkpath(folder());
-        ui::script::enable();
-    }
     void TearDown() override
     {
         MduPrint_V7::AbandonPrint();
-        ui::modal::reset();
-        AppTest::TearDown();
+        DataFileTest::TearDown();
     }
-
-    QString folder() const { return path(QStringLiteral("data/0001")); }
 
     // The shipped report forms of the trend tables into the application folder.
     void installForms()
@@ -65,10 +55,6 @@ protected:
                 testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES) + QStringLiteral("/Cor_V8/") + n)));
         }
     }
-    QString file(double number, const QString& kind) const
-    {
-        return folder() + QStringLiteral("/kl_%1_%2.MDB").arg(static_cast<int>(number), 3, 10, QLatin1Char('0')).arg(kind);
-    }
 
     // Title record 令和 year, and one サブテーブル１ row per municipality: row number,
     // municipality number and name, block number and name, method and rounding
@@ -79,12 +65,12 @@ protected:
         QString name;
         double bunkakaiNumber = 1;
         QString bunkakai = QStringLiteral("第1分科会");
-        std::optional<QString> method;
-        std::optional<QString> rounding;
+        std::optional<QString> method{};
+        std::optional<QString> rounding{};
     };
     void makeTitle(const std::vector<Municipality>& rows, double year = 9)
     {
-        const QString f = folder() + QStringLiteral("/kl_01.MDB");
+        const QString f = titleFile();
         jet::DatabasePtr slot;
         kelst::CreateHeaderDatabase(1, f, slot);
         slot.reset();

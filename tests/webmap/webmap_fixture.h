@@ -2,6 +2,7 @@
 // A data file 0001 of prefecture 13 with a title, site records, memo prices,
 // boundary pairs and the use-class master, for the web-map data and upload tests.
 
+#include "data_file_fixture.h"
 #include "test_support.h"
 
 #include "common/runtime_state.h"
@@ -21,31 +22,19 @@
 #include <utility>
 #include <vector>
 
-class WebMapTest : public testsupport::AppTest {
+class WebMapTest : public testsupport::DataFileTest {
 protected:
     using Values = std::map<QString, vb::Variant>;
 
     void SetUp() override
     {
-        AppTest::SetUp();
+        DataFileTest::SetUp();
         kelst::RuntimeState& s = kelst::State();
-        s.DataFolder = path(QStringLiteral("data"));
         s.MasterFolder = path(QStringLiteral("MST"));
-        s.CurrentDataFileNumber = 1;
         s.TitleYear = 2027;
         s.TitleYearText = QStringLiteral("令和9");
-        QDir().mkpath(folder());
         QDir().mkpath(s.MasterFolder);
-        ui::script::enable();
     }
-    void TearDown() override
-    {
-        ui::modal::reset();
-        AppTest::TearDown();
-    }
-
-    QString folder() const { return path(QStringLiteral("data/0001")); }
-    QString file(const QString& name) const { return folder() + u'/' + name; }
 
     // The use-class master: (行番号, 項目) rows.
     void writeUseClasses(const std::vector<std::pair<double, QString>>& rows)
@@ -69,12 +58,12 @@ protected:
         double number;
         QString name;
         double block = 0;
-        QString blockName;
+        QString blockName{};
     };
     void writeTitle(double prefecture, const QString& prefectureName, double appraiser, const std::vector<TitleLine>& lines,
                     const std::vector<QString>& blocks = {})
     {
-        const QString p = file(QStringLiteral("kl_01.MDB"));
+        const QString p = titleFile();
         jet::DatabasePtr slot;
         kelst::CreateHeaderDatabase(1, p, slot);
         slot.reset();
