@@ -130,7 +130,7 @@ std::optional<std::vector<PairLine>> ComparisonLines(const QString& dataFileFold
 struct BaseSite {
     double number = 0;  // 市区町村№
     QString name;       // 市区町村
-    QString site;       // 基準宅地番号
+    QString site{};     // 基準宅地番号
     double site1 = 0;
     double site2 = 0;
 };

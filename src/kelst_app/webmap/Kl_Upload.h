@@ -32,8 +32,8 @@ public:
         int municipality = 0;
         QString municipalityName;
         int appraiserCode = 0;     // role 2
-        QString appraiserName;     // role 2
-        QString position;          // role 2: "一般評価員" or "市区町村幹事"
+        QString appraiserName{};     // role 2
+        QString position{};          // role 2: "一般評価員" or "市区町村幹事"
     };
     struct Setup {
         int prefectureCode = 0;

@@ -95,7 +95,7 @@ struct Field {
     int Size = 0;               // Text: characters (255 when 0)
     bool AllowZeroLength = false;
     bool Required = false;
-    QString DefaultValue;       // as written in the definition ("0", "" = none)
+    QString DefaultValue{};       // as written in the definition ("0", "" = none)
 };
 
 struct Index {
