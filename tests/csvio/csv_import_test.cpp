@@ -350,7 +350,7 @@ TEST_F(CsvImportTest, RefusedLinesTextsInNumberFieldsAndRatesFedTwice)
 // Items: 1 municipality, 3 site, 90 A/B(%), 99 A/B(±).
 TEST_F(CsvImportTest, AnEmptyQuotedLastCellIsEmpty)
 {
-    csvio::CsvImporter importer(choices({{1, 1}, {3, 2}, {90, 3}, {99, 4}}), dataFolder(), 1, path(QStringLiteral("CODE")));
+    csvio::CsvImporter importer(choices({{1, 1}, {3, 2}, {90, 3}, {99, 4}}), folder(), 1, path(QStringLiteral("CODE")));
     const QString csv = QStringLiteral("\"101\",\"A\",\"104.5\",\"\"\r\n\"101\",\"B\",\"\",\"\"\r\n");
     EXPECT_EQ(csvio::ImportCsvFile(writeSource(QStringLiteral("quoted.csv"), csv), false, 4, importer), 2);
     EXPECT_TRUE(importer.NotNumbers().empty());
@@ -367,7 +367,7 @@ TEST_F(CsvImportTest, LongNotesListTwentyLinesAndCountTheRest)
 {
     QString csv;
     for (int i = 1; i <= 25; ++i) csv += QStringLiteral(",R%1,1\r\n101,S%1,x%1\r\n").arg(i);
-    csvio::CsvImporter importer(choices({{1, 1}, {3, 2}, {15, 3}}), dataFolder(), 1, path(QStringLiteral("CODE")));
+    csvio::CsvImporter importer(choices({{1, 1}, {3, 2}, {15, 3}}), folder(), 1, path(QStringLiteral("CODE")));
     EXPECT_EQ(csvio::ImportCsvFile(writeSource(QStringLiteral("many.csv"), csv), false, 3, importer), 25);
     EXPECT_EQ(importer.RefusedLines().size(), 25u);
     EXPECT_EQ(importer.NotNumbers().size(), 25u);
