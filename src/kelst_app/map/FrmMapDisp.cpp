@@ -45,10 +45,6 @@ namespace {
 
 constexpr int kTwips = 15;  // twips to a pixel
 
-const QString kTarget = QStringLiteral("対象地");
-const QString kCases = QStringLiteral("取引事例");
-const QString kDistance = QStringLiteral("対象地までの距離");
-
 // The page in a web view, from the library loaded with the first map of the run; a
 // library that cannot be loaded is told and the window shows no map.
 std::unique_ptr<MduMap::MapPage> webPage(QWidget* parent)
@@ -118,8 +114,6 @@ QString prefectureOfTool(const QString& toolId)
 }
 
 double numberOf(const QString& text) { return vb::CDbl(DAV_EVI::NullToNumber(vb::Variant(text))); }
-
-void letEventsRun() { QCoreApplication::processEvents(); }
 
 }  // namespace
 
@@ -610,7 +604,7 @@ void FrmMapDisp::ShowListPage(int page, bool forward)
     if (first < 1) return;
     if (!MduMap::GetMapScale(page_.get())) return;
     followUp_ = FollowUp{first, SavedZoom(), true};
-    letEventsRun();
+    QCoreApplication::processEvents();
     if (page_) page_->Navigate(PagePath());
 }
 
@@ -685,9 +679,9 @@ bool FrmMapDisp::DrawingRun()
     SetMessage(QStringLiteral("住所を緯度経度に変換中・・・"));
     bool ok = false;
     try {
-        letEventsRun();
+        QCoreApplication::processEvents();
         if (MapPointGeocoder::fAddressToLatLon(*SpdList)) {
-            letEventsRun();
+            QCoreApplication::processEvents();
             const MapFontProperty label = frmMapSetting::LabelProperty();
             const MapFontProperty line = frmMapSetting::LineProperty();
             ok = MduMap::SetLabelProperty(page, label.fontName, label.fontSize, label.bold, label.italic,
@@ -706,23 +700,23 @@ bool FrmMapDisp::DrawingRun()
                 }
                 for (const QString& layer : MduMap::PointLayers())
                     if (ok) ok = MduMap::ClearLayer(page, layer);
-                if (ok) ok = MduMap::ClearLayer(page, kDistance) && MduMap::InitLayer(page);
+                if (ok) ok = MduMap::ClearLayer(page, map_layers::kDistance) && MduMap::InitLayer(page);
             }
             if (ok && (callerName_ == QStringLiteral("kl_02") || callerName_ == QStringLiteral("kl_02_0"))) {
-                SetMessage(kTarget + QStringLiteral("を出力中・・・"));
+                SetMessage(map_layers::kTarget + QStringLiteral("を出力中・・・"));
                 QString file;
-                KmlLayerFile::fCreateXml(*SpdList, KmlLayerFile::WorkFolderText(), SpdList->MainKey(), kTarget,
-                                         QStringLiteral("./Image/対象地.png"), file, 0);
-                if (!file.isEmpty()) ok = MduMap::LoadLayer(page, file, kTarget, 1);
+                KmlLayerFile::fCreateXml(*SpdList, KmlLayerFile::WorkFolderText(), SpdList->MainKey(),
+                                         map_layers::kTarget, QStringLiteral("./Image/対象地.png"), file, 0);
+                if (!file.isEmpty()) ok = MduMap::LoadLayer(page, file, map_layers::kTarget, 1);
             }
             if (ok) {
                 SetMessage(QStringLiteral("地図を表示中です・・・"));
-                letEventsRun();
+                QCoreApplication::processEvents();
                 ok = MduMap::AttachEventLayer(page, callerName_);
             }
             if (ok) {
                 SetToolState(QStringLiteral("ID_選択地に移動"), 1);
-                letEventsRun();
+                QCoreApplication::processEvents();
                 ok = ShowPointProperties(1);
             }
             // The page runs the calls after they were handed over: the map is shown
@@ -748,7 +742,7 @@ void FrmMapDisp::AfterPageRun()
     if (followUp_) {
         const FollowUp f = *std::exchange(followUp_, std::nullopt);
         firstLoad_ = false;
-        letEventsRun();
+        QCoreApplication::processEvents();
         if (f.row >= 1 && f.row <= SpdList->MaxRows()) {
             SpdList->SetCol(1);
             SpdList->SetRow(f.row);
@@ -828,7 +822,7 @@ bool FrmMapDisp::fssToolBarsToolClick(const QString& toolId)
         if (toolId == QStringLiteral("ID_地名検索パネル")) return MduMap::SetSearchBlock(page, state);
         if (toolId == QStringLiteral("ID_作図パネル")) return MduMap::SetSakuzuBlock(page, state);
         if (toolId == QStringLiteral("ID_対象地") || toolId == QStringLiteral("ID_取引事例")) {
-            if (!MduMap::ClearLayer(page, kDistance)) return false;
+            if (!MduMap::ClearLayer(page, map_layers::kDistance)) return false;
             return MduMap::DisplayLayer(page, toolId.mid(3), state);
         }
         if (toolId == QStringLiteral("ID_公示地") || toolId == QStringLiteral("ID_基準地") ||
@@ -941,10 +935,10 @@ bool FrmMapDisp::SettingsCommand()
         lblPage->setText(QStringLiteral("1"));
         if (!SpdList->FillPointList(callerName_)) return false;
         lblMaxPage->setText(QString::number(SpdList->PageCount()));
-        letEventsRun();
+        QCoreApplication::processEvents();
     }
     if (!fTimerTimer()) return false;
-    letEventsRun();
+    QCoreApplication::processEvents();
     if (row >= 1) {
         SpdList->SetCol(1);
         SpdList->SetRow(row);
@@ -1048,13 +1042,13 @@ bool FrmMapDisp::fSaveXml()
         const QString number = QStringLiteral("%1").arg(kelst::State().CurrentDataFileNumber, 4, 10, QLatin1Char('0'));
         ZkGlobal::CreateFolderTree(QDir(app::Folder()).filePath(QStringLiteral("Map/SaveXml/") + number));
         QString file;
-        SetMessage(kTarget + QStringLiteral("を出力中・・・"));
-        if (!KmlLayerFile::fCreateXml(*SpdList, KmlLayerFile::SaveFolderText(), SpdList->MainKey(), kTarget,
+        SetMessage(map_layers::kTarget + QStringLiteral("を出力中・・・"));
+        if (!KmlLayerFile::fCreateXml(*SpdList, KmlLayerFile::SaveFolderText(), SpdList->MainKey(), map_layers::kTarget,
                                       QStringLiteral("./Image/対象地.png"), file, 0))
             return false;
-        SetMessage(kCases + QStringLiteral("を出力中・・・"));
-        if (!KmlLayerFile::fCreateXml(*SpdList, KmlLayerFile::SaveFolderText(), SpdList->MainKey(), kCases,
-                                      QStringLiteral("./Image/取引.png"), file, 0))
+        SetMessage(map_layers::kTransaction + QStringLiteral("を出力中・・・"));
+        if (!KmlLayerFile::fCreateXml(*SpdList, KmlLayerFile::SaveFolderText(), SpdList->MainKey(),
+                                      map_layers::kTransaction, QStringLiteral("./Image/取引.png"), file, 0))
             return false;
         SetMessage(QStringLiteral("保存しました。"));
         return true;
@@ -1200,7 +1194,7 @@ bool FrmMapDisp::ToggleFeatureDisplay(int row, int col, int buttonState)
 bool FrmMapDisp::ToggleItemLabel(int row, int col, int)
 {
     const QString layer = SpdList->GetCellText(SpdList->ActiveRow(), MapPointList::kColLayer);
-    if ((layer != kTarget && layer != kCases) || col != 1) return true;
+    if ((layer != map_layers::kTarget && layer != map_layers::kTransaction) || col != 1) return true;
     const QString key = SpdProp->ItemKey(row);
     const bool ticked = SpdProp->ItemTicked(row);
     MapPropertyGrid::StoreTick(layer, key, ticked);
