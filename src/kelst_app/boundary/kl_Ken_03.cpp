@@ -144,7 +144,24 @@ kl_Ken_03::kl_Ken_03(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    BuildCommandBars(layout);
+    BuildHeadPanel(layout);
+    BuildPanes(layout);
 
+    SBar = new QStatusBar(this);
+    SBar->setObjectName(QStringLiteral("SBar"));
+    SBar->setSizeGripEnabled(false);
+    layout->addWidget(SBar);
+
+    wrapper_ = new ClaSpread;
+    wrapper_->StartObject(vaSpread1);
+    SetupBoundaryGrid();
+    ConnectGrid();
+}
+
+// The menus, the toolbar and the pop-up menu of the grid.
+void kl_Ken_03::BuildCommandBars(QVBoxLayout* layout)
+{
     auto tool = [this](QWidget* owner, const QString& caption, const QString& id) {
         auto* a = new QAction(caption, owner);
         a->setObjectName(id);
@@ -193,7 +210,11 @@ kl_Ken_03::kl_Ken_03(QWidget* parent) : QWidget(parent)
     PopUp->addAction(tool(PopUp, QStringLiteral("貼り付け"), QStringLiteral("ID_貼り付け")));
     PopUp->addSeparator();
     PopUp->addAction(tool(PopUp, QStringLiteral("クリア"), QStringLiteral("ID_クリア")));
+}
 
+// The municipality fields over the grid, with the file name and the line count.
+void kl_Ken_03::BuildHeadPanel(QVBoxLayout* layout)
+{
     auto* head = new QWidget(this);
     head->setObjectName(QStringLiteral("SSPanel1_0"));
     auto* headLayout = new QGridLayout(head);
@@ -231,7 +252,12 @@ kl_Ken_03::kl_Ken_03(QWidget* parent) : QWidget(parent)
         ImText1_0->setText(LookupMunicipalityName(vb::Val(ImNumber1_0->text())));
     });
     connect(ImNumber1_0, &QLineEdit::returnPressed, this, [this] { CSCmdBtn1_0->setFocus(); });
+}
 
+// The message panel shown before a municipality is called, and in its place the grid
+// with the site list beside it and the detail panel under it; the floating list.
+void kl_Ken_03::BuildPanes(QVBoxLayout* layout)
+{
     PanelMsg = new QLabel(
         QStringLiteral("【県全体集計ファイル参照】　　「市町村名」を入力し、「市町村呼出」ボタンをクリックしてください。"), this);
     PanelMsg->setObjectName(QStringLiteral("PanelMsg"));
@@ -293,16 +319,10 @@ kl_Ken_03::kl_Ken_03(QWidget* parent) : QWidget(parent)
         connect(l, &QListWidget::itemDoubleClicked, this, [this, l] { ApplyListPick(l); });
         l->installEventFilter(this);
     }
+}
 
-    SBar = new QStatusBar(this);
-    SBar->setObjectName(QStringLiteral("SBar"));
-    SBar->setSizeGripEnabled(false);
-    layout->addWidget(SBar);
-
-    wrapper_ = new ClaSpread;
-    wrapper_->StartObject(vaSpread1);
-    SetupBoundaryGrid();
-
+void kl_Ken_03::ConnectGrid()
+{
     connect(vaSpread1, &grid::SpreadGrid::Change, this, [this](int col, int row) {
         if (!filling_) CellChanged(col, row);
     });
