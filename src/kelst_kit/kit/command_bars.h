@@ -1,12 +1,14 @@
 #pragma once
-// The commands of the analysis windows: a menu bar over a text-only toolbar, both
-// made of the same actions, each naming its tool id to the window's handler.
+// The commands of the work windows: a menu bar over a text-only toolbar, both made
+// of the same actions, each naming its tool id to the window's handler; pop-up menus
+// of the same commands. Every window builds its bars here.
 
 #include <QString>
 
 #include <functional>
 #include <vector>
 
+class QMenu;
 class QToolBar;
 class QWidget;
 
@@ -18,9 +20,20 @@ struct Command {
     const char16_t* id = nullptr;
 };
 
+// A menu of the menu bar; one without a title puts its commands on the menu bar
+// itself.
 struct CommandMenu {
     const char16_t* title = nullptr;
     std::vector<Command> commands;
+};
+
+// Where a window's bars differ from the common ones.
+struct CommandBarStyle {
+    // The menu bar stays in the window even on a desktop with a menu bar of its own.
+    bool menusInWindow = false;
+    // The object names of the menu bar and the toolbar; an empty name names none.
+    const char16_t* menuBarName = u"";
+    const char16_t* toolbarName = u"SSActiveToolBars1";
 };
 
 // The commands with a separator between each two.
@@ -32,11 +45,16 @@ std::vector<Command> SetApart(const std::vector<Command>& commands);
 QToolBar* AddToolbar(QWidget* window, const std::vector<Command>& toolbar,
                      const std::function<void(const QString&)>& handle);
 
-// Adds the menu bar and then the toolbar (object name SSActiveToolBars1) to the
-// window's layout. A tool id met more than once is one action (with the caption it
-// came with first), so menu and toolbar share it; each action is named by its tool
-// id and calls handle with it.
+// Adds the menu bar and then the toolbar (object name SSActiveToolBars1 unless the
+// style names another) to the window's layout. A tool id met more than once is one
+// action (with the caption it came with first), so menu and toolbar share it; each
+// action belongs to the window, is named by its tool id and calls handle with it.
 QToolBar* AddCommandBars(QWidget* window, const std::vector<CommandMenu>& menus, const std::vector<Command>& toolbar,
-                         const std::function<void(const QString&)>& handle);
+                         const std::function<void(const QString&)>& handle, const CommandBarStyle& style = {});
+
+// Fills a pop-up menu with the commands; each action belongs to the menu, is named
+// by its tool id and calls handle with it.
+void FillCommandMenu(QMenu* menu, const std::vector<Command>& commands,
+                     const std::function<void(const QString&)>& handle);
 
 }  // namespace kelst
