@@ -30,10 +30,10 @@
 #include "prefecture/prefecture_build.h"
 #include "kit/kelst_shell_utilities.h"
 #include "common/data_file_folder.h"
+#include "kit/command_bars.h"
 #include "kit/hosted_window.h"
 #include "kit/work_windows.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -43,12 +43,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -144,7 +142,7 @@ kl_Ken_03::kl_Ken_03(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    BuildCommandBars(layout);
+    BuildCommandBars();
     BuildHeadPanel(layout);
     BuildPanes(layout);
 
@@ -160,56 +158,47 @@ kl_Ken_03::kl_Ken_03(QWidget* parent) : QWidget(parent)
 }
 
 // The menus, the toolbar and the pop-up menu of the grid.
-void kl_Ken_03::BuildCommandBars(QVBoxLayout* layout)
+void kl_Ken_03::BuildCommandBars()
 {
-    auto tool = [this](QWidget* owner, const QString& caption, const QString& id) {
-        auto* a = new QAction(caption, owner);
-        a->setObjectName(id);
-        connect(a, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
-        return a;
-    };
-    auto* bar = new QMenuBar(this);
-    bar->setNativeMenuBar(false);
-    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    file->addAction(tool(file, QStringLiteral("保存しないで終了"), QStringLiteral("ID_保存しないで終了")));
-    file->addSeparator();
-    file->addAction(tool(file, QStringLiteral("一括印刷"), QStringLiteral("ID_印刷")));
-    file->addAction(tool(file, QStringLiteral("部分印刷"), QStringLiteral("ID_部分印刷")));
-    file->addSeparator();
-    file->addAction(tool(file, QStringLiteral("戻る"), QStringLiteral("ID_戻る")));
-    QMenu* edit = bar->addMenu(QStringLiteral("編集(&E)"));
-    edit->addAction(tool(edit, QStringLiteral("全On"), QStringLiteral("ID_全On")));
-    edit->addAction(tool(edit, QStringLiteral("全Off"), QStringLiteral("ID_全Off")));
-    edit->addSeparator();
-    edit->addAction(tool(edit, QStringLiteral("行削除"), QStringLiteral("ID_行削除")));
-    edit->addAction(tool(edit, QStringLiteral("行挿入"), QStringLiteral("ID_行挿入")));
-    edit->addSeparator();
-    edit->addAction(tool(edit, QStringLiteral("並替"), QStringLiteral("ID_並替")));
-    edit->addSeparator();
-    edit->addAction(tool(edit, QStringLiteral("一覧ｺﾋﾟｰ"), QStringLiteral("ID_一覧ｺﾋﾟｰ")));
-    layout->addWidget(bar);
-
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const std::pair<const char16_t*, const char16_t*> toolDefs[] = {
-        {u"戻る", u"ID_戻る"},     {nullptr, nullptr},       {u"一括印刷", u"ID_印刷"}, {nullptr, nullptr},
-        {u"部分印刷", u"ID_部分印刷"}, {nullptr, nullptr},   {u"全On", u"ID_全On"},     {u"全Off", u"ID_全Off"},
-        {nullptr, nullptr},        {u"行挿入", u"ID_行挿入"}, {u"行削除", u"ID_行削除"}, {nullptr, nullptr},
-        {u"並替", u"ID_並替"},     {u"データ授受", u"ID_データ授受"}};
-    for (const auto& [caption, id] : toolDefs) {
-        if (!caption) tools->addSeparator();
-        else tools->addAction(tool(tools, QString::fromUtf16(caption), QString::fromUtf16(id)));
-    }
-    layout->addWidget(tools);
+    const auto handle = [this](const QString& id) { HandleToolbarCommand(id); };
+    kelst::AddCommandBars(this,
+                          {{u"ﾌｧｲﾙ(&F)",
+                            {{u"保存しないで終了", u"ID_保存しないで終了"},
+                             {},
+                             {u"一括印刷", u"ID_印刷"},
+                             {u"部分印刷", u"ID_部分印刷"},
+                             {},
+                             {u"戻る", u"ID_戻る"}}},
+                           {u"編集(&E)",
+                            {{u"全On", u"ID_全On"},
+                             {u"全Off", u"ID_全Off"},
+                             {},
+                             {u"行削除", u"ID_行削除"},
+                             {u"行挿入", u"ID_行挿入"},
+                             {},
+                             {u"並替", u"ID_並替"},
+                             {},
+                             {u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}}}},
+                          {{u"戻る", u"ID_戻る"},
+                           {},
+                           {u"一括印刷", u"ID_印刷"},
+                           {},
+                           {u"部分印刷", u"ID_部分印刷"},
+                           {},
+                           {u"全On", u"ID_全On"},
+                           {u"全Off", u"ID_全Off"},
+                           {},
+                           {u"行挿入", u"ID_行挿入"},
+                           {u"行削除", u"ID_行削除"},
+                           {},
+                           {u"並替", u"ID_並替"},
+                           {u"データ授受", u"ID_データ授受"}},
+                          handle, {.menusInWindow = true});
 
     PopUp = new QMenu(QStringLiteral("PopUp"), this);
     PopUp->setObjectName(QStringLiteral("ID_PopUp"));
-    PopUp->addAction(tool(PopUp, QStringLiteral("記憶"), QStringLiteral("ID_記憶")));
-    PopUp->addSeparator();
-    PopUp->addAction(tool(PopUp, QStringLiteral("貼り付け"), QStringLiteral("ID_貼り付け")));
-    PopUp->addSeparator();
-    PopUp->addAction(tool(PopUp, QStringLiteral("クリア"), QStringLiteral("ID_クリア")));
+    kelst::FillCommandMenu(PopUp, {{u"記憶", u"ID_記憶"}, {}, {u"貼り付け", u"ID_貼り付け"}, {}, {u"クリア", u"ID_クリア"}},
+                           handle);
 }
 
 // The municipality fields over the grid, with the file name and the line count.

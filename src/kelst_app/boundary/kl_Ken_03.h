@@ -104,7 +104,7 @@ protected:
 
 private:
     // The constructor's steps.
-    void BuildCommandBars(QVBoxLayout* layout);
+    void BuildCommandBars();
     void BuildHeadPanel(QVBoxLayout* layout);
     void BuildPanes(QVBoxLayout* layout);
     void ConnectGrid();
