@@ -67,6 +67,47 @@ kl_Ken_02::kl_Ken_02(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    BuildCommandBars(layout);
+    BuildHeadPanel(layout);
+
+    SSPanel2 = new QLabel(this);
+    SSPanel2->setObjectName(QStringLiteral("SSPanel2"));
+    SSPanel2->setAlignment(Qt::AlignCenter);
+    SSPanel2->setFrameShape(QFrame::Panel);
+    SSPanel2->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(SSPanel2, 1);
+
+    vaSpread1 = new grid::SpreadGrid(this);
+    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
+    vaSpread1->SetMaxCols(prefecture::kListColumns);
+    vaSpread1->SetMaxRows(0);
+    vaSpread1->hide();
+    layout->addWidget(vaSpread1, 1);
+
+    ImText1_1 = new QLineEdit(this);
+    ImText1_1->setObjectName(QStringLiteral("ImText1_1"));
+    ImNumber1_1 = new QLineEdit(this);
+    ImNumber1_1->setObjectName(QStringLiteral("ImNumber1_1"));
+    ImNumber1_2 = new QLineEdit(this);
+    ImNumber1_2->setObjectName(QStringLiteral("ImNumber1_2"));
+    for (QLineEdit* hidden : {ImText1_1, ImNumber1_1, ImNumber1_2}) hidden->hide();
+
+    SBar = new QStatusBar(this);
+    SBar->setObjectName(QStringLiteral("SBar"));
+    SBar->setSizeGripEnabled(false);
+    layout->addWidget(SBar);
+
+    list_ = new ClaSpread;
+    list_->StartObject(vaSpread1);
+    statistics_ = new ClaSpread;
+    statistics_->StartObject(vaSpread2);
+
+    ConnectList();
+}
+
+// The menus, the pop-up menu of the list, the toolbar and the F1 master command.
+void kl_Ken_02::BuildCommandBars(QVBoxLayout* layout)
+{
     auto* bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("ﾒﾆｭｰﾊﾞｰ"));
     QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
@@ -118,7 +159,11 @@ kl_Ken_02::kl_Ken_02(QWidget* parent) : QWidget(parent)
     master->setShortcut(Qt::Key_F1);
     addAction(master);
     layout->addWidget(tools);
+}
 
+// The prefecture, the file name and the line count beside the statistics.
+void kl_Ken_02::BuildHeadPanel(QVBoxLayout* layout)
+{
     auto* head = new QWidget(this);
     head->setObjectName(QStringLiteral("SSPanel1_0"));
     auto* headLayout = new QHBoxLayout(head);
@@ -151,6 +196,14 @@ kl_Ken_02::kl_Ken_02(QWidget* parent) : QWidget(parent)
     left->addStretch();
     headLayout->addLayout(left, 0);
 
+    SetUpStatisticsGrid(head);
+    headLayout->addWidget(vaSpread2, 1);
+    layout->addWidget(head);
+}
+
+// The minimum, maximum, mean, count and sum of the price columns.
+void kl_Ken_02::SetUpStatisticsGrid(QWidget* head)
+{
     vaSpread2 = new grid::SpreadGrid(head);
     vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
     vaSpread2->SetMaxCols(7);
@@ -185,41 +238,10 @@ kl_Ken_02::kl_Ken_02(QWidget* parent) : QWidget(parent)
     vaSpread2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     vaSpread2->setFixedHeight(136);
     vaSpread2->setMinimumWidth(820);
-    headLayout->addWidget(vaSpread2, 1);
-    layout->addWidget(head);
+}
 
-    SSPanel2 = new QLabel(this);
-    SSPanel2->setObjectName(QStringLiteral("SSPanel2"));
-    SSPanel2->setAlignment(Qt::AlignCenter);
-    SSPanel2->setFrameShape(QFrame::Panel);
-    SSPanel2->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(SSPanel2, 1);
-
-    vaSpread1 = new grid::SpreadGrid(this);
-    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
-    vaSpread1->SetMaxCols(prefecture::kListColumns);
-    vaSpread1->SetMaxRows(0);
-    vaSpread1->hide();
-    layout->addWidget(vaSpread1, 1);
-
-    ImText1_1 = new QLineEdit(this);
-    ImText1_1->setObjectName(QStringLiteral("ImText1_1"));
-    ImNumber1_1 = new QLineEdit(this);
-    ImNumber1_1->setObjectName(QStringLiteral("ImNumber1_1"));
-    ImNumber1_2 = new QLineEdit(this);
-    ImNumber1_2->setObjectName(QStringLiteral("ImNumber1_2"));
-    for (QLineEdit* hidden : {ImText1_1, ImNumber1_1, ImNumber1_2}) hidden->hide();
-
-    SBar = new QStatusBar(this);
-    SBar->setObjectName(QStringLiteral("SBar"));
-    SBar->setSizeGripEnabled(false);
-    layout->addWidget(SBar);
-
-    list_ = new ClaSpread;
-    list_->StartObject(vaSpread1);
-    statistics_ = new ClaSpread;
-    statistics_->StartObject(vaSpread2);
-
+void kl_Ken_02::ConnectList()
+{
     connect(vaSpread1, &grid::SpreadGrid::Click, this, [this](int col, int row) {
         if (col != prefecture::kMarkColumn || row < 1) return;
         const QString mark = cellText(vaSpread1, col, row);

@@ -19,6 +19,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class QVBoxLayout;
 class ClaSpread;
 
 namespace grid {
@@ -71,6 +72,12 @@ protected:
     void closeEvent(class QCloseEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void BuildCommandBars(QVBoxLayout* layout);
+    void BuildHeadPanel(QVBoxLayout* layout);
+    void SetUpStatisticsGrid(QWidget* head);
+    void ConnectList();
+
     void showList();
     void jumpTo(int column);
     // Shift with a mouse button in the mark column marks the rows of the range.
