@@ -64,6 +64,14 @@ Kl_MakeData::Kl_MakeData(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    BuildToolbar(layout);
+    BuildTopPanel(layout);
+    BuildMiddlePanel(layout);
+    BuildBottomPanel(layout);
+}
+
+void Kl_MakeData::BuildToolbar(QVBoxLayout* layout)
+{
     auto* tools = new QToolBar(this);
     tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
     tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -76,7 +84,10 @@ Kl_MakeData::Kl_MakeData(QWidget* parent) : QWidget(parent)
     tools->addSeparator();
     addTool(QStringLiteral("ID_ｱｯﾌﾟﾛｰﾄﾞｻｲﾄ起動"), QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞｻｲﾄ起動"));
     layout->addWidget(tools);
+}
 
+void Kl_MakeData::BuildTopPanel(QVBoxLayout* layout)
+{
     // Top panel: title and prefecture.
     auto* top = new QHBoxLayout;
     top->setContentsMargins(12, 6, 12, 6);
@@ -96,7 +107,10 @@ Kl_MakeData::Kl_MakeData(QWidget* parent) : QWidget(parent)
     top->addWidget(lblKenName);
     top->addStretch();
     layout->addLayout(top);
+}
 
+void Kl_MakeData::BuildMiddlePanel(QVBoxLayout* layout)
+{
     // Middle panel: appraiser, option, folder, tick buttons and the grid.
     auto* middle = new QVBoxLayout;
     middle->setContentsMargins(12, 6, 12, 6);
@@ -130,12 +144,6 @@ Kl_MakeData::Kl_MakeData(QWidget* parent) : QWidget(parent)
     TXT_Path = new QLineEdit(this);
     TXT_Path->setObjectName(QStringLiteral("TXT_Path"));
     line2->addWidget(TXT_Path, 1);
-    auto makeButton = [&](int index, const QString& caption) {
-        CSCmdBtn1[index] = new QPushButton(caption, this);
-        CSCmdBtn1[index]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(index));
-        connect(CSCmdBtn1[index], &QPushButton::clicked, this, [this, index] { CSCmdBtn1_Click(index); });
-        return CSCmdBtn1[index];
-    };
     line2->addWidget(makeButton(7, QStringLiteral("参照")));
     middle->addLayout(line2);
 
@@ -155,6 +163,14 @@ Kl_MakeData::Kl_MakeData(QWidget* parent) : QWidget(parent)
     line3->addWidget(makeButton(9, QStringLiteral("隣接地全OFF")));
     middle->addLayout(line3);
 
+    SetUpMunicipalityGrid();
+    middle->addWidget(vaSpread1, 1);
+    layout->addLayout(middle, 1);
+}
+
+// The municipalities and blocks with the tick of each and whether its neighbour pairs are made.
+void Kl_MakeData::SetUpMunicipalityGrid()
+{
     vaSpread1 = new grid::SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
     static const kelst::TickListColumn columns[] = {
@@ -166,9 +182,10 @@ Kl_MakeData::Kl_MakeData(QWidget* parent) : QWidget(parent)
     vaSpread1->SetRow(-1);
     vaSpread1->SetTypeCenter(true);
     vaSpread1->SetLock(false);
-    middle->addWidget(vaSpread1, 1);
-    layout->addLayout(middle, 1);
+}
 
+void Kl_MakeData::BuildBottomPanel(QVBoxLayout* layout)
+{
     // Bottom panel: file names, start button, status and meter.
     auto* bottom = new QGridLayout;
     bottom->setContentsMargins(12, 6, 12, 6);
@@ -192,6 +209,14 @@ Kl_MakeData::Kl_MakeData(QWidget* parent) : QWidget(parent)
     bottom->addWidget(CSMeter1, 2, 0, 1, 2);
     bottom->setColumnStretch(0, 1);
     layout->addLayout(bottom);
+}
+
+QPushButton* Kl_MakeData::makeButton(int index, const QString& caption)
+{
+    CSCmdBtn1[index] = new QPushButton(caption, this);
+    CSCmdBtn1[index]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(index));
+    connect(CSCmdBtn1[index], &QPushButton::clicked, this, [this, index] { CSCmdBtn1_Click(index); });
+    return CSCmdBtn1[index];
 }
 
 Kl_MakeData::~Kl_MakeData() = default;
