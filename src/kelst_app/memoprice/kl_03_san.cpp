@@ -98,6 +98,17 @@ kl_03_san::kl_03_san(QWidget* parent) : QDialog(parent), kit_(this, 0)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 6);
     outer->setSpacing(4);
+    buildCommandBars(outer);
+    buildKeyRow(outer);
+    buildBody(outer);
+    buildPickList();
+    sizeGrid();
+    resize(sizeHint());
+    ime_.SetContext(vaSpread1);
+}
+
+void kl_03_san::buildCommandBars(QVBoxLayout* outer)
+{
     auto* menu = new QMenuBar(this);
     outer->setMenuBar(menu);
     auto make = [this](const QString& id, const QString& caption) {
@@ -119,7 +130,10 @@ kl_03_san::kl_03_san(QWidget* parent) : QDialog(parent), kit_(this, 0)
     tools->addAction(insert);
     tools->addAction(remove);
     outer->addWidget(tools);
+}
 
+void kl_03_san::buildKeyRow(QVBoxLayout* outer)
+{
     // The site key: shown, not edited (the rows belong to the memo grid's site).
     auto* key = new QHBoxLayout;
     key->setContentsMargins(8, 0, 8, 0);
@@ -150,7 +164,11 @@ kl_03_san::kl_03_san(QWidget* parent) : QDialog(parent), kit_(this, 0)
     outer->addLayout(key);
     for (int i = 0; i < 3; ++i) ImNumber1[i]->setReadOnly(true);
     for (controls::TextField* t : ImText1) t->SetReadOnly(true);
+}
 
+// The grid and the legend of the ranks beside it.
+void kl_03_san::buildBody(QVBoxLayout* outer)
+{
     auto* body = new QHBoxLayout;
     body->setContentsMargins(8, 0, 8, 0);
     vaSpread1 = new grid::SpreadGrid(this);
@@ -178,7 +196,11 @@ kl_03_san::kl_03_san(QWidget* parent) : QDialog(parent), kit_(this, 0)
     body->addSpacing(8);
     body->addLayout(legend);
     outer->addLayout(body, 1);
+}
 
+// The floating pick list and what the grid does with it.
+void kl_03_san::buildPickList()
+{
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     QFont listFont(QStringLiteral("IPAGothic"));
@@ -197,7 +219,10 @@ kl_03_san::kl_03_san(QWidget* parent) : QDialog(parent), kit_(this, 0)
         key = 0;
         GridEnter();
     });
+}
 
+void kl_03_san::sizeGrid()
+{
     // The grid shows its eleven columns and twenty rows whole, the legend beside it.
     const double chars = vaSpread1->charPixels();
     int gridWidth = 2 * vaSpread1->frameWidth() + vaSpread1->verticalScrollBar()->sizeHint().width() + 4;
@@ -208,8 +233,6 @@ kl_03_san::kl_03_san(QWidget* parent) : QDialog(parent), kit_(this, 0)
                            vaSpread1->horizontalScrollBar()->sizeHint().height() + 4;
     vaSpread1->setMinimumSize(gridWidth, gridHeight);
     vaSpread1->setMaximumWidth(gridWidth);
-    resize(sizeHint());
-    ime_.SetContext(vaSpread1);
 }
 
 kl_03_san::~kl_03_san() = default;
