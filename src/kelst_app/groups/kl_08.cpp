@@ -78,6 +78,42 @@ kl_08::kl_08(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    BuildCommandBars();
+    BuildTopPanel(layout);
+
+    vaSpread1 = new grid::SpreadGrid(this);
+    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
+    setupGrid();
+    layout->addWidget(vaSpread1, 1);
+    ConnectGrid();
+
+    auto* panel2 = new QFrame(this);
+    panel2->setObjectName(QStringLiteral("SSPanel2"));
+    panel2->setFrameShape(QFrame::StyledPanel);
+    panel2->setFixedHeight(app::TwipsToPixels(345) + 6);
+    auto* bottom = new QHBoxLayout(panel2);
+    bottom->setContentsMargins(4, 1, 4, 1);
+    Text1 = new QLineEdit(panel2);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setReadOnly(true);
+    Text1->setFrame(false);
+    Text1->setFixedWidth(app::TwipsToPixels(11205));
+    bottom->addWidget(Text1);
+    bottom->addStretch();
+    layout->addWidget(panel2);
+
+    // The pick list floats over the window beside the municipality fields.
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: white; }"));
+    pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
+    connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
+    connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] { kl_SetFocus(QStringLiteral("ImNumber1"), 0, 13); });
+}
+
+// The toolbar with the menu of the group classes.
+void kl_08::BuildCommandBars()
+{
     QToolBar* tools = kelst::AddToolbar(
         this,
         kelst::SetApart({{u"戻る", u"ID_戻る"}, {u"データ授受", u"ID_データ授受"}, {u"群調書印刷", u"ID_群調書印刷"}}),
@@ -99,7 +135,11 @@ kl_08::kl_08(QWidget* parent) : QWidget(parent)
     menuButton->setMenu(GroupMenu);
     menuButton->setPopupMode(QToolButton::InstantPopup);
     tools->addWidget(menuButton);
+}
 
+// The municipality fields with their buttons and the sort buttons.
+void kl_08::BuildTopPanel(QVBoxLayout* layout)
+{
     auto* panel1 = new QFrame(this);
     panel1->setObjectName(QStringLiteral("SSPanel1"));
     panel1->setFrameShape(QFrame::StyledPanel);
@@ -137,11 +177,10 @@ kl_08::kl_08(QWidget* parent) : QWidget(parent)
     }
     top->addStretch();
     layout->addWidget(panel1);
+}
 
-    vaSpread1 = new grid::SpreadGrid(this);
-    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
-    setupGrid();
-    layout->addWidget(vaSpread1, 1);
+void kl_08::ConnectGrid()
+{
     connect(vaSpread1, &grid::SpreadGrid::Change, this, [this](int, int) {
         if (!filling_) dirty_ = 1;
     });
@@ -157,29 +196,6 @@ kl_08::kl_08(QWidget* parent) : QWidget(parent)
         ime_.SetIMEMode(false);
         List1->hide();
     });
-
-    auto* panel2 = new QFrame(this);
-    panel2->setObjectName(QStringLiteral("SSPanel2"));
-    panel2->setFrameShape(QFrame::StyledPanel);
-    panel2->setFixedHeight(app::TwipsToPixels(345) + 6);
-    auto* bottom = new QHBoxLayout(panel2);
-    bottom->setContentsMargins(4, 1, 4, 1);
-    Text1 = new QLineEdit(panel2);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setReadOnly(true);
-    Text1->setFrame(false);
-    Text1->setFixedWidth(app::TwipsToPixels(11205));
-    bottom->addWidget(Text1);
-    bottom->addStretch();
-    layout->addWidget(panel2);
-
-    // The pick list floats over the window beside the municipality fields.
-    List1 = new QListWidget(this);
-    List1->setObjectName(QStringLiteral("List1"));
-    List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: white; }"));
-    pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
-    connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
-    connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] { kl_SetFocus(QStringLiteral("ImNumber1"), 0, 13); });
 }
 
 kl_08::~kl_08() = default;
