@@ -114,6 +114,21 @@ kl_02_Conv::kl_02_Conv(QWidget* parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    BuildCommandBars(layout);
+    BuildTopPanel(layout);
+    SetUpGrid(layout);
+    BuildBottomPanel(layout);
+
+    connect(CSCmdBtn1[0], &QPushButton::clicked, this, [this] { LOAD_DATA(); });
+    connect(CSCmdBtn1[1], &QPushButton::clicked, this, [this] { StartRun(); });
+    connect(Combo1, &QComboBox::currentIndexChanged, this, [this](int) {
+        // The listed texts are the old factor's: a run must not write them into another field.
+        if (!filling_ && !listedFactor_.isEmpty() && Combo1->currentText() != listedFactor_) EmptyGrid();
+    });
+}
+
+void kl_02_Conv::BuildCommandBars(QVBoxLayout* layout)
+{
     auto* bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("SSActiveToolBars1"));
     bar->setNativeMenuBar(false);
@@ -126,7 +141,11 @@ kl_02_Conv::kl_02_Conv(QWidget* parent) : QDialog(parent)
     tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
     tools->addAction(back);
     layout->addWidget(tools);
+}
 
+// The item whose texts are listed, with its button.
+void kl_02_Conv::BuildTopPanel(QVBoxLayout* layout)
+{
     auto* top = new QFrame(this);
     top->setObjectName(QStringLiteral("SSPanel3"));
     top->setFixedHeight(1050 / 15);
@@ -152,7 +171,11 @@ kl_02_Conv::kl_02_Conv(QWidget* parent) : QDialog(parent)
     hint->setStyleSheet(QStringLiteral("color: rgb(192,255,192);"));
     topLayout->addWidget(hint);
     layout->addWidget(top);
+}
 
+// Each text before and after the change.
+void kl_02_Conv::SetUpGrid(QVBoxLayout* layout)
+{
     vaSpread1 = new grid::SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
     vaSpread1->SetMaxCols(2);
@@ -171,7 +194,11 @@ kl_02_Conv::kl_02_Conv(QWidget* parent) : QDialog(parent)
     vaSpread1->SetCellType(grid::kTypeCombo);
     vaSpread1->SetComboEditable(false);
     layout->addWidget(vaSpread1, 1);
+}
 
+// The start button, the message and the progress.
+void kl_02_Conv::BuildBottomPanel(QVBoxLayout* layout)
+{
     auto* bottom = new QFrame(this);
     bottom->setObjectName(QStringLiteral("SSPanel2"));
     bottom->setFixedHeight(1500 / 15);
@@ -191,13 +218,6 @@ kl_02_Conv::kl_02_Conv(QWidget* parent) : QDialog(parent)
     CSMeter1->setValue(0);
     bottomLayout->addWidget(CSMeter1);
     layout->addWidget(bottom);
-
-    connect(CSCmdBtn1[0], &QPushButton::clicked, this, [this] { LOAD_DATA(); });
-    connect(CSCmdBtn1[1], &QPushButton::clicked, this, [this] { StartRun(); });
-    connect(Combo1, &QComboBox::currentIndexChanged, this, [this](int) {
-        // The listed texts are the old factor's: a run must not write them into another field.
-        if (!filling_ && !listedFactor_.isEmpty() && Combo1->currentText() != listedFactor_) EmptyGrid();
-    });
 }
 
 kl_02_Conv::~kl_02_Conv() = default;
