@@ -75,6 +75,36 @@ kl_02_IK::kl_02_IK(QWidget* parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    BuildCommandBars(layout);
+
+    PanMainTitle = new QLabel(kCaption, this);
+    PanMainTitle->setObjectName(QStringLiteral("PanMainTitle"));
+    PanMainTitle->setAlignment(Qt::AlignCenter);
+    PanMainTitle->setStyleSheet(
+        QStringLiteral("QLabel { background: rgb(0,0,128); color: white; font-weight: bold; padding: 4px; }"));
+    layout->addWidget(PanMainTitle);
+    PanGuide = new QLabel(QStringLiteral("当画面は標準宅地番号を新規で登録するときのみ使用してください。"), this);
+    PanGuide->setObjectName(QStringLiteral("PanGuide"));
+    PanGuide->setStyleSheet(QStringLiteral("QLabel { color: rgb(192,0,0); padding: 3px; }"));
+    layout->addWidget(PanGuide);
+
+    Spd = new grid::SpreadGrid(this);
+    Spd->setObjectName(QStringLiteral("Spd"));
+    layout->addWidget(Spd, 1);
+    SBar = new QStatusBar(this);
+    SBar->setObjectName(QStringLiteral("SBar"));
+    SBar->setSizeGripEnabled(false);
+    StatusPanel = new QLabel(SBar);
+    SBar->addWidget(StatusPanel, 1);
+    layout->addWidget(SBar);
+
+    BuildGridMenu();
+    ConnectGrid();
+    ime_.SetContext(Spd);
+}
+
+void kl_02_IK::BuildCommandBars(QVBoxLayout* layout)
+{
     auto make = [this](const QString& id, const QString& caption) {
         return kl_mst::MakeCommandAction(this, actions_, id, caption,
                                          [this](const QString& command) { HandleToolbarCommand(command); });
@@ -109,28 +139,11 @@ kl_02_IK::kl_02_IK(QWidget* parent) : QDialog(parent)
     tools->addSeparator();
     tools->addAction(Tool(QStringLiteral("ID_DATA_CURSOR")));
     layout->addWidget(tools);
+}
 
-    PanMainTitle = new QLabel(kCaption, this);
-    PanMainTitle->setObjectName(QStringLiteral("PanMainTitle"));
-    PanMainTitle->setAlignment(Qt::AlignCenter);
-    PanMainTitle->setStyleSheet(
-        QStringLiteral("QLabel { background: rgb(0,0,128); color: white; font-weight: bold; padding: 4px; }"));
-    layout->addWidget(PanMainTitle);
-    PanGuide = new QLabel(QStringLiteral("当画面は標準宅地番号を新規で登録するときのみ使用してください。"), this);
-    PanGuide->setObjectName(QStringLiteral("PanGuide"));
-    PanGuide->setStyleSheet(QStringLiteral("QLabel { color: rgb(192,0,0); padding: 3px; }"));
-    layout->addWidget(PanGuide);
-
-    Spd = new grid::SpreadGrid(this);
-    Spd->setObjectName(QStringLiteral("Spd"));
-    layout->addWidget(Spd, 1);
-    SBar = new QStatusBar(this);
-    SBar->setObjectName(QStringLiteral("SBar"));
-    SBar->setSizeGripEnabled(false);
-    StatusPanel = new QLabel(SBar);
-    SBar->addWidget(StatusPanel, 1);
-    layout->addWidget(SBar);
-
+// The grid's pop-up menu: copy, paste and numbering.
+void kl_02_IK::BuildGridMenu()
+{
     Menu01 = new QMenu(QStringLiteral("編集"), this);
     Menu01->setObjectName(QStringLiteral("Menu01"));
     Menu_Copy = Menu01->addAction(QStringLiteral("コピー"));
@@ -142,7 +155,10 @@ kl_02_IK::kl_02_IK(QWidget* parent) : QDialog(parent)
     connect(Menu_Copy, &QAction::triggered, this, [this] { CopyActiveCell(); });
     connect(Menu_Paste, &QAction::triggered, this, [this] { PasteClipboard(); });
     connect(Menu_Ren, &QAction::triggered, this, [this] { NumberSelection(); });
+}
 
+void kl_02_IK::ConnectGrid()
+{
     connect(Spd, &grid::SpreadGrid::Change, this, [this](int c, int r) { Spd_Change(c, r); });
     connect(Spd, &grid::SpreadGrid::RightClick, this, [this](int type, int, int, int, int) {
         if (type != 1) return;
@@ -155,7 +171,6 @@ kl_02_IK::kl_02_IK(QWidget* parent) : QDialog(parent)
             PasteClipboard();
         }
     });
-    ime_.SetContext(Spd);
 }
 
 kl_02_IK::~kl_02_IK() { ime_.ReleaseContext(); }

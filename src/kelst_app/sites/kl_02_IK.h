@@ -17,6 +17,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QStatusBar;
+class QVBoxLayout;
 
 namespace grid {
 class SpreadGrid;
@@ -132,6 +133,11 @@ protected:
     void reject() override {}
 
 private:
+    // The constructor's steps.
+    void BuildCommandBars(QVBoxLayout* layout);
+    void BuildGridMenu();
+    void ConnectGrid();
+
     void SetUpGrid();
     void LoadPickLists();
     static QString LoadPickList(const QString& path, bool codeMaster);
