@@ -11,10 +11,12 @@
 #include <cstdint>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 namespace grid {
 class SpreadGrid;
@@ -58,6 +60,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void BuildCommandBars(QVBoxLayout* layout);
+    void BuildMunicipalityList(QHBoxLayout* body);
+    void BuildPrintChoices(QHBoxLayout* body);
+
     QString iniPath() const;
     void unload();
 
