@@ -73,18 +73,7 @@ kl_prn_02::kl_prn_02(QWidget* caller, QWidget* parent) : QDialog(parent), caller
     Label2 = new QLabel(QStringLiteral("（チェック）したデータを印刷します。"), this);
     body->addWidget(Label2);
 
-    auto* options = new QGroupBox(this);
-    auto* optionsLayout = new QVBoxLayout(options);
-    Check1 = new QCheckBox(QStringLiteral("市区町村名＋所在地で印刷する"), options);
-    Check2 = new QCheckBox(QStringLiteral("整理番号(頁番号)印刷する。"), options);
-    Check3 = new QCheckBox(QStringLiteral("都市ガスのタイトルをガスで印刷する"), options);
-    Check1->setObjectName(QStringLiteral("Check1"));
-    Check2->setObjectName(QStringLiteral("Check2"));
-    Check3->setObjectName(QStringLiteral("Check3"));
-    Check1->setChecked(true);
-    Check2->setChecked(true);
-    for (QCheckBox* c : {Check1, Check2, Check3}) optionsLayout->addWidget(c);
-    body->addWidget(options);
+    BuildOptionBox(body);
 
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -100,6 +89,33 @@ kl_prn_02::kl_prn_02(QWidget* caller, QWidget* parent) : QDialog(parent), caller
     CSMeter1->setMaximumHeight(14);
     body->addWidget(CSMeter1);
 
+    BuildButtons(body);
+    root->addLayout(body);
+
+    resize(440, sizeHint().height());
+    app::CentreOnScreen(this);
+}
+
+// How the records are printed.
+void kl_prn_02::BuildOptionBox(QVBoxLayout* body)
+{
+    auto* options = new QGroupBox(this);
+    auto* optionsLayout = new QVBoxLayout(options);
+    Check1 = new QCheckBox(QStringLiteral("市区町村名＋所在地で印刷する"), options);
+    Check2 = new QCheckBox(QStringLiteral("整理番号(頁番号)印刷する。"), options);
+    Check3 = new QCheckBox(QStringLiteral("都市ガスのタイトルをガスで印刷する"), options);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    Check2->setObjectName(QStringLiteral("Check2"));
+    Check3->setObjectName(QStringLiteral("Check3"));
+    Check1->setChecked(true);
+    Check2->setChecked(true);
+    for (QCheckBox* c : {Check1, Check2, Check3}) optionsLayout->addWidget(c);
+    body->addWidget(options);
+}
+
+// 印刷開始, プレビュー, PDF出力 and キャンセル.
+void kl_prn_02::BuildButtons(QVBoxLayout* body)
+{
     auto* buttons = new QHBoxLayout;
     const std::pair<int, const char16_t*> order[] = {{0, u"印刷開始"}, {1, u"プレビュー"}, {3, u"PDF出力"}, {2, u"キャンセル"}};
     for (const auto& [index, caption] : order) {
@@ -111,10 +127,6 @@ kl_prn_02::kl_prn_02(QWidget* caller, QWidget* parent) : QDialog(parent), caller
         buttons->addWidget(b);
     }
     body->addLayout(buttons);
-    root->addLayout(body);
-
-    resize(440, sizeHint().height());
-    app::CentreOnScreen(this);
 }
 
 kl_prn_02::~kl_prn_02() { Form_Unload(); }
