@@ -89,10 +89,19 @@ QToolBar* AddCommandBars(QWidget* window, const std::vector<CommandMenu>& menus,
     if (*style.menuBarName) bar->setObjectName(QString::fromUtf16(style.menuBarName));
     if (style.menusInWindow) bar->setNativeMenuBar(false);
     for (const CommandMenu& m : menus) {
-        if (m.title) actions.fill(bar->addMenu(QString::fromUtf16(m.title)), m.commands);
-        else actions.fill(bar, m.commands);
+        if (!m.title) {
+            actions.fill(bar, m.commands);
+            continue;
+        }
+        QMenu* menu = bar->addMenu(QString::fromUtf16(m.title));
+        if (m.id) {
+            menu->setObjectName(QString::fromUtf16(m.id));
+            menu->menuAction()->setObjectName(QString::fromUtf16(m.id));
+        }
+        actions.fill(menu, m.commands);
     }
-    window->layout()->addWidget(bar);
+    if (style.layoutMenuBar) window->layout()->setMenuBar(bar);
+    else window->layout()->addWidget(bar);
     return actions.toolbar(toolbar, QString::fromUtf16(style.toolbarName));
 }
 
@@ -100,6 +109,14 @@ void FillCommandMenu(QMenu* menu, const std::vector<Command>& commands,
                      const std::function<void(const QString&)>& handle)
 {
     ActionSet(menu, handle).fill(menu, commands);
+}
+
+void AddWindowCommands(QWidget* window, const std::vector<Command>& commands,
+                       const std::function<void(const QString&)>& handle)
+{
+    ActionSet actions(window, handle);
+    for (const Command& c : commands)
+        if (c.caption) window->addAction(actions.of(c));
 }
 
 }  // namespace kelst

@@ -21,16 +21,20 @@ struct Command {
 };
 
 // A menu of the menu bar; one without a title puts its commands on the menu bar
-// itself.
+// itself. An id names the menu and its entry on the menu bar.
 struct CommandMenu {
     const char16_t* title = nullptr;
     std::vector<Command> commands;
+    const char16_t* id = nullptr;
 };
 
 // Where a window's bars differ from the common ones.
 struct CommandBarStyle {
     // The menu bar stays in the window even on a desktop with a menu bar of its own.
     bool menusInWindow = false;
+    // The menu bar is the layout's menu bar (QLayout::setMenuBar) rather than its
+    // first item.
+    bool layoutMenuBar = false;
     // The object names of the menu bar and the toolbar; an empty name names none.
     const char16_t* menuBarName = u"";
     const char16_t* toolbarName = u"SSActiveToolBars1";
@@ -46,7 +50,7 @@ QToolBar* AddToolbar(QWidget* window, const std::vector<Command>& toolbar,
                      const std::function<void(const QString&)>& handle);
 
 // Adds the menu bar and then the toolbar (object name SSActiveToolBars1 unless the
-// style names another) to the window's layout. A tool id met more than once is one
+// style names another) to the window's layout, which the window must have. A tool id met more than once is one
 // action (with the caption it came with first), so menu and toolbar share it; each
 // action belongs to the window, is named by its tool id and calls handle with it.
 QToolBar* AddCommandBars(QWidget* window, const std::vector<CommandMenu>& menus, const std::vector<Command>& toolbar,
@@ -56,5 +60,11 @@ QToolBar* AddCommandBars(QWidget* window, const std::vector<CommandMenu>& menus,
 // by its tool id and calls handle with it.
 void FillCommandMenu(QMenu* menu, const std::vector<Command>& commands,
                      const std::function<void(const QString&)>& handle);
+
+// Adds the commands to the window itself, on no bar (the ones run by a shortcut key
+// only); each action belongs to the window, is named by its tool id and calls handle
+// with it.
+void AddWindowCommands(QWidget* window, const std::vector<Command>& commands,
+                       const std::function<void(const QString&)>& handle);
 
 }  // namespace kelst
