@@ -4,6 +4,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "kit/command_bars.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
@@ -13,7 +14,6 @@
 #include "sites/kl_02.h"
 #include "sites/kl_02_0.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,17 +44,8 @@ kl_prn_02::kl_prn_02(QWidget* caller, QWidget* parent) : QDialog(parent), caller
     root->setContentsMargins(0, 0, 0, 8);
     root->setSpacing(6);
 
-    SSActiveToolBars1 = new QToolBar(this);
-    SSActiveToolBars1->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    SSActiveToolBars1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const std::pair<const char16_t*, const char16_t*> tools[] = {{u"戻る", u"ID_戻る"}, {u"印刷設定", u"ID_印刷設定"}};
-    for (const auto& [caption, id] : tools) {
-        QAction* a = SSActiveToolBars1->addAction(QString::fromUtf16(caption));
-        const QString toolId = QString::fromUtf16(id);
-        a->setObjectName(toolId);
-        connect(a, &QAction::triggered, this, [this, toolId] { HandleToolbarCommand(toolId); });
-    }
-    root->addWidget(SSActiveToolBars1);
+    SSActiveToolBars1 = kelst::AddToolbar(this, {{u"戻る", u"ID_戻る"}, {u"印刷設定", u"ID_印刷設定"}},
+                                          [this](const QString& toolId) { HandleToolbarCommand(toolId); });
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 0, 12, 0);
