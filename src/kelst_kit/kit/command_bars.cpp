@@ -52,7 +52,7 @@ public:
             if (c.caption) tools->addAction(of(c));
             else tools->addSeparator();
         }
-        window_->layout()->addWidget(tools);
+        if (QLayout* layout = window_->layout()) layout->addWidget(tools);
         return tools;
     }
 

@@ -44,8 +44,8 @@ struct CommandBarStyle {
 std::vector<Command> SetApart(const std::vector<Command>& commands);
 
 // Adds the toolbar (object name SSActiveToolBars1, captions only) to the window's
-// layout; each action belongs to the toolbar, is named by its tool id and calls
-// handle with it.
+// layout (a window without a layout yet places it itself); each action belongs to
+// the toolbar, is named by its tool id and calls handle with it.
 QToolBar* AddToolbar(QWidget* window, const std::vector<Command>& toolbar,
                      const std::function<void(const QString&)>& handle);
 
