@@ -9,6 +9,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "kit/command_bars.h"
 #include "masters/master_files.h"
 #include "neighbour/list_grids.h"
 #include "platform/grid/spread_grid.h"
@@ -32,7 +33,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -64,26 +64,11 @@ Kl_MakeData::Kl_MakeData(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    BuildToolbar(layout);
+    kelst::AddToolbar(this, kelst::SetApart({{u"戻る", u"ID_戻る"}, {u"ｱｯﾌﾟﾛｰﾄﾞｻｲﾄ起動", u"ID_ｱｯﾌﾟﾛｰﾄﾞｻｲﾄ起動"}}),
+                      [this](const QString& toolId) { HandleToolbarCommand(toolId); });
     BuildTopPanel(layout);
     BuildMiddlePanel(layout);
     BuildBottomPanel(layout);
-}
-
-void Kl_MakeData::BuildToolbar(QVBoxLayout* layout)
-{
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto addTool = [&](const QString& id, const QString& caption) {
-        QAction* a = tools->addAction(caption);
-        a->setObjectName(id);
-        connect(a, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
-    };
-    addTool(QStringLiteral("ID_戻る"), QStringLiteral("戻る"));
-    tools->addSeparator();
-    addTool(QStringLiteral("ID_ｱｯﾌﾟﾛｰﾄﾞｻｲﾄ起動"), QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞｻｲﾄ起動"));
-    layout->addWidget(tools);
 }
 
 void Kl_MakeData::BuildTopPanel(QVBoxLayout* layout)

@@ -67,7 +67,6 @@ protected:
 
 private:
     // The constructor's steps.
-    void BuildToolbar(QVBoxLayout* layout);
     void BuildTopPanel(QVBoxLayout* layout);
     void BuildMiddlePanel(QVBoxLayout* layout);
     void SetUpMunicipalityGrid();
