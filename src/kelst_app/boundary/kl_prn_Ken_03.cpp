@@ -8,6 +8,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "kit/command_bars.h"
 #include "neighbour/list_grids.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
@@ -22,11 +23,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -41,7 +40,9 @@ kl_prn_Ken_03::kl_prn_Ken_03(QWidget* parent) : QDialog(parent), kit_(this, 2, a
     setWindowTitle(QStringLiteral("【市町村境界付近の価格調整一覧表印刷】"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    BuildCommandBars(layout);
+    kelst::AddCommandBars(this, {{u"ﾌｧｲﾙ(&F)", {{u"戻る", u"ID_戻る"}, {u"印刷設定", u"ID_印刷設定"}}}},
+                          {{u"戻る", u"ID_戻る"}, {u"印刷設定", u"ID_印刷設定"}},
+                          [this](const QString& toolId) { HandleToolbarCommand(toolId); }, {.menusInWindow = true});
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(8, 8, 8, 8);
@@ -65,25 +66,6 @@ kl_prn_Ken_03::kl_prn_Ken_03(QWidget* parent) : QDialog(parent), kit_(this, 2, a
     for (int i = 0; i < 6; ++i) Opt[i]->setObjectName(QStringLiteral("Opt_%1").arg(i));
     for (int i = 0; i < 3; ++i) Option5[i]->setObjectName(QStringLiteral("Option5_%1").arg(i));
     resize(520, 560);
-}
-
-void kl_prn_Ken_03::BuildCommandBars(QVBoxLayout* layout)
-{
-    auto* bar = new QMenuBar(this);
-    bar->setNativeMenuBar(false);
-    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const auto& [caption, id] : {std::pair{u"戻る", u"ID_戻る"}, std::pair{u"印刷設定", u"ID_印刷設定"}}) {
-        auto* a = new QAction(QString::fromUtf16(caption), this);
-        a->setObjectName(QString::fromUtf16(id));
-        connect(a, &QAction::triggered, this, [this, i = QString::fromUtf16(id)] { HandleToolbarCommand(i); });
-        tools->addAction(a);
-    }
-    for (QAction* a : tools->actions()) file->addAction(a);
-    layout->addWidget(bar);
-    layout->addWidget(tools);
 }
 
 // The municipalities to print under their tick buttons.

@@ -16,7 +16,6 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QVBoxLayout;
 
 namespace grid {
 class SpreadGrid;
@@ -61,7 +60,6 @@ protected:
 
 private:
     // The constructor's steps.
-    void BuildCommandBars(QVBoxLayout* layout);
     void BuildMunicipalityList(QHBoxLayout* body);
     void BuildPrintChoices(QHBoxLayout* body);
 

@@ -1,5 +1,6 @@
 #include "trend/kl_prn_04.h"
 
+#include "kit/command_bars.h"
 #include "print/print_progress.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
@@ -24,11 +25,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -75,7 +73,9 @@ kl_prn_04::kl_prn_04(QWidget* parent) : QDialog(parent), kit_(this, kClosed)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
 
-    BuildCommandBars(layout);
+    kelst::AddCommandBars(this, {{u"ﾌｧｲﾙ(&F)", {{u"印刷設定", u"ID_印刷設定"}, {u"戻る", u"ID_戻る"}}}},
+                          {{u"戻る", u"ID_戻る"}, {u"印刷設定", u"ID_印刷設定"}},
+                          [this](const QString& toolId) { HandleToolbarCommand(toolId); });
 
     auto* title = new QLabel(QStringLiteral("時点修正率推移表印刷"), this);
     QFont big = title->font();
@@ -131,26 +131,6 @@ kl_prn_04::kl_prn_04(QWidget* parent) : QDialog(parent), kit_(this, kClosed)
     // 10,000 twips high, centred on the screen.
     resize(600, app::TwipsToPixels(10000));
     ZkGlobal::CenterForm(this);
-}
-
-void kl_prn_04::BuildCommandBars(QVBoxLayout* layout)
-{
-    auto* bar = new QMenuBar(this);
-    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const auto& [caption, id] : {std::pair{u"戻る", u"ID_戻る"}, std::pair{u"印刷設定", u"ID_印刷設定"}}) {
-        auto* a = new QAction(QString::fromUtf16(caption), this);
-        const QString toolId = QString::fromUtf16(id);
-        a->setObjectName(toolId);
-        connect(a, &QAction::triggered, this, [this, toolId] { HandleToolbarCommand(toolId); });
-        tools->addAction(a);
-    }
-    file->addAction(tools->actions().at(1));
-    file->addAction(tools->actions().at(0));
-    layout->addWidget(bar);
-    layout->addWidget(tools);
 }
 
 // The municipalities to print with their page ranges.

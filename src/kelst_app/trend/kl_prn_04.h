@@ -51,7 +51,6 @@ protected:
 
 private:
     // The constructor's steps.
-    void BuildCommandBars(QVBoxLayout* layout);
     void SetUpMunicipalityGrid();
     void BuildExtractBox(QVBoxLayout* body);
     void SetUpSiteList();
