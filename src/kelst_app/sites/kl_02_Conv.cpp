@@ -4,6 +4,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "kit/command_bars.h"
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
@@ -18,11 +19,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -114,7 +113,9 @@ kl_02_Conv::kl_02_Conv(QWidget* parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    BuildCommandBars(layout);
+    kelst::AddCommandBars(this, {{u"ﾌｧｲﾙ(&F)", {{u"戻る", u"ID_戻る"}}}}, {{u"戻る", u"ID_戻る"}},
+                          [this](const QString& toolId) { HandleToolbarCommand(toolId); },
+                          {.menusInWindow = true, .menuBarName = u"SSActiveToolBars1", .toolbarName = u""});
     BuildTopPanel(layout);
     SetUpGrid(layout);
     BuildBottomPanel(layout);
@@ -125,22 +126,6 @@ kl_02_Conv::kl_02_Conv(QWidget* parent) : QDialog(parent)
         // The listed texts are the old factor's: a run must not write them into another field.
         if (!filling_ && !listedFactor_.isEmpty() && Combo1->currentText() != listedFactor_) EmptyGrid();
     });
-}
-
-void kl_02_Conv::BuildCommandBars(QVBoxLayout* layout)
-{
-    auto* bar = new QMenuBar(this);
-    bar->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    bar->setNativeMenuBar(false);
-    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    QAction* back = file->addAction(QStringLiteral("戻る"));
-    back->setObjectName(QStringLiteral("ID_戻る"));
-    connect(back, &QAction::triggered, this, [this] { HandleToolbarCommand(QStringLiteral("ID_戻る")); });
-    layout->addWidget(bar);
-    auto* tools = new QToolBar(this);
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tools->addAction(back);
-    layout->addWidget(tools);
 }
 
 // The item whose texts are listed, with its button.

@@ -65,7 +65,6 @@ protected:
 
 private:
     // The constructor's steps.
-    void BuildCommandBars(QVBoxLayout* layout);
     void BuildTopPanel(QVBoxLayout* layout);
     void SetUpGrid(QVBoxLayout* layout);
     void BuildBottomPanel(QVBoxLayout* layout);
