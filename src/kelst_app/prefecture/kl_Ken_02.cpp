@@ -12,6 +12,7 @@
 #include "grid/ClaSpreadWithDAO.h"
 #include "grid/FrmSort.h"
 #include "grid/title_sort.h"
+#include "kit/command_bars.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/common_dialog.h"
 #include "platform/ui/message.h"
@@ -31,10 +32,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,7 +66,7 @@ kl_Ken_02::kl_Ken_02(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    BuildCommandBars(layout);
+    BuildCommandBars();
     BuildHeadPanel(layout);
 
     SSPanel2 = new QLabel(this);
@@ -106,59 +105,48 @@ kl_Ken_02::kl_Ken_02(QWidget* parent) : QWidget(parent)
 }
 
 // The menus, the pop-up menu of the list, the toolbar and the F1 master command.
-void kl_Ken_02::BuildCommandBars(QVBoxLayout* layout)
+void kl_Ken_02::BuildCommandBars()
 {
-    auto* bar = new QMenuBar(this);
-    bar->setObjectName(QStringLiteral("ﾒﾆｭｰﾊﾞｰ"));
-    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    const std::pair<const char16_t*, const char16_t*> fileTools[] = {
-        {u"保存しないで終了", u"ID_保存しないで終了"}, {u"印刷", u"ID_印刷"}, {u"CSV出力", u"ID_CSV出力"}, {u"戻る", u"ID_戻る"}};
-    for (const auto& [caption, id] : fileTools) {
-        if (!file->actions().isEmpty()) file->addSeparator();
-        file->addAction(addTool(file, QString::fromUtf16(caption), QString::fromUtf16(id)));
-    }
-    QMenu* jumps = bar->addMenu(QStringLiteral("ジャンプ(&J)"));
-    const std::pair<const char16_t*, const char16_t*> jumpTools[] = {
-        {u"行頭", u"ID_行頭"}, {u"街路", u"ID_街路"},     {u"交通", u"ID_交通"},    {u"環境", u"ID_環境"},
-        {u"行政", u"ID_行政"}, {u"標準的", u"ID_標準的"}, {u"対象地", u"ID_対象地"}};
-    for (const auto& [caption, id] : jumpTools) {
-        if (!jumps->actions().isEmpty()) jumps->addSeparator();
-        jumps->addAction(addTool(jumps, QString::fromUtf16(caption), QString::fromUtf16(id)));
-    }
-    bar->addAction(addTool(bar, QStringLiteral("抽出条件設定"), QStringLiteral("ID_抽出条件設定")));
-    bar->addAction(addTool(bar, QStringLiteral("並替"), QStringLiteral("ID_並替")));
-    QMenu* edit = bar->addMenu(QStringLiteral("編集(&E)"));
-    edit->addAction(addTool(edit, QStringLiteral("一覧ｺﾋﾟｰ"), QStringLiteral("ID_一覧ｺﾋﾟｰ")));
-    layout->addWidget(bar);
+    using kelst::SetApart;
+    const auto handle = [this](const QString& id) { HandleToolbarCommand(id); };
+    kelst::AddCommandBars(this,
+                          {{u"ﾌｧｲﾙ(&F)", SetApart({{u"保存しないで終了", u"ID_保存しないで終了"},
+                                                   {u"印刷", u"ID_印刷"},
+                                                   {u"CSV出力", u"ID_CSV出力"},
+                                                   {u"戻る", u"ID_戻る"}})},
+                           {u"ジャンプ(&J)", SetApart({{u"行頭", u"ID_行頭"},
+                                                     {u"街路", u"ID_街路"},
+                                                     {u"交通", u"ID_交通"},
+                                                     {u"環境", u"ID_環境"},
+                                                     {u"行政", u"ID_行政"},
+                                                     {u"標準的", u"ID_標準的"},
+                                                     {u"対象地", u"ID_対象地"}})},
+                           {nullptr, {{u"抽出条件設定", u"ID_抽出条件設定"}, {u"並替", u"ID_並替"}}},
+                           {u"編集(&E)", {{u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}}}},
+                          SetApart({{u"戻る", u"ID_戻る"},
+                                    {u"印刷", u"ID_印刷"},
+                                    {u"全On", u"ID_全On"},
+                                    {u"全Off", u"ID_全Off"},
+                                    {u"行頭", u"ID_行頭"},
+                                    {u"価格", u"ID_価格"},
+                                    {u"街路", u"ID_街路"},
+                                    {u"交通", u"ID_交通"},
+                                    {u"環境", u"ID_環境"},
+                                    {u"行政", u"ID_行政"},
+                                    {u"標準的", u"ID_標準的"},
+                                    {u"対象地", u"ID_対象地"}}),
+                          handle, {.menuBarName = u"ﾒﾆｭｰﾊﾞｰ", .toolbarName = u"ToolBar1"});
 
     // The list is read-only: paste and clear have nothing to act on and stay off.
     PopUp = new QMenu(QStringLiteral("PopUp"), this);
     PopUp->setObjectName(QStringLiteral("ID_PopUp"));
-    PopUp->addAction(addTool(PopUp, QStringLiteral("記憶"), QStringLiteral("ID_記憶")));
-    PopUp->addSeparator();
-    QAction* paste = addTool(PopUp, QStringLiteral("貼り付け"), QStringLiteral("ID_貼り付け"));
-    paste->setEnabled(false);
-    PopUp->addAction(paste);
-    PopUp->addSeparator();
-    QAction* clear = addTool(PopUp, QStringLiteral("クリア"), QStringLiteral("ID_クリア"));
-    clear->setEnabled(false);
-    PopUp->addAction(clear);
+    kelst::FillCommandMenu(PopUp, SetApart({{u"記憶", u"ID_記憶"}, {u"貼り付け", u"ID_貼り付け"}, {u"クリア", u"ID_クリア"}}),
+                           handle);
+    for (const char* id : {"ID_貼り付け", "ID_クリア"})
+        PopUp->findChild<QAction*>(QString::fromUtf8(id))->setEnabled(false);
 
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("ToolBar1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const std::pair<const char16_t*, const char16_t*> toolDefs[] = {
-        {u"戻る", u"ID_戻る"}, {u"印刷", u"ID_印刷"}, {u"全On", u"ID_全On"},     {u"全Off", u"ID_全Off"},
-        {u"行頭", u"ID_行頭"}, {u"価格", u"ID_価格"}, {u"街路", u"ID_街路"},     {u"交通", u"ID_交通"},
-        {u"環境", u"ID_環境"}, {u"行政", u"ID_行政"}, {u"標準的", u"ID_標準的"}, {u"対象地", u"ID_対象地"}};
-    for (const auto& [caption, id] : toolDefs) {
-        if (!tools->actions().isEmpty()) tools->addSeparator();
-        tools->addAction(addTool(tools, QString::fromUtf16(caption), QString::fromUtf16(id)));
-    }
-    auto* master = addTool(this, QStringLiteral("マスタ登録(&F1)"), QStringLiteral("ID_マスタ登録"));
-    master->setShortcut(Qt::Key_F1);
-    addAction(master);
-    layout->addWidget(tools);
+    kelst::AddWindowCommands(this, {{u"マスタ登録(&F1)", u"ID_マスタ登録"}}, handle);
+    findChild<QAction*>(QStringLiteral("ID_マスタ登録"), Qt::FindDirectChildrenOnly)->setShortcut(Qt::Key_F1);
 }
 
 // The prefecture, the file name and the line count beside the statistics.
@@ -263,14 +251,6 @@ kl_Ken_02::~kl_Ken_02()
 {
     delete list_;
     delete statistics_;
-}
-
-QAction* kl_Ken_02::addTool(QWidget* owner, const QString& caption, const QString& id)
-{
-    auto* a = new QAction(caption, owner);
-    a->setObjectName(id);
-    connect(a, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
-    return a;
 }
 
 void kl_Ken_02::Open()

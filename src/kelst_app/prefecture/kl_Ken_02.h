@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <vector>
 
-class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -73,7 +72,7 @@ protected:
 
 private:
     // The constructor's steps.
-    void BuildCommandBars(QVBoxLayout* layout);
+    void BuildCommandBars();
     void BuildHeadPanel(QVBoxLayout* layout);
     void SetUpStatisticsGrid(QWidget* head);
     void ConnectList();
@@ -86,7 +85,6 @@ private:
     void clearStatistics();
     QString titlePath() const;
     QString dataFileFolder() const;
-    QAction* addTool(QWidget* owner, const QString& caption, const QString& id);
 
     ClaSpread* list_ = nullptr;
     ClaSpread* statistics_ = nullptr;
