@@ -102,7 +102,7 @@ kl_02::kl_02(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    BuildToolbars(layout);
+    BuildToolbars();
 
     Spt = new QSplitter(Qt::Horizontal, this);
     Spt->setObjectName(QStringLiteral("Spt"));

@@ -25,7 +25,6 @@ class QCheckBox;
 class QFrame;
 class QLabel;
 class QListWidget;
-class QMenu;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
@@ -194,7 +193,7 @@ protected:
     void showEvent(class QShowEvent* event) override;
 
 private:
-    void BuildToolbars(class QVBoxLayout* layout);
+    void BuildToolbars();
     void BuildListPane();
     void BuildRecordPane();
     QWidget* BuildKeyPanel();
@@ -219,8 +218,6 @@ private:
     std::array<std::uint32_t, kPages> tabColors_{};
     QWidget* scrollContent_ = nullptr;
     QWidget* scrollFiller_ = nullptr;
-    QMenu* fileMenu_ = nullptr;
-    QMenu* editMenu_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     bool closed_ = false;
 };

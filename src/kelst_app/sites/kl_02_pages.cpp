@@ -17,6 +17,7 @@
 #include "common/value_conversion.h"
 #include "common/window_positions.h"
 #include "grid/ClaSpread.h"
+#include "kit/command_bars.h"
 #include "masters/code_lists.h"
 #include "masters/frmListBox.h"
 #include "masters/kl_bun.h"
@@ -46,15 +47,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -155,74 +153,42 @@ private:
 
 // ---- building ----
 
-void kl_02::BuildToolbars(QVBoxLayout* layout)
+void kl_02::BuildToolbars()
 {
-    auto* bar = new QMenuBar(this);
-    bar->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    bar->setNativeMenuBar(false);
-    auto makeTool = [this](const QString& id, const QString& text) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(id);
-        connect(a, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
-        return a;
-    };
-    struct ToolDef {
-        const char16_t* id;
-        const char16_t* text;
-    };
-    const ToolDef tools[] = {
-        {u"ID_戻る", u"戻る"},
-        {u"ID_前の宅地", u"前の宅地"},
-        {u"ID_次の宅地", u"次の宅地"},
-        {u"ID_抽出", u"抽出"},
-        {u"ID_保存", u"保存"},
-        {u"ID_削除", u"削除"},
-        {u"ID_印刷", u"印刷"},
-        {u"ID_担当データ読込", u"担当データ読込"},
-        {u"ID_画面クリア", u"画面クリア"},
-        {u"ID_文字列一括置換", u"文字列一括置換"},
-        {u"ID_整理番号自動割付", u"整理番号自動割付"},
-        {u"ID_標準宅地番号一括登録", u"標準宅地番号一括登録"},
-        {u"ID_マスタ登録", u"マスタ登録(&F1)"},
-        {u"ID_Zkヴァロス", u"ヴァロス"},
-        {u"ID_一覧表示", u"一覧表示"},
-        {u"ID_一覧非表示", u"一覧非表示"},
-        {u"ID_標準宅地調書一覧入力", u"標準宅地調書一覧入力"},
-        {u"ID_地図表示", u"地図表示"},
-    };
-    for (const ToolDef& t : tools) makeTool(QString::fromUtf16(t.id), QString::fromUtf16(t.text));
-    auto addAll = [this](QWidget* to, std::initializer_list<const char16_t*> ids) {
-        bool first = true;
-        for (const char16_t* id : ids) {
-            if (!first) {
-                if (auto* m = qobject_cast<QMenu*>(to)) m->addSeparator();
-                if (auto* tb = qobject_cast<QToolBar*>(to)) tb->addSeparator();
-            }
-            first = false;
-            to->addAction(Tool(QString::fromUtf16(id)));
-        }
-    };
-    fileMenu_ = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    addAll(fileMenu_, {u"ID_戻る", u"ID_前の宅地", u"ID_次の宅地", u"ID_抽出", u"ID_保存", u"ID_削除", u"ID_印刷",
-                       u"ID_担当データ読込"});
-    editMenu_ = bar->addMenu(QStringLiteral("編集(&E)"));
-    addAll(editMenu_, {u"ID_画面クリア", u"ID_文字列一括置換", u"ID_整理番号自動割付", u"ID_標準宅地番号一括登録"});
-    bar->addSeparator();
+    using kelst::SetApart;
+    toolBar_ = kelst::AddCommandBars(
+        this,
+        {{u"ﾌｧｲﾙ(&F)", SetApart({{u"戻る", u"ID_戻る"},
+                                {u"前の宅地", u"ID_前の宅地"},
+                                {u"次の宅地", u"ID_次の宅地"},
+                                {u"抽出", u"ID_抽出"},
+                                {u"保存", u"ID_保存"},
+                                {u"削除", u"ID_削除"},
+                                {u"印刷", u"ID_印刷"},
+                                {u"担当データ読込", u"ID_担当データ読込"}})},
+         {u"編集(&E)", SetApart({{u"画面クリア", u"ID_画面クリア"},
+                                {u"文字列一括置換", u"ID_文字列一括置換"},
+                                {u"整理番号自動割付", u"ID_整理番号自動割付"},
+                                {u"標準宅地番号一括登録", u"ID_標準宅地番号一括登録"}})},
+         {nullptr, {{}, {u"マスタ登録(&F1)", u"ID_マスタ登録"}, {}, {u"ヴァロス", u"ID_Zkヴァロス"}}}},
+        SetApart({{u"戻る", u"ID_戻る"},
+                  {u"一覧表示", u"ID_一覧表示"},
+                  {u"一覧非表示", u"ID_一覧非表示"},
+                  {u"前の宅地", u"ID_前の宅地"},
+                  {u"次の宅地", u"ID_次の宅地"},
+                  {u"標準宅地調書一覧入力", u"ID_標準宅地調書一覧入力"},
+                  {u"画面クリア", u"ID_画面クリア"},
+                  {u"抽出", u"ID_抽出"},
+                  {u"保存", u"ID_保存"},
+                  {u"削除", u"ID_削除"},
+                  {u"印刷", u"ID_印刷"},
+                  {u"担当データ読込", u"ID_担当データ読込"},
+                  {u"地図表示", u"ID_地図表示"}}),
+        [this](const QString& id) { HandleToolbarCommand(id); },
+        {.menusInWindow = true, .menuBarName = u"SSActiveToolBars1", .toolbarName = u"ToolBar1"});
     QAction* master = Tool(QStringLiteral("ID_マスタ登録"));
     master->setShortcut(QKeySequence(Qt::Key_F1));
     master->setVisible(false);
-    bar->addAction(master);
-    bar->addSeparator();
-    bar->addAction(Tool(QStringLiteral("ID_Zkヴァロス")));
-    layout->addWidget(bar);
-
-    toolBar_ = new QToolBar(this);
-    toolBar_->setObjectName(QStringLiteral("ToolBar1"));
-    toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    addAll(toolBar_,
-           {u"ID_戻る", u"ID_一覧表示", u"ID_一覧非表示", u"ID_前の宅地", u"ID_次の宅地", u"ID_標準宅地調書一覧入力",
-            u"ID_画面クリア", u"ID_抽出", u"ID_保存", u"ID_削除", u"ID_印刷", u"ID_担当データ読込", u"ID_地図表示"});
-    layout->addWidget(toolBar_);
 }
 
 QAction* kl_02::Tool(const QString& toolId) const { return findChild<QAction*>(toolId, Qt::FindDirectChildrenOnly); }
