@@ -133,13 +133,8 @@ kl_03::kl_03(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
     // Disabled tools stay readable on the window's grey.
-    tools->setStyleSheet(QStringLiteral("QToolButton:disabled { color: #7a7a7a; }"));
-    buildMenus(tools);
-    layout->addWidget(tools);
+    buildMenus()->setStyleSheet(QStringLiteral("QToolButton:disabled { color: #7a7a7a; }"));
     layout->addWidget(buildTopStrip());
 
     auto* views = new QHBoxLayout;
