@@ -57,11 +57,11 @@ const ColumnDef kGridColumns[kl_08::kColumns] = {
 };
 
 // The group menu: tool identifier and caption, in menu order.
-const std::pair<const char16_t*, const char16_t*> kGroupCommands[] = {
-    {u"ID_1.基準地に設定", u"1.基準地に設定"}, {u"ID_2.大代表に設定", u"2.大代表に設定"},
-    {u"ID_3.代表に設定", u"3.代表に設定"},     {u"ID_4.標準地に設定", u"4.標準地に設定"},
-    {u"ID_切り取り", u"切り取り"},             {u"ID_貼り付け", u"貼り付け"},
-    {u"ID_選択解除", u"選択解除"},             {u"ID_群区分クリア", u"群区分クリア"},
+const std::vector<kelst::Command> kGroupCommands = {
+    {u"1.基準地に設定", u"ID_1.基準地に設定"}, {u"2.大代表に設定", u"ID_2.大代表に設定"},
+    {u"3.代表に設定", u"ID_3.代表に設定"},     {u"4.標準地に設定", u"ID_4.標準地に設定"},
+    {u"切り取り", u"ID_切り取り"},             {u"貼り付け", u"ID_貼り付け"},
+    {u"選択解除", u"ID_選択解除"},             {u"群区分クリア", u"ID_群区分クリア"},
 };
 
 QString plainNumber(double v) { return v == 0 ? QString() : vb::CStr(vb::Variant(v)); }
@@ -124,12 +124,7 @@ void kl_08::BuildCommandBars()
     tools->addSeparator();
     GroupMenu = new QMenu(QStringLiteral("群区分"), this);
     GroupMenu->setObjectName(QStringLiteral("ID_群区分"));
-    for (const auto& [id, caption] : kGroupCommands) {
-        QAction* a = GroupMenu->addAction(QString::fromUtf16(caption));
-        const QString toolId = QString::fromUtf16(id);
-        a->setObjectName(toolId);
-        connect(a, &QAction::triggered, this, [this, toolId] { HandleToolbarCommand(toolId); });
-    }
+    kelst::FillCommandMenu(GroupMenu, kGroupCommands, [this](const QString& toolId) { HandleToolbarCommand(toolId); });
     auto* menuButton = new QToolButton(tools);
     menuButton->setText(QStringLiteral("群区分"));
     menuButton->setMenu(GroupMenu);
