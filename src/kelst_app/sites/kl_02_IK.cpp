@@ -9,7 +9,7 @@
 #include "data/database_creators.h"
 #include "grid/FrmRow.h"
 #include "grid/FrmSpreadCursor.h"
-#include "masters/command_actions.h"
+#include "kit/command_bars.h"
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
@@ -26,9 +26,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QStatusBar>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -75,7 +73,7 @@ kl_02_IK::kl_02_IK(QWidget* parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    BuildCommandBars(layout);
+    BuildCommandBars();
 
     PanMainTitle = new QLabel(kCaption, this);
     PanMainTitle->setObjectName(QStringLiteral("PanMainTitle"));
@@ -103,42 +101,24 @@ kl_02_IK::kl_02_IK(QWidget* parent) : QDialog(parent)
     ime_.SetContext(Spd);
 }
 
-void kl_02_IK::BuildCommandBars(QVBoxLayout* layout)
+void kl_02_IK::BuildCommandBars()
 {
-    auto make = [this](const QString& id, const QString& caption) {
-        return kl_mst::MakeCommandAction(this, actions_, id, caption,
-                                         [this](const QString& command) { HandleToolbarCommand(command); });
-    };
-    auto* bar = new QMenuBar(this);
-    bar->setObjectName(QStringLiteral("TBar"));
-    bar->setNativeMenuBar(false);
-    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    file->menuAction()->setObjectName(QStringLiteral("ID_FILE"));
-    file->addAction(make(QStringLiteral("ID_FILE_HOME"), QStringLiteral("戻る(&H)...")));
-    file->addAction(make(QStringLiteral("ID_FILE_SAVE"), QStringLiteral("保存(&S)")));
-    file->addAction(make(QStringLiteral("ID_FILE_EXIT"), QStringLiteral("終了(&X)")));
-    QMenu* edit = bar->addMenu(QStringLiteral("編集(&E)"));
-    edit->menuAction()->setObjectName(QStringLiteral("ID_EDIT"));
-    edit->addAction(make(QStringLiteral("ID_EDIT_INSERT_ROWEX"), QStringLiteral("行挿入(指定)(&S)...")));
-    edit->addAction(make(QStringLiteral("ID_EDIT_INSERT_ROW"), QStringLiteral("行挿入(&I)")));
-    edit->addAction(make(QStringLiteral("ID_EDIT_DELETE_ROW"), QStringLiteral("行削除(&D)")));
-    QMenu* data = bar->addMenu(QStringLiteral("ﾃﾞｰﾀ(&D)"));
-    data->menuAction()->setObjectName(QStringLiteral("ID_DATA"));
-    data->addAction(make(QStringLiteral("ID_DATA_CURSOR"), QStringLiteral("ｶｰｿﾙ移動(&C)...")));
-    QMenu* tool = bar->addMenu(QStringLiteral("ﾂｰﾙ(&T)"));
-    tool->menuAction()->setObjectName(QStringLiteral("ID_TOOL"));
-    tool->addAction(make(QStringLiteral("ID_TOOL_IMPORT"), QStringLiteral("ﾃﾞｰﾀ取込(&I)...")));
-    QMenu* help = bar->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
-    help->menuAction()->setObjectName(QStringLiteral("ID_HELP"));
-    help->addAction(make(QStringLiteral("ID_HELP_VERSION"), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)...")));
-    layout->addWidget(bar);
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("ToolBar1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tools->addAction(Tool(QStringLiteral("ID_FILE_HOME")));
-    tools->addSeparator();
-    tools->addAction(Tool(QStringLiteral("ID_DATA_CURSOR")));
-    layout->addWidget(tools);
+    kelst::AddCommandBars(
+        this,
+        {{u"ﾌｧｲﾙ(&F)",
+          {{u"戻る(&H)...", u"ID_FILE_HOME"}, {u"保存(&S)", u"ID_FILE_SAVE"}, {u"終了(&X)", u"ID_FILE_EXIT"}},
+          u"ID_FILE"},
+         {u"編集(&E)",
+          {{u"行挿入(指定)(&S)...", u"ID_EDIT_INSERT_ROWEX"},
+           {u"行挿入(&I)", u"ID_EDIT_INSERT_ROW"},
+           {u"行削除(&D)", u"ID_EDIT_DELETE_ROW"}},
+          u"ID_EDIT"},
+         {u"ﾃﾞｰﾀ(&D)", {{u"ｶｰｿﾙ移動(&C)...", u"ID_DATA_CURSOR"}}, u"ID_DATA"},
+         {u"ﾂｰﾙ(&T)", {{u"ﾃﾞｰﾀ取込(&I)...", u"ID_TOOL_IMPORT"}}, u"ID_TOOL"},
+         {u"ﾍﾙﾌﾟ(&H)", {{u"ﾊﾞｰｼﾞｮﾝ情報(&V)...", u"ID_HELP_VERSION"}}, u"ID_HELP"}},
+        {{u"戻る(&H)...", u"ID_FILE_HOME"}, {}, {u"ｶｰｿﾙ移動(&C)...", u"ID_DATA_CURSOR"}},
+        [this](const QString& command) { HandleToolbarCommand(command); },
+        {.menusInWindow = true, .menuBarName = u"TBar", .toolbarName = u"ToolBar1"});
 }
 
 // The grid's pop-up menu: copy, paste and numbering.
@@ -188,7 +168,10 @@ void kl_02_IK::Disp(double municipalityNo, const QString& municipalityName)
     ui::ShowModal(this);
 }
 
-QAction* kl_02_IK::Tool(const QString& id) const { return kl_mst::FindCommandAction(actions_, id); }
+QAction* kl_02_IK::Tool(const QString& id) const
+{
+    return findChild<QAction*>(id, Qt::FindDirectChildrenOnly);
+}
 
 void kl_02_IK::PrepareWindow(double municipalityNo, const QString& municipalityName)
 {

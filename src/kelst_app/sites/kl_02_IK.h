@@ -17,7 +17,6 @@ class QAction;
 class QLabel;
 class QMenu;
 class QStatusBar;
-class QVBoxLayout;
 
 namespace grid {
 class SpreadGrid;
@@ -134,7 +133,7 @@ protected:
 
 private:
     // The constructor's steps.
-    void BuildCommandBars(QVBoxLayout* layout);
+    void BuildCommandBars();
     void BuildGridMenu();
     void ConnectGrid();
 
@@ -148,7 +147,6 @@ private:
     void MarkEdited(int row);
     void Status(const QString& text);
 
-    std::vector<QAction*> actions_;
     ClsIME ime_;
     double municipalityNo_ = 0;
     QString municipalityName_;
