@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "kit/command_bars.h"
 #include "masters/code_lists.h"
 #include "masters/command_actions.h"
 #include "masters/kl_mst.h"
@@ -23,9 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenuBar>
 #include <QScrollBar>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -98,7 +97,7 @@ kl_03_san::kl_03_san(QWidget* parent) : QDialog(parent), kit_(this, 0)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 6);
     outer->setSpacing(4);
-    buildCommandBars(outer);
+    buildCommandBars();
     buildKeyRow(outer);
     buildBody(outer);
     buildPickList();
@@ -107,29 +106,12 @@ kl_03_san::kl_03_san(QWidget* parent) : QDialog(parent), kit_(this, 0)
     ime_.SetContext(vaSpread1);
 }
 
-void kl_03_san::buildCommandBars(QVBoxLayout* outer)
+void kl_03_san::buildCommandBars()
 {
-    auto* menu = new QMenuBar(this);
-    outer->setMenuBar(menu);
-    auto make = [this](const QString& id, const QString& caption) {
-        return kl_mst::MakeCommandAction(this, actions_, id, caption,
-                                         [this](const QString& command) { HandleToolbarCommand(command); });
-    };
-    QAction* back = make(QStringLiteral("ID_戻る"), QStringLiteral("戻る"));
-    QAction* insert = make(QStringLiteral("ID_行挿入"), QStringLiteral("行挿入"));
-    QAction* remove = make(QStringLiteral("ID_行削除"), QStringLiteral("行削除"));
-    menu->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"))->addAction(back);
-    QMenu* edit = menu->addMenu(QStringLiteral("編集(&E)"));
-    edit->addAction(insert);
-    edit->addAction(remove);
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tools->addAction(back);
-    tools->addSeparator();
-    tools->addAction(insert);
-    tools->addAction(remove);
-    outer->addWidget(tools);
+    kelst::AddCommandBars(
+        this, {{u"ﾌｧｲﾙ(&F)", {{u"戻る", u"ID_戻る"}}}, {u"編集(&E)", {{u"行挿入", u"ID_行挿入"}, {u"行削除", u"ID_行削除"}}}},
+        {{u"戻る", u"ID_戻る"}, {}, {u"行挿入", u"ID_行挿入"}, {u"行削除", u"ID_行削除"}},
+        [this](const QString& command) { HandleToolbarCommand(command); }, {.layoutMenuBar = true});
 }
 
 void kl_03_san::buildKeyRow(QVBoxLayout* outer)
@@ -313,7 +295,7 @@ double kl_03_san::ReferenceYear() const
 
 QAction* kl_03_san::action(const QString& id) const
 {
-    return kl_mst::FindCommandAction(actions_, id);
+    return findChild<QAction*>(id, Qt::FindDirectChildrenOnly);
 }
 
 // --- cells ----------------------------------------------------------------------

@@ -83,7 +83,7 @@ protected:
 
 private:
     // The constructor's steps.
-    void buildCommandBars(QVBoxLayout* outer);
+    void buildCommandBars();
     void buildKeyRow(QVBoxLayout* outer);
     void buildBody(QVBoxLayout* outer);
     void buildPickList();
@@ -102,5 +102,4 @@ private:
     ClsIME ime_;
     QString masterPath_;
     int listColumn_ = kNoList;
-    std::vector<QAction*> actions_;
 };
