@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QLayout>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QWidget>
@@ -52,7 +53,14 @@ public:
             if (c.caption) tools->addAction(of(c));
             else tools->addSeparator();
         }
-        if (QLayout* layout = window_->layout()) layout->addWidget(tools);
+        if (auto* main = qobject_cast<QMainWindow*>(window_)) {
+            // Fixed in the main window's toolbar area, named in its menu of toolbars.
+            tools->setWindowTitle(name);
+            tools->setMovable(false);
+            main->addToolBar(tools);
+        } else if (QLayout* layout = window_->layout()) {
+            layout->addWidget(tools);
+        }
         return tools;
     }
 
@@ -100,7 +108,8 @@ QToolBar* AddCommandBars(QWidget* window, const std::vector<CommandMenu>& menus,
         }
         actions.fill(menu, m.commands);
     }
-    if (style.layoutMenuBar) window->layout()->setMenuBar(bar);
+    if (auto* main = qobject_cast<QMainWindow*>(window)) main->setMenuBar(bar);
+    else if (style.layoutMenuBar) window->layout()->setMenuBar(bar);
     else window->layout()->addWidget(bar);
     return actions.toolbar(toolbar, QString::fromUtf16(style.toolbarName));
 }

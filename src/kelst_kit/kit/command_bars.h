@@ -50,9 +50,10 @@ QToolBar* AddToolbar(QWidget* window, const std::vector<Command>& toolbar,
                      const std::function<void(const QString&)>& handle);
 
 // Adds the menu bar and then the toolbar (object name SSActiveToolBars1 unless the
-// style names another) to the window's layout, which the window must have. A tool id met more than once is one
-// action (with the caption it came with first), so menu and toolbar share it; each
-// action belongs to the window, is named by its tool id and calls handle with it.
+// style names another) to the window's layout, which the window must have; a main
+// window takes them as its menu bar and a fixed toolbar. A tool id met more than once
+// is one action (with the caption it came with first), so menu and toolbar share it;
+// each action belongs to the window, is named by its tool id and calls handle with it.
 QToolBar* AddCommandBars(QWidget* window, const std::vector<CommandMenu>& menus, const std::vector<Command>& toolbar,
                          const std::function<void(const QString&)>& handle, const CommandBarStyle& style = {});
 
