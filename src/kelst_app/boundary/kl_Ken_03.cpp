@@ -639,22 +639,12 @@ bool kl_Ken_03::eventFilter(QObject* watched, QEvent* event)
 
 void kl_Ken_03::closeEvent(QCloseEvent* event)
 {
-    if (closed_) {
-        event->accept();
-        return;
-    }
-    const bool ending = app::ProgramEnding();
-    if (!closing_) {
+    app::CloseHostedWindowIf(
+        event, closed_,
         // A close of the frame or of the program: unsaved pairs are asked about.
-        const bool saved = SaveBoundaryPairs(true);
-        if (!saved && !ending) {
-            event->ignore();
-            return;
-        }
-    }
-    closed_ = true;
-    kelst::SaveSplitterLayout(QStringLiteral("kl_Ken_03"), static_cast<QSplitter*>(Spt));
-    DAV_EVI::SaveGridLayout(vaSpread1, QStringLiteral("kl_Ken_03"), QStringLiteral("vaSpread1"));
-    event->accept();
-    if (!ending) app::ShowMainMenu();
+        [this] { return closing_ || SaveBoundaryPairs(true); },
+        [this] {
+            kelst::SaveSplitterLayout(QStringLiteral("kl_Ken_03"), static_cast<QSplitter*>(Spt));
+            DAV_EVI::SaveGridLayout(vaSpread1, QStringLiteral("kl_Ken_03"), QStringLiteral("vaSpread1"));
+        });
 }

@@ -568,15 +568,10 @@ void kl_fd_2027::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (closed_) {
-        event->accept();
-        return;
-    }
-    closed_ = true;
-    ZkGlobal::WriteIniString(QStringLiteral("FD"), QStringLiteral("Path"), exchange::AppIniPath(), FD_Path->text());
-    ZkGlobal::WriteIniString(WindowName(), QStringLiteral("TaishoDat"), exchange::DataFileIniPath(),
-                             Option1[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
-    exchange::SaveTicks(vaSpread1, WindowName());
-    event->accept();
-    if (!app::ProgramEnding()) app::ShowMainMenu();
+    app::CloseHostedWindow(event, closed_, [this] {
+        ZkGlobal::WriteIniString(QStringLiteral("FD"), QStringLiteral("Path"), exchange::AppIniPath(), FD_Path->text());
+        ZkGlobal::WriteIniString(WindowName(), QStringLiteral("TaishoDat"), exchange::DataFileIniPath(),
+                                 Option1[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+        exchange::SaveTicks(vaSpread1, WindowName());
+    });
 }

@@ -583,10 +583,8 @@ void kl_Ken_02::ShowRowStatus(std::int32_t row)
 
 void kl_Ken_02::closeEvent(QCloseEvent* event)
 {
-    event->accept();
-    if (closed_) return;
-    closed_ = true;
-    list_->EndObject();
-    statistics_->EndObject();
-    if (!app::ProgramEnding()) app::ShowMainMenu();
+    app::CloseHostedWindow(event, closed_, [this] {
+        list_->EndObject();
+        statistics_->EndObject();
+    });
 }

@@ -189,29 +189,24 @@ void kl_02::Disp()
 
 void kl_02::closeEvent(QCloseEvent* event)
 {
-    if (closed_) {
-        event->accept();
-        return;
-    }
     // A refused save keeps the window with the record and its edits on screen.
-    if (!kelst::SaveSiteRecordBeforeLeaving(0) && !app::ProgramEnding()) {
-        event->ignore();
-        return;
-    }
-    closed_ = true;
-    const QString settings = DataFileSettings();
-    ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), settings, ImNumber1[0]->DisplayText());
-    ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), settings, ImText1[0]->Text());
-    ZkGlobal::WriteIniString(QStringLiteral("kl_02"), QStringLiteral("DispList"), settings, QString::number(DispList));
-    MduWnd::SavePaneWidths(this, Spt, 2, 0, kSettingsSection);
-    DAV_EVI::SaveGridLayout(spd, kSettingsSection, kGridPrefix);
-    HidePickList();
-    if (QWidget* map = mapWindow()) map->close();
-    if (listGrid_) listGrid_->EndObject();
-    listGrid_.reset();
-    event->accept();
-    if (loadedWindow() == this) loadedWindow() = nullptr;
-    if (!app::ProgramEnding()) app::ShowMainMenu();
+    app::CloseHostedWindowIf(
+        event, closed_, [] { return kelst::SaveSiteRecordBeforeLeaving(0); },
+        [this] {
+            const QString settings = DataFileSettings();
+            ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), settings,
+                                     ImNumber1[0]->DisplayText());
+            ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), settings, ImText1[0]->Text());
+            ZkGlobal::WriteIniString(QStringLiteral("kl_02"), QStringLiteral("DispList"), settings,
+                                     QString::number(DispList));
+            MduWnd::SavePaneWidths(this, Spt, 2, 0, kSettingsSection);
+            DAV_EVI::SaveGridLayout(spd, kSettingsSection, kGridPrefix);
+            HidePickList();
+            if (QWidget* map = mapWindow()) map->close();
+            if (listGrid_) listGrid_->EndObject();
+            listGrid_.reset();
+            if (loadedWindow() == this) loadedWindow() = nullptr;
+        });
 }
 
 void kl_02::resizeEvent(QResizeEvent* event)

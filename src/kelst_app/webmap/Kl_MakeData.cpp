@@ -554,11 +554,9 @@ void Kl_MakeData::HandleToolbarCommand(const QString& toolId)
 
 void Kl_MakeData::closeEvent(QCloseEvent* event)
 {
-    event->accept();
-    if (closed_) return;
-    closed_ = true;
-    ZkGlobal::WriteIniString(kSection, QStringLiteral("TXT_Path"), kelstIni(), TXT_Path->text());
-    ZkGlobal::WriteIniString(kSection, QStringLiteral("対象"), kelstIni(),
-                             Option1[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
-    if (!app::ProgramEnding()) app::ShowMainMenu();
+    app::CloseHostedWindow(event, closed_, [this] {
+        ZkGlobal::WriteIniString(kSection, QStringLiteral("TXT_Path"), kelstIni(), TXT_Path->text());
+        ZkGlobal::WriteIniString(kSection, QStringLiteral("対象"), kelstIni(),
+                                 Option1[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+    });
 }

@@ -523,8 +523,5 @@ void Kl_Upload::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    event->accept();
-    if (closed_) return;
-    closed_ = true;
-    if (!app::ProgramEnding()) app::ShowMainMenu();
+    app::CloseHostedWindow(event, closed_, [] {});
 }
