@@ -350,9 +350,7 @@ bool FrmMapDisp::SettingsCommand()
     int row = SpdList->ActiveRow();
     if (!MduMap::GetMapScale(page_.get())) return false;
     const int zoom = SavedZoom();
-    frmMapSetting dialog(this);
-    dialog.Disp(this);
-    if (dialog.blnCancel) return true;
+    if (!frmMapSetting::Open(this)) return true;
     MduMap::MapPage* page = page_.get();
     const MapFontProperty label = frmMapSetting::LabelProperty();
     const MapFontProperty line = frmMapSetting::LineProperty();

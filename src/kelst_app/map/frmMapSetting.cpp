@@ -363,6 +363,13 @@ void frmMapSetting::build()
     resize(640, 520);
 }
 
+bool frmMapSetting::Open(QWidget* caller)
+{
+    frmMapSetting dialog(caller);
+    dialog.Disp(caller);
+    return !dialog.blnCancel;
+}
+
 void frmMapSetting::Disp(QWidget* caller)
 {
     Q_UNUSED(caller);

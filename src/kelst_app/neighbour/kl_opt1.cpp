@@ -365,7 +365,7 @@ void kl_opt1::CSCmdBtn1_Click(int index)
     case 3: neighbour::MarkAll(*vaSpread1, false); break;
     case 4: kl_opt1_prn(MduPrint_V7::kPrinter); break;
     case 12: kl_opt1_prn(MduPrint_V7::kPreview); break;
-    case 5: kl_opt1_0::Disp(this); break;
+    case 5: kl_opt1_0::Open(this); break;
     default: break;
     }
 }

@@ -504,19 +504,10 @@ void kl_02_Hyo::SortRows()
         keys << key;
         ascending << (ZkGlobal::ReadIniString(kSortSection, QStringLiteral("ソート順%1").arg(i), ini) != u"降順");
     }
-    FrmSort dialog(this);
-    if (dialog.Disp(items, keys, ascending) == 2) {
-        dialog.Unload();
-        return;
-    }
-    const int count = dialog.SortKomokuCnt();
-    keys.clear();
-    ascending.clear();
-    for (int i = 1; i <= count; ++i) {
-        keys << dialog.SortKomoku(i);
-        ascending << dialog.SortAsc(i);
-    }
-    dialog.Unload();
+    const std::optional<std::vector<FrmSort::SortKey>> chosen = FrmSort::Open(items, keys, ascending, this);
+    if (!chosen) return;
+    FrmSort::SplitKeys(*chosen, keys, ascending);
+    const int count = static_cast<int>(chosen->size());
     for (int i = 1; i <= 100; ++i) {
         const bool used = i <= count;
         ZkGlobal::WriteIniString(kSortSection, QStringLiteral("項目%1").arg(i), ini, used ? keys[i - 1] : QString());

@@ -393,9 +393,9 @@ void kl_02_IK::InsertRowsAtCursor()
 {
     const int a = Spd->ActiveRow();
     if (a == 0 || a > Spd->MaxRows()) return;
-    FrmRow dialog(this);
-    if (dialog.Disp() != 1) return;
-    const int n = dialog.EntryRow();
+    const std::optional<int> rows = FrmRow::Open(this);
+    if (!rows) return;
+    const int n = *rows;
     Status(QStringLiteral("追加作業中です・・・"));
     Spd->SetReDraw(false);
     for (int i = 1; i <= n; ++i) {
@@ -583,9 +583,8 @@ void kl_02_IK::LoadEnterDirection()
 
 void kl_02_IK::ChooseEnterDirection()
 {
-    FrmSpreadCursor dialog(this);
-    if (dialog.Disp(Spd->EditEnterAction()) != 1) return;
-    Spd->SetEditEnterAction(dialog.CursorDirect());
+    if (const std::optional<int> direction = FrmSpreadCursor::Open(Spd->EditEnterAction(), this))
+        Spd->SetEditEnterAction(*direction);
 }
 
 void kl_02_IK::SaveEnterDirection()
