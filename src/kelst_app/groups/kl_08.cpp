@@ -40,11 +40,7 @@ namespace {
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
-struct ColumnDef {
-    const char16_t* header;
-    int type;
-    double width;
-};
+using grid::ColumnDef;
 
 const ColumnDef kGridColumns[kl_08::kColumns] = {
     {u"基準地", grid::kTypeEdit, 6},          {u"大代表", grid::kTypeEdit, 6},

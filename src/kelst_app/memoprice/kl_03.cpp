@@ -58,12 +58,7 @@ constexpr std::uint32_t kBlue = 0xFF0000;
 constexpr std::uint32_t kRed = 0x0000FF;
 constexpr std::uint32_t kLight3D = 0x80000016u;  // the system's 3-D light colour
 
-struct ColumnDef {
-    const char16_t* header;
-    int type;
-    double width;
-    bool locked;
-};
+using grid::ColumnDef;
 
 // The 44 columns of the memo grid; 19–28 get their titles from the item settings.
 const ColumnDef kGridColumns[44] = {

@@ -44,21 +44,22 @@ constexpr int kColRank = 11;
 constexpr double kRowHeight = 12.0;
 constexpr double kRowHeightAfterEdit = 11.59;
 
-struct ColumnDef {
-    const char16_t* header;
-    int type;
-    double width;
-    int digits;     // number cells: whole digits
-    int maxLength;  // text cells
-};
+using grid::ColumnDef;
 
+// Number cells take whole numbers of their range, text cells as many characters as
+// their maxLength.
 const ColumnDef kGridColumns[kl_03_san::kColumns] = {
-    {u"印", grid::kTypeCheck, 2.62, 0, 0},         {u"区　　分", grid::kTypeCombo, 10.37, 0, 0},
-    {u"県", grid::kTypeNumber, 3.0, 2, 0},          {u"県　名", grid::kTypeEdit, 6.75, 0, 8},
-    {u"市区町村", grid::kTypeNumber, 4.25, 3, 0},   {u"市区町村名", grid::kTypeEdit, 9.36, 0, 20},
-    {u"宅   地", grid::kTypeEdit, 11.0, 0, 40},     {u"番", grid::kTypeNumber, 4.12, 4, 0},
-    {u"号", grid::kTypeNumber, 5.5, 6, 0},          {u"価　格", grid::kTypeNumber, 8.58, 9, 0},
-    {u"ランク", grid::kTypeCombo, 5.25, 0, 0},
+    {u"印", grid::kTypeCheck, 2.62},
+    {u"区　　分", grid::kTypeCombo, 10.37},
+    {u"県", grid::kTypeNumber, 3.0, false, 0, -99, 99},
+    {u"県　名", grid::kTypeEdit, 6.75, false, 8},
+    {u"市区町村", grid::kTypeNumber, 4.25, false, 0, -999, 999},
+    {u"市区町村名", grid::kTypeEdit, 9.36, false, 20},
+    {u"宅   地", grid::kTypeEdit, 11.0, false, 40},
+    {u"番", grid::kTypeNumber, 4.12, false, 0, -9999, 9999},
+    {u"号", grid::kTypeNumber, 5.5, false, 0, -999999, 999999},
+    {u"価　格", grid::kTypeNumber, 8.58, false, 0, -999999999, 999999999},
+    {u"ランク", grid::kTypeCombo, 5.25},
 };
 
 const char16_t* const kKinds[] = {u"●公示地同一", u"○公示地状類", u"■基準地同一", u"□基準地状類", u"▲相続税同一",
@@ -235,10 +236,9 @@ void kl_03_san::setupGrid()
         g.SetRow(-1);
         g.SetCellType(d.type);
         if (d.type == grid::kTypeNumber) {
-            const QString max = QString(d.digits, QLatin1Char('9'));
             g.SetNumberDecimalPlaces(0);
-            g.SetNumberMin(QLatin1Char('-') + max);
-            g.SetNumberMax(max);
+            g.SetNumberMin(QString::number(d.min, 'f', 0));
+            g.SetNumberMax(QString::number(d.max, 'f', 0));
             g.SetNumberSeparator(c == kColPrice);
         } else if (d.type == grid::kTypeEdit) {
             g.SetEditMaxLength(d.maxLength);

@@ -41,7 +41,7 @@
 #include <algorithm>
 
 using neighbour::CellText;
-using neighbour::ColumnDef;
+using grid::ColumnDef;
 
 namespace {
 
@@ -88,7 +88,7 @@ Opt1MunicipalityState& Opt1Municipality()
 
 void SetupPairColumns(grid::SpreadGrid& g)
 {
-    neighbour::SetupColumns(g, kPairColumns, neighbour::kPairColumns);
+    grid::SetupColumns(g, kPairColumns, neighbour::kPairColumns);
     g.SetCol(11);
     g.SetRow(-1);
     g.SetComboList(QStringLiteral("内\t外"));

@@ -23,7 +23,7 @@ using neighbour::CellText;
 
 namespace {
 
-const neighbour::ColumnDef kColumns[5] = {
+const grid::ColumnDef kColumns[5] = {
     {u"市区№", grid::kTypeNumber, 6, true, 0, -999, 999},
     {u"市区町村", grid::kTypeEdit, 14, true, 20, 0, 0},
     {u"宅  地", grid::kTypeEdit, 14, false, 20, 0, 0},
@@ -49,7 +49,7 @@ kl_opt2::kl_opt2(QWidget* parent) : QWidget(parent)
     ImNumber1[0]->hide();
     vaSpread1 = new grid::SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
-    neighbour::SetupColumns(*vaSpread1, kColumns, 5);
+    grid::SetupColumns(*vaSpread1, kColumns, 5);
     vaSpread1->SetCol(1);
     vaSpread1->SetCol2(2);
     vaSpread1->SetRow(-1);

@@ -44,7 +44,7 @@
 #include <algorithm>
 
 using neighbour::CellText;
-using neighbour::ColumnDef;
+using grid::ColumnDef;
 
 namespace {
 
@@ -140,7 +140,7 @@ void kl_opt3::buildInputPanel(QVBoxLayout* layout)
     input->addLayout(top);
     vaSpread2 = new grid::SpreadGrid(SSPanel1[0]);
     vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
-    neighbour::SetupColumns(*vaSpread2, kSiteColumns, neighbour::kSiteColumns);
+    grid::SetupColumns(*vaSpread2, kSiteColumns, neighbour::kSiteColumns);
     for (int c : {8, 9}) {
         vaSpread2->SetCol(c);
         vaSpread2->SetRow(-1);

@@ -38,7 +38,7 @@
 namespace {
 
 using neighbour::CellText;
-using neighbour::ColumnDef;
+using grid::ColumnDef;
 
 const ColumnDef kMunicipalityColumns[3] = {
     {u"印", grid::kTypeCheck, 2.87, false, 0, 0, 0},
@@ -99,8 +99,8 @@ kl_07::kl_07(QWidget* parent) : AcrossRankingWindow(parent)
     vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
     vaSpread3 = new grid::SpreadGrid(this);
     vaSpread3->setObjectName(QStringLiteral("vaSpread3"));
-    neighbour::SetupColumns(*vaSpread1, kMunicipalityColumns, 3);
-    neighbour::SetupColumns(*vaSpread2, kUseClassColumns, 2);
+    grid::SetupColumns(*vaSpread1, kMunicipalityColumns, 3);
+    grid::SetupColumns(*vaSpread2, kUseClassColumns, 2);
     ranking::SetupAcrossRankList(vaSpread3, vaSpread2, kRankColumns, kColPrice);
 
     auto* body = new QHBoxLayout;

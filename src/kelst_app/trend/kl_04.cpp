@@ -48,12 +48,7 @@ constexpr std::uint32_t kKeyBack = 0xEAEAEA;
 constexpr std::uint32_t kSiteFore = 0x800000;
 constexpr std::uint32_t kComputedFore = 0x000080;
 
-struct ColumnDef {
-    const char16_t* header;
-    int type;
-    double width;
-    bool locked;
-};
+using grid::ColumnDef;
 
 // The trend table: marks, the site, the values A to 上昇率 and the site facts.
 const ColumnDef kGridColumns[kl_04::kColumns] = {
