@@ -197,8 +197,8 @@ void kl_Ken_03::BuildCommandBars()
 
     PopUp = new QMenu(QStringLiteral("PopUp"), this);
     PopUp->setObjectName(QStringLiteral("ID_PopUp"));
-    kelst::FillCommandMenu(PopUp, {{u"記憶", u"ID_記憶"}, {}, {u"貼り付け", u"ID_貼り付け"}, {}, {u"クリア", u"ID_クリア"}},
-                           handle);
+    kelst::FillCommandMenu(
+        PopUp, {{u"記憶", u"ID_記憶"}, {}, {u"貼り付け", u"ID_貼り付け"}, {}, {u"クリア", u"ID_クリア"}}, handle);
 }
 
 // The municipality fields over the grid, with the file name and the line count.

@@ -42,8 +42,8 @@ CsvWindow::CsvWindow(const QString& name, const QString& caption, TemplateKind k
     setAttribute(Qt::WA_DeleteOnClose);
 
     // The window lays itself out later; its layout takes the toolbar first.
-    SSActiveToolBars1 =
-        kelst::AddToolbar(this, {{u"戻る", u"ID_戻る"}}, [this](const QString& toolId) { HandleToolbarCommand(toolId); });
+    SSActiveToolBars1 = kelst::AddToolbar(this, {{u"戻る", u"ID_戻る"}},
+                                          [this](const QString& toolId) { HandleToolbarCommand(toolId); });
 
     for (int i = 0; i < 2; ++i) {
         ImNumber1[i] = new controls::NumberField(this);

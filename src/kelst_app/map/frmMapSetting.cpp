@@ -194,16 +194,15 @@ void frmMapSetting::build()
             if (!busy_) (this->*command)();
         };
     };
-    kelst::AddCommandBars(
-        this,
-        {{u"ﾌｧｲﾙ(&F)", {{u"登録して戻る", u"ID_登録して戻る"}}, u"ID_ﾌｧｲﾙ"},
-         {u"編集(&E)", {}, u"ID_編集"},
-         {u"ﾍﾙﾌﾟ(&H)", {{u"ﾊﾞｰｼﾞｮﾝ情報", u"ID_ﾊﾞｰｼﾞｮﾝ情報"}}, u"ID_ﾍﾙﾌﾟ"}},
-        {{u"登録して戻る", u"ID_登録して戻る"}},
-        [save = whenIdle(&frmMapSetting::SaveSettings)](const QString& id) {
-            if (id == u"ID_登録して戻る") save();
-        },
-        {.layoutMenuBar = true, .menuBarName = u"Menu", .toolbarName = u"ssToolBars"});
+    kelst::AddCommandBars(this,
+                          {{u"ﾌｧｲﾙ(&F)", {{u"登録して戻る", u"ID_登録して戻る"}}, u"ID_ﾌｧｲﾙ"},
+                           {u"編集(&E)", {}, u"ID_編集"},
+                           {u"ﾍﾙﾌﾟ(&H)", {{u"ﾊﾞｰｼﾞｮﾝ情報", u"ID_ﾊﾞｰｼﾞｮﾝ情報"}}, u"ID_ﾍﾙﾌﾟ"}},
+                          {{u"登録して戻る", u"ID_登録して戻る"}},
+                          [save = whenIdle(&frmMapSetting::SaveSettings)](const QString& id) {
+                              if (id == u"ID_登録して戻る") save();
+                          },
+                          {.layoutMenuBar = true, .menuBarName = u"Menu", .toolbarName = u"ssToolBars"});
 
     auto* title = new QWidget(this);
     title->setObjectName(QStringLiteral("SSPanelTitle"));

@@ -101,9 +101,8 @@ void FrmMapExp::BuildLayout()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    SSActiveToolBars1 =
-        kelst::AddCommandBars(this, {{u"ﾌｧｲﾙ(&F)", {{u"戻る", u"ID_戻る"}}}}, {{u"戻る", u"ID_戻る"}},
-                              [this](const QString& toolId) { HandleToolbarCommand(toolId); });
+    SSActiveToolBars1 = kelst::AddCommandBars(this, {{u"ﾌｧｲﾙ(&F)", {{u"戻る", u"ID_戻る"}}}}, {{u"戻る", u"ID_戻る"}},
+                                              [this](const QString& toolId) { HandleToolbarCommand(toolId); });
 
     auto* body = new QGridLayout;
     body->setContentsMargins(8, 6, 8, 8);

@@ -115,18 +115,19 @@ kl_code1::~kl_code1() = default;
 void kl_code1::buildMenus()
 {
     // 分科会並び替え has no action and is not offered.
-    kelst::AddCommandBars(this,
-                          {{u"ファイル(&F)", {{u"基本マスタから読込", u"ID_基本マスタから読込"}, {}, {u"戻る", u"ID_戻る"}}},
-                           {u"編集(&E)",
-                            {{u"行挿入", u"ID_行挿入"},
-                             {u"行削除", u"ID_行削除"},
-                             {},
-                             {u"範囲指定モード", u"ID_範囲指定ﾓｰﾄﾞ"},
-                             {},
-                             {u"評価員ﾏｽﾀ個人情報ｸﾘｱ", u"ID_評価員ﾏｽﾀ個人情報ｸﾘｱ"}}},
-                           {u"並び替え(&S)", {{u"評価員番号並び替え", u"ID_評価員番号並び替え"}}, u"ID_並び替え"}},
-                          {{u"戻る", u"ID_戻る"}, {}, {u"行挿入", u"ID_行挿入"}, {}, {u"行削除", u"ID_行削除"}},
-                          [this](const QString& command) { HandleToolbarCommand(command); });
+    kelst::AddCommandBars(
+        this,
+        {{u"ファイル(&F)", {{u"基本マスタから読込", u"ID_基本マスタから読込"}, {}, {u"戻る", u"ID_戻る"}}},
+         {u"編集(&E)",
+          {{u"行挿入", u"ID_行挿入"},
+           {u"行削除", u"ID_行削除"},
+           {},
+           {u"範囲指定モード", u"ID_範囲指定ﾓｰﾄﾞ"},
+           {},
+           {u"評価員ﾏｽﾀ個人情報ｸﾘｱ", u"ID_評価員ﾏｽﾀ個人情報ｸﾘｱ"}}},
+         {u"並び替え(&S)", {{u"評価員番号並び替え", u"ID_評価員番号並び替え"}}, u"ID_並び替え"}},
+        {{u"戻る", u"ID_戻る"}, {}, {u"行挿入", u"ID_行挿入"}, {}, {u"行削除", u"ID_行削除"}},
+        [this](const QString& command) { HandleToolbarCommand(command); });
     sortMenu_ = findChild<QMenu*>(QStringLiteral("ID_並び替え"));
 }
 

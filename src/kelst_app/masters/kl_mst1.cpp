@@ -42,17 +42,18 @@ kl_mst1::kl_mst1(QWidget* parent) : QDialog(parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    kelst::AddCommandBars(this,
-                          {{u"ﾌｧｲﾙ(&F)", {{u"戻る", u"ID_戻る"}}},
-                           {u"編集(&E)",
-                            {{u"行挿入", u"ID_行挿入"}, {u"行削除", u"ID_行削除"}, {}, {u"範囲指定ﾓｰﾄﾞ", u"ID_範囲指定ﾓｰﾄﾞ"}}}},
-                          {{u"戻る", u"ID_戻る"},
-                           {},
-                           {u"行挿入", u"ID_行挿入"},
-                           {u"行削除", u"ID_行削除"},
-                           {},
-                           {u"所在ｶﾅ取得", u"ID_所在ｶﾅ取得"}},
-                          [this](const QString& command) { HandleToolbarCommand(command); }, {.layoutMenuBar = true});
+    kelst::AddCommandBars(
+        this,
+        {{u"ﾌｧｲﾙ(&F)", {{u"戻る", u"ID_戻る"}}},
+         {u"編集(&E)",
+          {{u"行挿入", u"ID_行挿入"}, {u"行削除", u"ID_行削除"}, {}, {u"範囲指定ﾓｰﾄﾞ", u"ID_範囲指定ﾓｰﾄﾞ"}}}},
+        {{u"戻る", u"ID_戻る"},
+         {},
+         {u"行挿入", u"ID_行挿入"},
+         {u"行削除", u"ID_行削除"},
+         {},
+         {u"所在ｶﾅ取得", u"ID_所在ｶﾅ取得"}},
+        [this](const QString& command) { HandleToolbarCommand(command); }, {.layoutMenuBar = true});
 
     auto* panes = new QHBoxLayout;
     panes->setSpacing(0);

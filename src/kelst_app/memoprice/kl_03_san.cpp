@@ -110,7 +110,8 @@ kl_03_san::kl_03_san(QWidget* parent) : QDialog(parent), kit_(this, 0)
 void kl_03_san::buildCommandBars()
 {
     kelst::AddCommandBars(
-        this, {{u"ﾌｧｲﾙ(&F)", {{u"戻る", u"ID_戻る"}}}, {u"編集(&E)", {{u"行挿入", u"ID_行挿入"}, {u"行削除", u"ID_行削除"}}}},
+        this,
+        {{u"ﾌｧｲﾙ(&F)", {{u"戻る", u"ID_戻る"}}}, {u"編集(&E)", {{u"行挿入", u"ID_行挿入"}, {u"行削除", u"ID_行削除"}}}},
         {{u"戻る", u"ID_戻る"}, {}, {u"行挿入", u"ID_行挿入"}, {u"行削除", u"ID_行削除"}},
         [this](const QString& command) { HandleToolbarCommand(command); }, {.layoutMenuBar = true});
 }

@@ -115,12 +115,12 @@ void kl_Ken_02::BuildCommandBars()
                                                    {u"CSV出力", u"ID_CSV出力"},
                                                    {u"戻る", u"ID_戻る"}})},
                            {u"ジャンプ(&J)", SetApart({{u"行頭", u"ID_行頭"},
-                                                     {u"街路", u"ID_街路"},
-                                                     {u"交通", u"ID_交通"},
-                                                     {u"環境", u"ID_環境"},
-                                                     {u"行政", u"ID_行政"},
-                                                     {u"標準的", u"ID_標準的"},
-                                                     {u"対象地", u"ID_対象地"}})},
+                                                       {u"街路", u"ID_街路"},
+                                                       {u"交通", u"ID_交通"},
+                                                       {u"環境", u"ID_環境"},
+                                                       {u"行政", u"ID_行政"},
+                                                       {u"標準的", u"ID_標準的"},
+                                                       {u"対象地", u"ID_対象地"}})},
                            {nullptr, {{u"抽出条件設定", u"ID_抽出条件設定"}, {u"並替", u"ID_並替"}}},
                            {u"編集(&E)", {{u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}}}},
                           SetApart({{u"戻る", u"ID_戻る"},
@@ -140,8 +140,8 @@ void kl_Ken_02::BuildCommandBars()
     // The list is read-only: paste and clear have nothing to act on and stay off.
     PopUp = new QMenu(QStringLiteral("PopUp"), this);
     PopUp->setObjectName(QStringLiteral("ID_PopUp"));
-    kelst::FillCommandMenu(PopUp, SetApart({{u"記憶", u"ID_記憶"}, {u"貼り付け", u"ID_貼り付け"}, {u"クリア", u"ID_クリア"}}),
-                           handle);
+    kelst::FillCommandMenu(
+        PopUp, SetApart({{u"記憶", u"ID_記憶"}, {u"貼り付け", u"ID_貼り付け"}, {u"クリア", u"ID_クリア"}}), handle);
     for (const char* id : {"ID_貼り付け", "ID_クリア"})
         PopUp->findChild<QAction*>(QString::fromUtf8(id))->setEnabled(false);
 

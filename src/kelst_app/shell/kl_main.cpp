@@ -320,30 +320,29 @@ void kl_main::BuildPages()
 
 void kl_main::BuildToolbars()
 {
-    kelst::AddCommandBars(
-        this,
-        {{u"ファイル(&F)",
-          {{u"標準宅地番号・市区町村一括変換", u"ID_標準宅地番号・市区町村一括変換"},
-           {},
-           {u"一括データ削除", u"ID_一括削除"},
-           {},
-           {u"戻る", u"ID_戻る"}},
-          u"ID_ﾌｧｲﾙ"},
-         {u"鷹越協会様式",
-          {{u"接点標準宅地価格検討", u"ID_接点標準宅地価格検討"},
-           {u"基準地登録", u"ID_基準地登録"},
-           {u"標準宅地価格一覧", u"ID_標準宅地価格一覧"}},
-          u"ID_鷹越協会様式"},
-         {u"県全体集計",
-          {{u"集計ﾌｧｲﾙ作成", u"ID_集計ﾌｧｲﾙ作成"},
-           {u"集計ﾃﾞｰﾀ一覧", u"ID_集計ﾃﾞｰﾀ一覧"},
-           {u"市町村境界の価格調整", u"ID_市町村境界の価格調整"}},
-          u"ID_県全体集計"},
-         {u"ヴァロス",
-          {{u"ログイン情報", u"ID_Zkヴァロスログイン情報"}, {}, {u"ヴァロス", u"ID_Zkヴァロス"}},
-          u"ID_Zkヴァロスメニュー"}},
-        {{u"戻る", u"ID_戻る"}}, [this](const QString& id) { HandleToolbarCommand(id); },
-        {.menusInWindow = true, .menuBarName = u"SSActiveToolBars1", .toolbarName = u"ToolBar1"});
+    kelst::AddCommandBars(this,
+                          {{u"ファイル(&F)",
+                            {{u"標準宅地番号・市区町村一括変換", u"ID_標準宅地番号・市区町村一括変換"},
+                             {},
+                             {u"一括データ削除", u"ID_一括削除"},
+                             {},
+                             {u"戻る", u"ID_戻る"}},
+                            u"ID_ﾌｧｲﾙ"},
+                           {u"鷹越協会様式",
+                            {{u"接点標準宅地価格検討", u"ID_接点標準宅地価格検討"},
+                             {u"基準地登録", u"ID_基準地登録"},
+                             {u"標準宅地価格一覧", u"ID_標準宅地価格一覧"}},
+                            u"ID_鷹越協会様式"},
+                           {u"県全体集計",
+                            {{u"集計ﾌｧｲﾙ作成", u"ID_集計ﾌｧｲﾙ作成"},
+                             {u"集計ﾃﾞｰﾀ一覧", u"ID_集計ﾃﾞｰﾀ一覧"},
+                             {u"市町村境界の価格調整", u"ID_市町村境界の価格調整"}},
+                            u"ID_県全体集計"},
+                           {u"ヴァロス",
+                            {{u"ログイン情報", u"ID_Zkヴァロスログイン情報"}, {}, {u"ヴァロス", u"ID_Zkヴァロス"}},
+                            u"ID_Zkヴァロスメニュー"}},
+                          {{u"戻る", u"ID_戻る"}}, [this](const QString& id) { HandleToolbarCommand(id); },
+                          {.menusInWindow = true, .menuBarName = u"SSActiveToolBars1", .toolbarName = u"ToolBar1"});
     popupTakakoshi_ = findChild<QMenu*>(QStringLiteral("ID_鷹越協会様式"));
     popupPrefecture_ = findChild<QMenu*>(QStringLiteral("ID_県全体集計"));
     // A command whose window is not part of the program is offered disabled.

@@ -167,32 +167,32 @@ void kl_02_0::Open(int copyMode)
 
 void kl_02_0::BuildToolbars()
 {
-    toolBar_ = kelst::AddCommandBars(
-        this,
-        {{u"ﾌｧｲﾙ(&F)", {{u"印刷", u"ID_印刷"}, {}, {u"戻る", u"ID_戻る"}}},
-         {u"編集(&E)",
-          {{u"全ＯＮ", u"ID_全ＯＮ"},
-           {u"全ＯＦＦ", u"ID_全ＯＦＦ"},
-           {u"今回メモ標準価格が入っていない宅地ON", u"ID_今回メモON"},
-           {},
-           {u"ﾃﾞｰﾀ削除", u"ID_ﾃﾞｰﾀ削除"},
-           {},
-           {u"整理番号クリア", u"ID_整理番号クリア"},
-           // The bulk copy stands on no bar; the edit menu offers it.
-           {},
-           {u"一括複写", u"ID_一括複写"}}}},
-        kelst::SetApart({{u"戻る", u"ID_戻る"},
-                         {u"全ＯＮ", u"ID_全ＯＮ"},
-                         {u"全ＯＦＦ", u"ID_全ＯＦＦ"},
-                         {u"選択の反転", u"ID_選択の反転"},
-                         {u"印刷", u"ID_印刷"},
-                         {u"一覧コピー", u"ID_一覧コピー"},
-                         {u"ﾃﾞｰﾀ削除", u"ID_ﾃﾞｰﾀ削除"},
-                         {u"整理番号クリア", u"ID_整理番号クリア"},
-                         {u"緯度経度取得", u"ID_緯度経度取得"},
-                         {u"地図表示", u"ID_地図表示"}}),
-        [this](const QString& id) { HandleToolbarCommand(id); },
-        {.menusInWindow = true, .menuBarName = u"SSActiveToolBars1", .toolbarName = u"ToolBar1"});
+    toolBar_ =
+        kelst::AddCommandBars(this,
+                              {{u"ﾌｧｲﾙ(&F)", {{u"印刷", u"ID_印刷"}, {}, {u"戻る", u"ID_戻る"}}},
+                               {u"編集(&E)",
+                                {{u"全ＯＮ", u"ID_全ＯＮ"},
+                                 {u"全ＯＦＦ", u"ID_全ＯＦＦ"},
+                                 {u"今回メモ標準価格が入っていない宅地ON", u"ID_今回メモON"},
+                                 {},
+                                 {u"ﾃﾞｰﾀ削除", u"ID_ﾃﾞｰﾀ削除"},
+                                 {},
+                                 {u"整理番号クリア", u"ID_整理番号クリア"},
+                                 // The bulk copy stands on no bar; the edit menu offers it.
+                                 {},
+                                 {u"一括複写", u"ID_一括複写"}}}},
+                              kelst::SetApart({{u"戻る", u"ID_戻る"},
+                                               {u"全ＯＮ", u"ID_全ＯＮ"},
+                                               {u"全ＯＦＦ", u"ID_全ＯＦＦ"},
+                                               {u"選択の反転", u"ID_選択の反転"},
+                                               {u"印刷", u"ID_印刷"},
+                                               {u"一覧コピー", u"ID_一覧コピー"},
+                                               {u"ﾃﾞｰﾀ削除", u"ID_ﾃﾞｰﾀ削除"},
+                                               {u"整理番号クリア", u"ID_整理番号クリア"},
+                                               {u"緯度経度取得", u"ID_緯度経度取得"},
+                                               {u"地図表示", u"ID_地図表示"}}),
+                              [this](const QString& id) { HandleToolbarCommand(id); },
+                              {.menusInWindow = true, .menuBarName = u"SSActiveToolBars1", .toolbarName = u"ToolBar1"});
     // A command whose window is not in the program yet reads as unavailable.
     toolBar_->setStyleSheet(QStringLiteral("QToolButton:disabled { color: #8c8c8c; }"));
     // The record sheets, the map and the geocoding are windows of their own; their

@@ -160,8 +160,8 @@ void kl_02_Hyo::BuildMenus()
 
     PopUp = new QMenu(this);
     PopUp->setObjectName(QStringLiteral("ID_PopUp"));
-    kelst::FillCommandMenu(PopUp, SetApart({{u"記憶", u"ID_記憶"}, {u"貼り付け", u"ID_貼り付け"}, {u"クリア", u"ID_クリア"}}),
-                           handle);
+    kelst::FillCommandMenu(
+        PopUp, SetApart({{u"記憶", u"ID_記憶"}, {u"貼り付け", u"ID_貼り付け"}, {u"クリア", u"ID_クリア"}}), handle);
 }
 
 void kl_02_Hyo::BuildTopPanel(QVBoxLayout* layout)
