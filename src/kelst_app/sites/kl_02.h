@@ -198,9 +198,13 @@ private:
     void BuildRecordPane();
     QWidget* BuildKeyPanel();
     QFrame* BuildPage1();
+    void BuildAccessSection(QWidget* page, class QVBoxLayout* v);
+    void BuildPlaceSection(QWidget* page, class QVBoxLayout* v);
     QFrame* BuildPage2();
     QFrame* BuildPage3();
     void BuildDepthGrid(QWidget* parent);
+    void SetUpDepthTable(QWidget* box);
+    class QVBoxLayout* BuildDepthNotes(QWidget* box);
     controls::NumberField* number(int index, QWidget* parent);
     controls::TextField* text(int index, QWidget* parent, bool multiLine = false);
     QPushButton* sentenceButton(int index, QWidget* parent);

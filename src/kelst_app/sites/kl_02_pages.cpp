@@ -451,6 +451,14 @@ QFrame* kl_02::BuildPage1()
     area.addLong(QStringLiteral("近隣地域の状況"), text(9, page, true), sentenceButton(0, page));
     v->addWidget(area.box());
 
+    BuildAccessSection(page, v);
+    BuildPlaceSection(page, v);
+    return page;
+}
+
+// 交通・接近条件 of the first page: the nearest station, bus stop, centres and trunk road.
+void kl_02::BuildAccessSection(QWidget* page, QVBoxLayout* v)
+{
     Section access(QStringLiteral("交通・接近条件"), page);
     QGridLayout* g = access.grid();
     const char16_t* heads[] = {u"", u"名称", u"道路距離", u"直線距離", u""};
@@ -487,7 +495,11 @@ QFrame* kl_02::BuildPage1()
     g->setColumnStretch(1, 0);
     g->setColumnStretch(5, 1);
     v->addWidget(access.box());
+}
 
+// 位置情報 of the first page: latitude, longitude, the confirmed flag and the map buttons.
+void kl_02::BuildPlaceSection(QWidget* page, QVBoxLayout* v)
+{
     Section place(QStringLiteral("位置情報"), page);
     SSCheck_T01_3 = new QCheckBox(QStringLiteral("確定フラグ"), page);
     SSCheck_T01_3->setObjectName(QStringLiteral("SSCheck_T01_3"));
@@ -510,7 +522,6 @@ QFrame* kl_02::BuildPage1()
               {new QLabel(QStringLiteral("緯度"), page), number(87, page), new QLabel(QStringLiteral("経度"), page),
                number(88, page), SSCheck_T01_3, CSCmdBtn1[4], CmdGMap6, CSCmd_MAP});
     v->addWidget(place.box());
-    return page;
 }
 
 QFrame* kl_02::BuildPage2()
@@ -613,6 +624,18 @@ void kl_02::BuildDepthGrid(QWidget* page)
     heading->setAlignment(Qt::AlignCenter);
     left->addWidget(heading);
 
+    SetUpDepthTable(box);
+    left->addWidget(fpSpread1);
+    h->addLayout(left);
+
+    QVBoxLayout* right = BuildDepthNotes(box);
+    h->addLayout(right, 1);
+    page->layout()->addWidget(box);
+}
+
+// The depth correction rates by district class, shown whole.
+void kl_02::SetUpDepthTable(QWidget* box)
+{
     fpSpread1 = new grid::SpreadGrid(box);
     fpSpread1->setObjectName(QStringLiteral("fpSpread1"));
     fpSpread1->SetMaxCols(sites::depth::kLastClassCol);
@@ -660,9 +683,12 @@ void kl_02::BuildDepthGrid(QWidget* page)
             static_cast<int>(std::lround(fpSpread1->RowHeight(r) * fpSpread1->logicalDpiY() / 72.0)) * (r == 0 ? 2 : 1);
     const int frame = 2 * fpSpread1->frameWidth();
     fpSpread1->setFixedSize(width + frame + 1, height + frame + 1);
-    left->addWidget(fpSpread1);
-    h->addLayout(left);
+}
 
+// The tax use class, the depth warning and the conditions of the assumed sites beside
+// the table; the caller lays them out.
+QVBoxLayout* kl_02::BuildDepthNotes(QWidget* box)
+{
     auto* right = new QVBoxLayout;
     KazeiYouto = new QLabel(QStringLiteral("課税用途："), box);
     KazeiYouto->setObjectName(QStringLiteral("KazeiYouto"));
@@ -696,8 +722,7 @@ void kl_02::BuildDepthGrid(QWidget* page)
         for (int c = 0; c < 4; ++c) ag->addWidget(caption(QString::fromUtf16(rows[r][c]), assumed), r + 1, c);
     right->addWidget(assumed);
     right->addStretch();
-    h->addLayout(right, 1);
-    page->layout()->addWidget(box);
+    return right;
 }
 
 // ---- pages ----
