@@ -33,23 +33,10 @@
 #include "kit/hosted_window.h"
 #include "kit/work_windows.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QCloseEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPushButton>
-#include <QSplitter>
 #include <QStatusBar>
-#include <QTimer>
-#include <QToolBar>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <utility>

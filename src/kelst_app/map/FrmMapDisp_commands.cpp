@@ -32,20 +32,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
-#include <QDir>
-#include <QFrame>
-#include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QRegularExpression>
-#include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 #include <cmath>
 

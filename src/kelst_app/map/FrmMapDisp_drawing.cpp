@@ -30,22 +30,9 @@
 #include "kit/work_windows.h"
 #include "sites/kl_02.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDir>
-#include <QFrame>
-#include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QSplitter>
-#include <QTimer>
-#include <QToolBar>
-#include <QVBoxLayout>
 
 #include <cmath>
 
