@@ -1,3 +1,9 @@
+// The boundary price list (市町村境界付近の価格調整一覧表), one class in three files:
+//   kl_Ken_03.cpp          building the window, opening, the grid set-up and its cells,
+//                          the commands and closing
+//   kl_Ken_03_storage.cpp  loading and saving the boundary pairs, the site details of a row
+//   kl_Ken_03_rows.cpp     grid events, the pick lists, inserting, deleting and sorting rows
+
 #include "boundary/kl_Ken_03.h"
 
 #include "boundary/boundary_pairs.h"
@@ -24,25 +30,22 @@
 #include "prefecture/prefecture_build.h"
 #include "kit/kelst_shell_utilities.h"
 #include "common/data_file_folder.h"
+#include "kit/command_bars.h"
 #include "kit/hosted_window.h"
 #include "kit/work_windows.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -54,7 +57,6 @@ constexpr std::uint32_t kPaleCyan = 0xFFFFC0;  // &HBBGGRR
 constexpr std::uint32_t kBlue = 0xFF0000;
 constexpr std::uint32_t kRed = 0x0000FF;
 constexpr std::uint32_t kButtonFace = 0xF0F0F0;
-const QString kSortSection = QStringLiteral("Sort(kl_Ken_03)");
 
 enum Kind { Text, Float, Check, Button };
 struct Column {
@@ -128,9 +130,6 @@ const Column kColumnDefs[kl_Ken_03::kColumns] = {
     {u"担当鑑定士(B)", Text, 10, false, false},
 };
 
-// The detail panel: field index → grid column.
-constexpr int kPanelColumns[10] = {10, 22, 29, 41, 53, 55, 54, 56, 30, 42};
-
 }  // namespace
 
 kl_Ken_03::kl_Ken_03(QWidget* parent) : QWidget(parent)
@@ -142,56 +141,68 @@ kl_Ken_03::kl_Ken_03(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    BuildCommandBars();
+    BuildHeadPanel(layout);
+    BuildPanes(layout);
 
-    auto tool = [this](QWidget* owner, const QString& caption, const QString& id) {
-        auto* a = new QAction(caption, owner);
-        a->setObjectName(id);
-        connect(a, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
-        return a;
-    };
-    auto* bar = new QMenuBar(this);
-    bar->setNativeMenuBar(false);
-    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    file->addAction(tool(file, QStringLiteral("保存しないで終了"), QStringLiteral("ID_保存しないで終了")));
-    file->addSeparator();
-    file->addAction(tool(file, QStringLiteral("一括印刷"), QStringLiteral("ID_印刷")));
-    file->addAction(tool(file, QStringLiteral("部分印刷"), QStringLiteral("ID_部分印刷")));
-    file->addSeparator();
-    file->addAction(tool(file, QStringLiteral("戻る"), QStringLiteral("ID_戻る")));
-    QMenu* edit = bar->addMenu(QStringLiteral("編集(&E)"));
-    edit->addAction(tool(edit, QStringLiteral("全On"), QStringLiteral("ID_全On")));
-    edit->addAction(tool(edit, QStringLiteral("全Off"), QStringLiteral("ID_全Off")));
-    edit->addSeparator();
-    edit->addAction(tool(edit, QStringLiteral("行削除"), QStringLiteral("ID_行削除")));
-    edit->addAction(tool(edit, QStringLiteral("行挿入"), QStringLiteral("ID_行挿入")));
-    edit->addSeparator();
-    edit->addAction(tool(edit, QStringLiteral("並替"), QStringLiteral("ID_並替")));
-    edit->addSeparator();
-    edit->addAction(tool(edit, QStringLiteral("一覧ｺﾋﾟｰ"), QStringLiteral("ID_一覧ｺﾋﾟｰ")));
-    layout->addWidget(bar);
+    SBar = new QStatusBar(this);
+    SBar->setObjectName(QStringLiteral("SBar"));
+    SBar->setSizeGripEnabled(false);
+    layout->addWidget(SBar);
 
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const std::pair<const char16_t*, const char16_t*> toolDefs[] = {
-        {u"戻る", u"ID_戻る"},     {nullptr, nullptr},       {u"一括印刷", u"ID_印刷"}, {nullptr, nullptr},
-        {u"部分印刷", u"ID_部分印刷"}, {nullptr, nullptr},   {u"全On", u"ID_全On"},     {u"全Off", u"ID_全Off"},
-        {nullptr, nullptr},        {u"行挿入", u"ID_行挿入"}, {u"行削除", u"ID_行削除"}, {nullptr, nullptr},
-        {u"並替", u"ID_並替"},     {u"データ授受", u"ID_データ授受"}};
-    for (const auto& [caption, id] : toolDefs) {
-        if (!caption) tools->addSeparator();
-        else tools->addAction(tool(tools, QString::fromUtf16(caption), QString::fromUtf16(id)));
-    }
-    layout->addWidget(tools);
+    wrapper_ = new ClaSpread;
+    wrapper_->StartObject(vaSpread1);
+    SetupBoundaryGrid();
+    ConnectGrid();
+}
+
+// The menus, the toolbar and the pop-up menu of the grid.
+void kl_Ken_03::BuildCommandBars()
+{
+    const auto handle = [this](const QString& id) { HandleToolbarCommand(id); };
+    kelst::AddCommandBars(this,
+                          {{u"ﾌｧｲﾙ(&F)",
+                            {{u"保存しないで終了", u"ID_保存しないで終了"},
+                             {},
+                             {u"一括印刷", u"ID_印刷"},
+                             {u"部分印刷", u"ID_部分印刷"},
+                             {},
+                             {u"戻る", u"ID_戻る"}}},
+                           {u"編集(&E)",
+                            {{u"全On", u"ID_全On"},
+                             {u"全Off", u"ID_全Off"},
+                             {},
+                             {u"行削除", u"ID_行削除"},
+                             {u"行挿入", u"ID_行挿入"},
+                             {},
+                             {u"並替", u"ID_並替"},
+                             {},
+                             {u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}}}},
+                          {{u"戻る", u"ID_戻る"},
+                           {},
+                           {u"一括印刷", u"ID_印刷"},
+                           {},
+                           {u"部分印刷", u"ID_部分印刷"},
+                           {},
+                           {u"全On", u"ID_全On"},
+                           {u"全Off", u"ID_全Off"},
+                           {},
+                           {u"行挿入", u"ID_行挿入"},
+                           {u"行削除", u"ID_行削除"},
+                           {},
+                           {u"並替", u"ID_並替"},
+                           {u"データ授受", u"ID_データ授受"}},
+                          handle, {.menusInWindow = true});
 
     PopUp = new QMenu(QStringLiteral("PopUp"), this);
     PopUp->setObjectName(QStringLiteral("ID_PopUp"));
-    PopUp->addAction(tool(PopUp, QStringLiteral("記憶"), QStringLiteral("ID_記憶")));
-    PopUp->addSeparator();
-    PopUp->addAction(tool(PopUp, QStringLiteral("貼り付け"), QStringLiteral("ID_貼り付け")));
-    PopUp->addSeparator();
-    PopUp->addAction(tool(PopUp, QStringLiteral("クリア"), QStringLiteral("ID_クリア")));
+    kelst::FillCommandMenu(
+        PopUp, {{u"記憶", u"ID_記憶"}, {}, {u"貼り付け", u"ID_貼り付け"}, {}, {u"クリア", u"ID_クリア"}}, handle);
+}
 
+// The municipality fields over the grid, with the file name and the line count.
+void kl_Ken_03::BuildHeadPanel(QVBoxLayout* layout)
+{
     auto* head = new QWidget(this);
     head->setObjectName(QStringLiteral("SSPanel1_0"));
     auto* headLayout = new QGridLayout(head);
@@ -229,7 +240,12 @@ kl_Ken_03::kl_Ken_03(QWidget* parent) : QWidget(parent)
         ImText1_0->setText(LookupMunicipalityName(vb::Val(ImNumber1_0->text())));
     });
     connect(ImNumber1_0, &QLineEdit::returnPressed, this, [this] { CSCmdBtn1_0->setFocus(); });
+}
 
+// The message panel shown before a municipality is called, and in its place the grid
+// with the site list beside it and the detail panel under it; the floating list.
+void kl_Ken_03::BuildPanes(QVBoxLayout* layout)
+{
     PanelMsg = new QLabel(
         QStringLiteral("【県全体集計ファイル参照】　　「市町村名」を入力し、「市町村呼出」ボタンをクリックしてください。"), this);
     PanelMsg->setObjectName(QStringLiteral("PanelMsg"));
@@ -291,16 +307,10 @@ kl_Ken_03::kl_Ken_03(QWidget* parent) : QWidget(parent)
         connect(l, &QListWidget::itemDoubleClicked, this, [this, l] { ApplyListPick(l); });
         l->installEventFilter(this);
     }
+}
 
-    SBar = new QStatusBar(this);
-    SBar->setObjectName(QStringLiteral("SBar"));
-    SBar->setSizeGripEnabled(false);
-    layout->addWidget(SBar);
-
-    wrapper_ = new ClaSpread;
-    wrapper_->StartObject(vaSpread1);
-    SetupBoundaryGrid();
-
+void kl_Ken_03::ConnectGrid()
+{
     connect(vaSpread1, &grid::SpreadGrid::Change, this, [this](int col, int row) {
         if (!filling_) CellChanged(col, row);
     });
@@ -512,569 +522,6 @@ void kl_Ken_03::setCopyButtons(int row, bool buttons)
     }
 }
 
-// --- storage ----------------------------------------------------------------------
-
-void kl_Ken_03::CSCmdBtn1_Click()
-{
-    List1->hide();
-    if (SaveBoundaryPairs(true)) LoadBoundaryPairs(true);
-}
-
-void kl_Ken_03::LoadBoundaryPairs(bool ask)
-{
-    vaSpread1->SetMaxRows(0);
-    bool confirmed = true;
-    if (ImText1_0->text().isEmpty()) {
-        ClearMunicipality();
-        confirmed = false;
-    } else if (ask) {
-        confirmed = ui::MsgBox(ImText1_0->text() + QStringLiteral("のﾃﾞｰﾀを呼び出しても良いですか？"),
-                               ui::vbYesNo | ui::vbQuestion) == ui::vbYes;
-    }
-    if (confirmed) {
-        const QString path = boundary::BoundaryFilePath();
-        ShownMunicipalityNumber = vb::Val(ImNumber1_0->text());
-        ShownMunicipalityName = ImText1_0->text();
-        std::vector<boundary::PairRecord> pairs;
-        try {
-            boundary::PrepareBoundaryFile(path);
-        } catch (const vb::Error&) {
-            // A file that could not be brought up to date is read as it is.
-        }
-        DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-            pairs = boundary::LoadPairs(db, BoundaryPrefectureCode, ShownMunicipalityNumber);
-        });
-        vaSpread1->SetReDraw(false);
-        filling_ = true;
-        vaSpread1->SetMaxRows(static_cast<int>(pairs.size()));
-        int r = 0;
-        for (const boundary::PairRecord& p : pairs) {
-            ++r;
-            auto nonZero = [](double v) { return v != 0 ? vb::Variant(v) : vb::Variant(); };
-            auto numberOrEmpty = [](const vb::Variant& v) {
-                const double d = vb::CDbl(DAV_EVI::NullToNumber(v));
-                return v.isNull() ? vb::Variant() : vb::Variant(d);
-            };
-            vaSpread1->SetText(5, r, vb::Variant(p.municipalityA));
-            vaSpread1->SetText(6, r, vb::Variant(p.municipalityNameA));
-            vaSpread1->SetText(7, r, vb::Variant(p.siteA));
-            vaSpread1->SetText(8, r, nonZero(p.site1A));
-            vaSpread1->SetText(9, r, nonZero(p.site2A));
-            vaSpread1->SetText(17, r, numberOrEmpty(p.municipalityB));
-            vaSpread1->SetText(18, r, vb::Variant(boundary::VariantToText(p.municipalityNameB)));
-            vaSpread1->SetText(19, r, vb::Variant(boundary::VariantToText(p.siteB)));
-            vaSpread1->SetText(20, r, nonZero(vb::CDbl(DAV_EVI::NullToNumber(p.site1B))));
-            vaSpread1->SetText(21, r, nonZero(vb::CDbl(DAV_EVI::NullToNumber(p.site2B))));
-            vaSpread1->SetText(28, r, vb::Variant(boundary::VariantToText(p.remark)));
-            vaSpread1->SetText(3, r, vb::Variant(QStringLiteral("0")));
-        }
-        filling_ = false;
-        for (int row = 1; row <= r; ++row) {
-            FetchSiteDetails(row, SideA);
-            FetchSiteDetails(row, SideB);
-            ComputeRowRatios(row);
-        }
-        setCopyButtons(1, false);
-        vaSpread1->SetReDraw(true);
-        LblShi->setText(QStringLiteral("　現在表示中の市町村：　コード ") +
-                        DAV_EVI::NumberText(ShownMunicipalityNumber) + QStringLiteral("　市町村名 ") +
-                        ShownMunicipalityName);
-        showMunicipality();
-        vaSpread1->setFocus();
-    } else {
-        showMessagePanel();
-        LblShi->clear();
-    }
-    AppendEntryRow();
-    BoundaryDirty = 0;
-}
-
-bool kl_Ken_03::SaveBoundaryPairs(bool ask)
-{
-    if (BoundaryDirty != 0 && ShownMunicipalityNumber != 0) {
-        if (ask) {
-            // はい saves, いいえ throws the edits away, キャンセル goes back to them
-            // (there is nothing to go back to while the program ends).
-            const int buttons = (app::ProgramEnding() ? ui::vbYesNo : ui::vbYesNoCancel) | ui::vbQuestion;
-            const int answer = ui::MsgBox(ShownMunicipalityName + QStringLiteral("のﾃﾞｰﾀを保存しますか？"), buttons);
-            if (answer == ui::vbCancel) return false;
-            if (answer != ui::vbYes) {
-                BoundaryDirty = 0;
-                return true;
-            }
-        }
-        std::vector<boundary::PairRecord> rows;
-        for (int r = 1; r < vaSpread1->MaxRows(); ++r) {
-            boundary::PairRecord p;
-            vb::Variant v;
-            auto raw = [&](int c) {
-                vaSpread1->GetText(c, r, v);
-                return v;
-            };
-            p.mark = vb::Variant(number(3, r));
-            // Side A belongs to the shown municipality, whatever the number field holds now.
-            p.municipalityA = ShownMunicipalityNumber;
-            p.municipalityNameA = cell(6, r);
-            p.siteA = cell(7, r);
-            p.site1A = number(8, r);
-            p.site2A = number(9, r);
-            // An empty cell of side B or of the remark is stored without a value.
-            auto blank = [&](int c) { return cell(c, r).isEmpty(); };
-            p.municipalityB = blank(17) ? vb::Variant() : vb::Variant(number(17, r));
-            p.municipalityNameB = blank(18) ? vb::Variant() : raw(18);
-            p.siteB = blank(19) ? vb::Variant() : raw(19);
-            p.site1B = blank(20) ? vb::Variant() : vb::Variant(number(20, r));
-            p.site2B = blank(21) ? vb::Variant() : vb::Variant(number(21, r));
-            p.remark = blank(28) ? vb::Variant() : raw(28);
-            rows.push_back(std::move(p));
-        }
-        const QString path = boundary::BoundaryFilePath();
-        try {
-            boundary::PrepareBoundaryFile(path);
-        } catch (const vb::Error& e) {
-            ZkGlobal::ShowFatalError(e);
-            return false;
-        }
-        const bool saved = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-            boundary::SavePairs(db, BoundaryPrefectureCode, BoundaryPrefectureName, ShownMunicipalityNumber,
-                                std::move(rows));
-        });
-        if (!saved) return false;
-    }
-    BoundaryDirty = 0;
-    return true;
-}
-
-// --- site details -----------------------------------------------------------------
-
-void kl_Ken_03::FetchSiteDetails(int row, Side side)
-{
-    const QString path = boundary::PrefectureFilePath(BoundaryPrefectureName);
-    if (!ZkGlobal::FileExists(path)) {
-        ui::MsgBox(QStringLiteral("対象のファイルが存在しません！"), ui::vbExclamation);
-        return;
-    }
-    // The shown municipality is side A's, not the number being typed in the field.
-    const double municipality = side == SideA ? ShownMunicipalityNumber : number(17, row);
-    const int key = side == SideA ? 7 : 19;
-    std::optional<boundary::SiteDetails> site;
-    const bool read = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        site = boundary::FindSite(db, municipality, cell(key, row), number(key + 1, row), number(key + 2, row));
-    });
-    if (!read) return;
-    const bool wasFilling = filling_;
-    filling_ = true;
-    const std::vector<int> cleared =
-        side == SideA ? std::vector<int>{10, 11, 12, 13, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 53, 54}
-                      : std::vector<int>{22, 23, 24, 25, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 55, 56};
-    for (int c : cleared) vaSpread1->SetText(c, row, vb::Variant(QString()));
-    if (side == SideA) {
-        if (!site) vaSpread1->SetText(5, row, vb::Variant(ShownMunicipalityNumber));
-        vaSpread1->SetText(6, row, vb::Variant(ShownMunicipalityName));
-    }
-    if (site) {
-        const int base = side == SideA ? 10 : 22;
-        const int detail = side == SideA ? 29 : 41;
-        const int staff = side == SideA ? 53 : 55;
-        auto nonZero = [](double v) { return v != 0 ? vb::Variant(v) : vb::Variant(QString()); };
-        vaSpread1->SetText(base, row, vb::Variant(site->location));
-        vaSpread1->SetText(base + 1, row, nonZero(site->current));
-        vaSpread1->SetText(base + 2, row, nonZero(site->previous));
-        setRateCell(base + 3, row,
-                    boundary::FormatChangeRate(boundary::WholePrice(site->current), boundary::WholePrice(site->previous)));
-        vaSpread1->SetText(detail, row, vb::Variant(site->useClass));
-        vaSpread1->SetText(detail + 1, row, vb::Variant(site->taxUseClass));
-        vaSpread1->SetText(detail + 2, row, nonZero(site->area));
-        vaSpread1->SetText(detail + 3, row, vb::Variant(site->shape));
-        vaSpread1->SetText(detail + 4, row, nonZero(site->roadWidth));
-        vaSpread1->SetText(detail + 5, row, vb::Variant(site->roadKind));
-        vaSpread1->SetText(detail + 6, row, vb::Variant(site->currentUse));
-        vaSpread1->SetText(detail + 7, row, vb::Variant(site->structure));
-        vaSpread1->SetText(detail + 11, row, vb::Variant(site->fire));
-        vaSpread1->SetText(staff, row, vb::Variant(site->subcommittee));
-        vaSpread1->SetText(staff + 1, row, vb::Variant(site->appraiser));
-    }
-    filling_ = wasFilling;
-    ShowDetailPanel(row);
-}
-
-void kl_Ken_03::ComputeRowRatios(int row)
-{
-    const bool wasFilling = filling_;
-    filling_ = true;
-    const std::pair<int, std::pair<int, int>> targets[] = {{26, {11, 23}}, {27, {12, 24}}};
-    for (const auto& [target, cols] : targets) {
-        const vb::Variant q = boundary::Ratio(number(cols.first, row), number(cols.second, row));
-        vaSpread1->SetText(target, row, q.isEmpty() ? vb::Variant(QString()) : q);
-    }
-    filling_ = wasFilling;
-}
-
-void kl_Ken_03::ShowDetailPanel(int row)
-{
-    for (size_t i = 0; i < imTxt.size(); ++i)
-        imTxt[i]->setText(row >= 1 && row <= vaSpread1->MaxRows() ? cell(kPanelColumns[i], row) : QString());
-}
-
-void kl_Ken_03::ShowRowStatus(int row)
-{
-    if (row < 1 || row > vaSpread1->MaxRows()) return;
-    auto part = [&](int col) {
-        const double v = number(col, row);
-        return v == 0 ? QString() : DAV_EVI::NumberText(v);
-    };
-    QString site = cell(7, row) + part(8);
-    const QString second = part(9);
-    SBar->showMessage(QStringLiteral("【") + site + u'-' + second + QStringLiteral("】 ") + cell(10, row));
-    const bool entry = row == vaSpread1->MaxRows();
-    LblLineCount->setText(QStringLiteral("表示件数：") + (entry ? QString() : QString::number(row)) +
-                          QStringLiteral(" ／　") + QString::number(vaSpread1->MaxRows() - 1));
-}
-
-QString kl_Ken_03::LookupMunicipalityName(double code) const
-{
-    return kl_mst::LookupCodeName(kl_mst::CodeMasterPath(3, static_cast<std::int32_t>(BoundaryPrefectureCode)), code,
-                                  QStringLiteral("IDX2"));
-}
-
-// --- grid events ------------------------------------------------------------------
-
-void kl_Ken_03::CellChanged(int col, int row)
-{
-    if (row < 1 || row > vaSpread1->MaxRows()) return;
-    const bool wasFilling = filling_;
-    filling_ = true;
-    vaSpread1->SetText(1, row, vb::Variant(1.0));
-    BoundaryDirty = -1;
-    vaSpread1->SetText(5, row, vb::Variant(ShownMunicipalityNumber));
-    vaSpread1->SetText(6, row, vb::Variant(ShownMunicipalityName));
-    if (col == 17) vaSpread1->SetText(18, row, vb::Variant(LookupMunicipalityName(number(17, row))));
-    filling_ = wasFilling;
-    if (col >= 5 && col <= 9) FetchSiteDetails(row, SideA);
-    if (col >= 17 && col <= 21) FetchSiteDetails(row, SideB);
-    ComputeRowRatios(row);
-    if (row == vaSpread1->MaxRows()) AppendEntryRow();
-}
-
-void kl_Ken_03::buttonClicked(int col, int row)
-{
-    if (row <= 1 || (col != 4 && col != 14)) return;
-    const std::vector<int> copied = col == 4 ? std::vector<int>{5, 7, 8, 9} : std::vector<int>{15, 17, 19, 20, 21};
-    const bool wasFilling = filling_;
-    filling_ = true;
-    for (int c : copied) {
-        vb::Variant v;
-        vaSpread1->GetText(c, row - 1, v);
-        vaSpread1->SetText(c, row, v);
-    }
-    filling_ = wasFilling;
-    CellChanged(col == 4 ? 5 : 17, row);
-}
-
-void kl_Ken_03::markClicked(int col, int row)
-{
-    if (row == 0 || col != 3 || row > vaSpread1->MaxRows()) return;
-    setCell(3, row, vb::Variant(cell(3, row) == u"1" ? QStringLiteral("0") : QStringLiteral("1")));
-    BoundaryDirty = -1;
-    setCell(1, row, vb::Variant(1.0));
-}
-
-void kl_Ken_03::leaveCell(int, int row, int newCol, int newRow)
-{
-    LastEnteredRow = newRow;
-    if (row <= 0 && newRow <= 0) return;
-    ShowRowStatus(newRow);
-    if (newCol == -1) return;
-    List->clear();
-    // Side A's lists offer the sites of the shown municipality, the one its sites are
-    // fetched from, not a number typed into the field and not yet loaded.
-    const QString shown = DAV_EVI::NumberText(ShownMunicipalityNumber);
-    switch (newCol) {
-    case 7: ShowPickList(List, 2, shown, SideA); break;
-    case 8: ShowPickList(List, 3, shown + cell(7, newRow), SideA); break;
-    case 9: ShowPickList(List, 4, shown + cell(7, newRow) + DAV_EVI::NumberText(number(8, newRow)), SideA); break;
-    case 17: ShowPickList(List, 1, QString(), 0); break;
-    case 19: ShowPickList(List, 2, DAV_EVI::NumberText(number(17, newRow)), SideB); break;
-    case 20: ShowPickList(List, 3, DAV_EVI::NumberText(number(17, newRow)) + cell(19, newRow), SideB); break;
-    case 21:
-        ShowPickList(
-            List, 4,
-            DAV_EVI::NumberText(number(17, newRow)) + cell(19, newRow) + DAV_EVI::NumberText(number(20, newRow)),
-            SideB);
-        break;
-    default: List1->hide(); break;
-    }
-    ShowDetailPanel(newRow);
-}
-
-// --- pick lists -------------------------------------------------------------------
-
-void kl_Ken_03::ShowPickList(QListWidget* list, int kind, const QString& key, int side)
-{
-    pickOwner_ = list == List1 ? static_cast<QWidget*>(ImNumber1_0) : static_cast<QWidget*>(vaSpread1);
-    bool cached = false;
-    for (const CacheEntry& e : cache_)
-        if (e.kind == kind && e.key == key) {
-            list->clear();
-            list->addItems(e.items);
-            pickItemWidth_ = e.width;
-            cached = true;
-            break;
-        }
-    bool filled = cached;
-    if (!cached) filled = kind == 1 ? fillMunicipalityList(list) : fillSiteNumberList(list, kind, key, side);
-    if (list == List1) {
-        // A list that could not be filled is not shown as an empty box.
-        if (!filled || list->count() == 0) {
-            List1->hide();
-            return;
-        }
-        const QPoint below = ImNumber1_0->mapTo(this, QPoint(0, ImNumber1_0->height()));
-        List1->setGeometry(below.x(), below.y(), 167, 400);
-        List1->show();
-        List1->raise();
-    }
-}
-
-bool kl_Ken_03::fillMunicipalityList(QListWidget* list)
-{
-    const QString path = kl_mst::CodeMasterPath(3, static_cast<std::int32_t>(BoundaryPrefectureCode));
-    if (!ZkGlobal::FileExists(path)) {
-        ui::MsgBox(QStringLiteral("対象のファイルが存在しません！"), ui::vbExclamation);
-        return false;
-    }
-    list->clear();
-    pickItemWidth_ = 5;
-    QStringList items;
-    DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル ORDER BY コード"), jet::dbOpenSnapshot);
-        for (; !rs->IsEOF(); rs->MoveNext()) {
-            const QString name = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目1"))).toText();
-            if (vb::Trim(name).isEmpty()) continue;
-            const QString code = QStringLiteral("     ") +
-                                 vb::Format(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("コード"))), u"####0");
-            items << code.right(5) + QStringLiteral(" | ") + name;
-        }
-    });
-    list->addItems(items);
-    if (!items.isEmpty()) cache_.push_back({items, 1, QString(), 5});
-    return true;
-}
-
-bool kl_Ken_03::fillSiteNumberList(QListWidget* list, int kind, const QString& key, int side)
-{
-    const QString path = boundary::PrefectureFilePath(BoundaryPrefectureName);
-    if (!ZkGlobal::FileExists(path)) {
-        ui::MsgBox(QStringLiteral("対象のファイルが存在しません！"), ui::vbExclamation);
-        return false;
-    }
-    const int row = LastEnteredRow;
-    const double m = side == SideA ? ShownMunicipalityNumber : number(17, row);
-    const QString t = cell(side == SideA ? 7 : 19, row);
-    const double n = number(side == SideA ? 8 : 20, row);
-    QString sql;
-    std::vector<vb::Variant> params{vb::Variant(m)};
-    QString field;
-    if (kind == 2) {
-        field = QStringLiteral("標準宅地番号");
-        sql = QStringLiteral("SELECT 市区町村№, 標準宅地番号, 所在地番 FROM 主テーブル WHERE 市区町村№ = ? AND 標準宅地番号 <> '' "
-                             "GROUP BY 市区町村№, 標準宅地番号, 所在地番 ORDER BY 市区町村№, 標準宅地番号");
-    } else if (kind == 3) {
-        field = QStringLiteral("標準宅地番号１");
-        sql = QStringLiteral("SELECT 市区町村№, 標準宅地番号, 標準宅地番号１, 所在地番 FROM 主テーブル WHERE 市区町村№ = ? AND "
-                             "標準宅地番号 = ? AND 標準宅地番号１ <> 0 GROUP BY 市区町村№, 標準宅地番号, 標準宅地番号１, 所在地番 "
-                             "ORDER BY 市区町村№, 標準宅地番号, 標準宅地番号１");
-        params.push_back(vb::Variant(t));
-    } else if (kind == 4) {
-        field = QStringLiteral("標準宅地番号２");
-        sql = QStringLiteral("SELECT 市区町村№, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, 所在地番 FROM 主テーブル WHERE "
-                             "市区町村№ = ? AND 標準宅地番号 = ? AND 標準宅地番号１ = ? AND 標準宅地番号２ <> 0 GROUP BY 市区町村№, "
-                             "標準宅地番号, 標準宅地番号１, 標準宅地番号２, 所在地番 ORDER BY 市区町村№, 標準宅地番号, "
-                             "標準宅地番号１, 標準宅地番号２");
-        params.push_back(vb::Variant(t));
-        params.push_back(vb::Variant(n));
-    } else {
-        return false;
-    }
-    QStringList items;
-    int width = 0;
-    const bool read = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(sql, jet::dbOpenSnapshot, params);
-        std::vector<std::pair<QString, QString>> rows;
-        for (; !rs->IsEOF(); rs->MoveNext()) {
-            const vb::Variant v = DAV_EVI::NullToEmpty(rs->Value(field));
-            const QString value = kind == 2 ? v.toText() : vb::Format(vb::Variant(vb::CDbl(DAV_EVI::NullToNumber(v))), u"####0");
-            width = std::max(width, DAV_EVI::GetTrimmedByteLength(value));
-            rows.emplace_back(value, DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("所在地番"))).toText());
-        }
-        width += 2;
-        for (const auto& [value, location] : rows) {
-            const QString left =
-                kind == 2 ? value : boundary::FitTextRightBytes(QString(width, u' ') + value, width, true);
-            items << left + QStringLiteral(" | ") + location;
-        }
-    });
-    if (!read) return false;
-    list->clear();
-    list->addItems(items);
-    pickItemWidth_ = width;
-    if (!boundary::IsBlankListKey(key) && !items.isEmpty()) cache_.push_back({items, kind, key, width});
-    return true;
-}
-
-void kl_Ken_03::ApplyListPick(QListWidget* list)
-{
-    // The owner is taken before the pick: the cursor's move to the next part of the
-    // key fills the list for that part and makes the grid its owner again, and that
-    // owner must stay for the next pick.
-    QWidget* const owner = std::exchange(pickOwner_, nullptr);
-    if (!owner) return;
-    const QString item = list->currentItem() ? list->currentItem()->text() : QString();
-    const qsizetype bar = item.indexOf(QStringLiteral(" | "));
-    const QString left = bar < 0 ? item : item.left(bar);
-    if (owner == ImNumber1_0) {
-        ImNumber1_0->setText(vb::Trim(item.left(5)));
-    } else if (owner == vaSpread1) {
-        const int row = vaSpread1->ActiveRow();
-        const int col = vaSpread1->ActiveCol();
-        BoundaryDirty = -1;
-        switch (col) {
-        case 7:
-        case 8:
-        case 9:
-        case 19:
-        case 20:
-        case 21: {
-            const bool numeric = col != 7 && col != 19;
-            setCell(col, row, numeric && !vb::Trim(left).isEmpty() ? vb::Variant(vb::Val(left)) : vb::Variant(vb::Trim(left)));
-            const int next = col == 9 ? 11 : col == 21 ? 23 : col + 1;
-            finishPick(col <= 9 ? SideA : SideB, next);
-            break;
-        }
-        case 17:
-            setCell(17, row, vb::Trim(item.left(5)).isEmpty() ? vb::Variant(QString()) : vb::Variant(vb::Val(item.left(5))));
-            setCell(18, row, vb::Variant(vb::Trim(item.mid(pickItemWidth_ + 3))));
-            finishPick(SideB, 19);
-            break;
-        default: break;
-        }
-    }
-    // A municipality taken from the list goes on to "呼出": the focus falling back into
-    // the number field when the list hides would open the list again.
-    if (owner == ImNumber1_0 && List1->hasFocus()) CSCmdBtn1_0->setFocus();
-    List1->hide();
-}
-
-void kl_Ken_03::finishPick(Side side, int nextColumn)
-{
-    const int row = vaSpread1->ActiveRow();
-    setCell(1, row, vb::Variant(1.0));
-    setCell(5, row, vb::Variant(ShownMunicipalityNumber));
-    FetchSiteDetails(row, side);
-    ComputeRowRatios(row);
-    // Entering the next column fills the list for it.
-    vaSpread1->userMoveTo(nextColumn, row);
-    if (row == vaSpread1->MaxRows()) AppendEntryRow();
-    vaSpread1->setFocus();
-}
-
-// --- rows -------------------------------------------------------------------------
-
-void kl_Ken_03::AppendEntryRow()
-{
-    const int n = vaSpread1->MaxRows() + 1;
-    vaSpread1->SetMaxRows(n);
-    setCopyButtons(n, n > 1);
-    setCell(3, n, vb::Variant(QStringLiteral("0")));
-    setCell(0, n, vb::Variant(QStringLiteral("*")));
-    if (n >= 2) setCell(0, n - 1, vb::Variant(QString::number(n - 1)));
-}
-
-void kl_Ken_03::NumberRowHeaders()
-{
-    int k = 0;
-    grid::SpreadGrid& g = *vaSpread1;
-    for (int r = 1; r <= g.MaxRows(); ++r) {
-        g.SetCol(-1);
-        g.SetRow(r);
-        if (g.RowHidden()) continue;
-        setCell(0, r, vb::Variant(QString::number(++k)));
-    }
-    for (int r = g.MaxRows(); r >= 1; --r) {
-        g.SetCol(-1);
-        g.SetRow(r);
-        if (g.RowHidden()) continue;
-        setCell(0, r, vb::Variant(QStringLiteral("*")));
-        break;
-    }
-}
-
-void kl_Ken_03::InsertPairRow()
-{
-    const int r = std::max(1, vaSpread1->ActiveRow());
-    wrapper_->InsertRow(r, 1);
-    setCopyButtons(r, r > 1);
-    if (r == 1) setCopyButtons(2, true);
-    setCell(3, r, vb::Variant(QStringLiteral("0")));
-    ShowDetailPanel(r);
-    BoundaryDirty = -1;
-    setCell(1, r, vb::Variant(1.0));
-    setCell(5, r, vb::Variant(ShownMunicipalityNumber));
-    setCell(6, r, vb::Variant(ShownMunicipalityName));
-    NumberRowHeaders();
-}
-
-bool kl_Ken_03::HasMarkedRows() const
-{
-    for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
-        if (cell(3, r) == u"1") return true;
-    return false;
-}
-
-void kl_Ken_03::DeleteMarkedRows()
-{
-    if (ui::MsgBox(QStringLiteral("削除しますか？"), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2) != ui::vbYes)
-        return;
-    BoundaryDirty = -1;
-    for (int r = vaSpread1->MaxRows() - 1; r >= 1; --r) {
-        if (cell(3, r) != u"1") continue;
-        wrapper_->DeleteRow(r, 1);
-        if (r == 1) setCopyButtons(1, false);
-    }
-    ShowDetailPanel(vaSpread1->ActiveRow());
-}
-
-void kl_Ken_03::SortRows()
-{
-    const QString ini = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("ZkSystem.ini");
-    QStringList items;
-    for (int c = 4; c <= vaSpread1->MaxCols(); ++c) {
-        vaSpread1->SetCol(c);
-        vaSpread1->SetRow(-1);
-        if (!vaSpread1->ColHidden()) items << vaSpread1->HeaderText(c, 0);
-    }
-    QStringList names;
-    QList<bool> ascending;
-    FrmSort::SplitKeys(FrmSort::ReadStoredKeys(kSortSection, ini), names, ascending);
-    if (!FrmSort::ChooseStoredKeys(items, kSortSection, ini, names, ascending, this)) return;
-    ApplySortKeys(names, ascending);
-}
-
-void kl_Ken_03::ApplySortKeys(const QStringList& titles, const QList<bool>& ascending)
-{
-    // The new row at the end ("*") stays last.
-    int last = vaSpread1->MaxRows();
-    if (last >= 1 && cell(0, last) == u"*") --last;
-    grid_sort::SortRowsByTitles(*vaSpread1, last, titles, ascending);
-}
-
-void kl_Ken_03::RestoreCopyButtons()
-{
-    vaSpread1->SetReDraw(false);
-    for (int r = 1; r <= vaSpread1->MaxRows(); ++r) setCopyButtons(r, r > 1);
-    vaSpread1->SetReDraw(true);
-}
-
 // --- commands ---------------------------------------------------------------------
 
 void kl_Ken_03::blockCommand(const QString& id)
@@ -1197,22 +644,12 @@ bool kl_Ken_03::eventFilter(QObject* watched, QEvent* event)
 
 void kl_Ken_03::closeEvent(QCloseEvent* event)
 {
-    if (closed_) {
-        event->accept();
-        return;
-    }
-    const bool ending = app::ProgramEnding();
-    if (!closing_) {
+    app::CloseHostedWindowIf(
+        event, closed_,
         // A close of the frame or of the program: unsaved pairs are asked about.
-        const bool saved = SaveBoundaryPairs(true);
-        if (!saved && !ending) {
-            event->ignore();
-            return;
-        }
-    }
-    closed_ = true;
-    kelst::SaveSplitterLayout(QStringLiteral("kl_Ken_03"), static_cast<QSplitter*>(Spt));
-    DAV_EVI::SaveGridLayout(vaSpread1, QStringLiteral("kl_Ken_03"), QStringLiteral("vaSpread1"));
-    event->accept();
-    if (!ending) app::ShowMainMenu();
+        [this] { return closing_ || SaveBoundaryPairs(true); },
+        [this] {
+            kelst::SaveSplitterLayout(QStringLiteral("kl_Ken_03"), static_cast<QSplitter*>(Spt));
+            DAV_EVI::SaveGridLayout(vaSpread1, QStringLiteral("kl_Ken_03"), QStringLiteral("vaSpread1"));
+        });
 }

@@ -21,6 +21,7 @@ class QListWidgetItem;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class QVBoxLayout;
 
 namespace grid {
 class SpreadGrid;
@@ -102,6 +103,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void BuildCommandBars();
+    void BuildHeadPanel(QVBoxLayout* layout);
+    void BuildPanes(QVBoxLayout* layout);
+    void ConnectGrid();
+
     struct CacheEntry {
         QStringList items;
         int kind;

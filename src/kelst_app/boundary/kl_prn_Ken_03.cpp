@@ -8,6 +8,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "kit/command_bars.h"
 #include "neighbour/list_grids.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
@@ -22,11 +23,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -41,24 +40,37 @@ kl_prn_Ken_03::kl_prn_Ken_03(QWidget* parent) : QDialog(parent), kit_(this, 2, a
     setWindowTitle(QStringLiteral("【市町村境界付近の価格調整一覧表印刷】"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QMenuBar(this);
-    bar->setNativeMenuBar(false);
-    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const auto& [caption, id] : {std::pair{u"戻る", u"ID_戻る"}, std::pair{u"印刷設定", u"ID_印刷設定"}}) {
-        auto* a = new QAction(QString::fromUtf16(caption), this);
-        a->setObjectName(QString::fromUtf16(id));
-        connect(a, &QAction::triggered, this, [this, i = QString::fromUtf16(id)] { HandleToolbarCommand(i); });
-        tools->addAction(a);
-    }
-    for (QAction* a : tools->actions()) file->addAction(a);
-    layout->addWidget(bar);
-    layout->addWidget(tools);
+    kelst::AddCommandBars(this, {{u"ﾌｧｲﾙ(&F)", {{u"戻る", u"ID_戻る"}, {u"印刷設定", u"ID_印刷設定"}}}},
+                          {{u"戻る", u"ID_戻る"}, {u"印刷設定", u"ID_印刷設定"}},
+                          [this](const QString& toolId) { HandleToolbarCommand(toolId); }, {.menusInWindow = true});
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(8, 8, 8, 8);
+    BuildMunicipalityList(body);
+    BuildPrintChoices(body);
+    layout->addLayout(body, 1);
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setReadOnly(true);
+    Text1->setStyleSheet(QStringLiteral("background: #c0c0c0; color: blue;"));
+    layout->addWidget(Text1);
+    CSMeter1 = new QProgressBar(this);
+    CSMeter1->setObjectName(QStringLiteral("CSMeter1"));
+    CSMeter1->setValue(0);
+    layout->addWidget(CSMeter1);
+    for (int i = 0; i < 5; ++i) {
+        CSCmdBtn1[i]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(i));
+        CSCmdBtn1[i]->setAutoDefault(false);
+        connect(CSCmdBtn1[i], &QPushButton::clicked, this, [this, i] { CSCmdBtn1_Click(i); });
+    }
+    for (int i = 0; i < 6; ++i) Opt[i]->setObjectName(QStringLiteral("Opt_%1").arg(i));
+    for (int i = 0; i < 3; ++i) Option5[i]->setObjectName(QStringLiteral("Option5_%1").arg(i));
+    resize(520, 560);
+}
+
+// The municipalities to print under their tick buttons.
+void kl_prn_Ken_03::BuildMunicipalityList(QHBoxLayout* body)
+{
     auto* left = new QVBoxLayout;
     auto* ticks = new QHBoxLayout;
     for (int i : {2, 3}) {
@@ -75,7 +87,11 @@ kl_prn_Ken_03::kl_prn_Ken_03(QWidget* parent) : QDialog(parent), kit_(this, 2, a
     vaSpread1->setMinimumSize(240, 360);
     left->addWidget(vaSpread1, 1);
     body->addLayout(left);
+}
 
+// The print buttons and the choices of the print.
+void kl_prn_Ken_03::BuildPrintChoices(QHBoxLayout* body)
+{
     auto* right = new QVBoxLayout;
     auto* printRow = new QHBoxLayout;
     for (const auto& [index, caption] : {std::pair{0, u"印刷開始"}, std::pair{1, u"プレビュー"}, std::pair{4, u"PDF出力"}}) {
@@ -106,24 +122,6 @@ kl_prn_Ken_03::kl_prn_Ken_03(QWidget* parent) : QDialog(parent), kit_(this, 2, a
     right->addWidget(ChkOnaji);
     right->addStretch();
     body->addLayout(right);
-    layout->addLayout(body, 1);
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setReadOnly(true);
-    Text1->setStyleSheet(QStringLiteral("background: #c0c0c0; color: blue;"));
-    layout->addWidget(Text1);
-    CSMeter1 = new QProgressBar(this);
-    CSMeter1->setObjectName(QStringLiteral("CSMeter1"));
-    CSMeter1->setValue(0);
-    layout->addWidget(CSMeter1);
-    for (int i = 0; i < 5; ++i) {
-        CSCmdBtn1[i]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(i));
-        CSCmdBtn1[i]->setAutoDefault(false);
-        connect(CSCmdBtn1[i], &QPushButton::clicked, this, [this, i] { CSCmdBtn1_Click(i); });
-    }
-    for (int i = 0; i < 6; ++i) Opt[i]->setObjectName(QStringLiteral("Opt_%1").arg(i));
-    for (int i = 0; i < 3; ++i) Option5[i]->setObjectName(QStringLiteral("Option5_%1").arg(i));
-    resize(520, 560);
 }
 
 kl_prn_Ken_03::~kl_prn_Ken_03() { unload(); }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -58,6 +59,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void BuildMunicipalityList(QHBoxLayout* body);
+    void BuildPrintChoices(QHBoxLayout* body);
+
     QString iniPath() const;
     void unload();
 

@@ -50,18 +50,7 @@ FrmCsvExp::FrmCsvExp(QWidget* parent)
     MakeButton(7, QStringLiteral("閉じる"))->hide();
     QFont bold = Cmd[6]->font();
     bold.setBold(true);
-    connect(Cmd[0], &QPushButton::clicked, this, [this] { ChooseOutputFolder(); });
-    connect(Cmd[4], &QPushButton::clicked, this, [this] {
-        if (ui::MsgBox(QStringLiteral("全設定内容を削除しても良いですか？"), ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2) == ui::vbYes)
-            DeleteTemplateRows(0);
-    });
-    connect(Cmd[5], &QPushButton::clicked, this, [this] {
-        if (ui::MsgBox(QStringLiteral("選択している行の内容を削除しても良いですか？"), ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2) ==
-            ui::vbYes)
-            DeleteTemplateRows(-1);
-    });
-    connect(Cmd[6], &QPushButton::clicked, this, [this] { ExportMunicipalities(); });
-    connect(Cmd[7], &QPushButton::clicked, this, [this] { close(); });
+    ConnectButtons();
 
     body->addWidget(StepLabel(QStringLiteral("①出力先ﾌｫﾙﾀﾞ"), this), 0, 0);
     body->addLayout(PathRow(ImTxt[0], Cmd[0], Cmd[6]), 0, 1);
@@ -85,6 +74,34 @@ FrmCsvExp::FrmCsvExp(QWidget* parent)
     noteRow->addWidget(Cmd[5]);
     body->addLayout(noteRow, 3, 0, 1, 2);
 
+    BuildGrids(body, bold);
+
+    Items.StartObject(Spd[0]);
+    Template.StartObject(Spd[1]);
+    resize(app::TwipsToPixels(15465), app::TwipsToPixels(9450));
+    MduWnd::RestoreFormPosition(this);
+}
+
+// 参照, the two delete buttons, 出力開始 and 閉じる.
+void FrmCsvExp::ConnectButtons()
+{
+    connect(Cmd[0], &QPushButton::clicked, this, [this] { ChooseOutputFolder(); });
+    connect(Cmd[4], &QPushButton::clicked, this, [this] {
+        if (ui::MsgBox(QStringLiteral("全設定内容を削除しても良いですか？"), ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2) == ui::vbYes)
+            DeleteTemplateRows(0);
+    });
+    connect(Cmd[5], &QPushButton::clicked, this, [this] {
+        if (ui::MsgBox(QStringLiteral("選択している行の内容を削除しても良いですか？"), ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2) ==
+            ui::vbYes)
+            DeleteTemplateRows(-1);
+    });
+    connect(Cmd[6], &QPushButton::clicked, this, [this] { ExportMunicipalities(); });
+    connect(Cmd[7], &QPushButton::clicked, this, [this] { close(); });
+}
+
+// ⑤ the items and the template with the buttons between and above them.
+void FrmCsvExp::BuildGrids(QGridLayout* body, const QFont& bold)
+{
     static const char16_t* captions[4] = {u"⑤\n→\n選択", u"上へ", u"下へ", u"⑤\n→\n全選択"};
     for (int i = 0; i < 4; ++i) {
         CsCmd[i] = new QPushButton(QString::fromUtf16(captions[i]), this);
@@ -124,11 +141,6 @@ FrmCsvExp::FrmCsvExp(QWidget* parent)
     grids->addLayout(right, 1);
     body->addLayout(grids, 4, 0, 1, 2);
     body->setRowStretch(4, 1);
-
-    Items.StartObject(Spd[0]);
-    Template.StartObject(Spd[1]);
-    resize(app::TwipsToPixels(15465), app::TwipsToPixels(9450));
-    MduWnd::RestoreFormPosition(this);
 }
 
 FrmCsvExp::~FrmCsvExp()

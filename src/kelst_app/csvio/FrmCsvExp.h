@@ -8,6 +8,8 @@
 #include "csvio/csv_window.h"
 #include "grid/ClaSpread.h"
 
+class QFont;
+class QGridLayout;
 class QLineEdit;
 
 namespace grid {
@@ -55,6 +57,10 @@ protected:
     void closeEvent(class QCloseEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void ConnectButtons();
+    void BuildGrids(QGridLayout* body, const QFont& bold);
+
     void CopyItemInto(int templateRow, int itemRow);
     void RenumberTemplateRows();
     bool closed_ = false;

@@ -60,6 +60,46 @@ FrmCsvImp::FrmCsvImp(QWidget* parent)
     MakeButton(5, QStringLiteral("選択行ｸﾘｱ"));
     QFont bold = Cmd[6]->font();
     bold.setBold(true);
+    ConnectButtons();
+
+    // ① the source file and ⑦ the run; ② the prefecture, ③ the municipality.
+    body->addWidget(StepLabel(QStringLiteral("①取込元ﾌｧｲﾙ"), this), 0, 0);
+    body->addLayout(PathRow(imTxt[0], Cmd[0], Cmd[6]), 0, 1);
+    Opt[0] = new QRadioButton(QStringLiteral("市区町村を指定"), this);
+    Opt[1] = new QRadioButton(QStringLiteral("市区町村をCSVから取込"), this);
+    body->addWidget(StepLabel(QStringLiteral("②県コード"), this), 1, 0);
+    body->addLayout(CodeRow(QStringLiteral("③市区町村")), 1, 1);
+    for (int i = 0; i < 2; ++i) connect(Opt[i], &QRadioButton::clicked, this, [this] { ApplyMunicipalityOption(); });
+
+    BuildAppraiserRow(body, bold);
+
+    // ⑤ the template.
+    body->addWidget(StepLabel(QStringLiteral("⑤設定リスト"), this), 3, 0);
+    body->addLayout(TemplateRow(), 3, 1);
+
+    auto* clearRow = new QHBoxLayout;
+    clearRow->addWidget(Cmd[4]);
+    clearRow->addWidget(Cmd[5]);
+    auto* note = new QLabel(QStringLiteral("※設定内容変更後は設定リストの「保存」を行なって下さい。"), this);
+    note->setObjectName(QStringLiteral("Label1_0"));
+    note->setStyleSheet(QStringLiteral("QLabel { color: #C00000; }"));
+    clearRow->addWidget(note);
+    clearRow->addStretch();
+    Chk[0]->setText(QStringLiteral("先頭行を見出しとする（1行目は取り込まない）"));
+    clearRow->addWidget(Chk[0]);
+    body->addLayout(clearRow, 4, 0, 1, 2);
+
+    BuildGrids(body, bold);
+
+    Mapping.StartObject(Spd[0]);
+    Preview.StartObject(Spd[1]);
+    resize(app::TwipsToPixels(16695), app::TwipsToPixels(9450));
+    MduWnd::RestoreFormPosition(this);
+}
+
+// 参照, 取込開始 and the two clear buttons.
+void FrmCsvImp::ConnectButtons()
+{
     connect(Cmd[0], &QPushButton::clicked, this, [this] { ChooseSourceFile(); });
     connect(Cmd[6], &QPushButton::clicked, this, [this] { RunImport(); });
     connect(Cmd[4], &QPushButton::clicked, this, [this] {
@@ -71,16 +111,10 @@ FrmCsvImp::FrmCsvImp(QWidget* parent)
             ui::vbYes)
             ClearAssignments(-1);
     });
+}
 
-    // ① the source file and ⑦ the run; ② the prefecture, ③ the municipality.
-    body->addWidget(StepLabel(QStringLiteral("①取込元ﾌｧｲﾙ"), this), 0, 0);
-    body->addLayout(PathRow(imTxt[0], Cmd[0], Cmd[6]), 0, 1);
-    Opt[0] = new QRadioButton(QStringLiteral("市区町村を指定"), this);
-    Opt[1] = new QRadioButton(QStringLiteral("市区町村をCSVから取込"), this);
-    body->addWidget(StepLabel(QStringLiteral("②県コード"), this), 1, 0);
-    body->addLayout(CodeRow(QStringLiteral("③市区町村")), 1, 1);
-    for (int i = 0; i < 2; ++i) connect(Opt[i], &QRadioButton::clicked, this, [this] { ApplyMunicipalityOption(); });
-
+void FrmCsvImp::BuildAppraiserRow(QGridLayout* body, const QFont& bold)
+{
     // ④ the appraiser.
     auto* frame = new QWidget(this);
     frame->setObjectName(QStringLiteral("Frame1"));
@@ -99,23 +133,10 @@ FrmCsvImp::FrmCsvImp(QWidget* parent)
     frameRow->addStretch();
     body->addWidget(StepLabel(QStringLiteral("④鑑定評価員"), this), 2, 0);
     body->addWidget(frame, 2, 1);
+}
 
-    // ⑤ the template.
-    body->addWidget(StepLabel(QStringLiteral("⑤設定リスト"), this), 3, 0);
-    body->addLayout(TemplateRow(), 3, 1);
-
-    auto* clearRow = new QHBoxLayout;
-    clearRow->addWidget(Cmd[4]);
-    clearRow->addWidget(Cmd[5]);
-    auto* note = new QLabel(QStringLiteral("※設定内容変更後は設定リストの「保存」を行なって下さい。"), this);
-    note->setObjectName(QStringLiteral("Label1_0"));
-    note->setStyleSheet(QStringLiteral("QLabel { color: #C00000; }"));
-    clearRow->addWidget(note);
-    clearRow->addStretch();
-    Chk[0]->setText(QStringLiteral("先頭行を見出しとする（1行目は取り込まない）"));
-    clearRow->addWidget(Chk[0]);
-    body->addLayout(clearRow, 4, 0, 1, 2);
-
+void FrmCsvImp::BuildGrids(QGridLayout* body, const QFont& bold)
+{
     // ⑥ the grids.
     auto* grids = new QHBoxLayout;
     for (int i = 0; i < 2; ++i) {
@@ -134,11 +155,6 @@ FrmCsvImp::FrmCsvImp(QWidget* parent)
     grids->addWidget(Spd[1], 1);
     body->addLayout(grids, 5, 0, 1, 2);
     body->setRowStretch(5, 1);
-
-    Mapping.StartObject(Spd[0]);
-    Preview.StartObject(Spd[1]);
-    resize(app::TwipsToPixels(16695), app::TwipsToPixels(9450));
-    MduWnd::RestoreFormPosition(this);
 }
 
 FrmCsvImp::~FrmCsvImp()

@@ -9,6 +9,8 @@
 #include "csvio/csv_window.h"
 #include "grid/ClaSpread.h"
 
+class QFont;
+class QGridLayout;
 class QLineEdit;
 
 namespace grid {
@@ -62,6 +64,11 @@ protected:
     void closeEvent(class QCloseEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void ConnectButtons();
+    void BuildAppraiserRow(QGridLayout* body, const QFont& bold);
+    void BuildGrids(QGridLayout* body, const QFont& bold);
+
     void PaintItem(int item, int firstCol, std::uint32_t color);
     bool closed_ = false;
 };

@@ -11,6 +11,7 @@
 #include "common/window_positions.h"
 #include "csvio/template_list.h"
 #include "grid/ClaSpread.h"
+#include "kit/command_bars.h"
 #include "masters/code_lists.h"
 #include "platform/controls/number_field.h"
 #include "platform/fs/path.h"
@@ -21,7 +22,6 @@
 #include "common/data_file_folder.h"
 #include "kit/work_windows.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -31,7 +31,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolBar>
 
 namespace csvio {
 
@@ -42,12 +41,9 @@ CsvWindow::CsvWindow(const QString& name, const QString& caption, TemplateKind k
     setWindowTitle(caption);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    SSActiveToolBars1 = new QToolBar(this);
-    SSActiveToolBars1->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    SSActiveToolBars1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QAction* back = SSActiveToolBars1->addAction(QStringLiteral("戻る"));
-    back->setObjectName(QStringLiteral("ID_戻る"));
-    connect(back, &QAction::triggered, this, [this] { HandleToolbarCommand(QStringLiteral("ID_戻る")); });
+    // The window lays itself out later; its layout takes the toolbar first.
+    SSActiveToolBars1 = kelst::AddToolbar(this, {{u"戻る", u"ID_戻る"}},
+                                          [this](const QString& toolId) { HandleToolbarCommand(toolId); });
 
     for (int i = 0; i < 2; ++i) {
         ImNumber1[i] = new controls::NumberField(this);

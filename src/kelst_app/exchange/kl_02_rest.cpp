@@ -61,15 +61,28 @@ kl_02_rest::kl_02_rest(QWidget* parent) : QDialog(parent), kit_(this, 2)
     title->setContentsMargins(12, 4, 12, 4);
     layout->addWidget(title);
 
-    auto makeButton = [&](int index, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(index));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, index] { CSCmdBtn1_Click(index); });
-        CSCmdBtn1[static_cast<std::size_t>(index)] = b;
-        return b;
-    };
+    BuildEntryRow(layout);
+    SetUpSiteGrid(layout);
 
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->hide();
+    QFont listFont(QStringLiteral("ＭＳ ゴシック"));
+    listFont.setPointSizeF(9.75);
+    List1->setFont(listFont);
+    List1->setStyleSheet(QStringLiteral("QListWidget { color: yellow; background: rgb(0, 128, 128); }"));
+    connect(List1, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { List1_DblClick(List1->row(item) + 1); });
+
+    BuildBottomRow(layout);
+
+    resize(app::TwipsToPixels(11445), app::TwipsToPixels(7815));
+    app::CentreOnScreen(this);
+}
+
+// The municipality and the folder read from.
+void kl_02_rest::BuildEntryRow(QVBoxLayout* layout)
+{
     auto* entry = new QHBoxLayout;
     entry->setContentsMargins(8, 0, 8, 0);
     entry->addWidget(new QLabel(QStringLiteral("市区町村"), this));
@@ -90,7 +103,11 @@ kl_02_rest::kl_02_rest(QWidget* parent) : QDialog(parent), kit_(this, 2)
     entry->addWidget(makeButton(5, QStringLiteral("参照")));
     entry->addWidget(makeButton(0, QStringLiteral("表示")));
     layout->addLayout(entry);
+}
 
+// The sites found, each with its tick.
+void kl_02_rest::SetUpSiteGrid(QVBoxLayout* layout)
+{
     vaSpread1 = new grid::SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
     vaSpread1->SetMaxCols(8);
@@ -115,17 +132,11 @@ kl_02_rest::kl_02_rest(QWidget* parent) : QDialog(parent), kit_(this, 2)
         rangeEnd_ = newRow;
     });
     layout->addWidget(vaSpread1, 1);
+}
 
-    List1 = new QListWidget(this);
-    List1->setObjectName(QStringLiteral("List1"));
-    List1->hide();
-    QFont listFont(QStringLiteral("ＭＳ ゴシック"));
-    listFont.setPointSizeF(9.75);
-    List1->setFont(listFont);
-    List1->setStyleSheet(QStringLiteral("QListWidget { color: yellow; background: rgb(0, 128, 128); }"));
-    connect(List1, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* item) { List1_DblClick(List1->row(item) + 1); });
-
+// The tick buttons, the message, the progress and the run buttons.
+void kl_02_rest::BuildBottomRow(QVBoxLayout* layout)
+{
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(8, 0, 8, 0);
     bottom->addWidget(makeButton(2, QStringLiteral("全ON")));
@@ -143,9 +154,16 @@ kl_02_rest::kl_02_rest(QWidget* parent) : QDialog(parent), kit_(this, 2)
     bottom->addWidget(makeButton(1, QStringLiteral("読込開始")));
     bottom->addWidget(makeButton(4, QStringLiteral("閉じる")));
     layout->addLayout(bottom);
+}
 
-    resize(app::TwipsToPixels(11445), app::TwipsToPixels(7815));
-    app::CentreOnScreen(this);
+QPushButton* kl_02_rest::makeButton(int index, const QString& caption)
+{
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(index));
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, [this, index] { CSCmdBtn1_Click(index); });
+    CSCmdBtn1[static_cast<std::size_t>(index)] = b;
+    return b;
 }
 
 kl_02_rest::~kl_02_rest() = default;

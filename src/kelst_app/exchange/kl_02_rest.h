@@ -17,6 +17,7 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
+class QVBoxLayout;
 
 namespace grid {
 class SpreadGrid;
@@ -64,6 +65,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void BuildEntryRow(QVBoxLayout* layout);
+    void SetUpSiteGrid(QVBoxLayout* layout);
+    void BuildBottomRow(QVBoxLayout* layout);
+    QPushButton* makeButton(int index, const QString& caption);
+
     QString dataIniPath() const;
     static QString appIniPath();
     QString mark(int row) const;

@@ -72,6 +72,30 @@ kl_fd_2027::kl_fd_2027(bool legacy, QWidget* parent) : QWidget(parent), legacy_(
     body->setContentsMargins(8, 0, 8, 0);
     layout->addLayout(body, 1);
 
+    BuildMunicipalityPane(body);
+
+    auto* right = new QVBoxLayout;
+    body->addLayout(right, 4);
+
+    BuildKindBoxes(right);
+    BuildFileBoxes(right);
+    BuildStatusLines(layout);
+
+    // Initial choices: site records and memo prices, own data, the current layout or
+    // the form "H27". A memo bundle sent without a look carries its prices.
+    for (int i = 0; i < exchange::kKindCount; ++i) Check1[i]->setChecked(i == 0 || i == 1);
+    Option1[1]->setChecked(true);
+    Opt[0]->setChecked(true);
+    EnableCommands();
+    PaintOptionColours();
+
+    // The work folder is made now; the runs prepare it again before they use it.
+    exchange::PurgeOwnFolder(exchange::WorkFolder());
+}
+
+// The municipalities with their tick buttons; every command button is made here.
+void kl_fd_2027::BuildMunicipalityPane(QHBoxLayout* body)
+{
     // The municipalities.
     auto* left = new QVBoxLayout;
     vaSpread1 = new grid::SpreadGrid(this);
@@ -99,10 +123,11 @@ kl_fd_2027::kl_fd_2027(bool legacy, QWidget* parent) : QWidget(parent), legacy_(
     rowButtons->addWidget(CSCmdBtn1[2]);
     rowButtons->addWidget(CSCmdBtn1[3]);
     rowButtons->addStretch();
+}
 
-    auto* right = new QVBoxLayout;
-    body->addLayout(right, 4);
-
+// The kinds of file and whose data.
+void kl_fd_2027::BuildKindBoxes(QVBoxLayout* right)
+{
     // The kinds: item contents beside memo prices, the others in one column.
     auto* kinds = new QGroupBox(QStringLiteral("対象ファイル"), this);
     auto* kindGrid = new QGridLayout(kinds);
@@ -155,7 +180,11 @@ kl_fd_2027::kl_fd_2027(bool legacy, QWidget* parent) : QWidget(parent), legacy_(
     appraiser->addWidget(ImText1[1], 1);
     dataGrid->addLayout(appraiser, 2, 1);
     right->addWidget(data);
+}
 
+// The layout, the place of the files and the mail bundle.
+void kl_fd_2027::BuildFileBoxes(QVBoxLayout* right)
+{
     // The layout.
     auto* form = new QGroupBox(QStringLiteral("形式"), this);
     auto* formLine = new QHBoxLayout(form);
@@ -198,7 +227,11 @@ kl_fd_2027::kl_fd_2027(bool legacy, QWidget* parent) : QWidget(parent), legacy_(
             QStringLiteral("ファイル名：メモ価格_県コード_鑑定士コード鑑定士名.lzh（全データは メモ価格_県コード_全て.lzh）"), mail));
     right->addWidget(mail);
     right->addStretch();
+}
 
+// The message line, the progress bar and the floating pick list.
+void kl_fd_2027::BuildStatusLines(QVBoxLayout* layout)
+{
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setReadOnly(true);
@@ -219,17 +252,6 @@ kl_fd_2027::kl_fd_2027(bool legacy, QWidget* parent) : QWidget(parent), legacy_(
     listColours.setColor(QPalette::Text, Qt::white);
     List1->setPalette(listColours);
     connect(List1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { List1_Click(List1->row(item) + 1); });
-
-    // Initial choices: site records and memo prices, own data, the current layout or
-    // the form "H27". A memo bundle sent without a look carries its prices.
-    for (int i = 0; i < exchange::kKindCount; ++i) Check1[i]->setChecked(i == 0 || i == 1);
-    Option1[1]->setChecked(true);
-    Opt[0]->setChecked(true);
-    EnableCommands();
-    PaintOptionColours();
-
-    // The work folder is made now; the runs prepare it again before they use it.
-    exchange::PurgeOwnFolder(exchange::WorkFolder());
 }
 
 kl_fd_2027::~kl_fd_2027() = default;
@@ -546,15 +568,10 @@ void kl_fd_2027::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (closed_) {
-        event->accept();
-        return;
-    }
-    closed_ = true;
-    ZkGlobal::WriteIniString(QStringLiteral("FD"), QStringLiteral("Path"), exchange::AppIniPath(), FD_Path->text());
-    ZkGlobal::WriteIniString(WindowName(), QStringLiteral("TaishoDat"), exchange::DataFileIniPath(),
-                             Option1[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
-    exchange::SaveTicks(vaSpread1, WindowName());
-    event->accept();
-    if (!app::ProgramEnding()) app::ShowMainMenu();
+    app::CloseHostedWindow(event, closed_, [this] {
+        ZkGlobal::WriteIniString(QStringLiteral("FD"), QStringLiteral("Path"), exchange::AppIniPath(), FD_Path->text());
+        ZkGlobal::WriteIniString(WindowName(), QStringLiteral("TaishoDat"), exchange::DataFileIniPath(),
+                                 Option1[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+        exchange::SaveTicks(vaSpread1, WindowName());
+    });
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -24,6 +25,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QToolBar;
+class QVBoxLayout;
 
 namespace grid {
 class SpreadGrid;
@@ -90,6 +92,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void BuildMunicipalityPane(QHBoxLayout* body);
+    void BuildKindBoxes(QVBoxLayout* right);
+    void BuildFileBoxes(QVBoxLayout* right);
+    void BuildStatusLines(QVBoxLayout* layout);
+
     QString WindowName() const;
     void PaintOptionColours();
     void EnableCommands();

@@ -60,6 +60,25 @@ FrmSort::FrmSort(QWidget* parent) : QDialog(parent), kit_(this, 2, app::DialogKi
         CsCmd[i]->setAutoDefault(false);
     }
 
+    BuildOrderFrame();
+
+    cmdOK = new QPushButton(QStringLiteral("OK(&O)"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setAutoDefault(false);
+    cmdOK->setGeometry(px(3510), height() - px(600) + px(90), px(1215), px(375));
+    cmdCancel = new QPushButton(QStringLiteral("閉じる(&Q)"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    cmdCancel->setGeometry(px(4950), height() - px(600) + px(90), px(1215), px(375));
+
+    ConnectControls();
+    kit_.RestorePlace();
+}
+
+// The key chosen in the list with its order, ascending or descending.
+void FrmSort::BuildOrderFrame()
+{
+    const auto px = app::TwipsToPixels;
     auto* frame1 = new QGroupBox(QStringLiteral("並び替え順設定"), this);
     frame1->setGeometry(px(6075), px(5175), px(4335), px(1770));
     (new QLabel(QStringLiteral("項目名"), frame1))->setGeometry(px(225), px(315), px(1410), px(285));
@@ -73,16 +92,10 @@ FrmSort::FrmSort(QWidget* parent) : QDialog(parent), kit_(this, 2, app::DialogKi
     Opt[0]->setGeometry(px(225), px(315), px(1275), px(240));
     Opt[1] = new QRadioButton(kDesc, frame2);
     Opt[1]->setGeometry(px(2115), px(315), px(1275), px(240));
+}
 
-    cmdOK = new QPushButton(QStringLiteral("OK(&O)"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setAutoDefault(false);
-    cmdOK->setGeometry(px(3510), height() - px(600) + px(90), px(1215), px(375));
-    cmdCancel = new QPushButton(QStringLiteral("閉じる(&Q)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setAutoDefault(false);
-    cmdCancel->setGeometry(px(4950), height() - px(600) + px(90), px(1215), px(375));
-
+void FrmSort::ConnectControls()
+{
     connect(CsCmd[1], &QPushButton::clicked, this, [this] { AddSelectedKeys(); });
     connect(Lst0, &QListWidget::itemDoubleClicked, this, [this] { AddSelectedKeys(); });
     connect(CsCmd[2], &QPushButton::clicked, this, [this] { RemoveSelectedKeys(); });
@@ -100,7 +113,6 @@ FrmSort::FrmSort(QWidget* parent) : QDialog(parent), kit_(this, 2, app::DialogKi
     connect(cmdCancel, &QPushButton::clicked, this, [this] {
         kit_.Finish(2);
     });
-    kit_.RestorePlace();
 }
 
 FrmSort::~FrmSort() { Unload(); }

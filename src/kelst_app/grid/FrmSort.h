@@ -73,6 +73,10 @@ protected:
     void reject() override {}
 
 private:
+    // The constructor's steps.
+    void BuildOrderFrame();
+    void ConnectControls();
+
     enum class Mode { AfterAdd, AfterRemove };
     struct Item {
         QString name;

@@ -40,11 +40,7 @@ namespace {
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
-struct ColumnDef {
-    const char16_t* header;
-    int type;
-    double width;
-};
+using grid::ColumnDef;
 
 const ColumnDef kGridColumns[kl_08::kColumns] = {
     {u"基準地", grid::kTypeEdit, 6},          {u"大代表", grid::kTypeEdit, 6},
@@ -57,11 +53,11 @@ const ColumnDef kGridColumns[kl_08::kColumns] = {
 };
 
 // The group menu: tool identifier and caption, in menu order.
-const std::pair<const char16_t*, const char16_t*> kGroupCommands[] = {
-    {u"ID_1.基準地に設定", u"1.基準地に設定"}, {u"ID_2.大代表に設定", u"2.大代表に設定"},
-    {u"ID_3.代表に設定", u"3.代表に設定"},     {u"ID_4.標準地に設定", u"4.標準地に設定"},
-    {u"ID_切り取り", u"切り取り"},             {u"ID_貼り付け", u"貼り付け"},
-    {u"ID_選択解除", u"選択解除"},             {u"ID_群区分クリア", u"群区分クリア"},
+const std::vector<kelst::Command> kGroupCommands = {
+    {u"1.基準地に設定", u"ID_1.基準地に設定"}, {u"2.大代表に設定", u"ID_2.大代表に設定"},
+    {u"3.代表に設定", u"ID_3.代表に設定"},     {u"4.標準地に設定", u"ID_4.標準地に設定"},
+    {u"切り取り", u"ID_切り取り"},             {u"貼り付け", u"ID_貼り付け"},
+    {u"選択解除", u"ID_選択解除"},             {u"群区分クリア", u"ID_群区分クリア"},
 };
 
 QString plainNumber(double v) { return v == 0 ? QString() : vb::CStr(vb::Variant(v)); }
@@ -78,6 +74,42 @@ kl_08::kl_08(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    BuildCommandBars();
+    BuildTopPanel(layout);
+
+    vaSpread1 = new grid::SpreadGrid(this);
+    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
+    setupGrid();
+    layout->addWidget(vaSpread1, 1);
+    ConnectGrid();
+
+    auto* panel2 = new QFrame(this);
+    panel2->setObjectName(QStringLiteral("SSPanel2"));
+    panel2->setFrameShape(QFrame::StyledPanel);
+    panel2->setFixedHeight(app::TwipsToPixels(345) + 6);
+    auto* bottom = new QHBoxLayout(panel2);
+    bottom->setContentsMargins(4, 1, 4, 1);
+    Text1 = new QLineEdit(panel2);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setReadOnly(true);
+    Text1->setFrame(false);
+    Text1->setFixedWidth(app::TwipsToPixels(11205));
+    bottom->addWidget(Text1);
+    bottom->addStretch();
+    layout->addWidget(panel2);
+
+    // The pick list floats over the window beside the municipality fields.
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: white; }"));
+    pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
+    connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
+    connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] { kl_SetFocus(QStringLiteral("ImNumber1"), 0, 13); });
+}
+
+// The toolbar with the menu of the group classes.
+void kl_08::BuildCommandBars()
+{
     QToolBar* tools = kelst::AddToolbar(
         this,
         kelst::SetApart({{u"戻る", u"ID_戻る"}, {u"データ授受", u"ID_データ授受"}, {u"群調書印刷", u"ID_群調書印刷"}}),
@@ -88,18 +120,17 @@ kl_08::kl_08(QWidget* parent) : QWidget(parent)
     tools->addSeparator();
     GroupMenu = new QMenu(QStringLiteral("群区分"), this);
     GroupMenu->setObjectName(QStringLiteral("ID_群区分"));
-    for (const auto& [id, caption] : kGroupCommands) {
-        QAction* a = GroupMenu->addAction(QString::fromUtf16(caption));
-        const QString toolId = QString::fromUtf16(id);
-        a->setObjectName(toolId);
-        connect(a, &QAction::triggered, this, [this, toolId] { HandleToolbarCommand(toolId); });
-    }
+    kelst::FillCommandMenu(GroupMenu, kGroupCommands, [this](const QString& toolId) { HandleToolbarCommand(toolId); });
     auto* menuButton = new QToolButton(tools);
     menuButton->setText(QStringLiteral("群区分"));
     menuButton->setMenu(GroupMenu);
     menuButton->setPopupMode(QToolButton::InstantPopup);
     tools->addWidget(menuButton);
+}
 
+// The municipality fields with their buttons and the sort buttons.
+void kl_08::BuildTopPanel(QVBoxLayout* layout)
+{
     auto* panel1 = new QFrame(this);
     panel1->setObjectName(QStringLiteral("SSPanel1"));
     panel1->setFrameShape(QFrame::StyledPanel);
@@ -137,11 +168,10 @@ kl_08::kl_08(QWidget* parent) : QWidget(parent)
     }
     top->addStretch();
     layout->addWidget(panel1);
+}
 
-    vaSpread1 = new grid::SpreadGrid(this);
-    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
-    setupGrid();
-    layout->addWidget(vaSpread1, 1);
+void kl_08::ConnectGrid()
+{
     connect(vaSpread1, &grid::SpreadGrid::Change, this, [this](int, int) {
         if (!filling_) dirty_ = 1;
     });
@@ -157,29 +187,6 @@ kl_08::kl_08(QWidget* parent) : QWidget(parent)
         ime_.SetIMEMode(false);
         List1->hide();
     });
-
-    auto* panel2 = new QFrame(this);
-    panel2->setObjectName(QStringLiteral("SSPanel2"));
-    panel2->setFrameShape(QFrame::StyledPanel);
-    panel2->setFixedHeight(app::TwipsToPixels(345) + 6);
-    auto* bottom = new QHBoxLayout(panel2);
-    bottom->setContentsMargins(4, 1, 4, 1);
-    Text1 = new QLineEdit(panel2);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setReadOnly(true);
-    Text1->setFrame(false);
-    Text1->setFixedWidth(app::TwipsToPixels(11205));
-    bottom->addWidget(Text1);
-    bottom->addStretch();
-    layout->addWidget(panel2);
-
-    // The pick list floats over the window beside the municipality fields.
-    List1 = new QListWidget(this);
-    List1->setObjectName(QStringLiteral("List1"));
-    List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: white; }"));
-    pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
-    connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
-    connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] { kl_SetFocus(QStringLiteral("ImNumber1"), 0, 13); });
 }
 
 kl_08::~kl_08() = default;

@@ -21,6 +21,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QSpinBox;
+class QVBoxLayout;
 
 namespace grid {
 class SpreadGrid;
@@ -98,6 +99,11 @@ protected:
     void resizeEvent(class QResizeEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void BuildCommandBars();
+    void BuildTopPanel(QVBoxLayout* layout);
+    void ConnectGrid();
+
     void setupGrid();
     void fillRows(const std::vector<groups::GroupListRow>& rows);
     QString cellText(int col, int row) const;

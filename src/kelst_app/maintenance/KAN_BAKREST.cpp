@@ -95,98 +95,9 @@ KAN_BAKREST::KAN_BAKREST(QWidget* parent) : QDialog(parent)
         l->setFont(f);
     }
 
-    // Backup.
-    SSPanel3[0] = panel(this);
-    {
-        auto* g = new QGridLayout(SSPanel3[0]);
-        auto* sentence = new QHBoxLayout;
-        Label2[0] = label(QStringLiteral("行目のデータをバックアップします。"), SSPanel3[0]);
-        sentence->addWidget(lblRow[0]);
-        sentence->addWidget(Label2[0]);
-        sentence->addStretch();
-        g->addLayout(sentence, 0, 0, 1, 3);
-        ImTxtDrive[0] = new QLineEdit(SSPanel3[0]);
-        ImTxtDrive[0]->setMinimumWidth(360);
-        Label2[1] = label(QStringLiteral("に複写します。"), SSPanel3[0]);
-        g->addWidget(ImTxtDrive[0], 1, 0, 1, 2);
-        g->addWidget(Label2[1], 1, 2);
-        g->addWidget(label(QStringLiteral("変更する場合は『参照』で変更してください。"), SSPanel3[0]), 2, 0, 1, 2);
-        g->addWidget(Command1[4], 2, 2);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(Command1[0]);
-        buttons->addWidget(Command1[1]);
-        g->addLayout(buttons, 3, 0, 1, 3);
-    }
-    // Restore.
-    SSPanel3[1] = panel(this);
-    {
-        auto* g = new QGridLayout(SSPanel3[1]);
-        auto* sentence = new QHBoxLayout;
-        Label2[2] = label(QStringLiteral("行目にデータを復元します。"), SSPanel3[1]);
-        sentence->addWidget(lblRow[1]);
-        sentence->addWidget(Label2[2]);
-        sentence->addStretch();
-        sentence->addWidget(warning(SSPanel3[1]));
-        g->addLayout(sentence, 0, 0, 1, 3);
-        ImTxtDrive[1] = new QLineEdit(SSPanel3[1]);
-        ImTxtDrive[1]->setMinimumWidth(360);
-        Label2[3] = label(QStringLiteral("にあるﾌｧｲﾙを当ｼｽﾃﾑに復元します。"), SSPanel3[1]);
-        g->addWidget(ImTxtDrive[1], 1, 0, 1, 2);
-        g->addWidget(Label2[3], 1, 2);
-        g->addWidget(label(QStringLiteral("変更する場合は『参照』で変更してください。"), SSPanel3[1]), 2, 0, 1, 2);
-        g->addWidget(Command1[5], 2, 2);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(Command1[2]);
-        buttons->addWidget(Command1[3]);
-        g->addLayout(buttons, 3, 0, 1, 3);
-    }
-    // Migration.
-    SSPanel3[2] = panel(this);
-    {
-        auto* g = new QGridLayout(SSPanel3[2]);
-        auto* sentence = new QHBoxLayout;
-        Label2[4] = label(QStringLiteral("行目にデータを移行します。"), SSPanel3[2]);
-        sentence->addWidget(lblRow[2]);
-        sentence->addWidget(Label2[4]);
-        sentence->addStretch();
-        sentence->addWidget(warning(SSPanel3[2]));
-        g->addLayout(sentence, 0, 0, 1, 3);
-        Label2[5] = label(QStringLiteral("旧ｶﾙﾈｱﾝのﾊﾟｽ指定（%1）").arg(DefaultOldSystemFolder()), SSPanel3[2]);
-        g->addWidget(Label2[5], 1, 0, 1, 3);
-        ImTxtPath = new QLineEdit(SSPanel3[2]);
-        ImTxtPath->setMinimumWidth(360);
-        g->addWidget(ImTxtPath, 2, 0, 1, 2);
-        g->addWidget(Command1[8], 2, 2);
-        auto* data = new QFrame(SSPanel3[2]);
-        data->setFrameShape(QFrame::Box);
-        auto* dl = new QVBoxLayout(data);
-        dl->addWidget(label(QStringLiteral("旧データ選択"), data));
-        KanDataCheck = new QCheckBox(QStringLiteral("データを移行する"), data);
-        Combo1 = new QComboBox(data);
-        Combo1->setMinimumWidth(320);
-        dl->addWidget(KanDataCheck);
-        dl->addWidget(Combo1);
-        g->addWidget(data, 3, 0, 1, 3);
-        auto* masters = new QFrame(SSPanel3[2]);
-        masters->setFrameShape(QFrame::Box);
-        auto* ml = new QHBoxLayout(masters);
-        ml->addWidget(label(QStringLiteral("マスタ関連(最初だけ)"), masters));
-        static const char16_t* names[] = {u"マスタ", u"文章", u"コード", u"テンプレート"};
-        for (int i = 0; i < 4; ++i) {
-            KanMstCheck[static_cast<size_t>(i)] = new QCheckBox(QString::fromUtf16(names[i]), masters);
-            ml->addWidget(KanMstCheck[static_cast<size_t>(i)]);
-        }
-        ml->addStretch();
-        g->addWidget(masters, 4, 0, 1, 3);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(Command1[6]);
-        buttons->addWidget(Command1[7]);
-        g->addLayout(buttons, 5, 0, 1, 3);
-        connect(ImTxtPath, &QLineEdit::textChanged, this, [this] { ListOldDataFiles(); });
-    }
+    BuildBackupPanel();
+    BuildRestorePanel();
+    BuildMigrationPanel();
     for (QFrame* p : SSPanel3) {
         p->hide();
         outer->addWidget(p);
@@ -199,6 +110,104 @@ KAN_BAKREST::KAN_BAKREST(QWidget* parent) : QDialog(parent)
     CSMeter1->setTextVisible(true);
     outer->addWidget(CSMeter1);
     outer->addStretch();
+}
+
+void KAN_BAKREST::BuildBackupPanel()
+{
+    // Backup.
+    SSPanel3[0] = panel(this);
+    auto* g = new QGridLayout(SSPanel3[0]);
+    auto* sentence = new QHBoxLayout;
+    Label2[0] = label(QStringLiteral("行目のデータをバックアップします。"), SSPanel3[0]);
+    sentence->addWidget(lblRow[0]);
+    sentence->addWidget(Label2[0]);
+    sentence->addStretch();
+    g->addLayout(sentence, 0, 0, 1, 3);
+    ImTxtDrive[0] = new QLineEdit(SSPanel3[0]);
+    ImTxtDrive[0]->setMinimumWidth(360);
+    Label2[1] = label(QStringLiteral("に複写します。"), SSPanel3[0]);
+    g->addWidget(ImTxtDrive[0], 1, 0, 1, 2);
+    g->addWidget(Label2[1], 1, 2);
+    g->addWidget(label(QStringLiteral("変更する場合は『参照』で変更してください。"), SSPanel3[0]), 2, 0, 1, 2);
+    g->addWidget(Command1[4], 2, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command1[0]);
+    buttons->addWidget(Command1[1]);
+    g->addLayout(buttons, 3, 0, 1, 3);
+}
+
+void KAN_BAKREST::BuildRestorePanel()
+{
+    // Restore.
+    SSPanel3[1] = panel(this);
+    auto* g = new QGridLayout(SSPanel3[1]);
+    auto* sentence = new QHBoxLayout;
+    Label2[2] = label(QStringLiteral("行目にデータを復元します。"), SSPanel3[1]);
+    sentence->addWidget(lblRow[1]);
+    sentence->addWidget(Label2[2]);
+    sentence->addStretch();
+    sentence->addWidget(warning(SSPanel3[1]));
+    g->addLayout(sentence, 0, 0, 1, 3);
+    ImTxtDrive[1] = new QLineEdit(SSPanel3[1]);
+    ImTxtDrive[1]->setMinimumWidth(360);
+    Label2[3] = label(QStringLiteral("にあるﾌｧｲﾙを当ｼｽﾃﾑに復元します。"), SSPanel3[1]);
+    g->addWidget(ImTxtDrive[1], 1, 0, 1, 2);
+    g->addWidget(Label2[3], 1, 2);
+    g->addWidget(label(QStringLiteral("変更する場合は『参照』で変更してください。"), SSPanel3[1]), 2, 0, 1, 2);
+    g->addWidget(Command1[5], 2, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command1[2]);
+    buttons->addWidget(Command1[3]);
+    g->addLayout(buttons, 3, 0, 1, 3);
+}
+
+void KAN_BAKREST::BuildMigrationPanel()
+{
+    // Migration.
+    SSPanel3[2] = panel(this);
+    auto* g = new QGridLayout(SSPanel3[2]);
+    auto* sentence = new QHBoxLayout;
+    Label2[4] = label(QStringLiteral("行目にデータを移行します。"), SSPanel3[2]);
+    sentence->addWidget(lblRow[2]);
+    sentence->addWidget(Label2[4]);
+    sentence->addStretch();
+    sentence->addWidget(warning(SSPanel3[2]));
+    g->addLayout(sentence, 0, 0, 1, 3);
+    Label2[5] = label(QStringLiteral("旧ｶﾙﾈｱﾝのﾊﾟｽ指定（%1）").arg(DefaultOldSystemFolder()), SSPanel3[2]);
+    g->addWidget(Label2[5], 1, 0, 1, 3);
+    ImTxtPath = new QLineEdit(SSPanel3[2]);
+    ImTxtPath->setMinimumWidth(360);
+    g->addWidget(ImTxtPath, 2, 0, 1, 2);
+    g->addWidget(Command1[8], 2, 2);
+    auto* data = new QFrame(SSPanel3[2]);
+    data->setFrameShape(QFrame::Box);
+    auto* dl = new QVBoxLayout(data);
+    dl->addWidget(label(QStringLiteral("旧データ選択"), data));
+    KanDataCheck = new QCheckBox(QStringLiteral("データを移行する"), data);
+    Combo1 = new QComboBox(data);
+    Combo1->setMinimumWidth(320);
+    dl->addWidget(KanDataCheck);
+    dl->addWidget(Combo1);
+    g->addWidget(data, 3, 0, 1, 3);
+    auto* masters = new QFrame(SSPanel3[2]);
+    masters->setFrameShape(QFrame::Box);
+    auto* ml = new QHBoxLayout(masters);
+    ml->addWidget(label(QStringLiteral("マスタ関連(最初だけ)"), masters));
+    static const char16_t* names[] = {u"マスタ", u"文章", u"コード", u"テンプレート"};
+    for (int i = 0; i < 4; ++i) {
+        KanMstCheck[static_cast<size_t>(i)] = new QCheckBox(QString::fromUtf16(names[i]), masters);
+        ml->addWidget(KanMstCheck[static_cast<size_t>(i)]);
+    }
+    ml->addStretch();
+    g->addWidget(masters, 4, 0, 1, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command1[6]);
+    buttons->addWidget(Command1[7]);
+    g->addLayout(buttons, 5, 0, 1, 3);
+    connect(ImTxtPath, &QLineEdit::textChanged, this, [this] { ListOldDataFiles(); });
 }
 
 KAN_BAKREST::~KAN_BAKREST() { Form_Unload(); }

@@ -99,6 +99,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void BuildBackupPanel();
+    void BuildRestorePanel();
+    void BuildMigrationPanel();
+
     void Form_Unload();
     void Browse(int fieldIndex);
     void SetStatus(const QString& text);

@@ -56,6 +56,13 @@ void FrmValosLogin::Open()
     window.Disp();
 }
 
+std::optional<FrmValosLogin::Login> FrmValosLogin::AskLogin()
+{
+    FrmValosLogin window;
+    if (window.Disp() != 1) return std::nullopt;
+    return Login{window.TypedLoginId(), window.TypedPassword()};
+}
+
 int FrmValosLogin::Disp()
 {
     kit_.SetResult(2);

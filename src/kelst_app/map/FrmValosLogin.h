@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <array>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -21,6 +22,14 @@ public:
 
     // The main menu's login command: the window, modally.
     static void Open();
+
+    // What a command that needs the login asks: the window, modally; the login ID and
+    // password typed when the login was saved, none otherwise.
+    struct Login {
+        QString loginId;
+        QString password;
+    };
+    static std::optional<Login> AskLogin();
 
     // Fills the boxes with the stored login and shows the window modally. 1 when
     // the login was saved, 2 otherwise.

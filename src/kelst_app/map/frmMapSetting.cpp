@@ -6,6 +6,7 @@
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
 #include "common/window_positions.h"
+#include "kit/command_bars.h"
 #include "platform/controls/number_field.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
@@ -21,11 +22,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -189,29 +188,21 @@ void frmMapSetting::build()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* menu = new QMenuBar(this);
-    menu->setObjectName(QStringLiteral("Menu"));
-    QMenu* file = menu->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    file->setObjectName(QStringLiteral("ID_ﾌｧｲﾙ"));
-    QAction* save = file->addAction(QStringLiteral("登録して戻る"));
-    save->setObjectName(QStringLiteral("ID_登録して戻る"));
-    menu->addMenu(QStringLiteral("編集(&E)"))->setObjectName(QStringLiteral("ID_編集"));
-    QMenu* help = menu->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
-    help->setObjectName(QStringLiteral("ID_ﾍﾙﾌﾟ"));
-    help->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"))->setObjectName(QStringLiteral("ID_ﾊﾞｰｼﾞｮﾝ情報"));
-    layout->setMenuBar(menu);
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("ssToolBars"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tools->addAction(save);
-    layout->addWidget(tools);
-    // A command of the dialog is ignored while another one runs.
+    // A command of the dialog is ignored while another one runs; ﾊﾞｰｼﾞｮﾝ情報 does nothing.
     auto whenIdle = [this](void (frmMapSetting::*command)()) {
         return [this, command] {
             if (!busy_) (this->*command)();
         };
     };
-    connect(save, &QAction::triggered, this, whenIdle(&frmMapSetting::SaveSettings));
+    kelst::AddCommandBars(this,
+                          {{u"ﾌｧｲﾙ(&F)", {{u"登録して戻る", u"ID_登録して戻る"}}, u"ID_ﾌｧｲﾙ"},
+                           {u"編集(&E)", {}, u"ID_編集"},
+                           {u"ﾍﾙﾌﾟ(&H)", {{u"ﾊﾞｰｼﾞｮﾝ情報", u"ID_ﾊﾞｰｼﾞｮﾝ情報"}}, u"ID_ﾍﾙﾌﾟ"}},
+                          {{u"登録して戻る", u"ID_登録して戻る"}},
+                          [save = whenIdle(&frmMapSetting::SaveSettings)](const QString& id) {
+                              if (id == u"ID_登録して戻る") save();
+                          },
+                          {.layoutMenuBar = true, .menuBarName = u"Menu", .toolbarName = u"ssToolBars"});
 
     auto* title = new QWidget(this);
     title->setObjectName(QStringLiteral("SSPanelTitle"));
@@ -361,6 +352,13 @@ void frmMapSetting::build()
         box->installEventFilter(this);
     }
     resize(640, 520);
+}
+
+bool frmMapSetting::Open(QWidget* caller)
+{
+    frmMapSetting dialog(caller);
+    dialog.Disp(caller);
+    return !dialog.blnCancel;
 }
 
 void frmMapSetting::Disp(QWidget* caller)

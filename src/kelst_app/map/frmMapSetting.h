@@ -44,6 +44,10 @@ public:
     explicit frmMapSetting(QWidget* parent = nullptr);
     ~frmMapSetting() override;
 
+    // The map window's settings command: the dialog, modally over the caller; false
+    // when it was cancelled.
+    static bool Open(QWidget* caller);
+
     // Shows the dialog modally; blnCancel tells afterwards whether it was cancelled.
     void Disp(QWidget* caller);
     // True only after "ｷｬﾝｾﾙ(&Q)"; false after OK, "登録して戻る" or the close box.

@@ -163,10 +163,10 @@ bool GetStoredLogin(QString& loginId, QString& password)
     const bool storeWorks = kept.status != secrets::Lookup::Status::Unavailable;
     if (storeWorks && (!loginId.isEmpty() || !password.isEmpty())) return true;
     // Nothing stored, or a password no store can keep: ask.
-    FrmValosLogin login;
-    if (login.Disp() != 1) return false;
-    loginId = login.TypedLoginId();
-    password = login.TypedPassword();
+    const std::optional<FrmValosLogin::Login> login = FrmValosLogin::AskLogin();
+    if (!login) return false;
+    loginId = login->loginId;
+    password = login->password;
     return true;
 }
 

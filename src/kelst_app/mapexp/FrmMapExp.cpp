@@ -15,6 +15,7 @@
 #include "csvio/csv_templates.h"
 #include "csvio/csv_window.h"
 #include "csvio/template_list.h"
+#include "kit/command_bars.h"
 #include "mapexp/map_info.h"
 #include "mapexp/map_info_run.h"
 #include "webmap/webmap_service.h"
@@ -27,7 +28,6 @@
 #include "kit/kelst_shell_utilities.h"
 #include "kit/work_windows.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -39,10 +39,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -103,17 +101,8 @@ void FrmMapExp::BuildLayout()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* bar = new QMenuBar(this);
-    auto* back = new QAction(QStringLiteral("戻る"), this);
-    back->setObjectName(QStringLiteral("ID_戻る"));
-    connect(back, &QAction::triggered, this, [this] { HandleToolbarCommand(QStringLiteral("ID_戻る")); });
-    bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"))->addAction(back);
-    outer->addWidget(bar);
-    SSActiveToolBars1 = new QToolBar(this);
-    SSActiveToolBars1->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    SSActiveToolBars1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    SSActiveToolBars1->addAction(back);
-    outer->addWidget(SSActiveToolBars1);
+    SSActiveToolBars1 = kelst::AddCommandBars(this, {{u"ﾌｧｲﾙ(&F)", {{u"戻る", u"ID_戻る"}}}}, {{u"戻る", u"ID_戻る"}},
+                                              [this](const QString& toolId) { HandleToolbarCommand(toolId); });
 
     auto* body = new QGridLayout;
     body->setContentsMargins(8, 6, 8, 8);

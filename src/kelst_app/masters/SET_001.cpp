@@ -6,16 +6,15 @@
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
+#include "kit/command_bars.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/conversion.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -55,12 +54,7 @@ SET_001::SET_001(QWidget* parent) : QDialog(parent), kit_(this, 0)
     setFixedSize(app::TwipsToPixels(7455), app::TwipsToPixels(8745));
 
     auto* layout = new QVBoxLayout(this);
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    QAction* back = tools->addAction(QStringLiteral("戻る"));
-    back->setObjectName(QStringLiteral("ID_戻る"));
-    connect(back, &QAction::triggered, this, [this] { HandleToolbarCommand(QStringLiteral("ID_戻る")); });
-    layout->addWidget(tools);
+    kelst::AddToolbar(this, {{u"戻る", u"ID_戻る"}}, [this](const QString& toolId) { HandleToolbarCommand(toolId); });
 
     auto* banner = new QLabel(QStringLiteral("規定県コード登録"), this);
     QFont bf = banner->font();

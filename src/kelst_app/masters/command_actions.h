@@ -1,16 +1,11 @@
 #pragma once
-// Menu and toolbar commands of the master windows: each an action named by its
-// command id, kept in the window's list so that it can be found by that id.
+// What the master windows share beside their command bars (kit/command_bars.h): the
+// question before a row is inserted, the row height of the item grids and the
+// framed list of masters.
 
-#include <QString>
-
-#include <functional>
 #include <initializer_list>
-#include <vector>
 
-class QAction;
 class QFrame;
-class QObject;
 class QWidget;
 
 namespace grid {
@@ -18,14 +13,6 @@ class SpreadGrid;
 }
 
 namespace kl_mst {
-
-// A new action of owner captioned caption and named id, added to actions; when
-// triggered it passes id to handle (which runs in owner's context).
-QAction* MakeCommandAction(QObject* owner, std::vector<QAction*>& actions, const QString& id,
-                           const QString& caption, const std::function<void(const QString&)>& handle);
-
-// The action named id in actions; none when there is no such action.
-QAction* FindCommandAction(const std::vector<QAction*>& actions, const QString& id);
 
 // Asks whether a row may be inserted at row of a grid that keeps its row count:
 // refused with a message when the last row holds data (the insert would push it

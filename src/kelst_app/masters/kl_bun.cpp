@@ -61,6 +61,32 @@ kl_bun::kl_bun(QWidget* parent) : QWidget(parent)
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(4);
 
+    BuildHead(main_, v);
+
+    vaSpread1 = new grid::SpreadGrid(main_);
+    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
+    vaSpread1->SetMaxCols(3);
+    vaSpread1->SetMaxRows(0);
+    const std::pair<const char16_t*, double> heads[] = {{u"印", 4}, {u"タイトル", 22}, {u"文　　　章", 50}};
+    for (int c = 1; c <= 3; ++c) {
+        vaSpread1->SetText(c, 0, vb::Variant(QString::fromUtf16(heads[c - 1].first)));
+        vaSpread1->SetColWidth(c, heads[c - 1].second);
+    }
+    vaSpread1->SetColWidth(0, 4);
+    connect(vaSpread1, &grid::SpreadGrid::DblClick, this, [this](int col, int row) { vaSpread1_DblClick(col, row); });
+    v->addWidget(vaSpread1, 1);
+
+    BuildSentenceBoxes(main_, v);
+    outer->addWidget(main_, 1);
+
+    BuildButtons(outer);
+
+    resize(app::TwipsToPixels(11505), app::TwipsToPixels(7395));
+}
+
+// The banner with the hints, and the buttons that mark and move rows.
+void kl_bun::BuildHead(QWidget* main_, QVBoxLayout* v)
+{
     auto* head = new QHBoxLayout;
     auto* banner = new QLabel(QStringLiteral("文 章 メ ン テ ナ ン ス"), main_);
     banner->setObjectName(QStringLiteral("Banner"));
@@ -84,20 +110,11 @@ kl_bun::kl_bun(QWidget* parent) : QWidget(parent)
     }
     marks->addStretch();
     v->addLayout(marks);
+}
 
-    vaSpread1 = new grid::SpreadGrid(main_);
-    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
-    vaSpread1->SetMaxCols(3);
-    vaSpread1->SetMaxRows(0);
-    const std::pair<const char16_t*, double> heads[] = {{u"印", 4}, {u"タイトル", 22}, {u"文　　　章", 50}};
-    for (int c = 1; c <= 3; ++c) {
-        vaSpread1->SetText(c, 0, vb::Variant(QString::fromUtf16(heads[c - 1].first)));
-        vaSpread1->SetColWidth(c, heads[c - 1].second);
-    }
-    vaSpread1->SetColWidth(0, 4);
-    connect(vaSpread1, &grid::SpreadGrid::DblClick, this, [this](int col, int row) { vaSpread1_DblClick(col, row); });
-    v->addWidget(vaSpread1, 1);
-
+// The title and the sentence being edited.
+void kl_bun::BuildSentenceBoxes(QWidget* main_, QVBoxLayout* v)
+{
     auto* boxes = new QGridLayout;
     boxes->addWidget(new QLabel(QStringLiteral("タイトル"), main_), 0, 0, Qt::AlignTop);
     boxes->addWidget(new QLabel(QStringLiteral("文　　章"), main_), 1, 0, Qt::AlignTop);
@@ -114,8 +131,11 @@ kl_bun::kl_bun(QWidget* parent) : QWidget(parent)
     boxes->addWidget(ImText1[1], 1, 1, Qt::AlignLeft | Qt::AlignTop);
     boxes->setColumnStretch(1, 1);
     v->addLayout(boxes);
-    outer->addWidget(main_, 1);
+}
 
+// 閉じる, 文章登録 and 文章削除.
+void kl_bun::BuildButtons(QVBoxLayout* outer)
+{
     auto* bottom_ = new QWidget(this);
     bottom_->setObjectName(QStringLiteral("SSPanel2"));
     auto* b = new QHBoxLayout(bottom_);
@@ -131,8 +151,6 @@ kl_bun::kl_bun(QWidget* parent) : QWidget(parent)
     b->addWidget(CSCmdBtn1[3]);
     b->addWidget(CSCmdBtn1[4]);
     outer->addWidget(bottom_);
-
-    resize(app::TwipsToPixels(11505), app::TwipsToPixels(7395));
 }
 
 kl_bun::~kl_bun()

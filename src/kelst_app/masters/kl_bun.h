@@ -17,6 +17,7 @@
 #include <cstdint>
 
 class QPushButton;
+class QVBoxLayout;
 
 namespace controls {
 class TextField;
@@ -83,6 +84,11 @@ protected:
     void closeEvent(class QCloseEvent* e) override;
 
 private:
+    // The constructor's steps.
+    void BuildHead(QWidget* main_, QVBoxLayout* v);
+    void BuildSentenceBoxes(QWidget* main_, QVBoxLayout* v);
+    void BuildButtons(QVBoxLayout* outer);
+
     void exchangeRows(int a, int b);
     int activeRow() const;
 

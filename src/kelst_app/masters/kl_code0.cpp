@@ -100,6 +100,28 @@ kl_code0::kl_code0(QWidget* parent) : QDialog(parent)
     Label1[0]->setStyleSheet(QStringLiteral("color: red;"));
     outer->addWidget(Label1[0]);
 
+    BuildSourceBox(outer);
+    BuildFormatBox(outer);
+
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setWordWrap(true);
+    Label2->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    outer->addWidget(Label2, 1);
+
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setFrame(false);
+    Text1->setReadOnly(true);
+    Text1->setAlignment(Qt::AlignCenter);
+    outer->addWidget(Text1);
+
+    BuildButtons(outer);
+}
+
+// Where the data is read from.
+void kl_code0::BuildSourceBox(QVBoxLayout* outer)
+{
     auto* frame2 = new QGroupBox(QStringLiteral("ﾃﾞｰﾀ取得元"), this);
     frame2->setObjectName(QStringLiteral("Frame2"));
     auto* f2 = new QVBoxLayout(frame2);
@@ -116,7 +138,11 @@ kl_code0::kl_code0(QWidget* parent) : QDialog(parent)
     Label1[1]->setStyleSheet(QStringLiteral("color: red;"));
     f2->addWidget(Label1[1]);
     outer->addWidget(frame2);
+}
 
+// The form of the disc with its password.
+void kl_code0::BuildFormatBox(QVBoxLayout* outer)
+{
     auto* frame4 = new QGroupBox(QStringLiteral("形式"), this);
     frame4->setObjectName(QStringLiteral("Frame4"));
     auto* f4 = new QVBoxLayout(frame4);
@@ -141,20 +167,10 @@ kl_code0::kl_code0(QWidget* parent) : QDialog(parent)
     Label1[6]->setWordWrap(true);
     f4->addWidget(Label1[6]);
     outer->addWidget(frame4);
+}
 
-    Label2 = new QLabel(this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setWordWrap(true);
-    Label2->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    outer->addWidget(Label2, 1);
-
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setFrame(false);
-    Text1->setReadOnly(true);
-    Text1->setAlignment(Qt::AlignCenter);
-    outer->addWidget(Text1);
-
+void kl_code0::BuildButtons(QVBoxLayout* outer)
+{
     auto* buttons = new QHBoxLayout;
     const char16_t* captions[] = {u"読込開始", u"キャンセル", u"全国一括取込"};
     for (int i = 0; i < 3; ++i) {

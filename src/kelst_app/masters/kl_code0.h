@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 namespace grid {
 class SpreadGrid;
@@ -84,6 +85,11 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The constructor's steps.
+    void BuildSourceBox(QVBoxLayout* outer);
+    void BuildFormatBox(QVBoxLayout* outer);
+    void BuildButtons(QVBoxLayout* outer);
+
     bool readList(int bulk);
     bool ExtractSourceArchive(const QString& archivePath, const QString& listPath);
     void setStatus(const QString& text);

@@ -6,6 +6,7 @@
 #include "common/runtime_state.h"
 #include "data/default_prefecture.h"
 #include "grid/ClaSpread.h"
+#include "kit/command_bars.h"
 #include "platform/grid/spread_grid.h"
 #include "masters/code_lists.h"
 #include "masters/pick_list_placement.h"
@@ -25,10 +26,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenuBar>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -115,46 +115,27 @@ kl_code1::~kl_code1() = default;
 
 void kl_code1::buildMenus()
 {
-    auto make = [this](const QString& id, const QString& caption) {
-        return kl_mst::MakeCommandAction(this, actions_, id, caption,
-                                         [this](const QString& command) { HandleToolbarCommand(command); });
-    };
-    QAction* back = make(QStringLiteral("ID_戻る"), QStringLiteral("戻る"));
-    QAction* insert = make(QStringLiteral("ID_行挿入"), QStringLiteral("行挿入"));
-    QAction* remove = make(QStringLiteral("ID_行削除"), QStringLiteral("行削除"));
-    QAction* mode = make(QStringLiteral("ID_範囲指定ﾓｰﾄﾞ"), QStringLiteral("範囲指定モード"));
-    QAction* clear = make(QStringLiteral("ID_評価員ﾏｽﾀ個人情報ｸﾘｱ"), QStringLiteral("評価員ﾏｽﾀ個人情報ｸﾘｱ"));
-    QAction* base = make(QStringLiteral("ID_基本マスタから読込"), QStringLiteral("基本マスタから読込"));
-    QAction* byNumber = make(QStringLiteral("ID_評価員番号並び替え"), QStringLiteral("評価員番号並び替え"));
-
-    QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
-    file->addAction(base);
-    file->addSeparator();
-    file->addAction(back);
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
-    edit->addAction(insert);
-    edit->addAction(remove);
-    edit->addSeparator();
-    edit->addAction(mode);
-    edit->addSeparator();
-    edit->addAction(clear);
     // 分科会並び替え has no action and is not offered.
-    sortMenu_ = menuBar()->addMenu(QStringLiteral("並び替え(&S)"));
-    sortMenu_->menuAction()->setObjectName(QStringLiteral("ID_並び替え"));
-    sortMenu_->addAction(byNumber);
-
-    QToolBar* bar = addToolBar(QStringLiteral("SSActiveToolBars1"));
-    bar->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    bar->setMovable(false);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addAction(back);
-    bar->addSeparator();
-    bar->addAction(insert);
-    bar->addSeparator();
-    bar->addAction(remove);
+    kelst::AddCommandBars(
+        this,
+        {{u"ファイル(&F)", {{u"基本マスタから読込", u"ID_基本マスタから読込"}, {}, {u"戻る", u"ID_戻る"}}},
+         {u"編集(&E)",
+          {{u"行挿入", u"ID_行挿入"},
+           {u"行削除", u"ID_行削除"},
+           {},
+           {u"範囲指定モード", u"ID_範囲指定ﾓｰﾄﾞ"},
+           {},
+           {u"評価員ﾏｽﾀ個人情報ｸﾘｱ", u"ID_評価員ﾏｽﾀ個人情報ｸﾘｱ"}}},
+         {u"並び替え(&S)", {{u"評価員番号並び替え", u"ID_評価員番号並び替え"}}, u"ID_並び替え"}},
+        {{u"戻る", u"ID_戻る"}, {}, {u"行挿入", u"ID_行挿入"}, {}, {u"行削除", u"ID_行削除"}},
+        [this](const QString& command) { HandleToolbarCommand(command); });
+    sortMenu_ = findChild<QMenu*>(QStringLiteral("ID_並び替え"));
 }
 
-QAction* kl_code1::action(const QString& id) const { return kl_mst::FindCommandAction(actions_, id); }
+QAction* kl_code1::action(const QString& id) const
+{
+    return findChild<QAction*>(id, Qt::FindDirectChildrenOnly);
+}
 
 void kl_code1::showKindMenus(bool on)
 {

@@ -103,7 +103,6 @@ private:
     void SortAppraisersByNumber();
     void showKindMenus(bool on);
 
-    std::vector<QAction*> actions_;
     QMenu* sortMenu_ = nullptr;
     ClsIME ime_;
     std::vector<QWidget*> inputControls_;

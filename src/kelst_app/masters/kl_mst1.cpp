@@ -2,6 +2,7 @@
 
 #include "common/form_utilities.h"
 #include "common/lookup_helpers.h"
+#include "kit/command_bars.h"
 #include "platform/grid/spread_grid.h"
 #include "masters/command_actions.h"
 #include "masters/master_files.h"
@@ -15,8 +16,6 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QMenuBar>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,34 +42,18 @@ kl_mst1::kl_mst1(QWidget* parent) : QDialog(parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* menu = new QMenuBar(this);
-    outer->setMenuBar(menu);
-    auto make = [this](const QString& id, const QString& caption) {
-        return kl_mst::MakeCommandAction(this, actions_, id, caption,
-                                         [this](const QString& command) { HandleToolbarCommand(command); });
-    };
-    QAction* back = make(QStringLiteral("ID_戻る"), QStringLiteral("戻る"));
-    QAction* insert = make(QStringLiteral("ID_行挿入"), QStringLiteral("行挿入"));
-    QAction* remove = make(QStringLiteral("ID_行削除"), QStringLiteral("行削除"));
-    QAction* mode = make(QStringLiteral("ID_範囲指定ﾓｰﾄﾞ"), QStringLiteral("範囲指定ﾓｰﾄﾞ"));
-    QAction* kana = make(QStringLiteral("ID_所在ｶﾅ取得"), QStringLiteral("所在ｶﾅ取得"));
-    QMenu* file = menu->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    file->addAction(back);
-    QMenu* edit = menu->addMenu(QStringLiteral("編集(&E)"));
-    edit->addAction(insert);
-    edit->addAction(remove);
-    edit->addSeparator();
-    edit->addAction(mode);
-    auto* bar = new QToolBar(QStringLiteral("SSActiveToolBars1"), this);
-    bar->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addAction(back);
-    bar->addSeparator();
-    bar->addAction(insert);
-    bar->addAction(remove);
-    bar->addSeparator();
-    bar->addAction(kana);
-    outer->addWidget(bar);
+    kelst::AddCommandBars(
+        this,
+        {{u"ﾌｧｲﾙ(&F)", {{u"戻る", u"ID_戻る"}}},
+         {u"編集(&E)",
+          {{u"行挿入", u"ID_行挿入"}, {u"行削除", u"ID_行削除"}, {}, {u"範囲指定ﾓｰﾄﾞ", u"ID_範囲指定ﾓｰﾄﾞ"}}}},
+        {{u"戻る", u"ID_戻る"},
+         {},
+         {u"行挿入", u"ID_行挿入"},
+         {u"行削除", u"ID_行削除"},
+         {},
+         {u"所在ｶﾅ取得", u"ID_所在ｶﾅ取得"}},
+        [this](const QString& command) { HandleToolbarCommand(command); }, {.layoutMenuBar = true});
 
     auto* panes = new QHBoxLayout;
     panes->setSpacing(0);
@@ -113,7 +96,10 @@ kl_mst1::kl_mst1(QWidget* parent) : QDialog(parent)
 
 kl_mst1::~kl_mst1() = default;
 
-QAction* kl_mst1::action(const QString& id) const { return kl_mst::FindCommandAction(actions_, id); }
+QAction* kl_mst1::action(const QString& id) const
+{
+    return findChild<QAction*>(id, Qt::FindDirectChildrenOnly);
+}
 
 void kl_mst1::setUpMarks()
 {

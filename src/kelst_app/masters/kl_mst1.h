@@ -59,7 +59,6 @@ private:
     void ReadMarkedKana();
     void ItemChanged(int col, int row);
 
-    std::vector<QAction*> actions_;
     ClsIME ime_;
     int current_ = 0;
     bool closed_ = false;

@@ -59,12 +59,7 @@ constexpr std::uint32_t kBlue = 0xFF0000;
 constexpr std::uint32_t kRed = 0x0000FF;
 constexpr std::uint32_t kLight3D = 0x80000016u;  // the system's 3-D light colour
 
-struct ColumnDef {
-    const char16_t* header;
-    int type;
-    double width;
-    bool locked;
-};
+using grid::ColumnDef;
 
 // The 44 columns of the memo grid; 19–28 get their titles from the item settings.
 const ColumnDef kGridColumns[44] = {
@@ -134,13 +129,8 @@ kl_03::kl_03(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
     // Disabled tools stay readable on the window's grey.
-    tools->setStyleSheet(QStringLiteral("QToolButton:disabled { color: #7a7a7a; }"));
-    buildMenus(tools);
-    layout->addWidget(tools);
+    buildMenus()->setStyleSheet(QStringLiteral("QToolButton:disabled { color: #7a7a7a; }"));
     layout->addWidget(buildTopStrip());
 
     auto* views = new QHBoxLayout;

@@ -140,7 +140,8 @@ private:
     QWidget* buildDetailStrip();
     QWidget* buildSettingsPanel();
     QWidget* buildPatternPanel();
-    void buildMenus(class QToolBar* tools);
+    // The menus and the toolbar (returned), the pop-up menu of the grid.
+    class QToolBar* buildMenus();
     void connectGridEvents();
     void readWindowSettings();
     void writeWindowSettings();

@@ -11,6 +11,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "kit/command_bars.h"
 #include "masters/code_pick_list.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/conversion.h"
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -91,60 +91,43 @@ QAction* kl_03::Tool(const QString& id) const
     return findChild<QAction*>(id);
 }
 
-void kl_03::buildMenus(QToolBar* tools)
+QToolBar* kl_03::buildMenus()
 {
-    auto make = [this](const char16_t* caption, const char16_t* id) {
-        auto* a = new QAction(QString::fromUtf16(caption), this);
-        const QString toolId = QString::fromUtf16(id);
-        a->setObjectName(toolId);
-        connect(a, &QAction::triggered, this, [this, toolId] { HandleToolbarCommand(toolId); });
-        return a;
-    };
-    QAction* back = make(u"戻る", u"ID_戻る");
-    QAction* allOn = make(u"全ＯＮ", u"ID_全ＯＮ");
-    QAction* allOff = make(u"全ＯＦＦ", u"ID_全ＯＦＦ");
-    printAll_ = make(u"メモ価格印刷", u"ID_メモ価格印刷");
-    printMarked_ = make(u"部分印刷", u"ID_部分印刷");
-    QAction* move = make(u"今回の価格を前回価格へ移動", u"ID_今回の価格を前回価格へ移動");
-    QAction* recompute = make(u"再計算", u"ID_再計算");
-    QAction* rankOn = make(u"価格順位色ON", u"ID_価格順位変動ON");
-    QAction* rankOff = make(u"価格順位色OFF", u"ID_価格順位変動OFF");
-    QAction* csv = make(u"CSV出力", u"ID_CSV出力");
-    QAction* copyList = make(u"一覧コピー", u"ID_一覧ｺﾋﾟｰ");
-    QAction* copyDown = make(u"複写", u"ID_複写");
-    QAction* clear = make(u"クリア", u"ID_クリア");
-    QAction* taxUse = make(u"課税用途区分取込", u"ID_課税用途区分取込");
-    rankOn->setToolTip(QStringLiteral("前回より順位が上がった場合は背景色を【青】 下がった場合は【赤】で表示します。"));
-    rankOff->setToolTip(QStringLiteral("背景色を【白】に戻します"));
+    using kelst::SetApart;
+    QToolBar* tools = kelst::AddCommandBars(
+        this,
+        {{u"ファイル(&F)", SetApart({{u"メモ価格印刷", u"ID_メモ価格印刷"},
+                                     {u"部分印刷", u"ID_部分印刷"},
+                                     {u"CSV出力", u"ID_CSV出力"},
+                                     {u"戻る", u"ID_戻る"}})},
+         {u"編集(&E)",
+          SetApart({{u"全ＯＮ", u"ID_全ＯＮ"}, {u"全ＯＦＦ", u"ID_全ＯＦＦ"}, {u"一覧コピー", u"ID_一覧ｺﾋﾟｰ"}})}},
+        SetApart({{u"戻る", u"ID_戻る"},
+                  {u"全ＯＮ", u"ID_全ＯＮ"},
+                  {u"全ＯＦＦ", u"ID_全ＯＦＦ"},
+                  {u"メモ価格印刷", u"ID_メモ価格印刷"},
+                  {u"部分印刷", u"ID_部分印刷"},
+                  {u"今回の価格を前回価格へ移動", u"ID_今回の価格を前回価格へ移動"},
+                  {u"再計算", u"ID_再計算"},
+                  {u"価格順位色ON", u"ID_価格順位変動ON"},
+                  {u"価格順位色OFF", u"ID_価格順位変動OFF"}}),
+        [this](const QString& id) { HandleToolbarCommand(id); }, {.layoutMenuBar = true, .menuBarName = u"MenuBar"});
+    Tool(QStringLiteral("ID_価格順位変動ON"))
+        ->setToolTip(QStringLiteral("前回より順位が上がった場合は背景色を【青】 下がった場合は【赤】で表示します。"));
+    Tool(QStringLiteral("ID_価格順位変動OFF"))->setToolTip(QStringLiteral("背景色を【白】に戻します"));
     // A print dialog that is not part of the program is offered disabled.
+    printAll_ = Tool(QStringLiteral("ID_メモ価格印刷"));
+    printMarked_ = Tool(QStringLiteral("ID_部分印刷"));
     printAll_->setEnabled(app::IsWorkWindowAvailable(QStringLiteral("kl_prn_03")));
     printMarked_->setEnabled(app::IsWorkWindowAvailable(QStringLiteral("kl_prn_03_2")));
 
-    auto* bar = new QMenuBar(this);
-    bar->setObjectName(QStringLiteral("MenuBar"));
-    QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
-    for (QAction* a : {printAll_, printMarked_, csv, back}) {
-        if (!file->actions().isEmpty()) file->addSeparator();
-        file->addAction(a);
-    }
-    QMenu* edit = bar->addMenu(QStringLiteral("編集(&E)"));
-    for (QAction* a : {allOn, allOff, copyList}) {
-        if (!edit->actions().isEmpty()) edit->addSeparator();
-        edit->addAction(a);
-    }
-    static_cast<QVBoxLayout*>(layout())->setMenuBar(bar);
-
-    for (QAction* a : {back, allOn, allOff, printAll_, printMarked_, move, recompute, rankOn, rankOff}) {
-        if (!tools->actions().isEmpty()) tools->addSeparator();
-        tools->addAction(a);
-    }
-
     PopUp = new QMenu(this);
     PopUp->setObjectName(QStringLiteral("ID_PopUp"));
-    for (QAction* a : {copyDown, clear, taxUse}) {
-        if (!PopUp->actions().isEmpty()) PopUp->addSeparator();
-        PopUp->addAction(a);
-    }
+    kelst::FillCommandMenu(
+        PopUp,
+        SetApart({{u"複写", u"ID_複写"}, {u"クリア", u"ID_クリア"}, {u"課税用途区分取込", u"ID_課税用途区分取込"}}),
+        [this](const QString& id) { HandleToolbarCommand(id); });
+    return tools;
 }
 
 QWidget* kl_03::buildTopStrip()

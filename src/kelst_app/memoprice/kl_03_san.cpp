@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "kit/command_bars.h"
 #include "masters/code_lists.h"
 #include "masters/command_actions.h"
 #include "masters/kl_mst.h"
@@ -23,9 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenuBar>
 #include <QScrollBar>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -45,21 +44,22 @@ constexpr int kColRank = 11;
 constexpr double kRowHeight = 12.0;
 constexpr double kRowHeightAfterEdit = 11.59;
 
-struct ColumnDef {
-    const char16_t* header;
-    int type;
-    double width;
-    int digits;     // number cells: whole digits
-    int maxLength;  // text cells
-};
+using grid::ColumnDef;
 
+// Number cells take whole numbers of their range, text cells as many characters as
+// their maxLength.
 const ColumnDef kGridColumns[kl_03_san::kColumns] = {
-    {u"印", grid::kTypeCheck, 2.62, 0, 0},         {u"区　　分", grid::kTypeCombo, 10.37, 0, 0},
-    {u"県", grid::kTypeNumber, 3.0, 2, 0},          {u"県　名", grid::kTypeEdit, 6.75, 0, 8},
-    {u"市区町村", grid::kTypeNumber, 4.25, 3, 0},   {u"市区町村名", grid::kTypeEdit, 9.36, 0, 20},
-    {u"宅   地", grid::kTypeEdit, 11.0, 0, 40},     {u"番", grid::kTypeNumber, 4.12, 4, 0},
-    {u"号", grid::kTypeNumber, 5.5, 6, 0},          {u"価　格", grid::kTypeNumber, 8.58, 9, 0},
-    {u"ランク", grid::kTypeCombo, 5.25, 0, 0},
+    {u"印", grid::kTypeCheck, 2.62},
+    {u"区　　分", grid::kTypeCombo, 10.37},
+    {u"県", grid::kTypeNumber, 3.0, false, 0, -99, 99},
+    {u"県　名", grid::kTypeEdit, 6.75, false, 8},
+    {u"市区町村", grid::kTypeNumber, 4.25, false, 0, -999, 999},
+    {u"市区町村名", grid::kTypeEdit, 9.36, false, 20},
+    {u"宅   地", grid::kTypeEdit, 11.0, false, 40},
+    {u"番", grid::kTypeNumber, 4.12, false, 0, -9999, 9999},
+    {u"号", grid::kTypeNumber, 5.5, false, 0, -999999, 999999},
+    {u"価　格", grid::kTypeNumber, 8.58, false, 0, -999999999, 999999999},
+    {u"ランク", grid::kTypeCombo, 5.25},
 };
 
 const char16_t* const kKinds[] = {u"●公示地同一", u"○公示地状類", u"■基準地同一", u"□基準地状類", u"▲相続税同一",
@@ -98,28 +98,26 @@ kl_03_san::kl_03_san(QWidget* parent) : QDialog(parent), kit_(this, 0)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 6);
     outer->setSpacing(4);
-    auto* menu = new QMenuBar(this);
-    outer->setMenuBar(menu);
-    auto make = [this](const QString& id, const QString& caption) {
-        return kl_mst::MakeCommandAction(this, actions_, id, caption,
-                                         [this](const QString& command) { HandleToolbarCommand(command); });
-    };
-    QAction* back = make(QStringLiteral("ID_戻る"), QStringLiteral("戻る"));
-    QAction* insert = make(QStringLiteral("ID_行挿入"), QStringLiteral("行挿入"));
-    QAction* remove = make(QStringLiteral("ID_行削除"), QStringLiteral("行削除"));
-    menu->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"))->addAction(back);
-    QMenu* edit = menu->addMenu(QStringLiteral("編集(&E)"));
-    edit->addAction(insert);
-    edit->addAction(remove);
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tools->addAction(back);
-    tools->addSeparator();
-    tools->addAction(insert);
-    tools->addAction(remove);
-    outer->addWidget(tools);
+    buildCommandBars();
+    buildKeyRow(outer);
+    buildBody(outer);
+    buildPickList();
+    sizeGrid();
+    resize(sizeHint());
+    ime_.SetContext(vaSpread1);
+}
 
+void kl_03_san::buildCommandBars()
+{
+    kelst::AddCommandBars(
+        this,
+        {{u"ﾌｧｲﾙ(&F)", {{u"戻る", u"ID_戻る"}}}, {u"編集(&E)", {{u"行挿入", u"ID_行挿入"}, {u"行削除", u"ID_行削除"}}}},
+        {{u"戻る", u"ID_戻る"}, {}, {u"行挿入", u"ID_行挿入"}, {u"行削除", u"ID_行削除"}},
+        [this](const QString& command) { HandleToolbarCommand(command); }, {.layoutMenuBar = true});
+}
+
+void kl_03_san::buildKeyRow(QVBoxLayout* outer)
+{
     // The site key: shown, not edited (the rows belong to the memo grid's site).
     auto* key = new QHBoxLayout;
     key->setContentsMargins(8, 0, 8, 0);
@@ -150,7 +148,11 @@ kl_03_san::kl_03_san(QWidget* parent) : QDialog(parent), kit_(this, 0)
     outer->addLayout(key);
     for (int i = 0; i < 3; ++i) ImNumber1[i]->setReadOnly(true);
     for (controls::TextField* t : ImText1) t->SetReadOnly(true);
+}
 
+// The grid and the legend of the ranks beside it.
+void kl_03_san::buildBody(QVBoxLayout* outer)
+{
     auto* body = new QHBoxLayout;
     body->setContentsMargins(8, 0, 8, 0);
     vaSpread1 = new grid::SpreadGrid(this);
@@ -178,7 +180,11 @@ kl_03_san::kl_03_san(QWidget* parent) : QDialog(parent), kit_(this, 0)
     body->addSpacing(8);
     body->addLayout(legend);
     outer->addLayout(body, 1);
+}
 
+// The floating pick list and what the grid does with it.
+void kl_03_san::buildPickList()
+{
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     QFont listFont(QStringLiteral("IPAGothic"));
@@ -197,7 +203,10 @@ kl_03_san::kl_03_san(QWidget* parent) : QDialog(parent), kit_(this, 0)
         key = 0;
         GridEnter();
     });
+}
 
+void kl_03_san::sizeGrid()
+{
     // The grid shows its eleven columns and twenty rows whole, the legend beside it.
     const double chars = vaSpread1->charPixels();
     int gridWidth = 2 * vaSpread1->frameWidth() + vaSpread1->verticalScrollBar()->sizeHint().width() + 4;
@@ -208,8 +217,6 @@ kl_03_san::kl_03_san(QWidget* parent) : QDialog(parent), kit_(this, 0)
                            vaSpread1->horizontalScrollBar()->sizeHint().height() + 4;
     vaSpread1->setMinimumSize(gridWidth, gridHeight);
     vaSpread1->setMaximumWidth(gridWidth);
-    resize(sizeHint());
-    ime_.SetContext(vaSpread1);
 }
 
 kl_03_san::~kl_03_san() = default;
@@ -230,10 +237,9 @@ void kl_03_san::setupGrid()
         g.SetRow(-1);
         g.SetCellType(d.type);
         if (d.type == grid::kTypeNumber) {
-            const QString max = QString(d.digits, QLatin1Char('9'));
             g.SetNumberDecimalPlaces(0);
-            g.SetNumberMin(QLatin1Char('-') + max);
-            g.SetNumberMax(max);
+            g.SetNumberMin(QString::number(d.min, 'f', 0));
+            g.SetNumberMax(QString::number(d.max, 'f', 0));
             g.SetNumberSeparator(c == kColPrice);
         } else if (d.type == grid::kTypeEdit) {
             g.SetEditMaxLength(d.maxLength);
@@ -290,7 +296,7 @@ double kl_03_san::ReferenceYear() const
 
 QAction* kl_03_san::action(const QString& id) const
 {
-    return kl_mst::FindCommandAction(actions_, id);
+    return findChild<QAction*>(id, Qt::FindDirectChildrenOnly);
 }
 
 // --- cells ----------------------------------------------------------------------

@@ -18,6 +18,7 @@
 class QAction;
 class QLabel;
 class QListWidget;
+class QVBoxLayout;
 
 namespace controls {
 class NumberField;
@@ -81,6 +82,13 @@ protected:
     void reject() override;
 
 private:
+    // The constructor's steps.
+    void buildCommandBars();
+    void buildKeyRow(QVBoxLayout* outer);
+    void buildBody(QVBoxLayout* outer);
+    void buildPickList();
+    void sizeGrid();
+
     void setupGrid();
     QString cellText(int col, int row) const;
     double cellNumber(int col, int row) const;
@@ -94,5 +102,4 @@ private:
     ClsIME ime_;
     QString masterPath_;
     int listColumn_ = kNoList;
-    std::vector<QAction*> actions_;
 };

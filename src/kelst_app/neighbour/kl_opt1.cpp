@@ -41,7 +41,7 @@
 #include <algorithm>
 
 using neighbour::CellText;
-using neighbour::ColumnDef;
+using grid::ColumnDef;
 
 namespace {
 
@@ -88,7 +88,7 @@ Opt1MunicipalityState& Opt1Municipality()
 
 void SetupPairColumns(grid::SpreadGrid& g)
 {
-    neighbour::SetupColumns(g, kPairColumns, neighbour::kPairColumns);
+    grid::SetupColumns(g, kPairColumns, neighbour::kPairColumns);
     g.SetCol(11);
     g.SetRow(-1);
     g.SetComboList(QStringLiteral("内\t外"));
@@ -122,6 +122,27 @@ kl_opt1::kl_opt1(QWidget* parent) : MunicipalityPanelWindow(parent)
     tabs->setSpacing(0);
     layout->addLayout(tabs);
 
+    buildEntryPanel(layout);
+    buildPrintPanel(layout);
+
+    makePickList();
+    // Below the name field, as wide as the name field and 800 twips more up to 3200.
+    pickList_->SetPlacement([this] {
+        const int nameTwips = ImText1[0]->width() * 15;
+        const int twips = nameTwips > 3200 ? 3200 : nameTwips + 800;
+        const QPoint at = ImText1[0]->mapTo(this, QPoint(0, ImText1[0]->height()));
+        return QRect(at.x(), at.y(), app::TwipsToPixels(twips), app::TwipsToPixels(5000));
+    });
+    connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] { kl_SetFocus(QStringLiteral("ImNumber1"), 0, 13); });
+    // The partner column's list takes a single click.
+    connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
+
+    connectLists(&Opt1Municipality().changed);
+    connectPairGrid();
+}
+
+void kl_opt1::buildEntryPanel(QVBoxLayout* layout)
+{
     // Entry tab.
     makePanel(0);
     auto* entry = new QVBoxLayout(SSPanel1[0]);
@@ -140,7 +161,10 @@ kl_opt1::kl_opt1(QWidget* parent) : MunicipalityPanelWindow(parent)
     SetupPairColumns(*vaSpread2);
     entry->addWidget(vaSpread2, 1);
     layout->addWidget(SSPanel1[0], 1);
+}
 
+void kl_opt1::buildPrintPanel(QVBoxLayout* layout)
+{
     // Print tab.
     makePanel(1);
     auto* print = new QHBoxLayout(SSPanel1[1]);
@@ -170,20 +194,10 @@ kl_opt1::kl_opt1(QWidget* parent) : MunicipalityPanelWindow(parent)
     addPrintControls(right);
     print->addLayout(right, 1);
     layout->addWidget(SSPanel1[1], 1);
+}
 
-    makePickList();
-    // Below the name field, as wide as the name field and 800 twips more up to 3200.
-    pickList_->SetPlacement([this] {
-        const int nameTwips = ImText1[0]->width() * 15;
-        const int twips = nameTwips > 3200 ? 3200 : nameTwips + 800;
-        const QPoint at = ImText1[0]->mapTo(this, QPoint(0, ImText1[0]->height()));
-        return QRect(at.x(), at.y(), app::TwipsToPixels(twips), app::TwipsToPixels(5000));
-    });
-    connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] { kl_SetFocus(QStringLiteral("ImNumber1"), 0, 13); });
-    // The partner column's list takes a single click.
-    connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
-
-    connectLists(&Opt1Municipality().changed);
+void kl_opt1::connectPairGrid()
+{
     connect(vaSpread2, &grid::SpreadGrid::KeyPress, this, [this](int& key) {
         if (key != 13) return;
         key = 0;
@@ -351,7 +365,7 @@ void kl_opt1::CSCmdBtn1_Click(int index)
     case 3: neighbour::MarkAll(*vaSpread1, false); break;
     case 4: kl_opt1_prn(MduPrint_V7::kPrinter); break;
     case 12: kl_opt1_prn(MduPrint_V7::kPreview); break;
-    case 5: kl_opt1_0::Disp(this); break;
+    case 5: kl_opt1_0::Open(this); break;
     default: break;
     }
 }

@@ -6,6 +6,8 @@
 
 #include "neighbour/municipality_panel_window.h"
 
+class QVBoxLayout;
+
 // The municipality whose pairs the pair grid holds.
 using Opt1MunicipalityState = neighbour::MunicipalityState;
 Opt1MunicipalityState& Opt1Municipality();
@@ -57,6 +59,11 @@ protected:
     void resizeEvent(class QResizeEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void buildEntryPanel(QVBoxLayout* layout);
+    void buildPrintPanel(QVBoxLayout* layout);
+    void connectPairGrid();
+
     void writePairLine(int row, const std::array<QString, 22>& cells);
 
     int pickListMode_ = -1;

@@ -41,7 +41,7 @@ kl_opt1_0::kl_opt1_0(kl_opt1* owner) : QDialog(owner), owner_(owner)
 
 kl_opt1_0::~kl_opt1_0() = default;
 
-void kl_opt1_0::Disp(kl_opt1* owner)
+void kl_opt1_0::Open(kl_opt1* owner)
 {
     kl_opt1_0 list(owner);
     if (!list.Kensaku()) return;

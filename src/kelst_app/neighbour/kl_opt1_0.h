@@ -22,7 +22,7 @@ public:
     ~kl_opt1_0() override;
 
     // Searches, then shows the list modally unless the search closed it.
-    static void Disp(kl_opt1* owner);
+    static void Open(kl_opt1* owner);
 
     // False when the list closed itself (no pair file, nothing found).
     bool Kensaku();

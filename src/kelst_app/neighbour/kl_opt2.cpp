@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "kit/command_bars.h"
 #include "neighbour/list_grids.h"
 #include "neighbour/side_tables.h"
 #include "platform/grid/spread_grid.h"
@@ -14,19 +15,15 @@
 #include "common/data_file_folder.h"
 #include "kit/work_windows.h"
 
-#include <QAction>
 #include <QCloseEvent>
-#include <QMenu>
-#include <QMenuBar>
 #include <QSpinBox>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 using neighbour::CellText;
 
 namespace {
 
-const neighbour::ColumnDef kColumns[5] = {
+const grid::ColumnDef kColumns[5] = {
     {u"市区№", grid::kTypeNumber, 6, true, 0, -999, 999},
     {u"市区町村", grid::kTypeEdit, 14, true, 20, 0, 0},
     {u"宅  地", grid::kTypeEdit, 14, false, 20, 0, 0},
@@ -44,25 +41,15 @@ kl_opt2::kl_opt2(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* menus = new QMenuBar(this);
-    menus->setNativeMenuBar(false);
-    QMenu* file = menus->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    QAction* back = file->addAction(QStringLiteral("戻る"));
-    back->setObjectName(QStringLiteral("ID_戻る"));
-    connect(back, &QAction::triggered, this, [this] { HandleToolbarCommand(QStringLiteral("ID_戻る")); });
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tools->addAction(back);
-    layout->addWidget(menus);
-    layout->addWidget(tools);
+    kelst::AddCommandBars(this, {{u"ﾌｧｲﾙ(&F)", {{u"戻る", u"ID_戻る"}}}}, {{u"戻る", u"ID_戻る"}},
+                          [this](const QString& toolId) { HandleToolbarCommand(toolId); }, {.menusInWindow = true});
     ImNumber1[0] = new QSpinBox(this);
     ImNumber1[0]->setObjectName(QStringLiteral("ImNumber1_0"));
     ImNumber1[0]->setRange(0, 99);
     ImNumber1[0]->hide();
     vaSpread1 = new grid::SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
-    neighbour::SetupColumns(*vaSpread1, kColumns, 5);
+    grid::SetupColumns(*vaSpread1, kColumns, 5);
     vaSpread1->SetCol(1);
     vaSpread1->SetCol2(2);
     vaSpread1->SetRow(-1);

@@ -44,7 +44,7 @@
 #include <algorithm>
 
 using neighbour::CellText;
-using neighbour::ColumnDef;
+using grid::ColumnDef;
 
 namespace {
 
@@ -81,6 +81,9 @@ QRadioButton* radio(QWidget* parent, const char16_t* caption, const QString& nam
     return r;
 }
 
+// The orders of the list and of the print.
+const char16_t* const kOrders[] = {u"整理番号順", u"標準宅地番号順", u"群調書順"};
+
 }  // namespace
 
 Opt3MunicipalityState& Opt3Municipality()
@@ -105,6 +108,19 @@ kl_opt3::kl_opt3(QWidget* parent) : MunicipalityPanelWindow(parent)
 
     layout->addLayout(neighbour::MakeTabButtons(this, SSCommand1, [this](int i) { SSCommand1_Click(i); }));
 
+    buildInputPanel(layout);
+    buildPrintPanel(layout);
+
+    makePickList();
+    connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] {
+        ZkGlobal::FocusFormControl(this, ImNumber1[0]->value() == 0 ? static_cast<QWidget*>(ImText1[0]) : CSCmdBtn1[0]);
+    });
+
+    connectLists(&Opt3Municipality().changed);
+}
+
+void kl_opt3::buildInputPanel(QVBoxLayout* layout)
+{
     // Input panel.
     makePanel(0);
     auto* input = new QVBoxLayout(SSPanel1[0]);
@@ -114,9 +130,8 @@ kl_opt3::kl_opt3(QWidget* parent) : MunicipalityPanelWindow(parent)
     top->addWidget(makeButton(1, u"保存", SSPanel1[0]));
     auto* sortFrame = new QGroupBox(QStringLiteral("並替"), SSPanel1[0]);
     auto* sortRow = new QHBoxLayout(sortFrame);
-    const char16_t* orders[] = {u"整理番号順", u"標準宅地番号順", u"群調書順"};
     for (int i = 0; i < 3; ++i) {
-        Option1[i] = radio(sortFrame, orders[i], QStringLiteral("Option1_%1").arg(i));
+        Option1[i] = radio(sortFrame, kOrders[i], QStringLiteral("Option1_%1").arg(i));
         sortRow->addWidget(Option1[i]);
     }
     top->addWidget(sortFrame);
@@ -125,7 +140,7 @@ kl_opt3::kl_opt3(QWidget* parent) : MunicipalityPanelWindow(parent)
     input->addLayout(top);
     vaSpread2 = new grid::SpreadGrid(SSPanel1[0]);
     vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
-    neighbour::SetupColumns(*vaSpread2, kSiteColumns, neighbour::kSiteColumns);
+    grid::SetupColumns(*vaSpread2, kSiteColumns, neighbour::kSiteColumns);
     for (int c : {8, 9}) {
         vaSpread2->SetCol(c);
         vaSpread2->SetRow(-1);
@@ -133,7 +148,10 @@ kl_opt3::kl_opt3(QWidget* parent) : MunicipalityPanelWindow(parent)
     }
     input->addWidget(vaSpread2, 1);
     layout->addWidget(SSPanel1[0], 1);
+}
 
+void kl_opt3::buildPrintPanel(QVBoxLayout* layout)
+{
     // Print panel.
     makePanel(1);
     auto* print = new QHBoxLayout(SSPanel1[1]);
@@ -150,7 +168,7 @@ kl_opt3::kl_opt3(QWidget* parent) : MunicipalityPanelWindow(parent)
     auto* orderFrame = new QGroupBox(QStringLiteral("印刷形式"), SSPanel1[1]);
     auto* orderRow = new QVBoxLayout(orderFrame);
     for (int i = 0; i < 3; ++i) {
-        Option2[i] = radio(orderFrame, orders[i], QStringLiteral("Option2_%1").arg(i));
+        Option2[i] = radio(orderFrame, kOrders[i], QStringLiteral("Option2_%1").arg(i));
         orderRow->addWidget(Option2[i]);
     }
     right->addWidget(orderFrame);
@@ -186,13 +204,6 @@ kl_opt3::kl_opt3(QWidget* parent) : MunicipalityPanelWindow(parent)
     addPrintControls(right);
     print->addLayout(right, 1);
     layout->addWidget(SSPanel1[1], 1);
-
-    makePickList();
-    connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] {
-        ZkGlobal::FocusFormControl(this, ImNumber1[0]->value() == 0 ? static_cast<QWidget*>(ImText1[0]) : CSCmdBtn1[0]);
-    });
-
-    connectLists(&Opt3Municipality().changed);
 }
 
 kl_opt3::~kl_opt3() = default;

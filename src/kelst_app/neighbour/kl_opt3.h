@@ -8,6 +8,7 @@
 #include <utility>
 
 class QCheckBox;
+class QVBoxLayout;
 
 using Opt3MunicipalityState = neighbour::MunicipalityState;
 Opt3MunicipalityState& Opt3Municipality();
@@ -48,5 +49,9 @@ protected:
     void keepOnClose() override;
 
 private:
+    // The constructor's steps.
+    void buildInputPanel(QVBoxLayout* layout);
+    void buildPrintPanel(QVBoxLayout* layout);
+
     std::array<std::pair<int, int>, 4> sortKeys_{};  // column and order of keys 1–3
 };

@@ -16,30 +16,6 @@ namespace {
 constexpr std::uint32_t kBlue = 0xFF0000;  // BGR: pure blue text
 }
 
-void SetupColumns(grid::SpreadGrid& g, const ColumnDef* defs, int count)
-{
-    g.SetMaxCols(count);
-    g.SetMaxRows(0);
-    for (int c = 1; c <= count; ++c) {
-        const ColumnDef& d = defs[c - 1];
-        g.SetHeaderText(c, 0, QString::fromUtf16(d.header));
-        g.SetColWidth(c, d.width);
-        g.SetCol(c);
-        g.SetRow(-1);
-        g.SetCellType(d.type);
-        if (d.type == grid::kTypeNumber) {
-            g.SetNumberDecimalPlaces(d.maxLength);
-            g.SetNumberMin(QString::number(d.min, 'f', 0));
-            g.SetNumberMax(QString::number(d.max, 'f', 0));
-        } else if (d.type == grid::kTypeEdit && d.maxLength > 0) {
-            g.SetEditMaxLength(d.maxLength * 2);
-        } else if (d.type == grid::kTypeCheck) {
-            g.SetTypeCenter(true);
-        }
-        g.SetLock(d.locked);
-    }
-}
-
 QString CellText(const grid::SpreadGrid& g, int col, int row) { return kelst::CellText(g, col, row); }
 
 void SetCell(grid::SpreadGrid& g, int col, int row, const vb::Variant& value) { g.SetText(col, row, value); }

@@ -1,7 +1,8 @@
 #pragma once
-// What the three neighbour windows share of their grids: column set-up from a
-// table, cell texts, the municipality list with its marks, block marking and the
-// shift-click range, and the tab buttons over two panels.
+// What the three neighbour windows share of their grids: cell texts, the
+// municipality list with its marks, block marking and the shift-click range, and
+// the tab buttons over two panels. Their columns are set up from a table with
+// grid::SetupColumns (platform/grid/spread_grid.h).
 
 #include "neighbour/side_tables.h"
 
@@ -21,18 +22,6 @@ class SpreadGrid;
 }
 
 namespace neighbour {
-
-struct ColumnDef {
-    const char16_t* header;
-    int type;       // grid cell type
-    double width;   // characters
-    bool locked;
-    int maxLength;  // text cells: characters (0 none); number cells: decimals
-    double min;     // number cells
-    double max;
-};
-
-void SetupColumns(grid::SpreadGrid& g, const ColumnDef* defs, int count);
 
 QString CellText(const grid::SpreadGrid& g, int col, int row);
 void SetCell(grid::SpreadGrid& g, int col, int row, const vb::Variant& value);

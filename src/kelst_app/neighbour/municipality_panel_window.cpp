@@ -91,11 +91,11 @@ QHBoxLayout* MunicipalityPanelWindow::makeBlockRow()
     return row;
 }
 
-void MunicipalityPanelWindow::makeMunicipalityList(const ColumnDef* columns, int count, int minimumTwips)
+void MunicipalityPanelWindow::makeMunicipalityList(const grid::ColumnDef* columns, int count, int minimumTwips)
 {
     vaSpread1 = new grid::SpreadGrid(SSPanel1[1]);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
-    SetupColumns(*vaSpread1, columns, count);
+    grid::SetupColumns(*vaSpread1, columns, count);
     vaSpread1->setMinimumWidth(app::TwipsToPixels(minimumTwips));
 }
 

@@ -29,6 +29,7 @@ class QVBoxLayout;
 
 namespace grid {
 class SpreadGrid;
+struct ColumnDef;
 }
 namespace kl_mst {
 class CodePickList;
@@ -86,7 +87,7 @@ protected:
     // its municipalities.
     QHBoxLayout* makeBlockRow();
     // The municipality list of the print panel.
-    void makeMunicipalityList(const ColumnDef* columns, int count, int minimumTwips);
+    void makeMunicipalityList(const grid::ColumnDef* columns, int count, int minimumTwips);
     // The print and preview buttons (4 and 12) over the status box.
     void addPrintControls(QVBoxLayout* column);
     // The pick list of the number field; Enter goes to ImNumber1_Enter.

@@ -277,8 +277,5 @@ void kl_Ken_01::HandleToolbarCommand(const QString& toolId)
 
 void kl_Ken_01::closeEvent(QCloseEvent* event)
 {
-    event->accept();
-    if (closed_) return;
-    closed_ = true;
-    if (!app::ProgramEnding()) app::ShowMainMenu();
+    app::CloseHostedWindow(event, closed_, [] {});
 }

@@ -12,6 +12,7 @@
 #include "grid/ClaSpreadWithDAO.h"
 #include "grid/FrmSort.h"
 #include "grid/title_sort.h"
+#include "kit/command_bars.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/common_dialog.h"
 #include "platform/ui/message.h"
@@ -31,10 +32,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,58 +66,92 @@ kl_Ken_02::kl_Ken_02(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* bar = new QMenuBar(this);
-    bar->setObjectName(QStringLiteral("ﾒﾆｭｰﾊﾞｰ"));
-    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    const std::pair<const char16_t*, const char16_t*> fileTools[] = {
-        {u"保存しないで終了", u"ID_保存しないで終了"}, {u"印刷", u"ID_印刷"}, {u"CSV出力", u"ID_CSV出力"}, {u"戻る", u"ID_戻る"}};
-    for (const auto& [caption, id] : fileTools) {
-        if (!file->actions().isEmpty()) file->addSeparator();
-        file->addAction(addTool(file, QString::fromUtf16(caption), QString::fromUtf16(id)));
-    }
-    QMenu* jumps = bar->addMenu(QStringLiteral("ジャンプ(&J)"));
-    const std::pair<const char16_t*, const char16_t*> jumpTools[] = {
-        {u"行頭", u"ID_行頭"}, {u"街路", u"ID_街路"},     {u"交通", u"ID_交通"},    {u"環境", u"ID_環境"},
-        {u"行政", u"ID_行政"}, {u"標準的", u"ID_標準的"}, {u"対象地", u"ID_対象地"}};
-    for (const auto& [caption, id] : jumpTools) {
-        if (!jumps->actions().isEmpty()) jumps->addSeparator();
-        jumps->addAction(addTool(jumps, QString::fromUtf16(caption), QString::fromUtf16(id)));
-    }
-    bar->addAction(addTool(bar, QStringLiteral("抽出条件設定"), QStringLiteral("ID_抽出条件設定")));
-    bar->addAction(addTool(bar, QStringLiteral("並替"), QStringLiteral("ID_並替")));
-    QMenu* edit = bar->addMenu(QStringLiteral("編集(&E)"));
-    edit->addAction(addTool(edit, QStringLiteral("一覧ｺﾋﾟｰ"), QStringLiteral("ID_一覧ｺﾋﾟｰ")));
-    layout->addWidget(bar);
+    BuildCommandBars();
+    BuildHeadPanel(layout);
+
+    SSPanel2 = new QLabel(this);
+    SSPanel2->setObjectName(QStringLiteral("SSPanel2"));
+    SSPanel2->setAlignment(Qt::AlignCenter);
+    SSPanel2->setFrameShape(QFrame::Panel);
+    SSPanel2->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(SSPanel2, 1);
+
+    vaSpread1 = new grid::SpreadGrid(this);
+    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
+    vaSpread1->SetMaxCols(prefecture::kListColumns);
+    vaSpread1->SetMaxRows(0);
+    vaSpread1->hide();
+    layout->addWidget(vaSpread1, 1);
+
+    ImText1_1 = new QLineEdit(this);
+    ImText1_1->setObjectName(QStringLiteral("ImText1_1"));
+    ImNumber1_1 = new QLineEdit(this);
+    ImNumber1_1->setObjectName(QStringLiteral("ImNumber1_1"));
+    ImNumber1_2 = new QLineEdit(this);
+    ImNumber1_2->setObjectName(QStringLiteral("ImNumber1_2"));
+    for (QLineEdit* hidden : {ImText1_1, ImNumber1_1, ImNumber1_2}) hidden->hide();
+
+    SBar = new QStatusBar(this);
+    SBar->setObjectName(QStringLiteral("SBar"));
+    SBar->setSizeGripEnabled(false);
+    layout->addWidget(SBar);
+
+    list_ = new ClaSpread;
+    list_->StartObject(vaSpread1);
+    statistics_ = new ClaSpread;
+    statistics_->StartObject(vaSpread2);
+
+    ConnectList();
+}
+
+// The menus, the pop-up menu of the list, the toolbar and the F1 master command.
+void kl_Ken_02::BuildCommandBars()
+{
+    using kelst::SetApart;
+    const auto handle = [this](const QString& id) { HandleToolbarCommand(id); };
+    kelst::AddCommandBars(this,
+                          {{u"ﾌｧｲﾙ(&F)", SetApart({{u"保存しないで終了", u"ID_保存しないで終了"},
+                                                   {u"印刷", u"ID_印刷"},
+                                                   {u"CSV出力", u"ID_CSV出力"},
+                                                   {u"戻る", u"ID_戻る"}})},
+                           {u"ジャンプ(&J)", SetApart({{u"行頭", u"ID_行頭"},
+                                                       {u"街路", u"ID_街路"},
+                                                       {u"交通", u"ID_交通"},
+                                                       {u"環境", u"ID_環境"},
+                                                       {u"行政", u"ID_行政"},
+                                                       {u"標準的", u"ID_標準的"},
+                                                       {u"対象地", u"ID_対象地"}})},
+                           {nullptr, {{u"抽出条件設定", u"ID_抽出条件設定"}, {u"並替", u"ID_並替"}}},
+                           {u"編集(&E)", {{u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}}}},
+                          SetApart({{u"戻る", u"ID_戻る"},
+                                    {u"印刷", u"ID_印刷"},
+                                    {u"全On", u"ID_全On"},
+                                    {u"全Off", u"ID_全Off"},
+                                    {u"行頭", u"ID_行頭"},
+                                    {u"価格", u"ID_価格"},
+                                    {u"街路", u"ID_街路"},
+                                    {u"交通", u"ID_交通"},
+                                    {u"環境", u"ID_環境"},
+                                    {u"行政", u"ID_行政"},
+                                    {u"標準的", u"ID_標準的"},
+                                    {u"対象地", u"ID_対象地"}}),
+                          handle, {.menuBarName = u"ﾒﾆｭｰﾊﾞｰ", .toolbarName = u"ToolBar1"});
 
     // The list is read-only: paste and clear have nothing to act on and stay off.
     PopUp = new QMenu(QStringLiteral("PopUp"), this);
     PopUp->setObjectName(QStringLiteral("ID_PopUp"));
-    PopUp->addAction(addTool(PopUp, QStringLiteral("記憶"), QStringLiteral("ID_記憶")));
-    PopUp->addSeparator();
-    QAction* paste = addTool(PopUp, QStringLiteral("貼り付け"), QStringLiteral("ID_貼り付け"));
-    paste->setEnabled(false);
-    PopUp->addAction(paste);
-    PopUp->addSeparator();
-    QAction* clear = addTool(PopUp, QStringLiteral("クリア"), QStringLiteral("ID_クリア"));
-    clear->setEnabled(false);
-    PopUp->addAction(clear);
+    kelst::FillCommandMenu(
+        PopUp, SetApart({{u"記憶", u"ID_記憶"}, {u"貼り付け", u"ID_貼り付け"}, {u"クリア", u"ID_クリア"}}), handle);
+    for (const char* id : {"ID_貼り付け", "ID_クリア"})
+        PopUp->findChild<QAction*>(QString::fromUtf8(id))->setEnabled(false);
 
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("ToolBar1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const std::pair<const char16_t*, const char16_t*> toolDefs[] = {
-        {u"戻る", u"ID_戻る"}, {u"印刷", u"ID_印刷"}, {u"全On", u"ID_全On"},     {u"全Off", u"ID_全Off"},
-        {u"行頭", u"ID_行頭"}, {u"価格", u"ID_価格"}, {u"街路", u"ID_街路"},     {u"交通", u"ID_交通"},
-        {u"環境", u"ID_環境"}, {u"行政", u"ID_行政"}, {u"標準的", u"ID_標準的"}, {u"対象地", u"ID_対象地"}};
-    for (const auto& [caption, id] : toolDefs) {
-        if (!tools->actions().isEmpty()) tools->addSeparator();
-        tools->addAction(addTool(tools, QString::fromUtf16(caption), QString::fromUtf16(id)));
-    }
-    auto* master = addTool(this, QStringLiteral("マスタ登録(&F1)"), QStringLiteral("ID_マスタ登録"));
-    master->setShortcut(Qt::Key_F1);
-    addAction(master);
-    layout->addWidget(tools);
+    kelst::AddWindowCommands(this, {{u"マスタ登録(&F1)", u"ID_マスタ登録"}}, handle);
+    findChild<QAction*>(QStringLiteral("ID_マスタ登録"), Qt::FindDirectChildrenOnly)->setShortcut(Qt::Key_F1);
+}
 
+// The prefecture, the file name and the line count beside the statistics.
+void kl_Ken_02::BuildHeadPanel(QVBoxLayout* layout)
+{
     auto* head = new QWidget(this);
     head->setObjectName(QStringLiteral("SSPanel1_0"));
     auto* headLayout = new QHBoxLayout(head);
@@ -151,6 +184,14 @@ kl_Ken_02::kl_Ken_02(QWidget* parent) : QWidget(parent)
     left->addStretch();
     headLayout->addLayout(left, 0);
 
+    SetUpStatisticsGrid(head);
+    headLayout->addWidget(vaSpread2, 1);
+    layout->addWidget(head);
+}
+
+// The minimum, maximum, mean, count and sum of the price columns.
+void kl_Ken_02::SetUpStatisticsGrid(QWidget* head)
+{
     vaSpread2 = new grid::SpreadGrid(head);
     vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
     vaSpread2->SetMaxCols(7);
@@ -185,41 +226,10 @@ kl_Ken_02::kl_Ken_02(QWidget* parent) : QWidget(parent)
     vaSpread2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     vaSpread2->setFixedHeight(136);
     vaSpread2->setMinimumWidth(820);
-    headLayout->addWidget(vaSpread2, 1);
-    layout->addWidget(head);
+}
 
-    SSPanel2 = new QLabel(this);
-    SSPanel2->setObjectName(QStringLiteral("SSPanel2"));
-    SSPanel2->setAlignment(Qt::AlignCenter);
-    SSPanel2->setFrameShape(QFrame::Panel);
-    SSPanel2->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(SSPanel2, 1);
-
-    vaSpread1 = new grid::SpreadGrid(this);
-    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
-    vaSpread1->SetMaxCols(prefecture::kListColumns);
-    vaSpread1->SetMaxRows(0);
-    vaSpread1->hide();
-    layout->addWidget(vaSpread1, 1);
-
-    ImText1_1 = new QLineEdit(this);
-    ImText1_1->setObjectName(QStringLiteral("ImText1_1"));
-    ImNumber1_1 = new QLineEdit(this);
-    ImNumber1_1->setObjectName(QStringLiteral("ImNumber1_1"));
-    ImNumber1_2 = new QLineEdit(this);
-    ImNumber1_2->setObjectName(QStringLiteral("ImNumber1_2"));
-    for (QLineEdit* hidden : {ImText1_1, ImNumber1_1, ImNumber1_2}) hidden->hide();
-
-    SBar = new QStatusBar(this);
-    SBar->setObjectName(QStringLiteral("SBar"));
-    SBar->setSizeGripEnabled(false);
-    layout->addWidget(SBar);
-
-    list_ = new ClaSpread;
-    list_->StartObject(vaSpread1);
-    statistics_ = new ClaSpread;
-    statistics_->StartObject(vaSpread2);
-
+void kl_Ken_02::ConnectList()
+{
     connect(vaSpread1, &grid::SpreadGrid::Click, this, [this](int col, int row) {
         if (col != prefecture::kMarkColumn || row < 1) return;
         const QString mark = cellText(vaSpread1, col, row);
@@ -241,14 +251,6 @@ kl_Ken_02::~kl_Ken_02()
 {
     delete list_;
     delete statistics_;
-}
-
-QAction* kl_Ken_02::addTool(QWidget* owner, const QString& caption, const QString& id)
-{
-    auto* a = new QAction(caption, owner);
-    a->setObjectName(id);
-    connect(a, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
-    return a;
 }
 
 void kl_Ken_02::Open()
@@ -581,10 +583,8 @@ void kl_Ken_02::ShowRowStatus(std::int32_t row)
 
 void kl_Ken_02::closeEvent(QCloseEvent* event)
 {
-    event->accept();
-    if (closed_) return;
-    closed_ = true;
-    list_->EndObject();
-    statistics_->EndObject();
-    if (!app::ProgramEnding()) app::ShowMainMenu();
+    app::CloseHostedWindow(event, closed_, [this] {
+        list_->EndObject();
+        statistics_->EndObject();
+    });
 }

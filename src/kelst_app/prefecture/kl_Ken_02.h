@@ -13,12 +13,12 @@
 #include <cstdint>
 #include <vector>
 
-class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class QVBoxLayout;
 class ClaSpread;
 
 namespace grid {
@@ -71,6 +71,12 @@ protected:
     void closeEvent(class QCloseEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void BuildCommandBars();
+    void BuildHeadPanel(QVBoxLayout* layout);
+    void SetUpStatisticsGrid(QWidget* head);
+    void ConnectList();
+
     void showList();
     void jumpTo(int column);
     // Shift with a mouse button in the mark column marks the rows of the range.
@@ -79,7 +85,6 @@ private:
     void clearStatistics();
     QString titlePath() const;
     QString dataFileFolder() const;
-    QAction* addTool(QWidget* owner, const QString& caption, const QString& id);
 
     ClaSpread* list_ = nullptr;
     ClaSpread* statistics_ = nullptr;

@@ -78,6 +78,18 @@ kl_Preview::kl_Preview(QWidget* parent) : QDialog(parent)
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
+    BuildTopBar(root);
+
+    VsP = new report::PreviewView(this);
+    root->addWidget(VsP, 1);
+
+    BuildPageBar(root);
+    ConnectControls();
+}
+
+// The print buttons, the zoom and 閉じる.
+void kl_Preview::BuildTopBar(QVBoxLayout* root)
+{
     picTitle0 = new QWidget(this);
     picTitle0->setFixedHeight(34);
     auto* top = new QHBoxLayout(picTitle0);
@@ -97,10 +109,11 @@ kl_Preview::kl_Preview(QWidget* parent) : QDialog(parent)
     top->addStretch();
     top->addWidget(cmdClose);
     root->addWidget(picTitle0);
+}
 
-    VsP = new report::PreviewView(this);
-    root->addWidget(VsP, 1);
-
+// The page buttons and the page number.
+void kl_Preview::BuildPageBar(QVBoxLayout* root)
+{
     Picture1 = new QWidget(this);
     Picture1->setFixedHeight(29);
     auto* bottom = new QHBoxLayout(Picture1);
@@ -134,7 +147,10 @@ kl_Preview::kl_Preview(QWidget* parent) : QDialog(parent)
     bottom->addWidget(LblPaperInfo);
     bottom->addStretch();
     root->addWidget(Picture1);
+}
 
+void kl_Preview::ConnectControls()
+{
     connect(Command4, &QToolButton::clicked, this, [this] { Command4_Click(); });
     connect(Command3, &QToolButton::clicked, this, [this] { Command3_Click(); });
     connect(Command2, &QToolButton::clicked, this, [this] { Command2_Click(); });

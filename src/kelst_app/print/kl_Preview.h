@@ -8,6 +8,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace report {
@@ -63,6 +64,11 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The constructor's steps.
+    void BuildTopBar(QVBoxLayout* root);
+    void BuildPageBar(QVBoxLayout* root);
+    void ConnectControls();
+
     explicit kl_Preview(QWidget* parent = nullptr);
     void writePaperText();
     void showPage();

@@ -79,84 +79,98 @@ kl_05::kl_05(QWidget* parent) : QWidget(parent)
     const std::array<const char16_t*, 3> tabCaptions = {u"設　定", u"集　計", u"一括集計・印刷"};
     kelst::AddTabPages(this, layout, tabCaptions, SSCommand1, SSPanel1, [this](int i) { SSCommand1_Click(i); });
 
-    // Panel 0: the use classes and their labels.
-    {
-        auto* panel = new QVBoxLayout(SSPanel1[0]);
-        auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel(QStringLiteral("集計する列"), SSPanel1[0]));
-        Combo2 = new QComboBox(SSPanel1[0]);
-        Combo2->setObjectName(QStringLiteral("Combo2"));
-        Combo2->setEditable(true);
-        for (int i = 0; i < kPatternColumns; ++i) Combo2->addItem(patternName(i));
-        row->addWidget(Combo2);
-        row->addWidget(ranking::MakeGroupChecks(SSPanel1[0], Check1));
-        row->addWidget(CSCmdBtn1[4]);
-        row->addWidget(CSCmdBtn1[3]);
-        row->addWidget(new QLabel(QStringLiteral("※用途区分別に、集計する区分を入力してください。"), SSPanel1[0]));
-        row->addStretch();
-        panel->addLayout(row);
-        vaSpread2 = new grid::SpreadGrid(SSPanel1[0]);
-        vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
-        panel->addWidget(vaSpread2, 1);
-    }
-    // Panel 1: the table.
-    {
-        auto* panel = new QVBoxLayout(SSPanel1[1]);
-        auto* row = new QHBoxLayout;
-        row->addWidget(CSCmdBtn1[1]);
-        row->addWidget(CSCmdBtn1[2]);
-        row->addWidget(new QLabel(QStringLiteral("ブロック指定ON"), SSPanel1[1]));
-        Combo1 = new QComboBox(SSPanel1[1]);
-        Combo1->setObjectName(QStringLiteral("Combo1"));
-        Combo1->setEditable(true);
-        Combo1->setMinimumWidth(160);
-        row->addWidget(Combo1);
-        row->addWidget(CSCmdBtn1[0]);
-        auto* rates = new QGroupBox(QStringLiteral("参照する変動率"), SSPanel1[1]);
-        auto* rateRow = new QHBoxLayout(rates);
-        Option1[0] = new QRadioButton(QStringLiteral("メモ価格Ａ／Ｂ"), rates);
-        Option1[1] = new QRadioButton(QStringLiteral("時点修正率推移表Ｅ"), rates);
-        for (int i = 0; i < 2; ++i) {
-            Option1[size_t(i)]->setObjectName(QStringLiteral("Option1_%1").arg(i));
-            rateRow->addWidget(Option1[size_t(i)]);
-        }
-        Option1[0]->setChecked(true);
-        row->addWidget(rates);
-        row->addWidget(CSCmdBtn1[5]);
-        row->addStretch();
-        panel->addLayout(row);
-        vaSpread1 = new grid::SpreadGrid(SSPanel1[1]);
-        vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
-        panel->addWidget(vaSpread1, 1);
-    }
-    // Panel 2: the block and pattern lists of the batch.
-    {
-        auto* panel = new QHBoxLayout(SSPanel1[2]);
-        for (int k = 0; k < 2; ++k) {
-            auto* column = new QVBoxLayout;
-            auto* buttons = ranking::ButtonPair(CSCmdBtn1[size_t(6 + 2 * k)], CSCmdBtn1[size_t(7 + 2 * k)]);
-            column->addLayout(buttons);
-            vaSpread3[size_t(k)] = new grid::SpreadGrid(SSPanel1[2]);
-            vaSpread3[size_t(k)]->setObjectName(QStringLiteral("vaSpread3_%1").arg(k));
-            vaSpread3[size_t(k)]->setMinimumWidth(300);
-            column->addWidget(vaSpread3[size_t(k)], 1);
-            panel->addLayout(column);
-        }
-        auto* batch = new QGridLayout;
-        batch->addWidget(CSCmdBtn1[10], 0, 0);
-        batch->addWidget(CSCmdBtn1[12], 0, 1);
-        batch->addWidget(CSCmdBtn1[14], 0, 2);
-        batch->addWidget(CSCmdBtn1[11], 1, 0);
-        batch->addWidget(CSCmdBtn1[13], 1, 1);
-        batch->addWidget(CSCmdBtn1[15], 1, 2);
-        batch->setRowStretch(2, 1);
-        panel->addLayout(batch);
-        panel->addStretch();
-    }
+    buildSettingsPanel();
+    buildTablePanel();
+    buildBatchPanel();
     setupTable();
     setupUseClasses();
     setupLists();
 
+    connectGrids();
+}
+
+void kl_05::buildSettingsPanel()
+{
+    // Panel 0: the use classes and their labels.
+    auto* panel = new QVBoxLayout(SSPanel1[0]);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("集計する列"), SSPanel1[0]));
+    Combo2 = new QComboBox(SSPanel1[0]);
+    Combo2->setObjectName(QStringLiteral("Combo2"));
+    Combo2->setEditable(true);
+    for (int i = 0; i < kPatternColumns; ++i) Combo2->addItem(patternName(i));
+    row->addWidget(Combo2);
+    row->addWidget(ranking::MakeGroupChecks(SSPanel1[0], Check1));
+    row->addWidget(CSCmdBtn1[4]);
+    row->addWidget(CSCmdBtn1[3]);
+    row->addWidget(new QLabel(QStringLiteral("※用途区分別に、集計する区分を入力してください。"), SSPanel1[0]));
+    row->addStretch();
+    panel->addLayout(row);
+    vaSpread2 = new grid::SpreadGrid(SSPanel1[0]);
+    vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
+    panel->addWidget(vaSpread2, 1);
+}
+
+void kl_05::buildTablePanel()
+{
+    // Panel 1: the table.
+    auto* panel = new QVBoxLayout(SSPanel1[1]);
+    auto* row = new QHBoxLayout;
+    row->addWidget(CSCmdBtn1[1]);
+    row->addWidget(CSCmdBtn1[2]);
+    row->addWidget(new QLabel(QStringLiteral("ブロック指定ON"), SSPanel1[1]));
+    Combo1 = new QComboBox(SSPanel1[1]);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setEditable(true);
+    Combo1->setMinimumWidth(160);
+    row->addWidget(Combo1);
+    row->addWidget(CSCmdBtn1[0]);
+    auto* rates = new QGroupBox(QStringLiteral("参照する変動率"), SSPanel1[1]);
+    auto* rateRow = new QHBoxLayout(rates);
+    Option1[0] = new QRadioButton(QStringLiteral("メモ価格Ａ／Ｂ"), rates);
+    Option1[1] = new QRadioButton(QStringLiteral("時点修正率推移表Ｅ"), rates);
+    for (int i = 0; i < 2; ++i) {
+        Option1[size_t(i)]->setObjectName(QStringLiteral("Option1_%1").arg(i));
+        rateRow->addWidget(Option1[size_t(i)]);
+    }
+    Option1[0]->setChecked(true);
+    row->addWidget(rates);
+    row->addWidget(CSCmdBtn1[5]);
+    row->addStretch();
+    panel->addLayout(row);
+    vaSpread1 = new grid::SpreadGrid(SSPanel1[1]);
+    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
+    panel->addWidget(vaSpread1, 1);
+}
+
+void kl_05::buildBatchPanel()
+{
+    // Panel 2: the block and pattern lists of the batch.
+    auto* panel = new QHBoxLayout(SSPanel1[2]);
+    for (int k = 0; k < 2; ++k) {
+        auto* column = new QVBoxLayout;
+        auto* buttons = ranking::ButtonPair(CSCmdBtn1[size_t(6 + 2 * k)], CSCmdBtn1[size_t(7 + 2 * k)]);
+        column->addLayout(buttons);
+        vaSpread3[size_t(k)] = new grid::SpreadGrid(SSPanel1[2]);
+        vaSpread3[size_t(k)]->setObjectName(QStringLiteral("vaSpread3_%1").arg(k));
+        vaSpread3[size_t(k)]->setMinimumWidth(300);
+        column->addWidget(vaSpread3[size_t(k)], 1);
+        panel->addLayout(column);
+    }
+    auto* batch = new QGridLayout;
+    batch->addWidget(CSCmdBtn1[10], 0, 0);
+    batch->addWidget(CSCmdBtn1[12], 0, 1);
+    batch->addWidget(CSCmdBtn1[14], 0, 2);
+    batch->addWidget(CSCmdBtn1[11], 1, 0);
+    batch->addWidget(CSCmdBtn1[13], 1, 1);
+    batch->addWidget(CSCmdBtn1[15], 1, 2);
+    batch->setRowStretch(2, 1);
+    panel->addLayout(batch);
+    panel->addStretch();
+}
+
+void kl_05::connectGrids()
+{
     connect(Combo1, &QComboBox::currentTextChanged, this, [this] { Combo1_Change(); });
     connect(vaSpread1, &grid::SpreadGrid::ButtonClicked, this, [this](int col, int row, int) {
         if (col >= kColFirstClass && col < kColBlock) DATA_SORT(col, row);

@@ -81,6 +81,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void buildSettingsPanel();
+    void buildTablePanel();
+    void buildBatchPanel();
+    void connectGrids();
+
     void setupTable();
     void setupUseClasses();
     void setupLists();

@@ -100,52 +100,8 @@ kl_06::kl_06(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    SSActiveToolBars1 = kelst::AddCommandBars(this, {{u"ﾌｧｲﾙ(&F)",
-                                                {{u"別紙印刷", u"ID_別紙印刷"},
-                                                 {u"別紙印刷プレビュー", u"ID_別紙印刷プレビュー"},
-                                                 {u"別紙印刷PDF出力", u"ID_別紙印刷PDF出力"},
-                                                 {},
-                                                 {u"部分印刷", u"ID_部分印刷"},
-                                                 {u"部分印刷プレビュー", u"ID_部分印刷プレビュー"},
-                                                 {u"部分印刷PDF出力", u"ID_部分印刷PDF出力"},
-                                                 {},
-                                                 {u"戻る", u"ID_戻る"}}},
-                                               {u"編集(&E)", {{u"全ON", u"ID_全ON"}, {}, {u"全OFF", u"ID_全OFF"}}},
-                                               {u"ツール(&T)", {{u"所在地並替", u"ID_所在地並替"}, {}, {u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}}}},
-                                              {{u"戻る", u"ID_戻る"},
-                                               {},
-                                               {u"全ON", u"ID_全ON"},
-                                               {u"全OFF", u"ID_全OFF"},
-                                               {},
-                                               {u"部分印刷", u"ID_部分印刷"},
-                                               {u"部分印刷プレビュー", u"ID_部分印刷プレビュー"},
-                                               {u"部分印刷PDF出力", u"ID_部分印刷PDF出力"},
-                                               {},
-                                               {u"別紙印刷", u"ID_別紙印刷"},
-                                               {u"別紙印刷プレビュー", u"ID_別紙印刷プレビュー"},
-                                               {u"別紙印刷PDF出力", u"ID_別紙印刷PDF出力"}},
-                                              [this](const QString& tool) { HandleToolbarCommand(tool); });
-
-    auto* top = new QHBoxLayout;
-    top->setContentsMargins(8, 4, 8, 2);
-    addMunicipalityFields(top, 180);
-    auto* frame = new QGroupBox(QStringLiteral("対象データ(標準地群調書参照)"), this);
-    auto* frameRow = new QHBoxLayout(frame);
-    const char16_t* groupCaptions[3] = {u"大代表", u"代表", u"標準地"};
-    for (int i = 0; i < 4; ++i) {
-        Check1[size_t(i)] = new QCheckBox(i < 3 ? QString::fromUtf16(groupCaptions[i]) : QStringLiteral("並替をタイトルに印字する"), this);
-        Check1[size_t(i)]->setObjectName(QStringLiteral("Check1_%1").arg(i));
-        if (i < 3) frameRow->addWidget(Check1[size_t(i)]);
-    }
-    top->addWidget(frame);
-    CSCmdBtn1[0] = new QPushButton(QStringLiteral("呼出"), this);
-    CSCmdBtn1[0]->setObjectName(QStringLiteral("CSCmdBtn1_0"));
-    connect(CSCmdBtn1[0], &QPushButton::clicked, this, [this] { CSCmdBtn1_Click(0); });
-    top->addWidget(CSCmdBtn1[0]);
-    top->addWidget(Check1[3]);
-    Label1[0] = makeSortCaption(QStringLiteral("Label1_0"));
-    top->addWidget(Label1[0], 1);
-    layout->addLayout(top);
+    addCommands();
+    buildTop(layout);
 
     auto* details = new QHBoxLayout;
     details->setContentsMargins(8, 0, 8, 2);
@@ -177,6 +133,60 @@ kl_06::kl_06(QWidget* parent)
         PickList->Hide();
         line_color(vaSpread1->ActiveRow(), vaSpread1->ActiveRow());
     });
+}
+
+void kl_06::addCommands()
+{
+    SSActiveToolBars1 = kelst::AddCommandBars(this, {{u"ﾌｧｲﾙ(&F)",
+                                                {{u"別紙印刷", u"ID_別紙印刷"},
+                                                 {u"別紙印刷プレビュー", u"ID_別紙印刷プレビュー"},
+                                                 {u"別紙印刷PDF出力", u"ID_別紙印刷PDF出力"},
+                                                 {},
+                                                 {u"部分印刷", u"ID_部分印刷"},
+                                                 {u"部分印刷プレビュー", u"ID_部分印刷プレビュー"},
+                                                 {u"部分印刷PDF出力", u"ID_部分印刷PDF出力"},
+                                                 {},
+                                                 {u"戻る", u"ID_戻る"}}},
+                                               {u"編集(&E)", {{u"全ON", u"ID_全ON"}, {}, {u"全OFF", u"ID_全OFF"}}},
+                                               {u"ツール(&T)", {{u"所在地並替", u"ID_所在地並替"}, {}, {u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}}}},
+                                              {{u"戻る", u"ID_戻る"},
+                                               {},
+                                               {u"全ON", u"ID_全ON"},
+                                               {u"全OFF", u"ID_全OFF"},
+                                               {},
+                                               {u"部分印刷", u"ID_部分印刷"},
+                                               {u"部分印刷プレビュー", u"ID_部分印刷プレビュー"},
+                                               {u"部分印刷PDF出力", u"ID_部分印刷PDF出力"},
+                                               {},
+                                               {u"別紙印刷", u"ID_別紙印刷"},
+                                               {u"別紙印刷プレビュー", u"ID_別紙印刷プレビュー"},
+                                               {u"別紙印刷PDF出力", u"ID_別紙印刷PDF出力"}},
+                                              [this](const QString& tool) { HandleToolbarCommand(tool); });
+}
+
+// The municipality, the groups of the data and the sort caption.
+void kl_06::buildTop(QVBoxLayout* layout)
+{
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(8, 4, 8, 2);
+    addMunicipalityFields(top, 180);
+    auto* frame = new QGroupBox(QStringLiteral("対象データ(標準地群調書参照)"), this);
+    auto* frameRow = new QHBoxLayout(frame);
+    const char16_t* groupCaptions[3] = {u"大代表", u"代表", u"標準地"};
+    for (int i = 0; i < 4; ++i) {
+        Check1[size_t(i)] = new QCheckBox(i < 3 ? QString::fromUtf16(groupCaptions[i]) : QStringLiteral("並替をタイトルに印字する"), this);
+        Check1[size_t(i)]->setObjectName(QStringLiteral("Check1_%1").arg(i));
+        if (i < 3) frameRow->addWidget(Check1[size_t(i)]);
+    }
+    top->addWidget(frame);
+    CSCmdBtn1[0] = new QPushButton(QStringLiteral("呼出"), this);
+    CSCmdBtn1[0]->setObjectName(QStringLiteral("CSCmdBtn1_0"));
+    connect(CSCmdBtn1[0], &QPushButton::clicked, this, [this] { CSCmdBtn1_Click(0); });
+    top->addWidget(CSCmdBtn1[0]);
+    top->addWidget(Check1[3]);
+    Label1[0] = makeSortCaption(QStringLiteral("Label1_0"));
+    top->addWidget(Label1[0], 1);
+    layout->addLayout(top);
 }
 
 kl_06::~kl_06() = default;

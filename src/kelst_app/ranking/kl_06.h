@@ -8,6 +8,7 @@
 #include <array>
 
 class QLabel;
+class QVBoxLayout;
 
 class kl_06 : public ranking::MunicipalityRankingWindow {
     Q_OBJECT
@@ -58,5 +59,9 @@ protected:
     void showFirstRow() override;
 
 private:
+    // The constructor's steps.
+    void addCommands();
+    void buildTop(QVBoxLayout* layout);
+
     void setupStatistics();
 };

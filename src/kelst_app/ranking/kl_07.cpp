@@ -38,7 +38,7 @@
 namespace {
 
 using neighbour::CellText;
-using neighbour::ColumnDef;
+using grid::ColumnDef;
 
 const ColumnDef kMunicipalityColumns[3] = {
     {u"印", grid::kTypeCheck, 2.87, false, 0, 0, 0},
@@ -84,17 +84,7 @@ kl_07::kl_07(QWidget* parent) : AcrossRankingWindow(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    SSActiveToolBars1 = kelst::AddCommandBars(
-        this,
-        {{u"ﾌｧｲﾙ(&F)",
-          {{u"価格順位表印刷", u"ID_価格順位表印刷"}, {}, {u"プレビュー", u"ID_プレビュー"}, {}, {u"PDF出力", u"ID_PDF出力"}, {},
-           {u"戻る", u"ID_戻る"}, {}}},
-         {u"ツール(&T)",
-          {{u"市区町村再読込", u"ID_市区町村再読込"}, {}, {u"用途区分再読込", u"ID_用途区分再読込"}, {},
-           {u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}, {}}}},
-        {{u"戻る", u"ID_戻る"}, {}, {u"価格順位表印刷", u"ID_価格順位表印刷"}, {}, {u"プレビュー", u"ID_プレビュー"}, {},
-         {u"PDF出力", u"ID_PDF出力"}, {}},
-        [this](const QString& tool) { HandleToolbarCommand(tool); });
+    addCommands();
 
     const char16_t* captions[7] = {u"計算開始", u"全ON", u"全OFF", u"全ON", u"全OFF", u"全ON", u"全OFF"};
     for (int i = 0; i < 7; ++i) {
@@ -109,12 +99,41 @@ kl_07::kl_07(QWidget* parent) : AcrossRankingWindow(parent)
     vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
     vaSpread3 = new grid::SpreadGrid(this);
     vaSpread3->setObjectName(QStringLiteral("vaSpread3"));
-    neighbour::SetupColumns(*vaSpread1, kMunicipalityColumns, 3);
-    neighbour::SetupColumns(*vaSpread2, kUseClassColumns, 2);
+    grid::SetupColumns(*vaSpread1, kMunicipalityColumns, 3);
+    grid::SetupColumns(*vaSpread2, kUseClassColumns, 2);
     ranking::SetupAcrossRankList(vaSpread3, vaSpread2, kRankColumns, kColPrice);
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(4, 2, 4, 4);
+    buildChoiceLists(body);
+    buildRankPane(body);
+    layout->addLayout(body, 1);
+
+    connectLists();
+    for (grid::SpreadGrid* g : {vaSpread1, vaSpread2, vaSpread3})
+        connect(g, &grid::SpreadGrid::GotFocus, this, [this] {
+            if (ime_) ime_->SetIMEMode(false);
+        });
+}
+
+void kl_07::addCommands()
+{
+    SSActiveToolBars1 = kelst::AddCommandBars(
+        this,
+        {{u"ﾌｧｲﾙ(&F)",
+          {{u"価格順位表印刷", u"ID_価格順位表印刷"}, {}, {u"プレビュー", u"ID_プレビュー"}, {}, {u"PDF出力", u"ID_PDF出力"}, {},
+           {u"戻る", u"ID_戻る"}, {}}},
+         {u"ツール(&T)",
+          {{u"市区町村再読込", u"ID_市区町村再読込"}, {}, {u"用途区分再読込", u"ID_用途区分再読込"}, {},
+           {u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}, {}}}},
+        {{u"戻る", u"ID_戻る"}, {}, {u"価格順位表印刷", u"ID_価格順位表印刷"}, {}, {u"プレビュー", u"ID_プレビュー"}, {},
+         {u"PDF出力", u"ID_PDF出力"}, {}},
+        [this](const QString& tool) { HandleToolbarCommand(tool); });
+}
+
+// The municipalities over the use classes, each under its tick buttons.
+void kl_07::buildChoiceLists(QHBoxLayout* body)
+{
     auto* left = new QVBoxLayout;
     auto* marks1 = ranking::ButtonPair(CSCmdBtn1[1], CSCmdBtn1[2]);
     left->addLayout(marks1);
@@ -135,7 +154,11 @@ kl_07::kl_07(QWidget* parent) : AcrossRankingWindow(parent)
     classes->addLayout(classSide);
     left->addLayout(classes, 2);
     body->addLayout(left);
+}
 
+// The order, the groups and the run over the ranked list.
+void kl_07::buildRankPane(QHBoxLayout* body)
+{
     auto* right = new QVBoxLayout;
     auto* top = new QHBoxLayout;
     auto* marks3 = new QVBoxLayout;
@@ -159,13 +182,6 @@ kl_07::kl_07(QWidget* parent) : AcrossRankingWindow(parent)
     right->addLayout(top);
     right->addWidget(vaSpread3, 1);
     body->addLayout(right, 1);
-    layout->addLayout(body, 1);
-
-    connectLists();
-    for (grid::SpreadGrid* g : {vaSpread1, vaSpread2, vaSpread3})
-        connect(g, &grid::SpreadGrid::GotFocus, this, [this] {
-            if (ime_) ime_->SetIMEMode(false);
-        });
 }
 
 kl_07::~kl_07() = default;

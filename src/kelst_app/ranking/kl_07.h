@@ -5,6 +5,7 @@
 
 #include "ranking/across_ranking_window.h"
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -63,5 +64,10 @@ protected:
     void closeEvent(class QCloseEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void addCommands();
+    void buildChoiceLists(QHBoxLayout* body);
+    void buildRankPane(QHBoxLayout* body);
+
     void appendSites(int& Y, double sikuno, const QString& sikumei, bool grouped);
 };

@@ -48,7 +48,7 @@
 namespace {
 
 using neighbour::CellText;
-using neighbour::ColumnDef;
+using grid::ColumnDef;
 
 constexpr int kPatterns = 11;  // "フリー", "①" … "⑩"
 constexpr int kTargets[7] = {10, 20, 30, 40, 50, 100, 200};
@@ -237,7 +237,7 @@ void kl_072::buildSettings()
     row->addLayout(right);
     row->addStretch();
 
-    neighbour::SetupColumns(*vaSpread1, kMunicipalityColumns, 4);
+    grid::SetupColumns(*vaSpread1, kMunicipalityColumns, 4);
     grid::SpreadGrid* g = vaSpread2;
     g->SetMaxCols(2 + kPatterns - 1);
     // Designed with 50 rows, so that the first opening ticks "ﾌﾘｰ" on every row before
@@ -279,7 +279,7 @@ void kl_072::buildLists()
             g->setFixedWidth(k == 0 ? 260 : 220);
             const ColumnDef defs[2] = {{u"印", grid::kTypeCheck, 3.37, false, 0, 0, 0},
                                        {heads[k], grid::kTypeEdit, k == 0 ? 13.0 : 10.25, true, 20, 0, 0}};
-            neighbour::SetupColumns(*g, defs, 2);
+            grid::SetupColumns(*g, defs, 2);
             column->addWidget(g, 1);
             panel->addLayout(column);
         }

@@ -84,6 +84,21 @@ kl_10::kl_10(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
+    addCommands();
+    buildTop(layout);
+
+    vaSpread1 = makeGrid(QStringLiteral("vaSpread1"));
+    layout->addWidget(vaSpread1, 1);
+
+    buildBottom(layout);
+    ranking::SetupRankList(vaSpread1, kListColumns, kColBunkakai - 1);
+    setupStatistics();
+
+    connectGrids();
+}
+
+void kl_10::addCommands()
+{
     SSActiveToolBars1 = kelst::AddCommandBars(this, {{u"ﾌｧｲﾙ(&F)",
                                                 {{u"部分印刷", u"ID_部分印刷"},
                                                  {u"プレビュー", u"ID_プレビュー"},
@@ -109,7 +124,11 @@ kl_10::kl_10(QWidget* parent)
                                                {u"用途区分全ON", u"ID_用途区分全ON"},
                                                {u"用途区分全OFF", u"ID_用途区分全OFF"}},
                                               [this](const QString& tool) { HandleToolbarCommand(tool); });
+}
 
+// The municipality, the method of calculation with the abbreviation, and the use classes.
+void kl_10::buildTop(QVBoxLayout* layout)
+{
     auto* top = new QHBoxLayout;
     top->setContentsMargins(8, 4, 8, 2);
     auto* choice = new QVBoxLayout;
@@ -149,10 +168,11 @@ kl_10::kl_10(QWidget* parent)
     vaSpread3 = makeGrid(QStringLiteral("vaSpread3"));
     top->addWidget(vaSpread3, 1);
     layout->addLayout(top);
+}
 
-    vaSpread1 = makeGrid(QStringLiteral("vaSpread1"));
-    layout->addWidget(vaSpread1, 1);
-
+// The facts of the current row beside the statistics.
+void kl_10::buildBottom(QVBoxLayout* layout)
+{
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(8, 0, 4, 4);
     auto* details = new QVBoxLayout;
@@ -175,10 +195,6 @@ kl_10::kl_10(QWidget* parent)
     vaSpread2 = makeGrid(QStringLiteral("vaSpread2"));
     bottom->addWidget(vaSpread2, 2);
     layout->addLayout(bottom);
-    ranking::SetupRankList(vaSpread1, kListColumns, kColBunkakai - 1);
-    setupStatistics();
-
-    connectGrids();
 }
 
 kl_10::~kl_10() = default;

@@ -11,6 +11,7 @@
 class QComboBox;
 class QLabel;
 class QRadioButton;
+class QVBoxLayout;
 
 class kl_10 : public ranking::MunicipalityRankingWindow {
     Q_OBJECT
@@ -57,6 +58,11 @@ protected:
     void showFirstRow() override;
 
 private:
+    // The constructor's steps.
+    void addCommands();
+    void buildTop(QVBoxLayout* layout);
+    void buildBottom(QVBoxLayout* layout);
+
     void setupStatistics();
     void setUseClassTicks(const QString& value);
 };

@@ -59,9 +59,9 @@ void SetupRankList(grid::SpreadGrid* g, std::span<const ListColumnHead> columns,
 }
 
 void SetupAcrossRankList(grid::SpreadGrid* list, grid::SpreadGrid* useClasses,
-                         std::span<const neighbour::ColumnDef> columns, int priceColumn)
+                         std::span<const grid::ColumnDef> columns, int priceColumn)
 {
-    neighbour::SetupColumns(*list, columns.data(), int(columns.size()));
+    grid::SetupColumns(*list, columns.data(), int(columns.size()));
     list->SetRowHeight(0, 2 * list->RowHeight(1));
     useClasses->SetRowHeight(0, 2 * useClasses->RowHeight(1));
     list->SetCol(priceColumn);

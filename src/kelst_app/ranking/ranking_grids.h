@@ -21,6 +21,7 @@ class QObject;
 
 namespace grid {
 class SpreadGrid;
+struct ColumnDef;
 }
 
 namespace ranking {
@@ -60,7 +61,7 @@ void SetupRankList(grid::SpreadGrid* g, std::span<const ListColumnHead> columns,
 // given, a heading two rows high and separators in the price column; the window's
 // use-class grid gets the same two-row heading.
 void SetupAcrossRankList(grid::SpreadGrid* list, grid::SpreadGrid* useClasses,
-                         std::span<const neighbour::ColumnDef> columns, int priceColumn);
+                         std::span<const grid::ColumnDef> columns, int priceColumn);
 
 // Columns of a ranking list after the six values; 0 where the list has none.
 struct ListColumns {

@@ -4,6 +4,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "kit/command_bars.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
@@ -13,7 +14,6 @@
 #include "sites/kl_02.h"
 #include "sites/kl_02_0.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,17 +44,8 @@ kl_prn_02::kl_prn_02(QWidget* caller, QWidget* parent) : QDialog(parent), caller
     root->setContentsMargins(0, 0, 0, 8);
     root->setSpacing(6);
 
-    SSActiveToolBars1 = new QToolBar(this);
-    SSActiveToolBars1->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    SSActiveToolBars1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const std::pair<const char16_t*, const char16_t*> tools[] = {{u"戻る", u"ID_戻る"}, {u"印刷設定", u"ID_印刷設定"}};
-    for (const auto& [caption, id] : tools) {
-        QAction* a = SSActiveToolBars1->addAction(QString::fromUtf16(caption));
-        const QString toolId = QString::fromUtf16(id);
-        a->setObjectName(toolId);
-        connect(a, &QAction::triggered, this, [this, toolId] { HandleToolbarCommand(toolId); });
-    }
-    root->addWidget(SSActiveToolBars1);
+    SSActiveToolBars1 = kelst::AddToolbar(this, {{u"戻る", u"ID_戻る"}, {u"印刷設定", u"ID_印刷設定"}},
+                                          [this](const QString& toolId) { HandleToolbarCommand(toolId); });
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(12, 0, 12, 0);
@@ -73,18 +63,7 @@ kl_prn_02::kl_prn_02(QWidget* caller, QWidget* parent) : QDialog(parent), caller
     Label2 = new QLabel(QStringLiteral("（チェック）したデータを印刷します。"), this);
     body->addWidget(Label2);
 
-    auto* options = new QGroupBox(this);
-    auto* optionsLayout = new QVBoxLayout(options);
-    Check1 = new QCheckBox(QStringLiteral("市区町村名＋所在地で印刷する"), options);
-    Check2 = new QCheckBox(QStringLiteral("整理番号(頁番号)印刷する。"), options);
-    Check3 = new QCheckBox(QStringLiteral("都市ガスのタイトルをガスで印刷する"), options);
-    Check1->setObjectName(QStringLiteral("Check1"));
-    Check2->setObjectName(QStringLiteral("Check2"));
-    Check3->setObjectName(QStringLiteral("Check3"));
-    Check1->setChecked(true);
-    Check2->setChecked(true);
-    for (QCheckBox* c : {Check1, Check2, Check3}) optionsLayout->addWidget(c);
-    body->addWidget(options);
+    BuildOptionBox(body);
 
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -100,6 +79,33 @@ kl_prn_02::kl_prn_02(QWidget* caller, QWidget* parent) : QDialog(parent), caller
     CSMeter1->setMaximumHeight(14);
     body->addWidget(CSMeter1);
 
+    BuildButtons(body);
+    root->addLayout(body);
+
+    resize(440, sizeHint().height());
+    app::CentreOnScreen(this);
+}
+
+// How the records are printed.
+void kl_prn_02::BuildOptionBox(QVBoxLayout* body)
+{
+    auto* options = new QGroupBox(this);
+    auto* optionsLayout = new QVBoxLayout(options);
+    Check1 = new QCheckBox(QStringLiteral("市区町村名＋所在地で印刷する"), options);
+    Check2 = new QCheckBox(QStringLiteral("整理番号(頁番号)印刷する。"), options);
+    Check3 = new QCheckBox(QStringLiteral("都市ガスのタイトルをガスで印刷する"), options);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    Check2->setObjectName(QStringLiteral("Check2"));
+    Check3->setObjectName(QStringLiteral("Check3"));
+    Check1->setChecked(true);
+    Check2->setChecked(true);
+    for (QCheckBox* c : {Check1, Check2, Check3}) optionsLayout->addWidget(c);
+    body->addWidget(options);
+}
+
+// 印刷開始, プレビュー, PDF出力 and キャンセル.
+void kl_prn_02::BuildButtons(QVBoxLayout* body)
+{
     auto* buttons = new QHBoxLayout;
     const std::pair<int, const char16_t*> order[] = {{0, u"印刷開始"}, {1, u"プレビュー"}, {3, u"PDF出力"}, {2, u"キャンセル"}};
     for (const auto& [index, caption] : order) {
@@ -111,10 +117,6 @@ kl_prn_02::kl_prn_02(QWidget* caller, QWidget* parent) : QDialog(parent), caller
         buttons->addWidget(b);
     }
     body->addLayout(buttons);
-    root->addLayout(body);
-
-    resize(440, sizeHint().height());
-    app::CentreOnScreen(this);
 }
 
 kl_prn_02::~kl_prn_02() { Form_Unload(); }

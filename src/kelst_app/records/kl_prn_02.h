@@ -18,6 +18,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QToolBar;
+class QVBoxLayout;
 
 class kl_prn_02 : public QDialog, public records::SheetForm {
     Q_OBJECT
@@ -60,6 +61,10 @@ public:
     QProgressBar* CSMeter1 = nullptr;
 
 private:
+    // The constructor's steps.
+    void BuildOptionBox(QVBoxLayout* body);
+    void BuildButtons(QVBoxLayout* body);
+
     QString dataIni() const;
 
     QPointer<QWidget> caller_;

@@ -18,6 +18,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "kit/command_bars.h"
 #include "kit/hosted_window.h"
 #include "common/data_file_folder.h"
 #include "kit/work_windows.h"
@@ -31,10 +32,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -90,7 +89,7 @@ Kl_Rename::Kl_Rename(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    BuildToolbar(layout);
+    BuildToolbar();
     static const char16_t* const captions[] = {u"\u3000標準宅地一覧", u"\u3000 置換条件", u"\u3000 市区町村一括変換"};
     kelst::AddTabPages(this, layout, captions, SSCommand1, SSPanel1, [this](int i) { SSCommand1_Click(i); });
     BuildListPanel();
@@ -144,27 +143,12 @@ void Kl_Rename::Open()
     app::HostWindow(window);
 }
 
-void Kl_Rename::BuildToolbar(QVBoxLayout* layout)
+void Kl_Rename::BuildToolbar()
 {
-    auto* bar = new QMenuBar(this);
-    bar->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    bar->setNativeMenuBar(false);
-    auto tool = [this](QMenu* menu, const QString& id, const QString& caption) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(id);
-        connect(a, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
-        return a;
-    };
-    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    QAction* back = tool(file, QStringLiteral("ID_戻る"), QStringLiteral("戻る"));
-    QMenu* edit = bar->addMenu(QStringLiteral("編集(&E)"));
-    tool(edit, QStringLiteral("ID_カーソルの動き"), QStringLiteral("カーソルの動き"));
-    layout->addWidget(bar);
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("ToolBar1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tools->addAction(back);
-    layout->addWidget(tools);
+    kelst::AddCommandBars(
+        this, {{u"ﾌｧｲﾙ(&F)", {{u"戻る", u"ID_戻る"}}}, {u"編集(&E)", {{u"カーソルの動き", u"ID_カーソルの動き"}}}},
+        {{u"戻る", u"ID_戻る"}}, [this](const QString& toolId) { HandleToolbarCommand(toolId); },
+        {.menusInWindow = true, .menuBarName = u"SSActiveToolBars1", .toolbarName = u"ToolBar1"});
 }
 
 void Kl_Rename::SetUpGrid(grid::SpreadGrid* g, bool editable)

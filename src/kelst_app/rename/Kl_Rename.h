@@ -128,7 +128,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void BuildToolbar(class QVBoxLayout* layout);
+    void BuildToolbar();
     void BuildListPanel();
     void BuildConditionPanel();
     void BuildMunicipalityPanel();

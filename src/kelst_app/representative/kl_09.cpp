@@ -55,61 +55,72 @@ kl_09::kl_09(QWidget* parent) : QWidget(parent)
     const std::array<const char16_t*, 2> tabCaptions = {u"設　定", u"一  覧"};
     kelst::AddTabPages(this, layout, tabCaptions, SSCommand1, SSPanel1, [this](int i) { SSCommand1_Click(i); });
 
-    // Settings page: the municipalities on the left, what to call up on the right.
-    {
-        auto* page = new QHBoxLayout(SSPanel1[0]);
-        auto* left = new QVBoxLayout;
-        auto* marks = ranking::ButtonPair(CSCmdBtn1[1], CSCmdBtn1[2]);
-        left->addLayout(marks);
-        vaSpread1 = new grid::SpreadGrid(SSPanel1[0]);
-        vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
-        vaSpread1->setMinimumWidth(430);
-        left->addWidget(vaSpread1, 1);
-        page->addLayout(left);
-
-        auto* right = new QVBoxLayout;
-        Check2 = new QCheckBox(QStringLiteral("基準宅地は､協会ファィル参照する"), SSPanel1[0]);
-        Check2->setObjectName(QStringLiteral("Check2"));
-        right->addWidget(Check2);
-        auto* frame2 = new QGroupBox(QStringLiteral("呼出項目"), SSPanel1[0]);
-        frame2->setObjectName(QStringLiteral("Frame2"));
-        auto* f2 = new QHBoxLayout(frame2);
-        const char16_t* kinds[3] = {u"基準宅地", u"大代表", u"代表"};
-        for (int i = 0; i < 3; ++i) {
-            Check1[size_t(i)] = new QCheckBox(QString::fromUtf16(kinds[i]), frame2);
-            Check1[size_t(i)]->setObjectName(QStringLiteral("Check1_%1").arg(i));
-            f2->addWidget(Check1[size_t(i)]);
-        }
-        right->addWidget(frame2);
-        auto* frame1 = new QGroupBox(QStringLiteral("並替"), SSPanel1[0]);
-        frame1->setObjectName(QStringLiteral("Frame1"));
-        auto* f1 = new QHBoxLayout(frame1);
-        const char16_t* orders[3] = {u"群調書順", u"標準価格降順", u"標準価格昇順"};
-        for (int i = 0; i < 3; ++i) {
-            Option1[size_t(i)] = new QRadioButton(QString::fromUtf16(orders[i]), frame1);
-            Option1[size_t(i)]->setObjectName(QStringLiteral("Option1_%1").arg(i));
-            f1->addWidget(Option1[size_t(i)]);
-        }
-        Option1[0]->setChecked(true);
-        right->addWidget(frame1);
-        auto* run = ranking::ButtonPair(CSCmdBtn1[0], CSCmdBtn1[3]);
-        right->addLayout(run);
-        right->addStretch();
-        page->addLayout(right);
-        page->addStretch();
-    }
-    // List page.
-    {
-        auto* page = new QVBoxLayout(SSPanel1[1]);
-        auto* marks = ranking::ButtonPair(CSCmdBtn1[4], CSCmdBtn1[5]);
-        page->addLayout(marks);
-        vaSpread2 = new grid::SpreadGrid(SSPanel1[1]);
-        vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
-        page->addWidget(vaSpread2, 1);
-    }
+    buildSettingsPage();
+    buildListPage();
     setupMunicipalities();
     setupList();
 
+    connectGrids();
+}
+
+void kl_09::buildSettingsPage()
+{
+    // Settings page: the municipalities on the left, what to call up on the right.
+    auto* page = new QHBoxLayout(SSPanel1[0]);
+    auto* left = new QVBoxLayout;
+    auto* marks = ranking::ButtonPair(CSCmdBtn1[1], CSCmdBtn1[2]);
+    left->addLayout(marks);
+    vaSpread1 = new grid::SpreadGrid(SSPanel1[0]);
+    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
+    vaSpread1->setMinimumWidth(430);
+    left->addWidget(vaSpread1, 1);
+    page->addLayout(left);
+
+    auto* right = new QVBoxLayout;
+    Check2 = new QCheckBox(QStringLiteral("基準宅地は､協会ファィル参照する"), SSPanel1[0]);
+    Check2->setObjectName(QStringLiteral("Check2"));
+    right->addWidget(Check2);
+    auto* frame2 = new QGroupBox(QStringLiteral("呼出項目"), SSPanel1[0]);
+    frame2->setObjectName(QStringLiteral("Frame2"));
+    auto* f2 = new QHBoxLayout(frame2);
+    const char16_t* kinds[3] = {u"基準宅地", u"大代表", u"代表"};
+    for (int i = 0; i < 3; ++i) {
+        Check1[size_t(i)] = new QCheckBox(QString::fromUtf16(kinds[i]), frame2);
+        Check1[size_t(i)]->setObjectName(QStringLiteral("Check1_%1").arg(i));
+        f2->addWidget(Check1[size_t(i)]);
+    }
+    right->addWidget(frame2);
+    auto* frame1 = new QGroupBox(QStringLiteral("並替"), SSPanel1[0]);
+    frame1->setObjectName(QStringLiteral("Frame1"));
+    auto* f1 = new QHBoxLayout(frame1);
+    const char16_t* orders[3] = {u"群調書順", u"標準価格降順", u"標準価格昇順"};
+    for (int i = 0; i < 3; ++i) {
+        Option1[size_t(i)] = new QRadioButton(QString::fromUtf16(orders[i]), frame1);
+        Option1[size_t(i)]->setObjectName(QStringLiteral("Option1_%1").arg(i));
+        f1->addWidget(Option1[size_t(i)]);
+    }
+    Option1[0]->setChecked(true);
+    right->addWidget(frame1);
+    auto* run = ranking::ButtonPair(CSCmdBtn1[0], CSCmdBtn1[3]);
+    right->addLayout(run);
+    right->addStretch();
+    page->addLayout(right);
+    page->addStretch();
+}
+
+void kl_09::buildListPage()
+{
+    // List page.
+    auto* page = new QVBoxLayout(SSPanel1[1]);
+    auto* marks = ranking::ButtonPair(CSCmdBtn1[4], CSCmdBtn1[5]);
+    page->addLayout(marks);
+    vaSpread2 = new grid::SpreadGrid(SSPanel1[1]);
+    vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
+    page->addWidget(vaSpread2, 1);
+}
+
+void kl_09::connectGrids()
+{
     for (grid::SpreadGrid* g : {vaSpread1, vaSpread2}) {
         connect(g, &grid::SpreadGrid::LeaveRow, this, [this](int row, int newRow, bool&) {
             rowLeft_ = row;

@@ -70,6 +70,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void buildSettingsPage();
+    void buildListPage();
+    void connectGrids();
+
     void setupMunicipalities();
     void setupList();
     void addCommands();

@@ -77,6 +77,18 @@ struct RedrawOn {
     ~RedrawOn() { grid->SetReDraw(true); }
 };
 
+// Codes read as numbers: their cells (not the captions) right-aligned.
+void alignRight(grid::SpreadGrid* g, int col)
+{
+    g->SetBlockMode(true);
+    g->SetCol(col);
+    g->SetCol2(col);
+    g->SetRow(1);
+    g->SetRow2(g->MaxRows());
+    g->SetHAlign(1);
+    g->SetBlockMode(false);
+}
+
 }  // namespace
 
 kl_01::kl_01(QWidget* parent) : QWidget(parent)
@@ -89,6 +101,27 @@ kl_01::kl_01(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     kelst::AddToolbar(this, {{u"戻る", u"ID_戻る"}}, [this](const QString& toolId) { HandleToolbarCommand(toolId); });
 
+    BuildForm(layout);
+
+    static const char16_t* captions[9] = {u"全市区町村読込", u"全ﾌﾞﾛｯｸ名読込", u"全ｸﾘｱ", u"全ｸﾘｱ",   u"全市区町村読込",
+                                          u"行挿入",         u"行削除",         u"行挿入", u"行削除"};
+    for (int i = 0; i < 9; ++i) {
+        CSCmdBtn1[i] = new QPushButton(QString::fromUtf16(captions[i]), this);
+        CSCmdBtn1[i]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(i));
+        CSCmdBtn1[i]->setAutoDefault(false);
+        CSCmdBtn1[i]->setFocusPolicy(Qt::NoFocus);
+        connect(CSCmdBtn1[i], &QPushButton::clicked, this, [this, i] { CSCmdBtn1_Click(i); });
+    }
+
+    SetUpMunicipalityGrid();
+    SetUpBlockGrid();
+    LayOutGrids(layout);
+    BuildPickList();
+}
+
+// The year, the prefecture, the title, the appraiser and the aggregation item.
+void kl_01::BuildForm(QVBoxLayout* layout)
+{
     auto* form = new QGridLayout;
     form->setContentsMargins(12, 8, 12, 4);
     for (int i = 0; i < 4; ++i) {
@@ -145,17 +178,11 @@ kl_01::kl_01(QWidget* parent) : QWidget(parent)
     form->addLayout(aggregationLine, 4, 1);
     form->setColumnStretch(1, 1);
     layout->addLayout(form);
+}
 
-    static const char16_t* captions[9] = {u"全市区町村読込", u"全ﾌﾞﾛｯｸ名読込", u"全ｸﾘｱ", u"全ｸﾘｱ",   u"全市区町村読込",
-                                          u"行挿入",         u"行削除",         u"行挿入", u"行削除"};
-    for (int i = 0; i < 9; ++i) {
-        CSCmdBtn1[i] = new QPushButton(QString::fromUtf16(captions[i]), this);
-        CSCmdBtn1[i]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(i));
-        CSCmdBtn1[i]->setAutoDefault(false);
-        CSCmdBtn1[i]->setFocusPolicy(Qt::NoFocus);
-        connect(CSCmdBtn1[i], &QPushButton::clicked, this, [this, i] { CSCmdBtn1_Click(i); });
-    }
-
+// The municipalities with their blocks, methods and appraisers.
+void kl_01::SetUpMunicipalityGrid()
+{
     vaSpread1 = new grid::SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
     vaSpread1->SetMaxCols(kMunicipalityCols);
@@ -182,16 +209,6 @@ kl_01::kl_01(QWidget* parent) : QWidget(parent)
     vaSpread1->SetColWidth(4, 14);
     vaSpread1->SetColWidth(5, 16);
     vaSpread1->SetColWidth(6, 9);
-    // Codes read as numbers: their cells (not the captions) right-aligned.
-    auto alignRight = [](grid::SpreadGrid* g, int col) {
-        g->SetBlockMode(true);
-        g->SetCol(col);
-        g->SetCol2(col);
-        g->SetRow(1);
-        g->SetRow2(g->MaxRows());
-        g->SetHAlign(1);
-        g->SetBlockMode(false);
-    };
     for (int col : {1, 3, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25}) alignRight(vaSpread1, col);
     vaSpread1->SetRow(-1);
     vaSpread1->SetCol(5);
@@ -202,7 +219,11 @@ kl_01::kl_01(QWidget* parent) : QWidget(parent)
     vaSpread1->SetCellType(grid::kTypeCombo);
     vaSpread1->SetComboList(kRoundingDefault + QStringLiteral("\t切り捨て"));
     vaSpread1->SetComboEditable(true);
+}
 
+// The blocks with their representative appraisers.
+void kl_01::SetUpBlockGrid()
+{
     vaSpread2 = new grid::SpreadGrid(this);
     vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
     vaSpread2->SetMaxCols(kBlockCols);
@@ -214,7 +235,12 @@ kl_01::kl_01(QWidget* parent) : QWidget(parent)
         vaSpread2->SetColWidth(c, widths2[c - 1]);
         if (c % 2 == 1) alignRight(vaSpread2, c);
     }
+}
 
+// The two grids side by side, each under its buttons.
+void kl_01::LayOutGrids(QVBoxLayout* layout)
+{
+    auto label = [this](const char16_t* text) { return new QLabel(QString::fromUtf16(text), this); };
     auto* grids = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     auto* leftButtons = new QHBoxLayout;
@@ -233,7 +259,11 @@ kl_01::kl_01(QWidget* parent) : QWidget(parent)
     grids->addLayout(left, 3);
     grids->addLayout(right, 2);
     layout->addLayout(grids, 1);
+}
 
+// The floating pick list and what the grids do with it.
+void kl_01::BuildPickList()
+{
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setStyleSheet(QStringLiteral("QListWidget { background: rgb(0,128,128); color: white; }"));

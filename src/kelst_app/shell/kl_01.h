@@ -21,6 +21,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
+class QVBoxLayout;
 
 namespace grid {
 class SpreadGrid;
@@ -89,6 +90,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void BuildForm(QVBoxLayout* layout);
+    void SetUpMunicipalityGrid();
+    void SetUpBlockGrid();
+    void LayOutGrids(QVBoxLayout* layout);
+    void BuildPickList();
+
     // The title record and both grids, into the open header database.
     void writeTitleRecord(jet::Database& db);
     QString TitlePath() const;

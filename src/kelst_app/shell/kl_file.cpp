@@ -150,6 +150,33 @@ kl_file::kl_file(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    QFrame* TopPanel = BuildTopPanel();
+    BuildToolbars();
+    layout->addWidget(TopPanel);
+
+    BuildTabPanel(layout);
+    SetUpList(layout);
+    BuildStatusLines(layout);
+
+    // Loading: the folders the list needs, the list itself, the default prefecture.
+    kelst::RuntimeState& state = kelst::State();
+    for (const QString& folder :
+         {state.MasterFolder, state.CodeFolder, ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("KAKAKU"),
+          state.DataFolder}) {
+        if (!folder.isEmpty() && !ZkGlobal::FolderExists(folder)) ZkGlobal::MakeFolder(folder);
+    }
+    ensureListDatabase();
+    kl_file_load();
+    kelst::LoadDefaultPrefecture();
+    activated_ = false;
+    opened_ = false;
+    state.CurrentPrefectureCode = 0;
+    ShowPrefectureLine();
+}
+
+// The title panel; the caller adds it under the command bars.
+QFrame* kl_file::BuildTopPanel()
+{
     auto* TopPanel = new QFrame(this);
     TopPanel->setObjectName(QStringLiteral("TopPanel"));
     TopPanel->setStyleSheet(QStringLiteral("#TopPanel { background: #1c3f7a; }"));
@@ -163,10 +190,12 @@ kl_file::kl_file(QWidget* parent) : QWidget(parent)
     LabelTitle->setStyleSheet(QStringLiteral("color: white;"));
     topLayout->addWidget(LabelTitle);
     topLayout->addStretch();
+    return TopPanel;
+}
 
-    BuildToolbars();
-    layout->addWidget(TopPanel);
-
+// The hint, the default prefecture with its button, the message and the ZkMap button.
+void kl_file::BuildTabPanel(QVBoxLayout* layout)
+{
     auto* SSPanelTab = new QFrame(this);
     SSPanelTab->setObjectName(QStringLiteral("SSPanelTab"));
     auto* tabLayout = new QHBoxLayout(SSPanelTab);
@@ -197,7 +226,11 @@ kl_file::kl_file(QWidget* parent) : QWidget(parent)
     tabLayout->addWidget(SSPanelMsg, 1);
     tabLayout->addWidget(SSCommand1);
     layout->addWidget(SSPanelTab);
+}
 
+// The list of data files.
+void kl_file::SetUpList(QVBoxLayout* layout)
+{
     vaSpread1 = new grid::SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
     vaSpread1->SetMaxCols(kCols);
@@ -220,7 +253,11 @@ kl_file::kl_file(QWidget* parent) : QWidget(parent)
         if (clickType == 1 && row >= 1) CopyDataFileToRow(row);
     });
     layout->addWidget(vaSpread1, 1);
+}
 
+// The status bar and the conversion notice.
+void kl_file::BuildStatusLines(QVBoxLayout* layout)
+{
     auto* SSPanelBottom = new QFrame(this);
     SSPanelBottom->setObjectName(QStringLiteral("SSPanelBottom"));
     SSPanelBottom->setFixedHeight(6);
@@ -248,21 +285,6 @@ kl_file::kl_file(QWidget* parent) : QWidget(parent)
     msgLayout->addWidget(LabelfileName);
     SSMsg->resize(480, 110);
     SSMsg->hide();
-
-    // Loading: the folders the list needs, the list itself, the default prefecture.
-    kelst::RuntimeState& state = kelst::State();
-    for (const QString& folder :
-         {state.MasterFolder, state.CodeFolder, ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("KAKAKU"),
-          state.DataFolder}) {
-        if (!folder.isEmpty() && !ZkGlobal::FolderExists(folder)) ZkGlobal::MakeFolder(folder);
-    }
-    ensureListDatabase();
-    kl_file_load();
-    kelst::LoadDefaultPrefecture();
-    activated_ = false;
-    opened_ = false;
-    state.CurrentPrefectureCode = 0;
-    ShowPrefectureLine();
 }
 
 kl_file::~kl_file()

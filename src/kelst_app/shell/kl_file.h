@@ -16,6 +16,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QStatusBar;
+class QVBoxLayout;
 
 namespace grid {
 class SpreadGrid;
@@ -101,6 +102,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The constructor's steps.
+    QFrame* BuildTopPanel();
+    void BuildTabPanel(QVBoxLayout* layout);
+    void SetUpList(QVBoxLayout* layout);
+    void BuildStatusLines(QVBoxLayout* layout);
+
     void BuildToolbars();
     void ShowPrefectureLine();
     void ArrangeControls();

@@ -8,6 +8,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "kit/command_bars.h"
 #include "map/geocoding.h"
 #include "kit/kelst_shell_utilities.h"
 #include "common/data_file_folder.h"
@@ -24,12 +25,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -168,7 +167,7 @@ kl_main::kl_main(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    BuildToolbars(layout);
+    BuildToolbars();
 
     SSPanelTop = new QFrame(this);
     SSPanelTop->setObjectName(QStringLiteral("SSPanelTop"));
@@ -319,59 +318,48 @@ void kl_main::BuildPages()
               {16, u"地図閲覧サイトを起動します。"}});
 }
 
-void kl_main::BuildToolbars(QVBoxLayout* layout)
+void kl_main::BuildToolbars()
 {
-    auto* bar = new QMenuBar(this);
-    bar->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    bar->setNativeMenuBar(false);
-    auto addTool = [this](QMenu* menu, const QString& id, const QString& caption, const QString& window) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(id);
-        if (!window.isEmpty()) a->setEnabled(app::IsWorkWindowAvailable(window));
-        connect(a, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
-        return a;
+    kelst::AddCommandBars(this,
+                          {{u"ファイル(&F)",
+                            {{u"標準宅地番号・市区町村一括変換", u"ID_標準宅地番号・市区町村一括変換"},
+                             {},
+                             {u"一括データ削除", u"ID_一括削除"},
+                             {},
+                             {u"戻る", u"ID_戻る"}},
+                            u"ID_ﾌｧｲﾙ"},
+                           {u"鷹越協会様式",
+                            {{u"接点標準宅地価格検討", u"ID_接点標準宅地価格検討"},
+                             {u"基準地登録", u"ID_基準地登録"},
+                             {u"標準宅地価格一覧", u"ID_標準宅地価格一覧"}},
+                            u"ID_鷹越協会様式"},
+                           {u"県全体集計",
+                            {{u"集計ﾌｧｲﾙ作成", u"ID_集計ﾌｧｲﾙ作成"},
+                             {u"集計ﾃﾞｰﾀ一覧", u"ID_集計ﾃﾞｰﾀ一覧"},
+                             {u"市町村境界の価格調整", u"ID_市町村境界の価格調整"}},
+                            u"ID_県全体集計"},
+                           {u"ヴァロス",
+                            {{u"ログイン情報", u"ID_Zkヴァロスログイン情報"}, {}, {u"ヴァロス", u"ID_Zkヴァロス"}},
+                            u"ID_Zkヴァロスメニュー"}},
+                          {{u"戻る", u"ID_戻る"}}, [this](const QString& id) { HandleToolbarCommand(id); },
+                          {.menusInWindow = true, .menuBarName = u"SSActiveToolBars1", .toolbarName = u"ToolBar1"});
+    popupTakakoshi_ = findChild<QMenu*>(QStringLiteral("ID_鷹越協会様式"));
+    popupPrefecture_ = findChild<QMenu*>(QStringLiteral("ID_県全体集計"));
+    // A command whose window is not part of the program is offered disabled.
+    static const std::pair<const char16_t*, const char16_t*> windows[] = {
+        {u"ID_標準宅地番号・市区町村一括変換", u"Kl_Rename"},
+        {u"ID_一括削除", u"KL_DEL"},
+        {u"ID_接点標準宅地価格検討", u"kl_opt1"},
+        {u"ID_基準地登録", u"kl_opt2"},
+        {u"ID_標準宅地価格一覧", u"kl_opt3"},
+        {u"ID_集計ﾌｧｲﾙ作成", u"kl_Ken_01"},
+        {u"ID_集計ﾃﾞｰﾀ一覧", u"kl_Ken_02"},
+        {u"ID_市町村境界の価格調整", u"kl_Ken_03"},
+        {u"ID_Zkヴァロスログイン情報", u"FrmValosLogin"},
+        {u"ID_Zkヴァロス", u"MduZkValos"},
     };
-    QMenu* file = bar->addMenu(QStringLiteral("ファイル(&F)"));
-    file->setObjectName(QStringLiteral("ID_ﾌｧｲﾙ"));
-    addTool(file, QStringLiteral("ID_標準宅地番号・市区町村一括変換"), QStringLiteral("標準宅地番号・市区町村一括変換"),
-            QStringLiteral("Kl_Rename"));
-    file->addSeparator();
-    addTool(file, QStringLiteral("ID_一括削除"), QStringLiteral("一括データ削除"), QStringLiteral("KL_DEL"));
-    file->addSeparator();
-    addTool(file, QStringLiteral("ID_戻る"), QStringLiteral("戻る"), QString());
-
-    popupTakakoshi_ = bar->addMenu(QStringLiteral("鷹越協会様式"));
-    popupTakakoshi_->setObjectName(QStringLiteral("ID_鷹越協会様式"));
-    addTool(popupTakakoshi_, QStringLiteral("ID_接点標準宅地価格検討"), QStringLiteral("接点標準宅地価格検討"),
-            QStringLiteral("kl_opt1"));
-    addTool(popupTakakoshi_, QStringLiteral("ID_基準地登録"), QStringLiteral("基準地登録"), QStringLiteral("kl_opt2"));
-    addTool(popupTakakoshi_, QStringLiteral("ID_標準宅地価格一覧"), QStringLiteral("標準宅地価格一覧"),
-            QStringLiteral("kl_opt3"));
-
-    popupPrefecture_ = bar->addMenu(QStringLiteral("県全体集計"));
-    popupPrefecture_->setObjectName(QStringLiteral("ID_県全体集計"));
-    addTool(popupPrefecture_, QStringLiteral("ID_集計ﾌｧｲﾙ作成"), QStringLiteral("集計ﾌｧｲﾙ作成"),
-            QStringLiteral("kl_Ken_01"));
-    addTool(popupPrefecture_, QStringLiteral("ID_集計ﾃﾞｰﾀ一覧"), QStringLiteral("集計ﾃﾞｰﾀ一覧"),
-            QStringLiteral("kl_Ken_02"));
-    addTool(popupPrefecture_, QStringLiteral("ID_市町村境界の価格調整"), QStringLiteral("市町村境界の価格調整"),
-            QStringLiteral("kl_Ken_03"));
-
-    QMenu* valos = bar->addMenu(QStringLiteral("ヴァロス"));
-    valos->setObjectName(QStringLiteral("ID_Zkヴァロスメニュー"));
-    addTool(valos, QStringLiteral("ID_Zkヴァロスログイン情報"), QStringLiteral("ログイン情報"),
-            QStringLiteral("FrmValosLogin"));
-    valos->addSeparator();
-    addTool(valos, QStringLiteral("ID_Zkヴァロス"), QStringLiteral("ヴァロス"), QStringLiteral("MduZkValos"));
-    layout->addWidget(bar);
-
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("ToolBar1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QAction* back = tools->addAction(QStringLiteral("戻る"));
-    back->setObjectName(QStringLiteral("ID_戻る_bar"));
-    connect(back, &QAction::triggered, this, [this] { HandleToolbarCommand(QStringLiteral("ID_戻る")); });
-    layout->addWidget(tools);
+    for (const auto& [id, window] : windows)
+        Tool(QString::fromUtf16(id))->setEnabled(app::IsWorkWindowAvailable(QString::fromUtf16(window)));
 }
 
 QAction* kl_main::Tool(const QString& toolId) const { return findChild<QAction*>(toolId); }

@@ -66,7 +66,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BuildToolbars(class QVBoxLayout* layout);
+    void BuildToolbars();
     void BuildPages();
     void SetUpMenu();
     void ArrangeControls();

@@ -25,7 +25,6 @@ class QCheckBox;
 class QFrame;
 class QLabel;
 class QListWidget;
-class QMenu;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
@@ -194,14 +193,18 @@ protected:
     void showEvent(class QShowEvent* event) override;
 
 private:
-    void BuildToolbars(class QVBoxLayout* layout);
+    void BuildToolbars();
     void BuildListPane();
     void BuildRecordPane();
     QWidget* BuildKeyPanel();
     QFrame* BuildPage1();
+    void BuildAccessSection(QWidget* page, class QVBoxLayout* v);
+    void BuildPlaceSection(QWidget* page, class QVBoxLayout* v);
     QFrame* BuildPage2();
     QFrame* BuildPage3();
     void BuildDepthGrid(QWidget* parent);
+    void SetUpDepthTable(QWidget* box);
+    class QVBoxLayout* BuildDepthNotes(QWidget* box);
     controls::NumberField* number(int index, QWidget* parent);
     controls::TextField* text(int index, QWidget* parent, bool multiLine = false);
     QPushButton* sentenceButton(int index, QWidget* parent);
@@ -219,8 +222,6 @@ private:
     std::array<std::uint32_t, kPages> tabColors_{};
     QWidget* scrollContent_ = nullptr;
     QWidget* scrollFiller_ = nullptr;
-    QMenu* fileMenu_ = nullptr;
-    QMenu* editMenu_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     bool closed_ = false;
 };

@@ -8,6 +8,7 @@
 #include "common/settings_files.h"
 #include "common/app_folder.h"
 #include "common/paths.h"
+#include "kit/command_bars.h"
 #include "masters/code_lists.h"
 #include "masters/pick_list_placement.h"
 #include "masters/kl_mst.h"
@@ -33,8 +34,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolBar>
@@ -108,7 +107,7 @@ kl_02_0::kl_02_0(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    BuildToolbars(layout);
+    BuildToolbars();
 
     auto* tabs = new QHBoxLayout;
     tabs->setContentsMargins(2, 2, 2, 0);
@@ -167,70 +166,40 @@ void kl_02_0::Open(int copyMode)
 
 // ---- building ----
 
-void kl_02_0::BuildToolbars(QVBoxLayout* layout)
+void kl_02_0::BuildToolbars()
 {
-    struct ToolDef {
-        const char16_t* id;
-        const char16_t* text;
-    };
-    const ToolDef tools[] = {
-        {u"ID_戻る", u"戻る"},
-        {u"ID_全ＯＮ", u"全ＯＮ"},
-        {u"ID_全ＯＦＦ", u"全ＯＦＦ"},
-        {u"ID_選択の反転", u"選択の反転"},
-        {u"ID_印刷", u"印刷"},
-        {u"ID_一覧コピー", u"一覧コピー"},
-        {u"ID_ﾃﾞｰﾀ削除", u"ﾃﾞｰﾀ削除"},
-        {u"ID_整理番号クリア", u"整理番号クリア"},
-        {u"ID_緯度経度取得", u"緯度経度取得"},
-        {u"ID_地図表示", u"地図表示"},
-        {u"ID_今回メモON", u"今回メモ標準価格が入っていない宅地ON"},
-        {u"ID_一括複写", u"一括複写"},
-    };
-    for (const ToolDef& t : tools) {
-        const QString id = QString::fromUtf16(t.id);
-        auto* a = new QAction(QString::fromUtf16(t.text), this);
-        a->setObjectName(id);
-        connect(a, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
-    }
+    toolBar_ =
+        kelst::AddCommandBars(this,
+                              {{u"ﾌｧｲﾙ(&F)", {{u"印刷", u"ID_印刷"}, {}, {u"戻る", u"ID_戻る"}}},
+                               {u"編集(&E)",
+                                {{u"全ＯＮ", u"ID_全ＯＮ"},
+                                 {u"全ＯＦＦ", u"ID_全ＯＦＦ"},
+                                 {u"今回メモ標準価格が入っていない宅地ON", u"ID_今回メモON"},
+                                 {},
+                                 {u"ﾃﾞｰﾀ削除", u"ID_ﾃﾞｰﾀ削除"},
+                                 {},
+                                 {u"整理番号クリア", u"ID_整理番号クリア"},
+                                 // The bulk copy stands on no bar; the edit menu offers it.
+                                 {},
+                                 {u"一括複写", u"ID_一括複写"}}}},
+                              kelst::SetApart({{u"戻る", u"ID_戻る"},
+                                               {u"全ＯＮ", u"ID_全ＯＮ"},
+                                               {u"全ＯＦＦ", u"ID_全ＯＦＦ"},
+                                               {u"選択の反転", u"ID_選択の反転"},
+                                               {u"印刷", u"ID_印刷"},
+                                               {u"一覧コピー", u"ID_一覧コピー"},
+                                               {u"ﾃﾞｰﾀ削除", u"ID_ﾃﾞｰﾀ削除"},
+                                               {u"整理番号クリア", u"ID_整理番号クリア"},
+                                               {u"緯度経度取得", u"ID_緯度経度取得"},
+                                               {u"地図表示", u"ID_地図表示"}}),
+                              [this](const QString& id) { HandleToolbarCommand(id); },
+                              {.menusInWindow = true, .menuBarName = u"SSActiveToolBars1", .toolbarName = u"ToolBar1"});
+    // A command whose window is not in the program yet reads as unavailable.
+    toolBar_->setStyleSheet(QStringLiteral("QToolButton:disabled { color: #8c8c8c; }"));
     // The record sheets, the map and the geocoding are windows of their own; their
     // commands wait until those are part of the program.
     Tool(QStringLiteral("ID_印刷"))->setEnabled(app::IsWorkWindowAvailable(QStringLiteral("kl_prn_02")));
     Tool(QStringLiteral("ID_地図表示"))->setEnabled(app::IsWorkWindowAvailable(QStringLiteral("FrmMapDisp")));
-
-    auto* bar = new QMenuBar(this);
-    bar->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    bar->setNativeMenuBar(false);
-    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    file->addAction(Tool(QStringLiteral("ID_印刷")));
-    file->addSeparator();
-    file->addAction(Tool(QStringLiteral("ID_戻る")));
-    editMenu_ = bar->addMenu(QStringLiteral("編集(&E)"));
-    editMenu_->addAction(Tool(QStringLiteral("ID_全ＯＮ")));
-    editMenu_->addAction(Tool(QStringLiteral("ID_全ＯＦＦ")));
-    editMenu_->addAction(Tool(QStringLiteral("ID_今回メモON")));
-    editMenu_->addSeparator();
-    editMenu_->addAction(Tool(QStringLiteral("ID_ﾃﾞｰﾀ削除")));
-    editMenu_->addSeparator();
-    editMenu_->addAction(Tool(QStringLiteral("ID_整理番号クリア")));
-    // The bulk copy stands on no bar; the edit menu offers it.
-    editMenu_->addSeparator();
-    editMenu_->addAction(Tool(QStringLiteral("ID_一括複写")));
-    layout->addWidget(bar);
-
-    toolBar_ = new QToolBar(this);
-    toolBar_->setObjectName(QStringLiteral("ToolBar1"));
-    toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    // A command whose window is not in the program yet reads as unavailable.
-    toolBar_->setStyleSheet(QStringLiteral("QToolButton:disabled { color: #8c8c8c; }"));
-    bool first = true;
-    for (const char16_t* id : {u"ID_戻る", u"ID_全ＯＮ", u"ID_全ＯＦＦ", u"ID_選択の反転", u"ID_印刷", u"ID_一覧コピー",
-                               u"ID_ﾃﾞｰﾀ削除", u"ID_整理番号クリア", u"ID_緯度経度取得", u"ID_地図表示"}) {
-        if (!first) toolBar_->addSeparator();
-        first = false;
-        toolBar_->addAction(Tool(QString::fromUtf16(id)));
-    }
-    layout->addWidget(toolBar_);
 }
 
 QAction* kl_02_0::Tool(const QString& toolId) const

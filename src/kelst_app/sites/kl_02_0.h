@@ -24,7 +24,6 @@ class QFrame;
 class QProgressBar;
 class QLabel;
 class QListWidget;
-class QMenu;
 class QPushButton;
 class QToolBar;
 class kl_02;
@@ -141,7 +140,7 @@ private:
     // A code box whose value differs from the one it had on entry takes its name
     // from its master into the paired text box (empty for an unknown code).
     void LookUpChangedCode(int index);
-    void BuildToolbars(class QVBoxLayout* layout);
+    void BuildToolbars();
     void BuildFilterPage();
     void BuildListPage();
     void BuildProgressPanel();
@@ -165,7 +164,6 @@ private:
     // The filter and the municipality file of the rows the list shows.
     sites::SiteFilter listed_;
     bool unloaded_ = false;
-    QMenu* editMenu_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     bool stopRequest_ = false;
     bool running_ = false;

@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "kit/command_bars.h"
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
@@ -19,11 +20,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -115,19 +114,24 @@ kl_02_Conv::kl_02_Conv(QWidget* parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* bar = new QMenuBar(this);
-    bar->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    bar->setNativeMenuBar(false);
-    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    QAction* back = file->addAction(QStringLiteral("戻る"));
-    back->setObjectName(QStringLiteral("ID_戻る"));
-    connect(back, &QAction::triggered, this, [this] { HandleToolbarCommand(QStringLiteral("ID_戻る")); });
-    layout->addWidget(bar);
-    auto* tools = new QToolBar(this);
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tools->addAction(back);
-    layout->addWidget(tools);
+    kelst::AddCommandBars(this, {{u"ﾌｧｲﾙ(&F)", {{u"戻る", u"ID_戻る"}}}}, {{u"戻る", u"ID_戻る"}},
+                          [this](const QString& toolId) { HandleToolbarCommand(toolId); },
+                          {.menusInWindow = true, .menuBarName = u"SSActiveToolBars1", .toolbarName = u""});
+    BuildTopPanel(layout);
+    SetUpGrid(layout);
+    BuildBottomPanel(layout);
 
+    connect(CSCmdBtn1[0], &QPushButton::clicked, this, [this] { LOAD_DATA(); });
+    connect(CSCmdBtn1[1], &QPushButton::clicked, this, [this] { StartRun(); });
+    connect(Combo1, &QComboBox::currentIndexChanged, this, [this](int) {
+        // The listed texts are the old factor's: a run must not write them into another field.
+        if (!filling_ && !listedFactor_.isEmpty() && Combo1->currentText() != listedFactor_) EmptyGrid();
+    });
+}
+
+// The item whose texts are listed, with its button.
+void kl_02_Conv::BuildTopPanel(QVBoxLayout* layout)
+{
     auto* top = new QFrame(this);
     top->setObjectName(QStringLiteral("SSPanel3"));
     top->setFixedHeight(1050 / 15);
@@ -153,7 +157,11 @@ kl_02_Conv::kl_02_Conv(QWidget* parent) : QDialog(parent)
     hint->setStyleSheet(QStringLiteral("color: rgb(192,255,192);"));
     topLayout->addWidget(hint);
     layout->addWidget(top);
+}
 
+// Each text before and after the change.
+void kl_02_Conv::SetUpGrid(QVBoxLayout* layout)
+{
     vaSpread1 = new grid::SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
     vaSpread1->SetMaxCols(2);
@@ -172,7 +180,11 @@ kl_02_Conv::kl_02_Conv(QWidget* parent) : QDialog(parent)
     vaSpread1->SetCellType(grid::kTypeCombo);
     vaSpread1->SetComboEditable(false);
     layout->addWidget(vaSpread1, 1);
+}
 
+// The start button, the message and the progress.
+void kl_02_Conv::BuildBottomPanel(QVBoxLayout* layout)
+{
     auto* bottom = new QFrame(this);
     bottom->setObjectName(QStringLiteral("SSPanel2"));
     bottom->setFixedHeight(1500 / 15);
@@ -192,13 +204,6 @@ kl_02_Conv::kl_02_Conv(QWidget* parent) : QDialog(parent)
     CSMeter1->setValue(0);
     bottomLayout->addWidget(CSMeter1);
     layout->addWidget(bottom);
-
-    connect(CSCmdBtn1[0], &QPushButton::clicked, this, [this] { LOAD_DATA(); });
-    connect(CSCmdBtn1[1], &QPushButton::clicked, this, [this] { StartRun(); });
-    connect(Combo1, &QComboBox::currentIndexChanged, this, [this](int) {
-        // The listed texts are the old factor's: a run must not write them into another field.
-        if (!filling_ && !listedFactor_.isEmpty() && Combo1->currentText() != listedFactor_) EmptyGrid();
-    });
 }
 
 kl_02_Conv::~kl_02_Conv() = default;

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QVBoxLayout;
 
 namespace controls {
 class TextField;
@@ -63,6 +64,11 @@ protected:
     void reject() override {}
 
 private:
+    // The constructor's steps.
+    void BuildTopPanel(QVBoxLayout* layout);
+    void SetUpGrid(QVBoxLayout* layout);
+    void BuildBottomPanel(QVBoxLayout* layout);
+
     void EmptyGrid();
     QString siteFile() const;
 

@@ -7,8 +7,8 @@
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
 #include "grid/FrmSort.h"
+#include "kit/command_bars.h"
 #include "masters/code_lists.h"
-#include "masters/command_actions.h"
 #include "masters/kl_mst.h"
 #include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
@@ -32,10 +32,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QMenuBar>
 #include <QRadioButton>
 #include <QStatusBar>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -81,7 +79,7 @@ kl_02_Hyo::kl_02_Hyo(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    BuildMenus(layout);
+    BuildMenus();
     BuildTopPanel(layout);
 
     auto* middle = new QHBoxLayout;
@@ -136,58 +134,34 @@ kl_02_Hyo::~kl_02_Hyo()
     ime_.ReleaseContext();
 }
 
-void kl_02_Hyo::BuildMenus(QVBoxLayout* layout)
+void kl_02_Hyo::BuildMenus()
 {
-    auto make = [this](const QString& id, const QString& caption) {
-        return kl_mst::MakeCommandAction(this, actions_, id, caption,
-                                         [this](const QString& command) { HandleToolbarCommand(command); });
+    using kelst::SetApart;
+    const auto handle = [this](const QString& command) { HandleToolbarCommand(command); };
+    const std::vector<kelst::Command> jumps = {
+        {u"行頭", u"ID_行頭"}, {u"街路", u"ID_街路"},     {u"交通", u"ID_交通"},     {u"環境", u"ID_環境"},
+        {u"行政", u"ID_行政"}, {u"標準的", u"ID_標準的"}, {u"対象地", u"ID_対象地"},
     };
-    auto* bar = new QMenuBar(this);
-    bar->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    bar->setNativeMenuBar(false);
-    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    file->menuAction()->setObjectName(QStringLiteral("ID_ﾌｧｲﾙ"));
-    file->addAction(make(QStringLiteral("ID_保存しないで終了"), QStringLiteral("保存しないで終了")));
-    file->addSeparator();
-    file->addAction(make(QStringLiteral("ID_戻る"), QStringLiteral("戻る")));
-    QMenu* jump = bar->addMenu(QStringLiteral("ジャンプ(&J)"));
-    jump->menuAction()->setObjectName(QStringLiteral("ID_ジャンプ"));
-    const std::pair<const char16_t*, const char16_t*> jumpTools[] = {
-        {u"ID_行頭", u"行頭"}, {u"ID_街路", u"街路"},     {u"ID_交通", u"交通"},     {u"ID_環境", u"環境"},
-        {u"ID_行政", u"行政"}, {u"ID_標準的", u"標準的"}, {u"ID_対象地", u"対象地"},
-    };
-    for (const auto& [id, caption] : jumpTools) {
-        if (jump->actions().size() > 0) jump->addSeparator();
-        jump->addAction(make(QString::fromUtf16(id), QString::fromUtf16(caption)));
-    }
-    bar->addAction(make(QStringLiteral("ID_並替"), QStringLiteral("並替")));
-    QAction* registration = make(QStringLiteral("ID_マスタ登録"), QStringLiteral("マスタ登録(&F1)"));
+    std::vector<kelst::Command> tools = {{u"戻る", u"ID_戻る"}};
+    tools.insert(tools.end(), jumps.begin(), jumps.end());
+    ToolBar1 = kelst::AddCommandBars(
+        this,
+        {{u"ﾌｧｲﾙ(&F)", {{u"保存しないで終了", u"ID_保存しないで終了"}, {}, {u"戻る", u"ID_戻る"}}, u"ID_ﾌｧｲﾙ"},
+         {u"ジャンプ(&J)", SetApart(jumps), u"ID_ジャンプ"},
+         {nullptr,
+          {{u"並替", u"ID_並替"}, {u"マスタ登録(&F1)", u"ID_マスタ登録"}, {u"比準表表示(&F2)", u"ID_比準表表示"}}}},
+        SetApart(tools), handle,
+        {.menusInWindow = true, .menuBarName = u"SSActiveToolBars1", .toolbarName = u"ToolBar1"});
+    QAction* registration = Tool(QStringLiteral("ID_マスタ登録"));
     registration->setShortcut(QKeySequence(Qt::Key_F1));
     registration->setShortcutContext(Qt::WindowShortcut);
     addAction(registration);
-    bar->addAction(registration);
-    QAction* table = make(QStringLiteral("ID_比準表表示"), QStringLiteral("比準表表示(&F2)"));
-    table->setVisible(false);
-    bar->addAction(table);
-    layout->addWidget(bar);
-
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ToolBar1->addAction(Tool(QStringLiteral("ID_戻る")));
-    for (const auto& [id, caption] : jumpTools) {
-        ToolBar1->addSeparator();
-        ToolBar1->addAction(Tool(QString::fromUtf16(id)));
-    }
-    layout->addWidget(ToolBar1);
+    Tool(QStringLiteral("ID_比準表表示"))->setVisible(false);
 
     PopUp = new QMenu(this);
     PopUp->setObjectName(QStringLiteral("ID_PopUp"));
-    PopUp->addAction(make(QStringLiteral("ID_記憶"), QStringLiteral("記憶")));
-    PopUp->addSeparator();
-    PopUp->addAction(make(QStringLiteral("ID_貼り付け"), QStringLiteral("貼り付け")));
-    PopUp->addSeparator();
-    PopUp->addAction(make(QStringLiteral("ID_クリア"), QStringLiteral("クリア")));
+    kelst::FillCommandMenu(
+        PopUp, SetApart({{u"記憶", u"ID_記憶"}, {u"貼り付け", u"ID_貼り付け"}, {u"クリア", u"ID_クリア"}}), handle);
 }
 
 void kl_02_Hyo::BuildTopPanel(QVBoxLayout* layout)
@@ -242,7 +216,7 @@ void kl_02_Hyo::BuildTopPanel(QVBoxLayout* layout)
     layout->addWidget(SSPanel1);
 }
 
-QAction* kl_02_Hyo::Tool(const QString& toolId) const { return kl_mst::FindCommandAction(actions_, toolId); }
+QAction* kl_02_Hyo::Tool(const QString& toolId) const { return findChild<QAction*>(toolId); }
 
 // ---------------------------------------------------------------- opening
 
@@ -530,19 +504,10 @@ void kl_02_Hyo::SortRows()
         keys << key;
         ascending << (ZkGlobal::ReadIniString(kSortSection, QStringLiteral("ソート順%1").arg(i), ini) != u"降順");
     }
-    FrmSort dialog(this);
-    if (dialog.Disp(items, keys, ascending) == 2) {
-        dialog.Unload();
-        return;
-    }
-    const int count = dialog.SortKomokuCnt();
-    keys.clear();
-    ascending.clear();
-    for (int i = 1; i <= count; ++i) {
-        keys << dialog.SortKomoku(i);
-        ascending << dialog.SortAsc(i);
-    }
-    dialog.Unload();
+    const std::optional<std::vector<FrmSort::SortKey>> chosen = FrmSort::Open(items, keys, ascending, this);
+    if (!chosen) return;
+    FrmSort::SplitKeys(*chosen, keys, ascending);
+    const int count = static_cast<int>(chosen->size());
     for (int i = 1; i <= 100; ++i) {
         const bool used = i <= count;
         ZkGlobal::WriteIniString(kSortSection, QStringLiteral("項目%1").arg(i), ini, used ? keys[i - 1] : QString());

@@ -107,7 +107,7 @@ protected:
     void reject() override {}
 
 private:
-    void BuildMenus(class QVBoxLayout* layout);
+    void BuildMenus();
     void BuildTopPanel(class QVBoxLayout* layout);
     void SetCell(int col, int row, const QString& text);
     void JumpTo(int col);
@@ -122,7 +122,6 @@ private:
     QString DataFileSettings() const;
     void Leave();
 
-    std::vector<QAction*> actions_;
     ClaSpread spread_;
     ClsIME ime_;
     std::int16_t changed_ = 0;

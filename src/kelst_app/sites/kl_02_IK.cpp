@@ -11,7 +11,7 @@
 #include "data/database_creators.h"
 #include "grid/FrmRow.h"
 #include "grid/FrmSpreadCursor.h"
-#include "masters/command_actions.h"
+#include "kit/command_bars.h"
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
@@ -28,9 +28,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QStatusBar>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -77,40 +75,7 @@ kl_02_IK::kl_02_IK(QWidget* parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto make = [this](const QString& id, const QString& caption) {
-        return kl_mst::MakeCommandAction(this, actions_, id, caption,
-                                         [this](const QString& command) { HandleToolbarCommand(command); });
-    };
-    auto* bar = new QMenuBar(this);
-    bar->setObjectName(QStringLiteral("TBar"));
-    bar->setNativeMenuBar(false);
-    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    file->menuAction()->setObjectName(QStringLiteral("ID_FILE"));
-    file->addAction(make(QStringLiteral("ID_FILE_HOME"), QStringLiteral("戻る(&H)...")));
-    file->addAction(make(QStringLiteral("ID_FILE_SAVE"), QStringLiteral("保存(&S)")));
-    file->addAction(make(QStringLiteral("ID_FILE_EXIT"), QStringLiteral("終了(&X)")));
-    QMenu* edit = bar->addMenu(QStringLiteral("編集(&E)"));
-    edit->menuAction()->setObjectName(QStringLiteral("ID_EDIT"));
-    edit->addAction(make(QStringLiteral("ID_EDIT_INSERT_ROWEX"), QStringLiteral("行挿入(指定)(&S)...")));
-    edit->addAction(make(QStringLiteral("ID_EDIT_INSERT_ROW"), QStringLiteral("行挿入(&I)")));
-    edit->addAction(make(QStringLiteral("ID_EDIT_DELETE_ROW"), QStringLiteral("行削除(&D)")));
-    QMenu* data = bar->addMenu(QStringLiteral("ﾃﾞｰﾀ(&D)"));
-    data->menuAction()->setObjectName(QStringLiteral("ID_DATA"));
-    data->addAction(make(QStringLiteral("ID_DATA_CURSOR"), QStringLiteral("ｶｰｿﾙ移動(&C)...")));
-    QMenu* tool = bar->addMenu(QStringLiteral("ﾂｰﾙ(&T)"));
-    tool->menuAction()->setObjectName(QStringLiteral("ID_TOOL"));
-    tool->addAction(make(QStringLiteral("ID_TOOL_IMPORT"), QStringLiteral("ﾃﾞｰﾀ取込(&I)...")));
-    QMenu* help = bar->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
-    help->menuAction()->setObjectName(QStringLiteral("ID_HELP"));
-    help->addAction(make(QStringLiteral("ID_HELP_VERSION"), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)...")));
-    layout->addWidget(bar);
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("ToolBar1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tools->addAction(Tool(QStringLiteral("ID_FILE_HOME")));
-    tools->addSeparator();
-    tools->addAction(Tool(QStringLiteral("ID_DATA_CURSOR")));
-    layout->addWidget(tools);
+    BuildCommandBars();
 
     PanMainTitle = new QLabel(kCaption, this);
     PanMainTitle->setObjectName(QStringLiteral("PanMainTitle"));
@@ -133,6 +98,34 @@ kl_02_IK::kl_02_IK(QWidget* parent) : QDialog(parent)
     SBar->addWidget(StatusPanel, 1);
     layout->addWidget(SBar);
 
+    BuildGridMenu();
+    ConnectGrid();
+    ime_.SetContext(Spd);
+}
+
+void kl_02_IK::BuildCommandBars()
+{
+    kelst::AddCommandBars(
+        this,
+        {{u"ﾌｧｲﾙ(&F)",
+          {{u"戻る(&H)...", u"ID_FILE_HOME"}, {u"保存(&S)", u"ID_FILE_SAVE"}, {u"終了(&X)", u"ID_FILE_EXIT"}},
+          u"ID_FILE"},
+         {u"編集(&E)",
+          {{u"行挿入(指定)(&S)...", u"ID_EDIT_INSERT_ROWEX"},
+           {u"行挿入(&I)", u"ID_EDIT_INSERT_ROW"},
+           {u"行削除(&D)", u"ID_EDIT_DELETE_ROW"}},
+          u"ID_EDIT"},
+         {u"ﾃﾞｰﾀ(&D)", {{u"ｶｰｿﾙ移動(&C)...", u"ID_DATA_CURSOR"}}, u"ID_DATA"},
+         {u"ﾂｰﾙ(&T)", {{u"ﾃﾞｰﾀ取込(&I)...", u"ID_TOOL_IMPORT"}}, u"ID_TOOL"},
+         {u"ﾍﾙﾌﾟ(&H)", {{u"ﾊﾞｰｼﾞｮﾝ情報(&V)...", u"ID_HELP_VERSION"}}, u"ID_HELP"}},
+        {{u"戻る(&H)...", u"ID_FILE_HOME"}, {}, {u"ｶｰｿﾙ移動(&C)...", u"ID_DATA_CURSOR"}},
+        [this](const QString& command) { HandleToolbarCommand(command); },
+        {.menusInWindow = true, .menuBarName = u"TBar", .toolbarName = u"ToolBar1"});
+}
+
+// The grid's pop-up menu: copy, paste and numbering.
+void kl_02_IK::BuildGridMenu()
+{
     Menu01 = new QMenu(QStringLiteral("編集"), this);
     Menu01->setObjectName(QStringLiteral("Menu01"));
     Menu_Copy = Menu01->addAction(QStringLiteral("コピー"));
@@ -144,7 +137,10 @@ kl_02_IK::kl_02_IK(QWidget* parent) : QDialog(parent)
     connect(Menu_Copy, &QAction::triggered, this, [this] { CopyActiveCell(); });
     connect(Menu_Paste, &QAction::triggered, this, [this] { PasteClipboard(); });
     connect(Menu_Ren, &QAction::triggered, this, [this] { NumberSelection(); });
+}
 
+void kl_02_IK::ConnectGrid()
+{
     connect(Spd, &grid::SpreadGrid::Change, this, [this](int c, int r) { Spd_Change(c, r); });
     connect(Spd, &grid::SpreadGrid::RightClick, this, [this](int type, int, int, int, int) {
         if (type != 1) return;
@@ -157,7 +153,6 @@ kl_02_IK::kl_02_IK(QWidget* parent) : QDialog(parent)
             PasteClipboard();
         }
     });
-    ime_.SetContext(Spd);
 }
 
 kl_02_IK::~kl_02_IK() { ime_.ReleaseContext(); }
@@ -175,7 +170,10 @@ void kl_02_IK::Disp(double municipalityNo, const QString& municipalityName)
     ui::ShowModal(this);
 }
 
-QAction* kl_02_IK::Tool(const QString& id) const { return kl_mst::FindCommandAction(actions_, id); }
+QAction* kl_02_IK::Tool(const QString& id) const
+{
+    return findChild<QAction*>(id, Qt::FindDirectChildrenOnly);
+}
 
 void kl_02_IK::PrepareWindow(double municipalityNo, const QString& municipalityName)
 {
@@ -397,9 +395,9 @@ void kl_02_IK::InsertRowsAtCursor()
 {
     const int a = Spd->ActiveRow();
     if (a == 0 || a > Spd->MaxRows()) return;
-    FrmRow dialog(this);
-    if (dialog.Disp() != 1) return;
-    const int n = dialog.EntryRow();
+    const std::optional<int> rows = FrmRow::Open(this);
+    if (!rows) return;
+    const int n = *rows;
     Status(QStringLiteral("追加作業中です・・・"));
     Spd->SetReDraw(false);
     for (int i = 1; i <= n; ++i) {
@@ -582,9 +580,8 @@ void kl_02_IK::LoadEnterDirection()
 
 void kl_02_IK::ChooseEnterDirection()
 {
-    FrmSpreadCursor dialog(this);
-    if (dialog.Disp(Spd->EditEnterAction()) != 1) return;
-    Spd->SetEditEnterAction(dialog.CursorDirect());
+    if (const std::optional<int> direction = FrmSpreadCursor::Open(Spd->EditEnterAction(), this))
+        Spd->SetEditEnterAction(*direction);
 }
 
 void kl_02_IK::SaveEnterDirection()

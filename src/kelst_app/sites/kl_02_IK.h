@@ -132,6 +132,11 @@ protected:
     void reject() override {}
 
 private:
+    // The constructor's steps.
+    void BuildCommandBars();
+    void BuildGridMenu();
+    void ConnectGrid();
+
     void SetUpGrid();
     void LoadPickLists();
     static QString LoadPickList(const QString& path, bool codeMaster);
@@ -142,7 +147,6 @@ private:
     void MarkEdited(int row);
     void Status(const QString& text);
 
-    std::vector<QAction*> actions_;
     ClsIME ime_;
     double municipalityNo_ = 0;
     QString municipalityName_;

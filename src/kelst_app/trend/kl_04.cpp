@@ -49,12 +49,7 @@ constexpr std::uint32_t kKeyBack = 0xEAEAEA;
 constexpr std::uint32_t kSiteFore = 0x800000;
 constexpr std::uint32_t kComputedFore = 0x000080;
 
-struct ColumnDef {
-    const char16_t* header;
-    int type;
-    double width;
-    bool locked;
-};
+using grid::ColumnDef;
 
 // The trend table: marks, the site, the values A to 上昇率 and the site facts.
 const ColumnDef kGridColumns[kl_04::kColumns] = {
@@ -102,6 +97,47 @@ kl_04::kl_04(QWidget* parent) : QWidget(parent)
     layout->setSpacing(2);
     addCommands();
 
+    buildEntryRow(layout);
+    buildTimePoints(layout);
+
+    vaSpread1 = new grid::SpreadGrid(this);
+    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
+    setupGrid();
+    layout->addWidget(vaSpread1, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(4, 0, 4, 4);
+    vaSpread2 = new grid::SpreadGrid(this);
+    vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
+    setupStatistics();
+    bottom->addWidget(vaSpread2, 1);
+    auto* side = new QVBoxLayout;
+    side->addWidget(CSCmdBtn1[2]);
+    side->addStretch();
+    bottom->addLayout(side);
+    layout->addLayout(bottom);
+
+    vaSpread3 = new grid::SpreadGrid(this);
+    vaSpread3->setObjectName(QStringLiteral("vaSpread3"));
+    vaSpread3->SetMaxCols(3);
+    vaSpread3->SetMaxRows(150);
+    vaSpread3->hide();
+
+    // The pick list of municipalities floats over the window.
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: yellow; }"));
+    pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
+    connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
+    connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] {
+        ZkGlobal::FocusFormControl(this, ImNumber1[0]->value() == 0 ? static_cast<QWidget*>(ImText1[0]) : CSCmdBtn1[0]);
+    });
+
+    connectGrids();
+}
+
+void kl_04::buildEntryRow(QVBoxLayout* layout)
+{
     // Municipality entry and the facts of the current row.
     auto* top = new QGridLayout;
     top->setContentsMargins(8, 4, 8, 2);
@@ -144,7 +180,10 @@ kl_04::kl_04(QWidget* parent) : QWidget(parent)
     top->setColumnStretch(5, 1);
     top->setColumnStretch(9, 1);
     layout->addLayout(top);
+}
 
+void kl_04::buildTimePoints(QVBoxLayout* layout)
+{
     // The method, the rounding and the dates of the time points.
     auto* times = new QFrame(this);
     times->setFrameShape(QFrame::StyledPanel);
@@ -174,40 +213,10 @@ kl_04::kl_04(QWidget* parent) : QWidget(parent)
     auto* eCaption = new QLabel(QStringLiteral("今回ﾒﾓ価格E：基準年度-1年（評価 価格時点）"), times);
     timeRow->addWidget(eCaption);
     layout->addWidget(times);
+}
 
-    vaSpread1 = new grid::SpreadGrid(this);
-    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
-    setupGrid();
-    layout->addWidget(vaSpread1, 1);
-
-    auto* bottom = new QHBoxLayout;
-    bottom->setContentsMargins(4, 0, 4, 4);
-    vaSpread2 = new grid::SpreadGrid(this);
-    vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
-    setupStatistics();
-    bottom->addWidget(vaSpread2, 1);
-    auto* side = new QVBoxLayout;
-    side->addWidget(CSCmdBtn1[2]);
-    side->addStretch();
-    bottom->addLayout(side);
-    layout->addLayout(bottom);
-
-    vaSpread3 = new grid::SpreadGrid(this);
-    vaSpread3->setObjectName(QStringLiteral("vaSpread3"));
-    vaSpread3->SetMaxCols(3);
-    vaSpread3->SetMaxRows(150);
-    vaSpread3->hide();
-
-    // The pick list of municipalities floats over the window.
-    List1 = new QListWidget(this);
-    List1->setObjectName(QStringLiteral("List1"));
-    List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: yellow; }"));
-    pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
-    connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
-    connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] {
-        ZkGlobal::FocusFormControl(this, ImNumber1[0]->value() == 0 ? static_cast<QWidget*>(ImText1[0]) : CSCmdBtn1[0]);
-    });
-
+void kl_04::connectGrids()
+{
     connect(vaSpread1, &grid::SpreadGrid::Change, this, [this](int col, int row) { onChange(col, row); });
     connect(vaSpread1, &grid::SpreadGrid::KeyPress, this, [this](int& key) {
         if (key == 13) KEISAN(1);

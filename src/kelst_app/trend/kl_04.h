@@ -25,6 +25,7 @@ class QListWidget;
 class QPushButton;
 class QSpinBox;
 class QToolBar;
+class QVBoxLayout;
 
 namespace grid {
 class SpreadGrid;
@@ -119,6 +120,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void buildEntryRow(QVBoxLayout* layout);
+    void buildTimePoints(QVBoxLayout* layout);
+    void connectGrids();
+
     void setupGrid();
     void setupStatistics();
     void addCommands();

@@ -1,5 +1,6 @@
 #include "trend/kl_prn_04.h"
 
+#include "kit/command_bars.h"
 #include "print/print_progress.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
@@ -25,11 +26,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -76,22 +74,9 @@ kl_prn_04::kl_prn_04(QWidget* parent) : QDialog(parent), kit_(this, kClosed)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 6);
 
-    auto* bar = new QMenuBar(this);
-    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const auto& [caption, id] : {std::pair{u"戻る", u"ID_戻る"}, std::pair{u"印刷設定", u"ID_印刷設定"}}) {
-        auto* a = new QAction(QString::fromUtf16(caption), this);
-        const QString toolId = QString::fromUtf16(id);
-        a->setObjectName(toolId);
-        connect(a, &QAction::triggered, this, [this, toolId] { HandleToolbarCommand(toolId); });
-        tools->addAction(a);
-    }
-    file->addAction(tools->actions().at(1));
-    file->addAction(tools->actions().at(0));
-    layout->addWidget(bar);
-    layout->addWidget(tools);
+    kelst::AddCommandBars(this, {{u"ﾌｧｲﾙ(&F)", {{u"印刷設定", u"ID_印刷設定"}, {u"戻る", u"ID_戻る"}}}},
+                          {{u"戻る", u"ID_戻る"}, {u"印刷設定", u"ID_印刷設定"}},
+                          [this](const QString& toolId) { HandleToolbarCommand(toolId); });
 
     auto* title = new QLabel(QStringLiteral("時点修正率推移表印刷"), this);
     QFont big = title->font();
@@ -119,6 +104,39 @@ kl_prn_04::kl_prn_04(QWidget* parent) : QDialog(parent), kit_(this, kClosed)
     marks->addWidget(CSCmdBtn1[2]);
     body->addLayout(marks);
 
+    SetUpMunicipalityGrid();
+    body->addWidget(vaSpread1, 1);
+
+    auto* full = new QHBoxLayout;
+    full->addStretch();
+    for (int i : {0, 4, 7}) full->addWidget(CSCmdBtn1[i]);
+    body->addLayout(full);
+
+    BuildExtractBox(body);
+
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setReadOnly(true);
+    Text1->setFocusPolicy(Qt::NoFocus);
+    Text1->setStyleSheet(QStringLiteral("QLineEdit { background: #c0c0c0; color: blue; }"));
+    body->addWidget(Text1);
+    CSMeter1 = new QProgressBar(this);
+    CSMeter1->setObjectName(QStringLiteral("CSMeter1"));
+    CSMeter1->setRange(0, 100);
+    CSMeter1->setValue(0);
+    body->addWidget(CSMeter1);
+    layout->addLayout(body, 1);
+
+    SetUpSiteList();
+
+    // 10,000 twips high, centred on the screen.
+    resize(600, app::TwipsToPixels(10000));
+    ZkGlobal::CenterForm(this);
+}
+
+// The municipalities to print with their page ranges.
+void kl_prn_04::SetUpMunicipalityGrid()
+{
     vaSpread1 = new grid::SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
     vaSpread1->SetMaxCols(7);
@@ -140,13 +158,11 @@ kl_prn_04::kl_prn_04(QWidget* parent) : QDialog(parent), kit_(this, kClosed)
             vaSpread1->SetEditMaxLength(6);
         }
     }
-    body->addWidget(vaSpread1, 1);
+}
 
-    auto* full = new QHBoxLayout;
-    full->addStretch();
-    for (int i : {0, 4, 7}) full->addWidget(CSCmdBtn1[i]);
-    body->addLayout(full);
-
+// The classes of sites an extract prints, with its buttons.
+void kl_prn_04::BuildExtractBox(QVBoxLayout* body)
+{
     auto* extract = new QGroupBox(QStringLiteral("抽出印刷"), this);
     auto* ex = new QHBoxLayout(extract);
     const char16_t* classes[3] = {u"基準宅地", u"大代表標準地", u"代表　　標準地"};
@@ -160,20 +176,11 @@ kl_prn_04::kl_prn_04(QWidget* parent) : QDialog(parent), kit_(this, kClosed)
     ex->addStretch();
     for (int i : {3, 5, 6}) ex->addWidget(CSCmdBtn1[i]);
     body->addWidget(extract);
+}
 
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setReadOnly(true);
-    Text1->setFocusPolicy(Qt::NoFocus);
-    Text1->setStyleSheet(QStringLiteral("QLineEdit { background: #c0c0c0; color: blue; }"));
-    body->addWidget(Text1);
-    CSMeter1 = new QProgressBar(this);
-    CSMeter1->setObjectName(QStringLiteral("CSMeter1"));
-    CSMeter1->setRange(0, 100);
-    CSMeter1->setValue(0);
-    body->addWidget(CSMeter1);
-    layout->addLayout(body, 1);
-
+// The hidden list of the sites a run prints.
+void kl_prn_04::SetUpSiteList()
+{
     vaSpread2 = new grid::SpreadGrid(this);
     vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
     vaSpread2->SetMaxCols(11);
@@ -182,10 +189,6 @@ kl_prn_04::kl_prn_04(QWidget* parent) : QDialog(parent), kit_(this, kClosed)
                                      u"区分",     u"",           u"基大代", u"分科会NO", u"分科会名"};
     for (int c = 1; c <= 11; ++c) vaSpread2->SetHeaderText(c, 0, QString::fromUtf16(listHeads[c - 1]));
     vaSpread2->hide();
-
-    // 10,000 twips high, centred on the screen.
-    resize(600, app::TwipsToPixels(10000));
-    ZkGlobal::CenterForm(this);
 }
 
 kl_prn_04::~kl_prn_04() = default;

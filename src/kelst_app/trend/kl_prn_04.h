@@ -14,6 +14,7 @@ class QCheckBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QVBoxLayout;
 
 namespace grid {
 class SpreadGrid;
@@ -49,6 +50,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void SetUpMunicipalityGrid();
+    void BuildExtractBox(QVBoxLayout* body);
+    void SetUpSiteList();
+
     struct ListRow;
     ListRow readRow(int row) const;
     int tickedCount() const;

@@ -10,6 +10,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "kit/command_bars.h"
 #include "masters/master_files.h"
 #include "neighbour/list_grids.h"
 #include "platform/grid/spread_grid.h"
@@ -33,7 +34,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,19 +60,15 @@ Kl_MakeData::Kl_MakeData(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto addTool = [&](const QString& id, const QString& caption) {
-        QAction* a = tools->addAction(caption);
-        a->setObjectName(id);
-        connect(a, &QAction::triggered, this, [this, id] { HandleToolbarCommand(id); });
-    };
-    addTool(QStringLiteral("ID_戻る"), QStringLiteral("戻る"));
-    tools->addSeparator();
-    addTool(QStringLiteral("ID_ｱｯﾌﾟﾛｰﾄﾞｻｲﾄ起動"), QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞｻｲﾄ起動"));
-    layout->addWidget(tools);
+    kelst::AddToolbar(this, kelst::SetApart({{u"戻る", u"ID_戻る"}, {u"ｱｯﾌﾟﾛｰﾄﾞｻｲﾄ起動", u"ID_ｱｯﾌﾟﾛｰﾄﾞｻｲﾄ起動"}}),
+                      [this](const QString& toolId) { HandleToolbarCommand(toolId); });
+    BuildTopPanel(layout);
+    BuildMiddlePanel(layout);
+    BuildBottomPanel(layout);
+}
 
+void Kl_MakeData::BuildTopPanel(QVBoxLayout* layout)
+{
     // Top panel: title and prefecture.
     auto* top = new QHBoxLayout;
     top->setContentsMargins(12, 6, 12, 6);
@@ -92,7 +88,10 @@ Kl_MakeData::Kl_MakeData(QWidget* parent) : QWidget(parent)
     top->addWidget(lblKenName);
     top->addStretch();
     layout->addLayout(top);
+}
 
+void Kl_MakeData::BuildMiddlePanel(QVBoxLayout* layout)
+{
     // Middle panel: appraiser, option, folder, tick buttons and the grid.
     auto* middle = new QVBoxLayout;
     middle->setContentsMargins(12, 6, 12, 6);
@@ -126,12 +125,6 @@ Kl_MakeData::Kl_MakeData(QWidget* parent) : QWidget(parent)
     TXT_Path = new QLineEdit(this);
     TXT_Path->setObjectName(QStringLiteral("TXT_Path"));
     line2->addWidget(TXT_Path, 1);
-    auto makeButton = [&](int index, const QString& caption) {
-        CSCmdBtn1[index] = new QPushButton(caption, this);
-        CSCmdBtn1[index]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(index));
-        connect(CSCmdBtn1[index], &QPushButton::clicked, this, [this, index] { CSCmdBtn1_Click(index); });
-        return CSCmdBtn1[index];
-    };
     line2->addWidget(makeButton(7, QStringLiteral("参照")));
     middle->addLayout(line2);
 
@@ -151,6 +144,14 @@ Kl_MakeData::Kl_MakeData(QWidget* parent) : QWidget(parent)
     line3->addWidget(makeButton(9, QStringLiteral("隣接地全OFF")));
     middle->addLayout(line3);
 
+    SetUpMunicipalityGrid();
+    middle->addWidget(vaSpread1, 1);
+    layout->addLayout(middle, 1);
+}
+
+// The municipalities and blocks with the tick of each and whether its neighbour pairs are made.
+void Kl_MakeData::SetUpMunicipalityGrid()
+{
     vaSpread1 = new grid::SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
     static const kelst::TickListColumn columns[] = {
@@ -162,9 +163,10 @@ Kl_MakeData::Kl_MakeData(QWidget* parent) : QWidget(parent)
     vaSpread1->SetRow(-1);
     vaSpread1->SetTypeCenter(true);
     vaSpread1->SetLock(false);
-    middle->addWidget(vaSpread1, 1);
-    layout->addLayout(middle, 1);
+}
 
+void Kl_MakeData::BuildBottomPanel(QVBoxLayout* layout)
+{
     // Bottom panel: file names, start button, status and meter.
     auto* bottom = new QGridLayout;
     bottom->setContentsMargins(12, 6, 12, 6);
@@ -188,6 +190,14 @@ Kl_MakeData::Kl_MakeData(QWidget* parent) : QWidget(parent)
     bottom->addWidget(CSMeter1, 2, 0, 1, 2);
     bottom->setColumnStretch(0, 1);
     layout->addLayout(bottom);
+}
+
+QPushButton* Kl_MakeData::makeButton(int index, const QString& caption)
+{
+    CSCmdBtn1[index] = new QPushButton(caption, this);
+    CSCmdBtn1[index]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(index));
+    connect(CSCmdBtn1[index], &QPushButton::clicked, this, [this, index] { CSCmdBtn1_Click(index); });
+    return CSCmdBtn1[index];
 }
 
 Kl_MakeData::~Kl_MakeData() = default;
@@ -540,11 +550,9 @@ void Kl_MakeData::HandleToolbarCommand(const QString& toolId)
 
 void Kl_MakeData::closeEvent(QCloseEvent* event)
 {
-    event->accept();
-    if (closed_) return;
-    closed_ = true;
-    ZkGlobal::WriteIniString(kSection, QStringLiteral("TXT_Path"), kelstIni(), TXT_Path->text());
-    ZkGlobal::WriteIniString(kSection, QStringLiteral("対象"), kelstIni(),
-                             Option1[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
-    if (!app::ProgramEnding()) app::ShowMainMenu();
+    app::CloseHostedWindow(event, closed_, [this] {
+        ZkGlobal::WriteIniString(kSection, QStringLiteral("TXT_Path"), kelstIni(), TXT_Path->text());
+        ZkGlobal::WriteIniString(kSection, QStringLiteral("対象"), kelstIni(),
+                                 Option1[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+    });
 }

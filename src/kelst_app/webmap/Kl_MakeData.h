@@ -13,6 +13,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 namespace grid {
 class SpreadGrid;
@@ -65,6 +66,13 @@ protected:
     void closeEvent(class QCloseEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void BuildTopPanel(QVBoxLayout* layout);
+    void BuildMiddlePanel(QVBoxLayout* layout);
+    void SetUpMunicipalityGrid();
+    void BuildBottomPanel(QVBoxLayout* layout);
+    QPushButton* makeButton(int index, const QString& caption);
+
     void BlankNeighbourCells();
     QString titlePath() const;
 

@@ -98,12 +98,6 @@ Kl_Upload::Kl_Upload(QWidget* parent) : QWidget(parent)
 
     auto* panel = new QGridLayout;
     panel->setContentsMargins(12, 6, 12, 6);
-    auto makeButton = [&](int index, const QString& caption) {
-        CSCmdBtn1[index] = new QPushButton(caption, this);
-        CSCmdBtn1[index]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(index));
-        connect(CSCmdBtn1[index], &QPushButton::clicked, this, [this, index] { CSCmdBtn1_Click(index); });
-        return CSCmdBtn1[index];
-    };
     auto* ticks = new QHBoxLayout;
     ticks->addWidget(makeButton(5, QStringLiteral("全ON")));
     ticks->addWidget(makeButton(6, QStringLiteral("全OFF")));
@@ -121,6 +115,17 @@ Kl_Upload::Kl_Upload(QWidget* parent) : QWidget(parent)
     kelst::SetupTickList(vaSpread1, columns);
     panel->addWidget(vaSpread1, 1, 0);
 
+    BuildSidePanel(panel);
+    panel->setColumnStretch(0, 1);
+    panel->setRowStretch(1, 1);
+    layout->addLayout(panel, 1);
+
+    BuildStatusLines(layout);
+}
+
+// The prefecture, the hints, the start button and the time of the last upload.
+void Kl_Upload::BuildSidePanel(QGridLayout* panel)
+{
     auto* side = new QVBoxLayout;
     side->setContentsMargins(24, 0, 0, 0);
     auto* prefecture = new QHBoxLayout;
@@ -156,10 +161,11 @@ Kl_Upload::Kl_Upload(QWidget* parent) : QWidget(parent)
     side->addLayout(stamp);
     side->addStretch();
     panel->addLayout(side, 1, 1);
-    panel->setColumnStretch(0, 1);
-    panel->setRowStretch(1, 1);
-    layout->addLayout(panel, 1);
+}
 
+// The message line and the progress bar.
+void Kl_Upload::BuildStatusLines(QVBoxLayout* layout)
+{
     auto* bottom = new QVBoxLayout;
     bottom->setContentsMargins(12, 6, 12, 6);
     Text1 = new QLineEdit(this);
@@ -173,6 +179,14 @@ Kl_Upload::Kl_Upload(QWidget* parent) : QWidget(parent)
     CSMeter1->setValue(0);
     bottom->addWidget(CSMeter1);
     layout->addLayout(bottom);
+}
+
+QPushButton* Kl_Upload::makeButton(int index, const QString& caption)
+{
+    CSCmdBtn1[index] = new QPushButton(caption, this);
+    CSCmdBtn1[index]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(index));
+    connect(CSCmdBtn1[index], &QPushButton::clicked, this, [this, index] { CSCmdBtn1_Click(index); });
+    return CSCmdBtn1[index];
 }
 
 Kl_Upload::~Kl_Upload() = default;
@@ -516,8 +530,5 @@ void Kl_Upload::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    event->accept();
-    if (closed_) return;
-    closed_ = true;
-    if (!app::ProgramEnding()) app::ShowMainMenu();
+    app::CloseHostedWindow(event, closed_, [] {});
 }

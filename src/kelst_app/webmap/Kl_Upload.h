@@ -13,10 +13,12 @@
 #include <memory>
 #include <vector>
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QVBoxLayout;
 
 namespace grid {
 class SpreadGrid;
@@ -84,6 +86,11 @@ protected:
     void closeEvent(class QCloseEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void BuildSidePanel(QGridLayout* panel);
+    void BuildStatusLines(QVBoxLayout* layout);
+    QPushButton* makeButton(int index, const QString& caption);
+
     // The status text of a site-text procedure; false, after the message, when the
     // municipality has no site-record file.
     bool startSiteText(int intSikuNo);

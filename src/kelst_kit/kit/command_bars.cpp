@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QLayout>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QWidget>
@@ -30,18 +31,36 @@ public:
         return a;
     }
 
+    // The commands into a menu or onto the menu bar, a separator for each without a
+    // caption.
+    template <class Menu>
+    void fill(Menu* menu, const std::vector<Command>& commands)
+    {
+        for (const Command& c : commands) {
+            if (c.caption) menu->addAction(of(c));
+            else menu->addSeparator();
+        }
+    }
+
     // ownsActions: the actions made here belong to the toolbar rather than the window.
-    QToolBar* toolbar(const std::vector<Command>& commands, bool ownsActions = false)
+    QToolBar* toolbar(const std::vector<Command>& commands, const QString& name, bool ownsActions = false)
     {
         auto* tools = new QToolBar(window_);
-        tools->setObjectName(QStringLiteral("SSActiveToolBars1"));
+        if (!name.isEmpty()) tools->setObjectName(name);
         tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
         if (ownsActions) owner_ = tools;
         for (const Command& c : commands) {
             if (c.caption) tools->addAction(of(c));
             else tools->addSeparator();
         }
-        window_->layout()->addWidget(tools);
+        if (auto* main = qobject_cast<QMainWindow*>(window_)) {
+            // Fixed in the main window's toolbar area, named in its menu of toolbars.
+            tools->setWindowTitle(name);
+            tools->setMovable(false);
+            main->addToolBar(tools);
+        } else if (QLayout* layout = window_->layout()) {
+            layout->addWidget(tools);
+        }
         return tools;
     }
 
@@ -67,23 +86,46 @@ std::vector<Command> SetApart(const std::vector<Command>& commands)
 QToolBar* AddToolbar(QWidget* window, const std::vector<Command>& toolbar,
                      const std::function<void(const QString&)>& handle)
 {
-    return ActionSet(window, handle).toolbar(toolbar, true);
+    return ActionSet(window, handle).toolbar(toolbar, QStringLiteral("SSActiveToolBars1"), true);
 }
 
 QToolBar* AddCommandBars(QWidget* window, const std::vector<CommandMenu>& menus, const std::vector<Command>& toolbar,
-                         const std::function<void(const QString&)>& handle)
+                         const std::function<void(const QString&)>& handle, const CommandBarStyle& style)
 {
     ActionSet actions(window, handle);
     auto* bar = new QMenuBar(window);
+    if (*style.menuBarName) bar->setObjectName(QString::fromUtf16(style.menuBarName));
+    if (style.menusInWindow) bar->setNativeMenuBar(false);
     for (const CommandMenu& m : menus) {
-        QMenu* menu = bar->addMenu(QString::fromUtf16(m.title));
-        for (const Command& c : m.commands) {
-            if (c.caption) menu->addAction(actions.of(c));
-            else menu->addSeparator();
+        if (!m.title) {
+            actions.fill(bar, m.commands);
+            continue;
         }
+        QMenu* menu = bar->addMenu(QString::fromUtf16(m.title));
+        if (m.id) {
+            menu->setObjectName(QString::fromUtf16(m.id));
+            menu->menuAction()->setObjectName(QString::fromUtf16(m.id));
+        }
+        actions.fill(menu, m.commands);
     }
-    window->layout()->addWidget(bar);
-    return actions.toolbar(toolbar);
+    if (auto* main = qobject_cast<QMainWindow*>(window)) main->setMenuBar(bar);
+    else if (style.layoutMenuBar) window->layout()->setMenuBar(bar);
+    else window->layout()->addWidget(bar);
+    return actions.toolbar(toolbar, QString::fromUtf16(style.toolbarName));
+}
+
+void FillCommandMenu(QMenu* menu, const std::vector<Command>& commands,
+                     const std::function<void(const QString&)>& handle)
+{
+    ActionSet(menu, handle).fill(menu, commands);
+}
+
+void AddWindowCommands(QWidget* window, const std::vector<Command>& commands,
+                       const std::function<void(const QString&)>& handle)
+{
+    ActionSet actions(window, handle);
+    for (const Command& c : commands)
+        if (c.caption) window->addAction(actions.of(c));
 }
 
 }  // namespace kelst

@@ -679,4 +679,29 @@ const SpreadGrid::Span* SpreadGrid::spanAt(int col, int band) const
         if (col >= sp.col && col < sp.col + sp.cols && band >= sp.band && band < sp.band + sp.bands) return &sp;
     return nullptr;
 }
+
+void SetupColumns(SpreadGrid& g, const ColumnDef* defs, int count)
+{
+    g.SetMaxCols(count);
+    g.SetMaxRows(0);
+    for (int c = 1; c <= count; ++c) {
+        const ColumnDef& d = defs[c - 1];
+        g.SetHeaderText(c, 0, QString::fromUtf16(d.header));
+        g.SetColWidth(c, d.width);
+        g.SetCol(c);
+        g.SetRow(-1);
+        g.SetCellType(d.type);
+        if (d.type == kTypeNumber) {
+            g.SetNumberDecimalPlaces(d.maxLength);
+            g.SetNumberMin(QString::number(d.min, 'f', 0));
+            g.SetNumberMax(QString::number(d.max, 'f', 0));
+        } else if (d.type == kTypeEdit && d.maxLength > 0) {
+            g.SetEditMaxLength(d.maxLength * 2);
+        } else if (d.type == kTypeCheck) {
+            g.SetTypeCenter(true);
+        }
+        g.SetLock(d.locked);
+    }
+}
+
 }  // namespace grid

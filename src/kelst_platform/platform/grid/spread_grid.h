@@ -402,4 +402,22 @@ private:
 // A 0x00BBGGRR (or system) colour as a QColor.
 QColor toQColor(std::uint32_t color, const QColor& fallback);
 
+// A column of a grid's table of columns: heading, cell type, width in characters,
+// locked; for text cells the longest text in characters (0: any), for number cells
+// the decimals and the range. A window whose columns need more sets them up itself
+// from the same table.
+struct ColumnDef {
+    const char16_t* header = nullptr;
+    int type = kTypeEdit;
+    double width = 0;
+    bool locked = false;
+    int maxLength = 0;  // text cells: characters (0 none); number cells: decimals
+    double min = 0;     // number cells
+    double max = 0;
+};
+
+// Sets up an empty grid with the first count columns of the table: heading, width,
+// cell type with its limits, lock (a check box is centred).
+void SetupColumns(SpreadGrid& g, const ColumnDef* defs, int count);
+
 }  // namespace grid

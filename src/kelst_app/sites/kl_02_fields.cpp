@@ -1,0 +1,364 @@
+// The site record window (標準宅地調書), one class in four files:
+//   kl_02.cpp           opening and closing, typed access to the fields, the list pane,
+//                       the map and the depth check
+//   kl_02_pages.cpp     building the window: command bars, list pane, key panel and the
+//                       three pages with the depth table; choosing a page
+//   kl_02_fields.cpp    masters and field entry: keys, focus, the pick list, command states
+//   kl_02_commands.cpp  the commands of the menus, the toolbar and the buttons
+
+#include "sites/kl_02.h"
+
+#include "common/database_access.h"
+#include "common/form_utilities.h"
+#include "common/grid_helpers.h"
+#include "common/lookup_helpers.h"
+#include "common/paths.h"
+#include "common/settings_files.h"
+#include "common/value_conversion.h"
+#include "common/window_positions.h"
+#include "grid/ClaSpread.h"
+#include "masters/code_lists.h"
+#include "masters/frmListBox.h"
+#include "masters/kl_bun.h"
+#include "masters/kl_mst.h"
+#include "platform/controls/number_field.h"
+#include "platform/controls/text_field.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/ui/message.h"
+#include "platform/vb/conversion.h"
+#include "common/data_file_folder.h"
+#include "kit/hosted_window.h"
+#include "kit/work_windows.h"
+#include "sites/coded_fields.h"
+#include "sites/depth_correction.h"
+#include "sites/enter_order.h"
+#include "sites/site_list.h"
+#include "sites/site_record.h"
+#include "sites/site_record_io.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include <cmath>
+
+namespace {
+
+// The window each command opens; commands not listed act within this window.
+QString windowOfCommand(const QString& id)
+{
+    static const std::pair<const char16_t*, const char16_t*> windows[] = {
+        {u"ID_抽出", u"kl_02_0"},
+        {u"ID_印刷", u"kl_prn_02"},
+        {u"ID_担当データ読込", u"kl_02_rest"},
+        {u"ID_文字列一括置換", u"kl_02_Conv"},
+        {u"ID_標準宅地番号一括登録", u"kl_02_IK"},
+        {u"ID_標準宅地調書一覧入力", u"kl_02_Hyo"},
+        {u"ID_地図表示", u"FrmMapDisp"},
+        {u"ID_Zkヴァロス", u"MduZkValos"},
+    };
+    for (const auto& [tool, window] : windows)
+        if (id == QString::fromUtf16(tool)) return QString::fromUtf16(window);
+    return QString();
+}
+
+// Colours of the pick list: code masters and 用途区分 take no new items from here.
+constexpr std::uint32_t kCodeListColor = 0x00808000u;    // teal (0, 128, 128)
+constexpr std::uint32_t kNumberListColor = 0x00800000u;  // navy (0, 0, 128)
+
+double numberIn(const QString& text)
+{
+    try {
+        return vb::Val(text);
+    } catch (const vb::Error&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+// ---- masters ----
+
+void kl_02::mst_name(int index) { WorkFilePath = sites::MasterPathOf(index); }
+
+std::optional<int> kl_02::KL_ListInNo(int index) { return sites::NameFieldOf(index); }
+
+void kl_02::kl_01()
+{
+    List1->clear();
+    WorkFilePath = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
+                   QStringLiteral("kl_01.MDB");
+    if (!ZkGlobal::FileExists(WorkFilePath)) return;
+    DAV_EVI::WithDatabase(WorkFilePath, [this](jet::Database& db) {
+        auto rs = db.OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        rs->SetIndex(QStringLiteral("IDX1"));
+        for (int n = 1; n <= 150; ++n) {
+            rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(n))});
+            if (rs->NoMatch()) continue;
+            const QString name = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("市区町村"))).toText();
+            if (vb::Trim(name).isEmpty()) continue;
+            QString number = vb::Format(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("市区町村№"))), u"####0");
+            number = number.size() >= 5 ? number.right(5) : QString(5 - number.size(), u' ') + number;
+            List1->addItem(number + QStringLiteral("|") + name);
+        }
+    });
+}
+
+void kl_02::LookUpCode(int index)
+{
+    mst_name(index);
+    // The code is looked up whether or not its list is still open: the list goes
+    // with a return from another window or a click into the record list, while the
+    // field keeps the focus and a code typed there must still bring its own name.
+    if (WorkFilePath.isEmpty()) return;
+    double entered = 0;
+    try {
+        entered = vb::Val(ImNumber1[index]->Tag);
+    } catch (const vb::Error&) {
+    }
+    const double value = ImNumber1[index]->Value();
+    if (entered == value) return;
+    const sites::PickGroup group = sites::PickGroupOf(index);
+    const QString name = group == sites::PickGroup::CodeMaster
+                             ? kl_mst::LookupCodeName(WorkFilePath, value, QStringLiteral("IDX2"))
+                             : kl_mst::LookupNumberMasterItem(WorkFilePath, value);
+    if (const auto nameField = KL_ListInNo(index)) ImText1[*nameField]->SetText(name);
+}
+
+// ---- field entry ----
+
+void kl_02::kl_SetFocus(const QString& controlName, int index, int keyCode)
+{
+    sites::FieldRef from;
+    if (controlName == QStringLiteral("ImNumber1")) from = sites::FieldRef::N(index);
+    else if (controlName == QStringLiteral("ImText1")) from = sites::FieldRef::T(index);
+    else return;
+    const sites::EnterMove move = sites::NextOnEnter(from, keyCode, [this](int i) {
+        return i >= 0 && i < sites::kNumberSlots && ImNumber1[i] ? ImNumber1[i]->Value() : 0.0;
+    });
+    if (move.page >= 0) SelectPage(move.page);
+    QWidget* next = nullptr;
+    if (move.next.kind == sites::FieldRef::Number) next = ImNumber1[move.next.index];
+    if (move.next.kind == sites::FieldRef::Text) next = ImText1[move.next.index];
+    if (!next) return;
+    ZkGlobal::FocusFormControl(this, next);
+    // A field further down its page is scrolled into view.
+    if (scrollContent_->isAncestorOf(next)) SSScroll1->ensureWidgetVisible(next);
+}
+
+void kl_02::ImNumber1_KeyPress(int index, int& keyAscii)
+{
+    if (keyAscii != 13) return;
+    keyAscii = 0;
+    controls::NumberField* field = ImNumber1[index];
+    if (field->BackColor() == controls::NumberField::kRequiredColor && field->Value() == 0) {
+        static const std::pair<int, const char16_t*> messages[] = {
+            {0, u"市区町村コードを入力して下さい！"},
+            {5, u"用途区分コードを入力して下さい！"},
+            {6, u"分科会コードを入力して下さい！"},
+            {7, u"鑑定評価員コードを入力して下さい！"},
+        };
+        for (const auto& [i, message] : messages) {
+            if (i != index) continue;
+            ui::MsgBox(QString::fromUtf16(message), ui::vbExclamation | ui::vbOKOnly);
+            double entered = 0;
+            try {
+                entered = vb::Val(field->Tag);
+            } catch (const vb::Error&) {
+            }
+            field->SetValue(entered);
+        }
+        return;
+    }
+    if (!sites::MasterPathOf(index).isEmpty()) LookUpCode(index);
+    if (index == 3) {
+        if (ImNumber1[0]->Value() == 0) {
+            ui::MsgBox(QStringLiteral("市区町村コードを入力して下さい！"), ui::vbExclamation | ui::vbOKOnly);
+            ZkGlobal::FocusFormControl(this, ImNumber1[0]);
+            return;
+        }
+        kelst::State().SiteAutoSaveSuppressed = 0;
+        kelst::LoadSiteRecord();
+        RefreshMapWindow();
+    }
+    kl_SetFocus(QStringLiteral("ImNumber1"), index, 13);
+}
+
+void kl_02::ImText1_KeyPress(int index, int& keyAscii)
+{
+    if (keyAscii != 13) return;
+    keyAscii = 0;
+    kl_SetFocus(QStringLiteral("ImText1"), index, 13);
+}
+
+void kl_02::ImNumber1_Change(int index)
+{
+    if (index == 9 && ImNumber1[sites::kSecondAreaField])
+        ImNumber1[sites::kSecondAreaField]->SetValue(ImNumber1[9]->Value());
+    if (index == 0 || index == 2 || index == 3 || index == 87 || index == 88) UpdateMapTool();
+    if (index == 50) {
+        double depth = ImNumber1[50]->Value();
+        ZpfOkuyukiCheck(depth);
+    }
+}
+
+void kl_02::ImText1_Change(int index)
+{
+    if (index == 0 || index == 1 || index == 6 || index == 7) UpdateMapTool();
+    if (index == 60 && ImNumber1[50]) {
+        double depth = ImNumber1[50]->Value();
+        ZpfOkuyukiCheck(depth);
+    }
+}
+
+void kl_02::ImNumber1_GotFocus(int index)
+{
+    ImNumber1[index]->Tag = vb::CStr(vb::Variant(ImNumber1[index]->Value()));
+    if (CurrentFieldIndex == index) return;
+    HidePickList();
+    frmListBox* pick = ListBox();
+    int col = 0, row = 0, wd = 0, hi = 0;
+    pick->SetPos(ImNumber1[index], false, col, row, wd, hi, false);
+    PendingItemFieldIndex = -1;
+    WorkFilePath.clear();
+    if (QAction* master = Tool(QStringLiteral("ID_マスタ登録"))) master->setVisible(false);
+    mst_name(index);
+    const sites::PickGroup group = sites::PickGroupOf(index);
+    switch (group) {
+    case sites::PickGroup::None: return;
+    case sites::PickGroup::CodeMaster: kl_mst::FillCodeList(pick->List1(), WorkFilePath); break;
+    default: kl_mst::FillNumberMasterList(*pick, WorkFilePath); break;
+    }
+    // The field of a coded item is current: a code typed into it is looked up on Enter.
+    CurrentFieldIndex = index;
+    const bool takesItems = group != sites::PickGroup::CodeMaster && group != sites::PickGroup::UseClass;
+    pick->SetListBackColor(takesItems ? kNumberListColor : kCodeListColor);
+    if (!ZkGlobal::FileExists(WorkFilePath)) return;
+    const auto nameField = KL_ListInNo(index);
+    const int w = nameField ? static_cast<int>(std::lround(ImText1[*nameField]->width() * TwipsPerPixel())) : 0;
+    pick->ScreenWidth(w <= 3200 ? w + 800 : 3200);
+    pick->ScreenHeight(index == 0 || index == 7 ? 5000 : 2500);
+    pick->ShowForm(true);
+    if (takesItems)
+        if (QAction* master = Tool(QStringLiteral("ID_マスタ登録"))) master->setVisible(true);
+}
+
+void kl_02::ImNumber1_LostFocus(int index)
+{
+    // The list belongs to its field: it goes when the field is left, unless the user
+    // went into the list itself (its kana filter).
+    frmListBox* pick = ListBox();
+    QWidget* now = QApplication::focusWidget();
+    if (index == CurrentFieldIndex && !(now && pick->isAncestorOf(now))) HidePickList();
+    if (index != 50) return;
+    double depth = ImNumber1[50]->Value();
+    ZpfOkuyukiCheck(depth);
+}
+
+void kl_02::ImNumber1_KeyDown(int index, int& keyCode, int)
+{
+    if (keyCode != controls::kKeyAdd || CurrentFieldIndex == -1) return;
+    keyCode = 0;
+    MasterItemKey(index);
+}
+
+void kl_02::MasterItemKey(int index)
+{
+    if (CurrentFieldIndex == -1 || index < 0 || index >= sites::kNumberSlots || !ImNumber1[index]) return;
+    if (ListBox()->ListBackColor() == kCodeListColor) {
+        ui::MsgBox(QStringLiteral("この項目は逆登録できません！"), ui::vbExclamation | ui::vbOKOnly);
+        PendingItemFieldIndex = -1;
+        return;
+    }
+    if (ImNumber1[index]->Value() == 0) return;
+    PendingItemFieldIndex = index;
+    kl_SetFocus(QStringLiteral("ImNumber1"), index, controls::kKeyAdd);
+}
+
+void kl_02::ImText1_GotFocus(int)
+{
+    HidePickList();
+    if (QAction* master = Tool(QStringLiteral("ID_マスタ登録"))) master->setVisible(false);
+}
+
+void kl_02::ImText1_LostFocus(int index)
+{
+    if (PendingItemFieldIndex == -1) return;
+    const int k = PendingItemFieldIndex;
+    mst_name(k);
+    kl_mst::WriteNumberMasterItem(WorkFilePath, ImNumber1[k]->Value(), ImText1[index]->Text());
+    PendingItemFieldIndex = -1;
+}
+
+void kl_02::ListBox_ListEnter(const QString& line)
+{
+    const qsizetype bar = line.indexOf(u'|');
+    const double number = line.isEmpty() ? 0 : numberIn(bar < 0 ? line : line.left(bar));
+    ListBox()->hide();
+    if (number <= 0) return;
+    const int i = CurrentFieldIndex;
+    if (i < 0) return;
+    kelst::RuntimeState& state = kelst::State();
+    auto bytes = [&line](int start, int length) {
+        return GLOBAL::MidBytes(vb::Variant(line), vb::Variant(start), static_cast<std::int16_t>(length));
+    };
+    const auto nameField = KL_ListInNo(i);
+    switch (sites::PickGroupOf(i)) {
+    case sites::PickGroup::CodeMaster:
+        kl_mst::ParseCodeListItem(line);
+        break;
+    case sites::PickGroup::UseClass:
+    case sites::PickGroup::NumberLookedUp:
+        kl_mst::LookupNumberMasterItem(WorkFilePath, number);
+        // Numbers longer than the line's column: the line's first three bytes.
+        if (state.LookupCode.numberValue() == 0) kl_mst::LookupNumberMasterItem(WorkFilePath, numberIn(bytes(1, 3)));
+        break;
+    case sites::PickGroup::NumberParsed:
+        state.LookupCode = vb::Variant(numberIn(bytes(1, 3)));
+        state.LookupName = vb::Variant(bytes(5, 99));
+        break;
+    case sites::PickGroup::None: return;
+    }
+    ImNumber1[i]->SetValue(state.LookupCode.numberValue());
+    if (nameField) ImText1[*nameField]->SetText(state.LookupName.toText());
+    kl_SetFocus(QStringLiteral("ImNumber1"), i, 13);
+}
+
+frmListBox* kl_02::ListBox() const { return pickList_.data(); }
+
+void kl_02::HidePickList()
+{
+    CurrentFieldIndex = -1;
+    if (pickList_) pickList_->hide();
+}
+
+bool kl_02::HasMapPlace() const
+{
+    const kelst::SiteKey key = KeyFields();
+    const bool anyKey = key.MunicipalityNo != 0 || !key.Municipality.isEmpty() || !key.SiteNumber.isEmpty() ||
+                        key.SiteNumber1 != 0 || key.SiteNumber2 != 0;
+    if (!anyKey) return false;
+    return (Latitude() > 0 && Longitude() > 0) || !ImText1[7]->Text().isEmpty() || !ImText1[6]->Text().isEmpty();
+}
+
+void kl_02::UpdateMapTool()
+{
+    QAction* map = Tool(QStringLiteral("ID_地図表示"));
+    if (!map || !ImText1[7] || !ImText1[6] || !ImNumber1[87] || !ImNumber1[88] || !ImNumber1[3]) return;
+    map->setEnabled(HasMapPlace() && WindowAvailable(QStringLiteral("FrmMapDisp")));
+}
+
+void kl_02::UpdateCommandStates()
+{
+    for (QAction* tool : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QString window = windowOfCommand(tool->objectName());
+        if (!window.isEmpty()) tool->setEnabled(WindowAvailable(window));
+    }
+    CSCmdBtn1[0]->setEnabled(WindowAvailable(QStringLiteral("kl_02_0")));
+    CSCmd_MAP->setEnabled(WindowAvailable(QStringLiteral("FrmMapDisp")));
+    CmdGMap6->setEnabled(WindowAvailable(QStringLiteral("mduPointMap")));
+    for (QPushButton* b : CSCmdBtn2) b->setEnabled(WindowAvailable(QStringLiteral("kl_bun")));
+    UpdateMapTool();
+}
