@@ -184,6 +184,45 @@ TEST_F(NeighbourWindowsTest, ReviewTextsLongerThanTheirColumnStayInIt)
     EXPECT_EQ(shortPoint->y, 5000 + 200);
 }
 
+// An appraiser's name longer than its column is set narrower on its line, never
+// broken inside the name; a short one is drawn the same way at its full width.
+TEST_F(NeighbourWindowsTest, ReviewAppraiserNamesAreFittedNotBroken)
+{
+    writePairRows(2, [](int i) { return QString::number(i); });
+    {
+        auto db = jet::OpenDatabase(neighbour::Opt1Path(folder()));
+        db->Execute(QStringLiteral("UPDATE 主テーブル SET 担当者A = '勅使河原　三四郎', 担当者B = '高橋　健' WHERE 行番号 = 1"));
+        db->Close();
+    }
+    ui::script::answer(ui::vbNo);
+    neighbour::ReviewOptions o;
+    o.marked = 1;
+    o.numbers = {101};
+    o.kind = MduPrint_V7::kPdf;
+    EXPECT_EQ(neighbour::PrintContactReview(o), 1);
+    ASSERT_EQ(pages.size(), 1u);
+    const report::TextBox* longName = nullptr;
+    const report::TextBox* shortName = nullptr;
+    for (const report::TextBox& b : pages[0].form.drawnTexts()) {
+        if (b.text == u"勅使河原　三四郎") longName = &b;
+        if (b.text == u"高橋　健") shortName = &b;
+    }
+    ASSERT_NE(longName, nullptr);
+    ASSERT_NE(shortName, nullptr);
+    // The column of A's appraiser runs from 7800 to 9300; row 1 is inside (内): B's
+    // appraiser column runs from 12700 + 4800 to 12700 + 6300.
+    EXPECT_FALSE(longName->wrap);
+    EXPECT_TRUE(longName->fit);
+    EXPECT_EQ(longName->x, 7900);
+    EXPECT_EQ(longName->x + longName->w, 9200);
+    EXPECT_EQ(longName->y, 4400 + 200);
+    EXPECT_GT(report::lineWidth(longName->text, longName->font), longName->w);  // it needs the narrower lettering
+    EXPECT_TRUE(shortName->fit);
+    EXPECT_EQ(shortName->x, 12700 + 4900);
+    EXPECT_EQ(shortName->x + shortName->w, 12700 + 6200);
+    EXPECT_LE(report::lineWidth(shortName->text, shortName->font), shortName->w);
+}
+
 TEST_F(NeighbourWindowsTest, ReviewWithMarksButNoNumbersPrintsNothing)
 {
     writePairRows(3, [](int) { return QString(); });
@@ -306,6 +345,15 @@ TEST_F(NeighbourWindowsTest, PriceListPrintsRowsAndPagesByLayout)
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].settings.orientation, report::Orientation::Portrait);
     EXPECT_EQ(pages[0].form.item(QStringLiteral("所在地1"))->value(), QStringLiteral("本町住"));
+    // The price column runs from 15250 to 16700: prices end 100 before its right rule,
+    // in figures narrow enough that even "1,234,000" stays 100 clear of its left rule.
+    const report::TextBox* price = nullptr;
+    for (const report::TextBox& b : pages[0].form.drawnTexts())
+        if (b.text == u"99,999") price = &b;
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(price->align, report::Align::Right);
+    EXPECT_EQ(price->x + price->w, 16600);
+    EXPECT_LE(report::lineWidth(QStringLiteral("1,234,000"), price->font), 16600 - 15250 - 100);
     Opt3Municipality() = {};
     w.hide();
 }

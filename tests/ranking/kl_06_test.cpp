@@ -8,6 +8,7 @@
 #include "masters/master_files.h"
 #include "print/MduPrint_V7.h"
 #include "platform/grid/spread_grid.h"
+#include "platform/report/render.h"
 #include "ranking/kl_06.h"
 #include "shell/kl_main.h"
 
@@ -283,16 +284,17 @@ TEST_F(Kl06PrintTest, SeventeenMarkedSitesTakeTwoPages)
     EXPECT_EQ(p1.item(QStringLiteral("年度D")), QStringLiteral("令和４年度"));
     EXPECT_EQ(p1.item(QStringLiteral("所在16")), QStringLiteral("所16"));
     EXPECT_EQ(p1.item(QStringLiteral("鑑定士1")), QStringLiteral("鑑定1"));
-    EXPECT_EQ(p1.rightAt(2800, 5700), QStringLiteral("1"));
+    // The running number ends 150 before the No column's rule at 2800.
+    EXPECT_EQ(p1.rightAt(2650, 5700), QStringLiteral("1"));
     EXPECT_EQ(p1.rightAt(3800, 5700), QStringLiteral("2"));
     EXPECT_EQ(p1.rightAt(15300, 5700), QStringLiteral("123,456"));
     EXPECT_EQ(p1.rightAt(20200, 5700), QStringLiteral("120,000"));
     EXPECT_EQ(p1.rightAt(24100, 5700), QStringLiteral("101.3"));
-    EXPECT_EQ(p1.rightAt(2800, 5700 + 800 * 15), QStringLiteral("16"));
+    EXPECT_EQ(p1.rightAt(2650, 5700 + 800 * 15), QStringLiteral("16"));
     EXPECT_EQ(p1.at(3300).front()->text, QStringLiteral("大代表・ 標準地"));
     const trendfixture::RecordedPage p2 = rec.pages[1];
     EXPECT_EQ(p2.item(QStringLiteral("頁")), QStringLiteral("2"));
-    EXPECT_EQ(p2.rightAt(2800, 5700), QStringLiteral("17"));
+    EXPECT_EQ(p2.rightAt(2650, 5700), QStringLiteral("17"));
     EXPECT_EQ(p2.item(QStringLiteral("所在2")), QString());
     if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
         kelst::State().PdfOutputPath = qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_06.pdf");
@@ -323,6 +325,49 @@ TEST_F(Kl06PrintTest, TimePointItemLeavesOutTheAppraisalColumnsAndLongLocationsG
     ASSERT_TRUE(kept && small);
     EXPECT_NE(kept->box.font.height, 180);
     EXPECT_EQ(small->box.font.height, 180);
+}
+
+// Nothing of a row runs over a rule: the running number ends 150 before the No
+// column's rule (2800), 用途 starts 150 after its rule (12300), a site number of two
+// lines stays inside the 800-high row, and a location wider than its box at the item's
+// lettering (49 bytes) is set narrower in the box, which ends before 12300.
+TEST_F(Kl06PrintTest, NumbersSiteNumbersAndLocationsStayInTheirColumns)
+{
+    fill(1);
+    window->vaSpread1->SetText(kl_06::kColSite, 2, vb::Variant(QStringLiteral("路線価 国道１６号沿い")));
+    window->vaSpread1->SetText(kl_06::kColSite1, 2, vb::Variant(QStringLiteral("7")));
+    const QString location = QStringLiteral("小田原市南鴨宮三丁目4567番地の12外2筆（一部私道）");
+    window->vaSpread1->SetText(kl_06::kColAddress, 2, vb::Variant(location));
+    trendfixture::PageRecording rec;
+    window->kl_06_prn(MduPrint_V7::kPdf);
+    ASSERT_EQ(rec.pages.size(), 1u);
+    const trendfixture::RecordedPage p = rec.pages[0];
+    EXPECT_EQ(p.rightAt(2650, 5700), QStringLiteral("1"));
+    ASSERT_FALSE(p.at(5700).empty());
+    bool useClass = false;
+    for (const auto* t : p.at(5700)) useClass = useClass || (t->text == u"住宅" && t->x == 12450);
+    EXPECT_TRUE(useClass);
+    // The site number: its text on two lines, the number under it, all inside 5400 … 6200.
+    int siteTexts = 0;
+    for (const auto& t : p.page->form.drawnTexts()) {
+        const bool inCell = (t.x >= 4100 && t.x < 7100) || (t.x == 0 && t.w == 4100 + 1200);
+        if (!inCell || !(t.y > 5400 && t.y < 6200)) continue;
+        if (t.text.startsWith(QStringLiteral("路線価")) || t.text == u"7") {
+            ++siteTexts;
+            const int lines = static_cast<int>(t.text.count(QStringLiteral("\r\n"))) + 1;
+            EXPECT_LE(t.y + t.font.height + (lines - 1) * t.font.effLinePitch(), 6200 - 40) << t.text.toStdString();
+            EXPECT_GE(t.y, 5400 + 100) << t.text.toStdString();
+        }
+    }
+    EXPECT_EQ(siteTexts, 2);
+    const report::Item* item = nullptr;
+    for (const auto& it : p.page->form.items())
+        if (it.name == u"所在1") item = &it;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->value(), location);
+    EXPECT_GT(report::lineWidth(location, item->box.font), item->box.w);  // too wide at its lettering
+    EXPECT_TRUE(item->box.fit);                                           // so it is set narrower
+    EXPECT_LE(item->box.x + item->box.w, 12300 - 100);
 }
 
 TEST_F(Kl06PrintTest, PrintCommandsNeedAMark)

@@ -2,6 +2,7 @@
 
 #include "../trend/recording.h"
 #include "common/settings_files.h"
+#include "platform/report/render.h"
 #include "platform/ui/input_method.h"
 #include "ranking/grid_cell_store.h"
 #include "ranking/kl_072.h"
@@ -356,14 +357,23 @@ TEST_F(Kl072PrintTest, FortyOneTickedRowsTakeThreePagesWithTheBlockLabel)
     EXPECT_EQ(p1.rightAt(2800, 4700), QStringLiteral("1"));
     EXPECT_EQ(p1.rightAt(20000, 4700), QStringLiteral("123,456"));
     EXPECT_EQ(p1.rightAt(21700, 4700), QStringLiteral("101.3"));
+    // The long location is set smaller, centred in its row; 54 bytes at the row's size
+    // are wider than this list's location column (8850 to 16400), so they keep their
+    // line in narrower characters that end 100 before the rule instead of running into
+    // 用途.
     bool longOne = false;
-    bool shortOne = false;
+    const report::TextBox* shortOne = nullptr;
     for (const auto& t : p1.page->form.drawnTexts()) {
-        if (t.text.size() == 28 && t.x == 9000 && t.y == 4500) longOne = true;
-        if (t.text.size() == 27 && t.x == 9000 && t.y == 5400) shortOne = true;
+        if (t.text.size() == 28 && t.x == 9000 && t.y == 4500 + 230 && t.font.height == 240) longOne = true;
+        if (t.text.size() == 27 && t.x == 9000) shortOne = &t;
     }
     EXPECT_TRUE(longOne);
-    EXPECT_TRUE(shortOne);
+    ASSERT_NE(shortOne, nullptr);
+    EXPECT_FALSE(shortOne->wrap);
+    EXPECT_TRUE(shortOne->fit);
+    EXPECT_EQ(shortOne->y, 5200 + 200);
+    EXPECT_EQ(shortOne->x + shortOne->w, 16300);
+    EXPECT_GT(report::lineWidth(shortOne->text, shortOne->font), shortOne->w);  // set narrower when painted
     EXPECT_EQ(rec.pages[1].rightAt(2800, 4700), QStringLiteral("21"));
     EXPECT_EQ(rec.pages[2].rightAt(2800, 4700), QStringLiteral("41"));
     EXPECT_EQ(rec.pages[2].rightAt(2800, 5400), QStringLiteral("<none>"));

@@ -1,6 +1,7 @@
 #include "rank_list_fixture.h"
 
 #include "../trend/recording.h"
+#include "platform/report/render.h"
 #include "ranking/kl_07.h"
 #include "ranking/rank_list_state.h"
 #include "shell/kl_main.h"
@@ -200,12 +201,15 @@ TEST_F(Kl07PrintTest, TwentyOneTickedRowsTakeTwoPages)
     EXPECT_EQ(p1.rightAt(2800, 4700), QStringLiteral("1"));
     EXPECT_EQ(p1.rightAt(21500, 4700), QStringLiteral("123,456"));
     EXPECT_EQ(p1.rightAt(2800, 4700 + 700 * 19), QStringLiteral("20"));
-    // The long location is set smaller, higher and further left; 54 bytes stay as they are.
+    // The long location is set smaller and further left, centred in its row clear of
+    // the row's top rule (4500); 54 bytes stay as they are, and fit the column.
     bool longOne = false;
     bool shortOne = false;
     for (const auto& t : p1.page->form.drawnTexts()) {
-        if (t.text.size() == 28 && t.x == 8800 && t.y == 4500) longOne = true;
-        if (t.text.size() == 27 && t.x == 9000 && t.y == 5400) shortOne = true;
+        if (t.text.size() == 28 && t.x == 8800 && t.y == 4500 + 230 && t.font.height == 240 && !t.wrap) longOne = true;
+        if (t.text.size() == 27 && t.x == 9000 && t.y == 5400 && t.x + t.w == 17700 &&
+            report::lineWidth(t.text, t.font) <= t.w)
+            shortOne = true;
     }
     EXPECT_TRUE(longOne);
     EXPECT_TRUE(shortOne);
@@ -216,6 +220,41 @@ TEST_F(Kl07PrintTest, TwentyOneTickedRowsTakeTwoPages)
     if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
         kelst::State().PdfOutputPath = qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_07.pdf");
         window->kl_07_prn(MduPrint_V7::kPdf);
+    }
+}
+
+// A municipality name longer than its column (2950 to 5050) is set narrower on its
+// line; a site number of two lines is set smaller so that both lines stay inside the
+// 700-high row (4500 to 5200).
+TEST_F(Kl07PrintTest, LongNamesAndSiteNumbersStayInTheirCells)
+{
+    fill(1);
+    window->vaSpread3->SetText(kl_07::kColName, 2, vb::Variant(QStringLiteral("足柄上郡中井町")));
+    window->vaSpread3->SetText(kl_07::kColSite, 2, vb::Variant(QStringLiteral("路線価 国道１６号沿い")));
+    window->vaSpread3->SetText(kl_07::kColSite1, 2, vb::Variant(QStringLiteral("7")));
+    window->Check1[1]->setChecked(true);
+    window->Check1[2]->setChecked(true);
+    trendfixture::PageRecording rec;
+    window->kl_07_prn(MduPrint_V7::kPdf);
+    ASSERT_EQ(rec.pages.size(), 1u);
+    const trendfixture::RecordedPage p = rec.pages[0];
+    const report::TextBox* name = nullptr;
+    const report::TextBox* site = nullptr;
+    const report::TextBox* number = nullptr;
+    for (const auto& t : p.page->form.drawnTexts()) {
+        if (t.text == u"足柄上郡中井町") name = &t;
+        if (t.text.startsWith(QStringLiteral("路線価"))) site = &t;
+        if (t.text == u"7" && t.align == report::Align::Right) number = &t;
+    }
+    ASSERT_TRUE(name && site && number);
+    EXPECT_TRUE(name->fit);
+    EXPECT_EQ(name->x, 3200);
+    EXPECT_EQ(name->x + name->w, 5050 - 100);
+    EXPECT_EQ(site->text, QStringLiteral("路線価 国道１６号沿\r\nい"));
+    for (const report::TextBox* t : {site, number}) {
+        const int lines = static_cast<int>(t->text.count(QStringLiteral("\r\n"))) + 1;
+        EXPECT_GE(t->y, 4500 + 50) << t->text.toStdString();
+        EXPECT_LE(t->y + t->font.height + (lines - 1) * t->font.effLinePitch(), 5200 - 40) << t->text.toStdString();
     }
 }
 

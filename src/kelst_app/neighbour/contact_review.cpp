@@ -75,8 +75,10 @@ void printLine(report::Form& form, int slot, int running, const ReviewRow& r)
     const QString point = text::StrConv(r.contactPoint, text::vbNarrow);
     if (!vb::Trim(point).isEmpty()) column(4700, 6300, QStringLiteral("※－") + point);
     column(6400, 7800, r.publicA);
+    // Names are set narrower rather than broken.
+    auto name = [&](int x, int rule, const QString& t) { MduPrint_V7::PrintFittedText(form, x, y, rule - 100 - x, t); };
     MduPrint_V7::SetFont(form, 230, 300, font);
-    column(7900, 9300, r.appraiserA);
+    name(7900, 9300, r.appraiserA);
     MduPrint_V7::SetFont(form, 280, 300, font);
     column(9400, 10300, r.useClass);
     // A price or rate whose printed text reads as 0 stays blank.
@@ -98,7 +100,7 @@ void printLine(report::Form& form, int slot, int running, const ReviewRow& r)
     column(xB + 1600, xB + 3300, ReviewSiteNumber(r.siteB, r.siteB1, r.siteB2));
     column(xB + 3400, xB + 4800, r.publicB);
     MduPrint_V7::SetFont(form, 230, 300, font);
-    column(xB + 4900, xB + 6300, r.appraiserB);
+    name(xB + 4900, xB + 6300, r.appraiserB);
     MduPrint_V7::SetFont(form, 280, 300, font);
     MduPrint_V7::PrintAlignedText(form, 100, y, xB + 7600, 0, 2, price(r.priceB));
 }

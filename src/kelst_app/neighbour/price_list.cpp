@@ -66,10 +66,11 @@ void PrintPriceListRow(report::Form& form, const PriceListLayout& l, int slot, i
     MduPrint_V7::PrintAlignedText(form, pick(13700, 17700, 18600), y + dy, pick(1500, 3500, 3500), 0, 1,
                                   cells[7].toText());
     if (portrait) {
-        MduPrint_V7::SetFont(form, 320, 320, font);
-        MduPrint_V7::PrintAlignedText(form, 0, y + 100, 16400, 0, 2, number(cells[8], u"###,###,###"));
-        MduPrint_V7::SetFont(form, 320, 320, font);
-        MduPrint_V7::PrintAlignedText(form, 0, y + 600, 16400, 0, 2, number(cells[9], u"###,###,###"));
+        // The price column runs from 15250 to 16700: the two prices end 100 before its
+        // right rule in narrower figures, so that "1,234,000" stays clear of its left rule.
+        MduPrint_V7::SetFont(form, 270, 320, font);
+        MduPrint_V7::PrintAlignedText(form, 0, y + 100, 16600, 0, 2, number(cells[8], u"###,###,###"));
+        MduPrint_V7::PrintAlignedText(form, 0, y + 600, 16600, 0, 2, number(cells[9], u"###,###,###"));
     } else {
         MduPrint_V7::SetFont(form, 400, 400, font);
         MduPrint_V7::PrintAlignedText(form, 0, y + 200, l.kind == 1 ? 21300 : 23500, 0, 2,

@@ -157,6 +157,12 @@ void PrintColumnText(report::Form& form, std::int32_t x, std::int32_t y, std::in
     form.drawWrappedText(x, top, width, height, text);
 }
 
+void PrintFittedText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, const QString& text)
+{
+    form.setAlignment(report::Align::Left);
+    form.drawFittedText(x, y, width, 0, text);
+}
+
 void NextPage(report::Form& form, PrintKind kind)
 {
     if (jobFailed()) {

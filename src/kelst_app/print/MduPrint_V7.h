@@ -42,6 +42,11 @@ void PrintAlignedText(report::Form& form, std::int32_t x, std::int32_t y, std::i
 void PrintColumnText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t top,
                      std::int32_t height, const QString& text);
 
+// Draws a left-aligned one-line text at x, y that never runs past width: a line
+// wider than that is set in narrower characters of the same height (names, which
+// should not be broken).
+void PrintFittedText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, const QString& text);
+
 void NextPage(report::Form& form, PrintKind kind);
 
 void EndPrint(PrintKind kind);

@@ -35,7 +35,7 @@ void kl_07::kl_07_prn(int nPrintKbn)
     layout.appraiserCol = kColAppraiser;
     layout.addressX = 9000;
     layout.addressXLong = 8800;
-    layout.addressWidth = 9000;
+    layout.addressRight = 17700;
     layout.useClassX = 18000;
     layout.priceRight = 21500;
     layout.header = [&](report::Form& form) {

@@ -58,17 +58,28 @@ void PrintRankList(grid::SpreadGrid* g, const RankListLayout& layout, int printK
             PrintAlignedText(*form, 800, y + 200, 3500, 0, 1, CellText(*g, layout.groupCol, i));
             SetReportFont(*form, 320);
             PrintAlignedText(*form, 0, y + 200, 2800, 0, 2, FormattedCell(QString::number(n), u"####"));
-            PrintAlignedText(*form, 3200, y + 200, 3500, 0, 1, CellText(*g, layout.nameCol, i));
+            // The municipality column ends at 5050: a longer name is set narrower.
+            MduPrint_V7::PrintFittedText(*form, 3200, y + 200, 1750, CellText(*g, layout.nameCol, i));
+            // The site number may take two lines of the 700-high row: in smaller type
+            // they stay clear of the row's rules.
+            SetReportFont(*form, 250);
             kl_print::PrintSiteNumberCellBlock(*form, 5200, y - 100, CellText(*g, layout.siteCol, i),
                                                vb::Val(CellText(*g, layout.siteCol + 1, i)),
                                                vb::Val(CellText(*g, layout.siteCol + 2, i)));
+            // No location runs into 用途: one of up to 54 bytes keeps its line, set
+            // narrower where the column is too narrow for it; a longer one is set in
+            // small type, centred in the row like the others, and wraps in the row (set
+            // smaller still when needed) when even that is too long for the column.
             const QString address = CellText(*g, layout.addressCol, i);
             if (text::byteLength(address) > 54) {
                 SetReportFont(*form, 240);
-                PrintAlignedText(*form, layout.addressXLong, y, layout.addressWidth, 0, 1, address);
+                const int x = static_cast<int>(layout.addressXLong);
+                MduPrint_V7::PrintColumnText(*form, x, y + 230, static_cast<int>(layout.addressRight) - x, y + 50, 600,
+                                             address);
             } else {
                 SetReportFont(*form, 320);
-                PrintAlignedText(*form, layout.addressX, y + 200, layout.addressWidth, 0, 1, address);
+                const int x = static_cast<int>(layout.addressX);
+                MduPrint_V7::PrintFittedText(*form, x, y + 200, static_cast<int>(layout.addressRight) - x, address);
             }
             SetReportFont(*form, 320);
             PrintAlignedText(*form, layout.useClassX, y + 200, 3500, 0, 1, CellText(*g, layout.useClassCol, i));

@@ -28,9 +28,9 @@ struct RankListLayout {
     int rateCol = 0;    // 0: no rate is printed
     int bunkakaiCol = 0;
     int appraiserCol = 0;
-    double addressX = 9000;      // short location
-    double addressXLong = 9000;  // location of more than 54 bytes, in small type
-    double addressWidth = 6900;
+    double addressX = 9000;       // short location
+    double addressXLong = 9000;   // location of more than 54 bytes, in small type
+    double addressRight = 16300;  // no location runs past this (100 before the column's rule)
     double useClassX = 16600;
     double priceRight = 20000;
     // Draws the page's own header items and texts after the page number and the date.

@@ -86,9 +86,13 @@ void PrintRankingList(const RankingPrint& p, int printKind)
                 PrintAlignedText(*form, 800, y + 300, 3500, 0, 1, cell(p.groupCol, r));
             }
             SetReportFont(*form, 320);
-            PrintAlignedText(*form, 0, y + 300, 2800, 0, 2, FormattedCell(QString::number(serial), u"####"));
+            // The running number ends 150 before the No column's rule (2800).
+            PrintAlignedText(*form, 0, y + 300, 2650, 0, 2, FormattedCell(QString::number(serial), u"####"));
             PrintAlignedText(*form, 0, y + 300, 3800, 0, 2, FormattedCell(cell(2, r), u"####"));
+            // A site number of two lines stays inside the 800-high row in smaller type.
+            SetReportFont(*form, 250);
             kl_print::PrintSiteNumberCellRank(*form, 4100, y, cell(3, r), vb::Val(cell(4, r)), vb::Val(cell(5, r)));
+            SetReportFont(*form, 320);
             const QString address = cell(6, r);
             if (report::Item* item = form->item(QStringLiteral("所在") + QString::number(n))) {
                 // A long location is set in small type so that it stays in its box.
@@ -102,7 +106,7 @@ void PrintRankingList(const RankingPrint& p, int printKind)
                 }
                 item->setValue(address);
             }
-            PrintAlignedText(*form, 12350, y + 300, 3500, 0, 1, cell(7, r));
+            PrintAlignedText(*form, 12450, y + 300, 3500, 0, 1, cell(7, r));
             PrintAlignedText(*form, 0, y + 300, 15300, 0, 2, FormattedCell(cell(8, r), u"###,###,###"));
             PrintAlignedText(*form, 0, y + 300, 17700, 0, 2, FormattedCell(cell(9, r), u"###,###,###"));
             PrintAlignedText(*form, 0, y + 300, 24100, 0, 2, FormattedCell(cell(12, r), u"##0.0"));

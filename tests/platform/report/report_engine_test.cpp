@@ -273,6 +273,16 @@ TEST(ReportRender, FittedAndWrappedTextsStayInTheirBoxes)
             EXPECT_GT(box[2] - box[0], 3500) << c.label;
         }
     }
+    // A text a report draws to fit its width (a name in a column) does the same.
+    auto form = report::Form::fromJson("{}");
+    form->setFont(300, 350, QStringLiteral("ＭＳ ゴシック"));
+    form->drawFittedText(2000, 3000, 5000, 0, longLine);
+    ASSERT_TRUE(form->drawnTexts().back().fit);
+    EXPECT_GT(report::lineWidth(longLine, form->drawnTexts().back().font), 5000);
+    const auto drawn = ink(*form);
+    EXPECT_GE(drawn[0], 2000 - 15);
+    EXPECT_LE(drawn[2], 7000 + 15);
+    EXPECT_GT(drawn[2] - drawn[0], 3500);
 }
 
 class ReportPdf : public testsupport::PlatformTest {};

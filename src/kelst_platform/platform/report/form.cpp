@@ -181,6 +181,12 @@ void Form::drawWrappedText(int x, int y, int width, int height, const QString& t
     drawnTexts_.back().wrap = true;
 }
 
+void Form::drawFittedText(int x, int y, int width, int height, const QString& text)
+{
+    drawText(x, y, width, height, text);
+    drawnTexts_.back().fit = true;
+}
+
 void Form::drawLine(int x1, int y1, int x2, int y2)
 {
     drawnLines_.push_back(Line{x1, y1, x2, y2, pen_, penStyle_, penColour_});

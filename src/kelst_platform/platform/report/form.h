@@ -146,6 +146,9 @@ public:
     // Draws a text wrapped in the box x, y, width, height with the current font and
     // alignment, in smaller lettering when it does not fit the box's height.
     void drawWrappedText(int x, int y, int width, int height, const QString& text);
+    // Draws a text with the current font and alignment whose lines are set in narrower
+    // characters, their height kept, where they are wider than width.
+    void drawFittedText(int x, int y, int width, int height, const QString& text);
     void drawLine(int x1, int y1, int x2, int y2);
     void drawBox(int x, int y, int w, int h);
 
