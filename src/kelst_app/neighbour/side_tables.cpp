@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <numeric>
 
 namespace neighbour {
 
@@ -465,6 +466,7 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
         SiteKey key;
         double price = 0;
         double serial = 0;
+        QString code;  // 群区分コード1
     };
     std::vector<Work> work;
     const bool sitesRead = DAV_EVI::WithDatabase(sitePath, [&](jet::Database& db) {
@@ -504,6 +506,7 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
         ensureFile(volumePath, dataFileNumber, &kelst::CreateOpt3Database);
     } else {
         list.failed |= !DAV_EVI::WithDatabase(volumePath, [&](jet::Database& db) {
+            dbscope::ReadTransaction reading(db);  // one for the seeks of every site
             auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
             rs->SetIndex(kIdx1);
             rs->SetSeekFields({QStringLiteral("分冊")});
@@ -521,6 +524,7 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
     list.memoFileFound = ZkGlobal::FileExists(memoPath);
     if (list.memoFileFound) {
         list.failed |= !DAV_EVI::WithDatabase(memoPath, [&](jet::Database& db) {
+            dbscope::ReadTransaction reading(db);  // one for the seeks of every site
             auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
             rs->SetIndex(kIdx1);
             rs->SetSeekFields({QStringLiteral("今回標準価格A"), QStringLiteral("今回鑑定価格C")});
@@ -540,6 +544,7 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
     list.groupFileFound = ZkGlobal::FileExists(groupPath);
     if (list.groupFileFound) {
         list.failed |= !DAV_EVI::WithDatabase(groupPath, [&](jet::Database& db) {
+            dbscope::ReadTransaction reading(db);  // one for the seeks of every site
             auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
             rs->SetIndex(kIdx1);
             rs->SetSeekFields({QStringLiteral("群区分コード1"), QStringLiteral("群区分")});
@@ -548,7 +553,8 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
             for (Work& w : work) {
                 rs->Seek(QStringLiteral("="), keyOf(w.key));
                 if (rs->NoMatch()) continue;
-                w.line[12] = vb::Variant(text(rs->Value(fCode)));
+                w.code = text(rs->Value(fCode));
+                w.line[12] = vb::Variant(w.code);
                 const double cls = number(rs->Value(fClass));
                 if (cls == 1 || cls == 2 || cls == 3) w.line[14] = vb::Variant(QStringLiteral("主"));
             }
@@ -556,13 +562,18 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
     }
 
     // Highest standard price first (a blank price last), then 整理番号, then group code.
-    std::stable_sort(work.begin(), work.end(), [](const Work& a, const Work& b) {
+    // The sort moves numbers, not lines: each line is moved once, into the list.
+    std::vector<std::size_t> order(work.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&work](std::size_t x, std::size_t y) {
+        const Work& a = work[x];
+        const Work& b = work[y];
         if (a.price != b.price) return a.price > b.price;
         if (a.serial != b.serial) return a.serial < b.serial;
-        return text(a.line[12]) < text(b.line[12]);
+        return a.code < b.code;
     });
     list.lines.reserve(work.size());
-    for (Work& w : work) list.lines.push_back(std::move(w.line));
+    for (std::size_t i : order) list.lines.push_back(std::move(work[i].line));
     if (!list.lines.empty()) list.lines.front()[14] = vb::Variant(QStringLiteral("基"));
     return list;
 }

@@ -78,6 +78,7 @@ bool readSites(const QString& path, TrendTable& table)
 bool readPrices(const QString& path, double no, const QString& name, TrendTable& table)
 {
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+        dbscope::ReadTransaction reading(db);  // one for the seeks of every site
         auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
         rs->SetIndex(kIdx1);
         const int fA = rs->FieldIndex(QStringLiteral("前回標準価格B"));
@@ -99,6 +100,7 @@ bool readPrices(const QString& path, double no, const QString& name, TrendTable&
 bool readRates(const QString& path, double no, const QString& name, TrendTable& table)
 {
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
+        dbscope::ReadTransaction reading(db);  // one for the seeks of every site
         auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
         rs->SetIndex(kIdx1);
         std::array<int, kValueColumns> f{};

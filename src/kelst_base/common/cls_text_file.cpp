@@ -200,24 +200,6 @@ bool isNumericTypeName(const QString& t)
            t == u"Currency";
 }
 
-// Every CR LF pair, then every CR, LF and TAB removed.
-QString removeLineBreaks(const QString& s)
-{
-    bool any = false;
-    for (const QChar c : s)
-        if (c == u'\r' || c == u'\n' || c == u'\t') {
-            any = true;
-            break;
-        }
-    if (!any) return s;
-    QString out = s;
-    out.remove(QStringLiteral("\r\n"));
-    out.remove(u'\r');
-    out.remove(u'\n');
-    out.remove(u'\t');
-    return out;
-}
-
 QString dateListText(vb::Date d)
 {
     const double whole = std::floor(d.serial);
@@ -552,9 +534,22 @@ bool ClsTextFile::FilePrintNonObj(const vb::Variant& vData, bool bEnd)
 bool ClsTextFile::FileWriteNonObjEx(const vb::Variant& vData, bool bEnd, const QString& szDelimiter)
 {
     if (vData.isString()) {
-        const QString t = vb::RTrim(vData.stringRef());
-        // Inner quotes are written once, as the files' readers expect.
-        WriteText(t.isEmpty() ? QStringLiteral("\"\"") : u'"' + removeLineBreaks(t) + u'"');
+        RequireWriting();
+        // Trailing blanks cut, then line breaks and tabs dropped; inner quotes are
+        // written once, as the files' readers expect. Appended straight to the line:
+        // a file of many values makes no text of its own per value.
+        QStringView t = vData.stringRef();
+        while (!t.isEmpty() && t.back() == u' ') t.chop(1);
+        line_ += u'"';
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const char16_t c = t[i].unicode();
+            if (c != u'\r' && c != u'\n' && c != u'\t') continue;
+            line_ += t.sliced(from, i - from);
+            from = i + 1;
+        }
+        line_ += t.sliced(from);
+        line_ += u'"';
     } else if (vData.isNull()) {
         vb::raise(vb::err::InvalidUseOfNull);
     } else {

@@ -28,6 +28,17 @@ void Transaction::Rollback()
     db_.Rollback();
 }
 
+ReadTransaction::ReadTransaction(jet::Database& db) : db_(db) { db_.BeginTrans(); }
+
+ReadTransaction::~ReadTransaction()
+{
+    try {
+        db_.CommitTrans();
+    } catch (...) {
+        // Nothing was written: a transaction the engine has already ended leaves nothing behind.
+    }
+}
+
 ScopedDatabase::~ScopedDatabase() { Close(); }
 
 bool ScopedDatabase::Open(const QString& path) { return DAV_EVI::OpenDatabase(db_, path) == -1 && db_; }

@@ -1,5 +1,5 @@
 #pragma once
-// Two guards for the open databases of a piece of work, so that no way out of it
+// Guards for the open databases of a piece of work, so that no way out of it
 // (a return, an engine error, any other exception) leaves a file open or a
 // transaction half done.
 //
@@ -37,6 +37,21 @@ public:
 private:
     jet::Database& db_;
     bool open_ = true;
+};
+
+// One read transaction over a run of reads (seeks by the thousand, say), ended on
+// destruction. Outside a transaction SQLite begins and ends one for every statement,
+// and asks the file system about the file each time. Nothing is written under it;
+// ending it never raises.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(jet::Database& db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    jet::Database& db_;
 };
 
 // A database handle that is closed (quietly, as DAV_EVI::CloseDatabase does) when it

@@ -603,12 +603,17 @@ void Recordset::Seek(const QString& comparison, const std::vector<vb::Variant>& 
             }
             d_->curId = id;
             d_->deletedCurrent = false;
-            d_->cur.assign(t.fields.size(), vb::Null);
             if (d_->seekFields.empty()) {
+                d_->cur.assign(t.fields.size(), vb::Null);
                 const size_t n = std::min(t.fields.size(), size_t(sqlite3_column_count(s) - 1));
                 for (size_t i = 0; i < n; ++i)
                     d_->cur[i] = columnValue(s, int(i + 1), t.fields[i].Type);
             } else {
+                // Only the fields read are set: the others are not looked at while the
+                // row is partial (any of them reads the whole row first), and clearing
+                // every field of a wide table would cost a seek more than the read.
+                if (d_->cur.size() != t.fields.size())
+                    d_->cur.assign(t.fields.size(), vb::Null);
                 for (size_t j = 0; j < d_->seekFields.size(); ++j) {
                     const size_t k = size_t(d_->seekFields[j]);
                     d_->cur[k] = columnValue(s, int(j + 1), t.fields[k].Type);

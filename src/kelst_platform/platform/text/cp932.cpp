@@ -108,8 +108,13 @@ char16_t encoderInput(char16_t c)
 
 bool needsEncoderMapping(QStringView s)
 {
-    for (QChar ch : s)
-        if (encoderInput(ch.unicode()) != ch.unicode()) return true;
+    for (QChar ch : s) {
+        const char16_t c = ch.unicode();
+        // Printable ASCII, kana, kanji and the full-width forms lie outside every
+        // character the encoder is given another way: most texts pass here alone.
+        if ((c >= 0x20 && c < 0x7F) || (c > 0x301C && c != 0xF86F)) continue;
+        if (encoderInput(c) != c) return true;
+    }
     return false;
 }
 
