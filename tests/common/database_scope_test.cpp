@@ -1,5 +1,5 @@
-// The guards of an open database: a transaction that is undone unless committed, and
-// a handle that is closed on every way out.
+// The guards of an open database: a transaction that is undone unless committed, a
+// read transaction over a run of reads, and a handle that is closed on every way out.
 
 #include "test_support.h"
 
@@ -83,6 +83,43 @@ TEST_F(DatabaseScope, AnInnerTransactionUndoesOnlyItsOwnWrites)
     // The inner guard undid nothing more on its way out: the outer one still commits.
     outer.Commit();
     EXPECT_EQ(rowCount(*db), 2);
+}
+
+TEST_F(DatabaseScope, AReadTransactionEndsWithItsScopeAndLeavesAnOuterOneOpen)
+{
+    auto db = jet::OpenDatabase(makeFile());
+    {
+        dbscope::ReadTransaction reading(*db);
+        auto rs = db->OpenRecordset("主テーブル", jet::dbOpenTable);
+        rs->SetIndex("IDX1");
+        rs->Seek("=", {vb::Variant(1.0)});
+        EXPECT_FALSE(rs->NoMatch());
+    }
+    // Ended, not left open for the writes that follow.
+    EXPECT_THROW(db->CommitTrans(), vb::Error);
+    EXPECT_THROW(
+        {
+            dbscope::ReadTransaction reading(*db);
+            throw std::runtime_error("not the engine");
+        },
+        std::runtime_error);
+    EXPECT_THROW(db->CommitTrans(), vb::Error);
+
+    // Inside a transaction of writes it ends only itself: the writes stay undoable.
+    {
+        dbscope::Transaction outer(*db);
+        insert(*db, 2);
+        {
+            dbscope::ReadTransaction reading(*db);
+            EXPECT_EQ(rowCount(*db), 2);
+        }
+        outer.Rollback();
+    }
+    EXPECT_EQ(rowCount(*db), 1);
+    db->Close();
+    // Nothing was left behind in the file either.
+    auto again = jet::OpenDatabase(path(QStringLiteral("kl_FILE.MDB")));
+    EXPECT_EQ(rowCount(*again), 1);
 }
 
 TEST_F(DatabaseScope, TheHandleIsClosedOnEveryWayOut)

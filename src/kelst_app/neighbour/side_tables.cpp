@@ -62,6 +62,8 @@ void inTransaction(jet::Database& db, Fn&& fn)
 struct SeekTable {
     jet::DatabasePtr db;
     jet::RecordsetPtr rs;
+    // The look-ups of a run read in one transaction of their own.
+    std::unique_ptr<dbscope::ReadTransaction> reading;
 
     // fields: those the look-ups read; a seek decodes no other field of the row.
     SeekTable(const QString& path, const QStringList& fields)
@@ -69,6 +71,7 @@ struct SeekTable {
         if (!ZkGlobal::FileExists(path)) return;
         DAV_EVI::OpenDatabase(db, path);
         if (!db) return;
+        reading = std::make_unique<dbscope::ReadTransaction>(*db);
         rs = db->OpenRecordset(kMainTable, jet::dbOpenTable);
         rs->SetIndex(kIdx1);
         QStringList present;
@@ -78,6 +81,7 @@ struct SeekTable {
     }
     ~SeekTable()
     {
+        reading.reset();
         DAV_EVI::CloseObjectQuietly(rs);
         DAV_EVI::CloseObjectQuietly(db);
     }
