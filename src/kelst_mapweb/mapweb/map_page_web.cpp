@@ -84,22 +84,43 @@ WebMapPage::WebMapPage(QWidget* parent)
     channel_->registerObject(QStringLiteral("bridge"), bridge_);
     page->setWebChannel(channel_);
 
+    // The page's reports arrive inside a task of the web engine, and the engine runs
+    // none of its other tasks until that one has returned: a handler that waited there
+    // for the page (a settle, a print) would wait for ever, and nothing of the page
+    // would be drawn meanwhile. So the window hears of them from the event loop.
     connect(bridge_, &PageBridge::pageReady, this, [this] {
         ready_ = true;
         const auto waiting = std::exchange(waiting_, {});
         for (const auto& [function, arguments] : waiting) emit bridge_->call(function, arguments);
         unsettled_ = unsettled_ || !waiting.empty();
-        if (events.documentComplete) events.documentComplete(view_->url().toLocalFile());
+        const int load = loads_;
+        const QString url = view_->url().toLocalFile();
+        QMetaObject::invokeMethod(
+            this,
+            [this, load, url] {
+                // A page loaded anew meanwhile reports its own load.
+                if (load == loads_ && events.documentComplete) events.documentComplete(url);
+            },
+            Qt::QueuedConnection);
     });
-    connect(bridge_, &PageBridge::clicked, this, [this] {
-        if (events.click) events.click();
-    });
-    connect(bridge_, &PageBridge::mouseUp, this, [this] {
-        if (events.mouseUp) events.mouseUp();
-    });
-    connect(bridge_, &PageBridge::searchRequested, this, [this](const QString& text) {
-        if (events.search) events.search(text);
-    });
+    connect(
+        bridge_, &PageBridge::clicked, this,
+        [this] {
+            if (events.click) events.click();
+        },
+        Qt::QueuedConnection);
+    connect(
+        bridge_, &PageBridge::mouseUp, this,
+        [this] {
+            if (events.mouseUp) events.mouseUp();
+        },
+        Qt::QueuedConnection);
+    connect(
+        bridge_, &PageBridge::searchRequested, this,
+        [this](const QString& text) {
+            if (events.search) events.search(text);
+        },
+        Qt::QueuedConnection);
     connect(view_, &QWebEngineView::printFinished, this, [this] { printing_ = false; });
     connect(bridge_, &PageBridge::failed, this,
             [this](const QString& function, const QString& message) { failures_ << function + QStringLiteral(": ") + message; });
@@ -152,6 +173,7 @@ QStringList WebMapPage::Settle()
 
 void WebMapPage::Navigate(const QString& path)
 {
+    ++loads_;
     ready_ = false;
     unsettled_ = false;
     waiting_.clear();

@@ -102,6 +102,9 @@ private:
     QWebChannel* channel_;
     PageBridge* bridge_;
     bool ready_ = false;
+    // Counts the page's loads, so that the report of a load overtaken by the next
+    // one is dropped.
+    int loads_ = 0;
     // Calls went to the page since it last settled.
     bool unsettled_ = false;
     int settleToken_ = 0;
