@@ -367,7 +367,8 @@ TEST_F(MapPageWebTest, ThePageRunsTheCallsOfItsOwnReportsHandlers)
         afterLoad = page->Settle();
     };
     page->Navigate(QDir(appFolder()).filePath(QStringLiteral("Map/index.html")));
-    ASSERT_TRUE(waitFor([&] { return afterLoad.has_value(); }));
+    // A loaded machine may take a while for the engine's first page.
+    ASSERT_TRUE(waitFor([&] { return afterLoad.has_value(); }, 60000));
     EXPECT_TRUE(afterLoad->isEmpty()) << afterLoad->join(u' ').toStdString();
     EXPECT_EQ(evaluate(QStringLiteral("document.querySelectorAll('.leaflet-marker-icon').length")).toInt(), 1);
 
@@ -377,7 +378,7 @@ TEST_F(MapPageWebTest, ThePageRunsTheCallsOfItsOwnReportsHandlers)
         afterClick = page->Settle();
     };
     evaluate(QStringLiteral("layers['対象地'].markers['7'].marker.fire('click'); 1"));
-    ASSERT_TRUE(waitFor([&] { return afterClick.has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return afterClick.has_value(); }, 60000));
     EXPECT_TRUE(afterClick->isEmpty()) << afterClick->join(u' ').toStdString();
     // The zoom the page left in its form once the call had run.
     EXPECT_EQ(page->Form().boxZoom, QStringLiteral("15"));

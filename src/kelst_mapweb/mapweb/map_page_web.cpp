@@ -42,6 +42,13 @@ public:
 
 }  // namespace
 
+// The page's reports arrive inside a task of the web engine, and the engine runs
+// none of its other tasks until that one has returned: a handler that waited there
+// for the page (a settle, a print) would wait for ever, and nothing of the page
+// would be drawn meanwhile. So the window hears of them from the event loop, by a
+// timer: a posted call could be delivered while the engine's task still runs.
+void WebMapPage::later(std::function<void()> work) { QTimer::singleShot(1, this, std::move(work)); }
+
 void PageBridge::ready() { emit pageReady(); }
 
 void PageBridge::setForm(const QString& name, const QString& value)
@@ -84,10 +91,6 @@ WebMapPage::WebMapPage(QWidget* parent)
     channel_->registerObject(QStringLiteral("bridge"), bridge_);
     page->setWebChannel(channel_);
 
-    // The page's reports arrive inside a task of the web engine, and the engine runs
-    // none of its other tasks until that one has returned: a handler that waited there
-    // for the page (a settle, a print) would wait for ever, and nothing of the page
-    // would be drawn meanwhile. So the window hears of them from the event loop.
     connect(bridge_, &PageBridge::pageReady, this, [this] {
         ready_ = true;
         const auto waiting = std::exchange(waiting_, {});
@@ -95,32 +98,26 @@ WebMapPage::WebMapPage(QWidget* parent)
         unsettled_ = unsettled_ || !waiting.empty();
         const int load = loads_;
         const QString url = view_->url().toLocalFile();
-        QMetaObject::invokeMethod(
-            this,
-            [this, load, url] {
-                // A page loaded anew meanwhile reports its own load.
-                if (load == loads_ && events.documentComplete) events.documentComplete(url);
-            },
-            Qt::QueuedConnection);
+        later([this, load, url] {
+            // A page loaded anew meanwhile reports its own load.
+            if (load == loads_ && events.documentComplete) events.documentComplete(url);
+        });
     });
-    connect(
-        bridge_, &PageBridge::clicked, this,
-        [this] {
+    connect(bridge_, &PageBridge::clicked, this, [this] {
+        later([this] {
             if (events.click) events.click();
-        },
-        Qt::QueuedConnection);
-    connect(
-        bridge_, &PageBridge::mouseUp, this,
-        [this] {
+        });
+    });
+    connect(bridge_, &PageBridge::mouseUp, this, [this] {
+        later([this] {
             if (events.mouseUp) events.mouseUp();
-        },
-        Qt::QueuedConnection);
-    connect(
-        bridge_, &PageBridge::searchRequested, this,
-        [this](const QString& text) {
+        });
+    });
+    connect(bridge_, &PageBridge::searchRequested, this, [this](const QString& text) {
+        later([this, text] {
             if (events.search) events.search(text);
-        },
-        Qt::QueuedConnection);
+        });
+    });
     connect(view_, &QWebEngineView::printFinished, this, [this] { printing_ = false; });
     connect(bridge_, &PageBridge::failed, this,
             [this](const QString& function, const QString& message) { failures_ << function + QStringLiteral(": ") + message; });

@@ -94,6 +94,8 @@ public:
     QStringList TakeFailures();
 
 private:
+    // Runs the work from the event loop, after the web engine's task that asked for it.
+    void later(std::function<void()> work);
     // Sends a settle and waits (at most kSettleLimitMs) until the page answers it,
     // every call sent before it having run; false when no answer came in time.
     bool waitForPage();
