@@ -97,6 +97,13 @@ TEST_F(DatabaseScope, AReadTransactionEndsWithItsScopeAndLeavesAnOuterOneOpen)
     }
     // Ended, not left open for the writes that follow.
     EXPECT_THROW(db->CommitTrans(), vb::Error);
+    {
+        dbscope::ReadTransaction reading(*db);
+        // Open while the guard lives; ended here, the guard's own end finds nothing
+        // left and stays silent.
+        EXPECT_NO_THROW(db->CommitTrans());
+    }
+    EXPECT_THROW(db->CommitTrans(), vb::Error);
     EXPECT_THROW(
         {
             dbscope::ReadTransaction reading(*db);
