@@ -304,6 +304,15 @@ bool CodePickList::LookUpTypedNumber()
     return lookUp;
 }
 
+void CodePickList::Restore(int number, const QString& name)
+{
+    number_->setValue(number);
+    name_->setText(name);
+    enteredNumber_ = number;
+    masterPath_ = PickListMasterPath(0);
+    owner_ = 0;
+}
+
 bool CodePickList::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == number_) {

@@ -67,6 +67,11 @@ public:
     // number (empty when it has none) goes into the name field. True when looked up.
     // The number is the field's last taken one from here on.
     bool LookUpTypedNumber();
+    // The window puts the municipality it still shows back into the fields (a switch
+    // the user went back from): that number is the field's last taken one, and the
+    // choice is open again, so a number typed next has its name looked up on Enter
+    // rather than standing beside the name put back.
+    void Restore(int number, const QString& name);
 
     // -1 while no choice is open, else 0 (the number field the list serves).
     int Owner() const { return owner_; }
