@@ -235,6 +235,9 @@ private:
     QWidget* scrollFiller_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     bool closed_ = false;
+    // A code field the user has typed into since entering it: only such a code is
+    // looked up when the field is left (a key written by another window is not).
+    std::array<bool, sites::kNumberSlots> typed_{};
     // The list was filled for the user (and not released since), for this municipality.
     bool listInUse_ = false;
     double listMunicipality_ = 0;

@@ -132,7 +132,8 @@ void kl_02::LookUpCode(int index)
 void kl_02::TakeFocusedCode()
 {
     for (int i = 0; i < sites::kNumberSlots; ++i)
-        if (ImNumber1[i] && focusWidget() == ImNumber1[i] && !sites::MasterPathOf(i).isEmpty()) LookUpCode(i);
+        if (ImNumber1[i] && focusWidget() == ImNumber1[i] && typed_[i] && !sites::MasterPathOf(i).isEmpty())
+            LookUpCode(i);
 }
 
 // ---- field entry ----
@@ -226,6 +227,7 @@ void kl_02::ImText1_Change(int index)
 void kl_02::ImNumber1_GotFocus(int index)
 {
     ImNumber1[index]->Tag = vb::CStr(vb::Variant(ImNumber1[index]->Value()));
+    typed_[index] = false;
     if (CurrentFieldIndex == index) return;
     HidePickList();
     frmListBox* pick = ListBox();
@@ -263,8 +265,8 @@ void kl_02::ImNumber1_LostFocus(int index)
     QWidget* now = QApplication::focusWidget();
     const bool intoList = now && pick->isAncestorOf(now);
     if (index == CurrentFieldIndex && !intoList) HidePickList();
-    // A code left by Tab or a click brings its name as Enter does.
-    if (!intoList && !sites::MasterPathOf(index).isEmpty()) LookUpCode(index);
+    // A code typed and left by Tab or a click brings its name as Enter does.
+    if (!intoList && typed_[index] && !sites::MasterPathOf(index).isEmpty()) LookUpCode(index);
     if (index == 0 && !intoList) MunicipalityTaken();
     if (index != 50) return;
     double depth = ImNumber1[50]->Value();

@@ -324,6 +324,7 @@ controls::NumberField* kl_02::number(int index, QWidget* parent)
     connect(f, &controls::NumberField::KeyPress, this, [this, index](int& k) { ImNumber1_KeyPress(index, k); });
     connect(f, &controls::NumberField::Change, this, [this, index] { ImNumber1_Change(index); });
     connect(f, &controls::NumberField::GotFocus, this, [this, index] { ImNumber1_GotFocus(index); });
+    connect(f, &QLineEdit::textEdited, this, [this, index] { typed_[index] = true; });
     connect(f, &controls::NumberField::LostFocus, this, [this, index] { ImNumber1_LostFocus(index); });
     connect(f, &controls::NumberField::KeyDown, this,
             [this, index](int& code, int shift) { ImNumber1_KeyDown(index, code, shift); });
