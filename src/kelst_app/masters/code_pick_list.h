@@ -37,7 +37,9 @@ class CodePickList : public QObject {
     Q_OBJECT
 public:
     // Watches the number and name fields and the list (which the window owns and
-    // styles); the list stays hidden until the number field is entered.
+    // styles); the list stays hidden until the number field is entered, takes no
+    // focus, and hides when the number field is left for another control (its
+    // choice stays open for Enter).
     CodePickList(QWidget* window, QSpinBox* number, QLineEdit* name, QListWidget* list);
 
     // Where the list is shown, in the window's coordinates. By default below the
