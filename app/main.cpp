@@ -22,7 +22,8 @@ int main(int argc, char** argv)
     // The map window's web engine runs its page without the engine's own sandbox,
     // which needs privileges a desktop program does not have in every setting.
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The OpenGL context the web engine shares is made when the first map opens
+    // (map/web_page_loader.cpp), not here: a start that opens no map loads no graphics driver.
     ui::PreferJapaneseLocale();
     // A failure no command caught shows in the fatal-error box; the program goes on.
     ui::GuardedApplication application(argc, argv);

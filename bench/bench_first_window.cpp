@@ -60,7 +60,6 @@ int main(int argc, char** argv)
         temporary = std::make_unique<QTemporaryDir>();
         qputenv("KELST_APP_FOLDER", temporary->path().toLocal8Bit());
     }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ui::PreferJapaneseLocale();
     QApplication application(argc, argv);
     ui::UseJapanese();

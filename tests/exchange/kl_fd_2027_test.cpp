@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -212,6 +213,39 @@ TEST_F(KlFd2027Test, ARunFromAShownWindowLeavesThePickListClosed)
     w.ImNumber1[0]->setFocus();
     QCoreApplication::processEvents();
     EXPECT_TRUE(w.List1->isVisible());
+}
+
+TEST_F(KlFd2027Test, AnAppraiserCodeLeftByTabOrClickBringsItsName)
+{
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_413.MDB"), 4,
+                                   {{1, 42, QStringLiteral("山田")}, {2, 7, QStringLiteral("鈴木")}});
+    kl_fd_2027 w;
+    w.Disp();
+    w.show();
+    w.activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.ImText1[1]->text(), QStringLiteral("山田"));
+    struct Case {
+        bool tab;
+        int typed;
+        const char16_t* name;
+    } cases[] = {{true, 7, u"鈴木"}, {false, 42, u"山田"}, {true, 99, u""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        w.ImNumber1[1]->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), w.ImNumber1[1]);
+        ASSERT_TRUE(w.List1->isVisible());
+        w.ImNumber1[1]->setValue(c.typed);
+        if (c.tab) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(w.ImNumber1[1], &tab);
+        } else {
+            w.FD_Path->setFocus(Qt::MouseFocusReason);
+        }
+        ASSERT_NE(QApplication::focusWidget(), w.ImNumber1[1]);
+        EXPECT_EQ(w.ImText1[1]->text(), QString::fromUtf16(c.name));
+        EXPECT_FALSE(w.List1->isVisible());
+    }
 }
 
 }  // namespace

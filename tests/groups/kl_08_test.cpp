@@ -96,6 +96,28 @@ protected:
         window->vaSpread1->Action(grid::kActionSelectBlock);
     }
     // Marks the row with class n through the window's command.
+    // The prefecture's municipality master code_313.MDB: 行番号, コード and name a line.
+    void writeMunicipalityMaster(std::initializer_list<std::tuple<double, double, const char*>> rows)
+    {
+        kelst::State().CodeFolder = path(QStringLiteral("code"));
+        kelst::State().CurrentPrefectureCode = 13;
+        QDir().mkpath(kelst::State().CodeFolder);
+        const QString master = kelst::State().CodeFolder + QStringLiteral("/code_313.MDB");
+        jet::DatabasePtr slot;
+        kl_mst::CreateCodeMasterDatabase(3, master, slot);
+        slot.reset();
+        auto db = jet::OpenDatabase(master);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        for (const auto& [line, code, name] : rows) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("行番号"), line);
+            rs->SetValue(QStringLiteral("コード"), code);
+            rs->SetValue(QStringLiteral("項目1"), QString::fromUtf8(name));
+            rs->Update();
+        }
+        db->Close();
+    }
+
     void markRow(int row, int n)
     {
         window->vaSpread1->ClearSelection();
@@ -422,26 +444,7 @@ TEST_F(Kl08Test, ClosingSavesOnYesAndRemembersTheMunicipality)
 // the municipality of the line chosen.
 TEST_F(Kl08Test, PickListChoosesByTheCodeOfTheLine)
 {
-    kelst::State().CodeFolder = path(QStringLiteral("code"));
-    kelst::State().CurrentPrefectureCode = 13;
-    QDir().mkpath(kelst::State().CodeFolder);
-    const QString master = kelst::State().CodeFolder + QStringLiteral("/code_313.MDB");
-    jet::DatabasePtr slot;
-    kl_mst::CreateCodeMasterDatabase(3, master, slot);
-    slot.reset();
-    {
-        auto db = jet::OpenDatabase(master);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        const std::tuple<double, double, const char*> rows[] = {{1, 101, "千代田区"}, {2, 102, "中央区"}, {4, 104, "新宿区"}};
-        for (const auto& [line, code, name] : rows) {
-            rs->AddNew();
-            rs->SetValue(QStringLiteral("行番号"), line);
-            rs->SetValue(QStringLiteral("コード"), code);
-            rs->SetValue(QStringLiteral("項目1"), QString::fromUtf8(name));
-            rs->Update();
-        }
-        db->Close();
-    }
+    writeMunicipalityMaster({{1, 101, "千代田区"}, {2, 102, "中央区"}, {4, 104, "新宿区"}});
     window->ImNumber1_GotFocus();
     ASSERT_EQ(window->List1->count(), 3);
     EXPECT_TRUE(window->List1->isVisibleTo(window));
@@ -466,6 +469,36 @@ TEST_F(Kl08Test, PickListChoosesByTheCodeOfTheLine)
     window->ImText1[0]->setText(QStringLiteral("別名"));
     window->ImNumber1_Enter();
     EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("別名"));
+}
+
+// Going back from a switch puts the municipality shown back into the fields, and
+// the field is not entered anew: the number typed next still has its own name
+// looked up, so its groups are never shown, and saved, under the name put back.
+TEST_F(Kl08Test, ANumberTypedAfterAnAbandonedSwitchLoadsUnderItsOwnName)
+{
+    writeMunicipalityMaster({{1, 101, "千代田区"}, {2, 102, "中央区"}});
+    sites(2, 101, QStringLiteral("千代田区"));
+    sites(1, 102, QStringLiteral("中央区"));
+    load(101, QStringLiteral("千代田区"));
+    markRow(1, 2);
+    window->ImNumber1_GotFocus();
+
+    window->ImNumber1[0]->setValue(102);
+    ui::script::reset();
+    ui::script::answer(ui::vbCancel);
+    window->ImNumber1_Enter();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{"千代田区を保存しますか？"});
+    EXPECT_EQ(window->ImNumber1[0]->value(), 101);
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("千代田区"));
+
+    window->ImNumber1[0]->setValue(102);
+    ui::script::reset();
+    ui::script::answer(ui::vbNo);
+    window->ImNumber1_Enter();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{"千代田区を保存しますか？"});
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("中央区"));
+    EXPECT_EQ(window->GroupKey().number, 102);
+    EXPECT_EQ(window->GroupKey().name, QStringLiteral("中央区"));
 }
 
 TEST_F(Kl08Test, PrintCommandSavesFirstThenOpensTheDialog)

@@ -352,6 +352,39 @@ TEST_F(MapPageWebTest, CallsThatFailInThePageAreToldBySettle)
     EXPECT_TRUE(page->Settle().isEmpty());
 }
 
+// The map window draws as soon as the page reports itself loaded, and answers a
+// marker click, each time waiting until the page has run its calls: the page's
+// reports must leave the engine free to run them, so the waits end with every call
+// run, not at the time limit with the page called unresponsive.
+TEST_F(MapPageWebTest, ThePageRunsTheCallsOfItsOwnReportsHandlers)
+{
+    writeLayer(QStringLiteral("key_対象地.xml"), QStringLiteral("7"));
+    std::optional<QStringList> afterLoad;
+    page->events.documentComplete = [&](const QString&) {
+        EXPECT_TRUE(MduMap::InitLayer(page.get()));
+        EXPECT_TRUE(MduMap::LoadLayer(page.get(), QStringLiteral("./Xml/key_対象地.xml"), QStringLiteral("対象地"), 1));
+        EXPECT_TRUE(MduMap::AttachEventLayer(page.get(), QStringLiteral("kl_02")));
+        afterLoad = page->Settle();
+    };
+    page->Navigate(QDir(appFolder()).filePath(QStringLiteral("Map/index.html")));
+    // A loaded machine may take a while for the engine's first page.
+    ASSERT_TRUE(waitFor([&] { return afterLoad.has_value(); }, 60000));
+    EXPECT_TRUE(afterLoad->isEmpty()) << afterLoad->join(u' ').toStdString();
+    EXPECT_EQ(evaluate(QStringLiteral("document.querySelectorAll('.leaflet-marker-icon').length")).toInt(), 1);
+
+    std::optional<QStringList> afterClick;
+    page->events.click = [&] {
+        EXPECT_TRUE(MduMap::SetZoom(page.get(), 15));
+        afterClick = page->Settle();
+    };
+    evaluate(QStringLiteral("layers['対象地'].markers['7'].marker.fire('click'); 1"));
+    ASSERT_TRUE(waitFor([&] { return afterClick.has_value(); }, 60000));
+    EXPECT_TRUE(afterClick->isEmpty()) << afterClick->join(u' ').toStdString();
+    // The zoom the page left in its form once the call had run.
+    EXPECT_EQ(page->Form().boxZoom, QStringLiteral("15"));
+    EXPECT_EQ(page->Form().boxID, QStringLiteral("7"));
+}
+
 // A base map whose tiles cannot be fetched leaves a word on the map; tiles that load
 // take it away.
 TEST_F(MapPageWebTest, TilesThatCannotLoadAreSaidSo)
@@ -364,6 +397,11 @@ TEST_F(MapPageWebTest, TilesThatCannotLoadAreSaidSo)
     EXPECT_TRUE(evaluate(QStringLiteral("document.getElementById('tileNotice').textContent"))
                     .toString()
                     .startsWith(QStringLiteral("背景地図を読み込めませんでした。")));
+    // The word leaves the middle of the map free, where the chosen site and its label show.
+    EXPECT_FALSE(evaluate(QStringLiteral("(function () { var r = document.getElementById('tileNotice').getBoundingClientRect();"
+                                         " var c = map.getSize().divideBy(2);"
+                                         " return r.left < c.x && c.x < r.right && r.top < c.y + 60 && c.y - 60 < r.bottom; })()"))
+                     .toBool());
     ASSERT_TRUE(MduMap::SetTileSource(page.get(), {QStringLiteral("./Image/対象地.png"), {}, {}, {}, {}}));
     ASSERT_TRUE(waitFor([&] { return evaluate(shown).toString() == QLatin1String("none"); }));
     const QByteArray shots = qgetenv("KELST_SCREENSHOT_DIR");

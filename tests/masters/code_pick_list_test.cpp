@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -179,6 +180,29 @@ TEST_F(CodePickListTest, AMissingMasterIsReportedAndTheTypedNameStands)
     EXPECT_EQ(name->text(), QStringLiteral("手書き"));
 }
 
+TEST_F(CodePickListTest, LeavingTheFieldHidesTheListAndKeepsItsChoiceForEnter)
+{
+    makeMaster(3);
+    focusIn(number);
+    ASSERT_FALSE(list->isHidden());
+    EXPECT_EQ(list->focusPolicy(), Qt::NoFocus);  // a click in it leaves the field focused
+    // A message box or popup over the window: the list stays.
+    focusOut(number, Qt::ActiveWindowFocusReason);
+    EXPECT_FALSE(list->isHidden());
+    focusOut(number, Qt::PopupFocusReason);
+    EXPECT_FALSE(list->isHidden());
+    for (Qt::FocusReason reason : {Qt::TabFocusReason, Qt::MouseFocusReason}) {
+        focusIn(number);
+        ASSERT_FALSE(list->isHidden());
+        focusOut(number, reason);
+        EXPECT_TRUE(list->isHidden()) << reason;
+    }
+    EXPECT_EQ(picker->Owner(), 0);
+    number->setValue(102);
+    EXPECT_TRUE(picker->LookUpTypedNumber());
+    EXPECT_EQ(name->text(), QStringLiteral("市2"));
+}
+
 TEST_F(CodePickListTest, AnEmptyMasterShowsNoList)
 {
     makeMaster(0);
@@ -217,6 +241,47 @@ TEST(PickListBesideTest, BelowAboveOrRightOfTheFieldAndInsideTheArea)
         name->move(c.field + QPoint(40, 0));
         EXPECT_EQ(kl_mst::PickListBeside(&area, field, name, 120, 100, c.right, c.clearOf), c.expected) << c.what;
     }
+}
+
+TEST(PickListBesideTest, TheListEndsShortOfAButtonItWouldCover)
+{
+    QWidget area;
+    area.resize(400, 300);
+    auto* field = new QLineEdit(&area);
+    auto* name = new QLineEdit(&area);
+    field->resize(40, 20);
+    name->resize(100, 20);
+    auto* button = new QPushButton(QStringLiteral("行挿入"), &area);
+    struct Case {
+        const char* what;
+        QPoint field;
+        bool right;
+        QRect button;
+        QRect expected;
+    } cases[] = {
+        {"below, a button under the list", {10, 10}, false, {20, 110, 60, 24}, {10, 30, 120, 78}},
+        {"right of the name, a button lower down", {10, 10}, true, {200, 95, 60, 24}, {150, 10, 120, 83}},
+        {"above, a button over the list", {10, 250}, false, {20, 150, 60, 24}, {10, 175, 120, 75}},
+        {"a button too close to leave a few lines", {10, 10}, false, {20, 60, 60, 24}, {10, 30, 120, 100}},
+        {"a button on the field's own row", {10, 10}, true, {200, 10, 60, 24}, {150, 10, 120, 100}},
+        {"a hidden button", {10, 10}, false, {20, 110, 60, 24}, {10, 30, 120, 100}},
+    };
+    for (const Case& c : cases) {
+        field->move(c.field);
+        name->move(c.field + QPoint(40, 0));
+        button->setGeometry(c.button);
+        button->setVisible(QByteArray(c.what) != "a hidden button");
+        EXPECT_EQ(kl_mst::PickListBeside(&area, field, name, 120, 100, c.right), c.expected) << c.what;
+    }
+    // Too close below the field to end above it: a list wide enough ends left of it.
+    field->move(10, 10);
+    name->move(50, 10);
+    button->setGeometry(300, 40, 60, 24);
+    button->show();
+    EXPECT_EQ(kl_mst::PickListBeside(&area, field, name, 200, 100, true), QRect(150, 10, 148, 100));
+    button->setGeometry(270, 40, 60, 24);
+    EXPECT_EQ(kl_mst::PickListBeside(&area, field, name, 130, 100, true), QRect(150, 10, 130, 100))
+        << "a narrower list would no longer show its names";
 }
 
 TEST(PickListBesideTest, TheShownListFollowsItsFieldAndAnEmptyOneStaysHidden)

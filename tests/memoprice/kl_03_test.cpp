@@ -996,9 +996,21 @@ TEST_F(Kl03Test, TheMunicipalityListGoesWhenTheSwitchIsCancelled)
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("中央区を保存しますか？"));
     EXPECT_TRUE(window->List1->isHidden());
     EXPECT_EQ(window->ImNumber1[0]->value(), 112);
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("中央区"));
     EXPECT_EQ(cell(6, 1), QStringLiteral("5000"));
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
+
+    // The focus came back from the box, so the field is not entered anew: the same
+    // number typed again still has its own name looked up, and いいえ shows 北区
+    // under its own name rather than 113 beside the name put back.
+    window->ImNumber1[0]->setValue(113);
     ui::script::answer(ui::vbNo);
+    QApplication::sendEvent(window->ImNumber1[0], &enterKey);
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("中央区を保存しますか？"));
+    EXPECT_EQ(window->ImNumber1[0]->value(), 113);
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("北区"));
+    EXPECT_EQ(cell(3, 1), QStringLiteral("7"));
+    EXPECT_EQ(window->MemoSiteKey().name, QStringLiteral("北区"));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->close();
     delete kl_main::Loaded();
 }

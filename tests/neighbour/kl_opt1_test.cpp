@@ -17,10 +17,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
+
+#include <tuple>
 
 namespace {
 
@@ -65,6 +68,26 @@ protected:
         window->PairEnter();
     }
     QString cell(int col, int row = 1) const { return CellText(*window->vaSpread2, col, row); }
+    // The prefecture's municipality master code_313.MDB: 行番号, コード and name a line.
+    QString writeMunicipalityMaster(std::initializer_list<std::tuple<double, double, const char*>> lines)
+    {
+        kelst::State().CodeFolder = path(QStringLiteral("CODE"));
+        kelst::State().CurrentPrefectureCode = 13;
+        QDir().mkpath(kelst::State().CodeFolder);
+        const QString master = kelst::State().CodeFolder + QStringLiteral("/code_313.MDB");
+        jet::DatabasePtr db;
+        kl_mst::CreateCodeMasterDatabase(3, master, db);
+        db = jet::OpenDatabase(master);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        for (const auto& [line, code, name] : lines) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("行番号"), line);
+            rs->SetValue(QStringLiteral("コード"), code);
+            rs->SetValue(QStringLiteral("項目1"), QString::fromUtf8(name));
+            rs->Update();
+        }
+        return master;
+    }
 
     kl_opt1* window = nullptr;
 };
@@ -133,25 +156,8 @@ TEST_F(Kl_opt1Test, NoLookUpWithoutMunicipalityOrSiteNumber)
 
 TEST_F(Kl_opt1Test, PartnerCodesComeFromTheDataFilesOwnPrefectureMaster)
 {
-    kelst::State().CodeFolder = path(QStringLiteral("CODE"));
-    kelst::State().CurrentPrefectureCode = 13;
-    QDir().mkpath(kelst::State().CodeFolder);
-    const QString master = kelst::State().CodeFolder + QStringLiteral("/code_313.MDB");
-    {
-        jet::DatabasePtr db;
-        kl_mst::CreateCodeMasterDatabase(3, master, db);
-        db = jet::OpenDatabase(master);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        // 行番号 2 is missing: an entry's position is not its row.
-        for (const auto& [line, code, name] : {std::tuple{1.0, 101.0, "北市"}, std::tuple{3.0, 102.0, "南町"},
-                                               std::tuple{4.0, 103.0, "西村"}}) {
-            rs->AddNew();
-            rs->SetValue(QStringLiteral("行番号"), line);
-            rs->SetValue(QStringLiteral("コード"), code);
-            rs->SetValue(QStringLiteral("項目1"), QString::fromUtf8(name));
-            rs->Update();
-        }
-    }
+    // 行番号 2 is missing: an entry's position is not its row.
+    const QString master = writeMunicipalityMaster({{1.0, 101.0, "北市"}, {3.0, 102.0, "南町"}, {4.0, 103.0, "西村"}});
     window->CSCmdBtn1_Click(0);
     window->vaSpread2->SetText(12, 1, vb::Variant(103.0));
     enterAt(12, 1);
@@ -226,6 +232,37 @@ TEST_F(Kl_opt1Test, SaveQuestionBeforeAnotherMunicipalityAndSaveOnClose)
     EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), folder() + QStringLiteral("/Kelst.ini")),
               QStringLiteral("南町"));
     delete kl_main::Loaded();
+}
+
+// Going back from a switch puts the municipality shown back into the fields; the
+// focus returns from the box, so the field is not entered anew. The number typed
+// next still has its own name looked up, so its pairs are never loaded, and later
+// saved, under the name of the municipality put back.
+TEST_F(Kl_opt1Test, ANumberTypedAfterAnAbandonedSwitchLoadsUnderItsOwnName)
+{
+    writeMunicipalityMaster({{1.0, 101.0, "北市"}, {2.0, 102.0, "南町"}});
+    window->CSCmdBtn1_Click(0);
+    type(2, 1, QStringLiteral("A"));
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(window->ImNumber1[0], &in);
+    QKeyEvent enterKey(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+
+    window->ImNumber1[0]->setValue(102);
+    ui::script::reset();
+    ui::script::answer(ui::vbCancel);
+    QApplication::sendEvent(window->ImNumber1[0], &enterKey);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("北市を保存しますか？")});
+    EXPECT_EQ(window->ImNumber1[0]->value(), 101);
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("北市"));
+
+    window->ImNumber1[0]->setValue(102);
+    ui::script::reset();
+    ui::script::answer(ui::vbNo);
+    QApplication::sendEvent(window->ImNumber1[0], &enterKey);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("北市を保存しますか？")});
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("南町"));
+    EXPECT_EQ(Opt1Municipality().number, 102);
+    EXPECT_EQ(Opt1Municipality().name, QStringLiteral("南町"));
 }
 
 TEST_F(Kl_opt1Test, ComparisonListTakesMarkedRowsOverAndMarksTheGridChanged)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 QStringList TitlesOf(const QList<QAction*>& actions)
@@ -50,6 +52,49 @@ TEST(CommandBars, MenuAndToolbarShareOneActionThatReportsItsId)
     window.findChild<QAction*>(QStringLiteral("ID_印刷"))->trigger();
     back->trigger();
     EXPECT_EQ(handled, (QStringList{QStringLiteral("ID_印刷"), QStringLiteral("ID_戻る")}));
+}
+
+// What the user sees of a toolbar whose window hides some of its tools: each
+// shown tool, and a separator only where a shown tool follows a shown tool.
+static QStringList ShownOn(const QToolBar* tools)
+{
+    QStringList shown;
+    for (QAction* a : tools->actions())
+        if (a->isVisible()) shown << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    return shown;
+}
+
+TEST(CommandBars, AToolHiddenTakesItsSeparatorAlong)
+{
+    QWidget window;
+    new QVBoxLayout(&window);
+    QToolBar* tools = kelst::AddCommandBars(&window, {},
+                                            kelst::SetApart({{u"戻る", u"ID_戻る"},
+                                                             {u"一覧表示", u"ID_一覧表示"},
+                                                             {u"一覧非表示", u"ID_一覧非表示"},
+                                                             {u"前の宅地", u"ID_前の宅地"},
+                                                             {u"地図表示", u"ID_地図表示"}}),
+                                            [](const QString&) {});
+    auto tool = [&](const char* id) { return window.findChild<QAction*>(QString::fromUtf8(id)); };
+    const QString all = QStringLiteral("戻る|一覧表示|一覧非表示|前の宅地|地図表示");
+    EXPECT_EQ(ShownOn(tools).join(QString()), all);
+
+    const struct {
+        std::vector<const char*> hidden;
+        const char* shown;
+    } cases[] = {
+        {{"ID_一覧表示", "ID_一覧非表示"}, "戻る|前の宅地|地図表示"},
+        {{"ID_一覧表示"}, "戻る|一覧非表示|前の宅地|地図表示"},
+        {{"ID_戻る"}, "一覧表示|一覧非表示|前の宅地|地図表示"},
+        {{"ID_地図表示"}, "戻る|一覧表示|一覧非表示|前の宅地"},
+        {{"ID_戻る", "ID_一覧表示", "ID_一覧非表示", "ID_前の宅地", "ID_地図表示"}, ""},
+    };
+    for (const auto& c : cases) {
+        for (const char* id : c.hidden) tool(id)->setVisible(false);
+        EXPECT_EQ(ShownOn(tools).join(QString()), QString::fromUtf8(c.shown)) << c.shown;
+        for (const char* id : c.hidden) tool(id)->setVisible(true);
+        EXPECT_EQ(ShownOn(tools).join(QString()), all) << c.shown;
+    }
 }
 
 TEST(CommandBars, TheStyleNamesTheBarsAndPlacesTheMenuBar)

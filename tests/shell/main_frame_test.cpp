@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QWindow>
 
 namespace {
@@ -183,6 +184,49 @@ TEST_F(MainFrameTest, AFrameDestroyedWithWindowsLoadedTakesThemAlong)
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(second.isNull());
     EXPECT_EQ(MDI::instance(), nullptr);
+}
+
+TEST_F(MainFrameTest, AWideWindowGrowsTheFrameWithinItsScreen)
+{
+    MDI frame;
+    frame.resize(400, 300);
+    frame.show();
+    QCoreApplication::processEvents();
+    const QRect room = frame.screen()->availableGeometry();
+    ASSERT_GT(room.width(), 500);
+    ASSERT_GT(room.height(), 400);
+    enum Edge { None, Right, Foot };
+    struct Case {
+        const char* what;
+        QPoint at;
+        QSize least;  // the hosted window's minimum size
+        Edge edge;    // the screen edge the frame ends up against
+    } cases[] = {
+        {"fits where it stands", room.topLeft() + QPoint(40, 30), {300, 200}, None},
+        {"grows past the right edge", room.topLeft() + QPoint(room.width() - 450, 0), {room.width() - 100, 200},
+         Right},
+        {"grows past the foot", room.topLeft() + QPoint(0, room.height() - 320), {300, room.height() - 100}, Foot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame.move(c.at);
+        QCoreApplication::processEvents();
+        auto* wide = new QLabel(QString::fromUtf8(c.what));
+        wide->setMinimumSize(c.least);
+        frame.Host(wide);
+        QCoreApplication::processEvents();
+        const QRect now = frame.frameGeometry();
+        EXPECT_GE(frame.centralWidget()->width(), c.least.width());
+        EXPECT_GE(frame.centralWidget()->height(), c.least.height());
+        EXPECT_TRUE(room.contains(now)) << now.x() << "," << now.y() << " " << now.width() << "x" << now.height();
+        switch (c.edge) {
+        case None: EXPECT_EQ(now.topLeft(), c.at); break;
+        case Right: EXPECT_EQ(now.right(), room.right()); break;
+        case Foot: EXPECT_EQ(now.bottom(), room.bottom()); break;
+        }
+        delete wide;
+        frame.resize(400, 300);
+    }
 }
 
 TEST_F(MainFrameTest, OneWindowInFrontAndAllUnloadLatestFirst)

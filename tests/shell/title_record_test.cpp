@@ -553,3 +553,100 @@ TEST_F(TitleRecordTest, AGridCodeCellsListOpensAtTheCellAndFollowsItsRow)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TitleRecordTest, ATypedHeaderCodeBringsItsNameHoweverTheFieldIsLeft)
+{
+    MakeCodeMaster(kelst::State().CodeFolder + "/code_409.MDB", 4,
+                   {{1, 11, QStringLiteral("山田太郎")}, {2, 12, QStringLiteral("鈴木花子")}});
+    MakeCodeMaster(kelst::State().CodeFolder + "/code_002.MDB", 2,
+                   {{1, 9, QStringLiteral("栃木県")}, {2, 13, QStringLiteral("東京都")}});
+    kl_01* w = open();
+    w->show();
+    w->activateWindow();
+    QCoreApplication::processEvents();
+    struct Case {
+        const char* how;
+        int field;
+        int code;  // typed; -1 keeps the code the field was entered with
+        const char16_t* name;
+    } cases[] = {
+        {"tab", 3, 11, u"山田太郎"},
+        {"click", 3, 12, u"鈴木花子"},
+        {"click", 3, 99, u""},              // a code the master does not hold
+        {"tab", 3, -1, u"手で直した名前"},  // unchanged: the name typed by hand stays
+        {"tab", 2, 13, u"東京都"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.how << " field " << c.field << " code " << c.code);
+        QSpinBox* code = w->ImNumber1[c.field];
+        QLineEdit* name = w->ImText1[kl_01::KL_ListInNo(c.field)];
+        w->ImText1[2]->setFocus(Qt::OtherFocusReason);
+        name->setText(QStringLiteral("手で直した名前"));
+        code->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), code);
+        if (c.code >= 0) {
+            code->clear();
+            for (QChar d : QString::number(c.code)) sendKeyTo(code, Qt::Key_0 + d.digitValue(), QString(d));
+            ASSERT_EQ(code->value(), c.code);
+        }
+        if (QByteArray(c.how) == "tab") {
+            sendKeyTo(code, Qt::Key_Tab);
+        } else {
+            w->ImText1[2]->setFocus(Qt::MouseFocusReason);  // what a click into the title does
+        }
+        ASSERT_NE(QApplication::focusWidget(), code);
+        EXPECT_EQ(name->text(), QString::fromUtf16(c.name));
+        EXPECT_FALSE(w->List1->isVisible());
+    }
+    // A code typed and the window closed from the toolbar while the field still has the
+    // focus: the title record keeps the code with its name.
+    w->ImNumber1[2]->setValue(9);
+    w->ImNumber1[3]->setFocus(Qt::TabFocusReason);
+    w->ImNumber1[3]->clear();
+    for (QChar d : QStringLiteral("12")) sendKeyTo(w->ImNumber1[3], Qt::Key_0 + d.digitValue(), QString(d));
+    ASSERT_EQ(w->ImNumber1[3]->value(), 12);
+    w->HandleToolbarCommand(QStringLiteral("ID_戻る"));
+    flush();
+    EXPECT_EQ(value("主テーブル", "頁番号", 1, "担当不動産鑑定士№"), QStringLiteral("12"));
+    EXPECT_EQ(value("主テーブル", "頁番号", 1, "担当不動産鑑定士"), QStringLiteral("鈴木花子"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TitleRecordTest, AHeaderFieldsListOpensBesideItAndCoversNoButton)
+{
+    std::vector<masterfixtures::CodeRow> appraisers;
+    for (int n = 1; n <= 40; ++n) appraisers.push_back({double(n), double(n), QStringLiteral("鑑定士%1").arg(n)});
+    MakeCodeMaster(kelst::State().CodeFolder + "/code_409.MDB", 4, appraisers);
+    MakeCodeMaster(kelst::State().CodeFolder + "/code_002.MDB", 2,
+                   {{1, 9, QStringLiteral("栃木県")}, {2, 13, QStringLiteral("東京都")}});
+    kl_01* w = open();
+    w->resize(1366, 740);
+    w->show();
+    w->activateWindow();
+    QCoreApplication::processEvents();
+    auto inWindow = [w](const QWidget* c) { return QRect(c->mapTo(w, QPoint(0, 0)), c->size()); };
+    for (int field : {0, 2, 3}) {
+        SCOPED_TRACE(field);
+        w->ImText1[2]->setFocus(Qt::OtherFocusReason);
+        w->ImNumber1[field]->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(w->ListOwner(), field);
+        ASSERT_TRUE(w->List1->isVisible());
+        const QRect list = w->List1->geometry();
+        const QRect code = inWindow(w->ImNumber1[field]);
+        const QRect name = inWindow(w->ImText1[kl_01::KL_ListInNo(field)]);
+        EXPECT_TRUE(w->rect().contains(list)) << list.x() << "," << list.y() << " " << list.width() << "x" << list.height();
+        // Right of the field and its name, from their row down, and long enough to pick from.
+        EXPECT_GT(list.left(), name.right());
+        EXPECT_TRUE(list.top() <= code.bottom() && list.bottom() >= code.top());
+        EXPECT_GE(list.height(), 200);
+        // The buttons stay free while the field keeps the focus.
+        for (QPushButton* b : w->CSCmdBtn1) EXPECT_FALSE(list.intersects(inWindow(b))) << b->text().toStdString();
+    }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "sites_fixture.h"
 
 #include "common/form_utilities.h"
+#include "masters/frmListBox.h"
 #include "common/settings_files.h"
 #include "data/schema.h"
 #include "kit/work_windows.h"
@@ -947,6 +948,164 @@ TEST_F(SiteWindowTest, AMinusIsRefusedWhereAFieldCannotBeNegative)
         QApplication::sendEvent(order, &press);
     }
     EXPECT_EQ(order->Value(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+void typeDigits(QWidget* field, const QString& digits)
+{
+    for (QChar ch : digits) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + ch.digitValue(), Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + ch.digitValue(), Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(field, &release);
+    }
+}
+
+void pressKey(QWidget* field, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(field, &release);
+}
+
+TEST_F(SiteWindowTest, ACodeLeftWithoutEnterBringsItsName)
+{
+    masterfixtures::MakeNumberMaster(kelst::State().MasterFolder + QStringLiteral("/mst1_017.MDB"),
+                                     {{12, QStringLiteral("公営水道")}});
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_513.MDB"), 5,
+                                   {{1, 7, QStringLiteral("東部ブロック")}});
+    kl_02* w = open();
+    struct Case {
+        const char* how;
+        int number;
+        const char* typed;  // "" keeps the code the field was entered with
+        int name;
+        const char16_t* expected;
+    } cases[] = {
+        {"tab", 6, "7", 4, u"東部ブロック"},  // 分科会№, a code master
+        {"click", 31, "12", 26, u"公営水道"}, // 上水道№, a number master
+        {"tab", 0, "202", 0, u"北区"},        // 市区町村№
+        {"click", 6, "8", 4, u""},            // a code the master does not hold
+        {"tab", 31, "", 26, u"前の名前"},      // unchanged: the name stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.how << " " << c.number << " " << c.typed);
+        controls::NumberField* field = w->ImNumber1[c.number];
+        w->ImText1[c.name]->SetText(QStringLiteral("前の名前"));
+        ZkGlobal::FocusFormControl(w, field);
+        QCoreApplication::processEvents();  // the entry selects the field's text
+        ASSERT_TRUE(hasFocus(field));
+        typeDigits(field, QString::fromUtf8(c.typed));
+        if (QByteArray(c.how) == "tab") {
+            pressKey(field, Qt::Key_Tab);
+        } else {
+            w->ImText1[2]->setFocus(Qt::MouseFocusReason);  // what a click into 略称 does
+        }
+        ASSERT_FALSE(hasFocus(field));
+        EXPECT_EQ(w->FieldText(c.name), QString::fromUtf16(c.expected));
+        EXPECT_FALSE(w->ListBox()->isVisible());
+    }
+    // A code typed and the 保存 button (which takes no focus) pressed at once: the
+    // record is saved with the code's name.
+    enterKey(w, Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 1));
+    ZkGlobal::FocusFormControl(w, w->ImNumber1[6]);
+    QCoreApplication::processEvents();
+    typeDigits(w->ImNumber1[6], QStringLiteral("7"));
+    w->CSCmdBtn1[3]->click();
+    EXPECT_EQ(w->FieldText(4), QStringLiteral("東部ブロック"));
+    EXPECT_EQ(stored(Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 1), QStringLiteral("分科会")).toText(),
+              QStringLiteral("東部ブロック"));
+}
+
+TEST_F(SiteListTest, TheListPaneCaptionsStayWholeInANarrowPane)
+{
+    kl_02* w = open();
+    w->ImNumber1[0]->SetValue(201);
+    w->ZpfSearchReDisp(0, QString());
+    ASSERT_TRUE(w->PanLeft->isVisibleTo(w));
+    for (int width : {165, 190, 215, 266, 330}) {
+        SCOPED_TRACE(width);
+        w->Spt->setSizes({width, w->Spt->width() - width});
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w->PanLeft->width(), width);
+        const QRect grid = w->ListGrid()->geometry();
+        std::vector<QRect> placed;
+        for (int i = 1; i <= 3; ++i) {
+            QLabel* panel = w->PanSearchDisp[i];
+            const QRect at = panel->geometry();
+            EXPECT_GE(at.width(), panel->sizeHint().width()) << i;
+            EXPECT_GE(at.left(), 0) << i;
+            EXPECT_LE(at.right(), w->PanLeft->width() - 1) << i;
+            EXPECT_LT(at.bottom(), grid.top()) << i;
+            for (const QRect& other : placed) EXPECT_FALSE(at.intersects(other)) << i;
+            placed.push_back(at);
+        }
+    }
+}
+
+TEST_F(SiteListTest, TheListFollowsSavesAndASwitchOfMunicipality)
+{
+    addSite(Key(202, QStringLiteral("北区"), QStringLiteral("北"), 1));
+    addSite(Key(202, QStringLiteral("北区"), QStringLiteral("北"), 2));
+    kl_02* w = open();
+    enterKey(w, Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 2));
+    w->ZpfSearchReDisp(-1, QString());
+    grid::SpreadGrid* g = w->ListGrid();
+    ASSERT_EQ(g->MaxRows(), 4);
+    ASSERT_EQ(g->ActiveRow(), 3);
+    g->SetText(sites::kListMark, 1, vb::Variant(QStringLiteral("1")));  // a tick the user set
+
+    // 保存: the row shows the saved value; the tick stays with its site.
+    w->ImText1[2]->SetText(QStringLiteral("二を保存"));
+    w->CSCmdBtn1_Click(3);
+    EXPECT_EQ(cell(g, sites::kListShortName, 3), QStringLiteral("二を保存"));
+    EXPECT_EQ(g->ActiveRow(), 3);
+    EXPECT_EQ(cell(g, sites::kListMark, 1), QStringLiteral("1"));
+
+    // A click on another row saves the site left: its row shows that at once.
+    w->ImText1[2]->SetText(QStringLiteral("二を離れる"));
+    ASSERT_TRUE(g->userMoveTo(2, 4));
+    EXPECT_EQ(w->FieldText(2), QStringLiteral("第1"));
+    EXPECT_EQ(cell(g, sites::kListShortName, 3), QStringLiteral("二を離れる"));
+    EXPECT_EQ(g->ActiveRow(), 4);
+
+    // A saved 整理番号 moves its site up the list; the site then loaded keeps the
+    // active row, wherever it now stands.
+    w->ImNumber1[4]->SetValue(0);  // site 1 (row 4) now comes first
+    g->userMoveTo(2, 3);            // to site 2, which moves down to row 4
+    EXPECT_EQ(kelst::State().CurrentSiteKey, Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 2));
+    EXPECT_EQ(cell(g, sites::kListSiteNumber1, 1), QStringLiteral("1"));
+    EXPECT_EQ(cell(g, sites::kListSiteNumber1, 4), QStringLiteral("2"));
+    EXPECT_EQ(g->ActiveRow(), 4);
+
+    // Enter on the last key field of a new key: the site left shows as saved.
+    w->ImText1[2]->SetText(QStringLiteral("二をEnterで離れる"));
+    enterKey(w, Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 3));
+    EXPECT_EQ(w->FieldText(2), QStringLiteral("第3"));
+    EXPECT_EQ(cell(g, sites::kListShortName, 4), QStringLiteral("二をEnterで離れる"));
+    EXPECT_EQ(cell(g, sites::kListSiteNumber1, g->ActiveRow()), QStringLiteral("3"));
+
+    // Another municipality typed and left: the list holds its sites, none loaded.
+    ZkGlobal::FocusFormControl(w, w->ImNumber1[0]);
+    QCoreApplication::processEvents();
+    typeDigits(w->ImNumber1[0], QStringLiteral("202"));
+    pressKey(w->ImNumber1[0], Qt::Key_Tab);
+    ASSERT_EQ(w->FieldText(0), QStringLiteral("北区"));
+    ASSERT_EQ(g->MaxRows(), 2);
+    EXPECT_EQ(cell(g, sites::kListMunicipalityNo, 1), QStringLiteral("202"));
+    EXPECT_EQ(cell(g, sites::kListSiteNumber, 2), QStringLiteral("北"));
+    EXPECT_EQ(kelst::State().CurrentSiteKey, Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 3));
+    EXPECT_TRUE(w->PanLeft->isVisibleTo(w));
+
+    // Released by 一覧開放, the list stays empty through saves.
+    w->PanSearchDisp_Click(3);
+    w->CSCmdBtn1_Click(3);
+    EXPECT_EQ(g->MaxRows(), 0);
+    EXPECT_FALSE(w->PanLeft->isVisibleTo(w));
 }
 
 }  // namespace

@@ -246,6 +246,8 @@ void kl_fd_2027::BuildStatusLines(QVBoxLayout* layout)
     // The pick list floats over the controls on the right.
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
+    // A click in the list keeps the focus in the code field it serves.
+    List1->setFocusPolicy(Qt::NoFocus);
     List1->hide();
     QPalette listColours = List1->palette();
     listColours.setColor(QPalette::Base, QColor(0, 128, 128));
@@ -455,13 +457,18 @@ void kl_fd_2027::ImNumber1_KeyDown(int index, int keyCode)
         return;
     }
     if (keyCode != 13) return;
+    if (LookUpTypedCode(index) && index == 0) ImNumber1[1]->setFocus();
+}
+
+bool kl_fd_2027::LookUpTypedCode(int index)
+{
     mst_name(index);
     const double v = ImNumber1[index]->value();
-    if (pickListMode_ == -1 || filePath_.isEmpty() || focusValue_[static_cast<std::size_t>(index)] == v) return;
+    if (pickListMode_ == -1 || filePath_.isEmpty() || focusValue_[static_cast<std::size_t>(index)] == v) return false;
     const QString name = kl_mst::LookupCodeName(filePath_, v, QStringLiteral("IDX2"));
     ImText1[index]->setText(name);
     focusValue_[static_cast<std::size_t>(index)] = v;
-    if (index == 0) ImNumber1[1]->setFocus();
+    return true;
 }
 
 void kl_fd_2027::List1_Click(int row)
@@ -548,6 +555,12 @@ bool kl_fd_2027::eventFilter(QObject* watched, QEvent* event)
         if (watched == ImNumber1[i]) {
             // During a run the focus only lands here because the commands were disabled.
             if (focusEntry_.entered(watched, event) && !running_) ImNumber1_GotFocus(i);
+            if (ui::FocusEntry::left(event) && !running_) {
+                // Tab or a click away takes a changed code's name as Enter does: the
+                // appraiser's data is chosen by that name.
+                LookUpTypedCode(i);
+                List1->hide();
+            }
             if (event->type() == QEvent::KeyPress) {
                 const int key = static_cast<QKeyEvent*>(event)->key();
                 if (key == Qt::Key_PageUp) ImNumber1_KeyDown(i, 33);

@@ -53,6 +53,9 @@ public:
     void Opt_Click(int index);
     void ImNumber1_GotFocus(int index);
     void ImNumber1_KeyDown(int index, int keyCode);
+    // A code changed since the field was entered (or last took a name) brings its
+    // name from the master while the field's list is open. True when looked up.
+    bool LookUpTypedCode(int index);
     void List1_Click(int row);
     // The mouse released over the grid with the given keyboard state (1 = Shift).
     void vaSpread1_MouseUp(int shift);

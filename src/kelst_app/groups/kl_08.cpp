@@ -473,8 +473,7 @@ void kl_08::LoadGroupClassTable()
 {
     if (!askToSaveShown()) {
         // Back to the municipality shown, its edits still on screen.
-        ImNumber1[0]->setValue(static_cast<int>(key_.number));
-        ImText1[0]->setText(key_.name);
+        pickList_->Restore(static_cast<int>(key_.number), key_.name);
         return;
     }
     dirty_ = 0;  // saved, or thrown away by the user: the next municipality starts unchanged

@@ -4,8 +4,19 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLibrary>
+#include <QOpenGLContext>
 #include <QStringList>
+
+#include <memory>
+#include <utility>
+
+// Qt's own modules set the context that every OpenGL context of the application shares
+// with through this call; there is no other once the application object exists.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+QT_END_NAMESPACE
 
 namespace MduMap {
 
@@ -41,11 +52,36 @@ QStringList places()
     return files;
 }
 
+// The web engine draws its pages with OpenGL when the application has a context
+// that every other shares with; Qt makes one at start when asked, but asking there
+// would load the graphics driver in every run, map or not. It is made here, once,
+// before the engine is loaded, while no window of the program draws with OpenGL yet.
+// Where none can be made the engine draws its pages without OpenGL.
+QOpenGLContext* sharedContext = nullptr;
+
+void deleteSharedContext()
+{
+    if (QOpenGLContext::globalShareContext() == sharedContext) qt_gl_set_global_share_context(nullptr);
+    delete std::exchange(sharedContext, nullptr);
+}
+
+void shareOpenGLContexts()
+{
+    if (QOpenGLContext::globalShareContext() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    auto context = std::make_unique<QOpenGLContext>();
+    if (!context->create()) return;
+    sharedContext = context.release();
+    qt_gl_set_global_share_context(sharedContext);
+    qAddPostRoutine(deleteSharedContext);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
 void load()
 {
     Library& l = library();
     if (l.tried) return;
     l.tried = true;
+    shareOpenGLContexts();
     QStringList reasons;
     for (const QString& file : places()) {
         // Never unloaded: the pages it made live as long as their windows.

@@ -8,6 +8,7 @@
 #include "masters/pick_list_placement.h"
 #include "platform/grid/spread_grid.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -137,6 +138,37 @@ BesideField* FollowerOf(QListWidget* list)
     return follower ? follower : new BesideField(list);
 }
 
+// Buttons take no focus from the field being filled, so the user reaches for them
+// while its list is open: the list ends short of a button below its field (or, when
+// it opened above the field, begins past one above), as long as a few lines remain;
+// otherwise it ends left of a button whose left edge it runs over, as long as its
+// codes and names stay readable.
+QRect ClearOfButtons(const QWidget* area, QRect place, const QRect& anchor)
+{
+    constexpr int kFewLines = 72;
+    constexpr int kReadable = 120;
+    constexpr int kGap = 2;
+    for (const QAbstractButton* b : area->findChildren<QAbstractButton*>()) {
+        if (!b->isVisibleTo(area)) continue;
+        const QRect at(b->mapTo(area, QPoint(0, 0)), b->size());
+        if (!at.intersects(place)) continue;
+        if (place.bottom() < anchor.top()) {
+            if (place.bottom() - (at.bottom() + kGap) + 1 >= kFewLines) {
+                place.setTop(at.bottom() + kGap);
+                continue;
+            }
+        } else if (at.top() > anchor.bottom()) {
+            if (at.top() - kGap - place.top() >= kFewLines) {
+                place.setBottom(at.top() - kGap - 1);
+                continue;
+            }
+        }
+        if (at.left() > place.left() && at.left() - kGap - place.left() >= kReadable)
+            place.setRight(at.left() - kGap - 1);
+    }
+    return place;
+}
+
 }  // namespace
 
 QRect PickListBeside(const QWidget* area, const QWidget* field, const QWidget* name, int width, int height,
@@ -154,9 +186,9 @@ QRect PickListBeside(const QWidget* area, const QWidget* field, const QWidget* n
         if (clearOf && area->isAncestorOf(clearOf))
             right = std::max(right, clearOf->mapTo(area, QPoint(clearOf->width(), 0)).x() + 4);
         const int left = std::max(0, std::min(right, area->width() - width));
-        return QRect(left, top, width, height);
+        return ClearOfButtons(area, QRect(left, top, width, height), anchor);
     }
-    return PickListBelowOrAbove(anchor, area->size(), width, height);
+    return ClearOfButtons(area, PickListBelowOrAbove(anchor, area->size(), width, height), anchor);
 }
 
 QRect PickListBelowOrAbove(const QRect& anchor, QSize area, int width, int height)
@@ -221,6 +253,9 @@ CodePickList::CodePickList(QWidget* window, QSpinBox* number, QLineEdit* name, Q
     : QObject(window), window_(window), number_(number), name_(name), list_(list)
 {
     list_->hide();
+    // The list never takes the focus: the user goes on typing in the number field, and
+    // leaving that field is leaving the list.
+    list_->setFocusPolicy(Qt::NoFocus);
     number_->installEventFilter(this);
     name_->installEventFilter(this);
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { Choose(); });
@@ -304,6 +339,15 @@ bool CodePickList::LookUpTypedNumber()
     return lookUp;
 }
 
+void CodePickList::Restore(int number, const QString& name)
+{
+    number_->setValue(number);
+    name_->setText(name);
+    enteredNumber_ = number;
+    masterPath_ = PickListMasterPath(0);
+    owner_ = 0;
+}
+
 bool CodePickList::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == number_) {
@@ -311,6 +355,10 @@ bool CodePickList::eventFilter(QObject* watched, QEvent* event)
         // after a message box.
         if (focusEntry_.entered(watched, event)) {
             if (!hiding_) Open();
+        } else if (ui::FocusEntry::left(event)) {
+            // Moved on to another control: the list it served would only cover what
+            // the user goes to next.
+            Hide();
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -37,7 +37,9 @@ class CodePickList : public QObject {
     Q_OBJECT
 public:
     // Watches the number and name fields and the list (which the window owns and
-    // styles); the list stays hidden until the number field is entered.
+    // styles); the list stays hidden until the number field is entered, takes no
+    // focus, and hides when the number field is left for another control (its
+    // choice stays open for Enter).
     CodePickList(QWidget* window, QSpinBox* number, QLineEdit* name, QListWidget* list);
 
     // Where the list is shown, in the window's coordinates. By default below the
@@ -67,6 +69,11 @@ public:
     // number (empty when it has none) goes into the name field. True when looked up.
     // The number is the field's last taken one from here on.
     bool LookUpTypedNumber();
+    // The window puts the municipality it still shows back into the fields (a switch
+    // the user went back from): that number is the field's last taken one, and the
+    // choice is open again, so a number typed next has its name looked up on Enter
+    // rather than standing beside the name put back.
+    void Restore(int number, const QString& name);
 
     // -1 while no choice is open, else 0 (the number field the list serves).
     int Owner() const { return owner_; }

@@ -20,7 +20,8 @@ namespace kl_mst {
 // below is too short; with toTheRight, from the field's top right of the name field
 // and of clearOf (the widest field of the rows around, so the list covers none of
 // them), moved up when the room below is too short. Either way moved left to stay
-// inside the area.
+// inside the area, and kept off the buttons of the area that it would run onto
+// below (or above) its field while a few lines remain.
 QRect PickListBeside(const QWidget* area, const QWidget* field, const QWidget* name, int width, int height,
                      bool toTheRight = false, const QWidget* clearOf = nullptr);
 

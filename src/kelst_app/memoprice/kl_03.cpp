@@ -526,8 +526,7 @@ void kl_03::ImNumber1_Enter()
     // new one is read.
     if (!askToSaveShown()) {
         // Back to the municipality shown, its prices still unsaved on screen.
-        ImNumber1[0]->setValue(static_cast<int>(key_.number));
-        ImText1[0]->setText(key_.name);
+        pickList_->Restore(static_cast<int>(key_.number), key_.name);
         return;
     }
     dirty_ = 0;  // saved, or thrown away by the user: the next municipality starts unchanged

@@ -175,8 +175,7 @@ bool MunicipalityPanelWindow::askToSave(const MunicipalityState& m, const std::f
 bool MunicipalityPanelWindow::takeMunicipality(MunicipalityState& m, bool offerSave, const std::function<bool()>& save)
 {
     if (offerSave && !askToSave(m, save)) {
-        ImNumber1[0]->setValue(static_cast<int>(m.number));
-        ImText1[0]->setText(m.name);
+        pickList_->Restore(static_cast<int>(m.number), m.name);
         return false;
     }
     m.number = ImNumber1[0]->value();

@@ -13,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLayout>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStackedWidget>
@@ -162,6 +163,30 @@ void MDI::Host(QWidget* window)
     }
     stack_->setCurrentWidget(window);
     window->show();
+    // The frame takes the window's minimum size now, not at the next layout pass.
+    if (layout()) layout()->activate();
+    KeepOnScreen();
+}
+
+void MDI::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    KeepOnScreen();
+}
+
+void MDI::KeepOnScreen()
+{
+    if (!isVisible() || isFullScreen()) return;
+    const QScreen* on = screen();
+    if (!on) return;
+    const QRect room = on->availableGeometry();
+    const QRect frame = frameGeometry();
+    QPoint shift;
+    if (frame.right() > room.right()) shift.rx() = room.right() - frame.right();
+    if (frame.left() + shift.x() < room.left()) shift.rx() = room.left() - frame.left();
+    if (frame.bottom() > room.bottom()) shift.ry() = room.bottom() - frame.bottom();
+    if (frame.top() + shift.y() < room.top()) shift.ry() = room.top() - frame.top();
+    if (!shift.isNull()) move(pos() + shift);
 }
 
 QWidget* MDI::CurrentWindow() const { return stack_->currentWidget(); }

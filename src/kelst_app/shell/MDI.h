@@ -61,8 +61,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A hosted window that needs more room than the frame has makes the frame grow to
+    // the right and down from where it stands; the frame then moves back inside the
+    // available area of its screen (as far as it fits).
+    void KeepOnScreen();
     void LoadPlace();
     void SavePlace();
 

@@ -164,6 +164,9 @@ void kl_01::BuildForm(QVBoxLayout* layout)
     titleLine->addWidget(label(u"印刷物のタイトル年度は、メモ価格印刷のタイトル年度にて設定可"));
     form->addWidget(label(u"タイトル"), 2, 0);
     form->addLayout(titleLine, 2, 1);
+    // A name's width, not the window's: the pick list opens right of it, over the
+    // grid's cells rather than over the buttons at the window's right edge.
+    ImText1[3]->setMaximumWidth(240);
     auto* appraiserLine = new QHBoxLayout;
     appraiserLine->addWidget(ImNumber1[3]);
     appraiserLine->addWidget(ImText1[3], 1);
@@ -638,9 +641,26 @@ void kl_01::ImNumber1_Enter(int index)
 {
     const bool changed = ImNumber1[index]->value() != CellNumber(focusValue_[index]);
     if (const auto name =
-            TypedCodeName(index, ImNumber1[index]->value(), changed && (index == 0 || index == 2 || index == 3)))
+            TypedCodeName(index, ImNumber1[index]->value(), changed && (index == 0 || index == 2 || index == 3))) {
         ImText1[KL_ListInNo(index)]->setText(*name);
+        // The name now belongs to this code: leaving the field does not look it up again.
+        focusValue_[index] = QString::number(ImNumber1[index]->value());
+    }
     kl_SetFocus(QStringLiteral("ImNumber1"), index);
+}
+
+void kl_01::TakeTypedCode(int index)
+{
+    // Tab, a click elsewhere or closing the window leaves the field as Enter does: a
+    // changed code brings its name, so that the title record never keeps a code
+    // without the name the other windows look for.
+    if (index != 0 && index != 2 && index != 3) return;
+    const int value = ImNumber1[index]->value();
+    if (value == CellNumber(focusValue_[index])) return;
+    mst_name(index);
+    if (path_.isEmpty()) return;
+    ImText1[KL_ListInNo(index)]->setText(kl_mst::LookupCodeName(path_, value, QStringLiteral("IDX2")));
+    focusValue_[index] = QString::number(value);
 }
 
 void kl_01::ImNumber1_KeyDown(int, int keyCode)
@@ -660,6 +680,7 @@ void kl_01::ImText1_GotFocus(int) { List1->hide(); }
 
 void kl_01::LeaveField(int index)
 {
+    TakeTypedCode(index);
     // Clicks in the list take no focus, so leaving the field is a move to another control.
     if (listOwner_ != index) return;
     List1->hide();
@@ -677,6 +698,7 @@ void kl_01::List1_Click()
     if (listOwner_ == 0 || listOwner_ == 2 || listOwner_ == 3) {
         ImNumber1[listOwner_]->setValue(static_cast<int>(code));
         ImText1[KL_ListInNo(listOwner_)]->setText(name);
+        focusValue_[listOwner_] = QString::number(ImNumber1[listOwner_]->value());
         kl_SetFocus(QStringLiteral("ImNumber1"), listOwner_);
     } else if (listOwner_ >= 100) {
         grid::SpreadGrid* g = listOwner_ < 200 ? vaSpread1 : vaSpread2;
@@ -883,6 +905,9 @@ void kl_01::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
+    // A code still being typed (the window closed from the toolbar) is taken as it stands.
+    for (int i = 0; i < 4; ++i)
+        if (focusWidget() == ImNumber1[i]) TakeTypedCode(i);
     // When the program ends the window cannot stay: what it shows is kept as it is.
     const bool ending = app::ProgramEnding();
     if (!ending && (ImText1[0]->text().isEmpty() || ImNumber1[0]->value() == 0 || ImNumber1[1]->value() == 0)) {

@@ -60,8 +60,13 @@ public:
     void ImNumber1_Enter(int index);
     void ImNumber1_KeyDown(int index, int keyCode);
     void ImText1_GotFocus(int index);
-    // The focus moved from the code field to another control: its pick list goes.
+    // The focus moved from the code field to another control: a changed code brings
+    // its name, and its pick list goes.
     void LeaveField(int index);
+    // A code typed into the era, prefecture or appraiser field and not yet looked up
+    // (it differs from the value the field was entered with, or last took) brings its
+    // name from the master, as Enter does.
+    void TakeTypedCode(int index);
     void List1_Click();
     void LeaveCell(int base, int newCol, int newRow = -1);
     // Enter in a grid (base 100 or 200): look-up and the move to the next cell.

@@ -9,6 +9,7 @@
 #include "sites/kl_02.h"
 
 #include "common/database_access.h"
+#include "common/site_match_key.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
 #include "common/lookup_helpers.h"
@@ -43,6 +44,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -343,6 +345,7 @@ void kl_02::ZpfInit()
 
 void kl_02::EmptyList()
 {
+    listInUse_ = false;
     spd->SetMaxRows(0);
     UpdateListPane();
 }
@@ -411,7 +414,10 @@ void kl_02::ZpfSearchReDisp(int bSave, const QString&)
     // names, codes of that list) means nothing here: the municipality shown now
     // lists all its sites.
     if (filter.number[0] != ImNumber1[0]->Value()) filter = sites::SiteFilter::OfMunicipality(ImNumber1[0]->Value());
-    sites::FillSiteList(spd, ImNumber1[0]->Value(), filter);
+    if (sites::FillSiteList(spd, ImNumber1[0]->Value(), filter)) {
+        listInUse_ = true;
+        listMunicipality_ = ImNumber1[0]->Value();
+    }
     const kelst::SiteKey shown = KeyFields();
     auto number = [this](int col, int r) {
         try {
@@ -439,6 +445,7 @@ void kl_02::ZpfSearchReDisp(int bSave, const QString&)
 void kl_02::LoadListRow(int row)
 {
     if (row >= 1 && row <= spd->MaxRows()) {
+        const kelst::SiteKey left = kelst::State().CurrentSiteKey;
         if (!kelst::SaveSiteRecordBeforeLeaving(0)) return;
         auto cellNumber = [this, row](int col) {
             try {
@@ -457,10 +464,53 @@ void kl_02::LoadListRow(int row)
         kelst::State().SiteAutoSaveSuppressed = 1;
         kelst::LoadSiteRecord();
         RefreshMapWindow();
-        listGrid_->MoveActiveCell(2, row);
+        // The site left was saved: its row shows what was saved, and the site loaded
+        // keeps its row even where the saved values moved it in the order.
+        const bool leftOther =
+            left.HasSiteNumber() && kelst::MatchKey(left) != kelst::MatchKey(kelst::State().CurrentSiteKey);
+        const int at = leftOther ? RefreshListRows() : 0;
+        listGrid_->MoveActiveCell(2, at > 0 ? at : row);
         return;
     }
     listGrid_->MoveActiveRow(row);
+}
+
+int kl_02::RefreshListRows()
+{
+    if (!listInUse_) return 0;
+    const double municipality = ImNumber1[0]->Value();
+    if (municipality == 0) return 0;
+    QSet<QByteArray> marked;
+    for (int r = 1; r <= spd->MaxRows(); ++r)
+        if (listGrid_->CellValue(sites::kListMark, r).toText() == QStringLiteral("1"))
+            marked.insert(kelst::MatchKey(sites::SiteListRowKey(spd, r)));
+    spd->SetReDraw(false);
+    if (!ZkGlobal::FileExists(sites::SiteRecordPath(municipality))) {
+        // A municipality without a site yet lists none; the list stays in use and
+        // fills with the first site saved.
+        spd->SetMaxRows(0);
+    } else {
+        sites::SiteFilter filter = sites::ReadHandOverFilter(vaSpread2);
+        if (filter.number[0] != municipality) filter = sites::SiteFilter::OfMunicipality(municipality);
+        sites::FillSiteList(spd, municipality, filter);
+    }
+    listMunicipality_ = municipality;
+    const QByteArray shown = kelst::MatchKey(kelst::State().CurrentSiteKey);
+    int at = 0;
+    for (int r = 1; r <= spd->MaxRows(); ++r) {
+        const QByteArray key = kelst::MatchKey(sites::SiteListRowKey(spd, r));
+        if (marked.contains(key)) spd->SetText(sites::kListMark, r, vb::Variant(QStringLiteral("1")));
+        if (at == 0 && key == shown) at = r;
+    }
+    if (at > 0) listGrid_->MoveActiveCell(2, at);
+    spd->SetReDraw(true);
+    UpdateListPane();
+    return at;
+}
+
+void kl_02::MunicipalityTaken()
+{
+    if (listInUse_ && ImNumber1[0]->Value() != 0 && ImNumber1[0]->Value() != listMunicipality_) RefreshListRows();
 }
 
 void kl_02::StepListRow(int direction)
@@ -491,6 +541,7 @@ void kl_02::PanSearchDisp_Click(int index)
     case 1: SetListPaneOpen(false); break;
     case 2: ZpfSearchReDisp(-1, QString()); break;
     case 3:
+        listInUse_ = false;
         spd->SetMaxRows(0);
         UpdateListPane();
         break;

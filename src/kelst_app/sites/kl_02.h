@@ -210,6 +210,17 @@ private:
     QPushButton* sentenceButton(int index, QWidget* parent);
     void ClearWindow();
     void ReloadShownSite();
+    // Fills the list again, as it was last filled, for the municipality shown now: the
+    // saved values show, the 印 ticks stay with their sites and the row of the site
+    // shown becomes active without loading anything. Nothing while the list is not in
+    // use (never filled, or released by 一覧開放). The row of the site shown; 0 when
+    // the list does not hold it.
+    int RefreshListRows();
+    // A municipality typed or picked into the key: the list in use follows it.
+    void MunicipalityTaken();
+    // A code typed into the focused field and not yet looked up brings its name, as
+    // leaving the field would: for the buttons and tools, which take no focus.
+    void TakeFocusedCode();
     void UpdateMapTool();
     void LookUpCode(int index);
     void SetPaneWidthPixels(int px);
@@ -224,4 +235,10 @@ private:
     QWidget* scrollFiller_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     bool closed_ = false;
+    // A code field the user has typed into since entering it: only such a code is
+    // looked up when the field is left (a key written by another window is not).
+    std::array<bool, sites::kNumberSlots> typed_{};
+    // The list was filled for the user (and not released since), for this municipality.
+    bool listInUse_ = false;
+    double listMunicipality_ = 0;
 };

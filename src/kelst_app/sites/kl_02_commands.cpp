@@ -67,6 +67,7 @@ void kl_02::HandleToolbarCommand(const QString& toolId)
 {
     // Every command leaves the record shown: it is saved first, and a refused save
     // keeps the record and runs no command.
+    TakeFocusedCode();
     if (!kelst::SaveSiteRecordBeforeLeaving(0)) return;
     const kelst::SiteKey typed = KeyFields();
     if (toolId == QStringLiteral("ID_戻る")) {
@@ -168,6 +169,7 @@ void kl_02::DATA_DEL()
 
 void kl_02::CSCmdBtn1_Click(int index)
 {
+    TakeFocusedCode();
     if (index != 0 && ImNumber1[0]->Value() == 0) {
         ui::MsgBox(QStringLiteral("市区町村コードを入力して下さい！"), ui::vbExclamation | ui::vbOKOnly);
         ZkGlobal::FocusFormControl(this, ImNumber1[0]);
@@ -194,7 +196,9 @@ void kl_02::CSCmdBtn1_Click(int index)
         }
         RefreshMapWindow();
         break;
-    case 3: kelst::SaveSiteRecord(0); break;
+    case 3:
+        if (kelst::SaveSiteRecord(0)) RefreshListRows();
+        break;
     case 4: ClearPosition(); break;
     default: break;
     }

@@ -125,6 +125,15 @@ void kl_02::LookUpCode(int index)
                              ? kl_mst::LookupCodeName(WorkFilePath, value, QStringLiteral("IDX2"))
                              : kl_mst::LookupNumberMasterItem(WorkFilePath, value);
     if (const auto nameField = KL_ListInNo(index)) ImText1[*nameField]->SetText(name);
+    // The name belongs to this code now: leaving the field does not look it up again.
+    ImNumber1[index]->Tag = vb::CStr(vb::Variant(value));
+}
+
+void kl_02::TakeFocusedCode()
+{
+    for (int i = 0; i < sites::kNumberSlots; ++i)
+        if (ImNumber1[i] && focusWidget() == ImNumber1[i] && typed_[i] && !sites::MasterPathOf(i).isEmpty())
+            LookUpCode(i);
 }
 
 // ---- field entry ----
@@ -180,9 +189,11 @@ void kl_02::ImNumber1_KeyPress(int index, int& keyAscii)
             return;
         }
         kelst::State().SiteAutoSaveSuppressed = 0;
-        kelst::LoadSiteRecord();
+        // The site left was saved and another shown: the list follows both.
+        if (kelst::LoadSiteRecord()) RefreshListRows();
         RefreshMapWindow();
     }
+    if (index == 0) MunicipalityTaken();
     kl_SetFocus(QStringLiteral("ImNumber1"), index, 13);
 }
 
@@ -216,6 +227,7 @@ void kl_02::ImText1_Change(int index)
 void kl_02::ImNumber1_GotFocus(int index)
 {
     ImNumber1[index]->Tag = vb::CStr(vb::Variant(ImNumber1[index]->Value()));
+    typed_[index] = false;
     if (CurrentFieldIndex == index) return;
     HidePickList();
     frmListBox* pick = ListBox();
@@ -251,7 +263,11 @@ void kl_02::ImNumber1_LostFocus(int index)
     // went into the list itself (its kana filter).
     frmListBox* pick = ListBox();
     QWidget* now = QApplication::focusWidget();
-    if (index == CurrentFieldIndex && !(now && pick->isAncestorOf(now))) HidePickList();
+    const bool intoList = now && pick->isAncestorOf(now);
+    if (index == CurrentFieldIndex && !intoList) HidePickList();
+    // A code typed and left by Tab or a click brings its name as Enter does.
+    if (!intoList && typed_[index] && !sites::MasterPathOf(index).isEmpty()) LookUpCode(index);
+    if (index == 0 && !intoList) MunicipalityTaken();
     if (index != 50) return;
     double depth = ImNumber1[50]->Value();
     ZpfOkuyukiCheck(depth);
@@ -323,6 +339,7 @@ void kl_02::ListBox_ListEnter(const QString& line)
     }
     ImNumber1[i]->SetValue(state.LookupCode.numberValue());
     if (nameField) ImText1[*nameField]->SetText(state.LookupName.toText());
+    ImNumber1[i]->Tag = vb::CStr(vb::Variant(ImNumber1[i]->Value()));
     kl_SetFocus(QStringLiteral("ImNumber1"), i, 13);
 }
 

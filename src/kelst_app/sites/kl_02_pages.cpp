@@ -44,6 +44,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -84,6 +85,69 @@ protected:
 
 private:
     std::function<void()> onClick_;
+};
+
+// Lays its controls left to right at their natural size and goes on in a new line
+// where the width runs out, so that a narrow pane shows every caption whole.
+class WrapLayout : public QLayout {
+public:
+    WrapLayout() { setContentsMargins(0, 0, 0, 0); }
+    ~WrapLayout() override
+    {
+        while (QLayoutItem* item = WrapLayout::takeAt(0)) delete item;
+    }
+    void addItem(QLayoutItem* item) override { items_.append(item); }
+    int count() const override { return static_cast<int>(items_.size()); }
+    QLayoutItem* itemAt(int i) const override { return items_.value(i); }
+    QLayoutItem* takeAt(int i) override { return i >= 0 && i < items_.size() ? items_.takeAt(i) : nullptr; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+    QSize sizeHint() const override
+    {
+        // One line when there is room for it.
+        QSize size;
+        for (const QLayoutItem* item : items_) {
+            const QSize hint = item->sizeHint();
+            size.rwidth() += hint.width() + (size.width() > 0 ? gap() : 0);
+            size.setHeight(std::max(size.height(), hint.height()));
+        }
+        return size;
+    }
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (const QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
+        return size;
+    }
+
+private:
+    int gap() const { return spacing() >= 0 ? spacing() : 4; }
+    int arrange(const QRect& rect, bool apply) const
+    {
+        int x = rect.x();
+        int y = rect.y();
+        int lineHeight = 0;
+        for (QLayoutItem* item : items_) {
+            const QSize hint = item->sizeHint();
+            if (x > rect.x() && x + hint.width() > rect.x() + rect.width()) {
+                x = rect.x();
+                y += lineHeight + gap();
+                lineHeight = 0;
+            }
+            if (apply) item->setGeometry(QRect(QPoint(x, y), hint));
+            x += hint.width() + gap();
+            lineHeight = std::max(lineHeight, hint.height());
+        }
+        return y + lineHeight - rect.y();
+    }
+
+    QList<QLayoutItem*> items_;
 };
 
 QLabel* caption(const QString& text, QWidget* parent)
@@ -200,7 +264,7 @@ void kl_02::BuildListPane()
     auto* v = new QVBoxLayout(PanLeft);
     v->setContentsMargins(2, 2, 2, 2);
     v->setSpacing(2);
-    auto* top = new QHBoxLayout;
+    auto* top = new WrapLayout;
     const char16_t* captions[4] = {nullptr, u"　検索結果非表示", u"最新表示　", u"一覧開放　"};
     const char16_t* tips[4] = {nullptr, nullptr, u"最新の状態に再表示します。", u"一覧表示を開放します。"};
     for (int i = 1; i <= 3; ++i) {
@@ -214,7 +278,6 @@ void kl_02::BuildListPane()
         PanSearchDisp[i] = panel;
         top->addWidget(panel);
     }
-    top->addStretch();
     v->addLayout(top);
     imTxtSearch = new controls::TextField(false, PanLeft);
     imTxtSearch->setObjectName(QStringLiteral("imTxtSearch"));
@@ -238,7 +301,12 @@ void kl_02::BuildListPane()
     imTxtSearch->hide();
     ImKanri0->hide();
     vaSpread2->hide();
-    connect(spd, &grid::SpreadGrid::LeaveRow, this, [this](int, int newRow, bool&) { LoadListRow(newRow); });
+    connect(spd, &grid::SpreadGrid::LeaveRow, this, [this](int, int newRow, bool& cancel) {
+        LoadListRow(newRow);
+        // The row is where the loaded site now stands (or, after a refused save, the
+        // row of the site still shown): the grid does not move on to the row clicked.
+        if (spd->ActiveRow() != newRow) cancel = true;
+    });
     connect(spd, &grid::SpreadGrid::GotFocus, this, [this] { HidePickList(); });
     Spt->addWidget(PanLeft);
 }
@@ -256,6 +324,7 @@ controls::NumberField* kl_02::number(int index, QWidget* parent)
     connect(f, &controls::NumberField::KeyPress, this, [this, index](int& k) { ImNumber1_KeyPress(index, k); });
     connect(f, &controls::NumberField::Change, this, [this, index] { ImNumber1_Change(index); });
     connect(f, &controls::NumberField::GotFocus, this, [this, index] { ImNumber1_GotFocus(index); });
+    connect(f, &QLineEdit::textEdited, this, [this, index] { typed_[index] = true; });
     connect(f, &controls::NumberField::LostFocus, this, [this, index] { ImNumber1_LostFocus(index); });
     connect(f, &controls::NumberField::KeyDown, this,
             [this, index](int& code, int shift) { ImNumber1_KeyDown(index, code, shift); });

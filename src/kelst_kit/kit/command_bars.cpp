@@ -53,6 +53,25 @@ public:
             if (c.caption) tools->addAction(of(c));
             else tools->addSeparator();
         }
+        // A tool the window hides takes its separator along: a separator stands only
+        // between two shown tools, so no two meet and none opens or ends the bar.
+        const auto tidy = [tools] {
+            QAction* pending = nullptr;
+            bool toolShown = false;
+            for (QAction* a : tools->actions()) {
+                if (a->isSeparator()) {
+                    a->setVisible(false);
+                    if (toolShown && !pending) pending = a;
+                } else if (a->isVisible()) {
+                    if (pending) pending->setVisible(true);
+                    pending = nullptr;
+                    toolShown = true;
+                }
+            }
+        };
+        for (QAction* a : tools->actions())
+            if (!a->isSeparator()) QObject::connect(a, &QAction::visibleChanged, tools, tidy);
+        tidy();
         if (auto* main = qobject_cast<QMainWindow*>(window_)) {
             // Fixed in the main window's toolbar area, named in its menu of toolbars.
             tools->setWindowTitle(name);

@@ -42,6 +42,13 @@ public:
 
 }  // namespace
 
+// The page's reports arrive inside a task of the web engine, and the engine runs
+// none of its other tasks until that one has returned: a handler that waited there
+// for the page (a settle, a print) would wait for ever, and nothing of the page
+// would be drawn meanwhile. So the window hears of them from the event loop, by a
+// timer: a posted call could be delivered while the engine's task still runs.
+void WebMapPage::later(std::function<void()> work) { QTimer::singleShot(1, this, std::move(work)); }
+
 void PageBridge::ready() { emit pageReady(); }
 
 void PageBridge::setForm(const QString& name, const QString& value)
@@ -89,16 +96,27 @@ WebMapPage::WebMapPage(QWidget* parent)
         const auto waiting = std::exchange(waiting_, {});
         for (const auto& [function, arguments] : waiting) emit bridge_->call(function, arguments);
         unsettled_ = unsettled_ || !waiting.empty();
-        if (events.documentComplete) events.documentComplete(view_->url().toLocalFile());
+        const int load = loads_;
+        const QString url = view_->url().toLocalFile();
+        later([this, load, url] {
+            // A page loaded anew meanwhile reports its own load.
+            if (load == loads_ && events.documentComplete) events.documentComplete(url);
+        });
     });
     connect(bridge_, &PageBridge::clicked, this, [this] {
-        if (events.click) events.click();
+        later([this] {
+            if (events.click) events.click();
+        });
     });
     connect(bridge_, &PageBridge::mouseUp, this, [this] {
-        if (events.mouseUp) events.mouseUp();
+        later([this] {
+            if (events.mouseUp) events.mouseUp();
+        });
     });
     connect(bridge_, &PageBridge::searchRequested, this, [this](const QString& text) {
-        if (events.search) events.search(text);
+        later([this, text] {
+            if (events.search) events.search(text);
+        });
     });
     connect(view_, &QWebEngineView::printFinished, this, [this] { printing_ = false; });
     connect(bridge_, &PageBridge::failed, this,
@@ -152,6 +170,7 @@ QStringList WebMapPage::Settle()
 
 void WebMapPage::Navigate(const QString& path)
 {
+    ++loads_;
     ready_ = false;
     unsettled_ = false;
     waiting_.clear();

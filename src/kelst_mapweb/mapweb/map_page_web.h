@@ -94,6 +94,8 @@ public:
     QStringList TakeFailures();
 
 private:
+    // Runs the work from the event loop, after the web engine's task that asked for it.
+    void later(std::function<void()> work);
     // Sends a settle and waits (at most kSettleLimitMs) until the page answers it,
     // every call sent before it having run; false when no answer came in time.
     bool waitForPage();
@@ -102,6 +104,9 @@ private:
     QWebChannel* channel_;
     PageBridge* bridge_;
     bool ready_ = false;
+    // Counts the page's loads, so that the report of a load overtaken by the next
+    // one is dropped.
+    int loads_ = 0;
     // Calls went to the page since it last settled.
     bool unsettled_ = false;
     int settleToken_ = 0;

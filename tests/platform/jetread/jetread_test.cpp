@@ -6,6 +6,7 @@
 #include "test_support.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileDevice>
 
@@ -112,6 +113,10 @@ TEST_F(JetReadTest, DamagedAndForeignFilesAreReported)
         const jetread::Result r = jetread::ReadDatabase(file, db);
         EXPECT_FALSE(r.ok) << file.toStdString();
         EXPECT_TRUE(r.report.contains(file)) << r.report.toStdString();
+        // The box is in Japanese: no note of the reading library's own comes with it.
+        QString said = r.report;
+        said.remove(file);
+        EXPECT_FALSE(said.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << r.report.toStdString();
         EXPECT_TRUE(db.tables.empty());
     }
 }

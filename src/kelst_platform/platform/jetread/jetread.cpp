@@ -197,13 +197,12 @@ Result run(const QStringList& args, const QString& path, Database& out, bool lis
     if (p.exitStatus() != QProcess::NormalExit)
         return {false, failureText(path, QStringLiteral("ファイルが壊れている可能性があります（読み取り中に異常終了しました）。"))};
     // The library notes every page it cannot read on standard error and goes on
-    // with what it has: a file it complains about is not read whole.
-    const QString complaint = QString::fromUtf8(p.readAllStandardError()).trimmed();
-    if (p.exitCode() != 0 || !complaint.isEmpty()) {
-        const QString detail = complaint.section(u'\n', 0, 0);
-        return {false, failureText(path, QStringLiteral("ファイルが壊れているか、対応していない形式です。") +
-                                             (detail.isEmpty() ? QString() : QStringLiteral("\n(") + detail + u')'))};
-    }
+    // with what it has: a file it complains about is not read whole. Its notes are
+    // the library's own English and mean nothing to the user; the box says what
+    // they amount to.
+    const bool complained = !p.readAllStandardError().trimmed().isEmpty();
+    if (p.exitCode() != 0 || complained)
+        return {false, failureText(path, QStringLiteral("ファイルが壊れているか、対応していない形式です。"))};
 
     bool begun = false, complete = false;
     Table* table = nullptr;
