@@ -8,6 +8,10 @@
 #include "boundary_fixture.h"
 
 #include "pdf_text.h"
+#include "platform/report/control.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -206,6 +210,48 @@ TEST_F(ReportTest, ZoningTextsOfTheSecondLayout)
         bool found = false;
         for (const auto& w : words) found = found || w.text.contains(QString::fromUtf8(c.expected));
         EXPECT_TRUE(found) << c.expected;
+    }
+}
+
+// Every rule of both layouts stands at least 5 mm inside the paper's edges once the
+// page's offsets are added: printers leave about that much unprinted, and a rule
+// closer to the edge is cut off.
+TEST_F(ReportTest, EveryRuleStaysInsideThePrintableArea)
+{
+    addPairs(101, QStringLiteral("千代田区"), 2);
+    addSite(101, QStringLiteral("千代田区"), QStringLiteral("A1"), 0, 0, {{QStringLiteral("今回標準価格A"), 120.0}});
+    addSite(102, QStringLiteral("中央区"), QStringLiteral("B"), 0, 0, {{QStringLiteral("今回標準価格A"), 110.0}});
+    std::vector<report::RecordedPage> pages;
+    report::Control::setRecorder(&pages);
+    print(job({{true, 101, QStringLiteral("千代田区")}}));
+    report::Control::setRecorder(nullptr);
+    ASSERT_EQ(pages.size(), 2U);  // one page of each layout
+
+    constexpr int kMargin = 500;
+    for (size_t n = 0; n < pages.size(); ++n) {
+        const report::Form& form = pages[n].form;
+        int width = 0, height = 0;
+        ASSERT_TRUE(report::paperSize(pages[n].settings.paper, width, height));
+        if (pages[n].settings.orientation == report::Orientation::Landscape) std::swap(width, height);
+        const double left = form.leftOffset(), top = form.topOffset();
+        auto check = [&](double x1, double y1, double x2, double y2, const char* what) {
+            EXPECT_GE(left + std::min(x1, x2), kMargin) << "page " << n + 1 << ' ' << what << " x " << x1;
+            EXPECT_LE(left + std::max(x1, x2), width - kMargin) << "page " << n + 1 << ' ' << what << " x " << x2;
+            EXPECT_GE(top + std::min(y1, y2), kMargin) << "page " << n + 1 << ' ' << what << " y " << y1;
+            EXPECT_LE(top + std::max(y1, y2), height - kMargin) << "page " << n + 1 << ' ' << what << " y " << y2;
+        };
+        int rules = 0;
+        for (const auto* list : {&form.lines(), &form.drawnLines()})
+            for (const report::Line& l : *list) {
+                check(l.x1, l.y1, l.x2, l.y2, "line");
+                ++rules;
+            }
+        for (const auto* list : {&form.boxes(), &form.drawnBoxes()})
+            for (const report::Box& b : *list) {
+                check(b.x, b.y, b.x + b.w, b.y + b.h, "box");
+                ++rules;
+            }
+        EXPECT_GT(rules, 10) << "page " << n + 1;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "shell/kl_main.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPrinterInfo>
@@ -295,6 +296,14 @@ TEST_F(Kl05PrintTest, TwentyOneMunicipalitiesTakeTwoPagesWithTheStatisticsAfterT
     const trendfixture::RecordedPage p1 = rec.pages[0];
     EXPECT_EQ(p1.item(QStringLiteral("頁")), QStringLiteral("1"));
     EXPECT_EQ(p1.item(QStringLiteral("区分1")), QStringLiteral("住宅,工業"));
+    {
+        const QDate today = QDate::currentDate();
+        const auto header = p1.at(1800);
+        ASSERT_EQ(header.size(), 1u);
+        EXPECT_EQ(header.front()->text, QStringLiteral("作成年月日:") + QString::asprintf("%02d-%02d-%04d", today.month(), today.day(), today.year()));
+        EXPECT_EQ(header.front()->align, report::Align::Right);
+        EXPECT_EQ(header.front()->x + header.front()->w, 28000);
+    }
     EXPECT_EQ(p1.item(QStringLiteral("区分2")), QStringLiteral("商業"));
     EXPECT_EQ(p1.item(QStringLiteral("区分4")), QString());
     EXPECT_EQ(p1.rightAt(2800, 5400), QStringLiteral("1"));

@@ -13,6 +13,7 @@
 #include "shell/kl_main.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QCheckBox>
 #include <QLabel>
 #include <QKeyEvent>
@@ -280,6 +281,14 @@ TEST_F(Kl06PrintTest, SeventeenMarkedSitesTakeTwoPages)
     EXPECT_EQ(p1.item(QStringLiteral("頁")), QStringLiteral("1"));
     EXPECT_EQ(p1.item(QStringLiteral("市区町村")), kCity);
     EXPECT_EQ(p1.item(QStringLiteral("並替")), QStringLiteral("[全体] 用途 昇順"));
+    {
+        const QDate today = QDate::currentDate();
+        const auto header = p1.at(1800);
+        ASSERT_EQ(header.size(), 1u);
+        EXPECT_EQ(header.front()->text, QStringLiteral("作成年月日:") + QString::asprintf("%02d-%02d-%04d", today.month(), today.day(), today.year()));
+        EXPECT_EQ(header.front()->align, report::Align::Right);
+        EXPECT_EQ(header.front()->x + header.front()->w, 28000);
+    }
     EXPECT_EQ(p1.item(QStringLiteral("年度A")), QStringLiteral("令和７年度"));
     EXPECT_EQ(p1.item(QStringLiteral("年度D")), QStringLiteral("令和４年度"));
     EXPECT_EQ(p1.item(QStringLiteral("所在16")), QStringLiteral("所16"));

@@ -7,6 +7,7 @@
 #include "shell/kl_main.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QCheckBox>
 #include <QRadioButton>
 
@@ -197,6 +198,14 @@ TEST_F(Kl07PrintTest, TwentyOneTickedRowsTakeTwoPages)
     const trendfixture::RecordedPage p1 = rec.pages[0];
     EXPECT_EQ(p1.item(QStringLiteral("頁")), QStringLiteral("1"));
     EXPECT_EQ(p1.item(QStringLiteral("Label9")), QStringLiteral("標準価格"));
+    {
+        const QDate today = QDate::currentDate();
+        const auto header = p1.at(1800);
+        ASSERT_EQ(header.size(), 1u);
+        EXPECT_EQ(header.front()->text, QStringLiteral("作成年月日:") + QString::asprintf("%02d-%02d-%04d", today.month(), today.day(), today.year()));
+        EXPECT_EQ(header.front()->align, report::Align::Right);
+        EXPECT_EQ(header.front()->x + header.front()->w, 28000);
+    }
     EXPECT_EQ(p1.at(2800).front()->text, QStringLiteral("代表・ 標準地　価格順(高)"));
     EXPECT_EQ(p1.rightAt(2800, 4700), QStringLiteral("1"));
     EXPECT_EQ(p1.rightAt(21500, 4700), QStringLiteral("123,456"));

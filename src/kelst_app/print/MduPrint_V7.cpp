@@ -46,6 +46,21 @@ bool& jobFailed()
     return failed;
 }
 
+// The user's print shift, read from the settings at the first page of a job and kept
+// for its other pages: nothing can change it while the job runs, and reading the
+// settings file for every page of a long report costs more than drawing it.
+struct PaperShift {
+    bool jobOpen = false;
+    bool known = false;
+    double x = 0, y = 0;
+};
+
+PaperShift& paperShift()
+{
+    static PaperShift shift;
+    return shift;
+}
+
 // The job cannot go on: nothing stays open, the user is told why, and the
 // report's next page finds no form.
 void failJob(const QString& why)
@@ -65,6 +80,7 @@ bool JobFailed() { return jobFailed(); }
 void BeginPrint(PrintKind kind)
 {
     jobFailed() = false;
+    paperShift() = PaperShift{true, false, 0, 0};
     report::Control& c = control();
     c.reset();
     if (kind == kPreview) {
@@ -100,9 +116,13 @@ void SetupPage(report::Control& control, report::Form& form, const QString& pape
     control.setZoom(zoom);
     form.setAlignment(report::Align::Left);
 
-    const double x = ZkGlobal::ReadPaperShift(QStringLiteral("PaperXidou"));
-    const double y = ZkGlobal::ReadPaperShift(QStringLiteral("PaperYidou"));
-    form.setOffsets(x * 100 + left, y * 100 + top);
+    PaperShift& shift = paperShift();
+    if (!shift.jobOpen || !shift.known) {
+        shift.x = ZkGlobal::ReadPaperShift(QStringLiteral("PaperXidou"));
+        shift.y = ZkGlobal::ReadPaperShift(QStringLiteral("PaperYidou"));
+        shift.known = shift.jobOpen;
+    }
+    form.setOffsets(shift.x * 100 + left, shift.y * 100 + top);
 
     if (kind == kPreview) {
         kl_Preview& preview = kl_Preview::Load();
@@ -206,6 +226,7 @@ void SetProgressLine(QLineEdit* line) { progressLine() = line; }
 void EndPrint(PrintKind kind)
 {
     clearProgressLine();
+    paperShift() = PaperShift{};
     if (jobFailed()) {
         // Abandoned and reported already: nothing was made to show or open.
         AbandonPrint();
@@ -242,6 +263,7 @@ QString FormPath(const QString& formName)
 void AbandonPrint()
 {
     clearProgressLine();
+    paperShift() = PaperShift{};
     if (kl_Ctl* host = kl_Ctl::Loaded()) host->CrDraw1.reset();
     kl_Preview::Unload();
     kl_Ctl::Unload();

@@ -13,7 +13,9 @@
 #include <QPicture>
 
 #include <array>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -283,6 +285,52 @@ TEST(ReportRender, FittedAndWrappedTextsStayInTheirBoxes)
     EXPECT_GE(drawn[0], 2000 - 15);
     EXPECT_LE(drawn[2], 7000 + 15);
     EXPECT_GT(drawn[2] - drawn[0], 3500);
+}
+
+// Texts of one page in changing faces and sizes, Gothic again after Mincho and small
+// again after large, each look as they do on a page of their own: the page's drawing
+// is the union of the single texts' drawings, pixel for pixel.
+TEST(ReportRender, EveryTextKeepsItsOwnFaceAndSize)
+{
+    struct Text {
+        const char16_t* lettering;
+        int width, height, y;
+    };
+    const Text texts[] = {
+        {u"ＭＳ ゴシック", 250, 300, 1000}, {u"ＭＳ 明朝", 250, 300, 2000}, {u"ＭＳ ゴシック", 250, 300, 3000},
+        {u"ＭＳ ゴシック", 400, 500, 4000}, {u"ＭＳ 明朝", 400, 500, 5500}, {u"ＭＳ ゴシック", 250, 300, 7000},
+    };
+    const QString sample = QStringLiteral("境界付近ABC１２３");
+    auto draw = [&](report::Form& form, const Text& t) {
+        form.setFont(t.width, t.height, QString::fromUtf16(t.lettering));
+        form.drawText(1000, t.y, 8000, 0, sample);
+    };
+    const double ppm = 4.0;
+    auto page = report::Form::fromJson("{}");
+    for (const Text& t : texts) draw(*page, t);
+    const QImage whole = report::renderImage(*page, ppm).convertToFormat(QImage::Format_RGB32);
+
+    QImage parts(whole.size(), QImage::Format_RGB32);
+    parts.fill(Qt::white);
+    std::vector<QImage> singles;
+    for (const Text& t : texts) {
+        auto single = report::Form::fromJson("{}");
+        draw(*single, t);
+        singles.push_back(report::renderImage(*single, ppm).convertToFormat(QImage::Format_RGB32));
+        for (int y = 0; y < parts.height(); ++y)
+            for (int x = 0; x < parts.width(); ++x) {
+                const QRgb a = parts.pixel(x, y), b = singles.back().pixel(x, y);
+                parts.setPixel(x, y, qRgb(std::min(qRed(a), qRed(b)), std::min(qGreen(a), qGreen(b)), std::min(qBlue(a), qBlue(b))));
+            }
+    }
+    EXPECT_TRUE(whole == parts);
+    // The faces differ, so a Mincho text drawn in Gothic would show: the bands of the
+    // first two texts, each from its top, are not alike.
+    auto band = [&](const QImage& img, int top) {
+        return img.copy(0, int(top / 100.0 * ppm), img.width(), int(400 / 100.0 * ppm));
+    };
+    EXPECT_FALSE(band(singles[0], 1000) == band(singles[1], 2000));
+    EXPECT_TRUE(band(singles[0], 1000) == band(singles[2], 3000));
 }
 
 class ReportPdf : public testsupport::PlatformTest {};

@@ -88,15 +88,25 @@ Lettering scaled(const Lettering& f, int percent)
     return l;
 }
 
-// Draws one line whose first character cell starts at x, baseline at baseline.
-void drawLine(QPainter& p, const QString& line, const Lettering& font, const QFont& qf, double x, double baseline)
+// The face and size last given to the painter while a page is painted: a page's
+// texts mostly share one, and setting it again costs a font look-up per text.
+struct PainterFont {
+    QString family;
+    int height = -1;
+    QString lettering;  // the lettering name last looked up, and its face
+    QString letteringFamily;
+};
+
+// Draws one line whose first character cell starts at x, baseline at baseline, in
+// the painter's font; base is the page's transform. The painter keeps the transform
+// of the last call: the caller sets its own back once it is done.
+void drawLine(QPainter& p, const QTransform& base, const QString& line, const Lettering& font, double x,
+              double baseline)
 {
     const double full = font.width;
     const double half = font.effHalfWidth();
     const double em = font.height > 0 ? font.height : 1;
     const bool evenPitch = font.effPitch() == font.width && font.effHalfPitch() == font.effHalfWidth();
-    const QTransform base = p.transform();
-    p.setFont(qf);
 
     if (evenPitch && 2 * font.effHalfWidth() == font.width) {
         // Half-width and full-width characters take the same stretch: the face's own
@@ -106,7 +116,6 @@ void drawLine(QPainter& p, const QString& line, const Lettering& font, const QFo
         t.scale(full / em, 1.0);
         p.setTransform(t);
         p.drawText(QPointF(0, 0), line);
-        p.setTransform(base);
         return;
     }
 
@@ -138,7 +147,6 @@ void drawLine(QPainter& p, const QString& line, const Lettering& font, const QFo
         }
         i = j;
     }
-    p.setTransform(base);
 }
 
 }  // namespace
@@ -209,17 +217,27 @@ TextLayout layoutText(const TextBox& text)
     return layout;
 }
 
-void paintText(QPainter& painter, const TextBox& text)
+namespace {
+
+void paintText(QPainter& painter, const QTransform& base, const TextBox& text, PainterFont& current)
 {
     if (text.text.isEmpty()) return;
     const TextLayout layout = layoutText(text);
-    const QString family = familyFor(layout.font.name);
+    if (current.letteringFamily.isEmpty() || current.lettering != layout.font.name) {
+        current.lettering = layout.font.name;
+        current.letteringFamily = familyFor(layout.font.name);
+    }
+    const QString& family = current.letteringFamily;
     const double ascent = ascentShare(family);
     const int pitch = layout.font.effLinePitch();
     double top = text.y;
     if (text.h > layout.blockHeight) top += (text.h - layout.blockHeight) / 2.0;
 
-    const QFont normal = fontFor(family, layout.font.height);
+    if (current.height != layout.font.height || current.family != family) {
+        painter.setFont(fontFor(family, layout.font.height));
+        current.family = family;
+        current.height = layout.font.height;
+    }
     for (const QString& line : layout.lines) {
         Lettering f = layout.font;
         int w = lineWidth(line, f);
@@ -247,9 +265,19 @@ void paintText(QPainter& painter, const TextBox& text)
             x = text.x + text.w - w;
         else if (text.align == Align::Center)
             x = text.x + (text.w - w) / 2.0;
-        drawLine(painter, line, f, normal, x, top + ascent * f.height);
+        drawLine(painter, base, line, f, x, top + ascent * f.height);
         top += pitch;
     }
+}
+
+}  // namespace
+
+void paintText(QPainter& painter, const TextBox& text)
+{
+    PainterFont fresh;
+    const QTransform base = painter.transform();
+    paintText(painter, base, text, fresh);
+    painter.setTransform(base);
 }
 
 void paintPage(QPainter& painter, const Form& form, int zoom)
@@ -261,7 +289,13 @@ void paintPage(QPainter& painter, const Form& form, int zoom)
     painter.translate(form.leftOffset(), form.topOffset());
     painter.setBrush(Qt::NoBrush);
 
+    // Rules mostly share one pen: it is made and set only when it changes.
+    int penWidth = -1, penStyle = -1, penColour = -1;
     auto pen = [&](int width, int style, int colour) {
+        if (width == penWidth && style == penStyle && colour == penColour) return;
+        penWidth = width;
+        penStyle = style;
+        penColour = colour;
         // &HBBGGRR
         QPen p(QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
         p.setWidthF(width > 0 ? width : 1);
@@ -287,10 +321,14 @@ void paintPage(QPainter& painter, const Form& form, int zoom)
     boxes(form.drawnBoxes());
     lines(form.drawnLines());
     painter.setPen(Qt::black);
-    for (const TextBox& t : form.fixedTexts()) paintText(painter, t);
+    // The texts leave the painter in the transform of the last line they drew; the
+    // restore below ends the page in the transform it began with.
+    PainterFont current;
+    const QTransform base = painter.transform();
+    for (const TextBox& t : form.fixedTexts()) paintText(painter, base, t, current);
     for (const Item& it : form.items())
-        if (it.visible) paintText(painter, it.box);
-    for (const TextBox& t : form.drawnTexts()) paintText(painter, t);
+        if (it.visible) paintText(painter, base, it.box, current);
+    for (const TextBox& t : form.drawnTexts()) paintText(painter, base, t, current);
     painter.restore();
 }
 
