@@ -664,4 +664,62 @@ TEST_F(SpreadGridTest, NumberCellsRefuseLettersAsTheyAreTyped)
     EXPECT_TRUE(g.isEditing());
 }
 
+// The byte limit holds back what is typed past it, wherever the cursor stands, and
+// never cuts a text that came in longer: it stays whole through an edit and can only
+// get shorter.
+TEST_F(SpreadGridTest, TheByteLimitRefusesTypingAndKeepsALongerStoredText)
+{
+    g.SetCol(1);
+    g.SetRow(-1);
+    g.SetEditMaxLength(10);
+    struct Case {
+        const char* stored;
+        bool home;          // type at the start instead of the end
+        const char* typed;  // characters sent as key presses
+        const char* shown;  // the editor's text after them
+    } cases[] = {
+        {"千代田区商4", false, "a", "千代田区商4"},  // 11 bytes stored: nothing more goes in
+        {"abcdefghij", true, "X", "abcdefghij"},     // full: the tail is not pushed out
+        {"abcdefgh", false, "xyz", "abcdefghxy"},     // as much as fits
+        {"abcdefgh", false, "あ", "abcdefghあ"},      // a full-width character takes two
+        {"abcdefghi", false, "あ", "abcdefghi"},      // and does not go into one byte
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ++row;
+        g.SetCol(1);
+        g.SetRow(row);
+        g.SetText(QString::fromUtf8(c.stored));
+        activate(1, row);
+        press(Qt::Key_F2);
+        ASSERT_TRUE(g.isEditing());
+        auto* ed = g.findChild<QLineEdit*>();
+        ASSERT_NE(ed, nullptr);
+        EXPECT_EQ(ed->text(), QString::fromUtf8(c.stored));
+        ed->setCursorPosition(c.home ? 0 : static_cast<int>(ed->text().size()));
+        for (QChar ch : QString::fromUtf8(c.typed)) {
+            QKeyEvent e(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(ed, &e);
+        }
+        EXPECT_EQ(ed->text(), QString::fromUtf8(c.shown));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(ed, &enter);
+        EXPECT_FALSE(g.isEditing());
+        EXPECT_EQ(g.model()->raw(1, row), QString::fromUtf8(c.shown));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Shortened by a deletion, the longer text keeps what is left.
+    activate(1, 1);
+    press(Qt::Key_F2);
+    auto* ed = g.findChild<QLineEdit*>();
+    ASSERT_NE(ed, nullptr);
+    ed->setCursorPosition(static_cast<int>(ed->text().size()));
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(ed, &back);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(ed, &enter);
+    EXPECT_EQ(g.model()->raw(1, 1), QStringLiteral("千代田区商"));
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace grid {
 
@@ -109,21 +110,41 @@ void SpreadGrid::openEditor(const QString* initial)
     }
     auto* ed = new QLineEdit(viewport());
     ed->setFrame(false);
+    const QString startText = initial ? *initial : model_->raw(editCol_, editRow_);
     if (s.maxLength > 0) {
-        // The limit counts code page 932 bytes: a full-width character takes two.
-        ed->setMaxLength(s.maxLength);
+        // The limit counts code page 932 bytes: a full-width character takes two. It
+        // holds back what is typed or pasted past it; a text that came in longer (from
+        // a file or another window) is shown and kept whole, it only cannot grow.
+        ed->setMaxLength(std::max<int>(s.maxLength, static_cast<int>(startText.size())));
         const int limit = s.maxLength;
-        connect(ed, &QLineEdit::textEdited, ed, [ed, limit](const QString& t) {
-            if (text::byteLength(t) <= limit) return;
+        auto last = std::make_shared<QString>(startText);
+        connect(ed, &QLineEdit::textEdited, ed, [ed, limit, last](const QString& t) {
+            const qsizetype allowed = std::max<qsizetype>(limit, text::byteLength(*last));
+            if (text::byteLength(t) <= allowed) {
+                *last = t;
+                return;
+            }
             const int pos = ed->cursorPosition();
-            ed->setText(text::leftBytes(t, limit));
-            ed->setCursorPosition(std::min<int>(pos, static_cast<int>(ed->text().size())));
+            const qsizetype added = t.size() - last->size();
+            QString kept = *last;
+            int cursor = static_cast<int>(std::min<qsizetype>(pos, last->size()));
+            if (added > 0 && pos >= added && t.left(pos - added) + t.mid(pos) == *last) {
+                // Of an insertion, as much as fits goes in where it was made.
+                const qsizetype at = pos - added;
+                const QString fitted =
+                    text::leftBytes(QStringView(t).mid(at, added), allowed - text::byteLength(*last));
+                kept = last->left(at) + fitted + last->mid(at);
+                cursor = static_cast<int>(at + fitted.size());
+            }
+            *last = kept;
+            ed->setText(kept);
+            ed->setCursorPosition(cursor);
         });
     }
     if (s.password) ed->setEchoMode(QLineEdit::Password);
     if (isNumberCell(s)) ed->setValidator(new NumberTypingValidator(s, ed));
     ed->setAlignment(s.hAlign == 1 ? Qt::AlignRight : (s.hAlign == 2 ? Qt::AlignHCenter : Qt::AlignLeft));
-    ed->setText(initial ? *initial : model_->raw(editCol_, editRow_));
+    ed->setText(startText);
     ed->setGeometry(rect);
     ed->installEventFilter(this);
     lineEditor_ = ed;
@@ -169,7 +190,10 @@ bool SpreadGrid::commitEditor()
         if (s.charCase == 0) text = text.toLower();
         else if (s.charCase == 2) text = text.toUpper();
         if (!s.multiLine) text.remove(u'\r').remove(u'\n');
-        if (s.maxLength > 0 && text::byteLength(text) > s.maxLength) text = text::leftBytes(text, s.maxLength);
+        // A stored text already past the limit is not cut by being edited.
+        const qsizetype allowed =
+            std::max<qsizetype>(s.maxLength, text::byteLength(model_->raw(col, row)));
+        if (s.maxLength > 0 && text::byteLength(text) > allowed) text = text::leftBytes(text, allowed);
     }
     if (s.type == kTypeFloat || s.type == kTypeNumber) {
         // A number outside the cell's limits, or no number, is refused.
