@@ -130,6 +130,8 @@ struct Recordset::Impl {
     QString updateSql;
     std::vector<size_t> updateCols;
     int updateVersion = -1;
+    std::vector<size_t> primaryCols;  // columns of the primary key's fields
+    int primaryVersion = -1;
     const TableInfo& tinfo() const
     {
         Connection& cn = c();
@@ -880,16 +882,24 @@ void Recordset::Update()
         if (v.isString() && v.stringRef().isEmpty() && isTextType(f.Type) && !f.AllowZeroLength)
             raise(err::ZeroLength, QStringLiteral("フィールド '%1' に長さ 0 の文字列は入力できません。").arg(f.Name));
     }
-    for (const jet::Index& ix : t.indexes) {
-        if (!ix.Primary)
-            continue;
-        for (const QString& fn : ix.Fields) {
-            const int bf = t.fieldIndex(fn);
-            for (size_t i = 0; i < d_->cols.size(); ++i)
-                if (d_->baseField[i] == bf && d_->buf[i].isNull())
-                    raise(err::NullInIndex, QStringLiteral("インデックスまたは主キーには Null 値を使用できません。"));
+    // The primary key's columns are found by name once per catalog, not on every row.
+    if (d_->primaryVersion != c.catalogVersion) {
+        d_->primaryCols.clear();
+        for (const jet::Index& ix : t.indexes) {
+            if (!ix.Primary)
+                continue;
+            for (const QString& fn : ix.Fields) {
+                const int bf = t.fieldIndex(fn);
+                for (size_t i = 0; i < d_->cols.size(); ++i)
+                    if (d_->baseField[i] == bf)
+                        d_->primaryCols.push_back(i);
+            }
         }
+        d_->primaryVersion = c.catalogVersion;
     }
+    for (size_t i : d_->primaryCols)
+        if (d_->buf[i].isNull())
+            raise(err::NullInIndex, QStringLiteral("インデックスまたは主キーには Null 値を使用できません。"));
     if (editMode_ == dbEditAdd) {
         if (d_->insertSql.isEmpty()) {
             QStringList names, params;
