@@ -914,10 +914,15 @@ void Recordset::Update()
                                 ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(t.name))
                                 : QStringLiteral("INSERT INTO %1(%2) VALUES (%3)").arg(quoteIdent(t.name), names.join(','), params.join(','));
         }
+        // The cached statement comes with every parameter Null: only the values that
+        // are not are bound (most fields of a new row are left Null).
         sqlite3_stmt* s = c.cached(d_->insertSql);
         StmtGuard g{s, false};
-        for (size_t k = 0; k < d_->insertCols.size(); ++k)
-            bindValue(s, int(k + 1), d_->buf[d_->insertCols[k]]);
+        for (size_t k = 0; k < d_->insertCols.size(); ++k) {
+            const vb::Variant& v = d_->buf[d_->insertCols[k]];
+            if (!v.isNull() && !v.isEmpty())
+                bindValue(s, int(k + 1), v);
+        }
         int rc = sqlite3_step(s);
         if (rc != SQLITE_DONE)
             raiseSqlite(c.db, sqlite3_extended_errcode(c.db));
