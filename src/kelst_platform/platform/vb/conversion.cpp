@@ -433,6 +433,15 @@ bool IsNumeric(const Variant& v)
 {
     if (v.isNull() || v.isDate()) return false;
     if (!v.isString()) return true;
+    // A decimal number without exponent and with fewer digits than the largest double
+    // always converts: no need to convert it to know.
+    const QStringView s = QStringView(v.stringRef()).trimmed();
+    if (!s.isEmpty() && s[0] != u'&') {
+        qsizetype i = 0;
+        const auto text = scanDecimal(s, i, true);
+        if (!text || i != s.size()) return false;
+        if (text->size() < 300 && !text->contains('e')) return true;
+    }
     try {
         return parseWholeNumber(v.stringRef()).has_value();
     } catch (const Error&) {
