@@ -180,12 +180,47 @@ double MunicipalityNumberOf(double value)
     return n < 100 ? n + 100 : n;
 }
 
+namespace {
+
+// Fields written besides the items, numbered after them.
+constexpr int kSiteNoField = kImportItemCount + 1;
+constexpr int kFixedFlagField = kImportItemCount + 2;
+
+QString slotName(int slot)
+{
+    if (slot == kSiteNoField) return QStringLiteral("標準宅地番号№");
+    if (slot == kFixedFlagField) return QStringLiteral("確定フラグ");
+    return fieldOf(slot);
+}
+
+// The field numbers of one table by item, each looked up by name the first time it
+// is written: every record writes the same fields, and a look-up by name folds and
+// hashes the name again.
+class FieldSlots {
+public:
+    void set(jet::Recordset& rs, int slot, const vb::Variant& v)
+    {
+        if (at_.empty()) at_.assign(static_cast<std::size_t>(kFixedFlagField + 1), kUnknown);
+        int& k = at_[static_cast<std::size_t>(slot)];
+        if (k == kUnknown) k = rs.FieldIndex(slotName(slot));
+        if (k < 0) rs.SetValue(slotName(slot), v);  // reports the missing field as by name
+        else rs.SetValue(k, v);
+    }
+
+private:
+    static constexpr int kUnknown = -2;
+    std::vector<int> at_;
+};
+
+}  // namespace
+
 // The files of one municipality the run writes, each in its own transaction.
 struct CsvImporter::Files {
     jet::DatabasePtr siteDb;
     jet::RecordsetPtr main, sub;
     jet::DatabasePtr memoDb;
     jet::RecordsetPtr memo;
+    FieldSlots mainAt, subAt, memoAt;
 };
 
 CsvImporter::CsvImporter(const ImportChoices& choices, const QString& dataFileFolder, int dataFileNumber,
@@ -316,13 +351,14 @@ jet::RecordsetPtr openTable(jet::Database& db, const QString& table)
     return rs;
 }
 
-void writeKey(jet::Recordset& rs, const kelst::SiteKey& key)
+// The key fields are those of items 1 … 5.
+void writeKey(jet::Recordset& rs, FieldSlots& at, const kelst::SiteKey& key)
 {
-    rs.SetValue(QStringLiteral("市区町村№"), vb::Variant(key.MunicipalityNo));
-    rs.SetValue(QStringLiteral("市区町村"), vb::Variant(key.Municipality));
-    rs.SetValue(QStringLiteral("標準宅地番号"), vb::Variant(key.SiteNumber));
-    rs.SetValue(QStringLiteral("標準宅地番号１"), vb::Variant(key.SiteNumber1));
-    rs.SetValue(QStringLiteral("標準宅地番号２"), vb::Variant(key.SiteNumber2));
+    at.set(rs, 1, vb::Variant(key.MunicipalityNo));
+    at.set(rs, 2, vb::Variant(key.Municipality));
+    at.set(rs, 3, vb::Variant(key.SiteNumber));
+    at.set(rs, 4, vb::Variant(key.SiteNumber1));
+    at.set(rs, 5, vb::Variant(key.SiteNumber2));
 }
 
 std::vector<vb::Variant> keyValues(const kelst::SiteKey& key)
@@ -391,13 +427,14 @@ void CsvImporter::ImportSiteRecord(const QStringList& fields)
     Files& f = FilesOf(key.MunicipalityNo);
     jet::Recordset& rs = SiteTable(f, key.MunicipalityNo, false);
     rs.SeekOrAddNew(keyValues(key));
-    writeKey(rs, key);
-    rs.SetValue(QStringLiteral("標準宅地番号№"), vb::Variant(0.0));
+    writeKey(rs, f.mainAt, key);
+    f.mainAt.set(rs, kSiteNoField, vb::Variant(0.0));
 
     auto text = [&](int item) { return vb::Trim(Field(fields, item)); };
     auto number = [&](int item) { return Number(fields, item); };
-    auto writeText = [&](int item) { rs.SetValue(fieldOf(item), vb::Variant(text(item))); };
-    auto writeNumber = [&](int item) { rs.SetValue(fieldOf(item), vb::Variant(number(item))); };
+    auto write = [&](int item, const vb::Variant& v) { f.mainAt.set(rs, item, v); };
+    auto writeText = [&](int item) { write(item, vb::Variant(text(item))); };
+    auto writeNumber = [&](int item) { write(item, vb::Variant(number(item))); };
 
     // Level differences of the standard site (58–61) and of the subject site (68–71).
     auto levelDifference = [&](int first) {
@@ -406,10 +443,10 @@ void CsvImporter::ImportSiteRecord(const QStringList& fields)
         if (Assigned(high)) writeNumber(high);
         if (Assigned(low) || Assigned(high)) {
             const bool differs = storedNumber(rs, fieldOf(low)) != 0 || storedNumber(rs, fieldOf(high)) != 0;
-            rs.SetValue(fieldOf(kind), vb::Variant(differs ? QStringLiteral("高低差") : QStringLiteral("等高")));
+            write(kind, vb::Variant(differs ? QStringLiteral("高低差") : QStringLiteral("等高")));
             const QString a = Field(fields, kind);
             if (Assigned(kind) && (a == QStringLiteral("高") || a == QStringLiteral("低")))
-                rs.SetValue(fieldOf(diff), vb::Variant(a));
+                write(diff, vb::Variant(a));
             else if (Assigned(diff))
                 writeText(diff);
         } else {
@@ -423,21 +460,21 @@ void CsvImporter::ImportSiteRecord(const QStringList& fields)
         if (feed == Feed::Text && Assigned(item)) writeText(item);
         else if (feed == Feed::Number && Assigned(item)) writeNumber(item);
         switch (item) {
-        case 7: rs.SetValue(fieldOf(7), vb::Variant(Assigned(7) ? number(7) : 0.0)); break;
+        case 7: write(7, vb::Variant(Assigned(7) ? number(7) : 0.0)); break;
         case 8:
-            if (Assigned(8)) rs.SetValue(fieldOf(8), vb::Variant(UsageClassOf(Field(fields, 8))));
+            if (Assigned(8)) write(8, vb::Variant(UsageClassOf(Field(fields, 8))));
             break;
         case 10:
-            if (choices_.appraiserOption == 2) rs.SetValue(fieldOf(10), vb::Variant(titleAppraiserNo_));
+            if (choices_.appraiserOption == 2) write(10, vb::Variant(titleAppraiserNo_));
             else if (Assigned(10)) writeNumber(10);
             break;
         case 11:
             if (choices_.appraiserOption == 0) {
                 if (Assigned(11)) writeText(11);
             } else if (choices_.appraiserOption == 1) {
-                if (Assigned(10)) rs.SetValue(fieldOf(11), vb::Variant(AppraiserName(storedNumber(rs, fieldOf(10)))));
+                if (Assigned(10)) write(11, vb::Variant(AppraiserName(storedNumber(rs, fieldOf(10)))));
             } else if (choices_.appraiserOption == 2) {
-                rs.SetValue(fieldOf(11), vb::Variant(titleAppraiserName_));
+                write(11, vb::Variant(titleAppraiserName_));
             }
             break;
         case 58:
@@ -449,15 +486,15 @@ void CsvImporter::ImportSiteRecord(const QStringList& fields)
     // cell of them leaves the degrees the row gave.
     for (int item : {104, 105})
         if (Assigned(item) && !(text(item).isEmpty() && Assigned(item - 20) && !text(item - 20).isEmpty()))
-            rs.SetValue(fieldOf(item), vb::Variant(vb::CDbl(vb::Variant(MduMap::MillisecondsToDegrees(vb::CStr(vb::Variant(number(item))))))));
-    rs.SetValue(QStringLiteral("確定フラグ"), vb::Variant(std::int16_t{0}));
+            write(item, vb::Variant(vb::CDbl(vb::Variant(MduMap::MillisecondsToDegrees(vb::CStr(vb::Variant(number(item))))))));
+    f.mainAt.set(rs, kFixedFlagField, vb::Variant(std::int16_t{0}));
     rs.Update();
 
     jet::Recordset& sub = SiteTable(f, key.MunicipalityNo, true);
     sub.SeekOrAddNew(keyValues(key));
-    writeKey(sub, key);
+    writeKey(sub, f.subAt, key);
     for (int item : {25, 36, 46, 53, 63, 76})
-        if (Assigned(item)) sub.SetValue(fieldOf(item), vb::Variant(text(item)));
+        if (Assigned(item)) f.subAt.set(sub, item, vb::Variant(text(item)));
     sub.Update();
 }
 
@@ -467,8 +504,9 @@ void CsvImporter::ImportMemoPrices(const QStringList& fields)
     Files& f = FilesOf(key.MunicipalityNo);
     jet::Recordset& rs = MemoTable(f, key.MunicipalityNo);
     rs.SeekOrAddNew(keyValues(key));
-    writeKey(rs, key);
+    writeKey(rs, f.memoAt, key);
     auto number = [&](int item) { return Number(fields, item); };
+    auto write = [&](int item, const vb::Variant& v) { f.memoAt.set(rs, item, v); };
     // Several items feed one field (a rate as a percentage and as its change, a rate
     // the prices give): the fields this record set from something it holds. An empty
     // cell never overwrites them.
@@ -478,13 +516,14 @@ void CsvImporter::ImportMemoPrices(const QStringList& fields)
     for (int item = 86; item <= 89; ++item) {
         if (!Assigned(item)) continue;
         prices[static_cast<std::size_t>(item - 86)] = number(item);
-        rs.SetValue(fieldOf(item), vb::Variant(number(item)));
+        write(item, vb::Variant(number(item)));
         if (item == 87 || item == 89) {
             const double current = prices[static_cast<std::size_t>(item - 87)], previous = prices[static_cast<std::size_t>(item - 86)];
             if (current != 0 && previous != 0) {
-                const QString rate = item == 87 ? QStringLiteral("率1") : QStringLiteral("率2");
-                rs.SetValue(rate, vb::Variant(CALCLIB::RoundValue(current / previous * 100, 1, -1)));
-                given.insert(rate);
+                // 率1 and 率2 are the fields of items 90 and 91.
+                const int rate = item == 87 ? 90 : 91;
+                write(rate, vb::Variant(CALCLIB::RoundValue(current / previous * 100, 1, -1)));
+                given.insert(fieldOf(rate));
             }
         }
     }
@@ -493,9 +532,9 @@ void CsvImporter::ImportMemoPrices(const QStringList& fields)
         if (!holds(item) && given.count(fieldOf(item)) != 0) continue;
         if (holds(item)) given.insert(fieldOf(item));
         switch (itemOf(item).feed) {
-        case Feed::MemoText: rs.SetValue(fieldOf(item), vb::Variant(vb::Trim(Field(fields, item)))); break;
-        case Feed::MemoChange: rs.SetValue(fieldOf(item), vb::Variant(number(item) + 100)); break;
-        default: rs.SetValue(fieldOf(item), vb::Variant(number(item))); break;
+        case Feed::MemoText: write(item, vb::Variant(vb::Trim(Field(fields, item)))); break;
+        case Feed::MemoChange: write(item, vb::Variant(number(item) + 100)); break;
+        default: write(item, vb::Variant(number(item))); break;
         }
     }
     rs.Update();

@@ -61,6 +61,36 @@ TEST_F(BoundValues, ValuesWithQuotesAndMarksTravelAsValues)
     EXPECT_EQ(rs->Value("項目１"), vb::Variant(tricky));
 }
 
+TEST_F(BoundValues, RowsAddedOneAfterAnotherKeepTheirOwnTexts)
+{
+    auto db = makeFile();
+    auto rs = db->OpenRecordset("主テーブル", dbOpenTable);
+    // Plain, with a character beyond the basic plane, with a NUL inside, empty; then a
+    // row whose text is left Null after rows that gave one.
+    const QStringList texts{QStringLiteral("中央区"), QStringLiteral("𠮷野家"), QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
+                            QString("")};
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        rs->AddNew();
+        rs->SetValue("コード", double(i + 1));
+        rs->SetValue("項目１", texts[i]);
+        rs->Update();
+    }
+    rs->AddNew();
+    rs->SetValue("コード", 9.0);
+    rs->Update();
+    auto back = db->OpenRecordset("SELECT コード, 項目１ FROM 主テーブル ORDER BY コード", dbOpenSnapshot);
+    for (qsizetype i = 0; i < texts.size(); ++i, back->MoveNext()) {
+        ASSERT_FALSE(back->IsEOF());
+        EXPECT_EQ(back->Value("項目１").toText(), texts[i]) << i;
+        EXPECT_EQ(back->Value("項目１").toText().size(), texts[i].size()) << i;
+    }
+    ASSERT_FALSE(back->IsEOF());
+    EXPECT_EQ(back->Value("コード"), vb::Variant(9.0));
+    EXPECT_TRUE(back->Value("項目１").isNull());
+    auto nul = db->OpenRecordset("SELECT length(CAST(項目１ AS BLOB)) AS n FROM 主テーブル WHERE コード = 3", dbOpenSnapshot);
+    EXPECT_EQ(nul->Value("n").numberValue(), 3.0);
+}
+
 TEST_F(BoundValues, CountMustMatchTheMarks)
 {
     auto db = makeFile();

@@ -222,6 +222,9 @@ TEST(VbConversion, CDblIsNumericAndCStr)
         {"3 4", false, 0},          {",1", false, 0},            {"1e400", false, 0},
         {vb::Variant(), true, 0},   {true, true, -1},            {std::int16_t(5), true, 5},
         {vb::Currency{12345}, true, 1.2345},
+        // Long digit runs without exponent: just within a double, and beyond it.
+        {QString(299, u'9'), true, 1e299},  {QString(400, u'9'), false, 0},
+        {QStringLiteral("0.") + QString(400, u'9'), true, 1},
     };
     for (const auto& c : cases) {
         const std::string label = c.value.toText().toStdString();

@@ -3,6 +3,7 @@
 
 #include "platform/jet/jet_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -56,7 +57,20 @@ void bindValue(sqlite3_stmt* s, int idx, const vb::Variant& v)
         break;
     case vb::VarType::String: {
         const QString& str = v.stringRef();
-        sqlite3_bind_text16(s, idx, str.utf16(), int(str.size() * 2), SQLITE_TRANSIENT);
+        // The files store UTF-8: Qt's encoder is much quicker than SQLite's UTF-16
+        // translation. A text holding surrogates goes the old way, so that a stray
+        // half of a pair is stored exactly as before.
+        const bool surrogates = std::any_of(str.cbegin(), str.cend(), [](QChar c) { return c.isSurrogate(); });
+        if (surrogates) {
+            sqlite3_bind_text16(s, idx, str.utf16(), int(str.size() * 2), SQLITE_TRANSIENT);
+        } else {
+            const QByteArray utf8 = str.toUtf8();
+            // Given as terminated (length -1), SQLite's copy keeps the terminator and the
+            // checks that read the text as C text need not copy it again; a text holding
+            // a NUL keeps its full length.
+            const bool nul = utf8.contains('\0');
+            sqlite3_bind_text(s, idx, utf8.constData(), nul ? int(utf8.size()) : -1, SQLITE_TRANSIENT);
+        }
         break;
     }
     default:

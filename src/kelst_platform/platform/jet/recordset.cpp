@@ -130,6 +130,8 @@ struct Recordset::Impl {
     QString updateSql;
     std::vector<size_t> updateCols;
     int updateVersion = -1;
+    std::vector<size_t> primaryCols;  // columns of the primary key's fields
+    int primaryVersion = -1;
     const TableInfo& tinfo() const
     {
         Connection& cn = c();
@@ -880,16 +882,24 @@ void Recordset::Update()
         if (v.isString() && v.stringRef().isEmpty() && isTextType(f.Type) && !f.AllowZeroLength)
             raise(err::ZeroLength, QStringLiteral("フィールド '%1' に長さ 0 の文字列は入力できません。").arg(f.Name));
     }
-    for (const jet::Index& ix : t.indexes) {
-        if (!ix.Primary)
-            continue;
-        for (const QString& fn : ix.Fields) {
-            const int bf = t.fieldIndex(fn);
-            for (size_t i = 0; i < d_->cols.size(); ++i)
-                if (d_->baseField[i] == bf && d_->buf[i].isNull())
-                    raise(err::NullInIndex, QStringLiteral("インデックスまたは主キーには Null 値を使用できません。"));
+    // The primary key's columns are found by name once per catalog, not on every row.
+    if (d_->primaryVersion != c.catalogVersion) {
+        d_->primaryCols.clear();
+        for (const jet::Index& ix : t.indexes) {
+            if (!ix.Primary)
+                continue;
+            for (const QString& fn : ix.Fields) {
+                const int bf = t.fieldIndex(fn);
+                for (size_t i = 0; i < d_->cols.size(); ++i)
+                    if (d_->baseField[i] == bf)
+                        d_->primaryCols.push_back(i);
+            }
         }
+        d_->primaryVersion = c.catalogVersion;
     }
+    for (size_t i : d_->primaryCols)
+        if (d_->buf[i].isNull())
+            raise(err::NullInIndex, QStringLiteral("インデックスまたは主キーには Null 値を使用できません。"));
     if (editMode_ == dbEditAdd) {
         if (d_->insertSql.isEmpty()) {
             QStringList names, params;
@@ -904,10 +914,15 @@ void Recordset::Update()
                                 ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(t.name))
                                 : QStringLiteral("INSERT INTO %1(%2) VALUES (%3)").arg(quoteIdent(t.name), names.join(','), params.join(','));
         }
+        // The cached statement comes with every parameter Null: only the values that
+        // are not are bound (most fields of a new row are left Null).
         sqlite3_stmt* s = c.cached(d_->insertSql);
         StmtGuard g{s, false};
-        for (size_t k = 0; k < d_->insertCols.size(); ++k)
-            bindValue(s, int(k + 1), d_->buf[d_->insertCols[k]]);
+        for (size_t k = 0; k < d_->insertCols.size(); ++k) {
+            const vb::Variant& v = d_->buf[d_->insertCols[k]];
+            if (!v.isNull() && !v.isEmpty())
+                bindValue(s, int(k + 1), v);
+        }
         int rc = sqlite3_step(s);
         if (rc != SQLITE_DONE)
             raiseSqlite(c.db, sqlite3_extended_errcode(c.db));

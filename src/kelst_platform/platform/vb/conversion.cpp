@@ -87,6 +87,7 @@ std::optional<QByteArray> scanDecimal(QStringView s, qsizetype& i, bool allowCom
 {
     QByteArray out;
     const qsizetype n = s.size();
+    out.reserve(n - i + 1);
     if (i < n && (s[i] == u'+' || s[i] == u'-')) {
         if (s[i] == u'-') out += '-';
         ++i;
@@ -345,11 +346,16 @@ double roundHalfEven(double x)
 
 double Val(QStringView s)
 {
+    // Blanks inside the number are skipped; most texts hold none and are read in place.
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; };
     QString clean;
-    clean.reserve(s.size());
-    for (QChar c : s)
-        if (c != u' ' && c != u'\t' && c != u'\n') clean += c;
-    const QStringView t = clean;
+    QStringView t = s;
+    if (std::any_of(s.begin(), s.end(), blank)) {
+        clean.reserve(s.size());
+        for (QChar c : s)
+            if (!blank(c)) clean += c;
+        t = clean;
+    }
     if (t.size() >= 2 && t[0] == u'&') {
         const QChar k = t[1].toUpper();
         if (k == u'H' || k == u'O') {
@@ -427,6 +433,15 @@ bool IsNumeric(const Variant& v)
 {
     if (v.isNull() || v.isDate()) return false;
     if (!v.isString()) return true;
+    // A decimal number without exponent and with fewer digits than the largest double
+    // always converts: no need to convert it to know.
+    const QStringView s = QStringView(v.stringRef()).trimmed();
+    if (!s.isEmpty() && s[0] != u'&') {
+        qsizetype i = 0;
+        const auto text = scanDecimal(s, i, true);
+        if (!text || i != s.size()) return false;
+        if (text->size() < 300 && !text->contains('e')) return true;
+    }
     try {
         return parseWholeNumber(v.stringRef()).has_value();
     } catch (const Error&) {
