@@ -76,6 +76,9 @@ function(kelst_test_folder folder)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
   # Every test program uses the one header set the test support compiles.
   target_precompile_headers(${target} REUSE_FROM kelst_test_pch)
+  # Test sources compile a few to one unit: on a two-core machine the cold build
+  # spends most of its time parsing the same headers once per test file.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   # A folder may name a launcher its program runs under (KELST_TEST_LAUNCHER_<name>).
   add_test(NAME ${name} COMMAND ${KELST_TEST_LAUNCHER_${name}} $<TARGET_FILE:${target}>)
