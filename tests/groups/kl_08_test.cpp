@@ -3,6 +3,7 @@
 // list and the print command.
 
 #include "groups_fixture.h"
+#include "code_master.h"
 
 #include "groups/kl_08.h"
 #include "groups/kl_prn_08.h"
@@ -97,25 +98,15 @@ protected:
     }
     // Marks the row with class n through the window's command.
     // The prefecture's municipality master code_313.MDB: 行番号, コード and name a line.
-    void writeMunicipalityMaster(std::initializer_list<std::tuple<double, double, const char*>> rows)
+    void writeMunicipalityMaster(std::initializer_list<std::tuple<double, double, const char*>> lines)
     {
         kelst::State().CodeFolder = path(QStringLiteral("code"));
         kelst::State().CurrentPrefectureCode = 13;
         QDir().mkpath(kelst::State().CodeFolder);
         const QString master = kelst::State().CodeFolder + QStringLiteral("/code_313.MDB");
-        jet::DatabasePtr slot;
-        kl_mst::CreateCodeMasterDatabase(3, master, slot);
-        slot.reset();
-        auto db = jet::OpenDatabase(master);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        for (const auto& [line, code, name] : rows) {
-            rs->AddNew();
-            rs->SetValue(QStringLiteral("行番号"), line);
-            rs->SetValue(QStringLiteral("コード"), code);
-            rs->SetValue(QStringLiteral("項目1"), QString::fromUtf8(name));
-            rs->Update();
-        }
-        db->Close();
+        std::vector<std::tuple<double, double, QString>> named;
+        for (const auto& [line, code, name] : lines) named.emplace_back(line, code, QString::fromUtf8(name));
+        testsupport::WriteCodeMaster(3, master, named);
     }
 
     void markRow(int row, int n)

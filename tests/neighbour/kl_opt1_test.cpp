@@ -3,10 +3,10 @@
 // closing, and the comparison list's take-over.
 
 #include "../groups/groups_fixture.h"
+#include "code_master.h"
 
 #include "common/paths.h"
 #include "data/database_creators.h"
-#include "masters/kl_mst.h"
 #include "neighbour/kl_opt1.h"
 #include "neighbour/kl_opt1_0.h"
 #include "neighbour/list_grids.h"
@@ -75,17 +75,9 @@ protected:
         kelst::State().CurrentPrefectureCode = 13;
         QDir().mkpath(kelst::State().CodeFolder);
         const QString master = kelst::State().CodeFolder + QStringLiteral("/code_313.MDB");
-        jet::DatabasePtr db;
-        kl_mst::CreateCodeMasterDatabase(3, master, db);
-        db = jet::OpenDatabase(master);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        for (const auto& [line, code, name] : lines) {
-            rs->AddNew();
-            rs->SetValue(QStringLiteral("行番号"), line);
-            rs->SetValue(QStringLiteral("コード"), code);
-            rs->SetValue(QStringLiteral("項目1"), QString::fromUtf8(name));
-            rs->Update();
-        }
+        std::vector<std::tuple<double, double, QString>> named;
+        for (const auto& [line, code, name] : lines) named.emplace_back(line, code, QString::fromUtf8(name));
+        testsupport::WriteCodeMaster(3, master, named);
         return master;
     }
 
