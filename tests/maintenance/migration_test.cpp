@@ -252,6 +252,7 @@ TEST_F(MigrationTest, AFileOfNeitherDatabaseKindReplacesNothing)
     EXPECT_EQ(prompts.back(), QStringLiteral("移行処理は終了しましたが、2件のファイルを移行できませんでした。"));
     for (const auto& box : ui::script::shown()) EXPECT_NE(box.title, QStringLiteral("致命的ｴﾗｰ")) << box.prompt.toStdString();
     EXPECT_EQ(testsupport::readBytes(working), before);
+    EXPECT_EQ(k.LblMsg->text(), QStringLiteral("1件のファイルを移行できませんでした。"));
     EXPECT_FALSE(QFileInfo::exists(folderOf(6) + QStringLiteral("/kl_opt2.MDB")));
     EXPECT_TRUE(QFileInfo::exists(folderOf(6) + QStringLiteral("/KL_101_H.MDB")));
 }

@@ -136,9 +136,12 @@ int KAN_BAKREST::IKOU_Copy(const QString& source, const QString& target)
         if (!done.ok) failures << done.report;
     }
     if (!failures.isEmpty()) ui::MsgBox(failures.join(QStringLiteral("\r\n\r\n")), ui::vbExclamation | ui::vbOKOnly);
-    SetStatus(QStringLiteral("移行しました。"));
+    failed += static_cast<int>(failures.size());
+    // The status line claims no success for a folder some of whose files stayed behind.
+    SetStatus(failed == 0 ? QStringLiteral("移行しました。")
+                          : QStringLiteral("%1件のファイルを移行できませんでした。").arg(failed));
     repaint();
-    return failed + static_cast<int>(failures.size());
+    return failed;
 }
 
 void KAN_BAKREST::ReinstallCodeTable001()
