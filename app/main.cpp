@@ -4,6 +4,7 @@
 #include "shell/kelst_startup.h"
 #include "program_windows.h"
 #include "common/fatal_error_guard.h"
+#include "map/web_maps.h"
 #include "platform/ui/guarded_application.h"
 #include "platform/ui/language.h"
 #include "platform/ui/message.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv)
     app::SeedFromResources(QStringLiteral(KELST_GENERATED_RESOURCE_DIR));
     kelst::ResetState();
     app::RegisterProgramWindows();
+    // A login page with its password, left by a run that ended within its minute.
+    MduZkValos::RemoveStaleLoginPages();
     kelst::Main();
     return QApplication::exec();
 }

@@ -215,13 +215,13 @@ def page_head(title, style, items, texts, lines, right, site=False):
             texts.append(text(0, 2300, 2200, 400, "市区町村：", "left", head_font))
             items.append(item("市区町村", 2200, 2300, 5000, 400, "left", head_font))
         return
-    if style in (0, 1, 8, 9, 10, 12, 13, 14, 15):
+    if style in (0, 1, 8, 9, 10, 11, 12, 13, 14, 15):
         texts.append(text(0, 2300, 2200, 400, "市区町村：", "left", head_font))
         items.append(item("市区町村", 2200, 2300, 5000, 400, "left", head_font))
-    if style in (2, 3, 8, 12, 13, 14, 15):
+    if style in (2, 3, 8, 11, 12, 13, 14, 15):
         texts.append(text(7400, 2300, 2000, 400, "分科会：", "left", head_font))
         items.append(item("分科会名", 9400, 2300, 7600, 400, "left", head_font))
-    if style in (1, 8, 9, 10, 12, 13, 14, 15):
+    if style in (1, 8, 9, 10, 11, 12, 13, 14, 15):
         texts.append(text(17200, 2300, 4200, 400, "担当不動産鑑定士：", "left", head_font))
         # The names come three to a line; a line too long is set narrower rather than
         # broken inside a name.

@@ -102,7 +102,8 @@ TEST_F(CsvImportTest, AFailingRecordLeavesTheFilesAsTheyWere)
     const std::vector<Row> kept = sites();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(text(kept[0], "略称"), QStringLiteral("旧"));
-    EXPECT_TRUE(memos().empty());
+    // The memo-price file the run made for its first records goes with the run.
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_101_m.MDB"))));
 }
 
 TEST_F(CsvImportTest, MunicipalityNumberAndFiles)
@@ -414,7 +415,8 @@ TEST_F(CsvImportTest, AMunicipalityNumberThatCannotNameAFileIsRefusedWithItsLine
     struct Case {
         const char* number;
         int line;
-    } cases[] = {{"1e300", 4}, {"99999999999", 4}, {"1000", 4}, {"-9223372036854775808", 4}, {"-101", 4}};
+    } cases[] = {{"1e300", 4},  {"99999999999", 4}, {"1000", 4}, {"-9223372036854775808", 4},
+                 {"-101", 4}, {"-12", 4},          {"-100", 4}, {"-0.6", 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
         // Line 2 holds a line break inside quotes: the bad record stands on line 4.
@@ -427,15 +429,18 @@ TEST_F(CsvImportTest, AMunicipalityNumberThatCannotNameAFileIsRefusedWithItsLine
             text = e.description();
         }
         EXPECT_EQ(text, QStringLiteral("CSVファイルの%1行目：市区町村番号「%2」は範囲外です。").arg(c.line).arg(QString::fromUtf8(c.number)));
-        // Nothing of the run is kept and no file is named after the number.
-        EXPECT_TRUE(!QFileInfo::exists(file(QStringLiteral("kl_101_h.MDB"))) || sites().empty());
+        // Nothing of the run is kept, not even the files its earlier records would
+        // have made, and no file is named after the number.
+        EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_101_h.MDB"))));
+        EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_101_m.MDB"))));
         const QStringList files = QDir(folder()).entryList(QStringList{QStringLiteral("kl_*")}, QDir::Files);
         for (const QString& f : files)
             EXPECT_TRUE(f.startsWith(QStringLiteral("kl_101_")) || f == QStringLiteral("kl_01.MDB")) << f.toStdString();
     }
     // The edges still import.
-    EXPECT_EQ(run(choices({{1, 1}, {3, 2}}), QStringLiteral("999,B\r\n-100,C\r\n"), false, 2), 2);
+    EXPECT_EQ(run(choices({{1, 1}, {3, 2}}), QStringLiteral("999,B\r\n0,C\r\n"), false, 2), 2);
     EXPECT_EQ(sites("kl_999_h.MDB").size(), 1u);
+    EXPECT_EQ(sites("kl_100_h.MDB").size(), 1u);
 }
 
 }  // namespace

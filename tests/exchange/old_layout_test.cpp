@@ -75,32 +75,59 @@ TEST_F(OldLayoutTest, SiteExportEqualsTheHandWrittenGoldenFile)
     EXPECT_EQ(lastView.statuses.front(), QStringLiteral("ただ今、「テスト市」標準宅地調書複写中・・・"));
 }
 
-// A quote directly before a comma of a text would cut the record at the peer: it
-// becomes "＂" and the site is named; a quote anywhere else is written as it is.
-TEST_F(OldLayoutTest, AQuoteBeforeACommaBecomesFullWidthAndTheSiteIsNamed)
+// The layout has no escape: a reader ends a text at its next double quote. Every
+// quote inside a text goes out full-width, the bytes are those of the hand-written
+// file, and the program's own reader finds every value of every record in its place.
+TEST_F(OldLayoutTest, EveryQuoteInATextBecomesFullWidthAndReadsBackInPlace)
 {
-    Site a;
-    a.site = QStringLiteral("東町");
-    a.n1 = 1;
-    a.main = {{QStringLiteral("所有者名"), vb::Variant(QStringLiteral("\"山田\",他"))}};
-    Site b;
-    b.site = QStringLiteral("西町");
-    b.n1 = 2;
-    b.main = {{QStringLiteral("所有者名"), vb::Variant(QStringLiteral("\"株\"山田"))}};
-    addSites(siteDb(), {a, b});
+    using namespace Qt::StringLiterals;
+    const QString owners[] = {QStringLiteral("\"山田\",他"), QStringLiteral("株式会社\"A\",本社"),
+                              QStringLiteral("1番地\"A\"棟")};
+    std::vector<Site> sites;
+    for (int k = 0; k < 3; ++k) {
+        Site s = goldenSite();
+        s.n1 = k + 1;
+        s.main[QStringLiteral("所有者名")] = vb::Variant(owners[k]);
+        sites.push_back(s);
+    }
+    addSites(siteDb(), sites);
     ui::script::reset();
     ASSERT_EQ(run(Kind::h, allData()), exchange::Outcome::Done);
-    const QString written = decoded(place() + QStringLiteral("/012_h.txt"));
-    EXPECT_TRUE(written.contains(QStringLiteral(",\"\"山田＂,他\","))) << written.toStdString();
-    EXPECT_TRUE(written.contains(QStringLiteral(",\"\"株\"山田\","))) << written.toStdString();
-    // No quote stands directly before a separator inside a value any more: every
-    // record ends at its own line end with its full count of commas.
-    const QStringList lines = written.split(kCrLf, Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_FALSE(lines[1].contains(QStringLiteral("山田\",他")));
+    const QByteArray golden =
+        testsupport::readBytes(testsupport::fixturesFolder() + QStringLiteral("/exchange/old_012_h_quotes.txt"));
+    ASSERT_FALSE(golden.isEmpty());
+    EXPECT_EQ(testsupport::readBytes(place() + QStringLiteral("/012_h.txt")), golden);
+
+    // Every value of the golden site, by position; the rest are "" or 0.
+    const auto& layout = exchange::SiteLayout();
+    std::map<int, QString> known = {{1, u"12"_s},      {2, u"テスト市"_s}, {3, u"3"_s},   {4, u"住宅"_s},
+                                    {7, u"駅前①"_s},   {13, u"42"_s},      {14, u"鑑定 太郎"_s},
+                                    {16, u"本町1,2\r\n番地"_s},           {19, u"165.5"_s}, {20, u"住宅地区域"_s},
+                                    {23, u"-3.5"_s},   {36, u"ab"_s},      {140, u"12"_s}, {141, u"テスト市"_s},
+                                    {142, u"3"_s},     {143, u"住宅"_s},   {161, u"35.5"_s}, {162, u"139.25"_s},
+                                    {163, u"1"_s}};
+    exchange::old_layout::Reader r;
+    ASSERT_TRUE(r.Open(place() + QStringLiteral("/012_h.txt")));
+    const auto header = exchange::old_layout::ReadSiteFileHeader(r);
+    EXPECT_EQ(header.edition, Edition::H27);
+    ASSERT_EQ(header.count, 3);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k + 1);
+        known[5] = known[144] = QString::number(k + 1);
+        known[18] = QString(owners[k]).replace(u'"', QChar(0xFF02));
+        for (int p = 1; p <= 163; ++p) {
+            ASSERT_FALSE(r.AtEnd()) << p;
+            const auto found = known.find(p);
+            const bool text = layout[static_cast<std::size_t>(p - 1)].kind == exchange::ValueKind::Text;
+            const QString expected = found != known.end() ? found->second : text ? QString() : u"0"_s;
+            EXPECT_EQ(r.Next(), expected) << p;
+        }
+    }
+    EXPECT_TRUE(r.AtEnd());
+    // The user learns which sites were written with a replaced quote.
     EXPECT_EQ(ui::script::prompts(),
-              std::vector<QString>{QStringLiteral("「テスト市」の次の標準宅地は、文字の中の「\"」が区切り文字「,」の直前にあったため、"
-                                                  "全角の「＂」に置き換えて作成しました。\n東町1-0")});
+              std::vector<QString>{QStringLiteral("「テスト市」の次の標準宅地は、文字の中の「\"」を全角の「＂」に置き換えて作成しました。\n"
+                                                  "住宅1-0\n住宅2-0\n住宅3-0")});
 }
 
 // Each edition: the record has its width, reads back value by value (line breaks

@@ -129,6 +129,33 @@ TEST_F(RebuildTest, FilesKeepNamesLayoutsAndRowsAndFoldersAreStamped)
             << f.toStdString();
 }
 
+// The boundary file carries one marker row with its stamp: a rebuild copies it and
+// adds none of its own beside it.
+TEST_F(RebuildTest, TheBoundaryFileKeepsItsOneMarkerRow)
+{
+    const QString border = folderOf(2) + QStringLiteral("/kl_ken_03.mdb");
+    jet::DatabasePtr slot;
+    kelst::CreateBorderAdjustmentDatabase(2, border, slot, QStringLiteral("kl_ken_03.MDB"), 0);
+    slot.reset();
+    {
+        auto db = jet::OpenDatabase(border);
+        db->Execute(QStringLiteral("UPDATE T_VAR SET F_VAR = '202500110001'"));
+        db->Close();
+    }
+    frmDlgFileRemake w;
+    w.PrepareDialog();
+    ui::script::answer(ui::vbOK);
+    w.Cmd_Click(0);
+    ASSERT_EQ(w.ResultCode(), 1);
+    auto db = jet::OpenDatabase(border);
+    QStringList marks;
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT F_VAR FROM T_VAR"), jet::dbOpenSnapshot);
+    for (; !rs->IsEOF(); rs->MoveNext()) marks << rs->Value(0).toText();
+    rs.reset();
+    db->Close();
+    EXPECT_EQ(marks, QStringList{QStringLiteral("202500110001")});
+}
+
 TEST_F(RebuildTest, NoKindTickedOrCancelRebuildsNothing)
 {
     frmDlgFileRemake w;

@@ -9,6 +9,7 @@
 #include "data/schema.h"
 #include "data/schema_version.h"
 #include "maintenance/KAN_BAKREST.h"
+#include "platform/fs/path.h"
 #include "platform/ini/ini.h"
 
 #include <QCheckBox>
@@ -216,18 +217,65 @@ TEST_F(MigrationTest, ADamagedOldFileIsReportedTheRunGoesOnAndTheEndCountsIt)
     EXPECT_EQ(listRow(6), QStringLiteral("平成|26|旧データ|旧 鑑定士"));
 }
 
+// A file named as a database that is neither of the old engine nor the system's own
+// (random bytes, no signature) is named and counted, and the working file of the
+// same name stays as it was; the master step runs on without a fatal error.
+TEST_F(MigrationTest, AFileOfNeitherDatabaseKindReplacesNothing)
+{
+    const QString working = fs::join(kelst::State().TextMasterFolder, QStringLiteral("BUN_002.MDB"));
+    QDir().mkpath(kelst::State().TextMasterFolder);
+    if (!QFileInfo::exists(working)) {
+        auto db = jet::CreateDatabase(working);
+        db->Execute(QStringLiteral("CREATE TABLE 主テーブル (行番号 DOUBLE, 文章 TEXT(255))"));
+        db->Close();
+    }
+    const QByteArray before = testsupport::readBytes(working);
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 131 + 7) % 251);
+    QDir().mkpath(old + QStringLiteral("/BUN"));
+    testsupport::writeBytes(old + QStringLiteral("/BUN/BUN_002.MDB"), noise);
+    // A data file's damaged file the same way.
+    testsupport::writeBytes(old + QStringLiteral("/data/0002/kl_opt2.MDB"), noise);
+
+    KAN_BAKREST& k = window(6);
+    k.KanDataCheck->setChecked(true);
+    k.Combo1->setCurrentIndex(1);
+    k.KanMstCheck[1]->setChecked(true);
+    ui::script::answer(ui::vbOK);
+    k.IKOU_START();
+    const std::vector<QString> prompts = ui::script::prompts();
+    ASSERT_FALSE(prompts.empty());
+    QString all;
+    for (const QString& p : prompts) all += p + u'\n';
+    EXPECT_TRUE(all.contains(QStringLiteral("BUN_002.MDB はデータベースとして読み込めないため、移行しませんでした。"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("kl_opt2.MDB はデータベースとして読み込めないため、移行しませんでした。"))) << all.toStdString();
+    EXPECT_EQ(prompts.back(), QStringLiteral("移行処理は終了しましたが、2件のファイルを移行できませんでした。"));
+    for (const auto& box : ui::script::shown()) EXPECT_NE(box.title, QStringLiteral("致命的ｴﾗｰ")) << box.prompt.toStdString();
+    EXPECT_EQ(testsupport::readBytes(working), before);
+    EXPECT_EQ(k.LblMsg->text(), QStringLiteral("1件のファイルを移行できませんでした。"));
+    EXPECT_FALSE(QFileInfo::exists(folderOf(6) + QStringLiteral("/kl_opt2.MDB")));
+    EXPECT_TRUE(QFileInfo::exists(folderOf(6) + QStringLiteral("/KL_101_H.MDB")));
+}
+
 TEST_F(MigrationTest, TheCodeStepPutsTheInstalledCodeTableInPlace)
 {
     QDir().mkpath(old + QStringLiteral("/CODE"));
     testsupport::writeBytes(old + QStringLiteral("/CODE/code_001.mdb"), "old table");
-    testsupport::writeBytes(old + QStringLiteral("/CODE/code_240.mdb"), "old prefecture");
+    {
+        // The old prefecture's code table, a database of the system's own kind.
+        auto table = jet::CreateDatabase(old + QStringLiteral("/CODE/code_240.mdb"));
+        table->Execute(QStringLiteral("CREATE TABLE 主テーブル (コード DOUBLE, 名称 TEXT(50))"));
+        table->Execute(QStringLiteral("INSERT INTO 主テーブル (コード, 名称) VALUES (1, '旧県')"));
+        table->Close();
+    }
+    const QByteArray oldPrefecture = testsupport::readBytes(old + QStringLiteral("/CODE/code_240.mdb"));
     QDir().mkpath(appFolder() + QStringLiteral("/Kihon/Code"));
     testsupport::writeBytes(appFolder() + QStringLiteral("/Kihon/Code/code_001.MDB"), "installed");
     KAN_BAKREST& k = window(5);
     k.KanMstCheck[2]->setChecked(true);
     k.IKOU_START();
     EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("CODE/code_001.mdb"))), QByteArray("installed"));
-    EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("CODE/code_240.mdb"))), QByteArray("old prefecture"));
+    EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("CODE/code_240.mdb"))), oldPrefecture);
     EXPECT_EQ(namesIn(path(QStringLiteral("CODE"))), (QStringList{QStringLiteral("code_001.mdb"), QStringLiteral("code_240.mdb")}));
 }
 

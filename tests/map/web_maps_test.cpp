@@ -15,7 +15,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -23,6 +25,8 @@
 #include <QPushButton>
 
 #include <map>
+
+#include <unistd.h>
 
 namespace {
 
@@ -163,6 +167,49 @@ TEST_F(WebMapsTest, TheLoginReachesTheBrowserInAPrivatePageThatGoes)
     while (QFileInfo::exists(file) && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(QFileInfo::exists(file));
     MduZkValos::SetLoginPageLifetime(60000);
+}
+
+// A program that ended within the page's minute left its login page behind: the next
+// start removes the folders whose program no longer runs. A running program's folder,
+// an earlier edition's folder still within its minute, and anything else stay.
+TEST_F(WebMapsTest, LoginPagesLeftByAnEndedProgramGoAtTheNextStart)
+{
+    const QString tmp = path(QStringLiteral("tmp"));
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 gone = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    const qint64 running = static_cast<qint64>(::getppid());
+    auto page = [&](const QString& folder) {
+        const QString file = tmp + u'/' + folder + QStringLiteral("/login-Ab12Cd.html");
+        EXPECT_TRUE(testsupport::writeBytes(file, "<input name=\"Password\" value=\"s3cret\">"));
+        return file;
+    };
+    const QString stale = page(QStringLiteral("kelst-login-%1-Qw3rTy").arg(gone));
+    const QString live = page(QStringLiteral("kelst-login-%1-As4dFg").arg(running));
+    const QString earlierOld = page(QStringLiteral("kelst-login-Zx5cVb"));
+    const QString earlierFresh = page(QStringLiteral("kelst-login-Po9iUy"));
+    const QString other = page(QStringLiteral("other-login-Lk8jHg"));
+    {
+        QFile f(earlierOld);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(MduZkValos::RemoveStaleLoginPages(tmp), 2);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(stale).path()));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(earlierOld).path()));
+    for (const QString& kept : {live, earlierFresh, other}) EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+
+    // This program's own folder carries its process number and stays.
+    set("WebMap", "ServiceUrl", QStringLiteral("https://service.example.test/app_map_disp.php"));
+    MduZkValos::OpenValosMapPage(QStringLiteral("taro"), QStringLiteral("s3cret"), QString(), QString(), QString());
+    ASSERT_EQ(opened.size(), 1);
+    const QFileInfo mine(QFileInfo(QUrl(opened[0]).toLocalFile()).path());
+    EXPECT_TRUE(mine.fileName().startsWith(QStringLiteral("kelst-login-%1-").arg(QCoreApplication::applicationPid())))
+        << mine.fileName().toStdString();
+    MduZkValos::RemoveStaleLoginPages(mine.path());
+    EXPECT_TRUE(mine.exists());
 }
 
 TEST_F(WebMapsTest, APlainHttpServiceGetsNoLogin)

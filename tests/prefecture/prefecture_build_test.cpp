@@ -31,6 +31,29 @@ protected:
     }
     QString target() const { return file(QStringLiteral("kl_東京都.mdb")); }
 
+    // The site numbers of a prefecture file's rows, in order.
+    static QStringList siteNumbers(const QString& file)
+    {
+        QStringList sites;
+        auto db = jet::OpenDatabase(file);
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT 標準宅地番号 FROM 主テーブル ORDER BY 標準宅地番号"), jet::dbOpenSnapshot);
+        for (; !rs->IsEOF(); rs->MoveNext()) sites << rs->Value(QStringLiteral("標準宅地番号")).toText();
+        return sites;
+    }
+    // Site B deleted in the site-record window: its record goes, its memo row stays
+    // until the memo window saves the municipality.
+    void deleteSiteRecordOfB()
+    {
+        auto db = jet::OpenDatabase(municipalityFile(101, QStringLiteral("_h")));
+        db->Execute(QStringLiteral("DELETE FROM 主テーブル WHERE 標準宅地番号 = 'B'"));
+        db->Execute(QStringLiteral("DELETE FROM サブテーブル WHERE 標準宅地番号 = 'B'"));
+    }
+    void addMemoRowOfB()
+    {
+        addRows(101, QStringLiteral("_m"), QStringLiteral("主テーブル"),
+                {site(101, QStringLiteral("千代田区"), QStringLiteral("B"), 0, {{QStringLiteral("今回標準価格A"), 300000.0}})});
+    }
+
     vb::Variant valueOf(const QString& siteNumber, const QString& field)
     {
         auto db = jet::OpenDatabase(target());
@@ -46,7 +69,7 @@ TEST_F(BuildTest, TwoRunsGiveTheSameContent)
     std::vector<QString> progress;
     kelst::BuildPrefectureDatabase([&](const QString& t) { progress.push_back(t); });
     const QStringList first = dump(target());
-    ASSERT_EQ(first.size(), 4);  // A, B, Z of 101 and C of 102
+    ASSERT_EQ(first.size(), 3);  // A, B of 101 and C of 102
     kelst::BuildPrefectureDatabase(nullptr);
     EXPECT_EQ(dump(target()), first);
     ASSERT_EQ(progress.size(), 3u);
@@ -66,43 +89,74 @@ TEST_F(BuildTest, SubTableTextsAndMemoPricesLandOnTheSitesRow)
     EXPECT_TRUE(valueOf(QStringLiteral("B"), QStringLiteral("今回標準価格A")).isNull());
 }
 
-TEST_F(BuildTest, MemoOnlySiteBecomesARowOfItsOwn)
+// A municipality without a site-record file: its item contents make rows of their
+// own. Where the site-record file is there but lacks the site, the memo row is one
+// left behind by a deleted site and makes no row.
+TEST_F(BuildTest, ItemOnlySiteOfAMunicipalityWithoutSiteRecordsBecomesARowOfItsOwn)
 {
     kelst::BuildPrefectureDatabase(nullptr);
-    EXPECT_EQ(vb::CDbl(valueOf(QStringLiteral("Z"), QStringLiteral("今回標準価格A"))), 70000.0);
-    EXPECT_TRUE(valueOf(QStringLiteral("Z"), QStringLiteral("所在地番")).isNull());
-    EXPECT_TRUE(valueOf(QStringLiteral("Z"), QStringLiteral("整理番号")).isNull());
+    EXPECT_EQ(valueOf(QStringLiteral("C"), QStringLiteral("第1項目")).toText(), QStringLiteral("メモ"));
+    EXPECT_TRUE(valueOf(QStringLiteral("C"), QStringLiteral("所在地番")).isNull());
+    EXPECT_TRUE(valueOf(QStringLiteral("C"), QStringLiteral("整理番号")).isNull());
     // The creator's default stands where the source says nothing.
-    EXPECT_EQ(vb::CDbl(valueOf(QStringLiteral("Z"), QStringLiteral("入力済"))), 0.0);
+    EXPECT_EQ(vb::CDbl(valueOf(QStringLiteral("C"), QStringLiteral("入力済"))), 0.0);
+    EXPECT_FALSE(siteNumbers(target()).contains(QStringLiteral("Z")));
 }
 
 // Built, a site deleted and a municipality taken out of the title, built again: the
-// file holds what the municipalities hold now, its other rows updated.
+// file holds what the municipalities hold now, its other rows updated. A site is gone
+// when its site record is: a memo row left behind keeps no row.
 TEST_F(BuildTest, ARebuildDropsDeletedSitesAndMunicipalitiesNoLongerInTheTitle)
 {
+    addMemoRowOfB();
     kelst::BuildPrefectureDatabase(nullptr);
-    ASSERT_EQ(dump(target()).size(), 4);
+    ASSERT_EQ(siteNumbers(target()), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    deleteSiteRecordOfB();
     {
         auto db = jet::OpenDatabase(municipalityFile(101, QStringLiteral("_h")));
-        db->Execute(QStringLiteral("DELETE FROM 主テーブル WHERE 標準宅地番号 = 'B'"));
         db->Execute(QStringLiteral("UPDATE 主テーブル SET 所在地番 = '二番町2' WHERE 標準宅地番号 = 'A'"));
     }
     kelst::BuildPrefectureDatabase(nullptr);
-    QStringList sites;
-    {
-        auto db = jet::OpenDatabase(target());
-        auto rs = db->OpenRecordset(QStringLiteral("SELECT 標準宅地番号 FROM 主テーブル ORDER BY 標準宅地番号"), jet::dbOpenSnapshot);
-        for (; !rs->IsEOF(); rs->MoveNext()) sites << rs->Value(QStringLiteral("標準宅地番号")).toText();
-    }
-    // B is gone; Z stays while its memo price does, C while its item contents do.
-    EXPECT_EQ(sites, (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("Z")}));
+    // B is gone with its site record, Z never had one; C stays, its municipality has
+    // no site-record file to tell.
+    EXPECT_EQ(siteNumbers(target()), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
     EXPECT_EQ(valueOf(QStringLiteral("A"), QStringLiteral("所在地番")).toText(), QStringLiteral("二番町2"));
 
     // 中央区 leaves the title: its row goes, though its file is still there.
     writeTitle(QStringLiteral("東京都"), {{101, QStringLiteral("千代田区")}});
     kelst::BuildPrefectureDatabase(nullptr);
-    EXPECT_EQ(dump(target()).size(), 2);  // A and Z of 101
+    EXPECT_EQ(siteNumbers(target()), QStringList{QStringLiteral("A")});
     EXPECT_TRUE(ui::script::prompts().empty());
+}
+
+// The aggregation window builds the same way: merged into an existing file (No to
+// the question), the ticked municipality loses its deleted site; a municipality not
+// ticked keeps its rows.
+TEST_F(BuildTest, WindowMergeDropsADeletedSiteAndKeepsUntickedMunicipalities)
+{
+    addMemoRowOfB();
+    kl_Ken_01 window;
+    window.Disp();
+    ASSERT_EQ(window.vaSpread1->MaxRows(), 2);
+    const QString other = file(QStringLiteral("other.mdb"));
+    window.ImText1_0->setText(other);
+    window.CSCmdBtn1_Click(1);  // tick all
+    ui::script::answer(ui::vbYes);
+    window.CSCmdBtn1_Click(0);
+    ASSERT_EQ(siteNumbers(other), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+
+    deleteSiteRecordOfB();
+    // 中央区's item row is changed in the file but 中央区 is not ticked.
+    {
+        auto db = jet::OpenDatabase(municipalityFile(102, QStringLiteral("_k")));
+        db->Execute(QStringLiteral("DELETE FROM 主テーブル"));
+    }
+    window.vaSpread1->SetText(1, 1, vb::Variant(QStringLiteral("1")));
+    ui::script::answer(ui::vbYes);
+    ui::script::answer(ui::vbNo);
+    window.CSCmdBtn1_Click(0);
+    EXPECT_EQ(siteNumbers(other), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+    EXPECT_EQ(window.MsgLabel->text(), QStringLiteral("処理は終了しました。"));
 }
 
 TEST_F(BuildTest, MissingTitleIsReportedAndBuildsNothing)
@@ -185,7 +239,8 @@ TEST_F(BuildTest, WindowBuildsTheTickedMunicipalitiesAndClearsTheirTicks)
     ui::script::answer(ui::vbYes);
     ui::script::answer(ui::vbNo);
     window.CSCmdBtn1_Click(0);
-    EXPECT_EQ(dump(other).size(), 4);
+    // A and B of 101 (its memo row Z has no site record) beside 102's C.
+    EXPECT_EQ(dump(other).size(), 3);
 }
 
 }  // namespace

@@ -354,6 +354,14 @@ TEST_F(PriceListPagesTest, HeaderItemsAndYearTextsByStyle)
     EXPECT_EQ(itemValue(*p, QStringLiteral("記載年度1")), QStringLiteral("令和7"));
     EXPECT_EQ(const_cast<report::Form&>(p->form).item(QStringLiteral("記載年度2"))->box.font.name, QStringLiteral("ＭＳ 明朝"));
 
+    // The final list of style 11 names its municipality, subcommittee and appraisers.
+    o = options(11);
+    print(o);
+    p = &pages.back();
+    EXPECT_EQ(itemValue(*p, QStringLiteral("市区町村")), QStringLiteral("中央区"));
+    EXPECT_EQ(itemValue(*p, QStringLiteral("分科会名")), QStringLiteral("第1分科会"));
+    EXPECT_EQ(itemValue(*p, QStringLiteral("担当不動産鑑定士")), QStringLiteral("鑑定一郎"));
+
     o = options(3);
     o.typedTitle = true;
     o.typedTitle1 = QStringLiteral("特別一覧");

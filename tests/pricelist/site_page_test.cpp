@@ -454,6 +454,31 @@ TEST_F(MarkedSitesTest, PagesOfTheMarkedRowsInGridOrder)
     }
 }
 
+// A marked site with memo prices and study rows but no site record: its row shows no
+// site columns, yet its study lines stand under it as its prices do.
+TEST_F(MarkedSitesTest, AMarkedSiteWithoutASiteRecordKeepsItsStudyLines)
+{
+    municipalityWithSites(12, QStringLiteral("中央区"), 2);
+    writePrices(12, QStringLiteral("中央区"),
+                {Price{QStringLiteral("中央"), 1, 0, 1000}, Price{QStringLiteral("中央"), 3, 0, 3000}});
+    writeStudy(12, QStringLiteral("中央区"),
+               {Study{QStringLiteral("中央"), 3, 0, QStringLiteral("主要接点"), QStringLiteral("北市"), QStringLiteral("東"), 0, 0},
+                Study{QStringLiteral("中央"), 1, 0, QStringLiteral("主要接点"), QStringLiteral("北市"), QStringLiteral("西"), 0, 0}});
+    fillGrid(3, {1, 3});  // 中央 3 (no site record) and 中央 1
+    pricelist::PriceListOptions o = options(15);
+    o.part = 1;
+    o.studyRows = true;
+    printMarked(o);
+    ASSERT_EQ(pages.size(), 1u);
+    const report::TextBox* without = drawn(pages[0], QStringLiteral("主北市 東"));
+    ASSERT_NE(without, nullptr);
+    EXPECT_EQ(without->y, 5350 + 100);
+    EXPECT_EQ(itemValue(pages[0], QStringLiteral("所在1")), QString());
+    const report::TextBox* with = drawn(pages[0], QStringLiteral("主北市 西"));
+    ASSERT_NE(with, nullptr);
+    EXPECT_EQ(with->y, 5350 + 1200 + 100);
+}
+
 TEST_F(MarkedSitesTest, PageRangeIsClampedAndWrittenBack)
 {
     municipalityWithSites(12, QStringLiteral("中央区"), 20);

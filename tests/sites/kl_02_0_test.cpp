@@ -18,6 +18,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <sqlite3.h>
+
 namespace {
 
 using namespace sitesfixture;
@@ -531,6 +533,42 @@ TEST_F(SiteListWindowTest, BulkCopyKeepsIdentityAndSkipsVanishedTargets)
     EXPECT_EQ(stored(b, QStringLiteral("用途区分")).toText(), QStringLiteral("商業"));
     EXPECT_TRUE(stored(c, QStringLiteral("略称")).isEmpty());  // not made again
     EXPECT_EQ(kelst::State().CurrentSiteKey, a);
+}
+
+// A target whose save the file refuses keeps its mark; the others are copied and
+// lose theirs, and the user reads how many were refused.
+TEST_F(SiteListWindowTest, BulkCopyKeepsTheMarkOfARefusedSite)
+{
+    addSites();
+    {
+        // The file refuses every change to site D.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(siteFile(201).toUtf8().constData(), &raw), SQLITE_OK);
+        const char* sql = "CREATE TRIGGER refuse BEFORE UPDATE ON \"主テーブル\" WHEN OLD.\"略称\" = 'D' "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END";
+        ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    kl_02* w = recordWindow(site(QStringLiteral("中央"), 1));
+    w->SetFieldText(6, QStringLiteral("複写された所在"));
+    QStringList markedAfter;
+    withList(w, [&](kl_02_0& l) {
+        for (int r = 1; r <= l.vaSpread1->MaxRows(); ++r) {
+            const QString name = cell(*l.vaSpread1, sites::kListShortName, r);
+            if (name == u"B" || name == u"D" || name == u"F") l.SetMark(r, true);
+        }
+        ASSERT_EQ(l.MarkedCount(), 3);
+        ui::script::answer(ui::vbYes);
+        l.HandleToolbarCommand(QStringLiteral("ID_一括複写"));
+        for (int r = 1; r <= l.vaSpread1->MaxRows(); ++r)
+            if (l.IsMarked(r)) markedAfter << cell(*l.vaSpread1, sites::kListShortName, r);
+    });
+    EXPECT_EQ(markedAfter, QStringList{QStringLiteral("D")});
+    EXPECT_EQ(stored(site(QStringLiteral("中央"), 2), QStringLiteral("所在地番")).toText(), QStringLiteral("複写された所在"));
+    EXPECT_EQ(stored(site(QStringLiteral("南"), 0), QStringLiteral("所在地番")).toText(), QStringLiteral("複写された所在"));
+    EXPECT_EQ(stored(site(QStringLiteral("北"), 5), QStringLiteral("所在地番")).toText(), QStringLiteral("北町[4]番"));
+    ASSERT_FALSE(ui::script::prompts().empty());
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("1件の標準宅地は複写できませんでした。印を付けたままにしています。"));
 }
 
 TEST_F(SiteListWindowTest, DoubleClickHandsTheSiteBackWithTheFilter)

@@ -7,6 +7,7 @@
 #include "common/paths.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
+#include "data/schema_version.h"
 #include "map/MduMap.h"
 #include "masters/code_lists.h"
 #include "platform/fs/path.h"
@@ -15,6 +16,7 @@
 
 #include <QFileInfo>
 
+#include <optional>
 #include <set>
 
 namespace csvio {
@@ -221,6 +223,13 @@ struct CsvImporter::Files {
     jet::DatabasePtr memoDb;
     jet::RecordsetPtr memo;
     FieldSlots mainAt, subAt, memoAt;
+    // The files this run made, with the stamps their creator replaced: a run that is
+    // undone takes them away again.
+    struct Made {
+        QString path, stampFolder, name;
+        std::optional<QString> stampBefore;
+    };
+    std::vector<Made> made;
 };
 
 CsvImporter::CsvImporter(const ImportChoices& choices, const QString& dataFileFolder, int dataFileNumber,
@@ -254,6 +263,11 @@ void CsvImporter::CloseFiles(bool keep)
                 }
             }
             DAV_EVI::CloseDatabase(*db);
+        }
+        if (keep) continue;
+        for (const Files::Made& m : f->made) {
+            jet::RemoveDatabaseFile(m.path);
+            stamps::RestoreStamp(m.stampFolder, m.name, m.stampBefore);
         }
     }
     files_.clear();
@@ -325,16 +339,20 @@ namespace {
 
 using Creator = void (*)(std::int32_t, const QString&, jet::DatabasePtr&, const QString&);
 
-// Opens the municipality file of the kind, made by its creator when missing, in a
-// transaction of its own, with the table's index IDX1 set.
+// Opens the municipality file of the kind, made by its creator when missing (noted
+// in made), in a transaction of its own, with the table's index IDX1 set.
+template <class Made>
 jet::DatabasePtr openForRun(const QString& folder, int dataFileNumber, double number, kelst::MunicipalityFileKind kind,
-                            Creator create)
+                            Creator create, std::vector<Made>& made)
 {
     const QString fileName = kelst::MunicipalityFileName(number, kind);
     const QString path = kelst::FindMunicipalityFile(folder, number, kind);
     if (ZkGlobal::FileExists(path) != -1) {
+        const QString stampFolder = stamps::DatabaseVersionFolder(dataFileNumber);
+        made.push_back({path, stampFolder, fileName, stamps::ReadStamp(stampFolder, fileName)});
         jet::DatabasePtr slot;
         create(dataFileNumber, path, slot, fileName);
+        DAV_EVI::CloseDatabase(slot);
     }
     jet::DatabasePtr db;
     // A failure to open is shown there; the run stops with the same error.
@@ -372,7 +390,7 @@ std::vector<vb::Variant> keyValues(const kelst::SiteKey& key)
 jet::Recordset& CsvImporter::SiteTable(Files& f, double number, bool sub)
 {
     if (!f.siteDb) {
-        f.siteDb = openForRun(folder_, dataFileNumber_, number, kelst::SiteRecordFile, &kelst::CreateSiteRecordDatabase);
+        f.siteDb = openForRun(folder_, dataFileNumber_, number, kelst::SiteRecordFile, &kelst::CreateSiteRecordDatabase, f.made);
         f.main = openTable(*f.siteDb, QStringLiteral("主テーブル"));
         f.sub = openTable(*f.siteDb, QStringLiteral("サブテーブル"));
     }
@@ -382,7 +400,7 @@ jet::Recordset& CsvImporter::SiteTable(Files& f, double number, bool sub)
 jet::Recordset& CsvImporter::MemoTable(Files& f, double number)
 {
     if (!f.memoDb) {
-        f.memoDb = openForRun(folder_, dataFileNumber_, number, kelst::MemoPriceFile, &kelst::CreateMemoPriceDatabase);
+        f.memoDb = openForRun(folder_, dataFileNumber_, number, kelst::MemoPriceFile, &kelst::CreateMemoPriceDatabase, f.made);
         f.memo = openTable(*f.memoDb, QStringLiteral("主テーブル"));
     }
     return *f.memo;
@@ -407,9 +425,11 @@ void CsvImporter::ReadTitle()
 void CsvImporter::CheckRecord(const QStringList& fields, qint64 line) const
 {
     if (!choices_.municipalityFromCsv) return;
-    // The number names the municipality's files (kl_<ccc>_h.MDB): three digits.
-    const double n = MunicipalityNumberOf(numberOf(Field(fields, 1)));
-    if (!(n >= 0 && n <= 999))
+    // The number names the municipality's files (kl_<ccc>_h.MDB): three digits. A
+    // negative number is no code at all, though raised by 100 it would look like one.
+    const double written = vb::roundHalfEven(numberOf(Field(fields, 1)));
+    const double n = MunicipalityNumberOf(written);
+    if (!(written >= 0 && n <= 999))
         throw vb::Error(vb::err::Overflow, QStringLiteral("CSVファイルの%1行目：市区町村番号「%2」は範囲外です。")
                                                .arg(line)
                                                .arg(vb::Trim(Field(fields, 1))));
@@ -548,9 +568,13 @@ int ImportCsvFile(const QString& csvPath, bool header, int fieldCount, CsvImport
     // stops the run with nothing written.
     const std::vector<ClsCsvReader::Record> records = reader.ReadToEnd();
     reader.CloseStream();
-    int n = 0;
+    // The records to write with their lines in the file (a quoted field may hold
+    // line breaks). Each is checked before the first is written: a refused run makes
+    // no file.
+    std::vector<std::pair<QStringList, qint64>> rows;
+    rows.reserve(records.size());
     bool first = true;
-    qint64 line = 1;  // of the record in the file; a quoted field may hold line breaks
+    qint64 line = 1;
     for (const ClsCsvReader::Record& record : records) {
         const qint64 at = line;
         line += 1;
@@ -561,8 +585,12 @@ int ImportCsvFile(const QString& csvPath, bool header, int fieldCount, CsvImport
         QStringList fields;
         fields.reserve(record.Count());
         for (const QString& field : record.Fields()) fields << field;
-        importer.SetLine(static_cast<int>(at));
         importer.CheckRecord(fields, at);
+        rows.emplace_back(std::move(fields), at);
+    }
+    int n = 0;
+    for (const auto& [fields, at] : rows) {
+        importer.SetLine(static_cast<int>(at));
         if (importer.RefuseRecord(fields)) continue;
         importer.ImportSiteRecord(fields);
         importer.ImportMemoPrices(fields);

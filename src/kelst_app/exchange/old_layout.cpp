@@ -104,8 +104,10 @@ void Writer::Text(const QString& s)
     pending_ += u'"';
     const qsizetype start = pending_.size();
     pending_ += s;
-    for (qsizetype i = start; i + 1 < pending_.size(); ++i) {
-        if (pending_[i] == u'"' && pending_[i + 1] == u',') {
+    // The layout has no escape: a reader ends the text at its next double quote,
+    // wherever it stands, so every one inside the text goes out full-width.
+    for (qsizetype i = start; i < pending_.size(); ++i) {
+        if (pending_[i] == u'"') {
             pending_[i] = QChar(0xFF02);  // ＂
             altered_ = true;
         }

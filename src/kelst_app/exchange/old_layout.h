@@ -44,8 +44,8 @@ public:
     void Number(double v);
     // The value's number: Null and "" give 0.
     void Number(const vb::Variant& v);
-    // A double quote directly before a comma of the text would end the value early
-    // at the peer, so that one becomes a full-width "＂" (TakeAltered tells).
+    // A double quote inside the text would end the value early at the reader, so
+    // every one becomes a full-width "＂" (TakeAltered tells).
     void Text(const QString& s);
     // The value's text: Null gives "".
     void Text(const vb::Variant& v);

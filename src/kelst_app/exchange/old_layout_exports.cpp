@@ -39,13 +39,12 @@ QString siteLabel(const vb::Variant& number, const vb::Variant& n1, const vb::Va
            NumberText(DAV_EVI::NullToNumber(n2).numberValue());
 }
 
-// Names the sites whose texts had a quote before a comma replaced.
+// Names the sites whose texts had a quote replaced.
 void warnAltered(const QString& municipality, const QStringList& sites)
 {
     if (sites.isEmpty()) return;
     warn(QStringLiteral("「") + municipality +
-         QStringLiteral("」の次の標準宅地は、文字の中の「\"」が区切り文字「,」の直前にあったため、"
-                        "全角の「＂」に置き換えて作成しました。\n") +
+         QStringLiteral("」の次の標準宅地は、文字の中の「\"」を全角の「＂」に置き換えて作成しました。\n") +
          sites.join(QStringLiteral("\n")));
 }
 

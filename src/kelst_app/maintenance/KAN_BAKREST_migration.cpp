@@ -18,6 +18,7 @@
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
 #include "shell/kelst_startup.h"
 
 #include <QCheckBox>
@@ -38,6 +39,26 @@ QString sep() { return ZkGlobal::AddTrailingBackslash(QString()); }
 
 // Folders of the old installation, as the earlier edition wrote them.
 QString oldPlace(const QString& oldFolder, const QString& sub) { return fs::resolve(fs::join(oldFolder, sub)); }
+
+// A file named as a database that is not one of the old engine (it lacks the
+// signature) and that the system cannot open as its own either: damaged, so it is
+// named and never copied over the file of the same name.
+bool IsUnreadableDatabase(const QString& file)
+{
+    if (QFileInfo(file).suffix().compare(QStringLiteral("mdb"), Qt::CaseInsensitive) != 0) return false;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return true;
+    if (f.read(16) != QByteArray("SQLite format 3", 16)) return true;
+    f.close();
+    try {
+        jet::DatabasePtr db = jet::OpenDatabase(file, false, true);
+        db->TableNames();
+        db->Close();
+        return false;
+    } catch (const vb::Error&) {
+        return true;
+    }
+}
 
 }  // namespace
 
@@ -97,22 +118,30 @@ int KAN_BAKREST::IKOU_Copy(const QString& source, const QString& target)
     // Plain files first: a settings file of the old data file must not bring its
     // old stamps back over those the converted databases write.
     QStringList databases;
+    QStringList failures;
     for (const QString& file : OrdinaryFiles(source)) {
         if (jet::HasForeignSignature(file)) {
             databases << file;
             continue;
         }
+        if (IsUnreadableDatabase(file)) {
+            failures << QFileInfo(file).fileName() +
+                            QStringLiteral(" はデータベースとして読み込めないため、移行しませんでした。\r\n") + file;
+            continue;
+        }
         if (DAV_EVI::CopyFileWithPrompt(file, fs::join(to, QFileInfo(file).fileName()), 0) == 0) ++failed;
     }
-    QStringList failures;
     for (const QString& file : databases) {
         const kelst::jetconv::Outcome done = kelst::jetconv::ConvertFile(file, fs::join(to, QFileInfo(file).fileName()), selector);
         if (!done.ok) failures << done.report;
     }
     if (!failures.isEmpty()) ui::MsgBox(failures.join(QStringLiteral("\r\n\r\n")), ui::vbExclamation | ui::vbOKOnly);
-    SetStatus(QStringLiteral("移行しました。"));
+    failed += static_cast<int>(failures.size());
+    // The status line claims no success for a folder some of whose files stayed behind.
+    SetStatus(failed == 0 ? QStringLiteral("移行しました。")
+                          : QStringLiteral("%1件のファイルを移行できませんでした。").arg(failed));
     repaint();
-    return failed + static_cast<int>(failures.size());
+    return failed;
 }
 
 void KAN_BAKREST::ReinstallCodeTable001()

@@ -9,12 +9,19 @@
 #include "kit/kelst_shell_utilities.h"
 #include "platform/ui/message.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
+
+#include <cerrno>
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,11 +131,22 @@ int& loginPageLifetime()
     return ms;
 }
 
-// The folder of the login pages: the user's alone, gone with the program.
+const QString kLoginFolderPrefix = QStringLiteral("kelst-login-");
+
+// The folder of the login pages: the user's alone, gone with the program. Its name
+// carries the program's process number, so the next start knows a folder whose
+// program is no longer running.
 QTemporaryDir& loginPageFolder()
 {
-    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kelst-login-XXXXXX"));
+    static QTemporaryDir folder(QDir::tempPath() + u'/' + kLoginFolderPrefix +
+                                QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX"));
     return folder;
+}
+
+bool processRuns(qint64 pid)
+{
+    if (pid <= 0) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 // Writes the page readable and writable by its owner only; "" when it cannot.
@@ -154,6 +172,33 @@ QString writeLoginPage(const QString& html)
 }  // namespace
 
 void SetLoginPageLifetime(int milliseconds) { loginPageLifetime() = milliseconds; }
+
+int RemoveStaleLoginPages(const QString& tempFolder)
+{
+    const QString folder = tempFolder.isEmpty() ? QDir::tempPath() : tempFolder;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    int removed = 0;
+    const QFileInfoList found = QDir(folder).entryInfoList({kLoginFolderPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& entry : found) {
+        // Only a real folder of this user; never one reached through a link.
+        if (entry.isSymLink() || !entry.isDir() || entry.ownerId() != ::getuid()) continue;
+        // "kelst-login-<process>-XXXXXX"; an earlier edition's folder has no process
+        // number and goes once its pages have outlived their minute.
+        const QStringList parts = entry.fileName().mid(kLoginFolderPrefix.size()).split(u'-');
+        bool numbered = false;
+        const qint64 pid = parts.size() == 2 ? parts[0].toLongLong(&numbered) : 0;
+        if (numbered) {
+            if (pid == QCoreApplication::applicationPid() || processRuns(pid)) continue;
+        } else {
+            bool fresh = false;
+            for (const QFileInfo& page : QDir(entry.absoluteFilePath()).entryInfoList(QDir::Files | QDir::Hidden))
+                if (page.lastModified().toUTC().msecsTo(now) < loginPageLifetime()) fresh = true;
+            if (fresh) continue;
+        }
+        if (QDir(entry.absoluteFilePath()).removeRecursively()) ++removed;
+    }
+    return removed;
+}
 
 bool GetStoredLogin(QString& loginId, QString& password)
 {

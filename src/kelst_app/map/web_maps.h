@@ -70,6 +70,10 @@ QString ValosLoginPage(const ValosLoginForm& form);
 // How long the page stays on the disk for the browser to read it (tests shorten it);
 // it is also removed when the program ends.
 void SetLoginPageLifetime(int milliseconds);
+// Removes the login pages a program that ended early left in the temporary folder
+// (the system's when none is given): the folders of this user whose program no
+// longer runs. The number of folders removed. Called once at the start.
+int RemoveStaleLoginPages(const QString& tempFolder = QString());
 // The stored login into the texts; asks for it with the login window when nothing is
 // stored (or when no store can keep the password). False when the user cancelled.
 bool GetStoredLogin(QString& loginId, QString& password);

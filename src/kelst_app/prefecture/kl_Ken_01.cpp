@@ -178,17 +178,29 @@ void kl_Ken_01::Make_Data()
         ZkGlobal::ShowFatalError(e);
         return;
     }
+    // The ticked municipalities with their rows; a row whose number is 0 keeps its tick.
+    std::vector<prefecture::Municipality> chosen;
+    std::vector<int> rows;
+    for (int r = 1; r <= vaSpread1->MaxRows(); ++r) {
+        if (text(1, r) != u"1") continue;
+        const double number = vb::Val(text(2, r));
+        if (number == 0) continue;
+        chosen.push_back({number, text(3, r)});
+        rows.push_back(r);
+    }
     const bool merged = DAV_EVI::WithDatabase(target, [&](jet::Database& db) {
-        for (int r = 1; r <= vaSpread1->MaxRows(); ++r) {
-            if (text(1, r) != u"1") continue;
-            const double number = vb::Val(text(2, r));
-            if (number == 0) continue;
-            MsgLabel->setText(prefecture::ProgressText({number, text(3, r)}));
-            MsgLabel->repaint();
-            prefecture::MergeMunicipality(db, folder, number);
-            vaSpread1->SetText(1, r, vb::Variant(QStringLiteral("0")));
-            repaint();
-        }
+        // The same build as the prefecture list's; the municipalities not ticked keep
+        // their rows.
+        prefecture::FillPrefectureFile(
+            db, folder, chosen, nullptr,
+            [&](std::size_t i) {
+                MsgLabel->setText(prefecture::ProgressText(chosen[i]));
+                MsgLabel->repaint();
+            },
+            [&](std::size_t i) {
+                vaSpread1->SetText(1, rows[i], vb::Variant(QStringLiteral("0")));
+                repaint();
+            });
         MsgLabel->setText(QStringLiteral("処理は終了しました。"));
     });
     // A merge that failed (reported in the fatal-error box) is no longer at work.

@@ -62,11 +62,12 @@ void BuildPrefectureDatabase(const std::function<void(const QString&)>& showProg
                                      QStringLiteral("kl_") + PrefectureFileStem(prefectureText) + QStringLiteral(".MDB"));
         }
         DAV_EVI::WithDatabase(target, [&](jet::Database& db) {
-            for (const prefecture::Municipality& m : list) {
-                if (showProgress) showProgress(prefecture::ProgressText(m));
-                prefecture::MergeMunicipality(db, folder, m.number);
-            }
-            prefecture::PruneVanishedSites(db, folder, list);
+            prefecture::FillPrefectureFile(
+                db, folder, list, &list,
+                [&](std::size_t i) {
+                    if (showProgress) showProgress(prefecture::ProgressText(list[i]));
+                },
+                nullptr);
         });
     });
     if (showProgress) showProgress(QString());
@@ -118,32 +119,26 @@ void MergeMunicipality(jet::Database& target, const QString& folder, double numb
     }
 }
 
-long PruneVanishedSites(jet::Database& target, const QString& folder, const std::vector<Municipality>& list)
+long PruneVanishedSites(jet::Database& target, const QString& folder, const std::vector<Municipality>& merged,
+                        const std::vector<Municipality>* known)
 {
     static const QString kKeys[] = {QStringLiteral("市区町村№"), QStringLiteral("市区町村"), QStringLiteral("標準宅地番号"),
                                     QStringLiteral("標準宅地番号１"), QStringLiteral("標準宅地番号２")};
-    // A site is held by its municipality while any file the build merges holds it.
-    static const kelst::MunicipalityFileKind kSources[] = {kelst::SiteRecordFile, kelst::MemoPriceFile,
-                                                         kelst::FreeColumnFile};
-    std::set<double> listed;
-    for (const Municipality& m : list) listed.insert(m.number);
+    std::set<double> mergedNumbers, knownNumbers;
+    for (const Municipality& m : merged) mergedNumbers.insert(m.number);
+    if (known)
+        for (const Municipality& m : *known) knownNumbers.insert(m.number);
 
-    // The rows go by municipality (the key's first field), so each source file is
-    // opened once and every row is a seek in each.
-    struct Source {
-        jet::DatabasePtr db;
-        std::unique_ptr<jet::Recordset> rows;
-    };
-    std::vector<Source> open;
+    // The rows go by municipality (the key's first field), so each site-record file
+    // is opened once and every row is a seek in it.
+    jet::DatabasePtr sourceDb;
+    std::unique_ptr<jet::Recordset> sites;
     double openNumber = 0;
     bool opened = false;
-    bool unreadable = false;  // a file that does not open tells nothing: its rows stay
-    auto closeAll = [&] {
-        for (Source& s : open) {
-            s.rows.reset();
-            if (s.db) DAV_EVI::CloseDatabase(s.db);
-        }
-        open.clear();
+    enum class Rule { Keep, Drop, Seek } rule = Rule::Keep;
+    auto closeSource = [&] {
+        sites.reset();
+        if (sourceDb) DAV_EVI::CloseDatabase(sourceDb);
     };
     long deleted = 0;
     dbscope::Transaction transaction(target);
@@ -156,31 +151,29 @@ long PruneVanishedSites(jet::Database& target, const QString& folder, const std:
             for (const QString& f : kKeys) key.push_back(rs->Value(f));
             const double number = vb::CDbl(DAV_EVI::NullToNumber(key[0]));
             if (!opened || number != openNumber) {
-                closeAll();
+                closeSource();
                 opened = true;
                 openNumber = number;
-                unreadable = false;
-                if (listed.count(number) != 0) {
-                    for (const kelst::MunicipalityFileKind kind : kSources) {
-                        const QString path = kelst::FindMunicipalityFile(folder, number, kind);
-                        if (!ZkGlobal::FileExists(path)) continue;
-                        Source s;
-                        DAV_EVI::OpenDatabase(s.db, path);
-                        if (!s.db) {
-                            unreadable = true;
-                            continue;
+                rule = Rule::Keep;
+                if (known && knownNumbers.count(number) == 0) {
+                    rule = Rule::Drop;
+                } else if (mergedNumbers.count(number) != 0) {
+                    // A file that is missing or does not open tells nothing: its rows stay.
+                    const QString path = kelst::FindMunicipalityFile(folder, number, kelst::SiteRecordFile);
+                    if (ZkGlobal::FileExists(path)) {
+                        DAV_EVI::OpenDatabase(sourceDb, path);
+                        if (sourceDb) {
+                            sites = sourceDb->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+                            sites->SetIndex(QStringLiteral("IDX1"));
+                            rule = Rule::Seek;
                         }
-                        s.rows = s.db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-                        s.rows->SetIndex(QStringLiteral("IDX1"));
-                        open.push_back(std::move(s));
                     }
                 }
             }
-            bool keep = unreadable;
-            for (Source& s : open) {
-                if (keep) break;
-                s.rows->Seek(QStringLiteral("="), key);
-                keep = !s.rows->NoMatch();
+            bool keep = rule == Rule::Keep;
+            if (rule == Rule::Seek) {
+                sites->Seek(QStringLiteral("="), key);
+                keep = !sites->NoMatch();
             }
             if (!keep) {
                 rs->Delete();
@@ -189,14 +182,26 @@ long PruneVanishedSites(jet::Database& target, const QString& folder, const std:
             rs->MoveNext();
         }
         rs.reset();
-        closeAll();
+        closeSource();
         transaction.Commit();
     } catch (...) {
-        // The source files close before the transaction is undone.
-        closeAll();
+        // The source file closes before the transaction is undone.
+        closeSource();
         throw;
     }
     return deleted;
+}
+
+void FillPrefectureFile(jet::Database& target, const QString& folder, const std::vector<Municipality>& merge,
+                        const std::vector<Municipality>* known, const std::function<void(std::size_t)>& before,
+                        const std::function<void(std::size_t)>& after)
+{
+    for (std::size_t i = 0; i < merge.size(); ++i) {
+        if (before) before(i);
+        MergeMunicipality(target, folder, merge[i].number);
+        if (after) after(i);
+    }
+    PruneVanishedSites(target, folder, merge, known);
 }
 
 }  // namespace prefecture

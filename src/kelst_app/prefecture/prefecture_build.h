@@ -2,9 +2,9 @@
 // The prefecture file kl_<prefecture>.mdb: one row per standard site of every
 // municipality of a data file, merged by site key from the municipalities' site
 // records (main and sub table), memo prices and item contents. Rows are updated or
-// added; a build then removes the rows of sites no municipality file holds any more
-// and of municipalities no longer in the title, so the file holds what the
-// municipalities hold now.
+// added; a build then removes the rows of sites whose site record is gone and of
+// municipalities no longer in the title, so the file holds what the municipalities
+// hold now.
 
 #include "platform/jet/jet.h"
 
@@ -49,10 +49,20 @@ QString ProgressText(const Municipality& m);
 // file is passed over. Engine errors reach the caller (vb::Error).
 void MergeMunicipality(jet::Database& target, const QString& folder, double number);
 
-// Deletes, in one transaction, the rows of the open prefecture file whose municipality
-// is not in the list or whose site key none of the municipality's merged files (site
-// records, memo prices, item contents; their 主テーブル) holds. A file that does not
+// Deletes, in one transaction, the rows of the open prefecture file of a site whose
+// site record is gone: a row of a municipality in `merged` whose site key the
+// municipality's site-record file (主テーブル) no longer holds. A memo price or item
+// content left behind by a deleted site keeps no row. When `known` is given, the rows
+// of a municipality not in it go too. A site-record file that is missing or does not
 // open keeps its municipality's rows. The number of rows deleted.
-long PruneVanishedSites(jet::Database& target, const QString& folder, const std::vector<Municipality>& list);
+long PruneVanishedSites(jet::Database& target, const QString& folder, const std::vector<Municipality>& merged,
+                        const std::vector<Municipality>* known);
+
+// The build every caller uses: merges each municipality of `merge` in order (before
+// and after are told its place in the list), then prunes as above, so the file holds
+// what the merged municipalities hold now.
+void FillPrefectureFile(jet::Database& target, const QString& folder, const std::vector<Municipality>& merge,
+                        const std::vector<Municipality>* known, const std::function<void(std::size_t)>& before,
+                        const std::function<void(std::size_t)>& after);
 
 }  // namespace prefecture

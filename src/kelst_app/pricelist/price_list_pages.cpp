@@ -115,12 +115,13 @@ void printListRow(report::Form& form, const RowContext& c, const ListSite& site,
     const int top = ListRowTop(slot);
     QString font;
     kl_print::KeyedTable& sites = c.files.sites;
-    if (sites.seek(keyOf(site.key))) {
+    // The study lines stand under the row whenever the site has any, like its prices,
+    // also for a site without a site record. They take smaller lettering; the row's
+    // own cells go back to the row's lettering whatever order they are drawn in.
+    {
         const std::vector<StudyRow> study = c.files.studyRows(site.key);
         int line = 0;
         if (!study.empty()) {
-            // The study lines take smaller lettering; the row's own cells go back to
-            // the row's lettering whatever order they are drawn in.
             const report::Lettering rowFont = form.font();
             for (const StudyRow& r : study) {
                 MduPrint_V7::SetFont(form, 230, 250, font);
@@ -128,6 +129,8 @@ void printListRow(report::Form& form, const RowContext& c, const ListSite& site,
             }
             form.setFont(rowFont.width, rowFont.height, rowFont.name);
         }
+    }
+    if (sites.seek(keyOf(site.key))) {
         if (col.subcommitteeItems) {
             setItem(form, rowItem(u"分科会", slot), o.subcommitteeName);
             setItem(form, rowItem(u"代表鑑定士", slot), o.representativeText);
@@ -446,8 +449,10 @@ void fillHeader(report::Form& form, const PriceListOptions& o, int page, const T
 {
     setItem(form, QStringLiteral("頁"), QString::number(page));
     const int s = o.style;
-    const bool municipality = s == 1 || s == 8 || s == 9 || s == 10 || (s >= 12 && s <= 15);
-    const bool subcommittee = s == 2 || s == 3 || s == 8 || s == 12 || s == 15;
+    // The final list of style 11 names its municipality, subcommittee and appraisers as
+    // its memo-price sibling (style 8) does: its rows carry no municipality.
+    const bool municipality = s == 1 || s == 8 || s == 9 || s == 10 || s == 11 || (s >= 12 && s <= 15);
+    const bool subcommittee = s == 2 || s == 3 || s == 8 || s == 11 || s == 12 || s == 15;
     const bool appraiser = municipality;
     if (municipality) setItem(form, QStringLiteral("市区町村"), o.municipalityName);
     if (subcommittee) setItem(form, QStringLiteral("分科会名"), o.subcommitteeName);

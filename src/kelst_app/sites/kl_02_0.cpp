@@ -1,5 +1,7 @@
 #include "sites/kl_02_0.h"
 
+#include <set>
+
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/form_utilities.h"
@@ -860,6 +862,16 @@ void kl_02_0::ALL_COPY()
     if (!read) return;
     const kelst::SiteKey remembered = kelst::State().CurrentSiteKey;
     std::vector<kelst::SiteKey> missing;
+    // A site whose save was refused keeps its mark, so the user sees what is left
+    // to copy.
+    auto keyText = [](const kelst::SiteKey& k) {
+        return QStringLiteral("%1|%2|%3|%4|%5")
+            .arg(k.MunicipalityNo)
+            .arg(k.Municipality, k.SiteNumber)
+            .arg(k.SiteNumber1)
+            .arg(k.SiteNumber2);
+    };
+    std::set<QString> refused;
     for (size_t i = 0; i < rows.size(); ++i) {
         const kelst::SiteKey target = sites::SiteListRowKey(vaSpread1, rows[i]);
         if (!present[i]) {
@@ -867,11 +879,18 @@ void kl_02_0::ALL_COPY()
             continue;
         }
         kelst::State().CurrentSiteKey = target;
-        kelst::SaveSiteRecord(-1);
-        SetMark(rows[i], false);
+        if (kelst::SaveSiteRecord(-1)) SetMark(rows[i], false);
+        else refused.insert(keyText(target));
         vaSpread1->viewport()->update();
     }
     kelst::State().CurrentSiteKey = remembered;
     ReportMissing(missing);
     Refill();
+    if (refused.empty()) return;
+    // The refill lists every row unmarked: the refused sites get their marks back.
+    for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
+        if (refused.count(keyText(sites::SiteListRowKey(vaSpread1, r))) != 0) SetMark(r, true);
+    vaSpread1->viewport()->update();
+    ui::MsgBox(QStringLiteral("%1件の標準宅地は複写できませんでした。印を付けたままにしています。").arg(refused.size()),
+               ui::vbExclamation | ui::vbOKOnly);
 }

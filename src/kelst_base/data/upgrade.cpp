@@ -296,12 +296,15 @@ bool CopyWholeRecords(jet::Database& to, const SourceTable& source, const jet::T
 // Copies the rows of every old table into the new file in one transaction: whole
 // records when the table's layout is unchanged, otherwise a table in one statement
 // when its rows all fit, otherwise (or when that statement is refused) row by row.
-// Any failure beyond a refused row or value raises, and nothing is kept.
+// A table the old file has holds its rows alone: the rows a creator puts in a new
+// file (a marker's first row) give way to them. Any failure beyond a refused row or
+// value raises, and nothing is kept.
 void CopyRows(const std::vector<SourceTable>& sources, jet::Database& to)
 {
     dbscope::Transaction transaction(to);
     for (const SourceTable& source : sources) {
         const jet::TableDef target = to.GetTableDef(source.name);
+        to.Execute(QStringLiteral("DELETE FROM [%1]").arg(target.Name), jet::dbFailOnError);
         bool done = CopyWholeRecords(to, source, target);
         const QString statement = done ? QString() : CopyStatement(source, target);
         if (!statement.isEmpty()) {

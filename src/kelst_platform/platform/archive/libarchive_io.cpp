@@ -326,12 +326,26 @@ Result clearTarget(const QString& path, const QString& file)
     return Result{};
 }
 
+// An entry whose data ran to another length than its header gives is damaged,
+// whatever its checksum says: the checksum covers only what is there.
+bool lengthDisagrees(struct archive_entry* e, qint64 total)
+{
+    return archive_entry_size_is_set(e) && archive_entry_size(e) != total;
+}
+
+Result lengthFailure(const QString& path, const QString& name)
+{
+    return readFailure(path, QStringLiteral("書庫のデータが壊れています（ファイルの大きさが見出しと一致しません）。\nファイル: %1").arg(name));
+}
+
 // Writes the data of the entry r stands at into file, whole or not at all; name is
 // the entry's name for the message when the archive cannot be read.
-Result writeEntryData(Reader& r, const QString& path, const QString& file, const QString& name, std::vector<char>& buf)
+Result writeEntryData(Reader& r, struct archive_entry* e, const QString& path, const QString& file, const QString& name,
+                      std::vector<char>& buf)
 {
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly)) return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
+    qint64 total = 0;
     for (;;) {
         const la_ssize_t n = archive_read_data(r.a, buf.data(), buf.size());
         if (n < 0) {
@@ -339,10 +353,15 @@ Result writeEntryData(Reader& r, const QString& path, const QString& file, const
             return readFailure(path, reasonOf(r.a) + QStringLiteral("\nファイル: %1").arg(name));
         }
         if (n == 0) break;
+        total += n;
         if (out.write(buf.data(), n) != n) {
             out.cancelWriting();
             return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
         }
+    }
+    if (lengthDisagrees(e, total)) {
+        out.cancelWriting();
+        return lengthFailure(path, name);
     }
     if (!out.commit()) return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
     return Result{};
@@ -398,6 +417,7 @@ Result verify(const QString& archivePath, std::vector<Entry>& entries)
             if (n == 0) break;
             total += n;
         }
+        if (lengthDisagrees(e, total)) return lengthFailure(path, out.name);
         out.size = total;
         entries.push_back(out);
     }
@@ -442,7 +462,7 @@ Result extract(const QString& archivePath, const QString& destFolder, const QStr
 
         const QString file = fs::resolve(fs::join(at, leaf));
         if (Result cleared = clearTarget(path, file); !cleared.ok) return cleared;
-        if (Result written = writeEntryData(r, path, file, name, buf); !written.ok) return written;
+        if (Result written = writeEntryData(r, e, path, file, name, buf); !written.ok) return written;
         if (archive_entry_mtime_is_set(e)) {
             QFile done(file);
             if (done.open(QIODevice::ReadWrite))
@@ -483,7 +503,7 @@ Result extractMember(const QString& archivePath, const QString& memberName, cons
     }
     if (archive_read_next_header(r.a, &e) < ARCHIVE_WARN) return readFailure(path, reasonOf(r.a));
     std::vector<char> buf(1 << 16);
-    return writeEntryData(r, path, file, memberName, buf);
+    return writeEntryData(r, e, path, file, memberName, buf);
 }
 
 }  // namespace arckit
