@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QSpinBox>
 
+namespace windows_test {
+
 namespace {
 
 using maintfixture::MaintenanceTest;
@@ -51,3 +53,5 @@ TEST_F(MaintenanceTest, ToolsOpenEachWindowModallyByName)
 }
 
 }  // namespace
+
+}  // namespace windows_test

@@ -24,6 +24,8 @@
 
 #include <map>
 
+namespace web_maps_test {
+
 namespace {
 
 class WebMapsTest : public testsupport::AppTest {
@@ -258,3 +260,5 @@ TEST_F(WebMapsTest, WithoutASecretStoreTheProgramAsksEachTime)
 }
 
 }  // namespace
+
+}  // namespace web_maps_test

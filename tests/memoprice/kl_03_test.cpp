@@ -18,6 +18,7 @@
 #include "kit/work_windows.h"
 #include "data_file_fixture.h"
 #include "test_support.h"
+#include "key_events.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,6 +39,10 @@
 #include <QStatusBar>
 
 #include <memory>
+
+namespace kl_03_test {
+
+using testsupport::sendKeyTo;
 
 namespace {
 
@@ -1047,14 +1052,6 @@ TEST_F(Kl03Test, BlankPricesOverAMemoFileOfAnotherSpellingAreNotSaved)
     EXPECT_EQ(vb::CDbl(rs->Value(1)), 5000.0);
 }
 
-void sendKeyTo(QWidget* to, int key, const QString& text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(to, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(to, &release);
-}
-
 TEST_F(Kl03Test, LettersInAPriceCellAreRefusedAsTheyAreTyped)
 {
     addSites(12, QStringLiteral("中央区"), {QStringLiteral("1"), QStringLiteral("2")});
@@ -1101,3 +1098,5 @@ TEST_F(Kl03Test, AfterCallingUpTheStatusLineNamesTheSiteUnderTheCursor)
 }
 
 }  // namespace
+
+}  // namespace kl_03_test

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+namespace prefecture_build_test {
+
 namespace {
 
 class BuildTest : public PrefectureTest {
@@ -189,3 +191,5 @@ TEST_F(BuildTest, WindowBuildsTheTickedMunicipalitiesAndClearsTheirTicks)
 }
 
 }  // namespace
+
+}  // namespace prefecture_build_test

@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+namespace file_list_test {
+
 namespace {
 
 using ListRow = shellfixture::ShellTest::ListRow;
@@ -441,3 +443,5 @@ TEST_F(FileListTest, ZkMapWithoutAnAddressSaysSo)
 }
 
 }  // namespace
+
+}  // namespace file_list_test

@@ -19,6 +19,8 @@
 #include <QStringList>
 #include <QUrl>
 
+namespace small_windows_test {
+
 namespace {
 
 class SmallWindowsTest : public testsupport::AppTest {
@@ -178,3 +180,5 @@ TEST_F(SmallWindowsTest, SplitterLayoutRoundTrip)
 }
 
 }  // namespace
+
+}  // namespace small_windows_test

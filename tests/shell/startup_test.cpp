@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace startup_test {
+
 namespace {
 
 // A small database with one table of the given text fields and rows.
@@ -422,3 +424,5 @@ TEST_F(StartupTest, NumberedMasters11To16GetTheNewLayout)
 }
 
 }  // namespace
+
+}  // namespace startup_test

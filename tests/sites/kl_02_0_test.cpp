@@ -18,6 +18,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+namespace kl_02_0_test {
+
 namespace {
 
 using namespace sitesfixture;
@@ -768,3 +770,5 @@ TEST_F(SiteListWindowTest, TheRecordWindowsListFollowsASwitchOfMunicipality)
 }
 
 }  // namespace
+
+}  // namespace kl_02_0_test

@@ -25,6 +25,8 @@
 
 #include <sqlite3.h>
 
+namespace kl_02_test {
+
 namespace {
 
 using namespace sitesfixture;
@@ -1109,3 +1111,5 @@ TEST_F(SiteListTest, TheListFollowsSavesAndASwitchOfMunicipality)
 }
 
 }  // namespace
+
+}  // namespace kl_02_test
