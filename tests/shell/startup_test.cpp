@@ -1,5 +1,6 @@
 #include "shell/kelst_startup.h"
-#include "shell/kl_st.h"
+#include "masters/kl_st.h"
+#include "masters/master_remake.h"
 #include "shell/MDI.h"
 #include "kit/work_windows.h"
 

@@ -18,7 +18,7 @@
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "shell/kelst_startup.h"
+#include "masters/master_remake.h"
 
 #include <QCheckBox>
 #include <QComboBox>
