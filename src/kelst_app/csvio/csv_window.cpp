@@ -100,8 +100,7 @@ CsvWindow::~CsvWindow() = default;
 
 QString CsvWindow::DataIniPath() const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-           QStringLiteral("Kelst.ini");
+    return kelst::SettingsFilePath(kelst::CurrentDataFileFolder());
 }
 
 QString CsvWindow::ReadSetting(const QString& key) const { return ZkGlobal::ReadIniString(objectName(), key, DataIniPath()); }

@@ -200,7 +200,7 @@ void kl_08::Open()
 
 QString kl_08::dataFileFolder() const { return kelst::CurrentDataFileFolder(); }
 
-QString kl_08::kelstIni() const { return ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini"); }
+QString kl_08::kelstIni() const { return kelst::SettingsFilePath(dataFileFolder()); }
 
 void kl_08::setupGrid()
 {

@@ -297,7 +297,7 @@ void kl_072::buildLists()
 
 void kl_072::Open() { app::HostMaximised(new kl_072); }
 
-QString kl_072::iniPath() const { return ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini"); }
+QString kl_072::iniPath() const { return kelst::SettingsFilePath(dataFileFolder()); }
 
 void kl_072::Disp()
 {
