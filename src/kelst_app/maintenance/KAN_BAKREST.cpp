@@ -14,6 +14,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
+#include "platform/fs/path.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -211,7 +212,7 @@ void KAN_BAKREST::BuildMigrationPanel()
 
 KAN_BAKREST::~KAN_BAKREST() { Form_Unload(); }
 
-QString KAN_BAKREST::DefaultOldSystemFolder() { return QDir::homePath() + QStringLiteral("/KELST"); }
+QString KAN_BAKREST::DefaultOldSystemFolder() { return fs::join(QDir::homePath(), QStringLiteral("KELST")); }
 
 void KAN_BAKREST::Open(const QString& szTemp, const QString& fName, int dataFileNumber)
 {

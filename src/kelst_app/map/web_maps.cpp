@@ -8,6 +8,7 @@
 #include "platform/secrets/secret_store.h"
 #include "kit/kelst_shell_utilities.h"
 #include "platform/ui/message.h"
+#include "platform/fs/path.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,7 +128,7 @@ int& loginPageLifetime()
 // The folder of the login pages: the user's alone, gone with the program.
 QTemporaryDir& loginPageFolder()
 {
-    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kelst-login-XXXXXX"));
+    static QTemporaryDir folder(fs::join(QDir::tempPath(), QStringLiteral("kelst-login-XXXXXX")));
     return folder;
 }
 
@@ -137,7 +138,7 @@ QString writeLoginPage(const QString& html)
     QTemporaryDir& folder = loginPageFolder();
     if (!folder.isValid()) return QString();
     QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QTemporaryFile page(folder.path() + QStringLiteral("/login-XXXXXX.html"));
+    QTemporaryFile page(fs::join(folder.path(), QStringLiteral("login-XXXXXX.html")));
     page.setAutoRemove(false);
     if (!page.open()) return QString();
     page.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
