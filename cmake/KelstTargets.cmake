@@ -56,6 +56,8 @@ endfunction()
 
 # One GoogleTest executable for the sources directly in one test folder, registered
 # with CTest as one test named after the folder.
+set(KELST_TEST_UNITY_BATCH 6 CACHE STRING "Test sources compiled to one unit (0: a whole test folder)")
+
 function(kelst_test_folder folder)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
@@ -78,7 +80,9 @@ function(kelst_test_folder folder)
   target_precompile_headers(${target} REUSE_FROM kelst_test_pch)
   # Test sources compile a few to one unit: on a two-core machine the cold build
   # spends most of its time parsing the same headers once per test file.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  # Every test file keeps its helpers in a namespace of its own, so any batch size
+  # builds: KELST_TEST_UNITY_BATCH=1 compiles each file alone, 0 a folder as one unit.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KELST_TEST_UNITY_BATCH})
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   # A folder may name a launcher its program runs under (KELST_TEST_LAUNCHER_<name>).
   add_test(NAME ${name} COMMAND ${KELST_TEST_LAUNCHER_${name}} $<TARGET_FILE:${target}>)

@@ -12,8 +12,9 @@ cd "$(dirname "$0")/.."
 # defines something; blocks that only name classes ahead (class X;) are not counted.
 # Strings, character literals and comments are dropped before braces are counted.
 namespaces() {
-  find src -name '*.h' -o -name '*.cpp' | LC_ALL=C sort | while read -r file; do
-    awk -v file="$file" '
+  local files
+  mapfile -t files < <(find src -name '*.h' -o -name '*.cpp' | LC_ALL=C sort)
+  awk '
       function strip(s) {
         gsub(/\\./, "", s)
         gsub(/"[^"]*"/, "", s)
@@ -22,7 +23,7 @@ namespaces() {
         gsub(/\/\*[^*]*\*\//, "", s)
         return s
       }
-      BEGIN { depth = 0; top = 0 }
+      FNR == 1 { depth = 0; top = 0; file = FILENAME }
       {
         line = strip($0)
         if (line ~ /^[ \t]*$/) next
@@ -45,8 +46,7 @@ namespaces() {
           print names[top] "\t" file
         depth += gsub(/\{/, "{", line) - gsub(/\}/, "}", line)
         while (top > 0 && depth < opened[top]) --top
-      }' "$file"
-  done | LC_ALL=C sort -u
+      }' "${files[@]}" | LC_ALL=C sort -u
 }
 
 table() {
@@ -88,56 +88,108 @@ caption_overrides=(
   "frmListBox —"
 )
 
-# The caption of window class $1 in folder $2: the first text its own functions give
-# setWindowTitle, directly or through a constant of the same file; its own file first.
-caption_of() {
-  local class=$1 dir=$2 entry file found
-  for entry in "${caption_overrides[@]}"; do
-    if [ "${entry%% *}" = "$class" ]; then echo "${entry#* }"; return; fi
-  done
-  for file in "$dir/$class.cpp" $(find "$dir" -maxdepth 1 -name '*.cpp' ! -name "$class.cpp" | LC_ALL=C sort); do
-    [ -f "$file" ] || continue
-    found=$(awk -v cls="$class" '
-      BEGIN { inside = 0 }
-      /^[^ \t\/#{}]/ { inside = index($0, cls "::") > 0 }
-      /^}/ { inside = 0 }
-      inside && /setWindowTitle[(]/ {
+# One line "<class>\t<caption>\t<folder>\t<name it opens by>" for every window: a
+# class of the header of its own name that is a widget (or derives from a window
+# base). Its caption is the first text its own functions give setWindowTitle,
+# directly or through a constant of the same file, its own file first, then the other
+# sources of its folder. One pass over the headers, the sources and the window list.
+windows() {
+  local headers sources overrides
+  mapfile -t headers < <(find src -name '*.h' ! -path 'src/kelst_platform/*' | LC_ALL=C sort)
+  mapfile -t sources < <(find src -name '*.cpp' ! -path 'src/kelst_platform/*' | LC_ALL=C sort)
+  overrides=$(printf '%s\n' "${caption_overrides[@]}")
+  awk -v overrides="$overrides" '
+    function dirname(p) { sub(/\/[^\/]*$/, "", p); return p }
+    function basename(p, ext) { sub(/^.*\//, "", p); if (ext != "") sub(ext "$", "", p); return p }
+    BEGIN {
+      n = split(overrides, rows, "\n")
+      for (i = 1; i <= n; i++) {
+        k = index(rows[i], " ")
+        if (k > 0) override[substr(rows[i], 1, k - 1)] = substr(rows[i], k + 1)
+      }
+    }
+    FNR == 1 { owner = ""; found = 0 }
+    FILENAME ~ /^app\// {
+      if (match($0, /RegisterWorkWindow\(QStringLiteral\("[^"]+"\), &[A-Za-z0-9_]+::/)) {
+        t = substr($0, RSTART, RLENGTH)
+        nm = t; sub(/^[^"]*"/, "", nm); sub(/".*$/, "", nm)
+        cl = t; sub(/^.*&/, "", cl); sub(/::$/, "", cl)
+        if (!(cl in opens)) opens[cl] = nm
+      }
+      next
+    }
+    FILENAME ~ /\.h$/ {
+      if (found) next
+      cls = basename(FILENAME, "\\.h")
+      if (index($0, "class " cls " : public ") == 1 || index($0, "class " cls " final : public ") == 1) {
+        found = 1
+        b = substr($0, index($0, ": public ") + 9)
+        if (!match(b, /^[A-Za-z_:0-9]+/)) next
+        b = substr(b, 1, RLENGTH)
+        if (b ~ /^(QWidget|QDialog|QMainWindow|QFrame|kl_fd_2027)$/ || b ~ /(Window|Dialog)$/)
+          windows[++count] = FILENAME
+      }
+      next
+    }
+    {
+      # A source: the titles its functions set, with the line naming each function,
+      # and the first text each constant of the file is given.
+      if (!(FILENAME in seenFile)) {
+        seenFile[FILENAME] = 1
+        d = dirname(FILENAME)
+        dirFiles[d] = dirFiles[d] (dirFiles[d] == "" ? "" : SUBSEP) FILENAME
+      }
+      if ($0 ~ /^[^ \t\/#{}]/) owner = $0
+      if ($0 ~ /^}/) owner = ""
+      if (owner != "" && $0 ~ /setWindowTitle[(]/) {
         line = $0
         if (match(line, /setWindowTitle[(][^"]*"[^"]*"/)) {
-          t = substr(line, RSTART, RLENGTH); sub(/^[^"]*"/, "", t); sub(/"$/, "", t); print t; exit
+          t = substr(line, RSTART, RLENGTH); sub(/^[^"]*"/, "", t); sub(/"$/, "", t)
+          titles[FILENAME, ++titleCount[FILENAME]] = t
+          owners[FILENAME, titleCount[FILENAME]] = owner
+        } else if (match(line, /setWindowTitle[(][A-Za-z_][A-Za-z0-9_]*[)]/)) {
+          titles[FILENAME, ++titleCount[FILENAME]] = "=" substr(line, RSTART + 15, RLENGTH - 16)
+          owners[FILENAME, titleCount[FILENAME]] = owner
         }
-        if (match(line, /setWindowTitle[(][A-Za-z_][A-Za-z0-9_]*[)]/)) {
-          name = substr(line, RSTART + 15, RLENGTH - 16); print "=" name; exit
+      }
+      line = $0
+      if (match(line, /[A-Za-z_][A-Za-z0-9_]* *= *QStringLiteral\("[^"]*"/)) {
+        t = substr(line, RSTART, RLENGTH)
+        id = t; sub(/ *=.*$/, "", id)
+        v = t; sub(/^[^"]*"/, "", v); sub(/"$/, "", v)
+        if (!((FILENAME, id) in constant)) constant[FILENAME, id] = v
+      }
+    }
+    # The caption class cls sets in file f; "" when none.
+    function captionIn(cls, f,    i, t) {
+      for (i = 1; i <= titleCount[f]; i++) {
+        if (index(owners[f, i], cls "::") == 0) continue
+        t = titles[f, i]
+        if (substr(t, 1, 1) != "=") return t
+        return ((f, substr(t, 2)) in constant) ? constant[f, substr(t, 2)] : ""
+      }
+      return ""
+    }
+    END {
+      for (w = 1; w <= count; w++) {
+        h = windows[w]
+        cls = basename(h, "\\.h")
+        d = dirname(h)
+        folder = d; sub(/^src\/[^\/]*\//, "", folder)
+        caption = ""
+        if (cls in override) caption = override[cls]
+        else {
+          own = d "/" cls ".cpp"
+          if (own in seenFile) caption = captionIn(cls, own)
+          if (caption == "") {
+            m = split(dirFiles[d], fs, SUBSEP)
+            for (i = 1; i <= m && caption == ""; i++)
+              if (fs[i] != own) caption = captionIn(cls, fs[i])
+          }
         }
-      }' "$file")
-    if [ -n "$found" ]; then
-      if [ "${found:0:1}" = "=" ]; then
-        found=$(grep -m1 -E "\b${found:1}\b *= *QStringLiteral\(\"" "$file" | sed -E 's/.*QStringLiteral\("([^"]*)".*/\1/' || true)
-      fi
-      [ -n "$found" ] && { echo "$found"; return; }
-    fi
-  done
-}
-
-# One line "<class>\t<caption>\t<folder>\t<name it opens by>" for every window: a
-# class of the file of its own name that is a widget (or derives from a window base).
-windows() {
-  find src -name '*.h' ! -path 'src/kelst_platform/*' | LC_ALL=C sort | while read -r header; do
-    local class base dir folder caption name
-    class=$(basename "$header" .h)
-    base=$(grep -m1 -E "^class $class( final)? : public " "$header" | sed -E 's/^class [^:]*: public ([A-Za-z_:0-9]+).*/\1/') || true
-    [ -n "$base" ] || continue
-    case "$base" in
-      QWidget|QDialog|QMainWindow|QFrame|*Window|*Dialog|kl_fd_2027) ;;
-      *) continue ;;
-    esac
-    dir=$(dirname "$header")
-    folder=${dir#src/*/}
-    caption=$(caption_of "$class" "$dir")
-    name=$(grep -hE "RegisterWorkWindow\(QStringLiteral\(\"[^\"]+\"\), &$class::" app/program_windows.cpp |
-             sed -E 's/.*QStringLiteral\("([^"]+)"\).*/\1/' | head -1 || true)
-    printf '%s\t%s\t%s\t%s\n' "$class" "${caption:-?}" "$folder" "$name"
-  done
+        printf "%s\t%s\t%s\t%s\n", cls, (caption == "" ? "?" : caption), folder, ((cls in opens) ? opens[cls] : "")
+      }
+    }' "${headers[@]}" "${sources[@]}" app/program_windows.cpp
 }
 
 # The tables of each schema accessor: "<accessor>\t<table>" in the order the code
@@ -267,33 +319,122 @@ EOF
   grep $'\tsrc/kelst_platform/' <<<"$all" | table || true
 }
 
-# The windows' includes of the shell that are not yet turned round: each names the
-# shell's data-file list or start-up from a maintenance window.
-known_shell_includes=(
-  "src/kelst_app/maintenance/KAN_BAKREST.cpp shell/kl_file.h"
-  "src/kelst_app/maintenance/KAN_BAKREST_migration.cpp shell/kelst_startup.h"
-  "src/kelst_app/maintenance/KAN_COPY.cpp shell/kl_file.h"
-  "src/kelst_app/maintenance/frmDlgFileRemake.cpp shell/kl_file.h"
+# The folders of the application (src/kelst_app/<folder>) and the other folders of
+# the application each may include; the libraries below (common/, data/, kit/,
+# platform/) are open to all. An include of a folder not named here is a fault, and
+# so is a name here that no include uses: the table says what is, and a new use is
+# written here first.
+app_folder_uses=(
+  "boundary: grid masters neighbour prefecture print"
+  "csvio: grid map masters"
+  "exchange: groups masters sites"
+  "grid:"
+  "groups: masters print"
+  "maintenance: grid masters"
+  "map: grid sites"
+  "mapexp: csvio grid masters webmap"
+  "masters: grid"
+  "memoprice: grid masters"
+  "neighbour: masters print"
+  "prefecture: grid masters neighbour print"
+  "pricelist: masters memoprice print representative"
+  "print:"
+  "ranking: masters neighbour print trend"
+  "records: print sites"
+  "rename: grid maintenance masters prefecture"
+  "representative: memoprice neighbour pricelist print ranking"
+  "shell: grid maintenance map masters"
+  "sites: grid map masters print records"
+  "trend: masters memoprice print"
+  "webmap: masters neighbour"
+)
+
+# The knots of that table: folders that reach each other through their includes,
+# each as its folders in order. A new knot, or a knot that grows, is a fault.
+known_knots=(
+  "map records sites"
+  "pricelist representative"
 )
 
 # The floors of src/: every include is spelt from a library's folder, never climbing
 # out of one ("../"), and no window includes the shell above it (the window kit lies
 # below the windows, the shell hosts them). Prints each fault; fails when there is one.
 floors() {
-  local faults=0 file header line
+  local faults=0 file line
   while IFS= read -r line; do
     echo "$line: an include climbs out of its folder; spell it from the library's folder" >&2
     faults=1
   done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(\.\./|\./\.\./)' src || true)
   while IFS= read -r line; do
     file=${line%%:*}
-    header=$(sed -E 's/.*#[[:space:]]*include[[:space:]]*"([^"]*)".*/\1/' <<<"$line")
     case "$file" in src/kelst_app/shell/*) continue ;; esac
-    if printf '%s\n' "${known_shell_includes[@]}" | grep -qxF "$file $header"; then continue; fi
     echo "$line: a window includes the shell; use the window kit (kit/) or common/" >&2
     faults=1
   done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"shell/' src/kelst_app || true)
+  folder_uses || faults=1
   return $faults
+}
+
+# The includes between the application's folders against app_folder_uses, and the
+# knots of the table against known_knots. Prints each fault; fails when there is one.
+folder_uses() {
+  local declared knots
+  declared=$(printf '%s\n' "${app_folder_uses[@]}")
+  knots=$(printf '%s\n' "${known_knots[@]}")
+  grep -rHE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/' src/kelst_app |
+    awk -v declared="$declared" -v knots="$knots" '
+      BEGIN {
+        n = split(declared, rows, "\n")
+        for (i = 1; i <= n; i++) {
+          k = index(rows[i], ":"); f = substr(rows[i], 1, k - 1)
+          folder[f] = 1; order[++count] = f
+          m = split(substr(rows[i], k + 1), to, " ")
+          for (j = 1; j <= m; j++) { uses[f, to[j]] = 1; reach[f, to[j]] = 1 }
+        }
+        n = split(knots, rows, "\n")
+        for (i = 1; i <= n; i++) if (rows[i] != "") knownKnot[rows[i]] = 1
+        faults = 0
+      }
+      {
+        f = $0; sub(/^src\/kelst_app\//, "", f); file = f; sub(/:.*$/, "", file); sub(/\/.*$/, "", f)
+        h = $0; sub(/^[^:]*:[^"]*"/, "", h); sub(/\/.*$/, "", h)
+        if (h == f || !(h in folder)) next
+        if (!(f in folder)) {
+          print "src/kelst_app/" file ": the folder " f " is not in app_folder_uses" > "/dev/stderr"; faults = 1; next
+        }
+        if (!((f, h) in uses)) {
+          print "src/kelst_app/" file ": " f " includes " h ", which app_folder_uses does not give it" > "/dev/stderr"
+          faults = 1
+        }
+        used[f, h] = 1
+      }
+      END {
+        for (key in uses) if (!(key in used)) {
+          split(key, p, SUBSEP)
+          print "app_folder_uses: " p[1] " no longer includes " p[2] > "/dev/stderr"; faults = 1
+        }
+        # Which folders reach which through the table (a closure over the few folders).
+        for (k = 1; k <= count; k++) for (i = 1; i <= count; i++) {
+          if (!((order[i], order[k]) in reach)) continue
+          for (j = 1; j <= count; j++) if ((order[k], order[j]) in reach) reach[order[i], order[j]] = 1
+        }
+        # A knot: the folders that reach a folder and are reached by it, in order.
+        for (i = 1; i <= count; i++) {
+          a = order[i]; if (a in inKnot) continue
+          knot = a
+          for (j = i + 1; j <= count; j++) {
+            b = order[j]
+            if (((a, b) in reach) && ((b, a) in reach)) { knot = knot " " b; inKnot[b] = 1 }
+          }
+          if (knot == a) continue
+          found[knot] = 1
+          if (!(knot in knownKnot)) { print "a knot of folders that include each other: " knot > "/dev/stderr"; faults = 1 }
+        }
+        for (knot in knownKnot) if (!(knot in found)) {
+          print "known_knots: " knot " is no longer a knot; take it out" > "/dev/stderr"; faults = 1
+        }
+        exit faults
+      }'
 }
 
 # Windows whose caption and creators whose file or tables the code does not tell;
@@ -306,10 +447,14 @@ unread() {
       faults=1
     fi
   done < <(windows)
+  # One search of the sources for every kept caption.
+  local present
+  present=$(printf '%s\n' "${caption_overrides[@]}" | sed 's/^[^ ]* //' | grep -vxF '—' |
+              grep -rhoF -f - src | LC_ALL=C sort -u || true)
   for entry in "${caption_overrides[@]}"; do
     text=${entry#* }
     [ "$text" = "—" ] && continue
-    if ! grep -rqF -- "$text" src; then
+    if ! grep -qxF -- "$text" <<<"$present"; then
       echo "window ${entry%% *}: the caption $text is no longer in the sources" >&2
       faults=1
     fi

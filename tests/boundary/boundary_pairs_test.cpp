@@ -7,6 +7,8 @@
 #include "data/schema_version.h"
 #include "platform/vb/conversion.h"
 
+namespace boundary_pairs_test {
+
 namespace {
 
 TEST(BoundaryValues, ChangeRatesAndRatios)
@@ -153,3 +155,5 @@ TEST_F(PairFileTest, MarkerZeroAddsTheMarkFieldOnce)
 }
 
 }  // namespace
+
+}  // namespace boundary_pairs_test

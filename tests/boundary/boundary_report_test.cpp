@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace boundary_report_test {
+
 namespace {
 
 TEST(BoundaryPages, GroupsOfEightInBothLayouts)
@@ -268,3 +270,5 @@ TEST_F(ReportTest, AMissingFormEndsTheJobWithAMessage)
 }
 
 }  // namespace
+
+}  // namespace boundary_report_test

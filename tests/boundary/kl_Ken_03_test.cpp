@@ -24,6 +24,8 @@
 #include <QListWidget>
 #include <QPointer>
 
+namespace kl_Ken_03_test {
+
 namespace {
 
 class WindowTest : public BoundaryTest {
@@ -505,3 +507,5 @@ TEST_F(WindowTest, PicturesAt1366x768)
 }
 
 }  // namespace
+
+}  // namespace kl_Ken_03_test

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QProcess>
 
+namespace pair_exchange_test {
+
 namespace {
 
 class ExchangeTest : public BoundaryTest {
@@ -208,3 +210,5 @@ TEST_F(ExchangeTest, AnImportThatFailsKeepsTheOldRows)
 }
 
 }  // namespace
+
+}  // namespace pair_exchange_test

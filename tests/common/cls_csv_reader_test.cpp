@@ -10,11 +10,13 @@
 #include <optional>
 #include <vector>
 
+namespace cls_csv_reader_test {
+
+using testsupport::u8;
+
 namespace {
 
 using testsupport::writeBytes;
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 std::vector<QString> texts(std::initializer_list<const char*> list)
 {
@@ -292,3 +294,5 @@ TEST_F(CsvReaderTest, StreamLifecycle)
 }
 
 }  // namespace
+
+}  // namespace cls_csv_reader_test

@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace cls_date_test {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+using testsupport::u8;
+
+namespace {
 
 struct WarekiCase {
     const char* seireki;
@@ -360,3 +362,5 @@ TEST(ClsDate, FillsAComboBoxWithTheEraNames)
 }
 
 }  // namespace
+
+}  // namespace cls_date_test

@@ -14,12 +14,14 @@
 #include <random>
 #include <vector>
 
+namespace cls_text_file_test {
+
+using testsupport::u8;
+
 namespace {
 
 using testsupport::readBytes;
 using testsupport::writeBytes;
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 class TextFileTest : public testsupport::AppTest {};
 
@@ -645,3 +647,5 @@ TEST_F(TextFileTest, LinesAreTheSameForEveryBlockSize)
 }
 
 }  // namespace
+
+}  // namespace cls_text_file_test

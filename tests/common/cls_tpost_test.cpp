@@ -1,33 +1,18 @@
 #include "test_support.h"
+#include "jet_fields.h"
 
 #include "common/cls_tpost.h"
 #include "common/table_format.h"
 #include "platform/jet/jet.h"
 
+namespace cls_tpost_test {
+
+using testsupport::errorOf;
+using testsupport::fieldOf;
+
 namespace {
 
 using namespace jet;
-
-// A field as the creators make them: texts allow "".
-Field fieldOf(const QString& name, int type, int size = 0)
-{
-    Field f;
-    f.Name = name;
-    f.Type = type;
-    f.Size = size;
-    f.AllowZeroLength = type == dbText;
-    return f;
-}
-
-long errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QString field(int i)
 {
@@ -405,3 +390,5 @@ TEST_F(TPost, RowTravelsThroughATextFile)
 }
 
 }  // namespace
+
+}  // namespace cls_tpost_test

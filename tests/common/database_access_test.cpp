@@ -14,6 +14,8 @@
 
 #include <sqlite3.h>
 
+namespace database_access_test {
+
 namespace {
 
 using jet::DatabasePtr;
@@ -307,3 +309,5 @@ TEST_F(DatabaseAccess, ATableNameThatClosesTheBracketIsRefusedAndTheFileStays)
 }
 
 }  // namespace
+
+}  // namespace database_access_test

@@ -9,6 +9,8 @@
 
 #include <stdexcept>
 
+namespace database_scope_test {
+
 namespace {
 
 class DatabaseScope : public testsupport::AppTest {
@@ -164,3 +166,5 @@ TEST_F(DatabaseScope, AFileThatDoesNotOpenLeavesTheHandleEmpty)
 }
 
 }  // namespace
+
+}  // namespace database_scope_test

@@ -13,9 +13,11 @@
 
 #include <memory>
 
-namespace {
+namespace era_text_test {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+using testsupport::u8;
+
+namespace {
 
 struct FormatCase {
     const char* date;
@@ -233,3 +235,5 @@ TEST(EraText, AgreesWithIcuJapaneseCalendar)
 }
 
 }  // namespace
+
+}  // namespace era_text_test

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QRegularExpression>
 
+namespace file_dialogs_test {
+
 namespace {
 
 using Kind = ui::FileDialogRequest::Kind;
@@ -152,3 +154,5 @@ TEST_F(FileDialogsTest, RealDialogCancelledGivesEmptyText)
 }
 
 }  // namespace
+
+}  // namespace file_dialogs_test

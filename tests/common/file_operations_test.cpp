@@ -12,6 +12,8 @@
 
 #include <vector>
 
+namespace file_operations_test {
+
 namespace {
 
 // The trash of these tests lies in their own temporary folder: the home and data
@@ -234,3 +236,5 @@ TEST_F(FileOperations, CopyFileWithPromptAnswers)
 }
 
 }  // namespace
+
+}  // namespace file_operations_test

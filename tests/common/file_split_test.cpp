@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace file_split_test {
+
 namespace {
 
 using testsupport::readBytes;
@@ -163,3 +165,5 @@ TEST_F(FileSplitTest, JoinRefusalsLeaveTheTarget)
 }
 
 }  // namespace
+
+}  // namespace file_split_test

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+namespace folder_settings_test {
+
 namespace {
 
 using FolderSettings = testsupport::AppTest;
@@ -96,3 +98,5 @@ TEST_F(FolderSettings, ApplicationFolderAtARootGetsOneSeparator)
 }
 
 }  // namespace
+
+}  // namespace folder_settings_test

@@ -18,6 +18,8 @@
 #include <functional>
 #include <stdexcept>
 
+namespace form_utilities_test {
+
 namespace {
 
 class FormUtilities : public testsupport::AppTest {};
@@ -176,3 +178,5 @@ TEST_F(FormUtilities, AFailureThatReachesTheEventLoopShowsTheFatalBoxAndTheProgr
 }
 
 }  // namespace
+
+}  // namespace form_utilities_test

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QClipboard>
 
+namespace grid_helpers_test {
+
 namespace {
 
 class GridHelpersTest : public testsupport::AppTest {
@@ -131,3 +133,5 @@ TEST_F(GridHelpersTest, ListCopyLeavesOutTheFirstColumn)
 }
 
 }  // namespace
+
+}  // namespace grid_helpers_test

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+namespace input_method_test {
+
 namespace {
 
 using Kind = ui::script::InputMethodCall::Kind;
@@ -93,3 +95,5 @@ TEST_F(InputMethodTest, WindowGoneBeforeReleaseIsHarmless)
 }
 
 }  // namespace
+
+}  // namespace input_method_test

@@ -9,6 +9,8 @@
 
 #include <utility>
 
+namespace last_municipality_test {
+
 namespace {
 
 class LastMunicipality : public testsupport::AppTest {
@@ -66,3 +68,5 @@ TEST_F(LastMunicipality, NumbersOutsideTheFieldAreHeldToIt)
 }
 
 }  // namespace
+
+}  // namespace last_municipality_test

@@ -1,4 +1,5 @@
 #include "test_support.h"
+#include "jet_fields.h"
 
 #include "common/lookup_helpers.h"
 #include "common/runtime_state.h"
@@ -22,20 +23,13 @@
 #include <cmath>
 #include <tuple>
 
+namespace lookup_helpers_test {
+
+using testsupport::fieldOf;
+
 namespace {
 
 using namespace jet;
-
-// A field as the creators make them: texts allow "".
-Field fieldOf(const QString& name, int type, int size = 0)
-{
-    Field f;
-    f.Name = name;
-    f.Type = type;
-    f.Size = size;
-    f.AllowZeroLength = type == dbText;
-    return f;
-}
 
 class LookupHelpers : public testsupport::AppTest {
 protected:
@@ -277,3 +271,5 @@ TEST_F(LookupHelpers, ScrollPositionIgnoresWhatItCannotDo)
 }
 
 }  // namespace
+
+}  // namespace lookup_helpers_test

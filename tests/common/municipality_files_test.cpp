@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+namespace municipality_files_test {
+
 namespace {
 
 using kelst::MunicipalityFileKind;
@@ -64,3 +66,5 @@ TEST_F(MunicipalityFilesOnDisk, AFileIsFoundUnderTheSpellingItHasOnTheDisk)
 }
 
 }  // namespace
+
+}  // namespace municipality_files_test

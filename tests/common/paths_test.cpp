@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+namespace paths_test {
+
 namespace {
 
 using Paths = testsupport::AppTest;
@@ -176,3 +178,5 @@ TEST_F(Paths, FolderTreeClimbingUp)
 }
 
 }  // namespace
+
+}  // namespace paths_test

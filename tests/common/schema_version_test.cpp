@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 
+namespace schema_version_test {
+
 namespace {
 
 class SchemaVersion : public testsupport::AppTest {
@@ -137,3 +139,5 @@ TEST_F(SchemaVersion, CreationFollowsTheConventions)
 }
 
 }  // namespace
+
+}  // namespace schema_version_test

@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+namespace settings_files_test {
+
 namespace {
 
 using SettingsFiles = testsupport::AppTest;
@@ -119,3 +121,5 @@ TEST_F(SettingsFiles, TheSystemSettingsAreNarrowedToTheirOwnerAtTheStart)
 }
 
 }  // namespace
+
+}  // namespace settings_files_test

@@ -11,19 +11,12 @@
 #include <utility>
 #include <vector>
 
+namespace value_conversion_test {
+
+using testsupport::errorOf;
+using testsupport::u8;
+
 namespace {
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
-
-long errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 struct RoundCase {
     double value;
@@ -238,3 +231,5 @@ TEST(VersionAndToday, Texts)
 }
 
 }  // namespace
+
+}  // namespace value_conversion_test

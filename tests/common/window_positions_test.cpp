@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+namespace window_positions_test {
+
 namespace {
 
 class WindowPositionTest : public testsupport::AppTest {
@@ -133,3 +135,5 @@ TEST_F(WindowPositionTest, PaneWidthsComeBack)
 }
 
 }  // namespace
+
+}  // namespace window_positions_test

@@ -9,6 +9,8 @@
 
 #include <stdexcept>
 
+namespace with_database_test {
+
 namespace {
 
 class WithDatabase : public testsupport::AppTest {
@@ -100,3 +102,5 @@ TEST_F(WithDatabase, AnyOtherExceptionPassesOnAfterTheClose)
 }
 
 }  // namespace
+
+}  // namespace with_database_test

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace zip_archives_test {
+
 namespace {
 
 using testsupport::readBytes;
@@ -240,3 +242,5 @@ TEST_F(ZipArchiveTest, ArchivePasswordComesFromSystemSettings)
 }
 
 }  // namespace
+
+}  // namespace zip_archives_test

@@ -4,6 +4,8 @@
 #include "csvio/csv_export.h"
 #include "platform/vb/error.h"
 
+namespace csv_export_test {
+
 using csviotest::Row;
 
 namespace {
@@ -165,3 +167,5 @@ TEST_F(CsvExportTest, OutcomesAndFailures)
 }
 
 }  // namespace
+
+}  // namespace csv_export_test

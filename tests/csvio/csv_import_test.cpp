@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <utility>
 
+namespace csv_import_test {
+
 using csviotest::Row;
 
 namespace {
@@ -444,3 +446,5 @@ TEST_F(CsvImportTest, AMunicipalityNumberThatCannotNameAFileIsRefusedWithItsLine
 }
 
 }  // namespace
+
+}  // namespace csv_import_test

@@ -2,6 +2,8 @@
 
 #include "csvio/csv_templates.h"
 
+namespace csv_templates_test {
+
 namespace {
 
 class CsvTemplatesTest : public csviotest::CsvTest {
@@ -97,3 +99,5 @@ TEST_F(CsvTemplatesTest, CopyOutAndIn)
 }
 
 }  // namespace
+
+}  // namespace csv_templates_test

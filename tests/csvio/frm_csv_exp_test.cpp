@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+namespace frm_csv_exp_test {
+
 namespace {
 
 class FrmCsvExpTest : public csviotest::CsvTest {
@@ -254,3 +256,5 @@ TEST_F(FrmCsvExpTest, CodePickList)
 }
 
 }  // namespace
+
+}  // namespace frm_csv_exp_test

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+namespace frm_csv_imp_test {
+
 using csviotest::Row;
 
 namespace {
@@ -421,3 +423,5 @@ TEST_F(FrmCsvImpTest, WindowsOpenByTheirNames)
 }
 
 }  // namespace
+
+}  // namespace frm_csv_imp_test

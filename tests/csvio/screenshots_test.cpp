@@ -14,6 +14,8 @@
 #include <QPixmap>
 #include <QRadioButton>
 
+namespace screenshots_test {
+
 namespace {
 
 class CsvWindowPictures : public csviotest::CsvTest {};
@@ -91,3 +93,5 @@ TEST_F(CsvWindowPictures, BothWindowsAt1366x768)
 }
 
 }  // namespace
+
+}  // namespace screenshots_test

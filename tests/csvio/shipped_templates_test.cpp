@@ -5,6 +5,8 @@
 #include "csvio/csv_import.h"
 #include "csvio/csv_templates.h"
 
+namespace shipped_templates_test {
+
 using csviotest::Row;
 
 namespace {
@@ -97,3 +99,5 @@ TEST_F(ShippedTemplatesTest, ImportTemplateReadsWhatTheExportTemplateWrites)
 }
 
 }  // namespace
+
+}  // namespace shipped_templates_test

@@ -14,6 +14,8 @@
 
 #include <functional>
 
+namespace creators_test {
+
 namespace {
 
 using namespace layouts;
@@ -389,3 +391,5 @@ TEST_F(Creators, MasterCreatorsByKind)
 }
 
 }  // namespace
+
+}  // namespace creators_test

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace default_prefecture_test {
+
 namespace {
 
 using Row = std::vector<vb::Variant>;
@@ -118,3 +120,5 @@ TEST_F(DefaultPrefecture, UnreadableSettingsGiveNoDefaultAfterOneBox)
 }
 
 }  // namespace
+
+}  // namespace default_prefecture_test

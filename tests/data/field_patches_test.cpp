@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace field_patches_test {
+
 namespace {
 
 struct F {
@@ -174,3 +176,5 @@ TEST_F(FieldPatches, MissingFileStaysMissingAndMissingTableRaises)
 }
 
 }  // namespace
+
+}  // namespace field_patches_test

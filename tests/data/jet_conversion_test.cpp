@@ -18,11 +18,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace jet_conversion_test {
+
 namespace {
 
 using kelst::jetconv::Outcome;
-
-QString fixture(const QString& name) { return testsupport::fixturesFolder() + QStringLiteral("/jet/") + name; }
 
 class JetConversionTest : public testsupport::AppTest {
 protected:
@@ -40,7 +40,7 @@ protected:
     QString copyFixture(const QString& name, const QString& as)
     {
         const QString target = path(as);
-        QFile::copy(fixture(name), target);
+        QFile::copy(testsupport::jetFixture(name), target);
         QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return target;
     }
@@ -49,7 +49,7 @@ protected:
 TEST_F(JetConversionTest, SampleFileOfUnknownKindKeepsItsTablesDatesAndTexts)
 {
     const QString target = path(QStringLiteral("DATA/0001/DateTest.MDB"));
-    const Outcome done = kelst::jetconv::ConvertFile(fixture(QStringLiteral("DateTestDatabase.mdb")), target, 1);
+    const Outcome done = kelst::jetconv::ConvertFile(testsupport::jetFixture(QStringLiteral("DateTestDatabase.mdb")), target, 1);
     ASSERT_TRUE(done.ok) << done.report.toStdString();
     EXPECT_EQ(done.rows, 6);
 
@@ -72,9 +72,9 @@ TEST_F(JetConversionTest, SampleFileOfUnknownKindKeepsItsTablesDatesAndTexts)
 TEST_F(JetConversionTest, Jet3SampleKeepsEveryRowAndItsPrimaryKey)
 {
     jetread::Database old;
-    ASSERT_TRUE(jetread::ReadDatabase(fixture(QStringLiteral("nwind.mdb")), old).ok);
+    ASSERT_TRUE(jetread::ReadDatabase(testsupport::jetFixture(QStringLiteral("nwind.mdb")), old).ok);
     const QString target = path(QStringLiteral("DATA/0001/nwind.mdb"));
-    const Outcome done = kelst::jetconv::ConvertFile(fixture(QStringLiteral("nwind.mdb")), target, 1);
+    const Outcome done = kelst::jetconv::ConvertFile(testsupport::jetFixture(QStringLiteral("nwind.mdb")), target, 1);
     ASSERT_TRUE(done.ok) << done.report.toStdString();
     EXPECT_EQ(done.refused, 0);
 
@@ -200,7 +200,7 @@ TEST_F(JetConversionTest, OpeningAnOldFileOffersTheConversion)
 
 TEST_F(JetConversionTest, ADamagedOldFileIsReportedWhenOpened)
 {
-    const QByteArray whole = testsupport::readBytes(fixture(QStringLiteral("nwind.mdb")));
+    const QByteArray whole = testsupport::readBytes(testsupport::jetFixture(QStringLiteral("nwind.mdb")));
     const QString file = path(QStringLiteral("DATA/0001/kl_opt8.MDB"));
     ASSERT_TRUE(testsupport::writeBytes(file, whole.left(300000)));
     ui::script::answer(ui::vbYes);
@@ -213,3 +213,5 @@ TEST_F(JetConversionTest, ADamagedOldFileIsReportedWhenOpened)
 }
 
 }  // namespace
+
+}  // namespace jet_conversion_test

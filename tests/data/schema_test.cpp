@@ -6,6 +6,8 @@
 
 #include <iterator>
 
+namespace schema_test {
+
 namespace {
 
 using namespace schema;
@@ -194,3 +196,5 @@ TEST(SchemaData, CodeMasterItemFieldsByKind)
 }
 
 }  // namespace
+
+}  // namespace schema_test

@@ -3,6 +3,8 @@
 
 #include "data/upgrade_routing.h"
 
+namespace upgrade_routing_test {
+
 namespace {
 
 using namespace upgrade;
@@ -95,3 +97,5 @@ TEST(UpgradeRouting, CodeMasterKindFromTheName)
 }
 
 }  // namespace
+
+}  // namespace upgrade_routing_test

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace upgrade_test {
+
 namespace {
 
 struct OldField {
@@ -544,3 +546,5 @@ TEST_F(UpgradeFailure, ARunCutOffAtAnyStepLeavesAWholeFileAndTheNextRunFinishes)
 }
 
 }  // namespace
+
+}  // namespace upgrade_test

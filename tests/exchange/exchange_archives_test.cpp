@@ -11,6 +11,8 @@
 
 #include <QDateTime>
 
+namespace exchange_archives_test {
+
 using namespace exchangetest;
 
 namespace {
@@ -379,3 +381,5 @@ TEST_F(ExchangeArchivesTest, StrictBundleTakesOnlyPlainExchangeFiles)
 }
 
 }  // namespace
+
+}  // namespace exchange_archives_test

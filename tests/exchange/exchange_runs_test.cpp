@@ -5,6 +5,8 @@
 #include "platform/archive/archive.h"
 #include "exchange_fixture.h"
 
+namespace exchange_runs_test {
+
 using namespace exchangetest;
 using exchange::Choices;
 using exchange::RunEnd;
@@ -279,3 +281,5 @@ TEST_F(ExchangeRunsTest, AnEmptySiteTableGivesTheHeaderWithCountZeroArchivedAndC
 }
 
 }  // namespace
+
+}  // namespace exchange_runs_test

@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+namespace group_exchange_test {
+
 using namespace exchangetest;
 
 namespace {
@@ -219,3 +221,5 @@ TEST_F(GroupExchangeTest, ACountOutOfRangeIsRefusedNamingTheLine)
 }
 
 }  // namespace
+
+}  // namespace group_exchange_test

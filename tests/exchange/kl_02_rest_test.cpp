@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QSpinBox>
 
+namespace kl_02_rest_test {
+
 using namespace exchangetest;
 
 namespace {
@@ -165,3 +167,5 @@ TEST_F(Kl02RestTest, PickListEnterAndShiftRange)
 }
 
 }  // namespace
+
+}  // namespace kl_02_rest_test

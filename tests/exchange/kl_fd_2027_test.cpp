@@ -24,6 +24,8 @@
 
 #include "common/settings_files.h"
 
+namespace kl_fd_2027_test {
+
 using namespace exchangetest;
 
 namespace {
@@ -267,3 +269,5 @@ TEST_F(KlFd2027Test, MainMenuCommandOpensTheWindowByName)
 }
 
 }  // namespace
+
+}  // namespace kl_fd_2027_test

@@ -24,6 +24,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+namespace kl_fd_test {
+
 using namespace exchangetest;
 
 namespace {
@@ -322,3 +324,5 @@ TEST_F(KlFdTest, ConvertOldDatabasesAddsTheMissingFieldsOfTheTickedMunicipalitie
 }
 
 }  // namespace
+
+}  // namespace kl_fd_test

@@ -9,6 +9,8 @@
 
 #include <QProcess>
 
+namespace legacy_exchange_test {
+
 using namespace exchangetest;
 using exchange::Choices;
 using exchange::RunEnd;
@@ -367,3 +369,5 @@ TEST_F(LegacyExchangeTest, OnlyTheDataFilesOwnChildIsRemoved)
 }
 
 }  // namespace
+
+}  // namespace legacy_exchange_test

@@ -7,6 +7,8 @@
 #include "exchange/memo_kind_exchange.h"
 #include "exchange_fixture.h"
 
+namespace memo_kinds_test {
+
 using namespace exchangetest;
 using exchange::Choices;
 using exchange::KindImportResult;
@@ -541,3 +543,5 @@ TEST_F(MemoKindsTest, ARateFileWithoutItsLastRatioGetsIt)
 }
 
 }  // namespace
+
+}  // namespace memo_kinds_test

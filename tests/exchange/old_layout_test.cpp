@@ -7,6 +7,7 @@
 #include "exchange/exchange_runs.h"
 #include "exchange_fixture.h"
 
+namespace old_layout_test {
 
 using namespace exchangetest;
 using exchange::Choices;
@@ -454,3 +455,5 @@ TEST_F(OldLayoutTest, KindsAskAfterAFailureAndCancelGivesUpTheKind)
 }
 
 }  // namespace
+
+}  // namespace old_layout_test

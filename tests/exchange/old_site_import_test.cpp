@@ -4,6 +4,8 @@
 #include "exchange/old_site_import.h"
 #include "exchange_fixture.h"
 
+namespace old_site_import_test {
+
 using namespace exchangetest;
 using exchange::old_layout::Edition;
 
@@ -134,3 +136,5 @@ TEST_F(OldSiteImportTest, AShortFileChangesNothing)
 }
 
 }  // namespace
+
+}  // namespace old_site_import_test

@@ -6,6 +6,8 @@
 #include "exchange/exchange_file.h"
 #include "exchange_fixture.h"
 
+namespace site_record_file_test {
+
 using namespace exchangetest;
 using exchange::Choices;
 
@@ -394,3 +396,5 @@ TEST_F(SiteRecordFileTest, ANegativeHeaderCountIsRefusedWithTheCountQuestion)
 }
 
 }  // namespace
+
+}  // namespace site_record_file_test

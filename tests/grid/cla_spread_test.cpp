@@ -9,6 +9,8 @@
 #include <set>
 #include <utility>
 
+namespace cla_spread_test {
+
 namespace {
 
 using Cell = std::pair<int, int>;  // column, row
@@ -452,3 +454,5 @@ TEST_F(ClaSpreadTest, WidthToTextBindingAndUnboundUse)
 }
 
 }  // namespace
+
+}  // namespace cla_spread_test

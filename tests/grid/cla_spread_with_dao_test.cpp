@@ -8,6 +8,9 @@
 #include "platform/ui/message.h"
 
 #include <QFile>
+#include "platform/jet/jet.h"
+
+namespace cla_spread_with_dao_test {
 
 namespace {
 
@@ -228,8 +231,6 @@ TEST_F(QueryGridTest, RowsMoveUpAndDown)
 
 }  // namespace
 
-#include "platform/jet/jet.h"
-
 namespace {
 
 class QueryFillTest : public testsupport::AppTest {
@@ -326,3 +327,5 @@ TEST_F(QueryFillTest, ColumnWidthsFitTheirTexts)
 }
 
 }  // namespace
+
+}  // namespace cla_spread_with_dao_test

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QImage>
 
+namespace demo_window_test {
+
 namespace {
 
 // Share of pixels in the rectangle that differ clearly from the given colour.
@@ -78,3 +80,5 @@ TEST(DemoWindowTest, EveryCellTypeIsFilledAndDrawn)
 }
 
 }  // namespace
+
+}  // namespace demo_window_test

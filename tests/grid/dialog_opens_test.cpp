@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+namespace dialog_opens_test {
+
 namespace {
 
 class DialogOpenTest : public testsupport::AppTest {
@@ -132,3 +134,5 @@ TEST_F(DialogOpenTest, SortKeysChosenFromAndStoredInTheSection)
 }
 
 }  // namespace
+
+}  // namespace dialog_opens_test

@@ -24,6 +24,8 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 
+namespace dialogs_test {
+
 namespace {
 
 class DialogTest : public testsupport::AppTest {
@@ -405,3 +407,5 @@ TEST_F(DialogTest, SortKeysRemovedReturnToTheirPlace)
 }
 
 }  // namespace
+
+}  // namespace dialogs_test

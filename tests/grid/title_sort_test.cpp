@@ -3,6 +3,8 @@
 #include "platform/grid/spread_grid.h"
 #include "test_support.h"
 
+namespace title_sort_test {
+
 namespace {
 
 using TitleSort = testsupport::AppTest;
@@ -57,3 +59,5 @@ TEST_F(TitleSort, RowsAfterTheLastStayAndNothingWithoutKeysOrRows)
 }
 
 }  // namespace
+
+}  // namespace title_sort_test

@@ -4,6 +4,8 @@
 
 #include "test_support.h"
 
+namespace group_codes_test {
+
 namespace {
 
 using groups::Marks;
@@ -79,3 +81,5 @@ TEST(GroupCodes, MarksAndClasses)
 }
 
 }  // namespace
+
+}  // namespace group_codes_test

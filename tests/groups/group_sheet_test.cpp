@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+namespace group_sheet_test {
+
 namespace {
 
 using namespace groupsfixture;
@@ -395,3 +397,5 @@ TEST_F(GroupDialogTest, AMissingFormStopsTheRunAfterOneMessage)
 }
 
 }  // namespace
+
+}  // namespace group_sheet_test

@@ -20,6 +20,8 @@
 
 #include <tuple>
 
+namespace kl_08_test {
+
 namespace {
 
 using namespace groupsfixture;
@@ -515,3 +517,5 @@ TEST_F(Kl08Test, PrintCommandSavesFirstThenOpensTheDialog)
 }
 
 }  // namespace
+
+}  // namespace kl_08_test

@@ -19,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 
+namespace KAN_BAKREST_test {
+
 namespace {
 
 using maintfixture::MaintenanceTest;
@@ -474,3 +476,5 @@ TEST_F(RestoreTest, InputProblemsTouchNothing)
 }
 
 }  // namespace
+
+}  // namespace KAN_BAKREST_test

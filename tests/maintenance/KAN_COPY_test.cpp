@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+namespace KAN_COPY_test {
+
 namespace {
 
 using maintfixture::MaintenanceTest;
@@ -141,3 +143,5 @@ TEST_F(CopyTest, EnterMovesFromSourceToDestinationToTheStartButton)
 }
 
 }  // namespace
+
+}  // namespace KAN_COPY_test

@@ -8,6 +8,8 @@
 
 #include <QPushButton>
 
+namespace KL_DEL_test {
+
 namespace {
 
 using maintfixture::MaintenanceTest;
@@ -169,3 +171,5 @@ TEST_F(BulkDeleteTest, NoDataFileOpenTouchesNothing)
 }
 
 }  // namespace
+
+}  // namespace KL_DEL_test

@@ -7,6 +7,8 @@
 
 #include <QProcess>
 
+namespace backup_set_test {
+
 namespace {
 
 using namespace kelst::backup;
@@ -104,3 +106,5 @@ TEST(BackupKinds, FolderBaseNameAndCaptionByKind)
 }
 
 }  // namespace
+
+}  // namespace backup_set_test

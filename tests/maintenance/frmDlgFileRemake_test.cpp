@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QProgressBar>
 
+namespace frmDlgFileRemake_test {
+
 namespace {
 
 using maintfixture::MaintenanceTest;
@@ -229,3 +231,5 @@ TEST_F(RebuildTest, EnterOnTheQuestionRebuildsAndAFinishedRunShowsAFullMeter)
     EXPECT_GT(w.CSMeter1->maximum(), 0);
     EXPECT_EQ(w.CSMeter1->value(), w.CSMeter1->maximum());
 }
+
+}  // namespace frmDlgFileRemake_test

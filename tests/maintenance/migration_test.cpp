@@ -17,11 +17,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
+namespace migration_test {
+
 namespace {
 
 using maintfixture::MaintenanceTest;
-
-QString fixture(const QString& name) { return testsupport::fixturesFolder() + QStringLiteral("/jet/") + name; }
 
 class MigrationTest : public MaintenanceTest {
 protected:
@@ -70,7 +70,7 @@ protected:
         testsupport::writeBytes(old + QStringLiteral("/data/0002/Kelst.ini"),
                                 "[KL_01.MDB]\r\nVer=20040825\r\n[KL_101_H.MDB]\r\nVer=20040825\r\n");
         // A public sample file of the old engine, read by the real reader.
-        QFile::copy(fixture(QStringLiteral("DateTestDatabase.mdb")), old + QStringLiteral("/data/0002/DateTest.mdb"));
+        QFile::copy(testsupport::jetFixture(QStringLiteral("DateTestDatabase.mdb")), old + QStringLiteral("/data/0002/DateTest.mdb"));
     }
 
     void putOld(const QString& relative, const jetread::Database& db)
@@ -199,7 +199,7 @@ TEST_F(MigrationTest, ThePlaceholderOrAMissingMasterFolderEndTheRun)
 
 TEST_F(MigrationTest, ADamagedOldFileIsReportedTheRunGoesOnAndTheEndCountsIt)
 {
-    const QByteArray whole = testsupport::readBytes(fixture(QStringLiteral("nwind.mdb")));
+    const QByteArray whole = testsupport::readBytes(testsupport::jetFixture(QStringLiteral("nwind.mdb")));
     testsupport::writeBytes(old + QStringLiteral("/data/0002/kl_opt1.MDB"), whole.left(300000));
     KAN_BAKREST& k = window(6);
     k.KanDataCheck->setChecked(true);
@@ -280,3 +280,5 @@ TEST_F(MigrationTest, TheCodeStepPutsTheInstalledCodeTableInPlace)
 }
 
 }  // namespace
+
+}  // namespace migration_test

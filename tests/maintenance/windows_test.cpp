@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QSpinBox>
 
+namespace windows_test {
+
 namespace {
 
 using maintfixture::MaintenanceTest;
@@ -28,9 +30,11 @@ TEST_F(MaintenanceTest, ToolsOpenEachWindowModallyByName)
         EXPECT_FALSE(k->SSPanel3[1]->isHidden());
         EXPECT_EQ(k->Label3->text(), QStringLiteral("復  元"));
         EXPECT_EQ(kelst::State().SiteBatchImportActive, 1);
+        // The data file the list's active row names comes in through Open.
+        EXPECT_EQ(k->DataFileNumber, 3);
         seen << w.objectName();
     });
-    EXPECT_TRUE(app::OpenWorkWindow(QStringLiteral("KAN_BAKREST"), QStringLiteral("復 元"), QStringLiteral("KL_FILE")));
+    EXPECT_TRUE(app::OpenWorkWindow(QStringLiteral("KAN_BAKREST"), QStringLiteral("復 元"), QStringLiteral("KL_FILE"), 3));
     EXPECT_EQ(kelst::State().SiteBatchImportActive, 0);
 
     ui::modal::drive([&](QWidget& w) {
@@ -51,3 +55,5 @@ TEST_F(MaintenanceTest, ToolsOpenEachWindowModallyByName)
 }
 
 }  // namespace
+
+}  // namespace windows_test

@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+namespace FrmMapDisp_test {
+
 namespace {
 
 using namespace sitesfixture;
@@ -347,3 +349,5 @@ TEST_F(MapWindowTest, ThePanButtonsFrameTheMap)
 }
 
 }  // namespace
+
+}  // namespace FrmMapDisp_test

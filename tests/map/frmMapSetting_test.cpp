@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+namespace frmMapSetting_test {
+
 namespace {
 
 using mapfixture::MapTest;
@@ -196,3 +198,5 @@ TEST_F(MapSettingTest, AColourBoxTakesTheChosenColour)
 }
 
 }  // namespace
+
+}  // namespace frmMapSetting_test

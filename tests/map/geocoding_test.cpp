@@ -12,6 +12,8 @@
 
 #include <QElapsedTimer>
 
+namespace geocoding_test {
+
 namespace {
 
 using MduMap::GeocodeProtocol;
@@ -207,3 +209,5 @@ TEST_F(GeocodingServiceTest, NoAnswerWithinTheTimeLimitIsToldAndGivesNothing)
 }
 
 }  // namespace
+
+}  // namespace geocoding_test

@@ -13,6 +13,8 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 
+namespace kml_layer_test {
+
 namespace {
 
 using mapfixture::MapTest;
@@ -252,3 +254,5 @@ TEST_F(KmlLayerTest, TheReadBackLooksAtTheFirstPlacemarkOfTheKey)
 }
 
 }  // namespace
+
+}  // namespace kml_layer_test

@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+namespace map_page_test {
+
 namespace {
 
 TEST(MapPageConversionTest, UriComponentAsTheScriptFunctionGivesIt)
@@ -112,3 +114,5 @@ TEST_F(MapPageCallTest, PointLayersAreRedrawnInTheirOrder)
 }
 
 }  // namespace
+
+}  // namespace map_page_test

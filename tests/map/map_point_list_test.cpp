@@ -8,6 +8,7 @@
 #include "map/kml_layer.h"
 #include "platform/vb/error.h"
 
+namespace map_point_list_test {
 
 namespace {
 
@@ -298,3 +299,5 @@ TEST_F(MapTest, CellAccessOutsideTheListFailsQuietly)
 }
 
 }  // namespace
+
+}  // namespace map_point_list_test

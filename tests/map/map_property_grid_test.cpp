@@ -7,6 +7,8 @@
 #include "common/settings_files.h"
 #include "map/map_property_grid.h"
 
+namespace map_property_grid_test {
+
 namespace {
 
 using mapfixture::MapTest;
@@ -209,3 +211,5 @@ TEST_F(PropertyGridTest, TheTickFileGetsItsDefaultsOnlyWhenMissing)
 }
 
 }  // namespace
+
+}  // namespace map_property_grid_test

@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QSplitter>
 
+namespace map_screenshots_test {
+
 namespace {
 
 using mapfixture::MapTest;
@@ -77,3 +79,5 @@ TEST_F(MapTest, SettingsDialogAndPropertyGridPictures)
 }
 
 }  // namespace
+
+}  // namespace map_screenshots_test

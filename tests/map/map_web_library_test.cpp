@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QLabel>
 
+namespace map_web_library_test {
+
 namespace {
 
 using namespace sitesfixture;
@@ -49,3 +51,5 @@ TEST_F(MapWindowTest, TheMapSaysItIsLoadingUntilItsPageHasLoaded)
 }
 
 }  // namespace
+
+}  // namespace map_web_library_test

@@ -5,6 +5,8 @@
 #include "map_window_fixture.h"
 #include "geocode_service.h"
 
+namespace map_window_jump_print_test {
+
 namespace {
 
 using namespace sitesfixture;
@@ -147,3 +149,5 @@ TEST_F(MapWindowTest, APreviewThatCannotRunIsToldAndTheWindowStays)
 }
 
 }  // namespace
+
+}  // namespace map_window_jump_print_test

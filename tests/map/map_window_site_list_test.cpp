@@ -19,6 +19,8 @@
 
 #include <functional>
 
+namespace map_window_site_list_test {
+
 namespace {
 
 using namespace sitesfixture;
@@ -437,3 +439,5 @@ TEST_F(MapSettingsCommandTest, APageThatCannotTellItsZoomOpensNoDialog)
 }
 
 }  // namespace
+
+}  // namespace map_window_site_list_test

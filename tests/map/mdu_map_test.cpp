@@ -3,6 +3,8 @@
 #include "map/MduMap.h"
 #include "platform/vb/error.h"
 
+namespace mdu_map_test {
+
 namespace {
 
 TEST(MduMapTest, MillisecondsBecomeDegrees)
@@ -61,3 +63,5 @@ TEST(MduMapTest, WindowsColoursAsHtmlColours)
 }
 
 }  // namespace
+
+}  // namespace mdu_map_test

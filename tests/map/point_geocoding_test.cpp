@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QUrl>
 
+namespace point_geocoding_test {
+
 namespace {
 
 using geocodetest::asked;
@@ -164,3 +166,5 @@ TEST_F(PointGeocodingTest, RowsWithoutAnyAddressAreNotAsked)
 }
 
 }  // namespace
+
+}  // namespace point_geocoding_test

@@ -28,6 +28,8 @@
 
 #include <unistd.h>
 
+namespace web_maps_test {
+
 namespace {
 
 class WebMapsTest : public testsupport::AppTest {
@@ -305,3 +307,5 @@ TEST_F(WebMapsTest, WithoutASecretStoreTheProgramAsksEachTime)
 }
 
 }  // namespace
+
+}  // namespace web_maps_test

@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+namespace frm_map_exp_test {
+
 namespace {
 
 class FrmMapExpTest : public mapexptest::MapExpTest {
@@ -574,3 +576,5 @@ TEST_F(FrmMapExpTest, TheDataFileListOpensItByName)
 }
 
 }  // namespace
+
+}  // namespace frm_map_exp_test

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace map_info_run_test {
+
 namespace {
 
 using namespace mapexp;
@@ -222,3 +224,5 @@ TEST_F(MapInfoRunTest, MappingCellsNameSourceColumns)
 }
 
 }  // namespace
+
+}  // namespace map_info_run_test

@@ -9,6 +9,8 @@
 #include <clocale>
 #include <cstring>
 
+namespace map_info_test {
+
 namespace {
 
 using namespace mapexp;
@@ -198,3 +200,5 @@ TEST_F(MapInfoTest, ImportLoginPageIsASetting)
 }
 
 }  // namespace
+
+}  // namespace map_info_test

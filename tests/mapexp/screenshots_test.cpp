@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace screenshots_test {
+
 namespace {
 
 class MapExpPictures : public mapexptest::MapExpTest {};
@@ -69,3 +71,5 @@ TEST_F(MapExpPictures, WindowAt1366x768)
 }
 
 }  // namespace
+
+}  // namespace screenshots_test

@@ -34,6 +34,8 @@
 #include <cmath>
 #include <optional>
 
+namespace map_page_web_test {
+
 namespace {
 
 class MapPageWebTest : public testsupport::AppTest {
@@ -469,3 +471,5 @@ TEST_F(MapPageWebTest, PrintPreviewShowsTheMapAndCloses)
 }
 
 }  // namespace
+
+}  // namespace map_page_web_test

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QWebEngineView>
 
+namespace web_page_loader_test {
+
 namespace {
 
 class WebPageLoaderTest : public testsupport::AppTest {};
@@ -47,3 +49,5 @@ TEST_F(WebPageLoaderTest, TheLibraryMakesAPageThatLoadsTheMap)
 }
 
 }  // namespace
+
+}  // namespace web_page_loader_test

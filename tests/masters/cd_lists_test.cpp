@@ -4,6 +4,8 @@
 #include "test_support.h"
 #include "platform/text/cp932.h"
 
+namespace cd_lists_test {
+
 using namespace kl_code0_lists;
 
 namespace {
@@ -117,3 +119,5 @@ TEST(CdListsTest, FieldSplitting)
 }
 
 }  // namespace
+
+}  // namespace cd_lists_test

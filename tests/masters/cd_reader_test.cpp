@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QSet>
 
+namespace cd_reader_test {
+
 using masters_test::CodeRow;
 
 namespace {
@@ -243,3 +245,5 @@ TEST_F(CdReaderTest, NationwideImportSavesOnlyWhatWasRead)
 }
 
 }  // namespace
+
+}  // namespace cd_reader_test

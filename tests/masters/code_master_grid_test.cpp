@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+namespace code_master_grid_test {
+
 using masters_test::CodeRow;
 
 namespace {
@@ -186,3 +188,5 @@ TEST_F(CodeMasterGridTest, FailedSaveLeavesTheStoredRows)
 }
 
 }  // namespace
+
+}  // namespace code_master_grid_test

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+namespace code_pick_list_test {
+
 namespace {
 
 class CodePickListTest : public masters_test::MastersTest {
@@ -308,3 +310,5 @@ TEST(PickListBesideTest, TheShownListFollowsItsFieldAndAnEmptyOneStaysHidden)
 }
 
 }  // namespace
+
+}  // namespace code_pick_list_test

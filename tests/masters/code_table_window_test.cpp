@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QSpinBox>
 
+namespace code_table_window_test {
+
 using masters_test::CodeRow;
 
 namespace {
@@ -243,3 +245,5 @@ TEST_F(CodeTableWindowTest, MissingBaseTableIsNamedAndChangesNothing)
 }
 
 }  // namespace
+
+}  // namespace code_table_window_test

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSpinBox>
 
+namespace default_prefecture_dialog_test {
+
 namespace {
 
 class DefaultPrefectureDialogTest : public testsupport::AppTest {
@@ -110,3 +112,5 @@ TEST_F(DefaultPrefectureDialogTest, MissingFilesAreCreatedAndATypedCodeIsSaved)
 }
 
 }  // namespace
+
+}  // namespace default_prefecture_dialog_test

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QListWidget>
 
+namespace lookups_test {
+
 using masterfixtures::CodeRow;
 using masterfixtures::NumberRow;
 
@@ -289,3 +291,5 @@ TEST_F(LookupsTest, EmptyNumberMasterItemReplacesTheTextAndRefusalsAreShown)
 }
 
 }  // namespace
+
+}  // namespace lookups_test

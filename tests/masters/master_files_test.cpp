@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace master_files_test {
+
 namespace {
 
 class MasterFilesTest : public testsupport::AppTest {
@@ -74,3 +76,5 @@ TEST_F(MasterFilesTest, NumberMastersWithTheirListedWidths)
 }
 
 }  // namespace
+
+}  // namespace master_files_test

@@ -15,6 +15,8 @@
 
 #include <optional>
 
+namespace master_list_filler_test {
+
 namespace {
 
 using V = vb::Variant;
@@ -262,3 +264,5 @@ TEST_F(MasterListFillerTest, MissingMasterEmptyKindsAndTheWindowFoundByName)
 }
 
 }  // namespace
+
+}  // namespace master_list_filler_test

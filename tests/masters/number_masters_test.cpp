@@ -10,6 +10,8 @@
 
 #include <QAction>
 
+namespace number_masters_test {
+
 namespace {
 
 struct Item {
@@ -220,3 +222,5 @@ TEST_F(NumberMastersTest, Readings)
 }
 
 }  // namespace
+
+}  // namespace number_masters_test

@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace pick_list_test {
+
 namespace {
 
 using pick_list::Place;
@@ -331,3 +333,5 @@ TEST_F(PickListTest, NamingAMasterStylesTheList)
 }
 
 }  // namespace
+
+}  // namespace pick_list_test

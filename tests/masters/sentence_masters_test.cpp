@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+namespace sentence_masters_test {
+
 namespace {
 
 class SentenceMastersTest : public testsupport::AppTest {
@@ -119,3 +121,5 @@ TEST_F(SentenceMastersTest, AMasterWithEmptyPositionsCountsAsCurrent)
 }
 
 }  // namespace
+
+}  // namespace sentence_masters_test

@@ -28,6 +28,8 @@
 #include <QPainter>
 #include <QSpinBox>
 
+namespace kl_03_san_test {
+
 namespace {
 
 class Kl03SanTest : public testsupport::DataFileTest {
@@ -419,3 +421,5 @@ TEST_F(Kl03SanTest, PictureOnASmallScreen)
 }
 
 }  // namespace
+
+}  // namespace kl_03_san_test

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include "test_support.h"
+#include <QFile>
+
+namespace memo_computation_test {
 
 using memoprice::CorrectedPrices;
 using memoprice::CorrectionCalcMethod;
@@ -108,10 +112,6 @@ TEST(MemoComputation, NoPriceAOrLockedGivesNothing)
 
 }  // namespace
 
-#include "test_support.h"
-
-#include <QFile>
-
 namespace {
 
 class CorrectionOptionsTest : public testsupport::AppTest {};
@@ -151,3 +151,5 @@ TEST_F(CorrectionOptionsTest, UnknownRoundingIndexReadsAsHalfUp)
 }
 
 }  // namespace
+
+}  // namespace memo_computation_test

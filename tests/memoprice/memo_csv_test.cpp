@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace memo_csv_test {
+
 namespace {
 
 TEST(MemoCsv, ByteImageOfHeaderTextsNumbersAndQuotes)
@@ -31,3 +33,5 @@ TEST(MemoCsv, NoRowsGiveTheHeaderLineOnly)
 }
 
 }  // namespace
+
+}  // namespace memo_csv_test

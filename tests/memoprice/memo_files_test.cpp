@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace memo_files_test {
+
 namespace {
 
 using memoprice::LoadOutcome;
@@ -241,3 +243,5 @@ TEST_F(MemoFilesTest, BlankRowsOverAFileWhoseRowsMatchNoSiteAreRefused)
 }
 
 }  // namespace
+
+}  // namespace memo_files_test

@@ -4,6 +4,8 @@
 
 #include <tuple>
 
+namespace memo_sorting_test {
+
 namespace {
 
 TEST(PriceRanks, EqualPricesShareARankAndTheNextSkipsAhead)
@@ -47,3 +49,5 @@ TEST(SiteLabel, NumberTextAndItsTwoNumbers)
 }
 
 }  // namespace
+
+}  // namespace memo_sorting_test

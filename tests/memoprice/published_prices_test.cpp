@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace published_prices_test {
+
 namespace {
 
 class PublishedPricesTest : public testsupport::AppTest {
@@ -80,3 +82,5 @@ TEST_F(PublishedPricesTest, FamilyChoosesTableAndDateAndTheJoinKeepsPointsWithou
 }
 
 }  // namespace
+
+}  // namespace published_prices_test

@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+namespace review_rows_test {
+
 namespace {
 
 class ReviewRowsTest : public testsupport::AppTest {
@@ -53,3 +55,5 @@ TEST_F(ReviewRowsTest, InsertPushesTheLastRowOutAndDeleteLeavesItBlank)
 }
 
 }  // namespace
+
+}  // namespace review_rows_test

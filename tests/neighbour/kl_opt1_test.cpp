@@ -25,6 +25,8 @@
 
 #include <tuple>
 
+namespace kl_opt1_test {
+
 namespace {
 
 using namespace groupsfixture;
@@ -396,3 +398,5 @@ TEST_F(Kl_opt1Test, BlockChoiceReplacesTheMarks)
 }
 
 }  // namespace
+
+}  // namespace kl_opt1_test

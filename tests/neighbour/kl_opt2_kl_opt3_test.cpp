@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+namespace kl_opt2_kl_opt3_test {
+
 namespace {
 
 using namespace groupsfixture;
@@ -238,3 +240,5 @@ TEST_F(Kl_opt3Test, NumberingAsksThenNumbersTheMarkedMunicipalities)
 }
 
 }  // namespace
+
+}  // namespace kl_opt2_kl_opt3_test

@@ -11,6 +11,8 @@
 #include "neighbour/side_tables.h"
 #include "platform/jet/jet.h"
 
+namespace side_tables_test {
+
 namespace {
 
 using namespace groupsfixture;
@@ -323,3 +325,5 @@ TEST_F(SideTablesTest, AFailedSaveKeepsTheRowsStoredBefore)
 }
 
 }  // namespace
+
+}  // namespace side_tables_test

@@ -22,6 +22,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+namespace windows_test {
+
 namespace {
 
 using namespace groupsfixture;
@@ -446,3 +448,5 @@ TEST_F(NeighbourWindowsTest, ScreenshotsWhenAsked)
 }
 
 }  // namespace
+
+}  // namespace windows_test

@@ -2,6 +2,8 @@
 
 #include "prefecture_fixture.h"
 
+namespace extraction_test {
+
 namespace {
 
 using prefecture::Condition;
@@ -152,3 +154,5 @@ TEST_F(ExtractionQueryTest, TypedValuesMatchLiterally)
 }
 
 }  // namespace
+
+}  // namespace extraction_test

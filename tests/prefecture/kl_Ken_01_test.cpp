@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+namespace kl_Ken_01_test {
+
 namespace {
 
 class TickTest : public PrefectureTest {
@@ -213,3 +215,5 @@ TEST_F(PrefectureTest, UseClassListTakesTheFirst21ItemsThatAreNotBlank)
 }
 
 }  // namespace
+
+}  // namespace kl_Ken_01_test

@@ -17,6 +17,8 @@
 #include <QMouseEvent>
 #include <QProcess>
 
+namespace kl_Ken_02_test {
+
 namespace {
 
 class ListTest : public PrefectureTest {
@@ -338,3 +340,5 @@ TEST_F(ListTest, ShiftWithTheMouseMarksTheRangeOnlyInTheMarkColumn)
 }
 
 }  // namespace
+
+}  // namespace kl_Ken_02_test

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+namespace prefecture_build_test {
+
 namespace {
 
 class BuildTest : public PrefectureTest {
@@ -244,3 +246,5 @@ TEST_F(BuildTest, WindowBuildsTheTickedMunicipalitiesAndClearsTheirTicks)
 }
 
 }  // namespace
+
+}  // namespace prefecture_build_test

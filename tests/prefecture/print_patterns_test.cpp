@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QLineEdit>
 
+namespace print_patterns_test {
+
 namespace {
 
 using prefecture::PatternRow;
@@ -174,3 +176,5 @@ TEST_F(PatternTest, ConditionWindowKeepsItsLastConditions)
 }
 
 }  // namespace
+
+}  // namespace print_patterns_test

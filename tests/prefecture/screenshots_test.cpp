@@ -20,6 +20,8 @@
 #include <QImage>
 #include <QPixmap>
 
+namespace screenshots_test {
+
 namespace {
 
 class PrefecturePictures : public PrefectureTest {};
@@ -126,3 +128,5 @@ TEST_F(PrefecturePictures, WindowsAt1366x768)
 }
 
 }  // namespace
+
+}  // namespace screenshots_test

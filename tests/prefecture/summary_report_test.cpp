@@ -10,6 +10,8 @@
 
 #include <map>
 
+namespace summary_report_test {
+
 namespace {
 
 using prefecture::SummaryLine;
@@ -221,3 +223,5 @@ TEST_F(SummaryPdfTest, SiteNumberOptionChoosesTheSecondForm)
 }
 
 }  // namespace
+
+}  // namespace summary_report_test

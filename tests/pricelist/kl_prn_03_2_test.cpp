@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+namespace kl_prn_03_2_test {
+
 namespace {
 
 using namespace pricelistfixture;
@@ -576,3 +578,5 @@ TEST_F(MarkedPrintTest, TheMemoPriceWindowsPartialPrintOpensTheDialogOverItself)
 }
 
 }  // namespace
+
+}  // namespace kl_prn_03_2_test

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+namespace kl_prn_03_test {
+
 namespace {
 
 using namespace pricelistfixture;
@@ -500,3 +502,5 @@ TEST_F(Kl03PrintTest, PreviewShowsEachMunicipalityInItsOwnWindow)
 }
 
 }  // namespace
+
+}  // namespace kl_prn_03_test

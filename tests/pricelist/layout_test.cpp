@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace layout_test {
+
 namespace {
 
 using namespace pricelist;
@@ -209,3 +211,5 @@ TEST_F(LayoutTest, RowKindConditionPdfNamesAndEvaluators)
 }
 
 }  // namespace
+
+}  // namespace layout_test

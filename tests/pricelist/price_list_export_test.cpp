@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+namespace price_list_export_test {
+
 namespace {
 
 using namespace pricelistfixture;
@@ -321,3 +323,5 @@ TEST_F(PriceListExportTest, TheDialogsCommandExportsEveryTickedMunicipality)
 }
 
 }  // namespace
+
+}  // namespace price_list_export_test

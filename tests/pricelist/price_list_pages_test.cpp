@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace price_list_pages_test {
+
 namespace {
 
 using namespace pricelistfixture;
@@ -385,3 +387,5 @@ TEST_F(PriceListPagesTest, AMissingFormEndsTheJobWithAMessageNamingIt)
 }
 
 }  // namespace
+
+}  // namespace price_list_pages_test

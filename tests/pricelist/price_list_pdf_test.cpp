@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace price_list_pdf_test {
+
 namespace {
 
 using namespace pricelistfixture;
@@ -80,3 +82,5 @@ TEST_F(PriceListPdfTest, EveryValueOnItsRowAndColumn)
 }
 
 }  // namespace
+
+}  // namespace price_list_pdf_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace site_page_test {
+
 namespace {
 
 using namespace pricelistfixture;
@@ -515,3 +517,5 @@ TEST_F(MarkedSitesTest, NothingMarkedTellsTheUser)
 }
 
 }  // namespace
+
+}  // namespace site_page_test

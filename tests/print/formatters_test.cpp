@@ -4,6 +4,8 @@
 #include "print/PRINT_V7.h"
 #include "print/kl_print.h"
 
+namespace formatters_test {
+
 namespace {
 
 using vb::Variant;
@@ -187,3 +189,5 @@ TEST(PrintFormatters, SiteNumber)
 }
 
 }  // namespace
+
+}  // namespace formatters_test

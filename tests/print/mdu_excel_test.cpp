@@ -3,6 +3,8 @@
 #include "platform/vb/error.h"
 #include "print/MduExcel.h"
 
+namespace mdu_excel_test {
+
 namespace {
 
 using xlsx::BorderStyle;
@@ -98,3 +100,5 @@ TEST(MduExcel, WithoutARunNothingIsSetOrSaved)
 }
 
 }  // namespace
+
+}  // namespace mdu_excel_test

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+namespace print_job_test {
+
 namespace {
 
 using testsupport::findWord;
@@ -369,3 +371,5 @@ TEST_F(PrintTest, OtherKindsPrint)
 }
 
 }  // namespace
+
+}  // namespace print_job_test

@@ -3,6 +3,8 @@
 #include "print/kl_print.h"
 #include "platform/report/form.h"
 
+namespace site_number_test {
+
 namespace {
 
 std::unique_ptr<report::Form> siteForm()
@@ -152,3 +154,5 @@ TEST(SiteNumberCells, LongTextSplitsAtWholeCharacter)
 }
 
 }  // namespace
+
+}  // namespace site_number_test

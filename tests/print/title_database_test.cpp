@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace title_database_test {
+
 namespace {
 
 const char* const kNames[] = {"年度A", "年度B", "年度C", "年度D", "年度E", "年度A1", "年度B1", "年度C1", "年度D1",
@@ -253,3 +255,5 @@ TEST_F(TitleDatabase, MunicipalityPrintName)
 }
 
 }  // namespace
+
+}  // namespace title_database_test

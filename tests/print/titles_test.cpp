@@ -5,6 +5,8 @@
 
 #include <map>
 
+namespace titles_test {
+
 namespace {
 
 const char* const kNames[] = {"年度A", "年度B", "年度C", "年度D", "年度E", "年度A1",
@@ -84,3 +86,5 @@ TEST(ReportTitles, PriceListStyles)
 }
 
 }  // namespace
+
+}  // namespace titles_test

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace windows_test {
+
 namespace {
 
 using namespace MduPrint_V7;
@@ -233,3 +235,5 @@ TEST_F(PrinterOptTest, UnknownPaperStoresEmpty)
 }
 
 }  // namespace
+
+}  // namespace windows_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace change_rate_averages_test {
+
 using namespace ranking;
 
 namespace {
@@ -273,3 +275,5 @@ TEST_F(FieldChoiceTest, TheAggregationItemChoosesTheFields)
 }
 
 }  // namespace
+
+}  // namespace change_rate_averages_test

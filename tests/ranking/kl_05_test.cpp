@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+namespace kl_05_test {
+
 namespace {
 
 using namespace trendfixture;
@@ -451,3 +453,5 @@ TEST_F(Kl05PrintTest, APrintThatCannotStartIsReportedAndTheWindowGoesOn)
 }
 
 }  // namespace
+
+}  // namespace kl_05_test

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+namespace kl_06_test {
+
 namespace {
 
 using namespace trendfixture;
@@ -539,3 +541,5 @@ TEST_F(Kl06Test, PickListChoosesAndEnterLooksTheNameUpAndLoads)
 }
 
 }  // namespace
+
+}  // namespace kl_06_test

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+namespace kl_072_test {
+
 namespace {
 
 using ranklist::Priced;
@@ -441,3 +443,5 @@ TEST_F(Kl072Test, GridsButTheUseClassGridCloseTheInputMethodOnFocus)
 }
 
 }  // namespace
+
+}  // namespace kl_072_test

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace kl_07_test {
+
 namespace {
 
 using ranklist::Priced;
@@ -278,3 +280,5 @@ TEST_F(Kl07PrintTest, PrintCommandsNeedATick)
 }
 
 }  // namespace
+
+}  // namespace kl_07_test

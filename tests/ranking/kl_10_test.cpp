@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace kl_10_test {
+
 namespace {
 
 using ranklist::Priced;
@@ -285,3 +287,5 @@ TEST_F(Kl10Test, PickListChoosesAndEnterLooksTheNameUpAndLoads)
 }
 
 }  // namespace
+
+}  // namespace kl_10_test

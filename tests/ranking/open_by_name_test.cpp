@@ -23,6 +23,8 @@
 
 #include <ostream>
 
+namespace open_by_name_test {
+
 namespace {
 
 // One window of the table: its name in the window list (also its class name), its
@@ -164,3 +166,5 @@ INSTANTIATE_TEST_SUITE_P(TrendAndRankingWindows, OpenByNameTest, ::testing::Valu
                          [](const ::testing::TestParamInfo<ByName>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace open_by_name_test

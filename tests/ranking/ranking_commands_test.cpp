@@ -13,6 +13,8 @@
 #include <array>
 #include <vector>
 
+namespace ranking_commands_test {
+
 namespace {
 
 class RankingCommandsTest : public testsupport::AppTest {
@@ -91,3 +93,5 @@ TEST_F(RankingCommandsTest, GroupChecksAndTheTickedNames)
 }
 
 }  // namespace
+
+}  // namespace ranking_commands_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ranking_computation_test {
+
 using namespace ranking;
 
 namespace {
@@ -125,3 +127,5 @@ TEST(RankingComputation, Captions)
 }
 
 }  // namespace
+
+}  // namespace ranking_computation_test

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+namespace kl_prn_02_test {
+
 namespace {
 
 using namespace recordsfixture;
@@ -270,3 +272,5 @@ TEST_F(PrintDialogTest, ARightClickOnARowsMarkPreviewsThatOneSitesSheet)
 }
 
 }  // namespace
+
+}  // namespace kl_prn_02_test

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace record_sheet_test {
+
 namespace {
 
 using namespace recordsfixture;
@@ -303,3 +305,5 @@ TEST_F(RecordSheetTest, MissingSitesFilesAndFormsGiveEmptyPagesOrNoneAndAreNamed
 }
 
 }  // namespace
+
+}  // namespace record_sheet_test

@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QProgressBar>
 
+namespace Kl_Rename_test {
+
 namespace {
 
 using namespace renamefixture;
@@ -461,3 +463,5 @@ TEST_F(RenameWindowTest, PicturesAt1366x768)
 }
 
 }  // namespace
+
+}  // namespace Kl_Rename_test

@@ -6,6 +6,8 @@
 
 #include "data/schema_version.h"
 
+namespace site_conversion_test {
+
 namespace {
 
 using namespace renamefixture;
@@ -231,3 +233,5 @@ TEST_F(SiteConversionTest, OnlyTheFilesOfTheConversionSetAreOpened)
 }
 
 }  // namespace
+
+}  // namespace site_conversion_test

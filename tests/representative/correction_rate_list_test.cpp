@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace correction_rate_list_test {
+
 namespace {
 
 using namespace representativefixture;
@@ -191,3 +193,5 @@ TEST_F(CorrectionRateListTest, NoSitesWarnsAndAMissingFormEndsTheJobByName)
 }
 
 }  // namespace
+
+}  // namespace correction_rate_list_test

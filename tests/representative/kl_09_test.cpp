@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+namespace kl_09_test {
+
 namespace {
 
 using namespace representativefixture;
@@ -198,3 +200,5 @@ TEST_F(Kl09Test, MissingTitleFileAndTheSavedLayout)
 }
 
 }  // namespace
+
+}  // namespace kl_09_test

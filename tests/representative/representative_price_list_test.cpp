@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace representative_price_list_test {
+
 namespace {
 
 using namespace representativefixture;
@@ -245,3 +247,5 @@ TEST_F(RepresentativePriceListTest, SiteNumberCellsInTheirThreeForms)
 }
 
 }  // namespace
+
+}  // namespace representative_price_list_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace representative_sites_test {
+
 namespace {
 
 using namespace representativefixture;
@@ -148,3 +150,5 @@ TEST_F(RepresentativeSitesTest, TitleMunicipalitiesCloseGapsOfUnusedRows)
 }
 
 }  // namespace
+
+}  // namespace representative_sites_test

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace study_price_list_test {
+
 namespace {
 
 using namespace representativefixture;
@@ -263,3 +265,5 @@ TEST_F(StudyPriceListTest, KindLabelsAndKeptRuns)
 }
 
 }  // namespace
+
+}  // namespace study_price_list_test

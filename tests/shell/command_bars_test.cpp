@@ -16,6 +16,8 @@
 
 #include <vector>
 
+namespace command_bars_test {
+
 namespace {
 
 QStringList TitlesOf(const QList<QAction*>& actions)
@@ -163,3 +165,5 @@ TEST(CommandBars, AToolbarWaitsForItsPlaceOrTakesTheMainWindows)
     EXPECT_FALSE(mainTools->isMovable());
     EXPECT_EQ(mainTools->windowTitle(), QStringLiteral("SSActiveToolBars1"));
 }
+
+}  // namespace command_bars_test

@@ -4,8 +4,11 @@
 #include "data/database_creators.h"
 #include "data/schema_version.h"
 #include "data/upgrade.h"
+#include "maintenance/KAN_COPY.h"
 
+#include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QProcess>
 #include <QSpinBox>
 #include <QComboBox>
@@ -15,6 +18,8 @@
 #include "platform/ui/file_dialog.h"
 
 #include <unistd.h>
+
+namespace file_list_test {
 
 namespace {
 
@@ -337,6 +342,41 @@ TEST_F(FileListTest, ToolsWhoseWindowIsNotBuiltAreDisabled)
     app::UnregisterWorkWindow(QStringLiteral("KAN_COPY"));
 }
 
+// The copy window writes the list database only; the list shows the copied row as
+// soon as the window has returned.
+TEST_F(FileListTest, ARowCopiedInTheCopyWindowShowsInTheListWhenItReturns)
+{
+    makeList({{0, QString(), 0, QStringLiteral("2"), QString()},
+              {2, QStringLiteral("令和"), 7, QStringLiteral("中央市の調書"), QStringLiteral("鑑定　太郎")}});
+    ASSERT_TRUE(QDir().mkpath(folderOf(2)));
+    ASSERT_TRUE(writeFile(folderOf(2) + QStringLiteral("/kl_01.MDB")));
+    kl_file* list = showList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->vaSpread1->ActiveRow(), 2);
+    EXPECT_EQ(cell(list->vaSpread1, 3, 5), QString());
+
+    bool shown = false;
+    ui::modal::drive([&](QWidget& w) {
+        auto* copy = qobject_cast<KAN_COPY*>(&w);
+        ASSERT_NE(copy, nullptr);
+        shown = true;
+        EXPECT_EQ(copy->ImNumber1[0]->value(), 2);
+        copy->ImNumber1[1]->setValue(5);
+        ui::script::answer(ui::vbOK);
+        copy->Command1[0]->click();
+    });
+    list->Tool(QStringLiteral("ID_ﾃﾞｰﾀ複写"))->trigger();
+    ASSERT_TRUE(shown);
+
+    EXPECT_TRUE(QFile::exists(folderOf(5) + QStringLiteral("/kl_01.MDB")));
+    EXPECT_EQ(cell(list->vaSpread1, 1, 5), QStringLiteral("令和"));
+    EXPECT_EQ(cell(list->vaSpread1, 2, 5), QStringLiteral("7"));
+    EXPECT_EQ(cell(list->vaSpread1, 3, 5), QStringLiteral("中央市の調書"));
+    EXPECT_EQ(cell(list->vaSpread1, 4, 5), QStringLiteral("鑑定　太郎"));
+    // The source row stays as it was.
+    EXPECT_EQ(cell(list->vaSpread1, 3, 2), QStringLiteral("中央市の調書"));
+}
+
 }  // namespace
 
 namespace {
@@ -441,3 +481,5 @@ TEST_F(FileListTest, ZkMapWithoutAnAddressSaysSo)
 }
 
 }  // namespace
+
+}  // namespace file_list_test

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+namespace folder_dialog_test {
+
 namespace {
 
 class FolderDialogTest : public testsupport::AppTest {
@@ -211,3 +213,5 @@ TEST_F(FolderDialogTest, BrowseStartsAtTheRowAndTakesTheChoice)
 }
 
 }  // namespace
+
+}  // namespace folder_dialog_test

@@ -7,6 +7,8 @@
 
 #include <QFontMetrics>
 
+namespace grid_text_fit_test {
+
 namespace {
 
 struct FitCase {
@@ -88,3 +90,5 @@ TEST_F(GridTextFitTest, TitleRecordCodesAlignRight)
 }
 
 }  // namespace
+
+}  // namespace grid_text_fit_test

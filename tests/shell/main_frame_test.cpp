@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QWindow>
 
+namespace main_frame_test {
+
 namespace {
 
 class MainFrameTest : public testsupport::AppTest {
@@ -257,3 +259,5 @@ TEST_F(MainFrameTest, OneWindowInFrontAndAllUnloadLatestFirst)
 }
 
 }  // namespace
+
+}  // namespace main_frame_test

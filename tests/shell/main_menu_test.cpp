@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QApplication>
 
+namespace main_menu_test {
+
 namespace {
 
 class MainMenuTest : public shellfixture::ShellTest {
@@ -416,3 +418,5 @@ TEST_F(MainMenuTest, EarlierExchangeCommandOpensItsWindow)
 }
 
 }  // namespace
+
+}  // namespace main_menu_test

@@ -9,6 +9,15 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include "common/folder_settings.h"
+#include "platform/jet/jet.h"
+#include "masters/kihon_sets.h"
+#include "masters/sentence_masters.h"
+#include "shell/kelst_startup.h"
+#include "platform/ui/message.h"
+#include <QTemporaryDir>
+
+namespace master_sets_test {
 
 namespace {
 
@@ -126,15 +135,6 @@ TEST(MasterSets, SentenceMastersShipEmpty)
 
 }  // namespace
 
-#include "common/folder_settings.h"
-#include "platform/jet/jet.h"
-#include "masters/kihon_sets.h"
-#include "masters/sentence_masters.h"
-#include "shell/kelst_startup.h"
-#include "platform/ui/message.h"
-
-#include <QTemporaryDir>
-
 namespace {
 
 QStringList rowsOf(const QString& path, const QString& sql)
@@ -201,3 +201,5 @@ TEST_F(KihonBuildTest, MalformedRowsAreRefused)
 }
 
 }  // namespace
+
+}  // namespace master_sets_test

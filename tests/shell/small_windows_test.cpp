@@ -2,7 +2,7 @@
 #include "shell/MduFtpVer.h"
 #include "kit/kelst_shell_utilities.h"
 #include "shell/kl_Ver.h"
-#include "shell/kl_st.h"
+#include "masters/kl_st.h"
 #include "kit/msg1.h"
 
 #include "common/settings_files.h"
@@ -18,6 +18,8 @@
 #include <QSplitter>
 #include <QStringList>
 #include <QUrl>
+
+namespace small_windows_test {
 
 namespace {
 
@@ -178,3 +180,5 @@ TEST_F(SmallWindowsTest, SplitterLayoutRoundTrip)
 }
 
 }  // namespace
+
+}  // namespace small_windows_test

@@ -6,6 +6,8 @@
 #include <QListWidget>
 #include <QSpinBox>
 
+namespace start_to_work_test {
+
 namespace {
 
 // From a fresh start through the frame: a new data file, its title record filled
@@ -121,3 +123,5 @@ TEST_F(StartToWorkTest, EndingTheProgramBringsNoWindowBack)
 }
 
 }  // namespace
+
+}  // namespace start_to_work_test

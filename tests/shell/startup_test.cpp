@@ -1,5 +1,6 @@
 #include "shell/kelst_startup.h"
-#include "shell/kl_st.h"
+#include "masters/kl_st.h"
+#include "masters/master_remake.h"
 #include "shell/MDI.h"
 #include "kit/work_windows.h"
 
@@ -20,6 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+namespace startup_test {
 
 namespace {
 
@@ -422,3 +425,5 @@ TEST_F(StartupTest, NumberedMasters11To16GetTheNewLayout)
 }
 
 }  // namespace
+
+}  // namespace startup_test

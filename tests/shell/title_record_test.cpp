@@ -1,4 +1,5 @@
 #include "shell_fixture.h"
+#include "key_events.h"
 
 #include "data/database_creators.h"
 
@@ -12,6 +13,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
+
+namespace title_record_test {
+
+using testsupport::sendKeyTo;
 
 namespace {
 
@@ -417,14 +422,6 @@ TEST_F(TitleRecordTest, FillButtonsAndRowButtons)
 
 namespace {
 
-void sendKeyTo(QWidget* to, int key, const QString& text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(to, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(to, &release);
-}
-
 TEST_F(TitleRecordTest, ATypedBlockCodeBringsItsNameHoweverTheCellIsLeft)
 {
     MakeCodeMaster(kelst::State().CodeFolder + "/code_509.MDB", 5,
@@ -650,3 +647,5 @@ TEST_F(TitleRecordTest, AHeaderFieldsListOpensBesideItAndCoversNoButton)
 }
 
 }  // namespace
+
+}  // namespace title_record_test

@@ -19,6 +19,8 @@
 #include <atomic>
 #include <optional>
 
+namespace update_check_test {
+
 namespace {
 
 // What a notice showed, and how the test answered it.
@@ -392,3 +394,5 @@ TEST(VersionCompare, PartByPartAsNumbers)
 }
 
 }  // namespace
+
+}  // namespace update_check_test

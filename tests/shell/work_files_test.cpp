@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+namespace work_files_test {
+
 namespace {
 
 class WorkFilesTest : public testsupport::AppTest {
@@ -117,3 +119,5 @@ TEST_F(WorkFilesTest, PurgeStampComparedAsText)
 }
 
 }  // namespace
+
+}  // namespace work_files_test

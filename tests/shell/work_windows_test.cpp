@@ -8,6 +8,8 @@
 #include "masters/kl_mst1.h"
 #include "shell/MDI.h"
 
+namespace work_windows_test {
+
 namespace {
 
 class WorkWindowsTest : public shellfixture::ShellTest {
@@ -170,3 +172,5 @@ TEST_F(WorkWindowsTest, WindowOnItsOwnIsDeletedWhenItCloses)
 }
 
 }  // namespace
+
+}  // namespace work_windows_test

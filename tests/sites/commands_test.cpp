@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QPushButton>
 
+namespace commands_test {
+
 namespace {
 
 using namespace sitesfixture;
@@ -254,3 +256,5 @@ TEST_F(SiteCommandsTest, CommandsOpeningOtherWindowsFollowTheirRegistration)
 }
 
 }  // namespace
+
+}  // namespace commands_test

@@ -9,6 +9,8 @@
 
 #include <set>
 
+namespace entry_rules_test {
+
 namespace {
 
 using sites::FieldRef;
@@ -166,3 +168,5 @@ TEST(DepthCheckTest, ClassAndDepthChooseTheCellAndThePanel)
 }
 
 }  // namespace
+
+}  // namespace entry_rules_test

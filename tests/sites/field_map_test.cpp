@@ -8,6 +8,8 @@
 
 #include <set>
 
+namespace field_map_test {
+
 namespace {
 
 using namespace sitesfixture;
@@ -167,3 +169,5 @@ TEST_F(FieldMapTest, TextsLongerThanTheirFieldAreNamed)
 }
 
 }  // namespace
+
+}  // namespace field_map_test

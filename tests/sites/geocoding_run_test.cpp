@@ -19,6 +19,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+namespace geocoding_run_test {
+
 namespace {
 
 using namespace sitesfixture;
@@ -218,3 +220,5 @@ TEST_F(GeocodingRunTest, AnswerNoToTheHintRunsNothingAndNoServiceIsTold)
 }
 
 }  // namespace
+
+}  // namespace geocoding_run_test

@@ -20,6 +20,8 @@
 
 #include <sqlite3.h>
 
+namespace kl_02_0_test {
+
 namespace {
 
 using namespace sitesfixture;
@@ -806,3 +808,5 @@ TEST_F(SiteListWindowTest, TheRecordWindowsListFollowsASwitchOfMunicipality)
 }
 
 }  // namespace
+
+}  // namespace kl_02_0_test

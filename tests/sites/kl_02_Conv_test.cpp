@@ -9,6 +9,8 @@
 
 #include <QComboBox>
 
+namespace kl_02_Conv_test {
+
 namespace {
 
 using namespace sitesfixture;
@@ -191,3 +193,5 @@ TEST_F(ReplacementTest, NothingToListLeavesAnEmptyGrid)
 }
 
 }  // namespace
+
+}  // namespace kl_02_Conv_test

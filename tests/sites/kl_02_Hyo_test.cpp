@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+namespace kl_02_Hyo_test {
+
 namespace {
 
 using namespace sitesfixture;
@@ -632,3 +634,5 @@ TEST_F(BulkGridTest, TheSiteRecordWindowOpensItAndReloadsItsRecordAfterwards)
 }
 
 }  // namespace
+
+}  // namespace kl_02_Hyo_test

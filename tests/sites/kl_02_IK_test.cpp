@@ -14,6 +14,8 @@
 #include <QClipboard>
 #include <QKeyEvent>
 
+namespace kl_02_IK_test {
+
 namespace {
 
 using namespace sitesfixture;
@@ -363,3 +365,5 @@ TEST_F(RegistrationTest, OpensFromTheSiteRecordWindowOnItsMunicipality)
 }
 
 }  // namespace
+
+}  // namespace kl_02_IK_test

@@ -18,6 +18,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+namespace pick_lists_test {
+
 namespace {
 
 using namespace sitesfixture;
@@ -312,3 +314,5 @@ TEST_F(SitePickListTest, TheListFollowsItsFieldWhenThePageScrolls)
 }
 
 }  // namespace
+
+}  // namespace pick_lists_test

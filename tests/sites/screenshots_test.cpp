@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+namespace screenshots_test {
+
 namespace {
 
 using namespace sitesfixture;
@@ -270,3 +272,5 @@ TEST_F(BulkGridPictures, BulkGridScrolledPastItsFrozenKeyAndTheReplacementDialog
 }
 
 }  // namespace
+
+}  // namespace screenshots_test

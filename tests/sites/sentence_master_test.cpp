@@ -10,6 +10,8 @@
 
 #include <QPushButton>
 
+namespace sentence_master_test {
+
 namespace {
 
 using namespace sitesfixture;
@@ -269,3 +271,5 @@ TEST_F(SentenceMasterTest, ACallerThatClosedGetsNothingAndASecondRequestSavesThe
 }
 
 }  // namespace
+
+}  // namespace sentence_master_test

@@ -10,6 +10,8 @@
 
 #include <QPushButton>
 
+namespace site_entry_road_test {
+
 namespace {
 
 using namespace sitesfixture;
@@ -109,3 +111,5 @@ TEST_F(SiteEntryRoadTest, EnterSaveReloadAndStep)
 }
 
 }  // namespace
+
+}  // namespace site_entry_road_test

@@ -4,6 +4,7 @@
 #include "platform/fs/shell.h"
 #include "platform/secrets/secret_store.h"
 #include "platform/ui/message.h"
+#include "platform/vb/error.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,5 +55,17 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
 }
 
 QString fixturesFolder() { return QStringLiteral(KELST_TEST_FIXTURES); }
+
+QString jetFixture(const QString& name) { return fixturesFolder() + QStringLiteral("/jet/") + name; }
+
+long errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const vb::Error& e) {
+        return e.number();
+    }
+    return 0;
+}
 
 }  // namespace testsupport

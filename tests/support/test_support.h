@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -46,5 +47,13 @@ bool writeBytes(const QString& path, const QByteArray& bytes);
 
 // Folder of the checked-in test fixtures (tests/fixtures).
 QString fixturesFolder();
+// An old-format database file among the fixtures (tests/fixtures/jet).
+QString jetFixture(const QString& name);
+
+// The number of the vb::Error that f throws; 0 when it throws none.
+long errorOf(const std::function<void()>& f);
+
+// A QString from UTF-8 source text.
+inline QString u8(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace testsupport

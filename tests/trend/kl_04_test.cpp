@@ -22,6 +22,8 @@
 
 #include <algorithm>
 
+namespace kl_04_test {
+
 namespace {
 
 using namespace trendfixture;
@@ -493,3 +495,5 @@ TEST_F(Kl04PrintTest, PdfReadBackPlacesTheValues)
 }
 
 }  // namespace
+
+}  // namespace kl_04_test

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 
+namespace kl_prn_04_test {
+
 namespace {
 
 using namespace trendfixture;
@@ -262,3 +264,5 @@ TEST_F(KlPrn04Test, CancelledPdfDialogPrintsNothing)
 }
 
 }  // namespace
+
+}  // namespace kl_prn_04_test

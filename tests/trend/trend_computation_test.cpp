@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace trend_computation_test {
+
 namespace {
 
 using trend::ComputeRow;
@@ -138,3 +140,5 @@ TEST(TrendStatistics, EmptyTableGivesZeros)
 }
 
 }  // namespace
+
+}  // namespace trend_computation_test

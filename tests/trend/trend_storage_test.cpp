@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+namespace trend_storage_test {
+
 namespace {
 
 using namespace trendfixture;
@@ -224,3 +226,5 @@ TEST_F(TrendStorageTest, FailureMidSaveKeepsThePreviousRates)
 }
 
 }  // namespace
+
+}  // namespace trend_storage_test

@@ -20,6 +20,8 @@
 #include <QRadioButton>
 #include <QUrl>
 
+namespace Kl_MakeData_test {
+
 namespace {
 
 class MakeDataTest : public WebMapTest {
@@ -272,3 +274,5 @@ TEST_F(MakeDataTest, PictureAt1366x768)
 }
 
 }  // namespace
+
+}  // namespace Kl_MakeData_test

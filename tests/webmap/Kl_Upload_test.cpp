@@ -21,6 +21,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
+namespace Kl_Upload_test {
+
 namespace {
 
 const QString kUser = QStringLiteral("zkvmap");
@@ -376,3 +378,5 @@ TEST_F(UploadTest, APasswordGoesUnprotectedOnlyWhenTheUserSaysSo)
 }
 
 }  // namespace
+
+}  // namespace Kl_Upload_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace web_map_records_test {
+
 namespace {
 
 TEST(BuildLocationText, EightCasesAndTheirEdges)
@@ -226,3 +228,5 @@ TEST_F(WebMapTest, WriteTextFileIsCp932AndLeavesNothingWhenItFails)
 }
 
 }  // namespace
+
+}  // namespace web_map_records_test

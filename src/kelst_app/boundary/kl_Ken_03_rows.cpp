@@ -31,7 +31,6 @@
 #include "kit/kelst_shell_utilities.h"
 #include "common/data_file_folder.h"
 #include "kit/hosted_window.h"
-#include "kit/work_windows.h"
 
 #include <QLineEdit>
 #include <QListWidget>

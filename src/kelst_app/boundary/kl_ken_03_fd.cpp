@@ -36,7 +36,7 @@ namespace {
 
 QString appIni()
 {
-    return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("Kelst.ini");
+    return kelst::SettingsFilePath(app::Folder());
 }
 
 QString folderOfDataFile()

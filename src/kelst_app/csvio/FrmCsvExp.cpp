@@ -34,12 +34,7 @@
 FrmCsvExp::FrmCsvExp(QWidget* parent)
     : csvio::CsvWindow(QStringLiteral("FrmCsvExp"), QStringLiteral("CSVデータ出力"), csvio::TemplateKind::Export, parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(SSActiveToolBars1);
-    auto* body = new QGridLayout;
-    body->setContentsMargins(8, 4, 8, 8);
-    layout->addLayout(body, 1);
+    QGridLayout* body = MakeBody();
 
     ImTxt[0] = new QLineEdit(this);
     ImTxt[0]->setObjectName(QStringLiteral("ImTxt_0"));
@@ -62,10 +57,7 @@ FrmCsvExp::FrmCsvExp(QWidget* parent)
     body->addLayout(TemplateRow(), 2, 1);
 
     auto* noteRow = new QHBoxLayout;
-    auto* note = new QLabel(QStringLiteral("※設定内容変更後は設定リストの「保存」を行なって下さい。"), this);
-    note->setObjectName(QStringLiteral("Label1_0"));
-    note->setStyleSheet(QStringLiteral("QLabel { color: #C00000; }"));
-    noteRow->addWidget(note);
+    noteRow->addWidget(SaveTemplateNote());
     noteRow->addStretch();
     Chk[0]->setText(QStringLiteral("先頭行に見出しを出力する"));
     noteRow->addWidget(Chk[0]);
@@ -117,11 +109,7 @@ void FrmCsvExp::BuildGrids(QGridLayout* body, const QFont& bold)
     connect(CsCmd[3], &QPushButton::clicked, this, [this] { AddAllItems(); });
     connect(CsCmd[1], &QPushButton::clicked, this, [this] { MoveTemplateRow(1); });
     connect(CsCmd[2], &QPushButton::clicked, this, [this] { MoveTemplateRow(2); });
-    for (int i = 0; i < 2; ++i) {
-        Spd[i] = new grid::SpreadGrid(this);
-        Spd[i]->setObjectName(QStringLiteral("Spd_%1").arg(i));
-        connect(Spd[i], &grid::SpreadGrid::GotFocus, this, [this] { List1->hide(); });
-    }
+    MakeGrids();
     auto* grids = new QHBoxLayout;
     grids->addWidget(Spd[0], 1);
     auto* middle = new QVBoxLayout;
@@ -370,15 +358,8 @@ void FrmCsvExp::ExportMunicipalities()
                ui::vbInformation);
 }
 
-void FrmCsvExp::closeEvent(QCloseEvent* event)
+void FrmCsvExp::ClosingSaved()
 {
-    event->accept();
-    if (closed_) return;
-    if (!SaveOnClose()) {
-        event->ignore();
-        return;
-    }
-    closed_ = true;
     Items.EndObject();
     Template.EndObject();
 }

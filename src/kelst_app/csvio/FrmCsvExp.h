@@ -46,7 +46,6 @@ public:
 
     std::array<QLineEdit*, 1> ImTxt{};
     std::array<QPushButton*, 4> CsCmd{};
-    std::array<grid::SpreadGrid*, 2> Spd{};
     ClaSpread Items;     // Spd(0)
     ClaSpread Template;  // Spd(1)
 
@@ -54,7 +53,7 @@ protected:
     void Initialise() override;
     QStringList TemplateValues() const override;
     void ApplyTemplate(const std::vector<csvio::TemplateLine>& lines) override;
-    void closeEvent(class QCloseEvent* event) override;
+    void ClosingSaved() override;
 
 private:
     // The constructor's steps.
@@ -63,5 +62,4 @@ private:
 
     void CopyItemInto(int templateRow, int itemRow);
     void RenumberTemplateRows();
-    bool closed_ = false;
 };

@@ -44,13 +44,8 @@ constexpr std::uint32_t kButtonFace = grid::kColorButtonFace;
 FrmCsvImp::FrmCsvImp(QWidget* parent)
     : csvio::CsvWindow(QStringLiteral("FrmCsvImp"), QStringLiteral("CSVデータ取込"), csvio::TemplateKind::Import, parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(SSActiveToolBars1);
-    auto* body = new QGridLayout;
-    body->setContentsMargins(8, 4, 8, 8);
+    QGridLayout* body = MakeBody();
     body->setHorizontalSpacing(6);
-    layout->addLayout(body, 1);
 
     imTxt[0] = new QLineEdit(this);
     imTxt[0]->setObjectName(QStringLiteral("imTxt_0"));
@@ -80,10 +75,7 @@ FrmCsvImp::FrmCsvImp(QWidget* parent)
     auto* clearRow = new QHBoxLayout;
     clearRow->addWidget(Cmd[4]);
     clearRow->addWidget(Cmd[5]);
-    auto* note = new QLabel(QStringLiteral("※設定内容変更後は設定リストの「保存」を行なって下さい。"), this);
-    note->setObjectName(QStringLiteral("Label1_0"));
-    note->setStyleSheet(QStringLiteral("QLabel { color: #C00000; }"));
-    clearRow->addWidget(note);
+    clearRow->addWidget(SaveTemplateNote());
     clearRow->addStretch();
     Chk[0]->setText(QStringLiteral("先頭行を見出しとする（1行目は取り込まない）"));
     clearRow->addWidget(Chk[0]);
@@ -139,11 +131,7 @@ void FrmCsvImp::BuildGrids(QGridLayout* body, const QFont& bold)
 {
     // ⑥ the grids.
     auto* grids = new QHBoxLayout;
-    for (int i = 0; i < 2; ++i) {
-        Spd[i] = new grid::SpreadGrid(this);
-        Spd[i]->setObjectName(QStringLiteral("Spd_%1").arg(i));
-        connect(Spd[i], &grid::SpreadGrid::GotFocus, this, [this] { List1->hide(); });
-    }
+    MakeGrids();
     CSCmd[0] = new QPushButton(QStringLiteral("⑥\n←\n選択"), this);
     CSCmd[0]->setObjectName(QStringLiteral("CSCmd_0"));
     CSCmd[0]->setFont(bold);
@@ -423,15 +411,8 @@ void FrmCsvImp::RunImport()
     ui::MsgBox(QStringLiteral("CSV取込が完了しました。(") + QString::number(n) + QStringLiteral("件)"), ui::vbInformation);
 }
 
-void FrmCsvImp::closeEvent(QCloseEvent* event)
+void FrmCsvImp::ClosingSaved()
 {
-    event->accept();
-    if (closed_) return;
-    if (!SaveOnClose()) {
-        event->ignore();
-        return;
-    }
-    closed_ = true;
     WriteSetting(QStringLiteral("HyokainFlg"),
                  QString::number(Opt_Hyokain[1]->isChecked() ? 1 : Opt_Hyokain[2]->isChecked() ? 2 : 0));
     Mapping.EndObject();

@@ -51,7 +51,6 @@ public:
     std::array<QLineEdit*, 1> imTxt{};
     std::array<QRadioButton*, 3> Opt_Hyokain{};
     std::array<QPushButton*, 1> CSCmd{};
-    std::array<grid::SpreadGrid*, 2> Spd{};
     ClaSpread Mapping;  // Spd(0)
     ClaSpread Preview;  // Spd(1)
 
@@ -61,7 +60,7 @@ protected:
     QStringList TemplateValues() const override;
     void DiscardBeforeLoad() override;
     void ApplyTemplate(const std::vector<csvio::TemplateLine>& lines) override;
-    void closeEvent(class QCloseEvent* event) override;
+    void ClosingSaved() override;
 
 private:
     // The constructor's steps.
@@ -70,5 +69,4 @@ private:
     void BuildGrids(QGridLayout* body, const QFont& bold);
 
     void PaintItem(int item, int firstCol, std::uint32_t color);
-    bool closed_ = false;
 };

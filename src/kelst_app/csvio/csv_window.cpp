@@ -23,14 +23,17 @@
 #include "kit/work_windows.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace csvio {
 
@@ -100,8 +103,7 @@ CsvWindow::~CsvWindow() = default;
 
 QString CsvWindow::DataIniPath() const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-           QStringLiteral("Kelst.ini");
+    return kelst::SettingsFilePath(kelst::CurrentDataFileFolder());
 }
 
 QString CsvWindow::ReadSetting(const QString& key) const { return ZkGlobal::ReadIniString(objectName(), key, DataIniPath()); }
@@ -441,6 +443,46 @@ bool CsvWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn && watched != List1 && watched != ImNumber1[0] && watched != ImNumber1[1])
         List1->hide();
     return QWidget::eventFilter(watched, event);
+}
+
+QGridLayout* CsvWindow::MakeBody()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(SSActiveToolBars1);
+    auto* body = new QGridLayout;
+    body->setContentsMargins(8, 4, 8, 8);
+    layout->addLayout(body, 1);
+    return body;
+}
+
+QLabel* CsvWindow::SaveTemplateNote()
+{
+    auto* note = new QLabel(QStringLiteral("※設定内容変更後は設定リストの「保存」を行なって下さい。"), this);
+    note->setObjectName(QStringLiteral("Label1_0"));
+    note->setStyleSheet(QStringLiteral("QLabel { color: #C00000; }"));
+    return note;
+}
+
+void CsvWindow::MakeGrids()
+{
+    for (int i = 0; i < 2; ++i) {
+        Spd[i] = new grid::SpreadGrid(this);
+        Spd[i]->setObjectName(QStringLiteral("Spd_%1").arg(i));
+        connect(Spd[i], &grid::SpreadGrid::GotFocus, this, [this] { List1->hide(); });
+    }
+}
+
+void CsvWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (closed_) return;
+    if (!SaveOnClose()) {
+        event->ignore();
+        return;
+    }
+    closed_ = true;
+    ClosingSaved();
 }
 
 }  // namespace csvio

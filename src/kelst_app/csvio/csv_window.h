@@ -19,6 +19,8 @@
 
 class ClaSpread;
 class QCheckBox;
+class QCloseEvent;
+class QGridLayout;
 class QHBoxLayout;
 class QComboBox;
 class QLabel;
@@ -81,6 +83,8 @@ public:
     std::array<QComboBox*, 1> Cbo{};
     std::array<QPushButton*, 9> Cmd{};  // 1 削除, 2 保存, 3 設定出力, 8 設定取込; the rest the window's
     std::array<QCheckBox*, 1> Chk{};
+    // The two grids side by side: (0) left, (1) right; focus in either hides List1.
+    std::array<grid::SpreadGrid*, 2> Spd{};
     QListWidget* List1 = nullptr;
     QToolBar* SSActiveToolBars1 = nullptr;
 
@@ -131,6 +135,19 @@ protected:
     QHBoxLayout* CodeRow(const QString& municipalityStep);
     QHBoxLayout* TemplateRow();
     QPushButton* MakeButton(int index, const QString& caption);
+    // The window's layout: the toolbar on top, the numbered steps in the grid layout
+    // it gives back, which fills the rest.
+    QGridLayout* MakeBody();
+    // The red reminder to save the template after a change ("Label1_0").
+    QLabel* SaveTemplateNote();
+    // Spd(0) and Spd(1), made and named; the window lays them out.
+    void MakeGrids();
+
+    // The close both windows share: nothing more after the first close; the steps of
+    // SaveOnClose, then the window's own (ClosingSaved); a "back" keeps the window.
+    void closeEvent(QCloseEvent* event) override;
+    // What the window keeps and ends once its close goes ahead.
+    virtual void ClosingSaved() = 0;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -142,6 +159,7 @@ protected:
     // The path field at the top: the window opens with the focus there, so the
     // prefecture field's pick list does not open before the user goes to it.
     QLineEdit* pathField_ = nullptr;
+    bool closed_ = false;
 };
 
 }  // namespace csvio

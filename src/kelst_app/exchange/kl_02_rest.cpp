@@ -176,10 +176,10 @@ void kl_02_rest::Open()
 
 QString kl_02_rest::dataIniPath() const
 {
-    return ZkGlobal::AddTrailingBackslash(exchange::DataFileFolder()) + QStringLiteral("Kelst.ini");
+    return kelst::SettingsFilePath(exchange::DataFileFolder());
 }
 
-QString kl_02_rest::appIniPath() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("Kelst.ini"); }
+QString kl_02_rest::appIniPath() { return kelst::SettingsFilePath(app::Folder()); }
 
 int kl_02_rest::Disp()
 {

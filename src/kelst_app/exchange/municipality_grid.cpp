@@ -117,9 +117,9 @@ std::vector<MunicipalityRow> MunicipalityRows(const grid::SpreadGrid* g)
     return rows;
 }
 
-QString DataFileIniPath() { return ZkGlobal::AddTrailingBackslash(DataFileFolder()) + QStringLiteral("Kelst.ini"); }
+QString DataFileIniPath() { return kelst::SettingsFilePath(DataFileFolder()); }
 
-QString AppIniPath() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("Kelst.ini"); }
+QString AppIniPath() { return kelst::SettingsFilePath(app::Folder()); }
 
 void RestoreTicks(grid::SpreadGrid* g, const QString& section)
 {

@@ -60,8 +60,6 @@ const std::vector<kelst::Command> kGroupCommands = {
     {u"選択解除", u"ID_選択解除"},             {u"群区分クリア", u"ID_群区分クリア"},
 };
 
-QString plainNumber(double v) { return v == 0 ? QString() : vb::CStr(vb::Variant(v)); }
-
 }  // namespace
 
 kl_08::kl_08(QWidget* parent) : QWidget(parent)
@@ -200,7 +198,7 @@ void kl_08::Open()
 
 QString kl_08::dataFileFolder() const { return kelst::CurrentDataFileFolder(); }
 
-QString kl_08::kelstIni() const { return ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini"); }
+QString kl_08::kelstIni() const { return kelst::SettingsFilePath(dataFileFolder()); }
 
 void kl_08::setupGrid()
 {

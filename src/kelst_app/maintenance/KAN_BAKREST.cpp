@@ -14,7 +14,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
-#include "shell/kl_file.h"
+#include "platform/fs/path.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -212,18 +212,17 @@ void KAN_BAKREST::BuildMigrationPanel()
 
 KAN_BAKREST::~KAN_BAKREST() { Form_Unload(); }
 
-QString KAN_BAKREST::DefaultOldSystemFolder() { return QDir::homePath() + QStringLiteral("/KELST"); }
+QString KAN_BAKREST::DefaultOldSystemFolder() { return fs::join(QDir::homePath(), QStringLiteral("KELST")); }
 
-void KAN_BAKREST::Open(const QString& szTemp, const QString& fName)
+void KAN_BAKREST::Open(const QString& szTemp, const QString& fName, int dataFileNumber)
 {
-    KAN_BAKREST window(kl_file::Loaded());
-    window.Disp(szTemp, fName);
+    KAN_BAKREST window;
+    window.Disp(szTemp, fName, dataFileNumber);
 }
 
-void KAN_BAKREST::Disp(const QString& szTemp, const QString& fName)
+void KAN_BAKREST::Disp(const QString& szTemp, const QString& fName, std::int32_t dataFileNumber)
 {
-    kl_file* list = kl_file::Loaded();
-    Prepare(szTemp, fName, list && list->vaSpread1 ? list->vaSpread1->ActiveRow() : 0);
+    Prepare(szTemp, fName, dataFileNumber);
     ui::ShowModal(this);
     if (!unloaded_) Form_Unload();
 }
@@ -396,8 +395,6 @@ void KAN_BAKREST::File_Put(std::int32_t no)
     });
     if (!opened) return;
     DataFileNumber = no;
-    if (kl_file* list = kl_file::Loaded(); list && list->vaSpread1 && no >= 1 && no <= kl_file::kRows)
-        list->vaSpread1->SetRowTexts(no, {era, year != 0 ? vb::CStr(vb::Variant(year)) : QString(), title, appraiser});
 }
 
 void KAN_BAKREST::zpfConvert()

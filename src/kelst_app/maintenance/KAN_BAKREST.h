@@ -24,14 +24,15 @@ public:
     explicit KAN_BAKREST(QWidget* parent = nullptr);
     ~KAN_BAKREST() override;
 
-    // Opens the window modally over the data-file list for its active row, in the
-    // mode and for the kind given; returns once it has closed.
-    static void Open(const QString& szTemp, const QString& fName);
+    // Opens the window modally for the data file of that number (the data-file
+    // list's active row), in the mode and for the kind given; returns once it has
+    // closed. What it restores into the list database the list reads again then.
+    static void Open(const QString& szTemp, const QString& fName, int dataFileNumber);
 
-    // Opens the window for the data-file list's active row: prepares it for the mode
-    // ("バックアップ", "復 元", "移行ツール") and the kind ("KL_FILE" …), shows it
-    // modally and returns once it has closed.
-    void Disp(const QString& szTemp, const QString& fName);
+    // Prepares the window for the mode ("バックアップ", "復 元", "移行ツール"), the
+    // kind ("KL_FILE" …) and the data file, shows it modally and returns once it has
+    // closed.
+    void Disp(const QString& szTemp, const QString& fName, std::int32_t dataFileNumber);
     // The preparation of Disp, for the data file given, without showing the window.
     void Prepare(const QString& szTemp, const QString& fName, std::int32_t dataFileNumber);
 

@@ -19,7 +19,7 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
-#include "shell/kelst_startup.h"
+#include "masters/master_remake.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -138,12 +138,12 @@ void KAN_BAKREST::RESTOR_START()
     const QString target = withoutSeparator(TargetFolder);
     const QFileInfo targetInfo(target);
     QDir().mkpath(targetInfo.path());
-    QTemporaryDir staging(targetInfo.path() + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".restore-XXXXXX"));
+    QTemporaryDir staging(fs::join(targetInfo.path(), QStringLiteral(".") + targetInfo.fileName() + QStringLiteral(".restore-XXXXXX")));
     if (!staging.isValid()) {
         failed(QStringLiteral("作業フォルダを作成できません。\r\n") + targetInfo.path());
         return;
     }
-    const QString stage = staging.path() + QStringLiteral("/");
+    const QString stage = ZkGlobal::AddTrailingBackslash(staging.path());
 
     for (std::int32_t k = 1; k <= DiskCount; ++k) {
         const QString medium = ZkGlobal::AddTrailingBackslash(ImTxtDrive[1]->text());

@@ -1,5 +1,7 @@
 #include "maintenance/KAN_COPY.h"
 
+#include "common/data_file_folder.h"
+
 #include "common/database_access.h"
 #include "common/file_operations.h"
 #include "common/form_utilities.h"
@@ -15,7 +17,6 @@
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
-#include "shell/kl_file.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -87,7 +88,7 @@ KAN_COPY::KAN_COPY(QWidget* parent) : QDialog(parent)
 
 void KAN_COPY::Open(const QString& szKubun, int Old_row, int destination)
 {
-    KAN_COPY window(kl_file::Loaded());
+    KAN_COPY window;
     window.Disp(szKubun, Old_row, destination);
 }
 
@@ -155,8 +156,8 @@ void KAN_COPY::Command1_Click(int index)
     }
     // The list has rows 1 to 300: a destination beyond them would be a data file
     // that no list row shows.
-    if (destination < 1 || destination > kl_file::kRows) {
-        refuse(QStringLiteral("複写先は 1 から %1 の行を指定してください。").arg(kl_file::kRows));
+    if (destination < 1 || destination > kelst::kDataFileCount) {
+        refuse(QStringLiteral("複写先は 1 から %1 の行を指定してください。").arg(kelst::kDataFileCount));
         return;
     }
     if (Kubun->text() == QStringLiteral("メモ価格")) Data_Copy_Kelst(source, destination);
@@ -238,8 +239,6 @@ void KAN_COPY::Data_Copy_Kelst(std::int32_t iny, std::int32_t destination)
         rs->Update();
     });
     if (!listed) return;
-    if (kl_file* list = kl_file::Loaded(); list && list->vaSpread1)
-        list->vaSpread1->SetRowTexts(destination, {era, vb::CStr(vb::Variant(year)), title, appraiser});
     Label2_2->hide();
     ui::MsgBox(QStringLiteral("複写が完了しました！"), ui::vbInformation | ui::vbOKOnly);
 }

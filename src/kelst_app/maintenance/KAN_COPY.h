@@ -1,7 +1,7 @@
 #pragma once
 // The data-file copy dialog ("データの複写"): every file of one data file's folder
-// into another's, and the source's list row written under the destination number,
-// in the database and in the data-file list's grid.
+// into another's, and the source's list row written under the destination number
+// in the list database; the data-file list reads its rows again when it returns.
 
 #include <QDialog>
 

@@ -17,7 +17,6 @@
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
-#include "shell/kl_file.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -237,7 +236,7 @@ void frmDlgFileRemake::PrepareDialog()
 
 std::int32_t frmDlgFileRemake::Open()
 {
-    frmDlgFileRemake window(kl_file::Loaded());
+    frmDlgFileRemake window;
     return window.Disp();
 }
 

@@ -27,7 +27,6 @@
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
 #include "kit/kelst_shell_utilities.h"
-#include "kit/work_windows.h"
 #include "sites/kl_02.h"
 
 #include <QAction>

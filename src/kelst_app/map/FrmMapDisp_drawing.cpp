@@ -27,8 +27,8 @@
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
 #include "kit/kelst_shell_utilities.h"
-#include "kit/work_windows.h"
 #include "sites/kl_02.h"
+#include "platform/fs/path.h"
 
 #include <QApplication>
 #include <QDir>
@@ -196,7 +196,7 @@ bool FrmMapDisp::fSaveXml()
 {
     try {
         const QString number = QStringLiteral("%1").arg(kelst::State().CurrentDataFileNumber, 4, 10, QLatin1Char('0'));
-        ZkGlobal::CreateFolderTree(QDir(app::Folder()).filePath(QStringLiteral("Map/SaveXml/") + number));
+        ZkGlobal::CreateFolderTree(fs::join(fs::join(fs::join(app::Folder(), QStringLiteral("Map")), QStringLiteral("SaveXml")), number));
         QString file;
         SetMessage(map_layers::kTarget + QStringLiteral("を出力中・・・"));
         if (!KmlLayerFile::fCreateXml(*SpdList, KmlLayerFile::SaveFolderText(), SpdList->MainKey(), map_layers::kTarget,

@@ -7,6 +7,7 @@
 #include "map/map_point_list.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
+#include "platform/fs/path.h"
 
 #include <QFontMetrics>
 #include <QScrollBar>
@@ -338,7 +339,7 @@ bool MapPropertyGrid::ItemTicked(int row) const
 
 QString MapPropertyGrid::TickFilePath()
 {
-    return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("Map/FrmMapDisp.ini");
+    return fs::join(fs::join(app::Folder(), QStringLiteral("Map")), QStringLiteral("FrmMapDisp.ini"));
 }
 
 void MapPropertyGrid::EnsureTickFile()

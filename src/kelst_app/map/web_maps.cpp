@@ -8,6 +8,7 @@
 #include "platform/secrets/secret_store.h"
 #include "kit/kelst_shell_utilities.h"
 #include "platform/ui/message.h"
+#include "platform/fs/path.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -138,8 +139,9 @@ const QString kLoginFolderPrefix = QStringLiteral("kelst-login-");
 // program is no longer running.
 QTemporaryDir& loginPageFolder()
 {
-    static QTemporaryDir folder(QDir::tempPath() + u'/' + kLoginFolderPrefix +
-                                QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX"));
+    static QTemporaryDir folder(fs::join(QDir::tempPath(), kLoginFolderPrefix +
+                                                              QString::number(QCoreApplication::applicationPid()) +
+                                                              QStringLiteral("-XXXXXX")));
     return folder;
 }
 
@@ -155,7 +157,7 @@ QString writeLoginPage(const QString& html)
     QTemporaryDir& folder = loginPageFolder();
     if (!folder.isValid()) return QString();
     QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QTemporaryFile page(folder.path() + QStringLiteral("/login-XXXXXX.html"));
+    QTemporaryFile page(fs::join(folder.path(), QStringLiteral("login-XXXXXX.html")));
     page.setAutoRemove(false);
     if (!page.open()) return QString();
     page.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);

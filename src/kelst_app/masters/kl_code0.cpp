@@ -38,7 +38,7 @@ namespace {
 
 using namespace kl_code0_lists;
 
-QString kelstIni() { return fs::join(app::Folder(), QStringLiteral("Kelst.ini")); }
+QString kelstIni() { return kelst::SettingsFilePath(app::Folder()); }
 
 // "\" is appended unless the right-trimmed text already ends in a separator.
 QString addBackslash(const QString& path) { return ZkGlobal::AddTrailingBackslash(path); }

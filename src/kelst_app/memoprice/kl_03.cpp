@@ -267,7 +267,7 @@ QString kl_03::dataFileFolder() const
 
 QString kl_03::kelstIni() const
 {
-    return ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini");
+    return kelst::SettingsFilePath(dataFileFolder());
 }
 
 void kl_03::Disp()

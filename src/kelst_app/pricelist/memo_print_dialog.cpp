@@ -363,8 +363,7 @@ void MemoPrintDialog::HandleToolbarCommand(const QString& id)
 
 QString MemoPrintDialog::dataIni() const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-           QStringLiteral("Kelst.ini");
+    return kelst::SettingsFilePath(kelst::CurrentDataFileFolder());
 }
 
 QString MemoPrintDialog::layoutIni() const

@@ -270,7 +270,7 @@ int ExportAppraisalPriceList(const PriceListExportCaller& caller, double municip
     using pricelist::UseClassColumn;
     const int dataFile = kelst::State().CurrentDataFileNumber;
     const QString folder = kelst::DataFileFolder(dataFile);
-    const QString ini = ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("Kelst.ini");
+    const QString ini = kelst::SettingsFilePath(folder);
 
     // 1. The price time point the print run stored before the call.
     const QString era = ZkGlobal::ReadIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), ini);

@@ -23,7 +23,6 @@
 #include "ranking/ranking_grids.h"
 #include "kit/hosted_window.h"
 #include "common/data_file_folder.h"
-#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QApplication>

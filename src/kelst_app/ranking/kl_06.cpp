@@ -23,7 +23,6 @@
 #include "ranking/ranking_commands.h"
 #include "ranking/ranking_grids.h"
 #include "kit/hosted_window.h"
-#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>

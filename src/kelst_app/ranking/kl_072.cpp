@@ -25,7 +25,6 @@
 #include "ranking/ranking_commands.h"
 #include "ranking/ranking_grids.h"
 #include "kit/hosted_window.h"
-#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -297,7 +296,7 @@ void kl_072::buildLists()
 
 void kl_072::Open() { app::HostMaximised(new kl_072); }
 
-QString kl_072::iniPath() const { return ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("Kelst.ini"); }
+QString kl_072::iniPath() const { return kelst::SettingsFilePath(dataFileFolder()); }
 
 void kl_072::Disp()
 {

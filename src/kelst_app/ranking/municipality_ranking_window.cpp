@@ -15,7 +15,6 @@
 #include "ranking/aggregation_fields.h"
 #include "kit/hosted_window.h"
 #include "common/data_file_folder.h"
-#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -128,7 +128,7 @@ kl_print::PriceListOutcome PrintTimeCorrectionRateList(const kl_print::PriceList
     kl_print::PriceListOutcome outcome;
     // The time point: the dialog's title settings, else the title record.
     const QString folder = ZkGlobal::AddTrailingBackslash(dataFileFolder());
-    const QString ini = folder + QStringLiteral("Kelst.ini");
+    const QString ini = kelst::SettingsFilePath(folder);
     QString era = ZkGlobal::ReadIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), ini);
     auto eraYear = static_cast<std::int16_t>(
         vb::Val(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), ini)));

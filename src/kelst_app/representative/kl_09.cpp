@@ -14,7 +14,6 @@
 #include "representative/representative_sites.h"
 #include "kit/hosted_window.h"
 #include "common/data_file_folder.h"
-#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -299,8 +299,7 @@ kl_print::PriceListOutcome PrintRepresentativePriceList(const kl_print::PriceLis
     const int n = static_cast<int>(sites.size());
     if (n == 0) return outcome;
     Job job{options, {}, {}, 0};
-    const QString ini = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-                        QStringLiteral("Kelst.ini");
+    const QString ini = kelst::SettingsFilePath(kelst::CurrentDataFileFolder());
     job.era = ZkGlobal::ReadIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), ini);
     job.eraYear = static_cast<std::int16_t>(vb::Val(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), ini)));
 

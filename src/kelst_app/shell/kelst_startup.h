@@ -35,14 +35,4 @@ int InstallMasterFolder(const QString& kihonFolder, const QString& setName, kl_s
 // the files that could not be copied are returned.
 QStringList CopyMasterFiles(const QString& sourceFolder, const QString& targetFolder, kl_st* progress);
 
-// Rebuilds the numbered masters 011-016 that are present to the 2025 layout, then
-// remakes the master folder once. The argument is not used.
-void UpgradeMasters2025(kl_st* progress = nullptr);
-
-// Remakes every database of the master folder (kind "2") once per program
-// version: each is rebuilt and compacted; a database that cannot be remade keeps
-// its old file and is reported. The folder is stamped with the program's stamp.
-// The number of databases remade.
-qint16 RemakeMasterFolder(const QString& version, const QString& kind);
-
 }  // namespace kelst

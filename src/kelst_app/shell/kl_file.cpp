@@ -394,7 +394,31 @@ void kl_file::ShowRow(int row, const QString& era, const QString& year, const QS
     vaSpread1->SetRowTexts(row, {era, year, title, appraiser});
 }
 
-void kl_file::kl_file_load()
+void kl_file::ShowStoredRows(jet::Recordset& rs)
+{
+    double bound = 0;
+    if (!(rs.IsEOF() && rs.IsBOF())) {
+        rs.MoveLast();
+        bound = DAV_EVI::NullToNumber(rs.Value(QStringLiteral("行番号"))).numberValue();
+    }
+    vaSpread1->SetReDraw(false);
+    // Drawn again however the reading ends.
+    struct RedrawOn {
+        grid::SpreadGrid* grid;
+        ~RedrawOn() { grid->SetReDraw(true); }
+    } redraw{vaSpread1};
+    for (int i = 1; i <= bound && i <= kRows; ++i) {
+        rs.Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(i))});
+        if (rs.NoMatch()) continue;
+        const double year = DAV_EVI::NullToNumber(rs.Value(QStringLiteral("年"))).numberValue();
+        ShowRow(i, DAV_EVI::NullToEmpty(rs.Value(QStringLiteral("和暦"))).toText(),
+                year != 0 ? vb::CStr(vb::Variant(year)) : QString(),
+                DAV_EVI::NullToEmpty(rs.Value(QStringLiteral("タイトル"))).toText(),
+                DAV_EVI::NullToEmpty(rs.Value(QStringLiteral("担当不動産鑑定士"))).toText());
+    }
+}
+
+void kl_file::ClearRows()
 {
     vaSpread1->SetBlockMode(true);
     vaSpread1->SetCol(1);
@@ -403,30 +427,26 @@ void kl_file::kl_file_load()
     vaSpread1->SetRow2(vaSpread1->MaxRows());
     vaSpread1->Action(grid::kActionClearText);
     vaSpread1->SetBlockMode(false);
+}
+
+void kl_file::ReloadRows()
+{
+    if (!ZkGlobal::FileExists(listPath())) return;
+    DAV_EVI::WithDatabase(listPath(), [&](jet::Database& db) {
+        auto rs = listTable(db);
+        ClearRows();
+        ShowStoredRows(*rs);
+    });
+}
+
+void kl_file::kl_file_load()
+{
+    ClearRows();
 
     kelst::RuntimeState& state = kelst::State();
     DAV_EVI::WithDatabase(listPath(), [&](jet::Database& db) {
         auto rs = listTable(db);
-        double bound = 0;
-        if (!(rs->IsEOF() && rs->IsBOF())) {
-            rs->MoveLast();
-            bound = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("行番号"))).numberValue();
-        }
-        vaSpread1->SetReDraw(false);
-        // Drawn again however the reading ends.
-        struct RedrawOn {
-            grid::SpreadGrid* grid;
-            ~RedrawOn() { grid->SetReDraw(true); }
-        } redraw{vaSpread1};
-        for (int i = 1; i <= bound && i <= kRows; ++i) {
-            rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(i))});
-            if (rs->NoMatch()) continue;
-            const double year = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("年"))).numberValue();
-            ShowRow(i, DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("和暦"))).toText(),
-                    year != 0 ? vb::CStr(vb::Variant(year)) : QString(),
-                    DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("タイトル"))).toText(),
-                    DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("担当不動産鑑定士"))).toText());
-        }
+        ShowStoredRows(*rs);
         rs->Seek(QStringLiteral("="), {vb::Variant(0.0)});
         if (rs->NoMatch()) {
             state.CurrentDataFileNumber = 1;
@@ -628,14 +648,19 @@ void kl_file::HandleToolbarCommand(const QString& toolId)
         OpenDataFile(active);
     } else if (toolId == QStringLiteral("ID_ﾃﾞｰﾀ複写")) {
         app::OpenWorkWindow(QStringLiteral("KAN_COPY"), QStringLiteral("メモ価格"), active, 0);
+        // The copy wrote the destination's row into the list database.
+        ReloadRows();
     } else if (toolId == QStringLiteral("ID_ﾃﾞｰﾀ削除")) {
         DeleteDataFile(active);
     } else if (toolId == QStringLiteral("ID_ﾊﾞｯｸｱｯﾌﾟ")) {
-        app::OpenWorkWindow(QStringLiteral("KAN_BAKREST"), QStringLiteral("バックアップ"), QStringLiteral("KL_FILE"));
+        app::OpenWorkWindow(QStringLiteral("KAN_BAKREST"), QStringLiteral("バックアップ"), QStringLiteral("KL_FILE"), active);
+        ReloadRows();
     } else if (toolId == QStringLiteral("ID_復元")) {
-        app::OpenWorkWindow(QStringLiteral("KAN_BAKREST"), QStringLiteral("復 元"), QStringLiteral("KL_FILE"));
+        app::OpenWorkWindow(QStringLiteral("KAN_BAKREST"), QStringLiteral("復 元"), QStringLiteral("KL_FILE"), active);
+        ReloadRows();
     } else if (toolId == QStringLiteral("ID_旧システム移行ツール")) {
-        app::OpenWorkWindow(QStringLiteral("KAN_BAKREST"), QStringLiteral("移行ツール"), QStringLiteral("KL_FILE"));
+        app::OpenWorkWindow(QStringLiteral("KAN_BAKREST"), QStringLiteral("移行ツール"), QStringLiteral("KL_FILE"), active);
+        ReloadRows();
     } else if (toolId == QStringLiteral("ID_ﾌｧｲﾙの修復と最適化")) {
         RepairDatabaseFile();
     } else if (toolId == QStringLiteral("ID_ﾌｫﾙﾀﾞ設定")) {

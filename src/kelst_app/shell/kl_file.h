@@ -5,6 +5,7 @@
 // the last opened number, so the list reopens on it. While a data file's databases
 // are brought to the current layout, the window's panel SSMsg names the file.
 
+#include "common/data_file_folder.h"
 #include "data/upgrade_progress.h"
 #include "grid/FrmFind.h"
 
@@ -21,11 +22,14 @@ class QVBoxLayout;
 namespace grid {
 class SpreadGrid;
 }
+namespace jet {
+class Recordset;
+}
 
 class kl_file : public QWidget, public kelst::UpgradeProgressWindow, public FrmFindOwner {
     Q_OBJECT
 public:
-    static constexpr int kRows = 300;
+    static constexpr int kRows = kelst::kDataFileCount;
     static constexpr int kCols = 4;
 
     explicit kl_file(QWidget* parent = nullptr);
@@ -42,6 +46,9 @@ public:
     // The prefecture line in its bracket form.
     void Disp_SET();
     void kl_file_load();
+    // The rows' texts read again from the list database, the rest kept as it is: a
+    // maintenance window that wrote rows there has returned.
+    void ReloadRows();
     void kl_file_save();
     static void MAKE_DIR(int dataFileNumber);
 
@@ -113,6 +120,9 @@ private:
     void ArrangeControls();
     void Form_Unload();
     void ShowRow(int row, const QString& era, const QString& year, const QString& title, const QString& appraiser);
+    // The rows of the list database into the grid (rows 1 to kRows).
+    void ShowStoredRows(jet::Recordset& rs);
+    void ClearRows();
 
     bool activated_ = false;
     bool opened_ = false;

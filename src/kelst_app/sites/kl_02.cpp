@@ -141,8 +141,7 @@ bool kl_02::WindowAvailable(const QString& name) { return app::IsWorkWindowAvail
 
 QString kl_02::DataFileSettings() const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-           QStringLiteral("Kelst.ini");
+    return kelst::SettingsFilePath(kelst::CurrentDataFileFolder());
 }
 
 void kl_02::Disp()

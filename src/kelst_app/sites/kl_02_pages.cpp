@@ -29,7 +29,6 @@
 #include "platform/vb/conversion.h"
 #include "common/data_file_folder.h"
 #include "kit/hosted_window.h"
-#include "kit/work_windows.h"
 #include "sites/coded_fields.h"
 #include "sites/depth_correction.h"
 #include "sites/enter_order.h"

@@ -49,7 +49,7 @@ QString missingRecordQuestion(const SiteKey& key)
 
 QString dataFileSettings()
 {
-    return ZkGlobal::AddTrailingBackslash(CurrentDataFileFolder()) + QStringLiteral("Kelst.ini");
+    return kelst::SettingsFilePath(CurrentDataFileFolder());
 }
 
 double leadingNumber(const QString& text)

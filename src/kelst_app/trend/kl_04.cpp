@@ -23,7 +23,6 @@
 #include "print/kl_print.h"
 #include "kit/hosted_window.h"
 #include "common/data_file_folder.h"
-#include "kit/work_windows.h"
 #include "trend/kl_prn_04.h"
 
 #include <QApplication>

@@ -41,7 +41,7 @@ namespace {
 const QString kSection = QStringLiteral("Kl_MakeData");
 constexpr int kToTrash = MduFileOperation::FlagNoConfirmation | MduFileOperation::FlagAllowUndo;
 
-QString kelstIni() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("Kelst.ini"); }
+QString kelstIni() { return kelst::SettingsFilePath(app::Folder()); }
 
 QString dataFileFolder() { return kelst::CurrentDataFileFolder(); }
 

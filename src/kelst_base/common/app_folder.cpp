@@ -1,5 +1,6 @@
 #include "common/app_folder.h"
 #include "kelst_build_paths.h"
+#include "platform/fs/path.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -39,8 +40,8 @@ QString Folder()
     const QByteArray env = qgetenv("KELST_APP_FOLDER");
     if (!env.isEmpty()) return stripSeparator(QString::fromLocal8Bit(env));
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.local/share");
-    return stripSeparator(base + QStringLiteral("/kelst"));
+    if (base.isEmpty()) base = fs::join(QDir::homePath(), QStringLiteral(".local/share"));
+    return stripSeparator(fs::join(base, QStringLiteral("kelst")));
 }
 
 void SetFolder(const QString& folder) { overrideFolder() = stripSeparator(folder); }
@@ -48,7 +49,7 @@ void SetFolder(const QString& folder) { overrideFolder() = stripSeparator(folder
 QString ResourceFolder()
 {
     // Installed beside the program first, then the source tree it was built from.
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/resources");
+    const QString beside = fs::join(QCoreApplication::applicationDirPath(), QStringLiteral("resources"));
     if (QFileInfo(beside).isDir()) return beside;
     return QStringLiteral(KELST_SOURCE_RESOURCES);
 }
@@ -59,7 +60,7 @@ bool SeedFromResources(const QString& resourceFolder)
     if (!QDir().mkpath(target)) return false;
     // The system settings hold the database and archive passwords: whoever made
     // the file, only its owner reads it.
-    const QString system = target + QStringLiteral("/ZkSystem.ini");
+    const QString system = fs::join(target, QStringLiteral("ZkSystem.ini"));
     if (QFileInfo(system).isFile())
         QFile::setPermissions(system, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                           QFileDevice::WriteUser);
@@ -71,7 +72,7 @@ bool SeedFromResources(const QString& resourceFolder)
     while (it.hasNext()) {
         const QString from = it.next();
         const QString relative = source.relativeFilePath(from);
-        const QString to = target + u'/' + relative;
+        const QString to = fs::join(target, relative);
         const QFileInfo existing(to);
         if (existing.exists()) {
             if (isUserEdited(relative)) continue;

@@ -6,6 +6,9 @@
 
 namespace kelst {
 
+// The data files the data-file list holds: numbers 1 to 300.
+constexpr int kDataFileCount = 300;
+
 // The folder of a data file: the data folder plus the number in four digits.
 QString DataFileFolder(int dataFileNumber);
 

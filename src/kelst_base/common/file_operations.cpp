@@ -142,7 +142,7 @@ int RenameFiles(const QString& source, const QString& target, int)
     if (!src.exists() && !src.isSymLink()) return ResultNotFound;
     QString to = fs::resolve(target);
     // A new spelling of the same name renames in place.
-    if (sameEntry(from, to)) to = QFileInfo(from).absolutePath() + u'/' + lastElement(target);
+    if (sameEntry(from, to)) to = fs::join(QFileInfo(from).absolutePath(), lastElement(target));
     else if (QFileInfo(to).isDir() && !src.isDir()) return ResultAccessDenied;
     if (!QFileInfo(QFileInfo(to).absolutePath()).isDir()) return ResultPathNotFound;
     return fs::rename(from, to) ? ResultOk : ResultAccessDenied;

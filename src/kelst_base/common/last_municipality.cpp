@@ -13,7 +13,7 @@ namespace kelst {
 
 QString KelstIniPath(const QString& dataFileFolder)
 {
-    return ZkGlobal::AddTrailingBackslash(dataFileFolder) + QStringLiteral("Kelst.ini");
+    return kelst::SettingsFilePath(dataFileFolder);
 }
 
 void ReadLastMunicipality(const QString& dataFileFolder, QSpinBox* number, QLineEdit* name)

@@ -11,7 +11,7 @@ namespace ZkGlobal {
 namespace {
 
 // Kelst.ini of the application folder.
-QString settingsFile() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("Kelst.ini"); }
+QString settingsFile() { return kelst::SettingsFilePath(app::Folder()); }
 
 QString read(const QString& section, const QString& key) { return ZkGlobal::ReadIniString(section, key, settingsFile()); }
 

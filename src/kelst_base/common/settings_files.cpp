@@ -37,6 +37,12 @@ QString firstItem(const QString& content)
 
 }  // namespace
 
+namespace kelst {
+
+QString SettingsFilePath(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("Kelst.ini"); }
+
+}  // namespace kelst
+
 namespace ZkGlobal {
 
 QString ReadIniString(const QString& section, const QString& key, const QString& iniPath)

@@ -5,6 +5,14 @@
 
 #include <QString>
 
+namespace kelst {
+
+// The settings file Kelst.ini of a folder: the data file's (its window choices and
+// title settings) or the application folder's.
+QString SettingsFilePath(const QString& folder);
+
+}  // namespace kelst
+
 namespace ZkGlobal {
 
 // The stored value, at most 254 bytes of it; "" when missing. An empty iniPath

@@ -53,7 +53,7 @@ QString SelectorFolder(std::int32_t selector)
     return DatabaseVersionFolder(selector);
 }
 
-QString KelstIniOf(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("Kelst.ini"); }
+QString KelstIniOf(const QString& folder) { return kelst::SettingsFilePath(folder); }
 
 void StampCurrentLayout(const QString& fullPath)
 {

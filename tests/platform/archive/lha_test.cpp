@@ -15,6 +15,8 @@
 #include <cstring>
 #include <map>
 
+namespace lha_test {
+
 namespace {
 
 using testsupport::readBytes;
@@ -301,3 +303,5 @@ TEST_F(LhaTest, RefusesHeaderPointingOutsideTheDestination)
 }
 
 }  // namespace
+
+}  // namespace lha_test

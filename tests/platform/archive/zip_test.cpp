@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace zip_test {
+
 namespace {
 
 using testsupport::readBytes;
@@ -259,3 +261,5 @@ TEST_F(ZipTest, OnlyTheDestinationItselfIsSkipped)
 }
 
 }  // namespace
+
+}  // namespace zip_test

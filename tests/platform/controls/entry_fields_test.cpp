@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+namespace entry_fields_test {
+
 namespace {
 
 using controls::NumberField;
@@ -257,3 +259,5 @@ TEST(EntryFieldFocusTest, WindowActivationIsNoEntryIntoTheField)
 }
 
 }  // namespace
+
+}  // namespace entry_fields_test

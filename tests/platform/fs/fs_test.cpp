@@ -12,6 +12,8 @@
 
 #include <vector>
 
+namespace fs_test {
+
 namespace {
 
 TEST(Wildcard, LikeRules)
@@ -317,3 +319,5 @@ TEST(Shell, RequestsGoThroughTheHook)
 }
 
 }  // namespace
+
+}  // namespace fs_test

@@ -17,6 +17,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace ftp_upload_test {
+
 using ftp::PutResult;
 using testsupport::LocalFtpServer;
 
@@ -276,3 +278,5 @@ TEST(FtpTlsMode, FromSettingText)
 }
 
 }  // namespace
+
+}  // namespace ftp_upload_test

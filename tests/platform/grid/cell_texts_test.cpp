@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace cell_texts_test {
+
 namespace {
 
 using grid::CellTexts;
@@ -171,3 +173,5 @@ TEST(CellTexts, AGridRewrittenManyTimesKeepsItsSize)
 }
 
 }  // namespace
+
+}  // namespace cell_texts_test

@@ -12,6 +12,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+namespace spread_grid_test {
+
 namespace {
 
 using grid::SpreadGrid;
@@ -723,3 +725,5 @@ TEST_F(SpreadGridTest, TheByteLimitRefusesTypingAndKeepsALongerStoredText)
 }
 
 }  // namespace
+
+}  // namespace spread_grid_test

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace ini_test {
+
 namespace {
 
 class IniTest : public ::testing::Test {
@@ -308,3 +310,5 @@ TEST_F(IniTest, ANewFileIsReadableByItsOwnerOnlyAndAnOldOneKeepsItsRights)
 }
 
 }  // namespace
+
+}  // namespace ini_test

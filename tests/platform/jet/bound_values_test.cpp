@@ -2,6 +2,10 @@
 
 #include "platform/jet/jet.h"
 
+namespace bound_values_test {
+
+using testsupport::errorOf;
+
 namespace {
 
 using namespace jet;
@@ -24,16 +28,6 @@ protected:
         return db;
     }
 };
-
-long errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 TEST_F(BoundValues, ValuesWithQuotesAndMarksTravelAsValues)
 {
@@ -131,3 +125,5 @@ TEST_F(BoundValues, PreparedStatementRunsOnceForEveryRow)
 }
 
 }  // namespace
+
+}  // namespace bound_values_test

@@ -6,21 +6,15 @@
 #include "jet_fixture.h"
 #include "platform/jet/jet.h"
 
+namespace forward_only_test {
+
+using testsupport::errorOf;
+
 using namespace jet;
 
 namespace {
 
 class ForwardOnly : public testsupport::PlatformTest {};
-
-long errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // Every row of a recordset from where it stands, values joined as rowsOf joins them.
 QStringList rest(Recordset& rs)
@@ -121,3 +115,5 @@ TEST_F(ForwardOnly, AFileClosedUnderAReadIsFreeAgainOnceTheRecordsetCloses)
 }
 
 }  // namespace
+
+}  // namespace forward_only_test

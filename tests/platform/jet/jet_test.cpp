@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <QProcess>
 
+namespace jet_test {
+
+using testsupport::errorOf;
+
 using namespace jet;
 using jettest::addRow;
 using jettest::rowsOf;
@@ -16,16 +20,6 @@ using jettest::rowsOf;
 namespace {
 
 class Jet : public testsupport::PlatformTest {};
-
-long errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 TEST(JetNames, FoldingRules)
 {
@@ -635,3 +629,5 @@ TEST_F(Jet, LinkingAFileThisProgramHolds)
 }
 
 }  // namespace
+
+}  // namespace jet_test

@@ -7,22 +7,16 @@
 
 #include <QDir>
 
+namespace link_test {
+
+using testsupport::errorOf;
+
 using namespace jet;
 using jettest::rowsOf;
 
 namespace {
 
 class JetLink : public testsupport::PlatformTest {};
-
-long errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QStringList filesIn(const QString& dir)
 {
@@ -87,3 +81,5 @@ TEST_F(JetLink, SeveralTablesOfOneFileLeaveItsFolderAlone)
 }
 
 }  // namespace
+
+}  // namespace link_test

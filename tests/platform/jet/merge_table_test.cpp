@@ -5,6 +5,8 @@
 #include "jet_fixture.h"
 #include "platform/jet/jet.h"
 
+namespace merge_table_test {
+
 using namespace jet;
 using jettest::rowsOf;
 
@@ -95,3 +97,5 @@ TEST_F(JetMerge, RefusesWhatItCannotDo)
 }
 
 }  // namespace
+
+}  // namespace merge_table_test

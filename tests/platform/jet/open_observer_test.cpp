@@ -6,6 +6,8 @@
 #include "platform/jet/jet.h"
 #include "platform/jet/open_observer.h"
 
+namespace open_observer_test {
+
 namespace {
 
 class OpenObserver : public testsupport::PlatformTest {
@@ -32,3 +34,5 @@ TEST_F(OpenObserver, HearsEveryOpenUntilRemoved)
 }
 
 }  // namespace
+
+}  // namespace open_observer_test

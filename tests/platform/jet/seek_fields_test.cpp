@@ -6,21 +6,15 @@
 #include "jet_fixture.h"
 #include "platform/jet/jet.h"
 
+namespace seek_fields_test {
+
+using testsupport::errorOf;
+
 using jettest::rowsOf;
 
 namespace {
 
 class SeekFields : public testsupport::PlatformTest {};
-
-long errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QString shown(const vb::Variant& v) { return v.isNull() ? QStringLiteral("~") : v.toText(); }
 
@@ -138,3 +132,5 @@ TEST_F(SeekFields, AnUnknownNameOrAQueryIsRefused)
 }
 
 }  // namespace
+
+}  // namespace seek_fields_test

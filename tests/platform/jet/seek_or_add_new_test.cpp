@@ -5,21 +5,15 @@
 #include "jet_fixture.h"
 #include "platform/jet/jet.h"
 
+namespace seek_or_add_new_test {
+
+using testsupport::errorOf;
+
 using jettest::rowsOf;
 
 namespace {
 
 class SeekOrAddNew : public testsupport::PlatformTest {};
-
-long errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 TEST_F(SeekOrAddNew, EditsTheRecordOfTheKeysOrAddsOneWithThem)
 {
@@ -77,3 +71,5 @@ TEST_F(SeekOrAddNew, NeedsATableWithItsIndex)
 }
 
 }  // namespace
+
+}  // namespace seek_or_add_new_test

@@ -6,6 +6,8 @@
 #include "platform/jet/jet.h"
 #include "jet_fixture.h"
 
+namespace sql_texts_test {
+
 using namespace jet;
 using jettest::rowsOf;
 
@@ -164,3 +166,5 @@ TEST_F(JetSql, RefusedTexts)
 }
 
 }  // namespace
+
+}  // namespace sql_texts_test

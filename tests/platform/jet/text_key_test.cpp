@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+namespace text_key_test {
+
 namespace {
 
 class TextKey : public testsupport::PlatformTest {};
@@ -90,3 +92,5 @@ TEST_F(TextKey, PartsOfAKeyStayApart)
 }
 
 }  // namespace
+
+}  // namespace text_key_test

@@ -10,11 +10,11 @@
 #include <QFile>
 #include <QFileDevice>
 
+namespace jetread_test {
+
 using testsupport::PlatformTest;
 
 namespace {
-
-QString fixture(const QString& name) { return testsupport::fixturesFolder() + QStringLiteral("/jet/") + name; }
 
 class JetReadTest : public PlatformTest {
 protected:
@@ -30,7 +30,7 @@ protected:
 TEST_F(JetReadTest, Jet4DatesAndTextsArriveExactly)
 {
     jetread::Database db;
-    const jetread::Result r = jetread::ReadDatabase(fixture(QStringLiteral("DateTestDatabase.mdb")), db);
+    const jetread::Result r = jetread::ReadDatabase(testsupport::jetFixture(QStringLiteral("DateTestDatabase.mdb")), db);
     ASSERT_TRUE(r.ok) << r.report.toStdString();
     EXPECT_EQ(db.engineVersion, 4);
     ASSERT_EQ(db.tables.size(), 1u);
@@ -59,14 +59,14 @@ TEST_F(JetReadTest, Jet4DatesAndTextsArriveExactly)
 TEST_F(JetReadTest, Jet3TablesIndexesAndANonAsciiName)
 {
     QStringList names;
-    ASSERT_TRUE(jetread::ListTables(fixture(QStringLiteral("nwind.mdb")), names).ok);
+    ASSERT_TRUE(jetread::ListTables(testsupport::jetFixture(QStringLiteral("nwind.mdb")), names).ok);
     EXPECT_TRUE(names.contains(QStringLiteral("Umsätze")));
     EXPECT_TRUE(names.contains(QStringLiteral("Employees")));
     EXPECT_FALSE(names.contains(QStringLiteral("MSysObjects")));
 
     jetread::Database db;
     const jetread::Result r =
-        jetread::ReadDatabase(fixture(QStringLiteral("nwind.mdb")), db, {QStringLiteral("Order Details"), QStringLiteral("Employees")});
+        jetread::ReadDatabase(testsupport::jetFixture(QStringLiteral("nwind.mdb")), db, {QStringLiteral("Order Details"), QStringLiteral("Employees")});
     ASSERT_TRUE(r.ok) << r.report.toStdString();
     EXPECT_EQ(db.engineVersion, 3);
     ASSERT_EQ(db.tables.size(), 2u);
@@ -99,7 +99,7 @@ TEST_F(JetReadTest, Jet3TablesIndexesAndANonAsciiName)
 TEST_F(JetReadTest, DamagedAndForeignFilesAreReported)
 {
     // The first pages of a real file only: the catalogue cannot be read.
-    const QByteArray whole = testsupport::readBytes(fixture(QStringLiteral("nwind.mdb")));
+    const QByteArray whole = testsupport::readBytes(testsupport::jetFixture(QStringLiteral("nwind.mdb")));
     const QString cut = path(QStringLiteral("cut.mdb"));
     ASSERT_TRUE(testsupport::writeBytes(cut, whole.left(4096 * 3)));
     // The catalogue there, the tables' pages not.
@@ -134,7 +134,7 @@ TEST_F(JetReadTest, AReaderThatDiesOrHangsIsReportedAndStopped)
     ASSERT_TRUE(testsupport::writeBytes(cutShort, QByteArray("#!/bin/sh\nprintf 'K\\tjetread\\t1\\nT\\tA\\nC\\tx\\t4\\t4\\nR\\t1\\n'\n")));
     QFile(cutShort).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    const QString file = fixture(QStringLiteral("DateTestDatabase.mdb"));
+    const QString file = testsupport::jetFixture(QStringLiteral("DateTestDatabase.mdb"));
     jetread::SetToolPath(dies);
     jetread::Database db;
     jetread::Result r = jetread::ReadDatabase(file, db);
@@ -163,7 +163,7 @@ TEST_F(JetReadTest, AReaderThatDiesOrHangsIsReportedAndStopped)
 // stopped within its limits and the file reported as damaged.
 TEST_F(JetReadTest, AFileThatSendsTheReaderRoundInCirclesIsStoppedAndReportedDamaged)
 {
-    const QByteArray whole = testsupport::readBytes(fixture(QStringLiteral("nwind.mdb")));
+    const QByteArray whole = testsupport::readBytes(testsupport::jetFixture(QStringLiteral("nwind.mdb")));
     ASSERT_GT(whole.size(), 1531684);
     const QString cut = path(QStringLiteral("cut-circles.mdb"));
     ASSERT_TRUE(testsupport::writeBytes(cut, whole.left(1531684)));
@@ -190,12 +190,14 @@ TEST_F(JetReadTest, AFileThatSendsTheReaderRoundInCirclesIsStoppedAndReportedDam
     // The whole file still reads within the limits scaled to its size.
     jetread::SetMemoryLimit(0);
     QStringList names;
-    const jetread::Result whole2 = jetread::ListTables(fixture(QStringLiteral("nwind.mdb")), names);
+    const jetread::Result whole2 = jetread::ListTables(testsupport::jetFixture(QStringLiteral("nwind.mdb")), names);
     EXPECT_TRUE(whole2.ok) << whole2.report.toStdString();
     jetread::Database db;
-    const jetread::Result all = jetread::ReadDatabase(fixture(QStringLiteral("nwind.mdb")), db);
+    const jetread::Result all = jetread::ReadDatabase(testsupport::jetFixture(QStringLiteral("nwind.mdb")), db);
     EXPECT_TRUE(all.ok) << all.report.toStdString();
     EXPECT_FALSE(db.tables.empty());
 }
 
 }  // namespace
+
+}  // namespace jetread_test

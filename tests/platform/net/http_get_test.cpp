@@ -6,6 +6,8 @@
 
 #include <QElapsedTimer>
 
+namespace http_get_test {
+
 using net::GetResult;
 using testsupport::LocalHttpServer;
 
@@ -119,3 +121,5 @@ TEST(HttpGet, TlsIsVerified)
 }
 
 }  // namespace
+
+}  // namespace http_get_test

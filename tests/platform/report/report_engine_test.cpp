@@ -17,6 +17,8 @@
 #include <cmath>
 #include <vector>
 
+namespace report_engine_test {
+
 namespace {
 
 using testsupport::findWord;
@@ -530,3 +532,5 @@ TEST_F(ReportPdf, RecorderKeepsEveryPageBesideTheOutput)
 }
 
 }  // namespace
+
+}  // namespace report_engine_test

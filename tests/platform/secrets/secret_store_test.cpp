@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace secret_store_test {
+
 namespace {
 
 class SecretStore : public testsupport::PlatformTest {};
@@ -52,3 +54,5 @@ TEST_F(SecretStore, PasswordBoxNeverRecordsWhatWasTyped)
 }
 
 }  // namespace
+
+}  // namespace secret_store_test

@@ -2,6 +2,8 @@
 
 #include "platform/spreadsheet/kana_reading.h"
 
+namespace kana_reading_test {
+
 namespace {
 
 TEST(KanaReader, KanjiWordsAreReadEverythingElseKept)
@@ -35,3 +37,5 @@ TEST(KanaReader, WithoutDictionaryNothingChanges)
 }
 
 }  // namespace
+
+}  // namespace kana_reading_test

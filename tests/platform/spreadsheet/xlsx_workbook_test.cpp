@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+namespace xlsx_workbook_test {
+
 namespace {
 
 using xlsx::BorderStyle;
@@ -176,3 +178,5 @@ TEST_F(XlsxFileTest, AFileThatCannotBeWrittenIsReportedAndLeavesNothing)
 }
 
 }  // namespace
+
+}  // namespace xlsx_workbook_test

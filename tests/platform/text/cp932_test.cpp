@@ -6,6 +6,8 @@
 
 #include <unicode/uchar.h>
 
+namespace cp932_test {
+
 namespace {
 
 struct LengthCase {
@@ -155,3 +157,5 @@ TEST(Cp932, EveryUnmappableCharacterBecomesOneQuestionMark)
 }
 
 }  // namespace
+
+}  // namespace cp932_test

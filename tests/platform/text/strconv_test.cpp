@@ -5,11 +5,13 @@
 
 #include <QSet>
 
+namespace strconv_test {
+
+using testsupport::u8;
+
 namespace {
 
 using namespace text;
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
 
 struct Case {
     const char* in;
@@ -117,3 +119,5 @@ TEST(StrConv, NarrowingIsTheReverseOfWidening)
 }
 
 }  // namespace
+
+}  // namespace strconv_test

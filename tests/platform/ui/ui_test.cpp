@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace ui_test {
+
 namespace {
 
 TEST(MessageTitle, BoxesWithoutATitleCarryTheApplicationsTitle)
@@ -106,3 +108,5 @@ TEST(ShowNow, TheWindowIsOnTheScreenWhenItReturns)
 }
 
 }  // namespace
+
+}  // namespace ui_test

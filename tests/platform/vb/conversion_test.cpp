@@ -10,9 +10,12 @@
 #include <functional>
 #include <limits>
 
-namespace {
+namespace conversion_test {
 
-QString u8(const char* s) { return QString::fromUtf8(s); }
+using testsupport::errorOf;
+using testsupport::u8;
+
+namespace {
 
 vb::Variant dateOf(int y, int m, int d)
 {
@@ -20,16 +23,6 @@ vb::Variant dateOf(int y, int m, int d)
 }
 
 // Runs f and gives the number of the vb::Error it throws, 0 when it throws none.
-long errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
-
 struct ValCase {
     const char* text;
     double expected;
@@ -355,3 +348,5 @@ TEST(VbFormat, PatternsOfTheSystem)
 }
 
 }  // namespace
+
+}  // namespace conversion_test

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifndef Q_OS_WIN
 #include <dirent.h>
+#endif
 
 #include <cstring>
 
@@ -23,14 +25,14 @@ QString toNative(const QString& path)
 
 namespace {
 
-bool isAscii(const char* s, size_t n)
+[[maybe_unused]] bool isAscii(const char* s, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
         if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
     return true;
 }
 
-bool equalsIgnoringAsciiCase(const char* a, const char* b, size_t n)
+[[maybe_unused]] bool equalsIgnoringAsciiCase(const char* a, const char* b, size_t n)
 {
     for (size_t i = 0; i < n; ++i) {
         char x = a[i], y = b[i];
@@ -45,6 +47,19 @@ bool equalsIgnoringAsciiCase(const char* a, const char* b, size_t n)
 // none. One pass over the folder's names as the system lists them (a data folder
 // holds hundreds of files): names of ASCII letters are compared as bytes, others as
 // texts. Of several spellings the first in code order wins.
+#ifdef Q_OS_WIN
+// The file system itself ignores letter case here: the name as the folder lists it.
+QString entryIgnoringCase(const QString& folder, const QString& name)
+{
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QString match;
+    for (const QString& candidate : names) {
+        if (candidate.compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (match.isEmpty() || candidate < match) match = candidate;
+    }
+    return match;
+}
+#else
 QString entryIgnoringCase(const QString& folder, const QString& name)
 {
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
@@ -69,6 +84,7 @@ QString entryIgnoringCase(const QString& folder, const QString& name)
     ::closedir(dir);
     return match;
 }
+#endif
 
 }  // namespace
 

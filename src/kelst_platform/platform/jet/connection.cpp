@@ -3,8 +3,6 @@
 
 #include "platform/jet/jet_internal.h"
 
-#include <unistd.h>
-
 namespace jet {
 
 int typeFromDecl(const QString& decl)
@@ -29,8 +27,7 @@ Connection::~Connection()
     if (db)
         sqlite3_close_v2(db);
     for (const Attachment& a : std::as_const(attachments))
-        if (a.lockFd >= 0)
-            ::close(a.lockFd);
+        releaseLock(a.lock);
 }
 
 sqlite3_stmt* Connection::prepare(const QString& sql) const

@@ -2,6 +2,7 @@
 // What the parts of the database layer share: the connection of one open file,
 // its table catalogue, statement cache and value conversions.
 
+#include "platform/jet/file_lock.h"
 #include "platform/jet/jet.h"
 
 #include <QHash>
@@ -41,7 +42,7 @@ struct Connection {
     // table linked from that file and goes with its last link.
     struct Attachment {
         QString schema;
-        int lockFd = -1;  // holds the file against exclusive opens while linked
+        LockHandle lock = kNoLock;  // holds the file against exclusive opens while linked
     };
     QHash<QString, Attachment> attachments;
     std::vector<TableInfo> tables;

@@ -2,6 +2,7 @@
 // read-only and held against exclusive opens by a lock of its own; a file it holds
 // is read through its connection into a temporary copy.
 
+#include "platform/jet/file_lock.h"
 #include "platform/jet/jet_internal.h"
 
 #include "platform/fs/path.h"
@@ -10,8 +11,6 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace jet {
 
@@ -70,9 +69,9 @@ bool readAttachedTable(const Connection& c, const QString& schema, const QString
     return true;
 }
 
-// SQLite's shared-lock byte range on POSIX systems; an exclusive open writes-locks it.
-constexpr off_t kSharedFirst = 0x40000000 + 2;
-constexpr off_t kSharedSize = 510;
+// SQLite's shared-lock byte range; an exclusive open write-locks it.
+constexpr std::int64_t kSharedFirst = 0x40000000 + 2;
+constexpr std::int64_t kSharedSize = 510;
 
 }  // namespace
 
@@ -86,16 +85,12 @@ QString Connection::attachForLink(const QString& key, const QString& shownPath)
     // index file beside the user's file. The file is held instead through a lock
     // of its own descriptor (not dropped when SQLite closes other descriptors of
     // the file), which an exclusive open runs into like into any reader's lock.
-    a.lockFd = ::open(QFile::encodeName(key).constData(), O_RDONLY | O_CLOEXEC);
-    if (a.lockFd < 0)
+    switch (lockSharedRange(key, kSharedFirst, kSharedSize, a.lock)) {
+    case LockResult::Locked:
+        break;
+    case LockResult::CannotOpen:
         raise(err::CannotOpenFile, QStringLiteral("ファイル '%1' を開けません。").arg(shownPath));
-    struct flock fl {};
-    fl.l_type = F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kSharedFirst;
-    fl.l_len = kSharedSize;
-    if (::fcntl(a.lockFd, F_OFD_SETLK, &fl) != 0) {
-        ::close(a.lockFd);
+    case LockResult::InUse:
         raise(err::FileInUse, QStringLiteral("ファイル '%1' は既に使用されています。").arg(shownPath));
     }
     a.schema = "kelst_link" + QString::number(++linkCount);
@@ -119,7 +114,7 @@ QString Connection::attachForLink(const QString& key, const QString& shownPath)
             throw;
         }
     } catch (...) {
-        ::close(a.lockFd);
+        releaseLock(a.lock);
         throw;
     }
     attachments.insert(key, a);
@@ -136,8 +131,7 @@ void Connection::detachUnusedLink(const QString& key)
             return;
     clearCache();
     exec("DETACH DATABASE " + it->schema);
-    if (it->lockFd >= 0)
-        ::close(it->lockFd);
+    releaseLock(it->lock);
     attachments.erase(it);
 }
 

@@ -13,6 +13,12 @@
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #endif
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 #ifndef KELST_JETREAD_BUILD_PATH
 #define KELST_JETREAD_BUILD_PATH ""
@@ -140,6 +146,45 @@ int engineType(int type)
     }
 }
 
+#ifdef Q_OS_WIN
+// The reader's limits on Windows: a job object that holds its memory and its
+// processor time; the job ends the reader when it closes.
+class ReaderJob {
+public:
+    ReaderJob(qint64 memory, qint64 cpuSeconds)
+    {
+        job_ = ::CreateJobObjectW(nullptr, nullptr);
+        if (!job_) return;
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags =
+            JOB_OBJECT_LIMIT_PROCESS_MEMORY | JOB_OBJECT_LIMIT_PROCESS_TIME | JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        limits.ProcessMemoryLimit = static_cast<SIZE_T>(memory);
+        // Processor time in units of 100 nanoseconds.
+        limits.BasicLimitInformation.PerProcessUserTimeLimit.QuadPart = cpuSeconds * 10000000LL;
+        ::SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    }
+    ~ReaderJob()
+    {
+        if (job_) ::CloseHandle(job_);
+    }
+    ReaderJob(const ReaderJob&) = delete;
+    ReaderJob& operator=(const ReaderJob&) = delete;
+
+    // Puts the started reader into the job.
+    void hold(qint64 pid)
+    {
+        if (!job_) return;
+        HANDLE process = ::OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+        if (!process) return;
+        ::AssignProcessToJobObject(job_, process);
+        ::CloseHandle(process);
+    }
+
+private:
+    HANDLE job_ = nullptr;
+};
+#endif
+
 QString failureText(const QString& path, const QString& reason)
 {
     return QStringLiteral("以前の版のデータベースを読み取れませんでした。\n%1\nファイル: %2").arg(reason, path);
@@ -171,9 +216,16 @@ Result run(const QStringList& args, const QString& path, Database& out, bool lis
         setrlimit(RLIMIT_CPU, &cpu);
     });
 #endif
+#ifdef Q_OS_WIN
+    // The same two limits through a job object the reader joins once started.
+    ReaderJob job(memory, allowedMs / 1000 + 1);
+#endif
     p.start();
     if (!p.waitForStarted(10000))
         return {false, failureText(path, QStringLiteral("読み取りプログラムを起動できません。"))};
+#ifdef Q_OS_WIN
+    job.hold(p.processId());
+#endif
     p.closeWriteChannel();
     QElapsedTimer clock;
     clock.start();

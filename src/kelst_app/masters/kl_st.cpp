@@ -1,4 +1,4 @@
-#include "shell/kl_st.h"
+#include "masters/kl_st.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
