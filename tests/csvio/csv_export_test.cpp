@@ -137,6 +137,22 @@ TEST_F(CsvExportTest, ItemValuesAndFieldNames)
     EXPECT_EQ(csvio::CsvLine({QString(), QStringLiteral("a\"b"), QStringLiteral("c,d")}), QStringLiteral("\"\",\"a\"\"b\",\"c,d\"\r\n"));
 }
 
+// Numbers keep the text they had: 15 significant digits, and where that form takes
+// an exponent the system's own text of the rounded number.
+TEST_F(CsvExportTest, NumbersOfEveryMagnitude)
+{
+    struct Case {
+        double v;
+        const char* text;
+    } cases[] = {
+        {0.30000000000000004, "0.3"}, {1e15, "1E+15"}, {1e16, "1E+16"}, {123456789012345678.0, "1.23456789012346E+17"},
+        {999999999999999.0, "999999999999999"}, {999999999999999.5, "1E+15"}, {-1e16, "-1E+16"}, {1e-4, "0.0001"},
+        {1e-5, "0.00001"}, {-1.2e-7, "-0.00000012"}, {1.234567890123456789e-7, "0.000000123456789"}, {1e-11, "1E-11"},
+        {2.0 / 3, "0.666666666666667"}, {-0.0, "0"}, {4294967296.0, "4294967296"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(csvio::ExportValueText(16, D(c.v)), QString::fromUtf8(c.text)) << c.v;
+}
+
 TEST_F(CsvExportTest, OutcomesAndFailures)
 {
     makeTitle({{1, 104, QStringLiteral("西区")}});

@@ -9,6 +9,7 @@
 #include "platform/jet/jet.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
+#include "platform/vb/number_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,7 +142,7 @@ QString generalNumber(double v)
 {
     // At most 15 significant digits, no trailing zeros; numbers so large or small
     // that this form takes an exponent get the system's own text of them.
-    const QString digits = QString::number(v, 'g', 15);
+    const QString digits = vb::NumberG15(v);
     if (!digits.contains(u'e')) return digits;
     return vb::Variant(digits.toDouble()).toText();
 }
@@ -209,22 +210,37 @@ public:
             // Closing never fails; a write error was reported by the line that met it.
         }
     }
+    // The line as CsvLine writes it, gathered with the lines before it and encoded a
+    // block at a time.
     void Write(const QStringList& fields)
     {
-        buffer_ += text::toCp932(CsvLine(fields));
-        if (buffer_.size() >= 1 << 16) Flush();
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (i > 0) block_ += u',';
+            block_ += u'"';
+            const QString& f = fields[i];
+            qsizetype from = 0;
+            for (qsizetype at = f.indexOf(u'"'); at >= 0; at = f.indexOf(u'"', at + 1)) {
+                block_ += QStringView(f).sliced(from, at + 1 - from);
+                block_ += u'"';
+                from = at + 1;
+            }
+            block_ += QStringView(f).sliced(from);
+            block_ += u'"';
+        }
+        block_ += u"\r\n";
+        if (block_.size() >= 1 << 15) Flush();
     }
     void Flush()
     {
-        if (buffer_.isEmpty()) return;
-        const bool ok = file_.write(buffer_) == buffer_.size();
-        buffer_.clear();
-        if (!ok) throw vb::Error(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません。"));
+        if (block_.isEmpty()) return;
+        const QByteArray bytes = text::toCp932(block_);
+        block_.resize(0);  // keeps its memory for the next block
+        if (file_.write(bytes) != bytes.size()) throw vb::Error(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません。"));
     }
 
 private:
     QFile file_;
-    QByteArray buffer_;
+    QString block_;
 };
 
 jet::DatabasePtr openOrThrow(const QString& path)
@@ -234,8 +250,6 @@ jet::DatabasePtr openOrThrow(const QString& path)
         throw vb::Error(jet::err::CannotOpenFile, QStringLiteral("データベースを開けません。(") + QFileInfo(path).fileName() + u')');
     return db;
 }
-
-const char16_t* const kKeyFields[5] = {u"市区町村№", u"市区町村", u"標準宅地番号", u"標準宅地番号１", u"標準宅地番号２"};
 
 struct Column {
     int item;
@@ -279,10 +293,28 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
         siteDb.slot() = openOrThrow(sitePath);
         const QString memoPath = kelst::FindMunicipalityFile(dataFileFolder, number, kelst::MemoPriceFile);
         if (ZkGlobal::FileExists(memoPath) == -1) memoDb.slot() = openOrThrow(memoPath);
+        // Only the key and the exported fields are read, under their stored names; a
+        // field the file lacks is reported as reading it would report it.
+        QString selected = QStringLiteral("[市区町村№], [市区町村], [標準宅地番号], [標準宅地番号１], [標準宅地番号２]");
+        {
+            auto table = siteDb->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            int at = 5;
+            for (Column& c : columns) {
+                if (c.item == 1 || c.field.isEmpty()) continue;
+                const ExportSource source = ExportItemSource(c.item);
+                if (source == ExportSource::Sub || source == ExportSource::Memo) continue;
+                const int stored = table->FieldIndex(c.field);
+                if (stored < 0)
+                    throw vb::Error(jet::err::ItemNotFound, QStringLiteral("このコレクションには項目 '") + c.field + QStringLiteral("' がありません。"));
+                selected += QStringLiteral(", [") + table->FieldAt(stored).Name + u']';
+                c.at = at++;
+            }
+        }
         // The name goes in as a value, whatever characters it holds.
         auto sites = siteDb->OpenRecordset(
-            QStringLiteral("SELECT * FROM 主テーブル WHERE 市区町村№ = ? AND 市区町村 = ? "
-                           "ORDER BY 市区町村№, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
+            QStringLiteral("SELECT ") + selected +
+                QStringLiteral(" FROM 主テーブル WHERE 市区町村№ = ? AND 市区町村 = ? "
+                               "ORDER BY 市区町村№, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
             jet::dbOpenSnapshot, {vb::Variant(number), vb::Variant(name)});
         auto sub = siteDb->OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
         sub->SetIndex(QStringLiteral("IDX1"));
@@ -296,13 +328,13 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
         for (Column& c : columns) {
             if (c.item == 1 || c.field.isEmpty()) continue;
             const ExportSource source = ExportItemSource(c.item);
-            jet::Recordset* from = source == ExportSource::Sub ? sub.get() : source == ExportSource::Memo ? memo.get() : sites.get();
+            if (source != ExportSource::Sub && source != ExportSource::Memo) continue;  // placed above
+            jet::Recordset* from = source == ExportSource::Sub ? sub.get() : memo.get();
             c.at = from ? from->FieldIndex(c.field) : -1;
             if (from && c.at < 0)
                 throw vb::Error(jet::err::ItemNotFound, QStringLiteral("このコレクションには項目 '") + c.field + QStringLiteral("' がありません。"));
         }
-        int keyAt[5];
-        for (int k = 0; k < 5; ++k) keyAt[k] = sites->FieldIndex(QString::fromUtf16(kKeyFields[k]));
+        const int keyAt[5] = {0, 1, 2, 3, 4};
         const QString path = fs::join(folder, ExportFileName(number, name));
         QFile::remove(path);
         CsvFile file(path);

@@ -9,6 +9,7 @@
 #include "data/database_creators.h"
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
+#include "platform/vb/number_text.h"
 #include "platform/vb/error.h"
 
 #include <QFileInfo>
@@ -495,8 +496,7 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
             l[7] = vb::Variant(text(v[fUse]));
             l[10] = vb::Variant(text(v[fApp]));
             l[11] = vb::Variant(1.0);
-            l[13] = vb::Variant(w.key.site + vb::Format(vb::Variant(w.key.site1), u"000000") +
-                                vb::Format(vb::Variant(w.key.site2), u"000000"));
+            l[13] = vb::Variant(w.key.site + vb::FormatZeros(w.key.site1, 6) + vb::FormatZeros(w.key.site2, 6));
             work.push_back(std::move(w));
         }
     });
