@@ -67,10 +67,16 @@ inline void appendQuoted(QString& line, QStringView text, QChar separator)
     while (!text.isEmpty() && text.back() == u' ') text.chop(1);
     line += u'"';
     const qsizetype start = line.size();
-    for (const QChar c : text)
-        if (c != u'\r' && c != u'\n' && c != u'\t') line += c;
-    for (qsizetype i = start; i + 1 < line.size(); ++i)
-        if (line[i] == u'"' && line[i + 1] == separator) line[i] = QChar(0xFF02);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != u'\r' && c != u'\n' && c != u'\t') continue;
+        line += text.sliced(from, i - from);
+        from = i + 1;
+    }
+    line += text.sliced(from);
+    for (qsizetype i = line.indexOf(u'"', start); i >= 0 && i + 1 < line.size(); i = line.indexOf(u'"', i + 1))
+        if (line[i + 1] == separator) line[i] = QChar(0xFF02);
     line += u'"';
 }
 
@@ -78,10 +84,13 @@ inline void appendQuoted(QString& line, QStringView text, QChar separator)
 inline void appendCsvQuoted(QString& line, QStringView text)
 {
     line += u'"';
-    for (const QChar c : text) {
-        if (c == u'"') line += u'"';
-        line += c;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(u'"'); at >= 0; at = text.indexOf(u'"', at + 1)) {
+        line += text.sliced(from, at + 1 - from);
+        line += u'"';
+        from = at + 1;
     }
+    line += text.sliced(from);
     line += u'"';
 }
 

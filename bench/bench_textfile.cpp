@@ -207,8 +207,14 @@ void BM_WriteDirect(benchmark::State& state)
                     QStringView t = v.text;
                     while (!t.isEmpty() && t.back() == u' ') t.chop(1);
                     line += u'"';
-                    for (const QChar c : t)
-                        if (c != u'\r' && c != u'\n' && c != u'\t') line += c;
+                    qsizetype from = 0;
+                    for (qsizetype i = 0; i < t.size(); ++i) {
+                        const char16_t c = t[i].unicode();
+                        if (c != u'\r' && c != u'\n' && c != u'\t') continue;
+                        line += t.sliced(from, i - from);
+                        from = i + 1;
+                    }
+                    line += t.sliced(from);
                     line += u'"';
                 } else if (v.kind == PlainValue::Whole) {
                     char digits[24];

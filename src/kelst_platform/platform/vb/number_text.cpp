@@ -5,13 +5,72 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace vb {
+
+namespace {
+
+// %.15g of a normal double whose shortest exact form ("d.ddde±XX", from to_chars)
+// has at most 15 digits: it lies within half a unit of its last place of those
+// digits, closer than to any other 15-digit number, so they are its 15-digit form
+// and are laid out as %g lays them out; false when the form has more digits.
+bool layOutShortest(double v, QString& out)
+{
+    char sci[40];
+    const char* end = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific).ptr;
+    const char* e = std::find(static_cast<const char*>(sci), end, 'e');
+    const bool negative = sci[0] == '-';
+    char digits[20];
+    int n = 0;
+    for (const char* c = sci + (negative ? 1 : 0); c != e; ++c) {
+        if (*c == '.') continue;
+        if (n == 15) return false;
+        digits[n++] = *c;
+    }
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    char text[48];
+    int t = 0;
+    if (negative) text[t++] = '-';
+    if (exponent < -4 || exponent >= 15) {
+        text[t++] = digits[0];
+        if (n > 1) {
+            text[t++] = '.';
+            for (int i = 1; i < n; ++i) text[t++] = digits[i];
+        }
+        text[t++] = 'e';
+        text[t++] = exponent < 0 ? '-' : '+';
+        const int a = exponent < 0 ? -exponent : exponent;
+        if (a >= 100) text[t++] = char('0' + a / 100);
+        text[t++] = char('0' + a / 10 % 10);
+        text[t++] = char('0' + a % 10);
+    } else if (exponent >= 0) {
+        for (int i = 0; i <= exponent; ++i) text[t++] = i < n ? digits[i] : '0';
+        if (n > exponent + 1) {
+            text[t++] = '.';
+            for (int i = exponent + 1; i < n; ++i) text[t++] = digits[i];
+        }
+    } else {
+        text[t++] = '0';
+        text[t++] = '.';
+        for (int i = -1; i > exponent; --i) text[t++] = '0';
+        for (int i = 0; i < n; ++i) text[t++] = digits[i];
+    }
+    out = QString::fromLatin1(text, t);
+    return true;
+}
+
+}  // namespace
 
 QString NumberG15(double v)
 {
     if (!std::isfinite(v)) return QString::number(v, 'g', 15);
     if (v == 0) return QStringLiteral("0");  // minus zero too, as Qt writes it
+    // Most stored numbers need few digits: their shortest form is their 15-digit one
+    // (not so below the normal range, where a double holds fewer digits).
+    QString shortest;
+    if (std::fabs(v) >= std::numeric_limits<double>::min() && layOutShortest(v, shortest)) return shortest;
     // printf's %.15g, which to_chars writes exactly: the same digits, the same
     // exponent rule and the same two-digit exponents as Qt's 'g'. Qt rounds a value
     // that lies exactly halfway between two 15-digit forms away from zero, to_chars
