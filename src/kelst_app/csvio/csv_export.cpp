@@ -7,6 +7,7 @@
 #include "common/value_conversion.h"
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
+#include "platform/jet/text_key.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/number_text.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace csvio {
 
@@ -254,8 +256,43 @@ jet::DatabasePtr openOrThrow(const QString& path)
 struct Column {
     int item;
     QString field;
-    int at = -1;  // the field's position in the recordset it is read from
+    int at = -1;  // the field's position in the recordset or the rows it is read from
 };
+
+// A site's part of a key as the files' index compares it (its municipality is the
+// same for every row read).
+QByteArray siteIndexKey(QStringView site, double site1, double site2)
+{
+    QByteArray k;
+    jet::AppendTextKey(k, site.toString());
+    jet::AppendNumberKey(k, site1);
+    jet::AppendNumberKey(k, site2);
+    return k;
+}
+
+// The municipality's rows of a table (IDX1 on the site key) with the fields asked
+// for, by their site's key as the index compares it: one read in index order instead
+// of a seek per site, each key keeping its first row, the one a seek finds. Rows
+// whose key holds a Null, which no seek finds, are left out.
+QHash<QByteArray, std::vector<vb::Variant>> rowsBySite(jet::Database& db, const QString& table, double municipality,
+                                                      const QString& name, const QStringList& fields)
+{
+    QString sql = QStringLiteral("SELECT [標準宅地番号], [標準宅地番号１], [標準宅地番号２]");
+    for (const QString& f : fields) sql += QStringLiteral(", [") + f + u']';
+    sql += QStringLiteral(" FROM [") + table +
+           QStringLiteral("] WHERE 市区町村№ = ? AND 市区町村 = ? "
+                          "ORDER BY 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２");
+    auto rs = db.OpenRecordset(sql, jet::dbOpenForwardOnly, {vb::Variant(municipality), vb::Variant(name)});
+    QHash<QByteArray, std::vector<vb::Variant>> rows;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        const std::vector<vb::Variant>& v = rs->Values();
+        if (!v[0].isString() || !v[1].isNumber() || !v[2].isNumber()) continue;
+        const QByteArray key = siteIndexKey(v[0].stringRef(), v[1].numberValue(), v[2].numberValue());
+        if (rows.contains(key)) continue;
+        rows.insert(key, std::vector<vb::Variant>(v.begin() + 3, v.end()));
+    }
+    return rows;
+}
 
 }  // namespace
 
@@ -316,24 +353,32 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
                 QStringLiteral(" FROM 主テーブル WHERE 市区町村№ = ? AND 市区町村 = ? "
                                "ORDER BY 市区町村№, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
             jet::dbOpenSnapshot, {vb::Variant(number), vb::Variant(name)});
+        // The sub rows and memo prices of the municipality's sites, each file read once.
         auto sub = siteDb->OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
-        sub->SetIndex(QStringLiteral("IDX1"));
         jet::RecordsetPtr memo;
-        if (memoDb) {
-            memo = memoDb->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-            memo->SetIndex(QStringLiteral("IDX1"));
-        }
-
+        if (memoDb) memo = memoDb->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         // Each column's field is found once per file, not once per site.
+        QStringList subFields, memoFields;
         for (Column& c : columns) {
             if (c.item == 1 || c.field.isEmpty()) continue;
             const ExportSource source = ExportItemSource(c.item);
             if (source != ExportSource::Sub && source != ExportSource::Memo) continue;  // placed above
             jet::Recordset* from = source == ExportSource::Sub ? sub.get() : memo.get();
-            c.at = from ? from->FieldIndex(c.field) : -1;
-            if (from && c.at < 0)
+            const int stored = from ? from->FieldIndex(c.field) : -1;
+            if (from && stored < 0)
                 throw vb::Error(jet::err::ItemNotFound, QStringLiteral("このコレクションには項目 '") + c.field + QStringLiteral("' がありません。"));
+            if (!from) continue;
+            QStringList& fields = source == ExportSource::Sub ? subFields : memoFields;
+            c.at = int(fields.size());
+            fields << from->FieldAt(stored).Name;
         }
+        sub.reset();
+        memo.reset();
+        const double wholeNumber = vb::roundHalfEven(number);
+        const auto subRows = rowsBySite(*siteDb, QStringLiteral("サブテーブル"), wholeNumber, name, subFields);
+        QHash<QByteArray, std::vector<vb::Variant>> memoRows;
+        if (memoDb) memoRows = rowsBySite(*memoDb, QStringLiteral("主テーブル"), wholeNumber, name, memoFields);
+
         const int keyAt[5] = {0, 1, 2, 3, 4};
         const QString path = fs::join(folder, ExportFileName(number, name));
         QFile::remove(path);
@@ -345,17 +390,14 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
         QStringList fields;
         while (!sites->IsEOF()) {
             auto whole = [&](int k) {
-                return vb::Variant(vb::roundHalfEven(DAV_EVI::NullToNumber(sites->Value(keyAt[k])).numberValue()));
+                return vb::roundHalfEven(DAV_EVI::NullToNumber(sites->Value(keyAt[k])).numberValue());
             };
-            const std::vector<vb::Variant> key = {whole(0), DAV_EVI::NullToEmpty(sites->Value(keyAt[1])),
-                                                  DAV_EVI::NullToEmpty(sites->Value(keyAt[2])), whole(3), whole(4)};
-            sub->Seek(QStringLiteral("="), key);
-            const bool subFound = !sub->NoMatch();
-            bool memoFound = false;
-            if (memo) {
-                memo->Seek(QStringLiteral("="), key);
-                memoFound = !memo->NoMatch();
-            }
+            const QByteArray key =
+                siteIndexKey(DAV_EVI::NullToEmpty(sites->Value(keyAt[2])).toText(), whole(3), whole(4));
+            const auto subRow = subRows.constFind(key);
+            const auto memoRow = memoRows.constFind(key);
+            const bool subFound = subRow != subRows.constEnd();
+            const bool memoFound = memoRow != memoRows.constEnd();
             fields.clear();
             for (const Column& c : columns) {
                 if (c.item == 1) {
@@ -367,10 +409,10 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
                 vb::Variant stored;
                 switch (ExportItemSource(c.item)) {
                 case ExportSource::Sub:
-                    if (subFound) stored = sub->Value(c.at);
+                    if (subFound) stored = (*subRow)[size_t(c.at)];
                     break;
                 case ExportSource::Memo:
-                    if (memoFound) stored = memo->Value(c.at);
+                    if (memoFound) stored = (*memoRow)[size_t(c.at)];
                     break;
                 default: stored = sites->Value(c.at); break;
                 }
@@ -382,8 +424,6 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
         }
         file.Flush();
         sites.reset();
-        sub.reset();
-        memo.reset();
         closeAll();
     }
     return written ? ExportOutcome::Written : ExportOutcome::Nothing;
