@@ -140,13 +140,23 @@ const Item kItems[kExportItemCount] = {
 
 bool inCatalogue(int item) { return item >= 1 && item <= kExportItemCount; }
 
+// At most 15 significant digits, no trailing zeros; numbers so large or small that
+// this form takes an exponent get the system's own text of them.
+void appendGeneralNumber(QString& out, double v)
+{
+    const qsizetype start = out.size();
+    vb::AppendNumberG15(out, v);
+    if (!QStringView(out).sliced(start).contains(u'e')) return;
+    const double rounded = QStringView(out).sliced(start).toDouble();
+    out.truncate(start);
+    out += vb::Variant(rounded).toText();
+}
+
 QString generalNumber(double v)
 {
-    // At most 15 significant digits, no trailing zeros; numbers so large or small
-    // that this form takes an exponent get the system's own text of them.
-    const QString digits = vb::NumberG15(v);
-    if (!digits.contains(u'e')) return digits;
-    return vb::Variant(digits.toDouble()).toText();
+    QString text;
+    appendGeneralNumber(text, v);
+    return text;
 }
 
 }  // namespace
@@ -212,37 +222,57 @@ public:
             // Closing never fails; a write error was reported by the line that met it.
         }
     }
-    // The line as CsvLine writes it, gathered with the lines before it and encoded a
-    // block at a time.
+    // Lines as CsvLine writes them, gathered and encoded a block at a time; a line is
+    // written field by field, and one given up part-way leaves nothing of it.
     void Write(const QStringList& fields)
     {
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            if (i > 0) block_ += u',';
+        for (const QString& f : fields) Field(f);
+        EndLine();
+    }
+    void Field(QStringView f)
+    {
+        openField();
+        qsizetype from = 0;
+        for (qsizetype at = f.indexOf(u'"'); at >= 0; at = f.indexOf(u'"', at + 1)) {
+            block_ += f.sliced(from, at + 1 - from);
             block_ += u'"';
-            const QString& f = fields[i];
-            qsizetype from = 0;
-            for (qsizetype at = f.indexOf(u'"'); at >= 0; at = f.indexOf(u'"', at + 1)) {
-                block_ += QStringView(f).sliced(from, at + 1 - from);
-                block_ += u'"';
-                from = at + 1;
-            }
-            block_ += QStringView(f).sliced(from);
-            block_ += u'"';
+            from = at + 1;
         }
+        block_ += f.sliced(from);
+        block_ += u'"';
+    }
+    // A number as ExportValueText writes it, without a text of its own.
+    void NumberField(double v)
+    {
+        openField();
+        appendGeneralNumber(block_, v);
+        block_ += u'"';
+    }
+    void EndLine()
+    {
         block_ += u"\r\n";
+        lineStart_ = block_.size();
         if (block_.size() >= 1 << 15) Flush();
     }
+    void DropLine() { block_.truncate(lineStart_); }
     void Flush()
     {
         if (block_.isEmpty()) return;
         const QByteArray bytes = text::toCp932(block_);
         block_.resize(0);  // keeps its memory for the next block
+        lineStart_ = 0;
         if (file_.write(bytes) != bytes.size()) throw vb::Error(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません。"));
     }
 
 private:
+    void openField()
+    {
+        if (block_.size() > lineStart_) block_ += u',';
+        block_ += u'"';
+    }
     QFile file_;
     QString block_;
+    qsizetype lineStart_ = 0;  // where the line being written began
 };
 
 jet::DatabasePtr openOrThrow(const QString& path)
@@ -387,7 +417,6 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
             file.Write(choices.captions);
             written = true;
         }
-        QStringList fields;
         while (!sites->IsEOF()) {
             auto whole = [&](int k) {
                 return vb::roundHalfEven(DAV_EVI::NullToNumber(sites->Value(keyAt[k])).numberValue());
@@ -398,27 +427,32 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
             const auto memoRow = memoRows.constFind(key);
             const bool subFound = subRow != subRows.constEnd();
             const bool memoFound = memoRow != memoRows.constEnd();
-            fields.clear();
-            for (const Column& c : columns) {
-                if (c.item == 1) {
-                    fields << prefectureText;
-                    continue;
+            try {
+                for (const Column& c : columns) {
+                    if (c.item == 1) {
+                        file.Field(prefectureText);
+                        continue;
+                    }
+                    if (c.field.isEmpty())
+                        throw vb::Error(jet::err::ItemNotFound, QStringLiteral("このコレクションには項目がありません。"));
+                    vb::Variant stored;
+                    switch (ExportItemSource(c.item)) {
+                    case ExportSource::Sub:
+                        if (subFound) stored = (*subRow)[size_t(c.at)];
+                        break;
+                    case ExportSource::Memo:
+                        if (memoFound) stored = (*memoRow)[size_t(c.at)];
+                        break;
+                    default: stored = sites->Value(c.at); break;
+                    }
+                    if (stored.isNumber() && (c.item < 100 || c.item > 104)) file.NumberField(stored.numberValue());
+                    else file.Field(ExportValueText(c.item, stored));
                 }
-                if (c.field.isEmpty())
-                    throw vb::Error(jet::err::ItemNotFound, QStringLiteral("このコレクションには項目がありません。"));
-                vb::Variant stored;
-                switch (ExportItemSource(c.item)) {
-                case ExportSource::Sub:
-                    if (subFound) stored = (*subRow)[size_t(c.at)];
-                    break;
-                case ExportSource::Memo:
-                    if (memoFound) stored = (*memoRow)[size_t(c.at)];
-                    break;
-                default: stored = sites->Value(c.at); break;
-                }
-                fields << ExportValueText(c.item, stored);
+            } catch (...) {
+                file.DropLine();
+                throw;
             }
-            file.Write(fields);
+            file.EndLine();
             written = true;
             sites->MoveNext();
         }

@@ -15,7 +15,7 @@ namespace {
 // has at most 15 digits: it lies within half a unit of its last place of those
 // digits, closer than to any other 15-digit number, so they are its 15-digit form
 // and are laid out as %g lays them out; false when the form has more digits.
-bool layOutShortest(double v, QString& out)
+bool appendShortest(double v, QString& out)
 {
     char sci[40];
     const char* end = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific).ptr;
@@ -57,30 +57,45 @@ bool layOutShortest(double v, QString& out)
         for (int i = -1; i > exponent; --i) text[t++] = '0';
         for (int i = 0; i < n; ++i) text[t++] = digits[i];
     }
-    out = QString::fromLatin1(text, t);
+    out += QLatin1StringView(text, t);
     return true;
 }
 
 }  // namespace
 
-QString NumberG15(double v)
+void AppendNumberG15(QString& out, double v)
 {
-    if (!std::isfinite(v)) return QString::number(v, 'g', 15);
-    if (v == 0) return QStringLiteral("0");  // minus zero too, as Qt writes it
+    if (!std::isfinite(v)) {
+        out += QString::number(v, 'g', 15);
+        return;
+    }
+    if (v == 0) {
+        out += u'0';  // minus zero too, as Qt writes it
+        return;
+    }
     // Most stored numbers need few digits: their shortest form is their 15-digit one
     // (not so below the normal range, where a double holds fewer digits).
-    QString shortest;
-    if (std::fabs(v) >= std::numeric_limits<double>::min() && layOutShortest(v, shortest)) return shortest;
+    if (std::fabs(v) >= std::numeric_limits<double>::min() && appendShortest(v, out)) return;
     // printf's %.15g, which to_chars writes exactly: the same digits, the same
     // exponent rule and the same two-digit exponents as Qt's 'g'. Qt rounds a value
     // that lies exactly halfway between two 15-digit forms away from zero, to_chars
     // to the even one: a value whose 16th digit is a 5 is left to Qt.
     char sixteen[40];
     const std::to_chars_result s = std::to_chars(sixteen, sixteen + sizeof sixteen, v, std::chars_format::scientific, 15);
-    if (*(std::find(sixteen, s.ptr, 'e') - 1) == '5') return QString::number(v, 'g', 15);
+    if (*(std::find(sixteen, s.ptr, 'e') - 1) == '5') {
+        out += QString::number(v, 'g', 15);
+        return;
+    }
     char buffer[32];
     const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 15);
-    return QString::fromLatin1(buffer, r.ptr - buffer);
+    out += QLatin1StringView(buffer, r.ptr - buffer);
+}
+
+QString NumberG15(double v)
+{
+    QString out;
+    AppendNumberG15(out, v);
+    return out;
 }
 
 bool AppendZeroPadded(QString& out, double v, int width)

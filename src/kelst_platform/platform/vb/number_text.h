@@ -11,6 +11,8 @@ namespace vb {
 // "0" for either zero, "nan" and "inf" as Qt spells them. The same text, written
 // without Qt's general conversion for all but the rare values that lie halfway.
 QString NumberG15(double v);
+// The same text appended to `out`.
+void AppendNumberG15(QString& out, double v);
 
 // Appends v written with at least `width` digits, zeros in front ("000042"), as
 // Format writes a whole number under a pattern of `width` zeros; returns false and
