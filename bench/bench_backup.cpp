@@ -2,7 +2,10 @@
 // backup and restore window's runs, beside an independent LHA tool doing the same
 // work on the same folder: compression with jlha (the Java LHA archiver, when it
 // is installed; otherwise 7z's zip at its default level stands in) and extraction
-// with lhasa.
+// with lhasa, each tool's start (the same tool listing a small archive) taken off
+// its timings.
+
+#include "bench_ratio.h"
 
 #include "common/runtime_state.h"
 #include "maintenance/KAN_BAKREST.h"
@@ -13,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -20,6 +24,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -148,39 +153,76 @@ void BM_RestoreRun(benchmark::State& state)
 }
 BENCHMARK(BM_RestoreRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-// The reference compression of the same folder.
+// How long the tool takes to start and stop: the same program listing a small
+// archive, taken off each timing of the reference, so that the reference times its
+// packing (or unpacking) and not the start of its runtime.
+double startSeconds(const QString& program, const QStringList& args, const QString& workDir)
+{
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        run(program, args, workDir);
+        best = std::min(best, t.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
+
+// The reference compression of the same folder, the tool's start taken off.
 void BM_ReferenceCompress(benchmark::State& state)
 {
     Setup& s = setup();
     const bool jlha = hasJlha();
     const QString out = s.work + (jlha ? QStringLiteral("/ref.lzh") : QStringLiteral("/ref.zip"));
+    const QString small = s.work + (jlha ? QStringLiteral("/small.lzh") : QStringLiteral("/small.zip"));
+    QFile::remove(small);
+    {
+        QFile f(s.work + QStringLiteral("/small.txt"));
+        f.open(QIODevice::WriteOnly);
+        f.write("small");
+    }
+    const QStringList smallArgs = {QStringLiteral("small.txt")};
+    if (jlha) run(QStringLiteral("jlha"), QStringList{QStringLiteral("c"), small} + smallArgs, s.work);
+    else run(QStringLiteral("7z"), QStringList{QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-bd"), small} + smallArgs, s.work);
+    const double start = jlha ? startSeconds(QStringLiteral("jlha"), {QStringLiteral("l"), small}, s.work)
+                              : startSeconds(QStringLiteral("7z"), {QStringLiteral("l"), small}, s.work);
     for (auto _ : state) {
         QFile::remove(out);
+        QElapsedTimer t;
+        t.start();
         const bool ok = jlha ? run(QStringLiteral("jlha"), QStringList{QStringLiteral("c"), out} + s.names, s.source)
                              : run(QStringLiteral("7z"), QStringList{QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-bd"), out} + s.names,
                                    s.source);
+        state.SetIterationTime(std::max(0.0, t.nsecsElapsed() / 1e9 - start));
         if (!ok) state.SkipWithError("the reference tool failed");
     }
     state.SetLabel(jlha ? "jlha" : "7z zip (no independent LHA compressor)");
     state.counters["archive_bytes"] = static_cast<double>(QFileInfo(out).size());
+    state.counters["start_ms"] = start * 1e3;
     state.SetBytesProcessed(state.iterations() * s.bytes);
 }
-BENCHMARK(BM_ReferenceCompress)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ReferenceCompress)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
-// The reference extraction: lhasa on the set's archive.
+// The reference extraction: lhasa on the set's archive, its start taken off.
 void BM_ReferenceLhasaExtract(benchmark::State& state)
 {
     Setup& s = setup();
     const QString archive = s.source + QStringLiteral("/Zk_Kl_Bk.lzh");
     const QString out = s.work + QStringLiteral("/lhasa-out");
+    const double start = startSeconds(QStringLiteral("lhasa"), {QStringLiteral("l"), archive}, s.work);
     for (auto _ : state) {
         QDir(out).removeRecursively();
         QDir().mkpath(out);
-        if (!run(QStringLiteral("lhasa"), {QStringLiteral("xqw=") + out, archive}, s.work)) state.SkipWithError("lhasa failed");
+        QElapsedTimer t;
+        t.start();
+        const bool ok = run(QStringLiteral("lhasa"), {QStringLiteral("xqw=") + out, archive}, s.work);
+        state.SetIterationTime(std::max(0.0, t.nsecsElapsed() / 1e9 - start));
+        if (!ok) state.SkipWithError("lhasa failed");
     }
+    state.counters["start_ms"] = start * 1e3;
     state.SetBytesProcessed(state.iterations() * s.bytes);
 }
-BENCHMARK(BM_ReferenceLhasaExtract)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ReferenceLhasaExtract)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 }  // namespace
 
@@ -188,8 +230,6 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::Run(argc, argv,
+                           {{"BM_BackupRun", "BM_ReferenceCompress"}, {"BM_RestoreRun", "BM_ReferenceLhasaExtract"}});
 }

@@ -1,7 +1,7 @@
 // The bulk grid of a 3,000-site municipality: loading every site (main and sub
 // table) into the 172-column grid, and saving every row as changed; beside the same
-// rows read from the program's own file (by type, every row kept), and written in
-// one transaction, by raw SQLite with prepared statements.
+// rows read from the program's own file (by type, every row kept), and written to
+// that same file in one transaction, by raw SQLite with prepared statements.
 
 #include "bench_ratio.h"
 #include "bench_raw_sqlite.h"
@@ -10,6 +10,7 @@
 #include "common/runtime_state.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
+#include "platform/jet/jet_internal.h"
 #include "platform/ui/message.h"
 #include "common/data_file_folder.h"
 #include "sites/bulk_grid.h"
@@ -41,7 +42,6 @@ QTemporaryDir& tempDir()
     return dir;
 }
 
-QString rawFile() { return tempDir().path() + QStringLiteral("/raw.db"); }
 QString siteNumber(int i) { return QStringLiteral("中央%1").arg(i / 100); }
 
 bool isKey(int col) { return col >= bulk::kKeyFirst && col <= bulk::kKeyLast; }
@@ -103,83 +103,6 @@ void prepareLayer()
         rs->Update();
     }
     db->CommitTrans();
-}
-
-void exec(sqlite3* db, const std::string& sql)
-{
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-}
-
-const char* kKeyColumns = "市区町村№ REAL, 市区町村 TEXT, 標準宅地番号 TEXT, 標準宅地番号１ REAL, 標準宅地番号２ REAL";
-const char* kKeyList = "市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２";
-const char* kKeyWhere = "市区町村№ = ? AND 市区町村 = ? AND 標準宅地番号 = ? AND 標準宅地番号１ = ? AND 標準宅地番号２ = ?";
-
-void bindValue(sqlite3_stmt* st, int at, const vb::Variant& v)
-{
-    if (v.isNumber()) sqlite3_bind_double(st, at, v.numberValue());
-    else sqlite3_bind_text(st, at, v.toText().toStdString().c_str(), -1, SQLITE_TRANSIENT);
-}
-
-void bindKey(sqlite3_stmt* st, int from, int i)
-{
-    sqlite3_bind_double(st, from, 201);
-    sqlite3_bind_text(st, from + 1, "市川市", -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, from + 2, siteNumber(i).toStdString().c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_double(st, from + 3, i % 100);
-    sqlite3_bind_double(st, from + 4, 0);
-}
-
-// The save reference's file: the same two tables with the same rows.
-bool makeRawFile()
-{
-    sqlite3* db = nullptr;
-    sqlite3_open(rawFile().toStdString().c_str(), &db);
-    exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
-    std::string mainDef = std::string("CREATE TABLE main_t(") + kKeyColumns + ", 標準宅地番号№ REAL, 入力済 REAL, 住居表示№ REAL, 確定フラグ INTEGER";
-    std::string insertMain = std::string("INSERT INTO main_t(") + kKeyList;
-    std::string marks = "?, ?, ?, ?, ?";
-    for (int c : mainColumns()) {
-        const std::string f = fieldOf(c).toStdString();
-        if (f == "住居表示№") continue;
-        mainDef += ", " + f + (bulk::ColumnAt(c).cell == bulk::Cell::Text ? " TEXT" : " REAL");
-        insertMain += ", " + f;
-        marks += ", ?";
-    }
-    exec(db, mainDef + ")");
-    exec(db, std::string("CREATE UNIQUE INDEX IDX1 ON main_t(") + kKeyList + ")");
-    std::string subDef = std::string("CREATE TABLE sub_t(") + kKeyColumns;
-    for (int c : subColumns()) subDef += ", " + fieldOf(c).toStdString() + " TEXT";
-    exec(db, subDef + ")");
-    exec(db, std::string("CREATE UNIQUE INDEX IDX1S ON sub_t(") + kKeyList + ")");
-    exec(db, "BEGIN");
-    sqlite3_stmt* sm = nullptr;
-    sqlite3_prepare_v2(db, (insertMain + ") VALUES(" + marks + ")").c_str(), -1, &sm, nullptr);
-    sqlite3_stmt* ss = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO sub_t VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &ss, nullptr);
-    for (int i = 0; i < kSites; ++i) {
-        bindKey(sm, 1, i);
-        int at = 6;
-        for (int c : mainColumns())
-            if (fieldOf(c) != u"住居表示№") bindValue(sm, at++, value(c, i));
-        sqlite3_step(sm);
-        sqlite3_reset(sm);
-        bindKey(ss, 1, i);
-        at = 6;
-        for (int c : subColumns()) bindValue(ss, at++, value(c, i));
-        sqlite3_step(ss);
-        sqlite3_reset(ss);
-    }
-    sqlite3_finalize(sm);
-    sqlite3_finalize(ss);
-    exec(db, "COMMIT");
-    sqlite3_close(db);
-    return true;
-}
-
-void prepareRaw()
-{
-    static const bool made = makeRawFile();
-    (void)made;
 }
 
 void BM_BulkGridLoad(benchmark::State& state)
@@ -316,56 +239,127 @@ void BM_BulkGridSave(benchmark::State& state)
 }
 BENCHMARK(BM_BulkGridSave)->Unit(benchmark::kMillisecond);
 
+// A value the save reference writes, made before its timing: a number or UTF-8 text.
+struct RawValue {
+    bool text = false;
+    double number = 0;
+    QByteArray utf8;
+};
+
+void bindRaw(sqlite3_stmt* st, int at, const RawValue& v)
+{
+    if (v.text) sqlite3_bind_text(st, at, v.utf8.constData(), int(v.utf8.size()), SQLITE_STATIC);
+    else sqlite3_bind_double(st, at, v.number);
+}
+
+// Reference: the program's own file (its JAPANESE collation, IDX1 and IDX2 kept up
+// by SQLite), every site's saved columns written with raw SQLite in one transaction,
+// as the save writes them: the main row updated by its key, the sub row updated or,
+// when it has none, inserted. The values are the grid's, made before the timing as
+// plain numbers and texts.
 void BM_RawSave(benchmark::State& state)
 {
-    prepareRaw();
-    std::string updateMain = "UPDATE main_t SET ";
-    std::string updateSub = "UPDATE sub_t SET ";
-    bool first = true;
-    for (int c : mainColumns()) {
-        if (fieldOf(c) == u"住居表示№") continue;
-        updateMain += (first ? "" : ", ") + fieldOf(c).toStdString() + " = ?";
-        first = false;
+    prepareLayer();
+    const QString path = kelst::DataFileFolder(1) + QStringLiteral("/kl_201_h.MDB");
+    // The saved columns by table, under their stored names.
+    std::vector<int> mainSaved, subSaved;
+    std::vector<QByteArray> mainNames, subNames, keyNames;
+    {
+        auto db = jet::OpenDatabase(path);
+        auto main = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto sub = db->OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
+        for (const char* k : {"市区町村№", "市区町村", "標準宅地番号", "標準宅地番号１", "標準宅地番号２"})
+            keyNames.push_back(jet::quoteIdent(main->FieldAt(main->FieldIndex(QString::fromUtf8(k))).Name).toUtf8());
+        for (int c = 1; c <= bulk::kColumns; ++c) {
+            const bulk::Column& col = bulk::ColumnAt(c);
+            if (!col.saved || col.field[0] == 0) continue;
+            jet::Recordset& rs = col.sub ? *sub : *main;
+            const int at = rs.FieldIndex(fieldOf(c));
+            if (at < 0) continue;
+            (col.sub ? subSaved : mainSaved).push_back(c);
+            (col.sub ? subNames : mainNames).push_back(jet::quoteIdent(rs.FieldAt(at).Name).toUtf8());
+        }
+        main.reset();
+        sub.reset();
+        db->Close();
     }
-    updateMain += std::string(", (") + kKeyList + ") = (?, ?, ?, ?, ?), 標準宅地番号№ = ? WHERE " + kKeyWhere;
-    first = true;
-    for (int c : subColumns()) {
-        updateSub += (first ? "" : ", ") + fieldOf(c).toStdString() + " = ?";
-        first = false;
+    auto valueOf = [](int c, int i) {
+        const bulk::Column& col = bulk::ColumnAt(c);
+        // The key columns hold the site's key (標準宅地番号№ 0, as the file has it).
+        const vb::Variant v = c == 13   ? vb::Variant(201.0)
+                              : c == 14 ? vb::Variant(QStringLiteral("市川市"))
+                              : c == 15 ? vb::Variant(0.0)
+                              : c == 16 ? vb::Variant(siteNumber(i))
+                              : c == 17 ? vb::Variant(double(i % 100))
+                              : c == 18 ? vb::Variant(0.0)
+                                        : value(c, i);
+        RawValue r;
+        if (col.cell == bulk::Cell::Text) {
+            r.text = true;
+            r.utf8 = v.toText().toUtf8();
+        } else {
+            r.number = v.numberValue();
+        }
+        return r;
+    };
+    struct RawRow {
+        RawValue key[5];
+        std::vector<RawValue> main, sub;
+    };
+    std::vector<RawRow> rows(kSites);
+    for (int i = 0; i < kSites; ++i) {
+        RawRow& r = rows[size_t(i)];
+        r.key[0].number = 201;
+        r.key[1] = {true, 0, QByteArray("市川市")};
+        r.key[2] = {true, 0, siteNumber(i).toUtf8()};
+        r.key[3].number = i % 100;
+        r.key[4].number = 0;
+        for (int c : mainSaved) r.main.push_back(valueOf(c, i));
+        for (int c : subSaved) r.sub.push_back(valueOf(c, i));
     }
-    updateSub += std::string(" WHERE ") + kKeyWhere;
+    QByteArray where = " WHERE ";
+    for (size_t k = 0; k < 5; ++k) where += (k ? " AND " : "") + keyNames[k] + " = ?" + QByteArray::number(qsizetype(k + 1));
+    auto update = [&](const char* table, const std::vector<QByteArray>& names) {
+        QByteArray sql = QByteArray("UPDATE ") + table + " SET ";
+        for (size_t k = 0; k < names.size(); ++k)
+            sql += (k ? ", " : "") + names[k] + " = ?" + QByteArray::number(qsizetype(k + 6));
+        return sql + where;
+    };
+    const QByteArray updateMain = update("主テーブル", mainNames), updateSub = update("サブテーブル", subNames);
+    QByteArray insertSub = "INSERT INTO サブテーブル(", marks;
+    for (size_t k = 0; k < 5 + subNames.size(); ++k) {
+        insertSub += (k ? ", " : "") + (k < 5 ? keyNames[k] : subNames[k - 5]);
+        marks += (k ? ", ?" : "?") + QByteArray::number(qsizetype(k + 1));
+    }
+    insertSub += ") VALUES(" + marks + ")";
     for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open(rawFile().toStdString().c_str(), &db);
-        exec(db, "PRAGMA synchronous=NORMAL");
-        sqlite3_stmt* sm = nullptr;
-        sqlite3_stmt* ss = nullptr;
-        if (sqlite3_prepare_v2(db, updateMain.c_str(), -1, &sm, nullptr) != SQLITE_OK ||
-            sqlite3_prepare_v2(db, updateSub.c_str(), -1, &ss, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(db));
-            break;
-        }
-        exec(db, "BEGIN");
+        sqlite3* db = benchraw::open(path);
+        sqlite3_stmt* sm = benchraw::prepare(db, updateMain.constData());
+        sqlite3_stmt* ss = benchraw::prepare(db, updateSub.constData());
+        sqlite3_stmt* si = benchraw::prepare(db, insertSub.constData());
+        benchraw::exec(db, "BEGIN");
         int written = 0;
-        for (int i = 0; i < kSites; ++i) {
-            int at = 1;
-            for (int c : mainColumns())
-                if (fieldOf(c) != u"住居表示№") bindValue(sm, at++, value(c, i));
-            bindKey(sm, at, i);
-            sqlite3_bind_double(sm, at + 5, 0);
-            bindKey(sm, at + 6, i);
-            sqlite3_step(sm);
-            written += sqlite3_changes(db);
+        for (const RawRow& r : rows) {
+            for (int k = 0; k < 5; ++k) bindRaw(sm, k + 1, r.key[k]);
+            for (size_t k = 0; k < r.main.size(); ++k) bindRaw(sm, int(k + 6), r.main[k]);
+            if (sqlite3_step(sm) != SQLITE_DONE) state.SkipWithError("raw update failed");
             sqlite3_reset(sm);
-            at = 1;
-            for (int c : subColumns()) bindValue(ss, at++, value(c, i));
-            bindKey(ss, at, i);
-            sqlite3_step(ss);
+            if (sqlite3_changes(db) == 0) continue;
+            ++written;
+            for (int k = 0; k < 5; ++k) bindRaw(ss, k + 1, r.key[k]);
+            for (size_t k = 0; k < r.sub.size(); ++k) bindRaw(ss, int(k + 6), r.sub[k]);
+            if (sqlite3_step(ss) != SQLITE_DONE) state.SkipWithError("raw update failed");
             sqlite3_reset(ss);
+            if (sqlite3_changes(db) > 0) continue;
+            for (int k = 0; k < 5; ++k) bindRaw(si, k + 1, r.key[k]);
+            for (size_t k = 0; k < r.sub.size(); ++k) bindRaw(si, int(k + 6), r.sub[k]);
+            if (sqlite3_step(si) != SQLITE_DONE) state.SkipWithError("raw insert failed");
+            sqlite3_reset(si);
         }
-        exec(db, "COMMIT");
+        benchraw::exec(db, "COMMIT");
         sqlite3_finalize(sm);
         sqlite3_finalize(ss);
+        sqlite3_finalize(si);
         sqlite3_close(db);
         if (written != kSites) state.SkipWithError("rows written");
     }

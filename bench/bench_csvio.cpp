@@ -27,6 +27,7 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -308,29 +309,44 @@ void BM_ExportCsv(benchmark::State& state)
 }
 BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond);
 
-// A stored value as the CSV shows it: a text as it stands, a number with at most 15
-// significant digits, Null as nothing.
+// A stored value as the CSV shows it, quoted: a text as it stands, a number with at
+// most 15 significant digits, Null as nothing; the change items show the rate less
+// 100 with one decimal.
 void appendValue(QString& line, sqlite3_stmt* st, int col, int item)
 {
-    QString text;
+    const bool change = item >= 100 && item <= 104;
     switch (sqlite3_column_type(st, col)) {
-    case SQLITE_NULL: break;
-    case SQLITE_TEXT: text = benchraw::text(st, col); break;
-    default: text = QString::number(sqlite3_column_double(st, col), 'g', 15);
+    case SQLITE_NULL: line += QStringLiteral("\"\""); return;
+    case SQLITE_TEXT:
+        if (!change) {
+            benchtext::appendCsvQuoted(line, benchraw::text(st, col));
+            return;
+        }
+        if (benchraw::text(st, col).trimmed().isEmpty()) {
+            line += QStringLiteral("\"\"");
+            return;
+        }
+        break;
+    default: break;
     }
-    // The change items show the rate less 100.
-    if (item >= 100 && item <= 104 && !text.trimmed().isEmpty()) {
-        double v = text.toDouble();
+    line += u'"';
+    double v = sqlite3_column_double(st, col);
+    if (change) {
         if (v != 0) v -= 100;
-        text = QString::number(v, 'f', 1);
+        char buffer[48];
+        const char* end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 1).ptr;
+        line += QLatin1StringView(buffer, end - buffer);
+    } else {
+        benchtext::appendNumber(line, v);
     }
-    benchtext::appendCsvQuoted(line, text);
+    line += u'"';
 }
 
 // Reference: the title's municipalities, then the same files read with raw SQLite
 // (the sites in the export's order, each sub row and memo price by its key, only the
-// exported columns), every value formatted with QString::number, quoted, the lines
-// encoded to code page 932 and written.
+// exported columns), every value formatted with std::to_chars, quoted, the lines
+// encoded to code page 932 and written; the file must be the program's byte for
+// byte.
 void BM_ExportReference(benchmark::State& state)
 {
     Bench& b = bench();
@@ -440,6 +456,10 @@ void BM_ExportReference(benchmark::State& state)
             sqlite3_close(m);
         }
     }
+    const QString programFile = b.outFolder + QStringLiteral("/") + csvio::ExportFileName(101, QStringLiteral("中央区"));
+    if (!QFile::exists(programFile)) csvio::ExportMunicipalities(b.exportChoices(), b.exportFolder);
+    if (!benchtext::sameBytes(b.dir.filePath(QStringLiteral("ref_101.csv")), programFile))
+        state.SkipWithError("the reference's file differs from the program's");
     state.SetItemsProcessed(state.iterations() * kSites);
 }
 BENCHMARK(BM_ExportReference)->Unit(benchmark::kMillisecond);

@@ -156,8 +156,9 @@ void BM_ExportSites(benchmark::State& state)
 BENCHMARK(BM_ExportSites)->Unit(benchmark::kMillisecond);
 
 // Reference: the same file's two tables read with raw SQLite in one join, in key
-// order, every value formatted (numbers by QString::number, texts trimmed and
-// quoted), the lines encoded to code page 932 and written.
+// order, every value formatted (numbers by std::to_chars, texts trimmed and
+// quoted), the lines encoded to code page 932 and written; the file must be the
+// program's byte for byte.
 void BM_ExportReference(benchmark::State& state)
 {
     Bench& b = bench();
@@ -202,7 +203,7 @@ void BM_ExportReference(benchmark::State& state)
                 if (layout[i].kind == exchange::ValueKind::Text)
                     benchtext::appendQuoted(line, benchraw::text(st, c), u'|');
                 else
-                    line += benchtext::number(sqlite3_column_double(st, c));
+                    benchtext::appendNumber(line, sqlite3_column_double(st, c));
             }
             line += QStringLiteral("\r\n");
             file.lineDone();
@@ -211,6 +212,8 @@ void BM_ExportReference(benchmark::State& state)
         sqlite3_close(db);
         file.close();
     }
+    // The program's file of the same sites, written when the bench was set up.
+    if (!benchtext::sameBytes(out, b.text)) state.SkipWithError("the reference's file differs from the program's");
     state.SetItemsProcessed(state.iterations() * kSites);
 }
 BENCHMARK(BM_ExportReference)->Unit(benchmark::kMillisecond);

@@ -222,16 +222,17 @@ struct RawValue {
 
 // Reference: the same two files read with raw SQLite (the site list in key order,
 // every row of the kind kept by its key), every line's values formatted with
-// QString::number or trimmed and quoted, the lines encoded to code page 932 and
-// written.
+// std::to_chars or trimmed and quoted, the lines encoded to code page 932 and
+// written; each file must be the program's byte for byte.
 void BM_ExportReference(benchmark::State& state)
 {
     Bench& b = bench();
-    const QString out = b.dir.filePath(QStringLiteral("ref.txt"));
     const QString name = QStringLiteral("見本市");
+    auto outOf = [&](Kind kind) { return b.dir.filePath(QStringLiteral("ref_%1.txt").arg(exchange::KindLetter(kind))); };
     for (auto _ : state) {
         for (Kind kind : kKinds) {
             const KindData& d = b.kinds.at(kind);
+            const QString out = outOf(kind);
             const exchange::KindRecord& rec = exchange::RecordOf(kind);
             struct Site {
                 QString site;
@@ -283,7 +284,7 @@ void BM_ExportReference(benchmark::State& state)
                         if (rec.fields[static_cast<std::size_t>(i)].kind == exchange::ValueKind::Text)
                             benchtext::appendQuoted(line, v.text, u'|');
                         else
-                            line += benchtext::number(v.number);
+                            benchtext::appendNumber(line, v.number);
                     }
                     line += QStringLiteral("\r\n");
                 }
@@ -292,6 +293,10 @@ void BM_ExportReference(benchmark::State& state)
             file.close();
         }
     }
+    // Each kind's file as the program wrote it when the bench was set up.
+    for (Kind kind : kKinds)
+        if (!benchtext::sameBytes(outOf(kind), b.kinds.at(kind).text))
+            state.SkipWithError("the reference's file differs from the program's");
     state.SetItemsProcessed(state.iterations() * kSites);
 }
 BENCHMARK(BM_ExportReference)->Unit(benchmark::kMillisecond);

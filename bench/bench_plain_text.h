@@ -1,8 +1,10 @@
 #pragma once
 // What the references of the text exports and imports share: the same values
 // formatted, quoted, encoded to code page 932 and written, or read, decoded and
-// split, with Qt's plain tools (QString::number, QStringEncoder / QStringDecoder
-// "windows-31j", QFile) instead of the program's text-file layer.
+// split, with plain tools (std::to_chars, QStringEncoder / QStringDecoder
+// "windows-31j", QFile) instead of the program's text-file layer. The writer keeps
+// its buffers from block to block; each reference's file is checked byte for byte
+// against the program's (sameBytes).
 
 #include <QFile>
 #include <QString>
@@ -10,13 +12,53 @@
 #include <QStringEncoder>
 #include <QStringList>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
 namespace benchtext {
 
-// A number as the exchange files write it: at most 15 significant digits, "0" for 0.
-inline QString number(double v) { return v == 0 ? QStringLiteral("0") : QString::number(v, 'g', 15); }
+// A number as the exchange files and the CSV write it: at most 15 significant
+// digits without trailing zeros ("0" for 0); from 10^15 up and below 10^-10 with an
+// exponent ("1.5E+16"), between 10^-10 and 10^-4 in plain decimals (at most 15).
+inline void appendNumber(QString& line, double v)
+{
+    if (v == 0 || std::isnan(v)) {
+        line += u'0';
+        return;
+    }
+    char buffer[48];
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 15).ptr;
+    if (std::find(buffer, end, 'e') != end) {
+        const double a = std::fabs(v);
+        if (a >= 1e-10 && a < 1e15) {
+            end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 15).ptr;
+            while (end[-1] == '0') --end;
+            if (end[-1] == '.') --end;
+        } else {
+            for (char* c = buffer; c != end; ++c)
+                if (*c == 'e') *c = 'E';
+        }
+    }
+    line += QLatin1StringView(buffer, end - buffer);
+}
+
+inline QString number(double v)
+{
+    QString s;
+    appendNumber(s, v);
+    return s;
+}
+
+// Whether two files hold the same bytes.
+inline bool sameBytes(const QString& a, const QString& b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
+    return fa.readAll() == fb.readAll();
+}
 
 // A text between the quotes of an exchange record: trailing blanks cut, line breaks
 // and tabs dropped, a quote directly before the separator made full-width.
@@ -25,10 +67,16 @@ inline void appendQuoted(QString& line, QStringView text, QChar separator)
     while (!text.isEmpty() && text.back() == u' ') text.chop(1);
     line += u'"';
     const qsizetype start = line.size();
-    for (const QChar c : text)
-        if (c != u'\r' && c != u'\n' && c != u'\t') line += c;
-    for (qsizetype i = start; i + 1 < line.size(); ++i)
-        if (line[i] == u'"' && line[i + 1] == separator) line[i] = QChar(0xFF02);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != u'\r' && c != u'\n' && c != u'\t') continue;
+        line += text.sliced(from, i - from);
+        from = i + 1;
+    }
+    line += text.sliced(from);
+    for (qsizetype i = line.indexOf(u'"', start); i >= 0 && i + 1 < line.size(); i = line.indexOf(u'"', i + 1))
+        if (line[i + 1] == separator) line[i] = QChar(0xFF02);
     line += u'"';
 }
 
@@ -36,10 +84,13 @@ inline void appendQuoted(QString& line, QStringView text, QChar separator)
 inline void appendCsvQuoted(QString& line, QStringView text)
 {
     line += u'"';
-    for (const QChar c : text) {
-        if (c == u'"') line += u'"';
-        line += c;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(u'"'); at >= 0; at = text.indexOf(u'"', at + 1)) {
+        line += text.sliced(from, at + 1 - from);
+        line += u'"';
+        from = at + 1;
     }
+    line += text.sliced(from);
     line += u'"';
 }
 
@@ -66,14 +117,19 @@ public:
     }
 
 private:
+    // The block encoded into the same bytes buffer each time; both buffers keep
+    // their memory (resize, not clear, which frees it).
     void flush()
     {
-        if (file_.write(encoder_.encode(block_)) < 0) std::abort();
-        block_.clear();
+        bytes_.resize(encoder_.requiredSpace(block_.size()));
+        char* end = encoder_.appendToBuffer(bytes_.data(), block_);
+        if (file_.write(bytes_.constData(), end - bytes_.constData()) < 0) std::abort();
+        block_.resize(0);
     }
     QFile file_;
     QStringEncoder encoder_{"windows-31j"};
     QString block_;
+    QByteArray bytes_;
 };
 
 // The whole file decoded from code page 932.

@@ -11,7 +11,7 @@
 //     the file; the reference's file is made before its timing.
 //   - the whole-list load into the 171-column grid (with its statistics and layout)
 //     against raw SQLite reading the same rows in the same order, each value by its
-//     stored type: texts into a QString, numbers as doubles.
+//     stored type, every cell kept as text in a plain grid.
 
 #include "bench_ratio.h"
 
@@ -34,6 +34,8 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -249,6 +251,10 @@ void BM_LoadWholeList(benchmark::State& state)
 }
 BENCHMARK(BM_LoadWholeList)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
+// Reference: the same rows read with raw SQLite in the list's order and every one
+// kept in a plain grid of texts, sized by a count first as the list is: each cell's
+// text (a stored text as it is, a number written by std::to_chars) appended to one
+// store of UTF-8 bytes, the cell's end kept beside it.
 void BM_ReadRowsRawSqlite(benchmark::State& state)
 {
     Data& d = data();
@@ -259,28 +265,38 @@ void BM_ReadRowsRawSqlite(benchmark::State& state)
     const QByteArray sql = (QStringLiteral("SELECT * FROM 主テーブル") + prefecture::ListOrder()).toUtf8();
     for (auto _ : state) {
         sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM 主テーブル", -1, &s, nullptr);
+        sqlite3_step(s);
+        const qsizetype count = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
         sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr);
         const int n = sqlite3_column_count(s);
-        std::vector<QString> texts(static_cast<size_t>(n));
-        std::vector<double> numbers(static_cast<size_t>(n));
+        std::vector<std::uint32_t> cellEnds;
+        cellEnds.reserve(size_t(count) * size_t(n));
+        QByteArray cells;
+        cells.reserve(count * n * 4);
         int rows = 0;
         while (sqlite3_step(s) == SQLITE_ROW) {
             for (int k = 0; k < n; ++k) {
                 switch (sqlite3_column_type(s, k)) {
                 case SQLITE_TEXT:
-                    texts[size_t(k)] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, k)),
-                                                         sqlite3_column_bytes(s, k));
+                    cells.append(reinterpret_cast<const char*>(sqlite3_column_text(s, k)), sqlite3_column_bytes(s, k));
                     break;
-                case SQLITE_NULL: texts[size_t(k)].clear(); break;
-                default: numbers[size_t(k)] = sqlite3_column_double(s, k); break;
+                case SQLITE_NULL: break;
+                default: {
+                    char buffer[32];
+                    const char* end = std::to_chars(buffer, buffer + sizeof buffer, sqlite3_column_double(s, k)).ptr;
+                    cells.append(buffer, end - buffer);
                 }
+                }
+                cellEnds.push_back(std::uint32_t(cells.size()));
             }
             ++rows;
         }
         sqlite3_finalize(s);
         if (rows != kMunicipalities * kSites) state.SkipWithError("the query missed rows");
-        benchmark::DoNotOptimize(texts.data());
-        benchmark::DoNotOptimize(numbers.data());
+        benchmark::DoNotOptimize(cells.data());
+        benchmark::DoNotOptimize(cellEnds.data());
     }
     sqlite3_close(db);
 }

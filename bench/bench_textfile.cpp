@@ -5,9 +5,11 @@
 // Reference: the same work done with plain file I/O: the whole file read at once,
 // decoded with QStringDecoder ("windows-31j"), cut into lines and into fields at the
 // delimiter outside quotes (the CSV rows kept, as the reader keeps them); and the
-// same lines built as texts, encoded with QStringEncoder and written through one
-// QFile.
+// same lines built as texts (numbers by std::to_chars), encoded with
+// QStringEncoder and written through one QFile in blocks, the file checked byte for
+// byte against the program's.
 
+#include "bench_plain_text.h"
 #include "bench_ratio.h"
 
 #include "common/cls_csv_reader.h"
@@ -19,6 +21,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <charconv>
 #include <utility>
 #include <vector>
 
@@ -161,37 +164,73 @@ void BM_WriteExchangeFile(benchmark::State& state)
 }
 BENCHMARK(BM_WriteExchangeFile)->Unit(benchmark::kMillisecond);
 
+// A value of the reference's rows: a text, a whole number or a double.
+struct PlainValue {
+    enum { Text, Whole, Double } kind;
+    QString text;
+    double number = 0;
+};
+
+// The same rows as plain values, made once like the program's.
+const std::vector<std::vector<PlainValue>>& plainRows()
+{
+    static const std::vector<std::vector<PlainValue>> table = [] {
+        std::vector<std::vector<PlainValue>> t;
+        for (const auto& row : rows()) {
+            std::vector<PlainValue> r;
+            for (const vb::Variant& v : row) {
+                if (v.isString()) r.push_back({PlainValue::Text, v.stringRef(), 0});
+                else if (v.type() == vb::VarType::Long) r.push_back({PlainValue::Whole, {}, v.numberValue()});
+                else r.push_back({PlainValue::Double, {}, v.numberValue()});
+            }
+            t.push_back(std::move(r));
+        }
+        return t;
+    }();
+    return table;
+}
+
 void BM_WriteDirect(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.txt"));
-    rows();
+    plainRows();
     for (auto _ : state) {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) state.SkipWithError("cannot write");
-        QStringEncoder encoder("windows-31j");
-        QString line;
+        benchtext::Writer file(path);
+        QString& line = file.block();
         for (int n = 0; n < kLines; ++n) {
-            const auto& row = rows()[static_cast<std::size_t>(n % 97)];
-            line.clear();
+            const auto& row = plainRows()[static_cast<std::size_t>(n % 97)];
             for (int fi = 0; fi < kFieldsPerLine; ++fi) {
-                const vb::Variant& v = row[static_cast<std::size_t>(fi)];
+                const PlainValue& v = row[static_cast<std::size_t>(fi)];
                 if (fi > 0) line += u'|';
-                if (v.isString()) {
-                    QStringView t = v.stringRef();
+                if (v.kind == PlainValue::Text) {
+                    QStringView t = v.text;
                     while (!t.isEmpty() && t.back() == u' ') t.chop(1);
                     line += u'"';
-                    line += t;
+                    qsizetype from = 0;
+                    for (qsizetype i = 0; i < t.size(); ++i) {
+                        const char16_t c = t[i].unicode();
+                        if (c != u'\r' && c != u'\n' && c != u'\t') continue;
+                        line += t.sliced(from, i - from);
+                        from = i + 1;
+                    }
+                    line += t.sliced(from);
                     line += u'"';
+                } else if (v.kind == PlainValue::Whole) {
+                    char digits[24];
+                    const char* end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(v.number)).ptr;
+                    line += QLatin1StringView(digits, end - digits);
                 } else {
-                    line += v.toText();
+                    benchtext::appendNumber(line, v.number);
                 }
             }
             line += QStringLiteral("\r\n");
-            f.write(encoder.encode(line));
+            file.lineDone();
         }
-        f.close();
+        file.close();
     }
+    // The program's file of the same lines.
+    if (!benchtext::sameBytes(path, files().exchange)) state.SkipWithError("the reference's file differs from the program's");
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 BENCHMARK(BM_WriteDirect)->Unit(benchmark::kMillisecond);

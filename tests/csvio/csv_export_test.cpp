@@ -86,6 +86,28 @@ TEST_F(CsvExportTest, GoldenFileOfAMunicipality)
     EXPECT_EQ(QDir(path(QStringLiteral("OUT"))).entryList(QDir::Files).size(), 2);
 }
 
+// A site's sub row and memo price are found as the files' index compares keys: a
+// site number spelt in full-width letters there is the site's own; a row of another
+// sub-number is not.
+TEST_F(CsvExportTest, SubRowsAndPricesAreFoundAsTheIndexComparesKeys)
+{
+    makeTitle({{1, 101, QStringLiteral("中央区")}});
+    addRows(QStringLiteral("kl_101_h.MDB"), QStringLiteral("主テーブル"),
+            {site(101, "中央区", "A1", 0, 1), site(101, "中央区", "A2", 0, 2)});
+    auto keyed = [&](const char* s, double n1, Row values) {
+        Row r = site(101, "中央区", s, n1, 0, std::move(values));
+        r.erase(QStringLiteral("整理番号"));
+        return r;
+    };
+    addRows(QStringLiteral("kl_101_h.MDB"), QStringLiteral("サブテーブル"),
+            {keyed("Ａ１", 0, {{QStringLiteral("街路その他"), T("角地")}}), keyed("A2", 1, {{QStringLiteral("街路その他"), T("別")}})});
+    addRows(QStringLiteral("kl_101_m.MDB"), QStringLiteral("主テーブル"),
+            {keyed("ａ１", 0, {{QStringLiteral("今回標準価格A"), D(250000)}}), keyed("A2", 1, {{QStringLiteral("今回標準価格A"), D(1)}})});
+    ASSERT_EQ(csvio::ExportMunicipalities(choices({4, 26, 87}, false, 101), folder()), csvio::ExportOutcome::Written);
+    const QString text = text::fromCp932(testsupport::readBytes(out(QStringLiteral("101_中央区.csv"))));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\"A1\",\"角地\",\"250000\"\r\n\"A2\",\"\",\"\"\r\n"))) << text.toStdString();
+}
+
 TEST_F(CsvExportTest, QuotesAreDoubledAndReadBack)
 {
     makeData();
@@ -137,6 +159,22 @@ TEST_F(CsvExportTest, ItemValuesAndFieldNames)
     };
     for (const Case& c : cases) EXPECT_EQ(csvio::ExportValueText(c.item, c.stored), QString::fromUtf8(c.text)) << c.item;
     EXPECT_EQ(csvio::CsvLine({QString(), QStringLiteral("a\"b"), QStringLiteral("c,d")}), QStringLiteral("\"\",\"a\"\"b\",\"c,d\"\r\n"));
+}
+
+// Numbers keep the text they had: 15 significant digits, and where that form takes
+// an exponent the system's own text of the rounded number.
+TEST_F(CsvExportTest, NumbersOfEveryMagnitude)
+{
+    struct Case {
+        double v;
+        const char* text;
+    } cases[] = {
+        {0.30000000000000004, "0.3"}, {1e15, "1E+15"}, {1e16, "1E+16"}, {123456789012345678.0, "1.23456789012346E+17"},
+        {999999999999999.0, "999999999999999"}, {999999999999999.5, "1E+15"}, {-1e16, "-1E+16"}, {1e-4, "0.0001"},
+        {1e-5, "0.00001"}, {-1.2e-7, "-0.00000012"}, {1.234567890123456789e-7, "0.000000123456789"}, {1e-11, "1E-11"},
+        {2.0 / 3, "0.666666666666667"}, {-0.0, "0"}, {4294967296.0, "4294967296"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(csvio::ExportValueText(16, D(c.v)), QString::fromUtf8(c.text)) << c.v;
 }
 
 TEST_F(CsvExportTest, OutcomesAndFailures)

@@ -251,6 +251,24 @@ TEST_F(SideTablesTest, SiteListSortsByPriceMarksBaseAndKeepsLaterVolume)
     EXPECT_EQ(again.lines[0][11].numberValue(), 1);  // stored 0 shows 1
 }
 
+// The side files find a site as their index compares keys: a site number spelt in
+// full-width digits there is the site of the site records; another site's rows, and
+// a row of the same site number under another sub-number, are not.
+TEST_F(SideTablesTest, SiteListFindsSideRowsAsTheIndexComparesKeys)
+{
+    writeSites(101, QStringLiteral("北市"), {Site{QStringLiteral("住1")}, Site{QStringLiteral("住2")}, Site{QStringLiteral("住3")}});
+    writePrices(101, QStringLiteral("北市"), {Price{QStringLiteral("住１"), 0, 0, 70000}, Price{QStringLiteral("住3"), 1, 0, 90000},
+                                             Price{QStringLiteral("住2"), 0, 0, 80000}});
+    writeGroups(101, QStringLiteral("北市"), {Group{QStringLiteral("住１"), 0, 0, 1, QStringLiteral("001000000000")}});
+    ASSERT_TRUE(neighbour::WriteVolumes(folder(), 1, 101, QStringLiteral("北市"), {{QStringLiteral("住１"), 0, 0, 3}}));
+    const neighbour::SiteList list = neighbour::ReadSiteList(folder(), 1, 101, QStringLiteral("北市"));
+    ASSERT_EQ(list.lines.size(), 3u);
+    QStringList shown;
+    for (const auto& l : list.lines)
+        shown << l[3].toText() + u'/' + l[8].toText() + u'/' + l[11].toText() + u'/' + l[12].toText();
+    EXPECT_EQ(shown, (QStringList{"住2/80000/1/", "住1/70000/3/001000000000", "住3//1/"}));
+}
+
 TEST_F(SideTablesTest, NumberingOrdersTheTextPartAsText)
 {
     writeSites(101, QStringLiteral("北市"), {Site{QStringLiteral("1")}, Site{QStringLiteral("2")}, Site{QStringLiteral("10")}});

@@ -191,6 +191,25 @@ TEST_F(TrendStorageTest, RepeatedKeyKeepsTheLaterRow)
     EXPECT_EQ(stored.at(QStringLiteral("1")).at(QStringLiteral("変動率B")).numberValue(), 102.0);
 }
 
+// A key that repeats an earlier one only as the index compares texts ("１" is "1")
+// overwrites that record too, instead of failing on the unique index.
+TEST_F(TrendStorageTest, KeyRepeatedInAnotherWidthKeepsTheLaterRow)
+{
+    makeTwoMunicipalities();
+    TrendTable t;
+    ASSERT_EQ(trend::LoadTrendTable(folder(), 13, QStringLiteral("北区"), t), trend::LoadOutcome::Loaded);
+    t.rows[0].values[trend::kRateB] = 101.0;
+    trend::TrendSite again = t.rows[0];
+    again.siteNumber = QStringLiteral("１");
+    again.values[trend::kRateB] = 102.0;
+    t.rows.push_back(again);
+    ASSERT_TRUE(trend::SaveTrendTable(folder(), 1, 13, QStringLiteral("北区"), t.rows));
+    const auto stored = storedRates(13);
+    EXPECT_EQ(stored.size(), 2u);
+    ASSERT_EQ(stored.count(QStringLiteral("1")), 1u);
+    EXPECT_EQ(stored.at(QStringLiteral("1")).at(QStringLiteral("変動率B")).numberValue(), 102.0);
+}
+
 TEST_F(TrendStorageTest, SaveCreatesAMissingRateFile)
 {
     makeTwoMunicipalities();

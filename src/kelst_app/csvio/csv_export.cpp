@@ -7,12 +7,15 @@
 #include "common/value_conversion.h"
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
+#include "platform/jet/text_key.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
+#include "platform/vb/number_text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace csvio {
 
@@ -137,13 +140,23 @@ const Item kItems[kExportItemCount] = {
 
 bool inCatalogue(int item) { return item >= 1 && item <= kExportItemCount; }
 
+// At most 15 significant digits, no trailing zeros; numbers so large or small that
+// this form takes an exponent get the system's own text of them.
+void appendGeneralNumber(QString& out, double v)
+{
+    const qsizetype start = out.size();
+    vb::AppendNumberG15(out, v);
+    if (!QStringView(out).sliced(start).contains(u'e')) return;
+    const double rounded = QStringView(out).sliced(start).toDouble();
+    out.truncate(start);
+    out += vb::Variant(rounded).toText();
+}
+
 QString generalNumber(double v)
 {
-    // At most 15 significant digits, no trailing zeros; numbers so large or small
-    // that this form takes an exponent get the system's own text of them.
-    const QString digits = QString::number(v, 'g', 15);
-    if (!digits.contains(u'e')) return digits;
-    return vb::Variant(digits.toDouble()).toText();
+    QString text;
+    appendGeneralNumber(text, v);
+    return text;
 }
 
 }  // namespace
@@ -209,22 +222,57 @@ public:
             // Closing never fails; a write error was reported by the line that met it.
         }
     }
+    // Lines as CsvLine writes them, gathered and encoded a block at a time; a line is
+    // written field by field, and one given up part-way leaves nothing of it.
     void Write(const QStringList& fields)
     {
-        buffer_ += text::toCp932(CsvLine(fields));
-        if (buffer_.size() >= 1 << 16) Flush();
+        for (const QString& f : fields) Field(f);
+        EndLine();
     }
+    void Field(QStringView f)
+    {
+        openField();
+        qsizetype from = 0;
+        for (qsizetype at = f.indexOf(u'"'); at >= 0; at = f.indexOf(u'"', at + 1)) {
+            block_ += f.sliced(from, at + 1 - from);
+            block_ += u'"';
+            from = at + 1;
+        }
+        block_ += f.sliced(from);
+        block_ += u'"';
+    }
+    // A number as ExportValueText writes it, without a text of its own.
+    void NumberField(double v)
+    {
+        openField();
+        appendGeneralNumber(block_, v);
+        block_ += u'"';
+    }
+    void EndLine()
+    {
+        block_ += u"\r\n";
+        lineStart_ = block_.size();
+        if (block_.size() >= 1 << 15) Flush();
+    }
+    void DropLine() { block_.truncate(lineStart_); }
     void Flush()
     {
-        if (buffer_.isEmpty()) return;
-        const bool ok = file_.write(buffer_) == buffer_.size();
-        buffer_.clear();
-        if (!ok) throw vb::Error(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません。"));
+        if (block_.isEmpty()) return;
+        const QByteArray bytes = text::toCp932(block_);
+        block_.resize(0);  // keeps its memory for the next block
+        lineStart_ = 0;
+        if (file_.write(bytes) != bytes.size()) throw vb::Error(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません。"));
     }
 
 private:
+    void openField()
+    {
+        if (block_.size() > lineStart_) block_ += u',';
+        block_ += u'"';
+    }
     QFile file_;
-    QByteArray buffer_;
+    QString block_;
+    qsizetype lineStart_ = 0;  // where the line being written began
 };
 
 jet::DatabasePtr openOrThrow(const QString& path)
@@ -235,13 +283,46 @@ jet::DatabasePtr openOrThrow(const QString& path)
     return db;
 }
 
-const char16_t* const kKeyFields[5] = {u"市区町村№", u"市区町村", u"標準宅地番号", u"標準宅地番号１", u"標準宅地番号２"};
-
 struct Column {
     int item;
     QString field;
-    int at = -1;  // the field's position in the recordset it is read from
+    int at = -1;  // the field's position in the recordset or the rows it is read from
 };
+
+// A site's part of a key as the files' index compares it (its municipality is the
+// same for every row read).
+QByteArray siteIndexKey(QStringView site, double site1, double site2)
+{
+    QByteArray k;
+    jet::AppendTextKey(k, site.toString());
+    jet::AppendNumberKey(k, site1);
+    jet::AppendNumberKey(k, site2);
+    return k;
+}
+
+// The municipality's rows of a table (IDX1 on the site key) with the fields asked
+// for, by their site's key as the index compares it: one read in index order instead
+// of a seek per site, each key keeping its first row, the one a seek finds. Rows
+// whose key holds a Null, which no seek finds, are left out.
+QHash<QByteArray, std::vector<vb::Variant>> rowsBySite(jet::Database& db, const QString& table, double municipality,
+                                                      const QString& name, const QStringList& fields)
+{
+    QString sql = QStringLiteral("SELECT [標準宅地番号], [標準宅地番号１], [標準宅地番号２]");
+    for (const QString& f : fields) sql += QStringLiteral(", [") + f + u']';
+    sql += QStringLiteral(" FROM [") + table +
+           QStringLiteral("] WHERE 市区町村№ = ? AND 市区町村 = ? "
+                          "ORDER BY 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２");
+    auto rs = db.OpenRecordset(sql, jet::dbOpenForwardOnly, {vb::Variant(municipality), vb::Variant(name)});
+    QHash<QByteArray, std::vector<vb::Variant>> rows;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        const std::vector<vb::Variant>& v = rs->Values();
+        if (!v[0].isString() || !v[1].isNumber() || !v[2].isNumber()) continue;
+        const QByteArray key = siteIndexKey(v[0].stringRef(), v[1].numberValue(), v[2].numberValue());
+        if (rows.contains(key)) continue;
+        rows.insert(key, std::vector<vb::Variant>(v.begin() + 3, v.end()));
+    }
+    return rows;
+}
 
 }  // namespace
 
@@ -279,30 +360,56 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
         siteDb.slot() = openOrThrow(sitePath);
         const QString memoPath = kelst::FindMunicipalityFile(dataFileFolder, number, kelst::MemoPriceFile);
         if (ZkGlobal::FileExists(memoPath) == -1) memoDb.slot() = openOrThrow(memoPath);
+        // Only the key and the exported fields are read, under their stored names; a
+        // field the file lacks is reported as reading it would report it.
+        QString selected = QStringLiteral("[市区町村№], [市区町村], [標準宅地番号], [標準宅地番号１], [標準宅地番号２]");
+        {
+            auto table = siteDb->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            int at = 5;
+            for (Column& c : columns) {
+                if (c.item == 1 || c.field.isEmpty()) continue;
+                const ExportSource source = ExportItemSource(c.item);
+                if (source == ExportSource::Sub || source == ExportSource::Memo) continue;
+                const int stored = table->FieldIndex(c.field);
+                if (stored < 0)
+                    throw vb::Error(jet::err::ItemNotFound, QStringLiteral("このコレクションには項目 '") + c.field + QStringLiteral("' がありません。"));
+                selected += QStringLiteral(", [") + table->FieldAt(stored).Name + u']';
+                c.at = at++;
+            }
+        }
         // The name goes in as a value, whatever characters it holds.
         auto sites = siteDb->OpenRecordset(
-            QStringLiteral("SELECT * FROM 主テーブル WHERE 市区町村№ = ? AND 市区町村 = ? "
-                           "ORDER BY 市区町村№, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
+            QStringLiteral("SELECT ") + selected +
+                QStringLiteral(" FROM 主テーブル WHERE 市区町村№ = ? AND 市区町村 = ? "
+                               "ORDER BY 市区町村№, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
             jet::dbOpenSnapshot, {vb::Variant(number), vb::Variant(name)});
+        // The sub rows and memo prices of the municipality's sites, each file read once.
         auto sub = siteDb->OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
-        sub->SetIndex(QStringLiteral("IDX1"));
         jet::RecordsetPtr memo;
-        if (memoDb) {
-            memo = memoDb->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-            memo->SetIndex(QStringLiteral("IDX1"));
-        }
-
+        if (memoDb) memo = memoDb->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         // Each column's field is found once per file, not once per site.
+        QStringList subFields, memoFields;
         for (Column& c : columns) {
             if (c.item == 1 || c.field.isEmpty()) continue;
             const ExportSource source = ExportItemSource(c.item);
-            jet::Recordset* from = source == ExportSource::Sub ? sub.get() : source == ExportSource::Memo ? memo.get() : sites.get();
-            c.at = from ? from->FieldIndex(c.field) : -1;
-            if (from && c.at < 0)
+            if (source != ExportSource::Sub && source != ExportSource::Memo) continue;  // placed above
+            jet::Recordset* from = source == ExportSource::Sub ? sub.get() : memo.get();
+            const int stored = from ? from->FieldIndex(c.field) : -1;
+            if (from && stored < 0)
                 throw vb::Error(jet::err::ItemNotFound, QStringLiteral("このコレクションには項目 '") + c.field + QStringLiteral("' がありません。"));
+            if (!from) continue;
+            QStringList& fields = source == ExportSource::Sub ? subFields : memoFields;
+            c.at = int(fields.size());
+            fields << from->FieldAt(stored).Name;
         }
-        int keyAt[5];
-        for (int k = 0; k < 5; ++k) keyAt[k] = sites->FieldIndex(QString::fromUtf16(kKeyFields[k]));
+        sub.reset();
+        memo.reset();
+        const double wholeNumber = vb::roundHalfEven(number);
+        const auto subRows = rowsBySite(*siteDb, QStringLiteral("サブテーブル"), wholeNumber, name, subFields);
+        QHash<QByteArray, std::vector<vb::Variant>> memoRows;
+        if (memoDb) memoRows = rowsBySite(*memoDb, QStringLiteral("主テーブル"), wholeNumber, name, memoFields);
+
+        const int keyAt[5] = {0, 1, 2, 3, 4};
         const QString path = fs::join(folder, ExportFileName(number, name));
         QFile::remove(path);
         CsvFile file(path);
@@ -310,48 +417,47 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
             file.Write(choices.captions);
             written = true;
         }
-        QStringList fields;
         while (!sites->IsEOF()) {
             auto whole = [&](int k) {
-                return vb::Variant(vb::roundHalfEven(DAV_EVI::NullToNumber(sites->Value(keyAt[k])).numberValue()));
+                return vb::roundHalfEven(DAV_EVI::NullToNumber(sites->Value(keyAt[k])).numberValue());
             };
-            const std::vector<vb::Variant> key = {whole(0), DAV_EVI::NullToEmpty(sites->Value(keyAt[1])),
-                                                  DAV_EVI::NullToEmpty(sites->Value(keyAt[2])), whole(3), whole(4)};
-            sub->Seek(QStringLiteral("="), key);
-            const bool subFound = !sub->NoMatch();
-            bool memoFound = false;
-            if (memo) {
-                memo->Seek(QStringLiteral("="), key);
-                memoFound = !memo->NoMatch();
-            }
-            fields.clear();
-            for (const Column& c : columns) {
-                if (c.item == 1) {
-                    fields << prefectureText;
-                    continue;
+            const QByteArray key =
+                siteIndexKey(DAV_EVI::NullToEmpty(sites->Value(keyAt[2])).toText(), whole(3), whole(4));
+            const auto subRow = subRows.constFind(key);
+            const auto memoRow = memoRows.constFind(key);
+            const bool subFound = subRow != subRows.constEnd();
+            const bool memoFound = memoRow != memoRows.constEnd();
+            try {
+                for (const Column& c : columns) {
+                    if (c.item == 1) {
+                        file.Field(prefectureText);
+                        continue;
+                    }
+                    if (c.field.isEmpty())
+                        throw vb::Error(jet::err::ItemNotFound, QStringLiteral("このコレクションには項目がありません。"));
+                    vb::Variant stored;
+                    switch (ExportItemSource(c.item)) {
+                    case ExportSource::Sub:
+                        if (subFound) stored = (*subRow)[size_t(c.at)];
+                        break;
+                    case ExportSource::Memo:
+                        if (memoFound) stored = (*memoRow)[size_t(c.at)];
+                        break;
+                    default: stored = sites->Value(c.at); break;
+                    }
+                    if (stored.isNumber() && (c.item < 100 || c.item > 104)) file.NumberField(stored.numberValue());
+                    else file.Field(ExportValueText(c.item, stored));
                 }
-                if (c.field.isEmpty())
-                    throw vb::Error(jet::err::ItemNotFound, QStringLiteral("このコレクションには項目がありません。"));
-                vb::Variant stored;
-                switch (ExportItemSource(c.item)) {
-                case ExportSource::Sub:
-                    if (subFound) stored = sub->Value(c.at);
-                    break;
-                case ExportSource::Memo:
-                    if (memoFound) stored = memo->Value(c.at);
-                    break;
-                default: stored = sites->Value(c.at); break;
-                }
-                fields << ExportValueText(c.item, stored);
+            } catch (...) {
+                file.DropLine();
+                throw;
             }
-            file.Write(fields);
+            file.EndLine();
             written = true;
             sites->MoveNext();
         }
         file.Flush();
         sites.reset();
-        sub.reset();
-        memo.reset();
         closeAll();
     }
     return written ? ExportOutcome::Written : ExportOutcome::Nothing;

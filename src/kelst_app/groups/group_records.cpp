@@ -8,6 +8,7 @@
 #include "data/database_creators.h"
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
+#include "platform/vb/number_text.h"
 
 #include <QFileInfo>
 
@@ -21,10 +22,7 @@ const QString kIdx1 = QStringLiteral("IDX1");
 double number(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
 QString text(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
 
-QString digits(double value, int width)
-{
-    return vb::Format(vb::Variant(value), QString(width, u'0'));
-}
+QString digits(double value, int width) { return vb::FormatZeros(value, width); }
 
 std::vector<vb::Variant> keyOf(double municipality, const QString& name, const QString& site, double n1, double n2)
 {

@@ -1,6 +1,7 @@
 #include "memoprice/memo_csv.h"
 
 #include "platform/text/cp932.h"
+#include "platform/vb/number_text.h"
 
 #include <QStringList>
 
@@ -15,10 +16,7 @@ QString quoted(const QString& s)
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
-QString plain(double v)
-{
-    return QString::number(v, 'g', 15);
-}
+QString plain(double v) { return vb::NumberG15(v); }
 
 }  // namespace
 

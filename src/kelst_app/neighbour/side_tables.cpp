@@ -8,10 +8,13 @@
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "platform/jet/jet.h"
+#include "platform/jet/text_key.h"
 #include "platform/vb/conversion.h"
+#include "platform/vb/number_text.h"
 #include "platform/vb/error.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <map>
@@ -142,6 +145,40 @@ private:
     QString folder_;
     std::map<double, Pair> open_;
 };
+
+// A site's part of a key as the files' index compares it (its municipality is the
+// same for every row read).
+QByteArray siteIndexKey(const QString& site, double site1, double site2)
+{
+    QByteArray k;
+    jet::AppendTextKey(k, site);
+    jet::AppendNumberKey(k, site1);
+    jet::AppendNumberKey(k, site2);
+    return k;
+}
+
+// The municipality's rows of a file's 主テーブル (IDX1 on the site key) with the fields
+// asked for, by their site's key as the index compares it: one read in index order
+// instead of a seek per site, each key keeping its first row, the one a seek finds.
+// Rows whose key holds a Null, which no seek finds, are left out.
+QHash<QByteArray, std::vector<vb::Variant>> rowsBySite(jet::Database& db, double municipality, const QString& name,
+                                                      const QStringList& fields)
+{
+    QString sql = QStringLiteral("SELECT 標準宅地番号, 標準宅地番号１, 標準宅地番号２");
+    for (const QString& f : fields) sql += QStringLiteral(", [") + f + u']';
+    sql += QStringLiteral(" FROM 主テーブル WHERE 市区町村№ = ? AND 市区町村 = ? "
+                          "ORDER BY 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２");
+    auto rs = db.OpenRecordset(sql, jet::dbOpenForwardOnly, {vb::Variant(municipality), vb::Variant(name)});
+    QHash<QByteArray, std::vector<vb::Variant>> rows;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        const std::vector<vb::Variant>& v = rs->Values();
+        if (!v[0].isString() || !v[1].isNumber() || !v[2].isNumber()) continue;
+        const QByteArray key = siteIndexKey(v[0].stringRef(), v[1].numberValue(), v[2].numberValue());
+        if (rows.contains(key)) continue;
+        rows.insert(key, std::vector<vb::Variant>(v.begin() + 3, v.end()));
+    }
+    return rows;
+}
 
 }  // namespace
 
@@ -470,7 +507,8 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
         SiteKey key;
         double price = 0;
         double serial = 0;
-        QString code;  // 群区分コード1
+        QString code;         // 群区分コード1
+        QByteArray indexKey;  // the site as the side files' index compares it
     };
     std::vector<Work> work;
     const bool sitesRead = DAV_EVI::WithDatabase(sitePath, [&](jet::Database& db) {
@@ -495,8 +533,8 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
             l[7] = vb::Variant(text(v[fUse]));
             l[10] = vb::Variant(text(v[fApp]));
             l[11] = vb::Variant(1.0);
-            l[13] = vb::Variant(w.key.site + vb::Format(vb::Variant(w.key.site1), u"000000") +
-                                vb::Format(vb::Variant(w.key.site2), u"000000"));
+            l[13] = vb::Variant(w.key.site + vb::FormatZeros(w.key.site1, 6) + vb::FormatZeros(w.key.site2, 6));
+            w.indexKey = siteIndexKey(w.key.site, w.key.site1, w.key.site2);
             work.push_back(std::move(w));
         }
     });
@@ -510,15 +548,11 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
         ensureFile(volumePath, dataFileNumber, &kelst::CreateOpt3Database);
     } else {
         list.failed |= !DAV_EVI::WithDatabase(volumePath, [&](jet::Database& db) {
-            dbscope::ReadTransaction reading(db);  // one for the seeks of every site
-            auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
-            rs->SetIndex(kIdx1);
-            rs->SetSeekFields({QStringLiteral("分冊")});
-            const int fVolume = rs->FieldIndex(QStringLiteral("分冊"));
+            const auto rows = rowsBySite(db, municipality, name, {QStringLiteral("分冊")});
             for (Work& w : work) {
-                rs->Seek(QStringLiteral("="), keyOf(w.key));
-                if (rs->NoMatch()) continue;
-                const double volume = number(rs->Value(fVolume));
+                const auto row = rows.constFind(w.indexKey);
+                if (row == rows.constEnd()) continue;
+                const double volume = number((*row)[0]);
                 if (volume != 0) w.line[11] = vb::Variant(volume);
             }
         });
@@ -528,18 +562,13 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
     list.memoFileFound = ZkGlobal::FileExists(memoPath);
     if (list.memoFileFound) {
         list.failed |= !DAV_EVI::WithDatabase(memoPath, [&](jet::Database& db) {
-            dbscope::ReadTransaction reading(db);  // one for the seeks of every site
-            auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
-            rs->SetIndex(kIdx1);
-            rs->SetSeekFields({QStringLiteral("今回標準価格A"), QStringLiteral("今回鑑定価格C")});
-            const int fPrice = rs->FieldIndex(QStringLiteral("今回標準価格A"));
-            const int fAppraisal = rs->FieldIndex(QStringLiteral("今回鑑定価格C"));
+            const auto rows = rowsBySite(db, municipality, name, {QStringLiteral("今回標準価格A"), QStringLiteral("今回鑑定価格C")});
             for (Work& w : work) {
-                rs->Seek(QStringLiteral("="), keyOf(w.key));
-                if (rs->NoMatch()) continue;
-                w.price = number(rs->Value(fPrice));
+                const auto row = rows.constFind(w.indexKey);
+                if (row == rows.constEnd()) continue;
+                w.price = number((*row)[0]);
                 w.line[8] = shown(w.price);
-                w.line[9] = shown(number(rs->Value(fAppraisal)));
+                w.line[9] = shown(number((*row)[1]));
             }
         });
     }
@@ -548,18 +577,13 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
     list.groupFileFound = ZkGlobal::FileExists(groupPath);
     if (list.groupFileFound) {
         list.failed |= !DAV_EVI::WithDatabase(groupPath, [&](jet::Database& db) {
-            dbscope::ReadTransaction reading(db);  // one for the seeks of every site
-            auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
-            rs->SetIndex(kIdx1);
-            rs->SetSeekFields({QStringLiteral("群区分コード1"), QStringLiteral("群区分")});
-            const int fCode = rs->FieldIndex(QStringLiteral("群区分コード1"));
-            const int fClass = rs->FieldIndex(QStringLiteral("群区分"));
+            const auto rows = rowsBySite(db, municipality, name, {QStringLiteral("群区分コード1"), QStringLiteral("群区分")});
             for (Work& w : work) {
-                rs->Seek(QStringLiteral("="), keyOf(w.key));
-                if (rs->NoMatch()) continue;
-                w.code = text(rs->Value(fCode));
+                const auto row = rows.constFind(w.indexKey);
+                if (row == rows.constEnd()) continue;
+                w.code = text((*row)[0]);
                 w.line[12] = vb::Variant(w.code);
-                const double cls = number(rs->Value(fClass));
+                const double cls = number((*row)[1]);
                 if (cls == 1 || cls == 2 || cls == 3) w.line[14] = vb::Variant(QStringLiteral("主"));
             }
         });

@@ -6,6 +6,7 @@
 #include "common/value_conversion.h"
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
+#include "platform/vb/number_text.h"
 #include "trend/trend_storage.h"
 
 #include <algorithm>
@@ -110,9 +111,8 @@ ListOutcome ListSites(const QString& folder, double no, const ListRequest& reque
                 s.appraiser = text(rs->Value(QStringLiteral("担当鑑定士")));
                 if (grouped) s.groupText = GroupClassText(number(rs->Value(QStringLiteral("群区分"))));
                 const double serial = number(rs->Value(QStringLiteral("整理番号")));
-                s.siteOrderKey = vb::Format(vb::Variant(serial), u"0000") + vb::Format(vb::Variant(s.number), u"0000") +
-                                 s.site + vb::Format(vb::Variant(s.number1), u"000000") +
-                                 vb::Format(vb::Variant(s.number2), u"000000");
+                s.siteOrderKey = vb::FormatZeros(serial, 4) + vb::FormatZeros(s.number, 4) + s.site +
+                                 vb::FormatZeros(s.number1, 6) + vb::FormatZeros(s.number2, 6);
                 sites.push_back(std::move(s));
             }
         } catch (...) {

@@ -10,7 +10,11 @@
 #include "data/field_patches.h"
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
+#include "platform/jet/text_key.h"
 #include "platform/vb/conversion.h"
+#include "platform/vb/number_text.h"
+
+#include <QSet>
 
 #include <cmath>
 
@@ -20,6 +24,7 @@ namespace {
 
 const QString kMainTable = QStringLiteral("主テーブル");
 const QString kIdx1 = QStringLiteral("IDX1");
+const char16_t* const kKeyFields[5] = {u"市区町村№", u"市区町村", u"標準宅地番号", u"標準宅地番号１", u"標準宅地番号２"};
 
 // The stored fields of the values, in ValueIndex order.
 const std::array<QString, kValueColumns>& valueFields()
@@ -130,7 +135,17 @@ bool readRates(const QString& path, double no, const QString& name, TrendTable& 
 
 QString SiteOrderKey(double serial, const QString& siteNumber, double siteNumber1, double siteNumber2)
 {
-    return padded(serial, 4) + siteNumber + padded(siteNumber1, 6) + padded(siteNumber2, 6);
+    QString key;
+    key.reserve(siteNumber.size() + 16);
+    // The whole numbers the keys hold are written directly; anything else rounds.
+    auto append = [&key](double v, int width) {
+        if (!vb::AppendZeroPadded(key, v, width)) key += padded(v, width);
+    };
+    append(serial, 4);
+    key += siteNumber;
+    append(siteNumber1, 6);
+    append(siteNumber2, 6);
+    return key;
 }
 
 void ReadCalculationChoice(const QString& folder, double no, QString& method, QString& rounding)
@@ -198,9 +213,28 @@ bool SaveTrendTable(const QString& folder, int dataFileNumber, double no, const 
         const int fUse = rs->FieldIndex(QStringLiteral("用途"));
         std::array<int, kValueColumns> f{};
         for (int i = 0; i < kValueColumns; ++i) f[i] = rs->FieldIndex(valueFields()[i]);
+        std::array<int, 5> fKey{};
+        for (int i = 0; i < 5; ++i) fKey[i] = rs->FieldIndex(QString::fromUtf16(kKeyFields[i]));
+        // The keys written so far, as the index compares them: the table was emptied
+        // above, so only a key met before can have a record to overwrite.
+        QSet<QByteArray> written;
+        written.reserve(qsizetype(rows.size()));
         for (const TrendSite& s : rows) {
-            // A row that repeats an earlier row's key overwrites its record.
-            rs->SeekOrAddNew(keyOf(no, name, s));
+            const std::vector<vb::Variant> key = keyOf(no, name, s);
+            QByteArray indexKey;
+            jet::AppendNumberKey(indexKey, no);
+            jet::AppendTextKey(indexKey, name);
+            jet::AppendTextKey(indexKey, s.siteNumber);
+            jet::AppendNumberKey(indexKey, s.siteNumber1);
+            jet::AppendNumberKey(indexKey, s.siteNumber2);
+            if (written.contains(indexKey)) {
+                // A row that repeats an earlier row's key overwrites its record.
+                rs->SeekOrAddNew(key);
+            } else {
+                written.insert(indexKey);
+                rs->AddNew();
+                for (int i = 0; i < 5; ++i) rs->SetValue(fKey[i], key[size_t(i)]);
+            }
             rs->SetValue(fUse, s.usage);
             for (int i = 0; i < kValueColumns; ++i) rs->SetValue(f[i], s.values[i]);
             rs->Update();

@@ -6,6 +6,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -220,7 +221,11 @@ QString formatNumber(double value, const NumberPattern& np, int significantDigit
     QString digits;
     int pointPos = 0;  // digits before the decimal point
     if (a != 0.0) {
-        const QString e = QString::number(a, 'e', significantDigits - 1);  // d.ddd…e±XX
+        // d.ddd…e±XX, as Qt's 'e' writes it, without Qt's slow conversion.
+        char buffer[48];
+        const std::to_chars_result r =
+            std::to_chars(buffer, buffer + sizeof buffer, a, std::chars_format::scientific, significantDigits - 1);
+        const QString e = QString::fromLatin1(buffer, r.ptr - buffer);
         const qsizetype ePos = e.indexOf(u'e');
         digits = e.first(1) + e.sliced(2, ePos - 2);
         pointPos = e.sliced(ePos + 1).toInt() + 1;
