@@ -197,18 +197,15 @@ void KAN_COPY::Data_Copy_Kelst(std::int32_t iny, std::int32_t destination)
     repaint();
     // The copy is made in a staging folder beside the target and takes the target's
     // place only when every file arrived: a failed copy never leaves a mix of the
-    // two data files. The target's sub-folders are kept.
-    const QStringList files = kelst::maintenance::OrdinaryFiles(sourceFolder);
-    const bool copied = fs::replaceFolder(
-        targetFolder,
-        [&](const QString& staging) {
-            for (const QString& file : files)
-                if (fs::copyFile(file, fs::join(staging, QFileInfo(file).fileName())) != fs::FileError::None)
-                    return false;
-            return true;
-        },
-        true);
-    if (!copied) {
+    // two data files. The target's sub-folders and the files the source lacks stay;
+    // the files the copy replaces go to the trash.
+    const kelst::maintenance::FolderCopy copied = kelst::maintenance::CopyDataFileFolder(sourceFolder, targetFolder);
+    if (copied == kelst::maintenance::FolderCopy::Declined) {
+        Label2_2->hide();
+        ui::MsgBox(QStringLiteral("データ複写を中止します！"), ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
+    if (copied != kelst::maintenance::FolderCopy::Copied) {
         Label2_2->hide();
         ui::MsgBox(QStringLiteral("複写できませんでした。複写先のデーターは変更していません。"),
                    ui::vbExclamation | ui::vbOKOnly);
