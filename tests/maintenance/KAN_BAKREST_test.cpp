@@ -110,6 +110,40 @@ TEST_F(BakRestTest, AFolderChosenWithBrowseSurvivesTheReturnFromItsDialog)
     w.close();
 }
 
+// Where no trash can take the older set on the medium (nor the work files of an
+// earlier backup), it goes for good only when the user agrees; No keeps it whole.
+TEST_F(BakRestTest, WithoutATrashTheOlderSetGoesOnlyWhenTheUserAgrees)
+{
+    testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST"), "old");
+    testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.000"), "old piece");
+    ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
+    qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
+    const QString permanent =
+        QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    const auto older = contentsOf(dest);
+    {
+        ui::script::answer(ui::vbNo);
+        KAN_BAKREST w;
+        backUp(w);
+        EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{permanent, QStringLiteral("処理がｷｬﾝｾﾙされました。")}));
+        EXPECT_EQ(contentsOf(dest), older);
+    }
+    {
+        // Now the first run's work files stand in the data file's folder too.
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);
+        ui::script::answer(ui::vbYes);
+        KAN_BAKREST w;
+        backUp(w);
+        const auto p = ui::script::prompts();
+        ASSERT_EQ(p.size(), 3u);
+        EXPECT_EQ(p[0], permanent);
+        EXPECT_EQ(p[1], permanent);
+        EXPECT_TRUE(p[2].startsWith(QStringLiteral("バックアップしました。"))) << p[2].toStdString();
+        EXPECT_EQ(testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST")), kelst::backup::ManifestBytes(1));
+    }
+}
+
 TEST_F(BakRestTest, BackupReplacesTheOlderSetAndAnIndependentToolReadsIt)
 {
     // An older set of another data file, and files of other names.
