@@ -86,7 +86,7 @@ TEST_F(FileListTest, OpeningANumberBelowOneBeepsAndOpensNothing)
     EXPECT_EQ(kl_main::Loaded(), nullptr);
 }
 
-TEST_F(FileListTest, CopyOntoARowReplacesItsFilesAndRow)
+TEST_F(FileListTest, CopyOntoARowBringsItsFilesKeepsTheTargetsOwnAndReplacesTheRow)
 {
     makeList({{3, "令和", 0, "北", "甲"}, {8, "平成", 30, "旧", "丙"}});
     ASSERT_TRUE(writeFile(folderOf(3) + "/kl_01.MDB", "src-db"));
@@ -102,8 +102,10 @@ TEST_F(FileListTest, CopyOntoARowReplacesItsFilesAndRow)
     list->CopyDataFileToRow(8);
     EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("3行目のデーターを8行目にデーターを複写しても良いですか？"),
                                                            QStringLiteral("複写が完了しました！")}));
+    // A file only the target held stays beside the copied ones.
     EXPECT_EQ(QDir(folderOf(8)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              (QStringList{"kl_01.MDB", "memo.txt", "sub"}));
+              (QStringList{"kl_01.MDB", "memo.txt", "old.txt", "sub"}));
+    EXPECT_EQ(testsupport::readBytes(folderOf(8) + "/old.txt"), QByteArray("old"));
     EXPECT_EQ(testsupport::readBytes(folderOf(8) + "/kl_01.MDB"), QByteArray("src-db"));
     EXPECT_EQ(QDir(dataFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{"0003", "0008", "kl_FILE.MDB"}));

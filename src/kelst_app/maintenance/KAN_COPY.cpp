@@ -191,15 +191,16 @@ void KAN_COPY::Data_Copy_Kelst(std::int32_t iny, std::int32_t destination)
             return;
         }
     }
-    // "複写中" stands while the files are copied: not over the questions before, nor
-    // over the word that the copy is done.
-    Label2_2->show();
-    repaint();
     // The copy is made in a staging folder beside the target and takes the target's
     // place only when every file arrived: a failed copy never leaves a mix of the
     // two data files. The target's sub-folders and the files the source lacks stay;
     // the files the copy replaces go to the trash.
-    const kelst::maintenance::FolderCopy copied = kelst::maintenance::CopyDataFileFolder(sourceFolder, targetFolder);
+    // "複写中" stands while the files are copied: not over the questions before, nor
+    // over the word that the copy is done.
+    const kelst::maintenance::FolderCopy copied = kelst::maintenance::CopyDataFileFolder(sourceFolder, targetFolder, [this] {
+        Label2_2->show();
+        repaint();
+    });
     if (copied == kelst::maintenance::FolderCopy::Declined) {
         Label2_2->hide();
         ui::MsgBox(QStringLiteral("データ複写を中止します！"), ui::vbExclamation | ui::vbOKOnly);

@@ -72,9 +72,14 @@ bool TrashEntry(const QString& path, WithoutTrash how)
     return fs::moveToTrash(p) != fs::TrashResult::Failed;
 }
 
-FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& targetFolder)
+FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& targetFolder, const std::function<void()>& copying)
 {
-    const QStringList files = OrdinaryFiles(sourceFolder);
+    // The source's files that are not hidden, a link that leads nowhere included: a
+    // file that cannot be copied is no complete copy.
+    QStringList files;
+    for (const QFileInfo& fi :
+         QDir(fs::resolve(sourceFolder)).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
+        if (!fi.isHidden()) files << fi.absoluteFilePath();
     QSet<QString> names;
     for (const QString& file : files) names.insert(QFileInfo(file).fileName().toLower());
     // Names are matched regardless of letter case, as every path of the system is.
@@ -83,6 +88,7 @@ FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& target
     for (const QFileInfo& fi : QDir(target).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         (names.contains(fi.fileName().toLower()) ? replaced : kept) << fi.fileName();
     if (!replaced.isEmpty() && !MayDeleteWithoutTrash(target)) return FolderCopy::Declined;
+    if (copying) copying();
     const bool copied = fs::replaceFolder(
         target,
         [&](const QString& staging) {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kelst::maintenance {
 
 // The ordinary files directly in a folder (no folders, no hidden files), full paths
@@ -43,8 +45,9 @@ enum class FolderCopy { Copied, Failed, Declined };
 // that the source lacks stay, and so do its sub-folders; the target's files that the
 // copy replaces go to the trash (where none can take them, the user is asked first:
 // Declined when the user keeps them, nothing changed). Failed: the target is as it
-// was.
-FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& targetFolder);
+// was. copying runs once the questions are over, before the first file is copied.
+FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& targetFolder,
+                              const std::function<void()>& copying = {});
 
 // True when folder is the folder of data file n: directly inside the data folder,
 // named by n in four digits (1 ≤ n), and no link.
