@@ -166,6 +166,32 @@ TEST_F(FileListTest, DeleteMovesTheFolderToTheTrashAndEmptiesTheRow)
     EXPECT_EQ(kelst::State().CurrentDataFileNumber, 2);
 }
 
+// Where no trash can take the data file's folder, it goes for good only when the
+// user agrees; No keeps the folder and its row.
+TEST_F(FileListTest, DeleteWithoutATrashIsAskedFirst)
+{
+    makeList({{5, "令和", 9, "五", "甲"}});
+    ASSERT_TRUE(writeFile(folderOf(5) + "/kl_01.MDB", "site records"));
+    ASSERT_TRUE(writeFile(path("blocked"), "x"));
+    qputenv("XDG_DATA_HOME", path("blocked/data").toLocal8Bit());
+    const QString permanent =
+        QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    kl_file* list = showList();
+    ui::script::reset();
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbNo);
+    list->DeleteDataFile(5);
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("5行目のデーターを全て削除しても良いですか？"), permanent}));
+    EXPECT_EQ(testsupport::readBytes(folderOf(5) + "/kl_01.MDB"), QByteArray("site records"));
+    EXPECT_EQ(listRows(), QStringList{"5|令和|9|五|甲"});
+    ui::script::reset();
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbYes);
+    list->DeleteDataFile(5);
+    EXPECT_FALSE(QFileInfo::exists(folderOf(5)));
+    EXPECT_EQ(listRows(), QStringList{"5||0||"});
+}
+
 TEST_F(FileListTest, DeleteThatCannotRemoveTheFolderKeepsTheRow)
 {
     makeList({{5, "令和", 9, "五", "甲"}});

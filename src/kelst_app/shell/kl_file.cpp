@@ -665,6 +665,9 @@ void kl_file::DeleteDataFile(int row)
     if (ui::MsgBox(question, ui::vbQuestion | ui::vbOKCancel) != ui::vbOK) return;
     const QString folder = folderOf(row);
     if (ZkGlobal::FolderExists(folder)) {
+        // Where no trash can take the data file it is gone for good: only when the
+        // user agrees.
+        if (!kelst::maintenance::MayDeleteWithoutTrash(folder)) return;
         MduFileOperation::DeleteFiles(folder, MduFileOperation::FlagAllowUndo | MduFileOperation::FlagNoConfirmation);
         // The row is emptied only when the data file's folder is really gone.
         if (ZkGlobal::FolderExists(folder)) {
