@@ -277,6 +277,35 @@ TEST_F(RestoreTest, SuccessReplacesTheFilesKeepsASafetyCopyAndRewritesTheListRow
               (QStringList{QStringLiteral("0003"), QStringLiteral("0005")}));
 }
 
+// Where no trash can take the target's earlier files, the restore asks before they
+// go for good; No leaves the target as it was and no work folder behind.
+TEST_F(RestoreTest, WithoutATrashTheEarlierFilesGoOnlyWhenTheUserAgrees)
+{
+    ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
+    qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
+    const QString permanent =
+        QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    struct Case {
+        int answer;
+        QString last;
+    };
+    for (const Case& c : {Case{ui::vbNo, QStringLiteral("処理がｷｬﾝｾﾙされました。")}, Case{ui::vbYes, QStringLiteral("復元しました！")}}) {
+        ui::script::reset();
+        KAN_BAKREST w;
+        ui::script::answer(ui::vbOK);   // the medium
+        ui::script::answer(ui::vbYes);  // a set of data file 3 into data file 5
+        ui::script::answer(c.answer);
+        restore(w);
+        const auto p = ui::script::prompts();
+        ASSERT_GE(p.size(), 2u) << c.answer;
+        EXPECT_EQ(p[p.size() - 2], permanent);
+        EXPECT_TRUE(p.back().startsWith(c.last)) << p.back().toStdString();
+        EXPECT_EQ(contentsOf(folderOf(5)), c.answer == ui::vbNo ? targetBefore : setFile);
+        EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("0003"), QStringLiteral("0005")}));
+    }
+}
+
 // A set carries the data file it was made from: restoring it into another one says
 // so (number and title of both) and asks; いいえ leaves the target as it was. Into
 // its own data file it goes without the question.
