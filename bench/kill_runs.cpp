@@ -1,20 +1,30 @@
-// The data-file upgrade and the restore, killed at random moments: the driver
-// (kill_runs.sh) prepares a folder, starts one run, kills it after a random time and
-// checks what the next start finds. Not a benchmark: a tool run by hand.
+// Runs that replace a folder or a file by renames, killed at chosen points: before
+// the first rename, between the two, and after the last. The driver
+// (kill_runs.sh) prepares a folder, starts one run that kills itself at the chosen
+// rename, then starts the program as a user would (the start-up that main makes)
+// and checks every folder and file. Not a benchmark: a tool run by hand.
 //
-//   kill_runs upgrade-prepare <dir> <rows>   an old-layout site file of <rows> sites
-//   kill_runs upgrade-run <dir>              the upgrade of that file
-//   kill_runs upgrade-check <dir> <rows>     what the next open finds, then its upgrade
-//   kill_runs restore-prepare <dir> <kb>     data file 5 and a backup set of other files
-//   kill_runs restore-run <dir>              the restore of that set into data file 5
-//   kill_runs restore-check <dir>            what the next start finds
-// A check prints one line and exits 0 when the data is whole, 1 when it is not.
+//   kill_runs <kind>-prepare <dir> [n|fixture]   the folders before the run
+//   kill_runs <kind>-run <dir> <point>           the run, killed at the point:
+//                                                none, before1, after1, after2
+//   kill_runs <kind>-check <dir> [n]             the start, then every file checked
+// Kinds: restore (data file 5), restore-mst (the masters), copy (data file 3 onto
+// data file 5, which holds a file of its own), convert (an old-edition database
+// converted in place), upgrade (a site file of n rows brought to its layout; one
+// rename; checked by the next open).
+// A check prints one line and exits 0 when every file is whole, 1 when it is not.
 
 #include "common/app_folder.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "data/database_creators.h"
+#include "data/jet_conversion.h"
 #include "data/upgrade.h"
+#include "kit/work_windows.h"
+#include "maintenance/KAN_COPY.h"
+#include "platform/fs/files.h"
+#include "shell/MDI.h"
+#include "shell/kelst_startup.h"
 #include "maintenance/KAN_BAKREST.h"
 #include "maintenance/backup_set.h"
 #include "maintenance/restore_recovery.h"
@@ -28,23 +38,31 @@
 #include <QFile>
 #include <QLineEdit>
 
+#include <csignal>
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
 const QString kSiteFile = QStringLiteral("kl_012_h.MDB");
 
-void useFolders(const QString& dir)
+// The application folder is dir itself, so that the start finds the folders where
+// its default settings put them. Only a preparation makes them: a start or a run
+// finds them as the run before left them.
+void useFolders(const QString& dir, bool make)
 {
-    app::SetFolder(dir + QStringLiteral("/app"));
-    QDir().mkpath(dir + QStringLiteral("/app"));
+    app::SetFolder(dir);
     kelst::ResetState();
     kelst::RuntimeState& st = kelst::State();
     st.DataFolder = dir + QStringLiteral("/DATA");
     st.MasterFolder = dir + QStringLiteral("/MST");
     st.TextMasterFolder = dir + QStringLiteral("/BUN");
     st.CodeFolder = dir + QStringLiteral("/CODE");
-    for (const char* d : {"DATA/0001", "DATA/0005", "MST", "BUN", "CODE"}) QDir().mkpath(dir + u'/' + QString::fromLatin1(d));
+    st.CaseMasterFolder = dir + QStringLiteral("/MST_KAN");
+    if (make)
+        for (const char* d : {"DATA/0001", "DATA/0005", "MST", "BUN", "CODE", "MST_KAN"})
+            QDir().mkpath(dir + u'/' + QString::fromLatin1(d));
 }
 
 QString dataFile(const QString& dir) { return dir + QStringLiteral("/DATA/0001/") + kSiteFile; }
@@ -119,10 +137,10 @@ int upgradeCheck(const QString& dir, int rows)
 }
 
 // The files of a folder with a digest of each: one text to compare.
-QString digestOf(const QString& folder)
+QString digestOf(const QString& folder, const QStringList& filter = {QStringLiteral("*.dat")})
 {
     QStringList out;
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
+    for (const QFileInfo& f : QDir(folder).entryInfoList(filter, QDir::Files | QDir::Hidden, QDir::Name)) {
         QFile file(f.absoluteFilePath());
         if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("unreadable");
         out << f.fileName() + u'=' + QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex());
@@ -130,46 +148,10 @@ QString digestOf(const QString& folder)
     return out.join(u';');
 }
 
-int restorePrepare(const QString& dir, int kb)
+bool writeFile(const QString& path, const QByteArray& bytes)
 {
-    const QString target = dir + QStringLiteral("/DATA/0005");
-    const QString setFolder = dir + QStringLiteral("/set");
-    QDir().mkpath(setFolder);
-    for (int i = 0; i < 4; ++i) {
-        QByteArray old(kb * 1024, char('a' + i));
-        QFile o(target + QStringLiteral("/old%1.dat").arg(i));
-        if (!o.open(QIODevice::WriteOnly) || o.write(old) != old.size()) return 2;
-        QByteArray fresh(kb * 1024, char('A' + i));
-        for (int k = 0; k < fresh.size(); k += 97) fresh[k] = char(k * 31);
-        QFile n(setFolder + QStringLiteral("/new%1.dat").arg(i));
-        if (!n.open(QIODevice::WriteOnly) || n.write(fresh) != fresh.size()) return 2;
-    }
-    std::vector<archive::Item> items;
-    for (const QFileInfo& f : QDir(setFolder).entryInfoList(QDir::Files, QDir::Name)) items.push_back({f.absoluteFilePath(), f.fileName(), false});
-    const QString medium = dir + QStringLiteral("/medium");
-    QDir().mkpath(medium);
-    if (!archive::writeLha(medium + QStringLiteral("/Zk_Kl_Bk.000"), items).ok) return 2;
-    QFile lst(medium + QStringLiteral("/Zk_Kl_Bk.LST"));
-    if (!lst.open(QIODevice::WriteOnly)) return 2;
-    lst.write(kelst::backup::ManifestBytes(1));
-    lst.close();
-    QFile before(dir + QStringLiteral("/before.txt"));
-    before.open(QIODevice::WriteOnly);
-    before.write(digestOf(target).toUtf8());
-    QFile expected(dir + QStringLiteral("/expected.txt"));
-    expected.open(QIODevice::WriteOnly);
-    expected.write(digestOf(setFolder).toUtf8());
-    return 0;
-}
-
-int restoreRun(const QString& dir)
-{
-    ui::script::enable(true);
-    KAN_BAKREST w;
-    w.Prepare(QStringLiteral("復 元"), QStringLiteral("KL_FILE"), 5);
-    w.ImTxtDrive[1]->setText(dir + QStringLiteral("/medium"));
-    w.RESTOR_START();
-    return 0;
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 QString readText(const QString& path)
@@ -178,19 +160,194 @@ QString readText(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-int restoreCheck(const QString& dir)
+// Where each kind replaces: the target and the name the kill looks for in a rename.
+QString targetOf(const QString& dir, const QString& kind)
 {
-    const QString target = dir + QStringLiteral("/DATA/0005");
-    const bool missingBefore = !QFileInfo(target).isDir();
-    const int staging = int(QDir(dir + QStringLiteral("/DATA")).entryList({QStringLiteral(".*.restore-*")}, QDir::Dirs | QDir::Hidden).size());
-    const auto settled = kelst::maintenance::SettleCutOffRestores(kelst::maintenance::RestoreParents());
-    const QString now = digestOf(target);
-    const bool old = now == readText(dir + QStringLiteral("/before.txt"));
-    const bool restored = now == readText(dir + QStringLiteral("/expected.txt"));
-    const int left = int(QDir(dir + QStringLiteral("/DATA")).entryList({QStringLiteral(".*.restore-*")}, QDir::Dirs | QDir::Hidden).size());
-    const bool whole = QFileInfo(target).isDir() && (old || restored) && left == 0;
-    std::printf("%s target-missing-before=%d staging-before=%d settled=%d state=%s staging-after=%d\n", whole ? "OK" : "LOST",
-                missingBefore ? 1 : 0, staging, int(settled.size()), old ? "earlier" : restored ? "restored" : "mixed", left);
+    if (kind == u"restore-mst") return dir + QStringLiteral("/MST");
+    if (kind == u"convert") return dir + QStringLiteral("/DATA/0001/kl_opt8.MDB");
+    return dir + QStringLiteral("/DATA/0005");
+}
+
+int restorePrepare(const QString& dir, const QString& kind, int kb)
+{
+    const QString target = targetOf(dir, kind);
+    const QString setFolder = dir + QStringLiteral("/set");
+    QDir().mkpath(setFolder);
+    QDir().mkpath(target);
+    for (int i = 0; i < 4; ++i) {
+        QByteArray old(kb * 1024, char('a' + i));
+        if (!writeFile(target + QStringLiteral("/old%1.dat").arg(i), old)) return 2;
+        QByteArray fresh(kb * 1024, char('A' + i));
+        for (int k = 0; k < fresh.size(); k += 97) fresh[k] = char(k * 31);
+        if (!writeFile(setFolder + QStringLiteral("/new%1.dat").arg(i), fresh)) return 2;
+    }
+    std::vector<archive::Item> items;
+    for (const QFileInfo& f : QDir(setFolder).entryInfoList(QDir::Files, QDir::Name)) items.push_back({f.absoluteFilePath(), f.fileName(), false});
+    const QString medium = dir + QStringLiteral("/medium");
+    QDir().mkpath(medium);
+    const QString base = kind == u"restore-mst" ? QStringLiteral("Zk_Kl_Mst_Bk") : QStringLiteral("Zk_Kl_Bk");
+    if (!archive::writeLha(medium + u'/' + base + QStringLiteral(".000"), items).ok) return 2;
+    if (!writeFile(medium + u'/' + base + QStringLiteral(".LST"), kelst::backup::ManifestBytes(1))) return 2;
+    writeFile(dir + QStringLiteral("/before.txt"), digestOf(target).toUtf8());
+    writeFile(dir + QStringLiteral("/expected.txt"), digestOf(setFolder).toUtf8());
+    return 0;
+}
+
+int copyPrepare(const QString& dir)
+{
+    const QString source = dir + QStringLiteral("/DATA/0003");
+    const QString target = targetOf(dir, QStringLiteral("copy"));
+    QDir().mkpath(source);
+    QDir().mkpath(target);
+    if (!writeFile(source + QStringLiteral("/shared.dat"), QByteArray(200000, 'S')) ||
+        !writeFile(source + QStringLiteral("/source.dat"), QByteArray(200000, 's')) ||
+        !writeFile(target + QStringLiteral("/shared.dat"), QByteArray(200000, 'D')) ||
+        !writeFile(target + QStringLiteral("/only.dat"), QByteArray(200000, 'o')))
+        return 2;
+    writeFile(dir + QStringLiteral("/before.txt"), digestOf(target).toUtf8());
+    // After the copy: the source's files and the file only the destination held.
+    const QString expected = dir + QStringLiteral("/expected");
+    QDir().mkpath(expected);
+    QFile::copy(source + QStringLiteral("/shared.dat"), expected + QStringLiteral("/shared.dat"));
+    QFile::copy(source + QStringLiteral("/source.dat"), expected + QStringLiteral("/source.dat"));
+    QFile::copy(target + QStringLiteral("/only.dat"), expected + QStringLiteral("/only.dat"));
+    writeFile(dir + QStringLiteral("/expected.txt"), digestOf(expected).toUtf8());
+    return 0;
+}
+
+int convertPrepare(const QString& dir, const QString& fixture)
+{
+    const QString target = targetOf(dir, QStringLiteral("convert"));
+    if (!QFile::copy(fixture, target)) return 2;
+    QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    writeFile(dir + QStringLiteral("/before.txt"), digestOf(QFileInfo(target).path(), {QFileInfo(target).fileName()}).toUtf8());
+    return 0;
+}
+
+// The shipped master sets the start installs, each of one small database, so that a
+// start finds what an installation holds.
+void shipSets(const QString& dir)
+{
+    for (const char* file : {"Kihon/Bun/BUN_001.MDB", "Kihon/Code/code_001.MDB", "Kihon/Mst/mst1_001.MDB"}) {
+        const QString path = dir + u'/' + QString::fromLatin1(file);
+        QDir().mkpath(QFileInfo(path).path());
+        auto db = jet::CreateDatabase(path, QStringLiteral(";LANGID=0x0411;CP=932;COUNTRY=0"));
+        jet::TableDef t;
+        t.Name = QStringLiteral("主テーブル");
+        t.Fields.push_back({QStringLiteral("行番号"), jet::dbDouble});
+        t.Fields.push_back({QStringLiteral("項目１"), jet::dbText, 255, true});
+        t.Indexes = {{QStringLiteral("IDX1"), true, true, {QStringLiteral("行番号")}}};
+        db->CreateTable(t);
+        db->Close();
+    }
+}
+
+// Kills this process at the chosen rename of the run: before the first (before1),
+// after the first (after1) or after the second (after2).
+void killAt(const QString& point, const QString& name)
+{
+    if (point == u"none") return;
+    static int before = 0, after = 0;
+    fs::setRenameHook([point, name](const QString& from, const QString& to, bool done) {
+        if (!QFileInfo(from).fileName().contains(name) && !QFileInfo(to).fileName().contains(name)) return;
+        const int n = done ? ++after : ++before;
+        if (point == (done ? QStringLiteral("after%1") : QStringLiteral("before%1")).arg(n)) ::kill(::getpid(), SIGKILL);
+    });
+}
+
+int run(const QString& dir, const QString& kind, const QString& point)
+{
+    ui::script::enable(true);
+    killAt(point, QFileInfo(targetOf(dir, kind)).fileName());
+    if (kind == u"restore" || kind == u"restore-mst") {
+        KAN_BAKREST w;
+        if (kind == u"restore")
+            w.Prepare(QStringLiteral("復 元"), QStringLiteral("KL_FILE"), 5);
+        else
+            w.Prepare(QStringLiteral("復 元"), QStringLiteral("MST"), 0);
+        w.ImTxtDrive[1]->setText(dir + QStringLiteral("/medium"));
+        w.RESTOR_START();
+    } else if (kind == u"copy") {
+        KAN_COPY w;
+        w.Prepare(QStringLiteral("メモ価格"), 3, 5);
+        w.Command1_Click(0);
+    } else if (kind == u"convert") {
+        kelst::jetconv::ConvertInPlace(targetOf(dir, kind));
+    }
+    return 0;
+}
+
+// The program's start as main makes it, every box answered with its default.
+QStringList startProgram()
+{
+    ui::script::reset();
+    app::RegisterWorkWindow(QStringLiteral("kl_file"), [](int) {});
+    MDI::SetCommandLine(QString());
+    kelst::Main();
+    if (MDI* frame = MDI::instance()) {
+        frame->SetDispCloseMsg(false);
+        frame->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QStringList shown;
+    for (const QString& p : ui::script::prompts()) shown << QString(p).replace(QStringLiteral("\r\n"), QStringLiteral(" / "));
+    return shown;
+}
+
+// Everything a cut-off run of any kind leaves beside its target.
+QStringList leftovers(const QString& dir)
+{
+    QStringList found;
+    for (const QString& folder : {dir, dir + QStringLiteral("/DATA"), dir + QStringLiteral("/DATA/0001")})
+        for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (name.contains(QStringLiteral(".restore-")) || name.startsWith(QStringLiteral(".copying_")) ||
+                name.startsWith(QStringLiteral(".replaced_")) || name.startsWith(QStringLiteral("~conv_")) ||
+                name.contains(QStringLiteral("_復元")) || name.contains(QStringLiteral("_複写前")))
+                found << name;
+    return found;
+}
+
+int check(const QString& dir, const QString& kind)
+{
+    const QString target = targetOf(dir, kind);
+    const bool missingBefore = !QFileInfo::exists(target);
+    const QStringList shown = startProgram();
+    QString state;
+    bool whole = false;
+    if (kind == u"convert") {
+        const QString folder = QFileInfo(target).path();
+        const QString now = digestOf(folder, {QFileInfo(target).fileName()});
+        const QString kept = digestOf(folder, {QFileInfo(target).fileName() + QStringLiteral(".old")})
+                                 .replace(QStringLiteral(".old="), QStringLiteral("="));
+        const QString before = readText(dir + QStringLiteral("/before.txt"));
+        if (now == before && !QFileInfo::exists(target + QStringLiteral(".old"))) {
+            state = QStringLiteral("earlier");
+            whole = jet::HasForeignSignature(target);
+        } else if (kept == before && QFileInfo::exists(target) && !jet::HasForeignSignature(target)) {
+            state = QStringLiteral("converted");
+            try {
+                auto db = jet::OpenDatabase(target, false, true);
+                auto rs = db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM DateTest"), jet::dbOpenSnapshot);
+                whole = rs->Value(0).numberValue() > 0;
+                rs.reset();
+                db->Close();
+            } catch (const vb::Error&) {
+                whole = false;
+            }
+        } else {
+            state = QStringLiteral("mixed");
+        }
+    } else {
+        const QString now = digestOf(target);
+        const bool old = now == readText(dir + QStringLiteral("/before.txt"));
+        const bool fresh = now == readText(dir + QStringLiteral("/expected.txt"));
+        state = old ? QStringLiteral("earlier") : fresh ? QStringLiteral("new") : QStringLiteral("mixed");
+        whole = QFileInfo(target).isDir() && (old || fresh);
+    }
+    const QStringList left = leftovers(dir);
+    whole = whole && left.isEmpty();
+    std::printf("%s target-missing-after-kill=%d state=%s left=[%s] boxes=[%s]\n", whole ? "OK" : "LOST", missingBefore ? 1 : 0,
+                state.toUtf8().constData(), left.join(u',').toUtf8().constData(), shown.join(QStringLiteral(" | ")).toUtf8().constData());
     return whole ? 0 : 1;
 }
 
@@ -201,22 +358,36 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ui::GuardedApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kelst"));
+    QApplication::setQuitOnLastWindowClosed(false);
     ui::script::enable(true);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: kill_runs <mode> <dir> [n]\n");
+        std::fprintf(stderr, "usage: kill_runs <kind>-<prepare|run|check> <dir> [n|point|fixture]\n");
         return 2;
     }
     const QString mode = args[1];
     const QString dir = QDir(args[2]).absolutePath();
-    const int n = args.size() > 3 ? args[3].toInt() : 0;
-    useFolders(dir);
-    if (mode == u"upgrade-prepare") return upgradePrepare(dir, n);
-    if (mode == u"upgrade-run") return upgradeRun();
-    if (mode == u"upgrade-check") return upgradeCheck(dir, n);
-    if (mode == u"restore-prepare") return restorePrepare(dir, n);
-    if (mode == u"restore-run") return restoreRun(dir);
-    if (mode == u"restore-check") return restoreCheck(dir);
+    const QString extra = args.size() > 3 ? args[3] : QString();
+    const qsizetype dash = mode.lastIndexOf(u'-');
+    const QString kind = mode.left(dash), step = mode.mid(dash + 1);
+    useFolders(dir, step == u"prepare");
+    if (kind == u"upgrade") {
+        if (step == u"prepare") return upgradePrepare(dir, extra.toInt());
+        if (step == u"run") {
+            killAt(extra.isEmpty() ? QStringLiteral("none") : extra, kSiteFile);
+            return upgradeRun();
+        }
+        if (step == u"check") return upgradeCheck(dir, extra.toInt());
+    } else if (kind == u"restore" || kind == u"restore-mst" || kind == u"copy" || kind == u"convert") {
+        if (step == u"prepare") {
+            shipSets(dir);
+            if (kind == u"copy") return copyPrepare(dir);
+            if (kind == u"convert") return convertPrepare(dir, extra);
+            return restorePrepare(dir, kind, extra.isEmpty() ? 256 : extra.toInt());
+        }
+        if (step == u"run") return run(dir, kind, extra.isEmpty() ? QStringLiteral("none") : extra);
+        if (step == u"check") return check(dir, kind);
+    }
     std::fprintf(stderr, "unknown mode\n");
     return 2;
 }

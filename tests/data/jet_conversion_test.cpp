@@ -214,4 +214,78 @@ TEST_F(JetConversionTest, ADamagedOldFileIsReportedWhenOpened)
 
 }  // namespace
 
+
+// nwind.mdb's table "Order Details": 2,155 rows on the data pages of the table
+// definition at page 415 (pages of 2,048 bytes, the old engine's third version).
+constexpr int kPage = 2048;
+constexpr int kOrderDetails = 415;
+
+void putLittle(QByteArray& bytes, qsizetype at, quint32 value, int size)
+{
+    for (int i = 0; i < size; ++i) bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+quint32 little(const QByteArray& bytes, qsizetype at, int size)
+{
+    quint32 v = 0;
+    for (int i = size - 1; i >= 0; --i) v = (v << 8) | quint8(bytes[at + i]);
+    return v;
+}
+
+
+namespace {
+
+// A damaged file whose reader hands over fewer rows than the table holds, without a
+// word from the library: a data page that lists three rows fewer than it holds, and
+// a table whose count says two more. Either is said, and the file is not converted:
+// the original stays untouched, with no .old beside it and no half-built file.
+TEST_F(JetConversionTest, RowsMissingFromADamagedOldFileAreSaidAndNothingIsConverted)
+{
+    using namespace jet_conversion_test;
+    const QByteArray whole = testsupport::readBytes(fixture(QStringLiteral("nwind.mdb")));
+    ASSERT_EQ(little(whole, qsizetype(kOrderDetails) * kPage + 12, 4), 2155u);
+    // The first data page of the table's rows beyond its third.
+    int dataPage = -1;
+    for (int p = 0, seen = 0; p < whole.size() / kPage && dataPage < 0; ++p)
+        if (quint8(whole[qsizetype(p) * kPage]) == 1 && little(whole, qsizetype(p) * kPage + 4, 4) == quint32(kOrderDetails) && ++seen == 4)
+            dataPage = p;
+    ASSERT_GT(dataPage, 0);
+    const quint32 onPage = little(whole, qsizetype(dataPage) * kPage + 8, 2);
+    struct Case {
+        const char* what;
+        qsizetype at;
+        quint32 value;
+        int size;
+        QString said;
+    };
+    const Case cases[] = {
+        {"a page lists fewer rows", qsizetype(dataPage) * kPage + 8, onPage - 3, 2,
+         QStringLiteral("表「Order Details」の 2155 行のうち 2152 行しか読み取れませんでした。")},
+        {"the table counts more rows", qsizetype(kOrderDetails) * kPage + 12, 2157, 4,
+         QStringLiteral("表「Order Details」の 2157 行のうち 2155 行しか読み取れませんでした。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray damaged = whole;
+        putLittle(damaged, c.at, c.value, c.size);
+        const QString file = path(QStringLiteral("DATA/0001/kl_opt8.MDB"));
+        ASSERT_TRUE(testsupport::writeBytes(file, damaged));
+        jetread::Database read;
+        const jetread::Result r = jetread::ReadDatabase(file, read);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.report.contains(c.said)) << r.report.toStdString();
+
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);
+        jet::DatabasePtr slot;
+        EXPECT_EQ(DAV_EVI::OpenDatabase(slot, file), 0);
+        ASSERT_EQ(ui::script::prompts().size(), 2u);
+        EXPECT_TRUE(ui::script::prompts()[1].contains(c.said)) << ui::script::prompts()[1].toStdString();
+        EXPECT_EQ(testsupport::readBytes(file), damaged);
+        EXPECT_EQ(QDir(path(QStringLiteral("DATA/0001"))).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kl_opt8.MDB")});
+    }
+}
+
+}  // namespace
+
 }  // namespace jet_conversion_test

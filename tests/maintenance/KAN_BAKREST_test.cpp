@@ -112,6 +112,40 @@ TEST_F(BakRestTest, AFolderChosenWithBrowseSurvivesTheReturnFromItsDialog)
     w.close();
 }
 
+// Where no trash can take the older set on the medium (nor the work files of an
+// earlier backup), it goes for good only when the user agrees; No keeps it whole.
+TEST_F(BakRestTest, WithoutATrashTheOlderSetGoesOnlyWhenTheUserAgrees)
+{
+    testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST"), "old");
+    testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.000"), "old piece");
+    ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
+    qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
+    const QString permanent =
+        QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    const auto older = contentsOf(dest);
+    {
+        ui::script::answer(ui::vbNo);
+        KAN_BAKREST w;
+        backUp(w);
+        EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{permanent, QStringLiteral("処理がｷｬﾝｾﾙされました。")}));
+        EXPECT_EQ(contentsOf(dest), older);
+    }
+    {
+        // Now the first run's work files stand in the data file's folder too.
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);
+        ui::script::answer(ui::vbYes);
+        KAN_BAKREST w;
+        backUp(w);
+        const auto p = ui::script::prompts();
+        ASSERT_EQ(p.size(), 3u);
+        EXPECT_EQ(p[0], permanent);
+        EXPECT_EQ(p[1], permanent);
+        EXPECT_TRUE(p[2].startsWith(QStringLiteral("バックアップしました。"))) << p[2].toStdString();
+        EXPECT_EQ(testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST")), kelst::backup::ManifestBytes(1));
+    }
+}
+
 TEST_F(BakRestTest, BackupReplacesTheOlderSetAndAnIndependentToolReadsIt)
 {
     // An older set of another data file, and files of other names.
@@ -243,6 +277,35 @@ TEST_F(RestoreTest, SuccessReplacesTheFilesKeepsASafetyCopyAndRewritesTheListRow
     // No work folder is left beside the data files.
     EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("0003"), QStringLiteral("0005")}));
+}
+
+// Where no trash can take the target's earlier files, the restore asks before they
+// go for good; No leaves the target as it was and no work folder behind.
+TEST_F(RestoreTest, WithoutATrashTheEarlierFilesGoOnlyWhenTheUserAgrees)
+{
+    ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
+    qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
+    const QString permanent =
+        QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    struct Case {
+        int answer;
+        QString last;
+    };
+    for (const Case& c : {Case{ui::vbNo, QStringLiteral("処理がｷｬﾝｾﾙされました。")}, Case{ui::vbYes, QStringLiteral("復元しました！")}}) {
+        ui::script::reset();
+        KAN_BAKREST w;
+        ui::script::answer(ui::vbOK);   // the medium
+        ui::script::answer(ui::vbYes);  // a set of data file 3 into data file 5
+        ui::script::answer(c.answer);
+        restore(w);
+        const auto p = ui::script::prompts();
+        ASSERT_GE(p.size(), 2u) << c.answer;
+        EXPECT_EQ(p[p.size() - 2], permanent);
+        EXPECT_TRUE(p.back().startsWith(c.last)) << p.back().toStdString();
+        EXPECT_EQ(contentsOf(folderOf(5)), c.answer == ui::vbNo ? targetBefore : setFile);
+        EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("0003"), QStringLiteral("0005")}));
+    }
 }
 
 // A set carries the data file it was made from: restoring it into another one says

@@ -84,21 +84,71 @@ TEST_F(CopyTest, AnOccupiedDestinationAsksTwiceAndDecliningStopsTheCopy)
     EXPECT_EQ(listRow(9), QString());
 }
 
-// A copy over an occupied destination leaves exactly the source's files there,
-// never a mix of the two data files.
-TEST_F(CopyTest, AnOccupiedDestinationEndsWithTheSourcesFilesOnly)
+// A copy over an occupied destination brings every file of the source; a file that
+// only the destination held (another municipality's) stays, and the destination's
+// files that the copy replaced are in the trash, not gone.
+TEST_F(CopyTest, AnOccupiedDestinationKeepsItsOwnFilesAndTrashesTheReplacedOnes)
 {
     makeDataFile(9, QStringLiteral("先のデータ"), QStringLiteral("平成"), 30, QString(),
-                 {{QStringLiteral("kl_205_h.MDB"), QByteArray("another data file's site records")}});
+                 {{QStringLiteral("kl_205_h.MDB"), QByteArray("another data file's site records")},
+                  {QStringLiteral("KL_101_M.MDB"), QByteArray("the destination's memo prices")}});
+    const auto source = contentsOf(folderOf(5));
+    const auto destination = contentsOf(folderOf(9));
+    ASSERT_EQ(destination.count(QStringLiteral("kl_01.MDB")), 1u);
     KAN_COPY w;
     w.Prepare(QStringLiteral("メモ価格"), 5, 9);
     w.Command1_Click(0);
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("複写が完了しました！"));
-    EXPECT_EQ(contentsOf(folderOf(9)), contentsOf(folderOf(5)));
-    EXPECT_FALSE(QFileInfo::exists(folderOf(9) + QStringLiteral("/kl_205_h.MDB")));
+    auto expected = source;
+    expected[QStringLiteral("kl_205_h.MDB")] = QByteArray("another data file's site records");
+    EXPECT_EQ(contentsOf(folderOf(9)), expected);
+    // The replaced files, the memo prices whatever the letter case of their name
+    // included, went to the trash with their content.
+    const QString trash = appFolder() + QStringLiteral("/home/data/Trash/files");
+    EXPECT_EQ(testsupport::readBytes(trash + QStringLiteral("/KL_101_M.MDB")), QByteArray("the destination's memo prices"));
+    EXPECT_EQ(testsupport::readBytes(trash + QStringLiteral("/kl_01.MDB")), destination.at(QStringLiteral("kl_01.MDB")));
     // No staging or replaced folder is left beside the data files.
     const QStringList hidden = QDir(dataFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString& name : hidden) EXPECT_FALSE(name.startsWith(u'.')) << name.toStdString();
+}
+
+// Where no trash can take the replaced files, the user is asked before they go for
+// good; No leaves the destination as it was.
+TEST_F(CopyTest, WithoutATrashTheReplacementIsAskedFirst)
+{
+    makeDataFile(9, QStringLiteral("先のデータ"), QStringLiteral("平成"), 30, QString(),
+                 {{QStringLiteral("kl_205_h.MDB"), QByteArray("another data file's site records")}});
+    ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
+    qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
+    const QString permanent =
+        QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    const auto before = contentsOf(folderOf(9));
+    struct Case {
+        int answer;
+        QString last;
+        bool copied;
+    };
+    for (const Case& c : {Case{ui::vbNo, QStringLiteral("データ複写を中止します！"), false},
+                          Case{ui::vbYes, QStringLiteral("複写が完了しました！"), true}}) {
+        ui::script::reset();
+        ui::script::answer(ui::vbOK);
+        ui::script::answer(ui::vbOK);
+        ui::script::answer(c.answer);
+        KAN_COPY w;
+        w.Prepare(QStringLiteral("メモ価格"), 5, 9);
+        w.Command1_Click(0);
+        const auto prompts = ui::script::prompts();
+        ASSERT_EQ(prompts.size(), 4u) << c.answer;
+        EXPECT_EQ(prompts[2], permanent);
+        EXPECT_EQ(prompts[3], c.last);
+        if (c.copied) {
+            auto expected = contentsOf(folderOf(5));
+            expected[QStringLiteral("kl_205_h.MDB")] = QByteArray("another data file's site records");
+            EXPECT_EQ(contentsOf(folderOf(9)), expected);
+        } else {
+            EXPECT_EQ(contentsOf(folderOf(9)), before);
+        }
+    }
 }
 
 // The list row is part of the copy: when it cannot be written the copy is not

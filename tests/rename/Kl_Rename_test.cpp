@@ -375,6 +375,25 @@ TEST_F(MunicipalityMergeTest, IntoANewNumberTheFilesMoveWithTheirStampsAndTheOld
                                       renaming::FileName(101, Kind::MemoPrices)}));
 }
 
+// Where no trash can take 中央区's files, they go for good only when the user agrees;
+// No keeps them where they are.
+TEST_F(MunicipalityMergeTest, WithoutATrashTheOldFilesGoOnlyWhenTheUserAgrees)
+{
+    ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
+    qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
+    const QString permanent =
+        QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbNo);
+    merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
+    EXPECT_EQ(prompts(), (std::vector<QString>{QStringLiteral("中央区のデータを【東区】に変換を開始しても良いですか？"), permanent,
+                                               QStringLiteral("【東区】に変換が終了しました。\r\n\r\n")}));
+    EXPECT_EQ(mainRows(102, Kind::MemoPrices), QStringList{QStringLiteral("102|東区|A|1|0")});
+    EXPECT_TRUE(QFileInfo::exists(file(101, Kind::SiteRecords)));
+    EXPECT_TRUE(QFileInfo::exists(file(101, Kind::MemoPrices)));
+    EXPECT_TRUE(QFileInfo::exists(side("KL_OPT3_OLD.MDB")));
+}
+
 TEST_F(MunicipalityMergeTest, AnExistingTargetIsReplacedOnlyForTheKindsTheSourceHasAndLeftoversAreAsked)
 {
     addSite(Key(102, QStringLiteral("東区"), QStringLiteral("X"), 0, 0));

@@ -91,7 +91,7 @@ TEST_F(FileListTest, OpeningANumberBelowOneBeepsAndOpensNothing)
     EXPECT_EQ(kl_main::Loaded(), nullptr);
 }
 
-TEST_F(FileListTest, CopyOntoARowReplacesItsFilesAndRow)
+TEST_F(FileListTest, CopyOntoARowBringsItsFilesKeepsTheTargetsOwnAndReplacesTheRow)
 {
     makeList({{3, "令和", 0, "北", "甲"}, {8, "平成", 30, "旧", "丙"}});
     ASSERT_TRUE(writeFile(folderOf(3) + "/kl_01.MDB", "src-db"));
@@ -107,8 +107,10 @@ TEST_F(FileListTest, CopyOntoARowReplacesItsFilesAndRow)
     list->CopyDataFileToRow(8);
     EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("3行目のデーターを8行目にデーターを複写しても良いですか？"),
                                                            QStringLiteral("複写が完了しました！")}));
+    // A file only the target held stays beside the copied ones.
     EXPECT_EQ(QDir(folderOf(8)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              (QStringList{"kl_01.MDB", "memo.txt", "sub"}));
+              (QStringList{"kl_01.MDB", "memo.txt", "old.txt", "sub"}));
+    EXPECT_EQ(testsupport::readBytes(folderOf(8) + "/old.txt"), QByteArray("old"));
     EXPECT_EQ(testsupport::readBytes(folderOf(8) + "/kl_01.MDB"), QByteArray("src-db"));
     EXPECT_EQ(QDir(dataFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{"0003", "0008", "kl_FILE.MDB"}));
@@ -167,6 +169,32 @@ TEST_F(FileListTest, DeleteMovesTheFolderToTheTrashAndEmptiesTheRow)
     EXPECT_EQ(listRows(), QStringList{"5||0||"});
     EXPECT_EQ(cell(list->vaSpread1, 3, 5), QString());
     EXPECT_EQ(kelst::State().CurrentDataFileNumber, 2);
+}
+
+// Where no trash can take the data file's folder, it goes for good only when the
+// user agrees; No keeps the folder and its row.
+TEST_F(FileListTest, DeleteWithoutATrashIsAskedFirst)
+{
+    makeList({{5, "令和", 9, "五", "甲"}});
+    ASSERT_TRUE(writeFile(folderOf(5) + "/kl_01.MDB", "site records"));
+    ASSERT_TRUE(writeFile(path("blocked"), "x"));
+    qputenv("XDG_DATA_HOME", path("blocked/data").toLocal8Bit());
+    const QString permanent =
+        QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    kl_file* list = showList();
+    ui::script::reset();
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbNo);
+    list->DeleteDataFile(5);
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("5行目のデーターを全て削除しても良いですか？"), permanent}));
+    EXPECT_EQ(testsupport::readBytes(folderOf(5) + "/kl_01.MDB"), QByteArray("site records"));
+    EXPECT_EQ(listRows(), QStringList{"5|令和|9|五|甲"});
+    ui::script::reset();
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbYes);
+    list->DeleteDataFile(5);
+    EXPECT_FALSE(QFileInfo::exists(folderOf(5)));
+    EXPECT_EQ(listRows(), QStringList{"5||0||"});
 }
 
 TEST_F(FileListTest, DeleteThatCannotRemoveTheFolderKeepsTheRow)

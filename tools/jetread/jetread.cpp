@@ -14,7 +14,11 @@
 //   C  <name>  <type code>  <size>       one per column, in stored order
 //   I  <name>  <primary 0/1>  <unique 0/1>  <column> …
 //   R  <value> …                         one per row; \N stands for Null
-//   E  <table>                           the table is complete
+//   E  <table>  <rows read>  <rows the table holds>  <pages skipped>
+//                                        the table is complete; the table's own
+//                                        count and the pages of its page map that
+//                                        the library passed over tell a damaged
+//                                        file whose rows did not all arrive
 //   Z                                    the whole output is complete
 // Anything the library writes goes to standard error.
 // Inside a field a backslash, tab, line feed and carriage return are written as
@@ -115,6 +119,20 @@ void dumpTable(MdbHandle* mdb, MdbCatalogEntry* entry, size_t bindSize)
     if (!table) fail("table", entry->object_name);
     mdb_read_columns(table);
     mdb_read_indices(table);
+    // Every page the table's page map names is one of its data pages; the library
+    // passes over any other without a word, and the rows on it with it.
+    unsigned long skippedPages = 0;
+    if (table->usage_map && table->map_sz > 0) {
+        const guint32 tdefPage = static_cast<guint32>(entry->table_pg);
+        gint32 page = 0;
+        for (unsigned long guard = 0; guard < 1000000; ++guard) {
+            page = mdb_map_find_next(mdb, table->usage_map, static_cast<unsigned int>(table->map_sz), static_cast<guint32>(page));
+            if (page <= 0) break;
+            if (mdb_read_alt_pg(mdb, static_cast<unsigned long>(page)) <= 0 || mdb->alt_pg_buf[0] != 0x01 ||
+                static_cast<guint32>(mdb_get_int32(mdb->alt_pg_buf, 4)) != tdefPage)
+                ++skippedPages;
+        }
+    }
     mdb_rewind_table(table);
 
     std::fputs("T\t", g_out);
@@ -157,7 +175,9 @@ void dumpTable(MdbHandle* mdb, MdbCatalogEntry* entry, size_t bindSize)
         buffers[i].assign(bindSize + 1, '\0');
         mdb_bind_column(table, static_cast<int>(i) + 1, buffers[i].data(), &lengths[i]);
     }
+    unsigned long rowsRead = 0;
     while (mdb_fetch_row(table)) {
+        ++rowsRead;
         std::fputc('R', g_out);
         for (unsigned int i = 0; i < count; ++i) {
             std::fputc('\t', g_out);
@@ -178,7 +198,7 @@ void dumpTable(MdbHandle* mdb, MdbCatalogEntry* entry, size_t bindSize)
     }
     std::fputs("E\t", g_out);
     put(table->name);
-    std::fputc('\n', g_out);
+    std::fprintf(g_out, "\t%lu\t%u\t%lu\n", rowsRead, table->num_rows, skippedPages);
     mdb_free_tabledef(table);
 }
 

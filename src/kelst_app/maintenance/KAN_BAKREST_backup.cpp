@@ -110,7 +110,12 @@ void KAN_BAKREST::COPY_START()
         return;
     }
     const QString base = ArchiveBaseName;
-    TrashFiles(TargetFolder + base + QStringLiteral(".*"));
+    // Work files of an earlier backup; where no trash can take them and the user
+    // keeps them, the backup does not go on over them.
+    if (!TrashFiles(TargetFolder + base + QStringLiteral(".*"))) {
+        ui::MsgBox(QStringLiteral("処理がｷｬﾝｾﾙされました。"), ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
     SetStatus(QStringLiteral("ただ今、ファイルの最適化中・・・"));
     SetStatus(QString());
 
@@ -239,7 +244,13 @@ bool KAN_BAKREST::PieceCopyToMedia(const QString& pieceFolder, std::int32_t coun
                 return false;
             }
         }
-        TrashFiles(d + base + QStringLiteral(".*"));
+        // The old set leaves for the trash; where none can take it, it is deleted
+        // for good only when the user agrees, and otherwise stays as it was.
+        if (!TrashFiles(d + base + QStringLiteral(".*"))) {
+            dropTemps();
+            ui::MsgBox(QStringLiteral("処理がｷｬﾝｾﾙされました。"), ui::vbExclamation | ui::vbOKOnly);
+            return false;
+        }
         if ((i == 1 && !renameWithRetry(tempManifest, d + base + QStringLiteral(".LST"))) ||
             !renameWithRetry(tempPiece, d + pieceName)) {
             dropTemps();

@@ -214,10 +214,20 @@ void KAN_BAKREST::RESTOR_START()
     const QStringList restored = QDir(extracted).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     ArchiverOutput = QStringLiteral("%1 個のファイルを復元しました。").arg(restored.size());
 
-    // The safety copy of the target's present files.
+    // The target's earlier folder and the earlier safety copy go to the trash; where
+    // none can take them they go for good only when the user agrees.
+    const bool hadTarget = QFileInfo(target).isDir();
     QDir().mkpath(fs::resolve(safety));
-    for (const QString& entry : QDir(fs::resolve(safety)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
-        fs::moveToTrash(fs::join(fs::resolve(safety), entry));
+    const QStringList earlierSafety =
+        QDir(fs::resolve(safety)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    const bool askTarget = hadTarget && !fs::canTrash(target);
+    const bool askSafety = !askTarget && !earlierSafety.isEmpty() && !fs::canTrash(fs::resolve(safety));
+    if ((askTarget && !MayDeleteWithoutTrash(target)) || (askSafety && !MayDeleteWithoutTrash(fs::resolve(safety)))) {
+        ui::MsgBox(QStringLiteral("処理がｷｬﾝｾﾙされました。"), ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
+    // The safety copy of the target's present files.
+    for (const QString& entry : earlierSafety) TrashEntry(fs::join(fs::resolve(safety), entry), WithoutTrash::Agreed);
     for (const QString& file : OrdinaryFiles(target))
         if (!CopyWithRetry(file, fs::join(fs::resolve(safety), QFileInfo(file).fileName()))) {
             failed(QString());
@@ -226,7 +236,6 @@ void KAN_BAKREST::RESTOR_START()
 
     // The swap: the old folder steps aside, the extracted one takes its name.
     const QString aside = stage + targetInfo.fileName();
-    const bool hadTarget = QFileInfo(target).isDir();
     if (hadTarget && !renamePath(target, aside)) {
         failed(QStringLiteral("復元先のフォルダを置き換えられません。\r\n") + target);
         return;
@@ -236,7 +245,7 @@ void KAN_BAKREST::RESTOR_START()
         failed(QStringLiteral("復元先のフォルダを置き換えられません。\r\n") + target);
         return;
     }
-    if (hadTarget) fs::moveToTrash(aside);
+    if (hadTarget) TrashEntry(aside, WithoutTrash::Agreed);
 
     if (BackupKind == QStringLiteral("KL_FILE")) File_Put(DataFileNumber);
     ui::MsgBox(QStringLiteral("復元しました！\r\n\r\n") + ArchiverOutput, ui::vbInformation | ui::vbOKOnly);

@@ -192,24 +192,22 @@ void KAN_COPY::Data_Copy_Kelst(std::int32_t iny, std::int32_t destination)
             return;
         }
     }
-    // "複写中" stands while the files are copied: not over the questions before, nor
-    // over the word that the copy is done.
-    Label2_2->show();
-    repaint();
     // The copy is made in a staging folder beside the target and takes the target's
     // place only when every file arrived: a failed copy never leaves a mix of the
-    // two data files. The target's sub-folders are kept.
-    const QStringList files = kelst::maintenance::OrdinaryFiles(sourceFolder);
-    const bool copied = fs::replaceFolder(
-        targetFolder,
-        [&](const QString& staging) {
-            for (const QString& file : files)
-                if (fs::copyFile(file, fs::join(staging, QFileInfo(file).fileName())) != fs::FileError::None)
-                    return false;
-            return true;
-        },
-        true);
-    if (!copied) {
+    // two data files. The target's sub-folders and the files the source lacks stay;
+    // the files the copy replaces go to the trash.
+    // "複写中" stands while the files are copied: not over the questions before, nor
+    // over the word that the copy is done.
+    const kelst::maintenance::FolderCopy copied = kelst::maintenance::CopyDataFileFolder(sourceFolder, targetFolder, [this] {
+        Label2_2->show();
+        repaint();
+    });
+    if (copied == kelst::maintenance::FolderCopy::Declined) {
+        Label2_2->hide();
+        ui::MsgBox(QStringLiteral("データ複写を中止します！"), ui::vbExclamation | ui::vbOKOnly);
+        return;
+    }
+    if (copied != kelst::maintenance::FolderCopy::Copied) {
         Label2_2->hide();
         ui::MsgBox(QStringLiteral("複写できませんでした。複写先のデーターは変更していません。"),
                    ui::vbExclamation | ui::vbOKOnly);

@@ -173,11 +173,7 @@ void KL_DEL::cmdGetAll_Click()
     const bool folderSound = kelst::maintenance::IsDataFileFolder(folder);
     // The question promised the trash: where none can take the files they would be
     // gone for good, which the user is told and asked about first.
-    if (folderSound && !fs::canTrash(folder) &&
-        ui::MsgBox(QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n"
-                                  "削除しても良いですか？"),
-                   ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) != ui::vbYes)
-        return;
+    if (folderSound && !kelst::maintenance::MayDeleteWithoutTrash(folder)) return;
     cmdGetAll->setEnabled(false);
     cmdGetAll->repaint();
     CSMeter2->setRange(0, kRows);
@@ -195,9 +191,9 @@ void KL_DEL::cmdGetAll_Click()
             const QString target = folder + name;
             bool gone = true;
             if (name.contains(u'*') || name.contains(u'?'))
-                gone = kelst::maintenance::TrashFiles(target);
+                gone = kelst::maintenance::TrashFiles(target, kelst::maintenance::WithoutTrash::Agreed);
             else if (ZkGlobal::FileExists(target))
-                gone = kelst::maintenance::TrashFiles(target);
+                gone = kelst::maintenance::TrashFiles(target, kelst::maintenance::WithoutTrash::Agreed);
             if (!gone) left << name;
         }
     }

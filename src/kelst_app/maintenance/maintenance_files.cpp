@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 namespace kelst::maintenance {
 
@@ -39,12 +40,74 @@ bool HoldsAnything(const QString& folder)
     return !dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).isEmpty();
 }
 
-bool TrashFiles(const QString& pattern)
+QString PermanentDeletionQuestion()
 {
+    return QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n"
+                          "削除しても良いですか？");
+}
+
+bool MayDeleteWithoutTrash(const QString& path)
+{
+    if (fs::canTrash(path)) return true;
+    return ui::MsgBox(PermanentDeletionQuestion(), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) == ui::vbYes;
+}
+
+bool TrashFiles(const QString& pattern, WithoutTrash how)
+{
+    const QStringList files = fs::matchingEntries(pattern, true);
+    if (files.isEmpty()) return true;
+    if (how == WithoutTrash::Ask && !MayDeleteWithoutTrash(files.first())) return false;
     bool all = true;
-    for (const QString& file : fs::matchingEntries(pattern, true))
+    for (const QString& file : files)
         if (fs::moveToTrash(file) == fs::TrashResult::Failed) all = false;
     return all;
+}
+
+bool TrashEntry(const QString& path, WithoutTrash how)
+{
+    const QString p = fs::resolve(path);
+    const QFileInfo info(p);
+    if (!info.exists() && !info.isSymLink()) return true;
+    if (how == WithoutTrash::Ask && !MayDeleteWithoutTrash(p)) return false;
+    return fs::moveToTrash(p) != fs::TrashResult::Failed;
+}
+
+FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& targetFolder, const std::function<void()>& copying)
+{
+    // The source's files that are not hidden, a link that leads nowhere included: a
+    // file that cannot be copied is no complete copy.
+    QStringList files;
+    for (const QFileInfo& fi :
+         QDir(fs::resolve(sourceFolder)).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
+        if (!fi.isHidden()) files << fi.absoluteFilePath();
+    QSet<QString> names;
+    for (const QString& file : files) names.insert(QFileInfo(file).fileName().toLower());
+    // Names are matched regardless of letter case, as every path of the system is.
+    QStringList replaced, kept;
+    const QString target = fs::resolve(targetFolder);
+    for (const QFileInfo& fi : QDir(target).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        (names.contains(fi.fileName().toLower()) ? replaced : kept) << fi.fileName();
+    if (!replaced.isEmpty() && !MayDeleteWithoutTrash(target)) return FolderCopy::Declined;
+    if (copying) copying();
+    const bool copied = fs::replaceFolder(
+        target,
+        [&](const QString& staging) {
+            for (const QString& file : files)
+                if (fs::copyFile(file, fs::join(staging, QFileInfo(file).fileName())) != fs::FileError::None) return false;
+            for (const QString& name : kept)
+                if (fs::copyFile(fs::join(target, name), fs::join(staging, name)) != fs::FileError::None) return false;
+            return true;
+        },
+        true,
+        [&](const QString& previous) {
+            bool trashed = true;
+            for (const QString& name : replaced)
+                trashed = TrashEntry(fs::join(previous, name), WithoutTrash::Agreed) && trashed;
+            // What is left are the copies now in the target; a file the trash did not
+            // take keeps the old folder beside the target for the next start.
+            if (trashed) fs::removePermanently(previous);
+        });
+    return copied ? FolderCopy::Copied : FolderCopy::Failed;
 }
 
 bool IsDataFileFolder(const QString& folder)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kelst::maintenance {
 
 // The ordinary files directly in a folder (no folders, no hidden files), full paths
@@ -17,9 +19,35 @@ QStringList OrdinaryFiles(const QString& folder);
 // True when the folder holds anything besides hidden entries.
 bool HoldsAnything(const QString& folder);
 
-// Moves the files (never folders) the pattern names to the trash, without a
-// question; false when one of them stays.
-bool TrashFiles(const QString& pattern);
+// Whether the user was already asked about deleting for good.
+enum class WithoutTrash { Ask, Agreed };
+
+// The question asked before files meant for the trash are deleted for good.
+QString PermanentDeletionQuestion();
+
+// True when the trash can take what lives at path, or when the user, asked here,
+// agreed to delete it for good.
+bool MayDeleteWithoutTrash(const QString& path);
+
+// Moves the files (never folders) the pattern names to the trash. Where no trash
+// can take them they are deleted for good only when the user agrees (asked here
+// unless the caller asked already); false when one of them stays.
+bool TrashFiles(const QString& pattern, WithoutTrash how = WithoutTrash::Ask);
+
+// The same for one file or folder with everything in it.
+bool TrashEntry(const QString& path, WithoutTrash how = WithoutTrash::Ask);
+
+// How a copy of one data file's folder into another's ended.
+enum class FolderCopy { Copied, Failed, Declined };
+
+// Copies the ordinary files of sourceFolder into targetFolder through a staging
+// folder that takes the target's place once every file arrived: files of the target
+// that the source lacks stay, and so do its sub-folders; the target's files that the
+// copy replaces go to the trash (where none can take them, the user is asked first:
+// Declined when the user keeps them, nothing changed). Failed: the target is as it
+// was. copying runs once the questions are over, before the first file is copied.
+FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& targetFolder,
+                              const std::function<void()>& copying = {});
 
 // True when folder is the folder of data file n: directly inside the data folder,
 // named by n in four digits (1 ≤ n), and no link.

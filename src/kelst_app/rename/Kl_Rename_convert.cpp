@@ -210,13 +210,16 @@ void Kl_Rename::DATA_CNV2()
                                    QStringLiteral("【") + m1 + QStringLiteral("】のファイルをごみ箱へ移動しても良いですか？"),
                                ui::vbQuestion | ui::vbYesNo) == ui::vbYes;
     }
+    // The files were promised to the trash: where none can take them they go for good
+    // only when the user agrees, and otherwise stay.
+    if (removeOld) removeOld = kelst::maintenance::MayDeleteWithoutTrash(data.folder);
     if (removeOld) {
         for (renaming::Kind kind : renaming::kMunicipalityOrder) {
             const QString old = renaming::FilePath(data, c1, kind);
-            if (ZkGlobal::FileExists(old)) kelst::maintenance::TrashFiles(old);
+            if (ZkGlobal::FileExists(old)) kelst::maintenance::TrashFiles(old, kelst::maintenance::WithoutTrash::Agreed);
         }
         for (const auto& [file, copy] : sideFiles)
-            if (ZkGlobal::FileExists(copy)) kelst::maintenance::TrashFiles(copy);
+            if (ZkGlobal::FileExists(copy)) kelst::maintenance::TrashFiles(copy, kelst::maintenance::WithoutTrash::Agreed);
     }
     ui::MsgBox(QStringLiteral("【") + ImText1[14]->Text() + QStringLiteral("】に変換が終了しました。\r\n\r\n"),
                ui::vbExclamation | ui::vbOKOnly);

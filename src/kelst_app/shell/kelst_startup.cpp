@@ -125,6 +125,10 @@ int CreateConfiguredFolders()
 
 void PrepareDataFolders()
 {
+    // A restore, data-file copy or conversion cut off by a crash is settled before
+    // anything creates or fills a configured folder: a folder made here would stand
+    // where the cut-off run's earlier copy has to come back.
+    maintenance::SettleCutOffReplacements();
     if (!CreateConfiguredFolders()) {
         ui::MsgBox(QStringLiteral("設定されているフォルダが作成できません。") + kCrLf + QStringLiteral("規定値に戻します。") + kCrLf +
                        QStringLiteral("元の設定は SETFOLDER.Ini の [KAN_SETFOLDER_BAK] に残しました。"),
@@ -134,8 +138,6 @@ void PrepareDataFolders()
         DAV_EVI::LoadFolderSettings();
         CreateConfiguredFolders();
     }
-    // A restore cut off by a crash gets its folder back before anything reads it.
-    maintenance::SettleCutOffRestores();
     // The shared databases to their layouts; a file that is not there is left to
     // its creator.
     UpgradeDatabaseFile(nullptr, 0, QStringLiteral("KL_FILE.MDB"), QStringLiteral("20040825"));

@@ -1,5 +1,7 @@
 #include "shell/kl_file.h"
 
+#include "maintenance/maintenance_files.h"
+
 #include "common/app_folder.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
@@ -116,25 +118,12 @@ void writeListRow(jet::Recordset& rs, int number, const ListRow& row)
 
 QString folderOf(int number) { return kelst::DataFileFolder(number); }
 
-// The files (not sub-folders) of a folder.
-QFileInfoList filesOf(const QString& folder)
-{
-    return QDir(fs::toNative(fs::resolve(folder))).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-}
-
-// Copies every file of the source folder into the target folder in place of the
-// files it held, its sub-folders kept. False when anything failed: the target is
-// then as it was.
+// Copies the files of the source folder into the target folder, keeping the
+// target's other files and sub-folders; the replaced ones go to the trash. False when
+// nothing was copied: the target is then as it was.
 bool copyFolderFiles(const QString& sourceFolder, const QString& targetFolder)
 {
-    return fs::replaceFolder(
-        targetFolder,
-        [&](const QString& staging) {
-            for (const QFileInfo& file : filesOf(sourceFolder))
-                if (!QFile::copy(file.absoluteFilePath(), fs::join(staging, file.fileName()))) return false;
-            return true;
-        },
-        true);
+    return kelst::maintenance::CopyDataFileFolder(sourceFolder, targetFolder) == kelst::maintenance::FolderCopy::Copied;
 }
 
 }  // namespace
@@ -701,6 +690,9 @@ void kl_file::DeleteDataFile(int row)
     if (ui::MsgBox(question, ui::vbQuestion | ui::vbOKCancel) != ui::vbOK) return;
     const QString folder = folderOf(row);
     if (ZkGlobal::FolderExists(folder)) {
+        // Where no trash can take the data file it is gone for good: only when the
+        // user agrees.
+        if (!kelst::maintenance::MayDeleteWithoutTrash(folder)) return;
         MduFileOperation::DeleteFiles(folder, MduFileOperation::FlagAllowUndo | MduFileOperation::FlagNoConfirmation);
         // The row is emptied only when the data file's folder is really gone.
         if (ZkGlobal::FolderExists(folder)) {

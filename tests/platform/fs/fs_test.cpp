@@ -245,6 +245,22 @@ TEST_F(FsFiles, ReplaceFolderSwapsInWhatWasFilledOrNothing)
     EXPECT_TRUE(fs::replaceFolder(path("d/0009"), fillWith({"n.txt"}), true));
     EXPECT_EQ(names(path("d")), (QStringList{"0008", "0009"}));
     EXPECT_EQ(names(path("d/0009")), QStringList{"n.txt"});
+
+    // The old folder of a run cut off after its first rename is the only copy of that
+    // data: it is never deleted here, and nothing is replaced while it stands. Once
+    // the new folder stands, the old one goes where the caller sends it.
+    ASSERT_TRUE(testsupport::writeBytes(path("d/.replaced_0009/only.txt"), "only copy"));
+    EXPECT_FALSE(fs::replaceFolder(path("d/0009"), fillWith({"x.txt"}), true));
+    EXPECT_EQ(testsupport::readBytes(path("d/.replaced_0009/only.txt")), QByteArray("only copy"));
+    EXPECT_EQ(names(path("d/0009")), QStringList{"n.txt"});
+    ASSERT_TRUE(QDir().rename(path("d/.replaced_0009"), path("kept")));
+    QString disposed;
+    EXPECT_TRUE(fs::replaceFolder(path("d/0009"), fillWith({"y.txt"}), true, [&](const QString& previous) {
+        disposed = testsupport::readBytes(previous + QStringLiteral("/n.txt"));
+        QDir(previous).removeRecursively();
+    }));
+    EXPECT_EQ(disposed, QStringLiteral("n.txt"));
+    EXPECT_EQ(names(path("d/0009")), QStringList{"y.txt"});
 }
 
 TEST_F(FsFiles, FreeBytesOfTheFileSystemHoldingThePath)

@@ -169,10 +169,27 @@ bool removePermanently(const QString& path)
     return QFile::remove(p);
 }
 
+namespace {
+
+std::function<void(const QString&, const QString&, bool)>& renameHook()
+{
+    static std::function<void(const QString&, const QString&, bool)> hook;
+    return hook;
+}
+
+}  // namespace
+
+void setRenameHook(std::function<void(const QString& from, const QString& to, bool done)> hook)
+{
+    renameHook() = std::move(hook);
+}
+
 bool rename(const QString& from, const QString& to)
 {
+    if (renameHook()) renameHook()(from, to, false);
     std::error_code ec;
     std::filesystem::rename(toFsPath(from), toFsPath(to), ec);
+    if (!ec && renameHook()) renameHook()(from, to, true);
     return !ec;
 }
 
@@ -185,13 +202,17 @@ bool moveFile(const QString& from, const QString& to)
     return true;
 }
 
-bool replaceFolder(const QString& target, const std::function<bool(const QString& staging)>& fill, bool keepSubfolders)
+bool replaceFolder(const QString& target, const std::function<bool(const QString& staging)>& fill, bool keepSubfolders,
+                   const std::function<void(const QString& previous)>& dispose)
 {
     const QString folder = toNative(resolve(target));
     const QString parent = QFileInfo(folder).absolutePath();
     const QString name = QFileInfo(folder).fileName();
     const QString staging = join(parent, QStringLiteral(".copying_") + name);
     const QString previous = join(parent, QStringLiteral(".replaced_") + name);
+    // The old folder of a run cut off after its first rename holds the only copy of
+    // data the start settles; it is never deleted here.
+    if (QFileInfo::exists(previous) || QFileInfo(previous).isSymLink()) return false;
     removePermanently(staging);
     if (!QDir().mkpath(staging)) return false;
     if (!fill(staging)) {
@@ -200,7 +221,6 @@ bool replaceFolder(const QString& target, const std::function<bool(const QString
     }
     const bool hadTarget = QFileInfo(folder).isDir();
     if (hadTarget) {
-        removePermanently(previous);
         if (!rename(folder, previous)) {
             removePermanently(staging);
             return false;
@@ -217,7 +237,12 @@ bool replaceFolder(const QString& target, const std::function<bool(const QString
             for (const QFileInfo& sub : QDir(previous).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
                 keptAll = rename(sub.absoluteFilePath(), join(folder, sub.fileName())) && keptAll;
         }
-        if (keptAll) removePermanently(previous);
+        if (keptAll) {
+            if (dispose)
+                dispose(previous);
+            else
+                removePermanently(previous);
+        }
     }
     return true;
 }

@@ -61,6 +61,11 @@ bool removePermanently(const QString& path);
 // False when nothing was renamed.
 bool rename(const QString& from, const QString& to);
 
+// Tools that stop a run at a chosen rename (the kill runs under bench/): called
+// before each rename (done false) and after a successful one (done true). An empty
+// function removes it.
+void setRenameHook(std::function<void(const QString& from, const QString& to, bool done)> hook);
+
 // Moves a file to a path where nothing stands yet: renamed where the file system
 // allows it, otherwise copied and the source removed. False when something stands
 // at the target or the file did not get there.
@@ -70,9 +75,12 @@ bool moveFile(const QString& from, const QString& to);
 // folder beside the target; only when it returns true does the staging folder take
 // the target's place (a missing target is simply made). With keepSubfolders the old
 // target's sub-folders move into the new one; one that cannot move stays in the old
-// folder, which is then kept beside the target. False when fill or the swap
-// failed: the target is then as it was, and the staging folder is gone.
-bool replaceFolder(const QString& target, const std::function<bool(const QString& staging)>& fill, bool keepSubfolders);
+// folder, which is then kept beside the target. The old folder, once the new one
+// stands, goes to dispose (deleted for good without one). False when fill or the
+// swap failed, or when an old folder of an earlier run still stands beside the
+// target: the target is then as it was, and the staging folder is gone.
+bool replaceFolder(const QString& target, const std::function<bool(const QString& staging)>& fill, bool keepSubfolders,
+                   const std::function<void(const QString& previous)>& dispose = {});
 
 // Free bytes of the file system that holds the path (the nearest existing folder
 // above it when the path itself does not exist yet); -1 when it cannot be told.

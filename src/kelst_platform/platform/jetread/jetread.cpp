@@ -304,6 +304,28 @@ Result run(const QStringList& args, const QString& path, Database& out, bool lis
             for (size_t i = 0; i < n; ++i) row.push_back(valueOf(f[static_cast<qsizetype>(i) + 1], table->columns[i].type));
             table->rows.push_back(std::move(row));
         } else if (tag == QByteArrayView("E")) {
+            // A table that holds more rows than arrived, or whose page map names
+            // pages that are none of its own, lost rows on the way: a damaged file.
+            if (table && f.size() >= 5) {
+                bool okRead = false, okHeld = false, okSkipped = false;
+                const qint64 read = f[2].toByteArray().toLongLong(&okRead);
+                const qint64 held = f[3].toByteArray().toLongLong(&okHeld);
+                const qint64 skipped = f[4].toByteArray().toLongLong(&okSkipped);
+                if (okRead && okHeld && okSkipped && (read < held || skipped > 0)) {
+                    const QString name = table->name;
+                    out.tables.clear();
+                    if (names) names->clear();
+                    const QString why =
+                        read < held ? QStringLiteral("ファイルが壊れているため、表「%1」の %2 行のうち %3 行しか読み取れませんでした。")
+                                          .arg(name)
+                                          .arg(held)
+                                          .arg(read)
+                                    : QStringLiteral("ファイルが壊れているため、表「%1」の一部（%2 ページ）を読み取れませんでした。")
+                                          .arg(name)
+                                          .arg(skipped);
+                    return {false, failureText(path, why)};
+                }
+            }
             table = nullptr;
         } else if (tag == QByteArrayView("Z")) {
             complete = true;
