@@ -242,7 +242,7 @@ namespace {
 TEST_F(JetConversionTest, RowsMissingFromADamagedOldFileAreSaidAndNothingIsConverted)
 {
     using namespace jet_conversion_test;
-    const QByteArray whole = testsupport::readBytes(fixture(QStringLiteral("nwind.mdb")));
+    const QByteArray whole = testsupport::readBytes(testsupport::jetFixture(QStringLiteral("nwind.mdb")));
     ASSERT_EQ(little(whole, qsizetype(kOrderDetails) * kPage + 12, 4), 2155u);
     // The first data page of the table's rows beyond its third.
     int dataPage = -1;
