@@ -2,6 +2,7 @@
 
 #include "platform/report/render.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPicture>
 #include <QRectF>
@@ -37,6 +38,12 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
         report::paintPage(p, form, 100);
     }
     report::setFitObserver(nullptr, nullptr);
+    // For looking at the pages: KELST_KEEP_PAGES names a folder they are written to.
+    const QString keep = qEnvironmentVariable("KELST_KEEP_PAGES");
+    if (!keep.isEmpty()) {
+        static int kept = 0;
+        report::renderImage(form, 4.0).save(QStringLiteral("%1/page-%2.png").arg(keep).arg(++kept, 3, 10, QLatin1Char('0')));
+    }
 
     int paperW = 21000, paperH = 29700;
     report::paperSize(settings.paper, paperW, paperH);
