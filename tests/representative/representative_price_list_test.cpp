@@ -240,8 +240,9 @@ TEST_F(RepresentativePriceListTest, SiteNumberCellsInTheirThreeForms)
     EXPECT_EQ(textEndingAt(p, 8800, y1 + 650), QStringLiteral(" － 4"));
     // Number 2 alone: full-width digits.
     EXPECT_EQ(textAt(p, 6500, y2 + 500), QStringLiteral("５"));
-    // A text longer than 20 bytes takes two lines.
-    EXPECT_EQ(textAt(p, 6500, y3 + 250), QStringLiteral("とても長い地名の標準\r\n宅地"));
+    // A text longer than 20 bytes keeps to its line when a number takes the second.
+    EXPECT_EQ(textAt(p, 6500, y3 + 250), QStringLiteral("とても長い地名の標準宅地"));
+    EXPECT_EQ(textEndingAt(p, 8800, y3 + 650), QStringLiteral(" － 7"));
 }
 
 }  // namespace
