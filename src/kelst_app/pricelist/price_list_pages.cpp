@@ -7,6 +7,7 @@
 #include "common/value_conversion.h"
 #include "platform/jet/jet.h"
 #include "platform/report/form.h"
+#include "platform/report/render.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
@@ -18,6 +19,7 @@
 #include "representative/representative_price_list.h"
 #include "common/data_file_folder.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace pricelist {
@@ -116,15 +118,29 @@ void printListRow(report::Form& form, const RowContext& c, const ListSite& site,
     QString font;
     kl_print::KeyedTable& sites = c.files.sites;
     if (sites.seek(keyOf(site.key))) {
+        double serial = 0;
+        switch (o.serial) {
+        case SerialSource::Position: serial = index; break;
+        case SerialSource::RowNumber: serial = site.rowNumber; break;
+        case SerialSource::SiteRecord: serial = numberOf(sites.value(QStringLiteral("整理番号"))); break;
+        case SerialSource::None: break;
+        }
+        QString serialFormat = QStringLiteral("####");
+        const QString serialText = PRINT_V7::FormatNumber(vb::Variant(serial), serialFormat);
+
         const std::vector<StudyRow> study = c.files.studyRows(site.key);
         int line = 0;
         if (!study.empty()) {
             // The study lines take smaller lettering; the row's own cells go back to
-            // the row's lettering whatever order they are drawn in.
+            // the row's lettering whatever order they are drawn in. Where the order
+            // number shares their column, they end before it.
             const report::Lettering rowFont = form.font();
+            int width = 3500;
+            if (col.serialRight != 0 && !serialText.isEmpty())
+                width = std::min(width, col.serialRight - report::lineWidth(serialText, rowFont) - 150 - 100);
             for (const StudyRow& r : study) {
                 MduPrint_V7::SetFont(form, 230, 250, font);
-                MduPrint_V7::PrintAlignedText(form, 100, StudyLineY(top, line++), 3500, 0, 1, StudyLine(r));
+                MduPrint_V7::PrintAlignedText(form, 100, StudyLineY(top, line++), width, 0, 1, StudyLine(r));
             }
             form.setFont(rowFont.width, rowFont.height, rowFont.name);
         }
@@ -139,15 +155,7 @@ void printListRow(report::Form& form, const RowContext& c, const ListSite& site,
                                (col.appraiser == AppraiserRule::WhenOpinionTicked && o.appraiserInOpinion);
         if (appraiser) setItem(form, rowItem(u"鑑定士", slot), textOf(sites.value(QStringLiteral("担当鑑定士"))));
 
-        double serial = 0;
-        switch (o.serial) {
-        case SerialSource::Position: serial = index; break;
-        case SerialSource::RowNumber: serial = site.rowNumber; break;
-        case SerialSource::SiteRecord: serial = numberOf(sites.value(QStringLiteral("整理番号"))); break;
-        case SerialSource::None: break;
-        }
-        QString serialFormat = QStringLiteral("####");
-        drawRight(form, col.serialRight, top + 500, PRINT_V7::FormatNumber(vb::Variant(serial), serialFormat));
+        drawRight(form, col.serialRight, top + 500, serialText);
 
         kl_print::PrintSiteNumberCell(form, col.siteCellX, top, site.key.SiteNumber, site.key.SiteNumber1,
                                       site.key.SiteNumber2, vb::Variant(), -1);
