@@ -635,7 +635,7 @@ TEST(ReportRender, ATextKeepsToTheColumnItStandsIn)
     EXPECT_LE(r2, 9000 - 20);
     const auto [l3, r3] = ink(6000, 6300);
     EXPECT_GE(l3, 15000 - 15);
-    EXPECT_LE(r3, 21000 - report::kPaperMargin + 15);  // A4 portrait, 210 mm wide
+    EXPECT_LE(r3, 21000 - 300 + 15);  // A4 portrait, 210 mm wide, 3 mm kept clear
 }
 
 }  // namespace report_engine_test
