@@ -11,6 +11,7 @@
 #include "text_fit.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/report/control.h"
+#include "platform/report/render.h"
 #include "print/MduPrint_V7.h"
 #include "print/kl_print.h"
 
@@ -254,8 +255,14 @@ TEST_F(GroupSheetTest, LongSiteNumbersAndTheStoredPaper)
     EXPECT_EQ(title->y, 2200);  // a long number does not push the title into the boxes
     const auto* number = textOf(pages[0], longText);
     ASSERT_NE(number, nullptr);
-    EXPECT_EQ(number->font.width, 130);
-    EXPECT_EQ(number->font.height, 200);
+    // Set narrower in its box at the sheet's lettering, whole and above the floor.
+    EXPECT_EQ(number->font.width, 260);
+    EXPECT_EQ(number->font.height, 300);
+    const report::TextLayout laid = report::layoutText(*number);
+    EXPECT_FALSE(laid.cut);
+    EXPECT_LE(laid.lineWidths.front(), number->w);
+    EXPECT_GE(laid.minHeight, report::kFloorHeight);
+    EXPECT_GE(laid.widthPercent, report::kFloorWidthPercent);
     const auto* shortNumber = textOf(pages[0], QStringLiteral("短"));
     ASSERT_NE(shortNumber, nullptr);
     EXPECT_EQ(shortNumber->font.width, 260);

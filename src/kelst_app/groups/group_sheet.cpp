@@ -45,8 +45,6 @@ int clampClass(int c) { return c < 1 || c > 4 ? 0 : c; }
 double number(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
 QString text(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
 
-int byteLength(const QString& s) { return static_cast<int>(GLOBAL::GetByteLength(vb::Variant(s)).numberValue()); }
-
 using OpenTable = KeyedTable;
 
 // The drawing of one sheet: the page being filled and what the connectors need.
@@ -90,10 +88,7 @@ public:
         if (sites.seek(key)) {
             double n1 = row.siteNumber1, n2 = row.siteNumber2;
             const QString number = FormatSiteNumber(nullptr, row.siteNumber, n1, n2);
-            if (byteLength(number) > 20)
-                MduPrint_V7::SetFont(*form_, 130, 200, font);
-            else
-                MduPrint_V7::SetFont(*form_, 260, 300, font);
+            MduPrint_V7::SetFont(*form_, 260, 300, font);
             // Every text in its own box of the site's frame, fitted where it is long.
             MduPrint_V7::PrintAlignedText(*form_, L + 100, T + 100, 2600, 0, 1, number);
             MduPrint_V7::SetFont(*form_, 280, 280, font);

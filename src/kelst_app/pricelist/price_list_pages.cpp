@@ -291,17 +291,18 @@ void drawRecordColumns(report::Form& form, const PriceListOptions& o, const Site
     }
 }
 
-// Smaller lettering for a long text in its item, set before the text.
+// Smaller lettering for a long text in its item, set before the text: the engine's
+// floor, so that it stays readable.
 void setLongText(report::Form& form, const char16_t* base, int slot, const QString& value)
 {
     report::Item* it = form.item(rowItem(base, slot));
     if (!it) return;
     if (text::byteLength(value) > 40) {
-        it->setMember(report::MemberCharHeight, 200);
-        it->setMember(report::MemberCharWidth, 200);
-        it->setProperty(QStringLiteral("HenFontWidth"), 100);
-        it->setMember(report::MemberPitch, 200);
-        it->setMember(report::MemberFitWidth, 200);
+        it->setMember(report::MemberCharHeight, report::kFloorHeight);
+        it->setMember(report::MemberCharWidth, report::kFloorHeight);
+        it->setProperty(QStringLiteral("HenFontWidth"), report::kFloorHeight / 2);
+        it->setMember(report::MemberPitch, report::kFloorHeight);
+        it->setMember(report::MemberFitWidth, report::kFloorHeight);
     }
     it->setValue(value);
 }
@@ -314,12 +315,8 @@ void setHeightDifference(report::Form& form, int style, const char16_t* base, in
     const double a = r.number(first), b = r.number(second);
     QString text = kl_print::FormatHeightDifference(vb::Variant(r.text(kind)), vb::Variant(a), vb::Variant(b),
                                                     vb::Variant(r.text(words)));
-    if (a != 0 || b != 0) {
-        it->setMember(report::MemberCharHeight, 180);
-        it->setMember(report::MemberCharWidth, 180);
-    } else if (style == 13 || style == 14) {
-        text.remove(u' ').remove(u'　');
-    }
+    // A range is fitted into the item by the engine, never below its floor.
+    if (a == 0 && b == 0 && (style == 13 || style == 14)) text.remove(u' ').remove(u'　');
     it->setValue(text);
 }
 
