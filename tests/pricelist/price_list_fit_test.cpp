@@ -69,9 +69,7 @@ TEST_F(PriceListFitTest, EveryStyleHoldsTheLongestValues)
         pricelist::PriceListOptions o;
         o.style = style;
         o.part = 0;
-        // Styles 4 and 5 set the subcommittee and its representative in the column the
-        // study lines take: they print here without the study lines.
-        o.studyRows = style != 4 && style != 5;
+        o.studyRows = true;
         o.municipalityName = kName;
         o.appraiserText = QStringLiteral("長谷川　健一郎，勅使河原　宏，小野寺　美智子");
         o.subcommitteeName = QStringLiteral("第１２３分科会");

@@ -135,12 +135,27 @@ void printListRow(report::Form& form, const RowContext& c, const ListSite& site,
             // the row's lettering whatever order they are drawn in. Where the order
             // number shares their column, they end before it.
             const report::Lettering rowFont = form.font();
+            int left = 100;
             int width = 3500;
             if (col.serialRight != 0 && !serialText.isEmpty())
                 width = std::min(width, col.serialRight - report::lineWidth(serialText, rowFont) - 150 - 100);
+            if (col.subcommitteeItems) {
+                // The subcommittee and its representative share the column: the study
+                // lines take the side of it their texts leave.
+                for (const auto& [base, text] : {std::pair{u"分科会", o.subcommitteeName},
+                                                 std::pair{u"代表鑑定士", o.representativeText}}) {
+                    const report::Item* it = form.item(rowItem(base, slot));
+                    if (!it || text.isEmpty()) continue;
+                    const int textWidth = std::min(report::lineWidth(text, it->box.font), it->box.w);
+                    if (it->box.align == report::Align::Right)
+                        width = std::min(width, it->box.x + it->box.w - textWidth - 150 - left);
+                    else
+                        left = std::max(left, it->box.x + textWidth + 150);
+                }
+            }
             for (const StudyRow& r : study) {
                 MduPrint_V7::SetFont(form, 230, 250, font);
-                MduPrint_V7::PrintAlignedText(form, 100, StudyLineY(top, line++), width, 0, 1, StudyLine(r));
+                MduPrint_V7::PrintAlignedText(form, left, StudyLineY(top, line++), width, 0, 1, StudyLine(r));
             }
             form.setFont(rowFont.width, rowFont.height, rowFont.name);
         }
