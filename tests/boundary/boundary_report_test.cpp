@@ -8,6 +8,7 @@
 #include "boundary_fixture.h"
 
 #include "pdf_text.h"
+#include "text_fit.h"
 #include "platform/report/control.h"
 
 #include <algorithm>
@@ -270,5 +271,76 @@ TEST_F(ReportTest, AMissingFormEndsTheJobWithAMessage)
 }
 
 }  // namespace
+
+
+// Both layouts with the longest values a site takes: a 20-byte site number, a
+// 28-character address, 9-digit prices, a 9-character municipality, a long zoning,
+// station and shape, a long remark. No text leaves its box or the paper or runs
+// over another, none is set below the floor, and only the remark may be cut.
+TEST_F(ReportTest, TheLongestValuesStayInTheirBoxesInBothLayouts)
+{
+    const QString number = QStringLiteral("那智勝浦町天満－１２");
+    const QString longName = QStringLiteral("東牟婁郡那智勝浦町");
+    const QString remark = QStringLiteral(
+        "大橋川を挟み用途・街路条件が異なるため、境界の価格差は妥当と判断した。規模は１６５㎡程度で、"
+        "前年の価格１２３，４５６円に対し周辺の取引事例を勘案した。");
+    const Values site{{QStringLiteral("所在地番"), QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆")},
+                      {QStringLiteral("今回標準価格A"), 123456789.0},
+                      {QStringLiteral("前回標準価格B"), 98765432.0},
+                      {QStringLiteral("用途区分"), QStringLiteral("併用住宅")},
+                      {QStringLiteral("地積"), 123456.78},
+                      {QStringLiteral("対象形状"), QStringLiteral("台形（間口狭小）")},
+                      {QStringLiteral("道路幅員"), 12.5},
+                      {QStringLiteral("道路種別"), QStringLiteral("県道（主要地方道）")},
+                      {QStringLiteral("対象利用現況"), QStringLiteral("共同住宅兼店舗")},
+                      {QStringLiteral("最寄駅"), QStringLiteral("紀伊勝浦駅前停留所")},
+                      {QStringLiteral("最寄駅ｍ"), 12345.0},
+                      {QStringLiteral("区域"), QStringLiteral("市街化区域")},
+                      {QStringLiteral("用途地域"), QStringLiteral("第一種中高層住居専用地域")},
+                      {QStringLiteral("指定建ぺい率"), 60.0},
+                      {QStringLiteral("指定容積率"), 200.0},
+                      {QStringLiteral("防火規制"), QStringLiteral("準防火地域")}};
+    addSite(101, QStringLiteral("千代田区"), number, 0, 0, site);
+    addSite(102, longName, number, 0, 0, site);
+    std::vector<boundary::PairRecord> rows;
+    for (int i = 1; i <= 2; ++i) {
+        boundary::PairRecord p;
+        p.municipalityA = 101;
+        p.municipalityNameA = QStringLiteral("千代田区");
+        p.siteA = number;
+        p.municipalityB = vb::Variant(102.0);
+        p.municipalityNameB = vb::Variant(longName);
+        p.siteB = vb::Variant(number);
+        p.site1B = vb::Variant(0.0);
+        p.site2B = vb::Variant(0.0);
+        p.remark = vb::Variant(remark);
+        rows.push_back(p);
+    }
+    {
+        auto db = jet::OpenDatabase(pairFile());
+        boundary::SavePairs(*db, 13, QStringLiteral("東京都"), 101, rows);
+    }
+    std::vector<report::RecordedPage> pages;
+    report::Control::setRecorder(&pages);
+    auto j = job({{true, 101, QStringLiteral("千代田区")}});
+    j.repeatSame = true;
+    print(j);
+    report::Control::setRecorder(nullptr);
+    ASSERT_EQ(pages.size(), 2U);  // one page of each layout
+    int located = 0;
+    for (size_t n = 0; n < pages.size(); ++n) {
+        const testsupport::PageFit fit = testsupport::CheckPage(
+            pages[n].form, pages[n].settings, [&](const QString& text) { return text == remark; });
+        EXPECT_TRUE(fit.faults.isEmpty()) << "layout " << n + 1 << ":\n" << fit.faults.join(u'\n').toStdString();
+        for (const auto& t : fit.texts) {
+            if (!t.text.startsWith(QStringLiteral("那智勝浦町大字"))) continue;
+            ++located;
+            // The row has room for the address on two lines at its full size.
+            EXPECT_EQ(t.heightPercent, 100) << t.lines.join(u'/').toStdString();
+            EXPECT_EQ(t.widthPercent, 100) << t.lines.join(u'/').toStdString();
+        }
+    }
+    EXPECT_EQ(located, 4);  // sides A and B of both rows on the first layout
+}
 
 }  // namespace boundary_report_test

@@ -8,8 +8,10 @@
 #include "groups/group_sheet.h"
 #include "groups/kl_prn_08.h"
 #include "pdf_text.h"
+#include "text_fit.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/report/control.h"
+#include "platform/report/render.h"
 #include "print/MduPrint_V7.h"
 #include "print/kl_print.h"
 
@@ -255,8 +257,14 @@ TEST_F(GroupSheetTest, LongSiteNumbersAndTheStoredPaper)
     EXPECT_EQ(title->y, 2200);  // a long number does not push the title into the boxes
     const auto* number = textOf(pages[0], longText);
     ASSERT_NE(number, nullptr);
-    EXPECT_EQ(number->font.width, 130);
-    EXPECT_EQ(number->font.height, 200);
+    // Set narrower in its box at the sheet's lettering, whole and above the floor.
+    EXPECT_EQ(number->font.width, 260);
+    EXPECT_EQ(number->font.height, 300);
+    const report::TextLayout laid = report::layoutText(*number);
+    EXPECT_FALSE(laid.cut);
+    EXPECT_LE(laid.lineWidths.front(), number->w);
+    EXPECT_GE(laid.minHeight, report::kFloorHeight);
+    EXPECT_GE(laid.widthPercent, report::kFloorWidthPercent);
     const auto* shortNumber = textOf(pages[0], QStringLiteral("短"));
     ASSERT_NE(shortNumber, nullptr);
     EXPECT_EQ(shortNumber->font.width, 260);
@@ -397,5 +405,40 @@ TEST_F(GroupDialogTest, AMissingFormStopsTheRunAfterOneMessage)
 }
 
 }  // namespace
+
+
+// A member's frame filled with the longest texts a site takes: 20-byte number,
+// location of 28 characters, 9-digit prices, a use class beside a long name.
+TEST_F(GroupSheetTest, TheLongestTextsStayInsideTheirFrames)
+{
+    const QString number = QStringLiteral("那智勝浦町天満－１２");
+    const QString location = QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆");
+    std::vector<Site> sites{
+        Site{QStringLiteral("中"), 1, 0, QStringLiteral("併用住宅"), 1, location, QStringLiteral("長谷川　健一郎")},
+        Site{number, 0, 0, QStringLiteral("併用住宅"), 1, location, QStringLiteral("長谷川　健一郎")}};
+    writeSites(12, QStringLiteral("中央区"), sites);
+    writePrices(12, QStringLiteral("中央区"),
+                {Price{QStringLiteral("中"), 1, 0, 123456789, 98765432, 101.5}, Price{number, 0, 0, 123456789, 98765432, 101.5}});
+    writeGroups(12, QStringLiteral("中央区"),
+                {Group{QStringLiteral("中"), 1, 0, 2, QStringLiteral("001001000000")},
+                 Group{number, 0, 0, 4, QStringLiteral("001001000001")}});
+    print(QStringLiteral("001001000000"));
+    endJob();
+    ASSERT_EQ(pages.size(), 1u);
+    const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
+    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+    // The location keeps to the frame of its site (2500-7500 for a large representative,
+    // 14500-19500 for a member) and is shown whole.
+    int seen = 0;
+    for (const report::TextBox& t : pages[0].form.drawnTexts()) {
+        if (t.text != location) continue;
+        ++seen;
+        const bool member = t.x > 14000;
+        EXPECT_GE(t.x, member ? 14500 : 2500);
+        EXPECT_LE(t.x + t.w, member ? 19500 : 7500);
+    }
+    EXPECT_EQ(seen, 2);
+    for (const auto& t : fit.texts) EXPECT_FALSE(t.cut) << t.text.toStdString();
+}
 
 }  // namespace group_sheet_test

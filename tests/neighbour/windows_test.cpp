@@ -17,6 +17,8 @@
 #include "platform/report/render.h"
 #include "print/MduPrint_V7.h"
 
+#include "text_fit.h"
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -448,5 +450,63 @@ TEST_F(NeighbourWindowsTest, ScreenshotsWhenAsked)
 }
 
 }  // namespace
+
+
+// The standard-site price list in its three layouts with the longest values a site
+// takes: a 9-character municipality, 20-byte site numbers, a 28-character address,
+// 9-digit prices, a long appraiser's name. No text leaves its box or the paper or
+// runs over another, none is set below the floor or cut.
+TEST_F(NeighbourWindowsTest, PriceListKeepsTheLongestValuesInTheirColumns)
+{
+    const QString name = QStringLiteral("東牟婁郡那智勝浦町");
+    const QString number = QStringLiteral("那智勝浦町天満－１２");
+    const QString location = QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆");
+    writeTitle({{101, name}});
+    std::vector<Site> sites;
+    std::vector<Price> prices;
+    for (int i = 1; i <= 3; ++i) {
+        sites.push_back(Site{number, static_cast<double>(i), 999999, QStringLiteral("併用住宅"), 1, location,
+                             QStringLiteral("長谷川　健一郎")});
+        prices.push_back(Price{number, static_cast<double>(i), 999999, 123456789.0 - i, 98765432.0});
+    }
+    writeSites(101, name, sites);
+    writePrices(101, name, prices);
+    kl_opt3 w;
+    ui::script::answer(ui::vbOK);
+    w.Disp();
+    ui::script::reset();
+    w.ImNumber1[0]->setValue(101);
+    w.ImText1[0]->setText(name);
+    ui::script::answer(ui::vbOK);
+    w.CSCmdBtn1_Click(0);  // the group-file warning
+    ui::script::answer(ui::vbOK);
+    w.CSCmdBtn1_Click(1);  // creates kl_opt3.MDB
+    w.vaSpread1->SetText(1, 1, vb::Variant(QStringLiteral("1")));
+    struct Layout {
+        const char* label;
+        int prices, orientation;  // Option3 and Option4 indexes
+    };
+    const Layout layouts[] = {{"standard price", 0, 0}, {"two prices", 1, 0}, {"two prices, portrait", 1, 1}};
+    for (const Layout& l : layouts) {
+        pages.clear();
+        w.Option3[l.prices]->setChecked(true);
+        w.Option4[l.orientation]->setChecked(true);
+        ui::script::answer(ui::vbNo);
+        w.kl_opt3_prn(MduPrint_V7::kPdf);
+        ASSERT_EQ(pages.size(), 1u) << l.label;
+        const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
+        EXPECT_TRUE(fit.faults.isEmpty()) << l.label << ":\n" << fit.faults.join(u'\n').toStdString();
+        int located = 0;
+        for (const auto& t : fit.texts) {
+            if (t.text != location) continue;
+            ++located;
+            // Each layout has room for the address at its full height.
+            EXPECT_EQ(t.heightPercent, 100) << l.label << ": " << t.lines.join(u'/').toStdString();
+        }
+        EXPECT_EQ(located, 3) << l.label;
+    }
+    Opt3Municipality() = {};
+    w.hide();
+}
 
 }  // namespace windows_test

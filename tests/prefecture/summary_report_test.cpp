@@ -188,8 +188,8 @@ TEST_F(SummaryPdfTest, ALocationOf93BytesPrintsSmallerThanOneOf92)
     EXPECT_LT(smaller->yMax - smaller->yMin, (normal->yMax - normal->yMin) * 0.8);
 }
 
-// A station name longer than its cell is set smaller and stays inside the cell (the
-// transport column ends at 25540), as a short one does at its full size.
+// A station name longer than its cell is set narrower (or smaller) and stays inside
+// the cell (the transport column ends at 25540), as a short one does at its full size.
 TEST_F(SummaryPdfTest, ALongStationNameStaysInItsCell)
 {
     list.cells[{62, 1}] = QStringLiteral("ＪＲ東海道線藤沢駅");
@@ -209,7 +209,10 @@ TEST_F(SummaryPdfTest, ALongStationNameStaysInItsCell)
     const double cellLeft = 23660 / 2540.0 * 72, cellRight = 25540 / 2540.0 * 72;
     EXPECT_GE(longName->xMin, cellLeft - 0.5);
     EXPECT_LE(longName->xMax, cellRight + 0.5);
-    EXPECT_LT(longName->yMax - longName->yMin, shortName->yMax - shortName->yMin);
+    // Each of its nine characters is narrower than each of the short name's two, or lower.
+    const bool narrower = (longName->xMax - longName->xMin) / 9 < (shortName->xMax - shortName->xMin) / 2 * 0.95;
+    const bool lower = longName->yMax - longName->yMin < shortName->yMax - shortName->yMin;
+    EXPECT_TRUE(narrower || lower);
 }
 
 TEST_F(SummaryPdfTest, SiteNumberOptionChoosesTheSecondForm)

@@ -7,6 +7,7 @@
 #include "platform/grid/spread_grid.h"
 #include "pricelist/appraisal_price_list.h"
 #include "pricelist/price_list_layout.h"
+#include "platform/report/render.h"
 #include "print/kl_print.h"
 
 #include <QProgressBar>
@@ -260,7 +261,11 @@ TEST_F(PriceListPagesTest, StudyLinesUnderTheirSite)
     // "O'Hara" sorts before "北": 北 stands in slot 2.
     EXPECT_EQ(first->x, 100);
     EXPECT_EQ(first->y, 5350 + 1200 + 100);
-    EXPECT_EQ(first->w, 3500);
+    // It ends before the row's order number "2" that shares its column.
+    const report::TextBox* serial = drawn(pages[0], QStringLiteral("2"));
+    ASSERT_NE(serial, nullptr);
+    EXPECT_LE(first->x + first->w + report::lineWidth(QStringLiteral("2"), serial->font) + 100, serial->x + serial->w);
+    EXPECT_GT(first->w, 2000);
     EXPECT_EQ(first->font.width, 230);
     EXPECT_EQ(first->font.height, 250);
     const report::TextBox* second = drawn(pages[0], QStringLiteral("主北市 中央"));

@@ -3,6 +3,8 @@
 
 #include "pricelist_fixture.h"
 
+#include "platform/report/render.h"
+
 #include "pdf_text.h"
 
 #include "platform/grid/spread_grid.h"
@@ -306,7 +308,15 @@ TEST_F(SitePageTest, NamedItemStyles)
         EXPECT_EQ(itemValue(p, QStringLiteral("標準的画地_間口2")), QStringLiteral("12.5"));
         EXPECT_EQ(itemValue(p, QStringLiteral("標準的画地_奥行2")), QString());
         EXPECT_EQ(itemValue(p, QStringLiteral("標準的画地_高低差2")), QStringLiteral("高低差 ( 1.5 ～ 2 m 高)"));
-        EXPECT_EQ(p.form.item(QStringLiteral("標準的画地_高低差2"))->box.font.height, 180);
+        {
+            // The range keeps the item's lettering and is fitted into its box above the floor.
+            const report::TextBox& box = p.form.item(QStringLiteral("標準的画地_高低差2"))->box;
+            EXPECT_EQ(box.font.height, 250);
+            const report::TextLayout laid = report::layoutText(box);
+            EXPECT_FALSE(laid.cut);
+            EXPECT_LE(laid.lineWidths.front(), box.w);
+            EXPECT_GE(laid.minHeight, report::kFloorHeight);
+        }
         // Without a range the blanks go in the styles 13 and 14 only.
         EXPECT_EQ(itemValue(p, QStringLiteral("評価対象地_高低差2")),
                   style == 13 || style == 14 ? QStringLiteral("等高平坦") : QStringLiteral("等 高　平坦"));
@@ -315,9 +325,9 @@ TEST_F(SitePageTest, NamedItemStyles)
         EXPECT_EQ(p.form.item(QStringLiteral("標準宅地番号1"))->box.font.fitWidth, 200);
         EXPECT_NE(p.form.item(QStringLiteral("標準宅地番号3"))->box.font.fitWidth, 200);
         const report::Item* use = p.form.item(QStringLiteral("標準的画地_標準的使用4"));
-        EXPECT_EQ(use->box.font.height, 200);
-        EXPECT_EQ(use->box.font.fitWidth, 200);
-        EXPECT_NE(p.form.item(QStringLiteral("評価対象地_最有効使用4"))->box.font.fitWidth, 200);
+        EXPECT_EQ(use->box.font.height, report::kFloorHeight);  // smaller, but no smaller than the floor
+        EXPECT_EQ(use->box.font.fitWidth, report::kFloorHeight);
+        EXPECT_NE(p.form.item(QStringLiteral("評価対象地_最有効使用4"))->box.font.fitWidth, report::kFloorHeight);
         EXPECT_EQ(drawn(p, QStringLiteral("準防")), nullptr);
     }
 }

@@ -328,8 +328,8 @@ TEST_F(PrintTest, MissingFormsAreNotedWhileACollectorIsInPlace)
     EXPECT_TRUE(ui::script::shown()[0].prompt.contains(QStringLiteral("kl_99.crf")));
 }
 
-// A text that fits its column is drawn as an aligned text; a longer one wraps in the
-// row's box so that it does not run into the next column.
+// A text that fits its column is drawn as an aligned text in the column's width; a
+// longer one wraps in the row's box so that it does not run into the next column.
 TEST_F(PrintTest, ColumnTextWrapsOnlyWhenTooLongForItsColumn)
 {
     auto f = report::Form::fromJson("{}");
@@ -349,7 +349,7 @@ TEST_F(PrintTest, ColumnTextWrapsOnlyWhenTooLongForItsColumn)
         EXPECT_EQ(t.align, report::Align::Left) << c.text;
         EXPECT_EQ(t.x, 1400) << c.text;
         EXPECT_EQ(t.y, c.wrapped ? 4450 : 4600) << c.text;
-        EXPECT_EQ(t.w, c.wrapped ? 1000 : 3500) << c.text;
+        EXPECT_EQ(t.w, 1000) << c.text;
         EXPECT_EQ(t.h, c.wrapped ? 500 : 0) << c.text;
     }
 }

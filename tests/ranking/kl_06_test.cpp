@@ -313,7 +313,7 @@ TEST_F(Kl06PrintTest, SeventeenMarkedSitesTakeTwoPages)
     }
 }
 
-TEST_F(Kl06PrintTest, TimePointItemLeavesOutTheAppraisalColumnsAndLongLocationsGetSmallType)
+TEST_F(Kl06PrintTest, TimePointItemLeavesOutTheAppraisalColumnsAndLongLocationsWrap)
 {
     fill(2);
     window->CachedAggregationItem = QStringLiteral("①時点修正後価格");
@@ -334,8 +334,19 @@ TEST_F(Kl06PrintTest, TimePointItemLeavesOutTheAppraisalColumnsAndLongLocationsG
         if (it.name == u"所在2") small = &it;
     }
     ASSERT_TRUE(kept && small);
-    EXPECT_NE(kept->box.font.height, 180);
-    EXPECT_EQ(small->box.font.height, 180);
+    // Both keep the row's lettering; the long one wraps onto the two lines of its row,
+    // whole and no smaller than the floor.
+    EXPECT_EQ(kept->box.font.height, 280);
+    EXPECT_EQ(small->box.font.height, 280);
+    const report::TextLayout laid = report::layoutText(small->box);
+    EXPECT_TRUE(laid.wrapped);
+    EXPECT_FALSE(laid.cut);
+    EXPECT_EQ(laid.lines.join(QString()), small->value());
+    EXPECT_LE(laid.blockHeight, small->box.h);
+    EXPECT_GE(laid.minHeight, report::kFloorHeight);
+    EXPECT_GE(laid.widthPercent, report::kFloorWidthPercent);
+    EXPECT_GE(small->box.y, 5400 + 800);  // inside its row
+    EXPECT_LE(small->box.y + small->box.h, 5400 + 800 + 800);
 }
 
 // Nothing of a row runs over a rule: the running number ends 150 before the No

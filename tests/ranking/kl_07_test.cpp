@@ -235,7 +235,7 @@ TEST_F(Kl07PrintTest, TwentyOneTickedRowsTakeTwoPages)
 }
 
 // A municipality name longer than its column (2950 to 5050) is set narrower on its
-// line; a site number of two lines is set smaller so that both lines stay inside the
+// line; a long site number keeps to its own line above its number, both inside the
 // 700-high row (4500 to 5200).
 TEST_F(Kl07PrintTest, LongNamesAndSiteNumbersStayInTheirCells)
 {
@@ -261,7 +261,8 @@ TEST_F(Kl07PrintTest, LongNamesAndSiteNumbersStayInTheirCells)
     EXPECT_TRUE(name->fit);
     EXPECT_EQ(name->x, 3200);
     EXPECT_EQ(name->x + name->w, 5050 - 100);
-    EXPECT_EQ(site->text, QStringLiteral("路線価 国道１６号沿\r\nい"));
+    EXPECT_EQ(site->text, QStringLiteral("路線価 国道１６号沿い"));
+    EXPECT_LT(site->y + site->font.height, number->y);
     for (const report::TextBox* t : {site, number}) {
         const int lines = static_cast<int>(t->text.count(QStringLiteral("\r\n"))) + 1;
         EXPECT_GE(t->y, 4500 + 50) << t->text.toStdString();

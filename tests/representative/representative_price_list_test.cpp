@@ -3,6 +3,7 @@
 // site-page columns built from the site record.
 
 #include "representative_fixture.h"
+#include "text_fit.h"
 
 #include "common/settings_files.h"
 #include "platform/grid/spread_grid.h"
@@ -242,10 +243,37 @@ TEST_F(RepresentativePriceListTest, SiteNumberCellsInTheirThreeForms)
     EXPECT_EQ(textEndingAt(p, 8800, y1 + 650), QStringLiteral(" － 4"));
     // Number 2 alone: full-width digits.
     EXPECT_EQ(textAt(p, 6500, y2 + 500), QStringLiteral("５"));
-    // A text longer than 20 bytes takes two lines.
-    EXPECT_EQ(textAt(p, 6500, y3 + 250), QStringLiteral("とても長い地名の標準\r\n宅地"));
+    // A text longer than 20 bytes keeps to its line when a number takes the second.
+    EXPECT_EQ(textAt(p, 6500, y3 + 250), QStringLiteral("とても長い地名の標準宅地"));
+    EXPECT_EQ(textEndingAt(p, 8800, y3 + 650), QStringLiteral(" － 7"));
 }
 
 }  // namespace
+
+
+// List and site pages with the longest values and review lines: no text leaves its
+// box or the paper or runs over another (the row's municipality, No., site number or
+// group label), none below the floor; only review lines may end in "…".
+TEST_F(RepresentativePriceListTest, TheLongestValuesAndReviewLinesStayInTheirColumns)
+{
+    const QString number = QStringLiteral("那智勝浦町天満－１２");
+    const QString name = QStringLiteral("東牟婁郡那智勝浦町");
+    writeSites(12, name,
+               {Site{number, 1, 999999, QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆"),
+                     QStringLiteral("併用住宅"), {}, QStringLiteral("長谷川　健一郎"), 9999}});
+    writePrices(12, name, {Price{number, 1, 999999, 123456789, 98765432, 123456789, 98765432, 125.0, 125.0}});
+    writeStudy(12, name,
+               {Study{number, 1, 999999, QStringLiteral("●公示地同一"), name, number, 5, 999999},
+                Study{number, 1, 999999, QStringLiteral("主要接点"), name, number, 12, 0},
+                Study{number, 1, 999999, QStringLiteral("相続税路線価"), name, QStringLiteral("国道４２号沿い"), 0, 12}});
+    print({site(12, name, number, 1, 2, QStringLiteral("第１２３分科会"), 999999)}, 0, true);
+    ASSERT_GE(pages.size(), 2u);
+    for (size_t n = 0; n < pages.size(); ++n) {
+        const testsupport::PageFit fit = testsupport::CheckPage(pages[n].form, pages[n].settings, [](const QString& t) {
+            return t.startsWith(u'●') || t.startsWith(u'主') || t.startsWith(u'相');
+        });
+        EXPECT_TRUE(fit.faults.isEmpty()) << "page " << n + 1 << ":\n" << fit.faults.join(u'\n').toStdString();
+    }
+}
 
 }  // namespace representative_price_list_test

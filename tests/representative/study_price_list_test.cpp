@@ -3,6 +3,7 @@
 // ratio, and the published-price and neighbour-site row printers.
 
 #include "representative_fixture.h"
+#include "text_fit.h"
 
 #include "memoprice/published_prices.h"
 #include "platform/grid/spread_grid.h"
@@ -265,5 +266,43 @@ TEST_F(StudyPriceListTest, KindLabelsAndKeptRuns)
 }
 
 }  // namespace
+
+
+// The study-object list with the longest values: site and review site numbers of 20
+// bytes, a 28-character address, a long road and zoning, 9-digit prices, review rows
+// of every printer. No text leaves its box or the paper or runs over another, none is
+// set below the floor.
+TEST_F(StudyPriceListTest, TheLongestValuesStayInTheirColumns)
+{
+    const QString number = QStringLiteral("那智勝浦町天満－１２");
+    const QString location = QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆");
+    const std::vector<std::pair<QString, vb::Variant>> fields = {
+        {QStringLiteral("道路方位"), QStringLiteral("南東")},
+        {QStringLiteral("道路幅員"), 12.5},
+        {QStringLiteral("道路種別"), QStringLiteral("県道（主要地方道）")},
+        {QStringLiteral("側道方位"), QStringLiteral("北西")},
+        {QStringLiteral("側道状況"), QStringLiteral("市道（未舗装）")},
+        {QStringLiteral("区域"), QStringLiteral("市街化区域")},
+        {QStringLiteral("用途地域"), QStringLiteral("第一種中高層住居専用地域")},
+        {QStringLiteral("指定建ぺい率"), 60.0},
+        {QStringLiteral("指定容積率"), 200.0},
+        {QStringLiteral("防火規制"), QStringLiteral("準防火地域")}};
+    writeSites(12, QStringLiteral("中央区"),
+               {Site{number, 1, 999999, location, QStringLiteral("併用住宅"), {}, QStringLiteral("長谷川　健一郎"), 0, fields}});
+    writePrices(12, QStringLiteral("中央区"), {Price{number, 1, 999999, 123456789, 0, 98765432}});
+    writeSites(13, QStringLiteral("港区"), {Site{number, 4, 999999, location, QStringLiteral("併用住宅"), {}, {}, 0, fields}});
+    writeReview({{Study{number, 1, 999999, QStringLiteral("公示地"), {}, number, 1}, 123456789, 101},
+                 {Study{number, 1, 999999, QStringLiteral("(外)標準宅地"), QStringLiteral("港区"), number, 4, 999999}, 98765432, 13},
+                 {Study{number, 1, 999999, QStringLiteral("相続税路線価"), {}, QStringLiteral("国道４２号沿い（紀伊勝浦駅前）"), 7},
+                  123456789, 12}});
+    print(6);
+    ASSERT_EQ(pages.size(), 1u);
+    // The review part's zoning column holds the longest zoning name only cut, at the floor.
+    const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings, [](const QString& text) {
+        return text == QStringLiteral("第一種中高層住居専用地域");
+    });
+    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+    EXPECT_TRUE(std::any_of(fit.texts.begin(), fit.texts.end(), [&](const auto& t) { return t.text == location; }));
+}
 
 }  // namespace study_price_list_test

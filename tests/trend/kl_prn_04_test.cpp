@@ -2,6 +2,9 @@
 #include "trend_fixture.h"
 
 #include "pdf_text.h"
+#include "text_fit.h"
+
+#include <algorithm>
 #include "common/runtime_state.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/file_dialog.h"
@@ -264,5 +267,36 @@ TEST_F(KlPrn04Test, CancelledPdfDialogPrintsNothing)
 }
 
 }  // namespace
+
+
+// 8- and 9-digit prices with their rates and change rates: every figure stays in its
+// column, none runs into the rate beside it or crosses a rule.
+TEST_F(KlPrn04Test, LongPricesStayInTheirColumns)
+{
+    makeTitle({{1, 12, QStringLiteral("東牟婁郡那智勝浦町"), 1, QStringLiteral("第１２３分科会")}});
+    addSites(12, QStringLiteral("東牟婁郡那智勝浦町"), numberedSites(3));
+    std::vector<std::tuple<QString, double, double>> memo;
+    std::vector<Rates> rates;
+    for (int i = 1; i <= 3; ++i) {
+        memo.emplace_back(QString::number(i), 123456789.0, 98765432.0);
+        rates.push_back({QString::number(i),
+                         {{QStringLiteral("価格A"), 41500000.0}, {QStringLiteral("変動率B"), 99.5},
+                          {QStringLiteral("価格B"), 41292500.0}, {QStringLiteral("変動率C"), 100.4},
+                          {QStringLiteral("価格C"), 41457700.0}, {QStringLiteral("変動率D"), 102.2},
+                          {QStringLiteral("価格D"), 42369800.0}, {QStringLiteral("変動率E"), 99.7},
+                          {QStringLiteral("価格E"), 123456789.0}, {QStringLiteral("上昇率"), 297.5}}});
+    }
+    addMemo(12, QStringLiteral("東牟婁郡那智勝浦町"), memo);
+    addRates(12, QStringLiteral("東牟婁郡那智勝浦町"), rates);
+    kl_prn_04 d;
+    d.load_kl_01();
+    tick(d, 1);
+    PageRecording rec;
+    d.PRN_MAIN(MduPrint_V7::kPdf);
+    ASSERT_EQ(rec.pages.size(), 1u);
+    const testsupport::PageFit fit = testsupport::CheckPage(rec.pages[0].page->form, rec.pages[0].page->settings);
+    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+    EXPECT_TRUE(std::any_of(fit.texts.begin(), fit.texts.end(), [](const auto& t) { return t.text == u"41,500,000"; }));
+}
 
 }  // namespace kl_prn_04_test

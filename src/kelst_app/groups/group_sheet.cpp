@@ -9,6 +9,7 @@
 #include "groups/group_records.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
+#include "platform/report/render.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
 #include "print/PRINT_V7.h"
@@ -17,6 +18,7 @@
 #include "print/kl_print.h"
 #include "common/data_file_folder.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kl_print {
@@ -42,8 +44,6 @@ int clampClass(int c) { return c < 1 || c > 4 ? 0 : c; }
 
 double number(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
 QString text(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
-
-int byteLength(const QString& s) { return static_cast<int>(GLOBAL::GetByteLength(vb::Variant(s)).numberValue()); }
 
 using OpenTable = KeyedTable;
 
@@ -88,41 +88,47 @@ public:
         if (sites.seek(key)) {
             double n1 = row.siteNumber1, n2 = row.siteNumber2;
             const QString number = FormatSiteNumber(nullptr, row.siteNumber, n1, n2);
-            if (byteLength(number) > 20)
-                MduPrint_V7::SetFont(*form_, 130, 200, font);
-            else
-                MduPrint_V7::SetFont(*form_, 260, 300, font);
-            MduPrint_V7::PrintAlignedText(*form_, L + 100, T + 100, 3500, 0, 1, number);
+            MduPrint_V7::SetFont(*form_, 260, 300, font);
+            // Every text in its own box of the site's frame, fitted where it is long.
+            MduPrint_V7::PrintAlignedText(*form_, L + 100, T + 100, 2600, 0, 1, number);
             MduPrint_V7::SetFont(*form_, 280, 280, font);
-            MduPrint_V7::PrintAlignedText(*form_, L + 100, T + 850, 5500, 0, 1, text(sites.value(QStringLiteral("所在地番"))));
+            MduPrint_V7::PrintAlignedText(*form_, L + 100, T + 850, R - L - 200, 0, 1,
+                                          text(sites.value(QStringLiteral("所在地番"))));
             MduPrint_V7::SetFont(*form_, 250, 250, font);
-            MduPrint_V7::PrintAlignedText(*form_, 0, T + 450, L + 2700, 0, 2, text(sites.value(QStringLiteral("担当鑑定士"))));
+            // The use class at the left, the appraiser right-aligned in what it leaves.
             const QString use = text(sites.value(QStringLiteral("用途区分")));
-            if (!vb::RTrim(use).isEmpty())
-                MduPrint_V7::PrintAlignedText(*form_, L + 100, T + 450, 3500, 0, 1,
-                                              QStringLiteral("(") + use + QStringLiteral(")"));
+            int appraiserLeft = L + 100;
+            if (!vb::RTrim(use).isEmpty()) {
+                const QString label = QStringLiteral("(") + use + QStringLiteral(")");
+                const int width = std::min(report::lineWidth(label, form_->font()), 1500);
+                MduPrint_V7::PrintAlignedText(*form_, L + 100, T + 450, width, 0, 1, label);
+                appraiserLeft = L + 100 + width + 100;
+            }
+            MduPrint_V7::PrintAlignedText(*form_, appraiserLeft, T + 450, L + 2700 - appraiserLeft, 0, 2,
+                                          text(sites.value(QStringLiteral("担当鑑定士"))));
         }
         if (memos.seek(key)) {
             const double a = number(memos.value(QStringLiteral("今回標準価格A")));
             QString thousands = QStringLiteral("#,###");
             MduPrint_V7::SetFont(*form_, 320, 300, font);
-            MduPrint_V7::PrintAlignedText(*form_, 0, T + 100, R - 200, 0, 2, PRINT_V7::FormatNumber(vb::Variant(a), thousands));
+            MduPrint_V7::PrintAlignedText(*form_, L + 2900, T + 100, R - 200 - (L + 2900), 0, 2,
+                                          PRINT_V7::FormatNumber(vb::Variant(a), thousands));
             if (ratioFlag_ == 1 && c == groups::kLargeRepresentativeSite) base_ = a;
             MduPrint_V7::SetFont(*form_, 260, 280, font);
             const double ratio1 = number(memos.value(QStringLiteral("率1")));
             if (ratio1 != 0) {
                 QString pattern = QStringLiteral("##0.0");
-                MduPrint_V7::PrintAlignedText(*form_, 0, T + 450, R - 100, 0, 2,
+                MduPrint_V7::PrintAlignedText(*form_, R - 900, T + 450, 800, 0, 2,
                                               QStringLiteral("(") + PRINT_V7::FormatNumber(vb::Variant(ratio1), pattern) +
                                                   QStringLiteral(")"));
             }
             thousands = QStringLiteral("#,###");
-            MduPrint_V7::PrintAlignedText(*form_, 0, T + 450, R - 1000, 0, 2,
+            MduPrint_V7::PrintAlignedText(*form_, L + 2900, T + 450, R - 1000 - (L + 2900), 0, 2,
                                           PRINT_V7::FormatNumber(memos.value(QStringLiteral("前回標準価格B")), thousands));
             if (ratioFlag_ == 1 && base_ != 0) {
                 const QString percent = vb::Format(vb::Variant(a / base_ * 100), u"###.#");
                 QString pattern = QStringLiteral("##0.0");
-                MduPrint_V7::PrintAlignedText(*form_, 0, T + 1250, R - 100, 0, 2,
+                MduPrint_V7::PrintAlignedText(*form_, L + 100, T + 1250, R - L - 200, 0, 2,
                                               QStringLiteral("[") + PRINT_V7::FormatNumber(vb::Variant(percent), pattern) +
                                                   QStringLiteral("]"));
             }

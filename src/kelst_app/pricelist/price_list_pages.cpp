@@ -7,6 +7,7 @@
 #include "common/value_conversion.h"
 #include "platform/jet/jet.h"
 #include "platform/report/form.h"
+#include "platform/report/render.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
@@ -18,6 +19,7 @@
 #include "representative/representative_price_list.h"
 #include "common/data_file_folder.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace pricelist {
@@ -115,22 +117,55 @@ void printListRow(report::Form& form, const RowContext& c, const ListSite& site,
     const int top = ListRowTop(slot);
     QString font;
     kl_print::KeyedTable& sites = c.files.sites;
+    const bool hasRecord = sites.seek(keyOf(site.key));
+    // The order number prints only beside a site record; the study lines make room for it.
+    QString serialText;
+    if (hasRecord) {
+        double serial = 0;
+        switch (o.serial) {
+        case SerialSource::Position: serial = index; break;
+        case SerialSource::RowNumber: serial = site.rowNumber; break;
+        case SerialSource::SiteRecord: serial = numberOf(sites.value(QStringLiteral("整理番号"))); break;
+        case SerialSource::None: break;
+        }
+        QString serialFormat = QStringLiteral("####");
+        serialText = PRINT_V7::FormatNumber(vb::Variant(serial), serialFormat);
+    }
     // The study lines stand under the row whenever the site has any, like its prices,
     // also for a site without a site record. They take smaller lettering; the row's
-    // own cells go back to the row's lettering whatever order they are drawn in.
+    // own cells go back to the row's lettering whatever order they are drawn in. Where
+    // the order number shares their column, they end before it.
     {
         const std::vector<StudyRow> study = c.files.studyRows(site.key);
         int line = 0;
         if (!study.empty()) {
             const report::Lettering rowFont = form.font();
+            int left = 100;
+            int width = 3500;
+            if (col.serialRight != 0 && !serialText.isEmpty())
+                width = std::min(width, col.serialRight - report::lineWidth(serialText, rowFont) - 150 - 100);
+            if (col.subcommitteeItems) {
+                // The subcommittee and its representative share the column: the study
+                // lines take the side of it their texts leave.
+                for (const auto& [base, text] : {std::pair{u"分科会", o.subcommitteeName},
+                                                 std::pair{u"代表鑑定士", o.representativeText}}) {
+                    const report::Item* it = form.item(rowItem(base, slot));
+                    if (!it || text.isEmpty()) continue;
+                    const int textWidth = std::min(report::lineWidth(text, it->box.font), it->box.w);
+                    if (it->box.align == report::Align::Right)
+                        width = std::min(width, it->box.x + it->box.w - textWidth - 150 - left);
+                    else
+                        left = std::max(left, it->box.x + textWidth + 150);
+                }
+            }
             for (const StudyRow& r : study) {
                 MduPrint_V7::SetFont(form, 230, 250, font);
-                MduPrint_V7::PrintAlignedText(form, 100, StudyLineY(top, line++), 3500, 0, 1, StudyLine(r));
+                MduPrint_V7::PrintAlignedText(form, left, StudyLineY(top, line++), width, 0, 1, StudyLine(r));
             }
             form.setFont(rowFont.width, rowFont.height, rowFont.name);
         }
     }
-    if (sites.seek(keyOf(site.key))) {
+    if (hasRecord) {
         if (col.subcommitteeItems) {
             setItem(form, rowItem(u"分科会", slot), o.subcommitteeName);
             setItem(form, rowItem(u"代表鑑定士", slot), o.representativeText);
@@ -142,15 +177,7 @@ void printListRow(report::Form& form, const RowContext& c, const ListSite& site,
                                (col.appraiser == AppraiserRule::WhenOpinionTicked && o.appraiserInOpinion);
         if (appraiser) setItem(form, rowItem(u"鑑定士", slot), textOf(sites.value(QStringLiteral("担当鑑定士"))));
 
-        double serial = 0;
-        switch (o.serial) {
-        case SerialSource::Position: serial = index; break;
-        case SerialSource::RowNumber: serial = site.rowNumber; break;
-        case SerialSource::SiteRecord: serial = numberOf(sites.value(QStringLiteral("整理番号"))); break;
-        case SerialSource::None: break;
-        }
-        QString serialFormat = QStringLiteral("####");
-        drawRight(form, col.serialRight, top + 500, PRINT_V7::FormatNumber(vb::Variant(serial), serialFormat));
+        drawRight(form, col.serialRight, top + 500, serialText);
 
         kl_print::PrintSiteNumberCell(form, col.siteCellX, top, site.key.SiteNumber, site.key.SiteNumber1,
                                       site.key.SiteNumber2, vb::Variant(), -1);
@@ -286,17 +313,18 @@ void drawRecordColumns(report::Form& form, const PriceListOptions& o, const Site
     }
 }
 
-// Smaller lettering for a long text in its item, set before the text.
+// Smaller lettering for a long text in its item, set before the text: the engine's
+// floor, so that it stays readable.
 void setLongText(report::Form& form, const char16_t* base, int slot, const QString& value)
 {
     report::Item* it = form.item(rowItem(base, slot));
     if (!it) return;
     if (text::byteLength(value) > 40) {
-        it->setMember(report::MemberCharHeight, 200);
-        it->setMember(report::MemberCharWidth, 200);
-        it->setProperty(QStringLiteral("HenFontWidth"), 100);
-        it->setMember(report::MemberPitch, 200);
-        it->setMember(report::MemberFitWidth, 200);
+        it->setMember(report::MemberCharHeight, report::kFloorHeight);
+        it->setMember(report::MemberCharWidth, report::kFloorHeight);
+        it->setProperty(QStringLiteral("HenFontWidth"), report::kFloorHeight / 2);
+        it->setMember(report::MemberPitch, report::kFloorHeight);
+        it->setMember(report::MemberFitWidth, report::kFloorHeight);
     }
     it->setValue(value);
 }
@@ -309,12 +337,8 @@ void setHeightDifference(report::Form& form, int style, const char16_t* base, in
     const double a = r.number(first), b = r.number(second);
     QString text = kl_print::FormatHeightDifference(vb::Variant(r.text(kind)), vb::Variant(a), vb::Variant(b),
                                                     vb::Variant(r.text(words)));
-    if (a != 0 || b != 0) {
-        it->setMember(report::MemberCharHeight, 180);
-        it->setMember(report::MemberCharWidth, 180);
-    } else if (style == 13 || style == 14) {
-        text.remove(u' ').remove(u'　');
-    }
+    // A range is fitted into the item by the engine, never below its floor.
+    if (a == 0 && b == 0 && (style == 13 || style == 14)) text.remove(u' ').remove(u'　');
     it->setValue(text);
 }
 

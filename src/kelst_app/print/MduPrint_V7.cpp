@@ -170,7 +170,7 @@ void PrintColumnText(report::Form& form, std::int32_t x, std::int32_t y, std::in
                      std::int32_t height, const QString& text)
 {
     if (report::lineWidth(text, form.font()) <= width) {
-        PrintAlignedText(form, x, y, 3500, 0, 1, text);
+        PrintAlignedText(form, x, y, width, 0, 1, text);
         return;
     }
     form.setAlignment(report::Align::Left);

@@ -58,10 +58,13 @@ void drawCell(report::Form& form, const CellLayout& c, double x, double y, const
     const QString text = vb::RTrim(rawText);
     const auto ix = static_cast<std::int32_t>(x);
     const auto iy = static_cast<std::int32_t>(y);
+    // The first number in the cell up to its edge, the second between the two edges:
+    // long numbers are set narrower in their own part and never run into each other.
     auto numbers = [&] {
-        if (first != 0) PrintAlignedText(form, 0, iy + c.line2, ix + c.firstEdge, 0, 2, plain(first));
+        if (first != 0) PrintAlignedText(form, ix, iy + c.line2, c.firstEdge, 0, 2, plain(first));
         if (second != 0)
-            PrintAlignedText(form, 0, iy + c.line2, ix + c.secondEdge, 0, 2, QStringLiteral(" － ") + sixDigits(second));
+            PrintAlignedText(form, ix + c.firstEdge, iy + c.line2, c.secondEdge - c.firstEdge, 0, 2,
+                             QStringLiteral(" － ") + sixDigits(second));
     };
     if (!text.isEmpty() && first != 0 && second != 0) {
         PrintAlignedText(form, ix, iy + c.line1, 3500, 0, 1, text);
@@ -72,7 +75,10 @@ void drawCell(report::Form& form, const CellLayout& c, double x, double y, const
         PrintAlignedText(form, ix, iy + c.secondAlone, 3500, 0, 1, toWide(sixDigits(second)));
         return;
     }
-    if (text::byteLength(text) > 20) {
+    if (text::byteLength(text) > 20 && (first != 0 || second != 0)) {
+        // The numbers take the second line: a long text keeps to the first, narrower.
+        PrintAlignedText(form, ix, iy + c.line1, c.wideBox, 0, 1, text);
+    } else if (text::byteLength(text) > 20) {
         // Split at the last whole character within 20 bytes: a full-width character
         // that straddles the boundary goes to the second line, not out of both.
         qsizetype cut = 0;

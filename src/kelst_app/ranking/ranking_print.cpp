@@ -94,18 +94,8 @@ void PrintRankingList(const RankingPrint& p, int printKind)
             kl_print::PrintSiteNumberCellRank(*form, 4100, y, cell(3, r), vb::Val(cell(4, r)), vb::Val(cell(5, r)));
             SetReportFont(*form, 320);
             const QString address = cell(6, r);
-            if (report::Item* item = form->item(QStringLiteral("所在") + QString::number(n))) {
-                // A long location is set in small type so that it stays in its box.
-                if (text::byteLength(address) > 52) {
-                    item->setMember(report::MemberCharHeight, 180);
-                    item->setMember(report::MemberCharWidth, 90);
-                    item->setMember(report::MemberPitch, 180);
-                    item->setMember(report::MemberLinePitch, 180);
-                    item->setMember(report::MemberHalfPitch, 180);
-                    item->setMember(report::MemberFitWidth, 180);
-                }
-                item->setValue(address);
-            }
+            // A long location wraps onto the two lines of its row, set narrower where needed.
+            if (report::Item* item = form->item(QStringLiteral("所在") + QString::number(n))) item->setValue(address);
             PrintAlignedText(*form, 12450, y + 300, 3500, 0, 1, cell(7, r));
             PrintAlignedText(*form, 0, y + 300, 15300, 0, 2, FormattedCell(cell(8, r), u"###,###,###"));
             PrintAlignedText(*form, 0, y + 300, 17700, 0, 2, FormattedCell(cell(9, r), u"###,###,###"));

@@ -150,6 +150,11 @@ TEST(ReportRender, WrapFollowsJapaneseLineBreakingRules)
         {"価格は上昇、下落。横ばい", 5, {"価格は上", "昇、下落。", "横ばい"}},
         {"、、、、、", 2, {"、、", "、、", "、"}},                 // nothing but closers: broken where full
         {"ab,cd", 1, {"a", "b,", "cd"}},                            // half-width: two a full width
+        // A number with its separators and unit stays on one line.
+        {"規模は１６５㎡程度", 4, {"規模は", "１６５㎡", "程度"}},
+        {"地域(60,1300)です", 6, {"地域", "(60,1300)で", "す"}},
+        {"約1,234.5円です", 5, {"約", "1,234.5円", "です"}},
+        {"１２３４５６７８９", 4, {"１２３４", "５６７８", "９"}},     // longer than a line: broken where full
     };
     report::Lettering l;  // 250 wide, half-width 125
     for (const Case& c : cases) {
@@ -191,9 +196,71 @@ TEST(ReportRender, WrappedTextShrinksToItsBox)
     EXPECT_EQ(small.font.height, 250);
     EXPECT_EQ(small.lines.size(), 1);
 
+    // A text that may neither wrap nor be fitted keeps its lettering and is cut.
     box.text = QStringLiteral("前面道路の拡幅工事が完了し、周辺の住環境が改善されたため、前年より上昇した。");
     box.wrap = false;
-    EXPECT_EQ(report::layoutText(box).font.height, 250);
+    box.fit = false;
+    const report::TextLayout cut = report::layoutText(box);
+    EXPECT_EQ(cut.font.height, 250);
+    EXPECT_TRUE(cut.cut);
+    ASSERT_EQ(cut.lines.size(), 1);
+    EXPECT_TRUE(cut.lines[0].endsWith(QChar(0x2026)));
+    EXPECT_LE(report::lineWidth(cut.lines[0], cut.font), box.w);
+}
+
+// The rule for every text in a box: wrapped onto the lines the box has room for,
+// then set narrower and smaller down to the floor, then cut with "…"; the ink never
+// leaves the box, and the lettering never falls below the floor.
+TEST(ReportRender, EveryTextStaysInItsBoxAboveTheFloor)
+{
+    const QString opinion = QStringLiteral(
+        "当該地域は幹線道路の背後に位置する戸建住宅を中心とした住宅地域であり、最寄駅まで約１，２００ｍ、"
+        "標準的な画地の規模は１６５㎡程度である。近年は区画整理の進捗により街路条件が改善し、"
+        "地価は緩やかな上昇傾向にある。前年の価格に対し、周辺の取引事例及び公示地の動向を"
+        "勘案して標準価格を査定した。今後も需要は堅調に推移するものと予測される。");
+    const QString address = QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆");
+    struct Case {
+        const char* label;
+        QString text;
+        int w, h;
+        bool wrap, fit;
+        bool wrapped, narrowed, smaller, cut;
+    };
+    const Case cases[] = {
+        {"short fits as designed", QStringLiteral("天満"), 3000, 500, true, true, false, false, false, false},
+        {"address wraps at full size", address, 4150, 1500, true, true, true, false, false, false},
+        {"address on one line is narrower", address, 4150, 500, false, true, false, true, true, false},
+        {"price narrower", QStringLiteral("123,456,789"), 1300, 500, false, true, false, true, false, false},
+        {"opinion at the floor, cut", opinion, 3000, 900, true, true, true, true, true, true},
+        {"no fitting: cut only", address, 4150, 500, false, false, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        report::TextBox box;
+        box.x = 1000;
+        box.y = 2000;
+        box.w = c.w;
+        box.h = c.h;
+        box.wrap = c.wrap;
+        box.fit = c.fit;
+        box.text = c.text;
+        const report::TextLayout l = report::layoutText(box);
+        EXPECT_EQ(l.wrapped, c.wrapped) << c.label;
+        EXPECT_EQ(l.widthPercent < 100, c.narrowed) << c.label << " " << l.widthPercent;
+        EXPECT_EQ(l.heightPercent < 100, c.smaller) << c.label << " " << l.heightPercent;
+        EXPECT_EQ(l.cut, c.cut) << c.label;
+        EXPECT_FALSE(l.overflows) << c.label;
+        EXPECT_GE(l.minHeight, report::kFloorHeight) << c.label;
+        EXPECT_GE(l.widthPercent, report::kFloorWidthPercent) << c.label;
+        EXPECT_LE(l.blockHeight, box.h) << c.label;
+        ASSERT_EQ(l.lineWidths.size(), static_cast<size_t>(l.lines.size())) << c.label;
+        for (qsizetype i = 0; i < l.lines.size(); ++i) {
+            EXPECT_EQ(report::lineWidth(l.lines[i], l.lineFonts[size_t(i)]), l.lineWidths[size_t(i)]) << c.label;
+            EXPECT_GE(l.lineLefts[size_t(i)], box.x) << c.label;
+            EXPECT_LE(l.lineLefts[size_t(i)] + l.lineWidths[size_t(i)], box.x + box.w) << c.label;
+        }
+        EXPECT_EQ(l.lines.last().endsWith(QChar(0x2026)), c.cut) << c.label;
+        if (!c.cut) EXPECT_EQ(l.lines.join(QString()), c.text) << c.label;
+    }
 }
 
 // Lines and boxes of the form and those drawn on the page, with the pen set for
@@ -260,7 +327,7 @@ TEST(ReportRender, FittedAndWrappedTextsStayInTheirBoxes)
         {"fitted line", longLine, false, true, true},
         {"fitted lines", longLine + QStringLiteral("\r\n") + longLine + QStringLiteral("\r\n") + longLine, false, true, true},
         {"wrapped opinion", opinion, true, false, true},
-        {"plain line", longLine, false, false, false},
+        {"plain line, cut", longLine, false, false, true},
     };
     for (const Case& c : cases) {
         auto form = report::Form::fromJson(R"({"items": [{"name": "欄", "x": 2000, "y": 3000, "w": 5000, "h": 800,
@@ -532,5 +599,44 @@ TEST_F(ReportPdf, RecorderKeepsEveryPageBesideTheOutput)
 }
 
 }  // namespace
+
+
+// A text a report draws in a box wider than its column keeps to the column it stands
+// in, clear of its rules: a long text from the left, a price from the right; a text
+// on no column keeps to the paper.
+TEST(ReportRender, ATextKeepsToTheColumnItStandsIn)
+{
+    auto form = report::Form::fromJson(R"({"lines": [
+        {"x1": 5000, "y1": 1000, "x2": 5000, "y2": 5000, "pen": 10},
+        {"x1": 9000, "y1": 1000, "x2": 9000, "y2": 5000, "pen": 10}]})");
+    const QString longText = QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆");
+    form->drawText(1000, 2000, 20000, 0, longText);                     // left, box across both rules
+    form->setAlignment(report::Align::Right);
+    form->drawText(0, 3000, 9000, 0, QStringLiteral("123,456,789"));  // ends on the rule at 9000
+    form->setAlignment(report::Align::Left);
+    form->drawText(15000, 6000, 9000, 0, longText);                     // below the rules, off the paper's edge
+    const double ppm = 8.0;
+    const QImage img = report::renderImage(*form, ppm);
+    // The extent of dark pixels in a band of rows, leaving out the rules' own columns.
+    auto ink = [&](int top, int bottom) {
+        int l = img.width(), r = -1;
+        for (int y = int(top * ppm / 100); y < int(bottom * ppm / 100); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const double mm100 = x * 100 / ppm;
+                if (std::abs(mm100 - 5000) < 20 || std::abs(mm100 - 9000) < 20) continue;
+                if (qGray(img.pixel(x, y)) < 128) l = std::min(l, x), r = std::max(r, x);
+            }
+        return std::pair<double, double>{l * 100 / ppm, (r + 1) * 100 / ppm};
+    };
+    const auto [l1, r1] = ink(2000, 2300);
+    EXPECT_GE(l1, 1000 - 15);
+    EXPECT_LE(r1, 5000 - 20);
+    const auto [l2, r2] = ink(3000, 3300);
+    EXPECT_GE(l2, 5000 + 20);
+    EXPECT_LE(r2, 9000 - 20);
+    const auto [l3, r3] = ink(6000, 6300);
+    EXPECT_GE(l3, 15000 - 15);
+    EXPECT_LE(r3, 21000 - 300 + 15);  // A4 portrait, 210 mm wide, 3 mm kept clear
+}
 
 }  // namespace report_engine_test

@@ -57,7 +57,7 @@ TextBox boxOf(const QJsonObject& o, const Lettering& font, const QString& source
     t.font = fontOf(o, font);
     t.align = alignOf(o, source);
     t.wrap = o.value(QLatin1String("wrap")).toBool(false);
-    t.fit = o.value(QLatin1String("fit")).toBool(false);
+    t.fit = o.value(QLatin1String("fit")).toBool(true);
     return t;
 }
 

@@ -13,7 +13,8 @@
 //     "lines": [ { "x1", "y1", "x2", "y2", "pen": 20, "style": 0, "colour": 0 } ],
 //     "boxes": [ { "x", "y", "w", "h", "pen": 20, "style": 0, "colour": 0 } ],
 //     "items": [ { "name", "x", "y", "w", "h", "align", "font", "value", "visible", "wrap", "fit" } ] }
-// A text or item without "font" takes the form's font; "pen" is the line width.
+// A text or item without "font" takes the form's font; "pen" is the line width. "wrap"
+// lets a text break onto more lines; "fit": false forbids setting it narrower or smaller.
 
 #include <QString>
 
@@ -47,16 +48,16 @@ struct Lettering {
     int effLinePitch() const { return linePitch > 0 ? linePitch : height + height * 15 / 100; }
 };
 
-// A text placed in a box. A wrapped text breaks its lines at the box's width; a fitted
-// one keeps its lines and sets a line wider than the box in narrower characters. Both
-// are set in smaller lettering when their lines together are taller than the box.
+// A text placed in a box. It never leaves the box: a wrapped text breaks its lines at
+// the box's width; a fitted one (the default) is set narrower and smaller down to a
+// readable floor; what even that cannot hold is cut with "…" (see layoutText).
 struct TextBox {
     int x = 0, y = 0, w = 0, h = 0;
     Lettering font;
     Align align = Align::Left;
     QString text;
     bool wrap = false;
-    bool fit = false;
+    bool fit = true;
 };
 
 // Line style of a pen: 0 solid, 1 dashed, 2 dotted. Colours are &HBBGGRR values.

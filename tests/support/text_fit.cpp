@@ -1,0 +1,128 @@
+#include "text_fit.h"
+
+#include "platform/report/render.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPicture>
+#include <QRectF>
+
+namespace testsupport {
+
+namespace {
+
+struct Seen {
+    const report::TextBox* original;
+    report::TextBox box;  // as fitted
+    report::TextLayout layout;
+};
+
+void collect(void* context, const report::TextBox& text, const report::TextBox& fitted, const report::TextLayout& layout)
+{
+    static_cast<std::vector<Seen>*>(context)->push_back(Seen{&text, fitted, layout});
+}
+
+QString shown(const QString& text) { return text.size() > 24 ? text.left(24) + QStringLiteral("...") : text; }
+
+}  // namespace
+
+PageFit CheckPage(const report::Form& form, const report::PageSettings& settings,
+                  const std::function<bool(const QString& text)>& mayBeCut,
+                  const std::function<bool(const report::TextBox& a, const report::TextBox& b)>& mayMeet)
+{
+    std::vector<Seen> seen;
+    report::setFitObserver(&collect, &seen);
+    QPicture picture;
+    {
+        QPainter p(&picture);
+        report::paintPage(p, form, 100);
+    }
+    report::setFitObserver(nullptr, nullptr);
+    // For looking at the pages: KELST_KEEP_PAGES names a folder they are written to.
+    const QString keep = qEnvironmentVariable("KELST_KEEP_PAGES");
+    if (!keep.isEmpty()) {
+        static int kept = 0;
+        report::renderImage(form, 4.0).save(QStringLiteral("%1/page-%2.png").arg(keep).arg(++kept, 3, 10, QLatin1Char('0')));
+    }
+
+    int paperW = 21000, paperH = 29700;
+    report::paperSize(settings.paper, paperW, paperH);
+    if (settings.orientation == report::Orientation::Landscape) std::swap(paperW, paperH);
+    const QRectF paper(-form.leftOffset(), -form.topOffset(), paperW, paperH);  // in the form's coordinates
+
+    // The vertical rules of the page: x, top, bottom.
+    struct Rule {
+        int x, top, bottom;
+    };
+    std::vector<Rule> rules;
+    auto addLine = [&](const report::Line& l) {
+        if (l.x1 == l.x2) rules.push_back(Rule{l.x1, std::min(l.y1, l.y2), std::max(l.y1, l.y2)});
+    };
+    auto addBox = [&](const report::Box& b) {
+        rules.push_back(Rule{b.x, b.y, b.y + b.h});
+        rules.push_back(Rule{b.x + b.w, b.y, b.y + b.h});
+    };
+    for (const auto& l : form.lines()) addLine(l);
+    for (const auto& l : form.drawnLines()) addLine(l);
+    for (const auto& b : form.boxes()) addBox(b);
+    for (const auto& b : form.drawnBoxes()) addBox(b);
+
+    PageFit fit;
+    struct Ink {
+        QRectF rect;
+        size_t text;
+    };
+    std::vector<Ink> inks;
+    const auto& fixed = form.fixedTexts();
+    for (size_t n = 0; n < seen.size(); ++n) {
+        const report::TextBox& box = seen[n].box;
+        const report::TextLayout& l = seen[n].layout;
+        FittedText f;
+        f.text = box.text;
+        f.lines = l.lines;
+        f.heightPercent = l.heightPercent;
+        f.widthPercent = l.widthPercent;
+        f.minHeight = l.minHeight;
+        f.minWidth = l.minWidth;
+        f.cut = l.cut;
+        f.fixed = !fixed.empty() && seen[n].original >= fixed.data() && seen[n].original < fixed.data() + fixed.size();
+        const QString what = QStringLiteral("\"%1\" at %2,%3").arg(shown(box.text)).arg(box.x).arg(box.y);
+        if (l.overflows) fit.faults << what + QStringLiteral(": runs out of its box");
+        if (l.cut && (f.fixed || !mayBeCut || !mayBeCut(box.text)))
+            fit.faults << what + QStringLiteral(": cut to \"%1\"").arg(l.lines.join(u'/'));
+        // The floor binds what fitting did; a lettering designed that small is the form's.
+        if (l.minHeight < std::min(report::kFloorHeight, box.font.height) || l.widthPercent < report::kFloorWidthPercent)
+            fit.faults << what + QStringLiteral(": set at %1 high, %2 % wide").arg(l.minHeight).arg(l.widthPercent);
+        const QRectF boxRect(box.x, box.y, box.w, box.h > 0 ? box.h : l.blockHeight);
+        const int pitch = l.font.effLinePitch();
+        for (qsizetype i = 0; i < l.lines.size(); ++i) {
+            const report::Lettering& lf = l.lineFonts[size_t(i)];
+            const QRectF r(l.lineLefts[size_t(i)], l.top + pitch * double(i), l.lineWidths[size_t(i)], lf.height);
+            if (l.lines[i].trimmed().isEmpty()) continue;
+            if (box.w > 0 && !boxRect.adjusted(-1, -1, 1, 1).contains(r))
+                fit.faults << what + QStringLiteral(": line \"%1\" leaves its box").arg(shown(l.lines[i]));
+            if (!paper.contains(r))
+                fit.faults << what + QStringLiteral(": line \"%1\" leaves the paper").arg(shown(l.lines[i]));
+            const double mid = r.center().y();
+            for (const Rule& rule : rules)
+                if (rule.top < mid && rule.bottom > mid && rule.x > r.left() + 10 && rule.x < r.right() - 10)
+                    fit.faults << what + QStringLiteral(": line \"%1\" crosses the rule at %2").arg(shown(l.lines[i])).arg(rule.x);
+            inks.push_back(Ink{r, n});
+        }
+        fit.texts.push_back(std::move(f));
+    }
+    // No text over another: the cells of their lines do not meet (a hair of 0.1 mm aside).
+    for (size_t a = 0; a < inks.size(); ++a)
+        for (size_t b = a + 1; b < inks.size(); ++b) {
+            if (inks[a].text == inks[b].text) continue;
+            if (mayMeet && mayMeet(*seen[inks[a].text].original, *seen[inks[b].text].original)) continue;
+            const QRectF i = inks[a].rect.adjusted(10, 10, -10, -10).intersected(inks[b].rect.adjusted(10, 10, -10, -10));
+            if (i.isEmpty()) continue;
+            fit.faults << QStringLiteral("\"%1\" over \"%2\"")
+                              .arg(shown(seen[inks[a].text].box.text), shown(seen[inks[b].text].box.text));
+        }
+    fit.faults.removeDuplicates();
+    return fit;
+}
+
+}  // namespace testsupport
