@@ -334,6 +334,8 @@ bool MapPointList::AddMarkedListSites(const std::vector<MapSiteKey>& sites)
 
 bool MapPointList::addSite(FillContext& context, const MapSiteKey& site, int row)
 {
+    // A row added here starts empty; a row already there keeps the cells not set below.
+    const bool added = row > MaxRows();
     SetMaxRows(row);
     if (!context.titleRead) {
         const QString folder = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder());
@@ -352,7 +354,7 @@ bool MapPointList::addSite(FillContext& context, const MapSiteKey& site, int row
         context.titleRead = true;
     }
 
-    MapPoint p = Point(row);
+    MapPoint p = added ? MapPoint() : Point(row);
     p[kColMunicipalityCode] = site.municipalityNo;
     p[kColMark] = QStringLiteral("1");
     p[kColLayer] = map_layers::kTarget;
