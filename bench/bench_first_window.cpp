@@ -3,7 +3,9 @@
 // first paint, then the process ends. Prints the CPU time and the peak memory the
 // process reached by then; run it under /usr/bin/time -v for the operating system's
 // own count. The application folder is $KELST_APP_FOLDER (a temporary one when unset;
-// start twice on the same folder to leave the first start's seeding out).
+// start twice on the same folder to leave the first start's seeding out). Linked as
+// the program is; its reference is bare_first_window, a bare Qt window measured the
+// same way.
 
 #include "kelst_build_paths.h"
 

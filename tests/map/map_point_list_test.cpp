@@ -159,6 +159,83 @@ TEST_F(MapTest, MarkedSitesArePagedByThePageSize)
     }
 }
 
+TEST_F(MapTest, TickedSitesOfSeveralMunicipalitiesKeepTheirOrderAndTheirOwnRecords)
+{
+    writeTitle();
+    // The same site numbers in two municipalities, with places and prices of their own;
+    // the ticks come in neither key nor file order.
+    struct Stored {
+        int no;
+        const char16_t* name;
+        const char16_t* number;
+        double sub1;
+        double latitude;
+        double price;  // 0: no memo-price record
+    };
+    const Stored stored[] = {
+        {201, u"中央区", u"5", 0, 35.01, 0},       {201, u"中央区", u"12", 3, 35.02, 111000},
+        {201, u"中央区", u"12", 0, 35.03, 0},      {201, u"中央区", u"30", 0, 35.04, 133000},
+        {202, u"北区", u"5", 0, 36.01, 222000},    {202, u"北区", u"12", 0, 36.02, 0},
+    };
+    for (const Stored& s : stored) {
+        const QString name = QString::fromUtf16(s.name), number = QString::fromUtf16(s.number);
+        addSite(s.no, name, number, s.sub1, 0,
+                {{QStringLiteral("所在地番"), QStringLiteral("%1%2-%3").arg(name, number).arg(s.sub1)},
+                 {QStringLiteral("緯度"), s.latitude},
+                 {QStringLiteral("地積"), s.latitude * 10}});
+        if (s.price != 0)
+            addMemo(s.no, name, number, s.sub1, 0,
+                    {{QStringLiteral("今回標準価格A"), s.price}, {QStringLiteral("代表不動産鑑定士意見"), name + number}});
+    }
+    struct Expected {
+        MapSiteKey site;
+        QString place, latitude, area, price, opinion;
+    };
+    const Expected expected[] = {
+        {Site(QStringLiteral("201"), QStringLiteral("中央区"), QStringLiteral("30")), QStringLiteral("中央区30-0"),
+         QStringLiteral("35.04"), QStringLiteral("350.40㎡"), QStringLiteral("133,000円"), QStringLiteral("中央区30")},
+        {Site(QStringLiteral("202"), QStringLiteral("北区"), QStringLiteral("12")), QStringLiteral("北区12-0"),
+         QStringLiteral("36.02"), QStringLiteral("360.20㎡"), QString(), QString()},
+        {Site(QStringLiteral("201"), QStringLiteral("中央区"), QStringLiteral("12"), QStringLiteral("3")),
+         QStringLiteral("中央区12-3"), QStringLiteral("35.02"), QStringLiteral("350.20㎡"), QStringLiteral("111,000円"),
+         QStringLiteral("中央区12")},
+        // Not in the site file: the caller's texts only, nothing of the row before.
+        {Site(QStringLiteral("201"), QStringLiteral("中央区"), QStringLiteral("99")), QString(), QString(), QString(),
+         QString(), QString()},
+        {Site(QStringLiteral("202"), QStringLiteral("北区"), QStringLiteral("5")), QStringLiteral("北区5-0"),
+         QStringLiteral("36.01"), QStringLiteral("360.10㎡"), QStringLiteral("222,000円"), QStringLiteral("北区5")},
+        {Site(QStringLiteral("201"), QStringLiteral("中央区"), QStringLiteral("12")), QStringLiteral("中央区12-0"),
+         QStringLiteral("35.03"), QStringLiteral("350.30㎡"), QString(), QString()},
+        // A municipality without files.
+        {Site(QStringLiteral("203"), QStringLiteral("東区"), QStringLiteral("5")), QString(), QString(), QString(),
+         QString(), QString()},
+        {Site(QStringLiteral("201"), QStringLiteral("中央区"), QStringLiteral("5")), QStringLiteral("中央区5-0"),
+         QStringLiteral("35.01"), QStringLiteral("350.10㎡"), QString(), QString()},
+    };
+    std::vector<MapSiteKey> ticked;
+    for (const Expected& e : expected) ticked.push_back(e.site);
+    MapPointList list;
+    ASSERT_TRUE(list.FillPointList(QStringLiteral("kl_02_0"), ticked));
+    ASSERT_EQ(list.MaxRows(), int(std::size(expected)));
+    for (int r = 1; r <= list.MaxRows(); ++r) {
+        const Expected& e = expected[r - 1];
+        const MapPoint p = list.Point(r);
+        const bool found = !e.place.isEmpty();
+        EXPECT_EQ(p[MapPointList::kColMunicipalityCode], e.site.municipalityNo) << r;
+        EXPECT_EQ(p[MapPointList::kColMunicipality], e.site.municipality) << r;
+        EXPECT_EQ(p[MapPointList::kColNumber1], found ? e.site.siteNumber : QString()) << r;
+        EXPECT_EQ(p[MapPointList::kColNumber2], found && e.site.subNumber1 != u"0" ? e.site.subNumber1 : QString()) << r;
+        EXPECT_EQ(p[MapPointList::kColPlace], e.place) << r;
+        EXPECT_EQ(p[38], e.place) << r;
+        EXPECT_EQ(p[MapPointList::kColLatitude], e.latitude) << r;
+        EXPECT_EQ(p[41], e.area) << r;
+        EXPECT_EQ(p[MapPointList::kColMemoA], e.price) << r;
+        EXPECT_EQ(p[MapPointList::kColOpinion], e.opinion) << r;
+    }
+    EXPECT_EQ(list.MainKey(), QStringLiteral("5"));
+    EXPECT_TRUE(ui::script::shown().empty());
+}
+
 TEST_F(MapTest, PagesChangeForwardAndBack)
 {
     writeTitle();

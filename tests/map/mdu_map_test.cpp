@@ -45,6 +45,11 @@ TEST(MduMapTest, DegreesAsDegreesMinutesSeconds)
         {"35.99999", u"36度00分00秒"}, {"5.25", u"05度15分00秒"},
         {" 33.59 ", u"33度35分24秒"},  {"abc", u""},                     {"", u""},
         {"12a", u""},
+        // West and south: every part keeps the sign, a part of 0 has none; at least two
+        // digits after the sign, more as needed.
+        {"-35.5", u"-35度-30分00秒"}, {"-0.5", u"00度-30分00秒"}, {"-139.766084", u"-139度-45分-58秒"},
+        {"-5.25", u"-05度-15分00秒"}, {"1234.5", u"1234度30分00秒"}, {"1e3", u"1000度00分00秒"},
+        {"0.0001", u"00度00分00秒"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MduMap::DegreesToDmsText(QString::fromUtf8(c.in)), QString::fromUtf16(c.out)) << c.in;

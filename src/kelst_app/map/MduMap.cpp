@@ -33,8 +33,16 @@ QString DegreesToDmsText(const QString& degrees)
             d += 1;
         }
     }
-    return vb::Format(vb::Variant(d), u"#00") + u'度' + vb::Format(vb::Variant(m), u"00") + u'分' +
-           vb::Format(vb::Variant(s), u"00") + u'秒';
+    // Each part a whole number: its sign and at least two digits, as the patterns
+    // "#00" and "00" give it (a list of thousands of points takes three per point).
+    auto part = [](double v) {
+        const double magnitude = std::fabs(v);
+        if (magnitude >= 1e15) return vb::Format(vb::Variant(v), u"00");
+        QString digits = QString::number(static_cast<qint64>(magnitude));
+        if (digits.size() < 2) digits.prepend(u'0');
+        return v < 0 ? u'-' + digits : digits;
+    };
+    return part(d) + u'度' + part(m) + u'分' + part(s) + u'秒';
 }
 
 QString ColorToHtml(std::uint32_t color)

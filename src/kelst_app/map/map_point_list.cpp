@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -48,13 +49,58 @@ const std::pair<int, double> kShownColumns[] = {
 QString text(const vb::Variant& v) { return v.isNull() ? QString() : v.toText(); }
 
 // Text fields as stored (Null as "").
-QString fieldText(const jet::Recordset& rs, const QString& field) { return text(DAV_EVI::NullToEmpty(rs.Value(field))); }
+QString fieldText(const vb::Variant& v) { return text(DAV_EVI::NullToEmpty(v)); }
 // Number fields through a pattern ("" for Null or 0).
-QString fieldNumber(const jet::Recordset& rs, const QString& field, const QString& pattern)
+QString fieldNumber(const vb::Variant& v, const QString& pattern)
 {
-    return MapPointList::fStringNumberFormat(DAV_EVI::NullToNumber(rs.Value(field)), pattern);
+    return MapPointList::fStringNumberFormat(DAV_EVI::NullToNumber(v), pattern);
 }
 double number(const QString& s) { return DAV_EVI::NullToNumber(vb::Variant(s)).numberValue(); }
+
+// The fields a point takes from its site record, and from its memo prices.
+enum SiteField {
+    kNumber, kSub1, kSub2, kPlace, kUse, kAddress, kLatitude, kLongitude, kOwner, kArea, kNeighbourhood,
+    kRoadDirection, kRoadWidth, kRoadPaving, kRoadKind, kRoute, kStation, kStationMetres, kStationDirectMetres,
+    kBusStop, kBusStopMetres, kBusStopDirectMetres, kShape, kShapeRatio1, kShapeRatio2, kFrontage, kDepth,
+    kFacing,
+};
+const char16_t* const kSiteFields[] = {
+    u"標準宅地番号", u"標準宅地番号１", u"標準宅地番号２", u"所在地番", u"用途区分", u"住居表示", u"緯度", u"経度",
+    u"所有者名", u"地積", u"近隣地域", u"道路方位", u"道路幅員", u"道路舗装", u"道路種別", u"路線名", u"最寄駅",
+    u"最寄駅ｍ", u"最寄駅直線距離ｍ", u"最寄バス停", u"最寄バス停ｍ", u"最寄バス停直線距離ｍ", u"対象形状",
+    u"対象形状比１", u"対象形状比２", u"対象間口", u"対象奥行", u"対象接面関係",
+};
+enum MemoField { kPriceA, kPriceB, kPriceC, kPriceD, kRatio1, kRatio2, kOpinion };
+const char16_t* const kMemoFields[] = {
+    u"今回標準価格A", u"前回標準価格B", u"今回鑑定価格C", u"前回鑑定価格D", u"率1", u"率2", u"代表不動産鑑定士意見",
+};
+
+// A table of a fill's file, opened once on its primary index for every site the fill
+// looks up: each seek reads only the listed fields of the record it finds.
+class KeyedRows {
+public:
+    template <size_t N>
+    KeyedRows(jet::Database& db, const char16_t* const (&names)[N])
+        : rows_(db.OpenRecordset(kMainTable, jet::dbOpenTable))
+    {
+        QStringList list;
+        for (const char16_t* name : names) list << QString::fromUtf16(name);
+        rows_->SetIndex(kPrimary);
+        rows_->SetSeekFields(list);
+        for (const QString& name : list) fields_.push_back(rows_->FieldIndex(name));
+    }
+    // Whether the table holds the keys; its fields are then read with value().
+    bool Find(const std::vector<vb::Variant>& key)
+    {
+        rows_->Seek(QStringLiteral("="), key);
+        return !rows_->NoMatch();
+    }
+    vb::Variant value(int field) const { return rows_->Value(fields_[size_t(field)]); }
+
+private:
+    jet::RecordsetPtr rows_;
+    std::vector<int> fields_;
+};
 
 }  // namespace
 
@@ -66,11 +112,15 @@ struct MapPointList::FillContext {
     struct Files {
         jet::DatabasePtr sites, memos;
         bool sitesTried = false, memosTried = false;
+        // Their main tables, opened with the first site that needs them.
+        std::unique_ptr<KeyedRows> siteRows, memoRows;
     };
     std::map<double, Files> files;
     ~FillContext()
     {
         for (auto& [no, f] : files) {
+            f.memoRows.reset();
+            f.siteRows.reset();
             DAV_EVI::CloseDatabase(f.memos);
             DAV_EVI::CloseDatabase(f.sites);
         }
@@ -284,9 +334,11 @@ bool MapPointList::AddMarkedListSites(const std::vector<MapSiteKey>& sites)
 
 bool MapPointList::addSite(FillContext& context, const MapSiteKey& site, int row)
 {
+    // A row added here starts empty; a row already there keeps the cells not set below.
+    const bool added = row > MaxRows();
     SetMaxRows(row);
-    const QString folder = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder());
     if (!context.titleRead) {
+        const QString folder = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder());
         bool hasRecord = false;
         {
             dbscope::ScopedDatabase title;
@@ -302,7 +354,7 @@ bool MapPointList::addSite(FillContext& context, const MapSiteKey& site, int row
         context.titleRead = true;
     }
 
-    MapPoint p = Point(row);
+    MapPoint p = added ? MapPoint() : Point(row);
     p[kColMunicipalityCode] = site.municipalityNo;
     p[kColMark] = QStringLiteral("1");
     p[kColLayer] = map_layers::kTarget;
@@ -321,46 +373,43 @@ bool MapPointList::addSite(FillContext& context, const MapSiteKey& site, int row
         const std::vector<vb::Variant> key = {vb::Variant(municipalityNo), vb::Variant(site.municipality),
                                               vb::Variant(site.siteNumber), vb::Variant(number(site.subNumber1)),
                                               vb::Variant(number(site.subNumber2))};
-        auto rs = files.sites->OpenRecordset(kMainTable, jet::dbOpenTable);
-        rs->SetIndex(kPrimary);
-        rs->Seek(QStringLiteral("="), key);
-        if (!rs->NoMatch()) {
-            const jet::Recordset& r = *rs;
-            p[kColNumber1] = fieldText(r, QStringLiteral("標準宅地番号"));
-            p[kColNumber2] = text(NonZeroOrEmpty(r.Value(QStringLiteral("標準宅地番号１"))));
-            p[kColNumber3] = text(NonZeroOrEmpty(r.Value(QStringLiteral("標準宅地番号２"))));
-            p[kColPlace] = fieldText(r, QStringLiteral("所在地番"));
-            p[37] = fieldText(r, QStringLiteral("用途区分"));
-            p[38] = fieldText(r, QStringLiteral("所在地番"));
-            p[39] = fieldText(r, QStringLiteral("住居表示"));
-            p[kColAddress] = fieldText(r, QStringLiteral("住居表示"));
-            p[kColLatitude] = fieldText(r, QStringLiteral("緯度"));
+        if (!files.siteRows) files.siteRows = std::make_unique<KeyedRows>(*files.sites, kSiteFields);
+        KeyedRows& r = *files.siteRows;
+        if (r.Find(key)) {
+            p[kColNumber1] = fieldText(r.value(kNumber));
+            p[kColNumber2] = text(NonZeroOrEmpty(r.value(kSub1)));
+            p[kColNumber3] = text(NonZeroOrEmpty(r.value(kSub2)));
+            p[kColPlace] = fieldText(r.value(kPlace));
+            p[37] = fieldText(r.value(kUse));
+            p[38] = p[kColPlace];
+            p[kColAddress] = fieldText(r.value(kAddress));
+            p[39] = p[kColAddress];
+            p[kColLatitude] = fieldText(r.value(kLatitude));
             p[kColLatitudeDms] = MduMap::DegreesToDmsText(p[kColLatitude]);
-            p[kColLongitude] = fieldText(r, QStringLiteral("経度"));
+            p[kColLongitude] = fieldText(r.value(kLongitude));
             p[kColLongitudeDms] = MduMap::DegreesToDmsText(p[kColLongitude]);
             const QString metres = QStringLiteral("0.0ｍ");
-            p[40] = fieldText(r, QStringLiteral("所有者名"));
-            p[41] = fieldNumber(r, QStringLiteral("地積"), QStringLiteral("0.00㎡"));
-            p[42] = fieldText(r, QStringLiteral("近隣地域"));
-            p[43] = fieldText(r, QStringLiteral("道路方位"));
-            p[44] = fieldNumber(r, QStringLiteral("道路幅員"), metres);
-            p[45] = fieldText(r, QStringLiteral("道路舗装"));
-            p[46] = fieldText(r, QStringLiteral("道路種別"));
-            p[47] = fieldText(r, QStringLiteral("路線名"));
-            p[48] = fieldText(r, QStringLiteral("最寄駅"));
-            p[49] = fieldNumber(r, QStringLiteral("最寄駅ｍ"), metres);
-            p[50] = fieldNumber(r, QStringLiteral("最寄駅直線距離ｍ"), metres);
-            p[51] = fieldText(r, QStringLiteral("最寄バス停"));
-            p[52] = fieldNumber(r, QStringLiteral("最寄バス停ｍ"), metres);
-            p[53] = fieldNumber(r, QStringLiteral("最寄バス停直線距離ｍ"), metres);
-            p[54] = fieldText(r, QStringLiteral("対象形状"));
-            p[55] = fieldNumber(r, QStringLiteral("対象形状比１"), QStringLiteral("0.0")) + u'：' +
-                    fieldNumber(r, QStringLiteral("対象形状比２"), QStringLiteral("0.0"));
-            p[57] = fieldNumber(r, QStringLiteral("対象間口"), metres);
-            p[58] = fieldNumber(r, QStringLiteral("対象奥行"), metres);
-            p[59] = fieldText(r, QStringLiteral("対象接面関係"));
+            p[40] = fieldText(r.value(kOwner));
+            p[41] = fieldNumber(r.value(kArea), QStringLiteral("0.00㎡"));
+            p[42] = fieldText(r.value(kNeighbourhood));
+            p[43] = fieldText(r.value(kRoadDirection));
+            p[44] = fieldNumber(r.value(kRoadWidth), metres);
+            p[45] = fieldText(r.value(kRoadPaving));
+            p[46] = fieldText(r.value(kRoadKind));
+            p[47] = fieldText(r.value(kRoute));
+            p[48] = fieldText(r.value(kStation));
+            p[49] = fieldNumber(r.value(kStationMetres), metres);
+            p[50] = fieldNumber(r.value(kStationDirectMetres), metres);
+            p[51] = fieldText(r.value(kBusStop));
+            p[52] = fieldNumber(r.value(kBusStopMetres), metres);
+            p[53] = fieldNumber(r.value(kBusStopDirectMetres), metres);
+            p[54] = fieldText(r.value(kShape));
+            p[55] = fieldNumber(r.value(kShapeRatio1), QStringLiteral("0.0")) + u'：' +
+                    fieldNumber(r.value(kShapeRatio2), QStringLiteral("0.0"));
+            p[57] = fieldNumber(r.value(kFrontage), metres);
+            p[58] = fieldNumber(r.value(kDepth), metres);
+            p[59] = fieldText(r.value(kFacing));
         }
-        rs.reset();
 
         if (!files.memosTried) {
             files.memosTried = true;
@@ -369,20 +418,18 @@ bool MapPointList::addSite(FillContext& context, const MapSiteKey& site, int row
             if (ZkGlobal::FileExists(path) == -1 && DAV_EVI::OpenDatabase(files.memos, path) != -1) return false;
         }
         if (files.memos) {
-            auto m = files.memos->OpenRecordset(kMainTable, jet::dbOpenTable);
-            m->SetIndex(kPrimary);
-            m->Seek(QStringLiteral("="), key);
-            if (!m->NoMatch()) {
-                const char16_t* prices[] = {u"今回標準価格A", u"前回標準価格B", u"今回鑑定価格C", u"前回鑑定価格D"};
+            if (!files.memoRows) files.memoRows = std::make_unique<KeyedRows>(*files.memos, kMemoFields);
+            KeyedRows& m = *files.memoRows;
+            if (m.Find(key)) {
                 for (int i = 0; i < 4; ++i)
-                    p[kColMemoA + i] = fStringCurrencyFormat(DAV_EVI::NullToEmpty(m->Value(QString::fromUtf16(prices[i]))));
-                auto rate = [&](const char16_t* field) {
-                    const double v = DAV_EVI::NullToNumber(m->Value(QString::fromUtf16(field))).numberValue();
+                    p[kColMemoA + i] = fStringCurrencyFormat(DAV_EVI::NullToEmpty(m.value(kPriceA + i)));
+                auto rate = [&](int field) {
+                    const double v = DAV_EVI::NullToNumber(m.value(field)).numberValue();
                     return v != 0 ? vb::CStr(vb::Variant(v)) + u'%' : QString();
                 };
-                p[kColRatioAB] = rate(u"率1");
-                p[kColRatioCD] = rate(u"率2");
-                p[kColOpinion] = text(DAV_EVI::NullToEmpty(m->Value(QStringLiteral("代表不動産鑑定士意見"))));
+                p[kColRatioAB] = rate(kRatio1);
+                p[kColRatioCD] = rate(kRatio2);
+                p[kColOpinion] = text(DAV_EVI::NullToEmpty(m.value(kOpinion)));
             }
         }
     }
@@ -395,14 +442,20 @@ bool MapPointList::addSite(FillContext& context, const MapSiteKey& site, int row
 
 void MapPointList::ReadSavedPositions()
 {
-    std::map<QString, KmlLayerFile::SavedLayer> loaded;
+    // Every row of a layer names the same saved file (by the main key): each layer's
+    // file is looked for and read once.
+    std::map<QString, std::optional<KmlLayerFile::SavedLayer>> layers;
     for (int r = 1; r <= MaxRows(); ++r) {
         const QString layer = GetCellText(r, kColLayer);
-        const QString path = KmlLayerFile::LayerFilePath(KmlLayerFile::SaveFolderText(), mainKey_, layer);
-        if (ZkGlobal::FileExists(path) != -1) continue;
-        auto it = loaded.find(path);
-        if (it == loaded.end()) it = loaded.emplace(path, KmlLayerFile::SavedLayer::Load(path)).first;
-        const KmlLayerFile::SavedPosition pos = it->second.Find(PointKey(r), GetCellText(r, kColPlace));
+        auto it = layers.find(layer);
+        if (it == layers.end()) {
+            const QString path = KmlLayerFile::LayerFilePath(KmlLayerFile::SaveFolderText(), mainKey_, layer);
+            std::optional<KmlLayerFile::SavedLayer> saved;
+            if (ZkGlobal::FileExists(path) == -1) saved = KmlLayerFile::SavedLayer::Load(path);
+            it = layers.emplace(layer, std::move(saved)).first;
+        }
+        if (!it->second) continue;
+        const KmlLayerFile::SavedPosition pos = it->second->Find(PointKey(r), GetCellText(r, kColPlace));
         if (!pos.found) continue;
         SetCellText(r, kColLatitudeDms, vb::Variant(MduMap::DegreesToDmsText(pos.latitude)));
         SetCellText(r, kColLongitudeDms, vb::Variant(MduMap::DegreesToDmsText(pos.longitude)));

@@ -56,7 +56,9 @@ QStringList places()
 // that every other shares with; Qt makes one at start when asked, but asking there
 // would load the graphics driver in every run, map or not. It is made here, once,
 // before the engine is loaded, while no window of the program draws with OpenGL yet.
-// Where none can be made the engine draws its pages without OpenGL.
+// Where none can be made the engine draws its pages without OpenGL. The engine and
+// Qt's own contexts look for the shared context itself; the application attribute
+// that asks for it cannot be set once the application runs (Qt only warns then).
 QOpenGLContext* sharedContext = nullptr;
 
 void deleteSharedContext()
@@ -73,7 +75,6 @@ void shareOpenGLContexts()
     sharedContext = context.release();
     qt_gl_set_global_share_context(sharedContext);
     qAddPostRoutine(deleteSharedContext);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 void load()
