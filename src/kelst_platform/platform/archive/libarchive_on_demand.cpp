@@ -36,3 +36,4 @@ KELST_ON_DEMAND(kLibrary, int, archive_entry_mtime_is_set, (archive_entry * e), 
 KELST_ON_DEMAND(kLibrary, const char*, archive_entry_pathname, (archive_entry * e), (e))
 KELST_ON_DEMAND(kLibrary, const char*, archive_entry_pathname_utf8, (archive_entry * e), (e))
 KELST_ON_DEMAND(kLibrary, la_int64_t, archive_entry_size, (archive_entry * e), (e))
+KELST_ON_DEMAND(kLibrary, int, archive_entry_size_is_set, (archive_entry * e), (e))
