@@ -315,7 +315,7 @@ void kl_Ken_03::ConnectGrid()
         if (!filling_) CellChanged(col, row);
     });
     connect(vaSpread1, &grid::SpreadGrid::ButtonClicked, this, [this](int col, int row, int) { buttonClicked(col, row); });
-    connect(vaSpread1, &grid::SpreadGrid::Click, this, [this](int col, int row) { markClicked(col, row); });
+    kelst::TurnTickOnClick(vaSpread1, 3, [this](int row) { markTurned(row); });
     connect(vaSpread1, &grid::SpreadGrid::LeaveCell, this,
             [this](int col, int row, int newCol, int newRow, bool&) { leaveCell(col, row, newCol, newRow); });
     connect(vaSpread1, &grid::SpreadGrid::LeaveRow, this, [this](int row, int newRow, bool&) {

@@ -123,7 +123,8 @@ private:
     void setRateCell(int col, int row, const QString& rate);
     void leaveCell(int col, int row, int newCol, int newRow);
     void buttonClicked(int col, int row);
-    void markClicked(int col, int row);
+    // After a click turned the mark of a row: the list is changed and the row marked as edited.
+    void markTurned(int row);
     void showMunicipality();
     void showMessagePanel();
     QString dataFileFolder() const;

@@ -80,10 +80,8 @@ void kl_Ken_03::buttonClicked(int col, int row)
     CellChanged(col == 4 ? 5 : 17, row);
 }
 
-void kl_Ken_03::markClicked(int col, int row)
+void kl_Ken_03::markTurned(int row)
 {
-    if (row == 0 || col != 3 || row > vaSpread1->MaxRows()) return;
-    setCell(3, row, vb::Variant(cell(3, row) == u"1" ? QStringLiteral("0") : QStringLiteral("1")));
     BoundaryDirty = -1;
     setCell(1, row, vb::Variant(1.0));
 }

@@ -107,7 +107,7 @@ void MunicipalityRankingWindow::fixGridHeights(int useClassRows)
 
 void MunicipalityRankingWindow::connectGrids()
 {
-    connect(vaSpread1, &grid::SpreadGrid::Click, this, [this](int col, int row) { vaSpread1_Click(col, row); });
+    kelst::TurnTickOnClick(vaSpread1, kColMark);
     connect(vaSpread1, &grid::SpreadGrid::LeaveRow, this, [this](int row, int newRow, bool&) {
         rowLeft_ = row;
         rowEntered_ = newRow;
