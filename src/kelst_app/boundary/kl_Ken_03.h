@@ -4,6 +4,7 @@
 // neighbouring municipality (side B), with their current and previous standard
 // prices from the prefecture file, the change rates and the ratios A/B.
 
+#include "platform/ui/focus_entry.h"
 #include "platform/vb/variant.h"
 
 #include <QString>
@@ -144,5 +145,6 @@ private:
     // comes before that and must not open the municipality list (its master is named
     // by the prefecture, still unknown then, and would be reported missing).
     bool displayed_ = false;
+    ui::FocusEntry focusEntry_;  // the number field: only the user's entry opens its list
     bool filling_ = false;
 };

@@ -1,6 +1,7 @@
 #include "masters/code_pick_list.h"
 
 #include "common/dialog_kit.h"
+#include "common/form_utilities.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "masters/code_lists.h"
@@ -290,6 +291,13 @@ QRect CodePickList::defaultPlacement() const
     return PickListBeside(window_, number_, name_, width, app::TwipsToPixels(7000));
 }
 
+void CodePickList::FocusWithoutOpening()
+{
+    quiet_ = true;
+    ZkGlobal::FocusFormControl(window_, number_);
+    quiet_ = false;
+}
+
 void CodePickList::Hide() { list_->hide(); }
 
 void CodePickList::Close()
@@ -351,10 +359,10 @@ void CodePickList::Restore(int number, const QString& name)
 bool CodePickList::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == number_) {
-        // Only an entry into the field opens the list: not the focus coming back
-        // after a message box.
-        if (focusEntry_.entered(watched, event)) {
-            if (!hiding_) Open();
+        // Only the user's entry into the field opens the list: not the focus coming
+        // back after a message box or with the window, nor the window's own first focus.
+        if (focusEntry_.enteredByUser(watched, event)) {
+            if (!hiding_ && !quiet_) Open();
         } else if (ui::FocusEntry::left(event)) {
             // Moved on to another control: the list it served would only cover what
             // the user goes to next.

@@ -284,7 +284,7 @@ void kl_03::Disp()
     kelst::ReadLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
     SelectOption3(0);
     SelectOption3(4);
-    ZkGlobal::FocusFormControl(this, ImNumber1[0]);
+    pickList_->FocusWithoutOpening();
     vaSpread1->SetMaxRows(0);
     vaSpread1Rank->SetMaxRows(0);
 }

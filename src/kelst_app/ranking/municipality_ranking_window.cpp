@@ -143,7 +143,7 @@ void MunicipalityRankingWindow::Disp()
     DAV_EVI::RestoreGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
     resetChoices();
     show();
-    ZkGlobal::FocusFormControl(this, ImNumber1[0]);
+    PickList->FocusWithoutOpening();
 }
 
 void MunicipalityRankingWindow::ZpfGetShukeiKomoku()
