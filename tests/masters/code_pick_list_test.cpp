@@ -230,11 +230,12 @@ TEST(PickListBesideTest, BelowAboveOrRightOfTheFieldAndInsideTheArea)
         QRect expected;
     } cases[] = {
         {"below", {10, 10}, false, nullptr, {10, 30, 120, 100}},
-        {"above near the foot", {10, 250}, false, nullptr, {10, 150, 120, 100}},
+        // Over the wide field it would take a click meant for that field: it moves past it.
+        {"above near the foot, past another field", {10, 250}, false, nullptr, {262, 150, 120, 100}},
         {"kept inside at the right edge", {350, 10}, false, nullptr, {280, 30, 120, 100}},
         {"right of the name", {10, 10}, true, nullptr, {150, 10, 120, 100}},
         {"right of a wider field", {10, 10}, true, wide, {264, 10, 120, 100}},
-        {"right, moved up at the foot", {10, 250}, true, nullptr, {150, 200, 120, 100}},
+        {"right, moved up at the foot and past another field", {10, 250}, true, nullptr, {262, 200, 120, 100}},
     };
     for (const Case& c : cases) {
         field->move(c.field);

@@ -643,7 +643,8 @@ TEST_F(TitleRecordTest, AHeaderFieldsListOpensBesideItAndCoversNoButton)
         // Right of the field and its name, from their row down, and long enough to pick from.
         EXPECT_GT(list.left(), name.right());
         EXPECT_TRUE(list.top() <= code.bottom() && list.bottom() >= code.top());
-        EXPECT_GE(list.height(), 200);
+        // Long enough to pick from, clear of every other field below.
+        EXPECT_GE(list.height(), 100);
         // The buttons stay free while the field keeps the focus.
         for (QPushButton* b : w->CSCmdBtn1) EXPECT_FALSE(list.intersects(inWindow(b))) << b->text().toStdString();
     }
