@@ -297,7 +297,8 @@ TEST(PickListBesideTest, TheShownListFollowsItsFieldAndAnEmptyOneStaysHidden)
     list->hide();
     EXPECT_FALSE(kl_mst::ShowPickListBeside(list, field, nullptr, 100, 80));
     EXPECT_TRUE(list->isHidden());
-    list->addItem(QStringLiteral("  1|北"));
+    // More lines than 80 pixels show: the list is as high as asked.
+    for (int i = 1; i <= 10; ++i) list->addItem(QStringLiteral("  %1|北").arg(i));
     area.show();
     ASSERT_TRUE(kl_mst::ShowPickListBeside(list, field, nullptr, 100, 80));
     EXPECT_EQ(list->geometry(), QRect(20, 60, 100, 80));
@@ -306,6 +307,11 @@ TEST(PickListBesideTest, TheShownListFollowsItsFieldAndAnEmptyOneStaysHidden)
     EXPECT_EQ(list->geometry(), QRect(20, 30, 100, 80));
     field->move(50, 40);
     EXPECT_EQ(list->geometry(), QRect(50, 30, 100, 80));
+    // A list of one line is no higher than that line.
+    list->clear();
+    list->addItem(QStringLiteral("  1|北"));
+    ASSERT_TRUE(kl_mst::ShowPickListBeside(list, field, nullptr, 100, 80));
+    EXPECT_LT(list->height(), 40);
 }
 
 }  // namespace

@@ -23,6 +23,10 @@ using masterfixtures::MakeCodeMaster;
 
 class PickListClearTest : public ShellTest {};
 
+}  // namespace pick_list_clear_test
+
+namespace pick_list_clear_test {
+
 // The visible input controls of the window that the list overlaps, but the field it
 // serves and that field's name.
 QStringList coveredInputs(QWidget* area, const QWidget* list, const QWidget* field, const QWidget* name)
@@ -72,7 +76,12 @@ TEST_F(PickListClearTest, TheCodeListsOfTheTitleWindowCoverNoOtherField)
         ASSERT_TRUE(w->List1->isVisible());
         const QWidget* name = w->ImText1[field == 0 ? 0 : field == 2 ? 1 : 3];
         EXPECT_EQ(coveredInputs(w, w->List1, w->ImNumber1[field], name), QStringList{});
-        EXPECT_GE(w->List1->height(), 60);  // a few lines at least
+        // Every item or a few lines at least, and no higher than its items need: a
+        // list of two names is two lines high, not a tall box over the grid.
+        const int row = w->List1->sizeHintForRow(0);
+        const int all = row * w->List1->count() + 2 * w->List1->frameWidth() + 2;
+        EXPECT_GE(w->List1->height(), std::min(all, 60));
+        EXPECT_LE(w->List1->height(), all);
         if (!out.isEmpty()) w->grab().save(out + QStringLiteral("/kl_01_list_%1.png").arg(field));
         QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(w->ImNumber1[field], &leave);

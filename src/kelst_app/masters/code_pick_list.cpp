@@ -142,6 +142,13 @@ BesideField* FollowerOf(QListWidget* list)
     return follower ? follower : new BesideField(list);
 }
 
+// The height that shows every item of the list and no more.
+int ItemsHeight(const QListWidget* list)
+{
+    const int row = std::max(1, list->sizeHintForRow(0));
+    return row * static_cast<int>(list->count()) + 2 * list->frameWidth() + 2;
+}
+
 bool IsInputField(const QWidget* w)
 {
     return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
@@ -271,7 +278,7 @@ bool ShowPickListBeside(QListWidget* list, QWidget* field, QWidget* name, int wi
         list->hide();
         return false;
     }
-    FollowerOf(list)->follow(field, name, QSize(width, height), toTheRight, clearOf);
+    FollowerOf(list)->follow(field, name, QSize(width, std::min(height, ItemsHeight(list))), toTheRight, clearOf);
     list->raise();
     list->show();
     return true;
@@ -287,8 +294,7 @@ bool ShowPickListAtCell(QListWidget* list, grid::SpreadGrid* grid, int col, int 
     }
     // No taller than its items: a list over the grid hides the cells below it, and
     // a click there would land in the list.
-    const int rows = std::max(1, list->sizeHintForRow(0));
-    height = std::min(height, rows * static_cast<int>(list->count()) + 2 * list->frameWidth() + 2);
+    height = std::min(height, ItemsHeight(list));
     list->raise();
     list->show();
     FollowerOf(list)->followCell(grid, col, row, withName, QSize(width, height));
@@ -327,7 +333,9 @@ void CodePickList::Open()
     if (!ZkGlobal::FileExists(masterPath_)) return;
     if (placement_) {
         if (list_->count() == 0) return;
-        list_->setGeometry(placement_());
+        QRect place = placement_();
+        place.setHeight(std::min(place.height(), ItemsHeight(list_)));
+        list_->setGeometry(place);
         list_->raise();
         list_->show();
         return;

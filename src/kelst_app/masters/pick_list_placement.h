@@ -45,8 +45,8 @@ bool ShowPickListAtCell(QListWidget* list, grid::SpreadGrid* grid, int col, int 
 
 // Shows list beside its field (PickListBeside over the list's parent) and keeps it
 // there while the field moves (a scrolled page, a resized window) until it is
-// shown for another field. A list without items stays hidden: an empty master
-// offers nothing to pick. True when shown.
+// shown for another field. No higher than its items need. A list without items
+// stays hidden: an empty master offers nothing to pick. True when shown.
 bool ShowPickListBeside(QListWidget* list, QWidget* field, QWidget* name, int width, int height,
                         bool toTheRight = false, QWidget* clearOf = nullptr);
 
