@@ -403,6 +403,11 @@ TEST_F(WindowTest, OpeningWithoutTheMunicipalityMasterShowsNoEmptyList)
     EXPECT_TRUE(w->List1->isHidden());
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), w->ImNumber1_0);
+    // The window's own first focus opens no list, and so says nothing of its master.
+    EXPECT_EQ(ui::script::prompts().size(), 1u);
+    // The user entering the field asks for the list: the missing master is named.
+    w->CSCmdBtn1_0->setFocus(Qt::TabFocusReason);
+    w->ImNumber1_0->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{ui::script::prompts().front(),
                                                            QStringLiteral("対象のファイルが存在しません！")}));
     EXPECT_TRUE(w->List1->isHidden());
@@ -411,8 +416,8 @@ TEST_F(WindowTest, OpeningWithoutTheMunicipalityMasterShowsNoEmptyList)
 // Opening before the prefecture file has been built (the user answers いいえ to its
 // rebuild), as the main frame hosts the window: the frame gives the number field the
 // focus before the window has read its prefecture. Nothing but the question comes up
-// (no word of a missing master or file), the municipality list opens once the window
-// is drawn, and no site list is left standing.
+// (no word of a missing master or file), the municipality list opens once the user
+// enters the field, and no site list is left standing.
 TEST_F(WindowTest, OpeningWithoutThePrefectureFileSaysNothingAboutAMissingFile)
 {
     const QString file = w->LblFileName->text();
@@ -432,8 +437,13 @@ TEST_F(WindowTest, OpeningWithoutThePrefectureFileSaysNothingAboutAMissingFile)
     ASSERT_FALSE(ui::script::prompts().empty());
     EXPECT_TRUE(ui::script::prompts().front().startsWith(QStringLiteral("県全体集計ファイルを作成しますか？")));
     EXPECT_EQ(ui::script::prompts().size(), 1u) << ui::script::prompts().back().toStdString();
+    // The list waits for the user: opening leaves none over the grid.
+    EXPECT_TRUE(w->List1->isHidden());
+    w->CSCmdBtn1_0->setFocus(Qt::TabFocusReason);
+    w->ImNumber1_0->setFocus(Qt::MouseFocusReason);
     EXPECT_FALSE(w->List1->isHidden());
     EXPECT_EQ(w->List1->count(), 3);
+    EXPECT_EQ(ui::script::prompts().size(), 1u);
     for (int col : {7, 8, 19, 20}) w->vaSpread1->userMoveTo(col, 1);
     QApplication::processEvents();
     EXPECT_EQ(w->List->count(), 0);

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QProgressBar>
+#include <QPushButton>
 
 namespace frmDlgFileRemake_test {
 
@@ -218,16 +219,36 @@ TEST_F(RebuildTest, ATableNameThatClosesTheBracketIsRefusedAndTheFileStays)
 
 }  // namespace
 
-TEST_F(RebuildTest, EnterOnTheQuestionRebuildsAndAFinishedRunShowsAFullMeter)
+TEST_F(RebuildTest, EnterOnEitherQuestionCancelsAndAnAnsweredRunEndsOnAFullMeter)
 {
+    const QString stamp = folderOf(2) + QStringLiteral("/ZkSystem.ini");
+    const QByteArray before = testsupport::readBytes(folderOf(2) + QStringLiteral("/kl_101_h.MDB"));
     frmDlgFileRemake w;
     w.PrepareDialog();
-    // No answer queued: the question takes its default button, as Enter does.
-    w.Cmd_Click(0);
-    const std::vector<ui::Shown>& shown = ui::script::shown();
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.front().answer, ui::vbOK);
+    w.show();
+    // No answer queued: each question takes its default button, as Enter does.
+    w.Cmd[0]->click();
+    ASSERT_EQ(ui::script::shown().size(), 1u);
+    EXPECT_EQ(ui::script::shown().front().answer, ui::vbCancel);
+    EXPECT_FALSE(QFileInfo::exists(stamp));
+    EXPECT_EQ(testsupport::readBytes(folderOf(2) + QStringLiteral("/kl_101_h.MDB")), before);
+
+    // The folder run's question: Enter leaves the folder alone as well.
+    ui::script::reset();
+    w.imTxt1->setText(folderOf(2));
+    w.RebuildTypedFolder();
+    ASSERT_EQ(ui::script::shown().size(), 1u);
+    EXPECT_TRUE(ui::script::shown().front().prompt.endsWith(QStringLiteral("よろしいですか？")));
+    EXPECT_EQ(ui::script::shown().front().answer, ui::vbCancel);
+    EXPECT_EQ(testsupport::readBytes(folderOf(2) + QStringLiteral("/kl_101_h.MDB")), before);
+
+    // OK chosen: the run rebuilds and its meter stays full at the end.
+    ui::script::reset();
+    ui::script::answer(ui::vbOK);
+    w.show();
+    w.Cmd[0]->click();
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("3個のファイルを再作成しました！"));
+    EXPECT_TRUE(QFileInfo::exists(stamp));
     EXPECT_GT(w.CSMeter1->maximum(), 0);
     EXPECT_EQ(w.CSMeter1->value(), w.CSMeter1->maximum());
 }

@@ -232,11 +232,12 @@ TEST(PickListBesideTest, BelowAboveOrRightOfTheFieldAndInsideTheArea)
         QRect expected;
     } cases[] = {
         {"below", {10, 10}, false, nullptr, {10, 30, 120, 100}},
-        {"above near the foot", {10, 250}, false, nullptr, {10, 150, 120, 100}},
+        // Over the wide field it would take a click meant for that field: it moves past it.
+        {"above near the foot, past another field", {10, 250}, false, nullptr, {262, 150, 120, 100}},
         {"kept inside at the right edge", {350, 10}, false, nullptr, {280, 30, 120, 100}},
         {"right of the name", {10, 10}, true, nullptr, {150, 10, 120, 100}},
         {"right of a wider field", {10, 10}, true, wide, {264, 10, 120, 100}},
-        {"right, moved up at the foot", {10, 250}, true, nullptr, {150, 200, 120, 100}},
+        {"right, moved up at the foot and past another field", {10, 250}, true, nullptr, {262, 200, 120, 100}},
     };
     for (const Case& c : cases) {
         field->move(c.field);
@@ -298,7 +299,8 @@ TEST(PickListBesideTest, TheShownListFollowsItsFieldAndAnEmptyOneStaysHidden)
     list->hide();
     EXPECT_FALSE(kl_mst::ShowPickListBeside(list, field, nullptr, 100, 80));
     EXPECT_TRUE(list->isHidden());
-    list->addItem(QStringLiteral("  1|北"));
+    // More lines than 80 pixels show: the list is as high as asked.
+    for (int i = 1; i <= 10; ++i) list->addItem(QStringLiteral("  %1|北").arg(i));
     area.show();
     ASSERT_TRUE(kl_mst::ShowPickListBeside(list, field, nullptr, 100, 80));
     EXPECT_EQ(list->geometry(), QRect(20, 60, 100, 80));
@@ -307,6 +309,11 @@ TEST(PickListBesideTest, TheShownListFollowsItsFieldAndAnEmptyOneStaysHidden)
     EXPECT_EQ(list->geometry(), QRect(20, 30, 100, 80));
     field->move(50, 40);
     EXPECT_EQ(list->geometry(), QRect(50, 30, 100, 80));
+    // A list of one line is no higher than that line.
+    list->clear();
+    list->addItem(QStringLiteral("  1|北"));
+    ASSERT_TRUE(kl_mst::ShowPickListBeside(list, field, nullptr, 100, 80));
+    EXPECT_LT(list->height(), 40);
 }
 
 }  // namespace

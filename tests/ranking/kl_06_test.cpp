@@ -174,9 +174,9 @@ TEST_F(Kl06Test, PricesKeyedInTheOtherWidthShowWithTheirSites)
 TEST_F(Kl06Test, MarksFollowTheirSitesThroughSorts)
 {
     window->CSCmdBtn1_Click(0);
-    window->vaSpread1_Click(kl_06::kColMark, 4);  // site 3
-    window->vaSpread1_Click(kl_06::kColMark, 0);
-    window->vaSpread1_Click(kl_06::kColSite, 5);
+    emit window->vaSpread1->Click(kl_06::kColMark, 4);  // site 3
+    emit window->vaSpread1->Click(kl_06::kColMark, 0);
+    emit window->vaSpread1->Click(kl_06::kColSite, 5);
     window->DATA_SORT(3, 4);
     QStringList marked;
     for (int r = 1; r <= window->vaSpread1->MaxRows(); ++r)

@@ -126,10 +126,10 @@ TEST_F(Kl07Test, StateComesBackAtTheNextOpening)
 {
     window->Option1[1]->setChecked(true);
     window->CSCmdBtn1_Click(0);
-    window->vaSpread3_Click(kl_07::kColMark, 2);
-    window->vaSpread3_Click(kl_07::kColMark, 5);
-    window->vaSpread3_Click(kl_07::kColMark, 5);  // a second click clears it again
-    window->vaSpread3_Click(kl_07::kColMark, 0);  // the header changes nothing
+    emit window->vaSpread3->Click(kl_07::kColMark, 2);
+    emit window->vaSpread3->Click(kl_07::kColMark, 5);
+    emit window->vaSpread3->Click(kl_07::kColMark, 5);  // a second click clears it again
+    emit window->vaSpread3->Click(kl_07::kColMark, 0);  // the header changes nothing
     window->vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("0")));
     window->Check1[1]->setChecked(true);
     const QStringList listed = prices();

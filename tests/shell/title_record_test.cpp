@@ -640,7 +640,10 @@ TEST_F(TitleRecordTest, AHeaderFieldsListOpensBesideItAndCoversNoButton)
         // Right of the field and its name, from their row down, and long enough to pick from.
         EXPECT_GT(list.left(), name.right());
         EXPECT_TRUE(list.top() <= code.bottom() && list.bottom() >= code.top());
-        EXPECT_GE(list.height(), 200);
+        // Long enough to pick from (every item, or many lines), clear of every other
+        // field below.
+        const int all = w->List1->sizeHintForRow(0) * w->List1->count() + 2 * w->List1->frameWidth() + 2;
+        EXPECT_GE(list.height(), std::min(all, 100));
         // The buttons stay free while the field keeps the focus.
         for (QPushButton* b : w->CSCmdBtn1) EXPECT_FALSE(list.intersects(inWindow(b))) << b->text().toStdString();
     }

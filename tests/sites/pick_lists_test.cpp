@@ -75,12 +75,20 @@ TEST_F(SitePickListTest, AFieldsListShowsBesideItWithoutTakingTheFocus)
     EXPECT_EQ(pick->parentWidget(), w->window());
     EXPECT_TRUE(hasFocus(w->ImNumber1[7]));
     EXPECT_EQ(lines(pick), (QStringList{QStringLiteral("   12|鑑定太郎"), QStringLiteral("   15|鑑定花子")}));
-    EXPECT_NEAR(pick->HeightTwips(), pick_list::HeightFor(5000, 915), 15);
+    EXPECT_LE(pick->HeightTwips(), pick_list::HeightFor(5000, 915) + 15);
     EXPECT_EQ(pick->ListBackColor(), 0x00808000u);
     EXPECT_FALSE(master->isVisible());
-    // Just below the field, within the window.
+    // From just below the field, within the window, over no other field: moved on to
+    // the right of the fields below it.
     const QPoint below = w->ImNumber1[7]->mapTo(w->window(), QPoint(0, w->ImNumber1[7]->height()));
-    EXPECT_EQ(pick->pos(), below);
+    EXPECT_EQ(pick->y(), below.y());
+    EXPECT_GE(pick->x(), below.x());
+    EXPECT_TRUE(w->window()->rect().contains(pick->geometry()));
+    for (QLineEdit* other : w->window()->findChildren<QLineEdit*>()) {
+        if (!other->isVisibleTo(w->window()) || w->ImText1[7]->isAncestorOf(other) || w->ImNumber1[7]->isAncestorOf(other)) continue;
+        const QRect at(other->mapTo(w->window(), QPoint(0, 0)), other->size());
+        EXPECT_FALSE(at.intersects(pick->geometry())) << other->objectName().toStdString();
+    }
 
     // 道路方位№: the number master, sized to its name field, open to new items.
     focusOn(w, w->ImNumber1[10]);
@@ -89,7 +97,7 @@ TEST_F(SitePickListTest, AFieldsListShowsBesideItWithoutTakingTheFocus)
     EXPECT_EQ(lines(pick), (QStringList{QStringLiteral("  1|北"), QStringLiteral("  3|南"), QStringLiteral("123|北北東")}));
     const int nameWidth = static_cast<int>(std::lround(w->ImText1[10]->width() * 15.0));
     EXPECT_NEAR(pick->WidthTwips(), pick_list::WidthFor(nameWidth <= 3200 ? nameWidth + 800 : 3200), 15);
-    EXPECT_NEAR(pick->HeightTwips(), pick_list::HeightFor(2500, 915), 15);
+    EXPECT_LE(pick->HeightTwips(), pick_list::HeightFor(2500, 915) + 15);
     EXPECT_EQ(pick->ListBackColor(), 0x00800000u);
     EXPECT_TRUE(master->isVisible());
 
@@ -264,7 +272,7 @@ TEST_F(SitePickListTest, InTheMainFrameTheListLiesOverTheFrame)
     EXPECT_FALSE(pick->isWindow());
     // Below the field (the frame may have settled its layout by a pixel or two since).
     const QPoint below = w->ImNumber1[10]->mapTo(frame, QPoint(0, w->ImNumber1[10]->height()));
-    EXPECT_NEAR(pick->x(), below.x(), 3);
+    EXPECT_GE(pick->x(), below.x() - 3);
     EXPECT_NEAR(pick->y(), below.y(), 3);
     EXPECT_TRUE(hasFocus(w->ImNumber1[10]));
     // Closing the window takes its list with it; the frame stays.
@@ -302,14 +310,14 @@ TEST_F(SitePickListTest, TheListFollowsItsFieldWhenThePageScrolls)
     frmListBox* pick = w->ListBox();
     ASSERT_TRUE(pick->isVisible());
     auto below = [&] { return w->ImNumber1[10]->mapTo(w->window(), QPoint(0, w->ImNumber1[10]->height())); };
-    ASSERT_EQ(pick->pos(), below());
+    ASSERT_EQ(pick->y(), below().y());
     QScrollBar* bar = w->SSScroll1->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 40);
     const QPoint before = below();
     bar->setValue(bar->value() + 40);
     QCoreApplication::processEvents();
     ASSERT_NE(below(), before);
-    EXPECT_EQ(pick->pos(), below());
+    EXPECT_EQ(pick->y(), below().y());
     EXPECT_TRUE(hasFocus(w->ImNumber1[10]));
 }
 

@@ -315,7 +315,7 @@ void kl_Ken_03::ConnectGrid()
         if (!filling_) CellChanged(col, row);
     });
     connect(vaSpread1, &grid::SpreadGrid::ButtonClicked, this, [this](int col, int row, int) { buttonClicked(col, row); });
-    connect(vaSpread1, &grid::SpreadGrid::Click, this, [this](int col, int row) { markClicked(col, row); });
+    kelst::TurnTickOnClick(vaSpread1, 3, [this](int row) { markTurned(row); });
     connect(vaSpread1, &grid::SpreadGrid::LeaveCell, this,
             [this](int col, int row, int newCol, int newRow, bool&) { leaveCell(col, row, newCol, newRow); });
     connect(vaSpread1, &grid::SpreadGrid::LeaveRow, this, [this](int row, int newRow, bool&) {
@@ -385,15 +385,12 @@ void kl_Ken_03::Disp()
             SBar->showMessage(text);
             SBar->repaint();
         });
-    // The number field's focus opens its municipality list; that waits until the
-    // window has been drawn, so nothing (nor a word about a missing list) comes first.
+    // The window starts in the number field without its list: the list opens when the
+    // user enters the field, not over the grid before anything was asked.
     QTimer::singleShot(0, this, [this] {
         if (closed_) return;
+        if (!ImNumber1_0->hasFocus()) ImNumber1_0->setFocus();
         displayed_ = true;
-        // The field may hold the focus already (the frame gave it while hosting): its
-        // list opens now, as a fresh entry would open it.
-        if (ImNumber1_0->hasFocus()) ShowPickList(List1, 1, QString(), 0);
-        else ImNumber1_0->setFocus();
     });
 }
 
@@ -623,9 +620,13 @@ void kl_Ken_03::HandleToolbarCommand(const QString& id)
 
 bool kl_Ken_03::eventFilter(QObject* watched, QEvent* event)
 {
+    // The window's own first focus is no entry (it comes before the window is shown,
+    // or with its activation).
+    const bool entered = watched == ImNumber1_0 && (!displayed_ ? (focusEntry_.enteredByUser(watched, event), false)
+                                                                 : focusEntry_.enteredByUser(watched, event));
     if (event->type() == QEvent::FocusIn) {
         if (watched == ImNumber1_0) {
-            if (!displayed_) return QWidget::eventFilter(watched, event);
+            if (!entered) return QWidget::eventFilter(watched, event);
             List->clear();
             ShowPickList(List1, 1, QString(), 0);
         } else if (watched == ImText1_0 || std::find(imTxt.begin(), imTxt.end(), watched) != imTxt.end()) {

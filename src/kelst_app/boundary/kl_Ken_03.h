@@ -4,6 +4,7 @@
 // neighbouring municipality (side B), with their current and previous standard
 // prices from the prefecture file, the change rates and the ratios A/B.
 
+#include "platform/ui/focus_entry.h"
 #include "platform/vb/variant.h"
 
 #include <QString>
@@ -123,7 +124,8 @@ private:
     void setRateCell(int col, int row, const QString& rate);
     void leaveCell(int col, int row, int newCol, int newRow);
     void buttonClicked(int col, int row);
-    void markClicked(int col, int row);
+    // After a click turned the mark of a row: the list is changed and the row marked as edited.
+    void markTurned(int row);
     void showMunicipality();
     void showMessagePanel();
     QString dataFileFolder() const;
@@ -143,5 +145,6 @@ private:
     // comes before that and must not open the municipality list (its master is named
     // by the prefecture, still unknown then, and would be reported missing).
     bool displayed_ = false;
+    ui::FocusEntry focusEntry_;  // the number field: only the user's entry opens its list
     bool filling_ = false;
 };

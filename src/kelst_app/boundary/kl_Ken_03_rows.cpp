@@ -21,6 +21,7 @@
 #include "grid/ClaSpread.h"
 #include "grid/FrmSort.h"
 #include "grid/title_sort.h"
+#include "masters/pick_list_placement.h"
 #include "masters/code_lists.h"
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
@@ -79,10 +80,8 @@ void kl_Ken_03::buttonClicked(int col, int row)
     CellChanged(col == 4 ? 5 : 17, row);
 }
 
-void kl_Ken_03::markClicked(int col, int row)
+void kl_Ken_03::markTurned(int row)
 {
-    if (row == 0 || col != 3 || row > vaSpread1->MaxRows()) return;
-    setCell(3, row, vb::Variant(cell(3, row) == u"1" ? QStringLiteral("0") : QStringLiteral("1")));
     BoundaryDirty = -1;
     setCell(1, row, vb::Variant(1.0));
 }
@@ -137,10 +136,9 @@ void kl_Ken_03::ShowPickList(QListWidget* list, int kind, const QString& key, in
             List1->hide();
             return;
         }
-        const QPoint below = ImNumber1_0->mapTo(this, QPoint(0, ImNumber1_0->height()));
-        List1->setGeometry(below.x(), below.y(), 167, 400);
-        List1->show();
-        List1->raise();
+        // Below the field, no higher than its municipalities need, clear of the
+        // fields and buttons around, and following the field.
+        kl_mst::ShowPickListBeside(List1, ImNumber1_0, nullptr, 167, 400);
     }
 }
 

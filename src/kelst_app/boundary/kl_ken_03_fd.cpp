@@ -110,10 +110,7 @@ kl_ken_03_fd::kl_ken_03_fd(QWidget* parent) : QDialog(parent), kit_(this, 2, app
         CSCmdBtn1[i]->setAutoDefault(false);
         connect(CSCmdBtn1[i], &QPushButton::clicked, this, [this, i] { CSCmdBtn1_Click(i); });
     }
-    connect(vaSpread1, &grid::SpreadGrid::Click, this, [this](int col, int row) {
-        if (col != 1 || row < 1 || row > vaSpread1->MaxRows()) return;
-        vaSpread1->SetText(1, row, vb::Variant(cell(1, row) == u"0" ? QStringLiteral("1") : QStringLiteral("0")));
-    });
+    kelst::TurnTickOnClick(vaSpread1, 1);
     connect(vaSpread1, &grid::SpreadGrid::LeaveRow, this, [this](int row, int newRow, bool&) {
         rowLeft_ = row;
         rowEntered_ = newRow;

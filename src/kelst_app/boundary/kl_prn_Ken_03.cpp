@@ -13,6 +13,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "print/print_job_state.h"
 #include "print/PrinterOpt.h"
 #include "common/data_file_folder.h"
 
@@ -221,7 +222,8 @@ void kl_prn_Ken_03::PRN_MAIN(MduPrint_V7::PrintKind kind)
         repaint();
     };
     kl_print::PrintBoundaryPriceAdjustmentList(job, kind);
-    Text1->setText(QStringLiteral("印刷終了しました！"));
+    // A job that could not start has said why in its box; nothing was printed.
+    Text1->setText(MduPrint_V7::JobFailed() ? QString() : QStringLiteral("印刷終了しました！"));
     CSMeter1->setValue(0);
 }
 

@@ -554,7 +554,7 @@ bool kl_fd_2027::eventFilter(QObject* watched, QEvent* event)
     for (int i = 0; i < 2; ++i) {
         if (watched == ImNumber1[i]) {
             // During a run the focus only lands here because the commands were disabled.
-            if (focusEntry_.entered(watched, event) && !running_) ImNumber1_GotFocus(i);
+            if (focusEntry_.enteredByUser(watched, event) && !running_) ImNumber1_GotFocus(i);
             if (ui::FocusEntry::left(event) && !running_) {
                 // Tab or a click away takes a changed code's name as Enter does: the
                 // appraiser's data is chosen by that name.

@@ -234,7 +234,7 @@ void kl_08::Disp()
     vaSpread1->SetMaxRows(0);
     DAV_EVI::RestoreGridLayout(vaSpread1, QStringLiteral("kl_08"), QStringLiteral("vaSpread1"));
     show();
-    ZkGlobal::FocusFormControl(this, ImNumber1[0]);
+    pickList_->FocusWithoutOpening();
 }
 
 void kl_08::resizeEvent(QResizeEvent* event)

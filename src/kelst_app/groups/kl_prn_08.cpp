@@ -1,5 +1,6 @@
 #include "groups/kl_prn_08.h"
 
+#include "print/print_job_state.h"
 #include "print/MduPrint_V7.h"
 #include "print/print_progress.h"
 #include "kit/command_bars.h"
@@ -183,7 +184,7 @@ void kl_prn_08::PRN_MAIN(int nPrintKbn)
         kl_print::PrintJobOpen() = false;
     }
     Text1->clear();
-    if (!abandoned) Text1->setText(QStringLiteral("印刷終了しました！"));
+    if (!abandoned && !MduPrint_V7::JobFailed()) Text1->setText(QStringLiteral("印刷終了しました！"));
     CSMeter1->setValue(0);
 }
 

@@ -312,8 +312,9 @@ void frmDlgFileRemake::RunRebuild()
         ui::MsgBox(QStringLiteral("対象の種類にチェックをつけてください！"), ui::vbExclamation | ui::vbOKOnly);
         return;
     }
+    // Enter on the question would rebuild every database of the folders: it cancels.
     if (ui::MsgBox(QStringLiteral("印のついたフォルダ内のデータベース(*.mdb)を再作成します。\r\nよろしいですか？"),
-                   ui::vbQuestion | ui::vbOKCancel) != ui::vbOK)
+                   ui::vbQuestion | ui::vbOKCancel | ui::vbDefaultButton2) != ui::vbOK)
         return;
     std::int32_t sum = 0;
     for (int kind : {0, 2, 4, 6, 7})
@@ -411,7 +412,7 @@ void frmDlgFileRemake::RebuildTypedFolder()
         return;
     }
     if (ui::MsgBox(folder + QStringLiteral("に含まれるデータベース(*.mdb)を再作成します。\r\nよろしいですか？"),
-                   ui::vbQuestion | ui::vbOKCancel) != ui::vbOK)
+                   ui::vbQuestion | ui::vbOKCancel | ui::vbDefaultButton2) != ui::vbOK)
         return;
     const QStringList files = QDir(fs::resolve(folder)).entryList(QDir::Files, QDir::Unsorted);
     CSMeter1->setRange(0, static_cast<int>(files.size()) + 1);

@@ -1,6 +1,7 @@
 #include "masters/code_pick_list.h"
 
 #include "common/dialog_kit.h"
+#include "common/form_utilities.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "masters/code_lists.h"
@@ -9,6 +10,9 @@
 #include "platform/grid/spread_grid.h"
 
 #include <QAbstractButton>
+#include <QTextEdit>
+#include <QPlainTextEdit>
+#include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -138,38 +142,96 @@ BesideField* FollowerOf(QListWidget* list)
     return follower ? follower : new BesideField(list);
 }
 
+// The height that shows every item of the list and no more.
+int ItemsHeight(const QListWidget* list)
+{
+    const int row = std::max(1, list->sizeHintForRow(0));
+    return row * static_cast<int>(list->count()) + 2 * list->frameWidth() + 2;
+}
+
+bool IsInputField(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w);
+}
+
+bool InsideGrid(const QWidget* w, const QWidget* area)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != area; p = p->parentWidget())
+        if (qobject_cast<const grid::SpreadGrid*>(p)) return true;
+    return false;
+}
+
+}  // namespace
+
 // Buttons take no focus from the field being filled, so the user reaches for them
-// while its list is open: the list ends short of a button below its field (or, when
-// it opened above the field, begins past one above), as long as a few lines remain;
-// otherwise it ends left of a button whose left edge it runs over, as long as its
-// codes and names stay readable.
-QRect ClearOfButtons(const QWidget* area, QRect place, const QRect& anchor)
+// while its list is open, and a click aimed at another field must land in that field,
+// never in the list: the list ends short of a button or field below its own field
+// (or, when it opened above the field, begins past one above), as long as a few lines
+// remain; otherwise it ends left of one whose left edge it runs over, as long as its
+// codes and names stay readable. A field that neither way clears moves the list on
+// to the field's right where the area has room, else cuts the list short of it.
+QRect ClearOfControls(const QWidget* area, QRect place, const QRect& anchor, const QWidget* field, const QWidget* name)
 {
     constexpr int kFewLines = 72;
     constexpr int kReadable = 120;
     constexpr int kGap = 2;
-    for (const QAbstractButton* b : area->findChildren<QAbstractButton*>()) {
-        if (!b->isVisibleTo(area)) continue;
-        const QRect at(b->mapTo(area, QPoint(0, 0)), b->size());
-        if (!at.intersects(place)) continue;
-        if (place.bottom() < anchor.top()) {
-            if (place.bottom() - (at.bottom() + kGap) + 1 >= kFewLines) {
-                place.setTop(at.bottom() + kGap);
-                continue;
+    if (!area) return place;
+    struct Obstacle {
+        QRect at;
+        bool input;
+    };
+    std::vector<Obstacle> obstacles;
+    auto own = [&](const QWidget* w) {
+        for (const QWidget* mine : {field, name})
+            if (mine && (w == mine || mine->isAncestorOf(w) || w->isAncestorOf(mine))) return true;
+        return false;
+    };
+    for (const QWidget* w : area->findChildren<QWidget*>()) {
+        const bool button = qobject_cast<const QAbstractButton*>(w) != nullptr;
+        const bool input = !button && IsInputField(w);
+        if ((!button && !input) || !w->isVisibleTo(area) || own(w) || InsideGrid(w, area)) continue;
+        // The line of a spin box or combo box is its box's.
+        if (input && qobject_cast<const QLineEdit*>(w) && w->parentWidget() && IsInputField(w->parentWidget())) continue;
+        obstacles.push_back({QRect(w->mapTo(area, QPoint(0, 0)), w->size()), input});
+    }
+    auto clear = [&](QRect& p, const QRect& at) {
+        if (p.bottom() < anchor.top()) {
+            if (p.bottom() - (at.bottom() + kGap) + 1 >= kFewLines) {
+                p.setTop(at.bottom() + kGap);
+                return true;
             }
         } else if (at.top() > anchor.bottom()) {
-            if (at.top() - kGap - place.top() >= kFewLines) {
-                place.setBottom(at.top() - kGap - 1);
-                continue;
+            if (at.top() - kGap - p.top() >= kFewLines) {
+                p.setBottom(at.top() - kGap - 1);
+                return true;
             }
         }
-        if (at.left() > place.left() && at.left() - kGap - place.left() >= kReadable)
-            place.setRight(at.left() - kGap - 1);
+        if (at.left() > p.left() && at.left() - kGap - p.left() >= kReadable) {
+            p.setRight(at.left() - kGap - 1);
+            return true;
+        }
+        return false;
+    };
+    for (int pass = 0; pass < 8; ++pass) {
+        bool moved = false;
+        for (const Obstacle& o : obstacles) {
+            if (!o.at.intersects(place) || clear(place, o.at) || !o.input) continue;
+            const QRect beyond = place.translated(o.at.right() + kGap + 1 - place.left(), 0);
+            if (beyond.right() < area->width()) {
+                place = beyond;
+                moved = true;
+                break;
+            }
+            // No room: short of the field, however few lines remain.
+            if (o.at.top() > place.top()) place.setBottom(std::max(place.top(), o.at.top() - kGap - 1));
+            else place.setTop(std::min(place.bottom(), o.at.bottom() + kGap));
+        }
+        if (!moved) break;
     }
     return place;
 }
-
-}  // namespace
 
 QRect PickListBeside(const QWidget* area, const QWidget* field, const QWidget* name, int width, int height,
                      bool toTheRight, const QWidget* clearOf)
@@ -186,9 +248,9 @@ QRect PickListBeside(const QWidget* area, const QWidget* field, const QWidget* n
         if (clearOf && area->isAncestorOf(clearOf))
             right = std::max(right, clearOf->mapTo(area, QPoint(clearOf->width(), 0)).x() + 4);
         const int left = std::max(0, std::min(right, area->width() - width));
-        return ClearOfButtons(area, QRect(left, top, width, height), anchor);
+        return ClearOfControls(area, QRect(left, top, width, height), anchor, field, name);
     }
-    return ClearOfButtons(area, PickListBelowOrAbove(anchor, area->size(), width, height), anchor);
+    return ClearOfControls(area, PickListBelowOrAbove(anchor, area->size(), width, height), anchor, field, name);
 }
 
 QRect PickListBelowOrAbove(const QRect& anchor, QSize area, int width, int height)
@@ -216,7 +278,7 @@ bool ShowPickListBeside(QListWidget* list, QWidget* field, QWidget* name, int wi
         list->hide();
         return false;
     }
-    FollowerOf(list)->follow(field, name, QSize(width, height), toTheRight, clearOf);
+    FollowerOf(list)->follow(field, name, QSize(width, std::min(height, ItemsHeight(list))), toTheRight, clearOf);
     list->raise();
     list->show();
     return true;
@@ -232,8 +294,7 @@ bool ShowPickListAtCell(QListWidget* list, grid::SpreadGrid* grid, int col, int 
     }
     // No taller than its items: a list over the grid hides the cells below it, and
     // a click there would land in the list.
-    const int rows = std::max(1, list->sizeHintForRow(0));
-    height = std::min(height, rows * static_cast<int>(list->count()) + 2 * list->frameWidth() + 2);
+    height = std::min(height, ItemsHeight(list));
     list->raise();
     list->show();
     FollowerOf(list)->followCell(grid, col, row, withName, QSize(width, height));
@@ -272,7 +333,9 @@ void CodePickList::Open()
     if (!ZkGlobal::FileExists(masterPath_)) return;
     if (placement_) {
         if (list_->count() == 0) return;
-        list_->setGeometry(placement_());
+        QRect place = placement_();
+        place.setHeight(std::min(place.height(), ItemsHeight(list_)));
+        list_->setGeometry(place);
         list_->raise();
         list_->show();
         return;
@@ -288,6 +351,13 @@ QRect CodePickList::defaultPlacement() const
     const int nameTwips = name_->width() * 15;
     const int width = app::TwipsToPixels(nameTwips < 3200 ? 3200 : nameTwips + 800);
     return PickListBeside(window_, number_, name_, width, app::TwipsToPixels(7000));
+}
+
+void CodePickList::FocusWithoutOpening()
+{
+    quiet_ = true;
+    ZkGlobal::FocusFormControl(window_, number_);
+    quiet_ = false;
 }
 
 void CodePickList::Hide() { list_->hide(); }
@@ -351,10 +421,10 @@ void CodePickList::Restore(int number, const QString& name)
 bool CodePickList::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == number_) {
-        // Only an entry into the field opens the list: not the focus coming back
-        // after a message box.
-        if (focusEntry_.entered(watched, event)) {
-            if (!hiding_) Open();
+        // Only the user's entry into the field opens the list: not the focus coming
+        // back after a message box or with the window, nor the window's own first focus.
+        if (focusEntry_.enteredByUser(watched, event)) {
+            if (!hiding_ && !quiet_) Open();
         } else if (ui::FocusEntry::left(event)) {
             // Moved on to another control: the list it served would only cover what
             // the user goes to next.

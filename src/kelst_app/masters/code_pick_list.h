@@ -51,6 +51,9 @@ public:
     // fills the list from the municipality master and shows it. A missing master
     // is reported by the fill; the list then stays hidden.
     void Open();
+    // The window puts the focus into the number field for the user (at its opening):
+    // that is no entry, and the list stays closed until the user enters the field.
+    void FocusWithoutOpening();
     // Hides the list; the choice it served stays open for Enter.
     void Hide();
     // Hides the list and ends its choice: Enter looks nothing up until the next entry.
@@ -102,6 +105,7 @@ private:
     ui::FocusEntry focusEntry_;
     int owner_ = -1;
     bool hiding_ = false;  // the list is being hidden by a choice
+    bool quiet_ = false;   // the window itself is putting the focus into the field
     QString masterPath_;
     int enteredNumber_ = 0;
 };

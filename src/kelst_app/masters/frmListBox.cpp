@@ -3,6 +3,7 @@
 #include "common/database_access.h"
 #include "masters/code_lists.h"
 #include "masters/master_list_filler.h"
+#include "masters/pick_list_placement.h"
 #include "platform/controls/text_field.h"
 #include "platform/fs/wildcard.h"
 #include "platform/grid/spread_grid.h"
@@ -300,6 +301,12 @@ void frmListBox::SetPos(QWidget* ctl, bool blnRight, int& Col, int& Row, int& wd
     const pick_list::Place p = pick_list::PlaceBeside(r);
     if (!bTopLeftOnly) SetSizeTwips(p.width, p.height);
     MoveTwips(p.left, p.top);
+    // Beside a field, the list lies over no other field or button: a click aimed at
+    // one lands there and never picks from the list.
+    if (!r.grid) {
+        const QRect cleared = kl_mst::ClearOfControls(area, geometry(), QRect(origin, ctl->size()), ctl, nullptr);
+        if (cleared != geometry()) setGeometry(cleared);
+    }
     if (!replacing_) FollowAnchor(ctl, blnRight, Col, Row);
 }
 

@@ -245,7 +245,7 @@ bool kl_code1::eventFilter(QObject* watched, QEvent* event)
         // the list stays hidden then (see Disp).
         const bool byWindow = event->type() == QEvent::FocusIn &&
                               static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason;
-        if (focusEntry_.entered(watched, event) && !inFocusHandler_ && !byWindow) ImNumber1_GotFocus(0);
+        if (focusEntry_.enteredByUser(watched, event) && !inFocusHandler_ && !byWindow) ImNumber1_GotFocus(0);
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
             int code = 0;

@@ -25,6 +25,11 @@ namespace kl_mst {
 QRect PickListBeside(const QWidget* area, const QWidget* field, const QWidget* name, int width, int height,
                      bool toTheRight = false, const QWidget* clearOf = nullptr);
 
+// The place of a list in area cut or moved so that it lies over none of the buttons
+// and input fields of the area but field and name (either may be null); anchor is
+// the rectangle the list was placed for.
+QRect ClearOfControls(const QWidget* area, QRect place, const QRect& anchor, const QWidget* field, const QWidget* name);
+
 // Where a floating pick list goes for an anchor rectangle in an area of the given
 // size: below it from its left edge, or above it when the room below is too short;
 // moved left to stay inside the area.
@@ -40,8 +45,8 @@ bool ShowPickListAtCell(QListWidget* list, grid::SpreadGrid* grid, int col, int 
 
 // Shows list beside its field (PickListBeside over the list's parent) and keeps it
 // there while the field moves (a scrolled page, a resized window) until it is
-// shown for another field. A list without items stays hidden: an empty master
-// offers nothing to pick. True when shown.
+// shown for another field. No higher than its items need. A list without items
+// stays hidden: an empty master offers nothing to pick. True when shown.
 bool ShowPickListBeside(QListWidget* list, QWidget* field, QWidget* name, int width, int height,
                         bool toTheRight = false, QWidget* clearOf = nullptr);
 

@@ -284,7 +284,7 @@ void kl_03::Disp()
     kelst::ReadLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
     SelectOption3(0);
     SelectOption3(4);
-    ZkGlobal::FocusFormControl(this, ImNumber1[0]);
+    pickList_->FocusWithoutOpening();
     vaSpread1->SetMaxRows(0);
     vaSpread1Rank->SetMaxRows(0);
 }
@@ -478,12 +478,16 @@ void kl_03::LoadMemoPrices()
     if (outcome == memoprice::LoadOutcome::NoSiteRecords) {
         ui::MsgBox(key_.name + QStringLiteral("の標準宅地調書は存在しません！"), ui::vbExclamation);
         sheet_.rows.clear();
+        StatusBar1->clearMessage();
         return;
     }
     setWindowTitle(QStringLiteral("メモ価格入力 [") +
                    kelst::FindMunicipalityFile(dataFileFolder(), key_.number, kelst::SiteRecordFile) + QLatin1Char(']'));
     fillGrid(sheet_);
     if (outcome == memoprice::LoadOutcome::Loaded) LoadKazeiyoto(0);
+    // Other sites now stand under the cursor, which may not move (it stays on the
+    // cell it had): the status line names the site it stands on now.
+    ShowCellSiteInStatusBar(vaSpread1->ActiveCol(), vaSpread1->ActiveRow());
 }
 
 bool kl_03::SaveMemoPrices()

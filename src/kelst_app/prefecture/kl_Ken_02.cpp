@@ -230,11 +230,7 @@ void kl_Ken_02::SetUpStatisticsGrid(QWidget* head)
 
 void kl_Ken_02::ConnectList()
 {
-    connect(vaSpread1, &grid::SpreadGrid::Click, this, [this](int col, int row) {
-        if (col != prefecture::kMarkColumn || row < 1) return;
-        const QString mark = cellText(vaSpread1, col, row);
-        vaSpread1->SetText(col, row, vb::Variant(mark == u"1" ? QStringLiteral("0") : QStringLiteral("1")));
-    });
+    kelst::TurnTickOnClick(vaSpread1, prefecture::kMarkColumn);
     connect(vaSpread1, &grid::SpreadGrid::LeaveCell, this, [this](int, int row, int, int newRow, bool&) {
         rangeStart_ = row;
         rangeEnd_ = newRow;

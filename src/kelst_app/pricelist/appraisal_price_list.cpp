@@ -1,4 +1,5 @@
 #include "pricelist/appraisal_price_list.h"
+#include "print/print_job_state.h"
 
 #include "common/database_access.h"
 #include "common/municipality_files.h"
@@ -54,7 +55,8 @@ PriceListOutcome printJob(const PriceListCaller& caller, const pricelist::PriceL
     };
     MduPrint_V7::BeginPrint(kind);
     const pricelist::RenderResult r = pricelist::RenderPriceListPages(options, sites, first, last, kind, siteDone);
-    outcome.pagesOut = r.pagesOut;
+    // A job that could not start has put nothing out, whatever was drawn.
+    outcome.pagesOut = MduPrint_V7::JobFailed() ? 0 : r.pagesOut;
     outcome.formMissing = r.formMissing;
     // A missing form has abandoned the job already.
     if (!r.formMissing) MduPrint_V7::EndPrint(kind);

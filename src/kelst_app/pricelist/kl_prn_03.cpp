@@ -1,4 +1,5 @@
 #include "pricelist/kl_prn_03.h"
+#include "print/print_job_state.h"
 
 #include "common/database_access.h"
 #include "common/database_scope.h"
@@ -461,6 +462,8 @@ void kl_prn_03::PRN_MAIN(int nPrintKbn, int kenfg, bool excelOut)
         }
         if (missing.misses() != missesBefore) leftOut << name;
         repaint();
+        // A job that could not start ends the run: the next one would fail the same way.
+        if (MduPrint_V7::JobFailed()) break;
     }
     kelst::State().PdfOutputPath = chosenPdf;
     endRun(pagesOut);

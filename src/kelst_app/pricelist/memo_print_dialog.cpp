@@ -1,4 +1,5 @@
 #include "pricelist/memo_print_dialog.h"
+#include "print/print_job_state.h"
 
 #include "print/MduPrint_V7.h"
 #include "print/print_progress.h"
@@ -524,7 +525,8 @@ void MemoPrintDialog::showPrinting(const QString& name, const QString& subName)
 
 void MemoPrintDialog::endRun(int pagesOut)
 {
-    Text1->setText(pagesOut > 0 ? QStringLiteral("印刷終了しました！") : QString());
+    // A job that could not start has said why in its box; nothing was printed.
+    Text1->setText(pagesOut > 0 && !MduPrint_V7::JobFailed() ? QStringLiteral("印刷終了しました！") : QString());
     CSMeter1->setValue(0);
     CSMeter1->setTextVisible(false);
 }

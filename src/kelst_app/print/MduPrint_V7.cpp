@@ -94,8 +94,15 @@ void BeginPrint(PrintKind kind)
             return;
         }
     } else {
-        // Whether the printer takes the job shows at its first page (NextPage).
-        c.startPrinterJob(QStringLiteral("CoReports Document"));
+        // Without a printer the job cannot start, and the box says so; whether an
+        // installed printer takes the job shows at its first page (NextPage).
+        try {
+            c.startPrinterJob(QStringLiteral("CoReports Document"));
+        } catch (const vb::Error& e) {
+            if (e.number() != vb::err::DeviceUnavailable) throw;
+            failJob(e.description());
+            return;
+        }
     }
     firstPagePending() = true;
 }

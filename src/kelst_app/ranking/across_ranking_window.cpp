@@ -1,6 +1,7 @@
 #include "ranking/across_ranking_window.h"
 
 #include "common/ClsIME.h"
+#include "common/grid_helpers.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "neighbour/list_grids.h"
@@ -34,7 +35,7 @@ QString AcrossRankingWindow::PriceCaption(const QString& item)
 
 void AcrossRankingWindow::connectLists()
 {
-    connect(vaSpread3, &grid::SpreadGrid::Click, this, [this](int col, int row) { vaSpread3_Click(col, row); });
+    kelst::TurnTickOnClick(vaSpread3, kColMark);
     for (grid::SpreadGrid* g : {vaSpread1, vaSpread3}) {
         connect(g, &grid::SpreadGrid::LeaveRow, this, [this](int row, int newRow, bool&) {
             rowLeft_ = row;
@@ -42,14 +43,6 @@ void AcrossRankingWindow::connectLists()
         });
         g->viewport()->installEventFilter(this);
     }
-}
-
-void AcrossRankingWindow::vaSpread3_Click(int col, int row)
-{
-    if (row < 1 || col != kColMark) return;
-    vaSpread3->SetText(kColMark, row,
-                       vb::Variant(neighbour::CellText(*vaSpread3, kColMark, row) == u"1" ? QStringLiteral("0")
-                                                                                          : QStringLiteral("1")));
 }
 
 void AcrossRankingWindow::MouseUp(grid::SpreadGrid* g, int shift)

@@ -46,7 +46,6 @@ public:
     ~AcrossRankingWindow() override;
 
     // A click in the mark column of the ranking list turns the mark over.
-    void vaSpread3_Click(int col, int row);
     // A mouse release on vaSpread1 (in the mark column) or vaSpread3 with Shift
     // alone held (shift 1) marks the rows from the one left to the one entered,
     // empty marks included.

@@ -278,15 +278,6 @@ void kl_06::kl_SetFocus(const QString& controlName, int index, int keyCode)
     focusAfterMunicipality();
 }
 
-void kl_06::vaSpread1_Click(int col, int row)
-{
-    if (row == 0 || col != kColMark) return;
-    vaSpread1->SetText(kColMark, row,
-                       vb::Variant(cellText(vaSpread1, kColMark, row) == u"0" || cellText(vaSpread1, kColMark, row).isEmpty()
-                                       ? QStringLiteral("1")
-                                       : QStringLiteral("0")));
-}
-
 void kl_06::HandleToolbarCommand(const QString& toolId)
 {
     if (const PrintCommand* print = printCommand(toolId)) {

@@ -48,7 +48,6 @@ public:
     int KL_ListInNo(int index) const;
     // Moves the focus on from an entry field; the key code is not used.
     void kl_SetFocus(const QString& controlName, int index, int keyCode);
-    void vaSpread1_Click(int col, int row) override;
 
     std::array<QLabel*, 1> Label1{};
 

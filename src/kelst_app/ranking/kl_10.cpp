@@ -313,13 +313,6 @@ void kl_10::showFirstRow()
     vaSpread1->Action(grid::kActionActiveCell);
 }
 
-void kl_10::vaSpread1_Click(int col, int row)
-{
-    if (row == 0 || col != kColMark) return;
-    vaSpread1->SetText(kColMark, row,
-                       vb::Variant(CellText(*vaSpread1, kColMark, row) == u"1" ? QStringLiteral("0") : QStringLiteral("1")));
-}
-
 void kl_10::HandleToolbarCommand(const QString& toolId)
 {
     if (toolId == u"ID_部分印刷" || toolId == u"ID_プレビュー" || toolId == u"ID_PDF出力") {

@@ -43,7 +43,6 @@ public:
     // Prints the marked rows in list order, 16 to a page: 0 printer, 1 preview, 2 PDF.
     void KL_10_prn(int nPrintKbn);
     void HandleToolbarCommand(const QString& toolId);
-    void vaSpread1_Click(int col, int row) override;
 
     std::array<QRadioButton*, 2> Option1{};
     std::array<QLabel*, 3> Label2{};  // 2: the sort caption

@@ -106,7 +106,7 @@ void MunicipalityRankingWindow::fixGridHeights(int useClassRows)
 
 void MunicipalityRankingWindow::connectGrids()
 {
-    connect(vaSpread1, &grid::SpreadGrid::Click, this, [this](int col, int row) { vaSpread1_Click(col, row); });
+    kelst::TurnTickOnClick(vaSpread1, kColMark);
     connect(vaSpread1, &grid::SpreadGrid::LeaveRow, this, [this](int row, int newRow, bool&) {
         rowLeft_ = row;
         rowEntered_ = newRow;
@@ -142,7 +142,7 @@ void MunicipalityRankingWindow::Disp()
     DAV_EVI::RestoreGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
     resetChoices();
     show();
-    ZkGlobal::FocusFormControl(this, ImNumber1[0]);
+    PickList->FocusWithoutOpening();
 }
 
 void MunicipalityRankingWindow::ZpfGetShukeiKomoku()

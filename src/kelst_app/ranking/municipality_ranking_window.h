@@ -72,7 +72,6 @@ public:
     // Enter in the number field: the typed municipality looked up, its sites listed
     // and computed, the focus on the first row.
     void ImNumber1_Enter();
-    virtual void vaSpread1_Click(int col, int row) = 0;
     // Shift and a mouse release mark the rows from the one left to the one entered.
     void vaSpread1_MouseUp(int shift);
 

@@ -27,7 +27,7 @@ const char16_t* const kStatisticsRows[7] = {u"最大値",   u"最小値",   u"�
 
 void SetupRankList(grid::SpreadGrid* g, std::span<const ListColumnHead> columns, int separatedThrough)
 {
-    constexpr int kMark = 1, kRank = 2, kFirstValue = 8;
+    constexpr int kRank = 2, kFirstValue = 8;
     constexpr std::uint32_t kDarkBlue = 0x800000;
     constexpr std::uint32_t kGreen = 0x008000;
     const int count = int(columns.size());
@@ -41,7 +41,9 @@ void SetupRankList(grid::SpreadGrid* g, std::span<const ListColumnHead> columns,
         g->SetCol(c);
         g->SetRow(-1);
         g->SetCellType(d.type);
-        g->SetLock(c != kMark);
+        // Every cell is locked, the mark too: the window turns the mark over by its own
+        // click rule (kelst::TurnTickOnClick), which a tick of the grid's would undo.
+        g->SetLock(true);
         if (d.type == grid::kTypeNumber) {
             g->SetNumberDecimalPlaces(0);
             g->SetNumberSeparator(c >= kFirstValue && c <= separatedThrough);

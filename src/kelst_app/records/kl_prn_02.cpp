@@ -187,14 +187,13 @@ void kl_prn_02::CSCmdBtn1_Click(int index)
 {
     switch (index) {
     case 0:
-        PRN_MAIN(MduPrint_V7::kPrinter);
-        kit_.Finish(1);
+        // A print that could not start keeps the dialog and its choices open.
+        if (PRN_MAIN(MduPrint_V7::kPrinter)) kit_.Finish(1);
         break;
     case 1: PRN_MAIN(MduPrint_V7::kPreview); break;
     case 3: {
         if (!MduFileOperation::ChoosePdfOutput(this)) return;
-        PRN_MAIN(MduPrint_V7::kPdf);
-        kit_.Finish(1);
+        if (PRN_MAIN(MduPrint_V7::kPdf)) kit_.Finish(1);
         break;
     }
     case 2: kit_.Finish(2); break;
@@ -210,7 +209,7 @@ void kl_prn_02::HandleToolbarCommand(const QString& toolId)
         kit_.Finish(2);
 }
 
-void kl_prn_02::PRN_MAIN(int nPrintKbn)
+bool kl_prn_02::PRN_MAIN(int nPrintKbn)
 {
     const auto kind = static_cast<MduPrint_V7::PrintKind>(nPrintKbn);
     auto* list = qobject_cast<kl_02_0*>(caller_.data());
@@ -220,7 +219,7 @@ void kl_prn_02::PRN_MAIN(int nPrintKbn)
         if (sites.empty()) {
             QApplication::beep();
             ui::MsgBox(QStringLiteral("印刷したい様式に印をつけて下さい。"), ui::vbExclamation);
-            return;
+            return true;
         }
     }
     MduPrint_V7::BeginPrint(kind);
@@ -234,7 +233,7 @@ void kl_prn_02::PRN_MAIN(int nPrintKbn)
                                                                static_cast<std::int16_t>(checkValue(Check1)), kind);
         if (outcome == kl_print::RecordSheetOutcome::JobEnded) {
             Text1->clear();
-            return;
+            return !MduPrint_V7::JobFailed();
         }
         complete = outcome == kl_print::RecordSheetOutcome::Printed;
     } else {
@@ -254,7 +253,7 @@ void kl_prn_02::PRN_MAIN(int nPrintKbn)
             if (outcome == kl_print::RecordSheetOutcome::JobEnded) {
                 CSMeter1->setValue(0);
                 Text1->clear();
-                return;
+                return !MduPrint_V7::JobFailed();
             }
             if (outcome != kl_print::RecordSheetOutcome::Printed) complete = false;
             CSMeter1->setValue(++sent);
@@ -263,8 +262,10 @@ void kl_prn_02::PRN_MAIN(int nPrintKbn)
         CSMeter1->setValue(0);
     }
     // A job that could not start has said so in its box; it did not finish.
-    Text1->setText(complete && !MduPrint_V7::JobFailed() ? QStringLiteral("印刷終了しました！") : QString());
+    const bool started = !MduPrint_V7::JobFailed();
+    Text1->setText(complete && started ? QStringLiteral("印刷終了しました！") : QString());
     MduPrint_V7::EndPrint(kind);
+    return started;
 }
 
 void kl_prn_02::Form_Unload()

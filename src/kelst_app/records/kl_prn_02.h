@@ -38,7 +38,8 @@ public:
     int Disp(double dLoadName1, const QString& szLoadName2, const QString& szLoadName3, double dLoadName4,
              double dLoadName5);
     // nPrintKbn: 0 printer, 1 preview, 2 PDF file (PdfOutputPath).
-    void PRN_MAIN(int nPrintKbn);
+    // Prints the chosen sheets; false when the job could not start (the box said why).
+    bool PRN_MAIN(int nPrintKbn);
     void CSCmdBtn1_Click(int index);  // 0 print, 1 preview, 2 cancel, 3 PDF
     void HandleToolbarCommand(const QString& toolId);
     void Form_Unload();

@@ -11,6 +11,7 @@
 #include "common/tab_pages.h"
 #include "common/value_conversion.h"
 #include "grid/KAN_Cursol.h"
+#include "masters/pick_list_placement.h"
 #include "masters/code_lists.h"
 #include "masters/kl_mst.h"
 #include "platform/controls/number_field.h"
@@ -114,6 +115,9 @@ Kl_Rename::Kl_Rename(QWidget* parent) : QWidget(parent)
 
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
+    // The list never takes the focus: the field it serves keeps it, so leaving the
+    // field is leaving the list.
+    List1->setFocusPolicy(Qt::NoFocus);
     List1->hide();
     connect(List1, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(); });
 
@@ -342,6 +346,10 @@ void Kl_Rename::WireFields()
         f->SetRange(col.min, col.max);
         f->setMaximumWidth(80);
         connect(f, &controls::NumberField::GotFocus, this, [this, i] { ImNumber1_GotFocus(i); });
+        connect(f, &controls::NumberField::LostFocus, this, [this, i] {
+            LookUpTypedCode(i);
+            List1->hide();
+        });
         connect(f, &controls::NumberField::KeyPress, this, [this, i](int& key) {
             if (key == 13) ImNumber1_Enter(i);
         });
@@ -477,16 +485,10 @@ int Kl_Rename::KL_ListInNo(int index)
     }
 }
 
-void Kl_Rename::ShowList(int left, int top, int width, int height, std::uint32_t color)
+void Kl_Rename::ShowList(QWidget* field, QWidget* name, int width, int height, std::uint32_t color)
 {
     List1->setStyleSheet(listSheet(color));
-    // Over the right part of the window, at the place the window gives it when there
-    // is room.
-    const int w = app::TwipsToPixels(width), h = app::TwipsToPixels(height);
-    const int x = std::max(app::TwipsToPixels(left), this->width() - w - 8);
-    List1->setGeometry(x, app::TwipsToPixels(top), w, std::min(h, std::max(100, this->height() - app::TwipsToPixels(top))));
-    List1->show();
-    List1->raise();
+    kl_mst::ShowPickListBeside(List1, field, name, app::TwipsToPixels(width), app::TwipsToPixels(height));
 }
 
 void Kl_Rename::ImNumber1_GotFocus(int index)
@@ -507,24 +509,30 @@ void Kl_Rename::ImNumber1_GotFocus(int index)
         return;
     }
     listOwner_ = index;
-    if (ZkGlobal::FileExists(workFilePath_)) ShowList(7600, 600, 4000, 6300, color);
+    if (ZkGlobal::FileExists(workFilePath_)) ShowList(ImNumber1[index], ImText1[KL_ListInNo(index)], 4000, 6300, color);
     else List1->hide();
 }
 
 void Kl_Rename::ImNumber1_Enter(int index)
 {
+    LookUpTypedCode(index);
+    kl_SetFocus(QStringLiteral("ImNumber1"), index, 13);
+}
+
+void Kl_Rename::LookUpTypedCode(int index)
+{
+    if (listOwner_ != index) return;
     mst_name(index);
     const double v = ImNumber1[index]->Value();
-    const bool skip = listOwner_ == -1 || workFilePath_.isEmpty() || vb::Val(ImNumber1[index]->Tag) == v;
-    if (!skip) {
-        QString name;
-        if (isCodeField(index))
-            name = kl_mst::LookupCodeName(workFilePath_, v, QStringLiteral("IDX2"));
-        else if (isNumberMasterField(index))
-            name = kl_mst::LookupNumberMasterItem(workFilePath_, v);
-        ImText1[KL_ListInNo(index)]->SetText(name);
-    }
-    kl_SetFocus(QStringLiteral("ImNumber1"), index, 13);
+    if (workFilePath_.isEmpty() || vb::Val(ImNumber1[index]->Tag) == v) return;
+    QString name;
+    if (isCodeField(index))
+        name = kl_mst::LookupCodeName(workFilePath_, v, QStringLiteral("IDX2"));
+    else if (isNumberMasterField(index))
+        name = kl_mst::LookupNumberMasterItem(workFilePath_, v);
+    ImText1[KL_ListInNo(index)]->SetText(name);
+    // Taken: leaving the field after Enter looks nothing up again.
+    ImNumber1[index]->Tag = DAV_EVI::NumberText(v);
 }
 
 void Kl_Rename::ImText1_GotFocus(int index)
@@ -532,12 +540,12 @@ void Kl_Rename::ImText1_GotFocus(int index)
     List1->hide();
     listOwner_ = -1;
     if (index != 1 && index != 7) return;
-    Load_Name(ImNumber1[index == 1 ? 0 : 7]->Value());
+    Load_Name(ImNumber1[index == 1 ? 0 : 7]->Value(), index);
     listOwner_ = index == 1 ? 101 : 107;
     List1->setStyleSheet(listSheet(kNavy));
 }
 
-void Kl_Rename::Load_Name(double dSikuNo)
+void Kl_Rename::Load_Name(double dSikuNo, int field)
 {
     List1->hide();
     List1->clear();
@@ -553,7 +561,7 @@ void Kl_Rename::Load_Name(double dSikuNo)
     });
     if (!read) return;
     List1->addItems(values);
-    ShowList(7600, 405, 4000, 6500, kTeal);
+    ShowList(ImText1[field], nullptr, 4000, 6500, kTeal);
 }
 
 void Kl_Rename::kl_SetFocus(const QString& control, int index, int keyCode)

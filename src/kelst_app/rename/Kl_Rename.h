@@ -50,7 +50,8 @@ public:
 
     // ---- window (fields, pick list, tabs) ----
     void mst_name(int index);
-    void Load_Name(double dSikuNo);
+    // Fills the list with the site numbers of the municipality and shows it beside ImText1(field).
+    void Load_Name(double dSikuNo, int field = 1);
     void kl_SetFocus(const QString& control, int index, int keyCode);
     static int KL_ListInNo(int index);
     void GET_Cursol();
@@ -61,6 +62,9 @@ public:
     void cmdClear_Click(int index);
     void ImNumber1_GotFocus(int index);
     void ImNumber1_Enter(int index);
+    // A code typed into the field since it was entered takes its name from the
+    // field's master, whether the user leaves by Enter, Tab or a click elsewhere.
+    void LookUpTypedCode(int index);
     void ImText1_GotFocus(int index);
     void List1_DblClick();
     int ListOwner() const { return listOwner_; }
@@ -134,7 +138,9 @@ private:
     void BuildMunicipalityPanel();
     void WireFields();
     void SetUpGrid(grid::SpreadGrid* g, bool editable);
-    void ShowList(int left, int top, int width, int height, std::uint32_t color);
+    // Shows the pick list beside the field it serves (and its name field), width ×
+    // height twips at most.
+    void ShowList(QWidget* field, QWidget* name, int width, int height, std::uint32_t color);
     // A condition field is filled when it holds something other than 0 or "".
     bool NumberFilled(int index) const;
     bool TextFilled(int index) const;

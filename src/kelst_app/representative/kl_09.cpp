@@ -131,12 +131,7 @@ void kl_09::connectGrids()
         g->viewport()->installEventFilter(this);
     }
     // The result list's marks switch on a click; the header row is not a row.
-    connect(vaSpread2, &grid::SpreadGrid::Click, this, [this](int col, int row) {
-        if (col != kColMark || row < 1 || row > vaSpread2->MaxRows()) return;
-        vaSpread2->SetText(kColMark, row,
-                           vb::Variant(cellText(vaSpread2, kColMark, row) == u"0" ? QStringLiteral("1")
-                                                                                 : QStringLiteral("0")));
-    });
+    kelst::TurnTickOnClick(vaSpread2, kColMark);
 }
 
 kl_09::~kl_09() = default;

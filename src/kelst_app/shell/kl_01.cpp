@@ -863,7 +863,7 @@ bool kl_01::eventFilter(QObject* watched, QEvent* event)
 {
     for (int i = 0; i < 4; ++i) {
         if (watched == ImNumber1[i]) {
-            if (focusEntry_.entered(watched, event)) ImNumber1_GotFocus(i);
+            if (focusEntry_.enteredByUser(watched, event)) ImNumber1_GotFocus(i);
             if (ui::FocusEntry::left(event)) LeaveField(i);
             if (event->type() == QEvent::KeyPress) {
                 auto* key = static_cast<QKeyEvent*>(event);

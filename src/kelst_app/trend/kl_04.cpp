@@ -369,7 +369,7 @@ void kl_04::Disp()
     vaSpread1->SetMaxRows(0);
     DAV_EVI::RestoreGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
     show();
-    ZkGlobal::FocusFormControl(this, ImNumber1[0]);
+    pickList_->FocusWithoutOpening();
 }
 
 void kl_04::load_kl_01()

@@ -8,10 +8,13 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/kl_print.h"
+#include "print/print_job_state.h"
 #include "trend/trend_reports.h"
 
 #include <QApplication>
 #include <QLineEdit>
+
+#include <vector>
 
 void kl_04::kl_04_prn(MduPrint_V7::PrintKind nPrintKbn)
 {
@@ -28,6 +31,13 @@ void kl_04::kl_04_prn(MduPrint_V7::PrintKind nPrintKbn)
     MduPrint_V7::BeginPrint(nPrintKbn);
     int page = 0, k = 0;
     std::unique_ptr<report::Form> form;
+    // The rows passed since the last page went out: their marks clear once their page
+    // has gone out, so a job that could not start leaves every mark as it was.
+    std::vector<int> passed;
+    auto clearPassed = [&] {
+        for (int r : passed) vaSpread1->SetText(kColMark, r, vb::Variant(QStringLiteral("0")));
+        passed.clear();
+    };
     for (int i = 1; i <= rows; ++i) {
         if (cellText(kColMark, i) == u"1") {
             ++k;
@@ -56,12 +66,15 @@ void kl_04::kl_04_prn(MduPrint_V7::PrintKind nPrintKbn)
             for (int c = 0; c < trend::kValueColumns; ++c) values[c] = cellNumber(kColPriceA + c, i);
             trend::DrawValues(*form, top, values, trend::kTrendLayout);
         }
-        vaSpread1->SetText(kColMark, i, vb::Variant(QStringLiteral("0")));
+        passed.push_back(i);
         if (form && (k == trend::kRowsPerPage || (i == rows && k > 0))) {
             MduPrint_V7::NextPage(*form, nPrintKbn);
             form.reset();
             k = 0;
+            if (MduPrint_V7::JobFailed()) break;
+            clearPassed();
         }
     }
+    if (!MduPrint_V7::JobFailed()) clearPassed();
     MduPrint_V7::EndPrint(nPrintKbn);
 }

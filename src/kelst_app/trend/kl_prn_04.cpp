@@ -1,6 +1,7 @@
 #include "trend/kl_prn_04.h"
 
 #include "kit/command_bars.h"
+#include "print/print_job_state.h"
 #include "print/print_progress.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
@@ -260,7 +261,8 @@ int kl_prn_04::tickedCount() const
 
 void kl_prn_04::finishRun()
 {
-    Text1->setText(QStringLiteral("印刷終了しました！"));
+    // A job that could not start has said why in its box; nothing was printed.
+    Text1->setText(MduPrint_V7::JobFailed() ? QString() : QStringLiteral("印刷終了しました！"));
     CSMeter1->setValue(0);
 }
 
@@ -303,6 +305,8 @@ void kl_prn_04::PRN_MAIN(MduPrint_V7::PrintKind nPrintKbn)
             }
         }
         repaint();
+        // A job that could not start ends the run: the next one would fail the same way.
+        if (MduPrint_V7::JobFailed()) break;
     }
     if (begun) MduPrint_V7::EndPrint(nPrintKbn);
     finishRun();

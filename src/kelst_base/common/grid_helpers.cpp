@@ -1,6 +1,7 @@
 #include "common/grid_helpers.h"
 
 #include "common/app_folder.h"
+#include "common/grid_text.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "platform/grid/spread_grid.h"
@@ -150,6 +151,23 @@ void SetupTickList(grid::SpreadGrid* grid, std::span<const TickListColumn> colum
         grid->SetLock(c != 1 || lockTick);
     }
     grid->SetColWidth(0, 3);
+}
+
+void TurnTickOnClick(grid::SpreadGrid* grid, int col, std::function<void(int row)> turned)
+{
+    grid->SetCol(col);
+    grid->SetRow(-1);
+    grid->SetLock(true);
+    QObject::connect(grid, &grid::SpreadGrid::Click, grid, [grid, col, turned = std::move(turned)](int c, int row) {
+        if (c != col || row < 1 || row > grid->MaxRows()) return;
+        grid->SetCol(col);
+        grid->SetRow(row);
+        if (grid->Lock()) {
+            const bool on = CellText(*grid, col, row) == u"1";
+            grid->SetText(col, row, vb::Variant(on ? QStringLiteral("0") : QStringLiteral("1")));
+        }
+        if (turned) turned(row);
+    });
 }
 
 }  // namespace kelst

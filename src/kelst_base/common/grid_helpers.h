@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <span>
 
 namespace grid {
@@ -41,6 +42,14 @@ struct TickListColumn {
 // with lockTick, for a window that ticks by its own click rule), row headers three
 // characters wide.
 void SetupTickList(grid::SpreadGrid* grid, std::span<const TickListColumn> columns, bool lockTick = false);
+
+// A tick column that the window turns over by its own rule: a click on a row's tick,
+// or Space on it, turns "1" into "0" and anything else (an empty tick too) into "1",
+// then calls turned with the row. The column is locked so that the grid does not
+// tick it as well: the grid's tick and the window's rule would undo each other.
+// Should a later setup unlock it, the grid's own tick stands and the rule only
+// calls turned.
+void TurnTickOnClick(grid::SpreadGrid* grid, int col, std::function<void(int row)> turned = {});
 
 // Copies the header row and every data row, columns 2 to the last, to the
 // clipboard and says so; a grid without rows only shows "データがありません。".

@@ -10,6 +10,7 @@
 #include <QPdfWriter>
 #include <QPicture>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace report {
 
@@ -19,6 +20,12 @@ QString& printToFile()
 {
     static QString path;
     return path;
+}
+
+std::optional<QStringList>& installedPrinters()
+{
+    static std::optional<QStringList> names;
+    return names;
 }
 
 std::vector<RecordedPage>*& recorder()
@@ -57,6 +64,8 @@ Control::~Control() { endOutput(false); }
 
 void Control::setPrintToFile(const QString& path) { printToFile() = path; }
 
+void Control::setInstalledPrinters(std::optional<QStringList> names) { installedPrinters() = std::move(names); }
+
 void Control::setRecorder(std::vector<RecordedPage>* pages) { recorder() = pages; }
 
 void Control::reset()
@@ -85,6 +94,12 @@ void Control::endOutput(bool finish)
 void Control::startPrinterJob(const QString& documentName)
 {
     endOutput(false);
+    if (printToFile().isEmpty()) {
+        const QStringList printers = installedPrinters() ? *installedPrinters() : QPrinterInfo::availablePrinterNames();
+        if (printers.isEmpty())
+            throw vb::Error(vb::err::DeviceUnavailable,
+                            QStringLiteral("印刷を開始できません。\r\nプリンタがインストールされていません。"));
+    }
     out_ = std::make_unique<Output>();
     out_->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     out_->printer->setDocName(documentName);

@@ -5,9 +5,11 @@
 #include "platform/report/form.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -52,7 +54,8 @@ public:
     int outputDevice() const { return device_; }
 
     // Starts a printer job under a document name. Pages go to the default printer,
-    // or to a PDF file when printToFile is set.
+    // or to a PDF file when printToFile is set. Throws vb::Error 68 saying so when no
+    // printer is installed (and no file is set).
     void startPrinterJob(const QString& documentName);
     void endPrinterJob();
 
@@ -86,6 +89,9 @@ public:
 
     // Sends printer jobs to this PDF file instead of the printer ("" to print).
     static void setPrintToFile(const QString& path);
+
+    // The printers taken as installed; without a list, the system's own.
+    static void setInstalledPrinters(std::optional<QStringList> names);
 
     // Every page any control puts out from now on is also appended here, whatever
     // its output (nullptr: nothing is recorded). Reports are checked through it.

@@ -29,6 +29,15 @@ bool FocusEntry::entered(QObject* field, QEvent* event)
     return true;
 }
 
+bool FocusEntry::enteredByUser(QObject* field, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && isReturnOnly(static_cast<QFocusEvent*>(event)->reason())) {
+        current_ = field;
+        return false;
+    }
+    return entered(field, event);
+}
+
 bool FocusEntry::left(QEvent* event)
 {
     return event->type() == QEvent::FocusOut && !isReturnOnly(static_cast<QFocusEvent*>(event)->reason());

@@ -20,6 +20,14 @@ public:
     // never left (window reactivation, a closed popup).
     bool entered(QObject* field, QEvent* event);
 
+    // As entered, but only the user's own move into a field counts (or the window's
+    // move on the user's behalf, as Enter going on to the next field): a focus-in that
+    // comes with the window's activation or a closed popup is never an entry, also on
+    // a field the focus was moved to while the window was inactive (a run that
+    // disabled the button under it, the window's first focus). Such a field counts
+    // as entered from then on, so its next return is no entry either.
+    bool enteredByUser(QObject* field, QEvent* event);
+
     // True for a focus-out that moves on to another control (not a box or popup opening).
     static bool left(QEvent* event);
 
