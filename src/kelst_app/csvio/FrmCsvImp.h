@@ -71,4 +71,5 @@ private:
 
     void PaintItem(int item, int firstCol, std::uint32_t color);
     bool closed_ = false;
+    QString previewedPath_;  // the path whose first line the preview shows
 };
