@@ -11,9 +11,33 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
-#include <QTest>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace frm_csv_imp_choices_test {
+
+// The user's own input: a press and release of the left button, a key pressed.
+void click(QWidget* w, QPoint at = QPoint())
+{
+    if (at.isNull()) at = w->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+}
+void key(QWidget* w, int k, const QString& text = QString())
+{
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, k, Qt::NoModifier, text);
+        QApplication::sendEvent(w, &e);
+    }
+}
+void typeInto(QWidget* w, const QString& text)
+{
+    for (const QChar c : text) key(w, Qt::Key_unknown, QString(c));
+}
 
 class FrmCsvImpChoicesTest : public csviotest::CsvTest {
 protected:
@@ -48,7 +72,7 @@ protected:
         return v.toText();
     }
 
-    static void clickOn(QRadioButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
+    static void clickOn(QRadioButton* b) { click(b, QPoint(6, b->height() / 2)); }
 
     QPointer<FrmCsvImp> window;
 };
@@ -95,15 +119,15 @@ TEST_F(FrmCsvImpChoicesTest, ThePreviewFollowsATypedPath)
     QLineEdit* field = window->imTxt[0];
     field->setFocus();
     field->selectAll();
-    QTest::keyClicks(field, typed);
-    QTest::keyClick(field, Qt::Key_Return);
+    typeInto(field, typed);
+    key(field, Qt::Key_Return);
     ASSERT_EQ(window->Spd[1]->MaxRows(), 3);
     EXPECT_EQ(previewCell(2, 1), QStringLiteral("A-1"));
     EXPECT_EQ(previewCell(2, 3), QStringLiteral("2-2"));
 
     field->selectAll();
-    QTest::keyClicks(field, path(QStringLiteral("none.csv")));
-    QTest::keyClick(field, Qt::Key_Return);
+    typeInto(field, path(QStringLiteral("none.csv")));
+    key(field, Qt::Key_Return);
     EXPECT_EQ(window->Spd[1]->MaxRows(), 0);
 }
 

@@ -20,7 +20,7 @@ QString wordingOf(const QString& prompt)
     QStringList kept;
     for (const QString& line : prompt.split(QRegularExpression(QStringLiteral("[\r\n]+"))))
         if (!line.contains(u'/')) kept << line;
-    return kept.join(u'\n').remove(QStringLiteral("012_h"));
+    return kept.join(u'\n').remove(QRegularExpression(QStringLiteral("012_h(\\.txt|\\.zip)?")));
 }
 
 class ArchiveFailureTextTest : public ExchangeTest {

@@ -15,9 +15,29 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTest>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace maintenance_statements_test {
+
+// The user's own input: a press and release of the left button, a key pressed.
+void click(QWidget* w, QPoint at = QPoint())
+{
+    if (at.isNull()) at = w->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+}
+void key(QWidget* w, int k, const QString& text = QString())
+{
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, k, Qt::NoModifier, text);
+        QApplication::sendEvent(w, &e);
+    }
+}
 
 using maintfixture::MaintenanceTest;
 
@@ -44,8 +64,11 @@ TEST_F(MaintenanceStatementsTest, BackupAndRestoreCountTheSameFiles)
 
     KAN_BAKREST backup;
     backup.Prepare(QStringLiteral("バックアップ"), QStringLiteral("KL_FILE"), 3);
+    backup.show();
+    QCoreApplication::processEvents();
     backup.ImTxtDrive[0]->setText(dest);
-    QTest::mouseClick(backup.Command1[0], Qt::LeftButton);
+    ASSERT_TRUE(backup.Command1[0]->isEnabled() && backup.Command1[0]->isVisible());
+    click(backup.Command1[0]);
     ASSERT_FALSE(ui::script::prompts().empty());
     const QString backedUp = ui::script::prompts().back();
     ASSERT_TRUE(backedUp.startsWith(QStringLiteral("バックアップしました。"))) << backedUp.toStdString();
@@ -53,9 +76,12 @@ TEST_F(MaintenanceStatementsTest, BackupAndRestoreCountTheSameFiles)
     ui::script::reset();
     KAN_BAKREST restore;
     restore.Prepare(QStringLiteral("復 元"), QStringLiteral("KL_FILE"), 3);
+    restore.show();
+    QCoreApplication::processEvents();
     restore.ImTxtDrive[1]->setText(dest);
+    ASSERT_TRUE(restore.Command1[2]->isEnabled() && restore.Command1[2]->isVisible());
     ui::script::answer(ui::vbOK);  // the medium
-    QTest::mouseClick(restore.Command1[2], Qt::LeftButton);
+    click(restore.Command1[2]);
     ASSERT_FALSE(ui::script::prompts().empty());
     const QString restored = ui::script::prompts().back();
     ASSERT_TRUE(restored.startsWith(QStringLiteral("復元しました！"))) << restored.toStdString();
@@ -80,7 +106,7 @@ TEST_F(MaintenanceStatementsTest, TheRebuildsStatusLineEndsWithTheRun)
             lineAtTheEnd = w.lblMsg->text();
     });
     ui::script::answer(ui::vbOK);  // the question
-    QTest::mouseClick(w.Cmd[0], Qt::LeftButton);
+    click(w.Cmd[0]);
     EXPECT_FALSE(lineAtTheEnd.contains(QStringLiteral("を再作成しています"))) << lineAtTheEnd.toStdString();
     EXPECT_NE(lineAtTheEnd, QStringLiteral("(no closing box)"));
 }

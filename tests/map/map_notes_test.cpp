@@ -21,8 +21,8 @@ using mapwindowfixture::MapWindowTest;
 struct AtTheBox {
     QString prompt;
     bool waitCursor = false;
-    bool loadingNoteShown = false;
-    QString status;
+    bool loadingNoteShown = true;
+    QString status = QStringLiteral("(no map window)");
 };
 
 class MapNotesTest : public MapWindowTest {};
@@ -55,7 +55,10 @@ TEST_F(MapNotesTest, TheGeocodingNotesWaitForTheEndOfTheRun)
             AtTheBox at;
             at.prompt = s.prompt;
             at.waitCursor = QApplication::overrideCursor() != nullptr;
-            if (FrmMapDisp* map = mapWindow()) {
+            FrmMapDisp* map = nullptr;
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* m = qobject_cast<FrmMapDisp*>(w)) map = m;
+            if (map) {
                 at.loadingNoteShown = map->DouleClickPanel->isVisibleTo(map);
                 at.status = map->lblMessage->text();
             }

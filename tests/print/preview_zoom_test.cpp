@@ -8,9 +8,29 @@
 #include "platform/ui/modal.h"
 
 #include <QComboBox>
-#include <QTest>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace preview_zoom_test {
+
+// The user's own input: a press and release of the left button, a key pressed.
+void click(QWidget* w, QPoint at = QPoint())
+{
+    if (at.isNull()) at = w->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+}
+void key(QWidget* w, int k, const QString& text = QString())
+{
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, k, Qt::NoModifier, text);
+        QApplication::sendEvent(w, &e);
+    }
+}
 
 using namespace MduPrint_V7;
 
@@ -40,12 +60,12 @@ TEST_F(PreviewZoomTest, TheModeListNamesTheWayThePageIsShown)
         // The whole page chosen from the list, then a zoom chosen by number.
         w.cmbZoomMode->setFocus();
         w.cmbZoomMode->setCurrentIndex(2);
-        QTest::keyClick(w.cmbZoomMode, Qt::Key_Down);
+        key(w.cmbZoomMode, Qt::Key_Down);
         EXPECT_EQ(w.VsP->zoomMode(), report::PreviewView::ZoomWholePage);
         EXPECT_EQ(w.cmbZoomMode->currentText(), QStringLiteral("ページ全体"));
 
         w.cmbZoom->setFocus();
-        QTest::keyClick(w.cmbZoom, Qt::Key_Down);
+        key(w.cmbZoom, Qt::Key_Down);
         EXPECT_EQ(w.VsP->zoomMode(), report::PreviewView::ZoomPercent);
         EXPECT_EQ(w.cmbZoomMode->currentText(), QStringLiteral("表示倍率"));
         done = true;

@@ -12,9 +12,29 @@
 #include "webmap/upload_transfer.h"
 
 #include <QPushButton>
-#include <QTest>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace upload_boxes_test {
+
+// The user's own input: a press and release of the left button, a key pressed.
+void click(QWidget* w, QPoint at = QPoint())
+{
+    if (at.isNull()) at = w->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+}
+void key(QWidget* w, int k, const QString& text = QString())
+{
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, k, Qt::NoModifier, text);
+        QApplication::sendEvent(w, &e);
+    }
+}
 
 class UploadBoxesTest : public WebMapTest {
 protected:
@@ -50,7 +70,7 @@ protected:
         window->Prepare(setup);
         window->Disp();
     }
-    void click(int button) { QTest::mouseClick(window->CSCmdBtn1[button], Qt::LeftButton); }
+    void press(int button) { upload_boxes_test::click(window->CSCmdBtn1[button]); }
 
     std::unique_ptr<Kl_Upload> window;
 };
@@ -94,8 +114,8 @@ TEST_F(UploadBoxesTest, TheTransferCodeStandsApartFromTheSentence)
             return r;
         });
         ui::script::reset();
-        click(5);  // 全ON
-        click(0);  // アップロード開始
+        press(5);  // 全ON
+        press(0);  // アップロード開始
         const auto prompts = ui::script::prompts();
         ASSERT_FALSE(prompts.empty());
         EXPECT_EQ(prompts.front(), c.expected);

@@ -77,7 +77,8 @@ QString ArchiveErrorReason(const QString& raw, int systemError)
     if (has("Truncated") || has("Premature end") || has("unexpected end") || has("EOF"))
         return QStringLiteral("書庫が途中で切れています（複写が途中で終わったおそれがあります）。");
     if (has("CRC") || has("checksum") || has("wrong size") || has("damaged") || has("corrupt") || has("invalid") ||
-        has("bad ") || has("inconsistent") || has("mismatch"))
+        has("bad ") || has("inconsistent") || has("mismatch") || has("decompress") || has("inflate") || has("zlib") ||
+        has("header"))
         return QStringLiteral("書庫のデータが壊れています。元の書庫をもう一度受け取ってください。");
     if (has("not supported") || has("Unsupported"))
         return QStringLiteral("この書庫の圧縮方式または暗号方式には対応していません。");
