@@ -44,7 +44,10 @@ long mapSqliteError(sqlite3* db, int rc, QString* description)
             set(QStringLiteral("数値フィールドのオーバーフローです。"));
             return err::Overflow;
         }
-        set(QStringLiteral("入力規則に違反する値があるため、変更は反映されませんでした。"));
+        // A trigger's refusal carries the words its author wrote; the engine's own
+        // constraint messages are English and are not shown.
+        set(rc == SQLITE_CONSTRAINT_TRIGGER ? msg
+                                            : QStringLiteral("入力規則に違反する値があるため、変更は反映されませんでした。"));
         return 3317;
     }
     switch (primary) {
