@@ -95,18 +95,25 @@ TEST_F(MaintenanceStatementsTest, BackupAndRestoreCountTheSameFiles)
 TEST_F(MaintenanceStatementsTest, TheRebuildsStatusLineEndsWithTheRun)
 {
     makeDataFile(2, QStringLiteral("二番"), QStringLiteral("令和"), 7, QString());
+    {
+        auto db = jet::OpenDatabase(listFile());
+        db->Execute(QStringLiteral("INSERT INTO 主テーブル (行番号, 和暦, 年, タイトル, 担当不動産鑑定士) VALUES (2, '令和', 7, '二番', '')"));
+        db->Close();
+    }
     kelst::State().CurrentDataFileNumber = 2;
     frmDlgFileRemake w;
     w.PrepareDialog();
     ASSERT_TRUE(w.Check1[0]->isChecked());
     QString lineAtTheEnd = QStringLiteral("(no closing box)");
     ui::script::onMessage([&](const ui::Shown& s) {
-        if (s.prompt.endsWith(QStringLiteral("個のファイルを再作成しました！")) ||
-            s.prompt == QStringLiteral("再作成するファイルはありません！"))
-            lineAtTheEnd = w.lblMsg->text();
+        if (s.prompt.endsWith(QStringLiteral("個のファイルを再作成しました！"))) lineAtTheEnd = w.lblMsg->text();
     });
     ui::script::answer(ui::vbOK);  // the question
     click(w.Cmd[0]);
+    // The run rebuilt the data file's files and said so ...
+    ASSERT_FALSE(ui::script::prompts().empty());
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("1個のファイルを再作成しました！"));
+    // ... over a status line that no longer says a file is being rebuilt.
     EXPECT_FALSE(lineAtTheEnd.contains(QStringLiteral("を再作成しています"))) << lineAtTheEnd.toStdString();
     EXPECT_NE(lineAtTheEnd, QStringLiteral("(no closing box)"));
 }
