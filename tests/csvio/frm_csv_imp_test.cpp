@@ -266,7 +266,8 @@ TEST_F(FrmCsvImpTest, RunChecksAndImports)
     window->RunImport();
     EXPECT_EQ(ui::script::prompts(),
               (std::vector<QString>{QStringLiteral("市区町村が設定されていません。"), QStringLiteral("必須項目が設定されていません。"),
-                                    QStringLiteral("範囲外の[対象列番号]が指定されている行があります。"),
+                                    QStringLiteral("範囲外の[対象列番号]が指定されている行があります。\r\n\r\n"
+                                                   "取込元ファイルの列数：2\r\n「所在地番」の対象列番号 3"),
                                     QStringLiteral("CSV取込を行います。よろしいですか？"), QStringLiteral("CSV取込を行います。よろしいですか？"),
                                     QStringLiteral("CSV取込が完了しました。(2件)")}));
     const std::vector<Row> sites = rows(file(QStringLiteral("kl_105_h.MDB")), QStringLiteral("主テーブル"));

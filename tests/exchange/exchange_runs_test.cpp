@@ -111,7 +111,7 @@ TEST_F(ExchangeRunsTest, ExportWarnsPerMunicipalityAndKindAndUnticksOnlyWhatItWr
     RecordingView view;
     EXPECT_EQ(exchange::ExportRun(c, view, false), RunEnd::Completed);
     EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{
-                                         dest + QStringLiteral("/ドライブに複写しても良いですか？"),
+                                         QStringLiteral("「") + dest + QStringLiteral("」フォルダに複写しても良いですか？"),
                                          QStringLiteral("テスト市のメモ価格が有りません！"),
                                          QStringLiteral("別の町の標準宅地調書が有りません！"),
                                      }));

@@ -182,7 +182,7 @@ TEST_F(GroupExchangeTest, WindowExportsTheTickedMunicipalities)
     ui::script::reset();
     w.COPY_START();
     EXPECT_EQ(ui::script::prompts(),
-              (std::vector<QString>{place() + QStringLiteral("/ドライブに複写しても良いですか？"),
+              (std::vector<QString>{QStringLiteral("「") + place() + QStringLiteral("」フォルダに複写しても良いですか？"),
                                     QStringLiteral("別の町の標準地群調書が有りません！")}));
     EXPECT_TRUE(QFileInfo::exists(place() + QStringLiteral("/012_8.txt")));
     EXPECT_EQ(w.Text1->text(), QStringLiteral("処理は終了しました。"));

@@ -57,7 +57,7 @@ TEST_F(Kl02RestTest, ListsMarksAndImportsOverAnExistingSite)
     w.ImText1[0]->setText(QStringLiteral("テスト市"));
     w.FD_Path->setText(in());
     w.LOAD_DATA();
-    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{in() + QStringLiteral("/ドライブより読み込んでも良いですか？"),
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("「") + in() + QStringLiteral("」フォルダより読み込んでも良いですか？"),
                                                           QStringLiteral("2件のデータを表示しました！")}));
     EXPECT_EQ(w.ListedLayoutTag(), QStringLiteral("H27"));
     ASSERT_EQ(w.vaSpread1->MaxRows(), 2);

@@ -139,7 +139,7 @@ TEST_F(KlFdTest, ExportRunSkipsAMunicipalityWithoutSiteRecordsAndKeepsItsTick)
         w->CSCmdBtn1_Click(0);
         EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{
                                              QStringLiteral("全てのデータを、指定した場所に複写しても良いですか？"),
-                                             dest + QStringLiteral("/ドライブに複写しても良いですか？"),
+                                             QStringLiteral("「") + dest + QStringLiteral("」フォルダに複写しても良いですか？"),
                                              QStringLiteral("テスト市の標準宅地調書が有りません！"),
                                          }));
         std::vector<QString> started;

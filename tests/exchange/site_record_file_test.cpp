@@ -391,7 +391,10 @@ TEST_F(SiteRecordFileTest, ANegativeHeaderCountIsRefusedWithTheCountQuestion)
     const auto r = importFrom(file, siteDb(), allData());
     EXPECT_EQ(r.outcome, exchange::Outcome::Interrupted);
     ASSERT_EQ(ui::script::shown().size(), 1u);
-    EXPECT_EQ(ui::script::shown()[0].prompt, QStringLiteral("エラー番号 6が発生しました。 継続しますか？"));
+    // The box says what is wrong with the file, not only the error's number.
+    EXPECT_EQ(ui::script::shown()[0].prompt,
+              QStringLiteral("エラー番号 6が発生しました。\r\n1行目の件数が「-5」と負の数になっています。"
+                             "ファイルが壊れているため読み込めません。\r\n\r\n 継続しますか？"));
     EXPECT_EQ(rowCount(siteDb(), QStringLiteral("主テーブル")), 1);
 }
 

@@ -190,7 +190,7 @@ TEST_F(PrintTest, PdfJobAndTheOpenQuestion)
         const ui::Shown& box = ui::script::shown()[0];
         EXPECT_EQ(box.prompt, QStringLiteral("「") + pdf +
                                   QStringLiteral("」\r\n\r\nＰＤＦファイルを作成しました。\r\n\r\nこのまま、PDFファイルを開きますか？"
-                                                 "\r\n※ＡＤＯＢＥ ＲＥＡＤＥＲ必須\r\n\r\n"));
+                                                 "\r\n※ＰＤＦ閲覧ソフト必須\r\n\r\n"));
         EXPECT_EQ(box.buttons, ui::vbYesNo + ui::vbDefaultButton2);
         EXPECT_EQ(box.title, QStringLiteral("kelst"));
         EXPECT_EQ(openedPath, c.opened ? pdf : QString());

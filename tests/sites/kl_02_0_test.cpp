@@ -470,7 +470,7 @@ TEST_F(SiteListWindowTest, DeleteActsOnTheListedRowsEvenAfterTheFilterChanged)
     EXPECT_EQ(rowCount(201, QStringLiteral("サブテーブル")), 5);
     EXPECT_TRUE(stored(site(QStringLiteral("中央"), 2), QStringLiteral("略称")).isEmpty());
     EXPECT_EQ(rowCount(305), 1);
-    EXPECT_EQ(ui::script::prompts().front(), QStringLiteral("印欄にチェックの入っているデータ削除しても良いですか？"));
+    EXPECT_EQ(ui::script::prompts().front(), QStringLiteral("印欄にチェックの入っているデータを削除しても良いですか？"));
 }
 
 TEST_F(SiteListWindowTest, DeleteRefusedAtTheQuestionChangesNothing)

@@ -206,7 +206,7 @@ void kl_ken_03_fd::COPY_START()
         CSCmdBtn1_Click(6);
         return;
     }
-    if (ui::MsgBox(ZkGlobal::AddTrailingBackslash(place) + QStringLiteral("ドライブに複写しても良いですか？"),
+    if (ui::MsgBox(MduFileOperation::CopyToFolderQuestion(place),
                    ui::vbOKCancel | ui::vbQuestion) != ui::vbOK)
         return;
     const QString database = folderOfDataFile() + QStringLiteral("kl_ken_03.mdb");
@@ -287,8 +287,8 @@ void kl_ken_03_fd::rest_start()
         CSCmdBtn1_Click(6);
         return;
     }
-    if (ui::MsgBox(QStringLiteral("読込を行うと、\r\n既に登録済みの市町村データが一度クリアされます。\r\n\r\n") + place +
-                       QStringLiteral("ドライブより読み込んでも良いですか？"),
+    if (ui::MsgBox(QStringLiteral("読込を行うと、\r\n既に登録済みの市町村データが一度クリアされます。\r\n\r\n") +
+                       MduFileOperation::ReadFromFolderQuestion(place),
                    ui::vbOKCancel | ui::vbQuestion | ui::vbDefaultButton2) != ui::vbOK)
         return;
     for (int r = 1; r <= vaSpread1->MaxRows(); ++r) {

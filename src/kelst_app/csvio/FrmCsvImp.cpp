@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QButtonGroup>
 #include <QRadioButton>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -93,6 +94,11 @@ FrmCsvImp::FrmCsvImp(QWidget* parent)
 void FrmCsvImp::ConnectButtons()
 {
     connect(Cmd[0], &QPushButton::clicked, this, [this] { ChooseSourceFile(); });
+    // A path typed (or pasted) and left shows that file's first line, as 参照 does.
+    connect(imTxt[0], &QLineEdit::editingFinished, this, [this] {
+        if (imTxt[0]->text() == previewedPath_) return;
+        LoadSourcePreview();
+    });
     connect(Cmd[6], &QPushButton::clicked, this, [this] { RunImport(); });
     connect(Cmd[4], &QPushButton::clicked, this, [this] {
         if (ui::MsgBox(QStringLiteral("全設定内容をクリアしても良いですか？"), ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2) == ui::vbYes)
@@ -114,8 +120,10 @@ void FrmCsvImp::BuildAppraiserRow(QGridLayout* body, const QFont& bold)
     frameRow->setContentsMargins(0, 0, 0, 0);
     static const char16_t* appraiser[3] = {u"CSVから取得する", u"ｺｰﾄﾞのみを指定しマスタから取得する",
                                            u"表題入力の担当不動産鑑定士から取得する"};
+    auto* group = new QButtonGroup(frame);
     for (int i = 0; i < 3; ++i) {
         Opt_Hyokain[i] = new QRadioButton(QString::fromUtf16(appraiser[i]), frame);
+        group->addButton(Opt_Hyokain[i], i);
         Opt_Hyokain[i]->setObjectName(QStringLiteral("Opt_Hyokain_%1").arg(i));
         Opt_Hyokain[i]->setFont(bold);
         Opt_Hyokain[i]->installEventFilter(this);
@@ -315,9 +323,11 @@ void FrmCsvImp::ChooseSourceFile()
 void FrmCsvImp::LoadSourcePreview()
 {
     const QString path = imTxt[0]->text();
-    if (vb::Trim(path).isEmpty() || ZkGlobal::FileExists(path) != -1) return;
-    // Nothing of an earlier file's preview stays, even when this one cannot be read.
+    previewedPath_ = path;
+    // Nothing of an earlier file's preview stays, even when this one cannot be read
+    // or the path names no file.
     Spd[1]->SetMaxRows(0);
+    if (vb::Trim(path).isEmpty() || ZkGlobal::FileExists(path) != -1) return;
     ClsCsvReader reader;
     if (!reader.OpenStream(path)) return;
     try {
@@ -376,11 +386,19 @@ void FrmCsvImp::RunImport()
     // the path names now, never from the preview of an earlier file.
     LoadSourcePreview();
     const int fieldCount = Spd[1]->MaxRows();
+    // Every item whose column the file does not have is named, with the column asked for.
+    QStringList outOfRange;
     for (int r = 1; r <= Spd[0]->MaxRows(); ++r) {
-        const double v = vb::Val(vb::Trim(GridText(Spd[0], 3, r)));
+        const QString column = vb::Trim(GridText(Spd[0], 3, r));
+        const double v = vb::Val(column);
         if (v > 0 && v > fieldCount)
-            return refuse(QStringLiteral("範囲外の[対象列番号]が指定されている行があります。"), ui::vbExclamation);
+            outOfRange << QStringLiteral("「") + vb::Trim(GridText(Spd[0], 2, r)) + QStringLiteral("」の対象列番号 ") + column;
     }
+    if (!outOfRange.isEmpty())
+        return refuse(QStringLiteral("範囲外の[対象列番号]が指定されている行があります。\r\n\r\n") +
+                          QStringLiteral("取込元ファイルの列数：") + QString::number(fieldCount) + QStringLiteral("\r\n") +
+                          outOfRange.join(QStringLiteral("\r\n")),
+                      ui::vbExclamation);
     if (ui::MsgBox(QStringLiteral("CSV取込を行います。よろしいですか？"), ui::vbQuestion | ui::vbYesNo) != ui::vbYes) return;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -69,4 +69,5 @@ private:
     void BuildGrids(QGridLayout* body, const QFont& bold);
 
     void PaintItem(int item, int firstCol, std::uint32_t color);
+    QString previewedPath_;  // the path whose first line the preview shows
 };

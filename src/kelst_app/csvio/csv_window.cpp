@@ -22,6 +22,7 @@
 #include "common/data_file_folder.h"
 #include "kit/work_windows.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -295,7 +296,11 @@ QHBoxLayout* CsvWindow::CodeRow(const QString& municipalityStep)
     row->addStretch();
     QFont bold = Opt[0]->font();
     bold.setBold(true);
+    // A group of their own: left to the window, the two would be exclusive with every
+    // other option of the window as well, and a click on the chosen one unticked it.
+    auto* group = new QButtonGroup(this);
     for (int i = 0; i < 2; ++i) {
+        group->addButton(Opt[i], i);
         Opt[i]->setObjectName(QStringLiteral("Opt_%1").arg(i));
         Opt[i]->setFont(bold);
         Opt[i]->installEventFilter(this);

@@ -242,7 +242,7 @@ SiteHeader ReadSiteHeader(const QStringList& values)
         // A negative count promises no lines: the file is broken, not empty, and
         // gets the same refusal as a count beyond what can be read.
         h.error = 6;
-        h.errorText = QStringLiteral("件数 %1 が正しくありません。").arg(countText);
+        h.errorText = QStringLiteral("1行目の件数が「%1」と負の数になっています。ファイルが壊れているため読み込めません。").arg(countText);
         return h;
     }
     h.count = static_cast<std::int32_t>(v);

@@ -173,7 +173,7 @@ RunEnd ExportRun(const Choices& c, View& view, bool mail)
             view.BrowseForPlace();
             return RunEnd::NotStarted;
         }
-        if (!ask(ZkGlobal::AddTrailingBackslash(exchangeFolder) + QStringLiteral("ドライブに複写しても良いですか？")))
+        if (!ask(MduFileOperation::CopyToFolderQuestion(exchangeFolder)))
             return RunEnd::NotStarted;
     }
     if (!PrepareWorkFolder()) return RunEnd::WithFailures;

@@ -2,6 +2,7 @@
 
 #include "common/app_folder.h"
 #include "common/file_dialogs.h"
+#include "common/file_operations.h"
 #include "common/grid_text.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -317,7 +318,7 @@ void kl_02_rest::LOAD_DATA()
         CSCmdBtn1_Click(5);
         return;
     }
-    if (ui::MsgBox(ZkGlobal::AddTrailingBackslash(listedFolder_) + QStringLiteral("ドライブより読み込んでも良いですか？"),
+    if (ui::MsgBox(MduFileOperation::ReadFromFolderQuestion(listedFolder_),
                    ui::vbOKCancel | ui::vbQuestion) != ui::vbOK)
         return;
     const QString file = ZkGlobal::AddTrailingBackslash(listedFolder_) +

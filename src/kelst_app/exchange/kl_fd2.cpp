@@ -3,6 +3,7 @@
 #include "common/app_folder.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
+#include "common/file_operations.h"
 #include "common/file_dialogs.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
@@ -192,8 +193,8 @@ void kl_fd2::run(bool exporting)
         CSCmdBtn1_Click(6);
         return;
     }
-    if (exporting ? !ask(ZkGlobal::AddTrailingBackslash(place) + QStringLiteral("ドライブに複写しても良いですか？"))
-                  : !ask(place + QStringLiteral("ドライブより読み込んでも良いですか？")))
+    if (exporting ? !ask(MduFileOperation::CopyToFolderQuestion(place))
+                  : !ask(MduFileOperation::ReadFromFolderQuestion(place)))
         return;
 
     for (int r = 1; r <= vaSpread1->MaxRows(); ++r) {

@@ -2,6 +2,7 @@
 
 #include "common/value_conversion.h"
 #include "exchange/exchange_file.h"
+#include "platform/fs/file_error_text.h"
 #include "platform/fs/path.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
@@ -19,7 +20,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 {
     if (f.error() == QFileDevice::ResourceError)
         throw vb::Error(61, QStringLiteral("ディスクの空き容量が不足しています。"));
-    throw vb::Error(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません。") + f.errorString());
+    throw vb::Error(vb::err::DeviceIO, fs::FileErrorText(f));
 }
 
 }  // namespace
@@ -61,7 +62,7 @@ void Writer::Open(const QString& path)
     pending_.clear();
     file_ = std::make_unique<QFile>(fs::toNative(fs::resolve(path)));
     if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        const QString why = file_->errorString();
+        const QString why = fs::FileErrorText(*file_);
         file_.reset();
         throw vb::Error(vb::err::PathFileAccess, QStringLiteral("[%1]が開けません。%2").arg(path, why));
     }

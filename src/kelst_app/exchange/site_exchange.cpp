@@ -2,6 +2,7 @@
 
 #include "common/cls_text_file.h"
 #include "common/database_access.h"
+#include "common/file_operations.h"
 #include "common/database_scope.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -336,7 +337,7 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
         header = ReadSiteHeader(first);
         if (header.error == 0) break;
         file.CloseText();
-        if (!AskAfterError(vb::Error(header.error, header.errorText))) {
+        if (!MduFileOperation::AskContinueAfterError(header.error, header.errorText)) {
             result.outcome = Outcome::Interrupted;
             return result;
         }

@@ -65,9 +65,12 @@ int Pack(const QString& folder, const QString& archivePath, const QString& baseN
         output = read.ok ? QStringLiteral("作成した書庫を読み返したところ、内容が一致しませんでした。") : read.report;
         return 2;
     }
+    // The note of the set's origin is no file of the folder: the count is of the
+    // folder's files, as a restore of the set counts them.
+    const std::size_t folderFiles = items.size() - (origin.isEmpty() ? 0 : 1);
     output = QStringLiteral("%1 に %2 個のファイルを格納しました。\r\n（%3 バイト → %4 バイト）")
                  .arg(QFileInfo(archivePath).fileName())
-                 .arg(items.size())
+                 .arg(folderFiles)
                  .arg(bytesText(total), bytesText(QFileInfo(archivePath).size()));
     return 0;
 }

@@ -319,6 +319,8 @@ void frmDlgFileRemake::RunRebuild()
     std::int32_t sum = 0;
     for (int kind : {0, 2, 4, 6, 7})
         if (Check1[static_cast<size_t>(kind)]->isChecked()) sum += RebuildKind(kind);
+    // The run is over: the line no longer says a file is being rebuilt.
+    lblMsg->clear();
     if (sum == 0)
         ui::MsgBox(QStringLiteral("再作成するファイルはありません！"), ui::vbInformation | ui::vbOKOnly);
     else

@@ -96,9 +96,13 @@ bool FrmMapDisp::DrawingRun()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     SetMessage(QStringLiteral("住所を緯度経度に変換中・・・"));
     bool ok = false;
+    // What the geocoding has to say about the points waits for the end of the run,
+    // when the wait cursor and the loading note are gone: a box in the middle of the
+    // run would hold it up unanswered.
+    MapPointGeocoder::Notes notes;
     try {
         QCoreApplication::processEvents();
-        if (MapPointGeocoder::fAddressToLatLon(*SpdList)) {
+        if (MapPointGeocoder::fAddressToLatLon(*SpdList, &notes)) {
             QCoreApplication::processEvents();
             const MapFontProperty label = frmMapSetting::LabelProperty();
             const MapFontProperty line = frmMapSetting::LineProperty();
@@ -151,6 +155,11 @@ bool FrmMapDisp::DrawingRun()
         DouleClickPanel->setVisible(false);
     } else {
         SetMessage(QStringLiteral("エラーが発生したので処理を中断しました。再表示を押してください。"));
+    }
+    if (!notes.empty()) {
+        // Painted before the box takes the screen, so the window behind it is whole.
+        repaint();
+        notes.Tell();
     }
     return ok;
 }

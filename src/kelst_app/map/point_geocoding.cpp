@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace {
 
 double numberOf(const QString& s) { return DAV_EVI::NullToNumber(vb::Variant(s)).numberValue(); }
@@ -68,7 +70,18 @@ QString requestAddress(const MapPointList& list, int row)
 
 }  // namespace
 
-bool MapPointGeocoder::fAddressToLatLon(MapPointList& list)
+void MapPointGeocoder::Notes::Tell()
+{
+    const Notes told = std::exchange(*this, Notes{});
+    if (!told.serviceDown.isEmpty()) ZkGlobal::ShowFatalError(vb::err::DeviceUnavailable, told.serviceDown);
+    if (told.noService)
+        ui::MsgBox(QStringLiteral("緯度経度を取得するサービスのアドレスが設定されていません。") + QStringLiteral("\r\n") +
+                       QStringLiteral("ZkSystem.ini の [Geocode] Url を設定してください。") +
+                       QStringLiteral("\r\n\r\n") + QStringLiteral("緯度経度のない地点は地図に表示しません。"),
+                   ui::vbExclamation | ui::vbOKOnly);
+}
+
+bool MapPointGeocoder::fAddressToLatLon(MapPointList& list, Notes* notesOut)
 {
     list.SetReDraw(false);
     bool serviceDown = false;
@@ -76,7 +89,8 @@ bool MapPointGeocoder::fAddressToLatLon(MapPointList& list)
     // points without a position stay off the map, the rest is drawn, and the user is
     // told once why.
     const bool noService = MduMap::GeocodeServiceSetting().url.isEmpty();
-    bool leftWithoutPosition = false;
+    Notes own;
+    Notes& notes = notesOut ? *notesOut : own;
     try {
         for (int i = 1; i <= list.MaxRows(); ++i) {
             list.SetRow(i);
@@ -92,7 +106,7 @@ bool MapPointGeocoder::fAddressToLatLon(MapPointList& list)
             if (hasPosition(list, i)) continue;
             if (noService) {
                 hideWithoutPosition(list, i);
-                leftWithoutPosition = true;
+                notes.noService = true;
                 continue;
             }
             if (serviceDown) {
@@ -111,9 +125,9 @@ bool MapPointGeocoder::fAddressToLatLon(MapPointList& list)
                         ++retries;
                         continue;
                     }
-                    // No answer however often asked: the reason once, and the rest of
-                    // the list is not asked in this run.
-                    ZkGlobal::ShowFatalError(vb::err::DeviceUnavailable, error);
+                    // No answer however often asked: the reason, told once at the end,
+                    // and the rest of the list is not asked in this run.
+                    notes.serviceDown = error;
                     serviceDown = true;
                     markNotFound(list, i);
                     done = true;
@@ -129,6 +143,7 @@ bool MapPointGeocoder::fAddressToLatLon(MapPointList& list)
                         // keeps what it holds rather than a confirmed 0, 0.
                         if (lat != u"0" && lon != u"0" && !list.WriteSitePosition(i)) {
                             list.SetReDraw(true);
+                            if (!notesOut) own.Tell();
                             return false;
                         }
                     }
@@ -162,17 +177,15 @@ bool MapPointGeocoder::fAddressToLatLon(MapPointList& list)
         }
         if (list.MaxRows() > 0) selectRows(list, 1, list.MaxRows());
         list.SetReDraw(true);
-        if (leftWithoutPosition)
-            ui::MsgBox(QStringLiteral("緯度経度を取得するサービスのアドレスが設定されていません。") + QStringLiteral("\r\n") +
-                           QStringLiteral("ZkSystem.ini の [Geocode] Url を設定してください。") +
-                           QStringLiteral("\r\n\r\n") + QStringLiteral("緯度経度のない地点は地図に表示しません。"),
-                       ui::vbExclamation | ui::vbOKOnly);
+        if (!notesOut) own.Tell();
         return true;
     } catch (const vb::Error& e) {
+        list.SetReDraw(true);
         ZkGlobal::ShowFatalError(e);
     } catch (const std::exception& e) {
+        list.SetReDraw(true);
         ZkGlobal::ShowFatalError(vb::err::InvalidProcedureCall, QString::fromUtf8(e.what()));
     }
-    list.SetReDraw(true);
+    if (!notesOut) own.Tell();
     return false;
 }

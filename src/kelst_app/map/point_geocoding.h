@@ -13,6 +13,12 @@
 // at all, the reason is shown once and the rows after it are not asked.
 //
 // A row that ends without a position loses its mark (it is not shown) and turns grey.
+//
+// What the user is told about the points (no service set, a service that does not
+// answer) is gathered over the whole list and told once, when the run has ended:
+// a box never waits in the middle of a run.
+
+#include <QString>
 
 class MapPointList;
 
@@ -20,7 +26,18 @@ class MapPointGeocoder {
 public:
     static constexpr int kMaxRetries = 3;
 
+    // What a run has to tell about its points.
+    struct Notes {
+        bool noService = false;   // no service is set: points without a position stay off
+        QString serviceDown;      // the reason the service gave no answer, once
+        bool empty() const { return !noService && serviceDown.isEmpty(); }
+        // Shows what was gathered, each in its box, and forgets it.
+        void Tell();
+    };
+
     // True when the run went through the list; false when it stopped on an error
     // (shown in the fatal-error box): a grid, code-master or write-back failure.
-    static bool fAddressToLatLon(MapPointList& list);
+    // With notes given, what the run has to tell goes there for the caller to tell
+    // when its own run has ended; otherwise it is told at the end of this one.
+    static bool fAddressToLatLon(MapPointList& list, Notes* notes = nullptr);
 };

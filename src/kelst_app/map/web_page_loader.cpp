@@ -91,7 +91,8 @@ void load()
             l.make = reinterpret_cast<MakePage>(lib->resolve(kEntryPoint));
             if (l.make) return;
         }
-        reasons << lib->errorString();
+        // The loader's own English is no reason for the user: the part is named instead.
+        reasons << QStringLiteral("（") + QDir::toNativeSeparators(file) + QStringLiteral("）");
         delete lib;
     }
     l.error = QStringLiteral("地図を表示する部品を読み込めません。\n") + reasons.join(u'\n');

@@ -1,6 +1,7 @@
 #include "masters/kl_code0.h"
 
 #include "platform/archive/archive.h"
+#include "platform/fs/file_error_text.h"
 #include "common/app_folder.h"
 #include "common/database_access.h"
 #include "common/dialog_kit.h"
@@ -406,7 +407,7 @@ bool kl_code0::readList(int bulk)
 
     QFile file(fs::resolve(listPath));
     if (!file.open(QIODevice::ReadOnly)) {
-        ui::MsgBox(file.errorString(), ui::vbOKOnly);
+        ui::MsgBox(fs::FileErrorText(file), ui::vbOKOnly);
         return false;
     }
     const QByteArray bytes = file.readAll();

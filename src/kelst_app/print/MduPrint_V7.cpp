@@ -249,7 +249,7 @@ void EndPrint(PrintKind kind)
             const QString crlf = QStringLiteral("\r\n");
             const QString prompt = QStringLiteral("「") + path + QStringLiteral("」") + crlf + crlf + QStringLiteral("ＰＤＦファイルを作成しました。") +
                                    crlf + crlf + QStringLiteral("このまま、PDFファイルを開きますか？") + crlf +
-                                   QStringLiteral("※ＡＤＯＢＥ ＲＥＡＤＥＲ必須") + crlf + crlf;
+                                   QStringLiteral("※ＰＤＦ閲覧ソフト必須") + crlf + crlf;
             if (ui::MsgBox(prompt, ui::vbYesNo + ui::vbDefaultButton2) == ui::vbYes) MduFileOperation::OpenWithShell(nullptr, path, 1);
         }
     } else {

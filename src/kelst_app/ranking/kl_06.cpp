@@ -35,9 +35,12 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 #include <algorithm>
 
@@ -210,6 +213,11 @@ void kl_06::setupStatistics()
         }
     }
     fixGridHeights(9);
+    // The statistics by use class show all four columns whole: the grid is never
+    // narrower than they are, its own scroll bar included.
+    int columns = 0;
+    for (int c = 0; c <= vaSpread3->MaxCols(); ++c) columns += static_cast<int>(std::lround(vaSpread3->ColWidth(c) * vaSpread3->charPixels()));
+    vaSpread3->setMinimumWidth(columns + vaSpread3->verticalScrollBar()->sizeHint().width() + 2 * vaSpread3->frameWidth() + 2);
 }
 
 void kl_06::Open() { app::HostMaximised(new kl_06); }

@@ -220,6 +220,13 @@ kl_main::kl_main(QWidget* parent) : QWidget(parent)
     SSScroll1->setWidgetResizable(false);
     layout->addWidget(SSScroll1, 1);
     BuildPages();
+    // The body is as large as its largest page needs, no larger: the menu scrolls only
+    // when the window is too small to show every button, never over empty room.
+    QSize need;
+    for (QFrame* page : SSPanel1) need = need.expandedTo(page->sizeHint());
+    SSPanelBody->setFixedSize(need.width() + 1, need.height());
+    for (QFrame* page : SSPanel1) page->setGeometry(1, 0, need.width(), need.height());
+    inner->adjustSize();
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));

@@ -687,7 +687,7 @@ void kl_02_0::HandleToolbarCommand(const QString& id)
         app::OpenWorkWindow(QStringLiteral("kl_prn_02"), 0.0, QString(), QString(), 0.0, 0.0);
     } else if (id == QStringLiteral("ID_ﾃﾞｰﾀ削除")) {
         QApplication::beep();
-        if (ui::MsgBox(QStringLiteral("印欄にチェックの入っているデータ削除しても良いですか？"),
+        if (ui::MsgBox(QStringLiteral("印欄にチェックの入っているデータを削除しても良いですか？"),
                        ui::vbQuestion | ui::vbYesNo) != ui::vbYes)
             return;
         DATA_DEL();

@@ -76,7 +76,7 @@ void removeOld(const QString& name)
 Kl_Upload::Kl_Upload(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Kl_Upload"));
-    setWindowTitle(QStringLiteral("Upload"));
+    setWindowTitle(QStringLiteral("ファイルアップロード"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

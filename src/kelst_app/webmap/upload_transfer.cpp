@@ -131,9 +131,10 @@ bool PutFileByFtp(const QString& fileName, const QString& remoteFolder, UploadSe
         r = put();
     }
     if (r.ok()) return true;
+    // The transfer's own code closes the box on a line of its own, apart from the sentence.
+    const QString code = QStringLiteral("\r\n\r\n（エラーコード：") + QString::number(r.code) + QStringLiteral("）");
     if (r.tlsRefused) {
-        ui::MsgBox(QStringLiteral("アップロード先は暗号化（TLS）での接続に対応していないため、送信しませんでした。") +
-                       QString::number(r.code),
+        ui::MsgBox(QStringLiteral("アップロード先は暗号化（TLS）での接続に対応していないため、送信しませんでした。") + code,
                    ui::vbOKOnly);
         return false;
     }
@@ -149,7 +150,7 @@ bool PutFileByFtp(const QString& fileName, const QString& remoteFolder, UploadSe
         message = QStringLiteral("FTPサーバへ接続できませんでした。");
         break;
     }
-    ui::MsgBox(message + QString::number(r.code), ui::vbOKOnly);
+    ui::MsgBox(message + code, ui::vbOKOnly);
     if (r.loginRefused) session.ForgetPassword();
     return false;
 }

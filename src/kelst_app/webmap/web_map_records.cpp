@@ -3,6 +3,7 @@
 #include "common/database_access.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
+#include "platform/fs/file_error_text.h"
 #include "platform/jet/jet.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
@@ -362,17 +363,17 @@ bool WriteTextFile(const QString& path, const QString& text, QString* error)
     // leaves no half file behind, as a failed write removes it below.
     out.setDirectWriteFallback(true);
     if (!out.open(QIODevice::WriteOnly)) {
-        if (error) *error = out.errorString();
+        if (error) *error = fs::FileErrorText(out);
         return false;
     }
     const QByteArray bytes = text::toCp932(text);
     if (out.write(bytes) != bytes.size()) {
-        if (error) *error = out.errorString();
+        if (error) *error = fs::FileErrorText(out);
         out.cancelWriting();
         return false;
     }
     if (!out.commit()) {
-        if (error) *error = out.errorString();
+        if (error) *error = fs::FileErrorText(out);
         QFile::remove(path);
         return false;
     }

@@ -9,6 +9,9 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace app {
 
@@ -17,12 +20,35 @@ QRect TwipsRect(int left, int top, int width, int height)
     return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
 }
 
+namespace {
+
+// The frame the window system draws around a window: the window's own once it has
+// been shown, before that the frame of a window already on the screen.
+QMargins frameOf(const QWidget* window)
+{
+    if (window->isVisible() && window->windowHandle()) return window->windowHandle()->frameMargins();
+    for (const QWindow* other : QGuiApplication::topLevelWindows())
+        if (other->isVisible() && !other->frameMargins().isNull()) return other->frameMargins();
+    return {};
+}
+
+}  // namespace
+
 void CentreOnScreen(QWidget* window)
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->availableGeometry();
-        window->move(s.left() + (s.width() - window->width()) / 2, s.top() + (s.height() - window->height()) / 2);
-    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect s = screen->availableGeometry();
+    // The window with its frame lies on the screen: the title bar counts, and a
+    // window taller or wider than the room is made to fit.
+    const QMargins frame = frameOf(window);
+    const int roomW = s.width() - frame.left() - frame.right();
+    const int roomH = s.height() - frame.top() - frame.bottom();
+    if (window->width() > roomW || window->height() > roomH)
+        window->resize(std::min(window->width(), roomW), std::min(window->height(), roomH));
+    const int outerW = window->width() + frame.left() + frame.right();
+    const int outerH = window->height() + frame.top() + frame.bottom();
+    window->move(s.left() + std::max(0, (s.width() - outerW) / 2), s.top() + std::max(0, (s.height() - outerH) / 2));
 }
 
 void AddStatusLine(QWidget* dialog, QLayout* layout, QLineEdit*& text, QProgressBar*& meter)

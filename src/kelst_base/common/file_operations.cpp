@@ -197,9 +197,30 @@ QString OpenErrorReason(long errorNumber)
                                                 : QStringLiteral("エラー番号 %1が発生しました。").arg(errorNumber);
 }
 
-bool AskContinueAfterError(long errorNumber)
+bool AskContinueAfterError(long errorNumber, const QString& detail)
 {
-    return AskOpenError(OpenErrorReason(errorNumber) + QStringLiteral(" 継続しますか？"));
+    const QString reason = detail.isEmpty() ? OpenErrorReason(errorNumber)
+                                            : OpenErrorReason(errorNumber) + QStringLiteral("\r\n") + detail + QStringLiteral("\r\n\r\n");
+    return AskOpenError(reason + QStringLiteral(" 継続しますか？"));
+}
+
+namespace {
+QString folderInBrackets(const QString& folder)
+{
+    QString shown = QDir::toNativeSeparators(folder);
+    while (shown.size() > 1 && (shown.endsWith(u'/') || shown.endsWith(u'\\'))) shown.chop(1);
+    return QStringLiteral("「") + shown + QStringLiteral("」");
+}
+}  // namespace
+
+QString CopyToFolderQuestion(const QString& folder)
+{
+    return folderInBrackets(folder) + QStringLiteral("フォルダに複写しても良いですか？");
+}
+
+QString ReadFromFolderQuestion(const QString& folder)
+{
+    return folderInBrackets(folder) + QStringLiteral("フォルダより読み込んでも良いですか？");
 }
 
 }  // namespace MduFileOperation

@@ -58,8 +58,14 @@ bool AskOpenError(const QString& prompt);
 // What went wrong, as that box says it: "ディスクがセットされていません！" for a
 // missing medium (71), else "エラー番号 n が発生しました。".
 QString OpenErrorReason(long errorNumber);
-// AskOpenError with the reason followed by " 継続しますか？".
-bool AskContinueAfterError(long errorNumber);
+// AskOpenError with the reason followed by " 継続しますか？". A detail, when given,
+// says what is wrong on a line of its own between them.
+bool AskContinueAfterError(long errorNumber, const QString& detail = QString());
+
+// The questions before an exchange writes into or reads from a folder the user
+// chose: the folder named as it is, without a trailing separator.
+QString CopyToFolderQuestion(const QString& folder);
+QString ReadFromFolderQuestion(const QString& folder);
 
 }  // namespace MduFileOperation
 

@@ -18,6 +18,8 @@
 #include <archive_entry.h>
 #include <locale.h>
 
+#include <cerrno>
+
 #include <memory>
 
 namespace arckit {
@@ -61,27 +63,38 @@ QString errorText(struct archive* a)
     return s ? QString::fromUtf8(s) : QString();
 }
 
-// A Japanese reason for libarchive's last error, with its own words kept for detail.
-QString reasonOf(struct archive* a)
+}  // namespace
+
+// What libarchive's last error amounts to, in Japanese. The library's own English
+// words never reach the user: every message it gives falls into one of these.
+QString ArchiveErrorReason(const QString& raw, int systemError)
 {
-    const QString raw = errorText(a);
-    QString reason;
-    if (raw.contains(QStringLiteral("assphrase"), Qt::CaseInsensitive))
-        reason = QStringLiteral("パスワードが正しくないか、指定されていません。");
-    else if (raw.contains(QStringLiteral("CRC"), Qt::CaseInsensitive))
-        reason = QStringLiteral("書庫のデータが壊れています（CRC の不一致）。");
-    else if (raw.contains(QStringLiteral("Unrecognized archive format"), Qt::CaseInsensitive))
-        reason = QStringLiteral("書庫の形式を認識できません。");
-    else if (raw.contains(QStringLiteral("Truncated"), Qt::CaseInsensitive))
-        reason = QStringLiteral("書庫が途中で切れています。");
-    else if (raw.contains(QStringLiteral("not supported"), Qt::CaseInsensitive) ||
-             raw.contains(QStringLiteral("Unsupported"), Qt::CaseInsensitive))
-        reason = QStringLiteral("この書庫の圧縮方式または暗号方式には対応していません。");
-    else
-        reason = QStringLiteral("書庫を読み書きできません。");
-    if (!raw.isEmpty()) reason += QStringLiteral("（%1）").arg(raw);
-    return reason;
+    const auto has = [&raw](const char* word) { return raw.contains(QLatin1String(word), Qt::CaseInsensitive); };
+    if (has("assphrase") || has("password") || has("decrypt"))
+        return QStringLiteral("パスワードが正しくないか、指定されていません。");
+    if (has("Unrecognized archive format"))
+        return QStringLiteral("書庫の形式を認識できません（書庫のファイルでないか、壊れています）。");
+    if (has("Truncated") || has("Premature end") || has("unexpected end") || has("EOF"))
+        return QStringLiteral("書庫が途中で切れています（複写が途中で終わったおそれがあります）。");
+    if (has("CRC") || has("checksum") || has("wrong size") || has("damaged") || has("corrupt") || has("invalid") ||
+        has("bad ") || has("inconsistent") || has("mismatch") || has("decompress") || has("inflate") || has("zlib") ||
+        has("header"))
+        return QStringLiteral("書庫のデータが壊れています。元の書庫をもう一度受け取ってください。");
+    if (has("not supported") || has("Unsupported"))
+        return QStringLiteral("この書庫の圧縮方式または暗号方式には対応していません。");
+    switch (systemError) {
+    case ENOENT: return QStringLiteral("書庫のファイルが見つかりません。");
+    case EACCES:
+    case EPERM: return QStringLiteral("書庫のファイルを読み書きする権限がありません。");
+    case ENOSPC: return QStringLiteral("ディスクの空きが足りません。");
+    default: break;
+    }
+    return QStringLiteral("書庫を読み書きできません。");
 }
+
+namespace {
+
+QString reasonOf(struct archive* a) { return ArchiveErrorReason(errorText(a), archive_errno(a)); }
 
 // True when the file begins with an LHA header: its method id ("-lh5-", "-lz4-" …)
 // stands at the third byte.

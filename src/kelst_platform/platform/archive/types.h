@@ -41,5 +41,8 @@ Result extractMember(const QString& archivePath, const QString& memberName, cons
                      const QString& password);
 Result list(const QString& archivePath, std::vector<Entry>& entries);
 Result verify(const QString& archivePath, std::vector<Entry>& entries);
+// The reason, in Japanese, that a report gives for an error of the archive reader:
+// its English message and the system's error number, never shown as they are.
+QString ArchiveErrorReason(const QString& libraryMessage, int systemError);
 
 }  // namespace arckit

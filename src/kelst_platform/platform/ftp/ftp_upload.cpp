@@ -1,4 +1,5 @@
 #include "platform/ftp/ftp_upload.h"
+#include "platform/net/transfer_failure.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -174,10 +175,9 @@ PutResult putFile(const Account& account, const QString& localPath, const QStrin
             result.tlsRefused = true;
         }
         result.code = static_cast<int>(code);
-        QString text = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code)).trimmed();
-        if (!password.isEmpty()) text.replace(account.password, QStringLiteral("****"));
-        result.error = text;
-        if (response > 0) result.error += QStringLiteral(" (reply %1)").arg(response);
+        // In Japanese: the library's English would name the host's own words.
+        result.error = net::TransferFailureText(static_cast<int>(code));
+        if (response > 0) result.error += QStringLiteral("（応答 %1）").arg(response);
     }
     return result;
 }

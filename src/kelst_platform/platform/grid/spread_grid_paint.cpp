@@ -20,6 +20,37 @@
 
 namespace grid {
 
+namespace {
+
+// A header names its column whole: when its text, wrapped at the cell's width, is
+// wider or taller than the cell, it is drawn in a smaller font rather than cut.
+void drawHeaderText(QPainter& p, const QRect& r, int align, const QString& t)
+{
+    if (t.isEmpty() || r.width() <= 0 || r.height() <= 0) return;
+    const int flags = align | Qt::TextWordWrap;
+    QFont f = p.font();
+    const auto fits = [&](const QFont& font) {
+        const QRect need = QFontMetrics(font).boundingRect(r, flags, t);
+        return need.width() <= r.width() && need.height() <= r.height();
+    };
+    const bool byPoints = f.pointSizeF() > 0;
+    for (int i = 0; i < 12 && !fits(f); ++i) {
+        if (byPoints) {
+            if (f.pointSizeF() <= 5) break;
+            f.setPointSizeF(f.pointSizeF() * 0.92);
+        } else {
+            if (f.pixelSize() <= 7) break;
+            f.setPixelSize(f.pixelSize() - 1);
+        }
+    }
+    p.save();
+    p.setFont(f);
+    p.drawText(r, flags, t);
+    p.restore();
+}
+
+}  // namespace
+
 QColor toQColor(std::uint32_t color, const QColor& fallback)
 {
     if (color == kColorDefault) return fallback;
@@ -402,7 +433,7 @@ void SpreadGrid::paintCell(QPainter& p, int col, int row, const QRect& rect, Cel
         if (t.isEmpty() && row == 0 && col > 0) t = columnLetters(col);
         if (t.isEmpty() && col == 0 && row > 0) t = QString::number(row);
         p.setPen(fg);
-        p.drawText(inner, hAlign | vAlign | Qt::TextWordWrap, t);
+        drawHeaderText(p, inner, hAlign | vAlign, t);
     } else {
         switch (s.type) {
         case kTypeCheck: {
@@ -597,7 +628,7 @@ void SpreadGrid::paintHeaderCell(QPainter& p, int col, const QRect& rect, const 
     if (t.isEmpty() && letters) t = columnLetters(col);
     p.setPen(toQColor(s.foreColor, pal.color(QPalette::Text)));
     const int hAlign = s.hAlign == 1 ? Qt::AlignRight : (s.hAlign == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
-    p.drawText(rect.adjusted(3, 1, -3, -1), hAlign | Qt::AlignVCenter | Qt::TextWordWrap, t);
+    drawHeaderText(p, rect.adjusted(3, 1, -3, -1), hAlign | Qt::AlignVCenter, t);
     p.setPen(pal.color(QPalette::Dark));
     p.drawLine(rect.topRight(), rect.bottomRight());
     p.drawLine(rect.bottomLeft(), rect.bottomRight());

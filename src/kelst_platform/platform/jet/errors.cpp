@@ -24,7 +24,8 @@ long mapSqliteError(sqlite3* db, int rc, QString* description)
             return err::DuplicateKey;
         }
         if (rc == SQLITE_CONSTRAINT_NOTNULL) {
-            set(QStringLiteral("フィールドに Null 値は入力できません。(%1)").arg(msg));
+            // The engine's English names the field after its colon: only the field is shown.
+            set(QStringLiteral("フィールドに Null 値は入力できません。(%1)").arg(msg.section(':', 1).trimmed()));
             return err::NullNotAllowed;
         }
         if (msg.contains("kelst_len_")) {
@@ -43,7 +44,10 @@ long mapSqliteError(sqlite3* db, int rc, QString* description)
             set(QStringLiteral("数値フィールドのオーバーフローです。"));
             return err::Overflow;
         }
-        set(msg);
+        // A trigger's refusal carries the words its author wrote; the engine's own
+        // constraint messages are English and are not shown.
+        set(rc == SQLITE_CONSTRAINT_TRIGGER ? msg
+                                            : QStringLiteral("入力規則に違反する値があるため、変更は反映されませんでした。"));
         return 3317;
     }
     switch (primary) {
@@ -89,7 +93,7 @@ long mapSqliteError(sqlite3* db, int rc, QString* description)
         set(QStringLiteral("指定したフィールドは SQL ステートメントの FROM 句にある複数のテーブルを参照しています。"));
         return 3079;
     }
-    set(QStringLiteral("クエリ式の構文エラーです。(%1)").arg(msg));
+    set(QStringLiteral("クエリ式の構文エラーです。"));
     return err::SyntaxError;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/net/http_get.h"
+#include "platform/net/transfer_failure.h"
 
 #include <QUrl>
 
@@ -48,14 +49,14 @@ GetResult httpGet(const QString& url, const GetOptions& options)
     GetResult result;
     if (!isWebAddress(url)) {
         result.failure = GetResult::Failure::BadAddress;
-        result.error = QStringLiteral("not an http or https address");
+        result.error = QStringLiteral("アドレスが http または https ではありません。");
         return result;
     }
     globalInit();
     CURL* curl = curl_easy_init();
     if (!curl) {
         result.failure = GetResult::Failure::Network;
-        result.error = QStringLiteral("the transfer could not be set up");
+        result.error = QStringLiteral("通信の準備ができませんでした。");
         return result;
     }
 
@@ -96,10 +97,10 @@ GetResult httpGet(const QString& url, const GetOptions& options)
 
     if (sink.overflow) {
         result.failure = GetResult::Failure::TooLarge;
-        result.error = QStringLiteral("the body is larger than %1 bytes").arg(options.maxBodyBytes);
+        result.error = QStringLiteral("応答が大きすぎます（%1 バイトを超えています）。").arg(options.maxBodyBytes);
     } else if (code != CURLE_OK) {
         result.failure = GetResult::Failure::Network;
-        result.error = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code));
+        result.error = net::TransferFailureText(static_cast<int>(code));
     } else {
         result.body = std::move(sink.body);
     }

@@ -72,9 +72,8 @@ KanaReader::KanaReader(const QString& dictionaryFolder) : d_(std::make_unique<Im
         argv.push_back(a.data());
     d_->tagger = mecab_new(int(argv.size()), argv.data());
     if (!d_->tagger) {
-        const char* why = mecab_strerror(nullptr);
-        error_ = why && *why ? QString::fromLocal8Bit(why)
-                             : QStringLiteral("辞書を開けません: ") + QString::fromLocal8Bit(folder);
+        // The analyser's own English is not passed on.
+        error_ = QStringLiteral("読み仮名の辞書を開けません: ") + QString::fromLocal8Bit(folder);
     }
 }
 

@@ -297,7 +297,7 @@ bool Workbook::save(const QString& path, QString* error) const
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook* book = workbook_new(file.constData());
     if (!book) {
-        if (error) *error = QStringLiteral("cannot create the workbook");
+        if (error) *error = QStringLiteral("ブックを作成できません。");
         return false;
     }
     Formats formats(book);
@@ -307,7 +307,7 @@ bool Workbook::save(const QString& path, QString* error) const
         if (!ws) {
             workbook_close(book);
             QFile::remove(path);
-            if (error) *error = QStringLiteral("invalid sheet name");
+            if (error) *error = QStringLiteral("シート名が正しくありません。");
             return false;
         }
         writeSheet(book, ws, sheet, formats);
@@ -315,7 +315,11 @@ bool Workbook::save(const QString& path, QString* error) const
     const lxw_error result = workbook_close(book);
     if (result != LXW_NO_ERROR) {
         QFile::remove(path);
-        if (error) *error = QString::fromUtf8(lxw_strerror(result));
+        // The library's English is not shown: what its failure amounts to instead.
+        if (error)
+            *error = result == LXW_ERROR_CREATING_XLSX_FILE || result == LXW_ERROR_CREATING_TMPFILE
+                         ? QStringLiteral("ファイルを作成できません（使用中か、書き込む権限がありません）。")
+                         : QStringLiteral("ファイルを書き込めません。");
         return false;
     }
     return true;

@@ -1,0 +1,31 @@
+#include "platform/fs/file_error_text.h"
+
+#include <QFileDevice>
+#include <QFileInfo>
+
+namespace fs {
+
+QString FileErrorText(const QFileDevice& file)
+{
+    switch (file.error()) {
+    case QFileDevice::NoError: return QString();
+    case QFileDevice::ResourceError: return QStringLiteral("ディスクの空き容量が不足しています。");
+    case QFileDevice::PermissionsError: return QStringLiteral("ファイルを読み書きする権限がありません。");
+    case QFileDevice::ReadError: return QStringLiteral("ファイルを読み込めません。");
+    case QFileDevice::WriteError: return QStringLiteral("ファイルに書き込めません。");
+    case QFileDevice::OpenError: {
+        const QFileInfo info(file.fileName());
+        if (!info.exists()) {
+            if (!QFileInfo(info.absolutePath()).isDir()) return QStringLiteral("フォルダが見つかりません。");
+            if (!(file.openMode() & QIODevice::WriteOnly)) return QStringLiteral("ファイルが見つかりません。");
+            return QStringLiteral("ファイルを作成できません。");
+        }
+        if (info.isDir()) return QStringLiteral("同じ名前のフォルダがあります。");
+        return QStringLiteral("ファイルを開けません（使用中か、開く権限がありません）。");
+    }
+    default: break;
+    }
+    return QStringLiteral("ファイルを読み書きできません。");
+}
+
+}  // namespace fs

@@ -1,0 +1,78 @@
+// The preview's zoom-mode list names the way the page is shown: it never says
+// "ページ全体" while the page is shown at a zoom set by number.
+
+#include "print_fixture.h"
+
+#include "print/kl_Preview.h"
+#include "platform/report/preview_view.h"
+#include "platform/ui/modal.h"
+
+#include <QComboBox>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace preview_zoom_test {
+
+// The user's own input: a press and release of the left button, a key pressed.
+void click(QWidget* w, QPoint at = QPoint())
+{
+    if (at.isNull()) at = w->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+}
+void key(QWidget* w, int k, const QString& text = QString())
+{
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, k, Qt::NoModifier, text);
+        QApplication::sendEvent(w, &e);
+    }
+}
+
+using namespace MduPrint_V7;
+
+class PreviewZoomTest : public PrintTest {
+protected:
+    kl_Preview& preview(int pages)
+    {
+        BeginPrint(kPreview);
+        for (int i = 1; i <= pages; ++i) printPage(kPreview, QStringLiteral("%1頁目").arg(i));
+        kl_Preview& w = *kl_Preview::Loaded();
+        w.VsP->endDoc();
+        w.Refresh_Botton();
+        return w;
+    }
+};
+
+TEST_F(PreviewZoomTest, TheModeListNamesTheWayThePageIsShown)
+{
+    kl_Preview& w = preview(1);
+    bool done = false;
+    ui::modal::drive([&](QWidget&) {
+        // As opened: the list names the control's mode.
+        EXPECT_EQ(w.cmbZoomMode->currentIndex(), w.VsP->zoomMode()) << w.cmbZoomMode->currentText().toStdString();
+        if (w.VsP->zoomMode() == report::PreviewView::ZoomPercent)
+            EXPECT_EQ(w.cmbZoomMode->currentText(), QStringLiteral("表示倍率"));
+
+        // The whole page chosen from the list, then a zoom chosen by number.
+        w.cmbZoomMode->setFocus();
+        w.cmbZoomMode->setCurrentIndex(2);
+        key(w.cmbZoomMode, Qt::Key_Down);
+        EXPECT_EQ(w.VsP->zoomMode(), report::PreviewView::ZoomWholePage);
+        EXPECT_EQ(w.cmbZoomMode->currentText(), QStringLiteral("ページ全体"));
+
+        w.cmbZoom->setFocus();
+        key(w.cmbZoom, Qt::Key_Down);
+        EXPECT_EQ(w.VsP->zoomMode(), report::PreviewView::ZoomPercent);
+        EXPECT_EQ(w.cmbZoomMode->currentText(), QStringLiteral("表示倍率"));
+        done = true;
+        w.close();
+    });
+    w.Disp();
+    EXPECT_TRUE(done);
+}
+
+}  // namespace preview_zoom_test
