@@ -26,6 +26,7 @@ KELST_ON_DEMAND(kLibrary, int, archive_read_open_filename, (archive * a, const c
 KELST_ON_DEMAND(kLibrary, int, archive_read_next_header, (archive * a, archive_entry** entry), (a, entry))
 KELST_ON_DEMAND(kLibrary, la_ssize_t, archive_read_data, (archive * a, void* buffer, size_t size), (a, buffer, size))
 KELST_ON_DEMAND(kLibrary, const char*, archive_error_string, (archive * a), (a))
+KELST_ON_DEMAND(kLibrary, int, archive_errno, (archive * a), (a))
 KELST_ON_DEMAND(kLibrary, int, archive_format, (archive * a), (a))
 KELST_ON_DEMAND(kLibrary, __LA_MODE_T, archive_entry_filetype, (archive_entry * e), (e))
 KELST_ON_DEMAND(kLibrary, const char*, archive_entry_hardlink, (archive_entry * e), (e))
