@@ -2,6 +2,7 @@
 // chosen under a second click and never untick each other, and the preview follows a
 // path typed into the field.
 
+#include "key_events.h"
 #include "csvio_fixture.h"
 
 #include "common/file_operations.h"
@@ -17,23 +18,8 @@
 
 namespace frm_csv_imp_choices_test {
 
-// The user's own input: a press and release of the left button, a key pressed.
-void click(QWidget* w, QPoint at = QPoint())
-{
-    if (at.isNull()) at = w->rect().center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
-    }
-}
-void key(QWidget* w, int k, const QString& text = QString())
-{
-    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent e(type, k, Qt::NoModifier, text);
-        QApplication::sendEvent(w, &e);
-    }
-}
+using testsupport::click;
+using testsupport::key;
 void typeInto(QWidget* w, const QString& text)
 {
     for (const QChar c : text) key(w, Qt::Key_unknown, QString(c));

@@ -2,6 +2,7 @@
 // same set count the same files, and the rebuild's status line no longer says a file is
 // being rebuilt once the run is over.
 
+#include "key_events.h"
 #include "maintenance_fixture.h"
 
 #include "archive_tools.h"
@@ -21,23 +22,8 @@
 
 namespace maintenance_statements_test {
 
-// The user's own input: a press and release of the left button, a key pressed.
-void click(QWidget* w, QPoint at = QPoint())
-{
-    if (at.isNull()) at = w->rect().center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
-    }
-}
-void key(QWidget* w, int k, const QString& text = QString())
-{
-    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent e(type, k, Qt::NoModifier, text);
-        QApplication::sendEvent(w, &e);
-    }
-}
+using testsupport::click;
+using testsupport::key;
 
 using maintfixture::MaintenanceTest;
 

@@ -1,6 +1,7 @@
 // The preview's zoom-mode list names the way the page is shown: it never says
 // "ページ全体" while the page is shown at a zoom set by number.
 
+#include "key_events.h"
 #include "print_fixture.h"
 
 #include "print/kl_Preview.h"
@@ -14,23 +15,8 @@
 
 namespace preview_zoom_test {
 
-// The user's own input: a press and release of the left button, a key pressed.
-void click(QWidget* w, QPoint at = QPoint())
-{
-    if (at.isNull()) at = w->rect().center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
-    }
-}
-void key(QWidget* w, int k, const QString& text = QString())
-{
-    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent e(type, k, Qt::NoModifier, text);
-        QApplication::sendEvent(w, &e);
-    }
-}
+using testsupport::click;
+using testsupport::key;
 
 using namespace MduPrint_V7;
 

@@ -1,8 +1,10 @@
 #pragma once
-// A key typed into a widget as the user types it: press and release.
+// Input as the user gives it: a key typed (press and release), a click of the
+// left button (press and release) at a point of a widget, by default its centre.
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 namespace testsupport {
@@ -13,6 +15,18 @@ inline void sendKeyTo(QWidget* to, int key, const QString& text = QString())
     QApplication::sendEvent(to, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(to, &release);
+}
+
+inline void key(QWidget* w, int k, const QString& text = QString()) { sendKeyTo(w, k, text); }
+
+inline void click(QWidget* w, QPoint at = QPoint())
+{
+    if (at.isNull()) at = w->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
 }
 
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 // What the upload window says of itself and of a failed transfer: its caption, and a
 // refusal box whose sentence ends where it ends, the transfer's code apart from it.
 
+#include "key_events.h"
 #include "webmap/Kl_Upload.h"
 
 #include "webmap_fixture.h"
@@ -18,23 +19,8 @@
 
 namespace upload_boxes_test {
 
-// The user's own input: a press and release of the left button, a key pressed.
-void click(QWidget* w, QPoint at = QPoint())
-{
-    if (at.isNull()) at = w->rect().center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
-    }
-}
-void key(QWidget* w, int k, const QString& text = QString())
-{
-    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent e(type, k, Qt::NoModifier, text);
-        QApplication::sendEvent(w, &e);
-    }
-}
+using testsupport::click;
+using testsupport::key;
 
 class UploadBoxesTest : public WebMapTest {
 protected:
