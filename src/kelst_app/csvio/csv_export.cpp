@@ -4,6 +4,7 @@
 #include "common/database_scope.h"
 #include "common/municipality_files.h"
 #include "common/paths.h"
+#include "common/site_match_key.h"
 #include "common/value_conversion.h"
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
@@ -289,41 +290,6 @@ struct Column {
     int at = -1;  // the field's position in the recordset or the rows it is read from
 };
 
-// A site's part of a key as the files' index compares it (its municipality is the
-// same for every row read).
-QByteArray siteIndexKey(QStringView site, double site1, double site2)
-{
-    QByteArray k;
-    jet::AppendTextKey(k, site.toString());
-    jet::AppendNumberKey(k, site1);
-    jet::AppendNumberKey(k, site2);
-    return k;
-}
-
-// The municipality's rows of a table (IDX1 on the site key) with the fields asked
-// for, by their site's key as the index compares it: one read in index order instead
-// of a seek per site, each key keeping its first row, the one a seek finds. Rows
-// whose key holds a Null, which no seek finds, are left out.
-QHash<QByteArray, std::vector<vb::Variant>> rowsBySite(jet::Database& db, const QString& table, double municipality,
-                                                      const QString& name, const QStringList& fields)
-{
-    QString sql = QStringLiteral("SELECT [標準宅地番号], [標準宅地番号１], [標準宅地番号２]");
-    for (const QString& f : fields) sql += QStringLiteral(", [") + f + u']';
-    sql += QStringLiteral(" FROM [") + table +
-           QStringLiteral("] WHERE 市区町村№ = ? AND 市区町村 = ? "
-                          "ORDER BY 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２");
-    auto rs = db.OpenRecordset(sql, jet::dbOpenForwardOnly, {vb::Variant(municipality), vb::Variant(name)});
-    QHash<QByteArray, std::vector<vb::Variant>> rows;
-    for (; !rs->IsEOF(); rs->MoveNext()) {
-        const std::vector<vb::Variant>& v = rs->Values();
-        if (!v[0].isString() || !v[1].isNumber() || !v[2].isNumber()) continue;
-        const QByteArray key = siteIndexKey(v[0].stringRef(), v[1].numberValue(), v[2].numberValue());
-        if (rows.contains(key)) continue;
-        rows.insert(key, std::vector<vb::Variant>(v.begin() + 3, v.end()));
-    }
-    return rows;
-}
-
 }  // namespace
 
 ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& dataFileFolder)
@@ -405,9 +371,9 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
         sub.reset();
         memo.reset();
         const double wholeNumber = vb::roundHalfEven(number);
-        const auto subRows = rowsBySite(*siteDb, QStringLiteral("サブテーブル"), wholeNumber, name, subFields);
+        const auto subRows = kelst::RowsBySite(*siteDb, QStringLiteral("サブテーブル"), wholeNumber, name, subFields);
         QHash<QByteArray, std::vector<vb::Variant>> memoRows;
-        if (memoDb) memoRows = rowsBySite(*memoDb, QStringLiteral("主テーブル"), wholeNumber, name, memoFields);
+        if (memoDb) memoRows = kelst::RowsBySite(*memoDb, QStringLiteral("主テーブル"), wholeNumber, name, memoFields);
 
         const int keyAt[5] = {0, 1, 2, 3, 4};
         const QString path = fs::join(folder, ExportFileName(number, name));
@@ -422,7 +388,7 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
                 return vb::roundHalfEven(DAV_EVI::NullToNumber(sites->Value(keyAt[k])).numberValue());
             };
             const QByteArray key =
-                siteIndexKey(DAV_EVI::NullToEmpty(sites->Value(keyAt[2])).toText(), whole(3), whole(4));
+                kelst::SitePartKey(DAV_EVI::NullToEmpty(sites->Value(keyAt[2])).toText(), whole(3), whole(4));
             const auto subRow = subRows.constFind(key);
             const auto memoRow = memoRows.constFind(key);
             const bool subFound = subRow != subRows.constEnd();

@@ -5,6 +5,7 @@
 #include "common/form_utilities.h"
 #include "common/municipality_files.h"
 #include "common/paths.h"
+#include "common/site_match_key.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "platform/jet/jet.h"
@@ -145,40 +146,6 @@ private:
     QString folder_;
     std::map<double, Pair> open_;
 };
-
-// A site's part of a key as the files' index compares it (its municipality is the
-// same for every row read).
-QByteArray siteIndexKey(const QString& site, double site1, double site2)
-{
-    QByteArray k;
-    jet::AppendTextKey(k, site);
-    jet::AppendNumberKey(k, site1);
-    jet::AppendNumberKey(k, site2);
-    return k;
-}
-
-// The municipality's rows of a file's 主テーブル (IDX1 on the site key) with the fields
-// asked for, by their site's key as the index compares it: one read in index order
-// instead of a seek per site, each key keeping its first row, the one a seek finds.
-// Rows whose key holds a Null, which no seek finds, are left out.
-QHash<QByteArray, std::vector<vb::Variant>> rowsBySite(jet::Database& db, double municipality, const QString& name,
-                                                      const QStringList& fields)
-{
-    QString sql = QStringLiteral("SELECT 標準宅地番号, 標準宅地番号１, 標準宅地番号２");
-    for (const QString& f : fields) sql += QStringLiteral(", [") + f + u']';
-    sql += QStringLiteral(" FROM 主テーブル WHERE 市区町村№ = ? AND 市区町村 = ? "
-                          "ORDER BY 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２");
-    auto rs = db.OpenRecordset(sql, jet::dbOpenForwardOnly, {vb::Variant(municipality), vb::Variant(name)});
-    QHash<QByteArray, std::vector<vb::Variant>> rows;
-    for (; !rs->IsEOF(); rs->MoveNext()) {
-        const std::vector<vb::Variant>& v = rs->Values();
-        if (!v[0].isString() || !v[1].isNumber() || !v[2].isNumber()) continue;
-        const QByteArray key = siteIndexKey(v[0].stringRef(), v[1].numberValue(), v[2].numberValue());
-        if (rows.contains(key)) continue;
-        rows.insert(key, std::vector<vb::Variant>(v.begin() + 3, v.end()));
-    }
-    return rows;
-}
 
 }  // namespace
 
@@ -534,7 +501,7 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
             l[10] = vb::Variant(text(v[fApp]));
             l[11] = vb::Variant(1.0);
             l[13] = vb::Variant(w.key.site + vb::FormatZeros(w.key.site1, 6) + vb::FormatZeros(w.key.site2, 6));
-            w.indexKey = siteIndexKey(w.key.site, w.key.site1, w.key.site2);
+            w.indexKey = kelst::SitePartKey(w.key.site, w.key.site1, w.key.site2);
             work.push_back(std::move(w));
         }
     });
@@ -548,7 +515,7 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
         ensureFile(volumePath, dataFileNumber, &kelst::CreateOpt3Database);
     } else {
         list.failed |= !DAV_EVI::WithDatabase(volumePath, [&](jet::Database& db) {
-            const auto rows = rowsBySite(db, municipality, name, {QStringLiteral("分冊")});
+            const auto rows = kelst::RowsBySite(db, kMainTable, municipality, name, {QStringLiteral("分冊")});
             for (Work& w : work) {
                 const auto row = rows.constFind(w.indexKey);
                 if (row == rows.constEnd()) continue;
@@ -562,7 +529,7 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
     list.memoFileFound = ZkGlobal::FileExists(memoPath);
     if (list.memoFileFound) {
         list.failed |= !DAV_EVI::WithDatabase(memoPath, [&](jet::Database& db) {
-            const auto rows = rowsBySite(db, municipality, name, {QStringLiteral("今回標準価格A"), QStringLiteral("今回鑑定価格C")});
+            const auto rows = kelst::RowsBySite(db, kMainTable, municipality, name, {QStringLiteral("今回標準価格A"), QStringLiteral("今回鑑定価格C")});
             for (Work& w : work) {
                 const auto row = rows.constFind(w.indexKey);
                 if (row == rows.constEnd()) continue;
@@ -577,7 +544,7 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
     list.groupFileFound = ZkGlobal::FileExists(groupPath);
     if (list.groupFileFound) {
         list.failed |= !DAV_EVI::WithDatabase(groupPath, [&](jet::Database& db) {
-            const auto rows = rowsBySite(db, municipality, name, {QStringLiteral("群区分コード1"), QStringLiteral("群区分")});
+            const auto rows = kelst::RowsBySite(db, kMainTable, municipality, name, {QStringLiteral("群区分コード1"), QStringLiteral("群区分")});
             for (Work& w : work) {
                 const auto row = rows.constFind(w.indexKey);
                 if (row == rows.constEnd()) continue;

@@ -16,4 +16,34 @@ QByteArray MatchKey(const SiteKey& key)
     return k;
 }
 
+QByteArray SitePartKey(const QString& site, double site1, double site2)
+{
+    QByteArray k;
+    jet::AppendTextKey(k, site);
+    jet::AppendNumberKey(k, site1);
+    jet::AppendNumberKey(k, site2);
+    return k;
+}
+
+QHash<QByteArray, std::vector<vb::Variant>> RowsBySite(jet::Database& db, const QString& table, double municipality,
+                                                       const QString& name, const QStringList& fields)
+{
+    QString sql = QStringLiteral("SELECT [標準宅地番号], [標準宅地番号１], [標準宅地番号２]");
+    for (const QString& f : fields) sql += QStringLiteral(", [") + f + u']';
+    sql += QStringLiteral(" FROM [") + table +
+           QStringLiteral(
+               "] WHERE 市区町村№ = ? AND 市区町村 = ? "
+               "ORDER BY 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２");
+    auto rs = db.OpenRecordset(sql, jet::dbOpenForwardOnly, {vb::Variant(municipality), vb::Variant(name)});
+    QHash<QByteArray, std::vector<vb::Variant>> rows;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        const std::vector<vb::Variant>& v = rs->Values();
+        if (!v[0].isString() || !v[1].isNumber() || !v[2].isNumber()) continue;
+        const QByteArray key = SitePartKey(v[0].stringRef(), v[1].numberValue(), v[2].numberValue());
+        if (rows.contains(key)) continue;
+        rows.insert(key, std::vector<vb::Variant>(v.begin() + 3, v.end()));
+    }
+    return rows;
+}
+
 }  // namespace kelst

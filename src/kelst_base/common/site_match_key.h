@@ -3,12 +3,29 @@
 
 #include "common/runtime_state.h"
 
+#include "platform/jet/jet.h"
+#include "platform/vb/variant.h"
+
 #include <QByteArray>
+#include <QHash>
+#include <QStringList>
+
+#include <vector>
 
 namespace kelst {
 
 // Equal exactly when a seek on the five key fields would find the one site by the
 // other: texts compare as the files compare them ("1-5" and "１-５" are one site).
 QByteArray MatchKey(const SiteKey& key);
+
+// The site's part of that key, for rows of one municipality.
+QByteArray SitePartKey(const QString& site, double site1, double site2);
+
+// The municipality's rows of a table (IDX1 on the site key) with the fields asked
+// for, by SitePartKey: one read in index order instead of a seek per site, each key
+// keeping its first row, the one a seek finds. Rows whose key holds a Null, which no
+// seek finds, are left out.
+QHash<QByteArray, std::vector<vb::Variant>> RowsBySite(jet::Database& db, const QString& table, double municipality,
+                                                       const QString& name, const QStringList& fields);
 
 }  // namespace kelst
