@@ -81,6 +81,7 @@ struct Setup {
     QString data, source, medium, work;
     qint64 bytes = 0;
     QStringList names;
+    QList<qint64> sizes;
 
     Setup()
     {
@@ -94,7 +95,8 @@ struct Setup {
         for (int i = 0; bytes < 50LL * 1024 * 1024; ++i) {
             const QString name = QStringLiteral("kl_%1_h.MDB").arg(100 + i);
             makeDatabase(source + u'/' + name, 30000, seed++);
-            bytes += QFileInfo(source + u'/' + name).size();
+            sizes << QFileInfo(source + u'/' + name).size();
+            bytes += sizes.back();
             names << name;
         }
         kelst::State().DataFolder = data;
@@ -121,34 +123,66 @@ bool run(const QString& program, const QStringList& args, const QString& workDir
 
 bool hasJlha() { return !QStandardPaths::findExecutable(QStringLiteral("jlha")).isEmpty(); }
 
+// The last box a run showed, for the error of a run that did not finish.
+std::string lastPrompt()
+{
+    const std::vector<QString> prompts = ui::script::prompts();
+    return prompts.empty() ? std::string("no box shown") : prompts.back().toStdString();
+}
+
+// One backup of data file 1 onto the medium, through the window's run.
+bool backUp(const Setup& s)
+{
+    ui::script::reset();
+    KAN_BAKREST w;
+    w.Prepare(QStringLiteral("バックアップ"), QStringLiteral("KL_FILE"), 1);
+    w.ImTxtDrive[0]->setText(s.medium);
+    w.COPY_START();
+    return w.IsUnloaded();
+}
+
+// The set on the medium: made (untimed) when this run has not made it yet, so the
+// restore and its reference also run on their own.
+bool ensureSet(const Setup& s)
+{
+    return QFileInfo::exists(s.medium + QStringLiteral("/Zk_Kl_Bk.LST")) || backUp(s);
+}
+
 void BM_BackupRun(benchmark::State& state)
 {
     Setup& s = setup();
-    for (auto _ : state) {
-        ui::script::reset();
-        KAN_BAKREST w;
-        w.Prepare(QStringLiteral("バックアップ"), QStringLiteral("KL_FILE"), 1);
-        w.ImTxtDrive[0]->setText(s.medium);
-        w.COPY_START();
-        if (!w.IsUnloaded()) state.SkipWithError("backup did not finish");
-    }
+    for (auto _ : state)
+        if (!backUp(s)) state.SkipWithError(("backup did not finish: " + lastPrompt()).c_str());
     state.counters["input_bytes"] = static_cast<double>(s.bytes);
     state.counters["set_bytes"] = static_cast<double>(QFileInfo(s.medium + QStringLiteral("/Zk_Kl_Bk.000")).size());
     state.SetBytesProcessed(state.iterations() * s.bytes);
 }
 BENCHMARK(BM_BackupRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
+// The restore a user makes: data file 1's set back into data file 1, over its
+// present files (which go to the safety copy and the trash). A set restored into
+// another data file would stop at the question about it.
 void BM_RestoreRun(benchmark::State& state)
 {
     Setup& s = setup();
+    if (!ensureSet(s)) {
+        state.SkipWithError(("no set to restore: " + lastPrompt()).c_str());
+        return;
+    }
     for (auto _ : state) {
         ui::script::reset();
         KAN_BAKREST w;
-        w.Prepare(QStringLiteral("復 元"), QStringLiteral("KL_FILE"), 2);
+        w.Prepare(QStringLiteral("復 元"), QStringLiteral("KL_FILE"), 1);
         w.ImTxtDrive[1]->setText(s.medium);
         w.RESTOR_START();
-        if (!w.IsUnloaded()) state.SkipWithError("restore did not finish");
+        if (!w.IsUnloaded()) state.SkipWithError(("restore did not finish: " + lastPrompt()).c_str());
     }
+    // The data files are back whole.
+    for (int i = 0; i < s.names.size(); ++i)
+        if (QFileInfo(s.source + u'/' + s.names[i]).size() != s.sizes[i]) {
+            state.SkipWithError(("restored file differs: " + s.names[i].toStdString()).c_str());
+            break;
+        }
     state.SetBytesProcessed(state.iterations() * s.bytes);
 }
 BENCHMARK(BM_RestoreRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
@@ -207,7 +241,13 @@ BENCHMARK(BM_ReferenceCompress)->Unit(benchmark::kMillisecond)->UseManualTime()-
 void BM_ReferenceLhasaExtract(benchmark::State& state)
 {
     Setup& s = setup();
-    const QString archive = s.source + QStringLiteral("/Zk_Kl_Bk.lzh");
+    // The set's one piece is its whole archive.
+    const QString archive = s.work + QStringLiteral("/Zk_Kl_Bk.lzh");
+    QFile::remove(archive);
+    if (!ensureSet(s) || !QFile::copy(s.medium + QStringLiteral("/Zk_Kl_Bk.000"), archive)) {
+        state.SkipWithError("no set to extract");
+        return;
+    }
     const QString out = s.work + QStringLiteral("/lhasa-out");
     const double start = startSeconds(QStringLiteral("lhasa"), {QStringLiteral("l"), archive}, s.work);
     for (auto _ : state) {
