@@ -509,4 +509,62 @@ TEST_F(NeighbourWindowsTest, PriceListKeepsTheLongestValuesInTheirColumns)
     w.hide();
 }
 
+// A full page of the review with the longest values its window takes: 9-character
+// municipalities, 20-byte site numbers and numbers with the largest 番 and 号, 9-digit
+// prices, the widest rate, long names, on rows inside (内) and outside (外).
+TEST_F(NeighbourWindowsTest, ReviewKeepsTheLongestValuesInTheirColumns)
+{
+    const QString name = QStringLiteral("東牟婁郡那智勝浦町");
+    {
+        const QString f = neighbour::Opt1Path(folder());
+        jet::DatabasePtr slot;
+        kelst::CreateOpt1Database(1, f, slot, QStringLiteral("kl_opt1.MDB"));
+        slot.reset();
+        auto db = jet::OpenDatabase(f);
+        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        for (int i = 1; i <= 25; ++i) {
+            const bool numbered = i % 4 >= 2;  // a text with the largest 番 and 号, or a text alone
+            auto set = [&](const char16_t* field, const vb::Variant& v) { rs->SetValue(QString::fromUtf16(field), v); };
+            rs->AddNew();
+            set(u"市区町村№", 101.0);
+            set(u"市区町村", name);
+            set(u"標準宅地番号", numbered ? QStringLiteral("天満") : QStringLiteral("那智勝浦町天満－%1").arg(QChar(u'０' + i % 10)));
+            set(u"標準宅地番号１", numbered ? 9999.0 - i : 0.0);
+            set(u"標準宅地番号２", numbered ? 999999.0 : 0.0);
+            set(u"行番号", static_cast<double>(i));
+            set(u"主要接点", QStringLiteral("本町通り"));
+            set(u"公基Ａ", QStringLiteral("公基一致"));
+            set(u"担当者Ａ", QStringLiteral("勅使河原　三四郎"));
+            set(u"用途区分", QStringLiteral("併住"));
+            set(u"価格Ａ", 999999999.0 - i);
+            set(u"格差率", -999.0);
+            set(u"内外区分", i % 2 ? QStringLiteral("内") : QStringLiteral("外"));
+            set(u"行市区町村", name);
+            set(u"行宅地番号", numbered ? QStringLiteral("天満") : QStringLiteral("那智勝浦町天満－１２"));
+            set(u"行宅地番号１", numbered ? 9999.0 : 0.0);
+            set(u"行宅地番号２", numbered ? 999999.0 : 0.0);
+            set(u"公基Ｂ", QStringLiteral("公基一致"));
+            set(u"担当者Ｂ", QStringLiteral("長谷川　健一郎"));
+            set(u"価格Ｂ", 999999999.0 - i);
+            rs->Update();
+        }
+    }
+    ui::script::answer(ui::vbNo);
+    neighbour::ReviewOptions o;
+    o.marked = 1;
+    o.numbers = {101};
+    o.block = QStringLiteral("東牟婁・那智勝浦分科会");
+    o.kind = MduPrint_V7::kPdf;
+    EXPECT_EQ(neighbour::PrintContactReview(o), 1);
+    ASSERT_EQ(pages.size(), 1u);
+    const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
+    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+    int names = 0;
+    for (const auto& t : fit.texts) {
+        if (t.text == name) ++names;
+        EXPECT_FALSE(t.cut) << t.text.toStdString() << ": " << t.lines.join(u'/').toStdString();
+    }
+    EXPECT_EQ(names, 50);
+}
+
 }  // namespace windows_test

@@ -1,4 +1,5 @@
 #include "prefecture/kl_Ken_02.h"
+#include "kelst_build_paths.h"
 
 #include "prefecture/prefecture_build.h"
 #include "prefecture/prefecture_list.h"
@@ -10,12 +11,19 @@
 #include "platform/text/cp932.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/vb/conversion.h"
+#include "platform/report/control.h"
+#include "prefecture/kl_prn_Ken_02.h"
+#include "key_events.h"
+#include "text_fit.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QCheckBox>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 
 namespace kl_Ken_02_test {
 
@@ -337,6 +345,91 @@ TEST_F(ListTest, ShiftWithTheMouseMarksTheRangeOnlyInTheMarkColumn)
     EXPECT_EQ(w->ImText1_1->text(), QStringLiteral("中"));
     EXPECT_EQ(w->ImNumber1_1->text(), QStringLiteral("3"));
     EXPECT_FALSE(w->ImText1_1->isVisible());
+}
+
+// The list's print as the user starts it from its dialog: sites stored with the longest
+// values the list takes (a 9-character municipality, a 20-byte site number and one with
+// the largest 番 and 号, an address of the full 160 bytes, a zoning from a user's own
+// master, 9-digit prices, names at their stored widths), site numbers and the tax use
+// class chosen, a title and a heading of the 255 characters the dialog takes. Every text
+// keeps to its cell and the paper, crosses no rule and no other text, and none is set
+// below the floor; only the title and the heading, longer than their line holds even
+// at the floor, end in "…".
+TEST_F(ListTest, ThePrintFromItsDialogHoldsTheLongestValues)
+{
+    for (const char* form : {"kl_Ken_02_01", "kl_Ken_02_02"}) {
+        const QString name = QString::fromLatin1(form) + QStringLiteral(".crf");
+        ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("Cor_V8/") + name),
+                                            testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES "/Cor_V8/") + name)));
+    }
+    const QString municipality = QStringLiteral("東牟婁郡那智勝浦町");
+    const QString address = QStringLiteral("東牟婁郡那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６、同字上地蔵ケ谷１２３５番地の７８、"
+                                           "同字中地蔵ケ谷１２３６番地の９０、同字北地蔵ケ谷１２３７番地ほか３筆");
+    ASSERT_EQ(address.size(), 80);
+    std::vector<Values> rows;
+    for (int i = 1; i <= 2; ++i) {
+        const bool numbered = i == 2;
+        rows.push_back(site(101, municipality, numbered ? QStringLiteral("那智勝浦町天満") : QStringLiteral("那智勝浦町天満－１２"), i,
+                            {{QStringLiteral("標準宅地番号１"), numbered ? 9999.0 : 0.0},
+                             {QStringLiteral("標準宅地番号２"), numbered ? 999999.0 : 0.0},
+                             {QStringLiteral("用途区分"), QStringLiteral("併住")},
+                             {QStringLiteral("予備文字"), QStringLiteral("課税併用住宅（店舗付き）")},
+                             {QStringLiteral("所在地番"), address},
+                             {QStringLiteral("今回標準価格A"), 999999999.0 - i},
+                             {QStringLiteral("前回標準価格B"), 98765432.0},
+                             {QStringLiteral("率1"), 999.9},
+                             {QStringLiteral("地積"), 99999.99},
+                             {QStringLiteral("道路方位"), QStringLiteral("北西")},
+                             {QStringLiteral("道路幅員"), 12.5},
+                             {QStringLiteral("道路種別"), QStringLiteral("建築基準法４２条２項道路")},
+                             {QStringLiteral("最寄駅"), QStringLiteral("ＪＲきのくに線紀伊勝浦駅")},
+                             {QStringLiteral("最寄駅ｍ"), 12500.0},
+                             {QStringLiteral("区域"), QStringLiteral("非線引き区域")},
+                             {QStringLiteral("用途地域"), QStringLiteral("第一種中高層住居専用地域")},
+                             {QStringLiteral("指定建ぺい率"), 60.0},
+                             {QStringLiteral("指定容積率"), 200.0},
+                             {QStringLiteral("防火規制"), QStringLiteral("準防火地域")},
+                             {QStringLiteral("対象形状"), QStringLiteral("不整形地（台形）")},
+                             {QStringLiteral("対象利用現況"), QStringLiteral("共同住宅兼店舗事務所及び駐車場")},
+                             {QStringLiteral("対象構造"), QStringLiteral("ＳＲＣ")},
+                             {QStringLiteral("対象階層Ｆ"), 15.0},
+                             {QStringLiteral("対象階層Ｂ"), 2.0}}));
+    }
+    addSites(rows);
+    auto w = openAndLoad();
+    ASSERT_EQ(w->vaSpread1->MaxRows(), 2);
+    ASSERT_EQ(cell(w->vaSpread1, 30, 1), address);
+    std::vector<report::RecordedPage> pages;
+    report::Control::setRecorder(&pages);
+    {
+        kl_prn_Ken_02 dialog(*w);
+        const QString title = QString(255, QChar(u'題'));
+        const QString heading = QString(255, QChar(u'見'));
+        dialog.show();
+        for (QChar c : title) testsupport::key(dialog.ImText1[1], 0, QString(c));
+        for (QChar c : heading) testsupport::key(dialog.ImText1[2], 0, QString(c));
+        testsupport::click(dialog.ChkTakuchi, QPoint(5, dialog.ChkTakuchi->height() / 2));
+        testsupport::click(dialog.Option5[2], QPoint(5, dialog.Option5[2]->height() / 2));
+        ASSERT_EQ(dialog.ImText1[1]->text(), title);
+        ASSERT_TRUE(dialog.ChkTakuchi->isChecked());
+        ASSERT_TRUE(dialog.Option5[2]->isChecked());
+        ui::script::answerPath(path(QStringLiteral("list.pdf")));
+        ui::script::answer(ui::vbNo);
+        testsupport::click(dialog.CSCmdBtn1[3]);
+        report::Control::setRecorder(nullptr);
+        ASSERT_EQ(pages.size(), 1u);
+        const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings, [&](const QString& t) {
+            return t == title || t == heading;
+        });
+        EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+        int seen = 0;
+        for (const auto& t : fit.texts) {
+            if (t.text == address || t.text == u"課税併用住宅（店舗付き）" || t.text == u"那智勝浦町天満－１２") ++seen;
+            if (t.text == title || t.text == heading) EXPECT_TRUE(t.lines.join(QString()).endsWith(u'…'));
+        }
+        EXPECT_EQ(seen, 5);  // two addresses, two tax use classes, the 20-byte site number
+    }
+    report::Control::setRecorder(nullptr);
 }
 
 }  // namespace

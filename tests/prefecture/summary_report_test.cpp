@@ -7,6 +7,7 @@
 #include "pdf_text.h"
 #include "platform/text/cp932.h"
 #include "print/kl_Ctl.h"
+#include "text_fit.h"
 
 #include <map>
 
@@ -34,6 +35,20 @@ struct Grid {
         };
     }
 };
+
+// Whether a line of a wrapped text ends inside a number: a digit or a separator
+// before the break, and a digit, a separator or the unit of that number after it.
+bool breaksANumber(const QStringList& lines)
+{
+    static const QString after = QStringLiteral(",.，．㎡％%ｍmＦＢ");
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString before = lines[i - 1], next = lines[i];
+        if (before.isEmpty() || next.isEmpty()) continue;
+        const QChar a = before.back(), b = next.front();
+        if ((a.isDigit() || a == u',' || a == u'.') && (b.isDigit() || after.contains(b))) return true;
+    }
+    return false;
+}
 
 TEST(SummaryLines, SiteLineFromTheListColumns)
 {
@@ -223,6 +238,94 @@ TEST_F(SummaryPdfTest, SiteNumberOptionChoosesTheSecondForm)
     list.cells[{17, 1}] = QStringLiteral("12");
     const auto words = print(1);
     EXPECT_NE(testsupport::findWord(words, QStringLiteral("中12")), nullptr);
+}
+
+// Every line of the list filled with the longest values the list takes: a 9-character
+// municipality, site numbers of 20 bytes or with the largest 番 and 号, addresses of 28
+// characters and of the full 160 bytes, a zoning from a user's own master, 9-digit
+// prices and every name at its stored width, on both forms. Each text
+// keeps to its cell, crosses no rule and no other text, none is set below the floor and
+// none breaks a number from its digits or its unit.
+TEST_F(SummaryPdfTest, TheLongestValuesStayInTheirCells)
+{
+    const QString shortAddress = QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆");
+    const QString longAddress =
+        QStringLiteral("東牟婁郡那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６、同字上地蔵ケ谷１２３５番地の７８、"
+                       "同字中地蔵ケ谷１２３６番地の９０、同字北地蔵ケ谷１２３７番地ほか３筆");
+    ASSERT_EQ(longAddress.size(), 80);
+    for (int r = 1; r <= 4; ++r) {
+        auto set = [&](int col, const QString& t) { list.cells[{col, r}] = t; };
+        set(14, QStringLiteral("東牟婁郡那智勝浦町"));
+        set(16, r % 2 ? QStringLiteral("那智勝浦町天満－１２") : QStringLiteral("那智勝浦町天満"));
+        set(17, r % 2 ? QStringLiteral("0") : QStringLiteral("9999"));
+        set(18, r % 2 ? QStringLiteral("0") : QStringLiteral("999999"));
+        set(22, QStringLiteral("併住"));
+        set(28, QStringLiteral("課税併用住宅（店舗付き）"));
+        set(30, r % 2 ? shortAddress : longAddress);
+        set(36, QStringLiteral("98765432"));
+        set(39, QStringLiteral("125.0"));
+        set(41, QStringLiteral("99999.99"));
+        set(43, QStringLiteral("北西"));
+        set(44, QStringLiteral("12.5"));
+        set(48, QStringLiteral("建築基準法４２条２項道路"));
+        set(103, r <= 2 ? QStringLiteral("市街化区域") : QStringLiteral("非線引き区域"));
+        set(105, QStringLiteral("第一種中高層住居専用地域"));
+        set(106, QStringLiteral("60"));
+        set(107, QStringLiteral("200"));
+        set(111, QStringLiteral("準防火地域"));
+        set(143, QStringLiteral("不整形地（台形）"));
+        set(153, QStringLiteral("共同住宅兼店舗事務所及び駐車場"));
+        set(155, QStringLiteral("ＳＲＣ"));
+        set(156, QStringLiteral("15"));
+        set(157, QStringLiteral("2"));
+        if (r <= 2) {
+            set(62, QStringLiteral("ＪＲきのくに線紀伊勝浦駅"));
+            set(63, QStringLiteral("12500"));
+        } else {
+            set(66, QStringLiteral("那智勝浦町立体育文化会館"));
+            set(67, QStringLiteral("1250"));
+        }
+    }
+    statistics.cells[{2, 1}] = QStringLiteral("98765432");
+    statistics.cells[{2, 2}] = QStringLiteral("123456789");
+    statistics.cells[{2, 3}] = QStringLiteral("111111111");
+    statistics.cells[{3, 2}] = QStringLiteral("98765432");
+    statistics.cells[{6, 2}] = QStringLiteral("125.0");
+    struct Case {
+        const char* label;
+        const char* siteNumbers;  // the print dialog's option
+        int useClass;
+    };
+    const Case cases[] = {{"without site numbers", "0", 0}, {"with site numbers", "1", 2}};
+    for (const Case& c : cases) {
+        ZkGlobal::WriteIniString(QStringLiteral("kl_prn_Ken_02"), QStringLiteral("ChkTakuchi"), file(QStringLiteral("kelst.ini")),
+                                 QString::fromLatin1(c.siteNumbers));
+        std::vector<report::RecordedPage> pages;
+        report::Control::setRecorder(&pages);
+        for (int r = 1; r <= 4; ++r) list.cells[{35, r}] = QStringLiteral("123456789");
+        prefecture::SummaryPrint job;
+        job.list = list.reader();
+        job.statistics = statistics.reader();
+        job.rows = {1, 2, 3, 4};
+        job.useClassOption = c.useClass;
+        job.title = QStringLiteral("令和８年度　東牟婁郡那智勝浦町　標準宅地価格集計表");
+        job.heading = QStringLiteral("用途区分別・価格帯別（住宅地域・併用住宅地域）");
+        kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
+        ui::script::answer(ui::vbNo);
+        kl_print::PrintSummaryDataList(job, MduPrint_V7::kPdf);
+        report::Control::setRecorder(nullptr);
+        ASSERT_EQ(pages.size(), 1u) << c.label;
+        const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
+        EXPECT_TRUE(fit.faults.isEmpty()) << c.label << ":\n" << fit.faults.join(u'\n').toStdString();
+        int addresses = 0;
+        for (const auto& t : fit.texts) {
+            EXPECT_FALSE(breaksANumber(t.lines)) << c.label << ": " << t.lines.join(u'/').toStdString();
+            if (t.text != shortAddress && t.text != longAddress) continue;
+            ++addresses;
+            EXPECT_FALSE(t.cut) << c.label << ": " << t.lines.join(u'/').toStdString();
+        }
+        EXPECT_EQ(addresses, 4) << c.label;
+    }
 }
 
 }  // namespace

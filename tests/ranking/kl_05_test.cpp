@@ -12,6 +12,7 @@
 #include "ranking/grid_cell_store.h"
 #include "ranking/kl_05.h"
 #include "shell/kl_main.h"
+#include "text_fit.h"
 
 #include <QApplication>
 #include <QDate>
@@ -450,6 +451,46 @@ TEST_F(Kl05PrintTest, APrintThatCannotStartIsReportedAndTheWindowGoesOn)
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("印刷は終了しました。"));
     EXPECT_FALSE(MduPrint_V7::JobFailed());
     EXPECT_TRUE(testsupport::readBytes(path(QStringLiteral("out.pdf"))).startsWith("%PDF"));
+}
+
+// A full page of the longest values: municipality names of 9 and of 10 characters (the
+// 20 bytes a municipality's name is kept in), the largest rate
+// the table takes in every class, every legend filled with long use classes and the
+// longest heading. No text leaves its cell, crosses a rule or another text, none is
+// set below the floor and none is cut.
+TEST_F(Kl05PrintTest, TheLongestValuesStayInTheirColumns)
+{
+    grid::SpreadGrid* g = window->vaSpread1;
+    g->SetMaxRows(kl_05::kFirstMunicipalityRow - 1 + 20);
+    for (int k = 0; k < 20; ++k) {
+        const int r = kl_05::kFirstMunicipalityRow + k;
+        g->SetText(kl_05::kColMark, r, vb::Variant(QStringLiteral("1")));
+        g->SetText(kl_05::kColName, r, vb::Variant(k % 2 ? QStringLiteral("北海道虻田郡ニセコ町") : QStringLiteral("東牟婁郡那智勝浦町")));
+        for (int c = 0; c < 15; ++c) g->SetText(kl_05::kColFirstClass + c, r, vb::Variant(QStringLiteral("999.9")));
+    }
+    for (int s = 1; s <= 3; ++s)
+        for (int c = 0; c < 15; ++c) g->SetText(kl_05::kColFirstClass + c, s, vb::Variant(QStringLiteral("999.9")));
+    // Three long use classes in each of the fifteen classes.
+    grid::SpreadGrid* labels = window->vaSpread2;
+    labels->SetMaxRows(45);
+    for (int r = 1; r <= 45; ++r) {
+        labels->SetText(1, r, vb::Variant(QStringLiteral("中高層併用住宅%1").arg(QChar(u'０' + (r % 10)))));
+        labels->SetText(2, r, vb::Variant(QStringLiteral("%1区分").arg((r - 1) / 3 + 1)));
+    }
+    for (QCheckBox* box : window->Check1) box->setChecked(true);
+    std::vector<report::RecordedPage> pages;
+    report::Control::setRecorder(&pages);
+    window->kl_05_prn(0, QStringLiteral("  ＜東牟婁・那智勝浦分科会＞"), MduPrint_V7::kPdf);
+    report::Control::setRecorder(nullptr);
+    ASSERT_EQ(pages.size(), 1u);
+    const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
+    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+    int names = 0;
+    for (const auto& t : fit.texts) {
+        if (t.text == u"東牟婁郡那智勝浦町" || t.text == u"北海道虻田郡ニセコ町") ++names;
+        EXPECT_FALSE(t.cut) << t.text.toStdString() << ": " << t.lines.join(u'/').toStdString();
+    }
+    EXPECT_EQ(names, 20);
 }
 
 }  // namespace

@@ -154,6 +154,7 @@ TEST(ReportRender, WrapFollowsJapaneseLineBreakingRules)
         {"規模は１６５㎡程度", 4, {"規模は", "１６５㎡", "程度"}},
         {"地域(60,1300)です", 6, {"地域", "(60,1300)で", "す"}},
         {"約1,234.5円です", 5, {"約", "1,234.5円", "です"}},
+        {"ＳＲＣ 15Ｆ 2Ｂ", 5, {"ＳＲＣ ", "15Ｆ 2Ｂ"}},                  // floors and basements
         {"１２３４５６７８９", 4, {"１２３４", "５６７８", "９"}},     // longer than a line: broken where full
     };
     report::Lettering l;  // 250 wide, half-width 125

@@ -76,7 +76,8 @@ bool noLineEnd(QChar c)
 }
 
 // Characters of a number: digits, the separators between them, and the units that
-// follow them. A line never breaks inside such a run.
+// follow them (floors above and below ground, "15Ｆ 2Ｂ", among them). A line never
+// breaks inside such a run.
 bool isDigitChar(QChar c)
 {
     const char16_t u = c.unicode();
@@ -91,7 +92,7 @@ bool isNumberSeparator(QChar c)
 
 bool isUnitChar(QChar c)
 {
-    static const QString chars = QStringLiteral(u"㎡％%ｍm円坪²㎥㎞");
+    static const QString chars = QStringLiteral(u"㎡％%ｍm円坪²㎥㎞ＦＢ");
     return chars.contains(c);
 }
 
