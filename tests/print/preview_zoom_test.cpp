@@ -20,18 +20,7 @@ using testsupport::key;
 
 using namespace MduPrint_V7;
 
-class PreviewZoomTest : public PrintTest {
-protected:
-    kl_Preview& preview(int pages)
-    {
-        BeginPrint(kPreview);
-        for (int i = 1; i <= pages; ++i) printPage(kPreview, QStringLiteral("%1頁目").arg(i));
-        kl_Preview& w = *kl_Preview::Loaded();
-        w.VsP->endDoc();
-        w.Refresh_Botton();
-        return w;
-    }
-};
+class PreviewZoomTest : public PrintTest {};
 
 TEST_F(PreviewZoomTest, TheModeListNamesTheWayThePageIsShown)
 {

@@ -9,6 +9,8 @@
 
 #include "print/MduPrint_V7.h"
 #include "print/kl_Ctl.h"
+#include "print/kl_Preview.h"
+#include "platform/report/preview_view.h"
 #include "platform/ui/modal.h"
 
 #include <QFile>
@@ -53,5 +55,16 @@ protected:
         MduPrint_V7::SetFont(*f, 250, 300, font);
         if (report::Item* it = f->item(QStringLiteral("頁"))) it->setValue(pageText);
         MduPrint_V7::NextPage(*f, kind);
+    }
+
+    // A preview job of n pages, ended up to the point where the window is shown.
+    kl_Preview& preview(int pages)
+    {
+        MduPrint_V7::BeginPrint(MduPrint_V7::kPreview);
+        for (int i = 1; i <= pages; ++i) printPage(MduPrint_V7::kPreview, QStringLiteral("%1頁目").arg(i));
+        kl_Preview& w = *kl_Preview::Loaded();
+        w.VsP->endDoc();
+        w.Refresh_Botton();
+        return w;
     }
 };

@@ -27,19 +27,7 @@ namespace {
 
 using namespace MduPrint_V7;
 
-class PreviewWindowTest : public PrintTest {
-protected:
-    // A preview job of n pages, ended up to the point where the window is shown.
-    kl_Preview& preview(int pages)
-    {
-        BeginPrint(kPreview);
-        for (int i = 1; i <= pages; ++i) printPage(kPreview, QStringLiteral("%1頁目").arg(i));
-        kl_Preview& w = *kl_Preview::Loaded();
-        w.VsP->endDoc();
-        w.Refresh_Botton();
-        return w;
-    }
-};
+class PreviewWindowTest : public PrintTest {};
 
 TEST_F(PreviewWindowTest, OnePageDisablesThePageButtons)
 {
