@@ -2,6 +2,7 @@
 // the shown municipality; and a picture at the size of a small screen.
 
 #include "boundary/kl_Ken_03.h"
+#include "grid_cells.h"
 #include "kelst_build_paths.h"
 #include "boundary/boundary_report.h"
 #include "boundary/kl_ken_03_fd.h"
@@ -25,6 +26,9 @@
 #include <QPointer>
 
 namespace kl_Ken_03_test {
+
+using testsupport::typeInCell;
+using testsupport::shownText;
 
 namespace {
 
@@ -60,18 +64,9 @@ protected:
         ui::script::answer(ui::vbYes);
         w->CSCmdBtn1_Click();
     }
-    void type(int col, int row, const QString& text)
-    {
-        ASSERT_TRUE(w->vaSpread1->userMoveTo(col, row));
-        ASSERT_TRUE(w->vaSpread1->userEdit(text));
-    }
+    void type(int col, int row, const QString& text) { typeInCell(w->vaSpread1, col, row, text); }
     // The cell as the grid shows it.
-    QString cell(int col, int row)
-    {
-        w->vaSpread1->SetCol(col);
-        w->vaSpread1->SetRow(row);
-        return w->vaSpread1->Text();
-    }
+    QString cell(int col, int row) { return shownText(w->vaSpread1, col, row); }
     // Row 1: A-1 against 中央区 B-2 with a remark; row 2: A'1 with no side B.
     void enterTwoPairs()
     {

@@ -2,6 +2,7 @@
 // export through the exchange dialog, and what a failure leaves behind.
 
 #include "boundary/kl_ken_03_fd.h"
+#include "grid_cells.h"
 #include "boundary/pair_exchange.h"
 
 #include "boundary_fixture.h"
@@ -13,6 +14,8 @@
 #include <QProcess>
 
 namespace pair_exchange_test {
+
+using testsupport::cellText;
 
 namespace {
 
@@ -66,12 +69,7 @@ protected:
         d->vaSpread1->SetText(1, 1, vb::Variant(QStringLiteral("1")));
         return d;
     }
-    QString tick(kl_ken_03_fd& d, int row)
-    {
-        vb::Variant v;
-        d.vaSpread1->GetText(1, row, v);
-        return v.toText();
-    }
+    QString tick(kl_ken_03_fd& d, int row) { return cellText(d.vaSpread1, 1, row); }
     // Written by hand from the layout: count line, then 14 values a record.
     static QByteArray golden()
     {
@@ -102,17 +100,12 @@ TEST_F(ExchangeTest, TheListShowsTheSubcommittee)
     }
     auto d = dialog();
     ASSERT_EQ(d->vaSpread1->MaxRows(), 2);
-    const auto text = [&](int col, int row) {
-        vb::Variant v;
-        d->vaSpread1->GetText(col, row, v);
-        return v.toText();
-    };
-    EXPECT_EQ(text(2, 1), QStringLiteral("7"));
-    EXPECT_EQ(text(3, 1), QStringLiteral("北町"));
-    EXPECT_EQ(text(4, 1), QStringLiteral("3"));
-    EXPECT_EQ(text(5, 1), QStringLiteral("東部"));
-    EXPECT_EQ(text(4, 2), QString());
-    EXPECT_EQ(text(5, 2), QStringLiteral("未定"));
+    EXPECT_EQ(cellText(d->vaSpread1, 2, 1), QStringLiteral("7"));
+    EXPECT_EQ(cellText(d->vaSpread1, 3, 1), QStringLiteral("北町"));
+    EXPECT_EQ(cellText(d->vaSpread1, 4, 1), QStringLiteral("3"));
+    EXPECT_EQ(cellText(d->vaSpread1, 5, 1), QStringLiteral("東部"));
+    EXPECT_EQ(cellText(d->vaSpread1, 4, 2), QString());
+    EXPECT_EQ(cellText(d->vaSpread1, 5, 2), QStringLiteral("未定"));
 }
 
 TEST_F(ExchangeTest, ExportWritesTheLayoutByteForByte)

@@ -1,4 +1,5 @@
 #include "csvio_fixture.h"
+#include "grid_cells.h"
 
 #include "common/form_utilities.h"
 #include "common/settings_files.h"
@@ -16,6 +17,8 @@
 #include <QRadioButton>
 
 namespace frm_csv_exp_test {
+
+using testsupport::cellText;
 
 namespace {
 
@@ -36,12 +39,7 @@ protected:
         window->Disp();
         return window;
     }
-    QString cell(int grid, int col, int row) const
-    {
-        vb::Variant v;
-        window->Spd[grid]->GetText(col, row, v);
-        return v.toText();
-    }
+    QString cell(int grid, int col, int row) const { return cellText(window->Spd[grid], col, row); }
     QStringList items() const
     {
         QStringList out;

@@ -3,6 +3,7 @@
 // path typed into the field.
 
 #include "key_events.h"
+#include "grid_cells.h"
 #include "csvio_fixture.h"
 
 #include "common/file_operations.h"
@@ -20,6 +21,7 @@ namespace frm_csv_imp_choices_test {
 
 using testsupport::click;
 using testsupport::key;
+using testsupport::cellText;
 void typeInto(QWidget* w, const QString& text)
 {
     for (const QChar c : text) key(w, Qt::Key_unknown, QString(c));
@@ -51,12 +53,7 @@ protected:
         return window;
     }
 
-    QString previewCell(int col, int row) const
-    {
-        vb::Variant v;
-        window->Spd[1]->GetText(col, row, v);
-        return v.toText();
-    }
+    QString previewCell(int col, int row) const { return cellText(window->Spd[1], col, row); }
 
     static void clickOn(QRadioButton* b) { click(b, QPoint(6, b->height() / 2)); }
 

@@ -1,4 +1,5 @@
 #include "csvio_fixture.h"
+#include "grid_cells.h"
 
 #include "common/form_utilities.h"
 #include "common/settings_files.h"
@@ -18,6 +19,8 @@
 #include <QRadioButton>
 
 namespace frm_csv_imp_test {
+
+using testsupport::cellText;
 
 using csviotest::Row;
 
@@ -50,18 +53,7 @@ protected:
         return window;
     }
 
-    static QString GridTextOf(grid::SpreadGrid* g, int col, int row)
-    {
-        vb::Variant v;
-        g->GetText(col, row, v);
-        return v.toText();
-    }
-    QString cell(int col, int row) const
-    {
-        vb::Variant v;
-        window->Spd[0]->GetText(col, row, v);
-        return v.toText();
-    }
+    QString cell(int col, int row) const { return cellText(window->Spd[0], col, row); }
     std::uint32_t colour(int col, int row) const { return window->Mapping.CellBackColor(col, row); }
     QString iniFile(const char* name) const { return appFolder() + QStringLiteral("/CsvTemplate/Imp/") + QString::fromUtf8(name) + QStringLiteral(".ini"); }
     QString dataIni(const char* key) const
@@ -374,7 +366,7 @@ TEST_F(FrmCsvImpTest, ChoosingTheSourceCopyingInAndClearing)
     EXPECT_EQ(window->imTxt[0]->text(), csv);
     EXPECT_EQ(MduFileOperation::GetAppSetting(QStringLiteral("FrmCsvImp"), QStringLiteral("CsvPath")), csv);
     ASSERT_EQ(window->Spd[1]->MaxRows(), 3);  // the quoted line break stays in one field
-    EXPECT_EQ(GridTextOf(window->Spd[1], 2, 2), QStringLiteral("b\r\nc"));
+    EXPECT_EQ(cellText(window->Spd[1], 2, 2), QStringLiteral("b\r\nc"));
     EXPECT_EQ(ui::script::dialogs().back().title, QStringLiteral("CSVファイルを指定して下さい。"));
 
     // 設定取込: the file is copied in, listed, selected and loaded.

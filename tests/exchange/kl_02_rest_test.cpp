@@ -3,6 +3,7 @@
 // the frame-closed question that skips the site.
 
 #include "data/database_creators.h"
+#include "grid_cells.h"
 #include "exchange/kl_02_rest.h"
 #include "exchange_fixture.h"
 #include "platform/grid/spread_grid.h"
@@ -13,6 +14,8 @@
 #include <QSpinBox>
 
 namespace kl_02_rest_test {
+
+using testsupport::cellText;
 
 using namespace exchangetest;
 
@@ -34,13 +37,6 @@ protected:
         }
         ASSERT_TRUE(writeText(in() + QStringLiteral("/012_h.txt"), lines));
     }
-
-    static QString cell(const kl_02_rest& w, int col, int row)
-    {
-        vb::Variant v;
-        w.vaSpread1->GetText(col, row, v);
-        return v.isEmpty() || v.isNull() ? QString() : v.toText();
-    }
 };
 
 TEST_F(Kl02RestTest, ListsMarksAndImportsOverAnExistingSite)
@@ -61,10 +57,10 @@ TEST_F(Kl02RestTest, ListsMarksAndImportsOverAnExistingSite)
                                                           QStringLiteral("2件のデータを表示しました！")}));
     EXPECT_EQ(w.ListedLayoutTag(), QStringLiteral("H27"));
     ASSERT_EQ(w.vaSpread1->MaxRows(), 2);
-    EXPECT_EQ(cell(w, 2, 1), QStringLiteral("東町"));
-    EXPECT_EQ(cell(w, 3, 1), QStringLiteral("1"));
-    EXPECT_EQ(cell(w, 3, 2), QString());  // 0 shows empty
-    EXPECT_EQ(cell(w, 7, 2), QStringLiteral("本町1,2\r\n番地"));
+    EXPECT_EQ(cellText(w.vaSpread1, 2, 1), QStringLiteral("東町"));
+    EXPECT_EQ(cellText(w.vaSpread1, 3, 1), QStringLiteral("1"));
+    EXPECT_EQ(cellText(w.vaSpread1, 3, 2), QString());  // 0 shows empty
+    EXPECT_EQ(cellText(w.vaSpread1, 7, 2), QStringLiteral("本町1,2\r\n番地"));
 
     // Only the last row marked: the question names it, すべて上書き overwrites it.
     w.vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("1")));
@@ -78,7 +74,7 @@ TEST_F(Kl02RestTest, ListsMarksAndImportsOverAnExistingSite)
     EXPECT_EQ(rowCount(siteDb(), QStringLiteral("主テーブル")), 1);
     EXPECT_EQ(row(siteDb(), QStringLiteral("主テーブル"), QStringLiteral("西町"), 0, 0)[QStringLiteral("略称")].toText(),
               QStringLiteral("新"));
-    EXPECT_EQ(cell(w, 1, 2), QStringLiteral("0"));
+    EXPECT_EQ(cellText(w.vaSpread1, 1, 2), QStringLiteral("0"));
     EXPECT_EQ(w.ImText2[1]->text(), QStringLiteral("終了しました。"));
 
     // Marked again and the question closed by its frame: the site stays as it is.
@@ -157,13 +153,13 @@ TEST_F(Kl02RestTest, PickListEnterAndShiftRange)
     bool cancel = false;
     emit w.vaSpread1->LeaveRow(4, 2, cancel);  // upward: nothing
     w.vaSpread1_MouseUp(1);
-    EXPECT_EQ(cell(w, 1, 2), QStringLiteral("0"));
+    EXPECT_EQ(cellText(w.vaSpread1, 1, 2), QStringLiteral("0"));
     emit w.vaSpread1->LeaveRow(2, 4, cancel);
     w.vaSpread1_MouseUp(0);  // without Shift: nothing
-    EXPECT_EQ(cell(w, 1, 2), QStringLiteral("0"));
+    EXPECT_EQ(cellText(w.vaSpread1, 1, 2), QStringLiteral("0"));
     w.vaSpread1_MouseUp(1);
     for (int r = 1; r <= 5; ++r)
-        EXPECT_EQ(cell(w, 1, r), r >= 2 && r <= 4 ? QStringLiteral("1") : QStringLiteral("0")) << r;
+        EXPECT_EQ(cellText(w.vaSpread1, 1, r), r >= 2 && r <= 4 ? QStringLiteral("1") : QStringLiteral("0")) << r;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // when it closes, and a run started from its buttons.
 
 #include "exchange/kl_fd_2027.h"
+#include "grid_cells.h"
 #include "shell/kl_main.h"
 #include "program_windows.h"
 #include "kit/work_windows.h"
@@ -25,6 +26,8 @@
 #include "common/settings_files.h"
 
 namespace kl_fd_2027_test {
+
+using testsupport::cellText;
 
 using namespace exchangetest;
 
@@ -55,13 +58,6 @@ protected:
         writeTitle();
     }
 
-    static QString cell(kl_fd_2027& w, int col, int row)
-    {
-        vb::Variant v;
-        w.vaSpread1->GetText(col, row, v);
-        return v.toText();
-    }
-
     QString dataIni() const { return path(QStringLiteral("DATA/0001/Kelst.ini")); }
 
     // A site of municipality 12 and an empty medium folder, whose path comes back.
@@ -88,13 +84,13 @@ TEST_F(KlFd2027Test, OpensWithTheMunicipalitiesAndTheInitialChoices)
     w.resize(1366, 768);
     w.Disp();
     ASSERT_EQ(w.vaSpread1->MaxRows(), 2);
-    EXPECT_EQ(cell(w, 2, 1), QStringLiteral("12"));
-    EXPECT_EQ(cell(w, 3, 1), QStringLiteral("テスト市"));
-    EXPECT_EQ(cell(w, 4, 1), QStringLiteral("3"));
-    EXPECT_EQ(cell(w, 5, 1), QStringLiteral("東部"));
-    EXPECT_EQ(cell(w, 2, 2), QStringLiteral("7"));
-    EXPECT_EQ(cell(w, 4, 2), QString());
-    EXPECT_EQ(cell(w, 1, 1), QStringLiteral("0"));
+    EXPECT_EQ(cellText(w.vaSpread1, 2, 1), QStringLiteral("12"));
+    EXPECT_EQ(cellText(w.vaSpread1, 3, 1), QStringLiteral("テスト市"));
+    EXPECT_EQ(cellText(w.vaSpread1, 4, 1), QStringLiteral("3"));
+    EXPECT_EQ(cellText(w.vaSpread1, 5, 1), QStringLiteral("東部"));
+    EXPECT_EQ(cellText(w.vaSpread1, 2, 2), QStringLiteral("7"));
+    EXPECT_EQ(cellText(w.vaSpread1, 4, 2), QString());
+    EXPECT_EQ(cellText(w.vaSpread1, 1, 1), QStringLiteral("0"));
     EXPECT_EQ(w.ImNumber1[0]->value(), 13);
     EXPECT_EQ(w.ImText1[0]->text(), QStringLiteral("東京都"));
     EXPECT_EQ(w.ImNumber1[1]->value(), 42);
@@ -137,8 +133,8 @@ TEST_F(KlFd2027Test, KeepsPlaceDataChoiceAndTicksBetweenOpenings)
         w->Disp();
         EXPECT_TRUE(w->Option1[0]->isChecked());
         EXPECT_EQ(w->FD_Path->text(), QStringLiteral("/media/usb"));
-        EXPECT_EQ(cell(*w, 1, 1), QStringLiteral("0"));
-        EXPECT_EQ(cell(*w, 1, 2), QStringLiteral("1"));
+        EXPECT_EQ(cellText(w->vaSpread1, 1, 1), QStringLiteral("0"));
+        EXPECT_EQ(cellText(w->vaSpread1, 1, 2), QStringLiteral("1"));
         w->vaSpread1->userClickCell(1, 1);  // tick 12
         w->vaSpread1->userClickCell(1, 2);  // untick 7
         w->Option1_Click(1);
@@ -162,7 +158,7 @@ TEST_F(KlFd2027Test, ExportFromTheButtonsHoldsTheCommandsAndClearsTheTick)
     w.CSCmdBtn1_Click(0);
     EXPECT_EQ(ui::script::prompts().front(), QStringLiteral("全てのデータを、指定した場所に複写しても良いですか？"));
     EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/012_h.zip")));
-    EXPECT_EQ(cell(w, 1, 1), QStringLiteral("0"));
+    EXPECT_EQ(cellText(w.vaSpread1, 1, 1), QStringLiteral("0"));
     EXPECT_EQ(w.Text1->text(), QStringLiteral("処理は終了しました。"));
     ASSERT_FALSE(w.commandsDuringRun.empty());
     for (bool enabled : w.commandsDuringRun) EXPECT_FALSE(enabled);

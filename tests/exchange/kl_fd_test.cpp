@@ -3,6 +3,7 @@
 // (the Shift range of ticks, Enter in the code fields, a pick from the list).
 
 #include "exchange/legacy/kl_fd.h"
+#include "grid_cells.h"
 #include "masters/code_lists.h"
 #include "shell/kl_main.h"
 #include "program_windows.h"
@@ -26,6 +27,8 @@
 
 namespace kl_fd_test {
 
+using testsupport::cellText;
+
 using namespace exchangetest;
 
 namespace {
@@ -47,13 +50,6 @@ protected:
     {
         ExchangeTest::SetUp();
         writeTitle();
-    }
-
-    static QString cell(kl_fd& w, int col, int row)
-    {
-        vb::Variant v;
-        w.vaSpread1->GetText(col, row, v);
-        return v.toText();
     }
 
     QString dataIni() const { return path(QStringLiteral("DATA/0001/Kelst.ini")); }
@@ -101,7 +97,7 @@ TEST_F(KlFdTest, OpensAsTheEarlierWindowWithFormH27AndSiteRecordsAndMemoPrices)
     w.Disp();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("データ授受"));
     ASSERT_EQ(w.vaSpread1->MaxRows(), 2);
-    EXPECT_EQ(cell(w, 3, 2), QStringLiteral("七町"));
+    EXPECT_EQ(cellText(w.vaSpread1, 3, 2), QStringLiteral("七町"));
     EXPECT_EQ(w.Opt[0]->text(), QStringLiteral("H27"));
     EXPECT_EQ(w.Opt[1]->text(), QStringLiteral("H24"));
     EXPECT_TRUE(w.Opt[0]->isChecked());
@@ -155,8 +151,8 @@ TEST_F(KlFdTest, ExportRunSkipsAMunicipalityWithoutSiteRecordsAndKeepsItsTick)
         for (const char* kind : {"h", "m", "s", "d", "k"})
             EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/007_%1.txt").arg(QLatin1String(kind)))) << kind;
         EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/012_h.txt")));
-        EXPECT_EQ(cell(*w, 1, 1), QStringLiteral("1"));
-        EXPECT_EQ(cell(*w, 1, 2), QStringLiteral("0"));
+        EXPECT_EQ(cellText(w->vaSpread1, 1, 1), QStringLiteral("1"));
+        EXPECT_EQ(cellText(w->vaSpread1, 1, 2), QStringLiteral("0"));
         EXPECT_EQ(w->Text1->text(), QStringLiteral("処理は終了しました。"));
         w->HandleToolbarCommand(QStringLiteral("ID_戻る"));
     }
@@ -167,8 +163,8 @@ TEST_F(KlFdTest, ExportRunSkipsAMunicipalityWithoutSiteRecordsAndKeepsItsTick)
     kl_fd again;
     again.Disp();
     EXPECT_TRUE(again.Option1[0]->isChecked());
-    EXPECT_EQ(cell(again, 1, 1), QStringLiteral("1"));
-    EXPECT_EQ(cell(again, 1, 2), QStringLiteral("0"));
+    EXPECT_EQ(cellText(again.vaSpread1, 1, 1), QStringLiteral("1"));
+    EXPECT_EQ(cellText(again.vaSpread1, 1, 2), QStringLiteral("0"));
     EXPECT_EQ(again.FD_Path->text(), dest);
 }
 
@@ -204,18 +200,18 @@ TEST_F(KlFdTest, ShiftReleaseTicksTheRowsDownToTheRowEntered)
     bool cancel = false;
     emit w.vaSpread1->LeaveRow(2, 1, cancel);  // upward: nothing
     w.vaSpread1_MouseUp(1);
-    EXPECT_EQ(cell(w, 1, 1), QStringLiteral("0"));
-    EXPECT_EQ(cell(w, 1, 2), QStringLiteral("0"));
+    EXPECT_EQ(cellText(w.vaSpread1, 1, 1), QStringLiteral("0"));
+    EXPECT_EQ(cellText(w.vaSpread1, 1, 2), QStringLiteral("0"));
     emit w.vaSpread1->LeaveRow(1, 2, cancel);
     w.vaSpread1_MouseUp(0);  // without Shift alone: nothing
-    EXPECT_EQ(cell(w, 1, 1), QStringLiteral("0"));
+    EXPECT_EQ(cellText(w.vaSpread1, 1, 1), QStringLiteral("0"));
     w.vaSpread1_MouseUp(1);
-    EXPECT_EQ(cell(w, 1, 1), QStringLiteral("1"));
-    EXPECT_EQ(cell(w, 1, 2), QStringLiteral("1"));
+    EXPECT_EQ(cellText(w.vaSpread1, 1, 1), QStringLiteral("1"));
+    EXPECT_EQ(cellText(w.vaSpread1, 1, 2), QStringLiteral("1"));
     w.vaSpread1->userClickCell(1, 2);  // a click on a tick flips it
-    EXPECT_EQ(cell(w, 1, 2), QStringLiteral("0"));
+    EXPECT_EQ(cellText(w.vaSpread1, 1, 2), QStringLiteral("0"));
     w.vaSpread1->userClickCell(3, 1);  // elsewhere: nothing
-    EXPECT_EQ(cell(w, 1, 1), QStringLiteral("1"));
+    EXPECT_EQ(cellText(w.vaSpread1, 1, 1), QStringLiteral("1"));
 }
 
 TEST_F(KlFdTest, EnterInThePrefectureCodeNamesItAndOffersItsAppraisers)
@@ -313,12 +309,12 @@ TEST_F(KlFdTest, ConvertOldDatabasesAddsTheMissingFieldsOfTheTickedMunicipalitie
     w.vaSpread1->userClickCell(1, 1);  // 12 only
     w.ConvertOldDatabases(3);
     EXPECT_TRUE(ui::script::prompts().empty());
-    EXPECT_EQ(cell(w, 1, 1), QStringLiteral("1"));
+    EXPECT_EQ(cellText(w.vaSpread1, 1, 1), QStringLiteral("1"));
     w.ConvertOldDatabases(2);
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("処理は終了しました。")});
     EXPECT_TRUE(hasRateE(twelve));
     EXPECT_FALSE(hasRateE(seven));
-    EXPECT_EQ(cell(w, 1, 1), QStringLiteral("0"));
+    EXPECT_EQ(cellText(w.vaSpread1, 1, 1), QStringLiteral("0"));
     // The progress text goes with the work it named.
     EXPECT_TRUE(w.Text1->text().isEmpty()) << w.Text1->text().toStdString();
 }

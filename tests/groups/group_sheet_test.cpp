@@ -2,6 +2,7 @@
 // ratios, connectors; one job for a run of the dialog; a missing form.
 
 #include "groups_fixture.h"
+#include "grid_cells.h"
 
 #include "common/settings_files.h"
 #include "groups/group_records.h"
@@ -22,6 +23,8 @@
 #include <algorithm>
 
 namespace group_sheet_test {
+
+using testsupport::cellText;
 
 namespace {
 
@@ -313,12 +316,6 @@ protected:
                      Group{QStringLiteral("A"), 5, 0, 2, QStringLiteral("001001000000")},
                      Group{QStringLiteral("b"), 0, 0, 4, QStringLiteral("001001000001")}});
     }
-    QString cell(kl_prn_08& d, int col, int row)
-    {
-        vb::Variant v;
-        d.vaSpread1->GetText(col, row, v);
-        return v.toText();
-    }
 };
 
 TEST_F(GroupDialogTest, ListsTheLargeRepresentativesInCodeOrder)
@@ -327,17 +324,17 @@ TEST_F(GroupDialogTest, ListsTheLargeRepresentativesInCodeOrder)
     kl_prn_08 dialog(12, QStringLiteral("中央区"));
     dialog.load_kl_08();
     ASSERT_EQ(dialog.vaSpread1->MaxRows(), 2);
-    EXPECT_EQ(cell(dialog, 2, 1), QStringLiteral("A"));
-    EXPECT_EQ(cell(dialog, 3, 1), QStringLiteral("5"));
-    EXPECT_EQ(cell(dialog, 4, 1), QString());
-    EXPECT_EQ(cell(dialog, 5, 1), QStringLiteral("001001000000"));
-    EXPECT_EQ(cell(dialog, 2, 2), QStringLiteral("C"));
+    EXPECT_EQ(cellText(dialog.vaSpread1, 2, 1), QStringLiteral("A"));
+    EXPECT_EQ(cellText(dialog.vaSpread1, 3, 1), QStringLiteral("5"));
+    EXPECT_EQ(cellText(dialog.vaSpread1, 4, 1), QString());
+    EXPECT_EQ(cellText(dialog.vaSpread1, 5, 1), QStringLiteral("001001000000"));
+    EXPECT_EQ(cellText(dialog.vaSpread1, 2, 2), QStringLiteral("C"));
     dialog.PRN_MAIN(0);
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{"印刷したい代表標準地に印をつけて下さい。"});
     dialog.CSCmdBtn1_Click(1);
-    EXPECT_EQ(cell(dialog, 1, 2), QStringLiteral("1"));
+    EXPECT_EQ(cellText(dialog.vaSpread1, 1, 2), QStringLiteral("1"));
     dialog.CSCmdBtn1_Click(2);
-    EXPECT_EQ(cell(dialog, 1, 1), QStringLiteral("0"));
+    EXPECT_EQ(cellText(dialog.vaSpread1, 1, 1), QStringLiteral("0"));
 
     // No group file: an empty list.
     kl_prn_08 other(13, QStringLiteral("北区"));

@@ -3,6 +3,7 @@
 // list and the print command.
 
 #include "groups_fixture.h"
+#include "grid_cells.h"
 #include "code_master.h"
 
 #include "groups/kl_08.h"
@@ -21,6 +22,9 @@
 #include <tuple>
 
 namespace kl_08_test {
+
+using testsupport::cellText;
+using testsupport::columnTexts;
 
 namespace {
 
@@ -64,25 +68,10 @@ protected:
         window->CSCmdBtn1_Click(0);
     }
 
-    QString cell(int col, int row) const
-    {
-        vb::Variant v;
-        window->vaSpread1->GetText(col, row, v);
-        return v.toText();
-    }
+    QString cell(int col, int row) const { return cellText(window->vaSpread1, col, row); }
     // The site numbers (column 6) of rows 1 … MaxRows.
-    QStringList order() const
-    {
-        QStringList out;
-        for (int r = 1; r <= window->vaSpread1->MaxRows(); ++r) out << cell(6, r);
-        return out;
-    }
-    QStringList codes() const
-    {
-        QStringList out;
-        for (int r = 1; r <= window->vaSpread1->MaxRows(); ++r) out << cell(12, r);
-        return out;
-    }
+    QStringList order() const { return columnTexts(window->vaSpread1, 6); }
+    QStringList codes() const { return columnTexts(window->vaSpread1, 12); }
 
     void activate(int row)
     {

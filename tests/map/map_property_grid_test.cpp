@@ -3,11 +3,14 @@
 // makes.
 
 #include "map_fixture.h"
+#include "grid_cells.h"
 
 #include "common/settings_files.h"
 #include "map/map_property_grid.h"
 
 namespace map_property_grid_test {
+
+using testsupport::cellText;
 
 namespace {
 
@@ -31,12 +34,6 @@ protected:
             return c;
         }
     };
-    static QString value(const MapPropertyGrid& g, int col, int row)
-    {
-        vb::Variant v;
-        g.GetText(col, row, v);
-        return v.toText();
-    }
     static bool rowHidden(MapPropertyGrid& g, int row)
     {
         g.SetCol(1);
@@ -67,10 +64,10 @@ TEST_F(PropertyGridTest, TheSiteLayoutWithItsTicks)
     MapPropertyGrid g;
     ASSERT_TRUE(g.SetupSitePropertyGrid());
     EXPECT_EQ(g.MaxRows(), 37);
-    EXPECT_EQ(value(g, 3, 1), QStringLiteral("区分"));
-    EXPECT_EQ(value(g, 3, 17), QStringLiteral("近隣地域の範囲"));
-    EXPECT_EQ(value(g, 3, 33), QStringLiteral("接面関係"));
-    EXPECT_EQ(value(g, 3, 34), QString());
+    EXPECT_EQ(cellText(g, 3, 1), QStringLiteral("区分"));
+    EXPECT_EQ(cellText(g, 3, 17), QStringLiteral("近隣地域の範囲"));
+    EXPECT_EQ(cellText(g, 3, 33), QStringLiteral("接面関係"));
+    EXPECT_EQ(cellText(g, 3, 34), QString());
     for (int r = 1; r <= 37; ++r) EXPECT_EQ(g.ItemKey(r), QStringLiteral("%1").arg(r, 3, 10, QLatin1Char('0')));
     // Row 2 has no box to tick; 003, 008 ("01") and 009 ("1.0") are ticked.
     EXPECT_FALSE(g.ItemTicked(2));
@@ -119,13 +116,13 @@ TEST_F(PropertyGridTest, ChoosingAPointShowsItsValuesAndSelectsItsMarkers)
     Calls calls;
     ASSERT_TRUE(g->ShowPointProperties(list, 1, calls.calls()));
     EXPECT_FALSE(g->isHidden());
-    EXPECT_EQ(value(*g, 4, 1), QStringLiteral("対象地"));
-    EXPECT_EQ(value(*g, 4, 2), QStringLiteral("12-3"));
-    EXPECT_EQ(value(*g, 4, 4), QStringLiteral("中央区本町1番"));
-    EXPECT_EQ(value(*g, 4, 6), QStringLiteral("35.5"));
-    EXPECT_EQ(value(*g, 4, 8), QStringLiteral("125,000円"));
-    EXPECT_TRUE(value(*g, 4, 17).startsWith(QStringLiteral("駅前の住宅地で、")));
-    EXPECT_EQ(value(*g, 4, 31), QStringLiteral("12.0ｍ"));
+    EXPECT_EQ(cellText(*g, 4, 1), QStringLiteral("対象地"));
+    EXPECT_EQ(cellText(*g, 4, 2), QStringLiteral("12-3"));
+    EXPECT_EQ(cellText(*g, 4, 4), QStringLiteral("中央区本町1番"));
+    EXPECT_EQ(cellText(*g, 4, 6), QStringLiteral("35.5"));
+    EXPECT_EQ(cellText(*g, 4, 8), QStringLiteral("125,000円"));
+    EXPECT_TRUE(cellText(*g, 4, 17).startsWith(QStringLiteral("駅前の住宅地で、")));
+    EXPECT_EQ(cellText(*g, 4, 31), QStringLiteral("12.0ｍ"));
     QStringList expected = {QStringLiteral("ActiveMarker 対象地 12-3 1"), QStringLiteral("ActiveMarker 対象地 7 0"),
                             QStringLiteral("ActiveMarker 対象地 12-3 1")};
     expected += redraws();
@@ -188,8 +185,8 @@ TEST_F(PropertyGridTest, APrefecturalPointTakesThePublicLandTicks)
     ASSERT_TRUE(g.ShowPointProperties(list, 1, calls.calls()));
     EXPECT_EQ(g.MaxRows(), 19);
     EXPECT_TRUE(g.ItemTicked(3));
-    EXPECT_EQ(value(g, 4, 4), QStringLiteral("中央区本町"));
-    EXPECT_EQ(value(g, 4, 9), QStringLiteral("300,000円"));
+    EXPECT_EQ(cellText(g, 4, 4), QStringLiteral("中央区本町"));
+    EXPECT_EQ(cellText(g, 4, 9), QStringLiteral("300,000円"));
     EXPECT_EQ(captionColor(g, 9), 255u);
     EXPECT_EQ(MapPropertyGrid::TickSection(QStringLiteral("基準地")), QStringLiteral("公示地"));
     EXPECT_EQ(MapPropertyGrid::TickSection(QStringLiteral("賃貸事例")), QString());

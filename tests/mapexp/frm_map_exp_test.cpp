@@ -1,4 +1,5 @@
 #include "mapexp_fixture.h"
+#include "grid_cells.h"
 
 #include "common/app_folder.h"
 #include "common/form_utilities.h"
@@ -26,6 +27,8 @@
 
 namespace frm_map_exp_test {
 
+using testsupport::cellText;
+
 namespace {
 
 class FrmMapExpTest : public mapexptest::MapExpTest {
@@ -52,12 +55,7 @@ protected:
         ui::script::reset();
         open();
     }
-    QString cell(int grid, int col, int row) const
-    {
-        vb::Variant v;
-        window->Spd[grid]->GetText(col, row, v);
-        return v.toText();
-    }
+    QString cell(int grid, int col, int row) const { return cellText(window->Spd[grid], col, row); }
     QStringList mapping() const
     {
         QStringList out;

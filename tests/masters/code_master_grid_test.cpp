@@ -2,12 +2,15 @@
 // and save.
 
 #include "platform/grid/spread_grid.h"
+#include "grid_cells.h"
 #include "masters/code_master_grid.h"
 #include "masters_fixture.h"
 
 #include <QFile>
 
 namespace code_master_grid_test {
+
+using testsupport::cellText;
 
 using masters_test::CodeRow;
 
@@ -16,7 +19,7 @@ namespace {
 class CodeMasterGridTest : public masters_test::MastersTest {
 protected:
     grid::SpreadGrid g;
-    QString text(int col, int row) const { return g.model()->raw(col, row); }
+    QString text(int col, int row) const { return cellText(g, col, row); }
 };
 
 TEST_F(CodeMasterGridTest, LayoutPerKind)

@@ -1,6 +1,7 @@
 // The code table window: when it loads and saves which table, and its commands.
 
 #include "platform/grid/spread_grid.h"
+#include "grid_cells.h"
 #include "masters/code_master_grid.h"
 #include "masters/kl_code1.h"
 #include "masters_fixture.h"
@@ -16,6 +17,8 @@
 
 namespace code_table_window_test {
 
+using testsupport::cellText;
+
 using masters_test::CodeRow;
 
 namespace {
@@ -30,7 +33,6 @@ protected:
             prefectures.push_back({double(p), vb::Variant(double(p)), {p == 9 ? QStringLiteral("栃木県") : QStringLiteral("県%1").arg(p)}});
         writeCodeRows(kl_mst::CodeMasterPath(2, 0), 2, prefectures);
     }
-    static QString cell(kl_code1& w, int col, int row) { return w.vaSpread2->model()->raw(col, row); }
 };
 
 TEST_F(CodeTableWindowTest, OpensOnTheErasWithTheFallbackPrefecture)
@@ -77,8 +79,8 @@ TEST_F(CodeTableWindowTest, ChangingKindSavesTheTableLeftAndSortsTheAppraisers)
     w.vaSpread2->SetText(2, 1, vb::Variant(QStringLiteral("宇都宮市")));
     ASSERT_TRUE(w.vaSpread1->userMoveTo(1, 4));
     EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(3, 9), {"項目1"})[0].second.value(1), QStringLiteral("宇都宮市"));
-    EXPECT_EQ(cell(w, 2, 1), QStringLiteral("鈴木"));
-    EXPECT_EQ(cell(w, 2, 2), QStringLiteral("佐藤"));
+    EXPECT_EQ(cellText(w.vaSpread2, 2, 1), QStringLiteral("鈴木"));
+    EXPECT_EQ(cellText(w.vaSpread2, 2, 2), QStringLiteral("佐藤"));
     QAction* clear = w.action(QStringLiteral("ID_評価員ﾏｽﾀ個人情報ｸﾘｱ"));
     EXPECT_TRUE(clear->isVisible());
     EXPECT_TRUE(w.SortMenu()->menuAction()->isVisible());
@@ -149,8 +151,8 @@ TEST_F(CodeTableWindowTest, InsertAndDeleteRows)
     ui::script::answer(ui::vbOK);
     w.HandleToolbarCommand(QStringLiteral("ID_行挿入"));
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("12行目に行を挿入しても良いですか？"));
-    EXPECT_TRUE(cell(w, 2, 12).isEmpty());
-    EXPECT_EQ(cell(w, 2, 13), QStringLiteral("名12"));
+    EXPECT_TRUE(cellText(w.vaSpread2, 2, 12).isEmpty());
+    EXPECT_EQ(cellText(w.vaSpread2, 2, 13), QStringLiteral("名12"));
 
     // Rows 5 to 7 selected go; the rows below close up.
     g.SetCol(1);
@@ -160,8 +162,8 @@ TEST_F(CodeTableWindowTest, InsertAndDeleteRows)
     g.Action(grid::kActionSelectBlock);
     ui::script::answer(ui::vbOK);
     w.HandleToolbarCommand(QStringLiteral("ID_行削除"));
-    EXPECT_EQ(cell(w, 2, 5), QStringLiteral("名8"));
-    EXPECT_EQ(cell(w, 2, 10), QStringLiteral("名12"));
+    EXPECT_EQ(cellText(w.vaSpread2, 2, 5), QStringLiteral("名8"));
+    EXPECT_EQ(cellText(w.vaSpread2, 2, 10), QStringLiteral("名12"));
     w.close();
     EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(5, 9), {"項目1"})[9].second.value(1), QStringLiteral("名12"));
 
@@ -196,8 +198,8 @@ TEST_F(CodeTableWindowTest, ClearingAppraisersPersonalDataAsksFirst)
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("完了しました！"));
     EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(4, 13), {"項目2", "項目3"})[0].second,
               (QStringList{"2", "", ""}));
-    EXPECT_TRUE(cell(w, 3, 1).isEmpty());  // the grid shows the cleared table
-    EXPECT_EQ(cell(w, 2, 1), QStringLiteral("佐藤"));
+    EXPECT_TRUE(cellText(w.vaSpread2, 3, 1).isEmpty());  // the grid shows the cleared table
+    EXPECT_EQ(cellText(w.vaSpread2, 2, 1), QStringLiteral("佐藤"));
 }
 
 }  // namespace
@@ -218,9 +220,9 @@ TEST_F(CodeTableWindowTest, MissingPrefectureTableHidesThePickListButTheTablesSt
     writeCodeRows(kl_mst::BaseCodeMasterPath(3, 40), 3, {{1, vb::Variant(101.0), {"基本市", "", "", "", ""}}});
     ui::script::answer(ui::vbCancel);
     w.HandleToolbarCommand(QStringLiteral("ID_基本マスタから読込"));
-    EXPECT_TRUE(cell(w, 2, 1).isEmpty());
+    EXPECT_TRUE(cellText(w.vaSpread2, 2, 1).isEmpty());
     w.HandleToolbarCommand(QStringLiteral("ID_基本マスタから読込"));
-    EXPECT_EQ(cell(w, 2, 1), QStringLiteral("基本市"));
+    EXPECT_EQ(cellText(w.vaSpread2, 2, 1), QStringLiteral("基本市"));
     w.close();
     EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(3, 40), {"項目1"})[0].second, (QStringList{"101", "基本市"}));
 }
@@ -234,12 +236,12 @@ TEST_F(CodeTableWindowTest, MissingBaseTableIsNamedAndChangesNothing)
     w.Disp();
     w.SetPrefecture(9, QStringLiteral("栃木県"));
     ASSERT_TRUE(w.vaSpread1->userMoveTo(1, 3));
-    ASSERT_EQ(cell(w, 2, 1), QStringLiteral("宇都宮市"));
+    ASSERT_EQ(cellText(w.vaSpread2, 2, 1), QStringLiteral("宇都宮市"));
     ui::script::reset();
     w.HandleToolbarCommand(QStringLiteral("ID_基本マスタから読込"));
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("基本マスタに「code_309.MDB」がありません。")});
     EXPECT_EQ(ui::script::shown()[0].buttons, ui::vbExclamation | ui::vbOKOnly);
-    EXPECT_EQ(cell(w, 2, 1), QStringLiteral("宇都宮市"));
+    EXPECT_EQ(cellText(w.vaSpread2, 2, 1), QStringLiteral("宇都宮市"));
     w.close();
     EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(3, 9), {"項目1"})[0].second, (QStringList{"201", "宇都宮市"}));
 }

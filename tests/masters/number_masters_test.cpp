@@ -1,6 +1,7 @@
 // The number masters: the item grid and the maintenance window around it.
 
 #include "common/lookup_helpers.h"
+#include "grid_cells.h"
 #include "platform/grid/spread_grid.h"
 #include "masters/kl_mst1.h"
 #include "masters/master_files.h"
@@ -11,6 +12,8 @@
 #include <QAction>
 
 namespace number_masters_test {
+
+using testsupport::cellText;
 
 namespace {
 
@@ -52,7 +55,6 @@ protected:
         db->Close();
         return out;
     }
-    static QString cell(const kl_mst1& w, int col, int row) { return w.vaSpread2->model()->raw(col, row); }
 };
 
 TEST_F(NumberMastersTest, GridLayout)
@@ -162,22 +164,22 @@ TEST_F(NumberMastersTest, RowsAreItemNumbers)
     ui::script::answer(ui::vbOK);
     w.HandleToolbarCommand(QStringLiteral("ID_行削除"));
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("5行目を削除しても良いですか？"));
-    EXPECT_EQ(cell(w, 2, 5), QStringLiteral("項6"));
+    EXPECT_EQ(cellText(w.vaSpread2, 2, 5), QStringLiteral("項6"));
     ui::script::answer(ui::vbOK);
     w.HandleToolbarCommand(QStringLiteral("ID_行挿入"));
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("5行目に行を挿入しても良いですか？"));
-    EXPECT_TRUE(cell(w, 2, 5).isEmpty());
-    EXPECT_EQ(cell(w, 2, 6), QStringLiteral("項6"));
+    EXPECT_TRUE(cellText(w.vaSpread2, 2, 5).isEmpty());
+    EXPECT_EQ(cellText(w.vaSpread2, 2, 6), QStringLiteral("項6"));
     ui::script::answer(ui::vbCancel);
     w.HandleToolbarCommand(QStringLiteral("ID_行削除"));
-    EXPECT_TRUE(cell(w, 2, 5).isEmpty());
+    EXPECT_TRUE(cellText(w.vaSpread2, 2, 5).isEmpty());
     // Item 100 in use: an insert is refused rather than losing it.
     w.vaSpread2->SetText(2, 100, vb::Variant(QStringLiteral("百")));
     const size_t before = ui::script::prompts().size();
     w.HandleToolbarCommand(QStringLiteral("ID_行挿入"));
     ASSERT_EQ(ui::script::prompts().size(), before + 1);
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("最終行にデータがあるため、行を挿入できません。"));
-    EXPECT_EQ(cell(w, 2, 100), QStringLiteral("百"));
+    EXPECT_EQ(cellText(w.vaSpread2, 2, 100), QStringLiteral("百"));
     w.close();
     const auto stored = readItems(5);
     EXPECT_EQ(stored[4].text, QString());
@@ -196,14 +198,14 @@ TEST_F(NumberMastersTest, Readings)
     // item gets one.
     ASSERT_TRUE(g.userMoveTo(2, 1));
     ASSERT_TRUE(g.userEdit(QStringLiteral("徒歩圏")));
-    EXPECT_EQ(cell(w, 3, 1), QStringLiteral("トホ"));
+    EXPECT_EQ(cellText(w.vaSpread2, 3, 1), QStringLiteral("トホ"));
     ASSERT_TRUE(g.userEdit(QString()));
-    EXPECT_TRUE(cell(w, 3, 1).isEmpty());
+    EXPECT_TRUE(cellText(w.vaSpread2, 3, 1).isEmpty());
     ASSERT_TRUE(g.userMoveTo(2, 2));
     ASSERT_TRUE(g.userEdit(QStringLiteral("駅前")));
-    EXPECT_EQ(cell(w, 2, 2), QStringLiteral("駅前"));
-    EXPECT_EQ(cell(w, 3, 2), DAV_EVI::GetPhoneticReading(QStringLiteral("駅前")));
-    EXPECT_FALSE(cell(w, 3, 2).isEmpty());
+    EXPECT_EQ(cellText(w.vaSpread2, 2, 2), QStringLiteral("駅前"));
+    EXPECT_EQ(cellText(w.vaSpread2, 3, 2), DAV_EVI::GetPhoneticReading(QStringLiteral("駅前")));
+    EXPECT_FALSE(cellText(w.vaSpread2, 3, 2).isEmpty());
 
     // The reading command: nothing marked; cancelled; done.
     w.HandleToolbarCommand(QStringLiteral("ID_所在ｶﾅ取得"));
@@ -212,13 +214,13 @@ TEST_F(NumberMastersTest, Readings)
     g.SetText(1, 2, vb::Variant(QStringLiteral("1")));
     ui::script::answer(ui::vbCancel);
     w.HandleToolbarCommand(QStringLiteral("ID_所在ｶﾅ取得"));
-    EXPECT_EQ(cell(w, 1, 2), QStringLiteral("1"));
-    EXPECT_EQ(cell(w, 3, 2), QStringLiteral("ちがう"));
+    EXPECT_EQ(cellText(w.vaSpread2, 1, 2), QStringLiteral("1"));
+    EXPECT_EQ(cellText(w.vaSpread2, 3, 2), QStringLiteral("ちがう"));
     ui::script::answer(ui::vbOK);
     w.HandleToolbarCommand(QStringLiteral("ID_所在ｶﾅ取得"));
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("1件のデータを取得しました！"));
-    EXPECT_EQ(cell(w, 3, 2), DAV_EVI::GetPhoneticReading(QStringLiteral("駅前")));
-    EXPECT_TRUE(cell(w, 1, 2).isEmpty());
+    EXPECT_EQ(cellText(w.vaSpread2, 3, 2), DAV_EVI::GetPhoneticReading(QStringLiteral("駅前")));
+    EXPECT_TRUE(cellText(w.vaSpread2, 1, 2).isEmpty());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "memoprice/kl_03_san.h"
+#include "grid_cells.h"
 
 #include "../masters/master_fixtures.h"
 #include "common/runtime_state.h"
@@ -30,6 +31,9 @@
 
 namespace kl_03_san_test {
 
+using testsupport::cellText;
+using testsupport::putCellText;
+
 namespace {
 
 class Kl03SanTest : public testsupport::DataFileTest {
@@ -59,13 +63,8 @@ protected:
         window.reset();
     }
 
-    QString cell(int col, int row) const
-    {
-        vb::Variant v;
-        window->vaSpread1->GetText(col, row, v);
-        return v.toText();
-    }
-    void set(int col, int row, const QString& text) { window->vaSpread1->SetText(col, row, vb::Variant(text)); }
+    QString cell(int col, int row) const { return cellText(window->vaSpread1, col, row); }
+    void set(int col, int row, const QString& text) { putCellText(window->vaSpread1, col, row, text); }
     // The user goes to the cell and presses Enter.
     void enterOn(int col, int row)
     {

@@ -22,6 +22,7 @@
 #include "kit/work_windows.h"
 #include "data_file_fixture.h"
 #include "test_support.h"
+#include "grid_cells.h"
 #include "key_events.h"
 
 #include <QAction>
@@ -122,16 +123,10 @@ protected:
     }
     void setSetting(int index, int col, int row, const QString& text)
     {
-        window->vaSpread2[index]->SetText(col, row, vb::Variant(text));
-        emit window->vaSpread2[index]->Change(col, row);
+        testsupport::changeCellText(window->vaSpread2[index], col, row, text);
     }
     // Column col of every row, top to bottom.
-    QStringList column(int col)
-    {
-        QStringList out;
-        for (int r = 1; r <= window->vaSpread1->MaxRows(); ++r) out << cell(col, r);
-        return out;
-    }
+    QStringList column(int col) { return testsupport::columnTexts(window->vaSpread1, col); }
     bool locked(grid::SpreadGrid* g, int col, int row)
     {
         g->SetCol(col);
@@ -147,18 +142,9 @@ protected:
     }
 
     // The user types into a cell.
-    void type(int col, int row, const QString& text)
-    {
-        window->vaSpread1->SetText(col, row, vb::Variant(text));
-        emit window->vaSpread1->Change(col, row);
-    }
+    void type(int col, int row, const QString& text) { testsupport::changeCellText(window->vaSpread1, col, row, text); }
 
-    QString cell(int col, int row)
-    {
-        vb::Variant v;
-        window->vaSpread1->GetText(col, row, v);
-        return v.toText();
-    }
+    QString cell(int col, int row) { return testsupport::cellText(window->vaSpread1, col, row); }
 
     kl_03* window = nullptr;
 };

@@ -3,6 +3,7 @@
 // now shown, not a site of the municipality before.
 
 #include "data_file_fixture.h"
+#include "grid_cells.h"
 #include "code_master.h"
 
 #include "common/runtime_state.h"
@@ -22,6 +23,8 @@
 #include <QStatusBar>
 
 namespace status_line_test {
+
+using testsupport::cellText;
 
 class StatusLineTest : public testsupport::DataFileTest {
 protected:
@@ -75,13 +78,6 @@ void typeCodeAndEnter(QSpinBox* field, int code)
     QApplication::sendEvent(field, &enter);
 }
 
-QString cell(kl_03& w, int col, int row)
-{
-    vb::Variant v;
-    w.vaSpread1->GetText(col, row, v);
-    return v.toText();
-}
-
 }  // namespace status_line_test
 
 using namespace status_line_test;
@@ -102,6 +98,6 @@ TEST_F(StatusLineTest, AfterASwitchByEnterItNamesTheSiteOfTheGridShown)
 
     typeCodeAndEnter(w.ImNumber1[0], 421);
     ASSERT_EQ(w.ImText1[0]->text(), QStringLiteral("東牟婁郡那智勝浦町"));
-    ASSERT_EQ(cell(w, 3, w.vaSpread1->ActiveRow()), QStringLiteral("那智勝浦"));
+    ASSERT_EQ(cellText(w.vaSpread1, 3, w.vaSpread1->ActiveRow()), QStringLiteral("那智勝浦"));
     EXPECT_EQ(w.StatusBar1->currentMessage(), QStringLiteral("那智勝浦 1 － 1") + head);
 }

@@ -2,6 +2,7 @@
 // the value-table merge and the use-class list it can fill.
 
 #include "prefecture/kl_Ken_01.h"
+#include "grid_cells.h"
 
 #include "prefecture_fixture.h"
 
@@ -12,6 +13,10 @@
 #include <QMouseEvent>
 
 namespace kl_Ken_01_test {
+
+using testsupport::cellText;
+using testsupport::clickCell;
+using testsupport::columnTexts;
 
 namespace {
 
@@ -28,28 +33,7 @@ protected:
         window.Disp();
         QApplication::processEvents();
     }
-    // A press and release of the left button on a cell, as the user gives it.
-    void click(int col, int row, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        grid::SpreadGrid* g = window.vaSpread1;
-        const QPointF at = g->cellRect(col, row).center();
-        ASSERT_FALSE(g->cellRect(col, row).isNull());
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(type, at, g->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, mods);
-            QApplication::sendEvent(g->viewport(), &e);
-        }
-    }
-    QString ticks()
-    {
-        QString s;
-        for (int r = 1; r <= window.vaSpread1->MaxRows(); ++r) {
-            vb::Variant v;
-            window.vaSpread1->GetText(1, r, v);
-            s += v.toText();
-        }
-        return s;
-    }
+    QString ticks() { return columnTexts(window.vaSpread1, 1).join(QString()); }
     kl_Ken_01 window;
 };
 
@@ -85,7 +69,7 @@ TEST_F(TickTest, ShiftClickTicksTheRunDownFromTheRowLeft)
         ASSERT_TRUE(window.vaSpread1->userMoveTo(3, 1));
         const bool ctrl = QString::fromUtf8(c.name) == u"shift ctrl";
         for (const Step& s : c.steps)
-            click(s.col, s.row,
+            clickCell(window.vaSpread1, s.col, s.row,
                   s.shift ? (ctrl ? Qt::ShiftModifier | Qt::ControlModifier : Qt::ShiftModifier) : Qt::NoModifier);
         EXPECT_EQ(ticks(), c.after);
     }
@@ -203,15 +187,10 @@ TEST_F(PrefectureTest, UseClassListTakesTheFirst21ItemsThatAreNotBlank)
     list.SetMaxRows(40);
     kl_Ken_01::load_mst_02(&list);
     ASSERT_EQ(list.MaxRows(), 21);
-    auto item = [&](int row) {
-        vb::Variant v;
-        list.GetText(2, row, v);
-        return v.toText();
-    };
-    EXPECT_EQ(item(1), QStringLiteral("用途1"));
-    EXPECT_EQ(item(2), QStringLiteral("用途3"));
-    EXPECT_EQ(item(4), QStringLiteral("用途6"));
-    EXPECT_EQ(item(21), QStringLiteral("用途23"));
+    EXPECT_EQ(cellText(list, 2, 1), QStringLiteral("用途1"));
+    EXPECT_EQ(cellText(list, 2, 2), QStringLiteral("用途3"));
+    EXPECT_EQ(cellText(list, 2, 4), QStringLiteral("用途6"));
+    EXPECT_EQ(cellText(list, 2, 21), QStringLiteral("用途23"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "prefecture/kl_Ken_02.h"
+#include "grid_cells.h"
 #include "kelst_build_paths.h"
 
 #include "prefecture/prefecture_build.h"
@@ -26,6 +27,8 @@
 #include <QRadioButton>
 
 namespace kl_Ken_02_test {
+
+using testsupport::cellText;
 
 namespace {
 
@@ -61,13 +64,6 @@ protected:
         ui::script::answer(ui::vbYes);
         w->CSCmdBtn1_Click(0);
         return w;
-    }
-
-    static QString cell(grid::SpreadGrid* g, int col, int row)
-    {
-        vb::Variant v;
-        g->GetText(col, row, v);
-        return v.toText();
     }
 };
 
@@ -117,7 +113,7 @@ TEST_F(ListTest, LoadMapsFieldsToColumns)
         {160, QStringLiteral("項目の文")},
         {170, QString()},
     };
-    for (const Case& c : cases) EXPECT_EQ(cell(w->vaSpread1, c.col, 1), c.text) << c.col;
+    for (const Case& c : cases) EXPECT_EQ(cellText(w->vaSpread1, c.col, 1), c.text) << c.col;
     EXPECT_EQ(w->vaSpread1->MaxCols(), 171);
     EXPECT_EQ(w->vaSpread1->HeaderText(113, 0), QStringLiteral("行政その他１"));
     EXPECT_EQ(w->vaSpread1->ColWidth(113), 20);
@@ -133,7 +129,7 @@ TEST_F(ListTest, StatisticsIgnoreZerosAndRoundTheirAverages)
                    {{QStringLiteral("今回標準価格A"), 95000.0}, {QStringLiteral("前回鑑定価格D"), 900000000.0}}),
               site(101, QStringLiteral("千代田区"), QStringLiteral("D"), 4, {{QStringLiteral("前回鑑定価格D"), 800000000.0}})});
     auto w = openAndLoad();
-    auto stat = [&](int col, int row) { return vb::Val(cell(w->vaSpread2, col, row)); };
+    auto stat = [&](int col, int row) { return vb::Val(cellText(w->vaSpread2, col, row)); };
     EXPECT_EQ(stat(2, 1), 95000);   // 最小値
     EXPECT_EQ(stat(2, 2), 120000);  // 最大値
     EXPECT_EQ(stat(2, 3), 107500);  // 平均値
@@ -141,7 +137,7 @@ TEST_F(ListTest, StatisticsIgnoreZerosAndRoundTheirAverages)
     EXPECT_EQ(stat(2, 5), 215000);  // 合計値
     EXPECT_EQ(stat(3, 3), 123460);  // half up to tens
     EXPECT_DOUBLE_EQ(stat(6, 3), 100.3);
-    EXPECT_EQ(cell(w->vaSpread2, 4, 4), QString());  // no value: column left empty
+    EXPECT_EQ(cellText(w->vaSpread2, 4, 4), QString());  // no value: column left empty
     EXPECT_EQ(stat(5, 5), 1700000000);                // sums beyond a billion are kept
     EXPECT_EQ(stat(5, 1), 800000000);
 }
@@ -203,7 +199,7 @@ TEST_F(ListTest, TheListIsReadOnly)
     EXPECT_FALSE(w->vaSpread1->userEdit(QStringLiteral("書き換え")));
     w->HandleToolbarCommand(QStringLiteral("ID_クリア"));
     w->HandleToolbarCommand(QStringLiteral("ID_貼り付け"));
-    EXPECT_EQ(cell(w->vaSpread1, 30, 1), QStringLiteral("一番町"));
+    EXPECT_EQ(cellText(w->vaSpread1, 30, 1), QStringLiteral("一番町"));
     ui::script::reset();
     w->HandleToolbarCommand(QStringLiteral("ID_戻る"));
     EXPECT_TRUE(ui::script::prompts().empty());  // nothing to save, nothing asked
@@ -236,8 +232,8 @@ TEST_F(ListTest, StoredSortKeysOrderTheLoad)
     ZkGlobal::WriteIniString(QStringLiteral("Sort(kl_Ken_02)"), QStringLiteral("項目2"), ini, QStringLiteral("地積"));
     ZkGlobal::WriteIniString(QStringLiteral("Sort(kl_Ken_02)"), QStringLiteral("ソート順2"), ini, QStringLiteral("降順"));
     auto w = openAndLoad();
-    EXPECT_EQ(cell(w->vaSpread1, 16, 1), QStringLiteral("B"));
-    EXPECT_EQ(cell(w->vaSpread1, 16, 3), QStringLiteral("A"));
+    EXPECT_EQ(cellText(w->vaSpread1, 16, 1), QStringLiteral("B"));
+    EXPECT_EQ(cellText(w->vaSpread1, 16, 3), QStringLiteral("A"));
     EXPECT_EQ(w->LblLineCount->text(), QStringLiteral("表示件数：1 ／　3"));
 }
 
@@ -306,7 +302,7 @@ TEST_F(ListTest, ShiftWithTheMouseMarksTheRangeOnlyInTheMarkColumn)
     auto marks = [&] {
         QString s;
         for (int r = 1; r <= 6; ++r) {
-            const QString m = cell(g, prefecture::kMarkColumn, r);
+            const QString m = cellText(g, prefecture::kMarkColumn, r);
             s += m.isEmpty() ? QStringLiteral(" ") : m;
         }
         return s;
@@ -398,7 +394,7 @@ TEST_F(ListTest, ThePrintFromItsDialogHoldsTheLongestValues)
     addSites(rows);
     auto w = openAndLoad();
     ASSERT_EQ(w->vaSpread1->MaxRows(), 2);
-    ASSERT_EQ(cell(w->vaSpread1, 30, 1), address);
+    ASSERT_EQ(cellText(w->vaSpread1, 30, 1), address);
     std::vector<report::RecordedPage> pages;
     report::Control::setRecorder(&pages);
     {

@@ -3,6 +3,7 @@
 // print and the renumbering; the memo-price window's print command opens it.
 
 #include "pricelist_fixture.h"
+#include "grid_cells.h"
 #include "platform/ui/message_watch.h"
 
 #include "common/settings_files.h"
@@ -25,6 +26,9 @@
 #include <gtest/gtest.h>
 
 namespace kl_prn_03_test {
+
+using testsupport::cellText;
+using testsupport::putCellText;
 
 namespace {
 
@@ -51,13 +55,8 @@ protected:
         ui::modal::drive([&](QWidget& shown) { driver(static_cast<kl_prn_03&>(shown)); });
         dialog->Disp();
     }
-    QString cell(int col, int row) const
-    {
-        vb::Variant v;
-        dialog->vaSpread1->GetText(col, row, v);
-        return v.isEmpty() || v.isNull() ? QString() : v.toText();
-    }
-    void tick(int row) { dialog->vaSpread1->SetText(1, row, vb::Variant(QStringLiteral("1"))); }
+    QString cell(int col, int row) const { return cellText(dialog->vaSpread1, col, row); }
+    void tick(int row) { putCellText(dialog->vaSpread1, 1, row, QStringLiteral("1")); }
 
     std::unique_ptr<kl_prn_03> dialog;
 };
@@ -355,20 +354,15 @@ TEST_F(Kl03PrintTest, ExtractionPrintGathersKeyAndRepresentativeSites)
 
     grid::SpreadGrid* g = dialog->vaSpread2;
     ASSERT_EQ(g->MaxRows(), 4);
-    auto at = [&](int col, int row) {
-        vb::Variant v;
-        g->GetText(col, row, v);
-        return v.toText();
-    };
-    EXPECT_EQ(at(3, 1), QStringLiteral("B"));  // the highest price
-    EXPECT_EQ(at(9, 1), QStringLiteral("1"));
-    EXPECT_EQ(at(3, 2), QStringLiteral("C"));
-    EXPECT_EQ(at(9, 2), QStringLiteral("2"));
-    EXPECT_EQ(at(3, 3), QStringLiteral("A"));
-    EXPECT_EQ(at(9, 3), QStringLiteral("3"));
-    EXPECT_EQ(at(3, 4), QStringLiteral("S"));
-    EXPECT_EQ(at(6, 4), QStringLiteral("4"));  // numbered across municipalities
-    EXPECT_EQ(at(11, 4), QStringLiteral("第1分科会"));
+    EXPECT_EQ(cellText(g, 3, 1), QStringLiteral("B"));  // the highest price
+    EXPECT_EQ(cellText(g, 9, 1), QStringLiteral("1"));
+    EXPECT_EQ(cellText(g, 3, 2), QStringLiteral("C"));
+    EXPECT_EQ(cellText(g, 9, 2), QStringLiteral("2"));
+    EXPECT_EQ(cellText(g, 3, 3), QStringLiteral("A"));
+    EXPECT_EQ(cellText(g, 9, 3), QStringLiteral("3"));
+    EXPECT_EQ(cellText(g, 3, 4), QStringLiteral("S"));
+    EXPECT_EQ(cellText(g, 6, 4), QStringLiteral("4"));  // numbered across municipalities
+    EXPECT_EQ(cellText(g, 11, 4), QStringLiteral("第1分科会"));
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("南区の標準宅地群調書ファィルが存在しません！")});
     // One job of style 2: list and site page of the four sites.
     ASSERT_EQ(pages.size(), 2u);

@@ -1,4 +1,5 @@
 #include "../trend/trend_fixture.h"
+#include "grid_cells.h"
 #include "kelst_build_paths.h"
 
 #include "../trend/recording.h"
@@ -26,6 +27,9 @@
 #include <gtest/gtest.h>
 
 namespace kl_05_test {
+
+using testsupport::cellText;
+using testsupport::columnTexts;
 
 namespace {
 
@@ -103,18 +107,7 @@ protected:
             rs->Update();
         }
     }
-    QString text(grid::SpreadGrid* g, int col, int row) const
-    {
-        vb::Variant v;
-        g->GetText(col, row, v);
-        return v.isEmpty() || v.isNull() ? QString() : v.toText();
-    }
-    QStringList column(int col) const
-    {
-        QStringList out;
-        for (int r = 1; r <= window->vaSpread1->MaxRows(); ++r) out << text(window->vaSpread1, col, r);
-        return out;
-    }
+    QStringList column(int col) const { return columnTexts(window->vaSpread1, col); }
 
     kl_05* window = nullptr;
 };
@@ -127,8 +120,8 @@ TEST_F(Kl05Test, OpeningListsEveryMunicipalityMarkedAndLabelsTheFirstClasses)
     EXPECT_EQ(column(kl_05::kColMark).mid(5), (QStringList{"1", "1", "1"}));
     EXPECT_EQ(column(kl_05::kColBlock).mid(5), (QStringList{"東部", "西部", "東部"}));
     EXPECT_EQ(window->vaSpread2->MaxRows(), 3);
-    EXPECT_EQ(text(window->vaSpread2, 1, 2), QStringLiteral("商業"));
-    EXPECT_EQ(text(window->vaSpread2, 2, 3), QStringLiteral("3区分"));
+    EXPECT_EQ(cellText(window->vaSpread2, 1, 2), QStringLiteral("商業"));
+    EXPECT_EQ(cellText(window->vaSpread2, 2, 3), QStringLiteral("3区分"));
     EXPECT_EQ(window->Combo1->count(), 2);
     EXPECT_EQ(window->vaSpread3[1]->MaxRows(), 11);
     EXPECT_FALSE(window->SSPanel1[0]->isHidden());
@@ -189,10 +182,10 @@ TEST_F(Kl05Test, ClearingLabelsAsksFirst)
 {
     ui::script::answer(ui::vbCancel);
     window->CSCmdBtn1_Click(3);
-    EXPECT_EQ(text(window->vaSpread2, 2, 1), QStringLiteral("1区分"));
+    EXPECT_EQ(cellText(window->vaSpread2, 2, 1), QStringLiteral("1区分"));
     ui::script::answer(ui::vbOK);
     window->CSCmdBtn1_Click(3);
-    EXPECT_EQ(text(window->vaSpread2, 2, 1), QString());
+    EXPECT_EQ(cellText(window->vaSpread2, 2, 1), QString());
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("要素をクリアしても良いですか？"));
 }
 
@@ -222,12 +215,12 @@ TEST_F(Kl05Test, ClosingSavesTheStateAndTheNextOpeningRestoresIt)
     EXPECT_TRUE(again.Check1[2]->isChecked());
     EXPECT_EQ(again.Combo2->currentText(), QStringLiteral("Ｃ"));
     EXPECT_EQ(again.PatternColumn(), 5);
-    EXPECT_EQ(text(again.vaSpread2, 5, 2), QStringLiteral("7区分"));
-    EXPECT_EQ(text(again.vaSpread2, 2, 1), QString());  // an empty label comes back empty
-    EXPECT_EQ(text(again.vaSpread1, kl_05::kColName, 7), QStringLiteral("北町"));
-    EXPECT_EQ(text(again.vaSpread1, kl_05::kColMark, 6), QStringLiteral("1"));
-    EXPECT_NE(text(again.vaSpread1, kl_05::kColMark, 7), QStringLiteral("1"));  // unticked is not written back
-    EXPECT_EQ(text(again.vaSpread1, 10, 6), QStringLiteral("101.5"));
+    EXPECT_EQ(cellText(again.vaSpread2, 5, 2), QStringLiteral("7区分"));
+    EXPECT_EQ(cellText(again.vaSpread2, 2, 1), QString());  // an empty label comes back empty
+    EXPECT_EQ(cellText(again.vaSpread1, kl_05::kColName, 7), QStringLiteral("北町"));
+    EXPECT_EQ(cellText(again.vaSpread1, kl_05::kColMark, 6), QStringLiteral("1"));
+    EXPECT_NE(cellText(again.vaSpread1, kl_05::kColMark, 7), QStringLiteral("1"));  // unticked is not written back
+    EXPECT_EQ(cellText(again.vaSpread1, 10, 6), QStringLiteral("101.5"));
 }
 
 TEST_F(Kl05Test, ZeroNumbersAndUntickedBoxesAreNotWrittenBack)
@@ -244,8 +237,8 @@ TEST_F(Kl05Test, ZeroNumbersAndUntickedBoxesAreNotWrittenBack)
     g->SetText(kl_05::kColMark, 6, vb::Variant(QStringLiteral("1")));
     g->SetText(4, 6, vb::Variant(88.8));
     kelst::RestoreGrid(g, 1, store);
-    EXPECT_EQ(text(g, kl_05::kColMark, 6), QStringLiteral("1"));
-    EXPECT_EQ(text(g, 4, 6), QStringLiteral("88.8"));
+    EXPECT_EQ(cellText(g, kl_05::kColMark, 6), QStringLiteral("1"));
+    EXPECT_EQ(cellText(g, 4, 6), QStringLiteral("88.8"));
 }
 
 class Kl05PrintTest : public Kl05Test {

@@ -1,4 +1,5 @@
 #include "../trend/trend_fixture.h"
+#include "grid_cells.h"
 #include "kelst_build_paths.h"
 
 #include "common/settings_files.h"
@@ -24,6 +25,9 @@
 #include <gtest/gtest.h>
 
 namespace kl_06_test {
+
+using testsupport::cellText;
+using testsupport::columnTexts;
 
 namespace {
 
@@ -112,18 +116,7 @@ protected:
         delete kl_main::Loaded();
         TrendTest::TearDown();
     }
-    QString text(grid::SpreadGrid* g, int col, int row) const
-    {
-        vb::Variant v;
-        g->GetText(col, row, v);
-        return v.isEmpty() || v.isNull() ? QString() : v.toText();
-    }
-    QStringList column(int col) const
-    {
-        QStringList out;
-        for (int r = 1; r <= window->vaSpread1->MaxRows(); ++r) out << text(window->vaSpread1, col, r);
-        return out;
-    }
+    QStringList column(int col) const { return columnTexts(window->vaSpread1, col); }
     kl_06* window = nullptr;
 };
 
@@ -136,14 +129,14 @@ TEST_F(Kl06Test, LoadRanksWithinUseClassAndShowsStatistics)
     // Base prices in use-class order: 住宅 110000, 90000 (site 5 has none), 商業 290000 twice, 工業.
     EXPECT_EQ(column(kl_06::kColRank), (QStringList{"1", "2", "", "3", "4", "5"}));
     EXPECT_EQ(window->Label1[0]->text(), QStringLiteral("[用途] (今回)標準価格 降順"));
-    EXPECT_EQ(text(window->vaSpread1, kl_06::kColSiteKey, 1), QStringLiteral("00022000000000000"));
-    EXPECT_EQ(text(window->vaSpread1, kl_06::kColUseClassKey, 1), QStringLiteral("01住宅"));
-    EXPECT_EQ(text(window->vaSpread1, 9, 3), QString());  // a 0 base price stays empty
-    EXPECT_EQ(text(window->vaSpread2, 3, 1), QStringLiteral("300000"));
-    EXPECT_EQ(text(window->vaSpread2, 3, 2), QStringLiteral("50000"));
-    EXPECT_EQ(text(window->vaSpread2, 3, 3), QStringLiteral("143333"));
-    EXPECT_EQ(text(window->vaSpread3, 1, 2), QStringLiteral("商業"));
-    EXPECT_EQ(text(window->vaSpread3, 4, 2), QStringLiteral("255000"));
+    EXPECT_EQ(cellText(window->vaSpread1, kl_06::kColSiteKey, 1), QStringLiteral("00022000000000000"));
+    EXPECT_EQ(cellText(window->vaSpread1, kl_06::kColUseClassKey, 1), QStringLiteral("01住宅"));
+    EXPECT_EQ(cellText(window->vaSpread1, 9, 3), QString());  // a 0 base price stays empty
+    EXPECT_EQ(cellText(window->vaSpread2, 3, 1), QStringLiteral("300000"));
+    EXPECT_EQ(cellText(window->vaSpread2, 3, 2), QStringLiteral("50000"));
+    EXPECT_EQ(cellText(window->vaSpread2, 3, 3), QStringLiteral("143333"));
+    EXPECT_EQ(cellText(window->vaSpread3, 1, 2), QStringLiteral("商業"));
+    EXPECT_EQ(cellText(window->vaSpread3, 4, 2), QStringLiteral("255000"));
     // Whole list by base price, highest first.
     window->DATA_SORT(4, 5);
     EXPECT_EQ(window->Label1[0]->text(), QStringLiteral("[全体] (前回)標準価格 降順"));
@@ -166,9 +159,9 @@ TEST_F(Kl06Test, PricesKeyedInTheOtherWidthShowWithTheirSites)
     EXPECT_TRUE(ui::script::prompts().empty());
     EXPECT_EQ(column(kl_06::kColSite), (QStringList{"2", "1", "5", "3", "4", "6"}));
     EXPECT_EQ(column(kl_06::kColRank), (QStringList{"1", "2", "", "3", "4", "5"}));
-    EXPECT_EQ(text(window->vaSpread2, 3, 1), QStringLiteral("300000"));
-    EXPECT_EQ(text(window->vaSpread2, 3, 2), QStringLiteral("50000"));
-    EXPECT_EQ(text(window->vaSpread2, 3, 3), QStringLiteral("143333"));
+    EXPECT_EQ(cellText(window->vaSpread2, 3, 1), QStringLiteral("300000"));
+    EXPECT_EQ(cellText(window->vaSpread2, 3, 2), QStringLiteral("50000"));
+    EXPECT_EQ(cellText(window->vaSpread2, 3, 3), QStringLiteral("143333"));
 }
 
 TEST_F(Kl06Test, MarksFollowTheirSitesThroughSorts)
@@ -180,7 +173,7 @@ TEST_F(Kl06Test, MarksFollowTheirSitesThroughSorts)
     window->DATA_SORT(3, 4);
     QStringList marked;
     for (int r = 1; r <= window->vaSpread1->MaxRows(); ++r)
-        if (text(window->vaSpread1, kl_06::kColMark, r) == u"1") marked << text(window->vaSpread1, kl_06::kColSite, r);
+        if (cellText(window->vaSpread1, kl_06::kColMark, r) == u"1") marked << cellText(window->vaSpread1, kl_06::kColSite, r);
     EXPECT_EQ(marked, QStringList{"3"});
     // By address, equal addresses by appraiser; the shown ranks move with their rows.
     window->HandleToolbarCommand(QStringLiteral("ID_所在地並替"));

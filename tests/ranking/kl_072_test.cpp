@@ -1,4 +1,5 @@
 #include "rank_list_fixture.h"
+#include "grid_cells.h"
 
 #include "../trend/recording.h"
 #include "common/settings_files.h"
@@ -20,6 +21,9 @@
 #include <gtest/gtest.h>
 
 namespace kl_072_test {
+
+using testsupport::cellText;
+using testsupport::columnTexts;
 
 namespace {
 
@@ -59,18 +63,18 @@ protected:
         ui::script::reset();
         return w;
     }
-    QStringList listed(int col) const { return column(window->vaSpread3, col); }
+    QStringList listed(int col) const { return columnTexts(window->vaSpread3, col); }
     kl_072* window = nullptr;
 };
 
 TEST_F(Kl072Test, FirstOpeningTicksEveryMunicipalityAndTheFreePattern)
 {
-    EXPECT_EQ(column(window->vaSpread1, 3), (QStringList{"中央市", "北町", "南村"}));
-    EXPECT_EQ(column(window->vaSpread1, 4), (QStringList{"東ブロック", "東ブロック", "西ブロック"}));
-    EXPECT_EQ(column(window->vaSpread1, 1), (QStringList{"1", "1", "1"}));
-    EXPECT_EQ(column(window->vaSpread2, 2), (QStringList{"住宅", "商業", "工業"}));
-    EXPECT_EQ(column(window->vaSpread2, 1), (QStringList{"1", "1", "1"}));
-    EXPECT_EQ(column(window->vaSpread4[0], 2), (QStringList{"空ブロック", "東ブロック", "西ブロック"}));
+    EXPECT_EQ(columnTexts(window->vaSpread1, 3), (QStringList{"中央市", "北町", "南村"}));
+    EXPECT_EQ(columnTexts(window->vaSpread1, 4), (QStringList{"東ブロック", "東ブロック", "西ブロック"}));
+    EXPECT_EQ(columnTexts(window->vaSpread1, 1), (QStringList{"1", "1", "1"}));
+    EXPECT_EQ(columnTexts(window->vaSpread2, 2), (QStringList{"住宅", "商業", "工業"}));
+    EXPECT_EQ(columnTexts(window->vaSpread2, 1), (QStringList{"1", "1", "1"}));
+    EXPECT_EQ(columnTexts(window->vaSpread4[0], 2), (QStringList{"空ブロック", "東ブロック", "西ブロック"}));
     EXPECT_EQ(window->Option1[0]->text(), QStringLiteral("標準価格降順"));
     // No saved count: the missing key reads as index 0.
     EXPECT_TRUE(window->Option3[0]->isChecked());
@@ -88,8 +92,8 @@ TEST_F(Kl072Test, EachMunicipalityGivesAtMostNThenTheMergedListIsCut)
                                                       "6000", "5000"}));
     // The tie at 11000: 住宅 (number 1) before 工業 (number 4).
     EXPECT_EQ(listed(kl_072::kColName).mid(2, 2), (QStringList{"中央市", "南村"}));
-    EXPECT_EQ(text(window->vaSpread3, kl_072::kColRate, 1), QStringLiteral("112"));
-    EXPECT_EQ(text(window->vaSpread3, kl_072::kColSiteKey, 2), QStringLiteral("0001" "0002" "1" "000000" "000000"));
+    EXPECT_EQ(cellText(window->vaSpread3, kl_072::kColRate, 1), QStringLiteral("112"));
+    EXPECT_EQ(cellText(window->vaSpread3, kl_072::kColSiteKey, 2), QStringLiteral("0001" "0002" "1" "000000" "000000"));
 }
 
 TEST_F(Kl072Test, RateOrderAndLowestFirst)
@@ -166,8 +170,8 @@ TEST_F(Kl072Test, TiesAtTheNthPlaceFollowTheFinalOrder)
     window->vaSpread1->SetText(1, 1, vb::Variant(QStringLiteral("1")));
     window->CSCmdBtn1_Click(0);
     ASSERT_EQ(window->vaSpread3->MaxRows(), 10);
-    EXPECT_EQ(text(window->vaSpread3, kl_072::kColPrice, 10), QStringLiteral("3000"));
-    EXPECT_EQ(text(window->vaSpread3, kl_072::kColSite, 10), QStringLiteral("30"));
+    EXPECT_EQ(cellText(window->vaSpread3, kl_072::kColPrice, 10), QStringLiteral("3000"));
+    EXPECT_EQ(cellText(window->vaSpread3, kl_072::kColSite, 10), QStringLiteral("30"));
 }
 
 TEST_F(Kl072Test, ARefusedComputationLeavesTheListAsItWas)
@@ -207,7 +211,7 @@ TEST_F(Kl072Test, BatchOfThreeBlocksAndTwoPatternsEndsOnTheLast)
     EXPECT_EQ(window->Combo1->currentText(), QStringLiteral("西ブロック"));
     EXPECT_EQ(window->Combo2->currentText(), QStringLiteral("①"));
     EXPECT_TRUE(window->Option2[0]->isChecked());
-    EXPECT_EQ(column(window->vaSpread1, 1), (QStringList{"0", "0", "1"}));
+    EXPECT_EQ(columnTexts(window->vaSpread1, 1), (QStringList{"0", "0", "1"}));
     EXPECT_EQ(listed(kl_072::kColPrice), QStringList{"11000"});
     EXPECT_EQ(listed(kl_072::kColMark), QStringList{"1"});
     // The prefecture run: a cancelled question still switches the heading.
@@ -217,7 +221,7 @@ TEST_F(Kl072Test, BatchOfThreeBlocksAndTwoPatternsEndsOnTheLast)
     EXPECT_TRUE(window->Option2[1]->isChecked());
     EXPECT_EQ(ui::script::prompts().size(), 1u);
     window->CSCmdBtn1_Click(12);
-    EXPECT_EQ(column(window->vaSpread1, 1), (QStringList{"1", "1", "1"}));
+    EXPECT_EQ(columnTexts(window->vaSpread1, 1), (QStringList{"1", "1", "1"}));
     EXPECT_EQ(listed(kl_072::kColPrice), QStringList{"11000"});
 }
 
@@ -247,16 +251,16 @@ TEST_F(Kl072Test, StateAndCountComeBackAtTheNextOpening)
     EXPECT_EQ(again->Combo1->currentText(), QStringLiteral("西ブロック"));
     EXPECT_EQ(again->Combo2->currentText(), QStringLiteral("③"));
     EXPECT_EQ(again->PatternColumn(), 5);
-    EXPECT_EQ(text(again->vaSpread2, 5, 2), QStringLiteral("1"));
+    EXPECT_EQ(cellText(again->vaSpread2, 5, 2), QStringLiteral("1"));
     EXPECT_TRUE(again->Option3[7]->isChecked());
     EXPECT_EQ(again->imNumber1[0]->value(), 35);
     // The block's marks as saved; an unticked box is not written back into the new grid.
-    EXPECT_EQ(column(again->vaSpread1, 1), (QStringList{"", "", "1"}));
+    EXPECT_EQ(columnTexts(again->vaSpread1, 1), (QStringList{"", "", "1"}));
     ASSERT_EQ(again->vaSpread3->MaxRows(), 2);
-    EXPECT_EQ(text(again->vaSpread3, kl_072::kColName, 1), QStringLiteral("南村"));
-    EXPECT_EQ(text(again->vaSpread3, kl_072::kColPrice, 1), QStringLiteral("11000"));
-    EXPECT_EQ(text(again->vaSpread3, kl_072::kColRate, 2), QStringLiteral("101.5"));
-    EXPECT_EQ(text(again->vaSpread3, kl_072::kColMark, 2), QStringLiteral("1"));
+    EXPECT_EQ(cellText(again->vaSpread3, kl_072::kColName, 1), QStringLiteral("南村"));
+    EXPECT_EQ(cellText(again->vaSpread3, kl_072::kColPrice, 1), QStringLiteral("11000"));
+    EXPECT_EQ(cellText(again->vaSpread3, kl_072::kColRate, 2), QStringLiteral("101.5"));
+    EXPECT_EQ(cellText(again->vaSpread3, kl_072::kColMark, 2), QStringLiteral("1"));
     delete again;
 }
 
@@ -265,7 +269,7 @@ TEST_F(Kl072Test, PatternsOfTheChangeRateTableReplaceTheUseClasses)
     ui::script::answer(ui::vbOK);
     window->HandleToolbarCommand(QStringLiteral("ID_集計パターン再読込（用途別変動率表より）"));
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("市区町村別・用途別変動率表のファイルが存在しません！"));
-    EXPECT_EQ(column(window->vaSpread2, 2), (QStringList{"住宅", "商業", "工業"}));
+    EXPECT_EQ(columnTexts(window->vaSpread2, 2), (QStringList{"住宅", "商業", "工業"}));
     kelst::CellStore store;
     store.numbers.insert({1, 2, 0, 0}, 2);
     store.texts.insert({1, 2, 1, 1}, QStringLiteral("工業"));
@@ -275,9 +279,9 @@ TEST_F(Kl072Test, PatternsOfTheChangeRateTableReplaceTheUseClasses)
     ASSERT_TRUE(kelst::WriteCellStore(folder() + QStringLiteral("/kl_05.MDB"), &kelst::CreateTable05Database,
                                       QStringLiteral("kl_05.MDB"), store));
     window->load_kl_05();
-    EXPECT_EQ(column(window->vaSpread2, 2), (QStringList{"工業", "住宅", ""}));
-    EXPECT_EQ(column(window->vaSpread2, 1), (QStringList{"0", "1", ""}));
-    EXPECT_EQ(column(window->vaSpread2, 4), (QStringList{"1", "0", ""}));
+    EXPECT_EQ(columnTexts(window->vaSpread2, 2), (QStringList{"工業", "住宅", ""}));
+    EXPECT_EQ(columnTexts(window->vaSpread2, 1), (QStringList{"0", "1", ""}));
+    EXPECT_EQ(columnTexts(window->vaSpread2, 4), (QStringList{"1", "0", ""}));
 }
 
 TEST_F(Kl072Test, FiveByUseClassFromTheHiddenOrder)
@@ -291,7 +295,7 @@ TEST_F(Kl072Test, FiveByUseClassFromTheHiddenOrder)
     window->keisan_youto(Y, 3);
     EXPECT_EQ(Y, 7);
     EXPECT_EQ(listed(kl_072::kColPrice), (QStringList{"12000", "11000", "10000", "9000", "8000", "800", "11000"}));
-    EXPECT_EQ(text(window->vaSpread3, kl_072::kColSiteKey, 1), QString());
+    EXPECT_EQ(cellText(window->vaSpread3, kl_072::kColSiteKey, 1), QString());
     window->data_sort_youto();
     EXPECT_EQ(listed(kl_072::kColPrice), (QStringList{"12000", "11000", "10000", "9000", "8000", "11000"}));
     EXPECT_EQ(listed(kl_072::kColUseClass).last(), QStringLiteral("工業"));

@@ -1,4 +1,5 @@
 #include "rank_list_fixture.h"
+#include "grid_cells.h"
 
 #include "../trend/recording.h"
 #include "platform/report/render.h"
@@ -14,6 +15,9 @@
 #include <gtest/gtest.h>
 
 namespace kl_07_test {
+
+using testsupport::cellText;
+using testsupport::columnTexts;
 
 namespace {
 
@@ -49,15 +53,15 @@ protected:
         ui::script::reset();
         return w;
     }
-    QStringList prices() const { return column(window->vaSpread3, kl_07::kColPrice); }
+    QStringList prices() const { return columnTexts(window->vaSpread3, kl_07::kColPrice); }
     kl_07* window = nullptr;
 };
 
 TEST_F(Kl07Test, FirstOpeningListsAndMarksEverything)
 {
-    EXPECT_EQ(column(window->vaSpread1, 3), (QStringList{"中央市", "北町", "南村"}));  // packed
-    EXPECT_EQ(column(window->vaSpread1, 1), (QStringList{"1", "1", "1"}));
-    EXPECT_EQ(column(window->vaSpread2, 2), (QStringList{"住宅", "商業", "工業"}));
+    EXPECT_EQ(columnTexts(window->vaSpread1, 3), (QStringList{"中央市", "北町", "南村"}));  // packed
+    EXPECT_EQ(columnTexts(window->vaSpread1, 1), (QStringList{"1", "1", "1"}));
+    EXPECT_EQ(columnTexts(window->vaSpread2, 2), (QStringList{"住宅", "商業", "工業"}));
     EXPECT_EQ(window->vaSpread3->MaxRows(), 0);
     EXPECT_EQ(window->vaSpread3->HeaderText(kl_07::kColPrice, 0), QStringLiteral("標準価格"));
 }
@@ -68,11 +72,11 @@ TEST_F(Kl07Test, TenHighestPerUseClassWithoutZeroOrEmptyPrices)
     EXPECT_TRUE(ui::script::prompts().empty());
     EXPECT_EQ(prices(), (QStringList{"12000", "11000", "10000", "9000", "8000", "7000", "6000", "5000", "4000", "3000",
                                      "50000", "-10", "7777"}));
-    EXPECT_EQ(text(window->vaSpread3, kl_07::kColName, 13), QStringLiteral("北町"));
-    EXPECT_EQ(text(window->vaSpread3, kl_07::kColUseClassNumber, 11), QStringLiteral("2"));
-    EXPECT_EQ(text(window->vaSpread3, kl_07::kColSiteKey, 1), QStringLiteral("0012" "0001" "12" "000000" "000000"));
-    EXPECT_EQ(text(window->vaSpread3, kl_07::kColGroup, 1), QString());  // no filter, no label
-    EXPECT_EQ(text(window->vaSpread3, kl_07::kColSite1, 1), QString());
+    EXPECT_EQ(cellText(window->vaSpread3, kl_07::kColName, 13), QStringLiteral("北町"));
+    EXPECT_EQ(cellText(window->vaSpread3, kl_07::kColUseClassNumber, 11), QStringLiteral("2"));
+    EXPECT_EQ(cellText(window->vaSpread3, kl_07::kColSiteKey, 1), QStringLiteral("0012" "0001" "12" "000000" "000000"));
+    EXPECT_EQ(cellText(window->vaSpread3, kl_07::kColGroup, 1), QString());  // no filter, no label
+    EXPECT_EQ(cellText(window->vaSpread3, kl_07::kColSite1, 1), QString());
     // Lowest first: the negative price leads its class.
     window->Option1[1]->setChecked(true);
     window->CSCmdBtn1_Click(0);
@@ -105,7 +109,7 @@ TEST_F(Kl07Test, GroupFilterNamesAMissingGroupFileAndListsTheOthers)
     window->CSCmdBtn1_Click(0);
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("北町の群調書は存在しません！")});
     EXPECT_EQ(prices(), (QStringList{"12000", "10000"}));
-    EXPECT_EQ(column(window->vaSpread3, kl_07::kColGroup), (QStringList{"大代表", "標準地"}));
+    EXPECT_EQ(columnTexts(window->vaSpread3, kl_07::kColGroup), (QStringList{"大代表", "標準地"}));
     // The memo-price file carries no link afterwards.
     auto db = jet::OpenDatabase(file(1, QStringLiteral("m")));
     EXPECT_FALSE(db->HasTable(QStringLiteral("主テーブル1")));
@@ -139,12 +143,12 @@ TEST_F(Kl07Test, StateComesBackAtTheNextOpening)
     EXPECT_TRUE(again->Option1[1]->isChecked());
     EXPECT_TRUE(again->Check1[1]->isChecked());
     EXPECT_FALSE(again->Check1[0]->isChecked());
-    EXPECT_EQ(column(again->vaSpread3, kl_07::kColPrice), listed);
-    EXPECT_EQ(column(again->vaSpread3, kl_07::kColName), column(window->vaSpread3, kl_07::kColName));
-    EXPECT_EQ(text(again->vaSpread3, kl_07::kColMark, 2), QStringLiteral("1"));
-    EXPECT_NE(text(again->vaSpread3, kl_07::kColMark, 5), QStringLiteral("1"));
-    EXPECT_NE(text(again->vaSpread1, 1, 2), QStringLiteral("1"));
-    EXPECT_EQ(text(again->vaSpread1, 1, 1), QStringLiteral("1"));
+    EXPECT_EQ(columnTexts(again->vaSpread3, kl_07::kColPrice), listed);
+    EXPECT_EQ(columnTexts(again->vaSpread3, kl_07::kColName), columnTexts(window->vaSpread3, kl_07::kColName));
+    EXPECT_EQ(cellText(again->vaSpread3, kl_07::kColMark, 2), QStringLiteral("1"));
+    EXPECT_NE(cellText(again->vaSpread3, kl_07::kColMark, 5), QStringLiteral("1"));
+    EXPECT_NE(cellText(again->vaSpread1, 1, 2), QStringLiteral("1"));
+    EXPECT_EQ(cellText(again->vaSpread1, 1, 1), QStringLiteral("1"));
     delete again;
 }
 

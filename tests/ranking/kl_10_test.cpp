@@ -1,4 +1,5 @@
 #include "rank_list_fixture.h"
+#include "grid_cells.h"
 #include "../masters/master_fixtures.h"
 #include "masters/code_pick_list.h"
 
@@ -18,6 +19,9 @@
 #include <gtest/gtest.h>
 
 namespace kl_10_test {
+
+using testsupport::cellText;
+using testsupport::columnTexts;
 
 namespace {
 
@@ -60,12 +64,12 @@ protected:
         delete kl_main::Loaded();
         RankListTest::TearDown();
     }
-    QStringList sites() const { return column(window->vaSpread1, kl_10::kColSite); }
+    QStringList sites() const { return columnTexts(window->vaSpread1, kl_10::kColSite); }
     void tick(const QStringList& classes)
     {
         for (int c = 1; c <= window->vaSpread3->MaxCols(); ++c)
             window->vaSpread3->SetText(
-                c, 1, vb::Variant(classes.contains(text(window->vaSpread3, c, 2)) ? QStringLiteral("1") : QStringLiteral("0")));
+                c, 1, vb::Variant(classes.contains(cellText(window->vaSpread3, c, 2)) ? QStringLiteral("1") : QStringLiteral("0")));
     }
     kl_10* window = nullptr;
 };
@@ -74,7 +78,7 @@ TEST_F(Kl10Test, OpensWithEveryUseClassTicked)
 {
     EXPECT_EQ(window->vaSpread3->MaxCols(), 3);
     QStringList names;
-    for (int c = 1; c <= 3; ++c) names << text(window->vaSpread3, c, 2) + text(window->vaSpread3, c, 1);
+    for (int c = 1; c <= 3; ++c) names << cellText(window->vaSpread3, c, 2) + cellText(window->vaSpread3, c, 1);
     EXPECT_EQ(names, (QStringList{"住宅1", "商業1", "工業1"}));
     EXPECT_TRUE(window->Option1[0]->isChecked());
     EXPECT_EQ(window->vaSpread1->MaxRows(), 0);
@@ -129,13 +133,13 @@ TEST_F(Kl10Test, ComputeRanksAndShowsStatisticsPerUseClass)
     EXPECT_TRUE(ui::script::prompts().empty());
     // Within use class by current price, highest first; classes in their number order.
     EXPECT_EQ(sites(), (QStringList{"5", "3", "4", "1", "2"}));
-    EXPECT_EQ(text(window->vaSpread1, kl_10::kColAppraiser, 1), QStringLiteral("鑑定5"));
-    EXPECT_EQ(text(window->vaSpread1, kl_10::kColBunkakai, 1), QStringLiteral("第1分科会"));
-    EXPECT_EQ(text(window->vaSpread1, kl_10::kColUseClassKey, 1), QStringLiteral("01住宅"));
-    EXPECT_EQ(text(window->vaSpread3, 1, 3), QStringLiteral("50000"));
-    EXPECT_EQ(text(window->vaSpread3, 1, 4), QStringLiteral("30000"));
-    EXPECT_EQ(text(window->vaSpread3, 1, 5), QStringLiteral("40000"));
-    EXPECT_EQ(text(window->vaSpread3, 3, 3), QStringLiteral("20000"));
+    EXPECT_EQ(cellText(window->vaSpread1, kl_10::kColAppraiser, 1), QStringLiteral("鑑定5"));
+    EXPECT_EQ(cellText(window->vaSpread1, kl_10::kColBunkakai, 1), QStringLiteral("第1分科会"));
+    EXPECT_EQ(cellText(window->vaSpread1, kl_10::kColUseClassKey, 1), QStringLiteral("01住宅"));
+    EXPECT_EQ(cellText(window->vaSpread3, 1, 3), QStringLiteral("50000"));
+    EXPECT_EQ(cellText(window->vaSpread3, 1, 4), QStringLiteral("30000"));
+    EXPECT_EQ(cellText(window->vaSpread3, 1, 5), QStringLiteral("40000"));
+    EXPECT_EQ(cellText(window->vaSpread3, 3, 3), QStringLiteral("20000"));
     EXPECT_EQ(window->Label2[2]->text(), QStringLiteral("[用途] (今回)標準価格 降順"));
     window->DATA_SORT(3, 5);
     EXPECT_EQ(window->Label2[2]->text(), QStringLiteral("[全体] (今回)標準価格 降順"));
@@ -145,8 +149,8 @@ TEST_F(Kl10Test, ComputeRanksAndShowsStatisticsPerUseClass)
     window->CSCmdBtn1_Click(0);
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("用途区分を選択して下さい！"));
     EXPECT_EQ(window->vaSpread1->MaxRows(), 0);
-    EXPECT_EQ(text(window->vaSpread2, 3, 1), QStringLiteral("0"));
-    EXPECT_EQ(text(window->vaSpread3, 1, 3), QString());
+    EXPECT_EQ(cellText(window->vaSpread2, 3, 1), QStringLiteral("0"));
+    EXPECT_EQ(cellText(window->vaSpread3, 1, 3), QString());
 }
 
 // Memo-price rows keyed in the other width ("５" for site "5", as records from peers
@@ -163,10 +167,10 @@ TEST_F(Kl10Test, PricesKeyedInTheOtherWidthShowWithTheirSites)
     window->CSCmdBtn1_Click(0);
     EXPECT_TRUE(ui::script::prompts().empty());
     EXPECT_EQ(sites(), (QStringList{"5", "3", "4", "1", "2"}));
-    EXPECT_EQ(text(window->vaSpread3, 1, 3), QStringLiteral("50000"));
-    EXPECT_EQ(text(window->vaSpread3, 1, 4), QStringLiteral("30000"));
-    EXPECT_EQ(text(window->vaSpread3, 1, 5), QStringLiteral("40000"));
-    EXPECT_EQ(text(window->vaSpread3, 2, 3), QStringLiteral("90000"));
+    EXPECT_EQ(cellText(window->vaSpread3, 1, 3), QStringLiteral("50000"));
+    EXPECT_EQ(cellText(window->vaSpread3, 1, 4), QStringLiteral("30000"));
+    EXPECT_EQ(cellText(window->vaSpread3, 1, 5), QStringLiteral("40000"));
+    EXPECT_EQ(cellText(window->vaSpread3, 2, 3), QStringLiteral("90000"));
 }
 
 TEST_F(Kl10Test, AbbreviationListOfTheMunicipality)

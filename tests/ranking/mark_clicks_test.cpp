@@ -2,6 +2,7 @@
 // the cell's place, and Space on it, turn that mark and no other, once.
 
 #include "rank_list_fixture.h"
+#include "grid_cells.h"
 
 #include "boundary/kl_ken_03_fd.h"
 #include "common/grid_text.h"
@@ -13,6 +14,8 @@
 #include <memory>
 
 namespace mark_clicks_test {
+
+using testsupport::clickCell;
 
 struct Opened {
     std::unique_ptr<QWidget> window;

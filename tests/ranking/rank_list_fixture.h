@@ -7,6 +7,7 @@
 #include "kelst_build_paths.h"
 
 #include "masters/master_files.h"
+#include "grid_cells.h"
 #include "platform/grid/spread_grid.h"
 
 #include <QApplication>
@@ -16,6 +17,10 @@
 #include <optional>
 
 namespace ranklist {
+
+using testsupport::cellText;
+using testsupport::clickCell;
+using testsupport::columnTexts;
 
 struct Priced {
     QString site;
@@ -98,31 +103,7 @@ protected:
         }
     }
 
-    static QString text(grid::SpreadGrid* g, int col, int row)
-    {
-        vb::Variant v;
-        g->GetText(col, row, v);
-        return v.isEmpty() || v.isNull() ? QString() : v.toText();
-    }
-    static QStringList column(grid::SpreadGrid* g, int col)
-    {
-        QStringList out;
-        for (int r = 1; r <= g->MaxRows(); ++r) out << text(g, col, r);
-        return out;
-    }
-    // The user's own input on a grid: a press and release of the left button on a
-    // cell (with the keys given held), and a key pressed on the grid.
-    static void clickCell(grid::SpreadGrid* g, int col, int row, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        const QRect cell = g->cellRect(col, row);
-        ASSERT_FALSE(cell.isNull()) << col << "," << row << " is out of view";
-        const QPointF at = cell.center();
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(type, at, g->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, mods);
-            QApplication::sendEvent(g->viewport(), &e);
-        }
-    }
+    // A key pressed on the grid as the user presses it.
     static void pressKey(grid::SpreadGrid* g, int key, const QString& typed = {})
     {
         QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, typed);
@@ -135,22 +116,22 @@ protected:
     static void expectMarksFollowTheUser(grid::SpreadGrid* g)
     {
         ASSERT_GE(g->MaxRows(), 7);
-        for (int r = 1; r <= g->MaxRows(); ++r) ASSERT_EQ(text(g, 1, r), QString()) << "row " << r << " of a fresh list";
+        for (int r = 1; r <= g->MaxRows(); ++r) ASSERT_EQ(cellText(g, 1, r), QString()) << "row " << r << " of a fresh list";
         clickCell(g, 1, 2);
-        EXPECT_EQ(text(g, 1, 2), QStringLiteral("1"));
+        EXPECT_EQ(cellText(g, 1, 2), QStringLiteral("1"));
         clickCell(g, 1, 2);
-        EXPECT_EQ(text(g, 1, 2), QStringLiteral("0"));
+        EXPECT_EQ(cellText(g, 1, 2), QStringLiteral("0"));
         clickCell(g, 3, 3);
-        EXPECT_EQ(text(g, 1, 3), QString());
+        EXPECT_EQ(cellText(g, 1, 3), QString());
         pressKey(g, Qt::Key_Home);
         ASSERT_EQ(g->ActiveCol(), 1);
         pressKey(g, Qt::Key_Space, QStringLiteral(" "));
-        EXPECT_EQ(text(g, 1, 3), QStringLiteral("1"));
+        EXPECT_EQ(cellText(g, 1, 3), QStringLiteral("1"));
         pressKey(g, Qt::Key_Space, QStringLiteral(" "));
-        EXPECT_EQ(text(g, 1, 3), QStringLiteral("0"));
+        EXPECT_EQ(cellText(g, 1, 3), QStringLiteral("0"));
         clickCell(g, 3, 4);
         clickCell(g, 3, 6, Qt::ShiftModifier);
-        EXPECT_EQ(column(g, 1).mid(0, 7), (QStringList{"", "0", "0", "1", "1", "1", ""}));
+        EXPECT_EQ(columnTexts(g, 1).mid(0, 7), (QStringList{"", "0", "0", "1", "1", "1", ""}));
     }
     void installForm(const char* name)
     {

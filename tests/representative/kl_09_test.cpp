@@ -3,6 +3,7 @@
 // and a PDF run read back with pdftotext.
 
 #include "representative_fixture.h"
+#include "grid_cells.h"
 
 #include "common/settings_files.h"
 #include "pdf_text.h"
@@ -20,6 +21,9 @@
 #include <gtest/gtest.h>
 
 namespace kl_09_test {
+
+using testsupport::cellText;
+using testsupport::columnTexts;
 
 namespace {
 
@@ -53,19 +57,6 @@ protected:
         delete kl_main::Loaded();
         RepresentativeTest::TearDown();
     }
-
-    QString cell(grid::SpreadGrid* g, int col, int row)
-    {
-        vb::Variant v;
-        g->GetText(col, row, v);
-        return v.isEmpty() || v.isNull() ? QString() : v.toText();
-    }
-    QStringList column(grid::SpreadGrid* g, int col)
-    {
-        QStringList out;
-        for (int r = 1; r <= g->MaxRows(); ++r) out << cell(g, col, r);
-        return out;
-    }
 };
 
 TEST_F(Kl09Test, CallUpSortsAndMarks)
@@ -74,9 +65,9 @@ TEST_F(Kl09Test, CallUpSortsAndMarks)
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.Disp();
     ASSERT_EQ(window.vaSpread1->MaxRows(), 2);
-    EXPECT_EQ(column(window.vaSpread1, 3), (QStringList{"港区", "中央区"}));
-    EXPECT_EQ(column(window.vaSpread1, 5), (QStringList{"第2分科会", "第1分科会"}));
-    EXPECT_EQ(column(window.vaSpread1, 1), (QStringList{"0", "0"}));
+    EXPECT_EQ(columnTexts(window.vaSpread1, 3), (QStringList{"港区", "中央区"}));
+    EXPECT_EQ(columnTexts(window.vaSpread1, 5), (QStringList{"第2分科会", "第1分科会"}));
+    EXPECT_EQ(columnTexts(window.vaSpread1, 1), (QStringList{"0", "0"}));
 
     // Before any call-up the list page is shown empty.
     window.CSCmdBtn1_Click(3);
@@ -88,37 +79,37 @@ TEST_F(Kl09Test, CallUpSortsAndMarks)
     window.CSCmdBtn1_Click(0);
     ASSERT_EQ(window.vaSpread2->MaxRows(), 6);
     // 群調書順: municipality, then group code; the key site's code comes first.
-    EXPECT_EQ(column(window.vaSpread2, kl_09::kColNumber), (QStringList{"12", "12", "12", "13", "13", "13"}));
-    EXPECT_EQ(column(window.vaSpread2, kl_09::kColClass), (QStringList{"基準地", "大代表", "代表", "基準地", "大代表", "代表"}));
-    EXPECT_EQ(cell(window.vaSpread2, kl_09::kColCode, 1), QStringLiteral("000000000000"));
-    EXPECT_EQ(cell(window.vaSpread2, kl_09::kColNumber1, 1), QStringLiteral("3"));
-    EXPECT_EQ(cell(window.vaSpread2, kl_09::kColNumber2, 1), QString());
-    EXPECT_EQ(cell(window.vaSpread2, kl_09::kColBlock, 4), QString());  // the site record's empty block
-    EXPECT_EQ(cell(window.vaSpread2, kl_09::kColAppraiser, 1), QStringLiteral("山田太郎"));
+    EXPECT_EQ(columnTexts(window.vaSpread2, kl_09::kColNumber), (QStringList{"12", "12", "12", "13", "13", "13"}));
+    EXPECT_EQ(columnTexts(window.vaSpread2, kl_09::kColClass), (QStringList{"基準地", "大代表", "代表", "基準地", "大代表", "代表"}));
+    EXPECT_EQ(cellText(window.vaSpread2, kl_09::kColCode, 1), QStringLiteral("000000000000"));
+    EXPECT_EQ(cellText(window.vaSpread2, kl_09::kColNumber1, 1), QStringLiteral("3"));
+    EXPECT_EQ(cellText(window.vaSpread2, kl_09::kColNumber2, 1), QString());
+    EXPECT_EQ(cellText(window.vaSpread2, kl_09::kColBlock, 4), QString());  // the site record's empty block
+    EXPECT_EQ(cellText(window.vaSpread2, kl_09::kColAppraiser, 1), QStringLiteral("山田太郎"));
 
     // A click on the mark switches it; the header row is no row.
     emit window.vaSpread2->Click(1, 2);
     emit window.vaSpread2->Click(1, 0);
-    EXPECT_EQ(cell(window.vaSpread2, 1, 2), QStringLiteral("1"));
+    EXPECT_EQ(cellText(window.vaSpread2, 1, 2), QStringLiteral("1"));
 
     // 標準価格降順, ties by municipality number; the mark moves with its row.
     window.Option1[1]->setChecked(true);
     window.CSCmdBtn1_Click(3);
-    EXPECT_EQ(column(window.vaSpread2, kl_09::kColPrice),
+    EXPECT_EQ(columnTexts(window.vaSpread2, kl_09::kColPrice),
               (QStringList{"450000", "450000", "300000", "300000", "200000", "100000"}));
-    EXPECT_EQ(column(window.vaSpread2, kl_09::kColNumber), (QStringList{"13", "13", "12", "13", "12", "12"}));
-    EXPECT_EQ(column(window.vaSpread2, 1), (QStringList{"0", "0", "0", "0", "0", "1"}) )
-        << column(window.vaSpread2, kl_09::kColClass).join(u',').toStdString();
+    EXPECT_EQ(columnTexts(window.vaSpread2, kl_09::kColNumber), (QStringList{"13", "13", "12", "13", "12", "12"}));
+    EXPECT_EQ(columnTexts(window.vaSpread2, 1), (QStringList{"0", "0", "0", "0", "0", "1"}) )
+        << columnTexts(window.vaSpread2, kl_09::kColClass).join(u',').toStdString();
 
     // Range marking: rows entered from 2 to 4 with Shift.
     window.CSCmdBtn1_Click(5);
     bool cancel = false;
     emit window.vaSpread2->LeaveRow(2, 4, cancel);
     window.MouseUp(window.vaSpread2, 1);
-    EXPECT_EQ(column(window.vaSpread2, 1), (QStringList{"0", "1", "1", "1", "0", "0"}));
+    EXPECT_EQ(columnTexts(window.vaSpread2, 1), (QStringList{"0", "1", "1", "1", "0", "0"}));
     emit window.vaSpread2->LeaveRow(5, 1, cancel);
     window.MouseUp(window.vaSpread2, 1);
-    EXPECT_EQ(column(window.vaSpread2, 1), (QStringList{"0", "1", "1", "1", "0", "0"}));
+    EXPECT_EQ(columnTexts(window.vaSpread2, 1), (QStringList{"0", "1", "1", "1", "0", "0"}));
 }
 
 TEST_F(Kl09Test, PrintDialogTakesTheMarkedRowsInListOrder)
@@ -148,10 +139,10 @@ TEST_F(Kl09Test, PrintDialogTakesTheMarkedRowsInListOrder)
     ASSERT_EQ(pages.size(), 2u);
     ASSERT_EQ(dialog.vaSpread2->MaxRows(), 2);
     // Price order: 港区 1 (450,000, 大代表) first, then 中央区 1 (100,000, 大代表).
-    EXPECT_EQ(cell(dialog.vaSpread2, 2, 1), QStringLiteral("港区"));
-    EXPECT_EQ(cell(dialog.vaSpread2, 2, 2), QStringLiteral("中央区"));
-    EXPECT_EQ(cell(dialog.vaSpread2, 9, 1), QStringLiteral("2"));
-    EXPECT_EQ(cell(dialog.vaSpread2, 11, 2), QString());  // the site record's empty block
+    EXPECT_EQ(cellText(dialog.vaSpread2, 2, 1), QStringLiteral("港区"));
+    EXPECT_EQ(cellText(dialog.vaSpread2, 2, 2), QStringLiteral("中央区"));
+    EXPECT_EQ(cellText(dialog.vaSpread2, 9, 1), QStringLiteral("2"));
+    EXPECT_EQ(cellText(dialog.vaSpread2, 11, 2), QString());  // the site record's empty block
     EXPECT_EQ(textAt(pages[0], 2100, 5400 + 100), QStringLiteral("(大代表)"));
     EXPECT_EQ(textEndingAt(pages[0], 6100, 6600 + 500), QStringLiteral("2"));
     EXPECT_EQ(dialog.Text1->text(), QStringLiteral("印刷終了しました！"));

@@ -1,4 +1,5 @@
 #include "shell_fixture.h"
+#include "grid_cells.h"
 
 #include "common/settings_files.h"
 #include "data/database_creators.h"
@@ -20,6 +21,8 @@
 #include <unistd.h>
 
 namespace file_list_test {
+
+using testsupport::cellText;
 
 namespace {
 
@@ -63,10 +66,10 @@ TEST_F(FileListTest, RowZeroKeepsTheLastNumberAndSelectsItsRow)
     // The grid shows a year only when it is not 0.
     makeList({{3, "令和", 9, "北", "甲"}, {12, "令和", 0, "東部", "乙"}});
     kl_file* list = showList();
-    EXPECT_EQ(cell(list->vaSpread1, 2, 3), QStringLiteral("9"));
-    EXPECT_EQ(cell(list->vaSpread1, 2, 12), QString());
-    EXPECT_EQ(cell(list->vaSpread1, 3, 12), QStringLiteral("東部"));
-    EXPECT_EQ(cell(list->vaSpread1, 4, 12), QStringLiteral("乙"));
+    EXPECT_EQ(cellText(list->vaSpread1, 2, 3), QStringLiteral("9"));
+    EXPECT_EQ(cellText(list->vaSpread1, 2, 12), QString());
+    EXPECT_EQ(cellText(list->vaSpread1, 3, 12), QStringLiteral("東部"));
+    EXPECT_EQ(cellText(list->vaSpread1, 4, 12), QStringLiteral("乙"));
 }
 
 TEST_F(FileListTest, MissingListIsCreatedAndPrefectureLineHasTwoForms)
@@ -115,8 +118,8 @@ TEST_F(FileListTest, CopyOntoARowBringsItsFilesKeepsTheTargetsOwnAndReplacesTheR
     EXPECT_EQ(QDir(dataFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{"0003", "0008", "kl_FILE.MDB"}));
     EXPECT_EQ(kelst::State().CurrentDataFileNumber, 8);
-    EXPECT_EQ(cell(list->vaSpread1, 2, 8), QStringLiteral("0"));  // the year as copied, 0 included
-    EXPECT_EQ(cell(list->vaSpread1, 3, 8), QStringLiteral("北"));
+    EXPECT_EQ(cellText(list->vaSpread1, 2, 8), QStringLiteral("0"));  // the year as copied, 0 included
+    EXPECT_EQ(cellText(list->vaSpread1, 3, 8), QStringLiteral("北"));
     list->Unload();
     flush();
     EXPECT_EQ(listRows(), (QStringList{"0|null|null| 8|null", "3|令和|0|北|甲", "8|令和|0|北|甲"}));
@@ -142,7 +145,7 @@ TEST_F(FileListTest, FailedCopyLeavesTheTargetAsItWas)
     EXPECT_EQ(QDir(folderOf(8)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"old.txt"});
     EXPECT_EQ(QDir(dataFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{"0003", "0008", "kl_FILE.MDB"}));
-    EXPECT_EQ(cell(list->vaSpread1, 3, 8), QStringLiteral("旧"));
+    EXPECT_EQ(cellText(list->vaSpread1, 3, 8), QStringLiteral("旧"));
     EXPECT_EQ(listRows().last(), QStringLiteral("8|平成|30|旧|丙"));
 
     // Onto itself: a beep, no question.
@@ -167,7 +170,7 @@ TEST_F(FileListTest, DeleteMovesTheFolderToTheTrashAndEmptiesTheRow)
     EXPECT_FALSE(QFileInfo::exists(folderOf(5)));
     EXPECT_TRUE(QFileInfo(path("home/data/Trash/files/0005/kl_01.MDB")).isFile());
     EXPECT_EQ(listRows(), QStringList{"5||0||"});
-    EXPECT_EQ(cell(list->vaSpread1, 3, 5), QString());
+    EXPECT_EQ(cellText(list->vaSpread1, 3, 5), QString());
     EXPECT_EQ(kelst::State().CurrentDataFileNumber, 2);
 }
 
@@ -213,7 +216,7 @@ TEST_F(FileListTest, DeleteThatCannotRemoveTheFolderKeepsTheRow)
     EXPECT_TRUE(ui::script::prompts()[1].startsWith(QStringLiteral("データーフォルダを削除できませんでした。")));
     EXPECT_TRUE(QFileInfo(folder + "/kl_01.MDB").isFile());
     EXPECT_EQ(listRows(), QStringList{"5|令和|9|五|甲"});
-    EXPECT_EQ(cell(list->vaSpread1, 3, 5), QStringLiteral("五"));
+    EXPECT_EQ(cellText(list->vaSpread1, 3, 5), QStringLiteral("五"));
 }
 
 void makeTitle(const QString& folder, bool withFirstPage, const QString& title, const QString& era, double year,
@@ -251,8 +254,8 @@ TEST_F(FileListTest, RebuildMakesTheListFromTitleRecords)
     EXPECT_EQ(listRows(), (QStringList{"3|令和|9|  東部|甲", "300|平成|0|末|"}));
     EXPECT_FALSE(QFileInfo::exists(folderOf(3) + "/work.txt"));
     EXPECT_EQ(kelst::State().CurrentDataFileNumber, 1);
-    EXPECT_EQ(cell(list->vaSpread1, 3, 9), QString());
-    EXPECT_EQ(cell(list->vaSpread1, 3, 3), QStringLiteral("  東部"));
+    EXPECT_EQ(cellText(list->vaSpread1, 3, 9), QString());
+    EXPECT_EQ(cellText(list->vaSpread1, 3, 3), QStringLiteral("  東部"));
     EXPECT_EQ(QDir(dataFolder()).entryList(QStringList{"*.MDB"}, QDir::Files | QDir::Hidden),
               QStringList{"kl_FILE.MDB"});
 }
@@ -286,7 +289,7 @@ TEST_F(FileListTest, RebuildThatCannotBuildKeepsTheOldList)
     list->ZpfReMake_KL_FILE();
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("ファイル選択のタイトルを再構築できませんでした。"));
     EXPECT_EQ(listRows(), QStringList{"3|x|1|old|old"});
-    EXPECT_EQ(cell(list->vaSpread1, 3, 3), QStringLiteral("old"));
+    EXPECT_EQ(cellText(list->vaSpread1, 3, 3), QStringLiteral("old"));
 
     // No means nothing.
     ui::script::reset();
@@ -381,7 +384,7 @@ TEST_F(FileListTest, ARowCopiedInTheCopyWindowShowsInTheListWhenItReturns)
     kl_file* list = showList();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->vaSpread1->ActiveRow(), 2);
-    EXPECT_EQ(cell(list->vaSpread1, 3, 5), QString());
+    EXPECT_EQ(cellText(list->vaSpread1, 3, 5), QString());
 
     bool shown = false;
     ui::modal::drive([&](QWidget& w) {
@@ -397,12 +400,12 @@ TEST_F(FileListTest, ARowCopiedInTheCopyWindowShowsInTheListWhenItReturns)
     ASSERT_TRUE(shown);
 
     EXPECT_TRUE(QFile::exists(folderOf(5) + QStringLiteral("/kl_01.MDB")));
-    EXPECT_EQ(cell(list->vaSpread1, 1, 5), QStringLiteral("令和"));
-    EXPECT_EQ(cell(list->vaSpread1, 2, 5), QStringLiteral("7"));
-    EXPECT_EQ(cell(list->vaSpread1, 3, 5), QStringLiteral("中央市の調書"));
-    EXPECT_EQ(cell(list->vaSpread1, 4, 5), QStringLiteral("鑑定　太郎"));
+    EXPECT_EQ(cellText(list->vaSpread1, 1, 5), QStringLiteral("令和"));
+    EXPECT_EQ(cellText(list->vaSpread1, 2, 5), QStringLiteral("7"));
+    EXPECT_EQ(cellText(list->vaSpread1, 3, 5), QStringLiteral("中央市の調書"));
+    EXPECT_EQ(cellText(list->vaSpread1, 4, 5), QStringLiteral("鑑定　太郎"));
     // The source row stays as it was.
-    EXPECT_EQ(cell(list->vaSpread1, 3, 2), QStringLiteral("中央市の調書"));
+    EXPECT_EQ(cellText(list->vaSpread1, 3, 2), QStringLiteral("中央市の調書"));
 }
 
 }  // namespace

@@ -120,13 +120,6 @@ protected:
         return out;
     }
 
-    static QString cell(grid::SpreadGrid* g, int col, int row)
-    {
-        vb::Variant v;
-        g->GetText(col, row, v);
-        return v.isEmpty() || v.isNull() ? QString() : v.toText();
-    }
-
     std::optional<testsupport::OwnTrash> trash_;
 };
 

@@ -1,4 +1,5 @@
 #include "shell_fixture.h"
+#include "grid_cells.h"
 
 #include "shell/MDI.h"
 
@@ -7,6 +8,8 @@
 #include <QSpinBox>
 
 namespace start_to_work_test {
+
+using testsupport::cellText;
 
 namespace {
 
@@ -62,7 +65,7 @@ TEST_F(StartToWorkTest, NewDataFileTitleMenuAndBack)
     title->vaSpread1->Action(grid::kActionActiveCell);
     title->List1->setCurrentRow(0);
     title->List1_Click();
-    EXPECT_EQ(cell(title->vaSpread1, 2, 1), QStringLiteral("千代田区"));
+    EXPECT_EQ(cellText(title->vaSpread1, 2, 1), QStringLiteral("千代田区"));
 
     title->HandleToolbarCommand(QStringLiteral("ID_戻る"));
     flush();
@@ -80,7 +83,7 @@ TEST_F(StartToWorkTest, NewDataFileTitleMenuAndBack)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(frame.CurrentWindow(), list);
     EXPECT_EQ(list->vaSpread1->ActiveRow(), 250);
-    EXPECT_EQ(cell(list->vaSpread1, 3, 250), QStringLiteral("都心部"));
+    EXPECT_EQ(cellText(list->vaSpread1, 3, 250), QStringLiteral("都心部"));
 
     frame.SetDispCloseMsg(false);
     frame.close();

@@ -1,4 +1,5 @@
 #include "shell_fixture.h"
+#include "grid_cells.h"
 #include "key_events.h"
 
 #include "data/database_creators.h"
@@ -17,6 +18,7 @@
 namespace title_record_test {
 
 using testsupport::sendKeyTo;
+using testsupport::cellText;
 
 namespace {
 
@@ -109,10 +111,10 @@ TEST_F(TitleRecordTest, NewFileDefaultsAndTheSaveOnClose)
     closeAll();
     kl_01* again = open();
     EXPECT_EQ(again->ImText1[2]->text(), QStringLiteral("東部"));
-    EXPECT_EQ(cell(again->vaSpread1, 1, 1), QStringLiteral("12"));
-    EXPECT_EQ(cell(again->vaSpread1, 3, 1), QString());
-    EXPECT_EQ(cell(again->vaSpread1, 5, 1), QString());  // stored empty stays empty
-    EXPECT_EQ(cell(again->vaSpread2, 2, 50), QStringLiteral("北ブロック"));
+    EXPECT_EQ(cellText(again->vaSpread1, 1, 1), QStringLiteral("12"));
+    EXPECT_EQ(cellText(again->vaSpread1, 3, 1), QString());
+    EXPECT_EQ(cellText(again->vaSpread1, 5, 1), QString());  // stored empty stays empty
+    EXPECT_EQ(cellText(again->vaSpread2, 2, 50), QStringLiteral("北ブロック"));
 }
 
 TEST_F(TitleRecordTest, CloseIsRefusedWhileTheBaseYearIsIncomplete)
@@ -170,10 +172,10 @@ TEST_F(TitleRecordTest, OldFileGetsTheAddedFieldsAndTheirDefaults)
         db->Close();
     }
     kl_01* w = open();
-    EXPECT_EQ(cell(w->vaSpread1, 5, 1), QStringLiteral("相乗積にする"));
-    EXPECT_EQ(cell(w->vaSpread1, 6, 1), QStringLiteral("四捨五入"));
-    EXPECT_EQ(cell(w->vaSpread1, 5, 2), QString());
-    EXPECT_EQ(cell(w->vaSpread1, 6, 2), QString());
+    EXPECT_EQ(cellText(w->vaSpread1, 5, 1), QStringLiteral("相乗積にする"));
+    EXPECT_EQ(cellText(w->vaSpread1, 6, 1), QStringLiteral("四捨五入"));
+    EXPECT_EQ(cellText(w->vaSpread1, 5, 2), QString());
+    EXPECT_EQ(cellText(w->vaSpread1, 6, 2), QString());
     EXPECT_EQ(w->Combo1->currentText(), QStringLiteral("今回標準価格"));
     // A stored era name with code 0 stays; a stored year 0 shows 9.
     EXPECT_EQ(w->ImText1[0]->text(), QStringLiteral("令和"));
@@ -255,8 +257,8 @@ TEST_F(TitleRecordTest, CodesAreLookedUpOnEnter)
         w->vaSpread1->SetText(2, 4, vb::Variant(QStringLiteral("old")));
         w->vaSpread1->SetText(1, 4, vb::Variant(QString::fromUtf8(c.typed)));
         w->GridEnter(100);
-        EXPECT_EQ(cell(w->vaSpread1, 2, 4), QString::fromUtf8(c.name));
-        EXPECT_EQ(cell(w->vaSpread1, 1, 4), QString::fromUtf8(c.typed));
+        EXPECT_EQ(cellText(w->vaSpread1, 2, 4), QString::fromUtf8(c.name));
+        EXPECT_EQ(cellText(w->vaSpread1, 1, 4), QString::fromUtf8(c.typed));
     }
     // The prefecture field: a changed code replaces the name, an unchanged one keeps it.
     w->ImNumber1_GotFocus(2);
@@ -347,8 +349,8 @@ TEST_F(TitleRecordTest, PickListPicksAndPagesMove)
     w->vaSpread1->Action(grid::kActionActiveCell);
     w->List1->setCurrentRow(2);
     w->List1_Click();
-    EXPECT_EQ(cell(w->vaSpread1, 1, 6), QStringLiteral("203"));
-    EXPECT_EQ(cell(w->vaSpread1, 2, 6), QStringLiteral("市3"));
+    EXPECT_EQ(cellText(w->vaSpread1, 1, 6), QStringLiteral("203"));
+    EXPECT_EQ(cellText(w->vaSpread1, 2, 6), QStringLiteral("市3"));
 
     struct Case {
         int selected;
@@ -361,7 +363,7 @@ TEST_F(TitleRecordTest, PickListPicksAndPagesMove)
         w->LeaveCell(100, 1);
         w->List1->setCurrentRow(c.selected);
         w->ImNumber1_KeyDown(3, c.key);
-        EXPECT_EQ(cell(w->vaSpread1, 2, 6), QStringLiteral("市%1").arg(c.picked));
+        EXPECT_EQ(cellText(w->vaSpread1, 2, 6), QStringLiteral("市%1").arg(c.picked));
         EXPECT_FALSE(w->List1->isVisible());
     }
 }
@@ -374,23 +376,23 @@ TEST_F(TitleRecordTest, FillButtonsAndRowButtons)
     w->vaSpread1->SetText(2, 3, vb::Variant(QStringLiteral("消える")));
     ui::script::answer(ui::vbOK);
     w->CSCmdBtn1_Click(0);
-    EXPECT_EQ(cell(w->vaSpread1, 1, 1), QStringLiteral("201"));
-    EXPECT_EQ(cell(w->vaSpread1, 2, 2), QStringLiteral("足利市 "));
-    EXPECT_EQ(cell(w->vaSpread1, 2, 3), QString());
-    EXPECT_EQ(cell(w->vaSpread1, 2, 4), QStringLiteral("佐野市"));
-    EXPECT_EQ(cell(w->vaSpread1, 5, 4), QStringLiteral("相乗積にする"));
-    EXPECT_EQ(cell(w->vaSpread1, 6, 4), QStringLiteral("四捨五入"));
+    EXPECT_EQ(cellText(w->vaSpread1, 1, 1), QStringLiteral("201"));
+    EXPECT_EQ(cellText(w->vaSpread1, 2, 2), QStringLiteral("足利市 "));
+    EXPECT_EQ(cellText(w->vaSpread1, 2, 3), QString());
+    EXPECT_EQ(cellText(w->vaSpread1, 2, 4), QStringLiteral("佐野市"));
+    EXPECT_EQ(cellText(w->vaSpread1, 5, 4), QStringLiteral("相乗積にする"));
+    EXPECT_EQ(cellText(w->vaSpread1, 6, 4), QStringLiteral("四捨五入"));
     ui::script::answer(ui::vbOK);
     w->CSCmdBtn1_Click(4);  // the municipalities as blocks
-    EXPECT_EQ(cell(w->vaSpread2, 2, 4), QStringLiteral("佐野市"));
-    EXPECT_EQ(cell(w->vaSpread2, 3, 4), QString());
+    EXPECT_EQ(cellText(w->vaSpread2, 2, 4), QStringLiteral("佐野市"));
+    EXPECT_EQ(cellText(w->vaSpread2, 3, 4), QString());
 
     // Prefecture 0: nothing but the message.
     w->ImNumber1[2]->setValue(0);
     ui::script::reset();
     w->CSCmdBtn1_Click(0);
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("県コードを入力して下さい！")});
-    EXPECT_EQ(cell(w->vaSpread1, 1, 1), QStringLiteral("201"));
+    EXPECT_EQ(cellText(w->vaSpread1, 1, 1), QStringLiteral("201"));
 
     // Row buttons: nothing on row 0; insert and delete at the active row.
     ui::script::reset();
@@ -402,11 +404,11 @@ TEST_F(TitleRecordTest, FillButtonsAndRowButtons)
     ui::script::answer(ui::vbOK);
     w->CSCmdBtn1_Click(5);
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("2行目に行を挿入しても良いですか？"));
-    EXPECT_EQ(cell(w->vaSpread1, 2, 2), QString());
-    EXPECT_EQ(cell(w->vaSpread1, 2, 3), QStringLiteral("足利市 "));
+    EXPECT_EQ(cellText(w->vaSpread1, 2, 2), QString());
+    EXPECT_EQ(cellText(w->vaSpread1, 2, 3), QStringLiteral("足利市 "));
     ui::script::answer(ui::vbOK);
     w->CSCmdBtn1_Click(6);
-    EXPECT_EQ(cell(w->vaSpread1, 2, 2), QStringLiteral("足利市 "));
+    EXPECT_EQ(cellText(w->vaSpread1, 2, 2), QStringLiteral("足利市 "));
 
     // An insert that would push data out of the last row is refused.
     w->vaSpread1->SetText(2, 150, vb::Variant(QStringLiteral("末尾")));
@@ -414,8 +416,8 @@ TEST_F(TitleRecordTest, FillButtonsAndRowButtons)
     w->CSCmdBtn1_Click(5);
     ASSERT_EQ(ui::script::prompts().size(), 1u);
     EXPECT_NE(ui::script::prompts()[0], QStringLiteral("2行目に行を挿入しても良いですか？"));
-    EXPECT_EQ(cell(w->vaSpread1, 2, 150), QStringLiteral("末尾"));
-    EXPECT_EQ(cell(w->vaSpread1, 2, 2), QStringLiteral("足利市 "));
+    EXPECT_EQ(cellText(w->vaSpread1, 2, 150), QStringLiteral("末尾"));
+    EXPECT_EQ(cellText(w->vaSpread1, 2, 2), QStringLiteral("足利市 "));
 }
 
 }  // namespace
@@ -449,20 +451,20 @@ TEST_F(TitleRecordTest, ATypedBlockCodeBringsItsNameHoweverTheCellIsLeft)
     QLineEdit* editor = typeInto(2, QStringLiteral("7"));
     ASSERT_NE(editor, nullptr);
     sendKeyTo(editor, Qt::Key_Tab);
-    EXPECT_EQ(cell(g, 3, 2), QStringLiteral("7"));
-    EXPECT_EQ(cell(g, 4, 2), QStringLiteral("東部ブロック"));
+    EXPECT_EQ(cellText(g, 3, 2), QStringLiteral("7"));
+    EXPECT_EQ(cellText(g, 4, 2), QStringLiteral("東部ブロック"));
     // A click on another control.
     editor = typeInto(3, QStringLiteral("8"));
     ASSERT_NE(editor, nullptr);
     QMouseEvent click(QEvent::MouseButtonPress, QPointF(3, 3), w->ImText1[2]->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w->ImText1[2], &click);
-    EXPECT_EQ(cell(g, 4, 3), QStringLiteral("西部ブロック"));
+    EXPECT_EQ(cellText(g, 4, 3), QStringLiteral("西部ブロック"));
     // A changed code replaces the name; an unknown one leaves it blank.
     editor = typeInto(2, QStringLiteral("9"));
     ASSERT_NE(editor, nullptr);
     sendKeyTo(editor, Qt::Key_Tab);
-    EXPECT_EQ(cell(g, 4, 2), QString());
+    EXPECT_EQ(cellText(g, 4, 2), QString());
     // The block grid's code column alike.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     g = w->vaSpread2;
@@ -474,7 +476,7 @@ TEST_F(TitleRecordTest, ATypedBlockCodeBringsItsNameHoweverTheCellIsLeft)
     editor = g->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     sendKeyTo(editor, Qt::Key_Tab);
-    EXPECT_EQ(cell(g, 2, 1), QStringLiteral("西部ブロック"));
+    EXPECT_EQ(cellText(g, 2, 1), QStringLiteral("西部ブロック"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // run, and the site-record window showing what was written.
 
 #include "sites_fixture.h"
+#include "grid_cells.h"
 #include "local_servers.h"
 
 #include "common/app_folder.h"
@@ -20,6 +21,8 @@
 #include <QPushButton>
 
 namespace geocoding_run_test {
+
+using testsupport::cellText;
 
 namespace {
 
@@ -74,12 +77,6 @@ protected:
     }
     static double latitude(const QString& number) { return stored(site(number), QStringLiteral("緯度")).numberValue(); }
     static double longitude(const QString& number) { return stored(site(number), QStringLiteral("経度")).numberValue(); }
-    static QString cell(kl_02_0& l, int col, int row)
-    {
-        vb::Variant v;
-        l.vaSpread1->GetText(col, row, v);
-        return v.toText();
-    }
 
     // The site-record window showing A, the list opened from it, the driver run on it.
     kl_02* withList(const std::function<void(kl_02_0&)>& driver)
@@ -112,11 +109,11 @@ TEST_F(GeocodingRunTest, MarkedUnconfirmedSitesGetTheirPointAndTheShownRecordFol
                   QStringLiteral("終了しました。\r\n\r\n位置が見つからなかった標準宅地：1件\r\n（これらの緯度経度は変更していません。）"));
         // A: written and shown, its mark cleared; B: confirmed, skipped and still
         // marked; C: unmarked, not asked; D: no point, coordinates kept, unmarked.
-        EXPECT_EQ(cell(l, sites::kListLatitude, 1), QStringLiteral("35.6"));
-        EXPECT_EQ(cell(l, sites::kListLongitude, 1), QStringLiteral("139.7"));
+        EXPECT_EQ(cellText(l.vaSpread1, sites::kListLatitude, 1), QStringLiteral("35.6"));
+        EXPECT_EQ(cellText(l.vaSpread1, sites::kListLongitude, 1), QStringLiteral("139.7"));
         EXPECT_EQ((std::vector<bool>{l.IsMarked(1), l.IsMarked(2), l.IsMarked(3), l.IsMarked(4)}),
                   (std::vector<bool>{false, true, false, false}));
-        EXPECT_EQ(cell(l, sites::kListLatitude, 4), QStringLiteral("38"));
+        EXPECT_EQ(cellText(l.vaSpread1, sites::kListLatitude, 4), QStringLiteral("38"));
         EXPECT_EQ(l.NotFoundCount(), 1);
         EXPECT_FALSE(l.SSMsg->isVisible());
         EXPECT_TRUE(l.vaSpread1->isEnabled());
@@ -152,8 +149,8 @@ TEST_F(GeocodingRunTest, AServiceThatDoesNotAnswerIsToldAndTheRunGoesOn)
         EXPECT_EQ(prompts[2], QStringLiteral("終了しました。"));
         EXPECT_FALSE(l.IsMarked(1));
         EXPECT_FALSE(l.IsMarked(3));
-        EXPECT_EQ(cell(l, sites::kListLatitude, 1), QStringLiteral("35"));
-        EXPECT_EQ(cell(l, sites::kListLatitude, 3), QStringLiteral("35.9"));
+        EXPECT_EQ(cellText(l.vaSpread1, sites::kListLatitude, 1), QStringLiteral("35"));
+        EXPECT_EQ(cellText(l.vaSpread1, sites::kListLatitude, 3), QStringLiteral("35.9"));
         l.HandleToolbarCommand(QStringLiteral("ID_戻る"));
     });
     EXPECT_EQ(latitude(QStringLiteral("A")), 35);

@@ -3,6 +3,7 @@
 // hand-back of a picked site, and a master pick in the filter panel.
 
 #include "sites_fixture.h"
+#include "grid_cells.h"
 
 #include "common/settings_files.h"
 #include "masters/master_files.h"
@@ -21,6 +22,9 @@
 #include <sqlite3.h>
 
 namespace kl_02_0_test {
+
+using testsupport::cellText;
+using testsupport::columnTexts;
 
 namespace {
 
@@ -60,19 +64,8 @@ protected:
         rs.reset();
         db->Close();
     }
-    static QString cell(grid::SpreadGrid& g, int col, int row)
-    {
-        vb::Variant v;
-        g.GetText(col, row, v);
-        return v.toText();
-    }
     // The short names (column 7) of the listed rows, in list order.
-    static QStringList listed(grid::SpreadGrid& g)
-    {
-        QStringList names;
-        for (int r = 1; r <= g.MaxRows(); ++r) names << cell(g, sites::kListShortName, r);
-        return names;
-    }
+    static QStringList listed(grid::SpreadGrid& g) { return columnTexts(g, sites::kListShortName); }
 
     static kelst::SiteKey site(const QString& number, double n1 = 0, double n2 = 0)
     {
@@ -213,19 +206,19 @@ TEST_F(SiteListSearchTest, RowsCarryTheColumnsAndTheMemoPrice)
     sites::SetUpSiteListGrid(&g);
     ASSERT_TRUE(sites::FillSiteList(&g, 201));
     ASSERT_EQ(g.MaxRows(), 3);
-    EXPECT_EQ(cell(g, sites::kListMark, 1), QString());
-    EXPECT_EQ(cell(g, sites::kListMunicipality, 1), QStringLiteral("中央区"));
-    EXPECT_EQ(cell(g, sites::kListOrderNumber, 1), QStringLiteral("1"));
-    EXPECT_EQ(cell(g, sites::kListSiteNumber1, 1), QStringLiteral("1"));
-    EXPECT_EQ(cell(g, sites::kListSiteNumber2, 1), QStringLiteral("2"));
-    EXPECT_EQ(cell(g, sites::kListSiteNumber2, 2), QString());  // 0 shows empty
-    EXPECT_EQ(cell(g, sites::kListMunicipalityNo, 1), QStringLiteral("201"));
-    EXPECT_EQ(cell(g, sites::kListAddress, 1), QStringLiteral("中央1-2"));
-    EXPECT_EQ(cell(g, sites::kListLatitude, 1), QStringLiteral("35.5"));
-    EXPECT_EQ(cell(g, sites::kListLongitude, 1), QStringLiteral("0"));
-    EXPECT_EQ(cell(g, sites::kListPrice, 1), QStringLiteral("123000"));
-    EXPECT_EQ(cell(g, sites::kListPrice, 2), QString());  // price 0
-    EXPECT_EQ(cell(g, sites::kListPrice, 3), QString());  // no memo row
+    EXPECT_EQ(cellText(g, sites::kListMark, 1), QString());
+    EXPECT_EQ(cellText(g, sites::kListMunicipality, 1), QStringLiteral("中央区"));
+    EXPECT_EQ(cellText(g, sites::kListOrderNumber, 1), QStringLiteral("1"));
+    EXPECT_EQ(cellText(g, sites::kListSiteNumber1, 1), QStringLiteral("1"));
+    EXPECT_EQ(cellText(g, sites::kListSiteNumber2, 1), QStringLiteral("2"));
+    EXPECT_EQ(cellText(g, sites::kListSiteNumber2, 2), QString());  // 0 shows empty
+    EXPECT_EQ(cellText(g, sites::kListMunicipalityNo, 1), QStringLiteral("201"));
+    EXPECT_EQ(cellText(g, sites::kListAddress, 1), QStringLiteral("中央1-2"));
+    EXPECT_EQ(cellText(g, sites::kListLatitude, 1), QStringLiteral("35.5"));
+    EXPECT_EQ(cellText(g, sites::kListLongitude, 1), QStringLiteral("0"));
+    EXPECT_EQ(cellText(g, sites::kListPrice, 1), QStringLiteral("123000"));
+    EXPECT_EQ(cellText(g, sites::kListPrice, 2), QString());  // price 0
+    EXPECT_EQ(cellText(g, sites::kListPrice, 3), QString());  // no memo row
     EXPECT_EQ(g.ActiveRow(), 1);
     EXPECT_EQ(sites::SiteListRowKey(&g, 1), site(QStringLiteral("中央"), 1, 2));
     EXPECT_EQ(sites::SiteListRowKey(&g, 2), site(QStringLiteral("中央"), 2));
@@ -258,8 +251,8 @@ TEST_F(SiteListSearchTest, LongListsHaveARowPerSiteAndShorterOnesNoRowsOver)
     ASSERT_TRUE(sites::FillSiteList(&g, 201));
     ASSERT_EQ(g.MaxRows(), kSites);
     for (int r : {1, 2, 255, 256, 257, 299, 300}) {
-        EXPECT_EQ(cell(g, sites::kListOrderNumber, r), QString::number(r)) << r;
-        EXPECT_EQ(cell(g, sites::kListSiteNumber1, r), QString::number(r)) << r;
+        EXPECT_EQ(cellText(g, sites::kListOrderNumber, r), QString::number(r)) << r;
+        EXPECT_EQ(cellText(g, sites::kListSiteNumber1, r), QString::number(r)) << r;
     }
     EXPECT_EQ(g.ActiveRow(), 1);
 
@@ -267,7 +260,7 @@ TEST_F(SiteListSearchTest, LongListsHaveARowPerSiteAndShorterOnesNoRowsOver)
     f.number[2] = 7;
     ASSERT_TRUE(sites::FillSiteList(&g, 201, f));
     ASSERT_EQ(g.MaxRows(), 1);
-    EXPECT_EQ(cell(g, sites::kListSiteNumber1, 1), QStringLiteral("7"));
+    EXPECT_EQ(cellText(g, sites::kListSiteNumber1, 1), QStringLiteral("7"));
 }
 
 TEST_F(SiteListSearchTest, MissingFileIsToldAndTheRowsStay)
@@ -290,9 +283,9 @@ TEST_F(SiteListSearchTest, HandOverGridKeepsTheFilter)
     sites::WriteHandOverFilter(&g, f);
     EXPECT_EQ(g.MaxCols(), 4);
     EXPECT_EQ(g.MaxRows(), 7);
-    EXPECT_EQ(cell(g, 3, 2), QStringLiteral("3"));   // 標準宅地番号１
-    EXPECT_EQ(cell(g, 1, 7), QStringLiteral("9"));   // 課税用途区分's pick
-    EXPECT_EQ(cell(g, 2, 6), QStringLiteral("t5 "));  // 所在及び地番
+    EXPECT_EQ(cellText(g, 3, 2), QStringLiteral("3"));   // 標準宅地番号１
+    EXPECT_EQ(cellText(g, 1, 7), QStringLiteral("9"));   // 課税用途区分's pick
+    EXPECT_EQ(cellText(g, 2, 6), QStringLiteral("t5 "));  // 所在及び地番
     const sites::SiteFilter back = sites::ReadHandOverFilter(&g);
     EXPECT_EQ(back.number, f.number);
     EXPECT_EQ(back.text, f.text);
@@ -556,14 +549,14 @@ TEST_F(SiteListWindowTest, BulkCopyKeepsTheMarkOfARefusedSite)
     QStringList markedAfter;
     withList(w, [&](kl_02_0& l) {
         for (int r = 1; r <= l.vaSpread1->MaxRows(); ++r) {
-            const QString name = cell(*l.vaSpread1, sites::kListShortName, r);
+            const QString name = cellText(*l.vaSpread1, sites::kListShortName, r);
             if (name == u"B" || name == u"D" || name == u"F") l.SetMark(r, true);
         }
         ASSERT_EQ(l.MarkedCount(), 3);
         ui::script::answer(ui::vbYes);
         l.HandleToolbarCommand(QStringLiteral("ID_一括複写"));
         for (int r = 1; r <= l.vaSpread1->MaxRows(); ++r)
-            if (l.IsMarked(r)) markedAfter << cell(*l.vaSpread1, sites::kListShortName, r);
+            if (l.IsMarked(r)) markedAfter << cellText(*l.vaSpread1, sites::kListShortName, r);
     });
     EXPECT_EQ(markedAfter, QStringList{QStringLiteral("D")});
     EXPECT_EQ(stored(site(QStringLiteral("中央"), 2), QStringLiteral("所在地番")).toText(), QStringLiteral("複写された所在"));

@@ -3,6 +3,7 @@
 // the shown municipality touched, and a grid bound to the factor it lists.
 
 #include "sites_fixture.h"
+#include "grid_cells.h"
 
 #include "masters/master_files.h"
 #include "sites/kl_02_Conv.h"
@@ -10,6 +11,8 @@
 #include <QComboBox>
 
 namespace kl_02_Conv_test {
+
+using testsupport::cellText;
 
 namespace {
 
@@ -42,12 +45,6 @@ protected:
         return stored(site(number, municipality), QStringLiteral("道路舗装")).toText();
     }
     static void choose(kl_02_Conv& d, const QString& caption) { d.Combo1->setCurrentText(caption); }
-    static QString cell(kl_02_Conv& d, int col, int row)
-    {
-        vb::Variant v;
-        d.vaSpread1->GetText(col, row, v);
-        return v.toText();
-    }
     static void setAfter(kl_02_Conv& d, int row, const QString& text)
     {
         d.vaSpread1->SetText(2, row, vb::Variant(text));
@@ -87,10 +84,10 @@ TEST_F(ReplacementTest, ListsTheDistinctTextsAndTheMastersItems)
     choose(d, QStringLiteral("舗装の有無"));
     d.LOAD_DATA();
     ASSERT_EQ(d.vaSpread1->MaxRows(), 2);
-    QStringList listed{cell(d, 1, 1), cell(d, 1, 2)};
+    QStringList listed{cellText(d.vaSpread1, 1, 1), cellText(d.vaSpread1, 1, 2)};
     listed.sort();
     EXPECT_EQ(listed, (QStringList{"未舗装", "舗装"}));
-    EXPECT_EQ(cell(d, 2, 1), QString());
+    EXPECT_EQ(cellText(d.vaSpread1, 2, 1), QString());
     EXPECT_EQ(d.ListedFactor(), QStringLiteral("舗装の有無"));
     d.vaSpread1->SetCol(2);
     d.vaSpread1->SetRow(1);
@@ -159,8 +156,8 @@ TEST_F(ReplacementTest, ApostrophesAreTextNotStatement)
     d.LOAD_DATA();
     ASSERT_EQ(d.vaSpread1->MaxRows(), 3);
     for (int r = 1; r <= 3; ++r) {
-        if (cell(d, 1, r) == u"O'Hara") setAfter(d, r, QStringLiteral("O'Neil's"));
-        if (cell(d, 1, r) == u"x' OR '1'='1") setAfter(d, r, QStringLiteral("砂利"));
+        if (cellText(d.vaSpread1, 1, r) == u"O'Hara") setAfter(d, r, QStringLiteral("O'Neil's"));
+        if (cellText(d.vaSpread1, 1, r) == u"x' OR '1'='1") setAfter(d, r, QStringLiteral("砂利"));
     }
     ui::script::answer(ui::vbYes);
     d.StartRun();

@@ -5,6 +5,7 @@
 // registration.
 
 #include "sites_fixture.h"
+#include "grid_cells.h"
 
 #include "common/settings_files.h"
 #include "grid/FrmSort.h"
@@ -23,6 +24,8 @@
 #include <QRadioButton>
 
 namespace kl_02_Hyo_test {
+
+using testsupport::typeInCell;
 
 namespace {
 
@@ -80,11 +83,6 @@ protected:
         for (int r = 1; r <= w.vaSpread1->MaxRows(); ++r)
             if (w.Cell(bulk::kSiteNumber, r) == siteNumber) return r;
         return 0;
-    }
-    static void type(kl_02_Hyo& w, int col, int row, const QString& text)
-    {
-        ASSERT_TRUE(w.vaSpread1->userMoveTo(col, row));
-        ASSERT_TRUE(w.vaSpread1->userEdit(text)) << col << "," << row;
     }
     static void select(kl_02_Hyo& w, int c1, int r1, int c2, int r2)
     {
@@ -186,7 +184,7 @@ TEST_F(BulkGridTest, EditedRowAloneIsSavedWithNullsAsZeroAndTheUnsavedColumnsKep
     kl_02_Hyo w;
     ASSERT_TRUE(prepare(w));
     const int a = rowOf(w, QStringLiteral("A")), b = rowOf(w, QStringLiteral("B"));
-    type(w, 19, a, QStringLiteral("エー"));
+    typeInCell(w.vaSpread1, 19, a, QStringLiteral("エー"));
     // Writes of the program are no edits: row B stays unsaved.
     w.vaSpread1->SetText(19, b, vb::Variant(QStringLiteral("書かない")));
     w.vaSpread1->SetText(bulk::kHouseNo, a, vb::Variant(QStringLiteral("99")));
@@ -221,9 +219,9 @@ TEST_F(BulkGridTest, RoundTripOfEveryFieldOfAFilledRow)
         kl_02_Hyo w;
         ASSERT_TRUE(prepare(w));
         const int b = rowOf(w, QStringLiteral("B"));
-        type(w, 27, b, QStringLiteral("5"));
-        type(w, 28, b, QStringLiteral("併用住宅"));
-        type(w, 172, b, QStringLiteral("-139.123456789"));
+        typeInCell(w.vaSpread1, 27, b, QStringLiteral("5"));
+        typeInCell(w.vaSpread1, 28, b, QStringLiteral("併用住宅"));
+        typeInCell(w.vaSpread1, 172, b, QStringLiteral("-139.123456789"));
         w.vaSpread1->userClickCell(57, b);  // untick
         w.HandleToolbarCommand(QStringLiteral("ID_戻る"));
     }
@@ -252,7 +250,7 @@ TEST_F(BulkGridTest, WhatMarksARowChanged)
     };
     QApplication::clipboard()->setText(QStringLiteral("貼付"));
     const Case cases[] = {
-        {"typed edit", [](kl_02_Hyo& w) { type(w, 19, 2, QStringLiteral("x")); }, {2}},
+        {"typed edit", [](kl_02_Hyo& w) { typeInCell(w.vaSpread1, 19, 2, QStringLiteral("x")); }, {2}},
         {"check box", [](kl_02_Hyo& w) { w.vaSpread1->userClickCell(62, 3); }, {3}},
         {"clear", [](kl_02_Hyo& w) {
              select(w, 19, 1, 20, 2);
@@ -296,8 +294,8 @@ TEST_F(BulkGridTest, ClearKeepsTheKeyAndPasteFillsEachSelectedRowKeepingItsKey)
     kl_02_Hyo w;
     ASSERT_TRUE(prepare(w));
     // 記憶 of one row and five columns (keys included), 貼り付け into three rows.
-    type(w, 19, 1, QStringLiteral("略1"));
-    type(w, 20, 1, QStringLiteral("9"));
+    typeInCell(w.vaSpread1, 19, 1, QStringLiteral("略1"));
+    typeInCell(w.vaSpread1, 20, 1, QStringLiteral("9"));
     select(w, 16, 1, 20, 1);
     w.HandleToolbarCommand(QStringLiteral("ID_記憶"));
     select(w, 16, 2, 20, 3);
@@ -332,8 +330,8 @@ TEST_F(BulkGridTest, ASiteGoneMeanwhileIsNotWrittenNorItsLongTexts)
     ASSERT_TRUE(prepare(w));
     const int a = rowOf(w, QStringLiteral("A")), b = rowOf(w, QStringLiteral("B"));
     w.vaSpread1->SetText(5, a, vb::Variant(QStringLiteral("長文")));
-    type(w, 19, a, QStringLiteral("消えた"));
-    type(w, 19, b, QStringLiteral("残る"));
+    typeInCell(w.vaSpread1, 19, a, QStringLiteral("消えた"));
+    typeInCell(w.vaSpread1, 19, b, QStringLiteral("残る"));
     {
         auto db = jet::OpenDatabase(siteFile(201));
         db->Execute(QStringLiteral("DELETE FROM 主テーブル WHERE 標準宅地番号 = 'A'"));
@@ -353,7 +351,7 @@ TEST_F(BulkGridTest, FileGoneAtSaveIsToldAndTheWindowStaysWithItsEdits)
     kl_02_Hyo w;
     ASSERT_TRUE(prepare(w));
     w.show();
-    type(w, 19, 1, QStringLiteral("x"));
+    typeInCell(w.vaSpread1, 19, 1, QStringLiteral("x"));
     ASSERT_TRUE(QFile::remove(siteFile(201)));
     QFile::remove(siteFile(201) + QStringLiteral("-wal"));
     QFile::remove(siteFile(201) + QStringLiteral("-shm"));
@@ -389,7 +387,7 @@ TEST_F(BulkGridTest, LeavingAsksOnlyAfterAnEdit)
         kl_02_Hyo w;
         ASSERT_TRUE(prepare(w));
         w.show();
-        type(w, 19, 1, QStringLiteral("捨てる"));
+        typeInCell(w.vaSpread1, 19, 1, QStringLiteral("捨てる"));
         ui::script::answer(ui::vbNo);
         w.HandleToolbarCommand(QStringLiteral("ID_保存しないで終了"));
         EXPECT_TRUE(w.isVisible());
@@ -403,7 +401,7 @@ TEST_F(BulkGridTest, LeavingAsksOnlyAfterAnEdit)
         kl_02_Hyo w;
         ASSERT_TRUE(prepare(w));
         w.show();
-        type(w, 19, 1, QStringLiteral("残す"));
+        typeInCell(w.vaSpread1, 19, 1, QStringLiteral("残す"));
         ui::script::answer(ui::vbYes);
         w.close();
         EXPECT_FALSE(w.isVisible());
@@ -419,9 +417,9 @@ TEST_F(BulkGridTest, SortByStoredKeysWritesAllSlotsAndCancelChangesNothing)
     addSites();
     kl_02_Hyo w;
     ASSERT_TRUE(prepare(w));
-    type(w, 33, 1, QStringLiteral("50"));   // C
-    type(w, 33, 2, QStringLiteral("50"));   // B (整理番号 1)
-    type(w, 33, 3, QStringLiteral("80"));   // A (整理番号 2)
+    typeInCell(w.vaSpread1, 33, 1, QStringLiteral("50"));   // C
+    typeInCell(w.vaSpread1, 33, 2, QStringLiteral("50"));   // B (整理番号 1)
+    typeInCell(w.vaSpread1, 33, 3, QStringLiteral("80"));   // A (整理番号 2)
     const QString ini = dataSettings();
     const QString section = QStringLiteral("Sort(kl_02_Hyo)");
     ZkGlobal::WriteIniString(section, QStringLiteral("項目3"), ini, QStringLiteral("地積"));
@@ -474,7 +472,7 @@ TEST_F(BulkGridTest, CodesAreAcceptedFromTheMasterListAndByEnter)
     kl_02_Hyo w;
     ASSERT_TRUE(prepare(w));
     // A typed code of a look-up column: name from the master, on to the distance.
-    type(w, 53, 1, QStringLiteral("5"));
+    typeInCell(w.vaSpread1, 53, 1, QStringLiteral("5"));
     EXPECT_EQ(w.ListColumn(), 53);
     EXPECT_EQ(w.ListBackColor(), 0x00800000u);
     EXPECT_TRUE(w.Tool(QStringLiteral("ID_マスタ登録"))->isVisible());
@@ -486,7 +484,7 @@ TEST_F(BulkGridTest, CodesAreAcceptedFromTheMasterListAndByEnter)
     EXPECT_FALSE(w.Tool(QStringLiteral("ID_マスタ登録"))->isVisible());
     // ↓移動: the same column of the next row; the edited row is the one marked.
     w.Option1[1]->setChecked(true);
-    type(w, 53, 2, QStringLiteral("9"));
+    typeInCell(w.vaSpread1, 53, 2, QStringLiteral("9"));
     enter(w);
     EXPECT_EQ(cell(w, 54, 2), QString());
     EXPECT_EQ(w.vaSpread1->ActiveCol(), 53);
@@ -503,11 +501,11 @@ TEST_F(BulkGridTest, CodesAreAcceptedFromTheMasterListAndByEnter)
     EXPECT_EQ(cell(w, 37, 3), QStringLiteral("2"));
     EXPECT_EQ(cell(w, 38, 3), QStringLiteral("未舗装"));
     EXPECT_EQ(w.vaSpread1->ActiveCol(), 39);
-    type(w, 37, 3, QStringLiteral("7"));
+    typeInCell(w.vaSpread1, 37, 3, QStringLiteral("7"));
     enter(w);
     EXPECT_EQ(cell(w, 38, 3), QStringLiteral("未舗装"));
     // The blocks: teal, no registration; a code looked up by its code.
-    type(w, 23, 1, QStringLiteral("20"));
+    typeInCell(w.vaSpread1, 23, 1, QStringLiteral("20"));
     EXPECT_EQ(w.ListBackColor(), 0x00808000u);
     EXPECT_FALSE(w.Tool(QStringLiteral("ID_マスタ登録"))->isVisible());
     int plus = Qt::Key_Plus;
@@ -571,7 +569,7 @@ TEST_F(BulkGridTest, RegistrationWritesTheNewItemIntoTheMaster)
     masterfixtures::MakeNumberMaster(kl_mst::NumberMasterPath(8), {{1, QStringLiteral("幹線"), {}}});
     kl_02_Hyo w;
     ASSERT_TRUE(prepare(w));
-    type(w, 43, 1, QStringLiteral("12"));
+    typeInCell(w.vaSpread1, 43, 1, QStringLiteral("12"));
     int plus = Qt::Key_Plus;
     w.vaSpread1_KeyDown(plus, 0);
     EXPECT_EQ(plus, 0);
@@ -583,7 +581,7 @@ TEST_F(BulkGridTest, RegistrationWritesTheNewItemIntoTheMaster)
     EXPECT_EQ(w.vaSpread1->ActiveCol(), 44);
     EXPECT_EQ(kl_mst::LookupNumberMasterItem(kl_mst::NumberMasterPath(8), 12), QStringLiteral("新道路"));
     // A move by hand cancels a pending registration.
-    type(w, 43, 2, QStringLiteral("13"));
+    typeInCell(w.vaSpread1, 43, 2, QStringLiteral("13"));
     w.vaSpread1_KeyDown(plus = Qt::Key_Plus, 0);
     ASSERT_EQ(w.RegistrationColumn(), 43);
     w.vaSpread1->userMoveTo(45, 2);
@@ -621,7 +619,7 @@ TEST_F(BulkGridTest, TheSiteRecordWindowOpensItAndReloadsItsRecordAfterwards)
         ran = true;
         EXPECT_EQ(w.ImNumber1[0]->Value(), 201);
         EXPECT_EQ(w.vaSpread1->MaxRows(), 3);
-        type(w, 19, 1, QStringLiteral("一括"));
+        typeInCell(w.vaSpread1, 19, 1, QStringLiteral("一括"));
         w.HandleToolbarCommand(QStringLiteral("ID_戻る"));
     });
     record->HandleToolbarCommand(QStringLiteral("ID_標準宅地調書一覧入力"));

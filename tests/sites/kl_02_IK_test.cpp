@@ -3,6 +3,7 @@
 // editing aids (menu, paste, automatic numbering).
 
 #include "sites_fixture.h"
+#include "grid_cells.h"
 
 #include "common/settings_files.h"
 #include "masters/master_files.h"
@@ -15,6 +16,9 @@
 #include <QKeyEvent>
 
 namespace kl_02_IK_test {
+
+using testsupport::cellText;
+using testsupport::typeInCell;
 
 namespace {
 
@@ -35,18 +39,6 @@ protected:
         masterfixtures::MakeCodeMaster(kl_mst::CodeMasterPath(4, 13), 4, {{1, 7, QStringLiteral("鑑定太郎")}});
     }
 
-    static QString cell(kl_02_IK& w, int col, int row)
-    {
-        vb::Variant v;
-        w.Spd->GetText(col, row, v);
-        return v.toText();
-    }
-    // Types into a cell as the user does.
-    static void type(kl_02_IK& w, int col, int row, const QString& text)
-    {
-        ASSERT_TRUE(w.Spd->userMoveTo(col, row));
-        ASSERT_TRUE(w.Spd->userEdit(text)) << col << "," << row;
-    }
     static void select(kl_02_IK& w, int c1, int r1, int c2, int r2)
     {
         w.Spd->userMoveTo(c1, r1);
@@ -95,7 +87,7 @@ TEST_F(RegistrationTest, LeavingWithoutPendingRowsClosesAtOnce)
     kl_02_IK w;
     w.PrepareWindow(201, QStringLiteral("中央区"));
     w.show();
-    type(w, kl_02_IK::kShortName, 1, QStringLiteral("略"));  // flagged, but no key part
+    typeInCell(w.Spd, kl_02_IK::kShortName, 1, QStringLiteral("略"));  // flagged, but no key part
     EXPECT_TRUE(w.IsEdited(1));
     EXPECT_EQ(w.CountPendingRows(), 0);
     w.HandleToolbarCommand(QStringLiteral("ID_FILE_HOME"));
@@ -114,17 +106,17 @@ TEST_F(RegistrationTest, RegistersNewRowsAndTurnsKnownKeysRed)
     w.show();
     // Row 1: every column; row 2: only 5 in 標準宅地番号1; row 3: row 1's key again;
     // row 4: a key already in the file.
-    type(w, kl_02_IK::kSiteNumber, 1, QStringLiteral("A'1"));
-    type(w, kl_02_IK::kSiteNumber1, 1, QStringLiteral("1"));
-    type(w, kl_02_IK::kShortName, 1, QStringLiteral("O'Hara"));
-    type(w, kl_02_IK::kOrderNumber, 1, QStringLiteral("3"));
-    type(w, kl_02_IK::kUseClass, 1, QStringLiteral("  2：商業地"));
-    type(w, kl_02_IK::kBlock, 1, QStringLiteral("   20：西部"));
-    type(w, kl_02_IK::kSiteNumber1, 2, QStringLiteral("5"));
-    type(w, kl_02_IK::kSiteNumber, 3, QStringLiteral("A'1"));
-    type(w, kl_02_IK::kSiteNumber1, 3, QStringLiteral("1"));
-    type(w, kl_02_IK::kSiteNumber, 4, QStringLiteral("既存"));
-    type(w, kl_02_IK::kSiteNumber1, 4, QStringLiteral("1"));
+    typeInCell(w.Spd, kl_02_IK::kSiteNumber, 1, QStringLiteral("A'1"));
+    typeInCell(w.Spd, kl_02_IK::kSiteNumber1, 1, QStringLiteral("1"));
+    typeInCell(w.Spd, kl_02_IK::kShortName, 1, QStringLiteral("O'Hara"));
+    typeInCell(w.Spd, kl_02_IK::kOrderNumber, 1, QStringLiteral("3"));
+    typeInCell(w.Spd, kl_02_IK::kUseClass, 1, QStringLiteral("  2：商業地"));
+    typeInCell(w.Spd, kl_02_IK::kBlock, 1, QStringLiteral("   20：西部"));
+    typeInCell(w.Spd, kl_02_IK::kSiteNumber1, 2, QStringLiteral("5"));
+    typeInCell(w.Spd, kl_02_IK::kSiteNumber, 3, QStringLiteral("A'1"));
+    typeInCell(w.Spd, kl_02_IK::kSiteNumber1, 3, QStringLiteral("1"));
+    typeInCell(w.Spd, kl_02_IK::kSiteNumber, 4, QStringLiteral("既存"));
+    typeInCell(w.Spd, kl_02_IK::kSiteNumber1, 4, QStringLiteral("1"));
     EXPECT_EQ(w.CountPendingRows(), 4);
 
     ui::script::answer(ui::vbYes);
@@ -160,7 +152,7 @@ TEST_F(RegistrationTest, RegistersNewRowsAndTurnsKnownKeysRed)
     EXPECT_EQ(rowCount(201, QStringLiteral("サブテーブル")), 1);
 
     // A red row edited turns white and goes again; with nothing pending the window closes.
-    type(w, kl_02_IK::kSiteNumber1, 4, QStringLiteral("2"));
+    typeInCell(w.Spd, kl_02_IK::kSiteNumber1, 4, QStringLiteral("2"));
     EXPECT_EQ(w.RowColor(4), kl_02_IK::kWhite);
     EXPECT_EQ(w.CountPendingRows(), 1);
     ui::script::reset();
@@ -175,9 +167,9 @@ TEST_F(RegistrationTest, ARowTheDatabaseRefusesStaysFlaggedAndIsCountedFailed)
     kl_02_IK w;
     w.PrepareWindow(201, QStringLiteral("中央区"));
     w.show();
-    type(w, kl_02_IK::kSiteNumber, 1, QStringLiteral("甲"));
+    typeInCell(w.Spd, kl_02_IK::kSiteNumber, 1, QStringLiteral("甲"));
     w.Spd->SetText(kl_02_IK::kShortName, 1, vb::Variant(QString(300, u'長')));  // longer than the field
-    type(w, kl_02_IK::kSiteNumber, 2, QStringLiteral("乙"));
+    typeInCell(w.Spd, kl_02_IK::kSiteNumber, 2, QStringLiteral("乙"));
     ui::script::answer(ui::vbYes);
     w.HandleToolbarCommand(QStringLiteral("ID_FILE_HOME"));
     EXPECT_EQ(w.FailedCount, 1);
@@ -194,7 +186,7 @@ TEST_F(RegistrationTest, NoStoresTheEnterDirectionAndCancelStays)
     kl_02_IK w;
     w.PrepareWindow(201, QStringLiteral("中央区"));
     w.show();
-    type(w, kl_02_IK::kSiteNumber, 1, QStringLiteral("甲"));
+    typeInCell(w.Spd, kl_02_IK::kSiteNumber, 1, QStringLiteral("甲"));
     w.Spd->SetEditEnterAction(grid::kEnterRight);
     ui::script::answer(ui::vbCancel);
     w.HandleToolbarCommand(QStringLiteral("ID_FILE_HOME"));
@@ -215,10 +207,10 @@ TEST_F(RegistrationTest, EditingTheLastRowAppendsOneMarkedWithAStar)
     kl_02_IK w;
     w.PrepareWindow(201, QStringLiteral("中央区"));
     w.show();
-    type(w, kl_02_IK::kShortName, 1000, QStringLiteral("末"));
+    typeInCell(w.Spd, kl_02_IK::kShortName, 1000, QStringLiteral("末"));
     EXPECT_EQ(w.Spd->MaxRows(), 1001);
-    EXPECT_EQ(cell(w, 0, 1001), QStringLiteral("*"));
-    EXPECT_EQ(cell(w, 0, 1000), QString());
+    EXPECT_EQ(cellText(w.Spd, 0, 1001), QStringLiteral("*"));
+    EXPECT_EQ(cellText(w.Spd, 0, 1000), QString());
 }
 
 TEST_F(RegistrationTest, CodeAndNameOfAListCell)
@@ -258,9 +250,9 @@ TEST_F(RegistrationTest, AutomaticNumberingContinuesDownTheBlock)
         select(w, c.col, 1, c.col, 4);
         w.NumberSelectedCells(c.col);
         QStringList got;
-        for (int r = 2; r <= 4; ++r) got << cell(w, c.col, r);
+        for (int r = 2; r <= 4; ++r) got << cellText(w.Spd, c.col, r);
         EXPECT_EQ(got, c.expected) << QString::fromUtf16(c.start).toStdString();
-        EXPECT_EQ(cell(w, c.col, 1), QString::fromUtf16(c.start));
+        EXPECT_EQ(cellText(w.Spd, c.col, 1), QString::fromUtf16(c.start));
         for (int r = 2; r <= 4; ++r) EXPECT_EQ(w.IsEdited(r), !c.expected[r - 2].isEmpty()) << r;
     }
 }
@@ -279,11 +271,11 @@ TEST_F(RegistrationTest, NumberingABlockOfColumnsLeavesTheShortNameAlone)
     EXPECT_FALSE(w.Menu_Copy->isVisible());
     EXPECT_FALSE(w.Menu_Paste->isVisible());
     w.NumberSelection();
-    EXPECT_EQ(cell(w, kl_02_IK::kSiteNumber, 2), QStringLiteral("A2"));
-    EXPECT_EQ(cell(w, kl_02_IK::kSiteNumber1, 2), QStringLiteral("6"));
-    EXPECT_EQ(cell(w, kl_02_IK::kSiteNumber2, 2), QString());  // its first cell is empty
-    EXPECT_EQ(cell(w, kl_02_IK::kShortName, 2), QString());
-    EXPECT_EQ(cell(w, kl_02_IK::kOrderNumber, 2), QStringLiteral("101"));
+    EXPECT_EQ(cellText(w.Spd, kl_02_IK::kSiteNumber, 2), QStringLiteral("A2"));
+    EXPECT_EQ(cellText(w.Spd, kl_02_IK::kSiteNumber1, 2), QStringLiteral("6"));
+    EXPECT_EQ(cellText(w.Spd, kl_02_IK::kSiteNumber2, 2), QString());  // its first cell is empty
+    EXPECT_EQ(cellText(w.Spd, kl_02_IK::kShortName, 2), QString());
+    EXPECT_EQ(cellText(w.Spd, kl_02_IK::kOrderNumber, 2), QStringLiteral("101"));
 }
 
 TEST_F(RegistrationTest, MenuFollowsTheShapeOfTheBlockAndTheClipboard)
@@ -322,8 +314,8 @@ TEST_F(RegistrationTest, CtrlVOverABlockFillsEveryCellAndFlagsEveryRow)
     QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
     QApplication::sendEvent(w.Spd, &press);
     for (int r : {2, 3}) {
-        EXPECT_EQ(cell(w, kl_02_IK::kUseClass, r), QStringLiteral("  2：商業地"));
-        EXPECT_EQ(cell(w, kl_02_IK::kBlock, r), QStringLiteral("  2：商業地"));
+        EXPECT_EQ(cellText(w.Spd, kl_02_IK::kUseClass, r), QStringLiteral("  2：商業地"));
+        EXPECT_EQ(cellText(w.Spd, kl_02_IK::kBlock, r), QStringLiteral("  2：商業地"));
         EXPECT_TRUE(w.IsEdited(r));
     }
     EXPECT_FALSE(w.IsEdited(1));
@@ -334,8 +326,8 @@ TEST_F(RegistrationTest, CtrlVOverABlockFillsEveryCellAndFlagsEveryRow)
     QApplication::clipboard()->setText(QStringLiteral("甲\t1\r\n乙\t2\r\n"));
     select(w, kl_02_IK::kSiteNumber, 5, kl_02_IK::kSiteNumber, 5);
     QApplication::sendEvent(w.Spd, &press);
-    EXPECT_EQ(cell(w, kl_02_IK::kSiteNumber, 6), QStringLiteral("乙"));
-    EXPECT_EQ(cell(w, kl_02_IK::kSiteNumber1, 6), QStringLiteral("2"));
+    EXPECT_EQ(cellText(w.Spd, kl_02_IK::kSiteNumber, 6), QStringLiteral("乙"));
+    EXPECT_EQ(cellText(w.Spd, kl_02_IK::kSiteNumber1, 6), QStringLiteral("2"));
     EXPECT_TRUE(w.IsEdited(5));
     EXPECT_TRUE(w.IsEdited(6));
     EXPECT_FALSE(w.IsEdited(7));
@@ -353,7 +345,7 @@ TEST_F(RegistrationTest, OpensFromTheSiteRecordWindowOnItsMunicipality)
         auto& ik = static_cast<kl_02_IK&>(d);
         EXPECT_EQ(ik.MunicipalityNumber(), 201);
         EXPECT_EQ(ik.MunicipalityName(), QStringLiteral("中央区"));
-        type(ik, kl_02_IK::kSiteNumber, 1, QStringLiteral("新"));
+        typeInCell(ik.Spd, kl_02_IK::kSiteNumber, 1, QStringLiteral("新"));
         ui::script::answer(ui::vbYes);
         ik.HandleToolbarCommand(QStringLiteral("ID_FILE_HOME"));
     });

@@ -2,8 +2,11 @@
 // the record.
 
 #include "kl_02_window_fixture.h"
+#include "grid_cells.h"
 
 namespace kl_02_list_test {
+
+using testsupport::cellText;
 
 namespace {
 
@@ -19,9 +22,9 @@ TEST_F(SiteListTest, RebuildingListsTheMunicipalityAndSelectsTheSiteShown)
     grid::SpreadGrid* g = w->ListGrid();
     ASSERT_EQ(g->MaxRows(), 4);
     // In 整理番号 order.
-    EXPECT_EQ(cell(g, sites::kListSiteNumber1, 1), QStringLiteral("4"));
-    EXPECT_EQ(cell(g, sites::kListShortName, 1), QStringLiteral("第4"));
-    EXPECT_EQ(cell(g, sites::kListMunicipalityNo, 1), QStringLiteral("201"));
+    EXPECT_EQ(cellText(g, sites::kListSiteNumber1, 1), QStringLiteral("4"));
+    EXPECT_EQ(cellText(g, sites::kListShortName, 1), QStringLiteral("第4"));
+    EXPECT_EQ(cellText(g, sites::kListMunicipalityNo, 1), QStringLiteral("201"));
     EXPECT_EQ(g->ActiveRow(), 3);
     EXPECT_EQ(kelst::State().CurrentSiteKey, Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 2));
     // The pane opened at its default width.
@@ -174,15 +177,15 @@ TEST_F(SiteListTest, TheListFollowsSavesAndASwitchOfMunicipality)
     // 保存: the row shows the saved value; the tick stays with its site.
     w->ImText1[2]->SetText(QStringLiteral("二を保存"));
     w->CSCmdBtn1_Click(3);
-    EXPECT_EQ(cell(g, sites::kListShortName, 3), QStringLiteral("二を保存"));
+    EXPECT_EQ(cellText(g, sites::kListShortName, 3), QStringLiteral("二を保存"));
     EXPECT_EQ(g->ActiveRow(), 3);
-    EXPECT_EQ(cell(g, sites::kListMark, 1), QStringLiteral("1"));
+    EXPECT_EQ(cellText(g, sites::kListMark, 1), QStringLiteral("1"));
 
     // A click on another row saves the site left: its row shows that at once.
     w->ImText1[2]->SetText(QStringLiteral("二を離れる"));
     ASSERT_TRUE(g->userMoveTo(2, 4));
     EXPECT_EQ(w->FieldText(2), QStringLiteral("第1"));
-    EXPECT_EQ(cell(g, sites::kListShortName, 3), QStringLiteral("二を離れる"));
+    EXPECT_EQ(cellText(g, sites::kListShortName, 3), QStringLiteral("二を離れる"));
     EXPECT_EQ(g->ActiveRow(), 4);
 
     // A saved 整理番号 moves its site up the list; the site then loaded keeps the
@@ -190,16 +193,16 @@ TEST_F(SiteListTest, TheListFollowsSavesAndASwitchOfMunicipality)
     w->ImNumber1[4]->SetValue(0);  // site 1 (row 4) now comes first
     g->userMoveTo(2, 3);            // to site 2, which moves down to row 4
     EXPECT_EQ(kelst::State().CurrentSiteKey, Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 2));
-    EXPECT_EQ(cell(g, sites::kListSiteNumber1, 1), QStringLiteral("1"));
-    EXPECT_EQ(cell(g, sites::kListSiteNumber1, 4), QStringLiteral("2"));
+    EXPECT_EQ(cellText(g, sites::kListSiteNumber1, 1), QStringLiteral("1"));
+    EXPECT_EQ(cellText(g, sites::kListSiteNumber1, 4), QStringLiteral("2"));
     EXPECT_EQ(g->ActiveRow(), 4);
 
     // Enter on the last key field of a new key: the site left shows as saved.
     w->ImText1[2]->SetText(QStringLiteral("二をEnterで離れる"));
     enterKey(w, Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 3));
     EXPECT_EQ(w->FieldText(2), QStringLiteral("第3"));
-    EXPECT_EQ(cell(g, sites::kListShortName, 4), QStringLiteral("二をEnterで離れる"));
-    EXPECT_EQ(cell(g, sites::kListSiteNumber1, g->ActiveRow()), QStringLiteral("3"));
+    EXPECT_EQ(cellText(g, sites::kListShortName, 4), QStringLiteral("二をEnterで離れる"));
+    EXPECT_EQ(cellText(g, sites::kListSiteNumber1, g->ActiveRow()), QStringLiteral("3"));
 
     // Another municipality typed and left: the list holds its sites, none loaded.
     ZkGlobal::FocusFormControl(w, w->ImNumber1[0]);
@@ -208,8 +211,8 @@ TEST_F(SiteListTest, TheListFollowsSavesAndASwitchOfMunicipality)
     pressKey(w->ImNumber1[0], Qt::Key_Tab);
     ASSERT_EQ(w->FieldText(0), QStringLiteral("北区"));
     ASSERT_EQ(g->MaxRows(), 2);
-    EXPECT_EQ(cell(g, sites::kListMunicipalityNo, 1), QStringLiteral("202"));
-    EXPECT_EQ(cell(g, sites::kListSiteNumber, 2), QStringLiteral("北"));
+    EXPECT_EQ(cellText(g, sites::kListMunicipalityNo, 1), QStringLiteral("202"));
+    EXPECT_EQ(cellText(g, sites::kListSiteNumber, 2), QStringLiteral("北"));
     EXPECT_EQ(kelst::State().CurrentSiteKey, Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 3));
     EXPECT_TRUE(w->PanLeft->isVisibleTo(w));
 

@@ -53,12 +53,6 @@ protected:
                      {QStringLiteral("略称"), vb::Variant(QStringLiteral("第%1").arg(i))}});
         addSite(Key(305, QStringLiteral("北区"), QStringLiteral("北"), 1));
     }
-    static QString cell(grid::SpreadGrid* g, int col, int row)
-    {
-        vb::Variant v;
-        g->GetText(col, row, v);
-        return v.isEmpty() || v.isNull() ? QString() : v.toText();
-    }
 };
 
 inline void typeDigits(QWidget* field, const QString& digits)

@@ -1,4 +1,5 @@
 #include "recording.h"
+#include "grid_cells.h"
 #include "../masters/master_fixtures.h"
 #include "trend_fixture.h"
 
@@ -23,6 +24,9 @@
 #include <algorithm>
 
 namespace kl_04_test {
+
+using testsupport::cellText;
+using testsupport::typeInCell;
 
 namespace {
 
@@ -52,23 +56,9 @@ protected:
         window->ImNumber1_Enter();
     }
     // The user types into a cell.
-    void type(int col, int row, const QString& text)
-    {
-        ASSERT_TRUE(window->vaSpread1->userMoveTo(col, row));
-        ASSERT_TRUE(window->vaSpread1->userEdit(text));
-    }
-    QString cell(int col, int row) const
-    {
-        vb::Variant v;
-        window->vaSpread1->GetText(col, row, v);
-        return v.toText();
-    }
-    QString stat(int col, int row) const
-    {
-        vb::Variant v;
-        window->vaSpread2->GetText(col, row, v);
-        return v.toText();
-    }
+    void type(int col, int row, const QString& text) { typeInCell(window->vaSpread1, col, row, text); }
+    QString cell(int col, int row) const { return cellText(window->vaSpread1, col, row); }
+    QString stat(int col, int row) const { return cellText(window->vaSpread2, col, row); }
     bool asked(const QString& prompt) const
     {
         const auto p = ui::script::prompts();

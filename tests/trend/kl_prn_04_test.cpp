@@ -1,4 +1,5 @@
 #include "recording.h"
+#include "grid_cells.h"
 #include "trend_fixture.h"
 
 #include "pdf_text.h"
@@ -17,6 +18,8 @@
 #include <QProgressBar>
 
 namespace kl_prn_04_test {
+
+using testsupport::cellText;
 
 namespace {
 
@@ -79,12 +82,6 @@ protected:
         d.vaSpread1->SetText(6, row, vb::Variant(from));
         d.vaSpread1->SetText(7, row, vb::Variant(to));
     }
-    QString listCell(const kl_prn_04& d, int col, int row)
-    {
-        vb::Variant v;
-        d.vaSpread1->GetText(col, row, v);
-        return v.toText();
-    }
 };
 
 TEST_F(KlPrn04Test, ListsNumberedMunicipalitiesWithBlocksUpToRow150)
@@ -93,10 +90,10 @@ TEST_F(KlPrn04Test, ListsNumberedMunicipalitiesWithBlocksUpToRow150)
     kl_prn_04 d;
     d.load_kl_01();
     ASSERT_EQ(d.vaSpread1->MaxRows(), 2);
-    EXPECT_EQ(listCell(d, 3, 1), QStringLiteral("中央区"));
-    EXPECT_EQ(listCell(d, 5, 1), QStringLiteral("第1分科会"));
-    EXPECT_EQ(listCell(d, 2, 2), QStringLiteral("13"));
-    EXPECT_EQ(listCell(d, 1, 2), QString());
+    EXPECT_EQ(cellText(d.vaSpread1, 3, 1), QStringLiteral("中央区"));
+    EXPECT_EQ(cellText(d.vaSpread1, 5, 1), QStringLiteral("第1分科会"));
+    EXPECT_EQ(cellText(d.vaSpread1, 2, 2), QStringLiteral("13"));
+    EXPECT_EQ(cellText(d.vaSpread1, 1, 2), QString());
     EXPECT_TRUE(ui::script::prompts().empty());
 }
 
@@ -211,12 +208,7 @@ TEST_F(KlPrn04Test, ExtractGathersKeyAndGroupSitesIntoOneJob)
     const auto prompts = ui::script::prompts();
     EXPECT_EQ(std::count(prompts.begin(), prompts.end(), QStringLiteral("北区の標準宅地群調書ファィルが存在しません！")), 1);
     ASSERT_EQ(d.vaSpread2->MaxRows(), 5);
-    auto listed = [&](int row) {
-        vb::Variant site, cls;
-        d.vaSpread2->GetText(3, row, site);
-        d.vaSpread2->GetText(9, row, cls);
-        return site.toText() + u':' + cls.toText();
-    };
+    auto listed = [&](int row) { return cellText(d.vaSpread2, 3, row) + u':' + cellText(d.vaSpread2, 9, row); };
     EXPECT_EQ(listed(1), QStringLiteral("5:1"));  // highest 今回標準価格A
     EXPECT_EQ(listed(2), QStringLiteral("4:2"));  // A01
     EXPECT_EQ(listed(3), QStringLiteral("2:3"));  // B01

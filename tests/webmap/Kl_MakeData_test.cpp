@@ -1,6 +1,7 @@
 // The web-map data creation window: its list, its run and the files it writes.
 
 #include "webmap/Kl_MakeData.h"
+#include "grid_cells.h"
 #include "platform/ui/message_watch.h"
 
 #include "webmap_fixture.h"
@@ -21,6 +22,9 @@
 #include <QUrl>
 
 namespace Kl_MakeData_test {
+
+using testsupport::cellText;
+using testsupport::putCellText;
 
 namespace {
 
@@ -54,19 +58,14 @@ protected:
         WebMapTest::TearDown();
     }
 
-    QString cell(int col, int row) const
-    {
-        vb::Variant v;
-        window.vaSpread1->GetText(col, row, v);
-        return v.toText();
-    }
+    QString cell(int col, int row) const { return cellText(window.vaSpread1, col, row); }
     bool isStatic(int col, int row) const
     {
         window.vaSpread1->SetCol(col);
         window.vaSpread1->SetRow(row);
         return window.vaSpread1->CellType() == grid::kTypeStatic;
     }
-    void tick(int col, int row) { window.vaSpread1->SetText(col, row, vb::Variant(QStringLiteral("1"))); }
+    void tick(int col, int row) { putCellText(window.vaSpread1, col, row, QStringLiteral("1")); }
 
     QString out;
     Kl_MakeData window;
