@@ -7,6 +7,7 @@
 #include "csvio_fixture.h"
 
 #include "common/file_operations.h"
+#include "common/settings_files.h"
 #include "csvio/FrmCsvImp.h"
 #include "platform/grid/spread_grid.h"
 
