@@ -352,7 +352,7 @@ void kl_Ken_03::DeleteMarkedRows()
 
 void kl_Ken_03::SortRows()
 {
-    const QString ini = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("ZkSystem.ini");
+    const QString ini = kelst::SystemSettingsFilePath(dataFileFolder());
     QStringList items;
     for (int c = 4; c <= vaSpread1->MaxCols(); ++c) {
         vaSpread1->SetCol(c);

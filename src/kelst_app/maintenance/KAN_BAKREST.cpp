@@ -34,7 +34,7 @@
 
 namespace {
 
-QString zkKelstIni() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkKelst.ini"); }
+QString zkKelstIni() { return kelst::ProgramSettingsFilePath(app::Folder()); }
 
 const QString kOldPathSection = QStringLiteral("旧ｼｽﾃﾑﾊﾟｽ");
 const QString kOldPathKey = QStringLiteral("ImTxtPath");

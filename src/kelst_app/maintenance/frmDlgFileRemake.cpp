@@ -387,7 +387,7 @@ std::int32_t frmDlgFileRemake::RebuildFolderTree(int kind, const QString& folder
         if (RebuildFile(kind, folder, name) == -1) ++count;
     }
     ZkGlobal::WriteIniString(QStringLiteral("ReMake"), StampKey(kind),
-                             ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("ZkSystem.ini"),
+                             kelst::SystemSettingsFilePath(folder),
                              ZkGlobal::FormatVersionNumber(KELST_VERSION_MAJOR, KELST_VERSION_MINOR, KELST_VERSION_REVISION));
     return count;
 }

@@ -12,7 +12,7 @@ namespace kelst {
 qint16 UpgradeAppraiserCodeTables(qint16 mode)
 {
     const QString folder = ZkGlobal::AddTrailingBackslash(State().CodeFolder);
-    const QString stampFile = folder + QStringLiteral("ZkSystem.ini");
+    const QString stampFile = kelst::SystemSettingsFilePath(folder);
     const QString cleared = QStringLiteral("20220111");
     for (int prefecture = 1; prefecture <= 47; ++prefecture) {
         const QString section = QStringLiteral("CODE_4%1").arg(prefecture, 2, 10, QLatin1Char('0'));

@@ -534,7 +534,7 @@ void kl_Ken_02::exportCsv()
 
 void kl_Ken_02::SortList(const QString& mode)
 {
-    const QString ini = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("ZkSystem.ini");
+    const QString ini = kelst::SystemSettingsFilePath(dataFileFolder());
     QStringList items;
     for (int c = prefecture::kFirstSortableColumn; c <= vaSpread1->MaxCols(); ++c) items << vaSpread1->HeaderText(c, 0);
     std::vector<FrmSort::SortKey> keys = FrmSort::ReadStoredKeys(kSortSection, ini);

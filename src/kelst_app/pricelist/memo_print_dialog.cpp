@@ -369,8 +369,7 @@ QString MemoPrintDialog::dataIni() const
 
 QString MemoPrintDialog::layoutIni() const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-           QStringLiteral("ZkKelst.ini");
+    return kelst::ProgramSettingsFilePath(kelst::CurrentDataFileFolder());
 }
 
 QString MemoPrintDialog::titleFile() const

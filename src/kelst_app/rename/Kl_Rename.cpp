@@ -49,7 +49,7 @@ const QString kSection = QStringLiteral("Kl_Rename");
 const QString kCursorKey = QStringLiteral("ｶｰｿﾙ移動");
 
 // ZkKelst.ini of the program's folder.
-QString programSettings() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkKelst.ini"); }
+QString programSettings() { return kelst::ProgramSettingsFilePath(app::Folder()); }
 
 using renaming::kColumns;
 using renaming::ListColumn;

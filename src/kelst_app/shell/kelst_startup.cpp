@@ -49,7 +49,7 @@ const ConfiguredFolder kFolders[] = {
     {u"統一コードパス", &RuntimeState::CodeFolder},      {u"事例マスタパス", &RuntimeState::CaseMasterFolder},
 };
 
-QString settingsFile() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("SETFOLDER.Ini"); }
+QString settingsFile() { return kelst::FolderSettingsFilePath(app::Folder()); }
 
 // Keeps the folders in force before the defaults replace them, so the user can
 // find what was set.
@@ -190,7 +190,7 @@ int InstallMasterFolder(const QString& kihonFolder, const QString& setName, kl_s
     // A set without database files (its files not yet built) has nothing to replace
     // the obsolete files with: nothing is deleted and nothing stamped.
     if (sourceDatabases(source).isEmpty()) return -1;
-    const QString stampFile = fs::resolve(ZkGlobal::AddTrailingBackslash(target) + QStringLiteral("ZkSystem.ini"));
+    const QString stampFile = fs::resolve(kelst::SystemSettingsFilePath(target));
     QString installed;
     if (ZkGlobal::FileExists(stampFile)) {
         // Read as a number and written back as text: a missing key becomes "0".

@@ -68,7 +68,7 @@ QString listPath() { return ZkGlobal::AddTrailingBackslash(kelst::State().DataFo
 QString makerSetting(const QString& key)
 {
     return ZkGlobal::ReadIniString(QStringLiteral("Maker"), key,
-                                   ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkSystem.ini"));
+                                   kelst::SystemSettingsFilePath(app::Folder()));
 }
 
 void ensureListDatabase()
@@ -843,7 +843,7 @@ void kl_file::ResetWindowPositions()
     if (ui::MsgBox(QStringLiteral("画面の位置をリセットします。よろしいですか？"),
                    ui::vbQuestion | ui::vbOKCancel | ui::vbDefaultButton2) != ui::vbOK)
         return;
-    const QString file = ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("WindowPos.ini");
+    const QString file = kelst::WindowPositionsFilePath(app::Folder());
     if (ZkGlobal::FileExists(file)) ZkGlobal::DeleteFiles(file);
     if (MDI* frame = MDI::instance()) {
         frame->move(0, 0);

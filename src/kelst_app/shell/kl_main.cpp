@@ -106,7 +106,7 @@ const ButtonInfo* infoOf(int index)
 QString makerSetting(const QString& key)
 {
     return ZkGlobal::ReadIniString(QStringLiteral("Maker"), key,
-                                   ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkSystem.ini"));
+                                   kelst::SystemSettingsFilePath(app::Folder()));
 }
 
 // Opens the title database at path and hands its one record (row number 1) to read;

@@ -628,7 +628,7 @@ void kl_02_0::vaSpread1_DblClick(int, int row)
     if (copyMode_) {
         sites::WriteHandOverFilter(caller_->vaSpread2, Filter());
         ZkGlobal::WriteIniString(QStringLiteral("標準宅地_検索"), QStringLiteral("検索方法"),
-                                 ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkKelst.ini"),
+                                 kelst::ProgramSettingsFilePath(app::Folder()),
                                  QStringLiteral("0"));
         caller_->ZpfSearchReDisp(0, QString());
     }

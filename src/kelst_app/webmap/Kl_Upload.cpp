@@ -43,7 +43,7 @@ const QString kStampSection = QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞ日付");
 const QString kStampKey = QStringLiteral("日付");
 const QString kStampFormat = QStringLiteral("yyyy/MM/dd H:mm:ss");
 
-QString zkKelstIni() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkKelst.ini"); }
+QString zkKelstIni() { return kelst::ProgramSettingsFilePath(app::Folder()); }
 
 QString inDataFile(const QString& name)
 {

@@ -11,6 +11,18 @@ namespace kelst {
 // title settings) or the application folder's.
 QString SettingsFilePath(const QString& folder);
 
+// The other settings files of a folder, each name spelt only here:
+// ZkSystem.ini: the program's switches and the addresses of outside services in the
+// application folder; the stamps of a master, code or data folder in that folder.
+QString SystemSettingsFilePath(const QString& folder);
+// ZkKelst.ini: the program's choices and grid layouts (the application folder's),
+// a window's print choices (the data file's).
+QString ProgramSettingsFilePath(const QString& folder);
+// SETFOLDER.Ini: the six configured folders, in the application folder.
+QString FolderSettingsFilePath(const QString& folder);
+// WindowPos.ini: the places of the windows, in the application folder.
+QString WindowPositionsFilePath(const QString& folder);
+
 }  // namespace kelst
 
 namespace ZkGlobal {

@@ -163,7 +163,7 @@ bool ExtractArchive(const QString& destFolder, const QString& archivePath, const
 
 QString ArchivePassword()
 {
-    return ZkGlobal::ReadAppIniString(QStringLiteral("ZkSystem.ini"), QStringLiteral("Archive"), QStringLiteral("Password"));
+    return ZkGlobal::ReadIniString(QStringLiteral("Archive"), QStringLiteral("Password"), kelst::SystemSettingsFilePath(app::Folder()));
 }
 
 }  // namespace DAV_EVI
