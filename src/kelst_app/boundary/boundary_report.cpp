@@ -84,7 +84,7 @@ public:
     void run()
     {
         const QString folder = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder());
-        readTitle(folder + QStringLiteral("kl_01.MDB"));
+        readTitle(folder + kelst::kTitleFileName);
         MduPrint_V7::BeginPrint(kind_);
         ZkGlobal::GetPaperScale(QStringLiteral("kl_prn_Ken_03"), paper_, zoom_);
         int done = 0;

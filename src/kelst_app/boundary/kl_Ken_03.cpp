@@ -365,7 +365,7 @@ void kl_Ken_03::Disp()
     BoundaryDirty = 0;
     kelst::RestoreSplitterLayout(QStringLiteral("kl_Ken_03"), static_cast<QSplitter*>(Spt));
     DAV_EVI::RestoreGridLayout(vaSpread1, QStringLiteral("kl_Ken_03"), QStringLiteral("vaSpread1"));
-    const QString title = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("kl_01.MDB");
+    const QString title = kelst::TitleFilePath(dataFileFolder());
     if (ZkGlobal::FileExists(title)) {
         DAV_EVI::WithDatabase(title, [&](jet::Database& db) {
             auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);

@@ -1,5 +1,6 @@
 #include "csvio/csv_export.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/municipality_files.h"
@@ -305,7 +306,7 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
 
     bool written = false;
     // Every file closes on every way out.
-    dbscope::ScopedDatabase title(openOrThrow(fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder) + QStringLiteral("kl_01.MDB"))));
+    dbscope::ScopedDatabase title(openOrThrow(fs::resolve(kelst::TitleFilePath(dataFileFolder))));
     dbscope::ScopedDatabase siteDb, memoDb;
     auto closeAll = [&] {
         siteDb.Close();

@@ -1,6 +1,7 @@
 #include "csvio/csv_import.h"
 
 #include "common/cls_csv_reader.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/municipality_files.h"
@@ -409,7 +410,7 @@ jet::Recordset& CsvImporter::MemoTable(Files& f, double number)
 void CsvImporter::ReadTitle()
 {
     titleRead_ = true;
-    const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(folder_) + QStringLiteral("kl_01.MDB"));
+    const QString path = fs::resolve(kelst::TitleFilePath(folder_));
     titleFound_ = ZkGlobal::FileExists(path) == -1;
     if (!titleFound_) return;
     dbscope::ScopedDatabase db;

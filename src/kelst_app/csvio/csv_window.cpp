@@ -116,8 +116,7 @@ void CsvWindow::WriteSetting(const QString& key, const QString& value) const
 
 bool CsvWindow::TitleDatabaseExists() const
 {
-    return ZkGlobal::FileExists(ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-                                QStringLiteral("kl_01.MDB")) == -1;
+    return ZkGlobal::FileExists(kelst::TitleFilePath(kelst::CurrentDataFileFolder())) == -1;
 }
 
 void CsvWindow::SetCodeMasterPath(int index)
@@ -358,8 +357,7 @@ QString CsvWindow::GridText(const grid::SpreadGrid* grid, int col, int row)
 
 void CsvWindow::LoadTitlePrefecture()
 {
-    const QString path = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-                         QStringLiteral("kl_01.MDB");
+    const QString path = kelst::TitleFilePath(kelst::CurrentDataFileFolder());
     if (ZkGlobal::FileExists(path) != -1) {
         ui::MsgBox(QStringLiteral("表題入力にて、初期設定を先に行ってください！"), ui::vbExclamation);
         return;

@@ -1,6 +1,7 @@
 #include "exchange/municipality_grid.h"
 
 #include "common/app_folder.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
@@ -41,7 +42,7 @@ void SetUpMunicipalityGrid(grid::SpreadGrid* g)
 int LoadMunicipalities(grid::SpreadGrid* g, TitleFields* title)
 {
     g->SetMaxRows(0);
-    const QString path = ZkGlobal::AddTrailingBackslash(DataFileFolder()) + QStringLiteral("kl_01.MDB");
+    const QString path = kelst::TitleFilePath(DataFileFolder());
     if (ZkGlobal::FileExists(path) != -1) {
         ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation | ui::vbOKOnly);
         return 0;

@@ -1,6 +1,7 @@
 #include "maintenance/KAN_BAKREST.h"
 
 #include "common/app_folder.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/form_utilities.h"
@@ -364,8 +365,7 @@ std::int16_t KAN_BAKREST::CheckFileByPath(const QString& folder)
 void KAN_BAKREST::File_Put(std::int32_t no)
 {
     const kelst::RuntimeState& s = kelst::State();
-    const QString header = ZkGlobal::AddTrailingBackslash(s.DataFolder) + vb::Format(vb::Variant(no), u"0000") +
-                           ZkGlobal::AddTrailingBackslash(QString()) + QStringLiteral("kl_01.MDB");
+    const QString header = kelst::TitleFilePath(kelst::DataFileFolder(no));
     if (!ZkGlobal::FileExists(header)) return;
     QString title, era, appraiser;
     double year = 0;

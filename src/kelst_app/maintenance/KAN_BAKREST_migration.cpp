@@ -3,6 +3,7 @@
 // masters, code masters and templates. Files of the old database engine are
 // converted into the system's own files on the way; every other file is copied.
 
+#include "common/data_file_folder.h"
 #include "maintenance/KAN_BAKREST.h"
 
 #include "common/app_folder.h"
@@ -187,9 +188,9 @@ void KAN_BAKREST::IKOU_START()
 
     if (KanDataCheck->isChecked()) {
         const std::int32_t oldNumber = Combo1->currentIndex() >= 0 ? Combo1->currentData().toInt() : 0;
-        const QString source = oldPlace(oldFolder, QStringLiteral("data/") + vb::Format(vb::Variant(oldNumber), u"0000"));
+        const QString source = oldPlace(oldFolder, QStringLiteral("data/") + kelst::DataFileFolderName(oldNumber));
         const std::int32_t row = DataFileNumber;
-        const QString target = ZkGlobal::AddTrailingBackslash(s.DataFolder) + vb::Format(vb::Variant(row), u"0000") + sep();
+        const QString target = kelst::DataFileFolder(row) + sep();
         if (!ZkGlobal::FolderExists(source)) {
             noSource();
             return;

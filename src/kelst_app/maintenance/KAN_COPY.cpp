@@ -33,7 +33,7 @@ namespace {
 
 QString folderOf(std::int32_t n)
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + vb::Format(vb::Variant(n), u"0000");
+    return kelst::DataFileFolder(n);
 }
 
 }  // namespace

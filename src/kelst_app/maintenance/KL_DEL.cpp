@@ -1,5 +1,6 @@
 #include "maintenance/KL_DEL.h"
 
+#include "common/data_file_folder.h"
 #include "common/form_utilities.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -145,9 +146,7 @@ void KL_DEL::Disp(std::int16_t)
 
 QString KL_DEL::TargetFolder()
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) +
-           vb::Format(vb::Variant(static_cast<std::int32_t>(kelst::State().CurrentDataFileNumber)), u"0000") +
-           ZkGlobal::AddTrailingBackslash(QString());
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder());
 }
 
 void KL_DEL::cmdGetAll_Click()

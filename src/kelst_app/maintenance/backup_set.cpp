@@ -25,8 +25,7 @@ std::optional<Kind> KindOf(const QString& kindName, std::int32_t dataFileNumber)
     auto folder = [](const QString& f) { return ZkGlobal::AddTrailingBackslash(f); };
     if (kindName == QStringLiteral("KL_FILE"))
         return Kind{kindName,
-                    ZkGlobal::AddTrailingBackslash(s.DataFolder) +
-                        vb::Format(vb::Variant(dataFileNumber), u"0000") + ZkGlobal::AddTrailingBackslash(QString()),
+                    ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(dataFileNumber)),
                     QStringLiteral("Zk_Kl_Bk"), QString()};
     if (kindName == QStringLiteral("MST"))
         return Kind{kindName, folder(s.MasterFolder), QStringLiteral("Zk_Kl_Mst_Bk"), QStringLiteral("事例マスタ")};
@@ -110,7 +109,7 @@ QString OriginMemberName(const QString& baseName) { return baseName + QStringLit
 
 QString DataFileTitle(std::int32_t number)
 {
-    const QString header = ZkGlobal::AddTrailingBackslash(DataFileFolder(number)) + QStringLiteral("kl_01.MDB");
+    const QString header = kelst::TitleFilePath(DataFileFolder(number));
     if (number < 1 || !ZkGlobal::FileExists(header)) return QString();
     QString title;
     DAV_EVI::WithDatabase(header, [&](jet::Database& db) {

@@ -1,6 +1,7 @@
 #include "maintenance/frmDlgFileRemake.h"
 
 #include "common/app_folder.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/file_operations.h"
@@ -296,8 +297,7 @@ QString frmDlgFileRemake::GetKindFolder(int kind) const
     switch (kind) {
     case 0:
         if (Combo1->currentIndex() < 0) return QString();
-        return ZkGlobal::AddTrailingBackslash(s.DataFolder) +
-               vb::Format(vb::Variant(static_cast<std::int32_t>(Combo1->currentData().toInt())), u"0000");
+        return kelst::DataFileFolder(Combo1->currentData().toInt());
     case 2: return s.MasterFolder;
     case 4: return s.TextMasterFolder;
     case 6: return s.CodeFolder;

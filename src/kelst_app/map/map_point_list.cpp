@@ -342,7 +342,7 @@ bool MapPointList::addSite(FillContext& context, const MapSiteKey& site, int row
         bool hasRecord = false;
         {
             dbscope::ScopedDatabase title;
-            if (!title.Open(folder + QStringLiteral("kl_01.MDB"))) return false;
+            if (!title.Open(folder + kelst::kTitleFileName)) return false;
             auto rs = title->OpenRecordset(kMainTable, jet::dbOpenTable);
             hasRecord = !rs->IsEOF();
             if (hasRecord) context.prefecture = text(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("県コード"))));

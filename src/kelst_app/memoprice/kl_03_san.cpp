@@ -369,7 +369,7 @@ bool kl_03_san::SaveRankingTable()
 void kl_03_san::kl_01_load()
 {
     const QString path =
-        ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) + QStringLiteral("kl_01.MDB");
+        kelst::TitleFilePath(kelst::CurrentDataFileFolder());
     if (!ZkGlobal::FileExists(path)) return;
     double year = 0;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {

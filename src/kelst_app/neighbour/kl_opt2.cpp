@@ -88,7 +88,7 @@ void kl_opt2::Disp()
 
 void kl_opt2::load_kl_01()
 {
-    const QString path = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("kl_01.MDB");
+    const QString path = kelst::TitleFilePath(dataFileFolder());
     if (!ZkGlobal::FileExists(path)) return;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);

@@ -1,5 +1,6 @@
 #include "neighbour/side_tables.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/form_utilities.h"
@@ -154,7 +155,7 @@ private:
 TitleLists ReadTitleLists(const QString& folder)
 {
     TitleLists out;
-    const QString path = sidePath(folder, QStringLiteral("kl_01.MDB"));
+    const QString path = sidePath(folder, kelst::kTitleFileName);
     if (!ZkGlobal::FileExists(path)) return out;
     out.fileFound = true;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {

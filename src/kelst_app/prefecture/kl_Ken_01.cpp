@@ -127,7 +127,7 @@ void kl_Ken_01::Disp()
 void kl_Ken_01::load_kl_01()
 {
     const QString folder = kelst::CurrentDataFileFolder();
-    const QString title = ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("kl_01.MDB");
+    const QString title = kelst::TitleFilePath(folder);
     if (!ZkGlobal::FileExists(title)) {
         ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation);
         return;

@@ -260,7 +260,7 @@ QString kl_Ken_02::dataFileFolder() const { return kelst::CurrentDataFileFolder(
 
 QString kl_Ken_02::titlePath() const
 {
-    return ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("kl_01.MDB");
+    return kelst::TitleFilePath(dataFileFolder());
 }
 
 QString kl_Ken_02::LblFileName() const { return LblFileNameLabel->text(); }

@@ -38,7 +38,7 @@ void BuildPrefectureDatabase(const std::function<void(const QString&)>& showProg
 {
     const int dataFile = State().CurrentDataFileNumber;
     const QString folder = DataFileFolder(dataFile);
-    const QString titlePath = ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("kl_01.MDB");
+    const QString titlePath = kelst::TitleFilePath(folder);
     if (!ZkGlobal::FileExists(titlePath)) {
         ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation);
         return;

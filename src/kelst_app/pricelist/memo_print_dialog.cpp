@@ -374,8 +374,7 @@ QString MemoPrintDialog::layoutIni() const
 
 QString MemoPrintDialog::titleFile() const
 {
-    return fs::resolve(ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-                       QStringLiteral("kl_01.MDB"));
+    return fs::resolve(kelst::TitleFilePath(kelst::CurrentDataFileFolder()));
 }
 
 QString MemoPrintDialog::indexedKey(const char* base, int index)

@@ -1,5 +1,6 @@
 #include "print/kl_print.h"
 
+#include "common/data_file_folder.h"
 #include "print/MduPrint_V7.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
@@ -123,9 +124,7 @@ QString yearLabel(const QString& date)
 QString titleFile()
 {
     const kelst::RuntimeState& st = kelst::State();
-    return fs::resolve(fs::toNative(ZkGlobal::AddTrailingBackslash(st.DataFolder) +
-                                    vb::Format(vb::Variant(std::int32_t(st.CurrentDataFileNumber)), u"0000") +
-                                    QStringLiteral("/kl_01.MDB")));
+    return fs::resolve(fs::toNative(kelst::TitleFilePath(kelst::DataFileFolder(st.CurrentDataFileNumber))));
 }
 
 // The title record's era name and year: false when the file has no record 1.

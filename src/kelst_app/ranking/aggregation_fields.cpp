@@ -38,7 +38,7 @@ QString openItem() { return ReadAggregationItem(CurrentDataFileFolder()); }
 
 QString ReadAggregationItem(const QString& folder)
 {
-    const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("kl_01.MDB"));
+    const QString path = fs::resolve(kelst::TitleFilePath(folder));
     if (!ZkGlobal::FileExists(path)) return QString();
     QString item;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {

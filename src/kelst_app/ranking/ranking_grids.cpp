@@ -1,5 +1,6 @@
 #include "ranking/ranking_grids.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
@@ -174,7 +175,7 @@ void ShowRankRows(grid::SpreadGrid* g, const ListColumns& columns, const std::ve
 
 std::optional<neighbour::TitleLists> ReadTitleFile(const QString& dataFileFolder)
 {
-    const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder) + QStringLiteral("kl_01.MDB"));
+    const QString path = fs::resolve(kelst::TitleFilePath(dataFileFolder));
     if (!ZkGlobal::FileExists(path)) {
         ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation);
         return std::nullopt;

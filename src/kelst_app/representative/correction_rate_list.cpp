@@ -93,7 +93,7 @@ bool UsesPriceTimesEachRate(double municipalityNumber)
                         QStringLiteral(".ini");
     const QString lock = ZkGlobal::ReadIniString(QStringLiteral("kl_03"), QStringLiteral("Option3(0)"), ini);
     if (!lock.isEmpty() && vb::Val(lock) == 0) return false;
-    const QString title = folder + QStringLiteral("kl_01.MDB");
+    const QString title = folder + kelst::kTitleFileName;
     if (!ZkGlobal::FileExists(title)) return false;
     bool result = false;
     try {

@@ -1,5 +1,6 @@
 #include "representative/representative_sites.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/municipality_files.h"
 #include "common/paths.h"
@@ -100,7 +101,7 @@ int GroupClassOfText(const QString& text)
 TitleMunicipalities ReadMunicipalities(const QString& dataFileFolder)
 {
     TitleMunicipalities out;
-    const QString path = fileIn(dataFileFolder, QStringLiteral("kl_01.MDB"));
+    const QString path = fileIn(dataFileFolder, kelst::kTitleFileName);
     out.fileFound = ZkGlobal::FileExists(path);
     if (!out.fileFound) return out;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {

@@ -250,7 +250,7 @@ kl_print::PriceListOutcome PrintStudyPriceList(const kl_print::PriceListCaller& 
     const QString folder = kelst::CurrentDataFileFolder();
 
     // The published prices are those of the survey two years before the title year.
-    const QString titlePath = ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("kl_01.MDB");
+    const QString titlePath = kelst::TitleFilePath(folder);
     if (!ZkGlobal::FileExists(titlePath)) return outcome;
     double year = 0;
     DAV_EVI::WithDatabase(titlePath, [&](jet::Database& db) {

@@ -299,8 +299,7 @@ kl_01::~kl_01() = default;
 
 QString kl_01::TitlePath() const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-           QStringLiteral("kl_01.MDB");
+    return kelst::TitleFilePath(kelst::CurrentDataFileFolder());
 }
 
 QString kl_01::CodeMaster(const QString& kindAndPrefecture) const

@@ -743,7 +743,7 @@ void kl_file::ZpfReMake_KL_FILE()
         dbscope::Transaction transaction(db);
         auto rs = listTable(db);
         for (int i = 1; i <= kRows; ++i) {
-            const QString header = ZkGlobal::AddTrailingBackslash(folderOf(i)) + QStringLiteral("kl_01.MDB");
+            const QString header = kelst::TitleFilePath(folderOf(i));
             if (ZkGlobal::FileExists(header)) {
                 // A title file that does not open is reported and left out; one that
                 // opens but cannot be read ends the rebuild.

@@ -48,8 +48,7 @@ constexpr std::uint32_t kHighlight = 0x0016B5EF;
 
 QString titlePath()
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-           QStringLiteral("kl_01.MDB");
+    return kelst::TitleFilePath(kelst::CurrentDataFileFolder());
 }
 
 QString colorSheet(std::uint32_t bgr, bool bold)

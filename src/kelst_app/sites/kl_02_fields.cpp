@@ -87,8 +87,7 @@ std::optional<int> kl_02::KL_ListInNo(int index) { return sites::NameFieldOf(ind
 void kl_02::kl_01()
 {
     List1->clear();
-    WorkFilePath = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-                   QStringLiteral("kl_01.MDB");
+    WorkFilePath = kelst::TitleFilePath(kelst::CurrentDataFileFolder());
     if (!ZkGlobal::FileExists(WorkFilePath)) return;
     DAV_EVI::WithDatabase(WorkFilePath, [this](jet::Database& db) {
         auto rs = db.OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);

@@ -375,7 +375,7 @@ void kl_04::Disp()
 void kl_04::load_kl_01()
 {
     vaSpread1->SetMaxRows(0);
-    const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("kl_01.MDB"));
+    const QString path = fs::resolve(kelst::TitleFilePath(dataFileFolder()));
     if (!ZkGlobal::FileExists(path)) {
         ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation);
         return;
@@ -644,7 +644,7 @@ void kl_04::runBatch()
     for (int r = 1; r <= vaSpread3->MaxRows(); ++r)
         for (int c = 1; c <= vaSpread3->MaxCols(); ++c) vaSpread3->SetText(c, r, vb::Variant(QString()));
     vaSpread3->SetMaxRows(150);
-    const QString title = fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("kl_01.MDB"));
+    const QString title = fs::resolve(kelst::TitleFilePath(dataFileFolder()));
     if (!ZkGlobal::FileExists(title)) {
         QApplication::restoreOverrideCursor();
         return;

@@ -209,7 +209,7 @@ void kl_prn_04::Disp()
 void kl_prn_04::load_kl_01()
 {
     vaSpread1->SetMaxRows(0);
-    const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(folder()) + QStringLiteral("kl_01.MDB"));
+    const QString path = fs::resolve(kelst::TitleFilePath(folder()));
     if (!ZkGlobal::FileExists(path)) {
         ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation);
         return;

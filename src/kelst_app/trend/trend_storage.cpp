@@ -1,5 +1,6 @@
 #include "trend/trend_storage.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/form_utilities.h"
@@ -152,7 +153,7 @@ void ReadCalculationChoice(const QString& folder, double no, QString& method, QS
 {
     method = QStringLiteral("相乗積にする");
     rounding = QStringLiteral("四捨五入");
-    const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("kl_01.MDB"));
+    const QString path = fs::resolve(kelst::TitleFilePath(folder));
     if (!ZkGlobal::FileExists(path)) return;
     kelst::UpgradeHeaderDatabase(path);
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {

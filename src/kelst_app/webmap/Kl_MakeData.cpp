@@ -222,7 +222,7 @@ void Kl_MakeData::Disp()
     show();
 }
 
-QString Kl_MakeData::titlePath() const { return inDataFile(QStringLiteral("kl_01.MDB")); }
+QString Kl_MakeData::titlePath() const { return inDataFile(kelst::kTitleFileName); }
 
 void Kl_MakeData::Data_Load()
 {

@@ -204,7 +204,7 @@ void Kl_Upload::OpenForDataFile() { Open(DataFileSetup()); }
 Kl_Upload::Setup Kl_Upload::DataFileSetup()
 {
     Setup setup;
-    const QString title = inDataFile(QStringLiteral("kl_01.MDB"));
+    const QString title = inDataFile(kelst::kTitleFileName);
     if (!ZkGlobal::FileExists(title)) {
         ui::MsgBox(QStringLiteral("表題入力を先に行ってください！"), ui::vbInformation);
         return setup;
