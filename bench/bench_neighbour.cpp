@@ -8,6 +8,7 @@
 #include "bench_ratio.h"
 #include "bench_raw_sqlite.h"
 
+#include "common/data_file_folder.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
 #include "neighbour/side_tables.h"
@@ -94,9 +95,9 @@ void prepare()
     jet::DatabasePtr slot;
     kelst::CreateGroupDatabase(1, g, slot, QStringLiteral("kl_8.MDB"));
     slot.reset();
-    kelst::CreateOpt3Database(1, v, slot, QStringLiteral("kl_opt3.MDB"));
+    kelst::CreateOpt3Database(1, v, slot, kelst::kNeighbourPricesName);
     slot.reset();
-    kelst::CreateOpt1Database(1, pairs, slot, QStringLiteral("kl_opt1.MDB"));
+    kelst::CreateOpt1Database(1, pairs, slot, kelst::kContactPairsName);
     slot.reset();
     fillLayerFile(g, 201, QStringLiteral("8"));
     fillLayerFile(v, 201, QStringLiteral("v"));

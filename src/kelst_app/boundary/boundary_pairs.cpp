@@ -18,7 +18,7 @@ namespace boundary {
 namespace {
 
 const QString kTable = QStringLiteral("主テーブル");
-const QString kFileKey = QStringLiteral("kl_ken_03.MDB");
+const QString kFileKey = kelst::kBoundaryPairsName;
 
 bool markIsCurrent(jet::Database& db)
 {
@@ -36,8 +36,7 @@ bool markIsCurrent(jet::Database& db)
 
 QString BoundaryFilePath()
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-           QStringLiteral("kl_ken_03.mdb");
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) + kelst::kBoundaryPairsName;
 }
 
 void PrepareBoundaryFile(const QString& path)

@@ -120,7 +120,7 @@ private:
     std::vector<Pair> pairsOf(const QString& folder, double number)
     {
         std::vector<Pair> pairs;
-        const QString path = folder + QStringLiteral("kl_ken_03.mdb");
+        const QString path = folder + kelst::kBoundaryPairsName;
         if (!ZkGlobal::FileExists(path)) return pairs;
         DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
             QString sql = QStringLiteral("SELECT * FROM 主テーブル WHERE 市町村№A = ?");

@@ -162,8 +162,7 @@ void kl_prn_Ken_03::Disp(int nPrnSelect, std::int32_t lnShiCd)
 
 void kl_prn_Ken_03::LoadMunicipalityList()
 {
-    const QString path = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-                         QStringLiteral("kl_ken_03.mdb");
+    const QString path = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) + kelst::kBoundaryPairsName;
     if (!ZkGlobal::FileExists(path)) return;
     vaSpread1->SetMaxRows(0);
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {

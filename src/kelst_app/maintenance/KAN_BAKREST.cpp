@@ -381,7 +381,7 @@ void KAN_BAKREST::File_Put(std::int32_t no)
     });
     if (!read) return;
 
-    const QString listPath = ZkGlobal::AddTrailingBackslash(s.DataFolder) + QStringLiteral("kl_FILE.MDB");
+    const QString listPath = ZkGlobal::AddTrailingBackslash(s.DataFolder) + kelst::kFileListName;
     if (!ZkGlobal::FileExists(listPath)) return;
     const bool opened = DAV_EVI::WithDatabase(listPath, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);

@@ -68,7 +68,7 @@ void KAN_BAKREST::ListOldDataFiles()
     Combo1->clear();
     Combo1->addItem(QStringLiteral("（ファイルを選択してください）"), 0);
     Combo1->setCurrentIndex(0);
-    const QString listPath = oldPlace(ImTxtPath->text(), QStringLiteral("data/kl_file.MDB"));
+    const QString listPath = oldPlace(ImTxtPath->text(), QStringLiteral("data/") + kelst::kFileListName);
     if (ImTxtPath->text().isEmpty() || !ZkGlobal::FileExists(listPath)) return;
 
     jetread::Database old;

@@ -216,7 +216,7 @@ void KAN_COPY::Data_Copy_Kelst(std::int32_t iny, std::int32_t destination)
 
     QString title, era, appraiser;
     double year = 0;
-    const QString listPath = ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + QStringLiteral("kl_FILE.MDB");
+    const QString listPath = ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + kelst::kFileListName;
     // The list's row is part of the copy: a failure to write it was shown and is no
     // completed copy.
     const bool listed = DAV_EVI::WithDatabase(listPath, [&](jet::Database& db) {

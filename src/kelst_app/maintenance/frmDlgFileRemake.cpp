@@ -198,7 +198,7 @@ void frmDlgFileRemake::FillDataFileList()
     Combo1->clear();
     Combo1->addItem(QStringLiteral("（ファイルを選択してください）"), 0);
     Combo1->setCurrentIndex(0);
-    const QString listPath = ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + QStringLiteral("kl_FILE.MDB");
+    const QString listPath = ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + kelst::kFileListName;
     if (!ZkGlobal::FileExists(listPath)) {
         ui::MsgBox(QStringLiteral("ファイルが見つかりません。\r\n[") + listPath + QStringLiteral("]"), ui::vbExclamation | ui::vbOKOnly);
         return;

@@ -206,9 +206,9 @@ const std::array<PairField, 20>& PairFields()
     return fields;
 }
 
-QString Opt1Path(const QString& folder) { return sidePath(folder, QStringLiteral("kl_opt1.MDB")); }
-QString Opt2Path(const QString& folder) { return sidePath(folder, QStringLiteral("kl_opt2.MDB")); }
-QString Opt3Path(const QString& folder) { return sidePath(folder, QStringLiteral("kl_opt3.MDB")); }
+QString Opt1Path(const QString& folder) { return sidePath(folder, kelst::kContactPairsName); }
+QString Opt2Path(const QString& folder) { return sidePath(folder, kelst::kBenchmarkSitesName); }
+QString Opt3Path(const QString& folder) { return sidePath(folder, kelst::kNeighbourPricesName); }
 
 double CellNumber(const vb::Variant& cell) { return number(cell); }
 

@@ -16,8 +16,7 @@ namespace prefecture {
 
 QString PatternFilePath()
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-           QStringLiteral("kl_Ken_02_Pat.MDB");
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) + kelst::kPrintPatternsName;
 }
 
 }  // namespace prefecture
@@ -33,7 +32,7 @@ void createIfMissing(const QString& path)
 {
     if (ZkGlobal::FileExists(path)) return;
     jet::DatabasePtr slot;
-    CreatePrintPatternDatabase(State().CurrentDataFileNumber, path, slot, QStringLiteral("kl_Ken_02_Pat.MDB"));
+    CreatePrintPatternDatabase(State().CurrentDataFileNumber, path, slot, kelst::kPrintPatternsName);
 }
 
 QString text(const jet::Recordset& rs, const QString& field)

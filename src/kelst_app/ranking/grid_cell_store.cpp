@@ -44,7 +44,7 @@ QString cellText(grid::SpreadGrid* g, int col, int row) { return kelst::CellText
 
 CellKey key(double group, double row, double col) { return {1, group, row, col}; }
 
-QString path05() { return fs::resolve(ZkGlobal::AddTrailingBackslash(CurrentDataFileFolder()) + QStringLiteral("kl_05.MDB")); }
+QString path05() { return fs::resolve(ZkGlobal::AddTrailingBackslash(CurrentDataFileFolder()) + kelst::kChangeRateStoreName); }
 
 }  // namespace
 
@@ -159,7 +159,7 @@ void SaveTable05(kl_05& w)
     store.texts.insert(key(0, 3, 0), w.Combo2->currentText());
     StoreGrid(w.vaSpread1, 1, store);
     StoreGrid(w.vaSpread2, 2, store);
-    WriteCellStore(path05(), &CreateTable05Database, QStringLiteral("kl_05.MDB"), store);
+    WriteCellStore(path05(), &CreateTable05Database, kelst::kChangeRateStoreName, store);
 }
 
 }  // namespace kelst

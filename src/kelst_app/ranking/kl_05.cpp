@@ -304,7 +304,7 @@ void kl_05::Disp()
     for (grid::SpreadGrid* g : {vaSpread1, vaSpread2, vaSpread3[0], vaSpread3[1]}) ime_->SetContext(g);
     ZpfGetShukeiKomoku();
     SSCommand1_Click(0);
-    const QString store = fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("kl_05.MDB"));
+    const QString store = fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder()) + kelst::kChangeRateStoreName);
     if (ZkGlobal::FileExists(store)) {
         // The municipality rows come from the saved state.
         load_kl_01(1);

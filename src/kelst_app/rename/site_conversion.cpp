@@ -178,7 +178,7 @@ QStringList ConversionSet(const DataFile& data, double municipalityNo)
 {
     QStringList names;
     for (Kind kind : kMoveOrder) names << FileName(municipalityNo, kind).toUpper();
-    names << QStringLiteral("KL_OPT1.MDB") << QStringLiteral("KL_OPT3.MDB");
+    names << kelst::kContactPairsName.toUpper() << kelst::kNeighbourPricesName.toUpper();
     names << QFileInfo(kelst::PrefectureFilePath(data.folder, data.prefectureName)).fileName().toUpper();
     return names;
 }
@@ -403,8 +403,8 @@ std::vector<std::pair<QString, QString>> SideFiles(const DataFile& data)
     QString prefectureCopy = prefecture;
     prefectureCopy.chop(4);
     prefectureCopy += QStringLiteral("_OLD.MDB");
-    return {{fs::resolve(folder + QStringLiteral("KL_OPT1.MDB")), fs::resolve(folder + QStringLiteral("KL_OPT1_OLD.MDB"))},
-            {fs::resolve(folder + QStringLiteral("KL_OPT3.MDB")), fs::resolve(folder + QStringLiteral("KL_OPT3_OLD.MDB"))},
+    return {{fs::resolve(folder + kelst::kContactPairsName), fs::resolve(folder + QStringLiteral("KL_OPT1_OLD.MDB"))},
+            {fs::resolve(folder + kelst::kNeighbourPricesName), fs::resolve(folder + QStringLiteral("KL_OPT3_OLD.MDB"))},
             {fs::resolve(prefecture), fs::resolve(prefectureCopy)}};
 }
 

@@ -159,7 +159,7 @@ std::vector<ListedSite> LoadSites(const QString& dataFileFolder, const std::vect
             } catch (const vb::Error&) {
             }
         } else if (options.keySite) {
-            const QString basePath = fileIn(dataFileFolder, QStringLiteral("kl_opt2.MDB"));
+            const QString basePath = fileIn(dataFileFolder, kelst::kBenchmarkSitesName);
             if (!ZkGlobal::FileExists(basePath)) {
                 warn(QStringLiteral("基準宅地ファィルが存在しません！"));
             } else {

@@ -1,6 +1,7 @@
 #include "shell/kelst_startup.h"
 
 #include "common/app_folder.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/form_utilities.h"
 #include "common/file_operations.h"
@@ -140,7 +141,7 @@ void PrepareDataFolders()
     }
     // The shared databases to their layouts; a file that is not there is left to
     // its creator.
-    UpgradeDatabaseFile(nullptr, 0, QStringLiteral("KL_FILE.MDB"), QStringLiteral("20040825"));
+    UpgradeDatabaseFile(nullptr, 0, kelst::kFileListName, QStringLiteral("20040825"));
     for (int n = 1; n <= 43; ++n)
         UpgradeDatabaseFile(nullptr, -1, QStringLiteral("MST1_%1.MDB").arg(n, 3, 10, QLatin1Char('0')),
                             QStringLiteral("20040825"));

@@ -541,7 +541,7 @@ void kl_01::writeTitleRecord(jet::Database& db)
 
 void kl_01::kl_file_put()
 {
-    path_ = ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + QStringLiteral("kl_file.MDB");
+    path_ = ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + kelst::kFileListName;
     DAV_EVI::WithDatabase(path_, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));

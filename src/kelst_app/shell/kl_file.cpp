@@ -63,7 +63,7 @@ kl_file*& loadedList()
 
 const QString kMainTable = QStringLiteral("主テーブル");
 
-QString listPath() { return ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + QStringLiteral("kl_FILE.MDB"); }
+QString listPath() { return ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + kelst::kFileListName; }
 
 QString makerSetting(const QString& key)
 {

@@ -304,7 +304,7 @@ void Kl_MakeData::BlankNeighbourCells()
         vaSpread1->SetVAlign(2);
         vaSpread1->SetText(QString());
     };
-    const QString pairs = inDataFile(QStringLiteral("kl_ken_03.MDB"));
+    const QString pairs = inDataFile(kelst::kBoundaryPairsName);
     if (!ZkGlobal::FileExists(pairs)) {
         for (int r = 1; r <= vaSpread1->MaxRows(); ++r) blank(r);
         return;
@@ -395,7 +395,7 @@ void Kl_MakeData::Data_Make()
     bool anyPair = false;
     for (int r = 1; r <= rows && !anyPair; ++r) anyPair = text(6, r) == u"1";
     if (anyPair) {
-        if (!ZkGlobal::FileExists(inDataFile(QStringLiteral("kl_ken_03.MDB")))) {
+        if (!ZkGlobal::FileExists(inDataFile(kelst::kBoundaryPairsName))) {
             ui::MsgBox(QStringLiteral("隣接地データは存在しませんでした。"), ui::vbOKOnly);
         } else {
             for (int r = 1; r <= rows; ++r)
@@ -515,7 +515,7 @@ void Kl_MakeData::Make_Neighbor_Data(int intSikuNo, const QString& szSikuName, c
                              .arg(intSikuNo, 3, 10, QLatin1Char('0'))
                              .arg(AppraiserNo, 5, 10, QLatin1Char('0'));
     if (ZkGlobal::FileExists(file)) MduFileOperation::DeleteFiles(file, kToTrash);
-    const QString pairs = inDataFile(QStringLiteral("kl_ken_03.MDB"));
+    const QString pairs = inDataFile(kelst::kBoundaryPairsName);
     if (!ZkGlobal::FileExists(pairs)) return;
     QStringList lines;
     const bool read = DAV_EVI::WithDatabase(pairs, [&](jet::Database& db) {

@@ -486,7 +486,7 @@ void Kl_Upload::Make_Neighbor_Data(int intSikuNo, int iKbn)
 {
     const QString name = QStringLiteral("n_") + two(PrefectureCode) + three(intSikuNo) + QStringLiteral(".txt");
     removeOld(name);
-    const QString pairs = inDataFile(QStringLiteral("kl_ken_03.MDB"));
+    const QString pairs = inDataFile(kelst::kBoundaryPairsName);
     if (!ZkGlobal::FileExists(pairs)) {
         ui::MsgBox(QStringLiteral("隣接地データは存在しませんでした。"), ui::vbOKOnly);
         return;
@@ -505,7 +505,7 @@ void Kl_Upload::Make_Neighbor_Data_HyokaCD(int intSikuNo, int intHyokaCd, int iK
     const QString name =
         QStringLiteral("n_") + two(PrefectureCode) + three(intSikuNo) + five(intHyokaCd) + QStringLiteral(".txt");
     removeOld(name);
-    const QString pairs = inDataFile(QStringLiteral("kl_ken_03.MDB"));
+    const QString pairs = inDataFile(kelst::kBoundaryPairsName);
     if (!ZkGlobal::FileExists(pairs)) {
         ui::MsgBox(QStringLiteral("隣接地データが存在しませんでした。"), ui::vbOKOnly);
         return;
