@@ -11,6 +11,7 @@
 #include "common/data_file_folder.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "neighbour/side_tables.h"
 #include "platform/jet/jet.h"
 
@@ -46,7 +47,7 @@ QString name(int municipality) { return municipality == 201 ? QStringLiteral("�
 void fillLayerFile(const QString& path, int municipality, const QString& kind)
 {
     auto db = jet::OpenDatabase(path);
-    auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
     db->BeginTrans();
     for (int i = 0; i < kSites; ++i) {
         rs->AddNew();
@@ -102,7 +103,7 @@ void prepare()
     fillLayerFile(g, 201, QStringLiteral("8"));
     fillLayerFile(v, 201, QStringLiteral("v"));
     auto db = jet::OpenDatabase(pairs);
-    auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
     db->BeginTrans();
     for (int i = 0; i < kPairs; ++i) {
         rs->AddNew();

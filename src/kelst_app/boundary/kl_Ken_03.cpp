@@ -18,6 +18,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "grid/ClaSpread.h"
 #include "grid/FrmSort.h"
 #include "grid/title_sort.h"
@@ -368,7 +369,7 @@ void kl_Ken_03::Disp()
     const QString title = kelst::TitleFilePath(dataFileFolder());
     if (ZkGlobal::FileExists(title)) {
         DAV_EVI::WithDatabase(title, [&](jet::Database& db) {
-            auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
             rs->SetIndex(QStringLiteral("IDX1"));
             rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
             if (rs->NoMatch()) return;

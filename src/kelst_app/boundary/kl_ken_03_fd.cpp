@@ -1,6 +1,7 @@
 #include "boundary/kl_ken_03_fd.h"
 
 #include "common/app_folder.h"
+#include "data/table_names.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
@@ -334,9 +335,9 @@ void kl_ken_03_fd::kl_ken_03_rest(double number, const QString& name)
             auto db = jet::OpenDatabase(database);
             CSMeter1->setRange(0, static_cast<int>(parsed.records.size()));
             dbscope::Transaction transaction(*db);
-            db->Execute(QStringLiteral("DELETE FROM 主テーブル WHERE 市町村№A = ?"), {vb::Variant(number)},
+            db->Execute(QStringLiteral("DELETE FROM %1 WHERE 市町村№A = ?").arg(schema::kMainTable), {vb::Variant(number)},
                         jet::dbFailOnError);
-            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
             std::int32_t added = 0;
             for (const boundary::PairRecord& p : parsed.records) {
                 rs->AddNew();

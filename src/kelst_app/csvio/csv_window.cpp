@@ -10,6 +10,7 @@
 #include "common/value_conversion.h"
 #include "common/window_positions.h"
 #include "csvio/template_list.h"
+#include "data/table_names.h"
 #include "grid/ClaSpread.h"
 #include "kit/command_bars.h"
 #include "masters/code_lists.h"
@@ -363,7 +364,7 @@ void CsvWindow::LoadTitlePrefecture()
         return;
     }
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (rs->NoMatch()) {

@@ -9,6 +9,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "maintenance/backup_set.h"
 #include "maintenance/maintenance_files.h"
 #include "masters/sentence_masters.h"
@@ -370,7 +371,7 @@ void KAN_BAKREST::File_Put(std::int32_t no)
     QString title, era, appraiser;
     double year = 0;
     const bool read = DAV_EVI::WithDatabase(header, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (rs->NoMatch()) return;
@@ -384,7 +385,7 @@ void KAN_BAKREST::File_Put(std::int32_t no)
     const QString listPath = ZkGlobal::AddTrailingBackslash(s.DataFolder) + kelst::kFileListName;
     if (!ZkGlobal::FileExists(listPath)) return;
     const bool opened = DAV_EVI::WithDatabase(listPath, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->SeekOrAddNew({vb::Variant(static_cast<double>(no))});
         rs->SetValue(QStringLiteral("タイトル"), vb::Variant(title));

@@ -4,6 +4,7 @@
 // converted into the system's own files on the way; every other file is copied.
 
 #include "common/data_file_folder.h"
+#include "data/table_names.h"
 #include "maintenance/KAN_BAKREST.h"
 
 #include "common/app_folder.h"
@@ -77,7 +78,7 @@ void KAN_BAKREST::ListOldDataFiles()
         ui::MsgBox(read.report, ui::vbExclamation | ui::vbOKOnly);
         return;
     }
-    const jetread::Table* t = old.table(QStringLiteral("主テーブル"));
+    const jetread::Table* t = old.table(schema::kMainTable);
     if (!t) return;
     const int cNo = t->columnIndex(QStringLiteral("行番号"));
     const int cEra = t->columnIndex(QStringLiteral("和暦"));

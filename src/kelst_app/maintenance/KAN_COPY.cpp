@@ -9,6 +9,7 @@
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "common/window_positions.h"
+#include "data/table_names.h"
 #include "maintenance/maintenance_files.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
@@ -220,7 +221,7 @@ void KAN_COPY::Data_Copy_Kelst(std::int32_t iny, std::int32_t destination)
     // The list's row is part of the copy: a failure to write it was shown and is no
     // completed copy.
     const bool listed = DAV_EVI::WithDatabase(listPath, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(iny))});
         if (!rs->NoMatch()) {

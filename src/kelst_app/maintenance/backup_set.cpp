@@ -6,6 +6,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "platform/archive/archive.h"
 #include "common/data_file_folder.h"
 #include "platform/text/cp932.h"
@@ -113,7 +114,7 @@ QString DataFileTitle(std::int32_t number)
     if (number < 1 || !ZkGlobal::FileExists(header)) return QString();
     QString title;
     DAV_EVI::WithDatabase(header, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (!rs->NoMatch()) title = vb::RTrim(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("タイトル"))).toText());

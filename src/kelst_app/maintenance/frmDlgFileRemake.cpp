@@ -11,6 +11,7 @@
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
 #include "common/window_positions.h"
+#include "data/table_names.h"
 #include "data/upgrade.h"
 #include "data/upgrade_routing.h"
 #include "platform/fs/path.h"
@@ -206,7 +207,7 @@ void frmDlgFileRemake::FillDataFileList()
     jet::DatabasePtr db;
     if (!DAV_EVI::OpenDatabase(db, listPath)) return;
     try {
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         if (!(rs->IsEOF() && rs->IsBOF())) rs->MoveFirst();
         for (; !rs->IsEOF(); rs->MoveNext()) {

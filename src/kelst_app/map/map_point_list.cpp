@@ -7,6 +7,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "map/MduMap.h"
 #include "map/kml_layer.h"
 #include "platform/fs/path.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-const QString kMainTable = QStringLiteral("主テーブル");
+const QString kMainTable = schema::kMainTable;
 const QString kPrimary = QStringLiteral("IDX1");
 
 // The header captions of the 67 columns, in order.

@@ -6,6 +6,7 @@
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "common/data_file_folder.h"
@@ -25,8 +26,8 @@ namespace kelst {
 
 namespace {
 
-const QString kMain = QStringLiteral("主テーブル");
-const QString kCells = QStringLiteral("サブテーブル");
+const QString kMain = schema::kMainTable;
+const QString kCells = schema::kSubTable;
 
 void createIfMissing(const QString& path)
 {

@@ -1,4 +1,5 @@
 #include "pricelist/appraisal_price_list.h"
+#include "data/table_names.h"
 #include "print/print_job_state.h"
 
 #include "common/database_access.h"
@@ -72,8 +73,8 @@ std::vector<pricelist::ListSite> ReadMunicipalitySites(double municipalityNumber
         kelst::FindMunicipalityFile(kelst::CurrentDataFileFolder(), municipalityNumber, kelst::SiteRecordFile);
     if (!ZkGlobal::FileExists(path)) return sites;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル ORDER BY 市区町村№, 市区町村, 整理番号, "
-                                                  "標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 ORDER BY 市区町村№, 市区町村, 整理番号, "
+                                                  "標準宅地番号, 標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable),
                                    jet::dbOpenSnapshot);
         for (; !rs->IsEOF(); rs->MoveNext()) {
             pricelist::ListSite s;

@@ -1,6 +1,7 @@
 #include "print/kl_print.h"
 
 #include "common/data_file_folder.h"
+#include "data/table_names.h"
 #include "print/MduPrint_V7.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
@@ -140,7 +141,7 @@ bool readTitleRecord(const QString& file, QString& timePoint, double& year)
         jet::DatabasePtr& db;
         ~Closer() { DAV_EVI::CloseDatabase(db); }
     } closer{db};
-    jet::RecordsetPtr rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    jet::RecordsetPtr rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
     rs->SetIndex(QStringLiteral("IDX1"));
     rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
     if (rs->NoMatch()) {

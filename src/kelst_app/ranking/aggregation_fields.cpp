@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
@@ -42,7 +43,7 @@ QString ReadAggregationItem(const QString& folder)
     if (!ZkGlobal::FileExists(path)) return QString();
     QString item;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         // A file without its title row reads as the default item.

@@ -4,6 +4,7 @@
 #include "common/database_access.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "masters/master_files.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
@@ -215,7 +216,7 @@ QStringList UseClassNames(int limit)
     QStringList names;
     if (!ZkGlobal::FileExists(path)) return names;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         for (; !rs->IsEOF() && names.size() < limit; rs->MoveNext()) {
             const QString item = vb::RTrim(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目")))));

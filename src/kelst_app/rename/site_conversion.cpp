@@ -9,6 +9,7 @@
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/schema_version.h"
+#include "data/table_names.h"
 #include "platform/fs/path.h"
 #include "platform/vb/conversion.h"
 #include "prefecture/prefecture_build.h"
@@ -21,8 +22,8 @@ namespace renaming {
 
 namespace {
 
-const QString kMain = QStringLiteral("主テーブル");
-const QString kSub = QStringLiteral("サブテーブル");
+const QString kMain = schema::kMainTable;
+const QString kSub = schema::kSubTable;
 const QString kPrimary = QStringLiteral("IDX1");
 
 // The key's condition over the five key fields, its values bound in order.

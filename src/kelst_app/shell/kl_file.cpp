@@ -1,5 +1,6 @@
 #include "shell/kl_file.h"
 
+#include "data/table_names.h"
 #include "maintenance/maintenance_files.h"
 
 #include "common/app_folder.h"
@@ -61,7 +62,7 @@ kl_file*& loadedList()
     return list;
 }
 
-const QString kMainTable = QStringLiteral("主テーブル");
+const QString kMainTable = schema::kMainTable;
 
 QString listPath() { return ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + kelst::kFileListName; }
 

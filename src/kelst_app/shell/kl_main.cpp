@@ -8,6 +8,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "kit/command_bars.h"
 #include "map/geocoding.h"
 #include "kit/kelst_shell_utilities.h"
@@ -115,7 +116,7 @@ template <class Read>
 void readTitleRecord(const QString& path, Read read)
 {
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (!rs->NoMatch()) read(static_cast<const jet::Recordset&>(*rs));

@@ -2,6 +2,7 @@
 
 #include "common/ClsIME.h"
 #include "common/municipality_files.h"
+#include "data/table_names.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
@@ -651,7 +652,7 @@ void kl_04::runBatch()
     }
     int lastRow = 0;
     DAV_EVI::WithDatabase(title, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kSubTable1, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         for (int row = 1; row <= 150; ++row) {
             rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(row))});
