@@ -17,10 +17,10 @@ namespace kelst {
 
 namespace {
 
-QString storePath(const char16_t* name)
+QString storePath(const QString& name)
 {
     return fs::resolve(ZkGlobal::AddTrailingBackslash(CurrentDataFileFolder()) +
-                       QString::fromUtf16(name));
+                       name);
 }
 
 CellKey key(double group, double row, double col) { return {1, group, row, col}; }

@@ -132,7 +132,7 @@ void PrepareDataFolders()
     maintenance::SettleCutOffReplacements();
     if (!CreateConfiguredFolders()) {
         ui::MsgBox(QStringLiteral("設定されているフォルダが作成できません。") + kCrLf + QStringLiteral("規定値に戻します。") + kCrLf +
-                       QStringLiteral("元の設定は SETFOLDER.Ini の [KAN_SETFOLDER_BAK] に残しました。"),
+                       QStringLiteral("元の設定は %1 の [KAN_SETFOLDER_BAK] に残しました。").arg(kelst::kFolderSettingsFileName),
                    ui::vbCritical);
         backUpFolderSettings();
         DAV_EVI::WriteDefaultFolderSettings();

@@ -42,11 +42,11 @@ QString firstItem(const QString& content)
 
 namespace kelst {
 
-QString SettingsFilePath(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("Kelst.ini"); }
-QString SystemSettingsFilePath(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("ZkSystem.ini"); }
-QString ProgramSettingsFilePath(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("ZkKelst.ini"); }
-QString FolderSettingsFilePath(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("SETFOLDER.Ini"); }
-QString WindowPositionsFilePath(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("WindowPos.ini"); }
+QString SettingsFilePath(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + kSettingsFileName; }
+QString SystemSettingsFilePath(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + kSystemSettingsFileName; }
+QString ProgramSettingsFilePath(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + kProgramSettingsFileName; }
+QString FolderSettingsFilePath(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + kFolderSettingsFileName; }
+QString WindowPositionsFilePath(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + kWindowPositionsFileName; }
 
 }  // namespace kelst
 

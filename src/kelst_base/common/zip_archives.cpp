@@ -1,5 +1,6 @@
 #include "common/zip_archives.h"
 
+#include "common/app_folder.h"
 #include "platform/archive/archive.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
