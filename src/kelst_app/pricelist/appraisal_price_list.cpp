@@ -140,6 +140,13 @@ PriceListOutcome PrintAppraisalPriceListOfMarkedSites(const PriceListCaller& cal
     const std::vector<pricelist::ListSite> sites =
         MarkedSites(memoGrid, municipalityNumber,
                     municipalityOfRow ? municipalityOfRow : RowMunicipality([&shown](int) { return shown; }));
+    return PrintAppraisalPriceListOfSites(caller, options, sites, firstPage, lastPage, kind);
+}
+
+PriceListOutcome PrintAppraisalPriceListOfSites(const PriceListCaller& caller, const pricelist::PriceListOptions& options,
+                                                const std::vector<pricelist::ListSite>& sites, std::int16_t& firstPage,
+                                                std::int16_t& lastPage, MduPrint_V7::PrintKind kind)
+{
     if (sites.empty()) {
         PriceListOutcome outcome;
         outcome.noData = true;

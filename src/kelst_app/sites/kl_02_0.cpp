@@ -627,7 +627,7 @@ void kl_02_0::vaSpread1_DblClick(int, int row)
     kelst::State().SiteAutoSaveSuppressed = 1;
     kelst::LoadSiteRecord();
     if (copyMode_) {
-        sites::WriteHandOverFilter(caller_->vaSpread2, Filter());
+        caller_->SetHandOverFilter(Filter());
         ZkGlobal::WriteIniString(QStringLiteral("標準宅地_検索"), QStringLiteral("検索方法"),
                                  kelst::ProgramSettingsFilePath(app::Folder()),
                                  QStringLiteral("0"));
