@@ -8,6 +8,7 @@
 #include "bench_site_files.h"
 
 #include "common/runtime_state.h"
+#include "data/table_names.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/jet/jet_internal.h"
@@ -90,7 +91,7 @@ void prepareLayer()
         for (int c : cols) rs.SetValue(fieldOf(c), value(c, i));
     });
     auto db = jet::OpenDatabase(folder + QStringLiteral("/kl_201_h.MDB"));
-    auto rs = db->OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
+    auto rs = db->OpenRecordset(schema::kSubTable, jet::dbOpenTable);
     db->BeginTrans();
     for (int i = 0; i < kSites; ++i) {
         rs->AddNew();
@@ -266,8 +267,8 @@ void BM_RawSave(benchmark::State& state)
     std::vector<QByteArray> mainNames, subNames, keyNames;
     {
         auto db = jet::OpenDatabase(path);
-        auto main = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        auto sub = db->OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
+        auto main = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
+        auto sub = db->OpenRecordset(schema::kSubTable, jet::dbOpenTable);
         for (const char* k : {"市区町村№", "市区町村", "標準宅地番号", "標準宅地番号１", "標準宅地番号２"})
             keyNames.push_back(jet::quoteIdent(main->FieldAt(main->FieldIndex(QString::fromUtf8(k))).Name).toUtf8());
         for (int c = 1; c <= bulk::kColumns; ++c) {

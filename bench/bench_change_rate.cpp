@@ -8,6 +8,7 @@
 
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "platform/jet/jet.h"
 #include "ranking/change_rate_averages.h"
 
@@ -53,7 +54,7 @@ void prepare()
         slot.reset();
         for (const QString& file : {h, m}) {
             auto db = jet::OpenDatabase(file);
-            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
             db->BeginTrans();
             for (int i = 0; i < kSites; ++i) {
                 rs->AddNew();

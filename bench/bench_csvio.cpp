@@ -14,6 +14,7 @@
 #include "csvio/csv_export.h"
 #include "csvio/csv_import.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "platform/jet/jet.h"
 #include "platform/jet/jet_internal.h"
 #include "platform/text/cp932.h"
@@ -72,7 +73,7 @@ struct Bench {
         slot.reset();
         {
             auto db = jet::OpenDatabase(master);
-            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
             rs->AddNew();
             rs->SetValue(QStringLiteral("行番号"), 1.0);
             rs->SetValue(QStringLiteral("コード"), 101.0);
@@ -96,12 +97,12 @@ struct Bench {
         kelst::CreateHeaderDatabase(1, folder + QStringLiteral("/kl_01.MDB"), slot);
         slot.reset();
         auto db = jet::OpenDatabase(folder + QStringLiteral("/kl_01.MDB"));
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->AddNew();
         rs->SetValue(QStringLiteral("頁番号"), 1.0);
         rs->SetValue(QStringLiteral("県コード№"), 13.0);
         rs->Update();
-        auto rows = db->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        auto rows = db->OpenRecordset(schema::kSubTable1, jet::dbOpenTable);
         rows->AddNew();
         rows->SetValue(QStringLiteral("行番号"), 1.0);
         rows->SetValue(QStringLiteral("市区町村№"), 101.0);
@@ -135,9 +136,9 @@ struct Bench {
         QFile::copy(emptyM, exportFolder + QStringLiteral("/kl_101_m.MDB"));
         for (const char* kind : {"h", "m"}) {
             auto db = jet::OpenDatabase(exportFolder + QStringLiteral("/kl_101_") + QString::fromUtf8(kind) + QStringLiteral(".MDB"));
-            auto main = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            auto main = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
             jet::RecordsetPtr sub;
-            if (*kind == 'h') sub = db->OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
+            if (*kind == 'h') sub = db->OpenRecordset(schema::kSubTable, jet::dbOpenTable);
             db->BeginTrans();
             for (int i = 0; i < kSites; ++i) {
                 auto key = [&](jet::Recordset& rs) {
@@ -361,9 +362,9 @@ void BM_ExportReference(benchmark::State& state)
     {
         auto h = jet::OpenDatabase(b.exportFolder + QStringLiteral("/kl_101_h.MDB"));
         auto m = jet::OpenDatabase(b.exportFolder + QStringLiteral("/kl_101_m.MDB"));
-        auto main = h->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        auto sub = h->OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
-        auto memo = m->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto main = h->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
+        auto sub = h->OpenRecordset(schema::kSubTable, jet::dbOpenTable);
+        auto memo = m->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         int mainAt = 5, subAt = 1, memoAt = 1;
         for (int item : kExportItems) {
             const csvio::ExportSource source = csvio::ExportItemSource(item);

@@ -10,6 +10,7 @@
 #include "common/app_folder.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "exchange/exchange_file.h"
 #include "exchange/site_exchange.h"
 #include "platform/jet/jet.h"
@@ -73,8 +74,8 @@ struct Bench {
     void fill()
     {
         auto db = jet::OpenDatabase(source);
-        auto main = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        auto sub = db->OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
+        auto main = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
+        auto sub = db->OpenRecordset(schema::kSubTable, jet::dbOpenTable);
         db->BeginTrans();
         for (int n = 1; n <= kSites; ++n) {
             main->AddNew();
@@ -113,8 +114,8 @@ struct Bench {
     void prepareRaw()
     {
         auto db = jet::OpenDatabase(empty);
-        auto main = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        auto sub = db->OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
+        auto main = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
+        auto sub = db->OpenRecordset(schema::kSubTable, jet::dbOpenTable);
         for (const exchange::SitePosition& p : exchange::SiteLayout()) {
             const QString field = QString::fromUtf16(p.field);
             const bool inSub = p.table == exchange::SiteTable::Sub || (p.position <= 6 && p.position != 3);

@@ -4,6 +4,7 @@
 
 #include "bench_ratio.h"
 
+#include "data/table_names.h"
 #include "platform/jet/jet.h"
 #include "platform/jet/jet_internal.h"
 
@@ -33,7 +34,7 @@ QTemporaryDir& tempDir()
 jet::TableDef wideTable()
 {
     jet::TableDef t;
-    t.Name = QStringLiteral("主テーブル");
+    t.Name = schema::kMainTable;
     t.Fields = {{"市区町村№", jet::dbDouble}, {"市区町村", jet::dbText, 255, true}, {"標準宅地番号", jet::dbText, 255, true},
                 {"標準宅地番号１", jet::dbDouble}, {"標準宅地番号２", jet::dbDouble}};
     for (int i = 5; i < kFields; ++i) {

@@ -23,6 +23,7 @@
 #include "common/data_file_folder.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "map/map_point_list.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
@@ -67,7 +68,7 @@ const std::vector<MapSiteKey>& prepare(int sites)
         kelst::CreateHeaderDatabase(dataFileOf(sites), title, slot);
         slot.reset();
         auto db = jet::OpenDatabase(title);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->AddNew();
         rs->SetValue(QStringLiteral("頁番号"), 1.0);
         rs->SetValue(QStringLiteral("県コード№"), 12.0);

@@ -11,6 +11,7 @@
 #include "common/app_folder.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "exchange/memo_kind_exchange.h"
 #include "exchange/site_exchange.h"
 #include "platform/jet/jet.h"
@@ -103,7 +104,7 @@ struct Bench {
     void fillSites()
     {
         auto db = jet::OpenDatabase(sites);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         db->BeginTrans();
         for (int n = 1; n <= kSites; ++n) {
             rs->AddNew();
@@ -125,7 +126,7 @@ struct Bench {
     {
         const exchange::KindRecord& rec = exchange::RecordOf(kind);
         auto db = jet::OpenDatabase(file);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         db->BeginTrans();
         for (int n = 1; n <= kSites; ++n) {
             for (int row = 1; row <= (rec.linesPerSite > 1 ? 3 : 1); ++row) {
@@ -158,7 +159,7 @@ struct Bench {
     {
         const exchange::KindRecord& rec = exchange::RecordOf(kind);
         auto db = jet::OpenDatabase(d.empty);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         QByteArray cols, marks;
         for (const exchange::KindField& f : rec.fields) {
             cols += (cols.isEmpty() ? "" : ",") + jet::quoteIdent(rs->FieldAt(rs->FieldIndex(QString::fromUtf16(f.name))).Name).toUtf8();

@@ -8,8 +8,10 @@
 #include "bench_ratio.h"
 #include "bench_raw_sqlite.h"
 
+#include "common/data_file_folder.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "neighbour/side_tables.h"
 #include "platform/jet/jet.h"
 
@@ -45,7 +47,7 @@ QString name(int municipality) { return municipality == 201 ? QStringLiteral("�
 void fillLayerFile(const QString& path, int municipality, const QString& kind)
 {
     auto db = jet::OpenDatabase(path);
-    auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
     db->BeginTrans();
     for (int i = 0; i < kSites; ++i) {
         rs->AddNew();
@@ -94,14 +96,14 @@ void prepare()
     jet::DatabasePtr slot;
     kelst::CreateGroupDatabase(1, g, slot, QStringLiteral("kl_8.MDB"));
     slot.reset();
-    kelst::CreateOpt3Database(1, v, slot, QStringLiteral("kl_opt3.MDB"));
+    kelst::CreateOpt3Database(1, v, slot, kelst::kNeighbourPricesName);
     slot.reset();
-    kelst::CreateOpt1Database(1, pairs, slot, QStringLiteral("kl_opt1.MDB"));
+    kelst::CreateOpt1Database(1, pairs, slot, kelst::kContactPairsName);
     slot.reset();
     fillLayerFile(g, 201, QStringLiteral("8"));
     fillLayerFile(v, 201, QStringLiteral("v"));
     auto db = jet::OpenDatabase(pairs);
-    auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
     db->BeginTrans();
     for (int i = 0; i < kPairs; ++i) {
         rs->AddNew();

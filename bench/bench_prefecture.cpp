@@ -17,6 +17,7 @@
 
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "platform/jet/jet.h"
 #include "platform/jet/jet_internal.h"
 #include "platform/grid/spread_grid.h"
@@ -96,12 +97,12 @@ Data& data()
             slot.reset();
             auto db = jet::OpenDatabase(title);
             db->BeginTrans();
-            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
             rs->AddNew();
             rs->SetValue(QStringLiteral("頁番号"), 1.0);
             rs->SetValue(QStringLiteral("県コード"), QStringLiteral("東京都"));
             rs->Update();
-            auto sub = db->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+            auto sub = db->OpenRecordset(schema::kSubTable1, jet::dbOpenTable);
             for (int m = 1; m <= kMunicipalities; ++m) {
                 sub->AddNew();
                 sub->SetValue(QStringLiteral("行番号"), static_cast<double>(m));
@@ -162,7 +163,7 @@ void BM_BuildPrefectureFile(benchmark::State& state)
         kelst::BuildPrefectureDatabase(nullptr);
     }
     auto db = jet::OpenDatabase(d.target);
-    auto rs = db->OpenRecordset(QStringLiteral("SELECT Count(*) FROM 主テーブル"), jet::dbOpenSnapshot);
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT Count(*) FROM %1").arg(schema::kMainTable), jet::dbOpenSnapshot);
     if (vb::CDbl(rs->Value(0)) != kMunicipalities * kSites) {
         for (const QString& p : ui::script::prompts()) std::fprintf(stderr, "%s\n", qPrintable(p));
         std::fprintf(stderr, "%g rows\n", vb::CDbl(rs->Value(0)));
@@ -198,8 +199,8 @@ void BM_BuildRawSqlite(benchmark::State& state)
             for (const char* suffix : {"_h", "_m", "_k"}) {
                 ok = ok && Exec(db, QStringLiteral("ATTACH DATABASE '%1' AS src").arg(fileOf(d.folder, m, suffix)));
                 const QStringList tables = suffix == QLatin1String("_h")
-                                               ? QStringList{QStringLiteral("主テーブル"), QStringLiteral("サブテーブル")}
-                                               : QStringList{QStringLiteral("主テーブル")};
+                                               ? QStringList{schema::kMainTable, schema::kSubTable}
+                                               : QStringList{schema::kMainTable};
                 for (const QString& t : tables) {
                     QStringList cols, set;
                     sqlite3_stmt* info = nullptr;
@@ -262,7 +263,7 @@ void BM_ReadRowsRawSqlite(benchmark::State& state)
     sqlite3* db = nullptr;
     sqlite3_open_v2(d.target.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     jet::registerExtensions(db);
-    const QByteArray sql = (QStringLiteral("SELECT * FROM 主テーブル") + prefecture::ListOrder()).toUtf8();
+    const QByteArray sql = (QStringLiteral("SELECT * FROM %1").arg(schema::kMainTable) + prefecture::ListOrder()).toUtf8();
     for (auto _ : state) {
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM 主テーブル", -1, &s, nullptr);

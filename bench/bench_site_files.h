@@ -4,6 +4,7 @@
 // siteNumber(i) and i % 100, each file written in one transaction.
 
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "platform/jet/jet.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ inline void MakeSiteFiles(const QString& folder, int n, const std::function<QStr
     slot.reset();
     for (const QString& file : {h, m}) {
         auto db = jet::OpenDatabase(file);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         db->BeginTrans();
         for (int i = 0; i < n; ++i) {
             rs->AddNew();

@@ -10,6 +10,7 @@
 
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "platform/jet/jet.h"
 #include "trend/trend_computation.h"
 #include "trend/trend_storage.h"
@@ -55,7 +56,7 @@ void prepareLayer()
     slot.reset();
     for (const QString& file : {h, m, d}) {
         auto db = jet::OpenDatabase(file);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         db->BeginTrans();
         for (int i = 0; i < kSites; ++i) {
             rs->AddNew();

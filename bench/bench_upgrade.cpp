@@ -15,6 +15,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "data/upgrade.h"
 #include "platform/jet/jet_internal.h"
 
@@ -98,7 +99,7 @@ void MakeOlderLayout(const Kind& k, const QString& path)
     }
     auto db = jet::CreateDatabase(path);
     for (jet::TableDef& t : tables) {
-        if (t.Name == QStringLiteral("主テーブル")) {
+        if (t.Name == schema::kMainTable) {
             const QString dropped = t.Fields.back().Name;
             t.Fields.pop_back();
             std::erase_if(t.Indexes, [&](const jet::Index& ix) { return ix.Fields.contains(dropped); });
@@ -124,7 +125,7 @@ QString Fixture(bool older = false)
             else k.create(1, path, slot, name);
             auto db = jet::OpenDatabase(path);
             db->BeginTrans();
-            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"));
+            auto rs = db->OpenRecordset(schema::kMainTable);
             for (int s = 1; s <= kSites; ++s) {
                 rs->AddNew();
                 FillRow(*rs, m, s);

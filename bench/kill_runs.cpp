@@ -19,6 +19,7 @@
 #include "common/settings_files.h"
 #include "data/database_creators.h"
 #include "data/jet_conversion.h"
+#include "data/table_names.h"
 #include "data/upgrade.h"
 #include "kit/work_windows.h"
 #include "maintenance/KAN_COPY.h"
@@ -71,7 +72,7 @@ long rowsIn(const QString& path)
 {
     try {
         auto db = jet::OpenDatabase(path, false, true);
-        auto rs = db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM 主テーブル"), jet::dbOpenSnapshot);
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM %1").arg(schema::kMainTable), jet::dbOpenSnapshot);
         const long n = static_cast<long>(rs->Value(0).numberValue());
         rs.reset();
         db->Close();
@@ -85,7 +86,7 @@ int upgradePrepare(const QString& dir, int rows)
 {
     auto db = jet::CreateDatabase(dataFile(dir));
     jet::TableDef def;
-    def.Name = QStringLiteral("主テーブル");
+    def.Name = schema::kMainTable;
     const std::pair<const char*, int> fields[] = {{"市区町村№", jet::dbDouble}, {"市区町村", jet::dbText}, {"標準宅地番号", jet::dbText},
                                                   {"標準宅地番号1", jet::dbDouble}, {"標準宅地番号2", jet::dbDouble}, {"略称", jet::dbText}};
     for (const auto& [name, type] : fields) {
@@ -233,7 +234,7 @@ void shipSets(const QString& dir)
         QDir().mkpath(QFileInfo(path).path());
         auto db = jet::CreateDatabase(path, QStringLiteral(";LANGID=0x0411;CP=932;COUNTRY=0"));
         jet::TableDef t;
-        t.Name = QStringLiteral("主テーブル");
+        t.Name = schema::kMainTable;
         t.Fields.push_back({QStringLiteral("行番号"), jet::dbDouble});
         t.Fields.push_back({QStringLiteral("項目１"), jet::dbText, 255, true});
         t.Indexes = {{QStringLiteral("IDX1"), true, true, {QStringLiteral("行番号")}}};

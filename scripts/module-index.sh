@@ -196,6 +196,14 @@ windows() {
 # defines them (a table's name is the s(u"…") of a TableDef or a table maker's text).
 schema_tables() {
   awk '
+    # The table names the schema takes from data/table_names.h.
+    FILENAME ~ /table_names[.]h$/ {
+      if (match($0, /QString k[A-Za-z0-9]+ = QStringLiteral[(]"[^"]*"/)) {
+        k = $0; sub(/^.*QString /, "", k); sub(/ .*$/, "", k)
+        t = $0; sub(/^[^"]*"/, "", t); sub(/".*$/, "", t); named[k] = t
+      }
+      next
+    }
     /^[A-Za-z].*[ &]([A-Z][A-Za-z0-9]*)[(][^;]*$/ {
       if (match($0, /[ &][A-Z][A-Za-z0-9]*[(]/)) { fn = substr($0, RSTART + 1, RLENGTH - 2) }
     }
@@ -203,13 +211,17 @@ schema_tables() {
     fn != "" && (/TableDef/ || /[.]name = s[(]/) && match($0, /s[(]u"[^"]*"/) {
       t = substr($0, RSTART + 4, RLENGTH - 5); print fn "\t" t
     }
+    fn != "" && (/TableDef/ || /[.]name = k/) && match($0, /(TableDef[^{]*[{]|[.]name = )k[A-Za-z0-9]+/) {
+      k = substr($0, RSTART, RLENGTH); sub(/^.*([{]|= )/, "", k)
+      if (k in named) print fn "\t" named[k]
+    }
     fn != "" {
       line = $0
       while (match(line, /[a-z]+Table[(]u"[^"]*"/)) {
         t = substr(line, RSTART, RLENGTH); sub(/^[^"]*"/, "", t); sub(/"$/, "", t); print fn "\t" t
         line = substr(line, RSTART + RLENGTH)
       }
-    }' $(find src/kelst_base/data -name 'schema*.cpp' | LC_ALL=C sort)
+    }' src/kelst_base/data/table_names.h $(find src/kelst_base/data -name 'schema*.cpp' | LC_ALL=C sort)
 }
 
 # One line "<creator>\t<file names>\t<tables>" for every creator of a kind of
@@ -468,9 +480,55 @@ unread() {
   return $faults
 }
 
+# The stored names of settings files, database files and tables, each with the one file
+# of src/ that spells it. Anywhere else in src/ a string literal that holds one of them
+# is a fault: callers take the name from its home. File names are matched in any
+# letter case; a table name followed by a digit (主テーブル1) is a link the program
+# names itself, not the stored table.
+stored_names=(
+  "src/kelst_base/common/settings_files.h Kelst.ini ZkSystem.ini ZkKelst.ini SETFOLDER.Ini WindowPos.ini"
+  "src/kelst_base/common/data_file_folder.h kl_01.MDB kl_FILE.MDB kl_05.MDB kl_07.MDB kl_072.MDB kl_opt1.MDB kl_opt2.MDB kl_opt3.MDB kl_ken_03.MDB kl_Ken_02_Pat.MDB"
+  "src/kelst_base/data/table_names.h 主テーブル サブテーブル 設定事項 T_VAR"
+)
+
+# Prints each string literal of src/ that spells a stored name outside its home; fails
+# when there is one.
+names_spelt_once() {
+  local files
+  mapfile -t files < <(find src -name '*.h' -o -name '*.cpp' | LC_ALL=C sort)
+  printf '%s\n' "${stored_names[@]}" | STORED_NAMES_FILES="${files[*]}" perl -CSD -Mutf8 -e '
+    my (%home, @names);
+    while (my $row = <STDIN>) {
+      chomp $row;
+      my ($file, @spelt) = split / /, $row;
+      for my $n (@spelt) { $home{$n} = $file; push @names, $n; }
+    }
+    my $faults = 0;
+    for my $file (split / /, $ENV{STORED_NAMES_FILES}) {
+      open(my $in, "<:encoding(UTF-8)", $file) or die "$file: $!";
+      while (my $line = <$in>) {
+        # Comments go first: a literal is text between quotes outside a comment.
+        $line =~ s{^((?:[^"/]|"(?:[^"\\]|\\.)*"|/(?![/*]))*)(?://|/\*).*}{$1}s;
+        while ($line =~ /"((?:[^"\\]|\\.)*)"/g) {
+          my $text = $1;
+          for my $n (@names) {
+            next if $home{$n} eq $file;
+            my $hit = $n =~ /\./ ? index(lc $text, lc $n) >= 0
+                                 : $text =~ /(?<![A-Za-z0-9_])\Q$n\E(?![0-9A-Za-z_])/;
+            next unless $hit;
+            print STDERR "$file:$.: \"$text\" spells $n; take it from $home{$n}\n";
+            $faults = 1;
+          }
+        }
+      }
+    }
+    exit $faults;'
+}
+
 if [ "${1:-}" = "--check" ]; then
   status=0
   unread || status=1
+  names_spelt_once || status=1
   if ! diff -u MODULES.md <(render); then
     echo "MODULES.md is out of date: run scripts/module-index.sh" >&2
     status=1

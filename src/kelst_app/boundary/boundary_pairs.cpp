@@ -8,6 +8,7 @@
 #include "data/database_creators.h"
 #include "data/field_patches.h"
 #include "data/schema_version.h"
+#include "data/table_names.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -17,13 +18,13 @@ namespace boundary {
 
 namespace {
 
-const QString kTable = QStringLiteral("主テーブル");
-const QString kFileKey = QStringLiteral("kl_ken_03.MDB");
+const QString kTable = schema::kMainTable;
+const QString kFileKey = kelst::kBoundaryPairsName;
 
 bool markIsCurrent(jet::Database& db)
 {
     try {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM T_VAR"), jet::dbOpenSnapshot);
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1").arg(schema::kMarkerTable), jet::dbOpenSnapshot);
         if (rs->IsEOF()) return false;
         const vb::Variant v = rs->Value(QStringLiteral("F_VAR"));
         return !v.isNull() && v.toText() >= stamps::ProgramSchemaStamp();
@@ -36,8 +37,7 @@ bool markIsCurrent(jet::Database& db)
 
 QString BoundaryFilePath()
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-           QStringLiteral("kl_ken_03.mdb");
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) + kelst::kBoundaryPairsName;
 }
 
 void PrepareBoundaryFile(const QString& path)
@@ -50,7 +50,7 @@ void PrepareBoundaryFile(const QString& path)
     bool hasMarker = false;
     {
         auto db = jet::OpenDatabase(path);
-        hasMarker = db->HasTable(QStringLiteral("T_VAR"));
+        hasMarker = db->HasTable(schema::kMarkerTable);
     }
     if (!hasMarker) {
         jet::DatabasePtr slot;
@@ -65,13 +65,13 @@ void PrepareBoundaryFile(const QString& path)
     if (current) return;
     kelst::AddMarkField(path);
     auto db = jet::OpenDatabase(path);
-    db->Execute(QStringLiteral("UPDATE T_VAR SET F_VAR = ?"), {vb::Variant(stamps::ProgramSchemaStamp())});
+    db->Execute(QStringLiteral("UPDATE %1 SET F_VAR = ?").arg(schema::kMarkerTable), {vb::Variant(stamps::ProgramSchemaStamp())});
 }
 
 std::vector<PairRecord> LoadPairs(jet::Database& db, double prefectureCode, double municipality)
 {
     std::vector<PairRecord> pairs;
-    auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル WHERE 県コード = ? AND 市町村№A = ? ORDER BY 行番号"),
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE 県コード = ? AND 市町村№A = ? ORDER BY 行番号").arg(schema::kMainTable),
                                jet::dbOpenSnapshot, {vb::Variant(prefectureCode), vb::Variant(municipality)});
     auto number = [&](const char16_t* f) { return vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QString::fromUtf16(f)))); };
     auto text = [&](const char16_t* f) { return DAV_EVI::NullToEmpty(rs->Value(QString::fromUtf16(f))).toText(); };
@@ -104,7 +104,7 @@ void SavePairs(jet::Database& db, double prefectureCode, const QString& prefectu
     // An empty cell comes as Empty; the file keeps it as Null.
     auto stored = [](const vb::Variant& v) { return v.isEmpty() ? vb::Variant::null() : v; };
     dbscope::Transaction transaction(db);
-    db.Execute(QStringLiteral("DELETE FROM 主テーブル WHERE 県コード = ? AND 市町村№A = ?"),
+    db.Execute(QStringLiteral("DELETE FROM %1 WHERE 県コード = ? AND 市町村№A = ?").arg(schema::kMainTable),
                {vb::Variant(prefectureCode), vb::Variant(municipality)}, jet::dbFailOnError);
     auto rs = db.OpenRecordset(kTable, jet::dbOpenTable);
     double line = 0;

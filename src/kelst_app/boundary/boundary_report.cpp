@@ -9,6 +9,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "platform/vb/conversion.h"
 #include "print/PRINT_V7.h"
 #include "print/kl_Ctl.h"
@@ -84,7 +85,7 @@ public:
     void run()
     {
         const QString folder = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder());
-        readTitle(folder + QStringLiteral("kl_01.MDB"));
+        readTitle(folder + kelst::kTitleFileName);
         MduPrint_V7::BeginPrint(kind_);
         ZkGlobal::GetPaperScale(QStringLiteral("kl_prn_Ken_03"), paper_, zoom_);
         int done = 0;
@@ -107,7 +108,7 @@ private:
     {
         if (!ZkGlobal::FileExists(path)) return;
         DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-            auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
             rs->SetIndex(QStringLiteral("IDX1"));
             if (rs->IsEOF()) return;
             rs->MoveFirst();
@@ -120,10 +121,10 @@ private:
     std::vector<Pair> pairsOf(const QString& folder, double number)
     {
         std::vector<Pair> pairs;
-        const QString path = folder + QStringLiteral("kl_ken_03.mdb");
+        const QString path = folder + kelst::kBoundaryPairsName;
         if (!ZkGlobal::FileExists(path)) return pairs;
         DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-            QString sql = QStringLiteral("SELECT * FROM 主テーブル WHERE 市町村№A = ?");
+            QString sql = QStringLiteral("SELECT * FROM %1 WHERE 市町村№A = ?").arg(schema::kMainTable);
             if (job_.markedOnly) sql += QStringLiteral(" AND 印 = 1");
             sql += QStringLiteral(" ORDER BY 市町村№A, 行番号");
             auto rs = db.OpenRecordset(sql, jet::dbOpenSnapshot, {vb::Variant(number)});
@@ -146,7 +147,7 @@ private:
         jet::DatabasePtr prefecture;
         jet::RecordsetPtr sites;
         if (ZkGlobal::FileExists(prefecturePath) && DAV_EVI::OpenDatabase(prefecture, prefecturePath) != 0) {
-            sites = prefecture->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            sites = prefecture->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
             sites->SetIndex(QStringLiteral("IDX1"));
         }
         auto seek = [&](double number, const QString& name, const QString& site, double n1,

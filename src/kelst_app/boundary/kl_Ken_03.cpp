@@ -18,6 +18,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "grid/ClaSpread.h"
 #include "grid/FrmSort.h"
 #include "grid/title_sort.h"
@@ -365,10 +366,10 @@ void kl_Ken_03::Disp()
     BoundaryDirty = 0;
     kelst::RestoreSplitterLayout(QStringLiteral("kl_Ken_03"), static_cast<QSplitter*>(Spt));
     DAV_EVI::RestoreGridLayout(vaSpread1, QStringLiteral("kl_Ken_03"), QStringLiteral("vaSpread1"));
-    const QString title = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("kl_01.MDB");
+    const QString title = kelst::TitleFilePath(dataFileFolder());
     if (ZkGlobal::FileExists(title)) {
         DAV_EVI::WithDatabase(title, [&](jet::Database& db) {
-            auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
             rs->SetIndex(QStringLiteral("IDX1"));
             rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
             if (rs->NoMatch()) return;

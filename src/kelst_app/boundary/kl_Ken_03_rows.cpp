@@ -18,6 +18,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "grid/ClaSpread.h"
 #include "grid/FrmSort.h"
 #include "grid/title_sort.h"
@@ -153,7 +154,7 @@ bool kl_Ken_03::fillMunicipalityList(QListWidget* list)
     pickItemWidth_ = 5;
     QStringList items;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル ORDER BY コード"), jet::dbOpenSnapshot);
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY コード").arg(schema::kMainTable), jet::dbOpenSnapshot);
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const QString name = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目1"))).toText();
             if (vb::Trim(name).isEmpty()) continue;
@@ -183,20 +184,20 @@ bool kl_Ken_03::fillSiteNumberList(QListWidget* list, int kind, const QString& k
     QString field;
     if (kind == 2) {
         field = QStringLiteral("標準宅地番号");
-        sql = QStringLiteral("SELECT 市区町村№, 標準宅地番号, 所在地番 FROM 主テーブル WHERE 市区町村№ = ? AND 標準宅地番号 <> '' "
-                             "GROUP BY 市区町村№, 標準宅地番号, 所在地番 ORDER BY 市区町村№, 標準宅地番号");
+        sql = QStringLiteral("SELECT 市区町村№, 標準宅地番号, 所在地番 FROM %1 WHERE 市区町村№ = ? AND 標準宅地番号 <> '' "
+                             "GROUP BY 市区町村№, 標準宅地番号, 所在地番 ORDER BY 市区町村№, 標準宅地番号").arg(schema::kMainTable);
     } else if (kind == 3) {
         field = QStringLiteral("標準宅地番号１");
-        sql = QStringLiteral("SELECT 市区町村№, 標準宅地番号, 標準宅地番号１, 所在地番 FROM 主テーブル WHERE 市区町村№ = ? AND "
+        sql = QStringLiteral("SELECT 市区町村№, 標準宅地番号, 標準宅地番号１, 所在地番 FROM %1 WHERE 市区町村№ = ? AND "
                              "標準宅地番号 = ? AND 標準宅地番号１ <> 0 GROUP BY 市区町村№, 標準宅地番号, 標準宅地番号１, 所在地番 "
-                             "ORDER BY 市区町村№, 標準宅地番号, 標準宅地番号１");
+                             "ORDER BY 市区町村№, 標準宅地番号, 標準宅地番号１").arg(schema::kMainTable);
         params.push_back(vb::Variant(t));
     } else if (kind == 4) {
         field = QStringLiteral("標準宅地番号２");
-        sql = QStringLiteral("SELECT 市区町村№, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, 所在地番 FROM 主テーブル WHERE "
+        sql = QStringLiteral("SELECT 市区町村№, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, 所在地番 FROM %1 WHERE "
                              "市区町村№ = ? AND 標準宅地番号 = ? AND 標準宅地番号１ = ? AND 標準宅地番号２ <> 0 GROUP BY 市区町村№, "
                              "標準宅地番号, 標準宅地番号１, 標準宅地番号２, 所在地番 ORDER BY 市区町村№, 標準宅地番号, "
-                             "標準宅地番号１, 標準宅地番号２");
+                             "標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable);
         params.push_back(vb::Variant(t));
         params.push_back(vb::Variant(n));
     } else {
@@ -352,7 +353,7 @@ void kl_Ken_03::DeleteMarkedRows()
 
 void kl_Ken_03::SortRows()
 {
-    const QString ini = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("ZkSystem.ini");
+    const QString ini = kelst::SystemSettingsFilePath(dataFileFolder());
     QStringList items;
     for (int c = 4; c <= vaSpread1->MaxCols(); ++c) {
         vaSpread1->SetCol(c);

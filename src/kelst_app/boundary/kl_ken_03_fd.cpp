@@ -1,6 +1,7 @@
 #include "boundary/kl_ken_03_fd.h"
 
 #include "common/app_folder.h"
+#include "data/table_names.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
@@ -209,7 +210,7 @@ void kl_ken_03_fd::COPY_START()
     if (ui::MsgBox(MduFileOperation::CopyToFolderQuestion(place),
                    ui::vbOKCancel | ui::vbQuestion) != ui::vbOK)
         return;
-    const QString database = folderOfDataFile() + QStringLiteral("kl_ken_03.mdb");
+    const QString database = folderOfDataFile() + kelst::kBoundaryPairsName;
     for (int r = 1; r <= vaSpread1->MaxRows(); ++r) {
         if (cell(1, r) != u"1") continue;
         const double number = vb::Val(cell(2, r));
@@ -233,7 +234,7 @@ bool kl_ken_03_fd::kl_ken_03_copy(double number, const QString& name)
         try {
             status(QStringLiteral("ただ今、「") + name + QStringLiteral("」のデータを複写中・・・"));
             std::vector<boundary::PairRecord> pairs;
-            const QString database = folderOfDataFile() + QStringLiteral("kl_ken_03.mdb");
+            const QString database = folderOfDataFile() + kelst::kBoundaryPairsName;
             {
                 auto db = jet::OpenDatabase(database);
                 pairs = boundary::ExportedPairs(*db, number, name);
@@ -323,20 +324,20 @@ void kl_ken_03_fd::kl_ken_03_rest(double number, const QString& name)
         ui::MsgBox(name + QStringLiteral("のファイルにある他の市町村のデータ ") + QString::number(parsed.otherRecords) +
                        QStringLiteral(" 件は読み込みませんでした。"),
                    ui::vbInformation);
-    const QString database = folderOfDataFile() + QStringLiteral("kl_ken_03.mdb");
+    const QString database = folderOfDataFile() + kelst::kBoundaryPairsName;
     while (true) {
         try {
             if (!ZkGlobal::FileExists(database)) {
                 jet::DatabasePtr slot;
                 kelst::CreateBorderAdjustmentDatabase(kelst::State().CurrentDataFileNumber, database, slot,
-                                                      QStringLiteral("kl_ken_03.MDB"), 0);
+                                                      kelst::kBoundaryPairsName, 0);
             }
             auto db = jet::OpenDatabase(database);
             CSMeter1->setRange(0, static_cast<int>(parsed.records.size()));
             dbscope::Transaction transaction(*db);
-            db->Execute(QStringLiteral("DELETE FROM 主テーブル WHERE 市町村№A = ?"), {vb::Variant(number)},
+            db->Execute(QStringLiteral("DELETE FROM %1 WHERE 市町村№A = ?").arg(schema::kMainTable), {vb::Variant(number)},
                         jet::dbFailOnError);
-            auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
             std::int32_t added = 0;
             for (const boundary::PairRecord& p : parsed.records) {
                 rs->AddNew();

@@ -8,6 +8,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "kit/command_bars.h"
 #include "neighbour/list_grids.h"
 #include "platform/grid/spread_grid.h"
@@ -135,8 +136,7 @@ void kl_prn_Ken_03::Open(int nPrnSelect, std::int32_t lnShiCd)
 
 QString kl_prn_Ken_03::iniPath() const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-           QStringLiteral("kelst.ini");
+    return kelst::SettingsFilePath(kelst::CurrentDataFileFolder());
 }
 
 void kl_prn_Ken_03::Disp(int nPrnSelect, std::int32_t lnShiCd)
@@ -162,13 +162,12 @@ void kl_prn_Ken_03::Disp(int nPrnSelect, std::int32_t lnShiCd)
 
 void kl_prn_Ken_03::LoadMunicipalityList()
 {
-    const QString path = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-                         QStringLiteral("kl_ken_03.mdb");
+    const QString path = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) + kelst::kBoundaryPairsName;
     if (!ZkGlobal::FileExists(path)) return;
     vaSpread1->SetMaxRows(0);
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT 市町村№A, 市町村A FROM 主テーブル WHERE 市町村№A <> 0 "
-                                                  "GROUP BY 市町村№A, 市町村A ORDER BY 市町村№A, 市町村A"),
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT 市町村№A, 市町村A FROM %1 WHERE 市町村№A <> 0 "
+                                                  "GROUP BY 市町村№A, 市町村A ORDER BY 市町村№A, 市町村A").arg(schema::kMainTable),
                                    jet::dbOpenSnapshot);
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const int r = vaSpread1->MaxRows() + 1;

@@ -2,6 +2,7 @@
 
 #include "common/file_operations.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
 
@@ -159,7 +160,7 @@ std::vector<PairRecord> ExportedPairs(jet::Database& db, double municipality, co
 {
     std::vector<PairRecord> pairs;
     auto rs = db.OpenRecordset(
-        QStringLiteral("SELECT * FROM 主テーブル WHERE 市町村№A = ? AND 市町村A = ? ORDER BY 県コード, 行番号"),
+        QStringLiteral("SELECT * FROM %1 WHERE 市町村№A = ? AND 市町村A = ? ORDER BY 県コード, 行番号").arg(schema::kMainTable),
         jet::dbOpenSnapshot, {vb::Variant(municipality), vb::Variant(name)});
     for (; !rs->IsEOF(); rs->MoveNext()) {
         auto v = [&](const char16_t* f) { return rs->Value(QString::fromUtf16(f)); };

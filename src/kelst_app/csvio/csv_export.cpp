@@ -1,11 +1,13 @@
 #include "csvio/csv_export.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/site_match_key.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
 #include "platform/jet/text_key.h"
@@ -305,13 +307,13 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
 
     bool written = false;
     // Every file closes on every way out.
-    dbscope::ScopedDatabase title(openOrThrow(fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder) + QStringLiteral("kl_01.MDB"))));
+    dbscope::ScopedDatabase title(openOrThrow(fs::resolve(kelst::TitleFilePath(dataFileFolder))));
     dbscope::ScopedDatabase siteDb, memoDb;
     auto closeAll = [&] {
         siteDb.Close();
         memoDb.Close();
     };
-    auto rows = title->OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+    auto rows = title->OpenRecordset(schema::kSubTable1, jet::dbOpenTable);
     rows->SetIndex(QStringLiteral("IDX1"));
     for (int r = 1; r <= 150; ++r) {
         rows->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(r))});
@@ -330,7 +332,7 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
         // field the file lacks is reported as reading it would report it.
         QString selected = QStringLiteral("[市区町村№], [市区町村], [標準宅地番号], [標準宅地番号１], [標準宅地番号２]");
         {
-            auto table = siteDb->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            auto table = siteDb->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
             int at = 5;
             for (Column& c : columns) {
                 if (c.item == 1 || c.field.isEmpty()) continue;
@@ -346,13 +348,13 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
         // The name goes in as a value, whatever characters it holds.
         auto sites = siteDb->OpenRecordset(
             QStringLiteral("SELECT ") + selected +
-                QStringLiteral(" FROM 主テーブル WHERE 市区町村№ = ? AND 市区町村 = ? "
-                               "ORDER BY 市区町村№, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
+                QStringLiteral(" FROM %1 WHERE 市区町村№ = ? AND 市区町村 = ? "
+                               "ORDER BY 市区町村№, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable),
             jet::dbOpenSnapshot, {vb::Variant(number), vb::Variant(name)});
         // The sub rows and memo prices of the municipality's sites, each file read once.
-        auto sub = siteDb->OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
+        auto sub = siteDb->OpenRecordset(schema::kSubTable, jet::dbOpenTable);
         jet::RecordsetPtr memo;
-        if (memoDb) memo = memoDb->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        if (memoDb) memo = memoDb->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         // Each column's field is found once per file, not once per site.
         QStringList subFields, memoFields;
         for (Column& c : columns) {
@@ -371,9 +373,9 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
         sub.reset();
         memo.reset();
         const double wholeNumber = vb::roundHalfEven(number);
-        const auto subRows = kelst::RowsBySite(*siteDb, QStringLiteral("サブテーブル"), wholeNumber, name, subFields);
+        const auto subRows = kelst::RowsBySite(*siteDb, schema::kSubTable, wholeNumber, name, subFields);
         QHash<QByteArray, std::vector<vb::Variant>> memoRows;
-        if (memoDb) memoRows = kelst::RowsBySite(*memoDb, QStringLiteral("主テーブル"), wholeNumber, name, memoFields);
+        if (memoDb) memoRows = kelst::RowsBySite(*memoDb, schema::kMainTable, wholeNumber, name, memoFields);
 
         const int keyAt[5] = {0, 1, 2, 3, 4};
         const QString path = fs::join(folder, ExportFileName(number, name));

@@ -1,6 +1,7 @@
 #include "csvio/csv_import.h"
 
 #include "common/cls_csv_reader.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/municipality_files.h"
@@ -8,6 +9,7 @@
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/schema_version.h"
+#include "data/table_names.h"
 #include "map/MduMap.h"
 #include "masters/code_lists.h"
 #include "platform/fs/path.h"
@@ -391,8 +393,8 @@ jet::Recordset& CsvImporter::SiteTable(Files& f, double number, bool sub)
 {
     if (!f.siteDb) {
         f.siteDb = openForRun(folder_, dataFileNumber_, number, kelst::SiteRecordFile, &kelst::CreateSiteRecordDatabase, f.made);
-        f.main = openTable(*f.siteDb, QStringLiteral("主テーブル"));
-        f.sub = openTable(*f.siteDb, QStringLiteral("サブテーブル"));
+        f.main = openTable(*f.siteDb, schema::kMainTable);
+        f.sub = openTable(*f.siteDb, schema::kSubTable);
     }
     return sub ? *f.sub : *f.main;
 }
@@ -401,7 +403,7 @@ jet::Recordset& CsvImporter::MemoTable(Files& f, double number)
 {
     if (!f.memoDb) {
         f.memoDb = openForRun(folder_, dataFileNumber_, number, kelst::MemoPriceFile, &kelst::CreateMemoPriceDatabase, f.made);
-        f.memo = openTable(*f.memoDb, QStringLiteral("主テーブル"));
+        f.memo = openTable(*f.memoDb, schema::kMainTable);
     }
     return *f.memo;
 }
@@ -409,12 +411,12 @@ jet::Recordset& CsvImporter::MemoTable(Files& f, double number)
 void CsvImporter::ReadTitle()
 {
     titleRead_ = true;
-    const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(folder_) + QStringLiteral("kl_01.MDB"));
+    const QString path = fs::resolve(kelst::TitleFilePath(folder_));
     titleFound_ = ZkGlobal::FileExists(path) == -1;
     if (!titleFound_) return;
     dbscope::ScopedDatabase db;
-    if (!db.Open(path)) throw vb::Error(jet::err::CannotOpenFile, QStringLiteral("データベースを開けません。(kl_01.MDB)"));
-    auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    if (!db.Open(path)) throw vb::Error(jet::err::CannotOpenFile, QStringLiteral("データベースを開けません。(%1)").arg(kelst::kTitleFileName));
+    auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
     rs->SetIndex(QStringLiteral("IDX1"));
     rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
     if (rs->NoMatch()) throw vb::Error(jet::err::NoCurrentRecord, QStringLiteral("カレント レコードがありません。"));

@@ -10,6 +10,7 @@
 #include "common/value_conversion.h"
 #include "common/window_positions.h"
 #include "csvio/template_list.h"
+#include "data/table_names.h"
 #include "grid/ClaSpread.h"
 #include "kit/command_bars.h"
 #include "masters/code_lists.h"
@@ -116,8 +117,7 @@ void CsvWindow::WriteSetting(const QString& key, const QString& value) const
 
 bool CsvWindow::TitleDatabaseExists() const
 {
-    return ZkGlobal::FileExists(ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-                                QStringLiteral("kl_01.MDB")) == -1;
+    return ZkGlobal::FileExists(kelst::TitleFilePath(kelst::CurrentDataFileFolder())) == -1;
 }
 
 void CsvWindow::SetCodeMasterPath(int index)
@@ -358,14 +358,13 @@ QString CsvWindow::GridText(const grid::SpreadGrid* grid, int col, int row)
 
 void CsvWindow::LoadTitlePrefecture()
 {
-    const QString path = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-                         QStringLiteral("kl_01.MDB");
+    const QString path = kelst::TitleFilePath(kelst::CurrentDataFileFolder());
     if (ZkGlobal::FileExists(path) != -1) {
         ui::MsgBox(QStringLiteral("表題入力にて、初期設定を先に行ってください！"), ui::vbExclamation);
         return;
     }
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (rs->NoMatch()) {

@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "exchange/exchange_archives.h"
 #include "exchange/exchange_file.h"
 #include "exchange/exchange_rows.h"
@@ -64,7 +65,7 @@ Outcome ExportGroupRecords(double number, const QString& name, const QString& pl
             jet::DatabasePtr& db;
             ~Closer() { DAV_EVI::CloseDatabase(db); }
         } closer{db};
-        jet::RecordsetPtr rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        jet::RecordsetPtr rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         const std::vector<int> at = columnsOf(*rs);
         const long count = rs->RecordCount();
@@ -126,7 +127,7 @@ Outcome ImportGroupRecords(double number, const QString& name, const QString& pl
         dbscope::ScopedDatabase db;
         if (!db.Open(fresh)) throw vb::Error(jet::err::FileNotFound, QStringLiteral("[%1]が開けません。").arg(fresh));
         dbscope::Transaction transaction(*db);
-        jet::RecordsetPtr rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        jet::RecordsetPtr rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         const std::vector<int> at = columnsOf(*rs);
         view.SetMeterRange(static_cast<int>(count));

@@ -1,6 +1,7 @@
 #include "exchange/kl_fd_2027.h"
 
 #include "common/app_folder.h"
+#include "common/data_file_folder.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
@@ -284,7 +285,7 @@ void kl_fd_2027::Disp()
 
 void kl_fd_2027::load_kl_01()
 {
-    filePath_ = ZkGlobal::AddTrailingBackslash(exchange::DataFileFolder()) + QStringLiteral("kl_01.MDB");
+    filePath_ = kelst::TitleFilePath(exchange::DataFileFolder());
     exchange::TitleFields title;
     municipalityCount_ = exchange::LoadMunicipalities(vaSpread1, &title);
     if (!title.found) return;

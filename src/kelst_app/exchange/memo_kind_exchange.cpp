@@ -7,6 +7,7 @@
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
 #include "data/field_patches.h"
+#include "data/table_names.h"
 #include "exchange/exchange_archives.h"
 #include "exchange/exchange_rows.h"
 #include "exchange/site_exchange.h"
@@ -121,7 +122,7 @@ const KindRecord kRates{Kind::d,
                                  {u"価格E", N, false},
                                  {u"上昇率", N, false}})};
 
-const QString kMain = QStringLiteral("主テーブル");
+const QString kMain = schema::kMainTable;
 const QString kIdx1 = QStringLiteral("IDX1");
 
 void warn(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
@@ -191,8 +192,8 @@ std::vector<SiteRow> readSites(jet::Database& db, const Choices& choices)
     // every site.
     std::vector<SiteRow> sites;
     auto rs = db.OpenRecordset(QStringLiteral("SELECT 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, "
-                                              "担当鑑定士№, 担当鑑定士 FROM 主テーブル ORDER BY 市区町村№, 市区町村, "
-                                              "標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
+                                              "担当鑑定士№, 担当鑑定士 FROM %1 ORDER BY 市区町村№, 市区町村, "
+                                              "標準宅地番号, 標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable),
                                jet::dbOpenSnapshot);
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const auto& v = rs->Values();
@@ -221,7 +222,7 @@ QString selectFields(jet::Database& db, const KindRecord& rec, int count)
     QStringList names;
     for (int i = 0; i < count; ++i)
         names << table->FieldAt(FieldOf(*table, QString::fromUtf16(rec.fields[static_cast<std::size_t>(i)].name))).Name;
-    return QStringLiteral("SELECT ") + names.join(u',') + QStringLiteral(" FROM 主テーブル");
+    return QStringLiteral("SELECT ") + names.join(u',') + QStringLiteral(" FROM %1").arg(schema::kMainTable);
 }
 
 std::vector<vb::Variant> keyOf(const KindRecord& rec, double number, const QString& name, const QString& site, double n1,

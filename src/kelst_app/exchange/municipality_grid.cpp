@@ -1,10 +1,12 @@
 #include "exchange/municipality_grid.h"
 
 #include "common/app_folder.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "exchange/exchange_archives.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
@@ -41,7 +43,7 @@ void SetUpMunicipalityGrid(grid::SpreadGrid* g)
 int LoadMunicipalities(grid::SpreadGrid* g, TitleFields* title)
 {
     g->SetMaxRows(0);
-    const QString path = ZkGlobal::AddTrailingBackslash(DataFileFolder()) + QStringLiteral("kl_01.MDB");
+    const QString path = kelst::TitleFilePath(DataFileFolder());
     if (ZkGlobal::FileExists(path) != -1) {
         ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation | ui::vbOKOnly);
         return 0;
@@ -49,7 +51,7 @@ int LoadMunicipalities(grid::SpreadGrid* g, TitleFields* title)
     int count = 0;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         if (title) {
-            auto head = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            auto head = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
             head->SetIndex(QStringLiteral("IDX1"));
             head->Seek(QStringLiteral("="), {vb::Variant(1.0)});
             if (head->NoMatch()) return;
@@ -59,7 +61,7 @@ int LoadMunicipalities(grid::SpreadGrid* g, TitleFields* title)
             title->appraiserNumber = DAV_EVI::NullToNumber(head->Value(QStringLiteral("担当不動産鑑定士№"))).numberValue();
             title->appraiserName = vb::RTrim(textOf(head->Value(QStringLiteral("担当不動産鑑定士"))));
         }
-        auto rows = db.OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        auto rows = db.OpenRecordset(schema::kSubTable1, jet::dbOpenTable);
         rows->SetIndex(QStringLiteral("IDX1"));
         for (int i = 1; i <= 150; ++i) {
             rows->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(i))});

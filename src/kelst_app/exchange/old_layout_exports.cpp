@@ -4,6 +4,7 @@
 #include "common/file_operations.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "exchange/exchange_archives.h"
 #include "exchange/exchange_file.h"
 #include "exchange/exchange_rows.h"
@@ -27,8 +28,8 @@ namespace {
 
 using old_layout::Writer;
 
-const QString kMain = QStringLiteral("主テーブル");
-const QString kSub = QStringLiteral("サブテーブル");
+const QString kMain = schema::kMainTable;
+const QString kSub = schema::kSubTable;
 const QString kIdx1 = QStringLiteral("IDX1");
 
 void warn(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }

@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "exchange/exchange_file.h"
 #include "exchange/exchange_rows.h"
 #include "exchange/site_exchange.h"
@@ -81,9 +82,9 @@ struct SiteTables {
         }
         DAV_EVI::OpenDatabase(db, dbPath);
         if (!db) return;
-        main = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        main = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         main->SetIndex(QStringLiteral("IDX1"));
-        sub = db->OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
+        sub = db->OpenRecordset(schema::kSubTable, jet::dbOpenTable);
         sub->SetIndex(QStringLiteral("IDX1"));
     }
     ~SiteTables()

@@ -8,6 +8,7 @@
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "exchange/exchange_archives.h"
 #include "exchange/exchange_rows.h"
 #include "platform/fs/files.h"
@@ -29,8 +30,8 @@ namespace exchange {
 
 namespace {
 
-const QString kMain = QStringLiteral("主テーブル");
-const QString kSub = QStringLiteral("サブテーブル");
+const QString kMain = schema::kMainTable;
+const QString kSub = schema::kSubTable;
 const QString kIdx1 = QStringLiteral("IDX1");
 
 void warn(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
@@ -105,9 +106,9 @@ SiteExportResult WriteSiteRecordFile(const QString& databasePath, const QString&
     long rows = 0;
     long count = 0;
     {
-        auto counted = db->OpenRecordset(QStringLiteral("SELECT %1, %2 FROM 主テーブル AS m")
+        auto counted = db->OpenRecordset(QStringLiteral("SELECT %1, %2 FROM %3 AS m")
                                              .arg(fields[static_cast<qsizetype>(appraiserNumber)],
-                                                  fields[static_cast<qsizetype>(appraiserName)]),
+                                                  fields[static_cast<qsizetype>(appraiserName)], schema::kMainTable),
                                          jet::dbOpenForwardOnly);
         for (; !counted->IsEOF(); counted->MoveNext()) {
             ++rows;
@@ -144,8 +145,9 @@ SiteExportResult WriteSiteRecordFile(const QString& databasePath, const QString&
     };
 
     view.SetMeterRange(static_cast<int>(rows));
-    jet::RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT %1 FROM 主テーブル AS m LEFT JOIN サブテーブル AS s ON (%2) ORDER BY %3")
-                                                 .arg(fields.join(u','), on.join(QStringLiteral(" AND ")), order.join(u',')),
+    jet::RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT %1 FROM %4 AS m LEFT JOIN %5 AS s ON (%2) ORDER BY %3")
+                                                 .arg(fields.join(u','), on.join(QStringLiteral(" AND ")), order.join(u','),
+                                                      schema::kMainTable, schema::kSubTable),
                                              jet::dbOpenForwardOnly);
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const std::vector<vb::Variant>& values = rs->Values();

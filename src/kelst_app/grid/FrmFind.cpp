@@ -126,7 +126,7 @@ int FrmFind::Open(FrmFindOwner* obFrm, const QString& szPath, const QString& szT
     return result;
 }
 
-QString FrmFind::settingsFile() const { return ZkGlobal::AddTrailingBackslash(path_) + QStringLiteral("ZkSystem.ini"); }
+QString FrmFind::settingsFile() const { return kelst::SystemSettingsFilePath(path_); }
 
 int FrmFind::Disp(FrmFindOwner* obFrm, const QString& szPath, const QString& szTitle)
 {

@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/number_text.h"
@@ -16,7 +17,7 @@ namespace groups {
 
 namespace {
 
-const QString kMainTable = QStringLiteral("主テーブル");
+const QString kMainTable = schema::kMainTable;
 const QString kIdx1 = QStringLiteral("IDX1");
 
 double number(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
@@ -172,7 +173,7 @@ bool WriteGroupFile(const QString& folder, int dataFileNumber, double municipali
     // ones are all written.
     const bool saved = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         dbscope::Transaction transaction(db);
-        db.Execute(QStringLiteral("DELETE 主テーブル.* FROM 主テーブル"));
+        db.Execute(QStringLiteral("DELETE %1.* FROM %1").arg(schema::kMainTable));
         auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
         rs->SetIndex(kIdx1);
         const int fLine = rs->FieldIndex(QStringLiteral("行番号"));

@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "groups/group_records.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
@@ -215,9 +216,9 @@ std::vector<GroupSheetRow> ReadSheetGroup(const QString& groupFilePath, const QS
     // large-representative ordinals; the prefix goes to the engine as a parameter.
     const QString prefix = groupCode.left(6);
     DAV_EVI::WithDatabase(groupFilePath, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル Where (主テーブル.群区分 >= 2) And "
-                                                  "(主テーブル.群区分コード1 >= ? And 主テーブル.群区分コード1 <= ?) "
-                                                  "ORDER BY 主テーブル.群区分コード1"),
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 Where (%1.群区分 >= 2) And "
+                                                  "(%1.群区分コード1 >= ? And %1.群区分コード1 <= ?) "
+                                                  "ORDER BY %1.群区分コード1").arg(schema::kMainTable),
                                    jet::dbOpenDynaset, {vb::Variant(prefix), vb::Variant(prefix + QStringLiteral("999999"))});
         for (; !rs->IsEOF(); rs->MoveNext()) {
             GroupSheetRow row;

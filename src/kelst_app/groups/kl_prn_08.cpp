@@ -1,5 +1,6 @@
 #include "groups/kl_prn_08.h"
 
+#include "data/table_names.h"
 #include "print/print_job_state.h"
 #include "print/MduPrint_V7.h"
 #include "print/print_progress.h"
@@ -122,8 +123,8 @@ void kl_prn_08::load_kl_08()
     const QString path = groups::GroupFilePath(kelst::CurrentDataFileFolder(), number_);
     if (!ZkGlobal::FileExists(path)) return;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル Where ((主テーブル.群区分) = 2) ORDER BY "
-                                                  "主テーブル.群区分コード1"),
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 Where ((%1.群区分) = 2) ORDER BY "
+                                                  "%1.群区分コード1").arg(schema::kMainTable),
                                    jet::dbOpenDynaset);
         auto textOf = [&](const QString& field) { return vb::CStr(DAV_EVI::NullToEmpty(rs->Value(field))); };
         auto unlessZero = [](const QString& t) { return vb::Val(t) == 0 ? QString() : t; };

@@ -1,6 +1,7 @@
 #include "maintenance/KAN_BAKREST.h"
 
 #include "common/app_folder.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/form_utilities.h"
@@ -8,6 +9,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "maintenance/backup_set.h"
 #include "maintenance/maintenance_files.h"
 #include "masters/sentence_masters.h"
@@ -34,7 +36,7 @@
 
 namespace {
 
-QString zkKelstIni() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkKelst.ini"); }
+QString zkKelstIni() { return kelst::ProgramSettingsFilePath(app::Folder()); }
 
 const QString kOldPathSection = QStringLiteral("旧ｼｽﾃﾑﾊﾟｽ");
 const QString kOldPathKey = QStringLiteral("ImTxtPath");
@@ -364,13 +366,12 @@ std::int16_t KAN_BAKREST::CheckFileByPath(const QString& folder)
 void KAN_BAKREST::File_Put(std::int32_t no)
 {
     const kelst::RuntimeState& s = kelst::State();
-    const QString header = ZkGlobal::AddTrailingBackslash(s.DataFolder) + vb::Format(vb::Variant(no), u"0000") +
-                           ZkGlobal::AddTrailingBackslash(QString()) + QStringLiteral("kl_01.MDB");
+    const QString header = kelst::TitleFilePath(kelst::DataFileFolder(no));
     if (!ZkGlobal::FileExists(header)) return;
     QString title, era, appraiser;
     double year = 0;
     const bool read = DAV_EVI::WithDatabase(header, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (rs->NoMatch()) return;
@@ -381,10 +382,10 @@ void KAN_BAKREST::File_Put(std::int32_t no)
     });
     if (!read) return;
 
-    const QString listPath = ZkGlobal::AddTrailingBackslash(s.DataFolder) + QStringLiteral("kl_FILE.MDB");
+    const QString listPath = ZkGlobal::AddTrailingBackslash(s.DataFolder) + kelst::kFileListName;
     if (!ZkGlobal::FileExists(listPath)) return;
     const bool opened = DAV_EVI::WithDatabase(listPath, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->SeekOrAddNew({vb::Variant(static_cast<double>(no))});
         rs->SetValue(QStringLiteral("タイトル"), vb::Variant(title));

@@ -3,6 +3,8 @@
 // masters, code masters and templates. Files of the old database engine are
 // converted into the system's own files on the way; every other file is copied.
 
+#include "common/data_file_folder.h"
+#include "data/table_names.h"
 #include "maintenance/KAN_BAKREST.h"
 
 #include "common/app_folder.h"
@@ -67,7 +69,7 @@ void KAN_BAKREST::ListOldDataFiles()
     Combo1->clear();
     Combo1->addItem(QStringLiteral("（ファイルを選択してください）"), 0);
     Combo1->setCurrentIndex(0);
-    const QString listPath = oldPlace(ImTxtPath->text(), QStringLiteral("data/kl_file.MDB"));
+    const QString listPath = oldPlace(ImTxtPath->text(), QStringLiteral("data/") + kelst::kFileListName);
     if (ImTxtPath->text().isEmpty() || !ZkGlobal::FileExists(listPath)) return;
 
     jetread::Database old;
@@ -76,7 +78,7 @@ void KAN_BAKREST::ListOldDataFiles()
         ui::MsgBox(read.report, ui::vbExclamation | ui::vbOKOnly);
         return;
     }
-    const jetread::Table* t = old.table(QStringLiteral("主テーブル"));
+    const jetread::Table* t = old.table(schema::kMainTable);
     if (!t) return;
     const int cNo = t->columnIndex(QStringLiteral("行番号"));
     const int cEra = t->columnIndex(QStringLiteral("和暦"));
@@ -187,9 +189,9 @@ void KAN_BAKREST::IKOU_START()
 
     if (KanDataCheck->isChecked()) {
         const std::int32_t oldNumber = Combo1->currentIndex() >= 0 ? Combo1->currentData().toInt() : 0;
-        const QString source = oldPlace(oldFolder, QStringLiteral("data/") + vb::Format(vb::Variant(oldNumber), u"0000"));
+        const QString source = oldPlace(oldFolder, QStringLiteral("data/") + kelst::DataFileFolderName(oldNumber));
         const std::int32_t row = DataFileNumber;
-        const QString target = ZkGlobal::AddTrailingBackslash(s.DataFolder) + vb::Format(vb::Variant(row), u"0000") + sep();
+        const QString target = kelst::DataFileFolder(row) + sep();
         if (!ZkGlobal::FolderExists(source)) {
             noSource();
             return;

@@ -9,6 +9,7 @@
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "common/window_positions.h"
+#include "data/table_names.h"
 #include "maintenance/maintenance_files.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
@@ -33,7 +34,7 @@ namespace {
 
 QString folderOf(std::int32_t n)
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + vb::Format(vb::Variant(n), u"0000");
+    return kelst::DataFileFolder(n);
 }
 
 }  // namespace
@@ -216,11 +217,11 @@ void KAN_COPY::Data_Copy_Kelst(std::int32_t iny, std::int32_t destination)
 
     QString title, era, appraiser;
     double year = 0;
-    const QString listPath = ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + QStringLiteral("kl_FILE.MDB");
+    const QString listPath = ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + kelst::kFileListName;
     // The list's row is part of the copy: a failure to write it was shown and is no
     // completed copy.
     const bool listed = DAV_EVI::WithDatabase(listPath, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(iny))});
         if (!rs->NoMatch()) {

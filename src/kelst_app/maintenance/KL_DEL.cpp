@@ -1,5 +1,6 @@
 #include "maintenance/KL_DEL.h"
 
+#include "common/data_file_folder.h"
 #include "common/form_utilities.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -23,17 +24,17 @@ namespace {
 struct KindRow {
     bool heading;
     const char16_t* name;
-    const char16_t* files[2];
+    QString files[2];
 };
 
 const KindRow kKinds[KL_DEL::kRows] = {
-    {true, u"■　基本データ", {nullptr, nullptr}},
-    {false, u"表題入力", {u"KL_01.MDB", nullptr}},
-    {false, u"標準宅地調書", {u"KL_***_H.MDB", nullptr}},
-    {false, u"メモ価格", {u"KL_***_M.MDB", u"KL_***_K.MDB"}},
-    {false, u"時点修正率", {u"KL_***_D.MDB", nullptr}},
-    {true, u"■　価格分析", {nullptr, nullptr}},
-    {false, u"市町村境界付近の価格調整一覧表", {u"kl_ken_03.mdb", nullptr}},
+    {true, u"■　基本データ", {}},
+    {false, u"表題入力", {kelst::kTitleFileName.toUpper(), {}}},
+    {false, u"標準宅地調書", {QStringLiteral("KL_***_H.MDB"), {}}},
+    {false, u"メモ価格", {QStringLiteral("KL_***_M.MDB"), QStringLiteral("KL_***_K.MDB")}},
+    {false, u"時点修正率", {QStringLiteral("KL_***_D.MDB"), {}}},
+    {true, u"■　価格分析", {}},
+    {false, u"市町村境界付近の価格調整一覧表", {kelst::kBoundaryPairsName.toLower(), {}}},
 };
 
 }  // namespace
@@ -109,7 +110,7 @@ void KL_DEL::FillList()
         }
         g.SetText(2, r, vb::Variant(QString::fromUtf16(k.name)));
         for (int f = 0; f < 2; ++f)
-            if (k.files[f]) g.SetText(3 + f, r, vb::Variant(QString::fromUtf16(k.files[f])));
+            if (!k.files[f].isEmpty()) g.SetText(3 + f, r, vb::Variant(k.files[f]));
         for (int c = 2; c <= kCols; ++c) {
             g.SetCol(c);
             g.SetRow(r);
@@ -145,9 +146,7 @@ void KL_DEL::Disp(std::int16_t)
 
 QString KL_DEL::TargetFolder()
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) +
-           vb::Format(vb::Variant(static_cast<std::int32_t>(kelst::State().CurrentDataFileNumber)), u"0000") +
-           ZkGlobal::AddTrailingBackslash(QString());
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder());
 }
 
 void KL_DEL::cmdGetAll_Click()

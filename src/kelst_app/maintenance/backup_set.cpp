@@ -6,6 +6,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "platform/archive/archive.h"
 #include "common/data_file_folder.h"
 #include "platform/text/cp932.h"
@@ -25,8 +26,7 @@ std::optional<Kind> KindOf(const QString& kindName, std::int32_t dataFileNumber)
     auto folder = [](const QString& f) { return ZkGlobal::AddTrailingBackslash(f); };
     if (kindName == QStringLiteral("KL_FILE"))
         return Kind{kindName,
-                    ZkGlobal::AddTrailingBackslash(s.DataFolder) +
-                        vb::Format(vb::Variant(dataFileNumber), u"0000") + ZkGlobal::AddTrailingBackslash(QString()),
+                    ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(dataFileNumber)),
                     QStringLiteral("Zk_Kl_Bk"), QString()};
     if (kindName == QStringLiteral("MST"))
         return Kind{kindName, folder(s.MasterFolder), QStringLiteral("Zk_Kl_Mst_Bk"), QStringLiteral("事例マスタ")};
@@ -110,11 +110,11 @@ QString OriginMemberName(const QString& baseName) { return baseName + QStringLit
 
 QString DataFileTitle(std::int32_t number)
 {
-    const QString header = ZkGlobal::AddTrailingBackslash(DataFileFolder(number)) + QStringLiteral("kl_01.MDB");
+    const QString header = kelst::TitleFilePath(DataFileFolder(number));
     if (number < 1 || !ZkGlobal::FileExists(header)) return QString();
     QString title;
     DAV_EVI::WithDatabase(header, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (!rs->NoMatch()) title = vb::RTrim(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("タイトル"))).toText());

@@ -1,6 +1,7 @@
 #include "maintenance/frmDlgFileRemake.h"
 
 #include "common/app_folder.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/file_operations.h"
@@ -10,6 +11,7 @@
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
 #include "common/window_positions.h"
+#include "data/table_names.h"
 #include "data/upgrade.h"
 #include "data/upgrade_routing.h"
 #include "platform/fs/path.h"
@@ -197,7 +199,7 @@ void frmDlgFileRemake::FillDataFileList()
     Combo1->clear();
     Combo1->addItem(QStringLiteral("（ファイルを選択してください）"), 0);
     Combo1->setCurrentIndex(0);
-    const QString listPath = ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + QStringLiteral("kl_FILE.MDB");
+    const QString listPath = ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + kelst::kFileListName;
     if (!ZkGlobal::FileExists(listPath)) {
         ui::MsgBox(QStringLiteral("ファイルが見つかりません。\r\n[") + listPath + QStringLiteral("]"), ui::vbExclamation | ui::vbOKOnly);
         return;
@@ -205,7 +207,7 @@ void frmDlgFileRemake::FillDataFileList()
     jet::DatabasePtr db;
     if (!DAV_EVI::OpenDatabase(db, listPath)) return;
     try {
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         if (!(rs->IsEOF() && rs->IsBOF())) rs->MoveFirst();
         for (; !rs->IsEOF(); rs->MoveNext()) {
@@ -296,8 +298,7 @@ QString frmDlgFileRemake::GetKindFolder(int kind) const
     switch (kind) {
     case 0:
         if (Combo1->currentIndex() < 0) return QString();
-        return ZkGlobal::AddTrailingBackslash(s.DataFolder) +
-               vb::Format(vb::Variant(static_cast<std::int32_t>(Combo1->currentData().toInt())), u"0000");
+        return kelst::DataFileFolder(Combo1->currentData().toInt());
     case 2: return s.MasterFolder;
     case 4: return s.TextMasterFolder;
     case 6: return s.CodeFolder;
@@ -387,7 +388,7 @@ std::int32_t frmDlgFileRemake::RebuildFolderTree(int kind, const QString& folder
         if (RebuildFile(kind, folder, name) == -1) ++count;
     }
     ZkGlobal::WriteIniString(QStringLiteral("ReMake"), StampKey(kind),
-                             ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("ZkSystem.ini"),
+                             kelst::SystemSettingsFilePath(folder),
                              ZkGlobal::FormatVersionNumber(KELST_VERSION_MAJOR, KELST_VERSION_MINOR, KELST_VERSION_REVISION));
     return count;
 }

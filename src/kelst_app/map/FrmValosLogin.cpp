@@ -15,7 +15,7 @@
 
 namespace {
 
-QString systemIni() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkSystem.ini"); }
+QString systemIni() { return kelst::SystemSettingsFilePath(app::Folder()); }
 
 }  // namespace
 

@@ -181,7 +181,7 @@ void PauseWithEvents(int milliseconds)
 
 GeocodeService GeocodeServiceSetting()
 {
-    const QString ini = ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkSystem.ini");
+    const QString ini = kelst::SystemSettingsFilePath(app::Folder());
     GeocodeService s;
     s.url = vb::Trim(ZkGlobal::ReadIniString(QStringLiteral("Geocode"), QStringLiteral("Url"), ini));
     if (QUrl(s.url).path().endsWith(QStringLiteral("AddressSearch"), Qt::CaseInsensitive))

@@ -164,7 +164,7 @@ bool SetMove(MapPage* page, const QString& direction) { return run(page, QString
 
 TileSource TileSourceSetting()
 {
-    const QString ini = ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkSystem.ini");
+    const QString ini = kelst::SystemSettingsFilePath(app::Folder());
     const auto read = [&](const char* key) {
         return ZkGlobal::ReadIniString(QStringLiteral("Map"), QString::fromLatin1(key), ini).trimmed();
     };

@@ -7,6 +7,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "map/MduMap.h"
 #include "map/kml_layer.h"
 #include "platform/fs/path.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-const QString kMainTable = QStringLiteral("主テーブル");
+const QString kMainTable = schema::kMainTable;
 const QString kPrimary = QStringLiteral("IDX1");
 
 // The header captions of the 67 columns, in order.
@@ -342,7 +343,7 @@ bool MapPointList::addSite(FillContext& context, const MapSiteKey& site, int row
         bool hasRecord = false;
         {
             dbscope::ScopedDatabase title;
-            if (!title.Open(folder + QStringLiteral("kl_01.MDB"))) return false;
+            if (!title.Open(folder + kelst::kTitleFileName)) return false;
             auto rs = title->OpenRecordset(kMainTable, jet::dbOpenTable);
             hasRecord = !rs->IsEOF();
             if (hasRecord) context.prefecture = text(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("県コード"))));

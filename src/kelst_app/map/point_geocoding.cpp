@@ -3,6 +3,7 @@
 #include "common/form_utilities.h"
 #include "common/lookup_helpers.h"
 #include "common/runtime_state.h"
+#include "common/settings_files.h"
 #include "common/value_conversion.h"
 #include "map/MduMap.h"
 #include "map/geocoding.h"
@@ -76,7 +77,7 @@ void MapPointGeocoder::Notes::Tell()
     if (!told.serviceDown.isEmpty()) ZkGlobal::ShowFatalError(vb::err::DeviceUnavailable, told.serviceDown);
     if (told.noService)
         ui::MsgBox(QStringLiteral("緯度経度を取得するサービスのアドレスが設定されていません。") + QStringLiteral("\r\n") +
-                       QStringLiteral("ZkSystem.ini の [Geocode] Url を設定してください。") +
+                       QStringLiteral("%1 の [Geocode] Url を設定してください。").arg(kelst::kSystemSettingsFileName) +
                        QStringLiteral("\r\n\r\n") + QStringLiteral("緯度経度のない地点は地図に表示しません。"),
                    ui::vbExclamation | ui::vbOKOnly);
 }

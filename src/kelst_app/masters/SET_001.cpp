@@ -6,6 +6,7 @@
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "kit/command_bars.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/conversion.h"
@@ -123,7 +124,7 @@ void SET_001::LOAD_code_002()
     const QString path = codeMasterPath();
     if (!createdIfMissing(path, [&](jet::DatabasePtr& slot) { kl_mst::CreateCodeMasterDatabase(2, path, slot); })) return;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         double last = 0;
         if (!(rs->IsEOF() && rs->IsBOF())) {
@@ -146,7 +147,7 @@ void SET_001::LOAD_SET_001()
     const QString path = settingsPath();
     if (createdIfMissing(path, [&](jet::DatabasePtr& slot) { kl_mst::CreateSettingsDatabase(1, path, slot); })) {
         DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-            auto rs = db.OpenRecordset(QStringLiteral("設定事項"), jet::dbOpenTable);
+            auto rs = db.OpenRecordset(schema::kSettingsTable, jet::dbOpenTable);
             rs->SetIndex(QStringLiteral("IDX1"));
             rs->Seek(QStringLiteral("="), {vb::Variant(0.0)});
             if (!rs->NoMatch()) {
@@ -195,7 +196,7 @@ void SET_001::SAVE_SET_001()
 {
     const double code = ImNumber1->value();
     DAV_EVI::WithDatabase(settingsPath(), [code](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("設定事項"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kSettingsTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->SeekOrAddNew({vb::Variant(0.0)});
         rs->SetValue(QStringLiteral("内容"), vb::Variant(code));

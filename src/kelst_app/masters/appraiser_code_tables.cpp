@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "data/table_names.h"
 #include "platform/fs/path.h"
 
 namespace kelst {
@@ -12,7 +13,7 @@ namespace kelst {
 qint16 UpgradeAppraiserCodeTables(qint16 mode)
 {
     const QString folder = ZkGlobal::AddTrailingBackslash(State().CodeFolder);
-    const QString stampFile = folder + QStringLiteral("ZkSystem.ini");
+    const QString stampFile = kelst::SystemSettingsFilePath(folder);
     const QString cleared = QStringLiteral("20220111");
     for (int prefecture = 1; prefecture <= 47; ++prefecture) {
         const QString section = QStringLiteral("CODE_4%1").arg(prefecture, 2, 10, QLatin1Char('0'));
@@ -21,7 +22,7 @@ qint16 UpgradeAppraiserCodeTables(qint16 mode)
         // A failure is reported and leaves the table unstamped: the next start tries again.
         if (ZkGlobal::FileExists(table) && !DAV_EVI::WithDatabase(table, [](jet::Database& db) {
                 // 項目2 and 項目3 name the creator's 項目２ and 項目３: names match whatever the digits' width.
-                db.Execute(QStringLiteral("UPDATE 主テーブル SET 項目2 = '', 項目3 = ''"), jet::dbFailOnError);
+                db.Execute(QStringLiteral("UPDATE %1 SET 項目2 = '', 項目3 = ''").arg(schema::kMainTable), jet::dbFailOnError);
             }))
             continue;
         ZkGlobal::WriteIniString(section, QStringLiteral("Ver"), stampFile, cleared);

@@ -1,4 +1,5 @@
 #include "masters/code_lists.h"
+#include "data/table_names.h"
 #include "masters/kl_mst.h"
 
 #include "common/database_access.h"
@@ -22,7 +23,7 @@ QString LookupCodeName(const QString& path, double key, const QString& indexName
     dbscope::ScopedDatabase db;
     if (!db.Open(path)) return QString();
     QString answer;
-    auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
     rs->SetIndex(indexName);
     rs->Seek(QStringLiteral("="), {vb::Variant(key)});
     if (!rs->NoMatch()) {
@@ -47,7 +48,7 @@ void FillCodeList(QListWidget* list, const QString& path)
     {
         dbscope::ScopedDatabase db;
         if (!db.Open(path)) return;
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         if (rs->RecordCount() > 0) rs->MoveFirst();
         // Rows in 行番号 order (gaps skipped); the list ends at the first empty name.

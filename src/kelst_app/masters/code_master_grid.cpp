@@ -6,6 +6,7 @@
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "masters/command_actions.h"
 #include "masters/numbered_rows.h"
 #include "platform/fs/path.h"
@@ -164,7 +165,7 @@ QString LoadCodeMasterGrid(grid::SpreadGrid& g, int kind, int prefectureCode, in
     jet::DatabasePtr db;
     openOrThrow(db, path);
     FillGridFrom(g, db, [&] {
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         SetUpCodeMasterGrid(g, kind);
         g.SetReDraw(false);
@@ -183,7 +184,7 @@ void LoadCodeMasterGridByCode(grid::SpreadGrid& g, int kind, int prefectureCode)
     FillGridFrom(g, db, [&] {
         SetUpCodeMasterGrid(g, kind);
         g.SetReDraw(false);
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX2"));
         const std::vector<QString> fields = itemFields(kind);
         int row = 0;

@@ -2,6 +2,7 @@
 
 #include "common/database_scope.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "data/upgrade_routing.h"
 #include "platform/jet/jet.h"
 #include "platform/fs/path.h"
@@ -65,7 +66,7 @@ bool build(const QString& tsvPath, const QString& mdbPath)
         return false;
     }
     jet::DatabasePtr db = jet::OpenDatabase(mdbPath);
-    const QString table = QStringLiteral("主テーブル");
+    const QString table = schema::kMainTable;
     const jet::TableDef def = db->GetTableDef(table);
     std::vector<int> types;
     for (const QString& field : header) {

@@ -8,6 +8,7 @@
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "platform/controls/text_field.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-const QString kTable = QStringLiteral("主テーブル");
+const QString kTable = schema::kMainTable;
 const QString kTitle = QStringLiteral("タイトル");
 const QString kText = QStringLiteral("内容");
 const QString kPosition = QStringLiteral("行番号");

@@ -1,5 +1,6 @@
 #include "masters/kl_code0.h"
 
+#include "data/table_names.h"
 #include "platform/archive/archive.h"
 #include "platform/fs/file_error_text.h"
 #include "common/app_folder.h"
@@ -316,7 +317,7 @@ void kl_code0::cnv_main2()
     // The prefecture names by row number, read once.
     std::array<QString, 48> names;
     const bool named = DAV_EVI::WithDatabase(prefectures, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         for (int p = 1; p <= 47; ++p) {
             rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(p))});

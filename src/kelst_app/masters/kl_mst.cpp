@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 
@@ -16,7 +17,7 @@ namespace kl_mst {
 
 namespace {
 
-const QString kMainTable = QStringLiteral("主テーブル");
+const QString kMainTable = schema::kMainTable;
 
 void ResetLookup()
 {
@@ -74,7 +75,7 @@ bool HasKanaField(jet::Database& db)
 
 void FillNumbers(QListWidget* list, jet::Database& db, const QString& filter)
 {
-    QString sql = QStringLiteral(" SELECT * FROM 主テーブル");
+    QString sql = QStringLiteral(" SELECT * FROM %1").arg(schema::kMainTable);
     std::vector<vb::Variant> params;
     if (!filter.isEmpty()) {
         sql += QStringLiteral(" WHERE 項目２ LIKE ?");

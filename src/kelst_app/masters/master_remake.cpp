@@ -49,7 +49,7 @@ qint16 RemakeMasterFolder(const QString& version, const QString& kind)
         ui::MsgBox(folder + QStringLiteral("が有効ではないか存在しません！"), ui::vbExclamation);
         return 0;
     }
-    const QString stampFile = fs::resolve(folder + QStringLiteral("ZkSystem.ini"));
+    const QString stampFile = fs::resolve(kelst::SystemSettingsFilePath(folder));
     if (!ZkGlobal::FileExists(stampFile)) return 0;
     if (ZkGlobal::ReadIniString(kMasterRemakeSection, key, stampFile) >= version) return 0;
 

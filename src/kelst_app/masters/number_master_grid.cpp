@@ -3,6 +3,7 @@
 #include "common/database_access.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "masters/command_actions.h"
 #include "masters/master_files.h"
 #include "masters/numbered_rows.h"
@@ -64,7 +65,7 @@ QString LoadNumberMasterGrid(grid::SpreadGrid& g, int masterNumber, int byteWidt
     openOrThrow(db, path);
     const bool kana = NumberMasterHasKana(masterNumber);
     FillGridFrom(g, db, [&] {
-        auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         SetUpNumberMasterGrid(g, masterNumber, byteWidth);
         g.SetReDraw(false);
         ReadNumberedRows(*rs, g.MaxRows(), [&](int row) {

@@ -3,6 +3,7 @@
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/conversion.h"
 
@@ -39,7 +40,7 @@ void WriteNumberedRows(jet::DatabasePtr& db, int rows, const std::function<void(
     // The caller's database is closed here on every way out.
     dbscope::ScopedDatabase handle(std::move(db));
     dbscope::Transaction transaction(*handle);
-    auto rs = handle->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    auto rs = handle->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
     rs->SetIndex(QStringLiteral("IDX1"));
     for (int i = 1; i <= rows; ++i) {
         rs->SeekOrAddNew({vb::Variant(static_cast<double>(i))});

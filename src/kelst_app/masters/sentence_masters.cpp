@@ -4,6 +4,7 @@
 #include "common/database_scope.h"
 #include "common/form_utilities.h"
 #include "common/runtime_state.h"
+#include "data/table_names.h"
 #include "platform/fs/wildcard.h"
 
 #include <QDir>
@@ -13,7 +14,7 @@ namespace DAV_EVI {
 
 namespace {
 
-const QString kTable = QStringLiteral("主テーブル");
+const QString kTable = schema::kMainTable;
 const QString kPosition = QStringLiteral("行番号");
 
 bool isSentenceMaster(const QString& fileName)

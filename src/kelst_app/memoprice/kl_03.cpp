@@ -197,6 +197,16 @@ std::vector<std::optional<QString>> kl_03::SiteMunicipalities() const
     return out;
 }
 
+std::vector<kl_03::MarkedRow> kl_03::MarkedRows() const
+{
+    std::vector<MarkedRow> rows;
+    for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
+        if (cellText(1, r) == u"1") rows.push_back({r, cellText(3, r), cellNumber(4, r), cellNumber(5, r)});
+    return rows;
+}
+
+double kl_03::EnteredMunicipalityNumber() const { return ImNumber1[0]->value(); }
+
 void kl_03::OpenReview(int row)
 {
     if (row < 1 || row > vaSpread1->MaxRows()) return;

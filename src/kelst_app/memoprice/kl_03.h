@@ -103,6 +103,17 @@ public:
     // in the municipality's files, the name its site record stores; nothing for a row
     // the window did not load from a site record.
     std::vector<std::optional<QString>> SiteMunicipalities() const;
+    // The rows marked in the site grid (column 1 "1"), in grid order: the grid row and
+    // the site number of columns 3–5.
+    struct MarkedRow {
+        int row = 0;
+        QString siteNumber;
+        double siteNumber1 = 0;
+        double siteNumber2 = 0;
+    };
+    std::vector<MarkedRow> MarkedRows() const;
+    // The municipality number as the number field holds it.
+    double EnteredMunicipalityNumber() const;
     std::int16_t MemoPriceDirty() const { return dirty_; }
     QString PickListFile() const;
     int PickListOwner() const;

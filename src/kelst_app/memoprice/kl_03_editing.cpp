@@ -2,6 +2,7 @@
 // status bar, ticking a range, the pop-up menu and its commands) and the settings
 // grids' events.
 
+#include "data/table_names.h"
 #include "memoprice/kl_03.h"
 
 #include "common/ClsIME.h"
@@ -193,7 +194,7 @@ void kl_03::FillItemChoicesFromTaxUseMaster(int col)
     const QString master = kl_mst::NumberMasterPath(44);
     if (ZkGlobal::FileExists(master)) {
         DAV_EVI::WithDatabase(master, [&](jet::Database& db) {
-            auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル ORDER BY 行番号"), jet::dbOpenSnapshot);
+            auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY 行番号").arg(schema::kMainTable), jet::dbOpenSnapshot);
             int r = 3;
             while (!rs->IsEOF() && r <= items->MaxRows()) {
                 const QString item = vb::Trim(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目")))));

@@ -1,6 +1,7 @@
 // Item columns filled from the municipality's site records (the taxation use class
 // among them), and the link from grid rows back to the sheet rows they show.
 
+#include "data/table_names.h"
 #include "memoprice/kl_03.h"
 
 #include "common/database_access.h"
@@ -64,7 +65,7 @@ std::optional<std::vector<std::optional<QString>>> siteRecordField(const QString
     std::vector<std::optional<QString>> values(keys.size());
     bool fieldFound = false;
     const bool opened = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         const int f = rs->FieldIndex(field);
         if (f < 0) return;

@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "kit/command_bars.h"
 #include "masters/code_lists.h"
 #include "masters/command_actions.h"
@@ -369,11 +370,11 @@ bool kl_03_san::SaveRankingTable()
 void kl_03_san::kl_01_load()
 {
     const QString path =
-        ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) + QStringLiteral("kl_01.MDB");
+        kelst::TitleFilePath(kelst::CurrentDataFileFolder());
     if (!ZkGlobal::FileExists(path)) return;
     double year = 0;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (rs->NoMatch()) return;

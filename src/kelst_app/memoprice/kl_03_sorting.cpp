@@ -33,8 +33,7 @@ struct FreeSortKey {
 
 QString freeSortIni()
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-           QStringLiteral("ZkSystem.ini");
+    return kelst::SystemSettingsFilePath(kelst::CurrentDataFileFolder());
 }
 
 // The stored keys in their numeric order, gaps closed.

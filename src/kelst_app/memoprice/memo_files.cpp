@@ -7,6 +7,7 @@
 #include "common/site_match_key.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
@@ -19,8 +20,8 @@ namespace memoprice {
 
 namespace {
 
-const QString kMainTable = QStringLiteral("主テーブル");
-const QString kCellTable = QStringLiteral("サブテーブル１");
+const QString kMainTable = schema::kMainTable;
+const QString kCellTable = schema::kSubTable1;
 const QString kIdx1 = QStringLiteral("IDX1");
 
 double number(const vb::Variant& v)
@@ -67,8 +68,8 @@ bool readSites(const QString& path, MemoSheet& sheet)
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         // Every record in the list's order; only the fields the sheet shows are read.
         auto rs = db.OpenRecordset(QStringLiteral("SELECT 市区町村, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 整理番号, 分科会, "
-                                                  "担当鑑定士, 所在地番, 用途区分, 予備文字 From 主テーブル  ORDER BY 市区町村№, "
-                                                  "市区町村, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
+                                                  "担当鑑定士, 所在地番, 用途区分, 予備文字 From %1  ORDER BY 市区町村№, "
+                                                  "市区町村, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable),
                                    jet::dbOpenForwardOnly);
         while (!rs->IsEOF()) {
             const auto& v = rs->Values();
@@ -200,7 +201,7 @@ bool rowsMatchNothing(const QString& memoPath, const MemoSheet& sheet, bool& fai
     bool anyMatch = false;
     failed = !DAV_EVI::WithDatabase(memoPath, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(QStringLiteral("SELECT 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２ FROM "
-                                                  "主テーブル WHERE 市区町村№ = ?"),
+                                                  "%1 WHERE 市区町村№ = ?").arg(schema::kMainTable),
                                    jet::dbOpenSnapshot, {vb::Variant(sheet.municipalityNumber)});
         for (; !rs->IsEOF() && !anyMatch; rs->MoveNext()) {
             anyRow = true;
@@ -270,7 +271,7 @@ bool writeItems(jet::Database& db, const MemoSheet& sheet)
 {
     auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
     rs->SetIndex(kIdx1);
-    db.Execute(QStringLiteral("DELETE 主テーブル.* FROM 主テーブル"));
+    db.Execute(QStringLiteral("DELETE %1.* FROM %1").arg(schema::kMainTable));
     const auto keyFields = siteKeyFields(*rs);
     std::array<int, kItemColumnCount> fItem{};
     for (int n = 1; n <= kItemColumnCount; ++n) fItem[n - 1] = rs->FieldIndex(itemField(n));

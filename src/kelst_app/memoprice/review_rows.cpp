@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "memoprice/memo_files.h"
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
@@ -47,7 +48,7 @@ ReviewRows LoadReviewRows(const QString& folder, const ReviewSite& site)
     const QString path = kelst::FindMunicipalityFile(folder, site.municipalityNumber, kelst::RankingFile);
     if (!ZkGlobal::FileExists(path)) return rows;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         for (int n = 1; n <= kReviewRowCount; ++n) {
             rs->Seek(QStringLiteral("="), rowKey(site, n));
@@ -78,7 +79,7 @@ bool SaveReviewRows(const QString& folder, int dataFileNumber, const ReviewSite&
         DAV_EVI::CloseObjectQuietly(slot);
     }
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         dbscope::Transaction transaction(db);
         for (int n = 1; n <= kReviewRowCount; ++n) {

@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "neighbour/side_tables.h"
 #include "platform/jet/jet.h"
 #include "platform/text/strconv.h"
@@ -53,8 +54,8 @@ ReviewRow rowOf(const jet::Recordset& rs)
     return r;
 }
 
-const QString kOrder = QStringLiteral(" ORDER BY 主テーブル.市区町村№, 主テーブル.市区町村, 主テーブル.標準宅地番号, "
-                                      "主テーブル.標準宅地番号１, 主テーブル.標準宅地番号２");
+const QString kOrder = QStringLiteral(" ORDER BY %1.市区町村№, %1.市区町村, %1.標準宅地番号, "
+                                      "%1.標準宅地番号１, %1.標準宅地番号２").arg(schema::kMainTable);
 
 void printLine(report::Form& form, int slot, int running, const ReviewRow& r)
 {
@@ -135,8 +136,8 @@ std::vector<ReviewRow> SelectReviewRows(const QString& folder, const ReviewOptio
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         if (o.mode == 1) {
             // The first row of each contact point and municipality, in stored order.
-            auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル") + kOrder +
-                                           QStringLiteral(", 主テーブル.行番号"),
+            auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1").arg(schema::kMainTable) + kOrder +
+                                           QStringLiteral(", %1.行番号").arg(schema::kMainTable),
                                        jet::dbOpenSnapshot);
             std::map<std::pair<double, double>, ReviewRow> first;
             for (; !rs->IsEOF(); rs->MoveNext()) {
@@ -153,15 +154,15 @@ std::vector<ReviewRow> SelectReviewRows(const QString& folder, const ReviewOptio
             }
             return;
         }
-        QString sql = QStringLiteral("SELECT * From 主テーブル WHERE 主テーブル.市区町村№ IN (");
+        QString sql = QStringLiteral("SELECT * From %1 WHERE %1.市区町村№ IN (").arg(schema::kMainTable);
         std::vector<vb::Variant> params;
         for (std::size_t i = 0; i < wanted.size(); ++i) {
             sql += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
             params.emplace_back(wanted[i]);
         }
         sql += QStringLiteral(")");
-        if (o.mode == 2) sql += QStringLiteral(" And 主テーブル.主要接点 <> ''");
-        auto rs = db.OpenRecordset(sql + kOrder + QStringLiteral(", 主テーブル.行番号"), jet::dbOpenSnapshot, params);
+        if (o.mode == 2) sql += QStringLiteral(" And %1.主要接点 <> ''").arg(schema::kMainTable);
+        auto rs = db.OpenRecordset(sql + kOrder + QStringLiteral(", %1.行番号").arg(schema::kMainTable), jet::dbOpenSnapshot, params);
         for (; !rs->IsEOF(); rs->MoveNext()) rows.push_back(rowOf(*rs));
     });
     return rows;

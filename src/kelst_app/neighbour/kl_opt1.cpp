@@ -467,6 +467,20 @@ void kl_opt1::taku_get()
     RecomputeClass(row);
 }
 
+void kl_opt1::AppendPairLines(const std::vector<neighbour::PairLine>& lines)
+{
+    grid::SpreadGrid& pairs = *vaSpread2;
+    pairs.SetMaxRows(pairs.DataRowCnt());
+    for (const neighbour::PairLine& line : lines) {
+        const int to = pairs.MaxRows() + 1;
+        pairs.SetMaxRows(to);
+        for (int c = 2; c <= neighbour::kPairColumns; ++c) {
+            const vb::Variant& v = line[static_cast<std::size_t>(c)];
+            if (!v.isEmpty()) pairs.SetText(c, to, v);
+        }
+    }
+}
+
 void kl_opt1::RecomputeRatio(int row)
 {
     const auto ratio = neighbour::PairRatio(neighbour::CellNumber(vb::Variant(CellText(*vaSpread2, 9, row))),

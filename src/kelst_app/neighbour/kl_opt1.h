@@ -5,6 +5,9 @@
 // for the review report and the bulk price refresh.
 
 #include "neighbour/municipality_panel_window.h"
+#include "neighbour/side_tables.h"
+
+#include <vector>
 
 class QVBoxLayout;
 
@@ -39,6 +42,9 @@ public:
     void kl_SetFocus(const QString& controlName, int index, int keyCode);
     void HandleToolbarCommand(const QString& toolId) override;
     void CSCmdBtn1_Click(int index) override;
+    // Appends the lines below the rows of the pair grid; a cell whose value is Empty
+    // stays empty.
+    void AppendPairLines(const std::vector<neighbour::PairLine>& lines);
     // Ratio and class of a pair row from its cells.
     void RecomputeRatio(int row);
     void RecomputeClass(int row);

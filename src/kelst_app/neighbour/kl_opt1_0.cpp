@@ -50,14 +50,14 @@ void kl_opt1_0::Open(kl_opt1* owner)
 
 bool kl_opt1_0::Kensaku()
 {
-    if (owner_->ImNumber1[0]->value() == 0) {
+    if (owner_->EnteredMunicipalityNumber() == 0) {
         ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
         return true;
     }
     vaSpread1->SetMaxRows(0);
     const Opt1MunicipalityState& m = Opt1Municipality();
     const auto lines = neighbour::ComparisonLines(kelst::CurrentDataFileFolder(), m.number,
-                                                  m.name, owner_->ImNumber1[0]->value(), owner_->ImText1[0]->text());
+                                                  m.name, owner_->EnteredMunicipalityNumber(), owner_->EnteredMunicipalityName());
     if (!lines) {
         ui::MsgBox(QStringLiteral("データが存在しません！"), ui::vbExclamation);
         return false;
@@ -80,21 +80,20 @@ void kl_opt1_0::CSCmdBtn1_Click(int index)
     if (index == 0 || index == 1) {
         neighbour::MarkAll(*vaSpread1, index == 0);
     } else if (index == 2) {
-        grid::SpreadGrid& pairs = *owner_->vaSpread2;
-        pairs.SetMaxRows(pairs.DataRowCnt());
+        std::vector<neighbour::PairLine> lines;
         for (int r = 1; r <= vaSpread1->MaxRows(); ++r) {
             if (neighbour::CellText(*vaSpread1, 1, r) != u"1") continue;
-            const int to = pairs.MaxRows() + 1;
-            pairs.SetMaxRows(to);
+            neighbour::PairLine& line = lines.emplace_back();
             for (int c = 2; c <= neighbour::kPairColumns; ++c) {
                 const QString t = neighbour::CellText(*vaSpread1, c, r);
                 const bool numberPart = c == 3 || c == 4 || c == 15 || c == 16;
                 const double n = neighbour::CellNumber(vb::Variant(t));
                 if (numberPart && n == 0) continue;
                 const bool isNumber = neighbour::PairFields()[static_cast<std::size_t>(c - 2)].number;
-                pairs.SetText(c, to, isNumber && !t.isEmpty() ? vb::Variant(n) : vb::Variant(t));
+                line[static_cast<std::size_t>(c)] = isNumber && !t.isEmpty() ? vb::Variant(n) : vb::Variant(t);
             }
         }
+        owner_->AppendPairLines(lines);
         Opt1Municipality().changed = 1;
     } else if (index == 3) {
         hide();

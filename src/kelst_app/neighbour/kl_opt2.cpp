@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "kit/command_bars.h"
 #include "neighbour/list_grids.h"
 #include "neighbour/side_tables.h"
@@ -88,10 +89,10 @@ void kl_opt2::Disp()
 
 void kl_opt2::load_kl_01()
 {
-    const QString path = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("kl_01.MDB");
+    const QString path = kelst::TitleFilePath(dataFileFolder());
     if (!ZkGlobal::FileExists(path)) return;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (rs->NoMatch()) return;
@@ -106,7 +107,7 @@ void kl_opt2::load_code03()
     if (!ZkGlobal::FileExists(path)) return;
     grid::SpreadGrid& g = *vaSpread1;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         int n = 0;
         if (rs->RecordCount() > 0) {

@@ -209,6 +209,10 @@ void MunicipalityPanelWindow::closeEvent(QCloseEvent* event)
     });
 }
 
+double MunicipalityPanelWindow::EnteredMunicipalityNumber() const { return ImNumber1[0]->value(); }
+
+QString MunicipalityPanelWindow::EnteredMunicipalityName() const { return ImText1[0]->text(); }
+
 void MunicipalityPanelWindow::status(const QString& text)
 {
     Text1->setPlainText(text);

@@ -55,6 +55,9 @@ public:
     virtual void ImNumber1_Enter() = 0;
     // Shows the entry panel (0) or the print panel (1).
     void SSCommand1_Click(int index);
+    // The municipality as the number and name fields hold it.
+    double EnteredMunicipalityNumber() const;
+    QString EnteredMunicipalityName() const;
 
     std::array<QSpinBox*, 1> ImNumber1{};
     std::array<QLineEdit*, 1> ImText1{};

@@ -1,5 +1,6 @@
 #include "neighbour/side_tables.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/form_utilities.h"
@@ -8,6 +9,7 @@
 #include "common/site_match_key.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "platform/jet/jet.h"
 #include "platform/jet/text_key.h"
 #include "platform/vb/conversion.h"
@@ -26,7 +28,7 @@ namespace neighbour {
 
 namespace {
 
-const QString kMainTable = QStringLiteral("主テーブル");
+const QString kMainTable = schema::kMainTable;
 const QString kIdx1 = QStringLiteral("IDX1");
 
 double number(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
@@ -154,7 +156,7 @@ private:
 TitleLists ReadTitleLists(const QString& folder)
 {
     TitleLists out;
-    const QString path = sidePath(folder, QStringLiteral("kl_01.MDB"));
+    const QString path = sidePath(folder, kelst::kTitleFileName);
     if (!ZkGlobal::FileExists(path)) return out;
     out.fileFound = true;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
@@ -165,7 +167,7 @@ TitleLists ReadTitleLists(const QString& folder)
         out.titleFound = true;
         out.eraName = text(head->Value(QStringLiteral("価格時点")));
         out.eraYear = number(head->Value(QStringLiteral("価格年")));
-        auto rs = db.OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kSubTable1, jet::dbOpenTable);
         rs->SetIndex(kIdx1);
         for (int r = 1; r <= 150; ++r) {
             rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(r))});
@@ -176,8 +178,8 @@ TitleLists ReadTitleLists(const QString& folder)
                                           text(rs->Value(QStringLiteral("分科会"))),
                                           number(rs->Value(QStringLiteral("分科会№")))});
         }
-        if (!db.HasTable(QStringLiteral("サブテーブル２"))) return;
-        auto blocks = db.OpenRecordset(QStringLiteral("サブテーブル２"), jet::dbOpenTable);
+        if (!db.HasTable(schema::kSubTable2)) return;
+        auto blocks = db.OpenRecordset(schema::kSubTable2, jet::dbOpenTable);
         blocks->SetIndex(kIdx1);
         for (int r = 1; r <= 50; ++r) {
             blocks->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(r))});
@@ -205,9 +207,9 @@ const std::array<PairField, 20>& PairFields()
     return fields;
 }
 
-QString Opt1Path(const QString& folder) { return sidePath(folder, QStringLiteral("kl_opt1.MDB")); }
-QString Opt2Path(const QString& folder) { return sidePath(folder, QStringLiteral("kl_opt2.MDB")); }
-QString Opt3Path(const QString& folder) { return sidePath(folder, QStringLiteral("kl_opt3.MDB")); }
+QString Opt1Path(const QString& folder) { return sidePath(folder, kelst::kContactPairsName); }
+QString Opt2Path(const QString& folder) { return sidePath(folder, kelst::kBenchmarkSitesName); }
+QString Opt3Path(const QString& folder) { return sidePath(folder, kelst::kNeighbourPricesName); }
 
 double CellNumber(const vb::Variant& cell) { return number(cell); }
 
@@ -221,8 +223,8 @@ std::optional<std::vector<PairLine>> ReadPairs(const QString& folder, int dataFi
         return lines;
     }
     const bool ok = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル Where 主テーブル.市区町村№ = ? And "
-                                                  "主テーブル.市区町村 = ? ORDER BY 主テーブル.行番号"),
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 Where %1.市区町村№ = ? And "
+                                                  "%1.市区町村 = ? ORDER BY %1.行番号").arg(schema::kMainTable),
                                    jet::dbOpenSnapshot, {vb::Variant(municipality), vb::Variant(name)});
         std::array<int, kPairColumns + 1> index{};
         for (const PairField& f : PairFields()) index[f.column] = rs->FieldIndex(QString::fromUtf16(f.field));
@@ -248,7 +250,7 @@ bool WritePairs(const QString& folder, int dataFileNumber, double municipality, 
     ensureFile(path, dataFileNumber, &kelst::CreateOpt1Database);
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         inTransaction(db, [&] {
-            db.Execute(QStringLiteral("DELETE FROM 主テーブル Where 主テーブル.市区町村№ = ? And 主テーブル.市区町村 = ?"),
+            db.Execute(QStringLiteral("DELETE FROM %1 Where %1.市区町村№ = ? And %1.市区町村 = ?").arg(schema::kMainTable),
                        {vb::Variant(municipality), vb::Variant(name)});
             auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
             const int fNumber = rs->FieldIndex(QStringLiteral("市区町村№"));
@@ -321,7 +323,7 @@ RefreshOutcome RefreshPairs(const QString& folder, int marked, const std::vector
 
     RefreshOutcome outcome = RefreshOutcome::Failed;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        QString sql = QStringLiteral("SELECT * From 主テーブル WHERE 主テーブル.市区町村№ IN (");
+        QString sql = QStringLiteral("SELECT * From %1 WHERE %1.市区町村№ IN (").arg(schema::kMainTable);
         std::vector<vb::Variant> params;
         for (std::size_t i = 0; i < wanted.size(); ++i) {
             sql += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
@@ -384,9 +386,9 @@ std::optional<std::vector<PairLine>> ComparisonLines(const QString& folder, doub
     std::vector<PairLine> lines;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(
-            QStringLiteral("SELECT * From 主テーブル Where 主テーブル.行市区町村№ = ? And 主テーブル.行市区町村 = ? "
-                           "ORDER BY 主テーブル.市区町村№, 主テーブル.市区町村, 主テーブル.標準宅地番号, "
-                           "主テーブル.標準宅地番号１, 主テーブル.標準宅地番号２"),
+            QStringLiteral("SELECT * From %1 Where %1.行市区町村№ = ? And %1.行市区町村 = ? "
+                           "ORDER BY %1.市区町村№, %1.市区町村, %1.標準宅地番号, "
+                           "%1.標準宅地番号１, %1.標準宅地番号２").arg(schema::kMainTable),
             jet::dbOpenSnapshot, {vb::Variant(municipality), vb::Variant(name)});
         for (; !rs->IsEOF(); rs->MoveNext()) {
             PairLine line;
@@ -481,8 +483,8 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
     const bool sitesRead = DAV_EVI::WithDatabase(sitePath, [&](jet::Database& db) {
         // Only the fields the list shows, read row by row.
         auto rs = db.OpenRecordset(QStringLiteral("SELECT 整理番号, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 所在地番, 用途区分, "
-                                                  "担当鑑定士 From 主テーブル ORDER BY 市区町村№, 市区町村, 整理番号, "
-                                                  "標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
+                                                  "担当鑑定士 From %1 ORDER BY 市区町村№, 市区町村, 整理番号, "
+                                                  "標準宅地番号, 標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable),
                                    jet::dbOpenForwardOnly);
         constexpr int fSerial = 0, fSite = 1, fSite1 = 2, fSite2 = 3, fLoc = 4, fUse = 5, fApp = 6;
         for (; !rs->IsEOF(); rs->MoveNext()) {
@@ -580,7 +582,7 @@ bool WriteVolumes(const QString& folder, int dataFileNumber, double municipality
     ensureFile(path, dataFileNumber, &kelst::CreateOpt3Database);
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         inTransaction(db, [&] {
-            db.Execute(QStringLiteral("DELETE FROM 主テーブル Where 主テーブル.市区町村№ = ? And 主テーブル.市区町村 = ?"),
+            db.Execute(QStringLiteral("DELETE FROM %1 Where %1.市区町村№ = ? And %1.市区町村 = ?").arg(schema::kMainTable),
                        {vb::Variant(municipality), vb::Variant(name)});
             auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
             rs->SetIndex(kIdx1);
@@ -600,8 +602,8 @@ bool NumberSites(const QString& folder, double municipality, bool clear)
     if (!ZkGlobal::FileExists(path)) return false;
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         inTransaction(db, [&] {
-            auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル ORDER BY 市区町村№, 市区町村, "
-                                                      "標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
+            auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 ORDER BY 市区町村№, 市区町村, "
+                                                      "標準宅地番号, 標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable),
                                        jet::dbOpenDynaset);
             const int fSerial = rs->FieldIndex(QStringLiteral("整理番号"));
             double counter = 0;

@@ -1,5 +1,6 @@
 #include "prefecture/extraction.h"
 
+#include "data/table_names.h"
 #include "platform/vb/conversion.h"
 
 namespace prefecture {
@@ -125,13 +126,13 @@ QString ContainsPattern(const QString& text)
 Extraction BuildExtraction(const std::vector<Condition>& rows)
 {
     Extraction e;
-    QString sql = QStringLiteral("SELECT * From 主テーブル WHERE ");
+    QString sql = QStringLiteral("SELECT * From %1 WHERE ").arg(schema::kMainTable);
     int n = 0;
     for (const Condition& c : rows) {
         if (c.field.isEmpty() || c.kind == Kind::Heading || !carriesCondition(c)) continue;
         ++n;
         sql += n == 1 ? QStringLiteral("(") : QStringLiteral(" and (");
-        const QString f = QStringLiteral("主テーブル.") + c.field;
+        const QString f = QStringLiteral("%1.").arg(schema::kMainTable) + c.field;
         if (c.kind == Kind::Range) {
             const QString op = trimmed(c.cells[1]);
             const double lower = vb::Val(trimmed(c.cells[0]));

@@ -1,5 +1,6 @@
 #include "prefecture/kl_Ken_01.h"
 
+#include "data/table_names.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
@@ -127,13 +128,13 @@ void kl_Ken_01::Disp()
 void kl_Ken_01::load_kl_01()
 {
     const QString folder = kelst::CurrentDataFileFolder();
-    const QString title = ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("kl_01.MDB");
+    const QString title = kelst::TitleFilePath(folder);
     if (!ZkGlobal::FileExists(title)) {
         ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation);
         return;
     }
     DAV_EVI::WithDatabase(title, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (rs->NoMatch()) return;
@@ -267,7 +268,7 @@ void kl_Ken_01::Data_Import(const QString& oldPath, const QString& newPath, cons
 void kl_Ken_01::load_mst_02(grid::SpreadGrid* list)
 {
     DAV_EVI::WithDatabase(kl_mst::NumberMasterPath(2), [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         if (!rs->IsEOF()) rs->MoveFirst();
         int count = 0;

@@ -8,6 +8,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "grid/ClaSpread.h"
 #include "grid/ClaSpreadWithDAO.h"
 #include "grid/FrmSort.h"
@@ -260,7 +261,7 @@ QString kl_Ken_02::dataFileFolder() const { return kelst::CurrentDataFileFolder(
 
 QString kl_Ken_02::titlePath() const
 {
-    return ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("kl_01.MDB");
+    return kelst::TitleFilePath(dataFileFolder());
 }
 
 QString kl_Ken_02::LblFileName() const { return LblFileNameLabel->text(); }
@@ -270,7 +271,7 @@ void kl_Ken_02::Disp()
     const QString title = titlePath();
     if (ZkGlobal::FileExists(title)) {
         DAV_EVI::WithDatabase(title, [&](jet::Database& db) {
-            auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
             rs->SetIndex(QStringLiteral("IDX1"));
             rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
             if (rs->NoMatch()) return;
@@ -302,7 +303,7 @@ QString kl_Ken_02::CSVName_Get() const
     if (!ZkGlobal::FileExists(title)) return QString();
     QString name;
     DAV_EVI::WithDatabase(title, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         // Without the title row the name stays empty.
@@ -409,7 +410,7 @@ void kl_Ken_02::LoadList(const prefecture::Extraction& extraction)
         prefecture::UpgradePrefectureFields(db);
         std::int32_t count = 0;
         {
-            auto counted = db.OpenRecordset(QStringLiteral("SELECT Count(*) AS n From 主テーブル") + where,
+            auto counted = db.OpenRecordset(QStringLiteral("SELECT Count(*) AS n From %1").arg(schema::kMainTable) + where,
                                             jet::dbOpenSnapshot, extraction.params);
             count = vb::CLng(DAV_EVI::NullToNumber(counted->Value(0)));
         }
@@ -418,7 +419,7 @@ void kl_Ken_02::LoadList(const prefecture::Extraction& extraction)
         vaSpread1->SetMaxRows(count);
         SetupGrid();
         vaSpread1->SetReDraw(false);
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル") + where + prefecture::ListOrder(),
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1").arg(schema::kMainTable) + where + prefecture::ListOrder(),
                                    jet::dbOpenForwardOnly, extraction.params);
         const std::vector<int> positions = prefecture::FieldPositions(*rs);
         std::array<int, prefecture::kStatisticItems> statFields{};
@@ -534,7 +535,7 @@ void kl_Ken_02::exportCsv()
 
 void kl_Ken_02::SortList(const QString& mode)
 {
-    const QString ini = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("ZkSystem.ini");
+    const QString ini = kelst::SystemSettingsFilePath(dataFileFolder());
     QStringList items;
     for (int c = prefecture::kFirstSortableColumn; c <= vaSpread1->MaxCols(); ++c) items << vaSpread1->HeaderText(c, 0);
     std::vector<FrmSort::SortKey> keys = FrmSort::ReadStoredKeys(kSortSection, ini);

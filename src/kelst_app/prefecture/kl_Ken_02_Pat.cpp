@@ -1,5 +1,6 @@
 #include "prefecture/kl_Ken_02_Pat.h"
 
+#include "common/data_file_folder.h"
 #include "kit/command_bars.h"
 #include "common/grid_text.h"
 #include "common/paths.h"
@@ -111,7 +112,7 @@ void kl_Ken_02_Pat::Disp(const QString& mode)
     if (!ZkGlobal::FileExists(path)) {
         jet::DatabasePtr slot;
         kelst::CreatePrintPatternDatabase(kelst::State().CurrentDataFileNumber, path, slot,
-                                          QStringLiteral("kl_Ken_02_Pat.MDB"));
+                                          kelst::kPrintPatternsName);
     }
     ListPatterns();
     if (mode == QStringLiteral("ﾊﾟﾀｰﾝ登録")) {

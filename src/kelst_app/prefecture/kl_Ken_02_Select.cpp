@@ -1,5 +1,6 @@
 #include "prefecture/kl_Ken_02_Select.h"
 
+#include "data/table_names.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/grid_text.h"
@@ -170,7 +171,7 @@ void kl_Ken_02_Select::Setup_Combo()
             if (g.CellType() != grid::kTypeCombo) continue;
             // The field names come from the fixed row table, never from the user.
             const QString f = cell(2, r);
-            auto rs = db.OpenRecordset(QStringLiteral("SELECT %1 From 主テーブル GROUP BY %1 Having ((%1 <> '')) ORDER BY %1").arg(f),
+            auto rs = db.OpenRecordset(QStringLiteral("SELECT %1 From %2 GROUP BY %1 Having ((%1 <> '')) ORDER BY %1").arg(f, schema::kMainTable),
                                        jet::dbOpenForwardOnly);
             QString items;
             for (; !rs->IsEOF(); rs->MoveNext()) {

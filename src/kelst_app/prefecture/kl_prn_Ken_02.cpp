@@ -99,8 +99,7 @@ void kl_prn_Ken_02::Open(kl_Ken_02& list)
 
 QString kl_prn_Ken_02::iniPath() const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-           QStringLiteral("kelst.ini");
+    return kelst::SettingsFilePath(kelst::CurrentDataFileFolder());
 }
 
 std::int32_t kl_prn_Ken_02::fillRowList()

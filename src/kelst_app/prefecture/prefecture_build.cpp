@@ -7,6 +7,7 @@
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "common/data_file_folder.h"
@@ -38,7 +39,7 @@ void BuildPrefectureDatabase(const std::function<void(const QString&)>& showProg
 {
     const int dataFile = State().CurrentDataFileNumber;
     const QString folder = DataFileFolder(dataFile);
-    const QString titlePath = ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("kl_01.MDB");
+    const QString titlePath = kelst::TitleFilePath(folder);
     if (!ZkGlobal::FileExists(titlePath)) {
         ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation);
         return;
@@ -48,7 +49,7 @@ void BuildPrefectureDatabase(const std::function<void(const QString&)>& showProg
     DAV_EVI::WithDatabase(titlePath, [&](jet::Database& title) {
         QString prefectureText;
         {
-            auto rs = title.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            auto rs = title.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
             rs->SetIndex(QStringLiteral("IDX1"));
             rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
             if (rs->NoMatch()) return;
@@ -80,7 +81,7 @@ namespace prefecture {
 std::vector<Municipality> TitleMunicipalities(jet::Database& title)
 {
     std::vector<Municipality> list;
-    auto rs = title.OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+    auto rs = title.OpenRecordset(schema::kSubTable1, jet::dbOpenTable);
     rs->SetIndex(QStringLiteral("IDX1"));
     for (int line = 1; line <= 150; ++line) {
         rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(line))});
@@ -102,20 +103,20 @@ void MergeMunicipality(jet::Database& target, const QString& folder, double numb
 {
     struct Source {
         kelst::MunicipalityFileKind kind;
-        std::vector<const char16_t*> tables;
+        std::vector<QString> tables;
     };
     // The site records' main rows come before their sub-table rows, so each
     // sub-table row finds its site's row.
     const Source sources[] = {
-        {kelst::SiteRecordFile, {u"主テーブル", u"サブテーブル"}},
-        {kelst::MemoPriceFile, {u"主テーブル"}},
-        {kelst::FreeColumnFile, {u"主テーブル"}},
+        {kelst::SiteRecordFile, {schema::kMainTable, schema::kSubTable}},
+        {kelst::MemoPriceFile, {schema::kMainTable}},
+        {kelst::FreeColumnFile, {schema::kMainTable}},
     };
-    const QString main = QStringLiteral("主テーブル");
+    const QString main = schema::kMainTable;
     for (const Source& s : sources) {
         const QString path = kelst::FindMunicipalityFile(folder, number, s.kind);
         if (!ZkGlobal::FileExists(path)) continue;
-        for (const char16_t* table : s.tables) target.MergeTable(main, path, QString::fromUtf16(table));
+        for (const QString& table : s.tables) target.MergeTable(main, path, table);
     }
 }
 
@@ -143,7 +144,7 @@ long PruneVanishedSites(jet::Database& target, const QString& folder, const std:
     long deleted = 0;
     dbscope::Transaction transaction(target);
     try {
-        auto rs = target.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = target.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         if (rs->RecordCount() > 0) rs->MoveFirst();
         while (!rs->IsEOF()) {
@@ -163,7 +164,7 @@ long PruneVanishedSites(jet::Database& target, const QString& folder, const std:
                     if (ZkGlobal::FileExists(path)) {
                         DAV_EVI::OpenDatabase(sourceDb, path);
                         if (sourceDb) {
-                            sites = sourceDb->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+                            sites = sourceDb->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
                             sites->SetIndex(QStringLiteral("IDX1"));
                             rule = Rule::Seek;
                         }

@@ -1,6 +1,7 @@
 #include "prefecture/prefecture_list.h"
 
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "platform/vb/conversion.h"
 
 #include <QSet>
@@ -319,7 +320,7 @@ void UpgradePrefectureFields(jet::Database& db)
         {u"幹線道路直線距離m", jet::dbDouble},  {u"地域の種別№", jet::dbDouble},
         {u"地域の種別", jet::dbText},
     };
-    const QString table = QStringLiteral("主テーブル");
+    const QString table = schema::kMainTable;
     const jet::TableDef def = db.GetTableDef(table);
     QSet<QString> present;
     for (const jet::Field& f : def.Fields) present.insert(jet::FoldName(f.Name));

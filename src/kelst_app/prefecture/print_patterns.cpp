@@ -6,6 +6,7 @@
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "common/data_file_folder.h"
@@ -16,8 +17,7 @@ namespace prefecture {
 
 QString PatternFilePath()
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-           QStringLiteral("kl_Ken_02_Pat.MDB");
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) + kelst::kPrintPatternsName;
 }
 
 }  // namespace prefecture
@@ -26,14 +26,14 @@ namespace kelst {
 
 namespace {
 
-const QString kMain = QStringLiteral("主テーブル");
-const QString kCells = QStringLiteral("サブテーブル");
+const QString kMain = schema::kMainTable;
+const QString kCells = schema::kSubTable;
 
 void createIfMissing(const QString& path)
 {
     if (ZkGlobal::FileExists(path)) return;
     jet::DatabasePtr slot;
-    CreatePrintPatternDatabase(State().CurrentDataFileNumber, path, slot, QStringLiteral("kl_Ken_02_Pat.MDB"));
+    CreatePrintPatternDatabase(State().CurrentDataFileNumber, path, slot, kelst::kPrintPatternsName);
 }
 
 QString text(const jet::Recordset& rs, const QString& field)

@@ -139,8 +139,7 @@ namespace kl_print {
 void PrintSummaryDataList(const prefecture::SummaryPrint& job, MduPrint_V7::PrintKind kind)
 {
     using namespace prefecture;
-    const QString ini = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-                        QStringLiteral("kelst.ini");
+    const QString ini = kelst::SettingsFilePath(kelst::CurrentDataFileFolder());
     const QString option = ZkGlobal::ReadIniString(QStringLiteral("kl_prn_Ken_02"), QStringLiteral("ChkTakuchi"), ini);
     const bool siteNumbers = !option.isEmpty() && vb::Val(option) == 1;
     const QString formName = siteNumbers ? QStringLiteral("kl_Ken_02_02") : QStringLiteral("kl_Ken_02_01");

@@ -1,4 +1,5 @@
 #include "pricelist/appraisal_price_list.h"
+#include "data/table_names.h"
 #include "print/print_job_state.h"
 
 #include "common/database_access.h"
@@ -72,8 +73,8 @@ std::vector<pricelist::ListSite> ReadMunicipalitySites(double municipalityNumber
         kelst::FindMunicipalityFile(kelst::CurrentDataFileFolder(), municipalityNumber, kelst::SiteRecordFile);
     if (!ZkGlobal::FileExists(path)) return sites;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル ORDER BY 市区町村№, 市区町村, 整理番号, "
-                                                  "標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 ORDER BY 市区町村№, 市区町村, 整理番号, "
+                                                  "標準宅地番号, 標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable),
                                    jet::dbOpenSnapshot);
         for (; !rs->IsEOF(); rs->MoveNext()) {
             pricelist::ListSite s;
@@ -139,6 +140,13 @@ PriceListOutcome PrintAppraisalPriceListOfMarkedSites(const PriceListCaller& cal
     const std::vector<pricelist::ListSite> sites =
         MarkedSites(memoGrid, municipalityNumber,
                     municipalityOfRow ? municipalityOfRow : RowMunicipality([&shown](int) { return shown; }));
+    return PrintAppraisalPriceListOfSites(caller, options, sites, firstPage, lastPage, kind);
+}
+
+PriceListOutcome PrintAppraisalPriceListOfSites(const PriceListCaller& caller, const pricelist::PriceListOptions& options,
+                                                const std::vector<pricelist::ListSite>& sites, std::int16_t& firstPage,
+                                                std::int16_t& lastPage, MduPrint_V7::PrintKind kind)
+{
     if (sites.empty()) {
         PriceListOutcome outcome;
         outcome.noData = true;

@@ -65,6 +65,12 @@ PriceListOutcome PrintAppraisalPriceListOfMarkedSites(const PriceListCaller& cal
                                                       MduPrint_V7::PrintKind kind,
                                                       const RowMunicipality& municipalityOfRow = {});
 
+// As PrintAppraisalPriceListOfMarkedSites, for sites a window has read from its own
+// grid (ListSite::rowNumber the grid row).
+PriceListOutcome PrintAppraisalPriceListOfSites(const PriceListCaller& caller, const pricelist::PriceListOptions& options,
+                                                const std::vector<pricelist::ListSite>& sites, std::int16_t& firstPage,
+                                                std::int16_t& lastPage, MduPrint_V7::PrintKind kind);
+
 // Prints the extracted sites (each with its group class) as one list in one job.
 PriceListOutcome PrintRepresentativePriceList(const PriceListCaller& caller,
                                               const pricelist::PriceListOptions& options,

@@ -1,4 +1,5 @@
 #include "pricelist/kl_prn_03.h"
+#include "data/table_names.h"
 #include "print/print_job_state.h"
 
 #include "common/database_access.h"
@@ -308,12 +309,12 @@ void kl_prn_03::load_kl_01()
         return;
     }
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto head = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto head = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         head->SetIndex(QStringLiteral("IDX1"));
         head->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (head->NoMatch()) return;
         titleAppraiser_ = vb::RTrim(textOf(head->Value(QStringLiteral("担当不動産鑑定士"))));
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM サブテーブル１ WHERE 行番号 >= 1 AND 行番号 <= 150 ORDER BY 行番号"),
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE 行番号 >= 1 AND 行番号 <= 150 ORDER BY 行番号").arg(schema::kSubTable1),
                                    jet::dbOpenSnapshot);
         int r = 0;
         for (; !rs->IsEOF(); rs->MoveNext()) {
@@ -517,18 +518,18 @@ void kl_prn_03::PRN_MAIN2(int nPrintKbn)
         showPrinting(name, subName);
         if (Check1[0]->isChecked()) {
             DAV_EVI::WithDatabase(memoPath, [&](jet::Database& db) {
-                auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル ORDER BY 主テーブル.今回標準価格A DESC"),
+                auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 ORDER BY %1.今回標準価格A DESC").arg(schema::kMainTable),
                                            jet::dbOpenSnapshot);
                 if (!rs->IsEOF()) add(*rs, 1, subNumber, subName);
             });
         }
         QString where;
         if (Check1[1]->isChecked() && Check1[2]->isChecked())
-            where = QStringLiteral("(((主テーブル.群区分) = 2 Or (主テーブル.群区分) = 3))");
+            where = QStringLiteral("(((%1.群区分) = 2 Or (%1.群区分) = 3))").arg(schema::kMainTable);
         else if (Check1[1]->isChecked())
-            where = QStringLiteral("(((主テーブル.群区分) = 2))");
+            where = QStringLiteral("(((%1.群区分) = 2))").arg(schema::kMainTable);
         else if (Check1[2]->isChecked())
-            where = QStringLiteral("(((主テーブル.群区分) = 3))");
+            where = QStringLiteral("(((%1.群区分) = 3))").arg(schema::kMainTable);
         if (where.isEmpty()) continue;
         const QString groupPath = kelst::FindMunicipalityFile(folder, number, kelst::GroupFile);
         if (!ZkGlobal::FileExists(groupPath)) {
@@ -536,8 +537,8 @@ void kl_prn_03::PRN_MAIN2(int nPrintKbn)
             continue;
         }
         DAV_EVI::WithDatabase(groupPath, [&](jet::Database& db) {
-            auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル Where ") + where +
-                                           QStringLiteral(" ORDER BY 主テーブル.群区分コード1"),
+            auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 Where ").arg(schema::kMainTable) + where +
+                                           QStringLiteral(" ORDER BY %1.群区分コード1").arg(schema::kMainTable),
                                        jet::dbOpenSnapshot);
             for (; !rs->IsEOF(); rs->MoveNext())
                 add(*rs, static_cast<int>(numberOf(rs->Value(QStringLiteral("群区分")))), subNumber, subName);
@@ -576,8 +577,8 @@ void kl_prn_03::kl_SEIRI(int flg)
         if (!ZkGlobal::FileExists(path)) continue;
         DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
             dbscope::Transaction transaction(db);
-            auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル  ORDER BY 市区町村№, 市区町村, 標準宅地番号, "
-                                                      "標準宅地番号１, 標準宅地番号２"),
+            auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1  ORDER BY 市区町村№, 市区町村, 標準宅地番号, "
+                                                      "標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable),
                                        jet::dbOpenDynaset);
             double counter = 0;
             for (; !rs->IsEOF(); rs->MoveNext()) {

@@ -143,20 +143,12 @@ void kl_prn_03_2::load_kl_01()
         ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation);
         return;
     }
-    municipality_ = pricelist::LookUpTitleMunicipality(path, memo_ ? memo_->ImNumber1[0]->value() : 0.0);
+    municipality_ = pricelist::LookUpTitleMunicipality(path, memo_ ? memo_->EnteredMunicipalityNumber() : 0.0);
 }
 
 int kl_prn_03_2::markedRows() const
 {
-    if (!memo_) return 0;
-    const grid::SpreadGrid& g = *memo_->vaSpread1;
-    int n = 0;
-    vb::Variant v;
-    for (int r = 1; r <= g.MaxRows(); ++r) {
-        g.GetText(1, r, v);
-        if (!v.isNull() && !v.isEmpty() && v.toText() == u"1") ++n;
-    }
-    return n;
+    return memo_ ? static_cast<int>(memo_->MarkedRows().size()) : 0;
 }
 
 void kl_prn_03_2::PRN_MAIN(int nPrintKbn)
@@ -177,7 +169,6 @@ void kl_prn_03_2::PRN_MAIN(int nPrintKbn)
         const int style = ReportStyle();
         const QString representative = daihyou_get(m.subNumber, m.subName);
         const auto kind = static_cast<MduPrint_V7::PrintKind>(nPrintKbn);
-        const grid::SpreadGrid& marks = *memo_->vaSpread1;
         // The marked sites are found under the names the memo-price window keyed
         // their prices by, which may differ from the title record's name.
         const std::vector<std::optional<QString>> stored = memo_->SiteMunicipalities();
@@ -185,6 +176,12 @@ void kl_prn_03_2::PRN_MAIN(int nPrintKbn)
             const auto r = static_cast<std::size_t>(row);
             return r < stored.size() && stored[r] ? *stored[r] : name;
         };
+        std::vector<pricelist::ListSite> marked;
+        for (const kl_03::MarkedRow& r : memo_->MarkedRows()) {
+            pricelist::ListSite& s = marked.emplace_back();
+            s.key = {m.number, keyedName(r.row), r.siteNumber, r.siteNumber1, r.siteNumber2};
+            s.rowNumber = r.row;
+        }
         if (style >= 1 && style <= 16) writeTitleSettings();
         if (style == 6 || style == 7 || style == 16) {
             const QString folder = kelst::CurrentDataFileFolder();
@@ -195,7 +192,7 @@ void kl_prn_03_2::PRN_MAIN(int nPrintKbn)
                 const pricelist::MunicipalityReport& report =
                     study ? pricelist::OtherReports().studyPriceList : pricelist::OtherReports().timeCorrectionRateList;
                 pricelist::MunicipalityReportCall call = reportCall(style, m.number, m.name, part, nPrintKbn);
-                call.sites = kl_print::MarkedSites(marks, m.number, keyedName);
+                call.sites = marked;
                 if (report) pagesOut = report(call);
             }
         } else if (style >= 1 && style <= 15) {
@@ -206,8 +203,7 @@ void kl_prn_03_2::PRN_MAIN(int nPrintKbn)
             o.subcommitteeName = m.subName;
             o.representativeText = representative;
             std::int16_t first = 0, last = 0;
-            pagesOut = kl_print::PrintAppraisalPriceListOfMarkedSites({vaSpread2, CSMeter1, this}, o, marks, m.number,
-                                                                      first, last, kind, keyedName)
+            pagesOut = kl_print::PrintAppraisalPriceListOfSites({vaSpread2, CSMeter1, this}, o, marked, first, last, kind)
                            .pagesOut;
         }
     }

@@ -1,4 +1,5 @@
 #include "pricelist/memo_print_dialog.h"
+#include "data/table_names.h"
 #include "print/print_job_state.h"
 
 #include "print/MduPrint_V7.h"
@@ -110,15 +111,15 @@ TitleMunicipality LookUpTitleMunicipality(const QString& titleFile, double munic
 {
     TitleMunicipality out;
     DAV_EVI::WithDatabase(titleFile, [&](jet::Database& db) {
-        auto head = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto head = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         head->SetIndex(QStringLiteral("IDX1"));
         head->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (head->NoMatch()) return;
         out.titleRecord = true;
         out.titleAppraiser = vb::RTrim(textOf(head->Value(QStringLiteral("担当不動産鑑定士"))));
         if (municipalityNumber == 0) return;
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM サブテーブル１ WHERE 行番号 >= 1 AND 行番号 <= 150 AND 市区町村№ = ? "
-                                                  "ORDER BY 行番号"),
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE 行番号 >= 1 AND 行番号 <= 150 AND 市区町村№ = ? "
+                                                  "ORDER BY 行番号").arg(schema::kSubTable1),
                                    jet::dbOpenSnapshot, {vb::Variant(municipalityNumber)});
         for (; !rs->IsEOF(); rs->MoveNext()) {
             out.number = numberOf(rs->Value(QStringLiteral("市区町村№")));
@@ -369,14 +370,12 @@ QString MemoPrintDialog::dataIni() const
 
 QString MemoPrintDialog::layoutIni() const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-           QStringLiteral("ZkKelst.ini");
+    return kelst::ProgramSettingsFilePath(kelst::CurrentDataFileFolder());
 }
 
 QString MemoPrintDialog::titleFile() const
 {
-    return fs::resolve(ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-                       QStringLiteral("kl_01.MDB"));
+    return fs::resolve(kelst::TitleFilePath(kelst::CurrentDataFileFolder()));
 }
 
 QString MemoPrintDialog::indexedKey(const char* base, int index)
@@ -555,7 +554,7 @@ void MemoPrintDialog::KL_01_get()
     double year = 0;
     bool found = false;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto head = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto head = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         head->SetIndex(QStringLiteral("IDX1"));
         head->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (head->NoMatch()) return;
@@ -580,7 +579,7 @@ QString MemoPrintDialog::daihyou_get(double bun_no, const QString& bun_name)
     if (!ZkGlobal::FileExists(path)) return QString();
     QString out;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM サブテーブル２ WHERE 行番号 >= 1 AND 行番号 <= 50 ORDER BY 行番号"),
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE 行番号 >= 1 AND 行番号 <= 50 ORDER BY 行番号").arg(schema::kSubTable2),
                                    jet::dbOpenSnapshot);
         for (; !rs->IsEOF(); rs->MoveNext()) {
             // The name must match exactly, not by the database's folding collation.

@@ -8,6 +8,7 @@
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -292,8 +293,8 @@ int ExportAppraisalPriceList(const PriceListExportCaller& caller, double municip
     if (sites.db) {
         try {
             auto rs = sites.db->OpenRecordset(
-                QStringLiteral("SELECT * From 主テーブル  ORDER BY 市区町村№, 市区町村, 整理番号, 標準宅地番号, "
-                               "標準宅地番号１, 標準宅地番号２"),
+                QStringLiteral("SELECT * From %1  ORDER BY 市区町村№, 市区町村, 整理番号, 標準宅地番号, "
+                               "標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable),
                 jet::dbOpenSnapshot);
             for (; !rs->IsEOF(); rs->MoveNext())
                 keys.push_back({numberOf(rs->Value(QStringLiteral("市区町村№"))), textOf(rs->Value(QStringLiteral("市区町村"))),

@@ -1,5 +1,6 @@
 #include "pricelist/print_run.h"
 
+#include "data/table_names.h"
 #include "platform/vb/conversion.h"
 
 
@@ -20,7 +21,7 @@ QString BuildRowKindFilter(const std::array<bool, kRowKindCount>& ticked)
     for (int i = 0; i < kRowKindCount; ++i) {
         if (!ticked[i]) continue;
         if (!terms.isEmpty()) terms += QStringLiteral(" OR ");
-        terms += QStringLiteral("( 主テーブル.行種別='") + RowKinds()[i] + QStringLiteral("')");
+        terms += QStringLiteral("( %1.行種別='").arg(schema::kMainTable) + RowKinds()[i] + QStringLiteral("')");
     }
     return terms.isEmpty() ? QString() : u'(' + terms + u')';
 }

@@ -1,6 +1,7 @@
 #include "print/keyed_table.h"
 
 #include "common/database_access.h"
+#include "data/table_names.h"
 #include "platform/vb/error.h"
 
 namespace kl_print {
@@ -10,7 +11,7 @@ void KeyedTable::open(const QString& path)
     DAV_EVI::OpenDatabase(db, path);
     if (!db) return;
     try {
-        rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
     } catch (const vb::Error&) {
         rs.reset();

@@ -1,5 +1,7 @@
 #include "print/kl_print.h"
 
+#include "common/data_file_folder.h"
+#include "data/table_names.h"
 #include "print/MduPrint_V7.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
@@ -123,9 +125,7 @@ QString yearLabel(const QString& date)
 QString titleFile()
 {
     const kelst::RuntimeState& st = kelst::State();
-    return fs::resolve(fs::toNative(ZkGlobal::AddTrailingBackslash(st.DataFolder) +
-                                    vb::Format(vb::Variant(std::int32_t(st.CurrentDataFileNumber)), u"0000") +
-                                    QStringLiteral("/kl_01.MDB")));
+    return fs::resolve(fs::toNative(kelst::TitleFilePath(kelst::DataFileFolder(st.CurrentDataFileNumber))));
 }
 
 // The title record's era name and year: false when the file has no record 1.
@@ -141,7 +141,7 @@ bool readTitleRecord(const QString& file, QString& timePoint, double& year)
         jet::DatabasePtr& db;
         ~Closer() { DAV_EVI::CloseDatabase(db); }
     } closer{db};
-    jet::RecordsetPtr rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    jet::RecordsetPtr rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
     rs->SetIndex(QStringLiteral("IDX1"));
     rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
     if (rs->NoMatch()) {

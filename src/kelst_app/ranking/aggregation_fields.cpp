@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
@@ -38,11 +39,11 @@ QString openItem() { return ReadAggregationItem(CurrentDataFileFolder()); }
 
 QString ReadAggregationItem(const QString& folder)
 {
-    const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("kl_01.MDB"));
+    const QString path = fs::resolve(kelst::TitleFilePath(folder));
     if (!ZkGlobal::FileExists(path)) return QString();
     QString item;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         // A file without its title row reads as the default item.

@@ -4,6 +4,7 @@
 #include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -17,7 +18,7 @@ namespace ranking {
 
 namespace {
 
-const QString kMain = QStringLiteral("主テーブル");
+const QString kMain = schema::kMainTable;
 
 QString code(double number) { return vb::Format(vb::Variant(number), u"000"); }
 
@@ -35,7 +36,7 @@ QString siteKeyJoin(const QString& linked)
     for (const char16_t* f : {u"標準宅地番号２", u"標準宅地番号１", u"標準宅地番号", u"市区町村", u"市区町村№"}) {
         const QString field = QString::fromUtf16(f);
         if (!on.isEmpty()) on += QStringLiteral(" AND ");
-        on += QStringLiteral("(主テーブル.%1 = %2.%1)").arg(field, linked);
+        on += QStringLiteral("(%3.%1 = %2.%1)").arg(field, linked, schema::kMainTable);
     }
     return QStringLiteral(" LEFT JOIN %1 ON %2").arg(linked, on);
 }
@@ -153,7 +154,7 @@ AverageOutcome MunicipalityAverages(const QString& folder, double number, const 
     bool anyClass = false;
     for (const QStringList& names : request.classes) anyClass = anyClass || !names.isEmpty();
     if (!anyClass) return AverageOutcome::Computed;
-    const QString useClass = trend ? QStringLiteral("主テーブル.用途") : QStringLiteral("主テーブル.用途区分");
+    const QString useClass = trend ? QStringLiteral("%1.用途").arg(schema::kMainTable) : QStringLiteral("%1.用途区分").arg(schema::kMainTable);
 
     QString rate;
     QString from = kMain;
@@ -167,12 +168,12 @@ AverageOutcome MunicipalityAverages(const QString& folder, double number, const 
             if (item == u"①時点修正後価格") rate = QStringLiteral("主テーブル1.時点修正1変動率");
             else if (item == u"②時点修正後価格") rate = QStringLiteral("主テーブル1.時点修正2変動率");
             else if (item == u"③時点修正後価格") rate = QStringLiteral("主テーブル1.時点修正3変動率");
-            else rate = QStringLiteral("主テーブル.上昇率");
+            else rate = QStringLiteral("%1.上昇率").arg(schema::kMainTable);
         }
     } else {
         from = QStringLiteral("(") + from + siteKeyJoin(QStringLiteral("主テーブル1")) + QStringLiteral(")");
         if (!trend) from += siteKeyJoin(QStringLiteral("主テーブル2"));
-        rate = trend ? QStringLiteral("主テーブル.上昇率") : QStringLiteral("主テーブル2.率1");
+        rate = trend ? QStringLiteral("%1.上昇率").arg(schema::kMainTable) : QStringLiteral("主テーブル2.率1");
         QStringList kinds;
         for (int k = 0; k < 3; ++k)
             if (request.groups[size_t(k)]) kinds << QString::number(k + 2);

@@ -7,6 +7,7 @@
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
@@ -21,8 +22,8 @@ namespace kelst {
 
 namespace {
 
-const QString kNumbers = QStringLiteral("サブテーブル１");
-const QString kTexts = QStringLiteral("サブテーブル２");
+const QString kNumbers = schema::kSubTable1;
+const QString kTexts = schema::kSubTable2;
 
 enum class Kind { Text, Number, Check, Other };
 
@@ -44,7 +45,7 @@ QString cellText(grid::SpreadGrid* g, int col, int row) { return kelst::CellText
 
 CellKey key(double group, double row, double col) { return {1, group, row, col}; }
 
-QString path05() { return fs::resolve(ZkGlobal::AddTrailingBackslash(CurrentDataFileFolder()) + QStringLiteral("kl_05.MDB")); }
+QString path05() { return fs::resolve(ZkGlobal::AddTrailingBackslash(CurrentDataFileFolder()) + kelst::kChangeRateStoreName); }
 
 }  // namespace
 
@@ -83,8 +84,8 @@ bool WriteCellStore(const QString& path, StoreCreator create, const QString& ver
         // One transaction: thousands of cells are written at one sync, and a failure
         // leaves the last saved state as it was.
         dbscope::Transaction transaction(db);
-        db.Execute(QStringLiteral("DELETE サブテーブル１.* FROM サブテーブル１"));
-        db.Execute(QStringLiteral("DELETE サブテーブル２.* FROM サブテーブル２"));
+        db.Execute(QStringLiteral("DELETE %1.* FROM %1").arg(schema::kSubTable1));
+        db.Execute(QStringLiteral("DELETE %1.* FROM %1").arg(schema::kSubTable2));
         // Each table's insert is prepared once and run for every cell.
         auto insert = [&](const QString& table) {
             return db.Prepare(
@@ -159,7 +160,7 @@ void SaveTable05(kl_05& w)
     store.texts.insert(key(0, 3, 0), w.Combo2->currentText());
     StoreGrid(w.vaSpread1, 1, store);
     StoreGrid(w.vaSpread2, 2, store);
-    WriteCellStore(path05(), &CreateTable05Database, QStringLiteral("kl_05.MDB"), store);
+    WriteCellStore(path05(), &CreateTable05Database, kelst::kChangeRateStoreName, store);
 }
 
 }  // namespace kelst

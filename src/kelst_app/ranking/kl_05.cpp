@@ -1,6 +1,7 @@
 #include "ranking/kl_05.h"
 
 #include "common/ClsIME.h"
+#include "data/table_names.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
@@ -304,7 +305,7 @@ void kl_05::Disp()
     for (grid::SpreadGrid* g : {vaSpread1, vaSpread2, vaSpread3[0], vaSpread3[1]}) ime_->SetContext(g);
     ZpfGetShukeiKomoku();
     SSCommand1_Click(0);
-    const QString store = fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("kl_05.MDB"));
+    const QString store = fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder()) + kelst::kChangeRateStoreName);
     if (ZkGlobal::FileExists(store)) {
         // The municipality rows come from the saved state.
         load_kl_01(1);
@@ -342,7 +343,7 @@ void kl_05::load_mst_02()
     QStringList names;
     if (ZkGlobal::FileExists(path))
         DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-            auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
             rs->SetIndex(QStringLiteral("IDX1"));
             for (; !rs->IsEOF() && names.size() < kUseClassLimit; rs->MoveNext()) {
                 const QString item = vb::RTrim(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目")))));

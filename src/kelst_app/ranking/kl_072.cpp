@@ -1,6 +1,7 @@
 #include "ranking/kl_072.h"
 
 #include "common/ClsIME.h"
+#include "common/data_file_folder.h"
 #include "common/municipality_files.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
@@ -369,7 +370,7 @@ void kl_072::load_mst_02()
 
 void kl_072::load_kl_05()
 {
-    const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("kl_05.MDB"));
+    const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder()) + kelst::kChangeRateStoreName);
     kelst::CellStore store;
     if (!ZkGlobal::FileExists(path)) {
         ui::MsgBox(QStringLiteral("市区町村別・用途別変動率表のファイルが存在しません！"), ui::vbExclamation);

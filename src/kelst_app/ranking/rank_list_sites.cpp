@@ -4,6 +4,7 @@
 #include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/number_text.h"
@@ -55,14 +56,14 @@ ListOutcome ListSites(const QString& folder, double no, const ListRequest& reque
     // Use-class names are bound values; the field names come from the fixed choice of
     // the aggregation item.
     QString sql = QStringLiteral(
-                      "SELECT 主テーブル.市区町村№, 主テーブル.市区町村, 主テーブル.標準宅地番号, 主テーブル.標準宅地番号１, "
-                      "主テーブル.標準宅地番号２, 主テーブル1.用途区分№, 主テーブル1.用途区分, 主テーブル.[%1] AS 価格値, ")
-                      .arg(request.priceField);
+                      "SELECT %1.市区町村№, %1.市区町村, %1.標準宅地番号, %1.標準宅地番号１, "
+                      "%1.標準宅地番号２, 主テーブル1.用途区分№, 主テーブル1.用途区分, %1.[%2] AS 価格値, ")
+                      .arg(schema::kMainTable, request.priceField);
     sql += request.rateField.isEmpty() ? QStringLiteral("0 AS 率値, ")
-                                       : QStringLiteral("主テーブル.[%1] AS 率値, ").arg(request.rateField);
+                                       : QStringLiteral("%1.[%2] AS 率値, ").arg(schema::kMainTable, request.rateField);
     sql += QStringLiteral("主テーブル1.所在地番, 主テーブル1.分科会, 主テーブル1.担当鑑定士, 主テーブル1.整理番号");
     sql += grouped ? QStringLiteral(", 主テーブル2.群区分 FROM (") : QStringLiteral(" FROM ");
-    sql += QStringLiteral("主テーブル LEFT JOIN 主テーブル1 ON ") + keyJoin(QStringLiteral("主テーブル"), kSites);
+    sql += QStringLiteral("%1 LEFT JOIN 主テーブル1 ON ").arg(schema::kMainTable) + keyJoin(schema::kMainTable, kSites);
     if (grouped) sql += QStringLiteral(") LEFT JOIN 主テーブル2 ON ") + keyJoin(kSites, kGroups);
     QStringList marks;
     std::vector<vb::Variant> params;
@@ -70,14 +71,14 @@ ListOutcome ListSites(const QString& folder, double no, const ListRequest& reque
         marks << QStringLiteral("?");
         params.emplace_back(u);
     }
-    sql += QStringLiteral(" WHERE (主テーブル.[%1] <> 0) AND (主テーブル1.用途区分 IN (%2))").arg(orderField, marks.join(u','));
+    sql += QStringLiteral(" WHERE (%1.[%2] <> 0) AND (主テーブル1.用途区分 IN (%3))").arg(schema::kMainTable, orderField, marks.join(u','));
     if (grouped) {
         QStringList kinds;
         for (int k = 0; k < 3; ++k)
             if (request.groups[size_t(k)]) kinds << QString::number(k + 2);
         sql += QStringLiteral(" AND (主テーブル2.群区分 IN (%1))").arg(kinds.join(u','));
     }
-    sql += QStringLiteral(" ORDER BY 主テーブル.[%1]%2").arg(orderField, request.descending ? u" DESC" : u"");
+    sql += QStringLiteral(" ORDER BY %1.[%2]%3").arg(schema::kMainTable, orderField, request.descending ? u" DESC" : u"");
 
     DAV_EVI::WithDatabase(memoPath, [&](jet::Database& db) {
         // The links live in this connection only; a table of the name that the file
@@ -85,7 +86,7 @@ ListOutcome ListSites(const QString& folder, double no, const ListRequest& reque
         std::vector<QString> made;
         auto link = [&](const QString& name, const QString& path) {
             if (db.HasTable(name)) return;
-            db.LinkTable(name, path, QStringLiteral("主テーブル"));
+            db.LinkTable(name, path, schema::kMainTable);
             made.push_back(name);
         };
         auto unlink = [&] {

@@ -17,10 +17,10 @@ namespace kelst {
 
 namespace {
 
-QString storePath(const char16_t* name)
+QString storePath(const QString& name)
 {
     return fs::resolve(ZkGlobal::AddTrailingBackslash(CurrentDataFileFolder()) +
-                       QString::fromUtf16(name));
+                       name);
 }
 
 CellKey key(double group, double row, double col) { return {1, group, row, col}; }
@@ -51,8 +51,8 @@ void restoreChoices(const std::array<QRadioButton*, N>& options, const std::arra
 
 }  // namespace
 
-QString Table07Path() { return storePath(u"kl_07.MDB"); }
-QString Table072Path() { return storePath(u"kl_072.MDB"); }
+QString Table07Path() { return storePath(kelst::kRankListStoreName); }
+QString Table072Path() { return storePath(kelst::kBlockRankStoreName); }
 
 void LoadTable07(kl_07& w)
 {
@@ -71,7 +71,7 @@ void SaveTable07(kl_07& w)
     StoreGrid(w.vaSpread1, 1, store);
     StoreGrid(w.vaSpread2, 2, store);
     StoreGrid(w.vaSpread3, 3, store);
-    WriteCellStore(Table07Path(), &CreateTable07Database, QStringLiteral("kl_07.MDB"), store);
+    WriteCellStore(Table07Path(), &CreateTable07Database, kelst::kRankListStoreName, store);
 }
 
 void LoadTable072(kl_072& w)
@@ -99,7 +99,7 @@ void SaveTable072(kl_072& w)
     StoreGrid(w.vaSpread1, 1, store);
     StoreGrid(w.vaSpread2, 2, store);
     StoreGrid(w.vaSpread3, 3, store);
-    WriteCellStore(Table072Path(), &CreateTable072Database, QStringLiteral("kl_072.MDB"), store);
+    WriteCellStore(Table072Path(), &CreateTable072Database, kelst::kBlockRankStoreName, store);
 }
 
 }  // namespace kelst

@@ -1,8 +1,10 @@
 #include "ranking/ranking_grids.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "masters/master_files.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
@@ -174,7 +176,7 @@ void ShowRankRows(grid::SpreadGrid* g, const ListColumns& columns, const std::ve
 
 std::optional<neighbour::TitleLists> ReadTitleFile(const QString& dataFileFolder)
 {
-    const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder) + QStringLiteral("kl_01.MDB"));
+    const QString path = fs::resolve(kelst::TitleFilePath(dataFileFolder));
     if (!ZkGlobal::FileExists(path)) {
         ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation);
         return std::nullopt;
@@ -214,7 +216,7 @@ QStringList UseClassNames(int limit)
     QStringList names;
     if (!ZkGlobal::FileExists(path)) return names;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         for (; !rs->IsEOF() && names.size() < limit; rs->MoveNext()) {
             const QString item = vb::RTrim(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目")))));

@@ -4,6 +4,7 @@
 #include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "platform/jet/jet.h"
 #include "platform/jet/text_key.h"
 #include "platform/ui/message.h"
@@ -78,23 +79,23 @@ SitesOutcome LoadRankSites(const QString& folder, double no, const QString& name
     }
     DAV_EVI::WithDatabase(sitePath, [&](jet::Database& db) {
         if (!grouped) {
-            auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
             rs->SetIndex(QStringLiteral("IDX1"));
             for (; !rs->IsEOF(); rs->MoveNext()) sites.push_back(readSite(*rs, false));
             return;
         }
         // The group file is read through a link of this connection only.
         if (db.HasTable(QStringLiteral("主テーブル1"))) db.DeleteTable(QStringLiteral("主テーブル1"));
-        db.LinkTable(QStringLiteral("主テーブル1"), groupPath, QStringLiteral("主テーブル"));
+        db.LinkTable(QStringLiteral("主テーブル1"), groupPath, schema::kMainTable);
         QStringList kinds;
         for (int k = 0; k < 3; ++k)
             if (groups[size_t(k)]) kinds << QString::number(k + 2);
         const QString sql = QStringLiteral(
-            "SELECT 主テーブル.*, 主テーブル1.群区分 FROM 主テーブル LEFT JOIN 主テーブル1 ON "
-            "(主テーブル.標準宅地番号２ = 主テーブル1.標準宅地番号２) AND (主テーブル.標準宅地番号１ = 主テーブル1.標準宅地番号１) "
-            "AND (主テーブル.標準宅地番号 = 主テーブル1.標準宅地番号) AND (主テーブル.市区町村 = 主テーブル1.市区町村) "
-            "AND (主テーブル.市区町村№ = 主テーブル1.市区町村№) WHERE 主テーブル1.群区分 IN (%1)")
-                                .arg(kinds.join(u','));
+            "SELECT %1.*, 主テーブル1.群区分 FROM %1 LEFT JOIN 主テーブル1 ON "
+            "(%1.標準宅地番号２ = 主テーブル1.標準宅地番号２) AND (%1.標準宅地番号１ = 主テーブル1.標準宅地番号１) "
+            "AND (%1.標準宅地番号 = 主テーブル1.標準宅地番号) AND (%1.市区町村 = 主テーブル1.市区町村) "
+            "AND (%1.市区町村№ = 主テーブル1.市区町村№) WHERE 主テーブル1.群区分 IN (%2)")
+                                .arg(schema::kMainTable, kinds.join(u','));
         try {
             auto rs = db.OpenRecordset(sql, jet::dbOpenSnapshot);
             for (; !rs->IsEOF(); rs->MoveNext()) sites.push_back(readSite(*rs, true));
@@ -125,7 +126,7 @@ void AttachMemoPrices(const QString& folder, double no, const QString& name, con
     for (int i = 0; i < int(sites.size()); ++i)
         index.insert(priceKey(sites[size_t(i)].site, sites[size_t(i)].number1, sites[size_t(i)].number2), i);
     DAV_EVI::WithDatabase(memoPath, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル WHERE 市区町村№ = ? AND 市区町村 = ?"),
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE 市区町村№ = ? AND 市区町村 = ?").arg(schema::kMainTable),
                                    jet::dbOpenSnapshot, {vb::Variant(no), vb::Variant(name)});
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const auto it = index.constFind(priceKey(text(rs->Value(QStringLiteral("標準宅地番号"))),
@@ -173,14 +174,14 @@ SitesOutcome LoadItemSites(const QString& folder, double no, const QString& name
         return SitesOutcome::NoSiteRecords;
     }
     // Names and the abbreviation are bound values, so a quote in them is only a character.
-    QString sql = QStringLiteral("SELECT * FROM 主テーブル WHERE ");
+    QString sql = QStringLiteral("SELECT * FROM %1 WHERE ").arg(schema::kMainTable);
     if (choice.byAbbreviation) {
-        sql += QStringLiteral("(主テーブル.略称 = ?) AND ");
+        sql += QStringLiteral("(%1.略称 = ?) AND ").arg(schema::kMainTable);
         params.insert(params.begin(), vb::Variant(abbreviation));
     }
-    sql += QStringLiteral("(主テーブル.用途区分 IN (%1)) ORDER BY 市区町村№, 市区町村, 整理番号, 標準宅地番号, 標準宅地番号１, "
+    sql += QStringLiteral("(%1.用途区分 IN (%2)) ORDER BY 市区町村№, 市区町村, 整理番号, 標準宅地番号, 標準宅地番号１, "
                           "標準宅地番号２")
-               .arg(marks.join(u','));
+               .arg(schema::kMainTable, marks.join(u','));
     DAV_EVI::WithDatabase(sitePath, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(sql, jet::dbOpenSnapshot, params);
         for (; !rs->IsEOF(); rs->MoveNext()) sites.push_back(readSite(*rs, false));
@@ -195,7 +196,7 @@ QStringList Abbreviations(const QString& folder, double no)
     const QString sitePath = kelst::FindMunicipalityFile(folder, no, kelst::SiteRecordFile);
     DAV_EVI::WithDatabase(sitePath, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(
-            QStringLiteral("SELECT 主テーブル.略称 FROM 主テーブル GROUP BY 主テーブル.略称 ORDER BY 主テーブル.略称"),
+            QStringLiteral("SELECT %1.略称 FROM %1 GROUP BY %1.略称 ORDER BY %1.略称").arg(schema::kMainTable),
             jet::dbOpenSnapshot);
         for (; !rs->IsEOF(); rs->MoveNext()) out << text(rs->Value(QStringLiteral("略称")));
     });

@@ -141,8 +141,7 @@ void kl_prn_02::Open(double municipalityNo, QString municipality, QString siteNu
 
 QString kl_prn_02::dataIni() const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-           QStringLiteral("kelst.ini");
+    return kelst::SettingsFilePath(kelst::CurrentDataFileFolder());
 }
 
 int kl_prn_02::Disp(double dLoadName1, const QString& szLoadName2, const QString& szLoadName3, double dLoadName4,

@@ -6,6 +6,7 @@
 #include "common/paper_settings.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "platform/jet/jet.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/message.h"
@@ -294,14 +295,14 @@ RecordSheetOutcome printSheet(Sheet sheet, const records::SheetForm& caller, dou
         bool found = true;  // a failing seek lets the items be tried, each failing in turn
         step([&] {
             if (!db) throw vb::Error(3420, QStringLiteral("オブジェクトが無効です。"));
-            site.main = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            site.main = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
             site.main->SetIndex(QStringLiteral("IDX1"));
             site.main->Seek(QStringLiteral("="), key);
             found = !site.main->NoMatch();
         });
         step([&] {
             if (!db) throw vb::Error(3420, QStringLiteral("オブジェクトが無効です。"));
-            site.sub = db->OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
+            site.sub = db->OpenRecordset(schema::kSubTable, jet::dbOpenTable);
             site.sub->SetIndex(QStringLiteral("IDX1"));
             site.sub->Seek(QStringLiteral("="), key);
             site.subFound = !site.sub->NoMatch();

@@ -1,5 +1,6 @@
 #include "rename/Kl_Rename.h"
 
+#include "data/table_names.h"
 #include "rename/list_columns.h"
 
 #include "common/app_folder.h"
@@ -49,7 +50,7 @@ const QString kSection = QStringLiteral("Kl_Rename");
 const QString kCursorKey = QStringLiteral("ｶｰｿﾙ移動");
 
 // ZkKelst.ini of the program's folder.
-QString programSettings() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkKelst.ini"); }
+QString programSettings() { return kelst::ProgramSettingsFilePath(app::Folder()); }
 
 using renaming::kColumns;
 using renaming::ListColumn;
@@ -555,7 +556,7 @@ void Kl_Rename::Load_Name(double dSikuNo, int field)
     QStringList values;
     const bool read = DAV_EVI::WithDatabase(workFilePath_, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(
-            QStringLiteral(" SELECT 標準宅地番号 From 主テーブル GROUP BY 標準宅地番号 ORDER BY 標準宅地番号"),
+            QStringLiteral(" SELECT 標準宅地番号 From %1 GROUP BY 標準宅地番号 ORDER BY 標準宅地番号").arg(schema::kMainTable),
             jet::dbOpenSnapshot);
         for (; !rs->IsEOF(); rs->MoveNext()) values << DAV_EVI::NullToEmpty(rs->Value(0)).toText();
     });

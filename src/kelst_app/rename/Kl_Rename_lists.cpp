@@ -2,6 +2,7 @@
 // file, the ways new values reach the 変更後 grid, the marks, and the grids' joint
 // row highlight and scrolling. Nothing here writes a database.
 
+#include "data/table_names.h"
 #include "rename/Kl_Rename.h"
 
 #include "rename/list_columns.h"
@@ -55,8 +56,8 @@ void Kl_Rename::ListSites()
     for (grid::SpreadGrid* g : vaSpread1) g->SetMaxRows(0);
     std::vector<QStringList> rows;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル ORDER BY 市区町村№, 市区町村, 整理番号, "
-                                                  "標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY 市区町村№, 市区町村, 整理番号, "
+                                                  "標準宅地番号, 標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable),
                                    jet::dbOpenSnapshot);
         std::vector<int> index(kCols + 1, -1);
         for (int c = 2; c <= kCols; ++c) index[c] = rs->FieldIndex(QString::fromUtf16(kColumns[c].field));

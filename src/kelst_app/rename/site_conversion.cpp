@@ -9,6 +9,7 @@
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/schema_version.h"
+#include "data/table_names.h"
 #include "platform/fs/path.h"
 #include "platform/vb/conversion.h"
 #include "prefecture/prefecture_build.h"
@@ -21,8 +22,8 @@ namespace renaming {
 
 namespace {
 
-const QString kMain = QStringLiteral("主テーブル");
-const QString kSub = QStringLiteral("サブテーブル");
+const QString kMain = schema::kMainTable;
+const QString kSub = schema::kSubTable;
 const QString kPrimary = QStringLiteral("IDX1");
 
 // The key's condition over the five key fields, its values bound in order.
@@ -178,7 +179,7 @@ QStringList ConversionSet(const DataFile& data, double municipalityNo)
 {
     QStringList names;
     for (Kind kind : kMoveOrder) names << FileName(municipalityNo, kind).toUpper();
-    names << QStringLiteral("KL_OPT1.MDB") << QStringLiteral("KL_OPT3.MDB");
+    names << kelst::kContactPairsName.toUpper() << kelst::kNeighbourPricesName.toUpper();
     names << QFileInfo(kelst::PrefectureFilePath(data.folder, data.prefectureName)).fileName().toUpper();
     return names;
 }
@@ -403,8 +404,8 @@ std::vector<std::pair<QString, QString>> SideFiles(const DataFile& data)
     QString prefectureCopy = prefecture;
     prefectureCopy.chop(4);
     prefectureCopy += QStringLiteral("_OLD.MDB");
-    return {{fs::resolve(folder + QStringLiteral("KL_OPT1.MDB")), fs::resolve(folder + QStringLiteral("KL_OPT1_OLD.MDB"))},
-            {fs::resolve(folder + QStringLiteral("KL_OPT3.MDB")), fs::resolve(folder + QStringLiteral("KL_OPT3_OLD.MDB"))},
+    return {{fs::resolve(folder + kelst::kContactPairsName), fs::resolve(folder + QStringLiteral("KL_OPT1_OLD.MDB"))},
+            {fs::resolve(folder + kelst::kNeighbourPricesName), fs::resolve(folder + QStringLiteral("KL_OPT3_OLD.MDB"))},
             {fs::resolve(prefecture), fs::resolve(prefectureCopy)}};
 }
 

@@ -7,6 +7,7 @@
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/report/form.h"
@@ -93,13 +94,13 @@ bool UsesPriceTimesEachRate(double municipalityNumber)
                         QStringLiteral(".ini");
     const QString lock = ZkGlobal::ReadIniString(QStringLiteral("kl_03"), QStringLiteral("Option3(0)"), ini);
     if (!lock.isEmpty() && vb::Val(lock) == 0) return false;
-    const QString title = folder + QStringLiteral("kl_01.MDB");
+    const QString title = folder + kelst::kTitleFileName;
     if (!ZkGlobal::FileExists(title)) return false;
     bool result = false;
     try {
         auto db = jet::OpenDatabase(title, false, true);
         auto rs = db->OpenRecordset(
-            QStringLiteral("SELECT 時点修正率計算方法 FROM サブテーブル１ WHERE 市区町村№ = ?"), jet::dbOpenSnapshot,
+            QStringLiteral("SELECT 時点修正率計算方法 FROM %1 WHERE 市区町村№ = ?").arg(schema::kSubTable1), jet::dbOpenSnapshot,
             {vb::Variant(municipalityNumber)});
         result = !rs->IsEOF() && textOf(rs->Value(0)) == u"標準価格×各修正率";
     } catch (const vb::Error&) {

@@ -7,6 +7,7 @@
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "platform/jet/jet.h"
 #include "platform/report/form.h"
 #include "platform/text/cp932.h"
@@ -271,8 +272,8 @@ std::vector<pricelist::StudyRow> ReadReviewRows(jet::Database& study, const kels
     std::vector<pricelist::StudyRow> rows;
     try {
         auto rs = study.OpenRecordset(
-            QStringLiteral("SELECT * From 主テーブル WHERE ((主テーブル.標準宅地番号=?) AND (主テーブル.標準宅地番号１=?) "
-                           "AND (主テーブル.標準宅地番号２=?) AND (主テーブル.行種別<>'')) ORDER BY 行番号"),
+            QStringLiteral("SELECT * From %1 WHERE ((%1.標準宅地番号=?) AND (%1.標準宅地番号１=?) "
+                           "AND (%1.標準宅地番号２=?) AND (%1.行種別<>'')) ORDER BY 行番号").arg(schema::kMainTable),
             jet::dbOpenSnapshot, {vb::Variant(key.SiteNumber), vb::Variant(key.SiteNumber1), vb::Variant(key.SiteNumber2)});
         for (; !rs->IsEOF(); rs->MoveNext()) {
             pricelist::StudyRow row;

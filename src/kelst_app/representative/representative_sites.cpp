@@ -1,9 +1,11 @@
 #include "representative/representative_sites.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
@@ -100,15 +102,15 @@ int GroupClassOfText(const QString& text)
 TitleMunicipalities ReadMunicipalities(const QString& dataFileFolder)
 {
     TitleMunicipalities out;
-    const QString path = fileIn(dataFileFolder, QStringLiteral("kl_01.MDB"));
+    const QString path = fileIn(dataFileFolder, kelst::kTitleFileName);
     out.fileFound = ZkGlobal::FileExists(path);
     if (!out.fileFound) return out;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto head = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto head = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         head->SetIndex(QStringLiteral("IDX1"));
         head->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (head->NoMatch()) return;
-        auto rs = db.OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kSubTable1, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         for (int i = 1; i <= 150; ++i) {
             rs->Seek(QStringLiteral("="), {vb::Variant(double(i))});
@@ -153,12 +155,12 @@ std::vector<ListedSite> LoadSites(const QString& dataFileFolder, const std::vect
             // left out, so a municipality priced all at 0 still has a key site.
             if (tables.memos.db) try {
                 auto rs = tables.memos.db->OpenRecordset(
-                    QStringLiteral("SELECT * From 主テーブル ORDER BY 主テーブル.今回標準価格A DESC"), jet::dbOpenSnapshot);
+                    QStringLiteral("SELECT * From %1 ORDER BY %1.今回標準価格A DESC").arg(schema::kMainTable), jet::dbOpenSnapshot);
                 if (!rs->IsEOF()) rows.push_back(tables.row(sourceOf(*rs, false), 1, kKeySiteCode, m.block));
             } catch (const vb::Error&) {
             }
         } else if (options.keySite) {
-            const QString basePath = fileIn(dataFileFolder, QStringLiteral("kl_opt2.MDB"));
+            const QString basePath = fileIn(dataFileFolder, kelst::kBenchmarkSitesName);
             if (!ZkGlobal::FileExists(basePath)) {
                 warn(QStringLiteral("基準宅地ファィルが存在しません！"));
             } else {
@@ -177,14 +179,14 @@ std::vector<ListedSite> LoadSites(const QString& dataFileFolder, const std::vect
             } else {
                 QString where;
                 if (options.largeRepresentatives && options.representatives)
-                    where = QStringLiteral("(((主テーブル.群区分) = 2 Or (主テーブル.群区分) = 3))");
+                    where = QStringLiteral("(((%1.群区分) = 2 Or (%1.群区分) = 3))").arg(schema::kMainTable);
                 else if (options.largeRepresentatives)
-                    where = QStringLiteral("(((主テーブル.群区分) = 2))");
+                    where = QStringLiteral("(((%1.群区分) = 2))").arg(schema::kMainTable);
                 else
-                    where = QStringLiteral("(((主テーブル.群区分) = 3))");
+                    where = QStringLiteral("(((%1.群区分) = 3))").arg(schema::kMainTable);
                 DAV_EVI::WithDatabase(groupPath, [&](jet::Database& db) {
-                    auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル Where ") + where +
-                                                   QStringLiteral(" ORDER BY 主テーブル.群区分コード1"),
+                    auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 Where ").arg(schema::kMainTable) + where +
+                                                   QStringLiteral(" ORDER BY %1.群区分コード1").arg(schema::kMainTable),
                                                jet::dbOpenSnapshot);
                     for (; !rs->IsEOF(); rs->MoveNext())
                         rows.push_back(tables.row(sourceOf(*rs, false),

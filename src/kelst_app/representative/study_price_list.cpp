@@ -7,6 +7,7 @@
 #include "common/paths.h"
 #include "common/site_match_key.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "memoprice/published_prices.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
@@ -250,11 +251,11 @@ kl_print::PriceListOutcome PrintStudyPriceList(const kl_print::PriceListCaller& 
     const QString folder = kelst::CurrentDataFileFolder();
 
     // The published prices are those of the survey two years before the title year.
-    const QString titlePath = ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("kl_01.MDB");
+    const QString titlePath = kelst::TitleFilePath(folder);
     if (!ZkGlobal::FileExists(titlePath)) return outcome;
     double year = 0;
     DAV_EVI::WithDatabase(titlePath, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (!rs->NoMatch())
@@ -272,19 +273,19 @@ kl_print::PriceListOutcome PrintStudyPriceList(const kl_print::PriceListCaller& 
     if (study) {
         try {
             // The site records are linked for this connection only; neither file is written.
-            study->LinkTable(QStringLiteral("主テーブル1"), sitePath, QStringLiteral("主テーブル"));
-            QString where = QStringLiteral("主テーブル.行種別 <> ''");
+            study->LinkTable(QStringLiteral("主テーブル1"), sitePath, schema::kMainTable);
+            QString where = QStringLiteral("%1.行種別 <> ''").arg(schema::kMainTable);
             if (!request.rowKindFilter.isEmpty()) where += QStringLiteral(" AND ") + request.rowKindFilter;
             auto rs = study->OpenRecordset(
                 QStringLiteral("SELECT 主テーブル1.市区町村№ AS 主テーブル1市区町村№, 主テーブル1.市区町村 AS 主テーブル1市区町村, "
                                "主テーブル1.標準宅地番号 AS 主テーブル1標準宅地番号, 主テーブル1.標準宅地番号１ AS 主テーブル1標準宅地番号１, "
-                               "主テーブル1.標準宅地番号２ AS 主テーブル1標準宅地番号２, 主テーブル.行番号, 主テーブル.行種別 "
-                               "FROM 主テーブル INNER JOIN 主テーブル1 ON (主テーブル.標準宅地番号２ = 主テーブル1.標準宅地番号２) AND "
-                               "(主テーブル.標準宅地番号１ = 主テーブル1.標準宅地番号１) AND (主テーブル.標準宅地番号 = 主テーブル1.標準宅地番号) "
-                               "AND (主テーブル.市区町村 = 主テーブル1.市区町村) AND (主テーブル.市区町村№ = 主テーブル1.市区町村№) WHERE ") +
+                               "主テーブル1.標準宅地番号２ AS 主テーブル1標準宅地番号２, %1.行番号, %1.行種別 "
+                               "FROM %1 INNER JOIN 主テーブル1 ON (%1.標準宅地番号２ = 主テーブル1.標準宅地番号２) AND "
+                               "(%1.標準宅地番号１ = 主テーブル1.標準宅地番号１) AND (%1.標準宅地番号 = 主テーブル1.標準宅地番号) "
+                               "AND (%1.市区町村 = 主テーブル1.市区町村) AND (%1.市区町村№ = 主テーブル1.市区町村№) WHERE ").arg(schema::kMainTable) +
                     where +
-                    QStringLiteral(" ORDER BY 主テーブル.市区町村№, 主テーブル.市区町村, 主テーブル.標準宅地番号, "
-                                   "主テーブル.標準宅地番号１, 主テーブル.標準宅地番号２, 主テーブル.行番号"),
+                    QStringLiteral(" ORDER BY %1.市区町村№, %1.市区町村, %1.標準宅地番号, "
+                                   "%1.標準宅地番号１, %1.標準宅地番号２, %1.行番号").arg(schema::kMainTable),
                 jet::dbOpenSnapshot);
             for (; !rs->IsEOF(); rs->MoveNext()) {
                 StudyEntry e;
@@ -335,7 +336,7 @@ kl_print::PriceListOutcome PrintStudyPriceList(const kl_print::PriceListCaller& 
     memos.open(kelst::FindMunicipalityFile(folder, request.municipalityNumber, kelst::MemoPriceFile));
     if (study) {
         try {
-            reviews.rs = study->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            reviews.rs = study->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
             reviews.rs->SetIndex(QStringLiteral("IDX1"));
         } catch (const vb::Error&) {
             reviews.rs.reset();

@@ -32,7 +32,7 @@ bool isWebAddress(const QString& text)
 QString makerHomePage()
 {
     return ZkGlobal::ReadIniString(QStringLiteral("Maker"), QStringLiteral("Url"),
-                                   ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkSystem.ini"));
+                                   kelst::SystemSettingsFilePath(app::Folder()));
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ const Row kRowsInfo[KAN_SETFOLDER::kRows] = {
 
 const QString kSection = QStringLiteral("KAN_SETFOLDER");
 
-QString settingsFile() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("SETFOLDER.Ini"); }
+QString settingsFile() { return kelst::FolderSettingsFilePath(app::Folder()); }
 
 }  // namespace
 

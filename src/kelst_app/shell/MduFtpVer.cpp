@@ -26,7 +26,7 @@ const QString kSettingsSection = QStringLiteral("VerCheck");
 const QString kFileName = QStringLiteral("ZkKelst2027Ver.Ini");
 const QString kDefaultEdition = QStringLiteral("KELST");
 
-QString systemIni() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkSystem.ini"); }
+QString systemIni() { return kelst::SystemSettingsFilePath(app::Folder()); }
 
 net::GetResult realTransport(const QString& url)
 {

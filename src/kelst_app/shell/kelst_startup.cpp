@@ -1,6 +1,7 @@
 #include "shell/kelst_startup.h"
 
 #include "common/app_folder.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/form_utilities.h"
 #include "common/file_operations.h"
@@ -49,7 +50,7 @@ const ConfiguredFolder kFolders[] = {
     {u"統一コードパス", &RuntimeState::CodeFolder},      {u"事例マスタパス", &RuntimeState::CaseMasterFolder},
 };
 
-QString settingsFile() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("SETFOLDER.Ini"); }
+QString settingsFile() { return kelst::FolderSettingsFilePath(app::Folder()); }
 
 // Keeps the folders in force before the defaults replace them, so the user can
 // find what was set.
@@ -131,7 +132,7 @@ void PrepareDataFolders()
     maintenance::SettleCutOffReplacements();
     if (!CreateConfiguredFolders()) {
         ui::MsgBox(QStringLiteral("設定されているフォルダが作成できません。") + kCrLf + QStringLiteral("規定値に戻します。") + kCrLf +
-                       QStringLiteral("元の設定は SETFOLDER.Ini の [KAN_SETFOLDER_BAK] に残しました。"),
+                       QStringLiteral("元の設定は %1 の [KAN_SETFOLDER_BAK] に残しました。").arg(kelst::kFolderSettingsFileName),
                    ui::vbCritical);
         backUpFolderSettings();
         DAV_EVI::WriteDefaultFolderSettings();
@@ -140,7 +141,7 @@ void PrepareDataFolders()
     }
     // The shared databases to their layouts; a file that is not there is left to
     // its creator.
-    UpgradeDatabaseFile(nullptr, 0, QStringLiteral("KL_FILE.MDB"), QStringLiteral("20040825"));
+    UpgradeDatabaseFile(nullptr, 0, kelst::kFileListName, QStringLiteral("20040825"));
     for (int n = 1; n <= 43; ++n)
         UpgradeDatabaseFile(nullptr, -1, QStringLiteral("MST1_%1.MDB").arg(n, 3, 10, QLatin1Char('0')),
                             QStringLiteral("20040825"));
@@ -190,7 +191,7 @@ int InstallMasterFolder(const QString& kihonFolder, const QString& setName, kl_s
     // A set without database files (its files not yet built) has nothing to replace
     // the obsolete files with: nothing is deleted and nothing stamped.
     if (sourceDatabases(source).isEmpty()) return -1;
-    const QString stampFile = fs::resolve(ZkGlobal::AddTrailingBackslash(target) + QStringLiteral("ZkSystem.ini"));
+    const QString stampFile = fs::resolve(kelst::SystemSettingsFilePath(target));
     QString installed;
     if (ZkGlobal::FileExists(stampFile)) {
         // Read as a number and written back as text: a missing key becomes "0".

@@ -64,7 +64,7 @@ int DeleteWorkFiles(const QString& folder, int alsoAppFolders)
 
 void PurgeWorkFilesOnce()
 {
-    const QString stampFile = ZkGlobal::AddTrailingBackslash(State().DataFolder) + QStringLiteral("ZkSystem.ini");
+    const QString stampFile = kelst::SystemSettingsFilePath(State().DataFolder);
     if (ZkGlobal::ReadIniString(kStampSection, kStampKey, stampFile) >= kPurgeStamp) return;
     bool first = true;
     for (int number = 1; number <= 300; ++number) {

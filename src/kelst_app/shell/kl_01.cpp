@@ -1,6 +1,7 @@
 #include "shell/kl_01.h"
 
 #include "common/ClsIME.h"
+#include "data/table_names.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
@@ -43,7 +44,7 @@
 namespace {
 
 constexpr int kTwips = 15;  // twips per pixel
-const QString kMainTable = QStringLiteral("主テーブル");
+const QString kMainTable = schema::kMainTable;
 const QString kMethodDefault = QStringLiteral("相乗積にする");
 const QString kRoundingDefault = QStringLiteral("四捨五入");
 const QString kAggregationDefault = QStringLiteral("今回標準価格");
@@ -299,8 +300,7 @@ kl_01::~kl_01() = default;
 
 QString kl_01::TitlePath() const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-           QStringLiteral("kl_01.MDB");
+    return kelst::TitleFilePath(kelst::CurrentDataFileFolder());
 }
 
 QString kl_01::CodeMaster(const QString& kindAndPrefecture) const
@@ -470,8 +470,8 @@ void kl_01::kl_01_load()
                     g->SetRowTexts(r, cells);
                 }
             };
-            fillGrid(QStringLiteral("サブテーブル１"), vaSpread1, kMunicipalityRows, true);
-            fillGrid(QStringLiteral("サブテーブル２"), vaSpread2, kBlockRows, false);
+            fillGrid(schema::kSubTable1, vaSpread1, kMunicipalityRows, true);
+            fillGrid(schema::kSubTable2, vaSpread2, kBlockRows, false);
         }
     });
 }
@@ -511,7 +511,7 @@ void kl_01::writeTitleRecord(jet::Database& db)
         rs->Update();
     }
     {
-        auto sub = db.OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        auto sub = db.OpenRecordset(schema::kSubTable1, jet::dbOpenTable);
         sub->SetIndex(QStringLiteral("IDX1"));
         for (int r = 1; r <= kMunicipalityRows; ++r) {
             sub->SeekOrAddNew({vb::Variant(static_cast<double>(r))});
@@ -527,7 +527,7 @@ void kl_01::writeTitleRecord(jet::Database& db)
         }
     }
     {
-        auto blocks = db.OpenRecordset(QStringLiteral("サブテーブル２"), jet::dbOpenTable);
+        auto blocks = db.OpenRecordset(schema::kSubTable2, jet::dbOpenTable);
         blocks->SetIndex(QStringLiteral("IDX1"));
         for (int r = 1; r <= kBlockRows; ++r) {
             blocks->SeekOrAddNew({vb::Variant(static_cast<double>(r))});
@@ -542,7 +542,7 @@ void kl_01::writeTitleRecord(jet::Database& db)
 
 void kl_01::kl_file_put()
 {
-    path_ = ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + QStringLiteral("kl_file.MDB");
+    path_ = ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + kelst::kFileListName;
     DAV_EVI::WithDatabase(path_, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));

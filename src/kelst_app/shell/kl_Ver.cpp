@@ -24,7 +24,7 @@ namespace {
 QString makerValue(const QString& key)
 {
     return vb::Trim(ZkGlobal::ReadIniString(QStringLiteral("Maker"), key,
-                                            ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkSystem.ini")));
+                                            kelst::SystemSettingsFilePath(app::Folder())));
 }
 
 QLabel* linkLabel(const QString& text, QWidget* parent)

@@ -1,5 +1,6 @@
 #include "shell/kl_file.h"
 
+#include "data/table_names.h"
 #include "maintenance/maintenance_files.h"
 
 #include "common/app_folder.h"
@@ -61,14 +62,14 @@ kl_file*& loadedList()
     return list;
 }
 
-const QString kMainTable = QStringLiteral("主テーブル");
+const QString kMainTable = schema::kMainTable;
 
-QString listPath() { return ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + QStringLiteral("kl_FILE.MDB"); }
+QString listPath() { return ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + kelst::kFileListName; }
 
 QString makerSetting(const QString& key)
 {
     return ZkGlobal::ReadIniString(QStringLiteral("Maker"), key,
-                                   ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkSystem.ini"));
+                                   kelst::SystemSettingsFilePath(app::Folder()));
 }
 
 void ensureListDatabase()
@@ -743,7 +744,7 @@ void kl_file::ZpfReMake_KL_FILE()
         dbscope::Transaction transaction(db);
         auto rs = listTable(db);
         for (int i = 1; i <= kRows; ++i) {
-            const QString header = ZkGlobal::AddTrailingBackslash(folderOf(i)) + QStringLiteral("kl_01.MDB");
+            const QString header = kelst::TitleFilePath(folderOf(i));
             if (ZkGlobal::FileExists(header)) {
                 // A title file that does not open is reported and left out; one that
                 // opens but cannot be read ends the rebuild.
@@ -843,7 +844,7 @@ void kl_file::ResetWindowPositions()
     if (ui::MsgBox(QStringLiteral("画面の位置をリセットします。よろしいですか？"),
                    ui::vbQuestion | ui::vbOKCancel | ui::vbDefaultButton2) != ui::vbOK)
         return;
-    const QString file = ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("WindowPos.ini");
+    const QString file = kelst::WindowPositionsFilePath(app::Folder());
     if (ZkGlobal::FileExists(file)) ZkGlobal::DeleteFiles(file);
     if (MDI* frame = MDI::instance()) {
         frame->move(0, 0);

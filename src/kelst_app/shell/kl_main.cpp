@@ -8,6 +8,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "kit/command_bars.h"
 #include "map/geocoding.h"
 #include "kit/kelst_shell_utilities.h"
@@ -48,8 +49,7 @@ constexpr std::uint32_t kHighlight = 0x0016B5EF;
 
 QString titlePath()
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-           QStringLiteral("kl_01.MDB");
+    return kelst::TitleFilePath(kelst::CurrentDataFileFolder());
 }
 
 QString colorSheet(std::uint32_t bgr, bool bold)
@@ -106,7 +106,7 @@ const ButtonInfo* infoOf(int index)
 QString makerSetting(const QString& key)
 {
     return ZkGlobal::ReadIniString(QStringLiteral("Maker"), key,
-                                   ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkSystem.ini"));
+                                   kelst::SystemSettingsFilePath(app::Folder()));
 }
 
 // Opens the title database at path and hands its one record (row number 1) to read;
@@ -116,7 +116,7 @@ template <class Read>
 void readTitleRecord(const QString& path, Read read)
 {
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (!rs->NoMatch()) read(static_cast<const jet::Recordset&>(*rs));

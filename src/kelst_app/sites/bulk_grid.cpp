@@ -4,6 +4,7 @@
 #include "common/paths.h"
 #include "common/site_match_key.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "grid/ClaSpread.h"
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
@@ -398,7 +399,7 @@ int LoadRows(jet::Database& db, grid::SpreadGrid& g, double municipalityNo, cons
     // seek per row.
     QHash<QByteArray, std::array<QString, 7>> subTexts;
     {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM サブテーブル") + where, jet::dbOpenForwardOnly, params);
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1").arg(schema::kSubTable) + where, jet::dbOpenForwardOnly, params);
         std::array<int, 5> keyAt{};
         for (int i = 0; i < 5; ++i) keyAt[i] = rs->FieldIndex(QString::fromUtf16(kKeyFields[i]));
         std::array<int, 7> textAt{};
@@ -416,7 +417,7 @@ int LoadRows(jet::Database& db, grid::SpreadGrid& g, double municipalityNo, cons
     // goes straight into it.
     int count = 0;
     {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM 主テーブル") + where, jet::dbOpenForwardOnly, params);
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM %1").arg(schema::kMainTable) + where, jet::dbOpenForwardOnly, params);
         if (!rs->IsEOF()) count = static_cast<int>(DAV_EVI::NullToNumber(rs->Value(0)).numberValue());
     }
     const bool redraw = g.ReDraw();
@@ -424,7 +425,7 @@ int LoadRows(jet::Database& db, grid::SpreadGrid& g, double municipalityNo, cons
     g.SetMaxRows(count);
     SetupGrid(g);
 
-    auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル") + where +
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1").arg(schema::kMainTable) + where +
                                    QStringLiteral(" ORDER BY 市区町村№, 市区町村, 整理番号, 標準宅地番号, "
                                                   "標準宅地番号１, 標準宅地番号２"),
                                jet::dbOpenForwardOnly, params);
@@ -467,8 +468,8 @@ kelst::SiteKey RowKey(const grid::SpreadGrid& g, int row)
 
 SaveOutcome SaveChangedRows(jet::Database& db, const grid::SpreadGrid& g)
 {
-    auto main = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-    auto sub = db.OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
+    auto main = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
+    auto sub = db.OpenRecordset(schema::kSubTable, jet::dbOpenTable);
     main->SetIndex(QStringLiteral("IDX1"));
     sub->SetIndex(QStringLiteral("IDX1"));
     // The fields by position, found once.

@@ -237,6 +237,8 @@ kelst::SiteKey kl_02::KeyFields() const
     return key;
 }
 
+void kl_02::SetHandOverFilter(const sites::SiteFilter& filter) { sites::WriteHandOverFilter(vaSpread2, filter); }
+
 void kl_02::SetKeyFields(const kelst::SiteKey& key)
 {
     ImNumber1[0]->SetValue(key.MunicipalityNo);

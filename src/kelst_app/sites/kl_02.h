@@ -31,6 +31,10 @@ class QScrollArea;
 class QSplitter;
 class QToolBar;
 
+namespace sites {
+struct SiteFilter;
+}
+
 namespace controls {
 class NumberField;
 class TextField;
@@ -77,6 +81,9 @@ public:
     static int YOUSHIKI_H23() { return 2; }
     // Chooses the layout (1 or 2) as a click on its option does.
     void SelectSheetLayout(int layout);
+    // The filter the site list hands over in copy mode, kept for the next search
+    // (sites::WriteHandOverFilter).
+    void SetHandOverFilter(const sites::SiteFilter& filter);
     // The list beside the record, its hidden filter grid and filter field.
     grid::SpreadGrid* ListGrid() const { return spd; }
 

@@ -10,6 +10,7 @@
 #include "common/settings_files.h"
 #include "common/app_folder.h"
 #include "common/paths.h"
+#include "data/table_names.h"
 #include "kit/command_bars.h"
 #include "masters/code_lists.h"
 #include "masters/pick_list_placement.h"
@@ -626,9 +627,9 @@ void kl_02_0::vaSpread1_DblClick(int, int row)
     kelst::State().SiteAutoSaveSuppressed = 1;
     kelst::LoadSiteRecord();
     if (copyMode_) {
-        sites::WriteHandOverFilter(caller_->vaSpread2, Filter());
+        caller_->SetHandOverFilter(Filter());
         ZkGlobal::WriteIniString(QStringLiteral("標準宅地_検索"), QStringLiteral("検索方法"),
-                                 ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkKelst.ini"),
+                                 kelst::ProgramSettingsFilePath(app::Folder()),
                                  QStringLiteral("0"));
         caller_->ZpfSearchReDisp(0, QString());
     }
@@ -768,8 +769,8 @@ void kl_02_0::DATA_DEL()
         if (IsMarked(r)) rows.push_back(r);
     std::vector<kelst::SiteKey> missing;
     const bool done = WithListedFile([&](jet::Database& db) {
-        auto main = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-        auto sub = db.OpenRecordset(QStringLiteral("サブテーブル"), jet::dbOpenTable);
+        auto main = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
+        auto sub = db.OpenRecordset(schema::kSubTable, jet::dbOpenTable);
         main->SetIndex(QStringLiteral("IDX1"));
         sub->SetIndex(QStringLiteral("IDX1"));
         for (int r : rows) {
@@ -803,7 +804,7 @@ void kl_02_0::SEIRINO_Cla()
         if (IsMarked(r)) rows.push_back(r);
     std::vector<kelst::SiteKey> missing;
     const bool done = WithListedFile([&](jet::Database& db) {
-        auto main = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto main = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         main->SetIndex(QStringLiteral("IDX1"));
         for (int r : rows) {
             const kelst::SiteKey key = sites::SiteListRowKey(vaSpread1, r);
@@ -852,7 +853,7 @@ void kl_02_0::ALL_COPY()
         if (IsMarked(r)) rows.push_back(r);
     std::vector<bool> present(rows.size(), false);
     const bool read = DAV_EVI::WithDatabase(sites::SiteRecordPath(listed_.number[0]), [&](jet::Database& db) {
-        auto main = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto main = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         main->SetIndex(QStringLiteral("IDX1"));
         for (size_t i = 0; i < rows.size(); ++i) {
             main->Seek(QStringLiteral("="), keyValues(sites::SiteListRowKey(vaSpread1, rows[i])));

@@ -1,5 +1,7 @@
 // The site list's geocoding run (緯度経度取得) and its progress panel.
 
+#include "common/settings_files.h"
+#include "data/table_names.h"
 #include "sites/kl_02_0.h"
 
 #include "common/database_access.h"
@@ -99,7 +101,7 @@ QString kl_02_0::BuildRowAddress(int row) const
     if (ZkGlobal::FileExists(codes)) {
         const double municipality = DAV_EVI::NullToNumber(vb::Variant(cell(sites::kListMunicipalityNo))).numberValue();
         DAV_EVI::WithDatabase(codes, [&](jet::Database& db) {
-            auto rs = db.OpenRecordset(QStringLiteral("SELECT 項目２ FROM 主テーブル WHERE コード = ?"),
+            auto rs = db.OpenRecordset(QStringLiteral("SELECT 項目２ FROM %1 WHERE コード = ?").arg(schema::kMainTable),
                                        jet::dbOpenSnapshot, {vb::Variant(municipality)});
             if (!rs->IsEOF()) name = DAV_EVI::NullToEmpty(rs->Value(0)).toText();
         });
@@ -113,7 +115,7 @@ void kl_02_0::GeocodeMarkedSites()
     if (running_) return;
     if (MduMap::GeocodeServiceSetting().url.isEmpty()) {
         ui::MsgBox(QStringLiteral("緯度経度を取得するサービスのアドレスが設定されていません。") +
-                       QStringLiteral("\r\n") + QStringLiteral("ZkSystem.ini の [Geocode] Url を設定してください。"),
+                       QStringLiteral("\r\n") + QStringLiteral("%1 の [Geocode] Url を設定してください。").arg(kelst::kSystemSettingsFileName),
                    ui::vbExclamation | ui::vbOKOnly);
         return;
     }
@@ -170,7 +172,7 @@ void kl_02_0::GeocodeMarkedSites()
                 ++notFound_;
             } else {
                 DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-                    auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+                    auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
                     rs->SetIndex(QStringLiteral("IDX1"));
                     rs->Seek(QStringLiteral("="), {vb::Variant(key.MunicipalityNo), vb::Variant(key.Municipality),
                                                    vb::Variant(key.SiteNumber), vb::Variant(key.SiteNumber1),

@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "kit/command_bars.h"
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
@@ -261,7 +262,7 @@ void kl_02_Conv::LOAD_DATA()
     const QString field = kelst::MapFactorNameToField(caption);
     QStringList values;
     const bool read = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT ") + field + QStringLiteral(" FROM 主テーブル GROUP BY ") +
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT ") + field + QStringLiteral(" FROM %1 GROUP BY ").arg(schema::kMainTable) +
                                        field + QStringLiteral(" HAVING ") + field + QStringLiteral(" <> '' ORDER BY ") +
                                        field,
                                    jet::dbOpenSnapshot);
@@ -292,7 +293,7 @@ void kl_02_Conv::Set_SSCombo()
     if (!ZkGlobal::FileExists(path)) return;
     QStringList items;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT 項目 FROM 主テーブル ORDER BY 行番号"), jet::dbOpenSnapshot);
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT 項目 FROM %1 ORDER BY 行番号").arg(schema::kMainTable), jet::dbOpenSnapshot);
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const QString item = DAV_EVI::NullToEmpty(rs->Value(0)).toText();
             if (!item.isEmpty()) items << item;
@@ -335,7 +336,7 @@ void kl_02_Conv::cnv_main()
     const QString master = kl_mst::NumberMasterPath(FactorMaster(caption));
     if (ZkGlobal::FileExists(master))
         DAV_EVI::WithDatabase(master, [&](jet::Database& db) {
-            auto rs = db.OpenRecordset(QStringLiteral("SELECT 行番号, 項目 FROM 主テーブル ORDER BY 行番号"), jet::dbOpenSnapshot);
+            auto rs = db.OpenRecordset(QStringLiteral("SELECT 行番号, 項目 FROM %1 ORDER BY 行番号").arg(schema::kMainTable), jet::dbOpenSnapshot);
             for (; !rs->IsEOF(); rs->MoveNext()) {
                 const QString item = DAV_EVI::NullToEmpty(rs->Value(1)).toText();
                 if (!item.isEmpty() && !codes.contains(item))
@@ -344,7 +345,7 @@ void kl_02_Conv::cnv_main()
         });
     // Each pair runs against the table as the pairs before it left it; the whole
     // run is one transaction, so a failure leaves every record as it was.
-    const QString sql = QStringLiteral("UPDATE 主テーブル SET ") + field + QStringLiteral(" = ?, ") + field +
+    const QString sql = QStringLiteral("UPDATE %1 SET ").arg(schema::kMainTable) + field + QStringLiteral(" = ?, ") + field +
                         QStringLiteral("№ = ? WHERE ") + field + QStringLiteral(" = ?");
     const bool done = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         dbscope::Transaction transaction(db);

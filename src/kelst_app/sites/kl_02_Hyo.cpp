@@ -480,8 +480,7 @@ void kl_02_Hyo::vaSpread1_RightClick(int col, int row)
 
 QString kl_02_Hyo::DataFileSettings() const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-           QStringLiteral("ZkSystem.ini");
+    return kelst::SystemSettingsFilePath(kelst::CurrentDataFileFolder());
 }
 
 int kl_02_Hyo::FindColumnByCaption(const QString& caption) const

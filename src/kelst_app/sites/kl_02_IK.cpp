@@ -9,6 +9,7 @@
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "grid/FrmRow.h"
 #include "grid/FrmSpreadCursor.h"
 #include "kit/command_bars.h"
@@ -281,8 +282,8 @@ QString kl_02_IK::LoadPickList(const QString& path, bool codeMaster)
     }
     QString list;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        const QString sql = codeMaster ? QStringLiteral("SELECT 行番号, コード, 項目1 FROM 主テーブル ORDER BY 行番号")
-                                       : QStringLiteral("SELECT 行番号, 行番号, 項目 FROM 主テーブル ORDER BY 行番号");
+        const QString sql = codeMaster ? QStringLiteral("SELECT 行番号, コード, 項目1 FROM %1 ORDER BY 行番号").arg(schema::kMainTable)
+                                       : QStringLiteral("SELECT 行番号, 行番号, 項目 FROM %1 ORDER BY 行番号").arg(schema::kMainTable);
         auto rs = db.OpenRecordset(sql, jet::dbOpenSnapshot);
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const std::vector<vb::Variant>& v = rs->Values();
@@ -486,8 +487,8 @@ void kl_02_IK::HandleToolbarCommand(const QString& id)
 
 bool kl_02_IK::IsSiteKeyFree(jet::Database& db, int row)
 {
-    auto rs = db.OpenRecordset(QStringLiteral("SELECT 市区町村№ FROM 主テーブル WHERE 市区町村№ = ? AND 市区町村 = ? "
-                                              "AND 標準宅地番号 = ? AND 標準宅地番号１ = ? AND 標準宅地番号２ = ?"),
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT 市区町村№ FROM %1 WHERE 市区町村№ = ? AND 市区町村 = ? "
+                                              "AND 標準宅地番号 = ? AND 標準宅地番号１ = ? AND 標準宅地番号２ = ?").arg(schema::kMainTable),
                                jet::dbOpenSnapshot,
                                {vb::Variant(municipalityNo_), vb::Variant(municipalityName_),
                                 vb::Variant(Cell(kSiteNumber, row)), vb::Variant(NumberValue(Cell(kSiteNumber1, row))),
@@ -499,9 +500,9 @@ void kl_02_IK::InsertSite(jet::Database& db, int row)
 {
     auto code = [this, row](int col) { return vb::Variant(NumberValue(SplitCodeAndName(Cell(col, row), 0))); };
     auto name = [this, row](int col) { return vb::Variant(SplitCodeAndName(Cell(col, row), 1)); };
-    db.Execute(QStringLiteral("INSERT INTO 主テーブル (市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, "
+    db.Execute(QStringLiteral("INSERT INTO %1 (市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, "
                               "略称, 整理番号, 用途区分№, 用途区分, 分科会№, 分科会, 担当鑑定士№, 担当鑑定士) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(schema::kMainTable),
                {vb::Variant(municipalityNo_), vb::Variant(municipalityName_), vb::Variant(Cell(kSiteNumber, row)),
                 vb::Variant(NumberValue(Cell(kSiteNumber1, row))), vb::Variant(NumberValue(Cell(kSiteNumber2, row))),
                 vb::Variant(Cell(kShortName, row)), vb::Variant(NumberValue(Cell(kOrderNumber, row))), code(kUseClass),

@@ -6,6 +6,7 @@
 //   kl_02_fields.cpp    masters and field entry: keys, focus, the pick list, command states
 //   kl_02_commands.cpp  the commands of the menus, the toolbar and the buttons
 
+#include "data/table_names.h"
 #include "sites/kl_02.h"
 
 #include "common/database_access.h"
@@ -87,11 +88,10 @@ std::optional<int> kl_02::KL_ListInNo(int index) { return sites::NameFieldOf(ind
 void kl_02::kl_01()
 {
     List1->clear();
-    WorkFilePath = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-                   QStringLiteral("kl_01.MDB");
+    WorkFilePath = kelst::TitleFilePath(kelst::CurrentDataFileFolder());
     if (!ZkGlobal::FileExists(WorkFilePath)) return;
     DAV_EVI::WithDatabase(WorkFilePath, [this](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kSubTable1, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         for (int n = 1; n <= 150; ++n) {
             rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(n))});

@@ -5,6 +5,7 @@
 #include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -94,7 +95,7 @@ SiteSearch BuildSiteSearch(const SiteFilter& f, const QString& memoTable)
     SiteSearch search;
     QStringList groups;
     for (const Condition& c : conditions) {
-        const QString field = QStringLiteral("主テーブル.") + QString::fromUtf16(c.field);
+        const QString field = QStringLiteral("%1.").arg(schema::kMainTable) + QString::fromUtf16(c.field);
         if (c.isNumber) {
             if (f.number[c.index] == 0) continue;
             groups << QStringLiteral("((") + field + QStringLiteral(" = ?))");
@@ -108,30 +109,30 @@ SiteSearch BuildSiteSearch(const SiteFilter& f, const QString& memoTable)
     }
     const QString location = vb::RTrim(f.text[5]);
     if (!location.isEmpty()) {
-        groups << QStringLiteral("((主テーブル.所在地番 LIKE ?))");
+        groups << QStringLiteral("((%1.所在地番 LIKE ?))").arg(schema::kMainTable);
         search.params.emplace_back(u'*' + jet::LikeLiteral(location) + u'*');
     }
     search.sql = QStringLiteral(
-        "SELECT 主テーブル.市区町村, 主テーブル.整理番号, 主テーブル.標準宅地番号, 主テーブル.標準宅地番号1, "
-        "主テーブル.標準宅地番号2, 主テーブル.略称, 主テーブル.用途区分, 主テーブル.予備文字, 主テーブル.分科会, "
-        "主テーブル.担当鑑定士, 主テーブル.所在地番, 主テーブル.市区町村№, 主テーブル.住居表示, 主テーブル.確定フラグ, "
-        "主テーブル.緯度, 主テーブル.経度");
+        "SELECT %1.市区町村, %1.整理番号, %1.標準宅地番号, %1.標準宅地番号1, "
+        "%1.標準宅地番号2, %1.略称, %1.用途区分, %1.予備文字, %1.分科会, "
+        "%1.担当鑑定士, %1.所在地番, %1.市区町村№, %1.住居表示, %1.確定フラグ, "
+        "%1.緯度, %1.経度").arg(schema::kMainTable);
     if (memoTable.isEmpty()) {
-        search.sql += QStringLiteral(" FROM 主テーブル");
+        search.sql += QStringLiteral(" FROM %1").arg(schema::kMainTable);
     } else {
         // The memo price of each site by its key, compared as the memo file's own index compares.
         const QString m = memoTable + u'.';
-        search.sql += QStringLiteral(", ") + m + QStringLiteral("今回標準価格A FROM 主テーブル LEFT JOIN ") + memoTable +
-                      QStringLiteral(" ON (") + m + QStringLiteral("市区町村№ = 主テーブル.市区町村№ AND ") + m +
-                      QStringLiteral("市区町村 = 主テーブル.市区町村 AND ") + m +
-                      QStringLiteral("標準宅地番号 = 主テーブル.標準宅地番号 AND ") + m +
-                      QStringLiteral("標準宅地番号1 = 主テーブル.標準宅地番号1 AND ") + m +
-                      QStringLiteral("標準宅地番号2 = 主テーブル.標準宅地番号2)");
+        search.sql += QStringLiteral(", ") + m + QStringLiteral("今回標準価格A FROM %1 LEFT JOIN ").arg(schema::kMainTable) + memoTable +
+                      QStringLiteral(" ON (") + m + QStringLiteral("市区町村№ = %1.市区町村№ AND ").arg(schema::kMainTable) + m +
+                      QStringLiteral("市区町村 = %1.市区町村 AND ").arg(schema::kMainTable) + m +
+                      QStringLiteral("標準宅地番号 = %1.標準宅地番号 AND ").arg(schema::kMainTable) + m +
+                      QStringLiteral("標準宅地番号1 = %1.標準宅地番号1 AND ").arg(schema::kMainTable) + m +
+                      QStringLiteral("標準宅地番号2 = %1.標準宅地番号2)").arg(schema::kMainTable);
     }
     if (!groups.isEmpty()) search.sql += QStringLiteral(" WHERE ") + groups.join(QStringLiteral(" AND "));
     search.sql += QStringLiteral(
-        " ORDER BY 主テーブル.市区町村№, 主テーブル.市区町村, 主テーブル.整理番号, 主テーブル.標準宅地番号, "
-        "主テーブル.標準宅地番号1, 主テーブル.標準宅地番号2");
+        " ORDER BY %1.市区町村№, %1.市区町村, %1.整理番号, %1.標準宅地番号, "
+        "%1.標準宅地番号1, %1.標準宅地番号2").arg(schema::kMainTable);
     return search;
 }
 
@@ -219,7 +220,7 @@ bool FillSiteList(grid::SpreadGrid* g, double fileMunicipalityNo, const SiteFilt
         bool linked = false;
         if (hasMemo) {
             try {
-                db.LinkTable(kMemoTable, memo, QStringLiteral("主テーブル"));
+                db.LinkTable(kMemoTable, memo, schema::kMainTable);
                 linked = true;
             } catch (const vb::Error& e) {
                 ZkGlobal::ShowFatalError(e);

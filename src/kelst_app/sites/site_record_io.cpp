@@ -7,6 +7,7 @@
 #include "common/value_conversion.h"
 #include "data/schema.h"
 #include "common/data_file_folder.h"
+#include "data/table_names.h"
 
 #include <algorithm>
 #include <optional>
@@ -15,8 +16,8 @@ namespace sites {
 
 namespace {
 
-const QString kMainTable = QStringLiteral("主テーブル");
-const QString kSubTable = QStringLiteral("サブテーブル");
+const QString kMainTable = schema::kMainTable;
+const QString kSubTable = schema::kSubTable;
 const QString kPrimary = QStringLiteral("IDX1");
 
 std::vector<vb::Variant> keyValues(const kelst::SiteKey& key)
@@ -145,7 +146,7 @@ int RenumberSiteFile(jet::Database& db)
     int count = 0;
     dbscope::Transaction transaction(db);
     auto rs = db.OpenRecordset(
-        QStringLiteral("SELECT * From 主テーブル ") +
+        QStringLiteral("SELECT * From %1 ").arg(schema::kMainTable) +
             QStringLiteral(" ORDER BY 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
         jet::dbOpenDynaset);
     while (!rs->IsEOF()) {
@@ -191,20 +192,20 @@ AdjacentSite FindAdjacentSite(jet::Database& db, const kelst::SiteKey& key, bool
     std::optional<kelst::SiteKey> stored;
     {
         auto rs = db.OpenRecordset(
-            QStringLiteral("SELECT 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２ FROM 主テーブル"
+            QStringLiteral("SELECT 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２ FROM %1"
                            " WHERE 市区町村№ = ? AND 市区町村 = ? AND 標準宅地番号 = ? AND 標準宅地番号１ = ?"
-                           " AND 標準宅地番号２ = ?"),
+                           " AND 標準宅地番号２ = ?").arg(schema::kMainTable),
             jet::dbOpenSnapshot, keyValues(key));
         if (!rs->IsEOF()) stored = keyOf(*rs);
     }
     std::vector<kelst::SiteKey> order;
     {
         auto rs = db.OpenRecordset(
-            QStringLiteral("SELECT 主テーブル.市区町村№, 主テーブル.市区町村, 主テーブル.整理番号, 主テーブル.標準宅地番号№,"
-                           " 主テーブル.標準宅地番号, 主テーブル.標準宅地番号１, 主テーブル.標準宅地番号２ From 主テーブル"
-                           " ORDER BY 主テーブル.市区町村№, 主テーブル.市区町村,主テーブル.整理番号,"
-                           " 主テーブル.標準宅地番号№, 主テーブル.標準宅地番号, 主テーブル.標準宅地番号１,"
-                           " 主テーブル.標準宅地番号２"),
+            QStringLiteral("SELECT %1.市区町村№, %1.市区町村, %1.整理番号, %1.標準宅地番号№,"
+                           " %1.標準宅地番号, %1.標準宅地番号１, %1.標準宅地番号２ From %1"
+                           " ORDER BY %1.市区町村№, %1.市区町村,%1.整理番号,"
+                           " %1.標準宅地番号№, %1.標準宅地番号, %1.標準宅地番号１,"
+                           " %1.標準宅地番号２").arg(schema::kMainTable),
             jet::dbOpenForwardOnly);
         for (; !rs->IsEOF(); rs->MoveNext()) order.push_back(keyOf(*rs));
     }

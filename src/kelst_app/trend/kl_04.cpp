@@ -2,6 +2,7 @@
 
 #include "common/ClsIME.h"
 #include "common/municipality_files.h"
+#include "data/table_names.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
@@ -375,7 +376,7 @@ void kl_04::Disp()
 void kl_04::load_kl_01()
 {
     vaSpread1->SetMaxRows(0);
-    const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("kl_01.MDB"));
+    const QString path = fs::resolve(kelst::TitleFilePath(dataFileFolder()));
     if (!ZkGlobal::FileExists(path)) {
         ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation);
         return;
@@ -644,14 +645,14 @@ void kl_04::runBatch()
     for (int r = 1; r <= vaSpread3->MaxRows(); ++r)
         for (int c = 1; c <= vaSpread3->MaxCols(); ++c) vaSpread3->SetText(c, r, vb::Variant(QString()));
     vaSpread3->SetMaxRows(150);
-    const QString title = fs::resolve(ZkGlobal::AddTrailingBackslash(dataFileFolder()) + QStringLiteral("kl_01.MDB"));
+    const QString title = fs::resolve(kelst::TitleFilePath(dataFileFolder()));
     if (!ZkGlobal::FileExists(title)) {
         QApplication::restoreOverrideCursor();
         return;
     }
     int lastRow = 0;
     DAV_EVI::WithDatabase(title, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kSubTable1, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         for (int row = 1; row <= 150; ++row) {
             rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(row))});

@@ -1,5 +1,6 @@
 #include "trend/kl_prn_04.h"
 
+#include "data/table_names.h"
 #include "kit/command_bars.h"
 #include "print/print_job_state.h"
 #include "print/print_progress.h"
@@ -209,17 +210,17 @@ void kl_prn_04::Disp()
 void kl_prn_04::load_kl_01()
 {
     vaSpread1->SetMaxRows(0);
-    const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(folder()) + QStringLiteral("kl_01.MDB"));
+    const QString path = fs::resolve(kelst::TitleFilePath(folder()));
     if (!ZkGlobal::FileExists(path)) {
         ui::MsgBox(QStringLiteral("初期設定を先に行ってください！"), ui::vbExclamation);
         return;
     }
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto head = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto head = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         head->SetIndex(QStringLiteral("IDX1"));
         head->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (head->NoMatch()) return;
-        auto rs = db.OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kSubTable1, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         int row = 0;
         for (int no = 1; no <= 150; ++no) {
@@ -335,7 +336,7 @@ void kl_prn_04::gather(const ListRow& row, QStringList& withoutData)
     const int before = vaSpread2->MaxRows();
     if (Check1[0]->isChecked()) {
         DAV_EVI::WithDatabase(kelst::FindMunicipalityFile(dataFolder, row.number, kelst::MemoPriceFile), [&](jet::Database& db) {
-            auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル ORDER BY 主テーブル.今回標準価格A DESC"),
+            auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 ORDER BY %1.今回標準価格A DESC").arg(schema::kMainTable),
                                        jet::dbOpenSnapshot);
             if (!rs->IsEOF()) appendSite(*rs, 1, row.bunkakai);
         });
@@ -346,12 +347,12 @@ void kl_prn_04::gather(const ListRow& row, QStringList& withoutData)
         if (!ZkGlobal::FileExists(groups)) {
             ui::MsgBox(row.name + QStringLiteral("の標準宅地群調書ファィルが存在しません！"), ui::vbExclamation);
         } else {
-            const QString where = large && plain ? QStringLiteral("((主テーブル.群区分) = 2 Or (主テーブル.群区分) = 3)")
-                                  : large        ? QStringLiteral("((主テーブル.群区分) = 2)")
-                                                 : QStringLiteral("((主テーブル.群区分) = 3)");
+            const QString where = large && plain ? QStringLiteral("((%1.群区分) = 2 Or (%1.群区分) = 3)").arg(schema::kMainTable)
+                                  : large        ? QStringLiteral("((%1.群区分) = 2)").arg(schema::kMainTable)
+                                                 : QStringLiteral("((%1.群区分) = 3)").arg(schema::kMainTable);
             DAV_EVI::WithDatabase(groups, [&](jet::Database& db) {
-                auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル Where (") + where +
-                                               QStringLiteral(") ORDER BY 主テーブル.群区分コード1"),
+                auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 Where (").arg(schema::kMainTable) + where +
+                                               QStringLiteral(") ORDER BY %1.群区分コード1").arg(schema::kMainTable),
                                            jet::dbOpenSnapshot);
                 for (; !rs->IsEOF(); rs->MoveNext())
                     appendSite(*rs, static_cast<int>(vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("群区分"))))),

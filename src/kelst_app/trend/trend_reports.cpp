@@ -5,6 +5,7 @@
 #include "common/paper_settings.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/report/form.h"
@@ -188,7 +189,7 @@ private:
     {
         if (!ZkGlobal::FileExists(path) || DAV_EVI::OpenDatabase(slot, path) != -1 || !slot) return nullptr;
         try {
-            auto rs = slot->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+            auto rs = slot->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
             rs->SetIndex(QStringLiteral("IDX1"));
             return rs;
         } catch (const vb::Error&) {
@@ -296,8 +297,8 @@ bool PrintTrendTable(kl_prn_04& caller, std::int16_t fromPage, std::int16_t toPa
     list.SetMaxRows(0);
     std::vector<RowKey> keys;
     DAV_EVI::WithDatabase(kelst::FindMunicipalityFile(folder, number, kelst::SiteRecordFile), [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル  ORDER BY 市区町村№, 市区町村, 整理番号, "
-                                                  "標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1  ORDER BY 市区町村№, 市区町村, 整理番号, "
+                                                  "標準宅地番号, 標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable),
                                    jet::dbOpenSnapshot);
         const int f[5] = {rs->FieldIndex(QStringLiteral("市区町村№")), rs->FieldIndex(QStringLiteral("市区町村")),
                           rs->FieldIndex(QStringLiteral("標準宅地番号")), rs->FieldIndex(QStringLiteral("標準宅地番号1")),

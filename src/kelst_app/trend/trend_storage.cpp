@@ -1,5 +1,6 @@
 #include "trend/trend_storage.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/form_utilities.h"
@@ -8,6 +9,7 @@
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/field_patches.h"
+#include "data/table_names.h"
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
 #include "platform/jet/text_key.h"
@@ -22,7 +24,7 @@ namespace trend {
 
 namespace {
 
-const QString kMainTable = QStringLiteral("主テーブル");
+const QString kMainTable = schema::kMainTable;
 const QString kIdx1 = QStringLiteral("IDX1");
 const char16_t* const kKeyFields[5] = {u"市区町村№", u"市区町村", u"標準宅地番号", u"標準宅地番号１", u"標準宅地番号２"};
 
@@ -59,8 +61,8 @@ bool readSites(const QString& path, TrendTable& table)
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         // Only the fields the table shows, read row by row.
         auto rs = db.OpenRecordset(QStringLiteral("SELECT 整理番号, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 分科会, 担当鑑定士, "
-                                                  "所在地番, 用途区分 From 主テーブル  ORDER BY 市区町村№, 市区町村, 整理番号, "
-                                                  "標準宅地番号, 標準宅地番号１, 標準宅地番号２"),
+                                                  "所在地番, 用途区分 From %1  ORDER BY 市区町村№, 市区町村, 整理番号, "
+                                                  "標準宅地番号, 標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable),
                                    jet::dbOpenForwardOnly);
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const auto& v = rs->Values();
@@ -152,11 +154,11 @@ void ReadCalculationChoice(const QString& folder, double no, QString& method, QS
 {
     method = QStringLiteral("相乗積にする");
     rounding = QStringLiteral("四捨五入");
-    const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("kl_01.MDB"));
+    const QString path = fs::resolve(kelst::TitleFilePath(folder));
     if (!ZkGlobal::FileExists(path)) return;
     kelst::UpgradeHeaderDatabase(path);
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kSubTable1, jet::dbOpenTable);
         rs->SetIndex(kIdx1);
         for (int row = 1; row <= 150; ++row) {
             rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(row))});
@@ -207,7 +209,7 @@ bool SaveTrendTable(const QString& folder, int dataFileNumber, double no, const 
     // rolls back to the rates stored before.
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         dbscope::Transaction transaction(db);
-        db.Execute(QStringLiteral("DELETE * FROM 主テーブル"));
+        db.Execute(QStringLiteral("DELETE * FROM %1").arg(schema::kMainTable));
         auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
         rs->SetIndex(kIdx1);
         const int fUse = rs->FieldIndex(QStringLiteral("用途"));

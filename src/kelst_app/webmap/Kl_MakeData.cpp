@@ -10,6 +10,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "kit/command_bars.h"
 #include "masters/master_files.h"
 #include "neighbour/list_grids.h"
@@ -222,7 +223,7 @@ void Kl_MakeData::Disp()
     show();
 }
 
-QString Kl_MakeData::titlePath() const { return inDataFile(QStringLiteral("kl_01.MDB")); }
+QString Kl_MakeData::titlePath() const { return inDataFile(kelst::kTitleFileName); }
 
 void Kl_MakeData::Data_Load()
 {
@@ -236,13 +237,13 @@ void Kl_MakeData::Data_Load()
         return;
     }
     DAV_EVI::WithDatabase(titlePath(), [&](jet::Database& db) {
-        auto set = db.OpenRecordset(QStringLiteral("SELECT 市区町村№ FROM サブテーブル１ WHERE 市区町村№ <> 0"),
+        auto set = db.OpenRecordset(QStringLiteral("SELECT 市区町村№ FROM %1 WHERE 市区町村№ <> 0").arg(schema::kSubTable1),
                                     jet::dbOpenSnapshot);
         if (set->IsEOF()) {
             ui::MsgBox(QStringLiteral("表題の市区町村コードを設定して下さい！"), ui::vbInformation);
             return;
         }
-        auto head = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto head = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         head->SetIndex(QStringLiteral("IDX1"));
         head->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (head->NoMatch()) {
@@ -259,7 +260,7 @@ void Kl_MakeData::Data_Load()
         lblKanteishiName->setText(AppraiserName);
 
         vaSpread1->SetMaxRows(0);
-        auto lines = db.OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        auto lines = db.OpenRecordset(schema::kSubTable1, jet::dbOpenTable);
         lines->SetIndex(QStringLiteral("IDX1"));
         std::vector<std::vector<vb::Variant>> rows;
         for (int line = 1; line <= 150; ++line) {
@@ -278,7 +279,7 @@ void Kl_MakeData::Data_Load()
 
         Combo1->blockSignals(true);
         Combo1->clear();
-        auto blocks = db.OpenRecordset(QStringLiteral("サブテーブル２"), jet::dbOpenTable);
+        auto blocks = db.OpenRecordset(schema::kSubTable2, jet::dbOpenTable);
         blocks->SetIndex(QStringLiteral("IDX1"));
         for (int line = 1; line <= 50; ++line) {
             blocks->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(line))});
@@ -304,7 +305,7 @@ void Kl_MakeData::BlankNeighbourCells()
         vaSpread1->SetVAlign(2);
         vaSpread1->SetText(QString());
     };
-    const QString pairs = inDataFile(QStringLiteral("kl_ken_03.MDB"));
+    const QString pairs = inDataFile(kelst::kBoundaryPairsName);
     if (!ZkGlobal::FileExists(pairs)) {
         for (int r = 1; r <= vaSpread1->MaxRows(); ++r) blank(r);
         return;
@@ -395,7 +396,7 @@ void Kl_MakeData::Data_Make()
     bool anyPair = false;
     for (int r = 1; r <= rows && !anyPair; ++r) anyPair = text(6, r) == u"1";
     if (anyPair) {
-        if (!ZkGlobal::FileExists(inDataFile(QStringLiteral("kl_ken_03.MDB")))) {
+        if (!ZkGlobal::FileExists(inDataFile(kelst::kBoundaryPairsName))) {
             ui::MsgBox(QStringLiteral("隣接地データは存在しませんでした。"), ui::vbOKOnly);
         } else {
             for (int r = 1; r <= rows; ++r)
@@ -441,14 +442,14 @@ void Kl_MakeData::Make_Data(int intSikuNo, const QString& szSikuName, const QStr
     const bool read = DAV_EVI::WithDatabase(sitesPath, [&](jet::Database& db) {
         std::unique_ptr<jet::Recordset> rs;
         if (appraiserOnly) {
-            rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル WHERE 主テーブル.担当鑑定士№ = ?"),
+            rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 WHERE %1.担当鑑定士№ = ?").arg(schema::kMainTable),
                                   jet::dbOpenSnapshot, {vb::Variant(static_cast<double>(AppraiserNo))});
             if (rs->IsEOF()) {
                 noSite = true;
                 return;
             }
         } else {
-            rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル ORDER BY 主テーブル.担当鑑定士№ "),
+            rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 ORDER BY %1.担当鑑定士№ ").arg(schema::kMainTable),
                                   jet::dbOpenSnapshot);
         }
         if (!rs->IsEOF()) {
@@ -515,7 +516,7 @@ void Kl_MakeData::Make_Neighbor_Data(int intSikuNo, const QString& szSikuName, c
                              .arg(intSikuNo, 3, 10, QLatin1Char('0'))
                              .arg(AppraiserNo, 5, 10, QLatin1Char('0'));
     if (ZkGlobal::FileExists(file)) MduFileOperation::DeleteFiles(file, kToTrash);
-    const QString pairs = inDataFile(QStringLiteral("kl_ken_03.MDB"));
+    const QString pairs = inDataFile(kelst::kBoundaryPairsName);
     if (!ZkGlobal::FileExists(pairs)) return;
     QStringList lines;
     const bool read = DAV_EVI::WithDatabase(pairs, [&](jet::Database& db) {

@@ -2,6 +2,7 @@
 
 #include "common/app_folder.h"
 #include "common/municipality_files.h"
+#include "data/table_names.h"
 #include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_operations.h"
@@ -43,7 +44,7 @@ const QString kStampSection = QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞ日付");
 const QString kStampKey = QStringLiteral("日付");
 const QString kStampFormat = QStringLiteral("yyyy/MM/dd H:mm:ss");
 
-QString zkKelstIni() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkKelst.ini"); }
+QString zkKelstIni() { return kelst::ProgramSettingsFilePath(app::Folder()); }
 
 QString inDataFile(const QString& name)
 {
@@ -204,20 +205,20 @@ void Kl_Upload::OpenForDataFile() { Open(DataFileSetup()); }
 Kl_Upload::Setup Kl_Upload::DataFileSetup()
 {
     Setup setup;
-    const QString title = inDataFile(QStringLiteral("kl_01.MDB"));
+    const QString title = inDataFile(kelst::kTitleFileName);
     if (!ZkGlobal::FileExists(title)) {
         ui::MsgBox(QStringLiteral("表題入力を先に行ってください！"), ui::vbInformation);
         return setup;
     }
     DAV_EVI::WithDatabase(title, [&](jet::Database& db) {
-        auto head = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto head = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         head->SetIndex(QStringLiteral("IDX1"));
         head->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (!head->NoMatch()) {
             setup.prefectureCode = vb::CInt(DAV_EVI::NullToNumber(head->Value(QStringLiteral("県コード№"))));
             setup.prefectureName = vb::RTrim(textOf(head->Value(QStringLiteral("県コード"))));
         }
-        auto lines = db.OpenRecordset(QStringLiteral("サブテーブル１"), jet::dbOpenTable);
+        auto lines = db.OpenRecordset(schema::kSubTable1, jet::dbOpenTable);
         lines->SetIndex(QStringLiteral("IDX1"));
         for (; !lines->IsEOF(); lines->MoveNext()) {
             const double number = DAV_EVI::NullToNumber(lines->Value(QStringLiteral("市区町村№"))).numberValue();
@@ -416,7 +417,7 @@ void Kl_Upload::Make_Data(int intSikuNo, int iKbn)
     if (!startSiteText(intSikuNo)) return;
     QString content;
     const bool read = DAV_EVI::WithDatabase(sitesPath(intSikuNo), [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         readSiteLines(*rs, intSikuNo, [&](const jet::Recordset&, const QString& line) { content += line; });
     });
@@ -432,7 +433,7 @@ void Kl_Upload::Make_Data_HyokaCD(int intSikuNo, int intHyokaCd, int iKbn)
     QString content;
     bool noSite = false;
     const bool read = DAV_EVI::WithDatabase(sitesPath(intSikuNo), [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル WHERE 主テーブル.担当鑑定士№ = ?"),
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 WHERE %1.担当鑑定士№ = ?").arg(schema::kMainTable),
                                    jet::dbOpenDynaset, {vb::Variant(static_cast<double>(intHyokaCd))});
         noSite = rs->IsEOF();
         if (!noSite) readSiteLines(*rs, intSikuNo, [&](const jet::Recordset&, const QString& line) { content += line; });
@@ -453,7 +454,7 @@ void Kl_Upload::Make_Data_All(int intSikuNo, int iKbn)
     // number counts as 0.
     std::map<double, QString> files;
     const bool read = DAV_EVI::WithDatabase(sitesPath(intSikuNo), [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From 主テーブル ORDER BY 主テーブル.担当鑑定士№ "),
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 ORDER BY %1.担当鑑定士№ ").arg(schema::kMainTable),
                                    jet::dbOpenSnapshot);
         readSiteLines(*rs, intSikuNo, [&](const jet::Recordset& row, const QString& line) {
             files[DAV_EVI::NullToNumber(row.Value(QStringLiteral("担当鑑定士№"))).numberValue()] += line;
@@ -486,7 +487,7 @@ void Kl_Upload::Make_Neighbor_Data(int intSikuNo, int iKbn)
 {
     const QString name = QStringLiteral("n_") + two(PrefectureCode) + three(intSikuNo) + QStringLiteral(".txt");
     removeOld(name);
-    const QString pairs = inDataFile(QStringLiteral("kl_ken_03.MDB"));
+    const QString pairs = inDataFile(kelst::kBoundaryPairsName);
     if (!ZkGlobal::FileExists(pairs)) {
         ui::MsgBox(QStringLiteral("隣接地データは存在しませんでした。"), ui::vbOKOnly);
         return;
@@ -505,7 +506,7 @@ void Kl_Upload::Make_Neighbor_Data_HyokaCD(int intSikuNo, int intHyokaCd, int iK
     const QString name =
         QStringLiteral("n_") + two(PrefectureCode) + three(intSikuNo) + five(intHyokaCd) + QStringLiteral(".txt");
     removeOld(name);
-    const QString pairs = inDataFile(QStringLiteral("kl_ken_03.MDB"));
+    const QString pairs = inDataFile(kelst::kBoundaryPairsName);
     if (!ZkGlobal::FileExists(pairs)) {
         ui::MsgBox(QStringLiteral("隣接地データが存在しませんでした。"), ui::vbOKOnly);
         return;

@@ -19,7 +19,7 @@ Transfer& transfer()
     return t;
 }
 
-QString systemIni() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkSystem.ini"); }
+QString systemIni() { return kelst::SystemSettingsFilePath(app::Folder()); }
 
 QString setting(const QString& key)
 {

@@ -3,6 +3,7 @@
 #include "common/database_access.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "platform/fs/file_error_text.h"
 #include "platform/jet/jet.h"
 #include "platform/text/cp932.h"
@@ -234,7 +235,7 @@ UseClassCodes::UseClassCodes(const QString& masterPath)
 {
     if (!ZkGlobal::FileExists(masterPath)) return;
     DAV_EVI::WithDatabase(masterPath, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         for (; !rs->IsEOF(); rs->MoveNext())
             rows_.emplace_back(textOf(rs->Value(QStringLiteral("項目"))),
@@ -263,7 +264,7 @@ MemoPrices::MemoPrices(const QString& path) : impl_(std::make_unique<Impl>())
         return;
     }
     try {
-        impl_->table = impl_->db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+        impl_->table = impl_->db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         impl_->table->SetIndex(QStringLiteral("IDX1"));
     } catch (const vb::Error&) {
         impl_->table.reset();
@@ -319,7 +320,7 @@ QStringList NeighbourPairLines(jet::Database& pairs, int prefectureCode, int mun
                                const std::optional<QString>& closingField)
 {
     QStringList lines;
-    auto rs = pairs.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    auto rs = pairs.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
     rs->SetIndex(QStringLiteral("IDX1"));
     QString keptA, keptB;
     for (; !rs->IsEOF(); rs->MoveNext()) {
@@ -349,7 +350,7 @@ QStringList NeighbourPairLines(jet::Database& pairs, int prefectureCode, int mun
 
 bool HasNeighbourPair(jet::Database& pairs, int prefectureCode, int municipality)
 {
-    auto rs = pairs.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    auto rs = pairs.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
     rs->SetIndex(QStringLiteral("IDX1"));
     rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(prefectureCode)),
                                     vb::Variant(static_cast<double>(municipality))});

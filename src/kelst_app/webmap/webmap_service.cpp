@@ -15,7 +15,7 @@ QString ImportPageUrl(int type)
 {
     QString base = vb::Trim(ZkGlobal::ReadIniString(
         QStringLiteral("Maker"), QStringLiteral("WebMapServiceUrl"),
-        ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkSystem.ini")));
+        kelst::SystemSettingsFilePath(app::Folder())));
     const QUrl check(base, QUrl::StrictMode);
     const QString scheme = check.scheme().toLower();
     if (base.isEmpty() || !check.isValid() || check.host().isEmpty() || (scheme != u"http" && scheme != u"https"))

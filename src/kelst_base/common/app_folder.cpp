@@ -1,4 +1,5 @@
 #include "common/app_folder.h"
+#include "common/settings_files.h"
 #include "kelst_build_paths.h"
 #include "platform/fs/path.h"
 
@@ -60,7 +61,7 @@ bool SeedFromResources(const QString& resourceFolder)
     if (!QDir().mkpath(target)) return false;
     // The system settings hold the database and archive passwords: whoever made
     // the file, only its owner reads it.
-    const QString system = fs::join(target, QStringLiteral("ZkSystem.ini"));
+    const QString system = kelst::SystemSettingsFilePath(target);
     if (QFileInfo(system).isFile())
         QFile::setPermissions(system, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                           QFileDevice::WriteUser);

@@ -5,11 +5,15 @@
 
 namespace kelst {
 
+QString DataFileFolderName(int dataFileNumber) { return QStringLiteral("%1").arg(dataFileNumber, 4, 10, QLatin1Char('0')); }
+
 QString DataFileFolder(int dataFileNumber)
 {
-    return ZkGlobal::AddTrailingBackslash(State().DataFolder) + QStringLiteral("%1").arg(dataFileNumber, 4, 10, QLatin1Char('0'));
+    return ZkGlobal::AddTrailingBackslash(State().DataFolder) + DataFileFolderName(dataFileNumber);
 }
 
 QString CurrentDataFileFolder() { return DataFileFolder(State().CurrentDataFileNumber); }
+
+QString TitleFilePath(const QString& dataFileFolder) { return ZkGlobal::AddTrailingBackslash(dataFileFolder) + kTitleFileName; }
 
 }  // namespace kelst

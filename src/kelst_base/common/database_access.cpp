@@ -78,7 +78,7 @@ bool OfferConversion(const QString& path)
 QString DatabasePassword()
 {
     return ZkGlobal::ReadIniString(QStringLiteral("Database"), QStringLiteral("Password"),
-                                   ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkSystem.ini"));
+                                   kelst::SystemSettingsFilePath(app::Folder()));
 }
 
 int OpenDatabase(jet::DatabasePtr& slot, const QString& path, const vb::Variant&)

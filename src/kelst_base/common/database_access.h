@@ -5,6 +5,7 @@
 // conversion first. A database slot is the caller's handle that holds an
 // open database or nothing.
 
+#include "data/table_names.h"
 #include "platform/jet/jet.h"
 #include "platform/vb/variant.h"
 
@@ -35,7 +36,7 @@ int CloseDatabase(jet::DatabasePtr& slot);
 // for an fn that answers bool, answered true.
 //
 //     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-//         auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+//         auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
 //         …
 //     });
 template <class Fn>

@@ -27,7 +27,7 @@ const FolderKey kFolders[] = {
 
 const QString kSection = QStringLiteral("KAN_SETFOLDER");
 
-QString settingsPath() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("SETFOLDER.Ini"); }
+QString settingsPath() { return kelst::FolderSettingsFilePath(app::Folder()); }
 
 QString defaultFolder(const FolderKey& f)
 {

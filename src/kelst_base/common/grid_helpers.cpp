@@ -15,7 +15,7 @@
 namespace DAV_EVI {
 
 namespace {
-QString layoutFile() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkKelst.ini"); }
+QString layoutFile() { return kelst::ProgramSettingsFilePath(app::Folder()); }
 
 QString widthText(double w)
 {

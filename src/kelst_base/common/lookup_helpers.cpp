@@ -3,6 +3,7 @@
 #include "common/database_access.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "data/table_names.h"
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
 #include "platform/spreadsheet/kana_reading.h"
@@ -185,7 +186,7 @@ std::int32_t LookupCodeByName(const QString& name)
         return 0;
     std::int32_t result = 0;
     try {
-        auto rs = db->OpenRecordset(QStringLiteral("SELECT コード FROM 主テーブル WHERE 項目１ = ?"),
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT コード FROM %1 WHERE 項目１ = ?").arg(schema::kMainTable),
                                     jet::dbOpenSnapshot, {name});
         if (!rs->IsEOF()) {
             const vb::Variant v = rs->Value(QStringLiteral("コード"));
@@ -214,13 +215,13 @@ QString LookupCodeItem(int prefectureCode, double code, const QString& fieldName
     try {
         // The field name is checked against the table's own fields before it
         // becomes part of the statement.
-        const jet::TableDef def = db->GetTableDef(QStringLiteral("主テーブル"));
+        const jet::TableDef def = db->GetTableDef(schema::kMainTable);
         QString stored;
         for (const auto& f : def.Fields)
             if (jet::FoldName(f.Name) == jet::FoldName(field))
                 stored = f.Name;
         if (!stored.isEmpty()) {
-            auto rs = db->OpenRecordset(QStringLiteral("SELECT [%1] FROM 主テーブル WHERE コード = ?").arg(stored),
+            auto rs = db->OpenRecordset(QStringLiteral("SELECT [%1] FROM %2 WHERE コード = ?").arg(stored, schema::kMainTable),
                                         jet::dbOpenSnapshot, {code});
             if (!rs->IsEOF())
                 result = rs->Value(0).toText();

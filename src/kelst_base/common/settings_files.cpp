@@ -19,6 +19,9 @@ QString appFile(const QString& name) { return ZkGlobal::AddTrailingBackslash(app
 // The per-user values live in a settings file of the application folder.
 QString userStorePath() { return appFile(QStringLiteral("UserSettings.ini")); }
 
+// The last drive or folder chosen, a text file of the application folder.
+QString lastDrivePath() { return appFile(QStringLiteral("Drive.txt")); }
+
 // The first item of a line written by a quoted text write: the text between the
 // quotes, or an unquoted item up to a comma or the line end.
 QString firstItem(const QString& content)
@@ -39,7 +42,11 @@ QString firstItem(const QString& content)
 
 namespace kelst {
 
-QString SettingsFilePath(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("Kelst.ini"); }
+QString SettingsFilePath(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + kSettingsFileName; }
+QString SystemSettingsFilePath(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + kSystemSettingsFileName; }
+QString ProgramSettingsFilePath(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + kProgramSettingsFileName; }
+QString FolderSettingsFilePath(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + kFolderSettingsFileName; }
+QString WindowPositionsFilePath(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + kWindowPositionsFileName; }
 
 }  // namespace kelst
 
@@ -47,7 +54,7 @@ namespace ZkGlobal {
 
 QString ReadIniString(const QString& section, const QString& key, const QString& iniPath)
 {
-    const QString path = iniPath.isEmpty() ? appFile(QStringLiteral("ZkKelst.ini")) : iniPath;
+    const QString path = iniPath.isEmpty() ? kelst::ProgramSettingsFilePath(app::Folder()) : iniPath;
     return ini::readString(path, section, key);
 }
 
@@ -70,12 +77,12 @@ QString ReadAppIniString(const QString& fileName, const QString& section, const 
 
 QString LoadSpreadDirect(const QString& key)
 {
-    return ini::readString(appFile(QStringLiteral("ZkSystem.ini")), QStringLiteral("SpreadDirect"), key);
+    return ini::readString(kelst::SystemSettingsFilePath(app::Folder()), QStringLiteral("SpreadDirect"), key);
 }
 
 void SaveSpreadDirect(const QString& key, qint16 value)
 {
-    ini::writeString(appFile(QStringLiteral("ZkSystem.ini")), QStringLiteral("SpreadDirect"), key,
+    ini::writeString(kelst::SystemSettingsFilePath(app::Folder()), QStringLiteral("SpreadDirect"), key,
                      QString::number(value));
 }
 
@@ -117,7 +124,7 @@ namespace DAV_EVI {
 
 void SaveLastDrive(const QString& text)
 {
-    QSaveFile f(fs::resolve(appFile(QStringLiteral("Drive.txt"))));
+    QSaveFile f(fs::resolve(lastDrivePath()));
     if (!f.open(QIODevice::WriteOnly)) return;
     f.write(text::toCp932(u'"' + vb::RTrim(text) + u'"') + "\r\n");
     f.commit();
@@ -126,7 +133,7 @@ void SaveLastDrive(const QString& text)
 void LoadLastDrive(QString& path)
 {
     path.clear();
-    const QString file = appFile(QStringLiteral("Drive.txt"));
+    const QString file = lastDrivePath();
     if (ZkGlobal::FileExists(file) != -1) return;
     QFile f(fs::resolve(file));
     if (!f.open(QIODevice::ReadOnly)) return;

@@ -7,9 +7,28 @@
 
 namespace kelst {
 
+// The names of the settings files, each spelt only here (found in any letter case).
+inline const QString kSettingsFileName = QStringLiteral("Kelst.ini");
+inline const QString kSystemSettingsFileName = QStringLiteral("ZkSystem.ini");
+inline const QString kProgramSettingsFileName = QStringLiteral("ZkKelst.ini");
+inline const QString kFolderSettingsFileName = QStringLiteral("SETFOLDER.Ini");
+inline const QString kWindowPositionsFileName = QStringLiteral("WindowPos.ini");
+
 // The settings file Kelst.ini of a folder: the data file's (its window choices and
 // title settings) or the application folder's.
 QString SettingsFilePath(const QString& folder);
+
+// The other settings files of a folder:
+// ZkSystem.ini: the program's switches and the addresses of outside services in the
+// application folder; the stamps of a master, code or data folder in that folder.
+QString SystemSettingsFilePath(const QString& folder);
+// ZkKelst.ini: the program's choices and grid layouts (the application folder's),
+// a window's print choices (the data file's).
+QString ProgramSettingsFilePath(const QString& folder);
+// SETFOLDER.Ini: the six configured folders, in the application folder.
+QString FolderSettingsFilePath(const QString& folder);
+// WindowPos.ini: the places of the windows, in the application folder.
+QString WindowPositionsFilePath(const QString& folder);
 
 }  // namespace kelst
 

@@ -43,7 +43,7 @@ QString num(double v) { return QString::number(v, 'g', 15); }
 
 }  // namespace
 
-QString WindowPosFile() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("WindowPos.ini"); }
+QString WindowPosFile() { return kelst::WindowPositionsFilePath(app::Folder()); }
 
 void SaveFormPosition(QWidget* form)
 {

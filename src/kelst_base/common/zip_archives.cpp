@@ -1,5 +1,6 @@
 #include "common/zip_archives.h"
 
+#include "common/app_folder.h"
 #include "platform/archive/archive.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
@@ -163,7 +164,7 @@ bool ExtractArchive(const QString& destFolder, const QString& archivePath, const
 
 QString ArchivePassword()
 {
-    return ZkGlobal::ReadAppIniString(QStringLiteral("ZkSystem.ini"), QStringLiteral("Archive"), QStringLiteral("Password"));
+    return ZkGlobal::ReadIniString(QStringLiteral("Archive"), QStringLiteral("Password"), kelst::SystemSettingsFilePath(app::Folder()));
 }
 
 }  // namespace DAV_EVI

@@ -1,9 +1,11 @@
 #include "data/database_creators.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/form_utilities.h"
 #include "data/schema_version.h"
+#include "data/table_names.h"
 
 #include <QFileInfo>
 
@@ -100,7 +102,7 @@ void CreateFileListDatabase(const QString& /*layoutKey*/, const QString& fullPat
 
 void CreateHeaderDatabase(std::int32_t dataFileNumber, const QString& fullPath, jet::DatabasePtr& slot)
 {
-    CreateStamped(schema::Header(), dataFileNumber, fullPath, slot, QStringLiteral("KL_01.MDB"));
+    CreateStamped(schema::Header(), dataFileNumber, fullPath, slot, kelst::kTitleFileName.toUpper());
 }
 
 void CreateSiteRecordDatabase(std::int32_t n, const QString& fullPath, jet::DatabasePtr& slot, const QString& key)
@@ -192,7 +194,7 @@ void CreateBorderAdjustmentDatabase(std::int32_t n, const QString& fullPath, jet
         marker.Name = schema::BorderMarkerTable().name;
         for (const schema::FieldDef& f : schema::BorderMarkerTable().fields) marker.Fields.push_back(schema::ToJet(f));
         slot->CreateTable(marker);
-        slot->Execute(QStringLiteral("INSERT INTO T_VAR (F_VAR) VALUES (0)"));
+        slot->Execute(QStringLiteral("INSERT INTO %1 (F_VAR) VALUES (0)").arg(schema::kMarkerTable));
         transaction.Commit();
     } catch (...) {
         slot->Close();

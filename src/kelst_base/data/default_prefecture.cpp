@@ -8,6 +8,7 @@
 #include "common/form_utilities.h"
 #include "data/schema_version.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
 #include "platform/vb/conversion.h"
 
 #include <cmath>
@@ -19,7 +20,7 @@ namespace {
 // 内容 of row 0 of 設定事項; 0 when the row is missing or holds Null.
 double ReadDefaultCode(jet::Database& db)
 {
-    auto rs = db.OpenRecordset(QStringLiteral("設定事項"), jet::dbOpenTable);
+    auto rs = db.OpenRecordset(schema::kSettingsTable, jet::dbOpenTable);
     rs->SetIndex(QStringLiteral("IDX1"));
     rs->Seek(QStringLiteral("="), {vb::Variant(0.0)});
     if (rs->NoMatch()) return 0;
@@ -30,7 +31,7 @@ double ReadDefaultCode(jet::Database& db)
 // highest, whose code written with "##" reads back as the code.
 QString FindName(jet::Database& db, double code)
 {
-    auto rs = db.OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
+    auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
     rs->SetIndex(QStringLiteral("IDX1"));
     if (rs->IsEOF() && rs->IsBOF()) return QString();
     rs->MoveLast();

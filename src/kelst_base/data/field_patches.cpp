@@ -5,6 +5,7 @@
 #include "common/database_scope.h"
 #include "common/form_utilities.h"
 #include "data/schema_version.h"
+#include "data/table_names.h"
 #include "platform/jet/jet.h"
 
 #include <initializer_list>
@@ -38,9 +39,8 @@ bool HasField(jet::Database& db, const QString& table, const QString& field)
 }
 
 // Appends the fields when the test field is missing; true when it appended them.
-bool Patch(jet::Database& db, const char16_t* table, const char16_t* testField, std::initializer_list<NewField> fields)
+bool Patch(jet::Database& db, const QString& t, const char16_t* testField, std::initializer_list<NewField> fields)
 {
-    const QString t = QString::fromUtf16(table);
     if (HasField(db, t, QString::fromUtf16(testField))) return false;
     for (const NewField& f : fields) db.AppendField(t, ToField(f));
     return true;
@@ -63,9 +63,9 @@ bool WithDatabase(const QString& fullPath, Body&& body)
 void UpgradeHeaderDatabase(const QString& fullPath)
 {
     WithDatabase(fullPath, [](jet::Database& db) {
-        Patch(db, u"サブテーブル１", u"時点修正率計算方法", {{u"時点修正率計算方法", jet::dbText, 20}});
-        Patch(db, u"サブテーブル１", u"端数処理", {{u"端数処理", jet::dbText, 20}});
-        Patch(db, u"主テーブル", u"集計項目", {{u"集計項目", jet::dbText, 255}});
+        Patch(db, schema::kSubTable1, u"時点修正率計算方法", {{u"時点修正率計算方法", jet::dbText, 20}});
+        Patch(db, schema::kSubTable1, u"端数処理", {{u"端数処理", jet::dbText, 20}});
+        Patch(db, schema::kMainTable, u"集計項目", {{u"集計項目", jet::dbText, 255}});
     });
 }
 
@@ -74,7 +74,7 @@ void UpgradeSiteRecordFields(const QString& fullPath)
     WithDatabase(fullPath, [](jet::Database& db) {
         // The six fields and their first values go in together or not at all.
         dbscope::Transaction transaction(db);
-        const bool appended = Patch(db, u"主テーブル", u"標準比準高低差№",
+        const bool appended = Patch(db, schema::kMainTable, u"標準比準高低差№",
                                     {{u"標準比準高低差№", jet::dbDouble, 0},
                                      {u"標準比準高低差", jet::dbText, 16},
                                      {u"対象比準高低差№", jet::dbDouble, 0},
@@ -82,8 +82,8 @@ void UpgradeSiteRecordFields(const QString& fullPath)
                                      {u"予備文字", jet::dbText, 255},
                                      {u"予備数字", jet::dbDouble, 0}});
         if (appended)
-            db.Execute(QStringLiteral("UPDATE [主テーブル] SET [標準比準高低差№] = 0, [標準比準高低差] = '', "
-                                      "[対象比準高低差№] = 0, [対象比準高低差] = '', [予備文字] = '', [予備数字] = 0"),
+            db.Execute(QStringLiteral("UPDATE [%1] SET [標準比準高低差№] = 0, [標準比準高低差] = '', "
+                                      "[対象比準高低差№] = 0, [対象比準高低差] = '', [予備文字] = '', [予備数字] = 0").arg(schema::kMainTable),
                        jet::dbFailOnError);
         transaction.Commit();
     });
@@ -91,12 +91,12 @@ void UpgradeSiteRecordFields(const QString& fullPath)
 
 void AddCorrectionRateEField(const QString& fullPath)
 {
-    WithDatabase(fullPath, [](jet::Database& db) { Patch(db, u"主テーブル", u"変動率E", {{u"変動率E", jet::dbDouble, 0}}); });
+    WithDatabase(fullPath, [](jet::Database& db) { Patch(db, schema::kMainTable, u"変動率E", {{u"変動率E", jet::dbDouble, 0}}); });
 }
 
 void AddMarkField(const QString& fullPath)
 {
-    WithDatabase(fullPath, [](jet::Database& db) { Patch(db, u"主テーブル", u"印", {{u"印", jet::dbDouble, 0}}); });
+    WithDatabase(fullPath, [](jet::Database& db) { Patch(db, schema::kMainTable, u"印", {{u"印", jet::dbDouble, 0}}); });
 }
 
 }  // namespace kelst

@@ -4,6 +4,8 @@
 // tables, fields and indexes are spelled exactly as the files store them, full-width
 // digits and letters included.
 
+#include "data/table_names.h"
+
 #include <QString>
 #include <QStringList>
 

@@ -9,10 +9,10 @@ using namespace build;
 const DatabaseSchema& GridCellStore()
 {
     static const DatabaseSchema schema{{
-        TableDef{s(u"サブテーブル１"),
+        TableDef{kSubTable1,
                  {D(u"頁番号"), D(u"SS番号"), D(u"行番号"), D(u"列番号"), D(u"値")},
                  {Idx(u"IDX1", true, {u"頁番号", u"SS番号", u"行番号", u"列番号"})}},
-        TableDef{s(u"サブテーブル２"),
+        TableDef{kSubTable2,
                  {D(u"頁番号"), D(u"SS番号"), D(u"行番号"), D(u"列番号"), T(u"値")},
                  {Idx(u"IDX1", true, {u"頁番号", u"SS番号", u"行番号", u"列番号"})}},
     }};

@@ -9,7 +9,7 @@ using namespace build;
 DatabaseSchema TextMaster(int mode, int textSize)
 {
     TableDef t;
-    t.name = s(u"主テーブル");
+    t.name = kMainTable;
     t.fields = {T(u"タイトル", 20), mode == 1 ? T(u"内容", textSize) : M(u"内容"), D(u"行番号")};
     t.indexes = {Idx(u"IDX1", true, {u"タイトル"}), Idx(u"IDX2", false, {u"行番号", u"タイトル"})};
     return DatabaseSchema{{t}};
@@ -19,7 +19,7 @@ std::optional<DatabaseSchema> SettingsMaster(int kind)
 {
     if (kind < 1 || kind > 3) return std::nullopt;
     TableDef t;
-    t.name = s(u"設定事項");
+    t.name = kSettingsTable;
     t.fields = {D(u"行番号", u"0"), D(u"内容", u"0")};
     if (kind >= 2) t.fields.push_back(T(u"名前"));
     t.indexes = {Idx(u"IDX1", true, {u"行番号"})};
@@ -29,7 +29,7 @@ std::optional<DatabaseSchema> SettingsMaster(int kind)
 DatabaseSchema NumberMaster(int textSize)
 {
     TableDef t;
-    t.name = s(u"主テーブル");
+    t.name = kMainTable;
     t.fields = {D(u"行番号"), T(u"項目", textSize), T(u"項目２", 100)};
     t.indexes = {Idx(u"IDX1", true, {u"行番号"}), Idx(u"IDX2", false, {u"項目"})};
     return DatabaseSchema{{t}};
@@ -38,7 +38,7 @@ DatabaseSchema NumberMaster(int textSize)
 DatabaseSchema CodeMaster(int kind)
 {
     TableDef t;
-    t.name = s(u"主テーブル");
+    t.name = kMainTable;
     t.fields = {D(u"行番号"), D(u"コード")};
     switch (kind) {
     case 1:

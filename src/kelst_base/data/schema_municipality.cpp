@@ -9,7 +9,7 @@ using namespace build;
 const DatabaseSchema& MemoPrice()
 {
     static const DatabaseSchema schema{{
-        TableDef{s(u"主テーブル"),
+        TableDef{kMainTable,
                  SiteKeyFields() + std::vector<FieldDef>{D(u"今回標準価格A"), D(u"前回標準価格B"), D(u"今回鑑定価格C"),
                                                          D(u"前回鑑定価格D"), D(u"率1"), D(u"率2"),
                                                          T(u"代表不動産鑑定士意見"), D(u"時点修正1価格"),
@@ -24,7 +24,7 @@ const DatabaseSchema& MemoPrice()
 const DatabaseSchema& Ranking()
 {
     static const DatabaseSchema schema{{
-        TableDef{s(u"主テーブル"),
+        TableDef{kMainTable,
                  SiteKeyFields() + std::vector<FieldDef>{D(u"行番号"), T(u"行種別"), D(u"行県コード№"), T(u"行県コード"),
                                                          D(u"行市区町村№"), T(u"行市区町村"), T(u"行宅地番号"),
                                                          D(u"行宅地番号１"), D(u"行宅地番号２"), D(u"行価格"),
@@ -54,12 +54,12 @@ std::vector<FieldDef> ItemColumns()
 const DatabaseSchema& FreeColumn()
 {
     static const DatabaseSchema schema{{
-        TableDef{s(u"主テーブル"),
+        TableDef{kMainTable,
                  std::vector<FieldDef>{D(u"市区町村№", u"0"), T(u"市区町村"), T(u"標準宅地番号"),
                                        D(u"標準宅地番号１", u"0"), D(u"標準宅地番号２", u"0")} +
                      ItemColumns(),
                  {SiteKeyPrimary()}},
-        TableDef{s(u"サブテーブル１"),
+        TableDef{kSubTable1,
                  {D(u"市区町村№", u"0"), T(u"市区町村"), D(u"SS番号", u"0"), D(u"行番号", u"0"), D(u"列番号", u"0"),
                   D(u"値数値", u"0"), M(u"値文字")},
                  {Idx(u"IDX1", true, {u"市区町村№", u"市区町村", u"SS番号", u"行番号", u"列番号"})}},
@@ -70,7 +70,7 @@ const DatabaseSchema& FreeColumn()
 const DatabaseSchema& CorrectionRate()
 {
     static const DatabaseSchema schema{{
-        TableDef{s(u"主テーブル"),
+        TableDef{kMainTable,
                  SiteKeyFields() + std::vector<FieldDef>{T(u"用途"), D(u"価格A"), D(u"変動率B"), D(u"価格B"),
                                                          D(u"変動率C"), D(u"価格C"), D(u"変動率D"), D(u"価格D"),
                                                          D(u"変動率E"), D(u"価格E"), D(u"上昇率")},
@@ -82,7 +82,7 @@ const DatabaseSchema& CorrectionRate()
 const DatabaseSchema& Group()
 {
     static const DatabaseSchema schema{{
-        TableDef{s(u"主テーブル"),
+        TableDef{kMainTable,
                  SiteKeyFields() + std::vector<FieldDef>{D(u"行番号"), D(u"群区分"), T(u"群区分コード1"),
                                                          T(u"群区分コード2"), T(u"群区分コード3")},
                  {SiteKeyPrimary()}},

@@ -20,7 +20,7 @@ const DatabaseSchema& Prefecture()
 {
     static const DatabaseSchema schema = [] {
         TableDef t;
-        t.name = s(u"主テーブル");
+        t.name = kMainTable;
         t.fields = SiteRecord().tables[0].fields                     // 1–152
                    + AfterSiteKey(SiteRecord().tables[1])            // 153–159
                    + AfterSiteKey(MemoPrice().tables[0])             // 160–172
@@ -35,11 +35,11 @@ const DatabaseSchema& PrintPattern()
 {
     static const DatabaseSchema schema = [] {
         TableDef main;
-        main.name = s(u"主テーブル");
+        main.name = kMainTable;
         main.fields = {T(u"タイトル"), T(u"印刷タイトル"), T(u"見出し"), T(u"様式名")};
         main.indexes = {Idx(u"IDX1", true, {u"タイトル"})};
         TableDef cells;
-        cells.name = s(u"サブテーブル");
+        cells.name = kSubTable;
         cells.fields = {T(u"タイトル"), T(u"項目名"), D(u"列番号"), T(u"内容")};
         cells.indexes = {Idx(u"IDX1", true, {u"タイトル", u"項目名", u"列番号"})};
         return DatabaseSchema{{main, cells}};

@@ -9,7 +9,7 @@ using namespace build;
 const DatabaseSchema& Opt1()
 {
     static const DatabaseSchema schema{{
-        TableDef{s(u"主テーブル"),
+        TableDef{kMainTable,
                  SiteKeyFields() + std::vector<FieldDef>{D(u"行番号"),     T(u"主要接点"),   T(u"公基Ａ"),
                                                          T(u"担当者Ａ"),   T(u"用途区分"),   D(u"価格Ａ"),
                                                          D(u"格差率"),     T(u"内外区分"),   D(u"行県コード№"),
@@ -26,7 +26,7 @@ const DatabaseSchema& Opt1()
 const DatabaseSchema& Opt2()
 {
     static const DatabaseSchema schema{{
-        TableDef{s(u"主テーブル"),
+        TableDef{kMainTable,
                  {D(u"市区町村№"), T(u"市区町村"), T(u"基準宅地番号"), D(u"基準宅地番号１"), D(u"基準宅地番号２")},
                  {Idx(u"IDX1", true, {u"市区町村№", u"市区町村"})}},
     }};
@@ -36,7 +36,7 @@ const DatabaseSchema& Opt2()
 const DatabaseSchema& Opt3()
 {
     static const DatabaseSchema schema{{
-        TableDef{s(u"主テーブル"), SiteKeyFields() + std::vector<FieldDef>{D(u"分冊")}, {SiteKeyPrimary()}},
+        TableDef{kMainTable, SiteKeyFields() + std::vector<FieldDef>{D(u"分冊")}, {SiteKeyPrimary()}},
     }};
     return schema;
 }
@@ -44,7 +44,7 @@ const DatabaseSchema& Opt3()
 const DatabaseSchema& BorderAdjustment()
 {
     static const DatabaseSchema schema{{
-        TableDef{s(u"主テーブル"),
+        TableDef{kMainTable,
                  {D(u"印"), D(u"県コード"), T(u"県名"), D(u"行番号"), D(u"市町村№A"), T(u"市町村A"),
                   T(u"標準宅地番号A"), D(u"標準宅地番号1A"), D(u"標準宅地番号2A"), D(u"市町村№B"), T(u"市町村B"),
                   T(u"標準宅地番号B"), D(u"標準宅地番号1B"), D(u"標準宅地番号2B"), T(u"備考")},
@@ -55,7 +55,7 @@ const DatabaseSchema& BorderAdjustment()
 
 const TableDef& BorderMarkerTable()
 {
-    static const TableDef table{s(u"T_VAR"), {T(u"F_VAR")}, {}};
+    static const TableDef table{kMarkerTable, {T(u"F_VAR")}, {}};
     return table;
 }
 

@@ -57,10 +57,10 @@ std::vector<FieldDef> SiteRecordMainFields()
 const DatabaseSchema& SiteRecord()
 {
     static const DatabaseSchema schema{{
-        TableDef{s(u"主テーブル"),
+        TableDef{kMainTable,
                  SiteRecordMainFields(),
                  {SiteKeyPrimary(), Idx(u"IDX2", false, {u"市区町村№", u"市区町村", u"整理番号"})}},
-        TableDef{s(u"サブテーブル"),
+        TableDef{kSubTable,
                  SiteKeyFields() + std::vector<FieldDef>{T(u"街路その他"), T(u"交通その他"), T(u"環境その他"),
                                                          T(u"行政その他"), T(u"標準その他"), T(u"対象その他"),
                                                          T(u"対象その他特記")},

@@ -8,7 +8,7 @@ using namespace build;
 const DatabaseSchema& FileList()
 {
     static const DatabaseSchema schema{{
-        TableDef{s(u"主テーブル"),
+        TableDef{kMainTable,
                  {D(u"行番号"), T(u"和暦"), D(u"年"), T(u"タイトル"), T(u"担当不動産鑑定士")},
                  {Idx(u"IDX1", true, {u"行番号"})}},
     }};
@@ -18,11 +18,11 @@ const DatabaseSchema& FileList()
 const DatabaseSchema& Header()
 {
     static const DatabaseSchema schema{{
-        TableDef{s(u"主テーブル"),
+        TableDef{kMainTable,
                  {D(u"頁番号"), D(u"価格時点№"), T(u"価格時点"), D(u"価格年"), D(u"県コード№"), T(u"県コード"),
                   T(u"タイトル"), D(u"担当不動産鑑定士№"), T(u"担当不動産鑑定士"), T(u"集計項目")},
                  {Idx(u"IDX1", true, {u"頁番号"})}},
-        TableDef{s(u"サブテーブル１"),
+        TableDef{kSubTable1,
                  {D(u"行番号"),           D(u"市区町村№"),       T(u"市区町村"),          D(u"分科会№"),
                   T(u"分科会"),           T(u"時点修正率計算方法"), T(u"端数処理"),
                   D(u"担当評価員№01"),    T(u"担当評価員氏名01"), D(u"担当評価員№02"),    T(u"担当評価員氏名02"),
@@ -31,7 +31,7 @@ const DatabaseSchema& Header()
                   D(u"担当評価員№07"),    T(u"担当評価員氏名07"), D(u"担当評価員№08"),    T(u"担当評価員氏名08"),
                   D(u"担当評価員№09"),    T(u"担当評価員氏名09"), D(u"担当評価員№10"),    T(u"担当評価員氏名10")},
                  {Idx(u"IDX1", true, {u"行番号"}), Idx(u"IDX2", false, {u"市区町村№"})}},
-        TableDef{s(u"サブテーブル２"),
+        TableDef{kSubTable2,
                  {D(u"行番号"), D(u"分科会№"), T(u"分科会"), D(u"代表不動産鑑定士№"), T(u"代表不動産鑑定士")},
                  {Idx(u"IDX1", true, {u"行番号"}), Idx(u"IDX2", false, {u"分科会№"})}},
     }};

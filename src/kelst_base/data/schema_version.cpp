@@ -1,5 +1,6 @@
 #include "data/schema_version.h"
 
+#include "common/data_file_folder.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -43,7 +44,7 @@ QString DatabaseVersionFolder(int dataFileNumber)
     const QString data = kelst::State().DataFolder;
     if (dataFileNumber == 0)
         return data;
-    return ZkGlobal::AddTrailingBackslash(data) + vb::Format(vb::Variant(std::int32_t(dataFileNumber)), u"0000");
+    return kelst::DataFileFolder(dataFileNumber);
 }
 
 QString SelectorFolder(std::int32_t selector)

@@ -1,5 +1,6 @@
 #include "data/upgrade.h"
 
+#include "common/data_file_folder.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "common/database_access.h"
@@ -99,7 +100,7 @@ bool CallCreator(const upgrade::Route& route, std::int32_t selector, const QStri
 void StampAsCreator(const upgrade::Route& route, std::int32_t selector, const QString& name)
 {
     switch (route.kind) {
-    case Kind::Header: WriteDatabaseVersion(selector, QStringLiteral("KL_01.MDB")); break;
+    case Kind::Header: WriteDatabaseVersion(selector, kelst::kTitleFileName.toUpper()); break;
     case Kind::SiteRecord:
     case Kind::MemoPrice:
     case Kind::FreeColumn:

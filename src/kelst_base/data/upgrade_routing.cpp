@@ -1,5 +1,6 @@
 #include "data/upgrade_routing.h"
 
+#include "common/data_file_folder.h"
 #include "platform/vb/conversion.h"
 
 namespace upgrade {
@@ -7,40 +8,40 @@ namespace upgrade {
 namespace {
 
 struct Ending {
-    const char16_t* ending;
+    QString ending;
     Kind kind;
     const char16_t* requiredDate;  // nullptr: not upgraded when a data file opens
 };
 
 // Checked in this order; no ending is the end of another one in the list.
 const Ending kEndings[] = {
-    {u"KL_FILE.MDB", Kind::FileList, nullptr},
-    {u"KL_01.MDB", Kind::Header, u"20140206"},
-    {u"_H.MDB", Kind::SiteRecord, u"20130704"},
-    {u"_M.MDB", Kind::MemoPrice, u"20130801"},
-    {u"_K.MDB", Kind::FreeColumn, u"20040825"},
-    {u"_S.MDB", Kind::Ranking, u"20040825"},
-    {u"_D.MDB", Kind::CorrectionRate, u"20040825"},
-    {u"KL_05.MDB", Kind::Table05, u"20040825"},
-    {u"KL_07.MDB", Kind::Table07, u"20040825"},
-    {u"KL_072.MDB", Kind::Table072, u"20040825"},
-    {u"_8.MDB", Kind::Group, u"20040825"},
-    {u"KL_OPT1.MDB", Kind::Opt1, u"20040825"},
-    {u"KL_OPT2.MDB", Kind::Opt2, u"20040825"},
-    {u"KL_OPT3.MDB", Kind::Opt3, u"20040825"},
-    {u"KL_KEN_03.MDB", Kind::BorderAdjustment, nullptr},
+    {kelst::kFileListName, Kind::FileList, nullptr},
+    {kelst::kTitleFileName, Kind::Header, u"20140206"},
+    {QStringLiteral("_H.MDB"), Kind::SiteRecord, u"20130704"},
+    {QStringLiteral("_M.MDB"), Kind::MemoPrice, u"20130801"},
+    {QStringLiteral("_K.MDB"), Kind::FreeColumn, u"20040825"},
+    {QStringLiteral("_S.MDB"), Kind::Ranking, u"20040825"},
+    {QStringLiteral("_D.MDB"), Kind::CorrectionRate, u"20040825"},
+    {kelst::kChangeRateStoreName, Kind::Table05, u"20040825"},
+    {kelst::kRankListStoreName, Kind::Table07, u"20040825"},
+    {kelst::kBlockRankStoreName, Kind::Table072, u"20040825"},
+    {QStringLiteral("_8.MDB"), Kind::Group, u"20040825"},
+    {kelst::kContactPairsName, Kind::Opt1, u"20040825"},
+    {kelst::kBenchmarkSitesName, Kind::Opt2, u"20040825"},
+    {kelst::kNeighbourPricesName, Kind::Opt3, u"20040825"},
+    {kelst::kBoundaryPairsName, Kind::BorderAdjustment, nullptr},
     // Prefecture files are named after the prefecture: 東京都, 大阪府, 北海道 as well.
-    {u"県.MDB", Kind::Prefecture, u"20130804"},
-    {u"都.MDB", Kind::Prefecture, u"20130804"},
-    {u"府.MDB", Kind::Prefecture, u"20130804"},
-    {u"道.MDB", Kind::Prefecture, u"20130804"},
+    {QStringLiteral("県.MDB"), Kind::Prefecture, u"20130804"},
+    {QStringLiteral("都.MDB"), Kind::Prefecture, u"20130804"},
+    {QStringLiteral("府.MDB"), Kind::Prefecture, u"20130804"},
+    {QStringLiteral("道.MDB"), Kind::Prefecture, u"20130804"},
 };
 
 const Ending* FindEnding(const QString& fileName)
 {
     const QString upper = fileName.toUpper();
     for (const Ending& e : kEndings)
-        if (upper.endsWith(QString::fromUtf16(e.ending))) return &e;
+        if (upper.endsWith(e.ending.toUpper())) return &e;
     return nullptr;
 }
 

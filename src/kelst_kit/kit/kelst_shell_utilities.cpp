@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 
-QString layoutFile() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("ZkKelst.ini"); }
+QString layoutFile() { return kelst::ProgramSettingsFilePath(app::Folder()); }
 
 // "https:…", "mailto:…": a scheme of two or more letters (a drive letter is one).
 bool isAddress(const QString& text)
