@@ -494,7 +494,10 @@ int main(int argc, char** argv)
         }
         if (step == u"check") return upgradeCheck(dir, extra.toInt());
     } else if (kind == u"own") {
-        if (step == u"prepare") return ownPrepare(dir);
+        if (step == u"prepare") {
+            shipSets(dir);
+            return ownPrepare(dir);
+        }
         if (step == u"run") return 0;
         if (step == u"check") return ownCheck(dir);
     } else if (kind == u"backup") {

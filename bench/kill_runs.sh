@@ -20,7 +20,7 @@ for kind in own restore restore-mst copy convert convert-list backup upgrade; do
   case $kind in
     own) points="none" ;;
     upgrade) points="none before1 after1" ;;
-    restore|restore-mst|copy) points="none before1 after1 after2 box" ;;
+    restore|restore-mst) points="none before1 after1 after2 box" ;;
     backup) points="none before1 after1 after2 after3 after4 box" ;;
     *) points="none before1 after1 after2" ;;
   esac
