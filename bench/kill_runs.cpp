@@ -6,12 +6,17 @@
 //
 //   kill_runs <kind>-prepare <dir> [n|fixture]   the folders before the run
 //   kill_runs <kind>-run <dir> <point>           the run, killed at the point:
-//                                                none, before1, after1, after2
+//                                                none, beforeN, afterN (the N-th
+//                                                rename), box (while the word that
+//                                                the run is done waits for OK)
 //   kill_runs <kind>-check <dir> [n]             the start, then every file checked
 // Kinds: restore (data file 5), restore-mst (the masters), copy (data file 3 onto
 // data file 5, which holds a file of its own), convert (an old-edition database
-// converted in place), upgrade (a site file of n rows brought to its layout; one
-// rename; checked by the next open).
+// converted in place), convert-list (the data folder's own list converted in place),
+// backup (data file 5 backed up onto a medium that holds an earlier set; checked by
+// a restore from the medium), own (the user's own folders and files named like a
+// run's work, and no run: checked to be left alone), upgrade (a site file of n rows
+// brought to its layout; one rename; checked by the next open).
 // A check prints one line and exits 0 when every file is whole, 1 when it is not.
 
 #include "common/app_folder.h"
@@ -33,6 +38,7 @@
 #include "platform/jet/jet.h"
 #include "platform/ui/guarded_application.h"
 #include "platform/ui/message.h"
+#include "platform/ui/message_watch.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -166,8 +172,11 @@ QString targetOf(const QString& dir, const QString& kind)
 {
     if (kind == u"restore-mst") return dir + QStringLiteral("/MST");
     if (kind == u"convert") return dir + QStringLiteral("/DATA/0001/kl_opt8.MDB");
+    if (kind == u"convert-list") return dir + QStringLiteral("/DATA/kl_FILE.MDB");
     return dir + QStringLiteral("/DATA/0005");
 }
+
+bool isConversion(const QString& kind) { return kind == u"convert" || kind == u"convert-list"; }
 
 int restorePrepare(const QString& dir, const QString& kind, int kb)
 {
@@ -216,9 +225,9 @@ int copyPrepare(const QString& dir)
     return 0;
 }
 
-int convertPrepare(const QString& dir, const QString& fixture)
+int convertPrepare(const QString& dir, const QString& kind, const QString& fixture)
 {
-    const QString target = targetOf(dir, QStringLiteral("convert"));
+    const QString target = targetOf(dir, kind);
     if (!QFile::copy(fixture, target)) return 2;
     QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     writeFile(dir + QStringLiteral("/before.txt"), digestOf(QFileInfo(target).path(), {QFileInfo(target).fileName()}).toUtf8());
@@ -243,14 +252,24 @@ void shipSets(const QString& dir)
     }
 }
 
-// Kills this process at the chosen rename of the run: before the first (before1),
-// after the first (after1) or after the second (after2).
-void killAt(const QString& point, const QString& name)
+// Kills this process at the chosen rename of the run (before1, after1, after2 …;
+// with within, only renames into that folder count) or at the word that the run
+// is done (box).
+void killAt(const QString& point, const QString& name, const QString& within = QString())
 {
     if (point == u"none") return;
+    if (point == u"box") {
+        ui::script::onMessage([](const ui::Shown& shown) {
+            if (shown.prompt.startsWith(QStringLiteral("復元しました！")) || shown.prompt.startsWith(QStringLiteral("複写が完了しました！")) ||
+                shown.prompt.startsWith(QStringLiteral("バックアップしました。")))
+                ::kill(::getpid(), SIGKILL);
+        });
+        return;
+    }
     static int before = 0, after = 0;
-    fs::setRenameHook([point, name](const QString& from, const QString& to, bool done) {
+    fs::setRenameHook([point, name, within](const QString& from, const QString& to, bool done) {
         if (!QFileInfo(from).fileName().contains(name) && !QFileInfo(to).fileName().contains(name)) return;
+        if (!within.isEmpty() && QFileInfo(to).absolutePath() != within) return;
         const int n = done ? ++after : ++before;
         if (point == (done ? QStringLiteral("after%1") : QStringLiteral("before%1")).arg(n)) ::kill(::getpid(), SIGKILL);
     });
@@ -259,6 +278,14 @@ void killAt(const QString& point, const QString& name)
 int run(const QString& dir, const QString& kind, const QString& point)
 {
     ui::script::enable(true);
+    if (kind == u"backup") {
+        killAt(point, QStringLiteral("Zk_Kl_Bk"), dir + QStringLiteral("/medium"));
+        KAN_BAKREST w;
+        w.Prepare(QStringLiteral("バックアップ"), QStringLiteral("KL_FILE"), 5);
+        w.ImTxtDrive[0]->setText(dir + QStringLiteral("/medium"));
+        w.COPY_START();
+        return 0;
+    }
     killAt(point, QFileInfo(targetOf(dir, kind)).fileName());
     if (kind == u"restore" || kind == u"restore-mst") {
         KAN_BAKREST w;
@@ -272,7 +299,7 @@ int run(const QString& dir, const QString& kind, const QString& point)
         KAN_COPY w;
         w.Prepare(QStringLiteral("メモ価格"), 3, 5);
         w.Command1_Click(0);
-    } else if (kind == u"convert") {
+    } else if (isConversion(kind)) {
         kelst::jetconv::ConvertInPlace(targetOf(dir, kind));
     }
     return 0;
@@ -295,17 +322,102 @@ QStringList startProgram()
     return shown;
 }
 
-// Everything a cut-off run of any kind leaves beside its target.
+// Everything a cut-off run of any kind leaves beside its target, and the records of
+// runs the start did not settle.
 QStringList leftovers(const QString& dir)
 {
     QStringList found;
     for (const QString& folder : {dir, dir + QStringLiteral("/DATA"), dir + QStringLiteral("/DATA/0001")})
         for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-            if (name.contains(QStringLiteral(".restore-")) || name.startsWith(QStringLiteral(".copying_")) ||
-                name.startsWith(QStringLiteral(".replaced_")) || name.startsWith(QStringLiteral("~conv_")) ||
-                name.contains(QStringLiteral("_復元")) || name.contains(QStringLiteral("_複写前")))
+            if (name.contains(QStringLiteral(".restore-")) || name.contains(QStringLiteral(".copy-")) ||
+                name.contains(QStringLiteral(".convert-")) || name.startsWith(QStringLiteral("~conv_")) ||
+                name.contains(QStringLiteral("_復元")) || name.contains(QStringLiteral("_複写")) || name.contains(QStringLiteral("_変換")))
                 found << name;
+    for (const QString& name : QDir(dir + QStringLiteral("/.work_records")).entryList(QDir::Files | QDir::Hidden))
+        found << QStringLiteral(".work_records/") + name;
     return found;
+}
+
+// The user's own folders and files, named as a run's work was named, and no run.
+const char* const kOwnEntries[] = {"DATA/.0005.restore-Ab12Cd/0005/own.dat", "DATA/.0005.restore-Ab12Cd/extracted/own.dat",
+                                   "DATA/.copying_0006/own.dat",         "DATA/.replaced_0007/own.dat",
+                                   "DATA/0001/~conv_kl_opt8.MDB",        "DATA/0001/kl_opt8.MDB.old",
+                                   ".MST.restore-Qr90St/MST/own.dat",    "DATA/~conv_kl_FILE.MDB"};
+
+int ownPrepare(const QString& dir)
+{
+    for (const char* entry : kOwnEntries) {
+        const QString at = dir + u'/' + QString::fromUtf8(entry);
+        QDir().mkpath(QFileInfo(at).path());
+        if (!writeFile(at, QByteArray("own ") + entry)) return 2;
+    }
+    return 0;
+}
+
+int ownCheck(const QString& dir)
+{
+    const QStringList shown = startProgram();
+    QStringList changed;
+    for (const char* entry : kOwnEntries)
+        if (QFile(dir + u'/' + QString::fromUtf8(entry)).open(QIODevice::ReadOnly) &&
+            readText(dir + u'/' + QString::fromUtf8(entry)) == QString::fromUtf8(QByteArray("own ") + entry))
+            continue;
+        else
+            changed << QString::fromUtf8(entry);
+    for (const char* made : {"DATA/0006", "DATA/0007"})
+        if (QFileInfo::exists(dir + u'/' + QString::fromLatin1(made))) changed << QStringLiteral("made ") + QString::fromLatin1(made);
+    bool told = false;
+    for (const QString& p : shown) told = told || p.contains(QStringLiteral("前回の"));
+    const bool whole = changed.isEmpty() && !told;
+    std::printf("%s changed=[%s] boxes=[%s]\n", whole ? "OK" : "LOST", changed.join(u',').toUtf8().constData(),
+                shown.join(QStringLiteral(" | ")).toUtf8().constData());
+    return whole ? 0 : 1;
+}
+
+// The earlier set on the medium: data file 5 as it was, backed up by hand.
+int backupPrepare(const QString& dir)
+{
+    if (restorePrepare(dir, QStringLiteral("restore"), 64) != 0) return 2;
+    const QString medium = dir + QStringLiteral("/medium");
+    // The set the preparation made holds the new files; the earlier set on the
+    // medium holds data file 5 as it is now, the new one will hold one file more.
+    std::vector<archive::Item> items;
+    const QString target = targetOf(dir, QStringLiteral("backup"));
+    for (const QFileInfo& f : QDir(target).entryInfoList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name))
+        items.push_back({f.absoluteFilePath(), f.fileName(), false});
+    if (!archive::writeLha(medium + QStringLiteral("/Zk_Kl_Bk.000"), items).ok) return 2;
+    writeFile(dir + QStringLiteral("/before.txt"), digestOf(target).toUtf8());
+    if (!writeFile(target + QStringLiteral("/added.dat"), QByteArray(50000, 'n'))) return 2;
+    writeFile(dir + QStringLiteral("/expected.txt"), digestOf(target).toUtf8());
+    return 0;
+}
+
+// The start, then a restore from the medium into data file 4: it must find a whole
+// set, the earlier one or the new one, and ask for no missing file.
+int backupCheck(const QString& dir)
+{
+    const QStringList started = startProgram();
+    ui::script::reset();
+    ui::script::onMessage([](const ui::Shown& s) {
+        if (s.title == QStringLiteral("オープンエラー")) ui::script::answer(ui::vbCancel);
+    });
+    KAN_BAKREST w;
+    w.Prepare(QStringLiteral("復 元"), QStringLiteral("KL_FILE"), 4);
+    w.ImTxtDrive[1]->setText(dir + QStringLiteral("/medium"));
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbYes);
+    w.RESTOR_START();
+    QStringList shown;
+    for (const QString& p : ui::script::prompts()) shown << QString(p).replace(QStringLiteral("\r\n"), QStringLiteral(" / "));
+    const QString now = digestOf(dir + QStringLiteral("/DATA/0004"));
+    const bool old = now == readText(dir + QStringLiteral("/before.txt"));
+    const bool fresh = now == readText(dir + QStringLiteral("/expected.txt"));
+    const QStringList onMedium = QDir(dir + QStringLiteral("/medium")).entryList(QDir::Files | QDir::Hidden);
+    const bool whole = old || fresh;
+    std::printf("%s set=%s medium=[%s] start=[%s] restore=[%s]\n", whole ? "OK" : "LOST",
+                old ? "earlier" : fresh ? "new" : "none", onMedium.join(u',').toUtf8().constData(),
+                started.join(QStringLiteral(" | ")).toUtf8().constData(), shown.join(QStringLiteral(" | ")).toUtf8().constData());
+    return whole ? 0 : 1;
 }
 
 int check(const QString& dir, const QString& kind)
@@ -315,7 +427,7 @@ int check(const QString& dir, const QString& kind)
     const QStringList shown = startProgram();
     QString state;
     bool whole = false;
-    if (kind == u"convert") {
+    if (isConversion(kind)) {
         const QString folder = QFileInfo(target).path();
         const QString now = digestOf(folder, {QFileInfo(target).fileName()});
         const QString kept = digestOf(folder, {QFileInfo(target).fileName() + QStringLiteral(".old")})
@@ -328,8 +440,11 @@ int check(const QString& dir, const QString& kind)
             state = QStringLiteral("converted");
             try {
                 auto db = jet::OpenDatabase(target, false, true);
-                auto rs = db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM DateTest"), jet::dbOpenSnapshot);
-                whole = rs->Value(0).numberValue() > 0;
+                auto rs = db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM ") +
+                                                (kind == u"convert" ? QStringLiteral("DateTest") : QStringLiteral("主テーブル")),
+                                            jet::dbOpenSnapshot);
+                // The list made from the sample file has its own table, empty.
+                whole = rs->Value(0).numberValue() > (kind == u"convert" ? 0 : -1);
                 rs.reset();
                 db->Close();
             } catch (const vb::Error&) {
@@ -379,11 +494,25 @@ int main(int argc, char** argv)
             return upgradeRun();
         }
         if (step == u"check") return upgradeCheck(dir, extra.toInt());
-    } else if (kind == u"restore" || kind == u"restore-mst" || kind == u"copy" || kind == u"convert") {
+    } else if (kind == u"own") {
+        if (step == u"prepare") {
+            shipSets(dir);
+            return ownPrepare(dir);
+        }
+        if (step == u"run") return 0;
+        if (step == u"check") return ownCheck(dir);
+    } else if (kind == u"backup") {
+        if (step == u"prepare") {
+            shipSets(dir);
+            return backupPrepare(dir);
+        }
+        if (step == u"run") return run(dir, kind, extra.isEmpty() ? QStringLiteral("none") : extra);
+        if (step == u"check") return backupCheck(dir);
+    } else if (kind == u"restore" || kind == u"restore-mst" || kind == u"copy" || isConversion(kind)) {
         if (step == u"prepare") {
             shipSets(dir);
             if (kind == u"copy") return copyPrepare(dir);
-            if (kind == u"convert") return convertPrepare(dir, extra);
+            if (isConversion(kind)) return convertPrepare(dir, kind, extra);
             return restorePrepare(dir, kind, extra.isEmpty() ? 256 : extra.toInt());
         }
         if (step == u"run") return run(dir, kind, extra.isEmpty() ? QStringLiteral("none") : extra);

@@ -16,15 +16,22 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 lost=0; ok=0; killed=0
-for kind in restore restore-mst copy convert upgrade; do
-  points="none before1 after1 after2"
-  [ "$kind" = upgrade ] && points="none before1 after1"
+for kind in own restore restore-mst copy convert convert-list backup upgrade; do
+  case $kind in
+    own) points="none" ;;
+    upgrade) points="none before1 after1" ;;
+    restore|restore-mst) points="none before1 after1 after2 box" ;;
+    backup) points="none before1 after1 after2 after3 after4 box" ;;
+    *) points="none before1 after1 after2" ;;
+  esac
   for point in $points; do
     dir="$work/$kind-$point"
-    rm -rf "$dir"; mkdir -p "$dir"
+    rm -rf "$dir"; mkdir -p "$dir/home/data"
+    # The trash of each run lies in its own folder, never in the user's.
+    export HOME="$dir/home" XDG_DATA_HOME="$dir/home/data"
     case $kind in
       upgrade) arg=$rows ;;
-      convert) arg=$fixture ;;
+      convert|convert-list) arg=$fixture ;;
       *) arg=256 ;;
     esac
     "$tool" "$kind-prepare" "$dir" "$arg" >/dev/null || { echo "$kind: preparation failed"; exit 2; }

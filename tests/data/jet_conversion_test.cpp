@@ -130,14 +130,13 @@ TEST_F(JetConversionTest, SiteRecordFileOfTheEarlierLayoutArrivesFieldByField)
     first[QStringLiteral("旧備考")] = vb::Variant(QStringLiteral("消える"));
     oldedition::addRow(main, first);
     oldedition::addRow(main, key(101, u"2"));
-    oldedition::addRow(main, key(101, u"1"));  // the same key again: refused
 
     const QString file = path(QStringLiteral("DATA/0001/kl_101_h.MDB"));
     const Outcome done = kelst::jetconv::WriteConverted(old, file, QStringLiteral("kl_101_h.MDB"),
                                                         path(QStringLiteral("DATA/0001")), 1);
     ASSERT_TRUE(done.ok) << done.report.toStdString();
     EXPECT_EQ(done.rows, 2);
-    EXPECT_EQ(done.refused, 1);
+    EXPECT_EQ(done.refused, 0);
 
     auto db = jet::OpenDatabase(file);
     const jet::TableDef def = db->GetTableDef(QStringLiteral("主テーブル"));
@@ -160,6 +159,76 @@ TEST_F(JetConversionTest, SiteRecordFileOfTheEarlierLayoutArrivesFieldByField)
     const QString stamp = ini::readString(path(QStringLiteral("DATA/0001/Kelst.ini")), QStringLiteral("kl_101_h.MDB"),
                                           QStringLiteral("Ver"));
     EXPECT_EQ(stamp, stamps::ProgramSchemaStamp());
+}
+
+// A row the new table refuses (the same key twice, a key without its value) is
+// not dropped without a word: the file is not converted, as when a table cannot be
+// read whole, and the report names the table. Opened where it stands, the old file
+// stays as it was and no new file or stamp is left.
+TEST_F(JetConversionTest, ARowTheNewTableRefusesRefusesTheConversionAndNamesTheTable)
+{
+    const auto& layout = schema::SiteRecord();
+    auto site = [](const char16_t* number) {
+        return std::map<QString, vb::Variant>{{QStringLiteral("市区町村№"), vb::Variant(101.0)},
+                                              {QStringLiteral("市区町村"), vb::Variant(QStringLiteral("東牟婁郡那智勝浦町"))},
+                                              {QStringLiteral("標準宅地番号"), vb::Variant(QString::fromUtf16(number))},
+                                              {QStringLiteral("標準宅地番号１"), vb::Variant(0.0)},
+                                              {QStringLiteral("標準宅地番号２"), vb::Variant(0.0)}};
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::map<QString, vb::Variant>> rows;
+        int refused;
+    };
+    auto withoutKey = site(u"3");
+    withoutKey.erase(QStringLiteral("標準宅地番号"));
+    const Case cases[] = {
+        {"the same key twice", {site(u"1"), site(u"2"), site(u"1")}, 1},
+        {"a key without its value", {site(u"1"), withoutKey}, 1},
+        {"every row after the first refused", {site(u"1"), site(u"1"), site(u"1")}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        jetread::Database old;
+        old.engineVersion = 4;
+        old.tables.push_back(oldedition::tableOf(layout.tables[0]));
+        for (const auto& row : c.rows) oldedition::addRow(old.tables[0], row);
+        const QString file = path(QStringLiteral("DATA/0001/kl_101_h.MDB"));
+        const Outcome done = kelst::jetconv::WriteConverted(old, file, QStringLiteral("kl_101_h.MDB"), path(QStringLiteral("DATA/0001")), 1);
+        EXPECT_FALSE(done.ok);
+        EXPECT_EQ(done.refused, c.refused);
+        EXPECT_EQ(done.report, QStringLiteral("kl_101_h.MDB を新しい形式に変換できませんでした。\r\n\r\n表「主テーブル」の %1 行のうち %2 行を新しい形式の表に書き込めませんでした（同じキーの行があるか、キーの値がありません）。")
+                                   .arg(c.rows.size())
+                                   .arg(c.refused));
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_TRUE(ini::readString(path(QStringLiteral("DATA/0001/Kelst.ini")), QStringLiteral("kl_101_h.MDB"), QStringLiteral("Ver")).isEmpty());
+    }
+
+    // Opened where it stands: the old file stays, the user reads which table.
+    const QString file = copyFixture(QStringLiteral("DateTestDatabase.mdb"), QStringLiteral("DATA/0001/kl_101_h.MDB"));
+    const QByteArray before = testsupport::readBytes(file);
+    jetread::Database twice;
+    twice.engineVersion = 4;
+    twice.tables.push_back(oldedition::tableOf(layout.tables[0]));
+    oldedition::addRow(twice.tables[0], site(u"1"));
+    oldedition::addRow(twice.tables[0], site(u"1"));
+    kelst::jetconv::SetReader([&](const QString&, jetread::Database& out) {
+        out = twice;
+        return jetread::Result{true, QString()};
+    });
+    ui::script::answer(ui::vbYes);
+    jet::DatabasePtr slot;
+    EXPECT_EQ(DAV_EVI::OpenDatabase(slot, file), 0);
+    kelst::jetconv::SetReader({});
+    EXPECT_FALSE(slot);
+    EXPECT_EQ(testsupport::readBytes(file), before);
+    // Nothing beside it: no kept copy, no new file, no work folder (the settings file
+    // holds the stamps the attempts above put back as they were).
+    EXPECT_EQ(QDir(path(QStringLiteral("DATA/0001"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("Kelst.ini"), QStringLiteral("kl_101_h.MDB")}));
+    ASSERT_EQ(ui::script::prompts().size(), 2u);
+    EXPECT_TRUE(ui::script::prompts()[1].contains(QStringLiteral("表「主テーブル」の 2 行のうち 1 行を新しい形式の表に書き込めませんでした")))
+        << ui::script::prompts()[1].toStdString();
 }
 
 TEST_F(JetConversionTest, AFailedReadLeavesTheTargetAsItWas)

@@ -5,6 +5,8 @@
 #include "maintenance_fixture.h"
 
 #include "archive_tools.h"
+#include "cut_off.h"
+#include "common/work_records.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "maintenance/KAN_BAKREST.h"
@@ -12,6 +14,7 @@
 #include "maintenance/restore_recovery.h"
 #include "platform/archive/archive.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/message_watch.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -202,6 +205,60 @@ TEST_F(BakRestTest, AFailedCopyKeepsTheOlderSet)
     EXPECT_EQ(testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST")), QByteArray("old"));
     EXPECT_EQ(testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.000")), QByteArray("old piece"));
     EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/~Zk_Kl_Bk.LST")));
+}
+
+// A backup cut off anywhere on the medium leaves a whole set there: the new set is
+// written under temporary names, the set there steps aside, the new one takes the
+// set's names, and only then does the earlier set leave. A restore after each cut
+// brings back the earlier set or the new one, whole, and asks for no missing file.
+TEST_F(BakRestTest, ABackupCutOffAtAnyRenameOnTheMediumLeavesAWholeSet)
+{
+    {
+        KAN_BAKREST first;
+        backUp(first);
+    }
+    std::map<QString, QByteArray> earlier = contentsOf(folderOf(3));
+    earlier.erase(QStringLiteral("Zk_Kl_Bk.lzh"));
+    earlier.erase(QStringLiteral("Zk_Kl_Bk.000"));
+    std::map<QString, QByteArray> fresh = earlier;
+    fresh[QStringLiteral("added.txt")] = QByteArray("東牟婁郡那智勝浦町 123456789");
+    const std::map<QString, QByteArray> medium = contentsOf(dest);
+    struct Case {
+        int rename;  // counted among the renames on the medium
+        bool after;
+        bool freshExpected;
+    };
+    // The set there steps aside (manifest, piece), then the new set takes its names
+    // (piece, manifest).
+    const Case cases[] = {{1, false, false}, {1, true, true}, {2, true, true}, {3, true, false}, {4, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rename " << c.rename << (c.after ? " after" : " before"));
+        QDir(dest).removeRecursively();
+        for (const auto& [name, bytes] : medium) ASSERT_TRUE(testsupport::writeBytes(dest + u'/' + name, bytes));
+        ASSERT_TRUE(testsupport::writeBytes(folderOf(3) + QStringLiteral("/added.txt"), fresh[QStringLiteral("added.txt")]));
+        {
+            testsupport::CutOff cut(appFolder());
+            cut.atRename(QStringLiteral("Zk_Kl_Bk"), c.rename, c.after, dest);
+            ui::script::reset();
+            KAN_BAKREST w;
+            backUp(w);
+            ASSERT_TRUE(cut.taken());
+            ASSERT_TRUE(cut.putBack());
+        }
+        ui::script::reset();
+        // A retry question would be asked again and again: the first is given up.
+        ui::script::onMessage([](const ui::Shown& s) {
+            if (s.title == QStringLiteral("オープンエラー")) ui::script::answer(ui::vbCancel);
+        });
+        KAN_BAKREST r;
+        r.Prepare(QStringLiteral("復 元"), QStringLiteral("KL_FILE"), 3);
+        r.ImTxtDrive[1]->setText(dest);
+        r.RESTOR_START();
+        ASSERT_FALSE(ui::script::prompts().empty());
+        EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元しました！"))) << ui::script::prompts().back().toStdString();
+        for (const ui::Shown& s : ui::script::shown()) EXPECT_NE(s.title, QStringLiteral("オープンエラー")) << s.prompt.toStdString();
+        EXPECT_EQ(contentsOf(folderOf(3)), c.freshExpected ? fresh : earlier);
+    }
 }
 
 TEST_F(BakRestTest, BackupInputProblems)
@@ -442,41 +499,22 @@ TEST_F(RestoreTest, ATruncatedSetIsNamedAsADamagedBackupFile)
 }
 
 // A restore cut off between its two renames left the target missing and its earlier
-// folder in the staging folder; another cut off after the swap left its staging
-// folder behind. The next restore settles both before it starts.
-TEST_F(RestoreTest, ACutOffSwapIsUndoneAndStaleStagingFoldersGo)
+// folder in the run's work folder. The next restore settles it before it starts:
+// the earlier folder comes back, the user is told, and the restore goes on.
+TEST_F(RestoreTest, ACutOffSwapIsSettledByTheNextRestore)
 {
-    // Data file 5 stepped aside, the extracted folder not yet in its place.
-    const QString cutSwap = dataFolder() + QStringLiteral("/.0005.restore-AbC123");
-    QDir().mkpath(cutSwap + QStringLiteral("/extracted"));
-    testsupport::writeBytes(cutSwap + QStringLiteral("/extracted/kl_01.MDB"), "new");
-    testsupport::writeBytes(cutSwap + QStringLiteral("/Zk_Kl_Bk.lzh"), "archive");
-    ASSERT_TRUE(QDir().rename(folderOf(5), cutSwap + QStringLiteral("/0005")));
-    // Data file 3 swapped in, the earlier folder not yet in the trash.
-    const QString afterSwap = dataFolder() + QStringLiteral("/.0003.restore-XyZ789");
-    QDir().mkpath(afterSwap + QStringLiteral("/0003"));
-    testsupport::writeBytes(afterSwap + QStringLiteral("/0003/old.txt"), "earlier");
-    const std::map<QString, QByteArray> three = contentsOf(folderOf(3));
-    // A run cut off while copying its pieces.
-    const QString copying = dataFolder() + QStringLiteral("/.0007.restore-Qq1111");
-    QDir().mkpath(copying);
-    testsupport::writeBytes(copying + QStringLiteral("/Zk_Kl_Bk.000"), "piece");
+    {
+        testsupport::CutOff cut(appFolder());
+        cut.atRename(QStringLiteral("0005"), 1, true);
+        KAN_BAKREST w;
+        ui::script::answer(ui::vbOK);   // the medium
+        ui::script::answer(ui::vbYes);  // a set of data file 3 into data file 5
+        restore(w);
+        ASSERT_TRUE(cut.taken());
+        ASSERT_TRUE(cut.putBack());
+    }
+    ASSERT_FALSE(QFileInfo::exists(folderOf(5)));
 
-    const std::vector<kelst::maintenance::SettledRestore> settled =
-        kelst::maintenance::SettleCutOffRestores(kelst::maintenance::RestoreParents());
-    ASSERT_EQ(settled.size(), 3u);
-    int broughtBack = 0;
-    for (const auto& s : settled) broughtBack += s.broughtBack ? 1 : 0;
-    EXPECT_EQ(broughtBack, 1);
-    expectTargetUnchanged();
-    EXPECT_EQ(contentsOf(folderOf(3)), three);
-    EXPECT_FALSE(QFileInfo::exists(folderOf(7)));
-    EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
-              (QStringList{QStringLiteral("0003"), QStringLiteral("0005")}));
-
-    // Cut off again; the next restore tells the user, settles it and restores.
-    ASSERT_TRUE(QDir().mkpath(cutSwap));
-    ASSERT_TRUE(QDir().rename(folderOf(5), cutSwap + QStringLiteral("/0005")));
     ui::script::reset();
     KAN_BAKREST w;
     ui::script::answer(ui::vbOK);   // the word on the settled restore
@@ -485,13 +523,111 @@ TEST_F(RestoreTest, ACutOffSwapIsUndoneAndStaleStagingFoldersGo)
     restore(w);
     const std::vector<QString> prompts = ui::script::prompts();
     ASSERT_FALSE(prompts.empty());
-    EXPECT_TRUE(prompts.front().startsWith(QStringLiteral("前回の復元が途中で終わっていたため"))) << prompts.front().toStdString();
-    EXPECT_TRUE(prompts.front().contains(QDir::toNativeSeparators(folderOf(5))));
+    EXPECT_EQ(prompts.front(), QStringLiteral("前回の復元が途中で終わっていたため、復元前のフォルダを元に戻しました。\r\n") +
+                                   QDir::toNativeSeparators(folderOf(5)) + QStringLiteral("\r\n\r\nもう一度、復元を行ってください。"));
     EXPECT_TRUE(prompts.back().startsWith(QStringLiteral("復元しました！")));
     EXPECT_EQ(contentsOf(appFolder() + QStringLiteral("/restbak")), targetBefore);
     EXPECT_EQ(contentsOf(folderOf(5)), setFile);
     EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("0003"), QStringLiteral("0005")}));
+    EXPECT_TRUE(kelst::work::Unfinished().empty());
+}
+
+// A backup cut off on the medium leaves its sets under other names: the new set
+// under "~" names (all a cut after the earlier set left used to leave), the earlier
+// set stepped aside under "~old_" names, or a manifest without its piece under the
+// set's own names beside a whole new set. The restore takes the whole set that is
+// there, and asks for no file that is not.
+TEST_F(RestoreTest, ARestoreFindsTheWholeSetACutOffBackupLeftUnderOtherNames)
+{
+    const QByteArray manifest = testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST"));
+    const QByteArray piece = testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.000"));
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, QByteArray>> files;
+    };
+    const Case cases[] = {
+        {"only the new set's temporary names", {{"~Zk_Kl_Bk.LST", manifest}, {"~Zk_Kl_Bk.000", piece}}},
+        {"only the set stepped aside", {{"~old_Zk_Kl_Bk.LST", manifest}, {"~old_Zk_Kl_Bk.000", piece}}},
+        {"a manifest without its piece", {{"Zk_Kl_Bk.LST", manifest}, {"~Zk_Kl_Bk.LST", manifest}, {"~Zk_Kl_Bk.000", piece}}},
+        {"a piece without its manifest", {{"Zk_Kl_Bk.000", QByteArray("half")}, {"~old_Zk_Kl_Bk.LST", manifest}, {"~old_Zk_Kl_Bk.000", piece}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dest).removeRecursively();
+        for (const auto& [name, bytes] : c.files) ASSERT_TRUE(testsupport::writeBytes(dest + u'/' + QString::fromUtf8(name), bytes));
+        ui::script::reset();
+        ui::script::onMessage([](const ui::Shown& s) {
+            if (s.title == QStringLiteral("オープンエラー")) ui::script::answer(ui::vbCancel);
+        });
+        KAN_BAKREST w;
+        ui::script::answer(ui::vbOK);   // the medium
+        ui::script::answer(ui::vbYes);  // a set of data file 3 into data file 5
+        restore(w);
+        ASSERT_FALSE(ui::script::prompts().empty());
+        EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元しました！"))) << ui::script::prompts().back().toStdString();
+        for (const ui::Shown& s : ui::script::shown()) EXPECT_NE(s.title, QStringLiteral("オープンエラー")) << s.prompt.toStdString();
+        EXPECT_EQ(contentsOf(folderOf(5)), setFile);
+    }
+}
+
+// A restore ended at any point is settled by the next start to what is true: before
+// the swap the target is as it was; between the renames the earlier folder comes
+// back; after the swap, and once the earlier folder went to the trash while
+// "復元しました！" waited for OK, the restored set stays: a finished restore is never
+// called unfinished.
+TEST_F(RestoreTest, ARestoreEndedAnywhereIsSettledToWhatIsTrue)
+{
+    const QString where = QDir::toNativeSeparators(folderOf(5));
+    struct Case {
+        const char* what;
+        int rename;  // 0: at the word that the restore is done
+        bool after;
+        bool restored;
+        QString said;  // "" : nothing to say
+    };
+    const Case cases[] = {
+        {"before the target steps aside", 1, false, false,
+         QStringLiteral("前回の復元が途中で終わっていました。復元先のフォルダは復元前のまま変更していません。\r\n") + where +
+             QStringLiteral("\r\n\r\nもう一度、復元を行ってください。")},
+        {"between the renames", 1, true, false,
+         QStringLiteral("前回の復元が途中で終わっていたため、復元前のフォルダを元に戻しました。\r\n") + where +
+             QStringLiteral("\r\n\r\nもう一度、復元を行ってください。")},
+        {"after the swap", 2, true, true,
+         QStringLiteral("前回の復元は、フォルダの置き換えまで終わっていました。復元したデータをそのまま使います。\r\n") + where},
+        {"while the word that it is done waits", 0, false, true, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folderOf(5)).removeRecursively();
+        makeDataFile(5, QStringLiteral("前のデータ"), QStringLiteral("平成"), 30, QStringLiteral("前任"),
+                     {{QStringLiteral("only_here.txt"), QByteArray("old")}});
+        const std::map<QString, QByteArray> before = contentsOf(folderOf(5));
+        ui::script::reset();
+        {
+            testsupport::CutOff cut(appFolder());
+            if (c.rename == 0)
+                cut.atMessage(QStringLiteral("復元しました！"));
+            else
+                cut.atRename(QStringLiteral("0005"), c.rename, c.after);
+            KAN_BAKREST w;
+            ui::script::answer(ui::vbOK);   // the medium
+            ui::script::answer(ui::vbYes);  // a set of data file 3 into data file 5
+            restore(w);
+            ASSERT_TRUE(cut.taken());
+            ASSERT_TRUE(cut.putBack());
+        }
+        ui::script::reset();
+        kelst::maintenance::SettleCutOffReplacements();
+        const std::vector<QString> said = ui::script::prompts();
+        if (c.said.isEmpty())
+            EXPECT_TRUE(said.empty()) << said.front().toStdString();
+        else
+            EXPECT_EQ(said, std::vector<QString>{c.said});
+        EXPECT_EQ(contentsOf(folderOf(5)), c.restored ? setFile : before);
+        EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("0003"), QStringLiteral("0005")}));
+    }
 }
 
 TEST_F(RestoreTest, AHostileArchiveIsRefused)

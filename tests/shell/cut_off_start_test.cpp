@@ -1,6 +1,7 @@
 // The start after a run that replaced a folder or a file by two renames was cut
-// off: every such state is brought back to a whole copy, and the user is told,
-// before the start creates or fills any configured folder.
+// off: every run the program recorded is brought back to a whole copy, and the user
+// is told, before the start creates or fills any configured folder. What no record
+// names is the user's own and stays as it is, whatever its name.
 
 #include "shell/kelst_startup.h"
 #include "shell/MDI.h"
@@ -8,6 +9,11 @@
 
 #include "common/folder_settings.h"
 #include "common/runtime_state.h"
+#include "common/work_records.h"
+#include "data/database_creators.h"
+#include "data/jet_conversion.h"
+#include "cut_off.h"
+#include "platform/jet/jet.h"
 #include "data_file_fixture.h"
 #include "test_support.h"
 #include "platform/ui/message.h"
@@ -21,15 +27,7 @@
 
 namespace cut_off_start_test {
 
-// One replacement as a kill left it: the target, the earlier copy set aside, the
-// new copy not yet (or already) in its place; relative to the application folder.
-struct Layout {
-    const char* what;
-    QString target;
-    QString aside;     // holds the earlier copy ("" : none)
-    QString incoming;  // holds the new copy ("" : none)
-    bool file;         // a file rather than a folder
-};
+namespace work = kelst::work;
 
 void place(const QString& at, bool file, const QByteArray& bytes)
 {
@@ -76,43 +74,105 @@ protected:
     std::optional<testsupport::OwnTrash> trash_;
 };
 
-// A kill between the two renames of each kind: the target is missing, the earlier
-// copy stands aside, the new one waits. The start brings the earlier copy back
-// under the target's name and says so; nothing of the cut-off run is left.
+// A run of each kind as a kill between its two renames leaves it: recorded, the
+// target stepped aside, the new copy waiting in the work folder.
+work::Record cutBetween(work::Operation op, const QString& target, bool file, const QByteArray& what, const QString& keptAs = QString())
+{
+    std::optional<work::Record> r = work::Begin(op, target, keptAs);
+    EXPECT_TRUE(r.has_value());
+    if (!r) return {};
+    place(r->incoming, file, QByteArray("new ") + what);
+    EXPECT_TRUE(work::SetStage(*r, work::Stage::Swapping));
+    EXPECT_TRUE(QDir().rename(target, r->aside));
+    return *r;
+}
+
+// Folders and files that look like a cut-off run's but that no run recorded: the
+// user's own. The start leaves every one as it is and says nothing of them; no data
+// file is made out of them.
+TEST_F(CutOffStartTest, WhatNoRunRecordedIsLeftAsItIsWhateverItsName)
+{
+    const char* entries[][2] = {
+        {"DATA/.0005.restore-Ab12Cd/0005/user.dat", "own 1"},
+        {"DATA/.0005.restore-Ab12Cd/extracted/user.dat", "own 2"},
+        {".MST.restore-Ef34Gh/MST/user.dat", "own 3"},
+        {".CODE_VQ.restore-x/user.dat", "own 4"},
+        {"DATA/.copying_0006/user.dat", "own 5"},
+        {"DATA/.replaced_0006/user.dat", "own 6"},
+        {"DATA/.replaced_0007/user.dat", "own 7"},
+        {"DATA/0001/~conv_kl_101_m.MDB", "own 8"},
+        {"DATA/0001/kl_101_m.MDB.old", "own 9"},
+        {"DATA/~conv_kl_FILE.MDB", "own 10"},
+        {"DATA/.0008.copy-Zz99Yy/copied/user.dat", "own 11"},
+    };
+    for (const auto& [at, bytes] : entries) ASSERT_TRUE(testsupport::writeBytes(path(QString::fromUtf8(at)), bytes));
+    ASSERT_TRUE(testsupport::writeBytes(path("DATA/0001/kl_101_m.MDB"), "own file"));
+    start();
+    for (const auto& [at, bytes] : entries) EXPECT_EQ(testsupport::readBytes(path(QString::fromUtf8(at))), QByteArray(bytes)) << at;
+    EXPECT_EQ(testsupport::readBytes(path("DATA/0001/kl_101_m.MDB")), QByteArray("own file"));
+    EXPECT_FALSE(QFileInfo::exists(path("DATA/0006")));
+    EXPECT_FALSE(QFileInfo::exists(path("DATA/0007")));
+    for (const QString& p : ui::script::prompts()) EXPECT_FALSE(p.contains(QStringLiteral("前回の"))) << p.toStdString();
+}
+
+// A kill between the two renames of each kind, wherever the run replaced: the
+// target is missing, the earlier copy stands aside, the new one waits. The start
+// brings the earlier copy back under the target's name and says so; nothing of the
+// cut-off run is left, and the new copy went to the trash.
 TEST_F(CutOffStartTest, EveryKindCutOffBetweenItsRenamesGetsItsEarlierCopyBack)
 {
-    const Layout layouts[] = {
-        {"data file restore", "DATA/0005", "DATA/.0005.restore-Ab12Cd/0005", "DATA/.0005.restore-Ab12Cd/extracted", false},
-        {"masters restore", "MST", ".MST.restore-Ab12Cd/MST", ".MST.restore-Ab12Cd/extracted", false},
-        {"sentence masters restore", "BUN", ".BUN.restore-Ef34Gh/BUN", ".BUN.restore-Ef34Gh/extracted", false},
-        {"code masters restore", "CODE", ".CODE.restore-Ij56Kl/CODE", ".CODE.restore-Ij56Kl/extracted", false},
-        {"case masters restore", "MST_KAN", ".MST_KAN.restore-Mn78Op/MST_KAN", ".MST_KAN.restore-Mn78Op/extracted", false},
-        {"data-file copy", "DATA/0006", "DATA/.replaced_0006", "DATA/.copying_0006", false},
-        {"conversion in place", "DATA/0001/kl_101_m.MDB", "DATA/0001/kl_101_m.MDB.old", "DATA/0001/~conv_kl_101_m.MDB", true},
+    struct Layout {
+        const char* what;
+        work::Operation op;
+        QString target;
+        bool file;
     };
+    const Layout layouts[] = {
+        {"data file restore", work::Operation::Restore, path("DATA/0005"), false},
+        {"masters restore", work::Operation::Restore, path("MST"), false},
+        {"sentence masters restore", work::Operation::Restore, path("BUN"), false},
+        {"code masters restore", work::Operation::Restore, path("CODE"), false},
+        {"case masters restore", work::Operation::Restore, path("MST_KAN"), false},
+        {"memo sentences restore", work::Operation::Restore, path("BUN_VQ"), false},
+        {"data-file copy", work::Operation::DataFileCopy, path("DATA/0006"), false},
+        {"conversion in a data file", work::Operation::Conversion, path("DATA/0001/kl_101_m.MDB"), true},
+        {"conversion of the data-file list", work::Operation::Conversion, path("DATA/kl_FILE.MDB"), true},
+        {"conversion among the memo codes", work::Operation::Conversion, path("CODE_VQ/code_vq.MDB"), true},
+        {"conversion among the memo masters", work::Operation::Conversion, path("MST_VQ/mst_vq.MDB"), true},
+    };
+    // The list the start opens is a sound one: only the settling is looked at here.
+    std::vector<work::Record> records;
     for (const Layout& l : layouts) {
-        place(path(l.aside), l.file, QByteArray("earlier ") + l.what);
-        place(path(l.incoming), l.file, QByteArray("new ") + l.what);
-        ASSERT_FALSE(QFileInfo::exists(path(l.target))) << l.what;
+        if (QFileInfo(l.target).fileName() == QStringLiteral("kl_FILE.MDB")) {
+            jet::DatabasePtr slot;
+            kelst::CreateFileListDatabase(QStringLiteral("kl_file"), l.target, slot);
+            slot.reset();
+        } else
+            place(l.target, l.file, QByteArray("earlier ") + l.what);
+        records.push_back(cutBetween(l.op, l.target, l.file, l.what, l.file ? l.target + QStringLiteral(".old") : QString()));
     }
+    const QByteArray list = testsupport::readBytes(path("DATA/kl_FILE.MDB.old"));
     start();
     const std::vector<QString> prompts = ui::script::prompts();
-    for (const Layout& l : layouts) {
+    for (size_t i = 0; i < std::size(layouts); ++i) {
+        const Layout& l = layouts[i];
         SCOPED_TRACE(l.what);
-        EXPECT_EQ(held(path(l.target), l.file), QByteArray("earlier ") + l.what);
-        EXPECT_FALSE(QFileInfo::exists(path(l.aside)));
-        EXPECT_FALSE(QFileInfo::exists(path(l.incoming)));
-        const QString where = QDir::toNativeSeparators(QDir::cleanPath(path(l.target)));
+        if (QFileInfo(l.target).fileName() == QStringLiteral("kl_FILE.MDB"))
+            EXPECT_EQ(testsupport::readBytes(l.target), list);
+        else
+            EXPECT_EQ(held(l.target, l.file), QByteArray("earlier ") + l.what);
+        EXPECT_FALSE(QFileInfo::exists(records[i].aside));
+        EXPECT_FALSE(QFileInfo::exists(records[i].work));
+        EXPECT_EQ(held(appFolder() + QStringLiteral("/home/data/Trash/files/") + QFileInfo(records[i].work).fileName() +
+                           u'/' + QFileInfo(records[i].incoming).fileName(),
+                       l.file),
+                  QByteArray("new ") + l.what);
+        const QString where = QDir::toNativeSeparators(QDir::cleanPath(l.target));
         EXPECT_EQ(std::count_if(prompts.begin(), prompts.end(),
                                 [&](const QString& p) { return p.contains(where + QStringLiteral("\r\n")) && p.contains(QStringLiteral("元に戻しました")); }),
                   1);
     }
-    // No staging folder of any kind is left in the data folder or beside the masters.
-    for (const QString& folder : {path("DATA"), appFolder()})
-        for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-            EXPECT_FALSE(name.startsWith(u'.') && (name.contains(QStringLiteral(".restore-")) || name.startsWith(QStringLiteral(".copying_")) ||
-                                                   name.startsWith(QStringLiteral(".replaced_"))))
-                << name.toStdString();
+    EXPECT_TRUE(work::Unfinished().empty());
 }
 
 // Cut off after both renames: the new copy stays and the earlier one goes to the
@@ -121,16 +181,16 @@ TEST_F(CutOffStartTest, EveryKindCutOffBetweenItsRenamesGetsItsEarlierCopyBack)
 // them, and the box says where.
 TEST_F(CutOffStartTest, AfterTheSwapTheNewCopyStaysAndAnUnclearStateKeepsBoth)
 {
-    place(path("DATA/0008"), false, "new copy");
-    place(path("DATA/.replaced_0008"), false, "earlier copy");
+    place(path("DATA/0008"), false, "earlier copy");
+    work::Record copy = cutBetween(work::Operation::DataFileCopy, path("DATA/0008"), false, "copy");
+    ASSERT_TRUE(QDir().rename(copy.incoming, path("DATA/0008")));
+    place(path("DATA/0007"), false, "earlier restore");
+    cutBetween(work::Operation::Restore, path("DATA/0007"), false, "restore");
     place(path("DATA/0007"), false, "made after the cut");
-    place(path("DATA/.0007.restore-Qr90St/0007"), false, "earlier restore");
-    place(path("DATA/.0007.restore-Qr90St/extracted"), false, "new restore");
     start();
     EXPECT_EQ(held(path("DATA/0008"), false), QByteArray("new copy"));
-    EXPECT_FALSE(QFileInfo::exists(path("DATA/.replaced_0008")));
-    EXPECT_EQ(testsupport::readBytes(appFolder() + QStringLiteral("/home/data/Trash/files/.replaced_0008/user.dat")),
-              QByteArray("earlier copy"));
+    EXPECT_FALSE(QFileInfo::exists(copy.work));
+    EXPECT_EQ(testsupport::readBytes(appFolder() + QStringLiteral("/home/data/Trash/files/0008/user.dat")), QByteArray("earlier copy"));
     EXPECT_EQ(held(path("DATA/0007"), false), QByteArray("made after the cut"));
     EXPECT_EQ(held(path("DATA/0007_復元前"), false), QByteArray("earlier restore"));
     EXPECT_EQ(held(path("DATA/0007_復元分"), false), QByteArray("new restore"));
@@ -146,6 +206,71 @@ TEST_F(CutOffStartTest, AfterTheSwapTheNewCopyStaysAndAnUnclearStateKeepsBoth)
                          QStringLiteral("前回のデータの複写は、フォルダの置き換えまで終わっていました。複写したデータをそのまま使います。\r\n") +
                              QDir::toNativeSeparators(QDir::cleanPath(path("DATA/0008")))),
               1);
+}
+
+// Where no trash can take what the start would send there, nothing goes for good:
+// the earlier copy and the run's work folder stay under names the user sees, and
+// the box lists them.
+TEST_F(CutOffStartTest, WithoutATrashWhatWouldGoThereStaysUnderAVisibleNameAndIsListed)
+{
+    place(path("DATA/0009"), false, "earlier copy");
+    work::Record copy = cutBetween(work::Operation::DataFileCopy, path("DATA/0009"), false, "copy");
+    ASSERT_TRUE(QDir().rename(copy.incoming, path("DATA/0009")));
+    ASSERT_TRUE(testsupport::writeBytes(copy.work + QStringLiteral("/left.dat"), "work copy"));
+    ASSERT_TRUE(testsupport::writeBytes(path("blocked"), "x"));
+    qputenv("XDG_DATA_HOME", path("blocked/data").toLocal8Bit());
+    start();
+    EXPECT_EQ(held(path("DATA/0009"), false), QByteArray("new copy"));
+    EXPECT_EQ(held(path("DATA/0009_複写前"), false), QByteArray("earlier copy"));
+    EXPECT_EQ(testsupport::readBytes(path("DATA/0009_複写作業/left.dat")), QByteArray("work copy"));
+    const QString expected = QStringLiteral("前回のデータの複写は、フォルダの置き換えまで終わっていました。複写したデータをそのまま使います。\r\n") +
+                             QDir::toNativeSeparators(path("DATA/0009")) +
+                             QStringLiteral("\r\n\r\n置き換える前のデータは次の場所に残しました。\r\n") +
+                             QDir::toNativeSeparators(path("DATA/0009_複写前")) +
+                             QStringLiteral("\r\n\r\n作業中のファイルは次の場所に残しました。\r\n") +
+                             QDir::toNativeSeparators(path("DATA/0009_複写作業"));
+    const std::vector<QString> prompts = ui::script::prompts();
+    EXPECT_EQ(std::count(prompts.begin(), prompts.end(), expected), 1);
+    EXPECT_TRUE(work::Unfinished().empty());
+}
+
+// The data folder's own list and a file among the application's memo codes,
+// converted in place and cut off between their renames: the start brings each old
+// file back under its name, says so, and makes no new empty list beside it.
+TEST_F(CutOffStartTest, AConversionInPlaceCutOffBetweenItsRenamesIsSettledWhereverItRan)
+{
+    const QString list = path("DATA/kl_FILE.MDB");
+    const QString codes = path("CODE_VQ/code_vq.MDB");
+    std::map<QString, QByteArray> old;
+    for (const QString& target : {list, codes}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+        ASSERT_TRUE(QFile::copy(testsupport::jetFixture(QStringLiteral("DateTestDatabase.mdb")), target));
+        QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        old[target] = testsupport::readBytes(target);
+        testsupport::CutOff cut(appFolder());
+        cut.atRename(QFileInfo(target).fileName(), 1, true);
+        ASSERT_TRUE(kelst::jetconv::ConvertInPlace(target).ok);
+        ASSERT_TRUE(cut.taken());
+        ASSERT_TRUE(cut.putBack());
+        ASSERT_FALSE(QFileInfo::exists(target));
+    }
+    ui::script::reset();
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbOK);
+    ui::script::answer(ui::vbNo);  // should the start offer to convert the list again: not now
+    start();
+    const std::vector<QString> prompts = ui::script::prompts();
+    ASSERT_GE(prompts.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const QString& target = i == 0 ? list : codes;
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_EQ(testsupport::readBytes(target), old[target]);
+        EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".old")));
+        EXPECT_EQ(prompts[i], QStringLiteral("前回の変換が途中で終わっていたため、変換前のファイルを元に戻しました。\r\n") +
+                                  QDir::toNativeSeparators(target) + QStringLiteral("\r\n\r\n開くときに、もう一度変換してください。"));
+        for (const QString& name : QDir(QFileInfo(target).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            EXPECT_FALSE(name.startsWith(QStringLiteral("~conv_")) || name.contains(QStringLiteral(".convert-"))) << name.toStdString();
+    }
 }
 
 }  // namespace cut_off_start_test

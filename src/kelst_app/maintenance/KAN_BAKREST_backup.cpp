@@ -1,6 +1,7 @@
 // The backup run: the folder packed into one LHA archive, read back, and written
 // with its manifest onto the destination, each file first under a temporary name,
-// so that the set already there stays until the new one is complete.
+// so that the set already there stays until the new one stands under the set's
+// names.
 
 #include "maintenance/KAN_BAKREST.h"
 
@@ -21,6 +22,8 @@
 #include <QProgressBar>
 #include <QSaveFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -84,11 +87,11 @@ bool writeWithRetry(const QString& path, const QByteArray& bytes)
     }
 }
 
+// One rename, replacing what stands at to in the same step.
 bool renameWithRetry(const QString& from, const QString& to)
 {
     for (;;) {
-        QFile::remove(to);
-        if (QFile::rename(from, to)) return true;
+        if (fs::rename(from, to)) return true;
         if (!AskRetry(ErrorNumberOf(fs::FileError::AccessDenied))) return false;
     }
 }
@@ -223,18 +226,20 @@ bool KAN_BAKREST::PieceCopyToMedia(const QString& pieceFolder, std::int32_t coun
             if (ui::MsgBox(ask, ui::vbExclamation | ui::vbOKCancel) != ui::vbOK) return false;
         }
 
-        // The new files go beside the old set under temporary names; the old set
-        // leaves only when they are complete.
-        const QString tempPiece = d + QStringLiteral("~") + pieceName;
-        const QString tempManifest = d + QStringLiteral("~") + base + QStringLiteral(".LST");
+        // The new files go beside the old set under temporary names, the manifest
+        // last, so that they make a whole set once it stands; the old set steps
+        // aside, the new one takes the set's names, and only then does the old set
+        // leave for the trash. A restore takes whichever whole set stands
+        // (backup_set.h), wherever a cut leaves the medium.
+        const QString ownPrefix = d + base + QStringLiteral(".");
+        const QString newPrefix = d + kelst::backup::NewSetPrefix() + base + QStringLiteral(".");
+        const QString earlierPrefix = d + kelst::backup::EarlierSetPrefix() + base + QStringLiteral(".");
+        const QString tempPiece = newPrefix + pieceName.mid(base.size() + 1);
+        const QString tempManifest = newPrefix + QStringLiteral("LST");
         auto dropTemps = [&] {
             QFile::remove(tempPiece);
             QFile::remove(tempManifest);
         };
-        if (i == 1 && !writeWithRetry(tempManifest, manifest)) {
-            dropTemps();
-            return false;
-        }
         bool copied = false;
         while (!copied) {
             if (!CopyWithRetry(piece, tempPiece)) {
@@ -247,18 +252,44 @@ bool KAN_BAKREST::PieceCopyToMedia(const QString& pieceFolder, std::int32_t coun
                 return false;
             }
         }
-        // The old set leaves for the trash; where none can take it, it is deleted
-        // for good only when the user agrees, and otherwise stays as it was.
-        if (!TrashFiles(d + base + QStringLiteral(".*"))) {
+        if (i == 1 && !writeWithRetry(tempManifest, manifest)) {
+            dropTemps();
+            return false;
+        }
+        // Where no trash can take the old set, it leaves for good only when the user
+        // agrees; otherwise it stays as it was.
+        const QStringList present = fs::matchingEntries(ownPrefix + u'*', true);
+        const QStringList setAside = fs::matchingEntries(earlierPrefix + u'*', true);
+        if (!(present + setAside).isEmpty() && !MayDeleteWithoutTrash((present + setAside).first())) {
             dropTemps();
             ui::MsgBox(QStringLiteral("処理がｷｬﾝｾﾙされました。"), ui::vbExclamation | ui::vbOKOnly);
             return false;
         }
-        if ((i == 1 && !renameWithRetry(tempManifest, d + base + QStringLiteral(".LST"))) ||
-            !renameWithRetry(tempPiece, d + pieceName)) {
+        // The set there steps aside, its manifest first. Files of it that make no
+        // whole set (a backup cut off before) go to the trash instead; a set aside by
+        // such a backup stays aside only while nothing better stands.
+        const bool presentWhole = kelst::backup::WholeSetPrefix(d, base) == QString();
+        bool stepped = true;
+        if (presentWhole) {
+            for (const QString& old : setAside) TrashEntry(old, WithoutTrash::Agreed);
+            QStringList ordered = present;
+            std::stable_partition(ordered.begin(), ordered.end(),
+                                  [](const QString& f) { return f.endsWith(QStringLiteral(".LST"), Qt::CaseInsensitive); });
+            for (const QString& old : ordered)
+                stepped = renameWithRetry(old, earlierPrefix + QFileInfo(old).fileName().mid(base.size() + 1)) && stepped;
+        } else {
+            for (const QString& old : present) TrashEntry(old, WithoutTrash::Agreed);
+        }
+        if (!stepped) {
             dropTemps();
             return false;
         }
+        // The new set takes the set's names, its manifest last.
+        if (!renameWithRetry(tempPiece, d + pieceName) ||
+            (i == 1 && !renameWithRetry(tempManifest, d + base + QStringLiteral(".LST")))) {
+            return false;
+        }
+        for (const QString& old : fs::matchingEntries(earlierPrefix + u'*', true)) TrashEntry(old, WithoutTrash::Agreed);
         CSMeter1->setValue(CSMeter1->value() + 1);
     }
     return true;

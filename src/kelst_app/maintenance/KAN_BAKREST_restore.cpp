@@ -1,8 +1,8 @@
-// The restore run: the set's pieces are copied and joined into a staging folder
-// beside the target, the archive is checked and extracted there, and only then does
-// the extracted folder take the target's place. The target's earlier files stay as
-// a safety copy in restbak and go to the trash; any failure or cancel before the
-// swap leaves the target as it was.
+// The restore run: the set's pieces are copied and joined into a recorded work
+// folder beside the target (common/work_records.h), the archive is checked and
+// extracted there, and only then does the extracted folder take the target's place.
+// The target's earlier files stay as a safety copy in restbak and go to the trash;
+// any failure or cancel before the swap leaves the target as it was.
 
 #include "maintenance/KAN_BAKREST.h"
 
@@ -13,6 +13,7 @@
 #include "common/settings_files.h"
 #include "maintenance/backup_set.h"
 #include "maintenance/maintenance_files.h"
+#include "common/work_records.h"
 #include "maintenance/restore_recovery.h"
 #include "platform/archive/archive.h"
 #include "platform/fs/files.h"
@@ -24,7 +25,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 
 namespace {
@@ -97,11 +97,14 @@ void KAN_BAKREST::RESTOR_START()
         ui::MsgBox(source + QStringLiteral("にはバックアップファイルは存在しないか、１枚目のディスクではありません！"),
                    ui::vbExclamation | ui::vbOKOnly);
     };
-    const QString manifest = source + base + QStringLiteral(".LST");
-    if (base.isEmpty() || !ZkGlobal::FileExists(manifest)) {
+    // The whole set on the medium: under its own names, or under the names of a
+    // backup that was cut off there (backup_set.h).
+    const std::optional<QString> prefix = base.isEmpty() ? std::nullopt : kelst::backup::WholeSetPrefix(source, base);
+    if (!prefix) {
         noSet();
         return;
     }
+    const QString manifest = source + *prefix + base + QStringLiteral(".LST");
     QFile mf(fs::resolve(manifest));
     const std::optional<std::int32_t> count =
         mf.open(QIODevice::ReadOnly) ? kelst::backup::ManifestPieceCount(mf.read(4096)) : std::nullopt;
@@ -115,9 +118,9 @@ void KAN_BAKREST::RESTOR_START()
     // A restore cut off before settles first: its folder back, its work folder gone.
     kelst::maintenance::SettleCutOffRestores();
     // The set as the user knows it: the pieces on the medium.
-    const QString setFiles = DiskCount == 1 ? source + kelst::backup::PieceName(base, 0)
-                                            : source + kelst::backup::PieceName(base, 0) + QStringLiteral("～") +
-                                                  kelst::backup::PieceName(base, DiskCount - 1);
+    const QString setFiles = DiskCount == 1 ? source + *prefix + kelst::backup::PieceName(base, 0)
+                                            : source + *prefix + kelst::backup::PieceName(base, 0) + QStringLiteral("～") +
+                                                  *prefix + kelst::backup::PieceName(base, DiskCount - 1);
     const QString damagedSet = QStringLiteral("バックアップファイル「") + setFiles +
                                QStringLiteral("」が壊れているため、復元できませんでした。");
 
@@ -133,17 +136,19 @@ void KAN_BAKREST::RESTOR_START()
         return;
     }
 
-    // The staging folder lies beside the target, on the same disk, so the swap is a
+    // The work folder lies beside the target, on the same disk, so the swap is a
     // rename.
     const QString target = withoutSeparator(TargetFolder);
     const QFileInfo targetInfo(target);
     QDir().mkpath(targetInfo.path());
-    QTemporaryDir staging(fs::join(targetInfo.path(), QStringLiteral(".") + targetInfo.fileName() + QStringLiteral(".restore-XXXXXX")));
-    if (!staging.isValid()) {
+    // The run is recorded with its work folder before anything goes into it: a start
+    // after a cut settles it from the record (maintenance/restore_recovery.h).
+    kelst::work::Run run(kelst::work::Operation::Restore, target);
+    if (!run) {
         failed(QStringLiteral("作業フォルダを作成できません。\r\n") + targetInfo.path());
         return;
     }
-    const QString stage = ZkGlobal::AddTrailingBackslash(staging.path());
+    const QString stage = ZkGlobal::AddTrailingBackslash(run.record().work);
 
     for (std::int32_t k = 1; k <= DiskCount; ++k) {
         const QString medium = ZkGlobal::AddTrailingBackslash(ImTxtDrive[1]->text());
@@ -154,7 +159,7 @@ void KAN_BAKREST::RESTOR_START()
             return;
         }
         const QString pieceName = kelst::backup::PieceName(base, k - 1);
-        if (!CopyWithRetry(medium + pieceName, stage + pieceName)) return;
+        if (!CopyWithRetry(medium + *prefix + pieceName, stage + pieceName)) return;
     }
 
     // Join.
@@ -189,8 +194,8 @@ void KAN_BAKREST::RESTOR_START()
         }
     }
 
-    // Check and extract into the staging folder.
-    const QString extracted = stage + QStringLiteral("extracted");
+    // Check and extract into the work folder.
+    const QString extracted = run.record().incoming;
     ArchiverCommand = QStringLiteral("e -+ -n1 -a1 -x0 -c1 -f0 -jp1 ") + TargetFolder + base + QStringLiteral(".LZH ") +
                       TargetFolder + QStringLiteral(" *.*");
     QString report;
@@ -235,7 +240,11 @@ void KAN_BAKREST::RESTOR_START()
         }
 
     // The swap: the old folder steps aside, the extracted one takes its name.
-    const QString aside = stage + targetInfo.fileName();
+    const QString aside = run.record().aside;
+    if (!run.SetStage(kelst::work::Stage::Swapping)) {
+        failed(QStringLiteral("作業フォルダを作成できません。\r\n") + targetInfo.path());
+        return;
+    }
     if (hadTarget && !renamePath(target, aside)) {
         failed(QStringLiteral("復元先のフォルダを置き換えられません。\r\n") + target);
         return;
@@ -245,9 +254,21 @@ void KAN_BAKREST::RESTOR_START()
         failed(QStringLiteral("復元先のフォルダを置き換えられません。\r\n") + target);
         return;
     }
-    if (hadTarget) TrashEntry(aside, WithoutTrash::Agreed);
+    run.SetStage(kelst::work::Stage::Swapped);
+    // The earlier folder goes to the trash (or, agreed above, for good); one the
+    // trash did not take stays where the user sees it.
+    QString keptEarlier;
+    if (hadTarget && !TrashEntry(aside, WithoutTrash::Agreed))
+        keptEarlier = TrashOrKeepVisible(aside, target, QStringLiteral("_復元前"));
 
     if (BackupKind == QStringLiteral("KL_FILE")) File_Put(DataFileNumber);
-    ui::MsgBox(QStringLiteral("復元しました！\r\n\r\n") + ArchiverOutput, ui::vbInformation | ui::vbOKOnly);
+    // Done: the record goes before the word to the user, so that a start after this
+    // point has nothing to settle.
+    run.Finish();
+    ui::MsgBox(QStringLiteral("復元しました！\r\n\r\n") + ArchiverOutput +
+                   (keptEarlier.isEmpty() ? QString()
+                                          : QStringLiteral("\r\n\r\n置き換える前のデータは次の場所に残しました。\r\n") +
+                                                QDir::toNativeSeparators(keptEarlier)),
+               ui::vbInformation | ui::vbOKOnly);
     close();
 }

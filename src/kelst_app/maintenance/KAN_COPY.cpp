@@ -193,7 +193,7 @@ void KAN_COPY::Data_Copy_Kelst(std::int32_t iny, std::int32_t destination)
             return;
         }
     }
-    // The copy is made in a staging folder beside the target and takes the target's
+    // The copy is made in a work folder beside the target and takes the target's
     // place only when every file arrived: a failed copy never leaves a mix of the
     // two data files. The target's sub-folders and the files the source lacks stay;
     // the files the copy replaces go to the trash.

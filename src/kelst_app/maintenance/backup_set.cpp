@@ -8,11 +8,13 @@
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "platform/archive/archive.h"
+#include "platform/fs/path.h"
 #include "common/data_file_folder.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -104,6 +106,21 @@ Room RoomFor(std::int64_t archiveLength, double freeBytes)
 QString PieceName(const QString& baseName, int k)
 {
     return baseName + QStringLiteral(".") + QStringLiteral("%1").arg(k, 3, 10, QChar(u'0'));
+}
+
+QString NewSetPrefix() { return QStringLiteral("~"); }
+
+QString EarlierSetPrefix() { return QStringLiteral("~old_"); }
+
+std::optional<QString> WholeSetPrefix(const QString& folder, const QString& baseName)
+{
+    const QString at = ZkGlobal::AddTrailingBackslash(folder);
+    for (const QString& prefix : {QString(), NewSetPrefix(), EarlierSetPrefix()}) {
+        const QFileInfo manifest(fs::resolve(at + prefix + baseName + QStringLiteral(".LST")));
+        const QFileInfo first(fs::resolve(at + prefix + PieceName(baseName, 0)));
+        if (manifest.isFile() && first.isFile()) return prefix;
+    }
+    return std::nullopt;
 }
 
 QString OriginMemberName(const QString& baseName) { return baseName + QStringLiteral(".INF"); }

@@ -49,6 +49,18 @@ Room RoomFor(std::int64_t archiveLength, double freeBytes);
 // The name of piece k (counting from 0): <base>.NNN.
 QString PieceName(const QString& baseName, int k);
 
+// A backup never leaves a medium without a whole set: the new set is written under
+// names that begin with NewSetPrefix(), the set already there steps aside under
+// names that begin with EarlierSetPrefix(), the new set takes the set's own names
+// and only then does the earlier set leave. A set is whole on a medium when its
+// manifest and its first piece stand there under one prefix.
+QString NewSetPrefix();
+QString EarlierSetPrefix();
+// The prefix of the whole set a restore takes from folder: the set's own names
+// first, then the new set of a backup cut off, then the set it had set aside;
+// nullopt when none is whole.
+std::optional<QString> WholeSetPrefix(const QString& folder, const QString& baseName);
+
 // The data file a set was made from. A data-file set carries it in its archive as
 // the member <base>.INF (an INI file, section [Backup], keys DataFileNumber and
 // Title); the set's own files and manifest are unchanged, and a folder's own

@@ -2,6 +2,7 @@
 
 #include "common/file_operations.h"
 #include "common/runtime_state.h"
+#include "common/work_records.h"
 #include "platform/fs/path.h"
 #include "platform/ui/message.h"
 #include "platform/vb/error.h"
@@ -89,25 +90,44 @@ FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& target
         (names.contains(fi.fileName().toLower()) ? replaced : kept) << fi.fileName();
     if (!replaced.isEmpty() && !MayDeleteWithoutTrash(target)) return FolderCopy::Declined;
     if (copying) copying();
-    const bool copied = fs::replaceFolder(
-        target,
-        [&](const QString& staging) {
-            for (const QString& file : files)
-                if (fs::copyFile(file, fs::join(staging, QFileInfo(file).fileName())) != fs::FileError::None) return false;
-            for (const QString& name : kept)
-                if (fs::copyFile(fs::join(target, name), fs::join(staging, name)) != fs::FileError::None) return false;
-            return true;
-        },
-        true,
-        [&](const QString& previous) {
+    // The copy is recorded with its work folder before anything goes into it: a
+    // start after a cut settles it from the record (restore_recovery.h).
+    work::Run run(work::Operation::DataFileCopy, target);
+    if (!run) return FolderCopy::Failed;
+    const QString incoming = run.record().incoming;
+    const QString previous = run.record().aside;
+    if (!QDir().mkdir(incoming)) return FolderCopy::Failed;
+    for (const QString& file : files)
+        if (fs::copyFile(file, fs::join(incoming, QFileInfo(file).fileName())) != fs::FileError::None) return FolderCopy::Failed;
+    for (const QString& name : kept)
+        if (fs::copyFile(fs::join(target, name), fs::join(incoming, name)) != fs::FileError::None) return FolderCopy::Failed;
+    // The swap: the target steps aside into the work folder, the copy takes its name.
+    const QFileInfo targetInfo(target);
+    const bool hadTarget = targetInfo.isDir() && !targetInfo.isSymLink();
+    if (!run.SetStage(work::Stage::Swapping)) return FolderCopy::Failed;
+    if (hadTarget && !fs::rename(target, previous)) return FolderCopy::Failed;
+    if (!fs::rename(incoming, target)) {
+        if (hadTarget) fs::rename(previous, target);
+        return FolderCopy::Failed;
+    }
+    run.SetStage(work::Stage::Swapped);
+    if (hadTarget) {
+        // The target's sub-folders stay with it; the files the copy replaced go to
+        // the trash. What is left of the earlier folder then are the files now copied
+        // into the target. Anything that did not move keeps the earlier folder, and
+        // the run's record, for the next start.
+        bool keptAll = true;
+        for (const QFileInfo& sub : QDir(previous).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+            keptAll = fs::rename(sub.absoluteFilePath(), fs::join(target, sub.fileName())) && keptAll;
+        if (keptAll) {
             bool trashed = true;
             for (const QString& name : replaced)
                 trashed = TrashEntry(fs::join(previous, name), WithoutTrash::Agreed) && trashed;
-            // What is left are the copies now in the target; a file the trash did not
-            // take keeps the old folder beside the target for the next start.
             if (trashed) fs::removePermanently(previous);
-        });
-    return copied ? FolderCopy::Copied : FolderCopy::Failed;
+        }
+    }
+    run.Finish();
+    return FolderCopy::Copied;
 }
 
 bool IsDataFileFolder(const QString& folder)

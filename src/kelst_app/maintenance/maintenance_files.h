@@ -40,12 +40,13 @@ bool TrashEntry(const QString& path, WithoutTrash how = WithoutTrash::Ask);
 // How a copy of one data file's folder into another's ended.
 enum class FolderCopy { Copied, Failed, Declined };
 
-// Copies the ordinary files of sourceFolder into targetFolder through a staging
-// folder that takes the target's place once every file arrived: files of the target
-// that the source lacks stay, and so do its sub-folders; the target's files that the
-// copy replaces go to the trash (where none can take them, the user is asked first:
-// Declined when the user keeps them, nothing changed). Failed: the target is as it
-// was. copying runs once the questions are over, before the first file is copied.
+// Copies the ordinary files of sourceFolder into targetFolder through a recorded
+// work folder beside it (common/work_records.h) whose copy takes the target's place
+// once every file arrived: files of the target that the source lacks stay, and so
+// do its sub-folders; the target's files that the copy replaces go to the trash
+// (where none can take them, the user is asked first: Declined when the user keeps
+// them, nothing changed). Failed: the target is as it was. copying runs once the
+// questions are over, before the first file is copied.
 FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& targetFolder,
                               const std::function<void()>& copying = {});
 

@@ -1,40 +1,31 @@
 #include "maintenance/restore_recovery.h"
 
-#include "common/app_folder.h"
-#include "common/runtime_state.h"
-#include "maintenance/backup_set.h"
 #include "maintenance/maintenance_files.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
-#include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace kelst::maintenance {
 
 namespace {
 
-const QString kMark = QStringLiteral(".restore-");
-const QString kCopying = QStringLiteral(".copying_");
-const QString kReplaced = QStringLiteral(".replaced_");
-const QString kConverting = QStringLiteral("~conv_");
-
-// The target a staging folder belongs to: ".<name>.restore-XXXXXX" in parent.
-QString targetOf(const QString& parent, const QString& stagingName)
-{
-    const qsizetype at = stagingName.lastIndexOf(kMark);
-    if (!stagingName.startsWith(u'.') || at <= 1) return QString();
-    return QDir(parent).filePath(stagingName.mid(1, at - 1));
-}
+using work::Operation;
+using work::Record;
+using work::Stage;
 
 bool isDir(const QString& path)
 {
     const QFileInfo info(path);
     return info.isDir() && !info.isSymLink();
+}
+
+bool isFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink();
 }
 
 // A target folder that holds nothing is no copy of anything: it goes, so that the
@@ -55,194 +46,125 @@ QString visibleName(const QString& target, const QString& suffix)
     return candidate;
 }
 
+struct Words {
+    ReplacementKind kind;
+    QString earlierSuffix;  // the earlier copy kept beside the target
+    QString newSuffix;      // the new copy kept beside the target
+    QString workSuffix;     // the work folder kept beside the target
+};
+
+Words wordsOf(Operation o)
+{
+    switch (o) {
+    case Operation::Restore:
+        return {ReplacementKind::Restore, QStringLiteral("_復元前"), QStringLiteral("_復元分"), QStringLiteral("_復元作業")};
+    case Operation::DataFileCopy:
+        return {ReplacementKind::DataFileCopy, QStringLiteral("_複写前"), QStringLiteral("_複写分"), QStringLiteral("_複写作業")};
+    case Operation::Conversion:
+        return {ReplacementKind::Conversion, QStringLiteral("_変換前"), QStringLiteral("_変換分"), QStringLiteral("_変換作業")};
+    }
+    return {};
+}
+
 // The earlier copy after a finished swap goes to the trash, as a finished run sends
-// it; where none can take it and the user keeps it, it stays under a name the user
-// sees.
+// it; where none can take it, it stays under a name the user sees.
 void disposeEarlier(const QString& aside, const QString& target, const QString& suffix, SettledRestore& s)
 {
-    if (TrashEntry(aside)) return;
-    const QString keep = visibleName(target, suffix);
-    if (fs::rename(aside, keep)) s.kept << keep;
-    else s.kept << aside;
+    const QString kept = TrashOrKeepVisible(aside, target, suffix);
+    if (!kept.isEmpty()) s.kept << kept;
 }
 
 // Both copies kept under names the user sees; false when one of them could not move.
-bool keepBoth(const QString& target, const QString& earlier, const QString& earlierSuffix, const QString& other,
-              const QString& otherSuffix, SettledRestore& s)
+bool keepBoth(const Record& r, const Words& w, SettledRestore& s)
 {
     s.as = SettledAs::Both;
-    s.kept << target;
+    s.kept << r.target;
     bool moved = true;
-    for (const auto& [from, suffix] : {std::pair{earlier, earlierSuffix}, std::pair{other, otherSuffix}}) {
+    // A conversion's earlier file already stands under its own visible name.
+    const bool asideVisible = r.operation == Operation::Conversion;
+    if (asideVisible) s.kept << r.aside;
+    for (const auto& [from, suffix] : {std::pair{asideVisible ? QString() : r.aside, w.earlierSuffix}, std::pair{r.incoming, w.newSuffix}}) {
         if (from.isEmpty() || !QFileInfo::exists(from)) continue;
-        const QString to = visibleName(target, suffix);
+        const QString to = visibleName(r.target, suffix);
         if (fs::rename(from, to)) s.kept << to;
         else moved = false;
     }
     return moved;
 }
 
-}  // namespace
-
-std::vector<SettledRestore> SettleCutOffRestores(const QStringList& parents)
+// One recorded run brought to a whole copy; nullopt when it must wait for a later
+// start (a rename that did not succeed).
+std::optional<SettledRestore> settle(const Record& r)
 {
-    std::vector<SettledRestore> settled;
-    QStringList seen;
-    for (const QString& parentArg : parents) {
-        if (parentArg.isEmpty()) continue;
-        const QString parent = QDir::cleanPath(fs::resolve(parentArg));
-        if (seen.contains(parent) || !QFileInfo(parent).isDir()) continue;
-        seen << parent;
-        const QFileInfoList found =
-            QDir(parent).entryInfoList({QStringLiteral(".*") + kMark + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-        for (const QFileInfo& staging : found) {
-            if (staging.isSymLink()) continue;
-            const QString target = targetOf(parent, staging.fileName());
-            if (target.isEmpty()) continue;
-            const QString aside = QDir(staging.absoluteFilePath()).filePath(QFileInfo(target).fileName());
-            const QString extracted = QDir(staging.absoluteFilePath()).filePath(QStringLiteral("extracted"));
-            SettledRestore s{target, false, SettledAs::Untouched, ReplacementKind::Restore, {}};
-            const bool asideThere = isDir(aside);
-            const bool targetThere = standsWithContent(target, asideThere);
-            if (!targetThere && asideThere) {
-                // Cut off between the two renames: the earlier folder comes back.
-                s.broughtBack = fs::rename(aside, target);
-                if (!s.broughtBack) continue;  // left for a later start to try again
-                s.as = SettledAs::Earlier;
-            } else if (asideThere && isDir(extracted)) {
-                // The target stands again beside both copies: something made it after
-                // the cut. None of them is known to be whole.
-                if (!keepBoth(target, aside, QStringLiteral("_復元前"), extracted, QStringLiteral("_復元分"), s)) continue;
-            } else if (asideThere) {
-                // Cut off after the swap: the restored files stay.
-                s.as = SettledAs::New;
-                disposeEarlier(aside, target, QStringLiteral("_復元前"), s);
-            }
-            // Pieces, the joined archive and an extraction that never took the
-            // target's place: work copies of the set, which the medium still holds.
-            QDir(staging.absoluteFilePath()).removeRecursively();
-            settled.push_back(s);
-        }
-    }
-    return settled;
-}
-
-std::vector<SettledRestore> SettleCutOffCopies(const QString& dataFolderArg)
-{
-    std::vector<SettledRestore> settled;
-    if (dataFolderArg.trimmed().isEmpty()) return settled;
-    const QString folder = QDir::cleanPath(fs::resolve(dataFolderArg));
-    if (!isDir(folder) || fs::isProtected(folder)) return settled;
-    QStringList names;
-    for (const QFileInfo& e : QDir(folder).entryInfoList({kCopying + u'*', kReplaced + u'*'},
-                                                         QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (e.isSymLink()) continue;
-        const QString name = e.fileName().mid(e.fileName().startsWith(kCopying) ? kCopying.size() : kReplaced.size());
-        if (!name.isEmpty() && !names.contains(name)) names << name;
-    }
-    for (const QString& name : names) {
-        const QString target = QDir(folder).filePath(name);
-        const QString incoming = QDir(folder).filePath(kCopying + name);
-        const QString aside = QDir(folder).filePath(kReplaced + name);
-        SettledRestore s{target, false, SettledAs::Untouched, ReplacementKind::DataFileCopy, {}};
-        const bool asideThere = isDir(aside);
-        const bool incomingThere = isDir(incoming);
-        const bool targetThere = standsWithContent(target, asideThere);
-        if (!targetThere && asideThere) {
-            // Between the renames: the data file as it was before the copy.
-            s.broughtBack = fs::rename(aside, target);
-            if (!s.broughtBack) continue;
+    const Words w = wordsOf(r.operation);
+    SettledRestore s{r.target, false, SettledAs::Untouched, w.kind, {}, {}};
+    const bool folders = r.operation != Operation::Conversion;
+    auto there = [folders](const QString& p) { return !p.isEmpty() && (folders ? isDir(p) : isFile(p)); };
+    const bool asideThere = there(r.aside);
+    const bool incomingThere = there(r.incoming);
+    const bool targetThere = folders ? standsWithContent(r.target, asideThere) : there(r.target);
+    switch (r.stage) {
+    case Stage::Preparing: break;  // nothing renamed yet: the target is as it was
+    case Stage::Swapping:
+        if (!asideThere) {
+            // The target never stepped aside: the new copy either still waits or
+            // took the place of a target there was none of (or, for a conversion
+            // without a kept file, replaced it in one rename).
+            if (!incomingThere && targetThere) s.as = SettledAs::New;
+        } else if (!targetThere) {
+            // Between the two renames: the earlier copy comes back.
+            if (!fs::rename(r.aside, r.target)) return std::nullopt;
+            s.broughtBack = true;
             s.as = SettledAs::Earlier;
-        } else if (asideThere && incomingThere) {
-            if (!keepBoth(target, aside, QStringLiteral("_複写前"), QString(), QString(), s)) continue;
-        } else if (asideThere) {
-            // After the swap: the copy stays with the sub-folders it had not taken yet;
-            // the replaced files go to the trash.
+        } else if (incomingThere) {
+            // The target stands again beside both copies: something made it after
+            // the cut. None of them is known to be whole.
+            if (!keepBoth(r, w, s)) return std::nullopt;
+        } else {
             s.as = SettledAs::New;
-            for (const QFileInfo& sub : QDir(aside).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-                const QString into = QDir(target).filePath(sub.fileName());
+        }
+        break;
+    case Stage::Swapped: s.as = SettledAs::New; break;
+    }
+    if (s.as == SettledAs::New && asideThere && r.operation != Operation::Conversion) {
+        // A copy keeps the target's sub-folders that the run had not moved yet.
+        if (r.operation == Operation::DataFileCopy)
+            for (const QFileInfo& sub : QDir(r.aside).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+                const QString into = QDir(r.target).filePath(sub.fileName());
                 if (!QFileInfo::exists(into)) fs::rename(sub.absoluteFilePath(), into);
             }
-            disposeEarlier(aside, target, QStringLiteral("_複写前"), s);
-        }
-        // The copy that never took the data file's place: the source still holds it.
-        if (isDir(incoming)) fs::removePermanently(incoming);
-        settled.push_back(s);
+        disposeEarlier(r.aside, r.target, w.earlierSuffix, s);
     }
-    return settled;
+    // What is left in the work folder (pieces, the joined archive, a new copy that
+    // never took the target's place) are the run's own copies: to the trash, or kept
+    // where the user sees them.
+    if (isDir(r.work)) {
+        if (!HoldsAnything(r.work)) QDir().rmdir(r.work);
+        else if (const QString kept = TrashOrKeepVisible(r.work, r.target, w.workSuffix); !kept.isEmpty()) s.workKept << kept;
+    }
+    work::Forget(r);
+    return s;
 }
 
-std::vector<SettledRestore> SettleCutOffConversions(const QStringList& folders)
+}  // namespace
+
+QString TrashOrKeepVisible(const QString& path, const QString& target, const QString& suffix)
+{
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return QString();
+    if (fs::canTrash(path) && fs::moveToTrash(path) == fs::TrashResult::Trashed) return QString();
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return QString();
+    const QString keep = visibleName(target, suffix);
+    return fs::rename(path, keep) ? keep : path;
+}
+
+std::vector<SettledRestore> SettleUnfinished(std::optional<work::Operation> only)
 {
     std::vector<SettledRestore> settled;
-    static const QRegularExpression companion(QStringLiteral("-(wal|shm|journal)$"), QRegularExpression::CaseInsensitiveOption);
-    QStringList seen;
-    for (const QString& folderArg : folders) {
-        if (folderArg.trimmed().isEmpty()) continue;
-        const QString folder = QDir::cleanPath(fs::resolve(folderArg));
-        if (seen.contains(folder) || !isDir(folder)) continue;
-        seen << folder;
-        const QDir dir(folder);
-        for (const QFileInfo& building : dir.entryInfoList({kConverting + u'*'}, QDir::Files | QDir::Hidden | QDir::System)) {
-            if (building.fileName().contains(companion)) continue;
-            const QString name = building.fileName().mid(kConverting.size());
-            if (name.isEmpty()) continue;
-            const QString target = dir.filePath(name);
-            // The old file set aside last: the newest of <name>.old, .old2 …
-            QString earlier;
-            QDateTime newest;
-            static const QRegularExpression oldSuffix(QStringLiteral("^\\.old[0-9]*$"));
-            for (const QFileInfo& o : dir.entryInfoList({name + QStringLiteral(".old*")}, QDir::Files | QDir::Hidden | QDir::System)) {
-                if (!o.fileName().mid(name.size()).contains(oldSuffix)) continue;
-                if (earlier.isEmpty() || o.metadataChangeTime() > newest) {
-                    earlier = o.absoluteFilePath();
-                    newest = o.metadataChangeTime();
-                }
-            }
-            SettledRestore s{target, false, SettledAs::Untouched, ReplacementKind::Conversion, {}};
-            const bool targetThere = QFileInfo::exists(target);
-            if (!targetThere && earlier.isEmpty()) continue;  // nothing known to settle it against
-            if (!targetThere) {
-                // Between the renames: the old file comes back; the next open offers
-                // the conversion again.
-                s.broughtBack = fs::rename(earlier, target);
-                if (!s.broughtBack) continue;
-                s.as = SettledAs::Earlier;
-            }
-            // The file under construction never took the name.
-            jet::RemoveDatabaseFile(building.absoluteFilePath());
-            settled.push_back(s);
-        }
+    for (const Record& r : work::Unfinished()) {
+        if (only && r.operation != *only) continue;
+        if (std::optional<SettledRestore> s = settle(r)) settled.push_back(*s);
     }
     return settled;
-}
-
-QStringList RestoreParents()
-{
-    QStringList parents;
-    const RuntimeState& st = State();
-    parents << st.DataFolder;
-    for (const char* kind : {"MST", "BUN", "CODE", "CODE_VQ", "MST_VQ", "BUN_VQ"}) {
-        const std::optional<backup::Kind> k = backup::KindOf(QString::fromLatin1(kind), 0);
-        if (!k || k->folder.isEmpty()) continue;
-        parents << QFileInfo(QDir::cleanPath(fs::resolve(k->folder))).path();
-    }
-    if (!st.CaseMasterFolder.trimmed().isEmpty())
-        parents << QFileInfo(QDir::cleanPath(fs::resolve(st.CaseMasterFolder))).path();
-    return parents;
-}
-
-QStringList ConversionFolders()
-{
-    const RuntimeState& st = State();
-    QStringList folders{st.MasterFolder, st.TextMasterFolder, st.CodeFolder, st.CaseMasterFolder};
-    if (!st.DataFolder.trimmed().isEmpty()) {
-        const QString data = fs::resolve(st.DataFolder);
-        static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
-        for (const QFileInfo& e : QDir(data).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
-            if (!e.isSymLink() && e.fileName().contains(fourDigits)) folders << e.absoluteFilePath();
-    }
-    return folders;
 }
 
 QString SettledText(const SettledRestore& s)
@@ -284,24 +206,39 @@ QString SettledText(const SettledRestore& s)
         }
         break;
     case ReplacementKind::Conversion:
-        text = s.as == SettledAs::Earlier
-                   ? QStringLiteral("前回の変換が途中で終わっていたため、変換前のファイルを元に戻しました。\r\n") + where +
-                         QStringLiteral("\r\n\r\n開くときに、もう一度変換してください。")
-                   : QStringLiteral("前回の変換が途中で終わっていました。ファイルは変換前のまま変更していません。\r\n") + where;
+        switch (s.as) {
+        case SettledAs::Earlier:
+            text = QStringLiteral("前回の変換が途中で終わっていたため、変換前のファイルを元に戻しました。\r\n") + where +
+                   QStringLiteral("\r\n\r\n開くときに、もう一度変換してください。");
+            break;
+        case SettledAs::Untouched:
+            text = QStringLiteral("前回の変換が途中で終わっていました。ファイルは変換前のまま変更していません。\r\n") + where;
+            break;
+        case SettledAs::New:
+            text = QStringLiteral("前回の変換は、ファイルの置き換えまで終わっていました。変換したファイルをそのまま使います。\r\n") + where;
+            break;
+        case SettledAs::Both: break;
+        }
         break;
     }
+    auto places = [](const QStringList& paths) {
+        QStringList out;
+        for (const QString& k : paths) out << QDir::toNativeSeparators(k);
+        return out.join(QStringLiteral("\r\n"));
+    };
     if (s.as == SettledAs::Both) {
-        QStringList places;
-        for (const QString& k : s.kept) places << QDir::toNativeSeparators(k);
-        const QString what = s.kind == ReplacementKind::Restore ? QStringLiteral("復元") : QStringLiteral("データの複写");
-        text = QStringLiteral("前回の") + what +
-               QStringLiteral("が途中で終わっていました。どちらのフォルダが完全か判断できないため、両方を残しました。\r\n") +
-               places.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n内容を確認してください。");
+        const QString what = s.kind == ReplacementKind::Restore        ? QStringLiteral("復元")
+                             : s.kind == ReplacementKind::DataFileCopy ? QStringLiteral("データの複写")
+                                                                       : QStringLiteral("変換");
+        const QString which = s.kind == ReplacementKind::Conversion ? QStringLiteral("ファイル") : QStringLiteral("フォルダ");
+        text = QStringLiteral("前回の") + what + QStringLiteral("が途中で終わっていました。どちらの") + which +
+               QStringLiteral("が完全か判断できないため、両方を残しました。\r\n") + places(s.kept) +
+               QStringLiteral("\r\n\r\n内容を確認してください。");
     } else if (!s.kept.isEmpty()) {
-        QStringList places;
-        for (const QString& k : s.kept) places << QDir::toNativeSeparators(k);
-        text += QStringLiteral("\r\n\r\n置き換える前のデータは次の場所に残しました。\r\n") + places.join(QStringLiteral("\r\n"));
+        text += QStringLiteral("\r\n\r\n置き換える前のデータは次の場所に残しました。\r\n") + places(s.kept);
     }
+    if (!s.workKept.isEmpty())
+        text += QStringLiteral("\r\n\r\n作業中のファイルは次の場所に残しました。\r\n") + places(s.workKept);
     return text;
 }
 
@@ -310,20 +247,15 @@ namespace {
 void tell(const std::vector<SettledRestore>& settled)
 {
     for (const SettledRestore& s : settled) {
-        const bool warn = s.as != SettledAs::New || !s.kept.isEmpty();
+        const bool warn = s.as != SettledAs::New || !s.kept.isEmpty() || !s.workKept.isEmpty();
         ui::MsgBox(SettledText(s), (warn ? ui::vbExclamation : ui::vbInformation) | ui::vbOKOnly);
     }
 }
 
 }  // namespace
 
-void SettleCutOffRestores() { tell(SettleCutOffRestores(RestoreParents())); }
+void SettleCutOffRestores() { tell(SettleUnfinished(work::Operation::Restore)); }
 
-void SettleCutOffReplacements()
-{
-    tell(SettleCutOffRestores(RestoreParents()));
-    tell(SettleCutOffCopies(State().DataFolder));
-    tell(SettleCutOffConversions(ConversionFolders()));
-}
+void SettleCutOffReplacements() { tell(SettleUnfinished()); }
 
 }  // namespace kelst::maintenance

@@ -1,22 +1,27 @@
 #pragma once
-// Replacements made by two renames, and what a run cut off among them leaves.
+// Runs that replace a folder or a file by renames, and what a run cut off among
+// them leaves.
 //
-// A restore works in a staging folder beside its target (".<name>.restore-XXXXXX")
-// and swaps it in with two renames: the target steps aside into the staging folder,
-// then the extracted folder ("extracted") takes the target's name. A data-file copy
-// fills ".copying_NNNN" beside the data file, steps the data file aside as
-// ".replaced_NNNN" and renames the copy into its place. A conversion of an
-// old-edition database in place writes "~conv_<name>", renames the old file to
-// "<name>.old" (or .old2 …) and the new one to the name.
+// A restore, a data-file copy and a conversion of an old-edition database in place
+// each record themselves (common/work_records.h) before they make their work folder
+// beside the target: the new copy is made inside it, the target steps aside (into
+// the work folder, or as "<name>.old" for a conversion), and the new copy takes the
+// target's name. The record says how far the run got.
 //
-// The settling brings each such state to the earlier or the new whole copy: the
+// The settling brings each recorded run to the earlier or the new whole copy: the
 // earlier one where the run stopped before or between the renames, the new one
 // where both renames were done. Where both copies stand and nothing tells which is
-// whole, both are kept under names the user sees.
+// whole, both are kept under names the user sees. Nothing is removed for good: what
+// goes, goes to the trash; where none can take it, it stays under a name the user
+// sees and the word to the user lists it. A folder or file no record names is left
+// alone.
+
+#include "common/work_records.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace kelst::maintenance {
@@ -35,34 +40,26 @@ struct SettledRestore {
     bool broughtBack = false;  // the target was missing and its earlier copy came back
     SettledAs as = SettledAs::Untouched;
     ReplacementKind kind = ReplacementKind::Restore;
-    QStringList kept;  // Both, or an earlier copy that could not go to the trash: where they stand
+    QStringList kept;      // Both, or an earlier copy that could not go to the trash: where they stand
+    QStringList workKept;  // the run's work folder, where no trash could take it
 };
 
-// Settles every staging folder of a restore in these folders. Returns what was
-// settled.
-std::vector<SettledRestore> SettleCutOffRestores(const QStringList& parents);
+// Settles every recorded run that did not finish (of one operation when given).
+// Returns what was settled.
+std::vector<SettledRestore> SettleUnfinished(std::optional<work::Operation> only = std::nullopt);
 
-// Settles every data-file copy cut off in the data folder.
-std::vector<SettledRestore> SettleCutOffCopies(const QString& dataFolder);
-
-// Settles every conversion in place cut off in these folders.
-std::vector<SettledRestore> SettleCutOffConversions(const QStringList& folders);
-
-// The folders a restore may replace lie in these: the data folder and the parents
-// of the master, sentence and code folders and of the application's own folders.
-QStringList RestoreParents();
-
-// The folders that hold database files a conversion in place may have replaced:
-// every data file's folder and the master, sentence, code and case-master folders.
-QStringList ConversionFolders();
+// Moves what lives at path to the trash; where none can take it, renames it to a
+// free name beside target (target + suffix, then a number). Returns "" when it went
+// to the trash, else where it stands now.
+QString TrashOrKeepVisible(const QString& path, const QString& target, const QString& suffix);
 
 // The word to the user on one settled replacement.
 QString SettledText(const SettledRestore& s);
 
-// Settles the restores of RestoreParents() and tells the user of each.
+// Settles the recorded restores and tells the user of each.
 void SettleCutOffRestores();
 
-// Settles every kind (restores, data-file copies, conversions in place) and tells
+// Settles every recorded run (restores, data-file copies, conversions) and tells
 // the user of each. The start runs it before anything creates or fills a folder.
 void SettleCutOffReplacements();
 

@@ -3,6 +3,7 @@
 #include "common/database_scope.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "common/work_records.h"
 #include "data/database_creators.h"
 #include "data/schema_version.h"
 #include "data/upgrade.h"
@@ -82,7 +83,7 @@ jet::TableDef definitionOf(const jetread::Table& old)
 
 // Copies the rows of one old table into the table of the same name: each old
 // column sets the field of the same folded name; a value the field cannot take is
-// left out, a row the table refuses is counted and dropped.
+// left out, a row the table refuses is counted (and refuses the conversion).
 void copyRows(jet::Database& db, const jetread::Table& old, Outcome& outcome)
 {
     const jet::TableDef target = db.GetTableDef(old.name);
@@ -122,6 +123,10 @@ void copyRows(jet::Database& db, const jetread::Table& old, Outcome& outcome)
     }
 }
 
+struct RowsRefused {
+    QString report;
+};
+
 QString failureText(const QString& name, const QString& reason)
 {
     return name + QStringLiteral(" を新しい形式に変換できませんでした。") +
@@ -151,21 +156,8 @@ Outcome WriteConverted(const jetread::Database& source, const QString& targetPat
         stampFolder.isEmpty() ? std::nullopt : stamps::ReadStamp(stampFolder, fileName);
     const QString path = fs::resolve(targetPath);
     jet::DatabasePtr db;
-    try {
-        if (route.kind != upgrade::Kind::Unknown) {
-            upgrade::CreateOfKind(route, selector, path, fileName, db);
-            if (db) db->Close();
-            db = jet::OpenDatabase(path, true, false);
-        } else {
-            db = jet::CreateDatabase(path, schema::kCreationLocale);
-            for (const jetread::Table& t : source.tables) db->CreateTable(definitionOf(t));
-        }
-        dbscope::Transaction transaction(*db);
-        for (const jetread::Table& t : source.tables)
-            if (db->HasTable(t.name)) copyRows(*db, t, outcome);
-        transaction.Commit();
-        db->Close();
-    } catch (const vb::Error& e) {
+    // On failure nothing is left at the target and the stamp is as it was.
+    auto undo = [&] {
         if (db) {
             try {
                 db->Close();
@@ -176,7 +168,39 @@ Outcome WriteConverted(const jetread::Database& source, const QString& targetPat
         jet::RemoveDatabaseFile(path);
         if (!stampFolder.isEmpty()) stamps::RestoreStamp(stampFolder, fileName, stampBefore);
         outcome.ok = false;
+    };
+    try {
+        if (route.kind != upgrade::Kind::Unknown) {
+            upgrade::CreateOfKind(route, selector, path, fileName, db);
+            if (db) db->Close();
+            db = jet::OpenDatabase(path, true, false);
+        } else {
+            db = jet::CreateDatabase(path, schema::kCreationLocale);
+            for (const jetread::Table& t : source.tables) db->CreateTable(definitionOf(t));
+        }
+        dbscope::Transaction transaction(*db);
+        // A row the new table refuses would be lost without a word: the file is not
+        // converted, as when a table cannot be read whole.
+        QStringList refusedIn;
+        for (const jetread::Table& t : source.tables) {
+            if (!db->HasTable(t.name)) continue;
+            const long before = outcome.refused;
+            copyRows(*db, t, outcome);
+            if (outcome.refused > before)
+                refusedIn << QStringLiteral("表「%1」の %2 行のうち %3 行を新しい形式の表に書き込めませんでした（同じキーの行があるか、キーの値がありません）。")
+                                 .arg(t.name)
+                                 .arg(static_cast<qlonglong>(t.rows.size()))
+                                 .arg(outcome.refused - before);
+        }
+        if (!refusedIn.isEmpty()) throw RowsRefused{refusedIn.join(QStringLiteral("\r\n"))};
+        transaction.Commit();
+        db->Close();
+    } catch (const vb::Error& e) {
+        undo();
         outcome.report = failureText(fileName, QStringLiteral("ｴﾗｰ番号：%1\r\nｴﾗｰ原因：%2").arg(e.number()).arg(e.description()));
+    } catch (const RowsRefused& r) {
+        undo();
+        outcome.report = failureText(fileName, r.report);
     }
     return outcome;
 }
@@ -190,19 +214,23 @@ Outcome ConvertFile(const QString& sourcePath, const QString& targetPath, std::i
     const jetread::Result read = Read(sourcePath, old);
     if (!read.ok) return Outcome{false, failureText(name, read.report), 0, 0};
 
-    const QString building = fs::join(info.path(), QStringLiteral("~conv_") + name);
-    jet::RemoveDatabaseFile(building);
+    // The new file is made in a work folder of its own beside the target, recorded
+    // first, so that a start after a cut knows it (common/work_records.h).
+    work::Run run(work::Operation::Conversion, target);
+    if (!run) return Outcome{false, failureText(name, QStringLiteral("作業用のフォルダを作成できませんでした。")), 0, 0};
+    const QString building = run.record().incoming;
     Outcome outcome = WriteConverted(old, building, name, info.path(), selector);
     if (!outcome.ok) return outcome;
     // The new file takes the old one's place in one step.
+    if (!run.SetStage(work::Stage::Swapping))
+        return Outcome{false, failureText(name, QStringLiteral("作業用のフォルダを作成できませんでした。")), 0, 0};
     if (QFileInfo::exists(target)) {
         QFile::remove(target + QStringLiteral("-wal"));
         QFile::remove(target + QStringLiteral("-shm"));
     }
-    if (!replaceFile(building, target)) {
-        jet::RemoveDatabaseFile(building);
+    if (!replaceFile(building, target))
         return Outcome{false, failureText(name, QStringLiteral("ファイルを置き換えられませんでした。")), 0, 0};
-    }
+    run.SetStage(work::Stage::Swapped);
     return outcome;
 }
 
@@ -216,20 +244,23 @@ Outcome ConvertInPlace(const QString& pathArg)
     if (!read.ok) return Outcome{false, failureText(name, read.report), 0, 0};
 
     QString kept = path + QStringLiteral(".old");
-    for (int n = 2; QFileInfo::exists(kept); ++n) kept = path + QStringLiteral(".old%1").arg(n);
-    const QString building = fs::join(info.path(), QStringLiteral("~conv_") + name);
-    jet::RemoveDatabaseFile(building);
+    for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n) kept = path + QStringLiteral(".old%1").arg(n);
+    // Recorded before the work folder is made: the record names the file, where the
+    // old one is kept and how far the run got, wherever the file lies.
+    work::Run run(work::Operation::Conversion, path, kept);
+    if (!run) return Outcome{false, failureText(name, QStringLiteral("作業用のフォルダを作成できませんでした。")), 0, 0};
+    const QString building = run.record().incoming;
     Outcome outcome = WriteConverted(old, building, name, info.path(), SelectorOfFolder(info.path()));
     if (!outcome.ok) return outcome;
-    if (!replaceFile(path, kept)) {
-        jet::RemoveDatabaseFile(building);
+    if (!run.SetStage(work::Stage::Swapping))
+        return Outcome{false, failureText(name, QStringLiteral("作業用のフォルダを作成できませんでした。")), 0, 0};
+    if (!replaceFile(path, kept))
         return Outcome{false, failureText(name, QStringLiteral("元のファイルの名前を変更できませんでした。")), 0, 0};
-    }
     if (!replaceFile(building, path)) {
         replaceFile(kept, path);
-        jet::RemoveDatabaseFile(building);
         return Outcome{false, failureText(name, QStringLiteral("ファイルを置き換えられませんでした。")), 0, 0};
     }
+    run.SetStage(work::Stage::Swapped);
     return outcome;
 }
 

@@ -1,0 +1,211 @@
+#include "common/work_records.h"
+
+#include "common/app_folder.h"
+#include "platform/fs/files.h"
+#include "platform/fs/path.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace kelst::work {
+
+namespace {
+
+const char* operationName(Operation o)
+{
+    switch (o) {
+    case Operation::Restore: return "restore";
+    case Operation::DataFileCopy: return "copy";
+    case Operation::Conversion: return "convert";
+    }
+    return "";
+}
+
+const char* stageName(Stage s)
+{
+    switch (s) {
+    case Stage::Preparing: return "preparing";
+    case Stage::Swapping: return "swapping";
+    case Stage::Swapped: return "swapped";
+    }
+    return "";
+}
+
+std::optional<Operation> operationOf(const QString& name)
+{
+    for (Operation o : {Operation::Restore, Operation::DataFileCopy, Operation::Conversion})
+        if (name == QLatin1String(operationName(o))) return o;
+    return std::nullopt;
+}
+
+std::optional<Stage> stageOf(const QString& name)
+{
+    for (Stage s : {Stage::Preparing, Stage::Swapping, Stage::Swapped})
+        if (name == QLatin1String(stageName(s))) return s;
+    return std::nullopt;
+}
+
+QString randomTag(int length)
+{
+    static const char16_t letters[] = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString tag;
+    for (int i = 0; i < length; ++i) tag += QChar(letters[QRandomGenerator::global()->bounded(62)]);
+    return tag;
+}
+
+bool write(const Record& r, qint64 begun)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("operation"), QLatin1String(operationName(r.operation)));
+    o.insert(QStringLiteral("target"), r.target);
+    o.insert(QStringLiteral("work"), r.work);
+    o.insert(QStringLiteral("incoming"), r.incoming);
+    o.insert(QStringLiteral("aside"), r.aside);
+    o.insert(QStringLiteral("stage"), QLatin1String(stageName(r.stage)));
+    o.insert(QStringLiteral("begun"), begun);
+    // Written beside and renamed into place: a record is whole or as it was.
+    QSaveFile f(r.file);
+    f.setDirectWriteFallback(false);
+    const QByteArray bytes = QJsonDocument(o).toJson();
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+}
+
+struct Read {
+    Record record;
+    qint64 begun = 0;
+};
+
+std::optional<Read> read(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QJsonObject o = QJsonDocument::fromJson(f.read(1 << 16)).object();
+    const std::optional<Operation> op = operationOf(o.value(QStringLiteral("operation")).toString());
+    const std::optional<Stage> stage = stageOf(o.value(QStringLiteral("stage")).toString());
+    Read r;
+    r.record.file = file;
+    r.record.target = o.value(QStringLiteral("target")).toString();
+    r.record.work = o.value(QStringLiteral("work")).toString();
+    r.record.incoming = o.value(QStringLiteral("incoming")).toString();
+    r.record.aside = o.value(QStringLiteral("aside")).toString();
+    r.begun = static_cast<qint64>(o.value(QStringLiteral("begun")).toDouble());
+    // A record names its work folder beside its target and the new copy inside it;
+    // one that does not is none of this program's.
+    if (!op || !stage || r.record.target.isEmpty() || r.record.work.isEmpty()) return std::nullopt;
+    const QFileInfo target(r.record.target), work(r.record.work);
+    if (!target.isAbsolute() || work.absolutePath() != target.absolutePath() || QFileInfo(r.record.incoming).absolutePath() != r.record.work)
+        return std::nullopt;
+    r.record.operation = *op;
+    r.record.stage = *stage;
+    return r;
+}
+
+qint64 begunOf(const Record& r)
+{
+    const std::optional<Read> was = read(r.file);
+    return was ? was->begun : QDateTime::currentMSecsSinceEpoch();
+}
+
+bool holdsEntry(const QString& folder, const QString& path)
+{
+    if (path.isEmpty() || QFileInfo(path).absolutePath() != folder) return false;
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+}  // namespace
+
+QString RecordFolder() { return fs::join(app::Folder(), QStringLiteral(".work_records")); }
+
+std::optional<Record> Begin(Operation operation, const QString& targetArg, const QString& keptAs)
+{
+    const QString target = QDir::cleanPath(QFileInfo(fs::resolve(targetArg)).absoluteFilePath());
+    const QFileInfo info(target);
+    const QString parent = info.absolutePath();
+    if (!QDir().mkpath(RecordFolder()) || !QFileInfo(parent).isDir()) return std::nullopt;
+    static const char* tags[] = {".restore-", ".copy-", ".convert-"};
+    const qint64 begun = QDateTime::currentMSecsSinceEpoch();
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        Record r;
+        r.operation = operation;
+        r.target = target;
+        r.work = fs::join(parent, QStringLiteral(".") + info.fileName() + QLatin1String(tags[static_cast<int>(operation)]) + randomTag(6));
+        if (QFileInfo::exists(r.work) || QFileInfo(r.work).isSymLink()) continue;
+        switch (operation) {
+        case Operation::Restore:
+            r.incoming = fs::join(r.work, QStringLiteral("extracted"));
+            r.aside = fs::join(r.work, info.fileName());
+            break;
+        case Operation::DataFileCopy:
+            r.incoming = fs::join(r.work, QStringLiteral("copied"));
+            r.aside = fs::join(r.work, info.fileName());
+            break;
+        case Operation::Conversion:
+            r.incoming = fs::join(r.work, info.fileName());
+            r.aside = keptAs.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(keptAs).absoluteFilePath());
+            break;
+        }
+        r.file = fs::join(RecordFolder(), QStringLiteral("%1-%2.json").arg(begun).arg(randomTag(8)));
+        if (QFileInfo::exists(r.file)) continue;
+        // The record first: a work folder is never there without the record that
+        // names it.
+        if (!write(r, begun)) return std::nullopt;
+        if (QDir().mkdir(r.work)) return r;
+        QFile::remove(r.file);
+        if (!QFileInfo(parent).isDir()) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool SetStage(Record& record, Stage stage)
+{
+    const Stage before = record.stage;
+    record.stage = stage;
+    if (write(record, begunOf(record))) return true;
+    record.stage = before;
+    return false;
+}
+
+bool Finish(const Record& record)
+{
+    if (holdsEntry(record.work, record.aside)) return false;
+    if (QFileInfo(record.work).isDir() && !QFileInfo(record.work).isSymLink() && !fs::removePermanently(record.work)) return false;
+    Forget(record);
+    return true;
+}
+
+void Forget(const Record& record) { QFile::remove(record.file); }
+
+std::vector<Record> Unfinished()
+{
+    std::vector<Read> found;
+    const QDir dir(RecordFolder());
+    for (const QFileInfo& f : dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden))
+        if (std::optional<Read> r = read(f.absoluteFilePath())) found.push_back(*r);
+    std::stable_sort(found.begin(), found.end(), [](const Read& a, const Read& b) { return a.begun < b.begun; });
+    std::vector<Record> out;
+    for (const Read& r : found) out.push_back(r.record);
+    return out;
+}
+
+Run::Run(Operation operation, const QString& target, const QString& keptAs) : record_(Begin(operation, target, keptAs)) {}
+
+Run::~Run() { Finish(); }
+
+bool Run::Finish()
+{
+    if (!record_) return true;
+    const bool done = work::Finish(*record_);
+    record_.reset();
+    return done;
+}
+
+}  // namespace kelst::work

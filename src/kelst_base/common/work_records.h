@@ -1,0 +1,76 @@
+#pragma once
+// The records of runs that replace a folder or a file by renames: a restore, a
+// data-file copy, a conversion of an old-edition database. Each run makes its own
+// work folder beside its target and, before anything else, a record in the
+// application folder naming the operation, the target, the work folder and how far
+// the run got. The start settles a run from its record and from what stands on
+// disk; a folder or file no record names is never touched, whatever its name.
+//
+// A run goes through three stages: Preparing (the new copy is made inside the work
+// folder; the target is as it was), Swapping (the new copy is whole; the target
+// steps aside, then the new copy takes its name) and Swapped (both renames done;
+// the earlier copy is being disposed of). A finished run removes its record.
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace kelst::work {
+
+enum class Operation { Restore, DataFileCopy, Conversion };
+enum class Stage { Preparing, Swapping, Swapped };
+
+struct Record {
+    QString file;  // the record itself
+    Operation operation = Operation::Restore;
+    QString target;    // the folder or file the run replaces
+    QString work;      // the work folder made for the run, beside the target
+    QString incoming;  // where the new copy is made, inside the work folder
+    QString aside;     // where the target steps aside; "" when the new copy replaces it in one rename
+    Stage stage = Stage::Preparing;
+};
+
+// The folder of the records: in the application folder.
+QString RecordFolder();
+
+// Starts a run on target: writes its record, then makes its work folder beside the
+// target (".<name>.restore-XXXXXX", ".<name>.copy-XXXXXX", ".<name>.convert-XXXXXX").
+// A restore or copy sets the target aside inside the work folder; a conversion sets
+// it aside as keptAs ("" : the new file replaces the target in one rename). nullopt
+// when the record or the folder cannot be made (nothing is left then).
+std::optional<Record> Begin(Operation operation, const QString& target, const QString& keptAs = QString());
+
+// Writes how far the run got; false when the record could not be written.
+bool SetStage(Record& record, Stage stage);
+
+// Ends a run: its work folder goes (it holds the run's own copies only), then its
+// record. Where the target's earlier copy still lies in the work folder, both stay
+// for the next start, which settles them; false then.
+bool Finish(const Record& record);
+
+// Removes the record alone (the start, once it has settled what the record names).
+void Forget(const Record& record);
+
+// Every record left by a run that did not finish, oldest first.
+std::vector<Record> Unfinished();
+
+// A run held for the length of a scope: Finish on every way out.
+class Run {
+public:
+    Run(Operation operation, const QString& target, const QString& keptAs = QString());
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    explicit operator bool() const { return record_.has_value(); }
+    const Record& record() const { return *record_; }
+    bool SetStage(Stage stage) { return record_ && work::SetStage(*record_, stage); }
+    // Finishes now; the destructor does nothing more.
+    bool Finish();
+
+private:
+    std::optional<Record> record_;
+};
+
+}  // namespace kelst::work

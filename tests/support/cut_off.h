@@ -1,0 +1,74 @@
+#pragma once
+// The disk as a kill at a chosen point of a run would leave it: a copy of a whole
+// folder tree taken at that point, put back in the tree's place once the run has
+// gone on to its end. The point is a rename (fs::rename, counted among those whose
+// source or target name holds a given text, before or after it) or a message box
+// whose text begins with a given text.
+
+#include "platform/fs/files.h"
+#include "platform/ui/message.h"
+#include "platform/ui/message_watch.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+
+namespace testsupport {
+
+class CutOff {
+public:
+    explicit CutOff(QString root) : root_(std::move(root)), copy_(root_ + QStringLiteral(".cut")) {}
+    ~CutOff()
+    {
+        fs::setRenameHook({});
+        ui::script::onMessage({});
+        QDir(copy_).removeRecursively();
+    }
+    CutOff(const CutOff&) = delete;
+    CutOff& operator=(const CutOff&) = delete;
+
+    // At the n-th rename (from 1) naming `name` (within that folder when one is
+    // given): before it, or after it when after.
+    void atRename(const QString& name, int n, bool after, const QString& within = QString())
+    {
+        fs::setRenameHook([this, name, n, after, within](const QString& from, const QString& to, bool done) {
+            if (!QFileInfo(from).fileName().contains(name) && !QFileInfo(to).fileName().contains(name)) return;
+            if (!within.isEmpty() && QDir::cleanPath(QFileInfo(to).absolutePath()) != QDir::cleanPath(within)) return;
+            if (done != after) return;
+            if (++seen_ == n) take();
+        });
+    }
+
+    // When a message box whose text begins with `text` is shown, before it is answered.
+    void atMessage(const QString& text)
+    {
+        ui::script::onMessage([this, text](const ui::Shown& shown) {
+            if (shown.prompt.startsWith(text)) take();
+        });
+    }
+
+    bool taken() const { return taken_; }
+
+    // The tree as the cut left it, in place of the tree the run went on with.
+    bool putBack()
+    {
+        fs::setRenameHook({});
+        ui::script::onMessage({});
+        if (!taken_) return false;
+        return QDir(root_).removeRecursively() && QDir().rename(copy_, root_);
+    }
+
+private:
+    void take()
+    {
+        if (taken_) return;
+        taken_ = fs::copyTree(root_, copy_) == fs::FileError::None;
+    }
+
+    QString root_;
+    QString copy_;
+    int seen_ = 0;
+    bool taken_ = false;
+};
+
+}  // namespace testsupport
