@@ -20,8 +20,8 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 
 # The build includes the Windows compile of the platform, syntax only
-# (cmake/WindowsSyntaxCheck.cmake; about 2.5 minutes of CPU when cold, spread over the
-# build's jobs, and only the changed files afterwards).
+# (cmake/WindowsSyntaxCheck.cmake; about two minutes of CPU when cold, spread over
+# the build's jobs, and only the changed files afterwards).
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELST_SANITIZE=ON -DKELST_SHARED_LIBS=ON \
   -DKELST_WINDOWS_SYNTAX_CHECK=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"

@@ -6,7 +6,7 @@
 #
 # Each file is one build step with its own stamp and dependency file: the build runs
 # them in parallel and checks again only what changed (a cold check of the platform
-# takes about two and a half minutes of CPU).
+# takes about two minutes of CPU, about a minute of time with three jobs).
 #
 # The libraries without a MinGW build on this system (libarchive, curl, libxlsxwriter,
 # SQLite, MeCab, ICU, zlib, QtKeychain) lend their own headers, which are written for
