@@ -19,8 +19,11 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 fi
 
+# The build includes the Windows compile of the platform, syntax only
+# (cmake/WindowsSyntaxCheck.cmake; about two minutes of CPU when cold, spread over
+# the build's jobs, and only the changed files afterwards).
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELST_SANITIZE=ON -DKELST_SHARED_LIBS=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+  -DKELST_WINDOWS_SYNTAX_CHECK=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 export QT_QPA_PLATFORM=offscreen

@@ -1,6 +1,7 @@
 #include "common/app_folder.h"
 #include "kelst_build_paths.h"
 #include "common/runtime_state.h"
+#include "common/single_program.h"
 #include "shell/kelst_startup.h"
 #include "program_windows.h"
 #include "common/fatal_error_guard.h"
@@ -35,6 +36,14 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral("2025.11.1"));
     // The frame ends the program itself, after its exit question.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // One program per application folder, before anything of the folder is touched:
+    // a second start would take the first one's running work for work cut off.
+    const app::ProgramLock lock(app::Folder());
+    if (lock.AnotherRuns()) {
+        app::SayAlreadyRunning();
+        return 1;
+    }
 
     app::SeedFromResources();
     // The master databases the build made from the shipped rows.

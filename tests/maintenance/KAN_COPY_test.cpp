@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 
 namespace KAN_COPY_test {
 
@@ -147,6 +149,51 @@ TEST_F(CopyTest, WithoutATrashTheReplacementIsAskedFirst)
             EXPECT_EQ(contentsOf(folderOf(9)), expected);
         } else {
             EXPECT_EQ(contentsOf(folderOf(9)), before);
+        }
+    }
+}
+
+// A trash that looks usable but whose files/ lies on another file system takes
+// nothing: each move into it fails. The replaced files then lead to the question asked
+// where no trash is, once the copy stands; No keeps them beside the data file (for the
+// next start to show), Yes lets them go.
+TEST_F(CopyTest, ATrashThatFailsAsksBeforeTheReplacedFilesGo)
+{
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/kelst-trash-XXXXXX"));
+    if (!elsewhere.isValid() || QStorageInfo(elsewhere.path()) == QStorageInfo(appFolder()))
+        GTEST_SKIP() << "no second file system for the trash's files at /dev/shm";
+    const QString trash = appFolder() + QStringLiteral("/home/data/Trash");
+    ASSERT_TRUE(QDir().mkpath(trash + QStringLiteral("/info")));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), trash + QStringLiteral("/files")));
+    const QString permanent =
+        QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    struct Case {
+        int answer;
+        int destination;
+    };
+    for (const Case& c : {Case{ui::vbNo, 9}, Case{ui::vbYes, 10}}) {
+        ui::script::reset();
+        makeDataFile(c.destination, QStringLiteral("先のデータ"), QStringLiteral("平成"), 30, QString(),
+                     {{QStringLiteral("KL_101_M.MDB"), QByteArray("the destination's memo prices")}});
+        const auto before = contentsOf(folderOf(c.destination));
+        ui::script::answer(ui::vbOK);
+        ui::script::answer(ui::vbOK);
+        ui::script::answer(c.answer);
+        KAN_COPY w;
+        w.Prepare(QStringLiteral("メモ価格"), 5, c.destination);
+        w.Command1_Click(0);
+        const auto prompts = ui::script::prompts();
+        ASSERT_EQ(prompts.size(), 4u) << c.answer;
+        EXPECT_EQ(prompts[2], permanent);
+        EXPECT_EQ(prompts[3], QStringLiteral("複写が完了しました！"));
+        EXPECT_EQ(contentsOf(folderOf(c.destination)), contentsOf(folderOf(5)));
+        EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+        const QString kept = dataFolder() + QStringLiteral("/.replaced_%1").arg(c.destination, 4, 10, QChar(u'0'));
+        if (c.answer == ui::vbNo) {
+            // Nothing of the replaced data file went for good.
+            EXPECT_EQ(contentsOf(kept), before);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(kept));
         }
     }
 }

@@ -10,9 +10,12 @@
 #include "map/web_page_loader.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QOpenGLContext>
+#include <QProcess>
+#include <QSet>
 #include <QTimer>
 
 namespace web_page_loader_test {
@@ -76,6 +79,44 @@ TEST_F(WebPageLoaderTest, TheLibraryMakesAPageThatLoadsTheMap)
     EXPECT_EQ(QDir::cleanPath(loaded), QDir::cleanPath(path));
     // A second page comes from the library already loaded.
     EXPECT_TRUE(MduMap::MakeWebMapPage(&host, &error));
+}
+
+// The dynamic symbols of a library, as nm lists them (mangled): the undefined ones or
+// the defined ones.
+QStringList dynamicSymbols(const QString& library, bool undefined)
+{
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), undefined ? QStringLiteral("--undefined-only") : QStringLiteral("--defined-only"),
+                                    QStringLiteral("--format=just-symbols"), library});
+    if (!nm.waitForFinished(60000) || nm.exitCode() != 0) return {};
+    QStringList symbols;
+    for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        symbols << line.trimmed().section(u'@', 0, 0);
+    return symbols;
+}
+
+// The library is loaded by a program that exports nothing (a Windows library could
+// not take functions from its program anyway): none of the functions it calls may be
+// one of the program's own. What the page needs of the program comes in with each
+// page it is asked for.
+TEST(WebPageLibrary, TakesNoFunctionOfTheProgram)
+{
+    const QString library = QStringLiteral(KELST_MAPWEB_BUILD_DIR "/libkelst_mapweb.so");
+    const QStringList needed = dynamicSymbols(library, true);
+    ASSERT_FALSE(needed.isEmpty()) << library.toStdString();
+    // The program's own code: the system's libraries of this build.
+    const QDir build(QStringLiteral(KELST_MAPWEB_BUILD_DIR "/.."));
+    QStringList own;
+    for (const char* name : {"libkelst_platform.so", "libkelst_base.so", "libkelst_kit.so", "libkelst_app.so"}) {
+        const QStringList defined = dynamicSymbols(build.filePath(QString::fromLatin1(name)), false);
+        ASSERT_FALSE(defined.isEmpty()) << name;
+        own << defined;
+    }
+    const QSet<QString> ownSet(own.begin(), own.end());
+    QStringList fromTheProgram;
+    for (const QString& symbol : needed)
+        if (ownSet.contains(symbol)) fromTheProgram << symbol;
+    EXPECT_EQ(fromTheProgram, QStringList());
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(QFile::exists(QDir(appFolder()).filePath(QStringLiteral("Map/leaflet/leaflet.js"))));
         host = std::make_unique<QWidget>();
         host->resize(900, 640);
-        page = std::make_unique<MduMap::WebMapPage>(host.get());
+        page = std::make_unique<MduMap::WebMapPage>(host.get(), MduMap::PageHost{&ui::ShowModal});
         page->View()->setGeometry(0, 0, 900, 640);
         host->show();
     }

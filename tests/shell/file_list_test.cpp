@@ -210,10 +210,15 @@ TEST_F(FileListTest, DeleteThatCannotRemoveTheFolderKeepsTheRow)
     kl_file* list = showList();
     ui::script::reset();
     ui::script::answer(ui::vbOK);
+    // The trash cannot take the folder either: the question of deleting it for good
+    // comes, and even agreed to, the folder stays.
+    ui::script::answer(ui::vbYes);
     list->DeleteDataFile(5);
     QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
-    ASSERT_EQ(ui::script::prompts().size(), 2u);
-    EXPECT_TRUE(ui::script::prompts()[1].startsWith(QStringLiteral("データーフォルダを削除できませんでした。")));
+    ASSERT_EQ(ui::script::prompts().size(), 3u);
+    EXPECT_EQ(ui::script::prompts()[1], QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n"
+                                                       "削除しても良いですか？"));
+    EXPECT_TRUE(ui::script::prompts()[2].startsWith(QStringLiteral("データーフォルダを削除できませんでした。")));
     EXPECT_TRUE(QFileInfo(folder + "/kl_01.MDB").isFile());
     EXPECT_EQ(listRows(), QStringList{"5|令和|9|五|甲"});
     EXPECT_EQ(cellText(list->vaSpread1, 3, 5), QStringLiteral("五"));

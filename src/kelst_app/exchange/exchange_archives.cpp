@@ -299,7 +299,11 @@ bool RemoveBundleWorkFolder(const QString& folder)
     if (fi.isSymLink() || !fi.isDir() || QDir::cleanPath(fi.absolutePath()) != parent ||
         fi.fileName() == QStringLiteral(".") || fi.fileName() == QStringLiteral(".."))
         return false;
-    return fs::moveToTrash(path) != fs::TrashResult::Failed;
+    // A work folder of our own: where the trash does not take it, it goes as where
+    // there is no trash.
+    const fs::TrashResult r = fs::moveToTrash(path);
+    if (r == fs::TrashResult::NotTaken) return fs::removePermanently(path);
+    return r != fs::TrashResult::Failed;
 }
 
 void RemoveBundleTempFolder()

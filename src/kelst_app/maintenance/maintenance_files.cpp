@@ -23,6 +23,30 @@ QString canonical(const QString& folder)
     return c.isEmpty() ? QString() : QDir::cleanPath(c);
 }
 
+// Moves each entry to the trash. Where a trash was there but the move into it failed,
+// the user is asked once, as where no trash is, before those entries go for good;
+// false when one of them stays.
+bool trashAll(const QStringList& entries)
+{
+    bool all = true;
+    QStringList notTaken;
+    for (const QString& entry : entries) {
+        if (!QFileInfo::exists(entry) && !QFileInfo(entry).isSymLink()) continue;
+        switch (fs::moveToTrash(entry)) {
+        case fs::TrashResult::Trashed:
+        case fs::TrashResult::DeletedPermanently: break;
+        case fs::TrashResult::NotTaken: notTaken << entry; break;
+        case fs::TrashResult::Failed: all = false; break;
+        }
+    }
+    if (notTaken.isEmpty()) return all;
+    if (ui::MsgBox(PermanentDeletionQuestion(), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) != ui::vbYes)
+        return false;
+    for (const QString& entry : notTaken)
+        if (!fs::removePermanently(entry)) all = false;
+    return all;
+}
+
 }  // namespace
 
 QStringList OrdinaryFiles(const QString& folder)
@@ -58,10 +82,7 @@ bool TrashFiles(const QString& pattern, WithoutTrash how)
     const QStringList files = fs::matchingEntries(pattern, true);
     if (files.isEmpty()) return true;
     if (how == WithoutTrash::Ask && !MayDeleteWithoutTrash(files.first())) return false;
-    bool all = true;
-    for (const QString& file : files)
-        if (fs::moveToTrash(file) == fs::TrashResult::Failed) all = false;
-    return all;
+    return trashAll(files);
 }
 
 bool TrashEntry(const QString& path, WithoutTrash how)
@@ -70,7 +91,7 @@ bool TrashEntry(const QString& path, WithoutTrash how)
     const QFileInfo info(p);
     if (!info.exists() && !info.isSymLink()) return true;
     if (how == WithoutTrash::Ask && !MayDeleteWithoutTrash(p)) return false;
-    return fs::moveToTrash(p) != fs::TrashResult::Failed;
+    return trashAll({p});
 }
 
 FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& targetFolder, const std::function<void()>& copying)
@@ -120,10 +141,11 @@ FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& target
         for (const QFileInfo& sub : QDir(previous).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
             keptAll = fs::rename(sub.absoluteFilePath(), fs::join(target, sub.fileName())) && keptAll;
         if (keptAll) {
-            bool trashed = true;
-            for (const QString& name : replaced)
-                trashed = TrashEntry(fs::join(previous, name), WithoutTrash::Agreed) && trashed;
-            if (trashed) fs::removePermanently(previous);
+            // Where the trash fails to take them the user is asked once; kept files
+            // keep the earlier folder beside the target.
+            QStringList entries;
+            for (const QString& name : replaced) entries << fs::join(previous, name);
+            if (trashAll(entries)) fs::removePermanently(previous);
         }
     }
     run.Finish();

@@ -31,7 +31,8 @@ bool MayDeleteWithoutTrash(const QString& path);
 
 // Moves the files (never folders) the pattern names to the trash. Where no trash
 // can take them they are deleted for good only when the user agrees (asked here
-// unless the caller asked already); false when one of them stays.
+// unless the caller asked already); where a trash was there but did not take them,
+// the same question comes once the move failed. False when one of them stays.
 bool TrashFiles(const QString& pattern, WithoutTrash how = WithoutTrash::Ask);
 
 // The same for one file or folder with everything in it.
@@ -45,7 +46,8 @@ enum class FolderCopy { Copied, Failed, Declined };
 // once every file arrived: files of the target that the source lacks stay, and so
 // do its sub-folders; the target's files that the copy replaces go to the trash
 // (where none can take them, the user is asked first: Declined when the user keeps
-// them, nothing changed). Failed: the target is as it was. copying runs once the
+// them, nothing changed; where the trash fails to take them, the user is asked then,
+// and kept files stay in the earlier folder, with the run's record, for the next start). Failed: the target is as it was. copying runs once the
 // questions are over, before the first file is copied.
 FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& targetFolder,
                               const std::function<void()>& copying = {});

@@ -38,6 +38,15 @@ struct MapForm {
     std::vector<SelectEvent> select_evt{{QStringLiteral("SELECT_MARKER"), false}, {QStringLiteral("MOVE_MARKER"), false}};
 };
 
+// What the program hands the page's library with each page it makes: the program's
+// own functions the page calls. A library loaded at run time cannot take them from
+// the program itself on every system (a Windows library has no way to), so they
+// come in here.
+struct PageHost {
+    // Shows a dialog modally (ui::ShowModal), as the tests drive it.
+    void (*showModal)(QWidget* dialog) = nullptr;
+};
+
 class MapPage {
 public:
     virtual ~MapPage() = default;

@@ -9,6 +9,7 @@
 #include "kit/kelst_shell_utilities.h"
 #include "platform/ui/message.h"
 #include "platform/fs/path.h"
+#include "platform/fs/process.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,10 +20,6 @@
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
-
-#include <cerrno>
-#include <signal.h>
-#include <unistd.h>
 
 namespace {
 
@@ -145,12 +142,6 @@ QTemporaryDir& loginPageFolder()
     return folder;
 }
 
-bool processRuns(qint64 pid)
-{
-    if (pid <= 0) return false;
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
-
 // Writes the page readable and writable by its owner only; "" when it cannot.
 QString writeLoginPage(const QString& html)
 {
@@ -183,14 +174,14 @@ int RemoveStaleLoginPages(const QString& tempFolder)
     const QFileInfoList found = QDir(folder).entryInfoList({kLoginFolderPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QFileInfo& entry : found) {
         // Only a real folder of this user; never one reached through a link.
-        if (entry.isSymLink() || !entry.isDir() || entry.ownerId() != ::getuid()) continue;
+        if (entry.isSymLink() || !entry.isDir() || !fs::ownedByCurrentUser(entry.absoluteFilePath())) continue;
         // "kelst-login-<process>-XXXXXX"; an earlier edition's folder has no process
         // number and goes once its pages have outlived their minute.
         const QStringList parts = entry.fileName().mid(kLoginFolderPrefix.size()).split(u'-');
         bool numbered = false;
         const qint64 pid = parts.size() == 2 ? parts[0].toLongLong(&numbered) : 0;
         if (numbered) {
-            if (pid == QCoreApplication::applicationPid() || processRuns(pid)) continue;
+            if (pid == QCoreApplication::applicationPid() || fs::processRuns(pid)) continue;
         } else {
             bool fresh = false;
             for (const QFileInfo& page : QDir(entry.absoluteFilePath()).entryInfoList(QDir::Files | QDir::Hidden))

@@ -1,6 +1,7 @@
 #include "map/web_page_loader.h"
 
 #include "kelst_build_paths.h"
+#include "platform/ui/modal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,8 +23,9 @@ namespace MduMap {
 
 namespace {
 
-// The library's one entry point: a page in a web view inside the widget.
-using MakePage = MapPage* (*)(QWidget* parent);
+// The library's one entry point: a page in a web view inside the widget, calling the
+// program through the host it is given.
+using MakePage = MapPage* (*)(QWidget* parent, const PageHost* host);
 constexpr char kEntryPoint[] = "kelst_make_web_map_page";
 
 struct Library {
@@ -108,7 +110,8 @@ std::unique_ptr<MapPage> MakeWebMapPage(QWidget* parent, QString* error)
         if (error) *error = l.error;
         return nullptr;
     }
-    return std::unique_ptr<MapPage>(l.make(parent));
+    static const PageHost host{&ui::ShowModal};
+    return std::unique_ptr<MapPage>(l.make(parent, &host));
 }
 
 bool WebMapPageLoaded() { return library().make != nullptr; }

@@ -691,12 +691,12 @@ void kl_file::DeleteDataFile(int row)
     if (ui::MsgBox(question, ui::vbQuestion | ui::vbOKCancel) != ui::vbOK) return;
     const QString folder = folderOf(row);
     if (ZkGlobal::FolderExists(folder)) {
-        // Where no trash can take the data file it is gone for good: only when the
-        // user agrees.
+        // Where no trash can take the data file, or the trash fails to, it is gone for
+        // good only when the user agrees.
         if (!kelst::maintenance::MayDeleteWithoutTrash(folder)) return;
-        MduFileOperation::DeleteFiles(folder, MduFileOperation::FlagAllowUndo | MduFileOperation::FlagNoConfirmation);
+        const bool gone = kelst::maintenance::TrashEntry(folder, kelst::maintenance::WithoutTrash::Agreed);
         // The row is emptied only when the data file's folder is really gone.
-        if (ZkGlobal::FolderExists(folder)) {
+        if (!gone || ZkGlobal::FolderExists(folder)) {
             ui::MsgBox(QStringLiteral("データーフォルダを削除できませんでした。") + QStringLiteral("\r\n") +
                            fs::toNative(folder),
                        ui::vbExclamation);

@@ -124,6 +124,12 @@ int DeleteFiles(const QString& path, int flags)
             switch (fs::moveToTrash(e)) {
             case fs::TrashResult::Trashed: break;
             case fs::TrashResult::DeletedPermanently: permanent = true; break;
+            // A trash that did not take it stands for no trash: deleted for good, as
+            // the flags ask without a question.
+            case fs::TrashResult::NotTaken:
+                if (fs::removePermanently(e)) permanent = true;
+                else failed = true;
+                break;
             case fs::TrashResult::Failed: failed = true; break;
             }
         } else if (!fs::removePermanently(e)) {

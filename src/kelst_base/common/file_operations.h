@@ -21,7 +21,7 @@ inline constexpr int ResultAccessDenied = 5;
 inline constexpr int ResultDiskFull = 0x70;
 inline constexpr int ResultFailed = 0x402;        // any other failure
 // The delete asked for the trash, but no trash could take the items (removable
-// media and the like): they are deleted permanently.
+// media and the like, or a trash the move into failed): they are deleted permanently.
 inline constexpr int ResultDeletedPermanently = 0x10001;
 
 // Copies a file, a folder or the entries a wildcard pattern names. A target that is

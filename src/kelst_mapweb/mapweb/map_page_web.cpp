@@ -1,7 +1,5 @@
 #include "mapweb/map_page_web.h"
 
-#include "platform/ui/modal.h"
-
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QPageLayout>
@@ -78,8 +76,8 @@ void PageBridge::searchPlace(const QString& text) { emit searchRequested(text); 
 
 void PageBridge::settled(int token) { emit settledBack(token); }
 
-WebMapPage::WebMapPage(QWidget* parent)
-    : QObject(parent), view_(new QWebEngineView(parent)), channel_(new QWebChannel(this)),
+WebMapPage::WebMapPage(QWidget* parent, const PageHost& host)
+    : QObject(parent), host_(host), view_(new QWebEngineView(parent)), channel_(new QWebChannel(this)),
       bridge_(new PageBridge(form_, this))
 {
     auto* page = new QWebEnginePage(view_);
@@ -185,7 +183,7 @@ bool WebMapPage::PrintPreview(QWidget* owner)
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* target) {
         if (!PrintTo(*target)) painted = false;
     });
-    ui::ShowModal(&preview);
+    host_.showModal(&preview);
     return painted;
 }
 
@@ -241,8 +239,8 @@ QStringList WebMapPage::TakeFailures() { return std::exchange(failures_, {}); }
 }  // namespace MduMap
 
 // The library's one entry point, which the map window resolves when it loads the
-// library: a page in a web view inside parent.
-extern "C" Q_DECL_EXPORT MduMap::MapPage* kelst_make_web_map_page(QWidget* parent)
+// library: a page in a web view inside parent, calling the program through host.
+extern "C" Q_DECL_EXPORT MduMap::MapPage* kelst_make_web_map_page(QWidget* parent, const MduMap::PageHost* host)
 {
-    return new MduMap::WebMapPage(parent);
+    return new MduMap::WebMapPage(parent, *host);
 }

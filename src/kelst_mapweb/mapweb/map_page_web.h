@@ -65,7 +65,8 @@ private:
 class WebMapPage : public QObject, public MapPage {
     Q_OBJECT
 public:
-    explicit WebMapPage(QWidget* parent);
+    // host: the program's functions the page calls (showModal for the print preview).
+    WebMapPage(QWidget* parent, const PageHost& host);
     ~WebMapPage() override;
 
     bool Call(const QString& function, const QJsonArray& arguments, QString* error) override;
@@ -100,6 +101,7 @@ private:
     // every call sent before it having run; false when no answer came in time.
     bool waitForPage();
 
+    PageHost host_;
     QWebEngineView* view_;
     QWebChannel* channel_;
     PageBridge* bridge_;

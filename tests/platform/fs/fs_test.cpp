@@ -2,15 +2,21 @@
 
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
+#include "platform/fs/process.h"
 #include "platform/fs/shell.h"
 #include "platform/fs/wildcard.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <vector>
+
+#include <unistd.h>
 
 namespace fs_test {
 
@@ -122,6 +128,46 @@ TEST_F(FsFiles, WithoutATrashTheDeleteIsPermanentAndSaysSo)
     EXPECT_FALSE(QFileInfo::exists(path("work/sub")));
     // Nothing went into the working folder instead.
     EXPECT_EQ(QDir(cwd).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+// A trash that is there but cannot take the entry (its files/ on another file
+// system) deletes nothing: the caller asks, as where no trash is.
+TEST_F(FsFiles, ATrashThatFailsToTakeAnEntryLeavesItInPlace)
+{
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/kelst-trash-XXXXXX"));
+    if (!elsewhere.isValid() || QStorageInfo(elsewhere.path()) == QStorageInfo(dir_.path()))
+        GTEST_SKIP() << "no second file system for the trash's files at /dev/shm";
+    ASSERT_TRUE(QDir().mkpath(path("home/data/Trash/info")));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), path("home/data/Trash/files")));
+    ASSERT_TRUE(testsupport::writeBytes(path("work/a.txt"), "a"));
+    ASSERT_TRUE(testsupport::writeBytes(path("work/sub/b.txt"), "b"));
+    EXPECT_TRUE(fs::canTrash(path("work/a.txt")));
+    EXPECT_EQ(fs::moveToTrash(path("work/a.txt")), fs::TrashResult::NotTaken);
+    EXPECT_EQ(fs::moveToTrash(path("work/sub")), fs::TrashResult::NotTaken);
+    EXPECT_EQ(testsupport::readBytes(path("work/a.txt")), QByteArray("a"));
+    EXPECT_EQ(testsupport::readBytes(path("work/sub/b.txt")), QByteArray("b"));
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
+
+// What a start needs to tell a running program's files, and the user's own, from the
+// rest.
+TEST_F(FsFiles, RunningProcessesAndTheUsersOwnEntries)
+{
+    EXPECT_TRUE(fs::processRuns(QCoreApplication::applicationPid()));
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 pid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    EXPECT_FALSE(fs::processRuns(pid));
+    EXPECT_FALSE(fs::processRuns(0));
+    ASSERT_TRUE(testsupport::writeBytes(path("mine.txt"), "m"));
+    EXPECT_TRUE(fs::ownedByCurrentUser(path("mine.txt")));
+    EXPECT_FALSE(fs::ownedByCurrentUser(path("missing.txt")));
+    // Another user's entry (only an administrator can make one here).
+    ASSERT_TRUE(testsupport::writeBytes(path("theirs.txt"), "t"));
+    if (::chown(QFile::encodeName(path("theirs.txt")).constData(), 65534, 65534) == 0)
+        EXPECT_FALSE(fs::ownedByCurrentUser(path("theirs.txt")));
 }
 
 TEST_F(FsFiles, TheRootAndWhatLiesDirectlyInItAreNeverDeleted)

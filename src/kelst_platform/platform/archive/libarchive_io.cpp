@@ -5,6 +5,7 @@
 #include "platform/archive/zip_stream.h"
 #include "platform/fs/path.h"
 #include "platform/text/cp932.h"
+#include "platform/ui/missing_library.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -28,9 +29,13 @@ namespace {
 
 // libarchive converts entry names through the thread's character type; under the
 // "C" locale a Japanese name cannot be converted at all. Holds C.UTF-8 for the
-// calling thread while alive.
+// calling thread while alive. (On Windows the library converts through the system's
+// code pages instead, and there is nothing to hold.)
 class Utf8Locale {
 public:
+#ifdef _WIN32
+    Utf8Locale() {}
+#else
     Utf8Locale() : mine_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr)))
     {
         if (mine_) previous_ = uselocale(mine_);
@@ -42,17 +47,24 @@ public:
             freelocale(mine_);
         }
     }
+#endif
     Utf8Locale(const Utf8Locale&) = delete;
     Utf8Locale& operator=(const Utf8Locale&) = delete;
 
+#ifndef _WIN32
 private:
     locale_t mine_;
     locale_t previous_ = nullptr;
+#endif
 };
 
+// Made by openReader, once the library is known to be there.
 struct Reader {
-    struct archive* a = archive_read_new();
-    ~Reader() { archive_read_free(a); }
+    struct archive* a = nullptr;
+    ~Reader()
+    {
+        if (a) archive_read_free(a);
+    }
 };
 
 QByteArray nativeBytes(const QString& path) { return QFile::encodeName(path); }
@@ -108,6 +120,12 @@ bool startsAsLha(const QString& path)
 
 bool openReader(Reader& r, const QString& path, const QString& password, QString& reason)
 {
+    if (!ui::LibraryReady(fs::Library::Archive, &reason)) return false;
+    r.a = archive_read_new();
+    if (!r.a) {
+        reason = QStringLiteral("書庫を読む準備ができませんでした。");
+        return false;
+    }
     // An LHA archive that stores a zip member holds the zip's directory near its
     // end, where the zip reader looks for it: such a file is read as LHA only.
     const bool lhaOnly = startsAsLha(path);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr char kLibrary[] = "libarchive.so.13";
+constexpr fs::Library kLibrary = fs::Library::Archive;
 
 }  // namespace
 

@@ -33,7 +33,10 @@ FileError fromErrno(int e)
     case ENOENT: case ENOTDIR: return FileError::PathMissing;
     case EACCES: case EPERM: case EROFS: case ETXTBSY: return FileError::AccessDenied;
     case EISDIR: return FileError::TargetIsFolder;
-    case ENOSPC: case EDQUOT: case EFBIG: return FileError::DiskFull;
+    case ENOSPC: case EFBIG: return FileError::DiskFull;
+#ifdef EDQUOT
+    case EDQUOT: return FileError::DiskFull;
+#endif
     case EIO: return FileError::DeviceError;
 #ifdef ENOMEDIUM
     case ENOMEDIUM:
@@ -150,6 +153,8 @@ TrashResult moveToTrash(const QString& path)
         if (QFile::moveToTrash(info.absoluteFilePath(), &inTrash) && !QFileInfo(inTrash).isRelative())
             return TrashResult::Trashed;
         if (!QFileInfo::exists(p) && !QFileInfo(p).isSymLink()) return TrashResult::Trashed;
+        // The user counted on the trash: nothing goes for good unasked.
+        return TrashResult::NotTaken;
     }
     return removePermanently(p) ? TrashResult::DeletedPermanently : TrashResult::Failed;
 }

@@ -35,6 +35,8 @@ FileError copyTree(const QString& source, const QString& target);
 enum class TrashResult {
     Trashed,             // in the desktop's trash
     DeletedPermanently,  // no trash can take it (removable media and the like): deleted for good
+    NotTaken,            // a trash was there but the move into it failed (its folder on
+                         // another file system, full, not writable): still there, untouched
     Failed,              // still there
 };
 
@@ -43,7 +45,9 @@ enum class TrashResult {
 bool isProtected(const QString& path);
 
 // Moves a file or folder into the desktop's trash; where no trash can take it,
-// deletes it permanently and says so. Protected paths are refused (Failed).
+// deletes it permanently and says so. A move into a trash that fails deletes
+// nothing (NotTaken): the caller asks as it asks where no trash is. Protected paths
+// are refused (Failed).
 TrashResult moveToTrash(const QString& path);
 
 // True when a move into the desktop's trash can take what lives at the path (or,

@@ -1,5 +1,6 @@
 #include "platform/ftp/ftp_upload.h"
 #include "platform/net/transfer_failure.h"
+#include "platform/ui/missing_library.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -96,6 +97,10 @@ PutResult putFile(const Account& account, const QString& localPath, const QStrin
     if (!info.isFile()) {
         result.failure = PutResult::Failure::Transfer;
         result.error = QStringLiteral("the local file %1 does not exist").arg(localPath);
+        return result;
+    }
+    if (!ui::LibraryReady(fs::Library::Curl, &result.error)) {
+        result.failure = PutResult::Failure::Connect;
         return result;
     }
     std::FILE* file = std::fopen(QFile::encodeName(localPath).constData(), "rb");

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr char kLibrary[] = "libcurl.so.4";
+constexpr fs::Library kLibrary = fs::Library::Curl;
 
 }  // namespace
 
@@ -26,7 +26,12 @@ KELST_ON_DEMAND(kLibrary, void, curl_slist_free_all, (curl_slist * list), (list)
 
 // The two calls that take one value of a type told by the option: a number (long),
 // a pointer (texts, lists, functions, data), or a file size (curl_off_t).
-extern "C" __attribute__((visibility("hidden"))) CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...)
+namespace {
+[[maybe_unused]] const bool kelst_listed_curl_easy_setopt = fs::listOnDemandFunction(kLibrary, "curl_easy_setopt");
+[[maybe_unused]] const bool kelst_listed_curl_easy_getinfo = fs::listOnDemandFunction(kLibrary, "curl_easy_getinfo");
+}  // namespace
+
+extern "C" KELST_ON_DEMAND_HIDDEN CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...)
 {
     static const auto function = fs::OnDemand<CURLcode (*)(CURL*, CURLoption, ...)>(kLibrary, "curl_easy_setopt");
     va_list values;
@@ -43,7 +48,7 @@ extern "C" __attribute__((visibility("hidden"))) CURLcode curl_easy_setopt(CURL*
     return result;
 }
 
-extern "C" __attribute__((visibility("hidden"))) CURLcode curl_easy_getinfo(CURL* handle, CURLINFO info, ...)
+extern "C" KELST_ON_DEMAND_HIDDEN CURLcode curl_easy_getinfo(CURL* handle, CURLINFO info, ...)
 {
     static const auto function = fs::OnDemand<CURLcode (*)(CURL*, CURLINFO, ...)>(kLibrary, "curl_easy_getinfo");
     va_list values;

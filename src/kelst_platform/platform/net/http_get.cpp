@@ -1,5 +1,6 @@
 #include "platform/net/http_get.h"
 #include "platform/net/transfer_failure.h"
+#include "platform/ui/missing_library.h"
 
 #include <QUrl>
 
@@ -50,6 +51,10 @@ GetResult httpGet(const QString& url, const GetOptions& options)
     if (!isWebAddress(url)) {
         result.failure = GetResult::Failure::BadAddress;
         result.error = QStringLiteral("アドレスが http または https ではありません。");
+        return result;
+    }
+    if (!ui::LibraryReady(fs::Library::Curl, &result.error)) {
+        result.failure = GetResult::Failure::Network;
         return result;
     }
     globalInit();

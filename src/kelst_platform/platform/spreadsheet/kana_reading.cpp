@@ -1,5 +1,7 @@
 #include "platform/spreadsheet/kana_reading.h"
 
+#include "platform/ui/missing_library.h"
+
 #include <QByteArray>
 #include <QFileInfo>
 #include <QList>
@@ -53,6 +55,7 @@ struct KanaReader::Impl {
 
 KanaReader::KanaReader(const QString& dictionaryFolder) : d_(std::make_unique<Impl>())
 {
+    if (!ui::LibraryReady(fs::Library::MeCab, &error_)) return;
     QByteArray folder = dictionaryFolder.toLocal8Bit();
     if (dictionaryFolder.isEmpty()) {
         for (const char* f : kIpadicFolders) {

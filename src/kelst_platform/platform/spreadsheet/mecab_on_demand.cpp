@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr char kLibrary[] = "libmecab.so.2";
+constexpr fs::Library kLibrary = fs::Library::MeCab;
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "platform/spreadsheet/xlsx_workbook.h"
 
+#include "platform/ui/missing_library.h"
+
 #include <QFile>
 
 #include <xlsxwriter.h>
@@ -294,6 +296,7 @@ void writeSheet(lxw_workbook* book, lxw_worksheet* ws, const Sheet& sheet, Forma
 
 bool Workbook::save(const QString& path, QString* error) const
 {
+    if (!ui::LibraryReady(fs::Library::XlsxWriter, error)) return false;
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook* book = workbook_new(file.constData());
     if (!book) {

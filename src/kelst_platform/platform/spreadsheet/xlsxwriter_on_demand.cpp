@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr char kLibrary[] = "libxlsxwriter.so.4";
+constexpr fs::Library kLibrary = fs::Library::XlsxWriter;
 
 }  // namespace
 

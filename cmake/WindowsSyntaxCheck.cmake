@@ -1,0 +1,85 @@
+# A Windows compile of what must build there, syntax only (-fsyntax-only, no object
+# is made): every source of the platform library and every file of the program (src/,
+# app/) that has a Windows branch or includes a header of a Unix system, by MinGW-w64
+# against the system's Qt headers. It catches a system call outside a Windows branch,
+# a Unix header, a name that only one system defines.
+#
+# Each file is one build step with its own stamp and dependency file: the build runs
+# them in parallel and checks again only what changed (a cold check of the platform
+# takes about two minutes of CPU, about a minute of time with three jobs).
+#
+# The libraries without a MinGW build on this system (libarchive, curl, libxlsxwriter,
+# SQLite, MeCab, ICU, zlib, QtKeychain) lend their own headers, which are written for
+# Windows too: each is linked into a folder of its own, so that the rest of the
+# system's include folder (the C library's Linux headers) stays out.
+
+find_program(KELST_MINGW_CXX NAMES x86_64-w64-mingw32-g++-posix REQUIRED)
+
+set(win_dir ${CMAKE_BINARY_DIR}/windows-syntax)
+set(win_include ${win_dir}/include)
+file(MAKE_DIRECTORY ${win_include})
+# name in the folder, then a file that tells where it is
+foreach(pair "curl;curl/curl.h" "archive.h;archive.h" "archive_entry.h;archive_entry.h"
+             "xlsxwriter.h;xlsxwriter.h" "xlsxwriter;xlsxwriter/worksheet.h" "sqlite3.h;sqlite3.h"
+             "mecab.h;mecab.h" "unicode;unicode/ucol.h" "zlib.h;zlib.h" "zconf.h;zconf.h"
+             "qt6keychain;qt6keychain/keychain.h")
+  list(GET pair 0 name)
+  list(GET pair 1 probe)
+  string(MAKE_C_IDENTIFIER "KELST_WIN_HEADER_${probe}" var)
+  find_path(${var} ${probe} REQUIRED)
+  if(NOT EXISTS ${win_include}/${name})
+    file(CREATE_LINK ${${var}}/${name} ${win_include}/${name} SYMBOLIC)
+  endif()
+endforeach()
+
+# Qt's own include folders (its Linux mkspec aside).
+set(qt_dirs)
+foreach(module Core Gui Widgets PrintSupport)
+  get_target_property(dirs Qt6::${module} INTERFACE_INCLUDE_DIRECTORIES)
+  foreach(d IN LISTS dirs)
+    if(NOT d MATCHES "mkspecs")
+      list(APPEND qt_dirs ${d})
+    endif()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES qt_dirs)
+set(win_flags)
+foreach(d IN LISTS qt_dirs ITEMS ${win_include})
+  list(APPEND win_flags -isystem ${d})
+endforeach()
+foreach(root src/kelst_platform src/kelst_base src/kelst_kit src/kelst_app src/kelst_mapweb app)
+  list(APPEND win_flags -I${CMAKE_SOURCE_DIR}/${root})
+endforeach()
+list(APPEND win_flags -I${KELST_BUILD_PATHS_DIR})
+foreach(d KELST_VERSION_MAJOR=2025 KELST_VERSION_MINOR=11 KELST_VERSION_REVISION=1 ${KELST_WINDOWS_DEFINITIONS})
+  list(APPEND win_flags -D${d})
+endforeach()
+
+# The files: the platform's, and those of the program that speak of a system.
+file(GLOB_RECURSE win_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/kelst_platform/*.cpp)
+file(GLOB_RECURSE program_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/app/*.cpp)
+foreach(f IN LISTS program_sources)
+  if(f MATCHES "/src/kelst_platform/")
+    continue()
+  endif()
+  file(STRINGS ${f} system_lines REGEX "_WIN32|Q_OS_WIN|#include <(unistd|dlfcn|signal|fcntl|pwd|dirent)\\.h>|#include <sys/")
+  if(system_lines)
+    list(APPEND win_sources ${f})
+  endif()
+endforeach()
+
+set(stamps)
+foreach(f IN LISTS win_sources)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
+  set(stamp ${win_dir}/${rel}.ok)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${KELST_MINGW_CXX} -std=c++20 -fsyntax-only -Wall -Wextra -Wno-unused-parameter -Werror
+      ${win_flags} -MMD -MF ${stamp}.d -MT ${stamp} ${f}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${f}
+    DEPFILE ${stamp}.d
+    COMMENT "Windows syntax check ${rel}"
+    VERBATIM)
+  list(APPEND stamps ${stamp})
+endforeach()
+add_custom_target(windows_syntax ALL DEPENDS ${stamps})
