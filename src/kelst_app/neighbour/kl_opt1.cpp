@@ -229,6 +229,7 @@ void kl_opt1::Disp()
     vaSpread2->SetRow(1);
     vaSpread2->Action(grid::kActionActiveCell);
     kelst::ReadLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
+    pickList_->CheckRemembered();
     show();
 }
 
@@ -441,7 +442,8 @@ void kl_opt1::taku_get()
     const int row = g.ActiveRow();
     neighbour::SiteKey key;
     if (col == 4) {
-        key = {static_cast<double>(ImNumber1[0]->value()), ImText1[0]->text(), CellText(g, 2, row),
+        // The rows are the sites of the municipality loaded, whatever was typed since.
+        key = {Opt1Municipality().number, Opt1Municipality().name, CellText(g, 2, row),
                vb::Val(CellText(g, 3, row)), vb::Val(CellText(g, 4, row))};
     } else if (col == 16) {
         key = {vb::Val(CellText(g, 12, row)), CellText(g, 13, row), CellText(g, 14, row), vb::Val(CellText(g, 15, row)),
@@ -560,8 +562,8 @@ void kl_opt1::List1_Click()
 
 void kl_opt1::ImNumber1_Enter()
 {
-    pickList_->LookUpTypedNumber();
     pickList_->Hide();
+    if (!pickList_->CheckShownPair()) return;
     LoadOpt1Table();
     vaSpread2->setFocus();
     vaSpread2->SetCol(1);

@@ -55,6 +55,9 @@ public:
     virtual void ImNumber1_Enter() = 0;
     // Shows the entry panel (0) or the print panel (1).
     void SSCommand1_Click(int index);
+    // The typed municipality taken, and the number and the name in the fields held
+    // against the master before anything is read for them (a box says a refusal).
+    bool CheckShownMunicipality();
 
     std::array<QSpinBox*, 1> ImNumber1{};
     std::array<QLineEdit*, 1> ImText1{};
