@@ -245,10 +245,7 @@ bool kl_02_rest::takeTypedNumber(bool sayNow)
     const int number = ImNumber1[0]->value();
     if (number == focusValue_) return true;
     focusValue_ = number;
-    if (ZkGlobal::FileExists(codeMasterPath()) != -1) {
-        ImText1[0]->clear();
-        return true;
-    }
+    // Without the master the typed name stands.
     if (kl_mst::TakeTypedCode(codeMasterPath(), number, ImText1[0]) != kl_mst::TakenCode::Unknown) return true;
     if (sayNow) {
         kl_mst::SayUnknownCode(kl_mst::CodeKind::Municipality, number);

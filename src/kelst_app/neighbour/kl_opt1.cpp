@@ -442,8 +442,7 @@ void kl_opt1::taku_get()
     const int row = g.ActiveRow();
     neighbour::SiteKey key;
     if (col == 4) {
-        // The rows are the sites of the municipality loaded, whatever was typed since.
-        key = {Opt1Municipality().number, Opt1Municipality().name, CellText(g, 2, row),
+        key = {static_cast<double>(ImNumber1[0]->value()), ImText1[0]->text(), CellText(g, 2, row),
                vb::Val(CellText(g, 3, row)), vb::Val(CellText(g, 4, row))};
     } else if (col == 16) {
         key = {vb::Val(CellText(g, 12, row)), CellText(g, 13, row), CellText(g, 14, row), vb::Val(CellText(g, 15, row)),
