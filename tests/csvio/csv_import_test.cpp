@@ -4,6 +4,7 @@
 #include "platform/vb/error.h"
 
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 namespace csv_import_test {
@@ -54,28 +55,25 @@ TEST_F(CsvImportTest, RunCountsTheRecordsItHandsOn)
         "101,A2\r\n"
         "101,A3,三丁目,余り\r\n"
         "101,A4,四丁目\r\n");
-    struct Case {
-        const char* what;
-        bool header;
-        int count;
-        int sites;
-    } cases[] = {
-        {"header skipped", true, 2, 2},
-        // The heading record is a record like the others: its municipality reads 0.
-        {"header imported", false, 3, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        QFile::remove(file(QStringLiteral("kl_101_h.MDB")));
-        QFile::remove(file(QStringLiteral("kl_100_h.MDB")));
-        EXPECT_EQ(run(choices({{1, 1}, {3, 2}, {12, 3}}), csv, c.header, 3), c.count);
-        const std::vector<Row> written = sites();
-        ASSERT_EQ(written.size(), static_cast<size_t>(c.sites));
-        EXPECT_EQ(text(written[0], "標準宅地番号"), QStringLiteral("A1"));
-        EXPECT_EQ(text(written[0], "所在地番"), QStringLiteral("一丁目\r\n二番"));
-        EXPECT_EQ(text(written[1], "標準宅地番号"), QStringLiteral("A4"));
-        EXPECT_EQ(QFileInfo::exists(file(QStringLiteral("kl_100_h.MDB"))), !c.header);
+    EXPECT_EQ(run(choices({{1, 1}, {3, 2}, {12, 3}}), csv, true, 3), 2);
+    const std::vector<Row> written = sites();
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(text(written[0], "標準宅地番号"), QStringLiteral("A1"));
+    EXPECT_EQ(text(written[0], "所在地番"), QStringLiteral("一丁目\r\n二番"));
+    EXPECT_EQ(text(written[1], "標準宅地番号"), QStringLiteral("A4"));
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_100_h.MDB"))));
+    // The heading imported as a record: its municipality "市区町村" is no number, and
+    // the run is refused on that line before anything is written.
+    QFile::remove(file(QStringLiteral("kl_101_h.MDB")));
+    try {
+        run(choices({{1, 1}, {3, 2}, {12, 3}}), csv, false, 3);
+        ADD_FAILURE() << "the heading was imported";
+    } catch (const csvio::RecordRefused& refused) {
+        EXPECT_EQ(refused.Line(), 1);
+        EXPECT_EQ(refused.Value(), QStringLiteral("市区町村"));
     }
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_101_h.MDB"))));
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_100_h.MDB"))));
     // A file of the heading alone.
     EXPECT_EQ(run(choices({{1, 1}, {3, 2}}), QStringLiteral("市区町村,番号,所在\r\n"), true, 3), 0);
 }
@@ -412,25 +410,32 @@ TEST_F(CsvImportTest, SourceColumnOfAMappingCell)
     EXPECT_EQ(csvio::ImportItemCaption(106), QString());
 }
 
-TEST_F(CsvImportTest, AMunicipalityNumberThatCannotNameAFileIsRefusedWithItsLine)
+TEST_F(CsvImportTest, AMunicipalityNumberThatIsNoWholeNumberInRangeRefusesTheRunWithItsLine)
 {
     struct Case {
         const char* number;
         int line;
-    } cases[] = {{"1e300", 4},  {"99999999999", 4}, {"1000", 4}, {"-9223372036854775808", 4},
-                 {"-101", 4}, {"-12", 4},          {"-100", 4}, {"-0.6", 4}};
+    } cases[] = {{"1e300", 4}, {"99999999999", 4}, {"1000", 4}, {"-9223372036854775808", 4},
+                 {"-101", 4},  {"-12", 4},          {"-100", 4}, {"-0.6", 4},
+                 {"-0.4", 4},  {"0.4", 4},          {"101.5", 4}, {"12ab", 4}, {"十二", 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
         // Line 2 holds a line break inside quotes: the bad record stands on line 4.
         const QString csv = QStringLiteral("101,A1\r\n101,\"A\r\n2\"\r\n") + QString::fromUtf8(c.number) + QStringLiteral(",A3\r\n");
-        QString text;
+        std::optional<csvio::RecordRefused> refused;
         try {
             run(choices({{1, 1}, {3, 2}}), csv, false, 2);
-        } catch (const vb::Error& e) {
-            EXPECT_EQ(e.number(), 6);
-            text = e.description();
+        } catch (const csvio::RecordRefused& r) {
+            refused = r;
         }
-        EXPECT_EQ(text, QStringLiteral("CSVファイルの%1行目：市区町村番号「%2」は範囲外です。").arg(c.line).arg(QString::fromUtf8(c.number)));
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(refused->Line(), c.line);
+        EXPECT_EQ(refused->Value(), QString::fromUtf8(c.number));
+        EXPECT_EQ(refused->Text(), QStringLiteral("CSVファイルの%1行目の市区町村番号「%2」は取り込めません。\r\n"
+                                                  "市区町村番号は0～999の整数で指定してください。\r\n\r\n"
+                                                  "取込は行いませんでした。")
+                                       .arg(c.line)
+                                       .arg(QString::fromUtf8(c.number)));
         // Nothing of the run is kept, not even the files its earlier records would
         // have made, and no file is named after the number.
         EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_101_h.MDB"))));
@@ -440,9 +445,10 @@ TEST_F(CsvImportTest, AMunicipalityNumberThatCannotNameAFileIsRefusedWithItsLine
             EXPECT_TRUE(f.startsWith(QStringLiteral("kl_101_")) || f == QStringLiteral("kl_01.MDB")) << f.toStdString();
     }
     // The edges still import.
-    EXPECT_EQ(run(choices({{1, 1}, {3, 2}}), QStringLiteral("999,B\r\n0,C\r\n"), false, 2), 2);
+    EXPECT_EQ(run(choices({{1, 1}, {3, 2}}), QStringLiteral("999,B\r\n0,C\r\n\" 12.0 \",D\r\n"), false, 2), 3);
     EXPECT_EQ(sites("kl_999_h.MDB").size(), 1u);
     EXPECT_EQ(sites("kl_100_h.MDB").size(), 1u);
+    EXPECT_EQ(sites("kl_112_h.MDB").size(), 1u);
 }
 
 }  // namespace

@@ -268,13 +268,13 @@ TEST_F(FrmCsvImpTest, RunChecksAndImports)
     EXPECT_EQ(text(sites[1], "所在地番"), QStringLiteral("二丁目"));
     EXPECT_EQ(rows(file(QStringLiteral("kl_105_m.MDB")), QStringLiteral("主テーブル")).size(), 2u);
 
-    // A code the master lacks is warned about once, before the count.
+    // A typed code the master lacks is said before anything is asked or written.
     ui::script::reset();
     window->ImNumber1[1]->SetValue(130);
-    ui::script::answer(ui::vbYes);
     window->RunImport();
-    ASSERT_EQ(ui::script::prompts().size(), 3u);
-    EXPECT_TRUE(ui::script::prompts()[1].startsWith(QStringLiteral("市区町村マスタに名称のない市区町村コードがありました（130）。")));
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("市区町村コード「130」は市区町村マスタに登録されていません。")});
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_130_h.MDB"))));
     // A reader error shows the fatal-error box and writes nothing.
     testsupport::writeBytes(csv, text::toCp932(QStringLiteral("番号,所在\r\nB-1,\"x\"y\r\n")));
     ui::script::reset();
@@ -284,6 +284,39 @@ TEST_F(FrmCsvImpTest, RunChecksAndImports)
     ASSERT_EQ(ui::script::shown().size(), 2u);
     EXPECT_EQ(ui::script::shown()[1].title, QStringLiteral("致命的ｴﾗｰ"));
     EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_101_h.MDB"))));
+}
+
+// A municipality number of the file that is no whole number from 0 to 999 is the
+// user's data, not a fault of the program: a plain box names its line and value, and
+// nothing is imported.
+TEST_F(FrmCsvImpTest, AMunicipalityNumberOutOfRangeIsRefusedInAPlainBox)
+{
+    makeTitle();
+    for (const char* number : {"-12", "-0.4"}) {
+        SCOPED_TRACE(number);
+        const QString csv = writeSource(QStringLiteral("src.csv"), QStringLiteral("101,A-1\r\n") + QString::fromUtf8(number) +
+                                                                       QStringLiteral(",A-2\r\n"));
+        MduFileOperation::SaveAppSetting(QStringLiteral("FrmCsvImp"), QStringLiteral("CsvPath"), csv);
+        open();
+        window->Opt[1]->setChecked(true);  // 市区町村をCSVから取込
+        window->Mapping.SetCellValue(3, 1, vb::Variant(QStringLiteral("1")));
+        window->Mapping.SetCellValue(3, 3, vb::Variant(QStringLiteral("2")));
+        ui::script::reset();
+        ui::script::answer(ui::vbYes);
+        window->RunImport();
+        const auto shown = ui::script::shown();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_NE(shown[1].title, QStringLiteral("致命的ｴﾗｰ"));
+        EXPECT_EQ(shown[1].buttons, ui::vbExclamation | ui::vbOKOnly);
+        EXPECT_EQ(shown[1].prompt, QStringLiteral("CSVファイルの2行目の市区町村番号「%1」は取り込めません。\r\n"
+                                                  "市区町村番号は0～999の整数で指定してください。\r\n\r\n"
+                                                  "取込は行いませんでした。")
+                                       .arg(QString::fromUtf8(number)));
+        EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_101_h.MDB"))));
+        EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_100_h.MDB"))));
+        window->close();
+        delete window;
+    }
 }
 
 // A path typed into the field without 参照 is the file imported: its own columns

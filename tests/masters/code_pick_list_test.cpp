@@ -2,6 +2,7 @@
 // fills and shows it, the Page keys move the choice, a double click takes the line's
 // own code, and Enter looks the name of a changed number up.
 
+#include "masters/code_pair.h"
 #include "masters/code_pick_list.h"
 #include "masters/pick_list_placement.h"
 
@@ -151,12 +152,15 @@ TEST_F(CodePickListTest, DoubleClickTakesTheCodeOfTheLineDespiteGapsInTheRows)
     EXPECT_EQ(chosen, 1);
 }
 
-TEST_F(CodePickListTest, EnterLooksUpOnlyAChangedNumberWhileTheChoiceIsOpen)
+TEST_F(CodePickListTest, EnterLooksUpAChangedNumberWhetherOrNotTheListWasOpened)
 {
     makeMaster(3);
     number->setValue(101);
     name->setText(QStringLiteral("手書き"));
-    EXPECT_FALSE(picker->LookUpTypedNumber());  // never entered
+    // Never entered (the window put the focus in itself): the number is still looked up.
+    EXPECT_TRUE(picker->LookUpTypedNumber());
+    EXPECT_EQ(name->text(), QStringLiteral("市1"));
+    name->setText(QStringLiteral("手書き"));
     focusIn(number);
     EXPECT_FALSE(picker->LookUpTypedNumber());  // the number it had
     EXPECT_EQ(name->text(), QStringLiteral("手書き"));
@@ -165,10 +169,49 @@ TEST_F(CodePickListTest, EnterLooksUpOnlyAChangedNumberWhileTheChoiceIsOpen)
     EXPECT_EQ(name->text(), QStringLiteral("市3"));
     number->setValue(150);
     EXPECT_TRUE(picker->LookUpTypedNumber());
-    EXPECT_EQ(name->text(), QString());  // not in the master
+    EXPECT_EQ(name->text(), QString());  // not in the master; the look-up itself says nothing
+    EXPECT_TRUE(ui::script::prompts().empty());
+    number->setValue(151);
+    EXPECT_FALSE(picker->Commit());  // Commit says it
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 151)});
     picker->Close();
     number->setValue(102);
-    EXPECT_FALSE(picker->LookUpTypedNumber());
+    EXPECT_TRUE(picker->LookUpTypedNumber());
+    EXPECT_EQ(name->text(), QStringLiteral("市2"));
+}
+
+TEST_F(CodePickListTest, LeavingTheFieldTakesTheTypedNumberAndSaysAnUnknownOneOnceTheFocusMovedOn)
+{
+    makeMaster(3);
+    window.show();
+    focusIn(number);
+    number->setValue(102);
+    focusOut(number, Qt::ActiveWindowFocusReason);  // a box over the window is no leave
+    EXPECT_EQ(name->text(), QString());
+    focusOut(number, Qt::TabFocusReason);
+    EXPECT_EQ(name->text(), QStringLiteral("市2"));
+    focusIn(number);
+    number->setValue(150);
+    focusOut(number, Qt::MouseFocusReason);
+    EXPECT_EQ(name->text(), QString());
+    EXPECT_TRUE(ui::script::prompts().empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 150)});
+    EXPECT_TRUE(list->isHidden());  // the window's return of the focus opens no list
+    // Nothing is read for it: the check before a read refuses the pair.
+    ui::script::reset();
+    EXPECT_FALSE(picker->CheckShownPair());
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 150) +
+                                   QStringLiteral("\r\n処理を中止しました。")});
+    // A name typed over the master's is refused; the master's pair passes.
+    number->setValue(101);
+    EXPECT_TRUE(picker->CheckShownPair());
+    EXPECT_EQ(name->text(), QStringLiteral("市1"));
+    name->setText(QStringLiteral("市3"));
+    ui::script::reset();
+    EXPECT_FALSE(picker->CheckShownPair());
+    EXPECT_EQ(ui::script::prompts().size(), 1u);
 }
 
 TEST_F(CodePickListTest, AMissingMasterIsReportedAndTheTypedNameStands)

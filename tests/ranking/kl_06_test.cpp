@@ -238,9 +238,11 @@ protected:
                                                                        QStringLiteral("/Cor_V8/") + QString::fromUtf8(form))));
         kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
     }
-    // n rows, every other one marked, the marked ones numbered k = 1 … with rank k + 1.
+    // 中央市 listed by 呼出, then its list made n rows, every other one marked, the
+    // marked ones numbered k = 1 … with rank k + 1.
     void fill(int marked)
     {
+        window->CSCmdBtn1[0]->click();
         grid::SpreadGrid* g = window->vaSpread1;
         g->SetMaxRows(2 * marked + 1);
         for (int k = 1; k <= marked; ++k) {

@@ -3,6 +3,8 @@
 #include "../masters/master_fixtures.h"
 #include "trend_fixture.h"
 
+#include "key_events.h"
+
 #include "pdf_text.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -308,6 +310,83 @@ TEST_F(Kl04Test, PickListFillsTheFieldsAndEnterLooksTheNameUp)
     window->ImNumber1_Enter();
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("市区町村コードを入力して下さい！"));
     EXPECT_EQ(window->ImNumber1[0]->value(), 12);
+}
+
+// The field shows 203 久留米市; 216 is typed over it and left by Tab: the name is 216's
+// at once, 呼出 reads 216's prices by that name, and 保存 rewrites 216's rates under
+// 216's own name with their values, never under 久留米市.
+TEST_F(Kl04Test, ACodeTypedOverAnotherAndLeftByTabLoadsAndSavesItsOwnMunicipality)
+{
+    useCodeFolder();
+    kelst::State().CurrentPrefectureCode = 40;
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_340.MDB"), 3,
+                                   {{1, 203, QStringLiteral("久留米市")}, {2, 216, QStringLiteral("小郡市")}});
+    makeTitle({{1, 203, QStringLiteral("久留米市")}, {2, 216, QStringLiteral("小郡市")}});
+    addSites(203, QStringLiteral("久留米市"), numberedSites(2));
+    addMemo(203, QStringLiteral("久留米市"), {{QStringLiteral("1"), 90000, 91000}, {QStringLiteral("2"), 92000, 93000}});
+    addSites(216, QStringLiteral("小郡市"), numberedSites(3));
+    addMemo(216, QStringLiteral("小郡市"),
+            {{QStringLiteral("1"), 100000, 103000}, {QStringLiteral("2"), 200000, 206000}, {QStringLiteral("3"), 300000, 309000}});
+    addRates(216, QStringLiteral("小郡市"),
+             {{QStringLiteral("1"), {{QStringLiteral("変動率B"), vb::Variant(98.0)}}},
+              {QStringLiteral("2"), {{QStringLiteral("変動率B"), vb::Variant(99.0)}}},
+              {QStringLiteral("3"), {{QStringLiteral("変動率B"), vb::Variant(101.0)}}}});
+    enter(203, QStringLiteral("久留米市"));
+    ASSERT_EQ(window->vaSpread1->MaxRows(), 2);
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    window->ImNumber1[0]->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), window->ImNumber1[0]);
+    window->ImNumber1[0]->clear();
+    for (QChar d : QStringLiteral("216")) testsupport::key(window->ImNumber1[0], Qt::Key_0 + d.digitValue(), QString(d));
+    testsupport::key(window->ImNumber1[0], Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_NE(QApplication::focusWidget(), window->ImNumber1[0]);
+    EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("小郡市"));
+
+    ui::script::reset();
+    window->CSCmdBtn1[0]->click();  // 呼出
+    ASSERT_EQ(window->vaSpread1->MaxRows(), 3);
+    EXPECT_EQ(window->CorrectionRateKey.number, 216);
+    EXPECT_EQ(window->CorrectionRateKey.name, QStringLiteral("小郡市"));
+    EXPECT_EQ(cell(kl_04::kColPriceA, 3), QStringLiteral("300000"));  // matched by number and name
+    window->CSCmdBtn1[1]->click();  // 保存
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("小郡市を保存しました！")});
+    const auto stored = storedRates(216);
+    ASSERT_EQ(stored.size(), 3u);
+    const std::pair<const char*, double> expected[] = {{"1", 98}, {"2", 99}, {"3", 101}};
+    for (const auto& [site, rate] : expected) {
+        SCOPED_TRACE(site);
+        const auto& row = stored.at(QString::fromUtf8(site));
+        EXPECT_EQ(row.at(QStringLiteral("市区町村")).toText(), QStringLiteral("小郡市"));
+        EXPECT_EQ(row.at(QStringLiteral("変動率B")).numberValue(), rate);
+        EXPECT_EQ(row.at(QStringLiteral("価格A")).numberValue(), 100000.0 * QString::fromUtf8(site).toDouble());
+    }
+    // 203's own file was never touched.
+    EXPECT_FALSE(QFile::exists(file(203, QStringLiteral("d"))));
+}
+
+// The rates loaded are saved only under the name the master gives their number: a
+// name changed by hand is refused before anything is written.
+TEST_F(Kl04Test, ASaveUnderANameTheMasterDoesNotGiveIsRefused)
+{
+    useCodeFolder();
+    kelst::State().CurrentPrefectureCode = 40;
+    makeTitle({{1, 216, QStringLiteral("小郡市")}});
+    addSites(216, QStringLiteral("久留米市"), numberedSites(2));
+    // Loaded while there was no master to ask: the name typed stood.
+    window->ImNumber1[0]->setValue(216);
+    window->ImText1[0]->setText(QStringLiteral("久留米市"));
+    window->CSCmdBtn1[0]->click();
+    ASSERT_EQ(window->vaSpread1->MaxRows(), 2);
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_340.MDB"), 3,
+                                   {{1, 216, QStringLiteral("小郡市")}});
+    ui::script::reset();
+    window->CSCmdBtn1[1]->click();
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("市区町村コード「216」と名称「久留米市」が市区町村マスタと一致しません"
+                                                  "（市区町村マスタの名称は「小郡市」）。\r\n処理を中止しました。")});
+    EXPECT_FALSE(QFile::exists(file(216, QStringLiteral("d"))));
 }
 
 // The print command opens the print dialog over the window with the municipalities

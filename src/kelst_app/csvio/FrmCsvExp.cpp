@@ -336,6 +336,7 @@ void FrmCsvExp::ExportMunicipalities()
             ui::MsgBox(QStringLiteral("市区町村が設定されていません。"), ui::vbInformation);
             return;
         }
+        if (!CheckCodePairs(true)) return;
         const QString site = kelst::MunicipalityFilePath(folder, number, kelst::SiteRecordFile);
         if (ZkGlobal::FileExists(site) != -1) {
             ui::MsgBox(vb::Variant(number).toText() + u' ' + ImText1[1]->text() + QStringLiteral(" の標準宅地調書が存在しませんでした。"),

@@ -358,6 +358,11 @@ bool FrmCsvImp::CheckRequiredItems()
     return true;
 }
 
+double FrmCsvImp::MunicipalityCode(double typed) const
+{
+    return typed == 0 ? 0 : csvio::MunicipalityNumberOf(typed);
+}
+
 csvio::ImportChoices FrmCsvImp::Choices()
 {
     csvio::ImportChoices c;
@@ -381,6 +386,7 @@ void FrmCsvImp::RunImport()
     if (ImNumber1[0]->Value() == 0) return refuse(QStringLiteral("県コードが設定されていません。"), ui::vbInformation);
     if (Opt[0]->isChecked() && ImNumber1[1]->Value() == 0)
         return refuse(QStringLiteral("市区町村が設定されていません。"), ui::vbInformation);
+    if (!CheckCodePairs(Opt[0]->isChecked())) return;
     if (!CheckRequiredItems()) return refuse(QStringLiteral("必須項目が設定されていません。"), ui::vbInformation);
     // The path may have been typed without 参照: the column count comes from the file
     // the path names now, never from the preview of an earlier file.
@@ -412,6 +418,11 @@ void FrmCsvImp::RunImport()
         n = csvio::ImportCsvFile(path, Chk[0]->isChecked(), fieldCount, importer);
         unnamed = importer.UnnamedMunicipalities();
         notes = csvio::ImportNotesText(importer);
+    } catch (const csvio::RecordRefused& refused) {
+        // The user's data, not a fault: a plain box, and nothing was written.
+        QApplication::restoreOverrideCursor();
+        ui::MsgBox(refused.Text(), ui::vbExclamation | ui::vbOKOnly);
+        return;
     } catch (const vb::Error& e) {
         QApplication::restoreOverrideCursor();
         ZkGlobal::ShowFatalError(e);

@@ -57,6 +57,8 @@ public:
 protected:
     void Initialise() override;
     void MunicipalityOptionChosen() override { ApplyMunicipalityOption(); }
+    // The run raises a number below 100 by 100 (5 is 105): the field names that one.
+    double MunicipalityCode(double typed) const override;
     QStringList TemplateValues() const override;
     void DiscardBeforeLoad() override;
     void ApplyTemplate(const std::vector<csvio::TemplateLine>& lines) override;

@@ -18,6 +18,7 @@
 
 #include <QFileInfo>
 
+#include <cmath>
 #include <optional>
 #include <set>
 
@@ -427,14 +428,26 @@ void CsvImporter::ReadTitle()
 void CsvImporter::CheckRecord(const QStringList& fields, qint64 line) const
 {
     if (!choices_.municipalityFromCsv) return;
+    const QString text = vb::Trim(Field(fields, 1));
+    if (text.isEmpty()) return;
     // The number names the municipality's files (kl_<ccc>_h.MDB): three digits. A
-    // negative number is no code at all, though raised by 100 it would look like one.
-    const double written = vb::roundHalfEven(numberOf(Field(fields, 1)));
-    const double n = MunicipalityNumberOf(written);
-    if (!(written >= 0 && n <= 999))
-        throw vb::Error(vb::err::Overflow, QStringLiteral("CSVファイルの%1行目：市区町村番号「%2」は範囲外です。")
-                                               .arg(line)
-                                               .arg(vb::Trim(Field(fields, 1))));
+    // negative number is no code at all, though raised by 100 it would look like one;
+    // a fraction (-0.4) would round to one; a text with letters is no number.
+    QString digits = text;
+    digits.remove(u',');
+    const bool number = vb::IsNumeric(vb::Variant(digits));
+    const double written = number ? numberOf(digits) : 0;
+    if (!number || written != std::floor(written) || written < 0 || MunicipalityNumberOf(written) > 999)
+        throw RecordRefused(line, text);
+}
+
+QString RecordRefused::Text() const
+{
+    return QStringLiteral("CSVファイルの%1行目の市区町村番号「%2」は取り込めません。\r\n"
+                          "市区町村番号は0～999の整数で指定してください。\r\n\r\n"
+                          "取込は行いませんでした。")
+        .arg(line_)
+        .arg(value_);
 }
 
 void CsvImporter::ImportSiteRecord(const QStringList& fields)

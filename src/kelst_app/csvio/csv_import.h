@@ -60,6 +60,22 @@ struct NotANumber {
     QString text;
 };
 
+// A record whose data the run cannot take (the user's data, no fault of the
+// program): the line of the file it starts on and the value refused. Thrown before
+// anything is written; the window says it in a plain box.
+class RecordRefused {
+public:
+    RecordRefused(qint64 line, QString value) : line_(line), value_(std::move(value)) {}
+    qint64 Line() const { return line_; }
+    const QString& Value() const { return value_; }
+    // The box's text, naming the line and the value.
+    QString Text() const;
+
+private:
+    qint64 line_;
+    QString value_;
+};
+
 class CsvImporter {
 public:
     CsvImporter(const ImportChoices& choices, const QString& dataFileFolder, int dataFileNumber, const QString& codeFolder);
@@ -67,8 +83,9 @@ public:
     CsvImporter(const CsvImporter&) = delete;
     CsvImporter& operator=(const CsvImporter&) = delete;
 
-    // Refuses a record whose municipality number cannot become a code and a file
-    // name (error 6, naming the record's line of the file).
+    // Refuses a record whose municipality number is not a whole number from 0 to 999
+    // (raised by 100 below 100, it names the municipality's files kl_<ccc>_h.MDB) by
+    // throwing RecordRefused. An empty cell is left to RefuseRecord.
     void CheckRecord(const QStringList& fields, qint64 line) const;
     // The site record and its サブテーブル row of the record's site.
     void ImportSiteRecord(const QStringList& fields);
@@ -134,7 +151,8 @@ QString ImportNotesText(const CsvImporter& importer);
 // The records of the file handed to an importer: every record is read first (a
 // format error anywhere stops before the first write); the first is skipped when
 // header is set; a record whose field count is not fieldCount is skipped and not
-// counted, and so is a record the importer refuses. The number of records written, after the importer committed them. Errors
+// counted, and so is a record the importer refuses. The number of records written, after the importer committed them.
+// A record the importer's check refuses throws RecordRefused before anything is written. Errors
 // of the reader (5 "書式が不正です。") and of the databases are thrown; nothing of
 // the run is kept then.
 int ImportCsvFile(const QString& csvPath, bool header, int fieldCount, CsvImporter& importer);

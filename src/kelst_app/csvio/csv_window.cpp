@@ -14,6 +14,7 @@
 #include "grid/ClaSpread.h"
 #include "kit/command_bars.h"
 #include "masters/code_lists.h"
+#include "masters/code_pair.h"
 #include "platform/controls/number_field.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
@@ -35,6 +36,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace csvio {
@@ -57,6 +59,7 @@ CsvWindow::CsvWindow(const QString& name, const QString& caption, TemplateKind k
         ImNumber1[i]->SetRange(0, i == 0 ? 99 : 999);
         ImNumber1[i]->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
         connect(ImNumber1[i], &controls::NumberField::GotFocus, this, [this, i] { ImNumber1_GotFocus(i); });
+        connect(ImNumber1[i], &controls::NumberField::LostFocus, this, [this, i] { ImNumber1_LostFocus(i); });
         connect(ImNumber1[i], &controls::NumberField::KeyDown, this, [this, i](int& key, int) {
             if (key == controls::kKeyPageUp || key == controls::kKeyPageDown) ImNumber1_KeyDown(i, key);
         });
@@ -208,6 +211,11 @@ void CsvWindow::RestoreCommonSettings(QLineEdit* pathField, const QString& pathK
     ImNumber1[1]->SetValue(vb::Val(ReadSetting(QStringLiteral("ShiNo"))));
     SetCodeMasterPath(1);
     ImText1[1]->setText(vb::Trim(kl_mst::LookupCodeName(codeMasterPath_, ImNumber1[1]->Value(), QStringLiteral("IDX2"))));
+    // The remembered municipality is one the master may no longer hold: said now, not
+    // at the run.
+    if (ImNumber1[1]->Value() != 0 && ImText1[1]->text().isEmpty() && ZkGlobal::FileExists(codeMasterPath_) == -1)
+        kl_mst::SayUnknownCode(kl_mst::CodeKind::Municipality, ImNumber1[1]->Value());
+    for (int i = 0; i < 2; ++i) ImNumber1[i]->Tag = vb::Variant(ImNumber1[i]->Value()).toText();
 }
 
 bool CsvWindow::SaveOnClose()
@@ -406,13 +414,65 @@ void CsvWindow::ImNumber1_KeyDown(int index, int keyCode)
         return;
     }
     if (keyCode != controls::kKeyEnter) return;
-    SetCodeMasterPath(index);
-    const double value = ImNumber1[index]->Value();
-    if (pickListField_ >= 0 && !codeMasterPath_.isEmpty() && vb::Val(ImNumber1[index]->Tag) != value) {
-        ImText1[index]->setText(kl_mst::LookupCodeName(codeMasterPath_, value, QStringLiteral("IDX2")));
-        ImNumber1[index]->Tag = vb::Variant(value).toText();
-    }
+    List1->hide();
+    // An unknown code keeps the focus for the user to put it right.
+    if (!TakeTypedCode(index, true)) return;
     FocusNextField(index);
+}
+
+QString CsvWindow::MasterPathOf(int index) const
+{
+    const QString base = ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + QStringLiteral("code_");
+    if (index == 0) return base + QStringLiteral("002.MDB");
+    return base + QStringLiteral("3") +
+           QStringLiteral("%1").arg(static_cast<qint64>(ImNumber1[0]->Value()), 2, 10, QLatin1Char('0')) +
+           QStringLiteral(".MDB");
+}
+
+bool CsvWindow::TakeTypedCode(int index, bool sayNow)
+{
+    const double value = ImNumber1[index]->Value();
+    if (ImNumber1[index]->Tag == vb::Variant(value).toText()) return true;
+    ImNumber1[index]->Tag = vb::Variant(value).toText();
+    std::vector<std::pair<int, double>> unknown;
+    const auto take = [&](int i) {
+        const double code = i == 1 ? MunicipalityCode(ImNumber1[1]->Value()) : ImNumber1[0]->Value();
+        if (kl_mst::TakeTypedCode(MasterPathOf(i), code, ImText1[i]) == kl_mst::TakenCode::Unknown)
+            unknown.emplace_back(i, code);
+    };
+    take(index);
+    // Another prefecture names the municipality number from its own master.
+    if (index == 0 && ImNumber1[1]->Value() != 0) take(1);
+    if (unknown.empty()) return true;
+    const auto say = [this, unknown] {
+        for (const auto& [i, code] : unknown)
+            kl_mst::SayUnknownCode(i == 0 ? kl_mst::CodeKind::Prefecture : kl_mst::CodeKind::Municipality, code);
+    };
+    if (sayNow) {
+        say();
+        return false;
+    }
+    // Said once the focus has moved on (a box in the middle of the focus change would
+    // take the focus from the control being entered); then back to the code.
+    const int field = unknown.front().first;
+    QTimer::singleShot(0, this, [this, say, field] {
+        say();
+        if (!isVisible()) return;
+        ZkGlobal::FocusFormControl(this, ImNumber1[field]);
+    });
+    return false;
+}
+
+void CsvWindow::ImNumber1_LostFocus(int index) { TakeTypedCode(index, false); }
+
+bool CsvWindow::CheckCodePairs(bool withMunicipality)
+{
+    for (int i = 0; i < 2; ++i)
+        if (!TakeTypedCode(i, true)) return false;
+    if (!kl_mst::CodePairAgrees(kl_mst::CodeKind::Prefecture, MasterPathOf(0), ImNumber1[0]->Value(), ImText1[0]->text()))
+        return false;
+    return !withMunicipality || kl_mst::CodePairAgrees(kl_mst::CodeKind::Municipality, MasterPathOf(1),
+                                                        MunicipalityCode(ImNumber1[1]->Value()), ImText1[1]->text());
 }
 
 void CsvWindow::List1_Click(int position)

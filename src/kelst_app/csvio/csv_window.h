@@ -72,6 +72,18 @@ public:
 
     void ImNumber1_GotFocus(int index);
     void ImNumber1_KeyDown(int index, int keyCode);
+    // The field left: its typed code taken (TakeTypedCode), an unknown one said once
+    // the focus has moved on.
+    void ImNumber1_LostFocus(int index);
+    // The code typed into ImNumber1(index) taken, when it differs from the one the
+    // field last took: its name from the master (a prefecture's new code names the
+    // municipality number again from its own master). A code a master does not hold is
+    // said (at once when sayNow) and answers false.
+    bool TakeTypedCode(int index, bool sayNow);
+    // Before a run: both typed codes taken, then the prefecture pair and, when the run
+    // uses the typed municipality, its pair held against their masters (a box says a
+    // refusal).
+    bool CheckCodePairs(bool withMunicipality);
     void List1_Click(int position);
     void FocusNextField(int index);
     void HandleToolbarCommand(const QString& toolId);
@@ -105,6 +117,9 @@ public:
 
 protected:
     virtual void Initialise() = 0;
+    // The municipality a number typed into ImNumber1(1) names, as the window's run
+    // reads it: the number itself unless the window says otherwise.
+    virtual double MunicipalityCode(double typed) const { return typed; }
     // The window's answer to a choice of Opt made by the settings.
     virtual void MunicipalityOptionChosen() {}
     // The values of the template's rows 1, 2 … as a save writes them.
@@ -150,6 +165,9 @@ protected:
     virtual void ClosingSaved() = 0;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The master naming the codes of ImNumber1(index): code_002 for 0, the prefecture's
+    // code_3pp for 1.
+    QString MasterPathOf(int index) const;
 
     TemplateKind kind_;
     QString loadedTemplate_;

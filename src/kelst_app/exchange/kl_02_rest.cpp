@@ -11,7 +11,9 @@
 #include "exchange/exchange_file.h"
 #include "exchange/old_site_import.h"
 #include "masters/code_lists.h"
+#include "masters/code_pair.h"
 #include "platform/grid/spread_grid.h"
+#include "platform/ui/focus_entry.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
@@ -29,6 +31,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -188,6 +191,7 @@ int kl_02_rest::Disp()
     ImNumber1[0]->setValue(static_cast<int>(vb::Val(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), dataIniPath()))));
     focusValue_ = ImNumber1[0]->value();
     ImText1[0]->setText(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), dataIniPath()));
+    kl_mst::CheckRememberedCode(kl_mst::CodeKind::Municipality, codeMasterPath(), ImNumber1[0]->value(), ImText1[0]);
     FD_Path->setText(ZkGlobal::ReadIniString(QStringLiteral("FD"), QStringLiteral("Path"), appIniPath()));
     const int result = kit_.Show();
     if (!kit_.Unloaded()) close();
@@ -234,14 +238,32 @@ void kl_02_rest::ImNumber1_KeyDown(int keyCode)
     else if (keyCode == 34) List1->setCurrentRow(std::max(at - 25, 0));
 }
 
-void kl_02_rest::ImNumber1_Enter()
+void kl_02_rest::ImNumber1_Enter() { takeTypedNumber(true); }
+
+bool kl_02_rest::takeTypedNumber(bool sayNow)
 {
-    if (ImNumber1[0]->value() == focusValue_) return;
-    if (ZkGlobal::FileExists(codeMasterPath()) != -1) {
-        ImText1[0]->clear();
-        return;
+    const int number = ImNumber1[0]->value();
+    if (number == focusValue_) return true;
+    focusValue_ = number;
+    // Without the master the typed name stands.
+    if (kl_mst::TakeTypedCode(codeMasterPath(), number, ImText1[0]) != kl_mst::TakenCode::Unknown) return true;
+    if (sayNow) {
+        kl_mst::SayUnknownCode(kl_mst::CodeKind::Municipality, number);
+        return false;
     }
-    ImText1[0]->setText(kl_mst::LookupCodeName(codeMasterPath(), ImNumber1[0]->value(), QStringLiteral("IDX2")));
+    // Said once the focus has moved on; then back to the number to put it right.
+    QTimer::singleShot(0, this, [this, number] {
+        kl_mst::SayUnknownCode(kl_mst::CodeKind::Municipality, number);
+        if (isVisible()) ImNumber1[0]->setFocus(Qt::OtherFocusReason);
+    });
+    return false;
+}
+
+bool kl_02_rest::checkShownPair()
+{
+    if (!takeTypedNumber(true)) return false;
+    return kl_mst::CodePairAgrees(kl_mst::CodeKind::Municipality, codeMasterPath(), ImNumber1[0]->value(),
+                                  ImText1[0]->text());
 }
 
 void kl_02_rest::List1_DblClick(int n)
@@ -271,6 +293,7 @@ bool kl_02_rest::eventFilter(QObject* watched, QEvent* event)
     if (watched == vaSpread1 && event->type() == QEvent::FocusIn) List1->hide();
     if (watched == ImNumber1[0]) {
         if (event->type() == QEvent::FocusIn) ImNumber1_GotFocus();
+        if (ui::FocusEntry::left(event)) takeTypedNumber(false);
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_PageUp) ImNumber1_KeyDown(33);
@@ -306,6 +329,7 @@ void kl_02_rest::CSCmdBtn1_Click(int index)
 
 void kl_02_rest::LOAD_DATA()
 {
+    if (!checkShownPair()) return;
     if (ImText1[0]->text().isEmpty() || ImNumber1[0]->value() == 0) {
         QApplication::beep();
         ui::MsgBox(QStringLiteral("市区町村を選択して下さい！"), ui::vbExclamation | ui::vbOKOnly);
@@ -381,6 +405,7 @@ void kl_02_rest::cnv_main()
         ui::MsgBox(QStringLiteral("取り込みたい宅地にチェックして下さい！"), ui::vbExclamation | ui::vbOKOnly);
         return;
     }
+    if (!checkShownPair()) return;
     if (ImNumber1[0]->value() == 0 || ImText1[0]->text().isEmpty()) {
         QApplication::beep();
         ui::MsgBox(QStringLiteral("市区町村を選択して下さい！"), ui::vbExclamation | ui::vbOKOnly);

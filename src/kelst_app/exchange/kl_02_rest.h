@@ -63,6 +63,13 @@ public:
 protected:
     void closeEvent(class QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The typed number taken when it differs from the one last taken: its name from
+    // the master; a number the master does not hold is said (at once when sayNow, else
+    // once the focus has moved on) and answers false.
+    bool takeTypedNumber(bool sayNow);
+    // Before the file is listed or read: the typed number taken, and the number and
+    // the name held against the master (a box says a refusal).
+    bool checkShownPair();
 
 private:
     // The constructor's steps.

@@ -231,6 +231,7 @@ void kl_08::Disp()
     cutFirst_ = cutLast_ = 0;
     ime_.SetContext(vaSpread1);
     kelst::ReadLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
+    pickList_->CheckRemembered();
     vaSpread1->SetMaxRows(0);
     DAV_EVI::RestoreGridLayout(vaSpread1, QStringLiteral("kl_08"), QStringLiteral("vaSpread1"));
     show();
@@ -408,6 +409,7 @@ void kl_08::printSheets()
         ui::MsgBox(QStringLiteral("市区町村を入力して下さい。"), ui::vbExclamation);
         return;
     }
+    if (!pickList_->CheckShownPair()) return;
     CSCmdBtn1_Click(1);
     kl_prn_08::Open(ImNumber1[0]->value(), ImText1[0]->text(), this);
 }
@@ -469,6 +471,7 @@ void kl_08::fillRows(const std::vector<groups::GroupListRow>& rows)
 
 void kl_08::LoadGroupClassTable()
 {
+    if (!pickList_->CheckShownPair()) return;
     if (!askToSaveShown()) {
         // Back to the municipality shown, its edits still on screen.
         pickList_->Restore(static_cast<int>(key_.number), key_.name);
@@ -519,6 +522,9 @@ bool kl_08::SaveGroupClassTable()
         ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
         return false;
     }
+    // The name is part of every row's key: nothing is written under a name the master
+    // does not give the number.
+    if (!kl_mst::CodePairAgrees(kl_mst::CodeKind::Municipality, mst_name(0), key_.number, key_.name)) return false;
     std::vector<groups::GroupSaveRow> out;
     out.reserve(static_cast<std::size_t>(rows));
     for (int r = 1; r <= rows; ++r) {
@@ -569,7 +575,7 @@ void kl_08::ImNumber1_KeyDown(int keyCode) { pickList_->PageKey(keyCode); }
 
 void kl_08::ImNumber1_Enter()
 {
-    pickList_->LookUpTypedNumber();
+    if (!pickList_->CheckShownPair()) return;
     LoadGroupClassTable();
     vaSpread1->setFocus();
     DATA_SORT(0);

@@ -20,6 +20,7 @@
 #include "mapexp/map_info_run.h"
 #include "webmap/webmap_service.h"
 #include "masters/code_lists.h"
+#include "masters/code_pair.h"
 #include "platform/controls/number_field.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
@@ -30,6 +31,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QTimer>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
@@ -140,6 +142,7 @@ void FrmMapExp::BuildLayout()
         f->SetRange(0, n.max);
         f->setFixedWidth(fontMetrics().horizontalAdvance(QString(n.digits, u'0')) + 14);
         connect(f, &controls::NumberField::GotFocus, this, [this, i] { ImNumber1_GotFocus(i); });
+        if (i == 0) connect(f, &controls::NumberField::LostFocus, this, [this] { TakeTypedPrefecture(false); });
         connect(f, &controls::NumberField::KeyDown, this, [this, i](int& key, int) {
             if (key == controls::kKeyPageUp || key == controls::kKeyPageDown) ImNumber1_KeyDown(i, key);
         });
@@ -458,6 +461,8 @@ void FrmMapExp::RestoreSettings()
     restoreNumber(3, QStringLiteral("ImNumber1(3)"));
     restoreNumber(0, QStringLiteral("ImNumber1(0)"));
     restoreText(0, QStringLiteral("ImText1(0)"));
+    kl_mst::CheckRememberedCode(kl_mst::CodeKind::Prefecture, PrefectureMasterPath(), ImNumber1[0]->Value(), ImText1[0]);
+    ImNumber1[0]->Tag = vb::Variant(ImNumber1[0]->Value()).toText();
     // The creator's and the appraiser's names come from the restored prefecture's master.
     for (const auto& [index, key] : {std::pair{1, QStringLiteral("SakuseiCd")}, std::pair{4, QStringLiteral("HyokainCd")}}) {
         const double code = number(key);
@@ -727,8 +732,37 @@ void FrmMapExp::ImNumber1_KeyDown(int index, int keyCode)
     List1_Click(to);
 }
 
+bool FrmMapExp::TakeTypedPrefecture(bool sayNow)
+{
+    const double value = ImNumber1[0]->Value();
+    if (vb::Variant(value).toText() == ImNumber1[0]->Tag) return true;
+    ImNumber1[0]->Tag = vb::Variant(value).toText();
+    if (kl_mst::TakeTypedCode(PrefectureMasterPath(), value, ImText1[0]) != kl_mst::TakenCode::Unknown) return true;
+    if (sayNow) {
+        kl_mst::SayUnknownCode(kl_mst::CodeKind::Prefecture, value);
+        return false;
+    }
+    // Said once the focus has moved on; then back to the code to put it right.
+    QTimer::singleShot(0, this, [this, value] {
+        kl_mst::SayUnknownCode(kl_mst::CodeKind::Prefecture, value);
+        if (isVisible()) ZkGlobal::FocusFormControl(this, ImNumber1[0]);
+    });
+    return false;
+}
+
+QString FrmMapExp::PrefectureMasterPath() const
+{
+    return ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + QStringLiteral("code_002.MDB");
+}
+
 void FrmMapExp::ImNumber1_KeyPress(int index)
 {
+    if (index == 0) {
+        // An unknown prefecture keeps the focus for the user to put it right.
+        if (!TakeTypedPrefecture(true)) return;
+        MoveFocusNext(ImNumber1[0]);
+        return;
+    }
     SetCodeMasterPath(index);
     const double value = ImNumber1[index]->Value();
     if (pickListField_ == index && !pickListMasterPath_.isEmpty() && ImText1[index] && vb::Variant(value).toText() != ImNumber1[index]->Tag) {
@@ -834,6 +868,11 @@ void FrmMapExp::RunOutput()
     if (Opt_Taisho[1]->isChecked() && ImNumber1[4]->Value() == 0) return refuse(QStringLiteral("評価員を指定してください！"));
     if (MduFileOperation::FileExists(imTxt[1]->text()) != -1) return refuse(QStringLiteral("取込元ファイルが存在しません！"));
     if (!BuildOutputFileName()) return refuse(QStringLiteral("出力内容が入力されていません！"));
+    // The prefecture's name goes into every line: only the master's name of the code.
+    if (!TakeTypedPrefecture(true) ||
+        !kl_mst::CodePairAgrees(kl_mst::CodeKind::Prefecture, PrefectureMasterPath(), ImNumber1[0]->Value(),
+                                ImText1[0]->text()))
+        return;
 
     const QString folder = ZkGlobal::AddTrailingBackslash(imTxt[0]->text());
     if (ZkGlobal::FolderExists(folder) != -1) ZkGlobal::MakeFolder(folder);

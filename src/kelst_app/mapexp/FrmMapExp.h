@@ -84,6 +84,11 @@ public:
     void ImNumber1_GotFocus(int index);
     void ImNumber1_KeyDown(int index, int keyCode);
     void ImNumber1_KeyPress(int index);
+    // The prefecture code typed into ImNumber1(0) taken when it differs from the one
+    // the field last took: its name from the prefecture master; a code the master does
+    // not hold is said (at once when sayNow, else once the focus has moved on) and
+    // answers false.
+    bool TakeTypedPrefecture(bool sayNow);
     void List1_Click(int position);
     // The Enter-key order of the window's fields.
     void MoveFocusNext(QWidget* from);
@@ -115,6 +120,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QString PrefectureMasterPath() const;
     QString SettingsFile() const;
     QString ReadSetting(const QString& key) const;
     void WriteSetting(const QString& key, const QString& value) const;

@@ -5,6 +5,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "masters/code_lists.h"
+#include "masters/code_pair.h"
 #include "masters/kl_mst.h"
 #include "masters/pick_list_placement.h"
 #include "platform/grid/spread_grid.h"
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -401,12 +403,48 @@ void CodePickList::Choose()
 bool CodePickList::LookUpTypedNumber()
 {
     const int number = number_->value();
-    const bool lookUp =
-        owner_ != -1 && !masterPath_.isEmpty() && number != enteredNumber_ && ZkGlobal::FileExists(masterPath_);
-    // Without the master the typed name stands.
-    if (lookUp) name_->setText(LookupCodeName(masterPath_, number, QStringLiteral("IDX2")));
+    if (number == enteredNumber_) return false;
     enteredNumber_ = number;
-    return lookUp;
+    lastTaken_ = TakeTypedCode(PickListMasterPath(0), number, name_);
+    return lastTaken_ != TakenCode::NoMaster;
+}
+
+bool CodePickList::Commit()
+{
+    unknownPending_ = false;
+    if (!LookUpTypedNumber() || lastTaken_ != TakenCode::Unknown) return true;
+    SayUnknownCode(CodeKind::Municipality, number_->value());
+    return false;
+}
+
+bool CodePickList::CheckShownPair()
+{
+    if (!Commit()) return false;
+    return CodePairAgrees(CodeKind::Municipality, PickListMasterPath(0), number_->value(), name_->text());
+}
+
+void CodePickList::CheckRemembered()
+{
+    enteredNumber_ = number_->value();
+    CheckRememberedCode(CodeKind::Municipality, PickListMasterPath(0), number_->value(), name_);
+}
+
+void CodePickList::commitOnLeave()
+{
+    if (!LookUpTypedNumber() || lastTaken_ != TakenCode::Unknown || unknownPending_) return;
+    // Said once the focus has moved on: a box opened in the middle of the focus change
+    // would take the focus from the control being entered. The user is then taken
+    // back to the number to put it right.
+    unknownPending_ = true;
+    const int number = number_->value();
+    QTimer::singleShot(0, this, [this, number] {
+        if (!unknownPending_) return;
+        unknownPending_ = false;
+        SayUnknownCode(CodeKind::Municipality, number);
+        if (!window_->isVisible()) return;
+        FocusWithoutOpening();
+        number_->selectAll();
+    });
 }
 
 void CodePickList::Restore(int number, const QString& name)
@@ -427,8 +465,9 @@ bool CodePickList::eventFilter(QObject* watched, QEvent* event)
             if (!hiding_ && !quiet_) Open();
         } else if (ui::FocusEntry::left(event)) {
             // Moved on to another control: the list it served would only cover what
-            // the user goes to next.
+            // the user goes to next, and the number typed is taken.
             Hide();
+            commitOnLeave();
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -2,8 +2,9 @@
 // The floating pick list of a municipality number field and its name field, as the
 // analysis windows share it: the field's entry fills the list from the prefecture's
 // municipality master and shows it, Page Up and Page Down move the choice 25 entries,
-// a double click takes the chosen municipality, and Enter looks a changed number's
-// name up before the window loads.
+// a double click takes the chosen municipality, and a typed number is taken the
+// moment it is left (Tab, Enter, a click elsewhere, a command of the window): its name
+// comes from the master, and a number the master does not hold is said at once.
 //
 // A window builds one with its fields and its list box and connects what follows
 // for it:
@@ -11,12 +12,13 @@
 //     pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
 //     connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
 //     connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] { … focus on … });
-//     void ImNumber1_Enter() { pickList_->LookUpTypedNumber(); … load … }
+//     void ImNumber1_Enter() { if (!pickList_->CheckShownPair()) return; … load … }
 
 #include <QObject>
 #include <QRect>
 #include <QString>
 
+#include "masters/code_pair.h"
 #include "platform/ui/focus_entry.h"
 
 #include <functional>
@@ -67,11 +69,23 @@ public:
     // line's own name when the master has none) into the name field, then emits
     // chosen. The code is the line's own, so a gap in the master's rows shifts nothing.
     void Choose();
-    // Enter: while the choice is open, the master exists and the number differs from
-    // the one the field had when entered (or last took), the master's name of the
-    // number (empty when it has none) goes into the name field. True when looked up.
-    // The number is the field's last taken one from here on.
+    // Enter, or the number field left: when the number differs from the one the field
+    // last took (entered with, chose, or looked up), the master's name of the number
+    // goes into the name field (emptied for 0 and for a number the master does not
+    // hold; without the master the typed name stands). True when looked up. The
+    // number is the field's last taken one from here on. Says nothing.
     bool LookUpTypedNumber();
+    // The typed number taken as on Enter; a number the master does not hold is said
+    // in a box at once. False for such a number.
+    bool Commit();
+    // Before the window reads, prints or saves for the municipality in the fields: the
+    // typed number is taken (Commit), then the number and the name beside it must be
+    // the master's pair (kl_mst::CodePairAgrees); false, with a box, when not.
+    bool CheckShownPair();
+    // The pair a window puts into the fields when it opens (remembered from the last
+    // time): the master's name replaces the remembered one, and a number the master
+    // does not hold is said. The number is the field's last taken one.
+    void CheckRemembered();
     // The window puts the municipality it still shows back into the fields (a switch
     // the user went back from): that number is the field's last taken one, and the
     // choice is open again, so a number typed next has its name looked up on Enter
@@ -96,6 +110,7 @@ protected:
 
 private:
     QRect defaultPlacement() const;
+    void commitOnLeave();
 
     QWidget* window_;
     QSpinBox* number_;
@@ -106,6 +121,8 @@ private:
     int owner_ = -1;
     bool hiding_ = false;  // the list is being hidden by a choice
     bool quiet_ = false;   // the window itself is putting the focus into the field
+    bool unknownPending_ = false;  // an unknown number left by the focus, to be said
+    TakenCode lastTaken_ = TakenCode::Named;
     QString masterPath_;
     int enteredNumber_ = 0;
 };

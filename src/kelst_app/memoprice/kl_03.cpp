@@ -292,6 +292,7 @@ void kl_03::Disp()
     SS_Sort();
     show();
     kelst::ReadLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
+    pickList_->CheckRemembered();
     SelectOption3(0);
     SelectOption3(4);
     pickList_->FocusWithoutOpening();
@@ -507,6 +508,10 @@ bool kl_03::SaveMemoPrices()
         ui::MsgBox(QStringLiteral("データが表示されていないので保存出来ません！"), ui::vbExclamation);
         return false;
     }
+    // The name is part of every row's key: nothing is written under a name the master
+    // does not give the number.
+    if (!kl_mst::CodePairAgrees(kl_mst::CodeKind::Municipality, kl_mst::PickListMasterPath(0), key_.number, key_.name))
+        return false;
     const auto outcome =
         memoprice::SaveMemoSheet(dataFileFolder(), kelst::State().CurrentDataFileNumber, readGrid());
     if (outcome == memoprice::SaveOutcome::KeysMatchNothing) {
@@ -529,13 +534,13 @@ void kl_03::ImNumber1_Enter()
         ZkGlobal::FocusFormControl(this, ImNumber1[0]);
         return;
     }
-    // A changed number takes its name from the prefecture's municipality master; a
-    // missing master leaves the typed name.
-    pickList_->LookUpTypedNumber();
     // The list has served: it does not hang beside the question, nor stay over the
     // grid when the user goes back to the municipality shown (the grid keeps the
     // focus then, so its focus would not close the list either).
     pickList_->Close();
+    // A changed number takes its name from the prefecture's municipality master; a
+    // number it does not hold, or a name it does not give the number, reads nothing.
+    if (!pickList_->CheckShownPair()) return;
     // The municipality shown is saved with its own options before anything of the
     // new one is read.
     if (!askToSaveShown()) {

@@ -229,6 +229,7 @@ void kl_opt1::Disp()
     vaSpread2->SetRow(1);
     vaSpread2->Action(grid::kActionActiveCell);
     kelst::ReadLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
+    pickList_->CheckRemembered();
     show();
 }
 
@@ -574,8 +575,8 @@ void kl_opt1::List1_Click()
 
 void kl_opt1::ImNumber1_Enter()
 {
-    pickList_->LookUpTypedNumber();
     pickList_->Hide();
+    if (!pickList_->CheckShownPair()) return;
     LoadOpt1Table();
     vaSpread2->setFocus();
     vaSpread2->SetCol(1);

@@ -54,6 +54,7 @@ bool kl_opt1_0::Kensaku()
         ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
         return true;
     }
+    if (!owner_->CheckShownMunicipality()) return false;
     vaSpread1->SetMaxRows(0);
     const Opt1MunicipalityState& m = Opt1Municipality();
     const auto lines = neighbour::ComparisonLines(kelst::CurrentDataFileFolder(), m.number,

@@ -217,6 +217,7 @@ void kl_opt3::Disp()
     Option1[0]->setChecked(true);
     Option2[0]->setChecked(true);
     kelst::ReadLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
+    pickList_->CheckRemembered();
     const QString ini = kelstIni();
     const bool standardOnly = ZkGlobal::ReadIniString(QStringLiteral("印刷様式"), QStringLiteral("Option3"), ini) == u"0";
     Option3[standardOnly ? 0 : 1]->setChecked(true);
@@ -439,8 +440,8 @@ void kl_opt3::ImNumber1_GotFocus() { pickList_->Open(); }
 
 void kl_opt3::ImNumber1_Enter()
 {
-    pickList_->LookUpTypedNumber();
     pickList_->Hide();
+    if (!pickList_->CheckShownPair()) return;
     LoadOpt3Table(false);
     vaSpread2->setFocus();
     vaSpread2->SetCol(1);

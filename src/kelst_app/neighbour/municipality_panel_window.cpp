@@ -172,8 +172,11 @@ bool MunicipalityPanelWindow::askToSave(const MunicipalityState& m, const std::f
     return app::AskToSaveBeforeLeaving(m.name + QStringLiteral("を保存しますか？"), save);
 }
 
+bool MunicipalityPanelWindow::CheckShownMunicipality() { return pickList_->CheckShownPair(); }
+
 bool MunicipalityPanelWindow::takeMunicipality(MunicipalityState& m, bool offerSave, const std::function<bool()>& save)
 {
+    if (!CheckShownMunicipality()) return false;
     if (offerSave && !askToSave(m, save)) {
         pickList_->Restore(static_cast<int>(m.number), m.name);
         return false;
@@ -198,7 +201,9 @@ bool MunicipalityPanelWindow::canSave(const MunicipalityState& m)
         ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
         return false;
     }
-    return true;
+    // The name is part of every row's key: nothing is written under a name the master
+    // does not give the number.
+    return kl_mst::CodePairAgrees(kl_mst::CodeKind::Municipality, kl_mst::PickListMasterPath(0), m.number, m.name);
 }
 
 void MunicipalityPanelWindow::closeEvent(QCloseEvent* event)

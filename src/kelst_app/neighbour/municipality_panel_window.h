@@ -58,6 +58,9 @@ public:
     // The municipality as the number and name fields hold it.
     double EnteredMunicipalityNumber() const;
     QString EnteredMunicipalityName() const;
+    // The typed municipality taken, and the number and the name in the fields held
+    // against the master before anything is read for them (a box says a refusal).
+    bool CheckShownMunicipality();
 
     std::array<QSpinBox*, 1> ImNumber1{};
     std::array<QLineEdit*, 1> ImText1{};

@@ -53,7 +53,7 @@ void kl_06::kl_06_prn(int nPrintKbn)
     p.list = vaSpread1;
     p.form = QStringLiteral("kl_06");
     p.paperKey = objectName();
-    p.municipality = ImText1[0]->text();
+    p.municipality = ListedMunicipality();
     p.printSortCaption = Check1[3]->isChecked();
     p.sortCaption = Label1[0]->text();
     p.yearA = text::StrConv(GetPriceCaptionPrefix(), text::vbWide);
@@ -71,7 +71,7 @@ void kl_06::kl_06_prn(int nPrintKbn)
 void kl_06::kl_06_2_prn(int nPrintKbn)
 {
     const auto kind = MduPrint_V7::PrintKind(nPrintKbn);
-    const QString municipality = ImText1[0]->text();
+    const QString municipality = ListedMunicipality();
     if (vb::RTrim(municipality).isEmpty()) {
         ui::MsgBox(QStringLiteral("印刷したい市区町村を呼び出して下さい。"), ui::vbExclamation);
         return;

@@ -255,6 +255,9 @@ void kl_10::load_riyaku()
         ui::MsgBox(QStringLiteral("市区町村コードを入力して下さい。"), ui::vbExclamation);
         return;
     }
+    // A number the master does not hold is said by its field; nothing is read for it.
+    const std::optional<QString> known = kl_mst::MasterNameOf(kl_mst::PickListMasterPath(0), number);
+    if (known && known->isEmpty()) return;
     const QSignalBlocker blocker(Combo1);
     Combo1->clear();
     Combo1->setCurrentText(QString());

@@ -34,7 +34,7 @@ void kl_10::KL_10_prn(int nPrintKbn)
     p.form = QStringLiteral("KL_10");
     p.paperKey = objectName();
     p.paperOncePerRun = true;
-    p.municipality = ImText1[0]->text();
+    p.municipality = ListedMunicipality();
     p.printSortCaption = Check1[3]->isChecked();
     p.sortCaption = Label2[2]->text();
     p.yearA = text::StrConv(GetPriceCaptionPrefix(), text::vbWide);

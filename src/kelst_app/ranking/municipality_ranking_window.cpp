@@ -132,6 +132,7 @@ void MunicipalityRankingWindow::Disp()
     ime_ = std::make_unique<ClsIME>();
     for (grid::SpreadGrid* g : {vaSpread1, vaSpread2, vaSpread3}) ime_->SetContext(g);
     kelst::ReadLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
+    PickList->CheckRemembered();
     const QString ini = kelst::KelstIniPath(dataFileFolder());
     TitleEraName = ZkGlobal::ReadIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), ini);
     TitleEraYear = std::int16_t(
@@ -221,6 +222,8 @@ void MunicipalityRankingWindow::DATA_SORT(int column, int buttonRow)
 void MunicipalityRankingWindow::CSCmdBtn1_Click(int index)
 {
     if (index != 0) return;
+    if (!PickList->CheckShownPair()) return;
+    listedName_ = ImText1[0]->text();
     loadSites();
     KEISAN();
     for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
@@ -230,7 +233,8 @@ void MunicipalityRankingWindow::CSCmdBtn1_Click(int index)
 
 void MunicipalityRankingWindow::ImNumber1_Enter()
 {
-    PickList->LookUpTypedNumber();
+    if (!PickList->CheckShownPair()) return;
+    listedName_ = ImText1[0]->text();
     loadSites();
     KEISAN();
     vaSpread1->setFocus();

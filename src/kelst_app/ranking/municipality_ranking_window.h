@@ -137,6 +137,10 @@ protected:
     // any other command.
     bool handleListCommand(const QString& toolId, AddressTie tie);
 
+    // The name of the municipality whose sites the list holds ("" before the first
+    // call): the heading a print gives them, whatever was typed since.
+    QString ListedMunicipality() const { return listedName_; }
+
     QString dataFileFolder() const;
     void closeEvent(class QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -148,6 +152,7 @@ protected:
     int rowLeft_ = 0;
     int rowEntered_ = 0;
     bool closed_ = false;
+    QString listedName_;
 
 private:
     void sortByAddress(AddressTie tie);

@@ -7,6 +7,8 @@
 #include "platform/ui/message.h"
 #include "common/data_file_folder.h"
 #include "kit/hosted_window.h"
+#include "masters/code_pair.h"
+#include "masters/code_pick_list.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -63,6 +65,10 @@ bool SaveCorrectionRateTable(kl_04& w, std::int16_t quiet)
         ui::MsgBox(QStringLiteral("市区町村番号を入力して下さい。"), ui::vbExclamation);
         return false;
     }
+    // The name is part of every row's key: rows are never written under a name the
+    // master does not give the number.
+    if (!kl_mst::CodePairAgrees(kl_mst::CodeKind::Municipality, kl_mst::PickListMasterPath(0), key.number, key.name))
+        return false;
     const int dataFile = State().CurrentDataFileNumber;
     if (!trend::SaveTrendTable(DataFileFolder(dataFile), dataFile, key.number, key.name, w.ReadRows())) {
         // The engine's error was shown; the stored rates are those of the last save.

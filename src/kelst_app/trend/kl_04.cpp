@@ -366,6 +366,7 @@ void kl_04::Disp()
     ime_ = std::make_unique<ClsIME>();
     for (grid::SpreadGrid* g : {vaSpread1, vaSpread2, vaSpread3}) ime_->SetContext(g);
     kelst::ReadLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
+    pickList_->CheckRemembered();
     load_kl_01();
     vaSpread1->SetMaxRows(0);
     DAV_EVI::RestoreGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
@@ -573,8 +574,8 @@ void kl_04::ImNumber1_Enter()
         ZkGlobal::FocusFormControl(this, ImNumber1[0]);
         return;
     }
-    pickList_->LookUpTypedNumber();
     pickList_->Hide();
+    if (!pickList_->CheckShownPair()) return;
     kelst::LoadCorrectionRateTable(*this);
     KEISAN(0);
     vaSpread1->setFocus();
@@ -595,6 +596,7 @@ void kl_04::CSCmdBtn1_Click(int index)
 {
     if (index == 0) {
         List1->hide();
+        if (!pickList_->CheckShownPair()) return;
         loadAndCompute();
         vaSpread1->setFocus();
         if (vaSpread1->MaxRows() > 0) vaSpread1->userMoveTo(kColRateD, 1);

@@ -51,7 +51,8 @@ void kl_04::kl_04_prn(MduPrint_V7::PrintKind nPrintKbn)
                 // A missing form ends the job (already said); rows not yet passed keep their marks.
                 if (!form) return;
                 trend::SetItem(*form, QStringLiteral("頁"), QString::number(page));
-                trend::SetItem(*form, QStringLiteral("市区町村"), ImText1[0]->text());
+                // The municipality whose rows are listed, not a code typed since.
+                trend::SetItem(*form, QStringLiteral("市区町村"), CorrectionRateKey.name);
                 trend::SetItem(*form, QStringLiteral("分科会名"), cellText(kColBunkakai, i));
                 kl_print::SetTrendYearTitles(*form);
             }

@@ -1,0 +1,54 @@
+#pragma once
+// A code typed into a code field and the name shown beside it, held against the code
+// master that names the code. Every municipality and prefecture field follows one rule:
+// the moment a typed code is left (Tab, Enter, a click elsewhere, a command), its name
+// comes from the master, and a code the master does not hold is said at once; and a
+// window reads, prints or saves for a code only when the name beside it is the one the
+// master gives, so that the name (part of every site's key) never belongs to another
+// municipality than the number.
+
+#include <QString>
+
+#include <optional>
+
+class QLineEdit;
+
+namespace kl_mst {
+
+// What a code field holds: a municipality number, named by the prefecture's
+// municipality master (code_3pp.MDB), or a prefecture code, named by code_002.MDB.
+enum class CodeKind { Municipality, Prefecture };
+
+// The name the master gives the code, trimmed; "" when the master does not hold it.
+// No value when the master file is missing.
+std::optional<QString> MasterNameOf(const QString& master, double code);
+
+// The box for a code the master does not hold: "市区町村コード「216」は市区町村マスタに
+// 登録されていません。" (or 県コード and 県マスタ).
+QString UnknownCodeText(CodeKind kind, double code);
+void SayUnknownCode(CodeKind kind, double code);
+
+// The outcome of taking a typed code.
+enum class TakenCode {
+    Named,     // the master's name is in the name field
+    Empty,     // code 0: the name field is emptied
+    NoMaster,  // no master to ask: the name typed beside the code stands
+    Unknown,   // the master does not hold the code: the name field is emptied
+};
+
+// A typed code left: its name from the master goes into the name field. Nothing is said
+// here; the caller says an Unknown code (at once, or once the focus has moved on).
+TakenCode TakeTypedCode(const QString& master, double code, QLineEdit* name);
+
+// Whether a window may read, print or save for this code and name. True for code 0
+// (each window has its own word for a missing code), for a missing master (the window
+// reports that when the field is entered) and for a name equal to the master's. A code
+// the master does not hold, or another name than the master's, is refused with a box
+// naming the code, the name shown and the master's name, and answers false.
+bool CodePairAgrees(CodeKind kind, const QString& master, double code, const QString& name);
+
+// A remembered pair (read back when a window opens): the master's name replaces the
+// one remembered; a code the master does not hold is said, and its name emptied.
+void CheckRememberedCode(CodeKind kind, const QString& master, double code, QLineEdit* name);
+
+}  // namespace kl_mst
