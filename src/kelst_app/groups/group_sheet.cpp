@@ -274,11 +274,21 @@ SheetOutcome PrintSiteGroupSheet(const GroupSheetCaller& caller, double municipa
         double n1 = head.siteNumber1, n2 = head.siteNumber2;
         QString font;
         MduPrint_V7::SetFont(*form, 260, 300, font);
-        const QString title = QStringLiteral("頁 №：") + FormatSiteNumber(nullptr, head.siteNumber, n1, n2) +
-                              QStringLiteral("－") + vb::Format(vb::Variant(static_cast<double>(p)), u"###");
+        const QString title = QStringLiteral("頁 №：") + FormatSiteNumber(nullptr, head.siteNumber, n1, n2);
+        const QString pageText = QStringLiteral("－") + vb::Format(vb::Variant(static_cast<double>(p)), u"###");
         // Title and legend stand above the column heads: the first box row starts
         // right under the heads, and from page 2 on its box may be in the right column.
-        MduPrint_V7::PrintAlignedText(*form, 0, kTitleY, 19000, 0, 2, title);
+        // The title keeps right of the municipality (its item ends at 8500); a site
+        // number too long for that place gives up its end, never the page number.
+        constexpr int titleLeft = 8600, titleRight = 19000;
+        if (report::lineWidth(title + pageText, form->font()) * report::kFloorWidthPercent <=
+            100 * (titleRight - titleLeft)) {
+            MduPrint_V7::PrintAlignedText(*form, titleLeft, kTitleY, titleRight - titleLeft, 0, 2, title + pageText);
+        } else {
+            const int pageWidth = report::lineWidth(pageText, form->font());
+            MduPrint_V7::PrintAlignedText(*form, titleLeft, kTitleY, titleRight - pageWidth - titleLeft, 0, 2, title);
+            MduPrint_V7::PrintAlignedText(*form, titleRight - pageWidth, kTitleY, pageWidth, 0, 2, pageText);
+        }
         if (ratioFlag == 1)
             MduPrint_V7::PrintAlignedText(*form, 0, kLegendY, 19000, 0, 2, QStringLiteral("[大代表との比率]"));
         if (report::Item* item = form->item(QStringLiteral("市区町村"))) item->setValue(municipalityName);
