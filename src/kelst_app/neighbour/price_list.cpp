@@ -61,7 +61,10 @@ void PrintPriceListRow(report::Form& form, const PriceListLayout& l, int slot, i
         if (report::Item* item = form.item(QStringLiteral("所在地") + QString::number(slot)))
             item->setValue(cells[6].toText());
     } else {
-        MduPrint_V7::PrintAlignedText(form, pick(0, 9300, 10200), y + dy, 9000, 0, 1, cells[6].toText());
+        // A long address breaks onto the lines the 7 mm row holds; its column ends
+        // 100 before the rule of 用途.
+        MduPrint_V7::PrintColumnText(form, pick(0, 9300, 10200), y + dy, 8200, y + 50, l.pitch - 100,
+                                     cells[6].toText());
     }
     MduPrint_V7::PrintAlignedText(form, pick(13700, 17700, 18600), y + dy, pick(1500, 3500, 3500), 0, 1,
                                   cells[7].toText());
@@ -79,7 +82,11 @@ void PrintPriceListRow(report::Form& form, const PriceListLayout& l, int slot, i
             MduPrint_V7::PrintAlignedText(form, 0, y + 200, 24400, 0, 2, number(cells[9], u"###,###,###"));
     }
     MduPrint_V7::SetFont(form, 320, 320, font);
-    MduPrint_V7::PrintAlignedText(form, pick(16900, 25000, 24500), y + dy, 3500, 0, 1, cells[10].toText());
+    // The appraiser's name ends 100 before the rule of 分冊 and breaks onto a second
+    // line of its row rather than losing its end.
+    const int nameLeft = pick(16900, 25000, 24500);
+    MduPrint_V7::PrintNameText(form, nameLeft, y + dy, pick(19150, 27300, 26900) - 100 - nameLeft, y + 50,
+                               l.pitch - 100, cells[10].toText());
     if (printVolume)
         MduPrint_V7::PrintAlignedText(form, 0, y + dy, pick(19800, 28000, 27600), 0, 2, number(cells[11], u"####"));
 }
