@@ -461,7 +461,7 @@ TEST_F(NeighbourWindowsTest, ScreenshotsWhenAsked)
 // 9-character municipality and 9-digit prices. No text leaves its box or the paper or
 // runs over another, none is set below the floor; only a longest value may end in
 // "…": the 80-character address and the long name print whole, on the lines their
-// row holds.
+// row holds, and the longest site number keeps its number whole on a line of its own.
 TEST_F(NeighbourWindowsTest, PriceListKeepsTheLongestValuesInTheirColumns)
 {
     const schema::DatabaseSchema& db = schema::SiteRecord();
@@ -511,8 +511,10 @@ TEST_F(NeighbourWindowsTest, PriceListKeepsTheLongestValuesInTheirColumns)
             return testsupport::HoldsOneOf(t, longest);
         });
         EXPECT_TRUE(fit.faults.isEmpty()) << l.label << ":\n" << fit.faults.join(u'\n').toStdString();
-        int located = 0, long80 = 0, names = 0;
+        int located = 0, long80 = 0, names = 0, numbers = 0;
         for (const auto& t : fit.texts) {
+            // The longest site number gives up the end of its text, never its number.
+            if (t.text == QStringLiteral("1－999999")) numbers += t.lines == QStringList{t.text};
             if (t.text == location) {
                 ++located;
                 // Each layout has room for the address at its full height.
@@ -532,6 +534,7 @@ TEST_F(NeighbourWindowsTest, PriceListKeepsTheLongestValuesInTheirColumns)
         EXPECT_EQ(located, 1) << l.label;
         EXPECT_EQ(long80, 1) << l.label;
         EXPECT_EQ(names, 1) << l.label;
+        EXPECT_EQ(numbers, 1) << l.label;
     }
     Opt3Municipality() = {};
     w.hide();
