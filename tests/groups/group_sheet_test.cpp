@@ -411,9 +411,10 @@ TEST_F(GroupDialogTest, AMissingFormStopsTheRunAfterOneMessage)
 
 // The frames filled with the longest values the files hold beside ordinary ones: the
 // large representative with a site number, location and appraiser as long as their
-// stored width, the member with a 20-byte number, a 28-character location, 9-digit
-// prices and a use class beside a long name. Nothing leaves its frame or runs over
-// another text; only a longest value may end in "…", and the member's texts are whole.
+// stored width, the members with a 20-byte number, a 28-character location, 9-digit
+// prices and a use class beside a name of 7 characters and of 24 (an office's name with
+// the appraiser's). Nothing leaves its frame or runs over another text; only a longest
+// value may end in "…", and the members' texts are whole.
 TEST_F(GroupSheetTest, TheLongestTextsStayInsideTheirFrames)
 {
     const schema::DatabaseSchema& db = schema::SiteRecord();
@@ -423,15 +424,18 @@ TEST_F(GroupSheetTest, TheLongestTextsStayInsideTheirFrames)
     const QStringList longest{testsupport::LongestValue(db, table, QStringLiteral("標準宅地番号"), number),
                               testsupport::LongestValue(db, table, QStringLiteral("所在地番"), location),
                               testsupport::LongestValue(db, table, QStringLiteral("担当鑑定士"), QStringLiteral("長谷川　健一郎"))};
+    const QString office = QStringLiteral("株式会社那智勝浦不動産鑑定事務所　長谷川　健一郎");
     std::vector<Site> sites{
         Site{longest[0], 1, 0, QStringLiteral("併用住宅"), 1, longest[1], longest[2]},
-        Site{number, 0, 0, QStringLiteral("併用住宅"), 1, location, QStringLiteral("長谷川　健一郎")}};
+        Site{number, 0, 0, QStringLiteral("併用住宅"), 1, location, QStringLiteral("長谷川　健一郎")},
+        Site{number, 2, 0, QStringLiteral("併用住宅"), 1, location, office}};
     writeSites(12, QStringLiteral("中央区"), sites);
     writePrices(12, QStringLiteral("中央区"),
-                {Price{longest[0], 1, 0, 123456789, 98765432, 101.5}, Price{number, 0, 0, 123456789, 98765432, 101.5}});
+                {Price{longest[0], 1, 0, 123456789, 98765432, 101.5}, Price{number, 0, 0, 123456789, 98765432, 101.5},
+                 Price{number, 2, 0, 123456789, 98765432, 101.5}});
     writeGroups(12, QStringLiteral("中央区"),
                 {Group{longest[0], 1, 0, 2, QStringLiteral("001001000000")},
-                 Group{number, 0, 0, 4, QStringLiteral("001001000001")}});
+                 Group{number, 0, 0, 4, QStringLiteral("001001000001")}, Group{number, 2, 0, 4, QStringLiteral("001001000002")}});
     print(QStringLiteral("001001000000"));
     endJob();
     ASSERT_EQ(pages.size(), 1u);
@@ -450,12 +454,20 @@ TEST_F(GroupSheetTest, TheLongestTextsStayInsideTheirFrames)
         EXPECT_GE(t.x, member ? 14500 : 2500);
         EXPECT_LE(t.x + t.w, member ? 19500 : 7500);
     }
-    EXPECT_EQ(seen, 2);
-    int cut = 0;
+    EXPECT_EQ(seen, 3);
+    int cut = 0, names = 0;
     for (const auto& t : fit.texts) {
         if (isLongest(t.text)) cut += t.cut;
         else EXPECT_FALSE(t.cut) << t.text.toStdString();
+        // The office's name does not hold beside the use class: it takes two lines, whole.
+        if (t.text == office) {
+            ++names;
+            EXPECT_EQ(t.lines.size(), 2);
+            EXPECT_EQ(t.lines.join(QString()), office);
+        }
+        if (t.text == u"長谷川　健一郎") EXPECT_EQ(t.lines.size(), 1);
     }
+    EXPECT_EQ(names, 1);
     // The longest number, location and name, each at the floor of its line, and the
     // number in the page's title, whose page number stays whole after it.
     EXPECT_EQ(cut, 4);

@@ -88,24 +88,40 @@ public:
         if (sites.seek(key)) {
             double n1 = row.siteNumber1, n2 = row.siteNumber2;
             const QString number = FormatSiteNumber(nullptr, row.siteNumber, n1, n2);
-            MduPrint_V7::SetFont(*form_, 260, 300, font);
+            // The use class at the left of the second line, the appraiser right-aligned in
+            // what it leaves. A name that line cannot hold even at the narrowest breaks
+            // onto a second line of its own: the site number then moves up in lower
+            // lettering and the label is set at its narrowest, to leave the name the most room.
+            MduPrint_V7::SetFont(*form_, 250, 250, font);
+            const report::Lettering small = form_->font();
+            auto narrowest = [&](const QString& t) {
+                return (report::lineWidth(t, small) * report::kFloorWidthPercent + 99) / 100 + 10;
+            };
+            const QString use = text(sites.value(QStringLiteral("用途区分")));
+            const QString appraiser = text(sites.value(QStringLiteral("担当鑑定士")));
+            const QString label = vb::RTrim(use).isEmpty() ? QString() : QStringLiteral("(") + use + QStringLiteral(")");
+            const int cellLeft = L + 100, cellRight = L + 2700;
+            int labelWidth = label.isEmpty() ? 0 : std::min(report::lineWidth(label, small), 1500);
+            const bool twoLines = narrowest(appraiser) > cellRight - (label.isEmpty() ? cellLeft : cellLeft + labelWidth + 100);
+            if (twoLines && !label.isEmpty()) labelWidth = std::min(narrowest(label), 1500);
+            const int appraiserLeft = label.isEmpty() ? cellLeft : cellLeft + labelWidth + 100;
+
             // Every text in its own box of the site's frame, fitted where it is long.
-            MduPrint_V7::PrintAlignedText(*form_, L + 100, T + 100, 2600, 0, 1, number);
+            if (twoLines) MduPrint_V7::SetFont(*form_, 260, 250, font);
+            else MduPrint_V7::SetFont(*form_, 260, 300, font);
+            MduPrint_V7::PrintAlignedText(*form_, cellLeft, T + (twoLines ? 40 : 100), 2600, 0, 1, number);
             MduPrint_V7::SetFont(*form_, 280, 280, font);
             MduPrint_V7::PrintAlignedText(*form_, L + 100, T + 850, R - L - 200, 0, 1,
                                           text(sites.value(QStringLiteral("所在地番"))));
             MduPrint_V7::SetFont(*form_, 250, 250, font);
-            // The use class at the left, the appraiser right-aligned in what it leaves.
-            const QString use = text(sites.value(QStringLiteral("用途区分")));
-            int appraiserLeft = L + 100;
-            if (!vb::RTrim(use).isEmpty()) {
-                const QString label = QStringLiteral("(") + use + QStringLiteral(")");
-                const int width = std::min(report::lineWidth(label, form_->font()), 1500);
-                MduPrint_V7::PrintAlignedText(*form_, L + 100, T + 450, width, 0, 1, label);
-                appraiserLeft = L + 100 + width + 100;
+            if (!label.isEmpty())
+                MduPrint_V7::PrintAlignedText(*form_, cellLeft, T + (twoLines ? 330 : 450), labelWidth, 0, 1, label);
+            if (twoLines) {
+                form_->setAlignment(report::Align::Right);
+                form_->drawWrappedText(appraiserLeft, T + 320, cellRight - appraiserLeft, 470, appraiser);
+            } else {
+                MduPrint_V7::PrintAlignedText(*form_, appraiserLeft, T + 450, cellRight - appraiserLeft, 0, 2, appraiser);
             }
-            MduPrint_V7::PrintAlignedText(*form_, appraiserLeft, T + 450, L + 2700 - appraiserLeft, 0, 2,
-                                          text(sites.value(QStringLiteral("担当鑑定士"))));
         }
         if (memos.seek(key)) {
             const double a = number(memos.value(QStringLiteral("今回標準価格A")));
