@@ -353,7 +353,7 @@ TEST_F(ReportTest, TheLongestValuesStayInTheirBoxesInBothLayouts)
     report::Control::setRecorder(nullptr);
     ASSERT_EQ(pages.size(), 2U);  // one page of each layout
     const QStringList longest{longestA, longestB, longestNameB, longestRemark, longestLocation};
-    int located = 0, numbers = 0, texts = 0;
+    int located = 0, numbers = 0, texts = 0, numbersFirst = 0;
     for (size_t n = 0; n < pages.size(); ++n) {
         const testsupport::PageFit fit = testsupport::CheckPage(pages[n].form, pages[n].settings, [&](const QString& text) {
             return testsupport::HoldsOneOf(text, longest) || text == remark;
@@ -366,6 +366,12 @@ TEST_F(ReportTest, TheLongestValuesStayInTheirBoxesInBothLayouts)
                 EXPECT_EQ(t.heightPercent, 100) << t.lines.join(u'/').toStdString();
                 EXPECT_EQ(t.widthPercent, 100) << t.lines.join(u'/').toStdString();
             }
+            if (n == 0 && t.text.endsWith(QStringLiteral("\r\n12－3"))) {
+                // The first layout: the longest site number's text over its number.
+                ++numbersFirst;
+                EXPECT_EQ(t.lines.size(), 2);
+                EXPECT_EQ(t.lines.value(1), QStringLiteral("12－3"));
+            }
             if (n == 1 && t.text == QStringLiteral("12－3")) {
                 ++numbers;
                 EXPECT_EQ(t.lines, QStringList{t.text});
@@ -377,6 +383,7 @@ TEST_F(ReportTest, TheLongestValuesStayInTheirBoxesInBothLayouts)
         }
     }
     EXPECT_EQ(located, 2);  // sides A and B of the ordinary row on the first layout
+    EXPECT_EQ(numbersFirst, 2);
     // The second layout: the number of each side of both rows on a line of its own,
     // the ordinary site text whole above it.
     EXPECT_EQ(numbers, 4);

@@ -9,6 +9,7 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "platform/report/render.h"
 #include "platform/vb/conversion.h"
 #include "print/PRINT_V7.h"
 #include "print/kl_Ctl.h"
@@ -203,6 +204,21 @@ private:
                 }
             item(base, text);
         };
+        // A site number too long for its line even at the narrowest gives its number a
+        // line of its own under the text, so that only the text can lose its end.
+        auto siteNumber = [&](const QString& base, const QString& site, double first, double second) {
+            const QString whole = siteText(site, first, second);
+            condensed(base, whole);
+            report::Item* it = form.item(prefix + base);
+            const QString name = vb::RTrim(site);
+            const QString number = siteText(QString(), first, second);
+            if (!it || name.isEmpty() || number.isEmpty() ||
+                report::lineWidth(whole, it->box.font) * report::kFloorWidthPercent <= 100 * it->box.w)
+                return;
+            it->box.y -= 250;
+            it->box.h += 500;
+            it->setValue(name + QStringLiteral("\r\n") + number);
+        };
         auto sideItems = [&](const QString& side, const SiteDetails& s, double& current, double& previous) {
             item(QStringLiteral("所在") + side, s.location);
             if (s.current != 0) {
@@ -222,7 +238,7 @@ private:
         const QString textA = siteText(p.siteA, p.site1A, p.site2A);
         if (textA != above1_.siteA || job_.repeatSame || row == 1) {
             currentA_ = previousA_ = 0;
-            condensed(QStringLiteral("標準宅地番号A"), textA);
+            siteNumber(QStringLiteral("標準宅地番号A"), p.siteA, p.site1A, p.site2A);
             if (const auto s = seek(p.municipalityA, p.nameA, p.siteA, p.site1A, p.site2A))
                 sideItems(QStringLiteral("A"), *s, currentA_, previousA_);
         }
@@ -232,7 +248,7 @@ private:
             if (p.nameB != above1_.nameB || textB != above1_.siteB || job_.repeatSame || row == 1) {
                 currentB_ = previousB_ = 0;
                 item(QStringLiteral("市町村名"), p.nameB);
-                condensed(QStringLiteral("標準宅地番号B"), textB);
+                siteNumber(QStringLiteral("標準宅地番号B"), p.siteB, p.site1B, p.site2B);
                 sideItems(QStringLiteral("B"), *s, currentB_, previousB_);
             }
             above1_.nameB = p.nameB;
