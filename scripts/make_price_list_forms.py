@@ -40,7 +40,7 @@ PRICE_HEADS = {
 }
 
 # Per list style: the columns left to right as (key, left, right). Keys: chk study
-# lines, sub subcommittee and representative, muni municipality and appraiser, no
+# lines (a column of their own, whatever the names beside them take), sub subcommittee and representative, muni municipality and appraiser, no
 # order number, site site number, loc location, use use class, A–D prices, r1 r2
 # ratios, op opinion.
 LIST_STYLES = {
@@ -54,11 +54,11 @@ LIST_STYLES = {
         ("loc", 9700, 14300), ("use", 14300, 15400), ("A", 15400, 17700), ("B", 17700, 19600),
         ("C", 19600, 21600), ("D", 21600, 23500), ("r1", 23500, 24600), ("r2", 24600, 25700),
         ("op", 25700, 28000)],
-    4: [("sub", 0, 4600), ("muni", 4600, 7300), ("no", 7300, 8300), ("site", 8300, 11700),
+    4: [("chk", 0, 2600), ("sub", 2600, 4600), ("muni", 4600, 7300), ("no", 7300, 8300), ("site", 8300, 11700),
         ("loc", 11700, 14300), ("use", 14300, 15400), ("A", 15400, 17700), ("B", 17700, 19600),
         ("C", 19600, 21600), ("D", 21600, 23500), ("r1", 23500, 24600), ("r2", 24600, 25700),
         ("op", 25700, 28000)],
-    5: [("sub", 0, 5000), ("muni", 5000, 8200), ("no", 8200, 9100), ("site", 9100, 12600),
+    5: [("chk", 0, 2800), ("sub", 2800, 5000), ("muni", 5000, 8200), ("no", 8200, 9100), ("site", 9100, 12600),
         ("loc", 12600, 16400), ("use", 16400, 17600), ("A", 17600, 20000), ("B", 20000, 21900),
         ("C", 21900, 23900), ("D", 23900, 25800), ("r1", 25800, 26900), ("r2", 26900, 28000)],
     8: [("no", 0, 2900), ("site", 2900, 6700), ("loc", 6700, 11200), ("use", 11200, 12700),
@@ -282,9 +282,11 @@ def list_form(name, style):
             elif key == "muni":
                 items.append(item(f"鑑定士{n}", left + 100, top + 850, w - 200, 300, "left", font(220, 260)))
             elif key == "sub":
-                # Right-aligned: the study lines of the site start at the left edge.
-                items.append(item(f"分科会{n}", left + 100, top + 150, w - 200, 350, "right", font(230, 280)))
-                items.append(item(f"代表鑑定士{n}", left + 100, top + 650, w - 200, 350, "right", font(230, 280)))
+                # The study lines have a column of their own: each name takes half the
+                # row and a long one breaks onto a second line instead of losing its end.
+                items.append(item(f"分科会{n}", left + 100, top + 80, w - 200, 500, "left", font(230, 280), wrap=True))
+                items.append(item(f"代表鑑定士{n}", left + 100, top + 620, w - 200, 500, "left", font(230, 280),
+                                  wrap=True))
     if style in (1, 8, 13, 14):
         texts.append(text(0, bottom + 200, 1300, 350, "価格時点：", "left", font(250, 300)))
         items.append(item("記載年度2", 1300, bottom + 200, 900, 350, "right", font(250, 300), fit=True))
@@ -325,8 +327,9 @@ def site_form(name, title):
             elif key == "muni" and style in (2, 3, 4, 5):
                 items.append(item(f"鑑定士{n}", left + 100, top + 850, w - 200, 300, "left", font(220, 260)))
             elif key == "sub":
-                items.append(item(f"分科会{n}", left + 100, top + 150, w - 200, 350, "left", font(230, 280)))
-                items.append(item(f"代表鑑定士{n}", left + 100, top + 650, w - 200, 350, "left", font(230, 280)))
+                items.append(item(f"分科会{n}", left + 100, top + 80, w - 200, 500, "left", font(230, 280), wrap=True))
+                items.append(item(f"代表鑑定士{n}", left + 100, top + 620, w - 200, 500, "left", font(230, 280),
+                                  wrap=True))
     return {"paper": "A4", "orientation": "landscape", "font": font(250, 280),
             "texts": texts, "lines": lines, "boxes": boxes, "items": items}
 

@@ -7,8 +7,10 @@
 
 #include "boundary_fixture.h"
 
+#include "longest_values.h"
 #include "pdf_text.h"
 #include "text_fit.h"
+#include "data/schema.h"
 #include "platform/report/control.h"
 
 #include <algorithm>
@@ -273,19 +275,31 @@ TEST_F(ReportTest, AMissingFormEndsTheJobWithAMessage)
 }  // namespace
 
 
-// Both layouts with the longest values a site takes: a 20-byte site number, a
-// 28-character address, 9-digit prices, a 9-character municipality, a long zoning,
-// station and shape, a long remark. No text leaves its box or the paper or runs
-// over another, none is set below the floor, and only the remark may be cut.
+// Both layouts with the longest values the files hold beside ordinary ones: row 1
+// carries a site number, municipality, address and remark as long as their stored
+// width, row 2 a 10-character site number, a 9-character municipality, a 28-character
+// address and a site without an area; 9-digit prices, long zoning, station and shape
+// on both. No text leaves its box or the paper or runs over another, none is set below
+// the floor, only a longest value or the remark may be cut, and the number of a site
+// (12－3) prints whole on its own line however long the text before it.
 TEST_F(ReportTest, TheLongestValuesStayInTheirBoxesInBothLayouts)
 {
+    const schema::DatabaseSchema& pairs = schema::BorderAdjustment();
+    const schema::DatabaseSchema& sites = schema::Prefecture();
+    const QString table = QStringLiteral("主テーブル");
     const QString number = QStringLiteral("那智勝浦町天満－１２");
     const QString longName = QStringLiteral("東牟婁郡那智勝浦町");
+    const QString location = QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆");
     const QString remark = QStringLiteral(
         "大橋川を挟み用途・街路条件が異なるため、境界の価格差は妥当と判断した。規模は１６５㎡程度で、"
         "前年の価格１２３，４５６円に対し周辺の取引事例を勘案した。");
-    const Values site{{QStringLiteral("所在地番"), QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆")},
-                      {QStringLiteral("今回標準価格A"), 123456789.0},
+    const QString longestA = testsupport::LongestValue(pairs, table, QStringLiteral("標準宅地番号A"), number);
+    const QString longestB = testsupport::LongestValue(pairs, table, QStringLiteral("標準宅地番号B"), number);
+    const QString longestNameB = testsupport::LongestValue(pairs, table, QStringLiteral("市町村B"), longName);
+    const QString longestRemark = testsupport::LongestValue(pairs, table, QStringLiteral("備考"), remark);
+    const QString longestLocation = testsupport::LongestValue(sites, table, QStringLiteral("所在地番"), location);
+    ASSERT_EQ(longestB.size(), 255);
+    const Values site{{QStringLiteral("今回標準価格A"), 123456789.0},
                       {QStringLiteral("前回標準価格B"), 98765432.0},
                       {QStringLiteral("用途区分"), QStringLiteral("併用住宅")},
                       {QStringLiteral("地積"), 123456.78},
@@ -300,20 +314,31 @@ TEST_F(ReportTest, TheLongestValuesStayInTheirBoxesInBothLayouts)
                       {QStringLiteral("指定建ぺい率"), 60.0},
                       {QStringLiteral("指定容積率"), 200.0},
                       {QStringLiteral("防火規制"), QStringLiteral("準防火地域")}};
-    addSite(101, QStringLiteral("千代田区"), number, 0, 0, site);
-    addSite(102, longName, number, 0, 0, site);
+    auto with = [&](const QString& address, bool area) {
+        Values v = site;
+        v[QStringLiteral("所在地番")] = address;
+        if (!area) v.erase(QStringLiteral("地積"));
+        return v;
+    };
+    addSite(101, QStringLiteral("千代田区"), longestA, 12, 3, with(longestLocation, true));
+    addSite(101, QStringLiteral("千代田区"), number, 12, 3, with(location, true));
+    addSite(102, longestNameB, longestB, 12, 3, with(longestLocation, true));
+    addSite(103, longName, number, 12, 3, with(location, false));
     std::vector<boundary::PairRecord> rows;
     for (int i = 1; i <= 2; ++i) {
+        const bool longest = i == 1;
         boundary::PairRecord p;
         p.municipalityA = 101;
         p.municipalityNameA = QStringLiteral("千代田区");
-        p.siteA = number;
-        p.municipalityB = vb::Variant(102.0);
-        p.municipalityNameB = vb::Variant(longName);
-        p.siteB = vb::Variant(number);
-        p.site1B = vb::Variant(0.0);
-        p.site2B = vb::Variant(0.0);
-        p.remark = vb::Variant(remark);
+        p.siteA = longest ? longestA : number;
+        p.site1A = 12;
+        p.site2A = 3;
+        p.municipalityB = vb::Variant(longest ? 102.0 : 103.0);
+        p.municipalityNameB = vb::Variant(longest ? longestNameB : longName);
+        p.siteB = vb::Variant(longest ? longestB : number);
+        p.site1B = vb::Variant(12.0);
+        p.site2B = vb::Variant(3.0);
+        p.remark = vb::Variant(longest ? longestRemark : remark);
         rows.push_back(p);
     }
     {
@@ -327,20 +352,49 @@ TEST_F(ReportTest, TheLongestValuesStayInTheirBoxesInBothLayouts)
     print(j);
     report::Control::setRecorder(nullptr);
     ASSERT_EQ(pages.size(), 2U);  // one page of each layout
-    int located = 0;
+    const QStringList longest{longestA, longestB, longestNameB, longestRemark, longestLocation};
+    int located = 0, numbers = 0, texts = 0, numbersFirst = 0;
     for (size_t n = 0; n < pages.size(); ++n) {
-        const testsupport::PageFit fit = testsupport::CheckPage(
-            pages[n].form, pages[n].settings, [&](const QString& text) { return text == remark; });
+        const testsupport::PageFit fit = testsupport::CheckPage(pages[n].form, pages[n].settings, [&](const QString& text) {
+            return testsupport::HoldsOneOf(text, longest) || text == remark;
+        });
         EXPECT_TRUE(fit.faults.isEmpty()) << "layout " << n + 1 << ":\n" << fit.faults.join(u'\n').toStdString();
         for (const auto& t : fit.texts) {
-            if (!t.text.startsWith(QStringLiteral("那智勝浦町大字"))) continue;
-            ++located;
-            // The row has room for the address on two lines at its full size.
-            EXPECT_EQ(t.heightPercent, 100) << t.lines.join(u'/').toStdString();
-            EXPECT_EQ(t.widthPercent, 100) << t.lines.join(u'/').toStdString();
+            if (t.text == location) {
+                ++located;
+                // The row has room for the address on two lines at its full size.
+                EXPECT_EQ(t.heightPercent, 100) << t.lines.join(u'/').toStdString();
+                EXPECT_EQ(t.widthPercent, 100) << t.lines.join(u'/').toStdString();
+            }
+            if (n == 0 && t.text.endsWith(QStringLiteral("\r\n12－3"))) {
+                // The first layout: the longest site number's text over its number.
+                ++numbersFirst;
+                EXPECT_EQ(t.lines.size(), 2);
+                EXPECT_EQ(t.lines.value(1), QStringLiteral("12－3"));
+            }
+            if (n == 1 && t.text == QStringLiteral("12－3")) {
+                ++numbers;
+                EXPECT_EQ(t.lines, QStringList{t.text});
+            }
+            if (n == 1 && t.text == number) {
+                ++texts;
+                EXPECT_EQ(t.lines, QStringList{t.text});
+            }
         }
     }
-    EXPECT_EQ(located, 4);  // sides A and B of both rows on the first layout
+    EXPECT_EQ(located, 2);  // sides A and B of the ordinary row on the first layout
+    EXPECT_EQ(numbersFirst, 2);
+    // The second layout: the number of each side of both rows on a line of its own,
+    // the ordinary site text whole above it.
+    EXPECT_EQ(numbers, 4);
+    EXPECT_EQ(texts, 2);
+    // B's site of the second row has no area: nothing prints for it, not a lone unit.
+    int areas = 0;
+    for (const report::TextBox& t : pages[1].form.drawnTexts()) {
+        EXPECT_NE(t.text, QStringLiteral("㎡"));
+        if (t.text == QStringLiteral("123,456.78㎡")) ++areas;
+    }
+    EXPECT_EQ(areas, 3);
 }
 
 }  // namespace boundary_report_test

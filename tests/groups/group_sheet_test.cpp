@@ -8,8 +8,10 @@
 #include "groups/group_records.h"
 #include "groups/group_sheet.h"
 #include "groups/kl_prn_08.h"
+#include "longest_values.h"
 #include "pdf_text.h"
 #include "text_fit.h"
+#include "data/schema.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/report/control.h"
 #include "platform/report/render.h"
@@ -404,38 +406,69 @@ TEST_F(GroupDialogTest, AMissingFormStopsTheRunAfterOneMessage)
 }  // namespace
 
 
-// A member's frame filled with the longest texts a site takes: 20-byte number,
-// location of 28 characters, 9-digit prices, a use class beside a long name.
+// The frames filled with the longest values the files hold beside ordinary ones: the
+// large representative with a site number, location and appraiser as long as their
+// stored width, the members with a 20-byte number, a 28-character location, 9-digit
+// prices and a use class beside a name of 7 characters and of 24 (an office's name with
+// the appraiser's). Nothing leaves its frame or runs over another text; only a longest
+// value may end in "…", and the members' texts are whole.
 TEST_F(GroupSheetTest, TheLongestTextsStayInsideTheirFrames)
 {
+    const schema::DatabaseSchema& db = schema::SiteRecord();
+    const QString table = QStringLiteral("主テーブル");
     const QString number = QStringLiteral("那智勝浦町天満－１２");
     const QString location = QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆");
+    const QStringList longest{testsupport::LongestValue(db, table, QStringLiteral("標準宅地番号"), number),
+                              testsupport::LongestValue(db, table, QStringLiteral("所在地番"), location),
+                              testsupport::LongestValue(db, table, QStringLiteral("担当鑑定士"), QStringLiteral("長谷川　健一郎"))};
+    const QString office = QStringLiteral("株式会社那智勝浦不動産鑑定事務所　長谷川　健一郎");
     std::vector<Site> sites{
-        Site{QStringLiteral("中"), 1, 0, QStringLiteral("併用住宅"), 1, location, QStringLiteral("長谷川　健一郎")},
-        Site{number, 0, 0, QStringLiteral("併用住宅"), 1, location, QStringLiteral("長谷川　健一郎")}};
+        Site{longest[0], 1, 0, QStringLiteral("併用住宅"), 1, longest[1], longest[2]},
+        Site{number, 0, 0, QStringLiteral("併用住宅"), 1, location, QStringLiteral("長谷川　健一郎")},
+        Site{number, 2, 0, QStringLiteral("併用住宅"), 1, location, office}};
     writeSites(12, QStringLiteral("中央区"), sites);
     writePrices(12, QStringLiteral("中央区"),
-                {Price{QStringLiteral("中"), 1, 0, 123456789, 98765432, 101.5}, Price{number, 0, 0, 123456789, 98765432, 101.5}});
+                {Price{longest[0], 1, 0, 123456789, 98765432, 101.5}, Price{number, 0, 0, 123456789, 98765432, 101.5},
+                 Price{number, 2, 0, 123456789, 98765432, 101.5}});
     writeGroups(12, QStringLiteral("中央区"),
-                {Group{QStringLiteral("中"), 1, 0, 2, QStringLiteral("001001000000")},
-                 Group{number, 0, 0, 4, QStringLiteral("001001000001")}});
+                {Group{longest[0], 1, 0, 2, QStringLiteral("001001000000")},
+                 Group{number, 0, 0, 4, QStringLiteral("001001000001")}, Group{number, 2, 0, 4, QStringLiteral("001001000002")}});
     print(QStringLiteral("001001000000"));
     endJob();
     ASSERT_EQ(pages.size(), 1u);
-    const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
+    auto isLongest = [&](const QString& t) {
+        return testsupport::HoldsOneOf(t, longest);
+    };
+    const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings, isLongest);
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
-    // The location keeps to the frame of its site (2500-7500 for a large representative,
-    // 14500-19500 for a member) and is shown whole.
+    // The locations keep to the frame of their site (2500-7500 for a large
+    // representative, 14500-19500 for a member).
     int seen = 0;
     for (const report::TextBox& t : pages[0].form.drawnTexts()) {
-        if (t.text != location) continue;
+        if (t.text != location && t.text != longest[1]) continue;
         ++seen;
         const bool member = t.x > 14000;
         EXPECT_GE(t.x, member ? 14500 : 2500);
         EXPECT_LE(t.x + t.w, member ? 19500 : 7500);
     }
-    EXPECT_EQ(seen, 2);
-    for (const auto& t : fit.texts) EXPECT_FALSE(t.cut) << t.text.toStdString();
+    EXPECT_EQ(seen, 3);
+    int cut = 0, names = 0;
+    for (const auto& t : fit.texts) {
+        if (isLongest(t.text)) cut += t.cut;
+        else EXPECT_FALSE(t.cut) << t.text.toStdString();
+        // The office's name does not hold beside the use class: it takes two lines, whole.
+        if (t.text == office) {
+            ++names;
+            EXPECT_EQ(t.lines.size(), 2);
+            EXPECT_EQ(t.lines.join(QString()), office);
+        }
+        if (t.text == u"長谷川　健一郎") EXPECT_EQ(t.lines.size(), 1);
+    }
+    EXPECT_EQ(names, 1);
+    // The longest number, location and name, each at the floor of its line, and the
+    // number in the page's title, whose page number stays whole after it.
+    EXPECT_EQ(cut, 4);
+    EXPECT_NE(textOf(pages[0], QStringLiteral("－1")), nullptr);
 }
 
 }  // namespace group_sheet_test

@@ -5,6 +5,7 @@
 
 #include "common/paths.h"
 #include "data/database_creators.h"
+#include "data/schema.h"
 #include "neighbour/contact_review.h"
 #include "neighbour/kl_opt1.h"
 #include "neighbour/kl_opt1_0.h"
@@ -17,6 +18,7 @@
 #include "platform/report/render.h"
 #include "print/MduPrint_V7.h"
 
+#include "longest_values.h"
 #include "text_fit.h"
 
 #include <QCheckBox>
@@ -452,23 +454,33 @@ TEST_F(NeighbourWindowsTest, ScreenshotsWhenAsked)
 }  // namespace
 
 
-// The standard-site price list in its three layouts with the longest values a site
-// takes: a 9-character municipality, 20-byte site numbers, a 28-character address,
-// 9-digit prices, a long appraiser's name. No text leaves its box or the paper or
-// runs over another, none is set below the floor or cut.
+// The standard-site price list in its three layouts with the longest values the site
+// file holds beside ordinary ones: site 1 with a site number, address and appraiser as
+// long as their stored width, site 2 with an 80-character address (the most the site
+// window takes) and a 24-character appraiser, site 3 with a 28-character address; a
+// 9-character municipality and 9-digit prices. No text leaves its box or the paper or
+// runs over another, none is set below the floor; only a longest value may end in
+// "…": the 80-character address and the long name print whole, on the lines their
+// row holds, and the longest site number keeps its number whole on a line of its own.
 TEST_F(NeighbourWindowsTest, PriceListKeepsTheLongestValuesInTheirColumns)
 {
+    const schema::DatabaseSchema& db = schema::SiteRecord();
+    const QString table = QStringLiteral("主テーブル");
     const QString name = QStringLiteral("東牟婁郡那智勝浦町");
     const QString number = QStringLiteral("那智勝浦町天満－１２");
     const QString location = QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆");
+    const QString appraiser = QStringLiteral("株式会社那智勝浦不動産鑑定事務所　長谷川　健一郎");
+    const QString longAddress = testsupport::LongestOf(location, 80);
+    const QStringList longest{testsupport::LongestValue(db, table, QStringLiteral("標準宅地番号"), number),
+                              testsupport::LongestValue(db, table, QStringLiteral("所在地番"), location),
+                              testsupport::LongestValue(db, table, QStringLiteral("担当鑑定士"), appraiser)};
     writeTitle({{101, name}});
-    std::vector<Site> sites;
+    const std::vector<Site> sites{
+        Site{longest[0], 1, 999999, QStringLiteral("併用住宅"), 1, longest[1], longest[2]},
+        Site{number, 2, 999999, QStringLiteral("併用住宅"), 1, longAddress, appraiser},
+        Site{number, 3, 999999, QStringLiteral("併用住宅"), 1, location, QStringLiteral("長谷川　健一郎")}};
     std::vector<Price> prices;
-    for (int i = 1; i <= 3; ++i) {
-        sites.push_back(Site{number, static_cast<double>(i), 999999, QStringLiteral("併用住宅"), 1, location,
-                             QStringLiteral("長谷川　健一郎")});
-        prices.push_back(Price{number, static_cast<double>(i), 999999, 123456789.0 - i, 98765432.0});
-    }
+    for (const Site& s : sites) prices.push_back(Price{s.number, s.n1, 999999, 123456789.0 - s.n1, 98765432.0});
     writeSites(101, name, sites);
     writePrices(101, name, prices);
     kl_opt3 w;
@@ -487,6 +499,7 @@ TEST_F(NeighbourWindowsTest, PriceListKeepsTheLongestValuesInTheirColumns)
         int prices, orientation;  // Option3 and Option4 indexes
     };
     const Layout layouts[] = {{"standard price", 0, 0}, {"two prices", 1, 0}, {"two prices, portrait", 1, 1}};
+    auto whole = [](const testsupport::FittedText& t) { return !t.cut && t.lines.join(QString()) == t.text; };
     for (const Layout& l : layouts) {
         pages.clear();
         w.Option3[l.prices]->setChecked(true);
@@ -494,27 +507,59 @@ TEST_F(NeighbourWindowsTest, PriceListKeepsTheLongestValuesInTheirColumns)
         ui::script::answer(ui::vbNo);
         w.kl_opt3_prn(MduPrint_V7::kPdf);
         ASSERT_EQ(pages.size(), 1u) << l.label;
-        const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
+        const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings, [&](const QString& t) {
+            return testsupport::HoldsOneOf(t, longest);
+        });
         EXPECT_TRUE(fit.faults.isEmpty()) << l.label << ":\n" << fit.faults.join(u'\n').toStdString();
-        int located = 0;
+        int located = 0, long80 = 0, names = 0, numbers = 0;
         for (const auto& t : fit.texts) {
-            if (t.text != location) continue;
-            ++located;
-            // Each layout has room for the address at its full height.
-            EXPECT_EQ(t.heightPercent, 100) << l.label << ": " << t.lines.join(u'/').toStdString();
+            // The longest site number gives up the end of its text, never its number.
+            if (t.text == QStringLiteral("1－999999")) numbers += t.lines == QStringList{t.text};
+            if (t.text == location) {
+                ++located;
+                // Each layout has room for the address at its full height.
+                EXPECT_EQ(t.heightPercent, 100) << l.label << ": " << t.lines.join(u'/').toStdString();
+            }
+            if (t.text == longAddress) {
+                ++long80;
+                EXPECT_TRUE(whole(t)) << l.label << ": " << t.lines.join(u'/').toStdString();
+                // The 7 mm landscape row holds it on two lines; the portrait one has three.
+                if (l.orientation == 0) EXPECT_EQ(t.lines.size(), 2) << l.label;
+            }
+            if (t.text == appraiser) {
+                ++names;
+                EXPECT_TRUE(whole(t)) << l.label << ": " << t.lines.join(u'/').toStdString();
+            }
         }
-        EXPECT_EQ(located, 3) << l.label;
+        EXPECT_EQ(located, 1) << l.label;
+        EXPECT_EQ(long80, 1) << l.label;
+        EXPECT_EQ(names, 1) << l.label;
+        EXPECT_EQ(numbers, 1) << l.label;
     }
     Opt3Municipality() = {};
     w.hide();
 }
 
-// A full page of the review with the longest values its window takes: 9-character
-// municipalities, 20-byte site numbers and numbers with the largest 番 and 号, 9-digit
-// prices, the widest rate, long names, on rows inside (内) and outside (外).
+// A full page of the review: row 1 with the contact point, municipality, site number,
+// public-site mark and names as long as their stored width; the others with
+// 9-character municipalities, 20-byte site numbers and numbers with the largest 番
+// and 号, 9-digit prices, the widest rate and names of 24 and 22 characters (an
+// office's name with the appraiser's), on rows inside (内) and outside (外). Only a
+// longest value may be cut; the long names print whole, broken onto the row's second
+// line.
 TEST_F(NeighbourWindowsTest, ReviewKeepsTheLongestValuesInTheirColumns)
 {
     const QString name = QStringLiteral("東牟婁郡那智勝浦町");
+    const QString nameA = QStringLiteral("株式会社那智勝浦不動産鑑定事務所　勅使河原　三四郎");
+    const QString nameB = QStringLiteral("紀南不動産鑑定事務所　長谷川　健一郎");
+    const schema::DatabaseSchema& opt1 = schema::Opt1();
+    auto longestOf = [&](const char16_t* field, const QString& seed) {
+        return testsupport::LongestValue(opt1, QStringLiteral("主テーブル"), QString::fromUtf16(field), seed);
+    };
+    const QStringList longest{longestOf(u"主要接点", QStringLiteral("本町通り")), longestOf(u"公基Ａ", QStringLiteral("公基一致")),
+                              longestOf(u"担当者Ａ", nameA), longestOf(u"行市区町村", name),
+                              longestOf(u"行宅地番号", QStringLiteral("那智勝浦町天満－１２")),
+                              longestOf(u"公基Ｂ", QStringLiteral("公基一致")), longestOf(u"担当者Ｂ", nameB)};
     {
         const QString f = neighbour::Opt1Path(folder());
         jet::DatabasePtr slot;
@@ -532,19 +577,20 @@ TEST_F(NeighbourWindowsTest, ReviewKeepsTheLongestValuesInTheirColumns)
             set(u"標準宅地番号１", numbered ? 9999.0 - i : 0.0);
             set(u"標準宅地番号２", numbered ? 999999.0 : 0.0);
             set(u"行番号", static_cast<double>(i));
-            set(u"主要接点", QStringLiteral("本町通り"));
-            set(u"公基Ａ", QStringLiteral("公基一致"));
-            set(u"担当者Ａ", QStringLiteral("勅使河原　三四郎"));
+            const bool atLongest = i == 1;
+            set(u"主要接点", atLongest ? longest[0] : QStringLiteral("本町通り"));
+            set(u"公基Ａ", atLongest ? longest[1] : QStringLiteral("公基一致"));
+            set(u"担当者Ａ", atLongest ? longest[2] : nameA);
             set(u"用途区分", QStringLiteral("併住"));
             set(u"価格Ａ", 999999999.0 - i);
             set(u"格差率", -999.0);
             set(u"内外区分", i % 2 ? QStringLiteral("内") : QStringLiteral("外"));
-            set(u"行市区町村", name);
-            set(u"行宅地番号", numbered ? QStringLiteral("天満") : QStringLiteral("那智勝浦町天満－１２"));
+            set(u"行市区町村", atLongest ? longest[3] : name);
+            set(u"行宅地番号", atLongest ? longest[4] : numbered ? QStringLiteral("天満") : QStringLiteral("那智勝浦町天満－１２"));
             set(u"行宅地番号１", numbered ? 9999.0 : 0.0);
             set(u"行宅地番号２", numbered ? 999999.0 : 0.0);
-            set(u"公基Ｂ", QStringLiteral("公基一致"));
-            set(u"担当者Ｂ", QStringLiteral("長谷川　健一郎"));
+            set(u"公基Ｂ", atLongest ? longest[5] : QStringLiteral("公基一致"));
+            set(u"担当者Ｂ", atLongest ? longest[6] : nameB);
             set(u"価格Ｂ", 999999999.0 - i);
             rs->Update();
         }
@@ -557,14 +603,24 @@ TEST_F(NeighbourWindowsTest, ReviewKeepsTheLongestValuesInTheirColumns)
     o.kind = MduPrint_V7::kPdf;
     EXPECT_EQ(neighbour::PrintContactReview(o), 1);
     ASSERT_EQ(pages.size(), 1u);
-    const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
+    auto isLongest = [&](const QString& t) {
+        return testsupport::HoldsOneOf(t, longest);
+    };
+    const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings, isLongest);
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
-    int names = 0;
+    int names = 0, appraisers = 0;
     for (const auto& t : fit.texts) {
         if (t.text == name) ++names;
+        if (isLongest(t.text)) continue;
         EXPECT_FALSE(t.cut) << t.text.toStdString() << ": " << t.lines.join(u'/').toStdString();
+        if (t.text == nameA || t.text == nameB) {
+            ++appraisers;
+            EXPECT_EQ(t.lines.join(QString()), t.text);
+            EXPECT_EQ(t.lines.size(), 2) << t.lines.join(u'/').toStdString();
+        }
     }
-    EXPECT_EQ(names, 50);
+    EXPECT_EQ(names, 49);       // row 1 names the other municipality at its longest
+    EXPECT_EQ(appraisers, 48);  // A and B on every row but the first
 }
 
 }  // namespace windows_test

@@ -1,10 +1,14 @@
 // Every style of the appraisal price list, list and site pages, printed with the
-// longest values a site takes: each text in its box and on the paper, none over
-// another, none set below the floor; only the opinion and study lines may end in "…".
+// longest values the files hold (names, places, site numbers and opinions as long as
+// their stored width) beside ordinary ones: each text in its box and on the paper,
+// none over another, none set below the floor; only a longest value, the opinion and
+// the study lines may end in "…", and none keeps nothing but "…".
 
+#include "longest_values.h"
 #include "pricelist_fixture.h"
 #include "text_fit.h"
 
+#include "data/schema.h"
 #include "pricelist/appraisal_price_list.h"
 #include "platform/report/render.h"
 #include "print/kl_print.h"
@@ -25,11 +29,11 @@ const QString kOpinion = QStringLiteral(
     "勘案して標準価格を査定した。なお、第一種中高層住居専用地域（６０，２００）の指定があり、"
     "今後も需要は堅調に推移するものと予測される。以上により価格を判定した。規模は１６５㎡。");
 
-Site longSite(double n1)
+Site longSite(const QString& number, double n1, const QString& location, const QString& appraiser)
 {
     using F = std::pair<QString, vb::Variant>;
     auto q = [](const char16_t* s) { return QString::fromUtf16(s); };
-    Site s{kNumber, n1, 999999, kLocation, q(u"併用住宅"), q(u"住宅"), q(u"長谷川　健一郎"), 9999};
+    Site s{number, n1, 999999, location, q(u"併用住宅"), q(u"住宅"), appraiser, 9999};
     s.fields = {F{q(u"地積"), 123456.78},         F{q(u"対象形状"), q(u"台形（間口狭小）")},
                 F{q(u"対象形状比１"), 1.0},        F{q(u"対象形状比２"), 12.5},
                 F{q(u"対象利用現況"), q(u"共同住宅兼店舗")}, F{q(u"対象構造"), q(u"ＳＲＣ")},
@@ -47,58 +51,172 @@ Site longSite(double n1)
     return s;
 }
 
-class PriceListFitTest : public PriceListTest {};
+// The values one pass prints: the municipality, subcommittee and representative are
+// the list's own; site 1 carries the pass's site values, site 2 ordinary ones.
+struct Values {
+    QString municipality, subcommittee, representative, appraisers;
+    QString number, location, appraiser, opinion, studyMunicipality, studyPoint;
+};
 
-TEST_F(PriceListFitTest, EveryStyleHoldsTheLongestValues)
+QString fromSchema(const schema::DatabaseSchema& db, const char16_t* table, const char16_t* field, const QString& seed)
 {
-    writeTitle({Municipality{12, kName, 1, QStringLiteral("第１２３分科会"),
-                             {QStringLiteral("長谷川　健一郎"), QStringLiteral("勅使河原　宏"),
-                              QStringLiteral("小野寺　美智子"), QStringLiteral("佐々木　由紀子")}}});
-    writeSites(12, kName, {longSite(1), longSite(2)});
-    writePrices(12, kName,
-                {Price{kNumber, 1, 999999, 123456789, 98765432, 123456789, 98765432, 125.0, 125.0, kOpinion},
-                 Price{kNumber, 2, 999999, 12345678, 9876543, 12345678, 9876543, 125.0, 125.0, kOpinion}});
-    writeStudy(12, kName,
-               {Study{kNumber, 1, 999999, QStringLiteral("■基準地同一"), kName, kNumber, 5, 999999},
-                Study{kNumber, 1, 999999, QStringLiteral("主要接点"), kName, kNumber, 12, 0},
-                Study{kNumber, 1, 999999, QStringLiteral("相続税路線価"), kName, QStringLiteral("国道４２号沿い"), 0, 12}});
-    int smallest = 10000, narrowest = 100, pagesSeen = 0;
-    for (int style = 1; style <= 15; ++style) {
-        if (style == 6 || style == 7) continue;  // the study-object lists print elsewhere
+    return testsupport::LongestValue(db, QString::fromUtf16(table), QString::fromUtf16(field), seed);
+}
+
+// Every name, place, site number and opinion as long as its field's stored width.
+Values longestValues()
+{
+    const schema::DatabaseSchema& h = schema::Header();
+    const schema::DatabaseSchema& r = schema::SiteRecord();
+    const schema::DatabaseSchema& s = schema::Ranking();
+    return Values{fromSchema(r, u"主テーブル", u"市区町村", kName),
+                  fromSchema(h, u"サブテーブル２", u"分科会", QStringLiteral("第１２３分科会（紀南ブロック）")),
+                  fromSchema(h, u"サブテーブル２", u"代表不動産鑑定士", QStringLiteral("佐々木　由紀子")),
+                  fromSchema(h, u"主テーブル", u"担当不動産鑑定士", QStringLiteral("長谷川　健一郎，")),
+                  fromSchema(r, u"主テーブル", u"標準宅地番号", kNumber),
+                  fromSchema(r, u"主テーブル", u"所在地番", kLocation),
+                  fromSchema(r, u"主テーブル", u"担当鑑定士", QStringLiteral("長谷川　健一郎")),
+                  fromSchema(schema::MemoPrice(), u"主テーブル", u"代表不動産鑑定士意見", kOpinion),
+                  fromSchema(s, u"主テーブル", u"行市区町村", kName),
+                  fromSchema(s, u"主テーブル", u"行宅地番号", QStringLiteral("国道４２号沿い"))};
+}
+
+// Real lengths: a nine-character municipality, a subcommittee of 16 characters and a
+// representative of 22, as an appraisal office's name with the appraiser's gives.
+Values ordinaryValues()
+{
+    return Values{kName,
+                  QStringLiteral("第１２３分科会（紀南ブロック）"),
+                  QStringLiteral("株式会社紀南不動産鑑定事務所　佐々木　由紀子"),
+                  QStringLiteral("長谷川　健一郎，勅使河原　宏，小野寺　美智子"),
+                  kNumber,
+                  kLocation,
+                  QStringLiteral("長谷川　健一郎"),
+                  kOpinion,
+                  kName,
+                  QStringLiteral("国道４２号沿い")};
+}
+
+class PriceListFitTest : public PriceListTest {
+protected:
+    void write(const Values& v)
+    {
+        writeTitle({Municipality{12, v.municipality, 1, v.subcommittee,
+                                 {QStringLiteral("長谷川　健一郎"), QStringLiteral("勅使河原　宏")}}});
+        writeSites(12, v.municipality,
+                   {longSite(v.number, 1, v.location, v.appraiser), longSite(kNumber, 2, kLocation, QStringLiteral("佐藤　一"))});
+        writePrices(12, v.municipality,
+                    {Price{v.number, 1, 999999, 123456789, 98765432, 123456789, 98765432, 125.0, 125.0, v.opinion},
+                     Price{kNumber, 2, 999999, 12345678, 9876543, 12345678, 9876543, 125.0, 125.0, kOpinion}});
+        writeStudy(12, v.municipality,
+                   {Study{v.number, 1, 999999, QStringLiteral("■基準地同一"), v.studyMunicipality, kNumber, 5, 999999},
+                    Study{v.number, 1, 999999, QStringLiteral("主要接点"), v.studyMunicipality, v.studyPoint, 12, 0},
+                    Study{v.number, 1, 999999, QStringLiteral("相続税路線価"), v.studyMunicipality, v.studyPoint, 0, 12},
+                    Study{kNumber, 2, 999999, QStringLiteral("■基準地同一"), kName, kNumber, 5, 999999},
+                    Study{kNumber, 2, 999999, QStringLiteral("相続税路線価"), kName, QStringLiteral("国道４２号沿い"), 0, 12}});
+    }
+
+    void print(const Values& v, int style)
+    {
         pages.clear();
         pricelist::PriceListOptions o;
         o.style = style;
         o.part = 0;
         o.studyRows = true;
-        o.municipalityName = kName;
-        o.appraiserText = QStringLiteral("長谷川　健一郎，勅使河原　宏，小野寺　美智子");
-        o.subcommitteeName = QStringLiteral("第１２３分科会");
-        o.representativeText = QStringLiteral("佐々木　由紀子");
+        o.municipalityName = v.municipality;
+        o.appraiserText = v.appraisers;
+        o.subcommitteeName = v.subcommittee;
+        o.representativeText = v.representative;
         o.appraiserInOpinion = true;
         kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
         ui::script::answer(ui::vbNo);
         std::int16_t first = 0, last = 0;
         kl_print::PrintAppraisalPriceList({}, o, 12, first, last, MduPrint_V7::kPdf);
-        ASSERT_GE(pages.size(), 1u) << "style " << style;
-        for (size_t n = 0; n < pages.size(); ++n) {
-            ++pagesSeen;
-            // The opinion and the study lines of a narrow column may end in "…" at the floor.
-            const testsupport::PageFit fit =
-                testsupport::CheckPage(pages[n].form, pages[n].settings, [](const QString& text) {
-                    return text.startsWith(kOpinion.left(10)) || text.startsWith(u'■') || text.startsWith(u'主') ||
-                           text.startsWith(u'相');
-                });
-            EXPECT_TRUE(fit.faults.isEmpty()) << "style " << style << " page " << n + 1 << ":\n"
-                                              << fit.faults.join(u'\n').toStdString();
-            for (const auto& t : fit.texts) {
-                smallest = std::min(smallest, t.minHeight);
-                narrowest = std::min(narrowest, t.widthPercent);
+    }
+};
+
+bool isStudyLine(const QString& text) { return text.startsWith(u'■') || text.startsWith(u'主') || text.startsWith(u'相'); }
+
+TEST_F(PriceListFitTest, EveryStyleHoldsTheLongestValues)
+{
+    const Values longest = longestValues();
+    ASSERT_EQ(longest.representative.size(), 255);  // the stored width of the name
+    const QStringList longTexts{longest.municipality, longest.subcommittee, longest.representative, longest.appraisers,
+                                longest.number,       longest.location,     longest.appraiser,      longest.opinion,
+                                longest.studyMunicipality, longest.studyPoint};
+    int smallest = 10000, narrowest = 100, pagesSeen = 0;
+    for (const bool atLongest : {true, false}) {
+        const Values v = atLongest ? longest : ordinaryValues();
+        write(v);
+        for (int style = 1; style <= 15; ++style) {
+            if (style == 6 || style == 7) continue;  // the study-object lists print elsewhere
+            print(v, style);
+            ASSERT_GE(pages.size(), 1u) << "style " << style;
+            for (size_t n = 0; n < pages.size(); ++n) {
+                ++pagesSeen;
+                // A text made of a longest value may end in "…" once it fills its box at
+                // the floor; so may the opinion and a study line in its narrow column.
+                // Ordinary names and places print whole.
+                const testsupport::PageFit fit =
+                    testsupport::CheckPage(pages[n].form, pages[n].settings, [&](const QString& text) {
+                        return testsupport::HoldsOneOf(text, longTexts) || text.startsWith(kOpinion.left(10)) || isStudyLine(text);
+                    });
+                EXPECT_TRUE(fit.faults.isEmpty()) << (atLongest ? "longest" : "ordinary") << " style " << style
+                                                  << " page " << n + 1 << ":\n"
+                                                  << fit.faults.join(u'\n').toStdString();
+                for (const auto& t : fit.texts) {
+                    smallest = std::min(smallest, t.minHeight);
+                    narrowest = std::min(narrowest, t.widthPercent);
+                }
             }
         }
     }
-    EXPECT_GE(pagesSeen, 26);
+    EXPECT_GE(pagesSeen, 52);
     EXPECT_GE(smallest, report::kFloorHeight);
     EXPECT_GE(narrowest, report::kFloorWidthPercent);
+}
+
+// The styles that name the subcommittee and its representative on every row keep the
+// study lines in a column of their own: they are set the same, in the same place,
+// whether the representative's name has 4 characters, 22 or the longest the file
+// holds, and a name of real length prints whole beside them.
+TEST_F(PriceListFitTest, StudyLinesKeepTheirPlaceWhateverTheNamesBesideThem)
+{
+    const Values ordinary = ordinaryValues();
+    write(ordinary);
+    const QString longestName = longestValues().representative;
+    for (const int style : {4, 5}) {
+        QStringList first;
+        for (const QString& name : {QStringLiteral("佐藤　一"), ordinary.representative, longestName}) {
+            Values v = ordinary;
+            v.representative = name;
+            print(v, style);
+            ASSERT_GE(pages.size(), 1u);
+            const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings, [&](const QString& t) {
+                return t == longestName || t.startsWith(kOpinion.left(10)) || isStudyLine(t);
+            });
+            EXPECT_TRUE(fit.faults.isEmpty()) << "style " << style << ", " << name.size() << " characters:\n"
+                                              << fit.faults.join(u'\n').toStdString();
+            QStringList study;
+            for (const report::TextBox& t : pages[0].form.drawnTexts())
+                if (isStudyLine(t.text)) study << QStringLiteral("%1,%2,%3:").arg(t.x).arg(t.y).arg(t.w) + t.text;
+            for (const auto& t : fit.texts)
+                if (isStudyLine(t.text))
+                    study << QStringLiteral("%1 %2 %3:").arg(t.heightPercent).arg(t.widthPercent).arg(t.cut) +
+                                 t.lines.join(u'/');
+            ASSERT_EQ(study.size(), 10) << "style " << style;  // five lines drawn and painted
+            if (first.isEmpty()) first = study;
+            EXPECT_EQ(study, first) << "style " << style << ", " << name.size() << " characters";
+            if (name != longestName) {
+                // The name is whole on the page: as one line or broken onto two.
+                bool whole = false;
+                for (const auto& t : fit.texts)
+                    if (t.text == name && !t.cut && t.lines.join(QString()).remove(u' ').remove(u'　') == QString(name).remove(u' ').remove(u'　'))
+                        whole = true;
+                EXPECT_TRUE(whole) << "style " << style << ": " << name.toStdString();
+            }
+        }
+    }
 }
 
 }  // namespace price_list_fit_test

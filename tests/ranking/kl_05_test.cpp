@@ -13,6 +13,8 @@
 #include "ranking/grid_cell_store.h"
 #include "ranking/kl_05.h"
 #include "shell/kl_main.h"
+#include "data/schema.h"
+#include "longest_values.h"
 #include "text_fit.h"
 
 #include <QApplication>
@@ -446,19 +448,24 @@ TEST_F(Kl05PrintTest, APrintThatCannotStartIsReportedAndTheWindowGoesOn)
     EXPECT_TRUE(testsupport::readBytes(path(QStringLiteral("out.pdf"))).startsWith("%PDF"));
 }
 
-// A full page of the longest values: municipality names of 9 and of 10 characters (the
-// 20 bytes a municipality's name is kept in), the largest rate
-// the table takes in every class, every legend filled with long use classes and the
-// longest heading. No text leaves its cell, crosses a rule or another text, none is
-// set below the floor and none is cut.
+// A full page of the longest values: one municipality name as long as its stored
+// width, the others of 9 and of 10 characters (the 20 bytes a municipality's name is
+// kept in), the largest rate the table takes in every class, every legend filled with
+// long use classes and the longest heading. No text leaves its cell, crosses a rule or
+// another text, none is set below the floor and only the longest name is cut.
 TEST_F(Kl05PrintTest, TheLongestValuesStayInTheirColumns)
 {
+    const QString longest = testsupport::LongestValue(schema::Header(), QStringLiteral("サブテーブル１"),
+                                                      QStringLiteral("市区町村"), QStringLiteral("東牟婁郡那智勝浦町"));
     grid::SpreadGrid* g = window->vaSpread1;
     g->SetMaxRows(kl_05::kFirstMunicipalityRow - 1 + 20);
     for (int k = 0; k < 20; ++k) {
         const int r = kl_05::kFirstMunicipalityRow + k;
         g->SetText(kl_05::kColMark, r, vb::Variant(QStringLiteral("1")));
-        g->SetText(kl_05::kColName, r, vb::Variant(k % 2 ? QStringLiteral("北海道虻田郡ニセコ町") : QStringLiteral("東牟婁郡那智勝浦町")));
+        g->SetText(kl_05::kColName, r,
+                   vb::Variant(k == 19  ? longest
+                               : k % 2 ? QStringLiteral("北海道虻田郡ニセコ町")
+                                       : QStringLiteral("東牟婁郡那智勝浦町")));
         for (int c = 0; c < 15; ++c) g->SetText(kl_05::kColFirstClass + c, r, vb::Variant(QStringLiteral("999.9")));
     }
     for (int s = 1; s <= 3; ++s)
@@ -476,14 +483,20 @@ TEST_F(Kl05PrintTest, TheLongestValuesStayInTheirColumns)
     window->kl_05_prn(0, QStringLiteral("  ＜東牟婁・那智勝浦分科会＞"), MduPrint_V7::kPdf);
     report::Control::setRecorder(nullptr);
     ASSERT_EQ(pages.size(), 1u);
-    const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
+    const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings,
+                                                            [&](const QString& t) { return t == longest; });
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
-    int names = 0;
+    int names = 0, cut = 0;
     for (const auto& t : fit.texts) {
         if (t.text == u"東牟婁郡那智勝浦町" || t.text == u"北海道虻田郡ニセコ町") ++names;
+        if (t.text == longest) {
+            cut += t.cut;
+            continue;
+        }
         EXPECT_FALSE(t.cut) << t.text.toStdString() << ": " << t.lines.join(u'/').toStdString();
     }
-    EXPECT_EQ(names, 20);
+    EXPECT_EQ(names, 19);
+    EXPECT_EQ(cut, 1);
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include "../masters/master_fixtures.h"
 #include "masters/code_pick_list.h"
 #include "masters/master_files.h"
+#include "data/schema.h"
+#include "longest_values.h"
+#include "text_fit.h"
 #include "print/MduPrint_V7.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/report/render.h"
@@ -385,6 +388,52 @@ TEST_F(Kl06PrintTest, NumbersSiteNumbersAndLocationsStayInTheirColumns)
     EXPECT_GT(report::lineWidth(location, item->box.font), item->box.w);  // too wide at its lettering
     EXPECT_TRUE(item->box.fit);                                           // so it is set narrower
     EXPECT_LE(item->box.x + item->box.w, 12300 - 100);
+}
+
+// Rows filled with the longest values the site file holds beside ordinary ones: row 1
+// with a site number, location and appraiser as long as their stored width, row 2 with
+// an 80-character location and an appraiser of 24 characters, row 3 with ordinary
+// ones. Nothing leaves its box or runs over another text; only a longest value may end
+// in "…"; the 24-character name prints whole on the two lines of its row.
+TEST_F(Kl06PrintTest, TheLongestValuesStayInTheirColumns)
+{
+    const schema::DatabaseSchema& db = schema::SiteRecord();
+    const QString table = QStringLiteral("主テーブル");
+    const QString location = QStringLiteral("小田原市南鴨宮三丁目4567番地の12外2筆（一部私道）");
+    const QString name = QStringLiteral("株式会社那智勝浦不動産鑑定事務所　長谷川　健一郎");
+    const QStringList longest{testsupport::LongestValue(db, table, QStringLiteral("標準宅地番号"), QStringLiteral("路線価 国道１６号沿い")),
+                              testsupport::LongestValue(db, table, QStringLiteral("所在地番"), location),
+                              testsupport::LongestValue(db, table, QStringLiteral("担当鑑定士"), name)};
+    fill(3);
+    grid::SpreadGrid* g = window->vaSpread1;
+    g->SetText(kl_06::kColSite, 2, vb::Variant(longest[0]));
+    g->SetText(kl_06::kColAddress, 2, vb::Variant(longest[1]));
+    g->SetText(kl_06::kColAppraiser, 2, vb::Variant(longest[2]));
+    g->SetText(kl_06::kColAddress, 4, vb::Variant(testsupport::LongestOf(location, 80)));
+    g->SetText(kl_06::kColAppraiser, 4, vb::Variant(name));
+    g->SetText(kl_06::kColAddress, 6, vb::Variant(location));
+    g->SetText(kl_06::kColAppraiser, 6, vb::Variant(QStringLiteral("長谷川　健一郎")));
+    trendfixture::PageRecording rec;
+    window->kl_06_prn(MduPrint_V7::kPdf);
+    ASSERT_EQ(rec.pages.size(), 1u);
+    auto isLongest = [&](const QString& t) {
+        return testsupport::HoldsOneOf(t, longest);
+    };
+    const testsupport::PageFit fit = testsupport::CheckPage(rec.pages[0].page->form, rec.pages[0].page->settings, isLongest);
+    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+    int names = 0;
+    for (const auto& t : fit.texts) {
+        if (isLongest(t.text)) continue;
+        EXPECT_FALSE(t.cut) << t.text.toStdString() << ": " << t.lines.join(u'/').toStdString();
+        if (t.text == name) {
+            ++names;
+            EXPECT_EQ(t.lines.size(), 2) << t.lines.join(u'/').toStdString();
+            EXPECT_EQ(t.lines.join(QString()), name);
+        }
+        // A name one line holds stays on one line.
+        if (t.text == u"長谷川　健一郎") EXPECT_EQ(t.lines.size(), 1);
+    }
+    EXPECT_EQ(names, 1);
 }
 
 TEST_F(Kl06PrintTest, PrintCommandsNeedAMark)

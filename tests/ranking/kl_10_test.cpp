@@ -5,6 +5,9 @@
 
 #include "../trend/recording.h"
 #include "common/settings_files.h"
+#include "data/schema.h"
+#include "longest_values.h"
+#include "text_fit.h"
 #include "ranking/kl_10.h"
 #include "shell/kl_main.h"
 
@@ -243,6 +246,45 @@ TEST_F(Kl10PrintTest, AbbreviationHeadsThePageAndNoDateIsPrinted)
         kelst::State().PdfOutputPath = qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/KL_10.pdf");
         window->KL_10_prn(MduPrint_V7::kPdf);
     }
+}
+
+// The appraiser of a row takes the two lines of the row when one does not hold the
+// name: 24 characters (an office's name with the appraiser's) print whole; a name as
+// long as its stored width fills both lines and ends in "…"; nothing runs over
+// another text or out of its box.
+TEST_F(Kl10PrintTest, LongNamesBreakOntoTheSecondLineOfTheirRow)
+{
+    const QString office = QStringLiteral("株式会社那智勝浦不動産鑑定事務所　長谷川　健一郎");
+    const QString longest = testsupport::LongestValue(schema::SiteRecord(), QStringLiteral("主テーブル"),
+                                                      QStringLiteral("担当鑑定士"), office);
+    tick({QStringLiteral("住宅"), QStringLiteral("商業"), QStringLiteral("工業")});
+    window->Option1[0]->setChecked(true);
+    window->LoadTable10();
+    ASSERT_EQ(window->vaSpread1->MaxRows(), 5);
+    window->HandleToolbarCommand(QStringLiteral("ID_全ON"));
+    window->vaSpread1->SetText(kl_10::kColAppraiser, 1, vb::Variant(office));
+    window->vaSpread1->SetText(kl_10::kColAppraiser, 2, vb::Variant(longest));
+    trendfixture::PageRecording rec;
+    window->KL_10_prn(MduPrint_V7::kPdf);
+    ASSERT_EQ(rec.pages.size(), 1u);
+    const testsupport::PageFit fit = testsupport::CheckPage(rec.pages[0].page->form, rec.pages[0].page->settings,
+                                                            [&](const QString& t) { return t == longest; });
+    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+    int names = 0;
+    for (const auto& t : fit.texts) {
+        if (t.text == office) {
+            ++names;
+            EXPECT_FALSE(t.cut);
+            EXPECT_EQ(t.lines.size(), 2) << t.lines.join(u'/').toStdString();
+            EXPECT_EQ(t.lines.join(QString()), office);
+        }
+        if (t.text == longest) {
+            ++names;
+            EXPECT_TRUE(t.cut);
+            EXPECT_EQ(t.lines.size(), 2) << t.lines.join(u'/').toStdString();
+        }
+    }
+    EXPECT_EQ(names, 2);
 }
 
 // The municipality pick list: the entry of the number field shows it, a double click

@@ -3,6 +3,8 @@
 // of the items, and the sites that give an empty page or none.
 
 #include "records_fixture.h"
+#include "data/schema.h"
+#include "longest_values.h"
 #include "text_fit.h"
 
 #include "common/settings_files.h"
@@ -308,30 +310,50 @@ TEST_F(RecordSheetTest, MissingSitesFilesAndFormsGiveEmptyPagesOrNoneAndAreNamed
 }  // namespace
 
 
-// Both sheets with the longest values: a 20-byte site number with both numbers in
-// the header, a 28-character address, a long owner and zoning, 9-digit figures. No
-// text leaves its box or the paper or runs over another, none below the floor.
+// Both sheets with long values of real length (a 20-byte site number with both
+// numbers in the header, a 28-character address, a long owner and zoning, 9-digit
+// figures) and with the site number, address, owner and house number as long as their
+// stored width. No text leaves its box or the paper or runs over another, none below
+// the floor; only the longest values may end in "…".
 TEST_F(RecordSheetTest, TheLongestValuesStayInTheirBoxes)
 {
-    const kelst::SiteKey key = Key(201, QStringLiteral("中央区"), QStringLiteral("那智勝浦町天満－１２"), 99, 999999);
+    const QString number = QStringLiteral("那智勝浦町天満－１２");
+    const QString location = QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆");
+    const QString owner = QStringLiteral("株式会社那智勝浦不動産管理組合");
+    const schema::DatabaseSchema& db = schema::SiteRecord();
+    const QString table = QStringLiteral("主テーブル");
+    const QStringList longest{testsupport::LongestValue(db, table, QStringLiteral("標準宅地番号"), number),
+                              testsupport::LongestValue(db, table, QStringLiteral("所在地番"), location),
+                              testsupport::LongestValue(db, table, QStringLiteral("所有者名"), owner),
+                              testsupport::LongestValue(db, table, QStringLiteral("住居表示"), QStringLiteral("天満一丁目２番３号"))};
+    const kelst::SiteKey key = Key(201, QStringLiteral("中央区"), number, 99, 999999);
+    const kelst::SiteKey longKey = Key(201, QStringLiteral("中央区"), longest[0], 99, 999999);
     Fields fields = fullRecord();
     fields[QStringLiteral("整理番号")] = vb::Variant(9999.0);
-    fields[QStringLiteral("所在地番")] = vb::Variant(QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆"));
-    fields[QStringLiteral("所有者名")] = vb::Variant(QStringLiteral("株式会社那智勝浦不動産管理組合"));
+    fields[QStringLiteral("所在地番")] = vb::Variant(location);
+    fields[QStringLiteral("所有者名")] = vb::Variant(owner);
     fields[QStringLiteral("地積")] = vb::Variant(123456789.12);
     fields[QStringLiteral("用途地域")] = vb::Variant(QStringLiteral("第一種中高層住居専用地域"));
     fields[QStringLiteral("最寄駅")] = vb::Variant(QStringLiteral("紀伊勝浦駅前停留所"));
     addSite(key, fields, true, kSub);
+    fields[QStringLiteral("所在地番")] = vb::Variant(longest[1]);
+    fields[QStringLiteral("所有者名")] = vb::Variant(longest[2]);
+    fields[QStringLiteral("住居表示")] = vb::Variant(longest[3]);
+    addSite(longKey, fields, true, kSub);
     Caller caller;
-    for (int layout : {1, 2}) {
-        SCOPED_TRACE(layout);
-        pages.clear();
-        caller.layout = layout;
-        print(caller, {key});
-        ASSERT_EQ(pages.size(), 1u);
-        const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings);
-        EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
-    }
+    for (int layout : {1, 2})
+        for (const kelst::SiteKey& k : {key, longKey}) {
+            SCOPED_TRACE(layout);
+            SCOPED_TRACE(k.SiteNumber.size());
+            pages.clear();
+            caller.layout = layout;
+            print(caller, {k});
+            ASSERT_EQ(pages.size(), 1u);
+            const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings, [&](const QString& t) {
+                return testsupport::HoldsOneOf(t, longest);
+            });
+            EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+        }
 }
 
 }  // namespace record_sheet_test

@@ -3,6 +3,8 @@
 // site-page columns built from the site record.
 
 #include "representative_fixture.h"
+#include "data/schema.h"
+#include "longest_values.h"
 #include "text_fit.h"
 
 #include "common/settings_files.h"
@@ -251,28 +253,46 @@ TEST_F(RepresentativePriceListTest, SiteNumberCellsInTheirThreeForms)
 }  // namespace
 
 
-// List and site pages with the longest values and review lines: no text leaves its
-// box or the paper or runs over another (the row's municipality, No., site number or
-// group label), none below the floor; only review lines may end in "…".
+// List and site pages with review lines, one site with ordinary long values and one
+// with a site number, address, appraiser and subcommittee as long as their stored
+// width: no text leaves its box or the paper or runs over another (the row's
+// municipality, No., site number or group label), none below the floor; only review
+// lines and the longest values may end in "…", and none keeps nothing but "…".
 TEST_F(RepresentativePriceListTest, TheLongestValuesAndReviewLinesStayInTheirColumns)
 {
     const QString number = QStringLiteral("那智勝浦町天満－１２");
     const QString name = QStringLiteral("東牟婁郡那智勝浦町");
+    const QString location = QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆");
+    const schema::DatabaseSchema& db = schema::SiteRecord();
+    const QString table = QStringLiteral("主テーブル");
+    const QStringList longest{
+        testsupport::LongestValue(db, table, QStringLiteral("標準宅地番号"), number),
+        testsupport::LongestValue(db, table, QStringLiteral("所在地番"), location),
+        testsupport::LongestValue(db, table, QStringLiteral("担当鑑定士"), QStringLiteral("長谷川　健一郎")),
+        testsupport::LongestValue(schema::Header(), QStringLiteral("サブテーブル２"), QStringLiteral("分科会"),
+                                  QStringLiteral("第１２３分科会"))};
     writeSites(12, name,
-               {Site{number, 1, 999999, QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆"),
-                     QStringLiteral("併用住宅"), {}, QStringLiteral("長谷川　健一郎"), 9999}});
-    writePrices(12, name, {Price{number, 1, 999999, 123456789, 98765432, 123456789, 98765432, 125.0, 125.0}});
+               {Site{number, 1, 999999, location, QStringLiteral("併用住宅"), {}, QStringLiteral("長谷川　健一郎"), 9999},
+                Site{longest[0], 2, 999999, longest[1], QStringLiteral("併用住宅"), {}, longest[2], 9999}});
+    writePrices(12, name,
+                {Price{number, 1, 999999, 123456789, 98765432, 123456789, 98765432, 125.0, 125.0},
+                 Price{longest[0], 2, 999999, 123456789, 98765432, 123456789, 98765432, 125.0, 125.0}});
     writeStudy(12, name,
                {Study{number, 1, 999999, QStringLiteral("●公示地同一"), name, number, 5, 999999},
                 Study{number, 1, 999999, QStringLiteral("主要接点"), name, number, 12, 0},
-                Study{number, 1, 999999, QStringLiteral("相続税路線価"), name, QStringLiteral("国道４２号沿い"), 0, 12}});
-    print({site(12, name, number, 1, 2, QStringLiteral("第１２３分科会"), 999999)}, 0, true);
-    ASSERT_GE(pages.size(), 2u);
-    for (size_t n = 0; n < pages.size(); ++n) {
-        const testsupport::PageFit fit = testsupport::CheckPage(pages[n].form, pages[n].settings, [](const QString& t) {
-            return t.startsWith(u'●') || t.startsWith(u'主') || t.startsWith(u'相');
-        });
-        EXPECT_TRUE(fit.faults.isEmpty()) << "page " << n + 1 << ":\n" << fit.faults.join(u'\n').toStdString();
+                Study{number, 1, 999999, QStringLiteral("相続税路線価"), name, QStringLiteral("国道４２号沿い"), 0, 12},
+                Study{longest[0], 2, 999999, QStringLiteral("主要接点"), name, longest[0], 12, 0}});
+    for (const QString& block : {QStringLiteral("第１２３分科会"), longest[3]}) {
+        pages.clear();
+        print({site(12, name, number, 1, 2, block, 999999), site(12, name, longest[0], 2, 3, block, 999999)}, 0, true);
+        ASSERT_GE(pages.size(), 2u);
+        for (size_t n = 0; n < pages.size(); ++n) {
+            const testsupport::PageFit fit = testsupport::CheckPage(pages[n].form, pages[n].settings, [&](const QString& t) {
+                return testsupport::HoldsOneOf(t, longest) || t.startsWith(u'●') || t.startsWith(u'主') || t.startsWith(u'相');
+            });
+            EXPECT_TRUE(fit.faults.isEmpty()) << block.size() << "-character block, page " << n + 1 << ":\n"
+                                              << fit.faults.join(u'\n').toStdString();
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 // ratio, and the published-price and neighbour-site row printers.
 
 #include "representative_fixture.h"
+#include "data/schema.h"
+#include "longest_values.h"
 #include "text_fit.h"
 
 #include "memoprice/published_prices.h"
@@ -268,14 +270,22 @@ TEST_F(StudyPriceListTest, KindLabelsAndKeptRuns)
 }  // namespace
 
 
-// The study-object list with the longest values: site and review site numbers of 20
-// bytes, a 28-character address, a long road and zoning, 9-digit prices, review rows
-// of every printer. No text leaves its box or the paper or runs over another, none is
-// set below the floor.
+// The study-object list with the longest values: one site with a site number, address
+// and appraiser as long as their stored width and a review row naming a site number as
+// long as its own, beside a site with site and review site numbers of 20 bytes, a
+// 28-character address, a long road and zoning, 9-digit prices, review rows of every
+// printer. No text leaves its box or the paper or runs over another, none is set below
+// the floor; only the longest values and the longest zoning name may be cut.
 TEST_F(StudyPriceListTest, TheLongestValuesStayInTheirColumns)
 {
     const QString number = QStringLiteral("那智勝浦町天満－１２");
     const QString location = QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆");
+    const QString table = QStringLiteral("主テーブル");
+    const QStringList longest{
+        testsupport::LongestValue(schema::SiteRecord(), table, QStringLiteral("標準宅地番号"), number),
+        testsupport::LongestValue(schema::SiteRecord(), table, QStringLiteral("所在地番"), location),
+        testsupport::LongestValue(schema::SiteRecord(), table, QStringLiteral("担当鑑定士"), QStringLiteral("長谷川　健一郎")),
+        testsupport::LongestValue(schema::Ranking(), table, QStringLiteral("行宅地番号"), QStringLiteral("国道４２号沿い"))};
     const std::vector<std::pair<QString, vb::Variant>> fields = {
         {QStringLiteral("道路方位"), QStringLiteral("南東")},
         {QStringLiteral("道路幅員"), 12.5},
@@ -288,18 +298,21 @@ TEST_F(StudyPriceListTest, TheLongestValuesStayInTheirColumns)
         {QStringLiteral("指定容積率"), 200.0},
         {QStringLiteral("防火規制"), QStringLiteral("準防火地域")}};
     writeSites(12, QStringLiteral("中央区"),
-               {Site{number, 1, 999999, location, QStringLiteral("併用住宅"), {}, QStringLiteral("長谷川　健一郎"), 0, fields}});
-    writePrices(12, QStringLiteral("中央区"), {Price{number, 1, 999999, 123456789, 0, 98765432}});
+               {Site{number, 1, 999999, location, QStringLiteral("併用住宅"), {}, QStringLiteral("長谷川　健一郎"), 0, fields},
+                Site{longest[0], 2, 999999, longest[1], QStringLiteral("併用住宅"), {}, longest[2], 0, fields}});
+    writePrices(12, QStringLiteral("中央区"),
+                {Price{number, 1, 999999, 123456789, 0, 98765432}, Price{longest[0], 2, 999999, 123456789, 0, 98765432}});
     writeSites(13, QStringLiteral("港区"), {Site{number, 4, 999999, location, QStringLiteral("併用住宅"), {}, {}, 0, fields}});
     writeReview({{Study{number, 1, 999999, QStringLiteral("公示地"), {}, number, 1}, 123456789, 101},
                  {Study{number, 1, 999999, QStringLiteral("(外)標準宅地"), QStringLiteral("港区"), number, 4, 999999}, 98765432, 13},
                  {Study{number, 1, 999999, QStringLiteral("相続税路線価"), {}, QStringLiteral("国道４２号沿い（紀伊勝浦駅前）"), 7},
-                  123456789, 12}});
+                  123456789, 12},
+                 {Study{longest[0], 2, 999999, QStringLiteral("相続税路線価"), {}, longest[3], 7}, 123456789, 12}});
     print(6);
     ASSERT_EQ(pages.size(), 1u);
     // The review part's zoning column holds the longest zoning name only cut, at the floor.
-    const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings, [](const QString& text) {
-        return text == QStringLiteral("第一種中高層住居専用地域");
+    const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings, [&](const QString& text) {
+        return testsupport::HoldsOneOf(text, longest) || text == QStringLiteral("第一種中高層住居専用地域");
     });
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
     EXPECT_TRUE(std::any_of(fit.texts.begin(), fit.texts.end(), [&](const auto& t) { return t.text == location; }));

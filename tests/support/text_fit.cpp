@@ -90,6 +90,9 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
         if (l.overflows) fit.faults << what + QStringLiteral(": runs out of its box");
         if (l.cut && (f.fixed || !mayBeCut || !mayBeCut(box.text)))
             fit.faults << what + QStringLiteral(": cut to \"%1\"").arg(l.lines.join(u'/'));
+        // Even a text that may be cut keeps something of itself: a bare "…" says nothing.
+        if (l.cut && l.lines.join(QString()).remove(QChar(0x2026)).trimmed().isEmpty())
+            fit.faults << what + QStringLiteral(": cut to nothing");
         // The floor binds what fitting did; a lettering designed that small is the form's.
         if (l.minHeight < std::min(report::kFloorHeight, box.font.height) || l.widthPercent < report::kFloorWidthPercent)
             fit.faults << what + QStringLiteral(": set at %1 high, %2 % wide").arg(l.minHeight).arg(l.widthPercent);

@@ -25,7 +25,7 @@ struct FittedText {
 // Paints the page and returns, for every text on it, what was done to it; faults
 // get one line each: a text out of its box or the paper, over another text, or set
 // below the floor. mayBeCut says which texts may lose their end to "…" (by default
-// none: a fixed text of the form never may).
+// none: a fixed text of the form never may); none may keep nothing but "…".
 struct PageFit {
     std::vector<FittedText> texts;
     QStringList faults;

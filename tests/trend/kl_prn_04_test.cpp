@@ -2,8 +2,10 @@
 #include "grid_cells.h"
 #include "trend_fixture.h"
 
+#include "longest_values.h"
 #include "pdf_text.h"
 #include "text_fit.h"
+#include "data/schema.h"
 
 #include <algorithm>
 #include "common/runtime_state.h"
@@ -262,16 +264,30 @@ TEST_F(KlPrn04Test, CancelledPdfDialogPrintsNothing)
 
 
 // 8- and 9-digit prices with their rates and change rates: every figure stays in its
-// column, none runs into the rate beside it or crosses a rule.
+// column, none runs into the rate beside it or crosses a rule. The third site has its
+// site number, address and appraiser as long as their stored width: only those may
+// end in "…", and nothing runs over another text.
 TEST_F(KlPrn04Test, LongPricesStayInTheirColumns)
 {
+    const schema::DatabaseSchema& db = schema::SiteRecord();
+    const QString table = QStringLiteral("主テーブル");
+    const QStringList longest{
+        testsupport::LongestValue(db, table, QStringLiteral("標準宅地番号"), QStringLiteral("那智勝浦町天満－１２")),
+        testsupport::LongestValue(db, table, QStringLiteral("所在地番"),
+                                  QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆")),
+        testsupport::LongestValue(db, table, QStringLiteral("担当鑑定士"), QStringLiteral("長谷川　健一郎"))};
     makeTitle({{1, 12, QStringLiteral("東牟婁郡那智勝浦町"), 1, QStringLiteral("第１２３分科会")}});
-    addSites(12, QStringLiteral("東牟婁郡那智勝浦町"), numberedSites(3));
+    std::vector<Site> sites = numberedSites(3);
+    sites[2].number = longest[0];
+    sites[2].address = longest[1];
+    sites[2].appraiser = longest[2];
+    addSites(12, QStringLiteral("東牟婁郡那智勝浦町"), sites);
     std::vector<std::tuple<QString, double, double>> memo;
     std::vector<Rates> rates;
     for (int i = 1; i <= 3; ++i) {
-        memo.emplace_back(QString::number(i), 123456789.0, 98765432.0);
-        rates.push_back({QString::number(i),
+        const QString number = sites[size_t(i - 1)].number;
+        memo.emplace_back(number, 123456789.0, 98765432.0);
+        rates.push_back({number,
                          {{QStringLiteral("価格A"), 41500000.0}, {QStringLiteral("変動率B"), 99.5},
                           {QStringLiteral("価格B"), 41292500.0}, {QStringLiteral("変動率C"), 100.4},
                           {QStringLiteral("価格C"), 41457700.0}, {QStringLiteral("変動率D"), 102.2},
@@ -286,9 +302,12 @@ TEST_F(KlPrn04Test, LongPricesStayInTheirColumns)
     PageRecording rec;
     d.PRN_MAIN(MduPrint_V7::kPdf);
     ASSERT_EQ(rec.pages.size(), 1u);
-    const testsupport::PageFit fit = testsupport::CheckPage(rec.pages[0].page->form, rec.pages[0].page->settings);
+    const testsupport::PageFit fit = testsupport::CheckPage(rec.pages[0].page->form, rec.pages[0].page->settings,
+                                                            [&](const QString& t) { return testsupport::HoldsOneOf(t, longest); });
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
     EXPECT_TRUE(std::any_of(fit.texts.begin(), fit.texts.end(), [](const auto& t) { return t.text == u"41,500,000"; }));
+    // Every site's row is there, the longest one's too: the latest price of each.
+    EXPECT_EQ(std::count_if(fit.texts.begin(), fit.texts.end(), [](const auto& t) { return t.text == u"123,456,789"; }), 3);
 }
 
 }  // namespace kl_prn_04_test

@@ -10,6 +10,7 @@
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
+#include "platform/report/render.h"
 #include "platform/vb/conversion.h"
 #include "print/PRINT_V7.h"
 #include "print/kl_Ctl.h"
@@ -204,6 +205,21 @@ private:
                 }
             item(base, text);
         };
+        // A site number too long for its line even at the narrowest gives its number a
+        // line of its own under the text, so that only the text can lose its end.
+        auto siteNumber = [&](const QString& base, const QString& site, double first, double second) {
+            const QString whole = siteText(site, first, second);
+            condensed(base, whole);
+            report::Item* it = form.item(prefix + base);
+            const QString name = vb::RTrim(site);
+            const QString number = siteText(QString(), first, second);
+            if (!it || name.isEmpty() || number.isEmpty() ||
+                report::lineWidth(whole, it->box.font) * report::kFloorWidthPercent <= 100 * it->box.w)
+                return;
+            it->box.y -= 250;
+            it->box.h += 500;
+            it->setValue(name + QStringLiteral("\r\n") + number);
+        };
         auto sideItems = [&](const QString& side, const SiteDetails& s, double& current, double& previous) {
             item(QStringLiteral("所在") + side, s.location);
             if (s.current != 0) {
@@ -223,7 +239,7 @@ private:
         const QString textA = siteText(p.siteA, p.site1A, p.site2A);
         if (textA != above1_.siteA || job_.repeatSame || row == 1) {
             currentA_ = previousA_ = 0;
-            condensed(QStringLiteral("標準宅地番号A"), textA);
+            siteNumber(QStringLiteral("標準宅地番号A"), p.siteA, p.site1A, p.site2A);
             if (const auto s = seek(p.municipalityA, p.nameA, p.siteA, p.site1A, p.site2A))
                 sideItems(QStringLiteral("A"), *s, currentA_, previousA_);
         }
@@ -233,7 +249,7 @@ private:
             if (p.nameB != above1_.nameB || textB != above1_.siteB || job_.repeatSame || row == 1) {
                 currentB_ = previousB_ = 0;
                 item(QStringLiteral("市町村名"), p.nameB);
-                condensed(QStringLiteral("標準宅地番号B"), textB);
+                siteNumber(QStringLiteral("標準宅地番号B"), p.siteB, p.site1B, p.site2B);
                 sideItems(QStringLiteral("B"), *s, currentB_, previousB_);
             }
             above1_.nameB = p.nameB;
@@ -262,16 +278,33 @@ private:
         auto draw = [&](int x, int dy, int width, std::int16_t align, const QString& text) {
             MduPrint_V7::PrintAlignedText(form, x, y + dy, width, 0, align, text);
         };
-        auto side = [&](bool a, const QString& text, const std::optional<SiteDetails>& s) {
+        // The site number: its text on the first line of the row and its number on the
+        // second, so that a long text never takes the number's place ("12－3" stays
+        // whole and apart from "12－1"); a text or a number alone stands in the middle.
+        auto siteNumber = [&](int x, int right, const QString& site, double first, double second) {
+            const QString name = vb::RTrim(site);
+            const QString number = siteText(QString(), first, second);
+            if (name.isEmpty() || number.isEmpty()) {
+                draw(x, -150, right - x, 1, name.isEmpty() ? number : name);
+                return;
+            }
+            draw(x, -350, right - x, 1, name);
+            draw(x, 50, right - x, 1, number);
+        };
+        auto side = [&](bool a, const Pair& p, const std::optional<SiteDetails>& s) {
             const int shift = a ? 0 : 1;
             const int xs[][2] = {{2000, 16500}, {5650, 19000}, {7300, 20700}, {8700, 22100}, {10400, 23750}, {12900, 26250}};
-            draw(xs[0][shift], 0, 2400, 1, text);
+            // The site-number columns end at the rules at 44 mm and 181 mm.
+            if (a) siteNumber(xs[0][0], 4300, p.siteA, p.site1A, p.site2A);
+            else siteNumber(xs[0][1], 18000, p.siteB, p.site1B, p.site2B);
             if (!s) return;
             const QString letter = a ? QStringLiteral("A") : QStringLiteral("B");
             set(form, prefix + QStringLiteral("用途区分") + letter,
                 job_.useClassOption == 1 ? QString() : job_.useClassOption == 2 ? s->taxUseClass : s->useClass);
             const bool longShape = DAV_EVI::GetTrimmedByteLength(s->shape) > 10;
-            draw(xs[1][shift], longShape ? -300 : -200, 1500, 3, formatted(s->area, u"###,###,##0.00") + QStringLiteral("㎡"));
+            // A site without an area prints nothing there, not a lone unit.
+            const QString area = formatted(s->area, u"###,###,##0.00");
+            if (!area.isEmpty()) draw(xs[1][shift], longShape ? -300 : -200, 1500, 3, area + QStringLiteral("㎡"));
             draw(xs[1][shift], longShape ? 100 : 200, 1500, 1, s->shape);
             draw(xs[2][shift], -200, 1300, 1, s->roadWidth != 0 ? formatted(s->roadWidth, u"##.#") + QStringLiteral("ｍ") : QString());
             draw(xs[2][shift], 200, 1300, 1, s->roadKind);
@@ -295,11 +328,11 @@ private:
         };
         const QString textA = siteText(p.siteA, p.site1A, p.site2A);
         if (textA != above2_.siteA || job_.repeatSame || row == 1)
-            side(true, textA, seek(p.municipalityA, p.nameA, p.siteA, p.site1A, p.site2A));
+            side(true, p, seek(p.municipalityA, p.nameA, p.siteA, p.site1A, p.site2A));
         above2_.siteA = textA;
         const QString textB = siteText(p.siteB, p.site1B, p.site2B);
         if (p.nameB != above2_.nameB || textB != above2_.siteB || job_.repeatSame || row == 1)
-            side(false, textB, seek(p.municipalityB, p.nameB, p.siteB, p.site1B, p.site2B));
+            side(false, p, seek(p.municipalityB, p.nameB, p.siteB, p.site1B, p.site2B));
         above2_.nameB = p.nameB;
         above2_.siteB = textB;
     }

@@ -89,24 +89,40 @@ public:
         if (sites.seek(key)) {
             double n1 = row.siteNumber1, n2 = row.siteNumber2;
             const QString number = FormatSiteNumber(nullptr, row.siteNumber, n1, n2);
-            MduPrint_V7::SetFont(*form_, 260, 300, font);
+            // The use class at the left of the second line, the appraiser right-aligned in
+            // what it leaves. A name that line cannot hold even at the narrowest breaks
+            // onto a second line of its own: the site number then moves up in lower
+            // lettering and the label is set at its narrowest, to leave the name the most room.
+            MduPrint_V7::SetFont(*form_, 250, 250, font);
+            const report::Lettering small = form_->font();
+            auto narrowest = [&](const QString& t) {
+                return (report::lineWidth(t, small) * report::kFloorWidthPercent + 99) / 100 + 10;
+            };
+            const QString use = text(sites.value(QStringLiteral("用途区分")));
+            const QString appraiser = text(sites.value(QStringLiteral("担当鑑定士")));
+            const QString label = vb::RTrim(use).isEmpty() ? QString() : QStringLiteral("(") + use + QStringLiteral(")");
+            const int cellLeft = L + 100, cellRight = L + 2700;
+            int labelWidth = label.isEmpty() ? 0 : std::min(report::lineWidth(label, small), 1500);
+            const bool twoLines = narrowest(appraiser) > cellRight - (label.isEmpty() ? cellLeft : cellLeft + labelWidth + 100);
+            if (twoLines && !label.isEmpty()) labelWidth = std::min(narrowest(label), 1500);
+            const int appraiserLeft = label.isEmpty() ? cellLeft : cellLeft + labelWidth + 100;
+
             // Every text in its own box of the site's frame, fitted where it is long.
-            MduPrint_V7::PrintAlignedText(*form_, L + 100, T + 100, 2600, 0, 1, number);
+            if (twoLines) MduPrint_V7::SetFont(*form_, 260, 250, font);
+            else MduPrint_V7::SetFont(*form_, 260, 300, font);
+            MduPrint_V7::PrintAlignedText(*form_, cellLeft, T + (twoLines ? 40 : 100), 2600, 0, 1, number);
             MduPrint_V7::SetFont(*form_, 280, 280, font);
             MduPrint_V7::PrintAlignedText(*form_, L + 100, T + 850, R - L - 200, 0, 1,
                                           text(sites.value(QStringLiteral("所在地番"))));
             MduPrint_V7::SetFont(*form_, 250, 250, font);
-            // The use class at the left, the appraiser right-aligned in what it leaves.
-            const QString use = text(sites.value(QStringLiteral("用途区分")));
-            int appraiserLeft = L + 100;
-            if (!vb::RTrim(use).isEmpty()) {
-                const QString label = QStringLiteral("(") + use + QStringLiteral(")");
-                const int width = std::min(report::lineWidth(label, form_->font()), 1500);
-                MduPrint_V7::PrintAlignedText(*form_, L + 100, T + 450, width, 0, 1, label);
-                appraiserLeft = L + 100 + width + 100;
+            if (!label.isEmpty())
+                MduPrint_V7::PrintAlignedText(*form_, cellLeft, T + (twoLines ? 330 : 450), labelWidth, 0, 1, label);
+            if (twoLines) {
+                form_->setAlignment(report::Align::Right);
+                form_->drawWrappedText(appraiserLeft, T + 320, cellRight - appraiserLeft, 470, appraiser);
+            } else {
+                MduPrint_V7::PrintAlignedText(*form_, appraiserLeft, T + 450, cellRight - appraiserLeft, 0, 2, appraiser);
             }
-            MduPrint_V7::PrintAlignedText(*form_, appraiserLeft, T + 450, L + 2700 - appraiserLeft, 0, 2,
-                                          text(sites.value(QStringLiteral("担当鑑定士"))));
         }
         if (memos.seek(key)) {
             const double a = number(memos.value(QStringLiteral("今回標準価格A")));
@@ -275,11 +291,21 @@ SheetOutcome PrintSiteGroupSheet(const GroupSheetCaller& caller, double municipa
         double n1 = head.siteNumber1, n2 = head.siteNumber2;
         QString font;
         MduPrint_V7::SetFont(*form, 260, 300, font);
-        const QString title = QStringLiteral("頁 №：") + FormatSiteNumber(nullptr, head.siteNumber, n1, n2) +
-                              QStringLiteral("－") + vb::Format(vb::Variant(static_cast<double>(p)), u"###");
+        const QString title = QStringLiteral("頁 №：") + FormatSiteNumber(nullptr, head.siteNumber, n1, n2);
+        const QString pageText = QStringLiteral("－") + vb::Format(vb::Variant(static_cast<double>(p)), u"###");
         // Title and legend stand above the column heads: the first box row starts
         // right under the heads, and from page 2 on its box may be in the right column.
-        MduPrint_V7::PrintAlignedText(*form, 0, kTitleY, 19000, 0, 2, title);
+        // The title keeps right of the municipality (its item ends at 8500); a site
+        // number too long for that place gives up its end, never the page number.
+        constexpr int titleLeft = 8600, titleRight = 19000;
+        if (report::lineWidth(title + pageText, form->font()) * report::kFloorWidthPercent <=
+            100 * (titleRight - titleLeft)) {
+            MduPrint_V7::PrintAlignedText(*form, titleLeft, kTitleY, titleRight - titleLeft, 0, 2, title + pageText);
+        } else {
+            const int pageWidth = report::lineWidth(pageText, form->font());
+            MduPrint_V7::PrintAlignedText(*form, titleLeft, kTitleY, titleRight - pageWidth - titleLeft, 0, 2, title);
+            MduPrint_V7::PrintAlignedText(*form, titleRight - pageWidth, kTitleY, pageWidth, 0, 2, pageText);
+        }
         if (ratioFlag == 1)
             MduPrint_V7::PrintAlignedText(*form, 0, kLegendY, 19000, 0, 2, QStringLiteral("[大代表との比率]"));
         if (report::Item* item = form->item(QStringLiteral("市区町村"))) item->setValue(municipalityName);

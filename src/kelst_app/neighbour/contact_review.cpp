@@ -76,8 +76,11 @@ void printLine(report::Form& form, int slot, int running, const ReviewRow& r)
     const QString point = text::StrConv(r.contactPoint, text::vbNarrow);
     if (!vb::Trim(point).isEmpty()) column(4700, 6300, QStringLiteral("※－") + point);
     column(6400, 7800, r.publicA);
-    // Names are set narrower rather than broken.
-    auto name = [&](int x, int rule, const QString& t) { MduPrint_V7::PrintFittedText(form, x, y, rule - 100 - x, t); };
+    // Names are set narrower rather than broken while one line holds them; a longer
+    // one breaks onto the row's second line before any of it is cut.
+    auto name = [&](int x, int rule, const QString& t) {
+        MduPrint_V7::PrintNameText(form, x, y, rule - 100 - x, top + 50, 500, t);
+    };
     MduPrint_V7::SetFont(form, 230, 300, font);
     name(7900, 9300, r.appraiserA);
     MduPrint_V7::SetFont(form, 280, 300, font);

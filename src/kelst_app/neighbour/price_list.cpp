@@ -2,6 +2,7 @@
 
 #include "neighbour/side_tables.h"
 #include "platform/report/form.h"
+#include "platform/report/render.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
 #include "print/PRINT_V7.h"
@@ -55,13 +56,30 @@ void PrintPriceListRow(report::Form& form, const PriceListLayout& l, int slot, i
                                   number(vb::Variant(static_cast<double>(running)), u"####"));
     MduPrint_V7::PrintAlignedText(form, 0, y + dy, pick(4600, 4800, 5700), 0, 2, number(cells[2], u"####"));
     double n1 = CellNumber(cells[4]), n2 = CellNumber(cells[5]);
-    MduPrint_V7::PrintAlignedText(form, pick(5100, 5300, 6200), y + dy, 3500, 0, 1,
-                                  kl_print::FormatSiteNumber(nullptr, cells[3].toText(), n1, n2));
+    const QString site = kl_print::FormatSiteNumber(nullptr, cells[3].toText(), n1, n2);
+    const QString siteName = vb::RTrim(cells[3].toText());
+    const QString siteNumber = kl_print::FormatSiteNumber(nullptr, QString(), n1, n2);
+    const int siteLeft = pick(5100, 5300, 6200);
+    const int siteWidth = pick(8600, 9200, 10100) - 100 - siteLeft;  // to 1 mm before the rule of 所在
+    if (siteName.isEmpty() || siteNumber.isEmpty() ||
+        report::lineWidth(site, form.font()) * report::kFloorWidthPercent <= 100 * siteWidth) {
+        MduPrint_V7::PrintAlignedText(form, siteLeft, y + dy, 3500, 0, 1, site);
+    } else {
+        // A site number too long for one line keeps its number whole on a line of its
+        // own under the text, so that 12－3 is never lost to the text before it.
+        MduPrint_V7::SetFont(form, 280, 280, font);
+        MduPrint_V7::PrintAlignedText(form, siteLeft, y + (portrait ? 150 : 60), siteWidth, 0, 1, siteName);
+        MduPrint_V7::PrintAlignedText(form, siteLeft, y + (portrait ? 550 : 370), siteWidth, 0, 1, siteNumber);
+        MduPrint_V7::SetFont(form, 320, 320, font);
+    }
     if (portrait) {
         if (report::Item* item = form.item(QStringLiteral("所在地") + QString::number(slot)))
             item->setValue(cells[6].toText());
     } else {
-        MduPrint_V7::PrintAlignedText(form, pick(0, 9300, 10200), y + dy, 9000, 0, 1, cells[6].toText());
+        // A long address breaks onto the lines the 7 mm row holds; its column ends
+        // 100 before the rule of 用途.
+        MduPrint_V7::PrintColumnText(form, pick(0, 9300, 10200), y + dy, 8200, y + 50, l.pitch - 100,
+                                     cells[6].toText());
     }
     MduPrint_V7::PrintAlignedText(form, pick(13700, 17700, 18600), y + dy, pick(1500, 3500, 3500), 0, 1,
                                   cells[7].toText());
@@ -79,7 +97,11 @@ void PrintPriceListRow(report::Form& form, const PriceListLayout& l, int slot, i
             MduPrint_V7::PrintAlignedText(form, 0, y + 200, 24400, 0, 2, number(cells[9], u"###,###,###"));
     }
     MduPrint_V7::SetFont(form, 320, 320, font);
-    MduPrint_V7::PrintAlignedText(form, pick(16900, 25000, 24500), y + dy, 3500, 0, 1, cells[10].toText());
+    // The appraiser's name ends 100 before the rule of 分冊 and breaks onto a second
+    // line of its row rather than losing its end.
+    const int nameLeft = pick(16900, 25000, 24500);
+    MduPrint_V7::PrintNameText(form, nameLeft, y + dy, pick(19150, 27300, 26900) - 100 - nameLeft, y + 50,
+                               l.pitch - 100, cells[10].toText());
     if (printVolume)
         MduPrint_V7::PrintAlignedText(form, 0, y + dy, pick(19800, 28000, 27600), 0, 2, number(cells[11], u"####"));
 }

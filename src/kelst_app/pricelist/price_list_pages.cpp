@@ -134,30 +134,18 @@ void printListRow(report::Form& form, const RowContext& c, const ListSite& site,
     // The study lines stand under the row whenever the site has any, like its prices,
     // also for a site without a site record. They take smaller lettering; the row's
     // own cells go back to the row's lettering whatever order they are drawn in. Where
-    // the order number shares their column, they end before it.
+    // the order number shares their column, they end before it; the styles that name
+    // the subcommittee and its representative give them a column of their own, so a
+    // long name never takes their room.
     {
         const std::vector<StudyRow> study = c.files.studyRows(site.key);
         int line = 0;
         if (!study.empty()) {
             const report::Lettering rowFont = form.font();
-            int left = 100;
+            const int left = 100;
             int width = 3500;
             if (col.serialRight != 0 && !serialText.isEmpty())
                 width = std::min(width, col.serialRight - report::lineWidth(serialText, rowFont) - 150 - 100);
-            if (col.subcommitteeItems) {
-                // The subcommittee and its representative share the column: the study
-                // lines take the side of it their texts leave.
-                for (const auto& [base, text] : {std::pair{u"分科会", o.subcommitteeName},
-                                                 std::pair{u"代表鑑定士", o.representativeText}}) {
-                    const report::Item* it = form.item(rowItem(base, slot));
-                    if (!it || text.isEmpty()) continue;
-                    const int textWidth = std::min(report::lineWidth(text, it->box.font), it->box.w);
-                    if (it->box.align == report::Align::Right)
-                        width = std::min(width, it->box.x + it->box.w - textWidth - 150 - left);
-                    else
-                        left = std::max(left, it->box.x + textWidth + 150);
-                }
-            }
             for (const StudyRow& r : study) {
                 MduPrint_V7::SetFont(form, 230, 250, font);
                 MduPrint_V7::PrintAlignedText(form, left, StudyLineY(top, line++), width, 0, 1, StudyLine(r));
@@ -167,8 +155,8 @@ void printListRow(report::Form& form, const RowContext& c, const ListSite& site,
     }
     if (hasRecord) {
         if (col.subcommitteeItems) {
-            setItem(form, rowItem(u"分科会", slot), o.subcommitteeName);
-            setItem(form, rowItem(u"代表鑑定士", slot), o.representativeText);
+            MduPrint_V7::SetNameItem(form, rowItem(u"分科会", slot), o.subcommitteeName);
+            MduPrint_V7::SetNameItem(form, rowItem(u"代表鑑定士", slot), o.representativeText);
         }
         if (col.municipalityLeft != 0)
             MduPrint_V7::PrintAlignedText(form, col.municipalityLeft, top + 500, 3500, 0, 1,
@@ -399,8 +387,8 @@ void printSiteRow(report::Form& form, const RowContext& c, const ListSite& site,
     QString font;
     if (!col.namedItems) MduPrint_V7::SetFont(form, col.letterWidth, col.letterHeight, font);
     if (col.subcommitteeItems) {
-        setRowItem(form, u"分科会", slot, o.subcommitteeName);
-        setRowItem(form, u"代表鑑定士", slot, o.representativeText);
+        MduPrint_V7::SetNameItem(form, rowItem(u"分科会", slot), o.subcommitteeName);
+        MduPrint_V7::SetNameItem(form, rowItem(u"代表鑑定士", slot), o.representativeText);
     }
     if (col.municipalityLeft != 0) drawLeft(form, col.municipalityLeft, top + 500, r.text("市区町村"));
     if (col.appraiser && !(o.style == 2 && o.style2NoAppraiser)) setRowItem(form, u"鑑定士", slot, r.text("担当鑑定士"));

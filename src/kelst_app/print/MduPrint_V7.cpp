@@ -190,6 +190,36 @@ void PrintFittedText(report::Form& form, std::int32_t x, std::int32_t y, std::in
     form.drawFittedText(x, y, width, 0, text);
 }
 
+namespace {
+
+// True when the text holds on one line of the width in the narrowest lettering a
+// fitted line is set in.
+bool holdsOnOneLine(const QString& text, const report::Lettering& font, int width)
+{
+    return static_cast<long long>(report::lineWidth(text, font)) * report::kFloorWidthPercent <= 100LL * width;
+}
+
+}  // namespace
+
+void SetNameItem(report::Form& form, const QString& itemName, const QString& text)
+{
+    report::Item* it = form.item(itemName);
+    if (!it) return;
+    it->box.wrap = !holdsOnOneLine(text, it->box.font, it->box.w);
+    it->setValue(text);
+}
+
+void PrintNameText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t top,
+                   std::int32_t height, const QString& text)
+{
+    if (holdsOnOneLine(text, form.font(), width)) {
+        PrintFittedText(form, x, y, width, text);
+        return;
+    }
+    form.setAlignment(report::Align::Left);
+    form.drawWrappedText(x, top, width, height, text);
+}
+
 void NextPage(report::Form& form, PrintKind kind)
 {
     if (jobFailed()) {

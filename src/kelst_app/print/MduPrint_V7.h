@@ -47,6 +47,18 @@ void PrintColumnText(report::Form& form, std::int32_t x, std::int32_t y, std::in
 // should not be broken).
 void PrintFittedText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, const QString& text);
 
+// Draws a left-aligned name at x, y in a column width wide: on one line, set narrower
+// where it is wider, while the narrowest lettering holds it there; a longer name breaks
+// onto the lines of the box x, top, width, height (set smaller as needed) before any
+// of it is cut.
+void PrintNameText(report::Form& form, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t top,
+                   std::int32_t height, const QString& text);
+
+// Sets a name into the item of that name (nothing when the form has none) by the same
+// rule: one line, narrower where needed, while that holds it; otherwise it breaks onto
+// the lines of the item's box.
+void SetNameItem(report::Form& form, const QString& itemName, const QString& text);
+
 void NextPage(report::Form& form, PrintKind kind);
 
 void EndPrint(PrintKind kind);

@@ -105,7 +105,8 @@ void PrintRankingList(const RankingPrint& p, int printKind)
                 PrintAlignedText(*form, 0, y + 300, 22700, 0, 2, FormattedCell(cell(11, r), u"###,###,###"));
                 PrintAlignedText(*form, 0, y + 300, 25700, 0, 2, FormattedCell(cell(13, r), u"##0.0"));
             }
-            SetFormItem(*form, QStringLiteral("鑑定士") + QString::number(n), cell(p.appraiserCol, r));
+            // A long name breaks onto the row's second line rather than losing its end.
+            MduPrint_V7::SetNameItem(*form, QStringLiteral("鑑定士") + QString::number(n), cell(p.appraiserCol, r));
         }
         if (r == rows && n != 0) n = kRowsPerPage;
         if (n == kRowsPerPage) {

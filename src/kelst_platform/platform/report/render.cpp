@@ -126,7 +126,8 @@ Lettering scaled(const Lettering& f, int num, int den)
 Lettering narrowed(const Lettering& f, int percent)
 {
     if (percent >= 100) return f;
-    auto s = [percent](int v) { return v > 0 ? std::max(1, v * percent / 100) : 0; };
+    // Rounded up: the narrowest lettering never falls below its share of the width.
+    auto s = [percent](int v) { return v > 0 ? std::max(1, (v * percent + 99) / 100) : 0; };
     Lettering l = f;
     l.width = s(f.width);
     l.halfWidth = s(f.halfWidth);
@@ -303,7 +304,7 @@ Setting setText(const QStringList& paragraphs, const Lettering& f, bool wrap, in
         }
         if (boxWidth > 0 && w > boxWidth && minPercent < 100) {
             // Narrower characters, the line's height kept, so that the line fills its box.
-            const int least = std::max(2, f.width * minPercent / 100);
+            const int least = std::max(2, (f.width * minPercent + 99) / 100);  // never below the share
             int full = lf.width * boxWidth / w;
             full -= full % 2;
             full = std::max(least, full);
