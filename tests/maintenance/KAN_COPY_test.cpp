@@ -3,7 +3,9 @@
 
 #include "maintenance_fixture.h"
 
+#include "common/work_records.h"
 #include "maintenance/KAN_COPY.h"
+#include "platform/fs/path.h"
 
 #include <QApplication>
 #include <QDir>
@@ -188,12 +190,18 @@ TEST_F(CopyTest, ATrashThatFailsAsksBeforeTheReplacedFilesGo)
         EXPECT_EQ(prompts[3], QStringLiteral("複写が完了しました！"));
         EXPECT_EQ(contentsOf(folderOf(c.destination)), contentsOf(folderOf(5)));
         EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
-        const QString kept = dataFolder() + QStringLiteral("/.replaced_%1").arg(c.destination, 4, 10, QChar(u'0'));
+        // The copy's record stays only where the earlier folder was kept.
+        const std::vector<kelst::work::Record> left = kelst::work::Unfinished();
         if (c.answer == ui::vbNo) {
-            // Nothing of the replaced data file went for good.
-            EXPECT_EQ(contentsOf(kept), before);
+            // Nothing of the replaced data file went for good: it waits, with the run's
+            // record, for the next start.
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_EQ(left[0].target, fs::resolve(folderOf(c.destination)));
+            EXPECT_EQ(contentsOf(left[0].aside), before);
+            QDir(left[0].work).removeRecursively();
+            kelst::work::Forget(left[0]);
         } else {
-            EXPECT_FALSE(QFileInfo::exists(kept));
+            EXPECT_TRUE(left.empty());
         }
     }
 }
