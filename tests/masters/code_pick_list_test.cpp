@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+
+#include "platform/grid/spread_grid.h"
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
@@ -257,7 +259,7 @@ TEST_F(CodePickListTest, AnEmptyMasterShowsNoList)
     EXPECT_TRUE(list->isHidden());
 }
 
-TEST(PickListBesideTest, BelowAboveOrRightOfTheFieldAndInsideTheArea)
+TEST(PickListBesideTest, BesideTheFieldWhereThatCoversNoControl)
 {
     QWidget area;
     area.resize(400, 300);
@@ -275,12 +277,12 @@ TEST(PickListBesideTest, BelowAboveOrRightOfTheFieldAndInsideTheArea)
         QRect expected;
     } cases[] = {
         {"below", {10, 10}, false, nullptr, {10, 30, 120, 100}},
-        // Over the wide field it would take a click meant for that field: it moves past it.
-        {"above near the foot, past another field", {10, 250}, false, nullptr, {262, 150, 120, 100}},
         {"kept inside at the right edge", {350, 10}, false, nullptr, {280, 30, 120, 100}},
         {"right of the name", {10, 10}, true, nullptr, {150, 10, 120, 100}},
         {"right of a wider field", {10, 10}, true, wide, {264, 10, 120, 100}},
-        {"right, moved up at the foot and past another field", {10, 250}, true, nullptr, {262, 200, 120, 100}},
+        // Above the field near the foot it would cover the wide field: the nearest
+        // free place is above that field.
+        {"above near the foot, clear of another field", {10, 250}, false, nullptr, {10, 98, 120, 100}},
     };
     for (const Case& c : cases) {
         field->move(c.field);
@@ -289,45 +291,67 @@ TEST(PickListBesideTest, BelowAboveOrRightOfTheFieldAndInsideTheArea)
     }
 }
 
-TEST(PickListBesideTest, TheListEndsShortOfAButtonItWouldCover)
+// Where the place asked for covers a control, the list goes to the nearest place that
+// covers none, as tall as asked where there is room, and never shorter than asked
+// for the least.
+TEST(PickListBesideTest, ANearFreePlaceWhereTheAskedOneCoversAControl)
 {
     QWidget area;
     area.resize(400, 300);
     auto* field = new QLineEdit(&area);
     auto* name = new QLineEdit(&area);
-    field->resize(40, 20);
-    name->resize(100, 20);
+    field->setGeometry(10, 10, 40, 20);
+    name->setGeometry(50, 10, 100, 20);
     auto* button = new QPushButton(QStringLiteral("行挿入"), &area);
+    auto* grid = new grid::SpreadGrid(&area);
+    grid->SetMaxCols(2);
+    grid->SetMaxRows(40);
+    area.show();
     struct Case {
         const char* what;
-        QPoint field;
-        bool right;
         QRect button;
-        QRect expected;
+        QRect grid;
+        QSize least;
     } cases[] = {
-        {"below, a button under the list", {10, 10}, false, {20, 110, 60, 24}, {10, 30, 120, 78}},
-        {"right of the name, a button lower down", {10, 10}, true, {200, 95, 60, 24}, {150, 10, 120, 83}},
-        {"above, a button over the list", {10, 250}, false, {20, 150, 60, 24}, {10, 175, 120, 75}},
-        {"a button too close to leave a few lines", {10, 10}, false, {20, 60, 60, 24}, {10, 30, 120, 100}},
-        {"a button on the field's own row", {10, 10}, true, {200, 10, 60, 24}, {150, 10, 120, 100}},
-        {"a hidden button", {10, 10}, false, {20, 110, 60, 24}, {10, 30, 120, 100}},
+        {"a button under the list", {20, 110, 60, 24}, {}, {120, 100}},
+        {"a button under the list, a few lines enough", {20, 110, 60, 24}, {}, {120, 60}},
+        {"a grid below the fields", {}, {0, 40, 400, 260}, {120, 60}},
+        {"a grid whose cells leave ground to their right", {}, {0, 40, 200, 260}, {120, 60}},
     };
     for (const Case& c : cases) {
-        field->move(c.field);
-        name->move(c.field + QPoint(40, 0));
+        SCOPED_TRACE(c.what);
         button->setGeometry(c.button);
-        button->setVisible(QByteArray(c.what) != "a hidden button");
-        EXPECT_EQ(kl_mst::PickListBeside(&area, field, name, 120, 100, c.right), c.expected) << c.what;
+        button->setVisible(!c.button.isNull());
+        grid->setGeometry(c.grid);
+        grid->setVisible(!c.grid.isNull());
+        QCoreApplication::processEvents();
+        const QRect place = kl_mst::PickListBeside(&area, field, name, 120, 100, false, nullptr, c.least);
+        EXPECT_TRUE(area.rect().contains(place));
+        EXPECT_GE(place.height(), c.least.height());
+        EXPECT_FALSE(place.intersects(QRect(10, 10, 140, 20))) << "its own field and name";
+        if (button->isVisible()) EXPECT_FALSE(place.intersects(button->geometry()));
+        if (grid->isVisible())
+            EXPECT_FALSE(place.intersects(grid->cellsArea().translated(grid->viewport()->mapTo(&area, QPoint(0, 0)))));
     }
-    // Too close below the field to end above it: a list wide enough ends left of it.
-    field->move(10, 10);
-    name->move(50, 10);
-    button->setGeometry(300, 40, 60, 24);
-    button->show();
-    EXPECT_EQ(kl_mst::PickListBeside(&area, field, name, 200, 100, true), QRect(150, 10, 148, 100));
-    button->setGeometry(270, 40, 60, 24);
-    EXPECT_EQ(kl_mst::PickListBeside(&area, field, name, 130, 100, true), QRect(150, 10, 130, 100))
-        << "a narrower list would no longer show its names";
+    // Nothing in the way: the place asked for.
+    button->hide();
+    grid->hide();
+    EXPECT_EQ(kl_mst::PickListBeside(&area, field, name, 120, 100), QRect(10, 30, 120, 100));
+    // Only grid cells without input left: over those, clear of the columns that take input.
+    grid->setGeometry(0, 40, 400, 260);
+    grid->show();
+    grid->SetCol(2);
+    grid->SetRow(-1);
+    grid->SetLock(true);
+    grid->SetCol(1);
+    grid->SetRow(-1);
+    grid->SetCellType(grid::kTypeEdit);
+    grid->SetLock(false);
+    QCoreApplication::processEvents();
+    const QRect overLocked = kl_mst::PickListBeside(&area, field, name, 120, 200, false, nullptr, QSize(120, 150));
+    const QRect firstColumn = grid->cellRect(1, 0).translated(grid->viewport()->mapTo(&area, QPoint(0, 0)));
+    EXPECT_GT(overLocked.left(), firstColumn.right());
+    EXPECT_GE(overLocked.height(), 150);
 }
 
 TEST(PickListBesideTest, TheShownListFollowsItsFieldAndAnEmptyOneStaysHidden)

@@ -5,6 +5,7 @@
 #include "masters/code_master_grid.h"
 #include "masters/kl_code1.h"
 #include "masters_fixture.h"
+#include "pick_list_checks.h"
 #include "platform/ui/message.h"
 
 #include <QAction>
@@ -244,6 +245,58 @@ TEST_F(CodeTableWindowTest, MissingBaseTableIsNamedAndChangesNothing)
     EXPECT_EQ(cellText(w.vaSpread2, 2, 1), QStringLiteral("宇都宮市"));
     w.close();
     EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(3, 9), {"項目1"})[0].second, (QStringList{"201", "宇都宮市"}));
+}
+
+// The prefecture list lies over no cell of either grid, whichever table the grid
+// holds; a click or a double click aimed at a cell reaches the cell, closes the list
+// and picks no prefecture: the grid keeps its prefecture's table.
+TEST_F(CodeTableWindowTest, ThePrefectureListLiesOverNoCellAndAClickOutsideClosesIt)
+{
+    std::vector<CodeRow> towns;
+    for (int n = 1; n <= 30; ++n) towns.push_back({double(n), vb::Variant(double(100 + n)), {QStringLiteral("東牟婁郡那智勝浦町%1").arg(n)}});
+    writeCodeRows(kl_mst::CodeMasterPath(3, 13), 3, towns);
+    kl_code1 w;
+    w.Disp();
+    w.resize(900, 640);
+    w.show();
+    QCoreApplication::processEvents();
+    w.ImNumber1_0->setValue(13);
+    w.ImNumber1_KeyDown(0, 13);
+    for (int kind : {2, 3}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(w.vaSpread1->userMoveTo(1, kind));
+        QCoreApplication::processEvents();
+        w.ImNumber1_0->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w.List1->isVisible());
+        EXPECT_EQ(testsupport::ControlsUnderList(&w, w.List1, {w.ImNumber1_0, w.ImText1_0}), QStringList{});
+        // Five lines at least to pick from.
+        EXPECT_GE(w.List1->height(), 5 * w.List1->sizeHintForRow(0));
+        // A double click on the grid's third row, in the column under the list.
+        const QRect list = w.List1->geometry();
+        grid::SpreadGrid* g = w.vaSpread2;
+        int col = 1;
+        const QPoint origin = g->viewport()->mapTo(&w, QPoint(0, 0));
+        for (int c = 1; c <= 2; ++c)
+            if (g->cellRect(c, 3).translated(origin).center().x() >= list.left()) col = c;
+        const QPoint target = g->cellRect(col, 3).translated(origin).center();
+        testsupport::ClickAt(&w, target, true);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(w.List1->isVisible());
+        EXPECT_EQ(w.ImNumber1_0->value(), 13);
+        EXPECT_EQ(w.LoadedPrefecture(), 13);
+    }
+    EXPECT_FALSE(QFile::exists(kl_mst::CodeMasterPath(3, 4)));
+    // A click on no control (the empty ground beside the kinds) closes it too.
+    w.vaSpread1->userMoveTo(1, 2);
+    w.ImNumber1_0->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.List1->isVisible());
+    const QPoint ground = w.vaSpread1->viewport()->mapTo(&w, QPoint(20, w.vaSpread1->viewport()->height() - 30));
+    ASSERT_FALSE(w.List1->geometry().contains(ground));
+    testsupport::ClickAt(&w, ground);
+    EXPECT_FALSE(w.List1->isVisible());
+    EXPECT_EQ(w.ImNumber1_0->value(), 13);
 }
 
 }  // namespace

@@ -164,9 +164,12 @@ TEST_F(PickListTest, ShownBesideTheFieldOverItsWindowWithoutTakingTheFocus)
     EXPECT_FALSE(pick->isWindow());
     EXPECT_EQ(pick->parentWidget(), owner);
     EXPECT_EQ(QApplication::focusWidget(), first);
-    // Just below the field.
-    const QPoint below = first->mapTo(owner, QPoint(0, first->height()));
-    EXPECT_EQ(pick->pos(), below);
+    // From the field's left edge, just past the second field below it, which it
+    // leaves free for a click.
+    const QPoint belowSecond = second->mapTo(owner, QPoint(0, second->height()));
+    EXPECT_EQ(pick->x(), first->mapTo(owner, QPoint(0, 0)).x());
+    EXPECT_GE(pick->y(), belowSecond.y());
+    EXPECT_LE(pick->y(), belowSecond.y() + 4);
     EXPECT_EQ(pick->Caption(), QStringLiteral("リスト"));
 
     // The focus moves on: shown again it follows the focused field and keeps its size.

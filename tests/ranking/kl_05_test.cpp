@@ -389,6 +389,25 @@ TEST_F(Kl05PrintTest, PrefectureBatchWithoutPatternsPrintsNothing)
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("一括処理は終了しました。"));
 }
 
+// A batch whose print job cannot start says that nothing was printed, with a warning,
+// not that the run ended well.
+TEST_F(Kl05PrintTest, ABatchThatCouldNotPrintSaysSo)
+{
+    for (int j = 1; j <= 2; ++j) window->vaSpread3[0]->SetText(1, j, vb::Variant(QStringLiteral("1")));
+    for (int k = 1; k <= 3; ++k) window->vaSpread3[1]->SetText(1, k, vb::Variant(QStringLiteral("1")));
+    report::Control::setPrintToFile(path(QStringLiteral("no/such/folder/p.pdf")));
+    ui::script::answer(ui::vbOK);  // the batch question
+    ui::script::answer(ui::vbOK);  // the start question of the printer
+    window->keisan_auto(10, MduPrint_V7::kPrinter);
+    report::Control::setPrintToFile(QString());
+    const std::vector<QString> prompts = ui::script::prompts();
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_EQ(prompts.back(), QStringLiteral("印刷を開始できなかったため、一括処理では何も印刷されていません。"));
+    EXPECT_EQ(ui::script::shown().back().buttons & 0x70, ui::vbExclamation);
+    for (const QString& p : prompts) EXPECT_NE(p, QStringLiteral("一括処理は終了しました。"));
+    EXPECT_FALSE(window->JobOpen());
+}
+
 // The toolbar's PDF command: when the end message shows, the file is whole.
 TEST_F(Kl05PrintTest, TheEndMessageComesAfterThePdfIsWritten)
 {

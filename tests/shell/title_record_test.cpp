@@ -1,3 +1,4 @@
+#include "pick_list_checks.h"
 #include "shell_fixture.h"
 #include "grid_cells.h"
 #include "key_events.h"
@@ -483,7 +484,7 @@ TEST_F(TitleRecordTest, ATypedBlockCodeBringsItsNameHoweverTheCellIsLeft)
 
 namespace {
 
-TEST_F(TitleRecordTest, AGridCodeCellsListOpensAtTheCellAndFollowsItsRow)
+TEST_F(TitleRecordTest, AGridCodeCellsListOpensClearOfTheGridsAndGoesWithItsCell)
 {
     MakeCodeMaster(kelst::State().CodeFolder + "/code_509.MDB", 5,
                    {{1, 7, QStringLiteral("東部ブロック")}, {2, 8, QStringLiteral("西部ブロック")}});
@@ -508,19 +509,17 @@ TEST_F(TitleRecordTest, AGridCodeCellsListOpensAtTheCellAndFollowsItsRow)
         w->LeaveCell(c.base, c.col);
         ASSERT_EQ(w->ListOwner(), c.base + c.col);
         ASSERT_TRUE(w->List1->isVisible());
-        const QRect cell(g->viewport()->mapTo(w, g->cellRect(c.col, c.row).topLeft()), g->cellRect(c.col, c.row).size());
         const QRect list = w->List1->geometry();
-        // Right under the cell (or right over it), from its left edge.
-        EXPECT_EQ(list.left(), cell.left());
-        EXPECT_TRUE(list.top() == cell.bottom() + 1 || list.bottom() == cell.top() - 1) << list.top() << " " << cell.bottom();
-        // As high as its two items need, so that it hides few cells below.
+        // Over no cell of either grid, no field and no button, and as high as its two
+        // items need.
+        EXPECT_EQ(testsupport::ControlsUnderList(w, w->List1), QStringList{});
         EXPECT_LT(list.height(), 4 * g->cellRect(c.col, c.row).height());
         // Clear of the title fields and of every button.
         EXPECT_FALSE(list.intersects(w->ImText1[3]->geometry()));
         for (QPushButton* b : w->CSCmdBtn1)
             EXPECT_FALSE(list.intersects(QRect(b->mapTo(w, QPoint(0, 0)), b->size()))) << b->text().toStdString();
     }
-    // Moved into by the user: the list is at the cell entered, not the one left.
+    // Moved into by the user: the list is shown for the cell entered.
     g = w->vaSpread1;
     g->SetCol(1);
     g->SetRow(1);
@@ -528,22 +527,17 @@ TEST_F(TitleRecordTest, AGridCodeCellsListOpensAtTheCellAndFollowsItsRow)
     ASSERT_TRUE(g->userMoveTo(3, 6));
     ASSERT_EQ(w->ListOwner(), 103);
     ASSERT_TRUE(w->List1->isVisible());
-    {
-        const QRect cell(g->viewport()->mapTo(w, g->cellRect(3, 6).topLeft()), g->cellRect(3, 6).size());
-        EXPECT_EQ(w->List1->geometry().topLeft(), QPoint(cell.left(), cell.bottom() + 1));
-    }
-    // The list follows its cell when the grid scrolls, and leaves with it.
+    // While the grid scrolls the list stays clear of its cells.
     g->SetCol(3);
     g->SetRow(2);
     g->Action(grid::kActionActiveCell);
     w->LeaveCell(100, 3);
     ASSERT_TRUE(w->List1->isVisible());
-    const int before = w->List1->y();
     g->verticalScrollBar()->setValue(g->verticalScrollBar()->value() + 1);
     QCoreApplication::processEvents();
     ASSERT_FALSE(g->cellRect(3, 2).isNull());
     EXPECT_TRUE(w->List1->isVisible());
-    EXPECT_LT(w->List1->y(), before);
+    EXPECT_EQ(testsupport::ControlsUnderList(w, w->List1), QStringList{});
     // Scrolled out of view, the cell takes its list along.
     g->verticalScrollBar()->setValue(g->verticalScrollBar()->value() + 5);
     QCoreApplication::processEvents();
@@ -639,13 +633,15 @@ TEST_F(TitleRecordTest, AHeaderFieldsListOpensBesideItAndCoversNoButton)
         const QRect code = inWindow(w->ImNumber1[field]);
         const QRect name = inWindow(w->ImText1[kl_01::KL_ListInNo(field)]);
         EXPECT_TRUE(w->rect().contains(list)) << list.x() << "," << list.y() << " " << list.width() << "x" << list.height();
-        // Right of the field and its name, from their row down, and long enough to pick from.
-        EXPECT_GT(list.left(), name.right());
-        EXPECT_TRUE(list.top() <= code.bottom() && list.bottom() >= code.top());
+        // Near the field, over no other field, button or grid cell.
+        EXPECT_FALSE(list.intersects(code | name));
+        EXPECT_LT((list.center() - code.center()).manhattanLength(), 700);
+        EXPECT_EQ(testsupport::ControlsUnderList(w, w->List1, {w->ImNumber1[field], w->ImText1[kl_01::KL_ListInNo(field)]}),
+                  QStringList{});
         // Long enough to pick from (every item, or many lines), clear of every other
         // field below.
         const int all = w->List1->sizeHintForRow(0) * w->List1->count() + 2 * w->List1->frameWidth() + 2;
-        EXPECT_GE(list.height(), std::min(all, 100));
+        EXPECT_GE(list.height(), std::min(all, 5 * w->List1->sizeHintForRow(0)));
         // The buttons stay free while the field keeps the focus.
         for (QPushButton* b : w->CSCmdBtn1) EXPECT_FALSE(list.intersects(inWindow(b))) << b->text().toStdString();
     }

@@ -4,6 +4,8 @@
 
 #include "sites_fixture.h"
 
+#include "pick_list_checks.h"
+
 #include "common/form_utilities.h"
 #include "masters/frmListBox.h"
 #include "masters/kl_mst.h"
@@ -78,17 +80,13 @@ TEST_F(SitePickListTest, AFieldsListShowsBesideItWithoutTakingTheFocus)
     EXPECT_LE(pick->HeightTwips(), pick_list::HeightFor(5000, 915) + 15);
     EXPECT_EQ(pick->ListBackColor(), 0x00808000u);
     EXPECT_FALSE(master->isVisible());
-    // From just below the field, within the window, over no other field: moved on to
-    // the right of the fields below it.
-    const QPoint below = w->ImNumber1[7]->mapTo(w->window(), QPoint(0, w->ImNumber1[7]->height()));
-    EXPECT_EQ(pick->y(), below.y());
-    EXPECT_GE(pick->x(), below.x());
+    // Near the field, within the window, over no other field or button, and tall
+    // enough to show both its lines.
+    const QRect field(w->ImNumber1[7]->mapTo(w->window(), QPoint(0, 0)), w->ImNumber1[7]->size());
+    EXPECT_LT((pick->geometry().center() - field.center()).manhattanLength(), 400);
     EXPECT_TRUE(w->window()->rect().contains(pick->geometry()));
-    for (QLineEdit* other : w->window()->findChildren<QLineEdit*>()) {
-        if (!other->isVisibleTo(w->window()) || w->ImText1[7]->isAncestorOf(other) || w->ImNumber1[7]->isAncestorOf(other)) continue;
-        const QRect at(other->mapTo(w->window(), QPoint(0, 0)), other->size());
-        EXPECT_FALSE(at.intersects(pick->geometry())) << other->objectName().toStdString();
-    }
+    EXPECT_EQ(testsupport::ControlsUnderList(w->window(), pick, {w->ImNumber1[7]}), QStringList{});
+    EXPECT_GE(pick->List1()->height(), 2 * pick->List1()->sizeHintForRow(0));
 
     // 道路方位№: the number master, sized to its name field, open to new items.
     focusOn(w, w->ImNumber1[10]);
@@ -270,10 +268,10 @@ TEST_F(SitePickListTest, InTheMainFrameTheListLiesOverTheFrame)
     ASSERT_TRUE(pick->isVisible());
     EXPECT_EQ(pick->parentWidget(), frame);
     EXPECT_FALSE(pick->isWindow());
-    // Below the field (the frame may have settled its layout by a pixel or two since).
-    const QPoint below = w->ImNumber1[10]->mapTo(frame, QPoint(0, w->ImNumber1[10]->height()));
-    EXPECT_GE(pick->x(), below.x() - 3);
-    EXPECT_NEAR(pick->y(), below.y(), 3);
+    // Near the field, over none of the frame's bars or the window's controls.
+    const QRect field(w->ImNumber1[10]->mapTo(frame, QPoint(0, 0)), w->ImNumber1[10]->size());
+    EXPECT_LT((pick->geometry().center() - field.center()).manhattanLength(), 400);
+    EXPECT_EQ(testsupport::ControlsUnderList(frame, pick, {w->ImNumber1[10]}), QStringList{});
     EXPECT_TRUE(hasFocus(w->ImNumber1[10]));
     // Closing the window takes its list with it; the frame stays.
     QPointer<frmListBox> gone(pick);
@@ -309,15 +307,18 @@ TEST_F(SitePickListTest, TheListFollowsItsFieldWhenThePageScrolls)
     focusOn(w, w->ImNumber1[10]);
     frmListBox* pick = w->ListBox();
     ASSERT_TRUE(pick->isVisible());
-    auto below = [&] { return w->ImNumber1[10]->mapTo(w->window(), QPoint(0, w->ImNumber1[10]->height())); };
-    ASSERT_EQ(pick->y(), below().y());
+    auto field = [&] { return w->ImNumber1[10]->mapTo(w->window(), QPoint(0, 0)); };
+    const QPoint offset = pick->pos() - field();
     QScrollBar* bar = w->SSScroll1->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 40);
-    const QPoint before = below();
+    const QPoint before = field();
     bar->setValue(bar->value() + 40);
     QCoreApplication::processEvents();
-    ASSERT_NE(below(), before);
-    EXPECT_EQ(pick->y(), below().y());
+    ASSERT_NE(field(), before);
+    // Placed again for the field where it is now: beside it as before, over nothing
+    // that scrolled under it.
+    EXPECT_EQ(pick->pos() - field(), offset);
+    EXPECT_EQ(testsupport::ControlsUnderList(w->window(), pick, {w->ImNumber1[10]}), QStringList{});
     EXPECT_TRUE(hasFocus(w->ImNumber1[10]));
 }
 

@@ -298,15 +298,25 @@ void frmListBox::SetPos(QWidget* ctl, bool blnRight, int& Col, int& Row, int& wd
     r.currentHeight = HeightTwips();
     r.screenWidth = twips(area->width());
     r.screenHeight = twips(area->height());
+    // A place taken short of the room asked for is no size to ask for again.
+    if (bTopLeftOnly && wanted_.isValid()) {
+        r.currentWidth = twips(wanted_.width());
+        r.currentHeight = twips(wanted_.height());
+    }
     const pick_list::Place p = pick_list::PlaceBeside(r);
     if (!bTopLeftOnly) SetSizeTwips(p.width, p.height);
     MoveTwips(p.left, p.top);
-    // Beside a field, the list lies over no other field or button: a click aimed at
-    // one lands there and never picks from the list.
-    if (!r.grid) {
-        const QRect cleared = kl_mst::ClearOfControls(area, geometry(), QRect(origin, ctl->size()), ctl, nullptr);
-        if (cleared != geometry()) setGeometry(cleared);
-    }
+    if (!bTopLeftOnly || !wanted_.isValid()) wanted_ = size();
+    // The list lies over no field, button or grid: a click aimed at one lands there
+    // and never picks from the list.
+    QRect anchor(origin, ctl->size());
+    if (r.grid) anchor = QRect(origin + QPoint(static_cast<int>(std::lround(r.cellX / tpp)),
+                                               static_cast<int>(std::lround(r.cellY / tpp))),
+                               QSize(static_cast<int>(std::lround(r.cellWidth / tpp)),
+                                     static_cast<int>(std::lround(r.cellHeight / tpp))));
+    const QRect cleared =
+        kl_mst::PlaceClearOf(area, this, anchor, QRect(pos(), wanted_), LeastSize(), {r.grid ? nullptr : ctl});
+    if (cleared != geometry()) setGeometry(cleared);
     if (!replacing_) FollowAnchor(ctl, blnRight, Col, Row);
 }
 
@@ -347,9 +357,27 @@ void frmListBox::ScreenTop(QWidget* window, int y)
     move(this->x(), window->mapTo(screen(), QPoint(0, y / perPixel)).y());
 }
 
-void frmListBox::ScreenWidth(int w) { SetSizeTwips(pick_list::WidthFor(w), HeightTwips()); }
+void frmListBox::ScreenWidth(int w)
+{
+    SetSizeTwips(pick_list::WidthFor(w), HeightTwips());
+    wanted_ = size();
+}
 
-void frmListBox::ScreenHeight(int h) { SetSizeTwips(WidthTwips(), pick_list::HeightFor(h, kBottomTwips)); }
+void frmListBox::ScreenHeight(int h)
+{
+    SetSizeTwips(WidthTwips(), pick_list::HeightFor(h, kBottomTwips));
+    wanted_ = size();
+}
+
+QSize frmListBox::LeastSize() const
+{
+    // Five lines of the list (all when fewer) above the strip of buttons.
+    const double tpp = TwipsPerPixel();
+    auto px = [tpp](int twips) { return static_cast<int>(std::lround(twips / tpp)); };
+    const QSize lines = kl_mst::FewLinesSize(list_, QSize(wanted_.width(), wanted_.height()));
+    return {std::max(lines.width() + px(200), std::min(wanted_.width(), px(2500))),
+            std::min(wanted_.height(), lines.height() + px(kBottomTwips) + px(380))};
+}
 
 void frmListBox::ShowForm(bool bSetPos)
 {
@@ -371,6 +399,8 @@ void frmListBox::ShowForm(bool bSetPos)
     raise();
     // Showing never moves the focus; should the platform move it, it goes back.
     if (focused && QApplication::focusWidget() != focused) focused->setFocus();
+    // A click anywhere but on the list and its field closes it without a pick.
+    kl_mst::CloseOnClickOutside(this, {field_.data()}, [this] { HideReturningFocus(); });
     SetMstButtomEnablead();
 }
 

@@ -14,6 +14,7 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -147,6 +148,8 @@ private:
     void ApplyListColors();
     QWidget* screen() const;
     void SetSizeTwips(int width, int height);
+    // The smallest the list may be cut to where there is less room than asked for.
+    QSize LeastSize() const;
     void MoveTwips(int left, int top);
 
     // Lays the list over the owner's top-level window as it stands now (the owner
@@ -170,6 +173,8 @@ private:
     bool anchorRight_ = false;
     int anchorCol_ = 0, anchorRow_ = 0;
     bool replacing_ = false;
+    // The size asked for by the last sizing (SetPos, ScreenWidth, ScreenHeight).
+    QSize wanted_;
     QString ListDbName;
     std::int16_t ListType = 0;
     std::int16_t ListByte = 0;

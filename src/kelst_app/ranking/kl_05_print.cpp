@@ -164,5 +164,11 @@ void kl_05::keisan_auto(int index, int nPrintKbn)
     if (jobOpen_) MduPrint_V7::EndPrint(MduPrint_V7::PrintKind(nPrintKbn));
     jobOpen_ = false;
     QApplication::restoreOverrideCursor();
+    // A job that could not start printed none of the run's tables: the end is no
+    // success to report.
+    if (printFailed_) {
+        ui::MsgBox(QStringLiteral("印刷を開始できなかったため、一括処理では何も印刷されていません。"), ui::vbExclamation);
+        return;
+    }
     ui::MsgBox(QStringLiteral("一括処理は終了しました。"), ui::vbInformation);
 }

@@ -263,6 +263,13 @@ public:
 
     // Rectangle of a cell in viewport coordinates (null when not in view).
     QRect cellRect(int col, int row) const;
+    // The part of the viewport that the headers and the cells in view cover, from
+    // its top left corner; the rest is the empty ground beside and below the last
+    // column and row.
+    QRect cellsArea() const;
+    // True for a cell the user types into or clicks to change (an unlocked text,
+    // number, date or combo cell, a check box, a button).
+    bool takesInput(int col, int row) const;
     // Cell under a viewport point; false when none.
     bool cellAt(const QPoint& p, int* col, int* row) const;
 

@@ -78,6 +78,13 @@ bool SpreadGrid::editable(int col, int row) const
            s.type == kTypeCombo;
 }
 
+bool SpreadGrid::takesInput(int col, int row) const
+{
+    if (col < 1 || row < 1 || col > MaxCols() || row > MaxRows()) return false;
+    const int type = model_->style(col, row).type;
+    return type == kTypeCheck || type == kTypeButton || editable(col, row);
+}
+
 void SpreadGrid::openEditor(const QString* initial)
 {
     if (isEditing()) return;

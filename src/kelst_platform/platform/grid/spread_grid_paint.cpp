@@ -209,6 +209,17 @@ int SpreadGrid::rowPixels(int row) const
     return static_cast<int>(std::lround(model_->rowHeight(row) * logicalDpiY() / 72.0));
 }
 
+QRect SpreadGrid::cellsArea() const
+{
+    const int viewW = viewport()->width(), viewH = viewport()->height();
+    int w = colPixels(0);
+    for (int c = 1; c <= std::min(colsFrozen_, MaxCols()) && w < viewW; ++c) w += colPixels(c);
+    for (int c = std::max(leftCol_, colsFrozen_ + 1); c <= MaxCols() && w < viewW; ++c) w += colPixels(c);
+    int h = headerPixels();
+    for (int r = topRow_; r <= MaxRows() && h < viewH; ++r) h += rowPixels(r);
+    return QRect(0, 0, std::min(w, viewW), std::min(h, viewH));
+}
+
 QRect SpreadGrid::cellRect(int col, int row) const
 {
     if (col < 0 || row < 0 || col > MaxCols() || row > MaxRows()) return QRect();
