@@ -1,6 +1,8 @@
 #include "data/upgrade_routing.h"
 
 #include "common/data_file_folder.h"
+#include "common/folder_settings.h"
+#include "common/master_file_names.h"
 #include "common/municipality_files.h"
 #include "platform/vb/conversion.h"
 
@@ -71,12 +73,12 @@ Route RouteFor(const QString& fileName, const QString& folder)
 {
     if (const Ending* e = FindEnding(fileName)) return Route{e->kind, 0};
     const QString last = LastFolderElement(folder);
-    if (last == QStringLiteral("MST")) {
-        if (fileName.toUpper().endsWith(QStringLiteral("SET_001.MDB"))) return Route{Kind::SettingsMaster, 0};
+    if (last == kelst::kDefaultMasterFolderName) {
+        if (fileName.toUpper().endsWith(kelst::kSettingsMasterName.toUpper())) return Route{Kind::SettingsMaster, 0};
         return Route{Kind::NumberMaster, 0};
     }
-    if (last == QStringLiteral("CODE")) return Route{Kind::CodeMaster, CodeMasterKind(fileName)};
-    if (last == QStringLiteral("BUN")) return Route{Kind::TextMaster, 0};
+    if (last == kelst::kDefaultCodeFolderName) return Route{Kind::CodeMaster, CodeMasterKind(fileName)};
+    if (last == kelst::kDefaultSentenceMasterFolderName) return Route{Kind::TextMaster, 0};
     return Route{};
 }
 
