@@ -541,6 +541,9 @@ MunicipalityReportCall MemoPrintDialog::reportCall(int style, double number, con
     call.part = part;
     call.kind = static_cast<MduPrint_V7::PrintKind>(nPrintKbn);
     call.caller = {vaSpread2, CSMeter1, this};
+    const PriceListOptions o = Options();
+    call.useClass = o.useClass;
+    call.serial = o.serial;
     call.rateRemarks = RateRemarks();
     return call;
 }
