@@ -480,22 +480,36 @@ unread() {
   return $faults
 }
 
-# The stored names of settings files, database files and tables, each with the one file
-# of src/ that spells it. Anywhere else in src/ a string literal that holds one of them
-# is a fault: callers take the name from its home. File names are matched in any
-# letter case; a table name followed by a digit (主テーブル1) is a link the program
-# names itself, not the stored table.
+# The stored names of settings files, database files, folders and tables, each with the
+# one file of src/ that spells it. Anywhere else in src/, app/ or tools/ a string
+# literal that holds one of them is a fault: callers take the name from its home.
+# - A file name or ending (with a dot) is matched in any letter case.
+# - A master file's beginning (ending in "_": code_, mst1_, BUN_) is matched in any
+#   letter case where a number, a wildcard or the literal's end follows it
+#   ("code_3*.mdb", "mst1_%1.MDB", "bun_").
+# - A folder (written "/NAME") is matched in its own letter case as a path element: at
+#   the start of a relative path ("Map/index.html"), at the literal's end after
+#   one ("\\MST"), or as the whole literal on a line that builds a path (a folder, a
+#   join, a separator); the same bare word elsewhere is a settings key, a section or a
+#   backup kind.
+# - A table name is matched as a word; followed by a digit (主テーブル1) it is a link
+#   the program names itself, not the stored table.
 stored_names=(
   "src/kelst_base/common/settings_files.h Kelst.ini ZkSystem.ini ZkKelst.ini SETFOLDER.Ini WindowPos.ini"
   "src/kelst_base/common/data_file_folder.h kl_01.MDB kl_FILE.MDB kl_05.MDB kl_07.MDB kl_072.MDB kl_opt1.MDB kl_opt2.MDB kl_opt3.MDB kl_ken_03.MDB kl_Ken_02_Pat.MDB"
+  "src/kelst_base/common/municipality_files.cpp _h.MDB _m.MDB _K.MDB _s.MDB _d.MDB _8.MDB"
+  "src/kelst_base/common/master_file_names.h SET_001.MDB"
+  "src/kelst_base/common/master_file_names.cpp code_ mst1_ BUN_"
+  "src/kelst_base/common/folder_settings.h /DATA /MST /BUN /CODE /MST_KAN"
+  "src/kelst_base/common/app_folder.h /Kihon /Bun /Code /Mst /Cor_V8 /Map /CsvTemplate /kakaku"
   "src/kelst_base/data/table_names.h 主テーブル サブテーブル 設定事項 T_VAR"
 )
 
-# Prints each string literal of src/ that spells a stored name outside its home; fails
-# when there is one.
+# Prints each string literal of src/, app/ and tools/ that spells a stored name outside
+# its home; fails when there is one.
 names_spelt_once() {
   local files
-  mapfile -t files < <(find src -name '*.h' -o -name '*.cpp' | LC_ALL=C sort)
+  mapfile -t files < <(find src app tools -name '*.h' -o -name '*.cpp' | LC_ALL=C sort)
   printf '%s\n' "${stored_names[@]}" | STORED_NAMES_FILES="${files[*]}" perl -CSD -Mutf8 -e '
     my (%home, @names);
     while (my $row = <STDIN>) {
@@ -507,14 +521,26 @@ names_spelt_once() {
     for my $file (split / /, $ENV{STORED_NAMES_FILES}) {
       open(my $in, "<:encoding(UTF-8)", $file) or die "$file: $!";
       while (my $line = <$in>) {
+        next if $line =~ /^\s*#\s*include/;
         # Comments go first: a literal is text between quotes outside a comment.
         $line =~ s{^((?:[^"/]|"(?:[^"\\]|\\.)*"|/(?![/*]))*)(?://|/\*).*}{$1}s;
+        my $buildsPath = $line =~ /Folder|folder|join|filePath|Backslash|separator|sep[(]/;
         while ($line =~ /"((?:[^"\\]|\\.)*)"/g) {
           my $text = $1;
           for my $n (@names) {
             next if $home{$n} eq $file;
-            my $hit = $n =~ /\./ ? index(lc $text, lc $n) >= 0
-                                 : $text =~ /(?<![A-Za-z0-9_])\Q$n\E(?![0-9A-Za-z_])/;
+            my $hit;
+            if ($n =~ m{^/(.*)$}) {
+              my $f = $1;
+              $hit = $text =~ /^\Q$f\E(?:\\\\|\/)/ || $text =~ /(?:\\\\|\/)\Q$f\E$/
+                     || ($buildsPath && $text =~ /^\Q$f\E$/);
+            } elsif ($n =~ /\./) {
+              $hit = index(lc $text, lc $n) >= 0;
+            } elsif ($n =~ /_$/) {
+              $hit = $text =~ /(?<![A-Za-z0-9_])\Q$n\E(?=[0-9*%]|$)/i;
+            } else {
+              $hit = $text =~ /(?<![A-Za-z0-9_])\Q$n\E(?![0-9A-Za-z_])/;
+            }
             next unless $hit;
             print STDERR "$file:$.: \"$text\" spells $n; take it from $home{$n}\n";
             $faults = 1;

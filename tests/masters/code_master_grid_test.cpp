@@ -2,6 +2,7 @@
 // and save.
 
 #include "platform/grid/spread_grid.h"
+#include "common/master_file_names.h"
 #include "grid_cells.h"
 #include "masters/code_master_grid.h"
 #include "masters_fixture.h"
@@ -152,7 +153,7 @@ TEST_F(CodeMasterGridTest, BaseSetLoadAndMissingFiles)
     EXPECT_THROW(kl_mst::LoadCodeMasterGrid(g, 5, 9, -1), vb::Error);  // no base set
     EXPECT_TRUE(QFileInfo::exists(kl_mst::CodeMasterPath(5, 9)));
 
-    QDir().mkpath(path("KIHON/CODE"));
+    QDir().mkpath(path("Kihon/Code"));
     const QString base = kl_mst::BaseCodeMasterPath(5, 9);
     writeCodeRows(base, 5, {{1, vb::Variant(1.0), {"県央"}}});
     QFile::setPermissions(base, QFileDevice::ReadOwner);
@@ -167,10 +168,10 @@ TEST_F(CodeMasterGridTest, BaseSetLoadAndMissingFiles)
 TEST_F(CodeMasterGridTest, FileNames)
 {
     kelst::State().CodeFolder = "/c";
-    EXPECT_EQ(kl_mst::CodeMasterFileName(1, 13), QStringLiteral("code_001.MDB"));
-    EXPECT_EQ(kl_mst::CodeMasterFileName(2, 13), QStringLiteral("code_002.MDB"));
-    EXPECT_EQ(kl_mst::CodeMasterFileName(3, 9), QStringLiteral("code_309.MDB"));
-    EXPECT_EQ(kl_mst::CodeMasterFileName(5, 47), QStringLiteral("code_547.MDB"));
+    EXPECT_EQ(kelst::CodeMasterFileName(1, 13), QStringLiteral("code_001.MDB"));
+    EXPECT_EQ(kelst::CodeMasterFileName(2, 13), QStringLiteral("code_002.MDB"));
+    EXPECT_EQ(kelst::CodeMasterFileName(3, 9), QStringLiteral("code_309.MDB"));
+    EXPECT_EQ(kelst::CodeMasterFileName(5, 47), QStringLiteral("code_547.MDB"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
+#include "common/master_file_names.h"
 #include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
@@ -239,9 +240,9 @@ CsvImporter::CsvImporter(const ImportChoices& choices, const QString& dataFileFo
                          const QString& codeFolder)
     : choices_(choices), folder_(dataFileFolder), dataFileNumber_(dataFileNumber)
 {
-    const QString pp = QStringLiteral("%1").arg(static_cast<qint64>(choices.prefectureCode), 2, 10, QLatin1Char('0'));
-    municipalityMaster_ = ZkGlobal::AddTrailingBackslash(codeFolder) + QStringLiteral("code_3") + pp + QStringLiteral(".MDB");
-    appraiserMaster_ = ZkGlobal::AddTrailingBackslash(codeFolder) + QStringLiteral("code_4") + pp + QStringLiteral(".MDB");
+    const int pp = static_cast<int>(static_cast<qint64>(choices.prefectureCode));
+    municipalityMaster_ = kelst::CodeMasterFilePath(codeFolder, 3, pp);
+    appraiserMaster_ = kelst::CodeMasterFilePath(codeFolder, 4, pp);
 }
 
 CsvImporter::~CsvImporter() { CloseFiles(false); }

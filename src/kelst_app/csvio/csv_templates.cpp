@@ -15,8 +15,8 @@ namespace csvio {
 
 QString TemplateFolder(TemplateKind kind)
 {
-    return ZkGlobal::AddTrailingBackslash(app::Folder()) +
-           (kind == TemplateKind::Import ? QStringLiteral("CsvTemplate\\Imp") : QStringLiteral("CsvTemplate\\Exp"));
+    return ZkGlobal::AddTrailingBackslash(app::Folder()) + app::kCsvTemplateFolderName +
+           (kind == TemplateKind::Import ? QStringLiteral("\\Imp") : QStringLiteral("\\Exp"));
 }
 
 QString AutoTemplateName(TemplateKind kind)

@@ -4,6 +4,7 @@
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/form_utilities.h"
+#include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -126,11 +127,11 @@ bool CsvWindow::TitleDatabaseExists() const
 void CsvWindow::SetCodeMasterPath(int index)
 {
     codeMasterPath_.clear();
-    const QString base = ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + QStringLiteral("code_");
-    const QString pp = QStringLiteral("%1").arg(static_cast<qint64>(ImNumber1[0]->Value()), 2, 10, QLatin1Char('0'));
-    if (index == 0) codeMasterPath_ = base + QStringLiteral("002.MDB");
-    else if (index == 1) codeMasterPath_ = base + QStringLiteral("3") + pp + QStringLiteral(".MDB");
-    else if (index == 10) codeMasterPath_ = base + QStringLiteral("4") + pp + QStringLiteral(".MDB");
+    const QString base = kelst::State().CodeFolder;
+    const int pp = static_cast<int>(static_cast<qint64>(ImNumber1[0]->Value()));
+    if (index == 0) codeMasterPath_ = kelst::CodeMasterFilePath(base, 2);
+    else if (index == 1) codeMasterPath_ = kelst::CodeMasterFilePath(base, 3, pp);
+    else if (index == 10) codeMasterPath_ = kelst::CodeMasterFilePath(base, 4, pp);
 }
 
 // ---- templates ----

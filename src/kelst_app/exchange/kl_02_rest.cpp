@@ -4,6 +4,7 @@
 #include "common/file_dialogs.h"
 #include "common/file_operations.h"
 #include "common/grid_text.h"
+#include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -212,8 +213,7 @@ void kl_02_rest::closeEvent(QCloseEvent* event)
 
 QString kl_02_rest::codeMasterPath() const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + QStringLiteral("code_3") +
-           QStringLiteral("%1").arg(kelst::State().CurrentPrefectureCode, 2, 10, QChar(u'0')) + QStringLiteral(".MDB");
+    return kelst::CodeMasterFilePath(kelst::State().CodeFolder, 3, kelst::State().CurrentPrefectureCode);
 }
 
 void kl_02_rest::ImNumber1_GotFocus()

@@ -5,6 +5,7 @@
 #include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
+#include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -298,11 +299,10 @@ void kl_fd_2027::load_kl_01()
 void kl_fd_2027::mst_name(int index)
 {
     filePath_.clear();
-    const QString base = ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + QStringLiteral("code_");
-    if (index == 0) filePath_ = base + QStringLiteral("002.MDB");
+    const QString base = kelst::State().CodeFolder;
+    if (index == 0) filePath_ = kelst::CodeMasterFilePath(base, 2);
     else if (index == 1)
-        filePath_ = base + QStringLiteral("4") + QStringLiteral("%1").arg(ImNumber1[0]->value(), 2, 10, QChar(u'0')) +
-                    QStringLiteral(".MDB");
+        filePath_ = kelst::CodeMasterFilePath(base, 4, ImNumber1[0]->value());
 }
 
 QString kl_fd_2027::GetFieldSeparator() const { return exchange::FieldSeparator(!legacy_ && Opt[0]->isChecked()); }

@@ -9,6 +9,8 @@
 
 #include "common/app_folder.h"
 #include "common/file_operations.h"
+#include "common/folder_settings.h"
+#include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
@@ -150,12 +152,12 @@ void KAN_BAKREST::ReinstallCodeTable001()
 {
     const QString codeFolder = fs::resolve(kelst::State().CodeFolder);
     const QString installed =
-        fs::resolve(ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("Kihon") + sep() + QStringLiteral("code") + sep() +
-                    QStringLiteral("code_001.mdb"));
-    const QString target = fs::resolve(fs::join(codeFolder, QStringLiteral("code_001.mdb")));
+        fs::resolve(ZkGlobal::AddTrailingBackslash(app::Folder()) + app::kBaseMastersFolderName + sep() + app::kCodeSetName + sep() +
+                    kelst::CodeMasterFileName(1));
+    const QString target = fs::resolve(fs::join(codeFolder, kelst::CodeMasterFileName(1).toLower()));
     // The installed copy goes in beside the old one and takes its place in one step,
     // so a failed copy leaves the code folder with its table.
-    const QString temp = fs::join(codeFolder, QStringLiteral("~code_001.mdb"));
+    const QString temp = fs::join(codeFolder, QStringLiteral("~") + kelst::CodeMasterFileName(1).toLower());
     if (fs::copyFile(installed, temp) != fs::FileError::None) {
         QFile::remove(temp);
         return;
@@ -218,18 +220,18 @@ void KAN_BAKREST::IKOU_START()
 
     struct Step {
         QCheckBox* tick;
-        const char16_t* sub;
+        QString sub;
         QString target;
         void (*after)(KAN_BAKREST&);
     };
     const Step steps[] = {
-        {KanMstCheck[0], u"MST", s.MasterFolder, [](KAN_BAKREST&) { kelst::UpgradeMasters2025(nullptr); }},
-        {KanMstCheck[1], u"BUN", s.TextMasterFolder, [](KAN_BAKREST&) { DAV_EVI::UpgradeSentenceMasters(); }},
-        {KanMstCheck[2], u"CODE", s.CodeFolder, [](KAN_BAKREST& w) { w.ReinstallCodeTable001(); }},
+        {KanMstCheck[0], kelst::kDefaultMasterFolderName, s.MasterFolder, [](KAN_BAKREST&) { kelst::UpgradeMasters2025(nullptr); }},
+        {KanMstCheck[1], kelst::kDefaultSentenceMasterFolderName, s.TextMasterFolder, [](KAN_BAKREST&) { DAV_EVI::UpgradeSentenceMasters(); }},
+        {KanMstCheck[2], kelst::kDefaultCodeFolderName, s.CodeFolder, [](KAN_BAKREST& w) { w.ReinstallCodeTable001(); }},
     };
     for (const Step& step : steps) {
         if (!step.tick->isChecked()) continue;
-        const QString source = oldPlace(oldFolder, QString::fromUtf16(step.sub));
+        const QString source = oldPlace(oldFolder, step.sub);
         if (!ZkGlobal::FolderExists(source)) {
             noSource();
             return;
@@ -238,10 +240,12 @@ void KAN_BAKREST::IKOU_START()
         step.after(*this);
     }
     if (KanMstCheck[3]->isChecked()) {
-        for (const char16_t* sub : {u"CsvTemplate", u"CsvTemplate/Exp", u"CsvTemplate/Imp", u"CsvTemplate/ZeVed"}) {
-            const QString source = oldPlace(oldFolder, QString::fromUtf16(sub));
+        const QString& templates = app::kCsvTemplateFolderName;
+        for (const QString& sub : {templates, templates + QStringLiteral("/Exp"), templates + QStringLiteral("/Imp"),
+                                   templates + QStringLiteral("/ZeVed")}) {
+            const QString source = oldPlace(oldFolder, sub);
             if (!ZkGlobal::FolderExists(source)) continue;
-            failed += IKOU_Copy(source, fs::join(s.RootFolder, QString::fromUtf16(sub)));
+            failed += IKOU_Copy(source, fs::join(s.RootFolder, sub));
         }
     }
     if (failed > 0) {

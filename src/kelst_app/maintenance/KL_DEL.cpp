@@ -2,6 +2,7 @@
 
 #include "common/data_file_folder.h"
 #include "common/form_utilities.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/window_positions.h"
@@ -30,9 +31,9 @@ struct KindRow {
 const KindRow kKinds[KL_DEL::kRows] = {
     {true, u"■　基本データ", {}},
     {false, u"表題入力", {kelst::kTitleFileName.toUpper(), {}}},
-    {false, u"標準宅地調書", {QStringLiteral("KL_***_H.MDB"), {}}},
-    {false, u"メモ価格", {QStringLiteral("KL_***_M.MDB"), QStringLiteral("KL_***_K.MDB")}},
-    {false, u"時点修正率", {QStringLiteral("KL_***_D.MDB"), {}}},
+    {false, u"標準宅地調書", {QStringLiteral("KL_***") + kelst::MunicipalityFileEnding(kelst::SiteRecordFile).toUpper(), {}}},
+    {false, u"メモ価格", {QStringLiteral("KL_***") + kelst::MunicipalityFileEnding(kelst::MemoPriceFile).toUpper(), QStringLiteral("KL_***") + kelst::MunicipalityFileEnding(kelst::FreeColumnFile).toUpper()}},
+    {false, u"時点修正率", {QStringLiteral("KL_***") + kelst::MunicipalityFileEnding(kelst::CorrectionRateFile).toUpper(), {}}},
     {true, u"■　価格分析", {}},
     {false, u"市町村境界付近の価格調整一覧表", {kelst::kBoundaryPairsName.toLower(), {}}},
 };

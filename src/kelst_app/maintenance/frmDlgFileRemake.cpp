@@ -5,6 +5,7 @@
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/file_operations.h"
+#include "common/folder_settings.h"
 #include "common/form_utilities.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -139,7 +140,15 @@ frmDlgFileRemake::frmDlgFileRemake(QWidget* parent) : QDialog(parent)
     frame->setFrameShape(QFrame::Box);
     auto* g = new QGridLayout(frame);
     g->addWidget(new QLabel(QStringLiteral("種類"), frame), 0, 0);
-    static const char16_t* folders[] = {u"", u"\\MST_VQ", u"\\MST", u"\\BUN_VQ", u"\\BUN", u"\\CODE_VQ", u"\\CODE", u"\\KIHON"};
+    const QString sep = QStringLiteral("\\");
+    const QString folders[] = {QString(),
+                               QStringLiteral("\\MST_VQ"),
+                               sep + kelst::kDefaultMasterFolderName,
+                               QStringLiteral("\\BUN_VQ"),
+                               sep + kelst::kDefaultSentenceMasterFolderName,
+                               QStringLiteral("\\CODE_VQ"),
+                               sep + kelst::kDefaultCodeFolderName,
+                               sep + app::kBaseMastersFolderName.toUpper()};
     for (int k = 0; k < kKinds; ++k) {
         Check1[static_cast<size_t>(k)] = new QCheckBox(KindCaption(k), frame);
         const bool hidden = k == 1 || k == 3 || k == 5;
@@ -150,7 +159,7 @@ frmDlgFileRemake::frmDlgFileRemake(QWidget* parent) : QDialog(parent)
             g->addWidget(Combo1, 1, 1);
             continue;
         }
-        auto* where = new QLabel(QString::fromUtf16(folders[k]), frame);
+        auto* where = new QLabel(folders[k], frame);
         where->setStyleSheet(QStringLiteral("color: #0000c0;"));
         if (hidden) {
             Check1[static_cast<size_t>(k)]->hide();
@@ -302,7 +311,7 @@ QString frmDlgFileRemake::GetKindFolder(int kind) const
     case 2: return s.MasterFolder;
     case 4: return s.TextMasterFolder;
     case 6: return s.CodeFolder;
-    case 7: return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("Kihon") + ZkGlobal::AddTrailingBackslash(QString());
+    case 7: return ZkGlobal::AddTrailingBackslash(app::Folder()) + app::kBaseMastersFolderName + ZkGlobal::AddTrailingBackslash(QString());
     default: return QString();
     }
 }

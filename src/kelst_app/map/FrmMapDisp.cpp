@@ -119,7 +119,7 @@ FrmMapDisp::FrmMapDisp(QWidget* parent) : QWidget(parent)
 
 FrmMapDisp::~FrmMapDisp() = default;
 
-QString FrmMapDisp::PagePath() { return QDir(app::Folder()).filePath(QStringLiteral("Map/index.html")); }
+QString FrmMapDisp::PagePath() { return QDir(app::Folder()).filePath(app::kMapFolderName + QStringLiteral("/index.html")); }
 
 void FrmMapDisp::BuildPanes()
 {

@@ -113,7 +113,7 @@ bool FrmMapDisp::DrawingRun()
                                          line.strikethrough, line.underline, static_cast<std::uint32_t>(line.fontColor),
                                          static_cast<std::uint32_t>(line.lineColor));
             if (ok) {
-                const QString folder = QDir(app::Folder()).filePath(QStringLiteral("Map/Xml"));
+                const QString folder = QDir(app::Folder()).filePath(app::kMapFolderName + QStringLiteral("/Xml"));
                 QDir().mkpath(folder);
                 for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
                     QFile file(QDir(folder).filePath(name));
@@ -205,7 +205,7 @@ bool FrmMapDisp::fSaveXml()
 {
     try {
         const QString number = QStringLiteral("%1").arg(kelst::State().CurrentDataFileNumber, 4, 10, QLatin1Char('0'));
-        ZkGlobal::CreateFolderTree(fs::join(fs::join(fs::join(app::Folder(), QStringLiteral("Map")), QStringLiteral("SaveXml")), number));
+        ZkGlobal::CreateFolderTree(fs::join(fs::join(fs::join(app::Folder(), app::kMapFolderName), QStringLiteral("SaveXml")), number));
         QString file;
         SetMessage(map_layers::kTarget + QStringLiteral("を出力中・・・"));
         if (!KmlLayerFile::fCreateXml(*SpdList, KmlLayerFile::SaveFolderText(), SpdList->MainKey(), map_layers::kTarget,

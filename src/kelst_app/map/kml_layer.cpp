@@ -192,7 +192,7 @@ QString KmlLayerFile::EscapeKey(const QString& key)
 
 QString KmlLayerFile::LayerFilePath(const QString& folder, const QString& key, const QString& layerName)
 {
-    const QString mapFolder = QDir::cleanPath(ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("Map"));
+    const QString mapFolder = QDir::cleanPath(ZkGlobal::AddTrailingBackslash(app::Folder()) + app::kMapFolderName);
     const QString sub = normalisedFolder(folder);
     const QString path = QDir::cleanPath(mapFolder + u'/' + (sub.isEmpty() ? QString() : sub + u'/') + EscapeKey(key) +
                                          u'_' + EscapeKey(layerName) + QStringLiteral(".xml"));

@@ -339,7 +339,7 @@ bool MapPropertyGrid::ItemTicked(int row) const
 
 QString MapPropertyGrid::TickFilePath()
 {
-    return fs::join(fs::join(app::Folder(), QStringLiteral("Map")), QStringLiteral("FrmMapDisp.ini"));
+    return fs::join(fs::join(app::Folder(), app::kMapFolderName), QStringLiteral("FrmMapDisp.ini"));
 }
 
 void MapPropertyGrid::EnsureTickFile()

@@ -7,6 +7,7 @@
 #include "common/file_operations.h"
 #include "common/form_utilities.h"
 #include "common/lookup_helpers.h"
+#include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -50,7 +51,7 @@ namespace {
 const QString kAutoTemplate = QStringLiteral("相続データ出力直前内容");
 
 // The folder of this window's column templates.
-QString templateFolder() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("CsvTemplate\\ZeVed"); }
+QString templateFolder() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + app::kCsvTemplateFolderName + QStringLiteral("\\ZeVed"); }
 
 QString wholeNumberText(double value)
 {
@@ -692,11 +693,11 @@ void FrmMapExp::CopyTemplate(int index)
 void FrmMapExp::SetCodeMasterPath(int index)
 {
     pickListMasterPath_.clear();
-    const QString base = ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + QStringLiteral("code_");
-    if (index == 2) pickListMasterPath_ = base + QStringLiteral("001.MDB");
-    else if (index == 0) pickListMasterPath_ = base + QStringLiteral("002.MDB");
+    const QString base = kelst::State().CodeFolder;
+    if (index == 2) pickListMasterPath_ = kelst::CodeMasterFilePath(base, 1);
+    else if (index == 0) pickListMasterPath_ = kelst::CodeMasterFilePath(base, 2);
     else if (index == 1 || index == 4)
-        pickListMasterPath_ = base + QStringLiteral("4") + vb::Format(vb::Variant(ImNumber1[0]->Value()), u"00") + QStringLiteral(".MDB");
+        pickListMasterPath_ = kelst::CodeMasterFilePath(base, 4, static_cast<int>(vb::roundHalfEven(ImNumber1[0]->Value())));
 }
 
 void FrmMapExp::ImNumber1_GotFocus(int index)

@@ -1,6 +1,7 @@
 #include "mapexp/map_info_run.h"
 
 #include "common/lookup_helpers.h"
+#include "common/master_file_names.h"
 #include "common/paths.h"
 #include "masters/code_lists.h"
 #include "platform/fs/path.h"
@@ -36,8 +37,8 @@ std::int32_t SourceColumnOf(const QString& cellText)
 
 MapInfoRun::MapInfoRun(const RunChoices& choices) : choices_(choices)
 {
-    appraiserMaster_ = ZkGlobal::AddTrailingBackslash(choices_.codeFolder) + QStringLiteral("code_4") +
-                       vb::Format(vb::Variant(choices_.prefectureCode), u"00") + QStringLiteral(".MDB");
+    appraiserMaster_ = kelst::CodeMasterFilePath(choices_.codeFolder, 4,
+                                                 static_cast<int>(vb::roundHalfEven(choices_.prefectureCode)));
 }
 
 MapInfoRun::~MapInfoRun() { source_.CloseText(); }

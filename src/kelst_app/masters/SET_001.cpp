@@ -2,6 +2,7 @@
 
 #include "common/database_access.h"
 #include "common/form_utilities.h"
+#include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
@@ -24,8 +25,8 @@ namespace {
 
 constexpr int kMinimumRows = 50;
 
-QString codeMasterPath() { return ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + QStringLiteral("code_002.MDB"); }
-QString settingsPath() { return ZkGlobal::AddTrailingBackslash(kelst::State().MasterFolder) + QStringLiteral("SET_001.MDB"); }
+QString codeMasterPath() { return kelst::CodeMasterFilePath(kelst::State().CodeFolder, 2); }
+QString settingsPath() { return ZkGlobal::AddTrailingBackslash(kelst::State().MasterFolder) + kelst::kSettingsMasterName; }
 
 // Makes the file with create when it is missing; false after a failure was shown.
 template <class Create>

@@ -2,6 +2,7 @@
 
 #include "common/app_folder.h"
 #include "common/database_access.h"
+#include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
@@ -58,13 +59,6 @@ std::vector<QString> itemFields(int kind)
     return out;
 }
 
-QString numberPart(int kind, int prefectureCode)
-{
-    if (kind >= 3 && kind <= 5)
-        return QString::number(kind) + QStringLiteral("%1").arg(prefectureCode % 100, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1").arg(kind, 3, 10, QLatin1Char('0'));
-}
-
 void openOrThrow(jet::DatabasePtr& db, const QString& path)
 {
     DAV_EVI::OpenDatabase(db, path);
@@ -93,15 +87,10 @@ int CodeMasterRowCount(int kind)
     }
 }
 
-QString CodeMasterFileName(int kind, int prefectureCode)
-{
-    return QStringLiteral("code_") + numberPart(kind, prefectureCode) + QStringLiteral(".MDB");
-}
-
 QString BaseCodeMasterPath(int kind, int prefectureCode)
 {
-    return fs::join(fs::join(fs::join(app::Folder(), QStringLiteral("KIHON")), QStringLiteral("CODE")),
-                    CodeMasterFileName(kind, prefectureCode));
+    return fs::join(fs::join(fs::join(app::Folder(), app::kBaseMastersFolderName), app::kCodeSetName),
+                    kelst::CodeMasterFileName(kind, prefectureCode));
 }
 
 void SetUpCodeMasterGrid(grid::SpreadGrid& g, int kind)

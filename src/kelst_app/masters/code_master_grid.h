@@ -18,11 +18,8 @@ namespace kl_mst {
 // Rows the grid offers for a kind: 10, 50, 500, 500, 50; 0 for any other kind.
 int CodeMasterRowCount(int kind);
 
-// The file name of a kind: code_001.MDB, code_002.MDB, code_<k><pp>.MDB for kinds 3
-// to 5 of prefecture pp; any kind outside 3 to 5 is named in three digits. The
-// code-folder path is CodeMasterPath (master_files.h).
-QString CodeMasterFileName(int kind, int prefectureCode);
-// The same name in the base set KIHON/CODE of the application folder.
+// The file name of a kind (kelst::CodeMasterFileName) in the base set Kihon/Code of
+// the application folder; the code-folder path is CodeMasterPath (master_files.h).
 QString BaseCodeMasterPath(int kind, int prefectureCode);
 
 // Lays the grid out for the kind and clears it. Other kinds than 1 to 5 change

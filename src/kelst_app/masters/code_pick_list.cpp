@@ -2,6 +2,7 @@
 
 #include "common/dialog_kit.h"
 #include "common/form_utilities.h"
+#include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "masters/code_lists.h"
@@ -26,9 +27,7 @@ QString PickListMasterPath(int index)
 {
     if (index != 0 && index != 1) return QString();
     const kelst::RuntimeState& st = kelst::State();
-    return ZkGlobal::AddTrailingBackslash(st.CodeFolder) + QStringLiteral("code_") +
-           (index == 0 ? QStringLiteral("3") : QStringLiteral("4")) +
-           QStringLiteral("%1").arg(st.CurrentPrefectureCode, 2, 10, QLatin1Char('0')) + QStringLiteral(".MDB");
+    return kelst::CodeMasterFilePath(st.CodeFolder, index == 0 ? 3 : 4, st.CurrentPrefectureCode);
 }
 
 CodePickList::CodePickList(QWidget* window, QSpinBox* number, QLineEdit* name, QListWidget* list)

@@ -1,6 +1,7 @@
 #include "masters/frmListBox.h"
 
 #include "common/database_access.h"
+#include "common/master_file_names.h"
 #include "masters/code_lists.h"
 #include "masters/master_list_filler.h"
 #include "masters/pick_list_placement.h"
@@ -456,11 +457,11 @@ void frmListBox::HideReturningFocus()
 void frmListBox::Refill()
 {
     const kl_mst::PickListState& state = kl_mst::PickList();
-    if (fs::fileWildcardMatch(state.PickListMasterPath.toLower(), u"*mst1_*.mdb")) {
+    if (fs::fileWildcardMatch(state.PickListMasterPath.toLower(), QStringLiteral("*") + kelst::NumberMasterPattern())) {
         kl_mst::FillNumberMasterList(*this, state.PickListMasterPath);
         return;
     }
-    if (fs::fileWildcardMatch(ListDbName.toLower(), u"*code_*.mdb")) {
+    if (fs::fileWildcardMatch(ListDbName.toLower(), QStringLiteral("*") + kelst::CodeMasterPattern())) {
         kl_mst::FillCodeList(list_, ListDbName);
         return;
     }

@@ -1,11 +1,14 @@
 #include "masters/kihon_sets.h"
 
+#include "common/app_folder.h"
 #include "common/database_scope.h"
+#include "common/master_file_names.h"
 #include "data/database_creators.h"
 #include "data/table_names.h"
 #include "data/upgrade_routing.h"
 #include "platform/jet/jet.h"
 #include "platform/fs/path.h"
+#include "platform/fs/wildcard.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,14 +33,14 @@ void fail(const QString& text)
 bool create(const QString& name, const QString& path)
 {
     jet::DatabasePtr slot;
-    const QString lower = name.toLower();
-    if (lower.startsWith(u"code_")) {
-        const int kind = upgrade::CodeMasterKind(name + QStringLiteral(".MDB"));
+    const QString file = name + QStringLiteral(".MDB");
+    if (fs::fileWildcardMatch(file, kelst::CodeMasterPattern())) {
+        const int kind = upgrade::CodeMasterKind(file);
         kl_mst::CreateCodeMasterDatabase(static_cast<std::int16_t>(kind), path, slot);
-    } else if (lower.startsWith(u"mst1_")) {
+    } else if (fs::fileWildcardMatch(file, kelst::NumberMasterPattern())) {
         std::int16_t size = 255;
         kl_mst::CreateNumberMasterDatabase(size, path, slot);
-    } else if (lower.startsWith(u"bun_")) {
+    } else if (fs::fileWildcardMatch(file, kelst::SentenceMasterPattern())) {
         kelst::CreateTextMasterDatabase(2, 0, path, slot);
     } else {
         return false;
@@ -123,7 +126,7 @@ QString Build(const QString& tsvFolder, const QString& outputFolder, int* built)
     int count = 0;
     const QDir source(tsvFolder);
     const QDir target(outputFolder);
-    for (const QString& set : {QStringLiteral("Bun"), QStringLiteral("Code"), QStringLiteral("Mst")}) {
+    for (const QString& set : {app::kSentenceSetName, app::kCodeSetName, app::kNumberSetName}) {
         const QDir from(source.filePath(set));
         if (!QDir().mkpath(target.filePath(set))) return target.filePath(set) + QStringLiteral(": cannot be made");
         for (const QString& file : from.entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name)) {

@@ -1,5 +1,6 @@
 #include "masters/master_files.h"
 
+#include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
@@ -22,15 +23,12 @@ QString inFolder(const QString& folder, const QString& name)
 
 QString CodeMasterPath(std::int16_t kind, std::int32_t prefectureCode)
 {
-    const QString name = kind >= 3 && kind <= 5
-                             ? QStringLiteral("code_%1%2.MDB").arg(kind).arg(prefectureCode, 2, 10, QLatin1Char('0'))
-                             : QStringLiteral("code_%1.MDB").arg(kind, 3, 10, QLatin1Char('0'));
-    return inFolder(kelst::State().CodeFolder, name);
+    return inFolder(kelst::State().CodeFolder, kelst::CodeMasterFileName(kind, prefectureCode));
 }
 
 QString NumberMasterPath(std::int32_t masterNumber)
 {
-    return inFolder(kelst::State().MasterFolder, QStringLiteral("mst1_%1.MDB").arg(masterNumber, 3, 10, QLatin1Char('0')));
+    return inFolder(kelst::State().MasterFolder, kelst::NumberMasterFileName(masterNumber));
 }
 
 std::int16_t NumberMasterWidth(std::int32_t masterNumber)

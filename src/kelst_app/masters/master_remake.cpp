@@ -2,6 +2,7 @@
 
 #include "common/database_access.h"
 #include "common/file_operations.h"
+#include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -29,7 +30,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 void UpgradeMasters2025(kl_st*)
 {
     for (int n = 11; n <= 16; ++n) {
-        const QString name = QStringLiteral("mst1_%1.MDB").arg(n, 3, 10, QLatin1Char('0'));
+        const QString name = kelst::NumberMasterFileName(n);
         if (ZkGlobal::FileExists(fs::resolve(ZkGlobal::AddTrailingBackslash(State().MasterFolder) + name)))
             UpgradeDatabaseFile(nullptr, -1, name, QStringLiteral("20251001"));
     }

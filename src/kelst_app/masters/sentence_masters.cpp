@@ -3,6 +3,7 @@
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/form_utilities.h"
+#include "common/master_file_names.h"
 #include "common/runtime_state.h"
 #include "data/table_names.h"
 #include "platform/fs/wildcard.h"
@@ -20,7 +21,7 @@ const QString kPosition = QStringLiteral("行番号");
 bool isSentenceMaster(const QString& fileName)
 {
     const QString upper = fileName.toUpper();
-    return fs::fileWildcardMatch(upper, u"BUN_*.MDB") || fs::fileWildcardMatch(upper, u"VQBN_*.MDB");
+    return fs::fileWildcardMatch(upper, kelst::SentenceMasterPattern()) || fs::fileWildcardMatch(upper, u"VQBN_*.MDB");
 }
 
 // Adds the position field and its index and numbers the rows, all in one step.

@@ -3,6 +3,7 @@
 #include "common/database_access.h"
 #include "common/form_utilities.h"
 #include "common/grid_text.h"
+#include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
@@ -390,10 +391,10 @@ void kl_03_san::mst_name(int index, int row)
 {
     masterPath_.clear();
     if (index == 100 + kColPrefectureCode) {
-        masterPath_ = codeMaster(QStringLiteral("code_002.MDB"));
+        masterPath_ = codeMaster(kelst::CodeMasterFileName(2));
     } else if (index == 100 + kColMunicipalityCode) {
         const int prefecture = static_cast<int>(cellNumber(kColPrefectureCode, row));
-        masterPath_ = codeMaster(QStringLiteral("code_3%1.MDB").arg(prefecture, 2, 10, QLatin1Char('0')));
+        masterPath_ = codeMaster(kelst::CodeMasterFileName(3, prefecture));
     }
 }
 

@@ -14,7 +14,7 @@ namespace kelst {
 
 QString PublishedPricePath()
 {
-    return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("kakaku") + QDir::separator() +
+    return ZkGlobal::AddTrailingBackslash(app::Folder()) + app::kPublishedPricesFolderName + QDir::separator() +
            QStringLiteral("mapping.MDB");
 }
 

@@ -3,6 +3,7 @@
 #include "common/dialog_kit.h"
 #include "common/form_utilities.h"
 #include "common/last_municipality.h"
+#include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -415,11 +416,11 @@ void kl_opt1::data_kousin()
 void kl_opt1::mst_name(int index)
 {
     pickListFile_.clear();
-    const QString pp = QStringLiteral("%1").arg(kelst::State().CurrentPrefectureCode, 2, 10, QLatin1Char('0'));
-    const QString folder = ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder);
+    const int pp = kelst::State().CurrentPrefectureCode;
+    const QString folder = kelst::State().CodeFolder;
     // The partner column reads the data file's own prefecture master as well.
-    if (index == 0 || index == 112) pickListFile_ = folder + QStringLiteral("code_3") + pp + QStringLiteral(".MDB");
-    else if (index == 1) pickListFile_ = folder + QStringLiteral("code_4") + pp + QStringLiteral(".MDB");
+    if (index == 0 || index == 112) pickListFile_ = kelst::CodeMasterFilePath(folder, 3, pp);
+    else if (index == 1) pickListFile_ = kelst::CodeMasterFilePath(folder, 4, pp);
 }
 
 int kl_opt1::KL_ListInNo(int index) const

@@ -2,6 +2,7 @@
 
 #include "common/database_access.h"
 #include "common/dialog_kit.h"
+#include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
@@ -102,8 +103,7 @@ void kl_opt2::load_kl_01()
 
 void kl_opt2::load_code03()
 {
-    const QString path = ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + QStringLiteral("code_3") +
-                         QStringLiteral("%1").arg(ImNumber1[0]->value(), 2, 10, QLatin1Char('0')) + QStringLiteral(".MDB");
+    const QString path = kelst::CodeMasterFilePath(kelst::State().CodeFolder, 3, ImNumber1[0]->value());
     if (!ZkGlobal::FileExists(path)) return;
     grid::SpreadGrid& g = *vaSpread1;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {

@@ -9,6 +9,7 @@
 #include "common/era_text.h"
 #include "common/file_dialogs.h"
 #include "common/lookup_helpers.h"
+#include "common/master_file_names.h"
 #include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -540,6 +541,9 @@ MunicipalityReportCall MemoPrintDialog::reportCall(int style, double number, con
     call.part = part;
     call.kind = static_cast<MduPrint_V7::PrintKind>(nPrintKbn);
     call.caller = {vaSpread2, CSMeter1, this};
+    const PriceListOptions o = Options();
+    call.useClass = o.useClass;
+    call.serial = o.serial;
     call.rateRemarks = RateRemarks();
     return call;
 }
@@ -597,7 +601,7 @@ QString MemoPrintDialog::daihyou_get(double bun_no, const QString& bun_name)
 
 void MemoPrintDialog::mst_name(int index)
 {
-    codePath_ = index == 0 ? ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + QStringLiteral("code_001.MDB")
+    codePath_ = index == 0 ? kelst::CodeMasterFilePath(kelst::State().CodeFolder, 1)
                            : QString();
 }
 

@@ -17,10 +17,8 @@
 #include "print/PRINT_V7.h"
 #include "print/keyed_table.h"
 #include "print/kl_print.h"
-#include "pricelist/kl_prn_03.h"
 #include "common/data_file_folder.h"
 
-#include <QApplication>
 #include <QProgressBar>
 #include <QWidget>
 
@@ -249,13 +247,10 @@ xlsx::Workbook PriceListWorkbookTemplate()
 void InstallPriceListExport()
 {
     OtherReports().exportPriceList = [](const MunicipalityReportCall& call) -> int {
-        // The dialog that asked: its options and work grid serve the export.
-        kl_prn_03* dialog = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<kl_prn_03*>(w); d && d->objectName() == call.callerName) dialog = d;
-        if (!dialog) return 0;
-        const PriceListOptions o = dialog->Options();
-        const kl_print::PriceListExportCaller caller{dialog->vaSpread2, dialog->CSMeter1, dialog, o.useClass, o.serial};
+        // The dialog that asked hands over its work grid, meter and export choices.
+        if (!call.caller.workGrid) return 0;
+        const kl_print::PriceListExportCaller caller{call.caller.workGrid, call.caller.meter, call.caller.window,
+                                                     call.useClass, call.serial};
         return kl_print::ExportAppraisalPriceList(caller, call.municipalityNumber, call.municipalityName);
     };
 }

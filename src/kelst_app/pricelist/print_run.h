@@ -49,6 +49,10 @@ struct MunicipalityReportCall {
     std::vector<ListSite> sites;
     // The calling dialog's work grid, meter and window.
     kl_print::PriceListCaller caller;
+    // The calling dialog's choices for the spreadsheet export: the use-class column
+    // and where the serial numbers come from.
+    UseClassColumn useClass = UseClassColumn::Print;
+    SerialSource serial = SerialSource::Position;
     int rateRemarks = 0;  // the correction-rate list's remarks column: 0 none, 1 prices, 2 remarks
 };
 // Returns the pages it put out (a spreadsheet export counts as one).

@@ -293,7 +293,7 @@ void SetPreviewTarget(report::PreviewPage* page) { control().setPreviewTarget(pa
 
 QString FormPath(const QString& formName)
 {
-    return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("Cor_V8") + fs::separator() + formName +
+    return ZkGlobal::AddTrailingBackslash(app::Folder()) + app::kFormsFolderName + fs::separator() + formName +
            QStringLiteral(".crf");
 }
 

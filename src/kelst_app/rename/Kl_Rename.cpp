@@ -7,6 +7,7 @@
 #include "common/database_access.h"
 #include "common/dialog_kit.h"
 #include "common/form_utilities.h"
+#include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "common/tab_pages.h"
@@ -447,19 +448,13 @@ void Kl_Rename::cmdClear_Click(int index)
 void Kl_Rename::mst_name(int index)
 {
     workFilePath_.clear();
-    const QString pp = QStringLiteral("%1").arg(static_cast<int>(kelst::State().CurrentPrefectureCode), 2, 10, QChar(u'0'));
-    auto code = [&](const char* kind) {
-        return ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + QStringLiteral("code_") +
-               QString::fromLatin1(kind) + pp + QStringLiteral(".MDB");
-    };
-    auto master = [&](int n) {
-        return ZkGlobal::AddTrailingBackslash(kelst::State().MasterFolder) + QStringLiteral("mst1_") +
-               QStringLiteral("%1").arg(n, 3, 10, QChar(u'0')) + QStringLiteral(".MDB");
-    };
+    const int pp = static_cast<int>(kelst::State().CurrentPrefectureCode);
+    auto code = [&](int kind) { return kelst::CodeMasterFilePath(kelst::State().CodeFolder, kind, pp); };
+    auto master = [&](int n) { return kelst::NumberMasterFilePath(kelst::State().MasterFolder, n); };
     switch (index) {
-    case 0: case 7: case 16: case 17: case 18: workFilePath_ = code("3"); break;
-    case 5: case 12: workFilePath_ = code("5"); break;
-    case 6: case 13: workFilePath_ = code("4"); break;
+    case 0: case 7: case 16: case 17: case 18: workFilePath_ = code(3); break;
+    case 5: case 12: workFilePath_ = code(5); break;
+    case 6: case 13: workFilePath_ = code(4); break;
     case 1: case 8: workFilePath_ = master(1); break;
     case 4: case 11: workFilePath_ = master(2); break;
     default: break;

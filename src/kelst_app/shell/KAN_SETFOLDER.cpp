@@ -115,9 +115,14 @@ int KAN_SETFOLDER::Disp()
 
 QString KAN_SETFOLDER::GetDefaultFolderName(int row)
 {
-    static const char16_t* names[] = {u"", u"DATA", u"MST", u"BUN", u"CODE", u"MST_KAN"};
+    static const QString* const names[] = {nullptr,
+                                           &kelst::kDefaultDataFolderName,
+                                           &kelst::kDefaultMasterFolderName,
+                                           &kelst::kDefaultSentenceMasterFolderName,
+                                           &kelst::kDefaultCodeFolderName,
+                                           &kelst::kDefaultCaseMasterFolderName};
     if (row < 1 || row >= kRows) return QString();
-    return QString::fromUtf16(names[row]);
+    return *names[row];
 }
 
 void KAN_SETFOLDER::LoadFolders()

@@ -6,6 +6,7 @@
 #include "common/form_utilities.h"
 #include "common/file_operations.h"
 #include "common/folder_settings.h"
+#include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
@@ -62,19 +63,19 @@ void backUpFolderSettings()
 }
 
 struct Threshold {
-    const char16_t* set;
+    QString set;
     const char16_t* olderThan;
-    std::initializer_list<const char16_t*> patterns;
+    QStringList patterns;
 };
 
 const Threshold kThresholds[] = {
-    {u"Code", u"200700100001", {u"code_3*.mdb", u"code_4*.mdb"}},
-    {u"Code", u"201300100001", {u"code_408.mdb", u"code_508.mdb"}},
-    {u"Code", u"201900040001", {u"code_001.mdb"}},
-    {u"Code", u"202200010011", {u"code_3*.mdb"}},
-    {u"Code", u"202500050009", {u"code_438.mdb"}},
-    {u"Code", u"202500050014", {u"code_001.mdb"}},
-    {u"Mst", u"202500070030", {u"mst1_027.mdb"}},
+    {app::kCodeSetName, u"200700100001", {kelst::CodeMasterPattern(3), kelst::CodeMasterPattern(4)}},
+    {app::kCodeSetName, u"201300100001", {kelst::CodeMasterFileName(4, 8), kelst::CodeMasterFileName(5, 8)}},
+    {app::kCodeSetName, u"201900040001", {kelst::CodeMasterFileName(1)}},
+    {app::kCodeSetName, u"202200010011", {kelst::CodeMasterPattern(3)}},
+    {app::kCodeSetName, u"202500050009", {kelst::CodeMasterFileName(4, 38)}},
+    {app::kCodeSetName, u"202500050014", {kelst::CodeMasterFileName(1)}},
+    {app::kNumberSetName, u"202500070030", {kelst::NumberMasterFileName(27)}},
 };
 
 // The names of the .MDB files of a set folder, by name.
@@ -89,10 +90,10 @@ QStringList sourceDatabases(const QString& folder)
 
 QString targetFolderOf(const QString& setName)
 {
-    const QString set = setName.toLower();
-    if (set == u"bun") return State().TextMasterFolder;
-    if (set == u"code") return State().CodeFolder;
-    if (set == u"mst") return State().MasterFolder;
+    auto is = [&setName](const QString& set) { return setName.compare(set, Qt::CaseInsensitive) == 0; };
+    if (is(app::kSentenceSetName)) return State().TextMasterFolder;
+    if (is(app::kCodeSetName)) return State().CodeFolder;
+    if (is(app::kNumberSetName)) return State().MasterFolder;
     return QString();
 }
 
@@ -143,10 +144,10 @@ void PrepareDataFolders()
     // its creator.
     UpgradeDatabaseFile(nullptr, 0, kelst::kFileListName, QStringLiteral("20040825"));
     for (int n = 1; n <= 43; ++n)
-        UpgradeDatabaseFile(nullptr, -1, QStringLiteral("MST1_%1.MDB").arg(n, 3, 10, QLatin1Char('0')),
+        UpgradeDatabaseFile(nullptr, -1, kelst::NumberMasterFileName(n).toUpper(),
                             QStringLiteral("20040825"));
     for (int n = 1; n <= 8; ++n)
-        UpgradeDatabaseFile(nullptr, -2, QStringLiteral("BUN_%1.MDB").arg(n, 3, 10, QLatin1Char('0')),
+        UpgradeDatabaseFile(nullptr, -2, kelst::SentenceMasterFileName(n),
                             QStringLiteral("20071205"));
     InstallMasters(&kl_st::instance());
     UpgradeMasters2025();
@@ -156,7 +157,7 @@ void PrepareDataFolders()
 
 void InstallMasters(kl_st* progress)
 {
-    const QString kihon = fs::resolve(fs::toNative(ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("Kihon")));
+    const QString kihon = fs::resolve(fs::toNative(ZkGlobal::AddTrailingBackslash(app::Folder()) + app::kBaseMastersFolderName));
     if (!ZkGlobal::FolderExists(kihon)) {
         ui::MsgBox(QStringLiteral("『") + kihon + QStringLiteral("』") + QStringLiteral("が存在しません。") + kCrLf +
                        QStringLiteral("H18年以降のカルネアンがインストールされていません。") + kCrLf +
@@ -164,9 +165,9 @@ void InstallMasters(kl_st* progress)
                    ui::vbExclamation);
         return;
     }
-    if (InstallMasterFolder(kihon, QStringLiteral("Bun"), progress) != -1) return;
-    if (InstallMasterFolder(kihon, QStringLiteral("Code"), progress) != -1) return;
-    InstallMasterFolder(kihon, QStringLiteral("Mst"), progress);
+    if (InstallMasterFolder(kihon, app::kSentenceSetName, progress) != -1) return;
+    if (InstallMasterFolder(kihon, app::kCodeSetName, progress) != -1) return;
+    InstallMasterFolder(kihon, app::kNumberSetName, progress);
 }
 
 int InstallMasterFolder(const QString& kihonFolder, const QString& setName, kl_st* progress)
@@ -206,15 +207,15 @@ int InstallMasterFolder(const QString& kihonFolder, const QString& setName, kl_s
     } else {
         // A folder never installed into: its municipality tables are taken afresh,
         // and the remake is not needed after a fresh copy.
-        if (setName.compare(QStringLiteral("Code"), Qt::CaseInsensitive) == 0)
-            ZkGlobal::DeleteFiles(ZkGlobal::AddTrailingBackslash(target) + QStringLiteral("code_3*.mdb"));
+        if (setName.compare(app::kCodeSetName, Qt::CaseInsensitive) == 0)
+            ZkGlobal::DeleteFiles(ZkGlobal::AddTrailingBackslash(target) + kelst::CodeMasterPattern(3));
         ZkGlobal::WriteIniString(kMasterRemakeSection, setName, stampFile, kFreshMasterRemakeStamp);
     }
     for (const Threshold& t : kThresholds) {
-        if (setName.compare(QString::fromUtf16(t.set), Qt::CaseInsensitive) != 0) continue;
+        if (setName.compare(t.set, Qt::CaseInsensitive) != 0) continue;
         if (!(installed < QString::fromUtf16(t.olderThan))) continue;
-        for (const char16_t* pattern : t.patterns)
-            ZkGlobal::DeleteFiles(ZkGlobal::AddTrailingBackslash(target) + QString::fromUtf16(pattern));
+        for (const QString& pattern : t.patterns)
+            ZkGlobal::DeleteFiles(ZkGlobal::AddTrailingBackslash(target) + pattern);
     }
     const QStringList failed = CopyMasterFiles(source, target, progress);
     if (!failed.isEmpty()) {

@@ -10,6 +10,7 @@
 #include "common/form_utilities.h"
 #include "common/grid_text.h"
 #include "common/lookup_helpers.h"
+#include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
@@ -303,10 +304,9 @@ QString kl_01::TitlePath() const
     return kelst::TitleFilePath(kelst::CurrentDataFileFolder());
 }
 
-QString kl_01::CodeMaster(const QString& kindAndPrefecture) const
+QString kl_01::CodeMaster(int kind, int prefectureCode) const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + QStringLiteral("code_") + kindAndPrefecture +
-           QStringLiteral(".MDB");
+    return kelst::CodeMasterFilePath(kelst::State().CodeFolder, kind, prefectureCode);
 }
 
 void kl_01::Open()
@@ -557,17 +557,17 @@ void kl_01::kl_file_put()
 
 void kl_01::mst_name(int fieldIndex)
 {
-    const QString pp = twoDigits(ImNumber1[2]->value());
+    const int pp = ImNumber1[2]->value();
     if (fieldIndex == 0) {
-        path_ = CodeMaster(QStringLiteral("001"));
+        path_ = CodeMaster(1);
     } else if (fieldIndex == 2) {
-        path_ = CodeMaster(QStringLiteral("002"));
+        path_ = CodeMaster(2);
     } else if (fieldIndex == 3 || fieldIndex == 203 || (fieldIndex >= 107 && fieldIndex <= 125 && fieldIndex % 2 == 1)) {
-        path_ = CodeMaster(QStringLiteral("4") + pp);
+        path_ = CodeMaster(4, pp);
     } else if (fieldIndex == 101) {
-        path_ = CodeMaster(QStringLiteral("3") + pp);
+        path_ = CodeMaster(3, pp);
     } else if (fieldIndex == 103 || fieldIndex == 201) {
-        path_ = CodeMaster(QStringLiteral("5") + pp);
+        path_ = CodeMaster(5, pp);
     } else {
         path_.clear();
     }
@@ -785,7 +785,7 @@ void kl_01::FillGrid(int button)
     if (ui::MsgBox(question, ui::vbQuestion | ui::vbOKCancel) != ui::vbOK) return;
     grid::SpreadGrid* g = button == 0 ? vaSpread1 : vaSpread2;
     ClearGrid(g);
-    const QString master = CodeMaster((button == 1 ? QStringLiteral("5") : QStringLiteral("3")) + twoDigits(ImNumber1[2]->value()));
+    const QString master = CodeMaster(button == 1 ? 5 : 3, ImNumber1[2]->value());
     if (!ZkGlobal::FileExists(master)) return;
     DAV_EVI::WithDatabase(master, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);

@@ -105,7 +105,7 @@ private:
     // The title record and both grids, into the open header database.
     void writeTitleRecord(jet::Database& db);
     QString TitlePath() const;
-    QString CodeMaster(const QString& kindAndPrefecture) const;
+    QString CodeMaster(int kind, int prefectureCode = 0) const;
     QString CellText(grid::SpreadGrid* g, int col, int row) const;
     void ClearGrid(grid::SpreadGrid* g);
     void FillGrid(int button);

@@ -1,5 +1,6 @@
 #include "sites/coded_fields.h"
 
+#include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 
@@ -85,12 +86,9 @@ QString MasterPathOf(int numberIndex)
     if (!f) return QString();
     const kelst::RuntimeState& state = kelst::State();
     if (f->codeKind != 0)
-        return ZkGlobal::AddTrailingBackslash(state.CodeFolder) + QStringLiteral("code_") +
-               QString::number(f->codeKind) +
-               QStringLiteral("%1").arg(state.CurrentPrefectureCode, 2, 10, QChar(u'0')) + QStringLiteral(".MDB");
+        return kelst::CodeMasterFilePath(state.CodeFolder, f->codeKind, state.CurrentPrefectureCode);
     if (f->numberMaster != 0)
-        return ZkGlobal::AddTrailingBackslash(state.MasterFolder) + QStringLiteral("mst1_") +
-               QStringLiteral("%1").arg(f->numberMaster, 3, 10, QChar(u'0')) + QStringLiteral(".MDB");
+        return kelst::NumberMasterFilePath(state.MasterFolder, f->numberMaster);
     return QString();
 }
 

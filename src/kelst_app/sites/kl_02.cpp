@@ -248,6 +248,32 @@ void kl_02::SetKeyFields(const kelst::SiteKey& key)
     ImNumber1[3]->SetValue(key.SiteNumber2);
 }
 
+void kl_02::ClearEntry(bool keepKey)
+{
+    if (!keepKey) {
+        for (int i = 0; i <= 3; ++i) ImNumber1[i]->SetValue(0);
+        ImText1[0]->SetText(QString());
+        ImText1[1]->SetText(QString());
+    }
+    for (int i = 4; i <= 88; ++i)
+        if (ImNumber1[i]) ImNumber1[i]->SetValue(0);
+    for (int j = 2; j < sites::kTextSlots; ++j) ImText1[j]->SetText(QString());
+    for (QCheckBox* box : Chk) box->setChecked(false);
+    SelectSheetLayout(2);
+    SSCheck_T01_3->setCheckState(Qt::Unchecked);
+}
+
+void kl_02::FillEmptyMunicipality(double number, const QString& name)
+{
+    if (ImNumber1[0]->Value() == 0) ImNumber1[0]->SetValue(number);
+    if (ImText1[0]->Text().isEmpty()) ImText1[0]->SetText(name);
+}
+
+void kl_02::ShowRecordFile(const QString& path)
+{
+    setWindowTitle(QStringLiteral("標準宅地調書") + QStringLiteral(" [") + path + QStringLiteral("]"));
+}
+
 double kl_02::MunicipalityNumber() const { return ImNumber1[0]->Value(); }
 QString kl_02::MunicipalityName() const { return ImText1[0]->Text(); }
 double kl_02::Latitude() const { return ImNumber1[87]->Value(); }

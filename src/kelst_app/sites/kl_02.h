@@ -90,6 +90,13 @@ public:
     // Every bound value, and showing values in the map's order (change events run).
     sites::SiteRecordValues RecordValues() const;
     void ShowRecordValues(const sites::SiteRecordValues& values);
+    // Empties the entry for a new site: every field but the five key fields (those too
+    // unless keepKey), the ticks and 地価公示等の区分; the layout goes back to 2.
+    void ClearEntry(bool keepKey);
+    // Municipality fields left empty (number 0, name "") take these.
+    void FillEmptyMunicipality(double number, const QString& name);
+    // Names the site-record file the window edits in its title.
+    void ShowRecordFile(const QString& path);
 
     // ---- operations ----
 

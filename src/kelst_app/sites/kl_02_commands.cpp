@@ -12,6 +12,7 @@
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
 #include "common/lookup_helpers.h"
+#include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
@@ -42,13 +43,13 @@ namespace {
 
 // The sentence buttons: master, longest sentence, field.
 struct SentenceButton {
-    const char16_t* master;
+    int master;  // BUN_<nnn>
     std::int16_t maxLength;
     std::int16_t field;
 };
 const SentenceButton kSentenceButtons[8] = {
-    {u"BUN_001", 160, 9},  {u"BUN_002", 120, 17}, {u"BUN_003", 120, 24}, {u"BUN_004", 120, 34},
-    {u"BUN_005", 156, 39}, {u"BUN_006", 156, 45}, {u"BUN_007", 264, 52}, {u"BUN_008", 156, 54},
+    {1, 160, 9},  {2, 120, 17}, {3, 120, 24}, {4, 120, 34},
+    {5, 156, 39}, {6, 156, 45}, {7, 264, 52}, {8, 156, 54},
 };
 
 }  // namespace
@@ -210,7 +211,7 @@ void kl_02::CSCmdBtn2_Click(int index)
     const SentenceButton& b = kSentenceButtons[index];
     controls::TextField* field = ImText1[b.field];
     SentencePick pick;
-    pick.MasterName = QString::fromUtf16(b.master);
+    pick.MasterName = kelst::SentenceMasterName(b.master);
     pick.MaxLength = b.maxLength;
     pick.Caller = this;
     pick.FieldIndex = b.field;

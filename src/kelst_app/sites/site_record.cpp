@@ -7,8 +7,6 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "data/database_creators.h"
-#include "platform/controls/number_field.h"
-#include "platform/controls/text_field.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "common/data_file_folder.h"
@@ -16,7 +14,6 @@
 #include "sites/site_record_io.h"
 
 #include <QApplication>
-#include <QCheckBox>
 
 namespace kelst {
 
@@ -125,7 +122,7 @@ bool LoadSiteRecord()
 
     const QString path = sites::SiteRecordPath(key.MunicipalityNo);
     const bool exists = ensureSiteFile(path, key.MunicipalityNo);
-    window->setWindowTitle(QStringLiteral("標準宅地調書") + QStringLiteral(" [") + path + QStringLiteral("]"));
+    window->ShowRecordFile(path);
 
     bool found = false;
     sites::SiteRecordValues values;
@@ -151,30 +148,19 @@ void ClearSiteEntryForm(int keepKey)
 {
     kl_02* window = kl_02::Loaded();
     if (!window) return;
-    if (keepKey == 0) {
-        State().CurrentSiteKey = SiteKey{};
-        for (int i = 0; i <= 3; ++i) window->ImNumber1[i]->SetValue(0);
-        window->ImText1[0]->SetText(QString());
-        window->ImText1[1]->SetText(QString());
-    }
-    for (int i = 4; i <= 88; ++i)
-        if (window->ImNumber1[i]) window->ImNumber1[i]->SetValue(0);
-    for (int j = 2; j < sites::kTextSlots; ++j) window->ImText1[j]->SetText(QString());
-    for (QCheckBox* box : window->Chk) box->setChecked(false);
-    window->SelectSheetLayout(2);
-    window->SSCheck_T01_3->setCheckState(Qt::Unchecked);
+    if (keepKey == 0) State().CurrentSiteKey = SiteKey{};
+    window->ClearEntry(keepKey != 0);
 
     const QString settings = dataFileSettings();
     const QString number = ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), settings);
     const QString name = ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), settings);
-    if (window->ImNumber1[0]->Value() == 0) window->ImNumber1[0]->SetValue(leadingNumber(number));
-    if (window->ImText1[0]->Text().isEmpty()) window->ImText1[0]->SetText(name);
+    window->FillEmptyMunicipality(leadingNumber(number), name);
 }
 
 bool RenumberSites()
 {
     kl_02* window = kl_02::Loaded();
-    const double municipalityNo = window ? window->ImNumber1[0]->Value() : 0;
+    const double municipalityNo = window ? window->MunicipalityNumber() : 0;
     if (municipalityNo == 0) {
         ui::MsgBox(QStringLiteral("市区町村コードを入力してください！"), ui::vbExclamation | ui::vbOKOnly);
         return false;
@@ -195,7 +181,7 @@ void MoveToAdjacentSite(const QString& direction, double municipalityNo, const Q
     if (!SaveSiteRecordBeforeLeaving(0)) return;
     kl_02* window = kl_02::Loaded();
     if (!window) return;
-    const QString path = sites::SiteRecordPath(window->ImNumber1[0]->Value());
+    const QString path = sites::SiteRecordPath(window->MunicipalityNumber());
     if (!ZkGlobal::FileExists(path)) return;
     SiteKey key;
     key.MunicipalityNo = municipalityNo;

@@ -30,7 +30,7 @@ QString stripSeparator(QString f)
 // Files under these folders belong to the user once copied.
 bool isUserEdited(const QString& relative)
 {
-    return relative.startsWith(QStringLiteral("CsvTemplate/"), Qt::CaseInsensitive);
+    return relative.startsWith(kCsvTemplateFolderName + QLatin1Char('/'), Qt::CaseInsensitive);
 }
 
 }  // namespace

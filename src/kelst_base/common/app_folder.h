@@ -7,6 +7,18 @@
 
 namespace app {
 
+// The folders shipped in resources/ and seeded into the application folder, each
+// spelt only here.
+inline const QString kBaseMastersFolderName = QStringLiteral("Kihon");  // the masters the start installs
+// Its sets, each installed into its configured folder and stamped under its name.
+inline const QString kSentenceSetName = QStringLiteral("Bun");
+inline const QString kCodeSetName = QStringLiteral("Code");
+inline const QString kNumberSetName = QStringLiteral("Mst");
+inline const QString kFormsFolderName = QStringLiteral("Cor_V8");              // the report forms
+inline const QString kMapFolderName = QStringLiteral("Map");                   // the map page and its files
+inline const QString kCsvTemplateFolderName = QStringLiteral("CsvTemplate");   // CSV templates (Imp, Exp, ZeVed)
+inline const QString kPublishedPricesFolderName = QStringLiteral("kakaku");    // the published land prices
+
 // The application folder, without a trailing separator.
 QString Folder();
 

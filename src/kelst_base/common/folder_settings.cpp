@@ -11,18 +11,18 @@ namespace {
 
 struct FolderKey {
     const char16_t* key;
-    const char16_t* subfolder;  // nullptr: the application folder itself
+    const QString* subfolder;  // nullptr: the application folder itself
     QString kelst::RuntimeState::*member;
 };
 
 // In the order in which they are read and written.
 const FolderKey kFolders[] = {
     {u"ルートパス", nullptr, &kelst::RuntimeState::RootFolder},
-    {u"データパス", u"DATA", &kelst::RuntimeState::DataFolder},
-    {u"マスタパス", u"MST", &kelst::RuntimeState::MasterFolder},
-    {u"文章マスタパス", u"BUN", &kelst::RuntimeState::TextMasterFolder},
-    {u"統一コードパス", u"CODE", &kelst::RuntimeState::CodeFolder},
-    {u"事例マスタパス", u"MST_KAN", &kelst::RuntimeState::CaseMasterFolder},
+    {u"データパス", &kelst::kDefaultDataFolderName, &kelst::RuntimeState::DataFolder},
+    {u"マスタパス", &kelst::kDefaultMasterFolderName, &kelst::RuntimeState::MasterFolder},
+    {u"文章マスタパス", &kelst::kDefaultSentenceMasterFolderName, &kelst::RuntimeState::TextMasterFolder},
+    {u"統一コードパス", &kelst::kDefaultCodeFolderName, &kelst::RuntimeState::CodeFolder},
+    {u"事例マスタパス", &kelst::kDefaultCaseMasterFolderName, &kelst::RuntimeState::CaseMasterFolder},
 };
 
 const QString kSection = QStringLiteral("KAN_SETFOLDER");
@@ -32,7 +32,7 @@ QString settingsPath() { return kelst::FolderSettingsFilePath(app::Folder()); }
 QString defaultFolder(const FolderKey& f)
 {
     if (!f.subfolder) return app::Folder();
-    return ZkGlobal::AddTrailingBackslash(app::Folder()) + QString::fromUtf16(f.subfolder);
+    return ZkGlobal::AddTrailingBackslash(app::Folder()) + *f.subfolder;
 }
 
 }  // namespace

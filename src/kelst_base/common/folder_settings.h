@@ -2,6 +2,20 @@
 // The six configured folders, kept in section KAN_SETFOLDER of SETFOLDER.Ini in the
 // application folder and held in the shared run-time state while the program runs.
 
+#include <QString>
+
+namespace kelst {
+
+// The default names of the configured folders under the application folder, each
+// spelt only here. The upgrade also tells a master folder's kind by them.
+inline const QString kDefaultDataFolderName = QStringLiteral("DATA");
+inline const QString kDefaultMasterFolderName = QStringLiteral("MST");
+inline const QString kDefaultSentenceMasterFolderName = QStringLiteral("BUN");
+inline const QString kDefaultCodeFolderName = QStringLiteral("CODE");
+inline const QString kDefaultCaseMasterFolderName = QStringLiteral("MST_KAN");
+
+}  // namespace kelst
+
 namespace DAV_EVI {
 
 // Reads the six folders into kelst::State(); a missing or empty key gives the

@@ -1,6 +1,7 @@
 #include "common/lookup_helpers.h"
 
 #include "common/database_access.h"
+#include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "data/table_names.h"
@@ -178,7 +179,7 @@ std::int32_t LookupCodeByName(const QString& name)
 {
     if (name.isEmpty())
         return 0;
-    const QString file = codeFile(QStringLiteral("CODE_001.MDB"));
+    const QString file = codeFile(kelst::CodeMasterFileName(1));
     if (ZkGlobal::FileExists(file) != -1)
         return 0;
     jet::DatabasePtr db;
@@ -205,7 +206,7 @@ QString LookupCodeItem(int prefectureCode, double code, const QString& fieldName
 {
     const QString field = fieldName.isEmpty() ? QStringLiteral("項目２") : fieldName;
     const QString file =
-        codeFile(QStringLiteral("CODE_3") + vb::Format(vb::Variant(std::int32_t(prefectureCode)), u"00") + QStringLiteral(".MDB"));
+        codeFile(kelst::CodeMasterFileName(3, prefectureCode));
     if (ZkGlobal::FileExists(file) != -1)
         return QString();
     jet::DatabasePtr db;

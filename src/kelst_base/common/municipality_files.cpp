@@ -25,8 +25,10 @@ QStringView suffixOf(MunicipalityFileKind kind)
 QString MunicipalityFileName(double municipalityNumber, MunicipalityFileKind kind)
 {
     return QStringLiteral("kl_") + QStringLiteral("%1").arg(static_cast<qlonglong>(municipalityNumber), 3, 10, QLatin1Char('0')) +
-           suffixOf(kind).toString() + QStringLiteral(".MDB");
+           MunicipalityFileEnding(kind);
 }
+
+QString MunicipalityFileEnding(MunicipalityFileKind kind) { return suffixOf(kind).toString() + QStringLiteral(".MDB"); }
 
 QString MunicipalityFilePath(const QString& dataFileFolder, double municipalityNumber, MunicipalityFileKind kind)
 {

@@ -20,6 +20,10 @@ enum MunicipalityFileKind {
 // "kl_<ccc>_<kind>.MDB" (a whole municipality number).
 QString MunicipalityFileName(double municipalityNumber, MunicipalityFileKind kind);
 
+// "_<kind>.MDB": the ending every file of the kind has, the one spelling the upgrade
+// routes the kind's files by.
+QString MunicipalityFileEnding(MunicipalityFileKind kind);
+
 // The file in the data-file folder, spelt as MunicipalityFileName spells it.
 QString MunicipalityFilePath(const QString& dataFileFolder, double municipalityNumber, MunicipalityFileKind kind);
 

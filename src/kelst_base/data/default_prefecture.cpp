@@ -1,5 +1,6 @@
 #include "data/default_prefecture.h"
 
+#include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
@@ -55,7 +56,7 @@ void LoadDefaultPrefecture()
     state.DefaultPrefectureCode = 0;
     state.DefaultPrefectureName.clear();
 
-    const QString settingsPath = ZkGlobal::AddTrailingBackslash(state.MasterFolder) + QStringLiteral("SET_001.MDB");
+    const QString settingsPath = ZkGlobal::AddTrailingBackslash(state.MasterFolder) + kelst::kSettingsMasterName;
     if (!ZkGlobal::FileExists(settingsPath)) {
         jet::DatabasePtr slot;
         kl_mst::CreateSettingsDatabase(1, settingsPath, slot);
@@ -68,7 +69,7 @@ void LoadDefaultPrefecture()
     }
     state.DefaultPrefectureCode = static_cast<int>(code);
 
-    const QString codePath = ZkGlobal::AddTrailingBackslash(state.CodeFolder) + QStringLiteral("code_002.MDB");
+    const QString codePath = kelst::CodeMasterFilePath(state.CodeFolder, 2);
     if (!ZkGlobal::FileExists(codePath)) return;
     dbscope::ScopedDatabase db;
     if (!db.Open(codePath)) return;

@@ -1,6 +1,9 @@
 #include "data/upgrade_routing.h"
 
 #include "common/data_file_folder.h"
+#include "common/folder_settings.h"
+#include "common/master_file_names.h"
+#include "common/municipality_files.h"
 #include "platform/vb/conversion.h"
 
 namespace upgrade {
@@ -17,15 +20,15 @@ struct Ending {
 const Ending kEndings[] = {
     {kelst::kFileListName, Kind::FileList, nullptr},
     {kelst::kTitleFileName, Kind::Header, u"20140206"},
-    {QStringLiteral("_H.MDB"), Kind::SiteRecord, u"20130704"},
-    {QStringLiteral("_M.MDB"), Kind::MemoPrice, u"20130801"},
-    {QStringLiteral("_K.MDB"), Kind::FreeColumn, u"20040825"},
-    {QStringLiteral("_S.MDB"), Kind::Ranking, u"20040825"},
-    {QStringLiteral("_D.MDB"), Kind::CorrectionRate, u"20040825"},
+    {kelst::MunicipalityFileEnding(kelst::SiteRecordFile), Kind::SiteRecord, u"20130704"},
+    {kelst::MunicipalityFileEnding(kelst::MemoPriceFile), Kind::MemoPrice, u"20130801"},
+    {kelst::MunicipalityFileEnding(kelst::FreeColumnFile), Kind::FreeColumn, u"20040825"},
+    {kelst::MunicipalityFileEnding(kelst::RankingFile), Kind::Ranking, u"20040825"},
+    {kelst::MunicipalityFileEnding(kelst::CorrectionRateFile), Kind::CorrectionRate, u"20040825"},
     {kelst::kChangeRateStoreName, Kind::Table05, u"20040825"},
     {kelst::kRankListStoreName, Kind::Table07, u"20040825"},
     {kelst::kBlockRankStoreName, Kind::Table072, u"20040825"},
-    {QStringLiteral("_8.MDB"), Kind::Group, u"20040825"},
+    {kelst::MunicipalityFileEnding(kelst::GroupFile), Kind::Group, u"20040825"},
     {kelst::kContactPairsName, Kind::Opt1, u"20040825"},
     {kelst::kBenchmarkSitesName, Kind::Opt2, u"20040825"},
     {kelst::kNeighbourPricesName, Kind::Opt3, u"20040825"},
@@ -70,12 +73,12 @@ Route RouteFor(const QString& fileName, const QString& folder)
 {
     if (const Ending* e = FindEnding(fileName)) return Route{e->kind, 0};
     const QString last = LastFolderElement(folder);
-    if (last == QStringLiteral("MST")) {
-        if (fileName.toUpper().endsWith(QStringLiteral("SET_001.MDB"))) return Route{Kind::SettingsMaster, 0};
+    if (last == kelst::kDefaultMasterFolderName) {
+        if (fileName.toUpper().endsWith(kelst::kSettingsMasterName.toUpper())) return Route{Kind::SettingsMaster, 0};
         return Route{Kind::NumberMaster, 0};
     }
-    if (last == QStringLiteral("CODE")) return Route{Kind::CodeMaster, CodeMasterKind(fileName)};
-    if (last == QStringLiteral("BUN")) return Route{Kind::TextMaster, 0};
+    if (last == kelst::kDefaultCodeFolderName) return Route{Kind::CodeMaster, CodeMasterKind(fileName)};
+    if (last == kelst::kDefaultSentenceMasterFolderName) return Route{Kind::TextMaster, 0};
     return Route{};
 }
 

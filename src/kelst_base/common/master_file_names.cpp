@@ -1,0 +1,51 @@
+#include "common/master_file_names.h"
+
+#include "common/paths.h"
+
+namespace kelst {
+
+namespace {
+
+const QString kCodePrefix = QStringLiteral("code_");
+const QString kNumberPrefix = QStringLiteral("mst1_");
+const QString kSentencePrefix = QStringLiteral("BUN_");
+const QString kExtension = QStringLiteral(".MDB");
+
+QString threeDigits(int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); }
+
+}  // namespace
+
+QString CodeMasterFileName(int kind, int prefectureCode)
+{
+    if (kind >= 3 && kind <= 5)
+        return kCodePrefix + QString::number(kind) + QStringLiteral("%1").arg(prefectureCode, 2, 10, QLatin1Char('0')) +
+               kExtension;
+    return kCodePrefix + threeDigits(kind) + kExtension;
+}
+
+QString CodeMasterFilePath(const QString& codeFolder, int kind, int prefectureCode)
+{
+    return ZkGlobal::AddTrailingBackslash(codeFolder) + CodeMasterFileName(kind, prefectureCode);
+}
+
+QString CodeMasterPattern(int kind)
+{
+    return kCodePrefix + (kind >= 3 && kind <= 5 ? QString::number(kind) : QString()) + QStringLiteral("*") + kExtension;
+}
+
+QString NumberMasterFileName(int masterNumber) { return kNumberPrefix + threeDigits(masterNumber) + kExtension; }
+
+QString NumberMasterFilePath(const QString& masterFolder, int masterNumber)
+{
+    return ZkGlobal::AddTrailingBackslash(masterFolder) + NumberMasterFileName(masterNumber);
+}
+
+QString NumberMasterPattern() { return kNumberPrefix + QStringLiteral("*") + kExtension; }
+
+QString SentenceMasterName(int number) { return kSentencePrefix + threeDigits(number); }
+
+QString SentenceMasterFileName(int number) { return SentenceMasterName(number) + kExtension; }
+
+QString SentenceMasterPattern() { return kSentencePrefix + QStringLiteral("*") + kExtension; }
+
+}  // namespace kelst
