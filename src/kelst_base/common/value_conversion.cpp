@@ -6,7 +6,9 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -86,6 +88,15 @@ vb::Variant NullToNumber(const vb::Variant& v)
     case vb::VarType::Double: {
         const double d = v.numberValue();
         if (std::fabs(d) < 1e15 && d == std::trunc(d)) return vb::Variant(d == 0 ? 0.0 : d);
+        // Rates and computed prices: where the text is plain decimals of 15 significant
+        // digits and the shortest exact form has no more, the text reads back as the
+        // value itself.
+        if (std::fabs(d) >= 1e-4 && std::fabs(d) < 1e15) {
+            char buffer[40];
+            char* end = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::scientific).ptr;
+            const auto digits = std::count_if(buffer, std::find(buffer, end, 'e'), [](char c) { return c >= '0' && c <= '9'; });
+            if (digits <= 15) return vb::Variant(d);
+        }
         break;
     }
     default: break;
