@@ -313,7 +313,7 @@ BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond);
 // A stored value as the CSV shows it, quoted, in code page 932: a text as it
 // stands, a number with at most 15 significant digits, Null as nothing; the change
 // items show the rate less 100 with one decimal.
-void appendValue(QByteArray& out, const benchtext::Cp932Table& cp932, sqlite3_stmt* st, int col, bool change)
+void appendValue(std::string& out, const benchtext::Cp932Table& cp932, sqlite3_stmt* st, int col, bool change)
 {
     switch (sqlite3_column_type(st, col)) {
     case SQLITE_NULL: out += "\"\""; return;
@@ -351,9 +351,9 @@ void appendValue(QByteArray& out, const benchtext::Cp932Table& cp932, sqlite3_st
 // The reference's timed work, a function of its own so a profiler can count its
 // instructions alone: the files of every municipality of the title written.
 [[gnu::noinline]] void writeReferenceFiles(Bench& b, const benchtext::Cp932Table& cp932, const QByteArray& sql,
-                                           const std::vector<bool>& change, const QStringList& captions, QByteArray& out)
+                                           const std::vector<bool>& change, const QStringList& captions, std::string& out)
 {
-    const QByteArray prefecture = "\"13\"";
+    const char* const prefecture = "\"13\"";
     sqlite3* title = benchraw::open(b.exportFolder + QStringLiteral("/kl_01.MDB"));
     sqlite3_stmt* rows = benchraw::prepare(
         title, "SELECT 市区町村№, 市区町村 FROM サブテーブル１ WHERE 行番号 BETWEEN 1 AND 150 ORDER BY 行番号");
@@ -391,7 +391,7 @@ void appendValue(QByteArray& out, const benchtext::Cp932Table& cp932, sqlite3_st
         sqlite3_finalize(st);
         sqlite3_close(h);
         QFile file(b.dir.filePath(QStringLiteral("ref_%1.csv").arg(code)));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(out) != out.size()) std::abort();
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(out.data(), qint64(out.size())) != qint64(out.size())) std::abort();
     }
 }
 
@@ -435,7 +435,7 @@ void BM_ExportReference(benchmark::State& state)
                            "h.標準宅地番号１, h.標準宅地番号２";
     const QStringList captions = b.exportChoices().captions;
     const benchtext::Cp932Table cp932;
-    QByteArray out;  // keeps its memory from file to file
+    std::string out;  // keeps its memory from file to file
     for (auto _ : state) writeReferenceFiles(b, cp932, sql, change, captions, out);
     // The program's file written afresh, then the two compared.
     const QString programFile = b.outFolder + QStringLiteral("/") + csvio::ExportFileName(101, QStringLiteral("中央区"));

@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -92,7 +93,7 @@ public:
         }
     }
     // The UTF-8 a file stores, appended as code page 932 with its quotes doubled.
-    void appendQuotedUtf8(QByteArray& out, const unsigned char* s, int n) const
+    void appendQuotedUtf8(std::string& out, const unsigned char* s, int n) const
     {
         for (int i = 0; i < n;) {
             const unsigned char b = s[i];
@@ -117,7 +118,7 @@ public:
             put(out, code_[c]);
         }
     }
-    void appendQuotedUtf16(QByteArray& out, QStringView s) const
+    void appendQuotedUtf16(std::string& out, QStringView s) const
     {
         for (QChar ch : s) {
             if (ch == u'"') out += '"';
@@ -139,7 +140,7 @@ private:
         default: return c;
         }
     }
-    static void put(QByteArray& out, char16_t code)
+    static void put(std::string& out, char16_t code)
     {
         if (code > 0xFF) out += char(code >> 8);
         out += char(code & 0xFF);
