@@ -3,12 +3,11 @@
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
+#include "platform/vb/number_text.h"
 
 #include <QDate>
 
-#include <algorithm>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 
 namespace {
@@ -88,15 +87,8 @@ vb::Variant NullToNumber(const vb::Variant& v)
     case vb::VarType::Double: {
         const double d = v.numberValue();
         if (std::fabs(d) < 1e15 && d == std::trunc(d)) return vb::Variant(d == 0 ? 0.0 : d);
-        // Rates and computed prices: where the text is plain decimals of 15 significant
-        // digits and the shortest exact form has no more, the text reads back as the
-        // value itself.
-        if (std::fabs(d) >= 1e-4 && std::fabs(d) < 1e15) {
-            char buffer[40];
-            char* end = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::scientific).ptr;
-            const auto digits = std::count_if(buffer, std::find(buffer, end, 'e'), [](char c) { return c >= '0' && c <= '9'; });
-            if (digits <= 15) return vb::Variant(d);
-        }
+        // Rates and computed prices read back from their text as themselves.
+        if (vb::ReadsBackExactly(d)) return vb::Variant(d);
         break;
     }
     default: break;

@@ -166,24 +166,21 @@ QByteArray convertToCp932(QStringView s)
 // the text goes to the converter whole.
 constexpr char16_t kOther = 0xFFFF;
 
-char16_t codeOf(char16_t c)
+struct CodePage {
+    char16_t code[256];
+};
+
+CodePage* fillPage(std::unique_ptr<CodePage>& page, char16_t high)
 {
-    struct Page {
-        char16_t code[256];
-    };
-    thread_local std::unique_ptr<Page> pages[256];
-    std::unique_ptr<Page>& page = pages[c >> 8];
-    if (!page) {
-        page = std::make_unique<Page>();
-        for (int i = 0; i < 256; ++i) {
-            const char16_t u = static_cast<char16_t>((c & 0xFF00) | i);
-            const QByteArray b = u >= 0xD800 && u <= 0xDFFF ? QByteArray() : convertToCp932(QStringView(&u, 1));
-            page->code[i] = b.size() == 1   ? uchar(b[0])
-                            : b.size() == 2 ? static_cast<char16_t>(uchar(b[0]) << 8 | uchar(b[1]))
-                                            : kOther;
-        }
+    page = std::make_unique<CodePage>();
+    for (int i = 0; i < 256; ++i) {
+        const char16_t u = static_cast<char16_t>(high << 8 | i);
+        const QByteArray b = u >= 0xD800 && u <= 0xDFFF ? QByteArray() : convertToCp932(QStringView(&u, 1));
+        page->code[i] = b.size() == 1   ? uchar(b[0])
+                        : b.size() == 2 ? static_cast<char16_t>(uchar(b[0]) << 8 | uchar(b[1]))
+                                        : kOther;
     }
-    return page->code[c & 0xFF];
+    return page.get();
 }
 
 }  // namespace
@@ -194,8 +191,13 @@ QByteArray toCp932(QStringView s)
     QByteArray out;
     out.resize(s.size() * 2);
     char* at = out.data();
+    thread_local std::unique_ptr<CodePage> pages[256];
+    std::unique_ptr<CodePage>* const table = pages;
     for (QChar ch : s) {
-        const char16_t code = codeOf(ch.unicode());
+        const char16_t c = ch.unicode();
+        const CodePage* page = table[c >> 8].get();
+        if (!page) page = fillPage(table[c >> 8], c >> 8);
+        const char16_t code = page->code[c & 0xFF];
         if (code == kOther) return convertToCp932(s);
         if (code > 0xFF) *at++ = static_cast<char>(code >> 8);
         *at++ = static_cast<char>(code & 0xFF);

@@ -213,6 +213,25 @@ std::optional<NumberPattern> parseNumberPattern(QStringView p)
     return np;
 }
 
+// Prices, areas and rates of up to four decimals: a (from 10^-4 below 10^11) is the
+// double nearest to m / 10^k for a whole m, so m's digits (no trailing zero) are its
+// 15 significant digits, with pointPos of them before the point. False for any other
+// value, which takes the general conversion.
+bool shortDecimal(double a, char* digits, int& n, int& pointPos)
+{
+    static constexpr double kPowers[] = {1, 10, 100, 1000, 10000};
+    if (!(a >= 1e-4 && a < 1e11)) return false;
+    for (int k = 0; k < 5; ++k) {
+        const double m = std::nearbyint(a * kPowers[k]);
+        if (m / kPowers[k] != a) continue;
+        n = int(std::to_chars(digits, digits + 20, static_cast<long long>(m)).ptr - digits);
+        pointPos = n - k;
+        while (n > 0 && digits[n - 1] == '0') --n;
+        return true;
+    }
+    return false;
+}
+
 // significantDigits: 15 for doubles, 7 for single-precision values.
 QString formatNumber(double value, const NumberPattern& np, int significantDigits)
 {
@@ -226,7 +245,7 @@ QString formatNumber(double value, const NumberPattern& np, int significantDigit
     char digits[24];
     int n = 0;
     int pointPos = 0;
-    if (a != 0.0) {
+    if (a != 0.0 && !(significantDigits == 15 && shortDecimal(a, digits, n, pointPos))) {
         // d.ddd…e±XX, as Qt's 'e' writes it, without Qt's slow conversion.
         char buffer[48];
         const std::to_chars_result r =

@@ -132,6 +132,16 @@ QString NumberG15(double v)
     return out;
 }
 
+bool ReadsBackExactly(double v)
+{
+    const double a = std::fabs(v);
+    if (a < 1e15 && a == std::trunc(a)) return true;
+    if (!(a >= 1e-4 && a < 1e15)) return false;
+    char buffer[40];
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, a, std::chars_format::scientific).ptr;
+    return std::count_if(buffer, std::find(buffer, end, 'e'), [](char c) { return c >= '0' && c <= '9'; }) <= 15;
+}
+
 bool AppendZeroPadded(QString& out, double v, int width)
 {
     if (!(v >= 0 && v < 1e15) || v != std::trunc(v)) return false;
