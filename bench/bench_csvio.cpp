@@ -2,8 +2,8 @@
 // beside the same work done directly: the import beside the same file decoded and
 // split with plain tools plus the same rows inserted with raw SQLite prepared
 // statements in one transaction per file; the export beside the same files' rows read
-// with raw SQLite (one keyed look-up of the sub row and the memo price per site), the
-// values formatted, quoted and encoded with Qt's plain tools and written.
+// with raw SQLite in one join (site rows, their sub rows and memo prices), the values
+// formatted, quoted and put into code page 932 through a table, and written at once.
 
 #include "bench_plain_text.h"
 #include "bench_ratio.h"
@@ -28,6 +28,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -310,156 +311,138 @@ void BM_ExportCsv(benchmark::State& state)
 }
 BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond);
 
-// A stored value as the CSV shows it, quoted: a text as it stands, a number with at
-// most 15 significant digits, Null as nothing; the change items show the rate less
-// 100 with one decimal.
-void appendValue(QString& line, sqlite3_stmt* st, int col, int item)
+// A stored value as the CSV shows it, quoted, in code page 932: a text as it
+// stands, a number with at most 15 significant digits, Null as nothing; the change
+// items show the rate less 100 with one decimal.
+void appendValue(std::string& out, const benchtext::Cp932Table& cp932, sqlite3_stmt* st, int col, bool change)
 {
-    const bool change = item >= 100 && item <= 104;
     switch (sqlite3_column_type(st, col)) {
-    case SQLITE_NULL: line += QStringLiteral("\"\""); return;
-    case SQLITE_TEXT:
+    case SQLITE_NULL: out += "\"\""; return;
+    case SQLITE_TEXT: {
+        const auto* text = sqlite3_column_text(st, col);
+        const int n = sqlite3_column_bytes(st, col);
         if (!change) {
-            benchtext::appendCsvQuoted(line, benchraw::text(st, col));
+            out += '"';
+            cp932.appendQuotedUtf8(out, text, n);
+            out += '"';
             return;
         }
-        if (benchraw::text(st, col).trimmed().isEmpty()) {
-            line += QStringLiteral("\"\"");
+        if (std::all_of(text, text + n, [](unsigned char c) { return c == ' '; })) {
+            out += "\"\"";
             return;
         }
         break;
+    }
     default: break;
     }
-    line += u'"';
     double v = sqlite3_column_double(st, col);
+    char buffer[48];
+    const char* end;
     if (change) {
         if (v != 0) v -= 100;
-        char buffer[48];
-        const char* end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 1).ptr;
-        line += QLatin1StringView(buffer, end - buffer);
+        end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 1).ptr;
     } else {
-        benchtext::appendNumber(line, v);
+        end = benchtext::numberChars(buffer, buffer + sizeof buffer, v);
     }
-    line += u'"';
+    out += '"';
+    out.append(buffer, end - buffer);
+    out += '"';
 }
 
-// Reference: the title's municipalities, then the same files read with raw SQLite
-// (the sites in the export's order, each sub row and memo price by its key, only the
-// exported columns), every value formatted with std::to_chars, quoted, the lines
-// encoded to code page 932 and written; the file must be the program's byte for
-// byte.
+// The reference's timed work, a function of its own so a profiler can count its
+// instructions alone: the files of every municipality of the title written.
+[[gnu::noinline]] void writeReferenceFiles(Bench& b, const benchtext::Cp932Table& cp932, const QByteArray& sql,
+                                           const std::vector<bool>& change, const QStringList& captions, std::string& out)
+{
+    const char* const prefecture = "\"13\"";
+    sqlite3* title = benchraw::open(b.exportFolder + QStringLiteral("/kl_01.MDB"));
+    sqlite3_stmt* rows = benchraw::prepare(
+        title, "SELECT 市区町村№, 市区町村 FROM サブテーブル１ WHERE 行番号 BETWEEN 1 AND 150 ORDER BY 行番号");
+    std::vector<std::pair<double, QString>> municipalities;
+    while (sqlite3_step(rows) == SQLITE_ROW)
+        if (sqlite3_column_double(rows, 0) != 0) municipalities.emplace_back(sqlite3_column_double(rows, 0), benchraw::text(rows, 1));
+    sqlite3_finalize(rows);
+    sqlite3_close(title);
+    for (const auto& [number, name] : municipalities) {
+        const QString code = QStringLiteral("%1").arg(qint64(number), 3, 10, QLatin1Char('0'));
+        sqlite3* h = benchraw::open(b.exportFolder + QStringLiteral("/kl_%1_h.MDB").arg(code));
+        sqlite3_stmt* attach = benchraw::prepare(h, "ATTACH DATABASE ? AS memo");
+        benchraw::bindText(attach, 1, b.exportFolder + QStringLiteral("/kl_%1_m.MDB").arg(code));
+        if (sqlite3_step(attach) != SQLITE_DONE) std::abort();
+        sqlite3_finalize(attach);
+        sqlite3_stmt* st = benchraw::prepare(h, sql.constData());
+        sqlite3_bind_double(st, 1, number);
+        benchraw::bindText(st, 2, name);
+        out.resize(0);
+        for (qsizetype i = 0; i < captions.size(); ++i) {
+            if (i > 0) out += ',';
+            out += '"';
+            cp932.appendQuotedUtf16(out, captions[i]);
+            out += '"';
+        }
+        out += "\r\n";
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            out += prefecture;
+            for (int c = 0; c < int(change.size()); ++c) {
+                out += ',';
+                appendValue(out, cp932, st, c, change[size_t(c)]);
+            }
+            out += "\r\n";
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        QFile file(b.dir.filePath(QStringLiteral("ref_%1.csv").arg(code)));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(out.data(), qint64(out.size())) != qint64(out.size())) std::abort();
+    }
+}
+
+// Reference: the title's municipalities, then for each one joined read with raw
+// SQLite (the site rows in the export's order, each with its sub row and memo price
+// by the site key, the memo-price file attached, only the exported columns), every
+// value formatted with std::to_chars, quoted and put into code page 932 through a
+// table into one buffer, and the file written with one write; checked afterwards
+// to be the program's file byte for byte.
 void BM_ExportReference(benchmark::State& state)
 {
     Bench& b = bench();
-    // The exported columns by their source, under the stored names.
-    QByteArray mainCols = "市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２", subCols = "1", memoCols = "1";
-    struct Column {
-        int item;
-        csvio::ExportSource source;
-        int at;
-    };
-    std::vector<Column> columns;
+    // The exported columns under their stored names, from the table each comes from.
+    QByteArray selected;
+    std::vector<bool> change;  // per exported column from the second: a change item
     {
         auto h = jet::OpenDatabase(b.exportFolder + QStringLiteral("/kl_101_h.MDB"));
         auto m = jet::OpenDatabase(b.exportFolder + QStringLiteral("/kl_101_m.MDB"));
         auto main = h->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         auto sub = h->OpenRecordset(schema::kSubTable, jet::dbOpenTable);
         auto memo = m->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
-        int mainAt = 5, subAt = 1, memoAt = 1;
         for (int item : kExportItems) {
+            if (item == 1) continue;
             const csvio::ExportSource source = csvio::ExportItemSource(item);
-            const QString field = csvio::GetItemFieldName(item);
-            if (item == 1) {
-                columns.push_back({item, source, -1});
-                continue;
-            }
             jet::Recordset& rs = source == csvio::ExportSource::Sub ? *sub : source == csvio::ExportSource::Memo ? *memo : *main;
-            const QByteArray stored = jet::quoteIdent(rs.FieldAt(rs.FieldIndex(field)).Name).toUtf8();
-            if (source == csvio::ExportSource::Sub) {
-                subCols += ", " + stored;
-                columns.push_back({item, source, subAt++});
-            } else if (source == csvio::ExportSource::Memo) {
-                memoCols += ", " + stored;
-                columns.push_back({item, source, memoAt++});
-            } else {
-                mainCols += ", " + stored;
-                columns.push_back({item, source, mainAt++});
-            }
+            const QByteArray stored = jet::quoteIdent(rs.FieldAt(rs.FieldIndex(csvio::GetItemFieldName(item))).Name).toUtf8();
+            if (!selected.isEmpty()) selected += ", ";
+            selected += source == csvio::ExportSource::Sub ? "s." : source == csvio::ExportSource::Memo ? "p." : "h.";
+            selected += stored;
+            change.push_back(item >= 100 && item <= 104);
         }
     }
-    const char* keyed = " WHERE 市区町村№ = ?1 AND 市区町村 = ?2 AND 標準宅地番号 = ?3 AND 標準宅地番号１ = ?4 AND 標準宅地番号２ = ?5";
-    const QByteArray mainSql = "SELECT " + mainCols +
-                               " FROM 主テーブル WHERE 市区町村№ = ? AND 市区町村 = ? ORDER BY 市区町村№, 整理番号, 標準宅地番号, "
-                               "標準宅地番号１, 標準宅地番号２";
-    const QByteArray subSql = "SELECT " + subCols + " FROM サブテーブル" + keyed;
-    const QByteArray memoSql = "SELECT " + memoCols + " FROM 主テーブル" + keyed;
+    auto onKey = [](const char* t) {
+        return QByteArray(" ON ") + t + ".市区町村№ = h.市区町村№ AND " + t + ".市区町村 = h.市区町村 AND " + t +
+               ".標準宅地番号 = h.標準宅地番号 AND " + t + ".標準宅地番号１ = h.標準宅地番号１ AND " + t +
+               ".標準宅地番号２ = h.標準宅地番号２";
+    };
+    const QByteArray sql = "SELECT " + selected + " FROM 主テーブル h LEFT JOIN サブテーブル s" + onKey("s") +
+                           " LEFT JOIN memo.主テーブル p" + onKey("p") +
+                           " WHERE h.市区町村№ = ?1 AND h.市区町村 = ?2 ORDER BY h.市区町村№, h.整理番号, h.標準宅地番号, "
+                           "h.標準宅地番号１, h.標準宅地番号２";
     const QStringList captions = b.exportChoices().captions;
-    for (auto _ : state) {
-        sqlite3* title = benchraw::open(b.exportFolder + QStringLiteral("/kl_01.MDB"));
-        sqlite3_stmt* rows = benchraw::prepare(
-            title, "SELECT 市区町村№, 市区町村 FROM サブテーブル１ WHERE 行番号 BETWEEN 1 AND 150 ORDER BY 行番号");
-        std::vector<std::pair<double, QString>> municipalities;
-        while (sqlite3_step(rows) == SQLITE_ROW)
-            if (sqlite3_column_double(rows, 0) != 0) municipalities.emplace_back(sqlite3_column_double(rows, 0), benchraw::text(rows, 1));
-        sqlite3_finalize(rows);
-        sqlite3_close(title);
-        for (const auto& [number, name] : municipalities) {
-            const QString code = QStringLiteral("%1").arg(qint64(number), 3, 10, QLatin1Char('0'));
-            sqlite3* h = benchraw::open(b.exportFolder + QStringLiteral("/kl_%1_h.MDB").arg(code));
-            sqlite3* m = benchraw::open(b.exportFolder + QStringLiteral("/kl_%1_m.MDB").arg(code));
-            sqlite3_stmt* main = benchraw::prepare(h, mainSql.constData());
-            sqlite3_stmt* sub = benchraw::prepare(h, subSql.constData());
-            sqlite3_stmt* memo = benchraw::prepare(m, memoSql.constData());
-            sqlite3_bind_double(main, 1, number);
-            benchraw::bindText(main, 2, name);
-            benchtext::Writer file(b.dir.filePath(QStringLiteral("ref_%1.csv").arg(code)));
-            QString& line = file.block();
-            for (qsizetype i = 0; i < captions.size(); ++i) {
-                if (i > 0) line += u',';
-                benchtext::appendCsvQuoted(line, captions[i]);
-            }
-            line += QStringLiteral("\r\n");
-            const QString prefecture = QStringLiteral("13");
-            while (sqlite3_step(main) == SQLITE_ROW) {
-                for (sqlite3_stmt* st : {sub, memo}) {
-                    sqlite3_reset(st);
-                    sqlite3_bind_double(st, 1, std::nearbyint(sqlite3_column_double(main, 0)));
-                    benchraw::bindText(st, 2, benchraw::text(main, 1));
-                    benchraw::bindText(st, 3, benchraw::text(main, 2));
-                    sqlite3_bind_double(st, 4, std::nearbyint(sqlite3_column_double(main, 3)));
-                    sqlite3_bind_double(st, 5, std::nearbyint(sqlite3_column_double(main, 4)));
-                }
-                const bool subFound = sqlite3_step(sub) == SQLITE_ROW;
-                const bool memoFound = sqlite3_step(memo) == SQLITE_ROW;
-                bool first = true;
-                for (const Column& c : columns) {
-                    if (!first) line += u',';
-                    first = false;
-                    if (c.item == 1) benchtext::appendCsvQuoted(line, prefecture);
-                    else if (c.source == csvio::ExportSource::Sub) {
-                        if (subFound) appendValue(line, sub, c.at, c.item);
-                        else line += QStringLiteral("\"\"");
-                    } else if (c.source == csvio::ExportSource::Memo) {
-                        if (memoFound) appendValue(line, memo, c.at, c.item);
-                        else line += QStringLiteral("\"\"");
-                    } else {
-                        appendValue(line, main, c.at, c.item);
-                    }
-                }
-                line += QStringLiteral("\r\n");
-                file.lineDone();
-            }
-            file.close();
-            sqlite3_finalize(main);
-            sqlite3_finalize(sub);
-            sqlite3_finalize(memo);
-            sqlite3_close(h);
-            sqlite3_close(m);
-        }
-    }
+    const benchtext::Cp932Table cp932;
+    std::string out;  // keeps its memory from file to file
+    for (auto _ : state) writeReferenceFiles(b, cp932, sql, change, captions, out);
+    // The program's file written afresh, then the two compared.
     const QString programFile = b.outFolder + QStringLiteral("/") + csvio::ExportFileName(101, QStringLiteral("中央区"));
-    if (!QFile::exists(programFile)) csvio::ExportMunicipalities(b.exportChoices(), b.exportFolder);
-    if (!benchtext::sameBytes(b.dir.filePath(QStringLiteral("ref_101.csv")), programFile))
+    QFile::remove(programFile);
+    if (csvio::ExportMunicipalities(b.exportChoices(), b.exportFolder) != csvio::ExportOutcome::Written ||
+        !benchtext::sameBytes(b.dir.filePath(QStringLiteral("ref_101.csv")), programFile))
         state.SkipWithError("the reference's file differs from the program's");
     state.SetItemsProcessed(state.iterations() * kSites);
 }

@@ -1,6 +1,6 @@
 // The site list of the standard-site price list window (3,000 sites: the site
-// records in order, one keyed look-up each in the volume, memo-price and group
-// files, the price sort) and the bulk refresh of 1,000 contact-point pairs (both
+// records in order, the volume, memo-price and group files each read once and
+// matched to the sites, the price sort) and the bulk refresh of 1,000 contact-point pairs (both
 // sides looked up in their site-record and memo-price files, every pair rewritten
 // in one transaction), each beside the same work done with raw SQLite on the same
 // files.
@@ -14,6 +14,7 @@
 #include "data/table_names.h"
 #include "neighbour/side_tables.h"
 #include "platform/jet/jet.h"
+#include "platform/vb/variant.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -152,66 +154,116 @@ void bindKey(sqlite3_stmt* st, double no, const QString& name, const QString& si
     sqlite3_bind_double(st, 5, n2);
 }
 
-// Reference: the program's files read with raw SQLite: the site records in order,
-// one keyed look-up each in the volume, memo-price and group files, the price sort.
+// Reference (a function of its own, so a profiler can count its instructions alone):
+// the program's files read with raw SQLite: the site records in order, each side
+// file (volumes, memo prices, groups) read once for the municipality and its rows
+// matched to the sites in a hash by the collation's key, the price sort.
+[[gnu::noinline]] std::vector<RawSite> rawSiteList(const QString& f, const QString& name201)
+{
+    std::vector<RawSite> rows;
+    std::vector<std::string> keys;
+    sqlite3* h = benchraw::open(f + QStringLiteral("/kl_201_h.MDB"));
+    sqlite3_stmt* st = benchraw::prepare(
+        h, "SELECT 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, 所在地番, 用途区分, 担当鑑定士 FROM 主テーブル "
+           "ORDER BY 市区町村№, 市区町村, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２");
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        RawSite r;
+        r.serial = sqlite3_column_double(st, 0);
+        r.site = benchraw::text(st, 1);
+        r.n1 = sqlite3_column_double(st, 2);
+        r.n2 = sqlite3_column_double(st, 3);
+        r.loc = benchraw::text(st, 4);
+        r.use = benchraw::text(st, 5);
+        r.app = benchraw::text(st, 6);
+        keys.push_back(benchraw::siteKey(r.site, r.n1, r.n2));
+        rows.push_back(std::move(r));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    struct Side {
+        const char* file;
+        const char* fields;
+    };
+    for (const Side& side : {Side{"/kl_opt3.MDB", "分冊, 0"}, Side{"/kl_201_m.MDB", "今回標準価格A, 今回鑑定価格C"},
+                             Side{"/kl_201_8.MDB", "群区分, 群区分コード1"}}) {
+        sqlite3* d = benchraw::open(f + QString::fromUtf8(side.file));
+        st = benchraw::prepare(d, (std::string("SELECT 標準宅地番号, 標準宅地番号１, 標準宅地番号２, ") + side.fields +
+                                   " FROM 主テーブル WHERE 市区町村№ = ?1 AND 市区町村 = ?2")
+                                      .c_str());
+        sqlite3_bind_double(st, 1, 201);
+        benchraw::bindText(st, 2, name201);
+        // The row of each key (the index is unique on it): where its values are.
+        struct Values {
+            double a = 0, b = 0;
+            QString code;
+        };
+        std::unordered_map<std::string, Values> byKey;
+        byKey.reserve(rows.size());
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            if (sqlite3_column_type(st, 0) == SQLITE_NULL || sqlite3_column_type(st, 1) == SQLITE_NULL ||
+                sqlite3_column_type(st, 2) == SQLITE_NULL)
+                continue;
+            Values v{sqlite3_column_double(st, 3), sqlite3_column_double(st, 4), {}};
+            if (side.file[8] == '8') v.code = benchraw::text(st, 4);
+            byKey.try_emplace(benchraw::siteKey(st, 0), std::move(v));
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(d);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const auto found = byKey.find(keys[i]);
+            if (found == byKey.end()) continue;
+            RawSite& r = rows[i];
+            const Values& v = found->second;
+            if (side.file[4] == 'o') {
+                if (v.a != 0) r.volume = v.a;
+            } else if (side.file[8] == '8') {
+                r.cls = v.a;
+                r.code = v.code;
+            } else {
+                r.price = v.a;
+                r.appraisal = v.b;
+            }
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const RawSite& a, const RawSite& b) {
+        if (a.price != b.price) return a.price > b.price;
+        if (a.serial != b.serial) return a.serial < b.serial;
+        return a.code < b.code;
+    });
+    return rows;
+}
+
+// A cell as the program's list holds it: a number 0 shows empty.
+QString shownText(double v) { return v == 0 ? QString() : vb::Variant(v).toText(); }
+
+// Whether the reference's rows are the program's list, line by line.
+bool sameList(const std::vector<RawSite>& rows, const neighbour::SiteList& list)
+{
+    if (rows.size() != list.lines.size()) return false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const RawSite& r = rows[i];
+        const neighbour::SiteLine& l = list.lines[i];
+        const QString mark = i == 0 ? QStringLiteral("基") : r.cls >= 1 && r.cls <= 3 ? QStringLiteral("主") : QString();
+        const QString want[] = {shownText(r.serial), r.site, shownText(r.n1), shownText(r.n2), r.loc, r.use,
+                                shownText(r.price), shownText(r.appraisal), r.app, vb::Variant(r.volume).toText(), r.code, mark};
+        const int columns[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14};
+        for (int c = 0; c < 12; ++c)
+            if (l[size_t(columns[c])].toText() != want[c]) return false;
+    }
+    return true;
+}
+
 void BM_SiteListRawSqlite(benchmark::State& state)
 {
     const QString f = layerFolder();
     const QString name201 = name(201);
+    std::vector<RawSite> rows;
     for (auto _ : state) {
-        std::vector<RawSite> rows;
-        sqlite3* h = benchraw::open(f + QStringLiteral("/kl_201_h.MDB"));
-        sqlite3_stmt* st = benchraw::prepare(
-            h, "SELECT 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, 所在地番, 用途区分, 担当鑑定士 FROM 主テーブル "
-               "ORDER BY 市区町村№, 市区町村, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２");
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            RawSite r;
-            r.serial = sqlite3_column_double(st, 0);
-            r.site = benchraw::text(st, 1);
-            r.n1 = sqlite3_column_double(st, 2);
-            r.n2 = sqlite3_column_double(st, 3);
-            r.loc = benchraw::text(st, 4);
-            r.use = benchraw::text(st, 5);
-            r.app = benchraw::text(st, 6);
-            rows.push_back(std::move(r));
-        }
-        sqlite3_finalize(st);
-        sqlite3_close(h);
-        struct LookUp {
-            const char* file;
-            const char* fields;
-        };
-        for (const LookUp& l : {LookUp{"/kl_opt3.MDB", "分冊, 0"}, LookUp{"/kl_201_m.MDB", "今回標準価格A, 今回鑑定価格C"},
-                                LookUp{"/kl_201_8.MDB", "群区分, 群区分コード1"}}) {
-            sqlite3* d = benchraw::open(f + QString::fromUtf8(l.file));
-            st = benchraw::prepare(d, (std::string("SELECT ") + l.fields + " FROM 主テーブル " + kKeyWhere).c_str());
-            for (RawSite& r : rows) {
-                bindKey(st, 201, name201, r.site, r.n1, r.n2);
-                if (sqlite3_step(st) == SQLITE_ROW) {
-                    if (l.file[4] == 'o') {
-                        const double v = sqlite3_column_double(st, 0);
-                        if (v != 0) r.volume = v;
-                    } else if (l.file[8] == '8') {
-                        r.cls = sqlite3_column_double(st, 0);
-                        r.code = benchraw::text(st, 1);
-                    } else {
-                        r.price = sqlite3_column_double(st, 0);
-                        r.appraisal = sqlite3_column_double(st, 1);
-                    }
-                }
-                sqlite3_reset(st);
-            }
-            sqlite3_finalize(st);
-            sqlite3_close(d);
-        }
-        std::stable_sort(rows.begin(), rows.end(), [](const RawSite& a, const RawSite& b) {
-            if (a.price != b.price) return a.price > b.price;
-            if (a.serial != b.serial) return a.serial < b.serial;
-            return a.code < b.code;
-        });
-        if (rows.size() != size_t(kSites)) std::abort();
+        rows = rawSiteList(f, name201);
         benchmark::DoNotOptimize(rows.data());
     }
+    if (!sameList(rows, neighbour::ReadSiteList(f, 1, 201, name201)))
+        state.SkipWithError("the reference's rows differ from the program's list");
 }
 BENCHMARK(BM_SiteListRawSqlite)->Unit(benchmark::kMillisecond);
 

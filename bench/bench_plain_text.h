@@ -16,25 +16,26 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace benchtext {
 
 // A number as the exchange files and the CSV write it: at most 15 significant
 // digits without trailing zeros ("0" for 0); from 10^15 up and below 10^-10 with an
 // exponent ("1.5E+16"), between 10^-10 and 10^-4 in plain decimals (at most 15).
-inline void appendNumber(QString& line, double v)
+inline char* numberChars(char* buffer, char* bufferEnd, double v)
 {
     if (v == 0 || std::isnan(v)) {
-        line += u'0';
-        return;
+        *buffer = '0';
+        return buffer + 1;
     }
-    char buffer[48];
-    char* end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 15).ptr;
+    char* end = std::to_chars(buffer, bufferEnd, v, std::chars_format::general, 15).ptr;
     if (std::find(buffer, end, 'e') != end) {
         const double a = std::fabs(v);
         if (a >= 1e-10 && a < 1e15) {
-            end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 15).ptr;
+            end = std::to_chars(buffer, bufferEnd, v, std::chars_format::fixed, 15).ptr;
             while (end[-1] == '0') --end;
             if (end[-1] == '.') --end;
         } else {
@@ -42,6 +43,13 @@ inline void appendNumber(QString& line, double v)
                 if (*c == 'e') *c = 'E';
         }
     }
+    return end;
+}
+
+inline void appendNumber(QString& line, double v)
+{
+    char buffer[48];
+    const char* end = numberChars(buffer, buffer + sizeof buffer, v);
     line += QLatin1StringView(buffer, end - buffer);
 }
 
@@ -60,6 +68,86 @@ inline bool sameBytes(const QString& a, const QString& b)
     return fa.readAll() == fb.readAll();
 }
 
+// Code page 932 by table: the bytes of every UTF-16 code unit, made once with Qt's
+// "windows-31j" encoder; the code points Linux input produces map to their 932
+// forms first, and a character the code page lacks (a surrogate too) becomes "?".
+class Cp932Table {
+public:
+    Cp932Table()
+    {
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            if (c < 0x80) {
+                code_[c] = char16_t(c);
+                continue;
+            }
+            if (c >= 0xD800 && c < 0xE000) {
+                code_[c] = u'?';
+                continue;
+            }
+            const char16_t mapped[] = {map(char16_t(c))};
+            QStringEncoder encoder("windows-31j");  // one each: an error stays with an encoder
+            const QByteArray b = encoder.encode(QStringView(mapped, 1));
+            if (encoder.hasError() || b.isEmpty() || b.size() > 2 || (b == "?" && c != u'?')) code_[c] = u'?';
+            else if (b.size() == 1) code_[c] = char16_t(uchar(b[0]));
+            else code_[c] = char16_t(uchar(b[0]) << 8 | uchar(b[1]));
+        }
+    }
+    // The UTF-8 a file stores, appended as code page 932 with its quotes doubled.
+    void appendQuotedUtf8(std::string& out, const unsigned char* s, int n) const
+    {
+        for (int i = 0; i < n;) {
+            const unsigned char b = s[i];
+            char32_t c;
+            if (b < 0x80) {
+                if (b == '"') out += '"';
+                out += char(b);
+                ++i;
+                continue;
+            }
+            if (b < 0xE0) {
+                c = char32_t(b & 0x1F) << 6 | (s[i + 1] & 0x3F);
+                i += 2;
+            } else if (b < 0xF0) {
+                c = char32_t(b & 0x0F) << 12 | char32_t(s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
+                i += 3;
+            } else {
+                out += '?';
+                i += 4;
+                continue;
+            }
+            put(out, code_[c]);
+        }
+    }
+    void appendQuotedUtf16(std::string& out, QStringView s) const
+    {
+        for (QChar ch : s) {
+            if (ch == u'"') out += '"';
+            put(out, code_[ch.unicode()]);
+        }
+    }
+
+private:
+    static char16_t map(char16_t c)
+    {
+        switch (c) {
+        case 0x301C: return 0xFF5E;
+        case 0x2212: return 0xFF0D;
+        case 0x2016: return 0x2225;
+        case 0x00A2: return 0xFFE0;
+        case 0x00A3: return 0xFFE1;
+        case 0x00AC: return 0xFFE2;
+        case 0x2014: return 0x2015;
+        default: return c;
+        }
+    }
+    static void put(std::string& out, char16_t code)
+    {
+        if (code > 0xFF) out += char(code >> 8);
+        out += char(code & 0xFF);
+    }
+    std::vector<char16_t> code_ = std::vector<char16_t>(0x10000);
+};
+
 // A text between the quotes of an exchange record: trailing blanks cut, line breaks
 // and tabs dropped, a quote directly before the separator made full-width.
 inline void appendQuoted(QString& line, QStringView text, QChar separator)
@@ -77,20 +165,6 @@ inline void appendQuoted(QString& line, QStringView text, QChar separator)
     line += text.sliced(from);
     for (qsizetype i = line.indexOf(u'"', start); i >= 0 && i + 1 < line.size(); i = line.indexOf(u'"', i + 1))
         if (line[i + 1] == separator) line[i] = QChar(0xFF02);
-    line += u'"';
-}
-
-// A CSV field: quoted, its quotes doubled.
-inline void appendCsvQuoted(QString& line, QStringView text)
-{
-    line += u'"';
-    qsizetype from = 0;
-    for (qsizetype at = text.indexOf(u'"'); at >= 0; at = text.indexOf(u'"', at + 1)) {
-        line += text.sliced(from, at + 1 - from);
-        line += u'"';
-        from = at + 1;
-    }
-    line += text.sliced(from);
     line += u'"';
 }
 

@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "common/value_conversion.h"
+#include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
 
 #include <QDate>
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -121,6 +123,27 @@ TEST(NullToNumber, ReadsTheLeadingNumber)
     // A fraction reads as its fifteen-digit text does.
     EXPECT_EQ(DAV_EVI::NullToNumber(0.1 + 0.2).numberValue(), 0.3);
     EXPECT_FALSE(std::signbit(DAV_EVI::NullToNumber(-0.0).numberValue()));
+}
+
+// A double reads as its text does, whichever way it is read: rates, prices and areas
+// of few digits, values of 16 and 17 digits, and values at the edges of the plain
+// decimal form.
+TEST(NullToNumber, ADoubleReadsAsItsText)
+{
+    std::vector<double> values = {0.1 + 0.2, 1.0 / 3, -2.0 / 3, 101.5, 99.95, 1e-4, 9.99999999999999e-5, 1.00000000000001e-4,
+                                  0.000123456789012345, 999999999999999.5, 999999999999999.4, 123456789012345.6,
+                                  12345678901234.56, -0.5, 5e-5, 1e15 + 0.5, 1e300, 1e-300};
+    std::mt19937_64 random(20251117);
+    std::uniform_int_distribution<long long> digits(-99999999999999999, 99999999999999999);
+    std::uniform_int_distribution<int> scale(0, 20);
+    for (int i = 0; i < 20000; ++i) values.push_back(double(digits(random)) / std::pow(10.0, scale(random)));
+    for (double d : values) {
+        QString text = vb::Variant(d).toText();
+        text.remove(u',');
+        const vb::Variant r = DAV_EVI::NullToNumber(d);
+        ASSERT_EQ(r.type(), vb::VarType::Double);
+        ASSERT_EQ(r.numberValue(), vb::Val(text)) << std::hexfloat << d << " " << text.toStdString();
+    }
 }
 
 TEST(NullToEmpty, OnlyNullChanges)

@@ -3,6 +3,11 @@
 #include "common/cls_csv_reader.h"
 #include "csvio/csv_export.h"
 #include "platform/vb/error.h"
+#include "platform/vb/number_text.h"
+
+#include <cmath>
+#include <random>
+#include <vector>
 
 namespace csv_export_test {
 
@@ -175,6 +180,24 @@ TEST_F(CsvExportTest, NumbersOfEveryMagnitude)
         {2.0 / 3, "0.666666666666667"}, {-0.0, "0"}, {4294967296.0, "4294967296"},
     };
     for (const Case& c : cases) EXPECT_EQ(csvio::ExportValueText(16, D(c.v)), QString::fromUtf8(c.text)) << c.v;
+}
+
+// A change item shows its stored rate as the rate's own text would: rates of one to
+// four decimals, of 16 and 17 digits and at the rounding's edges.
+TEST_F(CsvExportTest, ChangeItemsShowTheStoredRateAsItsTextDoes)
+{
+    std::vector<double> rates = {100, 102.3, 97.5, 100.05, 99.95, 100.14999999999999, 97.84999999999999, 0.0001, 1.0 / 3, 100.1 + 0.2,
+                                 123456789.12345, 999999999999999.0, 100.000000000000014};
+    std::mt19937_64 random(20251118);
+    std::uniform_int_distribution<long long> digits(1, 99999999999999999);
+    std::uniform_int_distribution<int> scale(0, 16);
+    for (int i = 0; i < 5000; ++i) rates.push_back(double(digits(random)) / std::pow(10.0, scale(random)));
+    for (double r : rates) {
+        if (r < 1e-4 || r >= 1e15) continue;
+        for (int item : {100, 104})
+            ASSERT_EQ(csvio::ExportValueText(item, D(r)), csvio::ExportValueText(item, T(vb::NumberG15(r).toUtf8().constData())))
+                << std::hexfloat << r;
+    }
 }
 
 TEST_F(CsvExportTest, OutcomesAndFailures)

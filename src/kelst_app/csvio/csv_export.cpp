@@ -172,12 +172,19 @@ ExportSource ExportItemSource(int item) { return inCatalogue(item) ? kItems[item
 
 QString ExportValueText(int item, const vb::Variant& stored)
 {
+    const bool change = item >= 100 && item <= 104;
+    // A stored rate that its text reads back as: the rate less 100 without the text.
+    if (change && stored.isNumber() && vb::ReadsBackExactly(stored.numberValue())) {
+        double v = stored.numberValue();
+        if (v != 0) v -= 100;
+        return vb::Format(vb::Variant(v), u"##0.0");
+    }
     QString text;
     if (stored.isNull() || stored.isEmpty()) text.clear();
     else if (stored.isString()) text = stored.stringRef();
     else if (stored.isNumber()) text = generalNumber(stored.numberValue());
     else text = stored.toText();
-    if (item < 100 || item > 104) return text;
+    if (!change) return text;
     if (vb::Trim(text).isEmpty()) return QString();
     double v = vb::Val(text);
     if (v != 0) v -= 100;

@@ -471,11 +471,13 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
     const QString sitePath = kelst::FindMunicipalityFile(folder, municipality, kelst::SiteRecordFile);
     if (!ZkGlobal::FileExists(sitePath)) return list;
     list.siteFileFound = true;
+    // What each site needs until the sort; its line is made once, in list order.
     struct Work {
-        SiteLine line;
-        SiteKey key;
-        double price = 0;
-        double serial = 0;
+        QString site, location, use, appraiser;
+        double serial = 0, site1 = 0, site2 = 0;
+        double volume = 1;
+        double price = 0, appraisal = 0;
+        bool priced = false, main = false;
         QString code;         // 群区分コード1
         QByteArray indexKey;  // the site as the side files' index compares it
     };
@@ -491,19 +493,13 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
             const auto& v = rs->Values();
             Work w;
             w.serial = number(v[fSerial]);
-            w.key = {municipality, name, text(v[fSite]), number(v[fSite1]), number(v[fSite2])};
-            SiteLine& l = w.line;
-            for (auto& cell : l) cell = vb::Variant(QString());
-            l[2] = shown(w.serial);
-            l[3] = vb::Variant(w.key.site);
-            l[4] = shown(w.key.site1);
-            l[5] = shown(w.key.site2);
-            l[6] = vb::Variant(text(v[fLoc]));
-            l[7] = vb::Variant(text(v[fUse]));
-            l[10] = vb::Variant(text(v[fApp]));
-            l[11] = vb::Variant(1.0);
-            l[13] = vb::Variant(w.key.site + vb::FormatZeros(w.key.site1, 6) + vb::FormatZeros(w.key.site2, 6));
-            w.indexKey = kelst::SitePartKey(w.key.site, w.key.site1, w.key.site2);
+            w.site = text(v[fSite]);
+            w.site1 = number(v[fSite1]);
+            w.site2 = number(v[fSite2]);
+            w.location = text(v[fLoc]);
+            w.use = text(v[fUse]);
+            w.appraiser = text(v[fApp]);
+            w.indexKey = kelst::SitePartKey(w.site, w.site1, w.site2);
             work.push_back(std::move(w));
         }
     });
@@ -522,7 +518,7 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
                 const auto row = rows.constFind(w.indexKey);
                 if (row == rows.constEnd()) continue;
                 const double volume = number((*row)[0]);
-                if (volume != 0) w.line[11] = vb::Variant(volume);
+                if (volume != 0) w.volume = volume;
             }
         });
     }
@@ -535,9 +531,9 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
             for (Work& w : work) {
                 const auto row = rows.constFind(w.indexKey);
                 if (row == rows.constEnd()) continue;
+                w.priced = true;
                 w.price = number((*row)[0]);
-                w.line[8] = shown(w.price);
-                w.line[9] = shown(number((*row)[1]));
+                w.appraisal = number((*row)[1]);
             }
         });
     }
@@ -551,15 +547,14 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
                 const auto row = rows.constFind(w.indexKey);
                 if (row == rows.constEnd()) continue;
                 w.code = text((*row)[0]);
-                w.line[12] = vb::Variant(w.code);
                 const double cls = number((*row)[1]);
-                if (cls == 1 || cls == 2 || cls == 3) w.line[14] = vb::Variant(QStringLiteral("主"));
+                w.main = cls == 1 || cls == 2 || cls == 3;
             }
         });
     }
 
-    // Highest standard price first (a blank price last), then 整理番号, then group code.
-    // The sort moves numbers, not lines: each line is moved once, into the list.
+    // Highest standard price first (a blank price last), then 整理番号, then group code;
+    // the sort moves numbers, and each line is made once, in its place.
     std::vector<std::size_t> order(work.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(), [&work](std::size_t x, std::size_t y) {
@@ -569,8 +564,27 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
         if (a.serial != b.serial) return a.serial < b.serial;
         return a.code < b.code;
     });
-    list.lines.reserve(work.size());
-    for (std::size_t i : order) list.lines.push_back(std::move(work[i].line));
+    list.lines.resize(work.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Work& w = work[order[i]];
+        SiteLine& l = list.lines[i];
+        for (auto& cell : l) cell = vb::Variant(QString());
+        l[2] = shown(w.serial);
+        l[4] = shown(w.site1);
+        l[5] = shown(w.site2);
+        l[13] = vb::Variant(w.site + vb::FormatZeros(w.site1, 6) + vb::FormatZeros(w.site2, 6));
+        l[3] = vb::Variant(std::move(w.site));
+        l[6] = vb::Variant(std::move(w.location));
+        l[7] = vb::Variant(std::move(w.use));
+        l[10] = vb::Variant(std::move(w.appraiser));
+        l[11] = vb::Variant(w.volume);
+        if (w.priced) {
+            l[8] = shown(w.price);
+            l[9] = shown(w.appraisal);
+        }
+        l[12] = vb::Variant(std::move(w.code));
+        if (w.main) l[14] = vb::Variant(QStringLiteral("主"));
+    }
     if (!list.lines.empty()) list.lines.front()[14] = vb::Variant(QStringLiteral("基"));
     return list;
 }

@@ -3,6 +3,7 @@
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
+#include "platform/vb/number_text.h"
 
 #include <QDate>
 
@@ -86,6 +87,8 @@ vb::Variant NullToNumber(const vb::Variant& v)
     case vb::VarType::Double: {
         const double d = v.numberValue();
         if (std::fabs(d) < 1e15 && d == std::trunc(d)) return vb::Variant(d == 0 ? 0.0 : d);
+        // Rates and computed prices read back from their text as themselves.
+        if (vb::ReadsBackExactly(d)) return vb::Variant(d);
         break;
     }
     default: break;

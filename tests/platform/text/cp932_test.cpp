@@ -156,6 +156,27 @@ TEST(Cp932, EveryUnmappableCharacterBecomesOneQuestionMark)
     EXPECT_EQ(text::toCp932(QString::fromUtf8("\xF0\x9F\x98\x80\xE2\x80\x8B")), QByteArray("??"));
 }
 
+// Each character has its bytes whatever stands around it: every character of the BMP
+// in one text encodes as the characters one by one, each also beside a character
+// beyond the BMP (one "?"), which takes the text another way through the encoder.
+TEST(Cp932, EveryCharacterHasItsBytesWhateverStandsAroundIt)
+{
+    QString all;
+    QByteArray oneByOne;
+    const QString beyond = QString::fromUtf8("\xF0\x9F\x98\x80");
+    for (char32_t u = 0; u <= 0xFFFF; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF) continue;
+        const QString ch(QChar(static_cast<char16_t>(u)));
+        const QByteArray alone = text::toCp932(ch);
+        ASSERT_TRUE(alone.size() == 1 || alone.size() == 2) << std::hex << int(u);
+        ASSERT_EQ(text::toCp932(ch + beyond), alone + '?') << std::hex << int(u);
+        all += ch;
+        oneByOne += alone;
+    }
+    EXPECT_EQ(text::toCp932(all), oneByOne);
+    EXPECT_EQ(text::byteLength(all), oneByOne.size());
+}
+
 }  // namespace
 
 }  // namespace cp932_test

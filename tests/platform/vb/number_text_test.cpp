@@ -96,6 +96,12 @@ TEST(VbNumberText, NumberG15WritesWhatQtWrites)
         const double v = number_text_test::fromBits(random());
         ASSERT_EQ(vb::NumberG15(v), QString::number(v, 'g', 15)) << std::hexfloat << v;
     }
+    // Decimals of up to four places at the edges of their quick form: 10^-4, 10^11, 15 digits.
+    for (const double n : {1.0, 5.0, 9.0, 10.0, 99999.0, 100000000000.0, 999999999999999.0, 999999999999995.0,
+                           123456789012345.0, 1000000000000000.0})
+        for (const double p : {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0})
+            for (const double v : {n / p, -n / p, std::nextafter(n / p, 0.0), std::nextafter(n / p, 1e300)})
+                EXPECT_EQ(vb::NumberG15(v), QString::number(v, 'g', 15)) << std::hexfloat << v;
     std::uniform_int_distribution<long long> digits(-99999999999, 99999999999);
     std::uniform_int_distribution<int> scale(0, 14);
     for (int i = 0; i < 200000; ++i) {

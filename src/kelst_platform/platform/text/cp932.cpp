@@ -127,7 +127,11 @@ QString mapForCp932(QStringView s)
     return out;
 }
 
-QByteArray toCp932(QStringView s)
+namespace {
+
+// The converter over a whole text: what the table below is made from, and the way
+// for texts that hold surrogates.
+QByteArray convertToCp932(QStringView s)
 {
     if (s.isEmpty()) return QByteArray();
     QString mapped;
@@ -152,6 +156,53 @@ QByteArray toCp932(QStringView s)
                         static_cast<int32_t>(s.size()), &status);
     }
     out.resize(n);
+    return out;
+}
+
+// The code page maps every character on its own, so a text's bytes are its
+// characters' bytes, each taken from a table the converter fills 256 code units at a
+// time, when a text first needs them: a value above FF is two bytes, lead byte first;
+// kOther marks a code unit whose bytes are neither one nor two (a surrogate), for which
+// the text goes to the converter whole.
+constexpr char16_t kOther = 0xFFFF;
+
+struct CodePage {
+    char16_t code[256];
+};
+
+CodePage* fillPage(std::unique_ptr<CodePage>& page, char16_t high)
+{
+    page = std::make_unique<CodePage>();
+    for (int i = 0; i < 256; ++i) {
+        const char16_t u = static_cast<char16_t>(high << 8 | i);
+        const QByteArray b = u >= 0xD800 && u <= 0xDFFF ? QByteArray() : convertToCp932(QStringView(&u, 1));
+        page->code[i] = b.size() == 1   ? uchar(b[0])
+                        : b.size() == 2 ? static_cast<char16_t>(uchar(b[0]) << 8 | uchar(b[1]))
+                                        : kOther;
+    }
+    return page.get();
+}
+
+}  // namespace
+
+QByteArray toCp932(QStringView s)
+{
+    if (s.isEmpty()) return QByteArray();
+    QByteArray out;
+    out.resize(s.size() * 2);
+    char* at = out.data();
+    thread_local std::unique_ptr<CodePage> pages[256];
+    std::unique_ptr<CodePage>* const table = pages;
+    for (QChar ch : s) {
+        const char16_t c = ch.unicode();
+        const CodePage* page = table[c >> 8].get();
+        if (!page) page = fillPage(table[c >> 8], c >> 8);
+        const char16_t code = page->code[c & 0xFF];
+        if (code == kOther) return convertToCp932(s);
+        if (code > 0xFF) *at++ = static_cast<char>(code >> 8);
+        *at++ = static_cast<char>(code & 0xFF);
+    }
+    out.resize(at - out.data());
     return out;
 }
 

@@ -4,10 +4,12 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -159,9 +161,10 @@ std::optional<double> parseWholeNumber(QStringView s)
 
 // ---- number patterns ----
 
+// Parts of the pattern it was read from, which outlives it.
 struct NumberPattern {
-    QString prefix;
-    QString suffix;
+    QStringView prefix;
+    QStringView suffix;
     int minWhole = 0;     // digits the whole part always shows
     bool grouping = false;
     bool point = false;
@@ -187,8 +190,8 @@ std::optional<NumberPattern> parseNumberPattern(QStringView p)
     const QStringView core = p.sliced(first, last - first + 1);
 
     NumberPattern np;
-    np.prefix = p.first(first).toString();
-    np.suffix = p.sliced(last + 1).toString();
+    np.prefix = p.first(first);
+    np.suffix = p.sliced(last + 1);
     const qsizetype dot = core.indexOf(u'.');
     const QStringView whole = dot < 0 ? core : core.first(dot);
     bool zeroSeen = false;
@@ -210,82 +213,100 @@ std::optional<NumberPattern> parseNumberPattern(QStringView p)
     return np;
 }
 
+// Prices, areas and rates of up to four decimals: a (from 10^-4 below 10^11) is the
+// double nearest to m / 10^k for a whole m, so m's digits (no trailing zero) are its
+// 15 significant digits, with pointPos of them before the point. False for any other
+// value, which takes the general conversion.
+bool shortDecimal(double a, char* digits, int& n, int& pointPos)
+{
+    static constexpr double kPowers[] = {1, 10, 100, 1000, 10000};
+    if (!(a >= 1e-4 && a < 1e11)) return false;
+    for (int k = 0; k < 5; ++k) {
+        const double m = std::nearbyint(a * kPowers[k]);
+        if (m / kPowers[k] != a) continue;
+        n = int(std::to_chars(digits, digits + 20, static_cast<long long>(m)).ptr - digits);
+        pointPos = n - k;
+        while (n > 0 && digits[n - 1] == '0') --n;
+        return true;
+    }
+    return false;
+}
+
 // significantDigits: 15 for doubles, 7 for single-precision values.
 QString formatNumber(double value, const NumberPattern& np, int significantDigits)
 {
     const bool negative = value < 0;
     const double a = std::fabs(value);
+    if (!std::isfinite(a)) return np.prefix.toString() + QString::number(value) + np.suffix.toString();
 
     // The decimal digits of the value as the system writes numbers (15 significant
-    // digits for a double), then rounded half up at the last decimal shown.
-    QString digits;
-    int pointPos = 0;  // digits before the decimal point
-    if (a != 0.0) {
+    // digits for a double), then rounded half up at the last decimal shown; the
+    // digits are digits[0 … n), pointPos of them before the decimal point.
+    char digits[24];
+    int n = 0;
+    int pointPos = 0;
+    if (a != 0.0 && !(significantDigits == 15 && shortDecimal(a, digits, n, pointPos))) {
         // d.ddd…e±XX, as Qt's 'e' writes it, without Qt's slow conversion.
         char buffer[48];
         const std::to_chars_result r =
             std::to_chars(buffer, buffer + sizeof buffer, a, std::chars_format::scientific, significantDigits - 1);
-        const QString e = QString::fromLatin1(buffer, r.ptr - buffer);
-        const qsizetype ePos = e.indexOf(u'e');
-        digits = e.first(1) + e.sliced(2, ePos - 2);
-        pointPos = e.sliced(ePos + 1).toInt() + 1;
-        while (digits.endsWith(u'0')) digits.chop(1);
+        const char* e = std::find(static_cast<const char*>(buffer), static_cast<const char*>(r.ptr), 'e');
+        for (const char* c = buffer; c != e; ++c)
+            if (*c != '.') digits[n++] = *c;
+        int exponent = 0;
+        std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
+        pointPos = exponent + 1;
+        while (n > 0 && digits[n - 1] == '0') --n;
     }
-    const qsizetype cut = pointPos + np.maxDecimals;  // digits kept
+    const qint64 cut = qint64(pointPos) + np.maxDecimals;  // digits kept
     if (cut < 0) {
-        digits.clear();
-    } else if (cut < digits.size()) {
-        const bool up = digits[cut] >= u'5';
-        digits.truncate(cut);
+        n = 0;
+    } else if (cut < n) {
+        const bool up = digits[cut] >= '5';
+        n = int(cut);
         if (up) {
-            qsizetype i = digits.size() - 1;
+            int i = n - 1;
             for (; i >= 0; --i) {
-                if (digits[i] == u'9') {
-                    digits[i] = u'0';
-                } else {
-                    digits[i] = QChar(digits[i].unicode() + 1);
+                if (digits[i] != '9') {
+                    ++digits[i];
                     break;
                 }
+                digits[i] = '0';
             }
             if (i < 0) {
-                digits.prepend(u'1');
+                std::memmove(digits + 1, digits, size_t(n));
+                digits[0] = '1';
+                ++n;
                 ++pointPos;
             }
         }
     }
+    auto digitAt = [&](qint64 k) { return k >= 0 && k < n ? digits[k] : '0'; };
 
-    QString whole;
-    QString fraction;
-    if (pointPos > 0) {
-        whole = digits.left(pointPos);
-        if (whole.size() < pointPos) whole += QString(pointPos - whole.size(), u'0');
-        fraction = digits.mid(pointPos);
-    } else {
-        fraction = QString(-pointPos, u'0') + digits;
-    }
-    while (whole.startsWith(u'0')) whole.remove(0, 1);
-    if (fraction.size() > np.maxDecimals) fraction.truncate(np.maxDecimals);
-    fraction += QString(np.maxDecimals - fraction.size(), u'0');
-    while (fraction.size() > np.minDecimals && fraction.endsWith(u'0')) fraction.chop(1);
-    if (whole.size() < np.minWhole) whole.prepend(QString(np.minWhole - whole.size(), u'0'));
-    if (np.grouping && whole.size() > 3) {
-        QString grouped;
-        const qsizetype lead = whole.size() % 3;
-        for (qsizetype i = 0; i < whole.size(); ++i) {
-            if (i > 0 && (i - lead) % 3 == 0) grouped += u',';
-            grouped += whole[i];
-        }
-        whole = grouped;
-    }
+    // The whole part: its digits (none for a number below 1), zeros in front up to
+    // the pattern's count, grouped by thousands.
+    const int wholeDigits = std::max(pointPos, 0);
+    const int shownWhole = std::max(wholeDigits, np.minWhole);
+    // The decimals: up to the pattern's count, trailing zeros dropped down to its zeros.
+    int decimals = np.maxDecimals;
+    while (decimals > np.minDecimals && digitAt(qint64(pointPos) + decimals - 1) == '0') --decimals;
+    // Every digit kept is written: a sign only when one of them is not 0.
+    const bool sign = negative && std::any_of(digits, digits + n, [](char c) { return c != '0'; });
 
-    QString body = whole;
-    if (np.point) body += u'.' + fraction;
-    bool anyNonZero = false;
-    for (QChar c : body)
-        if (c >= u'1' && c <= u'9') anyNonZero = true;
-    QString out = np.prefix;
-    if (negative && anyNonZero) out += u'-';
-    out += body;
+    QVarLengthArray<char16_t, 96> body;
+    if (sign) body.append(u'-');
+    for (int i = 0; i < shownWhole; ++i) {
+        if (np.grouping && i > 0 && (shownWhole - i) % 3 == 0) body.append(u',');
+        body.append(char16_t(digitAt(qint64(i) - (shownWhole - wholeDigits))));
+    }
+    if (np.point) {
+        body.append(u'.');
+        for (int j = 0; j < decimals; ++j) body.append(char16_t(digitAt(qint64(pointPos) + j)));
+    }
+    QString out;
+    out.reserve(np.prefix.size() + body.size() + np.suffix.size());
+    out += np.prefix;
+    out += QStringView(body.constData(), body.size());
     out += np.suffix;
     return out;
 }

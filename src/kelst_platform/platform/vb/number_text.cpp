@@ -61,6 +61,39 @@ bool appendShortest(double v, QString& out)
     return true;
 }
 
+// Prices, areas and rates of up to four decimals: v is the double nearest to n / 10^k
+// for a whole n of at most 15 digits, so its 15-digit form is n's digits with the
+// point k from the right (the smallest such k leaves no trailing zero), in plain
+// notation from 10^-4 up. False for any other value.
+bool appendShortDecimal(double v, QString& out)
+{
+    static constexpr double kPowers[] = {1, 10, 100, 1000, 10000};
+    const double a = std::fabs(v);
+    if (!(a >= 1e-4 && a < 1e11)) return false;
+    for (int k = 0; k < 5; ++k) {
+        const double n = std::nearbyint(a * kPowers[k]);
+        if (n / kPowers[k] != a) continue;
+        char digits[24];
+        const int count = int(std::to_chars(digits, digits + sizeof digits, static_cast<long long>(n)).ptr - digits);
+        char text[40];
+        int t = 0;
+        if (v < 0) text[t++] = '-';
+        if (count <= k) {
+            text[t++] = '0';
+            text[t++] = '.';
+            for (int i = count; i < k; ++i) text[t++] = '0';
+            for (int i = 0; i < count; ++i) text[t++] = digits[i];
+        } else {
+            for (int i = 0; i < count - k; ++i) text[t++] = digits[i];
+            if (k > 0) text[t++] = '.';
+            for (int i = count - k; i < count; ++i) text[t++] = digits[i];
+        }
+        out += QLatin1StringView(text, t);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void AppendNumberG15(QString& out, double v)
@@ -73,6 +106,7 @@ void AppendNumberG15(QString& out, double v)
         out += u'0';  // minus zero too, as Qt writes it
         return;
     }
+    if (appendShortDecimal(v, out)) return;
     // Most stored numbers need few digits: their shortest form is their 15-digit one
     // (not so below the normal range, where a double holds fewer digits).
     if (std::fabs(v) >= std::numeric_limits<double>::min() && appendShortest(v, out)) return;
@@ -96,6 +130,16 @@ QString NumberG15(double v)
     QString out;
     AppendNumberG15(out, v);
     return out;
+}
+
+bool ReadsBackExactly(double v)
+{
+    const double a = std::fabs(v);
+    if (a < 1e15 && a == std::trunc(a)) return true;
+    if (!(a >= 1e-4 && a < 1e15)) return false;
+    char buffer[40];
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, a, std::chars_format::scientific).ptr;
+    return std::count_if(buffer, std::find(buffer, end, 'e'), [](char c) { return c >= '0' && c <= '9'; }) <= 15;
 }
 
 bool AppendZeroPadded(QString& out, double v, int width)

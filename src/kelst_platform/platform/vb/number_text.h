@@ -14,6 +14,11 @@ QString NumberG15(double v);
 // The same text appended to `out`.
 void AppendNumberG15(QString& out, double v);
 
+// Whether v's 15-digit text reads back as v itself: 0, a whole number below 10^15, or
+// a number from 10^-4 below 10^15 whose shortest exact form has at most 15 digits
+// (rates, prices and areas); the caller then uses v without making and reading it.
+bool ReadsBackExactly(double v);
+
 // Appends v written with at least `width` digits, zeros in front ("000042"), as
 // Format writes a whole number under a pattern of `width` zeros; returns false and
 // appends nothing when v is not a whole number from 0 to below 10^15, which the
