@@ -423,11 +423,8 @@ void CsvWindow::ImNumber1_KeyDown(int index, int keyCode)
 
 QString CsvWindow::MasterPathOf(int index) const
 {
-    const QString base = ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + QStringLiteral("code_");
-    if (index == 0) return base + QStringLiteral("002.MDB");
-    return base + QStringLiteral("3") +
-           QStringLiteral("%1").arg(static_cast<qint64>(ImNumber1[0]->Value()), 2, 10, QLatin1Char('0')) +
-           QStringLiteral(".MDB");
+    if (index == 0) return kelst::CodeMasterFilePath(kelst::State().CodeFolder, 2);
+    return kelst::CodeMasterFilePath(kelst::State().CodeFolder, 3, static_cast<int>(ImNumber1[0]->Value()));
 }
 
 bool CsvWindow::TakeTypedCode(int index, bool sayNow)

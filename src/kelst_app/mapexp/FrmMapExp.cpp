@@ -753,7 +753,7 @@ bool FrmMapExp::TakeTypedPrefecture(bool sayNow)
 
 QString FrmMapExp::PrefectureMasterPath() const
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + QStringLiteral("code_002.MDB");
+    return kelst::CodeMasterFilePath(kelst::State().CodeFolder, 2);
 }
 
 void FrmMapExp::ImNumber1_KeyPress(int index)
