@@ -15,12 +15,15 @@
 #include "common/folder_settings.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "data_file_fixture.h"
 #include "test_support.h"
 #include "platform/ui/message.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace startup_test {
 
@@ -66,13 +69,16 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
+        trash_.emplace(appFolder());
         DAV_EVI::LoadFolderSettings();
     }
     void TearDown() override
     {
         app::UnregisterWorkWindow(QStringLiteral("kl_file"));
+        trash_.reset();
         AppTest::TearDown();
     }
+    std::optional<testsupport::OwnTrash> trash_;
     void put(const QString& relative, const QByteArray& content = "kihon")
     {
         ASSERT_TRUE(testsupport::writeBytes(path(relative), content));
@@ -147,11 +153,15 @@ TEST_F(StartupTest, MissingKihonIsReported)
 TEST_F(StartupTest, FreshInstallCopiesStampsAndReportsProgress)
 {
     shipSets();
-    put("CODE/code_399.MDB", "by hand");   // a fresh folder's municipality tables go
+    put("CODE/code_301.MDB", "by hand");   // a fresh folder's municipality tables are replaced
     put("CODE/code_002.MDB", "by hand");   // other files stay
     kl_st splash;
     kelst::InstallMasters(&splash);
-    EXPECT_TRUE(ui::script::shown().empty());
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("『") + path("CODE") +
+                                   QStringLiteral("』のファイルを、新しい基本マスタに置き換えました。\r\n\r\n"
+                                                  "置き換える前の次のファイルは、ごみ箱に移しました。\r\ncode_301.MDB")});
+    EXPECT_EQ(content("home/data/Trash/files/code_301.MDB"), QByteArray("by hand"));
     for (const char* set : {"Bun", "Code", "Mst"}) {
         const QString folder = QString(set) == "Bun" ? "BUN" : QString(set).toUpper() == "CODE" ? "CODE" : "MST";
         EXPECT_EQ(ini(folder, "ﾊﾞｰｼﾞｮﾝ", set), QStringLiteral("202500110001")) << set;
@@ -160,7 +170,7 @@ TEST_F(StartupTest, FreshInstallCopiesStampsAndReportsProgress)
     EXPECT_EQ(content("BUN/BUN_001.MDB"), QByteArray("kihon"));
     EXPECT_EQ(content("CODE/code_001.MDB"), QByteArray("kihon"));
     EXPECT_EQ(content("CODE/code_002.MDB"), QByteArray("by hand"));
-    EXPECT_FALSE(exists("CODE/code_399.MDB"));
+    EXPECT_EQ(content("CODE/code_301.MDB"), QByteArray("kihon"));
     EXPECT_FALSE(exists("CODE/readme.txt"));
     EXPECT_TRUE(exists("MST/mst1_027.MDB"));
     EXPECT_EQ(splash.StatusText(), QStringLiteral("只今準備中です・・・(mst1_027.MDB:2/2)"));

@@ -2,6 +2,7 @@
 
 #include "common/app_folder.h"
 #include "common/database_access.h"
+#include "common/database_scope.h"
 #include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -14,6 +15,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/conversion.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -203,5 +205,33 @@ void SaveCodeMasterGrid(const grid::SpreadGrid& g, int kind, int prefectureCode)
         }
     });
 }
+
+QByteArray CodeMasterRowsDigest(int kind, int prefectureCode)
+{
+    const QString path = CodeMasterPath(static_cast<std::int16_t>(kind), prefectureCode);
+    if (!ZkGlobal::FileExists(path)) return NoCodeMasterRows();
+    jet::DatabasePtr db;
+    openOrThrow(db, path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const int rows = CodeMasterRowCount(kind);
+    const std::vector<QString> fields = itemFields(kind);
+    const dbscope::ScopedDatabase handle(std::move(db));
+    auto rs = handle->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
+    rs->SetIndex(QStringLiteral("IDX1"));
+    ReadNumberedRows(*rs, rows > 0 ? rows : 1, [&](int row) {
+        const double code = vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("コード"))));
+        QStringList items;
+        bool holds = code != 0;
+        for (const QString& f : fields) {
+            items << vb::CStr(DAV_EVI::NullToEmpty(rs->Value(f)));
+            holds = holds || !items.back().isEmpty();
+        }
+        if (!holds) return;
+        hash.addData(QStringLiteral("%1\t%2\t%3\n").arg(row).arg(code).arg(items.join(u'\t')).toUtf8());
+    });
+    return hash.result();
+}
+
+QByteArray NoCodeMasterRows() { return QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256); }
 
 }  // namespace kl_mst

@@ -7,6 +7,7 @@
 
 #include "masters/master_files.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace grid {
@@ -41,5 +42,12 @@ void LoadCodeMasterGridByCode(grid::SpreadGrid& g, int kind, int prefectureCode)
 // An empty code cell is stored as no value. Rows numbered above the grid's row count
 // are left alone.
 void SaveCodeMasterGrid(const grid::SpreadGrid& g, int kind, int prefectureCode);
+
+// What the code-folder master holds in the rows and fields the grid of its kind
+// shows, as one digest: equal digests, equal rows. Rows without a code and without
+// items count for nothing, so a missing file, an empty one and one of blank rows
+// give NoCodeMasterRows(). A file that does not open raises vb::Error.
+QByteArray CodeMasterRowsDigest(int kind, int prefectureCode);
+QByteArray NoCodeMasterRows();
 
 }  // namespace kl_mst

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -157,13 +158,40 @@ void kl_code1::SaveGridAs(int kind, int prefectureCode)
     kl_mst::SaveCodeMasterGrid(*vaSpread2, kind, prefectureCode);
     loadedKind_ = kind;
     loadedPrefecture_ = prefectureCode;
+    heldRows_ = kl_mst::CodeMasterRowsDigest(kind, prefectureCode);
+    vaSpread2->setEnabled(true);
+}
+
+void kl_code1::holdNoTable(int kind)
+{
+    loadedKind_ = 0;
+    loadedPrefecture_ = 0;
+    heldRows_.clear();
+    // No rows left on show that could pass for the table and be typed into in vain.
+    kl_mst::SetUpCodeMasterGrid(*vaSpread2, kind);
+    vaSpread2->setEnabled(false);
+    setWindowTitle(QStringLiteral("コードメンテナンス"));
 }
 
 bool kl_code1::saveGrid()
 {
     if (loadedKind_ == 0) return true;
     try {
+        // Rows written into the table since the grid was loaded (a copy brought
+        // back, another program's work) are not in the grid: written over, they
+        // would be lost. A table that went away meanwhile gets the grid's rows.
+        const QByteArray now = kl_mst::CodeMasterRowsDigest(loadedKind_, loadedPrefecture_);
+        if (now != heldRows_ && now != kl_mst::NoCodeMasterRows()) {
+            const QString path = kl_mst::CodeMasterPath(static_cast<std::int16_t>(loadedKind_), loadedPrefecture_);
+            holdNoTable(loadedKind_);
+            ui::MsgBox(QStringLiteral("次のファイルには、この画面に読み込んだ後に書き込まれた行があります。\r\n") +
+                           QDir::toNativeSeparators(path) +
+                           QStringLiteral("\r\n\r\n上書きするとその行が失われるため、画面の表は保存しませんでした。"),
+                       ui::vbExclamation | ui::vbOKOnly);
+            return true;
+        }
         kl_mst::SaveCodeMasterGrid(*vaSpread2, loadedKind_, loadedPrefecture_);
+        heldRows_ = kl_mst::CodeMasterRowsDigest(loadedKind_, loadedPrefecture_);
     } catch (const vb::Error& e) {
         ZkGlobal::ShowFatalError(e);
         return false;
@@ -176,13 +204,19 @@ bool kl_code1::loadGrid(int kind, int source)
     const int prefecture = static_cast<int>(PrefectureCode());
     try {
         const QString path = kl_mst::LoadCodeMasterGrid(*vaSpread2, kind, prefecture, source);
+        // What the code folder's table holds now; from the base set the grid shows
+        // other rows, which the next save writes over these.
+        heldRows_ = kl_mst::CodeMasterRowsDigest(kind, prefecture);
         setWindowTitle(QStringLiteral("コードメンテナンス") + QStringLiteral(" [") + path + u']');
     } catch (const vb::Error& e) {
+        // A grid that did not load is no table: nothing of it is saved anywhere.
+        holdNoTable(kind);
         ZkGlobal::ShowFatalError(e);
         return false;
     }
     loadedKind_ = kind;
     loadedPrefecture_ = prefecture;
+    vaSpread2->setEnabled(true);
     return true;
 }
 

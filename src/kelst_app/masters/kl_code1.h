@@ -2,12 +2,14 @@
 // The code table window ("コードメンテナンス"): the era and prefecture lists and, for
 // one prefecture at a time, its municipalities, appraisers and blocks, edited in one
 // grid. The grid is written back to the table it was loaded from whenever the user
-// leaves that table and when the window closes.
+// leaves that table and when the window closes; never over rows the table got
+// after the grid was loaded, and never from a grid that did not load.
 
 #include "common/ClsIME.h"
 #include "masters/kl_code0.h"
 #include "platform/ui/focus_entry.h"
 
+#include <QByteArray>
 #include <QMainWindow>
 
 #include <functional>
@@ -96,6 +98,9 @@ private:
     // Saves the grid into the table it was loaded from; false after a failure shown.
     bool saveGrid();
     bool loadGrid(int kind, int source);
+    // After a load that failed or a save refused: the grid, laid out for the kind,
+    // stands for no table and is closed to entry until a table loads.
+    void holdNoTable(int kind);
     void InsertRow();
     void DeleteRows();
     void ClearAppraiserPersonalData();
@@ -109,6 +114,8 @@ private:
     QString tag_;
     int loadedKind_ = 0;
     int loadedPrefecture_ = 0;
+    // The code folder's table as the grid took it (kl_mst::CodeMasterRowsDigest).
+    QByteArray heldRows_;
     ui::FocusEntry focusEntry_;
     bool inFocusHandler_ = false;
     bool closing_ = false;

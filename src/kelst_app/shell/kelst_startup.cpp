@@ -14,6 +14,7 @@
 #include "data/schema_version.h"
 #include "data/upgrade.h"
 #include "masters/appraiser_code_tables.h"
+#include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/fs/wildcard.h"
 #include "masters/sentence_masters.h"
@@ -86,6 +87,68 @@ QStringList sourceDatabases(const QString& folder)
         if (ZkGlobal::GetFileExtension(f.fileName()).toUpper() == u"MDB") files << f.fileName();
     }
     return files;
+}
+
+// The shipped name spelt as the set spells it.
+QString shippedName(const QStringList& shipped, const QString& name)
+{
+    for (const QString& s : shipped)
+        if (s.compare(name, Qt::CaseInsensitive) == 0) return s;
+    return name;
+}
+
+bool sameContent(const QString& a, const QString& b)
+{
+    QFile one(a), two(b);
+    if (one.size() != two.size() || !one.open(QIODevice::ReadOnly) || !two.open(QIODevice::ReadOnly)) return false;
+    while (!one.atEnd()) {
+        const QByteArray chunk = one.read(1 << 16);
+        if (chunk != two.read(chunk.size())) return false;
+    }
+    return true;
+}
+
+// What became of the target's files that the shipped set replaces.
+struct ReplacedFiles {
+    QStringList trashed;   // names whose earlier file is in the trash
+    QStringList keptAs;    // the earlier file stays beside it under this name
+    QStringList notMoved;  // could not be moved aside: still there, not replaced
+};
+
+// Makes way in the target for the shipped files that replace the ones the patterns
+// name. The user's file goes to the trash, or where no trash takes it, stays under
+// a visible name; nothing is deleted for good. A file the shipped set holds no
+// copy of is not taken away, for nothing would come in its place (the shipped code
+// set need not hold every prefecture's tables): it keeps its rows and is brought to
+// the current layout where it is.
+ReplacedFiles replaceByShippedSet(const QString& source, const QString& target, const QStringList& patterns)
+{
+    ReplacedFiles out;
+    const QStringList shipped = sourceDatabases(source);
+    QStringList seen;
+    for (const QString& pattern : patterns) {
+        for (const QString& entry : fs::matchingEntries(ZkGlobal::AddTrailingBackslash(target) + pattern, true)) {
+            const QString name = QFileInfo(entry).fileName();
+            if (seen.contains(name, Qt::CaseInsensitive)) continue;
+            seen << name;
+            if (!shipped.contains(name, Qt::CaseInsensitive)) {
+                if (UpgradeDatabaseFile(nullptr, -1, name, stamps::ProgramSchemaStamp(), target) == -1)
+                    stamps::StampCurrentLayout(entry);
+                continue;
+            }
+            // The shipped file itself (put there by a run that could not finish) is
+            // not replaced by itself.
+            if (sameContent(entry, QDir(source).filePath(shippedName(shipped, name)))) continue;
+            const QString kept = maintenance::TrashOrKeepVisible(entry, entry, QStringLiteral(".old"));
+            if (kept == entry || QFileInfo::exists(entry)) {
+                out.notMoved << name;
+                continue;
+            }
+            if (kept.isEmpty()) out.trashed << name;
+            else out.keptAs << QDir::toNativeSeparators(kept);
+        }
+    }
+    return out;
 }
 
 QString targetFolderOf(const QString& setName)
@@ -194,7 +257,8 @@ int InstallMasterFolder(const QString& kihonFolder, const QString& setName, kl_s
     if (sourceDatabases(source).isEmpty()) return -1;
     const QString stampFile = fs::resolve(kelst::SystemSettingsFilePath(target));
     QString installed;
-    if (ZkGlobal::FileExists(stampFile)) {
+    const bool fresh = !ZkGlobal::FileExists(stampFile);
+    if (!fresh) {
         // Read as a number and written back as text: a missing key becomes "0".
         double value = 0;
         try {
@@ -204,20 +268,32 @@ int InstallMasterFolder(const QString& kihonFolder, const QString& setName, kl_s
         }
         installed = vb::CStr(vb::Variant(value));
         if (installed == stamp) return -1;
-    } else {
-        // A folder never installed into: its municipality tables are taken afresh,
-        // and the remake is not needed after a fresh copy.
-        if (setName.compare(app::kCodeSetName, Qt::CaseInsensitive) == 0)
-            ZkGlobal::DeleteFiles(ZkGlobal::AddTrailingBackslash(target) + kelst::CodeMasterPattern(3));
+    }
+    // The files a newer shipped set takes the place of: in a folder never installed
+    // into its municipality tables, then those of every threshold the installed
+    // stamp is below.
+    QStringList patterns;
+    if (fresh) {
+        if (setName.compare(app::kCodeSetName, Qt::CaseInsensitive) == 0) patterns << kelst::CodeMasterPattern(3);
+        // A fresh copy needs no remake.
         ZkGlobal::WriteIniString(kMasterRemakeSection, setName, stampFile, kFreshMasterRemakeStamp);
     }
     for (const Threshold& t : kThresholds) {
         if (setName.compare(t.set, Qt::CaseInsensitive) != 0) continue;
         if (!(installed < QString::fromUtf16(t.olderThan))) continue;
-        for (const QString& pattern : t.patterns)
-            ZkGlobal::DeleteFiles(ZkGlobal::AddTrailingBackslash(target) + pattern);
+        for (const QString& pattern : t.patterns) patterns << pattern;
     }
-    const QStringList failed = CopyMasterFiles(source, target, progress);
+    const ReplacedFiles replaced = replaceByShippedSet(source, target, patterns);
+    QStringList failed = CopyMasterFiles(source, target, progress);
+    failed << replaced.notMoved;
+    if (!replaced.trashed.isEmpty() || !replaced.keptAs.isEmpty()) {
+        QString text = QStringLiteral("『") + target + QStringLiteral("』") + QStringLiteral("のファイルを、新しい基本マスタに置き換えました。");
+        if (!replaced.trashed.isEmpty())
+            text += kCrLf + kCrLf + QStringLiteral("置き換える前の次のファイルは、ごみ箱に移しました。") + kCrLf + replaced.trashed.join(kCrLf);
+        if (!replaced.keptAs.isEmpty())
+            text += kCrLf + kCrLf + QStringLiteral("置き換える前のファイルは、次の名前で残しました。") + kCrLf + replaced.keptAs.join(kCrLf);
+        ui::MsgBox(text, ui::vbInformation);
+    }
     if (!failed.isEmpty()) {
         // Not stamped: the next start tries again.
         ui::MsgBox(QStringLiteral("『") + target + QStringLiteral("』") + QStringLiteral("へ次のファイルをコピーできませんでした。") +

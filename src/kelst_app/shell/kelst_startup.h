@@ -26,9 +26,12 @@ void PrepareDataFolders();
 void InstallMasters(kl_st* progress);
 
 // Installs one set into its configured folder when the installed set is older
-// than the program: files a newer program replaces are deleted by thresholds,
-// missing files are copied, existing ones never overwritten. -1 when installed or
-// already current; 0 after a failure message (the set is not stamped then).
+// than the program: the files a newer set replaces (by thresholds) make way for
+// the shipped ones, the user's going to the trash or staying under a visible name,
+// as a box says; such a file the set does not ship stays, brought to the current
+// layout with its rows. Missing files are copied, existing ones never overwritten.
+// -1 when installed or already current; 0 after a failure message (the set is not
+// stamped then).
 int InstallMasterFolder(const QString& kihonFolder, const QString& setName, kl_st* progress);
 
 // Copies the .MDB files of the source folder that the target lacks. The names of
