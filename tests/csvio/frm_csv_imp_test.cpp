@@ -1,5 +1,6 @@
 #include "csvio_fixture.h"
 #include "grid_cells.h"
+#include "pick_list_checks.h"
 
 #include "common/form_utilities.h"
 #include "common/settings_files.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -115,6 +117,55 @@ TEST_F(FrmCsvImpTest, BothWindowsOpenInThePathFieldWithThePickListClosed)
     EXPECT_TRUE(exp->List1->isVisible());
     exp->close();
     delete exp.data();
+}
+
+// In both windows the prefecture and municipality fields open their list near the
+// field, over no field, button or grid cell; a double click on a cell of the left
+// grid closes it and changes neither code nor name.
+TEST_F(FrmCsvImpTest, TheCodeListsOpenAtTheirFieldOverNoControlAndAClickElsewhereClosesThem)
+{
+    makeTitle();
+    std::vector<csviotest::Code> prefectures, towns;
+    for (int n = 1; n <= 47; ++n) prefectures.push_back({double(n), double(n), QStringLiteral("県名%1").arg(n)});
+    for (int n = 1; n <= 30; ++n) towns.push_back({double(n), double(360 + n), QStringLiteral("東牟婁郡那智勝浦町%1").arg(n)});
+    makeCodeMaster(2, prefectures);
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("CODE/code_313.MDB"))));
+    makeCodeMaster(3, towns);
+    for (const bool import : {true, false}) {
+        QPointer<csvio::CsvWindow> w;
+        if (import) w = open();
+        else {
+            auto* exp = new FrmCsvExp;
+            exp->Disp();
+            w = exp;
+        }
+        w->resize(1366, 700);
+        w->activateWindow();
+        QCoreApplication::processEvents();
+        for (const int field : {0, 1}) {
+            SCOPED_TRACE(QStringLiteral("%1 field %2").arg(import ? "import" : "export").arg(field).toStdString());
+            const double code = w->ImNumber1[field]->Value();
+            const QString name = w->ImText1[field]->text();
+            w->ImNumber1[field]->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(w->List1->isVisible());
+            EXPECT_EQ(testsupport::ControlsUnderList(w, w->List1, {w->ImNumber1[field], w->ImText1[field]}), QStringList{});
+            EXPECT_LE(testsupport::GapToField(w, w->List1, testsupport::RectIn(w, w->ImNumber1[field])), 400);
+            EXPECT_GE(w->List1->height(), 5 * w->List1->sizeHintForRow(0));
+            w->List1->setCurrentRow(4);
+            const QPoint cell = testsupport::CellMiddle(w, w->Spd[0], 2, 3);
+            ASSERT_FALSE(w->List1->geometry().contains(cell));
+            testsupport::ClickAt(w, cell, true);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(w->List1->isVisible());
+            EXPECT_EQ(w->ImNumber1[field]->Value(), code);
+            EXPECT_EQ(w->ImText1[field]->text(), name);
+        }
+        if (!import) {
+            w->close();
+            delete w.data();
+        }
+    }
 }
 
 TEST_F(FrmCsvImpTest, OptionsRecolourTheirItems)

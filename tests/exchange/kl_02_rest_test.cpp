@@ -2,12 +2,14 @@
 // site and importing it over an existing one through the overwrite question, and
 // the frame-closed question that skips the site.
 
+#include "code_master.h"
 #include "data/database_creators.h"
 #include "grid_cells.h"
 #include "exchange/kl_02_rest.h"
 #include "exchange_fixture.h"
 #include "platform/grid/spread_grid.h"
 #include "kit/msg1.h"
+#include "pick_list_checks.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -160,6 +162,39 @@ TEST_F(Kl02RestTest, PickListEnterAndShiftRange)
     w.vaSpread1_MouseUp(1);
     for (int r = 1; r <= 5; ++r)
         EXPECT_EQ(cellText(w.vaSpread1, 1, r), r >= 2 && r <= 4 ? QStringLiteral("1") : QStringLiteral("0")) << r;
+}
+
+// The municipality list opens when the user goes into the code field, near it and
+// over no field, button or cell; a double click on a cell of the site list closes
+// it and leaves the municipality as it was.
+TEST_F(Kl02RestTest, TheMunicipalityListOpensAtItsFieldOverNoControlAndAClickElsewhereClosesIt)
+{
+    kelst::State().CurrentPrefectureCode = 30;
+    std::vector<std::tuple<double, double, QString>> towns;
+    for (int i = 1; i <= 30; ++i) towns.emplace_back(i, 360 + i, QStringLiteral("東牟婁郡那智勝浦町%1").arg(i));
+    testsupport::WriteCodeMaster(3, kelst::State().CodeFolder + QStringLiteral("/code_330.MDB"), towns);
+    kl_02_rest w;
+    w.ImNumber1[0]->setValue(12);
+    w.ImText1[0]->setText(QStringLiteral("テスト市"));
+    w.vaSpread1->SetMaxRows(12);
+    for (int r = 1; r <= 12; ++r) w.vaSpread1->SetText(2, r, vb::Variant(QStringLiteral("東町%1").arg(r)));
+    w.show();
+    w.activateWindow();
+    QCoreApplication::processEvents();
+    w.ImNumber1[0]->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.List1->isVisible());
+    EXPECT_EQ(testsupport::ControlsUnderList(&w, w.List1, {w.ImNumber1[0], w.ImText1[0]}), QStringList{});
+    EXPECT_LE(testsupport::GapToField(&w, w.List1, testsupport::RectIn(&w, w.ImNumber1[0])), 400);
+    EXPECT_GE(w.List1->height(), 5 * w.List1->sizeHintForRow(0));
+    w.List1->setCurrentRow(3);
+    const QPoint cell = testsupport::CellMiddle(&w, w.vaSpread1, 2, 2);
+    ASSERT_FALSE(w.List1->geometry().contains(cell));
+    testsupport::ClickAt(&w, cell, true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.List1->isVisible());
+    EXPECT_EQ(w.ImNumber1[0]->value(), 12);
+    EXPECT_EQ(w.ImText1[0]->text(), QStringLiteral("テスト市"));
 }
 
 }  // namespace

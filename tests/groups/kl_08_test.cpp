@@ -12,6 +12,7 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/conversion.h"
 
+#include <QStyle>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
@@ -109,6 +110,16 @@ protected:
 
     kl_08* window = nullptr;
 };
+
+// The name box shows the longest municipality names whole.
+TEST_F(Kl08Test, TheNameBoxShowsALongMunicipalityNameWhole)
+{
+    const QString name = QStringLiteral("東牟婁郡那智勝浦町");
+    window->ImText1[0]->setText(name);
+    // The box's frame and the line's own margin of two pixels on either side.
+    const int frame = window->ImText1[0]->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    EXPECT_LE(window->ImText1[0]->fontMetrics().horizontalAdvance(name) + 2 * (frame + 2), window->ImText1[0]->width());
+}
 
 TEST_F(Kl08Test, LoadListsEverySiteWithItsPriceAndStoredClass)
 {

@@ -1,5 +1,6 @@
 #include "mapexp_fixture.h"
 #include "grid_cells.h"
+#include "pick_list_checks.h"
 
 #include "common/app_folder.h"
 #include "common/form_utilities.h"
@@ -414,6 +415,44 @@ TEST_F(FrmMapExpTest, CodePickListAndNames)
     window->ImNumber1_GotFocus(0);
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("対象のファイルが存在しません！")});
     EXPECT_FALSE(window->List1->isVisible());
+}
+
+// Each code field's list opens near its field when the user goes there, over no
+// field, button or grid cell, with five lines at least where the master has them;
+// a double click on a cell of the item grid closes it and changes nothing.
+TEST_F(FrmMapExpTest, EachCodeListOpensAtItsFieldOverNoControlAndAClickElsewhereClosesIt)
+{
+    std::vector<csviotest::Code> people, prefectures;
+    for (int i = 1; i <= 40; ++i) people.push_back({double(i), double(100 + i), QStringLiteral("東牟婁郡那智勝浦町担当%1").arg(i)});
+    for (int i = 1; i <= 47; ++i) prefectures.push_back({double(i), double(i), QStringLiteral("県名%1").arg(i)});
+    makeCodeMaster(4, people, 40);
+    makeCodeMaster(2, prefectures);
+    makeCodeMaster(1, {{1, 1988, QStringLiteral("平成")}, {2, 2018, QStringLiteral("令和")}});
+    open();
+    window->resize(1366, 700);
+    window->show();
+    window->activateWindow();
+    QCoreApplication::processEvents();
+    for (const int field : {0, 1, 2, 4}) {
+        SCOPED_TRACE(field);
+        const double code = window->ImNumber1[field]->Value();
+        const QString name = window->ImText1[field]->text();
+        window->ImNumber1[field]->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window->List1->isVisible());
+        EXPECT_EQ(testsupport::ControlsUnderList(window, window->List1, {window->ImNumber1[field], window->ImText1[field]}),
+                  QStringList{});
+        EXPECT_LE(testsupport::GapToField(window, window->List1, testsupport::RectIn(window, window->ImNumber1[field])), 400);
+        EXPECT_GE(window->List1->height(), std::min(5, window->List1->count()) * window->List1->sizeHintForRow(0));
+        window->List1->setCurrentRow(1);
+        const QPoint cell = testsupport::CellMiddle(window, window->Spd[0], 2, 3);
+        ASSERT_FALSE(window->List1->geometry().contains(cell));
+        testsupport::ClickAt(window, cell, true);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window->List1->isVisible());
+        EXPECT_EQ(window->ImNumber1[field]->Value(), code);
+        EXPECT_EQ(window->ImText1[field]->text(), name);
+    }
 }
 
 TEST_F(FrmMapExpTest, EnterMovesThroughTheFields)

@@ -354,6 +354,53 @@ TEST(PickListBesideTest, ANearFreePlaceWhereTheAskedOneCoversAControl)
     EXPECT_GE(overLocked.height(), 150);
 }
 
+// Clear of every grid where that is near the field; where the only such room lies
+// across the window, at the field over grid cells that take no input, clear of the
+// column that does.
+TEST(PickListBesideTest, AtTheFieldOverCellsWithoutInputRatherThanAcrossTheWindow)
+{
+    QWidget area;
+    area.resize(1300, 600);
+    auto* field = new QLineEdit(&area);
+    auto* name = new QLineEdit(&area);
+    field->setGeometry(10, 10, 40, 20);
+    name->setGeometry(50, 10, 100, 20);
+    auto* grid = new grid::SpreadGrid(&area);
+    grid->SetMaxCols(3);
+    grid->SetMaxRows(60);
+    grid->SetColWidth(1, 10);
+    for (int c = 2; c <= 3; ++c) {
+        grid->SetColWidth(c, 80);
+        grid->SetCol(c);
+        grid->SetRow(-1);
+        grid->SetLock(true);
+    }
+    grid->SetCol(1);
+    grid->SetRow(-1);
+    grid->SetCellType(grid::kTypeEdit);
+    grid->SetLock(false);
+    area.show();
+    const QRect anchor(10, 10, 140, 20);
+    auto gap = [&](const QRect& r) { return std::max(0, r.left() - anchor.right() - 1) + std::max(0, r.top() - anchor.bottom() - 1); };
+    // The grid leaves free ground beside it within reach: there, over no cell.
+    grid->setGeometry(0, 40, 500, 560);
+    QCoreApplication::processEvents();
+    ASSERT_GT(grid->cellsArea().width(), 480);
+    const QRect beside = kl_mst::PickListBeside(&area, field, name, 120, 200, false, nullptr, QSize(120, 150));
+    EXPECT_FALSE(beside.intersects(grid->cellsArea().translated(grid->viewport()->mapTo(&area, QPoint(0, 0)))));
+    EXPECT_LE(gap(beside), 400);
+    // The free ground only at the far side of the window: over the locked cells under
+    // the field instead.
+    grid->setGeometry(0, 40, 900, 560);
+    QCoreApplication::processEvents();
+    ASSERT_GT(grid->cellsArea().width(), 880);
+    const QRect near = kl_mst::PickListBeside(&area, field, name, 120, 200, false, nullptr, QSize(120, 150));
+    const QRect firstColumn = grid->cellRect(1, 0).translated(grid->viewport()->mapTo(&area, QPoint(0, 0)));
+    EXPECT_GT(near.left(), firstColumn.right());
+    EXPECT_LE(gap(near), 400);
+    EXPECT_GE(near.height(), 150);
+}
+
 TEST(PickListBesideTest, TheShownListFollowsItsFieldAndAnEmptyOneStaysHidden)
 {
     QWidget area;

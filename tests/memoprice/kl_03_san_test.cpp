@@ -1,5 +1,6 @@
 #include "memoprice/kl_03_san.h"
 #include "grid_cells.h"
+#include "pick_list_checks.h"
 
 #include "../masters/master_fixtures.h"
 #include "common/runtime_state.h"
@@ -290,6 +291,31 @@ TEST_F(Kl03SanTest, TypedAndPickedCodesFillTheirNamesAndThePointText)
     EXPECT_EQ(cell(5, 2), QStringLiteral("102"));
     EXPECT_EQ(cell(6, 2), QStringLiteral("中央区"));
     EXPECT_EQ(cell(7, 2), QStringLiteral("千代田（県）-基"));
+}
+
+// The code columns' list opens at the cell the user clicks into and lies over no
+// cell or button; a double click on another cell closes it and picks nothing.
+TEST_F(Kl03SanTest, TheCodeListOpensAtItsCellOverNoCellAndAClickElsewhereClosesIt)
+{
+    std::vector<masterfixtures::CodeRow> prefectures;
+    for (int n = 1; n <= 12; ++n) prefectures.push_back({double(n), double(n), QStringLiteral("県%1").arg(n)});
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_002.MDB"), 2, prefectures);
+    open(site);
+    window->resize(1366, 700);
+    QCoreApplication::processEvents();
+    set(2, 3, QStringLiteral("公示地"));
+    testsupport::clickCell(window->vaSpread1, 3, 3);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->List1->isVisible());
+    EXPECT_EQ(testsupport::ControlsUnderList(window.get(), window->List1), QStringList{});
+    EXPECT_LE(testsupport::GapToField(window.get(), window->List1, testsupport::CellIn(window.get(), window->vaSpread1, 3, 3)), 400);
+    EXPECT_GE(window->List1->height(), 5 * window->List1->sizeHintForRow(0));
+    window->List1->setCurrentRow(4);
+    testsupport::ClickAt(window.get(), testsupport::CellMiddle(window.get(), window->vaSpread1, 7, 3), true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->List1->isVisible());
+    EXPECT_EQ(cell(3, 3), QString());
+    EXPECT_EQ(cell(4, 3), QString());
 }
 
 TEST_F(Kl03SanTest, InsertIsRefusedWhileRowTwentyHoldsAPointAndDeleteLeavesItBlank)

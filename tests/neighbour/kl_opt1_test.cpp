@@ -4,6 +4,7 @@
 
 #include "../groups/groups_fixture.h"
 #include "code_master.h"
+#include "pick_list_checks.h"
 
 #include "common/paths.h"
 #include "data/database_creators.h"
@@ -183,6 +184,33 @@ TEST_F(Kl_opt1Test, PartnerCodesComeFromTheDataFilesOwnPrefectureMaster)
     EXPECT_EQ(window->ImNumber1[0]->value(), 103);
     EXPECT_EQ(window->ImText1[0]->text(), QStringLiteral("西村"));
     EXPECT_TRUE(window->List1->isHidden());
+}
+
+// The partner code's list opens at the cell the user goes to and lies over no cell
+// or button; a double click on another cell closes it and picks nothing.
+TEST_F(Kl_opt1Test, ThePartnerListOpensAtItsCellOverNoCellAndAClickElsewhereClosesIt)
+{
+    writeMunicipalityMaster({{1.0, 101.0, "北市"}, {2.0, 102.0, "南町"}, {3.0, 103.0, "東牟婁郡那智勝浦町"},
+                             {4.0, 104.0, "西多摩郡日の出町"}, {5.0, 105.0, "八王子市"}, {6.0, 106.0, "立川市"},
+                             {7.0, 107.0, "武蔵野市"}});
+    window->resize(1366, 700);
+    window->show();
+    window->CSCmdBtn1_Click(0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->vaSpread2->userMoveTo(12, 1));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->List1->isVisible());
+    EXPECT_EQ(testsupport::ControlsUnderList(window, window->List1), QStringList{});
+    EXPECT_LE(testsupport::GapToField(window, window->List1, testsupport::CellIn(window, window->vaSpread2, 12, 1)), 400);
+    EXPECT_GE(window->List1->height(), 5 * window->List1->sizeHintForRow(0));
+    window->List1->setCurrentRow(2);
+    const QPoint other = testsupport::CellMiddle(window, window->vaSpread2, 11, 1);
+    ASSERT_FALSE(window->List1->geometry().contains(other));
+    testsupport::ClickAt(window, other, true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->List1->isVisible());
+    EXPECT_EQ(cell(12), QString());
+    EXPECT_EQ(cell(13), QString());
 }
 
 TEST_F(Kl_opt1Test, SaveQuestionBeforeAnotherMunicipalityAndSaveOnClose)

@@ -12,6 +12,7 @@
 #include "platform/controls/text_field.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/file_dialog.h"
+#include "pick_list_checks.h"
 #include "pricelist/kl_prn_03_2.h"
 #include "pricelist/print_run.h"
 #include "kit/work_windows.h"
@@ -539,6 +540,44 @@ TEST_F(MarkedPrintTest, PageKeysJumpThirtyErasAndStopAtTheEnds)
         EXPECT_LE(dialog->List1->geometry().bottom(), dialog->height());
         dialog->grab().save(qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_prn_03_2_list.png"));
     }
+}
+
+// The era list opens near its field when the user goes there, over no field or
+// button, with five lines; a double click on the dialog beside it closes it and
+// leaves the era as it was.
+TEST_F(MarkedPrintTest, TheEraListOpensAtItsFieldOverNoControlAndAClickElsewhereClosesIt)
+{
+    std::vector<std::pair<double, QString>> eras;
+    for (int i = 1; i <= 12; ++i) eras.emplace_back(i, QStringLiteral("元号%1").arg(i));
+    writeEraCodes(eras);
+    writeTitle({kChuo});
+    makeDialog();
+    dialog->show();
+    dialog->activateWindow();
+    QCoreApplication::processEvents();
+    const double era = dialog->ImNumber1[0]->Value();
+    const QString name = dialog->ImText1[0]->Text();
+    dialog->ImNumber1[0]->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dialog->List1->isVisible());
+    EXPECT_EQ(testsupport::ControlsUnderList(dialog.get(), dialog->List1, {dialog->ImNumber1[0], dialog->ImText1[0]}),
+              QStringList{});
+    EXPECT_LE(testsupport::GapToField(dialog.get(), dialog->List1, testsupport::RectIn(dialog.get(), dialog->ImNumber1[0])), 400);
+    EXPECT_GE(dialog->List1->height(), 5 * dialog->List1->sizeHintForRow(0));
+    dialog->List1->setCurrentRow(3);
+    // A spot of the dialog with no control, off the list.
+    QPoint ground(-1, -1);
+    for (int y = dialog->height() - 10; y > 0 && ground.x() < 0; y -= 7)
+        for (int x = 10; x < dialog->width() - 10 && ground.x() < 0; x += 7)
+            if (!dialog->List1->geometry().contains(QPoint(x, y)) &&
+                !testsupport::ControlAt(dialog.get(), dialog->List1, QPoint(x, y)))
+                ground = QPoint(x, y);
+    ASSERT_GE(ground.x(), 0);
+    testsupport::ClickAt(dialog.get(), ground, true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog->List1->isVisible());
+    EXPECT_EQ(dialog->ImNumber1[0]->Value(), era);
+    EXPECT_EQ(dialog->ImText1[0]->Text(), name);
 }
 
 TEST_F(MarkedPrintTest, TheMemoPriceWindowsPartialPrintOpensTheDialogOverItself)

@@ -21,6 +21,8 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace testsupport {
 
 // The control at point p of area (area coordinates) that a click there would reach,
@@ -31,9 +33,12 @@ inline QWidget* ControlAt(QWidget* area, const QWidget* list, QPoint p)
     const_cast<QWidget*>(list)->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     QWidget* w = area->childAt(p);
     const_cast<QWidget*>(list)->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    const QWidget* hit = w;
     for (; w && w != area; w = w->parentWidget()) {
         if (w == list || list->isAncestorOf(w)) return nullptr;
         if (auto* g = qobject_cast<grid::SpreadGrid*>(w)) {
+            // The grid's own frame line is no part the user works with.
+            if (hit == g) return nullptr;
             const QPoint in = g->viewport()->mapFrom(area, p);
             return g->viewport()->rect().contains(in) && !g->cellsArea().contains(in) ? nullptr : g;
         }
@@ -64,6 +69,30 @@ inline QStringList ControlsUnderList(QWidget* area, const QWidget* list, std::in
         }
     }
     return out;
+}
+
+// The middle of the cell (col, row) of a grid in the coordinates of top.
+inline QPoint CellMiddle(QWidget* top, grid::SpreadGrid* g, int col, int row)
+{
+    return g->cellRect(col, row).translated(g->viewport()->mapTo(top, QPoint(0, 0))).center();
+}
+
+// The gap in pixels between the shown list and its field (a rectangle of area): 0
+// where they touch. Where the room beside a field is taken by other controls, the
+// nearest free place may lie a little away, but never across the window.
+inline int GapToField(QWidget* area, const QWidget* list, const QRect& field)
+{
+    const QRect a(list->mapTo(area, QPoint(0, 0)), list->size());
+    const int dx = std::max(0, std::max(field.left() - a.right(), a.left() - field.right()) - 1);
+    const int dy = std::max(0, std::max(field.top() - a.bottom(), a.top() - field.bottom()) - 1);
+    return dx + dy;
+}
+
+// The rectangle of a widget, or of the cell (col, row) of a grid, in area.
+inline QRect RectIn(QWidget* area, const QWidget* w) { return QRect(w->mapTo(area, QPoint(0, 0)), w->size()); }
+inline QRect CellIn(QWidget* area, grid::SpreadGrid* g, int col, int row)
+{
+    return g->cellRect(col, row).translated(g->viewport()->mapTo(area, QPoint(0, 0)));
 }
 
 // A press and release (twice with a double click between, for doubleClick) of the

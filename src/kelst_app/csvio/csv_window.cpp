@@ -16,6 +16,7 @@
 #include "kit/command_bars.h"
 #include "masters/code_lists.h"
 #include "masters/code_pair.h"
+#include "masters/pick_list_placement.h"
 #include "platform/controls/number_field.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
@@ -397,13 +398,13 @@ void CsvWindow::ImNumber1_GotFocus(int index)
     kl_mst::FillCodeList(List1, codeMasterPath_);
     pickListField_ = index;
     if (ZkGlobal::FileExists(codeMasterPath_) != -1) return;
-    // Under the number field, as wide as the name field and a little more.
-    const QPoint field = ImNumber1[index]->mapTo(this, QPoint(0, 0));
-    const QPoint name = ImText1[index]->mapTo(this, QPoint(0, 0));
+    // Under the number field, as wide as the name field and a little more; where that
+    // would cover another field or button, the nearest free place.
+    const QPoint field = ImNumber1[index]->mapTo(List1->parentWidget(), QPoint(0, 0));
+    const QPoint name = ImText1[index]->mapTo(List1->parentWidget(), QPoint(0, 0));
     const int width = ImText1[index]->width() <= 213 ? ImText1[index]->width() + 53 : 213;
-    List1->setGeometry(name.x(), field.y() + ImNumber1[index]->height() + 3, width, std::min(400, height() - field.y() - ImNumber1[index]->height() - 6));
-    List1->raise();
-    List1->show();
+    kl_mst::ShowPickListAt(List1, ImNumber1[index], ImText1[index],
+                           QRect(name.x(), field.y() + ImNumber1[index]->height() + 3, width, 400));
 }
 
 void CsvWindow::ImNumber1_KeyDown(int index, int keyCode)

@@ -13,6 +13,7 @@
 #include "exchange/old_site_import.h"
 #include "masters/code_lists.h"
 #include "masters/code_pair.h"
+#include "masters/pick_list_placement.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/focus_entry.h"
 #include "platform/ui/message.h"
@@ -223,11 +224,10 @@ void kl_02_rest::ImNumber1_GotFocus()
     kl_mst::FillCodeList(List1, codeMasterPath());
     if (ZkGlobal::FileExists(codeMasterPath()) != -1) return;
     // Top 1000, width 3200 (or the name field's width and 800), height 5000, right
-    // edge at 11000 twips.
+    // edge at 11000 twips; where that covers a field or button, the nearest free place.
     const int w = std::max(app::TwipsToPixels(3200), ImText1[0]->width() + app::TwipsToPixels(800));
-    List1->setGeometry(app::TwipsToPixels(11000) - w, app::TwipsToPixels(1000), w, app::TwipsToPixels(5000));
-    List1->raise();
-    List1->show();
+    kl_mst::ShowPickListAt(List1, ImNumber1[0], ImText1[0],
+                           QRect(app::TwipsToPixels(11000) - w, app::TwipsToPixels(1000), w, app::TwipsToPixels(5000)));
 }
 
 void kl_02_rest::ImNumber1_KeyDown(int keyCode)

@@ -146,7 +146,9 @@ void kl_08::BuildTopPanel(QVBoxLayout* layout)
     top->addWidget(ImNumber1[0]);
     ImText1[0] = new QLineEdit(panel1);
     ImText1[0]->setObjectName(QStringLiteral("ImText1_0"));
-    ImText1[0]->setFixedWidth(app::TwipsToPixels(1590));
+    // Wide enough for the longest municipality names, nine full-width characters.
+    ImText1[0]->setFixedWidth(std::max(app::TwipsToPixels(1590),
+                                       ImText1[0]->fontMetrics().horizontalAdvance(QString(9, QChar(0x56FD))) + 12));
     top->addWidget(ImText1[0]);
     top->addSpacing(8);
     const char16_t* buttons1[] = {u"呼出", u"保存"};

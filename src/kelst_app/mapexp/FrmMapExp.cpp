@@ -22,6 +22,7 @@
 #include "webmap/webmap_service.h"
 #include "masters/code_lists.h"
 #include "masters/code_pair.h"
+#include "masters/pick_list_placement.h"
 #include "platform/controls/number_field.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
@@ -711,15 +712,16 @@ void FrmMapExp::ImNumber1_GotFocus(int index)
     kl_mst::FillCodeList(List1, pickListMasterPath_);
     pickListField_ = index;
     if (ZkGlobal::FileExists(pickListMasterPath_) != -1) return;
-    // Under the number field, from the left edge of its name field.
-    const QPoint field = ImNumber1[index]->mapTo(this, QPoint(0, 0));
-    const QPoint name = ImText1[index]->mapTo(this, QPoint(0, 0));
+    // Under the number field, from the left edge of its name field; where that would
+    // cover another field or button, the nearest free place.
+    QWidget* area = List1->parentWidget();
+    const QPoint field = ImNumber1[index]->mapTo(area, QPoint(0, 0));
+    const QPoint name = ImText1[index]->mapTo(area, QPoint(0, 0));
     const int nameWidth = ImText1[index]->width();
     const int width = nameWidth <= app::TwipsToPixels(3200) ? nameWidth + app::TwipsToPixels(800) : app::TwipsToPixels(3200);
     const int top = field.y() + ImNumber1[index]->height() + app::TwipsToPixels(50);
-    List1->setGeometry(name.x(), top, width, std::min(app::TwipsToPixels(6000), height() - top - 4));
-    List1->raise();
-    List1->show();
+    kl_mst::ShowPickListAt(List1, ImNumber1[index], ImText1[index],
+                           QRect(name.x(), top, width, app::TwipsToPixels(6000)));
 }
 
 void FrmMapExp::ImNumber1_KeyDown(int index, int keyCode)

@@ -28,6 +28,8 @@ namespace kl_mst {
 namespace {
 
 constexpr int kGap = 2;
+// Farther than this from its field (in pixels) a list is no longer at it.
+constexpr int kFarFromField = 400;
 
 bool IsInputField(const QWidget* w)
 {
@@ -355,7 +357,10 @@ QRect PlaceClearOf(const QWidget* area, const QWidget* list, const QRect& anchor
 {
     if (!area || preferred.isEmpty()) return preferred;
     const QRect bounds = area->rect();
-    // First clear of every grid, then clear of the grid cells that take input.
+    // First clear of every grid, then clear of the grid cells that take input. A place
+    // clear of every grid but across the window from the field is no longer at it: a
+    // place at the field over cells that take no input is taken before it.
+    std::optional<QRect> clearOfGrids;
     for (const bool strict : {true, false}) {
         if (!strict && !overCellsWithoutInput) break;
         const std::vector<QRect> obstacles = ControlsOf(area, list, own, strict);
@@ -363,9 +368,14 @@ QRect PlaceClearOf(const QWidget* area, const QWidget* list, const QRect& anchor
             !preferred.intersects(anchor))
             return preferred;
         const std::optional<QRect> found = NearestFree(bounds, anchor, preferred, minSize, obstacles);
-        if (found) return *found;
+        if (strict) {
+            if (found && Distance(*found, anchor) <= kFarFromField) return *found;
+            clearOfGrids = found;
+            continue;
+        }
+        if (found && (!clearOfGrids || Distance(*found, anchor) < Distance(*clearOfGrids, anchor))) return *found;
     }
-    return preferred;
+    return clearOfGrids ? *clearOfGrids : preferred;
 }
 
 QSize FewLinesSize(const QListWidget* list, QSize wanted)

@@ -7,9 +7,9 @@
 // menu or tool bar and no grid, so that a click or a double click aimed at one of
 // them lands there and never picks from the list. Beside its field where there is
 // room; where there is none, at the nearest place that has room for five lines (all
-// of them when fewer). Only a window without any such room gets a list over the
-// cells of a grid that take no input, and one full to the edges keeps the place the
-// window asked for.
+// of them when fewer). Only a window without any such room near the field (within a
+// few hundred pixels) gets a list over the cells of a grid that take no input, and
+// one full to the edges keeps the place the window asked for.
 
 #include <QRect>
 #include <QSize>
@@ -41,9 +41,9 @@ QRect PickListBeside(const QWidget* area, const QWidget* field, const QWidget* n
 // area: the field and name the list serves), asked for at preferred and no smaller
 // than minSize: preferred when it lies inside the area over no control (the widgets
 // of own and the list itself aside); otherwise the free place nearest the anchor,
-// as large as preferred where the room allows; failing that (overCellsWithoutInput)
-// the nearest place clear of every grid cell that takes input; preferred itself
-// when the area has no such room.
+// as large as preferred where the room allows; where that place is missing or far
+// from the anchor (overCellsWithoutInput) the nearest place clear of every grid cell
+// that takes input when it is nearer; preferred itself when the area has no room.
 QRect PlaceClearOf(const QWidget* area, const QWidget* list, const QRect& anchor, const QRect& preferred,
                    QSize minSize, const std::vector<const QWidget*>& own, bool overCellsWithoutInput = true);
 

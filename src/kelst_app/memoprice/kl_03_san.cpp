@@ -12,6 +12,7 @@
 #include "masters/code_lists.h"
 #include "masters/command_actions.h"
 #include "masters/kl_mst.h"
+#include "masters/pick_list_placement.h"
 #include "memoprice/published_prices.h"
 #include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
@@ -199,7 +200,7 @@ void kl_03_san::buildPickList()
 
     connect(vaSpread1, &grid::SpreadGrid::GotFocus, this, [this] { ime_.SetIMEMode(false); });
     connect(vaSpread1, &grid::SpreadGrid::LeaveCell, this,
-            [this](int, int row, int newCol, int, bool&) { LeaveCell(newCol, row); });
+            [this](int, int, int newCol, int newRow, bool&) { LeaveCell(newCol, newRow); });
     connect(vaSpread1, &grid::SpreadGrid::KeyPress, this, [this](int& key) {
         if (key != 13) return;
         key = 0;
@@ -398,22 +399,20 @@ void kl_03_san::mst_name(int index, int row)
     }
 }
 
-void kl_03_san::LeaveCell(int newCol, int row)
+void kl_03_san::LeaveCell(int newCol, int newRow)
 {
     List1->hide();
     if (newCol == -1) return;
     listColumn_ = kNoList;
-    mst_name(newCol + 100, row);
+    mst_name(newCol + 100, newRow);
     if (newCol == kColPrefectureCode || newCol == kColMunicipalityCode) {
         kl_mst::FillCodeList(List1, masterPath_);
         listColumn_ = newCol;
     }
     if (listColumn_ != kNoList && ZkGlobal::FileExists(masterPath_)) {
-        // Beside the grid, so that it hides none of the row being entered.
+        // At the code cell and its name, over no cell the user enters.
         const QRect size = app::TwipsRect(0, 0, 2000, 5000);
-        List1->setGeometry(vaSpread1->geometry().right() + 4, vaSpread1->y(), size.width(), size.height());
-        List1->raise();
-        List1->show();
+        kl_mst::ShowPickListAtCell(List1, vaSpread1, newCol, newRow, true, size.width(), size.height());
     }
 }
 
@@ -476,7 +475,7 @@ void kl_03_san::GridEnter()
     vaSpread1->SetCol(nextCol);
     vaSpread1->SetRow(nextRow);
     vaSpread1->Action(grid::kActionActiveCell);
-    LeaveCell(vaSpread1->ActiveCol(), row);
+    LeaveCell(vaSpread1->ActiveCol(), vaSpread1->ActiveRow());
 }
 
 // --- commands -------------------------------------------------------------------

@@ -60,7 +60,7 @@ public:
     void HandleToolbarCommand(const QString& toolId);
 
     // Grid events.
-    void LeaveCell(int newCol, int row);
+    void LeaveCell(int newCol, int newRow);
     void GridEnter();
     void List1_Click();
 

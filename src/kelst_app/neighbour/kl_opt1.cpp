@@ -10,6 +10,7 @@
 #include "masters/code_lists.h"
 #include "masters/code_pick_list.h"
 #include "masters/kl_mst.h"
+#include "masters/pick_list_placement.h"
 #include "neighbour/contact_review.h"
 #include "neighbour/kl_opt1_0.h"
 #include "neighbour/list_grids.h"
@@ -536,7 +537,6 @@ void kl_opt1::PairDownReleased() { vaSpread2->SetMaxRows(vaSpread2->MaxRows() + 
 
 void kl_opt1::PairCellEntered(int newCol, int newRow)
 {
-    Q_UNUSED(newRow);
     pickList_->Hide();
     if (newCol == -1) return;
     pickList_->Close();
@@ -549,10 +549,8 @@ void kl_opt1::PairCellEntered(int newCol, int newRow)
     kl_mst::FillCodeList(List1, pickListFile_);
     pickListMode_ = 112;
     if (!ZkGlobal::FileExists(pickListFile_)) return;
-    List1->setGeometry(app::TwipsToPixels(12000 - 2000), app::TwipsToPixels(1000), app::TwipsToPixels(2000),
-                       app::TwipsToPixels(5000));
-    List1->show();
-    List1->raise();
+    // At the partner's code cell and its name, over no cell the user enters.
+    kl_mst::ShowPickListAtCell(List1, vaSpread2, 12, newRow, true, app::TwipsToPixels(2000), app::TwipsToPixels(5000));
 }
 
 void kl_opt1::List1_Click()

@@ -16,6 +16,7 @@
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
 #include "masters/code_lists.h"
+#include "masters/pick_list_placement.h"
 #include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
 #include "platform/fs/path.h"
@@ -622,11 +623,7 @@ void MemoPrintDialog::numberGotFocus(int index)
     if (!ZkGlobal::FileExists(codePath_)) return;
     listOwner_ = 0;
     const int width = std::min(ImText1[0]->width() * 15 + 800, 3200);
-    QRect place = app::TwipsRect(3200 - width, 500, width, 6000);
-    place.setBottom(std::min(place.bottom(), height() - 1));
-    List1->setGeometry(place);
-    List1->raise();
-    List1->show();
+    kl_mst::ShowPickListAt(List1, ImNumber1[0], ImText1[0], app::TwipsRect(3200 - width, 500, width, 6000));
 }
 
 void MemoPrintDialog::numberKeyDown(int index, int& keyCode)

@@ -587,16 +587,6 @@ void kl_01::HandleToolbarCommand(const QString& toolId)
 
 void kl_01::PlaceList(int owner)
 {
-    int top = 500, width = 2500, height = 9000, left = 0;
-    if (owner == 0 || owner == 2 || owner == 3) {
-        const int nameWidth = ImText1[KL_ListInNo(owner)]->width() * kTwips;
-        width = nameWidth > 3200 ? 3200 : nameWidth + 800;
-        // Beside the code field and its name, at their row (clear of the year that
-        // follows the era).
-        kl_mst::ShowPickListBeside(List1, ImNumber1[owner], ImText1[KL_ListInNo(owner)], width / kTwips, 6000 / kTwips,
-                                   true, owner == 0 ? ImNumber1[1] : nullptr);
-        return;
-    }
     if (owner >= 100 && owner < 300) {
         // Below the cell being entered and its name cell, not over the title fields
         // or the buttons of the other grid.
@@ -605,11 +595,14 @@ void kl_01::PlaceList(int owner)
         kl_mst::ShowPickListAtCell(List1, g, owner % 100, row, true, 3200 / kTwips, 6000 / kTwips);
         return;
     }
-    left = width + 6000;
-    if (List1->count() == 0) return;  // an empty master offers nothing to pick
-    List1->setGeometry(app::TwipsRect(left, top, width, height));
-    List1->raise();
-    List1->show();
+    // Only the era, prefecture and appraiser fields have lists.
+    if (owner != 0 && owner != 2 && owner != 3) return;
+    const int nameWidth = ImText1[KL_ListInNo(owner)]->width() * kTwips;
+    const int width = nameWidth > 3200 ? 3200 : nameWidth + 800;
+    // Beside the code field and its name, at their row (clear of the year that
+    // follows the era).
+    kl_mst::ShowPickListBeside(List1, ImNumber1[owner], ImText1[KL_ListInNo(owner)], width / kTwips, 6000 / kTwips,
+                               true, owner == 0 ? ImNumber1[1] : nullptr);
 }
 
 void kl_01::OpenList(int f, bool hasList)
