@@ -59,9 +59,11 @@ QMargins FrameMargins(QWidget* form)
         return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                         outer.bottom() - inner.bottom());
     };
-    if (form->isVisible()) return marginsOf(form);
-    // Not on the screen yet: the window manager gives it the frame of the windows that
-    // are, which a main window shown earlier in the run tells.
+    // A window that was on the screen keeps the frame it had, also once hidden.
+    const QMargins own = marginsOf(form);
+    if (!own.isNull() || form->isVisible()) return own;
+    // Never on the screen yet: the window manager gives it the frame of the windows
+    // that are, which a main window shown earlier in the run tells.
     QWidget* active = QApplication::activeWindow();
     if (active && active != form && active->isVisible()) {
         const QMargins m = marginsOf(active);

@@ -33,9 +33,9 @@ void RestoreFormPosition(QWidget* form);
 // restored by nothing.
 void SettleRestoredPlace(QWidget* form);
 
-// The frame around a top-level window's client area: its own once it is on the
-// screen, before that the frame of a window that is (the window manager gives them
-// the same); none for a child or when no window shows one.
+// The frame around a top-level window's client area: its own once it has been on
+// the screen, before that the frame of a window that is (the window manager gives
+// them the same); none for a child or when no window shows one.
 QMargins FrameMargins(QWidget* form);
 
 // The outer rectangle moved, and made smaller where it must, to lie within area.
