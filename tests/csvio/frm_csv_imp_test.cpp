@@ -6,6 +6,9 @@
 #include "common/settings_files.h"
 #include "csvio/FrmCsvExp.h"
 #include "csvio/FrmCsvImp.h"
+#include "csvio/csv_templates.h"
+#include "common/data_file_folder.h"
+#include "common/paths.h"
 #include "program_windows.h"
 #include "kit/work_windows.h"
 #include "platform/controls/number_field.h"
@@ -19,6 +22,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <algorithm>
+#include <functional>
 
 namespace frm_csv_imp_test {
 
@@ -435,6 +441,72 @@ TEST_F(FrmCsvImpTest, ClosingKeepsSettingsAndTheAutomaticTemplate)
     EXPECT_TRUE(window->Opt_Hyokain[2]->isChecked());
     EXPECT_EQ(window->ImText1[1]->text(), QStringLiteral("中央区"));
     EXPECT_EQ(window->Cbo[0]->currentText(), QString());  // 名前付き was never saved
+}
+
+// A named template is offered for saving at the close only when the grid no longer
+// shows what the template holds.
+TEST_F(FrmCsvImpTest, ClosingAsksToSaveANamedTemplateOnlyAfterAChange)
+{
+    makeTitle();
+    const QString csv = writeSource(QStringLiteral("src.csv"), QStringLiteral("101,A-1,住宅地,128520000\r\n"));
+    MduFileOperation::SaveAppSetting(QStringLiteral("FrmCsvImp"), QStringLiteral("CsvPath"), csv);
+    // The user picks an item, then a column of the file, and assigns it.
+    const auto assign = [](FrmCsvImp& w, int item, int column) {
+        w.Mapping.MoveActiveRow(item);
+        w.Preview.MoveActiveRow(column);
+        w.CSCmd[0]->click();
+    };
+    struct Case {
+        const char* what;
+        std::function<void(FrmCsvImp&)> act;
+        bool asks;
+    };
+    const std::vector<Case> cases = {
+        {"nothing done", [](FrmCsvImp&) {}, false},
+        {"a column assigned", [&](FrmCsvImp& w) { assign(w, 5, 4); }, true},
+        {"assigned and assigned back",
+         [&](FrmCsvImp& w) {
+             assign(w, 3, 3);
+             assign(w, 3, 2);
+         },
+         false},
+        {"all cleared",
+         [](FrmCsvImp& w) {
+             ui::script::answer(ui::vbYes);
+             w.Cmd[4]->click();
+         },
+         true},
+        {"changed, then saved under its name",
+         [&](FrmCsvImp& w) {
+             assign(w, 5, 4);
+             ui::script::answer(ui::vbYes);
+             w.Cmd[2]->click();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList values(20);
+        values[2] = QStringLiteral("2");
+        values[3] = QStringLiteral("1");
+        ASSERT_TRUE(csvio::WriteTemplate(csvio::TemplateFolder(csvio::TemplateKind::Import), QStringLiteral("住所用"), values));
+        ZkGlobal::WriteIniString(QStringLiteral("FrmCsvImp"), QStringLiteral("IniName"),
+                                 kelst::SettingsFilePath(kelst::CurrentDataFileFolder()), QStringLiteral("住所用"));
+        open();
+        ASSERT_EQ(window->Cbo[0]->currentText(), QStringLiteral("住所用"));
+        ASSERT_EQ(cell(3, 3), QStringLiteral("2"));
+        ASSERT_EQ(window->Spd[1]->MaxRows(), 4);
+        ui::script::reset();
+        c.act(*window);
+        const size_t before = ui::script::prompts().size();
+        window->close();
+        const std::vector<QString> prompts = ui::script::prompts();
+        const bool asked = std::count(prompts.begin() + before, prompts.end(), QStringLiteral("現在の設定リストを保存しますか？")) == 1;
+        EXPECT_EQ(asked, c.asks);
+        EXPECT_FALSE(window->isVisible());
+        delete window;
+        window = nullptr;
+    }
 }
 
 TEST_F(FrmCsvImpTest, ChoosingTheSourceCopyingInAndClearing)

@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QRadioButton>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace kl_07_test {
@@ -285,5 +287,32 @@ TEST_F(Kl07PrintTest, PrintCommandsNeedATick)
 }
 
 }  // namespace
+
+}  // namespace kl_07_test
+
+namespace kl_07_test {
+
+// The use-class list opens at its left edge with both of its columns in view, the
+// mark first.
+TEST_F(Kl07Test, TheUseClassListOpensWithItsMarkColumnInView)
+{
+    auto w = std::make_unique<kl_07>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1366, 740);
+    w->Disp();
+    QApplication::processEvents();
+    grid::SpreadGrid* classes = w->vaSpread2;
+    EXPECT_EQ(classes->LeftCol(), 1);
+    const QRect view = classes->viewport()->rect();
+    for (int col : {1, 2}) {
+        const QRect cell = classes->cellRect(col, 1);
+        EXPECT_FALSE(cell.isNull()) << col;
+        EXPECT_TRUE(view.contains(cell)) << col;
+    }
+    // The cursor in the name column, as the window puts it there, scrolls nothing.
+    classes->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(classes->LeftCol(), 1);
+}
 
 }  // namespace kl_07_test

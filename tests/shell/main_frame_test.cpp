@@ -9,8 +9,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
 
@@ -126,9 +128,13 @@ TEST_F(MainFrameTest, ExitQuestionAndSavedPlace)
             EXPECT_EQ(ui::script::shown()[0].prompt, QStringLiteral("カルネアンを終了しても良いですか？"));
             EXPECT_EQ(ui::script::shown()[0].buttons, ui::vbQuestion | ui::vbYesNo);
         }
-        // The place is kept whatever the answer, in twips.
-        EXPECT_EQ(place("FormWidth"), QStringLiteral("9600"));
-        EXPECT_EQ(place("FormHeight"), QStringLiteral("7200"));
+        // The place is kept whatever the answer, in twips, frame and title bar included.
+        const QRect outer = frame.frameGeometry();
+        ASSERT_GT(outer.height(), 480);  // the platform draws a frame around the window
+        EXPECT_EQ(place("FormLeft"), QString::number(outer.x() * 15));
+        EXPECT_EQ(place("FormTop"), QString::number(outer.y() * 15));
+        EXPECT_EQ(place("FormWidth"), QString::number(outer.width() * 15));
+        EXPECT_EQ(place("FormHeight"), QString::number(outer.height() * 15));
         EXPECT_EQ(place("FormState"), QStringLiteral("0"));
         if (!c.closes) {
             frame.SetDispCloseMsg(false);
@@ -171,6 +177,82 @@ TEST_F(MainFrameTest, PlaceComesBackNextRun)
     EXPECT_TRUE(fourth.isMaximized());
     fourth.SetDispCloseMsg(false);
     fourth.close();
+}
+
+// A place kept by an earlier run comes back within the available area, frame and
+// title bar included, whatever it was.
+TEST_F(MainFrameTest, ASavedPlaceComesBackWithinTheScreen)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect room = screen->availableGeometry();
+    const auto tw = [](int px) { return QString::number(px * 15); };
+    struct Case {
+        const char* what;
+        QString top, left, width, height;
+    } cases[] = {
+        {"the room's own size below a title bar", tw(20), tw(0), tw(room.width()), tw(room.height())},
+        {"taller and wider than the room", tw(0), tw(0), tw(room.width() + 300), tw(room.height() + 200)},
+        {"partly off the foot", tw(room.height() - 100), tw(40), tw(700), tw(500)},
+        {"off every screen", tw(room.height() * 4), tw(room.width() * 4), tw(700), tw(500)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(placeFile());
+        for (auto [key, value] : {std::pair{"FormTop", c.top}, {"FormLeft", c.left}, {"FormWidth", c.width},
+                                  {"FormHeight", c.height}, {"FormState", QStringLiteral("0")}})
+            MduWnd::WriteIniString("MDI", key, placeFile(), value);
+        MDI frame;
+        frame.Disp(false);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(frame.isMaximized());
+        const QRect outer = frame.frameGeometry();
+        EXPECT_GT(outer.height(), frame.height());  // the title bar and frame are counted
+        EXPECT_TRUE(room.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
+                                          << outer.height();
+        frame.SetDispCloseMsg(false);
+        frame.close();
+    }
+}
+
+// The first start opens maximised; windows hosted later, one needing more room than
+// the screen has, leave it so, and the next start opens maximised again.
+TEST_F(MainFrameTest, AMaximisedFrameStaysMaximisedAndComesBackSo)
+{
+    QFile::remove(placeFile());
+    {
+        MDI frame;
+        frame.Disp(false);
+        ASSERT_TRUE(frame.isMaximized());
+        const QRect room = frame.screen()->availableGeometry();
+        auto* list = new QLabel(QStringLiteral("list"));
+        frame.Host(list);
+        auto* tall = new QLabel(QStringLiteral("tall"));
+        tall->setMinimumSize(300, room.height() + 50);
+        frame.Host(tall);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(frame.isMaximized());
+        delete tall;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(frame.isMaximized());
+        // The window system places a maximised frame: reported a title bar's height too
+        // high (as before it knows the title bar), it is not moved, which would end the
+        // maximised state.
+        frame.windowHandle()->setFramePosition(frame.frameGeometry().topLeft() - QPoint(0, 19));
+        QCoreApplication::processEvents();
+        QResizeEvent resized(frame.size(), frame.size());
+        QCoreApplication::sendEvent(&frame, &resized);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(frame.isMaximized());
+        frame.SetDispCloseMsg(false);
+        frame.close();
+    }
+    EXPECT_EQ(place("FormState"), QStringLiteral("2"));
+    MDI again;
+    again.Disp(false);
+    EXPECT_TRUE(again.isMaximized());
+    again.SetDispCloseMsg(false);
+    again.close();
 }
 
 TEST_F(MainFrameTest, AFrameDestroyedWithWindowsLoadedTakesThemAlong)

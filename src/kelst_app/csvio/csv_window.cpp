@@ -220,10 +220,24 @@ void CsvWindow::RestoreCommonSettings(QLineEdit* pathField, const QString& pathK
     for (int i = 0; i < 2; ++i) ImNumber1[i]->Tag = vb::Variant(ImNumber1[i]->Value()).toText();
 }
 
+bool CsvWindow::TemplateEdited(const QString& name) const
+{
+    QStringList stored;
+    for (const TemplateLine& line : ReadTemplate(TemplateFolder(kind_), name)) {
+        if (line.row > stored.size()) stored.resize(line.row);
+        stored[line.row - 1] = vb::Trim(line.value);
+    }
+    const QStringList shown = TemplateValues();
+    if (stored.size() < shown.size()) stored.resize(shown.size());
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        if (stored[i] != (i < shown.size() ? vb::Trim(shown[i]) : QString())) return true;
+    return false;
+}
+
 bool CsvWindow::SaveOnClose()
 {
     const QString name = Cbo[0]->currentText();
-    if (!name.isEmpty() && name != AutoTemplateName(kind_)) {
+    if (!name.isEmpty() && name != AutoTemplateName(kind_) && (kind_ != TemplateKind::Import || TemplateEdited(name))) {
         const int buttons = (app::ProgramEnding() ? ui::vbYesNo : ui::vbYesNoCancel) | ui::vbQuestion;
         const int answer = ui::MsgBox(QStringLiteral("現在の設定リストを保存しますか？"), buttons);
         if (answer == ui::vbCancel) return false;

@@ -137,6 +137,10 @@ protected:
     // template, IniName, the automatic template, TitleFlg, ShiIdx and ShiNo.
     // False when the user chose to go back to the window (nothing is kept then).
     bool SaveOnClose();
+    // Whether the grid differs from what the named template holds (a template that
+    // cannot be read holds nothing). The import asks to save a named template at its
+    // close only then; the export asks whenever one is named.
+    bool TemplateEdited(const QString& name) const;
     // The inputs emptied, then the folder or file field from the per-user value
     // pathKey, TitleFlg, the title's prefecture, ShiIdx and ShiNo with its name.
     void RestoreCommonSettings(QLineEdit* pathField, const QString& pathKey);

@@ -31,8 +31,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -139,7 +143,11 @@ void kl_07::buildChoiceLists(QHBoxLayout* body)
     vaSpread1->setFixedWidth(200);
     left->addWidget(vaSpread1, 3);
     auto* classes = new QHBoxLayout;
-    vaSpread2->setFixedWidth(120);
+    // As wide as its row numbers, both columns and its scroll bar in the grid's font:
+    // the list opens at its left edge, the mark in view, whatever the font.
+    int classesWidth = 2 * vaSpread2->frameWidth() + vaSpread2->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    for (int c = 0; c <= 2; ++c) classesWidth += int(std::lround(vaSpread2->ColWidth(c) * vaSpread2->charPixels()));
+    vaSpread2->setFixedWidth(std::max(120, classesWidth));
     classes->addWidget(vaSpread2);
     auto* classSide = new QVBoxLayout;
     classSide->addWidget(CSCmdBtn1[3]);

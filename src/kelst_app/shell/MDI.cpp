@@ -90,6 +90,9 @@ void MDI::Disp(bool bWindowMax)
     // On the screen before the file list opens: its first question (no default
     // prefecture yet) shows over the frame, not over an empty desktop.
     ui::ShowNow(this, maximise_ || windowState().testFlag(Qt::WindowMaximized));
+    // Only now does the window system tell the frame around the restored place.
+    MduWnd::SettleRestoredPlace(this);
+    KeepOnScreen();
     OpenFileListFromCommandLine();
     MduFtpVer::CheckLatestVersion(1);
 }
@@ -176,17 +179,21 @@ void MDI::resizeEvent(QResizeEvent* event)
 
 void MDI::KeepOnScreen()
 {
-    if (!isVisible() || isFullScreen()) return;
+    // A maximised frame already fills its screen. Moving it, even by the few pixels
+    // a frame reported before its title bar was known seems to be off, takes it out
+    // of the maximised state, and it would be kept so.
+    if (!isVisible() || isFullScreen() || isMaximized() || isMinimized()) return;
     const QScreen* on = screen();
     if (!on) return;
     const QRect room = on->availableGeometry();
     const QRect frame = frameGeometry();
-    QPoint shift;
-    if (frame.right() > room.right()) shift.rx() = room.right() - frame.right();
-    if (frame.left() + shift.x() < room.left()) shift.rx() = room.left() - frame.left();
-    if (frame.bottom() > room.bottom()) shift.ry() = room.bottom() - frame.bottom();
-    if (frame.top() + shift.y() < room.top()) shift.ry() = room.top() - frame.top();
-    if (!shift.isNull()) move(pos() + shift);
+    // Frame and title bar included, the frame is never larger than the room; a hosted
+    // window's minimum size may still keep it so.
+    const QRect fitted = MduWnd::FitIntoArea(frame, room);
+    if (fitted.size() != frame.size()) resize(size() - (frame.size() - fitted.size()));
+    // Where the frame goes, not by how much: the window system may report the frame
+    // before it has carried out an earlier move.
+    if (fitted.topLeft() != frame.topLeft()) move(fitted.topLeft());
 }
 
 QWidget* MDI::CurrentWindow() const { return stack_->currentWidget(); }

@@ -66,7 +66,9 @@ protected:
 private:
     // A hosted window that needs more room than the frame has makes the frame grow to
     // the right and down from where it stands; the frame then moves back inside the
-    // available area of its screen (as far as it fits).
+    // available area of its screen, and a frame larger than that area, title bar
+    // included, is made smaller (as far as the hosted window allows). A maximised or
+    // minimised frame is left as it is.
     void KeepOnScreen();
     void LoadPlace();
     void SavePlace();

@@ -6,11 +6,14 @@
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSplitter>
+#include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace MduWnd {
@@ -27,6 +30,9 @@ double number(const QString& text)
 }
 
 long roundHalfEven(double v) { return std::lrint(v); }
+
+// The outer place RestoreFormPosition gave a window, until SettleRestoredPlace.
+constexpr const char* kRestoredPlace = "kelstRestoredOuterPlace";
 
 QScreen* screenOf(QWidget* form)
 {
@@ -45,20 +51,62 @@ QString num(double v) { return QString::number(v, 'g', 15); }
 
 QString WindowPosFile() { return kelst::WindowPositionsFilePath(app::Folder()); }
 
+QMargins FrameMargins(QWidget* form)
+{
+    if (!form || !form->isWindow()) return {};
+    auto marginsOf = [](const QWidget* w) {
+        const QRect outer = w->frameGeometry(), inner = w->geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                        outer.bottom() - inner.bottom());
+    };
+    // A window that was on the screen keeps the frame it had, also once hidden.
+    const QMargins own = marginsOf(form);
+    if (!own.isNull() || form->isVisible()) return own;
+    // Never on the screen yet: the window manager gives it the frame of the windows
+    // that are, which a main window shown earlier in the run tells.
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != form && active->isVisible()) {
+        const QMargins m = marginsOf(active);
+        if (!m.isNull()) return m;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == form || !w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
+        const QMargins m = marginsOf(w);
+        if (!m.isNull()) return m;
+    }
+    return {};
+}
+
+QRect FitIntoArea(const QRect& outer, const QRect& area)
+{
+    const int w = std::min(outer.width(), area.width());
+    const int h = std::min(outer.height(), area.height());
+    const int x = std::clamp(outer.x(), area.left(), area.left() + area.width() - w);
+    const int y = std::clamp(outer.y(), area.top(), area.top() + area.height() - h);
+    return QRect(x, y, w, h);
+}
+
 void SaveFormPosition(QWidget* form)
 {
     if (!form) return;
     const QString file = WindowPosFile();
     const QString section = form->objectName();
     const double tx = twipsPerPixelX(form), ty = twipsPerPixelY(form);
-    const QRect g = form->isWindow() ? QRect(form->pos(), form->size()) : form->geometry();
+    const Qt::WindowStates st = form->windowState();
+    QRect g = form->geometry();
+    if (form->isWindow()) {
+        // The place is the outer one, frame and title bar included, as it is restored.
+        // A maximised or minimised window keeps the place it goes back to.
+        const bool normal = !(st & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+        const QRect back = form->normalGeometry();
+        g = (normal || !back.isValid() ? form->geometry() : back).marginsAdded(FrameMargins(form));
+    }
     WriteIniString(section, QStringLiteral("FormTop"), file, num(g.y() * ty));
     WriteIniString(section, QStringLiteral("FormLeft"), file, num(g.x() * tx));
     if (sizable(form)) {
         WriteIniString(section, QStringLiteral("FormWidth"), file, num(g.width() * tx));
         WriteIniString(section, QStringLiteral("FormHeight"), file, num(g.height() * ty));
     }
-    const Qt::WindowStates st = form->windowState();
     const int state = (st & Qt::WindowMinimized) ? 1 : ((st & Qt::WindowMaximized) ? 2 : 0);
     WriteIniString(section, QStringLiteral("FormState"), file, QString::number(state));
 }
@@ -77,56 +125,65 @@ void RestoreFormPosition(QWidget* form)
     const double tx = twipsPerPixelX(form), ty = twipsPerPixelY(form);
     QScreen* screen = screenOf(form);
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const long screenW = std::lround(area.width() * tx);
-    const long screenH = std::lround(area.height() * ty);
-    const long currentW = std::lround(form->width() * tx);
-    const long currentH = std::lround(form->height() * ty);
+    const QMargins frame = FrameMargins(form);
+    const QSize outerNow = form->size().grownBy(frame);
 
-    long w = currentW, h = currentH;
+    QSize outer = outerNow;
     if (sizable(form) && !noPlace) {
         const QString wt = ReadIniString(section, QStringLiteral("FormWidth"), file);
         const QString ht = ReadIniString(section, QStringLiteral("FormHeight"), file);
         // A size that was never stored keeps the designed size.
-        if (!wt.isEmpty()) w = roundHalfEven(number(wt));
-        if (!ht.isEmpty()) h = roundHalfEven(number(ht));
+        if (!wt.isEmpty()) outer.setWidth(static_cast<int>(std::lround(roundHalfEven(number(wt)) / tx)));
+        if (!ht.isEmpty()) outer.setHeight(static_cast<int>(std::lround(roundHalfEven(number(ht)) / ty)));
     }
 
-    if (mode == 0) {
-        long newTop = 0, newLeft = 0;
-        auto place = [&](bool centred) {
-            newTop = h < screenH ? (centred ? (screenH - h) / 2 : top) : 0;  // h is the current height when nothing is saved
-            newLeft = w < screenW ? (centred ? (screenW - w) / 2 : left) : 0;
+    if (mode == 0 || mode == 2) {
+        auto centredIn = [&](const QRect& room) {
+            return QRect(room.left() + (room.width() - std::min(outer.width(), room.width())) / 2,
+                         room.top() + (room.height() - std::min(outer.height(), room.height())) / 2, outer.width(),
+                         outer.height());
         };
-        place(noPlace);
-        const long newW = w < screenW ? w : screenW;
-        const long newH = h < screenH ? h : screenH;
-        // Centred places are measured from the screen's corner; stored ones are where
-        // the window was.
-        QRect target(static_cast<int>(std::lround(newLeft / tx)), static_cast<int>(std::lround(newTop / ty)),
-                     static_cast<int>(std::lround(newW / tx)), static_cast<int>(std::lround(newH / ty)));
-        bool centred = noPlace;
+        QRect target = noPlace ? centredIn(area)
+                               : QRect(static_cast<int>(std::lround(left / tx)), static_cast<int>(std::lround(top / ty)),
+                                       outer.width(), outer.height());
+        QRect room = area;
         if (!noPlace) {
-            bool onScreen = false;
+            // A stored place is where the window was: on the screen it lies on, or centred
+            // on the window's own screen when it lies on none.
+            QScreen* on = nullptr;
             for (QScreen* s : QGuiApplication::screens())
-                if (s->geometry().intersects(target)) onScreen = true;
-            if (!onScreen) {
-                place(true);
-                centred = true;
-                target.moveTo(static_cast<int>(std::lround(newLeft / tx)), static_cast<int>(std::lround(newTop / ty)));
-            }
+                if (s->geometry().intersects(target)) {
+                    on = s;
+                    break;
+                }
+            if (on) room = on->availableGeometry();
+            else target = centredIn(area);
         }
-        if (centred || h >= screenH || w >= screenW) {
-            // Positions computed against the screen are relative to its corner.
-            if (centred || h >= screenH) target.moveTop(target.top() + area.top());
-            if (centred || w >= screenW) target.moveLeft(target.left() + area.left());
-        }
-        form->resize(target.size());
+        // The whole window, frame and title bar included, lies within the room.
+        target = FitIntoArea(target, room);
+        form->resize(target.size().shrunkBy(frame).expandedTo(QSize(1, 1)));
         form->move(target.topLeft());
+        // A window not on the screen yet may not know its frame; it settles the place
+        // once it does.
+        form->setProperty(kRestoredPlace, target);
     } else if (mode == 1) {
         form->move(area.topLeft());
     }
     if (mode == 2) form->setWindowState((form->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
     else form->setWindowState(form->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+}
+
+void SettleRestoredPlace(QWidget* form)
+{
+    if (!form) return;
+    const QVariant saved = form->property(kRestoredPlace);
+    if (!saved.isValid() || !form->isVisible()) return;
+    form->setProperty(kRestoredPlace, QVariant());
+    if (form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    const QRect outer = saved.toRect();
+    const QSize client = outer.size().shrunkBy(FrameMargins(form)).expandedTo(QSize(1, 1));
+    if (form->size() != client) form->resize(client);
+    if (form->pos() != outer.topLeft()) form->move(outer.topLeft());
 }
 
 namespace {

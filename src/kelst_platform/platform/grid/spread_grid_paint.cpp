@@ -12,6 +12,7 @@
 #include <QRawFont>
 #include <QScrollBar>
 #include <QStyle>
+#include <QRegularExpression>
 #include <QStyleOptionButton>
 
 #include <algorithm>
@@ -24,9 +25,10 @@ namespace {
 
 // A header names its column whole: when its text, wrapped at the cell's width, is
 // wider or taller than the cell, it is drawn in a smaller font rather than cut.
-void drawHeaderText(QPainter& p, const QRect& r, int align, const QString& t)
+void drawHeaderText(QPainter& p, const QRect& r, int align, const QString& text)
 {
-    if (t.isEmpty() || r.width() <= 0 || r.height() <= 0) return;
+    if (text.isEmpty() || r.width() <= 0 || r.height() <= 0) return;
+    const QString t = HeaderTextToDraw(text, p.fontMetrics(), r.width());
     const int flags = align | Qt::TextWordWrap;
     QFont f = p.font();
     const auto fits = [&](const QFont& font) {
@@ -50,6 +52,23 @@ void drawHeaderText(QPainter& p, const QRect& r, int align, const QString& t)
 }
 
 }  // namespace
+
+QString HeaderTextToDraw(const QString& text, const QFontMetrics& metrics, int width)
+{
+    if (text.contains(u'\n') || metrics.horizontalAdvance(text) <= width) return text;
+    // The longest run of blanks (full-width or not) inside the heading, two or more.
+    static const QRegularExpression blanks(QStringLiteral("[ \u3000]{2,}"));
+    qsizetype at = -1, length = 0;
+    for (auto it = blanks.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedStart() > 0 && m.capturedEnd() < text.size() && m.capturedLength() > length) {
+            at = m.capturedStart();
+            length = m.capturedLength();
+        }
+    }
+    if (at < 0) return text;
+    return text.left(at) + u'\n' + text.mid(at + length);
+}
 
 QColor toQColor(std::uint32_t color, const QColor& fallback)
 {
