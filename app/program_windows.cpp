@@ -59,6 +59,8 @@ namespace app {
 
 void RegisterProgramWindows()
 {
+    // One line a window, kept as a table (name, opener, arguments and how it is shown).
+    // clang-format off
     RegisterWorkWindow(QStringLiteral("kl_file"), &kl_file::Open);        // (int data-file number), hosted
     RegisterWorkWindow(QStringLiteral("kl_main"), &kl_main::Open);        // (), hosted; the main menu a closing window brings back
     RegisterWorkWindow(QStringLiteral("kl_01"), &kl_01::Open);            // (), hosted
@@ -115,6 +117,7 @@ void RegisterProgramWindows()
     representative::RegisterMunicipalityReports();
     // The memo-price print dialog's spreadsheet export.
     pricelist::InstallPriceListExport();
+    // clang-format on
 }
 
 }  // namespace app
