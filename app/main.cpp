@@ -1,14 +1,14 @@
 #include "common/app_folder.h"
-#include "kelst_build_paths.h"
+#include "common/fatal_error_guard.h"
 #include "common/runtime_state.h"
 #include "common/single_program.h"
-#include "shell/kelst_startup.h"
-#include "program_windows.h"
-#include "common/fatal_error_guard.h"
+#include "kelst_build_paths.h"
 #include "map/web_maps.h"
 #include "platform/ui/guarded_application.h"
 #include "platform/ui/language.h"
 #include "platform/ui/message.h"
+#include "program_windows.h"
+#include "shell/kelst_startup.h"
 
 #include <QApplication>
 

@@ -3,6 +3,7 @@
 
 #include "program_windows.h"
 
+#include "boundary/kl_Ken_03.h"
 #include "csvio/FrmCsvExp.h"
 #include "csvio/FrmCsvImp.h"
 #include "exchange/kl_02_rest.h"
@@ -10,6 +11,7 @@
 #include "exchange/kl_fd_2027.h"
 #include "exchange/legacy/kl_fd.h"
 #include "groups/kl_08.h"
+#include "kit/work_windows.h"
 #include "maintenance/KAN_BAKREST.h"
 #include "maintenance/KAN_COPY.h"
 #include "maintenance/KL_DEL.h"
@@ -22,7 +24,6 @@
 #include "masters/kl_bun.h"
 #include "masters/kl_code1.h"
 #include "masters/kl_mst1.h"
-#include "boundary/kl_Ken_03.h"
 #include "memoprice/kl_03.h"
 #include "memoprice/kl_03_san.h"
 #include "neighbour/kl_opt1.h"
@@ -45,7 +46,6 @@
 #include "shell/kl_01.h"
 #include "shell/kl_file.h"
 #include "shell/kl_main.h"
-#include "kit/work_windows.h"
 #include "sites/kl_02.h"
 #include "sites/kl_02_0.h"
 #include "sites/kl_02_Conv.h"

@@ -31,7 +31,8 @@ public:
                 getrusage(RUSAGE_SELF, &u);
                 const double cpu = double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
                                    double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-                std::printf("first window painted: cpu %.3f s, peak memory %.1f MB\n", cpu, double(u.ru_maxrss) / 1024.0);
+                std::printf("first window painted: cpu %.3f s, peak memory %.1f MB\n", cpu,
+                            double(u.ru_maxrss) / 1024.0);
                 std::fflush(stdout);
                 std::_Exit(0);
             });

@@ -143,10 +143,7 @@ bool backUp(const Setup& s)
 
 // The set on the medium: made (untimed) when this run has not made it yet, so the
 // restore and its reference also run on their own.
-bool ensureSet(const Setup& s)
-{
-    return QFileInfo::exists(s.medium + QStringLiteral("/Zk_Kl_Bk.LST")) || backUp(s);
-}
+bool ensureSet(const Setup& s) { return QFileInfo::exists(s.medium + QStringLiteral("/Zk_Kl_Bk.LST")) || backUp(s); }
 
 void BM_BackupRun(benchmark::State& state)
 {
@@ -217,16 +214,21 @@ void BM_ReferenceCompress(benchmark::State& state)
     }
     const QStringList smallArgs = {QStringLiteral("small.txt")};
     if (jlha) run(QStringLiteral("jlha"), QStringList{QStringLiteral("c"), small} + smallArgs, s.work);
-    else run(QStringLiteral("7z"), QStringList{QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-bd"), small} + smallArgs, s.work);
+    else
+        run(QStringLiteral("7z"),
+            QStringList{QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-bd"), small} + smallArgs,
+            s.work);
     const double start = jlha ? startSeconds(QStringLiteral("jlha"), {QStringLiteral("l"), small}, s.work)
                               : startSeconds(QStringLiteral("7z"), {QStringLiteral("l"), small}, s.work);
     for (auto _ : state) {
         QFile::remove(out);
         QElapsedTimer t;
         t.start();
-        const bool ok = jlha ? run(QStringLiteral("jlha"), QStringList{QStringLiteral("c"), out} + s.names, s.source)
-                             : run(QStringLiteral("7z"), QStringList{QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-bd"), out} + s.names,
-                                   s.source);
+        const bool ok =
+            jlha ? run(QStringLiteral("jlha"), QStringList{QStringLiteral("c"), out} + s.names, s.source)
+                 : run(QStringLiteral("7z"),
+                       QStringList{QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-bd"), out} + s.names,
+                       s.source);
         state.SetIterationTime(std::max(0.0, t.nsecsElapsed() / 1e9 - start));
         if (!ok) state.SkipWithError("the reference tool failed");
     }

@@ -7,13 +7,13 @@
 #include "bench_raw_sqlite.h"
 #include "bench_site_files.h"
 
+#include "common/data_file_folder.h"
 #include "common/runtime_state.h"
 #include "data/table_names.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/jet/jet_internal.h"
 #include "platform/ui/message.h"
-#include "common/data_file_folder.h"
 #include "sites/bulk_grid.h"
 
 #include <benchmark/benchmark.h>
@@ -139,8 +139,8 @@ struct RawKey {
 struct RawKeyHash {
     std::size_t operator()(const RawKey& k) const
     {
-        return std::hash<double>()(k.no) ^ (qHash(k.name) * 3) ^ (qHash(k.site) * 7) ^ (std::hash<double>()(k.n1) * 11) ^
-               (std::hash<double>()(k.n2) * 13);
+        return std::hash<double>()(k.no) ^ (qHash(k.name) * 3) ^ (qHash(k.site) * 7) ^
+               (std::hash<double>()(k.n1) * 11) ^ (std::hash<double>()(k.n2) * 13);
     }
 };
 
@@ -189,9 +189,10 @@ void BM_RawLoad(benchmark::State& state)
         sqlite3_step(st);
         const int count = sqlite3_column_int(st, 0);
         sqlite3_finalize(st);
-        st = benchraw::prepare(db,
-                               "SELECT * FROM 主テーブル WHERE 市区町村№ = ? AND 市区町村 = ? ORDER BY 市区町村№, 市区町村, "
-                               "整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２");
+        st = benchraw::prepare(
+            db,
+            "SELECT * FROM 主テーブル WHERE 市区町村№ = ? AND 市区町村 = ? ORDER BY 市区町村№, 市区町村, "
+            "整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２");
         sqlite3_bind_double(st, 1, 201);
         sqlite3_bind_text(st, 2, "市川市", -1, SQLITE_STATIC);
         for (int k = 0; k < 5; ++k) keyAt[k] = columnOf(st, keyNames[k]);
@@ -319,7 +320,8 @@ void BM_RawSave(benchmark::State& state)
         for (int c : subSaved) r.sub.push_back(valueOf(c, i));
     }
     QByteArray where = " WHERE ";
-    for (size_t k = 0; k < 5; ++k) where += (k ? " AND " : "") + keyNames[k] + " = ?" + QByteArray::number(qsizetype(k + 1));
+    for (size_t k = 0; k < 5; ++k)
+        where += (k ? " AND " : "") + keyNames[k] + " = ?" + QByteArray::number(qsizetype(k + 1));
     auto update = [&](const char* table, const std::vector<QByteArray>& names) {
         QByteArray sql = QByteArray("UPDATE ") + table + " SET ";
         for (size_t k = 0; k < names.size(); ++k)

@@ -105,9 +105,10 @@ void BM_PrefectureReference(benchmark::State& state)
             sqlite3_step(attach);
             sqlite3_finalize(attach);
             sqlite3_stmt* st = benchraw::prepare(
-                db, "SELECT h.用途区分, avg(p.率1) FROM 主テーブル AS h LEFT JOIN m.主テーブル AS p ON p.市区町村№ = h.市区町村№ "
-                    "AND p.市区町村 = h.市区町村 AND p.標準宅地番号 = h.標準宅地番号 AND p.標準宅地番号１ = h.標準宅地番号１ AND "
-                    "p.標準宅地番号２ = h.標準宅地番号２ WHERE p.率1 <> 0 GROUP BY h.用途区分");
+                db,
+                "SELECT h.用途区分, avg(p.率1) FROM 主テーブル AS h LEFT JOIN m.主テーブル AS p ON p.市区町村№ = h.市区町村№ "
+                "AND p.市区町村 = h.市区町村 AND p.標準宅地番号 = h.標準宅地番号 AND p.標準宅地番号１ = h.標準宅地番号１ AND "
+                "p.標準宅地番号２ = h.標準宅地番号２ WHERE p.率1 <> 0 GROUP BY h.用途区分");
             while (sqlite3_step(st) == SQLITE_ROW) sum += sqlite3_column_double(st, 1);
             sqlite3_finalize(st);
             sqlite3_close(db);

@@ -44,8 +44,8 @@ const std::vector<std::pair<int, int>> kImportItems = {{1, 1},   {3, 2},   {4, 3
                                                        {12, 7},  {15, 8},  {26, 9},  {27, 10}, {25, 11}, {84, 12},
                                                        {85, 13}, {86, 14}, {87, 15}, {92, 16}};
 // The export's columns: key, texts and numbers of the site, the sub texts, the memo prices.
-const std::vector<int> kExportItems = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 16, 19, 26, 27, 28, 37,
-                                       47, 48, 49, 50, 51, 85, 86, 87, 88, 91, 92, 93, 94, 95, 100, 101, 102};
+const std::vector<int> kExportItems = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 16, 19,  26,  27, 28,
+                                       37, 47, 48, 49, 50, 51, 85, 86, 87, 88, 91, 92, 93, 94, 95, 100, 101, 102};
 
 void removeDatabase(const QString& file)
 {
@@ -114,17 +114,20 @@ struct Bench {
     void makeCsv()
     {
         csv = dir.filePath(QStringLiteral("in.csv"));
-        QString text = QStringLiteral("市区町村,番号,番号1,番号2,略称,用途,所在,地積,最寄駅,距離,街路,緯度,経度,A,B,意見\r\n");
+        QString text =
+            QStringLiteral("市区町村,番号,番号1,番号2,略称,用途,所在,地積,最寄駅,距離,街路,緯度,経度,A,B,意見\r\n");
         for (int i = 0; i < kRecords; ++i)
-            text += QStringLiteral("101,中央%1,%2,0,略%3,住宅地,中央一丁目%3番,\"1,%4.5\",東京駅,%5,\"角地,南東\",35.68%6,139.76%6,%7,%8,\"意見 %3\"\r\n")
-                        .arg(i / 100)
-                        .arg(i % 100)
-                        .arg(i)
-                        .arg(i % 1000, 3, 10, QLatin1Char('0'))
-                        .arg(i % 2000)
-                        .arg(i % 100)
-                        .arg(250000 + i)
-                        .arg(240000 + i);
+            text +=
+                QStringLiteral(
+                    "101,中央%1,%2,0,略%3,住宅地,中央一丁目%3番,\"1,%4.5\",東京駅,%5,\"角地,南東\",35.68%6,139.76%6,%7,%8,\"意見 %3\"\r\n")
+                    .arg(i / 100)
+                    .arg(i % 100)
+                    .arg(i)
+                    .arg(i % 1000, 3, 10, QLatin1Char('0'))
+                    .arg(i % 2000)
+                    .arg(i % 100)
+                    .arg(250000 + i)
+                    .arg(240000 + i);
         QFile f(csv);
         f.open(QIODevice::WriteOnly);
         f.write(text::toCp932(text));
@@ -136,7 +139,8 @@ struct Bench {
         QFile::copy(emptyH, exportFolder + QStringLiteral("/kl_101_h.MDB"));
         QFile::copy(emptyM, exportFolder + QStringLiteral("/kl_101_m.MDB"));
         for (const char* kind : {"h", "m"}) {
-            auto db = jet::OpenDatabase(exportFolder + QStringLiteral("/kl_101_") + QString::fromUtf8(kind) + QStringLiteral(".MDB"));
+            auto db = jet::OpenDatabase(exportFolder + QStringLiteral("/kl_101_") + QString::fromUtf8(kind) +
+                                        QStringLiteral(".MDB"));
             auto main = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
             jet::RecordsetPtr sub;
             if (*kind == 'h') sub = db->OpenRecordset(schema::kSubTable, jet::dbOpenTable);
@@ -153,16 +157,19 @@ struct Bench {
                 key(*main);
                 if (*kind == 'h') {
                     main->SetValue(QStringLiteral("整理番号"), double(kSites - i));
-                    for (const char* f : {"略称", "用途区分", "分科会", "担当鑑定士", "所在地番", "住居表示", "所有者名", "最寄駅", "区域", "用途地域"})
+                    for (const char* f : {"略称", "用途区分", "分科会", "担当鑑定士", "所在地番", "住居表示",
+                                          "所有者名", "最寄駅", "区域", "用途地域"})
                         main->SetValue(QString::fromUtf8(f), QString::fromUtf8(f) + QString::number(i));
                     for (const char* f : {"地積", "道路幅員", "最寄駅ｍ", "指定建ぺい率", "指定容積率", "緯度", "経度"})
                         main->SetValue(QString::fromUtf8(f), 100.25 + i);
                     key(*sub);
                     for (const char* f : {"街路その他", "交通その他", "環境その他"})
-                        sub->SetValue(QString::fromUtf8(f), QString::fromUtf8(f) + QStringLiteral("\"引用\"") + QString::number(i));
+                        sub->SetValue(QString::fromUtf8(f),
+                                      QString::fromUtf8(f) + QStringLiteral("\"引用\"") + QString::number(i));
                     sub->Update();
                 } else {
-                    for (const char* f : {"今回標準価格A", "前回標準価格B", "率1", "率2", "時点修正1変動率", "時点修正1価格"})
+                    for (const char* f :
+                         {"今回標準価格A", "前回標準価格B", "率1", "率2", "時点修正1変動率", "時点修正1価格"})
                         main->SetValue(QString::fromUtf8(f), 100.5 + i);
                     main->SetValue(QStringLiteral("代表不動産鑑定士意見"), QStringLiteral("意見%1").arg(i));
                 }
@@ -175,7 +182,8 @@ struct Bench {
     void freshImportFiles()
     {
         for (const char* kind : {"h", "m"}) {
-            const QString target = importFolder + QStringLiteral("/kl_101_") + QString::fromUtf8(kind) + QStringLiteral(".MDB");
+            const QString target =
+                importFolder + QStringLiteral("/kl_101_") + QString::fromUtf8(kind) + QStringLiteral(".MDB");
             removeDatabase(target);
             QFile::copy(*kind == 'h' ? emptyH : emptyM, target);
         }
@@ -213,7 +221,8 @@ void BM_ImportCsv(benchmark::State& state)
         b.freshImportFiles();
         state.ResumeTiming();
         csvio::CsvImporter importer(choices, b.importFolder, 1, kelst::State().CodeFolder);
-        if (csvio::ImportCsvFile(b.csv, true, 16, importer) != kRecords) state.SkipWithError("not every record was imported");
+        if (csvio::ImportCsvFile(b.csv, true, 16, importer) != kRecords)
+            state.SkipWithError("not every record was imported");
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
@@ -352,7 +361,8 @@ void appendValue(std::string& out, const benchtext::Cp932Table& cp932, sqlite3_s
 // The reference's timed work, a function of its own so a profiler can count its
 // instructions alone: the files of every municipality of the title written.
 [[gnu::noinline]] void writeReferenceFiles(Bench& b, const benchtext::Cp932Table& cp932, const QByteArray& sql,
-                                           const std::vector<bool>& change, const QStringList& captions, std::string& out)
+                                           const std::vector<bool>& change, const QStringList& captions,
+                                           std::string& out)
 {
     const char* const prefecture = "\"13\"";
     sqlite3* title = benchraw::open(b.exportFolder + QStringLiteral("/kl_01.MDB"));
@@ -360,7 +370,8 @@ void appendValue(std::string& out, const benchtext::Cp932Table& cp932, sqlite3_s
         title, "SELECT 市区町村№, 市区町村 FROM サブテーブル１ WHERE 行番号 BETWEEN 1 AND 150 ORDER BY 行番号");
     std::vector<std::pair<double, QString>> municipalities;
     while (sqlite3_step(rows) == SQLITE_ROW)
-        if (sqlite3_column_double(rows, 0) != 0) municipalities.emplace_back(sqlite3_column_double(rows, 0), benchraw::text(rows, 1));
+        if (sqlite3_column_double(rows, 0) != 0)
+            municipalities.emplace_back(sqlite3_column_double(rows, 0), benchraw::text(rows, 1));
     sqlite3_finalize(rows);
     sqlite3_close(title);
     for (const auto& [number, name] : municipalities) {
@@ -392,7 +403,9 @@ void appendValue(std::string& out, const benchtext::Cp932Table& cp932, sqlite3_s
         sqlite3_finalize(st);
         sqlite3_close(h);
         QFile file(b.dir.filePath(QStringLiteral("ref_%1.csv").arg(code)));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(out.data(), qint64(out.size())) != qint64(out.size())) std::abort();
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(out.data(), qint64(out.size())) != qint64(out.size()))
+            std::abort();
     }
 }
 
@@ -417,8 +430,11 @@ void BM_ExportReference(benchmark::State& state)
         for (int item : kExportItems) {
             if (item == 1) continue;
             const csvio::ExportSource source = csvio::ExportItemSource(item);
-            jet::Recordset& rs = source == csvio::ExportSource::Sub ? *sub : source == csvio::ExportSource::Memo ? *memo : *main;
-            const QByteArray stored = jet::quoteIdent(rs.FieldAt(rs.FieldIndex(csvio::GetItemFieldName(item))).Name).toUtf8();
+            jet::Recordset& rs = source == csvio::ExportSource::Sub    ? *sub
+                                 : source == csvio::ExportSource::Memo ? *memo
+                                                                       : *main;
+            const QByteArray stored =
+                jet::quoteIdent(rs.FieldAt(rs.FieldIndex(csvio::GetItemFieldName(item))).Name).toUtf8();
             if (!selected.isEmpty()) selected += ", ";
             selected += source == csvio::ExportSource::Sub ? "s." : source == csvio::ExportSource::Memo ? "p." : "h.";
             selected += stored;
@@ -430,16 +446,18 @@ void BM_ExportReference(benchmark::State& state)
                ".標準宅地番号 = h.標準宅地番号 AND " + t + ".標準宅地番号１ = h.標準宅地番号１ AND " + t +
                ".標準宅地番号２ = h.標準宅地番号２";
     };
-    const QByteArray sql = "SELECT " + selected + " FROM 主テーブル h LEFT JOIN サブテーブル s" + onKey("s") +
-                           " LEFT JOIN memo.主テーブル p" + onKey("p") +
-                           " WHERE h.市区町村№ = ?1 AND h.市区町村 = ?2 ORDER BY h.市区町村№, h.整理番号, h.標準宅地番号, "
-                           "h.標準宅地番号１, h.標準宅地番号２";
+    const QByteArray sql =
+        "SELECT " + selected + " FROM 主テーブル h LEFT JOIN サブテーブル s" + onKey("s") +
+        " LEFT JOIN memo.主テーブル p" + onKey("p") +
+        " WHERE h.市区町村№ = ?1 AND h.市区町村 = ?2 ORDER BY h.市区町村№, h.整理番号, h.標準宅地番号, "
+        "h.標準宅地番号１, h.標準宅地番号２";
     const QStringList captions = b.exportChoices().captions;
     const benchtext::Cp932Table cp932;
     std::string out;  // keeps its memory from file to file
     for (auto _ : state) writeReferenceFiles(b, cp932, sql, change, captions, out);
     // The program's file written afresh, then the two compared.
-    const QString programFile = b.outFolder + QStringLiteral("/") + csvio::ExportFileName(101, QStringLiteral("中央区"));
+    const QString programFile =
+        b.outFolder + QStringLiteral("/") + csvio::ExportFileName(101, QStringLiteral("中央区"));
     QFile::remove(programFile);
     if (csvio::ExportMunicipalities(b.exportChoices(), b.exportFolder) != csvio::ExportOutcome::Written ||
         !benchtext::sameBytes(b.dir.filePath(QStringLiteral("ref_101.csv")), programFile))
@@ -452,5 +470,6 @@ BENCHMARK(BM_ExportReference)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return benchratio::Run(argc, argv, {{"BM_ImportCsv", "BM_ImportReference"}, {"BM_ExportCsv", "BM_ExportReference"}});
+    return benchratio::Run(argc, argv,
+                           {{"BM_ImportCsv", "BM_ImportReference"}, {"BM_ExportCsv", "BM_ExportReference"}});
 }

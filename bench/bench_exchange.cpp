@@ -36,10 +36,10 @@ class NoView : public exchange::View {};
 
 struct Bench {
     QTemporaryDir dir;
-    QString source;     // kl_012_h.MDB with the sites
-    QString empty;      // an empty site-record file, copied before each import
-    QString target;     // where an import writes
-    QString text;       // the exported file
+    QString source;  // kl_012_h.MDB with the sites
+    QString empty;   // an empty site-record file, copied before each import
+    QString target;  // where an import writes
+    QString text;    // the exported file
     exchange::Choices choices;
     // Stored column names by record position ("" where the position has none in that
     // table), for the raw statements.
@@ -92,10 +92,8 @@ struct Bench {
                 default:
                     if (p.kind == exchange::ValueKind::Text)
                         v = vb::Variant(QStringLiteral("第一種低層住居専用地域%1").arg(p.position));
-                    else if (p.kind == exchange::ValueKind::Integer)
-                        v = vb::Variant(std::int16_t(1));
-                    else
-                        v = vb::Variant(n * 1.25 + p.position);
+                    else if (p.kind == exchange::ValueKind::Integer) v = vb::Variant(std::int16_t(1));
+                    else v = vb::Variant(n * 1.25 + p.position);
                 }
                 if (p.table == exchange::SiteTable::KeyCopy) continue;
                 if (p.table == exchange::SiteTable::Sub) sub->SetValue(field, v);
@@ -122,7 +120,8 @@ struct Bench {
             mainColumns.push_back(p.table == exchange::SiteTable::Main
                                       ? jet::quoteIdent(main->FieldAt(main->FieldIndex(field)).Name).toUtf8()
                                       : QByteArray());
-            subColumns.push_back(inSub ? jet::quoteIdent(sub->FieldAt(sub->FieldIndex(field)).Name).toUtf8() : QByteArray());
+            subColumns.push_back(inSub ? jet::quoteIdent(sub->FieldAt(sub->FieldIndex(field)).Name).toUtf8()
+                                       : QByteArray());
         }
         main.reset();
         sub.reset();
@@ -203,8 +202,7 @@ void BM_ExportReference(benchmark::State& state)
                 const int c = columnOf[i];
                 if (layout[i].kind == exchange::ValueKind::Text)
                     benchtext::appendQuoted(line, benchraw::text(st, c), u'|');
-                else
-                    benchtext::appendNumber(line, sqlite3_column_double(st, c));
+                else benchtext::appendNumber(line, sqlite3_column_double(st, c));
             }
             line += QStringLiteral("\r\n");
             file.lineDone();

@@ -13,9 +13,9 @@
 #include "common/runtime_state.h"
 #include "platform/ui/language.h"
 #include "platform/ui/message.h"
+#include "program_windows.h"
 #include "shell/MDI.h"
 #include "shell/kelst_startup.h"
-#include "program_windows.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -40,7 +40,8 @@ public:
                 getrusage(RUSAGE_SELF, &u);
                 const double cpu = double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
                                    double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-                std::printf("first window painted: cpu %.3f s, peak memory %.1f MB\n", cpu, double(u.ru_maxrss) / 1024.0);
+                std::printf("first window painted: cpu %.3f s, peak memory %.1f MB\n", cpu,
+                            double(u.ru_maxrss) / 1024.0);
                 std::fflush(stdout);
                 std::_Exit(0);
             });

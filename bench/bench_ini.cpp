@@ -67,7 +67,8 @@ static void BM_ReadCachedKey(benchmark::State& state)
     const QString path = makeFile(dir);
     int i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ini::readString(path, QStringLiteral("KL_%1").arg(i % 300), QStringLiteral("列%1").arg(i % 40)));
+        benchmark::DoNotOptimize(
+            ini::readString(path, QStringLiteral("KL_%1").arg(i % 300), QStringLiteral("列%1").arg(i % 40)));
         ++i;
     }
 }

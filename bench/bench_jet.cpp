@@ -35,13 +35,14 @@ jet::TableDef wideTable()
 {
     jet::TableDef t;
     t.Name = schema::kMainTable;
-    t.Fields = {{"市区町村№", jet::dbDouble}, {"市区町村", jet::dbText, 255, true}, {"標準宅地番号", jet::dbText, 255, true},
-                {"標準宅地番号１", jet::dbDouble}, {"標準宅地番号２", jet::dbDouble}};
+    t.Fields = {{"市区町村№", jet::dbDouble},
+                {"市区町村", jet::dbText, 255, true},
+                {"標準宅地番号", jet::dbText, 255, true},
+                {"標準宅地番号１", jet::dbDouble},
+                {"標準宅地番号２", jet::dbDouble}};
     for (int i = 5; i < kFields; ++i) {
-        if (i % 2)
-            t.Fields.push_back({QStringLiteral("数値%1").arg(i), jet::dbDouble});
-        else
-            t.Fields.push_back({QStringLiteral("文字%1").arg(i), jet::dbText, 255, true});
+        if (i % 2) t.Fields.push_back({QStringLiteral("数値%1").arg(i), jet::dbDouble});
+        else t.Fields.push_back({QStringLiteral("文字%1").arg(i), jet::dbText, 255, true});
     }
     t.Indexes = {{"IDX1", true, false, {"市区町村№", "市区町村", "標準宅地番号", "標準宅地番号１", "標準宅地番号２"}}};
     return t;
@@ -56,8 +57,7 @@ vb::Variant valueOf(int row, int field)
     case 3: return double(row % 100);
     case 4: return 0.0;
     default:
-        if (field % 2)
-            return double(row) * 1.5 + field;
+        if (field % 2) return double(row) * 1.5 + field;
         return QStringLiteral("東京都千代田区霞が関%1丁目").arg(field);
     }
 }
@@ -83,7 +83,8 @@ sqlite3* openRaw(const QString& p)
     sqlite3* db = nullptr;
     sqlite3_open_v2(p.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     jet::registerExtensions(db);
-    sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr,
+                 nullptr, nullptr);
     return db;
 }
 
@@ -94,8 +95,7 @@ void fillWithLayer(const QString& p, int rows)
     auto rs = db->OpenRecordset("主テーブル");
     for (int r = 0; r < rows; ++r) {
         rs->AddNew();
-        for (int f = 0; f < kFields; ++f)
-            rs->SetValue(f, valueOf(r, f));
+        for (int f = 0; f < kFields; ++f) rs->SetValue(f, valueOf(r, f));
         rs->Update();
     }
     db->CommitTrans();
@@ -121,7 +121,8 @@ void BM_RawInsert(benchmark::State& state)
         names << jet::quoteIdent(t.Fields[size_t(f)].Name);
         params << QStringLiteral("?%1").arg(f + 1);
     }
-    const QByteArray sql = QStringLiteral("INSERT INTO \"主テーブル\"(%1) VALUES (%2)").arg(names.join(','), params.join(',')).toUtf8();
+    const QByteArray sql =
+        QStringLiteral("INSERT INTO \"主テーブル\"(%1) VALUES (%2)").arg(names.join(','), params.join(',')).toUtf8();
     for (auto _ : state) {
         state.PauseTiming();
         const QString p = createEmpty("raw_add.MDB");
@@ -131,10 +132,8 @@ void BM_RawInsert(benchmark::State& state)
         sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         for (int r = 0; r < kRows; ++r) {
-            for (int f = 0; f < kFields; ++f)
-                jet::bindValue(s, f + 1, valueOf(r, f));
-            if (sqlite3_step(s) != SQLITE_DONE)
-                state.SkipWithError("insert failed");
+            for (int f = 0; f < kFields; ++f) jet::bindValue(s, f + 1, valueOf(r, f));
+            if (sqlite3_step(s) != SQLITE_DONE) state.SkipWithError("insert failed");
             sqlite3_reset(s);
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -166,8 +165,7 @@ void BM_LayerSeek(benchmark::State& state)
         for (int r = 0; r < kRows; ++r) {
             const int k = (r * 7919) % kRows;
             rs->Seek("=", {201.0, QStringLiteral("市川市"), QStringLiteral("A%1").arg(k / 100), double(k % 100), 0.0});
-            if (rs->NoMatch())
-                state.SkipWithError("no match");
+            if (rs->NoMatch()) state.SkipWithError("no match");
             sum += rs->Value(7).numberValue();
         }
     }
@@ -195,8 +193,7 @@ void BM_RawSeek(benchmark::State& state)
             jet::bindValue(s, 3, QStringLiteral("A%1").arg(k / 100));
             jet::bindValue(s, 4, double(k % 100));
             jet::bindValue(s, 5, 0.0);
-            if (sqlite3_step(s) != SQLITE_ROW)
-                state.SkipWithError("no match");
+            if (sqlite3_step(s) != SQLITE_ROW) state.SkipWithError("no match");
             // The row as values, the way a recordset holds it.
             std::vector<vb::Variant> row(size_t(sqlite3_column_count(s)));
             for (int c = 0; c < int(row.size()); ++c)
@@ -233,8 +230,7 @@ void BM_LayerSnapshot(benchmark::State& state)
     auto db = jet::OpenDatabase(p);
     for (auto _ : state) {
         auto rs = db->OpenRecordset(QString::fromUtf8(kSnapshotSql), jet::dbOpenSnapshot);
-        if (rs->RecordCount() != kSnapshotRows)
-            state.SkipWithError("row count");
+        if (rs->RecordCount() != kSnapshotRows) state.SkipWithError("row count");
         benchmark::DoNotOptimize(rs.get());
     }
     state.SetItemsProcessed(state.iterations() * kSnapshotRows);
@@ -249,8 +245,8 @@ void BM_RawSnapshot(benchmark::State& state)
         "SELECT \"市区町村№\", \"市区町村\", \"標準宅地番号\", \"標準宅地番号１\", \"標準宅地番号２\", \"数値5\", \"文字6\", \"数値7\", "
         "\"文字8\", \"数値9\" FROM \"主テーブル\" ORDER BY \"市区町村№\", \"市区町村\", \"標準宅地番号\", \"標準宅地番号１\", "
         "\"標準宅地番号２\"");
-    const int types[] = {jet::dbDouble, jet::dbText, jet::dbText, jet::dbDouble, jet::dbDouble,
-                         jet::dbDouble, jet::dbText, jet::dbDouble, jet::dbText, jet::dbDouble};
+    const int types[] = {jet::dbDouble, jet::dbText, jet::dbText,   jet::dbDouble, jet::dbDouble,
+                         jet::dbDouble, jet::dbText, jet::dbDouble, jet::dbText,   jet::dbDouble};
     for (auto _ : state) {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* s = nullptr;
@@ -258,14 +254,12 @@ void BM_RawSnapshot(benchmark::State& state)
         std::vector<std::vector<vb::Variant>> rows;
         while (sqlite3_step(s) == SQLITE_ROW) {
             std::vector<vb::Variant> row(10);
-            for (int c = 0; c < 10; ++c)
-                row[size_t(c)] = jet::columnValue(s, c, types[c]);
+            for (int c = 0; c < 10; ++c) row[size_t(c)] = jet::columnValue(s, c, types[c]);
             rows.push_back(std::move(row));
         }
         sqlite3_finalize(s);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        if (rows.size() != size_t(kSnapshotRows))
-            state.SkipWithError("row count");
+        if (rows.size() != size_t(kSnapshotRows)) state.SkipWithError("row count");
         benchmark::DoNotOptimize(rows.data());
     }
     sqlite3_close(db);

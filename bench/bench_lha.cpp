@@ -129,7 +129,7 @@ void BM_ZipToolMx9Folder(benchmark::State& state)
         QProcess p;
         p.setWorkingDirectory(f.data);
         p.start(QStringLiteral("7z"), {QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-mx9"),
-                                        QStringLiteral("-bd"), out, QStringLiteral(".")});
+                                       QStringLiteral("-bd"), out, QStringLiteral(".")});
         p.waitForFinished(-1);
         if (p.exitCode() != 0) state.SkipWithError("7z failed");
     }

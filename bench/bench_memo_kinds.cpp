@@ -41,11 +41,11 @@ constexpr Kind kKinds[] = {Kind::m, Kind::k, Kind::s, Kind::d};
 class NoView : public exchange::View {};
 
 struct KindData {
-    QString source;   // the sender's database of the kind
-    QString empty;    // an empty one, copied before each import
-    QString target;   // where an import writes
-    QString text;     // the exported file
-    QByteArray bytes; // its bytes
+    QString source;     // the sender's database of the kind
+    QString empty;      // an empty one, copied before each import
+    QString target;     // where an import writes
+    QString text;       // the exported file
+    QByteArray bytes;   // its bytes
     QByteArray insert;  // the raw insert of one record
     QByteArray select;  // the raw read of the record's fields
     int records = 0;    // the exported file's records
@@ -142,7 +142,8 @@ struct Bench {
                     case 4: v = vb::Variant(0.0); break;
                     default:
                         if (i == 5 && rec.linesPerSite > 1) v = vb::Variant(static_cast<double>(row * 5));
-                        else if (f.kind == exchange::ValueKind::Text) v = vb::Variant(QStringLiteral("角地、南東向き%1").arg(i));
+                        else if (f.kind == exchange::ValueKind::Text)
+                            v = vb::Variant(QStringLiteral("角地、南東向き%1").arg(i));
                         else v = vb::Variant(n * 1.25 + i);
                     }
                     rs->SetValue(QString::fromUtf16(f.name), v);
@@ -162,7 +163,8 @@ struct Bench {
         auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         QByteArray cols, marks;
         for (const exchange::KindField& f : rec.fields) {
-            cols += (cols.isEmpty() ? "" : ",") + jet::quoteIdent(rs->FieldAt(rs->FieldIndex(QString::fromUtf16(f.name))).Name).toUtf8();
+            cols += (cols.isEmpty() ? "" : ",") +
+                    jet::quoteIdent(rs->FieldAt(rs->FieldIndex(QString::fromUtf16(f.name))).Name).toUtf8();
             marks += marks.isEmpty() ? "?" : ",?";
         }
         rs.reset();
@@ -193,8 +195,8 @@ void BM_ExportKinds(benchmark::State& state)
     for (auto _ : state) {
         for (Kind kind : kKinds) {
             const KindData& d = b.kinds.at(kind);
-            const auto r = exchange::WriteKindFile(kind, b.sites, d.source, b.dir.filePath(QStringLiteral("out.txt")), 12,
-                                                   QStringLiteral("見本市"), b.choices, view);
+            const auto r = exchange::WriteKindFile(kind, b.sites, d.source, b.dir.filePath(QStringLiteral("out.txt")),
+                                                   12, QStringLiteral("見本市"), b.choices, view);
             benchmark::DoNotOptimize(r.written);
         }
     }
@@ -212,7 +214,8 @@ struct RawKey {
 struct RawKeyHash {
     std::size_t operator()(const RawKey& k) const
     {
-        return qHash(k.site) ^ (std::hash<double>()(k.n1) * 3) ^ (std::hash<double>()(k.n2) * 7) ^ (std::hash<double>()(k.row) * 11);
+        return qHash(k.site) ^ (std::hash<double>()(k.n1) * 3) ^ (std::hash<double>()(k.n2) * 7) ^
+               (std::hash<double>()(k.row) * 11);
     }
 };
 // A value as the reference keeps it.
@@ -229,7 +232,9 @@ void BM_ExportReference(benchmark::State& state)
 {
     Bench& b = bench();
     const QString name = QStringLiteral("見本市");
-    auto outOf = [&](Kind kind) { return b.dir.filePath(QStringLiteral("ref_%1.txt").arg(exchange::KindLetter(kind))); };
+    auto outOf = [&](Kind kind) {
+        return b.dir.filePath(QStringLiteral("ref_%1.txt").arg(exchange::KindLetter(kind)));
+    };
     for (auto _ : state) {
         for (Kind kind : kKinds) {
             const KindData& d = b.kinds.at(kind);
@@ -242,8 +247,9 @@ void BM_ExportReference(benchmark::State& state)
             std::vector<Site> sites;
             sqlite3* db = benchraw::open(b.sites);
             sqlite3_stmt* st = benchraw::prepare(
-                db, "SELECT 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, 担当鑑定士№, 担当鑑定士 FROM 主テーブル "
-                    "ORDER BY 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２");
+                db,
+                "SELECT 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, 担当鑑定士№, 担当鑑定士 FROM 主テーブル "
+                "ORDER BY 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２");
             while (sqlite3_step(st) == SQLITE_ROW)
                 sites.push_back({benchraw::text(st, 2), sqlite3_column_double(st, 3), sqlite3_column_double(st, 4)});
             sqlite3_finalize(st);
@@ -259,8 +265,7 @@ void BM_ExportReference(benchmark::State& state)
                 for (int i = 0; i < width; ++i) {
                     if (rec.fields[static_cast<std::size_t>(i)].kind == exchange::ValueKind::Text)
                         values[static_cast<std::size_t>(i)].text = benchraw::text(st, i);
-                    else
-                        values[static_cast<std::size_t>(i)].number = sqlite3_column_double(st, i);
+                    else values[static_cast<std::size_t>(i)].number = sqlite3_column_double(st, i);
                 }
                 rows.emplace(RawKey{values[2].text, values[3].number, values[4].number,
                                     rec.keyWidth() == 6 ? values[5].number : 0},
@@ -281,11 +286,11 @@ void BM_ExportReference(benchmark::State& state)
                     const RawValue key[6] = {{12, {}}, {0, name}, {0, s.site}, {s.n1, {}}, {s.n2, {}}, {double(r), {}}};
                     for (int i = 0; i < width; ++i) {
                         if (i > 0) line += u'|';
-                        const RawValue& v = found == rows.end() && i < rec.keyWidth() ? key[i] : values[static_cast<std::size_t>(i)];
+                        const RawValue& v =
+                            found == rows.end() && i < rec.keyWidth() ? key[i] : values[static_cast<std::size_t>(i)];
                         if (rec.fields[static_cast<std::size_t>(i)].kind == exchange::ValueKind::Text)
                             benchtext::appendQuoted(line, v.text, u'|');
-                        else
-                            benchtext::appendNumber(line, v.number);
+                        else benchtext::appendNumber(line, v.number);
                     }
                     line += QStringLiteral("\r\n");
                 }
@@ -312,8 +317,8 @@ void BM_ImportKinds(benchmark::State& state)
             state.PauseTiming();
             freshCopy(d.empty, d.target);
             state.ResumeTiming();
-            const auto r = exchange::ReadKindFile(kind, d.text, d.target, b.sites, 12, QStringLiteral("見本市"),
-                                                  b.choices, view);
+            const auto r =
+                exchange::ReadKindFile(kind, d.text, d.target, b.sites, 12, QStringLiteral("見本市"), b.choices, view);
             if (r.stored != d.records) state.SkipWithError("not every record was stored");
         }
     }

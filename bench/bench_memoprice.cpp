@@ -37,15 +37,9 @@ QTemporaryDir& tempDir()
     return dir;
 }
 
-QString layerFolder()
-{
-    return tempDir().path() + QStringLiteral("/layer/0001");
-}
+QString layerFolder() { return tempDir().path() + QStringLiteral("/layer/0001"); }
 
-QString siteNumber(int i)
-{
-    return QStringLiteral("中央%1").arg(i / 100);
-}
+QString siteNumber(int i) { return QStringLiteral("中央%1").arg(i / 100); }
 
 void prepareLayer()
 {
@@ -65,7 +59,8 @@ void prepareLayer()
     });
     // The item file, as the first load makes it.
     jet::DatabasePtr slot;
-    kelst::CreateFreeColumnDatabase(1, layerFolder() + QStringLiteral("/kl_201_K.MDB"), slot, QStringLiteral("KL_201_K.MDB"));
+    kelst::CreateFreeColumnDatabase(1, layerFolder() + QStringLiteral("/kl_201_K.MDB"), slot,
+                                    QStringLiteral("KL_201_K.MDB"));
 }
 
 void BM_MemoSheetLoadRecomputeSave(benchmark::State& state)
@@ -100,7 +95,8 @@ struct RawRow {
 
 const char* const kKeyWhere =
     " WHERE 市区町村№ = 201 AND 市区町村 = ?1 AND 標準宅地番号 = ?2 AND 標準宅地番号１ = ?3 AND 標準宅地番号２ = ?4";
-const char* const kCorrections = "時点修正1変動率, 時点修正1価格, 時点修正2変動率, 時点修正2価格, 時点修正3変動率, 時点修正3価格";
+const char* const kCorrections =
+    "時点修正1変動率, 時点修正1価格, 時点修正2変動率, 時点修正2価格, 時点修正3変動率, 時点修正3価格";
 
 void bindKey(sqlite3_stmt* st, const RawRow& r)
 {
@@ -127,8 +123,9 @@ void BM_RawSqlite(benchmark::State& state)
         std::vector<RawRow> rows;
         sqlite3* h = benchraw::open(folder + QStringLiteral("/kl_201_h.MDB"));
         sqlite3_stmt* st = benchraw::prepare(
-            h, "SELECT 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, 整理番号, 分科会, 担当鑑定士, 所在地番, 用途区分, "
-               "予備文字 FROM 主テーブル ORDER BY 市区町村№, 市区町村, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２");
+            h,
+            "SELECT 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, 整理番号, 分科会, 担当鑑定士, 所在地番, 用途区分, "
+            "予備文字 FROM 主テーブル ORDER BY 市区町村№, 市区町村, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２");
         while (sqlite3_step(st) == SQLITE_ROW) {
             RawRow r;
             r.name = benchraw::text(st, 0);
@@ -147,10 +144,11 @@ void BM_RawSqlite(benchmark::State& state)
         sqlite3_close(h);
 
         sqlite3* m = benchraw::open(memoPath);
-        st = benchraw::prepare(m, (std::string("SELECT 今回標準価格A, 前回標準価格B, 今回鑑定価格C, 前回鑑定価格D, 率1, 率2, "
-                                               "代表不動産鑑定士意見, ") +
-                                   kCorrections + " FROM 主テーブル" + kKeyWhere)
-                                      .c_str());
+        st = benchraw::prepare(
+            m, (std::string("SELECT 今回標準価格A, 前回標準価格B, 今回鑑定価格C, 前回鑑定価格D, 率1, 率2, "
+                            "代表不動産鑑定士意見, ") +
+                kCorrections + " FROM 主テーブル" + kKeyWhere)
+                   .c_str());
         for (RawRow& r : rows) {
             bindKey(st, r);
             if (sqlite3_step(st) == SQLITE_ROW) {
@@ -181,8 +179,10 @@ void BM_RawSqlite(benchmark::State& state)
         }
         sqlite3_finalize(st);
         std::vector<QString> cells;
-        st = benchraw::prepare(ki, "SELECT 値数値, 値文字 FROM サブテーブル１ WHERE 市区町村№ = 201 AND 市区町村 = '市川市' AND "
-                                   "SS番号 = ? AND 行番号 = ? AND 列番号 = ?");
+        st = benchraw::prepare(
+            ki,
+            "SELECT 値数値, 値文字 FROM サブテーブル１ WHERE 市区町村№ = 201 AND 市区町村 = '市川市' AND "
+            "SS番号 = ? AND 行番号 = ? AND 列番号 = ?");
         for (int ss = 0; ss < 2; ++ss)
             for (int row = 1; row <= (ss == 0 ? 32 : 10); ++row)
                 for (int col = 1; col <= (ss == 0 ? 10 : 6); ++col) {
@@ -197,9 +197,9 @@ void BM_RawSqlite(benchmark::State& state)
 
         for (RawRow& r : rows) {
             r.r1 = memoprice::PriceRatio(r.a, r.b);
-            const auto p = memoprice::CorrectedPrices(r.a, {r.t[0], r.t[2], r.t[4]},
-                                                      memoprice::CorrectionCalcMethod::ChainProduct,
-                                                      memoprice::CorrectionRoundingOption::RoundThreeSignificant);
+            const auto p =
+                memoprice::CorrectedPrices(r.a, {r.t[0], r.t[2], r.t[4]}, memoprice::CorrectionCalcMethod::ChainProduct,
+                                           memoprice::CorrectionRoundingOption::RoundThreeSignificant);
             r.t[1] = p[0];
             r.t[3] = p[1];
             r.t[5] = p[2];
@@ -207,7 +207,8 @@ void BM_RawSqlite(benchmark::State& state)
 
         // The keys of the old memo-price file, read before it is replaced.
         sqlite3* old = benchraw::open(memoPath);
-        st = benchraw::prepare(old, "SELECT 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２ FROM 主テーブル WHERE 市区町村№ = 201");
+        st = benchraw::prepare(
+            old, "SELECT 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２ FROM 主テーブル WHERE 市区町村№ = 201");
         std::size_t keys = 0;
         while (sqlite3_step(st) == SQLITE_ROW) keys += std::size_t(sqlite3_column_bytes(st, 1));
         sqlite3_finalize(st);
@@ -228,7 +229,8 @@ void BM_RawSqlite(benchmark::State& state)
         benchraw::exec(n, "BEGIN");
         std::vector<std::string> definitions;
         st = benchraw::prepare(n, "SELECT sql FROM o.sqlite_master WHERE sql IS NOT NULL ORDER BY type DESC");
-        while (sqlite3_step(st) == SQLITE_ROW) definitions.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            definitions.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
         for (const std::string& sql : definitions) benchraw::exec(n, sql.c_str());
         benchraw::exec(n, "INSERT INTO kelst_fields SELECT * FROM o.kelst_fields");
@@ -236,11 +238,12 @@ void BM_RawSqlite(benchmark::State& state)
         benchraw::exec(n, "COMMIT");
         benchraw::exec(n, "DETACH DATABASE o");
         benchraw::exec(n, "BEGIN");
-        st = benchraw::prepare(n, (std::string("INSERT OR REPLACE INTO 主テーブル(市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, "
-                                               "標準宅地番号２, 今回標準価格A, 前回標準価格B, 今回鑑定価格C, 前回鑑定価格D, 率1, 率2, "
-                                               "代表不動産鑑定士意見, ") +
-                                   kCorrections + ") VALUES(201,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                                      .c_str());
+        st = benchraw::prepare(
+            n, (std::string("INSERT OR REPLACE INTO 主テーブル(市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, "
+                            "標準宅地番号２, 今回標準価格A, 前回標準価格B, 今回鑑定価格C, 前回鑑定価格D, 率1, 率2, "
+                            "代表不動産鑑定士意見, ") +
+                kCorrections + ") VALUES(201,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                   .c_str());
         for (const RawRow& r : rows) {
             bindKey(st, r);
             const double v[] = {r.a, r.b, r.c, r.d, r.r1, r.r2};
@@ -266,7 +269,8 @@ void BM_RawSqlite(benchmark::State& state)
         sqlite3* k = benchraw::open(folder + QStringLiteral("/kl_201_K.MDB"));
         benchraw::exec(k, "BEGIN");
         benchraw::exec(k, "DELETE FROM 主テーブル");
-        std::string insertItems = "INSERT OR REPLACE INTO 主テーブル(市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２";
+        std::string insertItems =
+            "INSERT OR REPLACE INTO 主テーブル(市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２";
         for (int i = 1; i <= 10; ++i) insertItems += ", 第" + std::to_string(i) + "項目";
         st = benchraw::prepare(k, (insertItems + ") VALUES(201,?,?,?,?,?,?,?,?,?,?,?,?,?,?)").c_str());
         for (const RawRow& r : rows) {
@@ -276,8 +280,10 @@ void BM_RawSqlite(benchmark::State& state)
             sqlite3_reset(st);
         }
         sqlite3_finalize(st);
-        st = benchraw::prepare(k, "INSERT OR REPLACE INTO サブテーブル１(市区町村№, 市区町村, SS番号, 行番号, 列番号, 値数値, 値文字) "
-                                  "VALUES(201,'市川市',?,?,?,0,'')");
+        st = benchraw::prepare(
+            k,
+            "INSERT OR REPLACE INTO サブテーブル１(市区町村№, 市区町村, SS番号, 行番号, 列番号, 値数値, 値文字) "
+            "VALUES(201,'市川市',?,?,?,0,'')");
         for (int ss = 0; ss < 2; ++ss)
             for (int row = 1; row <= (ss == 0 ? 32 : 10); ++row)
                 for (int col = 1; col <= (ss == 0 ? 10 : 6); ++col) {

@@ -124,7 +124,6 @@ void prepare()
     }
     db->CommitTrans();
     db->Close();
-
 }
 
 void BM_SiteList(benchmark::State& state)
@@ -164,8 +163,9 @@ void bindKey(sqlite3_stmt* st, double no, const QString& name, const QString& si
     std::vector<std::string> keys;
     sqlite3* h = benchraw::open(f + QStringLiteral("/kl_201_h.MDB"));
     sqlite3_stmt* st = benchraw::prepare(
-        h, "SELECT 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, 所在地番, 用途区分, 担当鑑定士 FROM 主テーブル "
-           "ORDER BY 市区町村№, 市区町村, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２");
+        h,
+        "SELECT 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, 所在地番, 用途区分, 担当鑑定士 FROM 主テーブル "
+        "ORDER BY 市区町村№, 市区町村, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２");
     while (sqlite3_step(st) == SQLITE_ROW) {
         RawSite r;
         r.serial = sqlite3_column_double(st, 0);
@@ -243,9 +243,21 @@ bool sameList(const std::vector<RawSite>& rows, const neighbour::SiteList& list)
     for (size_t i = 0; i < rows.size(); ++i) {
         const RawSite& r = rows[i];
         const neighbour::SiteLine& l = list.lines[i];
-        const QString mark = i == 0 ? QStringLiteral("基") : r.cls >= 1 && r.cls <= 3 ? QStringLiteral("主") : QString();
-        const QString want[] = {shownText(r.serial), r.site, shownText(r.n1), shownText(r.n2), r.loc, r.use,
-                                shownText(r.price), shownText(r.appraisal), r.app, vb::Variant(r.volume).toText(), r.code, mark};
+        const QString mark = i == 0                     ? QStringLiteral("基")
+                             : r.cls >= 1 && r.cls <= 3 ? QStringLiteral("主")
+                                                        : QString();
+        const QString want[] = {shownText(r.serial),
+                                r.site,
+                                shownText(r.n1),
+                                shownText(r.n2),
+                                r.loc,
+                                r.use,
+                                shownText(r.price),
+                                shownText(r.appraisal),
+                                r.app,
+                                vb::Variant(r.volume).toText(),
+                                r.code,
+                                mark};
         const int columns[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14};
         for (int c = 0; c < 12; ++c)
             if (l[size_t(columns[c])].toText() != want[c]) return false;
@@ -287,16 +299,19 @@ void BM_PairRefreshRawSqlite(benchmark::State& state)
         for (int k = 0; k < 2; ++k) {
             h[k] = benchraw::open(f + QStringLiteral("/kl_%1_h.MDB").arg(201 + k));
             m[k] = benchraw::open(f + QStringLiteral("/kl_%1_m.MDB").arg(201 + k));
-            sh[k] = benchraw::prepare(h[k], (std::string("SELECT 担当鑑定士, 用途区分, 分科会 FROM 主テーブル ") + kKeyWhere).c_str());
+            sh[k] = benchraw::prepare(
+                h[k], (std::string("SELECT 担当鑑定士, 用途区分, 分科会 FROM 主テーブル ") + kKeyWhere).c_str());
             sm[k] = benchraw::prepare(m[k], (std::string("SELECT 今回標準価格A FROM 主テーブル ") + kKeyWhere).c_str());
         }
         benchraw::exec(pr, "BEGIN");
         sqlite3_stmt* sel = benchraw::prepare(
-            pr, "SELECT rowid, 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, 行市区町村№, 行市区町村, "
-                "行宅地番号, 行宅地番号１, 行宅地番号２, 内外区分 FROM 主テーブル WHERE 市区町村№ IN (201)");
+            pr,
+            "SELECT rowid, 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, 行市区町村№, 行市区町村, "
+            "行宅地番号, 行宅地番号１, 行宅地番号２, 内外区分 FROM 主テーブル WHERE 市区町村№ IN (201)");
         sqlite3_stmt* upd = benchraw::prepare(
-            pr, "UPDATE 主テーブル SET 担当者Ａ=?, 用途区分=?, 価格Ａ=?, 分科会Ａ=?, 担当者Ｂ=?, 価格Ｂ=?, 分科会Ｂ=?, 格差率=?, "
-                "内外区分=? WHERE rowid=?");
+            pr,
+            "UPDATE 主テーブル SET 担当者Ａ=?, 用途区分=?, 価格Ａ=?, 分科会Ａ=?, 担当者Ｂ=?, 価格Ｂ=?, 分科会Ｂ=?, 格差率=?, "
+            "内外区分=? WHERE rowid=?");
         while (sqlite3_step(sel) == SQLITE_ROW) {
             QString app[2], use[2], sub[2];
             double price[2] = {0, 0};
@@ -305,8 +320,8 @@ void BM_PairRefreshRawSqlite(benchmark::State& state)
                 const double no = sqlite3_column_double(sel, at);
                 const int k = no == 201 ? 0 : 1;
                 for (sqlite3_stmt* st : {sh[k], sm[k]})
-                    bindKey(st, no, benchraw::text(sel, at + 1), benchraw::text(sel, at + 2), sqlite3_column_double(sel, at + 3),
-                            sqlite3_column_double(sel, at + 4));
+                    bindKey(st, no, benchraw::text(sel, at + 1), benchraw::text(sel, at + 2),
+                            sqlite3_column_double(sel, at + 3), sqlite3_column_double(sel, at + 4));
                 if (sqlite3_step(sh[k]) == SQLITE_ROW) {
                     app[side] = benchraw::text(sh[k], 0);
                     use[side] = benchraw::text(sh[k], 1);
@@ -323,7 +338,8 @@ void BM_PairRefreshRawSqlite(benchmark::State& state)
             benchraw::bindText(upd, 5, app[1]);
             sqlite3_bind_double(upd, 6, price[1]);
             benchraw::bindText(upd, 7, sub[1]);
-            sqlite3_bind_double(upd, 8, price[1] != 0 ? static_cast<long long>(price[0] / price[1] * 1000 + 0.5) / 10.0 : 0);
+            sqlite3_bind_double(upd, 8,
+                                price[1] != 0 ? static_cast<long long>(price[0] / price[1] * 1000 + 0.5) / 10.0 : 0);
             const QString cls = sub[0].isEmpty() || sub[1].isEmpty() ? benchraw::text(sel, 11)
                                 : sub[0] == sub[1]                   ? QStringLiteral("内")
                                                                      : QStringLiteral("外");

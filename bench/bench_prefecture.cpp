@@ -18,9 +18,9 @@
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
 #include "data/table_names.h"
+#include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/jet/jet_internal.h"
-#include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "prefecture/kl_Ken_02.h"
@@ -63,20 +63,13 @@ void FillRow(jet::Recordset& rs, int site)
     for (int i = 0; i < rs.FieldCount(); ++i) {
         const jet::FieldInfo f = rs.FieldAt(i);
         vb::Variant v;
-        if (i == 0)
-            v = 1.0;
-        else if (i == 1)
-            v = QStringLiteral("市1");
-        else if (f.Name == QStringLiteral("標準宅地番号"))
-            v = QStringLiteral("宅%1").arg(site);
-        else if (f.Name == QStringLiteral("標準宅地番号１") || f.Name == QStringLiteral("標準宅地番号２"))
-            v = 0.0;
-        else if (f.Type == jet::dbText || f.Type == jet::dbMemo)
-            v = QStringLiteral("値%1").arg(site % 97);
-        else if (f.Type == jet::dbInteger)
-            v = static_cast<std::int16_t>(site % 2);
-        else
-            v = static_cast<double>(site % 1000) + 0.5;
+        if (i == 0) v = 1.0;
+        else if (i == 1) v = QStringLiteral("市1");
+        else if (f.Name == QStringLiteral("標準宅地番号")) v = QStringLiteral("宅%1").arg(site);
+        else if (f.Name == QStringLiteral("標準宅地番号１") || f.Name == QStringLiteral("標準宅地番号２")) v = 0.0;
+        else if (f.Type == jet::dbText || f.Type == jet::dbMemo) v = QStringLiteral("値%1").arg(site % 97);
+        else if (f.Type == jet::dbInteger) v = static_cast<std::int16_t>(site % 2);
+        else v = static_cast<double>(site % 1000) + 0.5;
         rs.SetValue(i, v);
     }
 }
@@ -214,9 +207,10 @@ void BM_BuildRawSqlite(benchmark::State& state)
                         set << c + QStringLiteral(" = excluded.") + c;
                     }
                     sqlite3_finalize(info);
-                    ok = ok && Exec(db, QStringLiteral("INSERT INTO 主テーブル(%1) SELECT %1 FROM src.\"%2\" WHERE true "
-                                                       "ON CONFLICT(%3) DO UPDATE SET %4")
-                                            .arg(cols.join(u','), t, keys, set.join(u',')));
+                    ok =
+                        ok && Exec(db, QStringLiteral("INSERT INTO 主テーブル(%1) SELECT %1 FROM src.\"%2\" WHERE true "
+                                                      "ON CONFLICT(%3) DO UPDATE SET %4")
+                                           .arg(cols.join(u','), t, keys, set.join(u',')));
                 }
                 ok = ok && Exec(db, QStringLiteral("DETACH DATABASE src"));
             }
@@ -263,7 +257,8 @@ void BM_ReadRowsRawSqlite(benchmark::State& state)
     sqlite3* db = nullptr;
     sqlite3_open_v2(d.target.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     jet::registerExtensions(db);
-    const QByteArray sql = (QStringLiteral("SELECT * FROM %1").arg(schema::kMainTable) + prefecture::ListOrder()).toUtf8();
+    const QByteArray sql =
+        (QStringLiteral("SELECT * FROM %1").arg(schema::kMainTable) + prefecture::ListOrder()).toUtf8();
     for (auto _ : state) {
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM 主テーブル", -1, &s, nullptr);
@@ -310,6 +305,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ui::script::enable();
-    return benchratio::Run(argc, argv,
-                           {{"BM_BuildPrefectureFile", "BM_BuildRawSqlite"}, {"BM_LoadWholeList", "BM_ReadRowsRawSqlite"}});
+    return benchratio::Run(
+        argc, argv, {{"BM_BuildPrefectureFile", "BM_BuildRawSqlite"}, {"BM_LoadWholeList", "BM_ReadRowsRawSqlite"}});
 }

@@ -92,8 +92,8 @@ inline sqlite3* open(const QString& path)
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) std::abort();
     sqlite3_create_collation(db, "JAPANESE", SQLITE_UTF8, nullptr, compareJapanese);
-    sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr,
-                 nullptr);
+    sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr,
+                 nullptr, nullptr);
     return db;
 }
 
@@ -112,7 +112,8 @@ inline sqlite3_stmt* prepare(sqlite3* db, const char* sql)
 // A text column as a QString (Null as empty).
 inline QString text(sqlite3_stmt* st, int col)
 {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), sqlite3_column_bytes(st, col));
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                             sqlite3_column_bytes(st, col));
 }
 
 inline void bindText(sqlite3_stmt* st, int at, const QString& s)

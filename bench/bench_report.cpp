@@ -8,9 +8,9 @@
 
 #include "common/app_folder.h"
 #include "common/runtime_state.h"
+#include "platform/ui/message.h"
 #include "print/MduPrint_V7.h"
 #include "print/kl_Ctl.h"
-#include "platform/ui/message.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,11 +45,15 @@ struct Fixture {
         QJsonArray items, lines;
         for (int i = 0; i < kItems; ++i) {
             const int col = i % 3, row = i / 3;
-            items.append(QJsonObject{{"name", QStringLiteral("項目%1").arg(i)}, {"x", 1000 + col * 9000},
-                                     {"y", 1500 + row * 900}, {"w", 8500}, {"h", 800},
+            items.append(QJsonObject{{"name", QStringLiteral("項目%1").arg(i)},
+                                     {"x", 1000 + col * 9000},
+                                     {"y", 1500 + row * 900},
+                                     {"w", 8500},
+                                     {"h", 800},
                                      {"align", col == 2 ? "right" : "left"}});
             if (col == 0)
-                lines.append(QJsonObject{{"x1", 500}, {"y1", 1400 + row * 900}, {"x2", 28500}, {"y2", 1400 + row * 900}});
+                lines.append(
+                    QJsonObject{{"x1", 500}, {"y1", 1400 + row * 900}, {"x2", 28500}, {"y2", 1400 + row * 900}});
         }
         const QJsonObject form{{"paper", "A4"}, {"orientation", "landscape"}, {"items", items}, {"lines", lines}};
         QDir().mkpath(dir.path() + QStringLiteral("/Cor_V8"));
@@ -79,8 +83,7 @@ void BM_EngineJob(benchmark::State& state)
                                    0, true, kind, 100);
             QString font;
             MduPrint_V7::SetFont(*form, 250, 300, font);
-            for (int i = 0; i < kItems; ++i)
-                form->item(QStringLiteral("項目%1").arg(i))->setValue(itemValue(page, i));
+            for (int i = 0; i < kItems; ++i) form->item(QStringLiteral("項目%1").arg(i))->setValue(itemValue(page, i));
             for (int i = 0; i < kTexts; ++i)
                 MduPrint_V7::PrintAlignedText(*form, 0, 1800 + (i / 2) * 900, 14000 + (i % 2) * 14000, 0, 2,
                                               drawnText(page, i));

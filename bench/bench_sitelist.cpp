@@ -7,12 +7,12 @@
 #include "bench_raw_sqlite.h"
 #include "bench_site_files.h"
 
+#include "common/data_file_folder.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
-#include "common/data_file_folder.h"
 #include "sites/site_list.h"
 
 #include <benchmark/benchmark.h>
@@ -132,6 +132,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ui::script::enable();
-    return benchratio::Run(argc, argv,
-                           {{"BM_SiteListSearch/3000", "BM_RawJoin/3000"}, {"BM_SiteListSearch/30000", "BM_RawJoin/30000"}});
+    return benchratio::Run(
+        argc, argv, {{"BM_SiteListSearch/3000", "BM_RawJoin/3000"}, {"BM_SiteListSearch/30000", "BM_RawJoin/30000"}});
 }

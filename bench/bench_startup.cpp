@@ -16,9 +16,9 @@
 #include "common/app_folder.h"
 #include "common/runtime_state.h"
 #include "platform/ui/message.h"
+#include "program_windows.h"
 #include "shell/MDI.h"
 #include "shell/kelst_startup.h"
-#include "program_windows.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -218,7 +218,8 @@ void BM_WriteDirect(benchmark::State& state)
                     line += u'"';
                 } else if (v.kind == PlainValue::Whole) {
                     char digits[24];
-                    const char* end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(v.number)).ptr;
+                    const char* end =
+                        std::to_chars(digits, digits + sizeof digits, static_cast<long long>(v.number)).ptr;
                     line += QLatin1StringView(digits, end - digits);
                 } else {
                     benchtext::appendNumber(line, v.number);
@@ -230,7 +231,8 @@ void BM_WriteDirect(benchmark::State& state)
         file.close();
     }
     // The program's file of the same lines.
-    if (!benchtext::sameBytes(path, files().exchange)) state.SkipWithError("the reference's file differs from the program's");
+    if (!benchtext::sameBytes(path, files().exchange))
+        state.SkipWithError("the reference's file differs from the program's");
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 BENCHMARK(BM_WriteDirect)->Unit(benchmark::kMillisecond);

@@ -132,8 +132,9 @@ const char* const kKeyWhere =
     std::vector<RawRow> rows;
     sqlite3* h = benchraw::open(folder + QStringLiteral("/kl_201_h.MDB"));
     sqlite3_stmt* st = benchraw::prepare(
-        h, "SELECT 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, 分科会, 担当鑑定士, 所在地番, 用途区分 FROM 主テーブル "
-           "ORDER BY 市区町村№, 市区町村, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２");
+        h,
+        "SELECT 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, 分科会, 担当鑑定士, 所在地番, 用途区分 FROM 主テーブル "
+        "ORDER BY 市区町村№, 市区町村, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２");
     while (sqlite3_step(st) == SQLITE_ROW) {
         RawRow r;
         r.serial = sqlite3_column_double(st, 0);
@@ -172,9 +173,9 @@ const char* const kKeyWhere =
         for (int i = 0; i < 8; ++i) r.v[at[i]] = sqlite3_column_double(st, i);
     });
     for (RawRow& r : rows) {
-        const auto out = trend::ComputeRow({r.v[trend::kPriceA], r.v[trend::kRateB], r.v[trend::kRateC],
-                                            r.v[trend::kRateD], r.v[trend::kPriceE]},
-                                           trend::Method::ChainProduct, false);
+        const auto out = trend::ComputeRow(
+            {r.v[trend::kPriceA], r.v[trend::kRateB], r.v[trend::kRateC], r.v[trend::kRateD], r.v[trend::kPriceE]},
+            trend::Method::ChainProduct, false);
         r.v[trend::kPriceB] = out.priceB;
         r.v[trend::kPriceC] = out.priceC;
         r.v[trend::kPriceD] = out.priceD;
@@ -185,9 +186,11 @@ const char* const kKeyWhere =
     sqlite3* d = benchraw::open(folder + QStringLiteral("/kl_201_d.MDB"));
     benchraw::exec(d, "BEGIN");
     benchraw::exec(d, "DELETE FROM 主テーブル");
-    st = benchraw::prepare(d, "INSERT OR REPLACE INTO 主テーブル(市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, "
-                              "用途, 価格A, 変動率B, 価格B, 変動率C, 価格C, 変動率D, 価格D, 変動率E, 価格E, 上昇率) "
-                              "VALUES(201, '市川市', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    st = benchraw::prepare(
+        d,
+        "INSERT OR REPLACE INTO 主テーブル(市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, "
+        "用途, 価格A, 変動率B, 価格B, 変動率C, 価格C, 変動率D, 価格D, 変動率E, 価格E, 上昇率) "
+        "VALUES(201, '市川市', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (const RawRow& r : rows) {
         benchraw::bindText(st, 1, r.site);
         sqlite3_bind_double(st, 2, r.n1);
@@ -216,7 +219,7 @@ std::vector<QString> storedRates(const QString& folder)
         for (int c = 0; c < sqlite3_column_count(st); ++c) {
             row += QString::number(sqlite3_column_type(st, c)) + u':';
             row += sqlite3_column_type(st, c) == SQLITE_FLOAT ? QString::number(sqlite3_column_double(st, c), 'g', 17)
-                                                               : benchraw::text(st, c);
+                                                              : benchraw::text(st, c);
             row += u'|';
         }
         out.push_back(row);

@@ -42,8 +42,8 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"_h", kelst::CreateSiteRecordDatabase}, {"_m", kelst::CreateMemoPriceDatabase},
-    {"_s", kelst::CreateRankingDatabase},    {"_k", kelst::CreateFreeColumnDatabase},
+    {"_h", kelst::CreateSiteRecordDatabase},     {"_m", kelst::CreateMemoPriceDatabase},
+    {"_s", kelst::CreateRankingDatabase},        {"_k", kelst::CreateFreeColumnDatabase},
     {"_d", kelst::CreateCorrectionRateDatabase}, {"_8", kelst::CreateGroupDatabase},
 };
 
@@ -53,20 +53,13 @@ void FillRow(jet::Recordset& rs, int municipality, int site)
     for (int i = 0; i < rs.FieldCount(); ++i) {
         const jet::FieldInfo f = rs.FieldAt(i);
         vb::Variant v;
-        if (i == 0)
-            v = static_cast<double>(municipality);
-        else if (i == 1)
-            v = QStringLiteral("市%1").arg(municipality);
-        else if (f.Name == QStringLiteral("標準宅地番号"))
-            v = QStringLiteral("A");
-        else if (f.Name == QStringLiteral("標準宅地番号１"))
-            v = static_cast<double>(site);
-        else if (f.Type == jet::dbText || f.Type == jet::dbMemo)
-            v = QStringLiteral("値%1").arg(site % 97);
-        else if (f.Type == jet::dbInteger)
-            v = static_cast<std::int16_t>(site % 2);
-        else
-            v = static_cast<double>(site % 1000) + 0.5;
+        if (i == 0) v = static_cast<double>(municipality);
+        else if (i == 1) v = QStringLiteral("市%1").arg(municipality);
+        else if (f.Name == QStringLiteral("標準宅地番号")) v = QStringLiteral("A");
+        else if (f.Name == QStringLiteral("標準宅地番号１")) v = static_cast<double>(site);
+        else if (f.Type == jet::dbText || f.Type == jet::dbMemo) v = QStringLiteral("値%1").arg(site % 97);
+        else if (f.Type == jet::dbInteger) v = static_cast<std::int16_t>(site % 2);
+        else v = static_cast<double>(site % 1000) + 0.5;
         rs.SetValue(i, v);
     }
 }
@@ -118,7 +111,8 @@ QString Fixture(bool older = false)
     kelst::State().DataFolder = gFixtureDir->path() + QStringLiteral("/DATA");
     for (int m = 1; m <= kMunicipalities; ++m) {
         for (const Kind& k : kKinds) {
-            const QString name = QStringLiteral("kl_%1%2.MDB").arg(m, 3, 10, QLatin1Char('0')).arg(QLatin1String(k.suffix));
+            const QString name =
+                QStringLiteral("kl_%1%2.MDB").arg(m, 3, 10, QLatin1Char('0')).arg(QLatin1String(k.suffix));
             const QString path = folder + QLatin1Char('/') + name;
             jet::DatabasePtr slot;
             if (older) MakeOlderLayout(k, path);
@@ -134,7 +128,8 @@ QString Fixture(bool older = false)
             rs->Close();
             db->CommitTrans();
             db->Close();
-            ZkGlobal::WriteIniString(name, QStringLiteral("Ver"), folder + QStringLiteral("/Kelst.ini"), QStringLiteral("20000101"));
+            ZkGlobal::WriteIniString(name, QStringLiteral("Ver"), folder + QStringLiteral("/Kelst.ini"),
+                                     QStringLiteral("20000101"));
         }
     }
     built[older] = true;
@@ -145,7 +140,8 @@ void CopyFolder(const QString& from, const QString& to)
 {
     QDir(to).removeRecursively();
     QDir().mkpath(to);
-    for (const QString& f : QDir(from).entryList(QDir::Files)) QFile::copy(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f);
+    for (const QString& f : QDir(from).entryList(QDir::Files))
+        QFile::copy(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f);
 }
 
 void UpgradeFolder(benchmark::State& state, bool older)

@@ -27,18 +27,18 @@
 #include "data/table_names.h"
 #include "data/upgrade.h"
 #include "kit/work_windows.h"
-#include "maintenance/KAN_COPY.h"
-#include "platform/fs/files.h"
-#include "shell/MDI.h"
-#include "shell/kelst_startup.h"
 #include "maintenance/KAN_BAKREST.h"
+#include "maintenance/KAN_COPY.h"
 #include "maintenance/backup_set.h"
 #include "maintenance/restore_recovery.h"
 #include "platform/archive/archive.h"
+#include "platform/fs/files.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/guarded_application.h"
 #include "platform/ui/message.h"
 #include "platform/ui/message_watch.h"
+#include "shell/MDI.h"
+#include "shell/kelst_startup.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -78,7 +78,8 @@ long rowsIn(const QString& path)
 {
     try {
         auto db = jet::OpenDatabase(path, false, true);
-        auto rs = db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM %1").arg(schema::kMainTable), jet::dbOpenSnapshot);
+        auto rs =
+            db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM %1").arg(schema::kMainTable), jet::dbOpenSnapshot);
         const long n = static_cast<long>(rs->Value(0).numberValue());
         rs.reset();
         db->Close();
@@ -93,8 +94,9 @@ int upgradePrepare(const QString& dir, int rows)
     auto db = jet::CreateDatabase(dataFile(dir));
     jet::TableDef def;
     def.Name = schema::kMainTable;
-    const std::pair<const char*, int> fields[] = {{"市区町村№", jet::dbDouble}, {"市区町村", jet::dbText}, {"標準宅地番号", jet::dbText},
-                                                  {"標準宅地番号1", jet::dbDouble}, {"標準宅地番号2", jet::dbDouble}, {"略称", jet::dbText}};
+    const std::pair<const char*, int> fields[] = {{"市区町村№", jet::dbDouble},     {"市区町村", jet::dbText},
+                                                  {"標準宅地番号", jet::dbText},    {"標準宅地番号1", jet::dbDouble},
+                                                  {"標準宅地番号2", jet::dbDouble}, {"略称", jet::dbText}};
     for (const auto& [name, type] : fields) {
         jet::Field f;
         f.Name = QString::fromUtf8(name);
@@ -106,8 +108,8 @@ int upgradePrepare(const QString& dir, int rows)
     jet::Index ix;
     ix.Name = QStringLiteral("IDX1");
     ix.Primary = ix.Unique = true;
-    ix.Fields = {QStringLiteral("市区町村№"), QStringLiteral("市区町村"), QStringLiteral("標準宅地番号"), QStringLiteral("標準宅地番号1"),
-                 QStringLiteral("標準宅地番号2")};
+    ix.Fields = {QStringLiteral("市区町村№"), QStringLiteral("市区町村"), QStringLiteral("標準宅地番号"),
+                 QStringLiteral("標準宅地番号1"), QStringLiteral("標準宅地番号2")};
     def.Indexes.push_back(ix);
     db->CreateTable(def);
     auto rs = db->OpenRecordset(def.Name);
@@ -125,7 +127,8 @@ int upgradePrepare(const QString& dir, int rows)
     db->CommitTrans();
     rs.reset();
     db->Close();
-    ZkGlobal::WriteIniString(kSiteFile, QStringLiteral("Ver"), dir + QStringLiteral("/DATA/0001/Kelst.ini"), QStringLiteral("20120101"));
+    ZkGlobal::WriteIniString(kSiteFile, QStringLiteral("Ver"), dir + QStringLiteral("/DATA/0001/Kelst.ini"),
+                             QStringLiteral("20120101"));
     return 0;
 }
 
@@ -150,7 +153,8 @@ QString digestOf(const QString& folder, const QStringList& filter = {QStringLite
     for (const QFileInfo& f : QDir(folder).entryInfoList(filter, QDir::Files | QDir::Hidden, QDir::Name)) {
         QFile file(f.absoluteFilePath());
         if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("unreadable");
-        out << f.fileName() + u'=' + QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex());
+        out << f.fileName() + u'=' +
+                   QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex());
     }
     return out.join(u';');
 }
@@ -192,7 +196,8 @@ int restorePrepare(const QString& dir, const QString& kind, int kb)
         if (!writeFile(setFolder + QStringLiteral("/new%1.dat").arg(i), fresh)) return 2;
     }
     std::vector<archive::Item> items;
-    for (const QFileInfo& f : QDir(setFolder).entryInfoList(QDir::Files, QDir::Name)) items.push_back({f.absoluteFilePath(), f.fileName(), false});
+    for (const QFileInfo& f : QDir(setFolder).entryInfoList(QDir::Files, QDir::Name))
+        items.push_back({f.absoluteFilePath(), f.fileName(), false});
     const QString medium = dir + QStringLiteral("/medium");
     QDir().mkpath(medium);
     const QString base = kind == u"restore-mst" ? QStringLiteral("Zk_Kl_Mst_Bk") : QStringLiteral("Zk_Kl_Bk");
@@ -230,7 +235,8 @@ int convertPrepare(const QString& dir, const QString& kind, const QString& fixtu
     const QString target = targetOf(dir, kind);
     if (!QFile::copy(fixture, target)) return 2;
     QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    writeFile(dir + QStringLiteral("/before.txt"), digestOf(QFileInfo(target).path(), {QFileInfo(target).fileName()}).toUtf8());
+    writeFile(dir + QStringLiteral("/before.txt"),
+              digestOf(QFileInfo(target).path(), {QFileInfo(target).fileName()}).toUtf8());
     return 0;
 }
 
@@ -260,7 +266,8 @@ void killAt(const QString& point, const QString& name, const QString& within = Q
     if (point == u"none") return;
     if (point == u"box") {
         ui::script::onMessage([](const ui::Shown& shown) {
-            if (shown.prompt.startsWith(QStringLiteral("復元しました！")) || shown.prompt.startsWith(QStringLiteral("複写が完了しました！")) ||
+            if (shown.prompt.startsWith(QStringLiteral("復元しました！")) ||
+                shown.prompt.startsWith(QStringLiteral("複写が完了しました！")) ||
                 shown.prompt.startsWith(QStringLiteral("バックアップしました。")))
                 ::kill(::getpid(), SIGKILL);
         });
@@ -271,7 +278,8 @@ void killAt(const QString& point, const QString& name, const QString& within = Q
         if (!QFileInfo(from).fileName().contains(name) && !QFileInfo(to).fileName().contains(name)) return;
         if (!within.isEmpty() && QFileInfo(to).absolutePath() != within) return;
         const int n = done ? ++after : ++before;
-        if (point == (done ? QStringLiteral("after%1") : QStringLiteral("before%1")).arg(n)) ::kill(::getpid(), SIGKILL);
+        if (point == (done ? QStringLiteral("after%1") : QStringLiteral("before%1")).arg(n))
+            ::kill(::getpid(), SIGKILL);
     });
 }
 
@@ -289,10 +297,8 @@ int run(const QString& dir, const QString& kind, const QString& point)
     killAt(point, QFileInfo(targetOf(dir, kind)).fileName());
     if (kind == u"restore" || kind == u"restore-mst") {
         KAN_BAKREST w;
-        if (kind == u"restore")
-            w.Prepare(QStringLiteral("復 元"), QStringLiteral("KL_FILE"), 5);
-        else
-            w.Prepare(QStringLiteral("復 元"), QStringLiteral("MST"), 0);
+        if (kind == u"restore") w.Prepare(QStringLiteral("復 元"), QStringLiteral("KL_FILE"), 5);
+        else w.Prepare(QStringLiteral("復 元"), QStringLiteral("MST"), 0);
         w.ImTxtDrive[1]->setText(dir + QStringLiteral("/medium"));
         w.RESTOR_START();
     } else if (kind == u"copy") {
@@ -318,7 +324,8 @@ QStringList startProgram()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QStringList shown;
-    for (const QString& p : ui::script::prompts()) shown << QString(p).replace(QStringLiteral("\r\n"), QStringLiteral(" / "));
+    for (const QString& p : ui::script::prompts())
+        shown << QString(p).replace(QStringLiteral("\r\n"), QStringLiteral(" / "));
     return shown;
 }
 
@@ -331,7 +338,8 @@ QStringList leftovers(const QString& dir)
         for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
             if (name.contains(QStringLiteral(".restore-")) || name.contains(QStringLiteral(".copy-")) ||
                 name.contains(QStringLiteral(".convert-")) || name.startsWith(QStringLiteral("~conv_")) ||
-                name.contains(QStringLiteral("_復元")) || name.contains(QStringLiteral("_複写")) || name.contains(QStringLiteral("_変換")))
+                name.contains(QStringLiteral("_復元")) || name.contains(QStringLiteral("_複写")) ||
+                name.contains(QStringLiteral("_変換")))
                 found << name;
     for (const QString& name : QDir(dir + QStringLiteral("/.work_records")).entryList(QDir::Files | QDir::Hidden))
         found << QStringLiteral(".work_records/") + name;
@@ -339,10 +347,14 @@ QStringList leftovers(const QString& dir)
 }
 
 // The user's own folders and files, named as a run's work was named, and no run.
-const char* const kOwnEntries[] = {"DATA/.0005.restore-Ab12Cd/0005/own.dat", "DATA/.0005.restore-Ab12Cd/extracted/own.dat",
-                                   "DATA/.copying_0006/own.dat",         "DATA/.replaced_0007/own.dat",
-                                   "DATA/0001/~conv_kl_opt8.MDB",        "DATA/0001/kl_opt8.MDB.old",
-                                   ".MST.restore-Qr90St/MST/own.dat",    "DATA/~conv_kl_FILE.MDB"};
+const char* const kOwnEntries[] = {"DATA/.0005.restore-Ab12Cd/0005/own.dat",
+                                   "DATA/.0005.restore-Ab12Cd/extracted/own.dat",
+                                   "DATA/.copying_0006/own.dat",
+                                   "DATA/.replaced_0007/own.dat",
+                                   "DATA/0001/~conv_kl_opt8.MDB",
+                                   "DATA/0001/kl_opt8.MDB.old",
+                                   ".MST.restore-Qr90St/MST/own.dat",
+                                   "DATA/~conv_kl_FILE.MDB"};
 
 int ownPrepare(const QString& dir)
 {
@@ -362,10 +374,10 @@ int ownCheck(const QString& dir)
         if (QFile(dir + u'/' + QString::fromUtf8(entry)).open(QIODevice::ReadOnly) &&
             readText(dir + u'/' + QString::fromUtf8(entry)) == QString::fromUtf8(QByteArray("own ") + entry))
             continue;
-        else
-            changed << QString::fromUtf8(entry);
+        else changed << QString::fromUtf8(entry);
     for (const char* made : {"DATA/0006", "DATA/0007"})
-        if (QFileInfo::exists(dir + u'/' + QString::fromLatin1(made))) changed << QStringLiteral("made ") + QString::fromLatin1(made);
+        if (QFileInfo::exists(dir + u'/' + QString::fromLatin1(made)))
+            changed << QStringLiteral("made ") + QString::fromLatin1(made);
     bool told = false;
     for (const QString& p : shown) told = told || p.contains(QStringLiteral("前回の"));
     const bool whole = changed.isEmpty() && !told;
@@ -408,15 +420,19 @@ int backupCheck(const QString& dir)
     ui::script::answer(ui::vbYes);
     w.RESTOR_START();
     QStringList shown;
-    for (const QString& p : ui::script::prompts()) shown << QString(p).replace(QStringLiteral("\r\n"), QStringLiteral(" / "));
+    for (const QString& p : ui::script::prompts())
+        shown << QString(p).replace(QStringLiteral("\r\n"), QStringLiteral(" / "));
     const QString now = digestOf(dir + QStringLiteral("/DATA/0004"));
     const bool old = now == readText(dir + QStringLiteral("/before.txt"));
     const bool fresh = now == readText(dir + QStringLiteral("/expected.txt"));
     const QStringList onMedium = QDir(dir + QStringLiteral("/medium")).entryList(QDir::Files | QDir::Hidden);
     const bool whole = old || fresh;
     std::printf("%s set=%s medium=[%s] start=[%s] restore=[%s]\n", whole ? "OK" : "LOST",
-                old ? "earlier" : fresh ? "new" : "none", onMedium.join(u',').toUtf8().constData(),
-                started.join(QStringLiteral(" | ")).toUtf8().constData(), shown.join(QStringLiteral(" | ")).toUtf8().constData());
+                old     ? "earlier"
+                : fresh ? "new"
+                        : "none",
+                onMedium.join(u',').toUtf8().constData(), started.join(QStringLiteral(" | ")).toUtf8().constData(),
+                shown.join(QStringLiteral(" | ")).toUtf8().constData());
     return whole ? 0 : 1;
 }
 
@@ -440,9 +456,10 @@ int check(const QString& dir, const QString& kind)
             state = QStringLiteral("converted");
             try {
                 auto db = jet::OpenDatabase(target, false, true);
-                auto rs = db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM ") +
-                                                (kind == u"convert" ? QStringLiteral("DateTest") : QStringLiteral("主テーブル")),
-                                            jet::dbOpenSnapshot);
+                auto rs = db->OpenRecordset(
+                    QStringLiteral("SELECT COUNT(*) FROM ") +
+                        (kind == u"convert" ? QStringLiteral("DateTest") : QStringLiteral("主テーブル")),
+                    jet::dbOpenSnapshot);
                 // The list made from the sample file has its own table, empty.
                 whole = rs->Value(0).numberValue() > (kind == u"convert" ? 0 : -1);
                 rs.reset();
@@ -462,8 +479,9 @@ int check(const QString& dir, const QString& kind)
     }
     const QStringList left = leftovers(dir);
     whole = whole && left.isEmpty();
-    std::printf("%s target-missing-after-kill=%d state=%s left=[%s] boxes=[%s]\n", whole ? "OK" : "LOST", missingBefore ? 1 : 0,
-                state.toUtf8().constData(), left.join(u',').toUtf8().constData(), shown.join(QStringLiteral(" | ")).toUtf8().constData());
+    std::printf("%s target-missing-after-kill=%d state=%s left=[%s] boxes=[%s]\n", whole ? "OK" : "LOST",
+                missingBefore ? 1 : 0, state.toUtf8().constData(), left.join(u',').toUtf8().constData(),
+                shown.join(QStringLiteral(" | ")).toUtf8().constData());
     return whole ? 0 : 1;
 }
 

@@ -33,7 +33,8 @@ protected:
         DataFileTest::SetUp();
         useCodeFolder();
         writeTitle();
-        writeCodeMaster({{101, QStringLiteral("千代田区")}, {102, QStringLiteral("中央区")}, {103, QStringLiteral("港区")}});
+        writeCodeMaster(
+            {{101, QStringLiteral("千代田区")}, {102, QStringLiteral("中央区")}, {103, QStringLiteral("港区")}});
         jet::DatabasePtr slot;
         kelst::CreatePrefectureDatabase(1, prefectureFile(), slot, QStringLiteral("kl_東京都.MDB"));
     }
@@ -79,9 +80,9 @@ protected:
     // Stored pairs as text lines, in key order.
     QStringList storedPairs(const QString& where = QStringLiteral("1 = 1"))
     {
-        return testsupport::QueryLines(pairFile(),
-                                       QStringLiteral("SELECT 県コード, 市町村№A, 行番号, 標準宅地番号A, 標準宅地番号1A, 市町村№B, "
-                                                      "標準宅地番号B, 標準宅地番号1B, 備考, 印 FROM 主テーブル WHERE ") +
-                                           where + QStringLiteral(" ORDER BY 県コード, 市町村№A, 行番号"));
+        return testsupport::QueryLines(
+            pairFile(), QStringLiteral("SELECT 県コード, 市町村№A, 行番号, 標準宅地番号A, 標準宅地番号1A, 市町村№B, "
+                                       "標準宅地番号B, 標準宅地番号1B, 備考, 印 FROM 主テーブル WHERE ") +
+                            where + QStringLiteral(" ORDER BY 県コード, 市町村№A, 行番号"));
     }
 };

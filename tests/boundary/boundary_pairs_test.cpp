@@ -19,9 +19,10 @@ TEST(BoundaryValues, ChangeRatesAndRatios)
         const char* printed;
     };
     const Rate rates[] = {
-        {105000, 100000, "5.0", "5.0%"},   {95000, 100000, "-5.0", "-5.0%"}, {100250, 100000, "0.3", "0.3%"},
-        {0, 100000, "---", "---"},         {100000, 0, "---", "---"},        {110, 100, "10.0", "10.0%"},
-        {100, 100, "0.0", "0.0%"},         {2350000, 100000, "2,250.0", "2,250.0%"},
+        {105000, 100000, "5.0", "5.0%"}, {95000, 100000, "-5.0", "-5.0%"},
+        {100250, 100000, "0.3", "0.3%"}, {0, 100000, "---", "---"},
+        {100000, 0, "---", "---"},       {110, 100, "10.0", "10.0%"},
+        {100, 100, "0.0", "0.0%"},       {2350000, 100000, "2,250.0", "2,250.0%"},
     };
     for (const Rate& r : rates) {
         EXPECT_EQ(boundary::FormatChangeRate(r.current, r.previous), QString::fromUtf8(r.grid)) << r.current;
@@ -57,7 +58,8 @@ TEST(BoundaryValues, FitTextRightBytes)
         {QStringLiteral("12"), 5, QString()},
         {QStringLiteral("     12"), 5, QStringLiteral("   12")},
     };
-    for (const Case& c : cases) EXPECT_EQ(boundary::FitTextRightBytes(c.text, c.width, true), c.expected) << c.text.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(boundary::FitTextRightBytes(c.text, c.width, true), c.expected) << c.text.toStdString();
     EXPECT_EQ(boundary::FitTextRightBytes(QStringLiteral("ああ"), 3, false), QStringLiteral("あ"));
 }
 
@@ -74,8 +76,12 @@ TEST_F(ListKeyTest, BlankKeysAndTheTooManyDigitsMessage)
         bool told;
     };
     const Case cases[] = {
-        {QString(), true, false},          {QStringLiteral("0"), true, false},   {QStringLiteral("101"), false, false},
-        {QStringLiteral("101A"), false, false}, {QStringLiteral("101A'1"), false, false}, {tooLong, true, true},
+        {QString(), true, false},
+        {QStringLiteral("0"), true, false},
+        {QStringLiteral("101"), false, false},
+        {QStringLiteral("101A"), false, false},
+        {QStringLiteral("101A'1"), false, false},
+        {tooLong, true, true},
         {QStringLiteral("1010"), false, false},
     };
     for (const Case& c : cases) {
@@ -115,8 +121,12 @@ protected:
         auto db = jet::CreateDatabase(pairFile());
         jet::TableDef t;
         t.Name = QStringLiteral("主テーブル");
-        for (const char16_t* f : {u"県コード", u"市町村№A", u"行番号"}) t.Fields.push_back({QString::fromUtf16(f), jet::dbDouble});
-        t.Indexes.push_back({QStringLiteral("IDX1"), true, true, {QStringLiteral("県コード"), QStringLiteral("市町村№A"), QStringLiteral("行番号")}});
+        for (const char16_t* f : {u"県コード", u"市町村№A", u"行番号"})
+            t.Fields.push_back({QString::fromUtf16(f), jet::dbDouble});
+        t.Indexes.push_back({QStringLiteral("IDX1"),
+                             true,
+                             true,
+                             {QStringLiteral("県コード"), QStringLiteral("市町村№A"), QStringLiteral("行番号")}});
         db->CreateTable(t);
         db->Execute(QStringLiteral("INSERT INTO 主テーブル (県コード, 市町村№A, 行番号) VALUES (13, 101, 1)"));
         if (withMarker) {

@@ -2,16 +2,16 @@
 // rule and the zoning texts, read back from the PDF.
 
 #include "boundary/boundary_report.h"
-#include "kelst_build_paths.h"
 #include "boundary/boundary_pairs.h"
+#include "kelst_build_paths.h"
 
 #include "boundary_fixture.h"
 
+#include "data/schema.h"
 #include "longest_values.h"
 #include "pdf_text.h"
-#include "text_fit.h"
-#include "data/schema.h"
 #include "platform/report/control.h"
+#include "text_fit.h"
 
 #include <algorithm>
 #include <utility>
@@ -42,8 +42,9 @@ protected:
         BoundaryTest::SetUp();
         for (const char* form : {"kl_Ken_03_01", "kl_Ken_03_02"}) {
             const QString name = QString::fromLatin1(form) + QStringLiteral(".crf");
-            ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("Cor_V8/") + name),
-                                                testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES "/Cor_V8/") + name)));
+            ASSERT_TRUE(testsupport::writeBytes(
+                path(QStringLiteral("Cor_V8/") + name),
+                testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES "/Cor_V8/") + name)));
         }
         boundary::PrepareBoundaryFile(pairFile());
     }
@@ -100,7 +101,7 @@ TEST_F(ReportTest, NinePairsInBothLayoutsMakeFourNumberedPages)
     EXPECT_NE(testsupport::findWord(words, QStringLiteral("A9"), 3), nullptr);
     EXPECT_NE(testsupport::findWord(words, QStringLiteral("A9"), 4), nullptr);
     EXPECT_EQ(testsupport::findWord(words, QStringLiteral("A9"), 1), nullptr);
-    EXPECT_NE(testsupport::findWord(words, QStringLiteral("10.0%"), 1), nullptr);  // A1's change rate
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("10.0%"), 1), nullptr);   // A1's change rate
     EXPECT_NE(testsupport::findWord(words, QStringLiteral("110.0%"), 1), nullptr);  // A/B
     EXPECT_NE(testsupport::findWord(words, QStringLiteral("令和6"), 1), nullptr);
     EXPECT_NE(testsupport::findWord(words, QStringLiteral("令和3"), 1), nullptr);
@@ -133,7 +134,7 @@ TEST_F(ReportTest, TheDashOfAMissingPriceIsCentredInItsRateBox)
     const double scale = (rateB->xMax - priceB->xMax) / testsupport::toPoints(25250 - 22450);
     const double boxCentreA = rateB->xMax - scale * testsupport::toPoints(13375);
     EXPECT_NEAR((dash->xMin + dash->xMax) / 2, boxCentreA, 2.0);
-    EXPECT_NE(testsupport::findWord(words, QStringLiteral("0.0%"), 1), nullptr);   // A/B this time
+    EXPECT_NE(testsupport::findWord(words, QStringLiteral("0.0%"), 1), nullptr);    // A/B this time
     EXPECT_NE(testsupport::findWord(words, QStringLiteral("100.0%"), 1), nullptr);  // A/B last time
 }
 
@@ -170,7 +171,9 @@ TEST_F(ReportTest, PageNumbersPerMunicipalityOrRunningOn)
     addPairs(101, QStringLiteral("千代田区"), 1);
     addPairs(103, QStringLiteral("港区"), 1);
     auto run = [&](boundary::Numbering numbering) {
-        auto j = job({{true, 101, QStringLiteral("千代田区")}, {false, 102, QStringLiteral("中央区")}, {true, 103, QStringLiteral("港区")}});
+        auto j = job({{true, 101, QStringLiteral("千代田区")},
+                      {false, 102, QStringLiteral("中央区")},
+                      {true, 103, QStringLiteral("港区")}});
         j.layout = boundary::Layout::First;
         j.numbering = numbering;
         return print(j);
@@ -268,12 +271,12 @@ TEST_F(ReportTest, AMissingFormEndsTheJobWithAMessage)
     kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
     kl_print::PrintBoundaryPriceAdjustmentList(job({{true, 101, QStringLiteral("千代田区")}}), MduPrint_V7::kPdf);
     ASSERT_FALSE(ui::script::prompts().empty());
-    EXPECT_TRUE(ui::script::prompts().back().contains(QStringLiteral("kl_Ken_03_02"))) << ui::script::prompts().back().toStdString();
+    EXPECT_TRUE(ui::script::prompts().back().contains(QStringLiteral("kl_Ken_03_02")))
+        << ui::script::prompts().back().toStdString();
     EXPECT_FALSE(MduPrint_V7::FirstPagePending());
 }
 
 }  // namespace
-
 
 // Both layouts with the longest values the files hold beside ordinary ones: row 1
 // carries a site number, municipality, address and remark as long as their stored
@@ -355,9 +358,9 @@ TEST_F(ReportTest, TheLongestValuesStayInTheirBoxesInBothLayouts)
     const QStringList longest{longestA, longestB, longestNameB, longestRemark, longestLocation};
     int located = 0, numbers = 0, texts = 0, numbersFirst = 0;
     for (size_t n = 0; n < pages.size(); ++n) {
-        const testsupport::PageFit fit = testsupport::CheckPage(pages[n].form, pages[n].settings, [&](const QString& text) {
-            return testsupport::HoldsOneOf(text, longest) || text == remark;
-        });
+        const testsupport::PageFit fit = testsupport::CheckPage(
+            pages[n].form, pages[n].settings,
+            [&](const QString& text) { return testsupport::HoldsOneOf(text, longest) || text == remark; });
         EXPECT_TRUE(fit.faults.isEmpty()) << "layout " << n + 1 << ":\n" << fit.faults.join(u'\n').toStdString();
         for (const auto& t : fit.texts) {
             if (t.text == location) {

@@ -2,33 +2,33 @@
 // the shown municipality; and a picture at the size of a small screen.
 
 #include "boundary/kl_Ken_03.h"
-#include "grid_cells.h"
-#include "kelst_build_paths.h"
 #include "boundary/boundary_report.h"
 #include "boundary/kl_ken_03_fd.h"
 #include "boundary/kl_prn_Ken_03.h"
+#include "grid_cells.h"
+#include "kelst_build_paths.h"
 
 #include "boundary_fixture.h"
 
+#include "kit/work_windows.h"
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
-#include "shell/MDI.h"
-#include "kit/work_windows.h"
 #include "platform/vb/conversion.h"
+#include "shell/MDI.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPointer>
 
 namespace kl_Ken_03_test {
 
-using testsupport::typeInCell;
 using testsupport::shownText;
+using testsupport::typeInCell;
 
 namespace {
 
@@ -38,13 +38,17 @@ protected:
     {
         BoundaryTest::SetUp();
         addSite(101, QStringLiteral("千代田区"), QStringLiteral("A"), 1, 0,
-                {{QStringLiteral("今回標準価格A"), 105000.0}, {QStringLiteral("前回標準価格B"), 100000.0},
-                 {QStringLiteral("所在地番"), QStringLiteral("一番町1")}, {QStringLiteral("用途区分"), QStringLiteral("住宅")}});
+                {{QStringLiteral("今回標準価格A"), 105000.0},
+                 {QStringLiteral("前回標準価格B"), 100000.0},
+                 {QStringLiteral("所在地番"), QStringLiteral("一番町1")},
+                 {QStringLiteral("用途区分"), QStringLiteral("住宅")}});
         addSite(101, QStringLiteral("千代田区"), QStringLiteral("A'1"), 0, 0,
-                {{QStringLiteral("今回標準価格A"), 95000.0}, {QStringLiteral("前回標準価格B"), 100000.0},
+                {{QStringLiteral("今回標準価格A"), 95000.0},
+                 {QStringLiteral("前回標準価格B"), 100000.0},
                  {QStringLiteral("所在地番"), QStringLiteral("二番町2")}});
         addSite(102, QStringLiteral("中央区"), QStringLiteral("B"), 2, 0,
-                {{QStringLiteral("今回標準価格A"), 100000.0}, {QStringLiteral("前回標準価格B"), 100000.0},
+                {{QStringLiteral("今回標準価格A"), 100000.0},
+                 {QStringLiteral("前回標準価格B"), 100000.0},
                  {QStringLiteral("所在地番"), QStringLiteral("銀座2")}});
         w = std::make_unique<kl_Ken_03>();
         w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -84,10 +88,12 @@ protected:
 TEST_F(WindowTest, OpeningAsksAboutTheRebuildAndShowsNoMunicipality)
 {
     EXPECT_EQ(ui::script::prompts().front(),
-              QStringLiteral("県全体集計ファイルを作成しますか？\r\n前回作成後から変更がない場合、作成する必要はありません。"));
+              QStringLiteral(
+                  "県全体集計ファイルを作成しますか？\r\n前回作成後から変更がない場合、作成する必要はありません。"));
     EXPECT_EQ(w->vaSpread1->MaxRows(), 0);
     EXPECT_TRUE(w->PanelMsg->isVisible());
-    EXPECT_TRUE(w->LblFileName->text().endsWith(QStringLiteral("0001") + QDir::separator() + QStringLiteral("kl_東京都.mdb")))
+    EXPECT_TRUE(
+        w->LblFileName->text().endsWith(QStringLiteral("0001") + QDir::separator() + QStringLiteral("kl_東京都.mdb")))
         << w->LblFileName->text().toStdString();
     w->ImNumber1_0->setText(QStringLiteral("101"));
     EXPECT_EQ(w->ImText1_0->text(), QStringLiteral("千代田区"));
@@ -107,7 +113,7 @@ TEST_F(WindowTest, TypedKeysFetchPricesRatesAndRatios)
     EXPECT_DOUBLE_EQ(vb::Val(cell(26, 1)), 105.0);
     EXPECT_DOUBLE_EQ(vb::Val(cell(27, 1)), 100.0);
     EXPECT_EQ(cell(13, 2), QStringLiteral("-5.0"));  // the site number with an apostrophe is found
-    EXPECT_EQ(cell(26, 2), QString());            // no side B: no ratio
+    EXPECT_EQ(cell(26, 2), QString());               // no side B: no ratio
     EXPECT_EQ(cell(0, 2), QStringLiteral("2"));
     EXPECT_EQ(cell(0, 3), QStringLiteral("*"));
     EXPECT_EQ(w->BoundaryDirty, -1);
@@ -133,8 +139,8 @@ TEST_F(WindowTest, SaveAndLoadRoundTrip)
     load(QStringLiteral("101"));
     ASSERT_EQ(w->vaSpread1->MaxRows(), 3);
     EXPECT_EQ(cell(7, 2), QStringLiteral("A'1"));
-    EXPECT_EQ(cell(8, 2), QString());   // 番 0 reloads blank
-    EXPECT_EQ(cell(17, 2), QString());  // side B stays empty
+    EXPECT_EQ(cell(8, 2), QString());            // 番 0 reloads blank
+    EXPECT_EQ(cell(17, 2), QString());           // side B stays empty
     EXPECT_EQ(cell(3, 1), QStringLiteral("0"));  // marks are not reloaded
     EXPECT_EQ(cell(13, 1), QStringLiteral("5.0"));
     EXPECT_EQ(w->BoundaryDirty, 0);
@@ -189,7 +195,8 @@ TEST_F(WindowTest, EditsBelongToTheShownMunicipality)
     // A save replaces only the shown prefecture's rows of the municipality.
     {
         auto db = jet::OpenDatabase(pairFile());
-        db->Execute(QStringLiteral("INSERT INTO 主テーブル (県コード, 市町村№A, 行番号, 標準宅地番号A) VALUES (14, 101, 1, 'X')"));
+        db->Execute(QStringLiteral(
+            "INSERT INTO 主テーブル (県コード, 市町村№A, 行番号, 標準宅地番号A) VALUES (14, 101, 1, 'X')"));
     }
     w->BoundaryDirty = -1;
     ASSERT_TRUE(w->SaveBoundaryPairs(false));
@@ -403,8 +410,8 @@ TEST_F(WindowTest, OpeningWithoutTheMunicipalityMasterShowsNoEmptyList)
     // The user entering the field asks for the list: the missing master is named.
     w->CSCmdBtn1_0->setFocus(Qt::TabFocusReason);
     w->ImNumber1_0->setFocus(Qt::MouseFocusReason);
-    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{ui::script::prompts().front(),
-                                                           QStringLiteral("対象のファイルが存在しません！")}));
+    EXPECT_EQ(ui::script::prompts(),
+              (std::vector<QString>{ui::script::prompts().front(), QStringLiteral("対象のファイルが存在しません！")}));
     EXPECT_TRUE(w->List1->isHidden());
 }
 
@@ -492,17 +499,21 @@ TEST_F(WindowTest, PicturesAt1366x768)
 
     for (const char* form : {"kl_Ken_03_01", "kl_Ken_03_02"}) {
         const QString name = QString::fromLatin1(form) + QStringLiteral(".crf");
-        ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("Cor_V8/") + name),
-                                            testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES "/Cor_V8/") + name)));
+        ASSERT_TRUE(
+            testsupport::writeBytes(path(QStringLiteral("Cor_V8/") + name),
+                                    testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES "/Cor_V8/") + name)));
     }
     {
         auto db = jet::OpenDatabase(prefectureFile());
-        db->Execute(QStringLiteral("UPDATE 主テーブル SET 区域 = ?, 用途地域 = ?, 指定建ぺい率 = 80, 指定容積率 = 600, 地積 = 165.25, "
-                                   "対象形状 = ?, 道路幅員 = 8, 道路種別 = ?, 対象利用現況 = ?, 最寄駅 = ?, 最寄駅m = 1200, "
-                                   "防火規制 = ?"),
-                    {vb::Variant(QStringLiteral("市街化区域")), vb::Variant(QStringLiteral("商業地域")),
-                     vb::Variant(QStringLiteral("長方形")), vb::Variant(QStringLiteral("区道")), vb::Variant(QStringLiteral("店舗")),
-                     vb::Variant(QStringLiteral("銀座")), vb::Variant(QStringLiteral("防火地域"))});
+        db->Execute(
+            QStringLiteral(
+                "UPDATE 主テーブル SET 区域 = ?, 用途地域 = ?, 指定建ぺい率 = 80, 指定容積率 = 600, 地積 = 165.25, "
+                "対象形状 = ?, 道路幅員 = 8, 道路種別 = ?, 対象利用現況 = ?, 最寄駅 = ?, 最寄駅m = 1200, "
+                "防火規制 = ?"),
+            {vb::Variant(QStringLiteral("市街化区域")), vb::Variant(QStringLiteral("商業地域")),
+             vb::Variant(QStringLiteral("長方形")), vb::Variant(QStringLiteral("区道")),
+             vb::Variant(QStringLiteral("店舗")), vb::Variant(QStringLiteral("銀座")),
+             vb::Variant(QStringLiteral("防火地域"))});
     }
     boundary::BoundaryPrint job;
     job.municipalities = {{true, 101, QStringLiteral("千代田区")}};

@@ -1,9 +1,9 @@
 // The pair exchange file: its bytes, written by hand from the layout; import and
 // export through the exchange dialog, and what a failure leaves behind.
 
+#include "boundary/pair_exchange.h"
 #include "boundary/kl_ken_03_fd.h"
 #include "grid_cells.h"
-#include "boundary/pair_exchange.h"
 
 #include "boundary_fixture.h"
 
@@ -55,7 +55,8 @@ protected:
     }
     void addThreePairs()
     {
-        addPair(1, QStringLiteral("中1"), 1, 0, 8.0, QStringLiteral("南町"), QStringLiteral("南2"), 3.0, QStringLiteral("角地"));
+        addPair(1, QStringLiteral("中1"), 1, 0, 8.0, QStringLiteral("南町"), QStringLiteral("南2"), 3.0,
+                QStringLiteral("角地"));
         addPair(2, QStringLiteral("中2"), 0, 0, vb::Variant::null(), vb::Variant::null(), vb::Variant::null(),
                 vb::Variant::null(), vb::Variant::null());
         addPair(3, QStringLiteral("A'1"), 2, 1, 8.0, QStringLiteral("南町"), QStringLiteral("S"), 0.0, QString());
@@ -73,10 +74,11 @@ protected:
     // Written by hand from the layout: count line, then 14 values a record.
     static QByteArray golden()
     {
-        return text::toCp932(QStringLiteral("3\r\n"
-                                             "13,\"東京都\",1,7,\"北町\",\"中1\",1,0,8,\"南町\",\"南2\",3,0,\"角地\"\r\n"
-                                             "13,\"東京都\",2,7,\"北町\",\"中2\",0,0,0,\"\",\"\",0,0,\"\"\r\n"
-                                             "13,\"東京都\",3,7,\"北町\",\"A'1\",2,1,8,\"南町\",\"S\",0,0,\"\"\r\n"));
+        return text::toCp932(
+            QStringLiteral("3\r\n"
+                           "13,\"東京都\",1,7,\"北町\",\"中1\",1,0,8,\"南町\",\"南2\",3,0,\"角地\"\r\n"
+                           "13,\"東京都\",2,7,\"北町\",\"中2\",0,0,0,\"\",\"\",0,0,\"\"\r\n"
+                           "13,\"東京都\",3,7,\"北町\",\"A'1\",2,1,8,\"南町\",\"S\",0,0,\"\"\r\n"));
     }
 };
 
@@ -121,7 +123,8 @@ TEST_F(ExchangeTest, ExportWritesTheLayoutByteForByte)
     EXPECT_EQ(d->Text1->text(), QStringLiteral("処理は終了しました。"));
     // An independent reader takes it as code page 932.
     QProcess iconv;
-    iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("CP932"), QStringLiteral("-t"), QStringLiteral("UTF-8"), written});
+    iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("CP932"), QStringLiteral("-t"),
+                                          QStringLiteral("UTF-8"), written});
     ASSERT_TRUE(iconv.waitForFinished());
     EXPECT_EQ(iconv.exitCode(), 0);
     EXPECT_TRUE(QString::fromUtf8(iconv.readAllStandardOutput()).contains(QStringLiteral("\"北町\",\"A'1\",2,1")));
@@ -151,13 +154,15 @@ TEST_F(ExchangeTest, AFullMediumKeepsTheOldFile)
     ui::script::answer(ui::vbOK);
     d->COPY_START();
     EXPECT_EQ(testsupport::readBytes(destination), QByteArray("old"));
-    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("ディスクの容量が足りません！別のディスクに複写して下さい。"));
+    EXPECT_EQ(ui::script::prompts().back(),
+              QStringLiteral("ディスクの容量が足りません！別のディスクに複写して下さい。"));
 }
 
 TEST_F(ExchangeTest, ImportReplacesTheMunicipalitysPairs)
 {
     addPair(5, QStringLiteral("旧"), 0, 0, 8.0, QStringLiteral("南町"), QStringLiteral("旧B"), 0.0, QString());
-    addPair(1, QStringLiteral("他"), 0, 0, 7.0, QStringLiteral("北町"), QStringLiteral("x"), 0.0, QString(), 8, QStringLiteral("南町"));
+    addPair(1, QStringLiteral("他"), 0, 0, 7.0, QStringLiteral("北町"), QStringLiteral("x"), 0.0, QString(), 8,
+            QStringLiteral("南町"));
     QByteArray bytes = golden();
     // A blank line, and a record of another municipality.
     bytes += text::toCp932(QStringLiteral("\r\n13,\"東京都\",9,8,\"南町\",\"他2\",0,0,0,\"\",\"\",0,0,\"\"\r\n"));
@@ -166,8 +171,8 @@ TEST_F(ExchangeTest, ImportReplacesTheMunicipalitysPairs)
     ui::script::answer(ui::vbOK);
     d->rest_start();
     EXPECT_EQ(storedPairs(QStringLiteral("市町村№A = 7")),
-              (QStringList{QStringLiteral("13|7|1|中1|1|8|南2|3|角地|<null>"), QStringLiteral("13|7|2|中2|0|0||0||<null>"),
-                           QStringLiteral("13|7|3|A'1|2|8|S|0||<null>")}));
+              (QStringList{QStringLiteral("13|7|1|中1|1|8|南2|3|角地|<null>"),
+                           QStringLiteral("13|7|2|中2|0|0||0||<null>"), QStringLiteral("13|7|3|A'1|2|8|S|0||<null>")}));
     EXPECT_EQ(storedPairs(QStringLiteral("市町村№A = 8")).size(), 1);  // the other municipality's rows stay
     bool told = false;
     for (const QString& p : ui::script::prompts()) told = told || p.contains(QStringLiteral("他の市町村のデータ 1 件"));

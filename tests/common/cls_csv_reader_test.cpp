@@ -63,18 +63,18 @@ TEST_F(CsvReaderTest, StateTable)
         {"\"a,b\",c", false, texts({"a,b", "c"})},
         {"\"a\"\"b\"", false, texts({"a\"b"})},
         {"a,\"\",b", false, texts({"a", "", "b"})},
-        {"a,\"\"", false, texts({"a", ""})},             // two quotes at the very end: empty, as before a comma
-        {"\"\"\"a\"", false, texts({"\"a"})},              // doubled quote right after the opening one
-        {"\"\"x,y", false, texts({"x", "y"})},             // text after an empty quoted run goes on unquoted
-        {"ab\"cd\",e", false, texts({"abcd", "e"})},       // a mid-field quote opens a run
+        {"a,\"\"", false, texts({"a", ""})},          // two quotes at the very end: empty, as before a comma
+        {"\"\"\"a\"", false, texts({"\"a"})},         // doubled quote right after the opening one
+        {"\"\"x,y", false, texts({"x", "y"})},        // text after an empty quoted run goes on unquoted
+        {"ab\"cd\",e", false, texts({"abcd", "e"})},  // a mid-field quote opens a run
         {"\"a\"x", false, std::nullopt},
-        {"\"a\"xyz", true, texts({"ayz"})},                // with the switch the offending character is dropped
+        {"\"a\"xyz", true, texts({"ayz"})},  // with the switch the offending character is dropped
         {"\"a\"x,\"b\"", true, texts({"a", "b"})},
-        {"a,b\rc", false, texts({"a", "b"})},              // a CR outside quotes ends the record
+        {"a,b\rc", false, texts({"a", "b"})},  // a CR outside quotes ends the record
         {"\"a\rb\",c\rd", false, texts({"a\rb", "c"})},
-        {"a\nb,\"c\nd\"", false, texts({"a\nb", "c\nd"})}, // LF is an ordinary character
+        {"a\nb,\"c\nd\"", false, texts({"a\nb", "c\nd"})},  // LF is an ordinary character
         {"\"東京,都\",ｱｲｳ,①～", false, texts({"東京,都", "ｱｲｳ", "①～"})},
-        {"\"a\"\"", false, std::nullopt},                  // the file ends inside a quoted field
+        {"\"a\"\"", false, std::nullopt},  // the file ends inside a quoted field
         {"\"a\"\"", true, texts({"a\""})},
         {"x,\"open\r\nmore", true, texts({"x", "open\r\nmore"})},
     };
@@ -164,7 +164,8 @@ TEST_F(CsvReaderTest, OverlongRecordIsAFormatError)
     const QString limit(ClsCsvReader::MaxRecordLength, u'x');
     {
         ClsCsvReader r;
-        open(r, limit + QStringLiteral(",\r\n") + limit.left(ClsCsvReader::MaxRecordLength - 1) + QStringLiteral("y\r\n"));
+        open(r,
+             limit + QStringLiteral(",\r\n") + limit.left(ClsCsvReader::MaxRecordLength - 1) + QStringLiteral("y\r\n"));
         // 32,768 characters with the comma: too long.
         expectFormatError([&] { r.ReadLine(); }, "32,768 characters");
         // The next line holds exactly the limit.
@@ -179,7 +180,8 @@ TEST_F(CsvReaderTest, OverlongRecordIsAFormatError)
         open(r, u'"' + half + QStringLiteral("\r\n") + half + QStringLiteral("\"\r\n"));
         expectFormatError([&] { r.ReadLine(); }, "joined lines");
         ClsCsvReader lenient;
-        open(lenient, u'"' + half + QStringLiteral("\r\n") + half + QStringLiteral("\"\r\n"), QStringLiteral("lenient.csv"));
+        open(lenient, u'"' + half + QStringLiteral("\r\n") + half + QStringLiteral("\"\r\n"),
+             QStringLiteral("lenient.csv"));
         lenient.SetIgnoreError(true);
         const auto all = lenient.ReadToEnd();
         ASSERT_EQ(all.size(), 2u);

@@ -42,13 +42,13 @@ TEST(ClsDate, WesternToEraAcrossEraBoundaries)
         {"20190430", "平成", "H", "310430"},
         {"20190501", "令和", "R", "010501"},
         {"20200101", "令和", "R", "020101"},
-        {"201905", "令和", "R", "010501"},      // yyyymm reads as the first of the month
+        {"201905", "令和", "R", "010501"},  // yyyymm reads as the first of the month
         {"198901", "昭和", "S", "640101"},
-        {"2019/05/01", "", "", ""},            // reads as the number 2019
+        {"2019/05/01", "", "", ""},  // reads as the number 2019
         {"", "", "", ""},
         {"abc", "", "", ""},
         {"21171231", "令和", "R", "991231"},
-        {"21180101", "令和", "R", "1000101"},   // no upper limit on the last era
+        {"21180101", "令和", "R", "1000101"},  // no upper limit on the last era
     };
     ClsDate d;
     for (const auto& c : cases) {
@@ -73,12 +73,12 @@ TEST(ClsDate, EraToWestern)
     } cases[] = {
         {"平成", "310430", "20190430"},
         {"平成", "3104", "20190401"},
-        {"平成", "320101", "20200101"},   // past the era's end: not checked
-        {"令和", "010101", "20190101"},   // before the era's start: not checked
+        {"平成", "320101", "20200101"},  // past the era's end: not checked
+        {"令和", "010101", "20190101"},  // before the era's start: not checked
         {"明治", "010908", "18680908"},
         {"昭和", "640107", "19890107"},
         {"大正", "150101", "19260101"},
-        {"H", "310430", ""},               // a mark is not an era name
+        {"H", "310430", ""},  // a mark is not an era name
         {"", "310430", ""},
         {"慶応", "030101", ""},
     };
@@ -109,7 +109,7 @@ TEST(ClsDate, GetWarekiExForms)
         {"20190430", false, true, true, false, "H31.4.30"},
         {"19891231", false, false, true, true, "平成 1年12月31日"},
         {"18680907", false, false, true, false, ""},
-        {"21180101", false, false, true, false, "令和"},   // a 7-character era date has no form
+        {"21180101", false, false, true, false, "令和"},  // a 7-character era date has no form
     };
     for (const auto& c : cases) {
         ClsDate d;
@@ -133,10 +133,10 @@ TEST(ClsDate, ChangeEasyWareki)
         {"平成", "310430", false, "YYMM", "H31.04"},
         {"平成", "310430", true, "YYMM", "H31.4"},
         {"令和", "20190501", true, "YYYYMMDD", "R2019.5.1"},
-        {"令和", "20190501", true, "YYMMDD", "R2019.5.1"},   // the year's width follows the text
-        {"令和", "1000101", true, "YYMMDD", "R"},             // seven characters: no date
-        {"令和", "010501", true, "yymmdd", "R"},              // format names are exact
-        {"慶応", "030101", true, "YYMMDD", "3.1.1"},          // unknown era: no mark
+        {"令和", "20190501", true, "YYMMDD", "R2019.5.1"},  // the year's width follows the text
+        {"令和", "1000101", true, "YYMMDD", "R"},           // seven characters: no date
+        {"令和", "010501", true, "yymmdd", "R"},            // format names are exact
+        {"慶応", "030101", true, "YYMMDD", "3.1.1"},        // unknown era: no mark
     };
     ClsDate d;
     for (const auto& c : cases)
@@ -219,8 +219,8 @@ TEST(ClsDate, IsWarekiFindsNamesAndMarks)
         const char* text;
         bool wareki;
     } cases[] = {
-        {"平成31年", true}, {"H31.4.30", true}, {"TEST", true}, {"x令和", true},
-        {"2019/05/01", false}, {"h31.4.30", false}, {"", false}, {"慶応3年", false},
+        {"平成31年", true},    {"H31.4.30", true},  {"TEST", true}, {"x令和", true},
+        {"2019/05/01", false}, {"h31.4.30", false}, {"", false},    {"慶応3年", false},
     };
     ClsDate d;
     for (const auto& c : cases) {

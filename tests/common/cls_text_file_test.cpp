@@ -41,21 +41,21 @@ TEST_F(TextFileTest, SplitsLinesIntoColumns)
         {"\"a|b\"|c", "|", {"a|b", "c"}},
         {"", "|", {}},
         {"|", "|", {"", ""}},
-        {"\"\"", "|", {}},                                  // nothing left once run quotes go
+        {"\"\"", "|", {}},  // nothing left once run quotes go
         {"\"\"|\"\"", "|", {"", ""}},
-        {"\"a\"\"b\"", "|", {"a\"\"b"}},                    // both inner quotes kept
-        {"ab\"c|d", "|", {"abc|d"}},                        // a mid-field quote swallows the delimiter
+        {"\"a\"\"b\"", "|", {"a\"\"b"}},  // both inner quotes kept
+        {"ab\"c|d", "|", {"abc|d"}},      // a mid-field quote swallows the delimiter
         {"\"ab\"c|d", "|", {"ab\"c|d"}},
         {"\"a\"b\"|c", "|", {"a\"b", "c"}},
-        {"\"abc", "|", {"abc"}},                            // a run never closed ends with the line
+        {"\"abc", "|", {"abc"}},  // a run never closed ends with the line
         {"a\"", "|", {"a"}},
-        {"a,\"b,c\",d", "", {"a", "b,c", "d"}},             // empty delimiter is a comma
+        {"a,\"b,c\",d", "", {"a", "b,c", "d"}},  // empty delimiter is a comma
         {"a|b", ",", {"a|b"}},
         {"\"東京|都\"|ｱｲｳ|①", "|", {"東京|都", "ｱｲｳ", "①"}},
-        {"”x“|\"”|，\"|，", "|", {"”x“", "”|，", "，"}},     // full-width marks pass unchanged
+        {"”x“|\"”|，\"|，", "|", {"”x“", "”|，", "，"}},  // full-width marks pass unchanged
         // Text that looks like an internal marker is ordinary data.
         {"x()@@@@@()y|\"??@@@@@??\"|$$@@@@@$$", "|", {"x()@@@@@()y", "??@@@@@??", "$$@@@@@$$"}},
-        {"a\nb|c", "|", {"a\nb", "c"}},                     // a lone LF is data
+        {"a\nb|c", "|", {"a\nb", "c"}},  // a lone LF is data
         {" a |b ", "|", {" a ", "b "}},
     };
     QByteArray file;
@@ -68,7 +68,8 @@ TEST_F(TextFileTest, SplitsLinesIntoColumns)
         ASSERT_EQ(tf.FileReadExNonObj(false, u8(c.delimiter)), 0) << c.line;
         ASSERT_EQ(tf.ColCnt(), static_cast<std::int32_t>(c.fields.size())) << c.line;
         for (std::size_t i = 0; i < c.fields.size(); ++i)
-            EXPECT_EQ(tf.COLDATA(static_cast<std::int32_t>(i + 1)), vb::Variant(u8(c.fields[i]))) << c.line << " #" << i + 1;
+            EXPECT_EQ(tf.COLDATA(static_cast<std::int32_t>(i + 1)), vb::Variant(u8(c.fields[i])))
+                << c.line << " #" << i + 1;
         EXPECT_TRUE(tf.COLDATA(0).isEmpty());
         EXPECT_TRUE(tf.COLDATA(tf.ColCnt() + 1).isEmpty());
     }
@@ -115,8 +116,11 @@ std::vector<QString> markerSplit(QString line, QChar d)
     std::vector<QString> out;
     if (line.isEmpty()) return out;
     for (QString piece : line.split(d))
-        out.push_back(piece.replace(quote, QStringLiteral("\"")).replace(delim, QString(d)).replace(right, QStringLiteral("”"))
-                          .replace(left, QStringLiteral("“")).replace(comma, QStringLiteral("，")));
+        out.push_back(piece.replace(quote, QStringLiteral("\""))
+                          .replace(delim, QString(d))
+                          .replace(right, QStringLiteral("”"))
+                          .replace(left, QStringLiteral("“"))
+                          .replace(comma, QStringLiteral("，")));
     return out;
 }
 
@@ -216,7 +220,7 @@ TEST_F(TextFileTest, NamesResolveRegardlessOfCaseAndModesAreKeptApart)
     ClsTextFile w;
     ASSERT_TRUE(w.WriteOpenText(path("Data.TXT"), true));
     w.FileWriteNonObjEx(vb::Variant("a"), true, QStringLiteral("|"));
-    EXPECT_THROW(w.EOFText(), vb::Error);                          // not open for reading
+    EXPECT_THROW(w.EOFText(), vb::Error);  // not open for reading
     EXPECT_EQ(w.FileReadExNonObj(false, QStringLiteral("|")), -1);
     w.CloseText();
 
@@ -270,12 +274,15 @@ TEST_F(TextFileTest, WritesTheThreeForms)
 {
     const QString bar = QStringLiteral("|");
     const std::vector<WriteCase> cases = {
-        {"text then delimiter", [&](ClsTextFile& f) { f.FileWriteNonObjEx(vb::Variant("abc"), false, bar); }, "\"abc\"|"},
-        {"text ends the line", [&](ClsTextFile& f) { f.FileWriteNonObjEx(vb::Variant("abc"), true, bar); }, "\"abc\"\r\n"},
+        {"text then delimiter", [&](ClsTextFile& f) { f.FileWriteNonObjEx(vb::Variant("abc"), false, bar); },
+         "\"abc\"|"},
+        {"text ends the line", [&](ClsTextFile& f) { f.FileWriteNonObjEx(vb::Variant("abc"), true, bar); },
+         "\"abc\"\r\n"},
         {"blanks only", [&](ClsTextFile& f) { f.FileWriteNonObjEx(vb::Variant("  "), false, bar); }, "\"\"|"},
         {"empty value", [&](ClsTextFile& f) { f.FileWriteNonObjEx(vb::Variant(), false, bar); }, "|"},
         {"number", [&](ClsTextFile& f) { f.FileWriteNonObjEx(vb::Variant(12.5), false, bar); }, "12.5|"},
-        {"negative long", [&](ClsTextFile& f) { f.FileWriteNonObjEx(vb::Variant(std::int32_t(-7)), true, bar); }, "-7\r\n"},
+        {"negative long", [&](ClsTextFile& f) { f.FileWriteNonObjEx(vb::Variant(std::int32_t(-7)), true, bar); },
+         "-7\r\n"},
         {"line breaks and tab dropped, trailing blank trimmed",
          [&](ClsTextFile& f) { f.FileWriteNonObjEx(vb::Variant("a\r\nb\tc\rd\ne "), true, bar); }, "\"abcde\"\r\n"},
         {"blank before a removed line end stays",
@@ -292,7 +299,8 @@ TEST_F(TextFileTest, WritesTheThreeForms)
              f.FileWriteNonObjEx(vb::Variant(7.5), false, bar);
              f.FileWriteNonObjEx(vb::Variant(u8("～")), true, u8("、"));
          },
-         "\"\x8a\xbf\x8e\x9a\"\x81\x41\x81\x42" "7.5|\"\x81\x60\"\r\n"},
+         "\"\x8a\xbf\x8e\x9a\"\x81\x41\x81\x42"
+         "7.5|\"\x81\x60\"\r\n"},
         {"lines of several values, after a refused value",
          [&](ClsTextFile& f) {
              f.FileWriteNonObjEx(vb::Variant("a"), false, bar);
@@ -385,7 +393,8 @@ TEST_F(TextFileTest, OutputIsCodePage932WithCrLf)
                                           QStringLiteral("UTF-8"), path("sjis.txt")});
     ASSERT_TRUE(iconv.waitForFinished());
     ASSERT_EQ(iconv.exitCode(), 0) << iconv.readAllStandardError().toStdString();
-    const QString expected = u8("\"東京都千代田区\"|\"ｱｲｳｴｵ\"|\"①№～\"\r\n\"波～ダッシュ\"|\"“引用”，\"|\"ﾃｽﾄ 12\"\r\n");
+    const QString expected =
+        u8("\"東京都千代田区\"|\"ｱｲｳｴｵ\"|\"①№～\"\r\n\"波～ダッシュ\"|\"“引用”，\"|\"ﾃｽﾄ 12\"\r\n");
     EXPECT_EQ(QString::fromUtf8(iconv.readAllStandardOutput()), expected);
 
     ClsTextFile r;
@@ -399,13 +408,20 @@ TEST_F(TextFileTest, OutputIsCodePage932WithCrLf)
 TEST_F(TextFileTest, ControlCodesSurviveReadAndWrite)
 {
     // 漢 (8A BF) makes the text go through the code-page converter.
-    const QByteArray line("a\x1A" "b|\x1C" "c\x7F|\x8A\xBF\x1A\r\n");
+    const QByteArray line(
+        "a\x1A"
+        "b|\x1C"
+        "c\x7F|\x8A\xBF\x1A\r\n");
     ASSERT_TRUE(writeBytes(path("ctrl.txt"), line));
     ClsTextFile r;
     ASSERT_TRUE(r.ReadOpenText(path("ctrl.txt")));
     ASSERT_EQ(r.FileReadExNonObj(false, QStringLiteral("|")), 0);
     ASSERT_EQ(r.ColCnt(), 3);
-    const QString fields[] = {u8("a\x1A" "b"), u8("\x1C" "c\x7F"), u8("漢\x1A")};
+    const QString fields[] = {u8("a\x1A"
+                                 "b"),
+                              u8("\x1C"
+                                 "c\x7F"),
+                              u8("漢\x1A")};
     for (int i = 0; i < 3; ++i) EXPECT_EQ(r.COLDATA(i + 1), vb::Variant(fields[i])) << i;
     EXPECT_TRUE(r.EOFText());
     r.CloseText();
@@ -415,7 +431,9 @@ TEST_F(TextFileTest, ControlCodesSurviveReadAndWrite)
     for (int i = 0; i < 3; ++i) w.FilePrintNonObj(vb::Variant(fields[i]), false);
     w.FilePrintNonObj(vb::Variant(QString()), true);
     w.CloseText();
-    EXPECT_EQ(readBytes(path("ctrl_out.txt")), QByteArray("a\x1A" "b\x1C" "c\x7F\x8A\xBF\x1A\r\n"));
+    EXPECT_EQ(readBytes(path("ctrl_out.txt")), QByteArray("a\x1A"
+                                                          "b\x1C"
+                                                          "c\x7F\x8A\xBF\x1A\r\n"));
     // The delimited form goes through the converter for the whole value as well.
     ClsTextFile d;
     ASSERT_TRUE(d.WriteOpenText(path("ctrl_delimited.txt"), true));
@@ -577,7 +595,8 @@ TEST_F(TextFileTest, WritesFormatObjectInListForm)
     TestFormat fmt;
     fmt.types = {"Double", "String", "Integer", "Text"};
     fmt.titles = {"価格", "名称", "数", "備考"};
-    fmt.values = {{1, vb::Variant(" 1 234.5円")}, {2, vb::Variant("名\"前")}, {3, vb::Variant("abc")}, {4, vb::Variant()}};
+    fmt.values = {
+        {1, vb::Variant(" 1 234.5円")}, {2, vb::Variant("名\"前")}, {3, vb::Variant("abc")}, {4, vb::Variant()}};
     ClsTextFile tf;
     ASSERT_TRUE(tf.WriteOpenText(path("fmt.txt"), true));
     EXPECT_TRUE(tf.FileTitleWrite(fmt));

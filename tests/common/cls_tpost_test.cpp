@@ -1,5 +1,5 @@
-#include "test_support.h"
 #include "jet_fields.h"
+#include "test_support.h"
 
 #include "common/cls_tpost.h"
 #include "common/table_format.h"
@@ -14,10 +14,7 @@ namespace {
 
 using namespace jet;
 
-QString field(int i)
-{
-    return QStringLiteral("フィールド%1").arg(i);
-}
+QString field(int i) { return QStringLiteral("フィールド%1").arg(i); }
 
 class TPost : public testsupport::AppTest {
 protected:
@@ -25,11 +22,10 @@ protected:
     DatabasePtr makeDatabase(const QString& name = QStringLiteral("post.MDB"))
     {
         auto db = CreateDatabase(path(name));
-        TableDef t{"KEN_ALL", {fieldOf("F_CODE", dbLong), fieldOf("フィールド1", dbLong)}, {{"IDX1", true, true, {"F_CODE"}}}};
-        for (int i = 2; i <= 9; ++i)
-            t.Fields.push_back(fieldOf(field(i), dbText, 255));
-        for (int i = 10; i <= 15; ++i)
-            t.Fields.push_back(fieldOf(field(i), dbLong));
+        TableDef t{
+            "KEN_ALL", {fieldOf("F_CODE", dbLong), fieldOf("フィールド1", dbLong)}, {{"IDX1", true, true, {"F_CODE"}}}};
+        for (int i = 2; i <= 9; ++i) t.Fields.push_back(fieldOf(field(i), dbText, 255));
+        for (int i = 10; i <= 15; ++i) t.Fields.push_back(fieldOf(field(i), dbLong));
         db->CreateTable(t);
         return db;
     }
@@ -39,10 +35,8 @@ protected:
     {
         row.Clear();
         row.SetCOLDATA(field(1), std::int32_t(1000 + seed));
-        for (int i = 2; i <= 9; ++i)
-            row.SetCOLDATA(field(i), text + QString::number(i));
-        for (int i = 10; i <= 15; ++i)
-            row.SetCOLDATA(field(i), std::int32_t(seed * 100 + i));
+        for (int i = 2; i <= 9; ++i) row.SetCOLDATA(field(i), text + QString::number(i));
+        for (int i = 10; i <= 15; ++i) row.SetCOLDATA(field(i), std::int32_t(seed * 100 + i));
     }
 
     static long rowCount(Database& db)
@@ -56,8 +50,7 @@ protected:
     {
         auto rs = db.OpenRecordset("SELECT * FROM KEN_ALL WHERE F_CODE = ?", dbOpenSnapshot, {key});
         QStringList out;
-        if (rs->IsEOF())
-            return out;
+        if (rs->IsEOF()) return out;
         for (int i = 0; i < rs->FieldCount(); ++i)
             out << (rs->Value(i).isNull() ? QStringLiteral("<null>") : rs->Value(i).toText());
         return out;
@@ -77,12 +70,9 @@ TEST_F(TPost, ColumnDescription)
         std::int32_t length;
         std::int16_t dbType;
     } columns[] = {
-        {std::int32_t(1), u"ｺｰﾄﾞ", u"Long", 0, 4},
-        {"F_CODE", u"ｺｰﾄﾞ", u"Long", 0, 4},
-        {std::int32_t(2), u"フィールド1", u"Long", 0, 4},
-        {std::int32_t(3), u"フィールド2", u"String", 255, 10},
-        {"フィールド5", u"フィールド5", u"String", 255, 10},
-        {"16", u"フィールド15", u"Long", 0, 4},
+        {std::int32_t(1), u"ｺｰﾄﾞ", u"Long", 0, 4},           {"F_CODE", u"ｺｰﾄﾞ", u"Long", 0, 4},
+        {std::int32_t(2), u"フィールド1", u"Long", 0, 4},    {std::int32_t(3), u"フィールド2", u"String", 255, 10},
+        {"フィールド5", u"フィールド5", u"String", 255, 10}, {"16", u"フィールド15", u"Long", 0, 4},
         {2.6, u"フィールド2", u"String", 255, 10},
     };
     for (const auto& c : columns) {
@@ -125,10 +115,8 @@ TEST_F(TPost, ClearAndChangeNotification)
     EXPECT_EQ(changed.first(), QStringLiteral("F_CODE"));
     for (int i = 1; i <= 16; ++i) {
         const vb::Variant v = row.COLDATA(std::int32_t(i));
-        if (i >= 3 && i <= 10)
-            EXPECT_EQ(v, vb::Variant(QString())) << i;
-        else
-            EXPECT_TRUE(v.isNumber() && v.numberValue() == 0) << i;
+        if (i >= 3 && i <= 10) EXPECT_EQ(v, vb::Variant(QString())) << i;
+        else EXPECT_TRUE(v.isNumber() && v.numberValue() == 0) << i;
     }
 
     changed.clear();
@@ -153,7 +141,8 @@ TEST(TableFormatConversions, ToNumberAndToText)
         vb::Variant in;
         double out;
     } numbers[] = {
-        {"1,234", 1234}, {"12abc", 12}, {"", 0}, {vb::Null, 0}, {vb::Variant(), 0}, {" -3.5", -3.5}, {"abc", 0}, {7.25, 7.25},
+        {"1,234", 1234},    {"12abc", 12},   {"", 0},    {vb::Null, 0},
+        {vb::Variant(), 0}, {" -3.5", -3.5}, {"abc", 0}, {7.25, 7.25},
     };
     for (const auto& c : numbers)
         EXPECT_EQ(MduClsTSub::ToNumber(c.in), c.out) << (c.in.isNull() ? "Null" : c.in.toText().toStdString());
@@ -301,7 +290,7 @@ TEST_F(TPost, RecordsetCopies)
     EXPECT_EQ(row.COLDATA("フィールド1"), vb::Variant(13101.0));
     EXPECT_EQ(row.COLDATA("フィールド2"), vb::Variant("100"));
     EXPECT_EQ(row.COLDATA("フィールド3"), vb::Variant(QString()));  // Null as ""
-    EXPECT_EQ(row.COLDATA("フィールド10"), vb::Variant(0.0));        // Null as 0
+    EXPECT_EQ(row.COLDATA("フィールド10"), vb::Variant(0.0));       // Null as 0
     EXPECT_EQ(row.COLDATA("フィールド4"), vb::Variant("前の値"));
 
     // Into a new row of a table recordset; Empty numbers go in as 0.
@@ -320,7 +309,8 @@ TEST_F(TPost, RecordsetCopies)
 // Another table-format object with a few of the same column names.
 class SmallFormat : public TableFormat {
 public:
-    std::vector<std::pair<QString, vb::Variant>> cols{{"フィールド2", "東京都"}, {"郵便番号", "1000001"}, {"F_CODE", 42.0}};
+    std::vector<std::pair<QString, vb::Variant>> cols{
+        {"フィールド2", "東京都"}, {"郵便番号", "1000001"}, {"F_CODE", 42.0}};
     bool sw = true;
     std::int32_t ItemCount() const override { return std::int32_t(cols.size()); }
     QString TableName() const override { return "SMALL"; }
@@ -328,8 +318,7 @@ public:
     QString ColType(const vb::Variant&) const override { return "String"; }
     vb::Variant COLDATA(const vb::Variant& s) const override
     {
-        if (s.isNumber())
-            return cols.at(size_t(s.numberValue() - 1)).second;
+        if (s.isNumber()) return cols.at(size_t(s.numberValue() - 1)).second;
         throw vb::Error(9, "range");
     }
     void SetCOLDATA(const vb::Variant&, const vb::Variant&) override {}
@@ -350,8 +339,7 @@ TEST_F(TPost, CopiesRaiseNoChangeData)
     dest.CopyData(source);
     EXPECT_EQ(events, 0);
     EXPECT_TRUE(dest.DitryEvent());
-    for (int i = 1; i <= 16; ++i)
-        EXPECT_EQ(dest.COLDATA(std::int32_t(i)), source.COLDATA(std::int32_t(i))) << i;
+    for (int i = 1; i <= 16; ++i) EXPECT_EQ(dest.COLDATA(std::int32_t(i)), source.COLDATA(std::int32_t(i))) << i;
 
     // By name: only names this object has; a source column that fails is passed over.
     SmallFormat small;

@@ -29,7 +29,8 @@ protected:
         const QString p = path(name);
         using namespace schema::build;
         schema::DatabaseSchema schema;
-        schema.tables.push_back({s(u"主テーブル"), SiteKeyFields() + std::vector<schema::FieldDef>{D(u"価格", u"0")},
+        schema.tables.push_back({s(u"主テーブル"),
+                                 SiteKeyFields() + std::vector<schema::FieldDef>{D(u"価格", u"0")},
                                  {SiteKeyPrimary(), Idx(u"IDX2", false, {u"市区町村"})}});
         schema.tables.push_back({s(u"サブテーブル１"), {D(u"頁"), M(u"メモ")}, {Idx(u"IDX1", true, {u"頁"})}});
         DatabasePtr slot;
@@ -39,8 +40,9 @@ protected:
         db->AppendField("主テーブル", {"短文", jet::dbText, 20, false, false, ""});
         db->Execute("INSERT INTO 主テーブル VALUES (201, '市川市', 'A', 1, 0, 100, 'x')", jet::dbFailOnError);
         db->Execute("INSERT INTO 主テーブル VALUES (201, '市川市', 'B', 1, 0, Null, Null)", jet::dbFailOnError);
-        db->Execute("INSERT INTO 主テーブル (市区町村№, 市区町村, 標準宅地番号, 標準宅地番号1, 標準宅地番号2) VALUES (202, '', 'C', 2, 1)",
-                    jet::dbFailOnError);
+        db->Execute(
+            "INSERT INTO 主テーブル (市区町村№, 市区町村, 標準宅地番号, 標準宅地番号1, 標準宅地番号2) VALUES (202, '', 'C', 2, 1)",
+            jet::dbFailOnError);
         db->Execute("INSERT INTO サブテーブル1 VALUES (1, '長い文')", jet::dbFailOnError);
         return p;
     }
@@ -70,7 +72,9 @@ TEST_F(DatabaseAccess, FatalErrorBoxText)
     const ui::Shown& s = ui::script::shown().back();
     EXPECT_EQ(s.title, QStringLiteral("致命的ｴﾗｰ"));
     EXPECT_EQ(s.buttons, ui::vbExclamation | ui::vbOKOnly);
-    EXPECT_EQ(s.prompt, QStringLiteral("このﾒｯｾｰｼﾞの内容を\r\nｵｽﾃﾗｿﾌﾄｳｪｱ迄ご連絡ください。\r\n\r\nｴﾗｰ番号：3049\r\nｴﾗｰ原因：D\r\n"));
+    EXPECT_EQ(
+        s.prompt,
+        QStringLiteral("このﾒｯｾｰｼﾞの内容を\r\nｵｽﾃﾗｿﾌﾄｳｪｱ迄ご連絡ください。\r\n\r\nｴﾗｰ番号：3049\r\nｴﾗｰ原因：D\r\n"));
     EXPECT_TRUE(ZkGlobal::FatalErrorText(-5, "x").contains(QStringLiteral("ｴﾗｰ番号：-5\r\n")));
 }
 
@@ -124,8 +128,7 @@ TEST_F(DatabaseAccess, DamagedFileIsRepairedOrReported)
     QByteArray bytes = testsupport::readBytes(p);
     ASSERT_GT(bytes.size(), 4096);
     // Wreck the schema page: compaction cannot save it, so the box shows and 0 comes back.
-    for (int i = 100; i < 4096; ++i)
-        bytes[i] = char(0xA5);
+    for (int i = 100; i < 4096; ++i) bytes[i] = char(0xA5);
     ASSERT_TRUE(testsupport::writeBytes(p, bytes));
     EXPECT_EQ(DAV_EVI::IsPasswordProtected(p), -1);
     DatabasePtr slot;
@@ -133,7 +136,8 @@ TEST_F(DatabaseAccess, DamagedFileIsRepairedOrReported)
     EXPECT_FALSE(slot);
     EXPECT_EQ(lastBoxTitle(), QStringLiteral("致命的ｴﾗｰ"));
     const QString text = lastBoxText();
-    EXPECT_TRUE(text.contains(QStringLiteral("ｴﾗｰ番号：3049")) || text.contains(QStringLiteral("ｴﾗｰ番号：3343"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ｴﾗｰ番号：3049")) || text.contains(QStringLiteral("ｴﾗｰ番号：3343")))
+        << text.toStdString();
     EXPECT_EQ(testsupport::readBytes(p), bytes);
     EXPECT_FALSE(QFile::exists(path("kl_01.000")));
 }
@@ -150,8 +154,7 @@ TEST_F(DatabaseAccess, PasswordTest)
 TEST(DatabaseAccessChild, OpenHeldFile)
 {
     const QString file = qEnvironmentVariable("KELST_DB_CHILD_FILE");
-    if (file.isEmpty())
-        GTEST_SKIP() << "runs only as the second process";
+    if (file.isEmpty()) GTEST_SKIP() << "runs only as the second process";
     ui::script::reset();
     DatabasePtr slot;
     const int result = DAV_EVI::OpenDatabase(slot, file);
@@ -197,7 +200,8 @@ TEST_F(DatabaseAccess, CompactionInPlace)
     {
         DatabasePtr slot;
         ASSERT_EQ(DAV_EVI::OpenDatabase(slot, p), -1);
-        EXPECT_EQ(rows(*slot, "SELECT 標準宅地番号, 価格 FROM 主テーブル ORDER BY 標準宅地番号"), (QStringList{"A|100", "B|~", "C|0"}));
+        EXPECT_EQ(rows(*slot, "SELECT 標準宅地番号, 価格 FROM 主テーブル ORDER BY 標準宅地番号"),
+                  (QStringList{"A|100", "B|~", "C|0"}));
         // Held open here: not compacted, nothing changes. (Reading the bytes through
         // another descriptor would drop the process's lock, so size and time are compared.)
         const QFileInfo before(p);
@@ -223,8 +227,10 @@ TEST_F(DatabaseAccess, RebuildCopiesEverything)
     auto db = jet::OpenDatabase(p);
     EXPECT_EQ(db->TableNames(), (QStringList{"主テーブル", "サブテーブル１"}));
     const jet::TableDef t = db->GetTableDef("主テーブル");
-    const QStringList names = {"市区町村№", "市区町村", "標準宅地番号", "標準宅地番号１", "標準宅地番号２", "価格", "短文"};
-    const int types[] = {jet::dbDouble, jet::dbText, jet::dbText, jet::dbDouble, jet::dbDouble, jet::dbDouble, jet::dbText};
+    const QStringList names = {"市区町村№",      "市区町村", "標準宅地番号", "標準宅地番号１",
+                               "標準宅地番号２", "価格",     "短文"};
+    const int types[] = {jet::dbDouble, jet::dbText,   jet::dbText, jet::dbDouble,
+                         jet::dbDouble, jet::dbDouble, jet::dbText};
     ASSERT_EQ(t.Fields.size(), size_t(names.size()));
     for (size_t i = 0; i < t.Fields.size(); ++i) {
         EXPECT_EQ(t.Fields[i].Name, names[int(i)]);
@@ -241,8 +247,9 @@ TEST_F(DatabaseAccess, RebuildCopiesEverything)
     EXPECT_EQ(rows(*db, "SELECT * FROM 主テーブル ORDER BY 標準宅地番号"),
               (QStringList{"201|市川市|A|1|0|100|x", "201|市川市|B|1|0|~|~", "202||C|2|1|0|~"}));
     EXPECT_EQ(rows(*db, "SELECT * FROM サブテーブル1"), QStringList{"1|長い文"});
-    db->Execute("INSERT INTO 主テーブル (市区町村№, 市区町村, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 短文) VALUES (1, 'a', 'b', 1, 1, '')",
-                jet::dbFailOnError);
+    db->Execute(
+        "INSERT INTO 主テーブル (市区町村№, 市区町村, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 短文) VALUES (1, 'a', 'b', 1, 1, '')",
+        jet::dbFailOnError);
 }
 
 TEST_F(DatabaseAccess, RebuildRefusals)

@@ -57,7 +57,7 @@ TEST(FormatWarekiDate, Tokens)
         {"19120729", "gggeee", "明治45"},
         {"19120730", "gggeee", "大正元"},
         {"18680908", "gggeee.m.d", "明治元.9.8"},
-        {"18680907", "gggeee.m.d", ".."},   // before the first era: no era, year, month or day
+        {"18680907", "gggeee.m.d", ".."},  // before the first era: no era, year, month or day
         {"18680907", "yyyy", "1868"},
         {"18680907", "yyyy.mm", "1868."},
         // Era texts are read back through the era table.
@@ -69,9 +69,9 @@ TEST(FormatWarekiDate, Tokens)
         {"20190501", "yyyy-(yyyy)", "2019-()"},
         {"20190501", "yyyy年YYYY", "2019年"},
         {"20190501", "yyyy g", "2019 R"},
-        {"20190501", "gg", "R"},            // the second g goes with the first
+        {"20190501", "gg", "R"},  // the second g goes with the first
         {"20190501", "ggggg", "令和R"},
-        {"20190501", "mm/m", "05/5"},        // only "mm" goes with the first token
+        {"20190501", "mm/m", "05/5"},  // only "mm" goes with the first token
         {"20190501", "dd/d/dd", "01/1/"},
         {"20190501", "Date: d", "1at1: "},  // d is the day (every d goes with it), e the era year
         {"20190501", "X年", "x年"},         // literals come out lower-cased
@@ -86,8 +86,7 @@ TEST(FormatWarekiDate, Tokens)
         {"99/12/31", "gggeee", "平成11"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DAV_EVI::FormatWarekiDate(u8(c.date), u8(c.format)), u8(c.expected))
-            << c.date << " / " << c.format;
+        EXPECT_EQ(DAV_EVI::FormatWarekiDate(u8(c.date), u8(c.format)), u8(c.expected)) << c.date << " / " << c.format;
 }
 
 TEST(ToGregorianDate, ReadsEraTexts)
@@ -103,13 +102,13 @@ TEST(ToGregorianDate, ReadsEraTexts)
         {"令和　７年１月１日", "20250101"},
         {"令和1年5月", "20190500"},
         {"令和1年5月1日", "20190501"},
-        {"令和元年5月1日", "20180501"},   // 元 is not read: the year is 0
+        {"令和元年5月1日", "20180501"},  // 元 is not read: the year is 0
         {"明治1年9月8日", "18680908"},
         {"M45/7/29", "19120729"},
         {"T1/7/30", "19120730"},
-        {"S64.1.7", "19890000"},          // "." is no separator: the year reads 64.1
+        {"S64.1.7", "19890000"},  // "." is no separator: the year reads 64.1
         {"平成", "19880000"},
-        {"h31/4/30", ""},                 // marks are capitals only
+        {"h31/4/30", ""},  // marks are capitals only
         {"2019/05/01", ""},
         {"慶応3年1月1日", ""},
         {"", ""},
@@ -136,8 +135,8 @@ TEST(EraText, FormatYmdWithSlashesAndEraYear)
         const char* format;
         const char* expected;
     } years[] = {
-        {1, "##", "元"}, {1, "", "元"}, {1, "00", "元"}, {12, "", "12"}, {7, "##", "7"},
-        {31, "##", "31"}, {0, "##", ""}, {0, "", "0"}, {123, "##", "123"}, {7, "00", "07"}, {-3, "", "-3"},
+        {1, "##", "元"}, {1, "", "元"}, {1, "00", "元"},    {12, "", "12"},  {7, "##", "7"}, {31, "##", "31"},
+        {0, "##", ""},   {0, "", "0"},  {123, "##", "123"}, {7, "00", "07"}, {-3, "", "-3"},
     };
     for (const auto& y : years)
         EXPECT_EQ(kelst::FormatEraYear(y.year, u8(y.format)), u8(y.expected)) << y.year << " / " << y.format;
@@ -151,7 +150,7 @@ TEST(EraText, AddYearsEraText)
         std::int16_t years;
         const char* expected;
     } cases[] = {
-        {"令和", 4, -3, "平成31"},   // 1 January 2019 is still 平成
+        {"令和", 4, -3, "平成31"},  // 1 January 2019 is still 平成
         {"令和", 1, 0, "平成31"},
         {"平成", 1, 0, "昭和64"},
         {"平成", 31, 1, "令和2"},
@@ -161,14 +160,14 @@ TEST(EraText, AddYearsEraText)
         {"昭和", 2, -1, "大正15"},
         {"大正", 2, -1, "明治45"},
         {"令和", 3, -1, "令和2"},
-        {"R", 4, -3, "平成31"},      // a mark names its era too
+        {"R", 4, -3, "平成31"},  // a mark names its era too
         {"令和", 0, 1, ""},
         {"", 4, 1, ""},
-        {"明治", 1, -1, ""},         // 1867 lies before the first era
+        {"明治", 1, -1, ""},  // 1867 lies before the first era
         // No era of that name: nothing to move.
         {"慶応", 3, 1, ""},
         {"r", 4, -3, ""},
-        {"令和", -3, 0, ""},        // an era year the date text cannot hold
+        {"令和", -3, 0, ""},  // an era year the date text cannot hold
     };
     for (const auto& c : cases)
         EXPECT_EQ(kelst::AddYearsEraText(u8(c.era), c.year, c.years), u8(c.expected))
@@ -217,13 +216,14 @@ TEST(EraText, AgreesWithIcuJapaneseCalendar)
         date.SetSeirekiDate(ymd);
         date.GetWareki();
         const QString text = DAV_EVI::FormatWarekiDate(ymd, QStringLiteral("ggge年m月d日"));
-        const QString expectedText = fromIcu(name) + QStringLiteral("%1年%2月%3日").arg(icuYear).arg(icuMonth).arg(icuDay);
-        const bool same = date.Era() == fromIcu(name) && date.EraMark() == fromIcu(mark) &&
-                          date.WarekiYY() == icuYear && date.WarekiMM() == icuMonth && date.WarekiDD() == icuDay &&
-                          text == expectedText &&
-                          DAV_EVI::FormatWarekiDate(d.toString(QStringLiteral("yyyy/MM/dd")), QStringLiteral("gggee")) ==
-                              fromIcu(name) + QStringLiteral("%1").arg(icuYear, 2, 10, QChar(u'0')) &&
-                          kelst::ToGregorianDate(text) == ymd;
+        const QString expectedText =
+            fromIcu(name) + QStringLiteral("%1年%2月%3日").arg(icuYear).arg(icuMonth).arg(icuDay);
+        const bool same =
+            date.Era() == fromIcu(name) && date.EraMark() == fromIcu(mark) && date.WarekiYY() == icuYear &&
+            date.WarekiMM() == icuMonth && date.WarekiDD() == icuDay && text == expectedText &&
+            DAV_EVI::FormatWarekiDate(d.toString(QStringLiteral("yyyy/MM/dd")), QStringLiteral("gggee")) ==
+                fromIcu(name) + QStringLiteral("%1").arg(icuYear, 2, 10, QChar(u'0')) &&
+            kelst::ToGregorianDate(text) == ymd;
         if (!same && ++mismatches <= 5)
             ADD_FAILURE() << ymd.toStdString() << ": ours " << date.Era().toStdString() << date.EraMark().toStdString()
                           << ' ' << date.WarekiDate().toStdString() << ' ' << text.toStdString() << ", ICU "

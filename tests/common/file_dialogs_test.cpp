@@ -2,15 +2,15 @@
 
 #include "common/file_dialogs.h"
 
-#include "test_support.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message.h"
+#include "test_support.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QTimer>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace file_dialogs_test {
 
@@ -41,7 +41,8 @@ TEST_F(FileDialogsTest, CancelGivesEmptyTextInEveryDialog)
 TEST_F(FileDialogsTest, FolderDialogsCarryPromptsAndHandBackTheDefaultTitle)
 {
     ui::script::answerPath(path(QStringLiteral("chosen")));
-    EXPECT_EQ(ZkGlobal::BrowseFolderFrom(nullptr, QString(), path(QStringLiteral("start")), -1), path(QStringLiteral("chosen")));
+    EXPECT_EQ(ZkGlobal::BrowseFolderFrom(nullptr, QString(), path(QStringLiteral("start")), -1),
+              path(QStringLiteral("chosen")));
     EXPECT_EQ(last().kind, Kind::Folder);
     EXPECT_EQ(last().title, QStringLiteral("該当のﾌｫﾙﾀﾞを選択して下さい。"));
     EXPECT_EQ(last().initialSelection, path(QStringLiteral("start")));
@@ -79,7 +80,7 @@ TEST_F(FileDialogsTest, OpenAndSaveFillEmptyTitleAndFolder)
     QString saveDir, saveTitle = QStringLiteral("書き出し");
     ui::script::answerPath(path(QStringLiteral("a.xlsx")));
     EXPECT_EQ(MduFileOperation::ShowSaveFileDialog(nullptr, QString(), saveDir, saveTitle,
-                                                    QStringLiteral("とても長い既定のファイル名.xlsx")),
+                                                   QStringLiteral("とても長い既定のファイル名.xlsx")),
               path(QStringLiteral("a.xlsx")));
     EXPECT_EQ(saveTitle, QStringLiteral("書き出し"));
     EXPECT_EQ(saveDir, appFolder());
@@ -95,7 +96,7 @@ TEST_F(FileDialogsTest, OpenAndSaveFillEmptyTitleAndFolder)
 TEST_F(FileDialogsTest, PdfDialogRemembersTheLastFolder)
 {
     // First use: application folder, default name, the PDF filter.
-    const QString other = path(QStringLiteral("reports/")) ;
+    const QString other = path(QStringLiteral("reports/"));
     QDir().mkpath(other);
     ui::script::answerPath(other + QStringLiteral("価格表.pdf"));
     EXPECT_EQ(MduFileOperation::AskPdfFileName(nullptr), other + QStringLiteral("価格表.pdf"));

@@ -65,7 +65,7 @@ TEST_F(FileOperations, CopyFileReplacesAndDeleteFilesTakesFilesOnly)
     EXPECT_EQ(names(QStringLiteral("w")),
               (QStringList{QStringLiteral("dir.txt"), QStringLiteral("keep.dat"), QStringLiteral("locked.txt")}));
     DAV_EVI::DeleteFileQuietly(path(QStringLiteral("w/KEEP.DAT")));
-    DAV_EVI::DeleteFileQuietly(path(QStringLiteral("w/none.*")));  // nothing matches: no error
+    DAV_EVI::DeleteFileQuietly(path(QStringLiteral("w/none.*")));   // nothing matches: no error
     DAV_EVI::DeleteFileQuietly(path(QStringLiteral("w/dir.txt")));  // never a folder
     EXPECT_EQ(names(QStringLiteral("w")), (QStringList{QStringLiteral("dir.txt"), QStringLiteral("locked.txt")}));
 }
@@ -84,21 +84,26 @@ TEST_F(FileOperations, ShellCopyRenameAndDelete)
     EXPECT_EQ(names(QStringLiteral("new")), (QStringList{QStringLiteral("012_1.txt"), QStringLiteral("012_2.txt")}));
     EXPECT_EQ(CopyFiles(path(QStringLiteral("s")), path(QStringLiteral("t")), FlagNoConfirmation), ResultOk);
     EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("t/s/sub/inner.txt"))), QByteArray("i"));
-    EXPECT_EQ(CopyFiles(path(QStringLiteral("s/012_2.txt")), path(QStringLiteral("t/copy.txt")), FlagNoConfirmation), ResultOk);
+    EXPECT_EQ(CopyFiles(path(QStringLiteral("s/012_2.txt")), path(QStringLiteral("t/copy.txt")), FlagNoConfirmation),
+              ResultOk);
     EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("t/copy.txt"))), QByteArray("2"));
     // Failures report failure.
-    EXPECT_EQ(CopyFiles(path(QStringLiteral("s/none.txt")), path(QStringLiteral("t")), FlagNoConfirmation), ResultNotFound);
+    EXPECT_EQ(CopyFiles(path(QStringLiteral("s/none.txt")), path(QStringLiteral("t")), FlagNoConfirmation),
+              ResultNotFound);
     EXPECT_EQ(CopyFiles(path(QStringLiteral("s/012_2.txt")), path(QStringLiteral("x/y/z.txt")), FlagNoConfirmation),
               ResultPathNotFound);
     EXPECT_EQ(ZkGlobal::ShellCopyFiles(QString(), path(QStringLiteral("t"))), 0);
     EXPECT_EQ(ZkGlobal::ShellCopyFiles(path(QStringLiteral("s/none.txt")), path(QStringLiteral("t"))), 0);
     EXPECT_EQ(ZkGlobal::ShellCopyFiles(path(QStringLiteral("s/012_1.txt")), path(QStringLiteral("t/again.txt"))), -1);
 
-    EXPECT_EQ(RenameFiles(path(QStringLiteral("t/copy.txt")), path(QStringLiteral("t/renamed.txt")), FlagNoConfirmation),
-              ResultOk);
-    EXPECT_EQ(RenameFiles(path(QStringLiteral("t/renamed.txt")), path(QStringLiteral("t/RENAMED.TXT")), FlagNoConfirmation),
-              ResultOk);
-    EXPECT_EQ(RenameFiles(path(QStringLiteral("t/missing")), path(QStringLiteral("t/x")), FlagNoConfirmation), ResultNotFound);
+    EXPECT_EQ(
+        RenameFiles(path(QStringLiteral("t/copy.txt")), path(QStringLiteral("t/renamed.txt")), FlagNoConfirmation),
+        ResultOk);
+    EXPECT_EQ(
+        RenameFiles(path(QStringLiteral("t/renamed.txt")), path(QStringLiteral("t/RENAMED.TXT")), FlagNoConfirmation),
+        ResultOk);
+    EXPECT_EQ(RenameFiles(path(QStringLiteral("t/missing")), path(QStringLiteral("t/x")), FlagNoConfirmation),
+              ResultNotFound);
     EXPECT_TRUE(names(QStringLiteral("t")).contains(QStringLiteral("RENAMED.TXT")));
     EXPECT_FALSE(names(QStringLiteral("t")).contains(QStringLiteral("renamed.txt")));
 
@@ -117,14 +122,15 @@ TEST_F(FileOperations, DeleteWithoutATrashSaysItWasPermanent)
     qputenv("XDG_DATA_HOME", path(QStringLiteral("home/blocker/data")).toLocal8Bit());
     ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("usb/a.txt")), ""));
     ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("usb/b.txt")), ""));
-    EXPECT_EQ(MduFileOperation::DeleteFiles(path(QStringLiteral("usb/*.txt")), 80), MduFileOperation::ResultDeletedPermanently);
+    EXPECT_EQ(MduFileOperation::DeleteFiles(path(QStringLiteral("usb/*.txt")), 80),
+              MduFileOperation::ResultDeletedPermanently);
     EXPECT_EQ(names(QStringLiteral("usb")), QStringList());
 }
 
 TEST_F(FileOperations, CountMatchingFiles)
 {
-    for (const char* f : {"d#1/kl_01.MDB", "d#1/kl_012_h.mdb", "d#1/readme.txt", "d#1/0001/kl_01.MDB", "d#1/0001/x/y.MDB",
-                          "d#1/0002/z.txt"})
+    for (const char* f : {"d#1/kl_01.MDB", "d#1/kl_012_h.mdb", "d#1/readme.txt", "d#1/0001/kl_01.MDB",
+                          "d#1/0001/x/y.MDB", "d#1/0002/z.txt"})
         ASSERT_TRUE(testsupport::writeBytes(path(QString::fromUtf8(f)), ""));
     struct Case {
         QString folder;
@@ -188,24 +194,63 @@ struct PromptCase {
 TEST_F(FileOperations, CopyFileWithPromptAnswers)
 {
     const QString crlf = QStringLiteral("\r\n");
-    const QString overwrite = QStringLiteral("既に同名のファイルが存在しています。") + crlf + QStringLiteral("上書きしても良いですか？");
-    const QString pathMissing = QStringLiteral("パスが見つかりません。") + crlf + crlf + QStringLiteral(" 継続しますか？");
+    const QString overwrite =
+        QStringLiteral("既に同名のファイルが存在しています。") + crlf + QStringLiteral("上書きしても良いですか？");
+    const QString pathMissing =
+        QStringLiteral("パスが見つかりません。") + crlf + crlf + QStringLiteral(" 継続しますか？");
     const QString failed = QStringLiteral(" 正常に複写できませんでした。");
     const PromptCase cases[] = {
         {"new target", false, "t/out.txt", "src.txt", -1, {}, -1, {}, {}, "new"},
-        {"existing target, No", true, "t/out.txt", "src.txt", -1, {ui::vbNo}, 0,
-         {overwrite, QStringLiteral(" 処理は中断します。")}, {QStringLiteral("複写確認"), QStringLiteral("複写中止")}, "old"},
-        {"existing target, Yes", true, "t/out.txt", "src.txt", -1, {ui::vbYes}, -1, {overwrite}, {QStringLiteral("複写確認")},
+        {"existing target, No",
+         true,
+         "t/out.txt",
+         "src.txt",
+         -1,
+         {ui::vbNo},
+         0,
+         {overwrite, QStringLiteral(" 処理は中断します。")},
+         {QStringLiteral("複写確認"), QStringLiteral("複写中止")},
+         "old"},
+        {"existing target, Yes",
+         true,
+         "t/out.txt",
+         "src.txt",
+         -1,
+         {ui::vbYes},
+         -1,
+         {overwrite},
+         {QStringLiteral("複写確認")},
          "new"},
         {"existing target, no question asked", true, "t/out.txt", "src.txt", 0, {}, -1, {}, {}, "new"},
-        {"missing folder, Yes then No", false, "nofolder/out.txt", "src.txt", -1, {ui::vbYes, ui::vbNo}, 0,
+        {"missing folder, Yes then No",
+         false,
+         "nofolder/out.txt",
+         "src.txt",
+         -1,
+         {ui::vbYes, ui::vbNo},
+         0,
          {pathMissing, pathMissing, failed},
-         {QStringLiteral("複写エラー"), QStringLiteral("複写エラー"), QStringLiteral("複写エラー")}, ""},
-        {"target is a folder", false, "t/folder", "src.txt", 0, {ui::vbNo}, 0,
+         {QStringLiteral("複写エラー"), QStringLiteral("複写エラー"), QStringLiteral("複写エラー")},
+         ""},
+        {"target is a folder",
+         false,
+         "t/folder",
+         "src.txt",
+         0,
+         {ui::vbNo},
+         0,
          {QStringLiteral("パス名が無効です。") + crlf + crlf + QStringLiteral(" 継続しますか？"), failed},
-         {QStringLiteral("複写エラー"), QStringLiteral("複写エラー")}, ""},
-        {"missing source", false, "t/out.txt", "none.txt", -1, {}, 0,
-         {QStringLiteral("ファイルが見つかりません。") + crlf + QStringLiteral("が発生しました。")}, {QStringLiteral("複写エラー")},
+         {QStringLiteral("複写エラー"), QStringLiteral("複写エラー")},
+         ""},
+        {"missing source",
+         false,
+         "t/out.txt",
+         "none.txt",
+         -1,
+         {},
+         0,
+         {QStringLiteral("ファイルが見つかりません。") + crlf + QStringLiteral("が発生しました。")},
+         {QStringLiteral("複写エラー")},
          ""},
     };
     ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("src.txt")), "new"));
@@ -215,8 +260,9 @@ TEST_F(FileOperations, CopyFileWithPromptAnswers)
         if (c.targetExists) ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("t/out.txt")), "old"));
         ui::script::reset();
         for (int a : c.answers) ui::script::answer(a);
-        EXPECT_EQ(DAV_EVI::CopyFileWithPrompt(path(QString::fromUtf8(c.source)), path(QString::fromUtf8(c.target)), c.ask),
-                  c.result)
+        EXPECT_EQ(
+            DAV_EVI::CopyFileWithPrompt(path(QString::fromUtf8(c.source)), path(QString::fromUtf8(c.target)), c.ask),
+            c.result)
             << c.name;
         EXPECT_EQ(ui::script::prompts(), c.prompts) << c.name;
         std::vector<QString> titles;

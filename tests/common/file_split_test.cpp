@@ -38,10 +38,7 @@ protected:
         AppTest::TearDown();
     }
 
-    QStringList trashed() const
-    {
-        return QDir(path(QStringLiteral("home/data/Trash/files"))).entryList(QDir::Files);
-    }
+    QStringList trashed() const { return QDir(path(QStringLiteral("home/data/Trash/files"))).entryList(QDir::Files); }
 
     QByteArray oldHome_, oldData_;
 
@@ -107,7 +104,8 @@ TEST_F(FileSplitTest, SplitsIntoBlockRoundedPiecesAndJoinsBack)
 
         const QString joined = path(QStringLiteral("joined/") + c.name);
         QDir().mkpath(path(QStringLiteral("joined")));
-        const vb::Variant j = ZkGlobal::JoinFile(joined, path(QStringLiteral("pieces/") + base + QStringLiteral(".000")));
+        const vb::Variant j =
+            ZkGlobal::JoinFile(joined, path(QStringLiteral("pieces/") + base + QStringLiteral(".000")));
         EXPECT_TRUE(j.isEmpty());
         EXPECT_EQ(readBytes(joined), content);
     }
@@ -127,7 +125,8 @@ TEST_F(FileSplitTest, MissingSourceOrFolder)
 
 TEST_F(FileSplitTest, SplitRemovesOlderPiecesOfTheSameBase)
 {
-    for (int i = 0; i < 6; ++i) writeBytes(path(QStringLiteral("pieces/Zk_Kl_Bk.%1").arg(i, 3, 10, QLatin1Char('0'))), "old");
+    for (int i = 0; i < 6; ++i)
+        writeBytes(path(QStringLiteral("pieces/Zk_Kl_Bk.%1").arg(i, 3, 10, QLatin1Char('0'))), "old");
     writeBytes(path(QStringLiteral("pieces/ZK_KL_BK.1000")), "old");
     writeBytes(path(QStringLiteral("pieces/Other.003")), "keep");
     const QByteArray content = tooltest::noise(25000, 3);
@@ -144,7 +143,8 @@ TEST_F(FileSplitTest, SplitRemovesOlderPiecesOfTheSameBase)
     EXPECT_EQ(trashed().size(), 7);  // 000 to 005 and 1000
 
     writeBytes(path(QStringLiteral("back.lzh")), "older target");
-    ASSERT_TRUE(ZkGlobal::JoinFile(path(QStringLiteral("back.lzh")), path(QStringLiteral("pieces/Zk_Kl_Bk.002"))).isEmpty());
+    ASSERT_TRUE(
+        ZkGlobal::JoinFile(path(QStringLiteral("back.lzh")), path(QStringLiteral("pieces/Zk_Kl_Bk.002"))).isEmpty());
     EXPECT_EQ(readBytes(path(QStringLiteral("back.lzh"))), content);
     EXPECT_TRUE(trashed().contains(QStringLiteral("back.lzh")));
 }

@@ -39,7 +39,8 @@ TEST_F(FolderSettings, LoadTakesStoredValuesAndDefaults)
 {
     const QString a = appFolder();
     const QChar sep = fs::separator();
-    const Folders defaults{a, a + sep + "DATA", a + sep + "MST", a + sep + "BUN", a + sep + "CODE", a + sep + "MST_KAN"};
+    const Folders defaults{
+        a, a + sep + "DATA", a + sep + "MST", a + sep + "BUN", a + sep + "CODE", a + sep + "MST_KAN"};
     struct Case {
         const char* name;
         const char* file;  // nullptr: no SETFOLDER.Ini
@@ -56,7 +57,8 @@ TEST_F(FolderSettings, LoadTakesStoredValuesAndDefaults)
         {"only the data folder", "[KAN_SETFOLDER]\r\nデータパス=/srv/kelst/DATA\r\n", -1, dataOnly},
         {"empty values give the defaults", "[KAN_SETFOLDER]\r\nルートパス=\r\nデータパス=\r\n", -1, defaults},
         {"other section only", "[Other]\r\nデータパス=/x\r\n", -1, defaults},
-        {"values taken as written", "[kan_setfolder]\r\nマスタパス=\" /no/such/MST\\ \"\r\nルートパス=D:\\KELST\\\r\n", -1, kept},
+        {"values taken as written", "[kan_setfolder]\r\nマスタパス=\" /no/such/MST\\ \"\r\nルートパス=D:\\KELST\\\r\n",
+         -1, kept},
     };
     const QString file = path(QStringLiteral("SETFOLDER.Ini"));
     for (const auto& c : cases) {
@@ -79,13 +81,16 @@ TEST_F(FolderSettings, WriteDefaultsThenLoad)
 
     const QString a = appFolder();
     const QChar sep = fs::separator();
-    const QString expectedFile = QStringLiteral("[KAN_SETFOLDER]\r\nデータパス=%1%2DATA\r\nルートパス=%1\r\nマスタパス=%1%2MST\r\n"
-                                                "文章マスタパス=%1%2BUN\r\n統一コードパス=%1%2CODE\r\n事例マスタパス=%1%2MST_KAN\r\n")
-                                     .arg(a, sep);
+    const QString expectedFile =
+        QStringLiteral(
+            "[KAN_SETFOLDER]\r\nデータパス=%1%2DATA\r\nルートパス=%1\r\nマスタパス=%1%2MST\r\n"
+            "文章マスタパス=%1%2BUN\r\n統一コードパス=%1%2CODE\r\n事例マスタパス=%1%2MST_KAN\r\n")
+            .arg(a, sep);
     EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("setfolder.ini"))), text::toCp932(expectedFile));
 
     EXPECT_EQ(DAV_EVI::LoadFolderSettings(), -1);
-    expectFolders({a, a + sep + "DATA", a + sep + "MST", a + sep + "BUN", a + sep + "CODE", a + sep + "MST_KAN"}, "after write");
+    expectFolders({a, a + sep + "DATA", a + sep + "MST", a + sep + "BUN", a + sep + "CODE", a + sep + "MST_KAN"},
+                  "after write");
 }
 
 TEST_F(FolderSettings, ApplicationFolderAtARootGetsOneSeparator)

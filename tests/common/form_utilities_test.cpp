@@ -7,12 +7,12 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPushButton>
-#include <QKeyEvent>
-#include <QTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -30,12 +30,8 @@ TEST_F(FormUtilities, RemoveLineBreaks)
         vb::Variant in;
         vb::Variant out;
     } cases[] = {
-        {"a\r\nb\nc\r\n", "ab\nc"},
-        {"", ""},
-        {vb::Null, vb::Null},
-        {vb::Variant(), vb::Variant()},
-        {12.5, "12.5"},
-        {"\r\r\n\n", "\r\n"},
+        {"a\r\nb\nc\r\n", "ab\nc"},     {"", ""},       {vb::Null, vb::Null},
+        {vb::Variant(), vb::Variant()}, {12.5, "12.5"}, {"\r\r\n\n", "\r\n"},
     };
     for (const auto& c : cases) {
         vb::Variant v = c.in;
@@ -148,7 +144,8 @@ TEST_F(FormUtilities, AFailureThatReachesTheEventLoopShowsTheFatalBoxAndTheProgr
         long number;
         QString description;
     } cases[] = {
-        {"vb::Error", [] { throw vb::Error(68, QStringLiteral("印刷を開始できません。")); }, 68, QStringLiteral("印刷を開始できません。")},
+        {"vb::Error", [] { throw vb::Error(68, QStringLiteral("印刷を開始できません。")); }, 68,
+         QStringLiteral("印刷を開始できません。")},
         {"another exception", [] { throw std::runtime_error("boom"); }, 51, QStringLiteral("boom")},
     };
     for (const Case& c : cases) {

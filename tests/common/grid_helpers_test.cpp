@@ -5,8 +5,8 @@
 #include "common/settings_files.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ini/ini.h"
-#include "test_support.h"
 #include "platform/ui/message.h"
+#include "test_support.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,9 +2,9 @@
 
 #include "common/ClsIME.h"
 
-#include "test_support.h"
 #include "platform/ui/input_method.h"
 #include "platform/ui/message.h"
+#include "test_support.h"
 
 #include <QLineEdit>
 

@@ -1,5 +1,5 @@
-#include "test_support.h"
 #include "jet_fields.h"
+#include "test_support.h"
 
 #include "common/lookup_helpers.h"
 #include "common/runtime_state.h"
@@ -56,7 +56,8 @@ protected:
         db->CreateTable(t);
         double line = 1;
         for (const Row& r : rows)
-            db->Execute("INSERT INTO 主テーブル VALUES (?, ?, ?, ?)", {line++, r.code, r.item1, r.item2}, dbFailOnError);
+            db->Execute("INSERT INTO 主テーブル VALUES (?, ?, ?, ?)", {line++, r.code, r.item1, r.item2},
+                        dbFailOnError);
         db->Close();
     }
 };
@@ -102,12 +103,12 @@ TEST(PhoneticReading, WithoutDictionaryTheTextComesBackInKatakana)
 TEST_F(LookupHelpers, EraNumberByName)
 {
     makeCodeMaster("CODE_001.MDB", {{1, "明治", ""},
-                                     {2, "大正", ""},
-                                     {3, "昭和", ""},
-                                     {4, "平成", ""},
-                                     {5, "令和", ""},
-                                     {9, "O'Hara", ""},
-                                     {7, "コード無し", vb::Null}});
+                                    {2, "大正", ""},
+                                    {3, "昭和", ""},
+                                    {4, "平成", ""},
+                                    {5, "令和", ""},
+                                    {9, "O'Hara", ""},
+                                    {7, "コード無し", vb::Null}});
     {
         auto db = OpenDatabase(path("code/CODE_001.MDB"));
         db->Execute("UPDATE 主テーブル SET コード = Null WHERE 項目１ = 'コード無し'", dbFailOnError);
@@ -119,7 +120,8 @@ TEST_F(LookupHelpers, EraNumberByName)
         {u"平成", 4}, {u"令和", 5}, {u"O'Hara", 9}, {u"' OR '1'='1", 0}, {u"大化", 0}, {u"", 0}, {u"コード無し", 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DAV_EVI::LookupCodeByName(QString::fromUtf16(c.name)), c.code) << QString::fromUtf16(c.name).toStdString();
+        EXPECT_EQ(DAV_EVI::LookupCodeByName(QString::fromUtf16(c.name)), c.code)
+            << QString::fromUtf16(c.name).toStdString();
     EXPECT_TRUE(ui::script::shown().empty());
 
     QFile::remove(path("code/CODE_001.MDB"));
@@ -128,7 +130,8 @@ TEST_F(LookupHelpers, EraNumberByName)
 
 TEST_F(LookupHelpers, MunicipalityItemByCode)
 {
-    makeCodeMaster("CODE_313.MDB", {{101, "千代田区", "東京都千代田区"}, {102, "中央区", vb::Null}, {103, "O'Town", "a'b"}});
+    makeCodeMaster("CODE_313.MDB",
+                   {{101, "千代田区", "東京都千代田区"}, {102, "中央区", vb::Null}, {103, "O'Town", "a'b"}});
     // The file name is found whatever its letter case; the prefecture code has two digits.
     makeCodeMaster("code_301.mdb", {{101, "中央区", "札幌市中央区"}});
     const struct {
@@ -141,15 +144,16 @@ TEST_F(LookupHelpers, MunicipalityItemByCode)
         {13, 101, u"項目１", u"千代田区"},
         {13, 101, u"項目1", u"千代田区"},
         {13, 103, u"", u"a'b"},
-        {13, 102, u"", u""},      // no value
-        {13, 999, u"", u""},      // no row
-        {14, 101, u"", u""},      // no file
+        {13, 102, u"", u""},  // no value
+        {13, 999, u"", u""},  // no row
+        {14, 101, u"", u""},  // no file
         {1, 101, u"", u"札幌市中央区"},
         {13, 101, u"項目２ FROM 主テーブル; --", u""},  // not a field of the table
         {13, 101, u"存在しない", u""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DAV_EVI::LookupCodeItem(c.prefecture, c.code, QString::fromUtf16(c.field)), QString::fromUtf16(c.text))
+        EXPECT_EQ(DAV_EVI::LookupCodeItem(c.prefecture, c.code, QString::fromUtf16(c.field)),
+                  QString::fromUtf16(c.text))
             << c.prefecture << " " << c.code << " " << QString::fromUtf16(c.field).toStdString();
     EXPECT_EQ(DAV_EVI::LookupCodeItem(13, 101), QStringLiteral("東京都千代田区"));
 }
@@ -210,8 +214,7 @@ TEST_F(LookupHelpers, MapWindowIsActivatedOrReopened)
     EXPECT_EQ(log.disp[1], std::make_tuple(&caller, 0, -1));
 
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "FrmMapDisp")
-            delete w;
+        if (w->objectName() == "FrmMapDisp") delete w;
     EXPECT_EQ(log.destroyed, 2);
     EXPECT_EQ(DAV_EVI::IsFormLoaded("FrmMapDisp"), 0);
     DAV_EVI::SetMapDisplayLoader(nullptr);
@@ -230,8 +233,7 @@ TEST_F(LookupHelpers, InputControlsByTabOrderAndSpinButtons)
     auto* kind = new QComboBox(&window);
     kind->setEditable(true);
     auto* count = new QSpinBox(&window);
-    for (QWidget* w : std::initializer_list<QWidget*>{label, name, noTab, ok, price, kind, count})
-        layout->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{label, name, noTab, ok, price, kind, count}) layout->addWidget(w);
     // Tab order: count, name, ok, kind, price.
     QWidget::setTabOrder(count, name);
     QWidget::setTabOrder(name, ok);

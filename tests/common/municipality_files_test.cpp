@@ -47,8 +47,10 @@ TEST(MunicipalityFiles, EachKindHasTheNameItsFilesAreStoredUnder)
 TEST(MunicipalityFiles, ThePathIsTheNameInTheDataFileFolder)
 {
     const QString folder = QStringLiteral("/d/DATA/0001");
-    EXPECT_EQ(kelst::MunicipalityFilePath(folder, 7, kelst::SiteRecordFile), QStringLiteral("/d/DATA/0001/kl_007_h.MDB"));
-    EXPECT_EQ(kelst::MunicipalityFilePath(folder + u'/', 7, kelst::GroupFile), QStringLiteral("/d/DATA/0001/kl_007_8.MDB"));
+    EXPECT_EQ(kelst::MunicipalityFilePath(folder, 7, kelst::SiteRecordFile),
+              QStringLiteral("/d/DATA/0001/kl_007_h.MDB"));
+    EXPECT_EQ(kelst::MunicipalityFilePath(folder + u'/', 7, kelst::GroupFile),
+              QStringLiteral("/d/DATA/0001/kl_007_8.MDB"));
 }
 
 class MunicipalityFilesOnDisk : public testsupport::PlatformTest {};

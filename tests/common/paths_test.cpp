@@ -162,10 +162,10 @@ TEST_F(Paths, FolderTreeClimbingUp)
         {path(QStringLiteral("a/b/c")), -1},
         {path(QStringLiteral("A/B/d")), -1},
         {path(QStringLiteral("a")), -1},
-        {QStringLiteral("abc/def"), 0},     // relative, none of its levels exists
-        {QStringLiteral("a/rel"), -1},      // relative below an existing folder
-        {path(QStringLiteral("f/b")), 0},   // the path is a file, not a folder
-        {path(QStringLiteral("f/b/c")), 0}, // a file in the way
+        {QStringLiteral("abc/def"), 0},      // relative, none of its levels exists
+        {QStringLiteral("a/rel"), -1},       // relative below an existing folder
+        {path(QStringLiteral("f/b")), 0},    // the path is a file, not a folder
+        {path(QStringLiteral("f/b/c")), 0},  // a file in the way
         {QString(), 0},
     };
     for (const auto& c : cases) EXPECT_EQ(MduFileOperation::CreateFolderTree(c.path), c.result) << c.path.toStdString();

@@ -72,7 +72,7 @@ TEST_F(SchemaVersion, CreationFollowsTheConventions)
     schema::DatabaseSchema schema;
     schema.tables.push_back({s(u"主テーブル"),
                              SiteKeyFields() + std::vector<schema::FieldDef>{D(u"標準宅地番号№"), D(u"最寄駅ｍ", u"0"),
-                                                                                   I(u"確定フラグ"), M(u"備考")},
+                                                                             I(u"確定フラグ"), M(u"備考")},
                              {SiteKeyPrimary(), Idx(u"IDX2", false, {u"標準宅地番号№"})}});
     const std::vector<schema::FieldDef>& fields = schema.tables[0].fields;
     jet::DatabasePtr slot;
@@ -133,7 +133,8 @@ TEST_F(SchemaVersion, CreationFollowsTheConventions)
     EXPECT_EQ(stamps::ReadDatabaseVersion(path("DATA/0007"), "kl_013_h.MDB"), QStringLiteral("20251101"));
     ZkGlobal::WriteIniString("kl_013_h.MDB", "Ver", path("DATA/0007/Kelst.ini"), "20000101");
     const QByteArray beforeH = testsupport::readBytes(h);
-    EXPECT_EQ(errorOf([&] { kelst::CreateSiteRecordDatabase(seven, h, slot, "kl_013_h.MDB"); }), jet::err::DatabaseExists);
+    EXPECT_EQ(errorOf([&] { kelst::CreateSiteRecordDatabase(seven, h, slot, "kl_013_h.MDB"); }),
+              jet::err::DatabaseExists);
     EXPECT_EQ(testsupport::readBytes(h), beforeH);
     EXPECT_EQ(stamps::ReadDatabaseVersion(path("DATA/0007"), "kl_013_h.MDB"), QStringLiteral("20000101"));
 }

@@ -16,13 +16,15 @@ using SettingsFiles = testsupport::AppTest;
 TEST_F(SettingsFiles, ReadIniStringDefaultsToZkKelstOfTheApplicationFolder)
 {
     ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("zkkelst.INI")), "[kl_file]\r\nMode=2\r\n"));
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("KL_FILE"), QStringLiteral("mode"), QString()), QStringLiteral("2"));
-    EXPECT_EQ(ZkGlobal::ReadAppIniString(QStringLiteral("ZkKelst.ini"), QStringLiteral("kl_file"), QStringLiteral("Mode"),
-                                         QStringLiteral("ignored")),
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("KL_FILE"), QStringLiteral("mode"), QString()),
+              QStringLiteral("2"));
+    EXPECT_EQ(ZkGlobal::ReadAppIniString(QStringLiteral("ZkKelst.ini"), QStringLiteral("kl_file"),
+                                         QStringLiteral("Mode"), QStringLiteral("ignored")),
               QStringLiteral("2"));
     // With a path given, that file and no other.
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_file"), QStringLiteral("Mode"), path(QStringLiteral("Kelst.ini"))),
-              QString());
+    EXPECT_EQ(
+        ZkGlobal::ReadIniString(QStringLiteral("kl_file"), QStringLiteral("Mode"), path(QStringLiteral("Kelst.ini"))),
+        QString());
     // The private copy has no default file.
     EXPECT_EQ(MduWnd::ReadIniString(QStringLiteral("kl_file"), QStringLiteral("Mode"), QString()), QString());
 }
@@ -37,9 +39,11 @@ TEST_F(SettingsFiles, WritersAndReadersMeetInOneFileWhateverItsSpelling)
     MduWnd::WriteIniString(QStringLiteral("kl_02"), QStringLiteral("市区町村"), folder + QStringLiteral("/kelst.ini"),
                            QStringLiteral("012"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Kelst.ini")});
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("KL_01.mdb"), QStringLiteral("ver"), folder + QStringLiteral("/KELST.INI")),
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("KL_01.mdb"), QStringLiteral("ver"),
+                                      folder + QStringLiteral("/KELST.INI")),
               QStringLiteral("20251101"));
-    EXPECT_EQ(MduWnd::ReadIniString(QStringLiteral("kl_02"), QStringLiteral("市区町村"), folder + QStringLiteral("\\Kelst.ini")),
+    EXPECT_EQ(MduWnd::ReadIniString(QStringLiteral("kl_02"), QStringLiteral("市区町村"),
+                                    folder + QStringLiteral("\\Kelst.ini")),
               QStringLiteral("012"));
 
     const QString entries = QStringLiteral("a=1") + QChar(u'\0') + QStringLiteral("b=2");
@@ -54,7 +58,8 @@ TEST_F(SettingsFiles, SpreadDirectIsKeptInZkSystemOfTheApplicationFolder)
     ZkGlobal::SaveSpreadDirect(QStringLiteral("kl_07"), 2);
     ZkGlobal::SaveSpreadDirect(QStringLiteral("kl_08"), -1);
     EXPECT_EQ(ZkGlobal::LoadSpreadDirect(QStringLiteral("kl_07")), QStringLiteral("2"));
-    EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("ZkSystem.ini"))), QByteArray("[SpreadDirect]\r\nkl_07=2\r\nkl_08=-1\r\n"));
+    EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("ZkSystem.ini"))),
+              QByteArray("[SpreadDirect]\r\nkl_07=2\r\nkl_08=-1\r\n"));
 }
 
 TEST_F(SettingsFiles, PerUserValuesStayInTheApplicationFolder)
@@ -68,9 +73,11 @@ TEST_F(SettingsFiles, PerUserValuesStayInTheApplicationFolder)
     MduFileOperation::SaveAppSetting(QStringLiteral("FrmVerCheck"), QStringLiteral("ExeOpen"), QStringLiteral("\"1\""));
     EXPECT_EQ(MduFileOperation::GetAppSetting(app, QStringLiteral("PDF保存場所"), QStringLiteral("default")), longPath);
     // Stored empty is stored: the default does not apply.
-    EXPECT_EQ(MduFileOperation::GetAppSetting(QStringLiteral("FrmCsvImp"), QStringLiteral("CsvPath"), QStringLiteral("d")),
-              QString());
-    EXPECT_EQ(MduFileOperation::GetAppSetting(QStringLiteral("FrmVerCheck"), QStringLiteral("ExeOpen")), QStringLiteral("\"1\""));
+    EXPECT_EQ(
+        MduFileOperation::GetAppSetting(QStringLiteral("FrmCsvImp"), QStringLiteral("CsvPath"), QStringLiteral("d")),
+        QString());
+    EXPECT_EQ(MduFileOperation::GetAppSetting(QStringLiteral("FrmVerCheck"), QStringLiteral("ExeOpen")),
+              QStringLiteral("\"1\""));
     const QStringList files = QDir(appFolder()).entryList(QDir::Files);
     EXPECT_EQ(files.size(), 1) << files.join(u',').toStdString();
 }
@@ -100,7 +107,8 @@ TEST_F(SettingsFiles, LastDriveRoundTrips)
     }
 
     DAV_EVI::SaveLastDrive(QStringLiteral("/media/ＵＳＢ   "));
-    EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("Drive.txt"))), text::toCp932(QStringLiteral("\"/media/ＵＳＢ\"\r\n")));
+    EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("Drive.txt"))),
+              text::toCp932(QStringLiteral("\"/media/ＵＳＢ\"\r\n")));
     QString loaded;
     DAV_EVI::LoadLastDrive(loaded);
     EXPECT_EQ(loaded, QStringLiteral("/media/ＵＳＢ"));
@@ -113,7 +121,8 @@ TEST_F(SettingsFiles, TheSystemSettingsAreNarrowedToTheirOwnerAtTheStart)
     const QString system = path(QStringLiteral("ZkSystem.ini"));
     ASSERT_TRUE(testsupport::writeBytes(system, "[Database]\r\nPassword=secret\r\n"));
     ASSERT_TRUE(QFile::setPermissions(system, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                                  QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+                                                  QFileDevice::WriteUser | QFileDevice::ReadGroup |
+                                                  QFileDevice::ReadOther));
     ASSERT_TRUE(app::SeedFromResources(path(QStringLiteral("no-resources"))));
     EXPECT_EQ(QFile::permissions(system),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);

@@ -86,8 +86,10 @@ TEST(StoredNames, EachMunicipalityFileIsUpgradedAsItsKind)
         // Three- and four-digit municipality numbers, in any letter case on the disk.
         for (const double number : {12.0, 1201.0}) {
             const QString name = kelst::MunicipalityFileName(number, fileKind);
-            EXPECT_EQ(upgrade::RouteFor(name.toUpper(), QStringLiteral("/d/DATA/0001")).kind, upgradeKind) << name.toStdString();
-            EXPECT_EQ(upgrade::RouteFor(name.toLower(), QStringLiteral("/d/DATA/0001")).kind, upgradeKind) << name.toStdString();
+            EXPECT_EQ(upgrade::RouteFor(name.toUpper(), QStringLiteral("/d/DATA/0001")).kind, upgradeKind)
+                << name.toStdString();
+            EXPECT_EQ(upgrade::RouteFor(name.toLower(), QStringLiteral("/d/DATA/0001")).kind, upgradeKind)
+                << name.toStdString();
             EXPECT_TRUE(upgrade::RequiredDateInDataFile(name).has_value()) << name.toStdString();
         }
     }
@@ -149,7 +151,8 @@ TEST(StoredNames, AMasterPatternTakesItsOwnFilesOnly)
         {kelst::SentenceMasterPattern(), QStringLiteral("VQBN_001.MDB"), false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(fs::fileWildcardMatch(c.name, c.pattern), c.taken) << c.pattern.toStdString() << " " << c.name.toStdString();
+        EXPECT_EQ(fs::fileWildcardMatch(c.name, c.pattern), c.taken)
+            << c.pattern.toStdString() << " " << c.name.toStdString();
 }
 
 using DataFileFolders = testsupport::AppTest;
@@ -173,7 +176,8 @@ TEST(StoredNames, TablesAreNamedAsTheFilesStoreThem)
     };
     EXPECT_EQ(names(schema::Header()), (QStringList{testsupport::u8("主テーブル"), testsupport::u8("サブテーブル１"),
                                                     testsupport::u8("サブテーブル２")}));
-    EXPECT_EQ(names(schema::SiteRecord()), (QStringList{testsupport::u8("主テーブル"), testsupport::u8("サブテーブル")}));
+    EXPECT_EQ(names(schema::SiteRecord()),
+              (QStringList{testsupport::u8("主テーブル"), testsupport::u8("サブテーブル")}));
     EXPECT_EQ(names(*schema::SettingsMaster(1)), QStringList{testsupport::u8("設定事項")});
     EXPECT_EQ(schema::BorderMarkerTable().name, QStringLiteral("T_VAR"));
 }

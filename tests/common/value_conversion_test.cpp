@@ -66,9 +66,9 @@ TEST(RoundValue, Table)
         {5, 0, 0, 0, 0},
         {5, 7, 0, 0, 0},
         // the four-decimal pass, done or skipped
-        {0.49995, 1, 0, 0, 1},       // becomes 0.5
+        {0.49995, 1, 0, 0, 1},  // becomes 0.5
         {0.49995, 1, 0, 1, 0},
-        {2.00005, 1, -4, 0, 2},      // a half goes to the even multiple
+        {2.00005, 1, -4, 0, 2},  // a half goes to the even multiple
         {2.00005, 1, -4, 1, 2.0001},
         {0.00005, 1, -4, 0, 0},
         {0.00005, 1, -4, 1, 0.0001},
@@ -76,8 +76,8 @@ TEST(RoundValue, Table)
     };
     for (const auto& c : cases) {
         const double got = CALCLIB::RoundValue(c.value, c.mode, c.digits, c.skipCurrency);
-        EXPECT_DOUBLE_EQ(got, c.expected) << c.value << " mode " << c.mode << " digits " << c.digits << " skip "
-                                          << c.skipCurrency;
+        EXPECT_DOUBLE_EQ(got, c.expected)
+            << c.value << " mode " << c.mode << " digits " << c.digits << " skip " << c.skipCurrency;
         EXPECT_FALSE(std::signbit(got) && got == 0.0) << "negative zero for " << c.value;
     }
 }
@@ -107,9 +107,18 @@ TEST(NullToNumber, ReadsTheLeadingNumber)
         double expected;
     };
     const Case cases[] = {
-        {u8("1,234.5円"), 1234.5}, {"1 2 3", 123},     {"&H10", 16}, {"1D2", 100},
-        {"abc", 0},                {"-1,000", -1000},  {" 12 ", 12}, {1.5, 1.5},
-        {std::int32_t(-7), -7},    {true, 0},          {123456.0, 123456}, {std::int16_t(5), 5},
+        {u8("1,234.5円"), 1234.5},
+        {"1 2 3", 123},
+        {"&H10", 16},
+        {"1D2", 100},
+        {"abc", 0},
+        {"-1,000", -1000},
+        {" 12 ", 12},
+        {1.5, 1.5},
+        {std::int32_t(-7), -7},
+        {true, 0},
+        {123456.0, 123456},
+        {std::int16_t(5), 5},
         {-0.0, 0},
         {vb::Variant(vb::Date{static_cast<double>(QDate(1899, 12, 30).daysTo(QDate(2019, 5, 1)))}), 2019},
     };
@@ -130,9 +139,24 @@ TEST(NullToNumber, ReadsTheLeadingNumber)
 // decimal form.
 TEST(NullToNumber, ADoubleReadsAsItsText)
 {
-    std::vector<double> values = {0.1 + 0.2, 1.0 / 3, -2.0 / 3, 101.5, 99.95, 1e-4, 9.99999999999999e-5, 1.00000000000001e-4,
-                                  0.000123456789012345, 999999999999999.5, 999999999999999.4, 123456789012345.6,
-                                  12345678901234.56, -0.5, 5e-5, 1e15 + 0.5, 1e300, 1e-300};
+    std::vector<double> values = {0.1 + 0.2,
+                                  1.0 / 3,
+                                  -2.0 / 3,
+                                  101.5,
+                                  99.95,
+                                  1e-4,
+                                  9.99999999999999e-5,
+                                  1.00000000000001e-4,
+                                  0.000123456789012345,
+                                  999999999999999.5,
+                                  999999999999999.4,
+                                  123456789012345.6,
+                                  12345678901234.56,
+                                  -0.5,
+                                  5e-5,
+                                  1e15 + 0.5,
+                                  1e300,
+                                  1e-300};
     std::mt19937_64 random(20251117);
     std::uniform_int_distribution<long long> digits(-99999999999999999, 99999999999999999);
     std::uniform_int_distribution<int> scale(0, 20);
@@ -158,7 +182,7 @@ TEST(NullToEmpty, OnlyNullChanges)
 TEST(NumberText, WritesTheShortestText)
 {
     const std::pair<double, QString> cases[] = {
-        {12, QStringLiteral("12")}, {0.5, QStringLiteral("0.5")}, {-3, QStringLiteral("-3")},
+        {12, QStringLiteral("12")}, {0.5, QStringLiteral("0.5")},       {-3, QStringLiteral("-3")},
         {0, QStringLiteral("0")},   {0.1 + 0.2, QStringLiteral("0.3")}, {123456789, QStringLiteral("123456789")},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(DAV_EVI::NumberText(value), text) << value;
@@ -171,9 +195,8 @@ TEST(ByteLength, CountsCodePage932Bytes)
         std::int32_t bytes;
     };
     const Case cases[] = {
-        {"abc", 3},         {u8("ｱｲｳ"), 3},  {u8("漢字"), 4},   {u8("①№～"), 6},
-        {u8("\u301C"), 2},  {"", 0},           {vb::Variant(), 0}, {std::int32_t(12345), 5},
-        {-1.5, 4},          {true, 4},
+        {"abc", 3}, {u8("ｱｲｳ"), 3},     {u8("漢字"), 4},          {u8("①№～"), 6}, {u8("\u301C"), 2},
+        {"", 0},    {vb::Variant(), 0}, {std::int32_t(12345), 5}, {-1.5, 4},       {true, 4},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GLOBAL::GetByteLength(c.in), vb::Variant(c.bytes)) << c.in.toText().toStdString();
@@ -181,8 +204,8 @@ TEST(ByteLength, CountsCodePage932Bytes)
 
     EXPECT_EQ(DAV_EVI::GetTrimmedByteLength(u8("漢字  ")), 4);
     EXPECT_EQ(DAV_EVI::GetTrimmedByteLength(u8("漢字　")), 6);  // a full-width blank stays
-    EXPECT_EQ(DAV_EVI::GetTrimmedByteLength(u8("  a  ")), 3);     // only trailing blanks go
-    EXPECT_EQ(DAV_EVI::GetTrimmedByteLength(u8("a \t")), 3);      // a tab is not a blank
+    EXPECT_EQ(DAV_EVI::GetTrimmedByteLength(u8("  a  ")), 3);   // only trailing blanks go
+    EXPECT_EQ(DAV_EVI::GetTrimmedByteLength(u8("a \t")), 3);    // a tab is not a blank
     EXPECT_EQ(DAV_EVI::GetTrimmedByteLength(u8("   ")), 0);
 }
 
@@ -196,14 +219,14 @@ TEST(MidBytes, SlicesByBytes)
     };
     const Case cases[] = {
         {u8("漢字列"), 3, 4, "字列"},
-        {u8("漢字列"), 7, 2, ""},          // start after the last byte
-        {"abc", 2, 10, "bc"},               // runs past the end
+        {u8("漢字列"), 7, 2, ""},  // start after the last byte
+        {"abc", 2, 10, "bc"},      // runs past the end
         {"abc", 1, 0, ""},
-        {u8("ab漢"), 1, 3, "ab"},          // half a character at the end is left out
-        {u8("漢字"), 2, 2, ""},            // and at the start
+        {u8("ab漢"), 1, 3, "ab"},  // half a character at the end is left out
+        {u8("漢字"), 2, 2, ""},    // and at the start
         {u8("ｱｲｳ"), 2, 1, "ｲ"},
         {u8("(内)標準宅地"), 1, 2, "("},
-        {u8("漢字列"), 3.0, 2, "字"},       // any kind holding a whole number
+        {u8("漢字列"), 3.0, 2, "字"},  // any kind holding a whole number
         {u8("漢字列"), "3", 2, "字"},
         {std::int32_t(12345), 2, 3, "234"},
     };
@@ -249,7 +272,8 @@ TEST(VersionAndToday, Texts)
     const QDate before = QDate::currentDate();
     const QString today = ZkGlobal::GetTodayText();
     const QDate after = QDate::currentDate();
-    EXPECT_TRUE(today == before.toString(u"yyyy/MM/dd") || today == after.toString(u"yyyy/MM/dd")) << today.toStdString();
+    EXPECT_TRUE(today == before.toString(u"yyyy/MM/dd") || today == after.toString(u"yyyy/MM/dd"))
+        << today.toStdString();
     EXPECT_EQ(today.size(), 10);
 }
 

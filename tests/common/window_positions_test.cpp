@@ -1,7 +1,7 @@
 // Window places restored from WindowPos.ini, and saved back.
 
-#include "common/settings_files.h"
 #include "common/window_positions.h"
+#include "common/settings_files.h"
 #include "platform/ini/ini.h"
 #include "test_support.h"
 
@@ -66,8 +66,8 @@ TEST_F(WindowPositionTest, RestoreTable)
         {"as tall as the screen below a title", true, twY(20), twX(0), twX(AW), twY(AH), "0", 0, 0, AW, AH, false},
         {"too tall only", true, twY(40), twX(60), twX(250), bigH, "0", 60, 0, 250, AH, false},
         {"too wide only", true, twY(40), twX(60), bigW, twY(150), "0", 0, 40, AW, 150, false},
-        {"partly below and right of the area", true, twY(AH - 50), twX(AW - 100), twX(250), twY(150), "0",
-         AW - 250, AH - 150, 250, 150, false},
+        {"partly below and right of the area", true, twY(AH - 50), twX(AW - 100), twX(250), twY(150), "0", AW - 250,
+         AH - 150, 250, 150, false},
         {"fixed border keeps its size", false, twY(30), twX(50), twX(250), twY(150), "0", 50, 30, kDesigned, kDesigned,
          false},
         {"off every screen", true, twY(AH * 5), twX(AW * 5), twX(250), twY(150), "0", -1, -1, 250, 150, false},
@@ -184,8 +184,10 @@ TEST_F(WindowPositionTest, SavedPlaceComesBack)
     }
     const QString file = MduWnd::WindowPosFile();
     QWidget probe;
-    EXPECT_DOUBLE_EQ(ZkGlobal::ReadIniString("TestForm", "FormLeft", file).toDouble(), 45 * 1440.0 / probe.logicalDpiX());
-    EXPECT_DOUBLE_EQ(ZkGlobal::ReadIniString("TestForm", "FormHeight", file).toDouble(), 240 * 1440.0 / probe.logicalDpiY());
+    EXPECT_DOUBLE_EQ(ZkGlobal::ReadIniString("TestForm", "FormLeft", file).toDouble(),
+                     45 * 1440.0 / probe.logicalDpiX());
+    EXPECT_DOUBLE_EQ(ZkGlobal::ReadIniString("TestForm", "FormHeight", file).toDouble(),
+                     240 * 1440.0 / probe.logicalDpiY());
     EXPECT_EQ(ZkGlobal::ReadIniString("TestForm", "FormState", file), "0");
     QWidget again;
     again.setObjectName("TestForm");

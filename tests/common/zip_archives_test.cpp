@@ -5,9 +5,9 @@
 #include "platform/archive/archive.h"
 
 #include "archive_tools.h"
-#include "test_support.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/message.h"
+#include "test_support.h"
 #include "zip_builder.h"
 
 #include <QDir>
@@ -55,7 +55,8 @@ protected:
         QByteArray folderFlag;
         for (const QByteArray& line : r.out.split('\n')) {
             if (line.startsWith("Folder = ")) folderFlag = line.mid(9).trimmed();
-            if (line.startsWith(field.toUtf8() + " = ") && folderFlag != "+") values << line.mid(field.size() + 3).trimmed();
+            if (line.startsWith(field.toUtf8() + " = ") && folderFlag != "+")
+                values << line.mid(field.size() + 3).trimmed();
             if (line.trimmed().isEmpty()) folderFlag.clear();
         }
         return values;
@@ -90,8 +91,9 @@ TEST_F(ZipArchiveTest, PackedArchiveOpensIn7zAndRoundTrips)
         }
 
         const QString by7z = fs(QStringLiteral("by7z%1").arg(n));
-        const tooltest::Run x = tooltest::run(
-            QStringLiteral("7z"), {QStringLiteral("x"), QStringLiteral("-p") + c.password, QStringLiteral("-o") + by7z, zip});
+        const tooltest::Run x =
+            tooltest::run(QStringLiteral("7z"),
+                          {QStringLiteral("x"), QStringLiteral("-p") + c.password, QStringLiteral("-o") + by7z, zip});
         ASSERT_EQ(x.exitCode, 0) << x.out.toStdString();
         expectFiles(QStringLiteral("by7z%1").arg(n), files);
 
@@ -110,10 +112,10 @@ TEST_F(ZipArchiveTest, ReadsArchivesOf7zWithTraditionalAndAesEncryption)
     for (const QString& m : methods) {
         SCOPED_TRACE(m.toStdString());
         const QString zip = fs(QStringLiteral("7z%1.zip").arg(m.mid(5)));
-        const tooltest::Run a = tooltest::run(
-            QStringLiteral("7z"), {QStringLiteral("a"), QStringLiteral("-tzip"), m, QStringLiteral("-p") + kPassword, zip,
-                                   QStringLiteral(".")},
-            fs(QStringLiteral("src")));
+        const tooltest::Run a = tooltest::run(QStringLiteral("7z"),
+                                              {QStringLiteral("a"), QStringLiteral("-tzip"), m,
+                                               QStringLiteral("-p") + kPassword, zip, QStringLiteral(".")},
+                                              fs(QStringLiteral("src")));
         ASSERT_EQ(a.exitCode, 0) << a.out.toStdString();
         const QString dest = QStringLiteral("x%1").arg(m.mid(5));
         ASSERT_TRUE(DAV_EVI::ExtractArchive(fs(dest), zip, kPassword));
@@ -154,7 +156,8 @@ TEST_F(ZipArchiveTest, MissingArchiveOrSourceFails)
     EXPECT_FALSE(DAV_EVI::ExtractArchive(fs(QStringLiteral("x")), fs(QStringLiteral("none.zip")), kPassword));
     EXPECT_EQ(boxes(), 0);  // no archiver ran
 
-    EXPECT_FALSE(DAV_EVI::CreateZipArchive(fs(QStringLiteral("nothing/*.txt")), fs(QStringLiteral("a.zip")), kPassword));
+    EXPECT_FALSE(
+        DAV_EVI::CreateZipArchive(fs(QStringLiteral("nothing/*.txt")), fs(QStringLiteral("a.zip")), kPassword));
     EXPECT_EQ(boxes(), 1);
     EXPECT_FALSE(QFile::exists(fs(QStringLiteral("a.zip"))));
 }
@@ -178,7 +181,7 @@ TEST_F(ZipArchiveTest, AcceptsCodePage932NamesWithoutUtf8Flag)
 {
     const QString zip = fs(QStringLiteral("cp.zip"));
     ASSERT_TRUE(writeBytes(zip, zipbuild::build({{text::toCp932(u"標準宅地ソ.txt"), "sjis", false, false},
-                                                  {QStringLiteral("価格.txt").toUtf8(), "utf8", true, false}})));
+                                                 {QStringLiteral("価格.txt").toUtf8(), "utf8", true, false}})));
     ASSERT_TRUE(DAV_EVI::ExtractArchive(fs(QStringLiteral("x")), zip, QString()));
     EXPECT_EQ(readBytes(fs(QStringLiteral("x/標準宅地ソ.txt"))), "sjis");
     EXPECT_EQ(readBytes(fs(QStringLiteral("x/価格.txt"))), "utf8");
@@ -191,10 +194,8 @@ TEST_F(ZipArchiveTest, RefusesEntriesThatLeaveTheDestination)
         zipbuild::Member bad;
     };
     const Case cases[] = {
-        {"parent step", {"../evil.txt", "x"}},
-        {"parent step with backslash", {"sub\\..\\..\\evil.txt", "x"}},
-        {"absolute", {"/tmp/evil.txt", "x"}},
-        {"drive letter", {"C:/evil.txt", "x"}},
+        {"parent step", {"../evil.txt", "x"}},   {"parent step with backslash", {"sub\\..\\..\\evil.txt", "x"}},
+        {"absolute", {"/tmp/evil.txt", "x"}},    {"drive letter", {"C:/evil.txt", "x"}},
         {"link", {"link", "/etc", false, true}},
     };
     for (const Case& c : cases) {
@@ -236,8 +237,9 @@ TEST_F(ZipArchiveTest, CommandLineTheArchiverCannotReadIsReported)
 TEST_F(ZipArchiveTest, ArchivePasswordComesFromSystemSettings)
 {
     EXPECT_EQ(DAV_EVI::ArchivePassword(), QString());
-    ASSERT_TRUE(writeBytes(path(QStringLiteral("ZkSystem.ini")),
-                           text::toCp932(u"[SpreadDirect]\r\nPassword=no\r\n[archive]\r\npassword = Kx7Qm2Vr9Tb4Lw8Zc\r\n")));
+    ASSERT_TRUE(
+        writeBytes(path(QStringLiteral("ZkSystem.ini")),
+                   text::toCp932(u"[SpreadDirect]\r\nPassword=no\r\n[archive]\r\npassword = Kx7Qm2Vr9Tb4Lw8Zc\r\n")));
     EXPECT_EQ(DAV_EVI::ArchivePassword(), kPassword);
 }
 

@@ -38,8 +38,14 @@ protected:
         const QByteArray c = centralName.toUtf8();
         makeTitle({{1, 101, centralName}, {2, 102, QStringLiteral("北区")}, {5, 103, QStringLiteral("南区")}});
         addRows(QStringLiteral("kl_101_h.MDB"), QStringLiteral("主テーブル"),
-                {site(101, c, "中央-2", 0, 2, {{QStringLiteral("用途区分"), T("住\"宅")}, {QStringLiteral("地積"), D(-3.5)}, {QStringLiteral("緯度"), D(0)}}),
-                 site(101, c, "A", 12, 1, {{QStringLiteral("用途区分"), T("住宅")}, {QStringLiteral("地積"), D(165.29)}, {QStringLiteral("緯度"), D(35.6812)}}),
+                {site(101, c, "中央-2", 0, 2,
+                      {{QStringLiteral("用途区分"), T("住\"宅")},
+                       {QStringLiteral("地積"), D(-3.5)},
+                       {QStringLiteral("緯度"), D(0)}}),
+                 site(101, c, "A", 12, 1,
+                      {{QStringLiteral("用途区分"), T("住宅")},
+                       {QStringLiteral("地積"), D(165.29)},
+                       {QStringLiteral("緯度"), D(35.6812)}}),
                  site(101, "中央", "Z", 0, 0, {{QStringLiteral("用途区分"), T("他の名")}}),
                  site(101, c, "中央-1", 0, 2, {{QStringLiteral("用途区分"), T("商業")}})});
         // The sub table and the memo-price table have no 整理番号.
@@ -53,10 +59,15 @@ protected:
         auto memo = keyed;
         addRows(QStringLiteral("kl_101_m.MDB"), QStringLiteral("主テーブル"),
                 {memo("A", 12,
-                      {{QStringLiteral("今回標準価格A"), D(250000)}, {QStringLiteral("率1"), D(102.3)}, {QStringLiteral("率2"), D(100)},
-                       {QStringLiteral("時点修正1変動率"), D(97.5)}, {QStringLiteral("時点修正2変動率"), D(0)}}),
+                      {{QStringLiteral("今回標準価格A"), D(250000)},
+                       {QStringLiteral("率1"), D(102.3)},
+                       {QStringLiteral("率2"), D(100)},
+                       {QStringLiteral("時点修正1変動率"), D(97.5)},
+                       {QStringLiteral("時点修正2変動率"), D(0)}}),
                  memo("中央-1", 0,
-                      {{QStringLiteral("今回標準価格A"), D(98000)}, {QStringLiteral("率1"), D(97.5)}, {QStringLiteral("時点修正1変動率"), D(103.25)}})});
+                      {{QStringLiteral("今回標準価格A"), D(98000)},
+                       {QStringLiteral("率1"), D(97.5)},
+                       {QStringLiteral("時点修正1変動率"), D(103.25)}})});
         addRows(QStringLiteral("kl_102_h.MDB"), QStringLiteral("主テーブル"), {site(102, "北区", "B1", 0, 1)});
     }
 
@@ -80,13 +91,15 @@ protected:
 TEST_F(CsvExportTest, GoldenFileOfAMunicipality)
 {
     makeData();
-    EXPECT_EQ(csvio::ExportMunicipalities(choices({1, 2, 3, 4, 5, 8, 9, 16, 26, 85, 87, 91, 100, 101, 102, 103, 104}), folder()),
+    EXPECT_EQ(csvio::ExportMunicipalities(choices({1, 2, 3, 4, 5, 8, 9, 16, 26, 85, 87, 91, 100, 101, 102, 103, 104}),
+                                          folder()),
               csvio::ExportOutcome::Written);
     EXPECT_EQ(testsupport::readBytes(out(QStringLiteral("101_中央区.csv"))),
               testsupport::readBytes(testsupport::fixturesFolder() + QStringLiteral("/csvio/101_中央区.csv")));
     // Without a memo-price file every memo item is empty.
     const QString north = text::fromCp932(testsupport::readBytes(out(QStringLiteral("102_北区.csv"))));
-    EXPECT_TRUE(north.endsWith(QStringLiteral("\"13\",\"102\",\"北区\",\"B1\",\"0\",\"1\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n")))
+    EXPECT_TRUE(north.endsWith(QStringLiteral(
+        "\"13\",\"102\",\"北区\",\"B1\",\"0\",\"1\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n")))
         << north.toStdString();
     EXPECT_EQ(QDir(path(QStringLiteral("OUT"))).entryList(QDir::Files).size(), 2);
 }
@@ -105,12 +118,15 @@ TEST_F(CsvExportTest, SubRowsAndPricesAreFoundAsTheIndexComparesKeys)
         return r;
     };
     addRows(QStringLiteral("kl_101_h.MDB"), QStringLiteral("サブテーブル"),
-            {keyed("Ａ１", 0, {{QStringLiteral("街路その他"), T("角地")}}), keyed("A2", 1, {{QStringLiteral("街路その他"), T("別")}})});
+            {keyed("Ａ１", 0, {{QStringLiteral("街路その他"), T("角地")}}),
+             keyed("A2", 1, {{QStringLiteral("街路その他"), T("別")}})});
     addRows(QStringLiteral("kl_101_m.MDB"), QStringLiteral("主テーブル"),
-            {keyed("ａ１", 0, {{QStringLiteral("今回標準価格A"), D(250000)}}), keyed("A2", 1, {{QStringLiteral("今回標準価格A"), D(1)}})});
+            {keyed("ａ１", 0, {{QStringLiteral("今回標準価格A"), D(250000)}}),
+             keyed("A2", 1, {{QStringLiteral("今回標準価格A"), D(1)}})});
     ASSERT_EQ(csvio::ExportMunicipalities(choices({4, 26, 87}, false, 101), folder()), csvio::ExportOutcome::Written);
     const QString text = text::fromCp932(testsupport::readBytes(out(QStringLiteral("101_中央区.csv"))));
-    EXPECT_TRUE(text.endsWith(QStringLiteral("\"A1\",\"角地\",\"250000\"\r\n\"A2\",\"\",\"\"\r\n"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\"A1\",\"角地\",\"250000\"\r\n\"A2\",\"\",\"\"\r\n")))
+        << text.toStdString();
 }
 
 TEST_F(CsvExportTest, QuotesAreDoubledAndReadBack)
@@ -142,7 +158,8 @@ TEST_F(CsvExportTest, NameWithQuoteOrSlashStaysInTheOutputFolder)
         // The sites of that name are found.
         EXPECT_EQ(text::fromCp932(testsupport::readBytes(out(files[0]))).count(QStringLiteral("\r\n")), 4);
     }
-    EXPECT_EQ(csvio::ExportFileName(101, QStringLiteral("a:b*c?d\"e<f>g|h")), QStringLiteral("101_a_b_c_d_e_f_g_h.csv"));
+    EXPECT_EQ(csvio::ExportFileName(101, QStringLiteral("a:b*c?d\"e<f>g|h")),
+              QStringLiteral("101_a_b_c_d_e_f_g_h.csv"));
 }
 
 TEST_F(CsvExportTest, ItemValuesAndFieldNames)
@@ -157,13 +174,25 @@ TEST_F(CsvExportTest, ItemValuesAndFieldNames)
         vb::Variant stored;
         const char* text;
     } cases[] = {
-        {91, D(102.3), "102.3"}, {100, D(102.3), "2.3"},  {100, D(97.5), "-2.5"}, {100, D(100), "0.0"},
-        {91, D(0), "0"},         {100, D(0), "0.0"},      {91, vb::Variant::null(), ""}, {100, vb::Variant::null(), ""},
-        {16, D(165.29), "165.29"}, {5, D(12), "12"},      {16, D(-3.5), "-3.5"},   {16, D(0.1 + 0.2), "0.3"},
-        {9, T(" 住宅 "), " 住宅 "}, {93, T("意見\r\n二行"), "意見\r\n二行"},
+        {91, D(102.3), "102.3"},
+        {100, D(102.3), "2.3"},
+        {100, D(97.5), "-2.5"},
+        {100, D(100), "0.0"},
+        {91, D(0), "0"},
+        {100, D(0), "0.0"},
+        {91, vb::Variant::null(), ""},
+        {100, vb::Variant::null(), ""},
+        {16, D(165.29), "165.29"},
+        {5, D(12), "12"},
+        {16, D(-3.5), "-3.5"},
+        {16, D(0.1 + 0.2), "0.3"},
+        {9, T(" 住宅 "), " 住宅 "},
+        {93, T("意見\r\n二行"), "意見\r\n二行"},
     };
-    for (const Case& c : cases) EXPECT_EQ(csvio::ExportValueText(c.item, c.stored), QString::fromUtf8(c.text)) << c.item;
-    EXPECT_EQ(csvio::CsvLine({QString(), QStringLiteral("a\"b"), QStringLiteral("c,d")}), QStringLiteral("\"\",\"a\"\"b\",\"c,d\"\r\n"));
+    for (const Case& c : cases)
+        EXPECT_EQ(csvio::ExportValueText(c.item, c.stored), QString::fromUtf8(c.text)) << c.item;
+    EXPECT_EQ(csvio::CsvLine({QString(), QStringLiteral("a\"b"), QStringLiteral("c,d")}),
+              QStringLiteral("\"\",\"a\"\"b\",\"c,d\"\r\n"));
 }
 
 // Numbers keep the text they had: 15 significant digits, and where that form takes
@@ -174,10 +203,21 @@ TEST_F(CsvExportTest, NumbersOfEveryMagnitude)
         double v;
         const char* text;
     } cases[] = {
-        {0.30000000000000004, "0.3"}, {1e15, "1E+15"}, {1e16, "1E+16"}, {123456789012345678.0, "1.23456789012346E+17"},
-        {999999999999999.0, "999999999999999"}, {999999999999999.5, "1E+15"}, {-1e16, "-1E+16"}, {1e-4, "0.0001"},
-        {1e-5, "0.00001"}, {-1.2e-7, "-0.00000012"}, {1.234567890123456789e-7, "0.000000123456789"}, {1e-11, "1E-11"},
-        {2.0 / 3, "0.666666666666667"}, {-0.0, "0"}, {4294967296.0, "4294967296"},
+        {0.30000000000000004, "0.3"},
+        {1e15, "1E+15"},
+        {1e16, "1E+16"},
+        {123456789012345678.0, "1.23456789012346E+17"},
+        {999999999999999.0, "999999999999999"},
+        {999999999999999.5, "1E+15"},
+        {-1e16, "-1E+16"},
+        {1e-4, "0.0001"},
+        {1e-5, "0.00001"},
+        {-1.2e-7, "-0.00000012"},
+        {1.234567890123456789e-7, "0.000000123456789"},
+        {1e-11, "1E-11"},
+        {2.0 / 3, "0.666666666666667"},
+        {-0.0, "0"},
+        {4294967296.0, "4294967296"},
     };
     for (const Case& c : cases) EXPECT_EQ(csvio::ExportValueText(16, D(c.v)), QString::fromUtf8(c.text)) << c.v;
 }
@@ -186,8 +226,19 @@ TEST_F(CsvExportTest, NumbersOfEveryMagnitude)
 // four decimals, of 16 and 17 digits and at the rounding's edges.
 TEST_F(CsvExportTest, ChangeItemsShowTheStoredRateAsItsTextDoes)
 {
-    std::vector<double> rates = {100, 102.3, 97.5, 100.05, 99.95, 100.14999999999999, 97.84999999999999, 0.0001, 1.0 / 3, 100.1 + 0.2,
-                                 123456789.12345, 999999999999999.0, 100.000000000000014};
+    std::vector<double> rates = {100,
+                                 102.3,
+                                 97.5,
+                                 100.05,
+                                 99.95,
+                                 100.14999999999999,
+                                 97.84999999999999,
+                                 0.0001,
+                                 1.0 / 3,
+                                 100.1 + 0.2,
+                                 123456789.12345,
+                                 999999999999999.0,
+                                 100.000000000000014};
     std::mt19937_64 random(20251118);
     std::uniform_int_distribution<long long> digits(1, 99999999999999999);
     std::uniform_int_distribution<int> scale(0, 16);
@@ -195,7 +246,8 @@ TEST_F(CsvExportTest, ChangeItemsShowTheStoredRateAsItsTextDoes)
     for (double r : rates) {
         if (r < 1e-4 || r >= 1e15) continue;
         for (int item : {100, 104})
-            ASSERT_EQ(csvio::ExportValueText(item, D(r)), csvio::ExportValueText(item, T(vb::NumberG15(r).toUtf8().constData())))
+            ASSERT_EQ(csvio::ExportValueText(item, D(r)),
+                      csvio::ExportValueText(item, T(vb::NumberG15(r).toUtf8().constData())))
                 << std::hexfloat << r;
     }
 }
@@ -211,7 +263,8 @@ TEST_F(CsvExportTest, OutcomesAndFailures)
     EXPECT_EQ(QFileInfo(out(QStringLiteral("104_西区.csv"))).size(), 0);
     c.heading = true;
     EXPECT_EQ(csvio::ExportMunicipalities(c, folder()), csvio::ExportOutcome::Written);
-    EXPECT_EQ(testsupport::readBytes(out(QStringLiteral("104_西区.csv"))), text::toCp932(QStringLiteral("\"標準宅地番号(文字20ﾊﾞｲﾄ)\"\r\n")));
+    EXPECT_EQ(testsupport::readBytes(out(QStringLiteral("104_西区.csv"))),
+              text::toCp932(QStringLiteral("\"標準宅地番号(文字20ﾊﾞｲﾄ)\"\r\n")));
     // A municipality that is not listed writes nothing.
     EXPECT_EQ(csvio::ExportMunicipalities(choices({4}, false, 999), folder()), csvio::ExportOutcome::Nothing);
 

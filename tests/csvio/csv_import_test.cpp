@@ -19,7 +19,9 @@ protected:
     {
         CsvTest::SetUp();
         makeTitle();
-        makeCodeMaster(3, {{1, 101, QStringLiteral("中央区")}, {2, 105, QStringLiteral("東区")}, {3, 100, QStringLiteral("本庁")}});
+        makeCodeMaster(
+            3,
+            {{1, 101, QStringLiteral("中央区")}, {2, 105, QStringLiteral("東区")}, {3, 100, QStringLiteral("本庁")}});
         makeCodeMaster(4, {{1, 7, QStringLiteral("甲野 一郎")}, {2, 8, QStringLiteral("乙山 二郎")}});
     }
 
@@ -42,8 +44,14 @@ protected:
         return csvio::ImportCsvFile(writeSource(QStringLiteral("in.csv"), csv), header, fieldCount, importer);
     }
 
-    std::vector<Row> sites(const char* name = "kl_101_h.MDB") { return rows(file(QString::fromUtf8(name)), QStringLiteral("主テーブル")); }
-    std::vector<Row> memos(const char* name = "kl_101_m.MDB") { return rows(file(QString::fromUtf8(name)), QStringLiteral("主テーブル")); }
+    std::vector<Row> sites(const char* name = "kl_101_h.MDB")
+    {
+        return rows(file(QString::fromUtf8(name)), QStringLiteral("主テーブル"));
+    }
+    std::vector<Row> memos(const char* name = "kl_101_m.MDB")
+    {
+        return rows(file(QString::fromUtf8(name)), QStringLiteral("主テーブル"));
+    }
 };
 
 // The run: the header option, records of another width, a quoted line break, the count.
@@ -94,10 +102,13 @@ TEST_F(CsvImportTest, QuotingErrorAnywhereStopsBeforeTheFirstWrite)
 TEST_F(CsvImportTest, AFailingRecordLeavesTheFilesAsTheyWere)
 {
     addRows(QStringLiteral("kl_101_h.MDB"), QStringLiteral("主テーブル"),
-            {{{QStringLiteral("市区町村№"), vb::Variant(101.0)}, {QStringLiteral("市区町村"), vb::Variant(QStringLiteral("中央区"))},
-              {QStringLiteral("標準宅地番号"), vb::Variant(QStringLiteral("A1"))}, {QStringLiteral("略称"), vb::Variant(QStringLiteral("旧"))}}});
+            {{{QStringLiteral("市区町村№"), vb::Variant(101.0)},
+              {QStringLiteral("市区町村"), vb::Variant(QStringLiteral("中央区"))},
+              {QStringLiteral("標準宅地番号"), vb::Variant(QStringLiteral("A1"))},
+              {QStringLiteral("略称"), vb::Variant(QStringLiteral("旧"))}}});
     // The third record's name is longer than its field holds.
-    const QString csv = QStringLiteral("101,A1,新\r\n101,A2,新\r\n101,A3,") + QString(256, u'x') + QStringLiteral("\r\n");
+    const QString csv =
+        QStringLiteral("101,A1,新\r\n101,A2,新\r\n101,A3,") + QString(256, u'x') + QStringLiteral("\r\n");
     EXPECT_THROW(run(choices({{1, 1}, {3, 2}, {6, 3}}), csv, false, 3), vb::Error);
     const std::vector<Row> kept = sites();
     ASSERT_EQ(kept.size(), 1u);
@@ -134,8 +145,9 @@ TEST_F(CsvImportTest, MunicipalityNumberAndFiles)
 TEST_F(CsvImportTest, CodeWithoutMasterNameIsKeyedEmptyAndReported)
 {
     csvio::CsvImporter importer(choices({{1, 1}, {3, 2}}), folder(), 1, path(QStringLiteral("CODE")));
-    EXPECT_EQ(csvio::ImportCsvFile(writeSource(QStringLiteral("in.csv"), QStringLiteral("130,A\r\n101,B\r\n130,C\r\n30,D\r\n")), false,
-                                   2, importer),
+    EXPECT_EQ(csvio::ImportCsvFile(
+                  writeSource(QStringLiteral("in.csv"), QStringLiteral("130,A\r\n101,B\r\n130,C\r\n30,D\r\n")), false,
+                  2, importer),
               4);
     EXPECT_EQ(importer.UnnamedMunicipalities(), (std::set<double>{130}));
     const std::vector<Row> written = sites("kl_130_h.MDB");
@@ -148,8 +160,10 @@ TEST_F(CsvImportTest, UsageClassRule)
     struct Case {
         const char* in;
         const char* out;
-    } cases[] = {{"その他", "他"}, {" その他 ", "他"}, {"住宅地", "住宅"}, {"", ""}, {"ABCDEF", "ABCD"}, {"A住宅", "A住"}, {"ｼｮｳｷﾞｮｳ", "ｼｮｳｷ"}};
-    for (const Case& c : cases) EXPECT_EQ(csvio::UsageClassOf(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    } cases[] = {{"その他", "他"},   {" その他 ", "他"}, {"住宅地", "住宅"}, {"", ""},
+                 {"ABCDEF", "ABCD"}, {"A住宅", "A住"},   {"ｼｮｳｷﾞｮｳ", "ｼｮｳｷ"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(csvio::UsageClassOf(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
     run(choices({{1, 1}, {3, 2}, {8, 3}}), QStringLiteral("101,A,その他\r\n101,B,住宅地\r\n"), false, 3);
     EXPECT_EQ(text(sites()[0], "用途区分"), QStringLiteral("他"));
     EXPECT_EQ(text(sites()[1], "用途区分"), QStringLiteral("住宅"));
@@ -208,7 +222,8 @@ TEST_F(CsvImportTest, AppraiserOptions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
         QFile::remove(file(QStringLiteral("kl_101_h.MDB")));
-        run(choices({{1, 1}, {3, 2}, {10, 3}, {11, 4}}, true, 0, c.option), QStringLiteral("101,A,8,CSVの名\r\n"), false, 4);
+        run(choices({{1, 1}, {3, 2}, {10, 3}, {11, 4}}, true, 0, c.option), QStringLiteral("101,A,8,CSVの名\r\n"),
+            false, 4);
         const Row r = sites()[0];
         EXPECT_EQ(number(r, "担当鑑定士№"), c.number);
         EXPECT_EQ(text(r, "担当鑑定士"), QString::fromUtf8(c.name));
@@ -222,16 +237,20 @@ TEST_F(CsvImportTest, AppraiserOptions)
 TEST_F(CsvImportTest, FieldsNumbersCoordinatesAndAnExistingRecord)
 {
     addRows(QStringLiteral("kl_101_h.MDB"), QStringLiteral("主テーブル"),
-            {{{QStringLiteral("市区町村№"), vb::Variant(101.0)}, {QStringLiteral("市区町村"), vb::Variant(QStringLiteral("中央区"))},
+            {{{QStringLiteral("市区町村№"), vb::Variant(101.0)},
+              {QStringLiteral("市区町村"), vb::Variant(QStringLiteral("中央区"))},
               {QStringLiteral("標準宅地番号"), vb::Variant(QStringLiteral("A"))},
               {QStringLiteral("標準宅地番号１"), vb::Variant(3.0)},
               {QStringLiteral("住居表示"), vb::Variant(QStringLiteral("残る"))},
               {QStringLiteral("整理番号"), vb::Variant(12.0)},
               {QStringLiteral("確定フラグ"), vb::Variant(std::int16_t{1})}}});
     // Items: 1, 3, 4, 6 略称, 15 地積, 25 街路その他, 84 緯度, 85 経度, 104, 105.
-    const QString csv = QStringLiteral("101, A ,3,\" 略 \",\"1,234.5\",沿道,35.1,139.1,128520000,503640000\r\n"
-                                       "101,B,0,x,abc,,35.1,139.1,,\r\n");
-    EXPECT_EQ(run(choices({{1, 1}, {3, 2}, {4, 3}, {6, 4}, {15, 5}, {25, 6}, {84, 7}, {85, 8}, {104, 9}, {105, 10}}), csv, false, 10), 2);
+    const QString csv = QStringLiteral(
+        "101, A ,3,\" 略 \",\"1,234.5\",沿道,35.1,139.1,128520000,503640000\r\n"
+        "101,B,0,x,abc,,35.1,139.1,,\r\n");
+    EXPECT_EQ(run(choices({{1, 1}, {3, 2}, {4, 3}, {6, 4}, {15, 5}, {25, 6}, {84, 7}, {85, 8}, {104, 9}, {105, 10}}),
+                  csv, false, 10),
+              2);
     const std::vector<Row> written = sites();
     ASSERT_EQ(written.size(), 2u);
     const Row& a = written[0];
@@ -299,11 +318,11 @@ TEST_F(CsvImportTest, RefusedLinesTextsInNumberFieldsAndRatesFedTwice)
 {
     const QString csv = QStringLiteral(
         "市区町村,番号,地積,A,B,AB%,AB±\r\n"
-        "101,A,120,500000,400000,,\r\n"   // line 2: the rate the prices give stays
-        ",B,100,,,,\r\n"                  // line 3: no municipality: refused
-        "101,C,abc,１２万,,105,\r\n"      // line 4: two texts that are no numbers
-        "101,D,80,,,,3\r\n"               // line 5: the change alone
-        "101,E,90,,,,\r\n");              // line 6: both empty
+        "101,A,120,500000,400000,,\r\n"  // line 2: the rate the prices give stays
+        ",B,100,,,,\r\n"                 // line 3: no municipality: refused
+        "101,C,abc,１２万,,105,\r\n"     // line 4: two texts that are no numbers
+        "101,D,80,,,,3\r\n"              // line 5: the change alone
+        "101,E,90,,,,\r\n");             // line 6: both empty
     csvio::CsvImporter importer(choices({{1, 1}, {3, 2}, {15, 3}, {86, 4}, {87, 5}, {90, 6}, {99, 7}}), folder(), 1,
                                 path(QStringLiteral("CODE")));
     EXPECT_EQ(csvio::ImportCsvFile(writeSource(QStringLiteral("in.csv"), csv), true, 7, importer), 4);
@@ -415,13 +434,15 @@ TEST_F(CsvImportTest, AMunicipalityNumberThatIsNoWholeNumberInRangeRefusesTheRun
     struct Case {
         const char* number;
         int line;
-    } cases[] = {{"1e300", 4}, {"99999999999", 4}, {"1000", 4}, {"-9223372036854775808", 4},
-                 {"-101", 4},  {"-12", 4},          {"-100", 4}, {"-0.6", 4},
-                 {"-0.4", 4},  {"0.4", 4},          {"101.5", 4}, {"12ab", 4}, {"十二", 4}};
+    } cases[] = {{"1e300", 4}, {"99999999999", 4}, {"1000", 4},  {"-9223372036854775808", 4},
+                 {"-101", 4},  {"-12", 4},         {"-100", 4},  {"-0.6", 4},
+                 {"-0.4", 4},  {"0.4", 4},         {"101.5", 4}, {"12ab", 4},
+                 {"十二", 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
         // Line 2 holds a line break inside quotes: the bad record stands on line 4.
-        const QString csv = QStringLiteral("101,A1\r\n101,\"A\r\n2\"\r\n") + QString::fromUtf8(c.number) + QStringLiteral(",A3\r\n");
+        const QString csv =
+            QStringLiteral("101,A1\r\n101,\"A\r\n2\"\r\n") + QString::fromUtf8(c.number) + QStringLiteral(",A3\r\n");
         std::optional<csvio::RecordRefused> refused;
         try {
             run(choices({{1, 1}, {3, 2}}), csv, false, 2);

@@ -14,7 +14,8 @@ protected:
 TEST_F(CsvTemplatesTest, FileLayoutAndReadingBack)
 {
     EXPECT_EQ(csvio::TemplateFolder(csvio::TemplateKind::Export), appFolder() + QStringLiteral("/CsvTemplate\\Exp"));
-    ASSERT_TRUE(csvio::WriteTemplate(folder(), QStringLiteral("地価"), {QStringLiteral("2"), QString(), QStringLiteral("87")}));
+    ASSERT_TRUE(
+        csvio::WriteTemplate(folder(), QStringLiteral("地価"), {QStringLiteral("2"), QString(), QStringLiteral("87")}));
     EXPECT_EQ(testsupport::readBytes(appFolder() + QStringLiteral("/CsvTemplate/Imp/地価.ini")),
               text::toCp932(QStringLiteral("[地価]\r\n1=2\r\n2=\r\n3=87\r\n")));
     const std::vector<csvio::TemplateLine> lines = csvio::ReadTemplate(folder(), QStringLiteral("地価"));
@@ -23,8 +24,9 @@ TEST_F(CsvTemplatesTest, FileLayoutAndReadingBack)
     EXPECT_EQ(lines[1].value, QString());
     EXPECT_EQ(lines[2].value, QStringLiteral("87"));
     // Lines the window never writes are left out; other sections stay.
-    testsupport::writeBytes(appFolder() + QStringLiteral("/CsvTemplate/Imp/手書き.ini"),
-                            text::toCp932(QStringLiteral("[他]\r\n1=9\r\n[手書き]\r\nx=1\r\n0=2\r\n3\r\n2=5=6\r\n1=3\r\n")));
+    testsupport::writeBytes(
+        appFolder() + QStringLiteral("/CsvTemplate/Imp/手書き.ini"),
+        text::toCp932(QStringLiteral("[他]\r\n1=9\r\n[手書き]\r\nx=1\r\n0=2\r\n3\r\n2=5=6\r\n1=3\r\n")));
     const std::vector<csvio::TemplateLine> hand = csvio::ReadTemplate(folder(), QStringLiteral("手書き"));
     ASSERT_EQ(hand.size(), 2u);
     EXPECT_EQ(hand[0].row, 2);
@@ -40,7 +42,8 @@ TEST_F(CsvTemplatesTest, ListShowsEveryEntryWithoutItsExtension)
     QDir().mkpath(folder().replace(u'\\', u'/') + QStringLiteral("/sub.d"));
     csvio::WriteTemplate(folder(), QStringLiteral("b"), {});
     testsupport::writeBytes(folder().replace(u'\\', u'/') + QStringLiteral("/readme.txt"), "x");
-    EXPECT_EQ(csvio::ListTemplates(folder()), (QStringList{QStringLiteral("b"), QStringLiteral("readme"), QStringLiteral("sub")}));
+    EXPECT_EQ(csvio::ListTemplates(folder()),
+              (QStringList{QStringLiteral("b"), QStringLiteral("readme"), QStringLiteral("sub")}));
     EXPECT_TRUE(csvio::ReadTemplate(folder(), QStringLiteral("readme")).empty());
     // The export folder is made when it is listed.
     EXPECT_TRUE(csvio::ListTemplates(csvio::TemplateFolder(csvio::TemplateKind::Export)).isEmpty());
@@ -52,7 +55,8 @@ TEST_F(CsvTemplatesTest, HostileNamesAreRefused)
     const QString f = folder().replace(u'\\', u'/');
     QDir().mkpath(f);
     testsupport::writeBytes(appFolder() + QStringLiteral("/CsvTemplate/outside.ini"), "[outside]\r\n1=1\r\n");
-    for (const char* name : {"", "   ", "../outside", "..", "a/b", "a\\b", "*", "a?", "c:x", "a\"b", "<a>", "a|b", "[a]", "a\tb"}) {
+    for (const char* name :
+         {"", "   ", "../outside", "..", "a/b", "a\\b", "*", "a?", "c:x", "a\"b", "<a>", "a|b", "[a]", "a\tb"}) {
         SCOPED_TRACE(name);
         const QString n = QString::fromUtf8(name);
         EXPECT_FALSE(csvio::IsUsableTemplateName(n));
@@ -61,16 +65,19 @@ TEST_F(CsvTemplatesTest, HostileNamesAreRefused)
         EXPECT_TRUE(csvio::ReadTemplate(folder(), n).empty());
     }
     EXPECT_TRUE(QFileInfo::exists(appFolder() + QStringLiteral("/CsvTemplate/outside.ini")));
-    for (const char* name : {"地価 2027", "a.b", "全項目"}) EXPECT_TRUE(csvio::IsUsableTemplateName(QString::fromUtf8(name))) << name;
+    for (const char* name : {"地価 2027", "a.b", "全項目"})
+        EXPECT_TRUE(csvio::IsUsableTemplateName(QString::fromUtf8(name))) << name;
 }
 
 TEST_F(CsvTemplatesTest, DeleteRemovesExactlyOneFile)
 {
     const QString f = folder().replace(u'\\', u'/');
-    for (const char* name : {"a", "ab", "a.ini"}) csvio::WriteTemplate(folder(), QString::fromUtf8(name), {QStringLiteral("1")});
+    for (const char* name : {"a", "ab", "a.ini"})
+        csvio::WriteTemplate(folder(), QString::fromUtf8(name), {QStringLiteral("1")});
     testsupport::writeBytes(f + QStringLiteral("/a.txt"), "x");
     EXPECT_TRUE(csvio::DeleteTemplate(folder(), QStringLiteral("a")));
-    EXPECT_EQ(QDir(f).entryList(QDir::Files), (QStringList{QStringLiteral("a.ini.ini"), QStringLiteral("a.txt"), QStringLiteral("ab.ini")}));
+    EXPECT_EQ(QDir(f).entryList(QDir::Files),
+              (QStringList{QStringLiteral("a.ini.ini"), QStringLiteral("a.txt"), QStringLiteral("ab.ini")}));
     EXPECT_FALSE(csvio::DeleteTemplate(folder(), QStringLiteral("a")));
 }
 
@@ -95,7 +102,8 @@ TEST_F(CsvTemplatesTest, CopyOutAndIn)
     EXPECT_EQ(csvio::CopyTemplateIn(folder(), path(QStringLiteral("USB/none.ini"))), QString());
     // The template's own file copied onto itself fails.
     EXPECT_EQ(csvio::CopyTemplateIn(folder(), appFolder() + QStringLiteral("/CsvTemplate/Imp/他人.ini")), QString());
-    EXPECT_EQ(QDir(folder().replace(u'\\', u'/')).entryList(QDir::Files), (QStringList{QStringLiteral("他人.ini"), QStringLiteral("地価.ini")}));
+    EXPECT_EQ(QDir(folder().replace(u'\\', u'/')).entryList(QDir::Files),
+              (QStringList{QStringLiteral("他人.ini"), QStringLiteral("地価.ini")}));
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
+#include "data_file_fixture.h"
 #include "platform/jet/jet.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
-#include "data_file_fixture.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -31,8 +31,8 @@ struct Listed {
 struct Code {
     double row;
     double code;
-    QString name;           // 項目１
-    QString secondName{};   // 項目２, left out when empty
+    QString name;          // 項目１
+    QString secondName{};  // 項目２, left out when empty
 };
 
 using Row = std::map<QString, vb::Variant>;
@@ -83,8 +83,9 @@ protected:
     // code_3<pp>.MDB (kind 3) or code_4<pp>.MDB (kind 4).
     void makeCodeMaster(int kind, const std::vector<Code>& codes, int prefecture = 13)
     {
-        const QString file = kind <= 2 ? path(QStringLiteral("CODE/code_00%1.MDB").arg(kind))
-                                       : path(QStringLiteral("CODE/code_%1%2.MDB").arg(kind).arg(prefecture, 2, 10, QLatin1Char('0')));
+        const QString file =
+            kind <= 2 ? path(QStringLiteral("CODE/code_00%1.MDB").arg(kind))
+                      : path(QStringLiteral("CODE/code_%1%2.MDB").arg(kind).arg(prefecture, 2, 10, QLatin1Char('0')));
         jet::DatabasePtr slot;
         kl_mst::CreateCodeMasterDatabase(static_cast<std::int16_t>(kind), file, slot);
         slot.reset();

@@ -158,7 +158,8 @@ TEST_F(FrmCsvExpTest, RunChecksAndWrites)
 {
     makeTitle({{1, 101, QStringLiteral("中央区")}});
     addRows(QStringLiteral("kl_101_h.MDB"), QStringLiteral("主テーブル"),
-            {{{QStringLiteral("市区町村№"), vb::Variant(101.0)}, {QStringLiteral("市区町村"), vb::Variant(QStringLiteral("中央区"))},
+            {{{QStringLiteral("市区町村№"), vb::Variant(101.0)},
+              {QStringLiteral("市区町村"), vb::Variant(QStringLiteral("中央区"))},
               {QStringLiteral("標準宅地番号"), vb::Variant(QStringLiteral("A"))}}});
     open();
     add(1);
@@ -175,10 +176,12 @@ TEST_F(FrmCsvExpTest, RunChecksAndWrites)
     window->Cmd[6]->click();
     window->Opt[1]->click();
     window->Cmd[6]->click();
-    EXPECT_EQ(ui::script::prompts(),
-              (std::vector<QString>{QStringLiteral("出力先フォルダが設定されていません。"), QStringLiteral("市区町村が設定されていません。"),
-                                    QStringLiteral("102 北区 の標準宅地調書が存在しませんでした。"), QStringLiteral("CSV出力が完了しました。"),
-                                    QStringLiteral("CSV出力が完了しました。")}));
+    EXPECT_EQ(
+        ui::script::prompts(),
+        (std::vector<QString>{QStringLiteral("出力先フォルダが設定されていません。"),
+                              QStringLiteral("市区町村が設定されていません。"),
+                              QStringLiteral("102 北区 の標準宅地調書が存在しませんでした。"),
+                              QStringLiteral("CSV出力が完了しました。"), QStringLiteral("CSV出力が完了しました。")}));
     EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("OUT/101_中央区.csv"))),
               text::toCp932(QStringLiteral("\"県コード\",\"標準宅地番号(文字20ﾊﾞｲﾄ)\"\r\n\"13\",\"A\"\r\n")));
 }
@@ -196,7 +199,8 @@ TEST_F(FrmCsvExpTest, ClosingKeepsSettingsAndTheAutomaticTemplate)
     window->close();
     const QString ini = file(QStringLiteral("Kelst.ini"));
     EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("FrmCsvExp"), QStringLiteral("ShiIdx"), ini), QStringLiteral("1"));
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("FrmCsvExp"), QStringLiteral("TitleFlg"), ini), QStringLiteral("0"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("FrmCsvExp"), QStringLiteral("TitleFlg"), ini),
+              QStringLiteral("0"));
     EXPECT_EQ(testsupport::readBytes(appFolder() + QStringLiteral("/CsvTemplate/Exp/CSVデータ出力直前内容.ini")),
               text::toCp932(QStringLiteral("[CSVデータ出力直前内容]\r\n1=7\r\n")));
     QApplication::processEvents();

@@ -2,27 +2,27 @@
 // chosen under a second click and never untick each other, and the preview follows a
 // path typed into the field.
 
-#include "key_events.h"
-#include "grid_cells.h"
 #include "csvio_fixture.h"
+#include "grid_cells.h"
+#include "key_events.h"
 
 #include "common/file_operations.h"
 #include "common/settings_files.h"
 #include "csvio/FrmCsvImp.h"
 #include "platform/grid/spread_grid.h"
 
-#include <QLineEdit>
-#include <QPointer>
-#include <QRadioButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QRadioButton>
 
 namespace frm_csv_imp_choices_test {
 
+using testsupport::cellText;
 using testsupport::click;
 using testsupport::key;
-using testsupport::cellText;
 void typeInto(QWidget* w, const QString& text)
 {
     for (const QChar c : text) key(w, Qt::Key_unknown, QString(c));

@@ -2,17 +2,17 @@
 #include "grid_cells.h"
 #include "pick_list_checks.h"
 
+#include "common/data_file_folder.h"
 #include "common/form_utilities.h"
+#include "common/paths.h"
 #include "common/settings_files.h"
 #include "csvio/FrmCsvExp.h"
 #include "csvio/FrmCsvImp.h"
 #include "csvio/csv_templates.h"
-#include "common/data_file_folder.h"
-#include "common/paths.h"
-#include "program_windows.h"
 #include "kit/work_windows.h"
 #include "platform/controls/number_field.h"
 #include "platform/grid/spread_grid.h"
+#include "program_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,10 +63,14 @@ protected:
 
     QString cell(int col, int row) const { return cellText(window->Spd[0], col, row); }
     std::uint32_t colour(int col, int row) const { return window->Mapping.CellBackColor(col, row); }
-    QString iniFile(const char* name) const { return appFolder() + QStringLiteral("/CsvTemplate/Imp/") + QString::fromUtf8(name) + QStringLiteral(".ini"); }
+    QString iniFile(const char* name) const
+    {
+        return appFolder() + QStringLiteral("/CsvTemplate/Imp/") + QString::fromUtf8(name) + QStringLiteral(".ini");
+    }
     QString dataIni(const char* key) const
     {
-        return ZkGlobal::ReadIniString(QStringLiteral("FrmCsvImp"), QString::fromUtf8(key), file(QStringLiteral("Kelst.ini")));
+        return ZkGlobal::ReadIniString(QStringLiteral("FrmCsvImp"), QString::fromUtf8(key),
+                                       file(QStringLiteral("Kelst.ini")));
     }
 
     QPointer<FrmCsvImp> window;
@@ -133,7 +137,8 @@ TEST_F(FrmCsvImpTest, TheCodeListsOpenAtTheirFieldOverNoControlAndAClickElsewher
     makeTitle();
     std::vector<csviotest::Code> prefectures, towns;
     for (int n = 1; n <= 47; ++n) prefectures.push_back({double(n), double(n), QStringLiteral("県名%1").arg(n)});
-    for (int n = 1; n <= 30; ++n) towns.push_back({double(n), double(360 + n), QStringLiteral("東牟婁郡那智勝浦町%1").arg(n)});
+    for (int n = 1; n <= 30; ++n)
+        towns.push_back({double(n), double(360 + n), QStringLiteral("東牟婁郡那智勝浦町%1").arg(n)});
     makeCodeMaster(2, prefectures);
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("CODE/code_313.MDB"))));
     makeCodeMaster(3, towns);
@@ -155,7 +160,8 @@ TEST_F(FrmCsvImpTest, TheCodeListsOpenAtTheirFieldOverNoControlAndAClickElsewher
             w->ImNumber1[field]->setFocus(Qt::TabFocusReason);
             QCoreApplication::processEvents();
             ASSERT_TRUE(w->List1->isVisible());
-            EXPECT_EQ(testsupport::ControlsUnderList(w, w->List1, {w->ImNumber1[field], w->ImText1[field]}), QStringList{});
+            EXPECT_EQ(testsupport::ControlsUnderList(w, w->List1, {w->ImNumber1[field], w->ImText1[field]}),
+                      QStringList{});
             EXPECT_LE(testsupport::GapToField(w, w->List1, testsupport::RectIn(w, w->ImNumber1[field])), 400);
             EXPECT_GE(w->List1->height(), 5 * w->List1->sizeHintForRow(0));
             w->List1->setCurrentRow(4);
@@ -201,7 +207,8 @@ TEST_F(FrmCsvImpTest, WithoutTitleTheWindowClosesAgain)
 {
     open();
     QApplication::processEvents();
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("表題入力にて、初期設定を先に行ってください！")});
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("表題入力にて、初期設定を先に行ってください！")});
     EXPECT_FALSE(window && window->isVisible());
     // Its closing still wrote the automatic template.
     EXPECT_TRUE(QFileInfo::exists(iniFile("CSVデータ取込直前内容")));
@@ -210,7 +217,8 @@ TEST_F(FrmCsvImpTest, WithoutTitleTheWindowClosesAgain)
 TEST_F(FrmCsvImpTest, AssigningColumnsAndSavingTheTemplate)
 {
     makeTitle();
-    const QString csv = writeSource(QStringLiteral("src.csv"), QStringLiteral("101,A-1,住宅地,128520000\r\n101,A-2,その他,0\r\n"));
+    const QString csv =
+        writeSource(QStringLiteral("src.csv"), QStringLiteral("101,A-1,住宅地,128520000\r\n101,A-2,その他,0\r\n"));
     MduFileOperation::SaveAppSetting(QStringLiteral("FrmCsvImp"), QStringLiteral("CsvPath"), csv);
     open();
     ASSERT_EQ(window->Spd[1]->MaxRows(), 4);
@@ -239,7 +247,8 @@ TEST_F(FrmCsvImpTest, AssigningColumnsAndSavingTheTemplate)
     ui::script::answer(ui::vbYes);
     window->Cmd[2]->click();
     const QString saved = text::fromCp932(testsupport::readBytes(iniFile("他社形式")));
-    EXPECT_TRUE(saved.startsWith(QStringLiteral("[他社形式]\r\n1=\r\n2=\r\n3=2\r\n4=\r\n5=\r\n6=\r\n7=\r\n8=3\r\n"))) << saved.toStdString();
+    EXPECT_TRUE(saved.startsWith(QStringLiteral("[他社形式]\r\n1=\r\n2=\r\n3=2\r\n4=\r\n5=\r\n6=\r\n7=\r\n8=3\r\n")))
+        << saved.toStdString();
     EXPECT_TRUE(saved.contains(QStringLiteral("\r\n12=\r\n")));
     EXPECT_TRUE(saved.endsWith(QStringLiteral("\r\n104=4\r\n105=\r\n")));
     EXPECT_EQ(window->Cbo[0]->currentText(), QStringLiteral("他社形式"));
@@ -248,7 +257,8 @@ TEST_F(FrmCsvImpTest, AssigningColumnsAndSavingTheTemplate)
     EXPECT_EQ(cell(4, 104), QStringLiteral("35.7"));
 
     // Another template: Cancel keeps the old one, No keeps the grid under the new name.
-    csvio::WriteTemplate(csvio::TemplateFolder(csvio::TemplateKind::Import), QStringLiteral("別"), {QStringLiteral("1"), QString(), QStringLiteral("4")});
+    csvio::WriteTemplate(csvio::TemplateFolder(csvio::TemplateKind::Import), QStringLiteral("別"),
+                         {QStringLiteral("1"), QString(), QStringLiteral("4")});
     window->FillTemplateList(QStringLiteral("他社形式"));
     ui::script::answer(ui::vbCancel);
     ZkGlobal::SelectComboByText(window->Cbo[0], QStringLiteral("別"));
@@ -286,7 +296,8 @@ TEST_F(FrmCsvImpTest, TemplateButtonsRefuseWhatTheyMust)
     ui::script::answerPath(path(QStringLiteral("CODE")));
     window->Cmd[3]->click();
     EXPECT_EQ(ui::script::prompts(),
-              (std::vector<QString>{QStringLiteral("[CSVデータ取込直前内容]は削除できません！"), QStringLiteral("設定された内容を保存します。\r\nよろしいですか？"),
+              (std::vector<QString>{QStringLiteral("[CSVデータ取込直前内容]は削除できません！"),
+                                    QStringLiteral("設定された内容を保存します。\r\nよろしいですか？"),
                                     csvio::UnusableNameMessage(), QStringLiteral("設定リストを指定して下さい。"),
                                     QStringLiteral("設定ファイルのコピーに失敗しました。")}));
     EXPECT_FALSE(QFileInfo::exists(appFolder() + QStringLiteral("/CsvTemplate/外.ini")));
@@ -295,7 +306,8 @@ TEST_F(FrmCsvImpTest, TemplateButtonsRefuseWhatTheyMust)
 TEST_F(FrmCsvImpTest, RunChecksAndImports)
 {
     makeTitle();
-    const QString csv = writeSource(QStringLiteral("src.csv"), QStringLiteral("番号,所在\r\nA-1,一丁目\r\nA-2,二丁目\r\n"));
+    const QString csv =
+        writeSource(QStringLiteral("src.csv"), QStringLiteral("番号,所在\r\nA-1,一丁目\r\nA-2,二丁目\r\n"));
     MduFileOperation::SaveAppSetting(QStringLiteral("FrmCsvImp"), QStringLiteral("CsvPath"), csv);
     open();
     ui::script::reset();
@@ -313,12 +325,14 @@ TEST_F(FrmCsvImpTest, RunChecksAndImports)
     EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("kl_105_h.MDB"))));
     ui::script::answer(ui::vbYes);
     window->RunImport();
-    EXPECT_EQ(ui::script::prompts(),
-              (std::vector<QString>{QStringLiteral("市区町村が設定されていません。"), QStringLiteral("必須項目が設定されていません。"),
-                                    QStringLiteral("範囲外の[対象列番号]が指定されている行があります。\r\n\r\n"
-                                                   "取込元ファイルの列数：2\r\n「所在地番」の対象列番号 3"),
-                                    QStringLiteral("CSV取込を行います。よろしいですか？"), QStringLiteral("CSV取込を行います。よろしいですか？"),
-                                    QStringLiteral("CSV取込が完了しました。(2件)")}));
+    EXPECT_EQ(
+        ui::script::prompts(),
+        (std::vector<QString>{
+            QStringLiteral("市区町村が設定されていません。"), QStringLiteral("必須項目が設定されていません。"),
+            QStringLiteral("範囲外の[対象列番号]が指定されている行があります。\r\n\r\n"
+                           "取込元ファイルの列数：2\r\n「所在地番」の対象列番号 3"),
+            QStringLiteral("CSV取込を行います。よろしいですか？"),
+            QStringLiteral("CSV取込を行います。よろしいですか？"), QStringLiteral("CSV取込が完了しました。(2件)")}));
     const std::vector<Row> sites = rows(file(QStringLiteral("kl_105_h.MDB")), QStringLiteral("主テーブル"));
     ASSERT_EQ(sites.size(), 2u);
     EXPECT_EQ(text(sites[0], "市区町村"), QStringLiteral("東区"));
@@ -351,8 +365,9 @@ TEST_F(FrmCsvImpTest, AMunicipalityNumberOutOfRangeIsRefusedInAPlainBox)
     makeTitle();
     for (const char* number : {"-12", "-0.4"}) {
         SCOPED_TRACE(number);
-        const QString csv = writeSource(QStringLiteral("src.csv"), QStringLiteral("101,A-1\r\n") + QString::fromUtf8(number) +
-                                                                       QStringLiteral(",A-2\r\n"));
+        const QString csv =
+            writeSource(QStringLiteral("src.csv"),
+                        QStringLiteral("101,A-1\r\n") + QString::fromUtf8(number) + QStringLiteral(",A-2\r\n"));
         MduFileOperation::SaveAppSetting(QStringLiteral("FrmCsvImp"), QStringLiteral("CsvPath"), csv);
         open();
         window->Opt[1]->setChecked(true);  // 市区町村をCSVから取込
@@ -382,8 +397,8 @@ TEST_F(FrmCsvImpTest, ATypedPathIsReadNotThePreviousPreview)
 {
     makeTitle();
     const QString first = writeSource(QStringLiteral("first.csv"), QStringLiteral("番号,所在\r\nX-1,一丁目\r\n"));
-    const QString typed =
-        writeSource(QStringLiteral("typed.csv"), QStringLiteral("番号,所在,住居\r\nA-1,一丁目,1-1\r\nA-2,二丁目,2-2\r\n"));
+    const QString typed = writeSource(QStringLiteral("typed.csv"),
+                                      QStringLiteral("番号,所在,住居\r\nA-1,一丁目,1-1\r\nA-2,二丁目,2-2\r\n"));
     MduFileOperation::SaveAppSetting(QStringLiteral("FrmCsvImp"), QStringLiteral("CsvPath"), first);
     open();
     ASSERT_EQ(window->Spd[1]->MaxRows(), 2);
@@ -430,7 +445,8 @@ TEST_F(FrmCsvImpTest, ClosingKeepsSettingsAndTheAutomaticTemplate)
     EXPECT_EQ(dataIni("ShiNo"), QStringLiteral("101"));
     EXPECT_EQ(dataIni("HyokainFlg"), QStringLiteral("2"));
     EXPECT_FALSE(QFileInfo::exists(iniFile("名前付き")));
-    EXPECT_TRUE(text::fromCp932(testsupport::readBytes(iniFile("CSVデータ取込直前内容"))).contains(QStringLiteral("\r\n3=2\r\n")));
+    EXPECT_TRUE(text::fromCp932(testsupport::readBytes(iniFile("CSVデータ取込直前内容")))
+                    .contains(QStringLiteral("\r\n3=2\r\n")));
 
     // The next opening restores them.
     QApplication::processEvents();
@@ -489,7 +505,8 @@ TEST_F(FrmCsvImpTest, ClosingAsksToSaveANamedTemplateOnlyAfterAChange)
         QStringList values(20);
         values[2] = QStringLiteral("2");
         values[3] = QStringLiteral("1");
-        ASSERT_TRUE(csvio::WriteTemplate(csvio::TemplateFolder(csvio::TemplateKind::Import), QStringLiteral("住所用"), values));
+        ASSERT_TRUE(
+            csvio::WriteTemplate(csvio::TemplateFolder(csvio::TemplateKind::Import), QStringLiteral("住所用"), values));
         ZkGlobal::WriteIniString(QStringLiteral("FrmCsvImp"), QStringLiteral("IniName"),
                                  kelst::SettingsFilePath(kelst::CurrentDataFileFolder()), QStringLiteral("住所用"));
         open();
@@ -501,7 +518,8 @@ TEST_F(FrmCsvImpTest, ClosingAsksToSaveANamedTemplateOnlyAfterAChange)
         const size_t before = ui::script::prompts().size();
         window->close();
         const std::vector<QString> prompts = ui::script::prompts();
-        const bool asked = std::count(prompts.begin() + before, prompts.end(), QStringLiteral("現在の設定リストを保存しますか？")) == 1;
+        const bool asked = std::count(prompts.begin() + before, prompts.end(),
+                                      QStringLiteral("現在の設定リストを保存しますか？")) == 1;
         EXPECT_EQ(asked, c.asks);
         EXPECT_FALSE(window->isVisible());
         delete window;
@@ -526,7 +544,8 @@ TEST_F(FrmCsvImpTest, ChoosingTheSourceCopyingInAndClearing)
     EXPECT_EQ(ui::script::dialogs().back().title, QStringLiteral("CSVファイルを指定して下さい。"));
 
     // 設定取込: the file is copied in, listed, selected and loaded.
-    testsupport::writeBytes(path(QStringLiteral("持込.ini")), text::toCp932(QStringLiteral("[持込]\r\n3=1\r\n12=3\r\n")));
+    testsupport::writeBytes(path(QStringLiteral("持込.ini")),
+                            text::toCp932(QStringLiteral("[持込]\r\n3=1\r\n12=3\r\n")));
     ui::script::reset();
     ui::script::answerPath(path(QStringLiteral("持込.ini")));
     window->Cmd[8]->click();

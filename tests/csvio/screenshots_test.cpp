@@ -27,22 +27,29 @@ TEST_F(CsvWindowPictures, BothWindowsAt1366x768)
     QDir().mkpath(out);
     makeTitle({{1, 101, QStringLiteral("中央区")}});
     addRows(QStringLiteral("kl_101_h.MDB"), QStringLiteral("主テーブル"),
-            {{{QStringLiteral("市区町村№"), vb::Variant(101.0)}, {QStringLiteral("市区町村"), vb::Variant(QStringLiteral("中央区"))},
-              {QStringLiteral("標準宅地番号"), vb::Variant(QStringLiteral("中央-1"))}, {QStringLiteral("整理番号"), vb::Variant(1.0)},
-              {QStringLiteral("用途区分"), vb::Variant(QStringLiteral("住宅"))}, {QStringLiteral("地積"), vb::Variant(165.29)}}});
+            {{{QStringLiteral("市区町村№"), vb::Variant(101.0)},
+              {QStringLiteral("市区町村"), vb::Variant(QStringLiteral("中央区"))},
+              {QStringLiteral("標準宅地番号"), vb::Variant(QStringLiteral("中央-1"))},
+              {QStringLiteral("整理番号"), vb::Variant(1.0)},
+              {QStringLiteral("用途区分"), vb::Variant(QStringLiteral("住宅"))},
+              {QStringLiteral("地積"), vb::Variant(165.29)}}});
     addRows(QStringLiteral("kl_101_m.MDB"), QStringLiteral("主テーブル"),
-            {{{QStringLiteral("市区町村№"), vb::Variant(101.0)}, {QStringLiteral("市区町村"), vb::Variant(QStringLiteral("中央区"))},
-              {QStringLiteral("標準宅地番号"), vb::Variant(QStringLiteral("中央-1"))}, {QStringLiteral("今回標準価格A"), vb::Variant(250000.0)},
-              {QStringLiteral("前回標準価格B"), vb::Variant(245000.0)}, {QStringLiteral("率1"), vb::Variant(102.0)}}});
+            {{{QStringLiteral("市区町村№"), vb::Variant(101.0)},
+              {QStringLiteral("市区町村"), vb::Variant(QStringLiteral("中央区"))},
+              {QStringLiteral("標準宅地番号"), vb::Variant(QStringLiteral("中央-1"))},
+              {QStringLiteral("今回標準価格A"), vb::Variant(250000.0)},
+              {QStringLiteral("前回標準価格B"), vb::Variant(245000.0)},
+              {QStringLiteral("率1"), vb::Variant(102.0)}}});
     makeCodeMaster(3, {{1, 101, QStringLiteral("中央区")}, {2, 102, QStringLiteral("北区")}});
-    const QString csv = writeSource(QStringLiteral("他社データ.csv"),
-                                    QStringLiteral("市区町村,番号,枝番,所在地番,用途,地積,緯度(ミリ秒),経度(ミリ秒)\r\n"
-                                                   "101,中央-1,1,中央一丁目1番1,住宅地,165.29,128520000,503640000\r\n"));
+    const QString csv =
+        writeSource(QStringLiteral("他社データ.csv"),
+                    QStringLiteral("市区町村,番号,枝番,所在地番,用途,地積,緯度(ミリ秒),経度(ミリ秒)\r\n"
+                                   "101,中央-1,1,中央一丁目1番1,住宅地,165.29,128520000,503640000\r\n"));
     MduFileOperation::SaveAppSetting(QStringLiteral("FrmCsvImp"), QStringLiteral("CsvPath"), csv);
     csvio::WriteTemplate(csvio::TemplateFolder(csvio::TemplateKind::Import), QStringLiteral("他社形式"),
-                         {QStringLiteral("1"), QString(), QStringLiteral("2"), QStringLiteral("3"), QString(), QString(), QString(),
-                          QStringLiteral("5"), QString(), QString(), QString(), QStringLiteral("4"), QString(), QString(),
-                          QStringLiteral("6")});
+                         {QStringLiteral("1"), QString(), QStringLiteral("2"), QStringLiteral("3"), QString(),
+                          QString(), QString(), QStringLiteral("5"), QString(), QString(), QString(),
+                          QStringLiteral("4"), QString(), QString(), QStringLiteral("6")});
     ZkGlobal::WriteIniString(QStringLiteral("FrmCsvImp"), QStringLiteral("IniName"), file(QStringLiteral("Kelst.ini")),
                              QStringLiteral("他社形式"));
     ZkGlobal::WriteIniString(QStringLiteral("FrmCsvImp"), QStringLiteral("ShiIdx"), file(QStringLiteral("Kelst.ini")),
@@ -67,12 +74,14 @@ TEST_F(CsvWindowPictures, BothWindowsAt1366x768)
     imp->close();
     delete imp;
 
-    csvio::WriteTemplate(csvio::TemplateFolder(csvio::TemplateKind::Export), QStringLiteral("地価"),
-                         {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("8"), QStringLiteral("9"),
-                          QStringLiteral("16"), QStringLiteral("87"), QStringLiteral("88"), QStringLiteral("100")});
+    csvio::WriteTemplate(
+        csvio::TemplateFolder(csvio::TemplateKind::Export), QStringLiteral("地価"),
+        {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("8"), QStringLiteral("9"),
+         QStringLiteral("16"), QStringLiteral("87"), QStringLiteral("88"), QStringLiteral("100")});
     ZkGlobal::WriteIniString(QStringLiteral("FrmCsvExp"), QStringLiteral("IniName"), file(QStringLiteral("Kelst.ini")),
                              QStringLiteral("地価"));
-    MduFileOperation::SaveAppSetting(QStringLiteral("FrmCsvExp"), QStringLiteral("CsvOutPath"), path(QStringLiteral("出力")));
+    MduFileOperation::SaveAppSetting(QStringLiteral("FrmCsvExp"), QStringLiteral("CsvOutPath"),
+                                     path(QStringLiteral("出力")));
     auto* exp = new FrmCsvExp;
     exp->resize(1366, 768);
     exp->Disp();

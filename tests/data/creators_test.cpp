@@ -5,8 +5,8 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "data/database_creators.h"
-#include "platform/ini/ini.h"
 #include "layout_cases.h"
+#include "platform/ini/ini.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,7 +93,8 @@ protected:
         kelst::State().MasterFolder = path(QStringLiteral("MST"));
         kelst::State().TextMasterFolder = path(QStringLiteral("BUN"));
         kelst::State().CodeFolder = path(QStringLiteral("CODE"));
-        for (const char* d : {"DATA/0007", "MST", "BUN", "CODE", "elsewhere"}) QDir().mkpath(path(QString::fromUtf8(d)));
+        for (const char* d : {"DATA/0007", "MST", "BUN", "CODE", "elsewhere"})
+            QDir().mkpath(path(QString::fromUtf8(d)));
     }
     QString dataFile(const QString& name) const { return path(QStringLiteral("DATA/0007/")) + name; }
     QString stamp(const QString& folder, const QString& section) const
@@ -114,35 +115,81 @@ TEST_F(Creators, EveryKindHasItsTablesEmptyClosedAndStamped)
 {
     using namespace kelst;
     const std::vector<CreatorCase> cases = {
-        {"kl_FILE.MDB", [](auto& p, auto& s) { CreateFileListDatabase(QStringLiteral("kl_file"), p, s); }, {"file list"}, nullptr, false},
-        {"kl_01.MDB", [](auto& p, auto& s) { CreateHeaderDatabase(7, p, s); },
-         {"title main", "title municipalities", "title blocks"}, "KL_01.MDB", false},
-        {"kl_012_h.MDB", [](auto& p, auto& s) { CreateSiteRecordDatabase(7, p, s, QStringLiteral("kl_012_h.MDB")); },
-         {"site records", "site remarks"}, "kl_012_h.MDB", false},
-        {"kl_012_m.MDB", [](auto& p, auto& s) { CreateMemoPriceDatabase(7, p, s, QStringLiteral("kl_012_m.MDB")); },
-         {"memo prices"}, "kl_012_m.MDB", false},
-        {"kl_012_s.MDB", [](auto& p, auto& s) { CreateRankingDatabase(7, p, s, QStringLiteral("kl_012_s.MDB")); },
-         {"study points"}, "kl_012_s.MDB", false},
-        {"KL_012_K.MDB", [](auto& p, auto& s) { CreateFreeColumnDatabase(7, p, s, QStringLiteral("KL_012_K.MDB")); },
-         {"item contents", "item settings"}, "kl_012_k.mdb", true},
-        {"kl_012_d.MDB", [](auto& p, auto& s) { CreateCorrectionRateDatabase(7, p, s, QStringLiteral("kl_012_d.MDB")); },
-         {"correction trend"}, "kl_012_d.MDB", false},
-        {"kl_012_8.MDB", [](auto& p, auto& s) { CreateGroupDatabase(7, p, s, QStringLiteral("kl_012_8.MDB")); },
-         {"site groups"}, "kl_012_8.MDB", false},
-        {"kl_05.MDB", [](auto& p, auto& s) { CreateTable05Database(7, p, s, QStringLiteral("kl_05.MDB")); },
-         {"numeric cells", "text cells"}, "kl_05.MDB", false},
-        {"kl_07.MDB", [](auto& p, auto& s) { CreateTable07Database(7, p, s, QStringLiteral("kl_07.MDB")); },
-         {"numeric cells", "text cells"}, "kl_07.MDB", false},
-        {"kl_072.MDB", [](auto& p, auto& s) { CreateTable072Database(7, p, s, QStringLiteral("kl_072.MDB")); },
-         {"numeric cells", "text cells"}, "kl_072.MDB", false},
-        {"kl_opt1.MDB", [](auto& p, auto& s) { CreateOpt1Database(7, p, s, QStringLiteral("kl_opt1.MDB")); },
-         {"contact pairs"}, "kl_opt1.MDB", false},
-        {"kl_opt2.MDB", [](auto& p, auto& s) { CreateOpt2Database(7, p, s, QStringLiteral("kl_opt2.MDB")); },
-         {"base sites"}, "kl_opt2.MDB", false},
-        {"kl_opt3.MDB", [](auto& p, auto& s) { CreateOpt3Database(7, p, s, QStringLiteral("kl_opt3.MDB")); },
-         {"volume numbers"}, "kl_opt3.MDB", false},
-        {"kl_千葉県.mdb", [](auto& p, auto& s) { CreatePrefectureDatabase(7, p, s, QStringLiteral("kl_千葉県.MDB")); },
-         {"prefecture"}, "kl_千葉県.MDB", false},
+        {"kl_FILE.MDB",
+         [](auto& p, auto& s) { CreateFileListDatabase(QStringLiteral("kl_file"), p, s); },
+         {"file list"},
+         nullptr,
+         false},
+        {"kl_01.MDB",
+         [](auto& p, auto& s) { CreateHeaderDatabase(7, p, s); },
+         {"title main", "title municipalities", "title blocks"},
+         "KL_01.MDB",
+         false},
+        {"kl_012_h.MDB",
+         [](auto& p, auto& s) { CreateSiteRecordDatabase(7, p, s, QStringLiteral("kl_012_h.MDB")); },
+         {"site records", "site remarks"},
+         "kl_012_h.MDB",
+         false},
+        {"kl_012_m.MDB",
+         [](auto& p, auto& s) { CreateMemoPriceDatabase(7, p, s, QStringLiteral("kl_012_m.MDB")); },
+         {"memo prices"},
+         "kl_012_m.MDB",
+         false},
+        {"kl_012_s.MDB",
+         [](auto& p, auto& s) { CreateRankingDatabase(7, p, s, QStringLiteral("kl_012_s.MDB")); },
+         {"study points"},
+         "kl_012_s.MDB",
+         false},
+        {"KL_012_K.MDB",
+         [](auto& p, auto& s) { CreateFreeColumnDatabase(7, p, s, QStringLiteral("KL_012_K.MDB")); },
+         {"item contents", "item settings"},
+         "kl_012_k.mdb",
+         true},
+        {"kl_012_d.MDB",
+         [](auto& p, auto& s) { CreateCorrectionRateDatabase(7, p, s, QStringLiteral("kl_012_d.MDB")); },
+         {"correction trend"},
+         "kl_012_d.MDB",
+         false},
+        {"kl_012_8.MDB",
+         [](auto& p, auto& s) { CreateGroupDatabase(7, p, s, QStringLiteral("kl_012_8.MDB")); },
+         {"site groups"},
+         "kl_012_8.MDB",
+         false},
+        {"kl_05.MDB",
+         [](auto& p, auto& s) { CreateTable05Database(7, p, s, QStringLiteral("kl_05.MDB")); },
+         {"numeric cells", "text cells"},
+         "kl_05.MDB",
+         false},
+        {"kl_07.MDB",
+         [](auto& p, auto& s) { CreateTable07Database(7, p, s, QStringLiteral("kl_07.MDB")); },
+         {"numeric cells", "text cells"},
+         "kl_07.MDB",
+         false},
+        {"kl_072.MDB",
+         [](auto& p, auto& s) { CreateTable072Database(7, p, s, QStringLiteral("kl_072.MDB")); },
+         {"numeric cells", "text cells"},
+         "kl_072.MDB",
+         false},
+        {"kl_opt1.MDB",
+         [](auto& p, auto& s) { CreateOpt1Database(7, p, s, QStringLiteral("kl_opt1.MDB")); },
+         {"contact pairs"},
+         "kl_opt1.MDB",
+         false},
+        {"kl_opt2.MDB",
+         [](auto& p, auto& s) { CreateOpt2Database(7, p, s, QStringLiteral("kl_opt2.MDB")); },
+         {"base sites"},
+         "kl_opt2.MDB",
+         false},
+        {"kl_opt3.MDB",
+         [](auto& p, auto& s) { CreateOpt3Database(7, p, s, QStringLiteral("kl_opt3.MDB")); },
+         {"volume numbers"},
+         "kl_opt3.MDB",
+         false},
+        {"kl_千葉県.mdb",
+         [](auto& p, auto& s) { CreatePrefectureDatabase(7, p, s, QStringLiteral("kl_千葉県.MDB")); },
+         {"prefecture"},
+         "kl_千葉県.MDB",
+         false},
     };
     for (const CreatorCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -170,7 +217,8 @@ TEST_F(Creators, EveryKindHasItsTablesEmptyClosedAndStamped)
             EXPECT_EQ(stamp(QStringLiteral("DATA/0007"), QString::fromUtf8(c.stampKey)), QStringLiteral("20251101"));
         } else {
             EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("DATA/0007/Kelst.ini"))) &&
-                         ini::find(path(QStringLiteral("DATA/0007/Kelst.ini")), QString::fromUtf8(c.file), QStringLiteral("Ver")));
+                         ini::find(path(QStringLiteral("DATA/0007/Kelst.ini")), QString::fromUtf8(c.file),
+                                   QStringLiteral("Ver")));
         }
     }
     // The list and the sentence masters write no stamp anywhere.
@@ -184,7 +232,8 @@ TEST_F(Creators, EveryKindHasItsTablesEmptyClosedAndStamped)
 TEST_F(Creators, ReadersReachFullWidthNamesUnderHalfWidthSpellings)
 {
     jet::DatabasePtr slot;
-    kelst::CreatePrefectureDatabase(7, dataFile(QStringLiteral("kl_千葉県.mdb")), slot, QStringLiteral("kl_千葉県.MDB"));
+    kelst::CreatePrefectureDatabase(7, dataFile(QStringLiteral("kl_千葉県.mdb")), slot,
+                                    QStringLiteral("kl_千葉県.MDB"));
     auto db = jet::OpenDatabase(dataFile(QStringLiteral("kl_千葉県.mdb")));
     auto rs = db->OpenRecordset(QStringLiteral("主テーブル"));
     // A row with only its SiteKey: the fourteen defaulted numbers hold 0, the rest Null.
@@ -199,10 +248,8 @@ TEST_F(Creators, ReadersReachFullWidthNamesUnderHalfWidthSpellings)
     int zeros = 0, nulls = 0;
     for (int i = 6; i < rs->FieldCount(); ++i) {
         const vb::Variant v = rs->Value(i);
-        if (v.isNull())
-            ++nulls;
-        else if (v.isNumber() && v.numberValue() == 0)
-            ++zeros;
+        if (v.isNull()) ++nulls;
+        else if (v.isNumber() && v.numberValue() == 0) ++zeros;
     }
     EXPECT_EQ(zeros, 14);
     EXPECT_EQ(nulls, 182 - 6 - 14);
@@ -247,7 +294,8 @@ TEST_F(Creators, AnExistingFileIsRefusedAndLeftUnstamped)
 TEST_F(Creators, PrefectureFileMadeElsewhereIsStampedInItsDataFile)
 {
     jet::DatabasePtr slot;
-    kelst::CreatePrefectureDatabase(7, path(QStringLiteral("elsewhere/kl_東京都.mdb")), slot, QStringLiteral("kl_東京都.MDB"));
+    kelst::CreatePrefectureDatabase(7, path(QStringLiteral("elsewhere/kl_東京都.mdb")), slot,
+                                    QStringLiteral("kl_東京都.MDB"));
     EXPECT_EQ(stamp(QStringLiteral("DATA/0007"), QStringLiteral("kl_東京都.mdb")), QStringLiteral("20251101"));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("elsewhere/Kelst.ini"))));
 }
@@ -274,8 +322,8 @@ TEST_F(Creators, BoundaryFileCarriesOneMarkerRow)
         db->DeleteTable(QStringLiteral("T_VAR"));
         db->Execute(QStringLiteral("INSERT INTO 主テーブル (県コード, 市町村№A, 行番号) VALUES (12, 100, 1)"));
     }
-    ZkGlobal::WriteIniString(QStringLiteral("kl_ken_03.MDB"), QStringLiteral("Ver"), path(QStringLiteral("DATA/0007/Kelst.ini")),
-                             QStringLiteral("20100101"));
+    ZkGlobal::WriteIniString(QStringLiteral("kl_ken_03.MDB"), QStringLiteral("Ver"),
+                             path(QStringLiteral("DATA/0007/Kelst.ini")), QStringLiteral("20100101"));
     // Marking an existing file: its rows stay, T_VAR comes with one row "0", the stamp is rewritten.
     kelst::CreateBorderAdjustmentDatabase(7, file, slot, QStringLiteral("kl_ken_03.MDB"), -1);
     EXPECT_EQ(stamp(QStringLiteral("DATA/0007"), QStringLiteral("kl_ken_03.MDB")), QStringLiteral("20251101"));
@@ -285,8 +333,8 @@ TEST_F(Creators, BoundaryFileCarriesOneMarkerRow)
         EXPECT_EQ(RowCount(*db, QStringLiteral("T_VAR")), 1);
     }
     // Marking again: the engine refuses the table, nothing is added, no stamp.
-    ZkGlobal::WriteIniString(QStringLiteral("kl_ken_03.MDB"), QStringLiteral("Ver"), path(QStringLiteral("DATA/0007/Kelst.ini")),
-                             QStringLiteral("20100101"));
+    ZkGlobal::WriteIniString(QStringLiteral("kl_ken_03.MDB"), QStringLiteral("Ver"),
+                             path(QStringLiteral("DATA/0007/Kelst.ini")), QStringLiteral("20100101"));
     EXPECT_THROW(kelst::CreateBorderAdjustmentDatabase(7, file, slot, QStringLiteral("kl_ken_03.MDB"), -1), vb::Error);
     EXPECT_EQ(stamp(QStringLiteral("DATA/0007"), QStringLiteral("kl_ken_03.MDB")), QStringLiteral("20100101"));
     auto db = jet::OpenDatabase(file);
@@ -296,8 +344,15 @@ TEST_F(Creators, BoundaryFileCarriesOneMarkerRow)
 
 TEST_F(Creators, SentenceMastersTakeTheirContentSizeAndWriteNoStamp)
 {
-    struct { const char* file; std::int16_t mode; std::int16_t size; const char* content; } cases[] = {
-        {"BUN_001.MDB", 1, 160, "内容:T160"}, {"BUN_002.MDB", 1, 199, "内容:T199"}, {"BUN_007.MDB", 2, 264, "内容:M"},
+    struct {
+        const char* file;
+        std::int16_t mode;
+        std::int16_t size;
+        const char* content;
+    } cases[] = {
+        {"BUN_001.MDB", 1, 160, "内容:T160"},
+        {"BUN_002.MDB", 1, 199, "内容:T199"},
+        {"BUN_007.MDB", 2, 264, "内容:M"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -308,16 +363,19 @@ TEST_F(Creators, SentenceMastersTakeTheirContentSizeAndWriteNoStamp)
         EXPECT_FALSE(slot->IsOpen());
         auto db = jet::OpenDatabase(file);
         const jet::TableDef t = db->GetTableDef(QStringLiteral("主テーブル"));
-        EXPECT_EQ(Described(t), (QStringList{QStringLiteral("タイトル:T20"), QString::fromUtf8(c.content), QStringLiteral("行番号:D")}));
+        EXPECT_EQ(Described(t), (QStringList{QStringLiteral("タイトル:T20"), QString::fromUtf8(c.content),
+                                             QStringLiteral("行番号:D")}));
         ASSERT_EQ(t.Indexes.size(), 2u);
         EXPECT_TRUE(t.Indexes[0].Primary);
         EXPECT_EQ(t.Indexes[0].Fields, QStringList{QStringLiteral("タイトル")});
         EXPECT_EQ(t.Indexes[1].Fields, (QStringList{QStringLiteral("行番号"), QStringLiteral("タイトル")}));
         // Two sentences with one title cannot both be kept; a 21-character title does not fit.
         db->Execute(QStringLiteral("INSERT INTO 主テーブル (タイトル, 行番号) VALUES ('a', 1)"));
-        EXPECT_THROW(db->Execute(QStringLiteral("INSERT INTO 主テーブル (タイトル, 行番号) VALUES ('A', 2)"), jet::dbFailOnError),
+        EXPECT_THROW(db->Execute(QStringLiteral("INSERT INTO 主テーブル (タイトル, 行番号) VALUES ('A', 2)"),
+                                 jet::dbFailOnError),
                      vb::Error);
-        EXPECT_THROW(db->Execute(QStringLiteral("INSERT INTO 主テーブル (タイトル, 行番号) VALUES ('%1', 3)").arg(QString(21, QLatin1Char('x'))),
+        EXPECT_THROW(db->Execute(QStringLiteral("INSERT INTO 主テーブル (タイトル, 行番号) VALUES ('%1', 3)")
+                                     .arg(QString(21, QLatin1Char('x'))),
                                  jet::dbFailOnError),
                      vb::Error);
     }
@@ -343,7 +401,8 @@ TEST_F(Creators, MasterCreatorsByKind)
                   (QStringList{QStringLiteral("行番号:D:0"), QStringLiteral("内容:D:0")}));
         auto db2 = jet::OpenDatabase(path(QStringLiteral("MST/SET_002.MDB")));
         const jet::TableDef t2 = db2->GetTableDef(QStringLiteral("設定事項"));
-        EXPECT_EQ(Described(t2), (QStringList{QStringLiteral("行番号:D:0"), QStringLiteral("内容:D:0"), QStringLiteral("名前:T255")}));
+        EXPECT_EQ(Described(t2),
+                  (QStringList{QStringLiteral("行番号:D:0"), QStringLiteral("内容:D:0"), QStringLiteral("名前:T255")}));
         EXPECT_TRUE(t2.Fields[2].AllowZeroLength);
         ASSERT_EQ(t2.Indexes.size(), 1u);
         EXPECT_TRUE(t2.Indexes[0].Primary);
@@ -355,7 +414,8 @@ TEST_F(Creators, MasterCreatorsByKind)
     {
         auto db = jet::OpenDatabase(path(QStringLiteral("MST/MST1_001.MDB")));
         const jet::TableDef t = db->GetTableDef(QStringLiteral("主テーブル"));
-        EXPECT_EQ(Described(t), (QStringList{QStringLiteral("行番号:D"), QStringLiteral("項目:T255"), QStringLiteral("項目２:T100")}));
+        EXPECT_EQ(Described(t), (QStringList{QStringLiteral("行番号:D"), QStringLiteral("項目:T255"),
+                                             QStringLiteral("項目２:T100")}));
         EXPECT_TRUE(t.Fields[1].AllowZeroLength);
         EXPECT_TRUE(t.Fields[2].AllowZeroLength);
         ASSERT_EQ(t.Indexes.size(), 2u);
@@ -363,10 +423,14 @@ TEST_F(Creators, MasterCreatorsByKind)
         EXPECT_EQ(t.Indexes[1].Fields, QStringList{QStringLiteral("項目")});
     }
     // Code masters: item fields by kind, three indexes.
-    struct { std::int16_t kind; QStringList items; } cases[] = {
+    struct {
+        std::int16_t kind;
+        QStringList items;
+    } cases[] = {
         {1, {QStringLiteral("項目１:T255")}},
-        {3, {QStringLiteral("項目１:T255"), QStringLiteral("項目２:T255"), QStringLiteral("項目３:T255"), QStringLiteral("項目４:T255"),
-             QStringLiteral("項目5:T255")}},
+        {3,
+         {QStringLiteral("項目１:T255"), QStringLiteral("項目２:T255"), QStringLiteral("項目３:T255"),
+          QStringLiteral("項目４:T255"), QStringLiteral("項目5:T255")}},
         {4, {QStringLiteral("項目１:T255"), QStringLiteral("項目２:T255"), QStringLiteral("項目３:T255")}},
     };
     for (const auto& c : cases) {

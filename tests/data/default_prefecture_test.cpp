@@ -41,7 +41,8 @@ protected:
     {
         jet::DatabasePtr slot;
         kl_mst::CreateSettingsDatabase(1, path(QStringLiteral("MST/SET_001.MDB")), slot);
-        Fill(path(QStringLiteral("MST/SET_001.MDB")), QStringLiteral("設定事項"), {QStringLiteral("行番号"), QStringLiteral("内容")}, rows);
+        Fill(path(QStringLiteral("MST/SET_001.MDB")), QStringLiteral("設定事項"),
+             {QStringLiteral("行番号"), QStringLiteral("内容")}, rows);
     }
     void makeCodes(const std::vector<Row>& rows) const
     {
@@ -55,7 +56,8 @@ protected:
 TEST_F(DefaultPrefecture, CodeAndNameFromTheMasters)
 {
     const std::vector<Row> codes = {
-        {1.0, 13.0, "東京都"}, {3.0, 40.0, "福岡県"}, {7.0, 40.0, "二番目"}, {8.0, 0.0, "未設定"}, {9.0, 27.0, vb::Null},
+        {1.0, 13.0, "東京都"}, {3.0, 40.0, "福岡県"}, {7.0, 40.0, "二番目"},
+        {8.0, 0.0, "未設定"},  {9.0, 27.0, vb::Null},
     };
     struct {
         const char* label;

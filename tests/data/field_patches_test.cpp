@@ -79,7 +79,10 @@ protected:
     }
 };
 
-QString L(const char* name, int type, int size = 0) { return QStringLiteral("%1:%2:%3").arg(QString::fromUtf8(name)).arg(type).arg(size); }
+QString L(const char* name, int type, int size = 0)
+{
+    return QStringLiteral("%1:%2:%3").arg(QString::fromUtf8(name)).arg(type).arg(size);
+}
 
 TEST_F(FieldPatches, EachPatchAppendsOnceAndKeepsTheRows)
 {
@@ -90,23 +93,40 @@ TEST_F(FieldPatches, EachPatchAppendsOnceAndKeepsTheRows)
         const char* table;
         std::vector<F> before;
         std::function<void(const QString&)> patch;
-        QStringList appended;       // layout of the fields appended, in order
-        const char* valuesSql;      // the appended fields of every row, after the patch
+        QStringList appended;   // layout of the fields appended, in order
+        const char* valuesSql;  // the appended fields of every row, after the patch
         std::vector<vb::Variant> eachRow;
     };
     const std::vector<Case> cases = {
-        {"title main", "主テーブル", {{"頁番号", dbDouble}, {"タイトル", dbText, 255}}, kelst::UpgradeHeaderDatabase,
-         {L("集計項目", dbText, 255)}, "SELECT 集計項目 FROM 主テーブル", {vb::Null}},
-        {"site records", "主テーブル", {{"市区町村№", dbDouble}, {"市区町村", dbText, 255}, {"確定フラグ", jet::dbInteger}},
+        {"title main",
+         "主テーブル",
+         {{"頁番号", dbDouble}, {"タイトル", dbText, 255}},
+         kelst::UpgradeHeaderDatabase,
+         {L("集計項目", dbText, 255)},
+         "SELECT 集計項目 FROM 主テーブル",
+         {vb::Null}},
+        {"site records",
+         "主テーブル",
+         {{"市区町村№", dbDouble}, {"市区町村", dbText, 255}, {"確定フラグ", jet::dbInteger}},
          kelst::UpgradeSiteRecordFields,
          {L("標準比準高低差№", dbDouble), L("標準比準高低差", dbText, 16), L("対象比準高低差№", dbDouble),
           L("対象比準高低差", dbText, 16), L("予備文字", dbText, 255), L("予備数字", dbDouble)},
          "SELECT 標準比準高低差№, 標準比準高低差, 対象比準高低差№, 対象比準高低差, 予備文字, 予備数字 FROM 主テーブル",
          {0.0, "", 0.0, "", "", 0.0}},
-        {"correction trend", "主テーブル", {{"市区町村№", dbDouble}, {"価格E", dbDouble}}, kelst::AddCorrectionRateEField,
-         {L("変動率E", dbDouble)}, "SELECT 変動率E FROM 主テーブル", {vb::Null}},
-        {"boundary pairs", "主テーブル", {{"県コード", dbDouble}, {"備考", dbText, 255}}, kelst::AddMarkField,
-         {L("印", dbDouble)}, "SELECT 印 FROM 主テーブル", {vb::Null}},
+        {"correction trend",
+         "主テーブル",
+         {{"市区町村№", dbDouble}, {"価格E", dbDouble}},
+         kelst::AddCorrectionRateEField,
+         {L("変動率E", dbDouble)},
+         "SELECT 変動率E FROM 主テーブル",
+         {vb::Null}},
+        {"boundary pairs",
+         "主テーブル",
+         {{"県コード", dbDouble}, {"備考", dbText, 255}},
+         kelst::AddMarkField,
+         {L("印", dbDouble)},
+         "SELECT 印 FROM 主テーブル",
+         {vb::Null}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -130,18 +150,21 @@ TEST_F(FieldPatches, EachPatchAppendsOnceAndKeepsTheRows)
 TEST_F(FieldPatches, TitleFieldsAreTestedOneByOne)
 {
     const QString file = path(QStringLiteral("kl_01.MDB"));
-    MakeFile(file, "サブテーブル１", {{"行番号", jet::dbDouble}, {"時点修正率計算方法", jet::dbText, 255}}, 2, "主テーブル");
+    MakeFile(file, "サブテーブル１", {{"行番号", jet::dbDouble}, {"時点修正率計算方法", jet::dbText, 255}}, 2,
+             "主テーブル");
     kelst::UpgradeHeaderDatabase(file);
     EXPECT_EQ(Layout(file, "サブテーブル１"),
-              (QStringList{L("行番号", jet::dbDouble), L("時点修正率計算方法", jet::dbText, 255), L("端数処理", jet::dbText, 20)}));
-    EXPECT_EQ(Layout(file, "主テーブル"),
-              (QStringList{L("行番号", jet::dbDouble), L("市区町村№", jet::dbDouble), L("集計項目", jet::dbText, 255)}));
+              (QStringList{L("行番号", jet::dbDouble), L("時点修正率計算方法", jet::dbText, 255),
+                           L("端数処理", jet::dbText, 20)}));
+    EXPECT_EQ(Layout(file, "主テーブル"), (QStringList{L("行番号", jet::dbDouble), L("市区町村№", jet::dbDouble),
+                                                       L("集計項目", jet::dbText, 255)}));
     // A title file with neither gets both, in order, as Text 20.
     const QString bare = path(QStringLiteral("kl_01b.MDB"));
     MakeFile(bare, "サブテーブル１", {{"行番号", jet::dbDouble}}, 1, "主テーブル");
     kelst::UpgradeHeaderDatabase(bare);
-    EXPECT_EQ(Layout(bare, "サブテーブル１"), (QStringList{L("行番号", jet::dbDouble), L("時点修正率計算方法", jet::dbText, 20),
-                                                        L("端数処理", jet::dbText, 20)}));
+    EXPECT_EQ(Layout(bare, "サブテーブル１"),
+              (QStringList{L("行番号", jet::dbDouble), L("時点修正率計算方法", jet::dbText, 20),
+                           L("端数処理", jet::dbText, 20)}));
 }
 
 TEST_F(FieldPatches, PresentUnderAnotherWidthCountsAsPresent)
@@ -155,14 +178,16 @@ TEST_F(FieldPatches, PresentUnderAnotherWidthCountsAsPresent)
     const QString site = path(QStringLiteral("kl_012_h.MDB"));
     MakeFile(site, "主テーブル", {{"市区町村№", jet::dbDouble}, {"標準比準高低差№", jet::dbDouble}}, 2);
     kelst::UpgradeSiteRecordFields(site);
-    EXPECT_EQ(Layout(site, "主テーブル"), (QStringList{L("市区町村№", jet::dbDouble), L("標準比準高低差№", jet::dbDouble)}));
+    EXPECT_EQ(Layout(site, "主テーブル"),
+              (QStringList{L("市区町村№", jet::dbDouble), L("標準比準高低差№", jet::dbDouble)}));
     EXPECT_EQ(Values(site, QStringLiteral("SELECT 標準比準高低差№ FROM 主テーブル")),
               (std::vector<std::vector<vb::Variant>>{{vb::Null}, {vb::Null}}));
 }
 
 TEST_F(FieldPatches, MissingFileStaysMissingAndMissingTableRaises)
 {
-    for (auto patch : {kelst::UpgradeHeaderDatabase, kelst::UpgradeSiteRecordFields, kelst::AddCorrectionRateEField, kelst::AddMarkField}) {
+    for (auto patch : {kelst::UpgradeHeaderDatabase, kelst::UpgradeSiteRecordFields, kelst::AddCorrectionRateEField,
+                       kelst::AddMarkField}) {
         EXPECT_NO_THROW(patch(path(QStringLiteral("none.MDB"))));
         EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("none.MDB"))));
     }

@@ -3,8 +3,8 @@
 // reader, failures that leave the target as it was, and the offer made when such a
 // file is opened.
 
-#include "test_support.h"
 #include "old_edition.h"
+#include "test_support.h"
 
 #include "common/database_access.h"
 #include "common/runtime_state.h"
@@ -49,7 +49,8 @@ protected:
 TEST_F(JetConversionTest, SampleFileOfUnknownKindKeepsItsTablesDatesAndTexts)
 {
     const QString target = path(QStringLiteral("DATA/0001/DateTest.MDB"));
-    const Outcome done = kelst::jetconv::ConvertFile(testsupport::jetFixture(QStringLiteral("DateTestDatabase.mdb")), target, 1);
+    const Outcome done =
+        kelst::jetconv::ConvertFile(testsupport::jetFixture(QStringLiteral("DateTestDatabase.mdb")), target, 1);
     ASSERT_TRUE(done.ok) << done.report.toStdString();
     EXPECT_EQ(done.rows, 6);
 
@@ -113,7 +114,7 @@ TEST_F(JetConversionTest, SiteRecordFileOfTheEarlierLayoutArrivesFieldByField)
     const auto& layout = schema::SiteRecord();
     const QStringList added2025 = {QStringLiteral("標準比準高低差№"), QStringLiteral("標準比準高低差"),
                                    QStringLiteral("対象比準高低差№"), QStringLiteral("対象比準高低差"),
-                                   QStringLiteral("予備文字"), QStringLiteral("予備数字")};
+                                   QStringLiteral("予備文字"),        QStringLiteral("予備数字")};
     jetread::Database old;
     old.engineVersion = 4;
     old.tables.push_back(oldedition::tableOf(layout.tables[0], added2025, {QStringLiteral("旧備考")}));
@@ -132,8 +133,8 @@ TEST_F(JetConversionTest, SiteRecordFileOfTheEarlierLayoutArrivesFieldByField)
     oldedition::addRow(main, key(101, u"2"));
 
     const QString file = path(QStringLiteral("DATA/0001/kl_101_h.MDB"));
-    const Outcome done = kelst::jetconv::WriteConverted(old, file, QStringLiteral("kl_101_h.MDB"),
-                                                        path(QStringLiteral("DATA/0001")), 1);
+    const Outcome done =
+        kelst::jetconv::WriteConverted(old, file, QStringLiteral("kl_101_h.MDB"), path(QStringLiteral("DATA/0001")), 1);
     ASSERT_TRUE(done.ok) << done.report.toStdString();
     EXPECT_EQ(done.rows, 2);
     EXPECT_EQ(done.refused, 0);
@@ -148,10 +149,8 @@ TEST_F(JetConversionTest, SiteRecordFileOfTheEarlierLayoutArrivesFieldByField)
     const schema::FieldDef* spare = layout.tables[0].field(QStringLiteral("予備数字"));
     ASSERT_NE(spare, nullptr);
     const vb::Variant fresh = rs->Value(QStringLiteral("予備数字"));
-    if (spare->defaultValue.isEmpty())
-        EXPECT_TRUE(fresh.isNull());
-    else
-        EXPECT_DOUBLE_EQ(fresh.numberValue(), spare->defaultValue.toDouble());
+    if (spare->defaultValue.isEmpty()) EXPECT_TRUE(fresh.isNull());
+    else EXPECT_DOUBLE_EQ(fresh.numberValue(), spare->defaultValue.toDouble());
     rs->MoveLast();
     EXPECT_EQ(rs->RecordCount(), 2);
     db->Close();
@@ -169,11 +168,12 @@ TEST_F(JetConversionTest, ARowTheNewTableRefusesRefusesTheConversionAndNamesTheT
 {
     const auto& layout = schema::SiteRecord();
     auto site = [](const char16_t* number) {
-        return std::map<QString, vb::Variant>{{QStringLiteral("市区町村№"), vb::Variant(101.0)},
-                                              {QStringLiteral("市区町村"), vb::Variant(QStringLiteral("東牟婁郡那智勝浦町"))},
-                                              {QStringLiteral("標準宅地番号"), vb::Variant(QString::fromUtf16(number))},
-                                              {QStringLiteral("標準宅地番号１"), vb::Variant(0.0)},
-                                              {QStringLiteral("標準宅地番号２"), vb::Variant(0.0)}};
+        return std::map<QString, vb::Variant>{
+            {QStringLiteral("市区町村№"), vb::Variant(101.0)},
+            {QStringLiteral("市区町村"), vb::Variant(QStringLiteral("東牟婁郡那智勝浦町"))},
+            {QStringLiteral("標準宅地番号"), vb::Variant(QString::fromUtf16(number))},
+            {QStringLiteral("標準宅地番号１"), vb::Variant(0.0)},
+            {QStringLiteral("標準宅地番号２"), vb::Variant(0.0)}};
     };
     struct Case {
         const char* what;
@@ -194,14 +194,20 @@ TEST_F(JetConversionTest, ARowTheNewTableRefusesRefusesTheConversionAndNamesTheT
         old.tables.push_back(oldedition::tableOf(layout.tables[0]));
         for (const auto& row : c.rows) oldedition::addRow(old.tables[0], row);
         const QString file = path(QStringLiteral("DATA/0001/kl_101_h.MDB"));
-        const Outcome done = kelst::jetconv::WriteConverted(old, file, QStringLiteral("kl_101_h.MDB"), path(QStringLiteral("DATA/0001")), 1);
+        const Outcome done = kelst::jetconv::WriteConverted(old, file, QStringLiteral("kl_101_h.MDB"),
+                                                            path(QStringLiteral("DATA/0001")), 1);
         EXPECT_FALSE(done.ok);
         EXPECT_EQ(done.refused, c.refused);
-        EXPECT_EQ(done.report, QStringLiteral("kl_101_h.MDB を新しい形式に変換できませんでした。\r\n\r\n表「主テーブル」の %1 行のうち %2 行を新しい形式の表に書き込めませんでした（同じキーの行があるか、キーの値がありません）。")
-                                   .arg(c.rows.size())
-                                   .arg(c.refused));
+        EXPECT_EQ(
+            done.report,
+            QStringLiteral(
+                "kl_101_h.MDB を新しい形式に変換できませんでした。\r\n\r\n表「主テーブル」の %1 行のうち %2 行を新しい形式の表に書き込めませんでした（同じキーの行があるか、キーの値がありません）。")
+                .arg(c.rows.size())
+                .arg(c.refused));
         EXPECT_FALSE(QFileInfo::exists(file));
-        EXPECT_TRUE(ini::readString(path(QStringLiteral("DATA/0001/Kelst.ini")), QStringLiteral("kl_101_h.MDB"), QStringLiteral("Ver")).isEmpty());
+        EXPECT_TRUE(ini::readString(path(QStringLiteral("DATA/0001/Kelst.ini")), QStringLiteral("kl_101_h.MDB"),
+                                    QStringLiteral("Ver"))
+                        .isEmpty());
     }
 
     // Opened where it stands: the old file stays, the user reads which table.
@@ -227,7 +233,8 @@ TEST_F(JetConversionTest, ARowTheNewTableRefusesRefusesTheConversionAndNamesTheT
     EXPECT_EQ(QDir(path(QStringLiteral("DATA/0001"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("Kelst.ini"), QStringLiteral("kl_101_h.MDB")}));
     ASSERT_EQ(ui::script::prompts().size(), 2u);
-    EXPECT_TRUE(ui::script::prompts()[1].contains(QStringLiteral("表「主テーブル」の 2 行のうち 1 行を新しい形式の表に書き込めませんでした")))
+    EXPECT_TRUE(ui::script::prompts()[1].contains(
+        QStringLiteral("表「主テーブル」の 2 行のうち 1 行を新しい形式の表に書き込めませんでした")))
         << ui::script::prompts()[1].toStdString();
 }
 
@@ -276,13 +283,13 @@ TEST_F(JetConversionTest, ADamagedOldFileIsReportedWhenOpened)
     jet::DatabasePtr slot;
     EXPECT_EQ(DAV_EVI::OpenDatabase(slot, file), 0);
     ASSERT_EQ(ui::script::prompts().size(), 2u);
-    EXPECT_TRUE(ui::script::prompts()[1].contains(QStringLiteral("変換できませんでした"))) << ui::script::prompts()[1].toStdString();
+    EXPECT_TRUE(ui::script::prompts()[1].contains(QStringLiteral("変換できませんでした")))
+        << ui::script::prompts()[1].toStdString();
     EXPECT_EQ(testsupport::readBytes(file), whole.left(300000));
     EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".old")));
 }
 
 }  // namespace
-
 
 // nwind.mdb's table "Order Details": 2,155 rows on the data pages of the table
 // definition at page 415 (pages of 2,048 bytes, the old engine's third version).
@@ -301,7 +308,6 @@ quint32 little(const QByteArray& bytes, qsizetype at, int size)
     return v;
 }
 
-
 namespace {
 
 // A damaged file whose reader hands over fewer rows than the table holds, without a
@@ -316,7 +322,8 @@ TEST_F(JetConversionTest, RowsMissingFromADamagedOldFileAreSaidAndNothingIsConve
     // The first data page of the table's rows beyond its third.
     int dataPage = -1;
     for (int p = 0, seen = 0; p < whole.size() / kPage && dataPage < 0; ++p)
-        if (quint8(whole[qsizetype(p) * kPage]) == 1 && little(whole, qsizetype(p) * kPage + 4, 4) == quint32(kOrderDetails) && ++seen == 4)
+        if (quint8(whole[qsizetype(p) * kPage]) == 1 &&
+            little(whole, qsizetype(p) * kPage + 4, 4) == quint32(kOrderDetails) && ++seen == 4)
             dataPage = p;
     ASSERT_GT(dataPage, 0);
     const quint32 onPage = little(whole, qsizetype(dataPage) * kPage + 8, 2);
@@ -351,7 +358,8 @@ TEST_F(JetConversionTest, RowsMissingFromADamagedOldFileAreSaidAndNothingIsConve
         ASSERT_EQ(ui::script::prompts().size(), 2u);
         EXPECT_TRUE(ui::script::prompts()[1].contains(c.said)) << ui::script::prompts()[1].toStdString();
         EXPECT_EQ(testsupport::readBytes(file), damaged);
-        EXPECT_EQ(QDir(path(QStringLiteral("DATA/0001"))).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kl_opt8.MDB")});
+        EXPECT_EQ(QDir(path(QStringLiteral("DATA/0001"))).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("kl_opt8.MDB")});
     }
 }
 

@@ -44,7 +44,11 @@ TEST(SchemaData, EveryTableMatchesItsLayoutTable)
 
 TEST(SchemaData, TableCountsAndOrderPerKind)
 {
-    struct { const char* label; const DatabaseSchema* schema; std::vector<const char16_t*> tables; } kinds[] = {
+    struct {
+        const char* label;
+        const DatabaseSchema* schema;
+        std::vector<const char16_t*> tables;
+    } kinds[] = {
         {"file list", &FileList(), {u"主テーブル"}},
         {"title", &Header(), {u"主テーブル", u"サブテーブル１", u"サブテーブル２"}},
         {"site records", &SiteRecord(), {u"主テーブル", u"サブテーブル"}},
@@ -99,8 +103,15 @@ TEST(SchemaData, BoundaryMarkerTableHasOneTextFieldAndNoIndex)
 
 TEST(SchemaData, SentenceMasterContentByMode)
 {
-    struct { int mode; int size; const char* content; } cases[] = {
-        {1, 160, "内容:T160"}, {1, 199, "内容:T199"}, {2, 264, "内容:M"}, {2, 0, "内容:M"},
+    struct {
+        int mode;
+        int size;
+        const char* content;
+    } cases[] = {
+        {1, 160, "内容:T160"},
+        {1, 199, "内容:T199"},
+        {2, 264, "内容:M"},
+        {2, 0, "内容:M"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode * 1000 + c.size);
@@ -154,7 +165,8 @@ TEST(SchemaData, NumberMasterTakesTheItemSize)
     EXPECT_EQ(t.name, QStringLiteral("主テーブル"));
     QStringList got;
     for (const FieldDef& f : t.fields) got << Describe(f);
-    EXPECT_EQ(got, (QStringList{QStringLiteral("行番号:D"), QStringLiteral("項目:T255"), QStringLiteral("項目２:T100")}));
+    EXPECT_EQ(got,
+              (QStringList{QStringLiteral("行番号:D"), QStringLiteral("項目:T255"), QStringLiteral("項目２:T100")}));
     // The item and its reading take "" like every other text.
     EXPECT_TRUE(t.fields[1].allowZeroLength);
     EXPECT_TRUE(t.fields[2].allowZeroLength);
@@ -168,7 +180,10 @@ TEST(SchemaData, NumberMasterTakesTheItemSize)
 
 TEST(SchemaData, CodeMasterItemFieldsByKind)
 {
-    struct { int kind; std::vector<const char16_t*> items; } cases[] = {
+    struct {
+        int kind;
+        std::vector<const char16_t*> items;
+    } cases[] = {
         {1, {u"項目１"}},
         {2, {u"項目１"}},
         {5, {u"項目１"}},

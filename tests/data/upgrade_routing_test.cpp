@@ -11,17 +11,37 @@ using namespace upgrade;
 
 TEST(UpgradeRouting, RequiredDatesOfTheFilesOfADataFile)
 {
-    struct { const char* name; const char* date; } cases[] = {
-        {"kl_01.MDB", "20140206"},      {"KL_01.mdb", "20140206"},      {"kl_012_h.MDB", "20130704"},
-        {"KL_012_H.MDB", "20130704"},   {"kl_012_m.MDB", "20130801"},   {"kl_012_K.MDB", "20040825"},
-        {"kl_012_s.MDB", "20040825"},   {"kl_012_d.MDB", "20040825"},   {"kl_05.MDB", "20040825"},
-        {"kl_07.MDB", "20040825"},      {"kl_072.MDB", "20040825"},     {"kl_012_8.MDB", "20040825"},
-        {"kl_opt1.MDB", "20040825"},    {"kl_opt2.MDB", "20040825"},    {"kl_opt3.MDB", "20040825"},
-        {"kl_千葉県.mdb", "20130804"},  {"kl_東京都.mdb", "20130804"},  {"kl_大阪府.MDB", "20130804"},
-        {"kl_京都府.mdb", "20130804"},  {"kl_北海道.mdb", "20130804"},
+    struct {
+        const char* name;
+        const char* date;
+    } cases[] = {
+        {"kl_01.MDB", "20140206"},
+        {"KL_01.mdb", "20140206"},
+        {"kl_012_h.MDB", "20130704"},
+        {"KL_012_H.MDB", "20130704"},
+        {"kl_012_m.MDB", "20130801"},
+        {"kl_012_K.MDB", "20040825"},
+        {"kl_012_s.MDB", "20040825"},
+        {"kl_012_d.MDB", "20040825"},
+        {"kl_05.MDB", "20040825"},
+        {"kl_07.MDB", "20040825"},
+        {"kl_072.MDB", "20040825"},
+        {"kl_012_8.MDB", "20040825"},
+        {"kl_opt1.MDB", "20040825"},
+        {"kl_opt2.MDB", "20040825"},
+        {"kl_opt3.MDB", "20040825"},
+        {"kl_千葉県.mdb", "20130804"},
+        {"kl_東京都.mdb", "20130804"},
+        {"kl_大阪府.MDB", "20130804"},
+        {"kl_京都府.mdb", "20130804"},
+        {"kl_北海道.mdb", "20130804"},
         // Not upgraded when a data file opens.
-        {"kl_ken_03.MDB", nullptr},     {"kl_Ken_02_Pat.MDB", nullptr}, {"kl_FILE.MDB", nullptr},
-        {"kl_012_h.txt", nullptr},      {"Kelst.ini", nullptr},         {"kl_012_x.MDB", nullptr},
+        {"kl_ken_03.MDB", nullptr},
+        {"kl_Ken_02_Pat.MDB", nullptr},
+        {"kl_FILE.MDB", nullptr},
+        {"kl_012_h.txt", nullptr},
+        {"Kelst.ini", nullptr},
+        {"kl_012_x.MDB", nullptr},
         {"kl_0721.MDB", nullptr},
     };
     for (const auto& c : cases) {
@@ -38,13 +58,20 @@ TEST(UpgradeRouting, RequiredDatesOfTheFilesOfADataFile)
 
 TEST(UpgradeRouting, BackupNamesAreNeverUpgraded)
 {
-    for (const char* n : {"Bakkl_012_h.MDB", "bak_kl_01.MDB", "BAKKL_01.MDB", "bAkx"}) EXPECT_TRUE(IsBackupName(QString::fromUtf8(n))) << n;
-    for (const char* n : {"kl_Bak.MDB", "ba", "", "ＢＡＫkl_01.MDB"}) EXPECT_FALSE(IsBackupName(QString::fromUtf8(n))) << n;
+    for (const char* n : {"Bakkl_012_h.MDB", "bak_kl_01.MDB", "BAKKL_01.MDB", "bAkx"})
+        EXPECT_TRUE(IsBackupName(QString::fromUtf8(n))) << n;
+    for (const char* n : {"kl_Bak.MDB", "ba", "", "ＢＡＫkl_01.MDB"})
+        EXPECT_FALSE(IsBackupName(QString::fromUtf8(n))) << n;
 }
 
 TEST(UpgradeRouting, CreatorByNameThenByFolder)
 {
-    struct { const char* name; const char* folder; Kind kind; int codeKind; } cases[] = {
+    struct {
+        const char* name;
+        const char* folder;
+        Kind kind;
+        int codeKind;
+    } cases[] = {
         {"kl_FILE.MDB", "/d/DATA", Kind::FileList, 0},
         {"kl_file.mdb", "/d/DATA", Kind::FileList, 0},
         {"kl_01.MDB", "/d/DATA/0001", Kind::Header, 0},
@@ -89,8 +116,11 @@ TEST(UpgradeRouting, CreatorByNameThenByFolder)
 
 TEST(UpgradeRouting, CodeMasterKindFromTheName)
 {
-    struct { const char* name; int kind; } cases[] = {
-        {"CODE_401.MDB", 4}, {"CODE_502.MDB", 5}, {"CODE_3XX.MDB", 3}, {"CODE_001.MDB", 1}, {"CODE_002.MDB", 2},
+    struct {
+        const char* name;
+        int kind;
+    } cases[] = {
+        {"CODE_401.MDB", 4},  {"CODE_502.MDB", 5},   {"CODE_3XX.MDB", 3}, {"CODE_001.MDB", 1}, {"CODE_002.MDB", 2},
         {"CODE_010.MDB", 10}, {"CODE_601.MDB", 601}, {"CODE_0A1.MDB", 0}, {"CODE_A01.MDB", 0}, {"CODE", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(CodeMasterKind(QString::fromUtf8(c.name)), c.kind) << c.name;

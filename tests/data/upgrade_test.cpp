@@ -131,27 +131,39 @@ protected:
     {
         ZkGlobal::WriteIniString(name, QStringLiteral("Ver"), kelstIni(), value);
     }
-    QString stampOf(const QString& name) const { return ZkGlobal::ReadIniString(name, QStringLiteral("Ver"), kelstIni()); }
+    QString stampOf(const QString& name) const
+    {
+        return ZkGlobal::ReadIniString(name, QStringLiteral("Ver"), kelstIni());
+    }
 
     // An old site-record file: half-width key spellings, a field the current layout
     // dropped, no 入力済, and a remarks table.
     void makeOldSiteFile(const QString& name) const
     {
-        MakeOldFile(file(name),
-                    {{"主テーブル",
-                      {{"市区町村№", jet::dbDouble}, {"市区町村", jet::dbText, 50}, {"標準宅地番号", jet::dbText, 50},
-                       {"標準宅地番号1", jet::dbDouble}, {"標準宅地番号2", jet::dbDouble}, {"略称", jet::dbText, 50},
-                       {"最寄駅m", jet::dbDouble}, {"旧備考", jet::dbText, 50}, {"整理番号", jet::dbText, 20}},
-                      {{12.0, "中央区", "A", 1.0, 0.0, "一丁目", 350.0, "古い", "7"},
-                       {12.0, "中央区", "A", 2.0, 0.0, "二丁目", 1200.0, vb::Null, "x7"},
-                       {12.0, "中央区", "B", 1.0, 0.0, "", vb::Null, "", vb::Null}},
-                      {"市区町村№", "市区町村", "標準宅地番号", "標準宅地番号1", "標準宅地番号2"}},
-                     {"サブテーブル",
-                      {{"市区町村№", jet::dbDouble}, {"市区町村", jet::dbText, 50}, {"標準宅地番号", jet::dbText, 50},
-                       {"標準宅地番号1", jet::dbDouble}, {"標準宅地番号2", jet::dbDouble}, {"街路その他", jet::dbText, 255}},
-                      {{12.0, "中央区", "A", 1.0, 0.0, "角地"}},
-                      {}},
-                     {"作業用", {{"x", jet::dbDouble}}, {{1.0}}, {}}});
+        MakeOldFile(file(name), {{"主テーブル",
+                                  {{"市区町村№", jet::dbDouble},
+                                   {"市区町村", jet::dbText, 50},
+                                   {"標準宅地番号", jet::dbText, 50},
+                                   {"標準宅地番号1", jet::dbDouble},
+                                   {"標準宅地番号2", jet::dbDouble},
+                                   {"略称", jet::dbText, 50},
+                                   {"最寄駅m", jet::dbDouble},
+                                   {"旧備考", jet::dbText, 50},
+                                   {"整理番号", jet::dbText, 20}},
+                                  {{12.0, "中央区", "A", 1.0, 0.0, "一丁目", 350.0, "古い", "7"},
+                                   {12.0, "中央区", "A", 2.0, 0.0, "二丁目", 1200.0, vb::Null, "x7"},
+                                   {12.0, "中央区", "B", 1.0, 0.0, "", vb::Null, "", vb::Null}},
+                                  {"市区町村№", "市区町村", "標準宅地番号", "標準宅地番号1", "標準宅地番号2"}},
+                                 {"サブテーブル",
+                                  {{"市区町村№", jet::dbDouble},
+                                   {"市区町村", jet::dbText, 50},
+                                   {"標準宅地番号", jet::dbText, 50},
+                                   {"標準宅地番号1", jet::dbDouble},
+                                   {"標準宅地番号2", jet::dbDouble},
+                                   {"街路その他", jet::dbText, 255}},
+                                  {{12.0, "中央区", "A", 1.0, 0.0, "角地"}},
+                                  {}},
+                                 {"作業用", {{"x", jet::dbDouble}}, {{1.0}}, {}}});
         setStamp(name, kOldStamp);
     }
 };
@@ -159,12 +171,15 @@ protected:
 TEST_F(Upgrade, OpeningADataFileRebuildsOutdatedFilesAndKeepsTheirRows)
 {
     makeOldSiteFile(QStringLiteral("kl_012_h.MDB"));
-    MakeOldFile(file(QStringLiteral("kl_東京都.mdb")),
-                {{"主テーブル",
-                  {{"市区町村№", jet::dbDouble}, {"市区町村", jet::dbText}, {"標準宅地番号", jet::dbText},
-                   {"標準宅地番号１", jet::dbDouble}, {"標準宅地番号２", jet::dbDouble}, {"今回標準価格A", jet::dbDouble}},
-                  {{101.0, "千代田区", "A", 1.0, 0.0, 1500000.0}},
-                  {}}});
+    MakeOldFile(file(QStringLiteral("kl_東京都.mdb")), {{"主テーブル",
+                                                         {{"市区町村№", jet::dbDouble},
+                                                          {"市区町村", jet::dbText},
+                                                          {"標準宅地番号", jet::dbText},
+                                                          {"標準宅地番号１", jet::dbDouble},
+                                                          {"標準宅地番号２", jet::dbDouble},
+                                                          {"今回標準価格A", jet::dbDouble}},
+                                                         {{101.0, "千代田区", "A", 1.0, 0.0, 1500000.0}},
+                                                         {}}});
     // Current memo file: must stay byte for byte.
     jet::DatabasePtr slot;
     kelst::CreateMemoPriceDatabase(1, file(QStringLiteral("kl_012_m.MDB")), slot, QStringLiteral("kl_012_m.MDB"));
@@ -181,14 +196,16 @@ TEST_F(Upgrade, OpeningADataFileRebuildsOutdatedFilesAndKeepsTheirRows)
     const QString h = file(QStringLiteral("kl_012_h.MDB"));
     ASSERT_EQ(FieldNames(h, QStringLiteral("主テーブル")).size(), 152);
     EXPECT_EQ(FieldNames(h, QStringLiteral("主テーブル")).at(4), QStringLiteral("標準宅地番号１"));
-    const auto rows = Rows(h, QStringLiteral("SELECT 標準宅地番号, 標準宅地番号１, 略称, 最寄駅ｍ, 入力済, 整理番号, 最寄駅直線距離m "
-                                             "FROM 主テーブル ORDER BY 標準宅地番号, 標準宅地番号１"));
+    const auto rows =
+        Rows(h, QStringLiteral("SELECT 標準宅地番号, 標準宅地番号１, 略称, 最寄駅ｍ, 入力済, 整理番号, 最寄駅直線距離m "
+                               "FROM 主テーブル ORDER BY 標準宅地番号, 標準宅地番号１"));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], (std::vector<vb::Variant>{"A", 1.0, "一丁目", 350.0, 0.0, 7.0, 0.0}));
     // "x7" does not fit a number field: left out, the field keeps what a new row gets.
     EXPECT_EQ(rows[1], (std::vector<vb::Variant>{"A", 2.0, "二丁目", 1200.0, 0.0, vb::Null, 0.0}));
     EXPECT_EQ(rows[2], (std::vector<vb::Variant>{"B", 1.0, "", vb::Null, 0.0, vb::Null, 0.0}));
-    EXPECT_EQ(Rows(h, QStringLiteral("SELECT 街路その他 FROM サブテーブル")), (std::vector<std::vector<vb::Variant>>{{"角地"}}));
+    EXPECT_EQ(Rows(h, QStringLiteral("SELECT 街路その他 FROM サブテーブル")),
+              (std::vector<std::vector<vb::Variant>>{{"角地"}}));
     {
         auto db = jet::OpenDatabase(h);
         EXPECT_EQ(db->TableNames(), (QStringList{QStringLiteral("主テーブル"), QStringLiteral("サブテーブル")}));
@@ -226,15 +243,18 @@ TEST_F(Upgrade, RowsAndValuesTheNewTableRefusesAreLeftOut)
     // An old trend file without its key index: a repeated key and a text too long for
     // the new Text 255 field.
     const QString longUse = QString(300, QChar(u'住'));
-    MakeOldFile(file(QStringLiteral("kl_012_d.MDB")),
-                {{"主テーブル",
-                  {{"市区町村№", jet::dbDouble}, {"市区町村", jet::dbText}, {"標準宅地番号", jet::dbText},
-                   {"標準宅地番号１", jet::dbDouble}, {"標準宅地番号２", jet::dbDouble}, {"用途", jet::dbMemo},
-                   {"価格A", jet::dbDouble}},
-                  {{12.0, "市", "A", 1.0, 0.0, "住宅", 100.0},
-                   {12.0, "市", "A", 1.0, 0.0, "重複", 200.0},
-                   {12.0, "市", "A", 2.0, 0.0, longUse, 300.0}},
-                  {}}});
+    MakeOldFile(file(QStringLiteral("kl_012_d.MDB")), {{"主テーブル",
+                                                        {{"市区町村№", jet::dbDouble},
+                                                         {"市区町村", jet::dbText},
+                                                         {"標準宅地番号", jet::dbText},
+                                                         {"標準宅地番号１", jet::dbDouble},
+                                                         {"標準宅地番号２", jet::dbDouble},
+                                                         {"用途", jet::dbMemo},
+                                                         {"価格A", jet::dbDouble}},
+                                                        {{12.0, "市", "A", 1.0, 0.0, "住宅", 100.0},
+                                                         {12.0, "市", "A", 1.0, 0.0, "重複", 200.0},
+                                                         {12.0, "市", "A", 2.0, 0.0, longUse, 300.0}},
+                                                        {}}});
     EXPECT_EQ(kelst::UpgradeDatabaseFile(nullptr, 1, QStringLiteral("kl_012_d.MDB"), QStringLiteral("20040825")), -1);
     EXPECT_EQ(Rows(file(QStringLiteral("kl_012_d.MDB")),
                    QStringLiteral("SELECT 標準宅地番号１, 用途, 価格A FROM 主テーブル ORDER BY 標準宅地番号１")),
@@ -297,8 +317,15 @@ TEST_F(Upgrade, AFileOfTheCurrentLayoutKeepsEveryValue)
 
 TEST_F(Upgrade, StampAgainstRequiredDate)
 {
-    struct { const char* stamp; const char* required; int result; } cases[] = {
-        {"20130704", "20130704", 0}, {"20130703", "20130704", -1}, {nullptr, "20130704", -1}, {"20251101", "", -1},
+    struct {
+        const char* stamp;
+        const char* required;
+        int result;
+    } cases[] = {
+        {"20130704", "20130704", 0},
+        {"20130703", "20130704", -1},
+        {nullptr, "20130704", -1},
+        {"20251101", "", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.stamp ? c.stamp : "none") + " / " + c.required);
@@ -306,10 +333,8 @@ TEST_F(Upgrade, StampAgainstRequiredDate)
         QFile::remove(file(name));
         ini::writeSection(kelstIni(), name, QString());
         makeOldSiteFile(name);
-        if (c.stamp)
-            setStamp(name, QString::fromUtf8(c.stamp));
-        else
-            ini::writeSection(kelstIni(), name, QString());
+        if (c.stamp) setStamp(name, QString::fromUtf8(c.stamp));
+        else ini::writeSection(kelstIni(), name, QString());
         EXPECT_EQ(kelst::UpgradeDatabaseFile(nullptr, 1, name, QString::fromUtf8(c.required)), c.result);
         EXPECT_TRUE(ui::script::prompts().empty());
         EXPECT_EQ(FieldNames(file(name), QStringLiteral("主テーブル")).size(), c.result ? 152 : 9);
@@ -322,11 +347,16 @@ TEST_F(Upgrade, FilesOfNoKnownKindStayAsTheyAre)
     // A print-pattern file handed over by the rebuild tool, and a master file in a
     // master folder that is not called MST.
     MakeOldFile(file(QStringLiteral("kl_Ken_02_Pat.MDB")), {{"主テーブル", {{"x", jet::dbDouble}}, {{1.0}}, {}}});
-    MakeOldFile(path(QStringLiteral("Masters/MST1_001.MDB")), {{"主テーブル", {{"行番号", jet::dbDouble}}, {{1.0}}, {}}});
+    MakeOldFile(path(QStringLiteral("Masters/MST1_001.MDB")),
+                {{"主テーブル", {{"行番号", jet::dbDouble}}, {{1.0}}, {}}});
     const QByteArray pat = testsupport::readBytes(file(QStringLiteral("kl_Ken_02_Pat.MDB")));
     const QByteArray mst = testsupport::readBytes(path(QStringLiteral("Masters/MST1_001.MDB")));
-    EXPECT_EQ(kelst::UpgradeDatabaseFile(nullptr, 1, QStringLiteral("kl_Ken_02_Pat.MDB"), QString(), path(QStringLiteral("DATA/0001"))), 0);
-    EXPECT_EQ(kelst::UpgradeDatabaseFile(nullptr, -1, QStringLiteral("MST1_001.MDB"), QString(), path(QStringLiteral("Masters"))), 0);
+    EXPECT_EQ(kelst::UpgradeDatabaseFile(nullptr, 1, QStringLiteral("kl_Ken_02_Pat.MDB"), QString(),
+                                         path(QStringLiteral("DATA/0001"))),
+              0);
+    EXPECT_EQ(kelst::UpgradeDatabaseFile(nullptr, -1, QStringLiteral("MST1_001.MDB"), QString(),
+                                         path(QStringLiteral("Masters"))),
+              0);
     EXPECT_EQ(testsupport::readBytes(file(QStringLiteral("kl_Ken_02_Pat.MDB"))), pat);
     EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("Masters/MST1_001.MDB"))), mst);
     EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("Bakkl_Ken_02_Pat.MDB"))));
@@ -337,32 +367,46 @@ TEST_F(Upgrade, FilesOfNoKnownKindStayAsTheyAre)
 TEST_F(Upgrade, MastersAreRebuiltByTheirFolderAndName)
 {
     // Code masters: the kind comes from the name.
-    MakeOldFile(path(QStringLiteral("CODE/CODE_401.MDB")),
-                {{"主テーブル",
-                  {{"行番号", jet::dbDouble}, {"コード", jet::dbDouble}, {"項目1", jet::dbText}, {"項目2", jet::dbText},
-                   {"項目3", jet::dbText}, {"項目4", jet::dbText}},
-                  {{1.0, 401.0, "甲", "乙", "丙", "丁"}},
-                  {"行番号"}}});
-    MakeOldFile(path(QStringLiteral("CODE/CODE_001.MDB")),
-                {{"主テーブル", {{"行番号", jet::dbDouble}, {"コード", jet::dbDouble}, {"項目1", jet::dbText}, {"項目2", jet::dbText}},
-                  {{1.0, 5.0, "令和", "R"}}, {"行番号"}}});
-    EXPECT_EQ(kelst::UpgradeDatabaseFile(nullptr, 0, QStringLiteral("CODE_401.MDB"), QString(), path(QStringLiteral("CODE"))), -1);
-    EXPECT_EQ(kelst::UpgradeDatabaseFile(nullptr, 0, QStringLiteral("CODE_001.MDB"), QString(), path(QStringLiteral("CODE"))), -1);
+    MakeOldFile(path(QStringLiteral("CODE/CODE_401.MDB")), {{"主テーブル",
+                                                             {{"行番号", jet::dbDouble},
+                                                              {"コード", jet::dbDouble},
+                                                              {"項目1", jet::dbText},
+                                                              {"項目2", jet::dbText},
+                                                              {"項目3", jet::dbText},
+                                                              {"項目4", jet::dbText}},
+                                                             {{1.0, 401.0, "甲", "乙", "丙", "丁"}},
+                                                             {"行番号"}}});
+    MakeOldFile(
+        path(QStringLiteral("CODE/CODE_001.MDB")),
+        {{"主テーブル",
+          {{"行番号", jet::dbDouble}, {"コード", jet::dbDouble}, {"項目1", jet::dbText}, {"項目2", jet::dbText}},
+          {{1.0, 5.0, "令和", "R"}},
+          {"行番号"}}});
+    EXPECT_EQ(
+        kelst::UpgradeDatabaseFile(nullptr, 0, QStringLiteral("CODE_401.MDB"), QString(), path(QStringLiteral("CODE"))),
+        -1);
+    EXPECT_EQ(
+        kelst::UpgradeDatabaseFile(nullptr, 0, QStringLiteral("CODE_001.MDB"), QString(), path(QStringLiteral("CODE"))),
+        -1);
     EXPECT_EQ(FieldNames(path(QStringLiteral("CODE/CODE_401.MDB")), QStringLiteral("主テーブル")),
-              (QStringList{QStringLiteral("行番号"), QStringLiteral("コード"), QStringLiteral("項目１"), QStringLiteral("項目２"),
-                           QStringLiteral("項目３")}));
+              (QStringList{QStringLiteral("行番号"), QStringLiteral("コード"), QStringLiteral("項目１"),
+                           QStringLiteral("項目２"), QStringLiteral("項目３")}));
     EXPECT_EQ(Rows(path(QStringLiteral("CODE/CODE_401.MDB")), QStringLiteral("SELECT * FROM 主テーブル")),
               (std::vector<std::vector<vb::Variant>>{{1.0, 401.0, "甲", "乙", "丙"}}));
     EXPECT_EQ(Rows(path(QStringLiteral("CODE/CODE_001.MDB")), QStringLiteral("SELECT * FROM 主テーブル")),
               (std::vector<std::vector<vb::Variant>>{{1.0, 5.0, "令和"}}));
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("CODE_401.MDB"), QStringLiteral("Ver"), path(QStringLiteral("CODE/Kelst.ini"))),
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("CODE_401.MDB"), QStringLiteral("Ver"),
+                                      path(QStringLiteral("CODE/Kelst.ini"))),
               QStringLiteral("20251101"));
 
     // The settings master and a number master of the master folder, stamped there.
     MakeOldFile(path(QStringLiteral("MST/SET_001.MDB")),
                 {{"設定事項", {{"行番号", jet::dbDouble}, {"内容", jet::dbDouble}}, {{0.0, 13.0}}, {"行番号"}}});
     MakeOldFile(path(QStringLiteral("MST/MST1_011.MDB")),
-                {{"主テーブル", {{"行番号", jet::dbDouble}, {"項目", jet::dbText}, {"項目2", jet::dbText}}, {{1.0, "住宅", ""}}, {"行番号"}}});
+                {{"主テーブル",
+                  {{"行番号", jet::dbDouble}, {"項目", jet::dbText}, {"項目2", jet::dbText}},
+                  {{1.0, "住宅", ""}},
+                  {"行番号"}}});
     EXPECT_EQ(kelst::UpgradeDatabaseFile(nullptr, -1, QStringLiteral("SET_001.MDB"), QStringLiteral("20040825")), -1);
     EXPECT_EQ(kelst::UpgradeDatabaseFile(nullptr, -1, QStringLiteral("MST1_011.MDB"), QStringLiteral("20251001")), -1);
     EXPECT_EQ(Rows(path(QStringLiteral("MST/SET_001.MDB")), QStringLiteral("SELECT * FROM 設定事項")),
@@ -371,12 +415,15 @@ TEST_F(Upgrade, MastersAreRebuiltByTheirFolderAndName)
               (QStringList{QStringLiteral("行番号"), QStringLiteral("項目"), QStringLiteral("項目２")}));
     EXPECT_EQ(Rows(path(QStringLiteral("MST/MST1_011.MDB")), QStringLiteral("SELECT 行番号, 項目 FROM 主テーブル")),
               (std::vector<std::vector<vb::Variant>>{{1.0, "住宅"}}));
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("set_001.mdb"), QStringLiteral("Ver"), path(QStringLiteral("MST/Kelst.ini"))),
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("set_001.mdb"), QStringLiteral("Ver"),
+                                      path(QStringLiteral("MST/Kelst.ini"))),
               QStringLiteral("20251101"));
     // A sentence master comes back with its content as Memo.
     MakeOldFile(path(QStringLiteral("BUN/BUN_001.MDB")),
-                {{"主テーブル", {{"タイトル", jet::dbText, 20}, {"内容", jet::dbText, 160}, {"行番号", jet::dbDouble}},
-                  {{"角地", "角地につき", 1.0}}, {"タイトル"}}});
+                {{"主テーブル",
+                  {{"タイトル", jet::dbText, 20}, {"内容", jet::dbText, 160}, {"行番号", jet::dbDouble}},
+                  {{"角地", "角地につき", 1.0}},
+                  {"タイトル"}}});
     EXPECT_EQ(kelst::UpgradeDatabaseFile(nullptr, -2, QStringLiteral("BUN_001.MDB"), QStringLiteral("20071205")), -1);
     {
         auto db = jet::OpenDatabase(path(QStringLiteral("BUN/BUN_001.MDB")));
@@ -396,15 +443,20 @@ protected:
         EXPECT_EQ(FieldNames(file(name), QStringLiteral("主テーブル")).size(), 9);
         EXPECT_EQ(Rows(file(name), QStringLiteral("SELECT * FROM 主テーブル")).size(), 3u);
         EXPECT_EQ(stampOf(name), kOldStamp);
-        EXPECT_EQ(QDir(path(QStringLiteral("DATA/0001"))).entryList({QStringLiteral("Bak*")}, QDir::Files), QStringList());
-        EXPECT_EQ(QDir(path(QStringLiteral("DATA/0001"))).entryList({QStringLiteral("*.new*")}, QDir::Files), QStringList());
+        EXPECT_EQ(QDir(path(QStringLiteral("DATA/0001"))).entryList({QStringLiteral("Bak*")}, QDir::Files),
+                  QStringList());
+        EXPECT_EQ(QDir(path(QStringLiteral("DATA/0001"))).entryList({QStringLiteral("*.new*")}, QDir::Files),
+                  QStringList());
         EXPECT_EQ(ui::script::prompts().size(), 1u);
     }
 };
 
 TEST_F(UpgradeFailure, StepsThatFailPutTheOldFileBack)
 {
-    struct { const char* step; int occurrence; } cases[] = {
+    struct {
+        const char* step;
+        int occurrence;
+    } cases[] = {
         {"created", 1},  // the creator has made and stamped the new file
         {"open", 1},     // the new file cannot be opened
         {"open", 2},     // the backup cannot be opened
@@ -437,12 +489,19 @@ TEST_F(UpgradeFailure, ACreatorThatRefusesLeavesTheCodeMasterAsItWas)
 {
     // The sixth character is no digit: a code master without item fields cannot be made.
     MakeOldFile(path(QStringLiteral("CODE/CODE_X01.MDB")),
-                {{"主テーブル", {{"行番号", jet::dbDouble}, {"コード", jet::dbDouble}, {"項目1", jet::dbText}}, {{1.0, 2.0, "残す"}}, {}}});
-    ZkGlobal::WriteIniString(QStringLiteral("CODE_X01.MDB"), QStringLiteral("Ver"), path(QStringLiteral("CODE/Kelst.ini")), kOldStamp);
-    EXPECT_EQ(kelst::UpgradeDatabaseFile(nullptr, 0, QStringLiteral("CODE_X01.MDB"), QString(), path(QStringLiteral("CODE"))), 0);
+                {{"主テーブル",
+                  {{"行番号", jet::dbDouble}, {"コード", jet::dbDouble}, {"項目1", jet::dbText}},
+                  {{1.0, 2.0, "残す"}},
+                  {}}});
+    ZkGlobal::WriteIniString(QStringLiteral("CODE_X01.MDB"), QStringLiteral("Ver"),
+                             path(QStringLiteral("CODE/Kelst.ini")), kOldStamp);
+    EXPECT_EQ(
+        kelst::UpgradeDatabaseFile(nullptr, 0, QStringLiteral("CODE_X01.MDB"), QString(), path(QStringLiteral("CODE"))),
+        0);
     EXPECT_EQ(Rows(path(QStringLiteral("CODE/CODE_X01.MDB")), QStringLiteral("SELECT * FROM 主テーブル")),
               (std::vector<std::vector<vb::Variant>>{{1.0, 2.0, "残す"}}));
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("CODE_X01.MDB"), QStringLiteral("Ver"), path(QStringLiteral("CODE/Kelst.ini"))),
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("CODE_X01.MDB"), QStringLiteral("Ver"),
+                                      path(QStringLiteral("CODE/Kelst.ini"))),
               kOldStamp);
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("CODE/BakCODE_X01.MDB"))));
     ASSERT_EQ(ui::script::prompts().size(), 1u);

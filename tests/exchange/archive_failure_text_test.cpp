@@ -28,8 +28,8 @@ protected:
     void SetUp() override
     {
         ExchangeTest::SetUp();
-        ZkGlobal::WriteIniString(QStringLiteral("Archive"), QStringLiteral("Password"), path(QStringLiteral("ZkSystem.ini")),
-                                 QStringLiteral("Zx81Pq47Lm29Rt05K"));
+        ZkGlobal::WriteIniString(QStringLiteral("Archive"), QStringLiteral("Password"),
+                                 path(QStringLiteral("ZkSystem.ini")), QStringLiteral("Zx81Pq47Lm29Rt05K"));
     }
 
     // A good exchange archive <place>/012_h.zip, as the export writes it.
@@ -90,12 +90,14 @@ TEST_F(ArchiveFailureTextTest, ADamagedArchiveIsToldInJapanese)
 // The reasons the archive layer gives for the library's messages, each in Japanese.
 TEST_F(ArchiveFailureTextTest, EveryLibraryMessageHasAJapaneseReason)
 {
-    for (const char* message : {"Unrecognized archive format", "ZIP uncompressed data is wrong size (read 10, expected 11)",
-                                "Truncated ZIP file data", "ZIP bad CRC: 0x1 should be 0x2", "Incorrect passphrase",
-                                "Damaged tar archive", "Encryption is not supported", "Failed to open 'x'", ""}) {
+    for (const char* message :
+         {"Unrecognized archive format", "ZIP uncompressed data is wrong size (read 10, expected 11)",
+          "Truncated ZIP file data", "ZIP bad CRC: 0x1 should be 0x2", "Incorrect passphrase", "Damaged tar archive",
+          "Encryption is not supported", "Failed to open 'x'", ""}) {
         const QString reason = archive::ArchiveErrorReason(QString::fromUtf8(message), 0);
         EXPECT_FALSE(reason.isEmpty()) << message;
-        EXPECT_FALSE(reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << message << " → " << reason.toStdString();
+        EXPECT_FALSE(reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+            << message << " → " << reason.toStdString();
     }
 }
 

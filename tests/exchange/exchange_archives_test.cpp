@@ -2,9 +2,9 @@
 // read of our archives, what we read of theirs, and archives that try to write
 // outside the folder they are unpacked into.
 
+#include "exchange/exchange_archives.h"
 #include "archive_tools.h"
 #include "common/settings_files.h"
-#include "exchange/exchange_archives.h"
 #include "exchange_fixture.h"
 #include "platform/archive/archive.h"
 #include "platform/archive/lh5.h"
@@ -25,8 +25,8 @@ struct LhaMember {
     QByteArray name;  // as stored (code page 932, "\" or "/" between folders)
     QByteArray data;  // the bytes stored
     QByteArray method = "-lh0-";
-    qint64 originalSize = -1;  // -1: the size of data
-    std::uint16_t crc = 0;     // of the original bytes; set for -lh0- members
+    qint64 originalSize = -1;    // -1: the size of data
+    std::uint16_t crc = 0;       // of the original bytes; set for -lh0- members
     std::uint16_t unixMode = 0;  // level 1: a UNIX mode in an extended header (0: none)
 };
 
@@ -119,14 +119,16 @@ TEST_F(ExchangeArchivesTest, ZipHoldsOneEncryptedMemberThatUnzipAnd7zOpen)
     EXPECT_EQ(entries[0].name, QStringLiteral("012_h.txt"));
     EXPECT_TRUE(entries[0].encrypted);
 
-    const auto unzipped = tooltest::run(QStringLiteral("unzip"), {QStringLiteral("-P"), kPassword, QStringLiteral("-p"), zip});
+    const auto unzipped =
+        tooltest::run(QStringLiteral("unzip"), {QStringLiteral("-P"), kPassword, QStringLiteral("-p"), zip});
     EXPECT_EQ(unzipped.exitCode, 0);
     EXPECT_EQ(unzipped.out, content());
-    const auto sevenZip = tooltest::run(QStringLiteral("7z"), {QStringLiteral("x"), QStringLiteral("-p") + kPassword,
-                                                               QStringLiteral("-so"), zip});
+    const auto sevenZip = tooltest::run(
+        QStringLiteral("7z"), {QStringLiteral("x"), QStringLiteral("-p") + kPassword, QStringLiteral("-so"), zip});
     EXPECT_EQ(sevenZip.exitCode, 0);
     EXPECT_EQ(sevenZip.out, content());
-    const auto wrong = tooltest::run(QStringLiteral("unzip"), {QStringLiteral("-P"), QStringLiteral("wrong"), QStringLiteral("-p"), zip});
+    const auto wrong = tooltest::run(QStringLiteral("unzip"),
+                                     {QStringLiteral("-P"), QStringLiteral("wrong"), QStringLiteral("-p"), zip});
     EXPECT_NE(wrong.out, content());
     EXPECT_TRUE(noMessageHolds(kPassword));
 }
@@ -141,11 +143,11 @@ TEST_F(ExchangeArchivesTest, ReadsTraditionalAndAesZipsOfOtherArchiversTakingOnl
     QDir().mkpath(place);
     for (const QString& method : {QStringLiteral("-mem=ZipCrypto"), QStringLiteral("-mem=AES256")}) {
         QFile::remove(place + QStringLiteral("/012_h.zip"));
-        const auto made = tooltest::run(QStringLiteral("7z"), {QStringLiteral("a"), QStringLiteral("-tzip"), method,
-                                                               QStringLiteral("-p") + kPassword,
-                                                               place + QStringLiteral("/012_h.zip"), QStringLiteral("deep"),
-                                                               QStringLiteral("other.txt")},
-                                        src);
+        const auto made =
+            tooltest::run(QStringLiteral("7z"),
+                          {QStringLiteral("a"), QStringLiteral("-tzip"), method, QStringLiteral("-p") + kPassword,
+                           place + QStringLiteral("/012_h.zip"), QStringLiteral("deep"), QStringLiteral("other.txt")},
+                          src);
         ASSERT_EQ(made.exitCode, 0) << made.out.toStdString();
         RecordingView view;
         ASSERT_TRUE(exchange::UnzipFromSource(place, QStringLiteral("012_h"), view)) << method.toStdString();
@@ -183,10 +185,11 @@ TEST_F(ExchangeArchivesTest, HostileZipWritesNothingOutsideTheWorkFolder)
     testsupport::writeBytes(linkDir + QStringLiteral("/012_h.txt"), content());
     ASSERT_TRUE(QFile::link(QStringLiteral("/etc/passwd"), linkDir + QStringLiteral("/pw")));
     QFile::remove(place + QStringLiteral("/012_h.zip"));
-    const auto made = tooltest::run(QStringLiteral("7z"), {QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-snl"),
-                                                           place + QStringLiteral("/012_h.zip"), QStringLiteral("012_h.txt"),
-                                                           QStringLiteral("pw")},
-                                    linkDir);
+    const auto made =
+        tooltest::run(QStringLiteral("7z"),
+                      {QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-snl"),
+                       place + QStringLiteral("/012_h.zip"), QStringLiteral("012_h.txt"), QStringLiteral("pw")},
+                      linkDir);
     ASSERT_EQ(made.exitCode, 0) << made.out.toStdString();
     EXPECT_FALSE(exchange::UnzipFromSource(place, QStringLiteral("012_h"), view));
     EXPECT_TRUE(QDir(exchange::WorkFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
@@ -266,7 +269,8 @@ TEST_F(ExchangeArchivesTest, BundleIsLevelTwoWithZipsStoredAndLhasaExtractsIt)
     const QString out = path(QStringLiteral("lhasa-out"));
     QDir().mkpath(out);
     EXPECT_EQ(tooltest::run(QStringLiteral("lha"), {QStringLiteral("xq"), archivePath}, out).exitCode, 0);
-    EXPECT_EQ(testsupport::readBytes(out + QStringLiteral("/1201_h.zip")), testsupport::readBytes(dest + QStringLiteral("/012_h.zip")));
+    EXPECT_EQ(testsupport::readBytes(out + QStringLiteral("/1201_h.zip")),
+              testsupport::readBytes(dest + QStringLiteral("/012_h.zip")));
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/メモ価格_01_全て.lzh")));
 }
 
@@ -284,17 +288,17 @@ TEST_F(ExchangeArchivesTest, BundlesOfEveryHeaderLevelAndMethodUnpackFlat)
     const QByteArray level2 = testsupport::readBytes(l2);
     ASSERT_EQ(level2.mid(2, 5), QByteArray("-lh5-"));
     const int headerSize = static_cast<unsigned char>(level2[0]) | (static_cast<unsigned char>(level2[1]) << 8);
-    const int packed = static_cast<int>(static_cast<unsigned char>(level2[7]) | (static_cast<unsigned char>(level2[8]) << 8) |
-                                        (static_cast<unsigned char>(level2[9]) << 16));
+    const int packed =
+        static_cast<int>(static_cast<unsigned char>(level2[7]) | (static_cast<unsigned char>(level2[8]) << 8) |
+                         (static_cast<unsigned char>(level2[9]) << 16));
     LhaMember lh5{QByteArray("012_h.txt"), level2.mid(headerSize, packed), QByteArray("-lh5-"), repetitive.size(),
                   archive::crc16(0, repetitive.constData(), static_cast<std::size_t>(repetitive.size()))};
 
     for (int level : {0, 1}) {
         const QString bundle = desktop() + QStringLiteral("/b%1.lzh").arg(level);
-        testsupport::writeBytes(bundle, handMadeLha({{QByteArray("sub\\012_m.zip"), zipBytes},
-                                                     {QByteArray("001_h.txt"), text},
-                                                     lh5},
-                                                    level));
+        testsupport::writeBytes(
+            bundle,
+            handMadeLha({{QByteArray("sub\\012_m.zip"), zipBytes}, {QByteArray("001_h.txt"), text}, lh5}, level));
         ASSERT_TRUE(exchange::UnpackBundle(bundle, exchange::BundleTempFolder(),
                                            {QStringLiteral("012_m.zip"), QStringLiteral("001_h.txt"),
                                             QStringLiteral("012_h.txt"), QStringLiteral("999_h.zip")}))
@@ -312,7 +316,8 @@ TEST_F(ExchangeArchivesTest, HostileOrOversizedBundleIsRefusedWhole)
     const QString tmp = exchange::BundleTempFolder();
     const QByteArray ok = QByteArray("fine");
     const QString climbing = desktop() + QStringLiteral("/climb.lzh");
-    testsupport::writeBytes(climbing, handMadeLha({{QByteArray("012_h.zip"), ok}, {QByteArray("..\\..\\012_m.zip"), ok}}, 0));
+    testsupport::writeBytes(climbing,
+                            handMadeLha({{QByteArray("012_h.zip"), ok}, {QByteArray("..\\..\\012_m.zip"), ok}}, 0));
     EXPECT_FALSE(exchange::UnpackBundle(climbing, tmp, {QStringLiteral("012_h.zip"), QStringLiteral("012_m.zip")}));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("012_m.zip"))));
     EXPECT_FALSE(QFileInfo::exists(appFolder() + QStringLiteral("/../012_m.zip")));
@@ -361,7 +366,8 @@ TEST_F(ExchangeArchivesTest, StrictBundleTakesOnlyPlainExchangeFiles)
         EXPECT_FALSE(exchange::UnpackBundle(bundle, tmp, wanted, true)) << c.what;
         EXPECT_TRUE(QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty()) << c.what;
         ASSERT_FALSE(ui::script::prompts().empty()) << c.what;
-        EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("デスクトップの圧縮ファイルを読み込めませんでした。")))
+        EXPECT_TRUE(ui::script::prompts().back().startsWith(
+            QStringLiteral("デスクトップの圧縮ファイルを読み込めませんでした。")))
             << c.what;
     }
     // Plain exchange files come out flat into a folder of the user's alone.
@@ -370,12 +376,14 @@ TEST_F(ExchangeArchivesTest, StrictBundleTakesOnlyPlainExchangeFiles)
     ASSERT_TRUE(exchange::UnpackBundle(bundle, tmp, wanted, true));
     EXPECT_EQ(testsupport::readBytes(tmp + QStringLiteral("/012_h.txt")), ok);
     EXPECT_EQ(testsupport::readBytes(tmp + QStringLiteral("/012_m.txt")), ok);
-    EXPECT_EQ(QFileInfo(tmp).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
-              QFile::Permissions());
+    EXPECT_EQ(
+        QFileInfo(tmp).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+        QFile::Permissions());
     exchange::RemoveBundleTempFolder();
     EXPECT_FALSE(QFileInfo::exists(tmp));
 
-    for (const char* name : {"012_h.txt", "1201_k.TXT"}) EXPECT_TRUE(exchange::IsPlainExchangeFileName(QString::fromLatin1(name)));
+    for (const char* name : {"012_h.txt", "1201_k.TXT"})
+        EXPECT_TRUE(exchange::IsPlainExchangeFileName(QString::fromLatin1(name)));
     for (const char* name : {"12_h.txt", "012_x.txt", "012_h.zip", "a/012_h.txt", "012_h.txt.lzh"})
         EXPECT_FALSE(exchange::IsPlainExchangeFileName(QString::fromLatin1(name))) << name;
 }

@@ -5,6 +5,7 @@
 
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
+#include "data_file_fixture.h"
 #include "exchange/exchange_archives.h"
 #include "exchange/exchange_context.h"
 #include "exchange/site_exchange.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
-#include "data_file_fixture.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -22,8 +22,8 @@
 #include <QProcess>
 
 #include <map>
-#include <tuple>
 #include <optional>
+#include <tuple>
 
 namespace exchangetest {
 
@@ -120,13 +120,15 @@ protected:
 
     // The row of one site: every field by its stored name; empty when missing.
     static std::map<QString, vb::Variant> row(const QString& file, const QString& table, const QString& site, double n1,
-                                              double n2, double number = 12, const QString& name = QStringLiteral("テスト市"))
+                                              double n2, double number = 12,
+                                              const QString& name = QStringLiteral("テスト市"))
     {
         std::map<QString, vb::Variant> out;
         auto db = jet::OpenDatabase(file);
         auto rs = db->OpenRecordset(table, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
-        rs->Seek(QStringLiteral("="), {vb::Variant(number), vb::Variant(name), vb::Variant(site), vb::Variant(n1), vb::Variant(n2)});
+        rs->Seek(QStringLiteral("="),
+                 {vb::Variant(number), vb::Variant(name), vb::Variant(site), vb::Variant(n1), vb::Variant(n2)});
         if (!rs->NoMatch())
             for (int i = 0; i < rs->FieldCount(); ++i) out[rs->FieldAt(i).Name] = rs->Value(i);
         rs.reset();
@@ -152,7 +154,8 @@ protected:
         for (int i = 1; i <= width; ++i) {
             const auto& p = exchange::SiteLayout()[static_cast<std::size_t>(i - 1)];
             auto it = values.find(i);
-            if (p.kind == exchange::ValueKind::Text) parts << u'"' + (it != values.end() ? it->second : QString()) + u'"';
+            if (p.kind == exchange::ValueKind::Text)
+                parts << u'"' + (it != values.end() ? it->second : QString()) + u'"';
             else parts << (it != values.end() ? it->second : QStringLiteral("0"));
         }
         return parts.join(separator);
@@ -161,8 +164,11 @@ protected:
     // The key positions of a site of municipality 12 "テスト市".
     static std::map<int, QString> keyValues(const QString& site, int n1, int n2, int width)
     {
-        std::map<int, QString> v{{1, QStringLiteral("12")}, {2, QStringLiteral("テスト市")}, {4, site},
-                                 {5, QString::number(n1)}, {6, QString::number(n2)}};
+        std::map<int, QString> v{{1, QStringLiteral("12")},
+                                 {2, QStringLiteral("テスト市")},
+                                 {4, site},
+                                 {5, QString::number(n1)},
+                                 {6, QString::number(n2)}};
         if (width >= 145) {
             v[140] = QStringLiteral("12");
             v[141] = QStringLiteral("テスト市");
@@ -175,15 +181,16 @@ protected:
 
     static bool writeText(const QString& file, const QStringList& lines)
     {
-        return testsupport::writeBytes(file, text::toCp932(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        return testsupport::writeBytes(file,
+                                       text::toCp932(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     }
 
     // Reads the file back through iconv, an outside reader of code page 932.
     static QString throughIconv(const QString& file)
     {
         QProcess p;
-        p.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("CP932"), QStringLiteral("-t"),
-                                          QStringLiteral("UTF-8"), file});
+        p.start(QStringLiteral("iconv"),
+                {QStringLiteral("-f"), QStringLiteral("CP932"), QStringLiteral("-t"), QStringLiteral("UTF-8"), file});
         if (!p.waitForFinished(10000) || p.exitCode() != 0) return QStringLiteral("<iconv failed>");
         return QString::fromUtf8(p.readAllStandardOutput());
     }

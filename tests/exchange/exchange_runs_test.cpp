@@ -2,8 +2,8 @@
 // they clear, the mail bundle on the desktop, and how they end.
 
 #include "exchange/exchange_runs.h"
-#include "platform/archive/archive.h"
 #include "exchange_fixture.h"
+#include "platform/archive/archive.h"
 
 namespace exchange_runs_test {
 
@@ -39,7 +39,8 @@ protected:
                       {QStringLiteral("担当鑑定士"), vb::Variant(QStringLiteral("山田/太郎"))},
                       {QStringLiteral("地積"), vb::Variant(100.5 * i)},
                       {QStringLiteral("緯度"), vb::Variant(35.0 + i / 100.0)}};
-            s.sub = std::map<QString, vb::Variant>{{QStringLiteral("対象その他特記"), vb::Variant(QStringLiteral("特記%1").arg(i))}};
+            s.sub = std::map<QString, vb::Variant>{
+                {QStringLiteral("対象その他特記"), vb::Variant(QStringLiteral("特記%1").arg(i))}};
             sites.push_back(s);
         }
         return sites;
@@ -110,11 +111,12 @@ TEST_F(ExchangeRunsTest, ExportWarnsPerMunicipalityAndKindAndUnticksOnlyWhatItWr
     c.kinds[1] = true;  // memo prices: this municipality has none
     RecordingView view;
     EXPECT_EQ(exchange::ExportRun(c, view, false), RunEnd::Completed);
-    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{
-                                         QStringLiteral("「") + dest + QStringLiteral("」フォルダに複写しても良いですか？"),
-                                         QStringLiteral("テスト市のメモ価格が有りません！"),
-                                         QStringLiteral("別の町の標準宅地調書が有りません！"),
-                                     }));
+    EXPECT_EQ(ui::script::prompts(),
+              (std::vector<QString>{
+                  QStringLiteral("「") + dest + QStringLiteral("」フォルダに複写しても良いですか？"),
+                  QStringLiteral("テスト市のメモ価格が有りません！"),
+                  QStringLiteral("別の町の標準宅地調書が有りません！"),
+              }));
     EXPECT_EQ(view.unticked, std::vector<int>{0});
     EXPECT_EQ(view.statuses.back(), QStringLiteral("処理は終了しました。"));
     EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/012_h.zip")));
@@ -197,10 +199,11 @@ TEST_F(ExchangeRunsTest, MailBundleCarriesTheSitesToAnotherDataFile)
     ui::script::reset();
     RecordingView in;
     EXPECT_EQ(exchange::ImportRun(c, in, true), RunEnd::Completed);
-    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{
-                                         QStringLiteral("デスクトップにある「メモ価格_01_00042山田_太郎.lzh」より読み込んでも良いですか？"),
-                                         QStringLiteral("取込を完了しました！"),
-                                     }));
+    EXPECT_EQ(ui::script::prompts(),
+              (std::vector<QString>{
+                  QStringLiteral("デスクトップにある「メモ価格_01_00042山田_太郎.lzh」より読み込んでも良いですか？"),
+                  QStringLiteral("取込を完了しました！"),
+              }));
     EXPECT_EQ(dump(siteDb(12)), before);
     EXPECT_FALSE(QFileInfo::exists(exchange::BundleTempFolder()));
 
@@ -208,7 +211,8 @@ TEST_F(ExchangeRunsTest, MailBundleCarriesTheSitesToAnotherDataFile)
     c.appraiserName = QStringLiteral("佐藤");
     ui::script::reset();
     EXPECT_EQ(exchange::ImportRun(c, in, true), RunEnd::NotStarted);
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("デスクトップに対象ファイルが存在しません！")});
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("デスクトップに対象ファイルが存在しません！")});
 }
 
 TEST_F(ExchangeRunsTest, ImportWarnsForMissingFilesAndGoesOn)
@@ -251,14 +255,16 @@ TEST_F(ExchangeRunsTest, PreviousLayoutTextIsReadFromTheFolder)
     const QString place = path(QStringLiteral("old"));
     auto v = keyValues(QStringLiteral("住宅"), 5, 0, 163);
     v[7] = QStringLiteral("旧形式");
-    ASSERT_TRUE(writeText(place + QStringLiteral("/012_h.txt"), {QStringLiteral("\"H27\",1"), recordLine(v, 163, u',')}));
+    ASSERT_TRUE(
+        writeText(place + QStringLiteral("/012_h.txt"), {QStringLiteral("\"H27\",1"), recordLine(v, 163, u',')}));
     Choices c = choices(place);
     c.municipalities.pop_back();
     c.currentLayout = false;
     RecordingView view;
     EXPECT_EQ(exchange::ImportRun(c, view, false), RunEnd::Completed);
-    EXPECT_EQ(row(siteDb(12), QStringLiteral("主テーブル"), QStringLiteral("住宅"), 5, 0).at(QStringLiteral("略称")).toText(),
-              QStringLiteral("旧形式"));
+    EXPECT_EQ(
+        row(siteDb(12), QStringLiteral("主テーブル"), QStringLiteral("住宅"), 5, 0).at(QStringLiteral("略称")).toText(),
+        QStringLiteral("旧形式"));
 }
 
 TEST_F(ExchangeRunsTest, AnEmptySiteTableGivesTheHeaderWithCountZeroArchivedAndCopied)

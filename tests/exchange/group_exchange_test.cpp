@@ -33,7 +33,8 @@ protected:
     QString place() const { return path(QStringLiteral("place")); }
     static QString groupDb(double number = 12) { return groups::GroupFilePath(exchange::DataFileFolder(), number); }
 
-    static void writeGroups(const std::vector<GroupRow>& rows, double number = 12, const QString& name = QStringLiteral("テスト市"))
+    static void writeGroups(const std::vector<GroupRow>& rows, double number = 12,
+                            const QString& name = QStringLiteral("テスト市"))
     {
         const QString file = groupDb(number);
         if (!QFileInfo::exists(file)) {
@@ -69,7 +70,8 @@ protected:
         rs->SetIndex(QStringLiteral("IDX1"));
         for (; !rs->IsEOF(); rs->MoveNext()) {
             QStringList v;
-            for (int i = 0; i < rs->FieldCount(); ++i) v << (rs->Value(i).isNull() ? QStringLiteral("<null>") : rs->Value(i).toText());
+            for (int i = 0; i < rs->FieldCount(); ++i)
+                v << (rs->Value(i).isNull() ? QStringLiteral("<null>") : rs->Value(i).toText());
             out << v.join(u'|');
         }
         rs.reset();
@@ -115,7 +117,8 @@ TEST_F(GroupExchangeTest, ExportEqualsTheHandWrittenGoldenFileAndRoundTrips)
 
 TEST_F(GroupExchangeTest, ImportReplacesTheRecordsAndALaterDuplicateWins)
 {
-    writeGroups({{QStringLiteral("旧"), 9, 0, 1, vb::Variant(1.0), vb::Variant(QStringLiteral("1")), vb::Variant(), vb::Variant()}});
+    writeGroups({{QStringLiteral("旧"), 9, 0, 1, vb::Variant(1.0), vb::Variant(QStringLiteral("1")), vb::Variant(),
+                  vb::Variant()}});
     QDir().mkpath(place());
     ASSERT_TRUE(writeText(place() + QStringLiteral("/012_8.txt"),
                           {QStringLiteral("2"), QStringLiteral("12,\"テスト市\",\"東町\",1,0,1,3,\"001000\",\"\",\"\""),
@@ -128,15 +131,17 @@ TEST_F(GroupExchangeTest, ImportReplacesTheRecordsAndALaterDuplicateWins)
 // take: the error reaches the caller and the stored records stay as they were.
 TEST_F(GroupExchangeTest, AFailedImportKeepsThePreviousRecords)
 {
-    writeGroups({{QStringLiteral("旧"), 9, 0, 1, vb::Variant(1.0), vb::Variant(QStringLiteral("007")), vb::Variant(), vb::Variant()}});
+    writeGroups({{QStringLiteral("旧"), 9, 0, 1, vb::Variant(1.0), vb::Variant(QStringLiteral("007")), vb::Variant(),
+                  vb::Variant()}});
     const QStringList before = dump();
     QDir().mkpath(place());
     struct Case {
         QStringList lines;
         long error;
     };
-    for (const Case& c : {Case{{QStringLiteral("3"), QStringLiteral("12,\"テスト市\",\"東町\",1,0,1,3,\"001\",\"\",\"\"")}, 62},
-                          Case{{QStringLiteral("1"), QStringLiteral("12,\"テスト市\",\"東町\",1,0,abc,3,\"001\",\"\",\"\"")}, 3421}}) {
+    for (const Case& c :
+         {Case{{QStringLiteral("3"), QStringLiteral("12,\"テスト市\",\"東町\",1,0,1,3,\"001\",\"\",\"\"")}, 62},
+          Case{{QStringLiteral("1"), QStringLiteral("12,\"テスト市\",\"東町\",1,0,abc,3,\"001\",\"\",\"\"")}, 3421}}) {
         ASSERT_TRUE(writeText(place() + QStringLiteral("/012_8.txt"), c.lines));
         try {
             exchange::ImportGroupRecords(12, QStringLiteral("テスト市"), place(), view);
@@ -169,7 +174,8 @@ TEST_F(GroupExchangeTest, WindowExportsTheTickedMunicipalities)
         rs.reset();
         db->Close();
     }
-    writeGroups({{QStringLiteral("東町"), 1, 0, 1, vb::Variant(1.0), vb::Variant(QStringLiteral("001")), vb::Variant(), vb::Variant()}});
+    writeGroups({{QStringLiteral("東町"), 1, 0, 1, vb::Variant(1.0), vb::Variant(QStringLiteral("001")), vb::Variant(),
+                  vb::Variant()}});
     QDir().mkpath(place());
     kl_fd2 w;
     w.load_kl_01();
@@ -181,9 +187,9 @@ TEST_F(GroupExchangeTest, WindowExportsTheTickedMunicipalities)
     w.CSCmdBtn1_Click(2);  // 全ON
     ui::script::reset();
     w.COPY_START();
-    EXPECT_EQ(ui::script::prompts(),
-              (std::vector<QString>{QStringLiteral("「") + place() + QStringLiteral("」フォルダに複写しても良いですか？"),
-                                    QStringLiteral("別の町の標準地群調書が有りません！")}));
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("「") + place() +
+                                                               QStringLiteral("」フォルダに複写しても良いですか？"),
+                                                           QStringLiteral("別の町の標準地群調書が有りません！")}));
     EXPECT_TRUE(QFileInfo::exists(place() + QStringLiteral("/012_8.txt")));
     EXPECT_EQ(w.Text1->text(), QStringLiteral("処理は終了しました。"));
     for (int r = 1; r <= 2; ++r) {
@@ -202,19 +208,23 @@ TEST_F(GroupExchangeTest, WindowExportsTheTickedMunicipalities)
 // A count no file can hold is refused with its line before anything is touched.
 TEST_F(GroupExchangeTest, ACountOutOfRangeIsRefusedNamingTheLine)
 {
-    writeGroups({{QStringLiteral("旧"), 9, 0, 1, vb::Variant(1.0), vb::Variant(QStringLiteral("007")), vb::Variant(), vb::Variant()}});
+    writeGroups({{QStringLiteral("旧"), 9, 0, 1, vb::Variant(1.0), vb::Variant(QStringLiteral("007")), vb::Variant(),
+                  vb::Variant()}});
     const QStringList before = dump();
     QDir().mkpath(place());
     for (const char* count : {"1e22", "-1", "-9.3e18", "2147483648"}) {
         SCOPED_TRACE(count);
         ui::script::reset();
-        ASSERT_TRUE(writeText(place() + QStringLiteral("/012_8.txt"),
-                              {QString::fromUtf8(count), QStringLiteral("12,\"テスト市\",\"東町\",1,0,1,3,\"001\",\"\",\"\"")}));
-        EXPECT_EQ(exchange::ImportGroupRecords(12, QStringLiteral("テスト市"), place(), view), exchange::Outcome::Failed);
+        ASSERT_TRUE(writeText(
+            place() + QStringLiteral("/012_8.txt"),
+            {QString::fromUtf8(count), QStringLiteral("12,\"テスト市\",\"東町\",1,0,1,3,\"001\",\"\",\"\"")}));
+        EXPECT_EQ(exchange::ImportGroupRecords(12, QStringLiteral("テスト市"), place(), view),
+                  exchange::Outcome::Failed);
         ASSERT_EQ(ui::script::prompts().size(), 1u);
         EXPECT_EQ(ui::script::prompts()[0], QStringLiteral("「テスト市」の標準地群調書[") + place() +
-                                                 QStringLiteral("/012_8.txt]の1行目：件数「") + QString::fromUtf8(count) +
-                                                 QStringLiteral("」は範囲外のため読み込みません。"));
+                                                QStringLiteral("/012_8.txt]の1行目：件数「") +
+                                                QString::fromUtf8(count) +
+                                                QStringLiteral("」は範囲外のため読み込みません。"));
         EXPECT_EQ(dump(), before);
         EXPECT_EQ(QDir(path(QStringLiteral("DATA/0001"))).entryList({QStringLiteral("*new*")}), QStringList{});
     }

@@ -2,14 +2,14 @@
 // site and importing it over an existing one through the overwrite question, and
 // the frame-closed question that skips the site.
 
+#include "exchange/kl_02_rest.h"
 #include "code_master.h"
 #include "data/database_creators.h"
-#include "grid_cells.h"
-#include "exchange/kl_02_rest.h"
 #include "exchange_fixture.h"
-#include "platform/grid/spread_grid.h"
+#include "grid_cells.h"
 #include "kit/msg1.h"
 #include "pick_list_checks.h"
+#include "platform/grid/spread_grid.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -55,8 +55,9 @@ TEST_F(Kl02RestTest, ListsMarksAndImportsOverAnExistingSite)
     w.ImText1[0]->setText(QStringLiteral("テスト市"));
     w.FD_Path->setText(in());
     w.LOAD_DATA();
-    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("「") + in() + QStringLiteral("」フォルダより読み込んでも良いですか？"),
-                                                          QStringLiteral("2件のデータを表示しました！")}));
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("「") + in() +
+                                                               QStringLiteral("」フォルダより読み込んでも良いですか？"),
+                                                           QStringLiteral("2件のデータを表示しました！")}));
     EXPECT_EQ(w.ListedLayoutTag(), QStringLiteral("H27"));
     ASSERT_EQ(w.vaSpread1->MaxRows(), 2);
     EXPECT_EQ(cellText(w.vaSpread1, 2, 1), QStringLiteral("東町"));
@@ -74,8 +75,9 @@ TEST_F(Kl02RestTest, ListsMarksAndImportsOverAnExistingSite)
     w.cnv_main();
     EXPECT_EQ(asked, QStringLiteral("西町0－は既に存在しています。上書きしても良いですか？"));
     EXPECT_EQ(rowCount(siteDb(), QStringLiteral("主テーブル")), 1);
-    EXPECT_EQ(row(siteDb(), QStringLiteral("主テーブル"), QStringLiteral("西町"), 0, 0)[QStringLiteral("略称")].toText(),
-              QStringLiteral("新"));
+    EXPECT_EQ(
+        row(siteDb(), QStringLiteral("主テーブル"), QStringLiteral("西町"), 0, 0)[QStringLiteral("略称")].toText(),
+        QStringLiteral("新"));
     EXPECT_EQ(cellText(w.vaSpread1, 1, 2), QStringLiteral("0"));
     EXPECT_EQ(w.ImText2[1]->text(), QStringLiteral("終了しました。"));
 
@@ -85,8 +87,9 @@ TEST_F(Kl02RestTest, ListsMarksAndImportsOverAnExistingSite)
     w.vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("1")));
     ui::modal::drive([](QWidget& box) { box.close(); });
     w.cnv_main();
-    EXPECT_EQ(row(siteDb(), QStringLiteral("主テーブル"), QStringLiteral("西町"), 0, 0)[QStringLiteral("略称")].toText(),
-              QStringLiteral("旧"));
+    EXPECT_EQ(
+        row(siteDb(), QStringLiteral("主テーブル"), QStringLiteral("西町"), 0, 0)[QStringLiteral("略称")].toText(),
+        QStringLiteral("旧"));
 
     const QString shot = path(QStringLiteral("kl_02_rest.png"));
     w.show();

@@ -3,13 +3,13 @@
 
 #include "exchange/kl_fd_2027.h"
 #include "grid_cells.h"
-#include "shell/kl_main.h"
-#include "program_windows.h"
 #include "kit/work_windows.h"
+#include "program_windows.h"
+#include "shell/kl_main.h"
 
 #include <QApplication>
-#include "exchange_fixture.h"
 #include "../masters/master_fixtures.h"
+#include "exchange_fixture.h"
 #include "platform/grid/spread_grid.h"
 
 #include <QCheckBox>
@@ -142,10 +142,14 @@ TEST_F(KlFd2027Test, KeepsPlaceDataChoiceAndTicksBetweenOpenings)
         w->HandleToolbarCommand(QStringLiteral("ID_戻る"));
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_fd_2027"), QStringLiteral("TaishoDat"), dataIni()), QStringLiteral("1"));
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_fd_2027"), QStringLiteral("Siku012"), dataIni()), QStringLiteral("1"));
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_fd_2027"), QStringLiteral("Siku007"), dataIni()), QStringLiteral("0"));
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("FD"), QStringLiteral("Path"), appFolder() + QStringLiteral("/Kelst.ini")),
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_fd_2027"), QStringLiteral("TaishoDat"), dataIni()),
+              QStringLiteral("1"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_fd_2027"), QStringLiteral("Siku012"), dataIni()),
+              QStringLiteral("1"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_fd_2027"), QStringLiteral("Siku007"), dataIni()),
+              QStringLiteral("0"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("FD"), QStringLiteral("Path"),
+                                      appFolder() + QStringLiteral("/Kelst.ini")),
               QStringLiteral("/elsewhere"));
 }
 
@@ -169,7 +173,8 @@ TEST_F(KlFd2027Test, ExportFromTheButtonsHoldsTheCommandsAndClearsTheTick)
     w.Option1_Click(1);
     w.ImText1[1]->setText(QStringLiteral("   "));
     w.CSCmdBtn1_Click(0);
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("複写したい担当不動産鑑定士の名前を入力して下さい！")});
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("複写したい担当不動産鑑定士の名前を入力して下さい！")});
 
     // An empty place asks for the folder, and the run ends there.
     ui::script::reset();

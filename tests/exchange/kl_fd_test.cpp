@@ -4,10 +4,10 @@
 
 #include "exchange/legacy/kl_fd.h"
 #include "grid_cells.h"
-#include "masters/code_lists.h"
-#include "shell/kl_main.h"
-#include "program_windows.h"
 #include "kit/work_windows.h"
+#include "masters/code_lists.h"
+#include "program_windows.h"
+#include "shell/kl_main.h"
 
 #include "common/settings_files.h"
 #include "exchange_fixture.h"
@@ -63,10 +63,14 @@ protected:
         s.sub = std::map<QString, vb::Variant>{};
         addSites(siteDb(7), {s});
         jet::DatabasePtr slot;
-        kelst::CreateMemoPriceDatabase(1, exchange::MunicipalityDatabasePath(7, Kind::m), slot, QStringLiteral("kl_007_m.MDB"));
-        kelst::CreateRankingDatabase(1, exchange::MunicipalityDatabasePath(7, Kind::s), slot, QStringLiteral("kl_007_s.MDB"));
-        kelst::CreateCorrectionRateDatabase(1, exchange::MunicipalityDatabasePath(7, Kind::d), slot, QStringLiteral("kl_007_d.MDB"));
-        kelst::CreateFreeColumnDatabase(1, exchange::MunicipalityDatabasePath(7, Kind::k), slot, QStringLiteral("kl_007_k.MDB"));
+        kelst::CreateMemoPriceDatabase(1, exchange::MunicipalityDatabasePath(7, Kind::m), slot,
+                                       QStringLiteral("kl_007_m.MDB"));
+        kelst::CreateRankingDatabase(1, exchange::MunicipalityDatabasePath(7, Kind::s), slot,
+                                     QStringLiteral("kl_007_s.MDB"));
+        kelst::CreateCorrectionRateDatabase(1, exchange::MunicipalityDatabasePath(7, Kind::d), slot,
+                                            QStringLiteral("kl_007_d.MDB"));
+        kelst::CreateFreeColumnDatabase(1, exchange::MunicipalityDatabasePath(7, Kind::k), slot,
+                                        QStringLiteral("kl_007_k.MDB"));
     }
 
     // A code master of the kind at CODE/<file>: rows 1 … n with codes and names.
@@ -133,11 +137,12 @@ TEST_F(KlFdTest, ExportRunSkipsAMunicipalityWithoutSiteRecordsAndKeepsItsTick)
         w->CSCmdBtn1_Click(2);  // every municipality
         w->CSCmdBtn1_Click(4);  // every kind
         w->CSCmdBtn1_Click(0);
-        EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{
-                                             QStringLiteral("全てのデータを、指定した場所に複写しても良いですか？"),
-                                             QStringLiteral("「") + dest + QStringLiteral("」フォルダに複写しても良いですか？"),
-                                             QStringLiteral("テスト市の標準宅地調書が有りません！"),
-                                         }));
+        EXPECT_EQ(ui::script::prompts(),
+                  (std::vector<QString>{
+                      QStringLiteral("全てのデータを、指定した場所に複写しても良いですか？"),
+                      QStringLiteral("「") + dest + QStringLiteral("」フォルダに複写しても良いですか？"),
+                      QStringLiteral("テスト市の標準宅地調書が有りません！"),
+                  }));
         std::vector<QString> started;
         for (const QString& s : w->statuses)
             if (s.endsWith(QStringLiteral("複写中・・・"))) started.push_back(s);
@@ -157,9 +162,12 @@ TEST_F(KlFdTest, ExportRunSkipsAMunicipalityWithoutSiteRecordsAndKeepsItsTick)
         w->HandleToolbarCommand(QStringLiteral("ID_戻る"));
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_fd"), QStringLiteral("TaishoDat"), dataIni()), QStringLiteral("0"));
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_fd"), QStringLiteral("Siku012"), dataIni()), QStringLiteral("1"));
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_fd"), QStringLiteral("Siku007"), dataIni()), QStringLiteral("0"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_fd"), QStringLiteral("TaishoDat"), dataIni()),
+              QStringLiteral("0"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_fd"), QStringLiteral("Siku012"), dataIni()),
+              QStringLiteral("1"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_fd"), QStringLiteral("Siku007"), dataIni()),
+              QStringLiteral("0"));
     kl_fd again;
     again.Disp();
     EXPECT_TRUE(again.Option1[0]->isChecked());
@@ -245,7 +253,9 @@ TEST_F(KlFdTest, EnterInThePrefectureCodeNamesItAndOffersItsAppraisers)
 TEST_F(KlFdTest, PickAtPositionKTakesMasterRowK)
 {
     codeMaster(2, QStringLiteral("code_002.MDB"),
-               {{1, QStringLiteral("北海道")}, {5, QStringLiteral("秋田県")}, {13, QStringLiteral("東京都")},
+               {{1, QStringLiteral("北海道")},
+                {5, QStringLiteral("秋田県")},
+                {13, QStringLiteral("東京都")},
                 {27, QStringLiteral("大阪府")}});
     kl_fd w;
     w.Disp();

@@ -67,7 +67,8 @@ protected:
 
     static std::map<QString, vb::Variant> memoRow(double n1)
     {
-        return row(exchange::MunicipalityDatabasePath(12, Kind::m), QStringLiteral("主テーブル"), QStringLiteral("住宅"), n1, 0);
+        return row(exchange::MunicipalityDatabasePath(12, Kind::m), QStringLiteral("主テーブル"),
+                   QStringLiteral("住宅"), n1, 0);
     }
 
     static void addTwoSites()
@@ -99,7 +100,8 @@ TEST_F(LegacyExchangeTest, FormDetectionFollowsTheTag)
     for (const Case& c : cases) {
         QFile::remove(siteDb(12));
         Site existing;
-        existing.main = {{QStringLiteral("緯度"), vb::Variant(35.5)}, {QStringLiteral("最寄駅直線距離ｍ"), vb::Variant(700.0)}};
+        existing.main = {{QStringLiteral("緯度"), vb::Variant(35.5)},
+                         {QStringLiteral("最寄駅直線距離ｍ"), vb::Variant(700.0)}};
         existing.sub = std::map<QString, vb::Variant>{};
         addSites(siteDb(12), {existing});
         ui::script::reset();
@@ -107,14 +109,16 @@ TEST_F(LegacyExchangeTest, FormDetectionFollowsTheTag)
         std::map<int, QString> first{{16, QStringLiteral("1番\r\n2号")}, {7, QStringLiteral("一")}};
         if (c.width >= 146) first[146] = QStringLiteral("800");
         if (c.width == 163) first[161] = QStringLiteral("36.25");
-        ASSERT_TRUE(writeText(file, {c.line1, siteLine(1, c.width, first), siteLine(2, c.width, {{7, QStringLiteral("二")}})}));
+        ASSERT_TRUE(
+            writeText(file, {c.line1, siteLine(1, c.width, first), siteLine(2, c.width, {{7, QStringLiteral("二")}})}));
         RecordingView view;
         const auto result = exchange::ImportLegacySiteFile(file, 12, QStringLiteral("テスト市"), legacy(), view);
         EXPECT_EQ(view.forms, c.forms) << c.line1.toStdString();
         if (!c.stored) {
             EXPECT_EQ(result.outcome, exchange::Outcome::Failed);
-            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral(
-                                                 "テスト市の標準宅地調書を読み込めません。\n形式「H25」のファイルは読み込めません。")});
+            EXPECT_EQ(ui::script::prompts(),
+                      std::vector<QString>{QStringLiteral(
+                          "テスト市の標準宅地調書を読み込めません。\n形式「H25」のファイルは読み込めません。")});
             EXPECT_EQ(rowCount(siteDb(12), QStringLiteral("主テーブル")), 1);
             continue;
         }
@@ -181,8 +185,9 @@ TEST_F(LegacyExchangeTest, MemoImportOfTwelveAndEighteenValues)
     EXPECT_EQ(two.at(QStringLiteral("時点修正3価格")).numberValue(), 444);
 
     // Under "H24" the eighteen values give only their first twelve.
-    ASSERT_TRUE(writeText(file, {QStringLiteral("1"), QString(eighteen).replace(QStringLiteral("2000"), QStringLiteral("2500"))
-                                                           .replace(QStringLiteral("222"), QStringLiteral("999"))}));
+    ASSERT_TRUE(writeText(file, {QStringLiteral("1"), QString(eighteen)
+                                                          .replace(QStringLiteral("2000"), QStringLiteral("2500"))
+                                                          .replace(QStringLiteral("222"), QStringLiteral("999"))}));
     c.form = Edition::H24;
     r = exchange::ReadKindFile(Kind::m, file, memoDb, siteDb(12), 12, QStringLiteral("テスト市"), c, view);
     EXPECT_EQ(r.stored, 1);
@@ -199,9 +204,10 @@ TEST_F(LegacyExchangeTest, ImportRunReadsMemoPricesInTheFormOfTheSiteFile)
     memoDbWithCorrections(111);
     const QString place = path(QStringLiteral("in"));
     ASSERT_TRUE(writeText(place + QStringLiteral("/012_h.txt"), {QStringLiteral("\"H24\",1"), siteLine(2, 160)}));
-    ASSERT_TRUE(writeText(place + QStringLiteral("/012_m.txt"),
-                          {QStringLiteral("1"), QStringLiteral("12,\"テスト市\",\"住宅\",2,0,2000,1900,2100,1950,1.5,2.5,"
-                                                               "\"意見\",0.5,222,0.6,333,0.7,444")}));
+    ASSERT_TRUE(
+        writeText(place + QStringLiteral("/012_m.txt"),
+                  {QStringLiteral("1"), QStringLiteral("12,\"テスト市\",\"住宅\",2,0,2000,1900,2100,1950,1.5,2.5,"
+                                                       "\"意見\",0.5,222,0.6,333,0.7,444")}));
     Choices c = legacy(place);
     c.kinds[1] = true;
     RecordingView view;
@@ -243,17 +249,20 @@ TEST_F(LegacyExchangeTest, StudyPointImportOverwritesAllTwentyRows)
         db->Close();
     }
     QStringList lines{QStringLiteral("20")};
-    lines << QStringLiteral("12,\"テスト市\",\"住宅\",1,0,1,\"公示\",13,\"東京都\",12,\"テスト市\",\"本町\",3,0,55000,\"A\"");
+    lines << QStringLiteral(
+        "12,\"テスト市\",\"住宅\",1,0,1,\"公示\",13,\"東京都\",12,\"テスト市\",\"本町\",3,0,55000,\"A\"");
     for (int r = 2; r <= 20; ++r)
         lines << QStringLiteral("12,\"テスト市\",\"住宅\",1,0,%1,\"\",0,\"\",0,\"\",\"\",0,0,0,\"\"").arg(r);
     const QString file = path(QStringLiteral("in/012_s.txt"));
     ASSERT_TRUE(writeText(file, lines));
     RecordingView view;
-    const auto r = exchange::ReadKindFile(Kind::s, file, studyDb, siteDb(12), 12, QStringLiteral("テスト市"), legacy(), view);
+    const auto r =
+        exchange::ReadKindFile(Kind::s, file, studyDb, siteDb(12), 12, QStringLiteral("テスト市"), legacy(), view);
     EXPECT_EQ(r.stored, 20);
     EXPECT_EQ(rowCount(studyDb, QStringLiteral("主テーブル")), 20);
     auto db = jet::OpenDatabase(studyDb);
-    auto rs = db->OpenRecordset(QStringLiteral("SELECT 行番号, 行種別, 行価格 FROM 主テーブル ORDER BY 行番号"), jet::dbOpenSnapshot);
+    auto rs = db->OpenRecordset(QStringLiteral("SELECT 行番号, 行種別, 行価格 FROM 主テーブル ORDER BY 行番号"),
+                                jet::dbOpenSnapshot);
     int seen = 0;
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const int n = static_cast<int>(rs->Value(0).numberValue());

@@ -60,7 +60,10 @@ protected:
         d->Close();
     }
 
-    static Site site(const char16_t* number, double appraiser = 42) { return site(QString::fromUtf16(number), appraiser); }
+    static Site site(const char16_t* number, double appraiser = 42)
+    {
+        return site(QString::fromUtf16(number), appraiser);
+    }
     static Site site(const QString& number, double appraiser = 42)
     {
         Site s;
@@ -173,8 +176,9 @@ TEST_F(MemoKindsTest, StudyPointsGoOutTwentyASite)
                        {QStringLiteral("行ランク"), t(u"Ａ")}},
                       // Outside 1 to 20: never exported.
                       {{QStringLiteral("標準宅地番号"), t(u"1-5")}, {QStringLiteral("行番号"), n(21)}}});
-    QStringList expected{QStringLiteral("\"VQ2027\"|20"),
-                         QStringLiteral("12|\"南町\"|\"1-5\"|0|0|1|\"●公示地同一\"|13|\"東京都\"|12|\"南町\"|\"3-8\"|0|0|85000|\"Ａ\"")};
+    QStringList expected{
+        QStringLiteral("\"VQ2027\"|20"),
+        QStringLiteral("12|\"南町\"|\"1-5\"|0|0|1|\"●公示地同一\"|13|\"東京都\"|12|\"南町\"|\"3-8\"|0|0|85000|\"Ａ\"")};
     for (int r = 2; r <= 20; ++r)
         expected << QStringLiteral("12|\"南町\"|\"1-5\"|0|0|%1|\"\"|0|\"\"|0|\"\"|\"\"|0|0|0|\"\"").arg(r);
     const QString file = work(QStringLiteral("012_s.txt"));
@@ -199,10 +203,12 @@ TEST_F(MemoKindsTest, CorrectionRatesGoOutAsTheLayoutSays)
                        {QStringLiteral("上昇率"), n(102.0)}}});
     const QString file = work(QStringLiteral("012_d.txt"));
     EXPECT_EQ(write(Kind::d, file, choices()).outcome, Outcome::Done);
-    EXPECT_EQ(testsupport::readBytes(file),
-              cp932({QStringLiteral("\"VQ2027\"|2"),
-                     QStringLiteral("12|\"南町\"|\"1-5\"|0|0|\"普通住宅地区\"|51000|101.2|51600|100.5|51900|100|51900|100.2|52000|102"),
-                     QStringLiteral("12|\"南町\"|\"1-6\"|0|0|\"\"|0|0|0|0|0|0|0|0|0|0")}));
+    EXPECT_EQ(
+        testsupport::readBytes(file),
+        cp932({QStringLiteral("\"VQ2027\"|2"),
+               QStringLiteral(
+                   "12|\"南町\"|\"1-5\"|0|0|\"普通住宅地区\"|51000|101.2|51600|100.5|51900|100|51900|100.2|52000|102"),
+               QStringLiteral("12|\"南町\"|\"1-6\"|0|0|\"\"|0|0|0|0|0|0|0|0|0|0")}));
 }
 
 // ---------------------------------------------------------------- own data
@@ -224,7 +230,8 @@ TEST_F(MemoKindsTest, OwnDataExportTakesOnlyTheAppraisersSites)
     other.appraiserName = QStringLiteral("O'Hara");
     addRows(Kind::d, {});
     EXPECT_EQ(write(Kind::d, file, other).outcome, Outcome::NotWritten);
-    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("南町の時点修正率推移表で O'Hara 鑑定士のデータ有りませんでした。"));
+    EXPECT_EQ(ui::script::prompts().back(),
+              QStringLiteral("南町の時点修正率推移表で O'Hara 鑑定士のデータ有りませんでした。"));
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
@@ -239,9 +246,10 @@ TEST_F(MemoKindsTest, OwnDataImportFiltersMemoPricesAndRatesButNotItemsOrStudyPo
     EXPECT_EQ(m.otherAppraiser, 1);
     EXPECT_EQ(dump(Kind::m).size(), 1);
 
-    const QStringList items{QStringLiteral("\"VQ2027\"|2"),
-                            QStringLiteral("12|\"南町\"|\"1-5\"|0|0|\"a\"|\"\"|\"\"|\"\"|\"\"|\"\"|\"\"|\"\"|\"\"|\"\""),
-                            QStringLiteral("12|\"南町\"|\"1-6\"|0|0|\"b\"|\"\"|\"\"|\"\"|\"\"|\"\"|\"\"|\"\"|\"\"|\"\"")};
+    const QStringList items{
+        QStringLiteral("\"VQ2027\"|2"),
+        QStringLiteral("12|\"南町\"|\"1-5\"|0|0|\"a\"|\"\"|\"\"|\"\"|\"\"|\"\"|\"\"|\"\"|\"\"|\"\""),
+        QStringLiteral("12|\"南町\"|\"1-6\"|0|0|\"b\"|\"\"|\"\"|\"\"|\"\"|\"\"|\"\"|\"\"|\"\"|\"\"")};
     EXPECT_EQ(read(Kind::k, items, choices(true)).stored, 2);
 }
 
@@ -257,9 +265,12 @@ TEST_F(MemoKindsTest, EveryKindTravelsToAnotherDataFileWithTheSameRows)
                       {{QStringLiteral("標準宅地番号"), t(u"1-6")}, {QStringLiteral("率1"), n(101.5)}},
                       {{QStringLiteral("標準宅地番号"), t(u"9-9")}, {QStringLiteral("率1"), n(1)}}});  // no such site
     addRows(Kind::k, {{{QStringLiteral("標準宅地番号"), t(u"2-1")}, {QStringLiteral("第10項目"), t(u"十")}}});
-    addRows(Kind::s, {{{QStringLiteral("標準宅地番号"), t(u"1-6")}, {QStringLiteral("行番号"), n(3)},
-                       {QStringLiteral("行価格"), n(85000)}, {QStringLiteral("行ランク"), t(u"Ｂ")}}});
-    addRows(Kind::d, {{{QStringLiteral("標準宅地番号"), t(u"1-5")}, {QStringLiteral("用途"), t(u"住宅")},
+    addRows(Kind::s, {{{QStringLiteral("標準宅地番号"), t(u"1-6")},
+                       {QStringLiteral("行番号"), n(3)},
+                       {QStringLiteral("行価格"), n(85000)},
+                       {QStringLiteral("行ランク"), t(u"Ｂ")}}});
+    addRows(Kind::d, {{{QStringLiteral("標準宅地番号"), t(u"1-5")},
+                       {QStringLiteral("用途"), t(u"住宅")},
                        {QStringLiteral("変動率B"), n(99.5)}}});
     const QString dest = path(QStringLiteral("dest"));
     QDir().mkpath(dest);
@@ -428,7 +439,12 @@ TEST_F(MemoKindsTest, TheHeaderDecidesHowManyRecordsAreRead)
         {"count larger than the lines", true, {QStringLiteral("\"VQ2027\"|3"), a, b}, Outcome::Done, 2, 1},
         {"count smaller", true, {QStringLiteral("\"VQ2027\"|1"), a, b}, Outcome::Done, 1, 0},
         {"count 0", true, {QStringLiteral("\"VQ2027\"|0"), a, b}, Outcome::Done, 0, 0},
-        {"blank lines are no records", true, {QStringLiteral("\"VQ2027\"|2"), QString(), a, QString(), b}, Outcome::Done, 2, 0},
+        {"blank lines are no records",
+         true,
+         {QStringLiteral("\"VQ2027\"|2"), QString(), a, QString(), b},
+         Outcome::Done,
+         2,
+         0},
         {"previous layout", false, {QStringLiteral("2"), ac, bc}, Outcome::Done, 2, 0},
         {"previous layout's file while 2027 is chosen", true, {QStringLiteral("2"), ac, bc}, Outcome::Failed, 0, 0},
     };
@@ -445,10 +461,12 @@ TEST_F(MemoKindsTest, TheHeaderDecidesHowManyRecordsAreRead)
         EXPECT_EQ(r.stored, k.stored);
         EXPECT_EQ(r.shortfall, k.shortfall);
         if (k.shortfall > 0) {
-            EXPECT_TRUE(ui::script::prompts().back().contains(QStringLiteral("3 件に対して、1 件分の行が有りませんでした")));
+            EXPECT_TRUE(
+                ui::script::prompts().back().contains(QStringLiteral("3 件に対して、1 件分の行が有りませんでした")));
         }
         if (k.outcome == Outcome::Failed) {
-            EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("「南町」のメモ価格は2027形式のファイルではありません。読込みを中止しました。"));
+            EXPECT_EQ(ui::script::prompts().back(),
+                      QStringLiteral("「南町」のメモ価格は2027形式のファイルではありません。読込みを中止しました。"));
         }
         EXPECT_EQ(static_cast<int>(dump(Kind::m).size()), k.stored);
     }
@@ -459,7 +477,8 @@ TEST_F(MemoKindsTest, StudyPointsOfMoreThan1638SitesTravel)
     std::vector<Site> sites;
     for (int i = 1; i <= 1640; ++i) sites.push_back(site(QStringLiteral("%1").arg(i, 5, 10, QChar(u'0'))));
     addSites(siteDb(12), sites);
-    addRows(Kind::s, {{{QStringLiteral("標準宅地番号"), t(u"01640")}, {QStringLiteral("行番号"), n(20)},
+    addRows(Kind::s, {{{QStringLiteral("標準宅地番号"), t(u"01640")},
+                       {QStringLiteral("行番号"), n(20)},
                        {QStringLiteral("行価格"), n(777)}}});
     const QString file = work(QStringLiteral("012_s.txt"));
     EXPECT_EQ(write(Kind::s, file, choices()).written, 32800);
@@ -472,8 +491,9 @@ TEST_F(MemoKindsTest, StudyPointsOfMoreThan1638SitesTravel)
     EXPECT_EQ(r.stored, 32800);
     EXPECT_EQ(rowCount(db(Kind::s), QStringLiteral("主テーブル")), 32800);
     auto d = jet::OpenDatabase(db(Kind::s));
-    auto rs = d->OpenRecordset(QStringLiteral("SELECT 行価格 FROM 主テーブル WHERE 標準宅地番号 = '01640' AND 行番号 = 20"),
-                               jet::dbOpenSnapshot);
+    auto rs =
+        d->OpenRecordset(QStringLiteral("SELECT 行価格 FROM 主テーブル WHERE 標準宅地番号 = '01640' AND 行番号 = 20"),
+                         jet::dbOpenSnapshot);
     ASSERT_FALSE(rs->IsEOF());
     EXPECT_EQ(rs->Value(0).numberValue(), 777);
     rs.reset();
@@ -489,8 +509,8 @@ TEST_F(MemoKindsTest, LinesThatCannotBeTakenAreSkippedOrEndTheImport)
         QStringLiteral("\"VQ2027\"|5"),
         QStringLiteral("12|\"南町\"|\"1-5\"|0|0|100|0|0|0|0|0|\"\"|0|0|0|0|0|0|19"),  // a 19th value
         QStringLiteral("12|\"南町\"|\"1-6\"|0|0|200|300|0|0|0|0|\"短い\""),           // short: the rest 0
-        QStringLiteral("12|\"南町\"|\"9-9\"|0|0|1|1|1|1|1|1|\"\"|1|1|1|1|1|1"),      // no such site
-        QStringLiteral("12|\"南町\"|\"1-7\"|0|0|百|0|0|0|0|0|\"\"|0|0|0|0|0|0"),     // text in a number position
+        QStringLiteral("12|\"南町\"|\"9-9\"|0|0|1|1|1|1|1|1|\"\"|1|1|1|1|1|1"),       // no such site
+        QStringLiteral("12|\"南町\"|\"1-7\"|0|0|百|0|0|0|0|0|\"\"|0|0|0|0|0|0"),      // text in a number position
         QStringLiteral("12|\"南町\"|\"1-8\"|0|0|400|0|0|0|0|0|\"\"|52300円|0|0|0|0|0"),
     };
     // Skip the 19-value line, then Cancel at the text in a number position.

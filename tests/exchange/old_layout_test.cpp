@@ -3,8 +3,8 @@
 // the appraiser filter and the copy to the exchange place.
 
 #include "exchange/old_layout.h"
-#include "exchange/old_layout_exports.h"
 #include "exchange/exchange_runs.h"
+#include "exchange/old_layout_exports.h"
 #include "exchange_fixture.h"
 
 namespace old_layout_test {
@@ -32,7 +32,6 @@ protected:
     }
 
     static QString decoded(const QString& file) { return text::fromCp932(testsupport::readBytes(file)); }
-
 
     static Site goldenSite()
     {
@@ -64,13 +63,15 @@ TEST_F(OldLayoutTest, SiteExportEqualsTheHandWrittenGoldenFile)
 {
     addSites(siteDb(), {goldenSite()});
     ASSERT_EQ(run(Kind::h, allData()), exchange::Outcome::Done);
-    const QByteArray golden = testsupport::readBytes(testsupport::fixturesFolder() + QStringLiteral("/exchange/old_012_h.txt"));
+    const QByteArray golden =
+        testsupport::readBytes(testsupport::fixturesFolder() + QStringLiteral("/exchange/old_012_h.txt"));
     ASSERT_FALSE(golden.isEmpty());
     EXPECT_EQ(testsupport::readBytes(work(QStringLiteral("012_h.txt"))), golden);
     EXPECT_EQ(testsupport::readBytes(place() + QStringLiteral("/012_h.txt")), golden);
 
     const QString viaIconv = throughIconv(place() + QStringLiteral("/012_h.txt"));
-    EXPECT_TRUE(viaIconv.startsWith(QStringLiteral("\"H27\",1\r\n12,\"テスト市\",3,\"住宅\",1,0,\"駅前①\""))) << viaIconv.left(80).toStdString();
+    EXPECT_TRUE(viaIconv.startsWith(QStringLiteral("\"H27\",1\r\n12,\"テスト市\",3,\"住宅\",1,0,\"駅前①\"")))
+        << viaIconv.left(80).toStdString();
     EXPECT_TRUE(viaIconv.contains(QStringLiteral("\"本町1,2\r\n番地\",\"\",\"㈱山田～\",165.5,\"住宅地区域\"")));
     EXPECT_TRUE(viaIconv.endsWith(QStringLiteral(",35.5,139.25,1\r\n")));
     EXPECT_EQ(lastView.statuses.front(), QStringLiteral("ただ今、「テスト市」標準宅地調書複写中・・・"));
@@ -101,12 +102,12 @@ TEST_F(OldLayoutTest, EveryQuoteInATextBecomesFullWidthAndReadsBackInPlace)
 
     // Every value of the golden site, by position; the rest are "" or 0.
     const auto& layout = exchange::SiteLayout();
-    std::map<int, QString> known = {{1, u"12"_s},      {2, u"テスト市"_s}, {3, u"3"_s},   {4, u"住宅"_s},
-                                    {7, u"駅前①"_s},   {13, u"42"_s},      {14, u"鑑定 太郎"_s},
-                                    {16, u"本町1,2\r\n番地"_s},           {19, u"165.5"_s}, {20, u"住宅地区域"_s},
-                                    {23, u"-3.5"_s},   {36, u"ab"_s},      {140, u"12"_s}, {141, u"テスト市"_s},
-                                    {142, u"3"_s},     {143, u"住宅"_s},   {161, u"35.5"_s}, {162, u"139.25"_s},
-                                    {163, u"1"_s}};
+    std::map<int, QString> known = {
+        {1, u"12"_s},     {2, u"テスト市"_s},    {3, u"3"_s},          {4, u"住宅"_s},
+        {7, u"駅前①"_s},  {13, u"42"_s},         {14, u"鑑定 太郎"_s}, {16, u"本町1,2\r\n番地"_s},
+        {19, u"165.5"_s}, {20, u"住宅地区域"_s}, {23, u"-3.5"_s},      {36, u"ab"_s},
+        {140, u"12"_s},   {141, u"テスト市"_s},  {142, u"3"_s},        {143, u"住宅"_s},
+        {161, u"35.5"_s}, {162, u"139.25"_s},    {163, u"1"_s}};
     exchange::old_layout::Reader r;
     ASSERT_TRUE(r.Open(place() + QStringLiteral("/012_h.txt")));
     const auto header = exchange::old_layout::ReadSiteFileHeader(r);
@@ -127,8 +128,9 @@ TEST_F(OldLayoutTest, EveryQuoteInATextBecomesFullWidthAndReadsBackInPlace)
     EXPECT_TRUE(r.AtEnd());
     // The user learns which sites were written with a replaced quote.
     EXPECT_EQ(ui::script::prompts(),
-              std::vector<QString>{QStringLiteral("「テスト市」の次の標準宅地は、文字の中の「\"」を全角の「＂」に置き換えて作成しました。\n"
-                                                  "住宅1-0\n住宅2-0\n住宅3-0")});
+              std::vector<QString>{QStringLiteral(
+                  "「テスト市」の次の標準宅地は、文字の中の「\"」を全角の「＂」に置き換えて作成しました。\n"
+                  "住宅1-0\n住宅2-0\n住宅3-0")});
 }
 
 // Each edition: the record has its width, reads back value by value (line breaks
@@ -152,7 +154,8 @@ TEST_F(OldLayoutTest, SiteRecordRoundTripsInEveryEdition)
         case 138: return vb::Variant(QStringLiteral("予備\r\n"));
         case 146: return vb::Variant(-12.75);
         case 162: return vb::Variant(139.767125);
-        default: return pos.kind == exchange::ValueKind::Text ? vb::Variant(QStringLiteral("①")) : vb::Variant(double(p));
+        default:
+            return pos.kind == exchange::ValueKind::Text ? vb::Variant(QStringLiteral("①")) : vb::Variant(double(p));
         }
     };
     struct Case {
@@ -180,12 +183,12 @@ TEST_F(OldLayoutTest, SiteRecordRoundTripsInEveryEdition)
         QStringList v;
         for (int i = 0; i < c.width; ++i) v << r.Next();
         EXPECT_TRUE(r.AtEnd());
-        EXPECT_EQ(v[15], QStringLiteral("一,二\r\n三"));   // kept inside its quotes
-        EXPECT_EQ(v[19], QStringLiteral("近隣地域"));      // one of the nine: pairs removed
+        EXPECT_EQ(v[15], QStringLiteral("一,二\r\n三"));  // kept inside its quotes
+        EXPECT_EQ(v[19], QStringLiteral("近隣地域"));     // one of the nine: pairs removed
         EXPECT_EQ(v[35], QStringLiteral("街路"));
         EXPECT_EQ(v[137], QStringLiteral("予備"));
-        EXPECT_EQ(v[17], QString());                       // Null text
-        EXPECT_EQ(v[18], QStringLiteral("0"));             // Null number
+        EXPECT_EQ(v[17], QString());            // Null text
+        EXPECT_EQ(v[18], QStringLiteral("0"));  // Null number
         EXPECT_EQ(v[22], QStringLiteral("0.125"));
         EXPECT_EQ(v[5], QStringLiteral("-2"));
         EXPECT_EQ(v[6], QStringLiteral("①"));
@@ -213,7 +216,8 @@ TEST_F(OldLayoutTest, SubTextsFollowTheirSiteNotTheirPosition)
     a.n1 = 1;  // no sub row
     Site b;
     b.n1 = 2;
-    b.sub = std::map<QString, vb::Variant>{{QStringLiteral("対象その他特記"), vb::Variant(QStringLiteral("特記\r\nB"))}};
+    b.sub =
+        std::map<QString, vb::Variant>{{QStringLiteral("対象その他特記"), vb::Variant(QStringLiteral("特記\r\nB"))}};
     addSites(siteDb(), {a, b});
     ASSERT_EQ(run(Kind::h, allData()), exchange::Outcome::Done);
     exchange::old_layout::Reader r;
@@ -234,7 +238,8 @@ TEST_F(OldLayoutTest, OwnDataCountsExactlyTheRecordsWritten)
 {
     Site mine;
     mine.n1 = 1;
-    mine.main = {{QStringLiteral("担当鑑定士№"), vb::Variant(7.0)}, {QStringLiteral("担当鑑定士"), vb::Variant(QStringLiteral("O'Hara  "))}};
+    mine.main = {{QStringLiteral("担当鑑定士№"), vb::Variant(7.0)},
+                 {QStringLiteral("担当鑑定士"), vb::Variant(QStringLiteral("O'Hara  "))}};
     Site otherCase = mine;  // the database's collation calls these names equal
     otherCase.n1 = 2;
     otherCase.main[QStringLiteral("担当鑑定士")] = vb::Variant(QStringLiteral("o'hara"));
@@ -259,7 +264,8 @@ TEST_F(OldLayoutTest, OwnDataCountsExactlyTheRecordsWritten)
         SCOPED_TRACE(static_cast<int>(kind));
         if (kind == Kind::m) {
             jet::DatabasePtr slot;
-            kelst::CreateMemoPriceDatabase(1, exchange::MunicipalityDatabasePath(12, Kind::m), slot, QStringLiteral("kl_012_m.MDB"));
+            kelst::CreateMemoPriceDatabase(1, exchange::MunicipalityDatabasePath(12, Kind::m), slot,
+                                           QStringLiteral("kl_012_m.MDB"));
         }
         ASSERT_EQ(run(kind, c), exchange::Outcome::Done);
         const QString name = exchange::ExchangeBaseName(12, kind) + QStringLiteral(".txt");
@@ -355,11 +361,13 @@ TEST_F(OldLayoutTest, KindsWriteOneRecordPerSite)
     };
     const std::vector<Case> cases{
         {Kind::m,
-         QStringLiteral("2\r\n") + key1 + QStringLiteral("100000,0,0,0,-1.5,0,\"意見,です\r\n二行\",-0.5,99000,0,0,2,98000\r\n") +
-             key2 + QStringLiteral("0,0,0,0,0,0,\"\",0,0,0,0,0,0\r\n"),
+         QStringLiteral("2\r\n") + key1 +
+             QStringLiteral("100000,0,0,0,-1.5,0,\"意見,です\r\n二行\",-0.5,99000,0,0,2,98000\r\n") + key2 +
+             QStringLiteral("0,0,0,0,0,0,\"\",0,0,0,0,0,0\r\n"),
          QStringLiteral("ただ今、「テスト市」メモ価格複写中・・・")},
         {Kind::k,
-         QStringLiteral("2\r\n") + key1 + QStringLiteral("\"項目①\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"末\r\n尾\"\r\n") + key2 +
+         QStringLiteral("2\r\n") + key1 +
+             QStringLiteral("\"項目①\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"末\r\n尾\"\r\n") + key2 +
              QStringLiteral("\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"),
          QStringLiteral("ただ今、「テスト市」項目内容複写中・・・")},
         {Kind::d,
@@ -384,7 +392,8 @@ TEST_F(OldLayoutTest, PlaceEqualToTheDataFileFolderKeepsTheWorkCopy)
     addSites(siteDb(), {goldenSite()});
     QDir().mkpath(place());
     RecordingView view;
-    ASSERT_EQ(exchange::ExportOldLayout(Kind::h, 12, QStringLiteral("テスト市"), allData(), path(QStringLiteral("DATA/0001")), view),
+    ASSERT_EQ(exchange::ExportOldLayout(Kind::h, 12, QStringLiteral("テスト市"), allData(),
+                                        path(QStringLiteral("DATA/0001")), view),
               exchange::Outcome::Done);
     EXPECT_EQ(testsupport::readBytes(work(QStringLiteral("012_h.txt"))),
               testsupport::readBytes(testsupport::fixturesFolder() + QStringLiteral("/exchange/old_012_h.txt")));
@@ -393,7 +402,8 @@ TEST_F(OldLayoutTest, PlaceEqualToTheDataFileFolderKeepsTheWorkCopy)
 TEST_F(OldLayoutTest, CopyReplacesAnOlderFileAtThePlace)
 {
     QDir().mkpath(place());
-    ASSERT_TRUE(testsupport::writeBytes(place() + QStringLiteral("/012_h.txt"), QByteArray("old content that is longer")));
+    ASSERT_TRUE(
+        testsupport::writeBytes(place() + QStringLiteral("/012_h.txt"), QByteArray("old content that is longer")));
     ASSERT_TRUE(testsupport::writeBytes(work(QStringLiteral("012_h.txt")), QByteArray("new")));
     EXPECT_EQ(exchange::CopyToExchangePlace(work(QStringLiteral("012_h.txt")), place()), exchange::PlaceCopy::Copied);
     EXPECT_EQ(testsupport::readBytes(place() + QStringLiteral("/012_h.txt")), QByteArray("new"));
@@ -406,7 +416,8 @@ TEST_F(OldLayoutTest, ExportRunWritesThePreviousLayout)
 {
     addSites(siteDb(), {goldenSite()});
     jet::DatabasePtr slot;
-    kelst::CreateMemoPriceDatabase(1, exchange::MunicipalityDatabasePath(12, Kind::m), slot, QStringLiteral("kl_012_m.MDB"));
+    kelst::CreateMemoPriceDatabase(1, exchange::MunicipalityDatabasePath(12, Kind::m), slot,
+                                   QStringLiteral("kl_012_m.MDB"));
     Choices c = allData();
     c.currentLayout = false;
     c.kinds[static_cast<std::size_t>(Kind::m)] = true;
@@ -417,7 +428,8 @@ TEST_F(OldLayoutTest, ExportRunWritesThePreviousLayout)
     ui::script::answer(ui::vbOK);
     RecordingView view;
     EXPECT_EQ(exchange::ExportRun(c, view, false), exchange::RunEnd::Completed);
-    EXPECT_EQ(QDir(place()).entryList(QDir::Files), (QStringList{QStringLiteral("012_h.txt"), QStringLiteral("012_m.txt")}));
+    EXPECT_EQ(QDir(place()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("012_h.txt"), QStringLiteral("012_m.txt")}));
     EXPECT_EQ(throughIconv(place() + QStringLiteral("/012_m.txt")),
               QStringLiteral("1\r\n12,\"テスト市\",\"住宅\",1,0,0,0,0,0,0,0,\"\",0,0,0,0,0,0\r\n"));
 }
@@ -427,8 +439,8 @@ TEST_F(OldLayoutTest, KindsAskAfterAFailureAndCancelGivesUpTheKind)
 {
     Site a;
     addSites(siteDb(), {a});
-    for (auto [kind, create] : {std::pair{Kind::m, &kelst::CreateMemoPriceDatabase},
-                                std::pair{Kind::k, &kelst::CreateFreeColumnDatabase}}) {
+    for (auto [kind, create] :
+         {std::pair{Kind::m, &kelst::CreateMemoPriceDatabase}, std::pair{Kind::k, &kelst::CreateFreeColumnDatabase}}) {
         jet::DatabasePtr slot;
         const QString file = exchange::MunicipalityDatabasePath(12, kind);
         create(1, file, slot, QFileInfo(file).fileName());
@@ -448,7 +460,8 @@ TEST_F(OldLayoutTest, KindsAskAfterAFailureAndCancelGivesUpTheKind)
     EXPECT_EQ(exchange::ExportOldLayout(Kind::k, 12, QStringLiteral("テスト市"), allData(), missing, view),
               exchange::Outcome::Failed);
     ASSERT_EQ(ui::script::shown().size(), 1u);
-    EXPECT_TRUE(ui::script::shown()[0].prompt.startsWith(QStringLiteral("エラー番号76が発生しました。\r\n\r\nエラー内容：")));
+    EXPECT_TRUE(
+        ui::script::shown()[0].prompt.startsWith(QStringLiteral("エラー番号76が発生しました。\r\n\r\nエラー内容：")));
     EXPECT_TRUE(ui::script::shown()[0].prompt.endsWith(QStringLiteral("\r\n\r\n 継続しますか？")));
     // The work copies are complete all the same.
     EXPECT_TRUE(QFileInfo::exists(work(QStringLiteral("012_k.txt"))));

@@ -23,7 +23,9 @@ protected:
         const int width = exchange::old_layout::SiteWidth(edition);
         QStringList lines;
         const QString n = QString::number(count < 0 ? static_cast<long>(sites.size()) : count);
-        lines << (edition == Edition::Untagged ? n : u'"' + exchange::old_layout::EditionTag(edition) + QStringLiteral("\",") + n);
+        lines << (edition == Edition::Untagged
+                      ? n
+                      : u'"' + exchange::old_layout::EditionTag(edition) + QStringLiteral("\",") + n);
         for (const auto& [site, n1] : sites) {
             auto v = keyValues(site, n1, 0, width);
             v[7] = shortName;
@@ -88,7 +90,8 @@ TEST_F(OldSiteImportTest, OverwriteAnswersDecideEachExistingSite)
         Site b = a;
         b.site = QStringLiteral("西町");
         addSites(siteDb(), {a, b});
-        writeFile(Edition::H27, {{QStringLiteral("東町"), 1}, {QStringLiteral("南町"), 2}, {QStringLiteral("西町"), 1}});
+        writeFile(Edition::H27,
+                  {{QStringLiteral("東町"), 1}, {QStringLiteral("南町"), 2}, {QStringLiteral("西町"), 1}});
         std::size_t asked = 0;
         QStringList messages;
         const auto r = exchange::ImportOldSites(file(), Edition::H27, {true, true, true}, 12, [&](const QString& m) {
@@ -101,8 +104,9 @@ TEST_F(OldSiteImportTest, OverwriteAnswersDecideEachExistingSite)
         EXPECT_EQ(r.overwritten, c.overwritten);
         EXPECT_EQ(r.skipped, c.skipped);
         EXPECT_EQ(rowCount(siteDb(), QStringLiteral("主テーブル")), 3);
-        EXPECT_EQ(row(siteDb(), QStringLiteral("主テーブル"), QStringLiteral("南町"), 2, 0)[QStringLiteral("略称")].toText(),
-                  QStringLiteral("新"));
+        EXPECT_EQ(
+            row(siteDb(), QStringLiteral("主テーブル"), QStringLiteral("南町"), 2, 0)[QStringLiteral("略称")].toText(),
+            QStringLiteral("新"));
     }
 }
 
@@ -111,10 +115,12 @@ TEST_F(OldSiteImportTest, H24KeepsTheCoordinatesAndOnlyTheLastMarkedRecordComesI
     Site a;
     a.site = QStringLiteral("西町");
     a.n1 = 1;
-    a.main = {{QStringLiteral("緯度"), vb::Variant(33.25)}, {QStringLiteral("確定フラグ"), vb::Variant(std::int16_t(1))}};
+    a.main = {{QStringLiteral("緯度"), vb::Variant(33.25)},
+              {QStringLiteral("確定フラグ"), vb::Variant(std::int16_t(1))}};
     addSites(siteDb(), {a});
     writeFile(Edition::H24, {{QStringLiteral("東町"), 1}, {QStringLiteral("南町"), 2}, {QStringLiteral("西町"), 1}});
-    const auto r = exchange::ImportOldSites(file(), Edition::H24, {false, false, true}, 12, [](const QString&) { return 0; });
+    const auto r =
+        exchange::ImportOldSites(file(), Edition::H24, {false, false, true}, 12, [](const QString&) { return 0; });
     EXPECT_EQ(r.overwritten, 1);
     EXPECT_EQ(rowCount(siteDb(), QStringLiteral("主テーブル")), 1);
     auto m = row(siteDb(), QStringLiteral("主テーブル"), QStringLiteral("西町"), 1, 0);
@@ -122,7 +128,8 @@ TEST_F(OldSiteImportTest, H24KeepsTheCoordinatesAndOnlyTheLastMarkedRecordComesI
     EXPECT_EQ(m[QStringLiteral("所在地番")].toText(), QStringLiteral("本町1,2\r\n番地"));
     EXPECT_EQ(m[QStringLiteral("緯度")].numberValue(), 33.25);
     EXPECT_EQ(m[QStringLiteral("確定フラグ")].numberValue(), 1);
-    EXPECT_EQ(row(siteDb(), QStringLiteral("サブテーブル"), QStringLiteral("西町"), 1, 0)[QStringLiteral("街路その他")].toText(),
+    EXPECT_EQ(row(siteDb(), QStringLiteral("サブテーブル"), QStringLiteral("西町"), 1, 0)[QStringLiteral("街路その他")]
+                  .toText(),
               QStringLiteral("街路"));
 }
 
@@ -130,8 +137,9 @@ TEST_F(OldSiteImportTest, H24KeepsTheCoordinatesAndOnlyTheLastMarkedRecordComesI
 TEST_F(OldSiteImportTest, AShortFileChangesNothing)
 {
     writeFile(Edition::Untagged, {{QStringLiteral("東町"), 1}}, 2);
-    EXPECT_THROW(exchange::ImportOldSites(file(), Edition::Untagged, {true, true}, 12, [](const QString&) { return 0; }),
-                 vb::Error);
+    EXPECT_THROW(
+        exchange::ImportOldSites(file(), Edition::Untagged, {true, true}, 12, [](const QString&) { return 0; }),
+        vb::Error);
     EXPECT_EQ(rowCount(siteDb(), QStringLiteral("主テーブル")), 0);
 }
 

@@ -1,8 +1,8 @@
 // The exchange window's prefecture list opens when the user enters its field, never
 // because the focus came back to that field with the window after a run or a box.
 
-#include "exchange_fixture.h"
 #include "../masters/master_fixtures.h"
+#include "exchange_fixture.h"
 
 #include "exchange/kl_fd_2027.h"
 
@@ -36,9 +36,9 @@ using namespace pick_list_focus_test;
 
 TEST_F(PickListFocusTest, TheFocusComingBackWithTheWindowOpensNoList)
 {
-    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_002.MDB"), 2,
-                                   {{1, 1, QStringLiteral("北海道")}, {2, 2, QStringLiteral("青森県")},
-                                    {13, 13, QStringLiteral("東京都")}});
+    masterfixtures::MakeCodeMaster(
+        kelst::State().CodeFolder + QStringLiteral("/code_002.MDB"), 2,
+        {{1, 1, QStringLiteral("北海道")}, {2, 2, QStringLiteral("青森県")}, {13, 13, QStringLiteral("東京都")}});
     kl_fd_2027 w;
     w.Disp();
     w.show();

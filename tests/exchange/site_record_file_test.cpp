@@ -62,13 +62,13 @@ TEST_F(SiteRecordFileTest, TwoSitesExportByteForByteAsTheHandWrittenGoldenFile)
               {QStringLiteral("緯度"), vb::Variant(35.681236)},
               {QStringLiteral("経度"), vb::Variant(139.767125)},
               {QStringLiteral("確定フラグ"), vb::Variant(std::int16_t(1))}};
-    a.sub = std::map<QString, vb::Variant>{
-        {QStringLiteral("街路その他"), vb::Variant(QStringLiteral("A|B"))},
-        {QStringLiteral("交通その他"), vb::Variant(QStringLiteral("He said \"hi\" ok"))},
-        {QStringLiteral("環境その他"), vb::Variant(QStringLiteral("x\"|y"))},
-        {QStringLiteral("行政その他"), vb::Variant(QStringLiteral("tab\there"))},
-        // The wave dash of Linux input is the full-width tilde of code page 932.
-        {QStringLiteral("対象その他特記"), vb::Variant(QStringLiteral("約1㎞〜Ⅰ"))}};
+    a.sub =
+        std::map<QString, vb::Variant>{{QStringLiteral("街路その他"), vb::Variant(QStringLiteral("A|B"))},
+                                       {QStringLiteral("交通その他"), vb::Variant(QStringLiteral("He said \"hi\" ok"))},
+                                       {QStringLiteral("環境その他"), vb::Variant(QStringLiteral("x\"|y"))},
+                                       {QStringLiteral("行政その他"), vb::Variant(QStringLiteral("tab\there"))},
+                                       // The wave dash of Linux input is the full-width tilde of code page 932.
+                                       {QStringLiteral("対象その他特記"), vb::Variant(QStringLiteral("約1㎞〜Ⅰ"))}};
     Site b;  // its key alone, and no sub-table row
     b.n1 = 2;
     addSites(siteDb(), {b, a});
@@ -77,7 +77,8 @@ TEST_F(SiteRecordFileTest, TwoSitesExportByteForByteAsTheHandWrittenGoldenFile)
     ASSERT_EQ(r.outcome, exchange::Outcome::Done);
     EXPECT_EQ(r.written, 2);
     EXPECT_EQ(r.alteredSites, QStringList{QStringLiteral("住宅1-2")});
-    const QByteArray golden = testsupport::readBytes(testsupport::fixturesFolder() + QStringLiteral("/exchange/012_h.txt"));
+    const QByteArray golden =
+        testsupport::readBytes(testsupport::fixturesFolder() + QStringLiteral("/exchange/012_h.txt"));
     ASSERT_FALSE(golden.isEmpty());
     const QByteArray written = testsupport::readBytes(textPath());
     EXPECT_EQ(written.size(), golden.size());
@@ -92,7 +93,7 @@ TEST_F(SiteRecordFileTest, ValuesComeBackThroughExportAndImport)
     };
     const std::vector<Case> texts = {
         {u"abc   ", u"abc"},                   // trailing half-width blanks go
-        {u"abc　", u"abc　"},                 // a trailing full-width blank stays
+        {u"abc　", u"abc　"},                  // a trailing full-width blank stays
         {u"  lead", u"  lead"},                // leading blanks stay
         {u"a\r\nb\rc\nd\te", u"abcde"},        // line breaks and tabs go
         {u"a|b", u"a|b"},                      // the separator inside a text
@@ -109,7 +110,8 @@ TEST_F(SiteRecordFileTest, ValuesComeBackThroughExportAndImport)
         s.n1 = static_cast<double>(i + 1);
         if (i < texts.size()) {
             s.main[QStringLiteral("略称")] = vb::Variant(QString::fromUtf16(texts[i].stored));
-            s.sub = std::map<QString, vb::Variant>{{QStringLiteral("標準その他"), vb::Variant(QString::fromUtf16(texts[i].stored))}};
+            s.sub = std::map<QString, vb::Variant>{
+                {QStringLiteral("標準その他"), vb::Variant(QString::fromUtf16(texts[i].stored))}};
         }
         if (i < numbers.size()) s.main[QStringLiteral("地積")] = vb::Variant(numbers[i].first);
         sites.push_back(s);
@@ -118,7 +120,8 @@ TEST_F(SiteRecordFileTest, ValuesComeBackThroughExportAndImport)
     ASSERT_EQ(exportTo(siteDb(), allData()).outcome, exchange::Outcome::Done);
 
     for (std::size_t i = 0; i < numbers.size(); ++i)
-        EXPECT_EQ(lineValues(textPath(), static_cast<int>(i) + 2).value(18), QString::fromLatin1(numbers[i].second)) << i;
+        EXPECT_EQ(lineValues(textPath(), static_cast<int>(i) + 2).value(18), QString::fromLatin1(numbers[i].second))
+            << i;
 
     const QString other = path(QStringLiteral("other/kl_012_h.MDB"));
     QDir().mkpath(path(QStringLiteral("other")));
@@ -154,16 +157,16 @@ TEST_F(SiteRecordFileTest, HeaderTagGivesWidthAndCount)
         {{QStringLiteral("VQ2027"), QStringLiteral("152")}, 163, 152, 0},
         {{QStringLiteral("H27"), QStringLiteral("5")}, 163, 5, 0},
         {{QStringLiteral("H24"), QStringLiteral("7")}, 160, 7, 0},
-        {{QStringLiteral("2")}, 139, 2, 0},                                   // no tag: the count alone
-        {{QStringLiteral("VQ2027")}, 163, 0, 0},                              // no count: nothing to read
+        {{QStringLiteral("2")}, 139, 2, 0},       // no tag: the count alone
+        {{QStringLiteral("VQ2027")}, 163, 0, 0},  // no count: nothing to read
         {{QStringLiteral("VQ2027"), QStringLiteral("1.5")}, 163, 2, 0},
-        {{QStringLiteral("vq2027"), QStringLiteral("3")}, 139, 0, 13},        // the tag counts letter case
-        {{QStringLiteral("XYZ")}, 139, 0, 13},                                // garbage: no count
-        {{QStringLiteral("VQ2027"), QStringLiteral("32768")}, 163, 0, 6},     // beyond 16 bits
-        {{QStringLiteral("VQ2027"), QStringLiteral("-5")}, 163, 0, 6},        // a negative count is refused
+        {{QStringLiteral("vq2027"), QStringLiteral("3")}, 139, 0, 13},     // the tag counts letter case
+        {{QStringLiteral("XYZ")}, 139, 0, 13},                             // garbage: no count
+        {{QStringLiteral("VQ2027"), QStringLiteral("32768")}, 163, 0, 6},  // beyond 16 bits
+        {{QStringLiteral("VQ2027"), QStringLiteral("-5")}, 163, 0, 6},     // a negative count is refused
         {{QStringLiteral("-1")}, 139, 0, 6},
         {{QStringLiteral("VQ2027"), QStringLiteral("1e22")}, 163, 0, 6},
-        {{QStringLiteral("VQ2027"), QStringLiteral("-0.4")}, 163, 0, 0},      // rounds to 0: nothing to read
+        {{QStringLiteral("VQ2027"), QStringLiteral("-0.4")}, 163, 0, 0},  // rounds to 0: nothing to read
     };
     for (const Case& c : cases) {
         const exchange::SiteHeader h = exchange::ReadSiteHeader(c.line);
@@ -185,7 +188,8 @@ TEST_F(SiteRecordFileTest, HeaderLineOfAnExportCountsItsSites)
 TEST_F(SiteRecordFileTest, OwnDataHeaderCountsTheLinesWritten)
 {
     Site mine;
-    mine.main = {{QStringLiteral("担当鑑定士№"), vb::Variant(42.0)}, {QStringLiteral("担当鑑定士"), vb::Variant(QStringLiteral("山田  "))}};
+    mine.main = {{QStringLiteral("担当鑑定士№"), vb::Variant(42.0)},
+                 {QStringLiteral("担当鑑定士"), vb::Variant(QStringLiteral("山田  "))}};
     Site other = mine;
     other.n1 = 2;
     other.main[QStringLiteral("担当鑑定士")] = vb::Variant(QStringLiteral("ＹＡＭＡＤＡ"));
@@ -278,8 +282,9 @@ TEST_F(SiteRecordFileTest, EnteredFlagAndAddressNumberAreNeverTouched)
     s.main = {{QStringLiteral("入力済"), vb::Variant(-1.0)}, {QStringLiteral("住居表示№"), vb::Variant(7.0)}};
     addSites(siteDb(), {s});
     const QString file = path(QStringLiteral("in/012_h.txt"));
-    ASSERT_TRUE(writeText(file, {QStringLiteral("\"VQ2027\"|2"), recordLine(keyValues(QStringLiteral("住宅"), 1, 0, 163), 163),
-                                 recordLine(keyValues(QStringLiteral("住宅"), 2, 0, 163), 163)}));
+    ASSERT_TRUE(
+        writeText(file, {QStringLiteral("\"VQ2027\"|2"), recordLine(keyValues(QStringLiteral("住宅"), 1, 0, 163), 163),
+                         recordLine(keyValues(QStringLiteral("住宅"), 2, 0, 163), 163)}));
     ASSERT_EQ(importFrom(file, siteDb(), allData()).stored, 2);
     const auto edited = row(siteDb(), QStringLiteral("主テーブル"), QStringLiteral("住宅"), 1, 0);
     EXPECT_EQ(edited.at(QStringLiteral("入力済")).numberValue(), -1);
@@ -303,8 +308,10 @@ TEST_F(SiteRecordFileTest, SecondImportOfTheSameFileChangesNothing)
     const QString file = path(QStringLiteral("in/012_h.txt"));
     ASSERT_TRUE(writeText(file, {QStringLiteral("\"VQ2027\"|2"), recordLine(v, 163), recordLine(w, 163)}));
     ASSERT_EQ(importFrom(file, siteDb(), allData()).stored, 2);
-    const auto first = row(siteDb(), QStringLiteral("主テーブル"), QStringLiteral("住宅"), 1, 0, 12, QStringLiteral("旧テスト市"));
-    const auto firstSub = row(siteDb(), QStringLiteral("サブテーブル"), QStringLiteral("住宅"), 1, 0, 12, QStringLiteral("旧テスト市"));
+    const auto first =
+        row(siteDb(), QStringLiteral("主テーブル"), QStringLiteral("住宅"), 1, 0, 12, QStringLiteral("旧テスト市"));
+    const auto firstSub =
+        row(siteDb(), QStringLiteral("サブテーブル"), QStringLiteral("住宅"), 1, 0, 12, QStringLiteral("旧テスト市"));
     ASSERT_FALSE(first.empty());
     ASSERT_FALSE(firstSub.empty());
 
@@ -314,9 +321,16 @@ TEST_F(SiteRecordFileTest, SecondImportOfTheSameFileChangesNothing)
     EXPECT_TRUE(ui::script::shown().empty());
     EXPECT_EQ(rowCount(siteDb(), QStringLiteral("主テーブル")), 2);
     EXPECT_EQ(rowCount(siteDb(), QStringLiteral("サブテーブル")), 2);
-    EXPECT_EQ(row(siteDb(), QStringLiteral("主テーブル"), QStringLiteral("住宅"), 1, 0, 12, QStringLiteral("旧テスト市")), first);
-    EXPECT_EQ(row(siteDb(), QStringLiteral("サブテーブル"), QStringLiteral("住宅"), 1, 0, 12, QStringLiteral("旧テスト市")), firstSub);
-    EXPECT_EQ(row(siteDb(), QStringLiteral("主テーブル"), QStringLiteral("住宅"), 2, 0).at(QStringLiteral("確定フラグ")).numberValue(), 1);
+    EXPECT_EQ(
+        row(siteDb(), QStringLiteral("主テーブル"), QStringLiteral("住宅"), 1, 0, 12, QStringLiteral("旧テスト市")),
+        first);
+    EXPECT_EQ(
+        row(siteDb(), QStringLiteral("サブテーブル"), QStringLiteral("住宅"), 1, 0, 12, QStringLiteral("旧テスト市")),
+        firstSub);
+    EXPECT_EQ(row(siteDb(), QStringLiteral("主テーブル"), QStringLiteral("住宅"), 2, 0)
+                  .at(QStringLiteral("確定フラグ"))
+                  .numberValue(),
+              1);
 }
 
 TEST_F(SiteRecordFileTest, OtherMunicipalityAndMissingLinesAreCountedAndReported)
@@ -386,7 +400,8 @@ TEST_F(SiteRecordFileTest, ANegativeHeaderCountIsRefusedWithTheCountQuestion)
 {
     addSites(siteDb(), {Site{}});
     const QString file = path(QStringLiteral("in/012_h.txt"));
-    ASSERT_TRUE(writeText(file, {QStringLiteral("\"VQ2027\"|-5"), recordLine(keyValues(QStringLiteral("住宅"), 2, 0, 163), 163)}));
+    ASSERT_TRUE(writeText(
+        file, {QStringLiteral("\"VQ2027\"|-5"), recordLine(keyValues(QStringLiteral("住宅"), 2, 0, 163), 163)}));
     ui::script::answer(ui::vbCancel);
     const auto r = importFrom(file, siteDb(), allData());
     EXPECT_EQ(r.outcome, exchange::Outcome::Interrupted);

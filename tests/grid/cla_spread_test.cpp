@@ -2,8 +2,8 @@
 // moves, hidden columns and the active cell, typed cell values.
 
 #include "grid/ClaSpread.h"
-#include "test_support.h"
 #include "platform/vb/error.h"
+#include "test_support.h"
 
 #include <functional>
 #include <set>
@@ -191,7 +191,8 @@ TEST_F(ClaSpreadTest, SingleSettingsKeepTheBlock)
     EXPECT_TRUE(cla.CellLock(3, 4));
     EXPECT_FALSE(cla.CellLock(3, 3));
     cla.SetupCellTypeCheck(1, 1, false);
-    EXPECT_EQ(cellsWhere([](const grid::CellStyle& s) { return s.type == grid::kTypeCheck; }), (std::set<Cell>{{1, 1}}));
+    EXPECT_EQ(cellsWhere([](const grid::CellStyle& s) { return s.type == grid::kTypeCheck; }),
+              (std::set<Cell>{{1, 1}}));
     EXPECT_TRUE(grid.BlockMode());
 
     // The text is not isolated: in block mode it goes to the grid's block, which

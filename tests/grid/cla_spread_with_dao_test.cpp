@@ -2,10 +2,10 @@
 
 #include "grid/ClaSpread.h"
 #include "grid/ClaSpreadWithDAO.h"
-#include "test_support.h"
 #include "platform/ui/common_dialog.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message.h"
+#include "test_support.h"
 
 #include <QFile>
 #include "platform/jet/jet.h"
@@ -58,11 +58,28 @@ TEST_F(QueryGridTest, FileOutGoldenBytes)
     const QString out = path("out.csv");
     ui::script::answerPath(out);
     dao.FileOut(&g, dialog, path("proposed.csv"), QString());
-    const QByteArray expected =
-        QByteArray::fromHex("22""96bc914f""222c22""89bf8a69""222c22""8be695aa""22") + "\r\n" +
-        QByteArray::fromHex("22""938c8b9e""22") + ",1234.5,A\r\n" +
-        "\"say \"\"hi\"\"\",,\r\n" +
-        QByteArray::fromHex("22""88ea8d7396da") + "\n" + QByteArray::fromHex("93f18d7396da""22") + ",-3,x\ry\r\n";
+    const QByteArray expected = QByteArray::fromHex(
+                                    "22"
+                                    "96bc914f"
+                                    "222c22"
+                                    "89bf8a69"
+                                    "222c22"
+                                    "8be695aa"
+                                    "22") +
+                                "\r\n" +
+                                QByteArray::fromHex(
+                                    "22"
+                                    "938c8b9e"
+                                    "22") +
+                                ",1234.5,A\r\n" + "\"say \"\"hi\"\"\",,\r\n" +
+                                QByteArray::fromHex(
+                                    "22"
+                                    "88ea8d7396da") +
+                                "\n" +
+                                QByteArray::fromHex(
+                                    "93f18d7396da"
+                                    "22") +
+                                ",-3,x\ry\r\n";
     EXPECT_EQ(testsupport::readBytes(out), expected);
     ASSERT_EQ(ui::script::dialogs().size(), 1u);
     EXPECT_EQ(ui::script::dialogs()[0].kind, ui::FileDialogRequest::Kind::Save);
@@ -95,7 +112,8 @@ TEST_F(QueryGridTest, FileOutShapesAndRefusals)
     ui::script::answer(ui::vbCancel);
     dao.FileOut(&g, dialog, out, QString());
     EXPECT_EQ(testsupport::readBytes(out), "old");
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{"指定したファイルはすでに存在します。上書きしてよろしいですか？"});
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{"指定したファイルはすでに存在します。上書きしてよろしいですか？"});
 
     // A file that cannot be made.
     ui::script::reset();
@@ -159,8 +177,8 @@ TEST_F(QueryGridTest, BlockSumsActivationAndRepeats)
         bool fuzzy;
         int activeCol, activeRow;
     };
-    for (const Case c : {Case{0, 0, true, 1, 1}, Case{9, 9, true, 5, 3}, Case{2, 2, false, 2, 2}, Case{9, 9, false, 2, 2},
-                         Case{0, 1, false, 2, 2}}) {
+    for (const Case c : {Case{0, 0, true, 1, 1}, Case{9, 9, true, 5, 3}, Case{2, 2, false, 2, 2},
+                         Case{9, 9, false, 2, 2}, Case{0, 1, false, 2, 2}}) {
         dao.Activate(c.col, c.row, c.fuzzy);
         EXPECT_EQ(g.ActiveCol(), c.activeCol) << c.col << "," << c.row;
         EXPECT_EQ(g.ActiveRow(), c.activeRow) << c.col << "," << c.row;
@@ -246,10 +264,12 @@ protected:
                     {"可否", dbBoolean, 0, false, false, ""}, {"連番", 17, 0, false, false, ""},
                     {"備考", dbMemo, 0, true, false, ""}};
         db->CreateTable(t);
-        db->Execute("INSERT INTO 表 (価格, 名称, 件数, 区分, 可否, 連番, 備考) VALUES (1234.567, '東', 3, 7, True, 5, 'm')",
-                    dbFailOnError);
-        db->Execute("INSERT INTO 表 (価格, 名称, 件数, 区分, 可否, 連番, 備考) VALUES (Null, Null, 1, 2, False, 6, Null)",
-                    dbFailOnError);
+        db->Execute(
+            "INSERT INTO 表 (価格, 名称, 件数, 区分, 可否, 連番, 備考) VALUES (1234.567, '東', 3, 7, True, 5, 'm')",
+            dbFailOnError);
+        db->Execute(
+            "INSERT INTO 表 (価格, 名称, 件数, 区分, 可否, 連番, 備考) VALUES (Null, Null, 1, 2, False, 6, Null)",
+            dbFailOnError);
         dao.Spread = &g;
         dao.obDB = db.get();
     }

@@ -17,8 +17,8 @@ DemoWindow::DemoWindow(QWidget* parent) : QWidget(parent)
     g.SetReDraw(false);
     g.SetMaxCols(9);
     g.SetMaxRows(14);
-    const QStringList heads = {"番号", "日付", "所在（編集）", "価格（浮動）", "区分（固定）", "地図", "用途（一覧）",
-                               "選択", "地積（数値）"};
+    const QStringList heads = {"番号", "日付",         "所在（編集）", "価格（浮動）", "区分（固定）",
+                               "地図", "用途（一覧）", "選択",         "地積（数値）"};
     for (int c = 1; c <= 9; ++c) cla.SetCellText(c, 0, heads[c - 1]);
     cla.SetRowHeight(0, 20);
     cla.SetupCellTypeNumber(1, -1, 1, "9999", "0", 0, false, false);
@@ -34,14 +34,15 @@ DemoWindow::DemoWindow(QWidget* parent) : QWidget(parent)
     const int widths[] = {6, 11, 22, 13, 10, 7, 12, 6, 12};
     for (int c = 1; c <= 9; ++c) cla.SetColWidth(c, widths[c - 1]);
     cla.SetCellLock(1, -1, true);
-    cla.SetCellForeColor(1, -1, 0xFF0000);       // blue key column
-    cla.SetCellBackColor(5, -1, 0xE0F0FF);       // light yellow fixed texts
+    cla.SetCellForeColor(1, -1, 0xFF0000);  // blue key column
+    cla.SetCellBackColor(5, -1, 0xE0F0FF);  // light yellow fixed texts
     const QStringList places = {"中央区本町一丁目", "北区緑町二丁目", "南区港町", "東区桜台三丁目", "西区山手",
-                                "中央区栄町", "北区若葉台", "南区浜田", "東区新町", "西区丘の上",
-                                "中央区大通", "北区森の里", "南区汐見", "東区日の出"};
+                                "中央区栄町",       "北区若葉台",     "南区浜田", "東区新町",       "西区丘の上",
+                                "中央区大通",       "北区森の里",     "南区汐見", "東区日の出"};
     for (int r = 1; r <= 14; ++r) {
         cla.SetCellValue(1, r, r);
-        cla.SetCellValue(2, r, QStringLiteral("2026/%1/%2").arg(1 + r % 12, 2, 10, QChar(u'0')).arg(1 + r, 2, 10, QChar(u'0')));
+        cla.SetCellValue(
+            2, r, QStringLiteral("2026/%1/%2").arg(1 + r % 12, 2, 10, QChar(u'0')).arg(1 + r, 2, 10, QChar(u'0')));
         cla.SetCellValue(3, r, places[r - 1]);
         cla.SetCellValue(4, r, 85000 + r * 12345);
         cla.SetCellText(5, r, r % 3 == 0 ? QStringLiteral("代表") : QStringLiteral("一般"));

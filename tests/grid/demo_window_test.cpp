@@ -20,7 +20,8 @@ double inked(const QImage& img, const QRect& r, QColor background)
             const QColor c = img.pixelColor(x, y);
             ++total;
             if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
-                    std::abs(c.blue() - background.blue()) > 90)
+                    std::abs(c.blue() - background.blue()) >
+                90)
                 ++n;
         }
     return total ? double(n) / total : 0;

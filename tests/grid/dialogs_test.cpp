@@ -2,15 +2,15 @@
 // queues what the user does in the dialog and checks what Disp and the properties
 // give back, and what is left in the settings files.
 
+#include "common/settings_files.h"
 #include "grid/FrmFind.h"
 #include "grid/FrmRow.h"
 #include "grid/FrmSort.h"
 #include "grid/FrmSpreadCursor.h"
 #include "grid/KAN_Cursol.h"
-#include "common/settings_files.h"
 #include "platform/ini/ini.h"
-#include "test_support.h"
 #include "platform/ui/modal.h"
+#include "test_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,7 +53,8 @@ void key(QWidget* target, int k, const QString& text = QString())
 
 void type(QWidget* target, const QString& text)
 {
-    for (QChar ch : text) key(target, ch.isDigit() ? Qt::Key_0 + ch.digitValue() : (ch == u'-' ? Qt::Key_Minus : Qt::Key_A), QString(ch));
+    for (QChar ch : text)
+        key(target, ch.isDigit() ? Qt::Key_0 + ch.digitValue() : (ch == u'-' ? Qt::Key_Minus : Qt::Key_A), QString(ch));
 }
 
 template <class D>
@@ -207,7 +208,8 @@ TEST_F(DialogTest, FindDialogCutsNoCaption)
     drive<FrmFind>([](FrmFind& d) {
         // Every caption and list text gets the width it needs, inside the dialog.
         for (QWidget* w : d.findChildren<QWidget*>()) {
-            if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLabel*>(w) && !qobject_cast<QComboBox*>(w)) continue;
+            if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLabel*>(w) && !qobject_cast<QComboBox*>(w))
+                continue;
             SCOPED_TRACE(w->objectName().toStdString() + " " + w->property("text").toString().toStdString());
             EXPECT_GE(w->width(), w->sizeHint().width());
             EXPECT_TRUE(d.rect().contains(w->geometry())) << "outside the dialog";
@@ -229,7 +231,7 @@ TEST_F(DialogTest, FindFirstUseDefaultsAndCallsTheOwner)
         key(d.ImTxt0, Qt::Key_Return, "\r");  // Enter searches
         d.cmdOK->click();
         EXPECT_TRUE(d.isVisible());  // stays open
-        key(&d, Qt::Key_Escape);      // Esc closes
+        key(&d, Qt::Key_Escape);     // Esc closes
     });
     EXPECT_EQ(dlg.Disp(&owner, appFolder(), QString()), 2);
     EXPECT_EQ(owner.highlights, 1);

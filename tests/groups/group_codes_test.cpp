@@ -27,9 +27,9 @@ std::vector<Marks> rowsOf(std::initializer_list<int> classes)
 TEST(GroupCodes, TheElevenRowExample)
 {
     const auto rows = rowsOf({1, 2, 3, 4, 4, 0, 3, 2, 4, 1, 4});
-    const std::vector<QString> expected{"001000000000", "001001000000", "001001001000", "001001001001",
-                                        "001001001002", "",             "001001002000", "001002000000",
-                                        "001002000001", "002000000000", "002000000001"};
+    const std::vector<QString> expected{
+        "001000000000", "001001000000", "001001001000", "001001001001", "001001001002", "",
+        "001001002000", "001002000000", "001002000001", "002000000000", "002000000001"};
     EXPECT_EQ(groups::AssignGroupCodes(rows), expected);
     // A second assignment over the same marks gives the same codes.
     EXPECT_EQ(groups::AssignGroupCodes(rows), expected);
@@ -45,7 +45,8 @@ TEST(GroupCodes, LevelsWithoutAMarkAboveCountAsZero)
         // A first mark "●": no key site above it.
         {{2, 3, 4}, {"000001000000", "000001001000", "000001001001"}},
         // "○" directly under "●": no representative between them.
-        {{1, 2, 4, 4, 3, 4}, {"001000000000", "001001000000", "001001000001", "001001000002", "001001001000", "001001001001"}},
+        {{1, 2, 4, 4, 3, 4},
+         {"001000000000", "001001000000", "001001000001", "001001000002", "001001001000", "001001001001"}},
         // A representative before any large representative of its key site.
         {{1, 3, 2, 3}, {"001000000000", "001000001000", "001001000000", "001001001000"}},
         // A new key site starts every lower count again.

@@ -1,22 +1,22 @@
 // The group sheet through the recording report backend: boxes, texts, paging,
 // ratios, connectors; one job for a run of the dialog; a missing form.
 
-#include "groups_fixture.h"
 #include "grid_cells.h"
+#include "groups_fixture.h"
 
 #include "common/settings_files.h"
+#include "data/schema.h"
 #include "groups/group_records.h"
 #include "groups/group_sheet.h"
 #include "groups/kl_prn_08.h"
 #include "longest_values.h"
 #include "pdf_text.h"
-#include "text_fit.h"
-#include "data/schema.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/report/control.h"
 #include "platform/report/render.h"
 #include "print/MduPrint_V7.h"
 #include "print/kl_print.h"
+#include "text_fit.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -52,8 +52,8 @@ protected:
     // One large representative "中1" with members "員1" … "員<members>" directly under it.
     void memberGroup(int members, const std::vector<double>& memberPrices = {})
     {
-        std::vector<Site> sites{Site{QStringLiteral("中"), 1, 0, QStringLiteral("住宅"), 1, QStringLiteral("本町一丁目"),
-                                     QStringLiteral("佐藤")}};
+        std::vector<Site> sites{Site{QStringLiteral("中"), 1, 0, QStringLiteral("住宅"), 1,
+                                     QStringLiteral("本町一丁目"), QStringLiteral("佐藤")}};
         std::vector<Price> prices{Price{QStringLiteral("中"), 1, 0, 100000, 95000, 105.3}};
         std::vector<Group> group{Group{QStringLiteral("中"), 1, 0, 2, QStringLiteral("001001000000")}};
         for (int i = 1; i <= members; ++i) {
@@ -124,8 +124,9 @@ TEST_F(GroupSheetTest, SixteenRowsFlowOntoASecondPage)
 
     // 15 boxes on page 1, the 16th at the first box row of page 2.
     auto outlines = [](const report::RecordedPage& p) {
-        return std::count_if(p.form.drawnLines().begin(), p.form.drawnLines().end(),
-                             [](const report::Line& l) { return l.pen == 10 && l.y1 == l.y2 && l.x2 - l.x1 == 5000 && (l.y1 - 3700) % 1600 == 0; });
+        return std::count_if(p.form.drawnLines().begin(), p.form.drawnLines().end(), [](const report::Line& l) {
+            return l.pen == 10 && l.y1 == l.y2 && l.x2 - l.x1 == 5000 && (l.y1 - 3700) % 1600 == 0;
+        });
     };
     EXPECT_EQ(outlines(pages[0]), 15);
     EXPECT_EQ(outlines(pages[1]), 1);
@@ -211,9 +212,9 @@ TEST_F(GroupSheetTest, RatiosToTheLargeRepresentative)
 // representative joins down its own column from the first row's middle.
 TEST_F(GroupSheetTest, RepresentativesAndTheirMembersAreLinked)
 {
-    writeSites(12, QStringLiteral("中央区"), {Site{QStringLiteral("L")}, Site{QStringLiteral("m")}, Site{QStringLiteral("R")},
-                                             Site{QStringLiteral("r1")}, Site{QStringLiteral("R2")},
-                                             Site{QStringLiteral("X")}});
+    writeSites(12, QStringLiteral("中央区"),
+               {Site{QStringLiteral("L")}, Site{QStringLiteral("m")}, Site{QStringLiteral("R")},
+                Site{QStringLiteral("r1")}, Site{QStringLiteral("R2")}, Site{QStringLiteral("X")}});
     writePrices(12, QStringLiteral("中央区"), {});
     writeGroups(12, QStringLiteral("中央区"),
                 {Group{QStringLiteral("L"), 0, 0, 2, QStringLiteral("001001000000")},
@@ -248,10 +249,11 @@ TEST_F(GroupSheetTest, LongSiteNumbersAndTheStoredPaper)
     const QString longText = QStringLiteral("あいうえおかきくけこさ");  // 22 bytes
     writeSites(12, QStringLiteral("中央区"), {Site{longText}, Site{QStringLiteral("短")}});
     writePrices(12, QStringLiteral("中央区"), {});
-    writeGroups(12, QStringLiteral("中央区"), {Group{longText, 0, 0, 2, QStringLiteral("001001000000")},
-                                               Group{QStringLiteral("短"), 0, 0, 4, QStringLiteral("001001000001")}});
-    ZkGlobal::WriteIniString(QStringLiteral("PaperSize"), QStringLiteral("kl_prn_08"), path(QStringLiteral("Kelst.ini")),
-                             QStringLiteral("B4"));
+    writeGroups(12, QStringLiteral("中央区"),
+                {Group{longText, 0, 0, 2, QStringLiteral("001001000000")},
+                 Group{QStringLiteral("短"), 0, 0, 4, QStringLiteral("001001000001")}});
+    ZkGlobal::WriteIniString(QStringLiteral("PaperSize"), QStringLiteral("kl_prn_08"),
+                             path(QStringLiteral("Kelst.ini")), QStringLiteral("B4"));
     print(QStringLiteral("001001000000"));
     endJob();
     ASSERT_EQ(pages.size(), 1u);
@@ -383,7 +385,7 @@ TEST_F(GroupDialogTest, AMissingSiteFileWarnsForEveryTickedRow)
     dialog.CSCmdBtn1_Click(1);
     dialog.PRN_MAIN(MduPrint_V7::kPdf);
     EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{"中央区の標準宅地調書ファィルが存在しません！",
-                                                          "中央区の標準宅地調書ファィルが存在しません！"}));
+                                                           "中央区の標準宅地調書ファィルが存在しません！"}));
     EXPECT_TRUE(pages.empty());
     EXPECT_EQ(dialog.Text1->text(), QStringLiteral("印刷終了しました！"));
 }
@@ -405,7 +407,6 @@ TEST_F(GroupDialogTest, AMissingFormStopsTheRunAfterOneMessage)
 
 }  // namespace
 
-
 // The frames filled with the longest values the files hold beside ordinary ones: the
 // large representative with a site number, location and appraiser as long as their
 // stored width, the members with a 20-byte number, a 28-character location, 9-digit
@@ -418,9 +419,10 @@ TEST_F(GroupSheetTest, TheLongestTextsStayInsideTheirFrames)
     const QString table = QStringLiteral("主テーブル");
     const QString number = QStringLiteral("那智勝浦町天満－１２");
     const QString location = QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆");
-    const QStringList longest{testsupport::LongestValue(db, table, QStringLiteral("標準宅地番号"), number),
-                              testsupport::LongestValue(db, table, QStringLiteral("所在地番"), location),
-                              testsupport::LongestValue(db, table, QStringLiteral("担当鑑定士"), QStringLiteral("長谷川　健一郎"))};
+    const QStringList longest{
+        testsupport::LongestValue(db, table, QStringLiteral("標準宅地番号"), number),
+        testsupport::LongestValue(db, table, QStringLiteral("所在地番"), location),
+        testsupport::LongestValue(db, table, QStringLiteral("担当鑑定士"), QStringLiteral("長谷川　健一郎"))};
     const QString office = QStringLiteral("株式会社那智勝浦不動産鑑定事務所　長谷川　健一郎");
     std::vector<Site> sites{
         Site{longest[0], 1, 0, QStringLiteral("併用住宅"), 1, longest[1], longest[2]},
@@ -432,13 +434,12 @@ TEST_F(GroupSheetTest, TheLongestTextsStayInsideTheirFrames)
                  Price{number, 2, 0, 123456789, 98765432, 101.5}});
     writeGroups(12, QStringLiteral("中央区"),
                 {Group{longest[0], 1, 0, 2, QStringLiteral("001001000000")},
-                 Group{number, 0, 0, 4, QStringLiteral("001001000001")}, Group{number, 2, 0, 4, QStringLiteral("001001000002")}});
+                 Group{number, 0, 0, 4, QStringLiteral("001001000001")},
+                 Group{number, 2, 0, 4, QStringLiteral("001001000002")}});
     print(QStringLiteral("001001000000"));
     endJob();
     ASSERT_EQ(pages.size(), 1u);
-    auto isLongest = [&](const QString& t) {
-        return testsupport::HoldsOneOf(t, longest);
-    };
+    auto isLongest = [&](const QString& t) { return testsupport::HoldsOneOf(t, longest); };
     const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings, isLongest);
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
     // The locations keep to the frame of their site (2500-7500 for a large

@@ -51,17 +51,17 @@ protected:
     void writeSites(double number, const QString& name, const std::vector<Site>& sites)
     {
         double serial = 0;
-        testsupport::WriteMunicipalityRows(file(number, "h"), kelst::CreateSiteRecordDatabase, number, name, sites,
-                                           [&](jet::Recordset& rs, const Site& s) {
-                                               testsupport::SetSiteNumber(rs, s.number, s.n1, s.n2);
-                                               rs.SetValue(QStringLiteral("整理番号"), ++serial);
-                                               rs.SetValue(QStringLiteral("用途区分"), s.use);
-                                               rs.SetValue(QStringLiteral("用途区分№"), s.useNo);
-                                               rs.SetValue(QStringLiteral("所在地番"),
-                                                           s.location.isEmpty() ? QStringLiteral("本町") + s.number : s.location);
-                                               rs.SetValue(QStringLiteral("担当鑑定士"),
-                                                           s.appraiser.isEmpty() ? QStringLiteral("山田") : s.appraiser);
-                                           });
+        testsupport::WriteMunicipalityRows(
+            file(number, "h"), kelst::CreateSiteRecordDatabase, number, name, sites,
+            [&](jet::Recordset& rs, const Site& s) {
+                testsupport::SetSiteNumber(rs, s.number, s.n1, s.n2);
+                rs.SetValue(QStringLiteral("整理番号"), ++serial);
+                rs.SetValue(QStringLiteral("用途区分"), s.use);
+                rs.SetValue(QStringLiteral("用途区分№"), s.useNo);
+                rs.SetValue(QStringLiteral("所在地番"),
+                            s.location.isEmpty() ? QStringLiteral("本町") + s.number : s.location);
+                rs.SetValue(QStringLiteral("担当鑑定士"), s.appraiser.isEmpty() ? QStringLiteral("山田") : s.appraiser);
+            });
     }
 
     void writePrices(double number, const QString& name, const std::vector<Price>& prices)
@@ -103,9 +103,11 @@ protected:
         auto db = jet::OpenDatabase(file(number, "8"));
         auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル ORDER BY 行番号"), jet::dbOpenSnapshot);
         for (; !rs->IsEOF(); rs->MoveNext())
-            out.push_back({rs->Value(QStringLiteral("行番号")).numberValue(), rs->Value(QStringLiteral("市区町村№")).numberValue(),
-                           rs->Value(QStringLiteral("市区町村")).toText(), rs->Value(QStringLiteral("標準宅地番号")).toText(),
-                           rs->Value(QStringLiteral("群区分")).numberValue(), rs->Value(QStringLiteral("群区分コード1")).toText()});
+            out.push_back(
+                {rs->Value(QStringLiteral("行番号")).numberValue(),
+                 rs->Value(QStringLiteral("市区町村№")).numberValue(), rs->Value(QStringLiteral("市区町村")).toText(),
+                 rs->Value(QStringLiteral("標準宅地番号")).toText(), rs->Value(QStringLiteral("群区分")).numberValue(),
+                 rs->Value(QStringLiteral("群区分コード1")).toText()});
         db->Close();
         return out;
     }

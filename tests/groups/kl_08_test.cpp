@@ -2,20 +2,20 @@
 // with its rewrite rule, cut and paste between groups, the save question, the pick
 // list and the print command.
 
-#include "groups_fixture.h"
-#include "grid_cells.h"
 #include "code_master.h"
+#include "grid_cells.h"
+#include "groups_fixture.h"
 
 #include "groups/kl_08.h"
 #include "groups/kl_prn_08.h"
-#include "shell/kl_main.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/conversion.h"
+#include "shell/kl_main.h"
 
-#include <QStyle>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
+#include <QStyle>
 
 #include "common/settings_files.h"
 #include "data/database_creators.h"
@@ -123,12 +123,14 @@ TEST_F(Kl08Test, TheNameBoxShowsALongMunicipalityNameWhole)
 
 TEST_F(Kl08Test, LoadListsEverySiteWithItsPriceAndStoredClass)
 {
-    writeSites(12, QStringLiteral("中央区"),
-               {Site{QStringLiteral("A"), 3, 0, QStringLiteral("商業"), 2, QStringLiteral("本町1-1"), QStringLiteral("佐藤")},
-                Site{QStringLiteral("B"), 0, 0, QStringLiteral("住宅"), 1}, Site{QStringLiteral("C"), 1, 2}});
+    writeSites(
+        12, QStringLiteral("中央区"),
+        {Site{QStringLiteral("A"), 3, 0, QStringLiteral("商業"), 2, QStringLiteral("本町1-1"), QStringLiteral("佐藤")},
+         Site{QStringLiteral("B"), 0, 0, QStringLiteral("住宅"), 1}, Site{QStringLiteral("C"), 1, 2}});
     writePrices(12, QStringLiteral("中央区"), {Price{QStringLiteral("A"), 3, 0, 250000}});
-    writeGroups(12, QStringLiteral("中央区"), {Group{QStringLiteral("A"), 3, 0, 2, QStringLiteral("000001000000")},
-                                               Group{QStringLiteral("C"), 1, 2, 4, QStringLiteral("000001000001")}});
+    writeGroups(12, QStringLiteral("中央区"),
+                {Group{QStringLiteral("A"), 3, 0, 2, QStringLiteral("000001000000")},
+                 Group{QStringLiteral("C"), 1, 2, 4, QStringLiteral("000001000001")}});
     load(12, QStringLiteral("中央区"));
     ASSERT_EQ(window->vaSpread1->MaxRows(), 3);
     EXPECT_TRUE(ui::script::prompts().empty());
@@ -188,16 +190,16 @@ TEST_F(Kl08Test, SaveWritesOneRowPerSiteAndRewritesTheFile)
     using R = StoredRow;
     const std::vector<StoredRow> expected{
         R{1, 12, "中央区", "2", 2, "000001000000"}, R{2, 12, "中央区", "3", 4, "000001000001"},
-        R{3, 12, "中央区", "5", 3, "000001001000"}, R{4, 12, "中央区", "1", 0, ""},
-        R{5, 12, "中央区", "4", 0, ""}};
+        R{3, 12, "中央区", "5", 3, "000001001000"}, R{4, 12, "中央区", "1", 0, ""}, R{5, 12, "中央区", "4", 0, ""}};
     EXPECT_EQ(storedGroups(12), expected);
     // Saving again gives the same rows.
     window->CSCmdBtn1_Click(1);
     EXPECT_EQ(storedGroups(12), expected);
 
     // A site removed from the site records is gone after the next load and save.
-    writeSites(12, QStringLiteral("中央区"), {Site{QStringLiteral("1")}, Site{QStringLiteral("2")}, Site{QStringLiteral("3")},
-                                             Site{QStringLiteral("5")}});
+    writeSites(
+        12, QStringLiteral("中央区"),
+        {Site{QStringLiteral("1")}, Site{QStringLiteral("2")}, Site{QStringLiteral("3")}, Site{QStringLiteral("5")}});
     load(12, QStringLiteral("中央区"));
     EXPECT_EQ(order(), (QStringList{"2", "3", "5", "1"}));
     window->CSCmdBtn1_Click(1);
@@ -305,7 +307,8 @@ TEST_F(Kl08Test, PastedRowsJoinTheirNewGroup)
     EXPECT_EQ(window->CutFirst(), 0);
     EXPECT_EQ(window->vaSpread1->MaxRows(), 6);
     EXPECT_EQ(order(), (QStringList{"1", "4", "5", "2", "3", "6"}));
-    EXPECT_EQ(codes(), (QStringList{"000001000000", "000002000000", "000002000001", "000002000002", "000002000003", ""}));
+    EXPECT_EQ(codes(),
+              (QStringList{"000001000000", "000002000000", "000002000001", "000002000002", "000002000003", ""}));
     EXPECT_EQ(window->GroupDirty(), 1);  // from the marking; the paste itself changes nothing
 }
 
@@ -352,8 +355,9 @@ TEST_F(Kl08Test, LoadWithUnsavedMarksAsksFirst)
     EXPECT_EQ(ui::script::prompts()[0], QStringLiteral("中央区を保存しますか？"));
     EXPECT_EQ(ui::script::prompts()[1], QStringLiteral("中央区を保存しました！"));
     using R = StoredRow;
-    EXPECT_EQ(storedGroups(12), (std::vector<StoredRow>{R{1, 12, "中央区", "1", 2, "000001000000"},
-                                                       R{2, 12, "中央区", "2", 4, ""}, R{3, 12, "中央区", "3", 0, ""}}));
+    EXPECT_EQ(storedGroups(12),
+              (std::vector<StoredRow>{R{1, 12, "中央区", "1", 2, "000001000000"}, R{2, 12, "中央区", "2", 4, ""},
+                                      R{3, 12, "中央区", "3", 0, ""}}));
     EXPECT_FALSE(QFileInfo::exists(file(13, "8")));
     EXPECT_EQ(order(), (QStringList{"1", "2"}));
     EXPECT_EQ(window->GroupKey().number, 13);

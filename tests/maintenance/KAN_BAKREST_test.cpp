@@ -5,10 +5,10 @@
 #include "maintenance_fixture.h"
 
 #include "archive_tools.h"
-#include "cut_off.h"
-#include "common/work_records.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
+#include "common/work_records.h"
+#include "cut_off.h"
 #include "maintenance/KAN_BAKREST.h"
 #include "maintenance/backup_set.h"
 #include "maintenance/restore_recovery.h"
@@ -17,9 +17,9 @@
 #include "platform/ui/message_watch.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QElapsedTimer>
 #include <QPushButton>
 
 namespace KAN_BAKREST_test {
@@ -123,8 +123,8 @@ TEST_F(BakRestTest, WithoutATrashTheOlderSetGoesOnlyWhenTheUserAgrees)
     testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.000"), "old piece");
     ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
     qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
-    const QString permanent =
-        QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    const QString permanent = QStringLiteral(
+        "ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
     const auto older = contentsOf(dest);
     {
         ui::script::answer(ui::vbNo);
@@ -161,10 +161,12 @@ TEST_F(BakRestTest, BackupReplacesTheOlderSetAndAnIndependentToolReadsIt)
     KAN_BAKREST w;
     backUp(w);
     ASSERT_FALSE(ui::script::prompts().empty());
-    EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("バックアップしました。"))) << ui::script::prompts().back().toStdString();
+    EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("バックアップしました。")))
+        << ui::script::prompts().back().toStdString();
     EXPECT_TRUE(w.IsUnloaded());
 
-    EXPECT_EQ(namesIn(dest), (QStringList{QStringLiteral("Zk_Kl_Bk.000"), QStringLiteral("Zk_Kl_Bk.LST"), QStringLiteral("other.txt")}));
+    EXPECT_EQ(namesIn(dest), (QStringList{QStringLiteral("Zk_Kl_Bk.000"), QStringLiteral("Zk_Kl_Bk.LST"),
+                                          QStringLiteral("other.txt")}));
     EXPECT_EQ(testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST")), kelst::backup::ManifestBytes(1));
     // The single piece is the archive left in the data file's folder.
     EXPECT_EQ(testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.000")),
@@ -235,7 +237,8 @@ TEST_F(BakRestTest, ABackupCutOffAtAnyRenameOnTheMediumLeavesAWholeSet)
         SCOPED_TRACE(testing::Message() << "rename " << c.rename << (c.after ? " after" : " before"));
         QDir(dest).removeRecursively();
         for (const auto& [name, bytes] : medium) ASSERT_TRUE(testsupport::writeBytes(dest + u'/' + name, bytes));
-        ASSERT_TRUE(testsupport::writeBytes(folderOf(3) + QStringLiteral("/added.txt"), fresh[QStringLiteral("added.txt")]));
+        ASSERT_TRUE(
+            testsupport::writeBytes(folderOf(3) + QStringLiteral("/added.txt"), fresh[QStringLiteral("added.txt")]));
         {
             testsupport::CutOff cut(appFolder());
             cut.atRename(QStringLiteral("Zk_Kl_Bk"), c.rename, c.after, dest);
@@ -255,8 +258,10 @@ TEST_F(BakRestTest, ABackupCutOffAtAnyRenameOnTheMediumLeavesAWholeSet)
         r.ImTxtDrive[1]->setText(dest);
         r.RESTOR_START();
         ASSERT_FALSE(ui::script::prompts().empty());
-        EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元しました！"))) << ui::script::prompts().back().toStdString();
-        for (const ui::Shown& s : ui::script::shown()) EXPECT_NE(s.title, QStringLiteral("オープンエラー")) << s.prompt.toStdString();
+        EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元しました！")))
+            << ui::script::prompts().back().toStdString();
+        for (const ui::Shown& s : ui::script::shown())
+            EXPECT_NE(s.title, QStringLiteral("オープンエラー")) << s.prompt.toStdString();
         EXPECT_EQ(contentsOf(folderOf(3)), c.freshExpected ? fresh : earlier);
     }
 }
@@ -321,7 +326,8 @@ TEST_F(RestoreTest, SuccessReplacesTheFilesKeepsASafetyCopyAndRewritesTheListRow
     ui::script::answer(ui::vbYes);  // a set of data file 3 into data file 5
     restore(w);
     ASSERT_FALSE(ui::script::prompts().empty());
-    EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元しました！"))) << ui::script::prompts().back().toStdString();
+    EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元しました！")))
+        << ui::script::prompts().back().toStdString();
     EXPECT_TRUE(w.IsUnloaded());
     EXPECT_EQ(contentsOf(folderOf(5)), setFile);
     EXPECT_EQ(contentsOf(appFolder() + QStringLiteral("/restbak")), targetBefore);
@@ -342,13 +348,14 @@ TEST_F(RestoreTest, WithoutATrashTheEarlierFilesGoOnlyWhenTheUserAgrees)
 {
     ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
     qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
-    const QString permanent =
-        QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    const QString permanent = QStringLiteral(
+        "ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
     struct Case {
         int answer;
         QString last;
     };
-    for (const Case& c : {Case{ui::vbNo, QStringLiteral("処理がｷｬﾝｾﾙされました。")}, Case{ui::vbYes, QStringLiteral("復元しました！")}}) {
+    for (const Case& c : {Case{ui::vbNo, QStringLiteral("処理がｷｬﾝｾﾙされました。")},
+                          Case{ui::vbYes, QStringLiteral("復元しました！")}}) {
         ui::script::reset();
         KAN_BAKREST w;
         ui::script::answer(ui::vbOK);   // the medium
@@ -388,7 +395,8 @@ TEST_F(RestoreTest, ASetOfAnotherDataFileIsRestoredOnlyWhenTheUserSaysSo)
     own.Prepare(QStringLiteral("復 元"), QStringLiteral("KL_FILE"), 3);
     own.ImTxtDrive[1]->setText(dest);
     own.RESTOR_START();
-    for (const QString& p : ui::script::prompts()) EXPECT_FALSE(p.contains(QStringLiteral("別のデータファイル"))) << p.toStdString();
+    for (const QString& p : ui::script::prompts())
+        EXPECT_FALSE(p.contains(QStringLiteral("別のデータファイル"))) << p.toStdString();
     EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元しました！")));
     EXPECT_FALSE(QFileInfo::exists(folderOf(3) + QStringLiteral("/Zk_Kl_Bk.INF")));
 }
@@ -433,7 +441,8 @@ TEST_F(RestoreTest, CountZeroOrNoNumberLeavesTheTargetAsItWas)
         KAN_BAKREST w;
         restore(w);
         ASSERT_EQ(ui::script::prompts().size(), 1u) << fourth;
-        EXPECT_TRUE(ui::script::prompts()[0].endsWith(QStringLiteral("にはバックアップファイルは存在しないか、１枚目のディスクではありません！")));
+        EXPECT_TRUE(ui::script::prompts()[0].endsWith(
+            QStringLiteral("にはバックアップファイルは存在しないか、１枚目のディスクではありません！")));
         EXPECT_FALSE(w.IsUnloaded());
         expectTargetUnchanged();
         EXPECT_FALSE(QFileInfo::exists(appFolder() + QStringLiteral("/restbak")));
@@ -446,7 +455,8 @@ TEST_F(RestoreTest, CancelAtTheSecondMediumLeavesTheTargetAsItWas)
     const QByteArray whole = testsupport::readBytes(dest + QStringLiteral("/Zk_Kl_Bk.000"));
     const int third = static_cast<int>(whole.size() / 3) + 1;
     for (int k = 0; k < 3; ++k)
-        testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.%1").arg(k, 3, 10, QChar(u'0')), whole.mid(k * third, third));
+        testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.%1").arg(k, 3, 10, QChar(u'0')),
+                                whole.mid(k * third, third));
     testsupport::writeBytes(dest + QStringLiteral("/Zk_Kl_Bk.LST"), kelst::backup::ManifestBytes(3));
     ui::script::answer(ui::vbOK);
     ui::script::answer(ui::vbCancel);
@@ -523,8 +533,9 @@ TEST_F(RestoreTest, ACutOffSwapIsSettledByTheNextRestore)
     restore(w);
     const std::vector<QString> prompts = ui::script::prompts();
     ASSERT_FALSE(prompts.empty());
-    EXPECT_EQ(prompts.front(), QStringLiteral("前回の復元が途中で終わっていたため、復元前のフォルダを元に戻しました。\r\n") +
-                                   QDir::toNativeSeparators(folderOf(5)) + QStringLiteral("\r\n\r\nもう一度、復元を行ってください。"));
+    EXPECT_EQ(prompts.front(),
+              QStringLiteral("前回の復元が途中で終わっていたため、復元前のフォルダを元に戻しました。\r\n") +
+                  QDir::toNativeSeparators(folderOf(5)) + QStringLiteral("\r\n\r\nもう一度、復元を行ってください。"));
     EXPECT_TRUE(prompts.back().startsWith(QStringLiteral("復元しました！")));
     EXPECT_EQ(contentsOf(appFolder() + QStringLiteral("/restbak")), targetBefore);
     EXPECT_EQ(contentsOf(folderOf(5)), setFile);
@@ -549,13 +560,16 @@ TEST_F(RestoreTest, ARestoreFindsTheWholeSetACutOffBackupLeftUnderOtherNames)
     const Case cases[] = {
         {"only the new set's temporary names", {{"~Zk_Kl_Bk.LST", manifest}, {"~Zk_Kl_Bk.000", piece}}},
         {"only the set stepped aside", {{"~old_Zk_Kl_Bk.LST", manifest}, {"~old_Zk_Kl_Bk.000", piece}}},
-        {"a manifest without its piece", {{"Zk_Kl_Bk.LST", manifest}, {"~Zk_Kl_Bk.LST", manifest}, {"~Zk_Kl_Bk.000", piece}}},
-        {"a piece without its manifest", {{"Zk_Kl_Bk.000", QByteArray("half")}, {"~old_Zk_Kl_Bk.LST", manifest}, {"~old_Zk_Kl_Bk.000", piece}}},
+        {"a manifest without its piece",
+         {{"Zk_Kl_Bk.LST", manifest}, {"~Zk_Kl_Bk.LST", manifest}, {"~Zk_Kl_Bk.000", piece}}},
+        {"a piece without its manifest",
+         {{"Zk_Kl_Bk.000", QByteArray("half")}, {"~old_Zk_Kl_Bk.LST", manifest}, {"~old_Zk_Kl_Bk.000", piece}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QDir(dest).removeRecursively();
-        for (const auto& [name, bytes] : c.files) ASSERT_TRUE(testsupport::writeBytes(dest + u'/' + QString::fromUtf8(name), bytes));
+        for (const auto& [name, bytes] : c.files)
+            ASSERT_TRUE(testsupport::writeBytes(dest + u'/' + QString::fromUtf8(name), bytes));
         ui::script::reset();
         ui::script::onMessage([](const ui::Shown& s) {
             if (s.title == QStringLiteral("オープンエラー")) ui::script::answer(ui::vbCancel);
@@ -565,8 +579,10 @@ TEST_F(RestoreTest, ARestoreFindsTheWholeSetACutOffBackupLeftUnderOtherNames)
         ui::script::answer(ui::vbYes);  // a set of data file 3 into data file 5
         restore(w);
         ASSERT_FALSE(ui::script::prompts().empty());
-        EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元しました！"))) << ui::script::prompts().back().toStdString();
-        for (const ui::Shown& s : ui::script::shown()) EXPECT_NE(s.title, QStringLiteral("オープンエラー")) << s.prompt.toStdString();
+        EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元しました！")))
+            << ui::script::prompts().back().toStdString();
+        for (const ui::Shown& s : ui::script::shown())
+            EXPECT_NE(s.title, QStringLiteral("オープンエラー")) << s.prompt.toStdString();
         EXPECT_EQ(contentsOf(folderOf(5)), setFile);
     }
 }
@@ -588,13 +604,15 @@ TEST_F(RestoreTest, ARestoreEndedAnywhereIsSettledToWhatIsTrue)
     };
     const Case cases[] = {
         {"before the target steps aside", 1, false, false,
-         QStringLiteral("前回の復元が途中で終わっていました。復元先のフォルダは復元前のまま変更していません。\r\n") + where +
-             QStringLiteral("\r\n\r\nもう一度、復元を行ってください。")},
+         QStringLiteral("前回の復元が途中で終わっていました。復元先のフォルダは復元前のまま変更していません。\r\n") +
+             where + QStringLiteral("\r\n\r\nもう一度、復元を行ってください。")},
         {"between the renames", 1, true, false,
          QStringLiteral("前回の復元が途中で終わっていたため、復元前のフォルダを元に戻しました。\r\n") + where +
              QStringLiteral("\r\n\r\nもう一度、復元を行ってください。")},
         {"after the swap", 2, true, true,
-         QStringLiteral("前回の復元は、フォルダの置き換えまで終わっていました。復元したデータをそのまま使います。\r\n") + where},
+         QStringLiteral(
+             "前回の復元は、フォルダの置き換えまで終わっていました。復元したデータをそのまま使います。\r\n") +
+             where},
         {"while the word that it is done waits", 0, false, true, QString()},
     };
     for (const Case& c : cases) {
@@ -606,10 +624,8 @@ TEST_F(RestoreTest, ARestoreEndedAnywhereIsSettledToWhatIsTrue)
         ui::script::reset();
         {
             testsupport::CutOff cut(appFolder());
-            if (c.rename == 0)
-                cut.atMessage(QStringLiteral("復元しました！"));
-            else
-                cut.atRename(QStringLiteral("0005"), c.rename, c.after);
+            if (c.rename == 0) cut.atMessage(QStringLiteral("復元しました！"));
+            else cut.atRename(QStringLiteral("0005"), c.rename, c.after);
             KAN_BAKREST w;
             ui::script::answer(ui::vbOK);   // the medium
             ui::script::answer(ui::vbYes);  // a set of data file 3 into data file 5
@@ -620,10 +636,8 @@ TEST_F(RestoreTest, ARestoreEndedAnywhereIsSettledToWhatIsTrue)
         ui::script::reset();
         kelst::maintenance::SettleCutOffReplacements();
         const std::vector<QString> said = ui::script::prompts();
-        if (c.said.isEmpty())
-            EXPECT_TRUE(said.empty()) << said.front().toStdString();
-        else
-            EXPECT_EQ(said, std::vector<QString>{c.said});
+        if (c.said.isEmpty()) EXPECT_TRUE(said.empty()) << said.front().toStdString();
+        else EXPECT_EQ(said, std::vector<QString>{c.said});
         EXPECT_EQ(contentsOf(folderOf(5)), c.restored ? setFile : before);
         EXPECT_EQ(QDir(dataFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
                   (QStringList{QStringLiteral("0003"), QStringLiteral("0005")}));
@@ -643,7 +657,8 @@ TEST_F(RestoreTest, AHostileArchiveIsRefused)
         ui::script::reset();
         KAN_BAKREST w;
         restore(w);
-        EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元に失敗しました。"))) << name.toStdString();
+        EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("復元に失敗しました。")))
+            << name.toStdString();
         expectTargetUnchanged();
         EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("/escaped.txt")));
         EXPECT_FALSE(QFileInfo::exists(folderOf(5) + QStringLiteral("/sub")));

@@ -31,7 +31,8 @@ protected:
                      {{QStringLiteral("kl_101_m.MDB"), QByteArray("memo prices")}});
         // The source's list row.
         auto db = jet::OpenDatabase(listFile());
-        db->Execute(QStringLiteral("INSERT INTO 主テーブル (行番号, 和暦, 年, タイトル, 担当不動産鑑定士) VALUES (5, '令和', 6, '元のデータ', '鑑定 花子')"));
+        db->Execute(QStringLiteral(
+            "INSERT INTO 主テーブル (行番号, 和暦, 年, タイトル, 担当不動産鑑定士) VALUES (5, '令和', 6, '元のデータ', '鑑定 花子')"));
         db->Close();
     }
 };
@@ -63,8 +64,9 @@ TEST_F(CopyTest, FilesAndTheListRowArriveAtTheDestination)
     KAN_COPY w;
     w.Prepare(QStringLiteral("メモ価格"), 5, 8);
     w.Command1_Click(0);
-    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("5行目のデーターを8行目にデーターを複写しても良いですか？"),
-                                                          QStringLiteral("複写が完了しました！")}));
+    EXPECT_EQ(ui::script::prompts(),
+              (std::vector<QString>{QStringLiteral("5行目のデーターを8行目にデーターを複写しても良いですか？"),
+                                    QStringLiteral("複写が完了しました！")}));
     EXPECT_TRUE(w.IsClosed());
     EXPECT_EQ(contentsOf(folderOf(8)), contentsOf(folderOf(5)));
     EXPECT_EQ(listRow(8), QStringLiteral("令和|6|元のデータ|鑑定 花子"));
@@ -82,7 +84,9 @@ TEST_F(CopyTest, AnOccupiedDestinationAsksTwiceAndDecliningStopsTheCopy)
     w.Command1_Click(0);
     const auto prompts = ui::script::prompts();
     ASSERT_EQ(prompts.size(), 3u);
-    EXPECT_EQ(prompts[1], QStringLiteral("注意！ 複写先の9行目には既にファイルが存在しますが、本当にデータ複写を行っても良いですか？"));
+    EXPECT_EQ(
+        prompts[1],
+        QStringLiteral("注意！ 複写先の9行目には既にファイルが存在しますが、本当にデータ複写を行っても良いですか？"));
     EXPECT_EQ(prompts[2], QStringLiteral("データ複写を中止します！"));
     EXPECT_EQ(contentsOf(folderOf(9)), before);
     EXPECT_EQ(listRow(9), QString());
@@ -109,8 +113,10 @@ TEST_F(CopyTest, AnOccupiedDestinationKeepsItsOwnFilesAndTrashesTheReplacedOnes)
     // The replaced files, the memo prices whatever the letter case of their name
     // included, went to the trash with their content.
     const QString trash = appFolder() + QStringLiteral("/home/data/Trash/files");
-    EXPECT_EQ(testsupport::readBytes(trash + QStringLiteral("/KL_101_M.MDB")), QByteArray("the destination's memo prices"));
-    EXPECT_EQ(testsupport::readBytes(trash + QStringLiteral("/kl_01.MDB")), destination.at(QStringLiteral("kl_01.MDB")));
+    EXPECT_EQ(testsupport::readBytes(trash + QStringLiteral("/KL_101_M.MDB")),
+              QByteArray("the destination's memo prices"));
+    EXPECT_EQ(testsupport::readBytes(trash + QStringLiteral("/kl_01.MDB")),
+              destination.at(QStringLiteral("kl_01.MDB")));
     // No staging or replaced folder is left beside the data files.
     const QStringList hidden = QDir(dataFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString& name : hidden) EXPECT_FALSE(name.startsWith(u'.')) << name.toStdString();
@@ -124,8 +130,8 @@ TEST_F(CopyTest, WithoutATrashTheReplacementIsAskedFirst)
                  {{QStringLiteral("kl_205_h.MDB"), QByteArray("another data file's site records")}});
     ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
     qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
-    const QString permanent =
-        QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    const QString permanent = QStringLiteral(
+        "ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
     const auto before = contentsOf(folderOf(9));
     struct Case {
         int answer;
@@ -167,8 +173,8 @@ TEST_F(CopyTest, ATrashThatFailsAsksBeforeTheReplacedFilesGo)
     const QString trash = appFolder() + QStringLiteral("/home/data/Trash");
     ASSERT_TRUE(QDir().mkpath(trash + QStringLiteral("/info")));
     ASSERT_TRUE(QFile::link(elsewhere.path(), trash + QStringLiteral("/files")));
-    const QString permanent =
-        QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    const QString permanent = QStringLiteral(
+        "ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
     struct Case {
         int answer;
         int destination;

@@ -20,8 +20,9 @@ protected:
     {
         MaintenanceTest::SetUp();
         std::map<QString, QByteArray> files;
-        for (const char* n : {"KL_101_H.MDB", "kl_102_h.MDB", "KL_101_M.MDB", "kl_102_m.mdb", "KL_101_K.MDB", "KL_102_K.MDB",
-                              "KL_101_S.MDB", "KL_101_D.MDB", "KL_101_8.MDB", "kl_ken_03.mdb", "notes.txt"})
+        for (const char* n :
+             {"KL_101_H.MDB", "kl_102_h.MDB", "KL_101_M.MDB", "kl_102_m.mdb", "KL_101_K.MDB", "KL_102_K.MDB",
+              "KL_101_S.MDB", "KL_101_D.MDB", "KL_101_8.MDB", "kl_ken_03.mdb", "notes.txt"})
             files[QString::fromUtf8(n)] = QByteArray(n);
         makeDataFile(4, QStringLiteral("t"), QString(), 0, QString(), files);
         makeDataFile(6, QStringLiteral("u"), QString(), 0, QString(), files);
@@ -46,14 +47,15 @@ protected:
 TEST_F(BulkDeleteTest, OnlyTickedRowsGoAndNamesMatchWhateverTheirCase)
 {
     KL_DEL w;
-    EXPECT_EQ(tickState(w), QStringLiteral("-0000-0"));  // headings hold buttons
+    EXPECT_EQ(tickState(w), QStringLiteral("-0000-0"));            // headings hold buttons
     w.ssHyotaku->SetText(1, 4, vb::Variant(QStringLiteral("1")));  // メモ価格
     w.cmdGetAll_Click();
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("完了しました！"));
-    EXPECT_EQ(namesIn(folderOf(4)),
-              (QStringList{QStringLiteral("KL_101_8.MDB"), QStringLiteral("KL_101_D.MDB"), QStringLiteral("KL_101_H.MDB"),
-                           QStringLiteral("KL_101_S.MDB"), QStringLiteral("Kelst.ini"), QStringLiteral("kl_01.MDB"),
-                           QStringLiteral("kl_102_h.MDB"), QStringLiteral("kl_ken_03.mdb"), QStringLiteral("notes.txt")}));
+    EXPECT_EQ(
+        namesIn(folderOf(4)),
+        (QStringList{QStringLiteral("KL_101_8.MDB"), QStringLiteral("KL_101_D.MDB"), QStringLiteral("KL_101_H.MDB"),
+                     QStringLiteral("KL_101_S.MDB"), QStringLiteral("Kelst.ini"), QStringLiteral("kl_01.MDB"),
+                     QStringLiteral("kl_102_h.MDB"), QStringLiteral("kl_ken_03.mdb"), QStringLiteral("notes.txt")}));
     EXPECT_EQ(contentsOf(folderOf(6)), other);
     // In the trash, not gone for good.
     const QStringList trashed = QDir(path(QStringLiteral("home/data/Trash/files"))).entryList(QDir::Files);
@@ -68,7 +70,8 @@ TEST_F(BulkDeleteTest, NothingTickedIsSaidSoAndTheButtonStaysUsable)
     const auto before = contentsOf(folderOf(4));
     KL_DEL w;
     w.cmdGetAll_Click();
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("削除するファイルにチェックを入れてください。")});
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("削除するファイルにチェックを入れてください。")});
     EXPECT_EQ(contentsOf(folderOf(4)), before);
     EXPECT_TRUE(w.cmdGetAll->isEnabled());
 
@@ -87,8 +90,8 @@ TEST_F(BulkDeleteTest, WithoutATrashThePermanentDeletionIsAskedFirst)
     // A data folder for the trash that cannot be made: a file stands in its way.
     ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
     qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
-    const QString permanent =
-        QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    const QString permanent = QStringLiteral(
+        "ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
     const auto before = contentsOf(folderOf(4));
     {
         KL_DEL w;
@@ -108,8 +111,8 @@ TEST_F(BulkDeleteTest, WithoutATrashThePermanentDeletionIsAskedFirst)
         ui::script::answer(ui::vbYes);
         ui::script::answer(ui::vbYes);
         w.cmdGetAll_Click();
-        EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{ui::script::prompts()[0], permanent,
-                                                              QStringLiteral("完了しました！")}));
+        EXPECT_EQ(ui::script::prompts(),
+                  (std::vector<QString>{ui::script::prompts()[0], permanent, QStringLiteral("完了しました！")}));
         EXPECT_FALSE(QFileInfo::exists(folderOf(4) + QStringLiteral("/KL_101_M.MDB")));
         EXPECT_TRUE(QFileInfo::exists(folderOf(4) + QStringLiteral("/KL_101_H.MDB")));
     }

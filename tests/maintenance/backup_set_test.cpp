@@ -21,21 +21,25 @@ TEST(BackupManifest, FourCrLfLinesInCodePage932)
     expected += QByteArray::fromHex("83898368837E8341836F8362834E834183628376837483408343838B");
     expected += "\r\nBackUpDiskCount = 1\r\n";
     EXPECT_EQ(ManifestBytes(QStringLiteral("kelst"), QStringLiteral("2025.11.1"), 1), expected);
-    EXPECT_TRUE(ManifestBytes(QStringLiteral("kelst"), QStringLiteral("1.2.30"), 12).contains("AppVersion = 1.2.30\r\n"));
-    EXPECT_TRUE(ManifestBytes(QStringLiteral("kelst"), QStringLiteral("1.2.30"), 12).endsWith("BackUpDiskCount = 12\r\n"));
+    EXPECT_TRUE(
+        ManifestBytes(QStringLiteral("kelst"), QStringLiteral("1.2.30"), 12).contains("AppVersion = 1.2.30\r\n"));
+    EXPECT_TRUE(
+        ManifestBytes(QStringLiteral("kelst"), QStringLiteral("1.2.30"), 12).endsWith("BackUpDiskCount = 12\r\n"));
 }
 
 TEST(BackupManifest, IconvReadsTheFileTypeLine)
 {
     const QByteArray bytes = ManifestBytes(QStringLiteral("kelst"), QStringLiteral("2025.11.1"), 1);
     QProcess p;
-    p.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("CP932"), QStringLiteral("-t"), QStringLiteral("UTF-8")});
+    p.start(QStringLiteral("iconv"),
+            {QStringLiteral("-f"), QStringLiteral("CP932"), QStringLiteral("-t"), QStringLiteral("UTF-8")});
     ASSERT_TRUE(p.waitForStarted());
     p.write(bytes);
     p.closeWriteChannel();
     ASSERT_TRUE(p.waitForFinished());
     EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("FileType = ラドミアバックアップファイル\r\n")));
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput())
+                    .contains(QStringLiteral("FileType = ラドミアバックアップファイル\r\n")));
 }
 
 TEST(BackupManifest, ReaderTakesTheNumberAfterTheFirstEqualsOfLineFour)
@@ -45,9 +49,15 @@ TEST(BackupManifest, ReaderTakesTheNumberAfterTheFirstEqualsOfLineFour)
         std::optional<std::int32_t> count;
     };
     const Case cases[] = {
-        {"BackUpDiskCount = 1", 1},   {"BackUpDiskCount =3", 3},    {"BackUpDiskCount 3", std::nullopt},
-        {"BackUpDiskCount = x", 0},   {"BackUpDiskCount =   7 pieces", 7}, {"BackUpDiskCount = 2.5", 2},
-        {"BackUpDiskCount = 3.5", 4}, {"A = 2 = 5", 2},             {"", std::nullopt},
+        {"BackUpDiskCount = 1", 1},
+        {"BackUpDiskCount =3", 3},
+        {"BackUpDiskCount 3", std::nullopt},
+        {"BackUpDiskCount = x", 0},
+        {"BackUpDiskCount =   7 pieces", 7},
+        {"BackUpDiskCount = 2.5", 2},
+        {"BackUpDiskCount = 3.5", 4},
+        {"A = 2 = 5", 2},
+        {"", std::nullopt},
     };
     for (const Case& c : cases) {
         const QByteArray bytes = QByteArray("AppTitle = a\r\nAppVersion = 1\r\nFileType = t\r\n") + c.fourth + "\r\n";
@@ -69,10 +79,9 @@ TEST(BackupRoom, PieceSizeIsNineTenthsOfTheFreeSpaceAndMustExceedTheArchive)
         std::int64_t neededMB;
     };
     const Case cases[] = {
-        {5000000, 5500000, false, 6},   // piece 4,950,000 < archive; 4.77 MB → 5, plus 1
-        {4950000, 5500000, false, 6},   // piece equal to the archive is not enough
-        {4949999, 5500000, true, 0},
-        {0, 0, false, 1},               // nothing measurable: never fits
+        {5000000, 5500000, false, 6},                    // piece 4,950,000 < archive; 4.77 MB → 5, plus 1
+        {4950000, 5500000, false, 6},                    // piece equal to the archive is not enough
+        {4949999, 5500000, true, 0},  {0, 0, false, 1},  // nothing measurable: never fits
         {100, 1000, true, 0},
     };
     for (const Case& c : cases) {

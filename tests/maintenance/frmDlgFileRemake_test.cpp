@@ -25,17 +25,22 @@ protected:
         MaintenanceTest::SetUp();
         makeDataFile(2, QStringLiteral("二番"), QStringLiteral("令和"), 7, QString());
         auto db = jet::OpenDatabase(listFile());
-        db->Execute(QStringLiteral("INSERT INTO 主テーブル (行番号, 和暦, 年, タイトル, 担当不動産鑑定士) VALUES (2, '令和', 7, '二番', '')"));
-        db->Execute(QStringLiteral("INSERT INTO 主テーブル (行番号, 和暦, 年, タイトル, 担当不動産鑑定士) VALUES (3, '', 0, '', '')"));
+        db->Execute(QStringLiteral(
+            "INSERT INTO 主テーブル (行番号, 和暦, 年, タイトル, 担当不動産鑑定士) VALUES (2, '令和', 7, '二番', '')"));
+        db->Execute(QStringLiteral(
+            "INSERT INTO 主テーブル (行番号, 和暦, 年, タイトル, 担当不動産鑑定士) VALUES (3, '', 0, '', '')"));
         db->Close();
 
         // A site-record file under a lower-case name, with two rows.
         jet::DatabasePtr slot;
-        kelst::CreateSiteRecordDatabase(2, folderOf(2) + QStringLiteral("/kl_101_h.MDB"), slot, QStringLiteral("kl_101_h.MDB"));
+        kelst::CreateSiteRecordDatabase(2, folderOf(2) + QStringLiteral("/kl_101_h.MDB"), slot,
+                                        QStringLiteral("kl_101_h.MDB"));
         slot.reset();
         auto sites = jet::OpenDatabase(folderOf(2) + QStringLiteral("/kl_101_h.MDB"));
-        sites->Execute(QStringLiteral("INSERT INTO 主テーブル (市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２) VALUES (101, '港区', '1', 0, 0)"));
-        sites->Execute(QStringLiteral("INSERT INTO 主テーブル (市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２) VALUES (101, '港区', '2', 0, 0)"));
+        sites->Execute(QStringLiteral(
+            "INSERT INTO 主テーブル (市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２) VALUES (101, '港区', '1', 0, 0)"));
+        sites->Execute(QStringLiteral(
+            "INSERT INTO 主テーブル (市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２) VALUES (101, '港区', '2', 0, 0)"));
         sites->Close();
 
         // A file of no known kind in a sub-folder: a default, a required field and a
@@ -78,7 +83,8 @@ TEST_F(RebuildTest, TheDataFileListOffersTitledRowsAndChoosesTheOpenOne)
 
 TEST_F(RebuildTest, FilesKeepNamesLayoutsAndRowsAndFoldersAreStamped)
 {
-    const jet::TableDef before = jet::OpenDatabase(folderOf(2) + QStringLiteral("/sub/Extra.mdb"))->GetTableDef(QStringLiteral("T"));
+    const jet::TableDef before =
+        jet::OpenDatabase(folderOf(2) + QStringLiteral("/sub/Extra.mdb"))->GetTableDef(QStringLiteral("T"));
     frmDlgFileRemake w;
     w.PrepareDialog();
     ui::script::answer(ui::vbOK);
@@ -99,7 +105,8 @@ TEST_F(RebuildTest, FilesKeepNamesLayoutsAndRowsAndFoldersAreStamped)
     for (size_t i = 0; i < layout.fields.size(); ++i) {
         EXPECT_EQ(main.Fields[i].Name, layout.fields[i].name);
         EXPECT_EQ(main.Fields[i].Required, layout.fields[i].required) << layout.fields[i].name.toStdString();
-        EXPECT_EQ(main.Fields[i].AllowZeroLength, layout.fields[i].allowZeroLength) << layout.fields[i].name.toStdString();
+        EXPECT_EQ(main.Fields[i].AllowZeroLength, layout.fields[i].allowZeroLength)
+            << layout.fields[i].name.toStdString();
     }
     ASSERT_EQ(main.Indexes.size(), layout.indexes.size());
     EXPECT_TRUE(main.Indexes[0].Primary);
@@ -127,7 +134,8 @@ TEST_F(RebuildTest, FilesKeepNamesLayoutsAndRowsAndFoldersAreStamped)
 
     // Both folders carry the stamp.
     for (const QString& f : {folderOf(2), folderOf(2) + QStringLiteral("/sub")})
-        EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("ReMake"), QStringLiteral("Data"), f + QStringLiteral("/ZkSystem.ini")),
+        EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("ReMake"), QStringLiteral("Data"),
+                                          f + QStringLiteral("/ZkSystem.ini")),
                   QStringLiteral("202500110001"))
             << f.toStdString();
 }
@@ -190,7 +198,8 @@ TEST_F(RebuildTest, AMissingFolderIsNamedAndAnEmptyOneIsStamped)
     ASSERT_EQ(prompts.size(), 3u);
     EXPECT_EQ(prompts[1], path(QStringLiteral("CODE")) + QStringLiteral("が有効ではないか存在しません！"));
     EXPECT_EQ(prompts[2], QStringLiteral("再作成するファイルはありません！"));
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("ReMake"), QStringLiteral("BUN"), path(QStringLiteral("BUN/ZkSystem.ini"))),
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("ReMake"), QStringLiteral("BUN"),
+                                      path(QStringLiteral("BUN/ZkSystem.ini"))),
               QStringLiteral("202500110001"));
 }
 

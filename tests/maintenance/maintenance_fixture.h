@@ -71,10 +71,12 @@ protected:
     static QString listRow(int n)
     {
         auto db = jet::OpenDatabase(listFile());
-        auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル WHERE 行番号 = %1").arg(n), jet::dbOpenSnapshot);
+        auto rs =
+            db->OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル WHERE 行番号 = %1").arg(n), jet::dbOpenSnapshot);
         if (rs->IsEOF()) return QString();
         return QStringList{rs->Value(QStringLiteral("和暦")).toText(), rs->Value(QStringLiteral("年")).toText(),
-                           rs->Value(QStringLiteral("タイトル")).toText(), rs->Value(QStringLiteral("担当不動産鑑定士")).toText()}
+                           rs->Value(QStringLiteral("タイトル")).toText(),
+                           rs->Value(QStringLiteral("担当不動産鑑定士")).toText()}
             .join(u'|');
     }
 

@@ -10,15 +10,15 @@
 #include "maintenance/frmDlgFileRemake.h"
 #include "platform/ui/message_watch.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 
 namespace maintenance_statements_test {
 
@@ -83,7 +83,8 @@ TEST_F(MaintenanceStatementsTest, TheRebuildsStatusLineEndsWithTheRun)
     makeDataFile(2, QStringLiteral("二番"), QStringLiteral("令和"), 7, QString());
     {
         auto db = jet::OpenDatabase(listFile());
-        db->Execute(QStringLiteral("INSERT INTO 主テーブル (行番号, 和暦, 年, タイトル, 担当不動産鑑定士) VALUES (2, '令和', 7, '二番', '')"));
+        db->Execute(QStringLiteral(
+            "INSERT INTO 主テーブル (行番号, 和暦, 年, タイトル, 担当不動産鑑定士) VALUES (2, '令和', 7, '二番', '')"));
         db->Close();
     }
     kelst::State().CurrentDataFileNumber = 2;

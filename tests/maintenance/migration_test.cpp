@@ -51,11 +51,12 @@ protected:
         // Data file 2: its title record and one municipality's site records.
         jetread::Database header;
         header.tables.push_back(oldedition::tableOf(schema::Header().tables[0]));
-        oldedition::addRow(header.tables[0], {{QStringLiteral("頁番号"), vb::Variant(1.0)},
-                                              {QStringLiteral("タイトル"), vb::Variant(QStringLiteral("旧データ"))},
-                                              {QStringLiteral("価格時点"), vb::Variant(QStringLiteral("平成"))},
-                                              {QStringLiteral("価格年"), vb::Variant(26.0)},
-                                              {QStringLiteral("担当不動産鑑定士"), vb::Variant(QStringLiteral("旧 鑑定士"))}});
+        oldedition::addRow(header.tables[0],
+                           {{QStringLiteral("頁番号"), vb::Variant(1.0)},
+                            {QStringLiteral("タイトル"), vb::Variant(QStringLiteral("旧データ"))},
+                            {QStringLiteral("価格時点"), vb::Variant(QStringLiteral("平成"))},
+                            {QStringLiteral("価格年"), vb::Variant(26.0)},
+                            {QStringLiteral("担当不動産鑑定士"), vb::Variant(QStringLiteral("旧 鑑定士"))}});
         putOld(QStringLiteral("data/0002/KL_01.MDB"), header);
         jetread::Database sites;
         sites.tables.push_back(oldedition::tableOf(schema::SiteRecord().tables[0], {QStringLiteral("予備文字")}));
@@ -70,7 +71,8 @@ protected:
         testsupport::writeBytes(old + QStringLiteral("/data/0002/Kelst.ini"),
                                 "[KL_01.MDB]\r\nVer=20040825\r\n[KL_101_H.MDB]\r\nVer=20040825\r\n");
         // A public sample file of the old engine, read by the real reader.
-        QFile::copy(testsupport::jetFixture(QStringLiteral("DateTestDatabase.mdb")), old + QStringLiteral("/data/0002/DateTest.mdb"));
+        QFile::copy(testsupport::jetFixture(QStringLiteral("DateTestDatabase.mdb")),
+                    old + QStringLiteral("/data/0002/DateTest.mdb"));
     }
 
     void putOld(const QString& relative, const jetread::Database& db)
@@ -98,9 +100,10 @@ TEST_F(MigrationTest, TheOldListOffersTitledRowsOnly)
 {
     KAN_BAKREST& k = window(5);
     QStringList items;
-    for (int i = 0; i < k.Combo1->count(); ++i) items << k.Combo1->itemText(i) + u'=' + k.Combo1->itemData(i).toString();
-    EXPECT_EQ(items, (QStringList{QStringLiteral("（ファイルを選択してください）=0"), QStringLiteral("0002 旧データ［平成26年］=2"),
-                                  QStringLiteral("0007 年なし=7")}));
+    for (int i = 0; i < k.Combo1->count(); ++i)
+        items << k.Combo1->itemText(i) + u'=' + k.Combo1->itemData(i).toString();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("（ファイルを選択してください）=0"),
+                                  QStringLiteral("0002 旧データ［平成26年］=2"), QStringLiteral("0007 年なし=7")}));
     EXPECT_EQ(k.Combo1->currentIndex(), 0);
     // An installation without a list: the placeholder only.
     k.ImTxtPath->setText(path(QStringLiteral("nothing")));
@@ -122,9 +125,11 @@ TEST_F(MigrationTest, ADataFileArrivesInTheSystemsOwnFilesAndTheListRowIsWritten
     const QString target = folderOf(5);
     EXPECT_FALSE(jet::HasForeignSignature(target + QStringLiteral("/KL_01.MDB")));
     auto sites = jet::OpenDatabase(target + QStringLiteral("/KL_101_H.MDB"));
-    auto rs = sites->OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル ORDER BY 標準宅地番号"), jet::dbOpenSnapshot);
+    auto rs =
+        sites->OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル ORDER BY 標準宅地番号"), jet::dbOpenSnapshot);
     QStringList keys;
-    for (; !rs->IsEOF(); rs->MoveNext()) keys << rs->Value(QStringLiteral("市区町村")).toText() + rs->Value(QStringLiteral("標準宅地番号")).toText();
+    for (; !rs->IsEOF(); rs->MoveNext())
+        keys << rs->Value(QStringLiteral("市区町村")).toText() + rs->Value(QStringLiteral("標準宅地番号")).toText();
     EXPECT_EQ(keys, (QStringList{QStringLiteral("中央区1"), QStringLiteral("中央区2"), QStringLiteral("中央区3")}));
     EXPECT_TRUE(sites->GetTableDef(QStringLiteral("主テーブル")).Fields.size() ==
                 schema::SiteRecord().tables[0].fields.size());
@@ -132,7 +137,8 @@ TEST_F(MigrationTest, ADataFileArrivesInTheSystemsOwnFilesAndTheListRowIsWritten
     sites->Close();
     // The sample file keeps its dates.
     auto sample = jet::OpenDatabase(target + QStringLiteral("/DateTest.mdb"));
-    auto dates = sample->OpenRecordset(QStringLiteral("SELECT DateCol FROM DateTest WHERE IDCol = 1"), jet::dbOpenSnapshot);
+    auto dates =
+        sample->OpenRecordset(QStringLiteral("SELECT DateCol FROM DateTest WHERE IDCol = 1"), jet::dbOpenSnapshot);
     EXPECT_EQ(dates->Value(0).dateValue().day(), QDate(2021, 12, 2));
     dates.reset();
     sample->Close();
@@ -141,7 +147,8 @@ TEST_F(MigrationTest, ADataFileArrivesInTheSystemsOwnFilesAndTheListRowIsWritten
     // settings file.
     const QString ini = target + QStringLiteral("/Kelst.ini");
     EXPECT_EQ(ini::readString(ini, QStringLiteral("KL_01.MDB"), QStringLiteral("Ver")), stamps::ProgramSchemaStamp());
-    EXPECT_EQ(ini::readString(ini, QStringLiteral("KL_101_H.MDB"), QStringLiteral("Ver")), stamps::ProgramSchemaStamp());
+    EXPECT_EQ(ini::readString(ini, QStringLiteral("KL_101_H.MDB"), QStringLiteral("Ver")),
+              stamps::ProgramSchemaStamp());
 
     EXPECT_EQ(listRow(5), QStringLiteral("平成|26|旧データ|旧 鑑定士"));
     EXPECT_EQ(k.LblMsg->text(), QStringLiteral("移行しました。"));
@@ -158,9 +165,11 @@ TEST_F(MigrationTest, ANonEmptyTargetIsRefusedAndNoMasterStepRuns)
     k.KanMstCheck[0]->setChecked(true);
     k.IKOU_START();
     ASSERT_EQ(ui::script::prompts().size(), 1u);
-    EXPECT_EQ(ui::script::prompts()[0],
-              QStringLiteral("復元先には既にデータが入っています。\r\n以下のいずれかの方法をとって復元しなおしてください。処理を中断します。\r\n\r\n"
-                             "1.データが入っていない場所を復元先とする。\r\n2.現在指定の行を [ﾃﾞｰﾀ削除] する。"));
+    EXPECT_EQ(
+        ui::script::prompts()[0],
+        QStringLiteral(
+            "復元先には既にデータが入っています。\r\n以下のいずれかの方法をとって復元しなおしてください。処理を中断します。\r\n\r\n"
+            "1.データが入っていない場所を復元先とする。\r\n2.現在指定の行を [ﾃﾞｰﾀ削除] する。"));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("MST/mst1_001.MDB"))));
 }
 
@@ -184,7 +193,7 @@ TEST_F(MigrationTest, ThePlaceholderOrAMissingMasterFolderEndTheRun)
 
     ui::script::reset();
     k.KanDataCheck->setChecked(false);
-    k.KanMstCheck[3]->setChecked(true);   // templates: a missing sub-folder is skipped
+    k.KanMstCheck[3]->setChecked(true);  // templates: a missing sub-folder is skipped
     QDir().mkpath(old + QStringLiteral("/CsvTemplate/Exp"));
     testsupport::writeBytes(old + QStringLiteral("/CsvTemplate/Exp/a.ini"), "[a]\r\n");
     k.IKOU_START();
@@ -194,7 +203,8 @@ TEST_F(MigrationTest, ThePlaceholderOrAMissingMasterFolderEndTheRun)
     ui::script::reset();
     k.KanMstCheck[0]->setChecked(true);  // no MST folder in the old installation
     k.IKOU_START();
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("読込元が指定されていないか、正しくありません。")});
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("読込元が指定されていないか、正しくありません。")});
 }
 
 TEST_F(MigrationTest, ADamagedOldFileIsReportedTheRunGoesOnAndTheEndCountsIt)
@@ -208,7 +218,8 @@ TEST_F(MigrationTest, ADamagedOldFileIsReportedTheRunGoesOnAndTheEndCountsIt)
     k.IKOU_START();
     const std::vector<QString> prompts = ui::script::prompts();
     ASSERT_EQ(prompts.size(), 3u);
-    EXPECT_TRUE(prompts[1].contains(QStringLiteral("kl_opt1.MDB を新しい形式に変換できませんでした。"))) << prompts[1].toStdString();
+    EXPECT_TRUE(prompts[1].contains(QStringLiteral("kl_opt1.MDB を新しい形式に変換できませんでした。")))
+        << prompts[1].toStdString();
     // The end says how many did not arrive, never that all went well.
     EXPECT_EQ(prompts[2], QStringLiteral("移行処理は終了しましたが、1件のファイルを移行できませんでした。"));
     EXPECT_FALSE(QFileInfo::exists(folderOf(6) + QStringLiteral("/kl_opt1.MDB")));
@@ -247,10 +258,13 @@ TEST_F(MigrationTest, AFileOfNeitherDatabaseKindReplacesNothing)
     ASSERT_FALSE(prompts.empty());
     QString all;
     for (const QString& p : prompts) all += p + u'\n';
-    EXPECT_TRUE(all.contains(QStringLiteral("BUN_002.MDB はデータベースとして読み込めないため、移行しませんでした。"))) << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("kl_opt2.MDB はデータベースとして読み込めないため、移行しませんでした。"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("BUN_002.MDB はデータベースとして読み込めないため、移行しませんでした。")))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("kl_opt2.MDB はデータベースとして読み込めないため、移行しませんでした。")))
+        << all.toStdString();
     EXPECT_EQ(prompts.back(), QStringLiteral("移行処理は終了しましたが、2件のファイルを移行できませんでした。"));
-    for (const auto& box : ui::script::shown()) EXPECT_NE(box.title, QStringLiteral("致命的ｴﾗｰ")) << box.prompt.toStdString();
+    for (const auto& box : ui::script::shown())
+        EXPECT_NE(box.title, QStringLiteral("致命的ｴﾗｰ")) << box.prompt.toStdString();
     EXPECT_EQ(testsupport::readBytes(working), before);
     EXPECT_EQ(k.LblMsg->text(), QStringLiteral("1件のファイルを移行できませんでした。"));
     EXPECT_FALSE(QFileInfo::exists(folderOf(6) + QStringLiteral("/kl_opt2.MDB")));
@@ -276,7 +290,8 @@ TEST_F(MigrationTest, TheCodeStepPutsTheInstalledCodeTableInPlace)
     k.IKOU_START();
     EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("CODE/code_001.mdb"))), QByteArray("installed"));
     EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("CODE/code_240.mdb"))), oldPrefecture);
-    EXPECT_EQ(namesIn(path(QStringLiteral("CODE"))), (QStringList{QStringLiteral("code_001.mdb"), QStringLiteral("code_240.mdb")}));
+    EXPECT_EQ(namesIn(path(QStringLiteral("CODE"))),
+              (QStringList{QStringLiteral("code_001.mdb"), QStringLiteral("code_240.mdb")}));
 }
 
 }  // namespace

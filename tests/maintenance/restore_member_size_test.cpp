@@ -43,7 +43,8 @@ TEST_F(RestoreMemberSizeTest, AMemberShorterThanItsHeaderRefusesTheSet)
     QByteArray bytes = testsupport::readBytes(set);
     ASSERT_FALSE(bytes.isEmpty());
     ASSERT_EQ(bytes.back(), '\0');
-    const QByteArray members = testsupport::readBytes(testsupport::fixturesFolder() + QStringLiteral("/archive/size_mismatch.lzh"));
+    const QByteArray members =
+        testsupport::readBytes(testsupport::fixturesFolder() + QStringLiteral("/archive/size_mismatch.lzh"));
     ASSERT_EQ(members.back(), '\0');
     bytes.chop(1);
     bytes += members;
@@ -56,9 +57,8 @@ TEST_F(RestoreMemberSizeTest, AMemberShorterThanItsHeaderRefusesTheSet)
     w.ImTxtDrive[1]->setText(dest);
     w.RESTOR_START();
     ASSERT_FALSE(ui::script::prompts().empty());
-    EXPECT_EQ(ui::script::prompts().back(),
-              QStringLiteral("復元に失敗しました。\r\n\r\nバックアップファイル「") + set +
-                  QStringLiteral("」が壊れているため、復元できませんでした。"));
+    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("復元に失敗しました。\r\n\r\nバックアップファイル「") + set +
+                                                QStringLiteral("」が壊れているため、復元できませんでした。"));
     EXPECT_FALSE(w.IsUnloaded());
     EXPECT_EQ(contentsOf(folderOf(5)), targetBefore);
 }

@@ -3,12 +3,12 @@
 
 #include "maintenance_fixture.h"
 
+#include "kit/work_windows.h"
 #include "maintenance/KAN_BAKREST.h"
 #include "maintenance/KAN_COPY.h"
 #include "maintenance/KL_DEL.h"
 #include "maintenance/frmDlgFileRemake.h"
 #include "program_windows.h"
-#include "kit/work_windows.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -34,7 +34,8 @@ TEST_F(MaintenanceTest, ToolsOpenEachWindowModallyByName)
         EXPECT_EQ(k->DataFileNumber, 3);
         seen << w.objectName();
     });
-    EXPECT_TRUE(app::OpenWorkWindow(QStringLiteral("KAN_BAKREST"), QStringLiteral("復 元"), QStringLiteral("KL_FILE"), 3));
+    EXPECT_TRUE(
+        app::OpenWorkWindow(QStringLiteral("KAN_BAKREST"), QStringLiteral("復 元"), QStringLiteral("KL_FILE"), 3));
     EXPECT_EQ(kelst::State().SiteBatchImportActive, 0);
 
     ui::modal::drive([&](QWidget& w) {
@@ -50,8 +51,8 @@ TEST_F(MaintenanceTest, ToolsOpenEachWindowModallyByName)
     EXPECT_TRUE(app::OpenWorkWindow(QStringLiteral("frmDlgFileRemake")));
     ui::modal::drive([&](QWidget& w) { seen << w.objectName(); });
     EXPECT_TRUE(app::OpenWorkWindow(QStringLiteral("KL_DEL"), -1));
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("KAN_BAKREST"), QStringLiteral("KAN_COPY"), QStringLiteral("frmDlgFileRemake"),
-                                 QStringLiteral("KL_DEL")}));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("KAN_BAKREST"), QStringLiteral("KAN_COPY"),
+                                 QStringLiteral("frmDlgFileRemake"), QStringLiteral("KL_DEL")}));
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ TEST_F(MapWindowTest, OpensOnTheRecordsSiteAndDrawsItsLayer)
     EXPECT_GE(at(QStringLiteral("ActiveMarker[\"対象地\",\"12-3\",1]")), 0);
     // The first view: the site at zoom 17, then at the zoom of level 3.
     const QString centre = QStringLiteral("setMapCenter[\"33.590361\",\"130.401726\"]");
-    EXPECT_EQ(c.mid(c.size() - 4), (QStringList{QStringLiteral("setZoom[17]"), centre, QStringLiteral("setZoom[16]"), centre}))
+    EXPECT_EQ(c.mid(c.size() - 4),
+              (QStringList{QStringLiteral("setZoom[17]"), centre, QStringLiteral("setZoom[16]"), centre}))
         << c.join(u' ').toStdString();
     EXPECT_TRUE(map->Tool(QStringLiteral("ID_ﾚﾍﾞﾙ３"))->isChecked());
     EXPECT_FALSE(map->Tool(QStringLiteral("ID_賃貸事例"))->isEnabled());
@@ -128,8 +129,8 @@ TEST_F(MapWindowTest, AMissingPageIsReportedAndNothingLoads)
     kl_02* record = nullptr;
     FrmMapDisp* map = openOnRecord(record);
     ASSERT_TRUE(map);
-    EXPECT_EQ(ui::script::prompts(),
-              std::vector<QString>{QDir::toNativeSeparators(FrmMapDisp::PagePath()) + QStringLiteral("が存在しません！")});
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QDir::toNativeSeparators(FrmMapDisp::PagePath()) +
+                                                          QStringLiteral("が存在しません！")});
     EXPECT_TRUE(page->navigations.isEmpty());
     EXPECT_EQ(map->SpdList->MaxRows(), 0);
 }
@@ -324,7 +325,8 @@ TEST_F(MapWindowTest, TheRecordWindowsNextSiteIsFollowed)
     QCoreApplication::processEvents();
     EXPECT_EQ(map->SpdList->PointKey(1), QStringLiteral("15"));
     EXPECT_EQ(page->navigations.size(), 2);
-    EXPECT_EQ(page->CallsOf(QStringLiteral("loadLayer")), QStringList{QStringLiteral("[\"./Xml/15_対象地.xml\",\"対象地\",1]")});
+    EXPECT_EQ(page->CallsOf(QStringLiteral("loadLayer")),
+              QStringList{QStringLiteral("[\"./Xml/15_対象地.xml\",\"対象地\",1]")});
     // The zoom is kept: level 16 through 17 and back.
     EXPECT_EQ(page->calls.mid(page->calls.size() - 3),
               (QStringList{QStringLiteral("setZoom[17]"), QStringLiteral("setMapCenter[\"35.5\",\"139.5\"]"),
@@ -345,7 +347,8 @@ TEST_F(MapWindowTest, ThePanButtonsFrameTheMap)
     EXPECT_EQ(map->CmdRightDown->geometry(), QRect(W - 80, H - 80, 80, 80));
     EXPECT_EQ(map->WebKokudo->geometry(), QRect(20, 20, W - 40, H - 40));
     const QByteArray shots = qgetenv("KELST_SCREENSHOT_DIR");
-    if (!shots.isEmpty()) map->grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("map_window.png")));
+    if (!shots.isEmpty())
+        map->grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("map_window.png")));
 }
 
 }  // namespace

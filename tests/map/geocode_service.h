@@ -18,7 +18,8 @@ inline void setService(const QString& url, const QString& timeout = QString())
 {
     const QString ini = app::Folder() + QStringLiteral("/ZkSystem.ini");
     ZkGlobal::WriteIniString(QStringLiteral("Geocode"), QStringLiteral("Url"), ini, url);
-    if (!timeout.isEmpty()) ZkGlobal::WriteIniString(QStringLiteral("Geocode"), QStringLiteral("Timeout"), ini, timeout);
+    if (!timeout.isEmpty())
+        ZkGlobal::WriteIniString(QStringLiteral("Geocode"), QStringLiteral("Timeout"), ini, timeout);
 }
 
 // The request path the service sees for the address.

@@ -2,8 +2,8 @@
 // the two services, and requests to a service on 127.0.0.1 (a point, no point, a
 // refused address, a service that never answers, the agency's JSON search).
 
-#include "test_support.h"
 #include "geocode_service.h"
+#include "test_support.h"
 
 #include "common/app_folder.h"
 #include "common/settings_files.h"
@@ -16,9 +16,9 @@ namespace geocoding_test {
 
 namespace {
 
-using MduMap::GeocodeProtocol;
 using geocodetest::pathFor;
 using geocodetest::setService;
+using MduMap::GeocodeProtocol;
 
 TEST(GeocodingAddressTest, AddressTextFromItsParts)
 {
@@ -48,25 +48,34 @@ TEST(GeocodingAddressTest, AddressTextFromItsParts)
 TEST(GeocodingAddressTest, StepsOfTheAddressRules)
 {
     const std::pair<const char16_t*, const char16_t*> tails[] = {
-        {u"本町1丁目2番3号、4号", u"本町1丁目2番3号"}, {u" 本町1", u""},       {u"123番外3筆", u"123番"},
-        {u"123番地外", u"123番地"},                 {u"外山1", u"外山1"},     {u"北原12番のうち", u"北原12番"},
-        {u"本町1・2", u"本町1"},                     {u"", u""},
+        {u"本町1丁目2番3号、4号", u"本町1丁目2番3号"},
+        {u" 本町1", u""},
+        {u"123番外3筆", u"123番"},
+        {u"123番地外", u"123番地"},
+        {u"外山1", u"外山1"},
+        {u"北原12番のうち", u"北原12番"},
+        {u"本町1・2", u"本町1"},
+        {u"", u""},
     };
     for (const auto& [in, out] : tails)
-        EXPECT_EQ(MduMap::CutAddressTail(QString::fromUtf16(in)), QString::fromUtf16(out)) << QString::fromUtf16(in).toStdString();
+        EXPECT_EQ(MduMap::CutAddressTail(QString::fromUtf16(in)), QString::fromUtf16(out))
+            << QString::fromUtf16(in).toStdString();
     const std::pair<const char16_t*, const char16_t*> aza[] = {
-        {u"東田字西123", u"東田123"}, {u"大字東田123", u"大字東田123"}, {u"文字町字西1", u"文字町字西1"},
+        {u"東田字西123", u"東田123"},
+        {u"大字東田123", u"大字東田123"},
+        {u"文字町字西1", u"文字町字西1"},
         {u"東田字西", u"東田"},
     };
     for (const auto& [in, out] : aza)
-        EXPECT_EQ(MduMap::RemoveAzaSection(QString::fromUtf16(in)), QString::fromUtf16(out)) << QString::fromUtf16(in).toStdString();
+        EXPECT_EQ(MduMap::RemoveAzaSection(QString::fromUtf16(in)), QString::fromUtf16(out))
+            << QString::fromUtf16(in).toStdString();
     const std::pair<const char16_t*, const char16_t*> parcels[] = {
-        {u"本町123番4", u"本町"},   {u"北原１２３－４", u"北原"}, {u"東田町", u"東田町"},
-        {u"本町1丁目2番", u"本町1丁目"}, {u"123番", u""},          {u"西丁田5", u"西丁田"},
-        {u"北原12-3", u"北原"},     {u"北原12", u"北原"},
+        {u"本町123番4", u"本町"}, {u"北原１２３－４", u"北原"}, {u"東田町", u"東田町"}, {u"本町1丁目2番", u"本町1丁目"},
+        {u"123番", u""},          {u"西丁田5", u"西丁田"},      {u"北原12-3", u"北原"}, {u"北原12", u"北原"},
     };
     for (const auto& [in, out] : parcels)
-        EXPECT_EQ(MduMap::CutParcelNumber(QString::fromUtf16(in)), QString::fromUtf16(out)) << QString::fromUtf16(in).toStdString();
+        EXPECT_EQ(MduMap::CutParcelNumber(QString::fromUtf16(in)), QString::fromUtf16(out))
+            << QString::fromUtf16(in).toStdString();
 }
 
 TEST(GeocodingAddressTest, JapansBoxKeepsItsBounds)
@@ -178,8 +187,9 @@ TEST_F(GeocodingServiceTest, TheAgencysSearchAnswersLongitudeFirst)
     testsupport::LocalHttpServer server;
     setService(server.base() + QStringLiteral("address-search/AddressSearch"));
     const QString address = QStringLiteral("東京都新宿区西新宿2丁目8番1号");
-    server.set(pathFor(server, address),
-               {200, QByteArray(R"([{"geometry":{"coordinates":[139.6917,35.6894],"type":"Point"},"type":"Feature"}])")});
+    server.set(
+        pathFor(server, address),
+        {200, QByteArray(R"([{"geometry":{"coordinates":[139.6917,35.6894],"type":"Point"},"type":"Feature"}])")});
     QString lat, lon, status;
     ASSERT_TRUE(MduMap::GeocodeAddressRetry(address, lat, lon, status));
     EXPECT_EQ(lat, QStringLiteral("35.6894"));

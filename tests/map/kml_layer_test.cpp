@@ -41,8 +41,12 @@ protected:
     }
     static int targetRow(MapPointList& list, const QString& number, const QString& lat, const QString& lon)
     {
-        return addRow(list, {{1, QStringLiteral("0")}, {2, QStringLiteral("対象地")}, {5, number}, {10, QStringLiteral("所在")},
-                             {25, lat}, {26, lon}});
+        return addRow(list, {{1, QStringLiteral("0")},
+                             {2, QStringLiteral("対象地")},
+                             {5, number},
+                             {10, QStringLiteral("所在")},
+                             {25, lat},
+                             {26, lon}});
     }
 };
 
@@ -60,11 +64,16 @@ TEST_F(KmlLayerTest, TheFileOfALayerIsTheOneWrittenByHand)
                   {27, QStringLiteral("125,000円")},
                   {31, QStringLiteral("98.5%")}});
     // Another page of the list: hidden, not written.
-    const int hidden = addRow(list, {{1, QStringLiteral("0")}, {2, QStringLiteral("対象地")}, {5, QStringLiteral("99")},
-                                     {25, QStringLiteral("35")}, {26, QStringLiteral("139")}});
+    const int hidden = addRow(list, {{1, QStringLiteral("0")},
+                                     {2, QStringLiteral("対象地")},
+                                     {5, QStringLiteral("99")},
+                                     {25, QStringLiteral("35")},
+                                     {26, QStringLiteral("139")}});
     list.SetRowHiddenFlag(hidden, true);
     // A latitude without a longitude.
-    const int half = addRow(list, {{1, QStringLiteral("0")}, {2, QStringLiteral("対象地")}, {5, QStringLiteral("8")},
+    const int half = addRow(list, {{1, QStringLiteral("0")},
+                                   {2, QStringLiteral("対象地")},
+                                   {5, QStringLiteral("8")},
                                    {25, QStringLiteral("35.1")}});
     addRow(list, {{1, QStringLiteral("0")},
                   {2, QStringLiteral("対象地")},
@@ -75,8 +84,11 @@ TEST_F(KmlLayerTest, TheFileOfALayerIsTheOneWrittenByHand)
                   {25, QStringLiteral("35.681236")},
                   {26, QStringLiteral("139.767125")}});
     // A row of another layer.
-    const int other = addRow(list, {{1, QStringLiteral("0")}, {2, QStringLiteral("取引事例")}, {5, QStringLiteral("5")},
-                                    {25, QStringLiteral("35")}, {26, QStringLiteral("139")}});
+    const int other = addRow(list, {{1, QStringLiteral("0")},
+                                    {2, QStringLiteral("取引事例")},
+                                    {5, QStringLiteral("5")},
+                                    {25, QStringLiteral("35")},
+                                    {26, QStringLiteral("139")}});
 
     QString reference;
     ASSERT_TRUE(KmlLayerFile::fCreateXml(list, QStringLiteral("Xml"), QStringLiteral("7"), QStringLiteral("対象地"),
@@ -110,9 +122,18 @@ TEST_F(KmlLayerTest, SettingsChooseTheItems)
 {
     MapPointList list;
     targetRow(list, QStringLiteral("1"), QStringLiteral("35"), QStringLiteral("139"));
-    addRow(list, {{2, QStringLiteral("取引事例")}, {5, QStringLiteral("2")}, {25, QStringLiteral("35")}, {26, QStringLiteral("139")}});
-    addRow(list, {{2, QStringLiteral("基準地")}, {5, QStringLiteral("3")}, {25, QStringLiteral("35")}, {26, QStringLiteral("139")}});
-    addRow(list, {{2, QStringLiteral("賃貸事例")}, {5, QStringLiteral("4")}, {25, QStringLiteral("35")}, {26, QStringLiteral("139")}});
+    addRow(list, {{2, QStringLiteral("取引事例")},
+                  {5, QStringLiteral("2")},
+                  {25, QStringLiteral("35")},
+                  {26, QStringLiteral("139")}});
+    addRow(list, {{2, QStringLiteral("基準地")},
+                  {5, QStringLiteral("3")},
+                  {25, QStringLiteral("35")},
+                  {26, QStringLiteral("139")}});
+    addRow(list, {{2, QStringLiteral("賃貸事例")},
+                  {5, QStringLiteral("4")},
+                  {25, QStringLiteral("35")},
+                  {26, QStringLiteral("139")}});
     struct Case {
         std::vector<std::tuple<const char*, const char*, const char*>> keys;
         const char* layer;
@@ -137,11 +158,14 @@ TEST_F(KmlLayerTest, SettingsChooseTheItems)
     for (const Case& c : cases) {
         QFile::remove(settings());
         for (const auto& [section, key, value] : c.keys)
-            ZkGlobal::WriteIniString(QString::fromUtf8(section), QString::fromUtf8(key), settings(), QString::fromUtf8(value));
+            ZkGlobal::WriteIniString(QString::fromUtf8(section), QString::fromUtf8(key), settings(),
+                                     QString::fromUtf8(value));
         QString reference;
         const QString layer = QString::fromUtf8(c.layer);
-        ASSERT_TRUE(KmlLayerFile::fCreateXml(list, QStringLiteral("Xml"), QStringLiteral("k"), layer, QString(), reference, 0));
-        EXPECT_EQ(itemNames(mapFolder() + QStringLiteral("/Xml/k_") + layer + QStringLiteral(".xml")), c.items) << c.layer;
+        ASSERT_TRUE(
+            KmlLayerFile::fCreateXml(list, QStringLiteral("Xml"), QStringLiteral("k"), layer, QString(), reference, 0));
+        EXPECT_EQ(itemNames(mapFolder() + QStringLiteral("/Xml/k_") + layer + QStringLiteral(".xml")), c.items)
+            << c.layer;
     }
     EXPECT_EQ(list.ToriLabelPrice(), 0);
 }
@@ -155,8 +179,8 @@ TEST_F(KmlLayerTest, OnePageAtMostAndNoPointWithoutPosition)
     list.SetCellText(3, 25, vb::Variant(QStringLiteral("0")));
     list.SetCellText(3, 26, vb::Variant(QStringLiteral("0")));
     QString reference;
-    ASSERT_TRUE(KmlLayerFile::fCreateXml(list, QStringLiteral("Xml"), QStringLiteral("p"), QStringLiteral("対象地"), QString(),
-                                         reference, 0));
+    ASSERT_TRUE(KmlLayerFile::fCreateXml(list, QStringLiteral("Xml"), QStringLiteral("p"), QStringLiteral("対象地"),
+                                         QString(), reference, 0));
     const QStringList ids = placemarkIds(mapFolder() + QStringLiteral("/Xml/p_対象地.xml"));
     // The walk stops when the count, 31, passes the page size: rows 1 to 31, row 3 left out.
     ASSERT_EQ(ids.size(), 30);
@@ -166,8 +190,8 @@ TEST_F(KmlLayerTest, OnePageAtMostAndNoPointWithoutPosition)
     EXPECT_EQ(list.GetCellText(3, 1), QStringLiteral("0"));
     EXPECT_EQ(list.GetCellText(32, 1), QStringLiteral("0"));
     // A start row: from row 35 on.
-    ASSERT_TRUE(KmlLayerFile::fCreateXml(list, QStringLiteral("Xml"), QStringLiteral("p"), QStringLiteral("対象地"), QString(),
-                                         reference, 35));
+    ASSERT_TRUE(KmlLayerFile::fCreateXml(list, QStringLiteral("Xml"), QStringLiteral("p"), QStringLiteral("対象地"),
+                                         QString(), reference, 35));
     EXPECT_EQ(placemarkIds(mapFolder() + QStringLiteral("/Xml/p_対象地.xml")).first(), QStringLiteral("35"));
 }
 
@@ -177,25 +201,26 @@ TEST_F(KmlLayerTest, KeysAreEscapedTheSameWayForWritingAndReadingBack)
         const char16_t* key;
         const char16_t* fileName;
     } cases[] = {
-        {u"12-3", u"12-3_対象地.xml"},
-        {u"12 3-4", u"12 3-4_対象地.xml"},
-        {u"../../x", u"..%2F..%2Fx_対象地.xml"},
-        {u"a\\b:c", u"a%5Cb%3Ac_対象地.xml"},
-        {u"100%", u"100%25_対象地.xml"},
-        {u"東1", u"東1_対象地.xml"},
+        {u"12-3", u"12-3_対象地.xml"},           {u"12 3-4", u"12 3-4_対象地.xml"},
+        {u"../../x", u"..%2F..%2Fx_対象地.xml"}, {u"a\\b:c", u"a%5Cb%3Ac_対象地.xml"},
+        {u"100%", u"100%25_対象地.xml"},         {u"東1", u"東1_対象地.xml"},
     };
     QDir().mkpath(mapFolder() + QStringLiteral("/SaveXml/0001"));
     for (const Case& c : cases) {
         const QString key = QString::fromUtf16(c.key);
         const QString path = KmlLayerFile::LayerFilePath(KmlLayerFile::SaveFolderText(), key, QStringLiteral("対象地"));
         EXPECT_EQ(QFileInfo(path).fileName(), QString::fromUtf16(c.fileName));
-        EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(mapFolder() + QStringLiteral("/SaveXml/0001")).absoluteFilePath());
+        EXPECT_EQ(QFileInfo(path).absolutePath(),
+                  QFileInfo(mapFolder() + QStringLiteral("/SaveXml/0001")).absoluteFilePath());
         MapPointList list;
-        addRow(list, {{2, QStringLiteral("対象地")}, {5, key}, {10, QStringLiteral("所在")}, {25, QStringLiteral("35.5")},
+        addRow(list, {{2, QStringLiteral("対象地")},
+                      {5, key},
+                      {10, QStringLiteral("所在")},
+                      {25, QStringLiteral("35.5")},
                       {26, QStringLiteral("139.5")}});
         QString reference;
-        ASSERT_TRUE(KmlLayerFile::fCreateXml(list, KmlLayerFile::SaveFolderText(), key, QStringLiteral("対象地"), QString(),
-                                             reference, 0));
+        ASSERT_TRUE(KmlLayerFile::fCreateXml(list, KmlLayerFile::SaveFolderText(), key, QStringLiteral("対象地"),
+                                             QString(), reference, 0));
         EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
         const KmlLayerFile::SavedPosition pos = KmlLayerFile::ReadSavedPosition(path, key, QStringLiteral("所在"));
         EXPECT_TRUE(pos.found);
@@ -210,10 +235,12 @@ TEST_F(KmlLayerTest, KeysAreEscapedTheSameWayForWritingAndReadingBack)
     }
     EXPECT_TRUE(outside.isEmpty()) << outside.join(u' ').toStdString();
     // "\" and "/" join the same folders; a folder text that climbs out is refused.
-    EXPECT_EQ(KmlLayerFile::LayerFilePath(QStringLiteral("SaveXml/0001"), QStringLiteral("1"), QStringLiteral("取引事例")),
-              KmlLayerFile::LayerFilePath(QStringLiteral("SaveXml\\0001"), QStringLiteral("1"), QStringLiteral("取引事例")));
-    EXPECT_THROW(KmlLayerFile::LayerFilePath(QStringLiteral("..\\..\\x"), QStringLiteral("1"), QStringLiteral("対象地")),
-                 vb::Error);
+    EXPECT_EQ(
+        KmlLayerFile::LayerFilePath(QStringLiteral("SaveXml/0001"), QStringLiteral("1"), QStringLiteral("取引事例")),
+        KmlLayerFile::LayerFilePath(QStringLiteral("SaveXml\\0001"), QStringLiteral("1"), QStringLiteral("取引事例")));
+    EXPECT_THROW(
+        KmlLayerFile::LayerFilePath(QStringLiteral("..\\..\\x"), QStringLiteral("1"), QStringLiteral("対象地")),
+        vb::Error);
     EXPECT_EQ(KmlLayerFile::RelativeReference(QStringLiteral("Xml"), QStringLiteral("100%#"), QStringLiteral("対象地")),
               QStringLiteral("./Xml/100%2525%23_対象地.xml"));
 }
@@ -223,8 +250,8 @@ TEST_F(KmlLayerTest, AFolderThatCannotBeWrittenIsRaised)
     MapPointList list;
     targetRow(list, QStringLiteral("1"), QStringLiteral("35"), QStringLiteral("139"));
     QString reference;
-    EXPECT_THROW(KmlLayerFile::fCreateXml(list, QStringLiteral("NoSuchFolder"), QStringLiteral("1"), QStringLiteral("対象地"),
-                                          QString(), reference, 0),
+    EXPECT_THROW(KmlLayerFile::fCreateXml(list, QStringLiteral("NoSuchFolder"), QStringLiteral("1"),
+                                          QStringLiteral("対象地"), QString(), reference, 0),
                  vb::Error);
     EXPECT_EQ(reference, QStringLiteral("./NoSuchFolder/1_対象地.xml"));
 }
@@ -232,14 +259,18 @@ TEST_F(KmlLayerTest, AFolderThatCannotBeWrittenIsRaised)
 TEST_F(KmlLayerTest, TheReadBackLooksAtTheFirstPlacemarkOfTheKey)
 {
     const QString path = mapFolder() + QStringLiteral("/saved.xml");
-    testsupport::writeBytes(path, QStringLiteral("<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>"
-                                                 "<Placemark id=\"1\"><description>外</description><Point><coordinates>1,2,0</coordinates></Point></Placemark>"
-                                                 "<Folder><Placemark id=\"1\"><description>本町</description><Point><coordinates>130.4,33.5,0</coordinates></Point></Placemark>"
-                                                 "<Placemark id=\"1\"><description>北原</description><Point><coordinates>131,34,0</coordinates></Point></Placemark>"
-                                                 "<Placemark id=\"2\"><description>東</description></Placemark>"
-                                                 "</Folder></Document></kml>")
-                                      .toUtf8());
-    KmlLayerFile::SavedPosition pos = KmlLayerFile::ReadSavedPosition(path, QStringLiteral("1"), QStringLiteral("本町"));
+    testsupport::writeBytes(
+        path,
+        QStringLiteral(
+            "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>"
+            "<Placemark id=\"1\"><description>外</description><Point><coordinates>1,2,0</coordinates></Point></Placemark>"
+            "<Folder><Placemark id=\"1\"><description>本町</description><Point><coordinates>130.4,33.5,0</coordinates></Point></Placemark>"
+            "<Placemark id=\"1\"><description>北原</description><Point><coordinates>131,34,0</coordinates></Point></Placemark>"
+            "<Placemark id=\"2\"><description>東</description></Placemark>"
+            "</Folder></Document></kml>")
+            .toUtf8());
+    KmlLayerFile::SavedPosition pos =
+        KmlLayerFile::ReadSavedPosition(path, QStringLiteral("1"), QStringLiteral("本町"));
     EXPECT_TRUE(pos.found);
     EXPECT_EQ(pos.longitude, QStringLiteral("130.4"));
     EXPECT_EQ(pos.latitude, QStringLiteral("33.5"));
@@ -250,7 +281,9 @@ TEST_F(KmlLayerTest, TheReadBackLooksAtTheFirstPlacemarkOfTheKey)
     // A file that does not parse holds nothing.
     testsupport::writeBytes(path, "<kml><Folder><Placemark id=\"1\"><description>本町</descr");
     EXPECT_FALSE(KmlLayerFile::ReadSavedPosition(path, QStringLiteral("1"), QStringLiteral("本町")).found);
-    EXPECT_FALSE(KmlLayerFile::ReadSavedPosition(mapFolder() + QStringLiteral("/missing.xml"), QStringLiteral("1"), QString()).found);
+    EXPECT_FALSE(
+        KmlLayerFile::ReadSavedPosition(mapFolder() + QStringLiteral("/missing.xml"), QStringLiteral("1"), QString())
+            .found);
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 
 #include "../masters/master_fixtures.h"
 #include "common/app_folder.h"
+#include "common/data_file_folder.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
 #include "map/map_point_list.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
-#include "common/data_file_folder.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -23,8 +23,8 @@ namespace mapfixture {
 
 using Fields = std::map<QString, vb::Variant>;
 
-inline MapSiteKey Site(const QString& no, const QString& name, const QString& number, const QString& sub1 = QStringLiteral("0"),
-                       const QString& sub2 = QStringLiteral("0"))
+inline MapSiteKey Site(const QString& no, const QString& name, const QString& number,
+                       const QString& sub1 = QStringLiteral("0"), const QString& sub2 = QStringLiteral("0"))
 {
     return MapSiteKey{no, name, number, sub1, sub2};
 }
@@ -53,7 +53,9 @@ protected:
     static QString mapFolder() { return app::Folder() + QStringLiteral("/Map"); }
     static QString file(int municipality, const char* kind)
     {
-        return folder() + QStringLiteral("/kl_%1_%2.MDB").arg(municipality, 3, 10, QLatin1Char('0')).arg(QString::fromLatin1(kind));
+        return folder() + QStringLiteral("/kl_%1_%2.MDB")
+                              .arg(municipality, 3, 10, QLatin1Char('0'))
+                              .arg(QString::fromLatin1(kind));
     }
 
     // The title record with the prefecture's name; withRecord false leaves the table empty.
@@ -77,7 +79,8 @@ protected:
     }
 
     // Adds a site's main row with the fields given (beyond the key).
-    static void addSite(int no, const QString& name, const QString& number, double n1, double n2, const Fields& fields = {})
+    static void addSite(int no, const QString& name, const QString& number, double n1, double n2,
+                        const Fields& fields = {})
     {
         const QString f = file(no, "h");
         if (!QFile::exists(f)) {

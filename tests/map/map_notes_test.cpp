@@ -46,9 +46,9 @@ TEST_F(MapNotesTest, TheGeocodingNotesWaitForTheEndOfTheRun)
     enterKey(record, Key(201, QStringLiteral("中央区"), QStringLiteral("11"), 0));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        geocodetest::setService(c.service ? QStringLiteral("http://127.0.0.1:%1/latlon").arg(testsupport::freeLocalPort())
-                                          : QString(),
-                                QStringLiteral("1"));
+        geocodetest::setService(
+            c.service ? QStringLiteral("http://127.0.0.1:%1/latlon").arg(testsupport::freeLocalPort()) : QString(),
+            QStringLiteral("1"));
         ui::script::reset();
         std::vector<AtTheBox> boxes;
         ui::script::onMessage([&](const ui::Shown& s) {

@@ -1,8 +1,8 @@
 // The page bridge: URI encoding, and the exact function and JSON arguments of every
 // page call.
 
-#include "test_support.h"
 #include "recording_page.h"
+#include "test_support.h"
 
 #include "map/map_page.h"
 #include "platform/ui/message.h"
@@ -17,9 +17,10 @@ namespace {
 TEST(MapPageConversionTest, UriComponentAsTheScriptFunctionGivesIt)
 {
     // Expected texts from Python's quote with the script function's unreserved set.
-    EXPECT_EQ(MduMap::EncodeUriComponent(QStringLiteral("東京都千代田区丸の内一丁目")),
-              QStringLiteral("%E6%9D%B1%E4%BA%AC%E9%83%BD%E5%8D%83%E4%BB%A3%E7%94%B0%E5%8C%BA%E4%B8%B8%E3%81%AE%E5%86%85"
-                             "%E4%B8%80%E4%B8%81%E7%9B%AE"));
+    EXPECT_EQ(
+        MduMap::EncodeUriComponent(QStringLiteral("東京都千代田区丸の内一丁目")),
+        QStringLiteral("%E6%9D%B1%E4%BA%AC%E9%83%BD%E5%8D%83%E4%BB%A3%E7%94%B0%E5%8C%BA%E4%B8%B8%E3%81%AE%E5%86%85"
+                       "%E4%B8%80%E4%B8%81%E7%9B%AE"));
     EXPECT_EQ(MduMap::EncodeUriComponent(QStringLiteral("a b&c=d/e?f#g+h'i(j)k*l!m~n_o.p-q")),
               QStringLiteral("a%20b%26c%3Dd%2Fe%3Ff%23g%2Bh'i(j)k*l!m~n_o.p-q"));
     EXPECT_EQ(MduMap::EncodeUriComponent(QString()), QString());
@@ -44,7 +45,8 @@ TEST_F(MapPageCallTest, EveryCallWithItsArguments)
         {[&] { return MduMap::AttachEventLayer(&page, "kl_02"); }, u"attachEventLayer[\"kl_02\"]"},
         {[&] { return MduMap::DisplayLayer(&page, "公示地", 0); }, u"displayLayer[\"公示地\",0]"},
         {[&] { return MduMap::ClearLayer(&page, "対象地までの距離"); }, u"clearLayer[\"対象地までの距離\"]"},
-        {[&] { return MduMap::DisplayFeature(&page, "対象地", "12 3-4", 1); }, u"displayFeature[\"対象地\",\"12 3-4\",1]"},
+        {[&] { return MduMap::DisplayFeature(&page, "対象地", "12 3-4", 1); },
+         u"displayFeature[\"対象地\",\"12 3-4\",1]"},
         {[&] { return MduMap::DeleteFeature(&page, "対象地", "12"); }, u"deleteFeature[\"対象地\",\"12\"]"},
         {[&] { return MduMap::ChgLatLon(&page, 1); }, u"ChgLatlon[1]"},
         {[&] { return MduMap::ActivateMarker(&page, "対象地", "12"); }, u"ActiveMarker[\"対象地\",\"12\",1]"},
@@ -108,9 +110,10 @@ TEST_F(MapPageCallTest, PointLayersAreRedrawnInTheirOrder)
 {
     RecordingPage page;
     ASSERT_TRUE(MduMap::RedrawPointLayers(&page));
-    EXPECT_EQ(page.calls, (QStringList{QStringLiteral("LayerRedraw[\"対象地\"]"), QStringLiteral("LayerRedraw[\"公示地\"]"),
-                                       QStringLiteral("LayerRedraw[\"基準地\"]"), QStringLiteral("LayerRedraw[\"取引事例\"]"),
-                                       QStringLiteral("LayerRedraw[\"賃貸事例\"]")}));
+    EXPECT_EQ(page.calls,
+              (QStringList{QStringLiteral("LayerRedraw[\"対象地\"]"), QStringLiteral("LayerRedraw[\"公示地\"]"),
+                           QStringLiteral("LayerRedraw[\"基準地\"]"), QStringLiteral("LayerRedraw[\"取引事例\"]"),
+                           QStringLiteral("LayerRedraw[\"賃貸事例\"]")}));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // red label price, the values of a chosen point, and the marker calls that choosing
 // makes.
 
-#include "map_fixture.h"
 #include "grid_cells.h"
+#include "map_fixture.h"
 
 #include "common/settings_files.h"
 #include "map/map_property_grid.h"
@@ -58,8 +58,14 @@ protected:
 TEST_F(PropertyGridTest, TheSiteLayoutWithItsTicks)
 {
     const QString ini = MapPropertyGrid::TickFilePath();
-    for (const auto& [key, v] : std::vector<std::pair<const char*, const char*>>{
-             {"002", "1"}, {"003", "1"}, {"008", "01"}, {"009", "1.0"}, {"010", "0"}, {"011", "2"}, {"012", "-1"}, {"013", ""}})
+    for (const auto& [key, v] : std::vector<std::pair<const char*, const char*>>{{"002", "1"},
+                                                                                 {"003", "1"},
+                                                                                 {"008", "01"},
+                                                                                 {"009", "1.0"},
+                                                                                 {"010", "0"},
+                                                                                 {"011", "2"},
+                                                                                 {"012", "-1"},
+                                                                                 {"013", ""}})
         ZkGlobal::WriteIniString(QStringLiteral("対象地"), QString::fromLatin1(key), ini, QString::fromLatin1(v));
     MapPropertyGrid g;
     ASSERT_TRUE(g.SetupSitePropertyGrid());
@@ -89,7 +95,8 @@ TEST_F(PropertyGridTest, TheLabelPriceCaptionIsRed)
         bool transaction;
         int price;
         int redRow;
-    } cases[] = {{true, 6, 10}, {true, 7, 15}, {true, 8, 17}, {true, 9, 0}, {false, 10, 9}, {false, 11, 10}, {false, 12, 0}};
+    } cases[] = {{true, 6, 10},  {true, 7, 15},   {true, 8, 17}, {true, 9, 0},
+                 {false, 10, 9}, {false, 11, 10}, {false, 12, 0}};
     for (const Case& c : cases) {
         MapPropertyGrid g;
         ASSERT_TRUE(c.transaction ? g.SetupTransactionPropertyGrid(c.price) : g.SetupPublicPricePropertyGrid(c.price));
@@ -102,13 +109,20 @@ TEST_F(PropertyGridTest, TheLabelPriceCaptionIsRed)
 TEST_F(PropertyGridTest, ChoosingAPointShowsItsValuesAndSelectsItsMarkers)
 {
     MapPointList list;
-    addRow(list, {{2, QStringLiteral("対象地")}, {5, QStringLiteral("12")}, {6, QStringLiteral("3")}, {9, QStringLiteral("中央区")},
-                  {25, QStringLiteral("35.5")}, {27, QStringLiteral("125,000円")}, {38, QStringLiteral("本町1番")},
+    addRow(list, {{2, QStringLiteral("対象地")},
+                  {5, QStringLiteral("12")},
+                  {6, QStringLiteral("3")},
+                  {9, QStringLiteral("中央区")},
+                  {25, QStringLiteral("35.5")},
+                  {27, QStringLiteral("125,000円")},
+                  {38, QStringLiteral("本町1番")},
                   {42, QStringLiteral("駅前の住宅地で、中規模の一般住宅が建ち並び、区画の整った街並みが北へ続く地域")},
                   {57, QStringLiteral("12.0ｍ")}});
     addRow(list, {{2, QStringLiteral("対象地")}, {5, QStringLiteral("7")}});
     // The same point again (a sub-number "0" counts as none).
-    addRow(list, {{2, QStringLiteral("対象地")}, {5, QStringLiteral("12")}, {6, QStringLiteral("3")}, {7, QStringLiteral("0")}});
+    addRow(
+        list,
+        {{2, QStringLiteral("対象地")}, {5, QStringLiteral("12")}, {6, QStringLiteral("3")}, {7, QStringLiteral("0")}});
     QWidget panel;
     panel.resize(400, 600);
     auto* g = new MapPropertyGrid(&panel);
@@ -161,7 +175,8 @@ TEST_F(PropertyGridTest, RowsWithoutALayoutAndAnEmptyList)
     // A row that holds no point: every marker off.
     calls.log.clear();
     ASSERT_TRUE(g.ShowPointProperties(list, 9, calls.calls()));
-    EXPECT_EQ(calls.log.mid(0, 2), (QStringList{QStringLiteral("ActiveMarker 賃貸事例 4 0"), QStringLiteral("ActiveMarker 対象地 5 0")}));
+    EXPECT_EQ(calls.log.mid(0, 2),
+              (QStringList{QStringLiteral("ActiveMarker 賃貸事例 4 0"), QStringLiteral("ActiveMarker 対象地 5 0")}));
 
     // A failing page call ends it: no redraw.
     calls.log.clear();
@@ -176,9 +191,13 @@ TEST_F(PropertyGridTest, RowsWithoutALayoutAndAnEmptyList)
 
 TEST_F(PropertyGridTest, APrefecturalPointTakesThePublicLandTicks)
 {
-    ZkGlobal::WriteIniString(QStringLiteral("公示地"), QStringLiteral("003"), MapPropertyGrid::TickFilePath(), QStringLiteral("1"));
+    ZkGlobal::WriteIniString(QStringLiteral("公示地"), QStringLiteral("003"), MapPropertyGrid::TickFilePath(),
+                             QStringLiteral("1"));
     MapPointList list;
-    addRow(list, {{2, QStringLiteral("基準地")}, {5, QStringLiteral("1")}, {9, QStringLiteral("中央区")}, {10, QStringLiteral("本町")},
+    addRow(list, {{2, QStringLiteral("基準地")},
+                  {5, QStringLiteral("1")},
+                  {9, QStringLiteral("中央区")},
+                  {10, QStringLiteral("本町")},
                   {14, QStringLiteral("300,000円")}});
     MapPropertyGrid g;
     Calls calls;

@@ -38,7 +38,8 @@ TEST_F(MapTest, SettingsDialogAndPropertyGridPictures)
             {{QStringLiteral("所在地番"), QStringLiteral("中央一丁目12番3")},
              {QStringLiteral("住居表示"), QStringLiteral("中央一丁目12-3")},
              {QStringLiteral("用途区分"), QStringLiteral("住宅")},
-             {QStringLiteral("近隣地域"), QStringLiteral("中規模一般住宅が建ち並ぶ住宅地域で、駅から徒歩圏内にあり、区画整然とした街並みが続く")},
+             {QStringLiteral("近隣地域"),
+              QStringLiteral("中規模一般住宅が建ち並ぶ住宅地域で、駅から徒歩圏内にあり、区画整然とした街並みが続く")},
              {QStringLiteral("緯度"), 35.681236},
              {QStringLiteral("経度"), 139.767125},
              {QStringLiteral("地積"), 165.3},
@@ -49,8 +50,11 @@ TEST_F(MapTest, SettingsDialogAndPropertyGridPictures)
              {QStringLiteral("対象形状比１"), 1.0},
              {QStringLiteral("対象形状比２"), 1.5}});
     addMemo(201, QStringLiteral("中央区"), QStringLiteral("12"), 3, 0,
-            {{QStringLiteral("今回標準価格A"), 125000.0}, {QStringLiteral("前回標準価格B"), 123000.0}, {QStringLiteral("率1"), 101.6}});
-    std::vector<MapSiteKey> sites = {Site(QStringLiteral("201"), QStringLiteral("中央区"), QStringLiteral("12"), QStringLiteral("3"))};
+            {{QStringLiteral("今回標準価格A"), 125000.0},
+             {QStringLiteral("前回標準価格B"), 123000.0},
+             {QStringLiteral("率1"), 101.6}});
+    std::vector<MapSiteKey> sites = {
+        Site(QStringLiteral("201"), QStringLiteral("中央区"), QStringLiteral("12"), QStringLiteral("3"))};
     for (int i = 13; i <= 40; ++i) {
         addSite(201, QStringLiteral("中央区"), QString::number(i), 0, 0,
                 {{QStringLiteral("所在地番"), QStringLiteral("中央二丁目%1番").arg(i)},

@@ -10,9 +10,9 @@
 
 #include "common/app_folder.h"
 #include "common/lookup_helpers.h"
+#include "kit/work_windows.h"
 #include "map/FrmMapDisp.h"
 #include "platform/fs/shell.h"
-#include "kit/work_windows.h"
 
 #include <QPointer>
 
@@ -70,7 +70,8 @@ protected:
     // The record window on the site, and the map opened from it as its map tool does.
     FrmMapDisp* openOnRecord(kl_02*& record)
     {
-        addSite(site(), {{QStringLiteral("緯度"), 33.590361}, {QStringLiteral("経度"), 130.401726},
+        addSite(site(), {{QStringLiteral("緯度"), 33.590361},
+                         {QStringLiteral("経度"), 130.401726},
                          {QStringLiteral("所在地番"), QStringLiteral("本町1番")}});
         record = open();
         enterKey(record, site());

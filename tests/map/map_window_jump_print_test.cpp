@@ -2,8 +2,8 @@
 // prefecture, asked of a geocoding service on 127.0.0.1 (a point, no point, a
 // service that does not answer), and the print preview of the page.
 
-#include "map_window_fixture.h"
 #include "geocode_service.h"
+#include "map_window_fixture.h"
 
 namespace map_window_jump_print_test {
 
@@ -51,9 +51,11 @@ TEST_F(PrefectureJumpTest, TheMapCentresOnTheAnsweredPrefecture)
         const int before = server.requests().size();
         map->OnToolClick(QString::fromUtf16(c.tool));
         EXPECT_EQ(asked(server).mid(before), QStringList{name});
-        EXPECT_EQ(page->calls,
-                  (QStringList{QStringLiteral("setMapCenter[\"%1\",\"%2\"]").arg(QString::fromUtf16(c.lat), QString::fromUtf16(c.lon)),
-                               QStringLiteral("setZoom[16]")}));
+        EXPECT_EQ(
+            page->calls,
+            (QStringList{
+                QStringLiteral("setMapCenter[\"%1\",\"%2\"]").arg(QString::fromUtf16(c.lat), QString::fromUtf16(c.lon)),
+                QStringLiteral("setZoom[16]")}));
     }
     EXPECT_TRUE(map->fssToolBarsToolClick(QStringLiteral("ID_13.東京都")));
     EXPECT_TRUE(ui::script::shown().empty());
@@ -91,7 +93,8 @@ TEST_F(PrefectureJumpTest, AServiceThatDoesNotAnswerIsToldOnceAndNothingMoves)
             setService(server.base() + QStringLiteral("latlon"), QStringLiteral("1"));
             server.set(pathFor(server, QStringLiteral("京都府")), {200, QByteArray(), true});
         } else {
-            setService(QStringLiteral("http://127.0.0.1:%1/latlon").arg(testsupport::freeLocalPort()), QStringLiteral("1"));
+            setService(QStringLiteral("http://127.0.0.1:%1/latlon").arg(testsupport::freeLocalPort()),
+                       QStringLiteral("1"));
         }
         EXPECT_FALSE(map->fssToolBarsToolClick(QStringLiteral("ID_26.京都府")));
         ASSERT_EQ(ui::script::shown().size(), 1u);

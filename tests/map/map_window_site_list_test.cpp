@@ -145,10 +145,8 @@ protected:
         EXPECT_EQ(visible, numbers(first, last));
         EXPECT_EQ(loadedPlacemarks(), numbers(first, last));
         const QStringList loads = page->CallsOf(QStringLiteral("loadLayer"));
-        EXPECT_EQ(loads.value(loads.size() - 1),
-                  QStringLiteral("[\"./Xml/65_対象地.xml\",\"対象地\",1]"));
-        const QString centre =
-            QStringLiteral("setMapCenter[\"%1\",\"%2\"]").arg(latitudeOf(first), longitudeOf(first));
+        EXPECT_EQ(loads.value(loads.size() - 1), QStringLiteral("[\"./Xml/65_対象地.xml\",\"対象地\",1]"));
+        const QString centre = QStringLiteral("setMapCenter[\"%1\",\"%2\"]").arg(latitudeOf(first), longitudeOf(first));
         EXPECT_TRUE(page->calls.contains(centre)) << page->calls.join(u' ').toStdString();
     }
 };
@@ -169,9 +167,9 @@ TEST_F(SiteListMapTest, TickedSitesOpenTheMapModallyPageByPage)
             map.Command2->click();
             EXPECT_EQ(page->navigations.size(), 2);
             expectPage(map, 2, 31, 60, QStringLiteral("3"));
-            for (int r = 1; r <= 30; ++r) EXPECT_EQ(map.SpdList->GetCellText(r, MapPointList::kColMark), QStringLiteral("0")) << r;
-            const QString centre31 =
-                QStringLiteral("setMapCenter[\"%1\",\"%2\"]").arg(latitudeOf(31), longitudeOf(31));
+            for (int r = 1; r <= 30; ++r)
+                EXPECT_EQ(map.SpdList->GetCellText(r, MapPointList::kColMark), QStringLiteral("0")) << r;
+            const QString centre31 = QStringLiteral("setMapCenter[\"%1\",\"%2\"]").arg(latitudeOf(31), longitudeOf(31));
             EXPECT_EQ(page->calls.mid(page->calls.size() - 3),
                       (QStringList{QStringLiteral("setZoom[17]"), centre31, QStringLiteral("setZoom[16]")}));
             EXPECT_EQ(map.SpdList->ActiveRow(), 31);
@@ -179,7 +177,8 @@ TEST_F(SiteListMapTest, TickedSitesOpenTheMapModallyPageByPage)
             if (!shots.isEmpty()) {
                 map.resize(1366, 768);
                 QCoreApplication::processEvents();
-                map.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("map_window_list_page2.png")));
+                map.grab().save(
+                    QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("map_window_list_page2.png")));
             }
 
             map.Command2->click();
@@ -195,7 +194,8 @@ TEST_F(SiteListMapTest, TickedSitesOpenTheMapModallyPageByPage)
             // Backward to the first page; no page 0.
             map.Command3->click();
             expectPage(map, 2, 31, 60, QStringLiteral("3"));
-            for (int r = 61; r <= 65; ++r) EXPECT_EQ(map.SpdList->GetCellText(r, MapPointList::kColMark), QStringLiteral("0")) << r;
+            for (int r = 61; r <= 65; ++r)
+                EXPECT_EQ(map.SpdList->GetCellText(r, MapPointList::kColMark), QStringLiteral("0")) << r;
             map.Command3->click();
             expectPage(map, 1, 1, 30, QStringLiteral("3"));
             page->calls.clear();
@@ -351,11 +351,12 @@ TEST_F(MapSettingsCommandTest, NewFontsReachThePageAndANewPageSizeRefillsFromPag
             ASSERT_GE(c.size(), 4);
             // The zoom is taken before the dialog; the new label and the line fonts
             // follow the dialog at once.
-            EXPECT_EQ(c.mid(0, 4),
-                      (QStringList{QStringLiteral("getMapScale[]"),
-                                   QStringLiteral("setLabelProperty[\"ＭＳ 明朝\",16,0,0,0,0,\"#FF0000\"]"),
-                                   QStringLiteral("refreshProperty[]"),
-                                   QStringLiteral("setLineProperty[\"ＭＳ ゴシック\",12,0,0,0,0,\"#FF0080\",\"#008000\"]")}));
+            EXPECT_EQ(
+                c.mid(0, 4),
+                (QStringList{QStringLiteral("getMapScale[]"),
+                             QStringLiteral("setLabelProperty[\"ＭＳ 明朝\",16,0,0,0,0,\"#FF0000\"]"),
+                             QStringLiteral("refreshProperty[]"),
+                             QStringLiteral("setLineProperty[\"ＭＳ ゴシック\",12,0,0,0,0,\"#FF0080\",\"#008000\"]")}));
             // The drawing run hands the page the same label font again.
             EXPECT_EQ(page->CallsOf(QStringLiteral("setLabelProperty")).value(1),
                       QStringLiteral("[\"ＭＳ 明朝\",16,0,0,0,0,\"#FF0000\"]"));
@@ -366,7 +367,8 @@ TEST_F(MapSettingsCommandTest, NewFontsReachThePageAndANewPageSizeRefillsFromPag
             expectPage(map, 1, 1, 10, QStringLiteral("7"));
             EXPECT_EQ(map.SpdList->ActiveRow(), 1);
             const QString centre1 = QStringLiteral("setMapCenter[\"%1\",\"%2\"]").arg(latitudeOf(1), longitudeOf(1));
-            EXPECT_EQ(c.mid(c.size() - 3), (QStringList{QStringLiteral("setZoom[17]"), centre1, QStringLiteral("setZoom[16]")}));
+            EXPECT_EQ(c.mid(c.size() - 3),
+                      (QStringList{QStringLiteral("setZoom[17]"), centre1, QStringLiteral("setZoom[16]")}));
             map.Command2->click();
             expectPage(map, 2, 11, 20, QStringLiteral("7"));
             EXPECT_TRUE(ui::script::shown().empty());

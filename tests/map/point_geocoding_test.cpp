@@ -3,8 +3,8 @@
 // not-found marking, the box of Japan, retries of failing answers, and a service
 // that never answers.
 
-#include "map_fixture.h"
 #include "geocode_service.h"
+#include "map_fixture.h"
 
 #include "common/settings_files.h"
 #include "map/geocoding.h"
@@ -37,9 +37,16 @@ protected:
     static int siteRow(MapPointList& list, const QString& number, const QString& address, const QString& place,
                        const QString& lat = QString(), const QString& lon = QString())
     {
-        return addRow(list, {{1, QStringLiteral("1")}, {2, QStringLiteral("対象地")}, {4, QStringLiteral("201")},
-                             {5, number}, {8, QStringLiteral("東京都")}, {9, QStringLiteral("中央区")}, {10, place},
-                             {11, address}, {25, lat}, {26, lon}});
+        return addRow(list, {{1, QStringLiteral("1")},
+                             {2, QStringLiteral("対象地")},
+                             {4, QStringLiteral("201")},
+                             {5, number},
+                             {8, QStringLiteral("東京都")},
+                             {9, QStringLiteral("中央区")},
+                             {10, place},
+                             {11, address},
+                             {25, lat},
+                             {26, lon}});
     }
 };
 
@@ -48,7 +55,8 @@ TEST_F(PointGeocodingTest, PointsWithoutPositionAreAskedAndWrittenBack)
     testsupport::LocalHttpServer server;
     setService(server.base() + QStringLiteral("latlon"));
     writeTitle();
-    for (const char* n : {"1", "2", "3", "4", "5"}) addSite(201, QStringLiteral("中央区"), QString::fromLatin1(n), 0, 0);
+    for (const char* n : {"1", "2", "3", "4", "5"})
+        addSite(201, QStringLiteral("中央区"), QString::fromLatin1(n), 0, 0);
     MapPointList list;
     // 1: found by its address.
     siteRow(list, QStringLiteral("1"), QStringLiteral("本町1丁目2番3号"), QStringLiteral("本町10番"));
@@ -64,22 +72,27 @@ TEST_F(PointGeocodingTest, PointsWithoutPositionAreAskedAndWrittenBack)
     siteRow(list, QStringLiteral("4"), QStringLiteral("遠方1番"), QString());
     server.set(pathFor(server, QStringLiteral("東京都中央区遠方1番")), {200, "10.5,139.5"});
     // 5: has a position; 6: on another page.
-    siteRow(list, QStringLiteral("5"), QStringLiteral("西町1番"), QString(), QStringLiteral("35.1"), QStringLiteral("139.1"));
+    siteRow(list, QStringLiteral("5"), QStringLiteral("西町1番"), QString(), QStringLiteral("35.1"),
+            QStringLiteral("139.1"));
     const int hidden = siteRow(list, QStringLiteral("6"), QStringLiteral("東町1番"), QString());
     list.SetRowHiddenFlag(hidden, true);
 
     ASSERT_TRUE(MapPointGeocoder::fAddressToLatLon(list));
-    EXPECT_EQ(asked(server), (QStringList{QStringLiteral("東京都中央区本町1丁目2番3号"), QStringLiteral("東京都中央区北原5番"),
-                                          QStringLiteral("東京都中央区字北原123番4"), QStringLiteral("東京都中央区海上1番"),
-                                          QStringLiteral("東京都中央区海上1番"), QStringLiteral("東京都中央区遠方1番")}));
+    EXPECT_EQ(asked(server),
+              (QStringList{QStringLiteral("東京都中央区本町1丁目2番3号"), QStringLiteral("東京都中央区北原5番"),
+                           QStringLiteral("東京都中央区字北原123番4"), QStringLiteral("東京都中央区海上1番"),
+                           QStringLiteral("東京都中央区海上1番"), QStringLiteral("東京都中央区遠方1番")}));
     EXPECT_TRUE(ui::script::shown().empty());
 
     EXPECT_EQ(list.GetCellText(1, 25), QStringLiteral("35.6812"));
     EXPECT_EQ(list.GetCellText(1, 26), QStringLiteral("139.7671"));
     EXPECT_EQ(list.GetCellText(1, 23), QStringLiteral("35度40分52秒"));
     EXPECT_EQ(list.GetCellText(1, 1), QStringLiteral("1"));
-    EXPECT_NEAR(stored(201, QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, QStringLiteral("緯度")).numberValue(), 35.6812, 1e-9);
-    EXPECT_EQ(stored(201, QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, QStringLiteral("確定フラグ")).numberValue(), 1);
+    EXPECT_NEAR(stored(201, QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, QStringLiteral("緯度")).numberValue(),
+                35.6812, 1e-9);
+    EXPECT_EQ(
+        stored(201, QStringLiteral("中央区"), QStringLiteral("1"), 0, 0, QStringLiteral("確定フラグ")).numberValue(),
+        1);
 
     EXPECT_EQ(list.GetCellText(2, 25), QStringLiteral("35.7"));
     EXPECT_EQ(list.GetCellText(2, 1), QStringLiteral("1"));
@@ -97,7 +110,9 @@ TEST_F(PointGeocodingTest, PointsWithoutPositionAreAskedAndWrittenBack)
     EXPECT_EQ(list.GetCellText(4, 25), QStringLiteral("0"));
     EXPECT_EQ(list.GetCellText(4, 26), QStringLiteral("139.5"));
     EXPECT_EQ(list.GetCellText(4, 1), QStringLiteral("0"));
-    EXPECT_EQ(stored(201, QStringLiteral("中央区"), QStringLiteral("4"), 0, 0, QStringLiteral("確定フラグ")).numberValue(), 0);
+    EXPECT_EQ(
+        stored(201, QStringLiteral("中央区"), QStringLiteral("4"), 0, 0, QStringLiteral("確定フラグ")).numberValue(),
+        0);
 
     EXPECT_EQ(list.GetCellText(5, 25), QStringLiteral("35.1"));
     EXPECT_TRUE(list.GetCellText(hidden, 25).isEmpty());
@@ -137,7 +152,8 @@ TEST_F(PointGeocodingTest, AServiceThatNeverAnswersIsToldOnceAndTheRunGoesOn)
     siteRow(list, QStringLiteral("1"), QStringLiteral("本町1番"), QString());
     server.set(pathFor(server, QStringLiteral("東京都中央区本町1番")), {200, QByteArray(), true});
     siteRow(list, QStringLiteral("2"), QStringLiteral("北原1番"), QString());
-    siteRow(list, QStringLiteral("3"), QStringLiteral("西町1番"), QString(), QStringLiteral("35.1"), QStringLiteral("139.1"));
+    siteRow(list, QStringLiteral("3"), QStringLiteral("西町1番"), QString(), QStringLiteral("35.1"),
+            QStringLiteral("139.1"));
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(MapPointGeocoder::fAddressToLatLon(list));

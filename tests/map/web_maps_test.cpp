@@ -14,15 +14,15 @@
 #include "platform/ui/modal.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QUrl>
 
 #include <map>
 
@@ -65,7 +65,10 @@ protected:
     }
 
     // The page a login handed to the browser.
-    static QString postedPage(const QString& openedUrl) { return QString::fromUtf8(testsupport::readBytes(QUrl(openedUrl).toLocalFile())); }
+    static QString postedPage(const QString& openedUrl)
+    {
+        return QString::fromUtf8(testsupport::readBytes(QUrl(openedUrl).toLocalFile()));
+    }
 
     QStringList opened;
     QString kept() const { return secrets::read(MduZkValos::PasswordAccount()).secret; }
@@ -120,9 +123,9 @@ TEST_F(WebMapsTest, ServiceLoginWithPosition)
         {u"33.5", u"", u"", {{"Address", ""}}},
     };
     for (const Case& c : cases) {
-        const MduZkValos::ValosLoginForm form = MduZkValos::ValosLogin(
-            QStringLiteral("user 1"), QStringLiteral("p&w=\"d#<"), QString::fromUtf16(c.lat), QString::fromUtf16(c.lon),
-            QString::fromUtf16(c.address));
+        const MduZkValos::ValosLoginForm form =
+            MduZkValos::ValosLogin(QStringLiteral("user 1"), QStringLiteral("p&w=\"d#<"), QString::fromUtf16(c.lat),
+                                   QString::fromUtf16(c.lon), QString::fromUtf16(c.address));
         EXPECT_EQ(form.action, QStringLiteral("https://service.example.test/app/app_map_disp.php"));
         Fields expected{{"Id", "user 1"}, {"Password", "p&w=\"d#<"}};
         expected.insert(expected.end(), c.position.begin(), c.position.end());
@@ -131,15 +134,18 @@ TEST_F(WebMapsTest, ServiceLoginWithPosition)
     // The page posts the fields, every value escaped.
     const QString page = MduZkValos::ValosLoginPage(MduZkValos::ValosLogin(
         QStringLiteral("user 1"), QStringLiteral("p&w=\"d#<"), QString(), QString(), QStringLiteral("東京")));
-    EXPECT_TRUE(page.contains(QStringLiteral("<form method=\"post\" action=\"https://service.example.test/app/app_map_disp.php\">")));
-    EXPECT_TRUE(page.contains(QStringLiteral("<input type=\"hidden\" name=\"Password\" value=\"p&amp;w=&quot;d#&lt;\">")))
+    EXPECT_TRUE(page.contains(
+        QStringLiteral("<form method=\"post\" action=\"https://service.example.test/app/app_map_disp.php\">")));
+    EXPECT_TRUE(
+        page.contains(QStringLiteral("<input type=\"hidden\" name=\"Password\" value=\"p&amp;w=&quot;d#&lt;\">")))
         << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("name=\"Address\" value=\"東京\"")));
     EXPECT_TRUE(page.contains(QStringLiteral("document.forms[0].submit()")));
     // Neither an unset nor a plain http service gives a login.
     for (const QString& service : {QString(), QStringLiteral("http://service.example.test/app_map_disp.php")}) {
         set("WebMap", "ServiceUrl", service);
-        EXPECT_TRUE(MduZkValos::ValosLogin(QStringLiteral("u"), QStringLiteral("p"), QString(), QString(), QString()).action.isEmpty());
+        EXPECT_TRUE(MduZkValos::ValosLogin(QStringLiteral("u"), QStringLiteral("p"), QString(), QString(), QString())
+                        .action.isEmpty());
     }
 }
 
@@ -149,16 +155,18 @@ TEST_F(WebMapsTest, TheLoginReachesTheBrowserInAPrivatePageThatGoes)
 {
     set("WebMap", "ServiceUrl", QStringLiteral("https://service.example.test/app_map_disp.php"));
     MduZkValos::SetLoginPageLifetime(200);
-    MduZkValos::OpenValosMapPage(QStringLiteral("taro"), QStringLiteral("s3cret"), QStringLiteral("35.5"), QStringLiteral("139.5"),
-                                 QString());
+    MduZkValos::OpenValosMapPage(QStringLiteral("taro"), QStringLiteral("s3cret"), QStringLiteral("35.5"),
+                                 QStringLiteral("139.5"), QString());
     ASSERT_EQ(opened.size(), 1);
     EXPECT_FALSE(opened[0].contains(QStringLiteral("s3cret")));
     EXPECT_FALSE(opened[0].contains(QStringLiteral("Password")));
     const QUrl url(opened[0]);
     ASSERT_TRUE(url.isLocalFile()) << opened[0].toStdString();
     const QString file = url.toLocalFile();
-    EXPECT_EQ(QFile::permissions(file), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
-    EXPECT_EQ(QFile::permissions(QFileInfo(file).path()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther),
+    EXPECT_EQ(QFile::permissions(file),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(QFile::permissions(QFileInfo(file).path()) &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther),
               QFileDevice::Permissions());
     const QString page = QString::fromUtf8(testsupport::readBytes(file));
     EXPECT_TRUE(page.contains(QStringLiteral("action=\"https://service.example.test/app_map_disp.php\"")));
@@ -166,7 +174,8 @@ TEST_F(WebMapsTest, TheLoginReachesTheBrowserInAPrivatePageThatGoes)
     EXPECT_TRUE(page.contains(QStringLiteral("name=\"Lat\" value=\"35.5\"")));
     QElapsedTimer clock;
     clock.start();
-    while (QFileInfo::exists(file) && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (QFileInfo::exists(file) && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(QFileInfo::exists(file));
     MduZkValos::SetLoginPageLifetime(60000);
 }
@@ -280,11 +289,11 @@ TEST_F(WebMapsTest, LoginWindowChecksItsInputAndTriesATypedLogin)
     EXPECT_EQ(shownPassword, QStringLiteral("kept"));
     EXPECT_TRUE(stillShown);
     EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("パスワードが入力されていません。"),
-                                                            QStringLiteral("ログインIDが入力されていません。")}));
+                                                           QStringLiteral("ログインIDが入力されていません。")}));
     ASSERT_EQ(opened.size(), 1);
     const QString posted = postedPage(opened[0]);
-    for (const char* field : {"name=\"Id\" value=\"other\"", "name=\"Password\" value=\"tried\"", "name=\"Lat\" value=\"35.681382\"",
-                              "name=\"Lon\" value=\"139.766084\""})
+    for (const char* field : {"name=\"Id\" value=\"other\"", "name=\"Password\" value=\"tried\"",
+                              "name=\"Lat\" value=\"35.681382\"", "name=\"Lon\" value=\"139.766084\""})
         EXPECT_TRUE(posted.contains(QString::fromUtf8(field))) << field;
     // The tried login is not stored.
     EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("ValosLogin"), QStringLiteral("LoginID"), ini()),

@@ -1,5 +1,5 @@
-#include "mapexp_fixture.h"
 #include "grid_cells.h"
+#include "mapexp_fixture.h"
 #include "pick_list_checks.h"
 
 #include "common/app_folder.h"
@@ -7,12 +7,12 @@
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "csvio/csv_templates.h"
+#include "kit/work_windows.h"
 #include "mapexp/FrmMapExp.h"
 #include "mapexp/map_info.h"
 #include "platform/controls/number_field.h"
 #include "platform/grid/spread_grid.h"
 #include "program_windows.h"
-#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -73,7 +73,10 @@ protected:
     {
         ZkGlobal::WriteIniString(QStringLiteral("FrmMapExp"), QString::fromUtf8(key), ini(), value);
     }
-    QString folder() const { return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("CsvTemplate\\ZeVed"); }
+    QString folder() const
+    {
+        return ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("CsvTemplate\\ZeVed");
+    }
     void writeTemplate(const QString& name, const QString& lines) const
     {
         QDir().mkpath(path(QStringLiteral("CsvTemplate/ZeVed")));
@@ -83,10 +86,11 @@ protected:
     // A window ready to run: source, mapping of the required items, output folder.
     QString prepareRun()
     {
-        const QString source = writeSource(QStringLiteral("src.csv"), QStringLiteral("市区町村,市名,地点,緯度,経度,評価員,評価員名\r\n"
-                                                                                        "401,北九州市,中央-1,33.8,130.8,123,鑑定 花子\r\n"
-                                                                                        "\r\n"
-                                                                                        "402,八幡市,北-2,33.9,130.9,7,評価 次郎\r\n"));
+        const QString source =
+            writeSource(QStringLiteral("src.csv"), QStringLiteral("市区町村,市名,地点,緯度,経度,評価員,評価員名\r\n"
+                                                                  "401,北九州市,中央-1,33.8,130.8,123,鑑定 花子\r\n"
+                                                                  "\r\n"
+                                                                  "402,八幡市,北-2,33.9,130.9,7,評価 次郎\r\n"));
         writeTemplate(QStringLiteral("基本"), QStringLiteral("4=1\r\n9=2\r\n11=3\r\n57=4\r\n58=5\r\n61=6\r\n62=7\r\n"));
         set("IniName", QStringLiteral("基本"));
         set("SrcCSV", source);
@@ -94,7 +98,8 @@ protected:
         set("HyokainCd", QStringLiteral("0"));
         set("Opt_Taisho", QStringLiteral("0"));
         set("Opt_Hyokain", QStringLiteral("0"));
-        MduFileOperation::SaveAppSetting(QStringLiteral("FrmMapExp"), QStringLiteral("CsvOutPath"), path(QStringLiteral("out")));
+        MduFileOperation::SaveAppSetting(QStringLiteral("FrmMapExp"), QStringLiteral("CsvOutPath"),
+                                         path(QStringLiteral("out")));
         open();
         window->ImText1[2]->setText(QStringLiteral("令和"));
         window->ImNumber1[3]->SetValue(7);
@@ -146,7 +151,8 @@ TEST_F(FrmMapExpTest, FirstOpeningAndClosing)
     EXPECT_EQ(setting("TitleFlg"), QStringLiteral("1"));
     EXPECT_EQ(setting("SakuseiCd"), QStringLiteral("0"));
     // The automatic template: 63 lines, every one empty.
-    const std::vector<csvio::TemplateLine> lines = csvio::ReadTemplate(folder(), QStringLiteral("相続データ出力直前内容"));
+    const std::vector<csvio::TemplateLine> lines =
+        csvio::ReadTemplate(folder(), QStringLiteral("相続データ出力直前内容"));
     ASSERT_EQ(lines.size(), 63u);
     EXPECT_EQ(lines.front().row, 1);
     EXPECT_EQ(lines.back().row, 63);
@@ -165,7 +171,8 @@ TEST_F(FrmMapExpTest, TheInstallationsPrefectureIsTheDefault)
 TEST_F(FrmMapExpTest, SettingsComeBackAtTheNextOpening)
 {
     makeCodeMaster(4, {{1, 123, QStringLiteral("鑑定 花子 ")}, {2, 7, QStringLiteral("評価 次郎")}}, 40);
-    const QString source = writeSource(QStringLiteral("src.csv"), QStringLiteral("市区町村,\"市名,郡名\",地点\r\n401,北九州市,中央-1\r\n"));
+    const QString source = writeSource(QStringLiteral("src.csv"),
+                                       QStringLiteral("市区町村,\"市名,郡名\",地点\r\n401,北九州市,中央-1\r\n"));
     writeTemplate(QStringLiteral("自社形式"), QStringLiteral("4=1\r\n61=3\r\n"));
     set("IniName", QStringLiteral("自社形式"));
     set("SrcCSV", source);
@@ -194,7 +201,8 @@ TEST_F(FrmMapExpTest, SettingsComeBackAtTheNextOpening)
     EXPECT_EQ(window->lblZeVedName->text(), QStringLiteral("R06SO_400000123.CSV"));
     // Only rows 4 and 61 are mapped.
     QStringList expected;
-    for (int r = 1; r <= 63; ++r) expected << (r == 4 ? QStringLiteral("1") : r == 61 ? QStringLiteral("3") : QString());
+    for (int r = 1; r <= 63; ++r)
+        expected << (r == 4 ? QStringLiteral("1") : r == 61 ? QStringLiteral("3") : QString());
     EXPECT_EQ(mapping(), expected);
     EXPECT_EQ(window->Cbo[0]->currentText(), QStringLiteral("自社形式"));
     EXPECT_EQ(window->LoadedTemplateName(), QStringLiteral("自社形式"));
@@ -255,7 +263,8 @@ TEST_F(FrmMapExpTest, TemplatesOfTheWindow)
     window->Cbo[0]->setEditText(QStringLiteral("新規"));
     ui::script::answer(ui::vbYes);
     window->Cmd[2]->click();
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("設定された内容を保存します。\r\nよろしいですか？")});
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("設定された内容を保存します。\r\nよろしいですか？")});
     const std::vector<csvio::TemplateLine> saved = csvio::ReadTemplate(folder(), QStringLiteral("新規"));
     ASSERT_EQ(saved.size(), 63u);
     EXPECT_EQ(saved[56].value, QStringLiteral("8"));
@@ -269,7 +278,8 @@ TEST_F(FrmMapExpTest, TemplatesOfTheWindow)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("CsvTemplate/ZeVed/A.ini"))));
     window->Cbo[0]->setEditText(QStringLiteral("相続データ出力直前内容"));
     window->Cmd[1]->click();
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("[相続データ出力直前内容]は削除できません！")});
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("[相続データ出力直前内容]は削除できません！")});
 
     // Import: the file is copied in, listed and loaded without a question.
     ui::script::reset();
@@ -298,7 +308,8 @@ TEST_F(FrmMapExpTest, ReadingTheSourceHeader)
     ui::script::reset();
     window->imTxt[1]->setText(path(QStringLiteral("none.csv")));
     window->ReadSourceHeader();
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("取込元ファイルが設定されていないか存在しません。")});
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("取込元ファイルが設定されていないか存在しません。")});
 
     writeTemplate(QStringLiteral("A"), QStringLiteral("4=2\r\n"));
     window->LoadTemplateList(QStringLiteral("A"));
@@ -423,7 +434,8 @@ TEST_F(FrmMapExpTest, CodePickListAndNames)
 TEST_F(FrmMapExpTest, EachCodeListOpensAtItsFieldOverNoControlAndAClickElsewhereClosesIt)
 {
     std::vector<csviotest::Code> people, prefectures;
-    for (int i = 1; i <= 40; ++i) people.push_back({double(i), double(100 + i), QStringLiteral("東牟婁郡那智勝浦町担当%1").arg(i)});
+    for (int i = 1; i <= 40; ++i)
+        people.push_back({double(i), double(100 + i), QStringLiteral("東牟婁郡那智勝浦町担当%1").arg(i)});
     for (int i = 1; i <= 47; ++i) prefectures.push_back({double(i), double(i), QStringLiteral("県名%1").arg(i)});
     makeCodeMaster(4, people, 40);
     makeCodeMaster(2, prefectures);
@@ -440,9 +452,11 @@ TEST_F(FrmMapExpTest, EachCodeListOpensAtItsFieldOverNoControlAndAClickElsewhere
         window->ImNumber1[field]->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
         ASSERT_TRUE(window->List1->isVisible());
-        EXPECT_EQ(testsupport::ControlsUnderList(window, window->List1, {window->ImNumber1[field], window->ImText1[field]}),
-                  QStringList{});
-        EXPECT_LE(testsupport::GapToField(window, window->List1, testsupport::RectIn(window, window->ImNumber1[field])), 400);
+        EXPECT_EQ(
+            testsupport::ControlsUnderList(window, window->List1, {window->ImNumber1[field], window->ImText1[field]}),
+            QStringList{});
+        EXPECT_LE(testsupport::GapToField(window, window->List1, testsupport::RectIn(window, window->ImNumber1[field])),
+                  400);
         EXPECT_GE(window->List1->height(), std::min(5, window->List1->count()) * window->List1->sizeHintForRow(0));
         window->List1->setCurrentRow(1);
         const QPoint cell = testsupport::CellMiddle(window, window->Spd[0], 2, 3);
@@ -497,7 +511,8 @@ TEST_F(FrmMapExpTest, RunRefusals)
         {"required name", [](FrmMapExp& w) { w.ItemGrid.SetCellValue(3, 62, vb::Variant(QStringLiteral("x"))); },
          "必須項目の[取込元列番号]を指定してください！"},
         {"appraiser", [](FrmMapExp& w) { w.Opt_Taisho[1]->setChecked(true); }, "評価員を指定してください！"},
-        {"source", [this](FrmMapExp& w) { w.imTxt[1]->setText(path(QStringLiteral("gone.csv"))); }, "取込元ファイルが存在しません！"},
+        {"source", [this](FrmMapExp& w) { w.imTxt[1]->setText(path(QStringLiteral("gone.csv"))); },
+         "取込元ファイルが存在しません！"},
         {"era", [](FrmMapExp& w) { w.ImText1[2]->setText(QStringLiteral("大正")); }, "出力内容が入力されていません！"},
         {"creator", [](FrmMapExp& w) { w.ImNumber1[1]->SetValue(0); }, "出力内容が入力されていません！"},
     };
@@ -520,16 +535,20 @@ TEST_F(FrmMapExpTest, RunWritesTheFileAndOffersTheUploadPage)
     window->ItemGrid.SetCellValue(3, 62, vb::Variant(QString()));
     window->Opt_Hyokain[1]->click();
     makeCodeMaster(4, {{1, 123, QStringLiteral("鑑定 花子")}}, 40);
-    testsupport::writeBytes(path(QStringLiteral("ZkSystem.ini")), "[Maker]\r\nWebMapServiceUrl=https://map.example.jp/svc/\r\n");
+    testsupport::writeBytes(path(QStringLiteral("ZkSystem.ini")),
+                            "[Maker]\r\nWebMapServiceUrl=https://map.example.jp/svc/\r\n");
     ui::script::answer(ui::vbYes);
     window->Cmd[6]->click();
     ASSERT_EQ(ui::script::shown().size(), 1u);
     const ui::Shown& done = ui::script::shown()[0];
     EXPECT_EQ(done.title, QStringLiteral("データ作成"));
     EXPECT_EQ(done.buttons, ui::vbQuestion | ui::vbYesNo);
-    EXPECT_EQ(done.prompt, QStringLiteral("[2]件のデータを出力しました！\r\n\r\n引き続き、「ＺｋＭａｐデータ（ＣＳＶ）」をアップロードします。\r\n\r\n"
-                                          "ｱｯﾌﾟﾛｰﾄﾞｻｲﾄを起動しても良いですか？\r\n\r\n※初めてサイトを起動した場合、「アドオンの実行」が\r\n"
-                                          "  求められます。\r\n\r\n　ｱｯﾌﾟﾛｰﾄﾞ後、権限設定によりデータの更新が行われます。\r\n\r\n\r\n\r\n"));
+    EXPECT_EQ(
+        done.prompt,
+        QStringLiteral(
+            "[2]件のデータを出力しました！\r\n\r\n引き続き、「ＺｋＭａｐデータ（ＣＳＶ）」をアップロードします。\r\n\r\n"
+            "ｱｯﾌﾟﾛｰﾄﾞｻｲﾄを起動しても良いですか？\r\n\r\n※初めてサイトを起動した場合、「アドオンの実行」が\r\n"
+            "  求められます。\r\n\r\n　ｱｯﾌﾟﾛｰﾄﾞ後、権限設定によりデータの更新が行われます。\r\n\r\n\r\n\r\n"));
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://map.example.jp/svc/DoVez2027/ZeVedImportLogin.html?type=2")});
     const QStringList lines = readCp932(output).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 4);  // title, two records, nothing after the last line end
@@ -546,8 +565,8 @@ TEST_F(FrmMapExpTest, RunWritesTheFileAndOffersTheUploadPage)
     ui::script::answer(ui::vbCancel);
     window->Cmd[6]->click();
     ASSERT_EQ(ui::script::shown().size(), 1u);
-    EXPECT_EQ(ui::script::shown()[0].prompt,
-              QStringLiteral("CSVファイル[") + output + QStringLiteral("]がすでに存在します。上書きしてもよろしいですか？"));
+    EXPECT_EQ(ui::script::shown()[0].prompt, QStringLiteral("CSVファイル[") + output +
+                                                 QStringLiteral("]がすでに存在します。上書きしてもよろしいですか？"));
     EXPECT_EQ(ui::script::shown()[0].buttons, ui::vbQuestion | ui::vbOKCancel);
     EXPECT_EQ(testsupport::readBytes(output), before);
     // OK: the old file goes to the trash and the new one holds appraiser 7 only.
@@ -588,8 +607,8 @@ TEST_F(FrmMapExpTest, AnOutputFileThatCannotBeMadeIsReported)
     window->imTxt[0]->setText(path(QStringLiteral("no/such")));
     window->Cmd[6]->click();
     const QString target = path(QStringLiteral("no/such")) + QStringLiteral("/R07SO_400000123.CSV");
-    EXPECT_EQ(ui::script::prompts(),
-              std::vector<QString>{QStringLiteral("CSVファイル[") + target + QStringLiteral("]を作成できませんでした。")});
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("CSVファイル[") + target +
+                                                          QStringLiteral("]を作成できませんでした。")});
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("no"))));
     // One missing level is made.
     ui::script::reset();

@@ -25,8 +25,10 @@ protected:
     void SetUp() override
     {
         MapExpTest::SetUp();
-        makeCodeMaster(3, {{1, 401, QStringLiteral("北九州市"), QStringLiteral("北九州市")},
-                           {2, 402, QStringLiteral("八幡東区"), QStringLiteral("八幡東区")}}, 40);
+        makeCodeMaster(3,
+                       {{1, 401, QStringLiteral("北九州市"), QStringLiteral("北九州市")},
+                        {2, 402, QStringLiteral("八幡東区"), QStringLiteral("八幡東区")}},
+                       40);
     }
 
     RunChoices choices(const QString& source, const QString& output) const
@@ -40,8 +42,8 @@ protected:
         c.prefectureName = QStringLiteral("鷹越県");
         c.codeFolder = path(QStringLiteral("CODE"));
         for (int i = 1; i <= kItemCount; ++i) c.itemNames << ItemName(i);
-        const std::pair<int, int> mapped[] = {{4, 1},   {9, 2},   {11, 3},  {57, 4},  {58, 5},  {61, 6},  {62, 7},
-                                              {18, 8},  {32, 9},  {45, 10}, {36, 11}, {14, 12}, {12, 13}, {13, 14}};
+        const std::pair<int, int> mapped[] = {{4, 1},  {9, 2},  {11, 3},  {57, 4},  {58, 5},  {61, 6},  {62, 7},
+                                              {18, 8}, {32, 9}, {45, 10}, {36, 11}, {14, 12}, {12, 13}, {13, 14}};
         for (const auto& [item, column] : mapped) c.columns[static_cast<std::size_t>(item)] = column;
         return c;
     }
@@ -71,7 +73,8 @@ TEST_F(MapInfoRunTest, GoldenFileOfOneAppraiser)
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_EQ(testsupport::readBytes(output), expected);
     // Nothing else is left in the folder.
-    EXPECT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("R07SO_400000123.CSV")});
+    EXPECT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("R07SO_400000123.CSV")});
 }
 
 TEST_F(MapInfoRunTest, EveryRecordNumberedWithoutGapsOverBlankLines)
@@ -93,14 +96,18 @@ TEST_F(MapInfoRunTest, EveryRecordNumberedWithoutGapsOverBlankLines)
     // source and none in the master gives empty items 9 and 10; "無" an empty gas
     // item; "近接" is no number, so item 36 is empty; "1,234" is one field and the
     // number 1234; "市街化" gives an empty area class and the code 0.
-    EXPECT_EQ(l[1], QStringLiteral("2,2025,\"40\",\"403\",\"00\",\"000\",\"0\",\"鷹越県\",,,\"南-3\",,,1234,0,0,0,\"台形\",0,0,,,0,0,,,0,,,,"
-                                   ",,,,,,0,,,,0,0,,,,0,,0,0,0,0,0,0,,,9,34,131,0,,456,\"他 評価員\",1"));
+    EXPECT_EQ(
+        l[1],
+        QStringLiteral(
+            "2,2025,\"40\",\"403\",\"00\",\"000\",\"0\",\"鷹越県\",,,\"南-3\",,,1234,0,0,0,\"台形\",0,0,,,0,0,,,0,,,,"
+            ",,,,,,0,,,,0,0,,,,0,,0,0,0,0,0,0,,,9,34,131,0,,456,\"他 評価員\",1"));
 }
 
 TEST_F(MapInfoRunTest, AppraiserFilterReadsTheLeadingNumber)
 {
-    const QString source = writeSource(QStringLiteral("source.csv"),
-                                       QStringLiteral("h\r\n1,00123\r\n2,123abc\r\n3,12\r\n4,\r\n5,0123.0\r\n6, 123 \r\n"));
+    const QString source =
+        writeSource(QStringLiteral("source.csv"),
+                    QStringLiteral("h\r\n1,00123\r\n2,123abc\r\n3,12\r\n4,\r\n5,0123.0\r\n6, 123 \r\n"));
     RunChoices c;
     c.sourcePath = source;
     c.outputPath = path(QStringLiteral("f.CSV"));
@@ -186,7 +193,8 @@ TEST_F(MapInfoRunTest, ASourceThatFailsHalfWayLeavesNoFile)
     // The kernel refuses to read this file although it opens.
     const QString unreadable = QStringLiteral("/proc/self/mem");
     QFile probe(unreadable);
-    if (!probe.open(QIODevice::ReadOnly) || !probe.read(16).isEmpty()) GTEST_SKIP() << "no file that opens and fails to read";
+    if (!probe.open(QIODevice::ReadOnly) || !probe.read(16).isEmpty())
+        GTEST_SKIP() << "no file that opens and fails to read";
     probe.close();
     QDir().mkpath(path(QStringLiteral("out")));
     RunChoices c = choices(unreadable, path(QStringLiteral("out/R07SO_400000123.CSV")));
@@ -219,7 +227,8 @@ TEST_F(MapInfoRunTest, MoreRecordsThanA16BitCounterHolds)
 
 TEST_F(MapInfoRunTest, MappingCellsNameSourceColumns)
 {
-    const std::pair<const char*, int> cases[] = {{"", 0}, {"0", 0}, {"3", 3}, {" 12 ", 12}, {"7x", 7}, {"x7", 0}, {"-2", 0}, {"2.6", 3}};
+    const std::pair<const char*, int> cases[] = {{"", 0},   {"0", 0},  {"3", 3},  {" 12 ", 12},
+                                                 {"7x", 7}, {"x7", 0}, {"-2", 0}, {"2.6", 3}};
     for (const auto& [text, column] : cases) EXPECT_EQ(SourceColumnOf(QString::fromUtf8(text)), column) << text;
 }
 

@@ -109,17 +109,27 @@ TEST_F(MapInfoTest, AreaClassAndRegionCodes)
     EXPECT_EQ(GetAreaClassCode(QStringLiteral("「都計外」")), 9);
     EXPECT_EQ(GetAreaClassCode(NormaliseAreaClass(QStringLiteral("市街化"))), 0);
 
-    const std::pair<double, int> regions[] = {{11, 1}, {12, 1}, {13, 1}, {14, 1}, {26, 2}, {27, 2}, {28, 2}, {29, 2}, {21, 3},
-                                              {23, 3}, {24, 3}, {22, 9}, {25, 9}, {10, 9}, {15, 9}, {40, 9}, {0, 9}, {47, 9}};
+    const std::pair<double, int> regions[] = {{11, 1}, {12, 1}, {13, 1}, {14, 1}, {26, 2}, {27, 2},
+                                              {28, 2}, {29, 2}, {21, 3}, {23, 3}, {24, 3}, {22, 9},
+                                              {25, 9}, {10, 9}, {15, 9}, {40, 9}, {0, 9},  {47, 9}};
     for (const auto& [prefecture, region] : regions) EXPECT_EQ(GetRegionCode(prefecture), region) << prefecture;
 }
 
 TEST_F(MapInfoTest, WrittenForms)
 {
-    const std::pair<double, const char*> numbers[] = {
-        {0, "0"},        {2025, "2025"},         {-3, "-3"},  {35.681382, "35.681382"}, {139.766084, "139.766084"},
-        {0.5, "0.5"},    {-0.25, "-0.25"},       {1200.5, "1200.5"}, {1234567, "1234567"}, {0.1 + 0.2, "0.3"},
-        {1e20, "100000000000000000000"},         {1.5e-12, "0.0000000000015"}, {2.0 / 3.0, "0.666666666666667"}};
+    const std::pair<double, const char*> numbers[] = {{0, "0"},
+                                                      {2025, "2025"},
+                                                      {-3, "-3"},
+                                                      {35.681382, "35.681382"},
+                                                      {139.766084, "139.766084"},
+                                                      {0.5, "0.5"},
+                                                      {-0.25, "-0.25"},
+                                                      {1200.5, "1200.5"},
+                                                      {1234567, "1234567"},
+                                                      {0.1 + 0.2, "0.3"},
+                                                      {1e20, "100000000000000000000"},
+                                                      {1.5e-12, "0.0000000000015"},
+                                                      {2.0 / 3.0, "0.666666666666667"}};
     for (const auto& [v, text] : numbers) EXPECT_EQ(NumberFieldText(v), QString::fromUtf8(text)) << text;
 
     EXPECT_EQ(CodeFieldText(5, 2), QStringLiteral("\"05\""));
@@ -148,9 +158,19 @@ TEST_F(MapInfoTest, SourceNumbersReadTheSameInEveryLanguage)
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const char* set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    const std::pair<const char*, double> cases[] = {
-        {"35.681382", 35.681382}, {" 130.5 ", 130.5}, {"00123", 123}, {"-3", -3}, {"1,234", 1234}, {"1,234.5", 1234.5},
-        {"1e3", 1000}, {"", 0}, {" ", 0}, {"有", 0}, {"12abc", 0}, {"近接", 0}, {"3,5", 35}};
+    const std::pair<const char*, double> cases[] = {{"35.681382", 35.681382},
+                                                    {" 130.5 ", 130.5},
+                                                    {"00123", 123},
+                                                    {"-3", -3},
+                                                    {"1,234", 1234},
+                                                    {"1,234.5", 1234.5},
+                                                    {"1e3", 1000},
+                                                    {"", 0},
+                                                    {" ", 0},
+                                                    {"有", 0},
+                                                    {"12abc", 0},
+                                                    {"近接", 0},
+                                                    {"3,5", 35}};
     for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(SourceNumber(QString::fromUtf8(text)), value) << text;
     if (set) std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(before);

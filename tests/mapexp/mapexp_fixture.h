@@ -5,13 +5,13 @@
 
 #include "../csvio/csvio_fixture.h"
 #include "common/runtime_state.h"
+#include "data_file_fixture.h"
 #include "platform/fs/shell.h"
 #include "platform/jet/jet.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
-#include "data_file_fixture.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -27,22 +27,25 @@ TEST_F(MapExpPictures, WindowAt1366x768)
     QDir().mkpath(out);
     makeCodeMaster(4, {{1, 123, QStringLiteral("鑑定 花子")}, {2, 456, QStringLiteral("評価 次郎")}}, 40);
     makeCodeMaster(3, {{1, 401, QStringLiteral("北九州市"), QStringLiteral("北九州市")}}, 40);
-    const QString source = writeSource(QStringLiteral("他社地価データ.csv"),
-                                       QStringLiteral("市区町村,市名,標準地名,住居表示,価格,形状,ガス,区域,緯度,経度,評価員,評価員名\r\n"
-                                                      "401,北九州市,中央-1,\"中央一丁目1番1号, 北\",250000,ほぼ長方形,有,市街化調整,"
-                                                      "33.883,130.875,00123,鑑定 花子\r\n"
-                                                      "401,,中央-2,,198000,不整形,有,都計外,33.884,130.876,456,評価 次郎\r\n"));
+    const QString source =
+        writeSource(QStringLiteral("他社地価データ.csv"),
+                    QStringLiteral("市区町村,市名,標準地名,住居表示,価格,形状,ガス,区域,緯度,経度,評価員,評価員名\r\n"
+                                   "401,北九州市,中央-1,\"中央一丁目1番1号, 北\",250000,ほぼ長方形,有,市街化調整,"
+                                   "33.883,130.875,00123,鑑定 花子\r\n"
+                                   "401,,中央-2,,198000,不整形,有,都計外,33.884,130.876,456,評価 次郎\r\n"));
     QDir().mkpath(path(QStringLiteral("CsvTemplate/ZeVed")));
-    testsupport::writeBytes(path(QStringLiteral("CsvTemplate/ZeVed/他社形式.ini")),
-                            text::toCp932(QStringLiteral("[他社形式]\r\n4=1\r\n9=2\r\n11=3\r\n12=4\r\n14=5\r\n18=6\r\n32=7\r\n45=8\r\n"
-                                                         "57=9\r\n58=10\r\n61=11\r\n62=12\r\n")));
+    testsupport::writeBytes(
+        path(QStringLiteral("CsvTemplate/ZeVed/他社形式.ini")),
+        text::toCp932(QStringLiteral("[他社形式]\r\n4=1\r\n9=2\r\n11=3\r\n12=4\r\n14=5\r\n18=6\r\n32=7\r\n45=8\r\n"
+                                     "57=9\r\n58=10\r\n61=11\r\n62=12\r\n")));
     const QString ini = path(QStringLiteral("DATA/FrmMap.ini"));
     ZkGlobal::WriteIniString(QStringLiteral("FrmMapExp"), QStringLiteral("IniName"), ini, QStringLiteral("他社形式"));
     ZkGlobal::WriteIniString(QStringLiteral("FrmMapExp"), QStringLiteral("SrcCSV"), ini, source);
     ZkGlobal::WriteIniString(QStringLiteral("FrmMapExp"), QStringLiteral("SakuseiCd"), ini, QStringLiteral("123"));
     ZkGlobal::WriteIniString(QStringLiteral("FrmMapExp"), QStringLiteral("ImNumber1(3)"), ini, QStringLiteral("7"));
     ZkGlobal::WriteIniString(QStringLiteral("FrmMapExp"), QStringLiteral("ImText1(2)"), ini, QStringLiteral("令和"));
-    MduFileOperation::SaveAppSetting(QStringLiteral("FrmMapExp"), QStringLiteral("CsvOutPath"), path(QStringLiteral("出力")));
+    MduFileOperation::SaveAppSetting(QStringLiteral("FrmMapExp"), QStringLiteral("CsvOutPath"),
+                                     path(QStringLiteral("出力")));
 
     auto* w = new FrmMapExp;
     w->resize(1366, 768);

@@ -3,15 +3,15 @@
 // This program links no web engine of its own: the library loads it as the program
 // loads it, once the application is running.
 
-#include "test_support.h"
 #include "kelst_build_paths.h"
+#include "test_support.h"
 
 #include "common/app_folder.h"
 #include "map/web_page_loader.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QProcess>
@@ -86,8 +86,9 @@ TEST_F(WebPageLoaderTest, TheLibraryMakesAPageThatLoadsTheMap)
 QStringList dynamicSymbols(const QString& library, bool undefined)
 {
     QProcess nm;
-    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), undefined ? QStringLiteral("--undefined-only") : QStringLiteral("--defined-only"),
-                                    QStringLiteral("--format=just-symbols"), library});
+    nm.start(QStringLiteral("nm"),
+             {QStringLiteral("-D"), undefined ? QStringLiteral("--undefined-only") : QStringLiteral("--defined-only"),
+              QStringLiteral("--format=just-symbols"), library});
     if (!nm.waitForFinished(60000) || nm.exitCode() != 0) return {};
     QStringList symbols;
     for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))

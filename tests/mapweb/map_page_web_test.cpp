@@ -5,24 +5,24 @@
 // display and no session bus (CTest runs this program under xvfb-run with
 // DBUS_SESSION_BUS_ADDRESS=disabled:, see tests/CMakeLists.txt).
 
-#include "test_support.h"
 #include "kelst_build_paths.h"
+#include "test_support.h"
 
 #include "common/app_folder.h"
 #include "map/map_page.h"
 #include "mapweb/map_page_web.h"
+#include "pdf_text.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
-#include "pdf_text.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QImage>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -92,19 +92,22 @@ protected:
         QFile f(QDir(appFolder()).filePath(QStringLiteral("Map/Xml/") + name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         QString escaped = id;
-        escaped.replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"))
+        escaped.replace(u'&', QStringLiteral("&amp;"))
+            .replace(u'<', QStringLiteral("&lt;"))
+            .replace(u'>', QStringLiteral("&gt;"))
             .replace(u'"', QStringLiteral("&quot;"));
-        f.write(QStringLiteral(
-                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">\r\n"
-                    "<Document>\r\n<name>対象地</name>\r\n<Style id=\"SYM01_Symbol\">\r\n<IconStyle>\r\n<Icon>\r\n"
-                    "<href>./Image/対象地.png</href></Icon></IconStyle></Style>\r\n<Folder>\r\n<name>KMLレイヤー</name>\r\n"
-                    "<Placemark id=\"%1\">\r\n<name>対象地</name>\r\n<description>本町1番</description>\r\n<ExtendedData>\r\n"
-                    "<Data name=\"ID_Feature\">\r\n<displayName>Feature</displayName>\r\n<value>　%2</value></Data>\r\n"
-                    "<Data name=\"ID_002\">\r\n<displayName>番号</displayName>\r\n<value>display:1;value:　%2</value></Data>%3</ExtendedData>\r\n"
-                    "<styleUrl>#SYM01_Symbol</styleUrl>\r\n<Point>\r\n<coordinates>130.401726,33.590361,0</coordinates></Point></Placemark>"
-                    "</Folder></Document></kml>")
-                    .arg(escaped, escaped, moreData)
-                    .toUtf8());
+        f.write(
+            QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">\r\n"
+                "<Document>\r\n<name>対象地</name>\r\n<Style id=\"SYM01_Symbol\">\r\n<IconStyle>\r\n<Icon>\r\n"
+                "<href>./Image/対象地.png</href></Icon></IconStyle></Style>\r\n<Folder>\r\n<name>KMLレイヤー</name>\r\n"
+                "<Placemark id=\"%1\">\r\n<name>対象地</name>\r\n<description>本町1番</description>\r\n<ExtendedData>\r\n"
+                "<Data name=\"ID_Feature\">\r\n<displayName>Feature</displayName>\r\n<value>　%2</value></Data>\r\n"
+                "<Data name=\"ID_002\">\r\n<displayName>番号</displayName>\r\n<value>display:1;value:　%2</value></Data>%3</ExtendedData>\r\n"
+                "<styleUrl>#SYM01_Symbol</styleUrl>\r\n<Point>\r\n<coordinates>130.401726,33.590361,0</coordinates></Point></Placemark>"
+                "</Folder></Document></kml>")
+                .arg(escaped, escaped, moreData)
+                .toUtf8());
     }
 
     // Loads the map page and waits until it reports itself ready.
@@ -129,7 +132,8 @@ protected:
         ASSERT_TRUE(MduMap::SetMapCenter(page.get(), QStringLiteral("33.590361"), QStringLiteral("130.401726")));
         ASSERT_TRUE(MduMap::ChgLatLon(page.get(), 1));
         ASSERT_TRUE(MduMap::GetMapScale(page.get()));
-        ASSERT_TRUE(waitFor([&] { return page->Form().boxZoom == QLatin1String("16"); })) << page->Form().boxZoom.toStdString();
+        ASSERT_TRUE(waitFor([&] { return page->Form().boxZoom == QLatin1String("16"); }))
+            << page->Form().boxZoom.toStdString();
     }
     // A printer that writes a PDF at the resolution of the print preview.
     static std::unique_ptr<QPrinter> pdfPrinter(const QString& file)
@@ -145,9 +149,9 @@ protected:
     {
         const QString stem = QDir(appFolder()).filePath(name);
         QProcess p;
-        p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
-                                             QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
-                                             pdf, stem});
+        p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                             QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                             QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, stem});
         if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
         QImage image(stem + QStringLiteral(".png"));
         const QByteArray shots = qgetenv("KELST_SCREENSHOT_DIR");
@@ -240,12 +244,15 @@ TEST_F(MapPageWebTest, LabelsShowTheItemsThatHaveAValue)
     EXPECT_EQ(evaluate(QStringLiteral("document.querySelector('.site-label').innerHTML")).toString(),
               QStringLiteral("　12-3<br>　125,000円"));
     // No English beside the map: the attribution holds the tiles' own text only.
-    ASSERT_TRUE(MduMap::SetTileSource(page.get(), {QStringLiteral("https://tiles.invalid/{z}/{x}/{y}.png"), {}, {}, {},
-                                                   QStringLiteral("地理院タイル")}));
+    ASSERT_TRUE(MduMap::SetTileSource(
+        page.get(),
+        {QStringLiteral("https://tiles.invalid/{z}/{x}/{y}.png"), {}, {}, {}, QStringLiteral("地理院タイル")}));
     ASSERT_TRUE(waitFor([&] {
-        return evaluate(QStringLiteral("document.querySelector('.leaflet-control-attribution').textContent")).toString() ==
-               QStringLiteral("地理院タイル");
-    })) << evaluate(QStringLiteral("document.querySelector('.leaflet-control-attribution').textContent")).toString().toStdString();
+        return evaluate(QStringLiteral("document.querySelector('.leaflet-control-attribution').textContent"))
+                   .toString() == QStringLiteral("地理院タイル");
+    })) << evaluate(QStringLiteral("document.querySelector('.leaflet-control-attribution').textContent"))
+               .toString()
+               .toStdString();
 }
 
 TEST_F(MapPageWebTest, PrintsTheMapAsShownIntoAPdf)
@@ -394,21 +401,24 @@ TEST_F(MapPageWebTest, TilesThatCannotLoadAreSaidSo)
     ASSERT_NO_FATAL_FAILURE(loadPage());
     const QString shown = QStringLiteral("getComputedStyle(document.getElementById('tileNotice')).display");
     EXPECT_EQ(evaluate(shown).toString(), QStringLiteral("none"));
-    ASSERT_TRUE(MduMap::SetTileSource(page.get(), {QStringLiteral("https://tiles.invalid/{z}/{x}/{y}.png"), {}, {}, {}, {}}));
+    ASSERT_TRUE(
+        MduMap::SetTileSource(page.get(), {QStringLiteral("https://tiles.invalid/{z}/{x}/{y}.png"), {}, {}, {}, {}}));
     ASSERT_TRUE(waitFor([&] { return evaluate(shown).toString() == QLatin1String("block"); }));
     EXPECT_TRUE(evaluate(QStringLiteral("document.getElementById('tileNotice').textContent"))
                     .toString()
                     .startsWith(QStringLiteral("背景地図を読み込めませんでした。")));
     // The word leaves the middle of the map free, where the chosen site and its label show.
-    EXPECT_FALSE(evaluate(QStringLiteral("(function () { var r = document.getElementById('tileNotice').getBoundingClientRect();"
-                                         " var c = map.getSize().divideBy(2);"
-                                         " return r.left < c.x && c.x < r.right && r.top < c.y + 60 && c.y - 60 < r.bottom; })()"))
+    EXPECT_FALSE(evaluate(QStringLiteral(
+                              "(function () { var r = document.getElementById('tileNotice').getBoundingClientRect();"
+                              " var c = map.getSize().divideBy(2);"
+                              " return r.left < c.x && c.x < r.right && r.top < c.y + 60 && c.y - 60 < r.bottom; })()"))
                      .toBool());
     ASSERT_TRUE(MduMap::SetTileSource(page.get(), {QStringLiteral("./Image/対象地.png"), {}, {}, {}, {}}));
     ASSERT_TRUE(waitFor([&] { return evaluate(shown).toString() == QLatin1String("none"); }));
     const QByteArray shots = qgetenv("KELST_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
-        ASSERT_TRUE(MduMap::SetTileSource(page.get(), {QStringLiteral("https://tiles.invalid/{z}/{x}/{y}.png"), {}, {}, {}, {}}));
+        ASSERT_TRUE(MduMap::SetTileSource(page.get(),
+                                          {QStringLiteral("https://tiles.invalid/{z}/{x}/{y}.png"), {}, {}, {}, {}}));
         waitFor([&] { return evaluate(shown).toString() == QLatin1String("block"); });
         host->grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("map_tiles_failed.png")));
     }

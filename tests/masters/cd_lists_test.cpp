@@ -1,8 +1,8 @@
 // Reading the ministry CD's code lists from code page 932 text.
 
 #include "masters/ministry_cd_lists.h"
-#include "test_support.h"
 #include "platform/text/cp932.h"
+#include "test_support.h"
 
 namespace cd_lists_test {
 
@@ -18,11 +18,11 @@ TEST(CdListsTest, MunicipalitiesFollowTheLineRules)
 {
     const QString list = QStringLiteral(
         "\"09\",\"201\",\"x\",\"y\",\"宇都宮市\",\"\",\"宇都宮\",\"宇都宮\"\r\n"
-        "09,000,x,y,県計,,a,b\r\n"                                  // code 0: no row
-        "09,202,x,y,足利市\r\n"                                     // 5 fields: skipped
-        "09,203,x,y,足利市,,a\r\n"                                  // 7 fields: skipped
+        "09,000,x,y,県計,,a,b\r\n"  // code 0: no row
+        "09,202,x,y,足利市\r\n"     // 5 fields: skipped
+        "09,203,x,y,足利市,,a\r\n"  // 7 fields: skipped
         "\"09\",\"301\",\"x\",\"y\",\"河内郡\",\"上三川町  \",\"上三川\",\"上三川\",\"extra\"\r\n"
-        "09,\"3,02\",x,y,芳賀郡,益子町,益子,益子\r\n");             // a quoted comma splits too
+        "09,\"3,02\",x,y,芳賀郡,益子町,益子,益子\r\n");  // a quoted comma splits too
     const ReadResult r = ReadMunicipalities(sjis(list), 9, QStringLiteral("栃木県"));
     ASSERT_EQ(r.status, ReadStatus::Ok);
     const auto expected = rows({
@@ -43,8 +43,8 @@ TEST(CdListsTest, ClosingRowCarriesTheShortName)
         const char* name;
         const char* shortName;
     } cases[] = {
-        {"13", 13, "東京都", "東京"},  {"1", 1, "北海道", "北海道"}, {"26", 26, "京都府", "京都"},
-        {"27", 27, "大阪府", "大阪"},  {"40", 40, "福岡県", "福岡"}, {"9", 9, "栃木県", "栃木"},
+        {"13", 13, "東京都", "東京"}, {"1", 1, "北海道", "北海道"}, {"26", 26, "京都府", "京都"},
+        {"27", 27, "大阪府", "大阪"}, {"40", 40, "福岡県", "福岡"}, {"9", 9, "栃木県", "栃木"},
     };
     for (const Case& c : cases) {
         const QString list = QString::fromUtf8(c.first) + QStringLiteral(",101,a,b,中央区,,p,q\r\n");
@@ -62,9 +62,10 @@ TEST(CdListsTest, AssessorRecordsSpanLinesAndAreTrimmedAndCut)
     const QString longName = QString(60, QChar(u'長'));
     // 14 fields a record, broken over lines anywhere.
     const QString list = QStringLiteral(
-        "  0012  ,09,a,b,\"山田　太郎\",c,\"028-111-2222\",d,\"宇都宮市本町1\",e\r\n"
-        "f,g,h,i\r\n"
-        "0013,09,a,b,") + longName + QStringLiteral(",c\r\n\"0285\",d,\"小山市, 駅前\",e,f,g,h,i\r\n\r\n");
+                             "  0012  ,09,a,b,\"山田　太郎\",c,\"028-111-2222\",d,\"宇都宮市本町1\",e\r\n"
+                             "f,g,h,i\r\n"
+                             "0013,09,a,b,") +
+                         longName + QStringLiteral(",c\r\n\"0285\",d,\"小山市, 駅前\",e,f,g,h,i\r\n\r\n");
     const ReadResult r = ReadAssessors(sjis(list), 9);
     ASSERT_EQ(r.status, ReadStatus::Ok);
     ASSERT_EQ(r.rows.size(), 2u);

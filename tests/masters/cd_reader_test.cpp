@@ -1,13 +1,13 @@
 // The ministry CD reader over the code table window: archives in both formats,
 // what is written, and the nationwide import.
 
-#include "platform/archive/archive.h"
-#include "platform/grid/spread_grid.h"
+#include "common/settings_files.h"
 #include "masters/code_master_grid.h"
 #include "masters/kl_code0.h"
 #include "masters/kl_code1.h"
-#include "common/settings_files.h"
 #include "masters_fixture.h"
+#include "platform/archive/archive.h"
+#include "platform/grid/spread_grid.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
@@ -101,7 +101,13 @@ TEST_F(CdReaderTest, ArchivesOfBothFormats)
         const char* message;
     } cases[] = {
         {"zip, right password", false, "kagi", " kagi ", {{"SIKUCHOU.TXT", sikuchou}}, true, nullptr},
-        {"zip, wrong password", false, "kagi", "kago", {{"SIKUCHOU.TXT", sikuchou}}, false, "ﾌｧｲﾙの解凍に失敗しました。"},
+        {"zip, wrong password",
+         false,
+         "kagi",
+         "kago",
+         {{"SIKUCHOU.TXT", sikuchou}},
+         false,
+         "ﾌｧｲﾙの解凍に失敗しました。"},
         {"lha", true, "", "", {{"SIKUCHOU.TXT", sikuchou}}, true, nullptr},
         {"member in a folder, other letter case", true, "", "", {{"DATA/sikuchou.txt", sikuchou}}, true, nullptr},
         {"member climbing out", false, "", "", {{"../SIKUCHOU.TXT", sikuchou}}, false, "ﾌｧｲﾙの解凍に失敗しました。"},
@@ -120,7 +126,8 @@ TEST_F(CdReaderTest, ArchivesOfBothFormats)
         pack(folder, c.lha ? "SIKUCHOU.LZH" : "SIKUCHOU.ZIP", c.members, c.archivePassword, c.lha);
         readFromWindow(w, folder, c.typedPassword, c.lha);
         const auto prompts = ui::script::prompts();
-        if (c.message) EXPECT_TRUE(std::find(prompts.begin(), prompts.end(), QString::fromUtf8(c.message)) != prompts.end());
+        if (c.message)
+            EXPECT_TRUE(std::find(prompts.begin(), prompts.end(), QString::fromUtf8(c.message)) != prompts.end());
         const grid::SpreadGrid& g = *w.vaSpread2;
         if (c.filled) {
             EXPECT_EQ(g.model()->raw(1, 1), QStringLiteral("201"));
@@ -159,7 +166,8 @@ TEST_F(CdReaderTest, OnlyTheListIsWrittenAndItReplacesTheEarlierOne)
     // The table file is still the database (saved before the reader opened), not the archive's member.
     EXPECT_TRUE(testsupport::readBytes(kl_mst::CodeMasterPath(5, 9)).startsWith("SQLite format 3"));
     EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(5, 9), {"項目1"}).size(), 50u);
-    EXPECT_EQ(text::fromCp932(testsupport::readBytes(path("CODE/Bunkakai.TXT"))), QStringLiteral("09,1,x,県央\r\n09,2,x,県北\r\n"));
+    EXPECT_EQ(text::fromCp932(testsupport::readBytes(path("CODE/Bunkakai.TXT"))),
+              QStringLiteral("09,1,x,県央\r\n09,2,x,県北\r\n"));
 }
 
 TEST_F(CdReaderTest, RefusalsLeaveTheGrid)
@@ -188,7 +196,9 @@ TEST_F(CdReaderTest, RefusalsLeaveTheGrid)
         showKind(w, 9, QStringLiteral("栃木県"), c.kind);
         const QString folder = path(QStringLiteral("CD/%1/DATA09").arg(packed_++));
         QDir().mkpath(folder);
-        if (!c.list.isEmpty()) pack(folder, c.archive, {{QString(c.archive).replace("ZIP", "TXT"), c.list == "\x01" ? "" : c.list}}, "", false);
+        if (!c.list.isEmpty())
+            pack(folder, c.archive, {{QString(c.archive).replace("ZIP", "TXT"), c.list == "\x01" ? "" : c.list}}, "",
+                 false);
         if (c.answerCancel) {
             ui::script::answer(ui::vbCancel);
         }

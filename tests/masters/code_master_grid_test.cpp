@@ -1,11 +1,11 @@
 // The code masters in the maintenance grid: layout per kind, load, load by code
 // and save.
 
-#include "platform/grid/spread_grid.h"
+#include "masters/code_master_grid.h"
 #include "common/master_file_names.h"
 #include "grid_cells.h"
-#include "masters/code_master_grid.h"
 #include "masters_fixture.h"
+#include "platform/grid/spread_grid.h"
 
 #include <QFile>
 

@@ -2,13 +2,13 @@
 // fills and shows it, the Page keys move the choice, a double click takes the line's
 // own code, and Enter looks the name of a changed number up.
 
-#include "masters/code_pair.h"
 #include "masters/code_pick_list.h"
+#include "masters/code_pair.h"
 #include "masters/pick_list_placement.h"
 
+#include "common/paths.h"
 #include "master_fixtures.h"
 #include "masters_fixture.h"
-#include "common/paths.h"
 #include "platform/ui/message.h"
 
 #include <QApplication>
@@ -18,8 +18,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "platform/grid/spread_grid.h"
 #include <QSpinBox>
+#include "platform/grid/spread_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -102,8 +102,11 @@ TEST_F(CodePickListTest, EnteringTheFieldShowsTheListAndPageKeysMoveByTwentyFive
         int from;
         int key;
         int to;
-    } cases[] = {{-1, Qt::Key_PageUp, 24}, {9, Qt::Key_PageUp, 29}, {9, Qt::Key_PageDown, 0},
-                 {28, Qt::Key_PageDown, 3}, {2, Qt::Key_PageUp, 27}};
+    } cases[] = {{-1, Qt::Key_PageUp, 24},
+                 {9, Qt::Key_PageUp, 29},
+                 {9, Qt::Key_PageDown, 0},
+                 {28, Qt::Key_PageDown, 3},
+                 {2, Qt::Key_PageUp, 27}};
     for (const auto& c : cases) {
         list->setCurrentRow(c.from);
         key(c.key);
@@ -133,9 +136,9 @@ TEST_F(CodePickListTest, TheFocusComingBackAfterAMessageDoesNotRefill)
 
 TEST_F(CodePickListTest, DoubleClickTakesTheCodeOfTheLineDespiteGapsInTheRows)
 {
-    masterfixtures::MakeCodeMaster(master(), 3,
-                                   {{1, 101, QStringLiteral("千代田区")}, {2, 102, QStringLiteral("中央区")},
-                                    {4, 104, QStringLiteral("新宿区")}});
+    masterfixtures::MakeCodeMaster(
+        master(), 3,
+        {{1, 101, QStringLiteral("千代田区")}, {2, 102, QStringLiteral("中央区")}, {4, 104, QStringLiteral("新宿区")}});
     // No choice open: nothing is taken.
     list->addItem(QStringLiteral("  999|外"));
     list->setCurrentRow(0);
@@ -175,7 +178,8 @@ TEST_F(CodePickListTest, EnterLooksUpAChangedNumberWhetherOrNotTheListWasOpened)
     EXPECT_TRUE(ui::script::prompts().empty());
     number->setValue(151);
     EXPECT_FALSE(picker->Commit());  // Commit says it
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 151)});
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 151)});
     picker->Close();
     number->setValue(102);
     EXPECT_TRUE(picker->LookUpTypedNumber());
@@ -198,14 +202,14 @@ TEST_F(CodePickListTest, LeavingTheFieldTakesTheTypedNumberAndSaysAnUnknownOneOn
     EXPECT_EQ(name->text(), QString());
     EXPECT_TRUE(ui::script::prompts().empty());
     QCoreApplication::processEvents();
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 150)});
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 150)});
     EXPECT_TRUE(list->isHidden());  // the window's return of the focus opens no list
     // Nothing is read for it: the check before a read refuses the pair.
     ui::script::reset();
     EXPECT_FALSE(picker->CheckShownPair());
-    EXPECT_EQ(ui::script::prompts(),
-              std::vector<QString>{kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 150) +
-                                   QStringLiteral("\r\n処理を中止しました。")});
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 150) +
+                                                          QStringLiteral("\r\n処理を中止しました。")});
     // A name typed over the master's is refused; the master's pair passes.
     number->setValue(101);
     EXPECT_TRUE(picker->CheckShownPair());
@@ -381,7 +385,9 @@ TEST(PickListBesideTest, AtTheFieldOverCellsWithoutInputRatherThanAcrossTheWindo
     grid->SetLock(false);
     area.show();
     const QRect anchor(10, 10, 140, 20);
-    auto gap = [&](const QRect& r) { return std::max(0, r.left() - anchor.right() - 1) + std::max(0, r.top() - anchor.bottom() - 1); };
+    auto gap = [&](const QRect& r) {
+        return std::max(0, r.left() - anchor.right() - 1) + std::max(0, r.top() - anchor.bottom() - 1);
+    };
     // The grid leaves free ground beside it within reach: there, over no cell.
     grid->setGeometry(0, 40, 500, 560);
     QCoreApplication::processEvents();

@@ -29,7 +29,8 @@ void writeEarlierMunicipalityTable(const QString& file, const QString& name)
     t.Name = QStringLiteral("主テーブル");
     t.Fields.push_back({QStringLiteral("行番号"), jet::dbDouble});
     t.Fields.push_back({QStringLiteral("コード"), jet::dbDouble});
-    for (const char* f : {"項目１", "項目２", "項目３"}) t.Fields.push_back({QString::fromUtf8(f), jet::dbText, 255, true});
+    for (const char* f : {"項目１", "項目２", "項目３"})
+        t.Fields.push_back({QString::fromUtf8(f), jet::dbText, 255, true});
     t.Indexes = {{QStringLiteral("IDX1"), true, true, {QStringLiteral("行番号")}}};
     db->CreateTable(t);
     auto rs = db->OpenRecordset(t.Name, jet::dbOpenTable);
@@ -47,8 +48,9 @@ protected:
     void SetUp() override
     {
         MastersTest::SetUp();
-        writeCodeRows(kl_mst::CodeMasterPath(2, 0), 2,
-                      {{1, vb::Variant(13.0), {QStringLiteral("東京都")}}, {2, vb::Variant(40.0), {QStringLiteral("鷹越県")}}});
+        writeCodeRows(
+            kl_mst::CodeMasterPath(2, 0), 2,
+            {{1, vb::Variant(13.0), {QStringLiteral("東京都")}}, {2, vb::Variant(40.0), {QStringLiteral("鷹越県")}}});
     }
     // The user goes into the prefecture code field, types the code over it and
     // confirms it with Enter.
@@ -90,9 +92,10 @@ TEST_F(CodeTableSaveTest, RowsPutIntoTheTableAfterTheGridTookItAreNotWrittenOver
     ASSERT_TRUE(w.vaSpread1->userMoveTo(1, 4));  // leaves the municipalities
     EXPECT_EQ(rowsOf(tokyo), (QStringList{"13101 千代田区", "13229 西東京市"}));
     EXPECT_EQ(ui::script::prompts(),
-              std::vector<QString>{QStringLiteral("次のファイルには、この画面に読み込んだ後に書き込まれた行があります。\r\n") +
-                                   QDir::toNativeSeparators(tokyo) +
-                                   QStringLiteral("\r\n\r\n上書きするとその行が失われるため、画面の表は保存しませんでした。")});
+              std::vector<QString>{
+                  QStringLiteral("次のファイルには、この画面に読み込んだ後に書き込まれた行があります。\r\n") +
+                  QDir::toNativeSeparators(tokyo) +
+                  QStringLiteral("\r\n\r\n上書きするとその行が失われるため、画面の表は保存しませんでした。")});
     ASSERT_TRUE(w.vaSpread1->userMoveTo(1, 3));
     EXPECT_EQ(cellText(w.vaSpread2, 2, 2), QStringLiteral("西東京市"));
     testsupport::typeInCell(w.vaSpread2, 2, 3, QStringLiteral("東牟婁郡那智勝浦町"));
@@ -107,7 +110,9 @@ TEST_F(CodeTableSaveTest, AGridThatDidNotLoadIsSavedNowhere)
 {
     const QString home = kl_mst::CodeMasterPath(3, 40);
     const QString tokyo = kl_mst::CodeMasterPath(3, 13);
-    writeCodeRows(home, 3, {{1, vb::Variant(40100.0), {"鷹越市", "", "", ""}}, {2, vb::Variant(40200.0), {"東牟婁郡那智勝浦町", "", "", ""}}});
+    writeCodeRows(home, 3,
+                  {{1, vb::Variant(40100.0), {"鷹越市", "", "", ""}},
+                   {2, vb::Variant(40200.0), {"東牟婁郡那智勝浦町", "", "", ""}}});
     writeEarlierMunicipalityTable(tokyo, QStringLiteral("千代田区"));
     kl_code1 w;
     w.Disp();

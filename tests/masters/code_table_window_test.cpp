@@ -1,11 +1,11 @@
 // The code table window: when it loads and saves which table, and its commands.
 
-#include "platform/grid/spread_grid.h"
 #include "grid_cells.h"
 #include "masters/code_master_grid.h"
 #include "masters/kl_code1.h"
 #include "masters_fixture.h"
 #include "pick_list_checks.h"
+#include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 
 #include <QAction>
@@ -31,7 +31,9 @@ protected:
         MastersTest::SetUp();
         std::vector<CodeRow> prefectures;
         for (int p = 1; p <= 47; ++p)
-            prefectures.push_back({double(p), vb::Variant(double(p)), {p == 9 ? QStringLiteral("栃木県") : QStringLiteral("県%1").arg(p)}});
+            prefectures.push_back({double(p),
+                                   vb::Variant(double(p)),
+                                   {p == 9 ? QStringLiteral("栃木県") : QStringLiteral("県%1").arg(p)}});
         writeCodeRows(kl_mst::CodeMasterPath(2, 0), 2, prefectures);
     }
 };
@@ -99,7 +101,7 @@ TEST_F(CodeTableWindowTest, AnUnconfirmedPrefectureCodeNeverReceivesAnotherTable
     w.SetPrefecture(9, QStringLiteral("栃木県"));
     ASSERT_TRUE(w.vaSpread1->userMoveTo(1, 5));
     w.vaSpread2->SetText(2, 1, vb::Variant(QStringLiteral("県央")));
-    w.ImNumber1_0->setValue(13);  // typed, not confirmed
+    w.ImNumber1_0->setValue(13);                 // typed, not confirmed
     ASSERT_TRUE(w.vaSpread1->userMoveTo(1, 3));  // loads the municipalities of the code shown
     EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(5, 9), {"項目1"})[0].second.value(1), QStringLiteral("県央"));
     EXPECT_FALSE(QFileInfo::exists(kl_mst::CodeMasterPath(5, 13)));
@@ -197,8 +199,7 @@ TEST_F(CodeTableWindowTest, ClearingAppraisersPersonalDataAsksFirst)
     ui::script::answer(ui::vbOK);
     w.HandleToolbarCommand(QStringLiteral("ID_評価員ﾏｽﾀ個人情報ｸﾘｱ"));
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("完了しました！"));
-    EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(4, 13), {"項目2", "項目3"})[0].second,
-              (QStringList{"2", "", ""}));
+    EXPECT_EQ(readCodeRows(kl_mst::CodeMasterPath(4, 13), {"項目2", "項目3"})[0].second, (QStringList{"2", "", ""}));
     EXPECT_TRUE(cellText(w.vaSpread2, 3, 1).isEmpty());  // the grid shows the cleared table
     EXPECT_EQ(cellText(w.vaSpread2, 2, 1), QStringLiteral("佐藤"));
 }
@@ -240,7 +241,8 @@ TEST_F(CodeTableWindowTest, MissingBaseTableIsNamedAndChangesNothing)
     ASSERT_EQ(cellText(w.vaSpread2, 2, 1), QStringLiteral("宇都宮市"));
     ui::script::reset();
     w.HandleToolbarCommand(QStringLiteral("ID_基本マスタから読込"));
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("基本マスタに「code_309.MDB」がありません。")});
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("基本マスタに「code_309.MDB」がありません。")});
     EXPECT_EQ(ui::script::shown()[0].buttons, ui::vbExclamation | ui::vbOKOnly);
     EXPECT_EQ(cellText(w.vaSpread2, 2, 1), QStringLiteral("宇都宮市"));
     w.close();
@@ -253,7 +255,8 @@ TEST_F(CodeTableWindowTest, MissingBaseTableIsNamedAndChangesNothing)
 TEST_F(CodeTableWindowTest, ThePrefectureListLiesOverNoCellAndAClickOutsideClosesIt)
 {
     std::vector<CodeRow> towns;
-    for (int n = 1; n <= 30; ++n) towns.push_back({double(n), vb::Variant(double(100 + n)), {QStringLiteral("東牟婁郡那智勝浦町%1").arg(n)}});
+    for (int n = 1; n <= 30; ++n)
+        towns.push_back({double(n), vb::Variant(double(100 + n)), {QStringLiteral("東牟婁郡那智勝浦町%1").arg(n)}});
     writeCodeRows(kl_mst::CodeMasterPath(3, 13), 3, towns);
     kl_code1 w;
     w.Disp();

@@ -1,10 +1,10 @@
 #include "masters/SET_001.h"
 
 #include "common/runtime_state.h"
-#include "platform/grid/spread_grid.h"
 #include "master_fixtures.h"
-#include "test_support.h"
+#include "platform/grid/spread_grid.h"
 #include "platform/ui/modal.h"
+#include "test_support.h"
 
 #include <QFileInfo>
 #include <QSpinBox>
@@ -53,9 +53,9 @@ protected:
 TEST_F(DefaultPrefectureDialogTest, StoredCodeSelectsTheRowHoldingIt)
 {
     // Row numbers that are not the codes: the code decides, not the row.
-    masterfixtures::MakeCodeMaster(prefectures(), 2,
-                                   {{1, 1, QStringLiteral("北海道")}, {2, 13, QStringLiteral("東京都")},
-                                    {13, 40, QStringLiteral("福岡県")}});
+    masterfixtures::MakeCodeMaster(
+        prefectures(), 2,
+        {{1, 1, QStringLiteral("北海道")}, {2, 13, QStringLiteral("東京都")}, {13, 40, QStringLiteral("福岡県")}});
     struct Case {
         double code;
         int row;
@@ -80,7 +80,8 @@ TEST_F(DefaultPrefectureDialogTest, StoredCodeSelectsTheRowHoldingIt)
 
 TEST_F(DefaultPrefectureDialogTest, DoubleClickStoresTheRowsCode)
 {
-    masterfixtures::MakeCodeMaster(prefectures(), 2, {{1, 1, QStringLiteral("北海道")}, {2, 13, QStringLiteral("東京都")}});
+    masterfixtures::MakeCodeMaster(prefectures(), 2,
+                                   {{1, 1, QStringLiteral("北海道")}, {2, 13, QStringLiteral("東京都")}});
     ui::modal::drive([](QWidget& w) {
         auto& dialog = static_cast<SET_001&>(w);
         EXPECT_EQ(dialog.ImNumber1->value(), 0);  // nothing stored yet

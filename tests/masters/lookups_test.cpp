@@ -3,8 +3,8 @@
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "master_fixtures.h"
-#include "test_support.h"
 #include "platform/ui/message.h"
+#include "test_support.h"
 
 #include <QFileInfo>
 #include <QListWidget>
@@ -54,7 +54,8 @@ TEST_F(LookupsTest, CodeLookUpByCodeOrRowNumberTrimsAndResets)
         SCOPED_TRACE(c.what);
         // A previous success must not shine through a failed look-up.
         kl_mst::LookupCodeName(municipalities, 1, QStringLiteral("IDX1"));
-        EXPECT_EQ(kl_mst::LookupCodeName(municipalities, c.key, QString::fromUtf8(c.index)), QString::fromUtf8(c.answer));
+        EXPECT_EQ(kl_mst::LookupCodeName(municipalities, c.key, QString::fromUtf8(c.index)),
+                  QString::fromUtf8(c.answer));
         EXPECT_EQ(code(), c.code);
         EXPECT_EQ(name(), QString::fromUtf8(c.answer));
     }
@@ -79,7 +80,8 @@ TEST_F(LookupsTest, PointLookUpAndNumberItem)
     EXPECT_EQ(name(), QString());
 
     const QString numbers = kelst::State().MasterFolder + QStringLiteral("/mst1_002.MDB");
-    masterfixtures::MakeNumberMaster(numbers, {{5, QStringLiteral(" 住宅 "), std::nullopt}, {6, QStringLiteral("  "), std::nullopt}});
+    masterfixtures::MakeNumberMaster(
+        numbers, {{5, QStringLiteral(" 住宅 "), std::nullopt}, {6, QStringLiteral("  "), std::nullopt}});
     EXPECT_EQ(kl_mst::LookupNumberMasterItem(numbers, 5), QStringLiteral("住宅"));
     EXPECT_EQ(code(), 5);
     EXPECT_EQ(kl_mst::LookupNumberMasterItem(numbers, 6), QString());
@@ -104,7 +106,8 @@ TEST_F(LookupsTest, FullWidthBlanksAndTabsArePartOfNames)
     struct Case {
         double code;
         QString answer;
-    } cases[] = {{10, QStringLiteral("\u3000東区\u3000")}, {11, QStringLiteral("\u3000")}, {12, QStringLiteral("\t西区\t")}};
+    } cases[] = {
+        {10, QStringLiteral("\u3000東区\u3000")}, {11, QStringLiteral("\u3000")}, {12, QStringLiteral("\t西区\t")}};
     for (const Case& c : cases) {
         EXPECT_EQ(kl_mst::LookupCodeName(codes, c.code, QStringLiteral("IDX2")), c.answer);
         EXPECT_EQ(code(), c.code);
@@ -118,7 +121,8 @@ TEST_F(LookupsTest, FullWidthBlanksAndTabsArePartOfNames)
     EXPECT_EQ(list.count(), 4);
 
     const QString numbers = kelst::State().MasterFolder + QStringLiteral("/mst1_005.MDB");
-    masterfixtures::MakeNumberMaster(numbers, {{5, QStringLiteral("\u3000住宅\u3000 "), std::nullopt}, {6, QStringLiteral("\u3000"), std::nullopt}});
+    masterfixtures::MakeNumberMaster(
+        numbers, {{5, QStringLiteral("\u3000住宅\u3000 "), std::nullopt}, {6, QStringLiteral("\u3000"), std::nullopt}});
     EXPECT_EQ(kl_mst::LookupNumberMasterItem(numbers, 5), QStringLiteral("\u3000住宅\u3000"));
     EXPECT_EQ(kl_mst::LookupNumberMasterItem(numbers, 6), QStringLiteral("\u3000"));
     EXPECT_EQ(code(), 6);
@@ -126,7 +130,8 @@ TEST_F(LookupsTest, FullWidthBlanksAndTabsArePartOfNames)
     kl_mst::FillNumberMasterList(&items, numbers);
     EXPECT_EQ(items.count(), 2);
 
-    EXPECT_EQ(kl_mst::ParseCodeListItem(QStringLiteral("   10| \u3000東区\u3000 ")), QStringLiteral("\u3000東区\u3000"));
+    EXPECT_EQ(kl_mst::ParseCodeListItem(QStringLiteral("   10| \u3000東区\u3000 ")),
+              QStringLiteral("\u3000東区\u3000"));
     EXPECT_EQ(kelst::State().LookupCode.numberValue(), 10);
 }
 
@@ -259,9 +264,10 @@ TEST_F(LookupsTest, NumberMasterItemWriteKeepsTheKana)
     auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル ORDER BY 行番号"), jet::dbOpenSnapshot);
     QStringList rows;
     for (; !rs->IsEOF(); rs->MoveNext())
-        rows << rs->Value(QStringLiteral("行番号")).toText() + u'|' + rs->Value(QStringLiteral("項目")).toText() + u'|' +
+        rows << rs->Value(QStringLiteral("行番号")).toText() + u'|' + rs->Value(QStringLiteral("項目")).toText() +
+                    u'|' +
                     (rs->Value(QStringLiteral("項目2")).isNull() ? QStringLiteral("null")
-                                                                  : rs->Value(QStringLiteral("項目2")).toText());
+                                                                 : rs->Value(QStringLiteral("項目2")).toText());
     EXPECT_EQ(rows, (QStringList{"5|新|キュウ", "6|追加|null"}));
 }
 
@@ -270,7 +276,8 @@ TEST_F(LookupsTest, NumberMasterItemWriteKeepsTheKana)
 TEST_F(LookupsTest, EmptyNumberMasterItemReplacesTheTextAndRefusalsAreShown)
 {
     const QString numbers = kelst::State().MasterFolder + QStringLiteral("/mst1_004.MDB");
-    masterfixtures::MakeNumberMaster(numbers, {{5, QStringLiteral("旧"), QStringLiteral("キュウ")}, {6, QStringLiteral("六"), {}}});
+    masterfixtures::MakeNumberMaster(
+        numbers, {{5, QStringLiteral("旧"), QStringLiteral("キュウ")}, {6, QStringLiteral("六"), {}}});
     kl_mst::WriteNumberMasterItem(numbers, 5, QString());
     kl_mst::WriteNumberMasterItem(numbers, 7, QString());
     EXPECT_TRUE(ui::script::shown().empty());
@@ -283,8 +290,9 @@ TEST_F(LookupsTest, EmptyNumberMasterItemReplacesTheTextAndRefusalsAreShown)
     QStringList rows;
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const vb::Variant item = rs->Value(QStringLiteral("項目"));
-        rows << rs->Value(QStringLiteral("行番号")).toText() + u'|' + (item.isNull() ? QStringLiteral("null") : u'"' + item.toText() + u'"') +
-                    u'|' + DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目2"))).toText();
+        rows << rs->Value(QStringLiteral("行番号")).toText() + u'|' +
+                    (item.isNull() ? QStringLiteral("null") : u'"' + item.toText() + u'"') + u'|' +
+                    DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目2"))).toText();
     }
     EXPECT_EQ(rows, (QStringList{"5|\"\"|キュウ", "6|\"六\"|", "7|\"\"|"}));
     EXPECT_EQ(kl_mst::LookupNumberMasterItem(numbers, 5), QString());

@@ -67,22 +67,42 @@ protected:
     void makeMaster()
     {
         auto db = jet::CreateDatabase(master());
-        table(*db, QStringLiteral("マスタ"),
-              {"内容", "評価員", "TEL", "住所", "標準地番号", "基準地番号"}, {"行番号", "コード"}, true);
+        table(*db, QStringLiteral("マスタ"), {"内容", "評価員", "TEL", "住所", "標準地番号", "基準地番号"},
+              {"行番号", "コード"}, true);
         table(*db, QStringLiteral("コード表"), {"内容", "官報公示", "評価書"}, {"行番号", "コード"}, true);
         const QString m = QStringLiteral("マスタ");
-        row(*db, m, {{"行番号", V(1.0)}, {"内容", V("住宅")}, {"コード", V(7.0)}, {"評価員", V("山田")},
-                     {"TEL", V("03-1234")}, {"住所", V("東京")}, {"標準地番号", V("A-1")}, {"基準地番号", V("B-1")}});
-        row(*db, m, {{"行番号", V(2.0)}, {"内容", V("商業地域の長い名前")}, {"コード", V(123456.0)},
-                     {"評価員", V("  ")}, {"標準地番号", V("A-2")}, {"基準地番号", V("")}});
+        row(*db, m,
+            {{"行番号", V(1.0)},
+             {"内容", V("住宅")},
+             {"コード", V(7.0)},
+             {"評価員", V("山田")},
+             {"TEL", V("03-1234")},
+             {"住所", V("東京")},
+             {"標準地番号", V("A-1")},
+             {"基準地番号", V("B-1")}});
+        row(*db, m,
+            {{"行番号", V(2.0)},
+             {"内容", V("商業地域の長い名前")},
+             {"コード", V(123456.0)},
+             {"評価員", V("  ")},
+             {"標準地番号", V("A-2")},
+             {"基準地番号", V("")}});
         row(*db, m, {{"行番号", V(4.0)}, {"内容", V("工業")}, {"評価員", V("佐藤")}, {"基準地番号", V("B-4")}});
         row(*db, m, {{"行番号", V(5.0)}, {"内容", V("")}, {"コード", V(9.0)}});
         row(*db, m, {{"行番号", V(6.0)}, {"内容", V("後")}, {"コード", V(3.0)}});
         const QString c = QStringLiteral("コード表");
-        row(*db, c, {{"行番号", V(1.0)}, {"内容", V("甲")}, {"官報公示", V("公示1")}, {"評価書", V("評1")},
-                     {"コード", V(0.0)}});
-        row(*db, c, {{"行番号", V(2.0)}, {"内容", V("乙")}, {"官報公示", V("公示2")}, {"評価書", V("評2")},
-                     {"コード", V(12.0)}});
+        row(*db, c,
+            {{"行番号", V(1.0)},
+             {"内容", V("甲")},
+             {"官報公示", V("公示1")},
+             {"評価書", V("評1")},
+             {"コード", V(0.0)}});
+        row(*db, c,
+            {{"行番号", V(2.0)},
+             {"内容", V("乙")},
+             {"官報公示", V("公示2")},
+             {"評価書", V("評2")},
+             {"コード", V(12.0)}});
         db->Close();
     }
 
@@ -99,8 +119,12 @@ protected:
         const Value values[] = {{1, 2, 7, 1, 1}, {1, 3, 7, 1, 1}, {1, 2, 7, 1, 2}, {1, 3, 3, 1, 2},
                                 {1, 2, 4, 1, 3}, {1, 3, 6, 1, 3}, {1, 2, 0, 1, 4}, {2, 2, 1, 1, 5}};
         for (const Value& v : values)
-            row(*db, QStringLiteral("値表"), {{"頁番号", V(v.page)}, {"値番号", V(v.number)}, {"値", V(v.value)},
-                                               {"管理１", V(v.k1)}, {"管理２", V(v.k2)}});
+            row(*db, QStringLiteral("値表"),
+                {{"頁番号", V(v.page)},
+                 {"値番号", V(v.number)},
+                 {"値", V(v.value)},
+                 {"管理１", V(v.k1)},
+                 {"管理２", V(v.k2)}});
         row(*db, QStringLiteral("評価員表"), {{"評価員", V("鈴木")}, {"管理１", V(1.0)}, {"管理２", V(1.0)}});
         row(*db, QStringLiteral("評価員表"), {{"評価員", V("  ")}, {"管理１", V(1.0)}, {"管理２", V(2.0)}});
         row(*db, QStringLiteral("評価員表"), {{"評価員", V("高橋")}, {"管理１", V(1.0)}, {"管理２", V(3.0)}});
@@ -137,7 +161,8 @@ TEST_F(MasterListFillerTest, KindsReadFromTheMastersTables)
         {6, 4, {"住宅", "商業", "工業", sp(4), "後" + sp(2)}, 3},
         // The code right-aligned in five; a longer one keeps its last five; Null is blank.
         {2, 4, {"住宅" + tabs + "    7", "商業" + tabs + "23456", "工業" + tabs + sp(5)}, 2},
-        {0, 6,
+        {0,
+         6,
          {"山田" + sp(2) + "03-1234" + sp(5) + "東京" + sp(56) + tabs + "    7",
           "佐藤" + sp(2) + sp(12) + sp(60) + tabs + sp(5)},
          2},
@@ -215,8 +240,8 @@ TEST_F(MasterListFillerTest, ATableNameThatIsNoTableOfTheCaseDatabaseIsRefused)
     for (const char* name : {"値表 WHERE 1=1 --", "値表'", "無い表"}) {
         SCOPED_TRACE(name);
         ui::script::reset();
-        DAV_EVI::FillMasterList(master(), 21, 4, QStringLiteral("frmTest"), cases(), QString(),
-                                QString::fromUtf8(name), 0);
+        DAV_EVI::FillMasterList(master(), 21, 4, QStringLiteral("frmTest"), cases(), QString(), QString::fromUtf8(name),
+                                0);
         EXPECT_EQ(lines(), QStringList());
         ASSERT_EQ(ui::script::shown().size(), 1u);
         EXPECT_TRUE(ui::script::prompts()[0].contains(QStringLiteral("3078")));

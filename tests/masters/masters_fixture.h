@@ -3,12 +3,12 @@
 // and small helpers to write and read code-master rows.
 
 #include "common/database_access.h"
-#include "common/value_conversion.h"
 #include "common/runtime_state.h"
+#include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "platform/jet/jet.h"
-#include "test_support.h"
 #include "platform/vb/conversion.h"
+#include "test_support.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,7 +46,8 @@ protected:
             rs->SetValue(QStringLiteral("行番号"), vb::Variant(r.row));
             rs->SetValue(QStringLiteral("コード"), r.code);
             for (int i = 0; i < r.items.size(); ++i)
-                rs->SetValue(i == 4 ? QStringLiteral("項目5") : QStringLiteral("項目%1").arg(i + 1), vb::Variant(r.items[i]));
+                rs->SetValue(i == 4 ? QStringLiteral("項目5") : QStringLiteral("項目%1").arg(i + 1),
+                             vb::Variant(r.items[i]));
             rs->Update();
         }
         rs.reset();

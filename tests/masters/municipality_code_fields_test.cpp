@@ -43,8 +43,8 @@ namespace {
 // One window as the table drives it.
 struct Window {
     QWidget* window = nullptr;
-    QWidget* number = nullptr;  // the code field
-    QLineEdit* name = nullptr;  // the name beside it
+    QWidget* number = nullptr;     // the code field
+    QLineEdit* name = nullptr;     // the name beside it
     QWidget* elsewhere = nullptr;  // a control a click moves the focus to
     std::function<void()> call;    // 呼出 (or the run), as its button gives it
     // The name the last 呼出 read the municipality by; "" when it read nothing.
@@ -73,7 +73,8 @@ protected:
         useCodeFolder();
         kelst::State().CurrentPrefectureCode = 40;
         masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_340.MDB"), 3,
-                                       {{1, 203, QStringLiteral("久留米市")}, {2, 216, QStringLiteral("小郡市")},
+                                       {{1, 203, QStringLiteral("久留米市")},
+                                        {2, 216, QStringLiteral("小郡市")},
                                         {3, 383, QStringLiteral("東牟婁郡那智勝浦町")}});
         masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_002.MDB"), 2,
                                        {{1, 40, QStringLiteral("福岡県")}});
@@ -134,16 +135,26 @@ protected:
         if (which == "kl_04") {
             auto* w = keep(new kl_04);
             w->Disp();
-            t = {w, w->ImNumber1[0], w->ImText1[0], w->vaSpread1->viewport(), [w] { w->CSCmdBtn1[0]->click(); },
-                 [w] { return w->CorrectionRateKey.name; }, true};
+            t = {w,
+                 w->ImNumber1[0],
+                 w->ImText1[0],
+                 w->vaSpread1->viewport(),
+                 [w] { w->CSCmdBtn1[0]->click(); },
+                 [w] { return w->CorrectionRateKey.name; },
+                 true};
         } else if (which == "kl_03") {
             auto* w = keep(new kl_03);
             w->Disp();
-            t = {w, w->ImNumber1[0], w->ImText1[0], w->vaSpread1->viewport(), [w] { w->CSCmdBtn1[0]->click(); },
-                 [w] { return w->MemoSiteKey().name; }, true};
+            t = {w,
+                 w->ImNumber1[0],
+                 w->ImText1[0],
+                 w->vaSpread1->viewport(),
+                 [w] { w->CSCmdBtn1[0]->click(); },
+                 [w] { return w->MemoSiteKey().name; },
+                 true};
         } else if (which == "kl_06" || which == "kl_10") {
-            ranking::MunicipalityRankingWindow* w = which == "kl_06" ? static_cast<ranking::MunicipalityRankingWindow*>(keep(new kl_06))
-                                                                     : keep(new kl_10);
+            ranking::MunicipalityRankingWindow* w =
+                which == "kl_06" ? static_cast<ranking::MunicipalityRankingWindow*>(keep(new kl_06)) : keep(new kl_10);
             w->Disp();
             if (which == "kl_10") {
                 // kl_10 lists the sites of the use classes ticked: one is.
@@ -151,29 +162,54 @@ protected:
                 w->vaSpread3->SetText(1, 2, vb::Variant(QStringLiteral("住宅")));
                 w->vaSpread3->SetText(1, 1, vb::Variant(QStringLiteral("1")));
             }
-            t = {w, w->ImNumber1[0], w->ImText1[0], w->vaSpread1->viewport(), [w] { w->CSCmdBtn1[0]->click(); },
-                 NameInMissingSitesPrompt, true};
+            t = {w,
+                 w->ImNumber1[0],
+                 w->ImText1[0],
+                 w->vaSpread1->viewport(),
+                 [w] { w->CSCmdBtn1[0]->click(); },
+                 NameInMissingSitesPrompt,
+                 true};
         } else if (which == "kl_08") {
             auto* w = keep(new kl_08);
             w->Disp();
-            t = {w, w->ImNumber1[0], w->ImText1[0], w->vaSpread1->viewport(), [w] { w->CSCmdBtn1[0]->click(); },
-                 NameInMissingSitesPrompt, true};
+            t = {w,
+                 w->ImNumber1[0],
+                 w->ImText1[0],
+                 w->vaSpread1->viewport(),
+                 [w] { w->CSCmdBtn1[0]->click(); },
+                 NameInMissingSitesPrompt,
+                 true};
         } else if (which == "kl_opt1") {
             auto* w = keep(new kl_opt1);
             w->Disp();
-            t = {w, w->ImNumber1[0], w->ImText1[0], w->vaSpread2->viewport(), [w] { w->CSCmdBtn1[0]->click(); },
-                 [] { return Opt1Municipality().name; }, true};
+            t = {w,
+                 w->ImNumber1[0],
+                 w->ImText1[0],
+                 w->vaSpread2->viewport(),
+                 [w] { w->CSCmdBtn1[0]->click(); },
+                 [] { return Opt1Municipality().name; },
+                 true};
         } else if (which == "kl_opt3") {
             auto* w = keep(new kl_opt3);
             w->Disp();
-            t = {w, w->ImNumber1[0], w->ImText1[0], w->vaSpread2->viewport(), [w] { w->CSCmdBtn1[0]->click(); },
-                 NameInMissingSitesPrompt, true};
+            t = {w,
+                 w->ImNumber1[0],
+                 w->ImText1[0],
+                 w->vaSpread2->viewport(),
+                 [w] { w->CSCmdBtn1[0]->click(); },
+                 NameInMissingSitesPrompt,
+                 true};
         } else if (which == "FrmCsvExp") {
             auto* w = keep(new FrmCsvExp);
             w->Disp();
             w->ImTxt[0]->setText(path(QStringLiteral("out")));
-            t = {w, w->ImNumber1[1], w->ImText1[1], w->Spd[0]->viewport(), [w] { w->ExportMunicipalities(); },
-                 NameInMissingSitesPrompt, false};
+            t = {w,
+                 w->ImNumber1[1],
+                 w->ImText1[1],
+                 w->Spd[0]->viewport(),
+                 [w] { w->ExportMunicipalities(); },
+                 NameInMissingSitesPrompt,
+                 false};
         } else if (which == "FrmCsvImp") {
             auto* w = keep(new FrmCsvImp);
             w->Disp();
@@ -183,11 +219,16 @@ protected:
             // The run keys its sites by the master's name of the number: past the code
             // check it stops at the mapping, which names no site number yet; the name
             // it passed with is the one shown.
-            t = {w, w->ImNumber1[1], w->ImText1[1], w->Spd[0]->viewport(), [w] { w->Cmd[6]->click(); },
+            t = {w,
+                 w->ImNumber1[1],
+                 w->ImText1[1],
+                 w->Spd[0]->viewport(),
+                 [w] { w->Cmd[6]->click(); },
                  [w] {
                      const auto p = ui::script::prompts();
-                     return !p.empty() && p.back() == QStringLiteral("必須項目が設定されていません。") ? w->ImText1[1]->text()
-                                                                                                 : QString();
+                     return !p.empty() && p.back() == QStringLiteral("必須項目が設定されていません。")
+                                ? w->ImText1[1]->text()
+                                : QString();
                  },
                  false};
         }
@@ -221,7 +262,8 @@ protected:
     std::vector<QPointer<QWidget>> opened_;
 };
 
-const char* const kWindows[] = {"kl_03", "kl_04", "kl_06", "kl_10", "kl_08", "kl_opt1", "kl_opt3", "FrmCsvExp", "FrmCsvImp"};
+const char* const kWindows[] = {"kl_03",   "kl_04",   "kl_06",     "kl_10",    "kl_08",
+                                "kl_opt1", "kl_opt3", "FrmCsvExp", "FrmCsvImp"};
 const char* const kLeaves[] = {"Tab", "Enter", "click"};
 
 TEST_F(MunicipalityCodeFieldsTest, ALeftCodeShowsTheMastersNameAndIsWhat呼出Reads)
@@ -240,7 +282,8 @@ TEST_F(MunicipalityCodeFieldsTest, ALeftCodeShowsTheMastersNameAndIsWhat呼出Re
             ui::script::reset();
             t.call();
             EXPECT_EQ(t.readName(), QStringLiteral("小郡市"));
-            for (const QString& p : ui::script::prompts()) EXPECT_FALSE(p.contains(QStringLiteral("久留米市"))) << p.toStdString();
+            for (const QString& p : ui::script::prompts())
+                EXPECT_FALSE(p.contains(QStringLiteral("久留米市"))) << p.toStdString();
             t.window->close();
         }
     }
@@ -262,7 +305,8 @@ TEST_F(MunicipalityCodeFieldsTest, AnUnknownCodeIsSaidAtOnceAndNothingIsReadForI
             EXPECT_TRUE(QApplication::focusWidget() == t.number || t.number->isAncestorOf(QApplication::focusWidget()));
             ui::script::reset();
             t.call();
-            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{unknown + QStringLiteral("\r\n処理を中止しました。")});
+            EXPECT_EQ(ui::script::prompts(),
+                      std::vector<QString>{unknown + QStringLiteral("\r\n処理を中止しました。")});
             EXPECT_EQ(t.readName(), QString());
             t.window->close();
         }
@@ -293,9 +337,9 @@ TEST_F(MunicipalityCodeFieldsTest, ANameThatIsNotTheMastersIsRefusedAndARemember
         Window t = open(which);
         t.name->setText(QStringLiteral("八女市"));
         t.call();
-        EXPECT_EQ(ui::script::prompts(),
-                  std::vector<QString>{QStringLiteral("市区町村コード「203」と名称「八女市」が市区町村マスタと一致しません"
-                                                      "（市区町村マスタの名称は「久留米市」）。\r\n処理を中止しました。")});
+        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral(
+                                             "市区町村コード「203」と名称「八女市」が市区町村マスタと一致しません"
+                                             "（市区町村マスタの名称は「久留米市」）。\r\n処理を中止しました。")});
         t.window->close();
     }
     // A remembered pair the master does not give: the master's name is shown.
@@ -309,13 +353,15 @@ TEST_F(MunicipalityCodeFieldsTest, ANameThatIsNotTheMastersIsRefusedAndARemember
         t.window->close();
     }
     // A remembered code the master no longer holds is said when the window opens.
-    for (const char* which : {"kl_03", "kl_04", "kl_06", "kl_10", "kl_08", "kl_opt1", "kl_opt3", "FrmCsvExp", "FrmCsvImp"}) {
+    for (const char* which :
+         {"kl_03", "kl_04", "kl_06", "kl_10", "kl_08", "kl_opt1", "kl_opt3", "FrmCsvExp", "FrmCsvImp"}) {
         SCOPED_TRACE(which);
         ui::script::reset();
         remember(QStringLiteral("998"), QStringLiteral("久留米市"));
         Window t = open(which, false);
         EXPECT_EQ(t.name->text(), QString());
-        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 998)});
+        EXPECT_EQ(ui::script::prompts(),
+                  std::vector<QString>{kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 998)});
         t.window->close();
     }
 }

@@ -2,11 +2,11 @@
 
 #include "common/lookup_helpers.h"
 #include "grid_cells.h"
-#include "platform/grid/spread_grid.h"
 #include "masters/kl_mst1.h"
 #include "masters/master_files.h"
 #include "masters/number_master_grid.h"
 #include "masters_fixture.h"
+#include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 
 #include <QAction>
@@ -62,7 +62,8 @@ TEST_F(NumberMastersTest, GridLayout)
     struct Case {
         int master, width, cols;
         double itemWidth, kanaWidth;
-    } cases[] = {{12, 8, 3, 7.6, 8}, {12, 20, 3, 19, 19}, {2, 4, 2, 3.8, 0}, {16, 24, 3, 22.8, 22.8}, {17, 24, 2, 22.8, 0}};
+    } cases[] = {
+        {12, 8, 3, 7.6, 8}, {12, 20, 3, 19, 19}, {2, 4, 2, 3.8, 0}, {16, 24, 3, 22.8, 22.8}, {17, 24, 2, 22.8, 0}};
     for (const Case& c : cases) {
         grid::SpreadGrid g;
         kl_mst::SetUpNumberMasterGrid(g, c.master, c.width);
@@ -100,12 +101,13 @@ TEST_F(NumberMastersTest, LoadAndSaveKeepTheKanaOfMastersWithoutIt)
         g.SetText(2, 9, vb::Variant(QString()));
         kl_mst::SaveNumberMasterGrid(g, 2);
         auto db = jet::OpenDatabase(kl_mst::NumberMasterPath(2));
-        auto rs = db->OpenRecordset(QStringLiteral("SELECT 行番号, 項目 FROM 主テーブル WHERE 行番号 = 3 OR 行番号 = 9"),
-                                    jet::dbOpenSnapshot);
+        auto rs = db->OpenRecordset(
+            QStringLiteral("SELECT 行番号, 項目 FROM 主テーブル WHERE 行番号 = 3 OR 行番号 = 9"), jet::dbOpenSnapshot);
         int seen = 0;
         for (; !rs->IsEOF(); rs->MoveNext(), ++seen) {
             const vb::Variant item = rs->Value(QStringLiteral("項目"));
-            EXPECT_TRUE(item.isString() && item.stringRef().isEmpty()) << rs->Value(QStringLiteral("行番号")).toText().toStdString();
+            EXPECT_TRUE(item.isString() && item.stringRef().isEmpty())
+                << rs->Value(QStringLiteral("行番号")).toText().toStdString();
         }
         EXPECT_EQ(seen, 2);
         rs.reset();

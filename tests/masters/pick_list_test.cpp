@@ -3,11 +3,11 @@
 
 #include "masters/frmListBox.h"
 
+#include "kit/work_windows.h"
 #include "master_fixtures.h"
 #include "masters/kl_mst.h"
 #include "platform/controls/text_field.h"
 #include "platform/ui/message.h"
-#include "kit/work_windows.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -54,13 +54,17 @@ TEST(PickListPlacement, BesideTheFieldAtLeastItsMinimumSize)
     const Case cases[] = {
         {"a narrow field: 1900, raised to the minimum 2500", plain(1000, 1000, 1500, 300), {1000, 1300, 2500, 3240}},
         {"a wide field gives its own width", plain(1000, 1000, 3000, 300), {1000, 1300, 3000, 3240}},
-        {"a width asked below the minimum", with(plain(1000, 1000, 1500, 300), [](auto& r) { r.wantedWidth = 1200; }),
+        {"a width asked below the minimum",
+         with(plain(1000, 1000, 1500, 300), [](auto& r) { r.wantedWidth = 1200; }),
          {1000, 1300, 2500, 3240}},
-        {"a height asked", with(plain(1000, 1000, 1500, 300), [](auto& r) { r.wantedHeight = 5000; }),
+        {"a height asked",
+         with(plain(1000, 1000, 1500, 300), [](auto& r) { r.wantedHeight = 5000; }),
          {1000, 1300, 2500, 5000}},
-        {"a height asked below the minimum", with(plain(1000, 1000, 1500, 300), [](auto& r) { r.wantedHeight = 900; }),
+        {"a height asked below the minimum",
+         with(plain(1000, 1000, 1500, 300), [](auto& r) { r.wantedHeight = 900; }),
          {1000, 1300, 2500, 2500}},
-        {"right of the field", with(plain(1000, 1000, 1500, 300), [](auto& r) { r.right = true; }),
+        {"right of the field",
+         with(plain(1000, 1000, 1500, 300), [](auto& r) { r.right = true; }),
          {2500, 1000, 2500, 3240}},
         // Near the foot of the screen the list goes above, its bottom 80 above the field.
         {"flipped above", plain(1000, 9000, 1500, 300), {1000, 9000 - 80 - 3240, 2500, 3240}},
@@ -229,8 +233,8 @@ TEST_F(PickListTest, ARightClickOnlyHidesIt)
     pick->ShowForm(false);
     QListWidget* list = pick->List1();
     const QPoint at = list->visualItemRect(list->item(0)).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::RightButton,
-                      Qt::RightButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::RightButton,
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(list->viewport(), &press);

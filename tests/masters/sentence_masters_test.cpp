@@ -3,8 +3,8 @@
 #include "common/folder_settings.h"
 #include "common/runtime_state.h"
 #include "platform/jet/jet.h"
-#include "test_support.h"
 #include "platform/ui/message.h"
+#include "test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,7 +53,8 @@ protected:
         if (hasIdx2) {
             *hasIdx2 = false;
             for (const jet::Index& ix : def.Indexes)
-                if (ix.Name == "IDX2") *hasIdx2 = ix.Fields == QStringList{"行番号", "タイトル"} && !ix.Primary && !ix.Unique;
+                if (ix.Name == "IDX2")
+                    *hasIdx2 = ix.Fields == QStringList{"行番号", "タイトル"} && !ix.Primary && !ix.Unique;
         }
         std::vector<std::pair<QString, vb::Variant>> out;
         bool hasField = false;
@@ -92,8 +93,8 @@ TEST_F(SentenceMastersTest, NumbersInTitleOrderOnceAndOnlyMatchingNames)
     EXPECT_EQ(positions("bun_002.mdb").size(), 1u);   // any letter case
     EXPECT_EQ(positions("VQBN_009.MDB").size(), 2u);  // the sibling program's masters too
     positions("BUN_010.MDB", &idx2);
-    EXPECT_TRUE(idx2);                                // no rows: field and index all the same
-    EXPECT_TRUE(positions("XBUN_003.MDB").empty());   // not a master's name
+    EXPECT_TRUE(idx2);                               // no rows: field and index all the same
+    EXPECT_TRUE(positions("XBUN_003.MDB").empty());  // not a master's name
     EXPECT_TRUE(positions("BUN_004.MDB.bak").empty());
     EXPECT_TRUE(ui::script::shown().empty());
 

@@ -7,8 +7,8 @@ namespace kl_03_choices_test {
 
 namespace {
 
-using testsupport::sendKeyTo;
 using kl_03_window_fixture::Kl03Test;
+using testsupport::sendKeyTo;
 
 TEST_F(Kl03Test, WindowChoicesAreKeptInKelstIni)
 {
@@ -20,8 +20,10 @@ TEST_F(Kl03Test, WindowChoicesAreKeptInKelstIni)
     window->close();
     delete kl_main::Loaded();
     const QString ini = folder() + QStringLiteral("/Kelst.ini");
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("KL_03"), QStringLiteral("Option1(2)"), ini), QStringLiteral("True"));
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("KL_03"), QStringLiteral("Option1(0)"), ini), QStringLiteral("False"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("KL_03"), QStringLiteral("Option1(2)"), ini),
+              QStringLiteral("True"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("KL_03"), QStringLiteral("Option1(0)"), ini),
+              QStringLiteral("False"));
     delete window;
     window = new kl_03;
     EXPECT_TRUE(window->Option1[2]->isChecked());
@@ -31,7 +33,6 @@ TEST_F(Kl03Test, WindowChoicesAreKeptInKelstIni)
     EXPECT_EQ(window->Combo2->currentText(), QStringLiteral("価格Ｂ降順"));
     EXPECT_FALSE(window->CSCmdBtn1[6]->isEnabled());
 }
-
 
 TEST_F(Kl03Test, ListCopyPutsTheGridOnTheClipboard)
 {
@@ -46,7 +47,6 @@ TEST_F(Kl03Test, ListCopyPutsTheGridOnTheClipboard)
     EXPECT_TRUE(lines[2].contains(QStringLiteral("45000")) || lines[2].contains(QStringLiteral("45,000")));
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("現在の一覧データをクリップボードへコピーしました。"));
 }
-
 
 TEST_F(Kl03Test, PickListOffersTheMunicipalitiesAndEnterTakesTheNameOfAChangedNumber)
 {
@@ -125,8 +125,8 @@ TEST_F(Kl03Test, PickListOffersTheMunicipalitiesAndEnterTakesTheNameOfAChangedNu
     const QPointF at = window->List1->visualItemRect(window->List1->item(4)).center();
     const QPointF global = lines->mapToGlobal(at);
     auto mouse = [&](QEvent::Type type) {
-        QMouseEvent e(type, at, global, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                      Qt::NoModifier);
+        QMouseEvent e(type, at, global, Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(lines, &e);
         QApplication::processEvents();
     };
@@ -185,10 +185,11 @@ TEST_F(Kl03Test, SwitchWritesThePreviousOptionsAsExactlyFiveKeysEvenWhenThePrice
     EXPECT_EQ(window->MemoSiteKey().name, QStringLiteral("北区"));
     EXPECT_EQ(window->MemoPriceDirty(), 0);
     EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/kl_012_m.MDB")));
-    const QStringList lines =
-        QString::fromLatin1(testsupport::readBytes(folder() + QStringLiteral("/Kelst012.ini"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("[kl_03]"), QStringLiteral("Option3(0)=0"), QStringLiteral("Option3(2)=0"),
-                                  QStringLiteral("Option3(3)=1"), QStringLiteral("Option3(9)=0"), QStringLiteral("HasuOpt=8")}));
+    const QStringList lines = QString::fromLatin1(testsupport::readBytes(folder() + QStringLiteral("/Kelst012.ini")))
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("[kl_03]"), QStringLiteral("Option3(0)=0"),
+                                  QStringLiteral("Option3(2)=0"), QStringLiteral("Option3(3)=1"),
+                                  QStringLiteral("Option3(9)=0"), QStringLiteral("HasuOpt=8")}));
     // 13 had no settings: Locked and half-up, and nothing written for it yet.
     EXPECT_EQ(window->CorrectionChoice().method, memoprice::CorrectionCalcMethod::Locked);
     EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/Kelst013.ini")));

@@ -5,6 +5,8 @@
 #include "../masters/master_fixtures.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
+#include "data_file_fixture.h"
+#include "kit/work_windows.h"
 #include "memoprice/kl_03.h"
 #include "memoprice/published_prices.h"
 #include "platform/controls/number_field.h"
@@ -15,8 +17,6 @@
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
 #include "program_windows.h"
-#include "kit/work_windows.h"
-#include "data_file_fixture.h"
 #include "test_support.h"
 
 #include <QAction>
@@ -141,7 +141,8 @@ TEST_F(Kl03SanTest, OpensOnTheSiteAndClosingWithoutEntriesWritesTwentyBlankRows)
     close();
 
     auto db = jet::OpenDatabase(folder() + QStringLiteral("/kl_012_s.MDB"));
-    auto rs = db->OpenRecordset(QStringLiteral("SELECT COUNT(*), SUM(行種別 = '') FROM 主テーブル"), jet::dbOpenSnapshot);
+    auto rs =
+        db->OpenRecordset(QStringLiteral("SELECT COUNT(*), SUM(行種別 = '') FROM 主テーブル"), jet::dbOpenSnapshot);
     EXPECT_EQ(vb::CDbl(rs->Value(0)), 20.0);
     EXPECT_EQ(vb::CDbl(rs->Value(1)), 20.0);
     rs.reset();
@@ -238,7 +239,8 @@ TEST_F(Kl03SanTest, EnterSkipsTheNameColumnsAndWrapsFromTheRankToTheNextRow)
                                    {{1, 13, QStringLiteral("東京都")}});
     open(site);
     const std::pair<int, int> moves[][2] = {
-        {{3, 1}, {5, 1}}, {{5, 1}, {7, 1}}, {{7, 1}, {8, 1}}, {{10, 1}, {11, 1}}, {{11, 1}, {2, 2}}, {{11, 20}, {2, 20}},
+        {{3, 1}, {5, 1}},   {{5, 1}, {7, 1}},  {{7, 1}, {8, 1}},
+        {{10, 1}, {11, 1}}, {{11, 1}, {2, 2}}, {{11, 20}, {2, 20}},
     };
     for (const auto& m : moves) {
         enterOn(m[0].first, m[0].second);
@@ -308,7 +310,9 @@ TEST_F(Kl03SanTest, TheCodeListOpensAtItsCellOverNoCellAndAClickElsewhereClosesI
     QCoreApplication::processEvents();
     ASSERT_TRUE(window->List1->isVisible());
     EXPECT_EQ(testsupport::ControlsUnderList(window.get(), window->List1), QStringList{});
-    EXPECT_LE(testsupport::GapToField(window.get(), window->List1, testsupport::CellIn(window.get(), window->vaSpread1, 3, 3)), 400);
+    EXPECT_LE(testsupport::GapToField(window.get(), window->List1,
+                                      testsupport::CellIn(window.get(), window->vaSpread1, 3, 3)),
+              400);
     EXPECT_GE(window->List1->height(), 5 * window->List1->sizeHintForRow(0));
     window->List1->setCurrentRow(4);
     testsupport::ClickAt(window.get(), testsupport::CellMiddle(window.get(), window->vaSpread1, 7, 3), true);

@@ -7,8 +7,8 @@ namespace kl_03_sort_test {
 
 namespace {
 
-using testsupport::sendKeyTo;
 using kl_03_window_fixture::Kl03Test;
+using testsupport::sendKeyTo;
 
 class Kl03SortTest : public Kl03Test {
 protected:
@@ -82,7 +82,7 @@ TEST_F(Kl03SortTest, PatternsSortItemsByTheirChoiceOrderAndPricesWithBlanksAsZer
     setSetting(1, 3, 1, QStringLiteral("今回標準価格A"));
     setSetting(1, 4, 1, QStringLiteral("降順"));
     setSetting(1, 5, 2, QStringLiteral("前回鑑定価格D"));  // row 1 empty: skipped
-    setSetting(1, 5, 3, QStringLiteral("第99項目"));      // unknown: skipped
+    setSetting(1, 5, 3, QStringLiteral("第99項目"));       // unknown: skipped
     setSetting(1, 6, 3, QStringLiteral("降順"));
 
     window->Option2[1]->setChecked(true);
@@ -111,9 +111,13 @@ TEST_F(Kl03SortTest, PatternsSortItemsByTheirChoiceOrderAndPricesWithBlanksAsZer
 
 TEST_F(Kl03SortTest, FreeSortKeysWithGapsAndTheSiteNumberTextWithItsNumbers)
 {
-    const std::pair<const char*, const char*> stored[] = {
-        {"項目1", "（前回）　　標準価格Ｂ"}, {"ソート順1", "降順"}, {"項目2", ""},          {"ソート順2", "昇順"},
-        {"項目3", "標準宅地"},               {"ソート順3", "降順"}, {"項目4", "もうない列"}};
+    const std::pair<const char*, const char*> stored[] = {{"項目1", "（前回）　　標準価格Ｂ"},
+                                                          {"ソート順1", "降順"},
+                                                          {"項目2", ""},
+                                                          {"ソート順2", "昇順"},
+                                                          {"項目3", "標準宅地"},
+                                                          {"ソート順3", "降順"},
+                                                          {"項目4", "もうない列"}};
     for (const auto& [key, value] : stored)
         ZkGlobal::WriteIniString(QStringLiteral("Sort(kl_03)"), QString::fromUtf8(key),
                                  folder() + QStringLiteral("/ZkSystem.ini"), QString::fromUtf8(value));
@@ -170,8 +174,9 @@ TEST_F(Kl03SortTest, FreeSortDialogStoresAllHundredPairsOnOkAndNothingOnCancel)
 
 TEST_F(Kl03SortTest, ColumnFreezeFollowsTheChoice)
 {
-    const std::pair<const char*, int> cases[] = {{"標準宅地番号", 5}, {"今回メモ標準Ａ", 6}, {"前回鑑定価格Ｄ", 9},
-                                                 {"A/B", 10},           {"C/D", 11},           {"代表不動産鑑定士意見", 12}};
+    const std::pair<const char*, int> cases[] = {{"標準宅地番号", 5},   {"今回メモ標準Ａ", 6},
+                                                 {"前回鑑定価格Ｄ", 9}, {"A/B", 10},
+                                                 {"C/D", 11},           {"代表不動産鑑定士意見", 12}};
     for (const auto& [choice, frozen] : cases) {
         window->Combo1->setCurrentText(QString::fromUtf8(choice));
         window->SS_ColLock();

@@ -13,8 +13,8 @@ namespace kl_03_test {
 
 namespace {
 
-using testsupport::sendKeyTo;
 using kl_03_window_fixture::Kl03Test;
+using testsupport::sendKeyTo;
 
 TEST_F(Kl03Test, TypedPricesGiveRatiosAndAreSavedAndLoadedAgain)
 {
@@ -45,8 +45,9 @@ TEST_F(Kl03Test, SwitchSavesTheShownMunicipalityWithItsOptionsBeforeReadingTheNe
     addSites(12, QStringLiteral("中央区"), {QStringLiteral("1")});
     addSites(13, QStringLiteral("北区"), {QStringLiteral("7")});
     const QString ini13 = folder() + QStringLiteral("/Kelst013.ini");
-    ASSERT_TRUE(testsupport::writeBytes(ini13, "[kl_03]\r\nOption3(0)=0\r\nOption3(2)=0\r\nOption3(3)=0\r\n"
-                                               "Option3(9)=1\r\nHasuOpt=5\r\n"));
+    ASSERT_TRUE(testsupport::writeBytes(ini13,
+                                        "[kl_03]\r\nOption3(0)=0\r\nOption3(2)=0\r\nOption3(3)=0\r\n"
+                                        "Option3(9)=1\r\nHasuOpt=5\r\n"));
     enter(12, QStringLiteral("中央区"));
     window->SelectOption3(2);  // ChainProduct for 12
     type(6, 1, QStringLiteral("5000"));
@@ -163,7 +164,8 @@ TEST_F(Kl03Test, ClosingWithChangesAsksAndSavesOnYes)
     ASSERT_NE(asked, prompts.end());
     ASSERT_NE(asked + 1, prompts.end());
     EXPECT_EQ(*(asked + 1), QStringLiteral("中央区を保存しました！"));
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), folder() + QStringLiteral("/Kelst.ini")),
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"),
+                                      folder() + QStringLiteral("/Kelst.ini")),
               QStringLiteral("12"));
     memoprice::MemoSheet sheet;
     sheet.municipalityNumber = 12;
@@ -171,7 +173,6 @@ TEST_F(Kl03Test, ClosingWithChangesAsksAndSavesOnYes)
     memoprice::LoadMemoSheet(folder(), 1, sheet);
     EXPECT_EQ(sheet.rows[0].priceA, 4000.0);
 }
-
 
 TEST_F(Kl03Test, ItemSettingsSetUpTheItemColumnsAndAreSavedWithThePrices)
 {
@@ -344,9 +345,8 @@ TEST_F(Kl03Test, EnterMovesTheCursorAsTheCursorChoiceSays)
         int toCol;
         int toRow;
     };
-    const Case cases[] = {{0, 6, 8, 1},  {0, 8, 6, 2},  {0, 7, 9, 1},   {0, 9, 7, 2},  {0, 12, 12, 2},
-                          {0, 19, 19, 1}, {1, 6, 7, 1},  {1, 9, 6, 2},   {1, 12, 12, 2}, {2, 9, 9, 2},
-                          {2, 25, 25, 2}, {2, 40, 40, 1}};
+    const Case cases[] = {{0, 6, 8, 1}, {0, 8, 6, 2}, {0, 7, 9, 1},   {0, 9, 7, 2}, {0, 12, 12, 2}, {0, 19, 19, 1},
+                          {1, 6, 7, 1}, {1, 9, 6, 2}, {1, 12, 12, 2}, {2, 9, 9, 2}, {2, 25, 25, 2}, {2, 40, 40, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.option << " " << c.col);
         window->Option1[c.option]->setChecked(true);

@@ -4,49 +4,48 @@
 
 #include "memoprice/kl_03.h"
 
+#include "common/settings_files.h"
 #include "memoprice/memo_csv.h"
 #include "platform/ui/file_dialog.h"
-#include "common/settings_files.h"
 
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
+#include "data_file_fixture.h"
 #include "grid/FrmSort.h"
+#include "grid_cells.h"
+#include "key_events.h"
+#include "kit/work_windows.h"
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
-#include "shell/kl_main.h"
 #include "program_windows.h"
-#include "kit/work_windows.h"
-#include "data_file_fixture.h"
+#include "shell/kl_main.h"
 #include "test_support.h"
-#include "grid_cells.h"
-#include "key_events.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QRadioButton>
-#include <QSpinBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTreeWidget>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QStatusBar>
+#include <QTreeWidget>
 
 #include <memory>
 
 namespace kl_03_window_fixture {
-
 
 class Kl03Test : public testsupport::DataFileTest {
 protected:

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <array>
 #include "test_support.h"
-#include <QFile>
 
 namespace memo_computation_test {
 
@@ -43,24 +43,17 @@ TEST_P(WorkedExample, ComesOutToTheYen)
 
 INSTANTIATE_TEST_SUITE_P(
     EveryMethodAndOption, WorkedExample,
-    ::testing::Values(CorrectionCase{Chain, R4, {126000, 128000, 129000}},
-                      CorrectionCase{Chain, R5, {126000, 128000, 129000}},
-                      CorrectionCase{Chain, R6, {126418, 128270, 129258}},
-                      CorrectionCase{Chain, R7, {126000, 128300, 129300}},
-                      CorrectionCase{Chain, R8, {126420, 128320, 129340}},
-                      CorrectionCase{Chain, R10, {126418, 128315, 129341}},
-                      CorrectionCase{Previous, R4, {126000, 128000, 129000}},
-                      CorrectionCase{Previous, R5, {126000, 127000, 128000}},
-                      CorrectionCase{Previous, R6, {126418, 128314, 129340}},
-                      CorrectionCase{Previous, R7, {126000, 128000, 129000}},
-                      CorrectionCase{Previous, R8, {126000, 128000, 129000}},
-                      CorrectionCase{Previous, R10, {126418, 128314, 129340}},
-                      CorrectionCase{EachRate, R4, {126000, 125000, 124000}},
-                      CorrectionCase{EachRate, R5, {126000, 125000, 124000}},
-                      CorrectionCase{EachRate, R6, {126418, 125307, 124443}},
-                      CorrectionCase{EachRate, R7, {126000, 125000, 124000}},
-                      CorrectionCase{EachRate, R8, {126000, 125000, 124000}},
-                      CorrectionCase{EachRate, R10, {126418, 125307, 124443}}));
+    ::testing::Values(
+        CorrectionCase{Chain, R4, {126000, 128000, 129000}}, CorrectionCase{Chain, R5, {126000, 128000, 129000}},
+        CorrectionCase{Chain, R6, {126418, 128270, 129258}}, CorrectionCase{Chain, R7, {126000, 128300, 129300}},
+        CorrectionCase{Chain, R8, {126420, 128320, 129340}}, CorrectionCase{Chain, R10, {126418, 128315, 129341}},
+        CorrectionCase{Previous, R4, {126000, 128000, 129000}}, CorrectionCase{Previous, R5, {126000, 127000, 128000}},
+        CorrectionCase{Previous, R6, {126418, 128314, 129340}}, CorrectionCase{Previous, R7, {126000, 128000, 129000}},
+        CorrectionCase{Previous, R8, {126000, 128000, 129000}}, CorrectionCase{Previous, R10, {126418, 128314, 129340}},
+        CorrectionCase{EachRate, R4, {126000, 125000, 124000}}, CorrectionCase{EachRate, R5, {126000, 125000, 124000}},
+        CorrectionCase{EachRate, R6, {126418, 125307, 124443}}, CorrectionCase{EachRate, R7, {126000, 125000, 124000}},
+        CorrectionCase{EachRate, R8, {126000, 125000, 124000}},
+        CorrectionCase{EachRate, R10, {126418, 125307, 124443}}));
 
 TEST(MemoComputation, RatioIsHalfUpToOneDecimalAndBlankWithoutADivisor)
 {
@@ -127,18 +120,20 @@ TEST_F(CorrectionOptionsTest, StoredChoiceIsReadAndWrittenBackAsExactlyFiveKeys)
 {
     const QString ini = memoprice::CorrectionSettingsPath(appFolder(), 12);
     EXPECT_TRUE(ini.endsWith(QStringLiteral("Kelst012.ini")));
-    ASSERT_TRUE(testsupport::writeBytes(ini, "[kl_03]\r\nOption3(0)=0\r\nOption3(2)=1\r\nOption3(3)=0\r\n"
-                                             "Option3(9)=0\r\nHasuOpt=7\r\n"));
+    ASSERT_TRUE(testsupport::writeBytes(ini,
+                                        "[kl_03]\r\nOption3(0)=0\r\nOption3(2)=1\r\nOption3(3)=0\r\n"
+                                        "Option3(9)=0\r\nHasuOpt=7\r\n"));
     const auto o = memoprice::ReadCorrectionOptions(ini);
     EXPECT_EQ(o.method, Chain);
     EXPECT_EQ(o.rounding, R7);
 
     QFile::remove(ini);
     memoprice::WriteCorrectionOptions(ini, o);
-    const QStringList lines = QString::fromLatin1(testsupport::readBytes(ini)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("[kl_03]"), QStringLiteral("Option3(0)=0"), QStringLiteral("Option3(2)=1"),
-                                  QStringLiteral("Option3(3)=0"), QStringLiteral("Option3(9)=0"),
-                                  QStringLiteral("HasuOpt=7")}));
+    const QStringList lines =
+        QString::fromLatin1(testsupport::readBytes(ini)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("[kl_03]"), QStringLiteral("Option3(0)=0"),
+                                  QStringLiteral("Option3(2)=1"), QStringLiteral("Option3(3)=0"),
+                                  QStringLiteral("Option3(9)=0"), QStringLiteral("HasuOpt=7")}));
 }
 
 TEST_F(CorrectionOptionsTest, UnknownRoundingIndexReadsAsHalfUp)

@@ -1,10 +1,10 @@
 #include "memoprice/memo_files.h"
 
 #include "data/database_creators.h"
+#include "data_file_fixture.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "data_file_fixture.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -29,7 +29,6 @@ struct SiteRow {
 
 class MemoFilesTest : public testsupport::DataFileTest {
 protected:
-
     void addSites(const std::vector<SiteRow>& rows)
     {
         const QString f = file("kl_012_h.MDB");
@@ -158,8 +157,8 @@ TEST_F(MemoFilesTest, RoundTripKeepsEveryValueAndAllSettingsCells)
     for (int n = 0; n < 10; ++n) r.items[n] = QStringLiteral("項目%1").arg(n + 1);
     for (int row = 0; row < memoprice::kItemSettingsRows; ++row)
         for (int c = 0; c < memoprice::kItemSettingsColumns; ++c)
-            sheet.itemSettings[row][c] = row == 0 ? (c % 2 ? QStringLiteral("1") : QString())
-                                                  : QStringLiteral("s%1-%2").arg(row + 1).arg(c + 1);
+            sheet.itemSettings[row][c] =
+                row == 0 ? (c % 2 ? QStringLiteral("1") : QString()) : QStringLiteral("s%1-%2").arg(row + 1).arg(c + 1);
     for (int row = 0; row < memoprice::kSortPatternRows; ++row)
         for (int c = 0; c < memoprice::kSortPatternColumns; ++c)
             sheet.sortPatterns[row][c] = QStringLiteral("p%1-%2").arg(row + 1).arg(c + 1);

@@ -42,7 +42,7 @@ TEST(SiteLabel, NumberTextAndItsTwoNumbers)
 {
     const std::tuple<const char*, double, double, const char*> cases[] = {
         {"12", 3, 4, "12 3 － 4"}, {"12", 3, 0, "12 3"}, {"12", 0, 4, "12 － 4"}, {"", 3, 4, " 3 － 4"},
-        {"", 0, 4, "４"},          {"", 0, 0, ""},       {"中央 ", 0, 0, "中央"},  {"", 0, 120, "１２０"}};
+        {"", 0, 4, "４"},          {"", 0, 0, ""},       {"中央 ", 0, 0, "中央"}, {"", 0, 120, "１２０"}};
     for (const auto& [text, n1, n2, label] : cases)
         EXPECT_EQ(kelst::FormatSiteNumberForDisplay(QString::fromUtf8(text), n1, n2), QString::fromUtf8(label))
             << text << " " << n1 << " " << n2;

@@ -75,8 +75,9 @@ TEST_F(PublishedPricesTest, FamilyChoosesTableAndDateAndTheJoinKeepsPointsWithou
         {2024, u"公示地", u"O'Hara", 777},          {2024, u"公示地", u"中央-2", 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(kelst::LookupPublishedPrice(c.year, QString::fromUtf16(c.kind), 13, 101, QString::fromUtf16(c.n1), 2, 0),
-                  c.price)
+        EXPECT_EQ(
+            kelst::LookupPublishedPrice(c.year, QString::fromUtf16(c.kind), 13, 101, QString::fromUtf16(c.n1), 2, 0),
+            c.price)
             << QString::fromUtf16(c.kind).toStdString() << " " << c.year;
     EXPECT_TRUE(ui::script::prompts().empty());
 }

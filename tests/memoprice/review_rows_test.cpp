@@ -21,8 +21,16 @@ TEST_F(ReviewRowsTest, TwentyRowsAreWrittenAndReadBackBlankNumbersAsZero)
     QDir().mkpath(folder());
     EXPECT_TRUE(memoprice::LoadReviewRows(folder(), site)[0].isBlank());
     memoprice::ReviewRows rows;
-    rows[1] = {QStringLiteral("●公示地同一"), 13, QStringLiteral("東京都"), 101, QStringLiteral("千代田区"),
-               QStringLiteral("千代田"), 5, 0, 3500000, QStringLiteral("Ａ")};
+    rows[1] = {QStringLiteral("●公示地同一"),
+               13,
+               QStringLiteral("東京都"),
+               101,
+               QStringLiteral("千代田区"),
+               QStringLiteral("千代田"),
+               5,
+               0,
+               3500000,
+               QStringLiteral("Ａ")};
     ASSERT_TRUE(memoprice::SaveReviewRows(folder(), 1, site, rows));
     auto db = jet::OpenDatabase(folder() + QStringLiteral("/kl_012_s.MDB"));
     auto count = db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM 主テーブル"), jet::dbOpenSnapshot);

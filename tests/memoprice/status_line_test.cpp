@@ -2,9 +2,9 @@
 // its code and pressing Enter: it names the site the cursor stands on in the grid
 // now shown, not a site of the municipality before.
 
+#include "code_master.h"
 #include "data_file_fixture.h"
 #include "grid_cells.h"
-#include "code_master.h"
 
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
@@ -33,8 +33,9 @@ protected:
         DataFileTest::SetUp();
         useCodeFolder();
         kelst::State().CurrentPrefectureCode = 30;
-        testsupport::WriteCodeMaster(3, kl_mst::PickListMasterPath(0),
-                                     {{1, 101, QStringLiteral("千代田町")}, {2, 421, QStringLiteral("東牟婁郡那智勝浦町")}});
+        testsupport::WriteCodeMaster(
+            3, kl_mst::PickListMasterPath(0),
+            {{1, 101, QStringLiteral("千代田町")}, {2, 421, QStringLiteral("東牟婁郡那智勝浦町")}});
     }
     void TearDown() override
     {

@@ -7,6 +7,7 @@
 #include "pick_list_checks.h"
 
 #include "common/paths.h"
+#include "common/settings_files.h"
 #include "data/database_creators.h"
 #include "neighbour/kl_opt1.h"
 #include "neighbour/kl_opt1_0.h"
@@ -14,7 +15,6 @@
 #include "neighbour/side_tables.h"
 #include "platform/grid/spread_grid.h"
 #include "shell/kl_main.h"
-#include "common/settings_files.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -190,8 +190,12 @@ TEST_F(Kl_opt1Test, PartnerCodesComeFromTheDataFilesOwnPrefectureMaster)
 // or button; a double click on another cell closes it and picks nothing.
 TEST_F(Kl_opt1Test, ThePartnerListOpensAtItsCellOverNoCellAndAClickElsewhereClosesIt)
 {
-    writeMunicipalityMaster({{1.0, 101.0, "北市"}, {2.0, 102.0, "南町"}, {3.0, 103.0, "東牟婁郡那智勝浦町"},
-                             {4.0, 104.0, "西多摩郡日の出町"}, {5.0, 105.0, "八王子市"}, {6.0, 106.0, "立川市"},
+    writeMunicipalityMaster({{1.0, 101.0, "北市"},
+                             {2.0, 102.0, "南町"},
+                             {3.0, 103.0, "東牟婁郡那智勝浦町"},
+                             {4.0, 104.0, "西多摩郡日の出町"},
+                             {5.0, 105.0, "八王子市"},
+                             {6.0, 106.0, "立川市"},
                              {7.0, 107.0, "武蔵野市"}});
     window->resize(1366, 700);
     window->show();
@@ -201,7 +205,8 @@ TEST_F(Kl_opt1Test, ThePartnerListOpensAtItsCellOverNoCellAndAClickElsewhereClos
     QCoreApplication::processEvents();
     ASSERT_TRUE(window->List1->isVisible());
     EXPECT_EQ(testsupport::ControlsUnderList(window, window->List1), QStringList{});
-    EXPECT_LE(testsupport::GapToField(window, window->List1, testsupport::CellIn(window, window->vaSpread2, 12, 1)), 400);
+    EXPECT_LE(testsupport::GapToField(window, window->List1, testsupport::CellIn(window, window->vaSpread2, 12, 1)),
+              400);
     EXPECT_GE(window->List1->height(), 5 * window->List1->sizeHintForRow(0));
     window->List1->setCurrentRow(2);
     const QPoint other = testsupport::CellMiddle(window, window->vaSpread2, 11, 1);
@@ -251,7 +256,8 @@ TEST_F(Kl_opt1Test, SaveQuestionBeforeAnotherMunicipalityAndSaveOnClose)
     EXPECT_EQ(ui::script::prompts().front(), QStringLiteral("南町を保存しました！"));
     window = nullptr;  // deleted on close
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), folder() + QStringLiteral("/Kelst.ini")),
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"),
+                                      folder() + QStringLiteral("/Kelst.ini")),
               QStringLiteral("南町"));
     delete kl_main::Loaded();
 }

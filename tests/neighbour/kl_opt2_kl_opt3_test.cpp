@@ -14,10 +14,10 @@
 #include "shell/kl_main.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -81,7 +81,9 @@ protected:
 
 TEST_F(SideWindowsTest, BaseSitesListTheMasterUpToItsFirstBlankNameAndCloseSavesEveryLine)
 {
-    codeMaster({{1, 101, QStringLiteral("北市")}, {3, 103, QStringLiteral("西村")}, {4, 104, QStringLiteral(" ")},
+    codeMaster({{1, 101, QStringLiteral("北市")},
+                {3, 103, QStringLiteral("西村")},
+                {4, 104, QStringLiteral(" ")},
                 {5, 105, QStringLiteral("東町")}});
     ASSERT_TRUE(neighbour::WriteBaseSites(folder(), 1, {{101, QStringLiteral("北市"), QStringLiteral("住"), 7, 0}}));
     auto* w = new kl_opt2;
@@ -104,7 +106,8 @@ TEST_F(SideWindowsTest, BaseSitesListTheMasterUpToItsFirstBlankNameAndCloseSaves
     w->HandleToolbarCommand(QStringLiteral("ID_戻る"));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete kl_main::Loaded();
-    const auto found = neighbour::ReadBaseSites(folder(), 1, {{103, QStringLiteral("西村")}, {101, QStringLiteral("北市")}});
+    const auto found =
+        neighbour::ReadBaseSites(folder(), 1, {{103, QStringLiteral("西村")}, {101, QStringLiteral("北市")}});
     ASSERT_TRUE(found[0]);
     EXPECT_EQ(found[0]->site, QStringLiteral("商"));
     EXPECT_EQ(found[0]->site2, 2);
@@ -117,9 +120,11 @@ protected:
     void SetUp() override
     {
         SideWindowsTest::SetUp();
-        writeSites(101, QStringLiteral("北市"), {Site{QStringLiteral("C")}, Site{QStringLiteral("A")}, Site{QStringLiteral("B")}});
-        writePrices(101, QStringLiteral("北市"), {Price{QStringLiteral("A"), 0, 0, 30000}, Price{QStringLiteral("B"), 0, 0, 90000},
-                                                 Price{QStringLiteral("C"), 0, 0, 60000}});
+        writeSites(101, QStringLiteral("北市"),
+                   {Site{QStringLiteral("C")}, Site{QStringLiteral("A")}, Site{QStringLiteral("B")}});
+        writePrices(101, QStringLiteral("北市"),
+                    {Price{QStringLiteral("A"), 0, 0, 30000}, Price{QStringLiteral("B"), 0, 0, 90000},
+                     Price{QStringLiteral("C"), 0, 0, 60000}});
         writeGroups(101, QStringLiteral("北市"), {Group{QStringLiteral("A"), 0, 0, 1, QStringLiteral("001000000000")}});
         window = new kl_opt3;
         window->Disp();
@@ -179,7 +184,8 @@ TEST_F(Kl_opt3Test, PrintingAsksFirstAndAFailedSaveKeepsTheChangedFlag)
     ASSERT_TRUE(testsupport::writeBytes(neighbour::Opt3Path(folder()), "not a database"));
     ui::script::reset();
     window->CSCmdBtn1_Click(1);
-    for (const QString& p : ui::script::prompts()) EXPECT_FALSE(p.endsWith(QStringLiteral("を保存しました！"))) << p.toStdString();
+    for (const QString& p : ui::script::prompts())
+        EXPECT_FALSE(p.endsWith(QStringLiteral("を保存しました！"))) << p.toStdString();
     EXPECT_EQ(Opt3Municipality().changed, 1);
 
     QPointer<kl_opt3> alive(window);

@@ -69,9 +69,10 @@ protected:
         auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル WHERE 市区町村№ = ? ORDER BY 行番号"),
                                     jet::dbOpenSnapshot, {vb::Variant(number)});
         for (; !rs->IsEOF(); rs->MoveNext())
-            out.emplace_back(rs->Value(QStringLiteral("行番号")).numberValue(), rs->Value(QStringLiteral("標準宅地番号")).toText(),
-                             rs->Value(QStringLiteral("価格Ａ")).numberValue(), rs->Value(QStringLiteral("価格Ｂ")).numberValue(),
-                             rs->Value(QStringLiteral("格差率")).numberValue(), rs->Value(QStringLiteral("内外区分")).toText());
+            out.emplace_back(
+                rs->Value(QStringLiteral("行番号")).numberValue(), rs->Value(QStringLiteral("標準宅地番号")).toText(),
+                rs->Value(QStringLiteral("価格Ａ")).numberValue(), rs->Value(QStringLiteral("価格Ｂ")).numberValue(),
+                rs->Value(QStringLiteral("格差率")).numberValue(), rs->Value(QStringLiteral("内外区分")).toText());
         return out;
     }
     int count() { return static_cast<int>(stored(101).size() + stored(102).size() + stored(103).size()); }
@@ -120,7 +121,8 @@ TEST_F(SideTablesTest, PairsLoadInLineOrderAndSaveRenumbered)
 
 TEST_F(SideTablesTest, NameWithQuoteTouchesNoOtherMunicipality)
 {
-    writePairs({{101, QStringLiteral("北市"), 1, QStringLiteral("A")}, {102, QStringLiteral("南町"), 1, QStringLiteral("B")}});
+    writePairs(
+        {{101, QStringLiteral("北市"), 1, QStringLiteral("A")}, {102, QStringLiteral("南町"), 1, QStringLiteral("B")}});
     const QString hostile = QStringLiteral("x') Or (1=1");
     const auto lines = neighbour::ReadPairs(folder(), 1, 101, hostile);
     ASSERT_TRUE(lines);
@@ -144,25 +146,30 @@ TEST_F(SideTablesTest, RatioAndClassTable)
     struct Case {
         double a, b;
         std::optional<double> ratio;
-    } cases[] = {{50000, 40000, 125.0}, {1, 3, 33.3}, {2, 3, 66.7}, {1, 16, 6.3}, {50000, 0, std::nullopt},
-                 {0, 100, std::nullopt}, {125000, 120000, 104.2}};
+    } cases[] = {{50000, 40000, 125.0},    {1, 3, 33.3},           {2, 3, 66.7},           {1, 16, 6.3},
+                 {50000, 0, std::nullopt}, {0, 100, std::nullopt}, {125000, 120000, 104.2}};
     for (const Case& c : cases) {
         const auto r = neighbour::PairRatio(c.a, c.b);
         ASSERT_EQ(r.has_value(), c.ratio.has_value()) << c.a << "/" << c.b;
         if (r) EXPECT_DOUBLE_EQ(*r, *c.ratio) << c.a << "/" << c.b;
     }
-    EXPECT_EQ(neighbour::InnerOuterClass(QStringLiteral("東部  "), QStringLiteral("東部"), QString()), QStringLiteral("内"));
-    EXPECT_EQ(neighbour::InnerOuterClass(QStringLiteral("東部"), QStringLiteral("西部"), QStringLiteral("内")), QStringLiteral("外"));
+    EXPECT_EQ(neighbour::InnerOuterClass(QStringLiteral("東部  "), QStringLiteral("東部"), QString()),
+              QStringLiteral("内"));
+    EXPECT_EQ(neighbour::InnerOuterClass(QStringLiteral("東部"), QStringLiteral("西部"), QStringLiteral("内")),
+              QStringLiteral("外"));
     EXPECT_EQ(neighbour::InnerOuterClass(QStringLiteral("Ａ"), QStringLiteral("A"), QString()), QStringLiteral("外"));
-    EXPECT_EQ(neighbour::InnerOuterClass(QString(), QStringLiteral("西部"), QStringLiteral("内")), QStringLiteral("内"));
+    EXPECT_EQ(neighbour::InnerOuterClass(QString(), QStringLiteral("西部"), QStringLiteral("内")),
+              QStringLiteral("内"));
 }
 
 TEST_F(SideTablesTest, BulkRefreshChangesOnlyMarkedMunicipalities)
 {
     siteWithSubcommittee(101, QStringLiteral("北市"), QStringLiteral("A"), QStringLiteral("東部"), 50000);
     siteWithSubcommittee(102, QStringLiteral("南町"), QStringLiteral("B"), QStringLiteral("東部 "), 40000);
-    writePairs({{101, QStringLiteral("北市"), 1, QStringLiteral("A"), 0, 1, 102, QStringLiteral("南町"), QStringLiteral("B"), 1},
-                {102, QStringLiteral("南町"), 1, QStringLiteral("B"), 0, 7, 101, QStringLiteral("北市"), QStringLiteral("A"), 7}});
+    writePairs({{101, QStringLiteral("北市"), 1, QStringLiteral("A"), 0, 1, 102, QStringLiteral("南町"),
+                 QStringLiteral("B"), 1},
+                {102, QStringLiteral("南町"), 1, QStringLiteral("B"), 0, 7, 101, QStringLiteral("北市"),
+                 QStringLiteral("A"), 7}});
     std::vector<QString> seen;
     EXPECT_EQ(neighbour::RefreshPairs(folder(), 2, {101, 0}, [&](const QString& n) { seen.push_back(n); }),
               neighbour::RefreshOutcome::Refreshed);
@@ -187,9 +194,12 @@ TEST_F(SideTablesTest, BulkRefreshChangesOnlyMarkedMunicipalities)
 TEST_F(SideTablesTest, ComparisonListMirrorsPairsNamingThisMunicipalityOnSideB)
 {
     writeSites(101, QStringLiteral("北市"), {Site{QStringLiteral("A"), 0, 0, QStringLiteral("商業")}});
-    writePairs({{102, QStringLiteral("南町"), 1, QStringLiteral("B"), 4, 80000, 101, QStringLiteral("北市"), QStringLiteral("A"), 40000},
-                {101, QStringLiteral("北市"), 1, QStringLiteral("A"), 0, 40000, 102, QStringLiteral("南町"), QStringLiteral("B"), 80000},
-                {103, QStringLiteral("西村"), 1, QStringLiteral("C"), 0, 9000, 101, QStringLiteral("北市"), QStringLiteral("A"), 0}});
+    writePairs({{102, QStringLiteral("南町"), 1, QStringLiteral("B"), 4, 80000, 101, QStringLiteral("北市"),
+                 QStringLiteral("A"), 40000},
+                {101, QStringLiteral("北市"), 1, QStringLiteral("A"), 0, 40000, 102, QStringLiteral("南町"),
+                 QStringLiteral("B"), 80000},
+                {103, QStringLiteral("西村"), 1, QStringLiteral("C"), 0, 9000, 101, QStringLiteral("北市"),
+                 QStringLiteral("A"), 0}});
     const auto lines = neighbour::ComparisonLines(folder(), 101, QStringLiteral("北市"), 101, QStringLiteral("北市"));
     ASSERT_TRUE(lines);
     ASSERT_EQ(lines->size(), 2u);
@@ -229,12 +239,15 @@ TEST_F(SideTablesTest, BaseSitesAreEditedInPlaceAndNeverDeleted)
 
 TEST_F(SideTablesTest, SiteListSortsByPriceMarksBaseAndKeepsLaterVolume)
 {
-    writeSites(101, QStringLiteral("北市"),
-               {Site{QStringLiteral("A")}, Site{QStringLiteral("B")}, Site{QStringLiteral("C")}, Site{QStringLiteral("D")}});
-    writePrices(101, QStringLiteral("北市"), {Price{QStringLiteral("A"), 0, 0, 50000}, Price{QStringLiteral("B"), 0, 0, 90000},
-                                             Price{QStringLiteral("C"), 0, 0, 90000}});
-    writeGroups(101, QStringLiteral("北市"), {Group{QStringLiteral("B"), 0, 0, 1, QStringLiteral("001000000000")},
-                                             Group{QStringLiteral("A"), 0, 0, 2, QStringLiteral("001001000000")}});
+    writeSites(
+        101, QStringLiteral("北市"),
+        {Site{QStringLiteral("A")}, Site{QStringLiteral("B")}, Site{QStringLiteral("C")}, Site{QStringLiteral("D")}});
+    writePrices(101, QStringLiteral("北市"),
+                {Price{QStringLiteral("A"), 0, 0, 50000}, Price{QStringLiteral("B"), 0, 0, 90000},
+                 Price{QStringLiteral("C"), 0, 0, 90000}});
+    writeGroups(101, QStringLiteral("北市"),
+                {Group{QStringLiteral("B"), 0, 0, 1, QStringLiteral("001000000000")},
+                 Group{QStringLiteral("A"), 0, 0, 2, QStringLiteral("001001000000")}});
     const neighbour::SiteList list = neighbour::ReadSiteList(folder(), 1, 101, QStringLiteral("北市"));
     ASSERT_EQ(list.lines.size(), 4u);
     QStringList order;
@@ -244,8 +257,9 @@ TEST_F(SideTablesTest, SiteListSortsByPriceMarksBaseAndKeepsLaterVolume)
     EXPECT_EQ(list.lines[0][11].numberValue(), 1);  // 分冊 defaults to 1
     EXPECT_EQ(list.lines[3][8].toText(), QString());
 
-    ASSERT_TRUE(neighbour::WriteVolumes(folder(), 1, 101, QStringLiteral("北市"),
-                                        {{QStringLiteral("A"), 0, 0, 3}, {QStringLiteral("A"), 0, 0, 4}, {QStringLiteral("B"), 0, 0, 0}}));
+    ASSERT_TRUE(neighbour::WriteVolumes(
+        folder(), 1, 101, QStringLiteral("北市"),
+        {{QStringLiteral("A"), 0, 0, 3}, {QStringLiteral("A"), 0, 0, 4}, {QStringLiteral("B"), 0, 0, 0}}));
     const neighbour::SiteList again = neighbour::ReadSiteList(folder(), 1, 101, QStringLiteral("北市"));
     EXPECT_EQ(again.lines[2][11].numberValue(), 4);
     EXPECT_EQ(again.lines[0][11].numberValue(), 1);  // stored 0 shows 1
@@ -256,9 +270,11 @@ TEST_F(SideTablesTest, SiteListSortsByPriceMarksBaseAndKeepsLaterVolume)
 // a row of the same site number under another sub-number, are not.
 TEST_F(SideTablesTest, SiteListFindsSideRowsAsTheIndexComparesKeys)
 {
-    writeSites(101, QStringLiteral("北市"), {Site{QStringLiteral("住1")}, Site{QStringLiteral("住2")}, Site{QStringLiteral("住3")}});
-    writePrices(101, QStringLiteral("北市"), {Price{QStringLiteral("住１"), 0, 0, 70000}, Price{QStringLiteral("住3"), 1, 0, 90000},
-                                             Price{QStringLiteral("住2"), 0, 0, 80000}});
+    writeSites(101, QStringLiteral("北市"),
+               {Site{QStringLiteral("住1")}, Site{QStringLiteral("住2")}, Site{QStringLiteral("住3")}});
+    writePrices(101, QStringLiteral("北市"),
+                {Price{QStringLiteral("住１"), 0, 0, 70000}, Price{QStringLiteral("住3"), 1, 0, 90000},
+                 Price{QStringLiteral("住2"), 0, 0, 80000}});
     writeGroups(101, QStringLiteral("北市"), {Group{QStringLiteral("住１"), 0, 0, 1, QStringLiteral("001000000000")}});
     ASSERT_TRUE(neighbour::WriteVolumes(folder(), 1, 101, QStringLiteral("北市"), {{QStringLiteral("住１"), 0, 0, 3}}));
     const neighbour::SiteList list = neighbour::ReadSiteList(folder(), 1, 101, QStringLiteral("北市"));
@@ -271,7 +287,8 @@ TEST_F(SideTablesTest, SiteListFindsSideRowsAsTheIndexComparesKeys)
 
 TEST_F(SideTablesTest, NumberingOrdersTheTextPartAsText)
 {
-    writeSites(101, QStringLiteral("北市"), {Site{QStringLiteral("1")}, Site{QStringLiteral("2")}, Site{QStringLiteral("10")}});
+    writeSites(101, QStringLiteral("北市"),
+               {Site{QStringLiteral("1")}, Site{QStringLiteral("2")}, Site{QStringLiteral("10")}});
     ASSERT_TRUE(neighbour::NumberSites(folder(), 101, false));
     auto serial = [&](const QString& site) {
         auto db = jet::OpenDatabase(file(101, "h"));
@@ -300,7 +317,7 @@ TEST_F(SideTablesTest, PriceListRowsAndPageRanges)
         int sites, rows;
         double start, end;
         int first, last;
-    } cases[] = {{23, 20, 0, 0, 1, 2}, {25, 25, 0, 0, 1, 1}, {26, 25, 0, 0, 1, 2}, {45, 20, 2, 0, 2, 3},
+    } cases[] = {{23, 20, 0, 0, 1, 2}, {25, 25, 0, 0, 1, 1}, {26, 25, 0, 0, 1, 2},   {45, 20, 2, 0, 2, 3},
                  {45, 20, 9, 0, 3, 3}, {45, 20, 0, 7, 1, 3}, {45, 20, -2, -1, 1, 3}, {45, 20, 3, 2, 2, 2}};
     for (const Case& c : cases)
         EXPECT_EQ(neighbour::PageRange(c.sites, c.rows, c.start, c.end), std::make_pair(c.first, c.last))
@@ -324,7 +341,8 @@ namespace {
 // A row the engine refuses part-way through a save leaves every row stored before.
 TEST_F(SideTablesTest, AFailedSaveKeepsTheRowsStoredBefore)
 {
-    writePairs({{101, QStringLiteral("北市"), 1, QStringLiteral("A")}, {101, QStringLiteral("北市"), 2, QStringLiteral("B")}});
+    writePairs(
+        {{101, QStringLiteral("北市"), 1, QStringLiteral("A")}, {101, QStringLiteral("北市"), 2, QStringLiteral("B")}});
     neighbour::PairLine good{}, bad{};
     good[2] = vb::Variant(QStringLiteral("新"));
     bad[5] = vb::Variant(QString(300, u'x'));  // beyond the 255 characters of 主要接点

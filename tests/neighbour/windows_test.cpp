@@ -40,7 +40,8 @@ protected:
         for (const char* f : {"kl_opt1", "kl_OPT3", "kl_OPT3_2", "kl_OPT3_2_1"})
             ASSERT_TRUE(testsupport::writeBytes(
                 path(QStringLiteral("Cor_V8/%1.crf").arg(QString::fromUtf8(f))),
-                testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES "/Cor_V8/%1.crf").arg(QString::fromUtf8(f)))));
+                testsupport::readBytes(
+                    QStringLiteral(KELST_SOURCE_RESOURCES "/Cor_V8/%1.crf").arg(QString::fromUtf8(f)))));
         report::Control::setRecorder(&pages);
         kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
     }
@@ -160,7 +161,8 @@ TEST_F(NeighbourWindowsTest, ReviewTwentySixRowsMakeTwoPagesAndBlocksByClass)
 // a plain line at its place.
 TEST_F(NeighbourWindowsTest, ReviewTextsLongerThanTheirColumnStayInIt)
 {
-    writePairRows(2, [](int i) { return i == 1 ? QStringLiteral("1 国道134号沿い（稲村ヶ崎）") : QStringLiteral("2"); });
+    writePairRows(2,
+                  [](int i) { return i == 1 ? QStringLiteral("1 国道134号沿い（稲村ヶ崎）") : QStringLiteral("2"); });
     ui::script::answer(ui::vbNo);
     neighbour::ReviewOptions o;
     o.marked = 1;
@@ -197,7 +199,8 @@ TEST_F(NeighbourWindowsTest, ReviewAppraiserNamesAreFittedNotBroken)
     writePairRows(2, [](int i) { return QString::number(i); });
     {
         auto db = jet::OpenDatabase(neighbour::Opt1Path(folder()));
-        db->Execute(QStringLiteral("UPDATE 主テーブル SET 担当者A = '勅使河原　三四郎', 担当者B = '高橋　健' WHERE 行番号 = 1"));
+        db->Execute(QStringLiteral(
+            "UPDATE 主テーブル SET 担当者A = '勅使河原　三四郎', 担当者B = '高橋　健' WHERE 行番号 = 1"));
         db->Close();
     }
     ui::script::answer(ui::vbNo);
@@ -376,7 +379,8 @@ TEST_F(NeighbourWindowsTest, ScreenshotsWhenAsked)
     writeTitle({{101, QStringLiteral("北市")}, {102, QStringLiteral("南町")}});
     writePairRows(3, [](int i) { return QString::number(i); });
     writeSites(101, QStringLiteral("北市"), {Site{QStringLiteral("住"), 1}, Site{QStringLiteral("商"), 2}});
-    writePrices(101, QStringLiteral("北市"), {Price{QStringLiteral("住"), 1, 0, 52000}, Price{QStringLiteral("商"), 2, 0, 81000}});
+    writePrices(101, QStringLiteral("北市"),
+                {Price{QStringLiteral("住"), 1, 0, 52000}, Price{QStringLiteral("商"), 2, 0, 81000}});
     ui::script::answer(ui::vbOK);
     ui::script::answer(ui::vbOK);
     kl_opt1 a;
@@ -436,8 +440,9 @@ TEST_F(NeighbourWindowsTest, ScreenshotsWhenAsked)
     o.block = QStringLiteral("東部");
     o.kind = MduPrint_V7::kPdf;
     neighbour::PrintContactReview(o);
-    for (auto [twoPrices, portrait, name] : {std::tuple{false, false, "list_standard"}, std::tuple{true, false, "list_two"},
-                                             std::tuple{true, true, "list_portrait"}}) {
+    for (auto [twoPrices, portrait, name] :
+         {std::tuple{false, false, "list_standard"}, std::tuple{true, false, "list_two"},
+          std::tuple{true, true, "list_portrait"}}) {
         kl_opt3 d;
         d.Disp();
         d.vaSpread1->SetText(1, 1, vb::Variant(QStringLiteral("1")));
@@ -452,7 +457,6 @@ TEST_F(NeighbourWindowsTest, ScreenshotsWhenAsked)
 }
 
 }  // namespace
-
 
 // The standard-site price list in its three layouts with the longest values the site
 // file holds beside ordinary ones: site 1 with a site number, address and appraiser as
@@ -507,9 +511,8 @@ TEST_F(NeighbourWindowsTest, PriceListKeepsTheLongestValuesInTheirColumns)
         ui::script::answer(ui::vbNo);
         w.kl_opt3_prn(MduPrint_V7::kPdf);
         ASSERT_EQ(pages.size(), 1u) << l.label;
-        const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings, [&](const QString& t) {
-            return testsupport::HoldsOneOf(t, longest);
-        });
+        const testsupport::PageFit fit = testsupport::CheckPage(
+            pages[0].form, pages[0].settings, [&](const QString& t) { return testsupport::HoldsOneOf(t, longest); });
         EXPECT_TRUE(fit.faults.isEmpty()) << l.label << ":\n" << fit.faults.join(u'\n').toStdString();
         int located = 0, long80 = 0, names = 0, numbers = 0;
         for (const auto& t : fit.texts) {
@@ -556,10 +559,13 @@ TEST_F(NeighbourWindowsTest, ReviewKeepsTheLongestValuesInTheirColumns)
     auto longestOf = [&](const char16_t* field, const QString& seed) {
         return testsupport::LongestValue(opt1, QStringLiteral("主テーブル"), QString::fromUtf16(field), seed);
     };
-    const QStringList longest{longestOf(u"主要接点", QStringLiteral("本町通り")), longestOf(u"公基Ａ", QStringLiteral("公基一致")),
-                              longestOf(u"担当者Ａ", nameA), longestOf(u"行市区町村", name),
+    const QStringList longest{longestOf(u"主要接点", QStringLiteral("本町通り")),
+                              longestOf(u"公基Ａ", QStringLiteral("公基一致")),
+                              longestOf(u"担当者Ａ", nameA),
+                              longestOf(u"行市区町村", name),
                               longestOf(u"行宅地番号", QStringLiteral("那智勝浦町天満－１２")),
-                              longestOf(u"公基Ｂ", QStringLiteral("公基一致")), longestOf(u"担当者Ｂ", nameB)};
+                              longestOf(u"公基Ｂ", QStringLiteral("公基一致")),
+                              longestOf(u"担当者Ｂ", nameB)};
     {
         const QString f = neighbour::Opt1Path(folder());
         jet::DatabasePtr slot;
@@ -573,7 +579,8 @@ TEST_F(NeighbourWindowsTest, ReviewKeepsTheLongestValuesInTheirColumns)
             rs->AddNew();
             set(u"市区町村№", 101.0);
             set(u"市区町村", name);
-            set(u"標準宅地番号", numbered ? QStringLiteral("天満") : QStringLiteral("那智勝浦町天満－%1").arg(QChar(u'０' + i % 10)));
+            set(u"標準宅地番号",
+                numbered ? QStringLiteral("天満") : QStringLiteral("那智勝浦町天満－%1").arg(QChar(u'０' + i % 10)));
             set(u"標準宅地番号１", numbered ? 9999.0 - i : 0.0);
             set(u"標準宅地番号２", numbered ? 999999.0 : 0.0);
             set(u"行番号", static_cast<double>(i));
@@ -586,7 +593,9 @@ TEST_F(NeighbourWindowsTest, ReviewKeepsTheLongestValuesInTheirColumns)
             set(u"格差率", -999.0);
             set(u"内外区分", i % 2 ? QStringLiteral("内") : QStringLiteral("外"));
             set(u"行市区町村", atLongest ? longest[3] : name);
-            set(u"行宅地番号", atLongest ? longest[4] : numbered ? QStringLiteral("天満") : QStringLiteral("那智勝浦町天満－１２"));
+            set(u"行宅地番号", atLongest  ? longest[4]
+                               : numbered ? QStringLiteral("天満")
+                                          : QStringLiteral("那智勝浦町天満－１２"));
             set(u"行宅地番号１", numbered ? 9999.0 : 0.0);
             set(u"行宅地番号２", numbered ? 999999.0 : 0.0);
             set(u"公基Ｂ", atLongest ? longest[5] : QStringLiteral("公基一致"));
@@ -603,9 +612,7 @@ TEST_F(NeighbourWindowsTest, ReviewKeepsTheLongestValuesInTheirColumns)
     o.kind = MduPrint_V7::kPdf;
     EXPECT_EQ(neighbour::PrintContactReview(o), 1);
     ASSERT_EQ(pages.size(), 1u);
-    auto isLongest = [&](const QString& t) {
-        return testsupport::HoldsOneOf(t, longest);
-    };
+    auto isLongest = [&](const QString& t) { return testsupport::HoldsOneOf(t, longest); };
     const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings, isLongest);
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
     int names = 0, appraisers = 0;

@@ -62,8 +62,9 @@ TEST(Kensaku, WorkedExamples)
         {{list(QStringLiteral("所在地番"), {{1, QStringLiteral("12*")}}),
           range(QStringLiteral("最寄駅m"), QStringLiteral("以下"), QStringLiteral("800")),
           range(QStringLiteral("指定容積率"), QStringLiteral("～"), QStringLiteral("100"), QStringLiteral("200"))},
-         QStringLiteral("SELECT * From 主テーブル WHERE ((主テーブル.所在地番 Like ?)) and ((主テーブル.最寄駅m <= ?)) and "
-                        "((主テーブル.指定容積率 >= ? And 主テーブル.指定容積率 <= ?))"),
+         QStringLiteral(
+             "SELECT * From 主テーブル WHERE ((主テーブル.所在地番 Like ?)) and ((主テーブル.最寄駅m <= ?)) and "
+             "((主テーブル.指定容積率 >= ? And 主テーブル.指定容積率 <= ?))"),
          {vb::Variant(QStringLiteral("*12*")), vb::Variant(800.0), vb::Variant(100.0), vb::Variant(200.0)}},
         {{range(QStringLiteral("指定建ぺい率"), QStringLiteral("以上"), QStringLiteral("60"))},
          QStringLiteral("SELECT * From 主テーブル WHERE ((主テーブル.指定建ぺい率 >= ?))"),
@@ -107,7 +108,8 @@ TEST(Kensaku, AnOperatorWithAnEmptyBoundIsFound)
     EXPECT_EQ(prefecture::MissingBound({list(QStringLiteral("区域"), {}),
                                         range(QStringLiteral("地積"), QStringLiteral("～"), QStringLiteral("1"))}),
               1);
-    EXPECT_EQ(prefecture::MissingBound({range(QStringLiteral("地積"), QStringLiteral("以上"), QStringLiteral("0"))}), -1);
+    EXPECT_EQ(prefecture::MissingBound({range(QStringLiteral("地積"), QStringLiteral("以上"), QStringLiteral("0"))}),
+              -1);
     EXPECT_EQ(prefecture::MissingBound({range(QStringLiteral("地積"), QString(), QString())}), -1);
 }
 
@@ -124,7 +126,7 @@ TEST_F(ExtractionQueryTest, TypedValuesMatchLiterally)
     {
         auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         const QString places[] = {QStringLiteral("O'Brien"), QStringLiteral("1?2"), QStringLiteral("1x2"),
-                                  QStringLiteral("a[b]c"), QStringLiteral("#5"), QStringLiteral("75")};
+                                  QStringLiteral("a[b]c"),   QStringLiteral("#5"),  QStringLiteral("75")};
         int n = 0;
         for (const QString& place : places) {
             rs->AddNew();

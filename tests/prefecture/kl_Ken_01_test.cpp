@@ -70,7 +70,7 @@ TEST_F(TickTest, ShiftClickTicksTheRunDownFromTheRowLeft)
         const bool ctrl = QString::fromUtf8(c.name) == u"shift ctrl";
         for (const Step& s : c.steps)
             clickCell(window.vaSpread1, s.col, s.row,
-                  s.shift ? (ctrl ? Qt::ShiftModifier | Qt::ControlModifier : Qt::ShiftModifier) : Qt::NoModifier);
+                      s.shift ? (ctrl ? Qt::ShiftModifier | Qt::ControlModifier : Qt::ShiftModifier) : Qt::NoModifier);
         EXPECT_EQ(ticks(), c.after);
     }
 }
@@ -93,10 +93,11 @@ protected:
     void create(const QString& p, const QStringList& only = {})
     {
         auto db = jet::CreateDatabase(p);
-        const std::tuple<const char16_t*, bool, int> defs[] = {
-            {u"実数テーブル", false, jet::dbDouble},   {u"文字テーブル", false, jet::dbText},
-            {u"メモテーブル", false, jet::dbMemo},     {u"SS実数テーブル", true, jet::dbDouble},
-            {u"SS文字テーブル", true, jet::dbText}};
+        const std::tuple<const char16_t*, bool, int> defs[] = {{u"実数テーブル", false, jet::dbDouble},
+                                                               {u"文字テーブル", false, jet::dbText},
+                                                               {u"メモテーブル", false, jet::dbMemo},
+                                                               {u"SS実数テーブル", true, jet::dbDouble},
+                                                               {u"SS文字テーブル", true, jet::dbText}};
         for (const auto& [name, sheet, type] : defs)
             if (only.isEmpty() || only.contains(QString::fromUtf16(name)))
                 db->CreateTable(table(QString::fromUtf16(name), sheet, type));
@@ -175,10 +176,12 @@ TEST_F(PrefectureTest, UseClassListTakesTheFirst21ItemsThatAreNotBlank)
         auto db = jet::OpenDatabase(kl_mst::NumberMasterPath(2));
         auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         // Added out of key order; lines 2 and 5 are blank.
-        for (int n : {30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}) {
+        for (int n : {30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16,
+                      15, 14, 13, 12, 11, 10, 9,  8,  7,  6,  5,  4,  3,  2,  1}) {
             rs->AddNew();
             rs->SetValue(QStringLiteral("行番号"), static_cast<double>(n));
-            rs->SetValue(QStringLiteral("項目"), n == 2 || n == 5 ? QStringLiteral("  ") : QStringLiteral("用途%1").arg(n));
+            rs->SetValue(QStringLiteral("項目"),
+                         n == 2 || n == 5 ? QStringLiteral("  ") : QStringLiteral("用途%1").arg(n));
             rs->Update();
         }
     }

@@ -8,20 +8,20 @@
 
 #include "common/settings_files.h"
 #include "data/schema.h"
+#include "key_events.h"
 #include "platform/grid/spread_grid.h"
+#include "platform/report/control.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/vb/conversion.h"
-#include "platform/report/control.h"
 #include "prefecture/kl_prn_Ken_02.h"
-#include "key_events.h"
 #include "text_fit.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QCheckBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -76,7 +76,8 @@ TEST_F(ListTest, OpeningNamesTheFileAndLoadsNothing)
     EXPECT_EQ(w.LblFileName(), prefectureFile());
     EXPECT_EQ(w.vaSpread1->MaxRows(), 0);
     EXPECT_EQ(ui::script::prompts().front(),
-              QStringLiteral("県全体集計ファイルを作成しますか？\r\n前回作成後から変更がない場合、作成する必要はありません。"));
+              QStringLiteral(
+                  "県全体集計ファイルを作成しますか？\r\n前回作成後から変更がない場合、作成する必要はありません。"));
     EXPECT_EQ(w.CSVName_Get(), QStringLiteral("令和8年東京都メモ"));
 }
 
@@ -97,19 +98,19 @@ TEST_F(ListTest, LoadMapsFieldsToColumns)
         QString text;
     };
     const Case cases[] = {
-        {1, QStringLiteral("0")},         // 変更
-        {2, QStringLiteral("0")},         // 入力済 forced 0
-        {12, QStringLiteral("0")},        // 印
-        {13, QStringLiteral("101")},      // 市区町村№
+        {1, QStringLiteral("0")},     // 変更
+        {2, QStringLiteral("0")},     // 入力済 forced 0
+        {12, QStringLiteral("0")},    // 印
+        {13, QStringLiteral("101")},  // 市区町村№
         {16, QStringLiteral("A")},
-        {21, QString()},                  // code 0: empty cell
+        {21, QString()},  // code 0: empty cell
         {22, QStringLiteral("住宅")},
-        {27, QStringLiteral("3")},        // 予備数字 as 課税用途区分№
+        {27, QStringLiteral("3")},  // 予備数字 as 課税用途区分№
         {28, QStringLiteral("課税")},
-        {32, QStringLiteral("0")},        // 緯度 Null: 0
-        {33, QString()},                  // 経度 Null: empty
-        {41, QStringLiteral("0")},        // 地積 Null: 0
-        {63, QStringLiteral("350")},      // 最寄駅m found as 最寄駅ｍ
+        {32, QStringLiteral("0")},    // 緯度 Null: 0
+        {33, QString()},              // 経度 Null: empty
+        {41, QStringLiteral("0")},    // 地積 Null: 0
+        {63, QStringLiteral("350")},  // 最寄駅m found as 最寄駅ｍ
         {160, QStringLiteral("項目の文")},
         {170, QString()},
     };
@@ -122,12 +123,17 @@ TEST_F(ListTest, LoadMapsFieldsToColumns)
 TEST_F(ListTest, StatisticsIgnoreZerosAndRoundTheirAverages)
 {
     addSites({site(101, QStringLiteral("千代田区"), QStringLiteral("A"), 1,
-                   {{QStringLiteral("今回標準価格A"), 0.0}, {QStringLiteral("前回標準価格B"), 123456.0}, {QStringLiteral("率1"), 101.25}}),
+                   {{QStringLiteral("今回標準価格A"), 0.0},
+                    {QStringLiteral("前回標準価格B"), 123456.0},
+                    {QStringLiteral("率1"), 101.25}}),
               site(101, QStringLiteral("千代田区"), QStringLiteral("B"), 2,
-                   {{QStringLiteral("今回標準価格A"), 120000.0}, {QStringLiteral("前回標準価格B"), 123470.0}, {QStringLiteral("率1"), 99.3}}),
+                   {{QStringLiteral("今回標準価格A"), 120000.0},
+                    {QStringLiteral("前回標準価格B"), 123470.0},
+                    {QStringLiteral("率1"), 99.3}}),
               site(101, QStringLiteral("千代田区"), QStringLiteral("C"), 3,
                    {{QStringLiteral("今回標準価格A"), 95000.0}, {QStringLiteral("前回鑑定価格D"), 900000000.0}}),
-              site(101, QStringLiteral("千代田区"), QStringLiteral("D"), 4, {{QStringLiteral("前回鑑定価格D"), 800000000.0}})});
+              site(101, QStringLiteral("千代田区"), QStringLiteral("D"), 4,
+                   {{QStringLiteral("前回鑑定価格D"), 800000000.0}})});
     auto w = openAndLoad();
     auto stat = [&](int col, int row) { return vb::Val(cellText(w->vaSpread2, col, row)); };
     EXPECT_EQ(stat(2, 1), 95000);   // 最小値
@@ -138,7 +144,7 @@ TEST_F(ListTest, StatisticsIgnoreZerosAndRoundTheirAverages)
     EXPECT_EQ(stat(3, 3), 123460);  // half up to tens
     EXPECT_DOUBLE_EQ(stat(6, 3), 100.3);
     EXPECT_EQ(cellText(w->vaSpread2, 4, 4), QString());  // no value: column left empty
-    EXPECT_EQ(stat(5, 5), 1700000000);                // sums beyond a billion are kept
+    EXPECT_EQ(stat(5, 5), 1700000000);                   // sums beyond a billion are kept
     EXPECT_EQ(stat(5, 1), 800000000);
 }
 
@@ -158,10 +164,11 @@ TEST_F(ListTest, UpgradeAddsTheNineFieldsInOrderAndNothingToACurrentFile)
 {
     // An older file: the current layout without the nine newer fields.
     schema::DatabaseSchema old = schema::Prefecture();
-    const QStringList newer = {QStringLiteral("最寄幹線№"), QStringLiteral("最寄幹線"), QStringLiteral("最寄駅直線距離ｍ"),
-                               QStringLiteral("最寄バス停直線距離ｍ"), QStringLiteral("圏域中心直線距離ｍ"),
-                               QStringLiteral("商業中心直線距離ｍ"), QStringLiteral("幹線道路直線距離ｍ"),
-                               QStringLiteral("地域の種別№"), QStringLiteral("地域の種別")};
+    const QStringList newer = {QStringLiteral("最寄幹線№"),          QStringLiteral("最寄幹線"),
+                               QStringLiteral("最寄駅直線距離ｍ"),   QStringLiteral("最寄バス停直線距離ｍ"),
+                               QStringLiteral("圏域中心直線距離ｍ"), QStringLiteral("商業中心直線距離ｍ"),
+                               QStringLiteral("幹線道路直線距離ｍ"), QStringLiteral("地域の種別№"),
+                               QStringLiteral("地域の種別")};
     auto& fields = old.tables[0].fields;
     std::erase_if(fields, [&](const schema::FieldDef& f) { return newer.contains(f.name); });
     const QString p = file(QStringLiteral("old.mdb"));
@@ -178,11 +185,11 @@ TEST_F(ListTest, UpgradeAddsTheNineFieldsInOrderAndNothingToACurrentFile)
     prefecture::UpgradePrefectureFields(*db);
     const QStringList after = names(*db);
     ASSERT_EQ(after.size(), before + 9);
-    EXPECT_EQ(after.mid(before), (QStringList{QStringLiteral("最寄幹線№"), QStringLiteral("最寄幹線"),
-                                               QStringLiteral("最寄駅直線距離m"), QStringLiteral("最寄バス停直線距離m"),
-                                               QStringLiteral("圏域中心直線距離m"), QStringLiteral("商業中心直線距離m"),
-                                               QStringLiteral("幹線道路直線距離m"), QStringLiteral("地域の種別№"),
-                                               QStringLiteral("地域の種別")}));
+    EXPECT_EQ(after.mid(before),
+              (QStringList{QStringLiteral("最寄幹線№"), QStringLiteral("最寄幹線"), QStringLiteral("最寄駅直線距離m"),
+                           QStringLiteral("最寄バス停直線距離m"), QStringLiteral("圏域中心直線距離m"),
+                           QStringLiteral("商業中心直線距離m"), QStringLiteral("幹線道路直線距離m"),
+                           QStringLiteral("地域の種別№"), QStringLiteral("地域の種別")}));
     // A current file, spelled with full-width letters, gains nothing.
     auto current = jet::OpenDatabase(prefectureFile());
     const QStringList currentNames = names(*current);
@@ -192,7 +199,8 @@ TEST_F(ListTest, UpgradeAddsTheNineFieldsInOrderAndNothingToACurrentFile)
 
 TEST_F(ListTest, TheListIsReadOnly)
 {
-    addSites({site(101, QStringLiteral("千代田区"), QStringLiteral("A"), 1, {{QStringLiteral("所在地番"), QStringLiteral("一番町")}})});
+    addSites({site(101, QStringLiteral("千代田区"), QStringLiteral("A"), 1,
+                   {{QStringLiteral("所在地番"), QStringLiteral("一番町")}})});
     auto w = openAndLoad();
     ASSERT_EQ(w->vaSpread1->MaxRows(), 1);
     EXPECT_TRUE(w->vaSpread1->userMoveTo(30, 1));
@@ -230,7 +238,8 @@ TEST_F(ListTest, StoredSortKeysOrderTheLoad)
               site(101, QStringLiteral("千代田区"), QStringLiteral("C"), 3, {{QStringLiteral("地積"), 200.0}})});
     const QString ini = file(QStringLiteral("ZkSystem.ini"));
     ZkGlobal::WriteIniString(QStringLiteral("Sort(kl_Ken_02)"), QStringLiteral("項目2"), ini, QStringLiteral("地積"));
-    ZkGlobal::WriteIniString(QStringLiteral("Sort(kl_Ken_02)"), QStringLiteral("ソート順2"), ini, QStringLiteral("降順"));
+    ZkGlobal::WriteIniString(QStringLiteral("Sort(kl_Ken_02)"), QStringLiteral("ソート順2"), ini,
+                             QStringLiteral("降順"));
     auto w = openAndLoad();
     EXPECT_EQ(cellText(w->vaSpread1, 16, 1), QStringLiteral("B"));
     EXPECT_EQ(cellText(w->vaSpread1, 16, 3), QStringLiteral("A"));
@@ -239,8 +248,9 @@ TEST_F(ListTest, StoredSortKeysOrderTheLoad)
 
 TEST_F(ListTest, CsvIsCp932WithCrLfAndQuotesEditCells)
 {
-    addSites({site(101, QStringLiteral("千代田区"), QStringLiteral("A"), 7,
-                   {{QStringLiteral("所在地番"), QStringLiteral("丸の内1")}, {QStringLiteral("今回標準価格A"), 1234567.0}})});
+    addSites({site(
+        101, QStringLiteral("千代田区"), QStringLiteral("A"), 7,
+        {{QStringLiteral("所在地番"), QStringLiteral("丸の内1")}, {QStringLiteral("今回標準価格A"), 1234567.0}})});
     auto w = openAndLoad();
     const QString out = file(QStringLiteral("out.csv"));
     ui::script::answerPath(out);  // the save dialog
@@ -249,7 +259,8 @@ TEST_F(ListTest, CsvIsCp932WithCrLfAndQuotesEditCells)
     ASSERT_FALSE(bytes.isEmpty());
     // Read back through iconv, independently of our own code page tables.
     QProcess iconv;
-    iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("CP932"), QStringLiteral("-t"), QStringLiteral("UTF-8"), out});
+    iconv.start(QStringLiteral("iconv"),
+                {QStringLiteral("-f"), QStringLiteral("CP932"), QStringLiteral("-t"), QStringLiteral("UTF-8"), out});
     ASSERT_TRUE(iconv.waitForFinished());
     ASSERT_EQ(iconv.exitCode(), 0);
     const QString text = QString::fromUtf8(iconv.readAllStandardOutput());
@@ -282,7 +293,8 @@ TEST_F(ListTest, ShiftWithTheMouseMarksTheRangeOnlyInTheMarkColumn)
 {
     std::vector<Values> rows;
     for (int i = 1; i <= 6; ++i)
-        rows.push_back(site(101, QStringLiteral("千代田区"), QStringLiteral("中"), i, {{QStringLiteral("標準宅地番号１"), double(i)}}));
+        rows.push_back(site(101, QStringLiteral("千代田区"), QStringLiteral("中"), i,
+                            {{QStringLiteral("標準宅地番号１"), double(i)}}));
     addSites(rows);
     auto w = openAndLoad();
     w->resize(1366, 768);
@@ -309,7 +321,7 @@ TEST_F(ListTest, ShiftWithTheMouseMarksTheRangeOnlyInTheMarkColumn)
     };
     struct Case {
         const char* name;
-        int from, to;  // the range: the row left and the row entered
+        int from, to;          // the range: the row left and the row entered
         const char16_t* jump;  // the column the active cell is put in afterwards
         Qt::KeyboardModifiers mods;
         QString before, after;
@@ -327,7 +339,8 @@ TEST_F(ListTest, ShiftWithTheMouseMarksTheRangeOnlyInTheMarkColumn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (int r = 1; r <= 6; ++r)
-            g->SetText(prefecture::kMarkColumn, r, vb::Variant(c.before[r - 1] == u' ' ? QString() : QString(c.before[r - 1])));
+            g->SetText(prefecture::kMarkColumn, r,
+                       vb::Variant(c.before[r - 1] == u' ' ? QString() : QString(c.before[r - 1])));
         ASSERT_TRUE(g->userMoveTo(19, c.from == 1 ? 2 : 1));
         ASSERT_TRUE(g->userMoveTo(19, c.from));
         ASSERT_TRUE(g->userMoveTo(19, c.to));
@@ -355,17 +368,20 @@ TEST_F(ListTest, ThePrintFromItsDialogHoldsTheLongestValues)
 {
     for (const char* form : {"kl_Ken_02_01", "kl_Ken_02_02"}) {
         const QString name = QString::fromLatin1(form) + QStringLiteral(".crf");
-        ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("Cor_V8/") + name),
-                                            testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES "/Cor_V8/") + name)));
+        ASSERT_TRUE(
+            testsupport::writeBytes(path(QStringLiteral("Cor_V8/") + name),
+                                    testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES "/Cor_V8/") + name)));
     }
     const QString municipality = QStringLiteral("東牟婁郡那智勝浦町");
-    const QString address = QStringLiteral("東牟婁郡那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６、同字上地蔵ケ谷１２３５番地の７８、"
-                                           "同字中地蔵ケ谷１２３６番地の９０、同字北地蔵ケ谷１２３７番地ほか３筆");
+    const QString address = QStringLiteral(
+        "東牟婁郡那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６、同字上地蔵ケ谷１２３５番地の７８、"
+        "同字中地蔵ケ谷１２３６番地の９０、同字北地蔵ケ谷１２３７番地ほか３筆");
     ASSERT_EQ(address.size(), 80);
     std::vector<Values> rows;
     for (int i = 1; i <= 2; ++i) {
         const bool numbered = i == 2;
-        rows.push_back(site(101, municipality, numbered ? QStringLiteral("那智勝浦町天満") : QStringLiteral("那智勝浦町天満－１２"), i,
+        rows.push_back(site(101, municipality,
+                            numbered ? QStringLiteral("那智勝浦町天満") : QStringLiteral("那智勝浦町天満－１２"), i,
                             {{QStringLiteral("標準宅地番号１"), numbered ? 9999.0 : 0.0},
                              {QStringLiteral("標準宅地番号２"), numbered ? 999999.0 : 0.0},
                              {QStringLiteral("用途区分"), QStringLiteral("併住")},
@@ -414,9 +430,8 @@ TEST_F(ListTest, ThePrintFromItsDialogHoldsTheLongestValues)
         testsupport::click(dialog.CSCmdBtn1[3]);
         report::Control::setRecorder(nullptr);
         ASSERT_EQ(pages.size(), 1u);
-        const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings, [&](const QString& t) {
-            return t == title || t == heading;
-        });
+        const testsupport::PageFit fit = testsupport::CheckPage(
+            pages[0].form, pages[0].settings, [&](const QString& t) { return t == title || t == heading; });
         EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
         int seen = 0;
         for (const auto& t : fit.texts) {

@@ -18,18 +18,24 @@ protected:
     void SetUp() override
     {
         PrefectureTest::SetUp();
-        writeTitle(QStringLiteral("東京都"), {{101, QStringLiteral("千代田区")}, {0, QString()}, {102, QStringLiteral("中央区")}});
+        writeTitle(QStringLiteral("東京都"),
+                   {{101, QStringLiteral("千代田区")}, {0, QString()}, {102, QStringLiteral("中央区")}});
         addRows(101, QStringLiteral("_h"), QStringLiteral("主テーブル"),
-                {site(101, QStringLiteral("千代田区"), QStringLiteral("A"), 1, {{QStringLiteral("所在地番"), QStringLiteral("一番町1")}}),
+                {site(101, QStringLiteral("千代田区"), QStringLiteral("A"), 1,
+                      {{QStringLiteral("所在地番"), QStringLiteral("一番町1")}}),
                  site(101, QStringLiteral("千代田区"), QStringLiteral("B"), 2)});
         addRows(101, QStringLiteral("_h"), QStringLiteral("サブテーブル"),
-                {site(101, QStringLiteral("千代田区"), QStringLiteral("A"), 0, {{QStringLiteral("街路その他"), QStringLiteral("角地")}})});
+                {site(101, QStringLiteral("千代田区"), QStringLiteral("A"), 0,
+                      {{QStringLiteral("街路その他"), QStringLiteral("角地")}})});
         addRows(101, QStringLiteral("_m"), QStringLiteral("主テーブル"),
-                {site(101, QStringLiteral("千代田区"), QStringLiteral("A"), 0, {{QStringLiteral("今回標準価格A"), 500000.0}}),
+                {site(101, QStringLiteral("千代田区"), QStringLiteral("A"), 0,
+                      {{QStringLiteral("今回標準価格A"), 500000.0}}),
                  // A memo price whose site has no record.
-                 site(101, QStringLiteral("千代田区"), QStringLiteral("Z"), 0, {{QStringLiteral("今回標準価格A"), 70000.0}})});
+                 site(101, QStringLiteral("千代田区"), QStringLiteral("Z"), 0,
+                      {{QStringLiteral("今回標準価格A"), 70000.0}})});
         addRows(102, QStringLiteral("_k"), QStringLiteral("主テーブル"),
-                {site(102, QStringLiteral("中央区"), QStringLiteral("C"), 0, {{QStringLiteral("第1項目"), QStringLiteral("メモ")}})});
+                {site(102, QStringLiteral("中央区"), QStringLiteral("C"), 0,
+                      {{QStringLiteral("第1項目"), QStringLiteral("メモ")}})});
     }
     QString target() const { return file(QStringLiteral("kl_東京都.mdb")); }
 
@@ -38,7 +44,8 @@ protected:
     {
         QStringList sites;
         auto db = jet::OpenDatabase(file);
-        auto rs = db->OpenRecordset(QStringLiteral("SELECT 標準宅地番号 FROM 主テーブル ORDER BY 標準宅地番号"), jet::dbOpenSnapshot);
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT 標準宅地番号 FROM 主テーブル ORDER BY 標準宅地番号"),
+                                    jet::dbOpenSnapshot);
         for (; !rs->IsEOF(); rs->MoveNext()) sites << rs->Value(QStringLiteral("標準宅地番号")).toText();
         return sites;
     }
@@ -53,14 +60,15 @@ protected:
     void addMemoRowOfB()
     {
         addRows(101, QStringLiteral("_m"), QStringLiteral("主テーブル"),
-                {site(101, QStringLiteral("千代田区"), QStringLiteral("B"), 0, {{QStringLiteral("今回標準価格A"), 300000.0}})});
+                {site(101, QStringLiteral("千代田区"), QStringLiteral("B"), 0,
+                      {{QStringLiteral("今回標準価格A"), 300000.0}})});
     }
 
     vb::Variant valueOf(const QString& siteNumber, const QString& field)
     {
         auto db = jet::OpenDatabase(target());
-        auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル WHERE 標準宅地番号 = ?"), jet::dbOpenSnapshot,
-                                    {vb::Variant(siteNumber)});
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル WHERE 標準宅地番号 = ?"),
+                                    jet::dbOpenSnapshot, {vb::Variant(siteNumber)});
         EXPECT_FALSE(rs->IsEOF()) << siteNumber.toStdString();
         return rs->IsEOF() ? vb::Variant() : rs->Value(field);
     }
@@ -190,12 +198,9 @@ TEST(PrefectureFileName, StaysInTheFolder)
         QString text, stem;
     };
     const Case cases[] = {
-        {QStringLiteral("東京都"), QStringLiteral("東京都")},
-        {QStringLiteral("../../etc/x"), QStringLiteral(".etcx")},
-        {QStringLiteral("..\\都"), QStringLiteral(".都")},
-        {QStringLiteral("a..b"), QStringLiteral("a.b")},
-        {QStringLiteral("県\t\n名"), QStringLiteral("県名")},
-        {QString(), QString()},
+        {QStringLiteral("東京都"), QStringLiteral("東京都")}, {QStringLiteral("../../etc/x"), QStringLiteral(".etcx")},
+        {QStringLiteral("..\\都"), QStringLiteral(".都")},    {QStringLiteral("a..b"), QStringLiteral("a.b")},
+        {QStringLiteral("県\t\n名"), QStringLiteral("県名")}, {QString(), QString()},
     };
     for (const Case& c : cases) {
         const QString stem = kelst::PrefectureFileStem(c.text);

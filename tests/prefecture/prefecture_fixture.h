@@ -71,6 +71,7 @@ protected:
     // Every row of the prefecture file as text, in key order.
     static QStringList dump(const QString& path)
     {
-        return testsupport::QueryLines(path, QStringLiteral("SELECT * FROM 主テーブル ORDER BY 市区町村№, 標準宅地番号"));
+        return testsupport::QueryLines(path,
+                                       QStringLiteral("SELECT * FROM 主テーブル ORDER BY 市区町村№, 標準宅地番号"));
     }
 };

@@ -47,8 +47,9 @@ protected:
 
 TEST_F(PatternTest, SaveAndRestoreByFieldAndConditionNumber)
 {
-    ASSERT_TRUE(kelst::SavePrintPattern(patterns(), {QStringLiteral("東部"), QStringLiteral("印刷"), QStringLiteral("見出し"), QStringLiteral("標準")},
-                                        grid(QStringLiteral("中央区"))));
+    ASSERT_TRUE(kelst::SavePrintPattern(
+        patterns(), {QStringLiteral("東部"), QStringLiteral("印刷"), QStringLiteral("見出し"), QStringLiteral("標準")},
+        grid(QStringLiteral("中央区"))));
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("登録しました！"));
     // One row per unlocked cell of each row with a field: 10 + 3.
     EXPECT_EQ(count(QStringLiteral("SELECT Count(*) FROM サブテーブル")), 13);
@@ -73,8 +74,10 @@ TEST_F(PatternTest, SaveAndRestoreByFieldAndConditionNumber)
 
 TEST_F(PatternTest, LastConditionsAreNeverListedNorAskedAbout)
 {
-    ASSERT_TRUE(kelst::SavePrintPattern(patterns(), {prefecture::kLastPatternTitle, {}, {}, {}}, grid(QStringLiteral("a"))));
-    ASSERT_TRUE(kelst::SavePrintPattern(patterns(), {prefecture::kLastPatternTitle, {}, {}, {}}, grid(QStringLiteral("b"))));
+    ASSERT_TRUE(
+        kelst::SavePrintPattern(patterns(), {prefecture::kLastPatternTitle, {}, {}, {}}, grid(QStringLiteral("a"))));
+    ASSERT_TRUE(
+        kelst::SavePrintPattern(patterns(), {prefecture::kLastPatternTitle, {}, {}, {}}, grid(QStringLiteral("b"))));
     EXPECT_TRUE(ui::script::prompts().empty());
     kelst::SavePrintPattern(patterns(), {QStringLiteral("B案"), {}, {}, {}}, grid(QStringLiteral("b")));
     kelst::SavePrintPattern(patterns(), {QStringLiteral("A案"), {}, {}, {}}, grid(QStringLiteral("a")));
@@ -90,7 +93,8 @@ TEST_F(PatternTest, AFileThatCannotBeWrittenIsNeverConfirmed)
 {
     ASSERT_TRUE(testsupport::writeBytes(patterns(), "this is no database"));
     ui::script::reset();
-    EXPECT_FALSE(kelst::SavePrintPattern(patterns(), {QStringLiteral("東部"), {}, {}, {}}, grid(QStringLiteral("中央区"))));
+    EXPECT_FALSE(
+        kelst::SavePrintPattern(patterns(), {QStringLiteral("東部"), {}, {}, {}}, grid(QStringLiteral("中央区"))));
     const std::vector<QString> prompts = ui::script::prompts();
     ASSERT_FALSE(prompts.empty());
     for (const QString& p : prompts) EXPECT_NE(p, QStringLiteral("登録しました！"));
@@ -99,15 +103,18 @@ TEST_F(PatternTest, AFileThatCannotBeWrittenIsNeverConfirmed)
 
 TEST_F(PatternTest, OverwriteAsksAndNoKeepsTheOldRows)
 {
-    kelst::SavePrintPattern(patterns(), {QStringLiteral("案"), QStringLiteral("一"), {}, {}}, grid(QStringLiteral("一")));
+    kelst::SavePrintPattern(patterns(), {QStringLiteral("案"), QStringLiteral("一"), {}, {}},
+                            grid(QStringLiteral("一")));
     ui::script::reset();
     ui::script::answer(ui::vbNo);
-    EXPECT_FALSE(kelst::SavePrintPattern(patterns(), {QStringLiteral("案"), QStringLiteral("二"), {}, {}}, grid(QStringLiteral("二"))));
+    EXPECT_FALSE(kelst::SavePrintPattern(patterns(), {QStringLiteral("案"), QStringLiteral("二"), {}, {}},
+                                         grid(QStringLiteral("二"))));
     EXPECT_EQ(ui::script::prompts(),
               std::vector<QString>{QStringLiteral("すでに同じタイトルのデータが存在します！更新しても良いですか？")});
     EXPECT_EQ(kelst::ListPrintPatterns(patterns())[0].printTitle, QStringLiteral("一"));
     ui::script::answer(ui::vbYes);
-    EXPECT_TRUE(kelst::SavePrintPattern(patterns(), {QStringLiteral("案"), QStringLiteral("二"), {}, {}}, grid(QStringLiteral("二"))));
+    EXPECT_TRUE(kelst::SavePrintPattern(patterns(), {QStringLiteral("案"), QStringLiteral("二"), {}, {}},
+                                        grid(QStringLiteral("二"))));
     EXPECT_EQ(kelst::ListPrintPatterns(patterns())[0].printTitle, QStringLiteral("二"));
     EXPECT_EQ(count(QStringLiteral("SELECT Count(*) FROM サブテーブル")), 13);
 }
@@ -141,7 +148,8 @@ TEST_F(PatternTest, ConditionWindowKeepsItsLastConditions)
     list.setAttribute(Qt::WA_DeleteOnClose, false);
     {
         jet::DatabasePtr slot;
-        kelst::CreatePrefectureDatabase(1, file(QStringLiteral("kl_東京都.mdb")), slot, QStringLiteral("kl_東京都.MDB"));
+        kelst::CreatePrefectureDatabase(1, file(QStringLiteral("kl_東京都.mdb")), slot,
+                                        QStringLiteral("kl_東京都.MDB"));
     }
     ui::script::answer(ui::vbNo);
     list.Disp();

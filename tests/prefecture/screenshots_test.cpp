@@ -1,8 +1,8 @@
 // Pictures of the prefecture windows at the size of a small screen, for looking at:
 // written into the folder named by KELST_SCREENSHOTS when it is set.
 
-#include "prefecture/kl_Ken_01.h"
 #include "kelst_build_paths.h"
+#include "prefecture/kl_Ken_01.h"
 #include "prefecture/kl_Ken_02.h"
 #include "prefecture/kl_Ken_02_Pat.h"
 #include "prefecture/kl_Ken_02_Select.h"
@@ -16,8 +16,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QLineEdit>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 
 namespace screenshots_test {
@@ -30,9 +30,12 @@ class PrefecturePictures : public PrefectureTest {};
 // longer ones in the smaller type.
 QString location(int m, int s)
 {
-    if (m == 0 && s == 7) return QStringLiteral("千代田区一番町字大手前北側地先埋立地所在地番第一千二百三十四番地の五十六ほか三筆共有地です。");
+    if (m == 0 && s == 7)
+        return QStringLiteral(
+            "千代田区一番町字大手前北側地先埋立地所在地番第一千二百三十四番地の五十六ほか三筆共有地です。");
     if (m == 0 && s == 8)
-        return QStringLiteral("千代田区一番町字大手前北側地先埋立地所在地番第一千二百三十四番地の五十六ほか三筆共有地及び隣接する道路敷地の一部");
+        return QStringLiteral(
+            "千代田区一番町字大手前北側地先埋立地所在地番第一千二百三十四番地の五十六ほか三筆共有地及び隣接する道路敷地の一部");
     return QStringLiteral("一丁目%1番%2").arg(s).arg(m + 1);
 }
 
@@ -42,10 +45,11 @@ TEST_F(PrefecturePictures, WindowsAt1366x768)
     if (out.isEmpty()) GTEST_SKIP() << "KELST_SCREENSHOTS is not set";
     QDir().mkpath(out);
     for (const QString form : {QStringLiteral("kl_Ken_02_01.crf"), QStringLiteral("kl_Ken_02_02.crf")})
-        ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("Cor_V8/") + form),
-                                            testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES "/Cor_V8/") + form)));
+        ASSERT_TRUE(
+            testsupport::writeBytes(path(QStringLiteral("Cor_V8/") + form),
+                                    testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES "/Cor_V8/") + form)));
     const QString wards[] = {QStringLiteral("千代田区"), QStringLiteral("中央区"), QStringLiteral("港区"),
-                             QStringLiteral("新宿区"), QStringLiteral("文京区"), QStringLiteral("台東区")};
+                             QStringLiteral("新宿区"),   QStringLiteral("文京区"), QStringLiteral("台東区")};
     std::vector<std::pair<double, QString>> lines;
     for (int m = 0; m < 6; ++m) lines.push_back({101.0 + m, wards[m]});
     writeTitle(QStringLiteral("東京都"), lines);

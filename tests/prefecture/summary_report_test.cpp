@@ -86,7 +86,8 @@ TEST(SummaryLines, SiteLineFromTheListColumns)
     EXPECT_EQ(itemOf(line, QStringLiteral("交通施設距離")), QStringLiteral("800 ｍ"));
     EXPECT_EQ(itemOf(line, QStringLiteral("区域")), QStringLiteral("(都)"));
     EXPECT_EQ(itemOf(line, QStringLiteral("防火")), QStringLiteral("準防"));
-    EXPECT_EQ(itemOf(prefecture::SiteLine(g.reader(), 1, 7, false, 2), QStringLiteral("用途区分")), QStringLiteral("課税住宅"));
+    EXPECT_EQ(itemOf(prefecture::SiteLine(g.reader(), 1, 7, false, 2), QStringLiteral("用途区分")),
+              QStringLiteral("課税住宅"));
     EXPECT_EQ(itemOf(prefecture::SiteLine(g.reader(), 1, 7, false, 1), QStringLiteral("用途区分")), QString());
     EXPECT_EQ(itemOf(prefecture::SiteLine(g.reader(), 1, 7, false, 0), QStringLiteral("標準宅地番号")), QString());
 }
@@ -100,17 +101,20 @@ TEST(SummaryLines, TextRules)
     EXPECT_EQ(prefecture::StructureText(QStringLiteral("SRC"), 5, 1), QStringLiteral("SRC 5Ｆ 1Ｂ"));
     EXPECT_EQ(prefecture::StructureText(QStringLiteral("W"), 0, 0), QStringLiteral("W "));
     using Z = std::pair<bool, QString>;
-    EXPECT_EQ(prefecture::ZoningText(QStringLiteral("市街化区域"), QStringLiteral("1住居"), 60, 200), (Z{true, QStringLiteral("1住居(60,200)")}));
-    EXPECT_EQ(prefecture::ZoningText(QStringLiteral("市街化調整区域"), QString(), 50, 100), (Z{true, QStringLiteral("｢調区｣ (50,100)")}));
+    EXPECT_EQ(prefecture::ZoningText(QStringLiteral("市街化区域"), QStringLiteral("1住居"), 60, 200),
+              (Z{true, QStringLiteral("1住居(60,200)")}));
+    EXPECT_EQ(prefecture::ZoningText(QStringLiteral("市街化調整区域"), QString(), 50, 100),
+              (Z{true, QStringLiteral("｢調区｣ (50,100)")}));
     EXPECT_EQ(prefecture::ZoningText(QStringLiteral("市街化区域"), QStringLiteral("指定無"), 0, 0).first, false);
-    EXPECT_EQ(prefecture::ZoningText(QStringLiteral("未線引都市計画区域"), QString(), 70, 200), (Z{true, QStringLiteral("(都)(70,200)")}));
+    EXPECT_EQ(prefecture::ZoningText(QStringLiteral("未線引都市計画区域"), QString(), 70, 200),
+              (Z{true, QStringLiteral("(都)(70,200)")}));
     EXPECT_EQ(prefecture::ZoningText(QStringLiteral("その他"), QString(), 70, 200).first, false);
 }
 
 TEST(SummaryLines, LongLocationsTakeTheSmallerType)
 {
     Grid g;
-    g.cells[{30, 1}] = QString(46, QChar(u'地'));  // 92 bytes
+    g.cells[{30, 1}] = QString(46, QChar(u'地'));         // 92 bytes
     g.cells[{30, 2}] = QString(46, QChar(u'地')) + u'1';  // 93 bytes
     EXPECT_FALSE(prefecture::SiteLine(g.reader(), 1, 1, false, 0).compressLocation);
     EXPECT_TRUE(prefecture::SiteLine(g.reader(), 2, 2, false, 0).compressLocation);
@@ -189,7 +193,7 @@ TEST_F(SummaryPdfTest, EighteenRowsPushTheAverageToPageTwo)
 
 TEST_F(SummaryPdfTest, ALocationOf93BytesPrintsSmallerThanOneOf92)
 {
-    list.cells[{30, 1}] = QString(46, QChar(u'長'));        // 92 bytes
+    list.cells[{30, 1}] = QString(46, QChar(u'長'));         // 92 bytes
     list.cells[{30, 2}] = QString(46, QChar(u'短')) + u'1';  // 93 bytes
     const auto words = print(2);
     const testsupport::PdfWord* normal = nullptr;
@@ -232,8 +236,8 @@ TEST_F(SummaryPdfTest, ALongStationNameStaysInItsCell)
 
 TEST_F(SummaryPdfTest, SiteNumberOptionChoosesTheSecondForm)
 {
-    ZkGlobal::WriteIniString(QStringLiteral("kl_prn_Ken_02"), QStringLiteral("ChkTakuchi"), file(QStringLiteral("kelst.ini")),
-                             QStringLiteral("1"));
+    ZkGlobal::WriteIniString(QStringLiteral("kl_prn_Ken_02"), QStringLiteral("ChkTakuchi"),
+                             file(QStringLiteral("kelst.ini")), QStringLiteral("1"));
     list.cells[{16, 1}] = QStringLiteral("中");
     list.cells[{17, 1}] = QStringLiteral("12");
     const auto words = print(1);
@@ -249,9 +253,9 @@ TEST_F(SummaryPdfTest, SiteNumberOptionChoosesTheSecondForm)
 TEST_F(SummaryPdfTest, TheLongestValuesStayInTheirCells)
 {
     const QString shortAddress = QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆");
-    const QString longAddress =
-        QStringLiteral("東牟婁郡那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６、同字上地蔵ケ谷１２３５番地の７８、"
-                       "同字中地蔵ケ谷１２３６番地の９０、同字北地蔵ケ谷１２３７番地ほか３筆");
+    const QString longAddress = QStringLiteral(
+        "東牟婁郡那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６、同字上地蔵ケ谷１２３５番地の７８、"
+        "同字中地蔵ケ谷１２３６番地の９０、同字北地蔵ケ谷１２３７番地ほか３筆");
     ASSERT_EQ(longAddress.size(), 80);
     for (int r = 1; r <= 4; ++r) {
         auto set = [&](int col, const QString& t) { list.cells[{col, r}] = t; };
@@ -298,8 +302,8 @@ TEST_F(SummaryPdfTest, TheLongestValuesStayInTheirCells)
     };
     const Case cases[] = {{"without site numbers", "0", 0}, {"with site numbers", "1", 2}};
     for (const Case& c : cases) {
-        ZkGlobal::WriteIniString(QStringLiteral("kl_prn_Ken_02"), QStringLiteral("ChkTakuchi"), file(QStringLiteral("kelst.ini")),
-                                 QString::fromLatin1(c.siteNumbers));
+        ZkGlobal::WriteIniString(QStringLiteral("kl_prn_Ken_02"), QStringLiteral("ChkTakuchi"),
+                                 file(QStringLiteral("kelst.ini")), QString::fromLatin1(c.siteNumbers));
         std::vector<report::RecordedPage> pages;
         report::Control::setRecorder(&pages);
         for (int r = 1; r <= 4; ++r) list.cells[{35, r}] = QStringLiteral("123456789");

@@ -6,16 +6,16 @@
 #include "pricelist_fixture.h"
 
 #include "common/settings_files.h"
+#include "kit/work_windows.h"
 #include "memoprice/kl_03.h"
 #include "pdf_text.h"
+#include "pick_list_checks.h"
 #include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/file_dialog.h"
-#include "pick_list_checks.h"
 #include "pricelist/kl_prn_03_2.h"
 #include "pricelist/print_run.h"
-#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -271,7 +271,7 @@ TEST_F(MarkedPrintTest, TwoMarkedRowsPrintExactlyThoseSitesInGridOrderAsOneJob)
     municipalityWithSites(12, QStringLiteral("中央区"), 6);
     makeDialog();
     showInMemoWindow(12, QStringLiteral("中央区"), 6, {5, 2});  // rows 2 and 5: sites 5 and 2
-    dialog->Option1[11]->setChecked(true);  // style 12
+    dialog->Option1[11]->setChecked(true);                      // style 12
     dialog->Check6->setChecked(true);
     dialog->Option2[1]->setChecked(true);
     dialog->ImText1[0]->SetText(QStringLiteral("令和"));
@@ -295,14 +295,17 @@ TEST_F(MarkedPrintTest, TwoMarkedRowsPrintExactlyThoseSitesInGridOrderAsOneJob)
     EXPECT_EQ(v.toText(), QStringLiteral("2"));
     work->GetText(6, 2, v);
     EXPECT_EQ(v.toText(), QStringLiteral("5"));  // the grid row
-    EXPECT_EQ(itemValue(pages[0], QStringLiteral("担当不動産鑑定士")), QStringLiteral("評価一，評価二，評価三\r\n評価四"));
+    EXPECT_EQ(itemValue(pages[0], QStringLiteral("担当不動産鑑定士")),
+              QStringLiteral("評価一，評価二，評価三\r\n評価四"));
     EXPECT_EQ(itemValue(pages[0], QStringLiteral("市区町村")), QStringLiteral("中央区"));
     EXPECT_EQ(itemValue(pages[0], QStringLiteral("年度A")), QStringLiteral("令和8"));
     EXPECT_EQ(dialog->AppraiserText(), QStringLiteral("評価一，評価二，評価三\r\n評価四"));
     EXPECT_EQ(dialog->Text1->text(), QStringLiteral("印刷終了しました！"));
     EXPECT_EQ(dialog->CSMeter1->value(), 0);
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格時点№"), QStringLiteral("JitenNo"), dataIni()), QStringLiteral("5"));
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), dataIni()), QStringLiteral("8"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格時点№"), QStringLiteral("JitenNo"), dataIni()),
+              QStringLiteral("5"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), dataIni()),
+              QStringLiteral("8"));
 
     // Other styles print the title record's appraiser whatever Check6 says.
     struct Case {
@@ -364,11 +367,13 @@ TEST_F(MarkedPrintTest, MarkedSitesAreFoundUnderTheNameTheMemoWindowKeyedThemBy)
     };
     writeTitle({kChuo});  // 12 中央区
     const QString stored = QStringLiteral("中央");
-    writeSites(12, stored, {Site{QStringLiteral("本郷"), 1, 0, QStringLiteral("本郷一丁目1番1")},
-                            Site{QStringLiteral("本郷"), 2, 0, QStringLiteral("本郷二丁目2番2")},
-                            Site{QStringLiteral("本郷"), 3, 0, QStringLiteral("本郷三丁目3番3")}});
-    writePrices(12, stored, {Price{QStringLiteral("本郷"), 1, 0, 123000}, Price{QStringLiteral("本郷"), 2, 0, 234000},
-                             Price{QStringLiteral("本郷"), 3, 0, 345000}});
+    writeSites(12, stored,
+               {Site{QStringLiteral("本郷"), 1, 0, QStringLiteral("本郷一丁目1番1")},
+                Site{QStringLiteral("本郷"), 2, 0, QStringLiteral("本郷二丁目2番2")},
+                Site{QStringLiteral("本郷"), 3, 0, QStringLiteral("本郷三丁目3番3")}});
+    writePrices(12, stored,
+                {Price{QStringLiteral("本郷"), 1, 0, 123000}, Price{QStringLiteral("本郷"), 2, 0, 234000},
+                 Price{QStringLiteral("本郷"), 3, 0, 345000}});
     memo->setAttribute(Qt::WA_DeleteOnClose, false);
     memo->Disp();
     memo->ImNumber1[0]->setValue(12);
@@ -400,7 +405,8 @@ TEST_F(MarkedPrintTest, MarkedSitesAreFoundUnderTheNameTheMemoWindowKeyedThemBy)
     EXPECT_NE(drawn(pages[0], QStringLiteral("123,000")), nullptr);
     EXPECT_NE(drawn(pages[0], QStringLiteral("345,000")), nullptr);
     EXPECT_EQ(drawn(pages[0], QStringLiteral("234,000")), nullptr);  // not marked
-    EXPECT_EQ(itemValue(pages[0], QStringLiteral("市区町村")), QStringLiteral("中央区"));  // the header keeps the title's name
+    EXPECT_EQ(itemValue(pages[0], QStringLiteral("市区町村")),
+              QStringLiteral("中央区"));  // the header keeps the title's name
     vb::Variant keyed;
     dialog->vaSpread2->GetText(2, 1, keyed);
     EXPECT_EQ(keyed.toText(), stored);
@@ -452,7 +458,8 @@ TEST_F(MarkedPrintTest, RateListAndStudyListsGetTheMarkedSites)
     EXPECT_EQ(c.sites[1].key.Municipality, QStringLiteral("中央区"));
     EXPECT_EQ(dialog->Text1->text(), QStringLiteral("印刷終了しました！"));
     EXPECT_TRUE(pages.empty());
-    EXPECT_FALSE(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), dataIni()).isEmpty());
+    EXPECT_FALSE(
+        ZkGlobal::ReadIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), dataIni()).isEmpty());
 
     // Styles 6 and 7 need the study file.
     dialog->Option1[5]->setChecked(true);
@@ -525,8 +532,8 @@ TEST_F(MarkedPrintTest, PageKeysJumpThirtyErasAndStopAtTheEnds)
         int key;
         int row;
     };
-    for (const Step s : {Step{controls::kKeyPageUp, 30}, Step{controls::kKeyPageUp, 39}, Step{controls::kKeyPageDown, 9},
-                         Step{controls::kKeyPageDown, 0}}) {
+    for (const Step s : {Step{controls::kKeyPageUp, 30}, Step{controls::kKeyPageUp, 39},
+                         Step{controls::kKeyPageDown, 9}, Step{controls::kKeyPageDown, 0}}) {
         int key = s.key;
         Q_EMIT dialog->ImNumber1[0]->KeyDown(key, 0);
         EXPECT_EQ(dialog->List1->currentRow(), s.row);
@@ -562,7 +569,9 @@ TEST_F(MarkedPrintTest, TheEraListOpensAtItsFieldOverNoControlAndAClickElsewhere
     ASSERT_TRUE(dialog->List1->isVisible());
     EXPECT_EQ(testsupport::ControlsUnderList(dialog.get(), dialog->List1, {dialog->ImNumber1[0], dialog->ImText1[0]}),
               QStringList{});
-    EXPECT_LE(testsupport::GapToField(dialog.get(), dialog->List1, testsupport::RectIn(dialog.get(), dialog->ImNumber1[0])), 400);
+    EXPECT_LE(
+        testsupport::GapToField(dialog.get(), dialog->List1, testsupport::RectIn(dialog.get(), dialog->ImNumber1[0])),
+        400);
     EXPECT_GE(dialog->List1->height(), 5 * dialog->List1->sizeHintForRow(0));
     dialog->List1->setCurrentRow(3);
     // A spot of the dialog with no control, off the list.
@@ -613,7 +622,8 @@ TEST_F(MarkedPrintTest, TheMemoPriceWindowsPartialPrintOpensTheDialogOverItself)
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(itemValue(pages[0], QStringLiteral("所在1")), QStringLiteral("本町中央"));
     EXPECT_EQ(itemValue(pages[0], QStringLiteral("所在2")), QString());
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_prn_03_2"), QStringLiteral("Option1"), dataIni()), QStringLiteral("0"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_prn_03_2"), QStringLiteral("Option1"), dataIni()),
+              QStringLiteral("0"));
 }
 
 }  // namespace

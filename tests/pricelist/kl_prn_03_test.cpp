@@ -2,18 +2,18 @@
 // print runs (PDF files per municipality, warnings, a missing form), the extraction
 // print and the renumbering; the memo-price window's print command opens it.
 
-#include "pricelist_fixture.h"
 #include "grid_cells.h"
 #include "platform/ui/message_watch.h"
+#include "pricelist_fixture.h"
 
 #include "common/settings_files.h"
+#include "kit/work_windows.h"
 #include "memoprice/kl_03.h"
 #include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
 #include "platform/grid/spread_grid.h"
 #include "pricelist/kl_prn_03.h"
 #include "pricelist/print_run.h"
-#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -127,8 +127,12 @@ TEST_F(Kl03PrintTest, OptionsAreKeptPerDataFile)
         d.HandleToolbarCommand(QStringLiteral("ID_戻る"));
     });
     dialog.reset();
-    auto data = [&](const char* key) { return ZkGlobal::ReadIniString(QStringLiteral("kl_prn_03"), QString::fromUtf8(key), dataIni()); };
-    auto layout = [&](const char* key) { return ZkGlobal::ReadIniString(QStringLiteral("kl_prn_03"), QString::fromUtf8(key), layoutIni()); };
+    auto data = [&](const char* key) {
+        return ZkGlobal::ReadIniString(QStringLiteral("kl_prn_03"), QString::fromUtf8(key), dataIni());
+    };
+    auto layout = [&](const char* key) {
+        return ZkGlobal::ReadIniString(QStringLiteral("kl_prn_03"), QString::fromUtf8(key), layoutIni());
+    };
     EXPECT_EQ(data("Option1"), QStringLiteral("12"));
     EXPECT_EQ(data("Option2"), QStringLiteral("2"));
     EXPECT_EQ(data("Option8"), QStringLiteral("2"));
@@ -144,9 +148,12 @@ TEST_F(Kl03PrintTest, OptionsAreKeptPerDataFile)
     EXPECT_EQ(layout("ImText1_02"), QStringLiteral("一枚目"));
     EXPECT_EQ(layout("ImText1_04"), QStringLiteral("鑑定士協会"));
     EXPECT_EQ(data("Check6"), QStringLiteral("1"));
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), dataIni()), QStringLiteral("令和"));
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), dataIni()), QStringLiteral("7"));
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格時点№"), QStringLiteral("JitenNo"), dataIni()), QStringLiteral("5"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), dataIni()),
+              QStringLiteral("令和"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), dataIni()),
+              QStringLiteral("7"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格時点№"), QStringLiteral("JitenNo"), dataIni()),
+              QStringLiteral("5"));
 
     dialog = std::make_unique<kl_prn_03>();
     open([&](kl_prn_03& d) {
@@ -211,7 +218,8 @@ TEST_F(Kl03PrintTest, AppraiserLookUps)
 
 TEST_F(Kl03PrintTest, RunToPdfWritesOneFilePerMunicipalityAndWarnsOfMissingFiles)
 {
-    writeTitle({kChuo, kKita, kMinami}, QStringLiteral("令和"), 9, QStringLiteral("鑑定一郎"), {{kChuo, QStringLiteral("代表花子")}});
+    writeTitle({kChuo, kKita, kMinami}, QStringLiteral("令和"), 9, QStringLiteral("鑑定一郎"),
+               {{kChuo, QStringLiteral("代表花子")}});
     municipalityWithSites(12, QStringLiteral("中央区"), 3);
     writeSites(13, QStringLiteral("北区"), {Site{QStringLiteral("1")}});  // no memo-price file
     municipalityWithSites(14, QStringLiteral("南区"), 12);
@@ -228,7 +236,8 @@ TEST_F(Kl03PrintTest, RunToPdfWritesOneFilePerMunicipalityAndWarnsOfMissingFiles
     // What the status line says while each finished PDF is offered for opening.
     QStringList statusAtQuestion;
     ui::script::onMessage([&](const ui::Shown& shown) {
-        if (shown.prompt.contains(QStringLiteral("ＰＤＦファイルを作成しました。"))) statusAtQuestion << dialog->Text1->text();
+        if (shown.prompt.contains(QStringLiteral("ＰＤＦファイルを作成しました。")))
+            statusAtQuestion << dialog->Text1->text();
     });
     dialog->PRN_MAIN(MduPrint_V7::kPdf, 0, false);
     // The pages of a municipality are done when its PDF is offered: nothing says
@@ -241,16 +250,22 @@ TEST_F(Kl03PrintTest, RunToPdfWritesOneFilePerMunicipalityAndWarnsOfMissingFiles
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("list.pdf"))));
     EXPECT_EQ(kelst::State().PdfOutputPath, path(QStringLiteral("list.pdf")));
     ASSERT_EQ(pages.size(), 2u);  // 中央区 page 1; 南区 from page 2
-    EXPECT_EQ(itemValue(pages[0], QStringLiteral("担当不動産鑑定士")), QStringLiteral("評価一，評価二，評価三\r\n評価四"));
+    EXPECT_EQ(itemValue(pages[0], QStringLiteral("担当不動産鑑定士")),
+              QStringLiteral("評価一，評価二，評価三\r\n評価四"));
     EXPECT_EQ(itemValue(pages[0], QStringLiteral("年度A")), QStringLiteral("令和8"));
     EXPECT_EQ(itemValue(pages[1], QStringLiteral("市区町村")), QStringLiteral("南区"));
     EXPECT_EQ(itemValue(pages[1], QStringLiteral("頁")), QStringLiteral("2"));
     const auto prompts = ui::script::prompts();
-    EXPECT_NE(std::find(prompts.begin(), prompts.end(), QStringLiteral("北区のメモ価格ファィルが存在しません！")), prompts.end());
-    EXPECT_EQ(std::count_if(prompts.begin(), prompts.end(), [](const QString& p) { return p.contains(QStringLiteral("ＰＤＦファイルを作成しました。")); }), 2);
+    EXPECT_NE(std::find(prompts.begin(), prompts.end(), QStringLiteral("北区のメモ価格ファィルが存在しません！")),
+              prompts.end());
+    EXPECT_EQ(
+        std::count_if(prompts.begin(), prompts.end(),
+                      [](const QString& p) { return p.contains(QStringLiteral("ＰＤＦファイルを作成しました。")); }),
+        2);
     EXPECT_EQ(dialog->Text1->text(), QStringLiteral("印刷終了しました！"));
     EXPECT_EQ(dialog->CSMeter1->value(), 0);
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), dataIni()), QStringLiteral("8"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), dataIni()),
+              QStringLiteral("8"));
 }
 
 // A missing form stops the municipality that needs it, not the run: the next
@@ -330,16 +345,19 @@ TEST_F(Kl03PrintTest, RowKindPrintHandsTheConditionToTheStudyList)
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].style, 12);
     EXPECT_EQ(calls[0].kind, MduPrint_V7::kPreview);
-    EXPECT_EQ(calls[0].rowKindFilter, QStringLiteral("(( 主テーブル.行種別='●公示地同一') OR ( 主テーブル.行種別='主要接点'))"));
+    EXPECT_EQ(calls[0].rowKindFilter,
+              QStringLiteral("(( 主テーブル.行種別='●公示地同一') OR ( 主テーブル.行種別='主要接点'))"));
     EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("南区の検討対象価格ファィルが存在しません！"));
 }
 
 TEST_F(Kl03PrintTest, ExtractionPrintGathersKeyAndRepresentativeSites)
 {
     writeTitle({kChuo, kKita, kMinami});
-    writeSites(12, QStringLiteral("中央区"), {Site{QStringLiteral("A")}, Site{QStringLiteral("B")}, Site{QStringLiteral("C")}});
+    writeSites(12, QStringLiteral("中央区"),
+               {Site{QStringLiteral("A")}, Site{QStringLiteral("B")}, Site{QStringLiteral("C")}});
     writePrices(12, QStringLiteral("中央区"),
-                {Price{QStringLiteral("A"), 0, 0, 50000}, Price{QStringLiteral("B"), 0, 0, 90000}, Price{QStringLiteral("C"), 0, 0, 70000}});
+                {Price{QStringLiteral("A"), 0, 0, 50000}, Price{QStringLiteral("B"), 0, 0, 90000},
+                 Price{QStringLiteral("C"), 0, 0, 70000}});
     Site a{QStringLiteral("A")}, c{QStringLiteral("C")};
     a.serial = 2;  // group codes: C first, then A
     c.serial = 1;
@@ -363,7 +381,8 @@ TEST_F(Kl03PrintTest, ExtractionPrintGathersKeyAndRepresentativeSites)
     EXPECT_EQ(cellText(g, 3, 4), QStringLiteral("S"));
     EXPECT_EQ(cellText(g, 6, 4), QStringLiteral("4"));  // numbered across municipalities
     EXPECT_EQ(cellText(g, 11, 4), QStringLiteral("第1分科会"));
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("南区の標準宅地群調書ファィルが存在しません！")});
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("南区の標準宅地群調書ファィルが存在しません！")});
     // One job of style 2: list and site page of the four sites.
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_NE(drawn(pages[0], QStringLiteral("(基準宅地)")), nullptr);
@@ -385,8 +404,10 @@ TEST_F(Kl03PrintTest, ExtractionPrintGathersKeyAndRepresentativeSites)
 TEST_F(Kl03PrintTest, RenumberingInSiteKeyOrder)
 {
     writeTitle({kChuo, kKita, kMinami});
-    writeSites(12, QStringLiteral("中央区"), {Site{QStringLiteral("1")}, Site{QStringLiteral("10")}, Site{QStringLiteral("2")}});
-    writeSites(14, QStringLiteral("南区"), {Site{QStringLiteral("x"), 0, 0, QString(), QStringLiteral("Ｑ"), QString(), QStringLiteral("山"), 9}});
+    writeSites(12, QStringLiteral("中央区"),
+               {Site{QStringLiteral("1")}, Site{QStringLiteral("10")}, Site{QStringLiteral("2")}});
+    writeSites(14, QStringLiteral("南区"),
+               {Site{QStringLiteral("x"), 0, 0, QString(), QStringLiteral("Ｑ"), QString(), QStringLiteral("山"), 9}});
     dialog->load_kl_01();
     tick(1);
     tick(2);  // no site file: skipped
@@ -394,9 +415,11 @@ TEST_F(Kl03PrintTest, RenumberingInSiteKeyOrder)
     auto numbers = [&](double m) {
         std::vector<std::pair<QString, double>> out;
         auto db = jet::OpenDatabase(file(m, "h"));
-        auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル ORDER BY 標準宅地番号"), jet::dbOpenSnapshot);
+        auto rs =
+            db->OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル ORDER BY 標準宅地番号"), jet::dbOpenSnapshot);
         for (; !rs->IsEOF(); rs->MoveNext())
-            out.emplace_back(rs->Value(QStringLiteral("標準宅地番号")).toText(), rs->Value(QStringLiteral("整理番号")).numberValue());
+            out.emplace_back(rs->Value(QStringLiteral("標準宅地番号")).toText(),
+                             rs->Value(QStringLiteral("整理番号")).numberValue());
         db->Close();
         return out;
     };

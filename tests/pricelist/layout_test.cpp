@@ -1,8 +1,8 @@
 // The fixed layout of the price list: page plan, meter, style columns, year texts,
 // study lines, the row-kind condition, PDF names per municipality, evaluator names.
 
-#include "test_support.h"
 #include "kelst_build_paths.h"
+#include "test_support.h"
 
 #include "common/runtime_state.h"
 #include "pricelist/price_list_layout.h"
@@ -29,10 +29,9 @@ TEST_F(LayoutTest, PagePlanClampsTheCallersRange)
         std::int16_t firstAfter, lastAfter;
     };
     const Case cases[] = {
-        {1, 0, 0, 1, 1, 1, 0, 0},    {10, 0, 0, 1, 1, 1, 0, 0},   {11, 0, 0, 2, 1, 2, 0, 0},
-        {23, 0, 0, 3, 1, 3, 0, 0},   {40, 0, 3, 4, 1, 3, 1, 3},   {40, 3, 0, 4, 1, 4, 3, 0},
-        {60, 5, 2, 6, 5, 5, 5, 5},   {40, 5, 2, 4, 4, 4, 4, 4},   {40, 7, 9, 4, 4, 4, 4, 4},
-        {40, 2, 3, 4, 2, 3, 2, 3},
+        {1, 0, 0, 1, 1, 1, 0, 0},  {10, 0, 0, 1, 1, 1, 0, 0}, {11, 0, 0, 2, 1, 2, 0, 0}, {23, 0, 0, 3, 1, 3, 0, 0},
+        {40, 0, 3, 4, 1, 3, 1, 3}, {40, 3, 0, 4, 1, 4, 3, 0}, {60, 5, 2, 6, 5, 5, 5, 5}, {40, 5, 2, 4, 4, 4, 4, 4},
+        {40, 7, 9, 4, 4, 4, 4, 4}, {40, 2, 3, 4, 2, 3, 2, 3},
     };
     for (const Case& c : cases) {
         std::int16_t first = c.first, last = c.last;
@@ -59,10 +58,10 @@ TEST_F(LayoutTest, FormsByStyleAndPart)
         const char* site;
     };
     const Case cases[] = {
-        {1, false, "kl_03_11", "kl_03_12"},     {2, false, "kl_03_21", "kl_03_22"},
-        {2, true, "kl_03_23", "kl_03_24"},      {3, true, "kl_03_31", "kl_03_32"},
-        {5, false, "kl_03_51", "kl_03_52"},     {8, false, "kl_03_81", "kl_03_82"},
-        {10, false, "kl_03_93", "kl_03_94"},    {11, false, "kl_03_83", "kl_03_84"},
+        {1, false, "kl_03_11", "kl_03_12"},      {2, false, "kl_03_21", "kl_03_22"},
+        {2, true, "kl_03_23", "kl_03_24"},       {3, true, "kl_03_31", "kl_03_32"},
+        {5, false, "kl_03_51", "kl_03_52"},      {8, false, "kl_03_81", "kl_03_82"},
+        {10, false, "kl_03_93", "kl_03_94"},     {11, false, "kl_03_83", "kl_03_84"},
         {12, false, "Zkkl_03_11", "Zkkl_03_12"}, {13, false, "Zkkl_03_51", "Zkkl_03_52"},
         {14, false, "Zkkl_03_53", "Zkkl_03_52"}, {15, false, "Zkkl_03_11", "Zkkl_03_12"},
     };
@@ -102,7 +101,19 @@ TEST_F(LayoutTest, StyleColumnsPerStyleGroup)
         {{8, 11}, false, 0, AppraiserRule::Never, 2800, 3200, 15000, 17400, 19900, 22300, 23600, 24800, true, 300},
         {{9, 10}, false, 0, AppraiserRule::Never, 2800, 3200, 21000, 0, 0, 0, 0, 0, true, 350},
         {{12, 15}, false, 0, AppraiserRule::Never, 2800, 3600, 15200, 17350, 19550, 21700, 23200, 24600, true, 300},
-        {{13, 14}, false, 0, AppraiserRule::WhenOpinionTicked, 2800, 3600, 15200, 17350, 19550, 21700, 23200, 24600, true,
+        {{13, 14},
+         false,
+         0,
+         AppraiserRule::WhenOpinionTicked,
+         2800,
+         3600,
+         15200,
+         17350,
+         19550,
+         21700,
+         23200,
+         24600,
+         true,
          300},
     };
     for (const Case& c : cases)
@@ -174,7 +185,8 @@ TEST_F(LayoutTest, StudyLines)
         {"その他", "北市", "北", 1, 0, "そ北1"},
     };
     for (const Case& c : cases) {
-        StudyRow row{QString::fromUtf8(c.kind), QString::fromUtf8(c.municipality), QString::fromUtf8(c.number), c.p1, c.p2};
+        StudyRow row{QString::fromUtf8(c.kind), QString::fromUtf8(c.municipality), QString::fromUtf8(c.number), c.p1,
+                     c.p2};
         EXPECT_EQ(StudyLine(row), QString::fromUtf8(c.line)) << c.kind;
     }
     kelst::State().DefaultPrefectureCode = 13;
@@ -191,7 +203,8 @@ TEST_F(LayoutTest, RowKindConditionPdfNamesAndEvaluators)
     std::array<bool, kRowKindCount> kinds{};
     EXPECT_EQ(BuildRowKindFilter(kinds), QString());
     kinds[0] = kinds[8] = true;
-    EXPECT_EQ(BuildRowKindFilter(kinds), QStringLiteral("(( 主テーブル.行種別='●公示地同一') OR ( 主テーブル.行種別='主要接点'))"));
+    EXPECT_EQ(BuildRowKindFilter(kinds),
+              QStringLiteral("(( 主テーブル.行種別='●公示地同一') OR ( 主テーブル.行種別='主要接点'))"));
     kinds.fill(false);
     kinds[4] = true;
     EXPECT_EQ(BuildRowKindFilter(kinds), QStringLiteral("(( 主テーブル.行種別='▲相続税同一'))"));

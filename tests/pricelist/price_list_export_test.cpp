@@ -68,30 +68,53 @@ protected:
 TEST_F(PriceListExportTest, ASitesRowCarriesItsRecordAndPrices)
 {
     timePoint(QStringLiteral("令和"), QStringLiteral("4"));
-    Site s{QStringLiteral("中央"), 7, 0, QStringLiteral("本町一丁目1番2"), QStringLiteral("住宅"), QStringLiteral("併用"),
-           QStringLiteral("鑑定太郎"), 5};
+    Site s{QStringLiteral("中央"),
+           7,
+           0,
+           QStringLiteral("本町一丁目1番2"),
+           QStringLiteral("住宅"),
+           QStringLiteral("併用"),
+           QStringLiteral("鑑定太郎"),
+           5};
     s.fields = {
-        {QStringLiteral("道路幅員"), vb::Variant(6.0)},       {QStringLiteral("道路舗装"), vb::Variant(QStringLiteral("舗装"))},
-        {QStringLiteral("道路種別"), vb::Variant(QStringLiteral("市道"))}, {QStringLiteral("道路系統"), vb::Variant(QStringLiteral("準幹線"))},
-        {QStringLiteral("最寄駅"), vb::Variant(QStringLiteral("三宮"))}, {QStringLiteral("最寄駅m"), vb::Variant(1250.0)},
-        {QStringLiteral("最寄バス停"), vb::Variant(QStringLiteral("本町"))}, {QStringLiteral("最寄バス停m"), vb::Variant(0.0)},
-        {QStringLiteral("上水道"), vb::Variant(QStringLiteral("有"))},  {QStringLiteral("下水道"), vb::Variant(QStringLiteral("無"))},
-        {QStringLiteral("都市ガス"), vb::Variant(QStringLiteral("有"))}, {QStringLiteral("区域"), vb::Variant(QStringLiteral("市街化区域"))},
-        {QStringLiteral("用途地域"), vb::Variant(QStringLiteral("１住"))}, {QStringLiteral("指定建ぺい率"), vb::Variant(60.0)},
-        {QStringLiteral("指定容積率"), vb::Variant(1000.0)},   {QStringLiteral("標準規模"), vb::Variant(165.5)},
-        {QStringLiteral("標準形状"), vb::Variant(QStringLiteral("長方形"))}, {QStringLiteral("標準間口"), vb::Variant(10.5)},
-        {QStringLiteral("標準奥行"), vb::Variant(0.0)},       {QStringLiteral("標準高低差区分"), vb::Variant(QStringLiteral("高低差"))},
-        {QStringLiteral("標準高低差1"), vb::Variant(1.0)},    {QStringLiteral("標準高低差2"), vb::Variant(2.5)},
-        {QStringLiteral("標準高低差"), vb::Variant(QStringLiteral("高"))}, {QStringLiteral("標準接面関係"), vb::Variant(QStringLiteral("中間画地"))},
-        {QStringLiteral("標準標準的使用"), vb::Variant(QStringLiteral("戸建住宅"))}, {QStringLiteral("対象規模"), vb::Variant(1234.5)},
-        {QStringLiteral("対象形状"), vb::Variant(QStringLiteral("台形"))}, {QStringLiteral("対象間口"), vb::Variant(12.0)},
-        {QStringLiteral("対象奥行"), vb::Variant(20.25)},     {QStringLiteral("対象高低差区分"), vb::Variant(QStringLiteral("等高"))},
-        {QStringLiteral("対象接面関係"), vb::Variant(QStringLiteral("角地"))}, {QStringLiteral("対象利用現況"), vb::Variant(QStringLiteral("住宅"))},
+        {QStringLiteral("道路幅員"), vb::Variant(6.0)},
+        {QStringLiteral("道路舗装"), vb::Variant(QStringLiteral("舗装"))},
+        {QStringLiteral("道路種別"), vb::Variant(QStringLiteral("市道"))},
+        {QStringLiteral("道路系統"), vb::Variant(QStringLiteral("準幹線"))},
+        {QStringLiteral("最寄駅"), vb::Variant(QStringLiteral("三宮"))},
+        {QStringLiteral("最寄駅m"), vb::Variant(1250.0)},
+        {QStringLiteral("最寄バス停"), vb::Variant(QStringLiteral("本町"))},
+        {QStringLiteral("最寄バス停m"), vb::Variant(0.0)},
+        {QStringLiteral("上水道"), vb::Variant(QStringLiteral("有"))},
+        {QStringLiteral("下水道"), vb::Variant(QStringLiteral("無"))},
+        {QStringLiteral("都市ガス"), vb::Variant(QStringLiteral("有"))},
+        {QStringLiteral("区域"), vb::Variant(QStringLiteral("市街化区域"))},
+        {QStringLiteral("用途地域"), vb::Variant(QStringLiteral("１住"))},
+        {QStringLiteral("指定建ぺい率"), vb::Variant(60.0)},
+        {QStringLiteral("指定容積率"), vb::Variant(1000.0)},
+        {QStringLiteral("標準規模"), vb::Variant(165.5)},
+        {QStringLiteral("標準形状"), vb::Variant(QStringLiteral("長方形"))},
+        {QStringLiteral("標準間口"), vb::Variant(10.5)},
+        {QStringLiteral("標準奥行"), vb::Variant(0.0)},
+        {QStringLiteral("標準高低差区分"), vb::Variant(QStringLiteral("高低差"))},
+        {QStringLiteral("標準高低差1"), vb::Variant(1.0)},
+        {QStringLiteral("標準高低差2"), vb::Variant(2.5)},
+        {QStringLiteral("標準高低差"), vb::Variant(QStringLiteral("高"))},
+        {QStringLiteral("標準接面関係"), vb::Variant(QStringLiteral("中間画地"))},
+        {QStringLiteral("標準標準的使用"), vb::Variant(QStringLiteral("戸建住宅"))},
+        {QStringLiteral("対象規模"), vb::Variant(1234.5)},
+        {QStringLiteral("対象形状"), vb::Variant(QStringLiteral("台形"))},
+        {QStringLiteral("対象間口"), vb::Variant(12.0)},
+        {QStringLiteral("対象奥行"), vb::Variant(20.25)},
+        {QStringLiteral("対象高低差区分"), vb::Variant(QStringLiteral("等高"))},
+        {QStringLiteral("対象接面関係"), vb::Variant(QStringLiteral("角地"))},
+        {QStringLiteral("対象利用現況"), vb::Variant(QStringLiteral("住宅"))},
         {QStringLiteral("対象最有効使用"), vb::Variant(QStringLiteral("戸建住宅地"))},
     };
     writeSites(12, QStringLiteral("中央区"), {s});
-    writePrices(12, QStringLiteral("中央区"),
-                {Price{QStringLiteral("中央"), 7, 0, 120000, 118000, 121000, 119000, 101.7, 101.6, QStringLiteral("横ばい")}});
+    writePrices(
+        12, QStringLiteral("中央区"),
+        {Price{QStringLiteral("中央"), 7, 0, 120000, 118000, 121000, 119000, 101.7, 101.6, QStringLiteral("横ばい")}});
 
     ASSERT_EQ(exportChuo(), 1);
     const auto x = read();

@@ -9,8 +9,8 @@
 #include "text_fit.h"
 
 #include "data/schema.h"
-#include "pricelist/appraisal_price_list.h"
 #include "platform/report/render.h"
+#include "pricelist/appraisal_price_list.h"
 #include "print/kl_print.h"
 
 #include <gtest/gtest.h>
@@ -34,20 +34,34 @@ Site longSite(const QString& number, double n1, const QString& location, const Q
     using F = std::pair<QString, vb::Variant>;
     auto q = [](const char16_t* s) { return QString::fromUtf16(s); };
     Site s{number, n1, 999999, location, q(u"併用住宅"), q(u"住宅"), appraiser, 9999};
-    s.fields = {F{q(u"地積"), 123456.78},         F{q(u"対象形状"), q(u"台形（間口狭小）")},
-                F{q(u"対象形状比１"), 1.0},        F{q(u"対象形状比２"), 12.5},
-                F{q(u"対象利用現況"), q(u"共同住宅兼店舗")}, F{q(u"対象構造"), q(u"ＳＲＣ")},
-                F{q(u"対象階層Ｆ"), 15.0},         F{q(u"対象階層Ｂ"), 3.0},
-                F{q(u"道路方位"), q(u"南東")},     F{q(u"道路幅員"), 12.5},
-                F{q(u"道路種別"), q(u"県道（主要地方道）")}, F{q(u"道路舗装"), q(u"舗装")},
-                F{q(u"道路系統"), q(u"普通")},     F{q(u"側道方位"), q(u"北西")},
-                F{q(u"側道状況"), q(u"市道（未舗装）")}, F{q(u"上水道"), q(u"有")},
-                F{q(u"都市ガス"), q(u"有")},       F{q(u"下水道"), q(u"有")},
-                F{q(u"最寄駅"), q(u"紀伊勝浦駅前停留所")}, F{q(u"最寄駅ｍ"), 12345.0},
-                F{q(u"区域"), q(u"市街化区域")},   F{q(u"用途地域"), q(u"第一種中高層住居専用地域")},
-                F{q(u"指定建ぺい率"), 60.0},       F{q(u"指定容積率"), 200.0},
-                F{q(u"基準容積率"), 200.0},        F{q(u"防火規制"), q(u"準防火地域")},
-                F{q(u"標準規模"), 12345.67},       F{q(u"標準間口"), 12.5}};
+    s.fields = {F{q(u"地積"), 123456.78},
+                F{q(u"対象形状"), q(u"台形（間口狭小）")},
+                F{q(u"対象形状比１"), 1.0},
+                F{q(u"対象形状比２"), 12.5},
+                F{q(u"対象利用現況"), q(u"共同住宅兼店舗")},
+                F{q(u"対象構造"), q(u"ＳＲＣ")},
+                F{q(u"対象階層Ｆ"), 15.0},
+                F{q(u"対象階層Ｂ"), 3.0},
+                F{q(u"道路方位"), q(u"南東")},
+                F{q(u"道路幅員"), 12.5},
+                F{q(u"道路種別"), q(u"県道（主要地方道）")},
+                F{q(u"道路舗装"), q(u"舗装")},
+                F{q(u"道路系統"), q(u"普通")},
+                F{q(u"側道方位"), q(u"北西")},
+                F{q(u"側道状況"), q(u"市道（未舗装）")},
+                F{q(u"上水道"), q(u"有")},
+                F{q(u"都市ガス"), q(u"有")},
+                F{q(u"下水道"), q(u"有")},
+                F{q(u"最寄駅"), q(u"紀伊勝浦駅前停留所")},
+                F{q(u"最寄駅ｍ"), 12345.0},
+                F{q(u"区域"), q(u"市街化区域")},
+                F{q(u"用途地域"), q(u"第一種中高層住居専用地域")},
+                F{q(u"指定建ぺい率"), 60.0},
+                F{q(u"指定容積率"), 200.0},
+                F{q(u"基準容積率"), 200.0},
+                F{q(u"防火規制"), q(u"準防火地域")},
+                F{q(u"標準規模"), 12345.67},
+                F{q(u"標準間口"), 12.5}};
     return s;
 }
 
@@ -101,19 +115,25 @@ class PriceListFitTest : public PriceListTest {
 protected:
     void write(const Values& v)
     {
-        writeTitle({Municipality{12, v.municipality, 1, v.subcommittee,
+        writeTitle({Municipality{12,
+                                 v.municipality,
+                                 1,
+                                 v.subcommittee,
                                  {QStringLiteral("長谷川　健一郎"), QStringLiteral("勅使河原　宏")}}});
         writeSites(12, v.municipality,
-                   {longSite(v.number, 1, v.location, v.appraiser), longSite(kNumber, 2, kLocation, QStringLiteral("佐藤　一"))});
+                   {longSite(v.number, 1, v.location, v.appraiser),
+                    longSite(kNumber, 2, kLocation, QStringLiteral("佐藤　一"))});
         writePrices(12, v.municipality,
                     {Price{v.number, 1, 999999, 123456789, 98765432, 123456789, 98765432, 125.0, 125.0, v.opinion},
                      Price{kNumber, 2, 999999, 12345678, 9876543, 12345678, 9876543, 125.0, 125.0, kOpinion}});
-        writeStudy(12, v.municipality,
-                   {Study{v.number, 1, 999999, QStringLiteral("■基準地同一"), v.studyMunicipality, kNumber, 5, 999999},
-                    Study{v.number, 1, 999999, QStringLiteral("主要接点"), v.studyMunicipality, v.studyPoint, 12, 0},
-                    Study{v.number, 1, 999999, QStringLiteral("相続税路線価"), v.studyMunicipality, v.studyPoint, 0, 12},
-                    Study{kNumber, 2, 999999, QStringLiteral("■基準地同一"), kName, kNumber, 5, 999999},
-                    Study{kNumber, 2, 999999, QStringLiteral("相続税路線価"), kName, QStringLiteral("国道４２号沿い"), 0, 12}});
+        writeStudy(
+            12, v.municipality,
+            {Study{v.number, 1, 999999, QStringLiteral("■基準地同一"), v.studyMunicipality, kNumber, 5, 999999},
+             Study{v.number, 1, 999999, QStringLiteral("主要接点"), v.studyMunicipality, v.studyPoint, 12, 0},
+             Study{v.number, 1, 999999, QStringLiteral("相続税路線価"), v.studyMunicipality, v.studyPoint, 0, 12},
+             Study{kNumber, 2, 999999, QStringLiteral("■基準地同一"), kName, kNumber, 5, 999999},
+             Study{kNumber, 2, 999999, QStringLiteral("相続税路線価"), kName, QStringLiteral("国道４２号沿い"), 0,
+                   12}});
     }
 
     void print(const Values& v, int style)
@@ -135,15 +155,19 @@ protected:
     }
 };
 
-bool isStudyLine(const QString& text) { return text.startsWith(u'■') || text.startsWith(u'主') || text.startsWith(u'相'); }
+bool isStudyLine(const QString& text)
+{
+    return text.startsWith(u'■') || text.startsWith(u'主') || text.startsWith(u'相');
+}
 
 TEST_F(PriceListFitTest, EveryStyleHoldsTheLongestValues)
 {
     const Values longest = longestValues();
     ASSERT_EQ(longest.representative.size(), 255);  // the stored width of the name
-    const QStringList longTexts{longest.municipality, longest.subcommittee, longest.representative, longest.appraisers,
-                                longest.number,       longest.location,     longest.appraiser,      longest.opinion,
-                                longest.studyMunicipality, longest.studyPoint};
+    const QStringList longTexts{longest.municipality, longest.subcommittee, longest.representative,
+                                longest.appraisers,   longest.number,       longest.location,
+                                longest.appraiser,    longest.opinion,      longest.studyMunicipality,
+                                longest.studyPoint};
     int smallest = 10000, narrowest = 100, pagesSeen = 0;
     for (const bool atLongest : {true, false}) {
         const Values v = atLongest ? longest : ordinaryValues();
@@ -159,11 +183,12 @@ TEST_F(PriceListFitTest, EveryStyleHoldsTheLongestValues)
                 // Ordinary names and places print whole.
                 const testsupport::PageFit fit =
                     testsupport::CheckPage(pages[n].form, pages[n].settings, [&](const QString& text) {
-                        return testsupport::HoldsOneOf(text, longTexts) || text.startsWith(kOpinion.left(10)) || isStudyLine(text);
+                        return testsupport::HoldsOneOf(text, longTexts) || text.startsWith(kOpinion.left(10)) ||
+                               isStudyLine(text);
                     });
-                EXPECT_TRUE(fit.faults.isEmpty()) << (atLongest ? "longest" : "ordinary") << " style " << style
-                                                  << " page " << n + 1 << ":\n"
-                                                  << fit.faults.join(u'\n').toStdString();
+                EXPECT_TRUE(fit.faults.isEmpty())
+                    << (atLongest ? "longest" : "ordinary") << " style " << style << " page " << n + 1 << ":\n"
+                    << fit.faults.join(u'\n').toStdString();
                 for (const auto& t : fit.texts) {
                     smallest = std::min(smallest, t.minHeight);
                     narrowest = std::min(narrowest, t.widthPercent);
@@ -192,9 +217,10 @@ TEST_F(PriceListFitTest, StudyLinesKeepTheirPlaceWhateverTheNamesBesideThem)
             v.representative = name;
             print(v, style);
             ASSERT_GE(pages.size(), 1u);
-            const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings, [&](const QString& t) {
-                return t == longestName || t.startsWith(kOpinion.left(10)) || isStudyLine(t);
-            });
+            const testsupport::PageFit fit =
+                testsupport::CheckPage(pages[0].form, pages[0].settings, [&](const QString& t) {
+                    return t == longestName || t.startsWith(kOpinion.left(10)) || isStudyLine(t);
+                });
             EXPECT_TRUE(fit.faults.isEmpty()) << "style " << style << ", " << name.size() << " characters:\n"
                                               << fit.faults.join(u'\n').toStdString();
             QStringList study;
@@ -211,7 +237,8 @@ TEST_F(PriceListFitTest, StudyLinesKeepTheirPlaceWhateverTheNamesBesideThem)
                 // The name is whole on the page: as one line or broken onto two.
                 bool whole = false;
                 for (const auto& t : fit.texts)
-                    if (t.text == name && !t.cut && t.lines.join(QString()).remove(u' ').remove(u'　') == QString(name).remove(u' ').remove(u'　'))
+                    if (t.text == name && !t.cut &&
+                        t.lines.join(QString()).remove(u' ').remove(u'　') == QString(name).remove(u' ').remove(u'　'))
                         whole = true;
                 EXPECT_TRUE(whole) << "style " << style << ": " << name.toStdString();
             }

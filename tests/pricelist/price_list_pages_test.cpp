@@ -5,9 +5,9 @@
 
 #include "common/settings_files.h"
 #include "platform/grid/spread_grid.h"
+#include "platform/report/render.h"
 #include "pricelist/appraisal_price_list.h"
 #include "pricelist/price_list_layout.h"
-#include "platform/report/render.h"
 #include "print/kl_print.h"
 
 #include <QProgressBar>
@@ -33,13 +33,13 @@ protected:
         o.representativeText = QStringLiteral("代表花子");
         return o;
     }
-    kl_print::PriceListOutcome print(const pricelist::PriceListOptions& o, std::int16_t first = 0, std::int16_t last = 0,
-                                     double number = 12)
+    kl_print::PriceListOutcome print(const pricelist::PriceListOptions& o, std::int16_t first = 0,
+                                     std::int16_t last = 0, double number = 12)
     {
         kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
         ui::script::answer(ui::vbNo);  // do not open the PDF
-        return kl_print::PrintAppraisalPriceList(kl_print::PriceListCaller{&work, &meter, nullptr}, o, number, first, last,
-                                                 MduPrint_V7::kPdf);
+        return kl_print::PrintAppraisalPriceList(kl_print::PriceListCaller{&work, &meter, nullptr}, o, number, first,
+                                                 last, MduPrint_V7::kPdf);
     }
 
     grid::SpreadGrid work;
@@ -106,8 +106,8 @@ TEST_F(PriceListPagesTest, PageRangeAndPartChoice)
 TEST_F(PriceListPagesTest, PricesRatiosAndTextsStandAtTheStyleColumns)
 {
     writeSites(12, QStringLiteral("中央区"),
-               {Site{QStringLiteral("北"), 3, 1, QStringLiteral("北町一丁目1番"), QStringLiteral("Ｑ"), QStringLiteral("Ａ"),
-                     QStringLiteral("佐藤"), 7}});
+               {Site{QStringLiteral("北"), 3, 1, QStringLiteral("北町一丁目1番"), QStringLiteral("Ｑ"),
+                     QStringLiteral("Ａ"), QStringLiteral("佐藤"), 7}});
     writePrices(12, QStringLiteral("中央区"),
                 {Price{QStringLiteral("北"), 3, 1, 1234567, 98000, 0, 90500, 95.26, 102.04, QStringLiteral("妥当")}});
     for (int style : {1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15}) {
@@ -181,8 +181,10 @@ TEST_F(PriceListPagesTest, PricesRatiosAndTextsStandAtTheStyleColumns)
 TEST_F(PriceListPagesTest, RowOptions)
 {
     writeSites(12, QStringLiteral("中央区"),
-               {Site{QStringLiteral("北"), 3, 1, QString(), QStringLiteral("Ａ"), QStringLiteral("Ａ"), QStringLiteral("佐藤"), 42}});
-    writePrices(12, QStringLiteral("中央区"), {Price{QStringLiteral("北"), 3, 1, 5000, 0, 0, 0, 0, 0, QStringLiteral("意見あり")}});
+               {Site{QStringLiteral("北"), 3, 1, QString(), QStringLiteral("Ａ"), QStringLiteral("Ａ"),
+                     QStringLiteral("佐藤"), 42}});
+    writePrices(12, QStringLiteral("中央区"),
+                {Price{QStringLiteral("北"), 3, 1, 5000, 0, 0, 0, 0, 0, QStringLiteral("意見あり")}});
 
     auto o = options(2);
     o.style2NoAppraiser = true;
@@ -248,10 +250,13 @@ TEST_F(PriceListPagesTest, StudyLinesUnderTheirSite)
     writeSites(12, QStringLiteral("中央区"), {Site{QStringLiteral("北"), 1, 0}, Site{QStringLiteral("O'Hara"), 2, 0}});
     writePrices(12, QStringLiteral("中央区"), {});
     writeStudy(12, QStringLiteral("中央区"),
-               {Study{QStringLiteral("北"), 1, 0, QStringLiteral("■基準地同一"), QStringLiteral("北市"), QStringLiteral("中央"), 5, 3},
+               {Study{QStringLiteral("北"), 1, 0, QStringLiteral("■基準地同一"), QStringLiteral("北市"),
+                      QStringLiteral("中央"), 5, 3},
                 Study{QStringLiteral("北"), 1, 0, QString(), QStringLiteral("北市"), QStringLiteral("空"), 1, 0},
-                Study{QStringLiteral("北"), 1, 0, QStringLiteral("主要接点"), QStringLiteral("北市"), QStringLiteral("中央"), 0, 0},
-                Study{QStringLiteral("O'Hara"), 2, 0, QStringLiteral("相続税路線価"), QStringLiteral("北市"), QString(), 0, 12}});
+                Study{QStringLiteral("北"), 1, 0, QStringLiteral("主要接点"), QStringLiteral("北市"),
+                      QStringLiteral("中央"), 0, 0},
+                Study{QStringLiteral("O'Hara"), 2, 0, QStringLiteral("相続税路線価"), QStringLiteral("北市"), QString(),
+                      0, 12}});
     auto o = options(15);
     o.studyRows = true;
     print(o);
@@ -297,7 +302,8 @@ TEST_F(PriceListPagesTest, RowCellsKeepTheirLetteringAfterTheStudyLines)
     writeSites(12, QStringLiteral("中央区"), {Site{QStringLiteral("北"), 7, 2}});
     writePrices(12, QStringLiteral("中央区"), {});
     writeStudy(12, QStringLiteral("中央区"),
-               {Study{QStringLiteral("北"), 7, 2, QStringLiteral("主要接点"), QStringLiteral("北市"), QStringLiteral("中央"), 0, 0}});
+               {Study{QStringLiteral("北"), 7, 2, QStringLiteral("主要接点"), QStringLiteral("北市"),
+                      QStringLiteral("中央"), 0, 0}});
     for (int style : {2, 3, 4, 5}) {
         SCOPED_TRACE(style);
         pages.clear();
@@ -359,7 +365,8 @@ TEST_F(PriceListPagesTest, HeaderItemsAndYearTextsByStyle)
     EXPECT_EQ(itemValue(*p, QStringLiteral("年度A1")), QStringLiteral("令和8"));
     EXPECT_EQ(itemValue(*p, QStringLiteral("年度D1")), QStringLiteral("令和5"));
     EXPECT_EQ(itemValue(*p, QStringLiteral("記載年度1")), QStringLiteral("令和7"));
-    EXPECT_EQ(const_cast<report::Form&>(p->form).item(QStringLiteral("記載年度2"))->box.font.name, QStringLiteral("ＭＳ 明朝"));
+    EXPECT_EQ(const_cast<report::Form&>(p->form).item(QStringLiteral("記載年度2"))->box.font.name,
+              QStringLiteral("ＭＳ 明朝"));
 
     // The final list of style 11 names its municipality, subcommittee and appraisers.
     o = options(11);

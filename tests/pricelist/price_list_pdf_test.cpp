@@ -21,12 +21,14 @@ class PriceListPdfTest : public PriceListTest {};
 TEST_F(PriceListPdfTest, EveryValueOnItsRowAndColumn)
 {
     writeSites(12, QStringLiteral("中央区"),
-               {Site{QStringLiteral("北"), 1, 0, QStringLiteral("北町1番")}, Site{QStringLiteral("北"), 2, 0, QStringLiteral("北町2番")},
+               {Site{QStringLiteral("北"), 1, 0, QStringLiteral("北町1番")},
+                Site{QStringLiteral("北"), 2, 0, QStringLiteral("北町2番")},
                 Site{QStringLiteral("北"), 3, 0, QStringLiteral("北町3番")}});
-    writePrices(12, QStringLiteral("中央区"),
-                {Price{QStringLiteral("北"), 1, 0, 111000, 101000, 112000, 102000, 101.1, 109.8, QStringLiteral("意見一")},
-                 Price{QStringLiteral("北"), 2, 0, 222000, 202000, 223000, 203000, 102.2, 109.9, QStringLiteral("意見二")},
-                 Price{QStringLiteral("北"), 3, 0, 333000, 303000, 334000, 304000, 103.3, 110.1, QStringLiteral("意見三")}});
+    writePrices(
+        12, QStringLiteral("中央区"),
+        {Price{QStringLiteral("北"), 1, 0, 111000, 101000, 112000, 102000, 101.1, 109.8, QStringLiteral("意見一")},
+         Price{QStringLiteral("北"), 2, 0, 222000, 202000, 223000, 203000, 102.2, 109.9, QStringLiteral("意見二")},
+         Price{QStringLiteral("北"), 3, 0, 333000, 303000, 334000, 304000, 103.3, 110.1, QStringLiteral("意見三")}});
     pricelist::PriceListOptions o;
     o.style = 15;
     o.part = 1;

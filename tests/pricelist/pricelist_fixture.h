@@ -64,9 +64,12 @@ struct Municipality {
 };
 
 // A municipality of the title file with four named evaluators (one slot left empty).
-inline const Municipality kChuo{12, QStringLiteral("中央区"), 1, QStringLiteral("第1分科会"),
-                                {QStringLiteral("評価一"), QString(), QStringLiteral("評価二"), QStringLiteral("評価三"),
-                                 QStringLiteral("評価四")}};
+inline const Municipality kChuo{12,
+                                QStringLiteral("中央区"),
+                                1,
+                                QStringLiteral("第1分科会"),
+                                {QStringLiteral("評価一"), QString(), QStringLiteral("評価二"),
+                                 QStringLiteral("評価三"), QStringLiteral("評価四")}};
 
 class PriceListTest : public testsupport::DataFileTest {
 protected:
@@ -138,17 +141,18 @@ protected:
 
     void writeSites(double number, const QString& name, const std::vector<Site>& sites)
     {
-        testsupport::WriteMunicipalityRows(file(number, "h"), kelst::CreateSiteRecordDatabase, number, name, sites,
-                                           [](jet::Recordset& rs, const Site& s) {
-                                               testsupport::SetSiteNumber(rs, s.number, s.n1, s.n2);
-                                               rs.SetValue(QStringLiteral("整理番号"), s.serial);
-                                               rs.SetValue(QStringLiteral("用途区分"), s.use);
-                                               rs.SetValue(QStringLiteral("予備文字"), s.spare);
-                                               rs.SetValue(QStringLiteral("所在地番"),
-                                                           s.location.isEmpty() ? QStringLiteral("本町") + s.number : s.location);
-                                               rs.SetValue(QStringLiteral("担当鑑定士"), s.appraiser);
-                                               for (const auto& [field, value] : s.fields) rs.SetValue(field, value);
-                                           });
+        testsupport::WriteMunicipalityRows(
+            file(number, "h"), kelst::CreateSiteRecordDatabase, number, name, sites,
+            [](jet::Recordset& rs, const Site& s) {
+                testsupport::SetSiteNumber(rs, s.number, s.n1, s.n2);
+                rs.SetValue(QStringLiteral("整理番号"), s.serial);
+                rs.SetValue(QStringLiteral("用途区分"), s.use);
+                rs.SetValue(QStringLiteral("予備文字"), s.spare);
+                rs.SetValue(QStringLiteral("所在地番"),
+                            s.location.isEmpty() ? QStringLiteral("本町") + s.number : s.location);
+                rs.SetValue(QStringLiteral("担当鑑定士"), s.appraiser);
+                for (const auto& [field, value] : s.fields) rs.SetValue(field, value);
+            });
     }
 
     void writePrices(double number, const QString& name, const std::vector<Price>& prices)

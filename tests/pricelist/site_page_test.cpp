@@ -178,18 +178,41 @@ protected:
         using F = std::pair<QString, vb::Variant>;
         Site s{number, 12, 3};
         s.serial = 7;
-        s.fields = {F{Q(u"地積"), 165.5},        F{Q(u"対象形状"), Q(u"長方形")},   F{Q(u"対象形状比１"), 1.0},
-                    F{Q(u"対象形状比２"), 1.5},  F{Q(u"対象利用現況"), Q(u"住宅")}, F{Q(u"対象構造"), Q(u"ＲＣ")},
-                    F{Q(u"対象階層Ｆ"), 3.0},    F{Q(u"対象階層Ｂ"), 1.0},          F{Q(u"道路方位"), Q(u"駅前")},
-                    F{Q(u"道路幅員"), 15.0},     F{Q(u"道路種別"), Q(u"市道")},     F{Q(u"道路舗装"), Q(u"舗装")},
-                    F{Q(u"道路系統"), Q(u"普通")}, F{Q(u"側道方位"), Q(u"西")},     F{Q(u"側道状況"), Q(u"舗装")},
-                    F{Q(u"上水道"), Q(u"有")},   F{Q(u"都市ガス"), Q(u"無")},       F{Q(u"下水道"), Q(u"有")},
-                    F{Q(u"最寄駅"), Q(u"中央")}, F{Q(u"最寄駅ｍ"), 850.0},          F{Q(u"最寄バス停"), Q(u"本町")},
-                    F{Q(u"最寄バス停ｍ"), 30.0}, F{Q(u"区域"), Q(u"市街化区域")},   F{Q(u"用途地域"), Q(u"１低専")},
-                    F{Q(u"指定建ぺい率"), 50.0}, F{Q(u"指定容積率"), 100.0},        F{Q(u"基準容積率"), 80.0},
-                    F{Q(u"防火規制"), Q(u"準防火地域")}, F{Q(u"標準規模"), 1234.567}, F{Q(u"標準間口"), 12.5},
-                    F{Q(u"標準高低差区分"), Q(u"高低差")}, F{Q(u"標準高低差１"), 1.5}, F{Q(u"標準高低差２"), 2.0},
-                    F{Q(u"標準高低差"), Q(u"高")}, F{Q(u"対象高低差区分"), Q(u"等 高")},
+        s.fields = {F{Q(u"地積"), 165.5},
+                    F{Q(u"対象形状"), Q(u"長方形")},
+                    F{Q(u"対象形状比１"), 1.0},
+                    F{Q(u"対象形状比２"), 1.5},
+                    F{Q(u"対象利用現況"), Q(u"住宅")},
+                    F{Q(u"対象構造"), Q(u"ＲＣ")},
+                    F{Q(u"対象階層Ｆ"), 3.0},
+                    F{Q(u"対象階層Ｂ"), 1.0},
+                    F{Q(u"道路方位"), Q(u"駅前")},
+                    F{Q(u"道路幅員"), 15.0},
+                    F{Q(u"道路種別"), Q(u"市道")},
+                    F{Q(u"道路舗装"), Q(u"舗装")},
+                    F{Q(u"道路系統"), Q(u"普通")},
+                    F{Q(u"側道方位"), Q(u"西")},
+                    F{Q(u"側道状況"), Q(u"舗装")},
+                    F{Q(u"上水道"), Q(u"有")},
+                    F{Q(u"都市ガス"), Q(u"無")},
+                    F{Q(u"下水道"), Q(u"有")},
+                    F{Q(u"最寄駅"), Q(u"中央")},
+                    F{Q(u"最寄駅ｍ"), 850.0},
+                    F{Q(u"最寄バス停"), Q(u"本町")},
+                    F{Q(u"最寄バス停ｍ"), 30.0},
+                    F{Q(u"区域"), Q(u"市街化区域")},
+                    F{Q(u"用途地域"), Q(u"１低専")},
+                    F{Q(u"指定建ぺい率"), 50.0},
+                    F{Q(u"指定容積率"), 100.0},
+                    F{Q(u"基準容積率"), 80.0},
+                    F{Q(u"防火規制"), Q(u"準防火地域")},
+                    F{Q(u"標準規模"), 1234.567},
+                    F{Q(u"標準間口"), 12.5},
+                    F{Q(u"標準高低差区分"), Q(u"高低差")},
+                    F{Q(u"標準高低差１"), 1.5},
+                    F{Q(u"標準高低差２"), 2.0},
+                    F{Q(u"標準高低差"), Q(u"高")},
+                    F{Q(u"対象高低差区分"), Q(u"等 高")},
                     F{Q(u"対象高低差"), Q(u"　平坦")}};
         return s;
     }
@@ -387,9 +410,12 @@ TEST_F(SitePageTest, PdfReadBackPerStyle)
         };
         const pricelist::SiteColumns col = pricelist::SiteColumnsFor(style);
         if (!col.namedItems) {
-            if (const auto* w = inRow(QStringLiteral("165.50"), 1)) EXPECT_NEAR(w->xMax, toPoints(col.areaRight + offset), 2.0);
-            if (const auto* w = inRow(QStringLiteral("水道，下水"), 1)) EXPECT_NEAR(w->xMin, toPoints(col.services + offset), 2.0);
-            if (const auto* w = inRow(QStringLiteral("準防"), 1)) EXPECT_NEAR(w->xMin, toPoints(col.planning + offset), 2.0);
+            if (const auto* w = inRow(QStringLiteral("165.50"), 1))
+                EXPECT_NEAR(w->xMax, toPoints(col.areaRight + offset), 2.0);
+            if (const auto* w = inRow(QStringLiteral("水道，下水"), 1))
+                EXPECT_NEAR(w->xMin, toPoints(col.services + offset), 2.0);
+            if (const auto* w = inRow(QStringLiteral("準防"), 1))
+                EXPECT_NEAR(w->xMin, toPoints(col.planning + offset), 2.0);
             inRow(QStringLiteral("防火"), 2);
             inRow(QStringLiteral("住宅"), 1);
         } else {
@@ -426,7 +452,7 @@ protected:
         firstOut = from;
         lastOut = to;
         return kl_print::PrintAppraisalPriceListOfMarkedSites({&work, nullptr, nullptr}, o, memo, 12, firstOut, lastOut,
-                                                             MduPrint_V7::kPdf);
+                                                              MduPrint_V7::kPdf);
     }
     std::int16_t firstOut = 0, lastOut = 0;
     grid::SpreadGrid memo;
@@ -462,7 +488,8 @@ TEST_F(MarkedSitesTest, PagesOfTheMarkedRowsInGridOrder)
         EXPECT_NE(drawn(pages[1], QStringLiteral("3")), nullptr);
         const int lastSlot = (c.marked - 1) % 10 + 1;
         EXPECT_EQ(itemValue(pages[c.pages - 2], QStringLiteral("所在%1").arg(lastSlot)), QStringLiteral("本町中央"));
-        if (lastSlot < 10) EXPECT_EQ(itemValue(pages[c.pages - 2], QStringLiteral("所在%1").arg(lastSlot + 1)), QString());
+        if (lastSlot < 10)
+            EXPECT_EQ(itemValue(pages[c.pages - 2], QStringLiteral("所在%1").arg(lastSlot + 1)), QString());
     }
 }
 
@@ -474,8 +501,10 @@ TEST_F(MarkedSitesTest, AMarkedSiteWithoutASiteRecordKeepsItsStudyLines)
     writePrices(12, QStringLiteral("中央区"),
                 {Price{QStringLiteral("中央"), 1, 0, 1000}, Price{QStringLiteral("中央"), 3, 0, 3000}});
     writeStudy(12, QStringLiteral("中央区"),
-               {Study{QStringLiteral("中央"), 3, 0, QStringLiteral("主要接点"), QStringLiteral("北市"), QStringLiteral("東"), 0, 0},
-                Study{QStringLiteral("中央"), 1, 0, QStringLiteral("主要接点"), QStringLiteral("北市"), QStringLiteral("西"), 0, 0}});
+               {Study{QStringLiteral("中央"), 3, 0, QStringLiteral("主要接点"), QStringLiteral("北市"),
+                      QStringLiteral("東"), 0, 0},
+                Study{QStringLiteral("中央"), 1, 0, QStringLiteral("主要接点"), QStringLiteral("北市"),
+                      QStringLiteral("西"), 0, 0}});
     fillGrid(3, {1, 3});  // 中央 3 (no site record) and 中央 1
     pricelist::PriceListOptions o = options(15);
     o.part = 1;
@@ -505,8 +534,8 @@ TEST_F(MarkedSitesTest, PageRangeIsClampedAndWrittenBack)
         int pages;
     };
     // Two pages of 13 sites; a 0 in either bound prints every page unchanged.
-    for (const Case& c : {Case{3, 1, 2, 2, 1}, Case{0, 2, 1, 2, 2}, Case{2, 2, 2, 2, 1}, Case{0, 0, 0, 0, 2},
-                          Case{2, 0, 2, 0, 2}}) {
+    for (const Case& c :
+         {Case{3, 1, 2, 2, 1}, Case{0, 2, 1, 2, 2}, Case{2, 2, 2, 2, 1}, Case{0, 0, 0, 0, 2}, Case{2, 0, 2, 0, 2}}) {
         SCOPED_TRACE(testing::Message() << c.from << "-" << c.to);
         printMarked(o, c.from, c.to);
         EXPECT_EQ(firstOut, c.first);

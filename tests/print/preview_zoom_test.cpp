@@ -4,12 +4,12 @@
 #include "key_events.h"
 #include "print_fixture.h"
 
-#include "print/kl_Preview.h"
 #include "platform/report/preview_view.h"
 #include "platform/ui/modal.h"
+#include "print/kl_Preview.h"
 
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 

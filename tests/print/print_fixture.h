@@ -1,17 +1,17 @@
 #pragma once
 // A print fixture: the application folder holds the sample form and a portrait form.
 
-#include "test_support.h"
 #include "kelst_build_paths.h"
+#include "test_support.h"
 
 #include "common/app_folder.h"
 #include "common/settings_files.h"
 
+#include "platform/report/preview_view.h"
+#include "platform/ui/modal.h"
 #include "print/MduPrint_V7.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_Preview.h"
-#include "platform/report/preview_view.h"
-#include "platform/ui/modal.h"
 
 #include <QFile>
 

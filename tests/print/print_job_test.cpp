@@ -5,20 +5,20 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "platform/fs/shell.h"
+#include "platform/report/preview_view.h"
 #include "platform/text/cp932.h"
+#include "platform/ui/message.h"
+#include "platform/ui/modal.h"
 #include "platform/vb/error.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_Preview.h"
 #include "print/print_job_state.h"
-#include "platform/report/preview_view.h"
-#include "platform/ui/message.h"
-#include "platform/ui/modal.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QTimer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace print_job_test {
@@ -93,17 +93,15 @@ TEST_F(PrintTest, ZoomTable)
         int scaled;  // GetPaperScale
     };
     const Case cases[] = {
-        {"A3", "50", "A3", 50, 70},     {"B4", "400", "B4", 400, 488}, {"A4", "250", "A4", 250, 250},
-        {"B4", "100", "B4", 100, 122},  {"A3", "100", "A3", 100, 141}, {"B4", "75", "B4", 75, 92},
-        {"B4", "125", "B4", 125, 152},  {"A3", "150", "A3", 150, 212}, {"b4", "100", "b4", 100, 100},
-        {"", "49", "A4", 100, 100},     {"A4", "401", "A4", 100, 100}, {"A4", "100.5", "A4", 100, 100},
-        {"A4", "101.5", "A4", 102, 102}, {"", "", "A4", 100, 100},     {"A4", "99999", "A4", 100, 100},
+        {"A3", "50", "A3", 50, 70},      {"B4", "400", "B4", 400, 488}, {"A4", "250", "A4", 250, 250},
+        {"B4", "100", "B4", 100, 122},   {"A3", "100", "A3", 100, 141}, {"B4", "75", "B4", 75, 92},
+        {"B4", "125", "B4", 125, 152},   {"A3", "150", "A3", 150, 212}, {"b4", "100", "b4", 100, 100},
+        {"", "49", "A4", 100, 100},      {"A4", "401", "A4", 100, 100}, {"A4", "100.5", "A4", 100, 100},
+        {"A4", "101.5", "A4", 102, 102}, {"", "", "A4", 100, 100},      {"A4", "99999", "A4", 100, 100},
     };
     for (const Case& c : cases) {
-        writeKelst(QStringLiteral("PaperSize"), QStringLiteral("kl_test"),
-                               QString::fromUtf8(c.paper));
-        writeKelst(QStringLiteral("PaperScale"), QStringLiteral("kl_test"),
-                               QString::fromUtf8(c.storedZoom));
+        writeKelst(QStringLiteral("PaperSize"), QStringLiteral("kl_test"), QString::fromUtf8(c.paper));
+        writeKelst(QStringLiteral("PaperScale"), QStringLiteral("kl_test"), QString::fromUtf8(c.storedZoom));
         QString paper;
         std::int16_t zoom = 0;
         double x = 9, y = 9;
@@ -188,9 +186,11 @@ TEST_F(PrintTest, PdfJobAndTheOpenQuestion)
 
         ASSERT_EQ(ui::script::shown().size(), 1u);
         const ui::Shown& box = ui::script::shown()[0];
-        EXPECT_EQ(box.prompt, QStringLiteral("「") + pdf +
-                                  QStringLiteral("」\r\n\r\nＰＤＦファイルを作成しました。\r\n\r\nこのまま、PDFファイルを開きますか？"
-                                                 "\r\n※ＰＤＦ閲覧ソフト必須\r\n\r\n"));
+        EXPECT_EQ(
+            box.prompt,
+            QStringLiteral("「") + pdf +
+                QStringLiteral("」\r\n\r\nＰＤＦファイルを作成しました。\r\n\r\nこのまま、PDFファイルを開きますか？"
+                               "\r\n※ＰＤＦ閲覧ソフト必須\r\n\r\n"));
         EXPECT_EQ(box.buttons, ui::vbYesNo + ui::vbDefaultButton2);
         EXPECT_EQ(box.title, QStringLiteral("kelst"));
         EXPECT_EQ(openedPath, c.opened ? pdf : QString());
@@ -218,7 +218,8 @@ TEST_F(PrintTest, PdfJobWithoutPathIsToldOnceAndAsksNothing)
     const std::vector<ui::Shown> shown = ui::script::shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, ui::Shown::Kind::Message);
-    EXPECT_TRUE(shown[0].prompt.startsWith(QStringLiteral("PDFファイルを作成できません。"))) << shown[0].prompt.toStdString();
+    EXPECT_TRUE(shown[0].prompt.startsWith(QStringLiteral("PDFファイルを作成できません。")))
+        << shown[0].prompt.toStdString();
     EXPECT_EQ(shown[0].buttons & 0x7, ui::vbOKOnly);
 }
 
@@ -234,7 +235,7 @@ TEST_F(PrintTest, AlignmentCarriesOver)
         std::int16_t alignment;
         report::Align expected;
     };
-    const Step steps[] = {{0, report::Align::Left},  {2, report::Align::Right}, {0, report::Align::Right},
+    const Step steps[] = {{0, report::Align::Left},  {2, report::Align::Right},  {0, report::Align::Right},
                           {4, report::Align::Right}, {3, report::Align::Center}, {7, report::Align::Center},
                           {1, report::Align::Left},  {4, report::Align::Left}};
     for (const Step& s : steps) PrintAlignedText(*f, 0, 1000, 5000, 1, s.alignment, QStringLiteral("x"));

@@ -1,7 +1,7 @@
 #include "print_fixture.h"
 
-#include "print/kl_print.h"
 #include "platform/report/form.h"
+#include "print/kl_print.h"
 
 namespace site_number_test {
 
@@ -83,26 +83,53 @@ TEST(SiteNumberCells, Layouts)
         std::vector<Drawn> expected;
     };
     const std::vector<Case> cases = {
-        {"all three", 0, QStringLiteral("中央"), 12, 3, 0,
-         {{x, y + 250, 3500, A::Left, "中央"}, {x, y + 650, 1000, A::Right, "12"},
+        {"all three",
+         0,
+         QStringLiteral("中央"),
+         12,
+         3,
+         0,
+         {{x, y + 250, 3500, A::Left, "中央"},
+          {x, y + 650, 1000, A::Right, "12"},
           {x + 1000, y + 650, 1300, A::Right, " － 3"}}},
         {"second alone", 0, QString(), 0, 45, 0, {{x, y + 500, 3500, A::Left, "４５"}}},
         {"text alone centred", 0, QStringLiteral("中央"), 0, 0, -1, {{x, y + 500, 3500, A::Left, "中央"}}},
         {"text alone", 0, QStringLiteral("中央"), 0, 0, 0, {{x, y + 250, 3500, A::Left, "中央"}}},
-        {"long text alone", 0, longText, 0, 0, 0,
-         {{x, y + 250, 3500, A::Left, "あいうえおかきくけこ\r\nさし"}}},
-        {"long text with numbers", 0, longText, 7, 8, 0,
-         {{x, y + 250, 3500, A::Left, "あいうえおかきくけこさし"}, {x, y + 650, 1000, A::Right, "7"},
+        {"long text alone", 0, longText, 0, 0, 0, {{x, y + 250, 3500, A::Left, "あいうえおかきくけこ\r\nさし"}}},
+        {"long text with numbers",
+         0,
+         longText,
+         7,
+         8,
+         0,
+         {{x, y + 250, 3500, A::Left, "あいうえおかきくけこさし"},
+          {x, y + 650, 1000, A::Right, "7"},
           {x + 1000, y + 650, 1300, A::Right, " － 8"}}},
-        {"text and first", 0, QStringLiteral("中央"), 12, 0, -1,
+        {"text and first",
+         0,
+         QStringLiteral("中央"),
+         12,
+         0,
+         -1,
          {{x, y + 250, 3500, A::Left, "中央"}, {x, y + 650, 1000, A::Right, "12"}}},
-        {"rank all three", 1, QStringLiteral("中央"), 12, 3, 0,
-         {{x, y + 150, 3500, A::Left, "中央"}, {x, y + 500, 1200, A::Right, "12"},
+        {"rank all three",
+         1,
+         QStringLiteral("中央"),
+         12,
+         3,
+         0,
+         {{x, y + 150, 3500, A::Left, "中央"},
+          {x, y + 500, 1200, A::Right, "12"},
           {x + 1200, y + 500, 1400, A::Right, " － 3"}}},
         {"rank second alone", 1, QString(), 0, 45, 0, {{x, y + 300, 3500, A::Left, "４５"}}},
         {"rank text alone", 1, QStringLiteral("中央"), 0, 0, 0, {{x, y + 250, 3500, A::Left, "中央"}}},
         // The number takes the second line: the long text keeps to the first.
-        {"rank long", 1, longText, 0, 9, 0,
+        {"rank long",
+         1,
+         longText,
+         0,
+         9,
+         0,
          {{x, y + 150, 3700, A::Left, "あいうえおかきくけこさし"}, {x + 1200, y + 500, 1400, A::Right, " － 9"}}},
         {"block text alone", 2, QStringLiteral("中央"), 0, 0, 0, {{x, y + 300, 3500, A::Left, "中央"}}},
         {"block long", 2, longText, 0, 0, 0, {{x, y + 150, 3700, A::Left, "あいうえおかきくけこ\r\nさし"}}},
@@ -111,10 +138,8 @@ TEST(SiteNumberCells, Layouts)
         auto form = report::Form::fromJson("{}");
         if (c.layout == 0)
             kl_print::PrintSiteNumberCell(*form, x, y, c.text, c.first, c.second, vb::Variant(), c.centre);
-        else if (c.layout == 1)
-            kl_print::PrintSiteNumberCellRank(*form, x, y, c.text, c.first, c.second);
-        else
-            kl_print::PrintSiteNumberCellBlock(*form, x, y, c.text, c.first, c.second);
+        else if (c.layout == 1) kl_print::PrintSiteNumberCellRank(*form, x, y, c.text, c.first, c.second);
+        else kl_print::PrintSiteNumberCellBlock(*form, x, y, c.text, c.first, c.second);
         expectDrawn(*form, c.expected, c.label);
     }
 }
@@ -129,23 +154,20 @@ TEST(SiteNumberCells, LongTextSplitsAtWholeCharacter)
         const char* line2;
     };
     const Case cases[] = {
-        {"路線価 国道１６号沿い", "路線価 国道１６号沿", "い"},           // い spans bytes 20 and 21
-        {"あいうえおかきくけこさし", "あいうえおかきくけこ", "さし"},     // the boundary falls between characters
-        {"A路線価国道１６号線沿い", "A路線価国道１６号線", "沿い"},       // 線 ends at byte 19, 沿 spans 20–21
+        {"路線価 国道１６号沿い", "路線価 国道１６号沿", "い"},          // い spans bytes 20 and 21
+        {"あいうえおかきくけこさし", "あいうえおかきくけこ", "さし"},    // the boundary falls between characters
+        {"A路線価国道１６号線沿い", "A路線価国道１６号線", "沿い"},      // 線 ends at byte 19, 沿 spans 20–21
         {"12345678901234567890あ", "12345678901234567890", "あ"},        // half-width up to byte 20
         {"1234567890123456789あいう", "1234567890123456789", "あいう"},  // あ spans 20–21
-        {"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆ", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄ", "ﾅﾆ"},  // one byte each
+        {"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆ", "ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄ", "ﾅﾆ"},        // one byte each
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.text);
         for (int layout = 0; layout < 3; ++layout) {
             auto form = report::Form::fromJson("{}");
-            if (layout == 0)
-                kl_print::PrintSiteNumberCell(*form, 0, 0, text, 0, 0, vb::Variant(), 0);
-            else if (layout == 1)
-                kl_print::PrintSiteNumberCellRank(*form, 0, 0, text, 0, 0);
-            else
-                kl_print::PrintSiteNumberCellBlock(*form, 0, 0, text, 0, 0);
+            if (layout == 0) kl_print::PrintSiteNumberCell(*form, 0, 0, text, 0, 0, vb::Variant(), 0);
+            else if (layout == 1) kl_print::PrintSiteNumberCellRank(*form, 0, 0, text, 0, 0);
+            else kl_print::PrintSiteNumberCellBlock(*form, 0, 0, text, 0, 0);
             ASSERT_EQ(form->drawnTexts().size(), 1u) << c.text;
             EXPECT_EQ(form->drawnTexts()[0].text,
                       QString::fromUtf8(c.line1) + QStringLiteral("\r\n") + QString::fromUtf8(c.line2))

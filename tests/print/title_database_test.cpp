@@ -3,9 +3,9 @@
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
 #include "platform/jet/jet.h"
-#include "print/kl_print.h"
 #include "platform/report/form.h"
 #include "platform/vb/error.h"
+#include "print/kl_print.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,14 +19,15 @@ namespace title_database_test {
 
 namespace {
 
-const char* const kNames[] = {"年度A", "年度B", "年度C", "年度D", "年度E", "年度A1", "年度B1", "年度C1", "年度D1",
-                              "記載年度1", "記載年度2"};
+const char* const kNames[] = {"年度A",  "年度B",  "年度C",  "年度D",     "年度E",    "年度A1",
+                              "年度B1", "年度C1", "年度D1", "記載年度1", "記載年度2"};
 using Values = std::map<std::string, std::string>;
 
 std::unique_ptr<report::Form> titleForm()
 {
     QString json = QStringLiteral("{\"items\": [");
-    for (const char* n : kNames) json += QStringLiteral("{\"name\": \"%1\", \"value\": \"-\"},").arg(QString::fromUtf8(n));
+    for (const char* n : kNames)
+        json += QStringLiteral("{\"name\": \"%1\", \"value\": \"-\"},").arg(QString::fromUtf8(n));
     json.chop(1);
     json += QStringLiteral("]}");
     return report::Form::fromJson(json.toUtf8());
@@ -116,8 +117,11 @@ protected:
 
 TEST_F(TitleDatabase, TitlesAndTimePointFromTheTitleRecord)
 {
-    const Values trend7 = {{"年度A", "令和3.1.1"}, {"年度B", "令和3.7.1"}, {"年度C", "令和4.7.1"},
-                           {"年度D", "令和5.7.1"}, {"年度E", "令和6.1.1"}};
+    const Values trend7 = {{"年度A", "令和3.1.1"},
+                           {"年度B", "令和3.7.1"},
+                           {"年度C", "令和4.7.1"},
+                           {"年度D", "令和5.7.1"},
+                           {"年度E", "令和6.1.1"}};
     struct Case {
         const char* label;
         const char* file;  // nullptr: no title file
@@ -132,14 +136,25 @@ TEST_F(TitleDatabase, TitlesAndTimePointFromTheTitleRecord)
          {{2, "平成", 30.0}, {1, "令和", 7.0}, {3, "令和", 2.0}},
          13,
          trend7,
-         {{"年度A", "令和 6"}, {"年度C", "令和 6"}, {"年度A1", "令和 7"}, {"年度C1", "令和 7"}, {"記載年度1", "令和 7"},
-          {"記載年度2", "令和 7"}, {"年度B", "令和 3"}, {"年度D", "令和 3"}, {"年度B1", "令和 4"}, {"年度D1", "令和 4"}},
+         {{"年度A", "令和 6"},
+          {"年度C", "令和 6"},
+          {"年度A1", "令和 7"},
+          {"年度C1", "令和 7"},
+          {"記載年度1", "令和 7"},
+          {"記載年度2", "令和 7"},
+          {"年度B", "令和 3"},
+          {"年度D", "令和 3"},
+          {"年度B1", "令和 4"},
+          {"年度D1", "令和 4"}},
          std::pair<std::string, int>{"令和", 7}},
         {"file name in capitals, era year 1",
          "KL_01.MDB",
          {{1, "令和", 1.0}},
          2,
-         {{"年度A", "平成27.1.1"}, {"年度B", "平成27.7.1"}, {"年度C", "平成28.7.1"}, {"年度D", "平成29.7.1"},
+         {{"年度A", "平成27.1.1"},
+          {"年度B", "平成27.7.1"},
+          {"年度C", "平成28.7.1"},
+          {"年度D", "平成29.7.1"},
           {"年度E", "平成30.1.1"}},
          {{"年度A", "令和 元"}, {"年度C", "令和 元"}, {"年度B", "平成 28"}, {"年度D", "平成 28"}},
          std::pair<std::string, int>{"令和", 1}},

@@ -1,7 +1,7 @@
 #include "test_support.h"
 
-#include "print/kl_print.h"
 #include "platform/report/form.h"
+#include "print/kl_print.h"
 
 #include <map>
 
@@ -9,13 +9,14 @@ namespace titles_test {
 
 namespace {
 
-const char* const kNames[] = {"年度A", "年度B", "年度C", "年度D", "年度E", "年度A1",
+const char* const kNames[] = {"年度A",  "年度B",  "年度C",  "年度D",     "年度E",    "年度A1",
                               "年度B1", "年度C1", "年度D1", "記載年度1", "記載年度2"};
 
 std::unique_ptr<report::Form> titleForm()
 {
     QString json = QStringLiteral("{\"items\": [");
-    for (const char* n : kNames) json += QStringLiteral("{\"name\": \"%1\", \"value\": \"-\"},").arg(QString::fromUtf8(n));
+    for (const char* n : kNames)
+        json += QStringLiteral("{\"name\": \"%1\", \"value\": \"-\"},").arg(QString::fromUtf8(n));
     json.chop(1);
     json += QStringLiteral("]}");
     return report::Form::fromJson(json.toUtf8());
@@ -59,13 +60,26 @@ TEST(ReportTitles, PriceListStyles)
     };
     const Case cases[] = {
         {2, 7, {{"年度A", "令和 7"}, {"年度C", "令和 7"}, {"年度B", "令和 4"}, {"年度D", "令和 4"}}},
-        {1, 7,
-         {{"年度A", "令和 7"}, {"年度C", "令和 7"}, {"記載年度1", "令和 7"}, {"記載年度2", "令和 7"},
-          {"年度B", "令和 4"}, {"年度D", "令和 4"}}},
-        {13, 7,
-         {{"年度A", "令和 6"}, {"年度C", "令和 6"}, {"年度A1", "令和 7"}, {"年度C1", "令和 7"},
-          {"記載年度1", "令和 7"}, {"記載年度2", "令和 7"}, {"年度B", "令和 3"}, {"年度D", "令和 3"},
-          {"年度B1", "令和 4"}, {"年度D1", "令和 4"}}},
+        {1,
+         7,
+         {{"年度A", "令和 7"},
+          {"年度C", "令和 7"},
+          {"記載年度1", "令和 7"},
+          {"記載年度2", "令和 7"},
+          {"年度B", "令和 4"},
+          {"年度D", "令和 4"}}},
+        {13,
+         7,
+         {{"年度A", "令和 6"},
+          {"年度C", "令和 6"},
+          {"年度A1", "令和 7"},
+          {"年度C1", "令和 7"},
+          {"記載年度1", "令和 7"},
+          {"記載年度2", "令和 7"},
+          {"年度B", "令和 3"},
+          {"年度D", "令和 3"},
+          {"年度B1", "令和 4"},
+          {"年度D1", "令和 4"}}},
         {16, 7, {{"年度A", "令和 7"}}},
         {2, 1, {{"年度A", "令和 元"}, {"年度C", "令和 元"}, {"年度B", "平成 28"}, {"年度D", "平成 28"}}},
         // 1 January 2019 still belongs to the previous era.
@@ -79,8 +93,8 @@ TEST(ReportTitles, PriceListStyles)
         const auto v = values(*form);
         for (const char* n : kNames) {
             const auto it = c.expected.find(n);
-            EXPECT_EQ(v.at(n), it == c.expected.end() ? "-" : it->second) << "style " << c.style << " year " << c.year
-                                                                           << " item " << n;
+            EXPECT_EQ(v.at(n), it == c.expected.end() ? "-" : it->second)
+                << "style " << c.style << " year " << c.year << " item " << n;
         }
     }
 }

@@ -4,11 +4,11 @@
 #include "common/paper_settings.h"
 #include "common/settings_files.h"
 #include "platform/fs/shell.h"
-#include "print/PrinterOpt.h"
-#include "print/kl_Preview.h"
 #include "platform/report/preview_view.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
+#include "print/PrinterOpt.h"
+#include "print/kl_Preview.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -46,13 +46,11 @@ TEST_F(PreviewWindowTest, PagingThroughThreePages)
         bool previous, next;
     };
     const Step steps[] = {
-        {&kl_Preview::Command1, 3, true, true},    // last leaves Next as it was
-        {&kl_Preview::Command2, 3, true, false},   // next at the end keeps page 3
-        {&kl_Preview::Command3, 2, true, true},
-        {&kl_Preview::Command3, 1, false, true},
-        {&kl_Preview::Command3, 1, false, true},
-        {&kl_Preview::Command2, 2, true, true},
-        {&kl_Preview::Command4, 1, true, true},   // first leaves Previous as it was
+        {&kl_Preview::Command1, 3, true, true},   // last leaves Next as it was
+        {&kl_Preview::Command2, 3, true, false},  // next at the end keeps page 3
+        {&kl_Preview::Command3, 2, true, true},  {&kl_Preview::Command3, 1, false, true},
+        {&kl_Preview::Command3, 1, false, true}, {&kl_Preview::Command2, 2, true, true},
+        {&kl_Preview::Command4, 1, true, true},  // first leaves Previous as it was
     };
     for (const Step& s : steps) {
         (w.*(s.button))->click();
@@ -144,17 +142,16 @@ TEST_F(PrinterOptTest, LoadsWhatIsStored)
         double shownX;
     };
     const Case cases[] = {
-        {nullptr, nullptr, nullptr, 0, 100, 0}, {"B4", "30", "-5", 1, 100, -5},
-        {"A3", "250", "2.5", 2, 250, 2.5},      {"B5", "100", "", -1, 100, 0},
+        {nullptr, nullptr, nullptr, 0, 100, 0},
+        {"B4", "30", "-5", 1, 100, -5},
+        {"A3", "250", "2.5", 2, 250, 2.5},
+        {"B5", "100", "", -1, 100, 0},
     };
     for (const Case& c : cases) {
         if (c.paper) {
-            writeKelst(QStringLiteral("PaperSize"), QStringLiteral("kl_04"),
-                                   QString::fromUtf8(c.paper));
-            writeKelst(QStringLiteral("PaperScale"), QStringLiteral("kl_04"),
-                                   QString::fromUtf8(c.zoom));
-            writeKelst(QStringLiteral("PaperXidou"), QString(),
-                                   QString::fromUtf8(c.x));
+            writeKelst(QStringLiteral("PaperSize"), QStringLiteral("kl_04"), QString::fromUtf8(c.paper));
+            writeKelst(QStringLiteral("PaperScale"), QStringLiteral("kl_04"), QString::fromUtf8(c.zoom));
+            writeKelst(QStringLiteral("PaperXidou"), QString(), QString::fromUtf8(c.x));
         }
         PrinterOpt dlg;
         dlg.LoadSettings(QStringLiteral("kl_04"));
@@ -208,14 +205,12 @@ TEST_F(PrinterOptTest, OkSavesCancelAndCloseBoxDoNot)
 // which reads back as A4.
 TEST_F(PrinterOptTest, UnknownPaperStoresEmpty)
 {
-    writeKelst(QStringLiteral("PaperSize"), QStringLiteral("kl_12"),
-                           QStringLiteral("B5"));
+    writeKelst(QStringLiteral("PaperSize"), QStringLiteral("kl_12"), QStringLiteral("B5"));
     PrinterOpt dlg;
     dlg.LoadSettings(QStringLiteral("kl_12"));
     EXPECT_EQ(dlg.Combo1->currentIndex(), -1);
     dlg.Command1_Click(0);
-    EXPECT_EQ(readKelst(QStringLiteral("PaperSize"), QStringLiteral("kl_12")),
-              QString());
+    EXPECT_EQ(readKelst(QStringLiteral("PaperSize"), QStringLiteral("kl_12")), QString());
     QString paper;
     std::int16_t zoom = 0;
     ZkGlobal::GetPaperScale(QStringLiteral("kl_12"), paper, zoom);

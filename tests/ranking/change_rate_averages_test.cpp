@@ -24,8 +24,8 @@ protected:
         TrendTest::SetUp();
         std::vector<trendfixture::Site> sites;
         const std::vector<std::pair<const char*, const char*>> rows{
-            {"1", "住宅"}, {"2", "住宅"}, {"3", "商業"}, {"4", "商業"}, {"5", "工業"}, {"6", "住宅"},
-            {"7", "併用住宅"}, {"8", "商業"}, {"9", "工場"}, {"10", "工場"}};
+            {"1", "住宅"}, {"2", "住宅"},     {"3", "商業"}, {"4", "商業"}, {"5", "工業"},
+            {"6", "住宅"}, {"7", "併用住宅"}, {"8", "商業"}, {"9", "工場"}, {"10", "工場"}};
         for (const auto& [number, usage] : rows) {
             trendfixture::Site s;
             s.number = QString::fromUtf8(number);
@@ -37,7 +37,7 @@ protected:
         auto db = openOrCreate(1, QStringLiteral("m"), &kelst::CreateMemoPriceDatabase);
         auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
         const std::vector<std::tuple<const char*, double, double>> memo{
-            {"1", 101.0, 105.0}, {"2", 103.0, 107.0}, {"3", 97.0, 0.0}, {"4", 0.0, 0.0},  {"5", 102.0, 0.0},
+            {"1", 101.0, 105.0}, {"2", 103.0, 107.0}, {"3", 97.0, 0.0},  {"4", 0.0, 0.0},   {"5", 102.0, 0.0},
             {"7", 0.04, 0.0},    {"8", 95.0, 0.0},    {"9", 100.2, 0.0}, {"10", 100.3, 0.0}};
         for (const auto& [site, rate, corrected] : memo) {
             addKeyed(*rs, 1, kCity, QString::fromUtf8(site));
@@ -50,12 +50,15 @@ protected:
     void addTrendRates()
     {
         addRates(1, kCity,
-                 {{QStringLiteral("1"), {{QStringLiteral("用途"), vb::Variant(QStringLiteral("住宅"))},
-                                         {QStringLiteral("上昇率"), vb::Variant(110.0)}}},
-                  {QStringLiteral("2"), {{QStringLiteral("用途"), vb::Variant(QStringLiteral("住宅"))},
-                                         {QStringLiteral("上昇率"), vb::Variant(0.0)}}},
-                  {QStringLiteral("3"), {{QStringLiteral("用途"), vb::Variant(QStringLiteral("商業"))},
-                                         {QStringLiteral("上昇率"), vb::Variant(90.0)}}}});
+                 {{QStringLiteral("1"),
+                   {{QStringLiteral("用途"), vb::Variant(QStringLiteral("住宅"))},
+                    {QStringLiteral("上昇率"), vb::Variant(110.0)}}},
+                  {QStringLiteral("2"),
+                   {{QStringLiteral("用途"), vb::Variant(QStringLiteral("住宅"))},
+                    {QStringLiteral("上昇率"), vb::Variant(0.0)}}},
+                  {QStringLiteral("3"),
+                   {{QStringLiteral("用途"), vb::Variant(QStringLiteral("商業"))},
+                    {QStringLiteral("上昇率"), vb::Variant(90.0)}}}});
     }
 
     // 1区分 住宅, 2区分 併用住宅, 3区分 商業 and 工業, 4区分 事務所 (no site), 5区分 工場.
@@ -169,9 +172,8 @@ TEST_F(AveragesTest, GroupFilterTakesOnlySitesOfTickedClasses)
         std::optional<double> commerce;
     };
     // Site 5 (工業) has no group row and site 3 is of class 1: neither ever counts.
-    const std::vector<Case> cases{{{true, false, false}, 101.0, none()},
-                                  {{false, true, true}, 103.0, 95.0},
-                                  {{true, true, true}, 102.0, 95.0}};
+    const std::vector<Case> cases{
+        {{true, false, false}, 101.0, none()}, {{false, true, true}, 103.0, 95.0}, {{true, true, true}, 102.0, 95.0}};
     for (const Case& c : cases) {
         AverageRequest r = request();
         r.groups = c.boxes;

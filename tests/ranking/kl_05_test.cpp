@@ -3,28 +3,28 @@
 #include "kelst_build_paths.h"
 
 #include "../trend/recording.h"
+#include "data/schema.h"
+#include "longest_values.h"
 #include "masters/master_files.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/report/control.h"
 #include "platform/ui/file_dialog.h"
 #include "print/MduPrint_V7.h"
-#include "print/print_job_state.h"
 #include "print/kl_Ctl.h"
-#include "platform/report/control.h"
-#include "platform/grid/spread_grid.h"
+#include "print/print_job_state.h"
 #include "ranking/grid_cell_store.h"
 #include "ranking/kl_05.h"
 #include "shell/kl_main.h"
-#include "data/schema.h"
-#include "longest_values.h"
 #include "text_fit.h"
 
 #include <QApplication>
-#include <QDate>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPrinterInfo>
+#include <QDate>
 #include <QFileInfo>
-#include <algorithm>
+#include <QPrinterInfo>
 #include <QRadioButton>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -135,7 +135,7 @@ TEST_F(Kl05Test, ComputesMarkedMunicipalitiesAndTheirStatistics)
     // 商業 and 工業 under one label.
     window->vaSpread2->SetText(2, 3, vb::Variant(QStringLiteral("2区分")));
     window->vaSpread1->SetText(kl_05::kColMark, 7, vb::Variant(QStringLiteral("0")));  // 北町
-    window->vaSpread1->SetText(5, 7, vb::Variant(55.5));                                // an old value
+    window->vaSpread1->SetText(5, 7, vb::Variant(55.5));                               // an old value
     window->KEISAN(0);
     EXPECT_TRUE(ui::script::prompts().empty());
     EXPECT_EQ(column(4).mid(5), (QStringList{"102", "", "105"}));
@@ -269,10 +269,7 @@ protected:
         g->SetText(kl_05::kColFirstClass, 1, vb::Variant(102.1));
         g->SetText(kl_05::kColFirstClass + 14, 3, vb::Variant(99.5));
     }
-    void print()
-    {
-        window->HandleToolbarCommand(QStringLiteral("ID_市区町村別用途別変動率PDF出力"));
-    }
+    void print() { window->HandleToolbarCommand(QStringLiteral("ID_市区町村別用途別変動率PDF出力")); }
 };
 
 TEST_F(Kl05PrintTest, TwentyOneMunicipalitiesTakeTwoPagesWithTheStatisticsAfterTheLast)
@@ -298,7 +295,9 @@ TEST_F(Kl05PrintTest, TwentyOneMunicipalitiesTakeTwoPagesWithTheStatisticsAfterT
         const QDate today = QDate::currentDate();
         const auto header = p1.at(1800);
         ASSERT_EQ(header.size(), 1u);
-        EXPECT_EQ(header.front()->text, QStringLiteral("作成年月日:") + QString::asprintf("%02d-%02d-%04d", today.month(), today.day(), today.year()));
+        EXPECT_EQ(header.front()->text,
+                  QStringLiteral("作成年月日:") +
+                      QString::asprintf("%02d-%02d-%04d", today.month(), today.day(), today.year()));
         EXPECT_EQ(header.front()->align, report::Align::Right);
         EXPECT_EQ(header.front()->x + header.front()->w, 28000);
     }
@@ -332,7 +331,8 @@ TEST_F(Kl05PrintTest, TwentyMunicipalitiesFitOnePage)
     EXPECT_EQ(rec.pages[0].rightAt(6800, 17400), QStringLiteral("102.1"));
     // A batch call asks and tells nothing of its own.
     for (const QString& prompt : ui::script::prompts())
-        EXPECT_TRUE(prompt != u"印刷を開始しても良いですか？" && prompt != u"印刷は終了しました。") << prompt.toStdString();
+        EXPECT_TRUE(prompt != u"印刷を開始しても良いですか？" && prompt != u"印刷は終了しました。")
+            << prompt.toStdString();
 }
 
 TEST_F(Kl05PrintTest, NothingMarkedOrNoFormPrintsNothing)
@@ -363,7 +363,8 @@ TEST_F(Kl05PrintTest, BatchOfTwoBlocksAndThreePatternsPrintsSixReportsInOneJob)
         EXPECT_EQ(rec.pages[i].item(QStringLiteral("頁")), QStringLiteral("1")) << i;
         headings << rec.pages[i].at(2500).back()->text;
     }
-    EXPECT_EQ(headings, (QStringList{"  ＜東部＞", "  ＜東部＞", "  ＜東部＞", "  ＜西部＞", "  ＜西部＞", "  ＜西部＞"}));
+    EXPECT_EQ(headings,
+              (QStringList{"  ＜東部＞", "  ＜東部＞", "  ＜東部＞", "  ＜西部＞", "  ＜西部＞", "  ＜西部＞"}));
     // 東部: 中央市 and 南村; pattern Ｂ (the third) labels only 住宅.
     EXPECT_EQ(rec.pages[2].at(5400).at(1)->text, QStringLiteral("中央市"));
     EXPECT_EQ(rec.pages[2].at(6000).at(1)->text, QStringLiteral("南村"));
@@ -437,21 +438,23 @@ TEST_F(Kl05PrintTest, APrintThatCannotStartIsReportedAndTheWindowGoesOn)
         {"a printer that refuses the first page", path(QStringLiteral("no/such/folder/p.pdf")), MduPrint_V7::kPrinter},
         {"a PDF file that cannot be made", QString(), MduPrint_V7::kPdf},
     };
-    if (QPrinterInfo::availablePrinters().isEmpty()) cases.push_back({"no printer at all", QString(), MduPrint_V7::kPrinter});
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        cases.push_back({"no printer at all", QString(), MduPrint_V7::kPrinter});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ui::script::reset();
         report::Control::setPrintToFile(c.printToFile);
         kelst::State().PdfOutputPath = c.kind == MduPrint_V7::kPdf ? path(QStringLiteral("no/such/folder/out.pdf"))
-                                                                     : path(QStringLiteral("out.pdf"));
+                                                                   : path(QStringLiteral("out.pdf"));
         trendfixture::PageRecording rec;
         ui::script::answer(ui::vbOK);  // the start question of the printer
         window->kl_05_prn(0, QString(), c.kind);
         report::Control::setPrintToFile(QString());
         const std::vector<QString> prompts = ui::script::prompts();
         ASSERT_FALSE(prompts.empty());
-        EXPECT_TRUE(prompts.back().startsWith(c.kind == MduPrint_V7::kPdf ? QStringLiteral("PDFファイルを作成できません。")
-                                                                           : QStringLiteral("印刷を開始できません。")))
+        EXPECT_TRUE(prompts.back().startsWith(c.kind == MduPrint_V7::kPdf
+                                                  ? QStringLiteral("PDFファイルを作成できません。")
+                                                  : QStringLiteral("印刷を開始できません。")))
             << prompts.back().toStdString();
         for (const QString& p : prompts) EXPECT_NE(p, QStringLiteral("印刷は終了しました。"));
         EXPECT_FALSE(window->JobOpen());
@@ -482,7 +485,7 @@ TEST_F(Kl05PrintTest, TheLongestValuesStayInTheirColumns)
         const int r = kl_05::kFirstMunicipalityRow + k;
         g->SetText(kl_05::kColMark, r, vb::Variant(QStringLiteral("1")));
         g->SetText(kl_05::kColName, r,
-                   vb::Variant(k == 19  ? longest
+                   vb::Variant(k == 19 ? longest
                                : k % 2 ? QStringLiteral("北海道虻田郡ニセコ町")
                                        : QStringLiteral("東牟婁郡那智勝浦町")));
         for (int c = 0; c < 15; ++c) g->SetText(kl_05::kColFirstClass + c, r, vb::Variant(QStringLiteral("999.9")));
@@ -502,8 +505,8 @@ TEST_F(Kl05PrintTest, TheLongestValuesStayInTheirColumns)
     window->kl_05_prn(0, QStringLiteral("  ＜東牟婁・那智勝浦分科会＞"), MduPrint_V7::kPdf);
     report::Control::setRecorder(nullptr);
     ASSERT_EQ(pages.size(), 1u);
-    const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings,
-                                                            [&](const QString& t) { return t == longest; });
+    const testsupport::PageFit fit =
+        testsupport::CheckPage(pages[0].form, pages[0].settings, [&](const QString& t) { return t == longest; });
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
     int names = 0, cut = 0;
     for (const auto& t : fit.texts) {

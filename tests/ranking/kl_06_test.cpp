@@ -2,25 +2,25 @@
 #include "grid_cells.h"
 #include "kelst_build_paths.h"
 
-#include "common/settings_files.h"
-#include "../trend/recording.h"
 #include "../masters/master_fixtures.h"
-#include "masters/code_pick_list.h"
-#include "masters/master_files.h"
+#include "../trend/recording.h"
+#include "common/settings_files.h"
 #include "data/schema.h"
 #include "longest_values.h"
-#include "text_fit.h"
-#include "print/MduPrint_V7.h"
+#include "masters/code_pick_list.h"
+#include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/report/render.h"
+#include "print/MduPrint_V7.h"
 #include "ranking/kl_06.h"
 #include "shell/kl_main.h"
+#include "text_fit.h"
 
 #include <QApplication>
-#include <QDate>
 #include <QCheckBox>
-#include <QLabel>
+#include <QDate>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
@@ -61,8 +61,10 @@ protected:
         const QString ini = folder() + QStringLiteral("/Kelst.ini");
         ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini, QStringLiteral("1"));
         ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, kCity);
-        ZkGlobal::WriteIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), ini, QStringLiteral("令和"));
-        ZkGlobal::WriteIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), ini, QStringLiteral("7"));
+        ZkGlobal::WriteIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), ini,
+                                 QStringLiteral("令和"));
+        ZkGlobal::WriteIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), ini,
+                                 QStringLiteral("7"));
         // Sites: number, use class, use-class number, serial, address, appraiser; prices current, base.
         struct Row {
             const char* site;
@@ -176,20 +178,22 @@ TEST_F(Kl06Test, MarksFollowTheirSitesThroughSorts)
     window->DATA_SORT(3, 4);
     QStringList marked;
     for (int r = 1; r <= window->vaSpread1->MaxRows(); ++r)
-        if (cellText(window->vaSpread1, kl_06::kColMark, r) == u"1") marked << cellText(window->vaSpread1, kl_06::kColSite, r);
+        if (cellText(window->vaSpread1, kl_06::kColMark, r) == u"1")
+            marked << cellText(window->vaSpread1, kl_06::kColSite, r);
     EXPECT_EQ(marked, QStringList{"3"});
     // By address, equal addresses by appraiser; the shown ranks move with their rows.
     window->HandleToolbarCommand(QStringLiteral("ID_所在地並替"));
     EXPECT_EQ(column(kl_06::kColSite), (QStringList{"4", "5", "3", "1", "6", "2"}));
     EXPECT_EQ(column(kl_06::kColAddress).mid(2, 2), (QStringList{"東町1", "東町1"}));  // 一郎 before 二郎
-    EXPECT_EQ(column(kl_06::kColRank), (QStringList{"2", "", "1", "4", "5", "3"}));  // whole-list ranks kept
+    EXPECT_EQ(column(kl_06::kColRank), (QStringList{"2", "", "1", "4", "5", "3"}));    // whole-list ranks kept
 }
 
 TEST_F(Kl06Test, GroupFilterListsOnlyTickedClasses)
 {
-    addGroups(1, kCity, {{QStringLiteral("1"), 2, QStringLiteral("A")},
-                         {QStringLiteral("3"), 4, QStringLiteral("A")},
-                         {QStringLiteral("4"), 1, QStringLiteral("A")}});
+    addGroups(1, kCity,
+              {{QStringLiteral("1"), 2, QStringLiteral("A")},
+               {QStringLiteral("3"), 4, QStringLiteral("A")},
+               {QStringLiteral("4"), 1, QStringLiteral("A")}});
     window->Check1[0]->setChecked(true);
     window->Check1[2]->setChecked(true);
     window->CSCmdBtn1_Click(0);
@@ -221,7 +225,8 @@ TEST_F(Kl06Test, CaptionsFollowTheAggregationItem)
     EXPECT_EQ(window->GetBasePriceCaptionPrefix(), QStringLiteral("令和4年度"));
     {
         auto db = jet::OpenDatabase(folder() + QStringLiteral("/kl_01.MDB"));
-        db->Execute(QStringLiteral("UPDATE 主テーブル SET 集計項目 = ?"), {vb::Variant(QStringLiteral("②時点修正後価格"))});
+        db->Execute(QStringLiteral("UPDATE 主テーブル SET 集計項目 = ?"),
+                    {vb::Variant(QStringLiteral("②時点修正後価格"))});
     }
     window->ZpfGetShukeiKomoku();
     EXPECT_EQ(window->vaSpread1->HeaderText(8, 0), QStringLiteral("（今回）Ａ 標準価格\r\n②時点修正"));
@@ -236,9 +241,10 @@ protected:
     {
         Kl06Test::SetUp();
         for (const char* form : {"kl_06.crf", "kl_06_2.crf"})
-            ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("Cor_V8/") + QString::fromUtf8(form)),
-                                                testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES) +
-                                                                       QStringLiteral("/Cor_V8/") + QString::fromUtf8(form))));
+            ASSERT_TRUE(
+                testsupport::writeBytes(path(QStringLiteral("Cor_V8/") + QString::fromUtf8(form)),
+                                        testsupport::readBytes(QStringLiteral(KELST_SOURCE_RESOURCES) +
+                                                               QStringLiteral("/Cor_V8/") + QString::fromUtf8(form))));
         kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
     }
     // 中央市 listed by 呼出, then its list made n rows, every other one marked, the
@@ -285,7 +291,9 @@ TEST_F(Kl06PrintTest, SeventeenMarkedSitesTakeTwoPages)
         const QDate today = QDate::currentDate();
         const auto header = p1.at(1800);
         ASSERT_EQ(header.size(), 1u);
-        EXPECT_EQ(header.front()->text, QStringLiteral("作成年月日:") + QString::asprintf("%02d-%02d-%04d", today.month(), today.day(), today.year()));
+        EXPECT_EQ(header.front()->text,
+                  QStringLiteral("作成年月日:") +
+                      QString::asprintf("%02d-%02d-%04d", today.month(), today.day(), today.year()));
         EXPECT_EQ(header.front()->align, report::Align::Right);
         EXPECT_EQ(header.front()->x + header.front()->w, 28000);
     }
@@ -315,7 +323,7 @@ TEST_F(Kl06PrintTest, TimePointItemLeavesOutTheAppraisalColumnsAndLongLocationsW
 {
     fill(2);
     window->CachedAggregationItem = QStringLiteral("①時点修正後価格");
-    window->vaSpread1->SetText(kl_06::kColAddress, 2, vb::Variant(QString(26, QChar(u'所'))));      // 52 bytes
+    window->vaSpread1->SetText(kl_06::kColAddress, 2, vb::Variant(QString(26, QChar(u'所'))));         // 52 bytes
     window->vaSpread1->SetText(kl_06::kColAddress, 4, vb::Variant(QString(26, QChar(u'所')) + u'1'));  // 53 bytes
     trendfixture::PageRecording rec;
     window->kl_06_prn(MduPrint_V7::kPdf);
@@ -401,9 +409,10 @@ TEST_F(Kl06PrintTest, TheLongestValuesStayInTheirColumns)
     const QString table = QStringLiteral("主テーブル");
     const QString location = QStringLiteral("小田原市南鴨宮三丁目4567番地の12外2筆（一部私道）");
     const QString name = QStringLiteral("株式会社那智勝浦不動産鑑定事務所　長谷川　健一郎");
-    const QStringList longest{testsupport::LongestValue(db, table, QStringLiteral("標準宅地番号"), QStringLiteral("路線価 国道１６号沿い")),
-                              testsupport::LongestValue(db, table, QStringLiteral("所在地番"), location),
-                              testsupport::LongestValue(db, table, QStringLiteral("担当鑑定士"), name)};
+    const QStringList longest{
+        testsupport::LongestValue(db, table, QStringLiteral("標準宅地番号"), QStringLiteral("路線価 国道１６号沿い")),
+        testsupport::LongestValue(db, table, QStringLiteral("所在地番"), location),
+        testsupport::LongestValue(db, table, QStringLiteral("担当鑑定士"), name)};
     fill(3);
     grid::SpreadGrid* g = window->vaSpread1;
     g->SetText(kl_06::kColSite, 2, vb::Variant(longest[0]));
@@ -416,10 +425,9 @@ TEST_F(Kl06PrintTest, TheLongestValuesStayInTheirColumns)
     trendfixture::PageRecording rec;
     window->kl_06_prn(MduPrint_V7::kPdf);
     ASSERT_EQ(rec.pages.size(), 1u);
-    auto isLongest = [&](const QString& t) {
-        return testsupport::HoldsOneOf(t, longest);
-    };
-    const testsupport::PageFit fit = testsupport::CheckPage(rec.pages[0].page->form, rec.pages[0].page->settings, isLongest);
+    auto isLongest = [&](const QString& t) { return testsupport::HoldsOneOf(t, longest); };
+    const testsupport::PageFit fit =
+        testsupport::CheckPage(rec.pages[0].page->form, rec.pages[0].page->settings, isLongest);
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
     int names = 0;
     for (const auto& t : fit.texts) {
@@ -546,7 +554,8 @@ TEST_F(Kl06PrintTest, SeparateSheetNeedsAMunicipalityBeforeAnyQuestion)
     for (int kind : {MduPrint_V7::kPrinter, MduPrint_V7::kPreview, MduPrint_V7::kPdf}) {
         ui::script::reset();
         window->kl_06_2_prn(MduPrint_V7::PrintKind(kind));
-        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("印刷したい市区町村を呼び出して下さい。")});
+        EXPECT_EQ(ui::script::prompts(),
+                  std::vector<QString>{QStringLiteral("印刷したい市区町村を呼び出して下さい。")});
     }
     EXPECT_TRUE(rec.pages.empty());
     // The commands ask for a mark first, as the partial print does.

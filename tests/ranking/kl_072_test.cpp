@@ -1,5 +1,5 @@
-#include "rank_list_fixture.h"
 #include "grid_cells.h"
+#include "rank_list_fixture.h"
 
 #include "../trend/recording.h"
 #include "common/settings_files.h"
@@ -12,9 +12,9 @@
 #include "shell/kl_main.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -88,12 +88,16 @@ TEST_F(Kl072Test, EachMunicipalityGivesAtMostNThenTheMergedListIsCut)
     EXPECT_EQ(listed(kl_072::kColName).mid(10), (QStringList{"北町", "北町", "南村", "南村"}));
     window->DATA_SORT();
     window->CutToTarget();
-    EXPECT_EQ(listed(kl_072::kColPrice), (QStringList{"12000", "11500", "11000", "11000", "10000", "9000", "8000", "7000",
-                                                      "6000", "5000"}));
+    EXPECT_EQ(listed(kl_072::kColPrice),
+              (QStringList{"12000", "11500", "11000", "11000", "10000", "9000", "8000", "7000", "6000", "5000"}));
     // The tie at 11000: 住宅 (number 1) before 工業 (number 4).
     EXPECT_EQ(listed(kl_072::kColName).mid(2, 2), (QStringList{"中央市", "南村"}));
     EXPECT_EQ(cellText(window->vaSpread3, kl_072::kColRate, 1), QStringLiteral("112"));
-    EXPECT_EQ(cellText(window->vaSpread3, kl_072::kColSiteKey, 2), QStringLiteral("0001" "0002" "1" "000000" "000000"));
+    EXPECT_EQ(cellText(window->vaSpread3, kl_072::kColSiteKey, 2), QStringLiteral("0001"
+                                                                                  "0002"
+                                                                                  "1"
+                                                                                  "000000"
+                                                                                  "000000"));
 }
 
 TEST_F(Kl072Test, RateOrderAndLowestFirst)
@@ -200,14 +204,14 @@ TEST_F(Kl072Test, ARefusedComputationLeavesTheListAsItWas)
 
 TEST_F(Kl072Test, BatchOfThreeBlocksAndTwoPatternsEndsOnTheLast)
 {
-    window->CSCmdBtn1_Click(7);            // every block
+    window->CSCmdBtn1_Click(7);                                             // every block
     window->vaSpread4[1]->SetText(1, 1, vb::Variant(QStringLiteral("1")));  // フリー
     window->vaSpread4[1]->SetText(1, 2, vb::Variant(QStringLiteral("1")));  // ①
     window->vaSpread2->SetText(3, 3, vb::Variant(QStringLiteral("1")));     // ① holds 工業 only
     window->Option3[1]->setChecked(true);
     window->CSCmdBtn1_Click(11);
     EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("ブロック別に一括集計をしても良いですか？"),
-                                                          QStringLiteral("一括処理は終了しました。")}));
+                                                           QStringLiteral("一括処理は終了しました。")}));
     EXPECT_EQ(window->Combo1->currentText(), QStringLiteral("西ブロック"));
     EXPECT_EQ(window->Combo2->currentText(), QStringLiteral("①"));
     EXPECT_TRUE(window->Option2[0]->isChecked());
@@ -242,8 +246,10 @@ TEST_F(Kl072Test, StateAndCountComeBackAtTheNextOpening)
     window->close();
     ASSERT_TRUE(QFileInfo::exists(kelst::Table072Path()));
     const QString ini = folder() + QStringLiteral("/Kelst.ini");
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_072imNumber1(0)"), QStringLiteral("Path"), ini), QStringLiteral("35"));
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_072Option3"), QStringLiteral("Path"), ini), QStringLiteral("7"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_072imNumber1(0)"), QStringLiteral("Path"), ini),
+              QStringLiteral("35"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_072Option3"), QStringLiteral("Path"), ini),
+              QStringLiteral("7"));
     kl_072* again = open();
     EXPECT_TRUE(again->Option1[2]->isChecked());
     EXPECT_TRUE(again->Check1[1]->isChecked());
@@ -341,7 +347,7 @@ TEST_F(Kl072PrintTest, FortyOneTickedRowsTakeThreePagesWithTheBlockLabel)
 {
     fill(41);
     window->vaSpread3->SetText(kl_072::kColAddress, 2, vb::Variant(QString(27, QChar(u'所')) + u'1'));  // 55 bytes
-    window->vaSpread3->SetText(kl_072::kColAddress, 4, vb::Variant(QString(27, QChar(u'所'))));        // 54 bytes
+    window->vaSpread3->SetText(kl_072::kColAddress, 4, vb::Variant(QString(27, QChar(u'所'))));         // 54 bytes
     window->Combo1->setCurrentText(QStringLiteral("東ブロック"));
     window->Check1[0]->setChecked(true);
     window->Check1[1]->setChecked(true);

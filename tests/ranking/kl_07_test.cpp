@@ -1,5 +1,5 @@
-#include "rank_list_fixture.h"
 #include "grid_cells.h"
+#include "rank_list_fixture.h"
 
 #include "../trend/recording.h"
 #include "platform/report/render.h"
@@ -8,8 +8,8 @@
 #include "shell/kl_main.h"
 
 #include <QApplication>
-#include <QDate>
 #include <QCheckBox>
+#include <QDate>
 #include <QRadioButton>
 
 #include <memory>
@@ -32,7 +32,8 @@ protected:
         RankListTest::SetUp();
         // 中央市: twelve priced 住宅 sites, one at 0 and one without a price, two 商業.
         std::vector<Priced> rows;
-        for (int i = 1; i <= 12; ++i) rows.push_back({QString::number(i), QStringLiteral("住宅"), 1000.0 * i, 0, double(i)});
+        for (int i = 1; i <= 12; ++i)
+            rows.push_back({QString::number(i), QStringLiteral("住宅"), 1000.0 * i, 0, double(i)});
         rows.push_back({QStringLiteral("13"), QStringLiteral("住宅"), 0.0, 0, 13});
         rows.push_back({QStringLiteral("14"), QStringLiteral("住宅"), std::nullopt, 0, 14});
         rows.push_back({QStringLiteral("21"), QStringLiteral("商業"), 50000.0, 0, 21});
@@ -76,7 +77,11 @@ TEST_F(Kl07Test, TenHighestPerUseClassWithoutZeroOrEmptyPrices)
                                      "50000", "-10", "7777"}));
     EXPECT_EQ(cellText(window->vaSpread3, kl_07::kColName, 13), QStringLiteral("北町"));
     EXPECT_EQ(cellText(window->vaSpread3, kl_07::kColUseClassNumber, 11), QStringLiteral("2"));
-    EXPECT_EQ(cellText(window->vaSpread3, kl_07::kColSiteKey, 1), QStringLiteral("0012" "0001" "12" "000000" "000000"));
+    EXPECT_EQ(cellText(window->vaSpread3, kl_07::kColSiteKey, 1), QStringLiteral("0012"
+                                                                                 "0001"
+                                                                                 "12"
+                                                                                 "000000"
+                                                                                 "000000"));
     EXPECT_EQ(cellText(window->vaSpread3, kl_07::kColGroup, 1), QString());  // no filter, no label
     EXPECT_EQ(cellText(window->vaSpread3, kl_07::kColSite1, 1), QString());
     // Lowest first: the negative price leads its class.
@@ -104,7 +109,8 @@ TEST_F(Kl07Test, ChecksRunBeforeTheListIsEmptied)
 TEST_F(Kl07Test, GroupFilterNamesAMissingGroupFileAndListsTheOthers)
 {
     addGroups(1, QStringLiteral("中央市"),
-              {{QStringLiteral("12"), 2, QStringLiteral("A")}, {QStringLiteral("11"), 1, QStringLiteral("A")},
+              {{QStringLiteral("12"), 2, QStringLiteral("A")},
+               {QStringLiteral("11"), 1, QStringLiteral("A")},
                {QStringLiteral("10"), 4, QStringLiteral("A")}});
     window->Check1[0]->setChecked(true);
     window->Check1[2]->setChecked(true);
@@ -195,7 +201,7 @@ TEST_F(Kl07PrintTest, TwentyOneTickedRowsTakeTwoPages)
 {
     fill(21);
     window->vaSpread3->SetText(kl_07::kColAddress, 2, vb::Variant(QString(27, QChar(u'所')) + u'1'));  // 55 bytes
-    window->vaSpread3->SetText(kl_07::kColAddress, 4, vb::Variant(QString(27, QChar(u'所'))));        // 54 bytes
+    window->vaSpread3->SetText(kl_07::kColAddress, 4, vb::Variant(QString(27, QChar(u'所'))));         // 54 bytes
     window->Check1[1]->setChecked(true);
     window->Check1[2]->setChecked(true);
     trendfixture::PageRecording rec;
@@ -210,7 +216,9 @@ TEST_F(Kl07PrintTest, TwentyOneTickedRowsTakeTwoPages)
         const QDate today = QDate::currentDate();
         const auto header = p1.at(1800);
         ASSERT_EQ(header.size(), 1u);
-        EXPECT_EQ(header.front()->text, QStringLiteral("作成年月日:") + QString::asprintf("%02d-%02d-%04d", today.month(), today.day(), today.year()));
+        EXPECT_EQ(header.front()->text,
+                  QStringLiteral("作成年月日:") +
+                      QString::asprintf("%02d-%02d-%04d", today.month(), today.day(), today.year()));
         EXPECT_EQ(header.front()->align, report::Align::Right);
         EXPECT_EQ(header.front()->x + header.front()->w, 28000);
     }

@@ -1,15 +1,15 @@
-#include "rank_list_fixture.h"
-#include "grid_cells.h"
 #include "../masters/master_fixtures.h"
+#include "grid_cells.h"
 #include "masters/code_pick_list.h"
+#include "rank_list_fixture.h"
 
 #include "../trend/recording.h"
 #include "common/settings_files.h"
 #include "data/schema.h"
 #include "longest_values.h"
-#include "text_fit.h"
 #include "ranking/kl_10.h"
 #include "shell/kl_main.h"
+#include "text_fit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -54,8 +54,10 @@ protected:
         const QString ini = folder() + QStringLiteral("/Kelst.ini");
         ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini, QStringLiteral("1"));
         ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, kCity);
-        ZkGlobal::WriteIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), ini, QStringLiteral("令和"));
-        ZkGlobal::WriteIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), ini, QStringLiteral("7"));
+        ZkGlobal::WriteIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), ini,
+                                 QStringLiteral("令和"));
+        ZkGlobal::WriteIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), ini,
+                                 QStringLiteral("7"));
         window = new kl_10;
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->Disp();
@@ -72,7 +74,9 @@ protected:
     {
         for (int c = 1; c <= window->vaSpread3->MaxCols(); ++c)
             window->vaSpread3->SetText(
-                c, 1, vb::Variant(classes.contains(cellText(window->vaSpread3, c, 2)) ? QStringLiteral("1") : QStringLiteral("0")));
+                c, 1,
+                vb::Variant(classes.contains(cellText(window->vaSpread3, c, 2)) ? QStringLiteral("1")
+                                                                                : QStringLiteral("0")));
     }
     kl_10* window = nullptr;
 };

@@ -1,8 +1,8 @@
 // The marks a window turns over by its own click rule: a click on a row's mark at
 // the cell's place, and Space on it, turn that mark and no other, once.
 
-#include "rank_list_fixture.h"
 #include "grid_cells.h"
+#include "rank_list_fixture.h"
 
 #include "boundary/kl_ken_03_fd.h"
 #include "common/grid_text.h"
@@ -24,7 +24,7 @@ struct Opened {
 };
 
 template <class W>
-Opened open(grid::SpreadGrid* W::* grid, int col)
+Opened open(grid::SpreadGrid* W::*grid, int col)
 {
     auto* w = new W;
     w->Disp();

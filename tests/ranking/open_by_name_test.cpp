@@ -4,6 +4,8 @@
 #include "rank_list_fixture.h"
 
 #include "common/settings_files.h"
+#include "kit/work_windows.h"
+#include "program_windows.h"
 #include "ranking/kl_05.h"
 #include "ranking/kl_06.h"
 #include "ranking/kl_07.h"
@@ -12,8 +14,6 @@
 #include "ranking/rank_list_state.h"
 #include "shell/kl_main.h"
 #include "trend/kl_04.h"
-#include "program_windows.h"
-#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -128,8 +128,10 @@ protected:
         const QString ini = file(QStringLiteral("Kelst.ini"));
         ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), ini, QStringLiteral("1"));
         ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), ini, QStringLiteral("中央市"));
-        ZkGlobal::WriteIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), ini, QStringLiteral("令和"));
-        ZkGlobal::WriteIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), ini, QStringLiteral("7"));
+        ZkGlobal::WriteIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), ini,
+                                 QStringLiteral("令和"));
+        ZkGlobal::WriteIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), ini,
+                                 QStringLiteral("7"));
         app::RegisterProgramWindows();
     }
     void TearDown() override

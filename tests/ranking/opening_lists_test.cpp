@@ -25,8 +25,9 @@ protected:
         RankListTest::SetUp();
         useCodeFolder();
         kelst::State().CurrentPrefectureCode = 30;
-        testsupport::WriteCodeMaster(3, kl_mst::PickListMasterPath(0),
-                                     {{1, 1, QStringLiteral("中央市")}, {2, 421, QStringLiteral("東牟婁郡那智勝浦町")}});
+        testsupport::WriteCodeMaster(
+            3, kl_mst::PickListMasterPath(0),
+            {{1, 1, QStringLiteral("中央市")}, {2, 421, QStringLiteral("東牟婁郡那智勝浦町")}});
     }
 };
 

@@ -6,8 +6,8 @@
 #include "../trend/trend_fixture.h"
 #include "kelst_build_paths.h"
 
-#include "masters/master_files.h"
 #include "grid_cells.h"
+#include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
 
 #include <QApplication>
@@ -116,7 +116,8 @@ protected:
     static void expectMarksFollowTheUser(grid::SpreadGrid* g)
     {
         ASSERT_GE(g->MaxRows(), 7);
-        for (int r = 1; r <= g->MaxRows(); ++r) ASSERT_EQ(cellText(g, 1, r), QString()) << "row " << r << " of a fresh list";
+        for (int r = 1; r <= g->MaxRows(); ++r)
+            ASSERT_EQ(cellText(g, 1, r), QString()) << "row " << r << " of a fresh list";
         clickCell(g, 1, 2);
         EXPECT_EQ(cellText(g, 1, 2), QStringLiteral("1"));
         clickCell(g, 1, 2);

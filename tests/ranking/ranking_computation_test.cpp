@@ -29,9 +29,9 @@ const RankRow& find(const std::vector<RankRow>& rows, const char* site)
 // Three use classes with 2, 3 and 1 nonzero base prices; two equal base prices; one 0.
 std::vector<RankRow> sample()
 {
-    return {row("0006", "商業", "02", 300, 290),  row("0001", "住宅", "01", 100, 90),
-            row("0002", "住宅", "01", 120, 110),  row("0003", "商業", "02", 200, 190),
-            row("0004", "商業", "02", 210, 190),  row("0005", "住宅", "01", 80, 0),
+    return {row("0006", "商業", "02", 300, 290), row("0001", "住宅", "01", 100, 90),
+            row("0002", "住宅", "01", 120, 110), row("0003", "商業", "02", 200, 190),
+            row("0004", "商業", "02", 210, 190), row("0005", "住宅", "01", 80, 0),
             row("0007", "工業", "03", 50, 40)};
 }
 
@@ -46,8 +46,13 @@ TEST(RankingComputation, RanksByBasePriceWithTiesInSiteOrderAndNoRankForZero)
     };
     // Whole list: 290, 190 (0003 before 0004), 190, 110, 90, 40; 0005 has no rank.
     // Use-class order: 住宅 1–2, 商業 3–5, 工業 6.
-    const std::vector<Case> cases{{"0006", 1, 3}, {"0003", 2, 4}, {"0004", 3, 5},       {"0002", 4, 1},
-                                  {"0001", 5, 2}, {"0007", 6, 6}, {"0005", std::nullopt, std::nullopt}};
+    const std::vector<Case> cases{{"0006", 1, 3},
+                                  {"0003", 2, 4},
+                                  {"0004", 3, 5},
+                                  {"0002", 4, 1},
+                                  {"0001", 5, 2},
+                                  {"0007", 6, 6},
+                                  {"0005", std::nullopt, std::nullopt}};
     for (const Case& c : cases) {
         EXPECT_EQ(find(rows, c.site).wholeRank, c.whole) << c.site;
         EXPECT_EQ(find(rows, c.site).classRank, c.inClass) << c.site;

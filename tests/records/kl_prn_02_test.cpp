@@ -6,12 +6,12 @@
 
 #include "common/data_file_folder.h"
 #include "common/settings_files.h"
+#include "kit/work_windows.h"
 #include "platform/ui/file_dialog.h"
 #include "print/MduPrint_V7.h"
 #include "print/kl_Ctl.h"
-#include "records/kl_prn_02.h"
 #include "program_windows.h"
-#include "kit/work_windows.h"
+#include "records/kl_prn_02.h"
 #include "sites/kl_02_0.h"
 #include "sites/site_list.h"
 
@@ -153,7 +153,8 @@ TEST_F(PrintDialogTest, AMissingFormIsNamedAndNotReportedAsPrinted)
     EXPECT_TRUE(pages.empty());
     const std::vector<QString> prompts = ui::script::prompts();
     ASSERT_EQ(prompts.size(), 1u);
-    EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("帳票ファイルがありません。印刷を中止します。"))) << prompts[0].toStdString();
+    EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("帳票ファイルがありません。印刷を中止します。")))
+        << prompts[0].toStdString();
     EXPECT_TRUE(prompts[0].endsWith(QStringLiteral("Zkkl_02_1.crf"))) << prompts[0].toStdString();
 }
 
@@ -203,7 +204,8 @@ TEST_F(PrintDialogTest, AnEmptyListPreviewAndAnUnchosenPdf)
             auto& d = static_cast<kl_prn_02&>(shown);
             // Nothing ticked: a warning, no job.
             d.PRN_MAIN(MduPrint_V7::kPrinter);
-            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("印刷したい様式に印をつけて下さい。")});
+            EXPECT_EQ(ui::script::prompts(),
+                      std::vector<QString>{QStringLiteral("印刷したい様式に印をつけて下さい。")});
             EXPECT_TRUE(pages.empty());
             EXPECT_EQ(kl_Ctl::Loaded(), nullptr);
             // Two previews, two jobs; the dialog stays open.

@@ -2,14 +2,14 @@
 // fill differently, the access block's markers, the long location, the value rules
 // of the items, and the sites that give an empty page or none.
 
-#include "records_fixture.h"
 #include "data/schema.h"
 #include "longest_values.h"
+#include "records_fixture.h"
 #include "text_fit.h"
 
-#include "common/settings_files.h"
 #include "common/app_folder.h"
 #include "common/paths.h"
+#include "common/settings_files.h"
 
 #include <gtest/gtest.h>
 
@@ -62,9 +62,10 @@ TEST_F(RecordSheetTest, TheLayoutChoosesTheSheetAndZeroPrintsNothing)
     addSite(kSite, fullRecord(), true, kSub);
     Caller caller;
     for (const auto& [layout, pagesOut, orientation] :
-         std::vector<std::tuple<int, std::size_t, report::Orientation>>{
-             {0, 0, report::Orientation::Portrait}, {3, 0, report::Orientation::Portrait},
-             {1, 1, report::Orientation::Landscape}, {2, 1, report::Orientation::Portrait}}) {
+         std::vector<std::tuple<int, std::size_t, report::Orientation>>{{0, 0, report::Orientation::Portrait},
+                                                                        {3, 0, report::Orientation::Portrait},
+                                                                        {1, 1, report::Orientation::Landscape},
+                                                                        {2, 1, report::Orientation::Portrait}}) {
         SCOPED_TRACE(layout);
         pages.clear();
         caller.layout = layout;
@@ -103,8 +104,10 @@ TEST_F(RecordSheetTest, TheTwoSheetsDifferWhereTheirLayoutsDo)
     EXPECT_EQ(value(h21, "駅距離"), QStringLiteral("1.25 ㎞"));
     EXPECT_EQ(value(h23, "駅距離"), QStringLiteral("至　近"));
     // Everything else alike.
-    for (const char* name : {"整理", "宅地1", "宅地2", "宅地3", "所在", "住居", "所有", "地積", "幅員", "駅", "建ぺい",
-                             "容積指定", "規模", "間口", "奥行", "高低", "対象形状", "最有効", "街路その他", "都市ガスタイトル",
+    for (const char* name : {"整理",    "宅地1",    "宅地2",  "宅地3",      "所在",
+                             "住居",    "所有",     "地積",   "幅員",       "駅",
+                             "建ぺい",  "容積指定", "規模",   "間口",       "奥行",
+                             "高低",    "対象形状", "最有効", "街路その他", "都市ガスタイトル",
                              "幹線距離"})
         EXPECT_EQ(value(h21, name), value(h23, name)) << name;
     EXPECT_EQ(value(h21, "整理"), QStringLiteral("17"));
@@ -136,19 +139,40 @@ TEST_F(RecordSheetTest, TheAccessBlockShowsTheMarkerOfThePrintedDistance)
         const char* hidden;  // marker hidden
     };
     const Case cases[] = {
-        {"station, road 0", {{QStringLiteral("最寄駅直線印刷"), vb::Variant(0.0)}, {QStringLiteral("最寄駅m"), vb::Variant(0.0)}},
-         "駅距離", "", "", "駅距離道路"},
+        {"station, road 0",
+         {{QStringLiteral("最寄駅直線印刷"), vb::Variant(0.0)}, {QStringLiteral("最寄駅m"), vb::Variant(0.0)}},
+         "駅距離",
+         "",
+         "",
+         "駅距離道路"},
         {"station, straight 30",
-         {{QStringLiteral("最寄駅直線印刷"), vb::Variant(1.0)}, {QStringLiteral("最寄駅直線距離m"), vb::Variant(30.0)},
+         {{QStringLiteral("最寄駅直線印刷"), vb::Variant(1.0)},
+          {QStringLiteral("最寄駅直線距離m"), vb::Variant(30.0)},
           {QStringLiteral("最寄駅m"), vb::Variant(800.0)}},
-         "駅距離", "至　近", "駅距離直線", ""},
-        {"bus, road 50", {{QStringLiteral("最寄バス停m"), vb::Variant(50.0)}}, "バス停距離", "50 ｍ", "バス停距離道路", ""},
+         "駅距離",
+         "至　近",
+         "駅距離直線",
+         ""},
+        {"bus, road 50",
+         {{QStringLiteral("最寄バス停m"), vb::Variant(50.0)}},
+         "バス停距離",
+         "50 ｍ",
+         "バス停距離道路",
+         ""},
         {"centre, straight 0",
          {{QStringLiteral("圏域中心直線印刷"), vb::Variant(-1.0)}, {QStringLiteral("圏域中心m"), vb::Variant(2000.0)}},
-         "圏域距離", "", "", "圏域直線"},
+         "圏域距離",
+         "",
+         "",
+         "圏域直線"},
         {"shops, road 1000", {{QStringLiteral("商業中心m"), vb::Variant(1000.0)}}, "商業距離", "1 ㎞", "商業道路", ""},
         // The trunk road's road marker bears the field's name.
-        {"trunk road, road 49.9", {{QStringLiteral("幹線道路m"), vb::Variant(49.9)}}, "幹線距離", "至　近", "幹線道路", ""},
+        {"trunk road, road 49.9",
+         {{QStringLiteral("幹線道路m"), vb::Variant(49.9)}},
+         "幹線距離",
+         "至　近",
+         "幹線道路",
+         ""},
     };
     Caller caller;
     caller.layout = 2;
@@ -169,8 +193,8 @@ TEST_F(RecordSheetTest, TheAccessBlockShowsTheMarkerOfThePrintedDistance)
         }
         // Markers nobody set keep the form's: hidden.
         int visible = 0;
-        for (const char* m : {"駅距離道路", "駅距離直線", "バス停距離道路", "バス停距離直線", "圏域道路", "圏域直線", "商業道路",
-                              "商業直線", "幹線道路", "幹線直線"})
+        for (const char* m : {"駅距離道路", "駅距離直線", "バス停距離道路", "バス停距離直線", "圏域道路", "圏域直線",
+                              "商業道路", "商業直線", "幹線道路", "幹線直線"})
             visible += item(pages[0], m).visible ? 1 : 0;
         EXPECT_EQ(visible, *c.shown ? 1 : 0);
     }
@@ -183,7 +207,8 @@ TEST_F(RecordSheetTest, ALocationOverOneHundredBytesTakesTheNarrowLettering)
         QString lot;
         bool narrow;
     };
-    const Case cases[] = {{fifty, false}, {fifty + u'1', true}, {fifty + u'町', true}, {fifty.left(49) + QStringLiteral("12"), false}};
+    const Case cases[] = {
+        {fifty, false}, {fifty + u'1', true}, {fifty + u'町', true}, {fifty.left(49) + QStringLiteral("12"), false}};
     Caller caller;
     for (int layout : {1, 2}) {
         caller.layout = layout;
@@ -208,13 +233,13 @@ TEST_F(RecordSheetTest, ALocationOverOneHundredBytesTakesTheNarrowLettering)
 
 TEST_F(RecordSheetTest, LocationNameChecksAndTheListAsCaller)
 {
-    addSite(kSite,
-            {{QStringLiteral("所在地番"), vb::Variant(QStringLiteral("本町1番"))},
-             {QStringLiteral("整理番号"), vb::Variant(4.0)},
-             {QStringLiteral("道路幅員"), vb::Variant(0.0)},
-             {QStringLiteral("道路方位"), vb::Variant(QStringLiteral("駅前"))}});
+    addSite(kSite, {{QStringLiteral("所在地番"), vb::Variant(QStringLiteral("本町1番"))},
+                    {QStringLiteral("整理番号"), vb::Variant(4.0)},
+                    {QStringLiteral("道路幅員"), vb::Variant(0.0)},
+                    {QStringLiteral("道路方位"), vb::Variant(QStringLiteral("駅前"))}});
     const kelst::SiteKey zero = Key(201, QStringLiteral("中央区"), QStringLiteral("零"));
-    addSite(zero, {{QStringLiteral("整理番号"), vb::Variant(0.0)}, {QStringLiteral("道路方位"), vb::Variant(QStringLiteral("北"))}});
+    addSite(zero, {{QStringLiteral("整理番号"), vb::Variant(0.0)},
+                   {QStringLiteral("道路方位"), vb::Variant(QStringLiteral("北"))}});
     Caller dialog;
     dialog.checks = {{2, 0}, {3, 1}};
     print(dialog, {kSite, zero}, 0);
@@ -309,7 +334,6 @@ TEST_F(RecordSheetTest, MissingSitesFilesAndFormsGiveEmptyPagesOrNoneAndAreNamed
 
 }  // namespace
 
-
 // Both sheets with long values of real length (a 20-byte site number with both
 // numbers in the header, a 28-character address, a long owner and zoning, 9-digit
 // figures) and with the site number, address, owner and house number as long as their
@@ -322,10 +346,11 @@ TEST_F(RecordSheetTest, TheLongestValuesStayInTheirBoxes)
     const QString owner = QStringLiteral("株式会社那智勝浦不動産管理組合");
     const schema::DatabaseSchema& db = schema::SiteRecord();
     const QString table = QStringLiteral("主テーブル");
-    const QStringList longest{testsupport::LongestValue(db, table, QStringLiteral("標準宅地番号"), number),
-                              testsupport::LongestValue(db, table, QStringLiteral("所在地番"), location),
-                              testsupport::LongestValue(db, table, QStringLiteral("所有者名"), owner),
-                              testsupport::LongestValue(db, table, QStringLiteral("住居表示"), QStringLiteral("天満一丁目２番３号"))};
+    const QStringList longest{
+        testsupport::LongestValue(db, table, QStringLiteral("標準宅地番号"), number),
+        testsupport::LongestValue(db, table, QStringLiteral("所在地番"), location),
+        testsupport::LongestValue(db, table, QStringLiteral("所有者名"), owner),
+        testsupport::LongestValue(db, table, QStringLiteral("住居表示"), QStringLiteral("天満一丁目２番３号"))};
     const kelst::SiteKey key = Key(201, QStringLiteral("中央区"), number, 99, 999999);
     const kelst::SiteKey longKey = Key(201, QStringLiteral("中央区"), longest[0], 99, 999999);
     Fields fields = fullRecord();
@@ -349,9 +374,9 @@ TEST_F(RecordSheetTest, TheLongestValuesStayInTheirBoxes)
             caller.layout = layout;
             print(caller, {k});
             ASSERT_EQ(pages.size(), 1u);
-            const testsupport::PageFit fit = testsupport::CheckPage(pages[0].form, pages[0].settings, [&](const QString& t) {
-                return testsupport::HoldsOneOf(t, longest);
-            });
+            const testsupport::PageFit fit =
+                testsupport::CheckPage(pages[0].form, pages[0].settings,
+                                       [&](const QString& t) { return testsupport::HoldsOneOf(t, longest); });
             EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
         }
 }

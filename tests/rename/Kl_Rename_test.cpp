@@ -106,7 +106,8 @@ TEST_F(RenameWindowTest, ListingWithoutAMunicipalityOrItsFileWarnsAndCloses)
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
     list(555);
-    EXPECT_TRUE(shown(QStringLiteral("表示する標準宅地が存在しません！\r\n\r\nはじめに、標準宅地番号を作成してください。")));
+    EXPECT_TRUE(
+        shown(QStringLiteral("表示する標準宅地が存在しません！\r\n\r\nはじめに、標準宅地番号を作成してください。")));
     QApplication::processEvents();
     EXPECT_TRUE(w.isNull());
 }
@@ -128,9 +129,9 @@ TEST_F(RenameWindowTest, ReplacementAppliesOnlyFilledConditionsAndWritesOnlyFill
     w->SSCommand1_Click(1);
     w->ImText1[0]->SetText(QStringLiteral("中央区"));
     w->ImText1[2]->SetText(QStringLiteral("旧"));  // 略称
-    w->ImNumber1[14]->SetValue(0);                // 整理番号 0: not a condition
-    w->ImNumber1[9]->SetValue(7);                 // new 番
-    w->ImNumber1[11]->SetValue(0);                // new 用途区分№ 0: not written
+    w->ImNumber1[14]->SetValue(0);                 // 整理番号 0: not a condition
+    w->ImNumber1[9]->SetValue(7);                  // new 番
+    w->ImNumber1[11]->SetValue(0);                 // new 用途区分№ 0: not written
     w->ImText1[9]->SetText(QStringLiteral("商業"));
     w->CSCmdBtn1_Click(1);
     EXPECT_TRUE(prompts().empty());
@@ -290,9 +291,10 @@ TEST_F(RenameWindowTest, ConversionRefusesExchangedAndChainedKeysButNotARowsOwnK
     edit(6, 1, QStringLiteral("3"));
     edit(5, 3, QStringLiteral("E"));
     w->CSCmdBtn1_Click(3);
-    EXPECT_EQ(prompts(), (std::vector<QString>{QStringLiteral("変換を開始しても良いですか？"),
-                                               QStringLiteral("【変更後】の C 3\u2010は既に存在しているので変換できませんでした。"),
-                                               QStringLiteral("処理は終了しました。")}));
+    EXPECT_EQ(prompts(), (std::vector<QString>{
+                             QStringLiteral("変換を開始しても良いですか？"),
+                             QStringLiteral("【変更後】の C 3\u2010は既に存在しているので変換できませんでした。"),
+                             QStringLiteral("処理は終了しました。")}));
     EXPECT_EQ(mainRows(101, Kind::SiteRecords),
               (QStringList{QStringLiteral("101|中央区|A|1|0"), QStringLiteral("101|中央区|B|2|0"),
                            QStringLiteral("101|中央区|E|3|0"), QStringLiteral("101|中央区|Ｄ|4|0")}));
@@ -307,7 +309,8 @@ TEST_F(RenameWindowTest, MarkedRowsMoveToAnotherMunicipalityWithTheirAttributes)
     edit(11, 2, QStringLiteral("商業"));
     w->CSCmdBtn1_Click(3);
     EXPECT_EQ(prompts().back(), QStringLiteral("処理は終了しました。"));
-    EXPECT_EQ(mainRows(205, Kind::SiteRecords, {QStringLiteral("用途区分№"), QStringLiteral("用途区分"), QStringLiteral("略称")}),
+    EXPECT_EQ(mainRows(205, Kind::SiteRecords,
+                       {QStringLiteral("用途区分№"), QStringLiteral("用途区分"), QStringLiteral("略称")}),
               QStringList{QStringLiteral("205|北区|A|1|0|3|商業|旧")});
     EXPECT_EQ(mainRows(101, Kind::SiteRecords).size(), 2);
     // Nothing marked: the run asks for marks.
@@ -362,12 +365,15 @@ TEST_F(MunicipalityMergeTest, IntoANewNumberTheFilesMoveWithTheirStampsAndTheOld
     EXPECT_EQ(prompts(), (std::vector<QString>{QStringLiteral("中央区のデータを【東区】に変換を開始しても良いですか？"),
                                                QStringLiteral("【東区】に変換が終了しました。\r\n\r\n")}));
     EXPECT_EQ(mainRows(102, Kind::SiteRecords),
-              (QStringList{QStringLiteral("102|東区|A|1|0"), QStringLiteral("102|東区|B|2|0"), QStringLiteral("102|東区|C|3|0")}));
+              (QStringList{QStringLiteral("102|東区|A|1|0"), QStringLiteral("102|東区|B|2|0"),
+                           QStringLiteral("102|東区|C|3|0")}));
     EXPECT_EQ(rows(file(102, Kind::SiteRecords), QStringLiteral("サブテーブル")).size(), 3);
     EXPECT_EQ(mainRows(102, Kind::MemoPrices), QStringList{QStringLiteral("102|東区|A|1|0")});
     EXPECT_EQ(rows(side("kl_opt3.MDB"), kMain), QStringList{QStringLiteral("102|東区|A|1|0")});
-    EXPECT_EQ(stamps::ReadDatabaseVersion(folder(), renaming::FileName(102, Kind::SiteRecords)), QStringLiteral("20200101"));
-    EXPECT_EQ(stamps::ReadDatabaseVersion(folder(), renaming::FileName(102, Kind::MemoPrices)), stamps::ProgramSchemaStamp());
+    EXPECT_EQ(stamps::ReadDatabaseVersion(folder(), renaming::FileName(102, Kind::SiteRecords)),
+              QStringLiteral("20200101"));
+    EXPECT_EQ(stamps::ReadDatabaseVersion(folder(), renaming::FileName(102, Kind::MemoPrices)),
+              stamps::ProgramSchemaStamp());
     EXPECT_FALSE(QFileInfo::exists(file(101, Kind::SiteRecords)));
     EXPECT_FALSE(QFileInfo::exists(file(101, Kind::MemoPrices)));
     EXPECT_FALSE(QFileInfo::exists(side("KL_OPT3_OLD.MDB")));
@@ -381,13 +387,13 @@ TEST_F(MunicipalityMergeTest, WithoutATrashTheOldFilesGoOnlyWhenTheUserAgrees)
 {
     ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("blocked")), "x"));
     qputenv("XDG_DATA_HOME", path(QStringLiteral("blocked/data")).toLocal8Bit());
-    const QString permanent =
-        QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    const QString permanent = QStringLiteral(
+        "ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
     ui::script::answer(ui::vbOK);
     ui::script::answer(ui::vbNo);
     merge(101, QStringLiteral("中央区"), 102, QStringLiteral("東区"));
-    EXPECT_EQ(prompts(), (std::vector<QString>{QStringLiteral("中央区のデータを【東区】に変換を開始しても良いですか？"), permanent,
-                                               QStringLiteral("【東区】に変換が終了しました。\r\n\r\n")}));
+    EXPECT_EQ(prompts(), (std::vector<QString>{QStringLiteral("中央区のデータを【東区】に変換を開始しても良いですか？"),
+                                               permanent, QStringLiteral("【東区】に変換が終了しました。\r\n\r\n")}));
     EXPECT_EQ(mainRows(102, Kind::MemoPrices), QStringList{QStringLiteral("102|東区|A|1|0")});
     EXPECT_TRUE(QFileInfo::exists(file(101, Kind::SiteRecords)));
     EXPECT_TRUE(QFileInfo::exists(file(101, Kind::MemoPrices)));
@@ -413,8 +419,8 @@ TEST_F(MunicipalityMergeTest, AnExistingTargetIsReplacedOnlyForTheKindsTheSource
     EXPECT_TRUE(p[2].contains(QStringLiteral("市区町村名が異なるため変換しなかった行：2件"))) << p[2].toStdString();
     // The site records were replaced by 中央区's; the correction rates 中央区 lacks stay 東区's.
     EXPECT_EQ(mainRows(102, Kind::SiteRecords),
-              (QStringList{QStringLiteral("101|ﾁｭｳｵｳｸ|F|0|0"), QStringLiteral("102|東区|A|1|0"), QStringLiteral("102|東区|B|2|0"),
-                           QStringLiteral("102|東区|C|3|0")}));
+              (QStringList{QStringLiteral("101|ﾁｭｳｵｳｸ|F|0|0"), QStringLiteral("102|東区|A|1|0"),
+                           QStringLiteral("102|東区|B|2|0"), QStringLiteral("102|東区|C|3|0")}));
     EXPECT_EQ(mainRows(102, Kind::CorrectionRates), QStringList{QStringLiteral("102|東区|X|0|0")});
     EXPECT_EQ(rows(side("kl_opt3.MDB"), kMain),
               (QStringList{QStringLiteral("101|中央区|A|1|0"), QStringLiteral("102|東区|A|1|0")}));
@@ -454,7 +460,8 @@ TEST_F(RenameWindowTest, TheEnterDirectionIsKeptInTheProgramsSettings)
     w->show();
     w->close();
     QApplication::processEvents();
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("Kl_Rename"), QStringLiteral("ｶｰｿﾙ移動"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("Kl_Rename"), QStringLiteral("ｶｰｿﾙ移動"), QString()),
+              QStringLiteral("1"));
     w = new Kl_Rename;
     EXPECT_EQ(w->vaSpread1[1]->EditEnterAction(), grid::kEnterRight);
 }

@@ -55,8 +55,9 @@ using namespace municipality_conversion_test;
 
 TEST_F(ConversionFieldsTest, ATypedCodeLeftBringsItsNameAndTheListOpensAtItsField)
 {
-    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_313.MDB"), 3,
-                                   {{1, 101, QStringLiteral("千代田区")}, {2, 421, QStringLiteral("東牟婁郡那智勝浦町")}});
+    masterfixtures::MakeCodeMaster(
+        kelst::State().CodeFolder + QStringLiteral("/code_313.MDB"), 3,
+        {{1, 101, QStringLiteral("千代田区")}, {2, 421, QStringLiteral("東牟婁郡那智勝浦町")}});
     Kl_Rename w;
     w.setAttribute(Qt::WA_DeleteOnClose, false);
     w.resize(1366, 740);

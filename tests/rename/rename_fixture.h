@@ -4,24 +4,24 @@
 // row by row.
 
 #include "../masters/master_fixtures.h"
+#include "common/data_file_folder.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
+#include "data_file_fixture.h"
 #include "platform/jet/jet.h"
 #include "platform/jet/open_observer.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
 #include "prefecture/prefecture_build.h"
 #include "rename/site_conversion.h"
-#include "common/data_file_folder.h"
-#include "data_file_fixture.h"
 #include "test_support.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <optional>
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace renamefixture {
 
@@ -103,9 +103,11 @@ protected:
         auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM [") + table + u']', jet::dbOpenSnapshot);
         const bool keyed = rs->FieldIndex(QStringLiteral("標準宅地番号")) >= 0;
         for (; !rs->IsEOF(); rs->MoveNext()) {
-            QStringList parts{rs->Value(QStringLiteral("市区町村№")).toText(), rs->Value(QStringLiteral("市区町村")).toText()};
+            QStringList parts{rs->Value(QStringLiteral("市区町村№")).toText(),
+                              rs->Value(QStringLiteral("市区町村")).toText()};
             if (keyed)
-                parts << rs->Value(QStringLiteral("標準宅地番号")).toText() << rs->Value(QStringLiteral("標準宅地番号１")).toText()
+                parts << rs->Value(QStringLiteral("標準宅地番号")).toText()
+                      << rs->Value(QStringLiteral("標準宅地番号１")).toText()
                       << rs->Value(QStringLiteral("標準宅地番号２")).toText();
             for (const QString& f : extra) parts << rs->Value(f).toText();
             out << parts.join(u'|');

@@ -30,8 +30,8 @@ protected:
         for (double row : {1.0, 2.0, 5.0, 21.0})
             addRow(101, Kind::StudyPoints, kMain, oldKey, {{QStringLiteral("行番号"), vb::Variant(row)}});
         addRow(101, Kind::ItemContents, kMain, oldKey);
-        addRowTo(file(101, Kind::ItemContents), QStringLiteral("サブテーブル１"), Key(101, QStringLiteral("中央区"), {}, 0, 0),
-                 {{QStringLiteral("SS番号"), vb::Variant(1.0)}});
+        addRowTo(file(101, Kind::ItemContents), QStringLiteral("サブテーブル１"),
+                 Key(101, QStringLiteral("中央区"), {}, 0, 0), {{QStringLiteral("SS番号"), vb::Variant(1.0)}});
         addRow(101, Kind::CorrectionRates, kMain, oldKey, {{QStringLiteral("価格A"), vb::Variant(7.0)}});
         addRow(101, Kind::SiteGroups, kMain, oldKey);
         jet::DatabasePtr slot;
@@ -61,7 +61,11 @@ protected:
 
     static QString text(const kelst::SiteKey& k)
     {
-        return QStringLiteral("%1|%2|%3|%4|%5").arg(k.MunicipalityNo).arg(k.Municipality, k.SiteNumber).arg(k.SiteNumber1).arg(k.SiteNumber2);
+        return QStringLiteral("%1|%2|%3|%4|%5")
+            .arg(k.MunicipalityNo)
+            .arg(k.Municipality, k.SiteNumber)
+            .arg(k.SiteNumber1)
+            .arg(k.SiteNumber2);
     }
 
     renaming::SiteAttributes attributesOf(const kelst::SiteKey& k)
@@ -93,22 +97,26 @@ TEST_F(SiteConversionTest, InsideTheMunicipalityTheKeyReachesEveryFileOfTheSetAn
 
     const QString n = text(newKey);
     const QString z = QStringLiteral("101|中央区|Z|0|0");
-    EXPECT_EQ(mainRows(101, Kind::SiteRecords, {QStringLiteral("略称"), QStringLiteral("整理番号"), QStringLiteral("用途区分")}),
+    EXPECT_EQ(mainRows(101, Kind::SiteRecords,
+                       {QStringLiteral("略称"), QStringLiteral("整理番号"), QStringLiteral("用途区分")}),
               (QStringList{n + QStringLiteral("|新|9|住宅"), z + QStringLiteral("||0|")}));
     EXPECT_EQ(rows(file(101, Kind::SiteRecords), QStringLiteral("サブテーブル")), (QStringList{n, z}));
     // The orphan went first; the site's own price took the key.
-    EXPECT_EQ(mainRows(101, Kind::MemoPrices, {QStringLiteral("今回標準価格A")}), QStringList{n + QStringLiteral("|1000")});
+    EXPECT_EQ(mainRows(101, Kind::MemoPrices, {QStringLiteral("今回標準価格A")}),
+              QStringList{n + QStringLiteral("|1000")});
     EXPECT_EQ(mainRows(101, Kind::StudyPoints, {QStringLiteral("行番号")}),
-              (QStringList{n + QStringLiteral("|1"), n + QStringLiteral("|2"), n + QStringLiteral("|21"), n + QStringLiteral("|5")}));
+              (QStringList{n + QStringLiteral("|1"), n + QStringLiteral("|2"), n + QStringLiteral("|21"),
+                           n + QStringLiteral("|5")}));
     EXPECT_EQ(mainRows(101, Kind::ItemContents), QStringList{n});
-    EXPECT_EQ(rows(file(101, Kind::ItemContents), QStringLiteral("サブテーブル１")), QStringList{QStringLiteral("101|中央区")});
+    EXPECT_EQ(rows(file(101, Kind::ItemContents), QStringLiteral("サブテーブル１")),
+              QStringList{QStringLiteral("101|中央区")});
     EXPECT_EQ(mainRows(101, Kind::CorrectionRates), QStringList{n});
     EXPECT_EQ(mainRows(101, Kind::SiteGroups), QStringList{n});
     EXPECT_EQ(rows(side("kl_opt3.MDB"), kMain), QStringList{n});
     EXPECT_EQ(rows(prefectureFile(), kMain), QStringList{n});
     // The pair's own row takes the key; the partner columns of 港区's rows keep the old one.
-    const QStringList partnerCols{QStringLiteral("行市区町村№"), QStringLiteral("行宅地番号"), QStringLiteral("行宅地番号１"),
-                                  QStringLiteral("行宅地番号２")};
+    const QStringList partnerCols{QStringLiteral("行市区町村№"), QStringLiteral("行宅地番号"),
+                                  QStringLiteral("行宅地番号１"), QStringLiteral("行宅地番号２")};
     EXPECT_EQ(rows(side("kl_opt1.MDB"), kMain, partnerCols),
               (QStringList{QStringLiteral("101|中央区|B|3|0||||"), QStringLiteral("103|港区|P|0|0|101|A|1|2")}));
     EXPECT_EQ(mainRows(103, Kind::StudyPoints, partnerCols), QStringList{QStringLiteral("103|港区|P|0|0|101|A|1|2")});
@@ -130,15 +138,18 @@ TEST_F(SiteConversionTest, AcrossMunicipalitiesTheRowsMoveIntoNewFilesAndTakeThe
     }
     EXPECT_EQ(mainRows(205, Kind::SiteRecords, {QStringLiteral("略称")}), QStringList{n + QStringLiteral("|新")});
     EXPECT_EQ(rows(file(205, Kind::SiteRecords), QStringLiteral("サブテーブル")), QStringList{n});
-    EXPECT_EQ(mainRows(205, Kind::MemoPrices, {QStringLiteral("今回標準価格A")}), QStringList{n + QStringLiteral("|1000")});
+    EXPECT_EQ(mainRows(205, Kind::MemoPrices, {QStringLiteral("今回標準価格A")}),
+              QStringList{n + QStringLiteral("|1000")});
     // Study rows 1, 2 and 5 move; 21 stays behind.
     EXPECT_EQ(mainRows(205, Kind::StudyPoints, {QStringLiteral("行番号")}),
               (QStringList{n + QStringLiteral("|1"), n + QStringLiteral("|2"), n + QStringLiteral("|5")}));
-    EXPECT_EQ(mainRows(101, Kind::StudyPoints, {QStringLiteral("行番号")}), QStringList{text(oldKey) + QStringLiteral("|21")});
+    EXPECT_EQ(mainRows(101, Kind::StudyPoints, {QStringLiteral("行番号")}),
+              QStringList{text(oldKey) + QStringLiteral("|21")});
     EXPECT_EQ(mainRows(205, Kind::CorrectionRates, {QStringLiteral("価格A")}), QStringList{n + QStringLiteral("|7")});
     // The item contents' municipality table stays with 中央区.
     EXPECT_EQ(rows(file(205, Kind::ItemContents), QStringLiteral("サブテーブル１")), QStringList{});
-    EXPECT_EQ(rows(file(101, Kind::ItemContents), QStringLiteral("サブテーブル１")), QStringList{QStringLiteral("101|中央区")});
+    EXPECT_EQ(rows(file(101, Kind::ItemContents), QStringLiteral("サブテーブル１")),
+              QStringList{QStringLiteral("101|中央区")});
     // The old municipality's files no longer hold the site.
     EXPECT_EQ(mainRows(101, Kind::SiteRecords), QStringList{QStringLiteral("101|中央区|Z|0|0")});
     for (Kind kind : {Kind::MemoPrices, Kind::ItemContents, Kind::CorrectionRates, Kind::SiteGroups})
@@ -158,8 +169,10 @@ TEST_F(SiteConversionTest, AMoveStoppedBetweenSaveAndDeleteLosesNoRow)
     EXPECT_EQ(ui::script::prompts().size(), 1u);  // the fatal-error box
     // The site records moved; the memo price stands in both files, still under the old key.
     EXPECT_EQ(mainRows(205, Kind::SiteRecords), QStringList{text(oldKey)});
-    EXPECT_EQ(mainRows(101, Kind::MemoPrices, {QStringLiteral("今回標準価格A")}), QStringList{text(oldKey) + QStringLiteral("|1000")});
-    EXPECT_EQ(mainRows(205, Kind::MemoPrices, {QStringLiteral("今回標準価格A")}), QStringList{text(oldKey) + QStringLiteral("|1000")});
+    EXPECT_EQ(mainRows(101, Kind::MemoPrices, {QStringLiteral("今回標準価格A")}),
+              QStringList{text(oldKey) + QStringLiteral("|1000")});
+    EXPECT_EQ(mainRows(205, Kind::MemoPrices, {QStringLiteral("今回標準価格A")}),
+              QStringList{text(oldKey) + QStringLiteral("|1000")});
     EXPECT_EQ(mainRows(101, Kind::CorrectionRates).size(), 1);
 }
 
@@ -185,9 +198,11 @@ TEST_F(SiteConversionTest, RefusalsAndTheSitesOwnKeyLeaveEveryFileAsItWas)
     const QString before = mainRows(101, Kind::SiteRecords).join(u',') + mainRows(101, Kind::MemoPrices).join(u',');
     // New key equal to the old one: the site's own key, no collision; with the same
     // attributes nothing changes.
-    EXPECT_EQ(renaming::ConvertSite(data(), oldKey, oldKey, attributesOf(oldKey)).outcome, renaming::SiteOutcome::Converted);
+    EXPECT_EQ(renaming::ConvertSite(data(), oldKey, oldKey, attributesOf(oldKey)).outcome,
+              renaming::SiteOutcome::Converted);
     // The new key is another stored site.
-    EXPECT_EQ(renaming::ConvertSite(data(), oldKey, Key(101, QStringLiteral("中央区"), QStringLiteral("Z"), 0, 0), attributesOf(oldKey))
+    EXPECT_EQ(renaming::ConvertSite(data(), oldKey, Key(101, QStringLiteral("中央区"), QStringLiteral("Z"), 0, 0),
+                                    attributesOf(oldKey))
                   .outcome,
               renaming::SiteOutcome::NewKeyExists);
     EXPECT_EQ(renaming::ConvertSite(data(), Key(101, QStringLiteral("中央区"), QStringLiteral("Q"), 0, 0),
@@ -223,7 +238,8 @@ TEST_F(SiteConversionTest, OnlyTheFilesOfTheConversionSetAreOpened)
     QStringList opened;
     jet::SetOpenObserver([&](const QString& p) { opened << QFileInfo(p).fileName().toUpper(); });
     const kelst::SiteKey newKey = Key(101, QStringLiteral("中央区"), QStringLiteral("B"), 3, 0);
-    ASSERT_EQ(renaming::ConvertSite(data(), oldKey, newKey, attributesOf(newKey)).outcome, renaming::SiteOutcome::Converted);
+    ASSERT_EQ(renaming::ConvertSite(data(), oldKey, newKey, attributesOf(newKey)).outcome,
+              renaming::SiteOutcome::Converted);
     jet::SetOpenObserver({});
     const QStringList set = renaming::ConversionSet(data(), 101);
     EXPECT_EQ(set.size(), 9);

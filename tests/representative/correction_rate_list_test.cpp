@@ -31,7 +31,8 @@ protected:
         ui::script::answer(ui::vbNo);  // do not open the PDF
         first_ = first;
         last_ = last;
-        return representative::PrintTimeCorrectionRateList({&work, &meter, nullptr}, r, first_, last_, MduPrint_V7::kPdf);
+        return representative::PrintTimeCorrectionRateList({&work, &meter, nullptr}, r, first_, last_,
+                                                           MduPrint_V7::kPdf);
     }
     void prices(int n)
     {
@@ -61,10 +62,23 @@ TEST_F(CorrectionRateListTest, DateSlotsTakeTheirEraFromTheirOwnDate)
         std::array<const char16_t*, 7> dates;
     };
     const Case cases[] = {
-        {u"令和", 7, false, {u"令和 7 1 1", u"令和 7 1 1", u"令和 7 7 1", u"令和 7 7 1", u"令和 8 7 1", u"令和 8 7 1", u"令和 9 7 1"}},
-        {u"令和", 7, true, {u"令和 7 1 1", u"令和 7 1 1", u"令和 7 7 1", u"令和 7 1 1", u"令和 8 7 1", u"令和 7 1 1", u"令和 9 7 1"}},
-        {u"平成", 31, false, {u"平成 31 1 1", u"平成 31 1 1", u"令和 元 7 1", u"令和 元 7 1", u"令和 2 7 1", u"令和 2 7 1", u"令和 3 7 1"}},
-        {u"令和", 1, true, {u"平成 31 1 1", u"平成 31 1 1", u"令和 元 7 1", u"平成 31 1 1", u"令和 2 7 1", u"平成 31 1 1", u"令和 3 7 1"}},
+        {u"令和",
+         7,
+         false,
+         {u"令和 7 1 1", u"令和 7 1 1", u"令和 7 7 1", u"令和 7 7 1", u"令和 8 7 1", u"令和 8 7 1", u"令和 9 7 1"}},
+        {u"令和",
+         7,
+         true,
+         {u"令和 7 1 1", u"令和 7 1 1", u"令和 7 7 1", u"令和 7 1 1", u"令和 8 7 1", u"令和 7 1 1", u"令和 9 7 1"}},
+        {u"平成",
+         31,
+         false,
+         {u"平成 31 1 1", u"平成 31 1 1", u"令和 元 7 1", u"令和 元 7 1", u"令和 2 7 1", u"令和 2 7 1", u"令和 3 7 1"}},
+        {u"令和",
+         1,
+         true,
+         {u"平成 31 1 1", u"平成 31 1 1", u"令和 元 7 1", u"平成 31 1 1", u"令和 2 7 1", u"平成 31 1 1",
+          u"令和 3 7 1"}},
     };
     for (const Case& c : cases) {
         const auto dates = representative::RateListDateSlots(QString::fromUtf16(c.era), c.year, c.method);
@@ -80,7 +94,8 @@ TEST_F(CorrectionRateListTest, MethodFlagFromTheWindowOptionAndTheTitleFile)
     writeTitle({Municipality{12, QStringLiteral("中央区")}});
     {
         auto db = jet::OpenDatabase(folder() + QStringLiteral("/kl_01.MDB"));
-        db->Execute(QStringLiteral("UPDATE サブテーブル１ SET 時点修正率計算方法 = '標準価格×各修正率' WHERE 市区町村№ = 12"));
+        db->Execute(
+            QStringLiteral("UPDATE サブテーブル１ SET 時点修正率計算方法 = '標準価格×各修正率' WHERE 市区町村№ = 12"));
     }
     const QString ini = folder() + QStringLiteral("/Kelst012.ini");
     EXPECT_TRUE(representative::UsesPriceTimesEachRate(12));  // no key: counts as locked
@@ -116,9 +131,10 @@ TEST_F(CorrectionRateListTest, PagesOfEightRangesAndRowItems)
     prices(17);
     {
         auto db = jet::OpenDatabase(file(12, "m"));
-        db->Execute(QStringLiteral("UPDATE 主テーブル SET 時点修正1変動率 = 98.76, 時点修正2変動率 = 0.04, 時点修正3変動率 = -1.5, "
-                                   "時点修正1価格 = 1111, 時点修正2価格 = 2222, 時点修正3価格 = 0, 代表不動産鑑定士意見 = '妥当' "
-                                   "WHERE 標準宅地番号１ = 1"));
+        db->Execute(QStringLiteral(
+            "UPDATE 主テーブル SET 時点修正1変動率 = 98.76, 時点修正2変動率 = 0.04, 時点修正3変動率 = -1.5, "
+            "時点修正1価格 = 1111, 時点修正2価格 = 2222, 時点修正3価格 = 0, 代表不動産鑑定士意見 = '妥当' "
+            "WHERE 標準宅地番号１ = 1"));
     }
     auto out = print(representative::Remarks::Prices);
     ASSERT_EQ(pages.size(), 3u);

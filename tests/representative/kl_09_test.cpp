@@ -2,8 +2,8 @@
 // list, call-up and sort orders, marks, the hand-over of marked rows to the dialog,
 // and a PDF run read back with pdftotext.
 
-#include "representative_fixture.h"
 #include "grid_cells.h"
+#include "representative_fixture.h"
 
 #include "common/settings_files.h"
 #include "pdf_text.h"
@@ -36,12 +36,14 @@ protected:
         RepresentativeTest::SetUp();
         writeTitle({Municipality{13, QStringLiteral("港区"), 2, QStringLiteral("第2分科会")},
                     Municipality{12, QStringLiteral("中央区"), 1, QStringLiteral("第1分科会")}});
-        for (const auto& [number, name] : {std::pair{12.0, QStringLiteral("中央区")}, std::pair{13.0, QStringLiteral("港区")}}) {
+        for (const auto& [number, name] :
+             {std::pair{12.0, QStringLiteral("中央区")}, std::pair{13.0, QStringLiteral("港区")}}) {
             std::vector<Site> sites;
             std::vector<Price> prices;
             for (int i = 1; i <= 3; ++i) {
                 sites.push_back(Site{QStringLiteral("本"), double(i), 0});
-                prices.push_back(Price{QStringLiteral("本"), double(i), 0, number == 12 ? 100000.0 * i : 150000.0 * (4 - i)});
+                prices.push_back(
+                    Price{QStringLiteral("本"), double(i), 0, number == 12 ? 100000.0 * i : 150000.0 * (4 - i)});
             }
             writeSites(number, name, sites);
             writePrices(number, name, prices);
@@ -80,7 +82,8 @@ TEST_F(Kl09Test, CallUpSortsAndMarks)
     ASSERT_EQ(window.vaSpread2->MaxRows(), 6);
     // 群調書順: municipality, then group code; the key site's code comes first.
     EXPECT_EQ(columnTexts(window.vaSpread2, kl_09::kColNumber), (QStringList{"12", "12", "12", "13", "13", "13"}));
-    EXPECT_EQ(columnTexts(window.vaSpread2, kl_09::kColClass), (QStringList{"基準地", "大代表", "代表", "基準地", "大代表", "代表"}));
+    EXPECT_EQ(columnTexts(window.vaSpread2, kl_09::kColClass),
+              (QStringList{"基準地", "大代表", "代表", "基準地", "大代表", "代表"}));
     EXPECT_EQ(cellText(window.vaSpread2, kl_09::kColCode, 1), QStringLiteral("000000000000"));
     EXPECT_EQ(cellText(window.vaSpread2, kl_09::kColNumber1, 1), QStringLiteral("3"));
     EXPECT_EQ(cellText(window.vaSpread2, kl_09::kColNumber2, 1), QString());
@@ -98,7 +101,7 @@ TEST_F(Kl09Test, CallUpSortsAndMarks)
     EXPECT_EQ(columnTexts(window.vaSpread2, kl_09::kColPrice),
               (QStringList{"450000", "450000", "300000", "300000", "200000", "100000"}));
     EXPECT_EQ(columnTexts(window.vaSpread2, kl_09::kColNumber), (QStringList{"13", "13", "12", "13", "12", "12"}));
-    EXPECT_EQ(columnTexts(window.vaSpread2, 1), (QStringList{"0", "0", "0", "0", "0", "1"}) )
+    EXPECT_EQ(columnTexts(window.vaSpread2, 1), (QStringList{"0", "0", "0", "0", "0", "1"}))
         << columnTexts(window.vaSpread2, kl_09::kColClass).join(u',').toStdString();
 
     // Range marking: rows entered from 2 to 4 with Shift.
@@ -176,7 +179,8 @@ TEST_F(Kl09Test, MissingTitleFileAndTheSavedLayout)
         window.vaSpread2->SetColWidth(7, 40);
         window.close();
     }
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_09"), QStringLiteral("vaSpread2_MaxCols"), QString()), QStringLiteral("13"));
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("kl_09"), QStringLiteral("vaSpread2_MaxCols"), QString()),
+              QStringLiteral("13"));
     kl_09 again;
     again.setAttribute(Qt::WA_DeleteOnClose, false);
     again.Disp();

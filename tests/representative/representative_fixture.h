@@ -64,7 +64,8 @@ protected:
     {
         QString out = QStringLiteral("<none>");
         for (const report::TextBox& t : page.form.drawnTexts())
-            if (t.x == x && t.y == y && t.align == report::Align::Left) out = out == u"<none>" ? t.text : out + u'|' + t.text;
+            if (t.x == x && t.y == y && t.align == report::Align::Left)
+                out = out == u"<none>" ? t.text : out + u'|' + t.text;
         return out;
     }
     // The text drawn right-aligned to end at edge on line y.

@@ -2,9 +2,9 @@
 // list and site pages, the meter, the list rows with their review rows, and the
 // site-page columns built from the site record.
 
-#include "representative_fixture.h"
 #include "data/schema.h"
 #include "longest_values.h"
+#include "representative_fixture.h"
 #include "text_fit.h"
 
 #include "common/settings_files.h"
@@ -57,7 +57,10 @@ protected:
         return representative::PrintRepresentativePriceList({nullptr, &meter, nullptr}, o, sites, MduPrint_V7::kPdf);
     }
 
-    static bool isListPage(const report::RecordedPage& p) { return itemValue(p, QStringLiteral("分科会名")) != u"<none>"; }
+    static bool isListPage(const report::RecordedPage& p)
+    {
+        return itemValue(p, QStringLiteral("分科会名")) != u"<none>";
+    }
 
     QProgressBar meter;
 };
@@ -65,7 +68,8 @@ protected:
 TEST_F(RepresentativePriceListTest, ThirteenSitesAlternateListAndSitePages)
 {
     municipalityWithSites(12, QStringLiteral("中央区"), 13);
-    writeStudy(12, QStringLiteral("中央区"), {Study{QStringLiteral("中央"), 1, 0, QStringLiteral("●公示地同一"), {}, QStringLiteral("北"), 1}});
+    writeStudy(12, QStringLiteral("中央区"),
+               {Study{QStringLiteral("中央"), 1, 0, QStringLiteral("●公示地同一"), {}, QStringLiteral("北"), 1}});
     std::vector<pricelist::ListSite> sites;
     for (int i = 1; i <= 13; ++i) sites.push_back(site(12, QStringLiteral("中央区"), QStringLiteral("中央"), i, 2));
     sites[10].subcommittee = QStringLiteral("第2分科会");
@@ -107,19 +111,25 @@ TEST_F(RepresentativePriceListTest, ThirteenSitesAlternateListAndSitePages)
 
 TEST_F(RepresentativePriceListTest, ListRowsAndTheirReviewRows)
 {
-    writeSites(12, QStringLiteral("中央区"), {Site{QStringLiteral("O'Hara"), 1, 0}, Site{QStringLiteral("中央"), 2, 0}});
+    writeSites(12, QStringLiteral("中央区"),
+               {Site{QStringLiteral("O'Hara"), 1, 0}, Site{QStringLiteral("中央"), 2, 0}});
     writePrices(12, QStringLiteral("中央区"),
                 {Price{QStringLiteral("O'Hara"), 1, 0, 250000, 240000, 251000, 241000, 104.2, 104.1},
                  Price{QStringLiteral("中央"), 3, 0, 90000}});
     std::vector<Study> review;
-    const char16_t* kinds[7] = {u"●公示地同一", u"■基準地同一", u"主要接点", u"基準地", u"(内)標準宅地", u"相続税路線価", u"□基準地状類"};
+    const char16_t* kinds[7] = {u"●公示地同一",  u"■基準地同一",  u"主要接点",   u"基準地",
+                                u"(内)標準宅地", u"相続税路線価", u"□基準地状類"};
     for (const char16_t* k : kinds)
-        review.push_back(Study{QStringLiteral("O'Hara"), 1, 0, QString::fromUtf16(k), QStringLiteral("中央区"), QStringLiteral("京橋"), 1, 2});
-    review.push_back(Study{QStringLiteral("O'Hara"), 1, 0, QString(), {}, QStringLiteral("空"), 0, 0});  // no kind: left out
+        review.push_back(Study{QStringLiteral("O'Hara"), 1, 0, QString::fromUtf16(k), QStringLiteral("中央区"),
+                               QStringLiteral("京橋"), 1, 2});
+    review.push_back(
+        Study{QStringLiteral("O'Hara"), 1, 0, QString(), {}, QStringLiteral("空"), 0, 0});  // no kind: left out
     review[3].p1 = 13;  // 基準地 with number 1 of 13 keeps its number plain
     writeStudy(12, QStringLiteral("中央区"), review);
-    ZkGlobal::WriteIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), dataIni(), QStringLiteral("令和"));
-    ZkGlobal::WriteIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), dataIni(), QStringLiteral("1"));
+    ZkGlobal::WriteIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), dataIni(),
+                             QStringLiteral("令和"));
+    ZkGlobal::WriteIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), dataIni(),
+                             QStringLiteral("1"));
 
     print({site(12, QStringLiteral("中央区"), QStringLiteral("O'Hara"), 1, 1),
            site(12, QStringLiteral("中央区"), QStringLiteral("中央"), 3, 3)},
@@ -141,7 +151,7 @@ TEST_F(RepresentativePriceListTest, ListRowsAndTheirReviewRows)
     for (const auto& [edge, text] : columns) EXPECT_EQ(textEndingAt(p, edge, y + 500), QString::fromUtf8(text));
     // The site number with an apostrophe finds its seven review rows; the sixth and
     // seventh fall into the next band.
-    const char16_t* lines[7] = {u"●京橋1－2", u"■京橋(都)1－2", u"主中央区 京橋1－2", u"基京橋13－2",
+    const char16_t* lines[7] = {u"●京橋1－2",        u"■京橋(都)1－2",     u"主中央区 京橋1－2", u"基京橋13－2",
                                 u"(中央区 京橋1－2", u"相中央区 京橋1－2", u"□京橋(都)1－2"};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(textAt(p, 100, y + 100 + 260 * i), QString::fromUtf16(lines[i])) << i;
     EXPECT_EQ(textAt(p, 100, y + 100 + 260 * 7), QStringLiteral("<none>"));
@@ -155,7 +165,9 @@ TEST_F(RepresentativePriceListTest, ListRowsAndTheirReviewRows)
 
 TEST_F(RepresentativePriceListTest, SitePageColumnsFromTheSiteRecord)
 {
-    auto F = [](const char* name, vb::Variant v) { return std::pair<QString, vb::Variant>(QString::fromUtf8(name), v); };
+    auto F = [](const char* name, vb::Variant v) {
+        return std::pair<QString, vb::Variant>(QString::fromUtf8(name), v);
+    };
     auto S = [](const char* t) { return vb::Variant(QString::fromUtf8(t)); };
     auto N = [](double d) { return vb::Variant(d); };
     struct Row {
@@ -166,20 +178,22 @@ TEST_F(RepresentativePriceListTest, SitePageColumnsFromTheSiteRecord)
     };
     std::vector<Row> rows = {
         {siteWith(QStringLiteral("中央"), 1,
-                  {F("道路方位", S("駅前")), F("道路幅員", N(6)), F("道路種別", S("市道")), F("側道方位", S("北")),
-                   F("側道状況", S("")), F("上水道", S("有")), F("都市ガス", S("有")), F("下水道", S("有")),
-                   F("最寄駅", S("東京")), F("最寄駅ｍ", N(30)), F("区域", S("市街化区域")), F("用途地域", S("無指定")),
-                   F("指定建ぺい率", N(60)), F("指定容積率", N(200)), F("防火規制", S("防火地域")), F("対象構造", S("S")),
-                   F("対象階層F", N(5)), F("対象階層B", N(1)), F("対象形状比1", N(1)), F("対象形状比2", N(1.5)),
-                   F("地積", N(165.3))}),
+                  {F("道路方位", S("駅前")), F("道路幅員", N(6)),        F("道路種別", S("市道")),
+                   F("側道方位", S("北")),   F("側道状況", S("")),       F("上水道", S("有")),
+                   F("都市ガス", S("有")),   F("下水道", S("有")),       F("最寄駅", S("東京")),
+                   F("最寄駅ｍ", N(30)),     F("区域", S("市街化区域")), F("用途地域", S("無指定")),
+                   F("指定建ぺい率", N(60)), F("指定容積率", N(200)),    F("防火規制", S("防火地域")),
+                   F("対象構造", S("S")),    F("対象階層F", N(5)),       F("対象階層B", N(1)),
+                   F("対象形状比1", N(1)),   F("対象形状比2", N(1.5)),   F("地積", N(165.3))}),
          {"駅前広場 6ｍ", "市道", "北 ", "水道，ガス，下水", "東京", "至　近", "<none>", "(200)", "防火", "S 5Ｆ 1Ｂ",
           "1：1.5", "165.30"}},
         {siteWith(QStringLiteral("中央"), 2,
                   {F("道路幅員", N(4.5)), F("側道状況", S("無")), F("下水道", S("有")), F("最寄バス停", S("中央")),
-                   F("最寄バス停ｍ", N(120)), F("区域", S("市街化調整区域")), F("用途地域", S("")), F("指定建ぺい率", N(60)),
-                   F("指定容積率", N(200)), F("防火規制", S("準防火地域")), F("対象構造", S("W")), F("対象階層F", N(3)),
-                   F("対象形状比1", N(1)), F("地積", N(1234.5))}),
-         {"4.5ｍ", "", "無", "下水", "中央バス停", "120 ｍ", "｢調区｣ ", "(60,200)", "準防", "W 3", "<none>", "1,234.50"}},
+                   F("最寄バス停ｍ", N(120)), F("区域", S("市街化調整区域")), F("用途地域", S("")),
+                   F("指定建ぺい率", N(60)), F("指定容積率", N(200)), F("防火規制", S("準防火地域")),
+                   F("対象構造", S("W")), F("対象階層F", N(3)), F("対象形状比1", N(1)), F("地積", N(1234.5))}),
+         {"4.5ｍ", "", "無", "下水", "中央バス停", "120 ｍ", "｢調区｣ ", "(60,200)", "準防", "W 3", "<none>",
+          "1,234.50"}},
         {siteWith(QStringLiteral("中央"), 3,
                   {F("都市ガス", S("有")), F("上水道", S("無")), F("最寄駅", S("品川")), F("最寄駅ｍ", N(1500)),
                    F("区域", S("未線引き区域")), F("用途地域", S("")), F("対象構造", S("RC")), F("対象階層B", N(1))}),
@@ -191,7 +205,8 @@ TEST_F(RepresentativePriceListTest, SitePageColumnsFromTheSiteRecord)
         {siteWith(QStringLiteral("中央"), 5, {F("区域", S("")), F("防火規制", S("防火地域")), F("対象構造", S("S"))}),
          {"", "", "", "", "", "<none>", "<none>", "<none>", "防火", "S ", "<none>", "<none>"}},
         {siteWith(QStringLiteral("中央"), 6,
-                  {F("区域", S("都市計画区域外")), F("用途地域", S("無")), F("指定建ぺい率", N(60)), F("指定容積率", N(200))}),
+                  {F("区域", S("都市計画区域外")), F("用途地域", S("無")), F("指定建ぺい率", N(60)),
+                   F("指定容積率", N(200))}),
          {"", "", "", "", "", "<none>", "都計外 ", "(200)", "<none>", "<none>", "<none>", "<none>"}},
     };
     std::vector<Site> records;
@@ -229,7 +244,8 @@ TEST_F(RepresentativePriceListTest, SitePageColumnsFromTheSiteRecord)
 TEST_F(RepresentativePriceListTest, SiteNumberCellsInTheirThreeForms)
 {
     writeSites(12, QStringLiteral("中央区"),
-               {Site{QStringLiteral("中央"), 3, 4}, Site{QString(), 0, 5}, Site{QStringLiteral("とても長い地名の標準宅地"), 0, 7}});
+               {Site{QStringLiteral("中央"), 3, 4}, Site{QString(), 0, 5},
+                Site{QStringLiteral("とても長い地名の標準宅地"), 0, 7}});
     writePrices(12, QStringLiteral("中央区"), {});
     const QString block = QStringLiteral("第1分科会");
     print({site(12, QStringLiteral("中央区"), QStringLiteral("中央"), 3, 2, block, 4),
@@ -252,7 +268,6 @@ TEST_F(RepresentativePriceListTest, SiteNumberCellsInTheirThreeForms)
 
 }  // namespace
 
-
 // List and site pages with review lines, one site with ordinary long values and one
 // with a site number, address, appraiser and subcommittee as long as their stored
 // width: no text leaves its box or the paper or runs over another (the row's
@@ -271,9 +286,10 @@ TEST_F(RepresentativePriceListTest, TheLongestValuesAndReviewLinesStayInTheirCol
         testsupport::LongestValue(db, table, QStringLiteral("担当鑑定士"), QStringLiteral("長谷川　健一郎")),
         testsupport::LongestValue(schema::Header(), QStringLiteral("サブテーブル２"), QStringLiteral("分科会"),
                                   QStringLiteral("第１２３分科会"))};
-    writeSites(12, name,
-               {Site{number, 1, 999999, location, QStringLiteral("併用住宅"), {}, QStringLiteral("長谷川　健一郎"), 9999},
-                Site{longest[0], 2, 999999, longest[1], QStringLiteral("併用住宅"), {}, longest[2], 9999}});
+    writeSites(
+        12, name,
+        {Site{number, 1, 999999, location, QStringLiteral("併用住宅"), {}, QStringLiteral("長谷川　健一郎"), 9999},
+         Site{longest[0], 2, 999999, longest[1], QStringLiteral("併用住宅"), {}, longest[2], 9999}});
     writePrices(12, name,
                 {Price{number, 1, 999999, 123456789, 98765432, 123456789, 98765432, 125.0, 125.0},
                  Price{longest[0], 2, 999999, 123456789, 98765432, 123456789, 98765432, 125.0, 125.0}});
@@ -287,9 +303,11 @@ TEST_F(RepresentativePriceListTest, TheLongestValuesAndReviewLinesStayInTheirCol
         print({site(12, name, number, 1, 2, block, 999999), site(12, name, longest[0], 2, 3, block, 999999)}, 0, true);
         ASSERT_GE(pages.size(), 2u);
         for (size_t n = 0; n < pages.size(); ++n) {
-            const testsupport::PageFit fit = testsupport::CheckPage(pages[n].form, pages[n].settings, [&](const QString& t) {
-                return testsupport::HoldsOneOf(t, longest) || t.startsWith(u'●') || t.startsWith(u'主') || t.startsWith(u'相');
-            });
+            const testsupport::PageFit fit =
+                testsupport::CheckPage(pages[n].form, pages[n].settings, [&](const QString& t) {
+                    return testsupport::HoldsOneOf(t, longest) || t.startsWith(u'●') || t.startsWith(u'主') ||
+                           t.startsWith(u'相');
+                });
             EXPECT_TRUE(fit.faults.isEmpty()) << block.size() << "-character block, page " << n + 1 << ":\n"
                                               << fit.faults.join(u'\n').toStdString();
         }

@@ -46,8 +46,9 @@ protected:
 
     std::vector<ListedSite> load(const LoadOptions& o, bool both = false)
     {
-        std::vector<representative::Municipality> ms = {{true, 12, QStringLiteral("中央区"), 1, QStringLiteral("第1分科会")},
-                                                        {both, 13, QStringLiteral("港区"), 2, QStringLiteral("第2分科会")}};
+        std::vector<representative::Municipality> ms = {
+            {true, 12, QStringLiteral("中央区"), 1, QStringLiteral("第1分科会")},
+            {both, 13, QStringLiteral("港区"), 2, QStringLiteral("第2分科会")}};
         return representative::LoadSites(folder(), ms, o);
     }
 
@@ -69,7 +70,8 @@ TEST_F(RepresentativeSitesTest, OptionCombinationsListTheirRows)
 {
     const QString keyByPrice = QStringLiteral("12|中央区|中央|2|0|本町中央|Ｑ|500000|基準地|000000000000||山田太郎");
     const QString keyFromBase = QStringLiteral("12|中央区|中央|3|1|本町中央|Ｑ|0|基準地|000000000000||山田太郎");
-    const QString large1 = QStringLiteral("12|中央区|中央|1|0|本町中央|Ｑ|300000|大代表|000001001000|記録の分科会|山田太郎");
+    const QString large1 =
+        QStringLiteral("12|中央区|中央|1|0|本町中央|Ｑ|300000|大代表|000001001000|記録の分科会|山田太郎");
     const QString large9 = QStringLiteral("12|中央区|中央|9|0|||0|大代表|000001002000|第1分科会|");
     const QString rep = QStringLiteral("12|中央区|中央|2|0|本町中央|Ｑ|500000|代表|000001001001||山田太郎");
     struct Case {
@@ -91,7 +93,8 @@ TEST_F(RepresentativeSitesTest, OptionCombinationsListTheirRows)
         QStringList got;
         for (const ListedSite& s : load(c.options)) got << row(s);
         EXPECT_EQ(got, c.rows);
-        EXPECT_TRUE(ui::script::prompts().empty()) << (ui::script::prompts().empty() ? std::string() : ui::script::prompts()[0].toStdString());
+        EXPECT_TRUE(ui::script::prompts().empty())
+            << (ui::script::prompts().empty() ? std::string() : ui::script::prompts()[0].toStdString());
         ui::script::reset();
         ui::script::enable();
     }
@@ -103,7 +106,7 @@ TEST_F(RepresentativeSitesTest, MissingFilesAreReportedOncePerFileAndMunicipalit
     auto rows = load({true, true, false, false}, true);
     EXPECT_EQ(rows.size(), 3u);
     EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("港区の標準宅地調書ファィルが存在しません！"),
-                                                  QStringLiteral("港区のメモ価格ファィルが存在しません！")}));
+                                                           QStringLiteral("港区のメモ価格ファィルが存在しません！")}));
     ui::script::reset();
     ui::script::enable();
 
@@ -112,14 +115,16 @@ TEST_F(RepresentativeSitesTest, MissingFilesAreReportedOncePerFileAndMunicipalit
     jet::RemoveDatabaseFile(file(12, "8"));
     rows = load({true, true, false, true});
     EXPECT_TRUE(rows.empty());
-    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("基準宅地ファィルが存在しません！"),
-                                                  QStringLiteral("中央区の標準宅地群調書ファィルが存在しません！")}));
+    EXPECT_EQ(ui::script::prompts(),
+              (std::vector<QString>{QStringLiteral("基準宅地ファィルが存在しません！"),
+                                    QStringLiteral("中央区の標準宅地群調書ファィルが存在しません！")}));
     ui::script::reset();
     ui::script::enable();
     rows = load({true, true, false, false});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].groupCode, QStringLiteral("000000000000"));
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("中央区の標準宅地群調書ファィルが存在しません！")});
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("中央区の標準宅地群調書ファィルが存在しません！")});
 }
 
 TEST_F(RepresentativeSitesTest, KeySiteOfAMunicipalityPricedAtZeroAndOfAnEmptyOne)

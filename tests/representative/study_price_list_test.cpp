@@ -2,9 +2,9 @@
 // part on a site's first line and at the top of every page, the review part with its
 // ratio, and the published-price and neighbour-site row printers.
 
-#include "representative_fixture.h"
 #include "data/schema.h"
 #include "longest_values.h"
+#include "representative_fixture.h"
 #include "text_fit.h"
 
 #include "memoprice/published_prices.h"
@@ -56,8 +56,10 @@ protected:
         auto db = jet::OpenDatabase(file(12, "s"));
         double line = 0;
         for (const auto& [s, price, code] : rows)
-            db->Execute(QStringLiteral("UPDATE 主テーブル SET 行価格 = ?, 行市区町村№ = ?, 行県コード№ = 13, 行ランク = 'Ａ' WHERE 行番号 = ?"),
-                        {vb::Variant(price), vb::Variant(code), vb::Variant(++line)});
+            db->Execute(
+                QStringLiteral(
+                    "UPDATE 主テーブル SET 行価格 = ?, 行市区町村№ = ?, 行県コード№ = 13, 行ランク = 'Ａ' WHERE 行番号 = ?"),
+                {vb::Variant(price), vb::Variant(code), vb::Variant(++line)});
     }
 
     void publishedPoint(const QString& table, const QString& n1, const QDate& day, const QString& location)
@@ -86,11 +88,15 @@ protected:
         auto f = db->OpenRecordset(table.left(2) + QStringLiteral("要因"), jet::dbOpenTable);
         f->AddNew();
         key(*f);
-        const std::pair<const char*, QString> values[] = {
-            {"所在地番１", location}, {"所在地番２", QStringLiteral("1-1 ")}, {"道路状況向１", QStringLiteral("南")},
-            {"道路状況幅員１", QStringLiteral("6")}, {"道路状況道路種別１", QStringLiteral("区道")},
-            {"用途地区", QStringLiteral("１住居")}, {"建ぺい率", QStringLiteral("60")}, {"指定容積率", QStringLiteral("200")},
-            {"防火規制", QStringLiteral("準防火地域")}};
+        const std::pair<const char*, QString> values[] = {{"所在地番１", location},
+                                                          {"所在地番２", QStringLiteral("1-1 ")},
+                                                          {"道路状況向１", QStringLiteral("南")},
+                                                          {"道路状況幅員１", QStringLiteral("6")},
+                                                          {"道路状況道路種別１", QStringLiteral("区道")},
+                                                          {"用途地区", QStringLiteral("１住居")},
+                                                          {"建ぺい率", QStringLiteral("60")},
+                                                          {"指定容積率", QStringLiteral("200")},
+                                                          {"防火規制", QStringLiteral("準防火地域")}};
         for (const auto& [name, v] : values) f->SetValue(QString::fromUtf8(name), v);
         f->Update();
     }
@@ -102,12 +108,17 @@ protected:
 TEST_F(StudyPriceListTest, Style7KeepsTheSitesWithAnOuterNeighbourAndTheRatioNeedsBothPrices)
 {
     writeSites(12, QStringLiteral("中央区"), {Site{QStringLiteral("中央"), 1, 0}, Site{QStringLiteral("中央"), 2, 0}});
-    writePrices(12, QStringLiteral("中央区"), {Price{QStringLiteral("中央"), 1, 0, 500000}, Price{QStringLiteral("中央"), 2, 0, 300000}});
+    writePrices(12, QStringLiteral("中央区"),
+                {Price{QStringLiteral("中央"), 1, 0, 500000}, Price{QStringLiteral("中央"), 2, 0, 300000}});
     writeSites(13, QStringLiteral("港区"), {Site{QStringLiteral("港"), 4, 0}});
-    writeReview({{Study{QStringLiteral("中央"), 1, 0, QStringLiteral("公示地"), {}, QStringLiteral("中央-9"), 1}, 400000, 101},
-                 {Study{QStringLiteral("中央"), 1, 0, QStringLiteral("(外)標準宅地"), QStringLiteral("港区"), QStringLiteral("港"), 4}, 0, 13},
-                 {Study{QStringLiteral("中央"), 2, 0, QStringLiteral("相続税路線価"), {}, QStringLiteral("路"), 7}, 250000, 12},
-                 {Study{QStringLiteral("中央"), 9, 0, QStringLiteral("公示地"), {}, QStringLiteral("無"), 1}, 1, 12}});  // no site record
+    writeReview(
+        {{Study{QStringLiteral("中央"), 1, 0, QStringLiteral("公示地"), {}, QStringLiteral("中央-9"), 1}, 400000, 101},
+         {Study{QStringLiteral("中央"), 1, 0, QStringLiteral("(外)標準宅地"), QStringLiteral("港区"),
+                QStringLiteral("港"), 4},
+          0, 13},
+         {Study{QStringLiteral("中央"), 2, 0, QStringLiteral("相続税路線価"), {}, QStringLiteral("路"), 7}, 250000, 12},
+         {Study{QStringLiteral("中央"), 9, 0, QStringLiteral("公示地"), {}, QStringLiteral("無"), 1}, 1,
+          12}});  // no site record
 
     print(7);
     ASSERT_EQ(pages.size(), 1u);
@@ -140,9 +151,12 @@ TEST_F(StudyPriceListTest, Style7KeepsTheSitesWithAnOuterNeighbourAndTheRatioNee
 TEST_F(StudyPriceListTest, TheDialogOfMarkedSitesPrintsOnlyThoseSites)
 {
     writeSites(12, QStringLiteral("中央区"), {Site{QStringLiteral("中央"), 1, 0}, Site{QStringLiteral("中央"), 2, 0}});
-    writePrices(12, QStringLiteral("中央区"), {Price{QStringLiteral("中央"), 1, 0, 500000}, Price{QStringLiteral("中央"), 2, 0, 300000}});
-    writeReview({{Study{QStringLiteral("中央"), 1, 0, QStringLiteral("公示地"), {}, QStringLiteral("中央-9"), 1}, 400000, 101},
-                 {Study{QStringLiteral("中央"), 2, 0, QStringLiteral("相続税路線価"), {}, QStringLiteral("路"), 7}, 250000, 12}});
+    writePrices(12, QStringLiteral("中央区"),
+                {Price{QStringLiteral("中央"), 1, 0, 500000}, Price{QStringLiteral("中央"), 2, 0, 300000}});
+    writeReview(
+        {{Study{QStringLiteral("中央"), 1, 0, QStringLiteral("公示地"), {}, QStringLiteral("中央-9"), 1}, 400000, 101},
+         {Study{QStringLiteral("中央"), 2, 0, QStringLiteral("相続税路線価"), {}, QStringLiteral("路"), 7}, 250000,
+          12}});
     kelst::SiteKey second;
     second.MunicipalityNo = 12;
     second.Municipality = QStringLiteral("中央区");
@@ -160,8 +174,9 @@ TEST_F(StudyPriceListTest, NothingToPrintIsSaidAndNoJobBegins)
 {
     writeSites(12, QStringLiteral("中央区"), {Site{QStringLiteral("中央"), 1, 0}});
     writePrices(12, QStringLiteral("中央区"), {});
-    writeReview({{Study{QStringLiteral("中央"), 1, 0, QString(), {}, QStringLiteral("空"), 1}, 0, 0},
-                 {Study{QStringLiteral("中央"), 1, 0, QStringLiteral("公示地"), {}, QStringLiteral("中央-1"), 1}, 0, 0}});
+    writeReview(
+        {{Study{QStringLiteral("中央"), 1, 0, QString(), {}, QStringLiteral("空"), 1}, 0, 0},
+         {Study{QStringLiteral("中央"), 1, 0, QStringLiteral("公示地"), {}, QStringLiteral("中央-1"), 1}, 0, 0}});
     auto out = print(7);
     EXPECT_TRUE(out.noData);
     EXPECT_TRUE(pages.empty());
@@ -177,7 +192,9 @@ TEST_F(StudyPriceListTest, ElevenRowsOfOneSiteRepeatTheSitePartOnPageTwo)
     writePrices(12, QStringLiteral("中央区"), {Price{QStringLiteral("中央"), 1, 0, 500000}});
     std::vector<std::tuple<Study, double, double>> rows;
     for (int i = 1; i <= 11; ++i)
-        rows.emplace_back(Study{QStringLiteral("中央"), 1, 0, QStringLiteral("相続税路線価"), {}, QStringLiteral("路"), double(i)}, 1000.0, 12.0);
+        rows.emplace_back(
+            Study{QStringLiteral("中央"), 1, 0, QStringLiteral("相続税路線価"), {}, QStringLiteral("路"), double(i)},
+            1000.0, 12.0);
     writeReview(rows);
     print(6);
     ASSERT_EQ(pages.size(), 2u);
@@ -202,18 +219,27 @@ TEST_F(StudyPriceListTest, PublishedRowsByTheirSurveyDateAndNeighbourRows)
 {
     writeSites(12, QStringLiteral("中央区"), {Site{QStringLiteral("中央"), 1, 0}});
     writePrices(12, QStringLiteral("中央区"), {});
-    auto F = [](const char* name, const char* v) { return std::pair<QString, vb::Variant>(QString::fromUtf8(name), vb::Variant(QString::fromUtf8(v))); };
+    auto F = [](const char* name, const char* v) {
+        return std::pair<QString, vb::Variant>(QString::fromUtf8(name), vb::Variant(QString::fromUtf8(v)));
+    };
     Site neighbour{QStringLiteral("港"), 4, 0, QStringLiteral("芝公園4丁目")};
-    neighbour.fields = {F("区域", "市街化調整区域"), F("用途地域", ""), F("道路方位", "北"), F("防火規制", "防火地域"),
-                        {QStringLiteral("指定建ぺい率"), vb::Variant(50.0)}, {QStringLiteral("指定容積率"), vb::Variant(100.0)}};
+    neighbour.fields = {F("区域", "市街化調整区域"),
+                        F("用途地域", ""),
+                        F("道路方位", "北"),
+                        F("防火規制", "防火地域"),
+                        {QStringLiteral("指定建ぺい率"), vb::Variant(50.0)},
+                        {QStringLiteral("指定容積率"), vb::Variant(100.0)}};
     writeSites(13, QStringLiteral("港区"), {neighbour});
     publishedPoint(QStringLiteral("公示価格"), QStringLiteral("中央-1"), QDate(2025, 1, 1), QStringLiteral("丸の内"));
     publishedPoint(QStringLiteral("基準価格"), QStringLiteral("O'Hara"), QDate(2025, 7, 1), QStringLiteral("霞が関"));
     publishedPoint(QStringLiteral("基準価格"), QStringLiteral("中央-2"), QDate(2025, 1, 1), QStringLiteral("別の日"));
-    writeReview({{Study{QStringLiteral("中央"), 1, 0, QStringLiteral("公示地"), {}, QStringLiteral("中央-1"), 1}, 900000, 101},
-                 {Study{QStringLiteral("中央"), 1, 0, QStringLiteral("基準地"), {}, QStringLiteral("O'Hara"), 1}, 900000, 101},
-                 {Study{QStringLiteral("中央"), 1, 0, QStringLiteral("基準地"), {}, QStringLiteral("中央-2"), 1}, 900000, 101},
-                 {Study{QStringLiteral("中央"), 1, 0, QStringLiteral("(外)標準宅地"), QStringLiteral("港区"), QStringLiteral("港"), 4}, 0, 13}});
+    writeReview(
+        {{Study{QStringLiteral("中央"), 1, 0, QStringLiteral("公示地"), {}, QStringLiteral("中央-1"), 1}, 900000, 101},
+         {Study{QStringLiteral("中央"), 1, 0, QStringLiteral("基準地"), {}, QStringLiteral("O'Hara"), 1}, 900000, 101},
+         {Study{QStringLiteral("中央"), 1, 0, QStringLiteral("基準地"), {}, QStringLiteral("中央-2"), 1}, 900000, 101},
+         {Study{QStringLiteral("中央"), 1, 0, QStringLiteral("(外)標準宅地"), QStringLiteral("港区"),
+                QStringLiteral("港"), 4},
+          0, 13}});
     // The published record is found under the site number as the list prints it.
     {
         auto db = jet::OpenDatabase(kelst::PublishedPricePath());
@@ -258,8 +284,9 @@ TEST_F(StudyPriceListTest, KindLabelsAndKeptRuns)
         e.kind = QString::fromUtf8(kind);
         return e;
     };
-    const std::vector<representative::StudyEntry> all = {entry("a", "公示地"), entry("a", "(外)標準宅地 "), entry("b", "公示地"),
-                                                          entry("c", "(内)標準宅地"), entry("d", "(外)標準宅地")};
+    const std::vector<representative::StudyEntry> all = {entry("a", "公示地"), entry("a", "(外)標準宅地 "),
+                                                         entry("b", "公示地"), entry("c", "(内)標準宅地"),
+                                                         entry("d", "(外)標準宅地")};
     const auto kept = representative::KeptEntries(all, 7);
     ASSERT_EQ(kept.size(), 3u);
     EXPECT_EQ(kept[0].kind, QStringLiteral("公示地"));
@@ -268,7 +295,6 @@ TEST_F(StudyPriceListTest, KindLabelsAndKeptRuns)
 }
 
 }  // namespace
-
 
 // The study-object list with the longest values: one site with a site number, address
 // and appraiser as long as their stored width and a review row naming a site number as
@@ -284,8 +310,10 @@ TEST_F(StudyPriceListTest, TheLongestValuesStayInTheirColumns)
     const QStringList longest{
         testsupport::LongestValue(schema::SiteRecord(), table, QStringLiteral("標準宅地番号"), number),
         testsupport::LongestValue(schema::SiteRecord(), table, QStringLiteral("所在地番"), location),
-        testsupport::LongestValue(schema::SiteRecord(), table, QStringLiteral("担当鑑定士"), QStringLiteral("長谷川　健一郎")),
-        testsupport::LongestValue(schema::Ranking(), table, QStringLiteral("行宅地番号"), QStringLiteral("国道４２号沿い"))};
+        testsupport::LongestValue(schema::SiteRecord(), table, QStringLiteral("担当鑑定士"),
+                                  QStringLiteral("長谷川　健一郎")),
+        testsupport::LongestValue(schema::Ranking(), table, QStringLiteral("行宅地番号"),
+                                  QStringLiteral("国道４２号沿い"))};
     const std::vector<std::pair<QString, vb::Variant>> fields = {
         {QStringLiteral("道路方位"), QStringLiteral("南東")},
         {QStringLiteral("道路幅員"), 12.5},
@@ -297,15 +325,25 @@ TEST_F(StudyPriceListTest, TheLongestValuesStayInTheirColumns)
         {QStringLiteral("指定建ぺい率"), 60.0},
         {QStringLiteral("指定容積率"), 200.0},
         {QStringLiteral("防火規制"), QStringLiteral("準防火地域")}};
-    writeSites(12, QStringLiteral("中央区"),
-               {Site{number, 1, 999999, location, QStringLiteral("併用住宅"), {}, QStringLiteral("長谷川　健一郎"), 0, fields},
-                Site{longest[0], 2, 999999, longest[1], QStringLiteral("併用住宅"), {}, longest[2], 0, fields}});
-    writePrices(12, QStringLiteral("中央区"),
-                {Price{number, 1, 999999, 123456789, 0, 98765432}, Price{longest[0], 2, 999999, 123456789, 0, 98765432}});
-    writeSites(13, QStringLiteral("港区"), {Site{number, 4, 999999, location, QStringLiteral("併用住宅"), {}, {}, 0, fields}});
+    writeSites(
+        12, QStringLiteral("中央区"),
+        {Site{number, 1, 999999, location, QStringLiteral("併用住宅"), {}, QStringLiteral("長谷川　健一郎"), 0, fields},
+         Site{longest[0], 2, 999999, longest[1], QStringLiteral("併用住宅"), {}, longest[2], 0, fields}});
+    writePrices(
+        12, QStringLiteral("中央区"),
+        {Price{number, 1, 999999, 123456789, 0, 98765432}, Price{longest[0], 2, 999999, 123456789, 0, 98765432}});
+    writeSites(13, QStringLiteral("港区"),
+               {Site{number, 4, 999999, location, QStringLiteral("併用住宅"), {}, {}, 0, fields}});
     writeReview({{Study{number, 1, 999999, QStringLiteral("公示地"), {}, number, 1}, 123456789, 101},
-                 {Study{number, 1, 999999, QStringLiteral("(外)標準宅地"), QStringLiteral("港区"), number, 4, 999999}, 98765432, 13},
-                 {Study{number, 1, 999999, QStringLiteral("相続税路線価"), {}, QStringLiteral("国道４２号沿い（紀伊勝浦駅前）"), 7},
+                 {Study{number, 1, 999999, QStringLiteral("(外)標準宅地"), QStringLiteral("港区"), number, 4, 999999},
+                  98765432, 13},
+                 {Study{number,
+                        1,
+                        999999,
+                        QStringLiteral("相続税路線価"),
+                        {},
+                        QStringLiteral("国道４２号沿い（紀伊勝浦駅前）"),
+                        7},
                   123456789, 12},
                  {Study{longest[0], 2, 999999, QStringLiteral("相続税路線価"), {}, longest[3], 7}, 123456789, 12}});
     print(6);

@@ -41,7 +41,8 @@ void writeTable(const QString& file, int kind, const std::vector<Row>& rows)
         rs->AddNew();
         rs->SetValue(QStringLiteral("行番号"), vb::Variant(++n));
         rs->SetValue(QStringLiteral("コード"), vb::Variant(r.code));
-        for (int i = 0; i < r.items.size(); ++i) rs->SetValue(QStringLiteral("項目%1").arg(i + 1), vb::Variant(r.items[i]));
+        for (int i = 0; i < r.items.size(); ++i)
+            rs->SetValue(QStringLiteral("項目%1").arg(i + 1), vb::Variant(r.items[i]));
         rs->Update();
     }
     rs.reset();
@@ -57,7 +58,8 @@ void writeEarlierMunicipalityTable(const QString& file, const std::vector<Row>& 
     t.Name = QStringLiteral("主テーブル");
     t.Fields.push_back({QStringLiteral("行番号"), jet::dbDouble});
     t.Fields.push_back({QStringLiteral("コード"), jet::dbDouble});
-    for (const char* f : {"項目１", "項目２", "項目３"}) t.Fields.push_back({QString::fromUtf8(f), jet::dbText, 255, true});
+    for (const char* f : {"項目１", "項目２", "項目３"})
+        t.Fields.push_back({QString::fromUtf8(f), jet::dbText, 255, true});
     t.Indexes = {{QStringLiteral("IDX1"), true, true, {QStringLiteral("行番号")}}};
     db->CreateTable(t);
     auto rs = db->OpenRecordset(t.Name, jet::dbOpenTable);
@@ -66,7 +68,8 @@ void writeEarlierMunicipalityTable(const QString& file, const std::vector<Row>& 
         rs->AddNew();
         rs->SetValue(QStringLiteral("行番号"), vb::Variant(++n));
         rs->SetValue(QStringLiteral("コード"), vb::Variant(r.code));
-        for (int i = 0; i < r.items.size(); ++i) rs->SetValue(QStringLiteral("項目%1").arg(i + 1), vb::Variant(r.items[i]));
+        for (int i = 0; i < r.items.size(); ++i)
+            rs->SetValue(QStringLiteral("項目%1").arg(i + 1), vb::Variant(r.items[i]));
         rs->Update();
     }
     rs.reset();
@@ -78,7 +81,8 @@ QStringList rowsOf(const QString& file)
 {
     QStringList out;
     jet::DatabasePtr db = jet::OpenDatabase(file);
-    auto rs = db->OpenRecordset(QStringLiteral("SELECT コード, 項目１ FROM 主テーブル ORDER BY 行番号"), jet::dbOpenSnapshot);
+    auto rs =
+        db->OpenRecordset(QStringLiteral("SELECT コード, 項目１ FROM 主テーブル ORDER BY 行番号"), jet::dbOpenSnapshot);
     while (!rs->IsEOF()) {
         const QString code = rs->Value(QStringLiteral("コード")).toText();
         const QString name = rs->Value(QStringLiteral("項目１")).toText();
@@ -151,7 +155,8 @@ TEST_F(CodeFolderStartTest, TablesTheShippedSetLacksKeepTheirRowsAndReplacedOnes
 
         ASSERT_TRUE(QFileInfo::exists(path("CODE/code_313.MDB")));
         ASSERT_TRUE(QFileInfo::exists(path("CODE/code_413.MDB")));
-        EXPECT_EQ(rowsOf(path("CODE/code_313.MDB")), (QStringList{"13101 千代田区", "13229 西東京市", "13421 小笠原村"}));
+        EXPECT_EQ(rowsOf(path("CODE/code_313.MDB")),
+                  (QStringList{"13101 千代田区", "13229 西東京市", "13421 小笠原村"}));
         EXPECT_EQ(rowsOf(path("CODE/code_413.MDB")), (QStringList{"101 東京　太郎", "102 山田　花子"}));
         // The window loads the municipalities, 標準地番号 and all.
         grid::SpreadGrid g;
@@ -164,10 +169,12 @@ TEST_F(CodeFolderStartTest, TablesTheShippedSetLacksKeepTheirRowsAndReplacedOnes
         EXPECT_EQ(rowsOf(path("CODE/code_001.MDB")).size(), 5);
         const QString earlier = c.trash ? path("home/data/Trash/files/code_001.MDB") : path("CODE/code_001.MDB.old");
         EXPECT_EQ(rowsOf(earlier), (QStringList{"1926 昭和", "1989 平成"}));
-        const QString said = QStringLiteral("『") + path("CODE") + QStringLiteral("』のファイルを、新しい基本マスタに置き換えました。\r\n\r\n") +
-                             (c.trash ? QStringLiteral("置き換える前の次のファイルは、ごみ箱に移しました。\r\ncode_001.MDB")
-                                      : QStringLiteral("置き換える前のファイルは、次の名前で残しました。\r\n") +
-                                            QDir::toNativeSeparators(path("CODE/code_001.MDB.old")));
+        const QString said =
+            QStringLiteral("『") + path("CODE") +
+            QStringLiteral("』のファイルを、新しい基本マスタに置き換えました。\r\n\r\n") +
+            (c.trash ? QStringLiteral("置き換える前の次のファイルは、ごみ箱に移しました。\r\ncode_001.MDB")
+                     : QStringLiteral("置き換える前のファイルは、次の名前で残しました。\r\n") +
+                           QDir::toNativeSeparators(path("CODE/code_001.MDB.old")));
         EXPECT_EQ(ui::script::prompts(), std::vector<QString>{said});
 
         // The next start finds the set current and touches nothing.

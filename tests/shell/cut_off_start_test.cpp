@@ -3,20 +3,20 @@
 // is told, before the start creates or fills any configured folder. What no record
 // names is the user's own and stays as it is, whatever its name.
 
-#include "shell/kelst_startup.h"
-#include "shell/MDI.h"
 #include "kit/work_windows.h"
+#include "shell/MDI.h"
+#include "shell/kelst_startup.h"
 
 #include "common/folder_settings.h"
 #include "common/runtime_state.h"
 #include "common/work_records.h"
+#include "cut_off.h"
 #include "data/database_creators.h"
 #include "data/jet_conversion.h"
-#include "cut_off.h"
-#include "platform/jet/jet.h"
 #include "data_file_fixture.h"
-#include "test_support.h"
+#include "platform/jet/jet.h"
 #include "platform/ui/message.h"
+#include "test_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,7 +76,8 @@ protected:
 
 // A run of each kind as a kill between its two renames leaves it: recorded, the
 // target stepped aside, the new copy waiting in the work folder.
-work::Record cutBetween(work::Operation op, const QString& target, bool file, const QByteArray& what, const QString& keptAs = QString())
+work::Record cutBetween(work::Operation op, const QString& target, bool file, const QByteArray& what,
+                        const QString& keptAs = QString())
 {
     std::optional<work::Record> r = work::Begin(op, target, keptAs);
     EXPECT_TRUE(r.has_value());
@@ -108,11 +109,13 @@ TEST_F(CutOffStartTest, WhatNoRunRecordedIsLeftAsItIsWhateverItsName)
     for (const auto& [at, bytes] : entries) ASSERT_TRUE(testsupport::writeBytes(path(QString::fromUtf8(at)), bytes));
     ASSERT_TRUE(testsupport::writeBytes(path("DATA/0001/kl_101_m.MDB"), "own file"));
     start();
-    for (const auto& [at, bytes] : entries) EXPECT_EQ(testsupport::readBytes(path(QString::fromUtf8(at))), QByteArray(bytes)) << at;
+    for (const auto& [at, bytes] : entries)
+        EXPECT_EQ(testsupport::readBytes(path(QString::fromUtf8(at))), QByteArray(bytes)) << at;
     EXPECT_EQ(testsupport::readBytes(path("DATA/0001/kl_101_m.MDB")), QByteArray("own file"));
     EXPECT_FALSE(QFileInfo::exists(path("DATA/0006")));
     EXPECT_FALSE(QFileInfo::exists(path("DATA/0007")));
-    for (const QString& p : ui::script::prompts()) EXPECT_FALSE(p.contains(QStringLiteral("前回の"))) << p.toStdString();
+    for (const QString& p : ui::script::prompts())
+        EXPECT_FALSE(p.contains(QStringLiteral("前回の"))) << p.toStdString();
 }
 
 // A kill between the two renames of each kind, wherever the run replaced: the
@@ -147,9 +150,9 @@ TEST_F(CutOffStartTest, EveryKindCutOffBetweenItsRenamesGetsItsEarlierCopyBack)
             jet::DatabasePtr slot;
             kelst::CreateFileListDatabase(QStringLiteral("kl_file"), l.target, slot);
             slot.reset();
-        } else
-            place(l.target, l.file, QByteArray("earlier ") + l.what);
-        records.push_back(cutBetween(l.op, l.target, l.file, l.what, l.file ? l.target + QStringLiteral(".old") : QString()));
+        } else place(l.target, l.file, QByteArray("earlier ") + l.what);
+        records.push_back(
+            cutBetween(l.op, l.target, l.file, l.what, l.file ? l.target + QStringLiteral(".old") : QString()));
     }
     const QByteArray list = testsupport::readBytes(path("DATA/kl_FILE.MDB.old"));
     start();
@@ -159,8 +162,7 @@ TEST_F(CutOffStartTest, EveryKindCutOffBetweenItsRenamesGetsItsEarlierCopyBack)
         SCOPED_TRACE(l.what);
         if (QFileInfo(l.target).fileName() == QStringLiteral("kl_FILE.MDB"))
             EXPECT_EQ(testsupport::readBytes(l.target), list);
-        else
-            EXPECT_EQ(held(l.target, l.file), QByteArray("earlier ") + l.what);
+        else EXPECT_EQ(held(l.target, l.file), QByteArray("earlier ") + l.what);
         EXPECT_FALSE(QFileInfo::exists(records[i].aside));
         EXPECT_FALSE(QFileInfo::exists(records[i].work));
         EXPECT_EQ(held(appFolder() + QStringLiteral("/home/data/Trash/files/") + QFileInfo(records[i].work).fileName() +
@@ -169,7 +171,10 @@ TEST_F(CutOffStartTest, EveryKindCutOffBetweenItsRenamesGetsItsEarlierCopyBack)
                   QByteArray("new ") + l.what);
         const QString where = QDir::toNativeSeparators(QDir::cleanPath(l.target));
         EXPECT_EQ(std::count_if(prompts.begin(), prompts.end(),
-                                [&](const QString& p) { return p.contains(where + QStringLiteral("\r\n")) && p.contains(QStringLiteral("元に戻しました")); }),
+                                [&](const QString& p) {
+                                    return p.contains(where + QStringLiteral("\r\n")) &&
+                                           p.contains(QStringLiteral("元に戻しました"));
+                                }),
                   1);
     }
     EXPECT_TRUE(work::Unfinished().empty());
@@ -190,22 +195,28 @@ TEST_F(CutOffStartTest, AfterTheSwapTheNewCopyStaysAndAnUnclearStateKeepsBoth)
     start();
     EXPECT_EQ(held(path("DATA/0008"), false), QByteArray("new copy"));
     EXPECT_FALSE(QFileInfo::exists(copy.work));
-    EXPECT_EQ(testsupport::readBytes(appFolder() + QStringLiteral("/home/data/Trash/files/0008/user.dat")), QByteArray("earlier copy"));
+    EXPECT_EQ(testsupport::readBytes(appFolder() + QStringLiteral("/home/data/Trash/files/0008/user.dat")),
+              QByteArray("earlier copy"));
     EXPECT_EQ(held(path("DATA/0007"), false), QByteArray("made after the cut"));
     EXPECT_EQ(held(path("DATA/0007_復元前"), false), QByteArray("earlier restore"));
     EXPECT_EQ(held(path("DATA/0007_復元分"), false), QByteArray("new restore"));
     const std::vector<QString> prompts = ui::script::prompts();
-    const QString both = QStringLiteral("前回の復元が途中で終わっていました。どちらのフォルダが完全か判断できないため、両方を残しました。\r\n") +
-                         QStringList{QDir::toNativeSeparators(QDir::cleanPath(path("DATA/0007"))),
-                                     QDir::toNativeSeparators(QDir::cleanPath(path("DATA/0007_復元前"))),
-                                     QDir::toNativeSeparators(QDir::cleanPath(path("DATA/0007_復元分")))}
-                             .join(QStringLiteral("\r\n")) +
-                         QStringLiteral("\r\n\r\n内容を確認してください。");
+    const QString both =
+        QStringLiteral(
+            "前回の復元が途中で終わっていました。どちらのフォルダが完全か判断できないため、両方を残しました。\r\n") +
+        QStringList{QDir::toNativeSeparators(QDir::cleanPath(path("DATA/0007"))),
+                    QDir::toNativeSeparators(QDir::cleanPath(path("DATA/0007_復元前"))),
+                    QDir::toNativeSeparators(QDir::cleanPath(path("DATA/0007_復元分")))}
+            .join(QStringLiteral("\r\n")) +
+        QStringLiteral("\r\n\r\n内容を確認してください。");
     EXPECT_EQ(std::count(prompts.begin(), prompts.end(), both), 1);
-    EXPECT_EQ(std::count(prompts.begin(), prompts.end(),
-                         QStringLiteral("前回のデータの複写は、フォルダの置き換えまで終わっていました。複写したデータをそのまま使います。\r\n") +
-                             QDir::toNativeSeparators(QDir::cleanPath(path("DATA/0008")))),
-              1);
+    EXPECT_EQ(
+        std::count(
+            prompts.begin(), prompts.end(),
+            QStringLiteral(
+                "前回のデータの複写は、フォルダの置き換えまで終わっていました。複写したデータをそのまま使います。\r\n") +
+                QDir::toNativeSeparators(QDir::cleanPath(path("DATA/0008")))),
+        1);
 }
 
 // Where no trash can take what the start would send there, nothing goes for good:
@@ -223,12 +234,14 @@ TEST_F(CutOffStartTest, WithoutATrashWhatWouldGoThereStaysUnderAVisibleNameAndIs
     EXPECT_EQ(held(path("DATA/0009"), false), QByteArray("new copy"));
     EXPECT_EQ(held(path("DATA/0009_複写前"), false), QByteArray("earlier copy"));
     EXPECT_EQ(testsupport::readBytes(path("DATA/0009_複写作業/left.dat")), QByteArray("work copy"));
-    const QString expected = QStringLiteral("前回のデータの複写は、フォルダの置き換えまで終わっていました。複写したデータをそのまま使います。\r\n") +
-                             QDir::toNativeSeparators(path("DATA/0009")) +
-                             QStringLiteral("\r\n\r\n置き換える前のデータは次の場所に残しました。\r\n") +
-                             QDir::toNativeSeparators(path("DATA/0009_複写前")) +
-                             QStringLiteral("\r\n\r\n作業中のファイルは次の場所に残しました。\r\n") +
-                             QDir::toNativeSeparators(path("DATA/0009_複写作業"));
+    const QString expected =
+        QStringLiteral(
+            "前回のデータの複写は、フォルダの置き換えまで終わっていました。複写したデータをそのまま使います。\r\n") +
+        QDir::toNativeSeparators(path("DATA/0009")) +
+        QStringLiteral("\r\n\r\n置き換える前のデータは次の場所に残しました。\r\n") +
+        QDir::toNativeSeparators(path("DATA/0009_複写前")) +
+        QStringLiteral("\r\n\r\n作業中のファイルは次の場所に残しました。\r\n") +
+        QDir::toNativeSeparators(path("DATA/0009_複写作業"));
     const std::vector<QString> prompts = ui::script::prompts();
     EXPECT_EQ(std::count(prompts.begin(), prompts.end(), expected), 1);
     EXPECT_TRUE(work::Unfinished().empty());
@@ -266,10 +279,14 @@ TEST_F(CutOffStartTest, AConversionInPlaceCutOffBetweenItsRenamesIsSettledWherev
         SCOPED_TRACE(target.toStdString());
         EXPECT_EQ(testsupport::readBytes(target), old[target]);
         EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".old")));
-        EXPECT_EQ(prompts[i], QStringLiteral("前回の変換が途中で終わっていたため、変換前のファイルを元に戻しました。\r\n") +
-                                  QDir::toNativeSeparators(target) + QStringLiteral("\r\n\r\n開くときに、もう一度変換してください。"));
-        for (const QString& name : QDir(QFileInfo(target).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-            EXPECT_FALSE(name.startsWith(QStringLiteral("~conv_")) || name.contains(QStringLiteral(".convert-"))) << name.toStdString();
+        EXPECT_EQ(prompts[i],
+                  QStringLiteral("前回の変換が途中で終わっていたため、変換前のファイルを元に戻しました。\r\n") +
+                      QDir::toNativeSeparators(target) +
+                      QStringLiteral("\r\n\r\n開くときに、もう一度変換してください。"));
+        for (const QString& name :
+             QDir(QFileInfo(target).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            EXPECT_FALSE(name.startsWith(QStringLiteral("~conv_")) || name.contains(QStringLiteral(".convert-")))
+                << name.toStdString();
     }
 }
 

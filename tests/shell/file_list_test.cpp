@@ -1,5 +1,5 @@
-#include "shell_fixture.h"
 #include "grid_cells.h"
+#include "shell_fixture.h"
 
 #include "common/settings_files.h"
 #include "data/database_creators.h"
@@ -7,13 +7,13 @@
 #include "data/upgrade.h"
 #include "maintenance/KAN_COPY.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QPushButton>
-#include <QProcess>
-#include <QSpinBox>
-#include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
 
 #include "grid/FrmFind.h"
 #include "platform/ui/file_dialog.h"
@@ -108,8 +108,9 @@ TEST_F(FileListTest, CopyOntoARowBringsItsFilesKeepsTheTargetsOwnAndReplacesTheR
     ui::script::reset();
     ui::script::answer(ui::vbOK);
     list->CopyDataFileToRow(8);
-    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("3行目のデーターを8行目にデーターを複写しても良いですか？"),
-                                                           QStringLiteral("複写が完了しました！")}));
+    EXPECT_EQ(ui::script::prompts(),
+              (std::vector<QString>{QStringLiteral("3行目のデーターを8行目にデーターを複写しても良いですか？"),
+                                    QStringLiteral("複写が完了しました！")}));
     // A file only the target held stays beside the copied ones.
     EXPECT_EQ(QDir(folderOf(8)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{"kl_01.MDB", "memo.txt", "old.txt", "sub"}));
@@ -182,14 +183,15 @@ TEST_F(FileListTest, DeleteWithoutATrashIsAskedFirst)
     ASSERT_TRUE(writeFile(folderOf(5) + "/kl_01.MDB", "site records"));
     ASSERT_TRUE(writeFile(path("blocked"), "x"));
     qputenv("XDG_DATA_HOME", path("blocked/data").toLocal8Bit());
-    const QString permanent =
-        QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
+    const QString permanent = QStringLiteral(
+        "ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n削除しても良いですか？");
     kl_file* list = showList();
     ui::script::reset();
     ui::script::answer(ui::vbOK);
     ui::script::answer(ui::vbNo);
     list->DeleteDataFile(5);
-    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("5行目のデーターを全て削除しても良いですか？"), permanent}));
+    EXPECT_EQ(ui::script::prompts(),
+              (std::vector<QString>{QStringLiteral("5行目のデーターを全て削除しても良いですか？"), permanent}));
     EXPECT_EQ(testsupport::readBytes(folderOf(5) + "/kl_01.MDB"), QByteArray("site records"));
     EXPECT_EQ(listRows(), QStringList{"5|令和|9|五|甲"});
     ui::script::reset();
@@ -216,8 +218,9 @@ TEST_F(FileListTest, DeleteThatCannotRemoveTheFolderKeepsTheRow)
     list->DeleteDataFile(5);
     QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
     ASSERT_EQ(ui::script::prompts().size(), 3u);
-    EXPECT_EQ(ui::script::prompts()[1], QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n"
-                                                       "削除しても良いですか？"));
+    EXPECT_EQ(ui::script::prompts()[1],
+              QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n"
+                             "削除しても良いですか？"));
     EXPECT_TRUE(ui::script::prompts()[2].startsWith(QStringLiteral("データーフォルダを削除できませんでした。")));
     EXPECT_TRUE(QFileInfo(folder + "/kl_01.MDB").isFile());
     EXPECT_EQ(listRows(), QStringList{"5|令和|9|五|甲"});
@@ -305,7 +308,10 @@ TEST_F(FileListTest, RebuildThatCannotBuildKeepsTheOldList)
 
 TEST_F(FileListTest, TitleSearchWalk)
 {
-    makeList({{1, "", 0, "北", ""}, {10, "令和", 9, "中央", "鈴木"}, {11, "平成", 9, "南部北", "北野"}, {299, "", 0, "北端", ""}});
+    makeList({{1, "", 0, "北", ""},
+              {10, "令和", 9, "中央", "鈴木"},
+              {11, "平成", 9, "南部北", "北野"},
+              {299, "", 0, "北端", ""}});
     kl_file* list = showList();
     struct Case {
         const char* what;
@@ -344,7 +350,8 @@ TEST_F(FileListTest, TitleSearchWalk)
             EXPECT_TRUE(ui::script::prompts().empty());
         } else {
             EXPECT_EQ(list->vaSpread1->ActiveRow(), c.startRow);
-            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("検索文字列は見付かりませんでした。")});
+            EXPECT_EQ(ui::script::prompts(),
+                      std::vector<QString>{QStringLiteral("検索文字列は見付かりませんでした。")});
         }
     }
 }
@@ -513,7 +520,8 @@ TEST_F(FileListTest, ZkMapWithoutAnAddressSaysSo)
     ASSERT_NE(list, nullptr);
     ui::script::reset();
     list->SSCommand1_Click();
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("ＺｋＭａｐのアドレスが設定されていません。")});
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("ＺｋＭａｐのアドレスが設定されていません。")});
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include "common/folder_settings.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
-#include "test_support.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
+#include "test_support.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,7 +38,10 @@ protected:
             f(*dialog);
         });
     }
-    QString stored(const char* key) const { return ZkGlobal::ReadIniString("KAN_SETFOLDER", key, path("SETFOLDER.Ini")); }
+    QString stored(const char* key) const
+    {
+        return ZkGlobal::ReadIniString("KAN_SETFOLDER", key, path("SETFOLDER.Ini"));
+    }
     QString root() const { return appFolder() + "/"; }
 };
 

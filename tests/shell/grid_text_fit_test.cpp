@@ -36,10 +36,13 @@ TEST_F(GridTextFitTest, TextsFitTheColumnsSizedForThem)
     kl_mst::SetUpCodeMasterGrid(municipalities, 3);
     kl_mst::SetUpCodeMasterGrid(appraisers, 4);
     kl_mst::SetUpCodeMasterGrid(blocks, 5);
-    const std::map<std::string, grid::SpreadGrid*> grids = {
-        {"title municipalities", title.vaSpread1}, {"title blocks", title.vaSpread2}, {"eras", &eras},
-        {"prefectures", &prefectures},            {"municipalities", &municipalities},
-        {"appraisers", &appraisers},              {"blocks", &blocks}};
+    const std::map<std::string, grid::SpreadGrid*> grids = {{"title municipalities", title.vaSpread1},
+                                                            {"title blocks", title.vaSpread2},
+                                                            {"eras", &eras},
+                                                            {"prefectures", &prefectures},
+                                                            {"municipalities", &municipalities},
+                                                            {"appraisers", &appraisers},
+                                                            {"blocks", &blocks}};
     const FitCase cases[] = {
         {"title municipalities", 1, false, {"ｺｰﾄﾞ", "13101"}},
         {"title municipalities", 2, false, {"市区町村", "千代田区", "武蔵村山市"}},
@@ -77,7 +80,7 @@ TEST_F(GridTextFitTest, TitleRecordCodesAlignRight)
         grid::SpreadGrid* g;
         int col;
         int align;
-    } cases[] = {{title.vaSpread1, 1, 1}, {title.vaSpread1, 2, 0}, {title.vaSpread1, 3, 1}, {title.vaSpread1, 25, 1},
+    } cases[] = {{title.vaSpread1, 1, 1},  {title.vaSpread1, 2, 0}, {title.vaSpread1, 3, 1}, {title.vaSpread1, 25, 1},
                  {title.vaSpread1, 26, 0}, {title.vaSpread2, 1, 1}, {title.vaSpread2, 3, 1}, {title.vaSpread2, 4, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.col);

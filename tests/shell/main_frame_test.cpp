@@ -1,10 +1,10 @@
+#include "kit/work_windows.h"
 #include "shell/MDI.h"
 #include "shell/MduFtpVer.h"
-#include "kit/work_windows.h"
 
 #include "common/settings_files.h"
-#include "test_support.h"
 #include "platform/ui/message.h"
+#include "test_support.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -38,9 +38,8 @@ TEST(CommandLine, FirstWordIsTheDataFileNumber)
         const char* line;
         int number;
     } cases[] = {
-        {"", 0},         {"12 foo", 12},  {"12", 12},   {"abc", 0},      {"2.5", 2},   {"3.5", 4},
-        {"-1", -1},      {"7abc", 7},     {" 12", 0},   {"301", 301},    {"0012 x", 12},
-        {"99999999999", 0}, {"1e3", 1000}, {"12  5", 12},
+        {"", 0},     {"12 foo", 12}, {"12", 12},   {"abc", 0},     {"2.5", 2},         {"3.5", 4},    {"-1", -1},
+        {"7abc", 7}, {" 12", 0},     {"301", 301}, {"0012 x", 12}, {"99999999999", 0}, {"1e3", 1000}, {"12  5", 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -199,8 +198,11 @@ TEST_F(MainFrameTest, ASavedPlaceComesBackWithinTheScreen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(placeFile());
-        for (auto [key, value] : {std::pair{"FormTop", c.top}, {"FormLeft", c.left}, {"FormWidth", c.width},
-                                  {"FormHeight", c.height}, {"FormState", QStringLiteral("0")}})
+        for (auto [key, value] : {std::pair{"FormTop", c.top},
+                                  {"FormLeft", c.left},
+                                  {"FormWidth", c.width},
+                                  {"FormHeight", c.height},
+                                  {"FormState", QStringLiteral("0")}})
             MduWnd::WriteIniString("MDI", key, placeFile(), value);
         MDI frame;
         frame.Disp(false);
@@ -208,8 +210,8 @@ TEST_F(MainFrameTest, ASavedPlaceComesBackWithinTheScreen)
         EXPECT_FALSE(frame.isMaximized());
         const QRect outer = frame.frameGeometry();
         EXPECT_GT(outer.height(), frame.height());  // the title bar and frame are counted
-        EXPECT_TRUE(room.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
-                                          << outer.height();
+        EXPECT_TRUE(room.contains(outer))
+            << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
         frame.SetDispCloseMsg(false);
         frame.close();
     }
@@ -287,8 +289,7 @@ TEST_F(MainFrameTest, AWideWindowGrowsTheFrameWithinItsScreen)
         Edge edge;    // the screen edge the frame ends up against
     } cases[] = {
         {"fits where it stands", room.topLeft() + QPoint(40, 30), {300, 200}, None},
-        {"grows past the right edge", room.topLeft() + QPoint(room.width() - 450, 0), {room.width() - 100, 200},
-         Right},
+        {"grows past the right edge", room.topLeft() + QPoint(room.width() - 450, 0), {room.width() - 100, 200}, Right},
         {"grows past the foot", room.topLeft() + QPoint(0, room.height() - 320), {300, room.height() - 100}, Foot},
     };
     for (const Case& c : cases) {

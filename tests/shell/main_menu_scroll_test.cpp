@@ -22,8 +22,8 @@ TEST_F(MainMenuScrollTest, NoScrollBarsOverEmptyRoom)
     QCoreApplication::processEvents();
     auto* area = menu.findChild<QScrollArea*>(QStringLiteral("SSScroll1"));
     ASSERT_NE(area, nullptr);
-    for (const auto& [name, bar] : {std::pair{"vertical", area->verticalScrollBar()},
-                                    std::pair{"horizontal", area->horizontalScrollBar()}}) {
+    for (const auto& [name, bar] :
+         {std::pair{"vertical", area->verticalScrollBar()}, std::pair{"horizontal", area->horizontalScrollBar()}}) {
         EXPECT_EQ(bar->maximum(), 0) << name;
         EXPECT_FALSE(bar->isVisible()) << name;
     }

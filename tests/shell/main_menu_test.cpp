@@ -3,10 +3,10 @@
 #include "data/database_creators.h"
 
 #include <QAction>
-#include <QMenu>
-#include <QImage>
-#include <QPixmap>
 #include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QPixmap>
 
 namespace main_menu_test {
 
@@ -19,7 +19,8 @@ protected:
         ShellTest::SetUp();
         kelst::State().CurrentDataFileNumber = 7;
         // The windows the menu opens are stood in for by recorders.
-        for (const char* name : {"kl_01", "kl_02", "Kl_MakeData", "Kl_Upload", "FrmCsvImp", "FrmCsvExp", "kl_Ken_01", "kl_Ken_02"}) {
+        for (const char* name :
+             {"kl_01", "kl_02", "Kl_MakeData", "Kl_Upload", "FrmCsvImp", "FrmCsvExp", "kl_Ken_01", "kl_Ken_02"}) {
             const QString n = QString::fromUtf8(name);
             app::RegisterWorkWindow(n, [this, n] { opened << n; });
         }
@@ -152,10 +153,10 @@ TEST_F(MainMenuTest, ButtonsOpenTheirWindowsAndRememberTheButton)
     makeTitle(13, 9, 0);
     kl_main* menu = showMenu();
     EXPECT_TRUE(menu->Button(1)->isEnabled());
-    EXPECT_TRUE(menu->Button(2)->isEnabled());  // the memo-price window
-    EXPECT_TRUE(menu->Button(8)->isEnabled());  // the site-group window, from the program's own list
-    EXPECT_TRUE(menu->Button(5)->isEnabled());  // the change-rate table by municipality and class
-    EXPECT_TRUE(menu->Button(6)->isEnabled());  // the ranking by use class
+    EXPECT_TRUE(menu->Button(2)->isEnabled());   // the memo-price window
+    EXPECT_TRUE(menu->Button(8)->isEnabled());   // the site-group window, from the program's own list
+    EXPECT_TRUE(menu->Button(5)->isEnabled());   // the change-rate table by municipality and class
+    EXPECT_TRUE(menu->Button(6)->isEnabled());   // the ranking by use class
     EXPECT_TRUE(menu->Button(11)->isEnabled());  // the key and representative site list
     QPointer<kl_main> guard(menu);
     menu->SSCommand1_Click(18);
@@ -236,10 +237,8 @@ TEST_F(MainMenuTest, WebMapDataNeedsYearAndAppraiser)
         ui::script::reset();
         menu->SSCommand1_Click(15);
         EXPECT_EQ(opened, QStringList{QString::fromUtf8(c.window)});
-        if (c.message)
-            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QString::fromUtf8(c.message)});
-        else
-            EXPECT_TRUE(ui::script::prompts().empty());
+        if (c.message) EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QString::fromUtf8(c.message)});
+        else EXPECT_TRUE(ui::script::prompts().empty());
         EXPECT_EQ(kelst::State().TitleYear, c.titleYear);
         EXPECT_EQ(kelst::State().LastMenuIndex, 15);
         closeAll();
@@ -285,7 +284,8 @@ TEST_F(MainMenuTest, WithoutPrefectureTheTitleRecordOpensAtOnce)
 {
     makeTitle(0, 9, 0);
     kl_main::Open();
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("表題入力にて、県コードを登録してください。")});
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("表題入力にて、県コードを登録してください。")});
     EXPECT_EQ(opened, QStringList{"kl_01"});
     flush();
     EXPECT_EQ(kl_main::Loaded(), nullptr);
@@ -300,7 +300,7 @@ TEST_F(MainMenuTest, BackDeletesWorkFilesAndShowsTheListAgain)
     testsupport::writeBytes(folderOf(7) + "/keep.MDB", "x");
     testsupport::writeBytes(path("TMP/t.dat"), "x");
     kl_main* menu = showMenu();
-    menu->SSCommand1_Click(18);  // a CSV window leaves the menu loaded and hands over
+    menu->SSCommand1_Click(18);    // a CSV window leaves the menu loaded and hands over
     ui::script::answer(ui::vbNo);  // the default-prefecture question of the list
     menu->HandleToolbarCommand(QStringLiteral("ID_戻る"));
     flush();
@@ -323,7 +323,8 @@ TEST_F(MainMenuTest, MapSiteWithoutAnAddressSaysSo)
     ASSERT_NE(menu, nullptr);
     ui::script::reset();
     menu->SSCommand1_Click(16);
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("地図閲覧サイトのアドレスが設定されていません。")});
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral("地図閲覧サイトのアドレスが設定されていません。")});
     EXPECT_TRUE(opened.isEmpty());
 }
 
@@ -363,9 +364,8 @@ namespace {
 TEST_F(MainMenuTest, NeighbourToolsOpenTheirWindowsBesideTheMenu)
 {
     makeTitle(13, 9, 0);
-    const std::pair<const char*, const char*> tools[] = {{"ID_接点標準宅地価格検討", "kl_opt1"},
-                                                         {"ID_基準地登録", "kl_opt2"},
-                                                         {"ID_標準宅地価格一覧", "kl_opt3"}};
+    const std::pair<const char*, const char*> tools[] = {
+        {"ID_接点標準宅地価格検討", "kl_opt1"}, {"ID_基準地登録", "kl_opt2"}, {"ID_標準宅地価格一覧", "kl_opt3"}};
     for (const auto& [tool, name] : tools) {
         kl_main* menu = showMenu();
         ASSERT_NE(menu, nullptr);

@@ -3,19 +3,19 @@
 
 #include "common/cls_date.h"
 #include "kelst_build_paths.h"
-#include "test_support.h"
 #include "platform/text/cp932.h"
+#include "test_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include "common/folder_settings.h"
-#include "platform/jet/jet.h"
 #include "masters/kihon_sets.h"
 #include "masters/sentence_masters.h"
-#include "shell/kelst_startup.h"
+#include "platform/jet/jet.h"
 #include "platform/ui/message.h"
-#include <QTemporaryDir>
+#include "shell/kelst_startup.h"
 
 namespace master_sets_test {
 
@@ -47,7 +47,8 @@ Table readTable(const QString& path)
     t.header = lines.front().split(u'\t');
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringList fields = lines[i].split(u'\t');
-        if (fields.size() != t.header.size()) t.problem = QStringLiteral("line %1 has %2 fields").arg(i + 1).arg(fields.size());
+        if (fields.size() != t.header.size())
+            t.problem = QStringLiteral("line %1 has %2 fields").arg(i + 1).arg(fields.size());
         t.rows.push_back(fields);
     }
     return t;
@@ -80,7 +81,8 @@ TEST(MasterSets, NumberMastersFitTheirWidths)
         for (const QStringList& row : t.rows) {
             EXPECT_FALSE(row[1].trimmed().isEmpty());  // a blank item would end the pick lists early
             EXPECT_LE(text::byteLength(row[1]), widths[n - 1]) << row[1].toStdString();
-            EXPECT_EQ(text::fromCp932(text::toCp932(row[1])), row[1]) << "not in code page 932: " << row[1].toStdString();
+            EXPECT_EQ(text::fromCp932(text::toCp932(row[1])), row[1])
+                << "not in code page 932: " << row[1].toStdString();
             EXPECT_FALSE(seen.contains(row[1])) << "twice: " << row[1].toStdString();
             seen << row[1];
         }
@@ -114,7 +116,8 @@ TEST(MasterSets, PrefecturesByTheirCodes)
     ASSERT_EQ(t.rows.size(), 47u);
     expectNumbered(t, "code_002");
     for (const QStringList& row : t.rows) EXPECT_EQ(row[0], row[1]);
-    const std::pair<int, const char*> known[] = {{1, "北海道"}, {13, "東京都"}, {26, "京都府"}, {27, "大阪府"}, {40, "福岡県"}, {47, "沖縄県"}};
+    const std::pair<int, const char*> known[] = {{1, "北海道"},  {13, "東京都"}, {26, "京都府"},
+                                                 {27, "大阪府"}, {40, "福岡県"}, {47, "沖縄県"}};
     for (const auto& [code, name] : known) EXPECT_EQ(t.rows[code - 1][2], QString::fromUtf8(name));
     for (const QStringList& row : t.rows) {
         const QString n = row[2];
@@ -174,7 +177,8 @@ TEST_F(KihonBuildTest, ShippedRowsBecomeDatabasesThatStartUpInstalls)
     DAV_EVI::UpgradeSentenceMasters();
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{});
     EXPECT_EQ(rowsOf(path("MST/mst1_030.MDB"), "SELECT 項目 FROM 主テーブル WHERE 行番号 = 7"), QStringList{"不整形"});
-    EXPECT_EQ(rowsOf(path("CODE/code_001.MDB"), "SELECT コード FROM 主テーブル WHERE 項目1 = '令和'"), QStringList{"2018"});
+    EXPECT_EQ(rowsOf(path("CODE/code_001.MDB"), "SELECT コード FROM 主テーブル WHERE 項目1 = '令和'"),
+              QStringList{"2018"});
     EXPECT_TRUE(QFileInfo::exists(path("BUN/BUN_001.MDB")));
 }
 

@@ -53,7 +53,8 @@ using namespace pick_list_clear_test;
 TEST_F(PickListClearTest, TheCodeListsOfTheTitleWindowCoverNoOtherField)
 {
     kelst::State().CurrentDataFileNumber = 3;
-    MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_001.MDB"), 1, {{1, 4, QStringLiteral("平成")}, {2, 5, QStringLiteral("令和")}});
+    MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_001.MDB"), 1,
+                   {{1, 4, QStringLiteral("平成")}, {2, 5, QStringLiteral("令和")}});
     std::vector<CodeRow> prefectures;
     for (int i = 1; i <= 47; ++i) prefectures.push_back({double(i), double(i), QStringLiteral("県%1").arg(i)});
     MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_002.MDB"), 2, prefectures);
@@ -66,8 +67,9 @@ TEST_F(PickListClearTest, TheCodeListsOfTheTitleWindowCoverNoOtherField)
     w->show();
     QApplication::processEvents();
     ASSERT_GE(w->ImNumber1[2]->value(), 0);
-    MakeCodeMaster(kelst::State().CodeFolder + QStringLiteral("/code_4%1.MDB").arg(w->ImNumber1[2]->value(), 2, 10, QChar(u'0')),
-                   4, {{1, 1, QStringLiteral("東牟婁郡那智勝浦町担当")}, {2, 2, QStringLiteral("鑑定二郎")}});
+    MakeCodeMaster(
+        kelst::State().CodeFolder + QStringLiteral("/code_4%1.MDB").arg(w->ImNumber1[2]->value(), 2, 10, QChar(u'0')),
+        4, {{1, 1, QStringLiteral("東牟婁郡那智勝浦町担当")}, {2, 2, QStringLiteral("鑑定二郎")}});
     const QString out = qEnvironmentVariable("KELST_SCREENSHOTS");
     for (int field : {0, 2, 3}) {
         SCOPED_TRACE(field);

@@ -5,26 +5,26 @@
 
 #include "../masters/master_fixtures.h"
 #include "common/runtime_state.h"
+#include "data_file_fixture.h"
+#include "kit/work_windows.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
+#include "platform/ui/message.h"
+#include "platform/ui/modal.h"
+#include "program_windows.h"
 #include "shell/MduFtpVer.h"
 #include "shell/kl_01.h"
 #include "shell/kl_file.h"
 #include "shell/kl_main.h"
-#include "program_windows.h"
-#include "kit/work_windows.h"
-#include "data_file_fixture.h"
 #include "test_support.h"
-#include "platform/ui/message.h"
-#include "platform/ui/modal.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 #include <optional>
@@ -71,7 +71,8 @@ protected:
         flush();
         std::vector<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<kl_01*>(w) || qobject_cast<kl_main*>(w) || qobject_cast<kl_file*>(w)) windows.emplace_back(w);
+            if (qobject_cast<kl_01*>(w) || qobject_cast<kl_main*>(w) || qobject_cast<kl_file*>(w))
+                windows.emplace_back(w);
         for (const QPointer<QWidget>& w : windows)
             if (w) delete w.data();
         flush();
@@ -114,7 +115,8 @@ protected:
             return v.isNull() ? QStringLiteral("null") : v.toText();
         };
         for (; !rs->IsEOF(); rs->MoveNext())
-            out << t("行番号") + u'|' + t("和暦") + u'|' + t("年") + u'|' + t("タイトル") + u'|' + t("担当不動産鑑定士");
+            out << t("行番号") + u'|' + t("和暦") + u'|' + t("年") + u'|' + t("タイトル") + u'|' +
+                       t("担当不動産鑑定士");
         rs.reset();
         db->Close();
         return out;

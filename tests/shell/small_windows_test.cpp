@@ -1,16 +1,16 @@
+#include "kit/kelst_shell_utilities.h"
+#include "kit/msg1.h"
+#include "masters/kl_st.h"
 #include "shell/FrmVerCheck.h"
 #include "shell/MduFtpVer.h"
-#include "kit/kelst_shell_utilities.h"
 #include "shell/kl_Ver.h"
-#include "masters/kl_st.h"
-#include "kit/msg1.h"
 
 #include "common/settings_files.h"
 #include "platform/fs/shell.h"
-#include "test_support.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
+#include "test_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -47,8 +47,10 @@ protected:
 
 TEST_F(SmallWindowsTest, AboutBoxShowsVersionAndMakerAndOpensLinks)
 {
-    testsupport::writeBytes(path("ZkSystem.ini"),
-                            text::toCp932(QStringLiteral("[Maker]\r\nUrl=https://maker.test/\r\nEmail=info@maker.test\r\nContact=本社\\nTEL 00\r\n")));
+    testsupport::writeBytes(
+        path("ZkSystem.ini"),
+        text::toCp932(QStringLiteral(
+            "[Maker]\r\nUrl=https://maker.test/\r\nEmail=info@maker.test\r\nContact=本社\\nTEL 00\r\n")));
     kl_Ver box;
     EXPECT_EQ(box.windowTitle(), QStringLiteral("このｼｽﾃﾑについて"));
     EXPECT_EQ(box.lblVersion(), QStringLiteral("2025.11.1"));
@@ -135,7 +137,8 @@ TEST_F(SmallWindowsTest, OpenDocumentTakesRelativePathsFromTheApplicationFolder)
     kelst::OpenDocument("Map\\page.html");
     kelst::OpenDocument("https://example.test/a?b=1");
     kelst::OpenDocument("missing.pdf");  // nothing there: nothing is handed over, nothing shown
-    EXPECT_EQ(opened, (QStringList{QUrl::fromLocalFile(path("Map/page.html")).toString(), "https://example.test/a?b=1"}));
+    EXPECT_EQ(opened,
+              (QStringList{QUrl::fromLocalFile(path("Map/page.html")).toString(), "https://example.test/a?b=1"}));
     EXPECT_TRUE(ui::script::shown().empty());
 }
 

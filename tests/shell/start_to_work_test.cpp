@@ -1,5 +1,5 @@
-#include "shell_fixture.h"
 #include "grid_cells.h"
+#include "shell_fixture.h"
 
 #include "shell/MDI.h"
 
@@ -29,7 +29,8 @@ TEST_F(StartToWorkTest, NewDataFileTitleMenuAndBack)
     masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + "/code_001.MDB", 1, {{1, 5, QStringLiteral("令和")}});
     masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + "/code_002.MDB", 2,
                                    {{1, 9, QStringLiteral("栃木県")}, {2, 13, QStringLiteral("東京都")}});
-    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + "/code_313.MDB", 3, {{1, 101, QStringLiteral("千代田区")}});
+    masterfixtures::MakeCodeMaster(kelst::State().CodeFolder + "/code_313.MDB", 3,
+                                   {{1, 101, QStringLiteral("千代田区")}});
 
     MDI::SetCommandLine(QString());
     MDI frame;
@@ -117,7 +118,8 @@ TEST_F(StartToWorkTest, EndingTheProgramBringsNoWindowBack)
     EXPECT_TRUE(frame.Windows().empty());
     // What the title record showed is kept, and the list remembers data file 4.
     auto db = jet::OpenDatabase(folderOf(4) + "/kl_01.MDB");
-    auto rs = db->OpenRecordset(QStringLiteral("SELECT 価格時点 FROM 主テーブル WHERE 頁番号 = 1"), jet::dbOpenSnapshot);
+    auto rs =
+        db->OpenRecordset(QStringLiteral("SELECT 価格時点 FROM 主テーブル WHERE 頁番号 = 1"), jet::dbOpenSnapshot);
     ASSERT_FALSE(rs->IsEOF());
     EXPECT_EQ(rs->Value(0).toText(), QStringLiteral("令和"));
     rs.reset();

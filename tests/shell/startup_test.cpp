@@ -1,23 +1,23 @@
-#include "shell/kelst_startup.h"
+#include "kit/work_windows.h"
 #include "masters/kl_st.h"
 #include "masters/master_remake.h"
 #include "shell/MDI.h"
-#include "kit/work_windows.h"
+#include "shell/kelst_startup.h"
 
 #include "data/schema_version.h"
 #include "masters/appraiser_code_tables.h"
 #include "platform/jet/jet.h"
 
 #include <QCoreApplication>
-#include <QProgressBar>
 #include <QPointer>
+#include <QProgressBar>
 
 #include "common/folder_settings.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "data_file_fixture.h"
-#include "test_support.h"
 #include "platform/ui/message.h"
+#include "test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,7 +128,8 @@ TEST_F(StartupTest, UncreatableFolderFallsBackToDefaultsAndKeepsTheOldValues)
     kelst::PrepareDataFolders();
     const auto prompts = ui::script::prompts();
     ASSERT_GE(prompts.size(), 1u);
-    EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("設定されているフォルダが作成できません。\r\n規定値に戻します。")));
+    EXPECT_TRUE(
+        prompts[0].startsWith(QStringLiteral("設定されているフォルダが作成できません。\r\n規定値に戻します。")));
     EXPECT_EQ(ui::script::shown()[0].buttons, ui::vbCritical);
     EXPECT_EQ(std::count_if(prompts.begin(), prompts.end(),
                             [](const QString& p) { return p.startsWith(QStringLiteral("設定されているフォルダ")); }),
@@ -144,23 +145,25 @@ TEST_F(StartupTest, MissingKihonIsReported)
 {
     kelst::InstallMasters(nullptr);
     ASSERT_EQ(ui::script::prompts().size(), 1u);
-    EXPECT_EQ(ui::script::prompts()[0], QStringLiteral("『") + appFolder() + "/Kihon" +
-                                            QStringLiteral("』が存在しません。\r\nH18年以降のカルネアンがインストールされていません。\r\n"
-                                                           "これ以上動作できませんので処理を終了します。"));
+    EXPECT_EQ(ui::script::prompts()[0],
+              QStringLiteral("『") + appFolder() + "/Kihon" +
+                  QStringLiteral("』が存在しません。\r\nH18年以降のカルネアンがインストールされていません。\r\n"
+                                 "これ以上動作できませんので処理を終了します。"));
     EXPECT_FALSE(exists("MST/ZkSystem.ini"));
 }
 
 TEST_F(StartupTest, FreshInstallCopiesStampsAndReportsProgress)
 {
     shipSets();
-    put("CODE/code_301.MDB", "by hand");   // a fresh folder's municipality tables are replaced
-    put("CODE/code_002.MDB", "by hand");   // other files stay
+    put("CODE/code_301.MDB", "by hand");  // a fresh folder's municipality tables are replaced
+    put("CODE/code_002.MDB", "by hand");  // other files stay
     kl_st splash;
     kelst::InstallMasters(&splash);
-    EXPECT_EQ(ui::script::prompts(),
-              std::vector<QString>{QStringLiteral("『") + path("CODE") +
-                                   QStringLiteral("』のファイルを、新しい基本マスタに置き換えました。\r\n\r\n"
-                                                  "置き換える前の次のファイルは、ごみ箱に移しました。\r\ncode_301.MDB")});
+    EXPECT_EQ(
+        ui::script::prompts(),
+        std::vector<QString>{QStringLiteral("『") + path("CODE") +
+                             QStringLiteral("』のファイルを、新しい基本マスタに置き換えました。\r\n\r\n"
+                                            "置き換える前の次のファイルは、ごみ箱に移しました。\r\ncode_301.MDB")});
     EXPECT_EQ(content("home/data/Trash/files/code_301.MDB"), QByteArray("by hand"));
     for (const char* set : {"Bun", "Code", "Mst"}) {
         const QString folder = QString(set) == "Bun" ? "BUN" : QString(set).toUpper() == "CODE" ? "CODE" : "MST";
@@ -230,7 +233,8 @@ TEST_F(StartupTest, AFailedSetStopsTheSetsAfterIt)
     QDir(path("Kihon/Bun")).removeRecursively();
     kelst::InstallMasters(nullptr);
     ASSERT_EQ(ui::script::prompts().size(), 1u);
-    EXPECT_TRUE(ui::script::prompts()[0].contains(QStringLiteral("H27年以降のカルネアンがインストールされていません。")));
+    EXPECT_TRUE(
+        ui::script::prompts()[0].contains(QStringLiteral("H27年以降のカルネアンがインストールされていません。")));
     EXPECT_FALSE(exists("CODE/code_001.MDB"));
     EXPECT_FALSE(exists("MST/mst1_001.MDB"));
     EXPECT_FALSE(exists("CODE/ZkSystem.ini"));
@@ -429,7 +433,8 @@ TEST_F(StartupTest, NumberedMasters11To16GetTheNewLayout)
         EXPECT_TRUE(hasField(path(QString("MST/") + name), "項目２"));
         EXPECT_EQ(column(path(QString("MST/") + name), "項目"), (QStringList{"駅", "バス停"}));
     }
-    for (const char* name : {"mst1_017.MDB", "mst1_010.MDB"}) EXPECT_FALSE(hasField(path(QString("MST/") + name), "項目２")) << name;
+    for (const char* name : {"mst1_017.MDB", "mst1_010.MDB"})
+        EXPECT_FALSE(hasField(path(QString("MST/") + name), "項目２")) << name;
     EXPECT_FALSE(exists("MST/mst1_012.MDB"));  // a missing master is not created
     EXPECT_TRUE(ui::script::shown().empty());
 }

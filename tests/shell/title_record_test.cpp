@@ -1,7 +1,7 @@
-#include "pick_list_checks.h"
-#include "shell_fixture.h"
 #include "grid_cells.h"
 #include "key_events.h"
+#include "pick_list_checks.h"
+#include "shell_fixture.h"
 
 #include "data/database_creators.h"
 
@@ -9,17 +9,17 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QSpinBox>
 
 namespace title_record_test {
 
-using testsupport::sendKeyTo;
 using testsupport::cellText;
+using testsupport::sendKeyTo;
 
 namespace {
 
@@ -51,7 +51,8 @@ protected:
     long rows(const char* table) const
     {
         auto db = jet::OpenDatabase(titleFile());
-        auto rs = db->OpenRecordset(QStringLiteral("SELECT COUNT(*) AS n FROM ") + QString::fromUtf8(table), jet::dbOpenSnapshot);
+        auto rs = db->OpenRecordset(QStringLiteral("SELECT COUNT(*) AS n FROM ") + QString::fromUtf8(table),
+                                    jet::dbOpenSnapshot);
         const long n = static_cast<long>(rs->Value(0).numberValue());
         rs.reset();
         db->Close();
@@ -61,11 +62,13 @@ protected:
     QString value(const char* table, const char* key, double keyValue, const char* field) const
     {
         auto db = jet::OpenDatabase(titleFile());
-        auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(QString::fromUtf8(table), QString::fromUtf8(key)),
-                                    jet::dbOpenSnapshot, {vb::Variant(keyValue)});
-        QString out = rs->IsEOF() ? QStringLiteral("none")
-                                  : (rs->Value(QString::fromUtf8(field)).isNull() ? QStringLiteral("null")
-                                                                                   : rs->Value(QString::fromUtf8(field)).toText());
+        auto rs = db->OpenRecordset(
+            QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(QString::fromUtf8(table), QString::fromUtf8(key)),
+            jet::dbOpenSnapshot, {vb::Variant(keyValue)});
+        QString out =
+            rs->IsEOF() ? QStringLiteral("none")
+                        : (rs->Value(QString::fromUtf8(field)).isNull() ? QStringLiteral("null")
+                                                                        : rs->Value(QString::fromUtf8(field)).toText());
         rs.reset();
         db->Close();
         return out;
@@ -150,25 +153,31 @@ TEST_F(TitleRecordTest, OldFileGetsTheAddedFieldsAndTheirDefaults)
         auto db = jet::CreateDatabase(titleFile());
         auto text = [](const char* n) { return jet::Field{QString::fromUtf8(n), jet::dbText, 255, true}; };
         auto number = [](const char* n) { return jet::Field{QString::fromUtf8(n), jet::dbDouble}; };
-        jet::TableDef main{QStringLiteral("主テーブル"),
-                           {number("頁番号"), number("価格時点№"), text("価格時点"), number("価格年"), number("県コード№"),
-                            text("県コード"), text("タイトル"), number("担当不動産鑑定士№"), text("担当不動産鑑定士")},
-                           {{QStringLiteral("IDX1"), true, true, {QStringLiteral("頁番号")}}}};
+        jet::TableDef main{
+            QStringLiteral("主テーブル"),
+            {number("頁番号"), number("価格時点№"), text("価格時点"), number("価格年"), number("県コード№"),
+             text("県コード"), text("タイトル"), number("担当不動産鑑定士№"), text("担当不動産鑑定士")},
+            {{QStringLiteral("IDX1"), true, true, {QStringLiteral("頁番号")}}}};
         jet::TableDef sub1{QStringLiteral("サブテーブル１"),
                            {number("行番号"), number("市区町村№"), text("市区町村"), number("分科会№"), text("分科会")},
                            {{QStringLiteral("IDX1"), true, true, {QStringLiteral("行番号")}}}};
         for (int n = 1; n <= 10; ++n) {
-            sub1.Fields.push_back(number(QStringLiteral("担当評価員№%1").arg(n, 2, 10, QChar(u'0')).toUtf8().constData()));
-            sub1.Fields.push_back(text(QStringLiteral("担当評価員氏名%1").arg(n, 2, 10, QChar(u'0')).toUtf8().constData()));
+            sub1.Fields.push_back(
+                number(QStringLiteral("担当評価員№%1").arg(n, 2, 10, QChar(u'0')).toUtf8().constData()));
+            sub1.Fields.push_back(
+                text(QStringLiteral("担当評価員氏名%1").arg(n, 2, 10, QChar(u'0')).toUtf8().constData()));
         }
         jet::TableDef sub2{QStringLiteral("サブテーブル２"),
-                           {number("行番号"), number("分科会№"), text("分科会"), number("代表不動産鑑定士№"), text("代表不動産鑑定士")},
+                           {number("行番号"), number("分科会№"), text("分科会"), number("代表不動産鑑定士№"),
+                            text("代表不動産鑑定士")},
                            {{QStringLiteral("IDX1"), true, true, {QStringLiteral("行番号")}}}};
         db->CreateTable(main);
         db->CreateTable(sub1);
         db->CreateTable(sub2);
-        db->Execute(QStringLiteral("INSERT INTO 主テーブル (頁番号, 価格時点№, 価格時点, 価格年, 県コード№, 県コード) VALUES (1, 0, '令和', 0, 9, '栃木県  ')"));
-        db->Execute(QStringLiteral("INSERT INTO サブテーブル１ (行番号, 市区町村№, 市区町村) VALUES (1, 201, '宇都宮市')"));
+        db->Execute(QStringLiteral(
+            "INSERT INTO 主テーブル (頁番号, 価格時点№, 価格時点, 価格年, 県コード№, 県コード) VALUES (1, 0, '令和', 0, 9, '栃木県  ')"));
+        db->Execute(
+            QStringLiteral("INSERT INTO サブテーブル１ (行番号, 市区町村№, 市区町村) VALUES (1, 201, '宇都宮市')"));
         db->Execute(QStringLiteral("INSERT INTO サブテーブル１ (行番号, 市区町村№, 市区町村) VALUES (2, 0, '')"));
         db->Close();
     }
@@ -198,10 +207,10 @@ TEST_F(TitleRecordTest, EnterOrderOfBothGrids)
         int row;
         int nextCol, nextRow;
     } cases[] = {
-        {100, 1, 1, 3, 1},  {100, 2, 1, 3, 1},  {100, 3, 1, 5, 1},   {100, 4, 1, 5, 1},  {100, 5, 1, 6, 1},
-        {100, 6, 1, 7, 1},  {100, 7, 1, 9, 1},  {100, 8, 1, 9, 1},   {100, 23, 1, 25, 1}, {100, 24, 1, 25, 1},
-        {100, 25, 1, 1, 2}, {100, 26, 4, 1, 5}, {200, 1, 1, 3, 1},   {200, 2, 1, 3, 1},  {200, 3, 1, 1, 2},
-        {200, 4, 7, 1, 8},
+        {100, 1, 1, 3, 1},   {100, 2, 1, 3, 1},   {100, 3, 1, 5, 1},  {100, 4, 1, 5, 1},
+        {100, 5, 1, 6, 1},   {100, 6, 1, 7, 1},   {100, 7, 1, 9, 1},  {100, 8, 1, 9, 1},
+        {100, 23, 1, 25, 1}, {100, 24, 1, 25, 1}, {100, 25, 1, 1, 2}, {100, 26, 4, 1, 5},
+        {200, 1, 1, 3, 1},   {200, 2, 1, 3, 1},   {200, 3, 1, 1, 2},  {200, 4, 7, 1, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.base << " col " << c.col);
@@ -220,10 +229,10 @@ TEST_F(TitleRecordTest, EnterOrderOfBothGrids)
         int code;
         QWidget* next;
     } fields[] = {
-        {"ImNumber1", 0, 0, w->ImText1[0]},  {"ImNumber1", 0, 5, w->ImNumber1[1]}, {"ImText1", 0, 0, w->ImNumber1[1]},
-        {"ImNumber1", 1, 9, w->ImNumber1[2]}, {"ImNumber1", 2, 0, w->ImText1[1]},  {"ImNumber1", 2, 9, w->ImText1[2]},
-        {"ImText1", 1, 0, w->ImText1[2]},    {"ImText1", 2, 0, w->ImNumber1[3]},  {"ImNumber1", 3, 0, w->ImText1[3]},
-        {"ImNumber1", 3, 4, w->vaSpread1},   {"ImText1", 3, 0, w->Combo1},
+        {"ImNumber1", 0, 0, w->ImText1[0]},   {"ImNumber1", 0, 5, w->ImNumber1[1]}, {"ImText1", 0, 0, w->ImNumber1[1]},
+        {"ImNumber1", 1, 9, w->ImNumber1[2]}, {"ImNumber1", 2, 0, w->ImText1[1]},   {"ImNumber1", 2, 9, w->ImText1[2]},
+        {"ImText1", 1, 0, w->ImText1[2]},     {"ImText1", 2, 0, w->ImNumber1[3]},   {"ImNumber1", 3, 0, w->ImText1[3]},
+        {"ImNumber1", 3, 4, w->vaSpread1},    {"ImText1", 3, 0, w->Combo1},
     };
     w->show();
     w->activateWindow();
@@ -357,8 +366,11 @@ TEST_F(TitleRecordTest, PickListPicksAndPagesMove)
         int selected;
         int key;
         int picked;  // item position from 1
-    } cases[] = {{-1, Qt::Key_PageUp, 30}, {-1, Qt::Key_PageDown, 1}, {44, Qt::Key_PageDown, 15},
-                 {9, Qt::Key_PageDown, 1},  {80, Qt::Key_PageUp, 100}};
+    } cases[] = {{-1, Qt::Key_PageUp, 30},
+                 {-1, Qt::Key_PageDown, 1},
+                 {44, Qt::Key_PageDown, 15},
+                 {9, Qt::Key_PageDown, 1},
+                 {80, Qt::Key_PageUp, 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.selected << " key " << c.key);
         w->LeaveCell(100, 1);
@@ -372,7 +384,9 @@ TEST_F(TitleRecordTest, PickListPicksAndPagesMove)
 TEST_F(TitleRecordTest, FillButtonsAndRowButtons)
 {
     MakeCodeMaster(kelst::State().CodeFolder + "/code_309.MDB", 3,
-                   {{1, 201, QStringLiteral("宇都宮市")}, {2, 202, QStringLiteral("足利市 ")}, {4, 204, QStringLiteral("佐野市")}});
+                   {{1, 201, QStringLiteral("宇都宮市")},
+                    {2, 202, QStringLiteral("足利市 ")},
+                    {4, 204, QStringLiteral("佐野市")}});
     kl_01* w = open();
     w->vaSpread1->SetText(2, 3, vb::Variant(QStringLiteral("消える")));
     ui::script::answer(ui::vbOK);
@@ -457,8 +471,8 @@ TEST_F(TitleRecordTest, ATypedBlockCodeBringsItsNameHoweverTheCellIsLeft)
     // A click on another control.
     editor = typeInto(3, QStringLiteral("8"));
     ASSERT_NE(editor, nullptr);
-    QMouseEvent click(QEvent::MouseButtonPress, QPointF(3, 3), w->ImText1[2]->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(3, 3), w->ImText1[2]->mapToGlobal(QPointF(3, 3)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w->ImText1[2], &click);
     EXPECT_EQ(cellText(g, 4, 3), QStringLiteral("西部ブロック"));
     // A changed code replaces the name; an unknown one leaves it blank.
@@ -632,12 +646,14 @@ TEST_F(TitleRecordTest, AHeaderFieldsListOpensBesideItAndCoversNoButton)
         const QRect list = w->List1->geometry();
         const QRect code = inWindow(w->ImNumber1[field]);
         const QRect name = inWindow(w->ImText1[kl_01::KL_ListInNo(field)]);
-        EXPECT_TRUE(w->rect().contains(list)) << list.x() << "," << list.y() << " " << list.width() << "x" << list.height();
+        EXPECT_TRUE(w->rect().contains(list))
+            << list.x() << "," << list.y() << " " << list.width() << "x" << list.height();
         // Near the field, over no other field, button or grid cell.
         EXPECT_FALSE(list.intersects(code | name));
         EXPECT_LT((list.center() - code.center()).manhattanLength(), 700);
-        EXPECT_EQ(testsupport::ControlsUnderList(w, w->List1, {w->ImNumber1[field], w->ImText1[kl_01::KL_ListInNo(field)]}),
-                  QStringList{});
+        EXPECT_EQ(
+            testsupport::ControlsUnderList(w, w->List1, {w->ImNumber1[field], w->ImText1[kl_01::KL_ListInNo(field)]}),
+            QStringList{});
         // Long enough to pick from (every item, or many lines), clear of every other
         // field below.
         const int all = w->List1->sizeHintForRow(0) * w->List1->count() + 2 * w->List1->frameWidth() + 2;

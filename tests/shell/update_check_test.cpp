@@ -1,16 +1,16 @@
+#include "kit/kelst_shell_utilities.h"
 #include "shell/FrmVerCheck.h"
 #include "shell/MDI.h"
 #include "shell/MduFtpVer.h"
-#include "kit/kelst_shell_utilities.h"
 
 #include "common/runtime_state.h"
-#include "platform/fs/shell.h"
 #include "common/settings_files.h"
 #include "local_servers.h"
-#include "test_support.h"
+#include "platform/fs/shell.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
+#include "test_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -127,9 +127,12 @@ TEST_F(UpdateCheckTest, DecisionTable)
     const DecisionCase cases[] = {
         {"start, same version", 1, 0, "1=2025.11.01\r\nMsg=m", 200, nullptr, -1, "", false},
         {"start, newer", 1, 0, "1=2025.11.02\r\nMsg=A\\nB\r\nMsg3=x", 200, nullptr, 0, "A\nB", false},
-        {"start, prefecture newer", 1, 40, "1=2025.11.02\r\nP40=2025.12.01\r\nMsg=g\r\nMsg3=p", 200, nullptr, 0, "p", false},
-        {"start, prefecture older", 1, 40, "1=2025.11.02\r\nP40=2025.10.01\r\nMsg=g\r\nMsg3=p", 200, nullptr, 0, "g", false},
-        {"start, other prefecture's key", 1, 13, "1=2025.11.01\r\nP40=2025.12.01\r\nMsg=g", 200, nullptr, -1, "", false},
+        {"start, prefecture newer", 1, 40, "1=2025.11.02\r\nP40=2025.12.01\r\nMsg=g\r\nMsg3=p", 200, nullptr, 0, "p",
+         false},
+        {"start, prefecture older", 1, 40, "1=2025.11.02\r\nP40=2025.10.01\r\nMsg=g\r\nMsg3=p", 200, nullptr, 0, "g",
+         false},
+        {"start, other prefecture's key", 1, 13, "1=2025.11.01\r\nP40=2025.12.01\r\nMsg=g", 200, nullptr, -1, "",
+         false},
         {"start, prefecture key without general key", 1, 40, "P40=2026.01.01\r\nMsg3=p", 200, nullptr, -1, "", false},
         {"start, numbers not text: 9 < 11", 1, 0, "1=2025.9.01\r\nMsg=m", 200, nullptr, -1, "", false},
         {"start, numbers not text: 2026.1 > 2025.11", 1, 0, "1=2026.1.01\r\nMsg=m", 200, nullptr, 0, "m", false},
@@ -171,7 +174,8 @@ TEST_F(UpdateCheckTest, DecisionTable)
         const std::vector<QString> prompts = ui::script::prompts();
         if (c.failureMessage) {
             ASSERT_EQ(prompts.size(), 1u);
-            EXPECT_EQ(prompts[0], QStringLiteral("確認がとれませんでした。\r\nしばらくして、再度確認をしてください。\r\n"));
+            EXPECT_EQ(prompts[0],
+                      QStringLiteral("確認がとれませんでした。\r\nしばらくして、再度確認をしてください。\r\n"));
             EXPECT_EQ(MduFtpVer::VersionCheckFailed(), -1);
         } else {
             EXPECT_TRUE(prompts.empty());
@@ -196,8 +200,9 @@ TEST_F(UpdateCheckTest, NoUpdateSiteMeansNoDownload)
     EXPECT_EQ(*result, -1);
     EXPECT_EQ(fetches.load(), 0);
     EXPECT_TRUE(notices.empty());
-    EXPECT_EQ(ui::script::prompts(),
-              std::vector<QString>{QStringLiteral("確認がとれませんでした。\r\nしばらくして、再度確認をしてください。\r\n")});
+    EXPECT_EQ(
+        ui::script::prompts(),
+        std::vector<QString>{QStringLiteral("確認がとれませんでした。\r\nしばらくして、再度確認をしてください。\r\n")});
     EXPECT_EQ(MduFtpVer::VersionCheckFailed(), -1);
 }
 
@@ -268,8 +273,8 @@ TEST_F(UpdateCheckTest, DownloadButton)
         MDI frame;
         kelst::State().DefaultPrefectureCode = c.prefecture;
         const QString key = c.prefecture ? QStringLiteral("DownloadUrl3") : QStringLiteral("DownloadUrl");
-        serve(QStringLiteral("[KELST]\r\n1=2025.11.02\r\nP40=2025.12.01\r\nMsg=m\r\nMsg3=m3\r\n") + key +
-              u'=' + QString::fromUtf8(c.address) + QStringLiteral("\r\n"));
+        serve(QStringLiteral("[KELST]\r\n1=2025.11.02\r\nP40=2025.12.01\r\nMsg=m\r\nMsg3=m3\r\n") + key + u'=' +
+              QString::fromUtf8(c.address) + QStringLiteral("\r\n"));
         std::optional<int> stillOpen;
         onNotice = [&](FrmVerCheck& w) {
             ui::script::answer(c.answer);
@@ -302,13 +307,15 @@ TEST_F(UpdateCheckTest, CheckBoxIsSavedHoweverTheNoticeCloses)
             w.Cmd_Click(1);
         };
         ASSERT_TRUE(check(0).has_value());
-        EXPECT_EQ(MduFileOperation::GetAppSetting("FrmVerCheck", "ExeOpen"), tick ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(MduFileOperation::GetAppSetting("FrmVerCheck", "ExeOpen"),
+                  tick ? QStringLiteral("1") : QStringLiteral("0"));
     }
 }
 
 TEST_F(UpdateCheckTest, HomePageButtonKeepsTheNoticeOpen)
 {
-    setIni("ZkSystem.ini", "[VerCheck]\r\nBaseUrl=https://updates.test/site/\r\n[Maker]\r\nUrl=https://maker.test/\r\n");
+    setIni("ZkSystem.ini",
+           "[VerCheck]\r\nBaseUrl=https://updates.test/site/\r\n[Maker]\r\nUrl=https://maker.test/\r\n");
     serve("[KELST]\r\n2=2025.11.02\r\nMsg2=m\r\n");
     onNotice = [&](FrmVerCheck& w) {
         w.Cmd_Click(0);
@@ -333,16 +340,20 @@ TEST_F(UpdateCheckTest, RealTransportAgainstLocalServers)
 
     // Every key of the version file, in code page 932.
     ui::script::reset();
-    http.set(path, {200, text::toCp932(QStringLiteral("[KELST]\r\n1=2025.11.02\r\n2=2025.11.03\r\nP40=2025.12.01\r\n"
-                                                       "Msg=一般\\n二行目\r\nMsg2=手動\r\nMsg3=県版\r\nDownloadUrl=https://a.test/\r\n"
-                                                       "DownloadUrl2=https://b.test/\r\nDownloadUrl3=https://c.test/\r\n"
-                                                       "M0=お知らせ\r\nM40=県のお知らせ\r\n"))});
+    http.set(path, {200, text::toCp932(QStringLiteral(
+                             "[KELST]\r\n1=2025.11.02\r\n2=2025.11.03\r\nP40=2025.12.01\r\n"
+                             "Msg=一般\\n二行目\r\nMsg2=手動\r\nMsg3=県版\r\nDownloadUrl=https://a.test/\r\n"
+                             "DownloadUrl2=https://b.test/\r\nDownloadUrl3=https://c.test/\r\n"
+                             "M0=お知らせ\r\nM40=県のお知らせ\r\n"))});
     ASSERT_TRUE(check(0).has_value());
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].mode, 1);
     EXPECT_EQ(notices[0].text, QStringLiteral("手動"));
-    for (const auto& [key, value] : std::vector<std::pair<QString, QString>>{
-             {"Msg", "一般\\n二行目"}, {"Msg3", "県版"}, {"DownloadUrl2", "https://b.test/"}, {"M0", "お知らせ"}, {"M40", "県のお知らせ"}}) {
+    for (const auto& [key, value] : std::vector<std::pair<QString, QString>>{{"Msg", "一般\\n二行目"},
+                                                                             {"Msg3", "県版"},
+                                                                             {"DownloadUrl2", "https://b.test/"},
+                                                                             {"M0", "お知らせ"},
+                                                                             {"M40", "県のお知らせ"}}) {
         EXPECT_EQ(MduFtpVer::ReadVersionIniString("KELST", key), value);
     }
     EXPECT_TRUE(http.requests().back().contains(QStringLiteral("User-Agent: GetVerFile")));
@@ -381,10 +392,11 @@ TEST(VersionCompare, PartByPartAsNumbers)
         const char* b;
         std::optional<int> expected;
     } cases[] = {
-        {"2025.11.01", "2025.11.01", 0}, {"2025.11.01", "2025.11.02", -1}, {"2025.9.01", "2025.11.01", -1},
-        {"2025.11.1", "2025.11.01", 0},  {"2025.11", "2025.11.00", 0},     {"2026", "2025.99.99", 1},
-        {" 2025.11.01 ", "2025.11.01", 0}, {"2025.x.01", "2025.11.01", std::nullopt}, {"", "2025", std::nullopt},
-        {"2025..01", "2025.0.01", std::nullopt},
+        {"2025.11.01", "2025.11.01", 0},   {"2025.11.01", "2025.11.02", -1},
+        {"2025.9.01", "2025.11.01", -1},   {"2025.11.1", "2025.11.01", 0},
+        {"2025.11", "2025.11.00", 0},      {"2026", "2025.99.99", 1},
+        {" 2025.11.01 ", "2025.11.01", 0}, {"2025.x.01", "2025.11.01", std::nullopt},
+        {"", "2025", std::nullopt},        {"2025..01", "2025.0.01", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);

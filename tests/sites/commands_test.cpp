@@ -186,13 +186,13 @@ TEST_F(SiteCommandsTest, CommandsOpeningOtherWindowsFollowTheirRegistration)
     addSite(key, order(vb::Variant(1.0)));
     {
         kl_02* w = open();
-        for (const char* id : {"ID_抽出", "ID_印刷", "ID_担当データ読込", "ID_文字列一括置換", "ID_標準宅地番号一括登録",
-                               "ID_標準宅地調書一覧入力", "ID_地図表示", "ID_Zkヴァロス"})
+        for (const char* id : {"ID_抽出", "ID_印刷", "ID_担当データ読込", "ID_文字列一括置換",
+                               "ID_標準宅地番号一括登録", "ID_標準宅地調書一覧入力", "ID_地図表示", "ID_Zkヴァロス"})
             EXPECT_FALSE(w->Tool(QString::fromUtf8(id))->isEnabled()) << id;
         for (QPushButton* b : {w->CSCmdBtn1[0], w->CSCmd_MAP, w->CmdGMap6}) EXPECT_FALSE(b->isEnabled());
         // The commands of the window itself.
-        for (const char* id : {"ID_戻る", "ID_前の宅地", "ID_次の宅地", "ID_保存", "ID_削除", "ID_画面クリア",
-                               "ID_整理番号自動割付"})
+        for (const char* id :
+             {"ID_戻る", "ID_前の宅地", "ID_次の宅地", "ID_保存", "ID_削除", "ID_画面クリア", "ID_整理番号自動割付"})
             EXPECT_TRUE(w->Tool(QString::fromUtf8(id))->isEnabled()) << id;
         w->close();
         closeAll();
@@ -201,22 +201,22 @@ TEST_F(SiteCommandsTest, CommandsOpeningOtherWindowsFollowTheirRegistration)
 
     QStringList calls;
     app::RegisterWorkWindow(QStringLiteral("kl_02_0"), [&](int copy) { calls << QStringLiteral("list %1").arg(copy); });
-    app::RegisterWorkWindow(QStringLiteral("kl_prn_02"),
-                            [&](double no, const QString& name, const QString& number, double n1, double n2) {
-                                calls << QStringLiteral("print %1 %2 %3 %4 %5").arg(no).arg(name, number).arg(n1).arg(n2);
-                            });
+    app::RegisterWorkWindow(
+        QStringLiteral("kl_prn_02"), [&](double no, const QString& name, const QString& number, double n1, double n2) {
+            calls << QStringLiteral("print %1 %2 %3 %4 %5").arg(no).arg(name, number).arg(n1).arg(n2);
+        });
     app::RegisterWorkWindow(QStringLiteral("kl_02_Hyo"), [&](double no, const QString& name) {
         calls << QStringLiteral("grid %1 %2").arg(no).arg(name);
     });
     app::RegisterWorkWindow(QStringLiteral("kl_02_IK"), [&](double no, const QString& name) {
         calls << QStringLiteral("numbers %1 %2").arg(no).arg(name);
     });
-    app::RegisterWorkWindow(QStringLiteral("FrmMapDisp"),
-                            [&](const QString& caller, int flag) { calls << QStringLiteral("map %1 %2").arg(caller).arg(flag); });
+    app::RegisterWorkWindow(QStringLiteral("FrmMapDisp"), [&](const QString& caller, int flag) {
+        calls << QStringLiteral("map %1 %2").arg(caller).arg(flag);
+    });
     app::RegisterWorkWindow(QStringLiteral("mduPointMap"),
-                            [&](const QString& lat, const QString& lon, const QString&, const QString&, const QString&) {
-                                calls << QStringLiteral("web %1 %2").arg(lat, lon);
-                            });
+                            [&](const QString& lat, const QString& lon, const QString&, const QString&,
+                                const QString&) { calls << QStringLiteral("web %1 %2").arg(lat, lon); });
     kl_02* w = open();
     enterKey(w, key);
     w->SetPosition(35.5, 139.25, true);

@@ -3,16 +3,16 @@
 // a service that does not answer, the stop request, the commands held during the
 // run, and the site-record window showing what was written.
 
-#include "sites_fixture.h"
 #include "grid_cells.h"
 #include "local_servers.h"
+#include "sites_fixture.h"
 
 #include "common/app_folder.h"
 #include "common/settings_files.h"
+#include "kit/work_windows.h"
 #include "map/geocoding.h"
 #include "masters/master_files.h"
 #include "program_windows.h"
-#include "kit/work_windows.h"
 #include "sites/kl_02_0.h"
 #include "sites/site_list.h"
 
@@ -76,7 +76,10 @@ protected:
                     {200, body, stall});
     }
     static double latitude(const QString& number) { return stored(site(number), QStringLiteral("緯度")).numberValue(); }
-    static double longitude(const QString& number) { return stored(site(number), QStringLiteral("経度")).numberValue(); }
+    static double longitude(const QString& number)
+    {
+        return stored(site(number), QStringLiteral("経度")).numberValue();
+    }
 
     // The site-record window showing A, the list opened from it, the driver run on it.
     kl_02* withList(const std::function<void(kl_02_0&)>& driver)
@@ -104,9 +107,12 @@ TEST_F(GeocodingRunTest, MarkedUnconfirmedSitesGetTheirPointAndTheShownRecordFol
         for (int r : {1, 2, 4}) l.SetMark(r, true);
         ui::script::reset();
         l.HandleToolbarCommand(QStringLiteral("ID_緯度経度取得"));
-        EXPECT_TRUE(ui::script::prompts()[0].startsWith(QStringLiteral("地図確定を行っていないポイントのみ、緯度経度を取得します。")));
-        EXPECT_EQ(ui::script::prompts().back(),
-                  QStringLiteral("終了しました。\r\n\r\n位置が見つからなかった標準宅地：1件\r\n（これらの緯度経度は変更していません。）"));
+        EXPECT_TRUE(ui::script::prompts()[0].startsWith(
+            QStringLiteral("地図確定を行っていないポイントのみ、緯度経度を取得します。")));
+        EXPECT_EQ(
+            ui::script::prompts().back(),
+            QStringLiteral(
+                "終了しました。\r\n\r\n位置が見つからなかった標準宅地：1件\r\n（これらの緯度経度は変更していません。）"));
         // A: written and shown, its mark cleared; B: confirmed, skipped and still
         // marked; C: unmarked, not asked; D: no point, coordinates kept, unmarked.
         EXPECT_EQ(cellText(l.vaSpread1, sites::kListLatitude, 1), QStringLiteral("35.6"));
@@ -209,7 +215,8 @@ TEST_F(GeocodingRunTest, AnswerNoToTheHintRunsNothingAndNoServiceIsTold)
         EXPECT_TRUE(l.IsMarked(1));
         ZkGlobal::WriteIniString(QStringLiteral("Geocode"), QStringLiteral("Url"), ini(), QString());
         l.HandleToolbarCommand(QStringLiteral("ID_緯度経度取得"));
-        EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("緯度経度を取得するサービスのアドレスが設定されていません。")));
+        EXPECT_TRUE(ui::script::prompts().back().startsWith(
+            QStringLiteral("緯度経度を取得するサービスのアドレスが設定されていません。")));
         EXPECT_TRUE(l.IsMarked(1));
         l.HandleToolbarCommand(QStringLiteral("ID_戻る"));
     });

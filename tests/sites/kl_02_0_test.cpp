@@ -2,13 +2,13 @@
 // memo-price column, the list window's marks and commands on marked sites, the
 // hand-back of a picked site, and a master pick in the filter panel.
 
-#include "sites_fixture.h"
 #include "grid_cells.h"
+#include "sites_fixture.h"
 
 #include "common/settings_files.h"
+#include "kit/work_windows.h"
 #include "masters/master_files.h"
 #include "program_windows.h"
-#include "kit/work_windows.h"
 #include "sites/kl_02_0.h"
 #include "sites/site_list.h"
 #include "sites/site_record.h"
@@ -48,7 +48,8 @@ protected:
         const int m = static_cast<int>(key.MunicipalityNo);
         if (!QFile::exists(memoFile(m))) {
             jet::DatabasePtr slot;
-            kelst::CreateMemoPriceDatabase(1, memoFile(m), slot, QStringLiteral("kl_%1_m.MDB").arg(m, 3, 10, QChar(u'0')));
+            kelst::CreateMemoPriceDatabase(1, memoFile(m), slot,
+                                           QStringLiteral("kl_%1_m.MDB").arg(m, 3, 10, QChar(u'0')));
             slot.reset();
         }
         auto db = jet::OpenDatabase(memoFile(m));
@@ -107,7 +108,8 @@ protected:
                      {QStringLiteral("担当鑑定士№"), vb::Variant(r.appraiser)},
                      {QStringLiteral("所在地番"), vb::Variant(QString::fromUtf16(r.location))}});
         // A site of another municipality in the same file.
-        addSite(Key(201, QStringLiteral("あ区"), QStringLiteral("X"), 1), {{QStringLiteral("略称"), vb::Variant(QStringLiteral("X"))}});
+        addSite(Key(201, QStringLiteral("あ区"), QStringLiteral("X"), 1),
+                {{QStringLiteral("略称"), vb::Variant(QStringLiteral("X"))}});
     }
 };
 
@@ -126,7 +128,8 @@ TEST_F(SiteListSearchTest, FiltersListTheirSites)
     };
     auto number = [](int i, double v) { return [i, v](sites::SiteFilter& f) { f.number[i] = v; }; };
     const Case cases[] = {
-        {"municipality only: every site, by order number", [](sites::SiteFilter&) {},
+        {"municipality only: every site, by order number",
+         [](sites::SiteFilter&) {},
          {"X", "B", "C", "A", "D", "E", "F"}},
         {"0 and blank texts add nothing",
          [](sites::SiteFilter& f) {
@@ -146,7 +149,11 @@ TEST_F(SiteListSearchTest, FiltersListTheirSites)
              f.text[6] = QStringLiteral("普通住宅");
          },
          {"A", "D", "E", "F"}},
-        {"block code and text", [](sites::SiteFilter& f) { f.number[5] = 20; f.text[3] = QStringLiteral("西部"); },
+        {"block code and text",
+         [](sites::SiteFilter& f) {
+             f.number[5] = 20;
+             f.text[3] = QStringLiteral("西部");
+         },
          {"C", "D", "E", "F"}},
         {"appraiser code", number(6, 7), {"C", "A"}},
         {"location is a part of the text", text(5, u"一丁目"), {"B", "A"}},
@@ -194,10 +201,9 @@ TEST_F(SiteListSearchTest, EveryFilterValueIsBound)
 
 TEST_F(SiteListSearchTest, RowsCarryTheColumnsAndTheMemoPrice)
 {
-    addSite(site(QStringLiteral("中央"), 1, 2),
-            {{QStringLiteral("整理番号"), vb::Variant(1.0)},
-             {QStringLiteral("住居表示"), vb::Variant(QStringLiteral("中央1-2"))},
-             {QStringLiteral("緯度"), vb::Variant(35.5)}});
+    addSite(site(QStringLiteral("中央"), 1, 2), {{QStringLiteral("整理番号"), vb::Variant(1.0)},
+                                                 {QStringLiteral("住居表示"), vb::Variant(QStringLiteral("中央1-2"))},
+                                                 {QStringLiteral("緯度"), vb::Variant(35.5)}});
     addSite(site(QStringLiteral("中央"), 2), {{QStringLiteral("整理番号"), vb::Variant(2.0)}});
     addSite(site(QStringLiteral("中央"), 3), {{QStringLiteral("整理番号"), vb::Variant(3.0)}});
     addMemo(site(QStringLiteral("中央"), 1, 2), 123000);
@@ -283,8 +289,8 @@ TEST_F(SiteListSearchTest, HandOverGridKeepsTheFilter)
     sites::WriteHandOverFilter(&g, f);
     EXPECT_EQ(g.MaxCols(), 4);
     EXPECT_EQ(g.MaxRows(), 7);
-    EXPECT_EQ(cellText(g, 3, 2), QStringLiteral("3"));   // 標準宅地番号１
-    EXPECT_EQ(cellText(g, 1, 7), QStringLiteral("9"));   // 課税用途区分's pick
+    EXPECT_EQ(cellText(g, 3, 2), QStringLiteral("3"));    // 標準宅地番号１
+    EXPECT_EQ(cellText(g, 1, 7), QStringLiteral("9"));    // 課税用途区分's pick
     EXPECT_EQ(cellText(g, 2, 6), QStringLiteral("t5 "));  // 所在及び地番
     const sites::SiteFilter back = sites::ReadHandOverFilter(&g);
     EXPECT_EQ(back.number, f.number);
@@ -433,7 +439,8 @@ TEST_F(SiteListWindowTest, CommandsOnMarkedRowsRefuseWithoutMarks)
         for (const char* id : {"ID_ﾃﾞｰﾀ削除", "ID_整理番号クリア", "ID_一括複写"}) {
             ui::script::reset();
             l.HandleToolbarCommand(QString::fromUtf8(id));
-            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("該当するデータに『印』をつけてください。")})
+            EXPECT_EQ(ui::script::prompts(),
+                      std::vector<QString>{QStringLiteral("該当するデータに『印』をつけてください。")})
                 << id;
         }
     });
@@ -445,7 +452,8 @@ TEST_F(SiteListWindowTest, DeleteActsOnTheListedRowsEvenAfterTheFilterChanged)
 {
     addSites();
     // Another municipality holding a site with the same site number as row B.
-    addSite(Key(305, QStringLiteral("中央区"), QStringLiteral("中央"), 2), {{QStringLiteral("略称"), vb::Variant(QStringLiteral("Z"))}});
+    addSite(Key(305, QStringLiteral("中央区"), QStringLiteral("中央"), 2),
+            {{QStringLiteral("略称"), vb::Variant(QStringLiteral("Z"))}});
     kl_02* w = recordWindow(site(QStringLiteral("中央"), 1));
     withList(w, [&](kl_02_0& l) {
         setMarks(l, {1, 2});  // B and C
@@ -463,7 +471,8 @@ TEST_F(SiteListWindowTest, DeleteActsOnTheListedRowsEvenAfterTheFilterChanged)
     EXPECT_EQ(rowCount(201, QStringLiteral("サブテーブル")), 5);
     EXPECT_TRUE(stored(site(QStringLiteral("中央"), 2), QStringLiteral("略称")).isEmpty());
     EXPECT_EQ(rowCount(305), 1);
-    EXPECT_EQ(ui::script::prompts().front(), QStringLiteral("印欄にチェックの入っているデータを削除しても良いですか？"));
+    EXPECT_EQ(ui::script::prompts().front(),
+              QStringLiteral("印欄にチェックの入っているデータを削除しても良いですか？"));
 }
 
 TEST_F(SiteListWindowTest, DeleteRefusedAtTheQuestionChangesNothing)
@@ -482,7 +491,8 @@ TEST_F(SiteListWindowTest, DeleteRefusedAtTheQuestionChangesNothing)
 TEST_F(SiteListWindowTest, OrderNumberClearingOfTheListedRows)
 {
     addSites();
-    addSite(Key(305, QStringLiteral("中央区"), QStringLiteral("中央"), 1), {{QStringLiteral("整理番号"), vb::Variant(9.0)}});
+    addSite(Key(305, QStringLiteral("中央区"), QStringLiteral("中央"), 1),
+            {{QStringLiteral("整理番号"), vb::Variant(9.0)}});
     kl_02* w = recordWindow(site(QStringLiteral("中央"), 1));
     withList(w, [&](kl_02_0& l) {
         setMarks(l, {1, 3});  // B and A
@@ -497,7 +507,9 @@ TEST_F(SiteListWindowTest, OrderNumberClearingOfTheListedRows)
     EXPECT_EQ(a.numberValue(), 0);
     EXPECT_EQ(stored(site(QStringLiteral("中央"), 2), QStringLiteral("整理番号")).numberValue(), 0);
     EXPECT_EQ(stored(site(QStringLiteral("中央"), 5), QStringLiteral("整理番号")).numberValue(), 2);
-    EXPECT_EQ(stored(Key(305, QStringLiteral("中央区"), QStringLiteral("中央"), 1), QStringLiteral("整理番号")).numberValue(), 9);
+    EXPECT_EQ(
+        stored(Key(305, QStringLiteral("中央区"), QStringLiteral("中央"), 1), QStringLiteral("整理番号")).numberValue(),
+        9);
 }
 
 TEST_F(SiteListWindowTest, BulkCopyKeepsIdentityAndSkipsVanishedTargets)
@@ -539,8 +551,9 @@ TEST_F(SiteListWindowTest, BulkCopyKeepsTheMarkOfARefusedSite)
         // The file refuses every change to site D.
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open(siteFile(201).toUtf8().constData(), &raw), SQLITE_OK);
-        const char* sql = "CREATE TRIGGER refuse BEFORE UPDATE ON \"主テーブル\" WHEN OLD.\"略称\" = 'D' "
-                          "BEGIN SELECT RAISE(ABORT, 'refused'); END";
+        const char* sql =
+            "CREATE TRIGGER refuse BEFORE UPDATE ON \"主テーブル\" WHEN OLD.\"略称\" = 'D' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END";
         ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(raw);
     }
@@ -559,11 +572,14 @@ TEST_F(SiteListWindowTest, BulkCopyKeepsTheMarkOfARefusedSite)
             if (l.IsMarked(r)) markedAfter << cellText(*l.vaSpread1, sites::kListShortName, r);
     });
     EXPECT_EQ(markedAfter, QStringList{QStringLiteral("D")});
-    EXPECT_EQ(stored(site(QStringLiteral("中央"), 2), QStringLiteral("所在地番")).toText(), QStringLiteral("複写された所在"));
-    EXPECT_EQ(stored(site(QStringLiteral("南"), 0), QStringLiteral("所在地番")).toText(), QStringLiteral("複写された所在"));
+    EXPECT_EQ(stored(site(QStringLiteral("中央"), 2), QStringLiteral("所在地番")).toText(),
+              QStringLiteral("複写された所在"));
+    EXPECT_EQ(stored(site(QStringLiteral("南"), 0), QStringLiteral("所在地番")).toText(),
+              QStringLiteral("複写された所在"));
     EXPECT_EQ(stored(site(QStringLiteral("北"), 5), QStringLiteral("所在地番")).toText(), QStringLiteral("北町[4]番"));
     ASSERT_FALSE(ui::script::prompts().empty());
-    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("1件の標準宅地は複写できませんでした。印を付けたままにしています。"));
+    EXPECT_EQ(ui::script::prompts().back(),
+              QStringLiteral("1件の標準宅地は複写できませんでした。印を付けたままにしています。"));
 }
 
 TEST_F(SiteListWindowTest, DoubleClickHandsTheSiteBackWithTheFilter)
@@ -650,10 +666,10 @@ TEST_F(SiteListWindowTest, EnterWalksTheFilterFieldsAndPageKeysMoveThePickList)
             QWidget* expected;
         };
         const Step steps[] = {
-            {true, 0, 201, l.ImNumber1[1]}, {true, 1, 0, l.ImText1[1]},   {false, 1, 0, l.ImNumber1[2]},
-            {true, 2, 0, l.ImNumber1[3]},   {true, 3, 0, l.ImNumber1[4]}, {true, 4, 2, l.ImNumber1[8]},
+            {true, 0, 201, l.ImNumber1[1]}, {true, 1, 0, l.ImText1[1]},    {false, 1, 0, l.ImNumber1[2]},
+            {true, 2, 0, l.ImNumber1[3]},   {true, 3, 0, l.ImNumber1[4]},  {true, 4, 2, l.ImNumber1[8]},
             {true, 8, 0, l.ImText1[6]},     {false, 6, 0, l.ImNumber1[5]}, {true, 5, 0, l.ImText1[3]},
-            {false, 3, 0, l.ImNumber1[6]},  {true, 6, 7, l.ImNumber1[7]}, {true, 7, 0, l.ImText1[5]},
+            {false, 3, 0, l.ImNumber1[6]},  {true, 6, 7, l.ImNumber1[7]},  {true, 7, 0, l.ImText1[5]},
             {false, 5, 0, l.CSCmdBtn1[0]},
         };
         for (const Step& s : steps) {
@@ -728,7 +744,8 @@ void enterField(kl_02_0& l, QWidget* field)
 TEST_F(SiteListWindowTest, AChangedMunicipalityCodeBringsItsNameOnTabOrEnter)
 {
     addSites();
-    addSite(Key(202, QStringLiteral("北区"), QStringLiteral("北"), 1), {{QStringLiteral("略称"), vb::Variant(QStringLiteral("K"))}});
+    addSite(Key(202, QStringLiteral("北区"), QStringLiteral("北"), 1),
+            {{QStringLiteral("略称"), vb::Variant(QStringLiteral("K"))}});
     kl_02* w = recordWindow(site(QStringLiteral("中央"), 1));
     for (const int leave : {int(Qt::Key_Tab), int(Qt::Key_Return)}) {
         bool ran = false;
@@ -784,8 +801,10 @@ TEST_F(SiteListWindowTest, EscapeInTheFilterKeepsTheWindowAndWhatWasTyped)
 TEST_F(SiteListWindowTest, TheRecordWindowsListFollowsASwitchOfMunicipality)
 {
     addSites();
-    addSite(Key(202, QStringLiteral("北区"), QStringLiteral("北"), 1), {{QStringLiteral("略称"), vb::Variant(QStringLiteral("K"))}});
-    addSite(Key(202, QStringLiteral("北区"), QStringLiteral("北"), 2), {{QStringLiteral("略称"), vb::Variant(QStringLiteral("L"))}});
+    addSite(Key(202, QStringLiteral("北区"), QStringLiteral("北"), 1),
+            {{QStringLiteral("略称"), vb::Variant(QStringLiteral("K"))}});
+    addSite(Key(202, QStringLiteral("北区"), QStringLiteral("北"), 2),
+            {{QStringLiteral("略称"), vb::Variant(QStringLiteral("L"))}});
     kl_02* w = recordWindow(site(QStringLiteral("中央"), 1));
     // A pick from a filtered list hands its filter over.
     withList(w, [&](kl_02_0& l) {

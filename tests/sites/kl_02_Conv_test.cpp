@@ -2,8 +2,8 @@
 // the distinct texts, chained replacements, apostrophes, the code left alone, only
 // the shown municipality touched, and a grid bound to the factor it lists.
 
-#include "sites_fixture.h"
 #include "grid_cells.h"
+#include "sites_fixture.h"
 
 #include "masters/master_files.h"
 #include "sites/kl_02_Conv.h"
@@ -54,9 +54,15 @@ protected:
 TEST_F(ReplacementTest, CaptionsMapToTheirFields)
 {
     const std::pair<const char16_t*, const char16_t*> cases[] = {
-        {u"舗装の有無", u"道路舗装"},         {u"街路その他", u"街路その他1"}, {u"地域の種別(商)", u"地域の種別"},
-        {u"標準画地高低差", u"標準比準高低差"}, {u"対象地画地その他", u"対象その他1"}, {u"方位", u"道路方位"},
-        {u"高低差", u"比準高低差"},           {u"画地その他", u"その他1"},   {u"地域の種別（商）", u""},
+        {u"舗装の有無", u"道路舗装"},
+        {u"街路その他", u"街路その他1"},
+        {u"地域の種別(商)", u"地域の種別"},
+        {u"標準画地高低差", u"標準比準高低差"},
+        {u"対象地画地その他", u"対象その他1"},
+        {u"方位", u"道路方位"},
+        {u"高低差", u"比準高低差"},
+        {u"画地その他", u"その他1"},
+        {u"地域の種別（商）", u""},
         {u"", u""},
     };
     for (const auto& [caption, field] : cases)
@@ -185,8 +191,9 @@ TEST_F(ReplacementTest, NothingToListLeavesAnEmptyGrid)
     d.LOAD_DATA();
     ui::script::answer(ui::vbYes);
     d.StartRun();
-    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral(
-                                         "「変換前データ」を入力している「変換後データへ」\r\n一括変換しても良いですか？\r\n")});
+    EXPECT_EQ(ui::script::prompts(),
+              std::vector<QString>{QStringLiteral(
+                  "「変換前データ」を入力している「変換後データへ」\r\n一括変換しても良いですか？\r\n")});
 }
 
 }  // namespace

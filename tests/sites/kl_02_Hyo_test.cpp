@@ -4,15 +4,15 @@
 // the sort with its stored keys, and the master list with code acceptance and
 // registration.
 
-#include "sites_fixture.h"
 #include "grid_cells.h"
+#include "sites_fixture.h"
 
 #include "common/settings_files.h"
 #include "grid/FrmSort.h"
+#include "kit/work_windows.h"
 #include "masters/kl_mst.h"
 #include "masters/master_files.h"
 #include "program_windows.h"
-#include "kit/work_windows.h"
 #include "sites/bulk_grid.h"
 #include "sites/kl_02_Hyo.h"
 
@@ -70,8 +70,7 @@ protected:
                  {QStringLiteral("最寄駅直線印刷"), n(1)},
                  {QStringLiteral("緯度"), n(35.5)},
                  {QStringLiteral("経度"), n(139.25)}},
-                true,
-                {{QStringLiteral("街路その他"), t(u"街路の話")}, {QStringLiteral("対象その他特記"), t(u"特記")}});
+                true, {{QStringLiteral("街路その他"), t(u"街路の話")}, {QStringLiteral("対象その他特記"), t(u"特記")}});
         addSite(site(QStringLiteral("C")), {{QStringLiteral("略称"), t(u"シー")}});
         // Another municipality name in the same file stays out.
         addSite(Key(201, QStringLiteral("あ区"), QStringLiteral("X")), {});
@@ -252,27 +251,33 @@ TEST_F(BulkGridTest, WhatMarksARowChanged)
     const Case cases[] = {
         {"typed edit", [](kl_02_Hyo& w) { typeInCell(w.vaSpread1, 19, 2, QStringLiteral("x")); }, {2}},
         {"check box", [](kl_02_Hyo& w) { w.vaSpread1->userClickCell(62, 3); }, {3}},
-        {"clear", [](kl_02_Hyo& w) {
+        {"clear",
+         [](kl_02_Hyo& w) {
              select(w, 19, 1, 20, 2);
              ui::script::answer(ui::vbOK);
              w.HandleToolbarCommand(QStringLiteral("ID_クリア"));
-         }, {1, 2}},
-        {"clear refused", [](kl_02_Hyo& w) {
+         },
+         {1, 2}},
+        {"clear refused",
+         [](kl_02_Hyo& w) {
              select(w, 19, 1, 20, 2);
              ui::script::answer(ui::vbCancel);
              w.HandleToolbarCommand(QStringLiteral("ID_クリア"));
-         }, {}},
-        {"accepted code", [](kl_02_Hyo& w) {
+         },
+         {}},
+        {"accepted code",
+         [](kl_02_Hyo& w) {
              w.vaSpread1->userMoveTo(20, 3);
              enter(w);
-         }, {3}},
-        {"paste", [](kl_02_Hyo& w) {
+         },
+         {3}},
+        {"paste",
+         [](kl_02_Hyo& w) {
              select(w, 19, 2, 19, 3);
              w.HandleToolbarCommand(QStringLiteral("ID_貼り付け"));
-         }, {2, 3}},
-        {"sort", [](kl_02_Hyo& w) {
-             w.ApplyRowSort({QStringLiteral("標準宅地")}, {false}, 1);
-         }, {}},
+         },
+         {2, 3}},
+        {"sort", [](kl_02_Hyo& w) { w.ApplyRowSort({QStringLiteral("標準宅地")}, {false}, 1); }, {}},
         {"program write", [](kl_02_Hyo& w) { w.vaSpread1->SetText(19, 1, vb::Variant(QStringLiteral("x"))); }, {}},
     };
     for (const Case& c : cases) {
@@ -339,7 +344,8 @@ TEST_F(BulkGridTest, ASiteGoneMeanwhileIsNotWrittenNorItsLongTexts)
     }
     w.HandleToolbarCommand(QStringLiteral("ID_戻る"));
     EXPECT_EQ(rowCount(201), 3);
-    EXPECT_TRUE(stored(site(QStringLiteral("A"), 12), QStringLiteral("街路その他"), QStringLiteral("サブテーブル")).isEmpty());
+    EXPECT_TRUE(
+        stored(site(QStringLiteral("A"), 12), QStringLiteral("街路その他"), QStringLiteral("サブテーブル")).isEmpty());
     EXPECT_EQ(stored(site(QStringLiteral("B"), 3, 4), QStringLiteral("略称")).toText(), QStringLiteral("残る"));
     ASSERT_EQ(ui::script::prompts().size(), 1u);
     EXPECT_TRUE(ui::script::prompts()[0].startsWith(QStringLiteral("1件の標準宅地")));
@@ -408,8 +414,8 @@ TEST_F(BulkGridTest, LeavingAsksOnlyAfterAnEdit)
     }
     EXPECT_EQ(stored(site(QStringLiteral("C")), QStringLiteral("略称")).toText(), QStringLiteral("残す"));
     EXPECT_EQ(ui::script::prompts(),
-              (std::vector<QString>{QStringLiteral("保存しないで終了しても良いですか？"), QStringLiteral("保存しますか？"),
-                                    QStringLiteral("保存しますか？")}));
+              (std::vector<QString>{QStringLiteral("保存しないで終了しても良いですか？"),
+                                    QStringLiteral("保存しますか？"), QStringLiteral("保存しますか？")}));
 }
 
 TEST_F(BulkGridTest, SortByStoredKeysWritesAllSlotsAndCancelChangesNothing)
@@ -417,9 +423,9 @@ TEST_F(BulkGridTest, SortByStoredKeysWritesAllSlotsAndCancelChangesNothing)
     addSites();
     kl_02_Hyo w;
     ASSERT_TRUE(prepare(w));
-    typeInCell(w.vaSpread1, 33, 1, QStringLiteral("50"));   // C
-    typeInCell(w.vaSpread1, 33, 2, QStringLiteral("50"));   // B (整理番号 1)
-    typeInCell(w.vaSpread1, 33, 3, QStringLiteral("80"));   // A (整理番号 2)
+    typeInCell(w.vaSpread1, 33, 1, QStringLiteral("50"));  // C
+    typeInCell(w.vaSpread1, 33, 2, QStringLiteral("50"));  // B (整理番号 1)
+    typeInCell(w.vaSpread1, 33, 3, QStringLiteral("80"));  // A (整理番号 2)
     const QString ini = dataSettings();
     const QString section = QStringLiteral("Sort(kl_02_Hyo)");
     ZkGlobal::WriteIniString(section, QStringLiteral("項目3"), ini, QStringLiteral("地積"));
@@ -463,10 +469,10 @@ TEST_F(BulkGridTest, SortByStoredKeysWritesAllSlotsAndCancelChangesNothing)
 TEST_F(BulkGridTest, CodesAreAcceptedFromTheMasterListAndByEnter)
 {
     addSites();
-    masterfixtures::MakeNumberMaster(kl_mst::NumberMasterPath(11), {{1, QStringLiteral("東駅"), {}},
-                                                                    {5, QStringLiteral("西駅"), {}}});
-    masterfixtures::MakeNumberMaster(kl_mst::NumberMasterPath(5), {{1, QStringLiteral("舗装"), {}},
-                                                                   {2, QStringLiteral("未舗装"), {}}});
+    masterfixtures::MakeNumberMaster(kl_mst::NumberMasterPath(11),
+                                     {{1, QStringLiteral("東駅"), {}}, {5, QStringLiteral("西駅"), {}}});
+    masterfixtures::MakeNumberMaster(kl_mst::NumberMasterPath(5),
+                                     {{1, QStringLiteral("舗装"), {}}, {2, QStringLiteral("未舗装"), {}}});
     masterfixtures::MakeCodeMaster(kl_mst::CodeMasterPath(5, 13), 5,
                                    {{1, 10, QStringLiteral("東部")}, {2, 20, QStringLiteral("西部")}});
     kl_02_Hyo w;
@@ -531,8 +537,8 @@ TEST_F(BulkGridTest, CodesAreAcceptedFromTheMasterListAndByEnter)
 TEST_F(BulkGridTest, APickFromAMasterWithGapsStoresTheCodeOfTheItemPicked)
 {
     addSites();
-    masterfixtures::MakeNumberMaster(kl_mst::NumberMasterPath(5), {{1, QStringLiteral("舗装"), {}},
-                                                                   {4, QStringLiteral("砂利"), {}}});
+    masterfixtures::MakeNumberMaster(kl_mst::NumberMasterPath(5),
+                                     {{1, QStringLiteral("舗装"), {}}, {4, QStringLiteral("砂利"), {}}});
     masterfixtures::MakeCodeMaster(kl_mst::CodeMasterPath(5, 13), 5,
                                    {{1, 10, QStringLiteral("東部")}, {3, 30, QStringLiteral("南部")}});
     kl_02_Hyo w;
@@ -543,7 +549,7 @@ TEST_F(BulkGridTest, APickFromAMasterWithGapsStoresTheCodeOfTheItemPicked)
         QString code, name;
     };
     const Case cases[] = {
-        {37, 1, QStringLiteral("4"), QStringLiteral("砂利")},   // number master: 行番号 1, 4
+        {37, 1, QStringLiteral("4"), QStringLiteral("砂利")},  // number master: 行番号 1, 4
         {37, 0, QStringLiteral("1"), QStringLiteral("舗装")},
         {23, 1, QStringLiteral("30"), QStringLiteral("南部")},  // code master: 行番号 1, 3; codes 10, 30
         {23, 0, QStringLiteral("10"), QStringLiteral("東部")},
@@ -595,8 +601,9 @@ TEST_F(BulkGridTest, JumpsMoveWithinTheActiveRow)
     ASSERT_TRUE(prepare(w));
     w.vaSpread1->userMoveTo(19, 3);
     const QString status = w.StatusText();
-    const std::pair<const char*, int> jumps[] = {{"ID_街路", 34}, {"ID_交通", 53}, {"ID_環境", 93}, {"ID_行政", 113},
-                                                 {"ID_標準的", 125}, {"ID_対象地", 144}, {"ID_行頭", 12}};
+    const std::pair<const char*, int> jumps[] = {{"ID_街路", 34},  {"ID_交通", 53},    {"ID_環境", 93},
+                                                 {"ID_行政", 113}, {"ID_標準的", 125}, {"ID_対象地", 144},
+                                                 {"ID_行頭", 12}};
     for (const auto& [id, col] : jumps) {
         w.HandleToolbarCommand(QString::fromUtf8(id));
         EXPECT_EQ(w.vaSpread1->ActiveCol(), col) << id;

@@ -2,13 +2,13 @@
 // the code and name of a list cell, the pick lists, the Enter direction, and the
 // editing aids (menu, paste, automatic numbering).
 
-#include "sites_fixture.h"
 #include "grid_cells.h"
+#include "sites_fixture.h"
 
 #include "common/settings_files.h"
+#include "kit/work_windows.h"
 #include "masters/master_files.h"
 #include "program_windows.h"
-#include "kit/work_windows.h"
 #include "sites/kl_02_IK.h"
 
 #include <QAction>
@@ -72,8 +72,9 @@ TEST_F(RegistrationTest, OpensWithThePickListsAndAnEmptyClipboard)
 TEST_F(RegistrationTest, PickListOfAMasterWithoutRowOneBeginsEmptyAndAMissingMasterIsTold)
 {
     QFile::remove(kl_mst::NumberMasterPath(2));
-    masterfixtures::MakeNumberMaster(kl_mst::NumberMasterPath(2),
-                                     {{2, QStringLiteral("商業地"), {}}, {3, QStringLiteral(" "), {}}, {4, QStringLiteral("工業地"), {}}});
+    masterfixtures::MakeNumberMaster(
+        kl_mst::NumberMasterPath(2),
+        {{2, QStringLiteral("商業地"), {}}, {3, QStringLiteral(" "), {}}, {4, QStringLiteral("工業地"), {}}});
     QFile::remove(kl_mst::CodeMasterPath(4, 13));
     kl_02_IK w;
     w.PrepareWindow(201, QStringLiteral("中央区"));
@@ -123,7 +124,8 @@ TEST_F(RegistrationTest, RegistersNewRowsAndTurnsKnownKeysRed)
     w.HandleToolbarCommand(QStringLiteral("ID_FILE_HOME"));
     const std::vector<QString> prompts = ui::script::prompts();
     ASSERT_EQ(prompts.size(), 2u);
-    EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("4件のデータが変更されています。登録しますか？\r\n\r\nここで、\r\n")));
+    EXPECT_TRUE(
+        prompts[0].startsWith(QStringLiteral("4件のデータが変更されています。登録しますか？\r\n\r\nここで、\r\n")));
     EXPECT_EQ(prompts[1], QStringLiteral("登録が完了しましたが、\r\nすでに存在している標準宅地番号がありました。\r\n"
                                          "赤く表示されているデータをご確認ください。"));
     EXPECT_EQ(w.ExistingCount, 2);

@@ -355,7 +355,6 @@ TEST_F(SiteWindowTest, DepthCheckMarksTheCellAsClassAndDepthChange)
     EXPECT_EQ(w->KazeiYouto->text(), QStringLiteral("課税用途："));
 }
 
-
 TEST_F(SiteWindowTest, AMinusIsRefusedWhereAFieldCannotBeNegative)
 {
     kl_02* w = open();
@@ -388,7 +387,6 @@ TEST_F(SiteWindowTest, AMinusIsRefusedWhereAFieldCannotBeNegative)
     EXPECT_EQ(order->Value(), 1);
 }
 
-
 TEST_F(SiteWindowTest, ACodeLeftWithoutEnterBringsItsName)
 {
     masterfixtures::MakeNumberMaster(kelst::State().MasterFolder + QStringLiteral("/mst1_017.MDB"),
@@ -403,10 +401,10 @@ TEST_F(SiteWindowTest, ACodeLeftWithoutEnterBringsItsName)
         int name;
         const char16_t* expected;
     } cases[] = {
-        {"tab", 6, "7", 4, u"東部ブロック"},  // 分科会№, a code master
-        {"click", 31, "12", 26, u"公営水道"}, // 上水道№, a number master
-        {"tab", 0, "202", 0, u"北区"},        // 市区町村№
-        {"click", 6, "8", 4, u""},            // a code the master does not hold
+        {"tab", 6, "7", 4, u"東部ブロック"},   // 分科会№, a code master
+        {"click", 31, "12", 26, u"公営水道"},  // 上水道№, a number master
+        {"tab", 0, "202", 0, u"北区"},         // 市区町村№
+        {"click", 6, "8", 4, u""},             // a code the master does not hold
         {"tab", 31, "", 26, u"前の名前"},      // unchanged: the name stays
     };
     for (const Case& c : cases) {

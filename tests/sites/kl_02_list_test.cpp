@@ -1,8 +1,8 @@
 // The site-record window, part of three (map in kl_02_test.cpp): the list beside
 // the record.
 
-#include "kl_02_window_fixture.h"
 #include "grid_cells.h"
+#include "kl_02_window_fixture.h"
 
 namespace kl_02_list_test {
 
@@ -12,7 +12,6 @@ namespace {
 
 using namespace sitesfixture;
 using namespace kl_02_window_fixture;
-
 
 TEST_F(SiteListTest, RebuildingListsTheMunicipalityAndSelectsTheSiteShown)
 {
@@ -135,7 +134,6 @@ TEST_F(SiteListTest, EveryCommandSavesTheShownRecordFirst)
     EXPECT_TRUE(hasFocus(w->ImNumber1[0]));
 }
 
-
 TEST_F(SiteListTest, TheListPaneCaptionsStayWholeInANarrowPane)
 {
     kl_02* w = open();
@@ -191,7 +189,7 @@ TEST_F(SiteListTest, TheListFollowsSavesAndASwitchOfMunicipality)
     // A saved 整理番号 moves its site up the list; the site then loaded keeps the
     // active row, wherever it now stands.
     w->ImNumber1[4]->SetValue(0);  // site 1 (row 4) now comes first
-    g->userMoveTo(2, 3);            // to site 2, which moves down to row 4
+    g->userMoveTo(2, 3);           // to site 2, which moves down to row 4
     EXPECT_EQ(kelst::State().CurrentSiteKey, Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 2));
     EXPECT_EQ(cellText(g, sites::kListSiteNumber1, 1), QStringLiteral("1"));
     EXPECT_EQ(cellText(g, sites::kListSiteNumber1, 4), QStringLiteral("2"));

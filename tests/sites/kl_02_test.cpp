@@ -33,13 +33,16 @@ TEST_F(SiteWindowTest, FirstOpeningShowsNoSiteWithTheFocusOnTheMunicipality)
     EXPECT_EQ(w->CurrentPageIndex, 0);
     EXPECT_EQ(w->KazeiYouto->text(), QStringLiteral("課税用途："));
     // A command is offered exactly when its window is part of the program.
-    const std::pair<const char*, const char*> commands[] = {
-        {"ID_抽出", "kl_02_0"},         {"ID_印刷", "kl_prn_02"},
-        {"ID_担当データ読込", "kl_02_rest"}, {"ID_文字列一括置換", "kl_02_Conv"},
-        {"ID_標準宅地番号一括登録", "kl_02_IK"}, {"ID_標準宅地調書一覧入力", "kl_02_Hyo"},
-        {"ID_Zkヴァロス", "MduZkValos"}};
+    const std::pair<const char*, const char*> commands[] = {{"ID_抽出", "kl_02_0"},
+                                                            {"ID_印刷", "kl_prn_02"},
+                                                            {"ID_担当データ読込", "kl_02_rest"},
+                                                            {"ID_文字列一括置換", "kl_02_Conv"},
+                                                            {"ID_標準宅地番号一括登録", "kl_02_IK"},
+                                                            {"ID_標準宅地調書一覧入力", "kl_02_Hyo"},
+                                                            {"ID_Zkヴァロス", "MduZkValos"}};
     for (const auto& [id, window] : commands)
-        EXPECT_EQ(w->Tool(QString::fromUtf8(id))->isEnabled(), app::IsWorkWindowAvailable(QString::fromUtf8(window))) << id;
+        EXPECT_EQ(w->Tool(QString::fromUtf8(id))->isEnabled(), app::IsWorkWindowAvailable(QString::fromUtf8(window)))
+            << id;
     EXPECT_EQ(w->CSCmdBtn1[0]->isEnabled(), app::IsWorkWindowAvailable(QStringLiteral("kl_02_0")));
     EXPECT_EQ(w->CSCmd_MAP->isEnabled(), app::IsWorkWindowAvailable(QStringLiteral("FrmMapDisp")));
 }

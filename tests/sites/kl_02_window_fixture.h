@@ -5,10 +5,10 @@
 #include "sites_fixture.h"
 
 #include "common/form_utilities.h"
-#include "masters/frmListBox.h"
 #include "common/settings_files.h"
 #include "data/schema.h"
 #include "kit/work_windows.h"
+#include "masters/frmListBox.h"
 #include "sites/depth_correction.h"
 #include "sites/site_list.h"
 #include "sites/site_record.h"

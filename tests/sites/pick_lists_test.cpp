@@ -7,12 +7,12 @@
 #include "pick_list_checks.h"
 
 #include "common/form_utilities.h"
+#include "kit/work_windows.h"
 #include "masters/frmListBox.h"
 #include "masters/kl_mst.h"
+#include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
 #include "shell/MDI.h"
-#include "kit/work_windows.h"
-#include "platform/controls/number_field.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -32,11 +32,10 @@ protected:
     {
         SitesTest::SetUp();
         const QString mst = kelst::State().MasterFolder;
-        masterfixtures::MakeNumberMaster(mst + QStringLiteral("/mst1_004.MDB"),
-                                         {{1, QStringLiteral("北")}, {3, QStringLiteral("南")},
-                                          {123, QStringLiteral("北北東")}});
-        masterfixtures::MakeNumberMaster(mst + QStringLiteral("/mst1_005.MDB"),
-                                         {{2, QStringLiteral("未舗装")}});
+        masterfixtures::MakeNumberMaster(
+            mst + QStringLiteral("/mst1_004.MDB"),
+            {{1, QStringLiteral("北")}, {3, QStringLiteral("南")}, {123, QStringLiteral("北北東")}});
+        masterfixtures::MakeNumberMaster(mst + QStringLiteral("/mst1_005.MDB"), {{2, QStringLiteral("未舗装")}});
         masterfixtures::MakeNumberMaster(mst + QStringLiteral("/mst1_006.MDB"), {{1, QStringLiteral("市道")}});
         const QString code = kelst::State().CodeFolder;
         masterfixtures::MakeCodeMaster(code + QStringLiteral("/code_413.MDB"), 4,
@@ -92,7 +91,8 @@ TEST_F(SitePickListTest, AFieldsListShowsBesideItWithoutTakingTheFocus)
     focusOn(w, w->ImNumber1[10]);
     EXPECT_EQ(w->CurrentFieldIndex, 10);
     EXPECT_TRUE(hasFocus(w->ImNumber1[10]));
-    EXPECT_EQ(lines(pick), (QStringList{QStringLiteral("  1|北"), QStringLiteral("  3|南"), QStringLiteral("123|北北東")}));
+    EXPECT_EQ(lines(pick),
+              (QStringList{QStringLiteral("  1|北"), QStringLiteral("  3|南"), QStringLiteral("123|北北東")}));
     const int nameWidth = static_cast<int>(std::lround(w->ImText1[10]->width() * 15.0));
     EXPECT_NEAR(pick->WidthTwips(), pick_list::WidthFor(nameWidth <= 3200 ? nameWidth + 800 : 3200), 15);
     EXPECT_LE(pick->HeightTwips(), pick_list::HeightFor(2500, 915) + 15);
@@ -150,8 +150,8 @@ TEST_F(SitePickListTest, APickedLineWritesByTheFieldsGroup)
          QStringLiteral("北北東")},
         {"parsed: the text of the line, not the master's", 12, QStringLiteral("  2|舗装済"), 2, 11,
          QStringLiteral("舗装済")},
-        {"parsed: at most 99 bytes from the fifth, a split character dropped", 13,
-         QStringLiteral("  5|") + longName, 5, 12, QString(49, QChar(u'あ'))},
+        {"parsed: at most 99 bytes from the fifth, a split character dropped", 13, QStringLiteral("  5|") + longName, 5,
+         12, QString(49, QChar(u'あ'))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

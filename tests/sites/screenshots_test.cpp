@@ -5,12 +5,12 @@
 
 #include "common/form_utilities.h"
 #include "common/settings_files.h"
+#include "kit/work_windows.h"
 #include "masters/frmListBox.h"
 #include "masters/kl_bun.h"
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
 #include "program_windows.h"
-#include "kit/work_windows.h"
 #include "sites/kl_02_0.h"
 #include "sites/kl_02_Conv.h"
 #include "sites/kl_02_Hyo.h"
@@ -109,9 +109,14 @@ TEST_F(SiteWindowPictures, PickListBesideAFieldAndTheSentenceMaster)
     if (out.isEmpty()) GTEST_SKIP() << "KELST_SCREENSHOTS is not set";
     QDir().mkpath(out);
     masterfixtures::MakeNumberMaster(kelst::State().MasterFolder + QStringLiteral("/mst1_004.MDB"),
-                                     {{1, QStringLiteral("北")}, {2, QStringLiteral("北東")}, {3, QStringLiteral("東")},
-                                      {4, QStringLiteral("南東")}, {5, QStringLiteral("南")}, {6, QStringLiteral("南西")},
-                                      {7, QStringLiteral("西")}, {8, QStringLiteral("北西")}});
+                                     {{1, QStringLiteral("北")},
+                                      {2, QStringLiteral("北東")},
+                                      {3, QStringLiteral("東")},
+                                      {4, QStringLiteral("南東")},
+                                      {5, QStringLiteral("南")},
+                                      {6, QStringLiteral("南西")},
+                                      {7, QStringLiteral("西")},
+                                      {8, QStringLiteral("北西")}});
     masterfixtures::MakeNumberMaster(kelst::State().MasterFolder + QStringLiteral("/mst1_017.MDB"),
                                      {{1, QStringLiteral("公営水道"), QStringLiteral("コウエイスイドウ")},
                                       {2, QStringLiteral("簡易水道"), QStringLiteral("カンイスイドウ")},
@@ -235,9 +240,9 @@ TEST_F(BulkGridPictures, BulkGridScrolledPastItsFrozenKeyAndTheReplacementDialog
     const QString out = qEnvironmentVariable("KELST_SCREENSHOTS");
     if (out.isEmpty()) GTEST_SKIP() << "KELST_SCREENSHOTS is not set";
     QDir().mkpath(out);
-    masterfixtures::MakeNumberMaster(kl_mst::NumberMasterPath(11), {{1, QStringLiteral("中央駅"), {}},
-                                                                    {2, QStringLiteral("北駅"), {}},
-                                                                    {3, QStringLiteral("南口駅"), {}}});
+    masterfixtures::MakeNumberMaster(
+        kl_mst::NumberMasterPath(11),
+        {{1, QStringLiteral("中央駅"), {}}, {2, QStringLiteral("北駅"), {}}, {3, QStringLiteral("南口駅"), {}}});
     for (int i = 1; i <= 40; ++i)
         addSite(Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), i),
                 {{QStringLiteral("整理番号"), vb::Variant(double(i))},

@@ -5,8 +5,8 @@
 
 #include "sites_fixture.h"
 
-#include "masters/kl_bun.h"
 #include "kit/work_windows.h"
+#include "masters/kl_bun.h"
 
 #include <QPushButton>
 
@@ -47,8 +47,9 @@ protected:
         auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル ORDER BY 行番号, タイトル"),
                                     jet::dbOpenSnapshot);
         for (; !rs->IsEOF(); rs->MoveNext())
-            out.emplace_back(rs->Value(QStringLiteral("タイトル")).toText(),
-                             rs->Value(QStringLiteral("行番号")).isNull() ? -1 : rs->Value(QStringLiteral("行番号")).numberValue());
+            out.emplace_back(
+                rs->Value(QStringLiteral("タイトル")).toText(),
+                rs->Value(QStringLiteral("行番号")).isNull() ? -1 : rs->Value(QStringLiteral("行番号")).numberValue());
         rs.reset();
         db->Close();
         return out;
@@ -120,9 +121,10 @@ TEST_F(SentenceMasterTest, NewTitlesGoOnTopAndAKnownTitleIsReplacedAfterAsking)
     registerSentence(b, QStringLiteral("一"), QStringLiteral("最初の文"));
     registerSentence(b, QStringLiteral("二"), QStringLiteral("次の文"));
     EXPECT_EQ(titles(b), (QStringList{QStringLiteral("二"), QStringLiteral("一")}));
-    EXPECT_EQ(stored(m), (std::vector<std::pair<QString, double>>{{QStringLiteral("二"), 1}, {QStringLiteral("一"), 2}}));
-    EXPECT_EQ(ui::script::prompts(),
-              (std::vector<QString>{QStringLiteral("新規に文章を登録しました！"), QStringLiteral("新規に文章を登録しました！")}));
+    EXPECT_EQ(stored(m),
+              (std::vector<std::pair<QString, double>>{{QStringLiteral("二"), 1}, {QStringLiteral("一"), 2}}));
+    EXPECT_EQ(ui::script::prompts(), (std::vector<QString>{QStringLiteral("新規に文章を登録しました！"),
+                                                           QStringLiteral("新規に文章を登録しました！")}));
 
     // A known title: No writes nothing, Yes replaces the sentence where it stands.
     ui::script::reset();

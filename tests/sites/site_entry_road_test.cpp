@@ -5,8 +5,8 @@
 #include "sites_fixture.h"
 
 #include "common/form_utilities.h"
-#include "program_windows.h"
 #include "kit/work_windows.h"
+#include "program_windows.h"
 
 #include <QPushButton>
 

@@ -4,6 +4,7 @@
 // its folder, and every window the test left open removed afterwards.
 
 #include "../masters/master_fixtures.h"
+#include "common/data_file_folder.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
 #include "platform/controls/number_field.h"
@@ -12,7 +13,6 @@
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
-#include "common/data_file_folder.h"
 #include "shell/kl_main.h"
 #include "sites/kl_02.h"
 #include "sites/site_field_map.h"

@@ -1,10 +1,10 @@
 #pragma once
 // A prefecture's code master written for a test: one line per (行番号, コード, 項目1).
-#include "masters/kl_mst.h"
-#include "platform/jet/jet.h"
 #include <QString>
 #include <tuple>
 #include <vector>
+#include "masters/kl_mst.h"
+#include "platform/jet/jet.h"
 
 namespace testsupport {
 

@@ -29,7 +29,8 @@ namespace testsupport {
 // test.
 class DataFileTest : public AppTest {
 protected:
-    explicit DataFileTest(QString dataFolderName = QStringLiteral("data")) : dataFolderName_(std::move(dataFolderName)) {}
+    explicit DataFileTest(QString dataFolderName = QStringLiteral("data")) : dataFolderName_(std::move(dataFolderName))
+    {}
 
     void SetUp() override
     {
@@ -59,7 +60,8 @@ protected:
     QString titleFile() const { return file(QStringLiteral("kl_01.MDB")); }
     QString file(double municipality, const QString& kind) const
     {
-        return file(QStringLiteral("kl_%1_%2.MDB").arg(static_cast<int>(municipality), 3, 10, QLatin1Char('0')).arg(kind));
+        return file(
+            QStringLiteral("kl_%1_%2.MDB").arg(static_cast<int>(municipality), 3, 10, QLatin1Char('0')).arg(kind));
     }
 
 private:
@@ -71,8 +73,7 @@ private:
 // when it goes (HOME as it was, XDG_DATA_HOME unset when it was empty).
 class OwnTrash {
 public:
-    explicit OwnTrash(const QString& folder)
-        : oldHome_(qgetenv("HOME")), oldData_(qgetenv("XDG_DATA_HOME"))
+    explicit OwnTrash(const QString& folder) : oldHome_(qgetenv("HOME")), oldData_(qgetenv("XDG_DATA_HOME"))
     {
         QDir().mkpath(folder + QStringLiteral("/home/data"));
         qputenv("HOME", (folder + QStringLiteral("/home")).toLocal8Bit());
@@ -81,10 +82,8 @@ public:
     ~OwnTrash()
     {
         qputenv("HOME", oldHome_);
-        if (oldData_.isEmpty())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", oldData_);
+        if (oldData_.isEmpty()) qunsetenv("XDG_DATA_HOME");
+        else qputenv("XDG_DATA_HOME", oldData_);
     }
     OwnTrash(const OwnTrash&) = delete;
     OwnTrash& operator=(const OwnTrash&) = delete;

@@ -6,10 +6,10 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/variant.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QStringList>
-#include <gtest/gtest.h>
 
 namespace testsupport {
 

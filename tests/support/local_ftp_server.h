@@ -5,13 +5,13 @@
 // needs it fails on that text instead of passing without a server.
 
 #include <QDir>
-#include "kelst_build_paths.h"
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include "kelst_build_paths.h"
 
 namespace testsupport {
 
@@ -37,13 +37,12 @@ public:
             return;
         }
         QDir().mkpath(root());
-        QStringList arguments{script,
-                              QStringLiteral("--root"), root(),
-                              QStringLiteral("--user"), user,
-                              QStringLiteral("--password"), password,
-                              QStringLiteral("--log"), logPath()};
+        QStringList arguments{script,   QStringLiteral("--root"),     root(),   QStringLiteral("--user"),
+                              user,     QStringLiteral("--password"), password, QStringLiteral("--log"),
+                              logPath()};
         if (!failStor.isEmpty()) arguments << QStringLiteral("--fail-stor") << failStor;
-        if (!tlsCert.isEmpty()) arguments << QStringLiteral("--tls-cert") << tlsCert << QStringLiteral("--tls-key") << tlsKey;
+        if (!tlsCert.isEmpty())
+            arguments << QStringLiteral("--tls-cert") << tlsCert << QStringLiteral("--tls-key") << tlsKey;
         server_.start(python, arguments);
         if (!server_.waitForStarted(10000)) {
             failure_ = QStringLiteral("the server did not start: ") + server_.errorString();
@@ -52,7 +51,8 @@ public:
         QByteArray line;
         while (!line.contains('\n') && server_.waitForReadyRead(15000)) line += server_.readAllStandardOutput();
         if (!line.startsWith("PORT ")) {
-            failure_ = QStringLiteral("the server gave no port: ") + QString::fromUtf8(line + server_.readAllStandardError());
+            failure_ =
+                QStringLiteral("the server gave no port: ") + QString::fromUtf8(line + server_.readAllStandardError());
             return;
         }
         port_ = line.mid(5).trimmed().toInt();

@@ -118,12 +118,14 @@ private:
             }
             if (answer.stall) {
                 // Hold the connection until the client gives up or the server stops.
-                while (!stopping_ && ::recv(fd, buffer, sizeof buffer, 0) > 0) {}
+                while (!stopping_ && ::recv(fd, buffer, sizeof buffer, 0) > 0) {
+                }
                 ::close(fd);
                 continue;
             }
-            QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\nContent-Length: " +
-                               QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body;
+            QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) +
+                               " X\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
+                               "\r\nConnection: close\r\n\r\n" + answer.body;
             qsizetype sent = 0;
             while (sent < reply.size()) {
                 const ssize_t n = ::send(fd, reply.constData() + sent, reply.size() - sent, MSG_NOSIGNAL);
@@ -131,7 +133,8 @@ private:
                 sent += n;
             }
             ::shutdown(fd, SHUT_WR);
-            while (::recv(fd, buffer, sizeof buffer, 0) > 0) {}
+            while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
+            }
             ::close(fd);
         }
     }
@@ -166,11 +169,10 @@ public:
         port_ = freeLocalPort();
         server_.setWorkingDirectory(root());
         server_.setProcessChannelMode(QProcess::MergedChannels);
-        server_.start(openssl, {QStringLiteral("s_server"), QStringLiteral("-accept"),
-                                QStringLiteral("127.0.0.1:%1").arg(port_), QStringLiteral("-cert"),
-                                dir_.filePath(QStringLiteral("cert.pem")), QStringLiteral("-key"),
-                                dir_.filePath(QStringLiteral("key.pem")), QStringLiteral("-WWW"),
-                                QStringLiteral("-quiet")});
+        server_.start(openssl,
+                      {QStringLiteral("s_server"), QStringLiteral("-accept"), QStringLiteral("127.0.0.1:%1").arg(port_),
+                       QStringLiteral("-cert"), dir_.filePath(QStringLiteral("cert.pem")), QStringLiteral("-key"),
+                       dir_.filePath(QStringLiteral("key.pem")), QStringLiteral("-WWW"), QStringLiteral("-quiet")});
         if (!server_.waitForStarted(10000)) return;
         // Ready once the port takes connections.
         QElapsedTimer clock;

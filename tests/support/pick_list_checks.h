@@ -64,7 +64,8 @@ inline QStringList ControlsUnderList(QWidget* area, const QWidget* list, std::in
             bool mine = false;
             for (const QWidget* o : own)
                 if (o && (o == c || o->isAncestorOf(c) || c->isAncestorOf(o))) mine = true;
-            const QString name = c->objectName().isEmpty() ? QString::fromLatin1(c->metaObject()->className()) : c->objectName();
+            const QString name =
+                c->objectName().isEmpty() ? QString::fromLatin1(c->metaObject()->className()) : c->objectName();
             if (!mine && !out.contains(name)) out << name;
         }
     }

@@ -17,7 +17,8 @@ struct Seen {
     report::TextLayout layout;
 };
 
-void collect(void* context, const report::TextBox& text, const report::TextBox& fitted, const report::TextLayout& layout)
+void collect(void* context, const report::TextBox& text, const report::TextBox& fitted,
+             const report::TextLayout& layout)
 {
     static_cast<std::vector<Seen>*>(context)->push_back(Seen{&text, fitted, layout});
 }
@@ -42,7 +43,8 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
     const QString keep = qEnvironmentVariable("KELST_KEEP_PAGES");
     if (!keep.isEmpty()) {
         static int kept = 0;
-        report::renderImage(form, 4.0).save(QStringLiteral("%1/page-%2.png").arg(keep).arg(++kept, 3, 10, QLatin1Char('0')));
+        report::renderImage(form, 4.0).save(
+            QStringLiteral("%1/page-%2.png").arg(keep).arg(++kept, 3, 10, QLatin1Char('0')));
     }
 
     int paperW = 21000, paperH = 29700;
@@ -94,7 +96,8 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
         if (l.cut && l.lines.join(QString()).remove(QChar(0x2026)).trimmed().isEmpty())
             fit.faults << what + QStringLiteral(": cut to nothing");
         // The floor binds what fitting did; a lettering designed that small is the form's.
-        if (l.minHeight < std::min(report::kFloorHeight, box.font.height) || l.widthPercent < report::kFloorWidthPercent)
+        if (l.minHeight < std::min(report::kFloorHeight, box.font.height) ||
+            l.widthPercent < report::kFloorWidthPercent)
             fit.faults << what + QStringLiteral(": set at %1 high, %2 % wide").arg(l.minHeight).arg(l.widthPercent);
         const QRectF boxRect(box.x, box.y, box.w, box.h > 0 ? box.h : l.blockHeight);
         const int pitch = l.font.effLinePitch();
@@ -109,7 +112,9 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
             const double mid = r.center().y();
             for (const Rule& rule : rules)
                 if (rule.top < mid && rule.bottom > mid && rule.x > r.left() + 10 && rule.x < r.right() - 10)
-                    fit.faults << what + QStringLiteral(": line \"%1\" crosses the rule at %2").arg(shown(l.lines[i])).arg(rule.x);
+                    fit.faults << what + QStringLiteral(": line \"%1\" crosses the rule at %2")
+                                             .arg(shown(l.lines[i]))
+                                             .arg(rule.x);
             inks.push_back(Ink{r, n});
         }
         fit.texts.push_back(std::move(f));
@@ -119,7 +124,8 @@ PageFit CheckPage(const report::Form& form, const report::PageSettings& settings
         for (size_t b = a + 1; b < inks.size(); ++b) {
             if (inks[a].text == inks[b].text) continue;
             if (mayMeet && mayMeet(*seen[inks[a].text].original, *seen[inks[b].text].original)) continue;
-            const QRectF i = inks[a].rect.adjusted(10, 10, -10, -10).intersected(inks[b].rect.adjusted(10, 10, -10, -10));
+            const QRectF i =
+                inks[a].rect.adjusted(10, 10, -10, -10).intersected(inks[b].rect.adjusted(10, 10, -10, -10));
             if (i.isEmpty()) continue;
             fit.faults << QStringLiteral("\"%1\" over \"%2\"")
                               .arg(shown(seen[inks[a].text].box.text), shown(seen[inks[b].text].box.text));

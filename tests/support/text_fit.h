@@ -15,8 +15,8 @@ namespace testsupport {
 
 // What the engine did to one text of a page while it was painted.
 struct FittedText {
-    QString text;         // the text as given
-    QStringList lines;    // as drawn
+    QString text;       // the text as given
+    QStringList lines;  // as drawn
     int heightPercent = 100, widthPercent = 100;
     int minHeight = 0, minWidth = 0;  // 0.01 mm
     bool cut = false, fixed = false;

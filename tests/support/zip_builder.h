@@ -11,10 +11,10 @@
 namespace zipbuild {
 
 struct Member {
-    QByteArray name;     // raw bytes as stored
-    QByteArray data;     // stored without compression
-    bool utf8 = false;   // general-purpose flag bit 11
-    bool link = false;   // a Unix symbolic link whose target is data
+    QByteArray name;    // raw bytes as stored
+    QByteArray data;    // stored without compression
+    bool utf8 = false;  // general-purpose flag bit 11
+    bool link = false;  // a Unix symbolic link whose target is data
 };
 
 inline std::uint32_t crc32(const QByteArray& b)

@@ -1,13 +1,13 @@
-#include "recording.h"
-#include "grid_cells.h"
 #include "../masters/master_fixtures.h"
+#include "grid_cells.h"
+#include "recording.h"
 #include "trend_fixture.h"
 
 #include "key_events.h"
 
-#include "pdf_text.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "pdf_text.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/file_dialog.h"
 #include "print/kl_Preview.h"
@@ -168,7 +168,8 @@ TEST_F(Kl04Test, MarksDoNotCountAsChangesButEditsAskBeforeLoadAndClose)
     EXPECT_TRUE(asked(QStringLiteral("中央区を保存しますか？")));
     EXPECT_TRUE(asked(QStringLiteral("中央区を保存しました！")));
     EXPECT_EQ(storedRates(12).at(QStringLiteral("2")).at(QStringLiteral("変動率B")).numberValue(), 99.0);
-    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), folder() + QStringLiteral("/Kelst.ini")),
+    EXPECT_EQ(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"),
+                                      folder() + QStringLiteral("/Kelst.ini")),
               QStringLiteral("12"));
 }
 
@@ -207,7 +208,7 @@ TEST_F(Kl04Test, SortButtonsAndSiteOrder)
     EXPECT_EQ(cell(kl_04::kColSite, 1), QStringLiteral("1"));  // 100,000
     EXPECT_EQ(cell(kl_04::kColSite, 2), QStringLiteral("2"));  // 180,000
     EXPECT_EQ(cell(kl_04::kColSite, 3), QStringLiteral("3"));  // 285,000
-    window->DATA_SORT(3, 5);  // rate B descending
+    window->DATA_SORT(3, 5);                                   // rate B descending
     EXPECT_EQ(cell(kl_04::kColSite, 1), QStringLiteral("1"));
     EXPECT_EQ(cell(kl_04::kColSite, 2), QStringLiteral("3"));
     EXPECT_EQ(cell(kl_04::kColSite, 3), QStringLiteral("2"));
@@ -323,10 +324,13 @@ TEST_F(Kl04Test, ACodeTypedOverAnotherAndLeftByTabLoadsAndSavesItsOwnMunicipalit
                                    {{1, 203, QStringLiteral("久留米市")}, {2, 216, QStringLiteral("小郡市")}});
     makeTitle({{1, 203, QStringLiteral("久留米市")}, {2, 216, QStringLiteral("小郡市")}});
     addSites(203, QStringLiteral("久留米市"), numberedSites(2));
-    addMemo(203, QStringLiteral("久留米市"), {{QStringLiteral("1"), 90000, 91000}, {QStringLiteral("2"), 92000, 93000}});
+    addMemo(203, QStringLiteral("久留米市"),
+            {{QStringLiteral("1"), 90000, 91000}, {QStringLiteral("2"), 92000, 93000}});
     addSites(216, QStringLiteral("小郡市"), numberedSites(3));
     addMemo(216, QStringLiteral("小郡市"),
-            {{QStringLiteral("1"), 100000, 103000}, {QStringLiteral("2"), 200000, 206000}, {QStringLiteral("3"), 300000, 309000}});
+            {{QStringLiteral("1"), 100000, 103000},
+             {QStringLiteral("2"), 200000, 206000},
+             {QStringLiteral("3"), 300000, 309000}});
     addRates(216, QStringLiteral("小郡市"),
              {{QStringLiteral("1"), {{QStringLiteral("変動率B"), vb::Variant(98.0)}}},
               {QStringLiteral("2"), {{QStringLiteral("変動率B"), vb::Variant(99.0)}}},
@@ -338,7 +342,8 @@ TEST_F(Kl04Test, ACodeTypedOverAnotherAndLeftByTabLoadsAndSavesItsOwnMunicipalit
     window->ImNumber1[0]->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), window->ImNumber1[0]);
     window->ImNumber1[0]->clear();
-    for (QChar d : QStringLiteral("216")) testsupport::key(window->ImNumber1[0], Qt::Key_0 + d.digitValue(), QString(d));
+    for (QChar d : QStringLiteral("216"))
+        testsupport::key(window->ImNumber1[0], Qt::Key_0 + d.digitValue(), QString(d));
     testsupport::key(window->ImNumber1[0], Qt::Key_Tab);
     QCoreApplication::processEvents();
     EXPECT_NE(QApplication::focusWidget(), window->ImNumber1[0]);
@@ -350,7 +355,7 @@ TEST_F(Kl04Test, ACodeTypedOverAnotherAndLeftByTabLoadsAndSavesItsOwnMunicipalit
     EXPECT_EQ(window->CorrectionRateKey.number, 216);
     EXPECT_EQ(window->CorrectionRateKey.name, QStringLiteral("小郡市"));
     EXPECT_EQ(cell(kl_04::kColPriceA, 3), QStringLiteral("300000"));  // matched by number and name
-    window->CSCmdBtn1[1]->click();  // 保存
+    window->CSCmdBtn1[1]->click();                                    // 保存
     EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("小郡市を保存しました！")});
     const auto stored = storedRates(216);
     ASSERT_EQ(stored.size(), 3u);
@@ -383,9 +388,9 @@ TEST_F(Kl04Test, ASaveUnderANameTheMasterDoesNotGiveIsRefused)
                                    {{1, 216, QStringLiteral("小郡市")}});
     ui::script::reset();
     window->CSCmdBtn1[1]->click();
-    EXPECT_EQ(ui::script::prompts(),
-              std::vector<QString>{QStringLiteral("市区町村コード「216」と名称「久留米市」が市区町村マスタと一致しません"
-                                                  "（市区町村マスタの名称は「小郡市」）。\r\n処理を中止しました。")});
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral(
+                                         "市区町村コード「216」と名称「久留米市」が市区町村マスタと一致しません"
+                                         "（市区町村マスタの名称は「小郡市」）。\r\n処理を中止しました。")});
     EXPECT_FALSE(QFile::exists(file(216, QStringLiteral("d"))));
 }
 

@@ -1,11 +1,11 @@
-#include "recording.h"
 #include "grid_cells.h"
+#include "recording.h"
 #include "trend_fixture.h"
 
+#include "data/schema.h"
 #include "longest_values.h"
 #include "pdf_text.h"
 #include "text_fit.h"
-#include "data/schema.h"
 
 #include <algorithm>
 #include "common/runtime_state.h"
@@ -31,8 +31,8 @@ TEST(TrendPageRange, TypedPagesOnAFourPageList)
 {
     struct Case {
         int from, to, first, last;
-    } cases[] = {{0, 0, 1, 4}, {0, 2, 1, 2}, {3, 0, 1, 4}, {3, 2, 3, 3}, {6, 9, 4, 4},
-                 {2, 99, 2, 4}, {-1, 2, 1, 2}, {1, 4, 1, 4}};
+    } cases[] = {{0, 0, 1, 4}, {0, 2, 1, 2},  {3, 0, 1, 4},  {3, 2, 3, 3},
+                 {6, 9, 4, 4}, {2, 99, 2, 4}, {-1, 2, 1, 2}, {1, 4, 1, 4}};
     for (const Case& c : cases) {
         const auto span = trend::PrintedPages(c.from, c.to, 4);
         EXPECT_EQ(span.first, c.first) << c.from << "-" << c.to;
@@ -61,16 +61,18 @@ protected:
                    {3, 15, QStringLiteral("分科会なし"), 0, QString()},
                    {5, 13, QStringLiteral("北区"), 2, QStringLiteral("第2分科会")},
                    {151, 16, QStringLiteral("範囲外"), 1, QStringLiteral("x")}});
-        for (const auto& [number, name, n] : {std::tuple{12.0, QStringLiteral("中央区"), central},
-                                              std::tuple{13.0, QStringLiteral("北区"), 3}}) {
+        for (const auto& [number, name, n] :
+             {std::tuple{12.0, QStringLiteral("中央区"), central}, std::tuple{13.0, QStringLiteral("北区"), 3}}) {
             addSites(number, name, numberedSites(n));
             std::vector<std::tuple<QString, double, double>> memo;
             std::vector<Rates> rates;
             for (int i = 1; i <= n; ++i) {
                 memo.emplace_back(QString::number(i), 1000.0 * i, 1100.0 * i);
                 rates.push_back({QString::number(i),
-                                 {{QStringLiteral("価格A"), 1000.0 * i}, {QStringLiteral("変動率B"), 97.5},
-                                  {QStringLiteral("価格B"), 975.0 * i}, {QStringLiteral("価格E"), 1100.0 * i},
+                                 {{QStringLiteral("価格A"), 1000.0 * i},
+                                  {QStringLiteral("変動率B"), 97.5},
+                                  {QStringLiteral("価格B"), 975.0 * i},
+                                  {QStringLiteral("価格E"), 1100.0 * i},
                                   {QStringLiteral("上昇率"), 110.0}}});
             }
             addMemo(number, name, memo);
@@ -198,7 +200,8 @@ TEST_F(KlPrn04Test, ExtractGathersKeyAndGroupSitesIntoOneJob)
 {
     makeData(5);
     addGroups(12, QStringLiteral("中央区"),
-              {{QStringLiteral("2"), 3, QStringLiteral("B01")}, {QStringLiteral("4"), 2, QStringLiteral("A01")},
+              {{QStringLiteral("2"), 3, QStringLiteral("B01")},
+               {QStringLiteral("4"), 2, QStringLiteral("A01")},
                {QStringLiteral("1"), 2, QStringLiteral("C01")}});
     kl_prn_04 d;
     d.load_kl_01();
@@ -208,7 +211,8 @@ TEST_F(KlPrn04Test, ExtractGathersKeyAndGroupSitesIntoOneJob)
     d.PRN_MAIN2(MduPrint_V7::kPdf);
     // 北区 has no site-group file: said, its key site kept.
     const auto prompts = ui::script::prompts();
-    EXPECT_EQ(std::count(prompts.begin(), prompts.end(), QStringLiteral("北区の標準宅地群調書ファィルが存在しません！")), 1);
+    EXPECT_EQ(
+        std::count(prompts.begin(), prompts.end(), QStringLiteral("北区の標準宅地群調書ファィルが存在しません！")), 1);
     ASSERT_EQ(d.vaSpread2->MaxRows(), 5);
     auto listed = [&](int row) { return cellText(d.vaSpread2, 3, row) + u':' + cellText(d.vaSpread2, 9, row); };
     EXPECT_EQ(listed(1), QStringLiteral("5:1"));  // highest 今回標準価格A
@@ -262,7 +266,6 @@ TEST_F(KlPrn04Test, CancelledPdfDialogPrintsNothing)
 
 }  // namespace
 
-
 // 8- and 9-digit prices with their rates and change rates: every figure stays in its
 // column, none runs into the rate beside it or crosses a rule. The third site has its
 // site number, address and appraiser as long as their stored width: only those may
@@ -288,11 +291,16 @@ TEST_F(KlPrn04Test, LongPricesStayInTheirColumns)
         const QString number = sites[size_t(i - 1)].number;
         memo.emplace_back(number, 123456789.0, 98765432.0);
         rates.push_back({number,
-                         {{QStringLiteral("価格A"), 41500000.0}, {QStringLiteral("変動率B"), 99.5},
-                          {QStringLiteral("価格B"), 41292500.0}, {QStringLiteral("変動率C"), 100.4},
-                          {QStringLiteral("価格C"), 41457700.0}, {QStringLiteral("変動率D"), 102.2},
-                          {QStringLiteral("価格D"), 42369800.0}, {QStringLiteral("変動率E"), 99.7},
-                          {QStringLiteral("価格E"), 123456789.0}, {QStringLiteral("上昇率"), 297.5}}});
+                         {{QStringLiteral("価格A"), 41500000.0},
+                          {QStringLiteral("変動率B"), 99.5},
+                          {QStringLiteral("価格B"), 41292500.0},
+                          {QStringLiteral("変動率C"), 100.4},
+                          {QStringLiteral("価格C"), 41457700.0},
+                          {QStringLiteral("変動率D"), 102.2},
+                          {QStringLiteral("価格D"), 42369800.0},
+                          {QStringLiteral("変動率E"), 99.7},
+                          {QStringLiteral("価格E"), 123456789.0},
+                          {QStringLiteral("上昇率"), 297.5}}});
     }
     addMemo(12, QStringLiteral("東牟婁郡那智勝浦町"), memo);
     addRates(12, QStringLiteral("東牟婁郡那智勝浦町"), rates);
@@ -302,12 +310,14 @@ TEST_F(KlPrn04Test, LongPricesStayInTheirColumns)
     PageRecording rec;
     d.PRN_MAIN(MduPrint_V7::kPdf);
     ASSERT_EQ(rec.pages.size(), 1u);
-    const testsupport::PageFit fit = testsupport::CheckPage(rec.pages[0].page->form, rec.pages[0].page->settings,
-                                                            [&](const QString& t) { return testsupport::HoldsOneOf(t, longest); });
+    const testsupport::PageFit fit =
+        testsupport::CheckPage(rec.pages[0].page->form, rec.pages[0].page->settings,
+                               [&](const QString& t) { return testsupport::HoldsOneOf(t, longest); });
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
     EXPECT_TRUE(std::any_of(fit.texts.begin(), fit.texts.end(), [](const auto& t) { return t.text == u"41,500,000"; }));
     // Every site's row is there, the longest one's too: the latest price of each.
-    EXPECT_EQ(std::count_if(fit.texts.begin(), fit.texts.end(), [](const auto& t) { return t.text == u"123,456,789"; }), 3);
+    EXPECT_EQ(std::count_if(fit.texts.begin(), fit.texts.end(), [](const auto& t) { return t.text == u"123,456,789"; }),
+              3);
 }
 
 }  // namespace kl_prn_04_test

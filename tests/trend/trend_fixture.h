@@ -190,8 +190,8 @@ protected:
         auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM 主テーブル"), jet::dbOpenSnapshot);
         for (; !rs->IsEOF(); rs->MoveNext()) {
             auto& row = out[rs->Value(QStringLiteral("標準宅地番号")).toText()];
-            for (const char* f : {"用途", "価格A", "変動率B", "価格B", "変動率C", "価格C", "変動率D", "価格D", "変動率E", "価格E",
-                                  "上昇率", "市区町村"})
+            for (const char* f : {"用途", "価格A", "変動率B", "価格B", "変動率C", "価格C", "変動率D", "価格D",
+                                  "変動率E", "価格E", "上昇率", "市区町村"})
                 row[QString::fromUtf8(f)] = rs->Value(QString::fromUtf8(f));
         }
         return out;

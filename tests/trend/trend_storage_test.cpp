@@ -17,8 +17,8 @@ protected:
     // 変動率E, one of a site no longer listed); 13 with sites only.
     void makeTwoMunicipalities()
     {
-        makeTitle({{1, 12, QStringLiteral("中央区"), 1, QStringLiteral("第1分科会"), QStringLiteral("標準価格×各修正率"),
-                    QStringLiteral("切り捨て")},
+        makeTitle({{1, 12, QStringLiteral("中央区"), 1, QStringLiteral("第1分科会"),
+                    QStringLiteral("標準価格×各修正率"), QStringLiteral("切り捨て")},
                    {2, 13, QStringLiteral("北区"), 2, QStringLiteral("第2分科会"), std::nullopt, std::nullopt}});
         std::vector<Site> sites = numberedSites(3);
         sites[2].number1 = 2;  // "3-2"
@@ -28,12 +28,19 @@ protected:
         addMemo(12, QStringLiteral("中央区"), {{QStringLiteral("1"), 100000, 105000}, {QStringLiteral("2"), 80000, 0}});
         addRates(12, QStringLiteral("中央区"),
                  {{QStringLiteral("1"),
-                   {{QStringLiteral("変動率B"), 98.5}, {QStringLiteral("価格B"), 98500.0}, {QStringLiteral("変動率C"), 97.0},
-                    {QStringLiteral("価格C"), 97000.0}, {QStringLiteral("変動率D"), 96.0}, {QStringLiteral("価格D"), 96000.0},
-                    {QStringLiteral("変動率E"), 109.4}, {QStringLiteral("上昇率"), 105.0},
+                   {{QStringLiteral("変動率B"), 98.5},
+                    {QStringLiteral("価格B"), 98500.0},
+                    {QStringLiteral("変動率C"), 97.0},
+                    {QStringLiteral("価格C"), 97000.0},
+                    {QStringLiteral("変動率D"), 96.0},
+                    {QStringLiteral("価格D"), 96000.0},
+                    {QStringLiteral("変動率E"), 109.4},
+                    {QStringLiteral("上昇率"), 105.0},
                     // never read back: A and E come from the memo prices
-                    {QStringLiteral("価格A"), 1.0}, {QStringLiteral("価格E"), 2.0}}},
-                  {QStringLiteral("2"), {{QStringLiteral("変動率B"), 101.0}, {QStringLiteral("変動率E"), vb::Variant::null()}}},
+                    {QStringLiteral("価格A"), 1.0},
+                    {QStringLiteral("価格E"), 2.0}}},
+                  {QStringLiteral("2"),
+                   {{QStringLiteral("変動率B"), 101.0}, {QStringLiteral("変動率E"), vb::Variant::null()}}},
                   {QStringLiteral("9"), {{QStringLiteral("変動率B"), 99.0}}}});
     }
 };
@@ -157,7 +164,7 @@ TEST_F(TrendStorageTest, SaveReplacesTheRowsExactly)
     ASSERT_TRUE(trend::SaveTrendTable(folder(), 1, 12, QStringLiteral("中央区"), t.rows));
 
     const auto stored = storedRates(12);
-    ASSERT_EQ(stored.size(), 3u);       // the row of site 9, no longer listed, is gone
+    ASSERT_EQ(stored.size(), 3u);  // the row of site 9, no longer listed, is gone
     EXPECT_EQ(stored.count(QStringLiteral("9")), 0u);
     const auto& one = stored.at(QStringLiteral("1"));
     EXPECT_EQ(one.at(QStringLiteral("価格A")).numberValue(), 100000);
@@ -241,7 +248,8 @@ TEST_F(TrendStorageTest, FailureMidSaveKeepsThePreviousRates)
     ASSERT_EQ(after.size(), before.size());
     for (const auto& [site, fields] : before)
         for (const auto& [field, value] : fields)
-            EXPECT_EQ(after.at(site).at(field).toText(), value.toText()) << site.toStdString() << " " << field.toStdString();
+            EXPECT_EQ(after.at(site).at(field).toText(), value.toText())
+                << site.toStdString() << " " << field.toStdString();
 }
 
 }  // namespace

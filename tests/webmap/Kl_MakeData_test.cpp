@@ -40,10 +40,11 @@ protected:
                     {8, QStringLiteral("港区"), 2, QStringLiteral("西部  ")},
                     {9, QStringLiteral("新宿区"), 1, QStringLiteral("東部")}},
                    {QStringLiteral("東部"), QStringLiteral("   "), QStringLiteral("西部  ")});
-        addRows(7, QStringLiteral("_h"),
-                {site(7, QStringLiteral("中央区"), QStringLiteral("中央"), 1, 0,
-                      {{QStringLiteral("担当鑑定士№"), 3.0}, {QStringLiteral("用途区分"), QStringLiteral("住宅地")}}),
-                 site(7, QStringLiteral("中央区"), QStringLiteral("中央"), 2, 0, {{QStringLiteral("担当鑑定士№"), 5.0}})});
+        addRows(
+            7, QStringLiteral("_h"),
+            {site(7, QStringLiteral("中央区"), QStringLiteral("中央"), 1, 0,
+                  {{QStringLiteral("担当鑑定士№"), 3.0}, {QStringLiteral("用途区分"), QStringLiteral("住宅地")}}),
+             site(7, QStringLiteral("中央区"), QStringLiteral("中央"), 2, 0, {{QStringLiteral("担当鑑定士№"), 5.0}})});
         writePairs({{13, 7, 1, QStringLiteral("中央"), 1.0, 0.0, 8.0, QStringLiteral("港"), 4.0, 0.0}});
         out = path(QStringLiteral("out"));
         window.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -106,7 +107,8 @@ TEST_F(MakeDataTest, RunWritesTheSiteAndPairFilesAndOffersTheImportPage)
         return true;
     });
     ZkGlobal::WriteIniString(QStringLiteral("Maker"), QStringLiteral("WebMapServiceUrl"),
-                             app::Folder() + QStringLiteral("/ZkSystem.ini"), QStringLiteral("https://map.example.jp/svc"));
+                             app::Folder() + QStringLiteral("/ZkSystem.ini"),
+                             QStringLiteral("https://map.example.jp/svc"));
     window.Option1[1]->setChecked(true);
     tick(1, 1);
     tick(6, 1);
@@ -152,7 +154,8 @@ TEST_F(MakeDataTest, AnAddressThatIsNotWebIsNeverOpened)
                                  app::Folder() + QStringLiteral("/ZkSystem.ini"), QString::fromUtf8(setting));
         ui::script::reset();
         window.HandleToolbarCommand(QStringLiteral("ID_ｱｯﾌﾟﾛｰﾄﾞｻｲﾄ起動"));
-        EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QStringLiteral("アップロードサイトのアドレスが設定されていません。")});
+        EXPECT_EQ(ui::script::prompts(),
+                  std::vector<QString>{QStringLiteral("アップロードサイトのアドレスが設定されていません。")});
     }
     EXPECT_TRUE(opened.isEmpty());
 }
@@ -180,7 +183,8 @@ TEST_F(MakeDataTest, AppraiserOnlyWritesThatAppraisersSitesAndSaysWhenThereIsNon
 
 TEST_F(MakeDataTest, SitesWithoutCoordinatesAreWrittenAndReportedWithoutTheCompletionBox)
 {
-    addRows(8, QStringLiteral("_h"), {site(8, QStringLiteral("港区"), QStringLiteral("港"), 4, 0, {{QStringLiteral("経度"), vb::Null}})});
+    addRows(8, QStringLiteral("_h"),
+            {site(8, QStringLiteral("港区"), QStringLiteral("港"), 4, 0, {{QStringLiteral("経度"), vb::Null}})});
     window.Option1[1]->setChecked(true);
     tick(1, 2);
     ui::script::answer(ui::vbYes);

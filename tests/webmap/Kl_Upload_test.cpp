@@ -75,7 +75,8 @@ protected:
     void tickAll() { window->CSCmdBtn1_Click(5); }
     QString stamp() const
     {
-        return ZkGlobal::ReadIniString(QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞ日付"), QStringLiteral("日付"), app::Folder() + QStringLiteral("/ZkKelst.ini"));
+        return ZkGlobal::ReadIniString(QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞ日付"), QStringLiteral("日付"),
+                                       app::Folder() + QStringLiteral("/ZkKelst.ini"));
     }
     // Every text the user was shown.
     static QString everythingShown()
@@ -88,7 +89,8 @@ protected:
     std::unique_ptr<Kl_Upload> window;
 };
 
-#define REQUIRE_SERVER(server) ASSERT_TRUE(server.running()) << "the FTP test server did not start: " << server.failure().toStdString()
+#define REQUIRE_SERVER(server) \
+    ASSERT_TRUE(server.running()) << "the FTP test server did not start: " << server.failure().toStdString()
 
 TEST_F(UploadTest, MunicipalityRowsPutTheSiteAndPairFilesAndStampTheUpload)
 {
@@ -98,7 +100,8 @@ TEST_F(UploadTest, MunicipalityRowsPutTheSiteAndPairFilesAndStampTheUpload)
     secrets::write(QStringLiteral("upload/") + kUser + QStringLiteral("@127.0.0.1"), kPassword);
     addRows(7, QStringLiteral("_h"),
             {site(1, QStringLiteral("東区"), QStringLiteral("東"), 1, 0, {{QStringLiteral("市区町村№"), 7.0}}),
-             site(7, QStringLiteral("東区"), QStringLiteral("東"), 2, 0, {{QStringLiteral("所有者名"), QStringLiteral("\"株\"")}})});
+             site(7, QStringLiteral("東区"), QStringLiteral("東"), 2, 0,
+                  {{QStringLiteral("所有者名"), QStringLiteral("\"株\"")}})});
     writePairs({{1, 7, 1, QStringLiteral("東"), 1.0, 0.0, 8.0, QString(), 3.0, 0.0},
                 {2, 7, 2, QStringLiteral("他"), 1.0, 0.0, 8.0, QString(), 3.0, 0.0}});
     open(1, 1, {{7, QStringLiteral("東区")}});
@@ -107,15 +110,18 @@ TEST_F(UploadTest, MunicipalityRowsPutTheSiteAndPairFilesAndStampTheUpload)
     window->Upload_Start(0);
 
     EXPECT_TRUE(ui::script::prompts().empty()) << everythingShown().toStdString();
-    EXPECT_EQ(server.stored(), (QStringList{"/public_html/ZkVmap/data/01007.txt", "/public_html/ZkVmap/n_data/n_01007.txt"}));
+    EXPECT_EQ(server.stored(),
+              (QStringList{"/public_html/ZkVmap/data/01007.txt", "/public_html/ZkVmap/n_data/n_01007.txt"}));
     const QByteArray local = testsupport::readBytes(file(QStringLiteral("01007.txt")));
     EXPECT_EQ(server.received(QStringLiteral("public_html/ZkVmap/data/01007.txt")), local);
-    const QStringList lines = readWithIconv(file(QStringLiteral("01007.txt"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines =
+        readWithIconv(file(QStringLiteral("01007.txt"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(items(lines[0]).size(), 149);
     EXPECT_EQ(items(lines[0])[0], QStringLiteral("01"));
     EXPECT_EQ(items(lines[1])[18], QStringLiteral("\"株\""));  // quotes no reader mistakes stay
-    EXPECT_EQ(readWithIconv(file(QStringLiteral("n_01007.txt"))), QStringLiteral("\"1\",\"7\",\"東 1\",\"1\",\"8\",\"3\"\r\n"));
+    EXPECT_EQ(readWithIconv(file(QStringLiteral("n_01007.txt"))),
+              QStringLiteral("\"1\",\"7\",\"東 1\",\"1\",\"8\",\"3\"\r\n"));
     EXPECT_TRUE(server.log().contains(QStringLiteral("TYPE A")));
     EXPECT_EQ(window->Text1->text(), QStringLiteral("アップロード終了しました！"));
     EXPECT_FALSE(stamp().isEmpty());
@@ -169,10 +175,11 @@ TEST_F(UploadTest, FailuresAreShownAndRecordNoUpload)
         if (c.badFolder) setUpload(QStringLiteral("SiteFolder"), QStringLiteral("/public_html/nowhere"));
         if (c.missingLocal) {
             // The local file disappears between writing and sending.
-            MduFtpVer::SetTransfer([](const ftp::Account& a, const QString& local, const QString& folder, const QString& name) {
-                QFile::remove(local);
-                return ftp::putFileKeepingEventsRunning(a, local, folder, name);
-            });
+            MduFtpVer::SetTransfer(
+                [](const ftp::Account& a, const QString& local, const QString& folder, const QString& name) {
+                    QFile::remove(local);
+                    return ftp::putFileKeepingEventsRunning(a, local, folder, name);
+                });
         }
         ui::script::reset();
         ui::script::answerText(kPassword);  // typed once when asked
@@ -184,7 +191,7 @@ TEST_F(UploadTest, FailuresAreShownAndRecordNoUpload)
         ASSERT_EQ(prompts.size(), 1u);
         EXPECT_TRUE(prompts[0].startsWith(QString::fromUtf8(c.message))) << prompts[0].toStdString();
         EXPECT_GT(prompts[0].size(), QString::fromUtf8(c.message).size());  // the code follows
-        ASSERT_EQ(ui::script::shown().size(), 2u);  // the password was asked for first
+        ASSERT_EQ(ui::script::shown().size(), 2u);                          // the password was asked for first
         EXPECT_EQ(ui::script::shown()[0].kind, ui::Shown::Kind::Input);
         EXPECT_TRUE(stamp().isEmpty());
         EXPECT_FALSE(window->lblDate->isVisible());
@@ -236,11 +243,12 @@ TEST_F(UploadTest, AllAppraisersOfAMunicipalityGoInAscendingOrderAndOneFailureKe
              site(7, QStringLiteral("東区"), QStringLiteral("東"), 4, 0, {{QStringLiteral("担当鑑定士№"), 12.0}})});
     open(40, 2, {{7, QStringLiteral("東区"), 12, QStringLiteral("評価 一郎"), QStringLiteral("一般評価員")}});
     EXPECT_EQ(window->UploadMode, 2);
-    ZkGlobal::WriteIniString(QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞ日付"), QStringLiteral("日付"), app::Folder() + QStringLiteral("/ZkKelst.ini"),
-                             QStringLiteral("2026/01/05 9:30:00"));
+    ZkGlobal::WriteIniString(QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞ日付"), QStringLiteral("日付"),
+                             app::Folder() + QStringLiteral("/ZkKelst.ini"), QStringLiteral("2026/01/05 9:30:00"));
     tickAll();
     window->Upload_Start(0);
-    EXPECT_EQ(server.stored(), (QStringList{"/public_html/ZkVmap/data/4000700003.txt", "/public_html/ZkVmap/data/4000712345.txt"}));
+    EXPECT_EQ(server.stored(),
+              (QStringList{"/public_html/ZkVmap/data/4000700003.txt", "/public_html/ZkVmap/data/4000712345.txt"}));
     for (const char* name : {"4000700003.txt", "4000700012.txt", "4000712345.txt"})
         EXPECT_TRUE(QFileInfo::exists(file(QString::fromUtf8(name)))) << name;
     EXPECT_EQ(readWithIconv(file(QStringLiteral("4000700012.txt"))).count(QStringLiteral("\r\n")), 2);
@@ -255,8 +263,9 @@ TEST_F(UploadTest, AllAppraisersOfAMunicipalityGoInAscendingOrderAndOneFailureKe
     pointAt(good);
     ui::script::reset();
     window->Upload_Start(0);
-    EXPECT_EQ(good.stored(), (QStringList{"/public_html/ZkVmap/data/4000700003.txt", "/public_html/ZkVmap/data/4000700012.txt",
-                                          "/public_html/ZkVmap/data/4000712345.txt"}));
+    EXPECT_EQ(good.stored(),
+              (QStringList{"/public_html/ZkVmap/data/4000700003.txt", "/public_html/ZkVmap/data/4000700012.txt",
+                           "/public_html/ZkVmap/data/4000712345.txt"}));
     EXPECT_NE(stamp(), QStringLiteral("2026/01/05 9:30:00"));
 }
 
@@ -290,15 +299,17 @@ TEST_F(UploadTest, OneAppraiserCodeAndItsPairFile)
     window->CSCmdBtn1_Click(6);
     window->vaSpread1->SetText(1, 2, vb::Variant(QStringLiteral("1")));
     window->Upload_Start(0);
-    EXPECT_EQ(ui::script::prompts(),
-              std::vector<QString>{QStringLiteral("市区町村 5 には評価員コード 99 の標準宅地調書が存在しませんでした。")});
+    EXPECT_EQ(
+        ui::script::prompts(),
+        std::vector<QString>{QStringLiteral("市区町村 5 には評価員コード 99 の標準宅地調書が存在しませんでした。")});
     EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("1300500099.txt"))));
     EXPECT_EQ(server.stored().size(), 2);
 }
 
 TEST_F(UploadTest, OpensWithTheDataFilesPrefectureAndMunicipalities)
 {
-    writeTitle(13, QStringLiteral("東京都 "), 3, {{7, QStringLiteral("中央区")}, {0, QString()}, {8, QStringLiteral("港区")}});
+    writeTitle(13, QStringLiteral("東京都 "), 3,
+               {{7, QStringLiteral("中央区")}, {0, QString()}, {8, QStringLiteral("港区")}});
     const Kl_Upload::Setup setup = Kl_Upload::DataFileSetup();
     EXPECT_EQ(setup.prefectureCode, 13);
     EXPECT_EQ(setup.prefectureName, QStringLiteral("東京都"));
@@ -318,8 +329,8 @@ TEST_F(UploadTest, PictureAt1366x768)
     const QString dir = qEnvironmentVariable("KELST_SCREENSHOTS");
     if (dir.isEmpty()) GTEST_SKIP() << "KELST_SCREENSHOTS is not set";
     QDir().mkpath(dir);
-    ZkGlobal::WriteIniString(QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞ日付"), QStringLiteral("日付"), app::Folder() + QStringLiteral("/ZkKelst.ini"),
-                             QStringLiteral("2026/12/14 9:30:00"));
+    ZkGlobal::WriteIniString(QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞ日付"), QStringLiteral("日付"),
+                             app::Folder() + QStringLiteral("/ZkKelst.ini"), QStringLiteral("2026/12/14 9:30:00"));
     open(40, 2,
          {{7, QStringLiteral("東区"), 12, QStringLiteral("評価 一郎"), QStringLiteral("市区町村幹事")},
           {7, QStringLiteral("東区"), 3, QStringLiteral("評価 二郎"), QStringLiteral("一般評価員")}});
@@ -345,7 +356,8 @@ TEST_F(UploadTest, APasswordGoesUnprotectedOnlyWhenTheUserSaysSo)
     setUpload(QStringLiteral("Tls"), QString());
     window->Upload_Start(0);
     ASSERT_FALSE(ui::script::prompts().empty());
-    EXPECT_TRUE(ui::script::prompts().back().startsWith(QStringLiteral("アップロード先は暗号化（TLS）での接続に対応していないため、送信しませんでした。")))
+    EXPECT_TRUE(ui::script::prompts().back().startsWith(
+        QStringLiteral("アップロード先は暗号化（TLS）での接続に対応していないため、送信しませんでした。")))
         << everythingShown().toStdString();
     EXPECT_TRUE(server.stored().isEmpty());
     EXPECT_FALSE(server.log().contains(QStringLiteral("PASS"))) << server.log().toStdString();
@@ -361,7 +373,8 @@ TEST_F(UploadTest, APasswordGoesUnprotectedOnlyWhenTheUserSaysSo)
     EXPECT_EQ(asked[0].buttons & 7, ui::vbYesNo);
     EXPECT_EQ(asked[0].buttons & ui::vbDefaultButton2, ui::vbDefaultButton2);
     EXPECT_EQ(asked[0].answer, ui::vbNo);
-    EXPECT_EQ(ui::script::prompts().back(), QStringLiteral("暗号化（TLS）で接続できないため、アップロードを中止しました。"));
+    EXPECT_EQ(ui::script::prompts().back(),
+              QStringLiteral("暗号化（TLS）で接続できないため、アップロードを中止しました。"));
     EXPECT_FALSE(server.log().contains(QStringLiteral("PASS"))) << server.log().toStdString();
     EXPECT_TRUE(server.stored().isEmpty());
 
@@ -370,10 +383,12 @@ TEST_F(UploadTest, APasswordGoesUnprotectedOnlyWhenTheUserSaysSo)
     ui::script::answer(ui::vbYes);
     window->Upload_Start(0);
     int questions = 0;
-    for (const QString& p : ui::script::prompts()) questions += p.contains(QStringLiteral("暗号化せずに送信しますか")) ? 1 : 0;
+    for (const QString& p : ui::script::prompts())
+        questions += p.contains(QStringLiteral("暗号化せずに送信しますか")) ? 1 : 0;
     EXPECT_EQ(questions, 1);
     EXPECT_TRUE(server.log().contains(QStringLiteral("PASS"))) << server.log().toStdString();
-    EXPECT_TRUE(server.stored().contains(QStringLiteral("/public_html/ZkVmap/data/01007.txt"))) << server.stored().join(u',').toStdString();
+    EXPECT_TRUE(server.stored().contains(QStringLiteral("/public_html/ZkVmap/data/01007.txt")))
+        << server.stored().join(u',').toStdString();
     EXPECT_EQ(window->Text1->text(), QStringLiteral("アップロード終了しました！"));
 }
 

@@ -12,10 +12,10 @@
 #include "shell/kl_main.h"
 #include "webmap/upload_transfer.h"
 
-#include <QPushButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 
 namespace upload_boxes_test {
 
@@ -29,9 +29,10 @@ protected:
         WebMapTest::SetUp();
         writeUseClasses({{2, QStringLiteral("住宅地")}});
         const QString ini = app::Folder() + QStringLiteral("/ZkSystem.ini");
-        for (const auto& [key, value] : {std::pair{"Host", "127.0.0.1"}, std::pair{"Port", "21"}, std::pair{"User", "zkvmap"},
-                                          std::pair{"Tls", "off"}, std::pair{"SiteFolder", "/public_html/ZkVmap/data"},
-                                          std::pair{"PairFolder", "/public_html/ZkVmap/n_data"}})
+        for (const auto& [key, value] :
+             {std::pair{"Host", "127.0.0.1"}, std::pair{"Port", "21"}, std::pair{"User", "zkvmap"},
+              std::pair{"Tls", "off"}, std::pair{"SiteFolder", "/public_html/ZkVmap/data"},
+              std::pair{"PairFolder", "/public_html/ZkVmap/n_data"}})
             ZkGlobal::WriteIniString(QStringLiteral("Upload"), QString::fromUtf8(key), ini, QString::fromUtf8(value));
         secrets::useMemoryStore();
         secrets::write(QStringLiteral("upload/zkvmap@127.0.0.1"), QStringLiteral("Qz8rT4wYp2L"));
@@ -79,7 +80,8 @@ TEST_F(UploadBoxesTest, TheTransferCodeStandsApartFromTheSentence)
     };
     const Case cases[] = {
         {"TLS refused", ftp::PutResult::Failure::Connect, true, 64,
-         QStringLiteral("アップロード先は暗号化（TLS）での接続に対応していないため、送信しませんでした。\r\n\r\n（エラーコード：64）")},
+         QStringLiteral(
+             "アップロード先は暗号化（TLS）での接続に対応していないため、送信しませんでした。\r\n\r\n（エラーコード：64）")},
         {"no connection", ftp::PutResult::Failure::Connect, false, 7,
          QStringLiteral("FTPサーバへ接続できませんでした。\r\n\r\n（エラーコード：7）")},
         {"folder", ftp::PutResult::Failure::Folder, false, 9,

@@ -48,12 +48,8 @@ TEST(BuildLocationText, EightCasesAndTheirEdges)
 TEST(WebMapQuoting, AQuoteBeforeTheSeparatorOrALineEndBecomesFullWidthAndOtherTextKeepsItsBytes)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"A\"B", "\"A\"B\""},
-        {"\"株\"", "\"\"株\"\""},
-        {"A\",B", "\"A＂,B\""},
-        {"A\"\r\nB", "\"A＂\r\nB\""},
-        {"A\"\nB", "\"A＂\nB\""},
-        {"\",\",", "\"＂,＂,\""},
+        {"A\"B", "\"A\"B\""},         {"\"株\"", "\"\"株\"\""}, {"A\",B", "\"A＂,B\""},
+        {"A\"\r\nB", "\"A＂\r\nB\""}, {"A\"\nB", "\"A＂\nB\""}, {"\",\",", "\"＂,＂,\""},
     };
     for (const auto& [value, written] : cases)
         EXPECT_EQ(webmap::Quoted(QString::fromUtf8(value)), QString::fromUtf8(written)) << value;
@@ -171,7 +167,8 @@ TEST_F(WebMapRecordTest, MemoPartFromTheMemoRowKeepsItsLineBreaks)
 
 TEST_F(WebMapRecordTest, UseClassCodeIsTheLargestMatchingRowAndZeroWithoutMatch)
 {
-    writeUseClasses({{2, QStringLiteral("住宅地")}, {4, QString()}, {5, QStringLiteral("住宅地")}, {9, QStringLiteral("工業地")}});
+    writeUseClasses(
+        {{2, QStringLiteral("住宅地")}, {4, QString()}, {5, QStringLiteral("住宅地")}, {9, QStringLiteral("工業地")}});
     const webmap::UseClassCodes classes(kl_mst::NumberMasterPath(2));
     EXPECT_EQ(classes.CodeOf(QStringLiteral("住宅地")), 5);
     EXPECT_EQ(classes.CodeOf(QStringLiteral("工業地")), 9);

@@ -60,8 +60,8 @@ protected:
         double block = 0;
         QString blockName{};
     };
-    void writeTitle(double prefecture, const QString& prefectureName, double appraiser, const std::vector<TitleLine>& lines,
-                    const std::vector<QString>& blocks = {})
+    void writeTitle(double prefecture, const QString& prefectureName, double appraiser,
+                    const std::vector<TitleLine>& lines, const std::vector<QString>& blocks = {})
     {
         const QString p = titleFile();
         jet::DatabasePtr slot;
@@ -177,7 +177,8 @@ protected:
             return QString();
         }
         QProcess p;
-        p.start(iconv, {QStringLiteral("-f"), QStringLiteral("CP932"), QStringLiteral("-t"), QStringLiteral("UTF-8"), path});
+        p.start(iconv,
+                {QStringLiteral("-f"), QStringLiteral("CP932"), QStringLiteral("-t"), QStringLiteral("UTF-8"), path});
         if (!p.waitForFinished(30000) || p.exitCode() != 0) {
             ADD_FAILURE() << "iconv failed on " << path.toStdString() << ": " << p.readAllStandardError().toStdString();
             return QString();

@@ -105,7 +105,8 @@ bool rawNumber(MdbHandle* mdb, MdbColumn* col, char* out, size_t size)
         long long v;
         std::memcpy(&v, p, 8);
         const bool negative = v < 0;
-        const unsigned long long a = negative ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+        const unsigned long long a =
+            negative ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
         std::snprintf(out, size, "%s%llu.%04llu", negative ? "-" : "", a / 10000, a % 10000);
         return true;
     }
@@ -126,7 +127,8 @@ void dumpTable(MdbHandle* mdb, MdbCatalogEntry* entry, size_t bindSize)
         const guint32 tdefPage = static_cast<guint32>(entry->table_pg);
         gint32 page = 0;
         for (unsigned long guard = 0; guard < 1000000; ++guard) {
-            page = mdb_map_find_next(mdb, table->usage_map, static_cast<unsigned int>(table->map_sz), static_cast<guint32>(page));
+            page = mdb_map_find_next(mdb, table->usage_map, static_cast<unsigned int>(table->map_sz),
+                                     static_cast<guint32>(page));
             if (page <= 0) break;
             if (mdb_read_alt_pg(mdb, static_cast<unsigned long>(page)) <= 0 || mdb->alt_pg_buf[0] != 0x01 ||
                 static_cast<guint32>(mdb_get_int32(mdb->alt_pg_buf, 4)) != tdefPage)
@@ -230,7 +232,8 @@ int main(int argc, char** argv)
     // any table was not read.
     bool anyTable = false;
     for (unsigned int i = 0; i < mdb->num_catalog; ++i)
-        if (static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i))->object_type == MDB_TABLE) anyTable = true;
+        if (static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i))->object_type == MDB_TABLE)
+            anyTable = true;
     if (!anyTable) fail("catalog", argv[2]);
 
     std::fputs("K\tjetread\t1\n", g_out);

@@ -15,8 +15,7 @@ int main(int argc, char** argv)
         return 2;
     }
     int built = 0;
-    const QString problem =
-        kihon_sets::Build(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), &built);
+    const QString problem = kihon_sets::Build(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), &built);
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "kihon_build: %s\n", problem.toLocal8Bit().constData());
         return 1;

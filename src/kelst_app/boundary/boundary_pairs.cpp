@@ -1,5 +1,6 @@
 #include "boundary/boundary_pairs.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/paths.h"
@@ -12,7 +13,6 @@
 #include "platform/text/cp932.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "common/data_file_folder.h"
 
 namespace boundary {
 
@@ -65,14 +65,16 @@ void PrepareBoundaryFile(const QString& path)
     if (current) return;
     kelst::AddMarkField(path);
     auto db = jet::OpenDatabase(path);
-    db->Execute(QStringLiteral("UPDATE %1 SET F_VAR = ?").arg(schema::kMarkerTable), {vb::Variant(stamps::ProgramSchemaStamp())});
+    db->Execute(QStringLiteral("UPDATE %1 SET F_VAR = ?").arg(schema::kMarkerTable),
+                {vb::Variant(stamps::ProgramSchemaStamp())});
 }
 
 std::vector<PairRecord> LoadPairs(jet::Database& db, double prefectureCode, double municipality)
 {
     std::vector<PairRecord> pairs;
-    auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE 県コード = ? AND 市町村№A = ? ORDER BY 行番号").arg(schema::kMainTable),
-                               jet::dbOpenSnapshot, {vb::Variant(prefectureCode), vb::Variant(municipality)});
+    auto rs = db.OpenRecordset(
+        QStringLiteral("SELECT * FROM %1 WHERE 県コード = ? AND 市町村№A = ? ORDER BY 行番号").arg(schema::kMainTable),
+        jet::dbOpenSnapshot, {vb::Variant(prefectureCode), vb::Variant(municipality)});
     auto number = [&](const char16_t* f) { return vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QString::fromUtf16(f)))); };
     auto text = [&](const char16_t* f) { return DAV_EVI::NullToEmpty(rs->Value(QString::fromUtf16(f))).toText(); };
     auto raw = [&](const char16_t* f) { return rs->Value(QString::fromUtf16(f)); };
@@ -188,14 +190,8 @@ bool IsBlankListKey(const QString& key)
     return number && TextToDouble(key) == 0;
 }
 
-QString VariantToText(const vb::Variant& v)
-{
-    return v.isNull() || v.isEmpty() ? QString() : v.toText();
-}
+QString VariantToText(const vb::Variant& v) { return v.isNull() || v.isEmpty() ? QString() : v.toText(); }
 
-std::int32_t WholePrice(double value)
-{
-    return vb::CLng(vb::Variant(value));
-}
+std::int32_t WholePrice(double value) { return vb::CLng(vb::Variant(value)); }
 
 }  // namespace boundary

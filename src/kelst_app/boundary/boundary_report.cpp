@@ -2,6 +2,7 @@
 
 #include "boundary/boundary_pairs.h"
 #include "boundary/boundary_sites.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
 #include "common/form_utilities.h"
@@ -15,7 +16,6 @@
 #include "print/PRINT_V7.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
-#include "common/data_file_folder.h"
 
 #include <optional>
 
@@ -65,13 +65,14 @@ QString zoningText(const SiteDetails& s, bool& ringed)
     ringed = false;
     const QString area = vb::RTrim(s.district);
     QString zoning = s.zoning;
-    const QString ratios = PRINT_V7::FormatPairBlankZero(vb::Variant(), vb::Variant(), vb::Variant(),
-                                                         vb::Variant(s.coverage), vb::Variant(s.floorArea), vb::Variant());
+    const QString ratios = PRINT_V7::FormatPairBlankZero(
+        vb::Variant(), vb::Variant(), vb::Variant(), vb::Variant(s.coverage), vb::Variant(s.floorArea), vb::Variant());
     if (area == u"市街化区域" || area == u"市街化調整区域" || area == u"都市計画区域外") {
         QString a = area;
         return PRINT_V7::NormalizeAreaText(a, zoning) + ratios;
     }
-    if (area == u"未線引都市計画区域" || area == u"未線引き区域" || area == u"非線引都市計画区域" || area == u"非線引き区域") {
+    if (area == u"未線引都市計画区域" || area == u"未線引き区域" || area == u"非線引都市計画区域" ||
+        area == u"非線引き区域") {
         ringed = true;
         const QString z = vb::RTrim(zoning);
         return QStringLiteral("都") + (z == u"指定無" || z == u"無指定" || z.isEmpty() ? QString() : zoning) + ratios;
@@ -129,8 +130,12 @@ private:
             if (job_.markedOnly) sql += QStringLiteral(" AND 印 = 1");
             sql += QStringLiteral(" ORDER BY 市町村№A, 行番号");
             auto rs = db.OpenRecordset(sql, jet::dbOpenSnapshot, {vb::Variant(number)});
-            auto text = [&](const char16_t* f) { return DAV_EVI::NullToEmpty(rs->Value(QString::fromUtf16(f))).toText(); };
-            auto num = [&](const char16_t* f) { return vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QString::fromUtf16(f)))); };
+            auto text = [&](const char16_t* f) {
+                return DAV_EVI::NullToEmpty(rs->Value(QString::fromUtf16(f))).toText();
+            };
+            auto num = [&](const char16_t* f) {
+                return vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QString::fromUtf16(f))));
+            };
             for (; !rs->IsEOF(); rs->MoveNext())
                 pairs.push_back({num(u"市町村№A"), text(u"市町村A"), text(u"標準宅地番号A"), num(u"標準宅地番号1A"),
                                  num(u"標準宅地番号2A"), num(u"市町村№B"), text(u"市町村B"), text(u"標準宅地番号B"),
@@ -157,11 +162,11 @@ private:
             return SeekSite(*sites, number, name, site, n1, n2);
         };
         for (const PlannedPage& page : PlanPages(static_cast<int>(pairs.size()), job_.layout)) {
-            auto form = MduPrint_V7::LoadPageForm(page.layout == 1 ? QStringLiteral("kl_Ken_03_01") : QStringLiteral("kl_Ken_03_02"),
-                                                  kind_);
+            auto form = MduPrint_V7::LoadPageForm(
+                page.layout == 1 ? QStringLiteral("kl_Ken_03_01") : QStringLiteral("kl_Ken_03_02"), kind_);
             if (!form) return false;
-            MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper_, QStringLiteral("横"), 500, 500, 0, true, kind_,
-                                   zoom_);
+            MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper_, QStringLiteral("横"), 500, 500, 0, true,
+                                   kind_, zoom_);
             if (job_.numbering != Numbering::None) set(*form, QStringLiteral("頁"), QString::number(++page_));
             if (page.layout == 1) {
                 set(*form, QStringLiteral("タイトル"), QStringLiteral("市町村境界付近の価格調整一覧表"));
@@ -234,7 +239,8 @@ private:
             item(QStringLiteral("率") + side, rate);
             // The dash of a missing price stands in the middle of the rate's box.
             if (rate == u"---")
-                if (report::Item* it = form.item(prefix + QStringLiteral("率") + side)) it->box.align = report::Align::Center;
+                if (report::Item* it = form.item(prefix + QStringLiteral("率") + side))
+                    it->box.align = report::Align::Center;
         };
         const QString textA = siteText(p.siteA, p.site1A, p.site2A);
         if (textA != above1_.siteA || job_.repeatSame || row == 1) {
@@ -293,20 +299,24 @@ private:
         };
         auto side = [&](bool a, const Pair& p, const std::optional<SiteDetails>& s) {
             const int shift = a ? 0 : 1;
-            const int xs[][2] = {{2000, 16500}, {5650, 19000}, {7300, 20700}, {8700, 22100}, {10400, 23750}, {12900, 26250}};
+            const int xs[][2] = {{2000, 16500}, {5650, 19000},  {7300, 20700},
+                                 {8700, 22100}, {10400, 23750}, {12900, 26250}};
             // The site-number columns end at the rules at 44 mm and 181 mm.
             if (a) siteNumber(xs[0][0], 4300, p.siteA, p.site1A, p.site2A);
             else siteNumber(xs[0][1], 18000, p.siteB, p.site1B, p.site2B);
             if (!s) return;
             const QString letter = a ? QStringLiteral("A") : QStringLiteral("B");
             set(form, prefix + QStringLiteral("用途区分") + letter,
-                job_.useClassOption == 1 ? QString() : job_.useClassOption == 2 ? s->taxUseClass : s->useClass);
+                job_.useClassOption == 1   ? QString()
+                : job_.useClassOption == 2 ? s->taxUseClass
+                                           : s->useClass);
             const bool longShape = DAV_EVI::GetTrimmedByteLength(s->shape) > 10;
             // A site without an area prints nothing there, not a lone unit.
             const QString area = formatted(s->area, u"###,###,##0.00");
             if (!area.isEmpty()) draw(xs[1][shift], longShape ? -300 : -200, 1500, 3, area + QStringLiteral("㎡"));
             draw(xs[1][shift], longShape ? 100 : 200, 1500, 1, s->shape);
-            draw(xs[2][shift], -200, 1300, 1, s->roadWidth != 0 ? formatted(s->roadWidth, u"##.#") + QStringLiteral("ｍ") : QString());
+            draw(xs[2][shift], -200, 1300, 1,
+                 s->roadWidth != 0 ? formatted(s->roadWidth, u"##.#") + QStringLiteral("ｍ") : QString());
             draw(xs[2][shift], 200, 1300, 1, s->roadKind);
             draw(xs[3][shift], -200, 1600, 1, s->currentUse);
             if (!vb::RTrim(s->station).isEmpty()) {
@@ -324,7 +334,9 @@ private:
             if (ringed) draw(xs[5][shift], -200, 2400, 1, QStringLiteral("○"));
             const QString fire = vb::RTrim(s->fire);
             draw(xs[5][shift], 200, 2900, 1,
-                 fire == u"防火地域" ? QStringLiteral("防火") : fire == u"準防火地域" ? QStringLiteral("準防") : QString());
+                 fire == u"防火地域"     ? QStringLiteral("防火")
+                 : fire == u"準防火地域" ? QStringLiteral("準防")
+                                         : QString());
         };
         const QString textA = siteText(p.siteA, p.site1A, p.site2A);
         if (textA != above2_.siteA || job_.repeatSame || row == 1)

@@ -26,9 +26,9 @@ struct BoundaryPrint {
     std::vector<ReportMunicipality> municipalities;  // the dialog's list, in its order
     Layout layout = Layout::Both;
     Numbering numbering = Numbering::PerMunicipality;
-    int useClassOption = 0;       // 0 用途区分, 1 none, 2 課税用途区分 (予備文字)
-    bool repeatSame = true;       // a side that repeats the row above prints again
-    bool markedOnly = false;      // only the pairs whose 印 is 1
+    int useClassOption = 0;   // 0 用途区分, 1 none, 2 課税用途区分 (予備文字)
+    bool repeatSame = true;   // a side that repeats the row above prints again
+    bool markedOnly = false;  // only the pairs whose 印 is 1
     std::function<void(int done)> progress;
 };
 

@@ -1,12 +1,12 @@
 #include "boundary/boundary_sites.h"
 
+#include "common/data_file_folder.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "platform/vb/conversion.h"
 #include "prefecture/prefecture_build.h"
-#include "common/data_file_folder.h"
 
 namespace boundary {
 
@@ -54,8 +54,10 @@ std::optional<SiteDetails> FindSite(jet::Database& prefecture, double municipali
 {
     auto rs = prefecture.OpenRecordset(
         QStringLiteral("SELECT * FROM %1 WHERE 市区町村№ = ? AND 標準宅地番号 = ? AND 標準宅地番号1 = ? AND "
-                       "標準宅地番号2 = ?").arg(schema::kMainTable),
-        jet::dbOpenSnapshot, {vb::Variant(municipality), vb::Variant(site), vb::Variant(number1), vb::Variant(number2)});
+                       "標準宅地番号2 = ?")
+            .arg(schema::kMainTable),
+        jet::dbOpenSnapshot,
+        {vb::Variant(municipality), vb::Variant(site), vb::Variant(number1), vb::Variant(number2)});
     if (rs->IsEOF()) return std::nullopt;
     return read(*rs);
 }

@@ -27,7 +27,7 @@ struct SiteDetails {
     QString appraiser;     // 担当鑑定士
     QString station;       // 最寄駅
     double stationMetres = 0;
-    QString busStop;       // 最寄バス停
+    QString busStop;  // 最寄バス停
     double busStopMetres = 0;
     QString district;      // 区域
     QString zoning;        // 用途地域

@@ -10,6 +10,7 @@
 #include "boundary/boundary_sites.h"
 #include "boundary/kl_ken_03_fd.h"
 #include "boundary/kl_prn_Ken_03.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
@@ -22,6 +23,10 @@
 #include "grid/ClaSpread.h"
 #include "grid/FrmSort.h"
 #include "grid/title_sort.h"
+#include "kit/command_bars.h"
+#include "kit/hosted_window.h"
+#include "kit/kelst_shell_utilities.h"
+#include "kit/work_windows.h"
 #include "masters/code_lists.h"
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
@@ -29,11 +34,6 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "prefecture/prefecture_build.h"
-#include "kit/kelst_shell_utilities.h"
-#include "common/data_file_folder.h"
-#include "kit/command_bars.h"
-#include "kit/hosted_window.h"
-#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -237,9 +237,8 @@ void kl_Ken_03::BuildHeadPanel(QVBoxLayout* layout)
     LblShi->setMinimumHeight(28);
     headLayout->addWidget(LblShi, 1, 0, 1, 6);
     layout->addWidget(head);
-    connect(ImNumber1_0, &QLineEdit::textChanged, this, [this] {
-        ImText1_0->setText(LookupMunicipalityName(vb::Val(ImNumber1_0->text())));
-    });
+    connect(ImNumber1_0, &QLineEdit::textChanged, this,
+            [this] { ImText1_0->setText(LookupMunicipalityName(vb::Val(ImNumber1_0->text()))); });
     connect(ImNumber1_0, &QLineEdit::returnPressed, this, [this] { CSCmdBtn1_0->setFocus(); });
 }
 
@@ -248,7 +247,9 @@ void kl_Ken_03::BuildHeadPanel(QVBoxLayout* layout)
 void kl_Ken_03::BuildPanes(QVBoxLayout* layout)
 {
     PanelMsg = new QLabel(
-        QStringLiteral("【県全体集計ファイル参照】　　「市町村名」を入力し、「市町村呼出」ボタンをクリックしてください。"), this);
+        QStringLiteral(
+            "【県全体集計ファイル参照】　　「市町村名」を入力し、「市町村呼出」ボタンをクリックしてください。"),
+        this);
     PanelMsg->setObjectName(QStringLiteral("PanelMsg"));
     PanelMsg->setAlignment(Qt::AlignCenter);
     PanelMsg->setFrameShape(QFrame::Panel);
@@ -315,7 +316,8 @@ void kl_Ken_03::ConnectGrid()
     connect(vaSpread1, &grid::SpreadGrid::Change, this, [this](int col, int row) {
         if (!filling_) CellChanged(col, row);
     });
-    connect(vaSpread1, &grid::SpreadGrid::ButtonClicked, this, [this](int col, int row, int) { buttonClicked(col, row); });
+    connect(vaSpread1, &grid::SpreadGrid::ButtonClicked, this,
+            [this](int col, int row, int) { buttonClicked(col, row); });
     kelst::TurnTickOnClick(vaSpread1, 3, [this](int row) { markTurned(row); });
     connect(vaSpread1, &grid::SpreadGrid::LeaveCell, this,
             [this](int col, int row, int newCol, int newRow, bool&) { leaveCell(col, row, newCol, newRow); });
@@ -356,10 +358,7 @@ void kl_Ken_03::Open()
     window->Disp();
 }
 
-QString kl_Ken_03::dataFileFolder() const
-{
-    return kelst::CurrentDataFileFolder();
-}
+QString kl_Ken_03::dataFileFolder() const { return kelst::CurrentDataFileFolder(); }
 
 void kl_Ken_03::Disp()
 {
@@ -380,8 +379,10 @@ void kl_Ken_03::Disp()
     LblFileName->setText(boundary::PrefectureFilePath(BoundaryPrefectureName));
     show();
     CSCmdBtn1_0->setFocus();
-    if (ui::MsgBox(QStringLiteral("県全体集計ファイルを作成しますか？\r\n前回作成後から変更がない場合、作成する必要はありません。"),
-                   ui::vbYesNo | ui::vbQuestion) == ui::vbYes)
+    if (ui::MsgBox(
+            QStringLiteral(
+                "県全体集計ファイルを作成しますか？\r\n前回作成後から変更がない場合、作成する必要はありません。"),
+            ui::vbYesNo | ui::vbQuestion) == ui::vbYes)
         kelst::BuildPrefectureDatabase([this](const QString& text) {
             SBar->showMessage(text);
             SBar->repaint();
@@ -536,7 +537,8 @@ void kl_Ken_03::blockCommand(const QString& id)
         return;
     }
     if (id == u"ID_クリア") {
-        if (ui::MsgBox(QStringLiteral("指定した範囲の内容をクリアしても良いですか？"), ui::vbOKCancel) != ui::vbOK) return;
+        if (ui::MsgBox(QStringLiteral("指定した範囲の内容をクリアしても良いですか？"), ui::vbOKCancel) != ui::vbOK)
+            return;
         filling_ = true;
         g.SetBlockMode(true);
         g.SetCol(c1);
@@ -579,7 +581,8 @@ void kl_Ken_03::HandleToolbarCommand(const QString& id)
         closing_ = true;
         close();
     } else if (id == u"ID_保存しないで終了") {
-        if (ui::MsgBox(QStringLiteral("保存しないで終了しても良いですか？"), ui::vbYesNo | ui::vbQuestion) != ui::vbYes) return;
+        if (ui::MsgBox(QStringLiteral("保存しないで終了しても良いですか？"), ui::vbYesNo | ui::vbQuestion) != ui::vbYes)
+            return;
         closing_ = true;
         close();
     } else if (id == u"ID_全On" || id == u"ID_全Off") {
@@ -624,7 +627,7 @@ bool kl_Ken_03::eventFilter(QObject* watched, QEvent* event)
     // The window's own first focus is no entry (it comes before the window is shown,
     // or with its activation).
     const bool entered = watched == ImNumber1_0 && (!displayed_ ? (focusEntry_.enteredByUser(watched, event), false)
-                                                                 : focusEntry_.enteredByUser(watched, event));
+                                                                : focusEntry_.enteredByUser(watched, event));
     if (event->type() == QEvent::FocusIn) {
         if (watched == ImNumber1_0) {
             if (!entered) return QWidget::eventFilter(watched, event);

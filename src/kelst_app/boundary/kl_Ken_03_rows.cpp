@@ -10,6 +10,7 @@
 #include "boundary/boundary_sites.h"
 #include "boundary/kl_ken_03_fd.h"
 #include "boundary/kl_prn_Ken_03.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
@@ -22,17 +23,16 @@
 #include "grid/ClaSpread.h"
 #include "grid/FrmSort.h"
 #include "grid/title_sort.h"
-#include "masters/pick_list_placement.h"
+#include "kit/hosted_window.h"
+#include "kit/kelst_shell_utilities.h"
 #include "masters/code_lists.h"
 #include "masters/master_files.h"
+#include "masters/pick_list_placement.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/text/cp932.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "prefecture/prefecture_build.h"
-#include "kit/kelst_shell_utilities.h"
-#include "common/data_file_folder.h"
-#include "kit/hosted_window.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -154,7 +154,8 @@ bool kl_Ken_03::fillMunicipalityList(QListWidget* list)
     pickItemWidth_ = 5;
     QStringList items;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY コード").arg(schema::kMainTable), jet::dbOpenSnapshot);
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY コード").arg(schema::kMainTable),
+                                   jet::dbOpenSnapshot);
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const QString name = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目1"))).toText();
             if (vb::Trim(name).isEmpty()) continue;
@@ -184,20 +185,27 @@ bool kl_Ken_03::fillSiteNumberList(QListWidget* list, int kind, const QString& k
     QString field;
     if (kind == 2) {
         field = QStringLiteral("標準宅地番号");
-        sql = QStringLiteral("SELECT 市区町村№, 標準宅地番号, 所在地番 FROM %1 WHERE 市区町村№ = ? AND 標準宅地番号 <> '' "
-                             "GROUP BY 市区町村№, 標準宅地番号, 所在地番 ORDER BY 市区町村№, 標準宅地番号").arg(schema::kMainTable);
+        sql = QStringLiteral(
+                  "SELECT 市区町村№, 標準宅地番号, 所在地番 FROM %1 WHERE 市区町村№ = ? AND 標準宅地番号 <> '' "
+                  "GROUP BY 市区町村№, 標準宅地番号, 所在地番 ORDER BY 市区町村№, 標準宅地番号")
+                  .arg(schema::kMainTable);
     } else if (kind == 3) {
         field = QStringLiteral("標準宅地番号１");
-        sql = QStringLiteral("SELECT 市区町村№, 標準宅地番号, 標準宅地番号１, 所在地番 FROM %1 WHERE 市区町村№ = ? AND "
-                             "標準宅地番号 = ? AND 標準宅地番号１ <> 0 GROUP BY 市区町村№, 標準宅地番号, 標準宅地番号１, 所在地番 "
-                             "ORDER BY 市区町村№, 標準宅地番号, 標準宅地番号１").arg(schema::kMainTable);
+        sql = QStringLiteral(
+                  "SELECT 市区町村№, 標準宅地番号, 標準宅地番号１, 所在地番 FROM %1 WHERE 市区町村№ = ? AND "
+                  "標準宅地番号 = ? AND 標準宅地番号１ <> 0 GROUP BY 市区町村№, 標準宅地番号, 標準宅地番号１, 所在地番 "
+                  "ORDER BY 市区町村№, 標準宅地番号, 標準宅地番号１")
+                  .arg(schema::kMainTable);
         params.push_back(vb::Variant(t));
     } else if (kind == 4) {
         field = QStringLiteral("標準宅地番号２");
-        sql = QStringLiteral("SELECT 市区町村№, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, 所在地番 FROM %1 WHERE "
-                             "市区町村№ = ? AND 標準宅地番号 = ? AND 標準宅地番号１ = ? AND 標準宅地番号２ <> 0 GROUP BY 市区町村№, "
-                             "標準宅地番号, 標準宅地番号１, 標準宅地番号２, 所在地番 ORDER BY 市区町村№, 標準宅地番号, "
-                             "標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable);
+        sql =
+            QStringLiteral(
+                "SELECT 市区町村№, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, 所在地番 FROM %1 WHERE "
+                "市区町村№ = ? AND 標準宅地番号 = ? AND 標準宅地番号１ = ? AND 標準宅地番号２ <> 0 GROUP BY 市区町村№, "
+                "標準宅地番号, 標準宅地番号１, 標準宅地番号２, 所在地番 ORDER BY 市区町村№, 標準宅地番号, "
+                "標準宅地番号１, 標準宅地番号２")
+                .arg(schema::kMainTable);
         params.push_back(vb::Variant(t));
         params.push_back(vb::Variant(n));
     } else {
@@ -210,7 +218,8 @@ bool kl_Ken_03::fillSiteNumberList(QListWidget* list, int kind, const QString& k
         std::vector<std::pair<QString, QString>> rows;
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const vb::Variant v = DAV_EVI::NullToEmpty(rs->Value(field));
-            const QString value = kind == 2 ? v.toText() : vb::Format(vb::Variant(vb::CDbl(DAV_EVI::NullToNumber(v))), u"####0");
+            const QString value =
+                kind == 2 ? v.toText() : vb::Format(vb::Variant(vb::CDbl(DAV_EVI::NullToNumber(v))), u"####0");
             width = std::max(width, DAV_EVI::GetTrimmedByteLength(value));
             rows.emplace_back(value, DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("所在地番"))).toText());
         }
@@ -253,13 +262,15 @@ void kl_Ken_03::ApplyListPick(QListWidget* list)
         case 20:
         case 21: {
             const bool numeric = col != 7 && col != 19;
-            setCell(col, row, numeric && !vb::Trim(left).isEmpty() ? vb::Variant(vb::Val(left)) : vb::Variant(vb::Trim(left)));
+            setCell(col, row,
+                    numeric && !vb::Trim(left).isEmpty() ? vb::Variant(vb::Val(left)) : vb::Variant(vb::Trim(left)));
             const int next = col == 9 ? 11 : col == 21 ? 23 : col + 1;
             finishPick(col <= 9 ? SideA : SideB, next);
             break;
         }
         case 17:
-            setCell(17, row, vb::Trim(item.left(5)).isEmpty() ? vb::Variant(QString()) : vb::Variant(vb::Val(item.left(5))));
+            setCell(17, row,
+                    vb::Trim(item.left(5)).isEmpty() ? vb::Variant(QString()) : vb::Variant(vb::Val(item.left(5))));
             setCell(18, row, vb::Variant(vb::Trim(item.mid(pickItemWidth_ + 3))));
             finishPick(SideB, 19);
             break;

@@ -10,6 +10,7 @@
 #include "boundary/boundary_sites.h"
 #include "boundary/kl_ken_03_fd.h"
 #include "boundary/kl_prn_Ken_03.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
@@ -21,6 +22,9 @@
 #include "grid/ClaSpread.h"
 #include "grid/FrmSort.h"
 #include "grid/title_sort.h"
+#include "kit/hosted_window.h"
+#include "kit/kelst_shell_utilities.h"
+#include "kit/work_windows.h"
 #include "masters/code_lists.h"
 #include "masters/master_files.h"
 #include "platform/grid/spread_grid.h"
@@ -28,10 +32,6 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "prefecture/prefecture_build.h"
-#include "kit/kelst_shell_utilities.h"
-#include "common/data_file_folder.h"
-#include "kit/hosted_window.h"
-#include "kit/work_windows.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -216,8 +216,9 @@ void kl_Ken_03::FetchSiteDetails(int row, Side side)
         vaSpread1->SetText(base, row, vb::Variant(site->location));
         vaSpread1->SetText(base + 1, row, nonZero(site->current));
         vaSpread1->SetText(base + 2, row, nonZero(site->previous));
-        setRateCell(base + 3, row,
-                    boundary::FormatChangeRate(boundary::WholePrice(site->current), boundary::WholePrice(site->previous)));
+        setRateCell(
+            base + 3, row,
+            boundary::FormatChangeRate(boundary::WholePrice(site->current), boundary::WholePrice(site->previous)));
         vaSpread1->SetText(detail, row, vb::Variant(site->useClass));
         vaSpread1->SetText(detail + 1, row, vb::Variant(site->taxUseClass));
         vaSpread1->SetText(detail + 2, row, nonZero(site->area));

@@ -1,8 +1,7 @@
 #include "boundary/kl_ken_03_fd.h"
 
 #include "common/app_folder.h"
-#include "data/table_names.h"
-#include "kit/command_bars.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/file_dialogs.h"
@@ -13,13 +12,14 @@
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
+#include "kit/command_bars.h"
 #include "neighbour/list_grids.h"
 #include "neighbour/side_tables.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "common/data_file_folder.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,15 +35,9 @@
 
 namespace {
 
-QString appIni()
-{
-    return kelst::SettingsFilePath(app::Folder());
-}
+QString appIni() { return kelst::SettingsFilePath(app::Folder()); }
 
-QString folderOfDataFile()
-{
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder());
-}
+QString folderOfDataFile() { return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()); }
 
 }  // namespace
 
@@ -72,8 +66,10 @@ kl_ken_03_fd::kl_ken_03_fd(QWidget* parent) : QDialog(parent), kit_(this, 2, app
     left->addLayout(ticks);
     vaSpread1 = new grid::SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
-    const kelst::TickListColumn columns[] = {{u"印", 3, grid::kTypeCheck},       {u"ｺｰﾄﾞ", 5, grid::kTypeNumber},
-                                             {u"市区町村", 12, grid::kTypeEdit}, {u"コード", 5, grid::kTypeNumber},
+    const kelst::TickListColumn columns[] = {{u"印", 3, grid::kTypeCheck},
+                                             {u"ｺｰﾄﾞ", 5, grid::kTypeNumber},
+                                             {u"市区町村", 12, grid::kTypeEdit},
+                                             {u"コード", 5, grid::kTypeNumber},
                                              {u"分科会", 10, grid::kTypeEdit}};
     kelst::SetupTickList(vaSpread1, columns, true);  // the tick follows the window's own click rule
     vaSpread1->setMinimumSize(400, 320);
@@ -159,10 +155,7 @@ void kl_ken_03_fd::load_kl_01()
     }
 }
 
-QString kl_ken_03_fd::cell(int col, int row) const
-{
-    return neighbour::CellText(*vaSpread1, col, row);
-}
+QString kl_ken_03_fd::cell(int col, int row) const { return neighbour::CellText(*vaSpread1, col, row); }
 
 void kl_ken_03_fd::status(const QString& text)
 {
@@ -189,10 +182,7 @@ void kl_ken_03_fd::CSCmdBtn1_Click(int index)
     }
 }
 
-bool kl_ken_03_fd::retry(const vb::Error& e)
-{
-    return MduFileOperation::AskContinueAfterError(e.number());
-}
+bool kl_ken_03_fd::retry(const vb::Error& e) { return MduFileOperation::AskContinueAfterError(e.number()); }
 
 void kl_ken_03_fd::COPY_START()
 {
@@ -207,9 +197,7 @@ void kl_ken_03_fd::COPY_START()
         CSCmdBtn1_Click(6);
         return;
     }
-    if (ui::MsgBox(MduFileOperation::CopyToFolderQuestion(place),
-                   ui::vbOKCancel | ui::vbQuestion) != ui::vbOK)
-        return;
+    if (ui::MsgBox(MduFileOperation::CopyToFolderQuestion(place), ui::vbOKCancel | ui::vbQuestion) != ui::vbOK) return;
     const QString database = folderOfDataFile() + kelst::kBoundaryPairsName;
     for (int r = 1; r <= vaSpread1->MaxRows(); ++r) {
         if (cell(1, r) != u"1") continue;
@@ -256,14 +244,16 @@ bool kl_ken_03_fd::kl_ken_03_copy(double number, const QString& name)
             if (!text.alteredRows.empty()) {
                 QStringList rows;
                 for (std::int32_t row : text.alteredRows) rows << QString::number(row);
-                ui::MsgBox(name + QStringLiteral("の") + rows.join(QStringLiteral("、")) +
-                               QStringLiteral("件目の文字に含まれる「\"」を全角に置き換え、改行を取り除いて書き出しました。"),
-                           ui::vbInformation);
+                ui::MsgBox(
+                    name + QStringLiteral("の") + rows.join(QStringLiteral("、")) +
+                        QStringLiteral("件目の文字に含まれる「\"」を全角に置き換え、改行を取り除いて書き出しました。"),
+                    ui::vbInformation);
             }
             const QString destination = ZkGlobal::AddTrailingBackslash(FD_Path->text()) + fileName;
             // The old file at the destination stays until the new one is there in full.
             if (spaceShort(FD_Path->text(), work)) {
-                ui::MsgBox(QStringLiteral("ディスクの容量が足りません！別のディスクに複写して下さい。"), ui::vbExclamation);
+                ui::MsgBox(QStringLiteral("ディスクの容量が足りません！別のディスクに複写して下さい。"),
+                           ui::vbExclamation);
                 return true;
             }
             if (ZkGlobal::CopyFile(work, destination) == 0)
@@ -297,7 +287,8 @@ void kl_ken_03_fd::rest_start()
         const double number = vb::Val(cell(2, r));
         const QString name = cell(3, r);
         const QString file = ZkGlobal::AddTrailingBackslash(place) + boundary::ExchangeFileName(number);
-        if (!ZkGlobal::FileExists(file)) ui::MsgBox(name + QStringLiteral("のデータがフロッピーに有りません！"), ui::vbExclamation);
+        if (!ZkGlobal::FileExists(file))
+            ui::MsgBox(name + QStringLiteral("のデータがフロッピーに有りません！"), ui::vbExclamation);
         else kl_ken_03_rest(number, name);
         vaSpread1->SetText(1, r, vb::Variant(QStringLiteral("0")));
     }
@@ -335,8 +326,8 @@ void kl_ken_03_fd::kl_ken_03_rest(double number, const QString& name)
             auto db = jet::OpenDatabase(database);
             CSMeter1->setRange(0, static_cast<int>(parsed.records.size()));
             dbscope::Transaction transaction(*db);
-            db->Execute(QStringLiteral("DELETE FROM %1 WHERE 市町村№A = ?").arg(schema::kMainTable), {vb::Variant(number)},
-                        jet::dbFailOnError);
+            db->Execute(QStringLiteral("DELETE FROM %1 WHERE 市町村№A = ?").arg(schema::kMainTable),
+                        {vb::Variant(number)}, jet::dbFailOnError);
             auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
             std::int32_t added = 0;
             for (const boundary::PairRecord& p : parsed.records) {

@@ -1,6 +1,7 @@
 #include "boundary/kl_prn_Ken_03.h"
 
 #include "boundary/boundary_report.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/grid_helpers.h"
@@ -14,9 +15,8 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "print/print_job_state.h"
 #include "print/PrinterOpt.h"
-#include "common/data_file_folder.h"
+#include "print/print_job_state.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -96,7 +96,8 @@ void kl_prn_Ken_03::BuildPrintChoices(QHBoxLayout* body)
 {
     auto* right = new QVBoxLayout;
     auto* printRow = new QHBoxLayout;
-    for (const auto& [index, caption] : {std::pair{0, u"印刷開始"}, std::pair{1, u"プレビュー"}, std::pair{4, u"PDF出力"}}) {
+    for (const auto& [index, caption] :
+         {std::pair{0, u"印刷開始"}, std::pair{1, u"プレビュー"}, std::pair{4, u"PDF出力"}}) {
         CSCmdBtn1[index] = new QPushButton(QString::fromUtf16(caption), this);
         CSCmdBtn1[index]->setMinimumHeight(40);
         printRow->addWidget(CSCmdBtn1[index]);
@@ -117,7 +118,8 @@ void kl_prn_Ken_03::BuildPrintChoices(QHBoxLayout* body)
     };
     frame(QStringLiteral("出力様式"), {{0, u"両方印刷"}, {1, u"様式1のみ"}, {2, u"様式2のみ"}}, Opt);
     frame(QStringLiteral("ページ数の印字方法"), {{5, u"市町村毎"}, {4, u"全市町村通し"}, {3, u"なし"}}, Opt);
-    frame(QStringLiteral("用途区分の印刷"), {{0, u"印刷する"}, {2, u"課税用途区分で印刷する"}, {1, u"印刷しない"}}, Option5);
+    frame(QStringLiteral("用途区分の印刷"), {{0, u"印刷する"}, {2, u"課税用途区分で印刷する"}, {1, u"印刷しない"}},
+          Option5);
     ChkOnaji = new QCheckBox(QStringLiteral("上と同じﾃﾞｰﾀの場合、空白にしない。"), this);
     ChkOnaji->setObjectName(QStringLiteral("ChkOnaji"));
     ChkOnaji->setChecked(true);
@@ -134,10 +136,7 @@ void kl_prn_Ken_03::Open(int nPrnSelect, std::int32_t lnShiCd)
     dialog.Disp(nPrnSelect, lnShiCd);
 }
 
-QString kl_prn_Ken_03::iniPath() const
-{
-    return kelst::SettingsFilePath(kelst::CurrentDataFileFolder());
-}
+QString kl_prn_Ken_03::iniPath() const { return kelst::SettingsFilePath(kelst::CurrentDataFileFolder()); }
 
 void kl_prn_Ken_03::Disp(int nPrnSelect, std::int32_t lnShiCd)
 {
@@ -167,7 +166,8 @@ void kl_prn_Ken_03::LoadMunicipalityList()
     vaSpread1->SetMaxRows(0);
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(QStringLiteral("SELECT 市町村№A, 市町村A FROM %1 WHERE 市町村№A <> 0 "
-                                                  "GROUP BY 市町村№A, 市町村A ORDER BY 市町村№A, 市町村A").arg(schema::kMainTable),
+                                                  "GROUP BY 市町村№A, 市町村A ORDER BY 市町村№A, 市町村A")
+                                       .arg(schema::kMainTable),
                                    jet::dbOpenSnapshot);
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const int r = vaSpread1->MaxRows() + 1;

@@ -12,18 +12,13 @@ namespace boundary {
 
 namespace {
 
-double number(const vb::Variant& v)
-{
-    return vb::CDbl(DAV_EVI::NullToNumber(v));
-}
+double number(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
 
-QString text(const vb::Variant& v)
-{
-    return DAV_EVI::NullToEmpty(v).toText();
-}
+QString text(const vb::Variant& v) { return DAV_EVI::NullToEmpty(v).toText(); }
 
 // Index of each value in a record line; true for the texts.
-constexpr bool kIsText[14] = {false, true, false, false, true, true, false, false, false, true, true, false, false, true};
+constexpr bool kIsText[14] = {false, true,  false, false, true,  true,  false,
+                              false, false, true,  true,  false, false, true};
 
 // Splits one line into its values: a value that begins with a double quote runs to
 // the next double quote (commas inside stay), any other to the next comma.
@@ -159,9 +154,10 @@ ParsedExchange ParseExchangeText(const QByteArray& bytes, double municipality)
 std::vector<PairRecord> ExportedPairs(jet::Database& db, double municipality, const QString& name)
 {
     std::vector<PairRecord> pairs;
-    auto rs = db.OpenRecordset(
-        QStringLiteral("SELECT * FROM %1 WHERE 市町村№A = ? AND 市町村A = ? ORDER BY 県コード, 行番号").arg(schema::kMainTable),
-        jet::dbOpenSnapshot, {vb::Variant(municipality), vb::Variant(name)});
+    auto rs =
+        db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE 市町村№A = ? AND 市町村A = ? ORDER BY 県コード, 行番号")
+                             .arg(schema::kMainTable),
+                         jet::dbOpenSnapshot, {vb::Variant(municipality), vb::Variant(name)});
     for (; !rs->IsEOF(); rs->MoveNext()) {
         auto v = [&](const char16_t* f) { return rs->Value(QString::fromUtf16(f)); };
         PairRecord p;
@@ -184,9 +180,6 @@ std::vector<PairRecord> ExportedPairs(jet::Database& db, double municipality, co
     return pairs;
 }
 
-bool MediumIsShort(const QString& folder, const QString& file)
-{
-    return GLOBAL::IsDiskSpaceShort(folder, file) != 0;
-}
+bool MediumIsShort(const QString& folder, const QString& file) { return GLOBAL::IsDiskSpaceShort(folder, file) != 0; }
 
 }  // namespace boundary

@@ -1,20 +1,20 @@
 #include "csvio/FrmCsvExp.h"
 
+#include "common/data_file_folder.h"
 #include "common/dialog_kit.h"
-#include "common/form_utilities.h"
 #include "common/file_dialogs.h"
+#include "common/form_utilities.h"
 #include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/window_positions.h"
+#include "kit/work_windows.h"
 #include "masters/code_lists.h"
 #include "platform/controls/number_field.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "common/data_file_folder.h"
-#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,9 +30,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-
 FrmCsvExp::FrmCsvExp(QWidget* parent)
-    : csvio::CsvWindow(QStringLiteral("FrmCsvExp"), QStringLiteral("CSVデータ出力"), csvio::TemplateKind::Export, parent)
+    : csvio::CsvWindow(QStringLiteral("FrmCsvExp"), QStringLiteral("CSVデータ出力"), csvio::TemplateKind::Export,
+                       parent)
 {
     QGridLayout* body = MakeBody();
 
@@ -79,12 +79,13 @@ void FrmCsvExp::ConnectButtons()
 {
     connect(Cmd[0], &QPushButton::clicked, this, [this] { ChooseOutputFolder(); });
     connect(Cmd[4], &QPushButton::clicked, this, [this] {
-        if (ui::MsgBox(QStringLiteral("全設定内容を削除しても良いですか？"), ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2) == ui::vbYes)
+        if (ui::MsgBox(QStringLiteral("全設定内容を削除しても良いですか？"),
+                       ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2) == ui::vbYes)
             DeleteTemplateRows(0);
     });
     connect(Cmd[5], &QPushButton::clicked, this, [this] {
-        if (ui::MsgBox(QStringLiteral("選択している行の内容を削除しても良いですか？"), ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2) ==
-            ui::vbYes)
+        if (ui::MsgBox(QStringLiteral("選択している行の内容を削除しても良いですか？"),
+                       ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2) == ui::vbYes)
             DeleteTemplateRows(-1);
     });
     connect(Cmd[6], &QPushButton::clicked, this, [this] { ExportMunicipalities(); });
@@ -158,7 +159,8 @@ void FrmCsvExp::InitialiseWindow()
 
 void FrmCsvExp::SetUpGrids()
 {
-    SetUpLockedGrid(Template, {{u"F_CODE", 6, 60}, {u"出力先 項目", 25, 60}, {u"対象列番号", 8, 60}, {u"対象文字列", 20, 200}},
+    SetUpLockedGrid(Template,
+                    {{u"F_CODE", 6, 60}, {u"出力先 項目", 25, 60}, {u"対象列番号", 8, 60}, {u"対象文字列", 20, 200}},
                     0x00FF0000u);
     Template.SetCellHidden(1, -4, true);
     Template.SetCellHidden(4, -4, true);
@@ -216,7 +218,8 @@ void FrmCsvExp::AddSelectedItem()
 void FrmCsvExp::AddAllItems()
 {
     if (Spd[1]->MaxRows() > 0 &&
-        ui::MsgBox(QStringLiteral("既に設定されている項目はクリアされます。\r\nよろしいですか？"), ui::vbQuestion | ui::vbYesNo) != ui::vbYes)
+        ui::MsgBox(QStringLiteral("既に設定されている項目はクリアされます。\r\nよろしいですか？"),
+                   ui::vbQuestion | ui::vbYesNo) != ui::vbYes)
         return;
     Spd[1]->SetReDraw(false);
     Spd[1]->SetMaxRows(0);
@@ -339,7 +342,8 @@ void FrmCsvExp::ExportMunicipalities()
         if (!CheckCodePairs(true)) return;
         const QString site = kelst::MunicipalityFilePath(folder, number, kelst::SiteRecordFile);
         if (ZkGlobal::FileExists(site) != -1) {
-            ui::MsgBox(vb::Variant(number).toText() + u' ' + ImText1[1]->text() + QStringLiteral(" の標準宅地調書が存在しませんでした。"),
+            ui::MsgBox(vb::Variant(number).toText() + u' ' + ImText1[1]->text() +
+                           QStringLiteral(" の標準宅地調書が存在しませんでした。"),
                        ui::vbOKOnly);
             return;
         }

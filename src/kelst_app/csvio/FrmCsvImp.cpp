@@ -1,24 +1,25 @@
 #include "csvio/FrmCsvImp.h"
 
 #include "common/app_folder.h"
-#include "common/file_dialogs.h"
+#include "common/cls_csv_reader.h"
+#include "common/data_file_folder.h"
 #include "common/dialog_kit.h"
+#include "common/file_dialogs.h"
 #include "common/form_utilities.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/window_positions.h"
+#include "kit/work_windows.h"
 #include "map/MduMap.h"
 #include "masters/code_lists.h"
-#include "common/cls_csv_reader.h"
 #include "platform/controls/number_field.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "common/data_file_folder.h"
-#include "kit/work_windows.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -29,7 +30,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QButtonGroup>
 #include <QRadioButton>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -43,7 +43,8 @@ constexpr std::uint32_t kButtonFace = grid::kColorButtonFace;
 }  // namespace
 
 FrmCsvImp::FrmCsvImp(QWidget* parent)
-    : csvio::CsvWindow(QStringLiteral("FrmCsvImp"), QStringLiteral("CSVデータ取込"), csvio::TemplateKind::Import, parent)
+    : csvio::CsvWindow(QStringLiteral("FrmCsvImp"), QStringLiteral("CSVデータ取込"), csvio::TemplateKind::Import,
+                       parent)
 {
     QGridLayout* body = MakeBody();
     body->setHorizontalSpacing(6);
@@ -101,12 +102,13 @@ void FrmCsvImp::ConnectButtons()
     });
     connect(Cmd[6], &QPushButton::clicked, this, [this] { RunImport(); });
     connect(Cmd[4], &QPushButton::clicked, this, [this] {
-        if (ui::MsgBox(QStringLiteral("全設定内容をクリアしても良いですか？"), ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2) == ui::vbYes)
+        if (ui::MsgBox(QStringLiteral("全設定内容をクリアしても良いですか？"),
+                       ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2) == ui::vbYes)
             ClearAssignments(0);
     });
     connect(Cmd[5], &QPushButton::clicked, this, [this] {
-        if (ui::MsgBox(QStringLiteral("選択している行の内容をクリアしても良いですか？"), ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2) ==
-            ui::vbYes)
+        if (ui::MsgBox(QStringLiteral("選択している行の内容をクリアしても良いですか？"),
+                       ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2) == ui::vbYes)
             ClearAssignments(-1);
     });
 }
@@ -181,7 +183,9 @@ void FrmCsvImp::InitializeWindow()
 
 void FrmCsvImp::SetUpGrids()
 {
-    SetUpLockedGrid(Mapping, {{u"F_CODE", 6, 60}, {u"取込先 項目", 25, 60}, {u"対象列番号", 8, 60}, {u"対象文字列", 20, 200}}, 0x00800000u);
+    SetUpLockedGrid(Mapping,
+                    {{u"F_CODE", 6, 60}, {u"取込先 項目", 25, 60}, {u"対象列番号", 8, 60}, {u"対象文字列", 20, 200}},
+                    0x00800000u);
     Mapping.SetCellHidden(1, -4, true);
     SetUpLockedGrid(Preview, {{u"取込元列番号", 8, 60}, {u"取込元 文字列", 41, 200}}, 0x00FF0000u);
 }
@@ -232,7 +236,10 @@ void FrmCsvImp::ApplyMunicipalityOption()
 
 void FrmCsvImp::ApplyAppraiserOption()
 {
-    const int chosen = Opt_Hyokain[0]->isChecked() ? 0 : Opt_Hyokain[1]->isChecked() ? 1 : Opt_Hyokain[2]->isChecked() ? 2 : -1;
+    const int chosen = Opt_Hyokain[0]->isChecked()   ? 0
+                       : Opt_Hyokain[1]->isChecked() ? 1
+                       : Opt_Hyokain[2]->isChecked() ? 2
+                                                     : -1;
     if (chosen < 0) return;
     PaintItem(10, 2, chosen == 2 ? kButtonFace : kWhite);
     PaintItem(11, 2, chosen == 0 ? kWhite : kButtonFace);
@@ -301,7 +308,8 @@ void FrmCsvImp::ApplyTemplate(const std::vector<csvio::TemplateLine>& lines)
         }
         if (v > previewRows || previewRows == 0) continue;
         QString sample = GridText(Spd[1], 2, static_cast<int>(vb::roundHalfEven(v)));
-        if ((k == 104 || k == 105) && vb::IsNumeric(vb::Variant(sample))) sample = MduMap::MillisecondsToDegrees(sample);
+        if ((k == 104 || k == 105) && vb::IsNumeric(vb::Variant(sample)))
+            sample = MduMap::MillisecondsToDegrees(sample);
         Mapping.SetCellValue(4, k, vb::Variant(sample));
     }
 }
@@ -310,7 +318,8 @@ void FrmCsvImp::ApplyTemplate(const std::vector<csvio::TemplateLine>& lines)
 
 void FrmCsvImp::ChooseSourceFile()
 {
-    QString start = vb::Trim(imTxt[0]->text()).isEmpty() ? ZkGlobal::AddTrailingBackslash(app::Folder()) : imTxt[0]->text();
+    QString start =
+        vb::Trim(imTxt[0]->text()).isEmpty() ? ZkGlobal::AddTrailingBackslash(app::Folder()) : imTxt[0]->text();
     QString title = QStringLiteral("CSVファイルを指定して下さい。");
     const QString path = DAV_EVI::ShowOpenFileDialog(
         this, QStringLiteral("TXTﾌｧｲﾙ(*.CSV;*.txt)|*.CSV;*.txt|すべてのﾌｧｲﾙ(*.*)|*.*"), start, title);
@@ -358,10 +367,7 @@ bool FrmCsvImp::CheckRequiredItems()
     return true;
 }
 
-double FrmCsvImp::MunicipalityCode(double typed) const
-{
-    return typed == 0 ? 0 : csvio::MunicipalityNumberOf(typed);
-}
+double FrmCsvImp::MunicipalityCode(double typed) const { return typed == 0 ? 0 : csvio::MunicipalityNumberOf(typed); }
 
 csvio::ImportChoices FrmCsvImp::Choices()
 {
@@ -369,7 +375,10 @@ csvio::ImportChoices FrmCsvImp::Choices()
     c.municipalityFromCsv = !Opt[0]->isChecked();
     c.typedMunicipality = ImNumber1[1]->Value();
     c.prefectureCode = ImNumber1[0]->Value();
-    c.appraiserOption = Opt_Hyokain[0]->isChecked() ? 0 : Opt_Hyokain[1]->isChecked() ? 1 : Opt_Hyokain[2]->isChecked() ? 2 : -1;
+    c.appraiserOption = Opt_Hyokain[0]->isChecked()   ? 0
+                        : Opt_Hyokain[1]->isChecked() ? 1
+                        : Opt_Hyokain[2]->isChecked() ? 2
+                                                      : -1;
     for (int item = 1; item <= csvio::kImportItemCount && item <= Spd[0]->MaxRows(); ++item)
         c.columns[static_cast<std::size_t>(item)] = csvio::SourceIndexOf(GridText(Spd[0], 3, item));
     c.columns[2] = -1;  // the name always comes from the municipality master
@@ -379,7 +388,8 @@ csvio::ImportChoices FrmCsvImp::Choices()
 void FrmCsvImp::RunImport()
 {
     auto refuse = [](const QString& text, int icon) { ui::MsgBox(text, icon | ui::vbOKOnly); };
-    if (!TitleDatabaseExists()) return refuse(QStringLiteral("表題入力にて、初期設定を先に行ってください！"), ui::vbExclamation);
+    if (!TitleDatabaseExists())
+        return refuse(QStringLiteral("表題入力にて、初期設定を先に行ってください！"), ui::vbExclamation);
     const QString path = imTxt[0]->text();
     if (vb::Trim(path).isEmpty() || ZkGlobal::FileExists(path) != -1)
         return refuse(QStringLiteral("CSVファイルを指定して下さい。"), ui::vbInformation);
@@ -398,14 +408,16 @@ void FrmCsvImp::RunImport()
         const QString column = vb::Trim(GridText(Spd[0], 3, r));
         const double v = vb::Val(column);
         if (v > 0 && v > fieldCount)
-            outOfRange << QStringLiteral("「") + vb::Trim(GridText(Spd[0], 2, r)) + QStringLiteral("」の対象列番号 ") + column;
+            outOfRange << QStringLiteral("「") + vb::Trim(GridText(Spd[0], 2, r)) + QStringLiteral("」の対象列番号 ") +
+                              column;
     }
     if (!outOfRange.isEmpty())
         return refuse(QStringLiteral("範囲外の[対象列番号]が指定されている行があります。\r\n\r\n") +
-                          QStringLiteral("取込元ファイルの列数：") + QString::number(fieldCount) + QStringLiteral("\r\n") +
-                          outOfRange.join(QStringLiteral("\r\n")),
+                          QStringLiteral("取込元ファイルの列数：") + QString::number(fieldCount) +
+                          QStringLiteral("\r\n") + outOfRange.join(QStringLiteral("\r\n")),
                       ui::vbExclamation);
-    if (ui::MsgBox(QStringLiteral("CSV取込を行います。よろしいですか？"), ui::vbQuestion | ui::vbYesNo) != ui::vbYes) return;
+    if (ui::MsgBox(QStringLiteral("CSV取込を行います。よろしいですか？"), ui::vbQuestion | ui::vbYesNo) != ui::vbYes)
+        return;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const kelst::RuntimeState& st = kelst::State();
@@ -413,8 +425,7 @@ void FrmCsvImp::RunImport()
     std::set<double> unnamed;
     QString notes;
     try {
-        csvio::CsvImporter importer(Choices(), kelst::CurrentDataFileFolder(), st.CurrentDataFileNumber,
-                                    st.CodeFolder);
+        csvio::CsvImporter importer(Choices(), kelst::CurrentDataFileFolder(), st.CurrentDataFileNumber, st.CodeFolder);
         n = csvio::ImportCsvFile(path, Chk[0]->isChecked(), fieldCount, importer);
         unnamed = importer.UnnamedMunicipalities();
         notes = csvio::ImportNotesText(importer);
@@ -432,18 +443,21 @@ void FrmCsvImp::RunImport()
     if (!unnamed.empty()) {
         QStringList codes;
         for (double c : unnamed) codes << vb::Variant(c).toText();
-        ui::MsgBox(QStringLiteral("市区町村マスタに名称のない市区町村コードがありました（") + codes.join(QStringLiteral("、")) +
+        ui::MsgBox(QStringLiteral("市区町村マスタに名称のない市区町村コードがありました（") +
+                       codes.join(QStringLiteral("、")) +
                        QStringLiteral("）。\r\nこれらの標準宅地は市区町村名を空欄として取り込みました。"),
                    ui::vbExclamation);
     }
     if (!notes.isEmpty()) ui::MsgBox(notes, ui::vbExclamation);
-    ui::MsgBox(QStringLiteral("CSV取込が完了しました。(") + QString::number(n) + QStringLiteral("件)"), ui::vbInformation);
+    ui::MsgBox(QStringLiteral("CSV取込が完了しました。(") + QString::number(n) + QStringLiteral("件)"),
+               ui::vbInformation);
 }
 
 void FrmCsvImp::ClosingSaved()
 {
-    WriteSetting(QStringLiteral("HyokainFlg"),
-                 QString::number(Opt_Hyokain[1]->isChecked() ? 1 : Opt_Hyokain[2]->isChecked() ? 2 : 0));
+    WriteSetting(QStringLiteral("HyokainFlg"), QString::number(Opt_Hyokain[1]->isChecked()   ? 1
+                                                               : Opt_Hyokain[2]->isChecked() ? 2
+                                                                                             : 0));
     Mapping.EndObject();
     Preview.EndObject();
 }

@@ -164,9 +164,15 @@ QString generalNumber(double v)
 
 }  // namespace
 
-QString ExportItemCaption(int item) { return inCatalogue(item) ? QString::fromUtf16(kItems[item - 1].caption) : QString(); }
+QString ExportItemCaption(int item)
+{
+    return inCatalogue(item) ? QString::fromUtf16(kItems[item - 1].caption) : QString();
+}
 
-QString GetItemFieldName(int item) { return inCatalogue(item) ? QString::fromUtf16(kItems[item - 1].field) : QString(); }
+QString GetItemFieldName(int item)
+{
+    return inCatalogue(item) ? QString::fromUtf16(kItems[item - 1].field) : QString();
+}
 
 ExportSource ExportItemSource(int item) { return inCatalogue(item) ? kItems[item - 1].source : ExportSource::Main; }
 
@@ -271,7 +277,8 @@ public:
         const QByteArray bytes = text::toCp932(block_);
         block_.resize(0);  // keeps its memory for the next block
         lineStart_ = 0;
-        if (file_.write(bytes) != bytes.size()) throw vb::Error(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません。"));
+        if (file_.write(bytes) != bytes.size())
+            throw vb::Error(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません。"));
     }
 
 private:
@@ -289,7 +296,8 @@ jet::DatabasePtr openOrThrow(const QString& path)
 {
     jet::DatabasePtr db;
     if (DAV_EVI::OpenDatabase(db, path) != -1)
-        throw vb::Error(jet::err::CannotOpenFile, QStringLiteral("データベースを開けません。(") + QFileInfo(path).fileName() + u')');
+        throw vb::Error(jet::err::CannotOpenFile,
+                        QStringLiteral("データベースを開けません。(") + QFileInfo(path).fileName() + u')');
     return db;
 }
 
@@ -337,7 +345,8 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
         if (ZkGlobal::FileExists(memoPath) == -1) memoDb.slot() = openOrThrow(memoPath);
         // Only the key and the exported fields are read, under their stored names; a
         // field the file lacks is reported as reading it would report it.
-        QString selected = QStringLiteral("[市区町村№], [市区町村], [標準宅地番号], [標準宅地番号１], [標準宅地番号２]");
+        QString selected =
+            QStringLiteral("[市区町村№], [市区町村], [標準宅地番号], [標準宅地番号１], [標準宅地番号２]");
         {
             auto table = siteDb->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
             int at = 5;
@@ -347,7 +356,8 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
                 if (source == ExportSource::Sub || source == ExportSource::Memo) continue;
                 const int stored = table->FieldIndex(c.field);
                 if (stored < 0)
-                    throw vb::Error(jet::err::ItemNotFound, QStringLiteral("このコレクションには項目 '") + c.field + QStringLiteral("' がありません。"));
+                    throw vb::Error(jet::err::ItemNotFound, QStringLiteral("このコレクションには項目 '") + c.field +
+                                                                QStringLiteral("' がありません。"));
                 selected += QStringLiteral(", [") + table->FieldAt(stored).Name + u']';
                 c.at = at++;
             }
@@ -356,7 +366,8 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
         auto sites = siteDb->OpenRecordset(
             QStringLiteral("SELECT ") + selected +
                 QStringLiteral(" FROM %1 WHERE 市区町村№ = ? AND 市区町村 = ? "
-                               "ORDER BY 市区町村№, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable),
+                               "ORDER BY 市区町村№, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２")
+                    .arg(schema::kMainTable),
             jet::dbOpenSnapshot, {vb::Variant(number), vb::Variant(name)});
         // The sub rows and memo prices of the municipality's sites, each file read once.
         auto sub = siteDb->OpenRecordset(schema::kSubTable, jet::dbOpenTable);
@@ -371,7 +382,8 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
             jet::Recordset* from = source == ExportSource::Sub ? sub.get() : memo.get();
             const int stored = from ? from->FieldIndex(c.field) : -1;
             if (from && stored < 0)
-                throw vb::Error(jet::err::ItemNotFound, QStringLiteral("このコレクションには項目 '") + c.field + QStringLiteral("' がありません。"));
+                throw vb::Error(jet::err::ItemNotFound, QStringLiteral("このコレクションには項目 '") + c.field +
+                                                            QStringLiteral("' がありません。"));
             if (!from) continue;
             QStringList& fields = source == ExportSource::Sub ? subFields : memoFields;
             c.at = int(fields.size());
@@ -409,7 +421,8 @@ ExportOutcome ExportMunicipalities(const ExportChoices& choices, const QString& 
                         continue;
                     }
                     if (c.field.isEmpty())
-                        throw vb::Error(jet::err::ItemNotFound, QStringLiteral("このコレクションには項目がありません。"));
+                        throw vb::Error(jet::err::ItemNotFound,
+                                        QStringLiteral("このコレクションには項目がありません。"));
                     vb::Variant stored;
                     switch (ExportItemSource(c.item)) {
                     case ExportSource::Sub:

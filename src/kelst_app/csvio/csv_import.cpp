@@ -316,7 +316,9 @@ QString CsvImporter::AppraiserName(double code)
 {
     auto found = appraiserNames_.find(code);
     if (found == appraiserNames_.end())
-        found = appraiserNames_.emplace(code, vb::Trim(kl_mst::LookupCodeName(appraiserMaster_, code, QStringLiteral("IDX2")))).first;
+        found = appraiserNames_
+                    .emplace(code, vb::Trim(kl_mst::LookupCodeName(appraiserMaster_, code, QStringLiteral("IDX2"))))
+                    .first;
     return found->second;
 }
 
@@ -394,7 +396,8 @@ std::vector<vb::Variant> keyValues(const kelst::SiteKey& key)
 jet::Recordset& CsvImporter::SiteTable(Files& f, double number, bool sub)
 {
     if (!f.siteDb) {
-        f.siteDb = openForRun(folder_, dataFileNumber_, number, kelst::SiteRecordFile, &kelst::CreateSiteRecordDatabase, f.made);
+        f.siteDb = openForRun(folder_, dataFileNumber_, number, kelst::SiteRecordFile, &kelst::CreateSiteRecordDatabase,
+                              f.made);
         f.main = openTable(*f.siteDb, schema::kMainTable);
         f.sub = openTable(*f.siteDb, schema::kSubTable);
     }
@@ -404,7 +407,8 @@ jet::Recordset& CsvImporter::SiteTable(Files& f, double number, bool sub)
 jet::Recordset& CsvImporter::MemoTable(Files& f, double number)
 {
     if (!f.memoDb) {
-        f.memoDb = openForRun(folder_, dataFileNumber_, number, kelst::MemoPriceFile, &kelst::CreateMemoPriceDatabase, f.made);
+        f.memoDb =
+            openForRun(folder_, dataFileNumber_, number, kelst::MemoPriceFile, &kelst::CreateMemoPriceDatabase, f.made);
         f.memo = openTable(*f.memoDb, schema::kMainTable);
     }
     return *f.memo;
@@ -417,7 +421,9 @@ void CsvImporter::ReadTitle()
     titleFound_ = ZkGlobal::FileExists(path) == -1;
     if (!titleFound_) return;
     dbscope::ScopedDatabase db;
-    if (!db.Open(path)) throw vb::Error(jet::err::CannotOpenFile, QStringLiteral("データベースを開けません。(%1)").arg(kelst::kTitleFileName));
+    if (!db.Open(path))
+        throw vb::Error(jet::err::CannotOpenFile,
+                        QStringLiteral("データベースを開けません。(%1)").arg(kelst::kTitleFileName));
     auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
     rs->SetIndex(QStringLiteral("IDX1"));
     rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
@@ -444,9 +450,10 @@ void CsvImporter::CheckRecord(const QStringList& fields, qint64 line) const
 
 QString RecordRefused::Text() const
 {
-    return QStringLiteral("CSVファイルの%1行目の市区町村番号「%2」は取り込めません。\r\n"
-                          "市区町村番号は0～999の整数で指定してください。\r\n\r\n"
-                          "取込は行いませんでした。")
+    return QStringLiteral(
+               "CSVファイルの%1行目の市区町村番号「%2」は取り込めません。\r\n"
+               "市区町村番号は0～999の整数で指定してください。\r\n\r\n"
+               "取込は行いませんでした。")
         .arg(line_)
         .arg(value_);
 }
@@ -481,10 +488,8 @@ void CsvImporter::ImportSiteRecord(const QStringList& fields)
             const bool differs = storedNumber(rs, fieldOf(low)) != 0 || storedNumber(rs, fieldOf(high)) != 0;
             write(kind, vb::Variant(differs ? QStringLiteral("高低差") : QStringLiteral("等高")));
             const QString a = Field(fields, kind);
-            if (Assigned(kind) && (a == QStringLiteral("高") || a == QStringLiteral("低")))
-                write(diff, vb::Variant(a));
-            else if (Assigned(diff))
-                writeText(diff);
+            if (Assigned(kind) && (a == QStringLiteral("高") || a == QStringLiteral("低"))) write(diff, vb::Variant(a));
+            else if (Assigned(diff)) writeText(diff);
         } else {
             if (Assigned(kind)) writeText(kind);
             if (Assigned(diff)) writeText(diff);
@@ -522,7 +527,8 @@ void CsvImporter::ImportSiteRecord(const QStringList& fields)
     // cell of them leaves the degrees the row gave.
     for (int item : {104, 105})
         if (Assigned(item) && !(text(item).isEmpty() && Assigned(item - 20) && !text(item - 20).isEmpty()))
-            write(item, vb::Variant(vb::CDbl(vb::Variant(MduMap::MillisecondsToDegrees(vb::CStr(vb::Variant(number(item))))))));
+            write(item, vb::Variant(
+                            vb::CDbl(vb::Variant(MduMap::MillisecondsToDegrees(vb::CStr(vb::Variant(number(item))))))));
     f.mainAt.set(rs, kFixedFlagField, vb::Variant(std::int16_t{0}));
     rs.Update();
 
@@ -554,7 +560,8 @@ void CsvImporter::ImportMemoPrices(const QStringList& fields)
         prices[static_cast<std::size_t>(item - 86)] = number(item);
         write(item, vb::Variant(number(item)));
         if (item == 87 || item == 89) {
-            const double current = prices[static_cast<std::size_t>(item - 87)], previous = prices[static_cast<std::size_t>(item - 86)];
+            const double current = prices[static_cast<std::size_t>(item - 87)],
+                         previous = prices[static_cast<std::size_t>(item - 86)];
             if (current != 0 && previous != 0) {
                 // 率1 and 率2 are the fields of items 90 and 91.
                 const int rate = item == 87 ? 90 : 91;
@@ -579,7 +586,8 @@ void CsvImporter::ImportMemoPrices(const QStringList& fields)
 int ImportCsvFile(const QString& csvPath, bool header, int fieldCount, CsvImporter& importer)
 {
     ClsCsvReader reader;
-    if (!reader.OpenStream(csvPath)) throw vb::Error(vb::err::FileNotFound, QStringLiteral("ファイルが見つかりません。"));
+    if (!reader.OpenStream(csvPath))
+        throw vb::Error(vb::err::FileNotFound, QStringLiteral("ファイルが見つかりません。"));
     // Every record is read before the first is written: a format error anywhere
     // stops the run with nothing written.
     const std::vector<ClsCsvReader::Record> records = reader.ReadToEnd();
@@ -628,8 +636,10 @@ QString ImportNotesText(const CsvImporter& importer)
         QStringList lines;
         for (std::size_t i = 0; i < refused.size() && i < kShown; ++i)
             lines << QString::number(refused[i]) + QStringLiteral("行目");
-        if (refused.size() > kShown) lines << QStringLiteral("ほか") + QString::number(refused.size() - kShown) + QStringLiteral("行");
-        parts << QStringLiteral("市区町村番号が空欄のため、次の行は取り込みませんでした。") + crlf + lines.join(QStringLiteral("、"));
+        if (refused.size() > kShown)
+            lines << QStringLiteral("ほか") + QString::number(refused.size() - kShown) + QStringLiteral("行");
+        parts << QStringLiteral("市区町村番号が空欄のため、次の行は取り込みませんでした。") + crlf +
+                     lines.join(QStringLiteral("、"));
     }
     const std::vector<NotANumber>& bad = importer.NotNumbers();
     if (!bad.empty()) {
@@ -637,7 +647,8 @@ QString ImportNotesText(const CsvImporter& importer)
         for (std::size_t i = 0; i < bad.size() && i < kShown; ++i)
             lines << QString::number(bad[i].line) + QStringLiteral("行目　") + bad[i].item + QStringLiteral("：「") +
                          bad[i].text + QStringLiteral("」");
-        if (bad.size() > kShown) lines << QStringLiteral("ほか") + QString::number(bad.size() - kShown) + QStringLiteral("件");
+        if (bad.size() > kShown)
+            lines << QStringLiteral("ほか") + QString::number(bad.size() - kShown) + QStringLiteral("件");
         parts << QStringLiteral("次の数値項目は数値ではありませんでした。取り込んだ値を確認してください。") + crlf +
                      lines.join(crlf);
     }

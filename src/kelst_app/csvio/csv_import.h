@@ -78,7 +78,8 @@ private:
 
 class CsvImporter {
 public:
-    CsvImporter(const ImportChoices& choices, const QString& dataFileFolder, int dataFileNumber, const QString& codeFolder);
+    CsvImporter(const ImportChoices& choices, const QString& dataFileFolder, int dataFileNumber,
+                const QString& codeFolder);
     ~CsvImporter();  // a run not committed is undone
     CsvImporter(const CsvImporter&) = delete;
     CsvImporter& operator=(const CsvImporter&) = delete;

@@ -21,7 +21,8 @@ QString TemplateFolder(TemplateKind kind)
 
 QString AutoTemplateName(TemplateKind kind)
 {
-    return kind == TemplateKind::Import ? QStringLiteral("CSVデータ取込直前内容") : QStringLiteral("CSVデータ出力直前内容");
+    return kind == TemplateKind::Import ? QStringLiteral("CSVデータ取込直前内容")
+                                        : QStringLiteral("CSVデータ出力直前内容");
 }
 
 bool IsUsableTemplateName(const QString& name)
@@ -111,7 +112,8 @@ bool CopyTemplateOut(const QString& folder, const QString& name, const QString& 
 {
     if (!IsUsableTemplateName(name) || vb::Trim(destinationFolder).isEmpty()) return false;
     const QString source = TemplatePath(folder, name);
-    const QString target = fs::resolve(ZkGlobal::AddTrailingBackslash(destinationFolder) + name + QStringLiteral(".ini"));
+    const QString target =
+        fs::resolve(ZkGlobal::AddTrailingBackslash(destinationFolder) + name + QStringLiteral(".ini"));
     if (!QFileInfo(source).isFile()) return false;
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath()) return false;
     return ZkGlobal::CopyFile(source, target) == -1;

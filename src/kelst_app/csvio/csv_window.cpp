@@ -1,6 +1,7 @@
 #include "csvio/csv_window.h"
 
 #include "common/app_folder.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/form_utilities.h"
@@ -14,6 +15,7 @@
 #include "data/table_names.h"
 #include "grid/ClaSpread.h"
 #include "kit/command_bars.h"
+#include "kit/work_windows.h"
 #include "masters/code_lists.h"
 #include "masters/code_pair.h"
 #include "masters/pick_list_placement.h"
@@ -23,8 +25,6 @@
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "common/data_file_folder.h"
-#include "kit/work_windows.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -81,7 +81,8 @@ CsvWindow::CsvWindow(const QString& name, const QString& caption, TemplateKind k
         if (!fillingList_ && index >= 0 && !vb::Trim(Cbo[0]->currentText()).isEmpty()) LoadTemplate();
     });
     for (int i : {1, 2, 3, 8}) {
-        static const char16_t* captions[9] = {nullptr, u"削除", u"保存", u"設定出力", nullptr, nullptr, nullptr, nullptr, u"設定取込"};
+        static const char16_t* captions[9] = {nullptr, u"削除", u"保存", u"設定出力", nullptr,
+                                              nullptr, nullptr, nullptr, u"設定取込"};
         Cmd[i] = new QPushButton(QString::fromUtf16(captions[i]), this);
         Cmd[i]->setObjectName(QStringLiteral("Cmd_%1").arg(i));
         Cmd[i]->setAutoDefault(false);
@@ -92,7 +93,8 @@ CsvWindow::CsvWindow(const QString& name, const QString& caption, TemplateKind k
     Cmd[2]->setFont(bold);
     connect(Cmd[1], &QPushButton::clicked, this, [this] { SaveOrDeleteTemplate(1, false); });
     connect(Cmd[2], &QPushButton::clicked, this, [this] {
-        if (ui::MsgBox(QStringLiteral("設定された内容を保存します。\r\nよろしいですか？"), ui::vbQuestion | ui::vbYesNo) == ui::vbYes)
+        if (ui::MsgBox(QStringLiteral("設定された内容を保存します。\r\nよろしいですか？"),
+                       ui::vbQuestion | ui::vbYesNo) == ui::vbYes)
             SaveOrDeleteTemplate(2, false);
     });
     connect(Cmd[3], &QPushButton::clicked, this, [this] { CopyTemplateFile(3); });
@@ -108,12 +110,12 @@ CsvWindow::CsvWindow(const QString& name, const QString& caption, TemplateKind k
 
 CsvWindow::~CsvWindow() = default;
 
-QString CsvWindow::DataIniPath() const
-{
-    return kelst::SettingsFilePath(kelst::CurrentDataFileFolder());
-}
+QString CsvWindow::DataIniPath() const { return kelst::SettingsFilePath(kelst::CurrentDataFileFolder()); }
 
-QString CsvWindow::ReadSetting(const QString& key) const { return ZkGlobal::ReadIniString(objectName(), key, DataIniPath()); }
+QString CsvWindow::ReadSetting(const QString& key) const
+{
+    return ZkGlobal::ReadIniString(objectName(), key, DataIniPath());
+}
 
 void CsvWindow::WriteSetting(const QString& key, const QString& value) const
 {
@@ -212,7 +214,8 @@ void CsvWindow::RestoreCommonSettings(QLineEdit* pathField, const QString& pathK
     }
     ImNumber1[1]->SetValue(vb::Val(ReadSetting(QStringLiteral("ShiNo"))));
     SetCodeMasterPath(1);
-    ImText1[1]->setText(vb::Trim(kl_mst::LookupCodeName(codeMasterPath_, ImNumber1[1]->Value(), QStringLiteral("IDX2"))));
+    ImText1[1]->setText(
+        vb::Trim(kl_mst::LookupCodeName(codeMasterPath_, ImNumber1[1]->Value(), QStringLiteral("IDX2"))));
     // The remembered municipality is one the master may no longer hold: said now, not
     // at the run.
     if (ImNumber1[1]->Value() != 0 && ImText1[1]->text().isEmpty() && ZkGlobal::FileExists(codeMasterPath_) == -1)
@@ -260,7 +263,8 @@ QLabel* CsvWindow::StepLabel(const QString& text, QWidget* parent)
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("QLabel { background: #D4DCD3; color: #404040; border: 1px solid #808080; padding: 3px 6px; }"));
+    l->setStyleSheet(
+        QStringLiteral("QLabel { background: #D4DCD3; color: #404040; border: 1px solid #808080; padding: 3px 6px; }"));
     l->setAlignment(Qt::AlignCenter);
     return l;
 }
@@ -426,7 +430,8 @@ void CsvWindow::ImNumber1_KeyDown(int index, int keyCode)
     if (keyCode == controls::kKeyPageUp || keyCode == controls::kKeyPageDown) {
         if (pickListField_ < 0 || List1->count() == 0) return;
         const int at = List1->currentRow();
-        List1->setCurrentRow(keyCode == controls::kKeyPageUp ? std::min(at + 30, List1->count() - 1) : std::max(at - 30, 0));
+        List1->setCurrentRow(keyCode == controls::kKeyPageUp ? std::min(at + 30, List1->count() - 1)
+                                                             : std::max(at - 30, 0));
         return;
     }
     if (keyCode != controls::kKeyEnter) return;
@@ -482,10 +487,11 @@ bool CsvWindow::CheckCodePairs(bool withMunicipality)
 {
     for (int i = 0; i < 2; ++i)
         if (!TakeTypedCode(i, true)) return false;
-    if (!kl_mst::CodePairAgrees(kl_mst::CodeKind::Prefecture, MasterPathOf(0), ImNumber1[0]->Value(), ImText1[0]->text()))
+    if (!kl_mst::CodePairAgrees(kl_mst::CodeKind::Prefecture, MasterPathOf(0), ImNumber1[0]->Value(),
+                                ImText1[0]->text()))
         return false;
     return !withMunicipality || kl_mst::CodePairAgrees(kl_mst::CodeKind::Municipality, MasterPathOf(1),
-                                                        MunicipalityCode(ImNumber1[1]->Value()), ImText1[1]->text());
+                                                       MunicipalityCode(ImNumber1[1]->Value()), ImText1[1]->text());
 }
 
 void CsvWindow::List1_Click(int position)

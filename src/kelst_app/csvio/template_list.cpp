@@ -25,7 +25,8 @@ TemplateChoice ChooseTemplate(const QString& name, QString& loaded)
     if (vb::Trim(name).isEmpty()) return TemplateChoice::Nothing;
     if (loaded.isEmpty()) return TemplateChoice::Read;
     if (name == loaded) return TemplateChoice::Nothing;
-    const int answer = ui::MsgBox(QStringLiteral("現在のデータを破棄して読み込みますか？"), ui::vbQuestion | ui::vbYesNoCancel);
+    const int answer =
+        ui::MsgBox(QStringLiteral("現在のデータを破棄して読み込みますか？"), ui::vbQuestion | ui::vbYesNoCancel);
     if (answer == ui::vbCancel) return TemplateChoice::Reselect;
     if (answer == ui::vbNo) {
         // The mapping on screen now counts as the chosen template's.
@@ -72,8 +73,8 @@ QString CopyTemplateFile(QWidget* owner, int index, const QString& folder, const
     } else {
         QString start = app::Folder();
         QString title = QStringLiteral("iniファイルを指定して下さい。");
-        const QString file =
-            DAV_EVI::ShowOpenFileDialog(owner, QStringLiteral("iniﾌｧｲﾙ(*.ini)|*.ini|すべてのﾌｧｲﾙ(*.*)|*.*"), start, title);
+        const QString file = DAV_EVI::ShowOpenFileDialog(
+            owner, QStringLiteral("iniﾌｧｲﾙ(*.ini)|*.ini|すべてのﾌｧｲﾙ(*.*)|*.*"), start, title);
         if (vb::Trim(file).isEmpty()) return QString();
         name = CopyTemplateIn(folder, file);
     }

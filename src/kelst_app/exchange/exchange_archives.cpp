@@ -99,7 +99,8 @@ QString appraiserPart(const Choices& choices)
 
 QString tooLarge(const QString& archivePath, const QString& member)
 {
-    return QStringLiteral("圧縮ファイルの中の %1 が大きすぎるため、読み込みませんでした。\n%2").arg(member, archivePath);
+    return QStringLiteral("圧縮ファイルの中の %1 が大きすぎるため、読み込みませんでした。\n%2")
+        .arg(member, archivePath);
 }
 
 // Takes one member out by its base name into folder, flat; false with the reason.
@@ -183,8 +184,8 @@ bool ZipToDestination(const QString& sourceFolder, const QString& destinationFol
     const QString crlf = QStringLiteral("\r\n");
     auto missing = [&](const QString& path) {
         warn(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟ対象ﾌｧｲﾙが存在しません。") + crlf +
-             QStringLiteral("画面を閉じてﾊﾞｯｸｱｯﾌﾟする行を選択しなおしてください。") + crlf + QStringLiteral("【Path】： ") +
-             path);
+             QStringLiteral("画面を閉じてﾊﾞｯｸｱｯﾌﾟする行を選択しなおしてください。") + crlf +
+             QStringLiteral("【Path】： ") + path);
     };
     if (ZkGlobal::FolderExists(source) != -1) {
         missing(source);
@@ -202,8 +203,8 @@ bool ZipToDestination(const QString& sourceFolder, const QString& destinationFol
     view.SetStatus(QStringLiteral("ただ今、ファイルを圧縮中・・・"));
     // One member at the root: the exchange file under its own name.
     for (;;) {
-        const archive::Result r =
-            archive::writeZip(archivePath, {archive::Item{fs::resolve(text), member, false}}, DAV_EVI::ArchivePassword());
+        const archive::Result r = archive::writeZip(archivePath, {archive::Item{fs::resolve(text), member, false}},
+                                                    DAV_EVI::ArchivePassword());
         if (r.ok) break;
         view.SetStatus(QString());
         if (!askContinue(QStringLiteral("圧縮ファイルを作成できませんでした。\n") + r.report + crlf)) return false;
@@ -219,13 +220,15 @@ bool ZipToDestination(const QString& sourceFolder, const QString& destinationFol
     view.SetMeterPosition(0);
     const QString target = destination + name + QStringLiteral(".zip");
     for (int i = 1; i <= copies; ++i) {
-        view.SetStatus(QStringLiteral("%1枚中 %2 枚目を %3 にｺﾋﾟｰしています．．．").arg(copies).arg(i).arg(destination));
+        view.SetStatus(
+            QStringLiteral("%1枚中 %2 枚目を %3 にｺﾋﾟｰしています．．．").arg(copies).arg(i).arg(destination));
         if (ZkGlobal::FileExists(target) == -1) fs::moveToTrash(fs::resolve(target));
         const fs::FileError e = fs::copyFile(archivePath, target);
         if (e != fs::FileError::None) {
             view.SetStatus(QString());
-            warn(QStringLiteral("[%1]を[%2]に複写できませんでした。\n").arg(name + QStringLiteral(".zip"), destination) +
-                 copyFailure(e));
+            warn(
+                QStringLiteral("[%1]を[%2]に複写できませんでした。\n").arg(name + QStringLiteral(".zip"), destination) +
+                copyFailure(e));
             return false;
         }
         view.SetMeterPosition(i);
@@ -263,7 +266,8 @@ bool BringExchangeFile(const QString& exchangeFolder, const QString& name, bool 
     if (currentLayout) return UnzipFromSource(exchangeFolder, name, view);
     if (!PrepareWorkFolder()) return false;
     const QString source = withSeparator(exchangeFolder) + name + QStringLiteral(".txt");
-    if (fs::copyFile(fs::resolve(source), fs::join(WorkFolder(), name + QStringLiteral(".txt"))) != fs::FileError::None) {
+    if (fs::copyFile(fs::resolve(source), fs::join(WorkFolder(), name + QStringLiteral(".txt"))) !=
+        fs::FileError::None) {
         warn(u'[' + source + QStringLiteral("]を作業フォルダに複写できませんでした。"));
         return false;
     }
@@ -272,15 +276,15 @@ bool BringExchangeFile(const QString& exchangeFolder, const QString& name, bool 
 
 QString BundleName(const Choices& choices)
 {
-    QString name = QStringLiteral("メモ価格_") +
-                   QStringLiteral("%1").arg(static_cast<qlonglong>(std::llround(choices.prefectureCode)), 2, 10, QChar(u'0'));
+    QString name =
+        QStringLiteral("メモ価格_") +
+        QStringLiteral("%1").arg(static_cast<qlonglong>(std::llround(choices.prefectureCode)), 2, 10, QChar(u'0'));
     if (!choices.ownDataOnly) return name + QStringLiteral("_全て");
     const QString appraiser = appraiserPart(choices);
     return name + u'_' +
            QStringLiteral("%1").arg(static_cast<qlonglong>(std::llround(choices.appraiserNumber)), 5, 10, QChar(u'0')) +
            appraiser;
 }
-
 
 bool BundleNameUsable(const Choices& choices)
 {
@@ -348,7 +352,8 @@ bool UnpackBundle(const QString& bundlePath, const QString& tempFolder, const QS
                   bool strictNames)
 {
     if (!PurgeOwnFolder(tempFolder)) {
-        ui::MsgBox(QStringLiteral("作業フォルダが作成できないので作業を続行できません。"), ui::vbCritical | ui::vbOKOnly);
+        ui::MsgBox(QStringLiteral("作業フォルダが作成できないので作業を続行できません。"),
+                   ui::vbCritical | ui::vbOKOnly);
         return false;
     }
     if (strictNames)
@@ -360,7 +365,8 @@ bool UnpackBundle(const QString& bundlePath, const QString& tempFolder, const QS
     if (listed.ok && strictNames) {
         for (const archive::Entry& e : entries) {
             if (e.folder || e.link || !e.regular || !IsPlainExchangeFileName(e.name)) {
-                reason = QStringLiteral("交換ファイル以外のもの（%1）が含まれているため、展開しませんでした。").arg(e.name);
+                reason =
+                    QStringLiteral("交換ファイル以外のもの（%1）が含まれているため、展開しませんでした。").arg(e.name);
                 break;
             }
         }

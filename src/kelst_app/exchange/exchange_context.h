@@ -21,13 +21,13 @@ struct MunicipalityRow {
 
 struct Choices {
     std::vector<MunicipalityRow> municipalities;  // the grid's rows, top to bottom
-    std::array<bool, kKindCount> kinds{};          // h, m, s, d, k
-    bool ownDataOnly = true;                       // "担当データのみ"
+    std::array<bool, kKindCount> kinds{};         // h, m, s, d, k
+    bool ownDataOnly = true;                      // "担当データのみ"
     double prefectureCode = 0;
     double appraiserNumber = 0;
-    QString appraiserName;                         // as the field holds it
-    bool currentLayout = true;                     // "2027形式"; false: "旧形式(TXT)"
-    QString place;                                 // the folder typed in the window
+    QString appraiserName;      // as the field holds it
+    bool currentLayout = true;  // "2027形式"; false: "旧形式(TXT)"
+    QString place;              // the folder typed in the window
     // The earlier exchange window: the previous layout only, with the record form
     // of the site records and memo prices chosen ("H27" or "H24"); its import takes
     // the form of each site-record file it reads.

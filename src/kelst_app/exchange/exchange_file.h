@@ -37,13 +37,13 @@ QString FieldSeparator(bool currentLayout);
 inline const QString kCurrentTag = QStringLiteral("VQ2027");
 
 // Widths of the site record by the file's tag.
-inline constexpr int kSiteWidth = 163;         // "VQ2027", "H27"
-inline constexpr int kSiteWidthH24 = 160;      // "H24"
-inline constexpr int kSiteWidthUntagged = 139; // no tag: line 1 holds the count alone
+inline constexpr int kSiteWidth = 163;          // "VQ2027", "H27"
+inline constexpr int kSiteWidthH24 = 160;       // "H24"
+inline constexpr int kSiteWidthUntagged = 139;  // no tag: line 1 holds the count alone
 
 // What line 1 of a site-record file says.
 struct SiteHeader {
-    QString tag;          // "" for a file without a tag
+    QString tag;  // "" for a file without a tag
     int width = kSiteWidthUntagged;
     std::int32_t count = 0;
     // 0 when the count could be taken; otherwise the error number (13: not a
@@ -68,7 +68,7 @@ enum class SiteTable : std::uint8_t {
 enum class ValueKind : std::uint8_t { Number, Text, Integer };
 
 struct SitePosition {
-    int position;         // 1 … 163
+    int position;           // 1 … 163
     const char16_t* field;  // as the exchange names it (half-width digits and letters)
     SiteTable table;
     ValueKind kind;

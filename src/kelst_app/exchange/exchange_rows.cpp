@@ -17,7 +17,8 @@ bool AskAfterError(const vb::Error& e) { return MduFileOperation::AskContinueAft
 int FieldOf(const jet::Recordset& rs, const QString& name)
 {
     const int i = rs.FieldIndex(name);
-    if (i < 0) throw vb::Error(jet::err::ItemNotFound, QStringLiteral("項目 '%1' はこのコレクションにありません。").arg(name));
+    if (i < 0)
+        throw vb::Error(jet::err::ItemNotFound, QStringLiteral("項目 '%1' はこのコレクションにありません。").arg(name));
     return i;
 }
 
@@ -63,7 +64,8 @@ void CancelEdit(jet::Recordset& rs)
     if (rs.EditMode() != jet::dbEditNone) rs.CancelUpdate();
 }
 
-void StoreRow(jet::Recordset& rs, const std::vector<vb::Variant>& key, bool mayExist, const std::function<void()>& setFields)
+void StoreRow(jet::Recordset& rs, const std::vector<vb::Variant>& key, bool mayExist,
+              const std::function<void()>& setFields)
 {
     if (!mayExist) {
         rs.AddNew();

@@ -3,8 +3,8 @@
 #include "common/file_operations.h"
 #include "common/paths.h"
 #include "exchange/exchange_archives.h"
-#include "exchange/memo_kind_exchange.h"
 #include "exchange/exchange_rows.h"
+#include "exchange/memo_kind_exchange.h"
 #include "exchange/old_layout_exports.h"
 #include "exchange/old_site_import.h"
 #include "exchange/site_exchange.h"
@@ -31,7 +31,8 @@ struct KindInfo {
 };
 
 const KindInfo kKinds[kKindCount] = {
-    {u"標 準 宅 地 調 書 _h", u"の標準宅地調書が有りません！", u"の標準宅地調書が、指定した場所に有りません！", nullptr},
+    {u"標 準 宅 地 調 書 _h", u"の標準宅地調書が有りません！", u"の標準宅地調書が、指定した場所に有りません！",
+     nullptr},
     {u"メ モ 価 格 _m", u"のメモ価格が有りません！", u"のメモ価格が、指定した場所に有りません！",
      u"の標準宅地調書が未入力なのでメモ価格を読込みしません！"},
     {u"メモ価格検討対象地点 _s", u"の検討対象地点が有りません！", u"の検討対象地点が、指定した場所に有りません！",
@@ -49,7 +50,6 @@ Kind kindAt(int i) { return static_cast<Kind>(i); }
 void warn(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
 
 bool ask(const QString& text) { return ui::MsgBox(text, ui::vbOKCancel | ui::vbQuestion) == ui::vbOK; }
-
 
 // Runs one per-kind procedure; a failure it does not handle itself goes to the
 // error box, where OK calls it again from its start.
@@ -90,8 +90,8 @@ bool checkAvailableKinds(const Choices& c, bool exporting)
         else missing << QString::fromUtf16(info(kindAt(i)).caption);
     }
     if (!missing.isEmpty())
-        warn(QStringLiteral("次のファイルは、まだ%1できません。\n").arg(exporting ? QStringLiteral("作成")
-                                                                          : QStringLiteral("読込み")) +
+        warn(QStringLiteral("次のファイルは、まだ%1できません。\n")
+                 .arg(exporting ? QStringLiteral("作成") : QStringLiteral("読込み")) +
              missing.join(u'\n'));
     return any;
 }
@@ -159,7 +159,8 @@ RunEnd ExportRun(const Choices& c, View& view, bool mail)
         if (!bundleNameUsable(c)) return RunEnd::NotStarted;
         bundleName = BundleName(c);
         exchangeFolder = fs::join(DataFileFolder(), bundleName);
-        if (!ask(QStringLiteral("デスクトップに「") + bundleName + QStringLiteral(".lzh」というファイルを作成しても良いですか？")))
+        if (!ask(QStringLiteral("デスクトップに「") + bundleName +
+                 QStringLiteral(".lzh」というファイルを作成しても良いですか？")))
             return RunEnd::NotStarted;
         if (!RemoveBundleWorkFolder(exchangeFolder)) {
             warn(QStringLiteral("作業フォルダが作成できないので作業を続行できません。"));
@@ -173,8 +174,7 @@ RunEnd ExportRun(const Choices& c, View& view, bool mail)
             view.BrowseForPlace();
             return RunEnd::NotStarted;
         }
-        if (!ask(MduFileOperation::CopyToFolderQuestion(exchangeFolder)))
-            return RunEnd::NotStarted;
+        if (!ask(MduFileOperation::CopyToFolderQuestion(exchangeFolder))) return RunEnd::NotStarted;
     }
     if (!PrepareWorkFolder()) return RunEnd::WithFailures;
 
@@ -203,7 +203,8 @@ RunEnd ExportRun(const Choices& c, View& view, bool mail)
             if (o == Outcome::Interrupted) interrupted = true;
             if (o == Outcome::Failed) {
                 rowFailed = true;
-                failures << ExchangeBaseName(m.number, kind) + (c.currentLayout ? QStringLiteral(".zip") : QStringLiteral(".txt"));
+                failures << ExchangeBaseName(m.number, kind) +
+                                (c.currentLayout ? QStringLiteral(".zip") : QStringLiteral(".txt"));
             }
         }
         if (!interrupted && !rowFailed) view.Untick(static_cast<int>(row));
@@ -272,15 +273,16 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
             return RunEnd::NotStarted;
         }
         // The earlier window asks once more, naming the folder as typed.
-        if (c.legacy && !ask(exchangeFolder + QStringLiteral("より読み込んでも良いですか？"))) return RunEnd::NotStarted;
+        if (c.legacy && !ask(exchangeFolder + QStringLiteral("より読み込んでも良いですか？")))
+            return RunEnd::NotStarted;
     }
 
     // The site-record reader of the earlier window sets the form that the memo
     // prices of the same municipality are read in.
     Choices run = c;
     QStringList failures;
-    bool interrupted = false;   // Cancel in a reader's error box
-    bool stopped = false;       // Cancel in the run's own error box
+    bool interrupted = false;  // Cancel in a reader's error box
+    bool stopped = false;      // Cancel in the run's own error box
     for (std::size_t row = 0; row < c.municipalities.size() && !stopped; ++row) {
         const MunicipalityRow& m = c.municipalities[row];
         if (!m.ticked) continue;
@@ -288,7 +290,8 @@ RunEnd ImportRun(const Choices& c, View& view, bool mail)
         for (int i = 0; i < kKindCount && !stopped; ++i) {
             const Kind kind = kindAt(i);
             if (!c.kind(kind) || !KindAvailable(kind, c.currentLayout, false)) continue;
-            const QString file = ZkGlobal::AddTrailingBackslash(exchangeFolder) + ExchangeBaseName(m.number, kind) + extension;
+            const QString file =
+                ZkGlobal::AddTrailingBackslash(exchangeFolder) + ExchangeBaseName(m.number, kind) + extension;
             const bool hasSites = exists(MunicipalityDatabasePath(m.number, Kind::h));
             // Memo prices look for their file first; the other kinds for the site records.
             if (kind == Kind::m && !exists(file)) {

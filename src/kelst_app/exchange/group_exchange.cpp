@@ -34,9 +34,9 @@ struct Column {
     bool text;
 };
 
-const Column kColumns[10] = {{u"市区町村№", false},    {u"市区町村", true},      {u"標準宅地番号", true},
+const Column kColumns[10] = {{u"市区町村№", false},     {u"市区町村", true},       {u"標準宅地番号", true},
                              {u"標準宅地番号1", false}, {u"標準宅地番号2", false}, {u"行番号", false},
-                             {u"群区分", false},        {u"群区分コード1", true}, {u"群区分コード2", true},
+                             {u"群区分", false},        {u"群区分コード1", true},  {u"群区分コード2", true},
                              {u"群区分コード3", true}};
 
 QString textFileName(double number) { return MunicipalityCode(number) + QStringLiteral("_8.txt"); }
@@ -88,8 +88,8 @@ Outcome ExportGroupRecords(double number, const QString& name, const QString& pl
         w.Close();
         rs.reset();
     }
-    const PlaceCopy copied =
-        CopyToExchangePlace(local, place, QStringLiteral("ディスクの容量が足りません！別のディスクに入れ替えて下さい。"));
+    const PlaceCopy copied = CopyToExchangePlace(
+        local, place, QStringLiteral("ディスクの容量が足りません！別のディスクに入れ替えて下さい。"));
     return copied == PlaceCopy::Cancelled ? Outcome::Interrupted : Outcome::Done;
 }
 
@@ -106,8 +106,9 @@ Outcome ImportGroupRecords(double number, const QString& name, const QString& pl
     // broken file, refused before anything is touched.
     countValue = std::nearbyint(countValue);
     if (!(countValue >= 0 && countValue <= 2147483647.0)) {
-        ui::MsgBox(QStringLiteral("「") + name + QStringLiteral("」の標準地群調書[") + source + QStringLiteral("]の1行目：件数「") +
-                       countText + QStringLiteral("」は範囲外のため読み込みません。"),
+        ui::MsgBox(QStringLiteral("「") + name + QStringLiteral("」の標準地群調書[") + source +
+                       QStringLiteral("]の1行目：件数「") + countText +
+                       QStringLiteral("」は範囲外のため読み込みません。"),
                    ui::vbExclamation | ui::vbOKOnly);
         return Outcome::Failed;
     }
@@ -115,9 +116,10 @@ Outcome ImportGroupRecords(double number, const QString& name, const QString& pl
 
     // The new records go into a fresh file beside the old one.
     const QString finalPath = groups::GroupFilePath(DataFileFolder(), number);
-    const QString fresh = ZkGlobal::AddTrailingBackslash(DataFileFolder()) +
-                          QFileInfo(kelst::MunicipalityFileName(std::nearbyint(number), kelst::GroupFile)).completeBaseName() +
-                          QStringLiteral(".new.MDB");
+    const QString fresh =
+        ZkGlobal::AddTrailingBackslash(DataFileFolder()) +
+        QFileInfo(kelst::MunicipalityFileName(std::nearbyint(number), kelst::GroupFile)).completeBaseName() +
+        QStringLiteral(".new.MDB");
     if (QFileInfo::exists(fs::resolve(fresh))) fs::removePermanently(fs::resolve(fresh));
     {
         jet::DatabasePtr slot;
@@ -150,8 +152,9 @@ Outcome ImportGroupRecords(double number, const QString& name, const QString& pl
                 }
                 double v = 0;
                 if (!ParseNumber(values[c], v))
-                    throw vb::Error(jet::err::TypeConversion, QStringLiteral("データ型変換エラーです。(%1)")
-                                                                  .arg(QString::fromUtf16(kColumns[c].field)));
+                    throw vb::Error(
+                        jet::err::TypeConversion,
+                        QStringLiteral("データ型変換エラーです。(%1)").arg(QString::fromUtf16(kColumns[c].field)));
                 rs->SetValue(at[c], vb::Variant(v));
             }
             rs->Update();

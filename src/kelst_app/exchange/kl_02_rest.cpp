@@ -11,6 +11,7 @@
 #include "exchange/exchange_archives.h"
 #include "exchange/exchange_file.h"
 #include "exchange/old_site_import.h"
+#include "kit/msg1.h"
 #include "masters/code_lists.h"
 #include "masters/code_pair.h"
 #include "masters/pick_list_placement.h"
@@ -19,14 +20,13 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
-#include "kit/msg1.h"
 #include "sites/site_record.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -118,7 +118,8 @@ void kl_02_rest::SetUpSiteGrid(QVBoxLayout* layout)
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
     vaSpread1->SetMaxCols(8);
     vaSpread1->SetMaxRows(0);
-    static const char16_t* heads[8] = {u"印", u"標準宅地", u"番", u"号", u"略称", u"用途", u"所在及び地番", u"担当鑑定士"};
+    static const char16_t* heads[8] = {u"印",   u"標準宅地", u"番",           u"号",
+                                       u"略称", u"用途",     u"所在及び地番", u"担当鑑定士"};
     static const double widths[8] = {2.75, 15.62, 3.75, 5.37, 10, 5.12, 32, 14.87};
     for (int c = 1; c <= 8; ++c) {
         vaSpread1->SetText(c, 0, vb::Variant(QString::fromUtf16(heads[c - 1])));
@@ -180,17 +181,15 @@ void kl_02_rest::Open()
     window.Disp();
 }
 
-QString kl_02_rest::dataIniPath() const
-{
-    return kelst::SettingsFilePath(exchange::DataFileFolder());
-}
+QString kl_02_rest::dataIniPath() const { return kelst::SettingsFilePath(exchange::DataFileFolder()); }
 
 QString kl_02_rest::appIniPath() { return kelst::SettingsFilePath(app::Folder()); }
 
 int kl_02_rest::Disp()
 {
     kelst::State().SiteBatchImportActive = 1;
-    ImNumber1[0]->setValue(static_cast<int>(vb::Val(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), dataIniPath()))));
+    ImNumber1[0]->setValue(static_cast<int>(
+        vb::Val(ZkGlobal::ReadIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), dataIniPath()))));
     focusValue_ = ImNumber1[0]->value();
     ImText1[0]->setText(ZkGlobal::ReadIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), dataIniPath()));
     kl_mst::CheckRememberedCode(kl_mst::CodeKind::Municipality, codeMasterPath(), ImNumber1[0]->value(), ImText1[0]);
@@ -286,8 +285,8 @@ void kl_02_rest::vaSpread1_MouseUp(int shift)
 bool kl_02_rest::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == vaSpread1->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        const auto mods = static_cast<QMouseEvent*>(event)->modifiers() &
-                          (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        const auto mods =
+            static_cast<QMouseEvent*>(event)->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         vaSpread1_MouseUp(mods == Qt::ShiftModifier ? 1 : 0);
     }
     if (watched == vaSpread1 && event->type() == QEvent::FocusIn) List1->hide();
@@ -342,8 +341,8 @@ void kl_02_rest::LOAD_DATA()
         CSCmdBtn1_Click(5);
         return;
     }
-    if (ui::MsgBox(MduFileOperation::ReadFromFolderQuestion(listedFolder_),
-                   ui::vbOKCancel | ui::vbQuestion) != ui::vbOK)
+    if (ui::MsgBox(MduFileOperation::ReadFromFolderQuestion(listedFolder_), ui::vbOKCancel | ui::vbQuestion) !=
+        ui::vbOK)
         return;
     const QString file = ZkGlobal::AddTrailingBackslash(listedFolder_) +
                          exchange::MunicipalityCode(ImNumber1[0]->value()) + QStringLiteral("_h.txt");
@@ -386,8 +385,9 @@ void kl_02_rest::LOAD_DATA()
         vaSpread1->SetRow(1);
         vaSpread1->Action(grid::kActionActiveCell);
     }
-    ui::MsgBox((listing.count > 0 ? QString::number(listing.count) : QString()) + QStringLiteral("件のデータを表示しました！"),
-               ui::vbInformation | ui::vbOKOnly);
+    ui::MsgBox(
+        (listing.count > 0 ? QString::number(listing.count) : QString()) + QStringLiteral("件のデータを表示しました！"),
+        ui::vbInformation | ui::vbOKOnly);
 }
 
 void kl_02_rest::cnv_main()
@@ -414,8 +414,8 @@ void kl_02_rest::cnv_main()
     }
     CSMeter1->setMaximum(static_cast<int>(count));
     const double number = ImNumber1[0]->value();
-    const QString file = ZkGlobal::AddTrailingBackslash(listedFolder_) + exchange::MunicipalityCode(number) +
-                         QStringLiteral("_H.txt");
+    const QString file =
+        ZkGlobal::AddTrailingBackslash(listedFolder_) + exchange::MunicipalityCode(number) + QStringLiteral("_H.txt");
     auto ask = [](const QString& message) {
         kelst::OverwriteMessage() = message;
         const qint16 before = kelst::OverwriteChoice();

@@ -1,10 +1,9 @@
 #include "exchange/kl_fd2.h"
 
 #include "common/app_folder.h"
-#include "kit/command_bars.h"
 #include "common/database_access.h"
-#include "common/file_operations.h"
 #include "common/file_dialogs.h"
+#include "common/file_operations.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
@@ -14,6 +13,7 @@
 #include "exchange/group_exchange.h"
 #include "exchange/municipality_grid.h"
 #include "groups/group_records.h"
+#include "kit/command_bars.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
@@ -208,7 +208,8 @@ void kl_fd2::run(bool exporting)
                 if (exporting) {
                     if (ZkGlobal::FileExists(groups::GroupFilePath(exchange::DataFileFolder(), number)) != -1) {
                         warn(name + QStringLiteral("の標準地群調書が有りません！"));
-                    } else if (exchange::ExportGroupRecords(number, name, place, *this) == exchange::Outcome::Interrupted) {
+                    } else if (exchange::ExportGroupRecords(number, name, place, *this) ==
+                               exchange::Outcome::Interrupted) {
                         cancelled = true;
                     }
                 } else {

@@ -2,7 +2,6 @@
 
 #include "common/app_folder.h"
 #include "common/data_file_folder.h"
-#include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/master_file_names.h"
@@ -13,14 +12,15 @@
 #include "exchange/exchange_archives.h"
 #include "exchange/exchange_runs.h"
 #include "exchange/municipality_grid.h"
+#include "kit/command_bars.h"
+#include "kit/hosted_window.h"
+#include "kit/work_windows.h"
 #include "masters/code_lists.h"
 #include "masters/pick_list_placement.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "kit/hosted_window.h"
-#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,8 +33,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QProgressBar>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -114,10 +114,18 @@ void kl_fd_2027::BuildMunicipalityPane(QHBoxLayout* body)
     left->addLayout(rowButtons);
     body->addLayout(left, 3);
 
-    static const char16_t* captions[9] = {u"作成", u"取　込", u"全ON", u"全OFF", u"全ON", u"全OFF", u"参照",
-                                          u"デスクトップに圧縮ファイルを作成する", u"デスクトップの圧縮ファイルを取込む"};
+    static const char16_t* captions[9] = {u"作成",
+                                          u"取　込",
+                                          u"全ON",
+                                          u"全OFF",
+                                          u"全ON",
+                                          u"全OFF",
+                                          u"参照",
+                                          u"デスクトップに圧縮ファイルを作成する",
+                                          u"デスクトップの圧縮ファイルを取込む"};
     for (int i = 0; i < 9; ++i) {
-        CSCmdBtn1[i] = new QPushButton(legacy_ && i == 0 ? QStringLiteral("作　成") : QString::fromUtf16(captions[i]), this);
+        CSCmdBtn1[i] =
+            new QPushButton(legacy_ && i == 0 ? QStringLiteral("作　成") : QString::fromUtf16(captions[i]), this);
         CSCmdBtn1[i]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(i));
         CSCmdBtn1[i]->setAutoDefault(false);
         connect(CSCmdBtn1[i], &QPushButton::clicked, this, [this, i] { CSCmdBtn1_Click(i); });
@@ -226,7 +234,9 @@ void kl_fd_2027::BuildFileBoxes(QVBoxLayout* right)
     mailBox->addWidget(CSCmdBtn1[8]);
     if (!legacy_)
         mailBox->addWidget(new QLabel(
-            QStringLiteral("ファイル名：メモ価格_県コード_鑑定士コード鑑定士名.lzh（全データは メモ価格_県コード_全て.lzh）"), mail));
+            QStringLiteral(
+                "ファイル名：メモ価格_県コード_鑑定士コード鑑定士名.lzh（全データは メモ価格_県コード_全て.lzh）"),
+            mail));
     right->addWidget(mail);
     right->addStretch();
 }
@@ -255,7 +265,8 @@ void kl_fd_2027::BuildStatusLines(QVBoxLayout* layout)
     listColours.setColor(QPalette::Base, QColor(0, 128, 128));
     listColours.setColor(QPalette::Text, Qt::white);
     List1->setPalette(listColours);
-    connect(List1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { List1_Click(List1->row(item) + 1); });
+    connect(List1, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { List1_Click(List1->row(item) + 1); });
 }
 
 kl_fd_2027::~kl_fd_2027() = default;
@@ -301,8 +312,7 @@ void kl_fd_2027::mst_name(int index)
     filePath_.clear();
     const QString base = kelst::State().CodeFolder;
     if (index == 0) filePath_ = kelst::CodeMasterFilePath(base, 2);
-    else if (index == 1)
-        filePath_ = kelst::CodeMasterFilePath(base, 4, ImNumber1[0]->value());
+    else if (index == 1) filePath_ = kelst::CodeMasterFilePath(base, 4, ImNumber1[0]->value());
 }
 
 QString kl_fd_2027::GetFieldSeparator() const { return exchange::FieldSeparator(!legacy_ && Opt[0]->isChecked()); }
@@ -366,8 +376,10 @@ void kl_fd_2027::CSCmdBtn1_Click(int index)
             warn(QStringLiteral("複写したい担当不動産鑑定士の名前を入力して下さい！"));
             return;
         }
-        if (index == 0 && !ask(allData ? QStringLiteral("全てのデータを、指定した場所に複写しても良いですか？")
-                                       : QStringLiteral("「") + name + QStringLiteral(" 鑑定士」のデータを、指定した場所に複写しても良いですか？")))
+        if (index == 0 &&
+            !ask(allData ? QStringLiteral("全てのデータを、指定した場所に複写しても良いですか？")
+                         : QStringLiteral("「") + name +
+                               QStringLiteral(" 鑑定士」のデータを、指定した場所に複写しても良いですか？")))
             return;
         COPY_START(index == 7);
         return;
@@ -377,9 +389,10 @@ void kl_fd_2027::CSCmdBtn1_Click(int index)
             warn(QStringLiteral("担当不動産鑑定士の名前を入力して下さい！"));
             return;
         }
-        if (index == 1 && !ask(allData ? QStringLiteral("指定した場所に入っている、全てのデータを読込んでも良いですか？")
-                                       : QStringLiteral("指定した場所に入っている「") + name +
-                                             QStringLiteral(" 鑑定士」のデータを読込んでも良いですか？")))
+        if (index == 1 &&
+            !ask(allData ? QStringLiteral("指定した場所に入っている、全てのデータを読込んでも良いですか？")
+                         : QStringLiteral("指定した場所に入っている「") + name +
+                               QStringLiteral(" 鑑定士」のデータを読込んでも良いですか？")))
             return;
         rest_start(index == 8);
         return;
@@ -423,7 +436,8 @@ void kl_fd_2027::EnableCommands()
     for (int i = 0; i < exchange::kKindCount; ++i) {
         const auto kind = static_cast<exchange::Kind>(i);
         // A kind this version cannot exchange is offered neither way.
-        const bool available = exchange::KindAvailable(kind, current, false) || exchange::KindAvailable(kind, current, true);
+        const bool available =
+            exchange::KindAvailable(kind, current, false) || exchange::KindAvailable(kind, current, true);
         Check1[i]->setEnabled(available && !running_);
         if (!available) Check1[i]->setChecked(false);
         Check1[i]->setToolTip(available ? QString() : QStringLiteral("この版ではまだ授受できません。"));
@@ -447,7 +461,8 @@ void kl_fd_2027::ImNumber1_GotFocus(int index)
     kl_mst::FillCodeList(List1, filePath_);
     pickListMode_ = static_cast<std::int16_t>(index);
     // 2300 × 8250 twips, beside the field it serves.
-    if (ZkGlobal::FileExists(filePath_) == -1) kl_mst::ShowPickListBeside(List1, ImNumber1[index], ImText1[index], 153, 550);
+    if (ZkGlobal::FileExists(filePath_) == -1)
+        kl_mst::ShowPickListBeside(List1, ImNumber1[index], ImText1[index], 153, 550);
 }
 
 void kl_fd_2027::ImNumber1_KeyDown(int index, int keyCode)
@@ -549,7 +564,8 @@ void kl_fd_2027::BrowseForPlace()
 bool kl_fd_2027::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == vaSpread1->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        const auto mods = static_cast<QMouseEvent*>(event)->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        const auto mods =
+            static_cast<QMouseEvent*>(event)->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         vaSpread1_MouseUp(mods == Qt::ShiftModifier ? 1 : 0);
     }
     for (int i = 0; i < 2; ++i) {
@@ -570,8 +586,8 @@ bool kl_fd_2027::eventFilter(QObject* watched, QEvent* event)
             }
         }
     }
-    if (event->type() == QEvent::FocusIn && (watched == FD_Path || watched == ImText1[0] || watched == ImText1[1] ||
-                                             watched == vaSpread1))
+    if (event->type() == QEvent::FocusIn &&
+        (watched == FD_Path || watched == ImText1[0] || watched == ImText1[1] || watched == vaSpread1))
         List1->hide();
     return QWidget::eventFilter(watched, event);
 }

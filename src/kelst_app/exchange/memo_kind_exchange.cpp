@@ -136,9 +136,12 @@ bool askSkip(const KindRecord& rec, const vb::Error& e, int record)
     QString message;
     if (e.number() == 71) message = QStringLiteral("ディスクがセットされていません！");
     else if (rec.describedError)
-        message = QStringLiteral("エラー番号%1が発生しました。\r\n\r\nエラー内容：%2\r\n\r\n").arg(e.number()).arg(e.description());
+        message = QStringLiteral("エラー番号%1が発生しました。\r\n\r\nエラー内容：%2\r\n\r\n")
+                      .arg(e.number())
+                      .arg(e.description());
     else message = QStringLiteral("エラー番号 %1が発生しました。\r\n%2\r\n").arg(e.number()).arg(e.description());
-    return MduFileOperation::AskOpenError(message + QStringLiteral("%1 件目の記録を読み飛ばして継続しますか？").arg(record));
+    return MduFileOperation::AskOpenError(message +
+                                          QStringLiteral("%1 件目の記録を読み飛ばして継続しますか？").arg(record));
 }
 
 using Creator = void (*)(std::int32_t, const QString&, jet::DatabasePtr&, const QString&);
@@ -191,10 +194,12 @@ std::vector<SiteRow> readSites(jet::Database& db, const Choices& choices)
     // Only the fields used, in key order: a table cursor would read every field of
     // every site.
     std::vector<SiteRow> sites;
-    auto rs = db.OpenRecordset(QStringLiteral("SELECT 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, "
-                                              "担当鑑定士№, 担当鑑定士 FROM %1 ORDER BY 市区町村№, 市区町村, "
-                                              "標準宅地番号, 標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable),
-                               jet::dbOpenSnapshot);
+    auto rs =
+        db.OpenRecordset(QStringLiteral("SELECT 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, "
+                                        "担当鑑定士№, 担当鑑定士 FROM %1 ORDER BY 市区町村№, 市区町村, "
+                                        "標準宅地番号, 標準宅地番号１, 標準宅地番号２")
+                             .arg(schema::kMainTable),
+                         jet::dbOpenSnapshot);
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const auto& v = rs->Values();
         sites.push_back({NumberOf(v[0]), TextOf(v[1]), TextOf(v[2]), NumberOf(v[3]), NumberOf(v[4]),
@@ -225,8 +230,8 @@ QString selectFields(jet::Database& db, const KindRecord& rec, int count)
     return QStringLiteral("SELECT ") + names.join(u',') + QStringLiteral(" FROM %1").arg(schema::kMainTable);
 }
 
-std::vector<vb::Variant> keyOf(const KindRecord& rec, double number, const QString& name, const QString& site, double n1,
-                               double n2, double row)
+std::vector<vb::Variant> keyOf(const KindRecord& rec, double number, const QString& name, const QString& site,
+                               double n1, double n2, double row)
 {
     std::vector<vb::Variant> key{vb::Variant(number), vb::Variant(name), vb::Variant(site), vb::Variant(n1),
                                  vb::Variant(n2)};
@@ -539,8 +544,8 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
             } else {
                 // Stored under the key it was looked up by: a second reading of
                 // the same file finds its rows again.
-                const auto key = keyOf(rec, number, name, vals[2], n1, n2,
-                                       rec.keyWidth() == 6 ? ParseLeadingNumber(vals[5]) : 0);
+                const auto key =
+                    keyOf(rec, number, name, vals[2], n1, n2, rec.keyWidth() == 6 ? ParseLeadingNumber(vals[5]) : 0);
                 std::vector<vb::Variant> row(static_cast<std::size_t>(width));
                 for (int i = 0; i < width; ++i) {
                     const auto at = static_cast<std::size_t>(i);
@@ -581,8 +586,8 @@ KindImportResult ReadKindFile(Kind kind, const QString& textPath, const QString&
                      .arg(result.shortfall);
     if (result.skipped > 0) notes << QStringLiteral("%1 件の記録を読み飛ばしました。").arg(result.skipped);
     if (!notes.isEmpty())
-        warn(QStringLiteral("「") + name + QStringLiteral("」の") + QString::fromUtf16(rec.work) + QStringLiteral("：\n") +
-             notes.join(u'\n'));
+        warn(QStringLiteral("「") + name + QStringLiteral("」の") + QString::fromUtf16(rec.work) +
+             QStringLiteral("：\n") + notes.join(u'\n'));
     return result;
 }
 
@@ -598,8 +603,9 @@ KindImportResult ImportKind(Kind kind, double number, const QString& name, const
         result.outcome = Outcome::Failed;
         return result;
     }
-    return ReadKindFile(kind, fs::join(WorkFolder(), base + QStringLiteral(".txt")), MunicipalityDatabasePath(number, kind),
-                        MunicipalityDatabasePath(number, Kind::h), number, name, choices, view);
+    return ReadKindFile(kind, fs::join(WorkFolder(), base + QStringLiteral(".txt")),
+                        MunicipalityDatabasePath(number, kind), MunicipalityDatabasePath(number, Kind::h), number, name,
+                        choices, view);
 }
 
 }  // namespace exchange

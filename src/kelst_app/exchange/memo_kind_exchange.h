@@ -64,7 +64,7 @@ KindExportResult ExportKind(Kind kind, double municipalityNumber, const QString&
 
 struct KindImportResult {
     Outcome outcome = Outcome::Done;
-    int count = 0;           // the header's count
+    int count = 0;  // the header's count
     int stored = 0;
     int noSite = 0;          // records whose site the receiver does not have
     int otherAppraiser = 0;  // records of another appraiser's sites (own data)

@@ -58,7 +58,8 @@ int LoadMunicipalities(grid::SpreadGrid* g, TitleFields* title)
             title->found = true;
             title->prefectureCode = DAV_EVI::NullToNumber(head->Value(QStringLiteral("県コード№"))).numberValue();
             title->prefectureName = vb::RTrim(textOf(head->Value(QStringLiteral("県コード"))));
-            title->appraiserNumber = DAV_EVI::NullToNumber(head->Value(QStringLiteral("担当不動産鑑定士№"))).numberValue();
+            title->appraiserNumber =
+                DAV_EVI::NullToNumber(head->Value(QStringLiteral("担当不動産鑑定士№"))).numberValue();
             title->appraiserName = vb::RTrim(textOf(head->Value(QStringLiteral("担当不動産鑑定士"))));
         }
         auto rows = db.OpenRecordset(schema::kSubTable1, jet::dbOpenTable);

@@ -29,7 +29,7 @@ struct TitleFields {
     double prefectureCode = 0;
     QString prefectureName;  // right-trimmed
     double appraiserNumber = 0;
-    QString appraiserName;   // right-trimmed
+    QString appraiserName;  // right-trimmed
     bool found = false;
 };
 int LoadMunicipalities(grid::SpreadGrid* g, TitleFields* title = nullptr);

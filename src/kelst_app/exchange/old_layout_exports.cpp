@@ -36,8 +36,8 @@ void warn(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOn
 
 QString siteLabel(const vb::Variant& number, const vb::Variant& n1, const vb::Variant& n2)
 {
-    return vb::RTrim(DAV_EVI::NullToEmpty(number).toText()) + NumberText(DAV_EVI::NullToNumber(n1).numberValue()) + u'-' +
-           NumberText(DAV_EVI::NullToNumber(n2).numberValue());
+    return vb::RTrim(DAV_EVI::NullToEmpty(number).toText()) + NumberText(DAV_EVI::NullToNumber(n1).numberValue()) +
+           u'-' + NumberText(DAV_EVI::NullToNumber(n2).numberValue());
 }
 
 // Names the sites whose texts had a quote replaced.
@@ -93,10 +93,7 @@ void rewind(jet::Recordset& rs)
     if (rs.RecordCount() > 0) rs.MoveFirst();
 }
 
-void placeCopy(const QString& work, const QString& folder)
-{
-    CopyToExchangePlace(work, folder);
-}
+void placeCopy(const QString& work, const QString& folder) { CopyToExchangePlace(work, folder); }
 
 // ---------------------------------------------------------------- kind h
 
@@ -186,27 +183,68 @@ struct KindSpec {
 
 const KindSpec& specOf(Kind kind)
 {
-    static const KindSpec m{u"」メモ価格複写中・・・", u"のメモ価格で ", u" 鑑定士のデータは有りませんでした。", 1,
-                            {{u"今回標準価格A", false}, {u"前回標準価格B", false}, {u"今回鑑定価格C", false},
-                             {u"前回鑑定価格D", false}, {u"率1", false}, {u"率2", false},
+    static const KindSpec m{u"」メモ価格複写中・・・",
+                            u"のメモ価格で ",
+                            u" 鑑定士のデータは有りませんでした。",
+                            1,
+                            {{u"今回標準価格A", false},
+                             {u"前回標準価格B", false},
+                             {u"今回鑑定価格C", false},
+                             {u"前回鑑定価格D", false},
+                             {u"率1", false},
+                             {u"率2", false},
                              {u"代表不動産鑑定士意見", true},
                              // rate before price, for each of the three corrections
-                             {u"時点修正1変動率", false}, {u"時点修正1価格", false}, {u"時点修正2変動率", false},
-                             {u"時点修正2価格", false}, {u"時点修正3変動率", false}, {u"時点修正3価格", false}}};
-    static const KindSpec k{u"」項目内容複写中・・・", u"のメモ価格で ", u" 鑑定士のデータは有りませんでした。", 1,
-                            {{u"第1項目", true}, {u"第2項目", true}, {u"第3項目", true}, {u"第4項目", true},
-                             {u"第5項目", true}, {u"第6項目", true}, {u"第7項目", true}, {u"第8項目", true},
-                             {u"第9項目", true}, {u"第10項目", true}}};
-    static const KindSpec s{u"」検討対象地点複写中・・・", u"の検討対象地点で ", u" 鑑定士のデータは有りませんでした。",
-                            20,
-                            {{u"行番号", false}, {u"行種別", true}, {u"行県コード№", false}, {u"行県コード", true},
-                             {u"行市区町村№", false}, {u"行市区町村", true}, {u"行宅地番号", true},
-                             {u"行宅地番号1", false}, {u"行宅地番号2", false}, {u"行価格", false}, {u"行ランク", true}}};
-    static const KindSpec d{u"」時点修正率推移表複写中・・・", u"の時点修正率推移表で ", u" 鑑定士のデータ有りませんでした。",
+                             {u"時点修正1変動率", false},
+                             {u"時点修正1価格", false},
+                             {u"時点修正2変動率", false},
+                             {u"時点修正2価格", false},
+                             {u"時点修正3変動率", false},
+                             {u"時点修正3価格", false}}};
+    static const KindSpec k{u"」項目内容複写中・・・",
+                            u"のメモ価格で ",
+                            u" 鑑定士のデータは有りませんでした。",
                             1,
-                            {{u"用途", true}, {u"価格A", false}, {u"変動率B", false}, {u"価格B", false},
-                             {u"変動率C", false}, {u"価格C", false}, {u"変動率D", false}, {u"価格D", false},
-                             {u"変動率E", false}, {u"価格E", false}, {u"上昇率", false}}};
+                            {{u"第1項目", true},
+                             {u"第2項目", true},
+                             {u"第3項目", true},
+                             {u"第4項目", true},
+                             {u"第5項目", true},
+                             {u"第6項目", true},
+                             {u"第7項目", true},
+                             {u"第8項目", true},
+                             {u"第9項目", true},
+                             {u"第10項目", true}}};
+    static const KindSpec s{u"」検討対象地点複写中・・・",
+                            u"の検討対象地点で ",
+                            u" 鑑定士のデータは有りませんでした。",
+                            20,
+                            {{u"行番号", false},
+                             {u"行種別", true},
+                             {u"行県コード№", false},
+                             {u"行県コード", true},
+                             {u"行市区町村№", false},
+                             {u"行市区町村", true},
+                             {u"行宅地番号", true},
+                             {u"行宅地番号1", false},
+                             {u"行宅地番号2", false},
+                             {u"行価格", false},
+                             {u"行ランク", true}}};
+    static const KindSpec d{u"」時点修正率推移表複写中・・・",
+                            u"の時点修正率推移表で ",
+                            u" 鑑定士のデータ有りませんでした。",
+                            1,
+                            {{u"用途", true},
+                             {u"価格A", false},
+                             {u"変動率B", false},
+                             {u"価格B", false},
+                             {u"変動率C", false},
+                             {u"価格C", false},
+                             {u"変動率D", false},
+                             {u"価格D", false},
+                             {u"変動率E", false},
+                             {u"価格E", false},
+                             {u"上昇率", false}}};
     switch (kind) {
     case Kind::m: return m;
     case Kind::k: return k;
@@ -320,10 +358,13 @@ Outcome exportKind(Kind kind, double number, const QString& name, const Choices&
 [[noreturn]] void copyFailed(fs::FileError e, const QString& target)
 {
     switch (e) {
-    case fs::FileError::NotReady: throw vb::Error(vb::err::DiskNotReady, QStringLiteral("ディスクがセットされていません！"));
+    case fs::FileError::NotReady:
+        throw vb::Error(vb::err::DiskNotReady, QStringLiteral("ディスクがセットされていません！"));
     case fs::FileError::DiskFull: throw vb::Error(61, QStringLiteral("ディスクの空き容量が不足しています。"));
-    case fs::FileError::PathMissing: throw vb::Error(vb::err::PathNotFound, QStringLiteral("[%1]のフォルダが有りません。").arg(target));
-    case fs::FileError::AccessDenied: throw vb::Error(vb::err::PermissionDenied, QStringLiteral("[%1]に書き込めません。").arg(target));
+    case fs::FileError::PathMissing:
+        throw vb::Error(vb::err::PathNotFound, QStringLiteral("[%1]のフォルダが有りません。").arg(target));
+    case fs::FileError::AccessDenied:
+        throw vb::Error(vb::err::PermissionDenied, QStringLiteral("[%1]に書き込めません。").arg(target));
     default: throw vb::Error(vb::err::PathFileAccess, QStringLiteral("[%1]に複写できません。").arg(target));
     }
 }
@@ -374,8 +415,8 @@ Outcome ExportOldLayout(Kind kind, double municipalityNumber, const QString& mun
         } catch (const vb::Error& e) {
             QString message = MduFileOperation::OpenErrorReason(e.number());
             if (kind == Kind::k && e.number() != vb::err::DiskNotReady)
-                message = QStringLiteral("エラー番号%1が発生しました。\r\n\r\nエラー内容：").arg(e.number()) + e.description() +
-                          QStringLiteral("\r\n\r\n");
+                message = QStringLiteral("エラー番号%1が発生しました。\r\n\r\nエラー内容：").arg(e.number()) +
+                          e.description() + QStringLiteral("\r\n\r\n");
             if (!MduFileOperation::AskOpenError(message + QStringLiteral(" 継続しますか？"))) return Outcome::Failed;
         }
     }

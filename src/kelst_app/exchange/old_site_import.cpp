@@ -33,7 +33,9 @@ vb::Variant fieldValue(const QString& text, const SitePosition& p)
         // A 16-bit field: a value beyond it is refused, not wrapped.
         const double v = vb::Val(text);
         if (!(v > -32769.0 && v < 32768.0))
-            throw vb::Error(vb::err::Overflow, QStringLiteral("オーバーフローしました。(%1：「%2」)").arg(QString::fromUtf16(p.field), text));
+            throw vb::Error(
+                vb::err::Overflow,
+                QStringLiteral("オーバーフローしました。(%1：「%2」)").arg(QString::fromUtf16(p.field), text));
         return vb::Variant(static_cast<std::int16_t>(v));
     }
     double v = 0;
@@ -62,7 +64,8 @@ Columns columnsOf(const jet::Recordset& main, const jet::Recordset& sub)
         else if (p.table == SiteTable::Sub) c.sub[i] = FieldOf(sub, QString::fromUtf16(p.field));
     }
     for (std::size_t k = 0; k < 5; ++k)
-        c.subKey[k] = FieldOf(sub, QString::fromUtf16(layout[static_cast<std::size_t>(kSiteKeyPositions[k] - 1)].field));
+        c.subKey[k] =
+            FieldOf(sub, QString::fromUtf16(layout[static_cast<std::size_t>(kSiteKeyPositions[k] - 1)].field));
     return c;
 }
 
@@ -143,7 +146,7 @@ OldSiteImportResult ImportOldSites(const QString& path, Edition edition, const s
     old_layout::Reader r;
     if (!r.Open(path)) throw vb::Error(vb::err::FileNotFound, QStringLiteral("[%1]が開けません。").arg(path));
     if (edition != Edition::Untagged) r.Next();  // the tag
-    r.Next();                                     // the count: the marks tell how many records matter
+    r.Next();                                    // the count: the marks tell how many records matter
 
     const QString dbPath = MunicipalityDatabasePath(municipalityNumber, Kind::h);
     SiteTables t(dbPath);
@@ -178,9 +181,9 @@ OldSiteImportResult ImportOldSites(const QString& path, Edition edition, const s
             if (exists) {
                 bool overwrite = choice == 2;
                 if (choice != 2 && choice != 3) {
-                    const int answer = ask(OverwriteSiteLabel(v[3], old_layout::LeadingNumber(v[4]),
-                                                              old_layout::LeadingNumber(v[5])) +
-                                           QStringLiteral("は既に存在しています。上書きしても良いですか？"));
+                    const int answer =
+                        ask(OverwriteSiteLabel(v[3], old_layout::LeadingNumber(v[4]), old_layout::LeadingNumber(v[5])) +
+                            QStringLiteral("は既に存在しています。上書きしても良いですか？"));
                     // Closed by its frame: this site is skipped, the next one asked about.
                     if (answer >= 0) choice = answer;
                     overwrite = answer == 0 || answer == 2;
@@ -267,7 +270,8 @@ SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipali
             break;
         }
         view.SetMeterPosition(static_cast<int>(pass));
-        if (choices.ownDataOnly && !(old_layout::LeadingNumber(v[12]) == choices.appraiserNumber && v[13] == appraiser)) {
+        if (choices.ownDataOnly &&
+            !(old_layout::LeadingNumber(v[12]) == choices.appraiserNumber && v[13] == appraiser)) {
             ++result.otherAppraiser;
             continue;
         }
@@ -319,7 +323,9 @@ SiteImportResult ImportLegacySiteFile(const QString& textPath, double municipali
     view.SetMeterPosition(0);
     if (result.shortfall > 0)
         warn(QStringLiteral("「") + municipalityName + QStringLiteral("」の標準宅地調書：\n") +
-             QStringLiteral("ファイルの件数 %1 件に対して、%2 件分の値が有りませんでした。").arg(header.count).arg(result.shortfall));
+             QStringLiteral("ファイルの件数 %1 件に対して、%2 件分の値が有りませんでした。")
+                 .arg(header.count)
+                 .arg(result.shortfall));
     return result;
 }
 

@@ -14,13 +14,13 @@
 namespace exchange {
 
 struct ListedSite {
-    QString site;        // value 4
-    double n1 = 0;       // value 5
-    double n2 = 0;       // value 6
-    QString shortName;   // value 7
-    QString use;         // value 10
-    QString location;    // value 16
-    QString appraiser;   // value 14
+    QString site;       // value 4
+    double n1 = 0;      // value 5
+    double n2 = 0;      // value 6
+    QString shortName;  // value 7
+    QString use;        // value 10
+    QString location;   // value 16
+    QString appraiser;  // value 14
 };
 
 struct OldSiteListing {

@@ -2,8 +2,8 @@
 
 #include "common/cls_text_file.h"
 #include "common/database_access.h"
-#include "common/file_operations.h"
 #include "common/database_scope.h"
+#include "common/file_operations.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
@@ -37,11 +37,7 @@ const QString kIdx1 = QStringLiteral("IDX1");
 void warn(const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); }
 
 // The site as the status line and the messages name it.
-QString siteLabel(const QString& number, const QString& n1, const QString& n2)
-{
-    return number + n1 + u'-' + n2;
-}
-
+QString siteLabel(const QString& number, const QString& n1, const QString& n2) { return number + n1 + u'-' + n2; }
 
 }  // namespace
 
@@ -52,8 +48,8 @@ QString MunicipalityDatabasePath(double municipalityNumber, Kind kind)
     // (kl_<ccc>_k.MDB, the memo-price window makes _K); either is found regardless of
     // letter case.
     if (kind == Kind::k)
-        return ZkGlobal::AddTrailingBackslash(DataFileFolder()) + QStringLiteral("kl_") + ExchangeBaseName(number, kind) +
-               QStringLiteral(".MDB");
+        return ZkGlobal::AddTrailingBackslash(DataFileFolder()) + QStringLiteral("kl_") +
+               ExchangeBaseName(number, kind) + QStringLiteral(".MDB");
     return kelst::MunicipalityFilePath(DataFileFolder(), number, FileKindOf(kind));
 }
 
@@ -145,10 +141,11 @@ SiteExportResult WriteSiteRecordFile(const QString& databasePath, const QString&
     };
 
     view.SetMeterRange(static_cast<int>(rows));
-    jet::RecordsetPtr rs = db->OpenRecordset(QStringLiteral("SELECT %1 FROM %4 AS m LEFT JOIN %5 AS s ON (%2) ORDER BY %3")
-                                                 .arg(fields.join(u','), on.join(QStringLiteral(" AND ")), order.join(u','),
-                                                      schema::kMainTable, schema::kSubTable),
-                                             jet::dbOpenForwardOnly);
+    jet::RecordsetPtr rs =
+        db->OpenRecordset(QStringLiteral("SELECT %1 FROM %4 AS m LEFT JOIN %5 AS s ON (%2) ORDER BY %3")
+                              .arg(fields.join(u','), on.join(QStringLiteral(" AND ")), order.join(u','),
+                                   schema::kMainTable, schema::kSubTable),
+                          jet::dbOpenForwardOnly);
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const std::vector<vb::Variant>& values = rs->Values();
         if (choices.ownDataOnly && !IsOwnSite(values[appraiserNumber], values[appraiserName], choices)) continue;
@@ -232,7 +229,8 @@ ImportColumns columnsOf(const jet::Recordset& main, const jet::Recordset& sub)
         else if (p.table == SiteTable::Sub) c.sub[i] = FieldOf(sub, name);
     }
     for (std::size_t k = 0; k < 5; ++k)
-        c.subKey[k] = FieldOf(sub, QString::fromUtf16(SiteLayout()[static_cast<std::size_t>(kSiteKeyPositions[k] - 1)].field));
+        c.subKey[k] =
+            FieldOf(sub, QString::fromUtf16(SiteLayout()[static_cast<std::size_t>(kSiteKeyPositions[k] - 1)].field));
     return c;
 }
 
@@ -369,7 +367,8 @@ SiteImportResult ReadSiteRecordFile(const QString& textPath, const QString& data
             result.outcome = Outcome::Interrupted;
             return result;
         }
-        for (int i = 0; i < header.width; ++i) vals[static_cast<std::size_t>(i)] = vb::RTrim(file.COLDATA(i + 1).toText());
+        for (int i = 0; i < header.width; ++i)
+            vals[static_cast<std::size_t>(i)] = vb::RTrim(file.COLDATA(i + 1).toText());
 
         view.SetMeterPosition(pass);
         double recordMunicipality = 0;

@@ -35,9 +35,8 @@ SiteExportResult ExportSiteRecords(double municipalityNumber, const QString& mun
 
 // Writes the exchange file of the municipality's site-record database to path
 // (the export without its work folder and archive). Throws vb::Error.
-SiteExportResult WriteSiteRecordFile(const QString& databasePath, const QString& textPath,
-                                     double municipalityNumber, const QString& municipalityName,
-                                     const Choices& choices, View& view);
+SiteExportResult WriteSiteRecordFile(const QString& databasePath, const QString& textPath, double municipalityNumber,
+                                     const QString& municipalityName, const Choices& choices, View& view);
 
 struct SiteImportResult {
     Outcome outcome = Outcome::Done;

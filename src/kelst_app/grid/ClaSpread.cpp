@@ -341,7 +341,10 @@ int ClaSpread::ColWidth(int lnCol)
     return static_cast<int>(std::nearbyint(g().ColWidth(resolveCol(lnCol))));
 }
 
-void ClaSpread::SetColWidth(int lnCol, int lnWidth) { g().SetColWidth(resolveCol(lnCol), static_cast<double>(lnWidth)); }
+void ClaSpread::SetColWidth(int lnCol, int lnWidth)
+{
+    g().SetColWidth(resolveCol(lnCol), static_cast<double>(lnWidth));
+}
 
 int ClaSpread::RowHeight(int lnRow) { return static_cast<int>(std::nearbyint(g().RowHeight(resolveRow(lnRow)))); }
 
@@ -456,8 +459,8 @@ namespace {
 int lastOr(int code, int last) { return code == kLast ? last : code; }
 }  // namespace
 
-#define SETUP_ADDRESS()                                \
-    g().SetCol(lastOr(lnCol, g().MaxCols()));          \
+#define SETUP_ADDRESS()                       \
+    g().SetCol(lastOr(lnCol, g().MaxCols())); \
     g().SetRow(lastOr(lnRow, g().MaxRows()))
 
 void ClaSpread::SetupCellTypeEdit(int lnCol, int lnRow, int nAlign, int nLength, int nSet, int nCase, bool bMultiLine)
@@ -511,7 +514,8 @@ void ClaSpread::SetupCellTypeDate(int lnCol, int lnRow, int nAlign, bool bCentur
         g().SetDateFormat(nFormat);
         g().SetDateMax(QStringLiteral("20871231"));
         g().SetDateMin(QStringLiteral("19120729"));
-        if (szSeparator.isEmpty()) throw vb::Error(vb::err::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
+        if (szSeparator.isEmpty())
+            throw vb::Error(vb::err::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
         g().SetDateSeparator(szSeparator.at(0).unicode() < 0x100 ? szSeparator.at(0).unicode() : u'/');
         g().SetHAlign(nAlign);
     });

@@ -355,7 +355,8 @@ void ClaSpreadWithDAO::FileOut(grid::SpreadGrid* obSpd, ui::CommonDialog& obDial
     }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ui::MsgBox(QStringLiteral("ファイルが作れませんでした"), ui::vbCritical | ui::vbOKOnly, QStringLiteral("エラー"));
+        ui::MsgBox(QStringLiteral("ファイルが作れませんでした"), ui::vbCritical | ui::vbOKOnly,
+                   QStringLiteral("エラー"));
         return;
     }
     // A line that cannot be written ends the output and is reported; the end box
@@ -375,8 +376,8 @@ void ClaSpreadWithDAO::FileOut(grid::SpreadGrid* obSpd, ui::CommonDialog& obDial
                    ui::vbCritical | ui::vbOKOnly, QStringLiteral("エラー"));
         return;
     }
-    ui::MsgBox(QStringLiteral("ファイルを出力しました") + QStringLiteral("\r\n") + QStringLiteral("ファイル名は ") + path +
-                   QStringLiteral(" です"),
+    ui::MsgBox(QStringLiteral("ファイルを出力しました") + QStringLiteral("\r\n") + QStringLiteral("ファイル名は ") +
+                   path + QStringLiteral(" です"),
                ui::vbOKOnly, QStringLiteral("ファイル出力終了"));
 }
 

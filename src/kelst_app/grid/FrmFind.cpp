@@ -1,8 +1,8 @@
 #include "grid/FrmFind.h"
 
+#include "common/dialog_kit.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
-#include "common/dialog_kit.h"
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
@@ -10,11 +10,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QLabel>
-#include <QVBoxLayout>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -110,9 +110,7 @@ FrmFind::FrmFind(QWidget* parent) : QDialog(parent), kit_(this, 2, app::DialogKi
         if (owner_) owner_->SearchValue(*this);
         kit_.SetResult(1);
     });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        kit_.Finish(2);
-    });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { kit_.Finish(2); });
     kit_.RestorePlace();
 }
 

@@ -29,7 +29,9 @@ FrmRow::FrmRow(QWidget* parent) : QDialog(parent), kit_(this, 2, app::DialogKit:
     auto* unit = new QLabel(QStringLiteral("行"), this);
     unit->setGeometry(px(2925), px(585), px(780), px(285));
     auto* note = new QLabel(
-        QStringLiteral("挿入したい行数を入力して『OK』ﾎﾞﾀﾝを押してください。『閉じる』を押した場合は何も実行しません。"), this);
+        QStringLiteral(
+            "挿入したい行数を入力して『OK』ﾎﾞﾀﾝを押してください。『閉じる』を押した場合は何も実行しません。"),
+        this);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: #C00000"));
     note->setGeometry(px(45), px(1080), px(4200), px(735));
@@ -40,12 +42,8 @@ FrmRow::FrmRow(QWidget* parent) : QDialog(parent), kit_(this, 2, app::DialogKit:
     cmdCancel = new QPushButton(QStringLiteral("閉じる(&Q)"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(px(2205), px(1905) + px(135), px(1215), px(375));
-    connect(cmdOK, &QPushButton::clicked, this, [this] {
-        kit_.Finish(1);
-    });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        kit_.Finish(2);
-    });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { kit_.Finish(1); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { kit_.Finish(2); });
     kit_.RestorePlace();
 }
 

@@ -107,12 +107,8 @@ void FrmSort::ConnectControls()
     connect(Lve0, &QTreeWidget::itemClicked, this, [this] { keyClicked(); });
     connect(Opt[0], &QRadioButton::clicked, this, [this] { optionClicked(); });
     connect(Opt[1], &QRadioButton::clicked, this, [this] { optionClicked(); });
-    connect(cmdOK, &QPushButton::clicked, this, [this] {
-        kit_.Finish(1);
-    });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        kit_.Finish(2);
-    });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { kit_.Finish(1); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { kit_.Finish(2); });
 }
 
 FrmSort::~FrmSort() { Unload(); }
@@ -123,7 +119,8 @@ std::vector<FrmSort::SortKey> FrmSort::ReadStoredKeys(const QString& section, co
     for (int i = 1; i <= 100; ++i) {
         const QString name = ZkGlobal::ReadIniString(section, QStringLiteral("項目%1").arg(i), iniPath);
         if (name.isEmpty()) continue;
-        keys.push_back({name, ZkGlobal::ReadIniString(section, QStringLiteral("ソート順%1").arg(i), iniPath) != u"降順"});
+        keys.push_back(
+            {name, ZkGlobal::ReadIniString(section, QStringLiteral("ソート順%1").arg(i), iniPath) != u"降順"});
     }
     return keys;
 }
@@ -286,10 +283,10 @@ void FrmSort::StoreSortKeys()
 
 void FrmSort::RebuildLists(Mode mode, const QStringList& names)
 {
-    const int itemPos = (Lst0->count() > 0 && Lst0->currentItem() && Lst0->currentItem()->isSelected()) ? Lst0->currentRow() : -1;
-    const int keyPos = (Lve0->topLevelItemCount() > 0 && Lve0->currentItem())
-                           ? Lve0->indexOfTopLevelItem(Lve0->currentItem())
-                           : -1;
+    const int itemPos =
+        (Lst0->count() > 0 && Lst0->currentItem() && Lst0->currentItem()->isSelected()) ? Lst0->currentRow() : -1;
+    const int keyPos =
+        (Lve0->topLevelItemCount() > 0 && Lve0->currentItem()) ? Lve0->indexOfTopLevelItem(Lve0->currentItem()) : -1;
 
     const QSignalBlocker b1(Lst0), b2(Lve0);
     Lst0->clear();

@@ -42,12 +42,8 @@ FrmSpreadCursor::FrmSpreadCursor(QWidget* parent) : QDialog(parent), kit_(this, 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(frame);
     layout->addLayout(buttons);
-    connect(CmdOK, &QPushButton::clicked, this, [this] {
-        kit_.Finish(1);
-    });
-    connect(CmdCancel, &QPushButton::clicked, this, [this] {
-        kit_.Finish(2);
-    });
+    connect(CmdOK, &QPushButton::clicked, this, [this] { kit_.Finish(1); });
+    connect(CmdCancel, &QPushButton::clicked, this, [this] { kit_.Finish(2); });
     adjustSize();
     setFixedSize(size());
     // Centred on the owner unless a saved place applies.

@@ -112,8 +112,8 @@ ListOutcome ReadGroupList(const QString& folder, double municipality, const QStr
             row.siteNumber1 = vb::Val(text(at(v, fNo1)));
             row.siteNumber2 = vb::Val(text(at(v, fNo2)));
             const double serial = number(at(v, fSerial));
-            row.orderKey = digits(serial, 4) + row.siteNumber + digits(number(at(v, fNo1)), 6) +
-                           digits(number(at(v, fNo2)), 6);
+            row.orderKey =
+                digits(serial, 4) + row.siteNumber + digits(number(at(v, fNo1)), 6) + digits(number(at(v, fNo2)), 6);
             row.useClass = text(at(v, fUse));
             row.location = text(at(v, fLocation));
             row.appraiser = text(at(v, fAppraiser));
@@ -130,7 +130,8 @@ ListOutcome ReadGroupList(const QString& folder, double municipality, const QStr
             rs->SetIndex(kIdx1);
             const int fA = rs->FieldIndex(QStringLiteral("今回標準価格A"));
             for (GroupListRow& row : rows) {
-                rs->Seek(QStringLiteral("="), keyOf(municipality, name, row.siteNumber, row.siteNumber1, row.siteNumber2));
+                rs->Seek(QStringLiteral("="),
+                         keyOf(municipality, name, row.siteNumber, row.siteNumber1, row.siteNumber2));
                 if (rs->NoMatch()) continue;
                 row.price = fA < 0 ? 0.0 : vb::Val(text(rs->Values()[fA]));
             }
@@ -146,7 +147,8 @@ ListOutcome ReadGroupList(const QString& folder, double municipality, const QStr
             const int fClass = rs->FieldIndex(QStringLiteral("群区分"));
             const int fCode = rs->FieldIndex(QStringLiteral("群区分コード1"));
             for (GroupListRow& row : rows) {
-                rs->Seek(QStringLiteral("="), keyOf(municipality, name, row.siteNumber, row.siteNumber1, row.siteNumber2));
+                rs->Seek(QStringLiteral("="),
+                         keyOf(municipality, name, row.siteNumber, row.siteNumber1, row.siteNumber2));
                 if (rs->NoMatch()) continue;
                 const auto& v = rs->Values();
                 const int cls = static_cast<int>(number(v[fClass]));

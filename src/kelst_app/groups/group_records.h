@@ -39,17 +39,17 @@ std::vector<QString> AssignGroupCodes(const std::vector<Marks>& rows);
 
 // One row of the group record list as the load reads it.
 struct GroupListRow {
-    Marks marks;                       // columns 1–4
-    QString useClass;                  // 5 用途区分
-    QString siteNumber;                // 6 標準宅地番号
-    double siteNumber1 = 0;            // 7 (blank when 0)
-    double siteNumber2 = 0;            // 8 (blank when 0)
-    QString location;                  // 9 所在地番
-    QString appraiser;                 // 10 担当鑑定士
-    std::optional<double> price;       // 11 今回標準価格A; none without a memo-price row
-    QString code;                      // 12 群区分コード1
-    double useClassNumber = 0;         // 13 用途区分№
-    QString orderKey;                  // 14 整理番号 and site number, sortable
+    Marks marks;                  // columns 1–4
+    QString useClass;             // 5 用途区分
+    QString siteNumber;           // 6 標準宅地番号
+    double siteNumber1 = 0;       // 7 (blank when 0)
+    double siteNumber2 = 0;       // 8 (blank when 0)
+    QString location;             // 9 所在地番
+    QString appraiser;            // 10 担当鑑定士
+    std::optional<double> price;  // 11 今回標準価格A; none without a memo-price row
+    QString code;                 // 12 群区分コード1
+    double useClassNumber = 0;    // 13 用途区分№
+    QString orderKey;             // 14 整理番号 and site number, sortable
 };
 
 enum class ListOutcome {

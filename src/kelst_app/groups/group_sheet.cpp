@@ -1,5 +1,6 @@
 #include "groups/group_sheet.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/municipality_files.h"
 #include "common/paper_settings.h"
@@ -14,10 +15,9 @@
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
 #include "print/PRINT_V7.h"
-#include "print/kl_Ctl.h"
 #include "print/keyed_table.h"
+#include "print/kl_Ctl.h"
 #include "print/kl_print.h"
-#include "common/data_file_folder.h"
 
 #include <algorithm>
 #include <array>
@@ -100,10 +100,12 @@ public:
             };
             const QString use = text(sites.value(QStringLiteral("用途区分")));
             const QString appraiser = text(sites.value(QStringLiteral("担当鑑定士")));
-            const QString label = vb::RTrim(use).isEmpty() ? QString() : QStringLiteral("(") + use + QStringLiteral(")");
+            const QString label =
+                vb::RTrim(use).isEmpty() ? QString() : QStringLiteral("(") + use + QStringLiteral(")");
             const int cellLeft = L + 100, cellRight = L + 2700;
             int labelWidth = label.isEmpty() ? 0 : std::min(report::lineWidth(label, small), 1500);
-            const bool twoLines = narrowest(appraiser) > cellRight - (label.isEmpty() ? cellLeft : cellLeft + labelWidth + 100);
+            const bool twoLines =
+                narrowest(appraiser) > cellRight - (label.isEmpty() ? cellLeft : cellLeft + labelWidth + 100);
             if (twoLines && !label.isEmpty()) labelWidth = std::min(narrowest(label), 1500);
             const int appraiserLeft = label.isEmpty() ? cellLeft : cellLeft + labelWidth + 100;
 
@@ -121,7 +123,8 @@ public:
                 form_->setAlignment(report::Align::Right);
                 form_->drawWrappedText(appraiserLeft, T + 320, cellRight - appraiserLeft, 470, appraiser);
             } else {
-                MduPrint_V7::PrintAlignedText(*form_, appraiserLeft, T + 450, cellRight - appraiserLeft, 0, 2, appraiser);
+                MduPrint_V7::PrintAlignedText(*form_, appraiserLeft, T + 450, cellRight - appraiserLeft, 0, 2,
+                                              appraiser);
             }
         }
         if (memos.seek(key)) {
@@ -135,19 +138,20 @@ public:
             const double ratio1 = number(memos.value(QStringLiteral("率1")));
             if (ratio1 != 0) {
                 QString pattern = QStringLiteral("##0.0");
-                MduPrint_V7::PrintAlignedText(*form_, R - 900, T + 450, 800, 0, 2,
-                                              QStringLiteral("(") + PRINT_V7::FormatNumber(vb::Variant(ratio1), pattern) +
-                                                  QStringLiteral(")"));
+                MduPrint_V7::PrintAlignedText(
+                    *form_, R - 900, T + 450, 800, 0, 2,
+                    QStringLiteral("(") + PRINT_V7::FormatNumber(vb::Variant(ratio1), pattern) + QStringLiteral(")"));
             }
             thousands = QStringLiteral("#,###");
-            MduPrint_V7::PrintAlignedText(*form_, L + 2900, T + 450, R - 1000 - (L + 2900), 0, 2,
-                                          PRINT_V7::FormatNumber(memos.value(QStringLiteral("前回標準価格B")), thousands));
+            MduPrint_V7::PrintAlignedText(
+                *form_, L + 2900, T + 450, R - 1000 - (L + 2900), 0, 2,
+                PRINT_V7::FormatNumber(memos.value(QStringLiteral("前回標準価格B")), thousands));
             if (ratioFlag_ == 1 && base_ != 0) {
                 const QString percent = vb::Format(vb::Variant(a / base_ * 100), u"###.#");
                 QString pattern = QStringLiteral("##0.0");
-                MduPrint_V7::PrintAlignedText(*form_, L + 100, T + 1250, R - L - 200, 0, 2,
-                                              QStringLiteral("[") + PRINT_V7::FormatNumber(vb::Variant(percent), pattern) +
-                                                  QStringLiteral("]"));
+                MduPrint_V7::PrintAlignedText(
+                    *form_, L + 100, T + 1250, R - L - 200, 0, 2,
+                    QStringLiteral("[") + PRINT_V7::FormatNumber(vb::Variant(percent), pattern) + QStringLiteral("]"));
             }
         }
         lastTop_[c] = T;
@@ -176,10 +180,8 @@ private:
     {
         form_->setPen(5);
         form_->drawLine(X, M, L, M);
-        if (line == 1 && page > 1)
-            form_->drawLine(X, M, X, kRowAreaTop);
-        else
-            form_->drawLine(X, M, X, T - 1000);
+        if (line == 1 && page > 1) form_->drawLine(X, M, X, kRowAreaTop);
+        else form_->drawLine(X, M, X, T - 1000);
         if (line == 1) return;
         const int prev = previous_;
         if (prev == groups::kLargeRepresentativeSite && c == groups::kGroupMemberSite) {
@@ -232,10 +234,12 @@ std::vector<GroupSheetRow> ReadSheetGroup(const QString& groupFilePath, const QS
     // large-representative ordinals; the prefix goes to the engine as a parameter.
     const QString prefix = groupCode.left(6);
     DAV_EVI::WithDatabase(groupFilePath, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 Where (%1.群区分 >= 2) And "
-                                                  "(%1.群区分コード1 >= ? And %1.群区分コード1 <= ?) "
-                                                  "ORDER BY %1.群区分コード1").arg(schema::kMainTable),
-                                   jet::dbOpenDynaset, {vb::Variant(prefix), vb::Variant(prefix + QStringLiteral("999999"))});
+        auto rs =
+            db.OpenRecordset(QStringLiteral("SELECT * From %1 Where (%1.群区分 >= 2) And "
+                                            "(%1.群区分コード1 >= ? And %1.群区分コード1 <= ?) "
+                                            "ORDER BY %1.群区分コード1")
+                                 .arg(schema::kMainTable),
+                             jet::dbOpenDynaset, {vb::Variant(prefix), vb::Variant(prefix + QStringLiteral("999999"))});
         for (; !rs->IsEOF(); rs->MoveNext()) {
             GroupSheetRow row;
             row.groupClass = static_cast<int>(vb::Val(text(rs->Value(QStringLiteral("群区分")))));
@@ -250,8 +254,8 @@ std::vector<GroupSheetRow> ReadSheetGroup(const QString& groupFilePath, const QS
 }
 
 SheetOutcome PrintSiteGroupSheet(const GroupSheetCaller& caller, double municipalityNumber,
-                                 const QString& municipalityName, const QString& groupCode,
-                                 MduPrint_V7::PrintKind kind, std::int16_t ratioFlag)
+                                 const QString& municipalityName, const QString& groupCode, MduPrint_V7::PrintKind kind,
+                                 std::int16_t ratioFlag)
 {
     const QString folder = kelst::CurrentDataFileFolder();
     const QString groupPath = groups::GroupFilePath(folder, municipalityNumber);
@@ -286,7 +290,8 @@ SheetOutcome PrintSiteGroupSheet(const GroupSheetCaller& caller, double municipa
             memos.close();
             return SheetOutcome::JobEnded;
         }
-        MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper, QStringLiteral("縦"), 500, 500, 0, true, kind, zoom);
+        MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper, QStringLiteral("縦"), 500, 500, 0, true, kind,
+                               zoom);
         const GroupSheetRow& head = rows.front();
         double n1 = head.siteNumber1, n2 = head.siteNumber2;
         QString font;

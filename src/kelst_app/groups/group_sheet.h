@@ -33,16 +33,16 @@ struct GroupSheetCaller {
 };
 
 enum class SheetOutcome {
-    Printed,     // the sheet's pages went into the job (or the group file was missing)
-    JobEnded,    // the form is missing: the job was abandoned and the user told; stop the run
+    Printed,   // the sheet's pages went into the job (or the group file was missing)
+    JobEnded,  // the form is missing: the job was abandoned and the user told; stop the run
 };
 
 // Prints the sheet of the large representative whose group code is given into the
 // current job, beginning the job when PrintJobOpen() is false. The ratio flag 1
 // adds each site's current price as a percentage of the large representative's.
 SheetOutcome PrintSiteGroupSheet(const GroupSheetCaller& caller, double municipalityNumber,
-                                 const QString& municipalityName, const QString& groupCode,
-                                 MduPrint_V7::PrintKind kind, std::int16_t ratioFlag);
+                                 const QString& municipalityName, const QString& groupCode, MduPrint_V7::PrintKind kind,
+                                 std::int16_t ratioFlag);
 
 // The group of the code, read from the group file: the large representative, its
 // own members, then each representative with its members ("" prefix characters are

@@ -1,6 +1,6 @@
 #include "groups/kl_08.h"
 
-#include "kit/command_bars.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/dialog_kit.h"
 #include "common/form_utilities.h"
@@ -11,13 +11,13 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "groups/kl_prn_08.h"
+#include "kit/command_bars.h"
+#include "kit/hosted_window.h"
+#include "kit/work_windows.h"
 #include "masters/code_pick_list.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "kit/hosted_window.h"
-#include "common/data_file_folder.h"
-#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -43,21 +43,32 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 using grid::ColumnDef;
 
 const ColumnDef kGridColumns[kl_08::kColumns] = {
-    {u"基準地", grid::kTypeEdit, 6},          {u"大代表", grid::kTypeEdit, 6},
-    {u"代表", grid::kTypeEdit, 6},            {u"標準地", grid::kTypeEdit, 6},
-    {u"用途地区", grid::kTypeEdit, 9},        {u"標準宅地", grid::kTypeEdit, 9},
-    {u"番", grid::kTypeNumber, 5},            {u"号", grid::kTypeNumber, 5},
-    {u"所　在　地", grid::kTypeEdit, 27},     {u"担当鑑定士", grid::kTypeEdit, 11},
-    {u"今回標準価格", grid::kTypeNumber, 13}, {u"群区分コード", grid::kTypeEdit, 14},
-    {u"用途№", grid::kTypeNumber, 6},        {u"整理番号", grid::kTypeEdit, 20},
+    {u"基準地", grid::kTypeEdit, 6},
+    {u"大代表", grid::kTypeEdit, 6},
+    {u"代表", grid::kTypeEdit, 6},
+    {u"標準地", grid::kTypeEdit, 6},
+    {u"用途地区", grid::kTypeEdit, 9},
+    {u"標準宅地", grid::kTypeEdit, 9},
+    {u"番", grid::kTypeNumber, 5},
+    {u"号", grid::kTypeNumber, 5},
+    {u"所　在　地", grid::kTypeEdit, 27},
+    {u"担当鑑定士", grid::kTypeEdit, 11},
+    {u"今回標準価格", grid::kTypeNumber, 13},
+    {u"群区分コード", grid::kTypeEdit, 14},
+    {u"用途№", grid::kTypeNumber, 6},
+    {u"整理番号", grid::kTypeEdit, 20},
 };
 
 // The group menu: tool identifier and caption, in menu order.
 const std::vector<kelst::Command> kGroupCommands = {
-    {u"1.基準地に設定", u"ID_1.基準地に設定"}, {u"2.大代表に設定", u"ID_2.大代表に設定"},
-    {u"3.代表に設定", u"ID_3.代表に設定"},     {u"4.標準地に設定", u"ID_4.標準地に設定"},
-    {u"切り取り", u"ID_切り取り"},             {u"貼り付け", u"ID_貼り付け"},
-    {u"選択解除", u"ID_選択解除"},             {u"群区分クリア", u"ID_群区分クリア"},
+    {u"1.基準地に設定", u"ID_1.基準地に設定"},
+    {u"2.大代表に設定", u"ID_2.大代表に設定"},
+    {u"3.代表に設定", u"ID_3.代表に設定"},
+    {u"4.標準地に設定", u"ID_4.標準地に設定"},
+    {u"切り取り", u"ID_切り取り"},
+    {u"貼り付け", u"ID_貼り付け"},
+    {u"選択解除", u"ID_選択解除"},
+    {u"群区分クリア", u"ID_群区分クリア"},
 };
 
 }  // namespace
@@ -102,7 +113,8 @@ kl_08::kl_08(QWidget* parent) : QWidget(parent)
     List1->setStyleSheet(QStringLiteral("QListWidget { background: #008080; color: white; }"));
     pickList_ = new kl_mst::CodePickList(this, ImNumber1[0], ImText1[0], List1);
     connect(pickList_, &kl_mst::CodePickList::enterPressed, this, [this] { ImNumber1_Enter(); });
-    connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] { kl_SetFocus(QStringLiteral("ImNumber1"), 0, 13); });
+    connect(pickList_, &kl_mst::CodePickList::chosen, this,
+            [this] { kl_SetFocus(QStringLiteral("ImNumber1"), 0, 13); });
 }
 
 // The toolbar with the menu of the group classes.
@@ -459,13 +471,13 @@ void kl_08::fillRows(const std::vector<groups::GroupListRow>& rows)
     int r = 0;
     for (const groups::GroupListRow& row : rows) {
         ++r;
-        g.SetRowValues(r, {vb::Variant(row.marks[0]), vb::Variant(row.marks[1]), vb::Variant(row.marks[2]),
-                           vb::Variant(row.marks[3]), vb::Variant(row.useClass), vb::Variant(row.siteNumber),
-                           row.siteNumber1 != 0 ? vb::Variant(row.siteNumber1) : vb::Variant(QString()),
-                           row.siteNumber2 != 0 ? vb::Variant(row.siteNumber2) : vb::Variant(QString()),
-                           vb::Variant(row.location), vb::Variant(row.appraiser),
-                           row.price ? vb::Variant(*row.price) : vb::Variant(QString()), vb::Variant(row.code),
-                           vb::Variant(row.useClassNumber), vb::Variant(row.orderKey)});
+        g.SetRowValues(
+            r, {vb::Variant(row.marks[0]), vb::Variant(row.marks[1]), vb::Variant(row.marks[2]),
+                vb::Variant(row.marks[3]), vb::Variant(row.useClass), vb::Variant(row.siteNumber),
+                row.siteNumber1 != 0 ? vb::Variant(row.siteNumber1) : vb::Variant(QString()),
+                row.siteNumber2 != 0 ? vb::Variant(row.siteNumber2) : vb::Variant(QString()), vb::Variant(row.location),
+                vb::Variant(row.appraiser), row.price ? vb::Variant(*row.price) : vb::Variant(QString()),
+                vb::Variant(row.code), vb::Variant(row.useClassNumber), vb::Variant(row.orderKey)});
     }
     g.SetReDraw(true);
     filling_ = false;
@@ -564,10 +576,8 @@ void kl_08::kl_SetFocus(const QString& controlName, int index, int keyCode)
 {
     Q_UNUSED(keyCode);
     if (controlName == u"ImNumber1" && index == 0) {
-        if (ImNumber1[0]->value() == 0)
-            ZkGlobal::FocusFormControl(this, ImText1[0]);
-        else
-            ZkGlobal::FocusFormControl(this, CSCmdBtn1[0]);
+        if (ImNumber1[0]->value() == 0) ZkGlobal::FocusFormControl(this, ImText1[0]);
+        else ZkGlobal::FocusFormControl(this, CSCmdBtn1[0]);
     }
 }
 
@@ -592,9 +602,11 @@ void kl_08::List1_DblClick() { pickList_->Choose(); }
 
 void kl_08::closeEvent(QCloseEvent* event)
 {
-    app::CloseHostedWindowIf(event, closed_, [this] { return askToSaveShown(); }, [this] {
-        kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
-        DAV_EVI::SaveGridLayout(vaSpread1, QStringLiteral("kl_08"), QStringLiteral("vaSpread1"));
-        ime_.ReleaseContext();
-    });
+    app::CloseHostedWindowIf(
+        event, closed_, [this] { return askToSaveShown(); },
+        [this] {
+            kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
+            DAV_EVI::SaveGridLayout(vaSpread1, QStringLiteral("kl_08"), QStringLiteral("vaSpread1"));
+            ime_.ReleaseContext();
+        });
 }

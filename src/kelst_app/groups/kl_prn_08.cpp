@@ -1,10 +1,6 @@
 #include "groups/kl_prn_08.h"
 
-#include "data/table_names.h"
-#include "print/print_job_state.h"
-#include "print/MduPrint_V7.h"
-#include "print/print_progress.h"
-#include "kit/command_bars.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/grid_text.h"
@@ -12,14 +8,18 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "groups/group_records.h"
 #include "groups/group_sheet.h"
+#include "kit/command_bars.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "print/MduPrint_V7.h"
 #include "print/PrinterOpt.h"
 #include "print/kl_print.h"
-#include "common/data_file_folder.h"
+#include "print/print_job_state.h"
+#include "print/print_progress.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -124,7 +124,8 @@ void kl_prn_08::load_kl_08()
     if (!ZkGlobal::FileExists(path)) return;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 Where ((%1.群区分) = 2) ORDER BY "
-                                                  "%1.群区分コード1").arg(schema::kMainTable),
+                                                  "%1.群区分コード1")
+                                       .arg(schema::kMainTable),
                                    jet::dbOpenDynaset);
         auto textOf = [&](const QString& field) { return vb::CStr(DAV_EVI::NullToEmpty(rs->Value(field))); };
         auto unlessZero = [](const QString& t) { return vb::Val(t) == 0 ? QString() : t; };

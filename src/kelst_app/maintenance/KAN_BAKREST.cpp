@@ -13,10 +13,10 @@
 #include "maintenance/backup_set.h"
 #include "maintenance/maintenance_files.h"
 #include "masters/sentence_masters.h"
+#include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
-#include "platform/fs/path.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -84,8 +84,9 @@ KAN_BAKREST::KAN_BAKREST(QWidget* parent) : QDialog(parent)
     outer->addWidget(SSPanel2);
 
     for (int i = 0; i < 9; ++i) {
-        static const char16_t* captions[] = {u"バックアップ開始", u"キャンセル", u"復元開始", u"キャンセル", u"参照",
-                                             u"参照",             u"移行開始",   u"キャンセル", u"参照"};
+        static const char16_t* captions[] = {u"バックアップ開始", u"キャンセル", u"復元開始",
+                                             u"キャンセル",       u"参照",       u"参照",
+                                             u"移行開始",         u"キャンセル", u"参照"};
         Command1[static_cast<size_t>(i)] = new QPushButton(QString::fromUtf16(captions[i]), this);
         connect(Command1[static_cast<size_t>(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
     }
@@ -238,10 +239,8 @@ void KAN_BAKREST::Prepare(const QString& szTemp, const QString& fName, std::int3
 {
     QString remembered = ZkGlobal::ReadIniString(kOldPathSection, kOldPathKey, zkKelstIni());
     if (remembered.isEmpty()) remembered = DefaultOldSystemFolder();
-    if (ImTxtPath->text() == remembered)
-        ListOldDataFiles();
-    else
-        ImTxtPath->setText(remembered);  // the change lists the old data files
+    if (ImTxtPath->text() == remembered) ListOldDataFiles();
+    else ImTxtPath->setText(remembered);  // the change lists the old data files
 
     if (szTemp == QStringLiteral("バックアップ")) {
         ShowPanel(0);

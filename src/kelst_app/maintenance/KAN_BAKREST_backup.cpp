@@ -102,14 +102,17 @@ void KAN_BAKREST::COPY_START()
 {
     const QString destination = ImTxtDrive[0]->text();
     if (destination.isEmpty()) {
-        ui::MsgBox(QStringLiteral("『参照』ﾎﾞﾀﾝを押してﾊﾞｯｸｱｯﾌﾟ先を指定してください。"), ui::vbExclamation | ui::vbOKOnly);
+        ui::MsgBox(QStringLiteral("『参照』ﾎﾞﾀﾝを押してﾊﾞｯｸｱｯﾌﾟ先を指定してください。"),
+                   ui::vbExclamation | ui::vbOKOnly);
         return;
     }
     MediumFolder = destination;
     auto missing = [](const QString& path) {
-        ui::MsgBox(QStringLiteral("ﾊﾞｯｸｱｯﾌﾟ対象ﾌｧｲﾙが存在しません。\r\n画面を閉じてﾊﾞｯｸｱｯﾌﾟする行を選択しなおしてください。\r\n【Path】： ") +
-                       path,
-                   ui::vbExclamation | ui::vbOKOnly);
+        ui::MsgBox(
+            QStringLiteral(
+                "ﾊﾞｯｸｱｯﾌﾟ対象ﾌｧｲﾙが存在しません。\r\n画面を閉じてﾊﾞｯｸｱｯﾌﾟする行を選択しなおしてください。\r\n【Path】： ") +
+                path,
+            ui::vbExclamation | ui::vbOKOnly);
     };
     if (TargetFolder.isEmpty() || !ZkGlobal::FolderExists(TargetFolder)) {
         missing(TargetFolder);
@@ -126,7 +129,8 @@ void KAN_BAKREST::COPY_START()
     SetStatus(QString());
 
     const QString archivePath = TargetFolder + base + QStringLiteral(".lzh");
-    ArchiverCommand = QStringLiteral("a -n1 -d1 ") + archivePath + QStringLiteral(" ") + TargetFolder + QStringLiteral("*.*");
+    ArchiverCommand =
+        QStringLiteral("a -n1 -d1 ") + archivePath + QStringLiteral(" ") + TargetFolder + QStringLiteral("*.*");
     // A data file's set names the data file it was made from.
     const bool dataFileSet = BackupKind == QStringLiteral("KL_FILE");
     const kelst::backup::Origin origin{DataFileNumber, kelst::backup::DataFileTitle(DataFileNumber)};
@@ -141,15 +145,16 @@ void KAN_BAKREST::COPY_START()
     unsetCursor();
     if (!ZkGlobal::FileExists(archivePath)) {
         if (packed != 0)
-            ui::MsgBox(QStringLiteral("バックアップに失敗しました。\r\n\r\n") + ArchiverOutput, ui::vbCritical | ui::vbOKOnly);
-        else
-            missing(archivePath);
+            ui::MsgBox(QStringLiteral("バックアップに失敗しました。\r\n\r\n") + ArchiverOutput,
+                       ui::vbCritical | ui::vbOKOnly);
+        else missing(archivePath);
         return;
     }
     if (packed != 0) {
         // An archive that does not read back never reaches the destination.
         TrashFiles(archivePath);
-        ui::MsgBox(QStringLiteral("バックアップに失敗しました。\r\n\r\n") + ArchiverOutput, ui::vbCritical | ui::vbOKOnly);
+        ui::MsgBox(QStringLiteral("バックアップに失敗しました。\r\n\r\n") + ArchiverOutput,
+                   ui::vbCritical | ui::vbOKOnly);
         return;
     }
 
@@ -159,9 +164,10 @@ void KAN_BAKREST::COPY_START()
     const qint64 length = QFileInfo(fs::resolve(archivePath)).size();
     const kelst::backup::Room room = kelst::backup::RoomFor(length, freeOf(d));
     if (!room.fits) {
-        ui::MsgBox(QStringLiteral("バックアップ先のドライブの空き容量が足りません。\r\n【 %1MB 】以上の容量が必要です。\r\n")
-                       .arg(room.neededMB),
-                   ui::vbCritical | ui::vbOKOnly);
+        ui::MsgBox(
+            QStringLiteral("バックアップ先のドライブの空き容量が足りません。\r\n【 %1MB 】以上の容量が必要です。\r\n")
+                .arg(room.neededMB),
+            ui::vbCritical | ui::vbOKOnly);
         return;
     }
     // A set of another data file at the destination is not replaced without asking.
@@ -170,10 +176,11 @@ void KAN_BAKREST::COPY_START()
         const std::optional<kelst::backup::Origin> there =
             kelst::backup::ReadOrigin(fs::resolve(d + kelst::backup::PieceName(base, 0)), base);
         if (there && there->number != origin.number) {
-            const QString ask = QStringLiteral("バックアップ先には別のデータファイルのバックアップがあります。\r\n\r\n") +
-                                QStringLiteral("バックアップ先：") + kelst::backup::OriginText(*there) + QStringLiteral("\r\n") +
-                                QStringLiteral("今回：") + kelst::backup::OriginText(origin) + QStringLiteral("\r\n\r\n") +
-                                QStringLiteral("上書きしても良いですか？");
+            const QString ask =
+                QStringLiteral("バックアップ先には別のデータファイルのバックアップがあります。\r\n\r\n") +
+                QStringLiteral("バックアップ先：") + kelst::backup::OriginText(*there) + QStringLiteral("\r\n") +
+                QStringLiteral("今回：") + kelst::backup::OriginText(origin) + QStringLiteral("\r\n\r\n") +
+                QStringLiteral("上書きしても良いですか？");
             if (ui::MsgBox(ask, ui::vbExclamation | ui::vbYesNo | ui::vbDefaultButton2) != ui::vbYes) {
                 TrashFiles(archivePath);
                 ui::MsgBox(QStringLiteral("処理がｷｬﾝｾﾙされました。"), ui::vbExclamation | ui::vbOKOnly);
@@ -222,7 +229,9 @@ bool KAN_BAKREST::PieceCopyToMedia(const QString& pieceFolder, std::int32_t coun
             while (!ZkGlobal::FolderExists(d))
                 if (!AskRetry(ErrorNumberOf(fs::FileError::NotReady))) return false;
             if (freeOf(d) >= static_cast<double>(needed)) break;
-            const QString ask = d + QStringLiteral("ドライブの空き容量が足りません。\r\n別のディスクを挿入して[OK]ボタンをクリックして下さい。");
+            const QString ask =
+                d + QStringLiteral(
+                        "ドライブの空き容量が足りません。\r\n別のディスクを挿入して[OK]ボタンをクリックして下さい。");
             if (ui::MsgBox(ask, ui::vbExclamation | ui::vbOKCancel) != ui::vbOK) return false;
         }
 
@@ -273,10 +282,12 @@ bool KAN_BAKREST::PieceCopyToMedia(const QString& pieceFolder, std::int32_t coun
         if (presentWhole) {
             for (const QString& old : setAside) TrashEntry(old, WithoutTrash::Agreed);
             QStringList ordered = present;
-            std::stable_partition(ordered.begin(), ordered.end(),
-                                  [](const QString& f) { return f.endsWith(QStringLiteral(".LST"), Qt::CaseInsensitive); });
+            std::stable_partition(ordered.begin(), ordered.end(), [](const QString& f) {
+                return f.endsWith(QStringLiteral(".LST"), Qt::CaseInsensitive);
+            });
             for (const QString& old : ordered)
-                stepped = renameWithRetry(old, earlierPrefix + QFileInfo(old).fileName().mid(base.size() + 1)) && stepped;
+                stepped =
+                    renameWithRetry(old, earlierPrefix + QFileInfo(old).fileName().mid(base.size() + 1)) && stepped;
         } else {
             for (const QString& old : present) TrashEntry(old, WithoutTrash::Agreed);
         }
@@ -289,7 +300,8 @@ bool KAN_BAKREST::PieceCopyToMedia(const QString& pieceFolder, std::int32_t coun
             (i == 1 && !renameWithRetry(tempManifest, d + base + QStringLiteral(".LST")))) {
             return false;
         }
-        for (const QString& old : fs::matchingEntries(earlierPrefix + u'*', true)) TrashEntry(old, WithoutTrash::Agreed);
+        for (const QString& old : fs::matchingEntries(earlierPrefix + u'*', true))
+            TrashEntry(old, WithoutTrash::Agreed);
         CSMeter1->setValue(CSMeter1->value() + 1);
     }
     return true;

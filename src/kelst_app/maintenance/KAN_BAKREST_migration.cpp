@@ -16,6 +16,7 @@
 #include "common/value_conversion.h"
 #include "data/jet_conversion.h"
 #include "maintenance/maintenance_files.h"
+#include "masters/master_remake.h"
 #include "masters/sentence_masters.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
@@ -23,7 +24,6 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
-#include "masters/master_remake.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,7 +87,9 @@ void KAN_BAKREST::ListOldDataFiles()
     const int cYear = t->columnIndex(QStringLiteral("年"));
     const int cTitle = t->columnIndex(QStringLiteral("タイトル"));
     if (cNo < 0) return;
-    auto at = [](const std::vector<vb::Variant>& row, int c) { return c >= 0 ? row[static_cast<size_t>(c)] : vb::Variant::null(); };
+    auto at = [](const std::vector<vb::Variant>& row, int c) {
+        return c >= 0 ? row[static_cast<size_t>(c)] : vb::Variant::null();
+    };
     // In 行番号 order, as the list's index gives them.
     std::vector<const std::vector<vb::Variant>*> rows;
     for (const auto& row : t->rows) rows.push_back(&row);
@@ -98,10 +100,9 @@ void KAN_BAKREST::ListOldDataFiles()
         const double n = DAV_EVI::NullToNumber(at(*row, cNo)).numberValue();
         if (n <= 0) continue;
         const double year = DAV_EVI::NullToNumber(at(*row, cYear)).numberValue();
-        const QString yearLabel =
-            year != 0 ? QStringLiteral("［") + DAV_EVI::NullToEmpty(at(*row, cEra)).toText() +
-                            vb::Format(vb::Variant(year), u"##") + QStringLiteral("年］")
-                      : QString();
+        const QString yearLabel = year != 0 ? QStringLiteral("［") + DAV_EVI::NullToEmpty(at(*row, cEra)).toText() +
+                                                  vb::Format(vb::Variant(year), u"##") + QStringLiteral("年］")
+                                            : QString();
         const QString title = DAV_EVI::NullToEmpty(at(*row, cTitle)).toText();
         if (title.isEmpty() && yearLabel.isEmpty()) continue;
         const auto number = static_cast<std::int32_t>(n);
@@ -136,7 +137,8 @@ int KAN_BAKREST::IKOU_Copy(const QString& source, const QString& target)
         if (DAV_EVI::CopyFileWithPrompt(file, fs::join(to, QFileInfo(file).fileName()), 0) == 0) ++failed;
     }
     for (const QString& file : databases) {
-        const kelst::jetconv::Outcome done = kelst::jetconv::ConvertFile(file, fs::join(to, QFileInfo(file).fileName()), selector);
+        const kelst::jetconv::Outcome done =
+            kelst::jetconv::ConvertFile(file, fs::join(to, QFileInfo(file).fileName()), selector);
         if (!done.ok) failures << done.report;
     }
     if (!failures.isEmpty()) ui::MsgBox(failures.join(QStringLiteral("\r\n\r\n")), ui::vbExclamation | ui::vbOKOnly);
@@ -151,9 +153,8 @@ int KAN_BAKREST::IKOU_Copy(const QString& source, const QString& target)
 void KAN_BAKREST::ReinstallCodeTable001()
 {
     const QString codeFolder = fs::resolve(kelst::State().CodeFolder);
-    const QString installed =
-        fs::resolve(ZkGlobal::AddTrailingBackslash(app::Folder()) + app::kBaseMastersFolderName + sep() + app::kCodeSetName + sep() +
-                    kelst::CodeMasterFileName(1));
+    const QString installed = fs::resolve(ZkGlobal::AddTrailingBackslash(app::Folder()) + app::kBaseMastersFolderName +
+                                          sep() + app::kCodeSetName + sep() + kelst::CodeMasterFileName(1));
     const QString target = fs::resolve(fs::join(codeFolder, kelst::CodeMasterFileName(1).toLower()));
     // The installed copy goes in beside the old one and takes its place in one step,
     // so a failed copy leaves the code folder with its table.
@@ -206,12 +207,14 @@ void KAN_BAKREST::IKOU_START()
                        ui::vbExclamation | ui::vbOKOnly);
             return;
         }
-        if (QDir::cleanPath(fs::resolve(ZkGlobal::AddTrailingBackslash(source))) == QDir::cleanPath(fs::resolve(target))) {
+        if (QDir::cleanPath(fs::resolve(ZkGlobal::AddTrailingBackslash(source))) ==
+            QDir::cleanPath(fs::resolve(target))) {
             ui::MsgBox(QStringLiteral("コピー先とコピー元が同じです。"), ui::vbExclamation | ui::vbOKOnly);
             return;
         }
-        const QString ask = QStringLiteral("旧 ") + vb::Format(vb::Variant(oldNumber), u"##0") + QStringLiteral("行目のデーターを") +
-                            vb::Format(vb::Variant(row), u"##0") + QStringLiteral("行目にデーターを移行しても良いですか？");
+        const QString ask = QStringLiteral("旧 ") + vb::Format(vb::Variant(oldNumber), u"##0") +
+                            QStringLiteral("行目のデーターを") + vb::Format(vb::Variant(row), u"##0") +
+                            QStringLiteral("行目にデーターを移行しても良いですか？");
         if (ui::MsgBox(ask, ui::vbQuestion | ui::vbOKCancel) == ui::vbOK) {
             failed += IKOU_Copy(source, target);
             zpfConvert();
@@ -225,9 +228,12 @@ void KAN_BAKREST::IKOU_START()
         void (*after)(KAN_BAKREST&);
     };
     const Step steps[] = {
-        {KanMstCheck[0], kelst::kDefaultMasterFolderName, s.MasterFolder, [](KAN_BAKREST&) { kelst::UpgradeMasters2025(nullptr); }},
-        {KanMstCheck[1], kelst::kDefaultSentenceMasterFolderName, s.TextMasterFolder, [](KAN_BAKREST&) { DAV_EVI::UpgradeSentenceMasters(); }},
-        {KanMstCheck[2], kelst::kDefaultCodeFolderName, s.CodeFolder, [](KAN_BAKREST& w) { w.ReinstallCodeTable001(); }},
+        {KanMstCheck[0], kelst::kDefaultMasterFolderName, s.MasterFolder,
+         [](KAN_BAKREST&) { kelst::UpgradeMasters2025(nullptr); }},
+        {KanMstCheck[1], kelst::kDefaultSentenceMasterFolderName, s.TextMasterFolder,
+         [](KAN_BAKREST&) { DAV_EVI::UpgradeSentenceMasters(); }},
+        {KanMstCheck[2], kelst::kDefaultCodeFolderName, s.CodeFolder,
+         [](KAN_BAKREST& w) { w.ReinstallCodeTable001(); }},
     };
     for (const Step& step : steps) {
         if (!step.tick->isChecked()) continue;

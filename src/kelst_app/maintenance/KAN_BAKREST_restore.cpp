@@ -11,9 +11,9 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "common/work_records.h"
 #include "maintenance/backup_set.h"
 #include "maintenance/maintenance_files.h"
-#include "common/work_records.h"
 #include "maintenance/restore_recovery.h"
 #include "platform/archive/archive.h"
 #include "platform/fs/files.h"
@@ -25,7 +25,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-
 
 namespace {
 
@@ -46,7 +45,8 @@ bool targetAllowed(const QString& kind, const QString& target)
     const std::optional<kelst::backup::Kind> k = kelst::backup::KindOf(kind, 0);
     if (!k) return false;
     if (QFileInfo(withoutSeparator(target)).exists()) return IsExpectedFolder(target, k->folder);
-    return !fs::isProtected(fs::resolve(target)) && QDir::cleanPath(fs::resolve(target)) == QDir::cleanPath(fs::resolve(k->folder));
+    return !fs::isProtected(fs::resolve(target)) &&
+           QDir::cleanPath(fs::resolve(target)) == QDir::cleanPath(fs::resolve(k->folder));
 }
 
 // An archive whose every entry is a plain file at the top level: no folder, no
@@ -68,7 +68,8 @@ bool flatEntries(const QString& archivePath, QString& report, bool& damaged)
     for (const archive::Entry& e : entries) {
         if (e.folder || e.name.contains(u'/') || e.name.contains(u'\\') || e.name == QStringLiteral("..") ||
             e.name == QStringLiteral(".") || e.name.contains(u':')) {
-            report = QStringLiteral("書庫にフォルダまたは不正な名前が含まれているため、復元しませんでした: %1").arg(e.name);
+            report =
+                QStringLiteral("書庫にフォルダまたは不正な名前が含まれているため、復元しませんでした: %1").arg(e.name);
             return false;
         }
     }
@@ -118,14 +119,16 @@ void KAN_BAKREST::RESTOR_START()
     // A restore cut off before settles first: its folder back, its work folder gone.
     kelst::maintenance::SettleCutOffRestores();
     // The set as the user knows it: the pieces on the medium.
-    const QString setFiles = DiskCount == 1 ? source + *prefix + kelst::backup::PieceName(base, 0)
-                                            : source + *prefix + kelst::backup::PieceName(base, 0) + QStringLiteral("～") +
-                                                  *prefix + kelst::backup::PieceName(base, DiskCount - 1);
+    const QString setFiles = DiskCount == 1
+                                 ? source + *prefix + kelst::backup::PieceName(base, 0)
+                                 : source + *prefix + kelst::backup::PieceName(base, 0) + QStringLiteral("～") +
+                                       *prefix + kelst::backup::PieceName(base, DiskCount - 1);
     const QString damagedSet = QStringLiteral("バックアップファイル「") + setFiles +
                                QStringLiteral("」が壊れているため、復元できませんでした。");
 
     auto failed = [this](const QString& detail) {
-        ui::MsgBox(QStringLiteral("復元に失敗しました。") + (detail.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + detail),
+        ui::MsgBox(QStringLiteral("復元に失敗しました。") +
+                       (detail.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + detail),
                    ui::vbCritical | ui::vbOKOnly);
     };
     const QString safety = RestoreSafetyFolder;
@@ -184,9 +187,9 @@ void KAN_BAKREST::RESTOR_START()
         if (from && from->number != DataFileNumber) {
             const kelst::backup::Origin into{DataFileNumber, kelst::backup::DataFileTitle(DataFileNumber)};
             const QString ask = QStringLiteral("このバックアップは別のデータファイルから作成されています。\r\n\r\n") +
-                                QStringLiteral("バックアップ元：") + kelst::backup::OriginText(*from) + QStringLiteral("\r\n") +
-                                QStringLiteral("復元先：") + kelst::backup::OriginText(into) + QStringLiteral("\r\n\r\n") +
-                                QStringLiteral("復元しても良いですか？");
+                                QStringLiteral("バックアップ元：") + kelst::backup::OriginText(*from) +
+                                QStringLiteral("\r\n") + QStringLiteral("復元先：") + kelst::backup::OriginText(into) +
+                                QStringLiteral("\r\n\r\n") + QStringLiteral("復元しても良いですか？");
             if (ui::MsgBox(ask, ui::vbExclamation | ui::vbYesNo | ui::vbDefaultButton2) != ui::vbYes) {
                 ui::MsgBox(QStringLiteral("処理がｷｬﾝｾﾙされました。"), ui::vbExclamation | ui::vbOKOnly);
                 return;

@@ -32,10 +32,7 @@
 
 namespace {
 
-QString folderOf(std::int32_t n)
-{
-    return kelst::DataFileFolder(n);
-}
+QString folderOf(std::int32_t n) { return kelst::DataFileFolder(n); }
 
 }  // namespace
 
@@ -174,7 +171,8 @@ void KAN_COPY::Data_Copy_Kelst(std::int32_t iny, std::int32_t destination)
     // Nothing to copy: said so, instead of a copy reported as done.
     const QString sourceFolder = folderOf(iny);
     if (!ZkGlobal::FolderExists(sourceFolder)) {
-        ui::MsgBox(QString::number(iny) + QStringLiteral("行目のデータがありません。データ複写を中止します！\r\n") + sourceFolder,
+        ui::MsgBox(QString::number(iny) + QStringLiteral("行目のデータがありません。データ複写を中止します！\r\n") +
+                       sourceFolder,
                    ui::vbExclamation | ui::vbOKOnly);
         return;
     }
@@ -182,12 +180,14 @@ void KAN_COPY::Data_Copy_Kelst(std::int32_t iny, std::int32_t destination)
     kelst::State().CurrentDataFileNumber = destination;
     const QString targetFolder = folderOf(destination);
     if (!ZkGlobal::FolderExists(targetFolder) && !ZkGlobal::MakeFolder(targetFolder)) {
-        ui::MsgBox(QStringLiteral("複写先のフォルダを作成できません。\r\n") + targetFolder, ui::vbExclamation | ui::vbOKOnly);
+        ui::MsgBox(QStringLiteral("複写先のフォルダを作成できません。\r\n") + targetFolder,
+                   ui::vbExclamation | ui::vbOKOnly);
         return;
     }
     if (!kelst::maintenance::OrdinaryFiles(targetFolder).isEmpty()) {
-        const QString again = QStringLiteral("注意！ 複写先の") + QString::number(destination) +
-                              QStringLiteral("行目には既にファイルが存在しますが、本当にデータ複写を行っても良いですか？");
+        const QString again =
+            QStringLiteral("注意！ 複写先の") + QString::number(destination) +
+            QStringLiteral("行目には既にファイルが存在しますが、本当にデータ複写を行っても良いですか？");
         if (ui::MsgBox(again, ui::vbQuestion | ui::vbOKCancel) != ui::vbOK) {
             ui::MsgBox(QStringLiteral("データ複写を中止します！"), ui::vbExclamation | ui::vbOKOnly);
             return;
@@ -199,10 +199,11 @@ void KAN_COPY::Data_Copy_Kelst(std::int32_t iny, std::int32_t destination)
     // the files the copy replaces go to the trash.
     // "複写中" stands while the files are copied: not over the questions before, nor
     // over the word that the copy is done.
-    const kelst::maintenance::FolderCopy copied = kelst::maintenance::CopyDataFileFolder(sourceFolder, targetFolder, [this] {
-        Label2_2->show();
-        repaint();
-    });
+    const kelst::maintenance::FolderCopy copied =
+        kelst::maintenance::CopyDataFileFolder(sourceFolder, targetFolder, [this] {
+            Label2_2->show();
+            repaint();
+        });
     if (copied == kelst::maintenance::FolderCopy::Declined) {
         Label2_2->hide();
         ui::MsgBox(QStringLiteral("データ複写を中止します！"), ui::vbExclamation | ui::vbOKOnly);

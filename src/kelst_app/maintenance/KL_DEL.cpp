@@ -31,9 +31,16 @@ struct KindRow {
 const KindRow kKinds[KL_DEL::kRows] = {
     {true, u"■　基本データ", {}},
     {false, u"表題入力", {kelst::kTitleFileName.toUpper(), {}}},
-    {false, u"標準宅地調書", {QStringLiteral("KL_***") + kelst::MunicipalityFileEnding(kelst::SiteRecordFile).toUpper(), {}}},
-    {false, u"メモ価格", {QStringLiteral("KL_***") + kelst::MunicipalityFileEnding(kelst::MemoPriceFile).toUpper(), QStringLiteral("KL_***") + kelst::MunicipalityFileEnding(kelst::FreeColumnFile).toUpper()}},
-    {false, u"時点修正率", {QStringLiteral("KL_***") + kelst::MunicipalityFileEnding(kelst::CorrectionRateFile).toUpper(), {}}},
+    {false,
+     u"標準宅地調書",
+     {QStringLiteral("KL_***") + kelst::MunicipalityFileEnding(kelst::SiteRecordFile).toUpper(), {}}},
+    {false,
+     u"メモ価格",
+     {QStringLiteral("KL_***") + kelst::MunicipalityFileEnding(kelst::MemoPriceFile).toUpper(),
+      QStringLiteral("KL_***") + kelst::MunicipalityFileEnding(kelst::FreeColumnFile).toUpper()}},
+    {false,
+     u"時点修正率",
+     {QStringLiteral("KL_***") + kelst::MunicipalityFileEnding(kelst::CorrectionRateFile).toUpper(), {}}},
     {true, u"■　価格分析", {}},
     {false, u"市町村境界付近の価格調整一覧表", {kelst::kBoundaryPairsName.toLower(), {}}},
 };
@@ -140,15 +147,9 @@ void KL_DEL::Open(int nMode)
     window.Disp(static_cast<std::int16_t>(nMode));
 }
 
-void KL_DEL::Disp(std::int16_t)
-{
-    ui::ShowModal(this);
-}
+void KL_DEL::Disp(std::int16_t) { ui::ShowModal(this); }
 
-QString KL_DEL::TargetFolder()
-{
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder());
-}
+QString KL_DEL::TargetFolder() { return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()); }
 
 void KL_DEL::cmdGetAll_Click()
 {
@@ -165,8 +166,9 @@ void KL_DEL::cmdGetAll_Click()
         ui::MsgBox(QStringLiteral("削除するファイルにチェックを入れてください。"), ui::vbExclamation | ui::vbOKOnly);
         return;
     }
-    const QString ask = QStringLiteral("注意!\r\n\r\n□チェックの入っているファイルを削除しても良いですか？\r\n\r\n"
-                                       "(データファイルは、ごみ箱へ移動します。)\r\n\r\n");
+    const QString ask = QStringLiteral(
+        "注意!\r\n\r\n□チェックの入っているファイルを削除しても良いですか？\r\n\r\n"
+        "(データファイルは、ごみ箱へ移動します。)\r\n\r\n");
     if (ui::MsgBox(ask, ui::vbYesNo | ui::vbQuestion) != ui::vbYes) return;
     const QString folder = TargetFolder();
     // Only the open data file's own folder is ever emptied.
@@ -197,8 +199,7 @@ void KL_DEL::cmdGetAll_Click()
             if (!gone) left << name;
         }
     }
-    if (left.isEmpty())
-        ui::MsgBox(QStringLiteral("完了しました！"), ui::vbInformation | ui::vbOKOnly);
+    if (left.isEmpty()) ui::MsgBox(QStringLiteral("完了しました！"), ui::vbInformation | ui::vbOKOnly);
     else
         ui::MsgBox(QStringLiteral("削除できなかったファイルがあります。\r\n\r\n") + left.join(QStringLiteral("\r\n")),
                    ui::vbExclamation | ui::vbOKOnly);

@@ -1,6 +1,7 @@
 #include "maintenance/backup_set.h"
 
 #include "common/app_folder.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -9,7 +10,6 @@
 #include "data/table_names.h"
 #include "platform/archive/archive.h"
 #include "platform/fs/path.h"
-#include "common/data_file_folder.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
 
@@ -27,13 +27,13 @@ std::optional<Kind> KindOf(const QString& kindName, std::int32_t dataFileNumber)
     const QString appFolder = ZkGlobal::AddTrailingBackslash(app::Folder());
     auto folder = [](const QString& f) { return ZkGlobal::AddTrailingBackslash(f); };
     if (kindName == QStringLiteral("KL_FILE"))
-        return Kind{kindName,
-                    ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(dataFileNumber)),
+        return Kind{kindName, ZkGlobal::AddTrailingBackslash(kelst::DataFileFolder(dataFileNumber)),
                     QStringLiteral("Zk_Kl_Bk"), QString()};
     if (kindName == QStringLiteral("MST"))
         return Kind{kindName, folder(s.MasterFolder), QStringLiteral("Zk_Kl_Mst_Bk"), QStringLiteral("事例マスタ")};
     if (kindName == QStringLiteral("BUN"))
-        return Kind{kindName, folder(s.TextMasterFolder), QStringLiteral("Zk_Kl_Bun_Bk"), QStringLiteral("事例マスタ文章")};
+        return Kind{kindName, folder(s.TextMasterFolder), QStringLiteral("Zk_Kl_Bun_Bk"),
+                    QStringLiteral("事例マスタ文章")};
     if (kindName == QStringLiteral("CODE"))
         return Kind{kindName, folder(s.CodeFolder), QStringLiteral("Zk_Kl_CODE_Bk"),
                     QStringLiteral("国土交通省　事例コード")};
@@ -99,7 +99,8 @@ Room RoomFor(std::int64_t archiveLength, double freeBytes)
     room.pieceSize = 0.9 * std::max(0.0, freeBytes);
     room.fits = room.pieceSize > static_cast<double>(archiveLength);
     if (!room.fits)
-        room.neededMB = static_cast<std::int64_t>(vb::roundHalfEven(static_cast<double>(archiveLength) / 1024.0 / 1024.0)) + 1;
+        room.neededMB =
+            static_cast<std::int64_t>(vb::roundHalfEven(static_cast<double>(archiveLength) / 1024.0 / 1024.0)) + 1;
     return room;
 }
 
@@ -141,7 +142,8 @@ QString DataFileTitle(std::int32_t number)
 
 bool WriteOrigin(const QString& path, const Origin& origin)
 {
-    ZkGlobal::WriteIniString(QStringLiteral("Backup"), QStringLiteral("DataFileNumber"), path, QString::number(origin.number));
+    ZkGlobal::WriteIniString(QStringLiteral("Backup"), QStringLiteral("DataFileNumber"), path,
+                             QString::number(origin.number));
     ZkGlobal::WriteIniString(QStringLiteral("Backup"), QStringLiteral("Title"), path, origin.title);
     return ZkGlobal::ReadIniString(QStringLiteral("Backup"), QStringLiteral("DataFileNumber"), path) ==
            QString::number(origin.number);

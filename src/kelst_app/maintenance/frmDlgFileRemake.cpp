@@ -68,7 +68,9 @@ int RebuildAsDefined(const QString& folder, const QString& name)
             // The name goes into a bracketed query below; a name that could close
             // the bracket is not copied, and the original comes back unchanged.
             if (def.Name.contains(u']'))
-                throw vb::Error(jet::err::SyntaxError, QStringLiteral("テーブル名「%1」には「]」が含まれているため再作成できません。").arg(def.Name));
+                throw vb::Error(
+                    jet::err::SyntaxError,
+                    QStringLiteral("テーブル名「%1」には「]」が含まれているため再作成できません。").arg(def.Name));
             to->CreateTable(def);
             auto src = from->OpenRecordset(QStringLiteral("SELECT * FROM [%1]").arg(def.Name), jet::dbOpenSnapshot);
             auto dst = to->OpenRecordset(def.Name, jet::dbOpenTable);
@@ -196,7 +198,8 @@ frmDlgFileRemake::frmDlgFileRemake(QWidget* parent) : QDialog(parent)
     outer->addLayout(buttons);
     outer->addStretch(1);
     adjustSize();
-    for (int i = 0; i < 3; ++i) connect(Cmd[static_cast<size_t>(i)], &QPushButton::clicked, this, [this, i] { Cmd_Click(i); });
+    for (int i = 0; i < 3; ++i)
+        connect(Cmd[static_cast<size_t>(i)], &QPushButton::clicked, this, [this, i] { Cmd_Click(i); });
     connect(Combo1, &QComboBox::currentIndexChanged, this, [this](int index) { Check1[0]->setChecked(index >= 0); });
     MduWnd::RestoreFormPosition(this);
 }
@@ -210,7 +213,8 @@ void frmDlgFileRemake::FillDataFileList()
     Combo1->setCurrentIndex(0);
     const QString listPath = ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + kelst::kFileListName;
     if (!ZkGlobal::FileExists(listPath)) {
-        ui::MsgBox(QStringLiteral("ファイルが見つかりません。\r\n[") + listPath + QStringLiteral("]"), ui::vbExclamation | ui::vbOKOnly);
+        ui::MsgBox(QStringLiteral("ファイルが見つかりません。\r\n[") + listPath + QStringLiteral("]"),
+                   ui::vbExclamation | ui::vbOKOnly);
         return;
     }
     jet::DatabasePtr db;
@@ -223,9 +227,10 @@ void frmDlgFileRemake::FillDataFileList()
             const double n = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("行番号"))).numberValue();
             if (n <= 0) continue;
             const double year = DAV_EVI::NullToNumber(rs->Value(QStringLiteral("年"))).numberValue();
-            const QString era = year != 0 ? QStringLiteral("［") + DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("和暦"))).toText() +
-                                                 vb::CStr(vb::Variant(year)) + QStringLiteral("年］")
-                                           : QString();
+            const QString era = year != 0 ? QStringLiteral("［") +
+                                                DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("和暦"))).toText() +
+                                                vb::CStr(vb::Variant(year)) + QStringLiteral("年］")
+                                          : QString();
             const QString title = DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("タイトル"))).toText();
             if (title.isEmpty() && era.isEmpty()) continue;
             const auto number = static_cast<std::int32_t>(n);
@@ -311,7 +316,9 @@ QString frmDlgFileRemake::GetKindFolder(int kind) const
     case 2: return s.MasterFolder;
     case 4: return s.TextMasterFolder;
     case 6: return s.CodeFolder;
-    case 7: return ZkGlobal::AddTrailingBackslash(app::Folder()) + app::kBaseMastersFolderName + ZkGlobal::AddTrailingBackslash(QString());
+    case 7:
+        return ZkGlobal::AddTrailingBackslash(app::Folder()) + app::kBaseMastersFolderName +
+               ZkGlobal::AddTrailingBackslash(QString());
     default: return QString();
     }
 }
@@ -331,10 +338,10 @@ void frmDlgFileRemake::RunRebuild()
         if (Check1[static_cast<size_t>(kind)]->isChecked()) sum += RebuildKind(kind);
     // The run is over: the line no longer says a file is being rebuilt.
     lblMsg->clear();
-    if (sum == 0)
-        ui::MsgBox(QStringLiteral("再作成するファイルはありません！"), ui::vbInformation | ui::vbOKOnly);
+    if (sum == 0) ui::MsgBox(QStringLiteral("再作成するファイルはありません！"), ui::vbInformation | ui::vbOKOnly);
     else
-        ui::MsgBox(QString::number(sum) + QStringLiteral("個のファイルを再作成しました！"), ui::vbInformation | ui::vbOKOnly);
+        ui::MsgBox(QString::number(sum) + QStringLiteral("個のファイルを再作成しました！"),
+                   ui::vbInformation | ui::vbOKOnly);
 }
 
 std::int32_t frmDlgFileRemake::RebuildKind(int kind)
@@ -366,9 +373,9 @@ int frmDlgFileRemake::RebuildFile(int kind, const QString& folder, const QString
     int rebuilt = 0;
     try {
         if (upgrade::RouteFor(name, folder).kind != upgrade::Kind::Unknown)
-            rebuilt = kelst::UpgradeDatabaseFile(nullptr, SelectorOf(kind, Combo1->currentData().toInt()), name, QString(), folder);
-        else
-            rebuilt = RebuildAsDefined(folder, name);
+            rebuilt = kelst::UpgradeDatabaseFile(nullptr, SelectorOf(kind, Combo1->currentData().toInt()), name,
+                                                 QString(), folder);
+        else rebuilt = RebuildAsDefined(folder, name);
     } catch (const vb::Error& e) {
         ZkGlobal::ShowFatalError(e);
         return 0;
@@ -392,13 +399,14 @@ std::int32_t frmDlgFileRemake::RebuildFolderTree(int kind, const QString& folder
         if (!name.toUpper().endsWith(QStringLiteral(".MDB"))) continue;
         CSMeter1->setValue(std::min(CSMeter1->value() + 1, CSMeter1->maximum()));
         repaint();
-        lblMsg->setText(KindCaption(kind) + QStringLiteral("[") + name.toUpper() + QStringLiteral("]を再作成しています..."));
+        lblMsg->setText(KindCaption(kind) + QStringLiteral("[") + name.toUpper() +
+                        QStringLiteral("]を再作成しています..."));
         lblMsg->repaint();
         if (RebuildFile(kind, folder, name) == -1) ++count;
     }
-    ZkGlobal::WriteIniString(QStringLiteral("ReMake"), StampKey(kind),
-                             kelst::SystemSettingsFilePath(folder),
-                             ZkGlobal::FormatVersionNumber(KELST_VERSION_MAJOR, KELST_VERSION_MINOR, KELST_VERSION_REVISION));
+    ZkGlobal::WriteIniString(
+        QStringLiteral("ReMake"), StampKey(kind), kelst::SystemSettingsFilePath(folder),
+        ZkGlobal::FormatVersionNumber(KELST_VERSION_MAJOR, KELST_VERSION_MINOR, KELST_VERSION_REVISION));
     return count;
 }
 
@@ -417,7 +425,8 @@ void frmDlgFileRemake::RebuildTypedFolder()
     if (Check1[1]->isChecked()) selector = -1;
     else if (Check1[2]->isChecked()) selector = -3;
     else if (Check1[3]->isChecked()) selector = -2;
-    else if (Check1[4]->isChecked() || Check1[5]->isChecked() || Check1[6]->isChecked() || Check1[7]->isChecked()) selector = 0;
+    else if (Check1[4]->isChecked() || Check1[5]->isChecked() || Check1[6]->isChecked() || Check1[7]->isChecked())
+        selector = 0;
     else if (Combo1->currentIndex() >= 0) selector = Combo1->currentData().toInt();
     else {
         ui::MsgBox(QStringLiteral("有効なフォルダを指定してください。"), ui::vbExclamation | ui::vbOKOnly);
@@ -435,10 +444,8 @@ void frmDlgFileRemake::RebuildTypedFolder()
         CSMeter1->setValue(CSMeter1->value() + 1);
         repaint();
         if (!name.toUpper().endsWith(QStringLiteral(".MDB"))) continue;
-        if (kelst::UpgradeDatabaseFile(nullptr, selector, name, QString(), folder) == -1)
-            ++count;
-        else
-            failed << name;
+        if (kelst::UpgradeDatabaseFile(nullptr, selector, name, QString(), folder) == -1) ++count;
+        else failed << name;
     }
     CSMeter1->setValue(CSMeter1->maximum());
     repaint();
@@ -446,7 +453,8 @@ void frmDlgFileRemake::RebuildTypedFolder()
         ui::MsgBox(QStringLiteral("再作成するファイルはありません！"), ui::vbInformation | ui::vbOKOnly);
     } else {
         QString text = QString::number(count) + QStringLiteral("個のファイルを再作成しました！");
-        if (!failed.isEmpty()) text += QStringLiteral("\r\n[再作成できなかったファイル]\r\n") + failed.join(QStringLiteral("\r\n"));
+        if (!failed.isEmpty())
+            text += QStringLiteral("\r\n[再作成できなかったファイル]\r\n") + failed.join(QStringLiteral("\r\n"));
         ui::MsgBox(text, ui::vbInformation | ui::vbOKOnly);
     }
     CSMeter1->setValue(0);

@@ -67,8 +67,9 @@ bool HoldsAnything(const QString& folder)
 
 QString PermanentDeletionQuestion()
 {
-    return QStringLiteral("ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n"
-                          "削除しても良いですか？");
+    return QStringLiteral(
+        "ごみ箱が使用できないため、ファイルは完全に削除され、元に戻すことはできません。\r\n"
+        "削除しても良いですか？");
 }
 
 bool MayDeleteWithoutTrash(const QString& path)
@@ -94,7 +95,8 @@ bool TrashEntry(const QString& path, WithoutTrash how)
     return trashAll({p});
 }
 
-FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& targetFolder, const std::function<void()>& copying)
+FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& targetFolder,
+                              const std::function<void()>& copying)
 {
     // The source's files that are not hidden, a link that leads nowhere included: a
     // file that cannot be copied is no complete copy.
@@ -107,7 +109,8 @@ FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& target
     // Names are matched regardless of letter case, as every path of the system is.
     QStringList replaced, kept;
     const QString target = fs::resolve(targetFolder);
-    for (const QFileInfo& fi : QDir(target).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    for (const QFileInfo& fi :
+         QDir(target).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         (names.contains(fi.fileName().toLower()) ? replaced : kept) << fi.fileName();
     if (!replaced.isEmpty() && !MayDeleteWithoutTrash(target)) return FolderCopy::Declined;
     if (copying) copying();
@@ -119,9 +122,11 @@ FolderCopy CopyDataFileFolder(const QString& sourceFolder, const QString& target
     const QString previous = run.record().aside;
     if (!QDir().mkdir(incoming)) return FolderCopy::Failed;
     for (const QString& file : files)
-        if (fs::copyFile(file, fs::join(incoming, QFileInfo(file).fileName())) != fs::FileError::None) return FolderCopy::Failed;
+        if (fs::copyFile(file, fs::join(incoming, QFileInfo(file).fileName())) != fs::FileError::None)
+            return FolderCopy::Failed;
     for (const QString& name : kept)
-        if (fs::copyFile(fs::join(target, name), fs::join(incoming, name)) != fs::FileError::None) return FolderCopy::Failed;
+        if (fs::copyFile(fs::join(target, name), fs::join(incoming, name)) != fs::FileError::None)
+            return FolderCopy::Failed;
     // The swap: the target steps aside into the work folder, the copy takes its name.
     const QFileInfo targetInfo(target);
     const bool hadTarget = targetInfo.isDir() && !targetInfo.isSymLink();

@@ -57,11 +57,14 @@ Words wordsOf(Operation o)
 {
     switch (o) {
     case Operation::Restore:
-        return {ReplacementKind::Restore, QStringLiteral("_復元前"), QStringLiteral("_復元分"), QStringLiteral("_復元作業")};
+        return {ReplacementKind::Restore, QStringLiteral("_復元前"), QStringLiteral("_復元分"),
+                QStringLiteral("_復元作業")};
     case Operation::DataFileCopy:
-        return {ReplacementKind::DataFileCopy, QStringLiteral("_複写前"), QStringLiteral("_複写分"), QStringLiteral("_複写作業")};
+        return {ReplacementKind::DataFileCopy, QStringLiteral("_複写前"), QStringLiteral("_複写分"),
+                QStringLiteral("_複写作業")};
     case Operation::Conversion:
-        return {ReplacementKind::Conversion, QStringLiteral("_変換前"), QStringLiteral("_変換分"), QStringLiteral("_変換作業")};
+        return {ReplacementKind::Conversion, QStringLiteral("_変換前"), QStringLiteral("_変換分"),
+                QStringLiteral("_変換作業")};
     }
     return {};
 }
@@ -83,7 +86,8 @@ bool keepBoth(const Record& r, const Words& w, SettledRestore& s)
     // A conversion's earlier file already stands under its own visible name.
     const bool asideVisible = r.operation == Operation::Conversion;
     if (asideVisible) s.kept << r.aside;
-    for (const auto& [from, suffix] : {std::pair{asideVisible ? QString() : r.aside, w.earlierSuffix}, std::pair{r.incoming, w.newSuffix}}) {
+    for (const auto& [from, suffix] :
+         {std::pair{asideVisible ? QString() : r.aside, w.earlierSuffix}, std::pair{r.incoming, w.newSuffix}}) {
         if (from.isEmpty() || !QFileInfo::exists(from)) continue;
         const QString to = visibleName(r.target, suffix);
         if (fs::rename(from, to)) s.kept << to;
@@ -140,7 +144,8 @@ std::optional<SettledRestore> settle(const Record& r)
     // where the user sees them.
     if (isDir(r.work)) {
         if (!HoldsAnything(r.work)) QDir().rmdir(r.work);
-        else if (const QString kept = TrashOrKeepVisible(r.work, r.target, w.workSuffix); !kept.isEmpty()) s.workKept << kept;
+        else if (const QString kept = TrashOrKeepVisible(r.work, r.target, w.workSuffix); !kept.isEmpty())
+            s.workKept << kept;
     }
     work::Forget(r);
     return s;
@@ -175,15 +180,18 @@ QString SettledText(const SettledRestore& s)
     case ReplacementKind::Restore:
         switch (s.as) {
         case SettledAs::Earlier:
-            text = QStringLiteral("前回の復元が途中で終わっていたため、復元前のフォルダを元に戻しました。\r\n") + where +
-                   QStringLiteral("\r\n\r\nもう一度、復元を行ってください。");
+            text = QStringLiteral("前回の復元が途中で終わっていたため、復元前のフォルダを元に戻しました。\r\n") +
+                   where + QStringLiteral("\r\n\r\nもう一度、復元を行ってください。");
             break;
         case SettledAs::Untouched:
-            text = QStringLiteral("前回の復元が途中で終わっていました。復元先のフォルダは復元前のまま変更していません。\r\n") +
+            text = QStringLiteral(
+                       "前回の復元が途中で終わっていました。復元先のフォルダは復元前のまま変更していません。\r\n") +
                    where + QStringLiteral("\r\n\r\nもう一度、復元を行ってください。");
             break;
         case SettledAs::New:
-            text = QStringLiteral("前回の復元は、フォルダの置き換えまで終わっていました。復元したデータをそのまま使います。\r\n") + where;
+            text = QStringLiteral(
+                       "前回の復元は、フォルダの置き換えまで終わっていました。復元したデータをそのまま使います。\r\n") +
+                   where;
             break;
         case SettledAs::Both: break;
         }
@@ -191,16 +199,20 @@ QString SettledText(const SettledRestore& s)
     case ReplacementKind::DataFileCopy:
         switch (s.as) {
         case SettledAs::Earlier:
-            text = QStringLiteral("前回のデータの複写が途中で終わっていたため、複写先のデータを元に戻しました。\r\n") + where +
-                   QStringLiteral("\r\n\r\nもう一度、複写を行ってください。");
-            break;
-        case SettledAs::Untouched:
-            text = QStringLiteral("前回のデータの複写が途中で終わっていました。複写先のデータは複写前のまま変更していません。\r\n") +
+            text = QStringLiteral("前回のデータの複写が途中で終わっていたため、複写先のデータを元に戻しました。\r\n") +
                    where + QStringLiteral("\r\n\r\nもう一度、複写を行ってください。");
             break;
+        case SettledAs::Untouched:
+            text =
+                QStringLiteral(
+                    "前回のデータの複写が途中で終わっていました。複写先のデータは複写前のまま変更していません。\r\n") +
+                where + QStringLiteral("\r\n\r\nもう一度、複写を行ってください。");
+            break;
         case SettledAs::New:
-            text = QStringLiteral("前回のデータの複写は、フォルダの置き換えまで終わっていました。複写したデータをそのまま使います。\r\n") +
-                   where;
+            text =
+                QStringLiteral(
+                    "前回のデータの複写は、フォルダの置き換えまで終わっていました。複写したデータをそのまま使います。\r\n") +
+                where;
             break;
         case SettledAs::Both: break;
         }
@@ -208,14 +220,18 @@ QString SettledText(const SettledRestore& s)
     case ReplacementKind::Conversion:
         switch (s.as) {
         case SettledAs::Earlier:
-            text = QStringLiteral("前回の変換が途中で終わっていたため、変換前のファイルを元に戻しました。\r\n") + where +
-                   QStringLiteral("\r\n\r\n開くときに、もう一度変換してください。");
+            text = QStringLiteral("前回の変換が途中で終わっていたため、変換前のファイルを元に戻しました。\r\n") +
+                   where + QStringLiteral("\r\n\r\n開くときに、もう一度変換してください。");
             break;
         case SettledAs::Untouched:
-            text = QStringLiteral("前回の変換が途中で終わっていました。ファイルは変換前のまま変更していません。\r\n") + where;
+            text = QStringLiteral("前回の変換が途中で終わっていました。ファイルは変換前のまま変更していません。\r\n") +
+                   where;
             break;
         case SettledAs::New:
-            text = QStringLiteral("前回の変換は、ファイルの置き換えまで終わっていました。変換したファイルをそのまま使います。\r\n") + where;
+            text =
+                QStringLiteral(
+                    "前回の変換は、ファイルの置き換えまで終わっていました。変換したファイルをそのまま使います。\r\n") +
+                where;
             break;
         case SettledAs::Both: break;
         }
@@ -230,7 +246,8 @@ QString SettledText(const SettledRestore& s)
         const QString what = s.kind == ReplacementKind::Restore        ? QStringLiteral("復元")
                              : s.kind == ReplacementKind::DataFileCopy ? QStringLiteral("データの複写")
                                                                        : QStringLiteral("変換");
-        const QString which = s.kind == ReplacementKind::Conversion ? QStringLiteral("ファイル") : QStringLiteral("フォルダ");
+        const QString which =
+            s.kind == ReplacementKind::Conversion ? QStringLiteral("ファイル") : QStringLiteral("フォルダ");
         text = QStringLiteral("前回の") + what + QStringLiteral("が途中で終わっていました。どちらの") + which +
                QStringLiteral("が完全か判断できないため、両方を残しました。\r\n") + places(s.kept) +
                QStringLiteral("\r\n\r\n内容を確認してください。");

@@ -13,9 +13,11 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "kit/kelst_shell_utilities.h"
+#include "kit/work_windows.h"
+#include "map/MduMap.h"
 #include "map/frmMapSetting.h"
 #include "map/geocoding.h"
-#include "map/MduMap.h"
 #include "map/kml_layer.h"
 #include "map/map_point_list.h"
 #include "map/map_property_grid.h"
@@ -26,8 +28,6 @@
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
-#include "kit/kelst_shell_utilities.h"
-#include "kit/work_windows.h"
 #include "sites/kl_02.h"
 
 #include <QAction>
@@ -119,7 +119,10 @@ FrmMapDisp::FrmMapDisp(QWidget* parent) : QWidget(parent)
 
 FrmMapDisp::~FrmMapDisp() = default;
 
-QString FrmMapDisp::PagePath() { return QDir(app::Folder()).filePath(app::kMapFolderName + QStringLiteral("/index.html")); }
+QString FrmMapDisp::PagePath()
+{
+    return QDir(app::Folder()).filePath(app::kMapFolderName + QStringLiteral("/index.html"));
+}
 
 void FrmMapDisp::BuildPanes()
 {
@@ -134,7 +137,8 @@ void FrmMapDisp::BuildPanes()
     Label1 = new QLabel(QStringLiteral("／"), SSPanelTop);
     lblMaxPage = new QLabel(QStringLiteral("1"), SSPanelTop);
     DouleClickPanel = new QLabel(QStringLiteral("ただ今、読込中・・・"), SSPanelTop);
-    DouleClickPanel->setStyleSheet(QStringLiteral("QLabel { background: #FFFFC0; border: 1px solid #C0A000; padding: 2px 8px; }"));
+    DouleClickPanel->setStyleSheet(
+        QStringLiteral("QLabel { background: #FFFFC0; border: 1px solid #C0A000; padding: 2px 8px; }"));
     DouleClickPanel->setVisible(false);
     lblMessage = new QLabel(SSPanelTop);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
@@ -161,16 +165,17 @@ void FrmMapDisp::BuildPanes()
         const char16_t* name;
         const char16_t* word;
     };
-    const Pan pans[] = {{&CmdLeftUp, u"CmdLeftUp", u"左上"},     {&CmdUp, u"CmdUp", u"上"},
-                        {&CmdRightUp, u"CmdRightUp", u"右上"},   {&CmdLeft, u"CmdLeft", u"左"},
-                        {&CmdLeftDown, u"CmdLeftDown", u"左下"}, {&CmdDown, u"CmdDown", u"下"},
+    const Pan pans[] = {{&CmdLeftUp, u"CmdLeftUp", u"左上"},       {&CmdUp, u"CmdUp", u"上"},
+                        {&CmdRightUp, u"CmdRightUp", u"右上"},     {&CmdLeft, u"CmdLeft", u"左"},
+                        {&CmdLeftDown, u"CmdLeftDown", u"左下"},   {&CmdDown, u"CmdDown", u"下"},
                         {&CmdRightDown, u"CmdRightDown", u"右下"}, {&CmdRight, u"CmdRight", u"右"}};
     for (const Pan& pan : pans) {
         auto* b = new QPushButton(SSPanel_Map);
         b->setObjectName(QString::fromUtf16(pan.name));
         b->setFocusPolicy(Qt::NoFocus);
-        b->setStyleSheet(QStringLiteral("QPushButton { background: #D8DCE4; border: 1px solid #A0A4AC; }"
-                                        "QPushButton:pressed { background: #B0B8C8; }"));
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { background: #D8DCE4; border: 1px solid #A0A4AC; }"
+                           "QPushButton:pressed { background: #B0B8C8; }"));
         const QString word = QString::fromUtf16(pan.word);
         connect(b, &QPushButton::pressed, this, [this, word] { OnPanPressed(word); });
         connect(b, &QPushButton::released, this, [this] { OnPanReleased(); });
@@ -422,7 +427,8 @@ bool FrmMapDisp::ArrangePropertyPanel()
     if (!SSPanel1 || !SpdProp) return false;
     SpdProp->setGeometry(0, 0, SSPanel1->width(), SSPanel1->height());
     const int row = SpdList->ActiveRow();
-    const QString layer = SpdList->MaxRows() > 0 && row > 0 ? SpdList->GetCellText(row, MapPointList::kColLayer) : QString();
+    const QString layer =
+        SpdList->MaxRows() > 0 && row > 0 ? SpdList->GetCellText(row, MapPointList::kColLayer) : QString();
     return SpdProp->ArrangePropertyPanel(SSPanel1->width(), SSPanel1->height(), layer);
 }
 

@@ -13,9 +13,10 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "kit/kelst_shell_utilities.h"
+#include "map/MduMap.h"
 #include "map/frmMapSetting.h"
 #include "map/geocoding.h"
-#include "map/MduMap.h"
 #include "map/kml_layer.h"
 #include "map/map_point_list.h"
 #include "map/map_property_grid.h"
@@ -26,7 +27,6 @@
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
-#include "kit/kelst_shell_utilities.h"
 #include "sites/kl_02.h"
 
 #include <QAction>
@@ -49,7 +49,7 @@ struct ZoomTool {
     int level;
 };
 constexpr ZoomTool kZoomTools[] = {
-    {u"ID_ﾚﾍﾞﾙ１", u"1/1700相当", 18}, {u"ID_ﾚﾍﾞﾙ２", u"1/3300相当", 17},  {u"ID_ﾚﾍﾞﾙ３", u"1/7000相当", 16},
+    {u"ID_ﾚﾍﾞﾙ１", u"1/1700相当", 18},  {u"ID_ﾚﾍﾞﾙ２", u"1/3300相当", 17},  {u"ID_ﾚﾍﾞﾙ３", u"1/7000相当", 16},
     {u"ID_ﾚﾍﾞﾙ４", u"1/14000相当", 15}, {u"ID_ﾚﾍﾞﾙ５", u"1/27000相当", 14}, {u"ID_ﾚﾍﾞﾙ６", u"1/55000相当", 13},
 };
 
@@ -58,22 +58,23 @@ struct StyleTool {
     const char16_t* caption;
     int kind;
 };
-constexpr StyleTool kStyleTools[] = {
-    {u"ID_標準地図", u"標準地図", 0}, {u"ID_彩色地図", u"彩色地図", 1},
-    {u"ID_モノトーン地図", u"モノトーン地図", 2}, {u"ID_白地図", u"白地図", 3}};
+constexpr StyleTool kStyleTools[] = {{u"ID_標準地図", u"標準地図", 0},
+                                     {u"ID_彩色地図", u"彩色地図", 1},
+                                     {u"ID_モノトーン地図", u"モノトーン地図", 2},
+                                     {u"ID_白地図", u"白地図", 3}};
 
 // The prefectures in the order of their codes, and the regions of the menu.
 constexpr const char16_t* kPrefectures[47] = {
-    u"北海道", u"青森県", u"岩手県", u"宮城県", u"秋田県", u"山形県", u"福島県", u"茨城県", u"栃木県", u"群馬県",
-    u"埼玉県", u"千葉県", u"東京都", u"神奈川県", u"新潟県", u"富山県", u"石川県", u"福井県", u"山梨県", u"長野県",
-    u"岐阜県", u"静岡県", u"愛知県", u"三重県", u"滋賀県", u"京都府", u"大阪府", u"兵庫県", u"奈良県", u"和歌山県",
-    u"鳥取県", u"島根県", u"岡山県", u"広島県", u"山口県", u"徳島県", u"香川県", u"愛媛県", u"高知県", u"福岡県",
-    u"佐賀県", u"長崎県", u"熊本県", u"大分県", u"宮崎県", u"鹿児島県", u"沖縄県"};
+    u"北海道", u"青森県", u"岩手県", u"宮城県",   u"秋田県", u"山形県",   u"福島県", u"茨城県", u"栃木県", u"群馬県",
+    u"埼玉県", u"千葉県", u"東京都", u"神奈川県", u"新潟県", u"富山県",   u"石川県", u"福井県", u"山梨県", u"長野県",
+    u"岐阜県", u"静岡県", u"愛知県", u"三重県",   u"滋賀県", u"京都府",   u"大阪府", u"兵庫県", u"奈良県", u"和歌山県",
+    u"鳥取県", u"島根県", u"岡山県", u"広島県",   u"山口県", u"徳島県",   u"香川県", u"愛媛県", u"高知県", u"福岡県",
+    u"佐賀県", u"長崎県", u"熊本県", u"大分県",   u"宮崎県", u"鹿児島県", u"沖縄県"};
 struct Region {
     const char16_t* name;
     int first, last;
 };
-constexpr Region kRegions[] = {{u"東北地方", 1, 7},  {u"関東地方", 8, 14}, {u"中部地方", 15, 23},
+constexpr Region kRegions[] = {{u"東北地方", 1, 7},   {u"関東地方", 8, 14},  {u"中部地方", 15, 23},
                                {u"近畿地方", 24, 30}, {u"中国地方", 31, 35}, {u"四国地方", 36, 39},
                                {u"九州地方", 40, 47}};
 
@@ -126,8 +127,7 @@ void FrmMapDisp::BuildTools()
     AddTool(bar1, QStringLiteral("ID_設定"), QStringLiteral("Map設定"));
     QToolBar* zoom = ssToolBars[1];
     AddTool(zoom, QStringLiteral("ID_全体表示"), QStringLiteral("全体表示"));
-    for (const ZoomTool& z : kZoomTools)
-        AddTool(zoom, QString::fromUtf16(z.id), QString::fromUtf16(z.caption), true);
+    for (const ZoomTool& z : kZoomTools) AddTool(zoom, QString::fromUtf16(z.id), QString::fromUtf16(z.caption), true);
     QToolBar* tools = ssToolBars[2];
     AddTool(tools, QStringLiteral("ID_距離計測"), QStringLiteral("距離計測"), true);
     AddTool(tools, QStringLiteral("ID_ポイント移動"), QStringLiteral("ポイント移動"), true);
@@ -158,7 +158,8 @@ void FrmMapDisp::BuildTools()
         QMenu* region = prefectures->addMenu(QString::fromUtf16(r.name));
         for (int code = r.first; code <= r.last; ++code) {
             const QString name = QString::fromUtf16(kPrefectures[code - 1]);
-            AddMenuTool(region, prefectureToolId(code), (code == 1 || code == 3 ? QStringLiteral(".") : QString()) + name);
+            AddMenuTool(region, prefectureToolId(code),
+                        (code == 1 || code == 3 ? QStringLiteral(".") : QString()) + name);
         }
     }
     QMenu* view = ssMenu->addMenu(QStringLiteral("表示(&D)"));
@@ -259,7 +260,8 @@ bool FrmMapDisp::fssToolBarsToolClick(const QString& toolId)
             if (state == 1) {
                 SetToolState(QStringLiteral("ID_ポイント移動"), 0);
                 if (!MduMap::ChgLatLon(page, 0)) return false;
-                SetMessage(QStringLiteral("地図上の任意の場所をクリックした箇所の距離を表示します。(計測が完了したら［距離計測］を押して確定してください)"));
+                SetMessage(QStringLiteral(
+                    "地図上の任意の場所をクリックした箇所の距離を表示します。(計測が完了したら［距離計測］を押して確定してください)"));
                 return MduMap::OpenMeasure(page);
             }
             SetMessage(QStringLiteral("距離計測を終了しました。"));
@@ -454,7 +456,7 @@ void FrmMapDisp::OpenMapSamplePage()
 
 void FrmMapDisp::OpenOsmLicencePage()
 {
-    const QString url =
-        web_maps::SettingAddress(QStringLiteral("OsmLicenceUrl"), QStringLiteral("https://www.openstreetmap.org/copyright"));
+    const QString url = web_maps::SettingAddress(QStringLiteral("OsmLicenceUrl"),
+                                                 QStringLiteral("https://www.openstreetmap.org/copyright"));
     if (!url.isEmpty()) kelst::OpenDocument(url);
 }

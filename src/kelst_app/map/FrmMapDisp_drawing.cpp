@@ -13,22 +13,22 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "kit/kelst_shell_utilities.h"
+#include "map/MduMap.h"
 #include "map/frmMapSetting.h"
 #include "map/geocoding.h"
-#include "map/MduMap.h"
 #include "map/kml_layer.h"
 #include "map/map_point_list.h"
 #include "map/map_property_grid.h"
 #include "map/point_geocoding.h"
 #include "map/web_maps.h"
 #include "map/web_page_loader.h"
+#include "platform/fs/path.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
-#include "kit/kelst_shell_utilities.h"
 #include "sites/kl_02.h"
-#include "platform/fs/path.h"
 
 #include <QApplication>
 #include <QDir>
@@ -109,8 +109,8 @@ bool FrmMapDisp::DrawingRun()
             ok = MduMap::SetLabelProperty(page, label.fontName, label.fontSize, label.bold, label.italic,
                                           label.strikethrough, label.underline,
                                           static_cast<std::uint32_t>(label.fontColor)) &&
-                 MduMap::SetLineProperty(page, line.fontName, line.fontSize, line.bold, line.italic,
-                                         line.strikethrough, line.underline, static_cast<std::uint32_t>(line.fontColor),
+                 MduMap::SetLineProperty(page, line.fontName, line.fontSize, line.bold, line.italic, line.strikethrough,
+                                         line.underline, static_cast<std::uint32_t>(line.fontColor),
                                          static_cast<std::uint32_t>(line.lineColor));
             if (ok) {
                 const QString folder = QDir(app::Folder()).filePath(app::kMapFolderName + QStringLiteral("/Xml"));
@@ -205,7 +205,8 @@ bool FrmMapDisp::fSaveXml()
 {
     try {
         const QString number = QStringLiteral("%1").arg(kelst::State().CurrentDataFileNumber, 4, 10, QLatin1Char('0'));
-        ZkGlobal::CreateFolderTree(fs::join(fs::join(fs::join(app::Folder(), app::kMapFolderName), QStringLiteral("SaveXml")), number));
+        ZkGlobal::CreateFolderTree(
+            fs::join(fs::join(fs::join(app::Folder(), app::kMapFolderName), QStringLiteral("SaveXml")), number));
         QString file;
         SetMessage(map_layers::kTarget + QStringLiteral("を出力中・・・"));
         if (!KmlLayerFile::fCreateXml(*SpdList, KmlLayerFile::SaveFolderText(), SpdList->MainKey(), map_layers::kTarget,
@@ -292,7 +293,8 @@ bool FrmMapDisp::HandleMarkerEvent(const QString& request)
                 };
                 latitude = round10(latitude);
                 longitude = round10(longitude);
-                SpdList->SetCellText(row, MapPointList::kColLatitudeDms, vb::Variant(MduMap::DegreesToDmsText(latitude)));
+                SpdList->SetCellText(row, MapPointList::kColLatitudeDms,
+                                     vb::Variant(MduMap::DegreesToDmsText(latitude)));
                 SpdList->SetCellText(row, MapPointList::kColLongitudeDms,
                                      vb::Variant(MduMap::DegreesToDmsText(longitude)));
                 SpdList->SetCellText(row, MapPointList::kColLatitude, vb::Variant(latitude));

@@ -36,7 +36,8 @@ FrmValosLogin::FrmValosLogin(QWidget* parent) : QDialog(parent), kit_(this, 2)
     }
     Txt[1]->setEchoMode(QLineEdit::Password);
     auto* buttons = new QHBoxLayout;
-    const std::array<QString, 3> texts{QStringLiteral("登録"), QStringLiteral("キャンセル"), QStringLiteral("ログイン確認")};
+    const std::array<QString, 3> texts{QStringLiteral("登録"), QStringLiteral("キャンセル"),
+                                       QStringLiteral("ログイン確認")};
     for (int i = 0; i < 3; ++i) {
         Cmd[i] = new QPushButton(texts[i], this);
         Cmd[i]->setObjectName(QStringLiteral("Cmd_%1").arg(i));

@@ -1,5 +1,6 @@
 #include "map/frmMapSetting.h"
 
+#include "common/data_file_folder.h"
 #include "common/form_utilities.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
-#include "common/data_file_folder.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -42,16 +42,29 @@ constexpr std::int32_t kStandardLineTextColor = 16711680;
 constexpr std::int32_t kStandardLineColor = 32768;
 
 // The keys of the seven target-site boxes, in the order of chkTaisyou.
-const char16_t* const kTaisyouKeys[7] = {u"TAISYOU_VISIBLE_NO",     u"TAISYOU_VISIBLE_MEMO_A",  u"TAISYOU_VISIBLE_MEMO_B",
-                                         u"TAISYOU_VISIBLE_MEMO_C", u"TAISYOU_VISIBLE_MEMO_D",  u"TAISYOU_VISIBLE_MEMO_AB",
-                                         u"TAISYOU_VISIBLE_MEMO_CD"};
-const char16_t* const kTaisyouCaptions[7] = {u"ポイント番号を表示する",       u"A今回メモ標準価格を表示する",
-                                             u"B前回メモ標準価格を表示する", u"C今回メモ鑑定価格を表示する",
-                                             u"D前回メモ鑑定価格を表示する", u"Ａ／Ｂ(％)",
+const char16_t* const kTaisyouKeys[7] = {
+    u"TAISYOU_VISIBLE_NO",     u"TAISYOU_VISIBLE_MEMO_A",  u"TAISYOU_VISIBLE_MEMO_B", u"TAISYOU_VISIBLE_MEMO_C",
+    u"TAISYOU_VISIBLE_MEMO_D", u"TAISYOU_VISIBLE_MEMO_AB", u"TAISYOU_VISIBLE_MEMO_CD"};
+const char16_t* const kTaisyouCaptions[7] = {u"ポイント番号を表示する",
+                                             u"A今回メモ標準価格を表示する",
+                                             u"B前回メモ標準価格を表示する",
+                                             u"C今回メモ鑑定価格を表示する",
+                                             u"D前回メモ鑑定価格を表示する",
+                                             u"Ａ／Ｂ(％)",
                                              u"Ｃ／Ｄ(％)"};
-const char16_t* const kOptionCaptions[13] = {
-    u"",       u"メモ標準価格", u"メモ鑑定価格", u"標準価格",         u"鑑定価格", u"表示しない", u"更地補正後価格",
-    u"推定価格", u"地域格差後の査定価格", u"表示しない", u"発表価格", u"地域格差後の査定価格", u"表示しない"};
+const char16_t* const kOptionCaptions[13] = {u"",
+                                             u"メモ標準価格",
+                                             u"メモ鑑定価格",
+                                             u"標準価格",
+                                             u"鑑定価格",
+                                             u"表示しない",
+                                             u"更地補正後価格",
+                                             u"推定価格",
+                                             u"地域格差後の査定価格",
+                                             u"表示しない",
+                                             u"発表価格",
+                                             u"地域格差後の査定価格",
+                                             u"表示しない"};
 
 QString read(const QString& section, const QString& key)
 {
@@ -92,10 +105,8 @@ MapFontProperty readFont(const QString& section, std::int32_t missingBold, bool 
     double v = 0;
     p.fontSize = numeric(read(section, QStringLiteral("FontSize")), &v) ? std::round(v * 10000) / 10000 : 12;
     const QString bold = read(section, QStringLiteral("FontBold"));
-    if (boldNeedsNumber)
-        p.bold = numeric(bold, &v) ? whole(v) : missingBold;
-    else
-        p.bold = whole(leadingNumber(bold));
+    if (boldNeedsNumber) p.bold = numeric(bold, &v) ? whole(v) : missingBold;
+    else p.bold = whole(leadingNumber(bold));
     p.italic = whole(leadingNumber(read(section, QStringLiteral("FontItalic"))));
     p.strikethrough = whole(leadingNumber(read(section, QStringLiteral("FontStrikethrough"))));
     p.underline = whole(leadingNumber(read(section, QStringLiteral("FontUnderline"))));
@@ -128,8 +139,7 @@ const std::array<QString, 4>& frmMapSetting::FontNames()
 
 QString frmMapSetting::SettingsFilePath()
 {
-    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-           QStringLiteral("ZeVedSetting.ini");
+    return ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) + QStringLiteral("ZeVedSetting.ini");
 }
 
 MapFontProperty frmMapSetting::LabelProperty() { return readFont(kLabel, -1, true); }

@@ -65,7 +65,8 @@ public:
     // receives LineColor.
     static void GetLineProperty(QString& strFontName, double& sinFontSize, std::int32_t& lngFontBold,
                                 std::int32_t& lngFontItalic, std::int32_t& lngFontStrikethru,
-                                std::int32_t& lngFontUnderline, std::int32_t& lngFontColor, std::int32_t& lngLabelColor);
+                                std::int32_t& lngFontUnderline, std::int32_t& lngFontColor,
+                                std::int32_t& lngLabelColor);
     static MapFontProperty LabelProperty();
     static MapFontProperty LineProperty();
     // TORI_COUNT as its number (missing or empty: 0), and the points per page it

@@ -186,16 +186,17 @@ GeocodeService GeocodeServiceSetting()
     s.url = vb::Trim(ZkGlobal::ReadIniString(QStringLiteral("Geocode"), QStringLiteral("Url"), ini));
     if (QUrl(s.url).path().endsWith(QStringLiteral("AddressSearch"), Qt::CaseInsensitive))
         s.protocol = GeocodeProtocol::AddressSearch;
-    const double timeout =
-        DAV_EVI::NullToNumber(vb::Variant(ZkGlobal::ReadIniString(QStringLiteral("Geocode"), QStringLiteral("Timeout"), ini)))
-            .numberValue();
+    const double timeout = DAV_EVI::NullToNumber(vb::Variant(ZkGlobal::ReadIniString(QStringLiteral("Geocode"),
+                                                                                     QStringLiteral("Timeout"), ini)))
+                               .numberValue();
     if (timeout >= 1 && timeout <= 300) s.timeoutSeconds = static_cast<int>(timeout);
     return s;
 }
 
 QString GeocodeRequestUrl(const GeocodeService& service, const QString& address)
 {
-    const QString key = service.protocol == GeocodeProtocol::AddressSearch ? QStringLiteral("q") : QStringLiteral("add");
+    const QString key =
+        service.protocol == GeocodeProtocol::AddressSearch ? QStringLiteral("q") : QStringLiteral("add");
     return service.url + (service.url.contains(u'?') ? u'&' : u'?') + key + u'=' +
            QString::fromLatin1(QUrl::toPercentEncoding(vb::Trim(address)));
 }
@@ -209,8 +210,13 @@ GeocodeAnswer ReadGeocodeAnswer(GeocodeProtocol protocol, long httpStatus, const
     if (protocol == GeocodeProtocol::AddressSearch) {
         const QJsonDocument doc = QJsonDocument::fromJson(body);
         if (!doc.isArray() || doc.array().isEmpty()) return none;
-        const QJsonArray xy = doc.array().first().toObject().value(QStringLiteral("geometry")).toObject()
-                                  .value(QStringLiteral("coordinates")).toArray();
+        const QJsonArray xy = doc.array()
+                                  .first()
+                                  .toObject()
+                                  .value(QStringLiteral("geometry"))
+                                  .toObject()
+                                  .value(QStringLiteral("coordinates"))
+                                  .toArray();
         if (xy.size() < 2 || !xy[0].isDouble() || !xy[1].isDouble()) return none;
         return {decimalText(xy[1].toDouble()), decimalText(xy[0].toDouble()), QStringLiteral("OK")};
     }
@@ -234,7 +240,8 @@ bool GeocodeAddressQuietly(const QString& address, QString& latitude, QString& l
     }
     const net::GetResult result = fetch(GeocodeRequestUrl(service, address), service.timeoutSeconds);
     if (!result.ok()) {
-        error = QStringLiteral("緯度経度を取得するサービスから応答がありません。（") + result.error + QStringLiteral("）");
+        error =
+            QStringLiteral("緯度経度を取得するサービスから応答がありません。（") + result.error + QStringLiteral("）");
         return false;
     }
     const GeocodeAnswer answer = ReadGeocodeAnswer(service.protocol, result.status, result.body);
@@ -242,12 +249,9 @@ bool GeocodeAddressQuietly(const QString& address, QString& latitude, QString& l
     longitude = answer.longitude;
     if (answer.status == u"OK" || answer.status == u"ZERO_RESULTS" || answer.status == u"OVER_QUERY_LIMIT")
         status = answer.status;
-    else if (answer.status == u"REQUEST_DENIED")
-        status = QStringLiteral("ジオコーダの利用が許可されていない");
-    else if (answer.status == u"INVALID_REQUEST")
-        status = QStringLiteral("リクエストエラー");
-    else
-        status = QStringLiteral("サーバエラー");
+    else if (answer.status == u"REQUEST_DENIED") status = QStringLiteral("ジオコーダの利用が許可されていない");
+    else if (answer.status == u"INVALID_REQUEST") status = QStringLiteral("リクエストエラー");
+    else status = QStringLiteral("サーバエラー");
     return true;
 }
 

@@ -148,8 +148,8 @@ MapLabelChoices MapLabelChoices::Read()
     const QString ini = frmMapSetting::SettingsFilePath();
     if (ZkGlobal::FileExists(ini) != -1) return c;
     auto value = [&](const char16_t* section, const char16_t* key) {
-        return DAV_EVI::NullToNumber(vb::Variant(ZkGlobal::ReadIniString(QString::fromUtf16(section),
-                                                                           QString::fromUtf16(key), ini)))
+        return DAV_EVI::NullToNumber(
+                   vb::Variant(ZkGlobal::ReadIniString(QString::fromUtf16(section), QString::fromUtf16(key), ini)))
             .numberValue();
     };
     auto on = [&](const char16_t* key) { return value(u"TaisyouchiSetting", key) != 0; };
@@ -173,7 +173,8 @@ QString KmlLayerFile::WorkFolderText() { return QStringLiteral("Xml"); }
 
 QString KmlLayerFile::SaveFolderText()
 {
-    return QStringLiteral("SaveXml\\") + QStringLiteral("%1").arg(kelst::State().CurrentDataFileNumber, 4, 10, QLatin1Char('0'));
+    return QStringLiteral("SaveXml\\") +
+           QStringLiteral("%1").arg(kelst::State().CurrentDataFileNumber, 4, 10, QLatin1Char('0'));
 }
 
 QString KmlLayerFile::EscapeKey(const QString& key)
@@ -185,7 +186,8 @@ QString KmlLayerFile::EscapeKey(const QString& key)
             out += ch;
             continue;
         }
-        for (const char b : ch.toUtf8()) out += QStringLiteral("%%1").arg(static_cast<unsigned char>(b), 2, 16, QLatin1Char('0')).toUpper();
+        for (const char b : ch.toUtf8())
+            out += QStringLiteral("%%1").arg(static_cast<unsigned char>(b), 2, 16, QLatin1Char('0')).toUpper();
     }
     return out;
 }
@@ -216,8 +218,7 @@ bool KmlLayerFile::fCreateXml(MapPointList& list, const QString& strpath, const 
                               const QString& LayerName, const QString& Icon, QString& strJSFileName, int lnRow)
 {
     bool any = false;
-    for (int r = 1; r <= list.MaxRows() && !any; ++r)
-        any = list.GetCellText(r, MapPointList::kColLayer) == LayerName;
+    for (int r = 1; r <= list.MaxRows() && !any; ++r) any = list.GetCellText(r, MapPointList::kColLayer) == LayerName;
     if (!any) {
         strJSFileName.clear();
         return true;
@@ -280,13 +281,18 @@ bool KmlLayerFile::fCreateXml(MapPointList& list, const QString& strpath, const 
                 if (labels.memoCD) addItem(kml, QStringLiteral("013"), QStringLiteral("Ｃ／Ｄ"), cell(32), one);
             } else if (layer == map_layers::kTransaction) {
                 if (labels.toriNo) addItem(kml, QStringLiteral("002"), QStringLiteral("番号"), key, one);
-                if (labels.toriKakaku == 6) addItem(kml, QStringLiteral("010"), QStringLiteral("更地補正後価格"), cell(15), one);
-                else if (labels.toriKakaku == 7) addItem(kml, QStringLiteral("015"), QStringLiteral("推定価格"), cell(20), one);
-                else if (labels.toriKakaku == 8) addItem(kml, QStringLiteral("017"), QStringLiteral("査定価格"), cell(22), one);
+                if (labels.toriKakaku == 6)
+                    addItem(kml, QStringLiteral("010"), QStringLiteral("更地補正後価格"), cell(15), one);
+                else if (labels.toriKakaku == 7)
+                    addItem(kml, QStringLiteral("015"), QStringLiteral("推定価格"), cell(20), one);
+                else if (labels.toriKakaku == 8)
+                    addItem(kml, QStringLiteral("017"), QStringLiteral("査定価格"), cell(22), one);
             } else if (layer == map_layers::kPublic || layer == map_layers::kPrefectural) {
                 if (labels.koukiNo) addItem(kml, QStringLiteral("002"), QStringLiteral("番号"), key, one);
-                if (labels.koukiKakaku == 10) addItem(kml, QStringLiteral("009"), QStringLiteral("取引価格"), cell(14), one);
-                else if (labels.koukiKakaku == 11) addItem(kml, QStringLiteral("010"), QStringLiteral("査定価格"), cell(22), one);
+                if (labels.koukiKakaku == 10)
+                    addItem(kml, QStringLiteral("009"), QStringLiteral("取引価格"), cell(14), one);
+                else if (labels.koukiKakaku == 11)
+                    addItem(kml, QStringLiteral("010"), QStringLiteral("査定価格"), cell(22), one);
             }
             kml.close();  // ExtendedData
             kml.leaf(QStringLiteral("styleUrl"), u'#' + kStyleId);

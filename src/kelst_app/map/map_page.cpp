@@ -176,7 +176,8 @@ TileSource TileSourceSetting()
         if (tiles.colour.isEmpty()) tiles.colour = agency + QStringLiteral("relief/{z}/{x}/{y}.png");
         if (tiles.blank.isEmpty()) tiles.blank = agency + QStringLiteral("blank/{z}/{x}/{y}.png");
         if (tiles.attribution.isEmpty())
-            tiles.attribution = QStringLiteral("<a href=\"https://maps.gsi.go.jp/development/ichiran.html\">地理院タイル</a>");
+            tiles.attribution =
+                QStringLiteral("<a href=\"https://maps.gsi.go.jp/development/ichiran.html\">地理院タイル</a>");
     }
     return tiles;
 }
@@ -189,8 +190,9 @@ bool SetTileSource(MapPage* page, const TileSource& tiles)
 
 const std::vector<QString>& PointLayers()
 {
-    static const std::vector<QString> layers{QStringLiteral("対象地"), QStringLiteral("公示地"), QStringLiteral("基準地"),
-                                             QStringLiteral("取引事例"), QStringLiteral("賃貸事例")};
+    static const std::vector<QString> layers{QStringLiteral("対象地"), QStringLiteral("公示地"),
+                                             QStringLiteral("基準地"), QStringLiteral("取引事例"),
+                                             QStringLiteral("賃貸事例")};
     return layers;
 }
 

@@ -35,7 +35,8 @@ struct MapForm {
     QString boxID;    // point key of the last marker event
     QString boxLat;   // its latitude, decimal degrees
     QString boxLon;   // its longitude
-    std::vector<SelectEvent> select_evt{{QStringLiteral("SELECT_MARKER"), false}, {QStringLiteral("MOVE_MARKER"), false}};
+    std::vector<SelectEvent> select_evt{{QStringLiteral("SELECT_MARKER"), false},
+                                        {QStringLiteral("MOVE_MARKER"), false}};
 };
 
 // What the program hands the page's library with each page it makes: the program's

@@ -1,5 +1,6 @@
 #include "map/map_point_list.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/form_utilities.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
-#include "common/data_file_folder.h"
 #include "sites/kl_02.h"
 #include "sites/kl_02_0.h"
 #include "sites/site_record_io.h"
@@ -30,21 +30,25 @@ const QString kPrimary = QStringLiteral("IDX1");
 
 // The header captions of the 67 columns, in order.
 const char16_t* const kCaptions[MapPoint::kColumns] = {
-    u"表示",     u"区分",     u"採用",       u"市区町村ｺｰﾄﾞ", u"番号１",       u"番号２",     u"番号３",   u"県名",
-    u"市区町村名", u"所在及び地番", u"住居表示",   u"地積",         u"取引時点",     u"取引価格",   u"更地補正後価格",
-    u"事情補正", u"時点補正", u"建付減価補正", u"標準化補正",   u"標準価格",     u"地域格差",   u"査定価格", u"緯度",
-    u"経度",     u"緯度[値]", u"経度[値]",     u"比準価格",     u"収益価格",     u"積算価格",   u"規準価格", u"比準価格",
-    u"メモ標準", u"個性率",   u"鑑定価格",     u"メモ鑑定",     u"総額",         u"001",        u"002",      u"003",
-    u"004",      u"005",      u"006",          u"007",          u"008",          u"009",        u"010",      u"011",
-    u"012",      u"013",      u"014",          u"015",          u"016",          u"017",        u"018",      u"019",
-    u"020",      u"021",      u"022",          u"023",          u"024",          u"025",        u"026",      u"027",
-    u"028",      u"事例番号", u"事例番号2",    u"GEO住所",
+    u"表示",      u"区分",     u"採用",         u"市区町村ｺｰﾄﾞ", u"番号１",
+    u"番号２",    u"番号３",   u"県名",         u"市区町村名",   u"所在及び地番",
+    u"住居表示",  u"地積",     u"取引時点",     u"取引価格",     u"更地補正後価格",
+    u"事情補正",  u"時点補正", u"建付減価補正", u"標準化補正",   u"標準価格",
+    u"地域格差",  u"査定価格", u"緯度",         u"経度",         u"緯度[値]",
+    u"経度[値]",  u"比準価格", u"収益価格",     u"積算価格",     u"規準価格",
+    u"比準価格",  u"メモ標準", u"個性率",       u"鑑定価格",     u"メモ鑑定",
+    u"総額",      u"001",      u"002",          u"003",          u"004",
+    u"005",       u"006",      u"007",          u"008",          u"009",
+    u"010",       u"011",      u"012",          u"013",          u"014",
+    u"015",       u"016",      u"017",          u"018",          u"019",
+    u"020",       u"021",      u"022",          u"023",          u"024",
+    u"025",       u"026",      u"027",          u"028",          u"事例番号",
+    u"事例番号2", u"GEO住所",
 };
 
 // The columns the list shows, with their widths in characters; the others stay hidden.
 const std::pair<int, double> kShownColumns[] = {
-    {1, 4},  {2, 7},  {5, 8},  {6, 5},  {7, 5},  {9, 10}, {10, 22},
-    {11, 22}, {23, 14}, {24, 15}, {25, 12}, {26, 12},
+    {1, 4}, {2, 7}, {5, 8}, {6, 5}, {7, 5}, {9, 10}, {10, 22}, {11, 22}, {23, 14}, {24, 15}, {25, 12}, {26, 12},
 };
 
 QString text(const vb::Variant& v) { return v.isNull() ? QString() : v.toText(); }
@@ -60,16 +64,64 @@ double number(const QString& s) { return DAV_EVI::NullToNumber(vb::Variant(s)).n
 
 // The fields a point takes from its site record, and from its memo prices.
 enum SiteField {
-    kNumber, kSub1, kSub2, kPlace, kUse, kAddress, kLatitude, kLongitude, kOwner, kArea, kNeighbourhood,
-    kRoadDirection, kRoadWidth, kRoadPaving, kRoadKind, kRoute, kStation, kStationMetres, kStationDirectMetres,
-    kBusStop, kBusStopMetres, kBusStopDirectMetres, kShape, kShapeRatio1, kShapeRatio2, kFrontage, kDepth,
+    kNumber,
+    kSub1,
+    kSub2,
+    kPlace,
+    kUse,
+    kAddress,
+    kLatitude,
+    kLongitude,
+    kOwner,
+    kArea,
+    kNeighbourhood,
+    kRoadDirection,
+    kRoadWidth,
+    kRoadPaving,
+    kRoadKind,
+    kRoute,
+    kStation,
+    kStationMetres,
+    kStationDirectMetres,
+    kBusStop,
+    kBusStopMetres,
+    kBusStopDirectMetres,
+    kShape,
+    kShapeRatio1,
+    kShapeRatio2,
+    kFrontage,
+    kDepth,
     kFacing,
 };
 const char16_t* const kSiteFields[] = {
-    u"標準宅地番号", u"標準宅地番号１", u"標準宅地番号２", u"所在地番", u"用途区分", u"住居表示", u"緯度", u"経度",
-    u"所有者名", u"地積", u"近隣地域", u"道路方位", u"道路幅員", u"道路舗装", u"道路種別", u"路線名", u"最寄駅",
-    u"最寄駅ｍ", u"最寄駅直線距離ｍ", u"最寄バス停", u"最寄バス停ｍ", u"最寄バス停直線距離ｍ", u"対象形状",
-    u"対象形状比１", u"対象形状比２", u"対象間口", u"対象奥行", u"対象接面関係",
+    u"標準宅地番号",
+    u"標準宅地番号１",
+    u"標準宅地番号２",
+    u"所在地番",
+    u"用途区分",
+    u"住居表示",
+    u"緯度",
+    u"経度",
+    u"所有者名",
+    u"地積",
+    u"近隣地域",
+    u"道路方位",
+    u"道路幅員",
+    u"道路舗装",
+    u"道路種別",
+    u"路線名",
+    u"最寄駅",
+    u"最寄駅ｍ",
+    u"最寄駅直線距離ｍ",
+    u"最寄バス停",
+    u"最寄バス停ｍ",
+    u"最寄バス停直線距離ｍ",
+    u"対象形状",
+    u"対象形状比１",
+    u"対象形状比２",
+    u"対象間口",
+    u"対象奥行",
+    u"対象接面関係",
 };
 enum MemoField { kPriceA, kPriceB, kPriceC, kPriceD, kRatio1, kRatio2, kOpinion };
 const char16_t* const kMemoFields[] = {
@@ -263,7 +315,10 @@ std::vector<MapSiteKey> MapPointList::CallerSites(const QString& callerName)
     return sites;
 }
 
-bool MapPointList::FillPointList(const QString& callerName) { return FillPointList(callerName, CallerSites(callerName)); }
+bool MapPointList::FillPointList(const QString& callerName)
+{
+    return FillPointList(callerName, CallerSites(callerName));
+}
 
 bool MapPointList::FillPointList(const QString& callerName, const std::vector<MapSiteKey>& sites)
 {
@@ -502,10 +557,10 @@ bool MapPointList::WriteSitePosition(int row)
     if (!db.Open(path)) return false;
     auto rs = db->OpenRecordset(kMainTable, jet::dbOpenTable);
     rs->SetIndex(kPrimary);
-    rs->Seek(QStringLiteral("="), {vb::Variant(municipalityNo), vb::Variant(GetCellText(row, kColMunicipality)),
-                                    vb::Variant(GetCellText(row, kColNumber1)),
-                                    vb::Variant(number(GetCellText(row, kColNumber2))),
-                                    vb::Variant(number(GetCellText(row, kColNumber3)))});
+    rs->Seek(QStringLiteral("="),
+             {vb::Variant(municipalityNo), vb::Variant(GetCellText(row, kColMunicipality)),
+              vb::Variant(GetCellText(row, kColNumber1)), vb::Variant(number(GetCellText(row, kColNumber2))),
+              vb::Variant(number(GetCellText(row, kColNumber3)))});
     if (!rs->NoMatch()) {
         rs->Edit();
         rs->SetValue(QStringLiteral("確定フラグ"), vb::Variant(1));
@@ -518,8 +573,7 @@ bool MapPointList::WriteSitePosition(int row)
 
 void MapPointList::WriteCaseGeoAddress(const QString& caseNumber, std::int32_t caseNumber2, const QString& address)
 {
-    const QString path = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) +
-                         QStringLiteral("VQ_T01.MDB");
+    const QString path = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) + QStringLiteral("VQ_T01.MDB");
     if (ZkGlobal::FileExists(path) != -1) return;
     dbscope::ScopedDatabase db;
     if (!db.Open(path)) return;

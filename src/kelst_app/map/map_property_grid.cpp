@@ -5,9 +5,9 @@
 #include "common/settings_files.h"
 #include "grid/ClaSpread.h"
 #include "map/map_point_list.h"
+#include "platform/fs/path.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
-#include "platform/fs/path.h"
 
 #include <QFontMetrics>
 #include <QScrollBar>
@@ -75,42 +75,24 @@ const std::vector<PropertyRow>& siteRows()
 const std::vector<PropertyRow>& transactionRows()
 {
     static const std::vector<PropertyRow> rows = {
-        {1, u"区分", {2}},
-        {2, u"番号", {kPointKey}},
-        {3, u"用途", {37}},
-        {4, u"所在及び地番", {9, 38, 39}},
-        {5, u"住居表示", {40}},
-        {6, u"緯度", {25}},
-        {7, u"経度", {26}},
-        {8, u"取引時点", {13}},
-        {9, u"取引価格", {14}},
-        {10, u"更地補正後価格", {15}},
-        {11, u"事情補正", {16}},
-        {12, u"時点補正", {17}},
-        {13, u"建付減価補正", {18}},
-        {14, u"標準化補正", {19}},
-        {15, u"推定価格", {20}},
-        {16, u"地域格差", {21}},
-        {17, u"査定価格", {22}},
-        {18, u"所有者名", {41}},
-        {19, u"規模", {43}},
-        {20, u"地域の特性", {46}, true},
-        {21, u"道路方位", {47}},
-        {22, u"道路幅員", {48}},
-        {23, u"道路種類", {50}},
-        {24, u"道路舗装", {49}},
-        {25, u"道路名称", {51}},
-        {26, u"最寄り駅", {52}},
-        {27, u"道路距離", {61}},
-        {28, u"直線距離", {62}},
-        {29, u"最寄バス停", {54}},
-        {30, u"道路距離", {63}},
-        {31, u"直線距離", {64}},
-        {32, u"形状", {55}},
-        {33, u"間口", {56}},
-        {34, u"奥行", {57}},
-        {35, u"接面状況", {58}},
-        {36, u"地積", {12}},
+        {1, u"区分", {2}},           {2, u"番号", {kPointKey}},
+        {3, u"用途", {37}},          {4, u"所在及び地番", {9, 38, 39}},
+        {5, u"住居表示", {40}},      {6, u"緯度", {25}},
+        {7, u"経度", {26}},          {8, u"取引時点", {13}},
+        {9, u"取引価格", {14}},      {10, u"更地補正後価格", {15}},
+        {11, u"事情補正", {16}},     {12, u"時点補正", {17}},
+        {13, u"建付減価補正", {18}}, {14, u"標準化補正", {19}},
+        {15, u"推定価格", {20}},     {16, u"地域格差", {21}},
+        {17, u"査定価格", {22}},     {18, u"所有者名", {41}},
+        {19, u"規模", {43}},         {20, u"地域の特性", {46}, true},
+        {21, u"道路方位", {47}},     {22, u"道路幅員", {48}},
+        {23, u"道路種類", {50}},     {24, u"道路舗装", {49}},
+        {25, u"道路名称", {51}},     {26, u"最寄り駅", {52}},
+        {27, u"道路距離", {61}},     {28, u"直線距離", {62}},
+        {29, u"最寄バス停", {54}},   {30, u"道路距離", {63}},
+        {31, u"直線距離", {64}},     {32, u"形状", {55}},
+        {33, u"間口", {56}},         {34, u"奥行", {57}},
+        {35, u"接面状況", {58}},     {36, u"地積", {12}},
     };
     return rows;
 }
@@ -118,25 +100,11 @@ const std::vector<PropertyRow>& transactionRows()
 const std::vector<PropertyRow>& publicRows()
 {
     static const std::vector<PropertyRow> rows = {
-        {1, u"区分", {2}},
-        {2, u"番号", {kPointKey}},
-        {3, u"用途", {37}},
-        {4, u"所在及び地番", {9, 10}},
-        {5, u"住居表示", {11}},
-        {6, u"緯度", {25}},
-        {7, u"経度", {26}},
-        {8, u"価格時点", {13}},
-        {9, u"発表価格", {14}},
-        {10, u"査定価格", {22}},
-        {11, u"時点補正", {17}},
-        {12, u"標準化補正", {19}},
-        {13, u"道路種類", {38}},
-        {14, u"道路舗装", {39}},
-        {15, u"最寄り駅", {40}},
-        {16, u"道路距離", {41}},
-        {17, u"最寄バス停", {42}},
-        {18, u"道路距離", {43}},
-        {19, u"地積", {12}},
+        {1, u"区分", {2}},         {2, u"番号", {kPointKey}}, {3, u"用途", {37}},      {4, u"所在及び地番", {9, 10}},
+        {5, u"住居表示", {11}},    {6, u"緯度", {25}},        {7, u"経度", {26}},      {8, u"価格時点", {13}},
+        {9, u"発表価格", {14}},    {10, u"査定価格", {22}},   {11, u"時点補正", {17}}, {12, u"標準化補正", {19}},
+        {13, u"道路種類", {38}},   {14, u"道路舗装", {39}},   {15, u"最寄り駅", {40}}, {16, u"道路距離", {41}},
+        {17, u"最寄バス停", {42}}, {18, u"道路距離", {43}},   {19, u"地積", {12}},
     };
     return rows;
 }
@@ -216,10 +184,7 @@ bool layOut(MapPropertyGrid& grid, const std::vector<PropertyRow>& rows, int row
 
 }  // namespace
 
-bool MapPropertyGrid::SetupSitePropertyGrid()
-{
-    return layOut(*this, siteRows(), 37, map_layers::kTarget, 0);
-}
+bool MapPropertyGrid::SetupSitePropertyGrid() { return layOut(*this, siteRows(), 37, map_layers::kTarget, 0); }
 
 bool MapPropertyGrid::SetupTransactionPropertyGrid(int labelPrice)
 {
@@ -347,7 +312,8 @@ void MapPropertyGrid::EnsureTickFile()
     const QString ini = TickFilePath();
     if (ZkGlobal::FileExists(ini) == -1) return;
     const QString one = QStringLiteral("1");
-    for (const char* key : {"002", "003"}) ZkGlobal::WriteIniString(map_layers::kTarget, QString::fromLatin1(key), ini, one);
+    for (const char* key : {"002", "003"})
+        ZkGlobal::WriteIniString(map_layers::kTarget, QString::fromLatin1(key), ini, one);
     for (const char* key : {"002", "003", "017"})
         ZkGlobal::WriteIniString(map_layers::kTransaction, QString::fromLatin1(key), ini, one);
 }

@@ -59,10 +59,9 @@ QString requestAddress(const MapPointList& list, int row)
     const QString prefecture = list.GetCellText(row, MapPointList::kColPrefecture);
     QString municipality = list.GetCellText(row, MapPointList::kColMunicipality);
     if (list.GetCellText(row, MapPointList::kColLayer) == map_layers::kTarget) {
-        const QString inAddresses =
-            DAV_EVI::LookupCodeItem(kelst::State().CurrentPrefectureCode,
-                                    numberOf(list.GetCellText(row, MapPointList::kColMunicipalityCode)),
-                                    QStringLiteral("項目２"));
+        const QString inAddresses = DAV_EVI::LookupCodeItem(
+            kelst::State().CurrentPrefectureCode, numberOf(list.GetCellText(row, MapPointList::kColMunicipalityCode)),
+            QStringLiteral("項目２"));
         if (!inAddresses.isEmpty()) municipality = inAddresses;
     }
     return MduMap::BuildAddressText(prefecture, municipality, list.GetCellText(row, MapPointList::kColAddress),
@@ -76,7 +75,8 @@ void MapPointGeocoder::Notes::Tell()
     const Notes told = std::exchange(*this, Notes{});
     if (!told.serviceDown.isEmpty()) ZkGlobal::ShowFatalError(vb::err::DeviceUnavailable, told.serviceDown);
     if (told.noService)
-        ui::MsgBox(QStringLiteral("緯度経度を取得するサービスのアドレスが設定されていません。") + QStringLiteral("\r\n") +
+        ui::MsgBox(QStringLiteral("緯度経度を取得するサービスのアドレスが設定されていません。") +
+                       QStringLiteral("\r\n") +
                        QStringLiteral("%1 の [Geocode] Url を設定してください。").arg(kelst::kSystemSettingsFileName) +
                        QStringLiteral("\r\n\r\n") + QStringLiteral("緯度経度のない地点は地図に表示しません。"),
                    ui::vbExclamation | ui::vbOKOnly);
@@ -161,8 +161,7 @@ bool MapPointGeocoder::fAddressToLatLon(MapPointList& list, Notes* notesOut)
                 } else {
                     if (status == u"OVER_QUERY_LIMIT")
                         for (int k = 0; k < 31; ++k) MduMap::PauseWithEvents(200);
-                    else
-                        QCoreApplication::processEvents();
+                    else QCoreApplication::processEvents();
                     if (retries < kMaxRetries) {
                         ++retries;
                         secondAsk = false;

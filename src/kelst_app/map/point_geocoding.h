@@ -28,8 +28,8 @@ public:
 
     // What a run has to tell about its points.
     struct Notes {
-        bool noService = false;   // no service is set: points without a position stay off
-        QString serviceDown;      // the reason the service gave no answer, once
+        bool noService = false;  // no service is set: points without a position stay off
+        QString serviceDown;     // the reason the service gave no answer, once
         bool empty() const { return !noService && serviceDown.isEmpty(); }
         // Shows what was gathered, each in its box, and forgets it.
         void Tell();

@@ -3,13 +3,13 @@
 #include "common/app_folder.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
+#include "kit/kelst_shell_utilities.h"
 #include "map/FrmValosLogin.h"
 #include "map/map_page.h"
-#include "platform/secrets/secret_store.h"
-#include "kit/kelst_shell_utilities.h"
-#include "platform/ui/message.h"
 #include "platform/fs/path.h"
 #include "platform/fs/process.h"
+#include "platform/secrets/secret_store.h"
+#include "platform/ui/message.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -68,8 +68,8 @@ void OpenOutsideMapSearch(const QString& query, const QString& address)
     if (!url.isEmpty()) kelst::OpenDocument(url);
 }
 
-void ShowAddressOnWebMap(const QString& latitude, const QString& longitude, const QString& part1,
-                         const QString& part2, const QString& part3)
+void ShowAddressOnWebMap(const QString& latitude, const QString& longitude, const QString& part1, const QString& part2,
+                         const QString& part3)
 {
     const QString address = part1 + part2 + part3;
     if (!latitude.isEmpty() && !longitude.isEmpty()) {
@@ -112,12 +112,13 @@ QString ValosLoginPage(const ValosLoginForm& form)
     for (const auto& [name, value] : form.fields)
         inputs += QStringLiteral("<input type=\"hidden\" name=\"%1\" value=\"%2\">\n")
                       .arg(name.toHtmlEscaped(), value.toHtmlEscaped());
-    return QStringLiteral("<!DOCTYPE html>\n<html lang=\"ja\"><head><meta charset=\"utf-8\">"
-                          "<meta name=\"referrer\" content=\"no-referrer\"><title>ログイン</title></head>\n"
-                          "<body onload=\"document.forms[0].submit()\">\n"
-                          "<form method=\"post\" action=\"%1\">\n%2"
-                          "<noscript><button type=\"submit\">ログイン</button></noscript>\n"
-                          "</form>\n</body></html>\n")
+    return QStringLiteral(
+               "<!DOCTYPE html>\n<html lang=\"ja\"><head><meta charset=\"utf-8\">"
+               "<meta name=\"referrer\" content=\"no-referrer\"><title>ログイン</title></head>\n"
+               "<body onload=\"document.forms[0].submit()\">\n"
+               "<form method=\"post\" action=\"%1\">\n%2"
+               "<noscript><button type=\"submit\">ログイン</button></noscript>\n"
+               "</form>\n</body></html>\n")
         .arg(form.action.toHtmlEscaped(), inputs);
 }
 
@@ -136,9 +137,9 @@ const QString kLoginFolderPrefix = QStringLiteral("kelst-login-");
 // program is no longer running.
 QTemporaryDir& loginPageFolder()
 {
-    static QTemporaryDir folder(fs::join(QDir::tempPath(), kLoginFolderPrefix +
-                                                              QString::number(QCoreApplication::applicationPid()) +
-                                                              QStringLiteral("-XXXXXX")));
+    static QTemporaryDir folder(
+        fs::join(QDir::tempPath(),
+                 kLoginFolderPrefix + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX")));
     return folder;
 }
 
@@ -171,7 +172,8 @@ int RemoveStaleLoginPages(const QString& tempFolder)
     const QString folder = tempFolder.isEmpty() ? QDir::tempPath() : tempFolder;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     int removed = 0;
-    const QFileInfoList found = QDir(folder).entryInfoList({kLoginFolderPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QFileInfoList found =
+        QDir(folder).entryInfoList({kLoginFolderPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QFileInfo& entry : found) {
         // Only a real folder of this user; never one reached through a link.
         if (entry.isSymLink() || !entry.isDir() || !fs::ownedByCurrentUser(entry.absoluteFilePath())) continue;
@@ -214,8 +216,9 @@ void OpenValosMapPage(QString loginId, QString password, const QString& latitude
     const QString service = web_maps::SettingAddress(QStringLiteral("ServiceUrl"));
     if (service.isEmpty()) return;
     if (QUrl(service).scheme().toLower() != QLatin1String("https")) {
-        ui::MsgBox(QStringLiteral("Ｗｅｂ地図サービスのアドレスが https ではないため、ログインしません。\r\n") + service,
-                   ui::vbExclamation | ui::vbOKOnly);
+        ui::MsgBox(
+            QStringLiteral("Ｗｅｂ地図サービスのアドレスが https ではないため、ログインしません。\r\n") + service,
+            ui::vbExclamation | ui::vbOKOnly);
         return;
     }
     if (loginId.isEmpty() && password.isEmpty() && !GetStoredLogin(loginId, password)) return;

@@ -44,8 +44,8 @@ QString OutsideMapSearchUrl(const QString& query, const QString& address);
 void OpenOutsideMapSearch(const QString& query, const QString& address);
 // The position when both latitude and longitude are given, else the address (the
 // three parts joined), else nothing.
-void ShowAddressOnWebMap(const QString& latitude, const QString& longitude, const QString& part1,
-                         const QString& part2, const QString& part3);
+void ShowAddressOnWebMap(const QString& latitude, const QString& longitude, const QString& part1, const QString& part2,
+                         const QString& part3);
 
 }  // namespace mduPointMap
 

@@ -17,9 +17,10 @@
 #include "csvio/csv_window.h"
 #include "csvio/template_list.h"
 #include "kit/command_bars.h"
+#include "kit/kelst_shell_utilities.h"
+#include "kit/work_windows.h"
 #include "mapexp/map_info.h"
 #include "mapexp/map_info_run.h"
-#include "webmap/webmap_service.h"
 #include "masters/code_lists.h"
 #include "masters/code_pair.h"
 #include "masters/pick_list_placement.h"
@@ -28,12 +29,10 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "kit/kelst_shell_utilities.h"
-#include "kit/work_windows.h"
+#include "webmap/webmap_service.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QTimer>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
@@ -45,6 +44,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,7 +52,10 @@ namespace {
 const QString kAutoTemplate = QStringLiteral("相続データ出力直前内容");
 
 // The folder of this window's column templates.
-QString templateFolder() { return ZkGlobal::AddTrailingBackslash(app::Folder()) + app::kCsvTemplateFolderName + QStringLiteral("\\ZeVed"); }
+QString templateFolder()
+{
+    return ZkGlobal::AddTrailingBackslash(app::Folder()) + app::kCsvTemplateFolderName + QStringLiteral("\\ZeVed");
+}
 
 QString wholeNumberText(double value)
 {
@@ -135,7 +138,11 @@ void FrmMapExp::BuildLayout()
         const char16_t* format;
         double max;
         int digits;
-    } numbers[] = {{2, u"###0", 9999, 5}, {3, u"##0", 999, 4}, {0, u"#0", 99, 4}, {1, u"######0", 9999999, 8}, {4, u"######0", 9999999, 8}};
+    } numbers[] = {{2, u"###0", 9999, 5},
+                   {3, u"##0", 999, 4},
+                   {0, u"#0", 99, 4},
+                   {1, u"######0", 9999999, 8},
+                   {4, u"######0", 9999999, 8}};
     for (const auto& n : numbers) {
         const int i = n.index;
         auto* f = new controls::NumberField(this);
@@ -236,8 +243,7 @@ void FrmMapExp::BuildLayout()
     body->addLayout(settingsRow, 2, 1);
     Opt_Taisho[0]->setChecked(true);
     Opt_Hyokain[0]->setChecked(true);
-    for (QRadioButton* r : Opt_Hyokain)
-        connect(r, &QRadioButton::clicked, this, [this] { ShowAppraiserNameItem(); });
+    for (QRadioButton* r : Opt_Hyokain) connect(r, &QRadioButton::clicked, this, [this] { ShowAppraiserNameItem(); });
 
     // ④ output folder and the file's name.
     body->addWidget(csvio::CsvWindow::StepLabel(QStringLiteral("④出力先"), this), 3, 0);
@@ -354,7 +360,8 @@ void FrmMapExp::BuildLayout()
     });
     connect(Cmd[2], &QPushButton::clicked, this, [this] {
         List1->hide();
-        if (ui::MsgBox(QStringLiteral("設定された内容を保存します。\r\nよろしいですか？"), ui::vbQuestion | ui::vbYesNo) == ui::vbYes)
+        if (ui::MsgBox(QStringLiteral("設定された内容を保存します。\r\nよろしいですか？"),
+                       ui::vbQuestion | ui::vbYesNo) == ui::vbYes)
             SaveOrDeleteTemplate(2, false);
     });
     for (int i : {3, 8})
@@ -364,7 +371,8 @@ void FrmMapExp::BuildLayout()
         });
     connect(Cmd[4], &QPushButton::clicked, this, [this] {
         List1->hide();
-        if (ui::MsgBox(QStringLiteral("全設定内容を削除しても良いですか？"), ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2) == ui::vbYes)
+        if (ui::MsgBox(QStringLiteral("全設定内容を削除しても良いですか？"),
+                       ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2) == ui::vbYes)
             ClearSourceColumns(true);
     });
     connect(Cmd[6], &QPushButton::clicked, this, [this] {
@@ -374,8 +382,8 @@ void FrmMapExp::BuildLayout()
     connect(Cmd[7], &QPushButton::clicked, this, [this] { close(); });
     connect(CsCmd[0], &QPushButton::clicked, this, [this] { AssignSourceColumn(); });
     connect(CsCmd[3], &QPushButton::clicked, this, [this] {
-        if (ui::MsgBox(QStringLiteral("選択している行の内容を解除しても良いですか？"), ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2) ==
-            ui::vbYes)
+        if (ui::MsgBox(QStringLiteral("選択している行の内容を解除しても良いですか？"),
+                       ui::vbQuestion | ui::vbYesNo | ui::vbDefaultButton2) == ui::vbYes)
             ClearSourceColumns(false);
     });
 }
@@ -404,7 +412,10 @@ QString FrmMapExp::SettingsFile() const
     return ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + QStringLiteral("FrmMap.ini");
 }
 
-QString FrmMapExp::ReadSetting(const QString& key) const { return ZkGlobal::ReadIniString(objectName(), key, SettingsFile()); }
+QString FrmMapExp::ReadSetting(const QString& key) const
+{
+    return ZkGlobal::ReadIniString(objectName(), key, SettingsFile());
+}
 
 void FrmMapExp::WriteSetting(const QString& key, const QString& value) const
 {
@@ -463,10 +474,12 @@ void FrmMapExp::RestoreSettings()
     restoreNumber(3, QStringLiteral("ImNumber1(3)"));
     restoreNumber(0, QStringLiteral("ImNumber1(0)"));
     restoreText(0, QStringLiteral("ImText1(0)"));
-    kl_mst::CheckRememberedCode(kl_mst::CodeKind::Prefecture, PrefectureMasterPath(), ImNumber1[0]->Value(), ImText1[0]);
+    kl_mst::CheckRememberedCode(kl_mst::CodeKind::Prefecture, PrefectureMasterPath(), ImNumber1[0]->Value(),
+                                ImText1[0]);
     ImNumber1[0]->Tag = vb::Variant(ImNumber1[0]->Value()).toText();
     // The creator's and the appraiser's names come from the restored prefecture's master.
-    for (const auto& [index, key] : {std::pair{1, QStringLiteral("SakuseiCd")}, std::pair{4, QStringLiteral("HyokainCd")}}) {
+    for (const auto& [index, key] :
+         {std::pair{1, QStringLiteral("SakuseiCd")}, std::pair{4, QStringLiteral("HyokainCd")}}) {
         const double code = number(key);
         if (code == 0) continue;
         ImNumber1[index]->SetValue(code);
@@ -491,7 +504,8 @@ void FrmMapExp::SaveSettings()
     WriteSetting(QStringLiteral("SakuseiCd"), wholeNumberText(ImNumber1[1]->Value()));
     WriteSetting(QStringLiteral("HyokainCd"), wholeNumberText(ImNumber1[4]->Value()));
     WriteSetting(QStringLiteral("Opt_Taisho"), Opt_Taisho[1]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    WriteSetting(QStringLiteral("Opt_Hyokain"), Opt_Hyokain[1]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    WriteSetting(QStringLiteral("Opt_Hyokain"),
+                 Opt_Hyokain[1]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     WriteSetting(QStringLiteral("TitleFlg"), Chk[0]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
@@ -533,11 +547,15 @@ void FrmMapExp::ResizeGrids()
 
 // ---- grids ----
 
-QString FrmMapExp::CellText(int grid, int col, int row) const { return csvio::CsvWindow::GridText(Spd[grid], col, row); }
+QString FrmMapExp::CellText(int grid, int col, int row) const
+{
+    return csvio::CsvWindow::GridText(Spd[grid], col, row);
+}
 
 void FrmMapExp::SetUpGrids()
 {
-    csvio::CsvWindow::SetUpLockedGrid(ItemGrid, {{u"F_CODE", 6, 60}, {u"出力先 項目", 25, 60}, {u"取込元列番号", 8, 60}}, 0x00FF0000u);
+    csvio::CsvWindow::SetUpLockedGrid(
+        ItemGrid, {{u"F_CODE", 6, 60}, {u"出力先 項目", 25, 60}, {u"取込元列番号", 8, 60}}, 0x00FF0000u);
     ItemGrid.SetCellHidden(1, -4, true);
     csvio::CsvWindow::SetUpLockedGrid(SourceGrid, {{u"取込元列番号", 8, 60}, {u"取込元 項目", 41, 200}}, 0x00FF0000u);
 }
@@ -680,7 +698,8 @@ void FrmMapExp::SaveOrDeleteTemplate(int mode, bool automatic)
 {
     // Neither re-reads the list: a new name is listed from the next opening.
     const QString name = automatic ? kAutoTemplate : Cbo[0]->currentText();
-    csvio::SaveOrDeleteTemplateFile(mode, templateFolder(), name, kAutoTemplate, mode == 1 ? QStringList() : MappingValues());
+    csvio::SaveOrDeleteTemplateFile(mode, templateFolder(), name, kAutoTemplate,
+                                    mode == 1 ? QStringList() : MappingValues());
 }
 
 void FrmMapExp::CopyTemplate(int index)
@@ -698,7 +717,8 @@ void FrmMapExp::SetCodeMasterPath(int index)
     if (index == 2) pickListMasterPath_ = kelst::CodeMasterFilePath(base, 1);
     else if (index == 0) pickListMasterPath_ = kelst::CodeMasterFilePath(base, 2);
     else if (index == 1 || index == 4)
-        pickListMasterPath_ = kelst::CodeMasterFilePath(base, 4, static_cast<int>(vb::roundHalfEven(ImNumber1[0]->Value())));
+        pickListMasterPath_ =
+            kelst::CodeMasterFilePath(base, 4, static_cast<int>(vb::roundHalfEven(ImNumber1[0]->Value())));
 }
 
 void FrmMapExp::ImNumber1_GotFocus(int index)
@@ -718,7 +738,8 @@ void FrmMapExp::ImNumber1_GotFocus(int index)
     const QPoint field = ImNumber1[index]->mapTo(area, QPoint(0, 0));
     const QPoint name = ImText1[index]->mapTo(area, QPoint(0, 0));
     const int nameWidth = ImText1[index]->width();
-    const int width = nameWidth <= app::TwipsToPixels(3200) ? nameWidth + app::TwipsToPixels(800) : app::TwipsToPixels(3200);
+    const int width =
+        nameWidth <= app::TwipsToPixels(3200) ? nameWidth + app::TwipsToPixels(800) : app::TwipsToPixels(3200);
     const int top = field.y() + ImNumber1[index]->height() + app::TwipsToPixels(50);
     kl_mst::ShowPickListAt(List1, ImNumber1[index], ImText1[index],
                            QRect(name.x(), top, width, app::TwipsToPixels(6000)));
@@ -753,10 +774,7 @@ bool FrmMapExp::TakeTypedPrefecture(bool sayNow)
     return false;
 }
 
-QString FrmMapExp::PrefectureMasterPath() const
-{
-    return kelst::CodeMasterFilePath(kelst::State().CodeFolder, 2);
-}
+QString FrmMapExp::PrefectureMasterPath() const { return kelst::CodeMasterFilePath(kelst::State().CodeFolder, 2); }
 
 void FrmMapExp::ImNumber1_KeyPress(int index)
 {
@@ -768,7 +786,8 @@ void FrmMapExp::ImNumber1_KeyPress(int index)
     }
     SetCodeMasterPath(index);
     const double value = ImNumber1[index]->Value();
-    if (pickListField_ == index && !pickListMasterPath_.isEmpty() && ImText1[index] && vb::Variant(value).toText() != ImNumber1[index]->Tag) {
+    if (pickListField_ == index && !pickListMasterPath_.isEmpty() && ImText1[index] &&
+        vb::Variant(value).toText() != ImNumber1[index]->Tag) {
         ImText1[index]->setText(kl_mst::LookupCodeName(pickListMasterPath_, value, QStringLiteral("IDX2")));
         ImNumber1[index]->Tag = vb::Variant(value).toText();
     }
@@ -791,18 +810,22 @@ void FrmMapExp::List1_Click(int position)
 void FrmMapExp::MoveFocusNext(QWidget* from)
 {
     QWidget* next = nullptr;
-    auto chosen = [](const std::array<QRadioButton*, 2>& pair) -> QWidget* { return pair[1]->isChecked() ? pair[1] : pair[0]; };
+    auto chosen = [](const std::array<QRadioButton*, 2>& pair) -> QWidget* {
+        return pair[1]->isChecked() ? pair[1] : pair[0];
+    };
     if (from == imTxt[1]) next = ImNumber1[2];
     else if (from == ImNumber1[2]) next = ImNumber1[2]->Value() == 0 ? static_cast<QWidget*>(ImText1[2]) : ImNumber1[3];
     else if (from == ImText1[2]) next = ImNumber1[3];
     else if (from == ImNumber1[3]) next = ImNumber1[0];
     else if (from == ImNumber1[0]) next = ImNumber1[0]->Value() == 0 ? static_cast<QWidget*>(ImText1[0]) : ImNumber1[1];
     else if (from == ImText1[0]) next = ImNumber1[1];
-    else if (from == ImNumber1[1]) next = ImNumber1[1]->Value() == 0 ? static_cast<QWidget*>(ImText1[1]) : chosen(Opt_Taisho);
+    else if (from == ImNumber1[1])
+        next = ImNumber1[1]->Value() == 0 ? static_cast<QWidget*>(ImText1[1]) : chosen(Opt_Taisho);
     else if (from == ImText1[1] || from == ImText1[4]) next = Cbo[0];
     else if (from == Opt_Taisho[0]) next = chosen(Opt_Hyokain);
     else if (from == Opt_Taisho[1]) next = ImNumber1[4];
-    else if (from == ImNumber1[4]) next = ImNumber1[4]->Value() == 0 ? static_cast<QWidget*>(ImText1[4]) : chosen(Opt_Hyokain);
+    else if (from == ImNumber1[4])
+        next = ImNumber1[4]->Value() == 0 ? static_cast<QWidget*>(ImText1[4]) : chosen(Opt_Hyokain);
     else if (from == Opt_Hyokain[0] || from == Opt_Hyokain[1]) next = imTxt[0];
     else if (from == imTxt[0]) next = Cbo[0];
     else if (from == Cbo[0] || from == Cbo[0]->lineEdit()) next = Spd[1];
@@ -850,7 +873,8 @@ void FrmMapExp::BrowseSourceFile()
 {
     QString start = vb::Trim(imTxt[1]->text()).isEmpty() ? app::Folder() : imTxt[1]->text();
     QString title = QStringLiteral("CSVファイルを指定して下さい。");
-    const QString file = DAV_EVI::ShowOpenFileDialog(this, QStringLiteral("TXTﾌｧｲﾙ(*.CSV;*.txt)|*.CSV;*.txt|すべてのﾌｧｲﾙ(*.*)|*.*"), start, title);
+    const QString file = DAV_EVI::ShowOpenFileDialog(
+        this, QStringLiteral("TXTﾌｧｲﾙ(*.CSV;*.txt)|*.CSV;*.txt|すべてのﾌｧｲﾙ(*.*)|*.*"), start, title);
     if (file.isEmpty() || ZkGlobal::FileExists(file) != -1) return;
     imTxt[1]->setText(file);
     ReadSourceHeader();
@@ -868,22 +892,25 @@ void FrmMapExp::RunOutput()
 {
     auto refuse = [](const QString& text) { ui::MsgBox(text, ui::vbExclamation | ui::vbOKOnly); };
     if (FirstMissingRequiredItem() != 0) return refuse(QStringLiteral("必須項目の[取込元列番号]を指定してください！"));
-    if (Opt_Taisho[1]->isChecked() && ImNumber1[4]->Value() == 0) return refuse(QStringLiteral("評価員を指定してください！"));
-    if (MduFileOperation::FileExists(imTxt[1]->text()) != -1) return refuse(QStringLiteral("取込元ファイルが存在しません！"));
+    if (Opt_Taisho[1]->isChecked() && ImNumber1[4]->Value() == 0)
+        return refuse(QStringLiteral("評価員を指定してください！"));
+    if (MduFileOperation::FileExists(imTxt[1]->text()) != -1)
+        return refuse(QStringLiteral("取込元ファイルが存在しません！"));
     if (!BuildOutputFileName()) return refuse(QStringLiteral("出力内容が入力されていません！"));
     // The prefecture's name goes into every line: only the master's name of the code.
-    if (!TakeTypedPrefecture(true) ||
-        !kl_mst::CodePairAgrees(kl_mst::CodeKind::Prefecture, PrefectureMasterPath(), ImNumber1[0]->Value(),
-                                ImText1[0]->text()))
+    if (!TakeTypedPrefecture(true) || !kl_mst::CodePairAgrees(kl_mst::CodeKind::Prefecture, PrefectureMasterPath(),
+                                                              ImNumber1[0]->Value(), ImText1[0]->text()))
         return;
 
     const QString folder = ZkGlobal::AddTrailingBackslash(imTxt[0]->text());
     if (ZkGlobal::FolderExists(folder) != -1) ZkGlobal::MakeFolder(folder);
     const QString path = folder + lblZeVedName->text();
     if (ZkGlobal::FileExists(path) == -1) {
-        const QString question = QStringLiteral("CSVファイル[") + path + QStringLiteral("]がすでに存在します。上書きしてもよろしいですか？");
+        const QString question =
+            QStringLiteral("CSVファイル[") + path + QStringLiteral("]がすでに存在します。上書きしてもよろしいですか？");
         if (ui::MsgBox(question, ui::vbQuestion | ui::vbOKCancel) != ui::vbOK) return;
-        const int removed = MduFileOperation::DeleteFiles(path, MduFileOperation::FlagAllowUndo | MduFileOperation::FlagNoConfirmation);
+        const int removed =
+            MduFileOperation::DeleteFiles(path, MduFileOperation::FlagAllowUndo | MduFileOperation::FlagNoConfirmation);
         if (removed != MduFileOperation::ResultOk && removed != MduFileOperation::ResultDeletedPermanently) return;
     }
 
@@ -913,11 +940,12 @@ void FrmMapExp::RunOutput()
     if (result.status == mapexp::RunStatus::Failed)
         return refuse(QStringLiteral("CSVファイル[") + path + QStringLiteral("]の出力に失敗しました。"));
     if (result.records == 0) return refuse(QStringLiteral("データが存在しませんでした！"));
-    const QString done = u'[' + QString::number(result.records) + QStringLiteral("]件のデータを出力しました！\r\n\r\n") +
-                         QStringLiteral("引き続き、「ＺｋＭａｐデータ（ＣＳＶ）」をアップロードします。\r\n\r\n") +
-                         QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞｻｲﾄを起動しても良いですか？\r\n\r\n") +
-                         QStringLiteral("※初めてサイトを起動した場合、「アドオンの実行」が\r\n  求められます。\r\n\r\n") +
-                         QStringLiteral("　ｱｯﾌﾟﾛｰﾄﾞ後、権限設定によりデータの更新が行われます。\r\n\r\n\r\n\r\n");
+    const QString done =
+        u'[' + QString::number(result.records) + QStringLiteral("]件のデータを出力しました！\r\n\r\n") +
+        QStringLiteral("引き続き、「ＺｋＭａｐデータ（ＣＳＶ）」をアップロードします。\r\n\r\n") +
+        QStringLiteral("ｱｯﾌﾟﾛｰﾄﾞｻｲﾄを起動しても良いですか？\r\n\r\n") +
+        QStringLiteral("※初めてサイトを起動した場合、「アドオンの実行」が\r\n  求められます。\r\n\r\n") +
+        QStringLiteral("　ｱｯﾌﾟﾛｰﾄﾞ後、権限設定によりデータの更新が行われます。\r\n\r\n\r\n\r\n");
     if (ui::MsgBox(done, ui::vbQuestion | ui::vbYesNo, QStringLiteral("データ作成")) != ui::vbYes) return;
     const QString page = webmap::ImportPageUrl(2);
     if (page.isEmpty()) {

@@ -115,8 +115,8 @@ QString OutputFileName(const QString& eraName, double eraYear, double prefecture
     else if (eraName == QStringLiteral("昭和")) letter = QStringLiteral("S");
     else return QString();
     if (eraYear == 0 || prefectureCode == 0 || creatorCode == 0) return QString();
-    return letter + zeroPadded(eraYear, 2) + QStringLiteral("SO_") + zeroPadded(prefectureCode, 2) + QStringLiteral("00") +
-           zeroPadded(creatorCode, 5) + QStringLiteral(".CSV");
+    return letter + zeroPadded(eraYear, 2) + QStringLiteral("SO_") + zeroPadded(prefectureCode, 2) +
+           QStringLiteral("00") + zeroPadded(creatorCode, 5) + QStringLiteral(".CSV");
 }
 
 QString NumberFieldText(double value)
@@ -173,7 +173,8 @@ QString NormaliseShape(const QString& value)
 
 QString NormaliseRoadKind(const QString& value)
 {
-    return keepListed(value, {u"国道", u"都道", u"道道", u"府道", u"県道", u"市道", u"区道", u"町道", u"村道", u"私道", u"区画街路", u"道路"});
+    return keepListed(value, {u"国道", u"都道", u"道道", u"府道", u"県道", u"市道", u"区道", u"町道", u"村道", u"私道",
+                              u"区画街路", u"道路"});
 }
 
 QString NormalisePaving(const QString& value) { return keepListed(value, {u"未舗装"}); }
@@ -185,11 +186,20 @@ QString NormaliseSideRoad(const QString& value)
     return keepListed(value, {u"側道", u"三方路", u"四方路", u"背面道"});
 }
 
-QString NormaliseGas(const QString& value) { return value == QStringLiteral("有") ? QStringLiteral("ガス") : QString(); }
+QString NormaliseGas(const QString& value)
+{
+    return value == QStringLiteral("有") ? QStringLiteral("ガス") : QString();
+}
 
-QString NormaliseWater(const QString& value) { return value == QStringLiteral("有") ? QStringLiteral("水道") : QString(); }
+QString NormaliseWater(const QString& value)
+{
+    return value == QStringLiteral("有") ? QStringLiteral("水道") : QString();
+}
 
-QString NormaliseSewer(const QString& value) { return value == QStringLiteral("有") ? QStringLiteral("下水道") : QString(); }
+QString NormaliseSewer(const QString& value)
+{
+    return value == QStringLiteral("有") ? QStringLiteral("下水道") : QString();
+}
 
 QString NormaliseProximity(const QString& value)
 {
@@ -201,8 +211,8 @@ QString NormaliseProximity(const QString& value)
 QString NormaliseZoning(const QString& value)
 {
     // "指定無" (no zoning) is written as an empty field, like any word not listed.
-    return keepListed(value, {u"近商", u"商業", u"工専", u"工業", u"準工", u"１低専", u"２低専", u"１中専", u"２中専", u"１住居",
-                              u"２住居", u"準住居", u"住専", u"住居", u"１住専", u"２住専"});
+    return keepListed(value, {u"近商", u"商業", u"工専", u"工業", u"準工", u"１低専", u"２低専", u"１中専", u"２中専",
+                              u"１住居", u"２住居", u"準住居", u"住専", u"住居", u"１住専", u"２住専"});
 }
 
 QString NormaliseFireZone(const QString& value)

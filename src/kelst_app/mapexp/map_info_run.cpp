@@ -37,8 +37,8 @@ std::int32_t SourceColumnOf(const QString& cellText)
 
 MapInfoRun::MapInfoRun(const RunChoices& choices) : choices_(choices)
 {
-    appraiserMaster_ = kelst::CodeMasterFilePath(choices_.codeFolder, 4,
-                                                 static_cast<int>(vb::roundHalfEven(choices_.prefectureCode)));
+    appraiserMaster_ =
+        kelst::CodeMasterFilePath(choices_.codeFolder, 4, static_cast<int>(vb::roundHalfEven(choices_.prefectureCode)));
 }
 
 MapInfoRun::~MapInfoRun() { source_.CloseText(); }
@@ -100,7 +100,8 @@ void MapInfoRun::WriteTextField(const QString& text, bool last)
 
 void MapInfoRun::WriteTitleLine()
 {
-    for (qsizetype i = 0; i < choices_.itemNames.size(); ++i) WriteTextField(choices_.itemNames[i], i + 1 == choices_.itemNames.size());
+    for (qsizetype i = 0; i < choices_.itemNames.size(); ++i)
+        WriteTextField(choices_.itemNames[i], i + 1 == choices_.itemNames.size());
 }
 
 void MapInfoRun::WriteMunicipalityNames(double prefectureCode, double municipalityCode)
@@ -108,8 +109,9 @@ void MapInfoRun::WriteMunicipalityNames(double prefectureCode, double municipali
     const qint64 key = keyOf(municipalityCode);
     auto found = municipalityNames_.constFind(key);
     if (found == municipalityNames_.constEnd())
-        found = municipalityNames_.insert(
-            key, DAV_EVI::LookupCodeItem(static_cast<int>(vb::roundHalfEven(prefectureCode)), municipalityCode, QStringLiteral("項目２")));
+        found =
+            municipalityNames_.insert(key, DAV_EVI::LookupCodeItem(static_cast<int>(vb::roundHalfEven(prefectureCode)),
+                                                                   municipalityCode, QStringLiteral("項目２")));
     WriteTextField(*found);
     WriteTextField(QString());
 }
@@ -119,22 +121,23 @@ QString MapInfoRun::AppraiserName(double code)
     const qint64 key = keyOf(code);
     auto found = appraiserNames_.constFind(key);
     if (found == appraiserNames_.constEnd())
-        found = appraiserNames_.insert(key, vb::Trim(kl_mst::LookupCodeName(appraiserMaster_, code, QStringLiteral("IDX2"))));
+        found = appraiserNames_.insert(
+            key, vb::Trim(kl_mst::LookupCodeName(appraiserMaster_, code, QStringLiteral("IDX2"))));
     return *found;
 }
 
 void MapInfoRun::WriteRecordLine()
 {
     const RunChoices& c = choices_;
-    WriteNumberField(c.eraCode + c.eraYear);                       // 2
-    WriteCodeField(c.prefectureCode, 2);                          // 3
+    WriteNumberField(c.eraCode + c.eraYear);  // 2
+    WriteCodeField(c.prefectureCode, 2);      // 3
     const double municipality = Get_Data9(4);
-    WriteCodeField(municipality, 3);                              // 4
-    WriteCodeField(Get_Data9(5), 2);                              // 5
-    WriteCodeField(Get_Data9(6), 3);                              // 6
-    WriteCodeField(Get_Data9(7), 1);                              // 7
-    WriteTextField(c.prefectureName);                             // 8
-    const QString city = Get_Data(9), ward = Get_Data(10);        // 9, 10
+    WriteCodeField(municipality, 3);                        // 4
+    WriteCodeField(Get_Data9(5), 2);                        // 5
+    WriteCodeField(Get_Data9(6), 3);                        // 6
+    WriteCodeField(Get_Data9(7), 1);                        // 7
+    WriteTextField(c.prefectureName);                       // 8
+    const QString city = Get_Data(9), ward = Get_Data(10);  // 9, 10
     if (!city.isEmpty() || !ward.isEmpty()) {
         WriteTextField(city);
         WriteTextField(ward);
@@ -143,10 +146,24 @@ void MapInfoRun::WriteRecordLine()
     }
     for (int item = 11; item <= 55; ++item) {
         switch (item) {
-        case 14: case 15: case 16: case 17: case 19: case 20: case 23: case 24: case 27: case 37: case 41: case 42:
-        case 48: case 49: case 50: case 51: case 52: case 53:
-            WriteNumberField(Get_Data9(item));
-            break;
+        case 14:
+        case 15:
+        case 16:
+        case 17:
+        case 19:
+        case 20:
+        case 23:
+        case 24:
+        case 27:
+        case 37:
+        case 41:
+        case 42:
+        case 48:
+        case 49:
+        case 50:
+        case 51:
+        case 52:
+        case 53: WriteNumberField(Get_Data9(item)); break;
         case 18: WriteTextField(NormaliseShape(Get_Data(item))); break;
         case 25: WriteTextField(NormaliseRoadKind(Get_Data(item))); break;
         case 29: WriteTextField(NormalisePaving(Get_Data(item))); break;
@@ -167,15 +184,15 @@ void MapInfoRun::WriteRecordLine()
         default: WriteTextField(Get_Data(item)); break;
         }
     }
-    WriteNumberField(GetRegionCode(c.prefectureCode));            // 56
-    WriteNumberField(Get_Data9(57));                              // 57
-    WriteNumberField(Get_Data9(58));                              // 58
-    WriteNumberField(Get_Data9(59));                              // 59
-    WriteTextField(Get_Data(60));                                 // 60
+    WriteNumberField(GetRegionCode(c.prefectureCode));  // 56
+    WriteNumberField(Get_Data9(57));                    // 57
+    WriteNumberField(Get_Data9(58));                    // 58
+    WriteNumberField(Get_Data9(59));                    // 59
+    WriteTextField(Get_Data(60));                       // 60
     const double appraiser = Get_Data9(61);
-    WriteNumberField(appraiser);                                  // 61
+    WriteNumberField(appraiser);                                                        // 61
     WriteTextField(c.appraiserNameFromCode ? AppraiserName(appraiser) : Get_Data(62));  // 62
-    WriteNumberField(1, true);                                    // 63
+    WriteNumberField(1, true);                                                          // 63
 }
 
 RunResult MapInfoRun::Run()

@@ -25,11 +25,11 @@ namespace mapexp {
 struct RunChoices {
     QString sourcePath;
     QString outputPath;
-    bool titleLine = true;           // "１行目に項目名を出力する"
-    bool limitToAppraiser = false;   // "評価員を限定"
-    double appraiserCode = 0;        // its appraiser
+    bool titleLine = true;               // "１行目に項目名を出力する"
+    bool limitToAppraiser = false;       // "評価員を限定"
+    double appraiserCode = 0;            // its appraiser
     bool appraiserNameFromCode = false;  // "ｺｰﾄﾞから取得"
-    double eraCode = 0;              // the year before the era's first year
+    double eraCode = 0;                  // the year before the era's first year
     double eraYear = 0;
     double prefectureCode = 0;
     QString prefectureName;
@@ -41,9 +41,9 @@ struct RunChoices {
 };
 
 enum class RunStatus {
-    Written,        // the file is there, with `records` record lines
-    CannotCreate,   // the output file could not be created; nothing written
-    Failed,         // reading or writing failed on the way; no file was left
+    Written,       // the file is there, with `records` record lines
+    CannotCreate,  // the output file could not be created; nothing written
+    Failed,        // reading or writing failed on the way; no file was left
 };
 
 struct RunResult {

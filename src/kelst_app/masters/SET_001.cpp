@@ -26,7 +26,10 @@ namespace {
 constexpr int kMinimumRows = 50;
 
 QString codeMasterPath() { return kelst::CodeMasterFilePath(kelst::State().CodeFolder, 2); }
-QString settingsPath() { return ZkGlobal::AddTrailingBackslash(kelst::State().MasterFolder) + kelst::kSettingsMasterName; }
+QString settingsPath()
+{
+    return ZkGlobal::AddTrailingBackslash(kelst::State().MasterFolder) + kelst::kSettingsMasterName;
+}
 
 // Makes the file with create when it is missing; false after a failure was shown.
 template <class Create>
@@ -123,7 +126,8 @@ void SET_001::Disp()
 void SET_001::LOAD_code_002()
 {
     const QString path = codeMasterPath();
-    if (!createdIfMissing(path, [&](jet::DatabasePtr& slot) { kl_mst::CreateCodeMasterDatabase(2, path, slot); })) return;
+    if (!createdIfMissing(path, [&](jet::DatabasePtr& slot) { kl_mst::CreateCodeMasterDatabase(2, path, slot); }))
+        return;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));

@@ -26,7 +26,8 @@ qint16 UpgradeAppraiserCodeTables(qint16 mode)
         // A failure is reported and leaves the table unstamped: the next start tries again.
         if (ZkGlobal::FileExists(table) && !DAV_EVI::WithDatabase(table, [](jet::Database& db) {
                 // 項目2 and 項目3 name the creator's 項目２ and 項目３: names match whatever the digits' width.
-                db.Execute(QStringLiteral("UPDATE %1 SET 項目2 = '', 項目3 = ''").arg(schema::kMainTable), jet::dbFailOnError);
+                db.Execute(QStringLiteral("UPDATE %1 SET 項目2 = '', 項目3 = ''").arg(schema::kMainTable),
+                           jet::dbFailOnError);
             }))
             continue;
         ZkGlobal::WriteIniString(section, QStringLiteral("Ver"), stampFile, cleared);

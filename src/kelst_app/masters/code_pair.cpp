@@ -39,7 +39,10 @@ QString UnknownCodeText(CodeKind kind, double code)
            QStringLiteral("に登録されていません。");
 }
 
-void SayUnknownCode(CodeKind kind, double code) { ui::MsgBox(UnknownCodeText(kind, code), ui::vbExclamation | ui::vbOKOnly); }
+void SayUnknownCode(CodeKind kind, double code)
+{
+    ui::MsgBox(UnknownCodeText(kind, code), ui::vbExclamation | ui::vbOKOnly);
+}
 
 TakenCode TakeTypedCode(const QString& master, double code, QLineEdit* name)
 {
@@ -59,7 +62,8 @@ bool CodePairAgrees(CodeKind kind, const QString& master, double code, const QSt
     const std::optional<QString> found = MasterNameOf(master, code);
     if (!found) return true;
     if (found->isEmpty()) {
-        ui::MsgBox(UnknownCodeText(kind, code) + QStringLiteral("\r\n処理を中止しました。"), ui::vbExclamation | ui::vbOKOnly);
+        ui::MsgBox(UnknownCodeText(kind, code) + QStringLiteral("\r\n処理を中止しました。"),
+                   ui::vbExclamation | ui::vbOKOnly);
         return false;
     }
     if (*found == vb::Trim(name)) return true;

@@ -119,8 +119,8 @@ private:
     std::function<QRect()> placement_;
     ui::FocusEntry focusEntry_;
     int owner_ = -1;
-    bool hiding_ = false;  // the list is being hidden by a choice
-    bool quiet_ = false;   // the window itself is putting the focus into the field
+    bool hiding_ = false;          // the list is being hidden by a choice
+    bool quiet_ = false;           // the window itself is putting the focus into the field
     bool unknownPending_ = false;  // an unknown number left by the focus, to be said
     TakenCode lastTaken_ = TakenCode::Named;
     QString masterPath_;

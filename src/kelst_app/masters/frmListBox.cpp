@@ -2,6 +2,7 @@
 
 #include "common/database_access.h"
 #include "common/master_file_names.h"
+#include "kit/work_windows.h"
 #include "masters/code_lists.h"
 #include "masters/master_list_filler.h"
 #include "masters/pick_list_placement.h"
@@ -9,7 +10,6 @@
 #include "platform/fs/wildcard.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/conversion.h"
-#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -149,7 +149,8 @@ frmListBox::frmListBox(QWidget* owner) : QFrame(owner ? owner->window() : nullpt
     ImText1_0->setObjectName(QStringLiteral("ImText1_0"));
     ImText1_0->setMinimumWidth(40);
     filter->addWidget(ImText1_0, 1, 0);
-    cmdFillter[1] = smallButton(panFillter, QStringLiteral("cmdFillter_1"), QStringLiteral("抽出"), QStringLiteral("抽出"));
+    cmdFillter[1] =
+        smallButton(panFillter, QStringLiteral("cmdFillter_1"), QStringLiteral("抽出"), QStringLiteral("抽出"));
     cmdFillter[0] = smallButton(panFillter, QStringLiteral("cmdFillter_0"), QStringLiteral("解除"),
                                 QStringLiteral("抽出解除（全表示）"));
     filter->addWidget(cmdFillter[1], 1, 1);
@@ -311,10 +312,10 @@ void frmListBox::SetPos(QWidget* ctl, bool blnRight, int& Col, int& Row, int& wd
     // The list lies over no field, button or grid: a click aimed at one lands there
     // and never picks from the list.
     QRect anchor(origin, ctl->size());
-    if (r.grid) anchor = QRect(origin + QPoint(static_cast<int>(std::lround(r.cellX / tpp)),
-                                               static_cast<int>(std::lround(r.cellY / tpp))),
-                               QSize(static_cast<int>(std::lround(r.cellWidth / tpp)),
-                                     static_cast<int>(std::lround(r.cellHeight / tpp))));
+    if (r.grid)
+        anchor = QRect(
+            origin + QPoint(static_cast<int>(std::lround(r.cellX / tpp)), static_cast<int>(std::lround(r.cellY / tpp))),
+            QSize(static_cast<int>(std::lround(r.cellWidth / tpp)), static_cast<int>(std::lround(r.cellHeight / tpp))));
     const QRect cleared =
         kl_mst::PlaceClearOf(area, this, anchor, QRect(pos(), wanted_), LeastSize(), {r.grid ? nullptr : ctl});
     if (cleared != geometry()) setGeometry(cleared);

@@ -44,9 +44,9 @@ struct PlaceRequest {
     int cellX = 0, cellY = 0, cellWidth = 0, cellHeight = 0;
     // Any other control anchors on itself.
     int controlWidth = 0, controlHeight = 0;
-    bool right = false;     // beside the anchor rather than below it
-    int wantedWidth = 0;    // 0: from the anchor
-    int wantedHeight = 0;   // 0: the standard height
+    bool right = false;    // beside the anchor rather than below it
+    int wantedWidth = 0;   // 0: from the anchor
+    int wantedHeight = 0;  // 0: the standard height
     bool topLeftOnly = false;
     // The list's size as it stands (kept when topLeftOnly).
     int currentWidth = 0, currentHeight = 0;

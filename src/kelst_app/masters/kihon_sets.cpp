@@ -6,9 +6,9 @@
 #include "data/database_creators.h"
 #include "data/table_names.h"
 #include "data/upgrade_routing.h"
-#include "platform/jet/jet.h"
 #include "platform/fs/path.h"
 #include "platform/fs/wildcard.h"
+#include "platform/jet/jet.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,7 +130,8 @@ QString Build(const QString& tsvFolder, const QString& outputFolder, int* built)
         const QDir from(source.filePath(set));
         if (!QDir().mkpath(target.filePath(set))) return target.filePath(set) + QStringLiteral(": cannot be made");
         for (const QString& file : from.entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name)) {
-            const QString mdb = fs::join(target.filePath(set), QFileInfo(file).completeBaseName() + QStringLiteral(".MDB"));
+            const QString mdb =
+                fs::join(target.filePath(set), QFileInfo(file).completeBaseName() + QStringLiteral(".MDB"));
             try {
                 if (!build(from.filePath(file), mdb)) return problem();
             } catch (const vb::Error& e) {

@@ -9,11 +9,11 @@
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/table_names.h"
+#include "kit/work_windows.h"
 #include "platform/controls/text_field.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -103,7 +103,8 @@ void kl_bun::BuildHead(QWidget* main_, QVBoxLayout* v)
     v->addLayout(head);
 
     auto* marks = new QHBoxLayout;
-    const std::pair<int, const char16_t*> markButtons[] = {{0, u"　 全ON"}, {1, u"　 全Off"}, {7, u"　 上へ"}, {8, u"　 下へ"}};
+    const std::pair<int, const char16_t*> markButtons[] = {
+        {0, u"　 全ON"}, {1, u"　 全Off"}, {7, u"　 上へ"}, {8, u"　 下へ"}};
     for (const auto& [index, text] : markButtons) {
         SSCommand1[index] = button(QString::fromUtf16(text), QStringLiteral("SSCommand1_%1").arg(index), main_);
         connect(SSCommand1[index], &QPushButton::clicked, this, [this, i = index] { SSCommand1_Click(i); });

@@ -34,8 +34,8 @@ struct SentencePick {
     // The asking window: its invokable SetFieldText(int, QString) takes the sentence.
     QPointer<QWidget> Caller;
     std::int16_t FieldIndex = 0;
-    QString CurrentText;          // the field's text when asking
-    double FieldWidth = 0;        // twips
+    QString CurrentText;    // the field's text when asking
+    double FieldWidth = 0;  // twips
     double FieldHeight = 0;
 };
 

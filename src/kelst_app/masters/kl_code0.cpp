@@ -1,8 +1,5 @@
 #include "masters/kl_code0.h"
 
-#include "data/table_names.h"
-#include "platform/archive/archive.h"
-#include "platform/fs/file_error_text.h"
 #include "common/app_folder.h"
 #include "common/database_access.h"
 #include "common/dialog_kit.h"
@@ -13,11 +10,14 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
+#include "masters/code_master_grid.h"
+#include "masters/ministry_cd_lists.h"
+#include "platform/archive/archive.h"
+#include "platform/fs/file_error_text.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
-#include "masters/code_master_grid.h"
-#include "masters/ministry_cd_lists.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
@@ -90,7 +90,8 @@ kl_code0::kl_code0(QWidget* parent) : QDialog(parent)
     headingLayout->addWidget(label3);
     outer->addWidget(heading);
 
-    auto* label4 = new QLabel(QStringLiteral("国土交通省から配布される【点検支援システムのCD】を挿入してください。"), this);
+    auto* label4 =
+        new QLabel(QStringLiteral("国土交通省から配布される【点検支援システムのCD】を挿入してください。"), this);
     label4->setObjectName(QStringLiteral("Label4"));
     outer->addWidget(label4);
 
@@ -218,7 +219,8 @@ void kl_code0::Disp(CdReaderOwner* owner)
     Label2->setText(text);
     ZkGlobal::CenterForm(this);
     const int code = owner_ ? static_cast<int>(owner_->PrefectureCode()) : 0;
-    Label1[1]->setText(QStringLiteral("※【\\DATA\\DATA%1】のﾌｫﾙﾀﾞを指定してください。").arg(code, 2, 10, QLatin1Char('0')));
+    Label1[1]->setText(
+        QStringLiteral("※【\\DATA\\DATA%1】のﾌｫﾙﾀﾞを指定してください。").arg(code, 2, 10, QLatin1Char('0')));
     ShowSourceFileName();
     ui::ShowModal(this);
 }
@@ -402,8 +404,8 @@ bool kl_code0::readList(int bulk)
         ui::MsgBox(QStringLiteral("ﾌｧｲﾙがありません。処理を中断します。"), ui::vbCritical);
         return false;
     }
-    if (bulk == 0 &&
-        ui::MsgBox(QStringLiteral("読込を開始します。よろしいですか？"), ui::vbQuestion | ui::vbOKCancel) == ui::vbCancel)
+    if (bulk == 0 && ui::MsgBox(QStringLiteral("読込を開始します。よろしいですか？"),
+                                ui::vbQuestion | ui::vbOKCancel) == ui::vbCancel)
         return false;
 
     QFile file(fs::resolve(listPath));

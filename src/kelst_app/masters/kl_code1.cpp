@@ -7,22 +7,22 @@
 #include "data/default_prefecture.h"
 #include "grid/ClaSpread.h"
 #include "kit/command_bars.h"
-#include "platform/grid/spread_grid.h"
-#include "masters/code_lists.h"
-#include "masters/pick_list_placement.h"
-#include "masters/command_actions.h"
-#include "masters/code_master_grid.h"
-#include "masters/appraiser_code_tables.h"
 #include "kit/work_windows.h"
+#include "masters/appraiser_code_tables.h"
+#include "masters/code_lists.h"
+#include "masters/code_master_grid.h"
+#include "masters/command_actions.h"
+#include "masters/pick_list_placement.h"
+#include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,10 +32,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 kl_code1::kl_code1(QWidget* parent) : QMainWindow(parent)
 {
@@ -133,10 +130,7 @@ void kl_code1::buildMenus()
     sortMenu_ = findChild<QMenu*>(QStringLiteral("ID_並び替え"));
 }
 
-QAction* kl_code1::action(const QString& id) const
-{
-    return findChild<QAction*>(id, Qt::FindDirectChildrenOnly);
-}
+QAction* kl_code1::action(const QString& id) const { return findChild<QAction*>(id, Qt::FindDirectChildrenOnly); }
 
 void kl_code1::showKindMenus(bool on)
 {
@@ -295,10 +289,7 @@ bool kl_code1::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void kl_code1::mst_name(int index)
-{
-    PickListFile = index == 0 ? kl_mst::CodeMasterPath(2, 0) : QString();
-}
+void kl_code1::mst_name(int index) { PickListFile = index == 0 ? kl_mst::CodeMasterPath(2, 0) : QString(); }
 
 int kl_code1::VQ_ListInNo(int index) const { return index == 0 ? 0 : -1; }
 
@@ -400,7 +391,8 @@ void kl_code1::InsertRow()
 void kl_code1::DeleteRows()
 {
     grid::SpreadGrid& g = *vaSpread2;
-    if (ui::MsgBox(QStringLiteral("選択している行を削除しても良いですか？"), ui::vbQuestion | ui::vbOKCancel) != ui::vbOK)
+    if (ui::MsgBox(QStringLiteral("選択している行を削除しても良いですか？"), ui::vbQuestion | ui::vbOKCancel) !=
+        ui::vbOK)
         return;
     int first = g.ActiveRow(), last = g.ActiveRow();
     if (g.SelBlockRow() >= 1 && g.SelBlockRow2() >= g.SelBlockRow()) {
@@ -449,7 +441,8 @@ void kl_code1::ReloadFromBaseMaster()
                    ui::vbExclamation | ui::vbOKOnly);
         return;
     }
-    if (ui::MsgBox(QStringLiteral("基本マスタから読み込みます。") + QStringLiteral("\r\n") + QStringLiteral("よろしいですか？"),
+    if (ui::MsgBox(QStringLiteral("基本マスタから読み込みます。") + QStringLiteral("\r\n") +
+                       QStringLiteral("よろしいですか？"),
                    ui::vbQuestion | ui::vbOKCancel) == ui::vbCancel)
         return;
     // The grid now holds the base set, to be written to this kind's table of the

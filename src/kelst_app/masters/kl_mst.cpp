@@ -47,10 +47,7 @@ jet::RecordsetPtr SeekRow(jet::DatabasePtr& db, const QString& path, const QStri
     return rs;
 }
 
-QString RightAligned(const QString& number, int width)
-{
-    return (QString(width, u' ') + number).right(width);
-}
+QString RightAligned(const QString& number, int width) { return (QString(width, u' ') + number).right(width); }
 
 void ReportMissing(QListWidget* list)
 {
@@ -219,10 +216,8 @@ void WriteNumberMasterItem(const QString& path, double itemNumber, const QString
         auto rs = db->OpenRecordset(kMainTable, jet::dbOpenTable);
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(itemNumber)});
-        if (rs->NoMatch())
-            rs->AddNew();
-        else
-            rs->Edit();
+        if (rs->NoMatch()) rs->AddNew();
+        else rs->Edit();
         rs->SetValue(QStringLiteral("行番号"), vb::Variant(itemNumber));
         rs->SetValue(QStringLiteral("項目"), vb::Variant(item));
         rs->Update();

@@ -3,10 +3,10 @@
 #include "common/form_utilities.h"
 #include "common/lookup_helpers.h"
 #include "kit/command_bars.h"
-#include "platform/grid/spread_grid.h"
 #include "masters/command_actions.h"
 #include "masters/master_files.h"
 #include "masters/number_master_grid.h"
+#include "platform/grid/spread_grid.h"
 #include "platform/spreadsheet/kana_reading.h"
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
@@ -21,14 +21,52 @@
 namespace {
 
 const char16_t* const kTitles[kl_mst1::kMasters] = {
-    u"標準宅地番号", u"用途区分", u"所在及び地番", u"方位", u"舗装の有無", u"道路の種別", u"路線名",
-    u"道路の系統・連続性", u"側道区分", u"街路その他", u"最寄駅への距離", u"最寄バス停", u"圏域の中心",
-    u"商業中心接近性", u"幹線道路", u"交通接近条件その他", u"上水道", u"下水道", u"都市ガス",
-    u"公害嫌悪施設の影響(住)", u"施設名", u"自然的状態(住)", u"営業の種別(商)", u"土地区画整理事業等",
-    u"環境その他", u"区域", u"用途地域", u"防火規制", u"行政その他", u"形状", u"高低差区分", u"高低",
-    u"接面関係", u"画地その他", u"標準的・最有効使用", u"対象地画地その他", u"利用の現況", u"構造",
-    u"提出先", u"時点修正補正項目", u"標準化補正補正項目", u"地域格差補正項目", u"高低差", u"課税用途区分",
-    u"幹線名", u"地域の種別(商)",
+    u"標準宅地番号",
+    u"用途区分",
+    u"所在及び地番",
+    u"方位",
+    u"舗装の有無",
+    u"道路の種別",
+    u"路線名",
+    u"道路の系統・連続性",
+    u"側道区分",
+    u"街路その他",
+    u"最寄駅への距離",
+    u"最寄バス停",
+    u"圏域の中心",
+    u"商業中心接近性",
+    u"幹線道路",
+    u"交通接近条件その他",
+    u"上水道",
+    u"下水道",
+    u"都市ガス",
+    u"公害嫌悪施設の影響(住)",
+    u"施設名",
+    u"自然的状態(住)",
+    u"営業の種別(商)",
+    u"土地区画整理事業等",
+    u"環境その他",
+    u"区域",
+    u"用途地域",
+    u"防火規制",
+    u"行政その他",
+    u"形状",
+    u"高低差区分",
+    u"高低",
+    u"接面関係",
+    u"画地その他",
+    u"標準的・最有効使用",
+    u"対象地画地その他",
+    u"利用の現況",
+    u"構造",
+    u"提出先",
+    u"時点修正補正項目",
+    u"標準化補正補正項目",
+    u"地域格差補正項目",
+    u"高低差",
+    u"課税用途区分",
+    u"幹線名",
+    u"地域の種別(商)",
 };
 
 }  // namespace
@@ -96,10 +134,7 @@ kl_mst1::kl_mst1(QWidget* parent) : QDialog(parent)
 
 kl_mst1::~kl_mst1() = default;
 
-QAction* kl_mst1::action(const QString& id) const
-{
-    return findChild<QAction*>(id, Qt::FindDirectChildrenOnly);
-}
+QAction* kl_mst1::action(const QString& id) const { return findChild<QAction*>(id, Qt::FindDirectChildrenOnly); }
 
 void kl_mst1::setUpMarks()
 {
@@ -203,7 +238,8 @@ void kl_mst1::DeleteRow()
     grid::SpreadGrid& g = *vaSpread2;
     const int r = g.ActiveRow();
     if (r < 1) return;
-    if (ui::MsgBox(QStringLiteral("%1行目を削除しても良いですか？").arg(r), ui::vbQuestion | ui::vbOKCancel) != ui::vbOK)
+    if (ui::MsgBox(QStringLiteral("%1行目を削除しても良いですか？").arg(r), ui::vbQuestion | ui::vbOKCancel) !=
+        ui::vbOK)
         return;
     g.SetRow(r);
     g.Action(grid::kActionDeleteRow);
@@ -227,9 +263,9 @@ void kl_mst1::ReadMarkedKana()
     int count = 0;
     for (int r = 1; r <= g.MaxRows(); ++r) {
         if (g.model()->raw(1, r) != u"1") continue;
-        if (count == 0 &&
-            ui::MsgBox(QStringLiteral("選択した行のカナを取得します。") + QStringLiteral("\r\n") + QStringLiteral("よろしいですか？"),
-                       ui::vbQuestion | ui::vbOKCancel) == ui::vbCancel)
+        if (count == 0 && ui::MsgBox(QStringLiteral("選択した行のカナを取得します。") + QStringLiteral("\r\n") +
+                                         QStringLiteral("よろしいですか？"),
+                                     ui::vbQuestion | ui::vbOKCancel) == ui::vbCancel)
             return;
         g.SetText(3, r, vb::Variant(DAV_EVI::GetPhoneticReading(g.model()->raw(2, r), reader)));
         g.SetText(1, r, vb::Variant(QString()));

@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -33,7 +33,8 @@ kl_st::kl_st(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::Frameless
     versionRow->addWidget(new QLabel(QStringLiteral("Ver."), this));
     lblVersion_ = new QLabel(this);
     lblVersion_->setObjectName(QStringLiteral("lblVersion"));
-    lblVersion_->setText(QStringLiteral("%1.%2.%3").arg(KELST_VERSION_MAJOR).arg(KELST_VERSION_MINOR).arg(KELST_VERSION_REVISION));
+    lblVersion_->setText(
+        QStringLiteral("%1.%2.%3").arg(KELST_VERSION_MAJOR).arg(KELST_VERSION_MINOR).arg(KELST_VERSION_REVISION));
     versionRow->addWidget(lblVersion_);
     versionRow->addStretch();
 
@@ -54,8 +55,7 @@ kl_st::kl_st(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::Frameless
     layout->addWidget(LblMsg_);
     layout->addWidget(CSMeter1_);
 
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
 }
 
 kl_st& kl_st::instance()

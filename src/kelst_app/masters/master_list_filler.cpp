@@ -153,7 +153,8 @@ QString tableOf(jet::Database& db, const QString& name)
     const QString folded = jet::FoldName(name);
     for (const QString& t : db.TableNames())
         if (jet::FoldName(t) == folded) return u'[' + t + u']';
-    throw vb::Error(jet::err::TableNotFound, QStringLiteral("テーブル '") + name + QStringLiteral("' が見つかりません。"));
+    throw vb::Error(jet::err::TableNotFound,
+                    QStringLiteral("テーブル '") + name + QStringLiteral("' が見つかりません。"));
 }
 
 // The value query of kinds 21–24 and its bound values.

@@ -74,10 +74,8 @@ qint16 RemakeMasterFolder(const QString& version, const QString& kind)
         } catch (const vb::Error&) {
             remade = false;
         }
-        if (remade)
-            ++count;
-        else
-            failed << file.fileName();
+        if (remade) ++count;
+        else failed << file.fileName();
     }
     if (!failed.isEmpty()) {
         ui::MsgBox(QStringLiteral("次のマスタを再作成できませんでした。元のファイルはそのまま残っています。") + kCrLf +
@@ -86,4 +84,5 @@ qint16 RemakeMasterFolder(const QString& version, const QString& kind)
     }
     ZkGlobal::WriteIniString(kMasterRemakeSection, key, stampFile, stamps::ProgramStamp());
     return count;
-}}  // namespace kelst
+}
+}  // namespace kelst

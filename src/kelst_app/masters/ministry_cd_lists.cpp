@@ -130,8 +130,8 @@ ReadResult ReadMunicipalities(const QByteArray& bytes, double prefectureCode, co
             if (code == 0) continue;
             const QString part1 = vb::RTrim(f[4]);
             const QString part2 = vb::RTrim(f[5]);
-            result.rows.push_back({vb::CStr(vb::Variant(code)), part2.isEmpty() ? part1 : part2, vb::RTrim(part1 + part2),
-                                   vb::RTrim(f[7]), vb::RTrim(f[6])});
+            result.rows.push_back({vb::CStr(vb::Variant(code)), part2.isEmpty() ? part1 : part2,
+                                   vb::RTrim(part1 + part2), vb::RTrim(f[7]), vb::RTrim(f[6])});
         }
         QString shortName;
         if (firstField == u"1") shortName = QStringLiteral("北海道");

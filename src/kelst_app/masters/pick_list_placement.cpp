@@ -92,7 +92,8 @@ std::vector<QRect> ControlsOf(const QWidget* area, const QWidget* list, const st
         }
         // The line of a spin box or combo box is its box's.
         if (qobject_cast<const QLineEdit*>(w) && w->parentWidget() &&
-            (qobject_cast<const QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<const QComboBox*>(w->parentWidget())))
+            (qobject_cast<const QAbstractSpinBox*>(w->parentWidget()) ||
+             qobject_cast<const QComboBox*>(w->parentWidget())))
             continue;
         const bool control = qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QAbstractButton*>(w) ||
                              IsInputField(w) || qobject_cast<const QMenuBar*>(w) || qobject_cast<const QToolBar*>(w) ||
@@ -123,7 +124,7 @@ std::optional<QRect> NearestFree(const QRect& bounds, const QRect& anchor, const
     const int wantedHeight = std::min(preferred.height(), bounds.height());
     const int minHeight = std::max(1, std::min(minSize.height(), wantedHeight));
     for (const int w : widths) {
-        std::vector<int> xs{anchor.left(), preferred.left(), anchor.right() + 1 + kGap, anchor.left() - w - kGap,
+        std::vector<int> xs{anchor.left(), preferred.left(),      anchor.right() + 1 + kGap, anchor.left() - w - kGap,
                             bounds.left(), bounds.right() - w + 1};
         for (const QRect& o : obstacles) {
             xs.push_back(o.right() + 1 + kGap);
@@ -352,8 +353,8 @@ BesideField* FollowerOf(QListWidget* list)
 
 }  // namespace
 
-QRect PlaceClearOf(const QWidget* area, const QWidget* list, const QRect& anchor, const QRect& preferred,
-                   QSize minSize, const std::vector<const QWidget*>& own, bool overCellsWithoutInput)
+QRect PlaceClearOf(const QWidget* area, const QWidget* list, const QRect& anchor, const QRect& preferred, QSize minSize,
+                   const std::vector<const QWidget*>& own, bool overCellsWithoutInput)
 {
     if (!area || preferred.isEmpty()) return preferred;
     const QRect bounds = area->rect();
@@ -388,8 +389,7 @@ QSize FewLinesSize(const QListWidget* list, QSize wanted)
     // The longest line whole; a long master is measured on its first lines.
     int longest = 0;
     const QFontMetrics metrics(list->font());
-    for (int i = 0; i < std::min(200, static_cast<int>(list->count())); ++i)
-    {
+    for (int i = 0; i < std::min(200, static_cast<int>(list->count())); ++i) {
         // Lines are padded with blanks to the master's width.
         QString line = list->item(i)->text();
         while (line.endsWith(u' ') || line.endsWith(u'\u3000')) line.chop(1);

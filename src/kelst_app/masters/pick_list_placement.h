@@ -44,8 +44,8 @@ QRect PickListBeside(const QWidget* area, const QWidget* field, const QWidget* n
 // as large as preferred where the room allows; where that place is missing or far
 // from the anchor (overCellsWithoutInput) the nearest place clear of every grid cell
 // that takes input when it is nearer; preferred itself when the area has no room.
-QRect PlaceClearOf(const QWidget* area, const QWidget* list, const QRect& anchor, const QRect& preferred,
-                   QSize minSize, const std::vector<const QWidget*>& own, bool overCellsWithoutInput = true);
+QRect PlaceClearOf(const QWidget* area, const QWidget* list, const QRect& anchor, const QRect& preferred, QSize minSize,
+                   const std::vector<const QWidget*>& own, bool overCellsWithoutInput = true);
 
 // The smallest size at which list shows five of its lines (all of them when it has
 // fewer) whole and wide enough to read, within wanted.

@@ -1,6 +1,7 @@
 #include "memoprice/kl_03.h"
 
 #include "common/ClsIME.h"
+#include "common/data_file_folder.h"
 #include "common/dialog_kit.h"
 #include "common/file_dialogs.h"
 #include "common/file_operations.h"
@@ -12,6 +13,8 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "kit/hosted_window.h"
+#include "kit/work_windows.h"
 #include "masters/code_pick_list.h"
 #include "memoprice/memo_csv.h"
 #include "memoprice/memo_sorting.h"
@@ -19,28 +22,25 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "kit/hosted_window.h"
-#include "common/data_file_folder.h"
-#include "kit/work_windows.h"
 
 #include <QAction>
-#include <QPointer>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QListWidget>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QStatusBar>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -109,10 +109,7 @@ const ColumnDef kGridColumns[44] = {
     {u"③修正後価格", grid::kTypeNumber, 11.58, true},
 };
 
-bool isMethodIndex(int i)
-{
-    return i == 0 || i == 2 || i == 3 || i == 9;
-}
+bool isMethodIndex(int i) { return i == 0 || i == 2 || i == 3 || i == 9; }
 
 }  // namespace
 
@@ -270,15 +267,9 @@ void kl_03::Open(const QString& loadName3, int loadName4, int loadName5)
     window->Disp();
 }
 
-QString kl_03::dataFileFolder() const
-{
-    return kelst::CurrentDataFileFolder();
-}
+QString kl_03::dataFileFolder() const { return kelst::CurrentDataFileFolder(); }
 
-QString kl_03::kelstIni() const
-{
-    return kelst::SettingsFilePath(dataFileFolder());
-}
+QString kl_03::kelstIni() const { return kelst::SettingsFilePath(dataFileFolder()); }
 
 void kl_03::Disp()
 {
@@ -302,10 +293,7 @@ void kl_03::Disp()
 
 // --- computation ----------------------------------------------------------------
 
-double kl_03::cellNumber(int col, int row) const
-{
-    return vb::Val(cellText(col, row));
-}
+double kl_03::cellNumber(int col, int row) const { return vb::Val(cellText(col, row)); }
 
 QString kl_03::cellText(int col, int row) const { return kelst::CellText(*vaSpread1, col, row); }
 
@@ -325,7 +313,8 @@ void kl_03::correctionsOf(int row)
 {
     if (options_.method == memoprice::CorrectionCalcMethod::Locked) return;
     const std::array<double, 3> rates{cellNumber(39, row), cellNumber(41, row), cellNumber(43, row)};
-    const auto prices = memoprice::CorrectedPrices(cellNumber(kColPriceA, row), rates, options_.method, options_.rounding);
+    const auto prices =
+        memoprice::CorrectedPrices(cellNumber(kColPriceA, row), rates, options_.method, options_.rounding);
     for (int n = 0; n < 3; ++n) setNumber(40 + 2 * n, row, prices[n]);
 }
 
@@ -367,10 +356,8 @@ void kl_03::SelectOption3(int index)
 {
     if (index < 0 || index >= static_cast<int>(Option3.size()) || !Option3[index]) return;
     Option3[index]->setChecked(true);
-    if (isMethodIndex(index))
-        options_.method = static_cast<memoprice::CorrectionCalcMethod>(index);
-    else
-        options_.rounding = static_cast<memoprice::CorrectionRoundingOption>(index);
+    if (isMethodIndex(index)) options_.method = static_cast<memoprice::CorrectionCalcMethod>(index);
+    else options_.rounding = static_cast<memoprice::CorrectionRoundingOption>(index);
     ApplyCorrectionRateLock();
     KEISAN_JITEN(0);
 }
@@ -493,7 +480,8 @@ void kl_03::LoadMemoPrices()
         return;
     }
     setWindowTitle(QStringLiteral("メモ価格入力 [") +
-                   kelst::FindMunicipalityFile(dataFileFolder(), key_.number, kelst::SiteRecordFile) + QLatin1Char(']'));
+                   kelst::FindMunicipalityFile(dataFileFolder(), key_.number, kelst::SiteRecordFile) +
+                   QLatin1Char(']'));
     fillGrid(sheet_);
     if (outcome == memoprice::LoadOutcome::Loaded) LoadKazeiyoto(0);
     // Other sites now stand under the cursor, which may not move (it stays on the
@@ -512,8 +500,7 @@ bool kl_03::SaveMemoPrices()
     // does not give the number.
     if (!kl_mst::CodePairAgrees(kl_mst::CodeKind::Municipality, kl_mst::PickListMasterPath(0), key_.number, key_.name))
         return false;
-    const auto outcome =
-        memoprice::SaveMemoSheet(dataFileFolder(), kelst::State().CurrentDataFileNumber, readGrid());
+    const auto outcome = memoprice::SaveMemoSheet(dataFileFolder(), kelst::State().CurrentDataFileNumber, readGrid());
     if (outcome == memoprice::SaveOutcome::KeysMatchNothing) {
         ui::MsgBox(key_.name + QStringLiteral("のメモ価格ファイルには表示中の標準宅地と一致するデータがないため、"
                                               "保存を中止しました！"),
@@ -644,10 +631,8 @@ void kl_03::HandleToolbarCommand(const QString& id)
         SaveCorrectionOptions(key_.number);
         if (SaveMemoPrices()) dirty_ = 0;
         // The dialog of marked sites prints this window's municipality and marks.
-        if (id == QStringLiteral("ID_メモ価格印刷"))
-            app::OpenWorkWindow(QStringLiteral("kl_prn_03"));
-        else
-            app::OpenWorkWindow(QStringLiteral("kl_prn_03_2"), QPointer<kl_03>(this));
+        if (id == QStringLiteral("ID_メモ価格印刷")) app::OpenWorkWindow(QStringLiteral("kl_prn_03"));
+        else app::OpenWorkWindow(QStringLiteral("kl_prn_03_2"), QPointer<kl_03>(this));
     } else if (id == QStringLiteral("ID_CSV出力")) {
         exportCsv();
     } else if (id == QStringLiteral("ID_一覧ｺﾋﾟｰ")) {
@@ -752,11 +737,13 @@ bool kl_03::eventFilter(QObject* watched, QEvent* event)
 
 void kl_03::closeEvent(QCloseEvent* event)
 {
-    app::CloseHostedWindowIf(event, closed_, [this] { return dirty_ != 1 || askToSaveShown(); }, [this] {
-        kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
-        DAV_EVI::SaveGridLayout(vaSpread1, QStringLiteral("kl_03"), QStringLiteral("vaSpread1"));
-        writeWindowSettings();
-        if (imeGrid_) imeGrid_->ReleaseContext();
-        if (imeSettings_) imeSettings_->ReleaseContext();
-    });
+    app::CloseHostedWindowIf(
+        event, closed_, [this] { return dirty_ != 1 || askToSaveShown(); },
+        [this] {
+            kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
+            DAV_EVI::SaveGridLayout(vaSpread1, QStringLiteral("kl_03"), QStringLiteral("vaSpread1"));
+            writeWindowSettings();
+            if (imeGrid_) imeGrid_->ReleaseContext();
+            if (imeSettings_) imeSettings_->ReleaseContext();
+        });
 }

@@ -9,11 +9,11 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
-#include <cstdint>
-#include <memory>
 
 class ClsIME;
 class QAction;
@@ -136,7 +136,6 @@ public:
     grid::SpreadGrid* vaSpread1 = nullptr;
     grid::SpreadGrid* vaSpread1Rank = nullptr;
     std::array<grid::SpreadGrid*, 2> vaSpread2{};
-
 
 protected:
     void closeEvent(class QCloseEvent* event) override;

@@ -8,8 +8,8 @@
 #include "common/ClsIME.h"
 #include "common/database_access.h"
 #include "common/paths.h"
-#include "common/value_conversion.h"
 #include "common/runtime_state.h"
+#include "common/value_conversion.h"
 #include "masters/code_pick_list.h"
 #include "masters/master_files.h"
 #include "memoprice/memo_sorting.h"
@@ -50,7 +50,8 @@ void kl_03::connectGridEvents()
     });
     vaSpread1->viewport()->installEventFilter(this);
     for (int i = 0; i < 2; ++i) {
-        connect(vaSpread2[i], &grid::SpreadGrid::Change, this, [this, i](int col, int row) { onSettingsChange(i, col, row); });
+        connect(vaSpread2[i], &grid::SpreadGrid::Change, this,
+                [this, i](int col, int row) { onSettingsChange(i, col, row); });
         connect(vaSpread2[i], &grid::SpreadGrid::ButtonClicked, this, [this](int, int, int) { dirty_ = 1; });
         connect(vaSpread2[i], &grid::SpreadGrid::GotFocus, this, [this] {
             if (imeSettings_) imeSettings_->SetIMEMode(false);
@@ -117,8 +118,9 @@ void kl_03::ShowCellSiteInStatusBar(int col, int row)
 {
     StatusBar1->clearMessage();
     if (col < 1 || col > vaSpread1->MaxCols() || row < 1 || row > vaSpread1->MaxRows()) return;
-    StatusBar1->showMessage(kelst::FormatSiteNumberForDisplay(cellText(3, row), cellNumber(4, row), cellNumber(5, row)) +
-                            QStringLiteral("：") + vaSpread1->HeaderText(col, 0));
+    StatusBar1->showMessage(
+        kelst::FormatSiteNumberForDisplay(cellText(3, row), cellNumber(4, row), cellNumber(5, row)) +
+        QStringLiteral("：") + vaSpread1->HeaderText(col, 0));
 }
 
 void kl_03::PrepareGridPopup(int col)
@@ -143,7 +145,8 @@ void kl_03::copyTopCellDown()
     }
     if (r1 > r2) std::swap(r1, r2);
     const QString text = cellText(c1, r1);
-    if (ui::MsgBox(QStringLiteral("「") + text + QStringLiteral("」を複写しても良いですか？"), ui::vbOKCancel) != ui::vbOK)
+    if (ui::MsgBox(QStringLiteral("「") + text + QStringLiteral("」を複写しても良いですか？"), ui::vbOKCancel) !=
+        ui::vbOK)
         return;
     // Key and site-record columns are not the user's to overwrite.
     vaSpread1->SetCol(c1);
@@ -194,7 +197,8 @@ void kl_03::FillItemChoicesFromTaxUseMaster(int col)
     const QString master = kl_mst::NumberMasterPath(44);
     if (ZkGlobal::FileExists(master)) {
         DAV_EVI::WithDatabase(master, [&](jet::Database& db) {
-            auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY 行番号").arg(schema::kMainTable), jet::dbOpenSnapshot);
+            auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY 行番号").arg(schema::kMainTable),
+                                       jet::dbOpenSnapshot);
             int r = 3;
             while (!rs->IsEOF() && r <= items->MaxRows()) {
                 const QString item = vb::Trim(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("項目")))));

@@ -6,9 +6,9 @@
 
 #include "common/database_access.h"
 #include "common/municipality_files.h"
-#include "common/value_conversion.h"
-#include "common/runtime_state.h"
 #include "common/paths.h"
+#include "common/runtime_state.h"
+#include "common/value_conversion.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
@@ -54,12 +54,9 @@ namespace {
 
 // The field of the site record of every grid row (nothing for a row without a
 // record); nothing at all when the file or the field is missing or does not open.
-std::optional<std::vector<std::optional<QString>>> siteRecordField(const QString& path, double number,
-                                                                   const QString& shownName,
-                                                                   const std::vector<memoprice::MemoRow>& sheetRows,
-                                                                   const std::vector<int>& sheetRowOf,
-                                                                   const std::vector<std::array<QVariant, 3>>& keys,
-                                                                   const QString& field)
+std::optional<std::vector<std::optional<QString>>> siteRecordField(
+    const QString& path, double number, const QString& shownName, const std::vector<memoprice::MemoRow>& sheetRows,
+    const std::vector<int>& sheetRowOf, const std::vector<std::array<QVariant, 3>>& keys, const QString& field)
 {
     if (!ZkGlobal::FileExists(path)) return std::nullopt;
     std::vector<std::optional<QString>> values(keys.size());
@@ -90,7 +87,8 @@ void kl_03::LoadKazeiyoto(int item)
 {
     std::vector<int> columns;
     for (int n = 1; n <= memoprice::kItemColumnCount; ++n)
-        if ((item == 0 || item == n) && settingsText(0, n, 2) == QStringLiteral("課税用途区分")) columns.push_back(18 + n);
+        if ((item == 0 || item == n) && settingsText(0, n, 2) == QStringLiteral("課税用途区分"))
+            columns.push_back(18 + n);
     if (columns.empty()) return;
     const double number = ImNumber1[0]->value();
     const QString path = kelst::FindMunicipalityFile(dataFileFolder(), number, kelst::SiteRecordFile);
@@ -117,8 +115,7 @@ void kl_03::FillItemColumnFromSiteRecord(int col, const QString& field)
     std::vector<std::array<QVariant, 3>> keys(static_cast<std::size_t>(vaSpread1->MaxRows()) + 1);
     for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
         keys[static_cast<std::size_t>(r)] = {cellText(3, r), cellNumber(4, r), cellNumber(5, r)};
-    const auto values =
-        siteRecordField(path, number, ImText1[0]->text(), sheet_.rows, sheetRowsOfGrid(), keys, field);
+    const auto values = siteRecordField(path, number, ImText1[0]->text(), sheet_.rows, sheetRowsOfGrid(), keys, field);
     if (!values) {
         ui::MsgBox(QStringLiteral("[") + field + QStringLiteral("]を取り込めませんでした！"), ui::vbExclamation);
         return;

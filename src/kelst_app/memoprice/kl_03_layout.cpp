@@ -12,10 +12,10 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "kit/command_bars.h"
+#include "kit/work_windows.h"
 #include "masters/code_pick_list.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/vb/conversion.h"
-#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -44,29 +44,27 @@ const OptionDef kMethodButtons[] = {{0, u"ロックする（規定値）"},
                                     {3, u"修正率を相乗積にしない"},
                                     {2, u"修正率を相乗積にする"},
                                     {9, u"標準価格×各修正率"}};
-const OptionDef kRoundingButtons[] = {{7, u"②以降下2桁切捨(相乗)"},  {6, u"修正率下4桁切捨、価格1桁切捨(相乗)"},
-                                      {5, u"切り捨て"},               {4, u"四捨五入"},
-                                      {8, u"1円四捨五入10円表示(相乗)"}, {10, u"1 円表示(切捨)"}};
+const OptionDef kRoundingButtons[] = {{7, u"②以降下2桁切捨(相乗)"},
+                                      {6, u"修正率下4桁切捨、価格1桁切捨(相乗)"},
+                                      {5, u"切り捨て"},
+                                      {4, u"四捨五入"},
+                                      {8, u"1円四捨五入10円表示(相乗)"},
+                                      {10, u"1 円表示(切捨)"}};
 
-const char16_t* const kFreezeChoices[] = {u"標準宅地番号",   u"今回メモ標準Ａ", u"前回標準価格Ｂ", u"今回メモ鑑定Ｃ",
-                                          u"前回鑑定価格Ｄ", u"A/B",            u"C/D",            u"代表不動産鑑定士意見"};
-const char16_t* const kQuickSortChoices[] = {
-    u"標準宅地番号",   u"価格Ａ昇順",     u"価格Ａ降順",     u"価格Ｂ昇順",     u"価格Ｂ降順",     u"価格Ｃ昇順",
-    u"価格Ｃ降順",     u"価格Ｄ昇順",     u"価格Ｄ降順",     u"①時点価格昇順", u"①時点価格降順", u"②時点価格昇順",
-    u"②時点価格降順", u"③時点価格昇順", u"③時点価格降順", u"自由並替"};
+const char16_t* const kFreezeChoices[] = {
+    u"標準宅地番号", u"今回メモ標準Ａ",      u"前回標準価格Ｂ", u"今回メモ鑑定Ｃ", u"前回鑑定価格Ｄ", u"A/B",
+    u"C/D",          u"代表不動産鑑定士意見"};
+const char16_t* const kQuickSortChoices[] = {u"標準宅地番号",  u"価格Ａ昇順",    u"価格Ａ降順",    u"価格Ｂ昇順",
+                                             u"価格Ｂ降順",    u"価格Ｃ昇順",    u"価格Ｃ降順",    u"価格Ｄ昇順",
+                                             u"価格Ｄ降順",    u"①時点価格昇順", u"①時点価格降順", u"②時点価格昇順",
+                                             u"②時点価格降順", u"③時点価格昇順", u"③時点価格降順", u"自由並替"};
 
 constexpr std::uint32_t kViewButton = 0xE0E0E0;
 constexpr std::uint32_t kViewChosen = 0x16B5EF;
 
-QString cssColour(std::uint32_t bgr)
-{
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF).name();
-}
+QString cssColour(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF).name(); }
 
-QString trueFalse(bool on)
-{
-    return on ? QStringLiteral("True") : QStringLiteral("False");
-}
+QString trueFalse(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
 
 // The option texts are read as booleans ("True", "-1", "1" select; "False", "0" clear).
 bool readsTrue(const QString& text)
@@ -86,10 +84,7 @@ QLabel* hint(const QString& text, QWidget* parent)
 
 }  // namespace
 
-QAction* kl_03::Tool(const QString& id) const
-{
-    return findChild<QAction*>(id);
-}
+QAction* kl_03::Tool(const QString& id) const { return findChild<QAction*>(id); }
 
 QToolBar* kl_03::buildMenus()
 {
@@ -148,7 +143,7 @@ QWidget* kl_03::buildTopStrip()
     ImText1[0]->setFixedWidth(140);
     ImText1[0]->installEventFilter(this);
     top->addWidget(ImText1[0]);
-    const char16_t* captions[] = {u"呼出",   u"保存",   u"並換開始", u"自由並替設定(&H)...",
+    const char16_t* captions[] = {u"呼出",       u"保存",        u"並換開始",     u"自由並替設定(&H)...",
                                   u"非表示全On", u"非表示全Off", u"自由並替設定", u"並替開始"};
     for (int i = 0; i < 8; ++i) {
         CSCmdBtn1[i] = new QPushButton(QString::fromUtf16(captions[i]), this);
@@ -275,19 +270,22 @@ QWidget* kl_03::buildSettingsPanel()
     formulas->addWidget(new QLabel(QStringLiteral("補正後価格=前回補正後価格×今回修正率"), method));
     static_cast<QHBoxLayout*>(method->layout())->addLayout(formulas);
     col->addWidget(method);
-    col->addWidget(group(QStringLiteral("時点修正　補正後価格の端数処理"), QStringLiteral("Frame15_0"), kRoundingButtons));
-    col->addWidget(hint(QStringLiteral("※トラヴィオを利用し、オプション書式の時点修正率を転送する場合は●ロックする（規定値）"
-                                       "にしてください。"),
-                        panel));
+    col->addWidget(
+        group(QStringLiteral("時点修正　補正後価格の端数処理"), QStringLiteral("Frame15_0"), kRoundingButtons));
+    col->addWidget(
+        hint(QStringLiteral("※トラヴィオを利用し、オプション書式の時点修正率を転送する場合は●ロックする（規定値）"
+                            "にしてください。"),
+             panel));
 
     auto* hideRow = new QHBoxLayout;
     hideRow->addWidget(CSCmdBtn1[4]);
     hideRow->addWidget(CSCmdBtn1[5]);
-    hideRow->addWidget(hint(QStringLiteral("※メモ価格一覧で下記タイトル列を非表示にする場合は、[非表示全On]にしてください。"),
-                            panel),
-                       1);
+    hideRow->addWidget(
+        hint(QStringLiteral("※メモ価格一覧で下記タイトル列を非表示にする場合は、[非表示全On]にしてください。"), panel),
+        1);
     col->addLayout(hideRow);
-    col->addWidget(hint(QStringLiteral("※タイトル行で”課税用途区分”を選択すると、課税用途区分が表示されます。"), panel));
+    col->addWidget(
+        hint(QStringLiteral("※タイトル行で”課税用途区分”を選択すると、課税用途区分が表示されます。"), panel));
     vaSpread2[0] = new grid::SpreadGrid(panel);
     vaSpread2[0]->setObjectName(QStringLiteral("vaSpread2_0"));
     col->addWidget(vaSpread2[0], 1);
@@ -338,8 +336,7 @@ void kl_03::setupSettingsGrids()
     items->SetColWidth(0, 8);
     items->SetText(0, 1, vb::Variant(QStringLiteral("非表示")));
     items->SetText(0, 2, vb::Variant(QStringLiteral("タイトル")));
-    for (int r = 3; r <= memoprice::kItemSettingsRows; ++r)
-        items->SetText(0, r, vb::Variant(QString::number(r - 2)));
+    for (int r = 3; r <= memoprice::kItemSettingsRows; ++r) items->SetText(0, r, vb::Variant(QString::number(r - 2)));
     for (int c = 1; c <= memoprice::kItemSettingsColumns; ++c) {
         items->SetHeaderText(c, 0, QStringLiteral("第%1項目").arg(c));
         items->SetColWidth(c, 16);
@@ -355,8 +352,7 @@ void kl_03::setupSettingsGrids()
     items->SetCellType(grid::kTypeCombo);
     items->SetComboEditable(true);
     items->SetComboList(QStringLiteral("課税用途区分"));
-    for (int c = 1; c <= memoprice::kItemSettingsColumns; ++c)
-        items->SetText(c, 1, vb::Variant(QStringLiteral("1")));
+    for (int c = 1; c <= memoprice::kItemSettingsColumns; ++c) items->SetText(c, 1, vb::Variant(QStringLiteral("1")));
 
     grid::SpreadGrid* patterns = vaSpread2[1];
     patterns->SetMaxCols(memoprice::kSortPatternColumns);
@@ -379,8 +375,9 @@ void kl_03::setupRankGrid()
 {
     vaSpread1Rank->SetMaxCols(8);
     vaSpread1Rank->SetMaxRows(0);
-    const char16_t* heads[] = {u"整理番号", u"標準宅地", u"番", u"号", u"（今回メモ）標準価格Ａ",
-                               u"（前回）　　標準価格Ｂ", u"今回順位", u"前回順位"};
+    const char16_t* heads[] = {
+        u"整理番号", u"標準宅地", u"番", u"号", u"（今回メモ）標準価格Ａ", u"（前回）　　標準価格Ｂ",
+        u"今回順位", u"前回順位"};
     for (int c = 1; c <= 8; ++c) {
         vaSpread1Rank->SetHeaderText(c, 0, QString::fromUtf16(heads[c - 1]));
         vaSpread1Rank->SetCol(c);
@@ -397,8 +394,8 @@ void kl_03::SSCommand1_Click(int index)
     if (index < 0 || index > 3) return;
     pickList_->Close();
     for (int i = 0; i < 4; ++i) {
-        SSCommand1[i]->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: black; padding: 3px 10px; }").arg(cssColour(kViewButton)));
+        SSCommand1[i]->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: black; padding: 3px 10px; }")
+                                         .arg(cssColour(kViewButton)));
         SSPanel1[i == 3 ? 0 : i]->hide();
     }
     SSCommand1[index]->setStyleSheet(
@@ -505,9 +502,11 @@ void kl_03::writeWindowSettings()
     const QString ini = kelstIni();
     const QString section = QStringLiteral("KL_03");
     for (int i = 0; i < 3; ++i)
-        ZkGlobal::WriteIniString(section, QStringLiteral("Option1(%1)").arg(i), ini, trueFalse(Option1[i]->isChecked()));
+        ZkGlobal::WriteIniString(section, QStringLiteral("Option1(%1)").arg(i), ini,
+                                 trueFalse(Option1[i]->isChecked()));
     for (int i = 0; i < 5; ++i)
-        ZkGlobal::WriteIniString(section, QStringLiteral("Option2(%1)").arg(i), ini, trueFalse(Option2[i]->isChecked()));
+        ZkGlobal::WriteIniString(section, QStringLiteral("Option2(%1)").arg(i), ini,
+                                 trueFalse(Option2[i]->isChecked()));
     ZkGlobal::WriteIniString(section, QStringLiteral("Combo1"), ini, Combo1->currentText());
     ZkGlobal::WriteIniString(section, QStringLiteral("Combo2"), ini, Combo2->currentText());
 }

@@ -1,5 +1,6 @@
 #include "memoprice/kl_03_san.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/form_utilities.h"
 #include "common/grid_text.h"
@@ -20,7 +21,6 @@
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "common/data_file_folder.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -66,12 +66,9 @@ const ColumnDef kGridColumns[kl_03_san::kColumns] = {
 };
 
 const char16_t* const kKinds[] = {u"●公示地同一", u"○公示地状類", u"■基準地同一", u"□基準地状類", u"▲相続税同一",
-                                  u"△相続税状類", u"内近接接点",   u"外近接接点",   u"主要接点"};
+                                  u"△相続税状類", u"内近接接点",  u"外近接接点",  u"主要接点"};
 
-QString codeMaster(const QString& name)
-{
-    return ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + name;
-}
+QString codeMaster(const QString& name) { return ZkGlobal::AddTrailingBackslash(kelst::State().CodeFolder) + name; }
 
 QString lookupCodeText()
 {
@@ -216,8 +213,8 @@ void kl_03_san::sizeGrid()
     for (int c = 0; c <= kColumns; ++c) gridWidth += static_cast<int>(std::ceil(vaSpread1->ColWidth(c) * chars));
     double points = 0;
     for (int r = 0; r <= memoprice::kReviewRowCount; ++r) points += vaSpread1->RowHeight(r);
-    const int gridHeight = static_cast<int>(std::ceil(points * vaSpread1->logicalDpiY() / 72.0)) + 2 * vaSpread1->frameWidth() +
-                           vaSpread1->horizontalScrollBar()->sizeHint().height() + 4;
+    const int gridHeight = static_cast<int>(std::ceil(points * vaSpread1->logicalDpiY() / 72.0)) +
+                           2 * vaSpread1->frameWidth() + vaSpread1->horizontalScrollBar()->sizeHint().height() + 4;
     vaSpread1->setMinimumSize(gridWidth, gridHeight);
     vaSpread1->setMaximumWidth(gridWidth);
 }
@@ -268,7 +265,8 @@ void kl_03_san::Prepare(const memoprice::ReviewSite& site)
     LoadRankingTable();
     kl_01_load();
     QString kinds;
-    for (const char16_t* k : kKinds) kinds += (kinds.isEmpty() ? QString() : QStringLiteral("\t")) + QString::fromUtf16(k);
+    for (const char16_t* k : kKinds)
+        kinds += (kinds.isEmpty() ? QString() : QStringLiteral("\t")) + QString::fromUtf16(k);
     vaSpread1->SetCol(kColKind);
     vaSpread1->SetRow(-1);
     vaSpread1->SetComboList(kinds);
@@ -289,27 +287,19 @@ void kl_03_san::Disp(const memoprice::ReviewSite& site)
 
 memoprice::ReviewSite kl_03_san::Site() const
 {
-    return {ImNumber1[0]->Value(), ImText1[0]->Text(), ImText1[1]->Text(), ImNumber1[1]->Value(), ImNumber1[2]->Value()};
+    return {ImNumber1[0]->Value(), ImText1[0]->Text(), ImText1[1]->Text(), ImNumber1[1]->Value(),
+            ImNumber1[2]->Value()};
 }
 
-double kl_03_san::ReferenceYear() const
-{
-    return ImNumber1[3]->Value();
-}
+double kl_03_san::ReferenceYear() const { return ImNumber1[3]->Value(); }
 
-QAction* kl_03_san::action(const QString& id) const
-{
-    return findChild<QAction*>(id, Qt::FindDirectChildrenOnly);
-}
+QAction* kl_03_san::action(const QString& id) const { return findChild<QAction*>(id, Qt::FindDirectChildrenOnly); }
 
 // --- cells ----------------------------------------------------------------------
 
 QString kl_03_san::cellText(int col, int row) const { return kelst::CellText(*vaSpread1, col, row); }
 
-double kl_03_san::cellNumber(int col, int row) const
-{
-    return vb::Val(cellText(col, row));
-}
+double kl_03_san::cellNumber(int col, int row) const { return vb::Val(cellText(col, row)); }
 
 void kl_03_san::setNumber(int col, int row, double value)
 {
@@ -371,8 +361,7 @@ bool kl_03_san::SaveRankingTable()
 
 void kl_03_san::kl_01_load()
 {
-    const QString path =
-        kelst::TitleFilePath(kelst::CurrentDataFileFolder());
+    const QString path = kelst::TitleFilePath(kelst::CurrentDataFileFolder());
     if (!ZkGlobal::FileExists(path)) return;
     double year = 0;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
@@ -455,7 +444,8 @@ void kl_03_san::GridEnter()
     }
 
     mst_name(col + 100, row);
-    if ((col == kColPrefectureCode || col == kColMunicipalityCode) && listColumn_ != kNoList && !masterPath_.isEmpty()) {
+    if ((col == kColPrefectureCode || col == kColMunicipalityCode) && listColumn_ != kNoList &&
+        !masterPath_.isEmpty()) {
         const double code = cellNumber(col, row);
         const QString name = kl_mst::LookupCodeName(masterPath_, code, QStringLiteral("IDX2"));
         vaSpread1->SetText(col + 1, row, vb::Variant(name));
@@ -502,8 +492,8 @@ void kl_03_san::deleteRow()
 {
     const int n = vaSpread1->ActiveRow();
     if (n < 1) return;
-    if (ui::MsgBox(QString::number(n) + QStringLiteral("行目を削除しても良いですか？"), ui::vbQuestion | ui::vbOKCancel) !=
-        ui::vbOK)
+    if (ui::MsgBox(QString::number(n) + QStringLiteral("行目を削除しても良いですか？"),
+                   ui::vbQuestion | ui::vbOKCancel) != ui::vbOK)
         return;
     vaSpread1->SetRow(n);
     vaSpread1->Action(grid::kActionDeleteRow);
@@ -522,7 +512,4 @@ void kl_03_san::closeEvent(QCloseEvent* event)
     QDialog::done(QDialog::Rejected);
 }
 
-void kl_03_san::reject()
-{
-    close();
-}
+void kl_03_san::reject() { close(); }

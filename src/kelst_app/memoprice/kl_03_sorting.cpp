@@ -3,8 +3,8 @@
 
 #include "memoprice/kl_03.h"
 
-#include "common/paths.h"
 #include "common/data_file_folder.h"
+#include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "grid/FrmSort.h"
@@ -31,10 +31,7 @@ struct FreeSortKey {
     bool ascending = true;
 };
 
-QString freeSortIni()
-{
-    return kelst::SystemSettingsFilePath(kelst::CurrentDataFileFolder());
-}
+QString freeSortIni() { return kelst::SystemSettingsFilePath(kelst::CurrentDataFileFolder()); }
 
 // The stored keys in their numeric order, gaps closed.
 std::vector<FreeSortKey> readFreeSortKeys()
@@ -64,11 +61,11 @@ std::pair<int, int> quickSortKey(const QString& text)
         int order;
     };
     static const Choice choices[] = {
-        {u"価格Ａ昇順", 6, kAscending},      {u"価格Ａ降順", 6, kDescending},      {u"価格Ｂ昇順", 7, kAscending},
-        {u"価格Ｂ降順", 7, kDescending},      {u"価格Ｃ昇順", 8, kAscending},      {u"価格Ｃ降順", 8, kDescending},
-        {u"価格Ｄ昇順", 9, kAscending},      {u"価格Ｄ降順", 9, kDescending},      {u"①時点価格昇順", 40, kAscending},
-        {u"①時点価格降順", 40, kDescending}, {u"②時点価格昇順", 42, kAscending}, {u"②時点価格降順", 42, kDescending},
-        {u"③時点価格昇順", 44, kAscending}, {u"③時点価格降順", 44, kDescending},
+        {u"価格Ａ昇順", 6, kAscending},      {u"価格Ａ降順", 6, kDescending},     {u"価格Ｂ昇順", 7, kAscending},
+        {u"価格Ｂ降順", 7, kDescending},     {u"価格Ｃ昇順", 8, kAscending},      {u"価格Ｃ降順", 8, kDescending},
+        {u"価格Ｄ昇順", 9, kAscending},      {u"価格Ｄ降順", 9, kDescending},     {u"①時点価格昇順", 40, kAscending},
+        {u"①時点価格降順", 40, kDescending}, {u"②時点価格昇順", 42, kAscending},  {u"②時点価格降順", 42, kDescending},
+        {u"③時点価格昇順", 44, kAscending},  {u"③時点価格降順", 44, kDescending},
     };
     for (const Choice& c : choices)
         if (text == QStringView(c.text)) return {c.col, c.order};
@@ -168,7 +165,8 @@ int kl_03::PrepareSortKeyColumn(int col)
         const int key = col + 10;
         for (int r = 1; r <= rows; ++r) {
             const QString cell = cellText(col, r);
-            const QString sortKey = vb::Trim(cell).isEmpty() ? QStringLiteral("0") : memoprice::ItemSortKey(cell, choices);
+            const QString sortKey =
+                vb::Trim(cell).isEmpty() ? QStringLiteral("0") : memoprice::ItemSortKey(cell, choices);
             vaSpread1->SetText(key, r, vb::Variant(sortKey));
         }
         return key;

@@ -15,13 +15,10 @@ namespace {
 std::int16_t priceMode(CorrectionRoundingOption option)
 {
     switch (option) {
-    case CorrectionRoundingOption::TruncateThreeSignificant:
-        return 4;
+    case CorrectionRoundingOption::TruncateThreeSignificant: return 4;
     case CorrectionRoundingOption::TruncateRateAndYen:
-    case CorrectionRoundingOption::TruncateToYen:
-        return 2;
-    default:
-        return 3;
+    case CorrectionRoundingOption::TruncateToYen: return 2;
+    default: return 3;
     }
 }
 
@@ -31,10 +28,7 @@ double byPriceMode(double price, CorrectionRoundingOption option)
 }
 
 // Product of factors cut to 0.001, without the currency pass.
-double truncatedFactor(double product)
-{
-    return CALCLIB::RoundValue(product, 2, -3, 1);
-}
+double truncatedFactor(double product) { return CALCLIB::RoundValue(product, 2, -3, 1); }
 
 double roundChainFirst(double price, CorrectionRoundingOption option)
 {
@@ -62,18 +56,14 @@ double PriceRatio(double numerator, double denominator)
     return CALCLIB::RoundValue(numerator / denominator * 100.0, 1, -1, 0);
 }
 
-double RateFactor(double rate)
-{
-    return CALCLIB::RoundValue(rate / 100.0, 1, -3, 0);
-}
+double RateFactor(double rate) { return CALCLIB::RoundValue(rate / 100.0, 1, -3, 0); }
 
 std::array<double, 3> CorrectedPrices(double a, const std::array<double, 3>& r, CorrectionCalcMethod method,
                                       CorrectionRoundingOption option)
 {
     std::array<double, 3> out{0.0, 0.0, 0.0};
     switch (method) {
-    case CorrectionCalcMethod::Locked:
-        break;
+    case CorrectionCalcMethod::Locked: break;
     case CorrectionCalcMethod::ChainProduct: {
         const bool cut = option == CorrectionRoundingOption::TruncateRateAndYen;
         // A blank rate leaves its own price blank and counts as the factor 1 after it.
@@ -115,10 +105,7 @@ constexpr std::array<CorrectionCalcMethod, 4> kMethodButtons{
     CorrectionCalcMethod::Locked, CorrectionCalcMethod::ChainProduct, CorrectionCalcMethod::PreviousTimesRate,
     CorrectionCalcMethod::StandardTimesEachRate};
 
-QString methodKey(CorrectionCalcMethod m)
-{
-    return QStringLiteral("Option3(%1)").arg(static_cast<int>(m));
-}
+QString methodKey(CorrectionCalcMethod m) { return QStringLiteral("Option3(%1)").arg(static_cast<int>(m)); }
 
 }  // namespace
 

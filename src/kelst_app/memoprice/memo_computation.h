@@ -38,8 +38,8 @@ double RateFactor(double rate);
 
 // Corrected prices ①②③ of price A with rates r1..r3 (0 = blank). Locked gives
 // nothing to write: callers keep what the cells hold.
-std::array<double, 3> CorrectedPrices(double priceA, const std::array<double, 3>& rates,
-                                      CorrectionCalcMethod method, CorrectionRoundingOption option);
+std::array<double, 3> CorrectedPrices(double priceA, const std::array<double, 3>& rates, CorrectionCalcMethod method,
+                                      CorrectionRoundingOption option);
 
 // The method and rounding chosen for a municipality, kept in Kelst<ccc>.ini of the
 // data file's folder, section kl_03 (the report procedures read the same keys).

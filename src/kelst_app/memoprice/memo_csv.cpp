@@ -22,11 +22,17 @@ QString plain(double v) { return vb::NumberG15(v); }
 
 QByteArray MemoPriceCsv(const std::vector<MemoRow>& rows)
 {
-    static const QStringList header{
-        QStringLiteral("整理番号"),          QStringLiteral("標準宅地"),          QStringLiteral("番"),
-        QStringLiteral("号"),                QStringLiteral("（今回メモ）標準価格Ａ"), QStringLiteral("（前回）　　標準価格Ｂ"),
-        QStringLiteral("（今回）メモ鑑定価格Ｃ"), QStringLiteral("（前回）　　鑑定価格Ｄ"), QStringLiteral("Ａ／Ｂ(%)"),
-        QStringLiteral("Ｃ／Ｄ(%)"),         QStringLiteral("備　考")};
+    static const QStringList header{QStringLiteral("整理番号"),
+                                    QStringLiteral("標準宅地"),
+                                    QStringLiteral("番"),
+                                    QStringLiteral("号"),
+                                    QStringLiteral("（今回メモ）標準価格Ａ"),
+                                    QStringLiteral("（前回）　　標準価格Ｂ"),
+                                    QStringLiteral("（今回）メモ鑑定価格Ｃ"),
+                                    QStringLiteral("（前回）　　鑑定価格Ｄ"),
+                                    QStringLiteral("Ａ／Ｂ(%)"),
+                                    QStringLiteral("Ｃ／Ｄ(%)"),
+                                    QStringLiteral("備　考")};
     QString text;
     QStringList fields;
     for (const QString& h : header) fields << quoted(h);

@@ -24,15 +24,9 @@ const QString kMainTable = schema::kMainTable;
 const QString kCellTable = schema::kSubTable1;
 const QString kIdx1 = QStringLiteral("IDX1");
 
-double number(const vb::Variant& v)
-{
-    return vb::CDbl(DAV_EVI::NullToNumber(v));
-}
+double number(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
 
-QString text(const vb::Variant& v)
-{
-    return vb::CStr(DAV_EVI::NullToEmpty(v));
-}
+QString text(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
 
 std::vector<vb::Variant> siteKey(double municipalityNumber, const MemoRow& row)
 {
@@ -52,25 +46,24 @@ bool hasMemoData(const MemoRow& r)
 
 const std::array<QString, 6>& correctionFields()
 {
-    static const std::array<QString, 6> names{
-        QStringLiteral("時点修正1変動率"), QStringLiteral("時点修正1価格"), QStringLiteral("時点修正2変動率"),
-        QStringLiteral("時点修正2価格"),   QStringLiteral("時点修正3変動率"), QStringLiteral("時点修正3価格")};
+    static const std::array<QString, 6> names{QStringLiteral("時点修正1変動率"), QStringLiteral("時点修正1価格"),
+                                              QStringLiteral("時点修正2変動率"), QStringLiteral("時点修正2価格"),
+                                              QStringLiteral("時点修正3変動率"), QStringLiteral("時点修正3価格")};
     return names;
 }
 
-QString itemField(int n)
-{
-    return QStringLiteral("第") + QString::number(n) + QStringLiteral("項目");
-}
+QString itemField(int n) { return QStringLiteral("第") + QString::number(n) + QStringLiteral("項目"); }
 
 bool readSites(const QString& path, MemoSheet& sheet)
 {
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         // Every record in the list's order; only the fields the sheet shows are read.
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT 市区町村, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 整理番号, 分科会, "
-                                                  "担当鑑定士, 所在地番, 用途区分, 予備文字 From %1  ORDER BY 市区町村№, "
-                                                  "市区町村, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable),
-                                   jet::dbOpenForwardOnly);
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT 市区町村, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 整理番号, 分科会, "
+                           "担当鑑定士, 所在地番, 用途区分, 予備文字 From %1  ORDER BY 市区町村№, "
+                           "市区町村, 整理番号, 標準宅地番号, 標準宅地番号１, 標準宅地番号２")
+                .arg(schema::kMainTable),
+            jet::dbOpenForwardOnly);
         while (!rs->IsEOF()) {
             const auto& v = rs->Values();
             MemoRow row;
@@ -140,9 +133,10 @@ bool readItems(const QString& path, MemoSheet& sheet)
         const int fNumber = cells->FieldIndex(QStringLiteral("値数値"));
         const int fText = cells->FieldIndex(QStringLiteral("値文字"));
         auto seekCell = [&](int ss, int r, int c) {
-            cells->Seek(QStringLiteral("="), {vb::Variant(sheet.municipalityNumber), vb::Variant(sheet.municipalityName),
-                                              vb::Variant(static_cast<double>(ss)), vb::Variant(static_cast<double>(r)),
-                                              vb::Variant(static_cast<double>(c))});
+            cells->Seek(QStringLiteral("="),
+                        {vb::Variant(sheet.municipalityNumber), vb::Variant(sheet.municipalityName),
+                         vb::Variant(static_cast<double>(ss)), vb::Variant(static_cast<double>(r)),
+                         vb::Variant(static_cast<double>(c))});
             return !cells->NoMatch();
         };
         for (int r = 1; r <= kItemSettingsRows; ++r)
@@ -150,8 +144,7 @@ bool readItems(const QString& path, MemoSheet& sheet)
                 if (!seekCell(0, r, c)) continue;
                 if (r == 1)
                     sheet.itemSettings[0][c - 1] = number(cells->Value(fNumber)) != 0 ? QStringLiteral("1") : QString();
-                else
-                    sheet.itemSettings[r - 1][c - 1] = text(cells->Value(fText));
+                else sheet.itemSettings[r - 1][c - 1] = text(cells->Value(fText));
             }
         for (int r = 1; r <= kSortPatternRows; ++r)
             for (int c = 1; c <= kSortPatternColumns; ++c)
@@ -177,8 +170,9 @@ LoadOutcome LoadMemoSheet(const QString& folder, int dataFileNumber, MemoSheet& 
         if (!readItems(itemPath, sheet)) return LoadOutcome::Failed;
     } else {
         jet::DatabasePtr slot;
-        kelst::CreateFreeColumnDatabase(dataFileNumber, itemPath, slot,
-                                        kelst::MunicipalityFileName(sheet.municipalityNumber, kelst::FreeColumnFile).toUpper());
+        kelst::CreateFreeColumnDatabase(
+            dataFileNumber, itemPath, slot,
+            kelst::MunicipalityFileName(sheet.municipalityNumber, kelst::FreeColumnFile).toUpper());
         DAV_EVI::CloseObjectQuietly(slot);
     }
     return LoadOutcome::Loaded;
@@ -201,7 +195,8 @@ bool rowsMatchNothing(const QString& memoPath, const MemoSheet& sheet, bool& fai
     bool anyMatch = false;
     failed = !DAV_EVI::WithDatabase(memoPath, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(QStringLiteral("SELECT 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２ FROM "
-                                                  "%1 WHERE 市区町村№ = ?").arg(schema::kMainTable),
+                                                  "%1 WHERE 市区町村№ = ?")
+                                       .arg(schema::kMainTable),
                                    jet::dbOpenSnapshot, {vb::Variant(sheet.municipalityNumber)});
         for (; !rs->IsEOF() && !anyMatch; rs->MoveNext()) {
             anyRow = true;
@@ -224,7 +219,8 @@ std::array<int, 5> siteKeyFields(const jet::Recordset& rs)
 // so that the later row's values win. The tables written here start empty, so the
 // insert comes first and the seek follows only the insert the key index refused.
 template <class Fill>
-void writeKeyed(jet::Recordset& rs, const std::array<int, 5>& keyFields, const std::vector<vb::Variant>& key, Fill&& fill)
+void writeKeyed(jet::Recordset& rs, const std::array<int, 5>& keyFields, const std::vector<vb::Variant>& key,
+                Fill&& fill)
 {
     rs.AddNew();
     for (size_t i = 0; i < keyFields.size(); ++i) rs.SetValue(keyFields[i], key[i]);
@@ -246,9 +242,12 @@ bool writePrices(jet::Database& db, const MemoSheet& sheet)
     auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
     rs->SetIndex(kIdx1);
     const auto keyFields = siteKeyFields(*rs);
-    const std::array<int, 7> f{rs->FieldIndex(QStringLiteral("今回標準価格A")), rs->FieldIndex(QStringLiteral("前回標準価格B")),
-                               rs->FieldIndex(QStringLiteral("今回鑑定価格C")), rs->FieldIndex(QStringLiteral("前回鑑定価格D")),
-                               rs->FieldIndex(QStringLiteral("率1")),           rs->FieldIndex(QStringLiteral("率2")),
+    const std::array<int, 7> f{rs->FieldIndex(QStringLiteral("今回標準価格A")),
+                               rs->FieldIndex(QStringLiteral("前回標準価格B")),
+                               rs->FieldIndex(QStringLiteral("今回鑑定価格C")),
+                               rs->FieldIndex(QStringLiteral("前回鑑定価格D")),
+                               rs->FieldIndex(QStringLiteral("率1")),
+                               rs->FieldIndex(QStringLiteral("率2")),
                                rs->FieldIndex(QStringLiteral("代表不動産鑑定士意見"))};
     std::array<int, 6> fT{};
     for (int i = 0; i < 6; ++i) fT[i] = rs->FieldIndex(correctionFields()[i]);
@@ -296,10 +295,8 @@ bool writeItems(jet::Database& db, const MemoSheet& sheet)
     for (int r = 1; r <= kItemSettingsRows; ++r)
         for (int c = 1; c <= kItemSettingsColumns; ++c) {
             const QString& cell = sheet.itemSettings[r - 1][c - 1];
-            if (r == 1)
-                writeCell(0, r, c, vb::Val(cell), QString());
-            else
-                writeCell(0, r, c, 0.0, cell);
+            if (r == 1) writeCell(0, r, c, vb::Val(cell), QString());
+            else writeCell(0, r, c, 0.0, cell);
         }
     for (int r = 1; r <= kSortPatternRows; ++r)
         for (int c = 1; c <= kSortPatternColumns; ++c) writeCell(1, r, c, 0.0, sheet.sortPatterns[r - 1][c - 1]);
@@ -343,8 +340,9 @@ SaveOutcome SaveMemoSheet(const QString& folder, int dataFileNumber, const MemoS
     }
     bool ok = false;
     try {
-        ok = DAV_EVI::WithDatabase(building,
-                                   [&](jet::Database& db) { return inTransaction(db, [&](jet::Database& d) { writePrices(d, sheet); }); });
+        ok = DAV_EVI::WithDatabase(building, [&](jet::Database& db) {
+            return inTransaction(db, [&](jet::Database& d) { writePrices(d, sheet); });
+        });
     } catch (...) {
         ok = false;
     }
@@ -369,13 +367,15 @@ SaveOutcome SaveMemoSheet(const QString& folder, int dataFileNumber, const MemoS
     const QString itemPath = kelst::FindMunicipalityFile(folder, sheet.municipalityNumber, kelst::FreeColumnFile);
     if (!ZkGlobal::FileExists(itemPath)) {
         jet::DatabasePtr slot;
-        kelst::CreateFreeColumnDatabase(dataFileNumber, itemPath, slot,
-                                        kelst::MunicipalityFileName(sheet.municipalityNumber, kelst::FreeColumnFile).toUpper());
+        kelst::CreateFreeColumnDatabase(
+            dataFileNumber, itemPath, slot,
+            kelst::MunicipalityFileName(sheet.municipalityNumber, kelst::FreeColumnFile).toUpper());
         DAV_EVI::CloseObjectQuietly(slot);
     }
     try {
-        ok = DAV_EVI::WithDatabase(itemPath,
-                                   [&](jet::Database& db) { return inTransaction(db, [&](jet::Database& d) { writeItems(d, sheet); }); });
+        ok = DAV_EVI::WithDatabase(itemPath, [&](jet::Database& db) {
+            return inTransaction(db, [&](jet::Database& d) { writeItems(d, sheet); });
+        });
     } catch (...) {
         ok = false;
     }

@@ -58,7 +58,7 @@ enum class LoadOutcome {
     NoSiteRecords,  // kl_<ccc>_h.MDB missing: nothing listed
     SitesOnly,      // no memo-price file: sites listed without prices
     Loaded,
-    Failed,         // a file could not be opened (already reported)
+    Failed,  // a file could not be opened (already reported)
 };
 
 // Fills the sheet of the municipality (rows, prices, items, settings). Creates an

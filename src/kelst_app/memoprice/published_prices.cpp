@@ -34,10 +34,7 @@ Family familyOf(const QString& kind)
 
 }  // namespace
 
-bool IsPublishedPriceKind(const QString& kind)
-{
-    return familyOf(kind) != Family::None;
-}
+bool IsPublishedPriceKind(const QString& kind) { return familyOf(kind) != Family::None; }
 
 double LookupPublishedPrice(double year, const QString& kind, double prefectureCode, double municipalityCode,
                             const QString& number1, double number2, double number3)
@@ -57,11 +54,12 @@ double LookupPublishedPrice(double year, const QString& kind, double prefectureC
     if (year < 100 || year > 9999 || !day.isValid()) return 0;
 
     // Every value is bound; the table names are the two fixed families.
-    const QString sql = QStringLiteral("SELECT P.価格 FROM %1 AS P LEFT JOIN %2 AS F ON (P.番号３ = F.番号３) AND "
-                                       "(P.番号２ = F.番号２) AND (P.番号１ = F.番号１) AND (P.番号コード = F.番号コード) "
-                                       "AND (P.市区町村コード = F.市区町村コード) AND (P.県コード = F.県コード) AND "
-                                       "(P.作業番号 = F.作業番号) WHERE P.県コード = ? AND P.市区町村コード = ? AND "
-                                       "P.番号１ = ? AND P.番号２ = ? AND P.番号３ = ? AND P.価格日付 = ?")
+    const QString sql = QStringLiteral(
+                            "SELECT P.価格 FROM %1 AS P LEFT JOIN %2 AS F ON (P.番号３ = F.番号３) AND "
+                            "(P.番号２ = F.番号２) AND (P.番号１ = F.番号１) AND (P.番号コード = F.番号コード) "
+                            "AND (P.市区町村コード = F.市区町村コード) AND (P.県コード = F.県コード) AND "
+                            "(P.作業番号 = F.作業番号) WHERE P.県コード = ? AND P.市区町村コード = ? AND "
+                            "P.番号１ = ? AND P.番号２ = ? AND P.番号３ = ? AND P.価格日付 = ?")
                             .arg(prices, factors);
     double price = 0;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {

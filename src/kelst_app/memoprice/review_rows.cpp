@@ -23,15 +23,9 @@ std::vector<vb::Variant> rowKey(const ReviewSite& s, int row)
             vb::Variant(s.siteNumber1),        vb::Variant(s.siteNumber2),  vb::Variant(static_cast<double>(row))};
 }
 
-double number(const vb::Variant& v)
-{
-    return vb::CDbl(DAV_EVI::NullToNumber(v));
-}
+double number(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
 
-QString text(const vb::Variant& v)
-{
-    return vb::CStr(DAV_EVI::NullToEmpty(v));
-}
+QString text(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v)); }
 
 }  // namespace
 

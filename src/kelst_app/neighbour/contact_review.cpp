@@ -1,5 +1,6 @@
 #include "neighbour/contact_review.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/paper_settings.h"
 #include "common/paths.h"
@@ -13,7 +14,6 @@
 #include "platform/vb/conversion.h"
 #include "print/PRINT_V7.h"
 #include "print/kl_Ctl.h"
-#include "common/data_file_folder.h"
 
 #include <algorithm>
 #include <map>
@@ -54,8 +54,10 @@ ReviewRow rowOf(const jet::Recordset& rs)
     return r;
 }
 
-const QString kOrder = QStringLiteral(" ORDER BY %1.市区町村№, %1.市区町村, %1.標準宅地番号, "
-                                      "%1.標準宅地番号１, %1.標準宅地番号２").arg(schema::kMainTable);
+const QString kOrder = QStringLiteral(
+                           " ORDER BY %1.市区町村№, %1.市区町村, %1.標準宅地番号, "
+                           "%1.標準宅地番号１, %1.標準宅地番号２")
+                           .arg(schema::kMainTable);
 
 void printLine(report::Form& form, int slot, int running, const ReviewRow& r)
 {
@@ -111,10 +113,7 @@ void printLine(report::Form& form, int slot, int running, const ReviewRow& r)
 
 }  // namespace
 
-double ContactPointNumber(const QString& contactPoint)
-{
-    return vb::Val(text::StrConv(contactPoint, text::vbNarrow));
-}
+double ContactPointNumber(const QString& contactPoint) { return vb::Val(text::StrConv(contactPoint, text::vbNarrow)); }
 
 QString ReviewSiteNumber(const QString& t, double first, double second)
 {
@@ -165,7 +164,8 @@ std::vector<ReviewRow> SelectReviewRows(const QString& folder, const ReviewOptio
         }
         sql += QStringLiteral(")");
         if (o.mode == 2) sql += QStringLiteral(" And %1.主要接点 <> ''").arg(schema::kMainTable);
-        auto rs = db.OpenRecordset(sql + kOrder + QStringLiteral(", %1.行番号").arg(schema::kMainTable), jet::dbOpenSnapshot, params);
+        auto rs = db.OpenRecordset(sql + kOrder + QStringLiteral(", %1.行番号").arg(schema::kMainTable),
+                                   jet::dbOpenSnapshot, params);
         for (; !rs->IsEOF(); rs->MoveNext()) rows.push_back(rowOf(*rs));
     });
     return rows;
@@ -203,7 +203,8 @@ int PrintContactReview(const ReviewOptions& o)
         if (!form) return printed;  // the job is abandoned and the missing form named
         MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper, QStringLiteral("横"), 500, 500, 0, true, o.kind,
                                zoom);
-        if (report::Item* item = form->item(QStringLiteral("頁"))) item->setValue(QStringLiteral("P.") + QString::number(p));
+        if (report::Item* item = form->item(QStringLiteral("頁")))
+            item->setValue(QStringLiteral("P.") + QString::number(p));
         if (!vb::RTrim(o.block).isEmpty())
             if (report::Item* item = form->item(QStringLiteral("分科会名"))) item->setValue(o.block);
         for (int slot = 1; slot <= kLinesPerPage; ++slot) {

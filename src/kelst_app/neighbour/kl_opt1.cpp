@@ -42,8 +42,8 @@
 
 #include <algorithm>
 
-using neighbour::CellText;
 using grid::ColumnDef;
+using neighbour::CellText;
 
 namespace {
 
@@ -135,7 +135,8 @@ kl_opt1::kl_opt1(QWidget* parent) : MunicipalityPanelWindow(parent)
         const QPoint at = ImText1[0]->mapTo(this, QPoint(0, ImText1[0]->height()));
         return QRect(at.x(), at.y(), app::TwipsToPixels(twips), app::TwipsToPixels(5000));
     });
-    connect(pickList_, &kl_mst::CodePickList::chosen, this, [this] { kl_SetFocus(QStringLiteral("ImNumber1"), 0, 13); });
+    connect(pickList_, &kl_mst::CodePickList::chosen, this,
+            [this] { kl_SetFocus(QStringLiteral("ImNumber1"), 0, 13); });
     // The partner column's list takes a single click.
     connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
 
@@ -496,7 +497,8 @@ void kl_opt1::RecomputeRatio(int row)
 void kl_opt1::RecomputeClass(int row)
 {
     const QString current = CellText(*vaSpread2, 11, row);
-    const QString cls = neighbour::InnerOuterClass(CellText(*vaSpread2, 20, row), CellText(*vaSpread2, 21, row), current);
+    const QString cls =
+        neighbour::InnerOuterClass(CellText(*vaSpread2, 20, row), CellText(*vaSpread2, 21, row), current);
     if (cls == current) return;
     filling_ = true;
     vaSpread2->SetText(11, row, vb::Variant(cls));
@@ -514,7 +516,8 @@ void kl_opt1::PairEnter()
         RecomputeRatio(row);
     } else if (col == 12) {
         mst_name(112);
-        const QString name = kl_mst::LookupCodeName(pickListFile_, vb::Val(CellText(g, 12, row)), QStringLiteral("IDX2"));
+        const QString name =
+            kl_mst::LookupCodeName(pickListFile_, vb::Val(CellText(g, 12, row)), QStringLiteral("IDX2"));
         filling_ = true;
         g.SetText(13, row, vb::Variant(name));
         filling_ = false;

@@ -1,5 +1,6 @@
 #include "neighbour/kl_opt1_0.h"
 
+#include "common/data_file_folder.h"
 #include "common/dialog_kit.h"
 #include "common/runtime_state.h"
 #include "neighbour/kl_opt1.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
-#include "common/data_file_folder.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -57,8 +57,9 @@ bool kl_opt1_0::Kensaku()
     if (!owner_->CheckShownMunicipality()) return false;
     vaSpread1->SetMaxRows(0);
     const Opt1MunicipalityState& m = Opt1Municipality();
-    const auto lines = neighbour::ComparisonLines(kelst::CurrentDataFileFolder(), m.number,
-                                                  m.name, owner_->EnteredMunicipalityNumber(), owner_->EnteredMunicipalityName());
+    const auto lines =
+        neighbour::ComparisonLines(kelst::CurrentDataFileFolder(), m.number, m.name,
+                                   owner_->EnteredMunicipalityNumber(), owner_->EnteredMunicipalityName());
     if (!lines) {
         ui::MsgBox(QStringLiteral("データが存在しません！"), ui::vbExclamation);
         return false;

@@ -1,5 +1,6 @@
 #include "neighbour/kl_opt2.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/dialog_kit.h"
 #include "common/master_file_names.h"
@@ -8,14 +9,13 @@
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "kit/command_bars.h"
+#include "kit/hosted_window.h"
+#include "kit/work_windows.h"
 #include "neighbour/list_grids.h"
 #include "neighbour/side_tables.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
-#include "kit/hosted_window.h"
-#include "common/data_file_folder.h"
-#include "kit/work_windows.h"
 
 #include <QCloseEvent>
 #include <QSpinBox>
@@ -26,10 +26,8 @@ using neighbour::CellText;
 namespace {
 
 const grid::ColumnDef kColumns[5] = {
-    {u"市区№", grid::kTypeNumber, 6, true, 0, -999, 999},
-    {u"市区町村", grid::kTypeEdit, 14, true, 20, 0, 0},
-    {u"宅  地", grid::kTypeEdit, 14, false, 20, 0, 0},
-    {u"番", grid::kTypeNumber, 6, false, 0, -9999, 9999},
+    {u"市区№", grid::kTypeNumber, 6, true, 0, -999, 999},     {u"市区町村", grid::kTypeEdit, 14, true, 20, 0, 0},
+    {u"宅  地", grid::kTypeEdit, 14, false, 20, 0, 0},        {u"番", grid::kTypeNumber, 6, false, 0, -9999, 9999},
     {u"号", grid::kTypeNumber, 7, false, 0, -999999, 999999},
 };
 
@@ -97,7 +95,8 @@ void kl_opt2::load_kl_01()
         rs->SetIndex(QStringLiteral("IDX1"));
         rs->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (rs->NoMatch()) return;
-        ImNumber1[0]->setValue(static_cast<int>(vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("県コード№"))))));
+        ImNumber1[0]->setValue(
+            static_cast<int>(vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("県コード№"))))));
     });
 }
 

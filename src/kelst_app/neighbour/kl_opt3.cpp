@@ -17,8 +17,8 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
-#include "print/print_job_state.h"
 #include "print/kl_Ctl.h"
+#include "print/print_job_state.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,8 +43,8 @@
 
 #include <algorithm>
 
-using neighbour::CellText;
 using grid::ColumnDef;
+using neighbour::CellText;
 
 namespace {
 
@@ -66,12 +66,9 @@ const ColumnDef kSiteColumns[neighbour::kSiteColumns] = {
 };
 
 const ColumnDef kMunicipalityColumns[6] = {
-    {u"印", grid::kTypeCheck, 2.6, false, 0, 0, 0},
-    {u"ｺｰﾄﾞ", grid::kTypeNumber, 5, true, 0, -999, 999},
-    {u"市区町村", grid::kTypeEdit, 12, true, 20, 0, 0},
-    {u"分科会", grid::kTypeEdit, 10, false, 20, 0, 0},
-    {u"開始頁", grid::kTypeNumber, 5, false, 0, -9999, 9999},
-    {u"終了頁", grid::kTypeNumber, 5, false, 0, -9999, 9999},
+    {u"印", grid::kTypeCheck, 2.6, false, 0, 0, 0},           {u"ｺｰﾄﾞ", grid::kTypeNumber, 5, true, 0, -999, 999},
+    {u"市区町村", grid::kTypeEdit, 12, true, 20, 0, 0},       {u"分科会", grid::kTypeEdit, 10, false, 20, 0, 0},
+    {u"開始頁", grid::kTypeNumber, 5, false, 0, -9999, 9999}, {u"終了頁", grid::kTypeNumber, 5, false, 0, -9999, 9999},
 };
 
 QRadioButton* radio(QWidget* parent, const char16_t* caption, const QString& name)
@@ -219,7 +216,8 @@ void kl_opt3::Disp()
     kelst::ReadLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
     pickList_->CheckRemembered();
     const QString ini = kelstIni();
-    const bool standardOnly = ZkGlobal::ReadIniString(QStringLiteral("印刷様式"), QStringLiteral("Option3"), ini) == u"0";
+    const bool standardOnly =
+        ZkGlobal::ReadIniString(QStringLiteral("印刷様式"), QStringLiteral("Option3"), ini) == u"0";
     Option3[standardOnly ? 0 : 1]->setChecked(true);
     Option4[0]->setEnabled(!standardOnly);
     Option4[1]->setEnabled(!standardOnly);
@@ -255,7 +253,8 @@ void kl_opt3::LoadOpt3Table(bool print)
         ui::MsgBox(m.name + QStringLiteral("の標準宅地調書は存在しません！"), ui::vbExclamation);
         return;
     }
-    if (!list.memoFileFound) ui::MsgBox(m.name + QStringLiteral("のメモ価格ファイルが存在しません!"), ui::vbExclamation);
+    if (!list.memoFileFound)
+        ui::MsgBox(m.name + QStringLiteral("のメモ価格ファイルが存在しません!"), ui::vbExclamation);
     if (!list.groupFileFound && !print)
         ui::MsgBox(m.name + QStringLiteral("の群調書のファイルが存在しません!"), ui::vbExclamation);
     filling_ = true;
@@ -374,10 +373,11 @@ void kl_opt3::kl_opt3_prn(std::int16_t kind)
         if (n == 0) break;
         const bool printVolume = !Check1->isChecked();
         const int rows = neighbour::LayoutFor(Option3[1]->isChecked(), Option4[1]->isChecked()).rows;
-        const auto [first, last] = neighbour::PageRange(n, rows, vb::Val(CellText(*vaSpread1, 5, r)),
-                                                        vb::Val(CellText(*vaSpread1, 6, r)));
+        const auto [first, last] =
+            neighbour::PageRange(n, rows, vb::Val(CellText(*vaSpread1, 5, r)), vb::Val(CellText(*vaSpread1, 6, r)));
         for (int p = first; p <= last; ++p) {
-            const neighbour::PriceListLayout layout = neighbour::LayoutFor(Option3[1]->isChecked(), Option4[1]->isChecked());
+            const neighbour::PriceListLayout layout =
+                neighbour::LayoutFor(Option3[1]->isChecked(), Option4[1]->isChecked());
             std::unique_ptr<report::Form> form = MduPrint_V7::LoadPageForm(layout.form, kind);
             if (!form) return;  // the job is abandoned and the missing form named
             MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper, layout.orientation, layout.margin,
@@ -460,4 +460,7 @@ void kl_opt3::keepOnClose()
                              Option4[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
 }
 
-bool kl_opt3::mayClose() { return askToSave(Opt3Municipality(), [this] { return SaveOpt3Table(); }); }
+bool kl_opt3::mayClose()
+{
+    return askToSave(Opt3Municipality(), [this] { return SaveOpt3Table(); });
+}

@@ -28,8 +28,8 @@ void FillMunicipalityList(grid::SpreadGrid& g, const std::vector<TitleMunicipali
     int r = 0;
     for (const TitleMunicipality& m : municipalities) {
         ++r;
-        g.SetRowValues(r, {vb::Variant(QStringLiteral("0")), vb::Variant(m.number), vb::Variant(m.name),
-                           vb::Variant(m.block)});
+        g.SetRowValues(
+            r, {vb::Variant(QStringLiteral("0")), vb::Variant(m.number), vb::Variant(m.name), vb::Variant(m.block)});
     }
     g.SetCol(2);
     g.SetCol2(4);

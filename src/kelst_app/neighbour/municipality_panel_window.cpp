@@ -1,15 +1,15 @@
 #include "neighbour/municipality_panel_window.h"
 
+#include "common/data_file_folder.h"
 #include "common/dialog_kit.h"
 #include "common/last_municipality.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
+#include "kit/hosted_window.h"
+#include "kit/work_windows.h"
 #include "masters/code_pick_list.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
-#include "kit/hosted_window.h"
-#include "common/data_file_folder.h"
-#include "kit/work_windows.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -208,10 +208,12 @@ bool MunicipalityPanelWindow::canSave(const MunicipalityState& m)
 
 void MunicipalityPanelWindow::closeEvent(QCloseEvent* event)
 {
-    app::CloseHostedWindowIf(event, closed_, [this] { return mayClose(); }, [this] {
-        kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
-        keepOnClose();
-    });
+    app::CloseHostedWindowIf(
+        event, closed_, [this] { return mayClose(); },
+        [this] {
+            kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
+            keepOnClose();
+        });
 }
 
 double MunicipalityPanelWindow::EnteredMunicipalityNumber() const { return ImNumber1[0]->value(); }
@@ -224,10 +226,7 @@ void MunicipalityPanelWindow::status(const QString& text)
     Text1->repaint();
 }
 
-QString MunicipalityPanelWindow::dataFileFolder() const
-{
-    return kelst::CurrentDataFileFolder();
-}
+QString MunicipalityPanelWindow::dataFileFolder() const { return kelst::CurrentDataFileFolder(); }
 
 QString MunicipalityPanelWindow::kelstIni() const { return kelst::KelstIniPath(dataFileFolder()); }
 

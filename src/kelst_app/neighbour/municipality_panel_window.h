@@ -30,7 +30,7 @@ class QVBoxLayout;
 namespace grid {
 class SpreadGrid;
 struct ColumnDef;
-}
+}  // namespace grid
 namespace kl_mst {
 class CodePickList;
 }

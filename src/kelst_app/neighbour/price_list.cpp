@@ -93,8 +93,7 @@ void PrintPriceListRow(report::Form& form, const PriceListLayout& l, int slot, i
         MduPrint_V7::SetFont(form, 400, 400, font);
         MduPrint_V7::PrintAlignedText(form, 0, y + 200, l.kind == 1 ? 21300 : 23500, 0, 2,
                                       number(cells[8], u"###,###,###"));
-        if (l.kind == 1)
-            MduPrint_V7::PrintAlignedText(form, 0, y + 200, 24400, 0, 2, number(cells[9], u"###,###,###"));
+        if (l.kind == 1) MduPrint_V7::PrintAlignedText(form, 0, y + 200, 24400, 0, 2, number(cells[9], u"###,###,###"));
     }
     MduPrint_V7::SetFont(form, 320, 320, font);
     // The appraiser's name ends 100 before the rule of 分冊 and breaks onto a second

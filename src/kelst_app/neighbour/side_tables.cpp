@@ -13,8 +13,8 @@
 #include "platform/jet/jet.h"
 #include "platform/jet/text_key.h"
 #include "platform/vb/conversion.h"
-#include "platform/vb/number_text.h"
 #include "platform/vb/error.h"
+#include "platform/vb/number_text.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -37,7 +37,8 @@ vb::Variant shown(double v) { return v == 0 ? vb::Variant(QString()) : vb::Varia
 
 std::vector<vb::Variant> keyOf(const SiteKey& k)
 {
-    return {vb::Variant(k.number), vb::Variant(k.name), vb::Variant(k.site), vb::Variant(k.site1), vb::Variant(k.site2)};
+    return {vb::Variant(k.number), vb::Variant(k.name), vb::Variant(k.site), vb::Variant(k.site1),
+            vb::Variant(k.site2)};
 }
 
 QString sidePath(const QString& folder, const QString& fileName)
@@ -97,7 +98,10 @@ struct SeekTable {
         rs->Seek(QStringLiteral("="), keyOf(k));
         return !rs->NoMatch();
     }
-    vb::Variant value(const QString& field) const { return rs->FieldIndex(field) < 0 ? vb::Variant() : rs->Value(field); }
+    vb::Variant value(const QString& field) const
+    {
+        return rs->FieldIndex(field) < 0 ? vb::Variant() : rs->Value(field);
+    }
 };
 
 // The site-record and memo-price files of every municipality a run looks into,
@@ -196,13 +200,13 @@ TitleLists ReadTitleLists(const QString& folder)
 const std::array<PairField, 20>& PairFields()
 {
     static const std::array<PairField, 20> fields{{
-        {2, u"標準宅地番号", false},  {3, u"標準宅地番号１", true}, {4, u"標準宅地番号２", true},
-        {5, u"主要接点", false},      {6, u"公基Ａ", false},         {7, u"担当者Ａ", false},
-        {8, u"用途区分", false},      {9, u"価格Ａ", true},          {10, u"格差率", true},
-        {11, u"内外区分", false},     {12, u"行市区町村№", true},    {13, u"行市区町村", false},
-        {14, u"行宅地番号", false},   {15, u"行宅地番号１", true},   {16, u"行宅地番号２", true},
-        {17, u"公基Ｂ", false},       {18, u"担当者Ｂ", false},      {19, u"価格Ｂ", true},
-        {20, u"分科会Ａ", false},     {21, u"分科会Ｂ", false},
+        {2, u"標準宅地番号", false}, {3, u"標準宅地番号１", true}, {4, u"標準宅地番号２", true},
+        {5, u"主要接点", false},     {6, u"公基Ａ", false},        {7, u"担当者Ａ", false},
+        {8, u"用途区分", false},     {9, u"価格Ａ", true},         {10, u"格差率", true},
+        {11, u"内外区分", false},    {12, u"行市区町村№", true},   {13, u"行市区町村", false},
+        {14, u"行宅地番号", false},  {15, u"行宅地番号１", true},  {16, u"行宅地番号２", true},
+        {17, u"公基Ｂ", false},      {18, u"担当者Ｂ", false},     {19, u"価格Ｂ", true},
+        {20, u"分科会Ａ", false},    {21, u"分科会Ｂ", false},
     }};
     return fields;
 }
@@ -224,7 +228,8 @@ std::optional<std::vector<PairLine>> ReadPairs(const QString& folder, int dataFi
     }
     const bool ok = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 Where %1.市区町村№ = ? And "
-                                                  "%1.市区町村 = ? ORDER BY %1.行番号").arg(schema::kMainTable),
+                                                  "%1.市区町村 = ? ORDER BY %1.行番号")
+                                       .arg(schema::kMainTable),
                                    jet::dbOpenSnapshot, {vb::Variant(municipality), vb::Variant(name)});
         std::array<int, kPairColumns + 1> index{};
         for (const PairField& f : PairFields()) index[f.column] = rs->FieldIndex(QString::fromUtf16(f.field));
@@ -250,8 +255,9 @@ bool WritePairs(const QString& folder, int dataFileNumber, double municipality, 
     ensureFile(path, dataFileNumber, &kelst::CreateOpt1Database);
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         inTransaction(db, [&] {
-            db.Execute(QStringLiteral("DELETE FROM %1 Where %1.市区町村№ = ? And %1.市区町村 = ?").arg(schema::kMainTable),
-                       {vb::Variant(municipality), vb::Variant(name)});
+            db.Execute(
+                QStringLiteral("DELETE FROM %1 Where %1.市区町村№ = ? And %1.市区町村 = ?").arg(schema::kMainTable),
+                {vb::Variant(municipality), vb::Variant(name)});
             auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
             const int fNumber = rs->FieldIndex(QStringLiteral("市区町村№"));
             const int fName = rs->FieldIndex(QStringLiteral("市区町村"));
@@ -266,10 +272,8 @@ bool WritePairs(const QString& folder, int dataFileNumber, double municipality, 
                 rs->SetValue(fLine, ++lineNumber);
                 for (const PairField& f : PairFields()) {
                     const vb::Variant& cell = line[f.column];
-                    if (f.number)
-                        rs->SetValue(index[f.column], CellNumber(cell));
-                    else
-                        rs->SetValue(index[f.column], text(cell));
+                    if (f.number) rs->SetValue(index[f.column], CellNumber(cell));
+                    else rs->SetValue(index[f.column], text(cell));
                 }
                 rs->Update();
             }
@@ -378,18 +382,18 @@ std::optional<std::vector<PairLine>> ComparisonLines(const QString& folder, doub
     // List column ← field of the stored pair: this municipality's side B into the
     // A columns and the neighbour's side A into the B columns.
     static const std::array<std::pair<int, const char16_t*>, 19> mirror{{
-        {2, u"行宅地番号"}, {3, u"行宅地番号１"}, {4, u"行宅地番号２"}, {5, u"主要接点"}, {6, u"公基Ｂ"},
-        {7, u"担当者Ｂ"},   {9, u"価格Ｂ"},       {11, u"内外区分"},    {12, u"市区町村№"}, {13, u"市区町村"},
-        {14, u"標準宅地番号"}, {15, u"標準宅地番号１"}, {16, u"標準宅地番号２"}, {17, u"公基Ａ"}, {18, u"担当者Ａ"},
-        {19, u"価格Ａ"},    {20, u"分科会Ｂ"},    {21, u"分科会Ａ"},    {8, nullptr},
+        {2, u"行宅地番号"},    {3, u"行宅地番号１"},    {4, u"行宅地番号２"},    {5, u"主要接点"},   {6, u"公基Ｂ"},
+        {7, u"担当者Ｂ"},      {9, u"価格Ｂ"},          {11, u"内外区分"},       {12, u"市区町村№"}, {13, u"市区町村"},
+        {14, u"標準宅地番号"}, {15, u"標準宅地番号１"}, {16, u"標準宅地番号２"}, {17, u"公基Ａ"},    {18, u"担当者Ａ"},
+        {19, u"価格Ａ"},       {20, u"分科会Ｂ"},       {21, u"分科会Ａ"},       {8, nullptr},
     }};
     std::vector<PairLine> lines;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(
-            QStringLiteral("SELECT * From %1 Where %1.行市区町村№ = ? And %1.行市区町村 = ? "
-                           "ORDER BY %1.市区町村№, %1.市区町村, %1.標準宅地番号, "
-                           "%1.標準宅地番号１, %1.標準宅地番号２").arg(schema::kMainTable),
-            jet::dbOpenSnapshot, {vb::Variant(municipality), vb::Variant(name)});
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 Where %1.行市区町村№ = ? And %1.行市区町村 = ? "
+                                                  "ORDER BY %1.市区町村№, %1.市区町村, %1.標準宅地番号, "
+                                                  "%1.標準宅地番号１, %1.標準宅地番号２")
+                                       .arg(schema::kMainTable),
+                                   jet::dbOpenSnapshot, {vb::Variant(municipality), vb::Variant(name)});
         for (; !rs->IsEOF(); rs->MoveNext()) {
             PairLine line;
             line[1] = vb::Variant(QString());
@@ -410,8 +414,8 @@ std::optional<std::vector<PairLine>> ComparisonLines(const QString& folder, doub
     try {
         SiteFiles files(folder);
         for (PairLine& line : lines)
-            line[8] = vb::Variant(files.useClass(
-                {lookupNumber, lookupName, text(line[2]), CellNumber(line[3]), CellNumber(line[4])}));
+            line[8] = vb::Variant(
+                files.useClass({lookupNumber, lookupName, text(line[2]), CellNumber(line[3]), CellNumber(line[4])}));
     } catch (const vb::Error& e) {
         ZkGlobal::ShowFatalError(e);
     }
@@ -484,10 +488,12 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
     std::vector<Work> work;
     const bool sitesRead = DAV_EVI::WithDatabase(sitePath, [&](jet::Database& db) {
         // Only the fields the list shows, read row by row.
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT 整理番号, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 所在地番, 用途区分, "
-                                                  "担当鑑定士 From %1 ORDER BY 市区町村№, 市区町村, 整理番号, "
-                                                  "標準宅地番号, 標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable),
-                                   jet::dbOpenForwardOnly);
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT 整理番号, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 所在地番, 用途区分, "
+                           "担当鑑定士 From %1 ORDER BY 市区町村№, 市区町村, 整理番号, "
+                           "標準宅地番号, 標準宅地番号１, 標準宅地番号２")
+                .arg(schema::kMainTable),
+            jet::dbOpenForwardOnly);
         constexpr int fSerial = 0, fSite = 1, fSite1 = 2, fSite2 = 3, fLoc = 4, fUse = 5, fApp = 6;
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const auto& v = rs->Values();
@@ -527,7 +533,8 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
     list.memoFileFound = ZkGlobal::FileExists(memoPath);
     if (list.memoFileFound) {
         list.failed |= !DAV_EVI::WithDatabase(memoPath, [&](jet::Database& db) {
-            const auto rows = kelst::RowsBySite(db, kMainTable, municipality, name, {QStringLiteral("今回標準価格A"), QStringLiteral("今回鑑定価格C")});
+            const auto rows = kelst::RowsBySite(db, kMainTable, municipality, name,
+                                                {QStringLiteral("今回標準価格A"), QStringLiteral("今回鑑定価格C")});
             for (Work& w : work) {
                 const auto row = rows.constFind(w.indexKey);
                 if (row == rows.constEnd()) continue;
@@ -542,7 +549,8 @@ SiteList ReadSiteList(const QString& folder, int dataFileNumber, double municipa
     list.groupFileFound = ZkGlobal::FileExists(groupPath);
     if (list.groupFileFound) {
         list.failed |= !DAV_EVI::WithDatabase(groupPath, [&](jet::Database& db) {
-            const auto rows = kelst::RowsBySite(db, kMainTable, municipality, name, {QStringLiteral("群区分コード1"), QStringLiteral("群区分")});
+            const auto rows = kelst::RowsBySite(db, kMainTable, municipality, name,
+                                                {QStringLiteral("群区分コード1"), QStringLiteral("群区分")});
             for (Work& w : work) {
                 const auto row = rows.constFind(w.indexKey);
                 if (row == rows.constEnd()) continue;
@@ -596,8 +604,9 @@ bool WriteVolumes(const QString& folder, int dataFileNumber, double municipality
     ensureFile(path, dataFileNumber, &kelst::CreateOpt3Database);
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         inTransaction(db, [&] {
-            db.Execute(QStringLiteral("DELETE FROM %1 Where %1.市区町村№ = ? And %1.市区町村 = ?").arg(schema::kMainTable),
-                       {vb::Variant(municipality), vb::Variant(name)});
+            db.Execute(
+                QStringLiteral("DELETE FROM %1 Where %1.市区町村№ = ? And %1.市区町村 = ?").arg(schema::kMainTable),
+                {vb::Variant(municipality), vb::Variant(name)});
             auto rs = db.OpenRecordset(kMainTable, jet::dbOpenTable);
             rs->SetIndex(kIdx1);
             const int fVolume = rs->FieldIndex(QStringLiteral("分冊"));
@@ -617,7 +626,8 @@ bool NumberSites(const QString& folder, double municipality, bool clear)
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         inTransaction(db, [&] {
             auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 ORDER BY 市区町村№, 市区町村, "
-                                                      "標準宅地番号, 標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable),
+                                                      "標準宅地番号, 標準宅地番号１, 標準宅地番号２")
+                                           .arg(schema::kMainTable),
                                        jet::dbOpenDynaset);
             const int fSerial = rs->FieldIndex(QStringLiteral("整理番号"));
             double counter = 0;

@@ -25,7 +25,7 @@ namespace neighbour {
 struct TitleMunicipality {
     double number = 0;
     QString name;
-    QString block;  // 分科会
+    QString block;           // 分科会
     double blockNumber = 0;  // 分科会№, 0 for none
 };
 
@@ -108,7 +108,7 @@ enum class RefreshOutcome {
     NoPairFile,     // "データが存在しません！"
     NoRows,         // "対象データは存在しませんでした！"
     Refreshed,
-    Failed,         // reported in the fatal-error box; nothing of the run is kept
+    Failed,  // reported in the fatal-error box; nothing of the run is kept
 };
 // Takes appraisers, use class, prices and subcommittees of both sides anew for every
 // stored pair of the municipalities given (number 0 entries count as no mark),

@@ -115,10 +115,8 @@ QString ContainsPattern(const QString& text)
 {
     QString p = QStringLiteral("*");
     for (const QChar ch : text) {
-        if (ch == u'*' || ch == u'?' || ch == u'#' || ch == u'[')
-            p += u'[' + QString(ch) + u']';
-        else
-            p += ch;
+        if (ch == u'*' || ch == u'?' || ch == u'#' || ch == u'[') p += u'[' + QString(ch) + u']';
+        else p += ch;
     }
     return p + u'*';
 }

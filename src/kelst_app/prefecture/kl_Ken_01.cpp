@@ -1,7 +1,6 @@
 #include "prefecture/kl_Ken_01.h"
 
-#include "data/table_names.h"
-#include "kit/command_bars.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/file_operations.h"
@@ -12,15 +11,16 @@
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
+#include "data/table_names.h"
+#include "kit/command_bars.h"
+#include "kit/hosted_window.h"
+#include "kit/work_windows.h"
 #include "masters/master_files.h"
 #include "neighbour/list_grids.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "prefecture/prefecture_build.h"
-#include "common/data_file_folder.h"
-#include "kit/hosted_window.h"
-#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -64,7 +64,8 @@ kl_Ken_01::kl_Ken_01(QWidget* parent) : QWidget(parent)
         rowLeft_ = row;
         rowEntered_ = newRow;
     });
-    connect(vaSpread1, &grid::SpreadGrid::MouseUp, this, [this](int button, int shift, int, int) { tickRange(button, shift); });
+    connect(vaSpread1, &grid::SpreadGrid::MouseUp, this,
+            [this](int button, int shift, int, int) { tickRange(button, shift); });
     left->addWidget(vaSpread1, 1);
     body->addLayout(left);
 
@@ -145,7 +146,8 @@ void kl_Ken_01::load_kl_01()
         vaSpread1->SetMaxRows(static_cast<int>(list.size()));
         int r = 0;
         for (const prefecture::Municipality& m : list)
-            vaSpread1->SetRowValues(++r, {vb::Variant(QStringLiteral("0")), vb::Variant(m.number), vb::Variant(m.name)});
+            vaSpread1->SetRowValues(++r,
+                                    {vb::Variant(QStringLiteral("0")), vb::Variant(m.number), vb::Variant(m.name)});
     });
 }
 
@@ -162,18 +164,17 @@ void kl_Ken_01::Make_Data()
     }
     const QString target = ImText1_0->text();
     if (ZkGlobal::FileExists(target)) {
-        const int answer =
-            ui::MsgBox(u'\'' + target + QStringLiteral("'は既に存在します。新規作成しますか？"),
-                       ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton2);
+        const int answer = ui::MsgBox(u'\'' + target + QStringLiteral("'は既に存在します。新規作成しますか？"),
+                                      ui::vbYesNoCancel | ui::vbQuestion | ui::vbDefaultButton2);
         if (answer == ui::vbYes) MduFileOperation::DeleteFiles(target, 80);
     }
     const QString folder = kelst::CurrentDataFileFolder();
     try {
         if (!ZkGlobal::FileExists(target)) {
             jet::DatabasePtr slot;
-            kelst::CreatePrefectureDatabase(kelst::State().CurrentDataFileNumber, target, slot,
-                                            QStringLiteral("kl_") + kelst::PrefectureFileStem(KenName->text()) +
-                                                QStringLiteral(".MDB"));
+            kelst::CreatePrefectureDatabase(
+                kelst::State().CurrentDataFileNumber, target, slot,
+                QStringLiteral("kl_") + kelst::PrefectureFileStem(KenName->text()) + QStringLiteral(".MDB"));
         }
     } catch (const vb::Error& e) {
         ZkGlobal::ShowFatalError(e);
@@ -211,7 +212,8 @@ void kl_Ken_01::Make_Data()
 void kl_Ken_01::CSCmdBtn1_Click(int index)
 {
     if (index == 0) {
-        if (ui::MsgBox(QStringLiteral("選択した市区町村で、「") + KenName->text() + QStringLiteral("」のファイルを作成します。"),
+        if (ui::MsgBox(QStringLiteral("選択した市区町村で、「") + KenName->text() +
+                           QStringLiteral("」のファイルを作成します。"),
                        ui::vbYesNo) == ui::vbYes)
             Make_Data();
     } else if (index == 1 || index == 2) {
@@ -246,9 +248,9 @@ void kl_Ken_01::Data_Import(const QString& oldPath, const QString& newPath, cons
             for (const ValueTable& t : tables) {
                 const QString name = QString::fromUtf16(t.name);
                 if (!from.HasTable(name)) continue;
-                auto rows = from.OpenRecordset(QStringLiteral("SELECT * FROM [") + name +
-                                                   QStringLiteral("] WHERE 標準地番号 = ?"),
-                                               jet::dbOpenSnapshot, {vb::Variant(siteNumber)});
+                auto rows = from.OpenRecordset(
+                    QStringLiteral("SELECT * FROM [") + name + QStringLiteral("] WHERE 標準地番号 = ?"),
+                    jet::dbOpenSnapshot, {vb::Variant(siteNumber)});
                 if (rows->IsEOF()) continue;
                 auto target = to.OpenRecordset(name, jet::dbOpenTable);
                 target->SetIndex(QStringLiteral("IDX1"));
@@ -256,7 +258,8 @@ void kl_Ken_01::Data_Import(const QString& oldPath, const QString& newPath, cons
                     std::vector<vb::Variant> key{vb::Variant(siteNumber)};
                     for (const char16_t* k : t.keys) key.push_back(rows->Value(QString::fromUtf16(k)));
                     target->SeekOrAddNew(key);
-                    for (int i = 0; i < rows->FieldCount(); ++i) target->SetValue(rows->FieldAt(i).Name, rows->Value(i));
+                    for (int i = 0; i < rows->FieldCount(); ++i)
+                        target->SetValue(rows->FieldAt(i).Name, rows->Value(i));
                     target->Update();
                 }
             }

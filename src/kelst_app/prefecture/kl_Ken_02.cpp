@@ -1,5 +1,6 @@
 #include "prefecture/kl_Ken_02.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
@@ -14,6 +15,8 @@
 #include "grid/FrmSort.h"
 #include "grid/title_sort.h"
 #include "kit/command_bars.h"
+#include "kit/hosted_window.h"
+#include "kit/work_windows.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/common_dialog.h"
 #include "platform/ui/message.h"
@@ -22,9 +25,6 @@
 #include "prefecture/kl_prn_Ken_02.h"
 #include "prefecture/prefecture_build.h"
 #include "prefecture/prefecture_list.h"
-#include "common/data_file_folder.h"
-#include "kit/hosted_window.h"
-#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,7 +40,7 @@
 namespace {
 
 constexpr std::uint32_t kBlack = 0x000000;
-constexpr std::uint32_t kBlue = 0xFF0000;   // &HBBGGRR
+constexpr std::uint32_t kBlue = 0xFF0000;  // &HBBGGRR
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kLightYellow = 0xC0FFFF;
 
@@ -50,7 +50,7 @@ struct Jump {
     const char16_t* id;
     int column;
 };
-const Jump kJumps[] = {{u"ID_行頭", 12}, {u"ID_価格", 35},   {u"ID_街路", 42},   {u"ID_交通", 61},
+const Jump kJumps[] = {{u"ID_行頭", 12}, {u"ID_価格", 35},  {u"ID_街路", 42},    {u"ID_交通", 61},
                        {u"ID_環境", 84}, {u"ID_行政", 102}, {u"ID_標準的", 114}, {u"ID_対象地", 133}};
 
 QString cellText(grid::SpreadGrid* g, int col, int row) { return kelst::CellText(*g, col, row); }
@@ -259,10 +259,7 @@ void kl_Ken_02::Open()
 
 QString kl_Ken_02::dataFileFolder() const { return kelst::CurrentDataFileFolder(); }
 
-QString kl_Ken_02::titlePath() const
-{
-    return kelst::TitleFilePath(dataFileFolder());
-}
+QString kl_Ken_02::titlePath() const { return kelst::TitleFilePath(dataFileFolder()); }
 
 QString kl_Ken_02::LblFileName() const { return LblFileNameLabel->text(); }
 
@@ -348,10 +345,8 @@ void kl_Ken_02::SetupGrid()
         if (d.kind == CellKind::Number)
             list_->SetupCellTypeFloat(c, -1, 1, QString::fromUtf16(d.max), QStringLiteral("0"), d.places, false,
                                       d.separators);
-        else if (d.kind == CellKind::Text)
-            list_->SetupCellTypeEdit(c, -1, 0, d.length, 6, 1, d.multiLine);
-        else
-            list_->SetupCellTypeCheck(c, -1, true);
+        else if (d.kind == CellKind::Text) list_->SetupCellTypeEdit(c, -1, 0, d.length, 6, 1, d.multiLine);
+        else list_->SetupCellTypeCheck(c, -1, true);
         g.SetColWidth(c, d.width);
         g.SetHeaderText(c, 0, QString::fromUtf16(d.header));
     }
@@ -410,8 +405,9 @@ void kl_Ken_02::LoadList(const prefecture::Extraction& extraction)
         prefecture::UpgradePrefectureFields(db);
         std::int32_t count = 0;
         {
-            auto counted = db.OpenRecordset(QStringLiteral("SELECT Count(*) AS n From %1").arg(schema::kMainTable) + where,
-                                            jet::dbOpenSnapshot, extraction.params);
+            auto counted =
+                db.OpenRecordset(QStringLiteral("SELECT Count(*) AS n From %1").arg(schema::kMainTable) + where,
+                                 jet::dbOpenSnapshot, extraction.params);
             count = vb::CLng(DAV_EVI::NullToNumber(counted->Value(0)));
         }
         if (count == 0) return;
@@ -419,8 +415,9 @@ void kl_Ken_02::LoadList(const prefecture::Extraction& extraction)
         vaSpread1->SetMaxRows(count);
         SetupGrid();
         vaSpread1->SetReDraw(false);
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1").arg(schema::kMainTable) + where + prefecture::ListOrder(),
-                                   jet::dbOpenForwardOnly, extraction.params);
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT * From %1").arg(schema::kMainTable) + where + prefecture::ListOrder(),
+            jet::dbOpenForwardOnly, extraction.params);
         const std::vector<int> positions = prefecture::FieldPositions(*rs);
         std::array<int, prefecture::kStatisticItems> statFields{};
         for (int k = 0; k < prefecture::kStatisticItems; ++k)
@@ -526,8 +523,7 @@ void kl_Ken_02::exportCsv()
     }
     QStringList fields;
     for (int c = 1; c <= cols; ++c) fields << u'"' + QString::number(c) + vaSpread1->HeaderText(c, 0) + u'"';
-    const QString proposed =
-        ZkGlobal::AddTrailingBackslash(dataFileFolder()) + CSVName_Get() + QStringLiteral(".csv");
+    const QString proposed = ZkGlobal::AddTrailingBackslash(dataFileFolder()) + CSVName_Get() + QStringLiteral(".csv");
     ui::CommonDialog dialog(this);
     ClaSpreadWithDAO writer;
     writer.FileOut(vaSpread1, dialog, proposed, fields.join(u','));

@@ -49,7 +49,7 @@ public:
 
     // Shared with the extraction, pattern and print windows.
     QString LblFileName() const;
-    prefecture::Extraction LblSql;  // the extraction handed back; Nothing at first
+    prefecture::Extraction LblSql;    // the extraction handed back; Nothing at first
     prefecture::PatternTexts Labels;  // LblTitle, LblPrnTitle, szMidashi, szYoushiki
 
     QLineEdit* ImNumber1_0 = nullptr;

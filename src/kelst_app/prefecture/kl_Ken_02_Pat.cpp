@@ -1,11 +1,11 @@
 #include "prefecture/kl_Ken_02_Pat.h"
 
 #include "common/data_file_folder.h"
-#include "kit/command_bars.h"
 #include "common/grid_text.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
+#include "kit/command_bars.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -111,8 +111,7 @@ void kl_Ken_02_Pat::Disp(const QString& mode)
     const QString path = prefecture::PatternFilePath();
     if (!ZkGlobal::FileExists(path)) {
         jet::DatabasePtr slot;
-        kelst::CreatePrintPatternDatabase(kelst::State().CurrentDataFileNumber, path, slot,
-                                          kelst::kPrintPatternsName);
+        kelst::CreatePrintPatternDatabase(kelst::State().CurrentDataFileNumber, path, slot, kelst::kPrintPatternsName);
     }
     ListPatterns();
     if (mode == QStringLiteral("ﾊﾟﾀｰﾝ登録")) {

@@ -1,12 +1,12 @@
 #include "prefecture/kl_Ken_02_Select.h"
 
-#include "data/table_names.h"
-#include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/grid_text.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "grid/ClaSpread.h"
+#include "kit/command_bars.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
@@ -113,17 +113,17 @@ void kl_Ken_02_Select::setupGrid()
         }
         cla_->SetupCellTypeButton(4, r, true, QStringLiteral("ｸﾘｱ"));
         if (d.kind == ConditionKind::Range) {
-            const QString max = d.places == 0 ? QStringLiteral("999999999999")
-                                              : QStringLiteral("99999999.") + QString(d.places, u'9');
+            const QString max =
+                d.places == 0 ? QStringLiteral("999999999999") : QStringLiteral("99999999.") + QString(d.places, u'9');
             for (int c : {kFirstCell, kFirstCell + 2}) {
                 cla_->SetupCellTypeFloat(c, r, 1, d.limit < 1e9 ? QStringLiteral("99999999.9") : max,
                                          u'-' + (d.limit < 1e9 ? QStringLiteral("99999999.9") : max), d.places, false,
                                          false);
             }
             cla_->SetupCellTypeComboBox(kFirstCell + 1, r, false);
-            cla_->SetCellCboData(kFirstCell + 1, r,
-                                 prefecture::kRangeBetween + u'\t' + prefecture::kRangeAtLeast + u'\t' +
-                                     prefecture::kRangeAtMost);
+            cla_->SetCellCboData(
+                kFirstCell + 1, r,
+                prefecture::kRangeBetween + u'\t' + prefecture::kRangeAtLeast + u'\t' + prefecture::kRangeAtMost);
             cla_->SetCellBackColor(kFirstCell + 1, r, kLightGreen);
             for (int c = kFirstCell + 3; c <= kLastCell; ++c) {
                 cla_->SetCellLock(c, r, true);
@@ -171,7 +171,8 @@ void kl_Ken_02_Select::Setup_Combo()
             if (g.CellType() != grid::kTypeCombo) continue;
             // The field names come from the fixed row table, never from the user.
             const QString f = cell(2, r);
-            auto rs = db.OpenRecordset(QStringLiteral("SELECT %1 From %2 GROUP BY %1 Having ((%1 <> '')) ORDER BY %1").arg(f, schema::kMainTable),
+            auto rs = db.OpenRecordset(QStringLiteral("SELECT %1 From %2 GROUP BY %1 Having ((%1 <> '')) ORDER BY %1")
+                                           .arg(f, schema::kMainTable),
                                        jet::dbOpenForwardOnly);
             QString items;
             for (; !rs->IsEOF(); rs->MoveNext()) {
@@ -225,7 +226,8 @@ std::vector<prefecture::PatternRow> kl_Ken_02_Select::PatternRows() const
             vaSpread1->SetCol(c);
             vaSpread1->SetRow(r);
             row.cells[i].locked = vaSpread1->Lock();
-            row.cells[i].number = vaSpread1->CellType() == grid::kTypeFloat || vaSpread1->CellType() == grid::kTypeNumber;
+            row.cells[i].number =
+                vaSpread1->CellType() == grid::kTypeFloat || vaSpread1->CellType() == grid::kTypeNumber;
             row.cells[i].text = cell(c, r);
         }
         rows.push_back(row);
@@ -247,10 +249,8 @@ void kl_Ken_02_Select::ClearRow(int row)
         vaSpread1->SetCol(c);
         vaSpread1->SetRow(row);
         const int type = vaSpread1->CellType();
-        if (type == grid::kTypeCombo)
-            vaSpread1->SetText(c, row, vb::Variant(QString()));
-        else if (type == grid::kTypeFloat || type == grid::kTypeNumber)
-            vaSpread1->SetText(c, row, vb::Variant(0.0));
+        if (type == grid::kTypeCombo) vaSpread1->SetText(c, row, vb::Variant(QString()));
+        else if (type == grid::kTypeFloat || type == grid::kTypeNumber) vaSpread1->SetText(c, row, vb::Variant(0.0));
     }
 }
 
@@ -279,7 +279,8 @@ void kl_Ken_02_Select::HandleToolbarCommand(const QString& id)
     if (id == QStringLiteral("ID_戻る")) {
         kit_.Finish(2);
     } else if (id == QStringLiteral("ID_全条件クリア")) {
-        if (ui::MsgBox(QStringLiteral("全条件をクリアしても良いですか？"), ui::vbYesNo | ui::vbQuestion) != ui::vbYes) return;
+        if (ui::MsgBox(QStringLiteral("全条件をクリアしても良いですか？"), ui::vbYesNo | ui::vbQuestion) != ui::vbYes)
+            return;
         for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
             for (int c = kFirstCell; c <= kLastCell; ++c) vaSpread1->SetText(c, r, vb::Variant(QString()));
     } else if (id == QStringLiteral("ID_ﾊﾟﾀｰﾝ登録")) {

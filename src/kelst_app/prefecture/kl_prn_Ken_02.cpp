@@ -1,5 +1,6 @@
 #include "prefecture/kl_prn_Ken_02.h"
 
+#include "common/data_file_folder.h"
 #include "common/file_dialogs.h"
 #include "common/grid_text.h"
 #include "common/paths.h"
@@ -10,7 +11,6 @@
 #include "platform/vb/conversion.h"
 #include "prefecture/kl_Ken_02.h"
 #include "prefecture/summary_report.h"
-#include "common/data_file_folder.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -63,7 +63,8 @@ kl_prn_Ken_02::kl_prn_Ken_02(kl_Ken_02& list, QWidget* parent)
     use->setObjectName(QStringLiteral("Frame5"));
     auto* useRow = new QHBoxLayout(use);
     auto* group = new QButtonGroup(this);
-    const std::pair<int, const char16_t*> options[] = {{0, u"印刷する"}, {2, u"課税用途区分で印刷する"}, {1, u"印刷しない"}};
+    const std::pair<int, const char16_t*> options[] = {
+        {0, u"印刷する"}, {2, u"課税用途区分で印刷する"}, {1, u"印刷しない"}};
     for (const auto& [index, caption] : options) {
         Option5[index] = new QRadioButton(QString::fromUtf16(caption), use);
         Option5[index]->setObjectName(QStringLiteral("Option5_%1").arg(index));
@@ -97,10 +98,7 @@ void kl_prn_Ken_02::Open(kl_Ken_02& list)
     dialog.Disp();
 }
 
-QString kl_prn_Ken_02::iniPath() const
-{
-    return kelst::SettingsFilePath(kelst::CurrentDataFileFolder());
-}
+QString kl_prn_Ken_02::iniPath() const { return kelst::SettingsFilePath(kelst::CurrentDataFileFolder()); }
 
 std::int32_t kl_prn_Ken_02::fillRowList()
 {

@@ -1,5 +1,6 @@
 #include "prefecture/prefecture_build.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/municipality_files.h"
@@ -10,7 +11,6 @@
 #include "data/table_names.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "common/data_file_folder.h"
 
 #include <memory>
 #include <set>
@@ -59,8 +59,9 @@ void BuildPrefectureDatabase(const std::function<void(const QString&)>& showProg
         const QString target = PrefectureFilePath(folder, prefectureText);
         if (!ZkGlobal::FileExists(target)) {
             jet::DatabasePtr slot;
-            CreatePrefectureDatabase(dataFile, target, slot,
-                                     QStringLiteral("kl_") + PrefectureFileStem(prefectureText) + QStringLiteral(".MDB"));
+            CreatePrefectureDatabase(
+                dataFile, target, slot,
+                QStringLiteral("kl_") + PrefectureFileStem(prefectureText) + QStringLiteral(".MDB"));
         }
         DAV_EVI::WithDatabase(target, [&](jet::Database& db) {
             prefecture::FillPrefectureFile(
@@ -123,8 +124,9 @@ void MergeMunicipality(jet::Database& target, const QString& folder, double numb
 long PruneVanishedSites(jet::Database& target, const QString& folder, const std::vector<Municipality>& merged,
                         const std::vector<Municipality>* known)
 {
-    static const QString kKeys[] = {QStringLiteral("市区町村№"), QStringLiteral("市区町村"), QStringLiteral("標準宅地番号"),
-                                    QStringLiteral("標準宅地番号１"), QStringLiteral("標準宅地番号２")};
+    static const QString kKeys[] = {QStringLiteral("市区町村№"), QStringLiteral("市区町村"),
+                                    QStringLiteral("標準宅地番号"), QStringLiteral("標準宅地番号１"),
+                                    QStringLiteral("標準宅地番号２")};
     std::set<double> mergedNumbers, knownNumbers;
     for (const Municipality& m : merged) mergedNumbers.insert(m.number);
     if (known)

@@ -40,7 +40,7 @@ struct Column {
     int length;           // text: characters
     bool multiLine;
     double width;
-    bool yellow;          // a code column on light yellow
+    bool yellow;  // a code column on light yellow
     const char16_t* field;
     Rule rule;
 };

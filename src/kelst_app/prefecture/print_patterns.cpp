@@ -1,5 +1,6 @@
 #include "prefecture/print_patterns.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/paths.h"
@@ -9,7 +10,6 @@
 #include "data/table_names.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "common/data_file_folder.h"
 
 #include <QApplication>
 
@@ -36,10 +36,7 @@ void createIfMissing(const QString& path)
     CreatePrintPatternDatabase(State().CurrentDataFileNumber, path, slot, kelst::kPrintPatternsName);
 }
 
-QString text(const jet::Recordset& rs, const QString& field)
-{
-    return DAV_EVI::NullToEmpty(rs.Value(field)).toText();
-}
+QString text(const jet::Recordset& rs, const QString& field) { return DAV_EVI::NullToEmpty(rs.Value(field)).toText(); }
 
 }  // namespace
 
@@ -63,9 +60,9 @@ void LoadPrintPattern(const QString& path, const QString& title, std::vector<pre
         main->SetIndex(QStringLiteral("IDX1"));
         main->Seek(QStringLiteral("="), {vb::Variant(title)});
         if (!main->NoMatch())
-            texts = prefecture::PatternTexts{text(*main, QStringLiteral("タイトル")),
-                                             text(*main, QStringLiteral("印刷タイトル")),
-                                             text(*main, QStringLiteral("見出し")), text(*main, QStringLiteral("様式名"))};
+            texts = prefecture::PatternTexts{
+                text(*main, QStringLiteral("タイトル")), text(*main, QStringLiteral("印刷タイトル")),
+                text(*main, QStringLiteral("見出し")), text(*main, QStringLiteral("様式名"))};
         auto cells = db.OpenRecordset(kCells, jet::dbOpenTable);
         cells->SetIndex(QStringLiteral("IDX1"));
         for (prefecture::PatternRow& row : rows) {

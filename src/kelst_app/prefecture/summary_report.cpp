@@ -1,15 +1,15 @@
 #include "prefecture/summary_report.h"
 
+#include "common/data_file_folder.h"
 #include "common/paper_settings.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "platform/vb/conversion.h"
 #include "print/PRINT_V7.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
-#include "platform/vb/conversion.h"
-#include "common/data_file_folder.h"
 
 namespace prefecture {
 
@@ -40,12 +40,9 @@ QString StructureText(const QString& structure, double floors, double basements)
 {
     QString text = rtrim(structure) + u' ';
     const QString f = rtrim(QString::number(floors)), b = rtrim(QString::number(basements));
-    if (floors != 0 && basements != 0)
-        text += f + QStringLiteral("Ｆ ") + b + QStringLiteral("Ｂ");
-    else if (floors != 0)
-        text += f;
-    else if (basements != 0)
-        text += b;
+    if (floors != 0 && basements != 0) text += f + QStringLiteral("Ｆ ") + b + QStringLiteral("Ｂ");
+    else if (floors != 0) text += f;
+    else if (basements != 0) text += b;
     return text;
 }
 
@@ -71,7 +68,9 @@ SummaryLine SiteLine(const CellText& list, int row, std::int32_t lineNumber, boo
     SummaryLine line;
     auto cell = [&](int col) { return list(col, row); };
     auto number = [&](int col) { return vb::CDbl(DAV_EVI::NullToNumber(vb::Variant(cell(col)))); };
-    auto set = [&](const char16_t* word, const QString& text) { line.items.emplace_back(QString::fromUtf16(word), text); };
+    auto set = [&](const char16_t* word, const QString& text) {
+        line.items.emplace_back(QString::fromUtf16(word), text);
+    };
 
     set(u"№", QString::number(lineNumber));
     set(u"市区町村", cell(14));
@@ -106,9 +105,12 @@ SummaryLine SiteLine(const CellText& list, int row, std::int32_t lineNumber, boo
         double metres = number(distanceColumn);
         set(u"交通施設距離", kl_print::FormatDistance(metres));
     }
-    if (const auto [shown, text] = ZoningText(cell(103), cell(105), number(106), number(107)); shown) set(u"区域", text);
+    if (const auto [shown, text] = ZoningText(cell(103), cell(105), number(106), number(107)); shown)
+        set(u"区域", text);
     const QString fire = rtrim(cell(111));
-    set(u"防火", fire == u"防火地域" ? QStringLiteral("防火") : fire == u"準防火地域" ? QStringLiteral("準防") : QString());
+    set(u"防火", fire == u"防火地域"     ? QStringLiteral("防火")
+                 : fire == u"準防火地域" ? QStringLiteral("準防")
+                                         : QString());
     return line;
 }
 
@@ -169,9 +171,9 @@ void PrintSummaryDataList(const prefecture::SummaryPrint& job, MduPrint_V7::Prin
         for (int p = 1; p <= 20; ++p) {
             const std::int32_t L = p + 20 * (page - 1);
             if (L > total) continue;
-            const SummaryLine line = L >= total - 2 ? StatisticLine(job.statistics, L - (total - 3))
-                                                    : SiteLine(job.list, job.rows[L - 1], L, siteNumbers,
-                                                               job.useClassOption);
+            const SummaryLine line = L >= total - 2
+                                         ? StatisticLine(job.statistics, L - (total - 3))
+                                         : SiteLine(job.list, job.rows[L - 1], L, siteNumbers, job.useClassOption);
             const QString prefix = QString::number(p);
             if (line.compressLocation) {
                 // Four lines of the smaller type fill the cell the normal type fills

@@ -38,8 +38,8 @@ std::pair<bool, QString> ZoningText(const QString& area, const QString& useZone,
 std::int32_t SummaryPageCount(std::int32_t rows);
 
 struct SummaryPrint {
-    CellText list;        // the list grid
-    CellText statistics;  // the statistics grid
+    CellText list;                   // the list grid
+    CellText statistics;             // the statistics grid
     std::vector<std::int32_t> rows;  // list rows to print, in order
     QString title;
     QString heading;

@@ -2,6 +2,7 @@
 #include "data/table_names.h"
 #include "print/print_job_state.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/municipality_files.h"
 #include "common/paths.h"
@@ -12,7 +13,6 @@
 #include "platform/vb/conversion.h"
 #include "pricelist/price_list_layout.h"
 #include "representative/representative_price_list.h"
-#include "common/data_file_folder.h"
 
 #include <QProgressBar>
 #include <QWidget>
@@ -32,9 +32,9 @@ void fillWorkGrid(grid::SpreadGrid* g, const std::vector<pricelist::ListSite>& s
     g->SetMaxRows(static_cast<int>(sites.size()));
     int r = 0;
     for (const pricelist::ListSite& s : sites)
-        g->SetRowValues(++r, {vb::Variant(s.key.MunicipalityNo), vb::Variant(s.key.Municipality),
-                              vb::Variant(s.key.SiteNumber), vb::Variant(s.key.SiteNumber1),
-                              vb::Variant(s.key.SiteNumber2), vb::Variant(s.rowNumber)});
+        g->SetRowValues(
+            ++r, {vb::Variant(s.key.MunicipalityNo), vb::Variant(s.key.Municipality), vb::Variant(s.key.SiteNumber),
+                  vb::Variant(s.key.SiteNumber1), vb::Variant(s.key.SiteNumber2), vb::Variant(s.rowNumber)});
 }
 
 PriceListOutcome printJob(const PriceListCaller& caller, const pricelist::PriceListOptions& options,
@@ -74,7 +74,8 @@ std::vector<pricelist::ListSite> ReadMunicipalitySites(double municipalityNumber
     if (!ZkGlobal::FileExists(path)) return sites;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 ORDER BY 市区町村№, 市区町村, 整理番号, "
-                                                  "標準宅地番号, 標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable),
+                                                  "標準宅地番号, 標準宅地番号１, 標準宅地番号２")
+                                       .arg(schema::kMainTable),
                                    jet::dbOpenSnapshot);
         for (; !rs->IsEOF(); rs->MoveNext()) {
             pricelist::ListSite s;
@@ -107,7 +108,7 @@ PriceListOutcome PrintAppraisalPriceList(const PriceListCaller& caller, const pr
 }
 
 std::vector<pricelist::ListSite> MarkedSites(const grid::SpreadGrid& memoGrid, double municipalityNumber,
-                                            const RowMunicipality& municipalityOfRow)
+                                             const RowMunicipality& municipalityOfRow)
 {
     std::vector<pricelist::ListSite> sites;
     vb::Variant v;
@@ -143,7 +144,8 @@ PriceListOutcome PrintAppraisalPriceListOfMarkedSites(const PriceListCaller& cal
     return PrintAppraisalPriceListOfSites(caller, options, sites, firstPage, lastPage, kind);
 }
 
-PriceListOutcome PrintAppraisalPriceListOfSites(const PriceListCaller& caller, const pricelist::PriceListOptions& options,
+PriceListOutcome PrintAppraisalPriceListOfSites(const PriceListCaller& caller,
+                                                const pricelist::PriceListOptions& options,
                                                 const std::vector<pricelist::ListSite>& sites, std::int16_t& firstPage,
                                                 std::int16_t& lastPage, MduPrint_V7::PrintKind kind)
 {
@@ -158,8 +160,7 @@ PriceListOutcome PrintAppraisalPriceListOfSites(const PriceListCaller& caller, c
     return printJob(caller, options, sites, plan.first, plan.last, kind);
 }
 
-PriceListOutcome PrintRepresentativePriceList(const PriceListCaller& caller,
-                                              const pricelist::PriceListOptions& options,
+PriceListOutcome PrintRepresentativePriceList(const PriceListCaller& caller, const pricelist::PriceListOptions& options,
                                               const std::vector<pricelist::ListSite>& sites,
                                               MduPrint_V7::PrintKind kind)
 {

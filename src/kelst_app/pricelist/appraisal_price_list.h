@@ -52,7 +52,7 @@ using RowMunicipality = std::function<QString(int row)>;
 // from columns 3–5, the municipality name the row's site is keyed by, the grid row as
 // the running number.
 std::vector<pricelist::ListSite> MarkedSites(const grid::SpreadGrid& memoGrid, double municipalityNumber,
-                                            const RowMunicipality& municipalityOfRow);
+                                             const RowMunicipality& municipalityOfRow);
 
 // Prints the list of the sites marked in the memo-price grid in a job of its own; the
 // first and last page are clamped in place (0 and 0: every page). With none marked
@@ -67,13 +67,13 @@ PriceListOutcome PrintAppraisalPriceListOfMarkedSites(const PriceListCaller& cal
 
 // As PrintAppraisalPriceListOfMarkedSites, for sites a window has read from its own
 // grid (ListSite::rowNumber the grid row).
-PriceListOutcome PrintAppraisalPriceListOfSites(const PriceListCaller& caller, const pricelist::PriceListOptions& options,
+PriceListOutcome PrintAppraisalPriceListOfSites(const PriceListCaller& caller,
+                                                const pricelist::PriceListOptions& options,
                                                 const std::vector<pricelist::ListSite>& sites, std::int16_t& firstPage,
                                                 std::int16_t& lastPage, MduPrint_V7::PrintKind kind);
 
 // Prints the extracted sites (each with its group class) as one list in one job.
-PriceListOutcome PrintRepresentativePriceList(const PriceListCaller& caller,
-                                              const pricelist::PriceListOptions& options,
+PriceListOutcome PrintRepresentativePriceList(const PriceListCaller& caller, const pricelist::PriceListOptions& options,
                                               const std::vector<pricelist::ListSite>& sites,
                                               MduPrint_V7::PrintKind kind);
 

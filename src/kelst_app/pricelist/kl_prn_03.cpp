@@ -2,6 +2,7 @@
 #include "data/table_names.h"
 #include "print/print_job_state.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/grid_text.h"
@@ -17,7 +18,6 @@
 #include "pricelist/appraisal_price_list.h"
 #include "pricelist/price_list_layout.h"
 #include "pricelist/print_run.h"
-#include "common/data_file_folder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -64,7 +64,8 @@ void kl_prn_03::buildLayout()
 
     auto* titlePanel = new QLabel(QStringLiteral("メモ価格印刷"), this);
     titlePanel->setObjectName(QStringLiteral("Label3"));
-    titlePanel->setStyleSheet(QStringLiteral("QLabel { background: #000080; color: white; font-weight: bold; padding: 4px 8px; }"));
+    titlePanel->setStyleSheet(
+        QStringLiteral("QLabel { background: #000080; color: white; font-weight: bold; padding: 4px 8px; }"));
     layout->addWidget(titlePanel);
 
     auto* main = new QFrame(this);
@@ -171,7 +172,8 @@ void kl_prn_03::buildLayout()
         auto* f7 = makeFrame(QStringLiteral("印刷区分選択"), "Frame7", SSPanel2[1]);
         auto* f7l = new QVBoxLayout(f7);
         for (int i = 0; i < pricelist::kRowKindCount; ++i) {
-            Check2[i] = makeCheck(QStringLiteral("　") + pricelist::RowKinds()[i], QStringLiteral("Check2_%1").arg(i), f7);
+            Check2[i] =
+                makeCheck(QStringLiteral("　") + pricelist::RowKinds()[i], QStringLiteral("Check2_%1").arg(i), f7);
             f7l->addWidget(Check2[i]);
         }
         auto* b1 = new QHBoxLayout;
@@ -314,8 +316,10 @@ void kl_prn_03::load_kl_01()
         head->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (head->NoMatch()) return;
         titleAppraiser_ = vb::RTrim(textOf(head->Value(QStringLiteral("担当不動産鑑定士"))));
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE 行番号 >= 1 AND 行番号 <= 150 ORDER BY 行番号").arg(schema::kSubTable1),
-                                   jet::dbOpenSnapshot);
+        auto rs =
+            db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE 行番号 >= 1 AND 行番号 <= 150 ORDER BY 行番号")
+                                 .arg(schema::kSubTable1),
+                             jet::dbOpenSnapshot);
         int r = 0;
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const double number = numberOf(rs->Value(QStringLiteral("市区町村№")));
@@ -436,18 +440,21 @@ void kl_prn_03::PRN_MAIN(int nPrintKbn, int kenfg, bool excelOut)
             continue;
         }
         writeTitleSettings();
-        if (kind == MduPrint_V7::kPdf) kelst::State().PdfOutputPath = pricelist::PdfPathForMunicipality(chosenPdf, number, ticked > 1);
+        if (kind == MduPrint_V7::kPdf)
+            kelst::State().PdfOutputPath = pricelist::PdfPathForMunicipality(chosenPdf, number, ticked > 1);
 
         const int missesBefore = missing.misses();
         if (!rowKinds && pricelist::IsPriceListStyle(style)) {
             pricelist::PriceListOptions o = Options();
             o.style = style;
             o.municipalityName = name;
-            o.appraiserText = (Check6->isChecked() && (style == 12 || style == 15)) ? municipalityAppraisers_ : titleAppraiser_;
+            o.appraiserText =
+                (Check6->isChecked() && (style == 12 || style == 15)) ? municipalityAppraisers_ : titleAppraiser_;
             o.subcommitteeName = subName;
             o.representativeText = representative;
             const kl_print::PriceListCaller caller{vaSpread2, CSMeter1, this};
-            const kl_print::PriceListOutcome out = kl_print::PrintAppraisalPriceList(caller, o, number, first, last, kind);
+            const kl_print::PriceListOutcome out =
+                kl_print::PrintAppraisalPriceList(caller, o, number, first, last, kind);
             pagesOut += out.pagesOut;
         } else {
             pricelist::MunicipalityReportCall call = reportCall(rowKinds ? 12 : style, number, name, part, nPrintKbn);
@@ -499,11 +506,11 @@ void kl_prn_03::PRN_MAIN2(int nPrintKbn)
         s.subcommittee = subName;
         const int row = static_cast<int>(sites.size()) + 1;
         vaSpread2->SetMaxRows(row);
-        vaSpread2->SetRowValues(row, {vb::Variant(s.key.MunicipalityNo), vb::Variant(s.key.Municipality),
-                                      vb::Variant(s.key.SiteNumber), vb::Variant(s.key.SiteNumber1),
-                                      vb::Variant(s.key.SiteNumber2), vb::Variant(s.rowNumber), vb::Variant(),
-                                      vb::Variant(), vb::Variant(static_cast<double>(groupClass)), vb::Variant(subNumber),
-                                      vb::Variant(subName)});
+        vaSpread2->SetRowValues(
+            row, {vb::Variant(s.key.MunicipalityNo), vb::Variant(s.key.Municipality), vb::Variant(s.key.SiteNumber),
+                  vb::Variant(s.key.SiteNumber1), vb::Variant(s.key.SiteNumber2), vb::Variant(s.rowNumber),
+                  vb::Variant(), vb::Variant(), vb::Variant(static_cast<double>(groupClass)), vb::Variant(subNumber),
+                  vb::Variant(subName)});
         sites.push_back(std::move(s));
     };
     for (int r = 1; r <= vaSpread1->MaxRows(); ++r) {
@@ -518,18 +525,17 @@ void kl_prn_03::PRN_MAIN2(int nPrintKbn)
         showPrinting(name, subName);
         if (Check1[0]->isChecked()) {
             DAV_EVI::WithDatabase(memoPath, [&](jet::Database& db) {
-                auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 ORDER BY %1.今回標準価格A DESC").arg(schema::kMainTable),
-                                           jet::dbOpenSnapshot);
+                auto rs = db.OpenRecordset(
+                    QStringLiteral("SELECT * From %1 ORDER BY %1.今回標準価格A DESC").arg(schema::kMainTable),
+                    jet::dbOpenSnapshot);
                 if (!rs->IsEOF()) add(*rs, 1, subNumber, subName);
             });
         }
         QString where;
         if (Check1[1]->isChecked() && Check1[2]->isChecked())
             where = QStringLiteral("(((%1.群区分) = 2 Or (%1.群区分) = 3))").arg(schema::kMainTable);
-        else if (Check1[1]->isChecked())
-            where = QStringLiteral("(((%1.群区分) = 2))").arg(schema::kMainTable);
-        else if (Check1[2]->isChecked())
-            where = QStringLiteral("(((%1.群区分) = 3))").arg(schema::kMainTable);
+        else if (Check1[1]->isChecked()) where = QStringLiteral("(((%1.群区分) = 2))").arg(schema::kMainTable);
+        else if (Check1[2]->isChecked()) where = QStringLiteral("(((%1.群区分) = 3))").arg(schema::kMainTable);
         if (where.isEmpty()) continue;
         const QString groupPath = kelst::FindMunicipalityFile(folder, number, kelst::GroupFile);
         if (!ZkGlobal::FileExists(groupPath)) {
@@ -553,8 +559,9 @@ void kl_prn_03::PRN_MAIN2(int nPrintKbn)
         o.style = 2;
         o.appraiserText = titleAppraiser_;
         const kl_print::PriceListCaller caller{nullptr, CSMeter1, this};
-        pagesOut = kl_print::PrintRepresentativePriceList(caller, o, sites, static_cast<MduPrint_V7::PrintKind>(nPrintKbn))
-                       .pagesOut;
+        pagesOut =
+            kl_print::PrintRepresentativePriceList(caller, o, sites, static_cast<MduPrint_V7::PrintKind>(nPrintKbn))
+                .pagesOut;
     }
     endRun(pagesOut);
 }
@@ -578,7 +585,8 @@ void kl_prn_03::kl_SEIRI(int flg)
         DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
             dbscope::Transaction transaction(db);
             auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1  ORDER BY 市区町村№, 市区町村, 標準宅地番号, "
-                                                      "標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable),
+                                                      "標準宅地番号１, 標準宅地番号２")
+                                           .arg(schema::kMainTable),
                                        jet::dbOpenDynaset);
             double counter = 0;
             for (; !rs->IsEOF(); rs->MoveNext()) {

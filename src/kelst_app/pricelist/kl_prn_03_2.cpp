@@ -1,5 +1,6 @@
 #include "pricelist/kl_prn_03_2.h"
 
+#include "common/data_file_folder.h"
 #include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -11,7 +12,6 @@
 #include "platform/vb/conversion.h"
 #include "pricelist/appraisal_price_list.h"
 #include "pricelist/print_run.h"
-#include "common/data_file_folder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -146,10 +146,7 @@ void kl_prn_03_2::load_kl_01()
     municipality_ = pricelist::LookUpTitleMunicipality(path, memo_ ? memo_->EnteredMunicipalityNumber() : 0.0);
 }
 
-int kl_prn_03_2::markedRows() const
-{
-    return memo_ ? static_cast<int>(memo_->MarkedRows().size()) : 0;
-}
+int kl_prn_03_2::markedRows() const { return memo_ ? static_cast<int>(memo_->MarkedRows().size()) : 0; }
 
 void kl_prn_03_2::PRN_MAIN(int nPrintKbn)
 {
@@ -203,8 +200,9 @@ void kl_prn_03_2::PRN_MAIN(int nPrintKbn)
             o.subcommitteeName = m.subName;
             o.representativeText = representative;
             std::int16_t first = 0, last = 0;
-            pagesOut = kl_print::PrintAppraisalPriceListOfSites({vaSpread2, CSMeter1, this}, o, marked, first, last, kind)
-                           .pagesOut;
+            pagesOut =
+                kl_print::PrintAppraisalPriceListOfSites({vaSpread2, CSMeter1, this}, o, marked, first, last, kind)
+                    .pagesOut;
         }
     }
     repaint();

@@ -2,9 +2,7 @@
 #include "data/table_names.h"
 #include "print/print_job_state.h"
 
-#include "print/MduPrint_V7.h"
-#include "print/print_progress.h"
-#include "kit/command_bars.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
 #include "common/file_dialogs.h"
@@ -15,6 +13,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "kit/command_bars.h"
 #include "masters/code_lists.h"
 #include "masters/pick_list_placement.h"
 #include "platform/controls/number_field.h"
@@ -25,8 +24,9 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "pricelist/print_run.h"
+#include "print/MduPrint_V7.h"
 #include "print/PrinterOpt.h"
-#include "common/data_file_folder.h"
+#include "print/print_progress.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -83,8 +83,9 @@ void radios(QObject* owner, std::array<QRadioButton*, N>& group, const char* nam
 
 // One option group in a frame of its own.
 template <std::size_t N>
-QGroupBox* groupFrame(QObject* owner, std::array<QRadioButton*, N>& group, const QString& caption, const char* frameName,
-                      const char* name, std::initializer_list<const char16_t*> captions, bool across, QWidget* parent)
+QGroupBox* groupFrame(QObject* owner, std::array<QRadioButton*, N>& group, const QString& caption,
+                      const char* frameName, const char* name, std::initializer_list<const char16_t*> captions,
+                      bool across, QWidget* parent)
 {
     auto* box = new QGroupBox(caption, parent);
     box->setObjectName(QString::fromLatin1(frameName));
@@ -100,12 +101,14 @@ QString textOf(const vb::Variant& v) { return vb::CStr(DAV_EVI::NullToEmpty(v));
 double numberOf(const vb::Variant& v) { return vb::CDbl(DAV_EVI::NullToNumber(v)); }
 
 const char16_t* const kStyleCaptions[16] = {
-    u"(様式１)担当鑑定メモ価格", u"(様式２)担当鑑定メモ価格一覧表", u"(様式３)分科会別鑑定メモ価格一覧表",
-    u"(様式４)全体鑑定メモ価格一覧表", u"(様式５)最終鑑定メモ価格一覧表", u"検討対象価格一覧表（全区分）",
-    u"検討対象価格一覧表（接点標準宅地）", u"鑑定価格一覧表（メモ価格用）香原県", u"鑑定価格一覧表（メモ価格用）築浦県",
-    u"鑑定価格一覧表（最終検討用）築浦県", u"鑑定価格一覧表（最終価格用）香原県", u"R9鑑定評価価格一覧表(メモ価格用)",
-    u"鑑定価格一覧表（メモ価格用）沢見県", u"鑑定価格一覧表（最終価格用）沢見県", u"R9鑑定評価価格一覧表(最終価格用)",
-    u"時点修正率一覧表"};
+    u"(様式１)担当鑑定メモ価格",           u"(様式２)担当鑑定メモ価格一覧表",
+    u"(様式３)分科会別鑑定メモ価格一覧表", u"(様式４)全体鑑定メモ価格一覧表",
+    u"(様式５)最終鑑定メモ価格一覧表",     u"検討対象価格一覧表（全区分）",
+    u"検討対象価格一覧表（接点標準宅地）", u"鑑定価格一覧表（メモ価格用）香原県",
+    u"鑑定価格一覧表（メモ価格用）築浦県", u"鑑定価格一覧表（最終検討用）築浦県",
+    u"鑑定価格一覧表（最終価格用）香原県", u"R9鑑定評価価格一覧表(メモ価格用)",
+    u"鑑定価格一覧表（メモ価格用）沢見県", u"鑑定価格一覧表（最終価格用）沢見県",
+    u"R9鑑定評価価格一覧表(最終価格用)",   u"時点修正率一覧表"};
 
 }  // namespace
 
@@ -120,9 +123,11 @@ TitleMunicipality LookUpTitleMunicipality(const QString& titleFile, double munic
         out.titleRecord = true;
         out.titleAppraiser = vb::RTrim(textOf(head->Value(QStringLiteral("担当不動産鑑定士"))));
         if (municipalityNumber == 0) return;
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE 行番号 >= 1 AND 行番号 <= 150 AND 市区町村№ = ? "
-                                                  "ORDER BY 行番号").arg(schema::kSubTable1),
-                                   jet::dbOpenSnapshot, {vb::Variant(municipalityNumber)});
+        auto rs =
+            db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE 行番号 >= 1 AND 行番号 <= 150 AND 市区町村№ = ? "
+                                            "ORDER BY 行番号")
+                                 .arg(schema::kSubTable1),
+                             jet::dbOpenSnapshot, {vb::Variant(municipalityNumber)});
         for (; !rs->IsEOF(); rs->MoveNext()) {
             out.number = numberOf(rs->Value(QStringLiteral("市区町村№")));
             out.name = textOf(rs->Value(QStringLiteral("市区町村")));
@@ -241,7 +246,8 @@ void MemoPrintDialog::addTimePoint(QBoxLayout* into, QWidget* parent)
     List1->hide();
     for (int i = 0; i < 2; ++i) {
         connect(ImNumber1[i], &controls::NumberField::GotFocus, this, [this, i] { numberGotFocus(i); });
-        connect(ImNumber1[i], &controls::NumberField::KeyDown, this, [this, i](int& key, int) { numberKeyDown(i, key); });
+        connect(ImNumber1[i], &controls::NumberField::KeyDown, this,
+                [this, i](int& key, int) { numberKeyDown(i, key); });
     }
     connect(List1, &QListWidget::itemClicked, this, [this] { listClicked(); });
 }
@@ -266,8 +272,8 @@ QGroupBox* MemoPrintDialog::makeTitleFrame(QWidget* parent)
 
 QGroupBox* MemoPrintDialog::makeStyle2TitleFrame(QWidget* parent)
 {
-    return groupFrame(this, Option3, QStringLiteral("様式２のタイトル"), "Frame3", "Option3", {u"通常", u"鑑定価格一覧表"}, true,
-                      parent);
+    return groupFrame(this, Option3, QStringLiteral("様式２のタイトル"), "Frame3", "Option3",
+                      {u"通常", u"鑑定価格一覧表"}, true, parent);
 }
 
 QGroupBox* MemoPrintDialog::makeStyle2AppraiserFrame(QWidget* parent)
@@ -284,8 +290,8 @@ QGroupBox* MemoPrintDialog::makeUseClassFrame(QWidget* parent)
 
 QGroupBox* MemoPrintDialog::makeShapeRatioFrame(QWidget* parent)
 {
-    return groupFrame(this, Option6, QStringLiteral("形状比（２調書）"), "Frame8", "Option6", {u"印刷する", u"印刷しない"},
-                      true, parent);
+    return groupFrame(this, Option6, QStringLiteral("形状比（２調書）"), "Frame8", "Option6",
+                      {u"印刷する", u"印刷しない"}, true, parent);
 }
 
 QGroupBox* MemoPrintDialog::makeRateRemarksFrame(QWidget* parent)
@@ -297,8 +303,8 @@ QGroupBox* MemoPrintDialog::makeRateRemarksFrame(QWidget* parent)
 QGroupBox* MemoPrintDialog::makeSerialFrame(QWidget* parent)
 {
     return groupFrame(this, Option7, QStringLiteral("整理番号"), "Frame10", "Option7",
-                      {u"印刷する宅地の順番。", u"整理番号は行番号で印刷する。", u"標準宅地調書の整理番号で印刷する。"}, false,
-                      parent);
+                      {u"印刷する宅地の順番。", u"整理番号は行番号で印刷する。", u"標準宅地調書の整理番号で印刷する。"},
+                      false, parent);
 }
 
 QGroupBox* MemoPrintDialog::makeOtherFrame(const char* othersName, std::array<QCheckBox*, 3>& others, QWidget* parent)
@@ -310,9 +316,11 @@ QGroupBox* MemoPrintDialog::makeOtherFrame(const char* othersName, std::array<QC
     Check1[7] = makeCheck(QStringLiteral("(2)調書の宅地番号は半角で印刷する。"), QStringLiteral("Check1_7"), f9);
     Check1[7]->hide();
     f9l->addWidget(Check1[8]);
-    const char16_t* captions[] = {u"建蔽率，容積率は両方印刷する。", u"容積率は基準を印刷する。", u"構造は印刷しない。"};
+    const char16_t* captions[] = {u"建蔽率，容積率は両方印刷する。", u"容積率は基準を印刷する。",
+                                  u"構造は印刷しない。"};
     for (int i = 0; i < 3; ++i) {
-        others[i] = makeCheck(QString::fromUtf16(captions[i]), QStringLiteral("%1_%2").arg(QString::fromLatin1(othersName)).arg(i), f9);
+        others[i] = makeCheck(QString::fromUtf16(captions[i]),
+                              QStringLiteral("%1_%2").arg(QString::fromLatin1(othersName)).arg(i), f9);
         f9l->addWidget(others[i]);
     }
     siteOptions_ = &others;
@@ -342,10 +350,7 @@ void MemoPrintDialog::makeWorkGrid(QWidget* parent)
     vaSpread2->hide();
 }
 
-void MemoPrintDialog::centre()
-{
-    app::CentreOnScreen(this);
-}
+void MemoPrintDialog::centre() { app::CentreOnScreen(this); }
 
 void MemoPrintDialog::HandleToolbarCommand(const QString& id)
 {
@@ -365,27 +370,21 @@ void MemoPrintDialog::HandleToolbarCommand(const QString& id)
 
 // ---- settings ----
 
-QString MemoPrintDialog::dataIni() const
-{
-    return kelst::SettingsFilePath(kelst::CurrentDataFileFolder());
-}
+QString MemoPrintDialog::dataIni() const { return kelst::SettingsFilePath(kelst::CurrentDataFileFolder()); }
 
-QString MemoPrintDialog::layoutIni() const
-{
-    return kelst::ProgramSettingsFilePath(kelst::CurrentDataFileFolder());
-}
+QString MemoPrintDialog::layoutIni() const { return kelst::ProgramSettingsFilePath(kelst::CurrentDataFileFolder()); }
 
-QString MemoPrintDialog::titleFile() const
-{
-    return fs::resolve(kelst::TitleFilePath(kelst::CurrentDataFileFolder()));
-}
+QString MemoPrintDialog::titleFile() const { return fs::resolve(kelst::TitleFilePath(kelst::CurrentDataFileFolder())); }
 
 QString MemoPrintDialog::indexedKey(const char* base, int index)
 {
     return QString::fromLatin1(base) + QStringLiteral("_%1").arg(index, 2, 10, QLatin1Char('0'));
 }
 
-QString MemoPrintDialog::readOption(const QString& key) const { return ZkGlobal::ReadIniString(objectName(), key, dataIni()); }
+QString MemoPrintDialog::readOption(const QString& key) const
+{
+    return ZkGlobal::ReadIniString(objectName(), key, dataIni());
+}
 
 void MemoPrintDialog::writeOption(const QString& key, int value)
 {
@@ -424,7 +423,8 @@ void MemoPrintDialog::restoreSharedOptions()
         if (!stored.isEmpty()) Check1[i]->setChecked(vb::Val(stored) != 0);
     }
     select(Option8, readOption(QStringLiteral("Option8")));
-    for (int i = 2; i <= 4; ++i) ImText1[i]->SetText(ZkGlobal::ReadIniString(objectName(), indexedKey("ImText1", i), layout));
+    for (int i = 2; i <= 4; ++i)
+        ImText1[i]->SetText(ZkGlobal::ReadIniString(objectName(), indexedKey("ImText1", i), layout));
 
     const QString ini = dataIni();
     const QString code = ZkGlobal::ReadIniString(QStringLiteral("タイトル価格時点№"), QStringLiteral("JitenNo"), ini);
@@ -453,7 +453,8 @@ void MemoPrintDialog::saveSharedOptions()
     for (int i = 6; i <= 8; ++i)
         ZkGlobal::WriteIniString(objectName(), indexedKey("Check1", i), layout, QString::number(checkValue(Check1[i])));
     writeOption(QStringLiteral("Option8"), selected(Option8));
-    for (int i = 2; i <= 4; ++i) ZkGlobal::WriteIniString(objectName(), indexedKey("ImText1", i), layout, ImText1[i]->Text());
+    for (int i = 2; i <= 4; ++i)
+        ZkGlobal::WriteIniString(objectName(), indexedKey("ImText1", i), layout, ImText1[i]->Text());
     writeTitleSettings();
     writeOption(QStringLiteral("Check6"), checkValue(Check6));
     writeOption(QStringLiteral("Check9_00"), checkValue(Check9[0]));
@@ -518,7 +519,8 @@ bool MemoPrintDialog::municipalityFilesExist(double number, const QString& name)
 
 void MemoPrintDialog::showPrinting(const QString& name, const QString& subName)
 {
-    Text1->setText(QStringLiteral("ただ今、「") + name + QStringLiteral("－") + subName + QStringLiteral("」印刷中・・・"));
+    Text1->setText(QStringLiteral("ただ今、「") + name + QStringLiteral("－") + subName +
+                   QStringLiteral("」印刷中・・・"));
     // The job's end clears the line before its preview or PDF question comes up.
     MduPrint_V7::SetProgressLine(Text1);
     CSMeter1->setTextVisible(true);
@@ -532,7 +534,8 @@ void MemoPrintDialog::endRun(int pagesOut)
     CSMeter1->setTextVisible(false);
 }
 
-MunicipalityReportCall MemoPrintDialog::reportCall(int style, double number, const QString& name, int part, int nPrintKbn)
+MunicipalityReportCall MemoPrintDialog::reportCall(int style, double number, const QString& name, int part,
+                                                   int nPrintKbn)
 {
     MunicipalityReportCall call;
     call.callerName = objectName();
@@ -584,7 +587,8 @@ QString MemoPrintDialog::daihyou_get(double bun_no, const QString& bun_name)
     if (!ZkGlobal::FileExists(path)) return QString();
     QString out;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE 行番号 >= 1 AND 行番号 <= 50 ORDER BY 行番号").arg(schema::kSubTable2),
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE 行番号 >= 1 AND 行番号 <= 50 ORDER BY 行番号")
+                                       .arg(schema::kSubTable2),
                                    jet::dbOpenSnapshot);
         for (; !rs->IsEOF(); rs->MoveNext()) {
             // The name must match exactly, not by the database's folding collation.
@@ -602,8 +606,7 @@ QString MemoPrintDialog::daihyou_get(double bun_no, const QString& bun_name)
 
 void MemoPrintDialog::mst_name(int index)
 {
-    codePath_ = index == 0 ? kelst::CodeMasterFilePath(kelst::State().CodeFolder, 1)
-                           : QString();
+    codePath_ = index == 0 ? kelst::CodeMasterFilePath(kelst::State().CodeFolder, 1) : QString();
 }
 
 std::optional<int> MemoPrintDialog::KL_ListInNo(int Num_No)

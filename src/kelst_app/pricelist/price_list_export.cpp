@@ -1,9 +1,10 @@
 #include "pricelist/price_list_export.h"
 
+#include "common/app_folder.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
 #include "common/file_dialogs.h"
-#include "common/app_folder.h"
 #include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
@@ -17,7 +18,6 @@
 #include "print/PRINT_V7.h"
 #include "print/keyed_table.h"
 #include "print/kl_print.h"
-#include "common/data_file_folder.h"
 
 #include <QProgressBar>
 #include <QWidget>
@@ -56,7 +56,7 @@ namespace {
 
 constexpr int kHeadingRow = 5;
 constexpr int kPatternRow = 6;
-constexpr int kLastColumn = 42;      // AP
+constexpr int kLastColumn = 42;       // AP
 constexpr int kTemplateLastRow = 15;  // the template's formatted rows: one printed page
 
 const QString kFont = QStringLiteral("ＭＳ Ｐゴシック");
@@ -133,9 +133,8 @@ struct Group {
     int first, last;
 };
 const Group kGroups[] = {
-    {u"価　格（円／㎡）", 5, 8},  {u"変動率", 9, 10},        {u"街路条件", 12, 15},
-    {u"交通接近条件", 16, 17},   {u"供給処理施設", 18, 20},  {u"行政的条件", 21, 24},
-    {u"標準的画地", 25, 31},     {u"対象画地", 32, 39},
+    {u"価　格（円／㎡）", 5, 8}, {u"変動率", 9, 10},      {u"街路条件", 12, 15},   {u"交通接近条件", 16, 17},
+    {u"供給処理施設", 18, 20},   {u"行政的条件", 21, 24}, {u"標準的画地", 25, 31}, {u"対象画地", 32, 39},
 };
 
 bool inGroup(int col)
@@ -289,10 +288,12 @@ int ExportAppraisalPriceList(const PriceListExportCaller& caller, double municip
         try {
             auto rs = sites.db->OpenRecordset(
                 QStringLiteral("SELECT * From %1  ORDER BY 市区町村№, 市区町村, 整理番号, 標準宅地番号, "
-                               "標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable),
+                               "標準宅地番号１, 標準宅地番号２")
+                    .arg(schema::kMainTable),
                 jet::dbOpenSnapshot);
             for (; !rs->IsEOF(); rs->MoveNext())
-                keys.push_back({numberOf(rs->Value(QStringLiteral("市区町村№"))), textOf(rs->Value(QStringLiteral("市区町村"))),
+                keys.push_back({numberOf(rs->Value(QStringLiteral("市区町村№"))),
+                                textOf(rs->Value(QStringLiteral("市区町村"))),
                                 textOf(rs->Value(QStringLiteral("標準宅地番号"))),
                                 numberOf(rs->Value(QStringLiteral("標準宅地番号1"))),
                                 numberOf(rs->Value(QStringLiteral("標準宅地番号2")))});
@@ -336,7 +337,8 @@ int ExportAppraisalPriceList(const PriceListExportCaller& caller, double municip
 
     // 8. The price headings pair the prices with their time points.
     if (year != 0) {
-        const QString now = era + vb::Format(vb::Variant(static_cast<double>(year)), u"##") + QStringLiteral("年1月1日");
+        const QString now =
+            era + vb::Format(vb::Variant(static_cast<double>(year)), u"##") + QStringLiteral("年1月1日");
         const QString before = kelst::AddYearsEraText(era, year, -3) + QStringLiteral("年1月1日");
         const QString crlf = QStringLiteral("\r\n");
         s.setText(5, 5, now + crlf + u'A');
@@ -376,8 +378,7 @@ int ExportAppraisalPriceList(const PriceListExportCaller& caller, double municip
             put(r, 2, number);
             put(r, 40, number);
             put(r, 3, textOf(sites.value(QStringLiteral("所在地番"))));
-            if (caller.useClass == UseClassColumn::TaxClass)
-                put(r, 4, textOf(sites.value(QStringLiteral("予備文字"))));
+            if (caller.useClass == UseClassColumn::TaxClass) put(r, 4, textOf(sites.value(QStringLiteral("予備文字"))));
             else if (caller.useClass == UseClassColumn::Print)
                 put(r, 4, textOf(sites.value(QStringLiteral("用途区分"))));
             put(r, 42, textOf(sites.value(QStringLiteral("担当鑑定士"))));
@@ -396,7 +397,8 @@ int ExportAppraisalPriceList(const PriceListExportCaller& caller, double municip
             auto number = [&](const char16_t* field) { return numberOf(sites.value(QString::fromUtf16(field))); };
             const vb::Variant width = sites.value(QStringLiteral("道路幅員"));
             QString widthFormat = QStringLiteral("##.#");
-            put(r, 12, numberOf(width) != 0 ? PRINT_V7::FormatNumber(width, widthFormat) + QStringLiteral("ｍ") : QString());
+            put(r, 12,
+                numberOf(width) != 0 ? PRINT_V7::FormatNumber(width, widthFormat) + QStringLiteral("ｍ") : QString());
             put(r, 13, text(u"道路舗装"));
             put(r, 14, text(u"道路種別"));
             put(r, 15, text(u"道路系統"));
@@ -413,18 +415,19 @@ int ExportAppraisalPriceList(const PriceListExportCaller& caller, double municip
             put(r, 26, text(u"標準形状"));
             put(r, 27, trimmedNumber(number(u"標準間口")));
             put(r, 28, trimmedNumber(number(u"標準奥行")));
-            put(r, 29, FormatHeightDifference(vb::Variant(text(u"標準高低差区分")), vb::Variant(number(u"標準高低差1")),
-                                              vb::Variant(number(u"標準高低差2")), vb::Variant(text(u"標準高低差"))));
+            put(r, 29,
+                FormatHeightDifference(vb::Variant(text(u"標準高低差区分")), vb::Variant(number(u"標準高低差1")),
+                                       vb::Variant(number(u"標準高低差2")), vb::Variant(text(u"標準高低差"))));
             put(r, 30, text(u"標準接面関係"));
             put(r, 31, text(u"標準標準的使用"));
             put(r, 32, formatted(number(u"対象規模"), QStringLiteral("###,###,##0.00")));
             put(r, 33, text(u"対象形状"));
             put(r, 34, trimmedNumber(number(u"対象間口")));
             put(r, 35, trimmedNumber(number(u"対象奥行")));
-            put(r, 36, FormatHeightDifference(sites.value(QStringLiteral("対象高低差区分")),
-                                              sites.value(QStringLiteral("対象高低差1")),
-                                              sites.value(QStringLiteral("対象高低差2")),
-                                              sites.value(QStringLiteral("対象高低差"))));
+            put(r, 36,
+                FormatHeightDifference(
+                    sites.value(QStringLiteral("対象高低差区分")), sites.value(QStringLiteral("対象高低差1")),
+                    sites.value(QStringLiteral("対象高低差2")), sites.value(QStringLiteral("対象高低差"))));
             put(r, 37, text(u"対象接面関係"));
             put(r, 38, text(u"対象利用現況"));
             put(r, 39, text(u"対象最有効使用"));
@@ -449,9 +452,9 @@ int ExportAppraisalPriceList(const PriceListExportCaller& caller, double municip
     // 12. Save under the user's name.
     QString initial = app::Folder();
     QString title;
-    const QString answer = MduFileOperation::ShowSaveFileDialog(
-        caller.window, QStringLiteral("エクセルファイル (*.xlsx)|*.xlsx"), initial, title,
-        municipalityName + QStringLiteral("_鑑定評価価格一覧表.xlsx"));
+    const QString answer =
+        MduFileOperation::ShowSaveFileDialog(caller.window, QStringLiteral("エクセルファイル (*.xlsx)|*.xlsx"), initial,
+                                             title, municipalityName + QStringLiteral("_鑑定評価価格一覧表.xlsx"));
     bool written = false;
     if (!vb::Trim(answer).isEmpty()) {
         written = MduExcel::SaveWorkbookAs(answer);

@@ -146,10 +146,10 @@ StyleColumns ColumnsFor(int style)
 QString UseClassShortName(const QString& useClass)
 {
     static const std::array<std::pair<const char16_t*, const char16_t*>, 20> names{{
-        {u"Ａ", u"高商Ⅰ"}, {u"Ｂ", u"高商Ⅱ"}, {u"Ｃ", u"普商Ⅰ"}, {u"Ｄ", u"普商Ⅱ"}, {u"Ｅ", u"普商Ⅲ"},
-        {u"Ｆ", u"普商Ⅳ"}, {u"Ｇ", u"路商Ⅰ"}, {u"Ｈ", u"路商Ⅱ"}, {u"Ｉ", u"併住Ⅰ"}, {u"Ｊ", u"併住Ⅱ"},
-        {u"Ｋ", u"併住Ⅲ"}, {u"Ｌ", u"高級"},   {u"Ｍ", u"普住Ⅰ"}, {u"Ｎ", u"普住Ⅱ"}, {u"Ｏ", u"普住Ⅲ"},
-        {u"Ｐ", u"中小工"}, {u"Ｑ", u"流通"},   {u"Ｒ", u"大工場"}, {u"Ｓ", u"市区村"}, {u"Ｔ", u"調区"},
+        {u"Ａ", u"高商Ⅰ"},  {u"Ｂ", u"高商Ⅱ"}, {u"Ｃ", u"普商Ⅰ"},  {u"Ｄ", u"普商Ⅱ"},  {u"Ｅ", u"普商Ⅲ"},
+        {u"Ｆ", u"普商Ⅳ"},  {u"Ｇ", u"路商Ⅰ"}, {u"Ｈ", u"路商Ⅱ"},  {u"Ｉ", u"併住Ⅰ"},  {u"Ｊ", u"併住Ⅱ"},
+        {u"Ｋ", u"併住Ⅲ"},  {u"Ｌ", u"高級"},  {u"Ｍ", u"普住Ⅰ"},  {u"Ｎ", u"普住Ⅱ"},  {u"Ｏ", u"普住Ⅲ"},
+        {u"Ｐ", u"中小工"}, {u"Ｑ", u"流通"},  {u"Ｒ", u"大工場"}, {u"Ｓ", u"市区村"}, {u"Ｔ", u"調区"},
     }};
     const QString code = vb::RTrim(useClass);
     for (const auto& [from, to] : names)
@@ -174,7 +174,7 @@ QString StudyLine(const StudyRow& row)
     double n1 = row.number1, n2 = row.number2;
     const QString site = kl_print::FormatSiteNumber(nullptr, number, n1, n2);
     static const std::array<const char16_t*, 8> named{u"(内)標準宅地", u"(外)標準宅地", u"相続税路線価", u"▲相続税同一",
-                                                      u"△相続税状類", u"主要接点",     u"内近接接点",   u"外近接接点"};
+                                                      u"△相続税状類",  u"主要接点",     u"内近接接点",   u"外近接接点"};
     for (const char16_t* k : named)
         if (row.kind == QStringView(k)) return mark + row.municipality + u' ' + site;
     return mark + site;

@@ -51,12 +51,12 @@ struct StyleColumns {
     bool subcommitteeItems = false;  // 分科会n, 代表鑑定士n
     int municipalityLeft = 0;        // 市区町村, left-aligned in a box 3500 wide
     AppraiserRule appraiser = AppraiserRule::Never;
-    int serialRight = 0;             // 整理番号, right edge
-    int siteCellX = 0;               // left edge of the site-number cell
+    int serialRight = 0;                                 // 整理番号, right edge
+    int siteCellX = 0;                                   // left edge of the site-number cell
     int priceA = 0, priceB = 0, priceC = 0, priceD = 0;  // right edges
     int ratio1 = 0, ratio2 = 0;                          // right edges
-    bool opinion = false;            // 意見n
-    int priceFontSize = 300;         // lettering of prices and ratios (width = height)
+    bool opinion = false;                                // 意見n
+    int priceFontSize = 300;                             // lettering of prices and ratios (width = height)
 };
 StyleColumns ColumnsFor(int style);
 
@@ -68,7 +68,6 @@ QString UseClassShortName(const QString& useClass);
 // era name and era year without a blank ("元" for year 1): 令和7, 令和元, 平成31.
 // "" when the year is 0 or the era is not one the system knows.
 QString EraYearText(const QString& era, std::int16_t year, int years);
-
 
 // The site-page columns of one style (0.01 mm; 0: the style draws no such column).
 // Styles 12–15 draw nothing at coordinates: their forms carry named items instead.
@@ -84,11 +83,11 @@ struct SiteColumns {
     int road = 0;
     int services = 0;
     int transport = 0;
-    int distanceSpan = 0;            // transport + span = right edge of the distance
+    int distanceSpan = 0;  // transport + span = right edge of the distance
     int planning = 0;
     int letterWidth = 280;
     int letterHeight = 280;
-    bool namedItems = false;         // styles 12–15
+    bool namedItems = false;  // styles 12–15
 };
 SiteColumns SiteColumnsFor(int style);
 

@@ -1,5 +1,6 @@
 #include "pricelist/price_list_pages.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/municipality_files.h"
 #include "common/paper_settings.h"
@@ -17,7 +18,6 @@
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
 #include "representative/representative_price_list.h"
-#include "common/data_file_folder.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -216,7 +216,6 @@ void printListRow(report::Form& form, const RowContext& c, const ListSite& site,
         setItem(form, rowItem(u"意見", slot), textOf(memos.value(QStringLiteral("代表不動産鑑定士意見"))));
 }
 
-
 // A value of the site record.
 struct Record {
     const kl_print::KeyedTable& t;
@@ -237,8 +236,8 @@ void setRowItem(report::Form& form, const char16_t* base, int slot, const QStrin
 
 // The record columns the coordinate styles draw: parcel, use, road, services,
 // transport, planning and fire zone.
-void drawRecordColumns(report::Form& form, const PriceListOptions& o, const SiteColumns& col, const Record& r,
-                       int slot, int top)
+void drawRecordColumns(report::Form& form, const PriceListOptions& o, const SiteColumns& col, const Record& r, int slot,
+                       int top)
 {
     QString font;
     if (col.areaRight != 0) {
@@ -289,8 +288,7 @@ void drawRecordColumns(report::Form& form, const PriceListOptions& o, const Site
     if (col.planning != 0) {
         const double coverage = r.number("指定建ぺい率");
         const double floorArea = o.baseFloorArea ? r.number("基準容積率") : r.number("指定容積率");
-        const PlanningLines lines =
-            PlanningText(r.text("区域"), r.text("用途地域"), coverage, floorArea, o.bothRatios);
+        const PlanningLines lines = PlanningText(r.text("区域"), r.text("用途地域"), coverage, floorArea, o.bothRatios);
         if (!lines.line1.isEmpty()) {
             drawLeft(form, col.planning, top + 150, lines.line1);
             if (lines.circled) drawLeft(form, col.planning, top + 150, QStringLiteral("○"));
@@ -391,7 +389,8 @@ void printSiteRow(report::Form& form, const RowContext& c, const ListSite& site,
         MduPrint_V7::SetNameItem(form, rowItem(u"代表鑑定士", slot), o.representativeText);
     }
     if (col.municipalityLeft != 0) drawLeft(form, col.municipalityLeft, top + 500, r.text("市区町村"));
-    if (col.appraiser && !(o.style == 2 && o.style2NoAppraiser)) setRowItem(form, u"鑑定士", slot, r.text("担当鑑定士"));
+    if (col.appraiser && !(o.style == 2 && o.style2NoAppraiser))
+        setRowItem(form, u"鑑定士", slot, r.text("担当鑑定士"));
 
     if (o.serial != SerialSource::None) {
         double serial = 0;
@@ -423,8 +422,10 @@ void fillSiteHeader(report::Form& form, const PriceListOptions& o, int page)
     setItem(form, QStringLiteral("頁"), QString::number(page));
     const int s = o.style;
     if (s == 1 || (s >= 8 && s <= 12) || s == 15) setItem(form, QStringLiteral("市区町村"), o.municipalityName);
-    if (s == 12 || s == 13) setItem(form, QStringLiteral("タイトル"), QStringLiteral("鑑定評価価格一覧表（メモ価格用）（２）"));
-    if (s == 14 || s == 15) setItem(form, QStringLiteral("タイトル"), QStringLiteral("鑑定評価価格一覧表（最終価格用）（２）"));
+    if (s == 12 || s == 13)
+        setItem(form, QStringLiteral("タイトル"), QStringLiteral("鑑定評価価格一覧表（メモ価格用）（２）"));
+    if (s == 14 || s == 15)
+        setItem(form, QStringLiteral("タイトル"), QStringLiteral("鑑定評価価格一覧表（最終価格用）（２）"));
     if (o.typedTitle) {
         if (report::Item* it = form.item(QStringLiteral("タイトル"))) it->visible = false;
         setItem(form, QStringLiteral("入力タイトル"), o.typedTitle2);
@@ -472,13 +473,16 @@ void fillHeader(report::Form& form, const PriceListOptions& o, int page, const T
         setItem(form, QStringLiteral("分科会名"), vb::Trim(o.organisation));
     if (appraiser) setItem(form, QStringLiteral("担当不動産鑑定士"), o.appraiserText);
     if (s == 3) setItem(form, QStringLiteral("代表鑑定士"), o.representativeText);
-    if (s == 12 || s == 13) setItem(form, QStringLiteral("タイトル"), QStringLiteral("鑑定評価価格一覧表（メモ価格用）（１）"));
-    if (s == 14 || s == 15) setItem(form, QStringLiteral("タイトル"), QStringLiteral("鑑定評価価格一覧表（最終価格用）（１）"));
+    if (s == 12 || s == 13)
+        setItem(form, QStringLiteral("タイトル"), QStringLiteral("鑑定評価価格一覧表（メモ価格用）（１）"));
+    if (s == 14 || s == 15)
+        setItem(form, QStringLiteral("タイトル"), QStringLiteral("鑑定評価価格一覧表（最終価格用）（１）"));
     if (s == 13)
         for (const char16_t* n : {u"記載年度1", u"記載年度2"})
             if (report::Item* it = form.item(QString::fromUtf16(n))) it->setFontName(QStringLiteral("ＭＳ 明朝"));
 
-    if (titleRecord.found) kl_print::SetPriceYearTitlesFor(form, static_cast<std::int16_t>(s), titleRecord.era, titleRecord.year);
+    if (titleRecord.found)
+        kl_print::SetPriceYearTitlesFor(form, static_cast<std::int16_t>(s), titleRecord.era, titleRecord.year);
 
     if (o.titleYear != 0) {
         auto T = [&o](int years) { return EraYearText(o.titleEra, o.titleYear, years); };
@@ -541,7 +545,8 @@ RenderResult RenderPriceListPages(const PriceListOptions& options, const std::ve
             result.formMissing = true;
             return nullptr;
         }
-        MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper, QStringLiteral("横"), 500, 500, 0, true, kind, zoom);
+        MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper, QStringLiteral("横"), 500, 500, 0, true, kind,
+                               zoom);
         return form;
     };
 
@@ -550,7 +555,8 @@ RenderResult RenderPriceListPages(const PriceListOptions& options, const std::ve
         if (firstIndex > n) break;
         PriceListOptions pageOptions = options;
         // An extracted list names the subcommittee of the page's first site.
-        if (!sites[firstIndex - 1].subcommittee.isEmpty()) pageOptions.subcommitteeName = sites[firstIndex - 1].subcommittee;
+        if (!sites[firstIndex - 1].subcommittee.isEmpty())
+            pageOptions.subcommitteeName = sites[firstIndex - 1].subcommittee;
         if (listPages) {
             auto form = loadPage(ListFormName(options.style, options.style2PriceTitle));
             if (!form) return result;

@@ -39,16 +39,16 @@ struct PriceListOptions {
     bool appraiserInOpinion = false;  // styles 13, 14: "意見欄に鑑定士名を印刷する"
     SerialSource serial = SerialSource::Position;
     UseClassColumn useClass = UseClassColumn::Print;
-    bool noOpinion = false;           // "備考欄、意見欄を印字しない"
-    bool typedTitle = false;          // "下記タイトルで印刷する"
-    QString typedTitle1;              // the typed title of the list pages
-    QString typedTitle2;              // the typed title of the site pages
-    bool shapeRatio = true;           // site pages: the shape ratio under the shape
-    bool bothRatios = false;          // "建蔽率，容積率は両方印刷する。"
-    bool baseFloorArea = false;       // "容積率は基準を印刷する。"
-    bool noStructure = false;         // "構造は印刷しない。"
-    QString organisation;             // styles 13, 14: "団体名"
-    QString titleEra;                 // the title's era name and year (0: none given)
+    bool noOpinion = false;      // "備考欄、意見欄を印字しない"
+    bool typedTitle = false;     // "下記タイトルで印刷する"
+    QString typedTitle1;         // the typed title of the list pages
+    QString typedTitle2;         // the typed title of the site pages
+    bool shapeRatio = true;      // site pages: the shape ratio under the shape
+    bool bothRatios = false;     // "建蔽率，容積率は両方印刷する。"
+    bool baseFloorArea = false;  // "容積率は基準を印刷する。"
+    bool noStructure = false;    // "構造は印刷しない。"
+    QString organisation;        // styles 13, 14: "団体名"
+    QString titleEra;            // the title's era name and year (0: none given)
     std::int16_t titleYear = 0;
     // Header texts.
     QString municipalityName;

@@ -3,7 +3,6 @@
 #include "data/table_names.h"
 #include "platform/vb/conversion.h"
 
-
 namespace pricelist {
 
 const std::array<QString, kRowKindCount>& RowKinds()
@@ -11,7 +10,7 @@ const std::array<QString, kRowKindCount>& RowKinds()
     static const std::array<QString, kRowKindCount> kinds{
         QStringLiteral("●公示地同一"), QStringLiteral("○公示地状類"), QStringLiteral("■基準地同一"),
         QStringLiteral("□基準地状類"), QStringLiteral("▲相続税同一"), QStringLiteral("△相続税状類"),
-        QStringLiteral("内近接接点"),   QStringLiteral("外近接接点"),   QStringLiteral("主要接点")};
+        QStringLiteral("内近接接点"),  QStringLiteral("外近接接点"),  QStringLiteral("主要接点")};
     return kinds;
 }
 
@@ -29,7 +28,8 @@ QString BuildRowKindFilter(const std::array<bool, kRowKindCount>& ticked)
 QString PdfPathForMunicipality(const QString& chosenPath, double municipalityNumber, bool severalMunicipalities)
 {
     if (!severalMunicipalities || chosenPath.isEmpty()) return chosenPath;
-    const QString stem = chosenPath.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? chosenPath.chopped(4) : chosenPath;
+    const QString stem =
+        chosenPath.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? chosenPath.chopped(4) : chosenPath;
     return stem + u'_' + vb::Format(vb::Variant(municipalityNumber), u"000") + QStringLiteral(".pdf");
 }
 

@@ -86,29 +86,26 @@ void SetRangeBorders(const QString& first, const QString& last, bool top, bool b
             s.setBorder(*range, line, style);
         return;
     }
-    const std::pair<L, bool> edges[] = {{L::EdgeTop, top}, {L::EdgeBottom, bottom}, {L::EdgeLeft, left}, {L::EdgeRight, right}};
+    const std::pair<L, bool> edges[] = {
+        {L::EdgeTop, top}, {L::EdgeBottom, bottom}, {L::EdgeLeft, left}, {L::EdgeRight, right}};
     for (const auto& [line, on] : edges) {
-        if (on)
-            s.setBorder(*range, line, style);
-        else if (clearOthers)
-            s.setBorder(*range, line, xlsx::BorderStyle::None);
+        if (on) s.setBorder(*range, line, style);
+        else if (clearOthers) s.setBorder(*range, line, xlsx::BorderStyle::None);
     }
 }
 
-void SetInsideBorders(const QString& first, const QString& last, bool vertical, bool horizontal,
-                      std::int32_t lineStyle, int weight, bool clearOthers)
+void SetInsideBorders(const QString& first, const QString& last, bool vertical, bool horizontal, std::int32_t lineStyle,
+                      int weight, bool clearOthers)
 {
     const auto range = rangeOf(first, last);
     if (!range || vb::Trim(first).toUpper() == vb::Trim(last).toUpper()) return;
     xlsx::Sheet& s = *run().sheet;
     const xlsx::BorderStyle style = BorderFor(lineStyle, weight);
     const std::pair<xlsx::RangeLine, bool> lines[] = {{xlsx::RangeLine::InsideVertical, vertical},
-                                                       {xlsx::RangeLine::InsideHorizontal, horizontal}};
+                                                      {xlsx::RangeLine::InsideHorizontal, horizontal}};
     for (const auto& [line, on] : lines) {
-        if (on)
-            s.setBorder(*range, line, style);
-        else if (clearOthers)
-            s.setBorder(*range, line, xlsx::BorderStyle::None);
+        if (on) s.setBorder(*range, line, style);
+        else if (clearOthers) s.setBorder(*range, line, xlsx::BorderStyle::None);
     }
 }
 

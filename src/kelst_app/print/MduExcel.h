@@ -40,8 +40,8 @@ void SetRangeBorders(const QString& first, const QString& last, bool top, bool b
                      std::int32_t lineStyle, int weight, bool clearOthers, bool around);
 // The inside vertical and horizontal lines of first:last, in the same manner;
 // nothing for a single cell.
-void SetInsideBorders(const QString& first, const QString& last, bool vertical, bool horizontal,
-                      std::int32_t lineStyle, int weight, bool clearOthers);
+void SetInsideBorders(const QString& first, const QString& last, bool vertical, bool horizontal, std::int32_t lineStyle,
+                      int weight, bool clearOthers);
 
 // 1 → "A" … 26 → "Z", 27 → "AA" … 256 → "IV"; any other number throws vb::Error 9.
 QString ColumnLetters(std::int32_t column);

@@ -3,17 +3,17 @@
 
 #include "common/app_folder.h"
 #include "common/file_operations.h"
-#include "common/paths.h"
 #include "common/paper_settings.h"
+#include "common/paths.h"
 #include "common/runtime_state.h"
 #include "platform/fs/path.h"
-#include "print/kl_Ctl.h"
-#include "print/kl_Preview.h"
 #include "platform/report/preview_view.h"
 #include "platform/report/render.h"
 #include "platform/ui/message.h"
-#include "print/print_progress.h"
 #include "platform/vb/error.h"
+#include "print/kl_Ctl.h"
+#include "print/kl_Preview.h"
+#include "print/print_progress.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -116,10 +116,8 @@ void SetupPage(report::Control& control, report::Form& form, const QString& pape
     (void)pageOption;
     (void)textOption;
     control.setPaper(paper);
-    if (orientation == u"縦")
-        control.setOrientation(report::Orientation::Portrait);
-    else if (orientation == u"横")
-        control.setOrientation(report::Orientation::Landscape);
+    if (orientation == u"縦") control.setOrientation(report::Orientation::Portrait);
+    else if (orientation == u"横") control.setOrientation(report::Orientation::Landscape);
     control.setZoom(zoom);
     form.setAlignment(report::Align::Left);
 
@@ -135,17 +133,12 @@ void SetupPage(report::Control& control, report::Form& form, const QString& pape
         kl_Preview& preview = kl_Preview::Load();
         report::PreviewView& vsp = *preview.VsP;
         vsp.setOrientation(control.orientation() == report::Orientation::Landscape ? 1 : 0);
-        if (paper == u"A4")
-            vsp.setPaperSize(9);
-        else if (paper == u"B4")
-            vsp.setPaperSize(12);
-        else if (paper == u"A3")
-            vsp.setPaperSize(8);
+        if (paper == u"A4") vsp.setPaperSize(9);
+        else if (paper == u"B4") vsp.setPaperSize(12);
+        else if (paper == u"A3") vsp.setPaperSize(8);
         vsp.setPreview(true);
-        if (vsp.pageCount() > 1 || !firstPagePending())
-            vsp.newPage();
-        else
-            vsp.startDoc();
+        if (vsp.pageCount() > 1 || !firstPagePending()) vsp.newPage();
+        else vsp.startDoc();
         SetPreviewTarget(vsp.currentPageHandle());
     }
     firstPagePending() = false;
@@ -277,10 +270,12 @@ void EndPrint(PrintKind kind)
         const QString path = kelst::State().PdfOutputPath;
         if (!path.isEmpty()) {
             const QString crlf = QStringLiteral("\r\n");
-            const QString prompt = QStringLiteral("「") + path + QStringLiteral("」") + crlf + crlf + QStringLiteral("ＰＤＦファイルを作成しました。") +
-                                   crlf + crlf + QStringLiteral("このまま、PDFファイルを開きますか？") + crlf +
+            const QString prompt = QStringLiteral("「") + path + QStringLiteral("」") + crlf + crlf +
+                                   QStringLiteral("ＰＤＦファイルを作成しました。") + crlf + crlf +
+                                   QStringLiteral("このまま、PDFファイルを開きますか？") + crlf +
                                    QStringLiteral("※ＰＤＦ閲覧ソフト必須") + crlf + crlf;
-            if (ui::MsgBox(prompt, ui::vbYesNo + ui::vbDefaultButton2) == ui::vbYes) MduFileOperation::OpenWithShell(nullptr, path, 1);
+            if (ui::MsgBox(prompt, ui::vbYesNo + ui::vbDefaultButton2) == ui::vbYes)
+                MduFileOperation::OpenWithShell(nullptr, path, 1);
         }
     } else {
         c.endPrinterJob();

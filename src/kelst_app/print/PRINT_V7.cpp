@@ -285,7 +285,7 @@ QString ShortenAreaName(const vb::Variant& area)
 {
     const QString t = textOf(area);
     static const std::pair<const char16_t*, const char16_t*> table[] = {
-        {u"市街化区域", u""},          {u"未線引都市計画区域", u"(都)"}, {u"市街化調整区域", u"｢調区｣"},
+        {u"市街化区域", u""},           {u"未線引都市計画区域", u"(都)"}, {u"市街化調整区域", u"｢調区｣"},
         {u"都市計画区域外", u"都計外"}, {u"非線引都市計画区域", u"(都)"},
     };
     for (const auto& [needle, result] : table)

@@ -164,7 +164,8 @@ void kl_Preview::ConnectControls()
         cmbZoom->setEditText(QString::number(std::lround(VsP->zoom())));
         // The mode list names the way the page is shown now: a zoom set by number
         // is no longer the whole page.
-        if (VsP->zoomMode() >= 0 && VsP->zoomMode() < cmbZoomMode->count()) cmbZoomMode->setCurrentIndex(VsP->zoomMode());
+        if (VsP->zoomMode() >= 0 && VsP->zoomMode() < cmbZoomMode->count())
+            cmbZoomMode->setCurrentIndex(VsP->zoomMode());
     });
 }
 

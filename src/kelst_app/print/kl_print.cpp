@@ -1,21 +1,21 @@
 #include "print/kl_print.h"
 
 #include "common/data_file_folder.h"
-#include "data/table_names.h"
-#include "print/MduPrint_V7.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
 #include "common/lookup_helpers.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
-#include "platform/vb/conversion.h"
-#include "platform/vb/error.h"
-#include "print/PRINT_V7.h"
 #include "platform/report/form.h"
 #include "platform/text/cp932.h"
+#include "platform/vb/conversion.h"
+#include "platform/vb/error.h"
+#include "print/MduPrint_V7.h"
+#include "print/PRINT_V7.h"
 
 #include <array>
 
@@ -207,7 +207,8 @@ vb::Variant LookupCodeName(std::int16_t& flag, double& prefectureCode, double& m
     // A prefecture code that names no file of the code folder leaves the text alone.
     if (!(prefectureCode > -100 && prefectureCode < 1000)) return vb::Variant(text);
     const int prefecture = static_cast<int>(vb::roundHalfEven(prefectureCode));
-    return vb::Variant(vb::RTrim(DAV_EVI::LookupCodeItem(prefecture, municipalityCode, QStringLiteral("項目2"))) + text);
+    return vb::Variant(vb::RTrim(DAV_EVI::LookupCodeItem(prefecture, municipalityCode, QStringLiteral("項目2"))) +
+                       text);
 }
 
 std::array<QString, 5> TrendYearTexts(const QString& timePoint, std::int16_t year)
@@ -295,10 +296,10 @@ QString FormatHeightDifference(const vb::Variant& kind, const vb::Variant& from,
     const bool fromZero = print_format::isZero(from);
     const bool toZero = print_format::isZero(to);
     const QString kt = vb::Trim(k);
-    if (!fromZero && !toZero) return kt + QStringLiteral(" ( ") + a + QStringLiteral(" ～ ") + b + QStringLiteral(" m ") + s + u')';
+    if (!fromZero && !toZero)
+        return kt + QStringLiteral(" ( ") + a + QStringLiteral(" ～ ") + b + QStringLiteral(" m ") + s + u')';
     if (!fromZero) return kt + QStringLiteral(" ( ") + a + QStringLiteral(" m ") + s + u')';
-    if (!toZero)
-        return kt + QStringLiteral(" ( 0.0 ～ ") + b + QStringLiteral(" m  ") + s + u')';
+    if (!toZero) return kt + QStringLiteral(" ( 0.0 ～ ") + b + QStringLiteral(" m  ") + s + u')';
     return kt;
 }
 
@@ -366,8 +367,7 @@ void PrintSiteNumberCellRank(report::Form& form, double x, double y, const QStri
     drawCell(form, kRank, x, y, text, first, second, false);
 }
 
-void PrintSiteNumberCellBlock(report::Form& form, double x, double y, const QString& text, double first,
-                              double second)
+void PrintSiteNumberCellBlock(report::Form& form, double x, double y, const QString& text, double first, double second)
 {
     drawCell(form, kBlock, x, y, text, first, second, false);
 }

@@ -34,10 +34,8 @@ void SetSiteNumberItems(report::Form& form, QString& text, double& first, double
 // The site number drawn into the cell whose left edge is x and top is y.
 void PrintSiteNumberCell(report::Form& form, double x, double y, const QString& text, double first, double second,
                          const vb::Variant& unused = vb::Variant(), std::int16_t centreFlag = 0);
-void PrintSiteNumberCellRank(report::Form& form, double x, double y, const QString& text, double first,
-                             double second);
-void PrintSiteNumberCellBlock(report::Form& form, double x, double y, const QString& text, double first,
-                              double second);
+void PrintSiteNumberCellRank(report::Form& form, double x, double y, const QString& text, double first, double second);
+void PrintSiteNumberCellBlock(report::Form& form, double x, double y, const QString& text, double first, double second);
 
 // The year titles of a report's column heads for the price time point given by its
 // era name and era year (as the title record of the data file holds them).

@@ -1,6 +1,7 @@
 #include "ranking/across_ranking_window.h"
 
 #include "common/ClsIME.h"
+#include "common/data_file_folder.h"
 #include "common/grid_helpers.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/message.h"
 #include "ranking/rank_list_sites.h"
 #include "ranking/ranking_grids.h"
-#include "common/data_file_folder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -77,10 +77,7 @@ void AcrossRankingWindow::writeListedSite(int row, const ListedSite& s, const Li
     set(columns.siteKey, vb::Variant(s.siteOrderKey));
 }
 
-QString AcrossRankingWindow::dataFileFolder() const
-{
-    return kelst::CurrentDataFileFolder();
-}
+QString AcrossRankingWindow::dataFileFolder() const { return kelst::CurrentDataFileFolder(); }
 
 bool AcrossRankingWindow::eventFilter(QObject* watched, QEvent* event)
 {

@@ -1,5 +1,6 @@
 #include "ranking/aggregation_fields.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
 #include "common/paths.h"
@@ -9,7 +10,6 @@
 #include "platform/fs/path.h"
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
-#include "common/data_file_folder.h"
 
 #include <array>
 
@@ -77,13 +77,15 @@ QString GetAggregateBaseRateField() { return AggregateBaseRateField(openItem());
 QString PriceCaptionPrefix(const QString& item, const QString& eraName, std::int16_t eraYear)
 {
     for (const char16_t* k : {u"①", u"②", u"③"})
-        if (item == QString::fromUtf16(k) + QStringLiteral("時点修正後価格")) return QString::fromUtf16(k) + QStringLiteral("時点修正");
+        if (item == QString::fromUtf16(k) + QStringLiteral("時点修正後価格"))
+            return QString::fromUtf16(k) + QStringLiteral("時点修正");
     return eraName + FormatEraYear(eraYear, QStringLiteral("##")) + QStringLiteral("年度");
 }
 
 QString BasePriceCaptionPrefix(const QString& item, const QString& eraName, std::int16_t eraYear)
 {
-    if (item == u"①時点修正後価格") return eraName + FormatEraYear(eraYear, QStringLiteral("##")) + QStringLiteral("年度");
+    if (item == u"①時点修正後価格")
+        return eraName + FormatEraYear(eraYear, QStringLiteral("##")) + QStringLiteral("年度");
     if (item == u"②時点修正後価格") return QStringLiteral("①時点修正");
     if (item == u"③時点修正後価格") return QStringLiteral("②時点修正");
     return AddYearsEraText(eraName, eraYear, -3) + QStringLiteral("年度");

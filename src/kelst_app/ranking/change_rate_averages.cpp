@@ -154,7 +154,8 @@ AverageOutcome MunicipalityAverages(const QString& folder, double number, const 
     bool anyClass = false;
     for (const QStringList& names : request.classes) anyClass = anyClass || !names.isEmpty();
     if (!anyClass) return AverageOutcome::Computed;
-    const QString useClass = trend ? QStringLiteral("%1.用途").arg(schema::kMainTable) : QStringLiteral("%1.用途区分").arg(schema::kMainTable);
+    const QString useClass = trend ? QStringLiteral("%1.用途").arg(schema::kMainTable)
+                                   : QStringLiteral("%1.用途区分").arg(schema::kMainTable);
 
     QString rate;
     QString from = kMain;
@@ -181,7 +182,8 @@ AverageOutcome MunicipalityAverages(const QString& folder, double number, const 
     }
     // The rows' use classes and rates, read once; the classes are found here, once for
     // each use-class text, rather than by comparing every row with every name.
-    const QString sql = QStringLiteral("SELECT %1 AS 用途, %2 AS 率 FROM %3 WHERE ((%2)<>0)%4").arg(useClass, rate, from, where);
+    const QString sql =
+        QStringLiteral("SELECT %1 AS 用途, %2 AS 率 FROM %3 WHERE ((%2)<>0)%4").arg(useClass, rate, from, where);
     // The class of a use class: the first whose names hold it, compared as the
     // files compare texts; 0 for none.
     const auto classOf = [&](const QString& name) {

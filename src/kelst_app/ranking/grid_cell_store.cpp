@@ -1,5 +1,6 @@
 #include "ranking/grid_cell_store.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/grid_text.h"
@@ -13,7 +14,6 @@
 #include "platform/jet/jet.h"
 #include "platform/vb/conversion.h"
 #include "ranking/kl_05.h"
-#include "common/data_file_folder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,14 +45,14 @@ QString cellText(grid::SpreadGrid* g, int col, int row) { return kelst::CellText
 
 CellKey key(double group, double row, double col) { return {1, group, row, col}; }
 
-QString path05() { return fs::resolve(ZkGlobal::AddTrailingBackslash(CurrentDataFileFolder()) + kelst::kChangeRateStoreName); }
+QString path05()
+{
+    return fs::resolve(ZkGlobal::AddTrailingBackslash(CurrentDataFileFolder()) + kelst::kChangeRateStoreName);
+}
 
 }  // namespace
 
-size_t qHash(const CellKey& k, size_t seed)
-{
-    return ::qHashMulti(seed, k.page, k.group, k.row, k.col);
-}
+size_t qHash(const CellKey& k, size_t seed) { return ::qHashMulti(seed, k.page, k.group, k.row, k.col); }
 
 bool ReadCellStore(const QString& path, CellStore& store)
 {
@@ -89,7 +89,8 @@ bool WriteCellStore(const QString& path, StoreCreator create, const QString& ver
         // Each table's insert is prepared once and run for every cell.
         auto insert = [&](const QString& table) {
             return db.Prepare(
-                QStringLiteral("INSERT INTO %1 (頁番号, SS番号, 行番号, 列番号, 値) VALUES (?, ?, ?, ?, ?)").arg(table));
+                QStringLiteral("INSERT INTO %1 (頁番号, SS番号, 行番号, 列番号, 値) VALUES (?, ?, ?, ?, ?)")
+                    .arg(table));
         };
         auto write = [](jet::Statement& insert, const CellKey& k, const vb::Variant& value) {
             insert.Execute({vb::Variant(k.page), vb::Variant(k.group), vb::Variant(k.row), vb::Variant(k.col), value});

@@ -1,8 +1,7 @@
 #include "ranking/kl_05.h"
 
 #include "common/ClsIME.h"
-#include "data/table_names.h"
-#include "kit/command_bars.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/grid_helpers.h"
@@ -10,6 +9,9 @@
 #include "common/runtime_state.h"
 #include "common/tab_pages.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
+#include "kit/command_bars.h"
+#include "kit/hosted_window.h"
 #include "masters/master_files.h"
 #include "neighbour/side_tables.h"
 #include "platform/fs/path.h"
@@ -22,8 +24,6 @@
 #include "ranking/grid_cell_store.h"
 #include "ranking/ranking_commands.h"
 #include "ranking/ranking_grids.h"
-#include "kit/hosted_window.h"
-#include "common/data_file_folder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,10 +46,7 @@ namespace {
 constexpr int kUseClassLimit = 50;
 constexpr int kPatternColumns = 11;  // "フリー", "Ａ" … "Ｊ"
 
-QString patternName(int i)
-{
-    return i == 0 ? QStringLiteral("フリー") : QString(QChar(char16_t(u'Ａ' + i - 1)));
-}
+QString patternName(int i) { return i == 0 ? QStringLiteral("フリー") : QString(QChar(char16_t(u'Ａ' + i - 1))); }
 
 const char16_t* const kFixedRows[5] = {u"最 大 値", u"最 小 値", u"平 均 値", u"並 替", u"並 替"};
 
@@ -70,10 +67,22 @@ kl_05::kl_05(QWidget* parent) : QWidget(parent)
         CSCmdBtn1[size_t(i)]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(i));
         connect(CSCmdBtn1[size_t(i)], &QPushButton::clicked, this, [this, i] { CSCmdBtn1_Click(i); });
     }
-    const char16_t* captions[16] = {u"計算開始", u"全ON", u"全OFF", u"区分ｸﾘｱ", u"再読込", u"市区町村再読込",
-                                    u"全ON", u"全OFF", u"全ON", u"全OFF",
-                                    u"一括計算・印刷（ブロック別）", u"一括計算・印刷（県全体）", u"プレビュー",
-                                    u"プレビュー", u"PDF出力", u"PDF出力"};
+    const char16_t* captions[16] = {u"計算開始",
+                                    u"全ON",
+                                    u"全OFF",
+                                    u"区分ｸﾘｱ",
+                                    u"再読込",
+                                    u"市区町村再読込",
+                                    u"全ON",
+                                    u"全OFF",
+                                    u"全ON",
+                                    u"全OFF",
+                                    u"一括計算・印刷（ブロック別）",
+                                    u"一括計算・印刷（県全体）",
+                                    u"プレビュー",
+                                    u"プレビュー",
+                                    u"PDF出力",
+                                    u"PDF出力"};
     for (int i = 0; i < 16; ++i) CSCmdBtn1[size_t(i)]->setText(QString::fromUtf16(captions[i]));
 
     const std::array<const char16_t*, 3> tabCaptions = {u"設　定", u"集　計", u"一括集計・印刷"};
@@ -219,7 +228,8 @@ void kl_05::setupTable()
     for (int n = 1; n <= ranking::kAggregationClasses; ++n) {
         const int c = kColFirstClass + n - 1;
         // Classes 1 to 9 are headed with a full-width digit, 10 to 15 with two digits.
-        const QString head = n < 10 ? QString(QChar(char16_t(u'０' + n))) + QStringLiteral("区分") : ranking::ClassLabel(n);
+        const QString head =
+            n < 10 ? QString(QChar(char16_t(u'０' + n))) + QStringLiteral("区分") : ranking::ClassLabel(n);
         g->SetHeaderText(c, 0, head);
         g->SetColWidth(c, 6.5);
     }

@@ -10,9 +10,9 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
-#include "print/print_job_state.h"
 #include "print/PRINT_V7.h"
 #include "print/kl_Ctl.h"
+#include "print/print_job_state.h"
 #include "ranking/ranking_commands.h"
 #include "ranking/ranking_print.h"
 
@@ -56,7 +56,8 @@ void kl_05::kl_05_prn(int autofg, const QString& bname, int nPrintKbn)
     for (int n = 1; n <= ranking::kAggregationClasses; ++n) {
         QStringList names;
         for (int r = 1; r <= vaSpread2->DataRowCnt(); ++r)
-            if (vb::RTrim(cellText(vaSpread2, pattern, r)) == ranking::ClassLabel(n)) names << cellText(vaSpread2, 1, r);
+            if (vb::RTrim(cellText(vaSpread2, pattern, r)) == ranking::ClassLabel(n))
+                names << cellText(vaSpread2, 1, r);
         legend[size_t(n - 1)] = names.join(u',');
     }
     const QStringList groups = ranking::TickedGroupNames(Check1);
@@ -70,7 +71,8 @@ void kl_05::kl_05_prn(int autofg, const QString& bname, int nPrintKbn)
     auto drawValues = [&](int y, int row) {
         for (int n = 1; n <= ranking::kAggregationClasses; ++n) {
             const int edge = 6800 + 1500 * (n - 1);
-            MduPrint_V7::PrintAlignedText(*form, 0, y, edge, 0, 2, rate(cellText(vaSpread1, kColFirstClass + n - 1, row)));
+            MduPrint_V7::PrintAlignedText(*form, 0, y, edge, 0, 2,
+                                          rate(cellText(vaSpread1, kColFirstClass + n - 1, row)));
         }
     };
     for (int row : marked) {
@@ -92,8 +94,9 @@ void kl_05::kl_05_prn(int autofg, const QString& bname, int nPrintKbn)
             ++page;
             if (report::Item* it = form->item(QStringLiteral("頁"))) it->setValue(QString::number(page));
             ranking::SetReportFont(*form, 300);
-            MduPrint_V7::PrintAlignedText(*form, 1000, 1800, 27000, 0, 2,
-                                          QStringLiteral("作成年月日:") + QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")));
+            MduPrint_V7::PrintAlignedText(
+                *form, 1000, 1800, 27000, 0, 2,
+                QStringLiteral("作成年月日:") + QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")));
             for (int n = 1; n <= ranking::kAggregationClasses; ++n)
                 if (report::Item* it = form->item(QStringLiteral("区分") + QString::number(n)))
                     it->setValue(legend[size_t(n - 1)]);
@@ -106,7 +109,8 @@ void kl_05::kl_05_prn(int autofg, const QString& bname, int nPrintKbn)
         }
         ranking::SetReportFont(*form, 320);
         QString seqFormat = QStringLiteral("####");
-        MduPrint_V7::PrintAlignedText(*form, 0, y + 300, 2800, 0, 2, PRINT_V7::FormatNumber(vb::Variant(double(sequence)), seqFormat));
+        MduPrint_V7::PrintAlignedText(*form, 0, y + 300, 2800, 0, 2,
+                                      PRINT_V7::FormatNumber(vb::Variant(double(sequence)), seqFormat));
         MduPrint_V7::PrintAlignedText(*form, 3200, y + 300, 3500, 0, 1, cellText(vaSpread1, kColName, row));
         drawValues(y + 300, row);
         const bool last = row == marked.back();
@@ -167,7 +171,8 @@ void kl_05::keisan_auto(int index, int nPrintKbn)
     // A job that could not start printed none of the run's tables: the end is no
     // success to report.
     if (printFailed_) {
-        ui::MsgBox(QStringLiteral("印刷を開始できなかったため、一括処理では何も印刷されていません。"), ui::vbExclamation);
+        ui::MsgBox(QStringLiteral("印刷を開始できなかったため、一括処理では何も印刷されていません。"),
+                   ui::vbExclamation);
         return;
     }
     ui::MsgBox(QStringLiteral("一括処理は終了しました。"), ui::vbInformation);

@@ -1,7 +1,6 @@
 #include "ranking/kl_06.h"
 
 #include "common/ClsIME.h"
-#include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
 #include "common/file_dialogs.h"
@@ -11,6 +10,8 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "kit/command_bars.h"
+#include "kit/hosted_window.h"
 #include "masters/code_pick_list.h"
 #include "masters/master_files.h"
 #include "platform/fs/path.h"
@@ -22,7 +23,6 @@
 #include "ranking/aggregation_fields.h"
 #include "ranking/ranking_commands.h"
 #include "ranking/ranking_grids.h"
-#include "kit/hosted_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -77,8 +77,8 @@ struct PrintCommand {
     int kind;
 };
 constexpr PrintCommand kPrintCommands[] = {
-    {u"ID_部分印刷", false, MduPrint_V7::kPrinter}, {u"ID_部分印刷プレビュー", false, MduPrint_V7::kPreview},
-    {u"ID_部分印刷PDF出力", false, MduPrint_V7::kPdf}, {u"ID_別紙印刷", true, MduPrint_V7::kPrinter},
+    {u"ID_部分印刷", false, MduPrint_V7::kPrinter},          {u"ID_部分印刷プレビュー", false, MduPrint_V7::kPreview},
+    {u"ID_部分印刷PDF出力", false, MduPrint_V7::kPdf},       {u"ID_別紙印刷", true, MduPrint_V7::kPrinter},
     {u"ID_別紙印刷プレビュー", true, MduPrint_V7::kPreview}, {u"ID_別紙印刷PDF出力", true, MduPrint_V7::kPdf},
 };
 
@@ -139,31 +139,33 @@ kl_06::kl_06(QWidget* parent)
 
 void kl_06::addCommands()
 {
-    SSActiveToolBars1 = kelst::AddCommandBars(this, {{u"ﾌｧｲﾙ(&F)",
-                                                {{u"別紙印刷", u"ID_別紙印刷"},
-                                                 {u"別紙印刷プレビュー", u"ID_別紙印刷プレビュー"},
-                                                 {u"別紙印刷PDF出力", u"ID_別紙印刷PDF出力"},
-                                                 {},
-                                                 {u"部分印刷", u"ID_部分印刷"},
-                                                 {u"部分印刷プレビュー", u"ID_部分印刷プレビュー"},
-                                                 {u"部分印刷PDF出力", u"ID_部分印刷PDF出力"},
-                                                 {},
-                                                 {u"戻る", u"ID_戻る"}}},
-                                               {u"編集(&E)", {{u"全ON", u"ID_全ON"}, {}, {u"全OFF", u"ID_全OFF"}}},
-                                               {u"ツール(&T)", {{u"所在地並替", u"ID_所在地並替"}, {}, {u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}}}},
-                                              {{u"戻る", u"ID_戻る"},
-                                               {},
-                                               {u"全ON", u"ID_全ON"},
-                                               {u"全OFF", u"ID_全OFF"},
-                                               {},
-                                               {u"部分印刷", u"ID_部分印刷"},
-                                               {u"部分印刷プレビュー", u"ID_部分印刷プレビュー"},
-                                               {u"部分印刷PDF出力", u"ID_部分印刷PDF出力"},
-                                               {},
-                                               {u"別紙印刷", u"ID_別紙印刷"},
-                                               {u"別紙印刷プレビュー", u"ID_別紙印刷プレビュー"},
-                                               {u"別紙印刷PDF出力", u"ID_別紙印刷PDF出力"}},
-                                              [this](const QString& tool) { HandleToolbarCommand(tool); });
+    SSActiveToolBars1 =
+        kelst::AddCommandBars(this,
+                              {{u"ﾌｧｲﾙ(&F)",
+                                {{u"別紙印刷", u"ID_別紙印刷"},
+                                 {u"別紙印刷プレビュー", u"ID_別紙印刷プレビュー"},
+                                 {u"別紙印刷PDF出力", u"ID_別紙印刷PDF出力"},
+                                 {},
+                                 {u"部分印刷", u"ID_部分印刷"},
+                                 {u"部分印刷プレビュー", u"ID_部分印刷プレビュー"},
+                                 {u"部分印刷PDF出力", u"ID_部分印刷PDF出力"},
+                                 {},
+                                 {u"戻る", u"ID_戻る"}}},
+                               {u"編集(&E)", {{u"全ON", u"ID_全ON"}, {}, {u"全OFF", u"ID_全OFF"}}},
+                               {u"ツール(&T)", {{u"所在地並替", u"ID_所在地並替"}, {}, {u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}}}},
+                              {{u"戻る", u"ID_戻る"},
+                               {},
+                               {u"全ON", u"ID_全ON"},
+                               {u"全OFF", u"ID_全OFF"},
+                               {},
+                               {u"部分印刷", u"ID_部分印刷"},
+                               {u"部分印刷プレビュー", u"ID_部分印刷プレビュー"},
+                               {u"部分印刷PDF出力", u"ID_部分印刷PDF出力"},
+                               {},
+                               {u"別紙印刷", u"ID_別紙印刷"},
+                               {u"別紙印刷プレビュー", u"ID_別紙印刷プレビュー"},
+                               {u"別紙印刷PDF出力", u"ID_別紙印刷PDF出力"}},
+                              [this](const QString& tool) { HandleToolbarCommand(tool); });
 }
 
 // The municipality, the groups of the data and the sort caption.
@@ -176,7 +178,8 @@ void kl_06::buildTop(QVBoxLayout* layout)
     auto* frameRow = new QHBoxLayout(frame);
     const char16_t* groupCaptions[3] = {u"大代表", u"代表", u"標準地"};
     for (int i = 0; i < 4; ++i) {
-        Check1[size_t(i)] = new QCheckBox(i < 3 ? QString::fromUtf16(groupCaptions[i]) : QStringLiteral("並替をタイトルに印字する"), this);
+        Check1[size_t(i)] = new QCheckBox(
+            i < 3 ? QString::fromUtf16(groupCaptions[i]) : QStringLiteral("並替をタイトルに印字する"), this);
         Check1[size_t(i)]->setObjectName(QStringLiteral("Check1_%1").arg(i));
         if (i < 3) frameRow->addWidget(Check1[size_t(i)]);
     }
@@ -216,8 +219,10 @@ void kl_06::setupStatistics()
     // The statistics by use class show all four columns whole: the grid is never
     // narrower than they are, its own scroll bar included.
     int columns = 0;
-    for (int c = 0; c <= vaSpread3->MaxCols(); ++c) columns += static_cast<int>(std::lround(vaSpread3->ColWidth(c) * vaSpread3->charPixels()));
-    vaSpread3->setMinimumWidth(columns + vaSpread3->verticalScrollBar()->sizeHint().width() + 2 * vaSpread3->frameWidth() + 2);
+    for (int c = 0; c <= vaSpread3->MaxCols(); ++c)
+        columns += static_cast<int>(std::lround(vaSpread3->ColWidth(c) * vaSpread3->charPixels()));
+    vaSpread3->setMinimumWidth(columns + vaSpread3->verticalScrollBar()->sizeHint().width() +
+                               2 * vaSpread3->frameWidth() + 2);
 }
 
 void kl_06::Open() { app::HostMaximised(new kl_06); }
@@ -293,10 +298,8 @@ void kl_06::HandleToolbarCommand(const QString& toolId)
         if (print->kind == MduPrint_V7::kPdf) {
             if (!MduFileOperation::ChoosePdfOutput(this)) return;
         }
-        if (print->sheet)
-            kl_06_2_prn(print->kind);
-        else
-            kl_06_prn(print->kind);
+        if (print->sheet) kl_06_2_prn(print->kind);
+        else kl_06_prn(print->kind);
     } else {
         handleListCommand(toolId, AddressTie::Appraiser);
     }

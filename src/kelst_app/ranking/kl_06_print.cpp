@@ -99,7 +99,7 @@ void kl_06::kl_06_2_prn(int nPrintKbn)
         bool appraisal;
     };
     static constexpr StatisticsField kStatistics[] = {
-        {3, u"###,###,###", 6500, false},  {4, u"###,###,###", 8900, false}, {7, u"##0.0", 15300, false},
+        {3, u"###,###,###", 6500, false}, {4, u"###,###,###", 8900, false}, {7, u"##0.0", 15300, false},
         {5, u"###,###,###", 11400, true}, {6, u"###,###,###", 13800, true}, {8, u"##0.0", 16700, true},
     };
     for (int i = 1; i <= 3; ++i) {

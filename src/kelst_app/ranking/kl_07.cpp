@@ -1,14 +1,15 @@
 #include "ranking/kl_07.h"
 
 #include "common/ClsIME.h"
-#include "common/municipality_files.h"
-#include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/grid_helpers.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "kit/command_bars.h"
+#include "kit/hosted_window.h"
 #include "masters/master_files.h"
 #include "neighbour/list_grids.h"
 #include "platform/fs/path.h"
@@ -21,7 +22,6 @@
 #include "ranking/rank_list_state.h"
 #include "ranking/ranking_commands.h"
 #include "ranking/ranking_grids.h"
-#include "kit/hosted_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,8 +40,8 @@
 
 namespace {
 
-using neighbour::CellText;
 using grid::ColumnDef;
+using neighbour::CellText;
 
 const ColumnDef kMunicipalityColumns[3] = {
     {u"印", grid::kTypeCheck, 2.87, false, 0, 0, 0},
@@ -121,17 +121,32 @@ kl_07::kl_07(QWidget* parent) : AcrossRankingWindow(parent)
 
 void kl_07::addCommands()
 {
-    SSActiveToolBars1 = kelst::AddCommandBars(
-        this,
-        {{u"ﾌｧｲﾙ(&F)",
-          {{u"価格順位表印刷", u"ID_価格順位表印刷"}, {}, {u"プレビュー", u"ID_プレビュー"}, {}, {u"PDF出力", u"ID_PDF出力"}, {},
-           {u"戻る", u"ID_戻る"}, {}}},
-         {u"ツール(&T)",
-          {{u"市区町村再読込", u"ID_市区町村再読込"}, {}, {u"用途区分再読込", u"ID_用途区分再読込"}, {},
-           {u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}, {}}}},
-        {{u"戻る", u"ID_戻る"}, {}, {u"価格順位表印刷", u"ID_価格順位表印刷"}, {}, {u"プレビュー", u"ID_プレビュー"}, {},
-         {u"PDF出力", u"ID_PDF出力"}, {}},
-        [this](const QString& tool) { HandleToolbarCommand(tool); });
+    SSActiveToolBars1 = kelst::AddCommandBars(this,
+                                              {{u"ﾌｧｲﾙ(&F)",
+                                                {{u"価格順位表印刷", u"ID_価格順位表印刷"},
+                                                 {},
+                                                 {u"プレビュー", u"ID_プレビュー"},
+                                                 {},
+                                                 {u"PDF出力", u"ID_PDF出力"},
+                                                 {},
+                                                 {u"戻る", u"ID_戻る"},
+                                                 {}}},
+                                               {u"ツール(&T)",
+                                                {{u"市区町村再読込", u"ID_市区町村再読込"},
+                                                 {},
+                                                 {u"用途区分再読込", u"ID_用途区分再読込"},
+                                                 {},
+                                                 {u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"},
+                                                 {}}}},
+                                              {{u"戻る", u"ID_戻る"},
+                                               {},
+                                               {u"価格順位表印刷", u"ID_価格順位表印刷"},
+                                               {},
+                                               {u"プレビュー", u"ID_プレビュー"},
+                                               {},
+                                               {u"PDF出力", u"ID_PDF出力"},
+                                               {}},
+                                              [this](const QString& tool) { HandleToolbarCommand(tool); });
 }
 
 // The municipalities over the use classes, each under its tick buttons.

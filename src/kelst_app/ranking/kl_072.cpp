@@ -2,16 +2,17 @@
 
 #include "common/ClsIME.h"
 #include "common/data_file_folder.h"
-#include "common/municipality_files.h"
-#include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/grid_helpers.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/tab_pages.h"
 #include "common/value_conversion.h"
+#include "kit/command_bars.h"
+#include "kit/hosted_window.h"
 #include "masters/master_files.h"
 #include "neighbour/list_grids.h"
 #include "platform/fs/path.h"
@@ -25,7 +26,6 @@
 #include "ranking/rank_list_state.h"
 #include "ranking/ranking_commands.h"
 #include "ranking/ranking_grids.h"
-#include "kit/hosted_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,8 +47,8 @@
 
 namespace {
 
-using neighbour::CellText;
 using grid::ColumnDef;
+using neighbour::CellText;
 
 constexpr int kPatterns = 11;  // "フリー", "①" … "⑩"
 constexpr int kTargets[7] = {10, 20, 30, 40, 50, 100, 200};
@@ -106,25 +106,45 @@ kl_072::kl_072(QWidget* parent) : AcrossRankingWindow(parent)
     SSActiveToolBars1 = kelst::AddCommandBars(
         this,
         {{u"ﾌｧｲﾙ(&F)",
-          {{u"ブロック別様式印刷", u"ID_ブロック別印刷"}, {u"ブロック別様式プレビュー", u"ID_ブロック別プレビュー"},
-           {u"ブロック別様式PDF出力", u"ID_ブロック別PDF出力"}, {u"県全体様式印刷", u"ID_県全体印刷"},
-           {u"県全体様式プレビュー", u"ID_県全体プレビュー"}, {u"県全体様式PDF出力", u"ID_県全体PDF出力"}, {},
+          {{u"ブロック別様式印刷", u"ID_ブロック別印刷"},
+           {u"ブロック別様式プレビュー", u"ID_ブロック別プレビュー"},
+           {u"ブロック別様式PDF出力", u"ID_ブロック別PDF出力"},
+           {u"県全体様式印刷", u"ID_県全体印刷"},
+           {u"県全体様式プレビュー", u"ID_県全体プレビュー"},
+           {u"県全体様式PDF出力", u"ID_県全体PDF出力"},
+           {},
            {u"戻る", u"ID_戻る"}}},
          {u"ﾂｰﾙ(&T)",
-          {{u"市区町村再読込", u"ID_市区町村再読込"}, {u"用途区分再読込", u"ID_用途区分再読込"},
-           {u"集計パターン再読込（用途別変動率表より）", u"ID_集計パターン再読込（用途別変動率表より）"}, {},
+          {{u"市区町村再読込", u"ID_市区町村再読込"},
+           {u"用途区分再読込", u"ID_用途区分再読込"},
+           {u"集計パターン再読込（用途別変動率表より）", u"ID_集計パターン再読込（用途別変動率表より）"},
+           {},
            {u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}}}},
-        {{u"戻る", u"ID_戻る"}, {}, {u"ブロック別様式印刷", u"ID_ブロック別印刷"},
-         {u"ブロック別様式プレビュー", u"ID_ブロック別プレビュー"}, {u"ブロック別様式PDF出力", u"ID_ブロック別PDF出力"},
-         {u"県全体様式印刷", u"ID_県全体印刷"}, {u"県全体様式プレビュー", u"ID_県全体プレビュー"},
+        {{u"戻る", u"ID_戻る"},
+         {},
+         {u"ブロック別様式印刷", u"ID_ブロック別印刷"},
+         {u"ブロック別様式プレビュー", u"ID_ブロック別プレビュー"},
+         {u"ブロック別様式PDF出力", u"ID_ブロック別PDF出力"},
+         {u"県全体様式印刷", u"ID_県全体印刷"},
+         {u"県全体様式プレビュー", u"ID_県全体プレビュー"},
          {u"県全体様式PDF出力", u"ID_県全体PDF出力"}},
         [this](const QString& tool) { HandleToolbarCommand(tool); });
 
     const std::array<const char16_t*, 3> tabCaptions = {u"設　定", u"集　計", u"一括集計"};
     kelst::AddTabPages(this, layout, tabCaptions, SSCommand1, SSPanel1, [this](int i) { SSCommand1_Click(i); });
 
-    const char16_t* captions[13] = {u"計算開始", u"全ON", u"全OFF", u"全ON", u"全OFF", u"全ON", u"全OFF",
-                                    u"全ON",     u"全OFF", u"全ON", u"全OFF", u"一括計算（ブロック別）",
+    const char16_t* captions[13] = {u"計算開始",
+                                    u"全ON",
+                                    u"全OFF",
+                                    u"全ON",
+                                    u"全OFF",
+                                    u"全ON",
+                                    u"全OFF",
+                                    u"全ON",
+                                    u"全OFF",
+                                    u"全ON",
+                                    u"全OFF",
+                                    u"一括計算（ブロック別）",
                                     u"一括計算（県全体）"};
     for (int i = 0; i < 13; ++i) {
         QWidget* owner = SSPanel1[size_t(i <= 4 ? 0 : i <= 6 ? 1 : 2)];
@@ -205,7 +225,8 @@ void kl_072::buildSettings()
     right->addWidget(ranking::MakeGroupChecks(panel, Check1));
     auto* count = new QGroupBox(QStringLiteral("対象個数"), panel);
     auto* countGrid = new QGridLayout(count);
-    const char16_t* countCaptions[8] = {u"１０位", u"２０位", u"３０位", u"４０位", u"５０位", u"１００位", u"２００位", u"その他"};
+    const char16_t* countCaptions[8] = {u"１０位", u"２０位",   u"３０位",   u"４０位",
+                                        u"５０位", u"１００位", u"２００位", u"その他"};
     for (int i = 0; i < 8; ++i) {
         Option3[size_t(i)] = new QRadioButton(QString::fromUtf16(countCaptions[i]), count);
         Option3[size_t(i)]->setObjectName(QStringLiteral("Option3_%1").arg(i));
@@ -244,7 +265,10 @@ void kl_072::buildSettings()
     // the master's names set the count.
     g->SetMaxRows(50);
     for (int c = 1; c <= g->MaxCols(); ++c) {
-        g->SetHeaderText(c, 0, c == 1 ? QStringLiteral("ﾌﾘｰ") : c == 2 ? QStringLiteral("用途区分") : patternName(c - 2));
+        g->SetHeaderText(c, 0,
+                         c == 1   ? QStringLiteral("ﾌﾘｰ")
+                         : c == 2 ? QStringLiteral("用途区分")
+                                  : patternName(c - 2));
         g->SetColWidth(c, c == 1 ? 3.12 : c == 2 ? 4.75 : 3.0);
         g->SetCol(c);
         g->SetRow(-1);
@@ -319,9 +343,10 @@ void kl_072::Disp()
     vaSpread2->Action(grid::kActionActiveCell);
     const QString ini = iniPath();
     imNumber1[0]->setValue(int(std::clamp(
-        vb::Val(ZkGlobal::ReadIniString(objectName() + QStringLiteral("imNumber1(0)"), QStringLiteral("Path"), ini)), 0.0,
-        double(imNumber1[0]->maximum()))));
-    const double option = vb::Val(ZkGlobal::ReadIniString(objectName() + QStringLiteral("Option3"), QStringLiteral("Path"), ini));
+        vb::Val(ZkGlobal::ReadIniString(objectName() + QStringLiteral("imNumber1(0)"), QStringLiteral("Path"), ini)),
+        0.0, double(imNumber1[0]->maximum()))));
+    const double option =
+        vb::Val(ZkGlobal::ReadIniString(objectName() + QStringLiteral("Option3"), QStringLiteral("Path"), ini));
     if (option >= 0 && option <= 7 && option == int(option)) Option3[size_t(option)]->setChecked(true);
     show();
 }
@@ -475,9 +500,8 @@ void kl_072::DATA_SORT()
         l.key = {vb::Val(CellText(*vaSpread3, byRate ? kColRate : kColPrice, r)),
                  vb::Val(CellText(*vaSpread3, kColUseClassNumber, r)), CellText(*vaSpread3, kColSiteKey, r)};
     }
-    std::stable_sort(lines.begin(), lines.end(), [&](const Line& a, const Line& b) {
-        return ranking::BlockOrderBefore(a.key, b.key, descending);
-    });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [&](const Line& a, const Line& b) { return ranking::BlockOrderBefore(a.key, b.key, descending); });
     vaSpread3->SetReDraw(false);
     for (int r = 1; r <= last; ++r)
         for (int c = 1; c <= kListColumns; ++c) vaSpread3->SetText(c, r, lines[size_t(r - 1)].cells[size_t(c)]);
@@ -509,7 +533,8 @@ void kl_072::data_sort_youto()
     QString current;
     int count = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const QString useClass = vb::RTrim(lines[i][kColUseClass].isNull() ? QString() : lines[i][kColUseClass].toText());
+        const QString useClass =
+            vb::RTrim(lines[i][kColUseClass].isNull() ? QString() : lines[i][kColUseClass].toText());
         if (i == 0 || useClass != current) {
             current = useClass;
             count = 1;

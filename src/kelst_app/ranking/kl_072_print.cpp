@@ -25,7 +25,8 @@ void kl_072::kl_072_prn(int autofg, QString& bname, int nPrintKbn)
     if (!ranking::AnyMarkedToPrint(*vaSpread3)) return;
     const bool block = Option2[0]->isChecked();
     bname = block ? QStringLiteral("  ＜") + vb::RTrim(Combo1->currentText()) + QStringLiteral("＞") : QString();
-    const char16_t* orders[4] = {u"価格(降順)順位表", u"価格(昇順)順位表", u"変動率(降順)順位表", u"変動率(昇順)順位表"};
+    const char16_t* orders[4] = {u"価格(降順)順位表", u"価格(昇順)順位表", u"変動率(降順)順位表",
+                                 u"変動率(昇順)順位表"};
     QString title = block ? QStringLiteral("ブロック別") : QStringLiteral("県全体");
     for (int i = 0; i < 4; ++i)
         if (Option1[size_t(i)]->isChecked()) title += QString::fromUtf16(orders[i]);

@@ -1,16 +1,17 @@
 #include "ranking/kl_10.h"
 
 #include "common/ClsIME.h"
-#include "common/municipality_files.h"
-#include "kit/command_bars.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "kit/command_bars.h"
+#include "kit/hosted_window.h"
 #include "masters/code_pick_list.h"
 #include "masters/master_files.h"
 #include "neighbour/list_grids.h"
@@ -23,7 +24,6 @@
 #include "ranking/aggregation_fields.h"
 #include "ranking/ranking_commands.h"
 #include "ranking/ranking_grids.h"
-#include "kit/hosted_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -98,31 +98,33 @@ kl_10::kl_10(QWidget* parent)
 
 void kl_10::addCommands()
 {
-    SSActiveToolBars1 = kelst::AddCommandBars(this, {{u"ﾌｧｲﾙ(&F)",
-                                                {{u"部分印刷", u"ID_部分印刷"},
-                                                 {u"プレビュー", u"ID_プレビュー"},
-                                                 {u"PDF出力", u"ID_PDF出力"},
-                                                 {},
-                                                 {u"戻る", u"ID_戻る"}}},
-                                               {u"編集(&E)",
-                                                {{u"全ON", u"ID_全ON"},
-                                                 {u"全OFF", u"ID_全OFF"},
-                                                 {},
-                                                 {u"用途区分全ON", u"ID_用途区分全ON"},
-                                                 {u"用途区分全OFF", u"ID_用途区分全OFF"}}},
-                                               {u"ツール(&T)", {{u"所在地並替", u"ID_所在地並替"}, {}, {u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}}}},
-                                              {{u"戻る", u"ID_戻る"},
-                                               {},
-                                               {u"全ON", u"ID_全ON"},
-                                               {u"全OFF", u"ID_全OFF"},
-                                               {},
-                                               {u"部分印刷", u"ID_部分印刷"},
-                                               {u"プレビュー", u"ID_プレビュー"},
-                                               {u"PDF出力", u"ID_PDF出力"},
-                                               {},
-                                               {u"用途区分全ON", u"ID_用途区分全ON"},
-                                               {u"用途区分全OFF", u"ID_用途区分全OFF"}},
-                                              [this](const QString& tool) { HandleToolbarCommand(tool); });
+    SSActiveToolBars1 =
+        kelst::AddCommandBars(this,
+                              {{u"ﾌｧｲﾙ(&F)",
+                                {{u"部分印刷", u"ID_部分印刷"},
+                                 {u"プレビュー", u"ID_プレビュー"},
+                                 {u"PDF出力", u"ID_PDF出力"},
+                                 {},
+                                 {u"戻る", u"ID_戻る"}}},
+                               {u"編集(&E)",
+                                {{u"全ON", u"ID_全ON"},
+                                 {u"全OFF", u"ID_全OFF"},
+                                 {},
+                                 {u"用途区分全ON", u"ID_用途区分全ON"},
+                                 {u"用途区分全OFF", u"ID_用途区分全OFF"}}},
+                               {u"ツール(&T)", {{u"所在地並替", u"ID_所在地並替"}, {}, {u"一覧ｺﾋﾟｰ", u"ID_一覧ｺﾋﾟｰ"}}}},
+                              {{u"戻る", u"ID_戻る"},
+                               {},
+                               {u"全ON", u"ID_全ON"},
+                               {u"全OFF", u"ID_全OFF"},
+                               {},
+                               {u"部分印刷", u"ID_部分印刷"},
+                               {u"プレビュー", u"ID_プレビュー"},
+                               {u"PDF出力", u"ID_PDF出力"},
+                               {},
+                               {u"用途区分全ON", u"ID_用途区分全ON"},
+                               {u"用途区分全OFF", u"ID_用途区分全OFF"}},
+                              [this](const QString& tool) { HandleToolbarCommand(tool); });
 }
 
 // The municipality, the method of calculation with the abbreviation, and the use classes.

@@ -1,6 +1,7 @@
 #include "ranking/municipality_ranking_window.h"
 
 #include "common/ClsIME.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
@@ -8,13 +9,12 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
+#include "kit/hosted_window.h"
 #include "masters/code_pick_list.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "ranking/aggregation_fields.h"
-#include "kit/hosted_window.h"
-#include "common/data_file_folder.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -122,10 +122,7 @@ void MunicipalityRankingWindow::connectGrids()
     vaSpread1->viewport()->installEventFilter(this);
 }
 
-QString MunicipalityRankingWindow::dataFileFolder() const
-{
-    return kelst::CurrentDataFileFolder();
-}
+QString MunicipalityRankingWindow::dataFileFolder() const { return kelst::CurrentDataFileFolder(); }
 
 void MunicipalityRankingWindow::Disp()
 {

@@ -45,13 +45,14 @@ void PrintRankList(grid::SpreadGrid* g, const RankListLayout& layout, int printK
                 form = MduPrint_V7::LoadPageForm(layout.form, kind);
                 if (!form) return;
                 ZkGlobal::GetPaperScale(layout.paperKey, paper, zoom);
-                MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper, QStringLiteral("横"), 500, 500, 0, true, kind,
-                                       zoom);
+                MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper, QStringLiteral("横"), 500, 500, 0, true,
+                                       kind, zoom);
                 ++page;
                 if (report::Item* it = form->item(QStringLiteral("頁"))) it->setValue(QString::number(page));
                 SetReportFont(*form, 300);
-                PrintAlignedText(*form, 1000, 1800, 27000, 0, 2,
-                                 QStringLiteral("作成年月日:") + QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")));
+                PrintAlignedText(
+                    *form, 1000, 1800, 27000, 0, 2,
+                    QStringLiteral("作成年月日:") + QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")));
                 if (layout.header) layout.header(*form);
             }
             SetReportFont(*form, 300);

@@ -17,15 +17,15 @@ class Form;
 namespace ranking {
 
 struct RankListLayout {
-    QString form;       // the report form of Cor_V8, without ".crf"
-    QString paperKey;   // the window's name for the paper and zoom
-    int groupCol = 0;   // grid columns of the printed cells
+    QString form;      // the report form of Cor_V8, without ".crf"
+    QString paperKey;  // the window's name for the paper and zoom
+    int groupCol = 0;  // grid columns of the printed cells
     int nameCol = 3;
     int siteCol = 4;
     int addressCol = 7;
     int useClassCol = 8;
     int priceCol = 9;
-    int rateCol = 0;    // 0: no rate is printed
+    int rateCol = 0;  // 0: no rate is printed
     int bunkakaiCol = 0;
     int appraiserCol = 0;
     double addressX = 9000;       // short location

@@ -71,14 +71,16 @@ ListOutcome ListSites(const QString& folder, double no, const ListRequest& reque
         marks << QStringLiteral("?");
         params.emplace_back(u);
     }
-    sql += QStringLiteral(" WHERE (%1.[%2] <> 0) AND (主テーブル1.用途区分 IN (%3))").arg(schema::kMainTable, orderField, marks.join(u','));
+    sql += QStringLiteral(" WHERE (%1.[%2] <> 0) AND (主テーブル1.用途区分 IN (%3))")
+               .arg(schema::kMainTable, orderField, marks.join(u','));
     if (grouped) {
         QStringList kinds;
         for (int k = 0; k < 3; ++k)
             if (request.groups[size_t(k)]) kinds << QString::number(k + 2);
         sql += QStringLiteral(" AND (主テーブル2.群区分 IN (%1))").arg(kinds.join(u','));
     }
-    sql += QStringLiteral(" ORDER BY %1.[%2]%3").arg(schema::kMainTable, orderField, request.descending ? u" DESC" : u"");
+    sql +=
+        QStringLiteral(" ORDER BY %1.[%2]%3").arg(schema::kMainTable, orderField, request.descending ? u" DESC" : u"");
 
     DAV_EVI::WithDatabase(memoPath, [&](jet::Database& db) {
         // The links live in this connection only; a table of the name that the file
@@ -137,8 +139,9 @@ void KeepFirst(std::vector<ListedSite>& sites, bool orderByRate, bool descending
     auto key = [orderByRate](const ListedSite& s) {
         return BlockSortKey{orderByRate ? s.rate : s.price, s.useClassNumber, s.siteOrderKey};
     };
-    std::stable_sort(sites.begin(), sites.end(),
-                     [&](const ListedSite& a, const ListedSite& b) { return BlockOrderBefore(key(a), key(b), descending); });
+    std::stable_sort(sites.begin(), sites.end(), [&](const ListedSite& a, const ListedSite& b) {
+        return BlockOrderBefore(key(a), key(b), descending);
+    });
     sites.resize(size_t(std::clamp<long>(n, 0, long(sites.size()))));
 }
 

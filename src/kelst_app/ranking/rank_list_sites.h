@@ -22,19 +22,19 @@ struct ListedSite {
     QString useClass;    // 用途区分
     double price = 0;
     double rate = 0;
-    QString groupText;   // "大代表", "代表", "標準地" with a group filter
-    QString bunkakai;    // 分科会
-    QString appraiser;   // 担当鑑定士
+    QString groupText;  // "大代表", "代表", "標準地" with a group filter
+    QString bunkakai;   // 分科会
+    QString appraiser;  // 担当鑑定士
     double useClassNumber = 0;
     QString siteOrderKey;  // 整理番号 "0000", 市区町村№ "0000", site number, sub-numbers "000000"
 };
 
 struct ListRequest {
     QString priceField;
-    QString rateField;       // empty: no rate is read
+    QString rateField;  // empty: no rate is read
     bool orderByRate = false;
     bool descending = true;
-    QStringList useClasses;  // compared exactly with 用途区分 of the site record
+    QStringList useClasses;        // compared exactly with 用途区分 of the site record
     std::array<bool, 3> groups{};  // 大代表, 代表, 標準地 (群区分 2, 3, 4)
     bool grouped() const { return groups[0] || groups[1] || groups[2]; }
 };

@@ -1,5 +1,6 @@
 #include "ranking/rank_list_state.h"
 
+#include "common/data_file_folder.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
@@ -7,7 +8,6 @@
 #include "ranking/grid_cell_store.h"
 #include "ranking/kl_07.h"
 #include "ranking/kl_072.h"
-#include "common/data_file_folder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,8 +19,7 @@ namespace {
 
 QString storePath(const QString& name)
 {
-    return fs::resolve(ZkGlobal::AddTrailingBackslash(CurrentDataFileFolder()) +
-                       name);
+    return fs::resolve(ZkGlobal::AddTrailingBackslash(CurrentDataFileFolder()) + name);
 }
 
 CellKey key(double group, double row, double col) { return {1, group, row, col}; }

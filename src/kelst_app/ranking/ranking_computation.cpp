@@ -20,9 +20,12 @@ int compareColumn(const RankRow& a, const RankRow& b, int column)
 
 QString SortCaption(const SortChoice& choice)
 {
-    static const std::array<const char16_t*, 7> texts{u"用途 ",           u"(今回)標準価格 ",
-                                                      u"(前回)標準価格 ",  u"(今回)鑑定価格 ",
-                                                      u"(前回)鑑定価格 ",  u"標準価格 (今回)/(前回)(%) ",
+    static const std::array<const char16_t*, 7> texts{u"用途 ",
+                                                      u"(今回)標準価格 ",
+                                                      u"(前回)標準価格 ",
+                                                      u"(今回)鑑定価格 ",
+                                                      u"(前回)鑑定価格 ",
+                                                      u"標準価格 (今回)/(前回)(%) ",
                                                       u"鑑定価格 (今回)/(前回)(%) "};
     const bool whole = choice.scope() == SortScope::WholeList;
     QString caption = whole ? QStringLiteral("[全体] ") : QStringLiteral("[用途] ");

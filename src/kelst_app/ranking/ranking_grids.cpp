@@ -19,9 +19,14 @@ namespace ranking {
 
 namespace {
 
-const char16_t* const kStatisticsHeads[8] = {u"大字地番",           u"用途",         u"（今回）Ａ 標準価格",
-                                             u"（前回）Ｂ標準価格", u"（今回）Ｃ　鑑定価格", u"（前回）Ｄ鑑定価格",
-                                             u"A/B (%)",            u"C/D (%)"};
+const char16_t* const kStatisticsHeads[8] = {u"大字地番",
+                                             u"用途",
+                                             u"（今回）Ａ 標準価格",
+                                             u"（前回）Ｂ標準価格",
+                                             u"（今回）Ｃ　鑑定価格",
+                                             u"（前回）Ｄ鑑定価格",
+                                             u"A/B (%)",
+                                             u"C/D (%)"};
 const char16_t* const kStatisticsRows[7] = {u"最大値",   u"最小値",   u"平均値",  u"全体並替",
                                             u"全体並替", u"用途並替", u"用途並替"};
 
@@ -62,8 +67,8 @@ void SetupRankList(grid::SpreadGrid* g, std::span<const ListColumnHead> columns,
     }
 }
 
-void SetupAcrossRankList(grid::SpreadGrid* list, grid::SpreadGrid* useClasses,
-                         std::span<const grid::ColumnDef> columns, int priceColumn)
+void SetupAcrossRankList(grid::SpreadGrid* list, grid::SpreadGrid* useClasses, std::span<const grid::ColumnDef> columns,
+                         int priceColumn)
 {
     grid::SetupColumns(*list, columns.data(), int(columns.size()));
     list->SetRowHeight(0, 2 * list->RowHeight(1));

@@ -22,7 +22,7 @@ class QObject;
 namespace grid {
 class SpreadGrid;
 struct ColumnDef;
-}
+}  // namespace grid
 
 namespace ranking {
 
@@ -60,8 +60,8 @@ void SetupRankList(grid::SpreadGrid* g, std::span<const ListColumnHead> columns,
 // The ranking list of a ranking window across municipalities, with the columns as
 // given, a heading two rows high and separators in the price column; the window's
 // use-class grid gets the same two-row heading.
-void SetupAcrossRankList(grid::SpreadGrid* list, grid::SpreadGrid* useClasses,
-                         std::span<const grid::ColumnDef> columns, int priceColumn);
+void SetupAcrossRankList(grid::SpreadGrid* list, grid::SpreadGrid* useClasses, std::span<const grid::ColumnDef> columns,
+                         int priceColumn);
 
 // Columns of a ranking list after the six values; 0 where the list has none.
 struct ListColumns {

@@ -71,9 +71,9 @@ void PrintRankingList(const RankingPrint& p, int printKind)
                 if (p.printSortCaption) SetFormItem(*form, QStringLiteral("並替"), p.sortCaption);
                 if (p.printDate) {
                     SetReportFont(*form, 300);
-                    PrintAlignedText(*form, 1000, 1800, 27000, 0, 2,
-                                     QStringLiteral("作成年月日:") +
-                                         QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")));
+                    PrintAlignedText(
+                        *form, 1000, 1800, 27000, 0, 2,
+                        QStringLiteral("作成年月日:") + QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")));
                 }
                 SetFormItem(*form, QStringLiteral("年度A"), p.yearA);
                 SetFormItem(*form, QStringLiteral("年度B"), p.yearB);

@@ -23,7 +23,7 @@ struct RankingPrint {
     QString municipality;
     bool printSortCaption = false;
     QString sortCaption;
-    QString yearA, yearB;  // full-width caption prefixes
+    QString yearA, yearB;      // full-width caption prefixes
     bool standardItem = true;  // the aggregation item "今回標準価格": appraisal columns printed
     bool printDate = true;
     int groupCol = 0;  // 0: the list has no group column

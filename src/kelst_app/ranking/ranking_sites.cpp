@@ -50,7 +50,8 @@ RankSite readSite(const jet::Recordset& rs, bool grouped)
     s.appraiser = text(rs.Value(QStringLiteral("担当鑑定士")));
     if (grouped) s.groupText = groupText(number(rs.Value(QStringLiteral("群区分"))));
     s.rank.useClass = text(rs.Value(QStringLiteral("用途区分")));
-    s.rank.siteOrderKey = trend::SiteOrderKey(number(rs.Value(QStringLiteral("整理番号"))), s.site, s.number1, s.number2);
+    s.rank.siteOrderKey =
+        trend::SiteOrderKey(number(rs.Value(QStringLiteral("整理番号"))), s.site, s.number1, s.number2);
     s.rank.useClassOrderKey =
         vb::Format(vb::Variant(number(rs.Value(QStringLiteral("用途区分№")))), u"00") + s.rank.useClass;
     return s;
@@ -90,12 +91,13 @@ SitesOutcome LoadRankSites(const QString& folder, double no, const QString& name
         QStringList kinds;
         for (int k = 0; k < 3; ++k)
             if (groups[size_t(k)]) kinds << QString::number(k + 2);
-        const QString sql = QStringLiteral(
-            "SELECT %1.*, 主テーブル1.群区分 FROM %1 LEFT JOIN 主テーブル1 ON "
-            "(%1.標準宅地番号２ = 主テーブル1.標準宅地番号２) AND (%1.標準宅地番号１ = 主テーブル1.標準宅地番号１) "
-            "AND (%1.標準宅地番号 = 主テーブル1.標準宅地番号) AND (%1.市区町村 = 主テーブル1.市区町村) "
-            "AND (%1.市区町村№ = 主テーブル1.市区町村№) WHERE 主テーブル1.群区分 IN (%2)")
-                                .arg(schema::kMainTable, kinds.join(u','));
+        const QString sql =
+            QStringLiteral(
+                "SELECT %1.*, 主テーブル1.群区分 FROM %1 LEFT JOIN 主テーブル1 ON "
+                "(%1.標準宅地番号２ = 主テーブル1.標準宅地番号２) AND (%1.標準宅地番号１ = 主テーブル1.標準宅地番号１) "
+                "AND (%1.標準宅地番号 = 主テーブル1.標準宅地番号) AND (%1.市区町村 = 主テーブル1.市区町村) "
+                "AND (%1.市区町村№ = 主テーブル1.市区町村№) WHERE 主テーブル1.群区分 IN (%2)")
+                .arg(schema::kMainTable, kinds.join(u','));
         try {
             auto rs = db.OpenRecordset(sql, jet::dbOpenSnapshot);
             for (; !rs->IsEOF(); rs->MoveNext()) sites.push_back(readSite(*rs, true));
@@ -116,18 +118,16 @@ void AttachMemoPrices(const QString& folder, double no, const QString& name, con
     const QString memoPath = kelst::FindMunicipalityFile(folder, no, kelst::MemoPriceFile);
     if (sites.empty() || !ZkGlobal::FileExists(memoPath) || fields.price.isEmpty()) return;
     // One read of the municipality's memo prices, matched to the sites by key.
-    const std::array<QString, kRankValues> names{fields.price,
-                                                 fields.basePrice,
-                                                 QStringLiteral("今回鑑定価格C"),
-                                                 QStringLiteral("前回鑑定価格D"),
-                                                 fields.rate,
-                                                 fields.baseRate};
+    const std::array<QString, kRankValues> names{
+        fields.price, fields.basePrice, QStringLiteral("今回鑑定価格C"), QStringLiteral("前回鑑定価格D"),
+        fields.rate,  fields.baseRate};
     QHash<QByteArray, int> index;
     for (int i = 0; i < int(sites.size()); ++i)
         index.insert(priceKey(sites[size_t(i)].site, sites[size_t(i)].number1, sites[size_t(i)].number2), i);
     DAV_EVI::WithDatabase(memoPath, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE 市区町村№ = ? AND 市区町村 = ?").arg(schema::kMainTable),
-                                   jet::dbOpenSnapshot, {vb::Variant(no), vb::Variant(name)});
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT * FROM %1 WHERE 市区町村№ = ? AND 市区町村 = ?").arg(schema::kMainTable),
+            jet::dbOpenSnapshot, {vb::Variant(no), vb::Variant(name)});
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const auto it = index.constFind(priceKey(text(rs->Value(QStringLiteral("標準宅地番号"))),
                                                      number(rs->Value(QStringLiteral("標準宅地番号１"))),
@@ -179,8 +179,9 @@ SitesOutcome LoadItemSites(const QString& folder, double no, const QString& name
         sql += QStringLiteral("(%1.略称 = ?) AND ").arg(schema::kMainTable);
         params.insert(params.begin(), vb::Variant(abbreviation));
     }
-    sql += QStringLiteral("(%1.用途区分 IN (%2)) ORDER BY 市区町村№, 市区町村, 整理番号, 標準宅地番号, 標準宅地番号１, "
-                          "標準宅地番号２")
+    sql += QStringLiteral(
+               "(%1.用途区分 IN (%2)) ORDER BY 市区町村№, 市区町村, 整理番号, 標準宅地番号, 標準宅地番号１, "
+               "標準宅地番号２")
                .arg(schema::kMainTable, marks.join(u','));
     DAV_EVI::WithDatabase(sitePath, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(sql, jet::dbOpenSnapshot, params);

@@ -14,13 +14,13 @@
 namespace ranking {
 
 struct RankSite {
-    QString site;         // 標準宅地番号
-    double number1 = 0;   // 標準宅地番号１
-    double number2 = 0;   // 標準宅地番号２
-    QString address;      // 所在地番
-    QString groupText;    // "大代表", "代表", "標準地" with a group filter
-    QString bunkakai;     // 分科会
-    QString appraiser;    // 担当鑑定士
+    QString site;                             // 標準宅地番号
+    double number1 = 0;                       // 標準宅地番号１
+    double number2 = 0;                       // 標準宅地番号２
+    QString address;                          // 所在地番
+    QString groupText;                        // "大代表", "代表", "標準地" with a group filter
+    QString bunkakai;                         // 分科会
+    QString appraiser;                        // 担当鑑定士
     std::array<bool, kRankValues> present{};  // which values are not 0
     RankRow rank;
 };

@@ -1,5 +1,6 @@
 #include "records/kl_prn_02.h"
 
+#include "common/data_file_folder.h"
 #include "common/file_dialogs.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -8,9 +9,8 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
-#include "print/print_job_state.h"
 #include "print/PrinterOpt.h"
-#include "common/data_file_folder.h"
+#include "print/print_job_state.h"
 #include "sites/kl_02.h"
 #include "sites/kl_02_0.h"
 
@@ -107,7 +107,8 @@ void kl_prn_02::BuildOptionBox(QVBoxLayout* body)
 void kl_prn_02::BuildButtons(QVBoxLayout* body)
 {
     auto* buttons = new QHBoxLayout;
-    const std::pair<int, const char16_t*> order[] = {{0, u"印刷開始"}, {1, u"プレビュー"}, {3, u"PDF出力"}, {2, u"キャンセル"}};
+    const std::pair<int, const char16_t*> order[] = {
+        {0, u"印刷開始"}, {1, u"プレビュー"}, {3, u"PDF出力"}, {2, u"キャンセル"}};
     for (const auto& [index, caption] : order) {
         auto* b = new QPushButton(QString::fromUtf16(caption), this);
         b->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(index));
@@ -139,10 +140,7 @@ void kl_prn_02::Open(double municipalityNo, QString municipality, QString siteNu
     dialog.Disp(municipalityNo, municipality, siteNumber, siteNumber1, siteNumber2);
 }
 
-QString kl_prn_02::dataIni() const
-{
-    return kelst::SettingsFilePath(kelst::CurrentDataFileFolder());
-}
+QString kl_prn_02::dataIni() const { return kelst::SettingsFilePath(kelst::CurrentDataFileFolder()); }
 
 int kl_prn_02::Disp(double dLoadName1, const QString& szLoadName2, const QString& szLoadName3, double dLoadName4,
                     double dLoadName5)
@@ -202,10 +200,8 @@ void kl_prn_02::CSCmdBtn1_Click(int index)
 
 void kl_prn_02::HandleToolbarCommand(const QString& toolId)
 {
-    if (toolId == u"ID_印刷設定")
-        PrinterOpt::Open(kSection, this);
-    else if (toolId == u"ID_戻る")
-        kit_.Finish(2);
+    if (toolId == u"ID_印刷設定") PrinterOpt::Open(kSection, this);
+    else if (toolId == u"ID_戻る") kit_.Finish(2);
 }
 
 bool kl_prn_02::PRN_MAIN(int nPrintKbn)
@@ -227,9 +223,9 @@ bool kl_prn_02::PRN_MAIN(int nPrintKbn)
     // named and leaves its site out.
     bool complete = true;
     if (!list) {
-        const auto outcome = kl_print::PrintSiteRecordByLayout(*this, dLoadName1_, szLoadName2_, szLoadName3_,
-                                                               dLoadName4_, dLoadName5_,
-                                                               static_cast<std::int16_t>(checkValue(Check1)), kind);
+        const auto outcome =
+            kl_print::PrintSiteRecordByLayout(*this, dLoadName1_, szLoadName2_, szLoadName3_, dLoadName4_, dLoadName5_,
+                                              static_cast<std::int16_t>(checkValue(Check1)), kind);
         if (outcome == kl_print::RecordSheetOutcome::JobEnded) {
             Text1->clear();
             return !MduPrint_V7::JobFailed();
@@ -244,8 +240,8 @@ bool kl_prn_02::PRN_MAIN(int nPrintKbn)
             szLoadName3_ = key.SiteNumber;
             dLoadName4_ = key.SiteNumber1;
             dLoadName5_ = key.SiteNumber2;
-            Text1->setText(QStringLiteral("ただ今、「") + key.SiteNumber + sixDigits(key.SiteNumber1) + QStringLiteral("－") +
-                           sixDigits(key.SiteNumber2) + QStringLiteral("」印刷中・・・"));
+            Text1->setText(QStringLiteral("ただ今、「") + key.SiteNumber + sixDigits(key.SiteNumber1) +
+                           QStringLiteral("－") + sixDigits(key.SiteNumber2) + QStringLiteral("」印刷中・・・"));
             const auto outcome = kl_print::PrintSiteRecordByLayout(*this, key.MunicipalityNo, key.Municipality,
                                                                    key.SiteNumber, key.SiteNumber1, key.SiteNumber2,
                                                                    static_cast<std::int16_t>(checkValue(Check1)), kind);

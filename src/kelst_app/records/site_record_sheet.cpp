@@ -1,9 +1,10 @@
 #include "records/site_record_sheet.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/municipality_files.h"
-#include "common/paths.h"
 #include "common/paper_settings.h"
+#include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
@@ -11,12 +12,11 @@
 #include "platform/text/cp932.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "print/MduPrint_V7.h"
-#include "print/print_job_state.h"
 #include "platform/vb/error.h"
+#include "print/MduPrint_V7.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
-#include "common/data_file_folder.h"
+#include "print/print_job_state.h"
 
 #include <exception>
 #include <functional>
@@ -137,7 +137,10 @@ void fillItems(Sheet sheet, report::Form& form, const records::SheetForm& caller
         if (number(site.field(u"整理番号")) != 0 && ticked(caller, 2))
             setText(form, QStringLiteral("整理"), asStored(site.field(u"整理番号")));
     });
-    step([&] { setText(form, QStringLiteral("都市ガスタイトル"), ticked(caller, 3) ? QStringLiteral("ガス") : QStringLiteral("都市ガス")); });
+    step([&] {
+        setText(form, QStringLiteral("都市ガスタイトル"),
+                ticked(caller, 3) ? QStringLiteral("ガス") : QStringLiteral("都市ガス"));
+    });
     step([&] { SetSiteNumberItems(form, siteNumber, siteNumber1, siteNumber2); });
 
     // The location, in a smaller lettering when it is long.
@@ -163,8 +166,7 @@ void fillItems(Sheet sheet, report::Form& form, const records::SheetForm& caller
     stored(u"近隣", u"近隣地域");
     step([&] {
         const vb::Variant width = site.field(u"道路幅員");
-        if (number(width) != 0)
-            setText(form, QStringLiteral("幅員"), masked(width, u"##0.0"));
+        if (number(width) != 0) setText(form, QStringLiteral("幅員"), masked(width, u"##0.0"));
         else if (asStored(site.field(u"道路方位")) == u"駅前")
             setText(form, QStringLiteral("幅員"), QStringLiteral("駅前広場"));
     });
@@ -245,9 +247,9 @@ void fillItems(Sheet sheet, report::Form& form, const records::SheetForm& caller
     stored(u"最有効", u"対象最有効使用");
 }
 
-RecordSheetOutcome printSheet(Sheet sheet, const records::SheetForm& caller, double municipalityNo, const QString& municipality,
-                const QString& siteNumber, double siteNumber1, double siteNumber2, std::int16_t locationFlag,
-                MduPrint_V7::PrintKind kind)
+RecordSheetOutcome printSheet(Sheet sheet, const records::SheetForm& caller, double municipalityNo,
+                              const QString& municipality, const QString& siteNumber, double siteNumber1,
+                              double siteNumber2, std::int16_t locationFlag, MduPrint_V7::PrintKind kind)
 {
     const QString formName = sheet == Sheet::H21 ? QStringLiteral("kl_02_1") : QStringLiteral("Zkkl_02_1");
     const QString formPath = MduPrint_V7::FormPath(formName);
@@ -281,8 +283,7 @@ RecordSheetOutcome printSheet(Sheet sheet, const records::SheetForm& caller, dou
     if (!form) return RecordSheetOutcome::Printed;
     if (sheet == Sheet::H21)
         MduPrint_V7::SetupPage(control, *form, paper, QStringLiteral("横"), 500, 500, 0, true, kind, zoom);
-    else
-        MduPrint_V7::SetupPage(control, *form, paper, QStringLiteral("縦"), 0, 0, 0, true, kind, zoom);
+    else MduPrint_V7::SetupPage(control, *form, paper, QStringLiteral("縦"), 0, 0, 0, true, kind, zoom);
     QString fontName;
     MduPrint_V7::SetFont(*form, 300, 300, fontName);
 
@@ -290,8 +291,8 @@ RecordSheetOutcome printSheet(Sheet sheet, const records::SheetForm& caller, dou
     DAV_EVI::OpenDatabase(db, sitePath);
     {
         SiteRows site;
-        const std::vector<vb::Variant> key{vb::Variant(municipalityNo), vb::Variant(municipality), vb::Variant(siteNumber),
-                                           vb::Variant(siteNumber1), vb::Variant(siteNumber2)};
+        const std::vector<vb::Variant> key{vb::Variant(municipalityNo), vb::Variant(municipality),
+                                           vb::Variant(siteNumber), vb::Variant(siteNumber1), vb::Variant(siteNumber2)};
         bool found = true;  // a failing seek lets the items be tried, each failing in turn
         step([&] {
             if (!db) throw vb::Error(3420, QStringLiteral("オブジェクトが無効です。"));
@@ -334,14 +335,16 @@ RecordSheetOutcome PrintSiteRecordSheetH21(const records::SheetForm& form, doubl
                                            const QString& municipality, const QString& siteNumber, double siteNumber1,
                                            double siteNumber2, std::int16_t locationFlag, MduPrint_V7::PrintKind kind)
 {
-    return printSheet(Sheet::H21, form, municipalityNo, municipality, siteNumber, siteNumber1, siteNumber2, locationFlag, kind);
+    return printSheet(Sheet::H21, form, municipalityNo, municipality, siteNumber, siteNumber1, siteNumber2,
+                      locationFlag, kind);
 }
 
 RecordSheetOutcome PrintSiteRecordSheetH23(const records::SheetForm& form, double municipalityNo,
                                            const QString& municipality, const QString& siteNumber, double siteNumber1,
                                            double siteNumber2, std::int16_t locationFlag, MduPrint_V7::PrintKind kind)
 {
-    return printSheet(Sheet::H23, form, municipalityNo, municipality, siteNumber, siteNumber1, siteNumber2, locationFlag, kind);
+    return printSheet(Sheet::H23, form, municipalityNo, municipality, siteNumber, siteNumber1, siteNumber2,
+                      locationFlag, kind);
 }
 
 }  // namespace kl_print

@@ -43,19 +43,19 @@ enum class RecordSheetOutcome {
 
 // Prints the site on the sheet of the form's layout: H21 when Youshiki equals
 // YOUSHIKI_H21, H23 when it equals YOUSHIKI_H23, else nothing.
-RecordSheetOutcome PrintSiteRecordByLayout(const records::SheetForm& form, double municipalityNo, const QString& municipality,
-                             const QString& siteNumber, double siteNumber1, double siteNumber2,
-                             std::int16_t locationFlag, MduPrint_V7::PrintKind kind);
+RecordSheetOutcome PrintSiteRecordByLayout(const records::SheetForm& form, double municipalityNo,
+                                           const QString& municipality, const QString& siteNumber, double siteNumber1,
+                                           double siteNumber2, std::int16_t locationFlag, MduPrint_V7::PrintKind kind);
 
 // One site on the landscape sheet; a missing form or site-record file is told to the
 // user, every other failure is absorbed.
-RecordSheetOutcome PrintSiteRecordSheetH21(const records::SheetForm& form, double municipalityNo, const QString& municipality,
-                             const QString& siteNumber, double siteNumber1, double siteNumber2,
-                             std::int16_t locationFlag, MduPrint_V7::PrintKind kind);
+RecordSheetOutcome PrintSiteRecordSheetH21(const records::SheetForm& form, double municipalityNo,
+                                           const QString& municipality, const QString& siteNumber, double siteNumber1,
+                                           double siteNumber2, std::int16_t locationFlag, MduPrint_V7::PrintKind kind);
 
 // One site on the portrait sheet; as the landscape sheet.
-RecordSheetOutcome PrintSiteRecordSheetH23(const records::SheetForm& form, double municipalityNo, const QString& municipality,
-                             const QString& siteNumber, double siteNumber1, double siteNumber2,
-                             std::int16_t locationFlag, MduPrint_V7::PrintKind kind);
+RecordSheetOutcome PrintSiteRecordSheetH23(const records::SheetForm& form, double municipalityNo,
+                                           const QString& municipality, const QString& siteNumber, double siteNumber1,
+                                           double siteNumber2, std::int16_t locationFlag, MduPrint_V7::PrintKind kind);
 
 }  // namespace kl_print

@@ -4,6 +4,7 @@
 #include "rename/list_columns.h"
 
 #include "common/app_folder.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/dialog_kit.h"
 #include "common/form_utilities.h"
@@ -13,18 +14,17 @@
 #include "common/tab_pages.h"
 #include "common/value_conversion.h"
 #include "grid/KAN_Cursol.h"
-#include "masters/pick_list_placement.h"
+#include "kit/command_bars.h"
+#include "kit/hosted_window.h"
+#include "kit/work_windows.h"
 #include "masters/code_lists.h"
 #include "masters/kl_mst.h"
+#include "masters/pick_list_placement.h"
 #include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "kit/command_bars.h"
-#include "kit/hosted_window.h"
-#include "common/data_file_folder.h"
-#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -44,8 +44,8 @@
 
 namespace {
 
-constexpr std::uint32_t kTeal = 0x808000;       // RGB 0, 128, 128
-constexpr std::uint32_t kNavy = 0x800000;       // RGB 0, 0, 128
+constexpr std::uint32_t kTeal = 0x808000;  // RGB 0, 128, 128
+constexpr std::uint32_t kNavy = 0x800000;  // RGB 0, 0, 128
 
 const QString kSection = QStringLiteral("Kl_Rename");
 const QString kCursorKey = QStringLiteral("ｶｰｿﾙ移動");
@@ -59,7 +59,15 @@ using renaming::ListColumn;
 bool isCodeField(int i)
 {
     switch (i) {
-    case 0: case 5: case 6: case 7: case 12: case 13: case 16: case 17: case 18: return true;
+    case 0:
+    case 5:
+    case 6:
+    case 7:
+    case 12:
+    case 13:
+    case 16:
+    case 17:
+    case 18: return true;
     default: return false;
     }
 }
@@ -251,9 +259,9 @@ void Kl_Rename::BuildConditionPanel()
         int text[2];
     };
     static const Line lines[] = {
-        {u"市区町村", {0, 7}, {0, 6}},       {u"標準宅地番号", {1, 8}, {1, 7}}, {u"番", {2, 9}, {-1, -1}},
-        {u"－", {3, 10}, {-1, -1}},         {u"略称", {-1, -1}, {2, 8}},     {u"整理番号", {14, 15}, {-1, -1}},
-        {u"用途区分", {4, 11}, {3, 9}},      {u"ブロック", {5, 12}, {4, 10}},  {u"担当鑑定評価員", {6, 13}, {5, 11}},
+        {u"市区町村", {0, 7}, {0, 6}},  {u"標準宅地番号", {1, 8}, {1, 7}}, {u"番", {2, 9}, {-1, -1}},
+        {u"－", {3, 10}, {-1, -1}},     {u"略称", {-1, -1}, {2, 8}},       {u"整理番号", {14, 15}, {-1, -1}},
+        {u"用途区分", {4, 11}, {3, 9}}, {u"ブロック", {5, 12}, {4, 10}},   {u"担当鑑定評価員", {6, 13}, {5, 11}},
     };
     for (int f = 0; f < 2; ++f) {
         Frame1[f] = new QGroupBox(f == 0 ? QStringLiteral("対象データ（変更前）") : QStringLiteral("変更"), panel);
@@ -298,9 +306,10 @@ void Kl_Rename::BuildConditionPanel()
     h->addWidget(new QLabel(QStringLiteral("を追加"), Frame2), 0, 2);
     CSCmdBtn1[0] = new QPushButton(QStringLiteral("一覧表へ代入"), Frame2);
     h->addWidget(CSCmdBtn1[0], 0, 3);
-    auto* note = new QLabel(QStringLiteral("※標準宅地番号が大幅に変わる場合は、はじめに変更前の番号の頭に「旧」を追加して変換し、"
-                                           "その後で新しい番号を設定してください。"),
-                            Frame2);
+    auto* note = new QLabel(
+        QStringLiteral("※標準宅地番号が大幅に変わる場合は、はじめに変更前の番号の頭に「旧」を追加して変換し、"
+                       "その後で新しい番号を設定してください。"),
+        Frame2);
     note->setWordWrap(true);
     h->addWidget(note, 1, 0, 1, 5);
     h->setColumnStretch(4, 1);
@@ -340,7 +349,7 @@ void Kl_Rename::WireFields()
         controls::NumberField* f = ImNumber1[i];
         f->setObjectName(QStringLiteral("ImNumber1_%1").arg(i));
         const ListColumn& col = kColumns[columnOfNumberField(i)];
-        const QString pattern = col.max >= 100000 ? QStringLiteral("#####0")
+        const QString pattern = col.max >= 100000  ? QStringLiteral("#####0")
                                 : col.max >= 10000 ? QStringLiteral("####0")
                                 : col.max >= 1000  ? QStringLiteral("###0")
                                                    : QStringLiteral("##0");
@@ -384,10 +393,8 @@ QString Kl_Rename::DataFileFolder() const { return kelst::CurrentDataFileFolder(
 
 void Kl_Rename::HandleToolbarCommand(const QString& toolId)
 {
-    if (toolId == QStringLiteral("ID_戻る"))
-        close();
-    else if (toolId == QStringLiteral("ID_カーソルの動き"))
-        GET_Cursol();
+    if (toolId == QStringLiteral("ID_戻る")) close();
+    else if (toolId == QStringLiteral("ID_カーソルの動き")) GET_Cursol();
 }
 
 void Kl_Rename::GET_Cursol()
@@ -452,11 +459,19 @@ void Kl_Rename::mst_name(int index)
     auto code = [&](int kind) { return kelst::CodeMasterFilePath(kelst::State().CodeFolder, kind, pp); };
     auto master = [&](int n) { return kelst::NumberMasterFilePath(kelst::State().MasterFolder, n); };
     switch (index) {
-    case 0: case 7: case 16: case 17: case 18: workFilePath_ = code(3); break;
-    case 5: case 12: workFilePath_ = code(5); break;
-    case 6: case 13: workFilePath_ = code(4); break;
-    case 1: case 8: workFilePath_ = master(1); break;
-    case 4: case 11: workFilePath_ = master(2); break;
+    case 0:
+    case 7:
+    case 16:
+    case 17:
+    case 18: workFilePath_ = code(3); break;
+    case 5:
+    case 12: workFilePath_ = code(5); break;
+    case 6:
+    case 13: workFilePath_ = code(4); break;
+    case 1:
+    case 8: workFilePath_ = master(1); break;
+    case 4:
+    case 11: workFilePath_ = master(2); break;
     default: break;
     }
 }
@@ -522,10 +537,8 @@ void Kl_Rename::LookUpTypedCode(int index)
     const double v = ImNumber1[index]->Value();
     if (workFilePath_.isEmpty() || vb::Val(ImNumber1[index]->Tag) == v) return;
     QString name;
-    if (isCodeField(index))
-        name = kl_mst::LookupCodeName(workFilePath_, v, QStringLiteral("IDX2"));
-    else if (isNumberMasterField(index))
-        name = kl_mst::LookupNumberMasterItem(workFilePath_, v);
+    if (isCodeField(index)) name = kl_mst::LookupCodeName(workFilePath_, v, QStringLiteral("IDX2"));
+    else if (isNumberMasterField(index)) name = kl_mst::LookupNumberMasterItem(workFilePath_, v);
     ImText1[KL_ListInNo(index)]->SetText(name);
     // Taken: leaving the field after Enter looks nothing up again.
     ImNumber1[index]->Tag = DAV_EVI::NumberText(v);
@@ -550,9 +563,10 @@ void Kl_Rename::Load_Name(double dSikuNo, int field)
     if (dSikuNo == 0 || !ZkGlobal::FileExists(workFilePath_)) return;
     QStringList values;
     const bool read = DAV_EVI::WithDatabase(workFilePath_, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(
-            QStringLiteral(" SELECT 標準宅地番号 From %1 GROUP BY 標準宅地番号 ORDER BY 標準宅地番号").arg(schema::kMainTable),
-            jet::dbOpenSnapshot);
+        auto rs =
+            db.OpenRecordset(QStringLiteral(" SELECT 標準宅地番号 From %1 GROUP BY 標準宅地番号 ORDER BY 標準宅地番号")
+                                 .arg(schema::kMainTable),
+                             jet::dbOpenSnapshot);
         for (; !rs->IsEOF(); rs->MoveNext()) values << DAV_EVI::NullToEmpty(rs->Value(0)).toText();
     });
     if (!read) return;
@@ -617,10 +631,8 @@ void Kl_Rename::List1_DblClick()
         // The entry's own code (or row number), whatever the rows before it.
         kl_mst::ParseCodeListItem(item);
         const double code = kelst::State().LookupCode.numberValue();
-        if (isCodeField(owner))
-            kl_mst::LookupCodeName(workFilePath_, code, QStringLiteral("IDX2"));
-        else
-            kl_mst::LookupNumberMasterItem(workFilePath_, code);
+        if (isCodeField(owner)) kl_mst::LookupCodeName(workFilePath_, code, QStringLiteral("IDX2"));
+        else kl_mst::LookupNumberMasterItem(workFilePath_, code);
         ImNumber1[owner]->SetValue(kelst::State().LookupCode.numberValue());
         ImText1[KL_ListInNo(owner)]->SetText(kelst::State().LookupName.toText());
         kl_SetFocus(QStringLiteral("ImNumber1"), owner, 13);

@@ -64,7 +64,8 @@ void Kl_Rename::ConvertMarkedSites()
     ResetProgress();
     QString done = QStringLiteral("処理は終了しました。");
     if (refused_ > 0)
-        done += QStringLiteral("\r\n\r\n同じキーの行が既にあるため、元のキーのまま残した行があります（%1件）。").arg(refused_);
+        done += QStringLiteral("\r\n\r\n同じキーの行が既にあるため、元のキーのまま残した行があります（%1件）。")
+                    .arg(refused_);
     ui::MsgBox(done, ui::vbOKOnly);
     CSCmdBtn1_Click(2);
 }
@@ -194,9 +195,8 @@ void Kl_Rename::DATA_CNV2()
         if (!ZkGlobal::FileExists(path) || !renaming::InConversionSet(data, c2, path)) continue;
         renaming::MunicipalityCounts counts;
         // A file that cannot be converted stops the run: ①'s files stay complete.
-        if (!DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-                counts = renaming::ConvertMunicipalityInDatabase(db, c1, m1, c2, m2);
-            }))
+        if (!DAV_EVI::WithDatabase(
+                path, [&](jet::Database& db) { counts = renaming::ConvertMunicipalityInDatabase(db, c1, m1, c2, m2); }))
             return;
         total.converted += counts.converted;
         total.refused += counts.refused;
@@ -204,11 +204,13 @@ void Kl_Rename::DATA_CNV2()
     }
     bool removeOld = true;
     if (total.refused + total.nameDiffers > 0) {
-        removeOld = ui::MsgBox(QStringLiteral("【") + m1 + QStringLiteral("】のままの行が残っています。\r\n\r\n") +
-                                   QStringLiteral("同じキーが既にあるため変換できなかった行：%1件\r\n").arg(total.refused) +
-                                   QStringLiteral("市区町村名が異なるため変換しなかった行：%1件\r\n\r\n").arg(total.nameDiffers) +
-                                   QStringLiteral("【") + m1 + QStringLiteral("】のファイルをごみ箱へ移動しても良いですか？"),
-                               ui::vbQuestion | ui::vbYesNo) == ui::vbYes;
+        removeOld =
+            ui::MsgBox(
+                QStringLiteral("【") + m1 + QStringLiteral("】のままの行が残っています。\r\n\r\n") +
+                    QStringLiteral("同じキーが既にあるため変換できなかった行：%1件\r\n").arg(total.refused) +
+                    QStringLiteral("市区町村名が異なるため変換しなかった行：%1件\r\n\r\n").arg(total.nameDiffers) +
+                    QStringLiteral("【") + m1 + QStringLiteral("】のファイルをごみ箱へ移動しても良いですか？"),
+                ui::vbQuestion | ui::vbYesNo) == ui::vbYes;
     }
     // The files were promised to the trash: where none can take them they go for good
     // only when the user agrees, and otherwise stay.
@@ -216,10 +218,12 @@ void Kl_Rename::DATA_CNV2()
     if (removeOld) {
         for (renaming::Kind kind : renaming::kMunicipalityOrder) {
             const QString old = renaming::FilePath(data, c1, kind);
-            if (ZkGlobal::FileExists(old)) kelst::maintenance::TrashFiles(old, kelst::maintenance::WithoutTrash::Agreed);
+            if (ZkGlobal::FileExists(old))
+                kelst::maintenance::TrashFiles(old, kelst::maintenance::WithoutTrash::Agreed);
         }
         for (const auto& [file, copy] : sideFiles)
-            if (ZkGlobal::FileExists(copy)) kelst::maintenance::TrashFiles(copy, kelst::maintenance::WithoutTrash::Agreed);
+            if (ZkGlobal::FileExists(copy))
+                kelst::maintenance::TrashFiles(copy, kelst::maintenance::WithoutTrash::Agreed);
     }
     ui::MsgBox(QStringLiteral("【") + ImText1[14]->Text() + QStringLiteral("】に変換が終了しました。\r\n\r\n"),
                ui::vbExclamation | ui::vbOKOnly);

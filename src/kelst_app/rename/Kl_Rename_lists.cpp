@@ -27,7 +27,6 @@
 
 namespace {
 
-
 using renaming::kColumns;
 using renaming::ListColumn;
 
@@ -57,7 +56,8 @@ void Kl_Rename::ListSites()
     std::vector<QStringList> rows;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY 市区町村№, 市区町村, 整理番号, "
-                                                  "標準宅地番号, 標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable),
+                                                  "標準宅地番号, 標準宅地番号１, 標準宅地番号２")
+                                       .arg(schema::kMainTable),
                                    jet::dbOpenSnapshot);
         std::vector<int> index(kCols + 1, -1);
         for (int c = 2; c <= kCols; ++c) index[c] = rs->FieldIndex(QString::fromUtf16(kColumns[c].field));
@@ -171,10 +171,8 @@ void Kl_Rename::ApplyReplacement()
         WriteNewValues(r);
         ++count;
     }
-    if (count > 0)
-        SSCommand1_Click(0);
-    else
-        ui::MsgBox(kNoMatch, ui::vbInformation);
+    if (count > 0) SSCommand1_Click(0);
+    else ui::MsgBox(kNoMatch, ui::vbInformation);
 }
 
 void Kl_Rename::AddNumberPrefix()
@@ -196,10 +194,8 @@ void Kl_Rename::AddNumberPrefix()
         MarkChangedCell(5, r);
         ++count;
     }
-    if (count > 0)
-        SSCommand1_Click(0);
-    else
-        ui::MsgBox(kNoMatch, ui::vbInformation);
+    if (count > 0) SSCommand1_Click(0);
+    else ui::MsgBox(kNoMatch, ui::vbInformation);
 }
 
 void Kl_Rename::MarkChangedCell(int col, int row)
@@ -240,10 +236,8 @@ void Kl_Rename::HighlightActiveRow(int g, int oldRow, int newRow)
 {
     if (oldRow == newRow) return;
     ClaSpread& w = GridWrappers[g];
-    if (oldRow == -1)
-        w.SetCellBackColor(-1, -1, 0xFFFFFFu);
-    else if (oldRow > 0 && oldRow <= vaSpread1[g]->MaxRows())
-        w.SetCellBackColor(-1, oldRow, 0xFFFFFFu);
+    if (oldRow == -1) w.SetCellBackColor(-1, -1, 0xFFFFFFu);
+    else if (oldRow > 0 && oldRow <= vaSpread1[g]->MaxRows()) w.SetCellBackColor(-1, oldRow, 0xFFFFFFu);
     if (newRow > 0 && newRow <= vaSpread1[g]->MaxRows()) w.SetCellBackColor(-1, newRow, kHighlightColor);
 }
 
@@ -251,7 +245,7 @@ void Kl_Rename::vaSpread1_Change(int g, int col, int row)
 {
     if (g != 1 || col <= 1 || row < 1) return;
     const bool differs = kColumns[col].number ? CellNumber(1, col, row) != CellNumber(0, col, row)
-                                           : Cell(1, col, row) != Cell(0, col, row);
+                                              : Cell(1, col, row) != Cell(0, col, row);
     if (differs) MarkChangedCell(col, row);
 }
 

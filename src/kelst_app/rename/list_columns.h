@@ -14,9 +14,9 @@ struct ListColumn {
     bool blankZero = false;  // a stored 0 shows as an empty cell
     int before = -1;         // ImNumber1 index for numbers, ImText1 index for texts
     int after = -1;
-    double width = 0;        // grid characters
-    double min = 0, max = 0; // numbers
-    int length = 0;          // texts, characters
+    double width = 0;         // grid characters
+    double min = 0, max = 0;  // numbers
+    int length = 0;           // texts, characters
 };
 
 inline constexpr int kListColumns = 15;

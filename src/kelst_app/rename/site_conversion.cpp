@@ -1,5 +1,6 @@
 #include "rename/site_conversion.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/file_operations.h"
@@ -13,7 +14,6 @@
 #include "platform/fs/path.h"
 #include "platform/vb/conversion.h"
 #include "prefecture/prefecture_build.h"
-#include "common/data_file_folder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -103,8 +103,8 @@ QStringList movedTables(Kind kind)
 
 // Copies the site's rows of one table into the target (under the old key) inside
 // the target's open transaction; the number of rows copied.
-long copyRows(jet::Database& source, jet::Database& target, const QString& table, Kind kind,
-              const kelst::SiteKey& key, const QString& rowFilter)
+long copyRows(jet::Database& source, jet::Database& target, const QString& table, Kind kind, const kelst::SiteKey& key,
+              const QString& rowFilter)
 {
     if (!source.HasTable(table) || !target.HasTable(table)) return 0;
     auto from = source.OpenRecordset(QStringLiteral("SELECT * FROM ") + identifier(table) + kKeyWhere + rowFilter,
@@ -254,7 +254,8 @@ KeyCounts ConvertKeyInDatabase(jet::Database& db, const kelst::SiteKey& oldKey, 
         for (const vb::Variant& v : keyValues(oldKey)) others.push_back(v);
         db.Execute(QStringLiteral("DELETE FROM ") + name + kKeyButNotWhere, others);
         counts.removed += db.RecordsAffected();
-        const long matching = countRows(db, QStringLiteral("SELECT COUNT(*) FROM ") + name + kKeyWhere, keyValues(oldKey));
+        const long matching =
+            countRows(db, QStringLiteral("SELECT COUNT(*) FROM ") + name + kKeyWhere, keyValues(oldKey));
         std::vector<vb::Variant> params = keyValues(newKey);
         for (const vb::Variant& v : keyValues(oldKey)) params.push_back(v);
         // Without fail-on-error: a row whose new key the file already holds keeps its
@@ -288,8 +289,9 @@ bool ownKey(jet::Database& db, const kelst::SiteKey& oldKey, const kelst::SiteKe
     if (oldKey.MunicipalityNo != newKey.MunicipalityNo) return false;
     std::vector<vb::Variant> both = keyValues(newKey);
     for (const vb::Variant& v : keyValues(oldKey)) both.push_back(v);
-    return countRows(db, QStringLiteral("SELECT COUNT(*) FROM ") + identifier(kMain) + kKeyWhere +
-                             QStringLiteral(" AND (") + kKeyCondition + u')',
+    return countRows(db,
+                     QStringLiteral("SELECT COUNT(*) FROM ") + identifier(kMain) + kKeyWhere +
+                         QStringLiteral(" AND (") + kKeyCondition + u')',
                      both) > 0;
 }
 
@@ -328,9 +330,8 @@ SiteResult ConvertSite(const DataFile& data, const kelst::SiteKey& oldKey, const
         return result;
     }
     bool exists = false;
-    if (!DAV_EVI::WithDatabase(newSites, [&](jet::Database& db) {
-            exists = holdsKey(db, newKey) && !ownKey(db, oldKey, newKey);
-        }))
+    if (!DAV_EVI::WithDatabase(
+            newSites, [&](jet::Database& db) { exists = holdsKey(db, newKey) && !ownKey(db, oldKey, newKey); }))
         return result;
     if (exists) {
         result.outcome = SiteOutcome::NewKeyExists;
@@ -370,8 +371,8 @@ SiteResult ConvertSite(const DataFile& data, const kelst::SiteKey& oldKey, const
     return result;
 }
 
-MunicipalityCounts ConvertMunicipalityInDatabase(jet::Database& db, double fromNo, const QString& fromName,
-                                                 double toNo, const QString& toName)
+MunicipalityCounts ConvertMunicipalityInDatabase(jet::Database& db, double fromNo, const QString& fromName, double toNo,
+                                                 const QString& toName)
 {
     MunicipalityCounts counts;
     const QStringList tables = tablesWith(db, QStringLiteral("市区町村№"));
@@ -389,8 +390,9 @@ MunicipalityCounts ConvertMunicipalityInDatabase(jet::Database& db, double fromN
         counts.converted += db.RecordsAffected();
         const long refused = matching - db.RecordsAffected();
         counts.refused += refused;
-        const long left = countRows(db, QStringLiteral("SELECT COUNT(*) FROM ") + name + QStringLiteral(" WHERE 市区町村№ = ?"),
-                                    {vb::Variant(fromNo)});
+        const long left =
+            countRows(db, QStringLiteral("SELECT COUNT(*) FROM ") + name + QStringLiteral(" WHERE 市区町村№ = ?"),
+                      {vb::Variant(fromNo)});
         counts.nameDiffers += left - refused;
     }
     t.Commit();
@@ -404,9 +406,10 @@ std::vector<std::pair<QString, QString>> SideFiles(const DataFile& data)
     QString prefectureCopy = prefecture;
     prefectureCopy.chop(4);
     prefectureCopy += QStringLiteral("_OLD.MDB");
-    return {{fs::resolve(folder + kelst::kContactPairsName), fs::resolve(folder + QStringLiteral("KL_OPT1_OLD.MDB"))},
-            {fs::resolve(folder + kelst::kNeighbourPricesName), fs::resolve(folder + QStringLiteral("KL_OPT3_OLD.MDB"))},
-            {fs::resolve(prefecture), fs::resolve(prefectureCopy)}};
+    return {
+        {fs::resolve(folder + kelst::kContactPairsName), fs::resolve(folder + QStringLiteral("KL_OPT1_OLD.MDB"))},
+        {fs::resolve(folder + kelst::kNeighbourPricesName), fs::resolve(folder + QStringLiteral("KL_OPT3_OLD.MDB"))},
+        {fs::resolve(prefecture), fs::resolve(prefectureCopy)}};
 }
 
 bool CopyMunicipalityFiles(const DataFile& data, double fromNo, double toNo)

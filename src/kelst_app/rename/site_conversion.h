@@ -28,10 +28,10 @@ DataFile CurrentDataFile();
 
 // The per-municipality file kinds, in the order the rows of a site move.
 enum class Kind { SiteRecords, MemoPrices, StudyPoints, ItemContents, SiteGroups, CorrectionRates };
-inline constexpr std::array<Kind, 6> kMoveOrder = {Kind::SiteRecords, Kind::MemoPrices, Kind::StudyPoints,
+inline constexpr std::array<Kind, 6> kMoveOrder = {Kind::SiteRecords,  Kind::MemoPrices, Kind::StudyPoints,
                                                    Kind::ItemContents, Kind::SiteGroups, Kind::CorrectionRates};
 // The order in which a municipality's files are copied and removed (_H _M _S _K _D _8).
-inline constexpr std::array<Kind, 6> kMunicipalityOrder = {Kind::SiteRecords, Kind::MemoPrices, Kind::StudyPoints,
+inline constexpr std::array<Kind, 6> kMunicipalityOrder = {Kind::SiteRecords,  Kind::MemoPrices,      Kind::StudyPoints,
                                                            Kind::ItemContents, Kind::CorrectionRates, Kind::SiteGroups};
 
 // "kl_<ccc>_h.MDB" … (ccc: the number in at least three digits).
@@ -108,8 +108,8 @@ struct MunicipalityCounts {
 };
 // In every table of the open file with a field 市区町村№: the rows of the old number
 // and name take the new number and name; one transaction.
-MunicipalityCounts ConvertMunicipalityInDatabase(jet::Database& db, double fromNo, const QString& fromName,
-                                                 double toNo, const QString& toName);
+MunicipalityCounts ConvertMunicipalityInDatabase(jet::Database& db, double fromNo, const QString& fromName, double toNo,
+                                                 const QString& toName);
 
 // The side files whose safety copies a municipality conversion keeps while it
 // runs: (file, its safety copy), in order.

@@ -1,5 +1,6 @@
 #include "representative/correction_rate_list.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
 #include "common/municipality_files.h"
@@ -20,7 +21,6 @@
 #include "print/keyed_table.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
-#include "common/data_file_folder.h"
 
 #include <QDate>
 #include <QProgressBar>
@@ -57,8 +57,9 @@ DateSlot slotOf(const QDate& d, const QString& month, const QString& day)
     const QString text = d.toString(QStringLiteral("yyyy/MM/dd"));
     DateSlot s;
     s.era = DAV_EVI::FormatWarekiDate(text, QStringLiteral("ggg"));
-    s.year = kelst::FormatEraYear(static_cast<std::int32_t>(vb::Val(DAV_EVI::FormatWarekiDate(text, QStringLiteral("ee")))),
-                                  QStringLiteral("##"));
+    s.year =
+        kelst::FormatEraYear(static_cast<std::int32_t>(vb::Val(DAV_EVI::FormatWarekiDate(text, QStringLiteral("ee")))),
+                             QStringLiteral("##"));
     s.month = month;
     s.day = day;
     return s;
@@ -90,8 +91,8 @@ std::array<DateSlot, 7> RateListDateSlots(const QString& era, std::int16_t eraYe
 bool UsesPriceTimesEachRate(double municipalityNumber)
 {
     const QString folder = ZkGlobal::AddTrailingBackslash(dataFileFolder());
-    const QString ini = folder + QStringLiteral("Kelst") + vb::Format(vb::Variant(municipalityNumber), u"000") +
-                        QStringLiteral(".ini");
+    const QString ini =
+        folder + QStringLiteral("Kelst") + vb::Format(vb::Variant(municipalityNumber), u"000") + QStringLiteral(".ini");
     const QString lock = ZkGlobal::ReadIniString(QStringLiteral("kl_03"), QStringLiteral("Option3(0)"), ini);
     if (!lock.isEmpty() && vb::Val(lock) == 0) return false;
     const QString title = folder + kelst::kTitleFileName;
@@ -100,8 +101,8 @@ bool UsesPriceTimesEachRate(double municipalityNumber)
     try {
         auto db = jet::OpenDatabase(title, false, true);
         auto rs = db->OpenRecordset(
-            QStringLiteral("SELECT 時点修正率計算方法 FROM %1 WHERE 市区町村№ = ?").arg(schema::kSubTable1), jet::dbOpenSnapshot,
-            {vb::Variant(municipalityNumber)});
+            QStringLiteral("SELECT 時点修正率計算方法 FROM %1 WHERE 市区町村№ = ?").arg(schema::kSubTable1),
+            jet::dbOpenSnapshot, {vb::Variant(municipalityNumber)});
         result = !rs->IsEOF() && textOf(rs->Value(0)) == u"標準価格×各修正率";
     } catch (const vb::Error&) {
         result = false;
@@ -155,9 +156,9 @@ kl_print::PriceListOutcome PrintTimeCorrectionRateList(const kl_print::PriceList
         g->SetMaxRows(n);
         int r = 0;
         for (const pricelist::ListSite& s : sites)
-            g->SetRowValues(++r, {vb::Variant(s.key.MunicipalityNo), vb::Variant(s.key.Municipality),
-                                  vb::Variant(s.key.SiteNumber), vb::Variant(s.key.SiteNumber1),
-                                  vb::Variant(s.key.SiteNumber2), vb::Variant(s.rowNumber)});
+            g->SetRowValues(
+                ++r, {vb::Variant(s.key.MunicipalityNo), vb::Variant(s.key.Municipality), vb::Variant(s.key.SiteNumber),
+                      vb::Variant(s.key.SiteNumber1), vb::Variant(s.key.SiteNumber2), vb::Variant(s.rowNumber)});
     }
     if (caller.meter) {
         caller.meter->setMinimum(0);
@@ -190,7 +191,8 @@ kl_print::PriceListOutcome PrintTimeCorrectionRateList(const kl_print::PriceList
             memoTable.close();
             return outcome;
         }
-        MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper, QStringLiteral("横"), 500, 500, 0, true, kind, zoom);
+        MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper, QStringLiteral("横"), 500, 500, 0, true, kind,
+                               zoom);
         setItem(*form, QStringLiteral("頁"), QString::number(p));
         setItem(*form, QStringLiteral("市区町村"), request.municipalityName);
         for (int i = 0; i < 7; ++i) {
@@ -238,18 +240,18 @@ kl_print::PriceListOutcome PrintTimeCorrectionRateList(const kl_print::PriceList
                     setItem(*form, slotItem(QStringLiteral("標準価格"), k), price("今回標準価格A"));
                     setItem(*form, slotItem(QStringLiteral("鑑定価格"), k), price("今回鑑定価格C"));
                     for (int r = 1; r <= 3; ++r) {
-                        const QString rate =
-                            formatted(numberOf(value(QStringLiteral("時点修正%1変動率").arg(r).toUtf8().constData())), "##0.0");
-                        if (vb::Val(rate) != 0)
-                            setItem(*form, QStringLiteral("修正率%1_%2").arg(r).arg(k), rate);
+                        const QString rate = formatted(
+                            numberOf(value(QStringLiteral("時点修正%1変動率").arg(r).toUtf8().constData())), "##0.0");
+                        if (vb::Val(rate) != 0) setItem(*form, QStringLiteral("修正率%1_%2").arg(r).arg(k), rate);
                     }
                     if (report::Item* b = form->item(QStringLiteral("Bikou3"))) b->visible = false;
                     if (request.remarks == Remarks::Prices) {
                         if (report::Item* b = form->item(QStringLiteral("Bikou3"))) b->visible = true;
                         for (int r = 1; r <= 3; ++r)
-                            setItem(*form, QStringLiteral("備考%1_%2").arg(r).arg(k),
-                                    formatted(numberOf(value(QStringLiteral("時点修正%1価格").arg(r).toUtf8().constData())),
-                                              "###,###,###,###"));
+                            setItem(
+                                *form, QStringLiteral("備考%1_%2").arg(r).arg(k),
+                                formatted(numberOf(value(QStringLiteral("時点修正%1価格").arg(r).toUtf8().constData())),
+                                          "###,###,###,###"));
                     } else if (request.remarks == Remarks::Opinion) {
                         setItem(*form, QStringLiteral("備考4_%1").arg(k), textOf(value("代表不動産鑑定士意見")));
                     }

@@ -1,10 +1,12 @@
 #include "representative/kl_09.h"
 
 #include "common/ClsIME.h"
-#include "kit/command_bars.h"
+#include "common/data_file_folder.h"
 #include "common/grid_helpers.h"
 #include "common/runtime_state.h"
 #include "common/tab_pages.h"
+#include "kit/command_bars.h"
+#include "kit/hosted_window.h"
 #include "neighbour/list_grids.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
@@ -12,8 +14,6 @@
 #include "ranking/ranking_commands.h"
 #include "representative/kl_prn_09.h"
 #include "representative/representative_sites.h"
-#include "kit/hosted_window.h"
-#include "common/data_file_folder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -170,11 +170,12 @@ void kl_09::setupList()
     grid::SpreadGrid* g = vaSpread2;
     g->SetMaxCols(13);
     g->SetMaxRows(0);
-    const char16_t* heads[13] = {u"印",   u"ｺｰﾄﾞ", u"市区町村", u"標準宅地",     u"番",     u"号",
-                                 u"所在地番", u"用途", u"標準価格", u"区分", u"群調書コード", u"分科会", u"担当鑑定評価員"};
+    const char16_t* heads[13] = {u"印",           u"ｺｰﾄﾞ",     u"市区町村",      u"標準宅地", u"番",
+                                 u"号",           u"所在地番", u"用途",          u"標準価格", u"区分",
+                                 u"群調書コード", u"分科会",   u"担当鑑定評価員"};
     const double widths[13] = {2.6, 5, 12, 12, 5, 6, 24, 10, 11, 7, 14, 12, 14};
-    const char* maxima[14] = {nullptr, nullptr, "9999", nullptr, nullptr, "9999", "999999", nullptr,
-                              nullptr, "999999999", nullptr, nullptr, nullptr, nullptr};
+    const char* maxima[14] = {nullptr, nullptr, "9999",      nullptr, nullptr, "9999",  "999999",
+                              nullptr, nullptr, "999999999", nullptr, nullptr, nullptr, nullptr};
     for (int c = 1; c <= 13; ++c) {
         g->SetHeaderText(c, 0, QString::fromUtf16(heads[c - 1]));
         g->SetColWidth(c, widths[c - 1]);
@@ -221,9 +222,9 @@ void kl_09::load_kl_01()
     int r = 0;
     for (const representative::Municipality& m : title.rows) {
         ++r;
-        vaSpread1->SetRowValues(r, {vb::Variant(QStringLiteral("0")), vb::Variant(m.number), vb::Variant(m.name),
-                                    m.blockNumber != 0 ? vb::Variant(m.blockNumber) : vb::Variant(QString()),
-                                    vb::Variant(m.block)});
+        vaSpread1->SetRowValues(
+            r, {vb::Variant(QStringLiteral("0")), vb::Variant(m.number), vb::Variant(m.name),
+                m.blockNumber != 0 ? vb::Variant(m.blockNumber) : vb::Variant(QString()), vb::Variant(m.block)});
     }
 }
 
@@ -244,7 +245,8 @@ void kl_09::Data_Load()
     o.largeRepresentatives = Check1[1]->isChecked();
     o.representatives = Check1[2]->isChecked();
     o.keySiteFromBaseFile = Check2->isChecked();
-    const std::vector<representative::ListedSite> sites = representative::LoadSites(dataFileFolder(), municipalities, o);
+    const std::vector<representative::ListedSite> sites =
+        representative::LoadSites(dataFileFolder(), municipalities, o);
     vaSpread2->SetReDraw(false);
     vaSpread2->SetMaxRows(int(sites.size()));
     auto unlessZero = [](double v) { return v != 0 ? vb::Variant(v) : vb::Variant(QString()); };

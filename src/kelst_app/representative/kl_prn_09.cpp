@@ -1,15 +1,15 @@
 #include "representative/kl_prn_09.h"
 
-#include "kit/command_bars.h"
 #include "common/file_dialogs.h"
 #include "common/grid_text.h"
 #include "common/runtime_state.h"
+#include "kit/command_bars.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
-#include "print/print_job_state.h"
 #include "print/PrinterOpt.h"
+#include "print/print_job_state.h"
 #include "representative/representative_price_list.h"
 #include "representative/representative_sites.h"
 
@@ -24,8 +24,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-kl_prn_09::kl_prn_09(grid::SpreadGrid* listGrid, QWidget* parent)
-    : QDialog(parent), listGrid_(listGrid), kit_(this, 2)
+kl_prn_09::kl_prn_09(grid::SpreadGrid* listGrid, QWidget* parent) : QDialog(parent), listGrid_(listGrid), kit_(this, 2)
 {
     setObjectName(QStringLiteral("kl_prn_09"));
     setWindowTitle(QStringLiteral("【基準地・大代表・代表印刷】"));
@@ -72,7 +71,7 @@ kl_prn_09::kl_prn_09(grid::SpreadGrid* listGrid, QWidget* parent)
     vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
     vaSpread2->SetMaxCols(11);
     vaSpread2->SetMaxRows(0);
-    const char16_t* heads[11] = {u"市区町村", u"市区町村名", u"宅地", u"番", u"号", u"行番号",
+    const char16_t* heads[11] = {u"市区町村", u"市区町村名", u"宅地",   u"番",       u"号",      u"行番号",
                                  u"区分",     u"",           u"基大代", u"分科会NO", u"分科会名"};
     for (int c = 1; c <= 11; ++c) vaSpread2->SetHeaderText(c, 0, QString::fromUtf16(heads[c - 1]));
     vaSpread2->hide();
@@ -111,11 +110,11 @@ void kl_prn_09::PRN_MAIN(int nPrintKbn)
         sites.push_back(s);
         const int row = int(sites.size());
         vaSpread2->SetMaxRows(row);
-        vaSpread2->SetRowValues(row, {vb::Variant(s.key.MunicipalityNo), vb::Variant(s.key.Municipality),
-                                      vb::Variant(s.key.SiteNumber), vb::Variant(s.key.SiteNumber1),
-                                      vb::Variant(s.key.SiteNumber2), vb::Variant(QString()), vb::Variant(QString()),
-                                      vb::Variant(QString()), vb::Variant(double(s.groupClass)), vb::Variant(QString()),
-                                      vb::Variant(s.subcommittee)});
+        vaSpread2->SetRowValues(
+            row, {vb::Variant(s.key.MunicipalityNo), vb::Variant(s.key.Municipality), vb::Variant(s.key.SiteNumber),
+                  vb::Variant(s.key.SiteNumber1), vb::Variant(s.key.SiteNumber2), vb::Variant(QString()),
+                  vb::Variant(QString()), vb::Variant(QString()), vb::Variant(double(s.groupClass)),
+                  vb::Variant(QString()), vb::Variant(s.subcommittee)});
     }
     if (sites.empty()) {
         QApplication::beep();
@@ -131,8 +130,8 @@ void kl_prn_09::PRN_MAIN(int nPrintKbn)
     o.useClass = pricelist::UseClassColumn::Print;
     o.shapeRatio = true;
     const kl_print::PriceListCaller caller{vaSpread2, CSMeter1, this};
-    const kl_print::PriceListOutcome out = representative::PrintRepresentativePriceList(
-        caller, o, sites, static_cast<MduPrint_V7::PrintKind>(nPrintKbn));
+    const kl_print::PriceListOutcome out =
+        representative::PrintRepresentativePriceList(caller, o, sites, static_cast<MduPrint_V7::PrintKind>(nPrintKbn));
     // A job ended for a missing form has told the user so; it did not finish.
     // Back at rest: no "0%" beside the word that the run is over.
     // A job that could not start has said so in its box; it did not finish either.

@@ -59,7 +59,9 @@ int correctionRateList(const pricelist::MunicipalityReportCall& call)
     request.municipalityName = call.municipalityName;
     request.sites = call.sites;
     request.sitesGiven = !call.sites.empty();
-    request.remarks = chosen(w, "Option8_1") ? Remarks::Prices : chosen(w, "Option8_2") ? Remarks::Opinion : Remarks::None;
+    request.remarks = chosen(w, "Option8_1")   ? Remarks::Prices
+                      : chosen(w, "Option8_2") ? Remarks::Opinion
+                                               : Remarks::None;
     std::int16_t first = call.firstPage, last = call.lastPage;
     return PrintTimeCorrectionRateList(callerOf(w), request, first, last, call.kind).pagesOut;
 }

@@ -1,5 +1,6 @@
 #include "representative/representative_price_list.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
 #include "common/municipality_files.h"
@@ -18,7 +19,6 @@
 #include "print/keyed_table.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
-#include "common/data_file_folder.h"
 
 #include <QProgressBar>
 #include <QWidget>
@@ -150,7 +150,8 @@ void listRow(report::Form& form, Job& job, const pricelist::ListSite& site, int 
     if (sites.seek(keyOf(site.key))) {
         drawLeft(form, 2100, y + 500, textOf(sites.value(QStringLiteral("市区町村"))));
         drawLeft(form, 2100, y + 100, GroupLabel(site.groupClass));
-        if (!o.style2NoAppraiser) setItem(form, slotItem(u"鑑定士", slot), textOf(sites.value(QStringLiteral("担当鑑定士"))));
+        if (!o.style2NoAppraiser)
+            setItem(form, slotItem(u"鑑定士", slot), textOf(sites.value(QStringLiteral("担当鑑定士"))));
         drawRight(form, 6100, y + 500, formatted(vb::Variant(serialOf(o, site, index, sites)), "####"));
         kl_print::PrintSiteNumberCell(form, 6500, y, site.key.SiteNumber, site.key.SiteNumber1, site.key.SiteNumber2,
                                       vb::Variant(), -1);
@@ -273,8 +274,10 @@ std::vector<pricelist::StudyRow> ReadReviewRows(jet::Database& study, const kels
     try {
         auto rs = study.OpenRecordset(
             QStringLiteral("SELECT * From %1 WHERE ((%1.標準宅地番号=?) AND (%1.標準宅地番号１=?) "
-                           "AND (%1.標準宅地番号２=?) AND (%1.行種別<>'')) ORDER BY 行番号").arg(schema::kMainTable),
-            jet::dbOpenSnapshot, {vb::Variant(key.SiteNumber), vb::Variant(key.SiteNumber1), vb::Variant(key.SiteNumber2)});
+                           "AND (%1.標準宅地番号２=?) AND (%1.行種別<>'')) ORDER BY 行番号")
+                .arg(schema::kMainTable),
+            jet::dbOpenSnapshot,
+            {vb::Variant(key.SiteNumber), vb::Variant(key.SiteNumber1), vb::Variant(key.SiteNumber2)});
         for (; !rs->IsEOF(); rs->MoveNext()) {
             pricelist::StudyRow row;
             row.kind = textOf(rs->Value(QStringLiteral("行種別")));
@@ -302,7 +305,8 @@ kl_print::PriceListOutcome PrintRepresentativePriceList(const kl_print::PriceLis
     Job job{options, {}, {}, 0};
     const QString ini = kelst::SettingsFilePath(kelst::CurrentDataFileFolder());
     job.era = ZkGlobal::ReadIniString(QStringLiteral("タイトル価格時点"), QStringLiteral("Jiten"), ini);
-    job.eraYear = static_cast<std::int16_t>(vb::Val(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), ini)));
+    job.eraYear = static_cast<std::int16_t>(
+        vb::Val(ZkGlobal::ReadIniString(QStringLiteral("タイトル価格年"), QStringLiteral("JitenNen"), ini)));
 
     const bool listPages = options.part == 0 || options.part == 1;
     const bool sitePages = options.part == 0 || options.part == 2;
@@ -332,7 +336,8 @@ kl_print::PriceListOutcome PrintRepresentativePriceList(const kl_print::PriceLis
             job.files.close();
             return nullptr;
         }
-        MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper, QStringLiteral("横"), 500, 500, 0, true, kind, zoom);
+        MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper, QStringLiteral("横"), 500, 500, 0, true, kind,
+                               zoom);
         return form;
     };
 

@@ -154,11 +154,12 @@ std::vector<ListedSite> LoadSites(const QString& dataFileFolder, const std::vect
             // The highest price of the municipality; sites without a price are not
             // left out, so a municipality priced all at 0 still has a key site.
             if (tables.memos.db) try {
-                auto rs = tables.memos.db->OpenRecordset(
-                    QStringLiteral("SELECT * From %1 ORDER BY %1.今回標準価格A DESC").arg(schema::kMainTable), jet::dbOpenSnapshot);
-                if (!rs->IsEOF()) rows.push_back(tables.row(sourceOf(*rs, false), 1, kKeySiteCode, m.block));
-            } catch (const vb::Error&) {
-            }
+                    auto rs = tables.memos.db->OpenRecordset(
+                        QStringLiteral("SELECT * From %1 ORDER BY %1.今回標準価格A DESC").arg(schema::kMainTable),
+                        jet::dbOpenSnapshot);
+                    if (!rs->IsEOF()) rows.push_back(tables.row(sourceOf(*rs, false), 1, kKeySiteCode, m.block));
+                } catch (const vb::Error&) {
+                }
         } else if (options.keySite) {
             const QString basePath = fileIn(dataFileFolder, kelst::kBenchmarkSitesName);
             if (!ZkGlobal::FileExists(basePath)) {
@@ -182,12 +183,12 @@ std::vector<ListedSite> LoadSites(const QString& dataFileFolder, const std::vect
                     where = QStringLiteral("(((%1.群区分) = 2 Or (%1.群区分) = 3))").arg(schema::kMainTable);
                 else if (options.largeRepresentatives)
                     where = QStringLiteral("(((%1.群区分) = 2))").arg(schema::kMainTable);
-                else
-                    where = QStringLiteral("(((%1.群区分) = 3))").arg(schema::kMainTable);
+                else where = QStringLiteral("(((%1.群区分) = 3))").arg(schema::kMainTable);
                 DAV_EVI::WithDatabase(groupPath, [&](jet::Database& db) {
-                    auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 Where ").arg(schema::kMainTable) + where +
-                                                   QStringLiteral(" ORDER BY %1.群区分コード1").arg(schema::kMainTable),
-                                               jet::dbOpenSnapshot);
+                    auto rs =
+                        db.OpenRecordset(QStringLiteral("SELECT * From %1 Where ").arg(schema::kMainTable) + where +
+                                             QStringLiteral(" ORDER BY %1.群区分コード1").arg(schema::kMainTable),
+                                         jet::dbOpenSnapshot);
                     for (; !rs->IsEOF(); rs->MoveNext())
                         rows.push_back(tables.row(sourceOf(*rs, false),
                                                   static_cast<int>(numberOf(rs->Value(QStringLiteral("群区分")))),

@@ -44,13 +44,13 @@ struct ListedSite {
     QString siteNumber;
     double number1 = 0;
     double number2 = 0;
-    QString location;   // 所在地番; empty without a site record
-    QString useClass;   // 用途区分
-    double price = 0;   // 今回標準価格A; 0 when missing or 0 (the cell stays empty)
-    int groupClass = 0; // 1 key site, 2 large representative, 3 representative
-    QString groupCode;  // "000000000000" for a key site
-    QString block;      // the site record's 分科会, else the municipality's block
-    QString appraiser;  // 担当鑑定士
+    QString location;    // 所在地番; empty without a site record
+    QString useClass;    // 用途区分
+    double price = 0;    // 今回標準価格A; 0 when missing or 0 (the cell stays empty)
+    int groupClass = 0;  // 1 key site, 2 large representative, 3 representative
+    QString groupCode;   // "000000000000" for a key site
+    QString block;       // the site record's 分科会, else the municipality's block
+    QString appraiser;   // 担当鑑定士
 };
 
 // The class text of column 10: "基準地", "大代表", "代表"; "" for any other class.

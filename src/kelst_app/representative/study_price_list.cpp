@@ -1,6 +1,7 @@
 #include "representative/study_price_list.h"
 
 #include "common/app_folder.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/municipality_files.h"
 #include "common/paper_settings.h"
@@ -20,7 +21,6 @@
 #include "print/keyed_table.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
-#include "common/data_file_folder.h"
 
 #include <QDate>
 #include <QProgressBar>
@@ -91,8 +91,10 @@ double printSitePart(report::Form& form, const StudyListRequest& request, const 
     setItem(form, lineItem(u"鑑定士", k), text("担当鑑定士"));
     kl_print::PrintSiteNumberCell(form, 4200, y, key.SiteNumber, key.SiteNumber1, key.SiteNumber2);
     setItem(form, lineItem(u"所在", k), text("所在地番"));
-    if (request.useClass == pricelist::UseClassColumn::TaxClass) setItem(form, lineItem(u"用途区分", k), text("予備文字"));
-    else if (request.useClass == pricelist::UseClassColumn::Print) setItem(form, lineItem(u"用途区分", k), text("用途区分"));
+    if (request.useClass == pricelist::UseClassColumn::TaxClass)
+        setItem(form, lineItem(u"用途区分", k), text("予備文字"));
+    else if (request.useClass == pricelist::UseClassColumn::Print)
+        setItem(form, lineItem(u"用途区分", k), text("用途区分"));
     drawLeft(form, 10100, y + 150, pricelist::RoadLine(text("道路方位"), number("道路幅員")));
     drawLeft(form, 10100, y + 500, text("道路種別"));
     drawLeft(form, 10100, y + 850, pricelist::SideRoadLine(text("側道方位"), text("側道状況")));
@@ -110,7 +112,8 @@ double printSitePart(report::Form& form, const StudyListRequest& request, const 
         MduPrint_V7::SetFont(form, 300, 300, font);
         price = numberOf(memos.value(QStringLiteral("今回標準価格A")));
         drawRight(form, 14200, y + 500, formatted(vb::Variant(price), "###,###,###"));
-        drawRight(form, 15800, y + 500, formatted(vb::Variant(numberOf(memos.value(QStringLiteral("今回鑑定価格C")))), "###,###,###"));
+        drawRight(form, 15800, y + 500,
+                  formatted(vb::Variant(numberOf(memos.value(QStringLiteral("今回鑑定価格C")))), "###,###,###"));
     }
     return price;
 }
@@ -131,7 +134,8 @@ std::vector<StudyEntry> KeptEntries(const std::vector<StudyEntry>& entries, int 
         if (!closes) continue;
         bool outer = false;
         for (std::size_t j = start; j <= i; ++j) outer = outer || vb::RTrim(entries[j].kind) == u"(外)標準宅地";
-        if (outer) kept.insert(kept.end(), entries.begin() + std::ptrdiff_t(start), entries.begin() + std::ptrdiff_t(i + 1));
+        if (outer)
+            kept.insert(kept.end(), entries.begin() + std::ptrdiff_t(start), entries.begin() + std::ptrdiff_t(i + 1));
         start = i + 1;
     }
     return kept;
@@ -161,12 +165,13 @@ void PrintPublishedPriceRow(report::Form& form, double year, const QString& kind
     const QString factors = published ? QStringLiteral("公示要因") : QStringLiteral("基準要因");
     // Values are bound, the date as a date; the table names are the two fixed families.
     const QString sql =
-        QStringLiteral("SELECT F.所在地番１, F.所在地番２, F.道路状況向１, F.道路状況幅員１, F.道路状況道路種別１, "
-                       "F.都市計画域, F.用途地区, F.建ぺい率, F.指定容積率, F.防火規制 FROM %1 AS P LEFT JOIN %2 AS F ON "
-                       "(P.番号３ = F.番号３) AND (P.番号２ = F.番号２) AND (P.番号１ = F.番号１) AND (P.番号コード = "
-                       "F.番号コード) AND (P.市区町村コード = F.市区町村コード) AND (P.県コード = F.県コード) AND "
-                       "(P.作業番号 = F.作業番号) WHERE P.県コード = ? AND P.市区町村コード = ? AND P.番号１ = ? AND "
-                       "P.番号２ = ? AND P.番号３ = ? AND P.価格日付 = ?")
+        QStringLiteral(
+            "SELECT F.所在地番１, F.所在地番２, F.道路状況向１, F.道路状況幅員１, F.道路状況道路種別１, "
+            "F.都市計画域, F.用途地区, F.建ぺい率, F.指定容積率, F.防火規制 FROM %1 AS P LEFT JOIN %2 AS F ON "
+            "(P.番号３ = F.番号３) AND (P.番号２ = F.番号２) AND (P.番号１ = F.番号１) AND (P.番号コード = "
+            "F.番号コード) AND (P.市区町村コード = F.市区町村コード) AND (P.県コード = F.県コード) AND "
+            "(P.作業番号 = F.作業番号) WHERE P.県コード = ? AND P.市区町村コード = ? AND P.番号１ = ? AND "
+            "P.番号２ = ? AND P.番号３ = ? AND P.価格日付 = ?")
             .arg(prices, factors);
     try {
         // The installed file is only read: no exclusive hold, no repair in place.
@@ -184,12 +189,14 @@ void PrintPublishedPriceRow(report::Form& form, double year, const QString& kind
         auto value = [&rs](const char* f) { return rs->Value(QString::fromUtf8(f)); };
         QString font;
         MduPrint_V7::SetFont(form, 250, 300, font);
-        setItem(form, lineItem(u"対所", k), vb::RTrim(textOf(value("所在地番1"))) + vb::RTrim(textOf(value("所在地番2"))));
+        setItem(form, lineItem(u"対所", k),
+                vb::RTrim(textOf(value("所在地番1"))) + vb::RTrim(textOf(value("所在地番2"))));
         QString road;
         const vb::Variant direction = value("道路状況向1");
         if (!direction.isNull() && !vb::RTrim(textOf(direction)).isEmpty()) road = textOf(direction) + u' ';
         const vb::Variant width = value("道路状況幅員1");
-        if (!width.isNull() && numberOf(width) != 0) road += formatted(vb::Variant(numberOf(width)), "##.#") + QStringLiteral("ｍ");
+        if (!width.isNull() && numberOf(width) != 0)
+            road += formatted(vb::Variant(numberOf(width)), "##.#") + QStringLiteral("ｍ");
         drawLeft(form, kRoadX, y + 150, road);
         const vb::Variant roadKind = value("道路状況道路種別1");
         if (!roadKind.isNull()) drawLeft(form, kRoadX, y + 500, textOf(roadKind));
@@ -215,8 +222,8 @@ void PrintNeighbourSiteRow(report::Form& form, double prefectureCode, double mun
                            const QString& municipality, const QString& number, double number1, double number2, int k,
                            double y)
 {
-    const QString path = kelst::FindMunicipalityFile(kelst::CurrentDataFileFolder(),
-                                                     municipalityNumber, kelst::SiteRecordFile);
+    const QString path =
+        kelst::FindMunicipalityFile(kelst::CurrentDataFileFolder(), municipalityNumber, kelst::SiteRecordFile);
     if (!ZkGlobal::FileExists(path)) return;
     kl_print::KeyedTable t;
     t.open(path);
@@ -236,8 +243,9 @@ void PrintNeighbourSiteRow(report::Form& form, double prefectureCode, double mun
     drawLeft(form, kRoadX, y + 150, pricelist::RoadLine(text("道路方位"), value("道路幅員")));
     drawLeft(form, kRoadX, y + 500, text("道路種別"));
     drawLeft(form, kRoadX, y + 850, pricelist::SideRoadLine(text("側道方位"), text("側道状況")));
-    drawZoning(form, pricelist::PlanningText(text("区域"), text("用途地域"), value("指定建ぺい率"), value("指定容積率"), false),
-               y);
+    drawZoning(
+        form,
+        pricelist::PlanningText(text("区域"), text("用途地域"), value("指定建ぺい率"), value("指定容積率"), false), y);
     const QString fire = pricelist::FireZoneMark(text("防火規制"));
     if (!fire.isEmpty()) drawLeft(form, kZoningX, y + 850, fire);
     t.close();
@@ -277,15 +285,18 @@ kl_print::PriceListOutcome PrintStudyPriceList(const kl_print::PriceListCaller& 
             QString where = QStringLiteral("%1.行種別 <> ''").arg(schema::kMainTable);
             if (!request.rowKindFilter.isEmpty()) where += QStringLiteral(" AND ") + request.rowKindFilter;
             auto rs = study->OpenRecordset(
-                QStringLiteral("SELECT 主テーブル1.市区町村№ AS 主テーブル1市区町村№, 主テーブル1.市区町村 AS 主テーブル1市区町村, "
-                               "主テーブル1.標準宅地番号 AS 主テーブル1標準宅地番号, 主テーブル1.標準宅地番号１ AS 主テーブル1標準宅地番号１, "
-                               "主テーブル1.標準宅地番号２ AS 主テーブル1標準宅地番号２, %1.行番号, %1.行種別 "
-                               "FROM %1 INNER JOIN 主テーブル1 ON (%1.標準宅地番号２ = 主テーブル1.標準宅地番号２) AND "
-                               "(%1.標準宅地番号１ = 主テーブル1.標準宅地番号１) AND (%1.標準宅地番号 = 主テーブル1.標準宅地番号) "
-                               "AND (%1.市区町村 = 主テーブル1.市区町村) AND (%1.市区町村№ = 主テーブル1.市区町村№) WHERE ").arg(schema::kMainTable) +
+                QStringLiteral(
+                    "SELECT 主テーブル1.市区町村№ AS 主テーブル1市区町村№, 主テーブル1.市区町村 AS 主テーブル1市区町村, "
+                    "主テーブル1.標準宅地番号 AS 主テーブル1標準宅地番号, 主テーブル1.標準宅地番号１ AS 主テーブル1標準宅地番号１, "
+                    "主テーブル1.標準宅地番号２ AS 主テーブル1標準宅地番号２, %1.行番号, %1.行種別 "
+                    "FROM %1 INNER JOIN 主テーブル1 ON (%1.標準宅地番号２ = 主テーブル1.標準宅地番号２) AND "
+                    "(%1.標準宅地番号１ = 主テーブル1.標準宅地番号１) AND (%1.標準宅地番号 = 主テーブル1.標準宅地番号) "
+                    "AND (%1.市区町村 = 主テーブル1.市区町村) AND (%1.市区町村№ = 主テーブル1.市区町村№) WHERE ")
+                        .arg(schema::kMainTable) +
                     where +
                     QStringLiteral(" ORDER BY %1.市区町村№, %1.市区町村, %1.標準宅地番号, "
-                                   "%1.標準宅地番号１, %1.標準宅地番号２, %1.行番号").arg(schema::kMainTable),
+                                   "%1.標準宅地番号１, %1.標準宅地番号２, %1.行番号")
+                        .arg(schema::kMainTable),
                 jet::dbOpenSnapshot);
             for (; !rs->IsEOF(); rs->MoveNext()) {
                 StudyEntry e;
@@ -365,7 +376,8 @@ kl_print::PriceListOutcome PrintStudyPriceList(const kl_print::PriceListCaller& 
             release();
             return outcome;
         }
-        MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper, QStringLiteral("横"), 500, 500, 0, true, kind, zoom);
+        MduPrint_V7::SetupPage(kl_Ctl::Load().CrDraw1, *form, paper, QStringLiteral("横"), 500, 500, 0, true, kind,
+                               zoom);
         setItem(*form, QStringLiteral("頁"), QString::number(p));
         setItem(*form, QStringLiteral("市区町村"), request.municipalityName);
         if (request.typedTitle) {

@@ -27,7 +27,7 @@ struct StudyListRequest {
     bool typedTitle = false;  // "下記タイトルで印刷する"
     QString title;            // the typed title
     pricelist::UseClassColumn useClass = pricelist::UseClassColumn::Print;
-    QString rowKindFilter;    // a further condition on 主テーブル.行種別; "" for none
+    QString rowKindFilter;  // a further condition on 主テーブル.行種別; "" for none
     // The dialog of marked sites prints only these; empty: every site.
     std::vector<kelst::SiteKey> onlySites;
 };

@@ -4,10 +4,10 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
-#include "shell/MduFtpVer.h"
 #include "kit/kelst_shell_utilities.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "shell/MduFtpVer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -86,9 +86,9 @@ void FrmVerCheck::PrepareNotice()
     } else if (noticeMode_ != 0) {
         text = MduFtpVer::ReadVersionIniString(MduFtpVer::EditionIdentifier(), QStringLiteral("Msg2"));
     } else {
-        text = MduFtpVer::ReadVersionIniString(MduFtpVer::EditionIdentifier(),
-                                               IsPrefectureVersionNewer() == -1 ? QStringLiteral("Msg3")
-                                                                                : QStringLiteral("Msg"));
+        text = MduFtpVer::ReadVersionIniString(MduFtpVer::EditionIdentifier(), IsPrefectureVersionNewer() == -1
+                                                                                   ? QStringLiteral("Msg3")
+                                                                                   : QStringLiteral("Msg"));
     }
     // The maker writes "\n" where a line break belongs; the text is shown as plain text.
     text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
@@ -121,24 +121,22 @@ void FrmVerCheck::Cmd_Click(int index)
         break;
     case 2: {
         QString key = QStringLiteral("DownloadUrl");
-        if (noticeMode_ != 0)
-            key = QStringLiteral("DownloadUrl2");
-        else if (IsPrefectureVersionNewer() == -1)
-            key = QStringLiteral("DownloadUrl3");
+        if (noticeMode_ != 0) key = QStringLiteral("DownloadUrl2");
+        else if (IsPrefectureVersionNewer() == -1) key = QStringLiteral("DownloadUrl3");
         const QString address = vb::Trim(MduFtpVer::ReadVersionIniString(MduFtpVer::EditionIdentifier(), key));
         // Only a web page is handed to the desktop; the program does not end for anything else.
         if (!isWebAddress(address)) {
             ui::MsgBox(QStringLiteral("ダウンロード先のアドレスが正しくありません。"), ui::vbExclamation);
             break;
         }
-        if (ui::MsgBox(QStringLiteral("先にシステムを終了します。"), ui::vbQuestion | ui::vbOKCancel) != ui::vbOK) break;
+        if (ui::MsgBox(QStringLiteral("先にシステムを終了します。"), ui::vbQuestion | ui::vbOKCancel) != ui::vbOK)
+            break;
         kelst::OpenDocument(address);
         kit_.SetResult(0);
         Unload();
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -5,8 +5,8 @@
 #include "common/folder_settings.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
-#include "shell/kelst_startup.h"
 #include "platform/ui/message.h"
+#include "shell/kelst_startup.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -73,7 +73,8 @@ KAN_SETFOLDER::KAN_SETFOLDER(QWidget* parent) : QDialog(parent), kit_(this, -1)
         grid->addWidget(cmdPath_[row], line, 2);
         ++line;
         if (row == 0) {
-            auto* note = new QLabel(QStringLiteral("※データの管理はバックアップを取るなど、ユーザ様にて行って下さい。"), this);
+            auto* note =
+                new QLabel(QStringLiteral("※データの管理はバックアップを取るなど、ユーザ様にて行って下さい。"), this);
             note->setStyleSheet(QStringLiteral("color: #a00;"));
             grid->addWidget(note, line++, 1, 1, 2);
         }
@@ -164,10 +165,8 @@ void KAN_SETFOLDER::cmdPath_Click(int row)
     if (row < 0 || row >= kRows) return;
     const QString text = ImText1_[row]->text();
     QString start;
-    if (!text.isEmpty() && ZkGlobal::FolderExists(text))
-        start = text;
-    else
-        start = ZkGlobal::AddTrailingBackslash(text) + GetDefaultFolderName(row);
+    if (!text.isEmpty() && ZkGlobal::FolderExists(text)) start = text;
+    else start = ZkGlobal::AddTrailingBackslash(text) + GetDefaultFolderName(row);
     const QString chosen = ZkGlobal::BrowseFolderFrom(this, QString(), start, -1);
     if (!chosen.isEmpty()) ImText1_[row]->setText(chosen);
 }
@@ -182,7 +181,8 @@ bool KAN_SETFOLDER::ValidateFolders()
 {
     for (int row = 0; row < kRows; ++row) {
         if (ImText1_[row]->text().isEmpty()) {
-            ui::MsgBox(QString::fromUtf16(kRowsInfo[row].name) + QStringLiteral("が指定されていません。"), ui::vbExclamation);
+            ui::MsgBox(QString::fromUtf16(kRowsInfo[row].name) + QStringLiteral("が指定されていません。"),
+                       ui::vbExclamation);
             ImText1_[row]->setFocus();
             return false;
         }

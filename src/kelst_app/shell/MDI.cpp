@@ -5,16 +5,16 @@
 #include "common/app_folder.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
-#include "shell/MduFtpVer.h"
 #include "kit/work_windows.h"
 #include "platform/ui/message.h"
 #include "platform/ui/show_now.h"
 #include "platform/vb/conversion.h"
+#include "shell/MduFtpVer.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QLayout>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QStackedWidget>
 

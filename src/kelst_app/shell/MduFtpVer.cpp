@@ -5,10 +5,10 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "platform/ini/ini.h"
-#include "shell/FrmVerCheck.h"
-#include "shell/MDI.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "shell/FrmVerCheck.h"
+#include "shell/MDI.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -208,13 +208,14 @@ void DownloadVersionFile(QObject* context, bool fresh, std::function<void(int)> 
     if (s.running) return;
     if (s.known && !fresh) {
         // Answer later, on the window thread, as a fetch would.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [answer = s.answer] { deliver(answer); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [answer = s.answer] { deliver(answer); }, Qt::QueuedConnection);
         return;
     }
     const QString url = VersionFileUrl();
     if (url.isEmpty()) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { deliver(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { deliver(0); }, Qt::QueuedConnection);
         return;
     }
     startFetch(url);
@@ -242,7 +243,8 @@ void CheckLatestVersion(int startUp, std::function<void(int)> finished)
         int noticeResult = -1;
         if (newer == -1) {
             if (startUp != 0) {
-                const QString off = MduFileOperation::GetAppSetting(QStringLiteral("FrmVerCheck"), QStringLiteral("ExeOpen"));
+                const QString off =
+                    MduFileOperation::GetAppSetting(QStringLiteral("FrmVerCheck"), QStringLiteral("ExeOpen"));
                 if (vb::Val(off) != 1) noticeResult = FrmVerCheck::Open(0);
             } else {
                 noticeResult = FrmVerCheck::Open(1);

@@ -3,9 +3,9 @@
 #include "common/app_folder.h"
 #include "common/data_file_folder.h"
 #include "common/database_access.h"
-#include "common/form_utilities.h"
 #include "common/file_operations.h"
 #include "common/folder_settings.h"
+#include "common/form_utilities.h"
 #include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
@@ -13,19 +13,19 @@
 #include "common/value_conversion.h"
 #include "data/schema_version.h"
 #include "data/upgrade.h"
+#include "maintenance/restore_recovery.h"
 #include "masters/appraiser_code_tables.h"
+#include "masters/kl_st.h"
+#include "masters/master_remake.h"
+#include "masters/sentence_masters.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/fs/wildcard.h"
-#include "masters/sentence_masters.h"
-#include "maintenance/restore_recovery.h"
-#include "shell/MDI.h"
-#include "shell/kelst_work_files.h"
-#include "masters/kl_st.h"
-#include "masters/master_remake.h"
 #include "platform/ui/message.h"
 #include "platform/ui/show_now.h"
 #include "platform/vb/conversion.h"
+#include "shell/MDI.h"
+#include "shell/kelst_work_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,9 +47,9 @@ struct ConfiguredFolder {
 };
 
 const ConfiguredFolder kFolders[] = {
-    {u"ルートパス", &RuntimeState::RootFolder},          {u"データパス", &RuntimeState::DataFolder},
-    {u"マスタパス", &RuntimeState::MasterFolder},        {u"文章マスタパス", &RuntimeState::TextMasterFolder},
-    {u"統一コードパス", &RuntimeState::CodeFolder},      {u"事例マスタパス", &RuntimeState::CaseMasterFolder},
+    {u"ルートパス", &RuntimeState::RootFolder},     {u"データパス", &RuntimeState::DataFolder},
+    {u"マスタパス", &RuntimeState::MasterFolder},   {u"文章マスタパス", &RuntimeState::TextMasterFolder},
+    {u"統一コードパス", &RuntimeState::CodeFolder}, {u"事例マスタパス", &RuntimeState::CaseMasterFolder},
 };
 
 QString settingsFile() { return kelst::FolderSettingsFilePath(app::Folder()); }
@@ -60,7 +60,8 @@ void backUpFolderSettings()
 {
     const QString file = settingsFile();
     for (const ConfiguredFolder& f : kFolders)
-        ZkGlobal::WriteIniString(QStringLiteral("KAN_SETFOLDER_BAK"), QString::fromUtf16(f.key), file, State().*f.member);
+        ZkGlobal::WriteIniString(QStringLiteral("KAN_SETFOLDER_BAK"), QString::fromUtf16(f.key), file,
+                                 State().*f.member);
 }
 
 struct Threshold {
@@ -83,7 +84,8 @@ const Threshold kThresholds[] = {
 QStringList sourceDatabases(const QString& folder)
 {
     QStringList files;
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QFileInfo& f :
+         QDir(folder).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
         if (ZkGlobal::GetFileExtension(f.fileName()).toUpper() == u"MDB") files << f.fileName();
     }
     return files;
@@ -195,8 +197,10 @@ void PrepareDataFolders()
     // where the cut-off run's earlier copy has to come back.
     maintenance::SettleCutOffReplacements();
     if (!CreateConfiguredFolders()) {
-        ui::MsgBox(QStringLiteral("設定されているフォルダが作成できません。") + kCrLf + QStringLiteral("規定値に戻します。") + kCrLf +
-                       QStringLiteral("元の設定は %1 の [KAN_SETFOLDER_BAK] に残しました。").arg(kelst::kFolderSettingsFileName),
+        ui::MsgBox(QStringLiteral("設定されているフォルダが作成できません。") + kCrLf +
+                       QStringLiteral("規定値に戻します。") + kCrLf +
+                       QStringLiteral("元の設定は %1 の [KAN_SETFOLDER_BAK] に残しました。")
+                           .arg(kelst::kFolderSettingsFileName),
                    ui::vbCritical);
         backUpFolderSettings();
         DAV_EVI::WriteDefaultFolderSettings();
@@ -207,11 +211,9 @@ void PrepareDataFolders()
     // its creator.
     UpgradeDatabaseFile(nullptr, 0, kelst::kFileListName, QStringLiteral("20040825"));
     for (int n = 1; n <= 43; ++n)
-        UpgradeDatabaseFile(nullptr, -1, kelst::NumberMasterFileName(n).toUpper(),
-                            QStringLiteral("20040825"));
+        UpgradeDatabaseFile(nullptr, -1, kelst::NumberMasterFileName(n).toUpper(), QStringLiteral("20040825"));
     for (int n = 1; n <= 8; ++n)
-        UpgradeDatabaseFile(nullptr, -2, kelst::SentenceMasterFileName(n),
-                            QStringLiteral("20071205"));
+        UpgradeDatabaseFile(nullptr, -2, kelst::SentenceMasterFileName(n), QStringLiteral("20071205"));
     InstallMasters(&kl_st::instance());
     UpgradeMasters2025();
     UpgradeAppraiserCodeTables(-1);
@@ -220,7 +222,8 @@ void PrepareDataFolders()
 
 void InstallMasters(kl_st* progress)
 {
-    const QString kihon = fs::resolve(fs::toNative(ZkGlobal::AddTrailingBackslash(app::Folder()) + app::kBaseMastersFolderName));
+    const QString kihon =
+        fs::resolve(fs::toNative(ZkGlobal::AddTrailingBackslash(app::Folder()) + app::kBaseMastersFolderName));
     if (!ZkGlobal::FolderExists(kihon)) {
         ui::MsgBox(QStringLiteral("『") + kihon + QStringLiteral("』") + QStringLiteral("が存在しません。") + kCrLf +
                        QStringLiteral("H18年以降のカルネアンがインストールされていません。") + kCrLf +
@@ -246,8 +249,8 @@ int InstallMasterFolder(const QString& kihonFolder, const QString& setName, kl_s
     }
     const QString target = targetFolderOf(setName);
     if (target.isEmpty() || (!ZkGlobal::FolderExists(target) && !ZkGlobal::CreateFolderTree(target))) {
-        ui::MsgBox(QStringLiteral("『") + target + QStringLiteral("』") + QStringLiteral("の作成に失敗しました。") + kCrLf +
-                       QStringLiteral("パソコンを再起動してもう一度実行してみてください。") + kCrLf +
+        ui::MsgBox(QStringLiteral("『") + target + QStringLiteral("』") + QStringLiteral("の作成に失敗しました。") +
+                       kCrLf + QStringLiteral("パソコンを再起動してもう一度実行してみてください。") + kCrLf +
                        QStringLiteral("これ以上動作できませんので処理を終了してください。"),
                    ui::vbExclamation);
         return 0;
@@ -287,17 +290,21 @@ int InstallMasterFolder(const QString& kihonFolder, const QString& setName, kl_s
     QStringList failed = CopyMasterFiles(source, target, progress);
     failed << replaced.notMoved;
     if (!replaced.trashed.isEmpty() || !replaced.keptAs.isEmpty()) {
-        QString text = QStringLiteral("『") + target + QStringLiteral("』") + QStringLiteral("のファイルを、新しい基本マスタに置き換えました。");
+        QString text = QStringLiteral("『") + target + QStringLiteral("』") +
+                       QStringLiteral("のファイルを、新しい基本マスタに置き換えました。");
         if (!replaced.trashed.isEmpty())
-            text += kCrLf + kCrLf + QStringLiteral("置き換える前の次のファイルは、ごみ箱に移しました。") + kCrLf + replaced.trashed.join(kCrLf);
+            text += kCrLf + kCrLf + QStringLiteral("置き換える前の次のファイルは、ごみ箱に移しました。") + kCrLf +
+                    replaced.trashed.join(kCrLf);
         if (!replaced.keptAs.isEmpty())
-            text += kCrLf + kCrLf + QStringLiteral("置き換える前のファイルは、次の名前で残しました。") + kCrLf + replaced.keptAs.join(kCrLf);
+            text += kCrLf + kCrLf + QStringLiteral("置き換える前のファイルは、次の名前で残しました。") + kCrLf +
+                    replaced.keptAs.join(kCrLf);
         ui::MsgBox(text, ui::vbInformation);
     }
     if (!failed.isEmpty()) {
         // Not stamped: the next start tries again.
-        ui::MsgBox(QStringLiteral("『") + target + QStringLiteral("』") + QStringLiteral("へ次のファイルをコピーできませんでした。") +
-                       kCrLf + failed.join(kCrLf) + kCrLf + QStringLiteral("次回の起動時にもう一度コピーします。"),
+        ui::MsgBox(QStringLiteral("『") + target + QStringLiteral("』") +
+                       QStringLiteral("へ次のファイルをコピーできませんでした。") + kCrLf + failed.join(kCrLf) + kCrLf +
+                       QStringLiteral("次回の起動時にもう一度コピーします。"),
                    ui::vbExclamation);
         return 0;
     }
@@ -316,8 +323,8 @@ QStringList CopyMasterFiles(const QString& sourceFolder, const QString& targetFo
         const QString target = fs::resolve(ZkGlobal::AddTrailingBackslash(targetFolder) + name);
         if (!QFileInfo::exists(target)) {
             if (ZkGlobal::CopyFile(source.filePath(name), target)) {
-                QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                                  QFileDevice::ReadOther);
+                QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadGroup | QFileDevice::ReadOther);
                 // The shipped files are made in the current layout: stamped, no later
                 // start rebuilds them.
                 stamps::StampCurrentLayout(target);
@@ -326,8 +333,9 @@ QStringList CopyMasterFiles(const QString& sourceFolder, const QString& targetFo
             }
         }
         if (progress)
-            progress->DispMsg(QStringLiteral("只今準備中です・・・") + QStringLiteral("(") + name + QStringLiteral(":") +
-                              QString::number(i + 1) + QStringLiteral("/") + QString::number(n) + QStringLiteral(")"));
+            progress->DispMsg(QStringLiteral("只今準備中です・・・") + QStringLiteral("(") + name +
+                              QStringLiteral(":") + QString::number(i + 1) + QStringLiteral("/") + QString::number(n) +
+                              QStringLiteral(")"));
     }
     return failed;
 }

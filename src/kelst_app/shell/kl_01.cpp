@@ -1,8 +1,7 @@
 #include "shell/kl_01.h"
 
 #include "common/ClsIME.h"
-#include "data/table_names.h"
-#include "kit/command_bars.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/dialog_kit.h"
@@ -16,15 +15,16 @@
 #include "common/value_conversion.h"
 #include "data/database_creators.h"
 #include "data/field_patches.h"
-#include "masters/pick_list_placement.h"
+#include "data/table_names.h"
+#include "kit/command_bars.h"
+#include "kit/work_windows.h"
 #include "masters/kl_mst.h"
+#include "masters/pick_list_placement.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/focus_entry.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "common/data_file_folder.h"
 #include "shell/kl_main.h"
-#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -105,8 +105,8 @@ kl_01::kl_01(QWidget* parent) : QWidget(parent)
 
     BuildForm(layout);
 
-    static const char16_t* captions[9] = {u"全市区町村読込", u"全ﾌﾞﾛｯｸ名読込", u"全ｸﾘｱ", u"全ｸﾘｱ",   u"全市区町村読込",
-                                          u"行挿入",         u"行削除",         u"行挿入", u"行削除"};
+    static const char16_t* captions[9] = {u"全市区町村読込", u"全ﾌﾞﾛｯｸ名読込", u"全ｸﾘｱ",  u"全ｸﾘｱ", u"全市区町村読込",
+                                          u"行挿入",         u"行削除",        u"行挿入", u"行削除"};
     for (int i = 0; i < 9; ++i) {
         CSCmdBtn1[i] = new QPushButton(QString::fromUtf16(captions[i]), this);
         CSCmdBtn1[i]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(i));
@@ -193,7 +193,8 @@ void kl_01::SetUpMunicipalityGrid()
     vaSpread1->SetMaxCols(kMunicipalityCols);
     vaSpread1->SetMaxRows(kMunicipalityRows);
     vaSpread1->SetColHeaderRows(2);
-    static const char16_t* heads1[6] = {u"ｺｰﾄﾞ", u"市区町村", u"ｺｰﾄﾞ", u"分科会・ﾌﾞﾛｯｸ名", u"時点修正率計算方法", u"端数処理"};
+    static const char16_t* heads1[6] = {u"ｺｰﾄﾞ",    u"市区町村", u"ｺｰﾄﾞ", u"分科会・ﾌﾞﾛｯｸ名", u"時点修正率計算方法",
+                                        u"端数処理"};
     for (int c = 1; c <= 6; ++c) {
         vaSpread1->SetHeaderText(c, 0, QString::fromUtf16(heads1[c - 1]));
         vaSpread1->AddHeaderSpan(c, 0, 1, 2);
@@ -293,16 +294,14 @@ void kl_01::BuildPickList()
             key = 0;
             GridEnter(base);
         });
-        connect(g, &grid::SpreadGrid::Change, this, [this, base](int col, int row) { CodeCellChanged(base, col, row); });
+        connect(g, &grid::SpreadGrid::Change, this,
+                [this, base](int col, int row) { CodeCellChanged(base, col, row); });
     }
 }
 
 kl_01::~kl_01() = default;
 
-QString kl_01::TitlePath() const
-{
-    return kelst::TitleFilePath(kelst::CurrentDataFileFolder());
-}
+QString kl_01::TitlePath() const { return kelst::TitleFilePath(kelst::CurrentDataFileFolder()); }
 
 QString kl_01::CodeMaster(int kind, int prefectureCode) const
 {
@@ -424,8 +423,12 @@ void kl_01::kl_01_load()
         if (rs->NoMatch()) {
             kl_01_cla();
         } else {
-            auto num = [&](const char16_t* f) { return DAV_EVI::NullToNumber(rs->Value(QString::fromUtf16(f))).numberValue(); };
-            auto text = [&](const char16_t* f) { return DAV_EVI::NullToEmpty(rs->Value(QString::fromUtf16(f))).toText(); };
+            auto num = [&](const char16_t* f) {
+                return DAV_EVI::NullToNumber(rs->Value(QString::fromUtf16(f))).numberValue();
+            };
+            auto text = [&](const char16_t* f) {
+                return DAV_EVI::NullToEmpty(rs->Value(QString::fromUtf16(f))).toText();
+            };
             ImNumber1[0]->setValue(static_cast<int>(num(u"価格時点№")));
             ImText1[0]->setText(text(u"価格時点"));
             ImNumber1[1]->setValue(static_cast<int>(num(u"価格年")));
@@ -507,7 +510,8 @@ void kl_01::writeTitleRecord(jet::Database& db)
         rs->SetValue(QStringLiteral("担当不動産鑑定士№"), vb::Variant(valueOf(ImNumber1[3])));
         rs->SetValue(QStringLiteral("担当不動産鑑定士"), vb::Variant(ImText1[3]->text()));
         const QString aggregation = Combo1->currentText();
-        rs->SetValue(QStringLiteral("集計項目"), vb::Variant(aggregation.isEmpty() ? kAggregationDefault : aggregation));
+        rs->SetValue(QStringLiteral("集計項目"),
+                     vb::Variant(aggregation.isEmpty() ? kAggregationDefault : aggregation));
         rs->Update();
     }
     {
@@ -515,8 +519,8 @@ void kl_01::writeTitleRecord(jet::Database& db)
         sub->SetIndex(QStringLiteral("IDX1"));
         for (int r = 1; r <= kMunicipalityRows; ++r) {
             sub->SeekOrAddNew({vb::Variant(static_cast<double>(r))});
-            static const char16_t* fields[6] = {u"市区町村№", u"市区町村", u"分科会№", u"分科会", u"時点修正率計算方法",
-                                                u"端数処理"};
+            static const char16_t* fields[6] = {u"市区町村№", u"市区町村",           u"分科会№",
+                                                u"分科会",    u"時点修正率計算方法", u"端数処理"};
             for (int col = 1; col <= kMunicipalityCols; ++col) {
                 const QString field = col <= 6 ? QString::fromUtf16(fields[col - 1]) : assessorField(col);
                 const QString text = CellText(vaSpread1, col, r);
@@ -562,7 +566,8 @@ void kl_01::mst_name(int fieldIndex)
         path_ = CodeMaster(1);
     } else if (fieldIndex == 2) {
         path_ = CodeMaster(2);
-    } else if (fieldIndex == 3 || fieldIndex == 203 || (fieldIndex >= 107 && fieldIndex <= 125 && fieldIndex % 2 == 1)) {
+    } else if (fieldIndex == 3 || fieldIndex == 203 ||
+               (fieldIndex >= 107 && fieldIndex <= 125 && fieldIndex % 2 == 1)) {
         path_ = CodeMaster(4, pp);
     } else if (fieldIndex == 101) {
         path_ = CodeMaster(3, pp);
@@ -752,7 +757,8 @@ void kl_01::CodeCellChanged(int base, int col, int row)
     grid::SpreadGrid* g = base == 100 ? vaSpread1 : vaSpread2;
     mst_name(f);
     if (!ZkGlobal::FileExists(path_)) return;
-    g->SetText(col + 1, row, vb::Variant(kl_mst::LookupCodeName(path_, CellNumber(CellText(g, col, row)), QStringLiteral("IDX2"))));
+    g->SetText(col + 1, row,
+               vb::Variant(kl_mst::LookupCodeName(path_, CellNumber(CellText(g, col, row)), QStringLiteral("IDX2"))));
 }
 
 void kl_01::ClearGrid(grid::SpreadGrid* g)
@@ -823,8 +829,8 @@ void kl_01::RowButton(grid::SpreadGrid* g, bool insert)
             return;
         }
     }
-    const QString question =
-        number + (insert ? QStringLiteral("行目に行を挿入しても良いですか？") : QStringLiteral("行目を削除しても良いですか？"));
+    const QString question = number + (insert ? QStringLiteral("行目に行を挿入しても良いですか？")
+                                              : QStringLiteral("行目を削除しても良いですか？"));
     if (ui::MsgBox(question, ui::vbQuestion | ui::vbOKCancel) != ui::vbOK) return;
     g->SetRow(r);
     g->Action(insert ? grid::kActionInsertRow : grid::kActionDeleteRow);
@@ -837,11 +843,13 @@ void kl_01::CSCmdBtn1_Click(int index)
     case 1:
     case 4: FillGrid(index); break;
     case 2:
-        if (ui::MsgBox(QStringLiteral("市区町村の表をクリアしてもよいですか？"), ui::vbQuestion | ui::vbOKCancel) == ui::vbOK)
+        if (ui::MsgBox(QStringLiteral("市区町村の表をクリアしてもよいですか？"), ui::vbQuestion | ui::vbOKCancel) ==
+            ui::vbOK)
             ClearGrid(vaSpread1);
         break;
     case 3:
-        if (ui::MsgBox(QStringLiteral("分科会の表をクリアしてもよいですか？"), ui::vbQuestion | ui::vbOKCancel) == ui::vbOK)
+        if (ui::MsgBox(QStringLiteral("分科会の表をクリアしてもよいですか？"), ui::vbQuestion | ui::vbOKCancel) ==
+            ui::vbOK)
             ClearGrid(vaSpread2);
         break;
     case 5: RowButton(vaSpread1, true); break;

@@ -3,10 +3,10 @@
 #include "common/app_folder.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
-#include "shell/MduFtpVer.h"
 #include "kit/kelst_shell_utilities.h"
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
+#include "shell/MduFtpVer.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -23,8 +23,8 @@ namespace {
 
 QString makerValue(const QString& key)
 {
-    return vb::Trim(ZkGlobal::ReadIniString(QStringLiteral("Maker"), key,
-                                            kelst::SystemSettingsFilePath(app::Folder())));
+    return vb::Trim(
+        ZkGlobal::ReadIniString(QStringLiteral("Maker"), key, kelst::SystemSettingsFilePath(app::Folder())));
 }
 
 QLabel* linkLabel(const QString& text, QWidget* parent)

@@ -4,7 +4,7 @@
 #include "maintenance/maintenance_files.h"
 
 #include "common/app_folder.h"
-#include "kit/command_bars.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/file_dialogs.h"
@@ -18,6 +18,9 @@
 #include "data/default_prefecture.h"
 #include "data/schema_version.h"
 #include "data/upgrade.h"
+#include "kit/command_bars.h"
+#include "kit/kelst_shell_utilities.h"
+#include "kit/work_windows.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
@@ -27,12 +30,9 @@
 #include "shell/KAN_SETFOLDER.h"
 #include "shell/MDI.h"
 #include "shell/MduFtpVer.h"
-#include "kit/kelst_shell_utilities.h"
-#include "common/data_file_folder.h"
 #include "shell/kelst_work_files.h"
 #include "shell/kl_Ver.h"
 #include "shell/kl_main.h"
-#include "kit/work_windows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -68,8 +68,7 @@ QString listPath() { return ZkGlobal::AddTrailingBackslash(kelst::State().DataFo
 
 QString makerSetting(const QString& key)
 {
-    return ZkGlobal::ReadIniString(QStringLiteral("Maker"), key,
-                                   kelst::SystemSettingsFilePath(app::Folder()));
+    return ZkGlobal::ReadIniString(QStringLiteral("Maker"), key, kelst::SystemSettingsFilePath(app::Folder()));
 }
 
 void ensureListDatabase()
@@ -151,8 +150,8 @@ kl_file::kl_file(QWidget* parent) : QWidget(parent)
     // Loading: the folders the list needs, the list itself, the default prefecture.
     kelst::RuntimeState& state = kelst::State();
     for (const QString& folder :
-         {state.MasterFolder, state.CodeFolder, ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("KAKAKU"),
-          state.DataFolder}) {
+         {state.MasterFolder, state.CodeFolder,
+          ZkGlobal::AddTrailingBackslash(app::Folder()) + QStringLiteral("KAKAKU"), state.DataFolder}) {
         if (!folder.isEmpty() && !ZkGlobal::FolderExists(folder)) ZkGlobal::MakeFolder(folder);
     }
     ensureListDatabase();
@@ -353,8 +352,7 @@ QAction* kl_file::Tool(const QString& toolId) const { return findChild<QAction*>
 void kl_file::ShowPrefectureLine()
 {
     const kelst::RuntimeState& state = kelst::State();
-    if (state.DefaultPrefectureCode == 0)
-        LabelKen->setText(QStringLiteral("規定県コード：未設定"));
+    if (state.DefaultPrefectureCode == 0) LabelKen->setText(QStringLiteral("規定県コード：未設定"));
     else
         LabelKen->setText(QStringLiteral("規定県コード：") + QString::number(state.DefaultPrefectureCode) + u':' +
                           state.DefaultPrefectureName);
@@ -363,8 +361,7 @@ void kl_file::ShowPrefectureLine()
 void kl_file::Disp_SET()
 {
     const kelst::RuntimeState& state = kelst::State();
-    if (state.DefaultPrefectureCode == 0)
-        LabelKen->setText(QStringLiteral("規定県コード：未設定"));
+    if (state.DefaultPrefectureCode == 0) LabelKen->setText(QStringLiteral("規定県コード：未設定"));
     else
         LabelKen->setText(QStringLiteral("規定県コード：[") +
                           QStringLiteral("%1").arg(state.DefaultPrefectureCode, 2, 10, QChar(u'0')) + u']' +
@@ -594,7 +591,8 @@ void kl_file::Unload()
 void kl_file::closeEvent(QCloseEvent* event)
 {
     if (!byCode_ && event->spontaneous()) {
-        if (ui::MsgBox(QStringLiteral("カルネアンを終了しても良いですか？"), ui::vbQuestion | ui::vbYesNo) != ui::vbYes) {
+        if (ui::MsgBox(QStringLiteral("カルネアンを終了しても良いですか？"), ui::vbQuestion | ui::vbYesNo) !=
+            ui::vbYes) {
             event->ignore();
             return;
         }
@@ -643,13 +641,15 @@ void kl_file::HandleToolbarCommand(const QString& toolId)
     } else if (toolId == QStringLiteral("ID_ﾃﾞｰﾀ削除")) {
         DeleteDataFile(active);
     } else if (toolId == QStringLiteral("ID_ﾊﾞｯｸｱｯﾌﾟ")) {
-        app::OpenWorkWindow(QStringLiteral("KAN_BAKREST"), QStringLiteral("バックアップ"), QStringLiteral("KL_FILE"), active);
+        app::OpenWorkWindow(QStringLiteral("KAN_BAKREST"), QStringLiteral("バックアップ"), QStringLiteral("KL_FILE"),
+                            active);
         ReloadRows();
     } else if (toolId == QStringLiteral("ID_復元")) {
         app::OpenWorkWindow(QStringLiteral("KAN_BAKREST"), QStringLiteral("復 元"), QStringLiteral("KL_FILE"), active);
         ReloadRows();
     } else if (toolId == QStringLiteral("ID_旧システム移行ツール")) {
-        app::OpenWorkWindow(QStringLiteral("KAN_BAKREST"), QStringLiteral("移行ツール"), QStringLiteral("KL_FILE"), active);
+        app::OpenWorkWindow(QStringLiteral("KAN_BAKREST"), QStringLiteral("移行ツール"), QStringLiteral("KL_FILE"),
+                            active);
         ReloadRows();
     } else if (toolId == QStringLiteral("ID_ﾌｧｲﾙの修復と最適化")) {
         RepairDatabaseFile();
@@ -727,7 +727,8 @@ void kl_file::ZpfReMake_KL_FILE()
 
     // The new list is built beside the old one and takes its place only when done.
     const QString finalPath = listPath();
-    const QString building = ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + QStringLiteral("~kl_FILE_new.MDB");
+    const QString building =
+        ZkGlobal::AddTrailingBackslash(kelst::State().DataFolder) + QStringLiteral("~kl_FILE_new.MDB");
     ZkGlobal::DeleteFiles(building);
     bool built = false;
     {
@@ -740,42 +741,45 @@ void kl_file::ZpfReMake_KL_FILE()
         }
         DAV_EVI::CloseDatabase(created);
     }
-    built = built && DAV_EVI::WithDatabase(building, [&](jet::Database& db) {
-        dbscope::Transaction transaction(db);
-        auto rs = listTable(db);
-        for (int i = 1; i <= kRows; ++i) {
-            const QString header = kelst::TitleFilePath(folderOf(i));
-            if (ZkGlobal::FileExists(header)) {
-                // A title file that does not open is reported and left out; one that
-                // opens but cannot be read ends the rebuild.
-                jet::DatabasePtr title;
-                DAV_EVI::OpenDatabase(title, header);
-                if (title) {
-                    auto main = title->OpenRecordset(kMainTable, jet::dbOpenTable);
-                    main->SetIndex(QStringLiteral("IDX1"));
-                    main->Seek(QStringLiteral("="), {vb::Variant(1.0)});
-                    if (!main->NoMatch()) {
-                        auto text = [&](const char16_t* field) {
-                            return vb::RTrim(DAV_EVI::NullToEmpty(main->Value(QString::fromUtf16(field))).toText());
-                        };
-                        rs->AddNew();
-                        rs->SetValue(QStringLiteral("行番号"), vb::Variant(static_cast<double>(i)));
-                        rs->SetValue(QStringLiteral("タイトル"), vb::Variant(text(u"タイトル")));
-                        rs->SetValue(QStringLiteral("和暦"), vb::Variant(text(u"価格時点")));
-                        rs->SetValue(QStringLiteral("年"),
-                                     vb::Variant(DAV_EVI::NullToNumber(main->Value(QStringLiteral("価格年"))).numberValue()));
-                        rs->SetValue(QStringLiteral("担当不動産鑑定士"), vb::Variant(text(u"担当不動産鑑定士")));
-                        rs->Update();
+    built =
+        built && DAV_EVI::WithDatabase(building, [&](jet::Database& db) {
+            dbscope::Transaction transaction(db);
+            auto rs = listTable(db);
+            for (int i = 1; i <= kRows; ++i) {
+                const QString header = kelst::TitleFilePath(folderOf(i));
+                if (ZkGlobal::FileExists(header)) {
+                    // A title file that does not open is reported and left out; one that
+                    // opens but cannot be read ends the rebuild.
+                    jet::DatabasePtr title;
+                    DAV_EVI::OpenDatabase(title, header);
+                    if (title) {
+                        auto main = title->OpenRecordset(kMainTable, jet::dbOpenTable);
+                        main->SetIndex(QStringLiteral("IDX1"));
+                        main->Seek(QStringLiteral("="), {vb::Variant(1.0)});
+                        if (!main->NoMatch()) {
+                            auto text = [&](const char16_t* field) {
+                                return vb::RTrim(DAV_EVI::NullToEmpty(main->Value(QString::fromUtf16(field))).toText());
+                            };
+                            rs->AddNew();
+                            rs->SetValue(QStringLiteral("行番号"), vb::Variant(static_cast<double>(i)));
+                            rs->SetValue(QStringLiteral("タイトル"), vb::Variant(text(u"タイトル")));
+                            rs->SetValue(QStringLiteral("和暦"), vb::Variant(text(u"価格時点")));
+                            rs->SetValue(
+                                QStringLiteral("年"),
+                                vb::Variant(
+                                    DAV_EVI::NullToNumber(main->Value(QStringLiteral("価格年"))).numberValue()));
+                            rs->SetValue(QStringLiteral("担当不動産鑑定士"), vb::Variant(text(u"担当不動産鑑定士")));
+                            rs->Update();
+                        }
+                        main.reset();
+                        DAV_EVI::CloseDatabase(title);
                     }
-                    main.reset();
-                    DAV_EVI::CloseDatabase(title);
                 }
+                kelst::DeleteWorkFiles(folderOf(i), -1);
             }
-            kelst::DeleteWorkFiles(folderOf(i), -1);
-        }
-        rs.reset();
-        transaction.Commit();
-    });
+            rs.reset();
+            transaction.Commit();
+        });
     if (built) {
         const QString buildingPath = fs::toNative(fs::resolve(building));
         QString target = fs::toNative(fs::resolve(finalPath));
@@ -807,8 +811,9 @@ int kl_file::SET_Check()
     int result = 0;
     kelst::LoadDefaultPrefecture();
     if (kelst::State().DefaultPrefectureCode == 0) {
-        if (ui::MsgBox(QStringLiteral("【規定県コード】が未設定です。\r\n\r\nこのまま『規定情報設定』を行いますか？\r\n"),
-                       ui::vbQuestion | ui::vbYesNo) == ui::vbYes) {
+        if (ui::MsgBox(
+                QStringLiteral("【規定県コード】が未設定です。\r\n\r\nこのまま『規定情報設定』を行いますか？\r\n"),
+                ui::vbQuestion | ui::vbYesNo) == ui::vbYes) {
             result = 1;
             Command1_Click(0);
         }
@@ -852,10 +857,7 @@ void kl_file::ResetWindowPositions()
     }
 }
 
-void kl_file::ShowFindDialog()
-{
-    FrmFind::Open(this, kelst::State().DataFolder, QStringLiteral("タイトル検索"), this);
-}
+void kl_file::ShowFindDialog() { FrmFind::Open(this, kelst::State().DataFolder, QStringLiteral("タイトル検索"), this); }
 
 void kl_file::DispHighlightBar() {}
 
@@ -896,7 +898,8 @@ bool kl_file::SearchFrom(int direction, int area, int match, const QString& text
         vb::Variant value;
         vaSpread1->GetText(col, row, value);
         const QString cell = value.isEmpty() || value.isNull() ? QString() : value.toText();
-        const bool hit = (match == 1 && cell == text) || (match == 0 && !cell.isEmpty() && cell.contains(text, Qt::CaseSensitive));
+        const bool hit =
+            (match == 1 && cell == text) || (match == 0 && !cell.isEmpty() && cell.contains(text, Qt::CaseSensitive));
         if (hit) {
             vaSpread1->SetCol(col);
             vaSpread1->SetRow(row);

@@ -1,6 +1,7 @@
 #include "shell/kl_main.h"
 
 #include "common/app_folder.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
 #include "common/form_utilities.h"
@@ -10,14 +11,13 @@
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "kit/command_bars.h"
-#include "map/geocoding.h"
 #include "kit/kelst_shell_utilities.h"
-#include "common/data_file_folder.h"
-#include "shell/kelst_work_files.h"
-#include "shell/kl_file.h"
 #include "kit/work_windows.h"
+#include "map/geocoding.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
+#include "shell/kelst_work_files.h"
+#include "shell/kl_file.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -47,10 +47,7 @@ constexpr int kBodyWidth = 1333;
 constexpr int kBodyHeight = 1000;
 constexpr std::uint32_t kHighlight = 0x0016B5EF;
 
-QString titlePath()
-{
-    return kelst::TitleFilePath(kelst::CurrentDataFileFolder());
-}
+QString titlePath() { return kelst::TitleFilePath(kelst::CurrentDataFileFolder()); }
 
 QString colorSheet(std::uint32_t bgr, bool bold)
 {
@@ -105,8 +102,7 @@ const ButtonInfo* infoOf(int index)
 
 QString makerSetting(const QString& key)
 {
-    return ZkGlobal::ReadIniString(QStringLiteral("Maker"), key,
-                                   kelst::SystemSettingsFilePath(app::Folder()));
+    return ZkGlobal::ReadIniString(QStringLiteral("Maker"), key, kelst::SystemSettingsFilePath(app::Folder()));
 }
 
 // Opens the title database at path and hands its one record (row number 1) to read;
@@ -371,10 +367,7 @@ void kl_main::BuildToolbars()
 
 QAction* kl_main::Tool(const QString& toolId) const { return findChild<QAction*>(toolId); }
 
-QPushButton* kl_main::Button(int index) const
-{
-    return index >= 0 && index < kButtons ? SSCommand1[index] : nullptr;
-}
+QPushButton* kl_main::Button(int index) const { return index >= 0 && index < kButtons ? SSCommand1[index] : nullptr; }
 
 QString kl_main::TitleLine(int index) const { return index >= 0 && index < 2 ? SSPTitle[index]->text() : QString(); }
 
@@ -480,9 +473,9 @@ void kl_main::SSCommand1_Click(int index)
     if (index == 16) {
         const QString url = makerSetting(QStringLiteral("MapViewUrl"));
         if (url.isEmpty())
-            ui::MsgBox(QStringLiteral("地図閲覧サイトのアドレスが設定されていません。"), ui::vbExclamation | ui::vbOKOnly);
-        else
-            kelst::OpenDocument(url);
+            ui::MsgBox(QStringLiteral("地図閲覧サイトのアドレスが設定されていません。"),
+                       ui::vbExclamation | ui::vbOKOnly);
+        else kelst::OpenDocument(url);
         return;
     }
     if (index == 18 || index == 19) {
@@ -543,7 +536,8 @@ void kl_main::OpenWebMapService()
     // The service opens at the open data file's prefecture when the geocoder finds
     // it, else at its default position.
     QString latitude, longitude, status;
-    const QString address = MduMap::BuildAddressText(kelst::State().CurrentPrefectureName, QString(), QString(), QString());
+    const QString address =
+        MduMap::BuildAddressText(kelst::State().CurrentPrefectureName, QString(), QString(), QString());
     if (!address.isEmpty() && !MduMap::GeocodeServiceSetting().url.isEmpty() &&
         MduMap::GeocodeAddressRetry(address, latitude, longitude, status)) {
         if (latitude == QLatin1String("0") || longitude == QLatin1String("0")) latitude = longitude = QString();

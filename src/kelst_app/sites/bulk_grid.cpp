@@ -212,27 +212,27 @@ constexpr ListKind T = ListKind::Teal, N = ListKind::Navy, X = ListKind::None;
 constexpr NameFill Up = NameFill::NumberLookUp, Code = NameFill::CodeLookUp, Lst = NameFill::FromList,
                    None = NameFill::None;
 const MasterRow kMasters[] = {
-    {21, true, 2, T, Up, 23},     {23, false, 5, T, Code, 25},  {25, false, 4, T, Code, 27},
-    {27, true, 44, N, Up, 29},    {29, true, 3, N, Up, 30},     {34, true, 4, N, Up, 36},
-    {37, true, 5, N, Lst, 39},    {39, true, 6, N, Lst, 41},    {41, true, 7, N, Up, 43},
-    {43, true, 8, N, Lst, 45},    {45, true, 4, N, Up, 47},     {47, true, 9, N, Up, 49},
-    {49, true, 10, N, Lst, 51},   {51, true, 45, N, Up, 53},    {53, true, 11, N, Up, 55},
-    {58, true, 12, N, Up, 60},    {63, true, 13, N, Up, 65},    {68, true, 14, N, Up, 70},
-    {73, true, 15, N, Up, 75},    {78, true, 16, N, Up, 80},    {93, true, 17, N, Lst, 95},
-    {95, true, 18, N, Lst, 97},   {97, true, 19, N, Lst, 99},   {99, true, 20, N, Lst, 101},
-    {101, true, 21, N, Up, 103},  {103, true, 22, N, Lst, 105}, {105, true, 46, N, Lst, 107},
-    {107, true, 23, N, Lst, 109}, {109, true, 24, N, Lst, 111}, {111, true, 25, N, Lst, 113},
-    {113, true, 26, N, Lst, 115}, {115, true, 27, N, Lst, 117}, {121, true, 28, N, Lst, 123},
-    {123, true, 29, N, Lst, 125}, {126, true, 30, N, Lst, 128}, {130, true, 31, N, Up, 132},
+    {21, true, 2, T, Up, 23},     {23, false, 5, T, Code, 25},   {25, false, 4, T, Code, 27},
+    {27, true, 44, N, Up, 29},    {29, true, 3, N, Up, 30},      {34, true, 4, N, Up, 36},
+    {37, true, 5, N, Lst, 39},    {39, true, 6, N, Lst, 41},     {41, true, 7, N, Up, 43},
+    {43, true, 8, N, Lst, 45},    {45, true, 4, N, Up, 47},      {47, true, 9, N, Up, 49},
+    {49, true, 10, N, Lst, 51},   {51, true, 45, N, Up, 53},     {53, true, 11, N, Up, 55},
+    {58, true, 12, N, Up, 60},    {63, true, 13, N, Up, 65},     {68, true, 14, N, Up, 70},
+    {73, true, 15, N, Up, 75},    {78, true, 16, N, Up, 80},     {93, true, 17, N, Lst, 95},
+    {95, true, 18, N, Lst, 97},   {97, true, 19, N, Lst, 99},    {99, true, 20, N, Lst, 101},
+    {101, true, 21, N, Up, 103},  {103, true, 22, N, Lst, 105},  {105, true, 46, N, Lst, 107},
+    {107, true, 23, N, Lst, 109}, {109, true, 24, N, Lst, 111},  {111, true, 25, N, Lst, 113},
+    {113, true, 26, N, Lst, 115}, {115, true, 27, N, Lst, 117},  {121, true, 28, N, Lst, 123},
+    {123, true, 29, N, Lst, 125}, {126, true, 30, N, Lst, 128},  {130, true, 31, N, Up, 132},
     {134, true, 32, N, Lst, 136}, {136, true, 32, X, None, 138}, {138, true, 33, N, Lst, 140},
-    {140, true, 34, N, Lst, 142}, {142, true, 35, N, Up, 144},  {147, true, 31, N, Up, 149},
-    {151, true, 32, N, Lst, 153}, {153, true, 30, N, Lst, 155}, {157, true, 32, X, None, 159},
-    {159, true, 33, N, Lst, 161}, {161, true, 36, N, Lst, 163}, {163, true, 37, N, Up, 165},
+    {140, true, 34, N, Lst, 142}, {142, true, 35, N, Up, 144},   {147, true, 31, N, Up, 149},
+    {151, true, 32, N, Lst, 153}, {153, true, 30, N, Lst, 155},  {157, true, 32, X, None, 159},
+    {159, true, 33, N, Lst, 161}, {161, true, 36, N, Lst, 163},  {163, true, 37, N, Up, 165},
     {165, true, 38, N, Up, 167},  {169, true, 35, N, Up, 171},
 };
 
-constexpr std::uint32_t kBlack = 0x00000000u, kBlue = 0x00FF0000u, kWhite = 0x00FFFFFFu,
-                        kLightYellow = 0x00C0FFFFu, kGrey = 0x00E0E0E0u;
+constexpr std::uint32_t kBlack = 0x00000000u, kBlue = 0x00FF0000u, kWhite = 0x00FFFFFFu, kLightYellow = 0x00C0FFFFu,
+                        kGrey = 0x00E0E0E0u;
 
 QString fieldName(const Column& c) { return QString::fromUtf16(c.field); }
 
@@ -316,9 +316,9 @@ QString MasterPathOf(int col)
 {
     const MasterSource m = MasterOf(col);
     if (m.number == 0) return QString();
-    return m.numberMaster ? kl_mst::NumberMasterPath(m.number)
-                          : kl_mst::CodeMasterPath(static_cast<std::int16_t>(m.number),
-                                                   kelst::State().CurrentPrefectureCode);
+    return m.numberMaster
+               ? kl_mst::NumberMasterPath(m.number)
+               : kl_mst::CodeMasterPath(static_cast<std::int16_t>(m.number), kelst::State().CurrentPrefectureCode);
 }
 
 void SetupGrid(grid::SpreadGrid& g)
@@ -335,8 +335,7 @@ void SetupGrid(grid::SpreadGrid& g)
         case Cell::Number:
             if (c.col == 171 || c.col == 172)
                 cla.SetupCellTypeNumber(c.col, -1, 1, max, QStringLiteral("-") + max, c.decimals, false, true);
-            else
-                cla.SetupCellTypeNumber(c.col, -1, 1, max, QStringLiteral("0"), c.decimals, false, c.decimals > 0);
+            else cla.SetupCellTypeNumber(c.col, -1, 1, max, QStringLiteral("0"), c.decimals, false, c.decimals > 0);
             break;
         case Cell::Text: cla.SetupCellTypeEdit(c.col, -1, 0, c.maxLength, 6, 1, false); break;
         case Cell::Check: cla.SetupCellTypeCheck(c.col, -1, true); break;
@@ -399,7 +398,8 @@ int LoadRows(jet::Database& db, grid::SpreadGrid& g, double municipalityNo, cons
     // seek per row.
     QHash<QByteArray, std::array<QString, 7>> subTexts;
     {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1").arg(schema::kSubTable) + where, jet::dbOpenForwardOnly, params);
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM %1").arg(schema::kSubTable) + where,
+                                   jet::dbOpenForwardOnly, params);
         std::array<int, 5> keyAt{};
         for (int i = 0; i < 5; ++i) keyAt[i] = rs->FieldIndex(QString::fromUtf16(kKeyFields[i]));
         std::array<int, 7> textAt{};
@@ -417,7 +417,8 @@ int LoadRows(jet::Database& db, grid::SpreadGrid& g, double municipalityNo, cons
     // goes straight into it.
     int count = 0;
     {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM %1").arg(schema::kMainTable) + where, jet::dbOpenForwardOnly, params);
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM %1").arg(schema::kMainTable) + where,
+                                   jet::dbOpenForwardOnly, params);
         if (!rs->IsEOF()) count = static_cast<int>(DAV_EVI::NullToNumber(rs->Value(0)).numberValue());
     }
     const bool redraw = g.ReDraw();

@@ -22,10 +22,10 @@ namespace sites::bulk {
 
 constexpr int kColumns = 172;
 // Grid-only columns.
-constexpr int kChanged = 1;   // "変更": 1 once the row was edited
-constexpr int kEntered = 2;   // "入力済": always 0, never saved
-constexpr int kHouseNo = 3;   // 住居表示№: loaded, never saved
-constexpr int kMark = 12;     // "印"
+constexpr int kChanged = 1;  // "変更": 1 once the row was edited
+constexpr int kEntered = 2;  // "入力済": always 0, never saved
+constexpr int kHouseNo = 3;  // 住居表示№: loaded, never saved
+constexpr int kMark = 12;    // "印"
 // The site key (locked) and the columns before the first group (hidden).
 constexpr int kKeyFirst = 13;
 constexpr int kKeyLast = 18;
@@ -35,8 +35,7 @@ constexpr int kFrozen = 18;
 constexpr int kFreeFirst = 81;
 constexpr int kFreeLast = 92;
 // Key cells.
-constexpr int kKeyMunicipalityNo = 13, kKeyMunicipality = 14, kSiteNumber = 16, kSiteNumber1 = 17,
-              kSiteNumber2 = 18;
+constexpr int kKeyMunicipalityNo = 13, kKeyMunicipality = 14, kSiteNumber = 16, kSiteNumber1 = 17, kSiteNumber2 = 18;
 constexpr int kLocation = 30;  // 所在地番, shown in the status line
 
 enum class Cell { Number, Text, Check };
@@ -50,8 +49,8 @@ struct Column {
     Cell cell;
     const char* max;  // number cells: the largest value, as digits
     int decimals;
-    int maxLength;  // text cells: the longest text, in code page 932 bytes
-    int width;      // in the grid's character units
+    int maxLength;          // text cells: the longest text, in code page 932 bytes
+    int width;              // in the grid's character units
     const char16_t* field;  // "" for a grid-only column
     bool sub;               // a field of サブテーブル
     Load load;

@@ -85,10 +85,8 @@ QString MasterPathOf(int numberIndex)
     const CodedField* f = CodedFieldOf(numberIndex);
     if (!f) return QString();
     const kelst::RuntimeState& state = kelst::State();
-    if (f->codeKind != 0)
-        return kelst::CodeMasterFilePath(state.CodeFolder, f->codeKind, state.CurrentPrefectureCode);
-    if (f->numberMaster != 0)
-        return kelst::NumberMasterFilePath(state.MasterFolder, f->numberMaster);
+    if (f->codeKind != 0) return kelst::CodeMasterFilePath(state.CodeFolder, f->codeKind, state.CurrentPrefectureCode);
+    if (f->numberMaster != 0) return kelst::NumberMasterFilePath(state.MasterFolder, f->numberMaster);
     return QString();
 }
 

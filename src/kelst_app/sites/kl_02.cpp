@@ -8,16 +8,19 @@
 
 #include "sites/kl_02.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
-#include "common/site_match_key.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
 #include "common/lookup_helpers.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
+#include "common/site_match_key.h"
 #include "common/value_conversion.h"
 #include "common/window_positions.h"
 #include "grid/ClaSpread.h"
+#include "kit/hosted_window.h"
+#include "kit/work_windows.h"
 #include "masters/code_lists.h"
 #include "masters/frmListBox.h"
 #include "masters/kl_bun.h"
@@ -27,9 +30,6 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "common/data_file_folder.h"
-#include "kit/hosted_window.h"
-#include "kit/work_windows.h"
 #include "sites/coded_fields.h"
 #include "sites/depth_correction.h"
 #include "sites/enter_order.h"
@@ -139,10 +139,7 @@ bool kl_02::WindowAvailable(const QString& name) { return app::IsWorkWindowAvail
 
 // ---- opening and closing ----
 
-QString kl_02::DataFileSettings() const
-{
-    return kelst::SettingsFilePath(kelst::CurrentDataFileFolder());
-}
+QString kl_02::DataFileSettings() const { return kelst::SettingsFilePath(kelst::CurrentDataFileFolder()); }
 
 void kl_02::Disp()
 {

@@ -2,20 +2,21 @@
 
 #include <set>
 
+#include "common/app_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
 #include "common/lookup_helpers.h"
-#include "common/settings_files.h"
-#include "common/app_folder.h"
 #include "common/paths.h"
+#include "common/settings_files.h"
 #include "data/table_names.h"
 #include "kit/command_bars.h"
+#include "kit/work_windows.h"
 #include "masters/code_lists.h"
-#include "masters/pick_list_placement.h"
 #include "masters/kl_mst.h"
 #include "masters/master_files.h"
+#include "masters/pick_list_placement.h"
 #include "platform/controls/number_field.h"
 #include "platform/controls/text_field.h"
 #include "platform/grid/spread_grid.h"
@@ -24,7 +25,6 @@
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
 #include "records/site_record_sheet.h"
-#include "kit/work_windows.h"
 #include "sites/kl_02.h"
 #include "sites/site_record.h"
 #include "sites/site_record_io.h"
@@ -205,10 +205,7 @@ void kl_02_0::BuildToolbars()
     Tool(QStringLiteral("ID_地図表示"))->setEnabled(app::IsWorkWindowAvailable(QStringLiteral("FrmMapDisp")));
 }
 
-QAction* kl_02_0::Tool(const QString& toolId) const
-{
-    return findChild<QAction*>(toolId, Qt::FindDirectChildrenOnly);
-}
+QAction* kl_02_0::Tool(const QString& toolId) const { return findChild<QAction*>(toolId, Qt::FindDirectChildrenOnly); }
 
 void kl_02_0::BuildFilterPage()
 {
@@ -312,10 +309,11 @@ bool kl_02_0::eventFilter(QObject* watched, QEvent* event)
     if (watched == vaSpread1->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto* e = static_cast<QMouseEvent*>(event);
         const Qt::KeyboardModifiers m = e->modifiers();
-        const int shift = (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
-                          (m & Qt::AltModifier ? 4 : 0);
+        const int shift =
+            (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
         // The grid takes the release first (its block ends there); the marks follow.
-        QMetaObject::invokeMethod(this, [this, shift] { vaSpread1_MouseUp(shift); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, shift] { vaSpread1_MouseUp(shift); }, Qt::QueuedConnection);
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -346,10 +344,7 @@ void kl_02_0::Unload()
     DAV_EVI::SaveGridLayout(vaSpread1, kLayoutSection, kLayoutPrefix);
 }
 
-void kl_02_0::closeEvent(QCloseEvent* event)
-{
-    QDialog::closeEvent(event);
-}
+void kl_02_0::closeEvent(QCloseEvent* event) { QDialog::closeEvent(event); }
 
 bool kl_02_0::CheckMunicipality()
 {
@@ -379,8 +374,8 @@ void kl_02_0::SSCommand1_Click(int index)
     page_ = index;
     for (int i = 0; i < 2; ++i) {
         const bool chosen = i == index;
-        SSCommand1[i]->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: black; }")
-                                         .arg(rgb(chosen ? kTabChosen : kTabOther)));
+        SSCommand1[i]->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: black; }").arg(rgb(chosen ? kTabChosen : kTabOther)));
         SSPanel1[i]->setVisible(chosen);
     }
 }
@@ -493,10 +488,8 @@ void kl_02_0::LookUpChangedCode(int index)
     if (listOwner_ != index || masterPath_.isEmpty() || vb::CStr(vb::Variant(value)) == ImNumber1[index]->Tag) return;
     const std::optional<int> text = KL_ListInNo(index);
     QString name;
-    if (isCodeMasterBox(index))
-        name = kl_mst::LookupCodeName(masterPath_, value, QStringLiteral("IDX2"));
-    else if (isNumberMasterBox(index))
-        name = kl_mst::LookupNumberMasterItem(masterPath_, value);
+    if (isCodeMasterBox(index)) name = kl_mst::LookupCodeName(masterPath_, value, QStringLiteral("IDX2"));
+    else if (isNumberMasterBox(index)) name = kl_mst::LookupNumberMasterItem(masterPath_, value);
     if (text) ImText1[*text]->SetText(name);
     // The name now belongs to this code: leaving the field again looks up nothing.
     ImNumber1[index]->Tag = vb::CStr(vb::Variant(value));
@@ -629,8 +622,7 @@ void kl_02_0::vaSpread1_DblClick(int, int row)
     if (copyMode_) {
         caller_->SetHandOverFilter(Filter());
         ZkGlobal::WriteIniString(QStringLiteral("標準宅地_検索"), QStringLiteral("検索方法"),
-                                 kelst::ProgramSettingsFilePath(app::Folder()),
-                                 QStringLiteral("0"));
+                                 kelst::ProgramSettingsFilePath(app::Folder()), QStringLiteral("0"));
         caller_->ZpfSearchReDisp(0, QString());
     }
     hide();

@@ -72,9 +72,9 @@ void kl_02_0::SetCommandsEnabled(bool on)
         for (const auto& [a, was] : enabledBeforeRun_) a->setEnabled(was);
         enabledBeforeRun_.clear();
     }
-    for (QWidget* w : {static_cast<QWidget*>(vaSpread1), static_cast<QWidget*>(SSPanel1[0]),
-                       static_cast<QWidget*>(SSCommand1[0]), static_cast<QWidget*>(SSCommand1[1]),
-                       static_cast<QWidget*>(List1)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(vaSpread1), static_cast<QWidget*>(SSPanel1[0]), static_cast<QWidget*>(SSCommand1[0]),
+          static_cast<QWidget*>(SSCommand1[1]), static_cast<QWidget*>(List1)})
         w->setEnabled(on);
     if (QWidget* bar = findChild<QWidget*>(QStringLiteral("SSActiveToolBars1"))) bar->setEnabled(on);
 }
@@ -115,7 +115,8 @@ void kl_02_0::GeocodeMarkedSites()
     if (running_) return;
     if (MduMap::GeocodeServiceSetting().url.isEmpty()) {
         ui::MsgBox(QStringLiteral("緯度経度を取得するサービスのアドレスが設定されていません。") +
-                       QStringLiteral("\r\n") + QStringLiteral("%1 の [Geocode] Url を設定してください。").arg(kelst::kSystemSettingsFileName),
+                       QStringLiteral("\r\n") +
+                       QStringLiteral("%1 の [Geocode] Url を設定してください。").arg(kelst::kSystemSettingsFileName),
                    ui::vbExclamation | ui::vbOKOnly);
         return;
     }
@@ -174,9 +175,9 @@ void kl_02_0::GeocodeMarkedSites()
                 DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
                     auto rs = db.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
                     rs->SetIndex(QStringLiteral("IDX1"));
-                    rs->Seek(QStringLiteral("="), {vb::Variant(key.MunicipalityNo), vb::Variant(key.Municipality),
-                                                   vb::Variant(key.SiteNumber), vb::Variant(key.SiteNumber1),
-                                                   vb::Variant(key.SiteNumber2)});
+                    rs->Seek(QStringLiteral("="),
+                             {vb::Variant(key.MunicipalityNo), vb::Variant(key.Municipality),
+                              vb::Variant(key.SiteNumber), vb::Variant(key.SiteNumber1), vb::Variant(key.SiteNumber2)});
                     if (rs->NoMatch()) return;
                     rs->Edit();
                     rs->SetValue(QStringLiteral("緯度"), vb::Variant(latitude.toDouble()));

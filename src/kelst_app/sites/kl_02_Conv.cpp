@@ -14,11 +14,11 @@
 #include "platform/vb/conversion.h"
 #include "sites/site_record_io.h"
 
-#include <QHash>
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -262,9 +262,9 @@ void kl_02_Conv::LOAD_DATA()
     const QString field = kelst::MapFactorNameToField(caption);
     QStringList values;
     const bool read = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT ") + field + QStringLiteral(" FROM %1 GROUP BY ").arg(schema::kMainTable) +
-                                       field + QStringLiteral(" HAVING ") + field + QStringLiteral(" <> '' ORDER BY ") +
-                                       field,
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT ") + field +
+                                       QStringLiteral(" FROM %1 GROUP BY ").arg(schema::kMainTable) + field +
+                                       QStringLiteral(" HAVING ") + field + QStringLiteral(" <> '' ORDER BY ") + field,
                                    jet::dbOpenSnapshot);
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const QString v = DAV_EVI::NullToEmpty(rs->Value(0)).toText();
@@ -293,7 +293,8 @@ void kl_02_Conv::Set_SSCombo()
     if (!ZkGlobal::FileExists(path)) return;
     QStringList items;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT 項目 FROM %1 ORDER BY 行番号").arg(schema::kMainTable), jet::dbOpenSnapshot);
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT 項目 FROM %1 ORDER BY 行番号").arg(schema::kMainTable),
+                                   jet::dbOpenSnapshot);
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const QString item = DAV_EVI::NullToEmpty(rs->Value(0)).toText();
             if (!item.isEmpty()) items << item;
@@ -336,7 +337,9 @@ void kl_02_Conv::cnv_main()
     const QString master = kl_mst::NumberMasterPath(FactorMaster(caption));
     if (ZkGlobal::FileExists(master))
         DAV_EVI::WithDatabase(master, [&](jet::Database& db) {
-            auto rs = db.OpenRecordset(QStringLiteral("SELECT 行番号, 項目 FROM %1 ORDER BY 行番号").arg(schema::kMainTable), jet::dbOpenSnapshot);
+            auto rs =
+                db.OpenRecordset(QStringLiteral("SELECT 行番号, 項目 FROM %1 ORDER BY 行番号").arg(schema::kMainTable),
+                                 jet::dbOpenSnapshot);
             for (; !rs->IsEOF(); rs->MoveNext()) {
                 const QString item = DAV_EVI::NullToEmpty(rs->Value(1)).toText();
                 if (!item.isEmpty() && !codes.contains(item))
@@ -345,8 +348,8 @@ void kl_02_Conv::cnv_main()
         });
     // Each pair runs against the table as the pairs before it left it; the whole
     // run is one transaction, so a failure leaves every record as it was.
-    const QString sql = QStringLiteral("UPDATE %1 SET ").arg(schema::kMainTable) + field + QStringLiteral(" = ?, ") + field +
-                        QStringLiteral("№ = ? WHERE ") + field + QStringLiteral(" = ?");
+    const QString sql = QStringLiteral("UPDATE %1 SET ").arg(schema::kMainTable) + field + QStringLiteral(" = ?, ") +
+                        field + QStringLiteral("№ = ? WHERE ") + field + QStringLiteral(" = ?");
     const bool done = DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         dbscope::Transaction transaction(db);
         for (int r = 1; r <= rows; ++r) {

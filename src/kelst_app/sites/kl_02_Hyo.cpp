@@ -1,5 +1,6 @@
 #include "sites/kl_02_Hyo.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/form_utilities.h"
 #include "common/paths.h"
@@ -8,6 +9,7 @@
 #include "common/value_conversion.h"
 #include "grid/FrmSort.h"
 #include "kit/command_bars.h"
+#include "kit/hosted_window.h"
 #include "masters/code_lists.h"
 #include "masters/kl_mst.h"
 #include "platform/controls/number_field.h"
@@ -16,8 +18,6 @@
 #include "platform/ui/message.h"
 #include "platform/ui/modal.h"
 #include "platform/vb/conversion.h"
-#include "common/data_file_folder.h"
-#include "kit/hosted_window.h"
 #include "sites/bulk_grid.h"
 #include "sites/site_record_io.h"
 
@@ -53,8 +53,8 @@ constexpr std::uint32_t kTeal = 0x00808000u, kNavy = 0x00800000u;
 const std::map<QString, int>& jumps()
 {
     static const std::map<QString, int> m = {
-        {QStringLiteral("ID_行頭"), 12},  {QStringLiteral("ID_街路"), 34},   {QStringLiteral("ID_交通"), 53},
-        {QStringLiteral("ID_環境"), 93},  {QStringLiteral("ID_行政"), 113},  {QStringLiteral("ID_標準的"), 125},
+        {QStringLiteral("ID_行頭"), 12},    {QStringLiteral("ID_街路"), 34},  {QStringLiteral("ID_交通"), 53},
+        {QStringLiteral("ID_環境"), 93},    {QStringLiteral("ID_行政"), 113}, {QStringLiteral("ID_標準的"), 125},
         {QStringLiteral("ID_対象地"), 144},
     };
     return m;
@@ -123,7 +123,8 @@ kl_02_Hyo::kl_02_Hyo(QWidget* parent) : QDialog(parent)
         if (type == 1) vaSpread1_RightClick(c, r);
     });
     connect(vaSpread1, &grid::SpreadGrid::GotFocus, this, [this] { ime_.SetIMEMode(false); });
-    connect(vaSpread1, &grid::SpreadGrid::KeyDown, this, [this](int& key, int shift) { vaSpread1_KeyDown(key, shift); });
+    connect(vaSpread1, &grid::SpreadGrid::KeyDown, this,
+            [this](int& key, int shift) { vaSpread1_KeyDown(key, shift); });
     connect(vaSpread1, &grid::SpreadGrid::KeyPress, this, [this](int& key) { vaSpread1_KeyPress(key); });
     connect(List1, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(); });
 }
@@ -399,7 +400,8 @@ kl_02_Hyo::Block kl_02_Hyo::Selection() const
 {
     const grid::SpreadGrid& g = *vaSpread1;
     Block b{g.SelBlockCol(), g.SelBlockCol2(), g.SelBlockRow(), g.SelBlockRow2()};
-    if (g.SelectedBlockCount() == 0 || b.c1 == 0 || b.r1 == 0) return {g.ActiveCol(), g.ActiveCol(), g.ActiveRow(), g.ActiveRow()};
+    if (g.SelectedBlockCount() == 0 || b.c1 == 0 || b.r1 == 0)
+        return {g.ActiveCol(), g.ActiveCol(), g.ActiveRow(), g.ActiveRow()};
     if (b.c1 == -1) {
         b.c1 = 1;
         b.c2 = g.MaxCols();
@@ -478,10 +480,7 @@ void kl_02_Hyo::vaSpread1_RightClick(int col, int row)
 
 // ---------------------------------------------------------------- sort
 
-QString kl_02_Hyo::DataFileSettings() const
-{
-    return kelst::SystemSettingsFilePath(kelst::CurrentDataFileFolder());
-}
+QString kl_02_Hyo::DataFileSettings() const { return kelst::SystemSettingsFilePath(kelst::CurrentDataFileFolder()); }
 
 int kl_02_Hyo::FindColumnByCaption(const QString& caption) const
 {
@@ -510,8 +509,9 @@ void kl_02_Hyo::SortRows()
     for (int i = 1; i <= 100; ++i) {
         const bool used = i <= count;
         ZkGlobal::WriteIniString(kSortSection, QStringLiteral("項目%1").arg(i), ini, used ? keys[i - 1] : QString());
-        ZkGlobal::WriteIniString(kSortSection, QStringLiteral("ソート順%1").arg(i), ini,
-                                 used ? (ascending[i - 1] ? QStringLiteral("昇順") : QStringLiteral("降順")) : QString());
+        ZkGlobal::WriteIniString(
+            kSortSection, QStringLiteral("ソート順%1").arg(i), ini,
+            used ? (ascending[i - 1] ? QStringLiteral("昇順") : QStringLiteral("降順")) : QString());
     }
     ApplyRowSort(keys, ascending, count);
 }

@@ -171,10 +171,7 @@ void kl_02_IK::Disp(double municipalityNo, const QString& municipalityName)
     ui::ShowModal(this);
 }
 
-QAction* kl_02_IK::Tool(const QString& id) const
-{
-    return findChild<QAction*>(id, Qt::FindDirectChildrenOnly);
-}
+QAction* kl_02_IK::Tool(const QString& id) const { return findChild<QAction*>(id, Qt::FindDirectChildrenOnly); }
 
 void kl_02_IK::PrepareWindow(double municipalityNo, const QString& municipalityName)
 {
@@ -183,8 +180,8 @@ void kl_02_IK::PrepareWindow(double municipalityNo, const QString& municipalityN
     municipalityName_ = municipalityName;
     ExistingCount = 0;
     FailedCount = 0;
-    for (const char* id : {"ID_EDIT_INSERT_ROWEX", "ID_EDIT_INSERT_ROW", "ID_EDIT_DELETE_ROW", "ID_FILE_EXIT",
-                           "ID_FILE_SAVE"})
+    for (const char* id :
+         {"ID_EDIT_INSERT_ROWEX", "ID_EDIT_INSERT_ROW", "ID_EDIT_DELETE_ROW", "ID_FILE_EXIT", "ID_FILE_SAVE"})
         Tool(QString::fromUtf8(id))->setVisible(false);
     if (auto* edit = findChild<QAction*>(QStringLiteral("ID_EDIT"))) edit->setVisible(false);
     Tool(QStringLiteral("ID_FILE_HOME"))->setEnabled(true);
@@ -214,9 +211,15 @@ void kl_02_IK::SetUpGrid()
         double width;
     };
     const ColDef defs[] = {
-        {kMark, u"印", 4},          {kSiteNumber, u"標準宅地番号", 16}, {kSiteNumber1, u"標準宅地番号1", 6},
-        {kSiteNumber2, u"標準宅地番号2", 8}, {kShortName, u"略  称", 10},   {kOrderNumber, u"整理番号", 8},
-        {kUseClass, u"用途区分", 10}, {kBlock, u"ﾌﾞﾛｯｸ名", 16},        {kAppraiser, u"担当鑑定評価員", 20},
+        {kMark, u"印", 4},
+        {kSiteNumber, u"標準宅地番号", 16},
+        {kSiteNumber1, u"標準宅地番号1", 6},
+        {kSiteNumber2, u"標準宅地番号2", 8},
+        {kShortName, u"略  称", 10},
+        {kOrderNumber, u"整理番号", 8},
+        {kUseClass, u"用途区分", 10},
+        {kBlock, u"ﾌﾞﾛｯｸ名", 16},
+        {kAppraiser, u"担当鑑定評価員", 20},
         {kEdited, u"編集", 4},
     };
     g.SetColWidth(0, 6);
@@ -282,8 +285,9 @@ QString kl_02_IK::LoadPickList(const QString& path, bool codeMaster)
     }
     QString list;
     DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        const QString sql = codeMaster ? QStringLiteral("SELECT 行番号, コード, 項目1 FROM %1 ORDER BY 行番号").arg(schema::kMainTable)
-                                       : QStringLiteral("SELECT 行番号, 行番号, 項目 FROM %1 ORDER BY 行番号").arg(schema::kMainTable);
+        const QString sql =
+            codeMaster ? QStringLiteral("SELECT 行番号, コード, 項目1 FROM %1 ORDER BY 行番号").arg(schema::kMainTable)
+                       : QStringLiteral("SELECT 行番号, 行番号, 項目 FROM %1 ORDER BY 行番号").arg(schema::kMainTable);
         auto rs = db.OpenRecordset(sql, jet::dbOpenSnapshot);
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const std::vector<vb::Variant>& v = rs->Values();
@@ -293,10 +297,9 @@ QString kl_02_IK::LoadPickList(const QString& path, bool codeMaster)
             const QString item = DAV_EVI::NullToEmpty(v[2]).toText();
             if (vb::Trim(item).isEmpty()) continue;
             const vb::Variant code = DAV_EVI::NullToNumber(v[1]);
-            const QString entry =
-                (codeMaster ? rightAligned(vb::Format(code, QStringLiteral("####0")), 5)
-                            : rightAligned(vb::Format(code, QStringLiteral("##0")), 3)) +
-                kColon + item;
+            const QString entry = (codeMaster ? rightAligned(vb::Format(code, QStringLiteral("####0")), 5)
+                                              : rightAligned(vb::Format(code, QStringLiteral("##0")), 3)) +
+                                  kColon + item;
             if (r == 1) list = entry;
             else list += u'\t' + entry;
         }
@@ -450,13 +453,15 @@ void kl_02_IK::HandleToolbarCommand(const QString& id)
                 hide();
                 return;
             }
-            const QString prompt =
-                QString::number(n) + QStringLiteral("件のデータが") + QStringLiteral("変更されています。登録しますか？") +
-                QStringLiteral("\r\n\r\n") + QStringLiteral("ここで、") + QStringLiteral("\r\n") +
-                QStringLiteral("「はい」を選択した場合は、登録を行い当画面を終了します。") + QStringLiteral("\r\n") +
-                QStringLiteral("「いいえ」を選択した場合は、登録を行わずに当画面を終了します。") +
-                QStringLiteral("\r\n") +
-                QStringLiteral("「キャンセル」を選択した場合は、何も行わずに当画面に戻ります。") + QStringLiteral("\r\n");
+            const QString prompt = QString::number(n) + QStringLiteral("件のデータが") +
+                                   QStringLiteral("変更されています。登録しますか？") + QStringLiteral("\r\n\r\n") +
+                                   QStringLiteral("ここで、") + QStringLiteral("\r\n") +
+                                   QStringLiteral("「はい」を選択した場合は、登録を行い当画面を終了します。") +
+                                   QStringLiteral("\r\n") +
+                                   QStringLiteral("「いいえ」を選択した場合は、登録を行わずに当画面を終了します。") +
+                                   QStringLiteral("\r\n") +
+                                   QStringLiteral("「キャンセル」を選択した場合は、何も行わずに当画面に戻ります。") +
+                                   QStringLiteral("\r\n");
             const int answer = ui::MsgBox(prompt, ui::vbQuestion | ui::vbYesNoCancel, windowTitle());
             if (answer == ui::vbYes) {
                 SaveRows();
@@ -478,7 +483,8 @@ void kl_02_IK::HandleToolbarCommand(const QString& id)
             InsertRowAtCursor();
         } else if (id == QStringLiteral("ID_EDIT_DELETE_ROW")) {
         } else {
-            ui::MsgBox(QStringLiteral("[ ") + id + QStringLiteral(" ] が存在しません！"), ui::vbCritical | ui::vbOKOnly);
+            ui::MsgBox(QStringLiteral("[ ") + id + QStringLiteral(" ] が存在しません！"),
+                       ui::vbCritical | ui::vbOKOnly);
         }
     } catch (const vb::Error& e) {
         ZkGlobal::ShowFatalError(e);
@@ -487,12 +493,13 @@ void kl_02_IK::HandleToolbarCommand(const QString& id)
 
 bool kl_02_IK::IsSiteKeyFree(jet::Database& db, int row)
 {
-    auto rs = db.OpenRecordset(QStringLiteral("SELECT 市区町村№ FROM %1 WHERE 市区町村№ = ? AND 市区町村 = ? "
-                                              "AND 標準宅地番号 = ? AND 標準宅地番号１ = ? AND 標準宅地番号２ = ?").arg(schema::kMainTable),
-                               jet::dbOpenSnapshot,
-                               {vb::Variant(municipalityNo_), vb::Variant(municipalityName_),
-                                vb::Variant(Cell(kSiteNumber, row)), vb::Variant(NumberValue(Cell(kSiteNumber1, row))),
-                                vb::Variant(NumberValue(Cell(kSiteNumber2, row)))});
+    auto rs = db.OpenRecordset(
+        QStringLiteral("SELECT 市区町村№ FROM %1 WHERE 市区町村№ = ? AND 市区町村 = ? "
+                       "AND 標準宅地番号 = ? AND 標準宅地番号１ = ? AND 標準宅地番号２ = ?")
+            .arg(schema::kMainTable),
+        jet::dbOpenSnapshot,
+        {vb::Variant(municipalityNo_), vb::Variant(municipalityName_), vb::Variant(Cell(kSiteNumber, row)),
+         vb::Variant(NumberValue(Cell(kSiteNumber1, row))), vb::Variant(NumberValue(Cell(kSiteNumber2, row)))});
     return rs->IsEOF();
 }
 
@@ -502,7 +509,8 @@ void kl_02_IK::InsertSite(jet::Database& db, int row)
     auto name = [this, row](int col) { return vb::Variant(SplitCodeAndName(Cell(col, row), 1)); };
     db.Execute(QStringLiteral("INSERT INTO %1 (市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２, "
                               "略称, 整理番号, 用途区分№, 用途区分, 分科会№, 分科会, 担当鑑定士№, 担当鑑定士) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(schema::kMainTable),
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                   .arg(schema::kMainTable),
                {vb::Variant(municipalityNo_), vb::Variant(municipalityName_), vb::Variant(Cell(kSiteNumber, row)),
                 vb::Variant(NumberValue(Cell(kSiteNumber1, row))), vb::Variant(NumberValue(Cell(kSiteNumber2, row))),
                 vb::Variant(Cell(kShortName, row)), vb::Variant(NumberValue(Cell(kOrderNumber, row))), code(kUseClass),
@@ -531,32 +539,32 @@ bool kl_02_IK::SaveRows()
     int existing = 0, failed = 0, done = 0;
     std::vector<int> written;
     const bool opened = ZkGlobal::FileExists(path) && DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
-        dbscope::Transaction transaction(db);
-        for (int r = 1; r <= Spd->MaxRows(); ++r) {
-            if (!IsEdited(r)) continue;
-            if (HasKeyPart(r)) {
-                if (!IsSiteKeyFree(db, r)) {
-                    PaintRow(r, kRed);
-                    ++existing;
-                } else {
-                    try {
-                        InsertSite(db, r);
-                        PaintRow(r, kWhite);
-                    } catch (const vb::Error& e) {
-                        // The row stays flagged: the next registration tries it again.
-                        ui::MsgBox(e.description(), ui::vbOKOnly);
-                        ++failed;
-                        ++done;
-                        continue;
-                    }
-                }
-            }
-            written.push_back(r);
-            ++done;
-            Status(QStringLiteral("%1/%2").arg(done).arg(total));
-        }
-        transaction.Commit();
-    });
+                            dbscope::Transaction transaction(db);
+                            for (int r = 1; r <= Spd->MaxRows(); ++r) {
+                                if (!IsEdited(r)) continue;
+                                if (HasKeyPart(r)) {
+                                    if (!IsSiteKeyFree(db, r)) {
+                                        PaintRow(r, kRed);
+                                        ++existing;
+                                    } else {
+                                        try {
+                                            InsertSite(db, r);
+                                            PaintRow(r, kWhite);
+                                        } catch (const vb::Error& e) {
+                                            // The row stays flagged: the next registration tries it again.
+                                            ui::MsgBox(e.description(), ui::vbOKOnly);
+                                            ++failed;
+                                            ++done;
+                                            continue;
+                                        }
+                                    }
+                                }
+                                written.push_back(r);
+                                ++done;
+                                Status(QStringLiteral("%1/%2").arg(done).arg(total));
+                            }
+                            transaction.Commit();
+                        });
     QApplication::restoreOverrideCursor();
     Status(QString());
     if (!opened) return false;

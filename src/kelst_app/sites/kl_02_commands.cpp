@@ -8,6 +8,7 @@
 
 #include "sites/kl_02.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
@@ -18,6 +19,8 @@
 #include "common/value_conversion.h"
 #include "common/window_positions.h"
 #include "grid/ClaSpread.h"
+#include "kit/hosted_window.h"
+#include "kit/work_windows.h"
 #include "masters/code_lists.h"
 #include "masters/frmListBox.h"
 #include "masters/kl_bun.h"
@@ -27,9 +30,6 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "common/data_file_folder.h"
-#include "kit/hosted_window.h"
-#include "kit/work_windows.h"
 #include "sites/coded_fields.h"
 #include "sites/depth_correction.h"
 #include "sites/enter_order.h"
@@ -48,8 +48,7 @@ struct SentenceButton {
     std::int16_t field;
 };
 const SentenceButton kSentenceButtons[8] = {
-    {1, 160, 9},  {2, 120, 17}, {3, 120, 24}, {4, 120, 34},
-    {5, 156, 39}, {6, 156, 45}, {7, 264, 52}, {8, 156, 54},
+    {1, 160, 9}, {2, 120, 17}, {3, 120, 24}, {4, 120, 34}, {5, 156, 39}, {6, 156, 45}, {7, 264, 52}, {8, 156, 54},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "data/table_names.h"
 #include "sites/kl_02.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/form_utilities.h"
 #include "common/grid_helpers.h"
@@ -18,6 +19,7 @@
 #include "common/value_conversion.h"
 #include "common/window_positions.h"
 #include "grid/ClaSpread.h"
+#include "kit/hosted_window.h"
 #include "masters/code_lists.h"
 #include "masters/frmListBox.h"
 #include "masters/kl_bun.h"
@@ -27,8 +29,6 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "common/data_file_folder.h"
-#include "kit/hosted_window.h"
 #include "sites/coded_fields.h"
 #include "sites/depth_correction.h"
 #include "sites/enter_order.h"
@@ -321,9 +321,7 @@ void kl_02::ListBox_ListEnter(const QString& line)
     };
     const auto nameField = KL_ListInNo(i);
     switch (sites::PickGroupOf(i)) {
-    case sites::PickGroup::CodeMaster:
-        kl_mst::ParseCodeListItem(line);
-        break;
+    case sites::PickGroup::CodeMaster: kl_mst::ParseCodeListItem(line); break;
     case sites::PickGroup::UseClass:
     case sites::PickGroup::NumberLookedUp:
         kl_mst::LookupNumberMasterItem(WorkFilePath, number);

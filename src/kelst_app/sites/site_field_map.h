@@ -30,9 +30,9 @@ struct FieldEntry {
     QString field;
     Table table;
     Kind kind;
-    bool key = false;  // one of the five SiteKey fields
-    int paired = -1;   // the other control of a code and its name
-    QString pattern{};   // number fields: display and entry pattern
+    bool key = false;   // one of the five SiteKey fields
+    int paired = -1;    // the other control of a code and its name
+    QString pattern{};  // number fields: display and entry pattern
     double min = 0, max = 0;
     int maxLength = 0;      // text fields: the longest text typed (code page 932 bytes)
     bool identity = false;  // kept as stored by a save in copy mode

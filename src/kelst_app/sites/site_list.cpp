@@ -1,5 +1,6 @@
 #include "sites/site_list.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/form_utilities.h"
 #include "common/municipality_files.h"
@@ -9,7 +10,6 @@
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "common/data_file_folder.h"
 #include "sites/site_record_io.h"
 
 #include <algorithm>
@@ -88,9 +88,10 @@ SiteSearch BuildSiteSearch(const SiteFilter& f, const QString& memoTable)
         const char16_t* field;
     };
     static const Condition conditions[] = {
-        {true, 0, u"市区町村№"},   {false, 0, u"市区町村"},   {false, 1, u"標準宅地番号"}, {true, 2, u"標準宅地番号１"},
-        {true, 3, u"標準宅地番号２"}, {true, 4, u"用途区分№"},  {false, 2, u"用途区分"},     {false, 6, u"予備文字"},
-        {true, 5, u"分科会№"},     {false, 3, u"分科会"},     {true, 6, u"担当鑑定士№"},   {false, 4, u"担当鑑定士"},
+        {true, 0, u"市区町村№"},      {false, 0, u"市区町村"},      {false, 1, u"標準宅地番号"},
+        {true, 2, u"標準宅地番号１"}, {true, 3, u"標準宅地番号２"}, {true, 4, u"用途区分№"},
+        {false, 2, u"用途区分"},      {false, 6, u"予備文字"},      {true, 5, u"分科会№"},
+        {false, 3, u"分科会"},        {true, 6, u"担当鑑定士№"},    {false, 4, u"担当鑑定士"},
     };
     SiteSearch search;
     QStringList groups;
@@ -113,17 +114,20 @@ SiteSearch BuildSiteSearch(const SiteFilter& f, const QString& memoTable)
         search.params.emplace_back(u'*' + jet::LikeLiteral(location) + u'*');
     }
     search.sql = QStringLiteral(
-        "SELECT %1.市区町村, %1.整理番号, %1.標準宅地番号, %1.標準宅地番号1, "
-        "%1.標準宅地番号2, %1.略称, %1.用途区分, %1.予備文字, %1.分科会, "
-        "%1.担当鑑定士, %1.所在地番, %1.市区町村№, %1.住居表示, %1.確定フラグ, "
-        "%1.緯度, %1.経度").arg(schema::kMainTable);
+                     "SELECT %1.市区町村, %1.整理番号, %1.標準宅地番号, %1.標準宅地番号1, "
+                     "%1.標準宅地番号2, %1.略称, %1.用途区分, %1.予備文字, %1.分科会, "
+                     "%1.担当鑑定士, %1.所在地番, %1.市区町村№, %1.住居表示, %1.確定フラグ, "
+                     "%1.緯度, %1.経度")
+                     .arg(schema::kMainTable);
     if (memoTable.isEmpty()) {
         search.sql += QStringLiteral(" FROM %1").arg(schema::kMainTable);
     } else {
         // The memo price of each site by its key, compared as the memo file's own index compares.
         const QString m = memoTable + u'.';
-        search.sql += QStringLiteral(", ") + m + QStringLiteral("今回標準価格A FROM %1 LEFT JOIN ").arg(schema::kMainTable) + memoTable +
-                      QStringLiteral(" ON (") + m + QStringLiteral("市区町村№ = %1.市区町村№ AND ").arg(schema::kMainTable) + m +
+        search.sql += QStringLiteral(", ") + m +
+                      QStringLiteral("今回標準価格A FROM %1 LEFT JOIN ").arg(schema::kMainTable) + memoTable +
+                      QStringLiteral(" ON (") + m +
+                      QStringLiteral("市区町村№ = %1.市区町村№ AND ").arg(schema::kMainTable) + m +
                       QStringLiteral("市区町村 = %1.市区町村 AND ").arg(schema::kMainTable) + m +
                       QStringLiteral("標準宅地番号 = %1.標準宅地番号 AND ").arg(schema::kMainTable) + m +
                       QStringLiteral("標準宅地番号1 = %1.標準宅地番号1 AND ").arg(schema::kMainTable) + m +
@@ -131,8 +135,9 @@ SiteSearch BuildSiteSearch(const SiteFilter& f, const QString& memoTable)
     }
     if (!groups.isEmpty()) search.sql += QStringLiteral(" WHERE ") + groups.join(QStringLiteral(" AND "));
     search.sql += QStringLiteral(
-        " ORDER BY %1.市区町村№, %1.市区町村, %1.整理番号, %1.標準宅地番号, "
-        "%1.標準宅地番号1, %1.標準宅地番号2").arg(schema::kMainTable);
+                      " ORDER BY %1.市区町村№, %1.市区町村, %1.整理番号, %1.標準宅地番号, "
+                      "%1.標準宅地番号1, %1.標準宅地番号2")
+                      .arg(schema::kMainTable);
     return search;
 }
 
@@ -145,14 +150,16 @@ void WriteHandOverFilter(grid::SpreadGrid* g, const SiteFilter& f)
     g->SetMaxRows(7);
     for (int i = 0; i < SiteFilter::kNumbers; ++i)
         g->SetText(kNumberPlaces[i].col, kNumberPlaces[i].row, vb::Variant(vb::CStr(vb::Variant(f.number[i]))));
-    for (int i = 0; i < SiteFilter::kTexts; ++i) g->SetText(kTextPlaces[i].col, kTextPlaces[i].row, vb::Variant(f.text[i]));
+    for (int i = 0; i < SiteFilter::kTexts; ++i)
+        g->SetText(kTextPlaces[i].col, kTextPlaces[i].row, vb::Variant(f.text[i]));
     g->SetReDraw(redraw);
 }
 
 SiteFilter ReadHandOverFilter(const grid::SpreadGrid* g)
 {
     SiteFilter f;
-    for (int i = 0; i < SiteFilter::kNumbers; ++i) f.number[i] = cellNumber(g, kNumberPlaces[i].col, kNumberPlaces[i].row);
+    for (int i = 0; i < SiteFilter::kNumbers; ++i)
+        f.number[i] = cellNumber(g, kNumberPlaces[i].col, kNumberPlaces[i].row);
     for (int i = 0; i < SiteFilter::kTexts; ++i) f.text[i] = cellText(g, kTextPlaces[i].col, kTextPlaces[i].row);
     return f;
 }
@@ -171,9 +178,10 @@ kelst::SiteKey SiteListRowKey(const grid::SpreadGrid* g, int row)
 void SetUpSiteListGrid(grid::SpreadGrid* g)
 {
     static const char16_t* heads[kSiteListCols] = {
-        u"印",           u"市区町村", u"整理番号",          u"標準宅地",     u"番",     u"号",       u"略称", u" 用  途 (比準表)",
-        u"課税用途区分", u"ﾌﾞﾛｯｸ名",  u"担当鑑定士",        u"所在及び地番", u"市ｺｰﾄﾞ", u"住居表示", u"確定", u"緯度",
-        u"経度",         u"GEO住所",  u"(今回メモ)標準価格"};
+        u"印",         u"市区町村",     u"整理番号",         u"標準宅地",          u"番",
+        u"号",         u"略称",         u" 用  途 (比準表)", u"課税用途区分",      u"ﾌﾞﾛｯｸ名",
+        u"担当鑑定士", u"所在及び地番", u"市ｺｰﾄﾞ",           u"住居表示",          u"確定",
+        u"緯度",       u"経度",         u"GEO住所",          u"(今回メモ)標準価格"};
     static const double widths[kSiteListCols] = {4, 12, 10, 14, 6, 6, 10, 14, 12, 12, 12, 24, 6, 20, 5, 12, 12, 16, 16};
     g->SetMaxCols(kSiteListCols);
     g->SetMaxRows(0);

@@ -1,5 +1,6 @@
 #include "sites/site_record.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/form_utilities.h"
 #include "common/municipality_files.h"
@@ -9,7 +10,6 @@
 #include "data/database_creators.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "common/data_file_folder.h"
 #include "sites/kl_02.h"
 #include "sites/site_record_io.h"
 
@@ -28,7 +28,8 @@ bool ensureSiteFile(const QString& path, double municipalityNo)
     if (ZkGlobal::FileExists(path)) return true;
     jet::DatabasePtr slot;
     try {
-        CreateSiteRecordDatabase(State().CurrentDataFileNumber, path, slot, kelst::MunicipalityFileName(municipalityNo, kelst::SiteRecordFile));
+        CreateSiteRecordDatabase(State().CurrentDataFileNumber, path, slot,
+                                 kelst::MunicipalityFileName(municipalityNo, kelst::SiteRecordFile));
     } catch (const vb::Error& e) {
         ZkGlobal::ShowFatalError(e);
     }
@@ -44,10 +45,7 @@ QString missingRecordQuestion(const SiteKey& key)
            QStringLiteral("のデータは存在しません！　このデータを編集しますか？");
 }
 
-QString dataFileSettings()
-{
-    return kelst::SettingsFilePath(CurrentDataFileFolder());
-}
+QString dataFileSettings() { return kelst::SettingsFilePath(CurrentDataFileFolder()); }
 
 double leadingNumber(const QString& text)
 {

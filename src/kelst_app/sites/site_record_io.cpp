@@ -1,12 +1,12 @@
 #include "sites/site_record_io.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/value_conversion.h"
 #include "data/schema.h"
-#include "common/data_file_folder.h"
 #include "data/table_names.h"
 
 #include <algorithm>
@@ -194,19 +194,20 @@ AdjacentSite FindAdjacentSite(jet::Database& db, const kelst::SiteKey& key, bool
         auto rs = db.OpenRecordset(
             QStringLiteral("SELECT 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２ FROM %1"
                            " WHERE 市区町村№ = ? AND 市区町村 = ? AND 標準宅地番号 = ? AND 標準宅地番号１ = ?"
-                           " AND 標準宅地番号２ = ?").arg(schema::kMainTable),
+                           " AND 標準宅地番号２ = ?")
+                .arg(schema::kMainTable),
             jet::dbOpenSnapshot, keyValues(key));
         if (!rs->IsEOF()) stored = keyOf(*rs);
     }
     std::vector<kelst::SiteKey> order;
     {
-        auto rs = db.OpenRecordset(
-            QStringLiteral("SELECT %1.市区町村№, %1.市区町村, %1.整理番号, %1.標準宅地番号№,"
-                           " %1.標準宅地番号, %1.標準宅地番号１, %1.標準宅地番号２ From %1"
-                           " ORDER BY %1.市区町村№, %1.市区町村,%1.整理番号,"
-                           " %1.標準宅地番号№, %1.標準宅地番号, %1.標準宅地番号１,"
-                           " %1.標準宅地番号２").arg(schema::kMainTable),
-            jet::dbOpenForwardOnly);
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT %1.市区町村№, %1.市区町村, %1.整理番号, %1.標準宅地番号№,"
+                                                  " %1.標準宅地番号, %1.標準宅地番号１, %1.標準宅地番号２ From %1"
+                                                  " ORDER BY %1.市区町村№, %1.市区町村,%1.整理番号,"
+                                                  " %1.標準宅地番号№, %1.標準宅地番号, %1.標準宅地番号１,"
+                                                  " %1.標準宅地番号２")
+                                       .arg(schema::kMainTable),
+                                   jet::dbOpenForwardOnly);
         for (; !rs->IsEOF(); rs->MoveNext()) order.push_back(keyOf(*rs));
     }
     AdjacentSite answer;

@@ -2,13 +2,13 @@
 
 #include "trend/kl_04.h"
 
-#include "common/runtime_state.h"
-#include "platform/grid/spread_grid.h"
-#include "platform/ui/message.h"
 #include "common/data_file_folder.h"
+#include "common/runtime_state.h"
 #include "kit/hosted_window.h"
 #include "masters/code_pair.h"
 #include "masters/code_pick_list.h"
+#include "platform/grid/spread_grid.h"
+#include "platform/ui/message.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -34,8 +34,7 @@ void LoadCorrectionRateTable(kl_04& w)
     }
     w.vaSpread1->SetMaxRows(0);
     trend::TrendTable table;
-    const auto outcome =
-        trend::LoadTrendTable(CurrentDataFileFolder(), key.number, key.name, table);
+    const auto outcome = trend::LoadTrendTable(CurrentDataFileFolder(), key.number, key.name, table);
     if (outcome == trend::LoadOutcome::NoSiteRecords) {
         ui::MsgBox(w.ImText1[0]->text() + QStringLiteral("の標準宅地調書は存在しません！"), ui::vbExclamation);
         return;

@@ -1,9 +1,7 @@
 #include "trend/kl_04.h"
 
 #include "common/ClsIME.h"
-#include "common/municipality_files.h"
-#include "data/table_names.h"
-#include "kit/command_bars.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/era_text.h"
 #include "common/file_dialogs.h"
@@ -11,10 +9,14 @@
 #include "common/grid_helpers.h"
 #include "common/grid_text.h"
 #include "common/last_municipality.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
+#include "kit/command_bars.h"
+#include "kit/hosted_window.h"
 #include "masters/code_pick_list.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
@@ -22,8 +24,6 @@
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/kl_print.h"
-#include "kit/hosted_window.h"
-#include "common/data_file_folder.h"
 #include "trend/kl_prn_04.h"
 
 #include <QApplication>
@@ -75,14 +75,13 @@ const ColumnDef kGridColumns[kl_04::kColumns] = {
     {u"キー", grid::kTypeEdit, 20.0, true},
 };
 
-const char16_t* const kStatisticsHeads[11] = {u"",       u"前回価格Ａ", u"変動率Ｂ", u"Ｂ価格", u"変動率Ｃ", u"Ｃ価格",
-                                              u"変動率Ｄ", u"Ｄ価格",     u"E/D",      u"今回ﾒﾓ価格　Ｅ", u"上昇率Ｅ"};
-const char16_t* const kStatisticsRows[5] = {u"最  大  値", u"最  小  値", u"平  均  値", u"並       替", u"並       替"};
+const char16_t* const kStatisticsHeads[11] = {u"",         u"前回価格Ａ",     u"変動率Ｂ", u"Ｂ価格",
+                                              u"変動率Ｃ", u"Ｃ価格",         u"変動率Ｄ", u"Ｄ価格",
+                                              u"E/D",      u"今回ﾒﾓ価格　Ｅ", u"上昇率Ｅ"};
+const char16_t* const kStatisticsRows[5] = {u"最  大  値", u"最  小  値", u"平  均  値", u"並       替",
+                                            u"並       替"};
 
-bool isRateColumn(int col)
-{
-    return col == kl_04::kColRateB || col == kl_04::kColRateC || col == kl_04::kColRateD;
-}
+bool isRateColumn(int col) { return col == kl_04::kColRateB || col == kl_04::kColRateC || col == kl_04::kColRateD; }
 
 }  // namespace
 
@@ -457,10 +456,8 @@ void kl_04::FillRows(const trend::TrendTable& table)
 
 void kl_04::KEISAN(int linefg)
 {
-    if (linefg == 1)
-        computeRows(vaSpread1->ActiveRow(), vaSpread1->ActiveRow());
-    else
-        computeRows(1, vaSpread1->MaxRows());
+    if (linefg == 1) computeRows(vaSpread1->ActiveRow(), vaSpread1->ActiveRow());
+    else computeRows(1, vaSpread1->MaxRows());
 }
 
 void kl_04::computeRows(int first, int last)
@@ -549,10 +546,7 @@ void kl_04::sortRows(const std::vector<std::pair<int, int>>& keys)
     vaSpread1->Refresh();
 }
 
-void kl_04::DATA_SORT(int retuno, int gyouno)
-{
-    sortRows({{retuno + 4, gyouno == 4 ? 1 : 2}, {kColUsage, 1}});
-}
+void kl_04::DATA_SORT(int retuno, int gyouno) { sortRows({{retuno + 4, gyouno == 4 ? 1 : 2}, {kColUsage, 1}}); }
 
 // --- municipality entry ---------------------------------------------------------
 
@@ -661,7 +655,8 @@ void kl_04::runBatch()
             if (rs->NoMatch()) continue;
             const double no = vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("市区町村№"))));
             if (no != 0) vaSpread3->SetText(2, row, vb::Variant(no));
-            vaSpread3->SetText(3, row, vb::Variant(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("市区町村"))))));
+            vaSpread3->SetText(3, row,
+                               vb::Variant(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("市区町村"))))));
             lastRow = row;
         }
     });
@@ -715,9 +710,11 @@ void kl_04::resizeEvent(QResizeEvent* event)
 
 void kl_04::closeEvent(QCloseEvent* event)
 {
-    app::CloseHostedWindowIf(event, closed_, [this] { return kelst::AskToSaveCorrectionRates(*this); }, [this] {
-        kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
-        DAV_EVI::SaveGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
-        if (ime_) ime_->ReleaseContext();
-    });
+    app::CloseHostedWindowIf(
+        event, closed_, [this] { return kelst::AskToSaveCorrectionRates(*this); },
+        [this] {
+            kelst::WriteLastMunicipality(dataFileFolder(), ImNumber1[0], ImText1[0]);
+            DAV_EVI::SaveGridLayout(vaSpread1, objectName(), QStringLiteral("vaSpread1"));
+            if (ime_) ime_->ReleaseContext();
+        });
 }

@@ -1,9 +1,6 @@
 #include "trend/kl_prn_04.h"
 
-#include "data/table_names.h"
-#include "kit/command_bars.h"
-#include "print/print_job_state.h"
-#include "print/print_progress.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/form_utilities.h"
@@ -11,13 +8,16 @@
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
+#include "kit/command_bars.h"
 #include "platform/fs/path.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "print/PrinterOpt.h"
-#include "common/data_file_folder.h"
+#include "print/print_job_state.h"
+#include "print/print_progress.h"
 #include "trend/trend_reports.h"
 #include "trend/trend_storage.h"
 
@@ -90,7 +90,8 @@ kl_prn_04::kl_prn_04(QWidget* parent) : QDialog(parent), kit_(this, kClosed)
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(10, 0, 10, 0);
-    const char16_t* captions[8] = {u"印刷開始", u"全ON", u"全OFF", u"印 刷 開 始", u"プレビュー", u"プレビュー", u"PDF出力", u"PDF出力"};
+    const char16_t* captions[8] = {u"印刷開始",   u"全ON",       u"全OFF",   u"印 刷 開 始",
+                                   u"プレビュー", u"プレビュー", u"PDF出力", u"PDF出力"};
     for (int i = 0; i < 8; ++i) {
         CSCmdBtn1[i] = new QPushButton(QString::fromUtf16(captions[i]), this);
         CSCmdBtn1[i]->setObjectName(QStringLiteral("CSCmdBtn1_%1").arg(i));
@@ -187,7 +188,7 @@ void kl_prn_04::SetUpSiteList()
     vaSpread2->setObjectName(QStringLiteral("vaSpread2"));
     vaSpread2->SetMaxCols(11);
     vaSpread2->SetMaxRows(0);
-    const char16_t* listHeads[11] = {u"市区町村", u"市区町村名", u"宅地", u"番", u"号", u"行番号",
+    const char16_t* listHeads[11] = {u"市区町村", u"市区町村名", u"宅地",   u"番",       u"号",      u"行番号",
                                      u"区分",     u"",           u"基大代", u"分科会NO", u"分科会名"};
     for (int c = 1; c <= 11; ++c) vaSpread2->SetHeaderText(c, 0, QString::fromUtf16(listHeads[c - 1]));
     vaSpread2->hide();
@@ -230,11 +231,12 @@ void kl_prn_04::load_kl_01()
             const double bunkakai = vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("分科会№"))));
             if (number == 0 || bunkakai == 0) continue;
             vaSpread1->SetMaxRows(++row);
-            vaSpread1->SetRowValues(
-                row, {vb::Variant(QString()), vb::Variant(number),
-                      vb::Variant(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("市区町村"))))),
-                      vb::Variant(bunkakai), vb::Variant(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("分科会"))))),
-                      vb::Variant(QString()), vb::Variant(QString())});
+            vaSpread1->SetRowValues(row,
+                                    {vb::Variant(QString()), vb::Variant(number),
+                                     vb::Variant(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("市区町村"))))),
+                                     vb::Variant(bunkakai),
+                                     vb::Variant(vb::CStr(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("分科会"))))),
+                                     vb::Variant(QString()), vb::Variant(QString())});
         }
     });
 }
@@ -317,8 +319,12 @@ void kl_prn_04::appendSite(const jet::Recordset& rs, int classCode, const QStrin
 {
     const int row = vaSpread2->MaxRows() + 1;
     vaSpread2->SetMaxRows(row);
-    auto number = [&](const char16_t* f) { return vb::Variant(vb::CDbl(DAV_EVI::NullToNumber(rs.Value(QString::fromUtf16(f))))); };
-    auto text = [&](const char16_t* f) { return vb::Variant(vb::CStr(DAV_EVI::NullToEmpty(rs.Value(QString::fromUtf16(f))))); };
+    auto number = [&](const char16_t* f) {
+        return vb::Variant(vb::CDbl(DAV_EVI::NullToNumber(rs.Value(QString::fromUtf16(f)))));
+    };
+    auto text = [&](const char16_t* f) {
+        return vb::Variant(vb::CStr(DAV_EVI::NullToEmpty(rs.Value(QString::fromUtf16(f)))));
+    };
     std::vector<vb::Variant> values(11, vb::Variant(QString()));
     values[0] = number(u"市区町村№");
     values[1] = text(u"市区町村");
@@ -335,11 +341,13 @@ void kl_prn_04::gather(const ListRow& row, QStringList& withoutData)
     const QString dataFolder = folder();
     const int before = vaSpread2->MaxRows();
     if (Check1[0]->isChecked()) {
-        DAV_EVI::WithDatabase(kelst::FindMunicipalityFile(dataFolder, row.number, kelst::MemoPriceFile), [&](jet::Database& db) {
-            auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 ORDER BY %1.今回標準価格A DESC").arg(schema::kMainTable),
-                                       jet::dbOpenSnapshot);
-            if (!rs->IsEOF()) appendSite(*rs, 1, row.bunkakai);
-        });
+        DAV_EVI::WithDatabase(
+            kelst::FindMunicipalityFile(dataFolder, row.number, kelst::MemoPriceFile), [&](jet::Database& db) {
+                auto rs = db.OpenRecordset(
+                    QStringLiteral("SELECT * From %1 ORDER BY %1.今回標準価格A DESC").arg(schema::kMainTable),
+                    jet::dbOpenSnapshot);
+                if (!rs->IsEOF()) appendSite(*rs, 1, row.bunkakai);
+            });
     }
     const bool large = Check1[1]->isChecked(), plain = Check1[2]->isChecked();
     if (large || plain) {
@@ -347,15 +355,17 @@ void kl_prn_04::gather(const ListRow& row, QStringList& withoutData)
         if (!ZkGlobal::FileExists(groups)) {
             ui::MsgBox(row.name + QStringLiteral("の標準宅地群調書ファィルが存在しません！"), ui::vbExclamation);
         } else {
-            const QString where = large && plain ? QStringLiteral("((%1.群区分) = 2 Or (%1.群区分) = 3)").arg(schema::kMainTable)
-                                  : large        ? QStringLiteral("((%1.群区分) = 2)").arg(schema::kMainTable)
-                                                 : QStringLiteral("((%1.群区分) = 3)").arg(schema::kMainTable);
+            const QString where = large && plain
+                                      ? QStringLiteral("((%1.群区分) = 2 Or (%1.群区分) = 3)").arg(schema::kMainTable)
+                                  : large ? QStringLiteral("((%1.群区分) = 2)").arg(schema::kMainTable)
+                                          : QStringLiteral("((%1.群区分) = 3)").arg(schema::kMainTable);
             DAV_EVI::WithDatabase(groups, [&](jet::Database& db) {
                 auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 Where (").arg(schema::kMainTable) + where +
                                                QStringLiteral(") ORDER BY %1.群区分コード1").arg(schema::kMainTable),
                                            jet::dbOpenSnapshot);
                 for (; !rs->IsEOF(); rs->MoveNext())
-                    appendSite(*rs, static_cast<int>(vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("群区分"))))),
+                    appendSite(*rs,
+                               static_cast<int>(vb::CDbl(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("群区分"))))),
                                row.bunkakai);
             });
         }
@@ -394,8 +404,7 @@ void kl_prn_04::PRN_MAIN2(MduPrint_V7::PrintKind nPrintKbn)
         MduPrint_V7::SetProgressLine(Text1);
         gather(row, withoutData);
     }
-    if (vaSpread2->MaxRows() > 0)
-        kl_print::PrintRepresentativeTrendTable(*this, nPrintKbn);
+    if (vaSpread2->MaxRows() > 0) kl_print::PrintRepresentativeTrendTable(*this, nPrintKbn);
     else if (!withoutData.isEmpty())
         ui::MsgBox(withoutData.join(QStringLiteral("、")) + QStringLiteral("の印刷対象データは存在しません！"),
                    ui::vbExclamation);
@@ -432,10 +441,8 @@ void kl_prn_04::CSCmdBtn1_Click(int index)
 
 void kl_prn_04::HandleToolbarCommand(const QString& toolId)
 {
-    if (toolId == u"ID_印刷設定")
-        PrinterOpt::Open(objectName(), this);
-    else if (toolId == u"ID_戻る")
-        kit_.Finish(kClosed);
+    if (toolId == u"ID_印刷設定") PrinterOpt::Open(objectName(), this);
+    else if (toolId == u"ID_戻る") kit_.Finish(kClosed);
 }
 
 void kl_prn_04::closeEvent(QCloseEvent* event)

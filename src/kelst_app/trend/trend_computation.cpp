@@ -14,10 +14,7 @@ Method MethodOf(const QString& caption)
 
 bool TruncatesFor(const QString& roundingCaption) { return roundingCaption == u"切り捨て"; }
 
-double CorrectedPrice(double value, bool truncate)
-{
-    return CALCLIB::RoundValue(value, truncate ? 4 : 3, 0, 0);
-}
+double CorrectedPrice(double value, bool truncate) { return CALCLIB::RoundValue(value, truncate ? 4 : 3, 0, 0); }
 
 namespace {
 

@@ -1,9 +1,11 @@
 #include "trend/trend_reports.h"
 
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/municipality_files.h"
 #include "common/paper_settings.h"
 #include "common/paths.h"
+#include "common/runtime_state.h"
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "platform/grid/spread_grid.h"
@@ -13,8 +15,6 @@
 #include "print/PRINT_V7.h"
 #include "print/kl_Ctl.h"
 #include "print/kl_print.h"
-#include "common/data_file_folder.h"
-#include "common/runtime_state.h"
 #include "trend/kl_prn_04.h"
 #include "trend/trend_storage.h"
 
@@ -172,8 +172,9 @@ public:
     bool rates(const RowKey& key, trend::ValueRow& values)
     {
         if (!seek(rates_.get(), key)) return false;
-        static const char16_t* fields[trend::kValueColumns] = {u"価格A", u"変動率B", u"価格B", u"変動率C", u"価格C",
-                                                               u"変動率D", u"価格D", u"変動率E", u"価格E", u"上昇率"};
+        static const char16_t* fields[trend::kValueColumns] = {u"価格A", u"変動率B", u"価格B", u"変動率C",
+                                                               u"価格C", u"変動率D", u"価格D", u"変動率E",
+                                                               u"価格E", u"上昇率"};
         for (int i = 0; i < trend::kValueColumns; ++i) {
             try {
                 values[i] = number(rates_->Value(QString::fromUtf16(fields[i])));
@@ -218,8 +219,8 @@ const QString kClassLabels[4] = {QString(), QStringLiteral("(基準宅地)"), QS
 
 // Draws one slot of a page: the site part from the site record, the values from the
 // stored trend row; a part whose record is missing stays empty.
-void printRow(report::Form& form, int slot, int k, const RowKey& key, RowSources& sources, const trend::RowLayout& layout,
-              bool representative, int classCode)
+void printRow(report::Form& form, int slot, int k, const RowKey& key, RowSources& sources,
+              const trend::RowLayout& layout, bool representative, int classCode)
 {
     const int top = trend::SlotTop(slot);
     trend::SetReportFont(form, 250);
@@ -298,16 +299,18 @@ bool PrintTrendTable(kl_prn_04& caller, std::int16_t fromPage, std::int16_t toPa
     std::vector<RowKey> keys;
     DAV_EVI::WithDatabase(kelst::FindMunicipalityFile(folder, number, kelst::SiteRecordFile), [&](jet::Database& db) {
         auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1  ORDER BY 市区町村№, 市区町村, 整理番号, "
-                                                  "標準宅地番号, 標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable),
+                                                  "標準宅地番号, 標準宅地番号１, 標準宅地番号２")
+                                       .arg(schema::kMainTable),
                                    jet::dbOpenSnapshot);
         const int f[5] = {rs->FieldIndex(QStringLiteral("市区町村№")), rs->FieldIndex(QStringLiteral("市区町村")),
-                          rs->FieldIndex(QStringLiteral("標準宅地番号")), rs->FieldIndex(QStringLiteral("標準宅地番号1")),
+                          rs->FieldIndex(QStringLiteral("標準宅地番号")),
+                          rs->FieldIndex(QStringLiteral("標準宅地番号1")),
                           rs->FieldIndex(QStringLiteral("標準宅地番号2"))};
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const auto& v = rs->Values();
             auto at = [&](int i) { return f[i] < 0 ? vb::Variant() : v[f[i]]; };
-            keys.push_back({kl_print::number(at(0)), text(at(1)), text(at(2)), kl_print::number(at(3)),
-                            kl_print::number(at(4))});
+            keys.push_back(
+                {kl_print::number(at(0)), text(at(1)), text(at(2)), kl_print::number(at(3)), kl_print::number(at(4))});
         }
     });
     const int n = static_cast<int>(keys.size());
@@ -320,16 +323,16 @@ bool PrintTrendTable(kl_prn_04& caller, std::int16_t fromPage, std::int16_t toPa
     }
 
     RowSources sources(folder, number);
-    return printPages(caller, QStringLiteral("kl_04"), trend::PrintedPages(fromPage, toPage, trend::PageCount(n)), kind,
-                      ownJob,
-                      [&](report::Form& form, int p, int) {
-                          trend::SetItem(form, QStringLiteral("頁"), QString::number(p));
-                          trend::SetItem(form, QStringLiteral("市区町村"), municipality);
-                          trend::SetItem(form, QStringLiteral("分科会名"), bunkakai);
-                      },
-                      [&](report::Form& form, int slot, int k) {
-                          printRow(form, slot, k, keyAt(list, k), sources, trend::kTrendLayout, false, 0);
-                      });
+    return printPages(
+        caller, QStringLiteral("kl_04"), trend::PrintedPages(fromPage, toPage, trend::PageCount(n)), kind, ownJob,
+        [&](report::Form& form, int p, int) {
+            trend::SetItem(form, QStringLiteral("頁"), QString::number(p));
+            trend::SetItem(form, QStringLiteral("市区町村"), municipality);
+            trend::SetItem(form, QStringLiteral("分科会名"), bunkakai);
+        },
+        [&](report::Form& form, int slot, int k) {
+            printRow(form, slot, k, keyAt(list, k), sources, trend::kTrendLayout, false, 0);
+        });
 }
 
 bool PrintRepresentativeTrendTable(kl_prn_04& caller, MduPrint_V7::PrintKind kind)
@@ -338,18 +341,19 @@ bool PrintRepresentativeTrendTable(kl_prn_04& caller, MduPrint_V7::PrintKind kin
     const grid::SpreadGrid& list = *caller.vaSpread2;
     const int n = list.MaxRows();
     prepareMeter(caller, n);
-    return printPages(caller, QStringLiteral("kl_04_2"), {1, trend::PageCount(n)}, kind, true,
-                      [&](report::Form& form, int p, int k) {
-                          trend::SetItem(form, QStringLiteral("頁"), QString::number(p));
-                          trend::SetItem(form, QStringLiteral("分科会名"), cell(list, 11, k));
-                      },
-                      [&](report::Form& form, int slot, int k) {
-                          // Each row opens the files of its own municipality and closes them again.
-                          const RowKey key = keyAt(list, k);
-                          RowSources sources(folder, key.number);
-                          printRow(form, slot, k, key, sources, trend::kRepresentativeLayout, true,
-                                   static_cast<int>(vb::Val(cell(list, 9, k))));
-                      });
+    return printPages(
+        caller, QStringLiteral("kl_04_2"), {1, trend::PageCount(n)}, kind, true,
+        [&](report::Form& form, int p, int k) {
+            trend::SetItem(form, QStringLiteral("頁"), QString::number(p));
+            trend::SetItem(form, QStringLiteral("分科会名"), cell(list, 11, k));
+        },
+        [&](report::Form& form, int slot, int k) {
+            // Each row opens the files of its own municipality and closes them again.
+            const RowKey key = keyAt(list, k);
+            RowSources sources(folder, key.number);
+            printRow(form, slot, k, key, sources, trend::kRepresentativeLayout, true,
+                     static_cast<int>(vb::Val(cell(list, 9, k))));
+        });
 }
 
 }  // namespace kl_print

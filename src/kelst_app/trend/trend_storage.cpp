@@ -26,7 +26,8 @@ namespace {
 
 const QString kMainTable = schema::kMainTable;
 const QString kIdx1 = QStringLiteral("IDX1");
-const char16_t* const kKeyFields[5] = {u"市区町村№", u"市区町村", u"標準宅地番号", u"標準宅地番号１", u"標準宅地番号２"};
+const char16_t* const kKeyFields[5] = {u"市区町村№", u"市区町村", u"標準宅地番号", u"標準宅地番号１",
+                                       u"標準宅地番号２"};
 
 // The stored fields of the values, in ValueIndex order.
 const std::array<QString, kValueColumns>& valueFields()
@@ -60,10 +61,12 @@ bool readSites(const QString& path, TrendTable& table)
 {
     return DAV_EVI::WithDatabase(path, [&](jet::Database& db) {
         // Only the fields the table shows, read row by row.
-        auto rs = db.OpenRecordset(QStringLiteral("SELECT 整理番号, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 分科会, 担当鑑定士, "
-                                                  "所在地番, 用途区分 From %1  ORDER BY 市区町村№, 市区町村, 整理番号, "
-                                                  "標準宅地番号, 標準宅地番号１, 標準宅地番号２").arg(schema::kMainTable),
-                                   jet::dbOpenForwardOnly);
+        auto rs = db.OpenRecordset(
+            QStringLiteral("SELECT 整理番号, 標準宅地番号, 標準宅地番号1, 標準宅地番号2, 分科会, 担当鑑定士, "
+                           "所在地番, 用途区分 From %1  ORDER BY 市区町村№, 市区町村, 整理番号, "
+                           "標準宅地番号, 標準宅地番号１, 標準宅地番号２")
+                .arg(schema::kMainTable),
+            jet::dbOpenForwardOnly);
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const auto& v = rs->Values();
             auto at = [&](int i) -> const vb::Variant& { return v[size_t(i)]; };
@@ -132,7 +135,6 @@ bool readRates(const QString& path, double no, const QString& name, TrendTable& 
     });
 }
 
-
 }  // namespace
 
 QString SiteOrderKey(double serial, const QString& siteNumber, double siteNumber1, double siteNumber2)
@@ -166,7 +168,7 @@ void ReadCalculationChoice(const QString& folder, double no, QString& method, QS
             const vb::Variant m = rs->Value(QStringLiteral("時点修正率計算方法"));
             method = m.isNull() ? QStringLiteral("相乗積にする") : text(m);
             rounding = text(rs->Value(QStringLiteral("端数処理"))) == u"切り捨て" ? QStringLiteral("切り捨て")
-                                                                                   : QStringLiteral("四捨五入");
+                                                                                  : QStringLiteral("四捨五入");
             return;
         }
     });
@@ -198,7 +200,8 @@ bool SaveTrendTable(const QString& folder, int dataFileNumber, double no, const 
             kelst::AddCorrectionRateEField(path);
         } else {
             jet::DatabasePtr slot;
-            kelst::CreateCorrectionRateDatabase(dataFileNumber, path, slot, kelst::MunicipalityFileName(no, kelst::CorrectionRateFile));
+            kelst::CreateCorrectionRateDatabase(dataFileNumber, path, slot,
+                                                kelst::MunicipalityFileName(no, kelst::CorrectionRateFile));
             DAV_EVI::CloseObjectQuietly(slot);
         }
     } catch (const vb::Error& e) {

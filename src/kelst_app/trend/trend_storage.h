@@ -54,7 +54,7 @@ QString SiteOrderKey(double serial, const QString& siteNumber, double siteNumber
 enum class LoadOutcome {
     NoSiteRecords,  // the site-record file is missing: nothing read, choice untouched
     Loaded,
-    Failed,         // a file would not open or read (already reported)
+    Failed,  // a file would not open or read (already reported)
 };
 
 // Reads the table of the municipality. Prices and rates are matched to the sites by

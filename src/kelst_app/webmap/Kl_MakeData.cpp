@@ -1,6 +1,7 @@
 #include "webmap/Kl_MakeData.h"
 
 #include "common/app_folder.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/file_dialogs.h"
 #include "common/file_operations.h"
@@ -12,18 +13,17 @@
 #include "common/value_conversion.h"
 #include "data/table_names.h"
 #include "kit/command_bars.h"
+#include "kit/hosted_window.h"
+#include "kit/work_windows.h"
 #include "masters/master_files.h"
 #include "neighbour/list_grids.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "common/data_file_folder.h"
-#include "kit/hosted_window.h"
-#include "kit/work_windows.h"
-#include "webmap/window_parts.h"
 #include "webmap/web_map_records.h"
 #include "webmap/webmap_service.h"
+#include "webmap/window_parts.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -156,7 +156,7 @@ void Kl_MakeData::SetUpMunicipalityGrid()
     vaSpread1 = new grid::SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
     static const kelst::TickListColumn columns[] = {
-        {u"印", 4, grid::kTypeCheck},      {u"ｺｰﾄﾞ", 6, grid::kTypeNumber}, {u"市区町村", 20, grid::kTypeEdit},
+        {u"印", 4, grid::kTypeCheck},    {u"ｺｰﾄﾞ", 6, grid::kTypeNumber},   {u"市区町村", 20, grid::kTypeEdit},
         {u"ｺｰﾄﾞ", 6, grid::kTypeNumber}, {u"ﾌﾞﾛｯｸ名", 20, grid::kTypeEdit}, {u"隣接地作成", 10, grid::kTypeCheck}};
     kelst::SetupTickList(vaSpread1, columns);
     // The second tick, whether the municipality's neighbour pairs are made, is the user's too.
@@ -213,9 +213,9 @@ void Kl_MakeData::Open()
 void Kl_MakeData::Disp()
 {
     TXT_Path->setText(ZkGlobal::ReadIniString(kSection, QStringLiteral("TXT_Path"), kelstIni()));
-    const double target = DAV_EVI::NullToNumber(
-                              vb::Variant(ZkGlobal::ReadIniString(kSection, QStringLiteral("対象"), kelstIni())))
-                              .numberValue();
+    const double target =
+        DAV_EVI::NullToNumber(vb::Variant(ZkGlobal::ReadIniString(kSection, QStringLiteral("対象"), kelstIni())))
+            .numberValue();
     const int chosen = target == 0 ? 0 : 1;
     Option1[chosen]->setChecked(true);
     Option1_Click(chosen);
@@ -237,8 +237,9 @@ void Kl_MakeData::Data_Load()
         return;
     }
     DAV_EVI::WithDatabase(titlePath(), [&](jet::Database& db) {
-        auto set = db.OpenRecordset(QStringLiteral("SELECT 市区町村№ FROM %1 WHERE 市区町村№ <> 0").arg(schema::kSubTable1),
-                                    jet::dbOpenSnapshot);
+        auto set =
+            db.OpenRecordset(QStringLiteral("SELECT 市区町村№ FROM %1 WHERE 市区町村№ <> 0").arg(schema::kSubTable1),
+                             jet::dbOpenSnapshot);
         if (set->IsEOF()) {
             ui::MsgBox(QStringLiteral("表題の市区町村コードを設定して下さい！"), ui::vbInformation);
             return;
@@ -247,7 +248,8 @@ void Kl_MakeData::Data_Load()
         head->SetIndex(QStringLiteral("IDX1"));
         head->Seek(QStringLiteral("="), {vb::Variant(1.0)});
         if (head->NoMatch()) {
-            ui::MsgBox(QStringLiteral("表題入力を先に行ってください！"), ui::vbExclamation, QStringLiteral("ファイル作成"));
+            ui::MsgBox(QStringLiteral("表題入力を先に行ってください！"), ui::vbExclamation,
+                       QStringLiteral("ファイル作成"));
             return;
         }
         PrefectureCode = vb::CInt(DAV_EVI::NullToNumber(head->Value(QStringLiteral("県コード№"))));
@@ -271,7 +273,8 @@ void Kl_MakeData::Data_Load()
             const double block = DAV_EVI::NullToNumber(lines->Value(QStringLiteral("分科会№"))).numberValue();
             rows.push_back({vb::Variant(QStringLiteral("0")), vb::Variant(number),
                             vb::Variant(textOf(lines->Value(QStringLiteral("市区町村")))),
-                            block != 0 ? vb::Variant(block) : vb::Variant(), vb::Variant(textOf(lines->Value(QStringLiteral("分科会")))),
+                            block != 0 ? vb::Variant(block) : vb::Variant(),
+                            vb::Variant(textOf(lines->Value(QStringLiteral("分科会")))),
                             vb::Variant(QStringLiteral("0"))});
         }
         vaSpread1->SetMaxRows(static_cast<int>(rows.size()));
@@ -332,32 +335,27 @@ void Kl_MakeData::Combo1_Change()
     const QString block = vb::RTrim(Combo1->currentText());
     if (block.isEmpty()) return;
     for (int r = 1; r <= vaSpread1->MaxRows(); ++r)
-        vaSpread1->SetText(1, r, vb::Variant(vb::RTrim(neighbour::CellText(*vaSpread1, 5, r)) == block ? QStringLiteral("1")
-                                                                                                    : QStringLiteral("0")));
+        vaSpread1->SetText(
+            1, r,
+            vb::Variant(vb::RTrim(neighbour::CellText(*vaSpread1, 5, r)) == block ? QStringLiteral("1")
+                                                                                  : QStringLiteral("0")));
     vaSpread1->update();
 }
 
 void Kl_MakeData::CSCmdBtn1_Click(int index)
 {
     switch (index) {
-    case 0:
-        Data_Make();
-        break;
+    case 0: Data_Make(); break;
     case 5:
-    case 6:
-        webmap::SetTicks(*vaSpread1, 1, index == 5);
-        break;
+    case 6: webmap::SetTicks(*vaSpread1, 1, index == 5); break;
     case 7: {
         const QString chosen = ZkGlobal::BrowseFolderFrom(this, QString(), TXT_Path->text(), 0);
         if (!chosen.isEmpty()) TXT_Path->setText(chosen);
         break;
     }
     case 8:
-    case 9:
-        webmap::SetTicks(*vaSpread1, 6, index == 8);
-        break;
-    default:
-        break;
+    case 9: webmap::SetTicks(*vaSpread1, 6, index == 8); break;
+    default: break;
     }
 }
 
@@ -380,12 +378,14 @@ void Kl_MakeData::Data_Make()
         return;
     }
     if (HasTickedRow() == 0) {
-        ui::MsgBox(QStringLiteral("選択されたデータが有りません。\r\n\r\n作する市区町村の「印」欄にチェックを入れてください\r\n"),
+        ui::MsgBox(QStringLiteral(
+                       "選択されたデータが有りません。\r\n\r\n作する市区町村の「印」欄にチェックを入れてください\r\n"),
                    ui::vbExclamation, QStringLiteral("データ作成"));
         Text1->clear();
         return;
     }
-    if (ui::MsgBox(kelst::State().TitleYearText + QStringLiteral("年度の 「ＺｋＭａｐデータ（ＣＳＶ）」を\r\n作成して良いですか？"),
+    if (ui::MsgBox(kelst::State().TitleYearText +
+                       QStringLiteral("年度の 「ＺｋＭａｐデータ（ＣＳＶ）」を\r\n作成して良いですか？"),
                    ui::vbYesNo) != ui::vbYes)
         return;
     auto text = [this](int col, int row) { return neighbour::CellText(*vaSpread1, col, row); };
@@ -419,18 +419,18 @@ void Kl_MakeData::Data_Make()
 void Kl_MakeData::Make_Data(int intSikuNo, const QString& szSikuName, const QString& szPath)
 {
     if (!ZkGlobal::FolderExists(szPath)) ZkGlobal::CreateFolderTree(szPath);
-    const QString file = ZkGlobal::AddTrailingBackslash(szPath) +
-                         QStringLiteral("%1%2%3.csv")
-                             .arg(PrefectureCode, 2, 10, QLatin1Char('0'))
-                             .arg(intSikuNo, 3, 10, QLatin1Char('0'))
-                             .arg(AppraiserNo, 5, 10, QLatin1Char('0'));
+    const QString file = ZkGlobal::AddTrailingBackslash(szPath) + QStringLiteral("%1%2%3.csv")
+                                                                      .arg(PrefectureCode, 2, 10, QLatin1Char('0'))
+                                                                      .arg(intSikuNo, 3, 10, QLatin1Char('0'))
+                                                                      .arg(AppraiserNo, 5, 10, QLatin1Char('0'));
     if (ZkGlobal::FileExists(file)) MduFileOperation::DeleteFiles(file, kToTrash);
     Text1->setText(QStringLiteral("ただ今、データ作成中・・・・"));
     Text1->repaint();
     const QString sitesPath = kelst::MunicipalityFilePath(dataFileFolder(), intSikuNo, kelst::SiteRecordFile);
     if (!ZkGlobal::FileExists(sitesPath)) {
-        ui::MsgBox(QString::number(intSikuNo) + u' ' + szSikuName + QStringLiteral(" の標準宅地調書が存在しませんでした。"),
-                   ui::vbOKOnly);
+        ui::MsgBox(
+            QString::number(intSikuNo) + u' ' + szSikuName + QStringLiteral(" の標準宅地調書が存在しませんでした。"),
+            ui::vbOKOnly);
         Text1->clear();
         return;
     }
@@ -510,11 +510,10 @@ void Kl_MakeData::Make_Data(int intSikuNo, const QString& szSikuName, const QStr
 
 void Kl_MakeData::Make_Neighbor_Data(int intSikuNo, const QString& szSikuName, const QString& szPath)
 {
-    const QString file = ZkGlobal::AddTrailingBackslash(szPath) +
-                         QStringLiteral("n_%1%2%3.csv")
-                             .arg(PrefectureCode, 2, 10, QLatin1Char('0'))
-                             .arg(intSikuNo, 3, 10, QLatin1Char('0'))
-                             .arg(AppraiserNo, 5, 10, QLatin1Char('0'));
+    const QString file = ZkGlobal::AddTrailingBackslash(szPath) + QStringLiteral("n_%1%2%3.csv")
+                                                                      .arg(PrefectureCode, 2, 10, QLatin1Char('0'))
+                                                                      .arg(intSikuNo, 3, 10, QLatin1Char('0'))
+                                                                      .arg(AppraiserNo, 5, 10, QLatin1Char('0'));
     if (ZkGlobal::FileExists(file)) MduFileOperation::DeleteFiles(file, kToTrash);
     const QString pairs = inDataFile(kelst::kBoundaryPairsName);
     if (!ZkGlobal::FileExists(pairs)) return;
@@ -527,8 +526,9 @@ void Kl_MakeData::Make_Neighbor_Data(int intSikuNo, const QString& szSikuName, c
         return;
     }
     if (lines.isEmpty()) {
-        ui::MsgBox(QString::number(intSikuNo) + u' ' + szSikuName + QStringLiteral(" の隣接データが存在しませんでした。"),
-                   ui::vbOKOnly);
+        ui::MsgBox(
+            QString::number(intSikuNo) + u' ' + szSikuName + QStringLiteral(" の隣接データが存在しませんでした。"),
+            ui::vbOKOnly);
         return;
     }
     // Only the pair files ticked: the site writer, which makes the folder, has not run.

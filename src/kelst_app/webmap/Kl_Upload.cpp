@@ -1,25 +1,25 @@
 #include "webmap/Kl_Upload.h"
 
 #include "common/app_folder.h"
-#include "common/municipality_files.h"
-#include "data/table_names.h"
-#include "kit/command_bars.h"
+#include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/file_operations.h"
 #include "common/grid_helpers.h"
+#include "common/municipality_files.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "common/value_conversion.h"
+#include "data/table_names.h"
+#include "kit/command_bars.h"
+#include "kit/hosted_window.h"
+#include "kit/work_windows.h"
 #include "masters/master_files.h"
 #include "neighbour/list_grids.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "common/data_file_folder.h"
-#include "kit/hosted_window.h"
-#include "kit/work_windows.h"
 #include "webmap/web_map_records.h"
 #include "webmap/window_parts.h"
 
@@ -109,10 +109,13 @@ Kl_Upload::Kl_Upload(QWidget* parent) : QWidget(parent)
 
     vaSpread1 = new grid::SpreadGrid(this);
     vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
-    static const kelst::TickListColumn columns[] = {
-        {u"印", 4, grid::kTypeCheck},          {u"ｺｰﾄﾞ", 6, grid::kTypeNumber}, {u"市区町村", 20, grid::kTypeEdit},
-        {u"評価員ｺｰﾄﾞ", 10, grid::kTypeNumber}, {u"鑑定評価員", 18, grid::kTypeEdit}, {u"役職", 14, grid::kTypeEdit},
-        {u"隣接地アップロード", 18, grid::kTypeStatic}};
+    static const kelst::TickListColumn columns[] = {{u"印", 4, grid::kTypeCheck},
+                                                    {u"ｺｰﾄﾞ", 6, grid::kTypeNumber},
+                                                    {u"市区町村", 20, grid::kTypeEdit},
+                                                    {u"評価員ｺｰﾄﾞ", 10, grid::kTypeNumber},
+                                                    {u"鑑定評価員", 18, grid::kTypeEdit},
+                                                    {u"役職", 14, grid::kTypeEdit},
+                                                    {u"隣接地アップロード", 18, grid::kTypeStatic}};
     kelst::SetupTickList(vaSpread1, columns);
     panel->addWidget(vaSpread1, 1, 0);
 
@@ -141,7 +144,8 @@ void Kl_Upload::BuildSidePanel(QGridLayout* panel)
     side->addLayout(prefecture);
     side->addSpacing(16);
     const QString blue = QStringLiteral("color: #000080;");
-    for (const char16_t* text : {u"アップロード開始ボタンをクリックしてください。", u"データは、1時間後に反映されます。"}) {
+    for (const char16_t* text :
+         {u"アップロード開始ボタンをクリックしてください。", u"データは、1時間後に反映されます。"}) {
         auto* l = new QLabel(QString::fromUtf16(text), this);
         l->setStyleSheet(blue);
         side->addWidget(l);
@@ -244,10 +248,11 @@ void Kl_Upload::Prepare(const Setup& setup)
     int r = 0;
     for (const Row& row : setup.rows) {
         ++r;
-        vaSpread1->SetRowValues(r, {vb::Variant(QStringLiteral("0")), vb::Variant(static_cast<double>(row.municipality)),
-                                    vb::Variant(row.municipalityName),
-                                    UploadRole == 2 ? vb::Variant(static_cast<double>(row.appraiserCode)) : vb::Variant(),
-                                    vb::Variant(row.appraiserName), vb::Variant(row.position)});
+        vaSpread1->SetRowValues(r,
+                                {vb::Variant(QStringLiteral("0")), vb::Variant(static_cast<double>(row.municipality)),
+                                 vb::Variant(row.municipalityName),
+                                 UploadRole == 2 ? vb::Variant(static_cast<double>(row.appraiserCode)) : vb::Variant(),
+                                 vb::Variant(row.appraiserName), vb::Variant(row.position)});
         if (UploadRole == 2 && row.position == u"市区町村幹事") {
             vaSpread1->SetCol(7);
             vaSpread1->SetRow(r);
@@ -294,19 +299,12 @@ int Kl_Upload::HasTickedRow() const
 void Kl_Upload::CSCmdBtn1_Click(int index)
 {
     switch (index) {
-    case 0:
-        Upload_Start(0);
-        break;
+    case 0: Upload_Start(0); break;
     case 5:
-    case 6:
-        webmap::SetTicks(*vaSpread1, 1, index == 5);
-        break;
+    case 6: webmap::SetTicks(*vaSpread1, 1, index == 5); break;
     case 8:
-    case 9:
-        webmap::SetTicks(*vaSpread1, 7, index == 8);
-        break;
-    default:
-        break;
+    case 9: webmap::SetTicks(*vaSpread1, 7, index == 8); break;
+    default: break;
     }
 }
 
@@ -345,7 +343,8 @@ void Kl_Upload::Upload_Start(int iKbn)
             const int appraiser = static_cast<int>(vb::Val(neighbour::CellText(*vaSpread1, 4, row)));
             if (UploadMode == 1) Make_Data_HyokaCD(municipality, appraiser, iKbn);
             else Make_Data_All(municipality, iKbn);
-            if (neighbour::CellText(*vaSpread1, 7, row) == u"1") Make_Neighbor_Data_HyokaCD(municipality, appraiser, iKbn);
+            if (neighbour::CellText(*vaSpread1, 7, row) == u"1")
+                Make_Neighbor_Data_HyokaCD(municipality, appraiser, iKbn);
         }
     }
     session_.reset();
@@ -357,8 +356,9 @@ bool Kl_Upload::writeAndPut(const QString& name, const QString& content, bool pa
 {
     QString error;
     if (!webmap::WriteTextFile(inDataFile(name), content, &error)) {
-        ui::MsgBox(QStringLiteral("ファイルを作成できませんでした。\r\n") + inDataFile(name) + QStringLiteral("\r\n") + error,
-                   ui::vbExclamation | ui::vbOKOnly);
+        ui::MsgBox(
+            QStringLiteral("ファイルを作成できませんでした。\r\n") + inDataFile(name) + QStringLiteral("\r\n") + error,
+            ui::vbExclamation | ui::vbOKOnly);
         return false;
     }
     return MduFtpVer::PutFileByFtp(name, MduFtpVer::RemoteFolder(session().settings(), pairFile), session());
@@ -385,7 +385,8 @@ bool Kl_Upload::startSiteText(int intSikuNo)
     Text1->repaint();
     if (ZkGlobal::FileExists(sitesPath(intSikuNo))) return true;
     Text1->clear();
-    ui::MsgBox(QStringLiteral("市区町村 ") + QString::number(intSikuNo) + QStringLiteral(" の標準宅地調書が存在しませんでした。"),
+    ui::MsgBox(QStringLiteral("市区町村 ") + QString::number(intSikuNo) +
+                   QStringLiteral(" の標準宅地調書が存在しませんでした。"),
                ui::vbOKOnly);
     return false;
 }
@@ -404,9 +405,9 @@ void Kl_Upload::readSiteLines(jet::Recordset& rs, int intSikuNo,
     int done = 0;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         webmap::StepMeter(CSMeter1, ++done);
-        take(rs, webmap::WebMapRecordLine(rs, memo.Find(rs), PrefectureCode, webmap::SiteLocationText(rs),
-                                          useClasses.CodeOf(textOf(rs.Value(QStringLiteral("用途区分")))),
-                                          std::nullopt));
+        take(rs,
+             webmap::WebMapRecordLine(rs, memo.Find(rs), PrefectureCode, webmap::SiteLocationText(rs),
+                                      useClasses.CodeOf(textOf(rs.Value(QStringLiteral("用途区分")))), std::nullopt));
     }
 }
 
@@ -436,7 +437,8 @@ void Kl_Upload::Make_Data_HyokaCD(int intSikuNo, int intHyokaCd, int iKbn)
         auto rs = db.OpenRecordset(QStringLiteral("SELECT * From %1 WHERE %1.担当鑑定士№ = ?").arg(schema::kMainTable),
                                    jet::dbOpenDynaset, {vb::Variant(static_cast<double>(intHyokaCd))});
         noSite = rs->IsEOF();
-        if (!noSite) readSiteLines(*rs, intSikuNo, [&](const jet::Recordset&, const QString& line) { content += line; });
+        if (!noSite)
+            readSiteLines(*rs, intSikuNo, [&](const jet::Recordset&, const QString& line) { content += line; });
     });
     if (noSite) {
         ui::MsgBox(QStringLiteral("市区町村 ") + QString::number(intSikuNo) + QStringLiteral(" には評価員コード ") +
@@ -466,7 +468,8 @@ void Kl_Upload::Make_Data_All(int intSikuNo, int iKbn)
     }
     if (files.empty()) {
         finishSiteUpload(false);
-        ui::MsgBox(QStringLiteral("市区町村 ") + QString::number(intSikuNo) + QStringLiteral(" には標準宅地調書が登録されていません。"),
+        ui::MsgBox(QStringLiteral("市区町村 ") + QString::number(intSikuNo) +
+                       QStringLiteral(" には標準宅地調書が登録されていません。"),
                    ui::vbOKOnly);
         return;
     }

@@ -33,9 +33,9 @@ public:
     struct Row {
         int municipality = 0;
         QString municipalityName;
-        int appraiserCode = 0;     // role 2
-        QString appraiserName{};     // role 2
-        QString position{};          // role 2: "一般評価員" or "市区町村幹事"
+        int appraiserCode = 0;    // role 2
+        QString appraiserName{};  // role 2
+        QString position{};       // role 2: "一般評価員" or "市区町村幹事"
     };
     struct Setup {
         int prefectureCode = 0;

@@ -1,13 +1,13 @@
 #include "webmap/upload_transfer.h"
 
 #include "common/app_folder.h"
+#include "common/data_file_folder.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "platform/secrets/secret_store.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "common/data_file_folder.h"
 
 namespace MduFtpVer {
 
@@ -62,9 +62,8 @@ std::optional<QString> UploadSession::Password()
         password_ = stored.secret;
         return password_;
     }
-    const QString typed =
-        ui::PasswordBox(QStringLiteral("アップロード先（") + settings_.user + u'@' + settings_.host +
-                        QStringLiteral("）のパスワードを入力してください。"));
+    const QString typed = ui::PasswordBox(QStringLiteral("アップロード先（") + settings_.user + u'@' + settings_.host +
+                                          QStringLiteral("）のパスワードを入力してください。"));
     if (typed.isEmpty()) {
         declined_ = true;
         return std::nullopt;
@@ -83,12 +82,12 @@ void UploadSession::ForgetPassword()
 bool UploadSession::AgreesToPlainLogin()
 {
     if (!plainAgreed_) {
-        const QString question =
-            QStringLiteral("アップロード先（") + settings_.host +
-            QStringLiteral("）は暗号化（TLS）での接続に対応していません。\r\n"
-                           "このまま送信すると、パスワードとファイルが暗号化されずに送られ、"
-                           "途中で第三者に読み取られるおそれがあります。\r\n\r\n"
-                           "暗号化せずに送信しますか？");
+        const QString question = QStringLiteral("アップロード先（") + settings_.host +
+                                 QStringLiteral(
+                                     "）は暗号化（TLS）での接続に対応していません。\r\n"
+                                     "このまま送信すると、パスワードとファイルが暗号化されずに送られ、"
+                                     "途中で第三者に読み取られるおそれがあります。\r\n\r\n"
+                                     "暗号化せずに送信しますか？");
         plainAgreed_ = ui::MsgBox(question, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2) == ui::vbYes;
     }
     return *plainAgreed_;
@@ -114,8 +113,7 @@ bool PutFileByFtp(const QString& fileName, const QString& remoteFolder, UploadSe
     account.user = s.user;
     account.password = *password;
     account.tls = s.tls;
-    const QString local =
-        ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) + fileName;
+    const QString local = ZkGlobal::AddTrailingBackslash(kelst::CurrentDataFileFolder()) + fileName;
     auto put = [&] {
         return transfer() ? transfer()(account, local, remoteFolder, fileName)
                           : ftp::putFileKeepingEventsRunning(account, local, remoteFolder, fileName);
@@ -134,21 +132,16 @@ bool PutFileByFtp(const QString& fileName, const QString& remoteFolder, UploadSe
     // The transfer's own code closes the box on a line of its own, apart from the sentence.
     const QString code = QStringLiteral("\r\n\r\n（エラーコード：") + QString::number(r.code) + QStringLiteral("）");
     if (r.tlsRefused) {
-        ui::MsgBox(QStringLiteral("アップロード先は暗号化（TLS）での接続に対応していないため、送信しませんでした。") + code,
-                   ui::vbOKOnly);
+        ui::MsgBox(
+            QStringLiteral("アップロード先は暗号化（TLS）での接続に対応していないため、送信しませんでした。") + code,
+            ui::vbOKOnly);
         return false;
     }
     QString message;
     switch (r.failure) {
-    case ftp::PutResult::Failure::Folder:
-        message = QStringLiteral("ディレクトリの移動に失敗しました。");
-        break;
-    case ftp::PutResult::Failure::Transfer:
-        message = QStringLiteral("ファイルの転送に失敗しました。");
-        break;
-    default:
-        message = QStringLiteral("FTPサーバへ接続できませんでした。");
-        break;
+    case ftp::PutResult::Failure::Folder: message = QStringLiteral("ディレクトリの移動に失敗しました。"); break;
+    case ftp::PutResult::Failure::Transfer: message = QStringLiteral("ファイルの転送に失敗しました。"); break;
+    default: message = QStringLiteral("FTPサーバへ接続できませんでした。"); break;
     }
     ui::MsgBox(message + code, ui::vbOKOnly);
     if (r.loginRefused) session.ForgetPassword();

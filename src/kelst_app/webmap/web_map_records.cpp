@@ -19,9 +19,9 @@ namespace webmap {
 namespace {
 
 enum class Kind {
-    Number,          // N: "0" for an empty value, else its leading number
-    Text,            // T: the stored text
-    TextOneLine,     // T−: the stored text without CR LF pairs
+    Number,       // N: "0" for an empty value, else its leading number
+    Text,         // T: the stored text
+    TextOneLine,  // T−: the stored text without CR LF pairs
 };
 
 struct Item {
@@ -183,12 +183,9 @@ QString itemText(const jet::Recordset& rs, const Item& item)
 {
     const vb::Variant v = rs.Value(QString::fromUtf16(item.field));
     switch (item.kind) {
-    case Kind::Number:
-        return numberText(v);
-    case Kind::Text:
-        return textOf(v);
-    case Kind::TextOneLine:
-        return withoutLineBreaks(textOf(v));
+    case Kind::Number: return numberText(v);
+    case Kind::Text: return textOf(v);
+    case Kind::TextOneLine: return withoutLineBreaks(textOf(v));
     }
     return QString();
 }
@@ -206,9 +203,7 @@ QString BuildLocationText(const QString& textPart, const QString& firstNumber, c
     const QString name = vb::RTrim(textPart);
     const double first = vb::Val(firstNumber);
     const double second = vb::Val(secondNumber);
-    auto digits = [](double n, const char16_t* pattern) {
-        return vb::Format(vb::Variant(n), QStringView(pattern));
-    };
+    auto digits = [](double n, const char16_t* pattern) { return vb::Format(vb::Variant(n), QStringView(pattern)); };
     QString out = name;
     if (first != 0) {
         if (!out.isEmpty()) out += u' ';
@@ -284,10 +279,10 @@ bool MemoPrices::available() const { return impl_->table != nullptr; }
 const jet::Recordset* MemoPrices::Find(const jet::Recordset& site)
 {
     if (!impl_->table) return nullptr;
-    impl_->table->Seek(QStringLiteral("="), {site.Value(QStringLiteral("市区町村№")), site.Value(QStringLiteral("市区町村")),
-                                             site.Value(QStringLiteral("標準宅地番号")),
-                                             site.Value(QStringLiteral("標準宅地番号1")),
-                                             site.Value(QStringLiteral("標準宅地番号2"))});
+    impl_->table->Seek(QStringLiteral("="),
+                       {site.Value(QStringLiteral("市区町村№")), site.Value(QStringLiteral("市区町村")),
+                        site.Value(QStringLiteral("標準宅地番号")), site.Value(QStringLiteral("標準宅地番号1")),
+                        site.Value(QStringLiteral("標準宅地番号2"))});
     return impl_->table->NoMatch() ? nullptr : impl_->table.get();
 }
 
@@ -352,8 +347,8 @@ bool HasNeighbourPair(jet::Database& pairs, int prefectureCode, int municipality
 {
     auto rs = pairs.OpenRecordset(schema::kMainTable, jet::dbOpenTable);
     rs->SetIndex(QStringLiteral("IDX1"));
-    rs->Seek(QStringLiteral("="), {vb::Variant(static_cast<double>(prefectureCode)),
-                                    vb::Variant(static_cast<double>(municipality))});
+    rs->Seek(QStringLiteral("="),
+             {vb::Variant(static_cast<double>(prefectureCode)), vb::Variant(static_cast<double>(municipality))});
     return !rs->NoMatch();
 }
 

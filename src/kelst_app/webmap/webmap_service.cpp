@@ -3,9 +3,9 @@
 #include "common/app_folder.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
+#include "kit/kelst_shell_utilities.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
-#include "kit/kelst_shell_utilities.h"
 
 #include <QUrl>
 
@@ -13,9 +13,8 @@ namespace webmap {
 
 QString ImportPageUrl(int type)
 {
-    QString base = vb::Trim(ZkGlobal::ReadIniString(
-        QStringLiteral("Maker"), QStringLiteral("WebMapServiceUrl"),
-        kelst::SystemSettingsFilePath(app::Folder())));
+    QString base = vb::Trim(ZkGlobal::ReadIniString(QStringLiteral("Maker"), QStringLiteral("WebMapServiceUrl"),
+                                                    kelst::SystemSettingsFilePath(app::Folder())));
     const QUrl check(base, QUrl::StrictMode);
     const QString scheme = check.scheme().toLower();
     if (base.isEmpty() || !check.isValid() || check.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
@@ -29,7 +28,8 @@ void OpenImportPage(int type)
 {
     const QString url = ImportPageUrl(type);
     if (url.isEmpty()) {
-        ui::MsgBox(QStringLiteral("アップロードサイトのアドレスが設定されていません。"), ui::vbExclamation | ui::vbOKOnly);
+        ui::MsgBox(QStringLiteral("アップロードサイトのアドレスが設定されていません。"),
+                   ui::vbExclamation | ui::vbOKOnly);
         return;
     }
     kelst::OpenDocument(url);

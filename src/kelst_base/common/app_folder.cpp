@@ -63,8 +63,8 @@ bool SeedFromResources(const QString& resourceFolder)
     // the file, only its owner reads it.
     const QString system = kelst::SystemSettingsFilePath(target);
     if (QFileInfo(system).isFile())
-        QFile::setPermissions(system, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                          QFileDevice::WriteUser);
+        QFile::setPermissions(
+            system, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     if (!QFileInfo(resourceFolder).isDir()) return true;
     const QDateTime programTime = QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
     const QDir source(resourceFolder);

@@ -14,10 +14,10 @@ inline const QString kBaseMastersFolderName = QStringLiteral("Kihon");  // the m
 inline const QString kSentenceSetName = QStringLiteral("Bun");
 inline const QString kCodeSetName = QStringLiteral("Code");
 inline const QString kNumberSetName = QStringLiteral("Mst");
-inline const QString kFormsFolderName = QStringLiteral("Cor_V8");              // the report forms
-inline const QString kMapFolderName = QStringLiteral("Map");                   // the map page and its files
-inline const QString kCsvTemplateFolderName = QStringLiteral("CsvTemplate");   // CSV templates (Imp, Exp, ZeVed)
-inline const QString kPublishedPricesFolderName = QStringLiteral("kakaku");    // the published land prices
+inline const QString kFormsFolderName = QStringLiteral("Cor_V8");             // the report forms
+inline const QString kMapFolderName = QStringLiteral("Map");                  // the map page and its files
+inline const QString kCsvTemplateFolderName = QStringLiteral("CsvTemplate");  // CSV templates (Imp, Exp, ZeVed)
+inline const QString kPublishedPricesFolderName = QStringLiteral("kakaku");   // the published land prices
 
 // The application folder, without a trailing separator.
 QString Folder();

@@ -17,16 +17,14 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 const QString& ClsCsvReader::Record::Item(std::int32_t i) const
 {
-    if (i < 1 || i > Count())
-        vb::raise(vb::err::SubscriptOutOfRange);
+    if (i < 1 || i > Count()) vb::raise(vb::err::SubscriptOutOfRange);
     return fields_[static_cast<std::size_t>(i - 1)];
 }
 
 const QString& ClsCsvReader::Record::Item(const QString& key) const
 {
     const auto it = keys_.constFind(key.toCaseFolded());
-    if (it == keys_.constEnd())
-        vb::raise(vb::err::InvalidProcedureCall);
+    if (it == keys_.constEnd()) vb::raise(vb::err::InvalidProcedureCall);
     return fields_[static_cast<std::size_t>(*it)];
 }
 
@@ -51,8 +49,7 @@ ClsCsvReader::~ClsCsvReader() { CloseStream(); }
 
 void ClsCsvReader::RequireStream() const
 {
-    if (!stream_ || !streamOpen_)
-        throw vb::Error(kObjectNotSet, QStringLiteral("ストリームが開かれていません。"));
+    if (!stream_ || !streamOpen_) throw vb::Error(kObjectNotSet, QStringLiteral("ストリームが開かれていません。"));
 }
 
 bool ClsCsvReader::EndOfStream()

@@ -22,7 +22,8 @@ constexpr long kNotSupported = 438;
 
 [[noreturn]] void notSupported(const char* member)
 {
-    throw vb::Error(kNotSupported, QStringLiteral("オブジェクトは %1 をサポートしていません。").arg(QLatin1String(member)));
+    throw vb::Error(kNotSupported,
+                    QStringLiteral("オブジェクトは %1 をサポートしていません。").arg(QLatin1String(member)));
 }
 
 // File numbers 1 … 511 shared by every open text file of the program.
@@ -179,8 +180,7 @@ vb::Variant convertByColType(ClsTextFile::Format& fmt, const QString& textValue,
     if (type == fmt.DBTYPE_SINGLE())
         return parseNumber(textValue, v) && std::fabs(v) <= FLT_MAX ? vb::Variant(static_cast<float>(v))
                                                                     : vb::Variant(std::int16_t(0));
-    if (type == fmt.DBTYPE_DOUBLE())
-        return parseNumber(textValue, v) ? vb::Variant(v) : vb::Variant(std::int16_t(0));
+    if (type == fmt.DBTYPE_DOUBLE()) return parseNumber(textValue, v) ? vb::Variant(v) : vb::Variant(std::int16_t(0));
     if (type == fmt.DBTYPE_CURRENCY()) {
         if (parseNumber(textValue, v) && std::fabs(v) <= 922337203685477.5807)
             return vb::Variant(vb::Currency{static_cast<std::int64_t>(vb::roundHalfEven(v * 10000.0))});
@@ -196,8 +196,7 @@ vb::Variant convertByColType(ClsTextFile::Format& fmt, const QString& textValue,
 
 bool isNumericTypeName(const QString& t)
 {
-    return t == u"Byte" || t == u"Integer" || t == u"Long" || t == u"Single" || t == u"Double" ||
-           t == u"Currency";
+    return t == u"Byte" || t == u"Integer" || t == u"Long" || t == u"Single" || t == u"Double" || t == u"Currency";
 }
 
 QString dateListText(vb::Date d)
@@ -319,8 +318,7 @@ bool ClsTextFile::EOFText() { return GetEof(); }
 QByteArray ClsTextFile::ReadRawLine()
 {
     QByteArray line;
-    if (!reader_.readLine(line, textio::BufferedLineReader::LineEnd::CrLfOrCr))
-        vb::raise(vb::err::InputPastEnd);
+    if (!reader_.readLine(line, textio::BufferedLineReader::LineEnd::CrLfOrCr)) vb::raise(vb::err::InputPastEnd);
     return line;
 }
 
@@ -382,8 +380,7 @@ vb::Variant ClsTextFile::COLDATA(std::int32_t lnIndex) const
 {
     if (lnIndex < 0) vb::raise(vb::err::SubscriptOutOfRange);
     if (lnIndex == 0 || lnIndex > colCnt_) return vb::Variant();
-    if (static_cast<std::size_t>(lnIndex) >= columns_.size())
-        vb::raise(vb::err::SubscriptOutOfRange);
+    if (static_cast<std::size_t>(lnIndex) >= columns_.size()) vb::raise(vb::err::SubscriptOutOfRange);
     return vb::Variant(columns_[static_cast<std::size_t>(lnIndex)]);
 }
 
@@ -431,7 +428,8 @@ QString ClsTextFile::ReadListItem()
         // Whatever stands between the closing quote and the separator is dropped.
         while ((c = reader_.peekByte()) >= 0 && c != ',' && c != '\r') reader_.getByte();
     } else {
-        while ((c = reader_.peekByte()) >= 0 && c != ',' && c != '\r') item.append(static_cast<char>(reader_.getByte()));
+        while ((c = reader_.peekByte()) >= 0 && c != ',' && c != '\r')
+            item.append(static_cast<char>(reader_.getByte()));
         while (!item.isEmpty() && (item.back() == ' ' || item.back() == '\t')) item.chop(1);
     }
     // The separator after the item: a comma, CR LF or a lone CR.

@@ -12,10 +12,7 @@ namespace {
 
 }  // namespace
 
-ClsTPost::ClsTPost()
-{
-    BuildColumnTable();
-}
+ClsTPost::ClsTPost() { BuildColumnTable(); }
 
 ClsTPost::~ClsTPost() = default;
 
@@ -54,12 +51,10 @@ void ClsTPost::BuildColumnTable()
 
 std::int32_t ClsTPost::resolve(const vb::Variant& vIndexOrString) const
 {
-    if (vb::IsNumeric(vIndexOrString))
-        return vb::CLng(vIndexOrString);
+    if (vb::IsNumeric(vIndexOrString)) return vb::CLng(vIndexOrString);
     const QString name = vIndexOrString.toText();
     for (std::int32_t i = 1; i <= ItemCount(); ++i)
-        if (columns_[size_t(i - 1)].name == name)
-            return i;
+        if (columns_[size_t(i - 1)].name == name) return i;
     return ItemCount() + 1;
 }
 
@@ -71,40 +66,31 @@ const ClsTPost::ColumnEntry& ClsTPost::entry(const vb::Variant& vIndexOrString) 
     } catch (const vb::Error&) {
         outOfRange();
     }
-    if (i < 1 || i > ItemCount())
-        outOfRange();
+    if (i < 1 || i > ItemCount()) outOfRange();
     return columns_[size_t(i - 1)];
 }
 
 void ClsTPost::NotifyChange(std::int32_t column)
 {
-    if (changeSwitch_ && ChangeData)
-        ChangeData(columns_[size_t(column - 1)].name);
+    if (changeSwitch_ && ChangeData) ChangeData(columns_[size_t(column - 1)].name);
 }
 
 ClsTextFile& ClsTPost::textFile()
 {
-    if (!textFile_)
-        textFile_ = std::make_unique<ClsTextFile>();
+    if (!textFile_) textFile_ = std::make_unique<ClsTextFile>();
     return *textFile_;
 }
 
 // ---------------------------------------------------------------- text file
 
-bool ClsTPost::ReadOpenText(const QString& szPath)
-{
-    return textFile().ReadOpenText(szPath);
-}
+bool ClsTPost::ReadOpenText(const QString& szPath) { return textFile().ReadOpenText(szPath); }
 
 bool ClsTPost::WriteOpenText(const QString& szPath, bool& bOpenOutPut)
 {
     return textFile().WriteOpenText(szPath, bOpenOutPut);
 }
 
-void ClsTPost::CloseText()
-{
-    textFile().CloseText();
-}
+void ClsTPost::CloseText() { textFile().CloseText(); }
 
 std::int16_t ClsTPost::FileRead()
 {
@@ -133,10 +119,7 @@ bool ClsTPost::FileWrite()
     }
 }
 
-bool ClsTPost::EOFText()
-{
-    return textFile().EOFText();
-}
+bool ClsTPost::EOFText() { return textFile().EOFText(); }
 
 // ---------------------------------------------------------------- recordset row
 
@@ -157,7 +140,7 @@ bool ClsTPost::ObjToRs(jet::Recordset& obRs)
     for (const ColumnEntry& e : columns_) {
         try {
             obRs.SetValue(e.name, MduClsTSub::IsTextType(e.typeName) ? MduClsTSub::ToText(e.value)
-                                                                      : vb::Variant(MduClsTSub::ToNumber(e.value)));
+                                                                     : vb::Variant(MduClsTSub::ToNumber(e.value)));
         } catch (const vb::Error&) {
         }
     }
@@ -177,40 +160,21 @@ bool ClsTPost::CheckIndex(const vb::Variant& vIndexOrString)
     return i >= 1 && i <= ItemCount();
 }
 
-void ClsTPost::Clear()
-{
-    MduClsTSub::ClearRecord(*this);
-}
+void ClsTPost::Clear() { MduClsTSub::ClearRecord(*this); }
 
-QString ClsTPost::ColTitle(const vb::Variant& vIndexOrString) const
-{
-    return entry(vIndexOrString).title;
-}
+QString ClsTPost::ColTitle(const vb::Variant& vIndexOrString) const { return entry(vIndexOrString).title; }
 
-QString ClsTPost::ColType(const vb::Variant& vIndexOrString) const
-{
-    return entry(vIndexOrString).typeName;
-}
+QString ClsTPost::ColType(const vb::Variant& vIndexOrString) const { return entry(vIndexOrString).typeName; }
 
-vb::Variant ClsTPost::COLDATA(const vb::Variant& vIndexOrString) const
-{
-    return entry(vIndexOrString).value;
-}
+vb::Variant ClsTPost::COLDATA(const vb::Variant& vIndexOrString) const { return entry(vIndexOrString).value; }
 
-std::int32_t ClsTPost::FieldLength(const vb::Variant& vIndexOrString) const
-{
-    return entry(vIndexOrString).length;
-}
+std::int32_t ClsTPost::FieldLength(const vb::Variant& vIndexOrString) const { return entry(vIndexOrString).length; }
 
-std::int32_t ClsTPost::FieldDBLength(const vb::Variant& vIndexOrString) const
-{
-    return entry(vIndexOrString).dbLength;
-}
+std::int32_t ClsTPost::FieldDBLength(const vb::Variant& vIndexOrString) const { return entry(vIndexOrString).dbLength; }
 
 QString ClsTPost::ColName(std::int32_t lnIndex) const
 {
-    if (lnIndex < 1 || lnIndex > ItemCount())
-        outOfRange();
+    if (lnIndex < 1 || lnIndex > ItemCount()) outOfRange();
     return columns_[size_t(lnIndex - 1)].name;
 }
 
@@ -222,8 +186,7 @@ void ClsTPost::SetCOLDATA(const vb::Variant& vIndexOrString, const vb::Variant& 
     } catch (const vb::Error&) {
         return;
     }
-    if (i < 1 || i > ItemCount())
-        return;
+    if (i < 1 || i > ItemCount()) return;
     columns_[size_t(i - 1)].value = vData;
     NotifyChange(i);
 }
@@ -237,10 +200,7 @@ std::int16_t ClsTPost::ColTypeDB(const vb::Variant& vIndexOrString)
     }
 }
 
-std::int32_t ClsTPost::ColIndex(const QString& szName)
-{
-    return MduClsTSub::ColumnIndexByName(*this, szName);
-}
+std::int32_t ClsTPost::ColIndex(const QString& szName) { return MduClsTSub::ColumnIndexByName(*this, szName); }
 
 // ---------------------------------------------------------------- SQL
 
@@ -265,27 +225,12 @@ bool ClsTPost::ReadPrimary(jet::Database& obDB)
     return found;
 }
 
-bool ClsTPost::InsertRec(jet::Database& obDB)
-{
-    return MduClsTSub::InsertRecord(obDB, *this, false);
-}
+bool ClsTPost::InsertRec(jet::Database& obDB) { return MduClsTSub::InsertRecord(obDB, *this, false); }
 
-bool ClsTPost::UpdateRec(jet::Database& obDB)
-{
-    return MduClsTSub::UpdateRecord(obDB, *this);
-}
+bool ClsTPost::UpdateRec(jet::Database& obDB) { return MduClsTSub::UpdateRecord(obDB, *this); }
 
-bool ClsTPost::DeleteRec(jet::Database& obDB)
-{
-    return MduClsTSub::DeleteRecord(obDB, *this);
-}
+bool ClsTPost::DeleteRec(jet::Database& obDB) { return MduClsTSub::DeleteRecord(obDB, *this); }
 
-void ClsTPost::CopyData(TableFormat& obTFmt)
-{
-    MduClsTSub::CopyColumnsByIndex(obTFmt, *this);
-}
+void ClsTPost::CopyData(TableFormat& obTFmt) { MduClsTSub::CopyColumnsByIndex(obTFmt, *this); }
 
-void ClsTPost::CopyDataETC(TableFormat& obTFmt)
-{
-    MduClsTSub::CopyColumnsByName(obTFmt, *this);
-}
+void ClsTPost::CopyDataETC(TableFormat& obTFmt) { MduClsTSub::CopyColumnsByName(obTFmt, *this); }

@@ -5,7 +5,10 @@
 
 namespace kelst {
 
-QString DataFileFolderName(int dataFileNumber) { return QStringLiteral("%1").arg(dataFileNumber, 4, 10, QLatin1Char('0')); }
+QString DataFileFolderName(int dataFileNumber)
+{
+    return QStringLiteral("%1").arg(dataFileNumber, 4, 10, QLatin1Char('0'));
+}
 
 QString DataFileFolder(int dataFileNumber)
 {
@@ -14,6 +17,9 @@ QString DataFileFolder(int dataFileNumber)
 
 QString CurrentDataFileFolder() { return DataFileFolder(State().CurrentDataFileNumber); }
 
-QString TitleFilePath(const QString& dataFileFolder) { return ZkGlobal::AddTrailingBackslash(dataFileFolder) + kTitleFileName; }
+QString TitleFilePath(const QString& dataFileFolder)
+{
+    return ZkGlobal::AddTrailingBackslash(dataFileFolder) + kTitleFileName;
+}
 
 }  // namespace kelst

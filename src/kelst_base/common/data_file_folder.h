@@ -27,14 +27,14 @@ QString TitleFilePath(const QString& dataFileFolder);
 
 // The other database files of a data file's folder, and the list of data files in
 // the data folder, each name spelt only here (found regardless of letter case).
-inline const QString kFileListName = QStringLiteral("kl_FILE.MDB");          // the data folder's list
-inline const QString kChangeRateStoreName = QStringLiteral("kl_05.MDB");     // grid cells of kl_05
-inline const QString kRankListStoreName = QStringLiteral("kl_07.MDB");       // grid cells of kl_07
-inline const QString kBlockRankStoreName = QStringLiteral("kl_072.MDB");     // grid cells of kl_072
-inline const QString kContactPairsName = QStringLiteral("kl_opt1.MDB");      // neighbour pairs
-inline const QString kBenchmarkSitesName = QStringLiteral("kl_opt2.MDB");    // registered benchmark sites
-inline const QString kNeighbourPricesName = QStringLiteral("kl_opt3.MDB");   // the price list's side values
-inline const QString kBoundaryPairsName = QStringLiteral("kl_ken_03.MDB");   // boundary price pairs
+inline const QString kFileListName = QStringLiteral("kl_FILE.MDB");             // the data folder's list
+inline const QString kChangeRateStoreName = QStringLiteral("kl_05.MDB");        // grid cells of kl_05
+inline const QString kRankListStoreName = QStringLiteral("kl_07.MDB");          // grid cells of kl_07
+inline const QString kBlockRankStoreName = QStringLiteral("kl_072.MDB");        // grid cells of kl_072
+inline const QString kContactPairsName = QStringLiteral("kl_opt1.MDB");         // neighbour pairs
+inline const QString kBenchmarkSitesName = QStringLiteral("kl_opt2.MDB");       // registered benchmark sites
+inline const QString kNeighbourPricesName = QStringLiteral("kl_opt3.MDB");      // the price list's side values
+inline const QString kBoundaryPairsName = QStringLiteral("kl_ken_03.MDB");      // boundary price pairs
 inline const QString kPrintPatternsName = QStringLiteral("kl_Ken_02_Pat.MDB");  // saved list patterns
 
 }  // namespace kelst

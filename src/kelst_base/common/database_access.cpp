@@ -6,8 +6,8 @@
 #include "common/settings_files.h"
 #include "data/jet_conversion.h"
 #include "platform/fs/files.h"
-#include "platform/ui/message.h"
 #include "platform/fs/path.h"
+#include "platform/ui/message.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +17,7 @@ namespace MduDBCom {
 
 void CloseDatabaseQuietly(jet::DatabasePtr& slot)
 {
-    if (!slot)
-        return;
+    if (!slot) return;
     try {
         slot->Close();
     } catch (...) {
@@ -43,15 +42,9 @@ namespace DAV_EVI {
 
 namespace {
 
-bool repairable(long n)
-{
-    return n == jet::err::NotADatabase || n == jet::err::UnrecognizedFormat;
-}
+bool repairable(long n) { return n == jet::err::NotADatabase || n == jet::err::UnrecognizedFormat; }
 
-QString connectFor(bool isProtected)
-{
-    return isProtected ? QStringLiteral(";PWD=") + DatabasePassword() : QString();
-}
+QString connectFor(bool isProtected) { return isProtected ? QStringLiteral(";PWD=") + DatabasePassword() : QString(); }
 
 }  // namespace
 
@@ -59,13 +52,12 @@ bool OfferConversion(const QString& path)
 {
     const QString file = fs::resolve(path);
     const QString name = QFileInfo(file).fileName();
-    const QString question = fs::toNative(file) +
-                             QStringLiteral("\r\nは以前の版（旧形式）のデータベースです。\r\n"
-                                            "新しい形式に変換してから開きますか？\r\n\r\n"
-                                            "（元のファイルは %1.old として残ります。）")
-                                 .arg(name);
-    if (ui::MsgBox(question, ui::vbQuestion | ui::vbYesNo) != ui::vbYes)
-        return false;
+    const QString question = fs::toNative(file) + QStringLiteral(
+                                                      "\r\nは以前の版（旧形式）のデータベースです。\r\n"
+                                                      "新しい形式に変換してから開きますか？\r\n\r\n"
+                                                      "（元のファイルは %1.old として残ります。）")
+                                                      .arg(name);
+    if (ui::MsgBox(question, ui::vbQuestion | ui::vbYesNo) != ui::vbYes) return false;
     const kelst::jetconv::Outcome done = kelst::jetconv::ConvertInPlace(file);
     if (!done.ok) {
         ui::MsgBox(fs::toNative(file) + QStringLiteral("\r\nは旧形式のデータベースです。\r\n") + done.report,
@@ -83,8 +75,7 @@ QString DatabasePassword()
 
 int OpenDatabase(jet::DatabasePtr& slot, const QString& path, const vb::Variant&)
 {
-    if (jet::HasForeignSignature(fs::resolve(path)) && !OfferConversion(path))
-        return 0;
+    if (jet::HasForeignSignature(fs::resolve(path)) && !OfferConversion(path)) return 0;
     // A file without a password opens at the first try; only a refused open goes
     // the whole way: the trial for a password, the open, the repair.
     try {
@@ -140,20 +131,13 @@ bool RunWithDatabase(const QString& path, const std::function<bool(jet::Database
 
 }  // namespace detail
 
-void CloseObjectQuietly(jet::DatabasePtr& slot)
-{
-    MduDBCom::CloseDatabaseQuietly(slot);
-}
+void CloseObjectQuietly(jet::DatabasePtr& slot) { MduDBCom::CloseDatabaseQuietly(slot); }
 
-void CloseObjectQuietly(jet::RecordsetPtr& slot)
-{
-    MduDBCom::CloseRecordset(slot);
-}
+void CloseObjectQuietly(jet::RecordsetPtr& slot) { MduDBCom::CloseRecordset(slot); }
 
 int IsPasswordProtected(const QString& path)
 {
-    if (ZkGlobal::FileExists(path) == 0)
-        return 0;
+    if (ZkGlobal::FileExists(path) == 0) return 0;
     try {
         auto trial = jet::OpenDatabase(path, false, false, QStringLiteral(";PWD="));
         trial->Close();
@@ -164,27 +148,20 @@ int IsPasswordProtected(const QString& path)
     }
 }
 
-int CompactDatabase(const QString& path)
-{
-    return CompactDatabaseFile(path);
-}
+int CompactDatabase(const QString& path) { return CompactDatabaseFile(path); }
 
 int CompactDatabaseFile(const QString& path)
 {
-    if (path.right(4).toUpper() != QStringLiteral(".MDB"))
-        return 0;
+    if (path.right(4).toUpper() != QStringLiteral(".MDB")) return 0;
     const QString file = fs::resolve(path);
-    if (!QFileInfo(file).isFile() || jet::IsOpenHere(file))
-        return 0;
+    if (!QFileInfo(file).isFile() || jet::IsOpenHere(file)) return 0;
     // The path up to its last "." (the name has one: it ends in .MDB).
     const QString stem = file.left(file.lastIndexOf(QChar('.')));
     QString temp;
     for (int counter = 0;; ++counter) {
-        if (counter > 32767)
-            return 0;
+        if (counter > 32767) return 0;
         temp = stem + QStringLiteral(".%1").arg(counter, 3, 10, QChar('0'));
-        if (ZkGlobal::FileExists(temp) == 0)
-            break;
+        if (ZkGlobal::FileExists(temp) == 0) break;
     }
     try {
         jet::CompactDatabase(file, temp);
@@ -197,23 +174,19 @@ int CompactDatabaseFile(const QString& path)
         QFile::remove(temp);
         return 0;
     }
-    if (!fs::rename(temp, file))
-        return 0;  // the compacted copy stays beside the unchanged file
+    if (!fs::rename(temp, file)) return 0;  // the compacted copy stays beside the unchanged file
     return -1;
 }
 
 int RebuildDatabase(const QString& folder, const QString& fileName, const vb::Variant&)
 {
-    if (folder.isEmpty() || fileName.isEmpty())
-        return 0;
+    if (folder.isEmpty() || fileName.isEmpty()) return 0;
     const QString path = fs::resolve(ZkGlobal::AddTrailingBackslash(folder) + fileName);
-    if (ZkGlobal::FileExists(path) == 0)
-        return 0;
+    if (ZkGlobal::FileExists(path) == 0) return 0;
     const QString name = QFileInfo(path).fileName();
     const QString backup = fs::resolve(ZkGlobal::AddTrailingBackslash(folder) + QStringLiteral("bak_") + name);
     // An earlier backup may be the only good copy of the data: it is never deleted.
-    if (QFileInfo::exists(backup) || jet::IsOpenHere(path))
-        return 0;
+    if (QFileInfo::exists(backup) || jet::IsOpenHere(path)) return 0;
     if (!jet::RenameDatabaseFile(path, backup))
         throw vb::Error(vb::err::PermissionDenied, QStringLiteral("'%1' の名前を変更できません。").arg(path));
 
@@ -228,7 +201,9 @@ int RebuildDatabase(const QString& folder, const QString& fileName, const vb::Va
             // The name goes into a bracketed query below; a name that could close
             // the bracket is not copied, and the original comes back unchanged.
             if (old.Name.contains(u']'))
-                throw vb::Error(jet::err::SyntaxError, QStringLiteral("テーブル名「%1」には「]」が含まれているため再作成できません。").arg(old.Name));
+                throw vb::Error(
+                    jet::err::SyntaxError,
+                    QStringLiteral("テーブル名「%1」には「]」が含まれているため再作成できません。").arg(old.Name));
             jet::TableDef fresh;
             fresh.Name = old.Name;
             for (const jet::Field& f : old.Fields) {
@@ -251,8 +226,7 @@ int RebuildDatabase(const QString& folder, const QString& fileName, const vb::Va
             auto to = newDb->OpenRecordset(old.Name, jet::dbOpenTable);
             while (!from->IsEOF()) {
                 to->AddNew();
-                for (int i = 0; i < from->FieldCount(); ++i)
-                    to->SetValue(i, from->Value(i));
+                for (int i = 0; i < from->FieldCount(); ++i) to->SetValue(i, from->Value(i));
                 to->Update();
                 from->MoveNext();
             }

@@ -7,7 +7,6 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/vb/conversion.h"
 
-
 namespace {
 
 using Request = ui::FileDialogRequest;

@@ -72,8 +72,8 @@ QString retryText(long number)
     const QString crlf = QStringLiteral("\r\n");
     switch (number) {
     case vb::err::DeviceIO:
-        return QStringLiteral("デバイス I/O エラーです。") + crlf + crlf + QStringLiteral("下記の可能性があります。") + crlf +
-               crlf + QStringLiteral("1.フロッピー自体が破損している可能性があります。") + crlf +
+        return QStringLiteral("デバイス I/O エラーです。") + crlf + crlf + QStringLiteral("下記の可能性があります。") +
+               crlf + crlf + QStringLiteral("1.フロッピー自体が破損している可能性があります。") + crlf +
                QStringLiteral("　フロッピーを取り替えて、もう一度行ってみてください。") + crlf +
                QStringLiteral("2.フロッピードライブ自体が破損している可能性があります。") + crlf;
     case vb::err::FileAlreadyExists:
@@ -161,8 +161,8 @@ qint32 CountMatchingFiles(const QString& folder, int recurse, const QString& pat
     qint32 count = 0;
     if (recurse == -1) {
         const QString within = u'*' + jet::LikeLiteral(fs::toNative(folder).toUpper()) + u'*';
-        const QStringList subs = QDir(dir).entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot |
-                                                     QDir::NoSymLinks);
+        const QStringList subs =
+            QDir(dir).entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks);
         for (const QString& name : subs) {
             const QString sub = fs::join(dir, name);
             if (fs::likeMatch(sub.toUpper(), within)) count += CountMatchingFiles(sub, recurse, pattern);
@@ -205,8 +205,9 @@ QString OpenErrorReason(long errorNumber)
 
 bool AskContinueAfterError(long errorNumber, const QString& detail)
 {
-    const QString reason = detail.isEmpty() ? OpenErrorReason(errorNumber)
-                                            : OpenErrorReason(errorNumber) + QStringLiteral("\r\n") + detail + QStringLiteral("\r\n\r\n");
+    const QString reason =
+        detail.isEmpty() ? OpenErrorReason(errorNumber)
+                         : OpenErrorReason(errorNumber) + QStringLiteral("\r\n") + detail + QStringLiteral("\r\n\r\n");
     return AskOpenError(reason + QStringLiteral(" 継続しますか？"));
 }
 

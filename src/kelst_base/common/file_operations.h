@@ -15,11 +15,11 @@ inline constexpr int FlagAllowUndo = 64;       // deleted items go to the trash
 
 // Result codes of the file operations.
 inline constexpr int ResultOk = 0;
-inline constexpr int ResultNotFound = 2;          // nothing at the source path
-inline constexpr int ResultPathNotFound = 3;      // the target's folder is missing
+inline constexpr int ResultNotFound = 2;      // nothing at the source path
+inline constexpr int ResultPathNotFound = 3;  // the target's folder is missing
 inline constexpr int ResultAccessDenied = 5;
 inline constexpr int ResultDiskFull = 0x70;
-inline constexpr int ResultFailed = 0x402;        // any other failure
+inline constexpr int ResultFailed = 0x402;  // any other failure
 // The delete asked for the trash, but no trash could take the items (removable
 // media and the like, or a trash the move into failed): they are deleted permanently.
 inline constexpr int ResultDeletedPermanently = 0x10001;

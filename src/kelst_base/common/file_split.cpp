@@ -58,8 +58,9 @@ void discard(const QString& path)
 // Removes pieces of base numbered from `from` on, whatever the width of their number.
 void removePiecesFrom(const QString& folder, const QString& base, int from)
 {
-    const QRegularExpression re(QStringLiteral("^") + QRegularExpression::escape(base) + QStringLiteral("\\.(\\d{3,})$"),
-                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression re(
+        QStringLiteral("^") + QRegularExpression::escape(base) + QStringLiteral("\\.(\\d{3,})$"),
+        QRegularExpression::CaseInsensitiveOption);
     const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QRegularExpressionMatch m = re.match(name);
@@ -110,7 +111,8 @@ vb::Variant SplitFile(const QString& sourcePath, QString& targetFolder, std::int
         }
         const qint64 n = std::min(kBlock, length - at);
         if (in.read(block.data(), n) != n) raise(vb::err::InputPastEnd, QStringLiteral("ファイルを読めません"), source);
-        if (piece.write(block.data(), n) != n) raise(vb::err::DeviceIO, QStringLiteral("分割ファイルに書き込めません"), piece.fileName());
+        if (piece.write(block.data(), n) != n)
+            raise(vb::err::DeviceIO, QStringLiteral("分割ファイルに書き込めません"), piece.fileName());
         held += n;
     }
     if (!piece.flush()) raise(vb::err::DeviceIO, QStringLiteral("分割ファイルに書き込めません"), piece.fileName());
@@ -137,18 +139,21 @@ vb::Variant JoinFile(const QString& targetPath, const QString& firstPiece)
 
     const QString target = fs::resolve(targetPath);
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) raise(vb::err::PathFileAccess, QStringLiteral("ファイルを作成できません"), target);
+    if (!out.open(QIODevice::WriteOnly))
+        raise(vb::err::PathFileAccess, QStringLiteral("ファイルを作成できません"), target);
     std::vector<char> buf(1 << 20);
     for (int index = 0;; ++index) {
         const QString p = piecePath(folder, base, index);
         if (!isFile(p)) break;
         QFile in(p);
-        if (!in.open(QIODevice::ReadOnly)) raise(vb::err::PathFileAccess, QStringLiteral("分割ファイルを開けません"), p);
+        if (!in.open(QIODevice::ReadOnly))
+            raise(vb::err::PathFileAccess, QStringLiteral("分割ファイルを開けません"), p);
         for (;;) {
             const qint64 n = in.read(buf.data(), static_cast<qint64>(buf.size()));
             if (n < 0) raise(vb::err::DeviceIO, QStringLiteral("分割ファイルを読めません"), p);
             if (n == 0) break;
-            if (out.write(buf.data(), n) != n) raise(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません"), target);
+            if (out.write(buf.data(), n) != n)
+                raise(vb::err::DeviceIO, QStringLiteral("ファイルに書き込めません"), target);
         }
     }
     if (isFile(target)) discard(target);

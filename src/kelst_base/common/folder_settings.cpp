@@ -55,7 +55,8 @@ int LoadFolderSettings()
 void WriteDefaultFolderSettings()
 {
     const QString file = settingsPath();
-    for (const FolderKey& f : kFolders) ZkGlobal::WriteIniString(kSection, QString::fromUtf16(f.key), file, defaultFolder(f));
+    for (const FolderKey& f : kFolders)
+        ZkGlobal::WriteIniString(kSection, QString::fromUtf16(f.key), file, defaultFolder(f));
 }
 
 }  // namespace DAV_EVI

@@ -18,7 +18,8 @@ QString FatalErrorText(long number, const QString& description)
 {
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("このﾒｯｾｰｼﾞの内容を") + crlf + QStringLiteral("ｵｽﾃﾗｿﾌﾄｳｪｱ迄ご連絡ください。") + crlf + crlf +
-           QStringLiteral("ｴﾗｰ番号：") + QString::number(number) + crlf + QStringLiteral("ｴﾗｰ原因：") + description + crlf;
+           QStringLiteral("ｴﾗｰ番号：") + QString::number(number) + crlf + QStringLiteral("ｴﾗｰ原因：") + description +
+           crlf;
 }
 
 void ShowFatalError(long number, const QString& description)
@@ -26,10 +27,7 @@ void ShowFatalError(long number, const QString& description)
     ui::MsgBox(FatalErrorText(number, description), ui::vbExclamation | ui::vbOKOnly, QStringLiteral("致命的ｴﾗｰ"));
 }
 
-void ShowFatalError(const vb::Error& error)
-{
-    ShowFatalError(error.number(), error.description());
-}
+void ShowFatalError(const vb::Error& error) { ShowFatalError(error.number(), error.description()); }
 
 void ShowFatalErrorsFromTheEventLoop()
 {
@@ -38,8 +36,7 @@ void ShowFatalErrorsFromTheEventLoop()
 
 vb::Variant RemoveLineBreaks(vb::Variant& value)
 {
-    if (value.isNull() || value.isEmpty() || (value.isString() && value.stringRef().isEmpty()))
-        return value;
+    if (value.isNull() || value.isEmpty() || (value.isString() && value.stringRef().isEmpty())) return value;
     QString t = value.toText();
     t.remove(QStringLiteral("\r\n"));
     value = t;
@@ -48,8 +45,7 @@ vb::Variant RemoveLineBreaks(vb::Variant& value)
 
 void UnloadForm(QWidget* form)
 {
-    if (!form)
-        return;
+    if (!form) return;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w == form) {
             w->close();
@@ -61,8 +57,7 @@ void UnloadForm(QWidget* form)
 void SelectComboByItemData(QComboBox* box, const QString& valueText)
 {
     box->setCurrentIndex(-1);
-    if (valueText.isEmpty())
-        return;
+    if (valueText.isEmpty()) return;
     double wanted = 0;
     try {
         wanted = vb::Val(valueText);
@@ -122,16 +117,14 @@ void FocusFormControl(QWidget* form, QWidget* control)
 
 void SafeSetFocus(QWidget* control)
 {
-    if (control && control->isVisible() && control->isEnabled())
-        control->setFocus();
+    if (control && control->isVisible() && control->isEnabled()) control->setFocus();
 }
 
 namespace {
 
 void fillTwo(QComboBox* box, const QString& first, const QString& second)
 {
-    if (!box)
-        return;
+    if (!box) return;
     box->clear();
     box->addItem(first, 0);
     box->addItem(second, 1);
@@ -139,23 +132,15 @@ void fillTwo(QComboBox* box, const QString& first, const QString& second)
 
 }  // namespace
 
-void FillSearchDirectionCombo(QComboBox* box)
-{
-    fillTwo(box, QStringLiteral("上へ"), QStringLiteral("下へ"));
-}
+void FillSearchDirectionCombo(QComboBox* box) { fillTwo(box, QStringLiteral("上へ"), QStringLiteral("下へ")); }
 
-void FillSearchScopeCombo(QComboBox* box)
-{
-    fillTwo(box, QStringLiteral("現在の列"), QStringLiteral("全体"));
-}
+void FillSearchScopeCombo(QComboBox* box) { fillTwo(box, QStringLiteral("現在の列"), QStringLiteral("全体")); }
 
 void CenterForm(QWidget* form)
 {
-    if (!form)
-        return;
+    if (!form) return;
     QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
+    if (!screen) return;
     const QRect s = screen->geometry();
     const QRect f = form->frameGeometry();
     form->move(s.left() + (s.width() - f.width()) / 2, s.top() + (s.height() - f.height()) / 2);

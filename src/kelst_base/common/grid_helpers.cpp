@@ -53,8 +53,7 @@ void SaveGridLayout(grid::SpreadGrid* g, const QString& section, const QString& 
         const QString key = entry.section(u'=', 0, 0).trimmed();
         const bool mine = key.compare(own + QStringLiteral("MaxCols"), Qt::CaseInsensitive) == 0 ||
                           (key.startsWith(own + QStringLiteral("Col"), Qt::CaseInsensitive) &&
-                           !key.mid(own.size() + 3).isEmpty() &&
-                           key.mid(own.size() + 3).toInt() > 0);
+                           !key.mid(own.size() + 3).isEmpty() && key.mid(own.size() + 3).toInt() > 0);
         if (!mine) merged << entry;
     }
     merged << ours;
@@ -74,7 +73,8 @@ void RestoreGridLayout(grid::SpreadGrid* g, const QString& section, const QStrin
     for (int i = 1; i <= g->MaxCols(); ++i) {
         g->SetCol(i);
         g->SetRow(0);
-        const QString entry = ZkGlobal::ReadIniString(section, QStringLiteral("%1_Col%2").arg(prefix).arg(i), QString());
+        const QString entry =
+            ZkGlobal::ReadIniString(section, QStringLiteral("%1_Col%2").arg(prefix).arg(i), QString());
         if (entry.isEmpty()) continue;
         const QStringList parts = entry.split(u',');
         // An entry without a comma (edited by hand) carries no width: skipped.

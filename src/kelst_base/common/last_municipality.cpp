@@ -11,10 +11,7 @@
 
 namespace kelst {
 
-QString KelstIniPath(const QString& dataFileFolder)
-{
-    return kelst::SettingsFilePath(dataFileFolder);
-}
+QString KelstIniPath(const QString& dataFileFolder) { return kelst::SettingsFilePath(dataFileFolder); }
 
 void ReadLastMunicipality(const QString& dataFileFolder, QSpinBox* number, QLineEdit* name)
 {

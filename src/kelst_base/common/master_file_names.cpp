@@ -30,7 +30,8 @@ QString CodeMasterFilePath(const QString& codeFolder, int kind, int prefectureCo
 
 QString CodeMasterPattern(int kind)
 {
-    return kCodePrefix + (kind >= 3 && kind <= 5 ? QString::number(kind) : QString()) + QStringLiteral("*") + kExtension;
+    return kCodePrefix + (kind >= 3 && kind <= 5 ? QString::number(kind) : QString()) + QStringLiteral("*") +
+           kExtension;
 }
 
 QString NumberMasterFileName(int masterNumber) { return kNumberPrefix + threeDigits(masterNumber) + kExtension; }

@@ -24,7 +24,8 @@ QStringView suffixOf(MunicipalityFileKind kind)
 
 QString MunicipalityFileName(double municipalityNumber, MunicipalityFileKind kind)
 {
-    return QStringLiteral("kl_") + QStringLiteral("%1").arg(static_cast<qlonglong>(municipalityNumber), 3, 10, QLatin1Char('0')) +
+    return QStringLiteral("kl_") +
+           QStringLiteral("%1").arg(static_cast<qlonglong>(municipalityNumber), 3, 10, QLatin1Char('0')) +
            MunicipalityFileEnding(kind);
 }
 

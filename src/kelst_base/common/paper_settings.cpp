@@ -13,7 +13,10 @@ namespace {
 // Kelst.ini of the application folder.
 QString settingsFile() { return kelst::SettingsFilePath(app::Folder()); }
 
-QString read(const QString& section, const QString& key) { return ZkGlobal::ReadIniString(section, key, settingsFile()); }
+QString read(const QString& section, const QString& key)
+{
+    return ZkGlobal::ReadIniString(section, key, settingsFile());
+}
 
 void write(const QString& section, const QString& key, const QString& value)
 {
@@ -36,10 +39,7 @@ QString decimalText(double v) { return QString::number(v, 'g', 15); }
 
 }  // namespace
 
-double ReadPaperShift(const QString& section)
-{
-    return leadingNumber(read(section, QString()));
-}
+double ReadPaperShift(const QString& section) { return leadingNumber(read(section, QString())); }
 
 void LoadPaperSettings(const QString& reportKey, QString& paper, std::int16_t& zoom, double& xShift, double& yShift)
 {
@@ -52,8 +52,7 @@ void LoadPaperSettings(const QString& reportKey, QString& paper, std::int16_t& z
     zoom = (z < 50 || z > 400) ? std::int16_t(100) : static_cast<std::int16_t>(z);
 }
 
-void SavePaperSettings(const QString& reportKey, const QString& paper, std::int16_t zoom, double xShift,
-                       double yShift)
+void SavePaperSettings(const QString& reportKey, const QString& paper, std::int16_t zoom, double xShift, double yShift)
 {
     write(QStringLiteral("PaperSize"), reportKey, paper);
     write(QStringLiteral("PaperScale"), reportKey, QString::number(zoom));
@@ -66,10 +65,8 @@ void GetPaperScale(const QString& reportKey, QString& paper, std::int16_t& zoom)
     double x = 0, y = 0;
     LoadPaperSettings(reportKey, paper, zoom, x, y);
     double z = zoom;
-    if (paper == u"B4")
-        z = std::nearbyint(zoom * 1.22);
-    else if (paper == u"A3")
-        z = std::nearbyint(zoom * 1.41);
+    if (paper == u"B4") z = std::nearbyint(zoom * 1.22);
+    else if (paper == u"A3") z = std::nearbyint(zoom * 1.41);
     zoom = static_cast<std::int16_t>(z);
 }
 

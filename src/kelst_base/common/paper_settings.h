@@ -14,8 +14,7 @@ void LoadPaperSettings(const QString& reportKey, QString& paper, std::int16_t& z
 
 // Writes PaperSize and PaperScale under the report key, then PaperXidou and
 // PaperYidou under the empty key.
-void SavePaperSettings(const QString& reportKey, const QString& paper, std::int16_t zoom, double xShift,
-                       double yShift);
+void SavePaperSettings(const QString& reportKey, const QString& paper, std::int16_t zoom, double xShift, double yShift);
 
 // Paper and zoom as loaded; the zoom enlarged so that an A4 layout fills B4 (×1.22)
 // or A3 (×1.41), rounded half to even.

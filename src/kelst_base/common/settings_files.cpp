@@ -43,10 +43,22 @@ QString firstItem(const QString& content)
 namespace kelst {
 
 QString SettingsFilePath(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + kSettingsFileName; }
-QString SystemSettingsFilePath(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + kSystemSettingsFileName; }
-QString ProgramSettingsFilePath(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + kProgramSettingsFileName; }
-QString FolderSettingsFilePath(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + kFolderSettingsFileName; }
-QString WindowPositionsFilePath(const QString& folder) { return ZkGlobal::AddTrailingBackslash(folder) + kWindowPositionsFileName; }
+QString SystemSettingsFilePath(const QString& folder)
+{
+    return ZkGlobal::AddTrailingBackslash(folder) + kSystemSettingsFileName;
+}
+QString ProgramSettingsFilePath(const QString& folder)
+{
+    return ZkGlobal::AddTrailingBackslash(folder) + kProgramSettingsFileName;
+}
+QString FolderSettingsFilePath(const QString& folder)
+{
+    return ZkGlobal::AddTrailingBackslash(folder) + kFolderSettingsFileName;
+}
+QString WindowPositionsFilePath(const QString& folder)
+{
+    return ZkGlobal::AddTrailingBackslash(folder) + kWindowPositionsFileName;
+}
 
 }  // namespace kelst
 

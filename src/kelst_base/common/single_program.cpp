@@ -25,9 +25,6 @@ ProgramLock::ProgramLock(const QString& applicationFolder) : lock_(lockPath(appl
     if (!lock_.tryLock(0)) another_ = lock_.error() == QLockFile::LockFailedError;
 }
 
-void SayAlreadyRunning()
-{
-    ui::MsgBox(QStringLiteral("このプログラムは既に起動しています。"), ui::vbExclamation);
-}
+void SayAlreadyRunning() { ui::MsgBox(QStringLiteral("このプログラムは既に起動しています。"), ui::vbExclamation); }
 
 }  // namespace app

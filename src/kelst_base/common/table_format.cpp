@@ -16,15 +16,9 @@ const QString kCrLf = QStringLiteral("\r\n");
 // At most this many columns are examined for one UPDATE statement.
 constexpr std::int32_t kColumnsPerUpdate = 127;
 
-QString tableOf(TableFormat& obj)
-{
-    return QStringLiteral("[") + obj.TableName() + QStringLiteral("]");
-}
+QString tableOf(TableFormat& obj) { return QStringLiteral("[") + obj.TableName() + QStringLiteral("]"); }
 
-QString columnOf(const QString& name)
-{
-    return QStringLiteral("[") + name + QStringLiteral("]");
-}
+QString columnOf(const QString& name) { return QStringLiteral("[") + name + QStringLiteral("]"); }
 
 // A number or Date column without a value has nothing to write: the statement that
 // would carry it is refused.
@@ -38,8 +32,7 @@ QString columnOf(const QString& name)
 vb::Variant keyOf(TableFormat& obj)
 {
     const vb::Variant key = obj.COLDATA(kKey);
-    if (key.isEmpty() || key.isNull())
-        refuseEmpty(kKey);
+    if (key.isEmpty() || key.isNull()) refuseEmpty(kKey);
     return key;
 }
 
@@ -83,30 +76,24 @@ std::int32_t IndexOfColumn(TableFormat& obj, const vb::Variant& vIndexOrString)
 
 std::int32_t ResolveColumn(TableFormat& obj, const vb::Variant& vIndexOrString)
 {
-    if (vb::IsNumeric(vIndexOrString))
-        return vb::CLng(vIndexOrString);
+    if (vb::IsNumeric(vIndexOrString)) return vb::CLng(vIndexOrString);
     return FindColumnByName(obj, vIndexOrString.toText());
 }
 
-std::int32_t ColumnIndexByName(TableFormat& obj, const QString& szName)
-{
-    return FindColumnByName(obj, szName);
-}
+std::int32_t ColumnIndexByName(TableFormat& obj, const QString& szName) { return FindColumnByName(obj, szName); }
 
 std::int32_t FindColumnByName(TableFormat& obj, const QString& szName)
 {
     const std::int32_t count = obj.ItemCount();
     for (std::int32_t i = 1; i <= count; ++i)
-        if (obj.ColName(i) == szName)
-            return i;
+        if (obj.ColName(i) == szName) return i;
     return count + 1;
 }
 
 QString ColumnTypeName(TableFormat& obj, const vb::Variant& vIndexOrString)
 {
     const std::int32_t i = ResolveColumn(obj, vIndexOrString);
-    if (i < 1 || i > obj.ItemCount())
-        return QString();
+    if (i < 1 || i > obj.ItemCount()) return QString();
     return obj.ColType(vb::Variant(i));
 }
 
@@ -137,25 +124,19 @@ bool IsNumberType(const QString& typeName)
            typeName == u"Double" || typeName == u"Currency";
 }
 
-bool IsTextType(const QString& typeName)
-{
-    return typeName == u"String" || typeName == u"Memo";
-}
+bool IsTextType(const QString& typeName) { return typeName == u"String" || typeName == u"Memo"; }
 
 vb::Variant ToText(const vb::Variant& value)
 {
-    if (value.isNull())
-        return vb::Variant(QString());
+    if (value.isNull()) return vb::Variant(QString());
     return value;
 }
 
 double ToNumber(const vb::Variant& value)
 {
-    if (value.isNull())
-        return 0;
+    if (value.isNull()) return 0;
     QString s = value.toText();
-    if (s.isEmpty())
-        return 0;
+    if (s.isEmpty()) return 0;
     s.remove(u',');
     try {
         return vb::Val(s);
@@ -169,19 +150,13 @@ void ResetColumns(TableFormat& obj)
     const std::int32_t count = obj.ItemCount();
     for (std::int32_t i = 1; i <= count; ++i) {
         const QString t = ColumnTypeName(obj, vb::Variant(i));
-        if (IsNumberType(t) || t == u"Date")
-            obj.SetCOLDATA(vb::Variant(i), vb::Variant(std::int32_t(0)));
-        else if (t == u"Boolean")
-            obj.SetCOLDATA(vb::Variant(i), vb::Variant(false));
-        else if (IsTextType(t))
-            obj.SetCOLDATA(vb::Variant(i), vb::Variant(QString()));
+        if (IsNumberType(t) || t == u"Date") obj.SetCOLDATA(vb::Variant(i), vb::Variant(std::int32_t(0)));
+        else if (t == u"Boolean") obj.SetCOLDATA(vb::Variant(i), vb::Variant(false));
+        else if (IsTextType(t)) obj.SetCOLDATA(vb::Variant(i), vb::Variant(QString()));
     }
 }
 
-void ClearRecord(TableFormat& obj)
-{
-    ResetColumns(obj);
-}
+void ClearRecord(TableFormat& obj) { ResetColumns(obj); }
 
 namespace {
 
@@ -203,9 +178,8 @@ void copyWithSwitchOff(TableFormat& destination, std::int32_t count, Step&& step
 
 void CopyColumnsByIndex(TableFormat& source, TableFormat& destination)
 {
-    copyWithSwitchOff(destination, destination.ItemCount(), [&](std::int32_t i) {
-        destination.SetCOLDATA(vb::Variant(i), source.COLDATA(vb::Variant(i)));
-    });
+    copyWithSwitchOff(destination, destination.ItemCount(),
+                      [&](std::int32_t i) { destination.SetCOLDATA(vb::Variant(i), source.COLDATA(vb::Variant(i))); });
 }
 
 void CopyColumnsByName(TableFormat& source, TableFormat& destination)
@@ -225,8 +199,7 @@ std::int32_t NextKey(jet::Database& db, TableFormat& obj)
         const QString sql = QStringLiteral(" SELECT ") + QStringLiteral("      MAX(F_CODE) AS F_MAX ") +
                             QStringLiteral(" FROM ") + QStringLiteral(" ") + tableOf(obj);
         rs = db.OpenRecordset(sql, jet::dbOpenSnapshot);
-        if (!rs->IsEOF())
-            result = vb::CLng(vb::Variant(ToNumber(rs->Value(QStringLiteral("F_MAX"))))) + 1;
+        if (!rs->IsEOF()) result = vb::CLng(vb::Variant(ToNumber(rs->Value(QStringLiteral("F_MAX"))))) + 1;
     } catch (const vb::Error&) {
         result = 0;
     }
@@ -268,8 +241,7 @@ bool InsertKeyRow(jet::Database& db, TableFormat& obj)
                             QStringLiteral(" ( ") + QStringLiteral(" ") + columnOf(kKey) + QStringLiteral(" ) ") +
                             QStringLiteral(" Values ") + QStringLiteral(" ( ") + QStringLiteral(" ") +
                             QStringLiteral("?") + QStringLiteral(" ) ");
-        if (!ExecuteSql(db, sql, {vb::Variant(k)}))
-            return false;
+        if (!ExecuteSql(db, sql, {vb::Variant(k)})) return false;
         obj.SetCOLDATA(kKey, vb::Variant(k));
         return true;
     } catch (const vb::Error&) {
@@ -282,22 +254,19 @@ QString BuildInsertLists(TableFormat& obj, std::vector<vb::Variant>& values)
     const std::int32_t count = obj.ItemCount();
     QString names = QStringLiteral(" ( ") + kCrLf;
     for (std::int32_t i = 1; i <= count; ++i) {
-        if (i > 1)
-            names += QStringLiteral(" , ") + kCrLf;
+        if (i > 1) names += QStringLiteral(" , ") + kCrLf;
         names += QStringLiteral(" ") + columnOf(obj.ColName(i));
     }
     names += QStringLiteral(" ) ") + kCrLf + QStringLiteral(" Values  ") + kCrLf + QStringLiteral(" (  ") + kCrLf;
     QString marks;
     for (std::int32_t i = 1; i <= count; ++i) {
-        if (i > 1)
-            marks += QStringLiteral(" , ");
+        if (i > 1) marks += QStringLiteral(" , ");
         marks += QStringLiteral(" ?");
         const vb::Variant v = obj.COLDATA(vb::Variant(i));
         if (IsTextType(obj.ColType(vb::Variant(i)))) {
             values.push_back(vb::Variant(ToText(v).toText()));
         } else {
-            if (v.isEmpty() || v.isNull())
-                refuseEmpty(obj.ColName(i));
+            if (v.isEmpty() || v.isNull()) refuseEmpty(obj.ColName(i));
             values.push_back(v);
         }
     }
@@ -324,12 +293,10 @@ QString BuildSetList(TableFormat& obj, std::int32_t& n, std::vector<vb::Variant>
     bool first = true;
     while (true) {
         ++n;
-        if (n > count)
-            break;
+        if (n > count) break;
         const QString name = obj.ColName(n);
         if (name != kKey) {
-            if (!first)
-                clause += QStringLiteral(" , ");
+            if (!first) clause += QStringLiteral(" , ");
             first = false;
             clause += QStringLiteral(" ") + columnOf(name) + QStringLiteral(" = ?");
             const vb::Variant v = obj.COLDATA(vb::Variant(n));
@@ -337,15 +304,13 @@ QString BuildSetList(TableFormat& obj, std::int32_t& n, std::vector<vb::Variant>
             if (IsTextType(type)) {
                 values.push_back(vb::Variant(ToText(v).toText()));
             } else if (IsNumberType(type)) {
-                if (v.isEmpty() || v.isNull())
-                    refuseEmpty(name);
+                if (v.isEmpty() || v.isNull()) refuseEmpty(name);
                 values.push_back(v);
             } else {
                 values.push_back(vb::Variant(ToNumber(v)));
             }
         }
-        if (++examined >= kColumnsPerUpdate)
-            break;
+        if (++examined >= kColumnsPerUpdate) break;
     }
     return clause;
 }
@@ -358,13 +323,11 @@ bool UpdateRecord(jet::Database& db, TableFormat& obj)
         while (n < obj.ItemCount()) {
             std::vector<vb::Variant> values;
             const QString set = BuildSetList(obj, n, values);
-            if (values.empty())
-                continue;  // a stretch that held only the key
+            if (values.empty()) continue;  // a stretch that held only the key
             values.push_back(key);
-            const QString sql = QStringLiteral(" UPDATE ") + QStringLiteral("  ") + tableOf(obj) +
-                                QStringLiteral(" ") + set + whereKey();
-            if (!ExecuteSql(db, sql, values))
-                return false;
+            const QString sql = QStringLiteral(" UPDATE ") + QStringLiteral("  ") + tableOf(obj) + QStringLiteral(" ") +
+                                set + whereKey();
+            if (!ExecuteSql(db, sql, values)) return false;
         }
         return true;
     });
@@ -374,8 +337,8 @@ bool DeleteRecord(jet::Database& db, TableFormat& obj)
 {
     try {
         const vb::Variant key = keyOf(obj);
-        const QString sql = QStringLiteral(" DELETE * ") + QStringLiteral(" FROM ") + QStringLiteral("  ") +
-                            tableOf(obj) + whereKey();
+        const QString sql =
+            QStringLiteral(" DELETE * ") + QStringLiteral(" FROM ") + QStringLiteral("  ") + tableOf(obj) + whereKey();
         return ExecuteSql(db, sql, {key});
     } catch (const vb::Error&) {
         return false;

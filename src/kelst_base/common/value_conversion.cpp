@@ -104,10 +104,7 @@ vb::Variant NullToEmpty(const vb::Variant& v)
     return v;
 }
 
-std::int32_t GetTrimmedByteLength(QStringView s)
-{
-    return static_cast<std::int32_t>(text::byteLength(vb::RTrim(s)));
-}
+std::int32_t GetTrimmedByteLength(QStringView s) { return static_cast<std::int32_t>(text::byteLength(vb::RTrim(s))); }
 
 }  // namespace DAV_EVI
 
@@ -121,11 +118,9 @@ vb::Variant GetByteLength(const vb::Variant& v)
 
 QString MidBytes(const vb::Variant& textValue, const vb::Variant& start, std::int16_t length)
 {
-    if (textValue.isNull())
-        vb::raise(vb::err::InvalidUseOfNull);
+    if (textValue.isNull()) vb::raise(vb::err::InvalidUseOfNull);
     const std::int32_t from = vb::CLng(start);
-    if (from < 1 || length < 0)
-        vb::raise(vb::err::InvalidProcedureCall);
+    if (from < 1 || length < 0) vb::raise(vb::err::InvalidProcedureCall);
     return text::midBytes(textOf(textValue), from, length);
 }
 
@@ -149,9 +144,6 @@ QString FormatVersionNumber(std::int32_t major, std::int32_t minor, std::int32_t
     return BuildVersionNumber(major, minor, revision);
 }
 
-QString GetTodayText()
-{
-    return vb::Format(vb::Variant(vb::Date::of(QDate::currentDate())), u"yyyy/mm/dd");
-}
+QString GetTodayText() { return vb::Format(vb::Variant(vb::Date::of(QDate::currentDate())), u"yyyy/mm/dd"); }
 
 }  // namespace ZkGlobal

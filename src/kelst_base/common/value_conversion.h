@@ -78,8 +78,11 @@ QString MidBytes(const vb::Variant& text, const vb::Variant& start, std::int16_t
 namespace detail {
 
 template <class T>
-concept SizedArray = requires(const T& a) {
-    { a.size() } -> std::convertible_to<long long>;
+concept SizedArray = requires(const T& a)
+{
+    {
+        a.size()
+        } -> std::convertible_to<long long>;
     a.begin();
 };
 

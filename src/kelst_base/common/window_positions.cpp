@@ -144,8 +144,8 @@ void RestoreFormPosition(QWidget* form)
                          outer.height());
         };
         QRect target = noPlace ? centredIn(area)
-                               : QRect(static_cast<int>(std::lround(left / tx)), static_cast<int>(std::lround(top / ty)),
-                                       outer.width(), outer.height());
+                               : QRect(static_cast<int>(std::lround(left / tx)),
+                                       static_cast<int>(std::lround(top / ty)), outer.width(), outer.height());
         QRect room = area;
         if (!noPlace) {
             // A stored place is where the window was: on the screen it lies on, or centred

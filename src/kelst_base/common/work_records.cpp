@@ -101,7 +101,8 @@ std::optional<Read> read(const QString& file)
     // one that does not is none of this program's.
     if (!op || !stage || r.record.target.isEmpty() || r.record.work.isEmpty()) return std::nullopt;
     const QFileInfo target(r.record.target), work(r.record.work);
-    if (!target.isAbsolute() || work.absolutePath() != target.absolutePath() || QFileInfo(r.record.incoming).absolutePath() != r.record.work)
+    if (!target.isAbsolute() || work.absolutePath() != target.absolutePath() ||
+        QFileInfo(r.record.incoming).absolutePath() != r.record.work)
         return std::nullopt;
     r.record.operation = *op;
     r.record.stage = *stage;
@@ -137,7 +138,8 @@ std::optional<Record> Begin(Operation operation, const QString& targetArg, const
         Record r;
         r.operation = operation;
         r.target = target;
-        r.work = fs::join(parent, QStringLiteral(".") + info.fileName() + QLatin1String(tags[static_cast<int>(operation)]) + randomTag(6));
+        r.work = fs::join(parent, QStringLiteral(".") + info.fileName() +
+                                      QLatin1String(tags[static_cast<int>(operation)]) + randomTag(6));
         if (QFileInfo::exists(r.work) || QFileInfo(r.work).isSymLink()) continue;
         switch (operation) {
         case Operation::Restore:
@@ -177,7 +179,8 @@ bool SetStage(Record& record, Stage stage)
 bool Finish(const Record& record)
 {
     if (holdsEntry(record.work, record.aside)) return false;
-    if (QFileInfo(record.work).isDir() && !QFileInfo(record.work).isSymLink() && !fs::removePermanently(record.work)) return false;
+    if (QFileInfo(record.work).isDir() && !QFileInfo(record.work).isSymLink() && !fs::removePermanently(record.work))
+        return false;
     Forget(record);
     return true;
 }
@@ -196,7 +199,8 @@ std::vector<Record> Unfinished()
     return out;
 }
 
-Run::Run(Operation operation, const QString& target, const QString& keptAs) : record_(Begin(operation, target, keptAs)) {}
+Run::Run(Operation operation, const QString& target, const QString& keptAs) : record_(Begin(operation, target, keptAs))
+{}
 
 Run::~Run() { Finish(); }
 

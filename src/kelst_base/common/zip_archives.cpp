@@ -1,9 +1,9 @@
 #include "common/zip_archives.h"
 
 #include "common/app_folder.h"
-#include "platform/archive/archive.h"
 #include "common/paths.h"
 #include "common/settings_files.h"
+#include "platform/archive/archive.h"
 #include "platform/fs/path.h"
 #include "platform/ui/message.h"
 
@@ -78,7 +78,7 @@ bool parse(const QString& line, Command& cmd)
         if (sw.startsWith(u'P') || sw.startsWith(u'p')) cmd.password = sw.mid(1);
         else if (sw.startsWith(u'o') || sw.startsWith(u'O')) cmd.outFolder = sw.mid(1);
         else if (sw.startsWith(u't', Qt::CaseInsensitive)) cmd.type = sw.mid(1).toLower();
-        else if (sw.startsWith(QStringLiteral("mx"), Qt::CaseInsensitive)) continue;  // always the strongest
+        else if (sw.startsWith(QStringLiteral("mx"), Qt::CaseInsensitive)) continue;      // always the strongest
         else if (sw.compare(QStringLiteral("hide"), Qt::CaseInsensitive) == 0) continue;  // no window anyway
         else if (sw.compare(QStringLiteral("aoa"), Qt::CaseInsensitive) == 0) continue;   // extraction overwrites
         else return false;
@@ -106,7 +106,8 @@ QString withoutPassword(const QString& line)
 
 int badCommand(const QString& commandLine)
 {
-    return report(QStringLiteral("書庫操作のコマンドを解釈できません。\n%1").arg(withoutPassword(commandLine)), kBadCommand);
+    return report(QStringLiteral("書庫操作のコマンドを解釈できません。\n%1").arg(withoutPassword(commandLine)),
+                  kBadCommand);
 }
 
 }  // namespace
@@ -121,8 +122,7 @@ QString QuoteArgument(const QString& text)
 int RunSevenZip(const QString& commandLine)
 {
     Command cmd;
-    if (!parse(commandLine, cmd) || cmd.names.isEmpty())
-        return badCommand(commandLine);
+    if (!parse(commandLine, cmd) || cmd.names.isEmpty()) return badCommand(commandLine);
     const QString archivePath = fs::toNative(cmd.names.first());
 
     if (cmd.verb == QStringLiteral("a")) {
@@ -137,8 +137,7 @@ int RunSevenZip(const QString& commandLine)
         return r.ok ? 0 : report(r.report, kFatal);
     }
     if (cmd.verb.compare(QStringLiteral("x"), Qt::CaseInsensitive) == 0) {
-        if (cmd.names.size() != 1 || cmd.outFolder.isEmpty())
-            return badCommand(commandLine);
+        if (cmd.names.size() != 1 || cmd.outFolder.isEmpty()) return badCommand(commandLine);
         const archive::Result r = archive::extract(archivePath, fs::toNative(cmd.outFolder), cmd.password);
         return r.ok ? 0 : report(r.report, kFatal);
     }
@@ -164,7 +163,8 @@ bool ExtractArchive(const QString& destFolder, const QString& archivePath, const
 
 QString ArchivePassword()
 {
-    return ZkGlobal::ReadIniString(QStringLiteral("Archive"), QStringLiteral("Password"), kelst::SystemSettingsFilePath(app::Folder()));
+    return ZkGlobal::ReadIniString(QStringLiteral("Archive"), QStringLiteral("Password"),
+                                   kelst::SystemSettingsFilePath(app::Folder()));
 }
 
 }  // namespace DAV_EVI

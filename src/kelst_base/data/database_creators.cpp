@@ -172,8 +172,8 @@ void CreateOpt3Database(std::int32_t n, const QString& fullPath, jet::DatabasePt
     CreateStamped(schema::Opt3(), n, fullPath, slot, key);
 }
 
-void CreateBorderAdjustmentDatabase(std::int32_t n, const QString& fullPath, jet::DatabasePtr& slot,
-                                    const QString& key, std::int16_t openExisting)
+void CreateBorderAdjustmentDatabase(std::int32_t n, const QString& fullPath, jet::DatabasePtr& slot, const QString& key,
+                                    std::int16_t openExisting)
 {
     schema::DatabaseSchema withMarker = schema::BorderAdjustment();
     withMarker.tables.push_back(schema::BorderMarkerTable());

@@ -1,14 +1,14 @@
 #include "data/default_prefecture.h"
 
+#include "common/database_access.h"
+#include "common/database_scope.h"
+#include "common/form_utilities.h"
 #include "common/master_file_names.h"
 #include "common/paths.h"
 #include "common/runtime_state.h"
 #include "common/value_conversion.h"
-#include "common/database_access.h"
-#include "common/database_scope.h"
-#include "common/form_utilities.h"
-#include "data/schema_version.h"
 #include "data/database_creators.h"
+#include "data/schema_version.h"
 #include "data/table_names.h"
 #include "platform/vb/conversion.h"
 

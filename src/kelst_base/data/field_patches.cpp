@@ -1,9 +1,9 @@
 #include "data/field_patches.h"
 
-#include "common/paths.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/form_utilities.h"
+#include "common/paths.h"
 #include "data/schema_version.h"
 #include "data/table_names.h"
 #include "platform/jet/jet.h"
@@ -83,7 +83,8 @@ void UpgradeSiteRecordFields(const QString& fullPath)
                                      {u"予備数字", jet::dbDouble, 0}});
         if (appended)
             db.Execute(QStringLiteral("UPDATE [%1] SET [標準比準高低差№] = 0, [標準比準高低差] = '', "
-                                      "[対象比準高低差№] = 0, [対象比準高低差] = '', [予備文字] = '', [予備数字] = 0").arg(schema::kMainTable),
+                                      "[対象比準高低差№] = 0, [対象比準高低差] = '', [予備文字] = '', [予備数字] = 0")
+                           .arg(schema::kMainTable),
                        jet::dbFailOnError);
         transaction.Commit();
     });
@@ -91,12 +92,16 @@ void UpgradeSiteRecordFields(const QString& fullPath)
 
 void AddCorrectionRateEField(const QString& fullPath)
 {
-    WithDatabase(fullPath, [](jet::Database& db) { Patch(db, schema::kMainTable, u"変動率E", {{u"変動率E", jet::dbDouble, 0}}); });
+    WithDatabase(fullPath, [](jet::Database& db) {
+        Patch(db, schema::kMainTable, u"変動率E", {{u"変動率E", jet::dbDouble, 0}});
+    });
 }
 
 void AddMarkField(const QString& fullPath)
 {
-    WithDatabase(fullPath, [](jet::Database& db) { Patch(db, schema::kMainTable, u"印", {{u"印", jet::dbDouble, 0}}); });
+    WithDatabase(fullPath, [](jet::Database& db) {
+        Patch(db, schema::kMainTable, u"印", {{u"印", jet::dbDouble, 0}});
+    });
 }
 
 }  // namespace kelst

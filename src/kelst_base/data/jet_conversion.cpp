@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-
 namespace kelst::jetconv {
 
 namespace {
@@ -187,17 +186,20 @@ Outcome WriteConverted(const jetread::Database& source, const QString& targetPat
             const long before = outcome.refused;
             copyRows(*db, t, outcome);
             if (outcome.refused > before)
-                refusedIn << QStringLiteral("表「%1」の %2 行のうち %3 行を新しい形式の表に書き込めませんでした（同じキーの行があるか、キーの値がありません）。")
-                                 .arg(t.name)
-                                 .arg(static_cast<qlonglong>(t.rows.size()))
-                                 .arg(outcome.refused - before);
+                refusedIn
+                    << QStringLiteral(
+                           "表「%1」の %2 行のうち %3 行を新しい形式の表に書き込めませんでした（同じキーの行があるか、キーの値がありません）。")
+                           .arg(t.name)
+                           .arg(static_cast<qlonglong>(t.rows.size()))
+                           .arg(outcome.refused - before);
         }
         if (!refusedIn.isEmpty()) throw RowsRefused{refusedIn.join(QStringLiteral("\r\n"))};
         transaction.Commit();
         db->Close();
     } catch (const vb::Error& e) {
         undo();
-        outcome.report = failureText(fileName, QStringLiteral("ｴﾗｰ番号：%1\r\nｴﾗｰ原因：%2").arg(e.number()).arg(e.description()));
+        outcome.report =
+            failureText(fileName, QStringLiteral("ｴﾗｰ番号：%1\r\nｴﾗｰ原因：%2").arg(e.number()).arg(e.description()));
     } catch (const RowsRefused& r) {
         undo();
         outcome.report = failureText(fileName, r.report);
@@ -217,7 +219,8 @@ Outcome ConvertFile(const QString& sourcePath, const QString& targetPath, std::i
     // The new file is made in a work folder of its own beside the target, recorded
     // first, so that a start after a cut knows it (common/work_records.h).
     work::Run run(work::Operation::Conversion, target);
-    if (!run) return Outcome{false, failureText(name, QStringLiteral("作業用のフォルダを作成できませんでした。")), 0, 0};
+    if (!run)
+        return Outcome{false, failureText(name, QStringLiteral("作業用のフォルダを作成できませんでした。")), 0, 0};
     const QString building = run.record().incoming;
     Outcome outcome = WriteConverted(old, building, name, info.path(), selector);
     if (!outcome.ok) return outcome;
@@ -244,11 +247,13 @@ Outcome ConvertInPlace(const QString& pathArg)
     if (!read.ok) return Outcome{false, failureText(name, read.report), 0, 0};
 
     QString kept = path + QStringLiteral(".old");
-    for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n) kept = path + QStringLiteral(".old%1").arg(n);
+    for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n)
+        kept = path + QStringLiteral(".old%1").arg(n);
     // Recorded before the work folder is made: the record names the file, where the
     // old one is kept and how far the run got, wherever the file lies.
     work::Run run(work::Operation::Conversion, path, kept);
-    if (!run) return Outcome{false, failureText(name, QStringLiteral("作業用のフォルダを作成できませんでした。")), 0, 0};
+    if (!run)
+        return Outcome{false, failureText(name, QStringLiteral("作業用のフォルダを作成できませんでした。")), 0, 0};
     const QString building = run.record().incoming;
     Outcome outcome = WriteConverted(old, building, name, info.path(), SelectorOfFolder(info.path()));
     if (!outcome.ok) return outcome;

@@ -24,9 +24,9 @@ jetread::Result Read(const QString& path, jetread::Database& out);
 
 struct Outcome {
     bool ok = true;
-    QString report;   // for the user; empty on success
-    long rows = 0;    // rows written
-    long refused = 0; // rows the new tables refused (a duplicate key, a missing key value): the conversion fails
+    QString report;    // for the user; empty on success
+    long rows = 0;     // rows written
+    long refused = 0;  // rows the new tables refused (a duplicate key, a missing key value): the conversion fails
 };
 
 // Writes the new file targetPath (which must not exist) from the old tables.

@@ -28,7 +28,8 @@ QString Check(const DatabaseSchema& schema)
 {
     QSet<QString> tableNames;
     for (const TableDef& t : schema.tables) {
-        if (t.name.isEmpty() || tableNames.contains(t.name)) return QStringLiteral("table name given twice or empty: ") + t.name;
+        if (t.name.isEmpty() || tableNames.contains(t.name))
+            return QStringLiteral("table name given twice or empty: ") + t.name;
         tableNames.insert(t.name);
         QSet<QString> fieldNames;
         for (const FieldDef& f : t.fields) {

@@ -43,17 +43,13 @@ DatabaseSchema CodeMaster(int kind)
     switch (kind) {
     case 1:
     case 2:
-    case 5:
-        t.fields.push_back(T(u"項目１"));
-        break;
+    case 5: t.fields.push_back(T(u"項目１")); break;
     case 3:
-        t.fields = t.fields + std::vector<FieldDef>{T(u"項目１"), T(u"項目２"), T(u"項目３"), T(u"項目４"), T(u"項目5")};
+        t.fields =
+            t.fields + std::vector<FieldDef>{T(u"項目１"), T(u"項目２"), T(u"項目３"), T(u"項目４"), T(u"項目5")};
         break;
-    case 4:
-        t.fields = t.fields + std::vector<FieldDef>{T(u"項目１"), T(u"項目２"), T(u"項目３")};
-        break;
-    default:
-        break;
+    case 4: t.fields = t.fields + std::vector<FieldDef>{T(u"項目１"), T(u"項目２"), T(u"項目３")}; break;
+    default: break;
     }
     t.indexes = {Idx(u"IDX1", true, {u"行番号"}), Idx(u"IDX2", false, {u"コード"}), Idx(u"IDX3", false, {u"項目１"})};
     return DatabaseSchema{{t}};

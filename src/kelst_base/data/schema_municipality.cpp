@@ -10,12 +10,11 @@ const DatabaseSchema& MemoPrice()
 {
     static const DatabaseSchema schema{{
         TableDef{kMainTable,
-                 SiteKeyFields() + std::vector<FieldDef>{D(u"今回標準価格A"), D(u"前回標準価格B"), D(u"今回鑑定価格C"),
-                                                         D(u"前回鑑定価格D"), D(u"率1"), D(u"率2"),
-                                                         T(u"代表不動産鑑定士意見"), D(u"時点修正1価格"),
-                                                         D(u"時点修正1変動率"), D(u"時点修正2価格"),
-                                                         D(u"時点修正2変動率"), D(u"時点修正3価格"),
-                                                         D(u"時点修正3変動率")},
+                 SiteKeyFields() +
+                     std::vector<FieldDef>{D(u"今回標準価格A"), D(u"前回標準価格B"), D(u"今回鑑定価格C"),
+                                           D(u"前回鑑定価格D"), D(u"率1"), D(u"率2"), T(u"代表不動産鑑定士意見"),
+                                           D(u"時点修正1価格"), D(u"時点修正1変動率"), D(u"時点修正2価格"),
+                                           D(u"時点修正2変動率"), D(u"時点修正3価格"), D(u"時点修正3変動率")},
                  {SiteKeyPrimary()}},
     }};
     return schema;
@@ -25,10 +24,10 @@ const DatabaseSchema& Ranking()
 {
     static const DatabaseSchema schema{{
         TableDef{kMainTable,
-                 SiteKeyFields() + std::vector<FieldDef>{D(u"行番号"), T(u"行種別"), D(u"行県コード№"), T(u"行県コード"),
-                                                         D(u"行市区町村№"), T(u"行市区町村"), T(u"行宅地番号"),
-                                                         D(u"行宅地番号１"), D(u"行宅地番号２"), D(u"行価格"),
-                                                         T(u"行ランク")},
+                 SiteKeyFields() + std::vector<FieldDef>{D(u"行番号"), T(u"行種別"), D(u"行県コード№"),
+                                                         T(u"行県コード"), D(u"行市区町村№"), T(u"行市区町村"),
+                                                         T(u"行宅地番号"), D(u"行宅地番号１"), D(u"行宅地番号２"),
+                                                         D(u"行価格"), T(u"行ランク")},
                  {Idx(u"IDX1", true,
                       {u"市区町村№", u"市区町村", u"標準宅地番号", u"標準宅地番号１", u"標準宅地番号２", u"行番号"})}},
     }};

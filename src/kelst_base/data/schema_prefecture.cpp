@@ -21,10 +21,10 @@ const DatabaseSchema& Prefecture()
     static const DatabaseSchema schema = [] {
         TableDef t;
         t.name = kMainTable;
-        t.fields = SiteRecord().tables[0].fields                     // 1–152
-                   + AfterSiteKey(SiteRecord().tables[1])            // 153–159
-                   + AfterSiteKey(MemoPrice().tables[0])             // 160–172
-                   + AfterSiteKey(FreeColumn().tables[0]);           // 173–182
+        t.fields = SiteRecord().tables[0].fields            // 1–152
+                   + AfterSiteKey(SiteRecord().tables[1])   // 153–159
+                   + AfterSiteKey(MemoPrice().tables[0])    // 160–172
+                   + AfterSiteKey(FreeColumn().tables[0]);  // 173–182
         t.indexes = {SiteKeyPrimary(), Idx(u"IDX2", false, {u"市区町村№", u"市区町村", u"整理番号"})};
         return DatabaseSchema{{t}};
     }();

@@ -10,12 +10,11 @@ const DatabaseSchema& Opt1()
 {
     static const DatabaseSchema schema{{
         TableDef{kMainTable,
-                 SiteKeyFields() + std::vector<FieldDef>{D(u"行番号"),     T(u"主要接点"),   T(u"公基Ａ"),
-                                                         T(u"担当者Ａ"),   T(u"用途区分"),   D(u"価格Ａ"),
-                                                         D(u"格差率"),     T(u"内外区分"),   D(u"行県コード№"),
-                                                         D(u"行市区町村№"), T(u"行市区町村"), T(u"行宅地番号"),
-                                                         D(u"行宅地番号１"), D(u"行宅地番号２"), T(u"公基Ｂ"),
-                                                         T(u"担当者Ｂ"),   D(u"価格Ｂ"),     T(u"分科会Ａ"),
+                 SiteKeyFields() + std::vector<FieldDef>{D(u"行番号"), T(u"主要接点"), T(u"公基Ａ"), T(u"担当者Ａ"),
+                                                         T(u"用途区分"), D(u"価格Ａ"), D(u"格差率"), T(u"内外区分"),
+                                                         D(u"行県コード№"), D(u"行市区町村№"), T(u"行市区町村"),
+                                                         T(u"行宅地番号"), D(u"行宅地番号１"), D(u"行宅地番号２"),
+                                                         T(u"公基Ｂ"), T(u"担当者Ｂ"), D(u"価格Ｂ"), T(u"分科会Ａ"),
                                                          T(u"分科会Ｂ")},
                  {Idx(u"IDX1", true,
                       {u"市区町村№", u"市区町村", u"標準宅地番号", u"標準宅地番号１", u"標準宅地番号２", u"行番号"})}},

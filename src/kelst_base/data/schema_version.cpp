@@ -17,8 +17,7 @@ namespace kelst {
 void WriteDatabaseVersion(int& dataFileNumber, const QString& key)
 {
     const QString folder = stamps::DatabaseVersionFolder(dataFileNumber);
-    if (!QFileInfo(fs::resolve(folder)).isDir())
-        return;
+    if (!QFileInfo(fs::resolve(folder)).isDir()) return;
     ZkGlobal::WriteIniString(key, QStringLiteral("Ver"), stamps::KelstIniOf(folder), stamps::ProgramSchemaStamp());
 }
 
@@ -42,8 +41,7 @@ QString ProgramStamp()
 QString DatabaseVersionFolder(int dataFileNumber)
 {
     const QString data = kelst::State().DataFolder;
-    if (dataFileNumber == 0)
-        return data;
+    if (dataFileNumber == 0) return data;
     return kelst::DataFileFolder(dataFileNumber);
 }
 
@@ -71,8 +69,7 @@ QString ReadDatabaseVersion(const QString& folder, const QString& key)
 
 bool IsSchemaUpToDate(const QString& stamp, const QString& requiredDate)
 {
-    if (requiredDate.isEmpty())
-        return false;
+    if (requiredDate.isEmpty()) return false;
     return QString::compare(stamp, requiredDate, Qt::CaseSensitive) >= 0;
 }
 
@@ -93,7 +90,8 @@ void RestoreStamp(const QString& folder, const QString& fileName, const std::opt
     const QStringList entries = ini::readSection(iniPath, fileName).split(QChar(0), Qt::SkipEmptyParts);
     QStringList kept;
     for (const QString& e : entries)
-        if (e.section(QLatin1Char('='), 0, 0).trimmed().compare(QStringLiteral("Ver"), Qt::CaseInsensitive) != 0) kept << e;
+        if (e.section(QLatin1Char('='), 0, 0).trimmed().compare(QStringLiteral("Ver"), Qt::CaseInsensitive) != 0)
+            kept << e;
     ini::writeSection(iniPath, fileName, kept.join(QChar(0)));
 }
 

@@ -1,15 +1,15 @@
 #include "data/upgrade.h"
 
 #include "common/data_file_folder.h"
-#include "common/paths.h"
-#include "common/settings_files.h"
 #include "common/database_access.h"
 #include "common/database_scope.h"
 #include "common/form_utilities.h"
-#include "data/schema_version.h"
+#include "common/paths.h"
+#include "common/settings_files.h"
 #include "data/database_creators.h"
-#include "data/upgrade_routing.h"
 #include "data/jet_conversion.h"
+#include "data/schema_version.h"
+#include "data/upgrade_routing.h"
 #include "platform/fs/files.h"
 #include "platform/fs/path.h"
 #include "platform/ui/message.h"
@@ -51,7 +51,9 @@ bool CreateOfKind(const Route& route, std::int32_t selector, const QString& path
         kl_mst::CreateNumberMasterDatabase(size, path, slot);
         return true;
     }
-    case Kind::CodeMaster: kl_mst::CreateCodeMasterDatabase(static_cast<std::int16_t>(route.codeKind), path, slot); return true;
+    case Kind::CodeMaster:
+        kl_mst::CreateCodeMasterDatabase(static_cast<std::int16_t>(route.codeKind), path, slot);
+        return true;
     case Kind::TextMaster: CreateTextMasterDatabase(2, 0, path, slot); return true;
     case Kind::Unknown: break;
     }
@@ -535,9 +537,10 @@ void UpgradeFileFolderDatabases(UpgradeProgressWindow* progressWindow, std::int3
         if (upgrade::RequiredDateInDataFile(name) && jet::HasForeignSignature(fs::join(folder, name))) foreign << name;
     QStringList skipped;
     if (!foreign.isEmpty()) {
-        const QString question = QStringLiteral("このデータには以前の版のデータベースが %1 個あります。\r\n"
-                                                "新しい形式に変換しますか？\r\n\r\n"
-                                                "（元のファイルは名前の後に .old を付けて残ります。）")
+        const QString question = QStringLiteral(
+                                     "このデータには以前の版のデータベースが %1 個あります。\r\n"
+                                     "新しい形式に変換しますか？\r\n\r\n"
+                                     "（元のファイルは名前の後に .old を付けて残ります。）")
                                      .arg(foreign.size());
         if (ui::MsgBox(question, ui::vbQuestion | ui::vbYesNo) == ui::vbYes) {
             QStringList failures;
@@ -548,7 +551,8 @@ void UpgradeFileFolderDatabases(UpgradeProgressWindow* progressWindow, std::int3
                     skipped << name;
                 }
             }
-            if (!failures.isEmpty()) ui::MsgBox(failures.join(QStringLiteral("\r\n\r\n")), ui::vbExclamation | ui::vbOKOnly);
+            if (!failures.isEmpty())
+                ui::MsgBox(failures.join(QStringLiteral("\r\n\r\n")), ui::vbExclamation | ui::vbOKOnly);
         } else {
             skipped = foreign;
         }

@@ -2,8 +2,8 @@
 
 #include <QEventLoop>
 #include <QJsonArray>
-#include <QPageLayout>
 #include <QJsonDocument>
+#include <QPageLayout>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTimer>
@@ -117,8 +117,9 @@ WebMapPage::WebMapPage(QWidget* parent, const PageHost& host)
         });
     });
     connect(view_, &QWebEngineView::printFinished, this, [this] { printing_ = false; });
-    connect(bridge_, &PageBridge::failed, this,
-            [this](const QString& function, const QString& message) { failures_ << function + QStringLiteral(": ") + message; });
+    connect(bridge_, &PageBridge::failed, this, [this](const QString& function, const QString& message) {
+        failures_ << function + QStringLiteral(": ") + message;
+    });
 }
 
 WebMapPage::~WebMapPage() = default;

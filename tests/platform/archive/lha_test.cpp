@@ -1,10 +1,10 @@
 // LHA archives written by our encoder, checked by lhasa and by libarchive's bsdtar,
 // and LHA archives from elsewhere read back.
 
+#include "archive_tools.h"
 #include "platform/archive/archive.h"
 #include "platform/archive/lh5.h"
 #include "platform/text/cp932.h"
-#include "archive_tools.h"
 
 #include "test_support.h"
 
@@ -92,7 +92,8 @@ TEST_F(LhaTest, LhasaListsTestsAndExtractsEveryFileByteExact)
         if (line.contains("-lh")) rows << line;
     ASSERT_EQ(rows.size(), static_cast<qsizetype>(list.size())) << verbose.out.toStdString();
     for (size_t i = 0; i < list.size(); ++i) {
-        EXPECT_TRUE(rows[i].contains(QByteArray("-") + list[i].method + "-")) << list[i].name.toStdString() << ": " << rows[i].toStdString();
+        EXPECT_TRUE(rows[i].contains(QByteArray("-") + list[i].method + "-"))
+            << list[i].name.toStdString() << ": " << rows[i].toStdString();
         EXPECT_TRUE(rows[i].contains(QByteArray::number(list[i].content.size()))) << rows[i].toStdString();
     }
     // The first header is of level 2.
@@ -113,9 +114,10 @@ TEST_F(LhaTest, LibarchiveExtractsEveryFileByteExact)
 
     const QString outDir = path(QStringLiteral("bsdtar"));
     QDir().mkpath(outDir);
-    const tooltest::Run x = tooltest::run(
-        QStringLiteral("bsdtar"), {QStringLiteral("-x"), QStringLiteral("--options"), QStringLiteral("hdrcharset=CP932"),
-                                   QStringLiteral("-f"), lzh, QStringLiteral("-C"), outDir});
+    const tooltest::Run x =
+        tooltest::run(QStringLiteral("bsdtar"),
+                      {QStringLiteral("-x"), QStringLiteral("--options"), QStringLiteral("hdrcharset=CP932"),
+                       QStringLiteral("-f"), lzh, QStringLiteral("-C"), outDir});
     ASSERT_EQ(x.exitCode, 0) << x.out.toStdString();
     expectTree(tooltest::rawTree(outDir), list);
 

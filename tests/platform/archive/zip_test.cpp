@@ -2,9 +2,9 @@
 // and zip archives of other tools (bsdtar, Info-ZIP's zip, bytes laid out by hand)
 // read back.
 
+#include "archive_tools.h"
 #include "platform/archive/archive.h"
 #include "platform/text/cp932.h"
-#include "archive_tools.h"
 #include "zip_builder.h"
 
 #include "test_support.h"
@@ -76,8 +76,8 @@ TEST_F(ZipTest, ArchiveEndsAtItsEndRecordAndToolsTestItWithoutWarning)
         EXPECT_TRUE(t.out.contains("Everything is Ok")) << t.out.toStdString();
         EXPECT_FALSE(t.out.toLower().contains("warning")) << t.out.toStdString();
 
-        const tooltest::Run u = tooltest::run(QStringLiteral("unzip"),
-                                              {QStringLiteral("-t"), QStringLiteral("-P"), password, zip});
+        const tooltest::Run u =
+            tooltest::run(QStringLiteral("unzip"), {QStringLiteral("-t"), QStringLiteral("-P"), password, zip});
         EXPECT_EQ(u.exitCode, 0) << u.out.toStdString();
         EXPECT_TRUE(u.out.contains("No errors detected")) << u.out.toStdString();
     }
@@ -103,9 +103,9 @@ TEST_F(ZipTest, LargeFilesRoundTripThrough7z)
 // check refuses a wrong password; both tools unpack it with the right one.
 TEST_F(ZipTest, EmptyFileWithPasswordIsEncrypted)
 {
-    const QString zip = pack(QStringLiteral("empty.zip"),
-                             {{QStringLiteral("empty.txt"), QByteArray()}, {QStringLiteral("full.txt"), "content"}},
-                             kPassword);
+    const QString zip =
+        pack(QStringLiteral("empty.zip"),
+             {{QStringLiteral("empty.txt"), QByteArray()}, {QStringLiteral("full.txt"), "content"}}, kPassword);
     EXPECT_EQ(listed(zip, "Path"), (QList<QByteArray>{"empty.txt", "full.txt"}));
     EXPECT_EQ(listed(zip, "Encrypted"), (QList<QByteArray>{"+", "+"}));
     EXPECT_EQ(listed(zip, "Size"), (QList<QByteArray>{"0", "7"}));
@@ -121,8 +121,8 @@ TEST_F(ZipTest, EmptyFileWithPasswordIsEncrypted)
     EXPECT_TRUE(wrong.out.contains("Wrong password")) << wrong.out.toStdString();
 
     const QString out = path(QStringLiteral("unzipped"));
-    const tooltest::Run u = tooltest::run(
-        QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-P"), kPassword, zip, QStringLiteral("-d"), out});
+    const tooltest::Run u = tooltest::run(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-P"),
+                                                                    kPassword, zip, QStringLiteral("-d"), out});
     ASSERT_EQ(u.exitCode, 0) << u.out.toStdString();
     EXPECT_TRUE(QFileInfo(out + QStringLiteral("/empty.txt")).isFile());
     EXPECT_EQ(readBytes(out + QStringLiteral("/full.txt")), QByteArray("content"));
@@ -139,17 +139,21 @@ TEST_F(ZipTest, EmptyFileWithPasswordIsEncrypted)
 TEST_F(ZipTest, AddingKeepsEntriesAndTheArchiveStaysClean)
 {
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("src/フォルダ"))));
-    const QString zip = pack(QStringLiteral("add.zip"), {{QStringLiteral("フォルダ/標準宅地.txt"), "first"}}, kPassword);
-    ASSERT_TRUE(archive::writeZip(zip, {{path(QStringLiteral("src/フォルダ")), QStringLiteral("フォルダ"), true}}, kPassword).ok);
+    const QString zip =
+        pack(QStringLiteral("add.zip"), {{QStringLiteral("フォルダ/標準宅地.txt"), "first"}}, kPassword);
+    ASSERT_TRUE(
+        archive::writeZip(zip, {{path(QStringLiteral("src/フォルダ")), QStringLiteral("フォルダ"), true}}, kPassword)
+            .ok);
     ASSERT_TRUE(writeBytes(path(QStringLiteral("src/b.txt")), "second"));
-    ASSERT_TRUE(archive::writeZip(zip, {{path(QStringLiteral("src/b.txt")), QStringLiteral("b.txt"), false}}, kPassword).ok);
+    ASSERT_TRUE(
+        archive::writeZip(zip, {{path(QStringLiteral("src/b.txt")), QStringLiteral("b.txt"), false}}, kPassword).ok);
 
     const tooltest::Run t = sevenZipTest(zip, kPassword);
     EXPECT_TRUE(t.out.contains("Everything is Ok")) << t.out.toStdString();
     EXPECT_FALSE(t.out.toLower().contains("warning")) << t.out.toStdString();
     const QString by7z = path(QStringLiteral("by7z"));
-    const tooltest::Run x = tooltest::run(
-        QStringLiteral("7z"), {QStringLiteral("x"), QStringLiteral("-p") + kPassword, QStringLiteral("-o") + by7z, zip});
+    const tooltest::Run x = tooltest::run(QStringLiteral("7z"), {QStringLiteral("x"), QStringLiteral("-p") + kPassword,
+                                                                 QStringLiteral("-o") + by7z, zip});
     ASSERT_EQ(x.exitCode, 0) << x.out.toStdString();
     EXPECT_EQ(readBytes(by7z + QStringLiteral("/フォルダ/標準宅地.txt")), QByteArray("first"));
     EXPECT_EQ(readBytes(by7z + QStringLiteral("/b.txt")), QByteArray("second"));
@@ -162,8 +166,8 @@ TEST_F(ZipTest, ReadsArchiveWithDotSlashEntry)
     ASSERT_TRUE(writeBytes(path(QStringLiteral("tree/top.txt")), "top"));
     const QString zip = path(QStringLiteral("bsd.zip"));
     const tooltest::Run b = tooltest::run(
-        QStringLiteral("bsdtar"), {QStringLiteral("--format"), QStringLiteral("zip"), QStringLiteral("-cf"), zip,
-                                   QStringLiteral(".")},
+        QStringLiteral("bsdtar"),
+        {QStringLiteral("--format"), QStringLiteral("zip"), QStringLiteral("-cf"), zip, QStringLiteral(".")},
         path(QStringLiteral("tree")));
     ASSERT_EQ(b.exitCode, 0) << b.out.toStdString();
     std::vector<archive::Entry> entries;
@@ -188,9 +192,10 @@ TEST_F(ZipTest, ReadsUnflaggedUtf8NamesOfInfoZip)
     ASSERT_TRUE(writeBytes(path(QStringLiteral("tree/価格.txt")), "price"));
     ASSERT_TRUE(writeBytes(path(QStringLiteral("tree/標準宅地ソ.txt")), "site"));
     const QString zip = path(QStringLiteral("info.zip"));
-    const tooltest::Run z = tooltest::run(
-        QStringLiteral("zip"), {QStringLiteral("-q"), zip, QStringLiteral("価格.txt"), QStringLiteral("標準宅地ソ.txt")},
-        path(QStringLiteral("tree")));
+    const tooltest::Run z =
+        tooltest::run(QStringLiteral("zip"),
+                      {QStringLiteral("-q"), zip, QStringLiteral("価格.txt"), QStringLiteral("標準宅地ソ.txt")},
+                      path(QStringLiteral("tree")));
     ASSERT_EQ(z.exitCode, 0) << z.out.toStdString();
     // The general-purpose flags of the first local header: no UTF-8 flag (bit 11).
     const QByteArray bytes = readBytes(zip);

@@ -45,7 +45,7 @@ TEST(Wildcard, LikeRules)
         {"", "*", true},
         {"", "?", false},
         {"/DATA/0001/SUB", "*/DATA/0001*", true},
-        {"AAB", "*AB", true},   // backtracking past a first partial match
+        {"AAB", "*AB", true},  // backtracking past a first partial match
         {"ABAB", "*AB*AB", true},
         {"ABA", "*AB*AB", false},
         {"漢字.MDB", "??.MDB", true},
@@ -64,8 +64,12 @@ TEST(Wildcard, FileSystemRules)
         bool match;
     };
     const Case cases[] = {
-        {"kl_012_h.mdb", "*.MDB", true}, {"Kelst.ini", "kelst.*", true}, {"README", "*.*", true},
-        {"a#1", "a#1", true},            {"a51", "a#1", false},          {"kl_012_h.mdb", "KL_???_H.MDB", true},
+        {"kl_012_h.mdb", "*.MDB", true},
+        {"Kelst.ini", "kelst.*", true},
+        {"README", "*.*", true},
+        {"a#1", "a#1", true},
+        {"a51", "a#1", false},
+        {"kl_012_h.mdb", "KL_???_H.MDB", true},
         {"kl_01.mdb", "KL_???_H.MDB", false},
     };
     for (const auto& c : cases)
@@ -177,12 +181,8 @@ TEST_F(FsFiles, TheRootAndWhatLiesDirectlyInItAreNeverDeleted)
         bool isProtected;
     };
     const Case cases[] = {
-        {QStringLiteral("/"), true},
-        {QStringLiteral("/etc"), true},
-        {QStringLiteral("\\usr"), true},
-        {QStringLiteral("/tmp/../etc"), true},
-        {QStringLiteral("/usr/share"), false},
-        {path("work/a.txt"), false},
+        {QStringLiteral("/"), true},           {QStringLiteral("/etc"), true},        {QStringLiteral("\\usr"), true},
+        {QStringLiteral("/tmp/../etc"), true}, {QStringLiteral("/usr/share"), false}, {path("work/a.txt"), false},
     };
     for (const auto& c : cases) EXPECT_EQ(fs::isProtected(c.path), c.isProtected) << c.path.toStdString();
     EXPECT_FALSE(fs::removePermanently(QStringLiteral("/kelst-no-such-entry")));
@@ -205,7 +205,8 @@ TEST_F(FsFiles, CopyReplacesAndReportsWhyItFailed)
         {"src.txt", "nofolder/x.txt", fs::FileError::PathMissing},
         {"src.txt", "dst/folder", fs::FileError::TargetIsFolder},
     };
-    for (const auto& c : cases) EXPECT_EQ(fs::copyFile(path(c.source), path(c.target)), c.error) << c.source << " " << c.target;
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::copyFile(path(c.source), path(c.target)), c.error) << c.source << " " << c.target;
     EXPECT_EQ(testsupport::readBytes(path("dst/Target.txt")), QByteArray("new"));
     EXPECT_EQ(QDir(path("dst")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Target.txt")});
 }
@@ -272,10 +273,13 @@ TEST_F(FsFiles, ReplaceFolderSwapsInWhatWasFilledOrNothing)
     ASSERT_TRUE(testsupport::writeBytes(path("d/.copying_0008/stale.txt"), "stale"));
 
     // A failed fill leaves the target as it was and no staging folder.
-    EXPECT_FALSE(fs::replaceFolder(path("D/0008"), [](const QString& staging) {
-        testsupport::writeBytes(staging + QStringLiteral("/half.txt"), "half");
-        return false;
-    }, true));
+    EXPECT_FALSE(fs::replaceFolder(
+        path("D/0008"),
+        [](const QString& staging) {
+            testsupport::writeBytes(staging + QStringLiteral("/half.txt"), "half");
+            return false;
+        },
+        true));
     EXPECT_EQ(names(path("d")), QStringList{"0008"});
     EXPECT_EQ(names(path("d/0008")), (QStringList{"old.txt", "sub"}));
 
@@ -366,7 +370,7 @@ TEST(Shell, RequestsGoThroughTheHook)
     EXPECT_TRUE(fs::shellOpen(QStringLiteral("https://example.org/a?b=1")));
     EXPECT_TRUE(fs::shellExplore(dir.path()));
     EXPECT_FALSE(fs::shellOpen(dir.path() + QStringLiteral("/missing.pdf")));  // never handed over
-    EXPECT_FALSE(fs::shellExplore(dir.path() + QStringLiteral("/Doc.pdf")));  // not a folder
+    EXPECT_FALSE(fs::shellExplore(dir.path() + QStringLiteral("/Doc.pdf")));   // not a folder
     accept = false;
     EXPECT_FALSE(fs::shellOpen(QStringLiteral("mailto:a@example.org")));
     fs::setShellHook({});

@@ -6,8 +6,8 @@
 #include "test_support.h"
 
 #include "platform/archive/archive.h"
-#include "platform/ftp/ftp_upload.h"
 #include "platform/fs/on_demand_library.h"
+#include "platform/ftp/ftp_upload.h"
 #include "platform/net/http_get.h"
 #include "platform/spreadsheet/kana_reading.h"
 #include "platform/spreadsheet/xlsx_workbook.h"
@@ -87,7 +87,9 @@ TEST_F(MissingLibraryTest, AFunctionThatIsNotThereIsAnErrorOfTheCommand)
 TEST_F(MissingLibraryTest, EachCommandFailsAndSaysWhichLibraryIsMissing)
 {
     ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("a.txt")), "a"));
-    ASSERT_TRUE(archive::writeZip(path(QStringLiteral("a.zip")), {{path(QStringLiteral("a.txt")), QStringLiteral("a.txt")}}, QString()).ok);
+    ASSERT_TRUE(archive::writeZip(path(QStringLiteral("a.zip")),
+                                  {{path(QStringLiteral("a.txt")), QStringLiteral("a.txt")}}, QString())
+                    .ok);
     struct Case {
         fs::Library library;
         const char* file;
@@ -104,15 +106,17 @@ TEST_F(MissingLibraryTest, EachCommandFailsAndSaysWhichLibraryIsMissing)
          }},
         {fs::Library::Curl, "libcurl.so.4", u"インターネットとの通信（情報の取得、ファイルの送信）ができません。",
          [this] {
-             const ftp::PutResult r = ftp::putFile(ftp::Account{QStringLiteral("127.0.0.1"), 9, QStringLiteral("u"),
-                                                                QStringLiteral("p"), ftp::TlsMode::Require},
-                                                   path(QStringLiteral("a.txt")), QStringLiteral("/"), QStringLiteral("a.txt"));
+             const ftp::PutResult r =
+                 ftp::putFile(ftp::Account{QStringLiteral("127.0.0.1"), 9, QStringLiteral("u"), QStringLiteral("p"),
+                                           ftp::TlsMode::Require},
+                              path(QStringLiteral("a.txt")), QStringLiteral("/"), QStringLiteral("a.txt"));
              EXPECT_EQ(r.failure, ftp::PutResult::Failure::Connect);
              return r.error;
          }},
         {fs::Library::Archive, "libarchive.so.13", u"圧縮ファイル（zip、lzh）を展開できません。",
          [this] {
-             const arckit::Result r = archive::extract(path(QStringLiteral("a.zip")), path(QStringLiteral("out")), QString());
+             const arckit::Result r =
+                 archive::extract(path(QStringLiteral("a.zip")), path(QStringLiteral("out")), QString());
              EXPECT_FALSE(r.ok);
              EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out/a.txt"))));
              return r.report;
@@ -158,7 +162,9 @@ TEST_F(MissingLibraryTest, EachCommandFailsAndSaysWhichLibraryIsMissing)
 TEST_F(MissingLibraryTest, ALibraryWithoutTheFunctionsIsBroken)
 {
     ASSERT_TRUE(testsupport::writeBytes(path(QStringLiteral("a.txt")), "a"));
-    ASSERT_TRUE(archive::writeZip(path(QStringLiteral("a.zip")), {{path(QStringLiteral("a.txt")), QStringLiteral("a.txt")}}, QString()).ok);
+    ASSERT_TRUE(archive::writeZip(path(QStringLiteral("a.zip")),
+                                  {{path(QStringLiteral("a.txt")), QStringLiteral("a.txt")}}, QString())
+                    .ok);
     // zlib loads, and holds none of libarchive's functions.
     fs::setLibraryFile(fs::Library::Archive, QStringLiteral("libz.so.1"));
     QString detail;

@@ -63,7 +63,8 @@ TEST_F(FtpUpload, PutsTheFileInAsciiIntoTheAbsoluteFolder)
     EXPECT_TRUE(log.contains(QStringLiteral("TYPE A\nEPSV")) || log.contains(QStringLiteral("TYPE A\nPASV")) ||
                 log.contains(QStringLiteral("TYPE A\nSTOR")))
         << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("STORED /public_html/ZkVmap/data/4000700003.txt TYPE A"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("STORED /public_html/ZkVmap/data/4000700003.txt TYPE A")))
+        << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("CWD /public_html/ZkVmap/data"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("EPSV")) || log.contains(QStringLiteral("PASV")));
     // "off": plain FTP as the user chose, without asking the host for TLS.
@@ -115,7 +116,8 @@ TEST_F(FtpUpload, FailuresComeBackWithTheirStepAndNeverNameThePassword)
         if (c.badPassword) a.password = QStringLiteral("Wrong") + kPassword;
         const QString name = c.refusedName ? QStringLiteral("refused.txt") : QStringLiteral("a.txt");
         const QString local = c.missingLocal ? path(QStringLiteral("absent.txt")) : localFile(name, "x\r\n");
-        const PutResult r = ftp::putFile(a, local, c.missingFolder ? QStringLiteral("/nowhere") : QStringLiteral("/data"), name);
+        const PutResult r =
+            ftp::putFile(a, local, c.missingFolder ? QStringLiteral("/nowhere") : QStringLiteral("/data"), name);
         EXPECT_EQ(r.failure, c.failure) << r.error.toStdString();
         EXPECT_FALSE(r.ok());
         EXPECT_FALSE(r.error.isEmpty());
@@ -130,7 +132,8 @@ TEST_F(FtpUpload, NoHostSendsNothing)
     ftp::Account a;
     a.user = kUser;
     a.password = kPassword;
-    const PutResult r = ftp::putFile(a, localFile(QStringLiteral("a.txt"), "x"), QStringLiteral("/"), QStringLiteral("a.txt"));
+    const PutResult r =
+        ftp::putFile(a, localFile(QStringLiteral("a.txt"), "x"), QStringLiteral("/"), QStringLiteral("a.txt"));
     EXPECT_EQ(r.failure, PutResult::Failure::NotConfigured);
     EXPECT_EQ(r.code, 0);
 }
@@ -142,7 +145,8 @@ TEST_F(FtpUpload, NothingListeningIsAConnectFailure)
     a.port = testsupport::freeLocalPort();
     a.user = kUser;
     a.password = kPassword;
-    const PutResult r = ftp::putFile(a, localFile(QStringLiteral("a.txt"), "x"), QStringLiteral("/"), QStringLiteral("a.txt"));
+    const PutResult r =
+        ftp::putFile(a, localFile(QStringLiteral("a.txt"), "x"), QStringLiteral("/"), QStringLiteral("a.txt"));
     EXPECT_EQ(r.failure, PutResult::Failure::Connect);
     EXPECT_NE(r.code, 0);
     EXPECT_FALSE(r.error.contains(kPassword));
@@ -159,7 +163,8 @@ TEST_F(FtpUpload, RequiredOrTriedTlsSendsNoPasswordToAHostThatRefusesAuth)
     for (ftp::TlsMode mode : {ftp::TlsMode::Require, ftp::TlsMode::Try}) {
         ftp::Account a = account(server);
         a.tls = mode;
-        const PutResult r = ftp::putFile(a, localFile(QStringLiteral("a.txt"), "x"), QStringLiteral("/data"), QStringLiteral("a.txt"));
+        const PutResult r =
+            ftp::putFile(a, localFile(QStringLiteral("a.txt"), "x"), QStringLiteral("/data"), QStringLiteral("a.txt"));
         EXPECT_EQ(r.failure, PutResult::Failure::Connect);
         EXPECT_TRUE(r.tlsRefused);
         EXPECT_FALSE(r.loginRefused);
@@ -193,8 +198,8 @@ TEST_F(FtpUpload, AHostThatNeverAnswersEndsWithinTheLimits)
     options.responseTimeoutSeconds = 1;
     QElapsedTimer clock;
     clock.start();
-    const PutResult r = ftp::putFile(a, localFile(QStringLiteral("a.txt"), "x"), QStringLiteral("/"),
-                                     QStringLiteral("a.txt"), options);
+    const PutResult r =
+        ftp::putFile(a, localFile(QStringLiteral("a.txt"), "x"), QStringLiteral("/"), QStringLiteral("a.txt"), options);
     ::close(fd);
     EXPECT_EQ(r.failure, PutResult::Failure::Connect);
     EXPECT_LT(clock.elapsed(), 20000);
@@ -210,11 +215,12 @@ protected:
         cert = path(QStringLiteral("cert.pem"));
         key = path(QStringLiteral("key.pem"));
         QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                       QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
-                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+        openssl.start(
+            QStringLiteral("openssl"),
+            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+             QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
+             QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+             QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
         ASSERT_TRUE(openssl.waitForFinished(60000)) << "openssl did not run";
         ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
         server = std::make_unique<LocalFtpServer>(kUser, kPassword, QString(), cert, key);
@@ -239,7 +245,8 @@ TEST_F(FtpUploadTls, RequiredTlsProtectsTheLoginAndTheData)
         options.caFile = cert;
         const QByteArray bytes("\"13\",\"1\"\r\n");
         const QString name = mode == ftp::TlsMode::Require ? QStringLiteral("req.txt") : QStringLiteral("try.txt");
-        const PutResult r = ftp::putFile(tlsAccount(mode), localFile(name, bytes), QStringLiteral("/data"), name, options);
+        const PutResult r =
+            ftp::putFile(tlsAccount(mode), localFile(name, bytes), QStringLiteral("/data"), name, options);
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
         EXPECT_EQ(server->received(QStringLiteral("data/") + name), bytes);
     }
@@ -257,7 +264,8 @@ TEST_F(FtpUploadTls, ACertificateNotTrustedStopsBeforeTheLogin)
 {
     for (ftp::TlsMode mode : {ftp::TlsMode::Require, ftp::TlsMode::Try}) {
         // The system's certificates only: the test's own is not among them.
-        const PutResult r = ftp::putFile(tlsAccount(mode), localFile(QStringLiteral("a.txt"), "x"), QStringLiteral("/data"), QStringLiteral("a.txt"));
+        const PutResult r = ftp::putFile(tlsAccount(mode), localFile(QStringLiteral("a.txt"), "x"),
+                                         QStringLiteral("/data"), QStringLiteral("a.txt"));
         EXPECT_EQ(r.failure, PutResult::Failure::Connect) << r.error.toStdString();
         EXPECT_NE(r.code, 0);
         EXPECT_FALSE(r.error.contains(kPassword));

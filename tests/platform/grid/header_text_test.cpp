@@ -25,11 +25,11 @@ TEST(HeaderText, AHeadingTooWideBreaksAtItsRunOfBlanks)
         {u"前回　　　　鑑定価格Ｄ", eleven, u"前回\n鑑定価格Ｄ"},
         {u"今回　　　標準価格Ａ", eleven, u"今回\n標準価格Ａ"},
         {u"前回  順位", metrics.horizontalAdvance(QStringLiteral("前回")) + 4, u"前回\n順位"},
-        {u"前回　　　　鑑定価格Ｄ", wide, u"前回　　　　鑑定価格Ｄ"},  // fits: as it is
-        {u"担当鑑定評価員", eleven / 2, u"担当鑑定評価員"},              // no blanks to break at
-        {u"Ａ/Ｂ (%)", 10, u"Ａ/Ｂ (%)"},                                  // one blank is no break
+        {u"前回　　　　鑑定価格Ｄ", wide, u"前回　　　　鑑定価格Ｄ"},              // fits: as it is
+        {u"担当鑑定評価員", eleven / 2, u"担当鑑定評価員"},                        // no blanks to break at
+        {u"Ａ/Ｂ (%)", 10, u"Ａ/Ｂ (%)"},                                          // one blank is no break
         {u"（今回）Ａ 標準価格\r\n時点", eleven, u"（今回）Ａ 標準価格\r\n時点"},  // broken already
-        {u"　　鑑定価格", 10, u"　　鑑定価格"},                            // blanks in front only
+        {u"　　鑑定価格", 10, u"　　鑑定価格"},                                    // blanks in front only
     };
     for (const auto& c : cases) {
         const QString text = QString::fromUtf16(c.text);
@@ -37,7 +37,8 @@ TEST(HeaderText, AHeadingTooWideBreaksAtItsRunOfBlanks)
         const QString drawn = grid::HeaderTextToDraw(text, metrics, c.width);
         EXPECT_EQ(drawn, QString::fromUtf16(c.drawn));
         if (c.width == eleven && drawn.contains(u'\n') && !text.contains(u'\n'))
-            for (const QString& line : drawn.split(u'\n')) EXPECT_LE(metrics.horizontalAdvance(line), eleven) << line.toStdString();
+            for (const QString& line : drawn.split(u'\n'))
+                EXPECT_LE(metrics.horizontalAdvance(line), eleven) << line.toStdString();
     }
 }
 

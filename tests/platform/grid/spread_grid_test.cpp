@@ -191,8 +191,10 @@ TEST(SpreadGridEditing, APressOutsideTheGridEndsTheEditBeforeTheCommandRuns)
     };
     const auto click = [](QWidget* w) {
         const QPointF at(w->width() / 2.0, w->height() / 2.0);
-        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(w, &press);
         QApplication::sendEvent(w, &release);
     };
@@ -432,7 +434,9 @@ TEST_F(SpreadGridTest, MouseModesAndPermanentEditing)
     };
     std::vector<std::array<int, 3>> rights;
     std::vector<std::pair<int, int>> doubles;
-    QObject::connect(&g, &SpreadGrid::RightClick, [&](int kind, int c, int r, int, int) { rights.push_back({kind, c, r}); });
+    QObject::connect(&g, &SpreadGrid::RightClick, [&](int kind, int c, int r, int, int) {
+        rights.push_back({kind, c, r});
+    });
     QObject::connect(&g, &SpreadGrid::DblClick, [&](int c, int r) { doubles.emplace_back(c, r); });
 
     mouse(QEvent::MouseButtonPress, Qt::RightButton, 3, 2);
@@ -558,8 +562,9 @@ TEST_F(SpreadGridTest, DraggedBlockIsReportedAndCanBeCleared)
         QApplication::sendEvent(g.viewport(), &e);
     };
     std::vector<std::array<int, 4>> blocks;
-    QObject::connect(&g, &SpreadGrid::BlockSelected,
-                     [&](int c, int r, int c2, int r2) { blocks.push_back({c, r, c2, r2}); });
+    QObject::connect(&g, &SpreadGrid::BlockSelected, [&](int c, int r, int c2, int r2) {
+        blocks.push_back({c, r, c2, r2});
+    });
     EXPECT_EQ(g.SelectedBlockCount(), 0);
     mouse(QEvent::MouseButtonPress, 3, 5);
     mouse(QEvent::MouseMove, 2, 3);
@@ -682,9 +687,9 @@ TEST_F(SpreadGridTest, TheByteLimitRefusesTypingAndKeepsALongerStoredText)
     } cases[] = {
         {"千代田区商4", false, "a", "千代田区商4"},  // 11 bytes stored: nothing more goes in
         {"abcdefghij", true, "X", "abcdefghij"},     // full: the tail is not pushed out
-        {"abcdefgh", false, "xyz", "abcdefghxy"},     // as much as fits
-        {"abcdefgh", false, "あ", "abcdefghあ"},      // a full-width character takes two
-        {"abcdefghi", false, "あ", "abcdefghi"},      // and does not go into one byte
+        {"abcdefgh", false, "xyz", "abcdefghxy"},    // as much as fits
+        {"abcdefgh", false, "あ", "abcdefghあ"},     // a full-width character takes two
+        {"abcdefghi", false, "あ", "abcdefghi"},     // and does not go into one byte
     };
     int row = 0;
     for (const Case& c : cases) {

@@ -74,7 +74,8 @@ TEST_F(IniTest, ReadsByTheProfileRules)
         EXPECT_EQ(ini::readString(file, section, key), QString::fromUtf8(c.expected)) << c.name;
         EXPECT_EQ(ini::find(file, section, key).has_value(), c.stored) << c.name;
     }
-    EXPECT_EQ(ini::readString(path(QStringLiteral("missing.ini")), QStringLiteral("A"), QStringLiteral("k")), QString());
+    EXPECT_EQ(ini::readString(path(QStringLiteral("missing.ini")), QStringLiteral("A"), QStringLiteral("k")),
+              QString());
     EXPECT_FALSE(ini::find(path(QStringLiteral("missing.ini")), QStringLiteral("A"), QStringLiteral("k")).has_value());
 }
 
@@ -88,9 +89,9 @@ TEST_F(IniTest, ValuesReadBackCutTo254BytesWithoutHalfACharacter)
     const Case cases[] = {
         {ascii300, ascii300.left(254)},
         {ascii300.left(254), ascii300.left(254)},
-        {repeat(QStringLiteral("漢"), 127), repeat(QStringLiteral("漢"), 127)},              // exactly 254 bytes
+        {repeat(QStringLiteral("漢"), 127), repeat(QStringLiteral("漢"), 127)},                // exactly 254 bytes
         {u'a' + repeat(QStringLiteral("漢"), 127), u'a' + repeat(QStringLiteral("漢"), 126)},  // 255: no half kanji
-        {repeat(QStringLiteral("ｱ"), 300), repeat(QStringLiteral("ｱ"), 254)},               // half-width katakana: 1 byte
+        {repeat(QStringLiteral("ｱ"), 300), repeat(QStringLiteral("ｱ"), 254)},  // half-width katakana: 1 byte
     };
     const QString file = path(QStringLiteral("long.ini"));
     for (const auto& c : cases) {
@@ -104,18 +105,18 @@ TEST_F(IniTest, ValuesReadBackCutTo254BytesWithoutHalfACharacter)
 TEST_F(IniTest, WriteKeepsEveryOtherLineByteForByte)
 {
     const QString file = path(QStringLiteral("Kelst.ini"));
-    const QByteArray before = text::toCp932(QStringLiteral(
-        "; 設定ファイル\r\n"
-        "[kl_01.MDB]\r\n"
-        "Ver = 20240101\r\n"
-        "   odd line without equals\r\n"
-        "\r\n"
-        "[画面]\n"
-        "幅=100\n"
-        "[KL_01.mdb]\r\n"
-        "Ver=19990101\r\n"
-        "[last]\r\n"
-        "k=v"));
+    const QByteArray before =
+        text::toCp932(QStringLiteral("; 設定ファイル\r\n"
+                                     "[kl_01.MDB]\r\n"
+                                     "Ver = 20240101\r\n"
+                                     "   odd line without equals\r\n"
+                                     "\r\n"
+                                     "[画面]\n"
+                                     "幅=100\n"
+                                     "[KL_01.mdb]\r\n"
+                                     "Ver=19990101\r\n"
+                                     "[last]\r\n"
+                                     "k=v"));
     ASSERT_TRUE(testsupport::writeBytes(file, before));
 
     ASSERT_TRUE(ini::writeString(file, QStringLiteral("KL_01.MDB"), QStringLiteral("VER"), QStringLiteral("20251101")));
@@ -124,30 +125,31 @@ TEST_F(IniTest, WriteKeepsEveryOtherLineByteForByte)
     ASSERT_TRUE(ini::writeString(file, QStringLiteral("新規"), QStringLiteral("キー"), QStringLiteral("値")));
     ASSERT_TRUE(ini::writeString(file, QStringLiteral("last"), QStringLiteral("k"), QStringLiteral("w")));
 
-    const QByteArray expected = text::toCp932(QStringLiteral(
-        "; 設定ファイル\r\n"
-        "[kl_01.MDB]\r\n"
-        "Ver=20251101\r\n"
-        "   odd line without equals\r\n"
-        "=0,0\r\n"
-        "\r\n"
-        "[画面]\n"
-        "幅=100\n"
-        "高さ=50\r\n"
-        "[KL_01.mdb]\r\n"
-        "Ver=19990101\r\n"
-        "[last]\r\n"
-        "k=w\r\n"
-        "[新規]\r\n"
-        "キー=値\r\n"));
+    const QByteArray expected =
+        text::toCp932(QStringLiteral("; 設定ファイル\r\n"
+                                     "[kl_01.MDB]\r\n"
+                                     "Ver=20251101\r\n"
+                                     "   odd line without equals\r\n"
+                                     "=0,0\r\n"
+                                     "\r\n"
+                                     "[画面]\n"
+                                     "幅=100\n"
+                                     "高さ=50\r\n"
+                                     "[KL_01.mdb]\r\n"
+                                     "Ver=19990101\r\n"
+                                     "[last]\r\n"
+                                     "k=w\r\n"
+                                     "[新規]\r\n"
+                                     "キー=値\r\n"));
     EXPECT_EQ(testsupport::readBytes(file), expected);
     // Only the settings file is left in the folder: no temporary file behind.
     EXPECT_EQ(files(), QStringList{QStringLiteral("Kelst.ini")});
     // What the writes left cached reads as a fresh parse of the file does.
-    const QString firstSection = QStringLiteral("Ver=20251101") + QChar(u'\0') + QStringLiteral("odd line without equals") +
-                                 QChar(u'\0') + QStringLiteral("=0,0");
+    const QString firstSection = QStringLiteral("Ver=20251101") + QChar(u'\0') +
+                                 QStringLiteral("odd line without equals") + QChar(u'\0') + QStringLiteral("=0,0");
     for (int pass = 0; pass < 2; ++pass) {
-        EXPECT_EQ(ini::readString(file, QStringLiteral("kl_01.mdb"), QStringLiteral("ver")), QStringLiteral("20251101")) << pass;
+        EXPECT_EQ(ini::readString(file, QStringLiteral("kl_01.mdb"), QStringLiteral("ver")), QStringLiteral("20251101"))
+            << pass;
         EXPECT_EQ(ini::readString(file, QStringLiteral("last"), QStringLiteral("K")), QStringLiteral("w")) << pass;
         EXPECT_EQ(ini::readSection(file, QStringLiteral("KL_01.MDB")), firstSection) << pass;
         ini::clearCache();
@@ -159,17 +161,23 @@ TEST_F(IniTest, NewFileIsCodePage932WithCrLfAndNoBom)
     const QString file = path(QStringLiteral("new.ini"));
     ASSERT_TRUE(ini::writeString(file, QStringLiteral("KAN_SETFOLDER"), QStringLiteral("データパス"),
                                  QStringLiteral("/data/〜")));
-    ASSERT_TRUE(ini::writeString(file, QStringLiteral("KAN_SETFOLDER"), QStringLiteral("マスタパス"), QStringLiteral("/m")));
-    EXPECT_EQ(testsupport::readBytes(file),
-              QByteArray("[KAN_SETFOLDER]\r\n") + text::toCp932(QStringLiteral("データパス=/data/～\r\nマスタパス=/m\r\n")));
-    EXPECT_EQ(ini::readString(file, QStringLiteral("kan_setfolder"), QStringLiteral("データパス")), QStringLiteral("/data/～"));
+    ASSERT_TRUE(
+        ini::writeString(file, QStringLiteral("KAN_SETFOLDER"), QStringLiteral("マスタパス"), QStringLiteral("/m")));
+    EXPECT_EQ(
+        testsupport::readBytes(file),
+        QByteArray("[KAN_SETFOLDER]\r\n") + text::toCp932(QStringLiteral("データパス=/data/～\r\nマスタパス=/m\r\n")));
+    EXPECT_EQ(ini::readString(file, QStringLiteral("kan_setfolder"), QStringLiteral("データパス")),
+              QStringLiteral("/data/～"));
 }
 
 TEST_F(IniTest, FileNameIsFoundRegardlessOfCase)
 {
-    ASSERT_TRUE(ini::writeString(path(QStringLiteral("Kelst.ini")), QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1")));
-    EXPECT_EQ(ini::readString(path(QStringLiteral("kelst.INI")), QStringLiteral("a"), QStringLiteral("X")), QStringLiteral("1"));
-    ASSERT_TRUE(ini::writeString(path(QStringLiteral("KELST.ini")), QStringLiteral("A"), QStringLiteral("y"), QStringLiteral("2")));
+    ASSERT_TRUE(ini::writeString(path(QStringLiteral("Kelst.ini")), QStringLiteral("A"), QStringLiteral("x"),
+                                 QStringLiteral("1")));
+    EXPECT_EQ(ini::readString(path(QStringLiteral("kelst.INI")), QStringLiteral("a"), QStringLiteral("X")),
+              QStringLiteral("1"));
+    ASSERT_TRUE(ini::writeString(path(QStringLiteral("KELST.ini")), QStringLiteral("A"), QStringLiteral("y"),
+                                 QStringLiteral("2")));
     EXPECT_EQ(files(), QStringList{QStringLiteral("Kelst.ini")});
     EXPECT_EQ(testsupport::readBytes(path(QStringLiteral("Kelst.ini"))), QByteArray("[A]\r\nx=1\r\ny=2\r\n"));
 }
@@ -275,10 +283,11 @@ TEST_F(IniTest, CacheFollowsChangesOnDisk)
 
 TEST_F(IniTest, WriteFailsCleanlyWhereTheFileCannotBeWritten)
 {
-    EXPECT_FALSE(ini::writeString(path(QStringLiteral("no/such/folder/x.ini")), QStringLiteral("A"), QStringLiteral("k"),
-                                  QStringLiteral("v")));
+    EXPECT_FALSE(ini::writeString(path(QStringLiteral("no/such/folder/x.ini")), QStringLiteral("A"),
+                                  QStringLiteral("k"), QStringLiteral("v")));
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("sub.ini")));
-    EXPECT_FALSE(ini::writeString(path(QStringLiteral("sub.ini")), QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("v")));
+    EXPECT_FALSE(ini::writeString(path(QStringLiteral("sub.ini")), QStringLiteral("A"), QStringLiteral("k"),
+                                  QStringLiteral("v")));
     EXPECT_EQ(files(), QStringList());
 }
 
@@ -295,8 +304,10 @@ TEST_F(IniTest, LineBreaksInAValueCannotPlantOtherKeys)
 TEST_F(IniTest, ANewFileIsReadableByItsOwnerOnlyAndAnOldOneKeepsItsRights)
 {
     const QString file = path(QStringLiteral("ZkSystem.ini"));
-    ASSERT_TRUE(ini::writeString(file, QStringLiteral("Database"), QStringLiteral("Password"), QStringLiteral("secret")));
-    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    ASSERT_TRUE(
+        ini::writeString(file, QStringLiteral("Database"), QStringLiteral("Password"), QStringLiteral("secret")));
+    const auto ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
     EXPECT_EQ(QFile::permissions(file), ownerOnly);
     ASSERT_TRUE(ini::writeString(file, QStringLiteral("Archive"), QStringLiteral("Password"), QStringLiteral("x")));
     EXPECT_EQ(QFile::permissions(file), ownerOnly);

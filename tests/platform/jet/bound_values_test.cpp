@@ -61,8 +61,8 @@ TEST_F(BoundValues, RowsAddedOneAfterAnotherKeepTheirOwnTexts)
     auto rs = db->OpenRecordset("主テーブル", dbOpenTable);
     // Plain, with a character beyond the basic plane, with a NUL inside, empty; then a
     // row whose text is left Null after rows that gave one.
-    const QStringList texts{QStringLiteral("中央区"), QStringLiteral("𠮷野家"), QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
-                            QString("")};
+    const QStringList texts{QStringLiteral("中央区"), QStringLiteral("𠮷野家"),
+                            QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QString("")};
     for (qsizetype i = 0; i < texts.size(); ++i) {
         rs->AddNew();
         rs->SetValue("コード", double(i + 1));
@@ -81,7 +81,8 @@ TEST_F(BoundValues, RowsAddedOneAfterAnotherKeepTheirOwnTexts)
     ASSERT_FALSE(back->IsEOF());
     EXPECT_EQ(back->Value("コード"), vb::Variant(9.0));
     EXPECT_TRUE(back->Value("項目１").isNull());
-    auto nul = db->OpenRecordset("SELECT length(CAST(項目１ AS BLOB)) AS n FROM 主テーブル WHERE コード = 3", dbOpenSnapshot);
+    auto nul =
+        db->OpenRecordset("SELECT length(CAST(項目１ AS BLOB)) AS n FROM 主テーブル WHERE コード = 3", dbOpenSnapshot);
     EXPECT_EQ(nul->Value("n").numberValue(), 3.0);
 }
 
@@ -90,7 +91,9 @@ TEST_F(BoundValues, CountMustMatchTheMarks)
     auto db = makeFile();
     EXPECT_EQ(errorOf([&] { db->Execute("DELETE FROM 主テーブル WHERE コード = ?", {}, dbFailOnError); }),
               err::TooFewParameters);
-    EXPECT_EQ(errorOf([&] { db->OpenRecordset("SELECT * FROM 主テーブル WHERE コード = ?", dbOpenSnapshot, {1.0, 2.0}); }),
+    EXPECT_EQ(errorOf([&] {
+                  db->OpenRecordset("SELECT * FROM 主テーブル WHERE コード = ?", dbOpenSnapshot, {1.0, 2.0});
+              }),
               err::TooFewParameters);
 }
 
@@ -109,7 +112,8 @@ TEST_F(BoundValues, PreparedStatementRunsOnceForEveryRow)
     auto rs = db->OpenRecordset("SELECT コード, 項目１ FROM 主テーブル ORDER BY コード", dbOpenSnapshot);
     QStringList rows;
     for (; !rs->IsEOF(); rs->MoveNext())
-        rows << rs->Value("コード").toText() + u'=' + (rs->Value("項目１").isNull() ? QStringLiteral("Null") : rs->Value("項目１").toText());
+        rows << rs->Value("コード").toText() + u'=' +
+                    (rs->Value("項目１").isNull() ? QStringLiteral("Null") : rs->Value("項目１").toText());
     EXPECT_EQ(rows, (QStringList{"1=名'1", "2=名'2", "3=名'3", "4=Null"}));
     // Without dbFailOnError a refused row is skipped, as Execute does.
     auto lenient = db->Prepare("INSERT INTO 主テーブル (コード, 項目１) VALUES (?, ?)");

@@ -23,18 +23,12 @@ inline jet::TableDef siteTable(const QString& name = QStringLiteral("主テー�
     TableDef t;
     t.Name = name;
     t.Fields = {
-        {"市区町村№", dbDouble, 0, false, false, ""},
-        {"市区町村", dbText, 255, true, false, ""},
-        {"標準宅地番号", dbText, 255, true, false, ""},
-        {"標準宅地番号１", dbDouble, 0, false, false, ""},
-        {"標準宅地番号２", dbDouble, 0, false, false, ""},
-        {"整理番号", dbDouble, 0, false, false, "0"},
-        {"最寄駅直線距離ｍ", dbDouble, 0, false, false, ""},
-        {"所在地番", dbText, 255, true, false, ""},
-        {"今回標準価格A", dbDouble, 0, false, false, ""},
-        {"用途区分", dbText, 20, true, false, ""},
-        {"確定フラグ", dbInteger, 0, false, false, ""},
-        {"主要接点", dbText, 255, true, false, ""},
+        {"市区町村№", dbDouble, 0, false, false, ""},        {"市区町村", dbText, 255, true, false, ""},
+        {"標準宅地番号", dbText, 255, true, false, ""},      {"標準宅地番号１", dbDouble, 0, false, false, ""},
+        {"標準宅地番号２", dbDouble, 0, false, false, ""},   {"整理番号", dbDouble, 0, false, false, "0"},
+        {"最寄駅直線距離ｍ", dbDouble, 0, false, false, ""}, {"所在地番", dbText, 255, true, false, ""},
+        {"今回標準価格A", dbDouble, 0, false, false, ""},    {"用途区分", dbText, 20, true, false, ""},
+        {"確定フラグ", dbInteger, 0, false, false, ""},      {"主要接点", dbText, 255, true, false, ""},
     };
     t.Indexes = {
         {"IDX1", true, false, {"市区町村№", "市区町村", "標準宅地番号", "標準宅地番号１", "標準宅地番号２"}},
@@ -46,8 +40,7 @@ inline jet::TableDef siteTable(const QString& name = QStringLiteral("主テー�
 inline void addRow(jet::Recordset& rs, const Row& row)
 {
     rs.AddNew();
-    for (const auto& [name, value] : row)
-        rs.SetValue(name, value);
+    for (const auto& [name, value] : row) rs.SetValue(name, value);
     rs.Update();
 }
 
@@ -92,9 +85,17 @@ inline jet::DatabasePtr makeSiteFile(const QString& path)
         {202, "船橋市", "C", 3, 0, 6, 0, "", 75000, "住宅", ""},
     };
     for (const auto& r : rows)
-        addRow(*rs, {{"市区町村№", r.code}, {"市区町村", r.city}, {"標準宅地番号", r.no}, {"標準宅地番号1", r.n1},
-                     {"標準宅地番号2", r.n2}, {"整理番号", r.order}, {"最寄駅直線距離m", r.dist}, {"所在地番", r.lot},
-                     {"今回標準価格A", r.price}, {"用途区分", r.use}, {"主要接点", r.node}});
+        addRow(*rs, {{"市区町村№", r.code},
+                     {"市区町村", r.city},
+                     {"標準宅地番号", r.no},
+                     {"標準宅地番号1", r.n1},
+                     {"標準宅地番号2", r.n2},
+                     {"整理番号", r.order},
+                     {"最寄駅直線距離m", r.dist},
+                     {"所在地番", r.lot},
+                     {"今回標準価格A", r.price},
+                     {"用途区分", r.use},
+                     {"主要接点", r.node}});
     return db;
 }
 

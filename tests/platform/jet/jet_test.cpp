@@ -1,7 +1,7 @@
 #include "test_support.h"
 
-#include "platform/jet/jet.h"
 #include "jet_fixture.h"
+#include "platform/jet/jet.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,7 +59,8 @@ TEST_F(Jet, FieldsAndSqlReachFoldedNames)
     EXPECT_EQ(rowsOf(*db, "SELECT 標準宅地番号1, [最寄駅直線距離m] FROM 主テーブル WHERE 主テーブル.標準宅地番号2 = 1"),
               QStringList{"1|1500"});
     // A literal is never rewritten.
-    EXPECT_EQ(rowsOf(*db, "SELECT '標準宅地番号1' AS x FROM 主テーブル WHERE 整理番号 = 1"), QStringList{"標準宅地番号1"});
+    EXPECT_EQ(rowsOf(*db, "SELECT '標準宅地番号1' AS x FROM 主テーブル WHERE 整理番号 = 1"),
+              QStringList{"標準宅地番号1"});
 }
 
 TEST_F(Jet, NamesCollidingAfterFoldingAreRefused)
@@ -101,7 +102,8 @@ TEST_F(Jet, SeekOnFiveFieldKeyAndIndexOrder)
     rs->MoveFirst();
     QStringList order;
     while (!rs->IsEOF()) {
-        order << rs->Value("標準宅地番号").toText() + rs->Value("標準宅地番号1").toText() + rs->Value("標準宅地番号2").toText();
+        order << rs->Value("標準宅地番号").toText() + rs->Value("標準宅地番号1").toText() +
+                     rs->Value("標準宅地番号2").toText();
         rs->MoveNext();
     }
     EXPECT_EQ(order, (QStringList{"A10", "A20", "B10", "B11", "A10", "C30"}));
@@ -122,7 +124,11 @@ TEST_F(Jet, SeekOnFiveFieldKeyAndIndexOrder)
     EXPECT_EQ(errorOf([&] { rs->Update(); }), err::DuplicateKey);
     rs->CancelUpdate();
     EXPECT_EQ(rs->RecordCount(), 6);
-    EXPECT_EQ(errorOf([&] { rs->Seek("=", {1.0}); rs->SetIndex("IDX9"); }), err::IndexNotFound);
+    EXPECT_EQ(errorOf([&] {
+                  rs->Seek("=", {1.0});
+                  rs->SetIndex("IDX9");
+              }),
+              err::IndexNotFound);
 }
 
 // The comparison the queries make of text fields, for code that groups their rows
@@ -158,7 +164,8 @@ TEST_F(Jet, TypeRulesSqliteDoesNotKeep)
     } cases[] = {
         {"名前", twenty + "い", err::FieldTooSmall},
         {"名前", twenty, 0},
-        {"名前", QString(19, QChar(u'a')) + QString::fromUtf16(u"\U0002000B"), 0},  // a character outside the BMP counts once
+        {"名前", QString(19, QChar(u'a')) + QString::fromUtf16(u"\U0002000B"),
+         0},  // a character outside the BMP counts once
         {"フラグ", 40000, err::Overflow},
         {"フラグ", -32768, 0},
         {"フラグ", 32767.4, 0},
@@ -169,8 +176,7 @@ TEST_F(Jet, TypeRulesSqliteDoesNotKeep)
         {"メモ", QString(300, QChar('m')), 0},
     };
     rs->AddNew();
-    for (const auto& c : cases)
-        EXPECT_EQ(errorOf([&] { rs->SetValue(c.field, c.value); }), c.error) << c.field;
+    for (const auto& c : cases) EXPECT_EQ(errorOf([&] { rs->SetValue(c.field, c.value); }), c.error) << c.field;
     rs->CancelUpdate();
 
     // Defaults for fields left out; "" and Null stay apart; zero-length refused where not allowed.
@@ -184,8 +190,10 @@ TEST_F(Jet, TypeRulesSqliteDoesNotKeep)
     db->Execute("INSERT INTO 表 (番号, 必須) VALUES (2, 'y')", dbFailOnError);
     EXPECT_EQ(errorOf([&] { db->Execute("INSERT INTO 表 (番号, 必須) VALUES (3, 'abcdefghijk')", dbFailOnError); }),
               err::FieldTooSmall);
-    EXPECT_EQ(errorOf([&] { db->Execute("INSERT INTO 表 (番号, フラグ) VALUES (4, 99999)", dbFailOnError); }), err::Overflow);
-    EXPECT_EQ(errorOf([&] { db->Execute("INSERT INTO 表 (番号) VALUES ('abc')", dbFailOnError); }), err::TypeConversion);
+    EXPECT_EQ(errorOf([&] { db->Execute("INSERT INTO 表 (番号, フラグ) VALUES (4, 99999)", dbFailOnError); }),
+              err::Overflow);
+    EXPECT_EQ(errorOf([&] { db->Execute("INSERT INTO 表 (番号) VALUES ('abc')", dbFailOnError); }),
+              err::TypeConversion);
     db.reset();
 
     auto again = OpenDatabase(path("t.MDB"));
@@ -239,8 +247,9 @@ TEST_F(Jet, JapaneseCollation)
         bool equal;
     } cases[] = {{"ｶ", true}, {"か", true}, {"ガ", false}, {"カ", true}, {"キ", false}};
     for (const auto& c : cases) {
-        EXPECT_EQ(rowsOf(*db, QStringLiteral("SELECT Count(*) FROM 表 WHERE 名 = '%1'").arg(QString::fromUtf8(c.other))),
-                  QStringList{c.equal ? "1" : "0"})
+        EXPECT_EQ(
+            rowsOf(*db, QStringLiteral("SELECT Count(*) FROM 表 WHERE 名 = '%1'").arg(QString::fromUtf8(c.other))),
+            QStringList{c.equal ? "1" : "0"})
             << c.other;
     }
     db->Execute("INSERT INTO 表 VALUES ('abc')", dbFailOnError);
@@ -268,12 +277,15 @@ TEST_F(Jet, ExecuteSkipsRefusedRowsUnlessToldToFail)
     auto db = jettest::makeSiteFile(path("kl_201_h.MDB"));
     // Renumbering 整理番号 to the same value in IDX1 duplicates: without the option
     // the clashing rows are skipped, with it nothing changes.
-    const QString clash = "UPDATE 主テーブル SET 標準宅地番号 = 'A', 標準宅地番号１ = 1, 標準宅地番号2 = 0 WHERE 市区町村№ = 201";
+    const QString clash =
+        "UPDATE 主テーブル SET 標準宅地番号 = 'A', 標準宅地番号１ = 1, 標準宅地番号2 = 0 WHERE 市区町村№ = 201";
     EXPECT_EQ(errorOf([&] { db->Execute(clash, dbFailOnError); }), err::DuplicateKey);
-    EXPECT_EQ(rowsOf(*db, "SELECT Count(*) FROM 主テーブル WHERE 標準宅地番号 = 'A' AND 市区町村№ = 201"), QStringList{"2"});
+    EXPECT_EQ(rowsOf(*db, "SELECT Count(*) FROM 主テーブル WHERE 標準宅地番号 = 'A' AND 市区町村№ = 201"),
+              QStringList{"2"});
     db->Execute(clash);
     EXPECT_EQ(db->RecordsAffected(), 1);  // only the row that already had that key
-    EXPECT_EQ(rowsOf(*db, "SELECT Count(*) FROM 主テーブル WHERE 標準宅地番号 = 'A' AND 市区町村№ = 201"), QStringList{"2"});
+    EXPECT_EQ(rowsOf(*db, "SELECT Count(*) FROM 主テーブル WHERE 標準宅地番号 = 'A' AND 市区町村№ = 201"),
+              QStringList{"2"});
     db->Execute("UPDATE 主テーブル SET 整理番号 = 整理番号 + 10");
     EXPECT_EQ(db->RecordsAffected(), 6);
     // Syntax errors raise with or without the option.
@@ -287,8 +299,9 @@ TEST_F(Jet, ExecuteSkipsRefusedRowsUnlessToldToFail)
 TEST_F(Jet, UpdatableQueryRenumbersSites)
 {
     auto db = jettest::makeSiteFile(path("kl_201_h.MDB"));
-    auto rs = db->OpenRecordset("SELECT * From 主テーブル  ORDER BY 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２",
-                                dbOpenDynaset);
+    auto rs = db->OpenRecordset(
+        "SELECT * From 主テーブル  ORDER BY 市区町村№, 市区町村, 標準宅地番号, 標準宅地番号１, 標準宅地番号２",
+        dbOpenDynaset);
     double n = 0;
     while (!rs->IsEOF()) {
         rs->Edit();
@@ -296,8 +309,9 @@ TEST_F(Jet, UpdatableQueryRenumbersSites)
         rs->Update();
         rs->MoveNext();
     }
-    EXPECT_EQ(rowsOf(*db, "SELECT 整理番号 FROM 主テーブル ORDER BY 市区町村№, 標準宅地番号, 標準宅地番号1, 標準宅地番号2"),
-              (QStringList{"10", "20", "30", "40", "50", "60"}));
+    EXPECT_EQ(
+        rowsOf(*db, "SELECT 整理番号 FROM 主テーブル ORDER BY 市区町村№, 標準宅地番号, 標準宅地番号1, 標準宅地番号2"),
+        (QStringList{"10", "20", "30", "40", "50", "60"}));
     // A query over aggregates is read-only.
     auto agg = db->OpenRecordset("SELECT Count(*) AS n FROM 主テーブル", dbOpenDynaset);
     EXPECT_EQ(errorOf([&] { agg->Edit(); }), err::NotUpdatable);
@@ -333,19 +347,17 @@ TEST_F(Jet, FindFirstOnCriteria)
 TEST_F(Jet, FieldTypeCodes)
 {
     auto db = CreateDatabase(path("types.MDB"));
-    const int codes[] = {dbBoolean, dbByte, dbInteger, dbLong, dbCurrency, dbSingle, dbDouble,
-                         dbDate,    dbText, dbMemo,    dbVarBinary, dbNumeric, dbDecimal, dbFloat};
+    const int codes[] = {dbBoolean, dbByte, dbInteger, dbLong,      dbCurrency, dbSingle,  dbDouble,
+                         dbDate,    dbText, dbMemo,    dbVarBinary, dbNumeric,  dbDecimal, dbFloat};
     TableDef t{"表", {}, {}};
-    for (int c : codes)
-        t.Fields.push_back({QStringLiteral("f%1").arg(c), c, c == dbText ? 50 : 0, true});
+    for (int c : codes) t.Fields.push_back({QStringLiteral("f%1").arg(c), c, c == dbText ? 50 : 0, true});
     db->CreateTable(t);
     db->Execute("INSERT INTO 表 (f1, f3, f7, f10) VALUES (True, 5, 1.5, 'x')", dbFailOnError);
     db.reset();
     auto again = OpenDatabase(path("types.MDB"));
     auto rs = again->OpenRecordset("SELECT * FROM 表", dbOpenSnapshot);
     ASSERT_EQ(rs->FieldCount(), int(std::size(codes)));
-    for (int i = 0; i < rs->FieldCount(); ++i)
-        EXPECT_EQ(rs->FieldAt(i).Type, codes[i]);
+    for (int i = 0; i < rs->FieldCount(); ++i) EXPECT_EQ(rs->FieldAt(i).Type, codes[i]);
     EXPECT_EQ(rs->Value("f1"), vb::Variant(true));
     EXPECT_EQ(rs->Value("f3"), vb::Variant(std::int16_t(5)));
     auto q = again->OpenRecordset("SELECT Count(*) AS n, Avg(f7) AS a, Max(f10) AS m FROM 表", dbOpenSnapshot);
@@ -403,8 +415,7 @@ TEST_F(Jet, SameProgramSharesTheConnection)
 TEST(JetChild, OpenHeldFile)
 {
     const QString file = qEnvironmentVariable("KELST_JET_CHILD_FILE");
-    if (file.isEmpty())
-        GTEST_SKIP() << "runs only as the second process";
+    if (file.isEmpty()) GTEST_SKIP() << "runs only as the second process";
     long code = 0;
     try {
         OpenDatabase(file);
@@ -479,7 +490,8 @@ TEST_F(Jet, LinkedTableLeavesFilesUntouched)
     jettest::makeSiteFile(path("kl_201_h.MDB")).reset();
     {
         auto m = CreateDatabase(path("kl_201_m.MDB"));
-        m->CreateTable({"主テーブル", {{"市区町村№", dbDouble}, {"標準宅地番号", dbText, 255, true}, {"メモ価格", dbDouble}}, {}});
+        m->CreateTable(
+            {"主テーブル", {{"市区町村№", dbDouble}, {"標準宅地番号", dbText, 255, true}, {"メモ価格", dbDouble}}, {}});
         m->Execute("INSERT INTO 主テーブル VALUES (201, 'B', 155000)", dbFailOnError);
     }
     const QByteArray before = testsupport::readBytes(path("kl_201_m.MDB"));
@@ -487,21 +499,30 @@ TEST_F(Jet, LinkedTableLeavesFilesUntouched)
     {
         auto db = OpenDatabase(path("kl_201_h.MDB"));
         db->LinkTable("主テーブル2", path("kl_201_m.MDB"), "主テーブル");
-        EXPECT_EQ(rowsOf(*db, "SELECT 主テーブル.整理番号, 主テーブル2.メモ価格 FROM 主テーブル INNER JOIN 主テーブル2 ON "
-                              "(主テーブル.市区町村№ = 主テーブル2.市区町村№) AND (主テーブル.標準宅地番号 = 主テーブル2.標準宅地番号) "
-                              "ORDER BY 主テーブル.整理番号;"),
-                  (QStringList{"2|155000", "5|155000"}));
-        EXPECT_EQ(rowsOf(*db, "SELECT 主テーブル.整理番号, 主テーブル2.メモ価格 FROM 主テーブル LEFT JOIN 主テーブル2 ON "
-                              "(主テーブル.市区町村№ = 主テーブル2.市区町村№) AND (主テーブル.標準宅地番号 = 主テーブル2.標準宅地番号) "
-                              "WHERE 主テーブル.市区町村№ = 202 ORDER BY 主テーブル.整理番号"),
-                  (QStringList{"4|~", "6|~"}));
+        EXPECT_EQ(
+            rowsOf(
+                *db,
+                "SELECT 主テーブル.整理番号, 主テーブル2.メモ価格 FROM 主テーブル INNER JOIN 主テーブル2 ON "
+                "(主テーブル.市区町村№ = 主テーブル2.市区町村№) AND (主テーブル.標準宅地番号 = 主テーブル2.標準宅地番号) "
+                "ORDER BY 主テーブル.整理番号;"),
+            (QStringList{"2|155000", "5|155000"}));
+        EXPECT_EQ(
+            rowsOf(
+                *db,
+                "SELECT 主テーブル.整理番号, 主テーブル2.メモ価格 FROM 主テーブル LEFT JOIN 主テーブル2 ON "
+                "(主テーブル.市区町村№ = 主テーブル2.市区町村№) AND (主テーブル.標準宅地番号 = 主テーブル2.標準宅地番号) "
+                "WHERE 主テーブル.市区町村№ = 202 ORDER BY 主テーブル.整理番号"),
+            (QStringList{"4|~", "6|~"}));
         // Two linked files, the joins nested in parentheses.
         db->LinkTable("主テーブル1", path("kl_201_m.MDB"), "主テーブル");
-        EXPECT_EQ(rowsOf(*db, "SELECT 主テーブル.整理番号, 主テーブル1.メモ価格, 主テーブル2.メモ価格 FROM (主テーブル LEFT JOIN 主テーブル1 ON "
-                              "(主テーブル.標準宅地番号 = 主テーブル1.標準宅地番号) AND (主テーブル.市区町村№ = 主テーブル1.市区町村№)) "
-                              "LEFT JOIN 主テーブル2 ON (主テーブル1.標準宅地番号 = 主テーブル2.標準宅地番号) "
-                              "WHERE (主テーブル.今回標準価格A) <> 0 AND (主テーブル1.メモ価格) > 0 ORDER BY 主テーブル.今回標準価格A DESC"),
-                  (QStringList{"2|155000|155000", "5|155000|155000"}));
+        EXPECT_EQ(
+            rowsOf(
+                *db,
+                "SELECT 主テーブル.整理番号, 主テーブル1.メモ価格, 主テーブル2.メモ価格 FROM (主テーブル LEFT JOIN 主テーブル1 ON "
+                "(主テーブル.標準宅地番号 = 主テーブル1.標準宅地番号) AND (主テーブル.市区町村№ = 主テーブル1.市区町村№)) "
+                "LEFT JOIN 主テーブル2 ON (主テーブル1.標準宅地番号 = 主テーブル2.標準宅地番号) "
+                "WHERE (主テーブル.今回標準価格A) <> 0 AND (主テーブル1.メモ価格) > 0 ORDER BY 主テーブル.今回標準価格A DESC"),
+            (QStringList{"2|155000|155000", "5|155000|155000"}));
         db->DeleteTable("主テーブル1");
         EXPECT_TRUE(db->HasTable("主テーブル２"));
         EXPECT_EQ(errorOf([&] { OpenDatabase(path("kl_201_m.MDB")); }), err::FileInUse);
@@ -531,7 +552,8 @@ TEST_F(Jet, ValuesOfTheCurrentRecordAtOnce)
         ASSERT_EQ(int(all.size()), rs.FieldCount());
         for (int k = 0; k < rs.FieldCount(); ++k) EXPECT_EQ(all[size_t(k)], rs.Value(k)) << k;
     };
-    auto q = db->OpenRecordset("SELECT 整理番号, 所在地番, 市区町村 FROM 主テーブル ORDER BY 整理番号 DESC", dbOpenSnapshot);
+    auto q =
+        db->OpenRecordset("SELECT 整理番号, 所在地番, 市区町村 FROM 主テーブル ORDER BY 整理番号 DESC", dbOpenSnapshot);
     check(*q);
     EXPECT_EQ(q->Values()[0], vb::Variant(6.0));
     q->MoveNext();
@@ -558,7 +580,11 @@ TEST_F(Jet, TableRecordsetChangesKeepIndexOrder)
     rs->MoveFirst();
     rs->MoveNext();  // 整理番号 2
     // An added row does not move the current one; it shows up in index order.
-    addRow(*rs, {{"市区町村№", 203}, {"市区町村", "浦安市"}, {"標準宅地番号", "Z"}, {"標準宅地番号1", 1}, {"標準宅地番号2", 0},
+    addRow(*rs, {{"市区町村№", 203},
+                 {"市区町村", "浦安市"},
+                 {"標準宅地番号", "Z"},
+                 {"標準宅地番号1", 1},
+                 {"標準宅地番号2", 0},
                  {"整理番号", 1.5}});
     EXPECT_EQ(rs->Value("整理番号"), vb::Variant(2.0));
     rs->MovePrevious();
@@ -583,7 +609,11 @@ TEST_F(Jet, TableRecordsetChangesKeepIndexOrder)
     EXPECT_EQ(rs->Value("整理番号"), vb::Variant(6.0));
     // A seek right after an addition finds its row, and moving on follows the index.
     rs->SetIndex("IDX1");
-    addRow(*rs, {{"市区町村№", 201}, {"市区町村", "市川市"}, {"標準宅地番号", "A"}, {"標準宅地番号1", 1}, {"標準宅地番号2", 5},
+    addRow(*rs, {{"市区町村№", 201},
+                 {"市区町村", "市川市"},
+                 {"標準宅地番号", "A"},
+                 {"標準宅地番号1", 1},
+                 {"標準宅地番号2", 5},
                  {"整理番号", 7}});
     rs->Seek("=", {201.0, "市川市", "A", 1.0, 5.0});
     ASSERT_FALSE(rs->NoMatch());
@@ -610,16 +640,20 @@ TEST_F(Jet, LinkingAFileThisProgramHolds)
     auto work = jettest::makeSiteFile(path("kl_201_h.MDB"));
     {
         auto g = CreateDatabase(path("kl_201_8.MDB"));
-        g->CreateTable({"主テーブル", {{"市区町村№", dbDouble}, {"標準宅地番号", dbText, 255, true}, {"群区分", dbDouble}}, {}});
+        g->CreateTable(
+            {"主テーブル", {{"市区町村№", dbDouble}, {"標準宅地番号", dbText, 255, true}, {"群区分", dbDouble}}, {}});
         g->Execute("INSERT INTO 主テーブル VALUES (201, 'B', 2)", dbFailOnError);
     }
     auto held = OpenDatabase(path("kl_201_8.MDB"));  // held open, nothing read through it
     EXPECT_EQ(runChild(path("kl_201_8.MDB")), 42);
     ASSERT_NO_THROW(work->LinkTable("主テーブル2", path("kl_201_8.MDB"), "主テーブル"));
-    EXPECT_EQ(rowsOf(*work, "SELECT 主テーブル.整理番号 FROM 主テーブル LEFT JOIN 主テーブル2 ON (主テーブル.市区町村№ = 主テーブル2.市区町村№) "
-                            "AND (主テーブル.標準宅地番号 = 主テーブル2.標準宅地番号) WHERE (主テーブル2.群区分 = 2) ORDER BY 主テーブル.整理番号"),
-              (QStringList{"2", "5"}));
-    EXPECT_EQ(runChild(path("kl_201_8.MDB")), 42);  // other programs stay out
+    EXPECT_EQ(
+        rowsOf(
+            *work,
+            "SELECT 主テーブル.整理番号 FROM 主テーブル LEFT JOIN 主テーブル2 ON (主テーブル.市区町村№ = 主テーブル2.市区町村№) "
+            "AND (主テーブル.標準宅地番号 = 主テーブル2.標準宅地番号) WHERE (主テーブル2.群区分 = 2) ORDER BY 主テーブル.整理番号"),
+        (QStringList{"2", "5"}));
+    EXPECT_EQ(runChild(path("kl_201_8.MDB")), 42);                                  // other programs stay out
     EXPECT_EQ(rowsOf(*held, "SELECT Count(*) FROM 主テーブル"), QStringList{"1"});  // its own handle still reads
     work->DeleteTable("主テーブル2");
     EXPECT_FALSE(work->HasTable("主テーブル2"));

@@ -2,8 +2,8 @@
 
 #include "test_support.h"
 
-#include "platform/jet/jet.h"
 #include "jet_fixture.h"
+#include "platform/jet/jet.h"
 
 #include <QDir>
 
@@ -29,7 +29,8 @@ QString makeSource(const QString& dir)
     QDir().mkpath(dir);
     const QString file = dir + "/kl_201_m.MDB";
     auto m = CreateDatabase(file);
-    m->CreateTable({"主テーブル", {{"市区町村№", dbDouble}, {"標準宅地番号", dbText, 255, true}, {"メモ価格", dbDouble}}, {}});
+    m->CreateTable(
+        {"主テーブル", {{"市区町村№", dbDouble}, {"標準宅地番号", dbText, 255, true}, {"メモ価格", dbDouble}}, {}});
     m->CreateTable({"副テーブル", {{"市区町村№", dbDouble}, {"群区分", dbInteger}}, {}});
     m->Execute("INSERT INTO 主テーブル VALUES (201, 'B', 155000)", dbFailOnError);
     m->Execute("INSERT INTO 主テーブル VALUES (202, 'C', 99000)", dbFailOnError);
@@ -54,9 +55,11 @@ TEST_F(JetLink, SeveralTablesOfOneFileLeaveItsFolderAlone)
             ASSERT_EQ(errorOf([&] { db->LinkTable("主テーブル3", source, "主テーブル"); }), 0);
             EXPECT_EQ(db->GetTableDef("副テーブル2").Fields.at(1).Type, dbInteger);
             EXPECT_EQ(errorOf([&] { db->LinkTable("無テーブル", source, "無いテーブル"); }), err::TableNotFound);
-            EXPECT_EQ(rowsOf(*db, "SELECT 主テーブル2.メモ価格, 副テーブル2.群区分 FROM 主テーブル2 INNER JOIN 副テーブル2 ON "
-                                  "主テーブル2.市区町村№ = 副テーブル2.市区町村№"),
-                      QStringList{"155000|3"});
+            EXPECT_EQ(
+                rowsOf(*db,
+                       "SELECT 主テーブル2.メモ価格, 副テーブル2.群区分 FROM 主テーブル2 INNER JOIN 副テーブル2 ON "
+                       "主テーブル2.市区町村№ = 副テーブル2.市区町村№"),
+                QStringList{"155000|3"});
             EXPECT_EQ(filesIn(dir), before);
             // The other tables stay readable while one link goes.
             db->DeleteTable("主テーブル2");

@@ -31,9 +31,10 @@ protected:
         auto db = CreateDatabase(p);
         TableDef t;
         t.Name = QStringLiteral("主テーブル");
-        t.Fields = {{"市区町村№", dbDouble, 0, false, false, ""}, {"市区町村", dbText, 255, true, false, ""},
-                    {"標準宅地番号", dbText, 255, true, false, ""}, {"標準宅地番号1", dbDouble, 0, false, false, ""},
-                    {"標準宅地番号2", dbDouble, 0, false, false, ""}, {"最寄駅直線距離m", dbDouble, 0, false, false, ""}};
+        t.Fields = {
+            {"市区町村№", dbDouble, 0, false, false, ""},     {"市区町村", dbText, 255, true, false, ""},
+            {"標準宅地番号", dbText, 255, true, false, ""},   {"標準宅地番号1", dbDouble, 0, false, false, ""},
+            {"標準宅地番号2", dbDouble, 0, false, false, ""}, {"最寄駅直線距離m", dbDouble, 0, false, false, ""}};
         if (extraField) t.Fields.push_back({"知らない項目", dbText, 255, true, false, ""});
         db->CreateTable(t);
         auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), dbOpenTable);
@@ -42,8 +43,9 @@ protected:
     }
     static jettest::Row row(const QString& site, double distance)
     {
-        return {{"市区町村№", 1.0}, {"市区町村", QStringLiteral("区")}, {"標準宅地番号", site},
-                {"標準宅地番号1", 0.0}, {"標準宅地番号2", 0.0}, {"最寄駅直線距離m", distance}};
+        return {{"市区町村№", 1.0},     {"市区町村", QStringLiteral("区")},
+                {"標準宅地番号", site}, {"標準宅地番号1", 0.0},
+                {"標準宅地番号2", 0.0}, {"最寄駅直線距離m", distance}};
     }
 };
 
@@ -53,15 +55,20 @@ TEST_F(JetMerge, UpdatesRowsOfTheKeyAddsTheOthersAndKeepsFieldsTheSourceLacks)
     target->CreateTable(jettest::siteTable());
     {
         auto rs = target->OpenRecordset(QStringLiteral("主テーブル"), dbOpenTable);
-        jettest::addRow(*rs, {{"市区町村№", 1.0}, {"市区町村", QStringLiteral("区")}, {"標準宅地番号", QStringLiteral("A")},
-                              {"標準宅地番号１", 0.0}, {"標準宅地番号２", 0.0}, {"所在地番", QStringLiteral("残る")},
+        jettest::addRow(*rs, {{"市区町村№", 1.0},
+                              {"市区町村", QStringLiteral("区")},
+                              {"標準宅地番号", QStringLiteral("A")},
+                              {"標準宅地番号１", 0.0},
+                              {"標準宅地番号２", 0.0},
+                              {"所在地番", QStringLiteral("残る")},
                               {"最寄駅直線距離ｍ", 5.0}});
     }
     const QString src = source({row(QStringLiteral("A"), 700), row(QStringLiteral("B"), 800)});
     EXPECT_EQ(target->MergeTable(QStringLiteral("主テーブル"), src, QStringLiteral("主テーブル")), 2);
-    EXPECT_EQ(rowsOf(*target, QStringLiteral("SELECT 標準宅地番号, 所在地番, 最寄駅直線距離ｍ, 整理番号 FROM 主テーブル "
-                                             "ORDER BY 標準宅地番号")),
-              (QStringList{QStringLiteral("A|残る|700|0"), QStringLiteral("B|~|800|0")}));
+    EXPECT_EQ(
+        rowsOf(*target, QStringLiteral("SELECT 標準宅地番号, 所在地番, 最寄駅直線距離ｍ, 整理番号 FROM 主テーブル "
+                                       "ORDER BY 標準宅地番号")),
+        (QStringList{QStringLiteral("A|残る|700|0"), QStringLiteral("B|~|800|0")}));
     // A second merge of the same rows changes nothing and adds nothing.
     target->MergeTable(QStringLiteral("主テーブル"), src, QStringLiteral("主テーブル"));
     EXPECT_EQ(rowsOf(*target, QStringLiteral("SELECT Count(*) FROM 主テーブル")), QStringList{QStringLiteral("2")});
@@ -80,7 +87,10 @@ TEST_F(JetMerge, RefusesWhatItCannotDo)
     const QString src = source({row(QStringLiteral("A"), 1)});
     EXPECT_EQ(errorOf([&] { target->MergeTable(QStringLiteral("主テーブル"), src, QStringLiteral("ない")); }),
               err::TableNotFound);
-    EXPECT_EQ(errorOf([&] { target->MergeTable(QStringLiteral("主テーブル"), path(QStringLiteral("none.db")), QStringLiteral("主テーブル")); }),
+    EXPECT_EQ(errorOf([&] {
+                  target->MergeTable(QStringLiteral("主テーブル"), path(QStringLiteral("none.db")),
+                                     QStringLiteral("主テーブル"));
+              }),
               err::FileNotFound);
     {
         auto held = OpenDatabase(src);

@@ -68,8 +68,9 @@ TEST_F(SeekFields, AnEditAfterASeekKeepsTheFieldsTheSeekDidNotRead)
     auto rs = db->OpenRecordset("主テーブル", jet::dbOpenTable);
     rs->SetIndex("IDX1");
     rs->SetSeekFields({"今回標準価格A"});
-    const QString row = "SELECT 整理番号, 最寄駅直線距離ｍ, 所在地番, 今回標準価格A, 用途区分, 主要接点 FROM 主テーブル "
-                        "WHERE 標準宅地番号 = 'B' AND 標準宅地番号1 = 1 AND 標準宅地番号2 = 0";
+    const QString row =
+        "SELECT 整理番号, 最寄駅直線距離ｍ, 所在地番, 今回標準価格A, 用途区分, 主要接点 FROM 主テーブル "
+        "WHERE 標準宅地番号 = 'B' AND 標準宅地番号1 = 1 AND 標準宅地番号2 = 0";
     ASSERT_EQ(rowsOf(*db, row), QStringList{"2|300|北12-3|150000|商業|7"});
 
     rs->Seek("=", {201.0, QString("市川市"), QString("B"), 1.0, 0.0});

@@ -6,9 +6,9 @@
 #include "test_support.h"
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QFile>
 #include <QFileDevice>
+#include <QRegularExpression>
 
 namespace jetread_test {
 
@@ -30,17 +30,18 @@ protected:
 TEST_F(JetReadTest, Jet4DatesAndTextsArriveExactly)
 {
     jetread::Database db;
-    const jetread::Result r = jetread::ReadDatabase(testsupport::jetFixture(QStringLiteral("DateTestDatabase.mdb")), db);
+    const jetread::Result r =
+        jetread::ReadDatabase(testsupport::jetFixture(QStringLiteral("DateTestDatabase.mdb")), db);
     ASSERT_TRUE(r.ok) << r.report.toStdString();
     EXPECT_EQ(db.engineVersion, 4);
     ASSERT_EQ(db.tables.size(), 1u);
     const jetread::Table& t = db.tables[0];
     EXPECT_EQ(t.name, QStringLiteral("DateTest"));
     ASSERT_EQ(t.columns.size(), 6u);
-    EXPECT_EQ(t.columns[0].type, 4);   // long
-    EXPECT_EQ(t.columns[1].type, 8);   // date
-    EXPECT_EQ(t.columns[4].type, 12);  // memo
-    EXPECT_EQ(t.columns[5].type, 10);  // text
+    EXPECT_EQ(t.columns[0].type, 4);    // long
+    EXPECT_EQ(t.columns[1].type, 8);    // date
+    EXPECT_EQ(t.columns[4].type, 12);   // memo
+    EXPECT_EQ(t.columns[5].type, 10);   // text
     EXPECT_EQ(t.columns[5].size, 255);  // characters, not the file's bytes
     ASSERT_EQ(t.rows.size(), 6u);
 
@@ -65,8 +66,8 @@ TEST_F(JetReadTest, Jet3TablesIndexesAndANonAsciiName)
     EXPECT_FALSE(names.contains(QStringLiteral("MSysObjects")));
 
     jetread::Database db;
-    const jetread::Result r =
-        jetread::ReadDatabase(testsupport::jetFixture(QStringLiteral("nwind.mdb")), db, {QStringLiteral("Order Details"), QStringLiteral("Employees")});
+    const jetread::Result r = jetread::ReadDatabase(testsupport::jetFixture(QStringLiteral("nwind.mdb")), db,
+                                                    {QStringLiteral("Order Details"), QStringLiteral("Employees")});
     ASSERT_TRUE(r.ok) << r.report.toStdString();
     EXPECT_EQ(db.engineVersion, 3);
     ASSERT_EQ(db.tables.size(), 2u);
@@ -131,7 +132,8 @@ TEST_F(JetReadTest, AReaderThatDiesOrHangsIsReportedAndStopped)
     QFile(hangs).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // Output that stops before its end mark is no result either.
     const QString cutShort = path(QStringLiteral("short.sh"));
-    ASSERT_TRUE(testsupport::writeBytes(cutShort, QByteArray("#!/bin/sh\nprintf 'K\\tjetread\\t1\\nT\\tA\\nC\\tx\\t4\\t4\\nR\\t1\\n'\n")));
+    ASSERT_TRUE(testsupport::writeBytes(
+        cutShort, QByteArray("#!/bin/sh\nprintf 'K\\tjetread\\t1\\nT\\tA\\nC\\tx\\t4\\t4\\nR\\t1\\n'\n")));
     QFile(cutShort).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     const QString file = testsupport::jetFixture(QStringLiteral("DateTestDatabase.mdb"));

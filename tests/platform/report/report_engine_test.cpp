@@ -1,5 +1,5 @@
-#include "pdf_text.h"
 #include "kelst_build_paths.h"
+#include "pdf_text.h"
 #include "test_support.h"
 
 #include "platform/report/control.h"
@@ -12,8 +12,8 @@
 #include <QPainter>
 #include <QPicture>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -114,8 +114,8 @@ TEST(ReportRender, LineWidths)
         int expected;
     };
     const Case cases[] = {
-        {"漢字", 250, 0, 0, 500},       {"AB", 250, 0, 0, 250},     {"ｱｲ漢", 300, 0, 0, 600},
-        {"A漢", 200, 120, 0, 320},      {"漢字", 250, 0, 300, 600}, {"", 250, 0, 0, 0},
+        {"漢字", 250, 0, 0, 500},  {"AB", 250, 0, 0, 250},     {"ｱｲ漢", 300, 0, 0, 600},
+        {"A漢", 200, 120, 0, 320}, {"漢字", 250, 0, 300, 600}, {"", 250, 0, 0, 0},
     };
     for (const Case& c : cases) {
         report::Lettering l;
@@ -140,22 +140,22 @@ TEST(ReportRender, WrapFollowsJapaneseLineBreakingRules)
     };
     const std::vector<Case> cases = {
         {"あいうえおかきくけこ", 4, {"あいうえ", "おかきく", "けこ"}},
-        {"あいう、えお", 3, {"あい", "う、え", "お"}},             // 、 would start line 2
-        {"あいう。", 3, {"あい", "う。"}},                         // a lone 。 on a line of its own
-        {"あい（うえ）お", 3, {"あい", "（う", "え）お"}},        // （ not at a line end, ） not at a start
-        {"あいう」」えお", 3, {"あい", "う」」", "えお"}},         // two closers in a row
-        {"あい「うえお", 3, {"あい", "「うえ", "お"}},             // 「 would end line 1
-        {"あいうっと", 3, {"あい", "うっと"}},                     // small kana
-        {"あいうーと", 3, {"あい", "うーと"}},                     // prolonged-sound mark
+        {"あいう、えお", 3, {"あい", "う、え", "お"}},      // 、 would start line 2
+        {"あいう。", 3, {"あい", "う。"}},                  // a lone 。 on a line of its own
+        {"あい（うえ）お", 3, {"あい", "（う", "え）お"}},  // （ not at a line end, ） not at a start
+        {"あいう」」えお", 3, {"あい", "う」」", "えお"}},  // two closers in a row
+        {"あい「うえお", 3, {"あい", "「うえ", "お"}},      // 「 would end line 1
+        {"あいうっと", 3, {"あい", "うっと"}},              // small kana
+        {"あいうーと", 3, {"あい", "うーと"}},              // prolonged-sound mark
         {"価格は上昇、下落。横ばい", 5, {"価格は上", "昇、下落。", "横ばい"}},
-        {"、、、、、", 2, {"、、", "、、", "、"}},                 // nothing but closers: broken where full
-        {"ab,cd", 1, {"a", "b,", "cd"}},                            // half-width: two a full width
+        {"、、、、、", 2, {"、、", "、、", "、"}},  // nothing but closers: broken where full
+        {"ab,cd", 1, {"a", "b,", "cd"}},            // half-width: two a full width
         // A number with its separators and unit stays on one line.
         {"規模は１６５㎡程度", 4, {"規模は", "１６５㎡", "程度"}},
         {"地域(60,1300)です", 6, {"地域", "(60,1300)で", "す"}},
         {"約1,234.5円です", 5, {"約", "1,234.5円", "です"}},
-        {"ＳＲＣ 15Ｆ 2Ｂ", 5, {"ＳＲＣ ", "15Ｆ 2Ｂ"}},                  // floors and basements
-        {"１２３４５６７８９", 4, {"１２３４", "５６７８", "９"}},     // longer than a line: broken where full
+        {"ＳＲＣ 15Ｆ 2Ｂ", 5, {"ＳＲＣ ", "15Ｆ 2Ｂ"}},            // floors and basements
+        {"１２３４５６７８９", 4, {"１２３４", "５６７８", "９"}},  // longer than a line: broken where full
     };
     report::Lettering l;  // 250 wide, half-width 125
     for (const Case& c : cases) {
@@ -182,8 +182,9 @@ TEST(ReportRender, WrappedTextShrinksToItsBox)
     box.wrap = true;
     box.font.width = 200;
     box.font.height = 250;
-    box.text = QStringLiteral("前面道路の拡幅工事が完了し、周辺の住環境が改善されたため、前年より上昇した。"
-                              "駅への接近性も良好であり、今後も需要は堅調に推移する見込み。");
+    box.text = QStringLiteral(
+        "前面道路の拡幅工事が完了し、周辺の住環境が改善されたため、前年より上昇した。"
+        "駅への接近性も良好であり、今後も需要は堅調に推移する見込み。");
     const report::TextLayout fitted = report::layoutText(box);
     EXPECT_LT(fitted.font.height, 250);
     EXPECT_LT(fitted.font.width, 200);
@@ -283,10 +284,9 @@ TEST(ReportRender, LinesAndBoxes)
         QColor expected;
     };
     const Probe probes[] = {
-        {6000, 2000, Qt::black},        {1500, 2000, Qt::white},  // shifted right by 10 mm
-        {2000, 6000, Qt::black},        {6000, 6000, Qt::white},  // box edge and inside
-        {6000, 10000, QColor(255, 0, 0)}, {3000, 12000, QColor(0, 0, 255)},
-        {4000, 13000, Qt::white},
+        {6000, 2000, Qt::black},          {1500, 2000, Qt::white},  // shifted right by 10 mm
+        {2000, 6000, Qt::black},          {6000, 6000, Qt::white},  // box edge and inside
+        {6000, 10000, QColor(255, 0, 0)}, {3000, 12000, QColor(0, 0, 255)}, {4000, 13000, Qt::white},
     };
     for (const Probe& p : probes) {
         const QColor c = px(p.x, p.y);
@@ -316,8 +316,9 @@ TEST(ReportRender, FittedAndWrappedTextsStayInTheirBoxes)
         return std::array<double, 4>{l * 100 / ppm, t * 100 / ppm, (r + 1) * 100 / ppm, (b + 1) * 100 / ppm};
     };
     const QString longLine = QStringLiteral("小野寺　太郎，長谷川　健一郎，佐々木　美智子");
-    const QString opinion = QStringLiteral("駅前の再開発が進み、商業施設の集積により利便性が向上した。"
-                                           "住宅需要は堅調で、前年に比べ緩やかに上昇している。");
+    const QString opinion = QStringLiteral(
+        "駅前の再開発が進み、商業施設の集積により利便性が向上した。"
+        "住宅需要は堅調で、前年に比べ緩やかに上昇している。");
     struct Case {
         const char* label;
         QString text;
@@ -326,7 +327,8 @@ TEST(ReportRender, FittedAndWrappedTextsStayInTheirBoxes)
     };
     const Case cases[] = {
         {"fitted line", longLine, false, true, true},
-        {"fitted lines", longLine + QStringLiteral("\r\n") + longLine + QStringLiteral("\r\n") + longLine, false, true, true},
+        {"fitted lines", longLine + QStringLiteral("\r\n") + longLine + QStringLiteral("\r\n") + longLine, false, true,
+         true},
         {"wrapped opinion", opinion, true, false, true},
         {"plain line, cut", longLine, false, false, true},
     };
@@ -390,7 +392,9 @@ TEST(ReportRender, EveryTextKeepsItsOwnFaceAndSize)
         for (int y = 0; y < parts.height(); ++y)
             for (int x = 0; x < parts.width(); ++x) {
                 const QRgb a = parts.pixel(x, y), b = singles.back().pixel(x, y);
-                parts.setPixel(x, y, qRgb(std::min(qRed(a), qRed(b)), std::min(qGreen(a), qGreen(b)), std::min(qBlue(a), qBlue(b))));
+                parts.setPixel(
+                    x, y,
+                    qRgb(std::min(qRed(a), qRed(b)), std::min(qGreen(a), qGreen(b)), std::min(qBlue(a), qBlue(b))));
             }
     }
     EXPECT_TRUE(whole == parts);
@@ -601,7 +605,6 @@ TEST_F(ReportPdf, RecorderKeepsEveryPageBesideTheOutput)
 
 }  // namespace
 
-
 // A text a report draws in a box wider than its column keeps to the column it stands
 // in, clear of its rules: a long text from the left, a price from the right; a text
 // on no column keeps to the paper.
@@ -611,11 +614,11 @@ TEST(ReportRender, ATextKeepsToTheColumnItStandsIn)
         {"x1": 5000, "y1": 1000, "x2": 5000, "y2": 5000, "pen": 10},
         {"x1": 9000, "y1": 1000, "x2": 9000, "y2": 5000, "pen": 10}]})");
     const QString longText = QStringLiteral("那智勝浦町大字天満字下地蔵ケ谷１２３４番地の５６ほか３筆");
-    form->drawText(1000, 2000, 20000, 0, longText);                     // left, box across both rules
+    form->drawText(1000, 2000, 20000, 0, longText);  // left, box across both rules
     form->setAlignment(report::Align::Right);
     form->drawText(0, 3000, 9000, 0, QStringLiteral("123,456,789"));  // ends on the rule at 9000
     form->setAlignment(report::Align::Left);
-    form->drawText(15000, 6000, 9000, 0, longText);                     // below the rules, off the paper's edge
+    form->drawText(15000, 6000, 9000, 0, longText);  // below the rules, off the paper's edge
     const double ppm = 8.0;
     const QImage img = report::renderImage(*form, ppm);
     // The extent of dark pixels in a band of rows, leaving out the rules' own columns.

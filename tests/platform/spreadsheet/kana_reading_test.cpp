@@ -17,11 +17,11 @@ TEST(KanaReader, KanjiWordsAreReadEverythingElseKept)
         {u"", u""},
         {u"神戸市中央区", u"コウベシチュウオウク"},
         {u"霞ヶ関", u"カスミガセキ"},
-        {u"さいたま市", u"さいたまシ"},        // kana stays as written
-        {u"１２３番地", u"１２３バンチ"},      // digits are not spelled out
+        {u"さいたま市", u"さいたまシ"},    // kana stays as written
+        {u"１２３番地", u"１２３バンチ"},  // digits are not spelled out
         {u"ＡＢＣビル", u"ＡＢＣビル"},
-        {u" 札幌  市", u" サッポロ  シ"},     // blanks between words are kept
-        {u"𠮷", u"𠮷"},                      // no reading in the dictionary
+        {u" 札幌  市", u" サッポロ  シ"},  // blanks between words are kept
+        {u"𠮷", u"𠮷"},                    // no reading in the dictionary
     };
     for (const auto& c : cases)
         EXPECT_EQ(reader.Reading(QString::fromUtf16(c.text)), QString::fromUtf16(c.reading))

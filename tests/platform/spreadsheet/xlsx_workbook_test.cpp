@@ -18,9 +18,20 @@ TEST(XlsxReferences, CellsAndColumnsAsTheSpreadsheetNamesThem)
         const char* text;
         int row, col;  // 0: no reference
     } cases[] = {
-        {"A1", 1, 1},    {"a5", 5, 1},        {"Z9", 9, 26},       {"AA10", 10, 27}, {"AO17", 17, 41},
-        {"IV3", 3, 256}, {"XFD1048576", 1048576, 16384}, {"XFE1", 0, 0}, {"A0", 0, 0},   {"A", 0, 0},
-        {"5", 0, 0},     {"", 0, 0},          {"A1B", 0, 0},       {"A1048577", 0, 0},
+        {"A1", 1, 1},
+        {"a5", 5, 1},
+        {"Z9", 9, 26},
+        {"AA10", 10, 27},
+        {"AO17", 17, 41},
+        {"IV3", 3, 256},
+        {"XFD1048576", 1048576, 16384},
+        {"XFE1", 0, 0},
+        {"A0", 0, 0},
+        {"A", 0, 0},
+        {"5", 0, 0},
+        {"", 0, 0},
+        {"A1B", 0, 0},
+        {"A1048577", 0, 0},
     };
     for (const auto& c : cases) {
         const auto ref = xlsx::ParseCellReference(QString::fromLatin1(c.text));
@@ -32,8 +43,15 @@ TEST(XlsxReferences, CellsAndColumnsAsTheSpreadsheetNamesThem)
             EXPECT_EQ(ref->second, c.col) << c.text;
         }
     }
-    for (const auto& [col, name] : std::vector<std::pair<int, const char*>>{
-             {1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {256, "IV"}, {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}})
+    for (const auto& [col, name] : std::vector<std::pair<int, const char*>>{{1, "A"},
+                                                                            {26, "Z"},
+                                                                            {27, "AA"},
+                                                                            {52, "AZ"},
+                                                                            {53, "BA"},
+                                                                            {256, "IV"},
+                                                                            {702, "ZZ"},
+                                                                            {703, "AAA"},
+                                                                            {16384, "XFD"}})
         EXPECT_EQ(xlsx::ColumnName(col), QString::fromLatin1(name)) << col;
     EXPECT_EQ(xlsx::ColumnName(0), QString());
     // Corners in either order make the same range.

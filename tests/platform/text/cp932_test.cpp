@@ -18,8 +18,8 @@ struct LengthCase {
 TEST(Cp932, ByteLengths)
 {
     const LengthCase cases[] = {
-        {"abc", 3},   {"ｱｲｳ", 3},  {"漢字", 4}, {"①", 2},  {"№", 2},
-        {"～", 2},    {"〜", 2},   {"", 0},     {"a漢ｱ", 4}, {"\xF0\x9F\x98\x80", 1},  // emoji becomes "?"
+        {"abc", 3}, {"ｱｲｳ", 3}, {"漢字", 4}, {"①", 2},    {"№", 2},
+        {"～", 2},  {"〜", 2},  {"", 0},     {"a漢ｱ", 4}, {"\xF0\x9F\x98\x80", 1},  // emoji becomes "?"
     };
     for (const auto& c : cases) EXPECT_EQ(text::byteLength(QString::fromUtf8(c.text)), c.bytes) << c.text;
 }
@@ -49,8 +49,7 @@ TEST(Cp932, SlicesNeverLeaveHalfACharacter)
         {"漢字表", 2, 2, ""},      // starts and ends inside characters
         {"漢字表", 2, 4, "字"},    // starts on a trail byte: the cut character is left out
         {"ab漢c", 2, 2, "b"},      // ends inside a kanji
-        {"ab漢c", 3, 3, "漢c"},
-        {"ｱｲｳ", 2, 1, "ｲ"},
+        {"ab漢c", 3, 3, "漢c"},   {"ｱｲｳ", 2, 1, "ｲ"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(text::midBytes(QString::fromUtf8(c.text), c.start, c.length), QString::fromUtf8(c.expected))
@@ -90,7 +89,8 @@ TEST(Cp932, AgreesWithIconvOnEveryDoubleByteCode)
         if (expected.size() != 1) continue;
         const char16_t u = expected[0].unicode();
         if (u < 0x80 || (u >= 0xFF61 && u <= 0xFF9F)) continue;
-        EXPECT_EQ(text::fromCp932(codes[i]), expected) << std::hex << int(uchar(codes[i][0])) << int(uchar(codes[i][1]));
+        EXPECT_EQ(text::fromCp932(codes[i]), expected)
+            << std::hex << int(uchar(codes[i][0])) << int(uchar(codes[i][1]));
         // Duplicated codes (NEC and IBM extensions) encode to one of them, which decodes alike.
         EXPECT_EQ(text::fromCp932(text::toCp932(expected)), expected);
         ++compared;
@@ -123,7 +123,9 @@ TEST(Cp932, EverySingleByteBelow80RoundTrips)
 TEST(Cp932, SingleBytePlacesAsWindowsMapsThem)
 {
     EXPECT_EQ(text::toCp932(u"\u0080"), QByteArray("\x80"));
-    EXPECT_EQ(text::fromCp932(QByteArray("a\x80" "b")), QString::fromUtf16(u"a\u0080b"));
+    EXPECT_EQ(text::fromCp932(QByteArray("a\x80"
+                                         "b")),
+              QString::fromUtf16(u"a\u0080b"));
     EXPECT_EQ(text::byteLength(u"\u0080"), 1);
     // A private-use code point the Windows table does not have.
     EXPECT_EQ(text::toCp932(u"\uF86F"), QByteArray("?"));

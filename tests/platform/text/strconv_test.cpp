@@ -30,7 +30,7 @@ TEST(StrConv, Table)
         {"ab 1!~", vbWide, "ａｂ　１！～"},
         {"ｶﾞﾊﾟｳﾞｱﾝ", vbWide, "ガパヴアン"},
         {"ﾃﾞｰﾀ", vbWide, "データ"},
-        {"ｶﾟ", vbWide, "カ゜"},         // ka takes no semi-voiced mark
+        {"ｶﾟ", vbWide, "カ゜"},  // ka takes no semi-voiced mark
         {"ｱﾞ", vbWide, "ア゛"},
         {"ﾞ", vbWide, "゛"},
         {"｡｢｣､･ｰ", vbWide, "。「」、・ー"},

@@ -54,7 +54,7 @@ TEST(Language, QtsOwnDialogsAndDatesAreJapanese)
 struct FocusCase {
     const char* what;
     std::vector<std::pair<QEvent::Type, Qt::FocusReason>> events;  // on one field
-    std::vector<bool> entered;                                      // answer to each
+    std::vector<bool> entered;                                     // answer to each
 };
 
 TEST(FocusEntry, OnlyAnEntryIntoTheFieldCounts)
@@ -63,7 +63,9 @@ TEST(FocusEntry, OnlyAnEntryIntoTheFieldCounts)
     const FocusCase cases[] = {
         {"first focus-in by any reason", {{E::FocusIn, Qt::ActiveWindowFocusReason}}, {true}},
         {"reactivated after a box",
-         {{E::FocusIn, Qt::TabFocusReason}, {E::FocusOut, Qt::ActiveWindowFocusReason}, {E::FocusIn, Qt::ActiveWindowFocusReason}},
+         {{E::FocusIn, Qt::TabFocusReason},
+          {E::FocusOut, Qt::ActiveWindowFocusReason},
+          {E::FocusIn, Qt::ActiveWindowFocusReason}},
          {true, false, false}},
         {"a popup closed",
          {{E::FocusIn, Qt::MouseFocusReason}, {E::FocusOut, Qt::PopupFocusReason}, {E::FocusIn, Qt::PopupFocusReason}},
@@ -72,7 +74,9 @@ TEST(FocusEntry, OnlyAnEntryIntoTheFieldCounts)
          {{E::FocusIn, Qt::TabFocusReason}, {E::FocusOut, Qt::TabFocusReason}, {E::FocusIn, Qt::BacktabFocusReason}},
          {true, false, true}},
         {"left while the window was inactive",
-         {{E::FocusIn, Qt::TabFocusReason}, {E::FocusOut, Qt::MouseFocusReason}, {E::FocusIn, Qt::ActiveWindowFocusReason}},
+         {{E::FocusIn, Qt::TabFocusReason},
+          {E::FocusOut, Qt::MouseFocusReason},
+          {E::FocusIn, Qt::ActiveWindowFocusReason}},
          {true, false, true}},
     };
     for (const FocusCase& c : cases) {

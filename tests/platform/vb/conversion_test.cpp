@@ -31,37 +31,19 @@ struct ValCase {
 TEST(VbVal, ReadsTheLeadingNumber)
 {
     const ValCase cases[] = {
-        {"123", 123},
-        {"1 2 3", 123},            // blanks anywhere are ignored
-        {"\t4\n2", 42},            // so are tabs and line feeds
-        {"  -1.5e2x", -150},
-        {"1D2", 100},              // D is an exponent too
-        {"1d-2", 0.01},
-        {"1E", 1},                 // a marker without digits is not an exponent
-        {"1e+", 1},
-        {".5", 0.5},
-        {"+7", 7},
-        {"12abc", 12},
-        {"1.2.3", 1.2},
-        {"1,234", 1},              // "," ends the number
-        {"1234.5円", 1234.5},
-        {"abc", 0},
-        {"", 0},
-        {"--1", 0},
-        {"-", 0},
-        {"&H10", 16},
-        {"&h1f", 31},
-        {"&H 1 0", 16},
-        {"&HFFFF", -1},            // 16-bit when it fits
-        {"&H8000", -32768},
-        {"&H10000", 65536},
-        {"&HFFFFFFFF", -1},        // else 32-bit
-        {"&O17", 15},
-        {"&o777g", 511},
-        {"&H", 0},
-        {"&X1", 0},
-        {"１２", 0},               // full-width digits are not read
-        {"1\r2", 1},               // a carriage return is not skipped
+        {"123", 123},         {"1 2 3", 123},  // blanks anywhere are ignored
+        {"\t4\n2", 42},                        // so are tabs and line feeds
+        {"  -1.5e2x", -150},  {"1D2", 100},    // D is an exponent too
+        {"1d-2", 0.01},       {"1E", 1},       // a marker without digits is not an exponent
+        {"1e+", 1},           {".5", 0.5},        {"+7", 7},
+        {"12abc", 12},        {"1.2.3", 1.2},     {"1,234", 1},  // "," ends the number
+        {"1234.5円", 1234.5}, {"abc", 0},         {"", 0},
+        {"--1", 0},           {"-", 0},           {"&H10", 16},
+        {"&h1f", 31},         {"&H 1 0", 16},     {"&HFFFF", -1},      // 16-bit when it fits
+        {"&H8000", -32768},   {"&H10000", 65536}, {"&HFFFFFFFF", -1},  // else 32-bit
+        {"&O17", 15},         {"&o777g", 511},    {"&H", 0},
+        {"&X1", 0},           {"１２", 0},  // full-width digits are not read
+        {"1\r2", 1},                        // a carriage return is not skipped
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(vb::Val(u8(c.text)), c.expected) << c.text;
 }
@@ -113,12 +95,28 @@ TEST(VbTrim, RemovesHalfWidthBlanksOnly)
 TEST(VbConversion, CIntAndCLngRoundHalfToEven)
 {
     const RoundCase cintCases[] = {
-        {2.5, 2, 0},         {3.5, 4, 0},       {-2.5, -2, 0},        {-3.5, -4, 0},
-        {0.5, 0, 0},         {1.5, 2, 0},       {2.6, 3, 0},          {-2.4, -2, 0},
-        {32767.4, 32767, 0}, {32767.5, 0, 6},   {-32768.5, -32768, 0}, {-32768.6, 0, 6},
-        {"2.5", 2, 0},       {" 7 ", 7, 0},     {"1,234", 1234, 0},   {"abc", 0, 13},
-        {"", 0, 13},         {vb::Null, 0, 94}, {vb::Variant(), 0, 0}, {true, -1, 0},
-        {vb::Currency{25000}, 2, 0},            {std::numeric_limits<double>::quiet_NaN(), 0, 6},
+        {2.5, 2, 0},
+        {3.5, 4, 0},
+        {-2.5, -2, 0},
+        {-3.5, -4, 0},
+        {0.5, 0, 0},
+        {1.5, 2, 0},
+        {2.6, 3, 0},
+        {-2.4, -2, 0},
+        {32767.4, 32767, 0},
+        {32767.5, 0, 6},
+        {-32768.5, -32768, 0},
+        {-32768.6, 0, 6},
+        {"2.5", 2, 0},
+        {" 7 ", 7, 0},
+        {"1,234", 1234, 0},
+        {"abc", 0, 13},
+        {"", 0, 13},
+        {vb::Null, 0, 94},
+        {vb::Variant(), 0, 0},
+        {true, -1, 0},
+        {vb::Currency{25000}, 2, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0, 6},
     };
     for (const auto& c : cintCases) {
         std::int16_t got = 0;
@@ -130,7 +128,7 @@ TEST(VbConversion, CIntAndCLngRoundHalfToEven)
     }
 
     const RoundCase clngCases[] = {
-        {2147483646.5, 2147483646, 0}, {2147483647.5, 0, 6}, {-2147483648.5, -2147483648L, 0},
+        {2147483646.5, 2147483646, 0}, {2147483647.5, 0, 6},    {-2147483648.5, -2147483648L, 0},
         {70000.5, 70000, 0},           {"-70001.5", -70002, 0}, {vb::Null, 0, 94},
     };
     for (const auto& c : clngCases) {
@@ -150,9 +148,13 @@ TEST(VbConversion, RoundHalfEvenOfDoubles)
         double value;
         double expected;
     } cases[] = {
-        {0.49999999999999994, 0.0}, {-0.5, 0.0},           {-1.5, -2.0},
-        {4503599627370495.5, 4503599627370496.0},          {4503599627370494.5, 4503599627370494.0},
-        {1e300, 1e300},             {-6442450943.5, -6442450944.0},
+        {0.49999999999999994, 0.0},
+        {-0.5, 0.0},
+        {-1.5, -2.0},
+        {4503599627370495.5, 4503599627370496.0},
+        {4503599627370494.5, 4503599627370494.0},
+        {1e300, 1e300},
+        {-6442450943.5, -6442450944.0},
     };
     for (const auto& c : cases) EXPECT_EQ(vb::roundHalfEven(c.value), c.expected) << c.value;
 }
@@ -192,8 +194,8 @@ TEST(VbDate, SerialsAndDays)
         double serial;
         QDate day;
     } cases[] = {
-        {0.0, QDate(1899, 12, 30)},    {45351.75, QDate(2024, 2, 29)}, {-0.5, QDate(1899, 12, 29)},
-        {-1.0, QDate(1899, 12, 29)},   {2.0, QDate(1900, 1, 1)},       {-657434.0, QDate(100, 1, 1)},
+        {0.0, QDate(1899, 12, 30)},  {45351.75, QDate(2024, 2, 29)}, {-0.5, QDate(1899, 12, 29)},
+        {-1.0, QDate(1899, 12, 29)}, {2.0, QDate(1900, 1, 1)},       {-657434.0, QDate(100, 1, 1)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(vb::Date{c.serial}.day(), c.day) << c.serial;
@@ -209,14 +211,25 @@ TEST(VbConversion, CDblIsNumericAndCStr)
         double number;  // CDbl when numeric
     };
     const Case cases[] = {
-        {"12", true, 12},           {" 1,234.5 ", true, 1234.5}, {"1e3", true, 1000},
-        {"1D3", true, 1000},        {"&H1F", true, 31},          {"-.5", true, -0.5},
-        {"", false, 0},             {"abc", false, 0},           {"12abc", false, 0},
-        {"3 4", false, 0},          {",1", false, 0},            {"1e400", false, 0},
-        {vb::Variant(), true, 0},   {true, true, -1},            {std::int16_t(5), true, 5},
+        {"12", true, 12},
+        {" 1,234.5 ", true, 1234.5},
+        {"1e3", true, 1000},
+        {"1D3", true, 1000},
+        {"&H1F", true, 31},
+        {"-.5", true, -0.5},
+        {"", false, 0},
+        {"abc", false, 0},
+        {"12abc", false, 0},
+        {"3 4", false, 0},
+        {",1", false, 0},
+        {"1e400", false, 0},
+        {vb::Variant(), true, 0},
+        {true, true, -1},
+        {std::int16_t(5), true, 5},
         {vb::Currency{12345}, true, 1.2345},
         // Long digit runs without exponent: just within a double, and beyond it.
-        {QString(299, u'9'), true, 1e299},  {QString(400, u'9'), false, 0},
+        {QString(299, u'9'), true, 1e299},
+        {QString(400, u'9'), false, 0},
         {QStringLiteral("0.") + QString(400, u'9'), true, 1},
     };
     for (const auto& c : cases) {
@@ -264,14 +277,14 @@ TEST(VbFormat, PatternsOfTheSystem)
         {123, "00000", "00123"},
         {12, "000000", "000012"},
         {3.6, "0", "4"},
-        {2.5, "0", "3"},                // half away from zero, unlike CInt
+        {2.5, "0", "3"},  // half away from zero, unlike CInt
         {-2.5, "0", "-3"},
         {std::int16_t(7), "000", "007"},
         {1e20, "0", "100000000000000000000"},
         // optional digits
         {0, "#", ""},
         {3, "#", "3"},
-        {123, "##", "123"},             // never cuts digits
+        {123, "##", "123"},  // never cuts digits
         {0, "###", ""},
         {2019, "####", "2019"},
         {12, "######", "12"},
@@ -285,7 +298,7 @@ TEST(VbFormat, PatternsOfTheSystem)
         {99.95, "##0.0", "100.0"},
         {-0.05, "##0.0", "-0.1"},
         {-0.04, "##0.0", "0.0"},
-        {1234.55, "##0.0", "1234.6"},      // its 15-digit form ends in 5, its binary value below
+        {1234.55, "##0.0", "1234.6"},  // its 15-digit form ends in 5, its binary value below
         {-1.5, "##0.0", "-1.5"},
         {0.5, "##.#", ".5"},
         {0, "##.#", "."},
@@ -294,8 +307,8 @@ TEST(VbFormat, PatternsOfTheSystem)
         {3, "0.#", "3."},
         {2.25, "0.#", "2.3"},
         {0.04, "0.#", "0."},
-        {-0.04, "0.0", "0.0"},          // no sign when every digit is 0
-        {1.005, "0.00", "1.01"},        // rounded on the 15-digit decimal form
+        {-0.04, "0.0", "0.0"},    // no sign when every digit is 0
+        {1.005, "0.00", "1.01"},  // rounded on the 15-digit decimal form
         {0.0, "0.00", "0.00"},
         // thousands
         {1234567, "###,###,###", "1,234,567"},

@@ -66,20 +66,65 @@ QString laidOut(double value, const QString& pattern, int significant)
         for (qsizetype at = whole.size() - 3; at > 0; at -= 3) whole.insert(at, u',');
     QString body = dot < 0 ? whole : whole + u'.' + fraction;
     const bool nonZero = std::any_of(body.begin(), body.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
-    return pattern.left(first) + (value < 0 && nonZero ? QStringLiteral("-") : QString()) + body + pattern.mid(last + 1);
+    return pattern.left(first) + (value < 0 && nonZero ? QStringLiteral("-") : QString()) + body +
+           pattern.mid(last + 1);
 }
 
-const char* const kPatterns[] = {"##0.0", "0",      "0000",   "#",          "###",         "##.#",
-                                 "0.#",   "0.00",   "###,###,###", "###,##0", "##,###0.0", "###,###,##0.00",
-                                 "###,###,###.##", "(000)", "No 000", "0.",   ".00",       "##0 ｍ",
-                                 "#,##0.000", "0.000000000", "000000", "#0.0##"};
+const char* const kPatterns[] = {"##0.0",
+                                 "0",
+                                 "0000",
+                                 "#",
+                                 "###",
+                                 "##.#",
+                                 "0.#",
+                                 "0.00",
+                                 "###,###,###",
+                                 "###,##0",
+                                 "##,###0.0",
+                                 "###,###,##0.00",
+                                 "###,###,###.##",
+                                 "(000)",
+                                 "No 000",
+                                 "0.",
+                                 ".00",
+                                 "##0 ｍ",
+                                 "#,##0.000",
+                                 "0.000000000",
+                                 "000000",
+                                 "#0.0##"};
 
 // Values where the rounding, the carry, the sign or the grouping change.
 std::vector<double> edgeValues()
 {
-    std::vector<double> v = {0, -0.0, 0.05, -0.05, 0.04999, -0.04, 0.5, -0.5, 0.95, 9.95, 99.95, 999.95, 9999.5,
-                             1.005, 2.25, 12.34, 1234.55, -1234.55, 999999.999, 1e-5, 5e-324, 0.000449999,
-                             123456789012345.6, 999999999999999.0, 1e15, 1e20, 1e100, -1e100, 1.7976931348623157e308};
+    std::vector<double> v = {0,
+                             -0.0,
+                             0.05,
+                             -0.05,
+                             0.04999,
+                             -0.04,
+                             0.5,
+                             -0.5,
+                             0.95,
+                             9.95,
+                             99.95,
+                             999.95,
+                             9999.5,
+                             1.005,
+                             2.25,
+                             12.34,
+                             1234.55,
+                             -1234.55,
+                             999999.999,
+                             1e-5,
+                             5e-324,
+                             0.000449999,
+                             123456789012345.6,
+                             999999999999999.0,
+                             1e15,
+                             1e20,
+                             1e100,
+                             -1e100,
+                             1.7976931348623157e308};
     for (int e = -6; e <= 9; ++e) {
         const double p = std::pow(10.0, e);
         for (double m : {1.0, 4.5, 5.0, 9.5, 9.95, 9.999, -9.95}) v.push_back(m * p);

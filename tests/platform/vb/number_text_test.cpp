@@ -120,11 +120,19 @@ TEST(VbNumberText, ZeroPaddedWholeNumbersAsFormatWritesThem)
         bool whole;
         const char* text;
     } cases[] = {
-        {0, 6, true, "000000"},          {-0.0, 6, true, "000000"},         {1, 6, true, "000001"},
-        {42, 4, true, "0042"},           {999999, 6, true, "999999"},       {1000000, 6, true, "1000000"},
-        {123456789012, 6, true, "123456789012"}, {999999999999999, 6, true, "999999999999999"},
-        {1e15, 6, false, ""},            {2.5, 6, false, ""},               {0.4, 6, false, ""},
-        {-3, 6, false, ""},              {std::nan(""), 6, false, ""},
+        {0, 6, true, "000000"},
+        {-0.0, 6, true, "000000"},
+        {1, 6, true, "000001"},
+        {42, 4, true, "0042"},
+        {999999, 6, true, "999999"},
+        {1000000, 6, true, "1000000"},
+        {123456789012, 6, true, "123456789012"},
+        {999999999999999, 6, true, "999999999999999"},
+        {1e15, 6, false, ""},
+        {2.5, 6, false, ""},
+        {0.4, 6, false, ""},
+        {-3, 6, false, ""},
+        {std::nan(""), 6, false, ""},
     };
     for (const Case& c : cases) {
         QString out = QStringLiteral("前");

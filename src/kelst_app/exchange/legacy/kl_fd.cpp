@@ -5,11 +5,11 @@
 #include "exchange/exchange_archives.h"
 #include "exchange/municipality_grid.h"
 #include "exchange/site_exchange.h"
+#include "kit/work_windows.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/ui/message.h"
 #include "platform/vb/conversion.h"
 #include "platform/vb/error.h"
-#include "kit/work_windows.h"
 
 #include <QLineEdit>
 
@@ -30,7 +30,7 @@ void kl_fd::ConvertOldDatabases(int kind)
     for (int r = 1; r <= vaSpread1->MaxRows(); ++r) {
         if (!exchange::IsTicked(vaSpread1, r)) continue;
         const QString path = exchange::MunicipalityDatabasePath(vb::Val(exchange::GridText(vaSpread1, 2, r)),
-                                                                 kind == 1 ? exchange::Kind::h : exchange::Kind::d);
+                                                                kind == 1 ? exchange::Kind::h : exchange::Kind::d);
         Text1->setText(QStringLiteral("ただ今、") + path + QStringLiteral("変換中・・・"));
         Text1->repaint();
         try {

@@ -134,21 +134,25 @@ Result writeLha(const QString& archivePath, const std::vector<Item>& items)
 
         if (it.folder) {
             f.method = "-lhd-";
-            if (out.write(level2Header(f)) < 0) return failure(target, QStringLiteral("書庫ファイルを書き込めません。"));
+            if (out.write(level2Header(f)) < 0)
+                return failure(target, QStringLiteral("書庫ファイルを書き込めません。"));
             continue;
         }
 
         QFile in(it.path);
-        if (!in.open(QIODevice::ReadOnly)) return failure(target, QStringLiteral("ファイルを読めません: %1").arg(it.path));
+        if (!in.open(QIODevice::ReadOnly))
+            return failure(target, QStringLiteral("ファイルを読めません: %1").arg(it.path));
         const qint64 size = in.size();
-        if (size > 0xFFFFFFFFLL) return failure(target, QStringLiteral("4 GB を超えるファイルは格納できません: %1").arg(it.path));
+        if (size > 0xFFFFFFFFLL)
+            return failure(target, QStringLiteral("4 GB を超えるファイルは格納できません: %1").arg(it.path));
         QByteArray owned;
         const uchar* data = nullptr;
         if (size > 0) {
             data = in.map(0, size);
             if (!data) {
                 owned = in.readAll();
-                if (owned.size() != size) return failure(target, QStringLiteral("ファイルを読めません: %1").arg(it.path));
+                if (owned.size() != size)
+                    return failure(target, QStringLiteral("ファイルを読めません: %1").arg(it.path));
                 data = reinterpret_cast<const uchar*>(owned.constData());
             }
         }
@@ -177,14 +181,17 @@ Result writeLha(const QString& archivePath, const std::vector<Item>& items)
             };
             packed = archive::lh5Compress(data, static_cast<size_t>(size), sink, static_cast<std::uint64_t>(size - 1));
         }
-        if (writeError) return failure(target, QStringLiteral("書庫ファイルを書き込めません（ディスクの空きを確かめてください）。"));
+        if (writeError)
+            return failure(target,
+                           QStringLiteral("書庫ファイルを書き込めません（ディスクの空きを確かめてください）。"));
         if (packed < 0) {
             // Compression does not pay: store the bytes as they are.
             f.method = "-lh0-";
             if (!out.seek(dataAt) || !out.resize(dataAt))
                 return failure(target, QStringLiteral("書庫ファイルを書き込めません。"));
             if (size > 0 && out.write(reinterpret_cast<const char*>(data), size) != size)
-                return failure(target, QStringLiteral("書庫ファイルを書き込めません（ディスクの空きを確かめてください）。"));
+                return failure(target,
+                               QStringLiteral("書庫ファイルを書き込めません（ディスクの空きを確かめてください）。"));
             packed = size;
         }
         f.packed = static_cast<std::uint32_t>(packed);
@@ -193,7 +200,8 @@ Result writeLha(const QString& archivePath, const std::vector<Item>& items)
             return failure(target, QStringLiteral("書庫ファイルを書き込めません。"));
     }
     out.write("\0", 1);
-    if (!out.commit()) return failure(target, QStringLiteral("書庫ファイルを書き込めません（ディスクの空きを確かめてください）。"));
+    if (!out.commit())
+        return failure(target, QStringLiteral("書庫ファイルを書き込めません（ディスクの空きを確かめてください）。"));
     return Result{};
 }
 

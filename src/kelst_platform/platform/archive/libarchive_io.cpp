@@ -296,7 +296,8 @@ Result writeZip(const QString& archivePath, const std::vector<Item>& items, cons
         }
     }
     if (!zip.finish()) return fail(zip.error());
-    if (!out.commit()) return fail(QStringLiteral("書庫ファイルを書き込めません（ディスクの空きを確かめてください）。"));
+    if (!out.commit())
+        return fail(QStringLiteral("書庫ファイルを書き込めません（ディスクの空きを確かめてください）。"));
     return Result{};
 }
 
@@ -366,7 +367,9 @@ bool lengthDisagrees(struct archive_entry* e, qint64 total)
 
 Result lengthFailure(const QString& path, const QString& name)
 {
-    return readFailure(path, QStringLiteral("書庫のデータが壊れています（ファイルの大きさが見出しと一致しません）。\nファイル: %1").arg(name));
+    return readFailure(
+        path, QStringLiteral("書庫のデータが壊れています（ファイルの大きさが見出しと一致しません）。\nファイル: %1")
+                  .arg(name));
 }
 
 // Writes the data of the entry r stands at into file, whole or not at all; name is
@@ -375,7 +378,8 @@ Result writeEntryData(Reader& r, struct archive_entry* e, const QString& path, c
                       std::vector<char>& buf)
 {
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
+    if (!out.open(QIODevice::WriteOnly))
+        return readFailure(path, QStringLiteral("ファイルを書き込めません: %1").arg(file));
     qint64 total = 0;
     for (;;) {
         const la_ssize_t n = archive_read_data(r.a, buf.data(), buf.size());
@@ -438,7 +442,8 @@ Result verify(const QString& archivePath, std::vector<Entry>& entries)
         if (rc == ARCHIVE_EOF) break;
         if (rc < ARCHIVE_WARN) return readFailure(path, reasonOf(r.a));
         Entry out;
-        if (!entryName(r.a, e, out.name)) return readFailure(path, QStringLiteral("ファイル名を読み取れません: %1").arg(out.name));
+        if (!entryName(r.a, e, out.name))
+            return readFailure(path, QStringLiteral("ファイル名を読み取れません: %1").arg(out.name));
         out.folder = archive_entry_filetype(e) == AE_IFDIR;
         out.encrypted = archive_entry_is_encrypted(e);
         qint64 total = 0;
@@ -497,7 +502,8 @@ Result extract(const QString& archivePath, const QString& destFolder, const QStr
         if (archive_entry_mtime_is_set(e)) {
             QFile done(file);
             if (done.open(QIODevice::ReadWrite))
-                done.setFileTime(QDateTime::fromSecsSinceEpoch(archive_entry_mtime(e)), QFileDevice::FileModificationTime);
+                done.setFileTime(QDateTime::fromSecsSinceEpoch(archive_entry_mtime(e)),
+                                 QFileDevice::FileModificationTime);
         }
     }
     return Result{};

@@ -14,9 +14,10 @@ namespace {
 QFileInfoList childrenOf(const QString& folder)
 {
     QDir dir(folder);
-    QFileInfoList list = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                           QDir::Name);
-    list.erase(std::remove_if(list.begin(), list.end(), [](const QFileInfo& fi) { return fi.isSymLink(); }), list.end());
+    QFileInfoList list =
+        dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    list.erase(std::remove_if(list.begin(), list.end(), [](const QFileInfo& fi) { return fi.isSymLink(); }),
+               list.end());
     return list;
 }
 

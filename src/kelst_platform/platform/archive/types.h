@@ -29,8 +29,8 @@ struct Entry {
     qint64 size = 0;
     bool folder = false;
     bool encrypted = false;
-    bool link = false;     // a symbolic or hard link
-    bool regular = true;   // a plain file (not a folder, link, device or pipe)
+    bool link = false;    // a symbolic or hard link
+    bool regular = true;  // a plain file (not a folder, link, device or pipe)
 };
 
 Result collectSources(const QString& source, std::vector<Item>& items);

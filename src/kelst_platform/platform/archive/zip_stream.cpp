@@ -98,7 +98,8 @@ bool ZipStream::fail(const QString& reason)
 bool ZipStream::put(const char* data, std::int64_t size)
 {
     if (size == 0) return true;
-    if (out_.write(data, size) != size) return fail(QStringLiteral("書庫ファイルを書き込めません（ディスクの空きを確かめてください）。"));
+    if (out_.write(data, size) != size)
+        return fail(QStringLiteral("書庫ファイルを書き込めません（ディスクの空きを確かめてください）。"));
     offset_ += static_cast<std::uint64_t>(size);
     return true;
 }

@@ -24,16 +24,24 @@ namespace fs {
 
 namespace {
 
-std::filesystem::path toFsPath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
+std::filesystem::path toFsPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
 
 FileError fromErrno(int e)
 {
     switch (e) {
     case 0: return FileError::None;
-    case ENOENT: case ENOTDIR: return FileError::PathMissing;
-    case EACCES: case EPERM: case EROFS: case ETXTBSY: return FileError::AccessDenied;
+    case ENOENT:
+    case ENOTDIR: return FileError::PathMissing;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: return FileError::AccessDenied;
     case EISDIR: return FileError::TargetIsFolder;
-    case ENOSPC: case EFBIG: return FileError::DiskFull;
+    case ENOSPC:
+    case EFBIG: return FileError::DiskFull;
 #ifdef EDQUOT
     case EDQUOT: return FileError::DiskFull;
 #endif
@@ -41,7 +49,8 @@ FileError fromErrno(int e)
 #ifdef ENOMEDIUM
     case ENOMEDIUM:
 #endif
-    case ENXIO: case ENODEV: return FileError::NotReady;
+    case ENXIO:
+    case ENODEV: return FileError::NotReady;
     default: return FileError::Other;
     }
 }
@@ -83,7 +92,8 @@ bool trashAvailable(const QString& path)
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (data.isEmpty()) return false;
     const QString trash = data + QStringLiteral("/Trash");
-    if (!QDir().mkpath(trash + QStringLiteral("/files")) || !QDir().mkpath(trash + QStringLiteral("/info"))) return false;
+    if (!QDir().mkpath(trash + QStringLiteral("/files")) || !QDir().mkpath(trash + QStringLiteral("/info")))
+        return false;
     // The home trash only takes what lives on its own file system.
     return QStorageInfo(trash) == (source.isValid() ? source : QStorageInfo(path));
 }
@@ -107,8 +117,8 @@ FileError copyFile(const QString& source, const QString& target)
     if (!tmp.open()) return fromErrno(errno ? errno : EACCES);
     tmp.close();
     std::error_code ec;
-    std::filesystem::copy_file(toFsPath(from), toFsPath(tmp.fileName()), std::filesystem::copy_options::overwrite_existing,
-                               ec);
+    std::filesystem::copy_file(toFsPath(from), toFsPath(tmp.fileName()),
+                               std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) return fromErrno(ec.value());
     std::filesystem::rename(toFsPath(tmp.fileName()), toFsPath(to), ec);
     if (ec) return fromErrno(ec.value());
@@ -243,10 +253,8 @@ bool replaceFolder(const QString& target, const std::function<bool(const QString
                 keptAll = rename(sub.absoluteFilePath(), join(folder, sub.fileName())) && keptAll;
         }
         if (keptAll) {
-            if (dispose)
-                dispose(previous);
-            else
-                removePermanently(previous);
+            if (dispose) dispose(previous);
+            else removePermanently(previous);
         }
     }
     return true;
@@ -280,7 +288,8 @@ QStringList matchingEntries(const QString& pathPattern, bool filesOnly)
         if (!info.exists() || (filesOnly && info.isDir())) return {};
         return {p};
     }
-    const QString folder = cut < 0 ? QStringLiteral(".") : (cut == 0 ? QString(separator()) : resolve(native.left(cut)));
+    const QString folder =
+        cut < 0 ? QStringLiteral(".") : (cut == 0 ? QString(separator()) : resolve(native.left(cut)));
     QDir::Filters filters = QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     if (!filesOnly) filters |= QDir::Dirs;
     QStringList out;

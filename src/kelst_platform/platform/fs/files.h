@@ -19,8 +19,8 @@ enum class FileError {
     AccessDenied,    // the target or its folder cannot be written
     TargetIsFolder,  // a folder stands where the target file would go
     DiskFull,
-    DeviceError,     // input/output error of the device
-    NotReady,        // no medium in the device
+    DeviceError,  // input/output error of the device
+    NotReady,     // no medium in the device
     Other,
 };
 

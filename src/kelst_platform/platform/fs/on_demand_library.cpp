@@ -136,8 +136,7 @@ void* OnDemandFunctionOrThrow(Library library, const char* function)
 {
     if (void* address = OnDemandFunction(library, function)) return address;
     const QString file = libraryFileName(library);
-    if (!loadLibrary(library))
-        throw vb::Error(48, QStringLiteral("%1 を読み込めません。").arg(file));
+    if (!loadLibrary(library)) throw vb::Error(48, QStringLiteral("%1 を読み込めません。").arg(file));
     throw vb::Error(453, QStringLiteral("%1 に %2 がありません。").arg(file, QString::fromLatin1(function)));
 }
 

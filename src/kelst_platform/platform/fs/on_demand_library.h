@@ -61,12 +61,12 @@ void setLibraryFile(Library library, const QString& file);
 // result type, parameters and the names passed on) as one that calls the library's
 // own, taken on its first call, and lists it for loadLibrary. For the files that stand
 // for a library (…_on_demand.cpp).
-#define KELST_ON_DEMAND(library, result, name, parameters, arguments)                              \
-    namespace {                                                                                    \
-    [[maybe_unused]] const bool kelst_listed_##name = fs::listOnDemandFunction(library, #name);    \
-    }                                                                                              \
-    extern "C" KELST_ON_DEMAND_HIDDEN result name parameters                                       \
-    {                                                                                              \
-        static const auto function = fs::OnDemand<decltype(&name)>(library, #name);                \
-        return function arguments;                                                                 \
+#define KELST_ON_DEMAND(library, result, name, parameters, arguments)                           \
+    namespace {                                                                                 \
+    [[maybe_unused]] const bool kelst_listed_##name = fs::listOnDemandFunction(library, #name); \
+    }                                                                                           \
+    extern "C" KELST_ON_DEMAND_HIDDEN result name parameters                                    \
+    {                                                                                           \
+        static const auto function = fs::OnDemand<decltype(&name)>(library, #name);             \
+        return function arguments;                                                              \
     }

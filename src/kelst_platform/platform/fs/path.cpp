@@ -51,7 +51,8 @@ namespace {
 // The file system itself ignores letter case here: the name as the folder lists it.
 QString entryIgnoringCase(const QString& folder, const QString& name)
 {
-    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     QString match;
     for (const QString& candidate : names) {
         if (candidate.compare(name, Qt::CaseInsensitive) != 0) continue;

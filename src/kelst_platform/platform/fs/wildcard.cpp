@@ -65,8 +65,7 @@ bool matchOne(const Token& t, QChar c, bool ignoreCase)
             if (c >= lo && c <= hi) in = true;
         return in != t.negate;
     }
-    case Token::Literal:
-        return ignoreCase ? QString(t.ch).compare(QString(c), Qt::CaseInsensitive) == 0 : t.ch == c;
+    case Token::Literal: return ignoreCase ? QString(t.ch).compare(QString(c), Qt::CaseInsensitive) == 0 : t.ch == c;
     case Token::Star: break;
     }
     return false;

@@ -39,8 +39,7 @@ QByteArray targetUrl(const Account& account, const QString& remoteFolder, const 
     folder.replace(u'\\', u'/');
     const bool absolute = folder.startsWith(u'/');
     QByteArray path = absolute ? QByteArray("/%2F") : QByteArray("/");
-    for (const QString& level : folder.split(u'/', Qt::SkipEmptyParts))
-        path += QUrl::toPercentEncoding(level) + '/';
+    for (const QString& level : folder.split(u'/', Qt::SkipEmptyParts)) path += QUrl::toPercentEncoding(level) + '/';
     path += QUrl::toPercentEncoding(remoteName);
 
     QByteArray host = account.host.trimmed().toUtf8();
@@ -54,8 +53,7 @@ PutResult::Failure classify(CURLcode code)
 {
     switch (code) {
     case CURLE_REMOTE_ACCESS_DENIED:
-    case CURLE_REMOTE_DISK_FULL:
-        return PutResult::Failure::Folder;
+    case CURLE_REMOTE_DISK_FULL: return PutResult::Failure::Folder;
     case CURLE_UPLOAD_FAILED:
     case CURLE_READ_ERROR:
     case CURLE_SEND_ERROR:
@@ -67,10 +65,8 @@ PutResult::Failure classify(CURLcode code)
     case CURLE_FTP_WEIRD_PASV_REPLY:
     case CURLE_FTP_WEIRD_227_FORMAT:
     case CURLE_FTP_CANT_GET_HOST:
-    case CURLE_FTP_COULDNT_SET_TYPE:
-        return PutResult::Failure::Transfer;
-    default:
-        return PutResult::Failure::Connect;
+    case CURLE_FTP_COULDNT_SET_TYPE: return PutResult::Failure::Transfer;
+    default: return PutResult::Failure::Connect;
     }
 }
 
@@ -154,7 +150,8 @@ PutResult putFile(const Account& account, const QString& localPath, const QStrin
     curl_easy_setopt(curl, CURLOPT_PROXY, "");  // a direct connection
     // "Try" never falls back on its own: a host that refuses TLS gets no login, and
     // the caller decides with the user whether the password may go in clear.
-    const long useSsl = account.tls == TlsMode::Off ? static_cast<long>(CURLUSESSL_NONE) : static_cast<long>(CURLUSESSL_ALL);
+    const long useSsl =
+        account.tls == TlsMode::Off ? static_cast<long>(CURLUSESSL_NONE) : static_cast<long>(CURLUSESSL_ALL);
     curl_easy_setopt(curl, CURLOPT_USE_SSL, useSsl);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -187,15 +184,13 @@ PutResult putFile(const Account& account, const QString& localPath, const QStrin
     return result;
 }
 
-PutResult putFileKeepingEventsRunning(const Account& account, const QString& localPath,
-                                      const QString& remoteFolder, const QString& remoteName,
-                                      const PutOptions& options)
+PutResult putFileKeepingEventsRunning(const Account& account, const QString& localPath, const QString& remoteFolder,
+                                      const QString& remoteName, const PutOptions& options)
 {
     if (!QCoreApplication::instance()) return putFile(account, localPath, remoteFolder, remoteName, options);
     PutResult result;
     QEventLoop loop;
-    QThread* worker = QThread::create(
-        [&] { result = putFile(account, localPath, remoteFolder, remoteName, options); });
+    QThread* worker = QThread::create([&] { result = putFile(account, localPath, remoteFolder, remoteName, options); });
     QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     worker->start();
     // User input stays queued: only repaints, timers and posted events run meanwhile.

@@ -21,8 +21,8 @@ enum class TlsMode {
 TlsMode tlsModeFromText(const QString& text);
 
 struct Account {
-    QString host;      // a host name or address; empty means "not configured"
-    int port = 0;      // 0: the FTP default (21)
+    QString host;  // a host name or address; empty means "not configured"
+    int port = 0;  // 0: the FTP default (21)
     QString user;
     QString password;  // kept only in memory; never written out
     TlsMode tls = TlsMode::Require;
@@ -51,8 +51,8 @@ struct PutResult {
         Transfer,       // the local file is missing or unreadable, or the host refused or broke the file
     };
     Failure failure = Failure::None;
-    int code = 0;   // libcurl's code of the failure (0 when none, or when nothing was tried)
-    QString error;  // readable reason; never holds the password
+    int code = 0;               // libcurl's code of the failure (0 when none, or when nothing was tried)
+    QString error;              // readable reason; never holds the password
     bool loginRefused = false;  // the host refused the user name or the password
     bool tlsRefused = false;    // the host refused TLS: neither the password nor the file was sent
 
@@ -68,8 +68,7 @@ PutResult putFile(const Account& account, const QString& localPath, const QStrin
 // The same transfer on a worker thread; the calling thread keeps handling its
 // events (repaints, timers) until it is done, so a window does not freeze. The
 // caller keeps its own window from taking a second command meanwhile.
-PutResult putFileKeepingEventsRunning(const Account& account, const QString& localPath,
-                                      const QString& remoteFolder, const QString& remoteName,
-                                      const PutOptions& options = PutOptions());
+PutResult putFileKeepingEventsRunning(const Account& account, const QString& localPath, const QString& remoteFolder,
+                                      const QString& remoteName, const PutOptions& options = PutOptions());
 
 }  // namespace ftp

@@ -39,8 +39,14 @@ SpreadGrid::Range SpreadGrid::target() const
     }
     r.allCols = r.c1 == -1 || r.c2 == -1;
     r.allRows = r.r1 == -1 || r.r2 == -1;
-    if (r.allCols) { r.c1 = 1; r.c2 = MaxCols(); }
-    if (r.allRows) { r.r1 = 1; r.r2 = MaxRows(); }
+    if (r.allCols) {
+        r.c1 = 1;
+        r.c2 = MaxCols();
+    }
+    if (r.allRows) {
+        r.r1 = 1;
+        r.r2 = MaxRows();
+    }
     if (r.c1 > r.c2) std::swap(r.c1, r.c2);
     if (r.r1 > r.r2) std::swap(r.r1, r.r2);
     r.c1 = std::max(r.c1, 0);
@@ -64,8 +70,7 @@ void SpreadGrid::change(const std::function<void(CellStyle&)>& f)
 {
     const Range r = target();
     if (r.c1 > r.c2 || r.r1 > r.r2) return;
-    model_->changeStyle(r.allCols ? -1 : r.c1, r.allCols ? -1 : r.c2, r.allRows ? -1 : r.r1, r.allRows ? -1 : r.r2,
-                        f);
+    model_->changeStyle(r.allCols ? -1 : r.c1, r.allCols ? -1 : r.c2, r.allRows ? -1 : r.r1, r.allRows ? -1 : r.r2, f);
     model_->notifyChanged(r.c1, r.r1, r.c2, r.r2);
     changed();
 }
@@ -178,8 +183,14 @@ void SpreadGrid::Action(int code)
     case kActionCopyBlock:
     case kActionMoveBlock: {
         int c1 = col_, c2 = col2_, r1 = row_, r2 = row2_;
-        if (c1 == -1 || c2 == -1) { c1 = 1; c2 = MaxCols(); }
-        if (r1 == -1 || r2 == -1) { r1 = 1; r2 = MaxRows(); }
+        if (c1 == -1 || c2 == -1) {
+            c1 = 1;
+            c2 = MaxCols();
+        }
+        if (r1 == -1 || r2 == -1) {
+            r1 = 1;
+            r2 = MaxRows();
+        }
         if (isEditing()) commitEditor();
         if (code == kActionMoveBlock) model_->moveBlock(c1, c2, r1, r2, destCol_, destRow_);
         else model_->copyBlock(c1, c2, r1, r2, destCol_, destRow_);
@@ -213,9 +224,9 @@ void SpreadGrid::ClearSelection()
 
 // ---------------------------------------------------------------- settings
 
-#define GRID_SETTER(Name, Type, field)                                     \
-    void SpreadGrid::Set##Name(Type v)                                     \
-    {                                                                      \
+#define GRID_SETTER(Name, Type, field)                                              \
+    void SpreadGrid::Set##Name(Type v)                                              \
+    {                                                                               \
         change([v](CellStyle& s) { s.field = static_cast<decltype(s.field)>(v); }); \
     }
 
@@ -324,8 +335,14 @@ bool SpreadGrid::SetText(int col, int row, const vb::Variant& text)
 {
     if (col == -1 || row == -1) {
         Range r{col, col, row, row, col == -1, row == -1};
-        if (r.allCols) { r.c1 = 1; r.c2 = MaxCols(); }
-        if (r.allRows) { r.r1 = 1; r.r2 = MaxRows(); }
+        if (r.allCols) {
+            r.c1 = 1;
+            r.c2 = MaxCols();
+        }
+        if (r.allRows) {
+            r.r1 = 1;
+            r.r2 = MaxRows();
+        }
         if (r.c1 < 0 || r.r1 < 0 || r.c2 > MaxCols() || r.r2 > MaxRows()) return false;
         setTextIn(r, text.toText(), false);
         return true;
@@ -334,8 +351,7 @@ bool SpreadGrid::SetText(int col, int row, const vb::Variant& text)
     const CellStyle& s = model_->style(col, row);
     if (text.isNumber() && (s.type == kTypeFloat || s.type == kTypeNumber))
         model_->setNumber(col, row, text.numberValue());  // no detour through text
-    else
-        model_->setRaw(col, row, model_->normalized(col, row, text.toText()));
+    else model_->setRaw(col, row, model_->normalized(col, row, text.toText()));
     model_->notifyChanged(col, row, col, row);
     changed();
     return true;
@@ -350,8 +366,7 @@ void SpreadGrid::SetRowValues(int row, const std::vector<vb::Variant>& values)
         const vb::Variant& v = values[static_cast<size_t>(c - 1)];
         const CellStyle& s = model_->style(c, row);
         if (v.isNumber() && (s.type == kTypeFloat || s.type == kTypeNumber)) model_->setNumber(c, row, v.numberValue());
-        else
-            model_->setRaw(c, row, model_->normalized(c, row, v.toText()));
+        else model_->setRaw(c, row, model_->normalized(c, row, v.toText()));
     }
     model_->notifyChanged(1, row, n, row);
     changed();
@@ -419,7 +434,10 @@ bool SpreadGrid::ColHidden() const
 void SpreadGrid::SetColHidden(bool hidden)
 {
     int c1 = col_, c2 = blockMode_ ? col2_ : col_;
-    if (c1 == -1 || c2 == -1) { c1 = 1; c2 = MaxCols(); }
+    if (c1 == -1 || c2 == -1) {
+        c1 = 1;
+        c2 = MaxCols();
+    }
     if (c1 > c2) std::swap(c1, c2);
     for (int c = std::max(c1, 0); c <= std::min(c2, MaxCols()); ++c) model_->setColHidden(c, hidden);
     updateScrollBars();
@@ -435,7 +453,10 @@ bool SpreadGrid::RowHidden() const
 void SpreadGrid::SetRowHidden(bool hidden)
 {
     int r1 = row_, r2 = blockMode_ ? row2_ : row_;
-    if (r1 == -1 || r2 == -1) { r1 = 1; r2 = MaxRows(); }
+    if (r1 == -1 || r2 == -1) {
+        r1 = 1;
+        r2 = MaxRows();
+    }
     if (r1 > r2) std::swap(r1, r2);
     for (int r = std::max(r1, 0); r <= std::min(r2, MaxRows()); ++r) model_->setRowHidden(r, hidden);
     updateScrollBars();

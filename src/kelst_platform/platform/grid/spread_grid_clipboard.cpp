@@ -75,9 +75,18 @@ std::vector<QStringList> clipRows(const QString& text)
 void SpreadGrid::copyToClipboard()
 {
     int c1 = selCol1_, c2 = selCol2_, r1 = selRow1_, r2 = selRow2_;
-    if (!hasSelection_) { c1 = c2 = activeCol_; r1 = r2 = activeRow_; }
-    if (c1 == -1) { c1 = 1; c2 = MaxCols(); }
-    if (r1 == -1) { r1 = 1; r2 = MaxRows(); }
+    if (!hasSelection_) {
+        c1 = c2 = activeCol_;
+        r1 = r2 = activeRow_;
+    }
+    if (c1 == -1) {
+        c1 = 1;
+        c2 = MaxCols();
+    }
+    if (r1 == -1) {
+        r1 = 1;
+        r2 = MaxRows();
+    }
     if (c1 > c2) std::swap(c1, c2);
     if (r1 > r2) std::swap(r1, r2);
     c1 = std::max(c1, 0);

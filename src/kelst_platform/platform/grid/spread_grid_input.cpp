@@ -198,8 +198,7 @@ bool SpreadGrid::commitEditor()
         else if (s.charCase == 2) text = text.toUpper();
         if (!s.multiLine) text.remove(u'\r').remove(u'\n');
         // A stored text already past the limit is not cut by being edited.
-        const qsizetype allowed =
-            std::max<qsizetype>(s.maxLength, text::byteLength(model_->raw(col, row)));
+        const qsizetype allowed = std::max<qsizetype>(s.maxLength, text::byteLength(model_->raw(col, row)));
         if (s.maxLength > 0 && text::byteLength(text) > allowed) text = text::leftBytes(text, allowed);
     }
     if (s.type == kTypeFloat || s.type == kTypeNumber) {
@@ -372,7 +371,12 @@ bool SpreadGrid::eventFilter(QObject* watched, QEvent* event)
     if (ed && watched == ed && event->type() == QEvent::FocusOut) {
         auto* f = static_cast<QFocusEvent*>(event);
         if (f->reason() != Qt::PopupFocusReason && !(comboEditor_ && comboEditor_->view()->isVisible()))
-            QMetaObject::invokeMethod(this, [this] { if (isEditing() && !hasFocus()) commitEditor(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (isEditing() && !hasFocus()) commitEditor();
+                },
+                Qt::QueuedConnection);
     }
     return QAbstractScrollArea::eventFilter(watched, event);
 }
@@ -430,7 +434,10 @@ void SpreadGrid::keyPressEvent(QKeyEvent* e)
     }
     default: break;
     }
-    if (ctrl && e->key() == Qt::Key_C) { copyToClipboard(); return; }
+    if (ctrl && e->key() == Qt::Key_C) {
+        copyToClipboard();
+        return;
+    }
     if (ctrl && e->key() == Qt::Key_V) {
         if (operationMode_ == kModeNormal) pasteFromClipboard(true);
         return;
@@ -562,8 +569,8 @@ void SpreadGrid::mouseReleaseEvent(QMouseEvent* e)
         const QPoint pos = e->position().toPoint();
         if (cellAt(pos, &col, &row)) emit RightClick(2, col, row, pos.x(), pos.y());
     }
-    const int button = e->button() == Qt::LeftButton    ? 1
-                       : e->button() == Qt::RightButton ? 2
+    const int button = e->button() == Qt::LeftButton     ? 1
+                       : e->button() == Qt::RightButton  ? 2
                        : e->button() == Qt::MiddleButton ? 4
                                                          : 0;
     if (button != 0) {

@@ -10,9 +10,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
-#include <QRegularExpression>
 #include <QStyleOptionButton>
 
 #include <algorithm>
@@ -305,7 +305,8 @@ bool SpreadGrid::cellAt(const QPoint& p, int* col, int* row) const
 void SpreadGrid::updateScrollBars()
 {
     if (!redraw_) return;
-    const int defaultRowPx = std::max(1, static_cast<int>(std::lround(model_->defaultRowHeight() * logicalDpiY() / 72.0)));
+    const int defaultRowPx =
+        std::max(1, static_cast<int>(std::lround(model_->defaultRowHeight() * logicalDpiY() / 72.0)));
     const int page = std::max(1, (viewport()->height() - headerPixels()) / defaultRowPx);
     QScrollBar* v = verticalScrollBar();
     const QSignalBlocker bv(v);
@@ -316,7 +317,8 @@ void SpreadGrid::updateScrollBars()
     const QSignalBlocker bh(h);
     const int scrollable = std::max(0, MaxCols() - colsFrozen_);
     h->setRange(0, std::max(0, scrollable - 1));
-    h->setPageStep(std::max(1, viewport()->width() / std::max(1, static_cast<int>(model_->defaultColWidth() * charPixels()))));
+    h->setPageStep(
+        std::max(1, viewport()->width() / std::max(1, static_cast<int>(model_->defaultColWidth() * charPixels()))));
     h->setValue(leftCol_ - colsFrozen_ - 1);
 }
 
@@ -441,8 +443,10 @@ void SpreadGrid::paintCell(QPainter& p, int col, int row, const QRect& rect, Cel
     const bool rowSelected = !header && selectedRows_.contains(row);
     bool inBlock = false;
     if (hasSelection_ && !header) {
-        const int c1 = selCol1_ == -1 ? 1 : std::min(selCol1_, selCol2_), c2 = selCol1_ == -1 ? MaxCols() : std::max(selCol1_, selCol2_);
-        const int r1 = selRow1_ == -1 ? 1 : std::min(selRow1_, selRow2_), r2 = selRow1_ == -1 ? MaxRows() : std::max(selRow1_, selRow2_);
+        const int c1 = selCol1_ == -1 ? 1 : std::min(selCol1_, selCol2_),
+                  c2 = selCol1_ == -1 ? MaxCols() : std::max(selCol1_, selCol2_);
+        const int r1 = selRow1_ == -1 ? 1 : std::min(selRow1_, selRow2_),
+                  r2 = selRow1_ == -1 ? MaxRows() : std::max(selRow1_, selRow2_);
         inBlock = col >= c1 && col <= c2 && row >= r1 && row <= r2 && !(c1 == c2 && r1 == r2);
     }
     if (inRowHighlight || rowSelected) {
@@ -482,7 +486,8 @@ void SpreadGrid::paintCell(QPainter& p, int col, int row, const QRect& rect, Cel
             opt.rect = rect.adjusted(1, 1, -1, -1);
             opt.text = s.buttonText;
             opt.state = QStyle::State_Enabled | QStyle::State_Raised;
-            opt.palette.setColor(QPalette::ButtonText, toQColor(s.buttonTextColor, toQColor(s.foreColor, pal.color(QPalette::ButtonText))));
+            opt.palette.setColor(QPalette::ButtonText,
+                                 toQColor(s.buttonTextColor, toQColor(s.foreColor, pal.color(QPalette::ButtonText))));
             style()->drawControl(QStyle::CE_PushButton, &opt, &p, this);
             break;
         }

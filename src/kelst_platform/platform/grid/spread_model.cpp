@@ -229,8 +229,14 @@ void SpreadModel::changeStyle(int col1, int col2, int row1, int row2, const std:
 {
     const bool allCols = col1 < 0 || col2 < 0;
     const bool allRows = row1 < 0 || row2 < 0;
-    if (allCols) { col1 = 1; col2 = maxCols(); }
-    if (allRows) { row1 = 1; row2 = maxRows(); }
+    if (allCols) {
+        col1 = 1;
+        col2 = maxCols();
+    }
+    if (allRows) {
+        row1 = 1;
+        row2 = maxRows();
+    }
     if (col1 > col2) std::swap(col1, col2);
     if (row1 > row2) std::swap(row1, row2);
     col1 = std::max(col1, 0);
@@ -395,8 +401,14 @@ void SpreadModel::copyBlock(int col1, int col2, int row1, int row2, int destCol,
 
 void SpreadModel::sortRows(int col1, int col2, int row1, int row2, const std::vector<std::pair<int, int>>& keys)
 {
-    if (col1 < 0 || col2 < 0) { col1 = 1; col2 = maxCols(); }
-    if (row1 < 0 || row2 < 0) { row1 = 1; row2 = maxRows(); }
+    if (col1 < 0 || col2 < 0) {
+        col1 = 1;
+        col2 = maxCols();
+    }
+    if (row1 < 0 || row2 < 0) {
+        row1 = 1;
+        row2 = maxRows();
+    }
     if (col1 > col2) std::swap(col1, col2);
     if (row1 > row2) std::swap(row1, row2);
     row1 = std::max(row1, 1);
@@ -666,7 +678,8 @@ QString SpreadModel::displayText(int col, int row) const
 QString storedNumber(const CellStyle& s, double v)
 {
     const int places = std::clamp<int>(s.decimalPlaces, 0, 15);
-    static const double scales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static const double scales[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const double scaled = std::round(v * scales[places]);
     // Below 2^52 the rounded value is a whole number of the last decimal place and
     // the nearest double to it lies within half a place, so its digits are those of
@@ -731,9 +744,21 @@ bool parseDate(const CellStyle& s, const QString& text, QDate* out)
         d = parts[0] % 100;
     } else if (parts.size() == 3) {
         switch (s.dateFormat) {
-        case 1: m = parts[0]; d = parts[1]; y = parts[2]; break;
-        case 2: d = parts[0]; m = parts[1]; y = parts[2]; break;
-        default: y = parts[0]; m = parts[1]; d = parts[2]; break;
+        case 1:
+            m = parts[0];
+            d = parts[1];
+            y = parts[2];
+            break;
+        case 2:
+            d = parts[0];
+            m = parts[1];
+            y = parts[2];
+            break;
+        default:
+            y = parts[0];
+            m = parts[1];
+            d = parts[2];
+            break;
         }
         if (y < 100) y += y < 50 ? 2000 : 1900;
     } else {

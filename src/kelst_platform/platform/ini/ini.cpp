@@ -176,7 +176,10 @@ QHash<QString, Cached>& cache()
     return c;
 }
 
-std::filesystem::path toFsPath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
+std::filesystem::path toFsPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
 
 // The modification time and size that tell whether a cached copy is still the file;
 // nothing when either cannot be read.
@@ -261,9 +264,10 @@ bool replaceFile(const QString& resolved, const QByteArray& data)
     if (!tmp.open()) return false;
     if (tmp.write(data) != data.size() || !tmp.flush()) return false;
     // Settings files may hold passwords: a new one is for its owner's eyes only.
-    const QFileDevice::Permissions perms = target.exists()
-        ? QFile::permissions(resolved)
-        : (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    const QFileDevice::Permissions perms =
+        target.exists()
+            ? QFile::permissions(resolved)
+            : (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     tmp.setPermissions(perms);
     tmp.close();
     std::error_code ec;

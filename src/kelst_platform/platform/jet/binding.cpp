@@ -24,20 +24,30 @@ bool isTextType(int t)
 bool isNumberType(int t)
 {
     switch (t) {
-    case dbByte: case dbInteger: case dbLong: case dbCurrency: case dbSingle: case dbDouble: case dbNumeric:
-    case dbDecimal: case dbFloat:
-        return true;
-    default:
-        return false;
+    case dbByte:
+    case dbInteger:
+    case dbLong:
+    case dbCurrency:
+    case dbSingle:
+    case dbDouble:
+    case dbNumeric:
+    case dbDecimal:
+    case dbFloat: return true;
+    default: return false;
     }
 }
 
 QString sqlTypeOf(int t)
 {
     switch (t) {
-    case dbText: case dbMemo: return "TEXT";
-    case dbBoolean: case dbByte: case dbInteger: case dbLong: return "INTEGER";
-    case dbLongBinary: case dbVarBinary: return "BLOB";
+    case dbText:
+    case dbMemo: return "TEXT";
+    case dbBoolean:
+    case dbByte:
+    case dbInteger:
+    case dbLong: return "INTEGER";
+    case dbLongBinary:
+    case dbVarBinary: return "BLOB";
     default: return "REAL";
     }
 }
@@ -46,15 +56,11 @@ void bindValue(sqlite3_stmt* s, int idx, const vb::Variant& v)
 {
     switch (v.type()) {
     case vb::VarType::Empty:
-    case vb::VarType::Null:
-        sqlite3_bind_null(s, idx);
-        break;
+    case vb::VarType::Null: sqlite3_bind_null(s, idx); break;
     case vb::VarType::Integer:
     case vb::VarType::Long:
     case vb::VarType::Byte:
-    case vb::VarType::Boolean:
-        sqlite3_bind_int64(s, idx, static_cast<sqlite3_int64>(v.numberValue()));
-        break;
+    case vb::VarType::Boolean: sqlite3_bind_int64(s, idx, static_cast<sqlite3_int64>(v.numberValue())); break;
     case vb::VarType::String: {
         const QString& str = v.stringRef();
         // The files store UTF-8: Qt's encoder is much quicker than SQLite's UTF-16
@@ -73,8 +79,7 @@ void bindValue(sqlite3_stmt* s, int idx, const vb::Variant& v)
         }
         break;
     }
-    default:
-        sqlite3_bind_double(s, idx, v.numberValue());
+    default: sqlite3_bind_double(s, idx, v.numberValue());
     }
 }
 
@@ -95,26 +100,21 @@ vb::Variant columnValue(sqlite3_stmt* s, int col, int type)
         if (st == SQLITE_FLOAT)
             return vb::Variant(sqlite3_column_double(s, col)).toText();
         return text();
-    case dbBoolean:
-        return vb::Variant(sqlite3_column_int64(s, col) != 0);
-    case dbByte:
-        return vb::Variant(static_cast<std::uint8_t>(sqlite3_column_int(s, col)));
-    case dbInteger:
-        return vb::Variant(static_cast<std::int16_t>(sqlite3_column_int(s, col)));
-    case dbLong:
-        return vb::Variant(static_cast<std::int32_t>(sqlite3_column_int64(s, col)));
-    case dbSingle:
-        return vb::Variant(static_cast<float>(sqlite3_column_double(s, col)));
-    case dbCurrency:
-        return vb::Variant(vb::Currency{std::llround(sqlite3_column_double(s, col) * 10000.0)});
-    case dbDate:
-        return vb::Variant(vb::Date{sqlite3_column_double(s, col)});
-    case dbDouble: case dbFloat: case dbNumeric: case dbDecimal:
+    case dbBoolean: return vb::Variant(sqlite3_column_int64(s, col) != 0);
+    case dbByte: return vb::Variant(static_cast<std::uint8_t>(sqlite3_column_int(s, col)));
+    case dbInteger: return vb::Variant(static_cast<std::int16_t>(sqlite3_column_int(s, col)));
+    case dbLong: return vb::Variant(static_cast<std::int32_t>(sqlite3_column_int64(s, col)));
+    case dbSingle: return vb::Variant(static_cast<float>(sqlite3_column_double(s, col)));
+    case dbCurrency: return vb::Variant(vb::Currency{std::llround(sqlite3_column_double(s, col) * 10000.0)});
+    case dbDate: return vb::Variant(vb::Date{sqlite3_column_double(s, col)});
+    case dbDouble:
+    case dbFloat:
+    case dbNumeric:
+    case dbDecimal:
         if (st == SQLITE_TEXT)
             return text();
         return vb::Variant(sqlite3_column_double(s, col));
-    default:
-        break;
+    default: break;
     }
     switch (st) {
     case SQLITE_INTEGER: {
@@ -123,12 +123,10 @@ vb::Variant columnValue(sqlite3_stmt* s, int col, int type)
             return vb::Variant(static_cast<std::int32_t>(i));
         return vb::Variant(static_cast<double>(i));
     }
-    case SQLITE_FLOAT:
-        return vb::Variant(sqlite3_column_double(s, col));
+    case SQLITE_FLOAT: return vb::Variant(sqlite3_column_double(s, col));
     case SQLITE_BLOB:
         return QString::fromUtf8(static_cast<const char*>(sqlite3_column_blob(s, col)), sqlite3_column_bytes(s, col));
-    default:
-        return text();
+    default: return text();
     }
 }
 
@@ -147,7 +145,8 @@ vb::Variant coerce(const Field& f, const vb::Variant& v)
                     --chars;
             if (chars > limit)
                 raise(err::FieldTooSmall,
-                      QStringLiteral("フィールドのサイズが小さすぎるため、入力しようとしたデータを格納できません。(%1)").arg(f.Name));
+                      QStringLiteral("フィールドのサイズが小さすぎるため、入力しようとしたデータを格納できません。(%1)")
+                          .arg(f.Name));
         }
         return t;
     }
@@ -189,7 +188,8 @@ vb::Variant coerce(const Field& f, const vb::Variant& v)
 void bindParams(sqlite3_stmt* s, const std::vector<vb::Variant>& params)
 {
     if (sqlite3_bind_parameter_count(s) != int(params.size()))
-        raise(err::TooFewParameters, QStringLiteral("パラメータが少なすぎます。%1 を指定してください。").arg(sqlite3_bind_parameter_count(s)));
+        raise(err::TooFewParameters,
+              QStringLiteral("パラメータが少なすぎます。%1 を指定してください。").arg(sqlite3_bind_parameter_count(s)));
     for (size_t i = 0; i < params.size(); ++i)
         bindValue(s, int(i) + 1, params[i]);
 }

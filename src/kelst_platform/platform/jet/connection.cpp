@@ -115,8 +115,9 @@ void Connection::loadCatalog()
 
     bool hasCatalog = false;
     {
-        StmtGuard g{prepare("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"
-                            " ORDER BY rowid")};
+        StmtGuard g{
+            prepare("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"
+                    " ORDER BY rowid")};
         int rc;
         while ((rc = sqlite3_step(g.s)) == SQLITE_ROW) {
             QString n = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(g.s, 0)));
@@ -161,7 +162,8 @@ void Connection::loadCatalog()
                 f.DefaultValue = columnValue(g.s, 6, dbText).toText();
             }
         }
-        StmtGuard g{prepare("SELECT tbl, name, sqlname, is_primary, is_unique, fields FROM kelst_indexes ORDER BY tbl, ord")};
+        StmtGuard g{
+            prepare("SELECT tbl, name, sqlname, is_primary, is_unique, fields FROM kelst_indexes ORDER BY tbl, ord")};
         while (sqlite3_step(g.s) == SQLITE_ROW) {
             TableInfo* t = table(columnValue(g.s, 0, dbText).toText());
             if (!t)

@@ -104,7 +104,8 @@ QString defaultLiteral(const Field& f)
     bool ok = false;
     double v = d.toDouble(&ok);
     if (!ok)
-        raise(err::TypeConversion, QStringLiteral("既定値 '%1' はフィールド '%2' の型に合いません。").arg(f.DefaultValue, f.Name));
+        raise(err::TypeConversion,
+              QStringLiteral("既定値 '%1' はフィールド '%2' の型に合いません。").arg(f.DefaultValue, f.Name));
     return QString::number(v, 'g', 17);
 }
 
@@ -121,12 +122,16 @@ QString columnSql(const Field& f, int ord, bool forAlter)
         s += " DEFAULT " + dl;
     const QString tag = QString::number(ord);
     if (f.Type == dbText)
-        s += QStringLiteral(" CONSTRAINT kelst_len_%1 CHECK(length(%2) <= %3)").arg(tag, n).arg(f.Size > 0 ? f.Size : 255);
+        s += QStringLiteral(" CONSTRAINT kelst_len_%1 CHECK(length(%2) <= %3)")
+                 .arg(tag, n)
+                 .arg(f.Size > 0 ? f.Size : 255);
     if (isTextType(f.Type) && !f.AllowZeroLength)
         s += QStringLiteral(" CONSTRAINT kelst_zls_%1 CHECK(length(%2) > 0)").arg(tag, n);
     if (isNumberType(f.Type) || f.Type == dbBoolean || f.Type == dbDate)
         // Written out: an IN list here costs SQLite several times the whole insert.
-        s += QStringLiteral(" CONSTRAINT kelst_num_%1 CHECK(typeof(%2) = 'real' OR typeof(%2) = 'integer' OR %2 IS NULL)").arg(tag, n);
+        s += QStringLiteral(
+                 " CONSTRAINT kelst_num_%1 CHECK(typeof(%2) = 'real' OR typeof(%2) = 'integer' OR %2 IS NULL)")
+                 .arg(tag, n);
     if (f.Type == dbInteger)
         s += QStringLiteral(" CONSTRAINT kelst_rng_%1 CHECK(%2 BETWEEN -32768 AND 32767)").arg(tag, n);
     if (f.Type == dbLong)
@@ -141,12 +146,22 @@ void checkFieldDef(const Field& f)
     if (f.Name.trimmed().isEmpty())
         raise(3264, QStringLiteral("フィールドの名前がありません。"));
     switch (f.Type) {
-    case dbBoolean: case dbByte: case dbInteger: case dbLong: case dbCurrency: case dbSingle: case dbDouble:
-    case dbDate: case dbText: case dbLongBinary: case dbMemo: case dbVarBinary: case dbNumeric: case dbDecimal:
-    case dbFloat:
-        break;
-    default:
-        raise(3259, QStringLiteral("フィールド '%1' のデータ型 %2 は使えません。").arg(f.Name).arg(f.Type));
+    case dbBoolean:
+    case dbByte:
+    case dbInteger:
+    case dbLong:
+    case dbCurrency:
+    case dbSingle:
+    case dbDouble:
+    case dbDate:
+    case dbText:
+    case dbLongBinary:
+    case dbMemo:
+    case dbVarBinary:
+    case dbNumeric:
+    case dbDecimal:
+    case dbFloat: break;
+    default: raise(3259, QStringLiteral("フィールド '%1' のデータ型 %2 は使えません。").arg(f.Name).arg(f.Type));
     }
     if (f.Type == dbText && (f.Size < 0 || f.Size > 255))
         raise(3259, QStringLiteral("テキスト型フィールド '%1' のサイズ %2 は使えません。").arg(f.Name).arg(f.Size));
@@ -238,11 +253,15 @@ std::function<void(const QString&)>& openObserver()
 }
 }  // namespace
 
-void SetOpenObserver(std::function<void(const QString& path)> observer) { openObserver() = std::move(observer); }
+void SetOpenObserver(std::function<void(const QString& path)> observer)
+{
+    openObserver() = std::move(observer);
+}
 
 DatabasePtr OpenDatabase(const QString& path, bool exclusive, bool readOnly, const QString& connect)
 {
-    if (openObserver()) openObserver()(path);
+    if (openObserver())
+        openObserver()(path);
     const QString p = fs::resolve(path);
     QFileInfo fi(p);
     if (!fi.exists() || !fi.isFile())
@@ -252,7 +271,9 @@ DatabasePtr OpenDatabase(const QString& path, bool exclusive, bool readOnly, con
         return DatabasePtr(new Database(c));
     if (HasForeignSignature(p))
         raise(err::ForeignFormat,
-              QStringLiteral("'%1' は旧形式のデータベースファイルです。このままでは開けません。変換してから使用してください。").arg(path));
+              QStringLiteral(
+                  "'%1' は旧形式のデータベースファイルです。このままでは開けません。変換してから使用してください。")
+                  .arg(path));
     requireDatabaseHeader(p, path);
 
     auto c = std::make_shared<Connection>();
@@ -287,8 +308,9 @@ DatabasePtr CreateDatabase(const QString& path, const QString& locale)
     auto c = std::make_shared<Connection>();
     c->path = path;
     const QByteArray u = QFileInfo(p).absoluteFilePath().toUtf8();
-    int rc = sqlite3_open_v2(u.constData(), &c->db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+    int rc =
+        sqlite3_open_v2(u.constData(), &c->db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
         QFile::remove(p);
         raiseSqlite(c->db, rc, path);
@@ -320,7 +342,9 @@ void CompactDatabase(const QString& src, const QString& dst)
         raise(3356, QStringLiteral("'%1' は使用中のため最適化できません。").arg(src));
     if (HasForeignSignature(s))
         raise(err::ForeignFormat,
-              QStringLiteral("'%1' は旧形式のデータベースファイルです。このままでは開けません。変換してから使用してください。").arg(src));
+              QStringLiteral(
+                  "'%1' は旧形式のデータベースファイルです。このままでは開けません。変換してから使用してください。")
+                  .arg(src));
     requireDatabaseHeader(s, src);
     {
         Connection c;
@@ -526,8 +550,9 @@ void createIndex(Connection& c, TableInfo& t, Index ix)
     const bool unique = ix.Primary || ix.Unique;
     c.exec(QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
                .arg(unique ? "UNIQUE " : "", quoteIdent(sqlName), quoteIdent(t.name), cols.join(',')));
-    StmtGuard g{c.prepare("INSERT INTO kelst_indexes(tbl, ord, name, sqlname, is_primary, is_unique, fields)"
-                          " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")};
+    StmtGuard g{
+        c.prepare("INSERT INTO kelst_indexes(tbl, ord, name, sqlname, is_primary, is_unique, fields)"
+                  " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")};
     bindValue(g.s, 1, t.name);
     bindValue(g.s, 2, std::int32_t(t.indexes.size()));
     bindValue(g.s, 3, ix.Name);
@@ -543,8 +568,9 @@ void createIndex(Connection& c, TableInfo& t, Index ix)
 
 void recordField(Connection& c, const QString& table, int ord, const Field& f)
 {
-    StmtGuard g{c.prepare("INSERT INTO kelst_fields(tbl, ord, name, type, size, zero_len, required, dflt)"
-                          " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")};
+    StmtGuard g{
+        c.prepare("INSERT INTO kelst_fields(tbl, ord, name, type, size, zero_len, required, dflt)"
+                  " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")};
     bindValue(g.s, 1, table);
     bindValue(g.s, 2, std::int32_t(ord));
     bindValue(g.s, 3, f.Name);
@@ -721,7 +747,8 @@ void Database::CommitTrans()
 {
     Connection& c = conn();
     if (c.transDepth == 0)
-        raise(3034, QStringLiteral("BeginTrans を実行せずに、トランザクションをコミットまたはロールバックしようとしました。"));
+        raise(3034, QStringLiteral(
+                        "BeginTrans を実行せずに、トランザクションをコミットまたはロールバックしようとしました。"));
     --c.transDepth;
     if (c.transDepth == 0)
         c.exec("COMMIT");
@@ -733,7 +760,8 @@ void Database::Rollback()
 {
     Connection& c = conn();
     if (c.transDepth == 0)
-        raise(3034, QStringLiteral("BeginTrans を実行せずに、トランザクションをコミットまたはロールバックしようとしました。"));
+        raise(3034, QStringLiteral(
+                        "BeginTrans を実行せずに、トランザクションをコミットまたはロールバックしようとしました。"));
     --c.transDepth;
     c.clearCache();
     if (c.transDepth == 0) {

@@ -20,7 +20,8 @@ long mapSqliteError(sqlite3* db, int rc, QString* description)
     };
     if (primary == SQLITE_CONSTRAINT) {
         if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
-            set(QStringLiteral("インデックス、主キー、またはリレーションシップで値が重複しているので、変更は反映されませんでした。"));
+            set(QStringLiteral(
+                "インデックス、主キー、またはリレーションシップで値が重複しているので、変更は反映されませんでした。"));
             return err::DuplicateKey;
         }
         if (rc == SQLITE_CONSTRAINT_NOTNULL) {
@@ -46,39 +47,31 @@ long mapSqliteError(sqlite3* db, int rc, QString* description)
         }
         // A trigger's refusal carries the words its author wrote; the engine's own
         // constraint messages are English and are not shown.
-        set(rc == SQLITE_CONSTRAINT_TRIGGER ? msg
-                                            : QStringLiteral("入力規則に違反する値があるため、変更は反映されませんでした。"));
+        set(rc == SQLITE_CONSTRAINT_TRIGGER
+                ? msg
+                : QStringLiteral("入力規則に違反する値があるため、変更は反映されませんでした。"));
         return 3317;
     }
     switch (primary) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        set(QStringLiteral("ファイルは既に使用されています。"));
-        return err::FileInUse;
+    case SQLITE_LOCKED: set(QStringLiteral("ファイルは既に使用されています。")); return err::FileInUse;
     case SQLITE_CORRUPT:
-        set(QStringLiteral("データベースを開けません。アプリケーションで認識できないデータベースであるか、またはファイルが破損しています。"));
+        set(QStringLiteral(
+            "データベースを開けません。アプリケーションで認識できないデータベースであるか、またはファイルが破損しています。"));
         return err::NotADatabase;
-    case SQLITE_NOTADB:
-        set(QStringLiteral("データベースの形式を認識できません。"));
-        return err::UnrecognizedFormat;
-    case SQLITE_CANTOPEN:
-        set(QStringLiteral("ファイルを開けません。"));
-        return err::CannotOpenFile;
+    case SQLITE_NOTADB: set(QStringLiteral("データベースの形式を認識できません。")); return err::UnrecognizedFormat;
+    case SQLITE_CANTOPEN: set(QStringLiteral("ファイルを開けません。")); return err::CannotOpenFile;
     case SQLITE_READONLY:
-    case SQLITE_PERM:
-        set(QStringLiteral("データベースは読み取り専用です。"));
-        return 3051;
-    case SQLITE_FULL:
-        set(QStringLiteral("ディスクがいっぱいです。"));
-        return 3035;
+    case SQLITE_PERM: set(QStringLiteral("データベースは読み取り専用です。")); return 3051;
+    case SQLITE_FULL: set(QStringLiteral("ディスクがいっぱいです。")); return 3035;
     case SQLITE_TOOBIG:
         set(QStringLiteral("フィールドのサイズが小さすぎるため、入力しようとしたデータを格納できません。"));
         return err::FieldTooSmall;
-    default:
-        break;
+    default: break;
     }
     if (msg.contains("no such table")) {
-        set(QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(msg.section(':', 1).trimmed()));
+        set(QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。")
+                .arg(msg.section(':', 1).trimmed()));
         return err::TableNotFound;
     }
     if (msg.contains("no such column")) {
@@ -101,8 +94,8 @@ void raiseSqlite(sqlite3* db, int rc, const QString& context)
 {
     QString d;
     long n = mapSqliteError(db, rc, &d);
-    if (!context.isEmpty() && (n == err::NotADatabase || n == err::UnrecognizedFormat || n == err::FileInUse ||
-                               n == err::CannotOpenFile))
+    if (!context.isEmpty() &&
+        (n == err::NotADatabase || n == err::UnrecognizedFormat || n == err::FileInUse || n == err::CannotOpenFile))
         d = QStringLiteral("'%1': %2").arg(context, d);
     raise(n, d);
 }

@@ -76,7 +76,8 @@ int compareJapanese(void*, int n1, const void* s1, int n2, const void* s2)
     const auto* a = static_cast<const char*>(s1);
     const auto* b = static_cast<const char*>(s2);
     // The same bytes are the same text under any strength.
-    if (n1 == n2 && std::memcmp(a, b, static_cast<size_t>(n1)) == 0) return 0;
+    if (n1 == n2 && std::memcmp(a, b, static_cast<size_t>(n1)) == 0)
+        return 0;
     UCollator* c = japaneseCollator();
     if (!c) {
         return QString::fromUtf8(a, n1).compare(QString::fromUtf8(b, n2), Qt::CaseInsensitive);
@@ -178,15 +179,10 @@ void fnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     vb::Variant v;
     switch (sqlite3_value_type(argv[0])) {
-    case SQLITE_NULL:
-        sqlite3_result_null(ctx);
-        return;
+    case SQLITE_NULL: sqlite3_result_null(ctx); return;
     case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        v = sqlite3_value_double(argv[0]);
-        break;
-    default:
-        v = argText(argv[0]);
+    case SQLITE_FLOAT: v = sqlite3_value_double(argv[0]); break;
+    default: v = argText(argv[0]);
     }
     try {
         resultText(ctx, vb::Format(v, argc > 1 ? argText(argv[1]) : QString()));
@@ -201,16 +197,10 @@ void fnCat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     bool any = false;
     for (int i = 0; i < argc; ++i) {
         switch (sqlite3_value_type(argv[i])) {
-        case SQLITE_NULL:
-            continue;
-        case SQLITE_INTEGER:
-            r += QString::number(sqlite3_value_int64(argv[i]));
-            break;
-        case SQLITE_FLOAT:
-            r += vb::Variant(sqlite3_value_double(argv[i])).toText();
-            break;
-        default:
-            r += argText(argv[i]);
+        case SQLITE_NULL: continue;
+        case SQLITE_INTEGER: r += QString::number(sqlite3_value_int64(argv[i])); break;
+        case SQLITE_FLOAT: r += vb::Variant(sqlite3_value_double(argv[i])).toText(); break;
+        default: r += argText(argv[i]);
         }
         any = true;
     }

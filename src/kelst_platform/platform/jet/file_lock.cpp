@@ -26,7 +26,8 @@ LockResult lockSharedRange(const QString& path, std::int64_t first, std::int64_t
     const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
     HANDLE h = ::CreateFileW(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return LockResult::CannotOpen;
+    if (h == INVALID_HANDLE_VALUE)
+        return LockResult::CannotOpen;
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(first & 0xFFFFFFFF);
     at.OffsetHigh = static_cast<DWORD>(first >> 32);
@@ -43,7 +44,8 @@ LockResult lockSharedRange(const QString& path, std::int64_t first, std::int64_t
 void releaseLock(LockHandle held)
 {
     // Closing the handle gives its locks back.
-    if (held != kNoLock) ::CloseHandle(reinterpret_cast<HANDLE>(held));
+    if (held != kNoLock)
+        ::CloseHandle(reinterpret_cast<HANDLE>(held));
 }
 
 #else
@@ -52,7 +54,8 @@ LockResult lockSharedRange(const QString& path, std::int64_t first, std::int64_t
 {
     held = kNoLock;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return LockResult::CannotOpen;
+    if (fd < 0)
+        return LockResult::CannotOpen;
     // An open-file-description lock: not dropped when SQLite closes another
     // descriptor of the same file, as a process-wide record lock would be.
     struct flock fl {};
@@ -70,7 +73,8 @@ LockResult lockSharedRange(const QString& path, std::int64_t first, std::int64_t
 
 void releaseLock(LockHandle held)
 {
-    if (held != kNoLock) ::close(static_cast<int>(held));
+    if (held != kNoLock)
+        ::close(static_cast<int>(held));
 }
 
 #endif

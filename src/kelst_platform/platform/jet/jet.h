@@ -47,26 +47,26 @@ enum EditMode : int { dbEditNone = 0, dbEditInProgress = 1, dbEditAdd = 2 };
 
 // Engine error numbers the system tests.
 namespace err {
-constexpr long ForeignFormat = 3041;       // a file of the old Windows engine
-constexpr long CannotOpenFile = 3051;      // the file cannot be opened (rights, folder)
+constexpr long ForeignFormat = 3041;   // a file of the old Windows engine
+constexpr long CannotOpenFile = 3051;  // the file cannot be opened (rights, folder)
 constexpr long DuplicateKey = 3022;
 constexpr long FileNotFound = 3024;
 constexpr long FileInUse = 3045;
-constexpr long NotADatabase = 3049;        // damaged
+constexpr long NotADatabase = 3049;  // damaged
 constexpr long NoCurrentRecord = 3021;
 constexpr long ItemNotFound = 3265;
-constexpr long TooFewParameters = 3061;    // unknown name in a query
+constexpr long TooFewParameters = 3061;  // unknown name in a query
 constexpr long SyntaxError = 3075;
 constexpr long TableNotFound = 3078;
 constexpr long UpdateWithoutEdit = 3020;
 constexpr long FieldTooSmall = 3163;
 constexpr long DatabaseExists = 3204;
 constexpr long TypeConversion = 3421;
-constexpr long Overflow = 3349;            // number out of the field's range
+constexpr long Overflow = 3349;  // number out of the field's range
 constexpr long ZeroLength = 3315;
 constexpr long NullNotAllowed = 3314;
 constexpr long NullInIndex = 3058;
-constexpr long DuplicateName = 3191;       // a field or index defined twice
+constexpr long DuplicateName = 3191;  // a field or index defined twice
 constexpr long TableExists = 3010;
 constexpr long UnrecognizedFormat = 3343;
 constexpr long OperationNotSupported = 3251;
@@ -92,17 +92,17 @@ QString LikeLiteral(const QString& text);
 struct Field {
     QString Name;
     int Type = dbText;
-    int Size = 0;               // Text: characters (255 when 0)
+    int Size = 0;  // Text: characters (255 when 0)
     bool AllowZeroLength = false;
     bool Required = false;
-    QString DefaultValue{};       // as written in the definition ("0", "" = none)
+    QString DefaultValue{};  // as written in the definition ("0", "" = none)
 };
 
 struct Index {
     QString Name;
     bool Primary = false;
     bool Unique = false;
-    QStringList Fields;         // key order
+    QStringList Fields;  // key order
 };
 
 struct TableDef {
@@ -158,7 +158,7 @@ public:
     std::unique_ptr<Recordset> OpenRecordset(const QString& sql, int type, const std::vector<vb::Variant>& params);
 
     // Definitions.
-    QStringList TableNames() const;          // user tables, creation order
+    QStringList TableNames() const;  // user tables, creation order
     bool HasTable(const QString& name) const;
     TableDef GetTableDef(const QString& name) const;  // throws 3265
     void CreateTable(const TableDef& def);

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QUrl>
 
-
 namespace jet {
 
 namespace {
@@ -51,7 +50,8 @@ bool readAttachedTable(const Connection& c, const QString& schema, const QString
         }
     }
     if (hasCatalog) {
-        StmtGuard g{c.prepare("SELECT tbl, name, type, size, zero_len, required, dflt FROM " + schema + ".kelst_fields")};
+        StmtGuard g{
+            c.prepare("SELECT tbl, name, type, size, zero_len, required, dflt FROM " + schema + ".kelst_fields")};
         while (sqlite3_step(g.s) == SQLITE_ROW) {
             if (FoldName(columnValue(g.s, 0, dbText).toText()) != FoldName(stored))
                 continue;
@@ -86,8 +86,7 @@ QString Connection::attachForLink(const QString& key, const QString& shownPath)
     // of its own descriptor (not dropped when SQLite closes other descriptors of
     // the file), which an exclusive open runs into like into any reader's lock.
     switch (lockSharedRange(key, kSharedFirst, kSharedSize, a.lock)) {
-    case LockResult::Locked:
-        break;
+    case LockResult::Locked: break;
     case LockResult::CannotOpen:
         raise(err::CannotOpenFile, QStringLiteral("ファイル '%1' を開けません。").arg(shownPath));
     case LockResult::InUse:
@@ -145,7 +144,9 @@ void Database::LinkTable(const QString& localName, const QString& sourcePath, co
         raise(err::FileNotFound, QStringLiteral("ファイル '%1' が見つかりませんでした。").arg(sourcePath));
     if (HasForeignSignature(p))
         raise(err::ForeignFormat,
-              QStringLiteral("'%1' は旧形式のデータベースファイルです。このままでは開けません。変換してから使用してください。").arg(sourcePath));
+              QStringLiteral(
+                  "'%1' は旧形式のデータベースファイルです。このままでは開けません。変換してから使用してください。")
+                  .arg(sourcePath));
     const QString key = canonicalKey(p);
     if (key == c.key)
         raise(err::OperationNotSupported, QStringLiteral("データベース自身のテーブルはリンクできません。"));
@@ -164,7 +165,8 @@ void Database::LinkTable(const QString& localName, const QString& sourcePath, co
     }
 
     auto notFound = [&] {
-        raise(err::TableNotFound, QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(sourceTable));
+        raise(err::TableNotFound,
+              QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(sourceTable));
     };
     TableInfo t;
     std::shared_ptr<Connection> holder = findOpen(key);
@@ -208,7 +210,8 @@ void Database::LinkTable(const QString& localName, const QString& sourcePath, co
                 params << QStringLiteral("?%1").arg(params.size() + 1);
             }
             c.exec(QStringLiteral("CREATE TEMP TABLE kelst_linkcopy%1(%2)").arg(n, cols.join(',')));
-            StmtGuard rd{holder->prepare(QStringLiteral("SELECT %1 FROM %2").arg(names.join(','), quoteIdent(t.linkSource)))};
+            StmtGuard rd{
+                holder->prepare(QStringLiteral("SELECT %1 FROM %2").arg(names.join(','), quoteIdent(t.linkSource)))};
             StmtGuard wr{c.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(t.linkTarget, params.join(',')))};
             int rc;
             while ((rc = sqlite3_step(rd.s)) == SQLITE_ROW) {
@@ -252,7 +255,9 @@ long Database::MergeTable(const QString& table, const QString& sourcePath, const
         raise(err::FileNotFound, QStringLiteral("ファイル '%1' が見つかりませんでした。").arg(sourcePath));
     if (HasForeignSignature(p))
         raise(err::ForeignFormat,
-              QStringLiteral("'%1' は旧形式のデータベースファイルです。このままでは開けません。変換してから使用してください。").arg(sourcePath));
+              QStringLiteral(
+                  "'%1' は旧形式のデータベースファイルです。このままでは開けません。変換してから使用してください。")
+                  .arg(sourcePath));
     const QString key = canonicalKey(p);
     if (key == c.key || findOpen(key))
         raise(err::FileInUse, QStringLiteral("ファイル '%1' は既に使用されています。").arg(sourcePath));
@@ -269,7 +274,8 @@ long Database::MergeTable(const QString& table, const QString& sourcePath, const
     try {
         TableInfo source;
         if (!readAttachedTable(c, schema, sourceTable, source))
-            raise(err::TableNotFound, QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(sourceTable));
+            raise(err::TableNotFound,
+                  QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(sourceTable));
         QStringList into, from, set;
         for (const Field& f : source.fields) {
             const int k = target->fieldIndex(f.Name);
@@ -286,9 +292,10 @@ long Database::MergeTable(const QString& table, const QString& sourcePath, const
             conflict << quoteIdent(k >= 0 ? target->fields[size_t(k)].Name : f);
         }
         // "WHERE true" keeps the parser from reading ON CONFLICT as a join's ON.
-        const QString sql = QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4.%5 WHERE true ON CONFLICT(%6) DO UPDATE SET %7")
-                                .arg(quoteIdent(target->name), into.join(','), from.join(','), schema,
-                                     quoteIdent(source.name), conflict.join(','), set.join(','));
+        const QString sql =
+            QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4.%5 WHERE true ON CONFLICT(%6) DO UPDATE SET %7")
+                .arg(quoteIdent(target->name), into.join(','), from.join(','), schema, quoteIdent(source.name),
+                     conflict.join(','), set.join(','));
         c.clearCache();
         StmtGuard g{c.prepare(sql)};
         const int rc = sqlite3_step(g.s);

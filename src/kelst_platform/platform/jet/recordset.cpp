@@ -37,7 +37,8 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, int ty
     return OpenRecordset(source, type, std::vector<vb::Variant>{});
 }
 
-std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, int type, const std::vector<vb::Variant>& params)
+std::unique_ptr<Recordset> Database::OpenRecordset(const QString& source, int type,
+                                                   const std::vector<vb::Variant>& params)
 {
     Connection& c = conn();
     auto d = std::make_unique<Recordset::Impl>();

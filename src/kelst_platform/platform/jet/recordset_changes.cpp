@@ -13,7 +13,8 @@ void Recordset::AddNew()
 {
     d_->c();
     if (!d_->updatable)
-        raise(err::NotUpdatable, QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
+        raise(err::NotUpdatable,
+              QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
     const TableInfo& t = d_->tinfo();
     if (!d_->defaultsMade) {
         d_->defaults.assign(d_->cols.size(), vb::Null);
@@ -40,7 +41,8 @@ void Recordset::Edit()
 {
     d_->c();
     if (!d_->updatable)
-        raise(err::NotUpdatable, QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
+        raise(err::NotUpdatable,
+              QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
     if (!d_->table)
         d_->refreshOrder();
     d_->buf = d_->current();
@@ -59,7 +61,8 @@ void Recordset::Update()
 {
     Connection& c = d_->c();
     if (editMode_ == dbEditNone)
-        raise(err::UpdateWithoutEdit, QStringLiteral("AddNew または Edit を実行せずに Update または CancelUpdate を実行しようとしました。"));
+        raise(err::UpdateWithoutEdit,
+              QStringLiteral("AddNew または Edit を実行せずに Update または CancelUpdate を実行しようとしました。"));
     const TableInfo& t = d_->tinfo();
     // Rules SQLite does not see the way the engine does.
     for (size_t i = 0; i < d_->cols.size(); ++i) {
@@ -101,9 +104,9 @@ void Recordset::Update()
                 params << QStringLiteral("?%1").arg(names.size());
                 d_->insertCols.push_back(i);
             }
-            d_->insertSql = names.isEmpty()
-                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(t.name))
-                                : QStringLiteral("INSERT INTO %1(%2) VALUES (%3)").arg(quoteIdent(t.name), names.join(','), params.join(','));
+            d_->insertSql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(t.name))
+                                            : QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
+                                                  .arg(quoteIdent(t.name), names.join(','), params.join(','));
         }
         // The cached statement comes with every parameter Null: only the values that
         // are not are bound (most fields of a new row are left Null).
@@ -141,8 +144,12 @@ void Recordset::Update()
             if (d_->updateVersion != c.catalogVersion || d_->updateCols != bound) {
                 QStringList sets;
                 for (size_t k = 0; k < bound.size(); ++k)
-                    sets << QStringLiteral("%1 = ?%2").arg(quoteIdent(t.fields[size_t(d_->baseField[bound[k]])].Name)).arg(k + 1);
-                d_->updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(quoteIdent(t.name), sets.join(',')).arg(bound.size() + 1);
+                    sets << QStringLiteral("%1 = ?%2")
+                                .arg(quoteIdent(t.fields[size_t(d_->baseField[bound[k]])].Name))
+                                .arg(k + 1);
+                d_->updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                    .arg(quoteIdent(t.name), sets.join(','))
+                                    .arg(bound.size() + 1);
                 d_->updateCols = bound;
                 d_->updateVersion = c.catalogVersion;
             }
@@ -172,7 +179,8 @@ void Recordset::Delete()
 {
     Connection& c = d_->c();
     if (!d_->updatable)
-        raise(err::NotUpdatable, QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
+        raise(err::NotUpdatable,
+              QStringLiteral("データベースまたはオブジェクトは読み取り専用なので、更新できません。"));
     d_->refreshOrder();
     d_->requireRow();
     const TableInfo& t = d_->tinfo();

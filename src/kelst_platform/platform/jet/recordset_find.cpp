@@ -181,7 +181,8 @@ struct CriteriaTest {
         n = int(cols.size());
         const QString where = translateSql(c, criteria);
         const QString alias = table.isEmpty() ? QStringLiteral("kelst_row") : table;
-        g.s = c.prepare(QStringLiteral("SELECT 1 FROM (SELECT %1) AS %2 WHERE %3").arg(sel.join(','), quoteIdent(alias), where));
+        g.s = c.prepare(
+            QStringLiteral("SELECT 1 FROM (SELECT %1) AS %2 WHERE %3").arg(sel.join(','), quoteIdent(alias), where));
     }
     bool matches(Connection& c, const std::vector<vb::Variant>& row)
     {
@@ -302,7 +303,8 @@ void Recordset::SetValue(int i, const vb::Variant& v)
     if (i < 0 || i >= int(d_->cols.size()))
         raise(err::ItemNotFound, QStringLiteral("このコレクションには項目 %1 がありません。").arg(i));
     if (editMode_ == dbEditNone)
-        raise(err::UpdateWithoutEdit, QStringLiteral("AddNew または Edit を実行せずに Update または CancelUpdate を実行しようとしました。"));
+        raise(err::UpdateWithoutEdit,
+              QStringLiteral("AddNew または Edit を実行せずに Update または CancelUpdate を実行しようとしました。"));
     const int bf = d_->baseField[size_t(i)];
     if (bf < 0)
         raise(3164, QStringLiteral("フィールド '%1' は更新できません。").arg(d_->cols[size_t(i)].Name));

@@ -12,8 +12,8 @@ struct Recordset::Impl {
     // Closing the last handle of the database closes its recordsets too.
     std::weak_ptr<Connection> conn;
     bool table = false;
-    QString tableName;  // base table (table type, or updatable query)
-    QString firstTable; // the first table the columns come from (criteria may name it)
+    QString tableName;   // base table (table type, or updatable query)
+    QString firstTable;  // the first table the columns come from (criteria may name it)
     std::vector<FieldInfo> cols;
     std::vector<int> baseField;  // column -> field of the base table, -1 none
     QHash<QString, int> byFold;
@@ -26,7 +26,7 @@ struct Recordset::Impl {
     bool orderDirty = true;
     QString orderBy;  // index fields
     std::vector<int> indexFields;
-    QHash<QString, QString> seekSql;  // by comparison and key count
+    QHash<QString, QString> seekSql;    // by comparison and key count
     std::vector<vb::Variant> defaults;  // a new row's values, made once
     bool defaultsMade = false;
     QString insertSql;
@@ -138,7 +138,8 @@ struct Recordset::Impl {
             cachedVersion = cn.catalogVersion;
         }
         if (cachedTable < 0)
-            raise(err::TableNotFound, QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(tableName));
+            raise(err::TableNotFound,
+                  QStringLiteral("入力テーブルまたはクエリ '%1' が見つかりませんでした。").arg(tableName));
         return cn.tables[size_t(cachedTable)];
     }
     long size() const { return table ? long(ids.size()) : long(rows.size()); }
@@ -162,7 +163,8 @@ struct Recordset::Impl {
         if (!table || !orderDirty)
             return;
         const TableInfo& t = tinfo();
-        const QString sql = QStringLiteral("SELECT rowid FROM %1 ORDER BY %2").arg(quoteIdent(t.name), orderBy.isEmpty() ? "rowid" : orderBy + ", rowid");
+        const QString sql = QStringLiteral("SELECT rowid FROM %1 ORDER BY %2")
+                                .arg(quoteIdent(t.name), orderBy.isEmpty() ? "rowid" : orderBy + ", rowid");
         sqlite3_stmt* s = c().cached(sql);
         StmtGuard g{s, false};
         ids.clear();

@@ -169,13 +169,26 @@ QString dateSerial(const QString& text)
 const QHash<QString, QString>& functionNames()
 {
     static const QHash<QString, QString> m = {
-        {"iif", "iif"},           {"val", "kelst_val"},       {"nz", "kelst_nz"},
-        {"mid", "kelst_mid"},     {"mid$", "kelst_mid"},      {"left", "kelst_left"},
-        {"left$", "kelst_left"},  {"right", "kelst_right"},   {"right$", "kelst_right"},
-        {"strconv", "kelst_strconv"}, {"format", "kelst_format"}, {"format$", "kelst_format"},
-        {"first", "kelst_first"}, {"last", "kelst_last"},     {"len", "length"},
-        {"ucase", "upper"},       {"lcase", "lower"},         {"trim$", "trim"},
-        {"ltrim$", "ltrim"},      {"rtrim$", "rtrim"},
+        {"iif", "iif"},
+        {"val", "kelst_val"},
+        {"nz", "kelst_nz"},
+        {"mid", "kelst_mid"},
+        {"mid$", "kelst_mid"},
+        {"left", "kelst_left"},
+        {"left$", "kelst_left"},
+        {"right", "kelst_right"},
+        {"right$", "kelst_right"},
+        {"strconv", "kelst_strconv"},
+        {"format", "kelst_format"},
+        {"format$", "kelst_format"},
+        {"first", "kelst_first"},
+        {"last", "kelst_last"},
+        {"len", "length"},
+        {"ucase", "upper"},
+        {"lcase", "lower"},
+        {"trim$", "trim"},
+        {"ltrim$", "ltrim"},
+        {"rtrim$", "rtrim"},
     };
     return m;
 }
@@ -184,10 +197,11 @@ const QHash<QString, QString>& functionNames()
 bool isKeyword(const QString& w)
 {
     static const QSet<QString> k = {
-        "select", "from", "where", "and", "or", "not", "order", "by", "group", "having", "as", "on", "inner",
-        "left", "right", "join", "outer", "delete", "update", "insert", "into", "values", "set", "distinct",
-        "is", "null", "like", "between", "in", "asc", "desc", "union", "all", "top", "case", "when", "then",
-        "else", "end", "exists", "mod", "true", "false", "distinctrow",
+        "select",  "from",   "where", "and",    "or",    "not",      "order", "by",          "group",
+        "having",  "as",     "on",    "inner",  "left",  "right",    "join",  "outer",       "delete",
+        "update",  "insert", "into",  "values", "set",   "distinct", "is",    "null",        "like",
+        "between", "in",     "asc",   "desc",   "union", "all",      "top",   "case",        "when",
+        "then",    "else",   "end",   "exists", "mod",   "true",     "false", "distinctrow",
     };
     return k.contains(w.toLower());
 }
@@ -224,10 +238,10 @@ bool endsOperand(const Token& t)
     }
     if (t.kind != Tok::Ident)
         return false;
-    static const QSet<QString> words = {"and",  "or",     "not",  "like", "is",    "between", "in",    "select",
-                                        "where", "then",  "else", "when", "as",    "on",      "having", "by",
-                                        "set",  "values", "case", "end",  "from",  "order",   "group", "distinct",
-                                        "distinctrow", "top", "into", "xor", "eqv", "imp"};
+    static const QSet<QString> words = {
+        "and",  "or",    "not",   "like",     "is",          "between", "in",   "select", "where", "then",
+        "else", "when",  "as",    "on",       "having",      "by",      "set",  "values", "case",  "end",
+        "from", "order", "group", "distinct", "distinctrow", "top",     "into", "xor",    "eqv",   "imp"};
     return words.contains(t.text.toLower());
 }
 
@@ -327,18 +341,10 @@ QString translateSql(const Connection& c, const QString& sqlIn)
     for (size_t i = 0; i < v.size(); ++i) {
         const Token& t = v[i];
         switch (t.kind) {
-        case Tok::Space:
-            out += ' ';
-            break;
-        case Tok::String:
-            out += stringLiteral(t.text);
-            break;
-        case Tok::Date:
-            out += dateSerial(t.text);
-            break;
-        case Tok::Number:
-            out += t.text;
-            break;
+        case Tok::Space: out += ' '; break;
+        case Tok::String: out += stringLiteral(t.text); break;
+        case Tok::Date: out += dateSerial(t.text); break;
+        case Tok::Number: out += t.text; break;
         case Tok::Op:
             if (t.text == "(")
                 ++depth;
@@ -468,8 +474,7 @@ SimpleSelect simpleSelect(const Connection& c, const QString& translated)
     size_t a = nextSolid(v, k + 1);
     if (a < v.size() && is(v[a], "AS"))
         a = nextSolid(v, a + 1);
-    if (nameTok(a) && !is(v[a], "WHERE") &&
-        !is(v[a], "ORDER")) {
+    if (nameTok(a) && !is(v[a], "WHERE") && !is(v[a], "ORDER")) {
         r.alias = v[a].text;
         a = nextSolid(v, a + 1);
     }

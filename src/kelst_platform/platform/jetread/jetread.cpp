@@ -68,8 +68,20 @@ qint64 memoryLimitFor(qint64 fileSize)
 qint64 outputLimitFor(qint64 fileSize) { return 64LL * 1024 * 1024 + 16 * fileSize; }
 
 // Type codes of the reader's output (libmdb's), as the engine's codes.
-enum : int { kBool = 1, kByte = 2, kInt = 3, kLong = 4, kMoney = 5, kFloat = 6, kDouble = 7, kDate = 8,
-             kText = 10, kMemo = 12, kRepId = 15, kNumeric = 16 };
+enum : int {
+    kBool = 1,
+    kByte = 2,
+    kInt = 3,
+    kLong = 4,
+    kMoney = 5,
+    kFloat = 6,
+    kDouble = 7,
+    kDate = 8,
+    kText = 10,
+    kMemo = 12,
+    kRepId = 15,
+    kNumeric = 16
+};
 
 QString unescape(QByteArrayView field)
 {
@@ -237,17 +249,24 @@ Result run(const QStringList& args, const QString& path, Database& out, bool lis
         const qint64 left = allowedMs - clock.elapsed();
         if (left <= 0) {
             stop();
-            return {false, failureText(path, QStringLiteral("ファイルが壊れている可能性があります（読み取りが時間内に終わりませんでした）。"))};
+            return {false,
+                    failureText(path,
+                                QStringLiteral(
+                                    "ファイルが壊れている可能性があります（読み取りが時間内に終わりませんでした）。"))};
         }
         p.waitForFinished(static_cast<int>(std::min<qint64>(left, 200)));
         if (p.bytesAvailable() > outputLimit) {
             stop();
-            return {false, failureText(path, QStringLiteral("ファイルが壊れている可能性があります（読み取り結果が大きすぎます）。"))};
+            return {false,
+                    failureText(
+                        path, QStringLiteral("ファイルが壊れている可能性があります（読み取り結果が大きすぎます）。"))};
         }
     }
     const QByteArray data = p.readAllStandardOutput();
     if (p.exitStatus() != QProcess::NormalExit)
-        return {false, failureText(path, QStringLiteral("ファイルが壊れている可能性があります（読み取り中に異常終了しました）。"))};
+        return {false,
+                failureText(path,
+                            QStringLiteral("ファイルが壊れている可能性があります（読み取り中に異常終了しました）。"))};
     // The library notes every page it cannot read on standard error and goes on
     // with what it has: a file it complains about is not read whole. Its notes are
     // the library's own English and mean nothing to the user; the box says what
@@ -301,7 +320,8 @@ Result run(const QStringList& args, const QString& path, Database& out, bool lis
             if (static_cast<size_t>(f.size()) != n + 1) break;
             std::vector<vb::Variant> row;
             row.reserve(n);
-            for (size_t i = 0; i < n; ++i) row.push_back(valueOf(f[static_cast<qsizetype>(i) + 1], table->columns[i].type));
+            for (size_t i = 0; i < n; ++i)
+                row.push_back(valueOf(f[static_cast<qsizetype>(i) + 1], table->columns[i].type));
             table->rows.push_back(std::move(row));
         } else if (tag == QByteArrayView("E")) {
             // A table that holds more rows than arrived, or whose page map names
@@ -316,13 +336,16 @@ Result run(const QStringList& args, const QString& path, Database& out, bool lis
                     out.tables.clear();
                     if (names) names->clear();
                     const QString why =
-                        read < held ? QStringLiteral("ファイルが壊れているため、表「%1」の %2 行のうち %3 行しか読み取れませんでした。")
-                                          .arg(name)
-                                          .arg(held)
-                                          .arg(read)
-                                    : QStringLiteral("ファイルが壊れているため、表「%1」の一部（%2 ページ）を読み取れませんでした。")
-                                          .arg(name)
-                                          .arg(skipped);
+                        read < held
+                            ? QStringLiteral(
+                                  "ファイルが壊れているため、表「%1」の %2 行のうち %3 行しか読み取れませんでした。")
+                                  .arg(name)
+                                  .arg(held)
+                                  .arg(read)
+                            : QStringLiteral(
+                                  "ファイルが壊れているため、表「%1」の一部（%2 ページ）を読み取れませんでした。")
+                                  .arg(name)
+                                  .arg(skipped);
                     return {false, failureText(path, why)};
                 }
             }

@@ -11,7 +11,8 @@ QString TransferFailureText(int libraryCode)
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT: return QStringLiteral("接続先のアドレスが正しくありません。");
     case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_RESOLVE_HOST: return QStringLiteral("接続先が見つかりません（ネットワークに接続されていないか、アドレスが違います）。");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("接続先が見つかりません（ネットワークに接続されていないか、アドレスが違います）。");
     case CURLE_COULDNT_CONNECT: return QStringLiteral("接続先に接続できません。");
     case CURLE_OPERATION_TIMEDOUT: return QStringLiteral("接続先が時間内に応答しませんでした。");
     case CURLE_LOGIN_DENIED: return QStringLiteral("ユーザー名またはパスワードが受け付けられませんでした。");
@@ -20,7 +21,8 @@ QString TransferFailureText(int libraryCode)
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CACERT_BADFILE: return QStringLiteral("暗号化（TLS）の接続を確立できません（証明書を確認できません）。");
+    case CURLE_SSL_CACERT_BADFILE:
+        return QStringLiteral("暗号化（TLS）の接続を確立できません（証明書を確認できません）。");
     case CURLE_FTP_COULDNT_RETR_FILE:
     case CURLE_REMOTE_FILE_NOT_FOUND: return QStringLiteral("接続先にファイルまたはフォルダがありません。");
     case CURLE_UPLOAD_FAILED:

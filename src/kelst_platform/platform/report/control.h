@@ -27,9 +27,9 @@ struct PreviewPage {
 };
 
 struct PageSettings {
-    QString paper = QStringLiteral("A4");       // as handed in
+    QString paper = QStringLiteral("A4");  // as handed in
     Orientation orientation = Orientation::Portrait;
-    int zoom = 100;                             // percent
+    int zoom = 100;  // percent
 };
 
 // A page as a report put it out: the form with its items and everything drawn on

@@ -108,12 +108,9 @@ std::unique_ptr<Form> Form::fromJson(const QByteArray& json, const QString& sour
     int w = 0, h = 0;
     if (!paperSize(form->paper_, w, h)) badForm(source, QStringLiteral("paper \"%1\"").arg(form->paper_));
     const QString orient = root.value(QLatin1String("orientation")).toString(QStringLiteral("portrait"));
-    if (orient == u"portrait")
-        form->orientation_ = Orientation::Portrait;
-    else if (orient == u"landscape")
-        form->orientation_ = Orientation::Landscape;
-    else
-        badForm(source, QStringLiteral("orientation \"%1\"").arg(orient));
+    if (orient == u"portrait") form->orientation_ = Orientation::Portrait;
+    else if (orient == u"landscape") form->orientation_ = Orientation::Landscape;
+    else badForm(source, QStringLiteral("orientation \"%1\"").arg(orient));
     form->formFont_ = fontOf(root, Lettering{});
 
     for (const QJsonValue& v : root.value(QLatin1String("texts")).toArray()) {

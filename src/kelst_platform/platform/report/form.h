@@ -36,11 +36,11 @@ struct Lettering {
     QString name = QStringLiteral("ＭＳ ゴシック");
     int width = 250;
     int height = 300;
-    int halfWidth = 0;   // 0: width / 2
-    int pitch = 0;       // advance of a full-width character; 0: its width
-    int halfPitch = 0;   // advance of a half-width character; 0: its width
-    int linePitch = 0;   // distance between lines; 0: 1.15 × height
-    int fitWidth = 0;    // narrower full-width character used when a line does not fit; 0: none
+    int halfWidth = 0;  // 0: width / 2
+    int pitch = 0;      // advance of a full-width character; 0: its width
+    int halfPitch = 0;  // advance of a half-width character; 0: its width
+    int linePitch = 0;  // distance between lines; 0: 1.15 × height
+    int fitWidth = 0;   // narrower full-width character used when a line does not fit; 0: none
 
     int effHalfWidth() const { return halfWidth > 0 ? halfWidth : width / 2; }
     int effPitch() const { return pitch > 0 ? pitch : width; }

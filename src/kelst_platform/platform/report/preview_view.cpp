@@ -22,10 +22,7 @@ QString paperName(int code)
     }
 }
 
-[[noreturn]] void badValue()
-{
-    throw vb::Error(380, QStringLiteral("プロパティの値が不正です。"));
-}
+[[noreturn]] void badValue() { throw vb::Error(380, QStringLiteral("プロパティの値が不正です。")); }
 
 QPageLayout layoutOf(const PreviewPage& p)
 {

@@ -16,8 +16,14 @@ class PreviewView : public QScrollArea {
     Q_OBJECT
 public:
     // Zoom modes, numbered as the preview window's list.
-    enum ZoomMode { ZoomPercent = 0, ZoomPageWidth = 1, ZoomTwoPages = 2, ZoomWholePage = 3, ZoomWidthAndPage = 4,
-                    ZoomStretchWidth = 5 };
+    enum ZoomMode {
+        ZoomPercent = 0,
+        ZoomPageWidth = 1,
+        ZoomTwoPages = 2,
+        ZoomWholePage = 3,
+        ZoomWidthAndPage = 4,
+        ZoomStretchWidth = 5
+    };
     static constexpr int kMinZoom = 25;
     static constexpr int kMaxZoom = 400;
 

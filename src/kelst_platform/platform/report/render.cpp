@@ -287,10 +287,8 @@ Setting setText(const QStringList& paragraphs, const Lettering& f, bool wrap, in
 {
     Setting st;
     for (const QString& p : paragraphs) {
-        if (wrap)
-            st.lines << wrapLine(p, f, boxWidth, &st.forced);
-        else
-            st.lines << p;
+        if (wrap) st.lines << wrapLine(p, f, boxWidth, &st.forced);
+        else st.lines << p;
     }
     st.fonts.reserve(st.lines.size());
     st.widths.reserve(st.lines.size());
@@ -341,8 +339,7 @@ TextLayout layoutText(const TextBox& text)
     const Lettering& base = text.font;
     const int boxW = text.w;
     // A box of no height holds the text's own lines.
-    const int boxH = text.h > 0 ? text.h
-                                : base.height + base.effLinePitch() * static_cast<int>(paragraphs.size() - 1);
+    const int boxH = text.h > 0 ? text.h : base.height + base.effLinePitch() * static_cast<int>(paragraphs.size() - 1);
     const bool canWrap = text.wrap && boxW > 0;
     // A box that fits its text, or gives it a narrower lettering of its own, lets it be
     // set narrower and smaller; one that forbids it is only cut.
@@ -421,19 +418,17 @@ TextLayout layoutText(const TextBox& text)
     for (const Lettering& lf : layout.lineFonts) layout.minWidth = std::min(layout.minWidth, lf.width);
     layout.widthPercent =
         unnarrowed > 0 ? std::min(100, (layout.minWidth * 100 + unnarrowed / 2) / unnarrowed) : widthPercent;
-    layout.overflows = boxW > 0 && (layout.blockHeight > boxH ||
-                                    std::any_of(layout.lineWidths.begin(), layout.lineWidths.end(),
-                                                [boxW](int w) { return w > boxW; }));
+    layout.overflows =
+        boxW > 0 && (layout.blockHeight > boxH || std::any_of(layout.lineWidths.begin(), layout.lineWidths.end(),
+                                                              [boxW](int w) { return w > boxW; }));
 
     layout.top = text.y;
     if (text.h > layout.blockHeight) layout.top += (text.h - layout.blockHeight) / 2.0;
     layout.lineLefts.reserve(layout.lineWidths.size());
     for (int w : layout.lineWidths) {
         double x = text.x;
-        if (text.align == Align::Right)
-            x = text.x + text.w - w;
-        else if (text.align == Align::Center)
-            x = text.x + (text.w - w) / 2.0;
+        if (text.align == Align::Right) x = text.x + text.w - w;
+        else if (text.align == Align::Center) x = text.x + (text.w - w) / 2.0;
         layout.lineLefts.push_back(x);
     }
     return layout;
@@ -545,10 +540,8 @@ TextBox PageCells::boxFor(const TextBox& text) const
     double left = d_->left, right = d_->right;
     for (const Rule& r : d_->rules) {
         if (r.top >= middle || r.bottom <= middle) continue;
-        if (r.x <= anchor)
-            left = std::max(left, double(r.x + kRuleClearance));
-        else
-            right = std::min(right, double(r.x - kRuleClearance));
+        if (r.x <= anchor) left = std::max(left, double(r.x + kRuleClearance));
+        else right = std::min(right, double(r.x - kRuleClearance));
     }
     TextBox box = text;
     const int l = std::max(text.x, static_cast<int>(std::ceil(left)));

@@ -44,13 +44,13 @@ QStringList wrapLine(const QString& line, const Lettering& font, int width, bool
 // A box of no width only holds its lines as they are; a box of no height is one line
 // of its lettering high.
 struct TextLayout {
-    Lettering font;                  // the block's lettering (a fitted line may be narrower)
+    Lettering font;  // the block's lettering (a fitted line may be narrower)
     QStringList lines;
     std::vector<Lettering> lineFonts;  // per line
     std::vector<int> lineWidths;       // per line, 0.01 mm
     std::vector<double> lineLefts;     // per line, left edge of its first character
     double top = 0;                    // top of the first line
-    int blockHeight = 0;  // first line's height plus the line pitch for each further line
+    int blockHeight = 0;               // first line's height plus the line pitch for each further line
     // What fitting did: the share of the box's own lettering height and of its width
     // at that height the text is set in (100: as designed), whether it was wrapped
     // onto more lines and whether it was cut with "…".

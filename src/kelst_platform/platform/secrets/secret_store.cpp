@@ -47,12 +47,8 @@ Lookup KeychainStore::read(const QString& key)
         result.status = Lookup::Status::Found;
         result.secret = job.textData();
         break;
-    case QKeychain::EntryNotFound:
-        result.status = Lookup::Status::NotFound;
-        break;
-    default:
-        result.status = Lookup::Status::Unavailable;
-        break;
+    case QKeychain::EntryNotFound: result.status = Lookup::Status::NotFound; break;
+    default: result.status = Lookup::Status::Unavailable; break;
     }
     return result;
 }

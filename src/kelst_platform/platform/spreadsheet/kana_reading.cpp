@@ -27,8 +27,7 @@ const char* const kIpadicFolders[] = {
 bool holdsKanji(QStringView s)
 {
     for (const char32_t c : s.toUcs4())
-        if (QChar::script(c) == QChar::Script_Han)
-            return true;
+        if (QChar::script(c) == QChar::Script_Han) return true;
     return false;
 }
 
@@ -37,8 +36,7 @@ bool holdsKanji(QStringView s)
 QString readingOf(const char* feature)
 {
     const QList<QByteArray> parts = QByteArray(feature).split(',');
-    if (parts.size() < 8 || parts[7] == "*" || parts[7].isEmpty())
-        return QString();
+    if (parts.size() < 8 || parts[7] == "*" || parts[7].isEmpty()) return QString();
     return QString::fromUtf8(parts[7]);
 }
 
@@ -48,8 +46,7 @@ struct KanaReader::Impl {
     mecab_t* tagger = nullptr;
     ~Impl()
     {
-        if (tagger)
-            mecab_destroy(tagger);
+        if (tagger) mecab_destroy(tagger);
     }
 };
 
@@ -71,8 +68,7 @@ KanaReader::KanaReader(const QString& dictionaryFolder) : d_(std::make_unique<Im
         args.push_back(folder);
     }
     std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
+    for (auto& a : args) argv.push_back(a.data());
     d_->tagger = mecab_new(int(argv.size()), argv.data());
     if (!d_->tagger) {
         // The analyser's own English is not passed on.
@@ -82,24 +78,18 @@ KanaReader::KanaReader(const QString& dictionaryFolder) : d_(std::make_unique<Im
 
 KanaReader::~KanaReader() = default;
 
-bool KanaReader::IsReady() const
-{
-    return d_->tagger != nullptr;
-}
+bool KanaReader::IsReady() const { return d_->tagger != nullptr; }
 
 QString KanaReader::Reading(const QString& text) const
 {
-    if (!d_->tagger || text.isEmpty())
-        return text;
+    if (!d_->tagger || text.isEmpty()) return text;
     const QByteArray utf8 = text.toUtf8();
     const mecab_node_t* node = mecab_sparse_tonode2(d_->tagger, utf8.constData(), size_t(utf8.size()));
-    if (!node)
-        return text;
+    if (!node) return text;
     QString out;
     out.reserve(text.size() * 2);
     for (; node; node = node->next) {
-        if (node->stat != MECAB_NOR_NODE && node->stat != MECAB_UNK_NODE)
-            continue;
+        if (node->stat != MECAB_NOR_NODE && node->stat != MECAB_UNK_NODE) continue;
         // Blanks the analyser skipped before the word are kept.
         if (node->rlength > node->length)
             out += QString::fromUtf8(node->surface - (node->rlength - node->length), int(node->rlength - node->length));

@@ -152,14 +152,13 @@ void Sheet::copyRowFormats(int sourceRow, int targetRow)
         formats.emplace_back(it->first.second, it->second.format);
     for (const auto& [col, f] : formats) cell(targetRow, col).format = f;
 
-    if (auto h = rowHeight(sourceRow))
-        heights_[targetRow] = *h;
-    else
-        heights_.erase(targetRow);
+    if (auto h = rowHeight(sourceRow)) heights_[targetRow] = *h;
+    else heights_.erase(targetRow);
 
     std::vector<Range> added;
     for (const Range& m : merges_)
-        if (m.firstRow == sourceRow && m.lastRow == sourceRow) added.push_back({targetRow, m.firstCol, targetRow, m.lastCol});
+        if (m.firstRow == sourceRow && m.lastRow == sourceRow)
+            added.push_back({targetRow, m.firstCol, targetRow, m.lastCol});
     std::erase_if(merges_, [&](const Range& m) { return m.firstRow <= targetRow && m.lastRow >= targetRow; });
     merges_.insert(merges_.end(), added.begin(), added.end());
 }
@@ -268,10 +267,8 @@ void writeSheet(lxw_workbook* book, lxw_worksheet* ws, const Sheet& sheet, Forma
     }
 
     const PageSetup& p = sheet.page();
-    if (p.orientation == Orientation::Landscape)
-        worksheet_set_landscape(ws);
-    else
-        worksheet_set_portrait(ws);
+    if (p.orientation == Orientation::Landscape) worksheet_set_landscape(ws);
+    else worksheet_set_portrait(ws);
     worksheet_set_paper(ws, static_cast<std::uint8_t>(p.paper));
     worksheet_set_margins(ws, p.marginLeft, p.marginRight, p.marginTop, p.marginBottom);
     if (p.fitWidth > 0 || p.fitHeight > 0)

@@ -24,7 +24,16 @@
 namespace xlsx {
 
 // Line styles of a cell border, numbered as the file format numbers them.
-enum class BorderStyle : int { None = 0, Thin = 1, Medium = 2, Dashed = 3, Dotted = 4, Thick = 5, Double = 6, Hair = 7 };
+enum class BorderStyle : int {
+    None = 0,
+    Thin = 1,
+    Medium = 2,
+    Dashed = 3,
+    Dotted = 4,
+    Thick = 5,
+    Double = 6,
+    Hair = 7
+};
 
 enum class HAlign { General, Left, Center, Right };
 enum class VAlign { Bottom, Top, Center };
@@ -40,7 +49,7 @@ struct CellFormat {
     VAlign vAlign = VAlign::Bottom;
     bool wrap = false;
     bool shrinkToFit = false;
-    QString numberFormat;  // empty: General
+    QString numberFormat;                 // empty: General
     std::array<BorderStyle, 4> border{};  // by Side
     int fillColour = -1;                  // 0xRRGGBB, -1 none
 
@@ -80,7 +89,7 @@ struct PageSetup {
     int paper = 9;  // the file format's paper numbers: 9 A4, 12 B4, 8 A3
     double marginLeft = 0.7, marginRight = 0.7, marginTop = 0.75, marginBottom = 0.75;  // inches
     double marginHeader = 0.3, marginFooter = 0.3;
-    int fitWidth = 0, fitHeight = 0;  // pages; 0 and 0: print at 100 %
+    int fitWidth = 0, fitHeight = 0;            // pages; 0 and 0: print at 100 %
     int repeatFirstRow = 0, repeatLastRow = 0;  // rows printed on every page; 0: none
     bool centreHorizontally = false;
     QString footer;  // the file format's header/footer codes ("&P / &N" …)

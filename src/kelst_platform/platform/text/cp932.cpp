@@ -145,9 +145,9 @@ QByteArray convertToCp932(QStringView s)
     QByteArray out;
     out.resize(s.size() * 2 + 8);
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t n = ucnv_fromUChars(c, out.data(), static_cast<int32_t>(out.size()),
-                                      reinterpret_cast<const UChar*>(s.utf16()), static_cast<int32_t>(s.size()),
-                                      &status);
+    const int32_t n =
+        ucnv_fromUChars(c, out.data(), static_cast<int32_t>(out.size()), reinterpret_cast<const UChar*>(s.utf16()),
+                        static_cast<int32_t>(s.size()), &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
         out.resize(n + 1);
         status = U_ZERO_ERROR;
@@ -282,9 +282,6 @@ QString midBytes(QStringView s, qsizetype start, qsizetype length)
     return fromCp932(QByteArrayView(b).sliced(first, last - first));
 }
 
-QString leftBytes(QStringView s, qsizetype n)
-{
-    return fromCp932(cutBytes(toCp932(s), n));
-}
+QString leftBytes(QStringView s, qsizetype n) { return fromCp932(cutBytes(toCp932(s), n)); }
 
 }  // namespace text

@@ -6,12 +6,12 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QStyle>
-#include <QTreeView>
 #include <QLabel>
 #include <QListView>
 #include <QSplitter>
+#include <QStyle>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 #include <algorithm>
@@ -55,8 +55,8 @@ void widenForJapanese(QFileDialog& dlg)
         constexpr int typeColumn = 2;
         if (header->count() > typeColumn) {
             const QString widest = QCoreApplication::translate("QAbstractFileIconProvider", "Folder");
-            const int wanted = std::max(fm.horizontalAdvance(widest), header->sectionSizeHint(typeColumn)) +
-                               2 * fm.averageCharWidth();
+            const int wanted =
+                std::max(fm.horizontalAdvance(widest), header->sectionSizeHint(typeColumn)) + 2 * fm.averageCharWidth();
             if (header->sectionSize(typeColumn) < wanted) header->resizeSection(typeColumn, wanted);
         }
         // The date column keeps its whole text: the name column gives up room first,

@@ -15,12 +15,12 @@ namespace ui {
 struct FileDialogRequest {
     enum class Kind { Folder, Open, Save };
     Kind kind = Kind::Open;
-    QString title;          // the window title, or the prompt above a folder tree
-    QString initialFolder;  // where the dialog opens; "" leaves it to the platform
+    QString title;             // the window title, or the prompt above a folder tree
+    QString initialFolder;     // where the dialog opens; "" leaves it to the platform
     QString initialSelection;  // folder dialogs: the folder selected at the start
-    QString filter;         // pairs of a description and a pattern, separated by NUL or "|"
-    QString defaultName;    // open and save dialogs: the name offered
-    int filterIndex = 1;    // the filter pair selected at the start, from 1
+    QString filter;            // pairs of a description and a pattern, separated by NUL or "|"
+    QString defaultName;       // open and save dialogs: the name offered
+    int filterIndex = 1;       // the filter pair selected at the start, from 1
     bool fileMustExist = false;
     bool confirmOverwrite = false;
     bool statusLine = false;  // folder dialogs: show the selected path

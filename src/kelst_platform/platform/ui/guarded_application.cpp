@@ -22,10 +22,8 @@ void report(long number, const QString& description)
     // windows are to stay usable.
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     try {
-        if (handler())
-            handler()(number, description);
-        else
-            MsgBox(QString::number(number) + QStringLiteral(": ") + description, vbExclamation | vbOKOnly);
+        if (handler()) handler()(number, description);
+        else MsgBox(QString::number(number) + QStringLiteral(": ") + description, vbExclamation | vbOKOnly);
     } catch (...) {
         // Nothing more can be told; the loop goes on.
     }

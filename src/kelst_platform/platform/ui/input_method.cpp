@@ -50,10 +50,7 @@ void SetInputMethodOpen(InputContext w, bool open)
     refresh(w);
 }
 
-void ReleaseInputContext(QWidget* widget, InputContext)
-{
-    record(script::InputMethodCall::Kind::Release, widget);
-}
+void ReleaseInputContext(QWidget* widget, InputContext) { record(script::InputMethodCall::Kind::Release, widget); }
 
 namespace script {
 const std::vector<InputMethodCall>& inputMethodCalls() { return log(); }

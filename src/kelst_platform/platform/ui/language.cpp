@@ -40,7 +40,8 @@ bool UseJapanese()
     static QTranslator* translator = nullptr;
     if (translator) return true;
     auto* t = new QTranslator(QCoreApplication::instance());
-    if (!t->load(japanese, QStringLiteral("qt"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!t->load(japanese, QStringLiteral("qt"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete t;
         return false;
     }

@@ -53,8 +53,8 @@ int defaultAnswer(int buttons)
     const int set = buttons & 0x0F;
     const int def = (buttons & 0x0F00) >> 8;  // 0, 1, 2
     static const int answers[6][3] = {
-        {vbOK, vbOK, vbOK},         {vbOK, vbCancel, vbCancel}, {vbAbort, vbRetry, vbIgnore},
-        {vbYes, vbNo, vbCancel},    {vbYes, vbNo, vbNo},        {vbRetry, vbCancel, vbCancel},
+        {vbOK, vbOK, vbOK},      {vbOK, vbCancel, vbCancel}, {vbAbort, vbRetry, vbIgnore},
+        {vbYes, vbNo, vbCancel}, {vbYes, vbNo, vbNo},        {vbRetry, vbCancel, vbCancel},
     };
     if (set < 0 || set > 5) return vbOK;
     return answers[set][def > 2 ? 0 : def];
@@ -70,10 +70,7 @@ QWidget* parentWidget()
 
 void setApplicationTitle(const QString& title) { appTitle() = title; }
 
-QString applicationTitle()
-{
-    return appTitle().isEmpty() ? QCoreApplication::applicationName() : appTitle();
-}
+QString applicationTitle() { return appTitle().isEmpty() ? QCoreApplication::applicationName() : appTitle(); }
 
 int MsgBox(const QString& prompt, int buttons, const QString& title)
 {
@@ -113,7 +110,9 @@ int MsgBox(const QString& prompt, int buttons, const QString& title)
     };
     std::vector<B> set;
     switch (buttons & 0x0F) {
-    case vbOKCancel: set = {{vbOK, "OK", QMessageBox::AcceptRole}, {vbCancel, "キャンセル", QMessageBox::RejectRole}}; break;
+    case vbOKCancel:
+        set = {{vbOK, "OK", QMessageBox::AcceptRole}, {vbCancel, "キャンセル", QMessageBox::RejectRole}};
+        break;
     case vbAbortRetryIgnore:
         set = {{vbAbort, "中止(&A)", QMessageBox::RejectRole},
                {vbRetry, "再試行(&R)", QMessageBox::AcceptRole},

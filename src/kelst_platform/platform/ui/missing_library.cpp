@@ -41,14 +41,15 @@ bool LibraryReady(fs::Library library, QString* reason)
 {
     if (fs::loadLibrary(library)) return true;
     const QString file = fs::libraryFileName(library);
-    const QString text = QStringLiteral("ライブラリ「%1」が見つからないか、壊れています。\r\n").arg(file) + withoutIt(library);
+    const QString text =
+        QStringLiteral("ライブラリ「%1」が見つからないか、壊れています。\r\n").arg(file) + withoutIt(library);
     if (reason) *reason = text;
     QCoreApplication* application = QCoreApplication::instance();
     if (application && firstTime(file)) {
-        if (QThread::currentThread() == application->thread())
-            MsgBox(text, vbExclamation);
+        if (QThread::currentThread() == application->thread()) MsgBox(text, vbExclamation);
         else
-            QMetaObject::invokeMethod(application, [text] { MsgBox(text, vbExclamation); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                application, [text] { MsgBox(text, vbExclamation); }, Qt::QueuedConnection);
     }
     return false;
 }

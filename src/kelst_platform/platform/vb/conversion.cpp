@@ -165,7 +165,7 @@ std::optional<double> parseWholeNumber(QStringView s)
 struct NumberPattern {
     QStringView prefix;
     QStringView suffix;
-    int minWhole = 0;     // digits the whole part always shows
+    int minWhole = 0;  // digits the whole part always shows
     bool grouping = false;
     bool point = false;
     int minDecimals = 0;

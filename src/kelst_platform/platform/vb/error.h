@@ -13,8 +13,7 @@ class Error : public std::exception {
 public:
     Error(long number, QString description)
         : number_(number), description_(std::move(description)), what_(description_.toStdString())
-    {
-    }
+    {}
 
     long number() const { return number_; }
     const QString& description() const { return description_; }

@@ -115,7 +115,8 @@ void AppendNumberG15(QString& out, double v)
     // that lies exactly halfway between two 15-digit forms away from zero, to_chars
     // to the even one: a value whose 16th digit is a 5 is left to Qt.
     char sixteen[40];
-    const std::to_chars_result s = std::to_chars(sixteen, sixteen + sizeof sixteen, v, std::chars_format::scientific, 15);
+    const std::to_chars_result s =
+        std::to_chars(sixteen, sixteen + sizeof sixteen, v, std::chars_format::scientific, 15);
     if (*(std::find(sixteen, s.ptr, 'e') - 1) == '5') {
         out += QString::number(v, 'g', 15);
         return;

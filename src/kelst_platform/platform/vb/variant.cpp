@@ -33,7 +33,8 @@ QString shortestDouble(double d)
     // 15 significant digits, as the system writes doubles into texts (the shortest
     // general form, as printf's %.15g writes it).
     char buffer[64];
-    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::general, 15);
+    const std::to_chars_result written =
+        std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::general, 15);
     QString s = QString::fromLatin1(buffer, written.ptr - buffer);
     if (s.contains(u'e')) {
         // Keep plain notation for the magnitudes the system meets.
@@ -92,16 +93,11 @@ double Variant::numberValue() const
             if constexpr (std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::int32_t> ||
                           std::is_same_v<T, double> || std::is_same_v<T, std::uint8_t>)
                 return static_cast<double>(x);
-            else if constexpr (std::is_same_v<T, float>)
-                return static_cast<double>(x);
-            else if constexpr (std::is_same_v<T, Currency>)
-                return x.toDouble();
-            else if constexpr (std::is_same_v<T, Date>)
-                return x.serial;
-            else if constexpr (std::is_same_v<T, bool>)
-                return x ? -1.0 : 0.0;
-            else
-                return 0.0;
+            else if constexpr (std::is_same_v<T, float>) return static_cast<double>(x);
+            else if constexpr (std::is_same_v<T, Currency>) return x.toDouble();
+            else if constexpr (std::is_same_v<T, Date>) return x.serial;
+            else if constexpr (std::is_same_v<T, bool>) return x ? -1.0 : 0.0;
+            else return 0.0;
         },
         v_);
 }
@@ -111,18 +107,15 @@ QString Variant::toText() const
     return std::visit(
         [](const auto& x) -> QString {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::monostate> || std::is_same_v<T, NullValue>)
-                return QString();
+            if constexpr (std::is_same_v<T, std::monostate> || std::is_same_v<T, NullValue>) return QString();
             else if constexpr (std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::int32_t> ||
                                std::is_same_v<T, std::uint8_t>)
                 return QString::number(x);
             else if constexpr (std::is_same_v<T, float>) {
                 QString s = QString::number(static_cast<double>(x), 'g', 7);
                 return s.contains(u'e') ? s.toUpper() : s;
-            } else if constexpr (std::is_same_v<T, double>)
-                return shortestDouble(x);
-            else if constexpr (std::is_same_v<T, Currency>)
-                return shortestDouble(x.toDouble());
+            } else if constexpr (std::is_same_v<T, double>) return shortestDouble(x);
+            else if constexpr (std::is_same_v<T, Currency>) return shortestDouble(x.toDouble());
             else if constexpr (std::is_same_v<T, Date>) {
                 const double whole = std::floor(x.serial);
                 const QDate day = x.day();
@@ -133,10 +126,8 @@ QString Variant::toText() const
                     s += QTime(0, 0).addSecs(static_cast<int>(secs)).toString(QStringLiteral("H:mm:ss"));
                 }
                 return s;
-            } else if constexpr (std::is_same_v<T, QString>)
-                return x;
-            else if constexpr (std::is_same_v<T, bool>)
-                return x ? QStringLiteral("True") : QStringLiteral("False");
+            } else if constexpr (std::is_same_v<T, QString>) return x;
+            else if constexpr (std::is_same_v<T, bool>) return x ? QStringLiteral("True") : QStringLiteral("False");
         },
         v_);
 }

@@ -96,8 +96,8 @@ public:
     friend bool operator==(const Variant& a, const Variant& b) { return a.v_ == b.v_; }
 
 private:
-    std::variant<std::monostate, NullValue, std::int16_t, std::int32_t, float, double, Currency, Date,
-                 QString, bool, std::uint8_t>
+    std::variant<std::monostate, NullValue, std::int16_t, std::int32_t, float, double, Currency, Date, QString, bool,
+                 std::uint8_t>
         v_;
 };
 
