@@ -170,8 +170,9 @@ TEST_F(FsFiles, RunningProcessesAndTheUsersOwnEntries)
     EXPECT_FALSE(fs::ownedByCurrentUser(path("missing.txt")));
     // Another user's entry (only an administrator can make one here).
     ASSERT_TRUE(testsupport::writeBytes(path("theirs.txt"), "t"));
-    if (::chown(QFile::encodeName(path("theirs.txt")).constData(), 65534, 65534) == 0)
+    if (::chown(QFile::encodeName(path("theirs.txt")).constData(), 65534, 65534) == 0) {
         EXPECT_FALSE(fs::ownedByCurrentUser(path("theirs.txt")));
+    }
 }
 
 TEST_F(FsFiles, TheRootAndWhatLiesDirectlyInItAreNeverDeleted)

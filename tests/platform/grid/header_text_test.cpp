@@ -36,9 +36,11 @@ TEST(HeaderText, AHeadingTooWideBreaksAtItsRunOfBlanks)
         SCOPED_TRACE(text.toStdString());
         const QString drawn = grid::HeaderTextToDraw(text, metrics, c.width);
         EXPECT_EQ(drawn, QString::fromUtf16(c.drawn));
-        if (c.width == eleven && drawn.contains(u'\n') && !text.contains(u'\n'))
-            for (const QString& line : drawn.split(u'\n'))
+        if (c.width == eleven && drawn.contains(u'\n') && !text.contains(u'\n')) {
+            for (const QString& line : drawn.split(u'\n')) {
                 EXPECT_LE(metrics.horizontalAdvance(line), eleven) << line.toStdString();
+            }
+        }
     }
 }
 

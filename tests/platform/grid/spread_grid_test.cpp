@@ -301,8 +301,9 @@ TEST_F(SpreadGridTest, RowOfValuesStoresEachCellAsSetTextDoes)
         for (int c = 1; c <= 6; ++c) ASSERT_TRUE(g.SetText(c, 2, k.values[size_t(c - 1)]));
         for (int c = 1; c <= 6; ++c) {
             EXPECT_EQ(g.model()->raw(c, 1), g.model()->raw(c, 2)) << c;
-            if (!k.want[c - 1].isEmpty() || k.values[size_t(c - 1)].isNull())
+            if (!k.want[c - 1].isEmpty() || k.values[size_t(c - 1)].isNull()) {
                 EXPECT_EQ(g.model()->raw(c, 1), k.want[c - 1]) << c;
+            }
         }
     }
     // Values past the last column are left out; rows outside the grid are not written.
