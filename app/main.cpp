@@ -7,6 +7,7 @@
 #include "platform/ui/guarded_application.h"
 #include "platform/ui/language.h"
 #include "platform/ui/message.h"
+#include "platform/ui/screen_colormap.h"
 #include "program_windows.h"
 #include "shell/kelst_startup.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     ui::PreferJapaneseLocale();
     // A failure no command caught shows in the fatal-error box; the program goes on.
     ui::GuardedApplication application(argc, argv);
+    ui::UseTheScreenColormap(application);
     ZkGlobal::ShowFatalErrorsFromTheEventLoop();
     ui::UseJapanese();
     ui::setApplicationTitle(QStringLiteral("カルネアン"));

@@ -8,7 +8,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libqt6sql6-sqlite
   qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
-  libgl-dev libvulkan-dev
+  libgl-dev libvulkan-dev libxcb1-dev
   qtkeychain-qt6-dev
   libsqlite3-dev sqlite3
   libarchive-dev libarchive-tools zlib1g-dev
