@@ -13,10 +13,13 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <QSpinBox>
 #include "platform/grid/spread_grid.h"
@@ -356,6 +359,38 @@ TEST(PickListBesideTest, ANearFreePlaceWhereTheAskedOneCoversAControl)
     const QRect firstColumn = grid->cellRect(1, 0).translated(grid->viewport()->mapTo(&area, QPoint(0, 0)));
     EXPECT_GT(overLocked.left(), firstColumn.right());
     EXPECT_GE(overLocked.height(), 150);
+}
+
+// A window that shows a list while it opens, in the same turn as it fills and shows
+// its parts: the boxes' layouts have not run again yet and their fields still stand
+// where they were. The list is placed clear of where the fields are once laid out.
+TEST(PickListBesideTest, AListShownAsTheWindowOpensIsClearOfTheFieldsItsLayoutsPlaceAfterwards)
+{
+    QWidget area;
+    area.resize(400, 300);
+    auto* field = new QLineEdit(&area);
+    field->setGeometry(10, 10, 40, 20);
+    auto* box = new QGroupBox(QStringLiteral("近隣地域"), &area);
+    box->setGeometry(0, 40, 400, 260);
+    auto* boxLayout = new QVBoxLayout(box);
+    auto* upperPart = new QLabel(box);
+    boxLayout->addWidget(upperPart);
+    auto* situation = new QLineEdit(box);
+    boxLayout->addWidget(situation);
+    boxLayout->addStretch();
+    area.show();
+    QCoreApplication::processEvents();
+    const QRect before(situation->mapTo(&area, QPoint(0, 0)), situation->size());
+    // The window fills its upper part and, before returning to the event loop, shows
+    // the list of the field that has the focus.
+    upperPart->setText(QStringLiteral("一\n二\n三\n四\n五\n六\n七\n八"));
+    const QRect place = kl_mst::PickListBeside(&area, field, nullptr, 120, 240, false, nullptr, QSize(120, 60));
+    QCoreApplication::processEvents();
+    const QRect laidOut(situation->mapTo(&area, QPoint(0, 0)), situation->size());
+    ASSERT_GT(laidOut.top(), before.top() + 60) << "the box's layout has moved the field down";
+    EXPECT_FALSE(place.intersects(laidOut)) << "list " << place.x() << "," << place.y() << " " << place.width() << "x"
+                                            << place.height() << " over the field at " << laidOut.y();
+    EXPECT_GE(place.height(), 60);
 }
 
 // Clear of every grid where that is near the field; where the only such room lies

@@ -357,6 +357,10 @@ QRect PlaceClearOf(const QWidget* area, const QWidget* list, const QRect& anchor
                    const std::vector<const QWidget*>& own, bool overCellsWithoutInput)
 {
     if (!area || preferred.isEmpty()) return preferred;
+    // A window that opens a list as it opens has its layouts still waiting to run:
+    // until they have, its fields stand at their first places (the corners of their
+    // boxes) and a list would be put over where they are about to be.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QRect bounds = area->rect();
     // First clear of every grid, then clear of the grid cells that take input. A place
     // clear of every grid but across the window from the field is no longer at it: a
