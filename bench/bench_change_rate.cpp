@@ -5,6 +5,7 @@
 
 #include "bench_ratio.h"
 #include "bench_raw_sqlite.h"
+#include "bench_site_files.h"
 
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
@@ -14,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -27,13 +27,9 @@ constexpr int kMunicipalities = 60;
 constexpr int kSites = 3000;
 constexpr int kUseClasses = 20;
 
-QTemporaryDir& tempDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
+using benchsites::LayerFolder;
+using benchsites::SiteNumber;
 
-QString layerFolder() { return tempDir().path() + QStringLiteral("/layer/0001"); }
 QString useClass(int i) { return QStringLiteral("用途%1").arg(i % kUseClasses); }
 double rate(int no, int i) { return i % 11 == 0 ? 0.0 : 95.0 + double((i * 7 + no) % 100) / 10.0; }
 
@@ -42,33 +38,18 @@ void prepare()
     static bool done = false;
     if (done) return;
     done = true;
-    QDir().mkpath(layerFolder());
+    QDir().mkpath(LayerFolder());
     for (int no = 1; no <= kMunicipalities; ++no) {
         const QString code = QStringLiteral("%1").arg(no, 3, 10, QLatin1Char('0'));
-        const QString h = layerFolder() + QStringLiteral("/kl_%1_h.MDB").arg(code);
-        const QString m = layerFolder() + QStringLiteral("/kl_%1_m.MDB").arg(code);
-        jet::DatabasePtr slot;
-        kelst::CreateSiteRecordDatabase(1, h, slot, QStringLiteral("kl_h.MDB"));
-        slot.reset();
-        kelst::CreateMemoPriceDatabase(1, m, slot, QStringLiteral("kl_m.MDB"));
-        slot.reset();
-        for (const QString& file : {h, m}) {
-            auto db = jet::OpenDatabase(file);
-            auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
-            db->BeginTrans();
-            for (int i = 0; i < kSites; ++i) {
-                rs->AddNew();
-                rs->SetValue(QStringLiteral("市区町村№"), double(no));
-                rs->SetValue(QStringLiteral("市区町村"), QStringLiteral("市%1").arg(no));
-                rs->SetValue(QStringLiteral("標準宅地番号"), QStringLiteral("中央%1").arg(i / 100));
-                rs->SetValue(QStringLiteral("標準宅地番号１"), double(i % 100));
-                rs->SetValue(QStringLiteral("標準宅地番号２"), 0.0);
-                if (file == h) rs->SetValue(QStringLiteral("用途区分"), useClass(i));
-                else rs->SetValue(QStringLiteral("率1"), rate(no, i));
-                rs->Update();
-            }
-            db->CommitTrans();
-        }
+        const QString h = LayerFolder() + QStringLiteral("/kl_%1_h.MDB").arg(code);
+        const QString m = LayerFolder() + QStringLiteral("/kl_%1_m.MDB").arg(code);
+        benchsites::CreateSiteFiles(h, m, QStringLiteral("kl_h.MDB"), QStringLiteral("kl_m.MDB"));
+        for (const QString& file : {h, m})
+            benchsites::FillSiteRows(file, kSites, no, QStringLiteral("市%1").arg(no), SiteNumber,
+                                     [&](jet::Recordset& rs, int i) {
+                                         if (file == h) rs.SetValue(QStringLiteral("用途区分"), useClass(i));
+                                         else rs.SetValue(QStringLiteral("率1"), rate(no, i));
+                                     });
     }
 }
 
@@ -81,7 +62,7 @@ void BM_PrefectureAverages(benchmark::State& state)
         double sum = 0;
         for (int no = 1; no <= kMunicipalities; ++no) {
             ranking::ClassAverages out;
-            if (ranking::MunicipalityAverages(layerFolder(), no, request, out) != ranking::AverageOutcome::Computed)
+            if (ranking::MunicipalityAverages(LayerFolder(), no, request, out) != ranking::AverageOutcome::Computed)
                 std::abort();
             for (const auto& v : out) sum += v.value_or(0);
         }
@@ -99,9 +80,9 @@ void BM_PrefectureReference(benchmark::State& state)
         double sum = 0;
         for (int no = 1; no <= kMunicipalities; ++no) {
             const QString code = QStringLiteral("%1").arg(no, 3, 10, QLatin1Char('0'));
-            sqlite3* db = benchraw::open(layerFolder() + QStringLiteral("/kl_%1_h.MDB").arg(code));
+            sqlite3* db = benchraw::open(LayerFolder() + QStringLiteral("/kl_%1_h.MDB").arg(code));
             sqlite3_stmt* attach = benchraw::prepare(db, "ATTACH DATABASE ? AS m");
-            benchraw::bindText(attach, 1, layerFolder() + QStringLiteral("/kl_%1_m.MDB").arg(code));
+            benchraw::bindText(attach, 1, LayerFolder() + QStringLiteral("/kl_%1_m.MDB").arg(code));
             sqlite3_step(attach);
             sqlite3_finalize(attach);
             sqlite3_stmt* st = benchraw::prepare(
@@ -123,8 +104,6 @@ BENCHMARK(BM_PrefectureReference)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    qputenv("KELST_APP_FOLDER", (tempDir().path() + QStringLiteral("/app")).toLocal8Bit());
-    kelst::State().DataFolder = tempDir().path() + QStringLiteral("/layer");
-    kelst::State().CurrentDataFileNumber = 1;
+    benchsites::UseTempFolders();
     return benchratio::Run(argc, argv, {{"BM_PrefectureAverages", "BM_PrefectureReference"}});
 }

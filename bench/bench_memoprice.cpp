@@ -20,7 +20,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -31,46 +30,27 @@ namespace {
 
 constexpr int kSites = 3000;
 
-QTemporaryDir& tempDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
+using benchsites::LayerFolder;
 
-QString layerFolder() { return tempDir().path() + QStringLiteral("/layer/0001"); }
-
-QString siteNumber(int i) { return QStringLiteral("中央%1").arg(i / 100); }
-
+// The layer, made once before the benchmarks run.
 void prepareLayer()
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    QDir().mkpath(layerFolder());
-    benchsites::MakeSiteFiles(layerFolder(), kSites, siteNumber, [](char file, jet::Recordset& rs, int i) {
-        if (file == 'h') {
-            rs.SetValue(QStringLiteral("整理番号"), double(i));
-            rs.SetValue(QStringLiteral("所在地番"), QStringLiteral("市川%1番").arg(i));
-        } else {
-            rs.SetValue(QStringLiteral("今回標準価格A"), 100000.0 + i);
-            rs.SetValue(QStringLiteral("前回標準価格B"), 98000.0 + i);
-            rs.SetValue(QStringLiteral("時点修正1変動率"), 101.5);
-        }
+    benchsites::MakePricedSiteFiles(kSites, [](char file, jet::Recordset& rs, int) {
+        if (file == 'm') rs.SetValue(QStringLiteral("時点修正1変動率"), 101.5);
     });
     // The item file, as the first load makes it.
     jet::DatabasePtr slot;
-    kelst::CreateFreeColumnDatabase(1, layerFolder() + QStringLiteral("/kl_201_K.MDB"), slot,
+    kelst::CreateFreeColumnDatabase(1, LayerFolder() + QStringLiteral("/kl_201_K.MDB"), slot,
                                     QStringLiteral("KL_201_K.MDB"));
 }
 
 void BM_MemoSheetLoadRecomputeSave(benchmark::State& state)
 {
-    prepareLayer();
     for (auto _ : state) {
         memoprice::MemoSheet sheet;
         sheet.municipalityNumber = 201;
         sheet.municipalityName = QStringLiteral("市川市");
-        memoprice::LoadMemoSheet(layerFolder(), 1, sheet);
+        memoprice::LoadMemoSheet(LayerFolder(), 1, sheet);
         for (memoprice::MemoRow& r : sheet.rows) {
             r.ratio1 = memoprice::PriceRatio(r.priceA, r.priceB);
             const auto p = memoprice::CorrectedPrices(r.priceA, {r.corrections[0], r.corrections[2], r.corrections[4]},
@@ -80,7 +60,7 @@ void BM_MemoSheetLoadRecomputeSave(benchmark::State& state)
             r.corrections[3] = p[1];
             r.corrections[5] = p[2];
         }
-        if (memoprice::SaveMemoSheet(layerFolder(), 1, sheet) != memoprice::SaveOutcome::Saved) std::abort();
+        if (memoprice::SaveMemoSheet(LayerFolder(), 1, sheet) != memoprice::SaveOutcome::Saved) std::abort();
         benchmark::DoNotOptimize(sheet.rows.size());
     }
 }
@@ -116,8 +96,7 @@ void removeFile(const QString& path)
 // file's definitions) and put in its place.
 void BM_RawSqlite(benchmark::State& state)
 {
-    prepareLayer();
-    const QString folder = layerFolder();
+    const QString folder = LayerFolder();
     const QString memoPath = folder + QStringLiteral("/kl_201_m.MDB");
     for (auto _ : state) {
         std::vector<RawRow> rows;
@@ -306,8 +285,7 @@ BENCHMARK(BM_RawSqlite)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    qputenv("KELST_APP_FOLDER", (tempDir().path() + QStringLiteral("/app")).toLocal8Bit());
-    kelst::State().DataFolder = tempDir().path() + QStringLiteral("/layer");
-    kelst::State().CurrentDataFileNumber = 1;
+    benchsites::UseTempFolders();
+    prepareLayer();
     return benchratio::Run(argc, argv, {{"BM_MemoSheetLoadRecomputeSave", "BM_RawSqlite"}});
 }

@@ -7,6 +7,7 @@
 
 #include "bench_ratio.h"
 #include "bench_raw_sqlite.h"
+#include "bench_site_files.h"
 
 #include "common/data_file_folder.h"
 #include "common/runtime_state.h"
@@ -20,7 +21,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -35,66 +35,45 @@ namespace {
 constexpr int kSites = 3000;
 constexpr int kPairs = 1000;
 
-QTemporaryDir& tempDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QString layerFolder() { return tempDir().path() + QStringLiteral("/layer/0001"); }
-
-QString siteNumber(int i) { return QStringLiteral("中央%1").arg(i / 100); }
+using benchsites::LayerFolder;
+using benchsites::SiteNumber;
 QString name(int municipality) { return municipality == 201 ? QStringLiteral("市川市") : QStringLiteral("船橋市"); }
 
 void fillLayerFile(const QString& path, int municipality, const QString& kind)
 {
-    auto db = jet::OpenDatabase(path);
-    auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
-    db->BeginTrans();
-    for (int i = 0; i < kSites; ++i) {
-        rs->AddNew();
-        rs->SetValue(QStringLiteral("市区町村№"), double(municipality));
-        rs->SetValue(QStringLiteral("市区町村"), name(municipality));
-        rs->SetValue(QStringLiteral("標準宅地番号"), siteNumber(i));
-        rs->SetValue(QStringLiteral("標準宅地番号１"), double(i % 100));
-        rs->SetValue(QStringLiteral("標準宅地番号２"), 0.0);
-        if (kind == u"h") {
-            rs->SetValue(QStringLiteral("整理番号"), double(i));
-            rs->SetValue(QStringLiteral("所在地番"), QStringLiteral("本町%1番").arg(i));
-            rs->SetValue(QStringLiteral("担当鑑定士"), QStringLiteral("佐藤"));
-            rs->SetValue(QStringLiteral("分科会"), QStringLiteral("東部"));
-        } else if (kind == u"m") {
-            rs->SetValue(QStringLiteral("今回標準価格A"), 100000.0 + (i * 37) % 5000);
-            rs->SetValue(QStringLiteral("今回鑑定価格C"), 99000.0 + i);
-        } else if (kind == u"8") {
-            rs->SetValue(QStringLiteral("行番号"), double(i + 1));
-            rs->SetValue(QStringLiteral("群区分"), double(i % 4 + 1));
-            rs->SetValue(QStringLiteral("群区分コード1"), QStringLiteral("%1").arg(i, 12, 10, QLatin1Char('0')));
-        } else {
-            rs->SetValue(QStringLiteral("分冊"), double(i % 3));
-        }
-        rs->Update();
-    }
-    db->CommitTrans();
+    benchsites::FillSiteRows(
+        path, kSites, municipality, name(municipality), SiteNumber, [&](jet::Recordset& rs, int i) {
+            if (kind == u"h") {
+                rs.SetValue(QStringLiteral("整理番号"), double(i));
+                rs.SetValue(QStringLiteral("所在地番"), QStringLiteral("本町%1番").arg(i));
+                rs.SetValue(QStringLiteral("担当鑑定士"), QStringLiteral("佐藤"));
+                rs.SetValue(QStringLiteral("分科会"), QStringLiteral("東部"));
+            } else if (kind == u"m") {
+                rs.SetValue(QStringLiteral("今回標準価格A"), 100000.0 + (i * 37) % 5000);
+                rs.SetValue(QStringLiteral("今回鑑定価格C"), 99000.0 + i);
+            } else if (kind == u"8") {
+                rs.SetValue(QStringLiteral("行番号"), double(i + 1));
+                rs.SetValue(QStringLiteral("群区分"), double(i % 4 + 1));
+                rs.SetValue(QStringLiteral("群区分コード1"), QStringLiteral("%1").arg(i, 12, 10, QLatin1Char('0')));
+            } else {
+                rs.SetValue(QStringLiteral("分冊"), double(i % 3));
+            }
+        });
 }
 
 void prepare()
 {
-    QDir().mkpath(layerFolder());
+    QDir().mkpath(LayerFolder());
     for (int m : {201, 202}) {
-        const QString h = layerFolder() + QStringLiteral("/kl_%1_h.MDB").arg(m);
-        const QString p = layerFolder() + QStringLiteral("/kl_%1_m.MDB").arg(m);
-        jet::DatabasePtr slot;
-        kelst::CreateSiteRecordDatabase(1, h, slot, QStringLiteral("kl_h.MDB"));
-        slot.reset();
-        kelst::CreateMemoPriceDatabase(1, p, slot, QStringLiteral("kl_m.MDB"));
-        slot.reset();
+        const QString h = LayerFolder() + QStringLiteral("/kl_%1_h.MDB").arg(m);
+        const QString p = LayerFolder() + QStringLiteral("/kl_%1_m.MDB").arg(m);
+        benchsites::CreateSiteFiles(h, p, QStringLiteral("kl_h.MDB"), QStringLiteral("kl_m.MDB"));
         fillLayerFile(h, m, QStringLiteral("h"));
         fillLayerFile(p, m, QStringLiteral("m"));
     }
-    const QString g = layerFolder() + QStringLiteral("/kl_201_8.MDB");
-    const QString v = layerFolder() + QStringLiteral("/kl_opt3.MDB");
-    const QString pairs = layerFolder() + QStringLiteral("/kl_opt1.MDB");
+    const QString g = LayerFolder() + QStringLiteral("/kl_201_8.MDB");
+    const QString v = LayerFolder() + QStringLiteral("/kl_opt3.MDB");
+    const QString pairs = LayerFolder() + QStringLiteral("/kl_opt1.MDB");
     jet::DatabasePtr slot;
     kelst::CreateGroupDatabase(1, g, slot, QStringLiteral("kl_8.MDB"));
     slot.reset();
@@ -111,13 +90,13 @@ void prepare()
         rs->AddNew();
         rs->SetValue(QStringLiteral("市区町村№"), 201.0);
         rs->SetValue(QStringLiteral("市区町村"), name(201));
-        rs->SetValue(QStringLiteral("標準宅地番号"), siteNumber(i * 3));
+        rs->SetValue(QStringLiteral("標準宅地番号"), SiteNumber(i * 3));
         rs->SetValue(QStringLiteral("標準宅地番号１"), double((i * 3) % 100));
         rs->SetValue(QStringLiteral("標準宅地番号２"), 0.0);
         rs->SetValue(QStringLiteral("行番号"), double(i + 1));
         rs->SetValue(QStringLiteral("行市区町村№"), 202.0);
         rs->SetValue(QStringLiteral("行市区町村"), name(202));
-        rs->SetValue(QStringLiteral("行宅地番号"), siteNumber(i * 2));
+        rs->SetValue(QStringLiteral("行宅地番号"), SiteNumber(i * 2));
         rs->SetValue(QStringLiteral("行宅地番号１"), double((i * 2) % 100));
         rs->SetValue(QStringLiteral("行宅地番号２"), 0.0);
         rs->Update();
@@ -129,7 +108,7 @@ void prepare()
 void BM_SiteList(benchmark::State& state)
 {
     for (auto _ : state) {
-        const neighbour::SiteList list = neighbour::ReadSiteList(layerFolder(), 1, 201, name(201));
+        const neighbour::SiteList list = neighbour::ReadSiteList(LayerFolder(), 1, 201, name(201));
         if (list.lines.size() != kSites) std::abort();
         benchmark::DoNotOptimize(list.lines.data());
     }
@@ -267,7 +246,7 @@ bool sameList(const std::vector<RawSite>& rows, const neighbour::SiteList& list)
 
 void BM_SiteListRawSqlite(benchmark::State& state)
 {
-    const QString f = layerFolder();
+    const QString f = LayerFolder();
     const QString name201 = name(201);
     std::vector<RawSite> rows;
     for (auto _ : state) {
@@ -282,14 +261,14 @@ BENCHMARK(BM_SiteListRawSqlite)->Unit(benchmark::kMillisecond);
 void BM_PairRefresh(benchmark::State& state)
 {
     for (auto _ : state) {
-        if (neighbour::RefreshPairs(layerFolder(), 1, {201}) != neighbour::RefreshOutcome::Refreshed) std::abort();
+        if (neighbour::RefreshPairs(LayerFolder(), 1, {201}) != neighbour::RefreshOutcome::Refreshed) std::abort();
     }
 }
 BENCHMARK(BM_PairRefresh)->Unit(benchmark::kMillisecond);
 
 void BM_PairRefreshRawSqlite(benchmark::State& state)
 {
-    const QString f = layerFolder();
+    const QString f = LayerFolder();
     for (auto _ : state) {
         sqlite3* pr = benchraw::open(f + QStringLiteral("/kl_opt1.MDB"));
         sqlite3* h[2] = {};
@@ -367,9 +346,7 @@ BENCHMARK(BM_PairRefreshRawSqlite)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    qputenv("KELST_APP_FOLDER", (tempDir().path() + QStringLiteral("/app")).toLocal8Bit());
-    kelst::State().DataFolder = tempDir().path() + QStringLiteral("/layer");
-    kelst::State().CurrentDataFileNumber = 1;
+    benchsites::UseTempFolders();
     prepare();
     return benchratio::Run(argc, argv,
                            {{"BM_SiteList", "BM_SiteListRawSqlite"}, {"BM_PairRefresh", "BM_PairRefreshRawSqlite"}});

@@ -7,6 +7,7 @@
 
 #include "bench_ratio.h"
 #include "bench_raw_sqlite.h"
+#include "bench_site_files.h"
 
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
@@ -17,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -31,58 +31,24 @@ namespace {
 
 constexpr int kSites = 3000;
 
-QTemporaryDir& tempDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
+using benchsites::LayerFolder;
+using benchsites::SiteNumber;
 
-QString layerFolder() { return tempDir().path() + QStringLiteral("/layer/0001"); }
-QString siteNumber(int i) { return QStringLiteral("中央%1").arg(i / 100); }
-
+// The layer, made once before the benchmarks run.
 void prepareLayer()
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    QDir().mkpath(layerFolder());
-    const QString h = layerFolder() + QStringLiteral("/kl_201_h.MDB");
-    const QString m = layerFolder() + QStringLiteral("/kl_201_m.MDB");
-    const QString d = layerFolder() + QStringLiteral("/kl_201_d.MDB");
+    benchsites::MakePricedSiteFiles(kSites, [](char file, jet::Recordset& rs, int) {
+        if (file == 'h') rs.SetValue(QStringLiteral("用途区分"), QStringLiteral("住宅"));
+    });
+    const QString d = LayerFolder() + QStringLiteral("/kl_201_d.MDB");
     jet::DatabasePtr slot;
-    kelst::CreateSiteRecordDatabase(1, h, slot, QStringLiteral("kl_201_h.MDB"));
-    slot.reset();
-    kelst::CreateMemoPriceDatabase(1, m, slot, QStringLiteral("kl_201_m.MDB"));
-    slot.reset();
     kelst::CreateCorrectionRateDatabase(1, d, slot, QStringLiteral("kl_201_d.MDB"));
     slot.reset();
-    for (const QString& file : {h, m, d}) {
-        auto db = jet::OpenDatabase(file);
-        auto rs = db->OpenRecordset(schema::kMainTable, jet::dbOpenTable);
-        db->BeginTrans();
-        for (int i = 0; i < kSites; ++i) {
-            rs->AddNew();
-            rs->SetValue(QStringLiteral("市区町村№"), 201.0);
-            rs->SetValue(QStringLiteral("市区町村"), QStringLiteral("市川市"));
-            rs->SetValue(QStringLiteral("標準宅地番号"), siteNumber(i));
-            rs->SetValue(QStringLiteral("標準宅地番号１"), double(i % 100));
-            rs->SetValue(QStringLiteral("標準宅地番号２"), 0.0);
-            if (file == h) {
-                rs->SetValue(QStringLiteral("整理番号"), double(i));
-                rs->SetValue(QStringLiteral("所在地番"), QStringLiteral("市川%1番").arg(i));
-                rs->SetValue(QStringLiteral("用途区分"), QStringLiteral("住宅"));
-            } else if (file == m) {
-                rs->SetValue(QStringLiteral("今回標準価格A"), 100000.0 + i);
-                rs->SetValue(QStringLiteral("前回標準価格B"), 98000.0 + i);
-            } else {
-                rs->SetValue(QStringLiteral("変動率B"), 101.5);
-                rs->SetValue(QStringLiteral("変動率C"), 99.5);
-                rs->SetValue(QStringLiteral("変動率D"), 100.5);
-            }
-            rs->Update();
-        }
-        db->CommitTrans();
-    }
+    benchsites::FillSiteRows(d, kSites, 201, QStringLiteral("市川市"), SiteNumber, [](jet::Recordset& rs, int) {
+        rs.SetValue(QStringLiteral("変動率B"), 101.5);
+        rs.SetValue(QStringLiteral("変動率C"), 99.5);
+        rs.SetValue(QStringLiteral("変動率D"), 100.5);
+    });
 }
 
 // The program's load, computation and save; each side's timed work is a function of
@@ -109,9 +75,8 @@ void prepareLayer()
 
 void BM_TrendLoadComputeSave(benchmark::State& state)
 {
-    prepareLayer();
     for (auto _ : state) {
-        const trend::TrendTable table = programTrend(layerFolder());
+        const trend::TrendTable table = programTrend(LayerFolder());
         benchmark::DoNotOptimize(table.rows.size());
     }
 }
@@ -231,8 +196,7 @@ std::vector<QString> storedRates(const QString& folder)
 
 void BM_TrendReference(benchmark::State& state)
 {
-    prepareLayer();
-    const QString folder = layerFolder();
+    const QString folder = LayerFolder();
     std::vector<RawRow> rows;
     for (auto _ : state) {
         rows = rawTrend(folder);
@@ -259,8 +223,7 @@ BENCHMARK(BM_TrendReference)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    qputenv("KELST_APP_FOLDER", (tempDir().path() + QStringLiteral("/app")).toLocal8Bit());
-    kelst::State().DataFolder = tempDir().path() + QStringLiteral("/layer");
-    kelst::State().CurrentDataFileNumber = 1;
+    benchsites::UseTempFolders();
+    prepareLayer();
     return benchratio::Run(argc, argv, {{"BM_TrendLoadComputeSave", "BM_TrendReference"}});
 }

@@ -2,6 +2,7 @@
 // into a table while the grid held it, and a grid that did not load, never end up
 // as blank rows over a table.
 
+#include "code_master.h"
 #include "grid_cells.h"
 #include "key_events.h"
 #include "masters/code_master_grid.h"
@@ -19,29 +20,6 @@ using masters_test::CodeRow;
 using testsupport::cellText;
 
 namespace {
-
-// A municipality table as earlier editions made it: no 項目４ and 項目５, so the
-// window's load stops at its first row.
-void writeEarlierMunicipalityTable(const QString& file, const QString& name)
-{
-    jet::DatabasePtr db = jet::CreateDatabase(file, ";LANGID=0x0411;CP=932;COUNTRY=0");
-    jet::TableDef t;
-    t.Name = QStringLiteral("主テーブル");
-    t.Fields.push_back({QStringLiteral("行番号"), jet::dbDouble});
-    t.Fields.push_back({QStringLiteral("コード"), jet::dbDouble});
-    for (const char* f : {"項目１", "項目２", "項目３"})
-        t.Fields.push_back({QString::fromUtf8(f), jet::dbText, 255, true});
-    t.Indexes = {{QStringLiteral("IDX1"), true, true, {QStringLiteral("行番号")}}};
-    db->CreateTable(t);
-    auto rs = db->OpenRecordset(t.Name, jet::dbOpenTable);
-    rs->AddNew();
-    rs->SetValue(QStringLiteral("行番号"), vb::Variant(1.0));
-    rs->SetValue(QStringLiteral("コード"), vb::Variant(13101.0));
-    rs->SetValue(QStringLiteral("項目１"), vb::Variant(name));
-    rs->Update();
-    rs.reset();
-    db->Close();
-}
 
 class CodeTableSaveTest : public masters_test::MastersTest {
 protected:
@@ -113,7 +91,7 @@ TEST_F(CodeTableSaveTest, AGridThatDidNotLoadIsSavedNowhere)
     writeCodeRows(home, 3,
                   {{1, vb::Variant(40100.0), {"鷹越市", "", "", ""}},
                    {2, vb::Variant(40200.0), {"東牟婁郡那智勝浦町", "", "", ""}}});
-    writeEarlierMunicipalityTable(tokyo, QStringLiteral("千代田区"));
+    testsupport::WriteEarlierMunicipalityTable(tokyo, {{13101, {QStringLiteral("千代田区")}}});
     kl_code1 w;
     w.Disp();
     w.show();

@@ -126,79 +126,53 @@ protected:
         return w;
     }
 
+    // A window whose code field is ImNumber1[0] with the name in ImText1[0] beside
+    // it, whose 呼出 is CSCmdBtn1[0] and which Enter in the field calls; `prepare`
+    // sets up what its run needs once it has shown its data.
+    template <class W>
+    Window openCalling(const std::function<QWidget*(W*)>& elsewhere, const std::function<QString(W*)>& readName,
+                       const std::function<void(W*)>& prepare = {})
+    {
+        auto* w = keep(new W);
+        w->Disp();
+        if (prepare) prepare(w);
+        return {w,
+                w->ImNumber1[0],
+                w->ImText1[0],
+                elsewhere(w),
+                [w] { w->CSCmdBtn1[0]->click(); },
+                [w, readName] { return readName(w); },
+                true};
+    }
+
     // The windows of the table, each opened as its menu opens it, with 203 久留米市
     // remembered unless the test remembered another.
     Window open(const std::string& which, bool remembered203 = true)
     {
         if (remembered203) remember(QStringLiteral("203"), QStringLiteral("久留米市"));
         Window t;
+        const auto grid1 = [](auto* w) -> QWidget* { return w->vaSpread1->viewport(); };
+        const auto grid2 = [](auto* w) -> QWidget* { return w->vaSpread2->viewport(); };
+        const auto missingSites = [](QWidget*) { return NameInMissingSitesPrompt(); };
         if (which == "kl_04") {
-            auto* w = keep(new kl_04);
-            w->Disp();
-            t = {w,
-                 w->ImNumber1[0],
-                 w->ImText1[0],
-                 w->vaSpread1->viewport(),
-                 [w] { w->CSCmdBtn1[0]->click(); },
-                 [w] { return w->CorrectionRateKey.name; },
-                 true};
+            t = openCalling<kl_04>(grid1, [](kl_04* w) { return w->CorrectionRateKey.name; });
         } else if (which == "kl_03") {
-            auto* w = keep(new kl_03);
-            w->Disp();
-            t = {w,
-                 w->ImNumber1[0],
-                 w->ImText1[0],
-                 w->vaSpread1->viewport(),
-                 [w] { w->CSCmdBtn1[0]->click(); },
-                 [w] { return w->MemoSiteKey().name; },
-                 true};
-        } else if (which == "kl_06" || which == "kl_10") {
-            ranking::MunicipalityRankingWindow* w =
-                which == "kl_06" ? static_cast<ranking::MunicipalityRankingWindow*>(keep(new kl_06)) : keep(new kl_10);
-            w->Disp();
-            if (which == "kl_10") {
-                // kl_10 lists the sites of the use classes ticked: one is.
+            t = openCalling<kl_03>(grid1, [](kl_03* w) { return w->MemoSiteKey().name; });
+        } else if (which == "kl_06") {
+            t = openCalling<kl_06>(grid1, missingSites);
+        } else if (which == "kl_10") {
+            // kl_10 lists the sites of the use classes ticked: one is.
+            t = openCalling<kl_10>(grid1, missingSites, [](kl_10* w) {
                 w->vaSpread3->SetMaxCols(std::max(1, w->vaSpread3->MaxCols()));
                 w->vaSpread3->SetText(1, 2, vb::Variant(QStringLiteral("住宅")));
                 w->vaSpread3->SetText(1, 1, vb::Variant(QStringLiteral("1")));
-            }
-            t = {w,
-                 w->ImNumber1[0],
-                 w->ImText1[0],
-                 w->vaSpread1->viewport(),
-                 [w] { w->CSCmdBtn1[0]->click(); },
-                 NameInMissingSitesPrompt,
-                 true};
+            });
         } else if (which == "kl_08") {
-            auto* w = keep(new kl_08);
-            w->Disp();
-            t = {w,
-                 w->ImNumber1[0],
-                 w->ImText1[0],
-                 w->vaSpread1->viewport(),
-                 [w] { w->CSCmdBtn1[0]->click(); },
-                 NameInMissingSitesPrompt,
-                 true};
+            t = openCalling<kl_08>(grid1, missingSites);
         } else if (which == "kl_opt1") {
-            auto* w = keep(new kl_opt1);
-            w->Disp();
-            t = {w,
-                 w->ImNumber1[0],
-                 w->ImText1[0],
-                 w->vaSpread2->viewport(),
-                 [w] { w->CSCmdBtn1[0]->click(); },
-                 [] { return Opt1Municipality().name; },
-                 true};
+            t = openCalling<kl_opt1>(grid2, [](QWidget*) { return Opt1Municipality().name; });
         } else if (which == "kl_opt3") {
-            auto* w = keep(new kl_opt3);
-            w->Disp();
-            t = {w,
-                 w->ImNumber1[0],
-                 w->ImText1[0],
-                 w->vaSpread2->viewport(),
-                 [w] { w->CSCmdBtn1[0]->click(); },
-                 NameInMissingSitesPrompt,
-                 true};
+            t = openCalling<kl_opt3>(grid2, missingSites);
         } else if (which == "FrmCsvExp") {
             auto* w = keep(new FrmCsvExp);
             w->Disp();

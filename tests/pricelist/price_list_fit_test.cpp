@@ -31,37 +31,9 @@ const QString kOpinion = QStringLiteral(
 
 Site longSite(const QString& number, double n1, const QString& location, const QString& appraiser)
 {
-    using F = std::pair<QString, vb::Variant>;
     auto q = [](const char16_t* s) { return QString::fromUtf16(s); };
     Site s{number, n1, 999999, location, q(u"併用住宅"), q(u"住宅"), appraiser, 9999};
-    s.fields = {F{q(u"地積"), 123456.78},
-                F{q(u"対象形状"), q(u"台形（間口狭小）")},
-                F{q(u"対象形状比１"), 1.0},
-                F{q(u"対象形状比２"), 12.5},
-                F{q(u"対象利用現況"), q(u"共同住宅兼店舗")},
-                F{q(u"対象構造"), q(u"ＳＲＣ")},
-                F{q(u"対象階層Ｆ"), 15.0},
-                F{q(u"対象階層Ｂ"), 3.0},
-                F{q(u"道路方位"), q(u"南東")},
-                F{q(u"道路幅員"), 12.5},
-                F{q(u"道路種別"), q(u"県道（主要地方道）")},
-                F{q(u"道路舗装"), q(u"舗装")},
-                F{q(u"道路系統"), q(u"普通")},
-                F{q(u"側道方位"), q(u"北西")},
-                F{q(u"側道状況"), q(u"市道（未舗装）")},
-                F{q(u"上水道"), q(u"有")},
-                F{q(u"都市ガス"), q(u"有")},
-                F{q(u"下水道"), q(u"有")},
-                F{q(u"最寄駅"), q(u"紀伊勝浦駅前停留所")},
-                F{q(u"最寄駅ｍ"), 12345.0},
-                F{q(u"区域"), q(u"市街化区域")},
-                F{q(u"用途地域"), q(u"第一種中高層住居専用地域")},
-                F{q(u"指定建ぺい率"), 60.0},
-                F{q(u"指定容積率"), 200.0},
-                F{q(u"基準容積率"), 200.0},
-                F{q(u"防火規制"), q(u"準防火地域")},
-                F{q(u"標準規模"), 12345.67},
-                F{q(u"標準間口"), 12.5}};
+    s.fields = SitePageValues(PageValues::Longest);
     return s;
 }
 

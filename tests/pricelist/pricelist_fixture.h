@@ -71,6 +71,71 @@ inline const Municipality kChuo{12,
                                 {QStringLiteral("評価一"), QString(), QStringLiteral("評価二"),
                                  QStringLiteral("評価三"), QStringLiteral("評価四")}};
 
+// The fields of a site record its page prints beside its number and place, each with
+// an ordinary value and the longest one a page has to fit (empty where the pass with
+// the longest values leaves the field out).
+struct SitePageField {
+    const char16_t* name;
+    vb::Variant ordinary;
+    vb::Variant longest{};
+};
+
+inline const std::vector<SitePageField>& SitePageFields()
+{
+    static const std::vector<SitePageField> fields = {
+        {u"地積", 165.5, 123456.78},
+        {u"対象形状", u"長方形", u"台形（間口狭小）"},
+        {u"対象形状比１", 1.0, 1.0},
+        {u"対象形状比２", 1.5, 12.5},
+        {u"対象利用現況", u"住宅", u"共同住宅兼店舗"},
+        {u"対象構造", u"ＲＣ", u"ＳＲＣ"},
+        {u"対象階層Ｆ", 3.0, 15.0},
+        {u"対象階層Ｂ", 1.0, 3.0},
+        {u"道路方位", u"駅前", u"南東"},
+        {u"道路幅員", 15.0, 12.5},
+        {u"道路種別", u"市道", u"県道（主要地方道）"},
+        {u"道路舗装", u"舗装", u"舗装"},
+        {u"道路系統", u"普通", u"普通"},
+        {u"側道方位", u"西", u"北西"},
+        {u"側道状況", u"舗装", u"市道（未舗装）"},
+        {u"上水道", u"有", u"有"},
+        {u"都市ガス", u"無", u"有"},
+        {u"下水道", u"有", u"有"},
+        {u"最寄駅", u"中央", u"紀伊勝浦駅前停留所"},
+        {u"最寄駅ｍ", 850.0, 12345.0},
+        {u"最寄バス停", u"本町"},
+        {u"最寄バス停ｍ", 30.0},
+        {u"区域", u"市街化区域", u"市街化区域"},
+        {u"用途地域", u"１低専", u"第一種中高層住居専用地域"},
+        {u"指定建ぺい率", 50.0, 60.0},
+        {u"指定容積率", 100.0, 200.0},
+        {u"基準容積率", 80.0, 200.0},
+        {u"防火規制", u"準防火地域", u"準防火地域"},
+        {u"標準規模", 1234.567, 12345.67},
+        {u"標準間口", 12.5, 12.5},
+        {u"標準高低差区分", u"高低差"},
+        {u"標準高低差１", 1.5},
+        {u"標準高低差２", 2.0},
+        {u"標準高低差", u"高"},
+        {u"対象高低差区分", u"等 高"},
+        {u"対象高低差", u"　平坦"},
+    };
+    return fields;
+}
+
+enum class PageValues { Ordinary, Longest };
+
+// The page fields of a site record, for Site::fields.
+inline std::vector<std::pair<QString, vb::Variant>> SitePageValues(PageValues which)
+{
+    std::vector<std::pair<QString, vb::Variant>> out;
+    for (const SitePageField& f : SitePageFields()) {
+        const vb::Variant& v = which == PageValues::Longest ? f.longest : f.ordinary;
+        if (!v.isEmpty()) out.emplace_back(QString::fromUtf16(f.name), v);
+    }
+    return out;
+}
+
 class PriceListTest : public testsupport::DataFileTest {
 protected:
     void SetUp() override

@@ -4,6 +4,7 @@
 
 #include "shell/kelst_startup.h"
 
+#include "code_master.h"
 #include "common/folder_settings.h"
 #include "common/runtime_state.h"
 #include "data/database_creators.h"
@@ -23,58 +24,9 @@ namespace code_folder_start_test {
 
 namespace {
 
-struct Row {
-    double code;
-    QStringList items;  // 項目１ …
-};
-
-// A code table of the kind's current layout holding the rows as 行番号 1, 2, …
-void writeTable(const QString& file, int kind, const std::vector<Row>& rows)
-{
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    jet::DatabasePtr db;
-    kl_mst::CreateCodeMasterDatabase(static_cast<std::int16_t>(kind), file, db);
-    db = jet::OpenDatabase(file);
-    auto rs = db->OpenRecordset(QStringLiteral("主テーブル"), jet::dbOpenTable);
-    double n = 0;
-    for (const Row& r : rows) {
-        rs->AddNew();
-        rs->SetValue(QStringLiteral("行番号"), vb::Variant(++n));
-        rs->SetValue(QStringLiteral("コード"), vb::Variant(r.code));
-        for (int i = 0; i < r.items.size(); ++i)
-            rs->SetValue(QStringLiteral("項目%1").arg(i + 1), vb::Variant(r.items[i]));
-        rs->Update();
-    }
-    rs.reset();
-    db->Close();
-}
-
-// A municipality table as earlier editions made it: no 項目４ and 項目５ yet.
-void writeEarlierMunicipalityTable(const QString& file, const std::vector<Row>& rows)
-{
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    jet::DatabasePtr db = jet::CreateDatabase(file, ";LANGID=0x0411;CP=932;COUNTRY=0");
-    jet::TableDef t;
-    t.Name = QStringLiteral("主テーブル");
-    t.Fields.push_back({QStringLiteral("行番号"), jet::dbDouble});
-    t.Fields.push_back({QStringLiteral("コード"), jet::dbDouble});
-    for (const char* f : {"項目１", "項目２", "項目３"})
-        t.Fields.push_back({QString::fromUtf8(f), jet::dbText, 255, true});
-    t.Indexes = {{QStringLiteral("IDX1"), true, true, {QStringLiteral("行番号")}}};
-    db->CreateTable(t);
-    auto rs = db->OpenRecordset(t.Name, jet::dbOpenTable);
-    double n = 0;
-    for (const Row& r : rows) {
-        rs->AddNew();
-        rs->SetValue(QStringLiteral("行番号"), vb::Variant(++n));
-        rs->SetValue(QStringLiteral("コード"), vb::Variant(r.code));
-        for (int i = 0; i < r.items.size(); ++i)
-            rs->SetValue(QStringLiteral("項目%1").arg(i + 1), vb::Variant(r.items[i]));
-        rs->Update();
-    }
-    rs.reset();
-    db->Close();
-}
+using testsupport::WriteCodeTable;
+using testsupport::WriteEarlierMunicipalityTable;
+using Row = testsupport::CodeTableRow;
 
 // コード and 項目１ of every row that holds something, in 行番号 order: "13101 千代田区".
 QStringList rowsOf(const QString& file)
@@ -111,9 +63,9 @@ protected:
         // prefecture's own tables.
         QDir().mkpath(path("Kihon/Bun"));
         QDir().mkpath(path("Kihon/Mst"));
-        writeTable(path("Kihon/Code/code_001.MDB"), 1,
-                   {{1867, {"明治"}}, {1911, {"大正"}}, {1925, {"昭和"}}, {1988, {"平成"}}, {2018, {"令和"}}});
-        writeTable(path("Kihon/Code/code_002.MDB"), 2, {{13, {"東京都"}}, {40, {"鷹越県"}}});
+        WriteCodeTable(path("Kihon/Code/code_001.MDB"), 1,
+                       {{1867, {"明治"}}, {1911, {"大正"}}, {1925, {"昭和"}}, {1988, {"平成"}}, {2018, {"令和"}}});
+        WriteCodeTable(path("Kihon/Code/code_002.MDB"), 2, {{13, {"東京都"}}, {40, {"鷹越県"}}});
     }
     void TearDown() override
     {
@@ -124,9 +76,9 @@ protected:
     void fillCodeFolderByHand()
     {
         QDir(path("CODE")).removeRecursively();
-        writeEarlierMunicipalityTable(path("CODE/code_313.MDB"), kTokyoTowns);
-        writeTable(path("CODE/code_413.MDB"), 4, kTokyoAppraisers);
-        writeTable(path("CODE/code_001.MDB"), 1, {{1926, {"昭和"}}, {1989, {"平成"}}});
+        WriteEarlierMunicipalityTable(path("CODE/code_313.MDB"), kTokyoTowns);
+        WriteCodeTable(path("CODE/code_413.MDB"), 4, kTokyoAppraisers);
+        WriteCodeTable(path("CODE/code_001.MDB"), 1, {{1926, {"昭和"}}, {1989, {"平成"}}});
         QFile::remove(path("CODE/Kelst.ini"));
     }
     std::optional<testsupport::OwnTrash> trash_;
