@@ -123,9 +123,9 @@ TEST_F(BackupBoxTextTest, TheArchiveNameKeepsItsUnderscoresUnderItsOwnLine)
     // there are at least two clear rows, so that the underscores read as part of
     // their own line and not as a stroke over the next one.
     for (size_t i = 1; i < bands.size(); ++i)
-        EXPECT_GE(bands[i].first - bands[i - 1].last - 1, 2) << "ink rows " << bands[i - 1].first << "-"
-                                                             << bands[i - 1].last << " and " << bands[i].first << "-"
-                                                             << bands[i].last;
+        EXPECT_GE(bands[i].first - bands[i - 1].last - 1, 2)
+            << "ink rows " << bands[i - 1].first << "-" << bands[i - 1].last << " and " << bands[i].first << "-"
+            << bands[i].last;
     // The last line's descenders end inside the label, a row clear of its edge.
     EXPECT_LT(bands.back().last, seen->labelHeight - 1);
 }
