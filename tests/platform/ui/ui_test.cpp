@@ -5,11 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QObject>
+#include <QTextDocument>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -32,6 +38,41 @@ TEST(MessageTitle, BoxesWithoutATitleCarryTheApplicationsTitle)
     EXPECT_EQ(shown[1].title, QStringLiteral("カルネアン"));
     EXPECT_EQ(shown[2].title, QStringLiteral("致命的ｴﾗｰ"));
     EXPECT_EQ(shown[3].title, QStringLiteral("カルネアン"));
+}
+
+// A real box shows its text as given: marks that look like markup, runs of blanks
+// and every kind of line break come out as typed.
+TEST(MessageText, ARealBoxShowsItsTextAsGiven)
+{
+    struct Case {
+        QString prompt;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Zk_Kl_Bk.lzh に 3 個のファイルを格納しました。"),
+         QStringLiteral("Zk_Kl_Bk.lzh に 3 個のファイルを格納しました。")},
+        {QStringLiteral("a < b & c > d <b>x</b> &amp;"), QStringLiteral("a < b & c > d <b>x</b> &amp;")},
+        {QStringLiteral("【Path】：  C:\\DATA\\0012\\"), QStringLiteral("【Path】：  C:\\DATA\\0012\\")},
+        {QStringLiteral("一\r\n\r\n二\n三\r四"), QStringLiteral("一\n\n二\n三\n四")},
+    };
+    ui::script::enable(false);
+    for (const Case& c : cases) {
+        QString text;
+        QTimer::singleShot(0, [&text] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                QTextDocument shown;
+                if (label->textFormat() == Qt::RichText) shown.setHtml(label->text());
+                else shown.setPlainText(label->text());
+                text = shown.toPlainText();
+            }
+            box->buttons().first()->click();
+        });
+        ui::MsgBox(c.prompt);
+        EXPECT_EQ(text, c.shown) << c.prompt.toStdString();
+    }
+    ui::script::enable(true);
 }
 
 TEST(Language, QtsOwnDialogsAndDatesAreJapanese)

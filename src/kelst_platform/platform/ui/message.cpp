@@ -60,6 +60,22 @@ int defaultAnswer(int buttons)
     return answers[set][def > 2 ? 0 : def];
 }
 
+// The box's text, laid out with room between its lines. The Japanese font's line
+// box is its ascent and descent with no gap, and at the usual size an underscore
+// lies in its last pixel row: "Zk_Kl_Bk.lzh" showed its underscores against the top
+// of the next line, and on the last line against the label's edge. A quarter line
+// more below each line keeps underscores and descenders under their own line. The
+// text is escaped; its line breaks and runs of blanks stay as they are.
+QString boxText(const QString& prompt)
+{
+    QString text = prompt;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    text = text.toHtmlEscaped();
+    text.replace(u'\n', QStringLiteral("<br>"));
+    return QStringLiteral("<p style=\"white-space: pre-wrap; line-height: 125%;\">") + text + QStringLiteral("</p>");
+}
+
 QWidget* parentWidget()
 {
     if (owner()) return owner();
@@ -95,7 +111,8 @@ int MsgBox(const QString& prompt, int buttons, const QString& title)
 
     QMessageBox box(parentWidget());
     box.setWindowTitle(record.title);
-    box.setText(prompt);
+    box.setTextFormat(Qt::RichText);
+    box.setText(boxText(prompt));
     switch (buttons & 0x70) {
     case vbCritical: box.setIcon(QMessageBox::Critical); break;
     case vbQuestion: box.setIcon(QMessageBox::Question); break;
