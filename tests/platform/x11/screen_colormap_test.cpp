@@ -24,15 +24,9 @@ struct NativeLook {
     xcb_visualid_t visual = 0;
 };
 
-xcb_connection_t* connection()
-{
-    return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
+xcb_connection_t* connection() { return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection(); }
 
-const xcb_screen_t* firstScreen()
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(connection())).data;
-}
+const xcb_screen_t* firstScreen() { return xcb_setup_roots_iterator(xcb_get_setup(connection())).data; }
 
 NativeLook lookOf(const QWidget& widget)
 {

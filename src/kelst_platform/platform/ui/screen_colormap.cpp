@@ -24,7 +24,8 @@ void takeTheScreenColormap(xcb_connection_t* connection, xcb_window_t window)
 {
     const xcb_get_window_attributes_cookie_t attributesAsked = xcb_get_window_attributes(connection, window);
     const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(connection, window);
-    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(connection, attributesAsked, nullptr);
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection, attributesAsked, nullptr);
     xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, geometryAsked, nullptr);
     if (attributes && geometry) {
         for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem;
@@ -52,8 +53,7 @@ protected:
     {
         // Sent to a window once its native window is made, before it is shown.
         if (event->type() == QEvent::PlatformSurface &&
-            static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
-                QPlatformSurfaceEvent::SurfaceCreated) {
+            static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated) {
             if (auto* window = qobject_cast<QWindow*>(watched))
                 takeTheScreenColormap(connection_, static_cast<xcb_window_t>(window->winId()));
         }
