@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -104,6 +105,42 @@ protected:
         w.show();
         QCoreApplication::processEvents();
         return w.Prepare(201, QStringLiteral("中央区"));
+    }
+    // A site whose code fields hold no code (Null) beside names typed as free text.
+    static kelst::SiteKey freeTextSite() { return Key(201, QStringLiteral("中央区"), QStringLiteral("中央"), 1); }
+    static void addFreeTextSite()
+    {
+        auto t = [](const char16_t* s) { return vb::Variant(QString::fromUtf16(s)); };
+        addSite(freeTextSite(), {{QStringLiteral("整理番号"), vb::Variant(1.0)},
+                                 {QStringLiteral("用途区分"), t(u"住宅")},
+                                 {QStringLiteral("分科会"), t(u"東牟婁郡那智勝浦町分科会")},
+                                 {QStringLiteral("担当鑑定士"), t(u"那智勝浦太郎")},
+                                 {QStringLiteral("予備文字"), t(u"併用住宅")},
+                                 {QStringLiteral("所在地番"), t(u"東牟婁郡那智勝浦町大字天満字中央１２３４番５６")},
+                                 {QStringLiteral("道路方位"), t(u"南")}});
+    }
+
+    // The masters of the code columns 21 to 34, each with items 1 and 3.
+    static void makeMastersOfTheFirstCodes()
+    {
+        for (int n : {2, 3, 4, 44})
+            masterfixtures::MakeNumberMaster(kl_mst::NumberMasterPath(n),
+                                             {{1, QStringLiteral("一"), {}}, {3, QStringLiteral("中央市町中央"), {}}});
+        for (int kind : {4, 5})
+            masterfixtures::MakeCodeMaster(kl_mst::CodeMasterPath(static_cast<std::int16_t>(kind), 13), kind,
+                                           {{1, 1, QStringLiteral("一")}, {2, 3, QStringLiteral("中央市町中央")}});
+    }
+
+    // Return held down on the grid: the keyboard repeats the key, nothing is typed.
+    static void holdReturn(kl_02_Hyo& w, int presses)
+    {
+        for (int i = 0; i < presses; ++i) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), i > 0);
+            QApplication::sendEvent(w.vaSpread1, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                              i + 1 < presses);
+            QApplication::sendEvent(w.vaSpread1, &release);
+        }
     }
     static QString dataSettings() { return folder() + QStringLiteral("/ZkSystem.ini"); }
 };
@@ -265,10 +302,17 @@ TEST_F(BulkGridTest, WhatMarksARowChanged)
              w.HandleToolbarCommand(QStringLiteral("ID_クリア"));
          },
          {}},
-        {"accepted code",
+        {"enter without a change",
          [](kl_02_Hyo& w) {
              w.vaSpread1->userMoveTo(20, 3);
              enter(w);
+         },
+         {}},
+        {"picked code",
+         [](kl_02_Hyo& w) {
+             w.vaSpread1->userMoveTo(21, 3);
+             w.List1->setCurrentRow(1);
+             w.List1_DblClick();
          },
          {3}},
         {"paste",
@@ -592,6 +636,87 @@ TEST_F(BulkGridTest, RegistrationWritesTheNewItemIntoTheMaster)
     ASSERT_EQ(w.RegistrationColumn(), 43);
     w.vaSpread1->userMoveTo(45, 2);
     EXPECT_EQ(w.RegistrationColumn(), -1);
+}
+
+TEST_F(BulkGridTest, ReturnHeldDownThroughCodeColumnsChangesNothingWithOrWithoutTheirMasters)
+{
+    for (const bool masters : {false, true}) {
+        SCOPED_TRACE(masters ? "masters there" : "masters missing");
+        ui::script::reset();
+        QFile::remove(siteFile(201));
+        QFile::remove(kl_mst::NumberMasterPath(2));
+        if (masters) makeMastersOfTheFirstCodes();
+        addFreeTextSite();
+        {
+            kl_02_Hyo w;
+            ASSERT_TRUE(prepare(w));
+            ASSERT_EQ(w.vaSpread1->MaxRows(), 1);
+            QStringList before;
+            for (int c = 19; c <= 40; ++c) before << cell(w, c, 1);
+            w.vaSpread1->setFocus();
+            ASSERT_TRUE(w.vaSpread1->userMoveTo(19, 1));
+            // 19, 20, 21, 23, 25, 27, 29, 30, 31, 32, 33, 34 and on to 36.
+            holdReturn(w, 12);
+            EXPECT_EQ(w.vaSpread1->ActiveCol(), 36);
+            QStringList after;
+            for (int c = 19; c <= 40; ++c) after << cell(w, c, 1);
+            EXPECT_EQ(after, before);
+            EXPECT_FALSE(w.RowChanged(1));
+            EXPECT_EQ(w.ChangedFlag(), 0);
+            const std::vector<QString> prompts = ui::script::prompts();
+            EXPECT_EQ(std::count(prompts.begin(), prompts.end(), QStringLiteral("対象のファイルが存在しません！")),
+                      masters ? 0 : 6);
+            w.HandleToolbarCommand(QStringLiteral("ID_戻る"));
+        }
+        EXPECT_EQ(stored(freeTextSite(), QStringLiteral("所在地番")).toText(),
+                  QStringLiteral("東牟婁郡那智勝浦町大字天満字中央１２３４番５６"));
+        EXPECT_TRUE(stored(freeTextSite(), QStringLiteral("所在地番№")).isNull());
+        EXPECT_EQ(stored(freeTextSite(), QStringLiteral("分科会")).toText(),
+                  QStringLiteral("東牟婁郡那智勝浦町分科会"));
+        EXPECT_EQ(stored(freeTextSite(), QStringLiteral("担当鑑定士")).toText(), QStringLiteral("那智勝浦太郎"));
+        EXPECT_EQ(stored(freeTextSite(), QStringLiteral("道路方位")).toText(), QStringLiteral("南"));
+        EXPECT_TRUE(stored(freeTextSite(), QStringLiteral("用途区分№")).isNull());
+    }
+}
+
+// Only a code the user changed brings a name, and only from a master that is there.
+TEST_F(BulkGridTest, ATypedCodeReplacesTheNameOnlyWhenItsMasterIsThere)
+{
+    struct Case {
+        const char* what;
+        bool masters;
+        int col;
+        QString typed, name;
+    };
+    const QString freeText = QStringLiteral("東牟婁郡那智勝浦町大字天満字中央１２３４番５６");
+    const Case cases[] = {
+        {"look-up, master there", true, 29, QStringLiteral("3"), QStringLiteral("中央市町中央")},
+        {"look-up, unknown code", true, 29, QStringLiteral("7"), QString()},
+        {"look-up, master missing", false, 29, QStringLiteral("3"), freeText},
+        {"code master there", true, 23, QStringLiteral("3"), QStringLiteral("中央市町中央")},
+        {"code master missing", false, 23, QStringLiteral("3"), QStringLiteral("東牟婁郡那智勝浦町分科会")},
+        {"use class missing", false, 21, QStringLiteral("3"), QStringLiteral("住宅")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(siteFile(201));
+        for (int n : {2, 3, 4, 44}) QFile::remove(kl_mst::NumberMasterPath(n));
+        for (int kind : {4, 5}) QFile::remove(kl_mst::CodeMasterPath(static_cast<std::int16_t>(kind), 13));
+        if (c.masters) makeMastersOfTheFirstCodes();
+        addFreeTextSite();
+        kl_02_Hyo w;
+        ASSERT_TRUE(prepare(w));
+        typeInCell(w.vaSpread1, c.col, 1, c.typed);
+        enter(w);
+        EXPECT_EQ(cell(w, c.col, 1), c.typed);
+        EXPECT_EQ(cell(w, c.col + 1, 1), c.name);
+        EXPECT_TRUE(w.RowChanged(1));
+        // Taking the code away again leaves the name beside it as it stands.
+        const QString name = cell(w, c.col + 1, 1);
+        typeInCell(w.vaSpread1, c.col, 1, QString());
+        enter(w);
+        EXPECT_EQ(cell(w, c.col + 1, 1), name);
+    }
 }
 
 TEST_F(BulkGridTest, JumpsMoveWithinTheActiveRow)

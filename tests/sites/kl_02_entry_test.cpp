@@ -182,7 +182,8 @@ TEST_F(SiteWindowTest, ATypedCodeIsLookedUpInItsMaster)
         {31, 12, 26, u"公営水道"},   // 上水道№, number master 017
         {31, 13, 26, u""},           // a code the master does not hold empties the name
         {6, 7, 4, u"東部ブロック"},  // 分科会№, the block code master by code
-        {19, 3, 19, u""},            // 最寄駅№: mst1_011 is missing
+        {31, 0, 26, u"前の名前"},    // no code: the name stays as typed
+        {19, 3, 19, u"前の名前"},    // 最寄駅№: mst1_011 is missing, nothing to take
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);

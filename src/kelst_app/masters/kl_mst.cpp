@@ -161,6 +161,13 @@ QString LookupNumberMasterItem(const QString& path, double itemNumber)
     return answer;
 }
 
+std::optional<QString> NameForChangedCode(const NameSource& source, double entered, double code)
+{
+    if (code == entered || code == 0 || source.path.isEmpty() || !ZkGlobal::FileExists(source.path)) return {};
+    return source.codeMaster ? LookupCodeName(source.path, code, source.indexName)
+                             : LookupNumberMasterItem(source.path, code);
+}
+
 QString ParseCodeListItem(const QString& item)
 {
     ResetLookup();

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class QListWidget;
 
@@ -34,6 +35,19 @@ QString LookupPointCodeName(const QString& path, double key, const QString& inde
 
 // The trimmed 項目 of the number-master item; "" when missing or blank.
 QString LookupNumberMasterItem(const QString& path, double itemNumber);
+
+// How a code's name is found: in a code master by コード ("IDX2") or 行番号 ("IDX1"),
+// or in a number master by 行番号.
+struct NameSource {
+    QString path;
+    bool codeMaster = false;
+    QString indexName = QStringLiteral("IDX2");
+};
+// The name for a code the user committed where `entered` stood before: the master's
+// name ("" when the master has none for it). Nothing when the name beside the code
+// is to stay as it stands: the code is the one entered, there is no code (0: the
+// name is free text) or the master file is missing (no look-up, no box).
+std::optional<QString> NameForChangedCode(const NameSource& source, double entered, double code);
 
 // The name after the first "|" of a pick-list line, trimmed; LookupCode is the
 // number before it. No file is read.

@@ -563,7 +563,7 @@ void kl_02_Hyo::ShowMasterListForCell(int col, int row)
     }
     List1->show();
     if (m.list == bulk::ListKind::Navy) Tool(QStringLiteral("ID_マスタ登録"))->setVisible(true);
-    entryCode_ = static_cast<std::int16_t>(std::clamp(CellNumber(col, row), -32768.0, 32767.0));
+    entryCode_ = CellNumber(col, row);
 }
 
 void kl_02_Hyo::AcceptCellCode(const QString& indexName, int listPosition)
@@ -573,6 +573,14 @@ void kl_02_Hyo::AcceptCellCode(const QString& indexName, int listPosition)
     List1->hide();
     SetMasterFileForColumn(c);
     const bulk::MasterSource m = bulk::MasterOf(c);
+    // Enter passes through cells the user did not change: only what this acceptance
+    // really writes marks the row (typing marked it already).
+    bool rowChanged = false;
+    auto write = [&](int col, const QString& text) {
+        if (Cell(col, r) == text) return;
+        SetCell(col, r, text);
+        rowChanged = true;
+    };
     int next = 0;
     double code = 0;
     if (listColumn_ != -1 && !masterFile_.isEmpty()) {
@@ -585,31 +593,38 @@ void kl_02_Hyo::AcceptCellCode(const QString& indexName, int listPosition)
                 pickedName = kl_mst::ParseCodeListItem(item->text());
                 code = vb::CDbl(kelst::State().LookupCode);
                 picked = true;
-                SetCell(c, r, QString::number(code, 'g', 15));
+                write(c, QString::number(code, 'g', 15));
+                // A pick brings its name also where the code stays the same.
                 entryCode_ = 0;
             }
         } else {
             code = CellNumber(c, r);
         }
-        if (m.fill == bulk::NameFill::CodeLookUp) {
-            if (picked) SetCell(c + 1, r, pickedName);
-            else if (entryCode_ != code) SetCell(c + 1, r, kl_mst::LookupCodeName(masterFile_, code, indexName));
-            next = m.next;
-        } else if (m.fill == bulk::NameFill::NumberLookUp) {
-            if (c == 21) SetCell(c, r, QString::number(code, 'g', 15));
-            if (picked) SetCell(c + 1, r, pickedName);
-            else if (entryCode_ != code) SetCell(c + 1, r, kl_mst::LookupNumberMasterItem(masterFile_, code));
+        const bool lookUp = m.fill == bulk::NameFill::CodeLookUp || m.fill == bulk::NameFill::NumberLookUp;
+        if (lookUp) {
+            // The use class is kept as a number; an empty cell stays empty.
+            if (c == 21 && !Cell(c, r).isEmpty()) write(c, QString::number(code, 'g', 15));
+            if (picked) {
+                write(c + 1, pickedName);
+            } else {
+                const kl_mst::NameSource source{masterFile_, m.fill == bulk::NameFill::CodeLookUp, indexName};
+                if (const std::optional<QString> name = kl_mst::NameForChangedCode(source, entryCode_, code))
+                    write(c + 1, *name);
+            }
             next = m.next;
         }
     }
     if (m.fill == bulk::NameFill::FromList || (m.fill == bulk::NameFill::None && m.number != 0)) {
         next = m.next;
-        if (m.fill == bulk::NameFill::FromList && entryCode_ != code) {
+        // The list holds the master's items only while the master is there; without
+        // one, and for a cell without a code, the name stays as it stands.
+        if (m.fill == bulk::NameFill::FromList && entryCode_ != code && code != 0 &&
+            ZkGlobal::FileExists(masterFile_)) {
             for (int i = 0; i < List1->count(); ++i) {
                 const QString item = List1->item(i)->text();
                 if (DAV_EVI::NullToNumber(vb::Variant(GLOBAL::MidBytes(vb::Variant(item), vb::Variant(1), 3)))
                         .numberValue() == code)
-                    SetCell(c + 1, r, GLOBAL::MidBytes(vb::Variant(item), vb::Variant(5), 99));
+                    write(c + 1, GLOBAL::MidBytes(vb::Variant(item), vb::Variant(5), 99));
             }
         }
     }
@@ -626,7 +641,7 @@ void kl_02_Hyo::AcceptCellCode(const QString& indexName, int listPosition)
     spread_.MoveActiveCell(nextCol, nextRow);
     ShowRowInStatusBar(nextRow);
     ShowMasterListForCell(nextCol, nextRow);
-    MarkRowChanged(r);
+    if (rowChanged) MarkRowChanged(r);
 }
 
 void kl_02_Hyo::StartRegistration()

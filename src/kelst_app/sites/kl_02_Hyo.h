@@ -130,7 +130,9 @@ private:
     QString masterFile_;
     int listColumn_ = -1;
     int registrationColumn_ = -1;
-    int entryCode_ = -1;
+    // The code the cell held when its list was shown (-1: no list shown). Whole, as
+    // the cell holds it: a code of 6 digits is no 16-bit number.
+    double entryCode_ = -1;
     std::uint32_t listColor_ = 0;
     QWidget* listPane_ = nullptr;
     bool leaving_ = false;

@@ -119,11 +119,10 @@ void kl_02::LookUpCode(int index)
     }
     const double value = ImNumber1[index]->Value();
     if (entered == value) return;
-    const sites::PickGroup group = sites::PickGroupOf(index);
-    const QString name = group == sites::PickGroup::CodeMaster
-                             ? kl_mst::LookupCodeName(WorkFilePath, value, QStringLiteral("IDX2"))
-                             : kl_mst::LookupNumberMasterItem(WorkFilePath, value);
-    if (const auto nameField = KL_ListInNo(index)) ImText1[*nameField]->SetText(name);
+    // No code, or no master to look it in: the name beside it stays as typed.
+    const kl_mst::NameSource source{WorkFilePath, sites::PickGroupOf(index) == sites::PickGroup::CodeMaster};
+    if (const std::optional<QString> name = kl_mst::NameForChangedCode(source, entered, value))
+        if (const auto nameField = KL_ListInNo(index)) ImText1[*nameField]->SetText(*name);
     // The name belongs to this code now: leaving the field does not look it up again.
     ImNumber1[index]->Tag = vb::CStr(vb::Variant(value));
 }
