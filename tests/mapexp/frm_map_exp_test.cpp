@@ -526,6 +526,9 @@ TEST_F(FrmMapExpTest, ACodeLeftByTabEnterOrAClickIsNamedAtOnceAndAnUnknownOneIsS
             typeCode(number, c.known);
             leave(number, how);
             EXPECT_EQ(window->ImText1[c.field]->text(), QString::fromUtf8(c.name));
+            // Shown whole.
+            EXPECT_LE(window->ImText1[c.field]->fontMetrics().horizontalAdvance(QString::fromUtf8(c.name)) + 8,
+                      window->ImText1[c.field]->width());
             EXPECT_NE(QApplication::focusWidget(), number);
             EXPECT_EQ(ui::script::prompts(), std::vector<QString>{});
             if (c.field == 0) {

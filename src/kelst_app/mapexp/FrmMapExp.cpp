@@ -198,7 +198,8 @@ void FrmMapExp::BuildLayout()
     contentRow->addSpacing(18);
     contentRow->addWidget(caption(QStringLiteral("作成者："), this));
     contentRow->addWidget(ImNumber1[1]);
-    ImText1[1]->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("鑑定鑑定太郎太郎")) + 14);
+    // Twelve characters: an appraiser's name, or a name such as "東牟婁郡那智勝浦町担当", whole.
+    ImText1[1]->setFixedWidth(fontMetrics().horizontalAdvance(QString(12, u'鑑')) + 14);
     contentRow->addWidget(ImText1[1]);
     contentRow->addStretch();
     body->addLayout(contentRow, 1, 1);
@@ -225,7 +226,7 @@ void FrmMapExp::BuildLayout()
     filterRow->addWidget(Opt_Taisho[0]);
     filterRow->addSpacing(12);
     filterRow->addWidget(Opt_Taisho[1]);
-    ImText1[4]->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("鑑定鑑定太郎太郎")) + 14);
+    ImText1[4]->setFixedWidth(fontMetrics().horizontalAdvance(QString(12, u'鑑')) + 14);
     filterRow->addWidget(ImNumber1[4]);
     filterRow->addWidget(ImText1[4]);
     settingsRow->addWidget(SSFrame1[1]);
