@@ -51,7 +51,8 @@ protected:
     // kl_01.MDB: the title record (unless titleRecord is false) and the listed
     // municipalities.
     void makeTitle(const std::vector<Listed>& listed = {}, bool titleRecord = true, double prefecture = 13,
-                   double appraiserNo = 7, const QString& appraiser = QStringLiteral("鑑定 太郎  "))
+                   double appraiserNo = 7, const QString& appraiser = QStringLiteral("鑑定 太郎  "),
+                   const QString& prefectureName = QStringLiteral("東京都  "))
     {
         jet::DatabasePtr slot;
         kelst::CreateHeaderDatabase(1, titleFile(), slot);
@@ -62,7 +63,7 @@ protected:
             rs->AddNew();
             rs->SetValue(QStringLiteral("頁番号"), vb::Variant(1.0));
             rs->SetValue(QStringLiteral("県コード№"), vb::Variant(prefecture));
-            rs->SetValue(QStringLiteral("県コード"), vb::Variant(QStringLiteral("東京都  ")));
+            rs->SetValue(QStringLiteral("県コード"), vb::Variant(prefectureName));
             rs->SetValue(QStringLiteral("担当不動産鑑定士№"), vb::Variant(appraiserNo));
             rs->SetValue(QStringLiteral("担当不動産鑑定士"), vb::Variant(appraiser));
             rs->Update();

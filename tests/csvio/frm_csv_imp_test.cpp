@@ -129,6 +129,61 @@ TEST_F(FrmCsvImpTest, BothWindowsOpenInThePathFieldWithThePickListClosed)
     delete exp.data();
 }
 
+// The title record's prefecture is a remembered pair: both windows name its code from
+// the prefecture master, whatever name the title holds (none, as a converted data file
+// has, or another prefecture's), so the run is not refused for a name never typed.
+TEST_F(FrmCsvImpTest, TheTitlesPrefectureIsNamedByTheMasterInBothWindows)
+{
+    makeCodeMaster(2, {{1, 13, QStringLiteral("東京都")}, {2, 30, QStringLiteral("和歌山県")}});
+    makeCodeMaster(3, {{1, 101, QStringLiteral("中央区")}}, 30);
+    struct Case {
+        double code;
+        const char* stored;
+        const char* shown;
+        std::vector<QString> said;
+        const char* run;  // what 全市区町村を出力 says
+    } cases[] = {
+        {13, "", "東京都", {}, "出力対象のデータは存在しませんでした。"},
+        {13, "神奈川県", "東京都", {}, "出力対象のデータは存在しませんでした。"},
+        {30, "東京都  ", "和歌山県", {}, "出力対象のデータは存在しませんでした。"},
+        {47,
+         "沖縄県",
+         "",
+         {QStringLiteral("県コード「47」は県マスタに登録されていません。")},
+         "県コード「47」は県マスタに登録されていません。\r\n処理を中止しました。"},
+    };
+    for (const Case& c : cases) {
+        for (const bool import : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.code).arg(import ? "import" : "export").toStdString());
+            QFile::remove(titleFile());
+            makeTitle({{1, 101, QStringLiteral("中央区")}}, true, c.code, 7, QStringLiteral("鑑定 太郎"),
+                      QString::fromUtf8(c.stored));
+            ui::script::reset();
+            QPointer<csvio::CsvWindow> w;
+            if (import) w = new FrmCsvImp;
+            else w = new FrmCsvExp;
+            w->Disp();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(w->ImNumber1[0]->Value(), c.code);
+            EXPECT_EQ(w->ImText1[0]->text(), QString::fromUtf8(c.shown));
+            EXPECT_EQ(ui::script::prompts(), c.said);
+            if (!import) {
+                // 全市区町村を出力 runs for the prefecture shown, and for no other.
+                auto* exp = static_cast<FrmCsvExp*>(w.data());
+                exp->ImTxt[0]->setText(path(QStringLiteral("OUT")));
+                exp->Opt[1]->click();
+                exp->Items.MoveActiveRow(1);
+                exp->CsCmd[0]->click();
+                ui::script::reset();
+                exp->Cmd[6]->click();
+                EXPECT_EQ(ui::script::prompts(), std::vector<QString>{QString::fromUtf8(c.run)});
+            }
+            w->close();
+            delete w.data();
+        }
+    }
+}
+
 // In both windows the prefecture and municipality fields open their list near the
 // field, over no field, button or grid cell; a double click on a cell of the left
 // grid closes it and changes neither code nor name.

@@ -7,10 +7,12 @@
 #include "data/database_creators.h"
 #include "exchange_fixture.h"
 #include "grid_cells.h"
+#include "key_events.h"
 #include "kit/msg1.h"
 #include "pick_list_checks.h"
 #include "platform/grid/spread_grid.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
@@ -198,6 +200,19 @@ TEST_F(Kl02RestTest, TheMunicipalityListOpensAtItsFieldOverNoControlAndAClickEls
     EXPECT_FALSE(w.List1->isVisible());
     EXPECT_EQ(w.ImNumber1[0]->value(), 12);
     EXPECT_EQ(w.ImText1[0]->text(), QStringLiteral("テスト市"));
+
+    // A code typed and left by Tab: named, and the list goes with the field left.
+    w.ImNumber1[0]->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.List1->isVisible());
+    w.ImNumber1[0]->clear();
+    for (const QChar d : QStringLiteral("365"))
+        testsupport::key(w.ImNumber1[0], Qt::Key_0 + d.digitValue(), QString(d));
+    testsupport::key(w.ImNumber1[0], Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), w.ImText1[0]);
+    EXPECT_EQ(w.ImText1[0]->text(), QStringLiteral("東牟婁郡那智勝浦町5"));
+    EXPECT_FALSE(w.List1->isVisible());
 }
 
 }  // namespace

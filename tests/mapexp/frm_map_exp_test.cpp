@@ -1,4 +1,5 @@
 #include "grid_cells.h"
+#include "key_events.h"
 #include "mapexp_fixture.h"
 #include "pick_list_checks.h"
 
@@ -10,6 +11,7 @@
 #include "kit/work_windows.h"
 #include "mapexp/FrmMapExp.h"
 #include "mapexp/map_info.h"
+#include "masters/code_pair.h"
 #include "platform/controls/number_field.h"
 #include "platform/grid/spread_grid.h"
 #include "program_windows.h"
@@ -25,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 
 namespace frm_map_exp_test {
 
@@ -458,6 +461,10 @@ TEST_F(FrmMapExpTest, EachCodeListOpensAtItsFieldOverNoControlAndAClickElsewhere
         EXPECT_LE(testsupport::GapToField(window, window->List1, testsupport::RectIn(window, window->ImNumber1[field])),
                   400);
         EXPECT_GE(window->List1->height(), std::min(5, window->List1->count()) * window->List1->sizeHintForRow(0));
+        // Every name whole: no horizontal scroll bar, which would also take a line.
+        EXPECT_FALSE(window->List1->horizontalScrollBar()->isVisible());
+        EXPECT_GE(window->List1->viewport()->height(),
+                  std::min(5, window->List1->count()) * window->List1->sizeHintForRow(0));
         window->List1->setCurrentRow(1);
         const QPoint cell = testsupport::CellMiddle(window, window->Spd[0], 2, 3);
         ASSERT_FALSE(window->List1->geometry().contains(cell));
@@ -466,6 +473,82 @@ TEST_F(FrmMapExpTest, EachCodeListOpensAtItsFieldOverNoControlAndAClickElsewhere
         EXPECT_FALSE(window->List1->isVisible());
         EXPECT_EQ(window->ImNumber1[field]->Value(), code);
         EXPECT_EQ(window->ImText1[field]->text(), name);
+    }
+}
+
+// Every code field of the window (era, prefecture, creator, appraiser), driven as the
+// user drives it: a code typed and left by Tab, Enter or a click on another control
+// shows the master's name at once; a code the master does not hold is said at once,
+// the name is emptied, the focus goes back to the code, and the run refuses it.
+TEST_F(FrmMapExpTest, ACodeLeftByTabEnterOrAClickIsNamedAtOnceAndAnUnknownOneIsSaid)
+{
+    makeCodeMaster(1, {{1, 1988, QStringLiteral("平成")}, {2, 2018, QStringLiteral("令和")}});
+    makeCodeMaster(2, {{1, 30, QStringLiteral("和歌山県")}, {2, 40, QStringLiteral("福岡県")}});
+    makeCodeMaster(4, {{1, 123, QStringLiteral("鑑定 花子")}, {2, 7, QStringLiteral("東牟婁郡那智勝浦町担当")}}, 40);
+    makeCodeMaster(4, {{1, 123, QStringLiteral("和歌山 一郎")}}, 30);
+    struct Case {
+        int field;
+        int known;
+        const char* name;
+        int unknown;
+        kl_mst::CodeKind kind;
+    } cases[] = {
+        {2, 1988, "平成", 1999, kl_mst::CodeKind::Era},
+        {0, 30, "和歌山県", 47, kl_mst::CodeKind::Prefecture},
+        {1, 7, "東牟婁郡那智勝浦町担当", 999, kl_mst::CodeKind::Appraiser},
+        {4, 7, "東牟婁郡那智勝浦町担当", 55, kl_mst::CodeKind::Appraiser},
+    };
+    const auto typeCode = [](QWidget* field, int code) {
+        field->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        static_cast<QLineEdit*>(field)->clear();
+        for (QChar d : QString::number(code)) testsupport::key(field, Qt::Key_0 + d.digitValue(), QString(d));
+    };
+    const auto leave = [this](QWidget* field, const char* how) {
+        if (std::string(how) == "Tab") testsupport::key(field, Qt::Key_Tab);
+        else if (std::string(how) == "Enter") testsupport::key(field, Qt::Key_Return, QStringLiteral("\r"));
+        else testsupport::click(window->Spd[0]->viewport());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    for (const Case& c : cases) {
+        for (const char* how : {"Tab", "Enter", "click"}) {
+            SCOPED_TRACE(testing::Message() << "field " << c.field << " left by " << how);
+            // Each case from the same settings: the last window kept its codes.
+            QFile::remove(ini());
+            const QString output = prepareRun();
+            window->Opt_Taisho[1]->setChecked(c.field == 4);
+            window->show();
+            window->activateWindow();
+            QApplication::setActiveWindow(window);
+            QCoreApplication::processEvents();
+            QLineEdit* number = window->ImNumber1[c.field];
+            typeCode(number, c.known);
+            leave(number, how);
+            EXPECT_EQ(window->ImText1[c.field]->text(), QString::fromUtf8(c.name));
+            // Shown whole.
+            EXPECT_LE(window->ImText1[c.field]->fontMetrics().horizontalAdvance(QString::fromUtf8(c.name)) + 8,
+                      window->ImText1[c.field]->width());
+            EXPECT_NE(QApplication::focusWidget(), number);
+            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{});
+            if (c.field == 0) {
+                // The creator is named again from the new prefecture's master.
+                EXPECT_EQ(window->ImText1[1]->text(), QStringLiteral("和歌山 一郎"));
+            }
+
+            typeCode(number, c.unknown);
+            leave(number, how);
+            const QString said = kl_mst::UnknownCodeText(c.kind, c.unknown);
+            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{said});
+            EXPECT_EQ(window->ImText1[c.field]->text(), QString());
+            EXPECT_EQ(QApplication::focusWidget(), number);
+            ui::script::reset();
+            window->Cmd[6]->click();
+            EXPECT_EQ(ui::script::prompts(), std::vector<QString>{said + QStringLiteral("\r\n処理を中止しました。")});
+            EXPECT_FALSE(QFileInfo::exists(output));
+            window->close();
+            delete window;
+        }
     }
 }
 
@@ -530,11 +613,11 @@ TEST_F(FrmMapExpTest, RunRefusals)
 
 TEST_F(FrmMapExpTest, RunWritesTheFileAndOffersTheUploadPage)
 {
+    makeCodeMaster(4, {{1, 123, QStringLiteral("鑑定 花子")}}, 40);
     const QString output = prepareRun();
     // Picking the name from the code master hides row 62: it is no longer required.
     window->ItemGrid.SetCellValue(3, 62, vb::Variant(QString()));
     window->Opt_Hyokain[1]->click();
-    makeCodeMaster(4, {{1, 123, QStringLiteral("鑑定 花子")}}, 40);
     testsupport::writeBytes(path(QStringLiteral("ZkSystem.ini")),
                             "[Maker]\r\nWebMapServiceUrl=https://map.example.jp/svc/\r\n");
     ui::script::answer(ui::vbYes);
@@ -561,7 +644,7 @@ TEST_F(FrmMapExpTest, RunWritesTheFileAndOffersTheUploadPage)
     const QByteArray before = testsupport::readBytes(output);
     ui::script::reset();
     window->Opt_Taisho[1]->setChecked(true);
-    window->ImNumber1[4]->SetValue(7);
+    window->ImNumber1[4]->SetValue(123);
     ui::script::answer(ui::vbCancel);
     window->Cmd[6]->click();
     ASSERT_EQ(ui::script::shown().size(), 1u);
@@ -569,7 +652,7 @@ TEST_F(FrmMapExpTest, RunWritesTheFileAndOffersTheUploadPage)
                                                  QStringLiteral("]がすでに存在します。上書きしてもよろしいですか？"));
     EXPECT_EQ(ui::script::shown()[0].buttons, ui::vbQuestion | ui::vbOKCancel);
     EXPECT_EQ(testsupport::readBytes(output), before);
-    // OK: the old file goes to the trash and the new one holds appraiser 7 only.
+    // OK: the old file goes to the trash and the new one holds appraiser 123 only.
     ui::script::reset();
     ui::script::answer(ui::vbOK);
     ui::script::answer(ui::vbNo);

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "key_events.h"
+
 #include <QSpinBox>
 #include "platform/grid/spread_grid.h"
 
@@ -135,6 +137,36 @@ TEST_F(CodePickListTest, TheFocusComingBackAfterAMessageDoesNotRefill)
     focusOut(number, Qt::TabFocusReason);
     focusIn(number);
     EXPECT_EQ(picker->EnteredNumber(), 5);
+}
+
+// The window put the focus into the field: no list. A click into the field is the
+// user going there: the list shows, and a number typed before is still taken when
+// the field is left.
+TEST_F(CodePickListTest, AClickIntoTheFieldTheWindowFocusedShowsTheList)
+{
+    makeMaster(3);
+    auto* other = new QLineEdit(&window);
+    other->setGeometry(300, 10, 80, 24);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    picker->FocusWithoutOpening();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(number->hasFocus());
+    EXPECT_TRUE(list->isHidden());
+    number->clear();
+    for (const QChar d : QStringLiteral("102")) testsupport::key(number, Qt::Key_0 + d.digitValue(), QString(d));
+    testsupport::click(number->findChild<QLineEdit*>());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{});
+    // A click with the list shown keeps it.
+    testsupport::click(number->findChild<QLineEdit*>());
+    EXPECT_TRUE(list->isVisible());
+    other->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(name->text(), QStringLiteral("市2"));
+    EXPECT_TRUE(list->isHidden());
 }
 
 TEST_F(CodePickListTest, DoubleClickTakesTheCodeOfTheLineDespiteGapsInTheRows)

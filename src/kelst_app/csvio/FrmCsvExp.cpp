@@ -347,6 +347,8 @@ void FrmCsvExp::ExportMunicipalities()
                        ui::vbOKOnly);
             return;
         }
+    } else if (!CheckCodePairs(false)) {
+        return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     csvio::ExportOutcome outcome;

@@ -403,6 +403,9 @@ void CsvWindow::LoadTitlePrefecture()
         ImNumber1[0]->SetValue(DAV_EVI::NullToNumber(rs->Value(QStringLiteral("県コード№"))).numberValue());
         ImText1[0]->setText(vb::RTrim(DAV_EVI::NullToEmpty(rs->Value(QStringLiteral("県コード"))).toText()));
     });
+    // The title's prefecture is a remembered pair: its name comes from the master (a
+    // converted title holds none), and a code the master does not hold is said now.
+    kl_mst::CheckRememberedCode(kl_mst::CodeKind::Prefecture, MasterPathOf(0), ImNumber1[0]->Value(), ImText1[0]);
 }
 
 // ---- code fields and pick list ----

@@ -67,7 +67,8 @@ public:
     void CopyTemplateFile(int index);
     QString LoadedTemplateName() const { return loadedTemplate_; }
 
-    // The prefecture of the title record into ImNumber1(0) and ImText1(0).
+    // The prefecture of the title record into ImNumber1(0), and its name from the
+    // prefecture master into ImText1(0) (the title's own where there is no master).
     void LoadTitlePrefecture();
 
     void ImNumber1_GotFocus(int index);

@@ -100,6 +100,7 @@ void kl_02_rest::BuildEntryRow(QVBoxLayout* layout)
     entry->addWidget(ImNumber1[0]);
     ImText1[0] = new QLineEdit(this);
     ImText1[0]->setObjectName(QStringLiteral("ImText1_0"));
+    ImText1[0]->installEventFilter(this);
     entry->addWidget(ImText1[0], 1);
     entry->addSpacing(12);
     entry->addWidget(new QLabel(QStringLiteral("読込元"), this));
@@ -289,7 +290,9 @@ bool kl_02_rest::eventFilter(QObject* watched, QEvent* event)
             static_cast<QMouseEvent*>(event)->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         vaSpread1_MouseUp(mods == Qt::ShiftModifier ? 1 : 0);
     }
-    if (watched == vaSpread1 && event->type() == QEvent::FocusIn) List1->hide();
+    // The name field or the grid taking the focus puts the list away: it would only
+    // cover what the user goes to.
+    if ((watched == vaSpread1 || watched == ImText1[0]) && event->type() == QEvent::FocusIn) List1->hide();
     if (watched == ImNumber1[0]) {
         if (event->type() == QEvent::FocusIn) ImNumber1_GotFocus();
         if (ui::FocusEntry::left(event)) takeTypedNumber(false);

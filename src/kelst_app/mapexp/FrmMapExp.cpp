@@ -151,7 +151,7 @@ void FrmMapExp::BuildLayout()
         f->SetRange(0, n.max);
         f->setFixedWidth(fontMetrics().horizontalAdvance(QString(n.digits, u'0')) + 14);
         connect(f, &controls::NumberField::GotFocus, this, [this, i] { ImNumber1_GotFocus(i); });
-        if (i == 0) connect(f, &controls::NumberField::LostFocus, this, [this] { TakeTypedPrefecture(false); });
+        if (i != 3) connect(f, &controls::NumberField::LostFocus, this, [this, i] { TakeTypedCode(i, false); });
         connect(f, &controls::NumberField::KeyDown, this, [this, i](int& key, int) {
             if (key == controls::kKeyPageUp || key == controls::kKeyPageDown) ImNumber1_KeyDown(i, key);
         });
@@ -198,7 +198,8 @@ void FrmMapExp::BuildLayout()
     contentRow->addSpacing(18);
     contentRow->addWidget(caption(QStringLiteral("作成者："), this));
     contentRow->addWidget(ImNumber1[1]);
-    ImText1[1]->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("鑑定鑑定太郎太郎")) + 14);
+    // Twelve characters: an appraiser's name, or a name such as "東牟婁郡那智勝浦町担当", whole.
+    ImText1[1]->setFixedWidth(fontMetrics().horizontalAdvance(QString(12, u'鑑')) + 14);
     contentRow->addWidget(ImText1[1]);
     contentRow->addStretch();
     body->addLayout(contentRow, 1, 1);
@@ -225,7 +226,7 @@ void FrmMapExp::BuildLayout()
     filterRow->addWidget(Opt_Taisho[0]);
     filterRow->addSpacing(12);
     filterRow->addWidget(Opt_Taisho[1]);
-    ImText1[4]->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("鑑定鑑定太郎太郎")) + 14);
+    ImText1[4]->setFixedWidth(fontMetrics().horizontalAdvance(QString(12, u'鑑')) + 14);
     filterRow->addWidget(ImNumber1[4]);
     filterRow->addWidget(ImText1[4]);
     settingsRow->addWidget(SSFrame1[1]);
@@ -474,17 +475,13 @@ void FrmMapExp::RestoreSettings()
     restoreNumber(3, QStringLiteral("ImNumber1(3)"));
     restoreNumber(0, QStringLiteral("ImNumber1(0)"));
     restoreText(0, QStringLiteral("ImText1(0)"));
-    kl_mst::CheckRememberedCode(kl_mst::CodeKind::Prefecture, PrefectureMasterPath(), ImNumber1[0]->Value(),
-                                ImText1[0]);
-    ImNumber1[0]->Tag = vb::Variant(ImNumber1[0]->Value()).toText();
-    // The creator's and the appraiser's names come from the restored prefecture's master.
-    for (const auto& [index, key] :
-         {std::pair{1, QStringLiteral("SakuseiCd")}, std::pair{4, QStringLiteral("HyokainCd")}}) {
-        const double code = number(key);
-        if (code == 0) continue;
-        ImNumber1[index]->SetValue(code);
-        SetCodeMasterPath(index);
-        ImText1[index]->setText(vb::Trim(kl_mst::LookupCodeName(pickListMasterPath_, code, QStringLiteral("IDX2"))));
+    restoreNumber(1, QStringLiteral("SakuseiCd"));
+    restoreNumber(4, QStringLiteral("HyokainCd"));
+    // Remembered pairs: each name comes from its master (the creator's and the
+    // appraiser's from the restored prefecture's), and a code no longer held is said.
+    for (const int index : {2, 0, 1, 4}) {
+        kl_mst::CheckRememberedCode(KindOf(index), MasterPathOf(index), ImNumber1[index]->Value(), ImText1[index]);
+        ImNumber1[index]->Tag = vb::Variant(ImNumber1[index]->Value()).toText();
     }
     Opt_Taisho[number(QStringLiteral("Opt_Taisho")) == 1 ? 1 : 0]->setChecked(true);
     Opt_Hyokain[number(QStringLiteral("Opt_Hyokain")) == 1 ? 1 : 0]->setChecked(true);
@@ -710,15 +707,23 @@ void FrmMapExp::CopyTemplate(int index)
 
 // ---- code fields and the pick list ----
 
-void FrmMapExp::SetCodeMasterPath(int index)
+void FrmMapExp::SetCodeMasterPath(int index) { pickListMasterPath_ = MasterPathOf(index); }
+
+QString FrmMapExp::MasterPathOf(int index) const
 {
-    pickListMasterPath_.clear();
     const QString base = kelst::State().CodeFolder;
-    if (index == 2) pickListMasterPath_ = kelst::CodeMasterFilePath(base, 1);
-    else if (index == 0) pickListMasterPath_ = kelst::CodeMasterFilePath(base, 2);
-    else if (index == 1 || index == 4)
-        pickListMasterPath_ =
-            kelst::CodeMasterFilePath(base, 4, static_cast<int>(vb::roundHalfEven(ImNumber1[0]->Value())));
+    if (index == 2) return kelst::CodeMasterFilePath(base, 1);
+    if (index == 0) return kelst::CodeMasterFilePath(base, 2);
+    if (index == 1 || index == 4)
+        return kelst::CodeMasterFilePath(base, 4, static_cast<int>(vb::roundHalfEven(ImNumber1[0]->Value())));
+    return QString();
+}
+
+kl_mst::CodeKind FrmMapExp::KindOf(int index)
+{
+    if (index == 2) return kl_mst::CodeKind::Era;
+    if (index == 0) return kl_mst::CodeKind::Prefecture;
+    return kl_mst::CodeKind::Appraiser;
 }
 
 void FrmMapExp::ImNumber1_GotFocus(int index)
@@ -756,41 +761,56 @@ void FrmMapExp::ImNumber1_KeyDown(int index, int keyCode)
     List1_Click(to);
 }
 
-bool FrmMapExp::TakeTypedPrefecture(bool sayNow)
+bool FrmMapExp::TakeTypedCode(int index, bool sayNow)
 {
-    const double value = ImNumber1[0]->Value();
-    if (vb::Variant(value).toText() == ImNumber1[0]->Tag) return true;
-    ImNumber1[0]->Tag = vb::Variant(value).toText();
-    if (kl_mst::TakeTypedCode(PrefectureMasterPath(), value, ImText1[0]) != kl_mst::TakenCode::Unknown) return true;
+    if (index == 3 || !ImText1[index]) return true;
+    const double value = ImNumber1[index]->Value();
+    if (vb::Variant(value).toText() == ImNumber1[index]->Tag) return true;
+    ImNumber1[index]->Tag = vb::Variant(value).toText();
+    std::vector<int> unknown;
+    const auto take = [&](int i) {
+        if (kl_mst::TakeTypedCode(MasterPathOf(i), ImNumber1[i]->Value(), ImText1[i]) == kl_mst::TakenCode::Unknown)
+            unknown.push_back(i);
+    };
+    take(index);
+    // Another prefecture names the creator and the appraiser from its own master.
+    if (index == 0)
+        for (const int i : {1, 4})
+            if (ImNumber1[i]->Value() != 0) take(i);
+    if (unknown.empty()) return true;
+    const auto say = [this, unknown] {
+        for (const int i : unknown) kl_mst::SayUnknownCode(KindOf(i), ImNumber1[i]->Value());
+    };
     if (sayNow) {
-        kl_mst::SayUnknownCode(kl_mst::CodeKind::Prefecture, value);
+        say();
         return false;
     }
-    // Said once the focus has moved on; then back to the code to put it right.
-    QTimer::singleShot(0, this, [this, value] {
-        kl_mst::SayUnknownCode(kl_mst::CodeKind::Prefecture, value);
-        if (isVisible()) ZkGlobal::FocusFormControl(this, ImNumber1[0]);
+    // Said once the focus has moved on (a box in the middle of the focus change would
+    // take the focus from the control being entered); then back to the code.
+    const int field = unknown.front();
+    QTimer::singleShot(0, this, [this, say, field] {
+        say();
+        if (isVisible()) ZkGlobal::FocusFormControl(this, ImNumber1[field]);
     });
     return false;
 }
 
-QString FrmMapExp::PrefectureMasterPath() const { return kelst::CodeMasterFilePath(kelst::State().CodeFolder, 2); }
+bool FrmMapExp::CheckCodePairs()
+{
+    std::vector<int> used{2, 0, 1};
+    if (Opt_Taisho[1]->isChecked()) used.push_back(4);
+    for (const int i : used)
+        if (!TakeTypedCode(i, true)) return false;
+    for (const int i : used)
+        if (!kl_mst::CodePairAgrees(KindOf(i), MasterPathOf(i), ImNumber1[i]->Value(), ImText1[i]->text()))
+            return false;
+    return true;
+}
 
 void FrmMapExp::ImNumber1_KeyPress(int index)
 {
-    if (index == 0) {
-        // An unknown prefecture keeps the focus for the user to put it right.
-        if (!TakeTypedPrefecture(true)) return;
-        MoveFocusNext(ImNumber1[0]);
-        return;
-    }
-    SetCodeMasterPath(index);
-    const double value = ImNumber1[index]->Value();
-    if (pickListField_ == index && !pickListMasterPath_.isEmpty() && ImText1[index] &&
-        vb::Variant(value).toText() != ImNumber1[index]->Tag) {
-        ImText1[index]->setText(kl_mst::LookupCodeName(pickListMasterPath_, value, QStringLiteral("IDX2")));
-        ImNumber1[index]->Tag = vb::Variant(value).toText();
-    }
+    // An unknown code keeps the focus for the user to put it right.
+    if (!TakeTypedCode(index, true)) return;
     MoveFocusNext(ImNumber1[index]);
 }
 
@@ -896,11 +916,10 @@ void FrmMapExp::RunOutput()
         return refuse(QStringLiteral("評価員を指定してください！"));
     if (MduFileOperation::FileExists(imTxt[1]->text()) != -1)
         return refuse(QStringLiteral("取込元ファイルが存在しません！"));
+    // The era's and the prefecture's names go into every line and the file name: only
+    // the masters' names of the codes typed.
+    if (!CheckCodePairs()) return;
     if (!BuildOutputFileName()) return refuse(QStringLiteral("出力内容が入力されていません！"));
-    // The prefecture's name goes into every line: only the master's name of the code.
-    if (!TakeTypedPrefecture(true) || !kl_mst::CodePairAgrees(kl_mst::CodeKind::Prefecture, PrefectureMasterPath(),
-                                                              ImNumber1[0]->Value(), ImText1[0]->text()))
-        return;
 
     const QString folder = ZkGlobal::AddTrailingBackslash(imTxt[0]->text());
     if (ZkGlobal::FolderExists(folder) != -1) ZkGlobal::MakeFolder(folder);

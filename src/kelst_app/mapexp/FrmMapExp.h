@@ -6,6 +6,7 @@
 // code masters.
 
 #include "grid/ClaSpread.h"
+#include "masters/code_pair.h"
 
 #include <QWidget>
 
@@ -84,11 +85,16 @@ public:
     void ImNumber1_GotFocus(int index);
     void ImNumber1_KeyDown(int index, int keyCode);
     void ImNumber1_KeyPress(int index);
-    // The prefecture code typed into ImNumber1(0) taken when it differs from the one
-    // the field last took: its name from the prefecture master; a code the master does
-    // not hold is said (at once when sayNow, else once the focus has moved on) and
-    // answers false.
-    bool TakeTypedPrefecture(bool sayNow);
+    // The code typed into ImNumber1(index) (0 prefecture, 1 creator, 2 era, 4
+    // appraiser) taken when it differs from the one the field last took: its name from
+    // the field's master (a new prefecture names the creator and the appraiser again
+    // from its own appraiser master); a code a master does not hold is said (at once
+    // when sayNow, else once the focus has moved on) and answers false.
+    bool TakeTypedCode(int index, bool sayNow);
+    // Before a run: every typed code taken, then each pair the run uses (era and
+    // creator for the file name, prefecture, the appraiser of "評価員を限定") held
+    // against its master; a box says a refusal.
+    bool CheckCodePairs();
     void List1_Click(int position);
     // The Enter-key order of the window's fields.
     void MoveFocusNext(QWidget* from);
@@ -120,7 +126,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QString PrefectureMasterPath() const;
+    // The code master naming the codes of ImNumber1(index); "" for the era year.
+    QString MasterPathOf(int index) const;
+    static kl_mst::CodeKind KindOf(int index);
     QString SettingsFile() const;
     QString ReadSetting(const QString& key) const;
     void WriteSetting(const QString& key, const QString& value) const;

@@ -13,15 +13,21 @@ namespace kl_mst {
 
 namespace {
 
-QString CodeWord(CodeKind kind)
+// The words the code manager's own kinds use.
+QString KindWord(CodeKind kind)
 {
-    return kind == CodeKind::Prefecture ? QStringLiteral("県コード") : QStringLiteral("市区町村コード");
+    switch (kind) {
+    case CodeKind::Prefecture: return QStringLiteral("県");
+    case CodeKind::Era: return QStringLiteral("和暦");
+    case CodeKind::Appraiser: return QStringLiteral("鑑定評価員");
+    case CodeKind::Municipality: break;
+    }
+    return QStringLiteral("市区町村");
 }
 
-QString MasterWord(CodeKind kind)
-{
-    return kind == CodeKind::Prefecture ? QStringLiteral("県マスタ") : QStringLiteral("市区町村マスタ");
-}
+QString CodeWord(CodeKind kind) { return KindWord(kind) + QStringLiteral("コード"); }
+
+QString MasterWord(CodeKind kind) { return KindWord(kind) + QStringLiteral("マスタ"); }
 
 QString CodeText(double code) { return vb::Variant(code).toText(); }
 

@@ -38,6 +38,10 @@ CodePickList::CodePickList(QWidget* window, QSpinBox* number, QLineEdit* name, Q
     // leaving that field is leaving the list.
     list_->setFocusPolicy(Qt::NoFocus);
     number_->installEventFilter(this);
+    // A click into the field the focus is in already (put there by the window) is the
+    // user going to it as well: it shows the list.
+    numberEdit_ = number_->findChild<QLineEdit*>();
+    if (numberEdit_) numberEdit_->installEventFilter(this);
     name_->installEventFilter(this);
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { Choose(); });
 }
@@ -45,6 +49,11 @@ CodePickList::CodePickList(QWidget* window, QSpinBox* number, QLineEdit* name, Q
 void CodePickList::Open()
 {
     enteredNumber_ = number_->value();
+    showList();
+}
+
+void CodePickList::showList()
+{
     list_->hide();
     owner_ = -1;
     masterPath_ = PickListMasterPath(0);
@@ -171,7 +180,11 @@ void CodePickList::Restore(int number, const QString& name)
 
 bool CodePickList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == number_) {
+    if (watched == numberEdit_ && event->type() == QEvent::MouseButtonPress && number_->hasFocus() &&
+        list_->isHidden() && !hiding_ && ZkGlobal::FileExists(PickListMasterPath(0))) {
+        // The number typed so far stays the one to take when the field is left.
+        showList();
+    } else if (watched == number_) {
         // Only the user's entry into the field opens the list: not the focus coming
         // back after a message box or with the window, nor the window's own first focus.
         if (focusEntry_.enteredByUser(watched, event)) {

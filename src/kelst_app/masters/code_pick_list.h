@@ -54,7 +54,8 @@ public:
     // is reported by the fill; the list then stays hidden.
     void Open();
     // The window puts the focus into the number field for the user (at its opening):
-    // that is no entry, and the list stays closed until the user enters the field.
+    // that is no entry, and the list stays closed until the user enters the field or
+    // clicks into it.
     void FocusWithoutOpening();
     // Hides the list; the choice it served stays open for Enter.
     void Hide();
@@ -110,12 +111,15 @@ protected:
 
 private:
     QRect defaultPlacement() const;
+    // Fills the list from the master and shows it beside the field.
+    void showList();
     void commitOnLeave();
 
     QWidget* window_;
     QSpinBox* number_;
     QLineEdit* name_;
     QListWidget* list_;
+    QLineEdit* numberEdit_ = nullptr;  // the number field's own text field
     std::function<QRect()> placement_;
     ui::FocusEntry focusEntry_;
     int owner_ = -1;

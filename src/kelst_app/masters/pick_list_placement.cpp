@@ -176,6 +176,22 @@ int ItemsHeight(const QListWidget* list)
     return row * static_cast<int>(list->count()) + 2 * list->frameWidth() + 2;
 }
 
+// The width that shows the longest line of the list whole (a long master measured on
+// its first lines), with room for the vertical scroll bar when withBar.
+int ReadableWidth(const QListWidget* list, bool withBar)
+{
+    int longest = 0;
+    const QFontMetrics metrics(list->font());
+    for (int i = 0; i < std::min(200, static_cast<int>(list->count())); ++i) {
+        // Lines are padded with blanks to the master's width.
+        QString line = list->item(i)->text();
+        while (line.endsWith(u' ') || line.endsWith(u'\u3000')) line.chop(1);
+        longest = std::max(longest, metrics.horizontalAdvance(line));
+    }
+    const int bar = withBar ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    return longest + 8 + 2 * list->frameWidth() + 2 + bar;
+}
+
 // Closes a shown list at a press outside it (CloseOnClickOutside).
 class OutsideClick : public QObject {
 public:
@@ -272,7 +288,12 @@ public:
     {
         QWidget* area = list_->parentWidget();
         if (!area) return;
-        const QSize least = FewLinesSize(list_, size_);
+        // As wide as its longest line where the area allows: a narrower list would hide
+        // the ends of the names behind a horizontal scroll bar that also takes a line.
+        const QSize size(
+            std::max(size_.width(), std::min(ReadableWidth(list_, ItemsHeight(list_) > size_.height()), area->width())),
+            size_.height());
+        const QSize least = FewLinesSize(list_, size);
         if (grid_) {
             QRect cell = grid_->cellRect(col_, row_);
             if (cell.isNull() || !area->isAncestorOf(grid_)) {
@@ -285,7 +306,7 @@ public:
             // Clear of every grid where there is room; else inside its own grid below
             // or above the cell, where the user is at work.
             const QRect inGrid =
-                PickListBelowOrAbove(anchor, grid_->size(), size_.width(), size_.height()).translated(gridAt);
+                PickListBelowOrAbove(anchor, grid_->size(), size.width(), size.height()).translated(gridAt);
             list_->setGeometry(PlaceClearOf(area, list_, anchor.translated(gridAt), inGrid, least, {}, false));
             return;
         }
@@ -293,12 +314,12 @@ public:
         if (askedOffset_) {
             QRect anchor(field_->mapTo(area, QPoint(0, 0)), field_->size());
             if (name_ && area->isAncestorOf(name_)) anchor |= QRect(name_->mapTo(area, QPoint(0, 0)), name_->size());
-            const QRect asked(field_->mapTo(area, *askedOffset_), size_);
+            const QRect asked(field_->mapTo(area, *askedOffset_), size);
             list_->setGeometry(PlaceClearOf(area, list_, anchor, asked, least, {field_, name_}));
             return;
         }
         list_->setGeometry(
-            PickListBeside(area, field_, name_, size_.width(), size_.height(), toTheRight_, clearOf_, least, list_));
+            PickListBeside(area, field_, name_, size.width(), size.height(), toTheRight_, clearOf_, least, list_));
     }
 
 protected:
@@ -389,17 +410,7 @@ QSize FewLinesSize(const QListWidget* list, QSize wanted)
     const int row = std::max(1, list->sizeHintForRow(0));
     const int frame = 2 * list->frameWidth() + 2;
     const int lines = std::min(5, std::max(1, static_cast<int>(list->count())));
-    const int bar = list->count() > 5 ? list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
-    // The longest line whole; a long master is measured on its first lines.
-    int longest = 0;
-    const QFontMetrics metrics(list->font());
-    for (int i = 0; i < std::min(200, static_cast<int>(list->count())); ++i) {
-        // Lines are padded with blanks to the master's width.
-        QString line = list->item(i)->text();
-        while (line.endsWith(u' ') || line.endsWith(u'\u3000')) line.chop(1);
-        longest = std::max(longest, metrics.horizontalAdvance(line));
-    }
-    const int readable = list->count() > 0 ? longest + 8 + frame + bar : wanted.width();
+    const int readable = list->count() > 0 ? ReadableWidth(list, list->count() > 5) : wanted.width();
     return {std::min(wanted.width(), std::max(readable, 60)), std::min(wanted.height(), row * lines + frame)};
 }
 

@@ -410,9 +410,10 @@ private:
 // A 0x00BBGGRR (or system) colour as a QColor.
 QColor toQColor(std::uint32_t color, const QColor& fallback);
 
-// A heading as it is drawn in a header cell of the given width: a heading too wide
-// for one line that holds a run of blanks breaks there (the blanks were put in to push
-// the rest to the next line), not wherever the line happens to fill.
+// A heading as it is drawn in a header cell of the given width: each of its lines too
+// wide for the cell breaks where its words meet, at its longest run of blanks (the
+// blanks were put in to push the rest to the next line) or else after a closing
+// bracket, not wherever the line happens to fill.
 QString HeaderTextToDraw(const QString& text, const QFontMetrics& metrics, int width);
 
 // A column of a grid's table of columns: heading, cell type, width in characters,

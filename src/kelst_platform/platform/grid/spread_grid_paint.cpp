@@ -53,21 +53,50 @@ void drawHeaderText(QPainter& p, const QRect& r, int align, const QString& text)
 
 }  // namespace
 
+namespace {
+
+// One line of a heading too wide for the cell, broken where its words meet: at its
+// longest run of blanks (the blanks were put in to push the rest to the next line), or
+// else after a closing bracket ("（前回）Ｂ標準価格"); of equal places the one that
+// leaves the narrower lines. Unchanged when it has neither.
+QString BreakHeadingLine(const QString& line, const QFontMetrics& metrics)
+{
+    struct Place {
+        qsizetype at = -1, length = 0;
+        int widest = 0;
+    } best;
+    const auto consider = [&](qsizetype at, qsizetype length) {
+        const int widest =
+            std::max(metrics.horizontalAdvance(line.left(at)), metrics.horizontalAdvance(line.mid(at + length)));
+        if (best.at < 0 || length > best.length || (length == best.length && widest < best.widest))
+            best = {at, length, widest};
+    };
+    static const QRegularExpression blanks(QStringLiteral("[ \u3000]+"));
+    for (auto it = blanks.globalMatch(line); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedStart() > 0 && m.capturedEnd() < line.size()) consider(m.capturedStart(), m.capturedLength());
+    }
+    if (best.at < 0) {
+        for (qsizetype i = 1; i + 1 < line.size(); ++i)
+            if (line[i] == u'）' || line[i] == u')') consider(i + 1, 0);
+    }
+    if (best.at < 0) return line;
+    return line.left(best.at) + u'\n' + line.mid(best.at + best.length);
+}
+
+}  // namespace
+
 QString HeaderTextToDraw(const QString& text, const QFontMetrics& metrics, int width)
 {
-    if (text.contains(u'\n') || metrics.horizontalAdvance(text) <= width) return text;
-    // The longest run of blanks (full-width or not) inside the heading, two or more.
-    static const QRegularExpression blanks(QStringLiteral("[ \u3000]{2,}"));
-    qsizetype at = -1, length = 0;
-    for (auto it = blanks.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.capturedStart() > 0 && m.capturedEnd() < text.size() && m.capturedLength() > length) {
-            at = m.capturedStart();
-            length = m.capturedLength();
-        }
+    // Each line of the heading on its own: the lines it was given stay as they are.
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines) {
+        const bool carriage = line.endsWith(u'\r');
+        const QString words = carriage ? line.chopped(1) : line;
+        if (metrics.horizontalAdvance(words) <= width) continue;
+        line = BreakHeadingLine(words, metrics) + (carriage ? QStringLiteral("\r") : QString());
     }
-    if (at < 0) return text;
-    return text.left(at) + u'\n' + text.mid(at + length);
+    return lines.join(u'\n');
 }
 
 QColor toQColor(std::uint32_t color, const QColor& fallback)
