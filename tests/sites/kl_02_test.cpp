@@ -6,6 +6,7 @@
 //   kl_02_window_fixture.h  the window fixtures (SiteWindowTest, SiteListTest) and keys
 
 #include "kl_02_window_fixture.h"
+#include "masters/code_pair.h"
 
 namespace kl_02_test {
 
@@ -79,6 +80,41 @@ TEST_F(SiteWindowTest, OpeningTakesTheMunicipalityLastShownAndClosingStoresItAnd
     EXPECT_EQ(stored(chuo(), QStringLiteral("略称")).toText(), QStringLiteral("新"));
     // The main menu comes back (and, finding no title record, asks for one).
     EXPECT_EQ(prompts().back(), QStringLiteral("表題入力にて、県コードを登録してください。"));
+}
+
+// The municipality remembered from the last time is checked against the master as
+// the window opens: the master's name stands beside it, and a number the master no
+// longer holds is said.
+TEST_F(SiteWindowTest, OpeningChecksTheRememberedMunicipalityAgainstTheMaster)
+{
+    struct Case {
+        const char* number;
+        const char* name;
+        const char* shown;
+        bool said;
+    } cases[] = {
+        {"201", "中央区", "中央区", false},
+        {"202", "中央区", "北区", false},
+        {"201", "", "中央区", false},
+        {"999", "中央区", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number + std::string(" ") + c.name);
+        ui::script::reset();
+        // Closing returns to the main menu, which finds no title here and forgets the
+        // prefecture.
+        kelst::State().CurrentPrefectureCode = 13;
+        ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), settingsFile(),
+                                 QString::fromUtf8(c.number));
+        ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), settingsFile(),
+                                 QString::fromUtf8(c.name));
+        kl_02* w = open();
+        EXPECT_EQ(w->MunicipalityName(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(prompts(), c.said ? std::vector<QString>{kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 999)}
+                                    : std::vector<QString>{});
+        w->close();
+        flush();
+    }
 }
 
 TEST_F(SiteWindowTest, ClearTakesTheLastMunicipalityOnlyIntoEmptyFields)

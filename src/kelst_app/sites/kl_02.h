@@ -118,6 +118,7 @@ public:
     void RefreshMapWindow();
     void OpenValosMap();
     void ArrangePanes();
+    void CheckRememberedMunicipality();
     void FitSplitter();
     void HidePickList();
     void ClearPosition();
