@@ -15,12 +15,24 @@ namespace {
 
 QString CodeWord(CodeKind kind)
 {
-    return kind == CodeKind::Prefecture ? QStringLiteral("県コード") : QStringLiteral("市区町村コード");
+    switch (kind) {
+    case CodeKind::Prefecture: return QStringLiteral("県コード");
+    case CodeKind::Appraiser: return QStringLiteral("担当鑑定評価員コード");
+    case CodeKind::Block: return QStringLiteral("ブロックコード");
+    case CodeKind::Municipality: break;
+    }
+    return QStringLiteral("市区町村コード");
 }
 
 QString MasterWord(CodeKind kind)
 {
-    return kind == CodeKind::Prefecture ? QStringLiteral("県マスタ") : QStringLiteral("市区町村マスタ");
+    switch (kind) {
+    case CodeKind::Prefecture: return QStringLiteral("県マスタ");
+    case CodeKind::Appraiser: return QStringLiteral("担当鑑定評価員マスタ");
+    case CodeKind::Block: return QStringLiteral("ブロックマスタ");
+    case CodeKind::Municipality: break;
+    }
+    return QStringLiteral("市区町村マスタ");
 }
 
 QString CodeText(double code) { return vb::Variant(code).toText(); }

@@ -16,15 +16,17 @@ class QLineEdit;
 namespace kl_mst {
 
 // What a code field holds: a municipality number, named by the prefecture's
-// municipality master (code_3pp.MDB), or a prefecture code, named by code_002.MDB.
-enum class CodeKind { Municipality, Prefecture };
+// municipality master (code_3pp.MDB), a prefecture code, named by code_002.MDB, an
+// appraiser (code_4pp.MDB) or a block (code_5pp.MDB).
+enum class CodeKind { Municipality, Prefecture, Appraiser, Block };
 
 // The name the master gives the code, trimmed; "" when the master does not hold it.
 // No value when the master file is missing.
 std::optional<QString> MasterNameOf(const QString& master, double code);
 
 // The box for a code the master does not hold: "市区町村コード「216」は市区町村マスタに
-// 登録されていません。" (or 県コード and 県マスタ).
+// 登録されていません。" (or 県コード and 県マスタ, 担当鑑定評価員コード and its マスタ,
+// ブロックコード and ブロックマスタ).
 QString UnknownCodeText(CodeKind kind, double code);
 void SayUnknownCode(CodeKind kind, double code);
 
