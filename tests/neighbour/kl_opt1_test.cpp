@@ -4,11 +4,13 @@
 
 #include "../groups/groups_fixture.h"
 #include "code_master.h"
+#include "key_events.h"
 #include "pick_list_checks.h"
 
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "data/database_creators.h"
+#include "masters/code_pair.h"
 #include "neighbour/kl_opt1.h"
 #include "neighbour/kl_opt1_0.h"
 #include "neighbour/list_grids.h"
@@ -216,6 +218,59 @@ TEST_F(Kl_opt1Test, ThePartnerListOpensAtItsCellOverNoCellAndAClickElsewhereClos
     EXPECT_FALSE(window->List1->isVisible());
     EXPECT_EQ(cell(12), QString());
     EXPECT_EQ(cell(13), QString());
+}
+
+// The partner's code typed into its cell and left by Enter, Tab or a click on another
+// cell: the master's name comes beside it at once, also over the name of the code
+// before; a code the master does not hold is said and its name emptied.
+TEST_F(Kl_opt1Test, APartnerCodeTypedAndLeftBringsItsNameAndAnUnknownOneIsSaid)
+{
+    writeMunicipalityMaster({{1.0, 101.0, "北市"}, {2.0, 102.0, "南町"}, {3.0, 104.0, "東牟婁郡那智勝浦町"}});
+    window->resize(1366, 700);
+    window->show();
+    window->CSCmdBtn1_Click(0);
+    QCoreApplication::processEvents();
+    grid::SpreadGrid* g = window->vaSpread2;
+    // The cell's editor while one is open, else the grid: where the user's keys go.
+    auto editorOrGrid = [&]() -> QWidget* {
+        for (QLineEdit* editor : g->viewport()->findChildren<QLineEdit*>())
+            if (editor->isVisible()) return editor;
+        return g;
+    };
+    // Keys into the cell as the user types them: the first opens the cell's editor.
+    auto keysInto = [&](int col, int row, const QString& digits) {
+        ASSERT_TRUE(g->userMoveTo(col, row));
+        g->setFocus(Qt::MouseFocusReason);
+        for (QChar c : digits) testsupport::key(editorOrGrid(), Qt::Key_0 + c.digitValue(), QString(c));
+    };
+    enum class Leave { Enter, Tab, Click };
+    for (const Leave leave : {Leave::Enter, Leave::Tab, Leave::Click}) {
+        SCOPED_TRACE(int(leave));
+        auto leaveCell = [&] {
+            switch (leave) {
+            case Leave::Enter: testsupport::key(editorOrGrid(), Qt::Key_Return, QStringLiteral("\r")); break;
+            case Leave::Tab: testsupport::key(editorOrGrid(), Qt::Key_Tab); break;
+            case Leave::Click: testsupport::ClickAt(window, testsupport::CellMiddle(window, g, 5, 1), false); break;
+            }
+            QCoreApplication::processEvents();
+        };
+        ui::script::reset();
+        keysInto(12, 1, QStringLiteral("102"));
+        leaveCell();
+        EXPECT_EQ(cell(13), QStringLiteral("南町"));
+        keysInto(12, 1, QStringLiteral("104"));
+        leaveCell();
+        EXPECT_EQ(cell(13), QStringLiteral("東牟婁郡那智勝浦町"));
+        EXPECT_TRUE(ui::script::prompts().empty());
+        keysInto(12, 1, QStringLiteral("999"));
+        leaveCell();
+        EXPECT_EQ(cell(13), QString());
+        EXPECT_EQ(ui::script::prompts(),
+                  std::vector<QString>{kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 999)});
+        // The user is back at the code to put it right.
+        EXPECT_EQ(g->ActiveCol(), 12);
+        type(12, 1, QString());
+    }
 }
 
 TEST_F(Kl_opt1Test, SaveQuestionBeforeAnotherMunicipalityAndSaveOnClose)

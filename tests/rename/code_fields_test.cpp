@@ -31,10 +31,11 @@ protected:
     {
         RenameTest::SetUp();
         const QString codes = kelst::State().CodeFolder;
-        masterfixtures::MakeCodeMaster(codes + QStringLiteral("/code_313.MDB"), 3,
-                                       {{1, 101, QStringLiteral("中央区")},
-                                        {2, 421, QStringLiteral("東牟婁郡那智勝浦町")}});
-        masterfixtures::MakeCodeMaster(codes + QStringLiteral("/code_413.MDB"), 4, {{1, 7, QStringLiteral("鑑定太郎")}});
+        masterfixtures::MakeCodeMaster(
+            codes + QStringLiteral("/code_313.MDB"), 3,
+            {{1, 101, QStringLiteral("中央区")}, {2, 421, QStringLiteral("東牟婁郡那智勝浦町")}});
+        masterfixtures::MakeCodeMaster(codes + QStringLiteral("/code_413.MDB"), 4,
+                                       {{1, 7, QStringLiteral("鑑定太郎")}});
         masterfixtures::MakeCodeMaster(codes + QStringLiteral("/code_513.MDB"), 5,
                                        {{1, 2, QStringLiteral("東ブロック")}});
         addSite(Key(101, QStringLiteral("中央区"), QStringLiteral("A"), 1, 0), QStringLiteral("旧"), 1);
@@ -81,10 +82,14 @@ TEST_F(CodeFieldsTest, AnUnknownCodeIsSaidTheMomentItIsLeftAndTheUserIsTakenBack
         Leave leave;
         CodeKind kind;
     } cases[] = {
-        {0, 16, 12, Leave::Tab, CodeKind::Municipality},   {0, 16, 12, Leave::Enter, CodeKind::Municipality},
-        {1, 0, 0, Leave::Click, CodeKind::Municipality},   {1, 7, 6, Leave::Enter, CodeKind::Municipality},
-        {1, 5, 4, Leave::Tab, CodeKind::Block},            {1, 13, 11, Leave::Click, CodeKind::Appraiser},
-        {2, 17, 13, Leave::Click, CodeKind::Municipality}, {2, 18, 14, Leave::Tab, CodeKind::Municipality},
+        {0, 16, 12, Leave::Tab, CodeKind::Municipality},
+        {0, 16, 12, Leave::Enter, CodeKind::Municipality},
+        {1, 0, 0, Leave::Click, CodeKind::Municipality},
+        {1, 7, 6, Leave::Enter, CodeKind::Municipality},
+        {1, 5, 4, Leave::Tab, CodeKind::Block},
+        {1, 13, 11, Leave::Click, CodeKind::Appraiser},
+        {2, 17, 13, Leave::Click, CodeKind::Municipality},
+        {2, 18, 14, Leave::Tab, CodeKind::Municipality},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("field %1, leave %2").arg(c.number).arg(int(c.leave)).toStdString());

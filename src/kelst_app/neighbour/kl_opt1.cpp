@@ -8,6 +8,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "masters/code_lists.h"
+#include "masters/code_pair.h"
 #include "masters/code_pick_list.h"
 #include "masters/kl_mst.h"
 #include "masters/pick_list_placement.h"
@@ -37,10 +38,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 using grid::ColumnDef;
 using neighbour::CellText;
@@ -211,8 +214,18 @@ void kl_opt1::connectPairGrid()
         key = 0;
         PairDownReleased();
     });
-    connect(vaSpread2, &grid::SpreadGrid::LeaveCell, this,
-            [this](int, int, int newCol, int newRow, bool&) { PairCellEntered(newCol, newRow); });
+    connect(vaSpread2, &grid::SpreadGrid::LeaveCell, this, [this](int col, int row, int newCol, int newRow, bool&) {
+        if (col == 12 && row >= 1 && !TakePartnerCode(row)) {
+            // Said once the grid has moved on; then the user is taken back to the code.
+            const double code = neighbour::CellNumber(vb::Variant(CellText(*vaSpread2, 12, row)));
+            QTimer::singleShot(0, this, [this, row, code, guard = QPointer<kl_opt1>(this)] {
+                if (!guard) return;
+                kl_mst::SayUnknownCode(kl_mst::CodeKind::Municipality, code);
+                if (row <= vaSpread2->MaxRows() && vaSpread2->isVisible()) vaSpread2->userMoveTo(12, row);
+            });
+        }
+        PairCellEntered(newCol, newRow);
+    });
 }
 
 kl_opt1::~kl_opt1() = default;
@@ -515,13 +528,11 @@ void kl_opt1::PairEnter()
     } else if (col == 9 || col == 10 || col == 19) {
         RecomputeRatio(row);
     } else if (col == 12) {
-        mst_name(112);
-        const QString name =
-            kl_mst::LookupCodeName(pickListFile_, vb::Val(CellText(g, 12, row)), QStringLiteral("IDX2"));
-        filling_ = true;
-        g.SetText(13, row, vb::Variant(name));
-        filling_ = false;
         List1->hide();
+        if (!TakePartnerCode(row)) {
+            kl_mst::SayUnknownCode(kl_mst::CodeKind::Municipality, vb::Val(CellText(g, 12, row)));
+            return;
+        }
     }
     int nextCol = col, nextRow = row;
     if ((col >= 2 && col <= 5) || (col >= 12 && col <= 16)) {
@@ -534,6 +545,23 @@ void kl_opt1::PairEnter()
         nextRow = row + 1;
     }
     if (nextCol != col || nextRow != row) g.userMoveTo(nextCol, nextRow);
+}
+
+bool kl_opt1::TakePartnerCode(int row)
+{
+    grid::SpreadGrid& g = *vaSpread2;
+    const double code = vb::Val(CellText(g, 12, row));
+    mst_name(112);
+    // An empty code names nothing; without the master the name typed beside it stands.
+    const std::optional<QString> name =
+        code == 0 ? std::optional<QString>(QString()) : kl_mst::MasterNameOf(pickListFile_, code);
+    if (!name) return true;
+    if (CellText(g, 13, row) != *name) {
+        filling_ = true;
+        g.SetText(13, row, vb::Variant(*name));
+        filling_ = false;
+    }
+    return code == 0 || !name->isEmpty();
 }
 
 void kl_opt1::PairDownReleased() { vaSpread2->SetMaxRows(vaSpread2->MaxRows() + 1); }
