@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -210,6 +211,12 @@ TEST_F(Kl_opt1Test, ThePartnerListOpensAtItsCellOverNoCellAndAClickElsewhereClos
     EXPECT_LE(testsupport::GapToField(window, window->List1, testsupport::CellIn(window, window->vaSpread2, 12, 1)),
               400);
     EXPECT_GE(window->List1->height(), 5 * window->List1->sizeHintForRow(0));
+    // Each line whole, the longest name too, though the column is narrow.
+    const QFontMetrics metrics(window->List1->font());
+    for (int i = 0; i < window->List1->count(); ++i)
+        EXPECT_LE(metrics.horizontalAdvance(window->List1->item(i)->text().trimmed()),
+                  window->List1->viewport()->width())
+            << window->List1->item(i)->text().toStdString();
     window->List1->setCurrentRow(2);
     const QPoint other = testsupport::CellMiddle(window, window->vaSpread2, 11, 1);
     ASSERT_FALSE(window->List1->geometry().contains(other));

@@ -169,6 +169,17 @@ bool Free(const QRect& r, const std::vector<QRect>& obstacles)
     return std::none_of(obstacles.begin(), obstacles.end(), [&](const QRect& o) { return o.intersects(r); });
 }
 
+// The width a list is shown at: the width asked for, wider where its longest line
+// would otherwise be cut (a long municipality name in a narrow column's list), up to
+// twice the width asked and the width of the area it lies on.
+int WideEnough(const QListWidget* list, int width)
+{
+    const QSize readable = FewLinesSize(list, QSize(2 * width, 1));
+    const QWidget* area = list->parentWidget();
+    const int room = area ? area->width() : readable.width();
+    return std::max(width, std::min(readable.width(), room));
+}
+
 // The height that shows every item of the list and no more.
 int ItemsHeight(const QListWidget* list)
 {
@@ -456,7 +467,8 @@ bool ShowPickListBeside(QListWidget* list, QWidget* field, QWidget* name, int wi
         list->hide();
         return false;
     }
-    FollowerOf(list)->follow(field, name, QSize(width, std::min(height, ItemsHeight(list))), toTheRight, clearOf);
+    FollowerOf(list)->follow(field, name, QSize(WideEnough(list, width), std::min(height, ItemsHeight(list))),
+                             toTheRight, clearOf);
     list->raise();
     list->show();
     return true;
@@ -470,8 +482,9 @@ bool ShowPickListAt(QListWidget* list, QWidget* field, QWidget* name, const QRec
         return false;
     }
     const QPoint offset = field->mapFrom(list->parentWidget(), preferred.topLeft());
-    FollowerOf(list)->follow(field, name, QSize(preferred.width(), std::min(preferred.height(), ItemsHeight(list))),
-                             false, nullptr, offset);
+    FollowerOf(list)->follow(
+        field, name, QSize(WideEnough(list, preferred.width()), std::min(preferred.height(), ItemsHeight(list))), false,
+        nullptr, offset);
     list->raise();
     list->show();
     return true;
@@ -488,7 +501,7 @@ bool ShowPickListAtCell(QListWidget* list, grid::SpreadGrid* grid, int col, int 
     height = std::min(height, ItemsHeight(list));
     list->raise();
     list->show();
-    FollowerOf(list)->followCell(grid, col, row, withName, QSize(width, height));
+    FollowerOf(list)->followCell(grid, col, row, withName, QSize(WideEnough(list, width), height));
     return list->isVisible();
 }
 
