@@ -65,7 +65,7 @@ const ColumnDef kPairColumns[neighbour::kPairColumns] = {
     {u"格差率A/B(%)", grid::kTypeNumber, 10, false, 1, -999, 999},
     {u"内外", grid::kTypeCombo, 4, false, 0, 0, 0},
     {u"市区№", grid::kTypeNumber, 5, false, 0, -999, 999},
-    {u"市区町村", grid::kTypeEdit, 9, false, 20, 0, 0},
+    {u"市区町村", grid::kTypeEdit, 13, false, 20, 0, 0},
     {u"宅  地", grid::kTypeEdit, 8, false, 20, 0, 0},
     {u"番", grid::kTypeNumber, 5, false, 0, -9999, 9999},
     {u"号", grid::kTypeNumber, 5, false, 0, -999999, 999999},
@@ -79,7 +79,7 @@ const ColumnDef kPairColumns[neighbour::kPairColumns] = {
 const ColumnDef kMunicipalityColumns[4] = {
     {u"印", grid::kTypeCheck, 2.6, false, 0, 0, 0},
     {u"ｺｰﾄﾞ", grid::kTypeNumber, 5, true, 0, -999, 999},
-    {u"市区町村", grid::kTypeEdit, 12, true, 20, 0, 0},
+    {u"市区町村", grid::kTypeEdit, 13, true, 20, 0, 0},
     {u"分科会", grid::kTypeEdit, 10, true, 20, 0, 0},
 };
 
