@@ -278,6 +278,18 @@ TEST_F(Kl_opt1Test, APartnerCodeTypedAndLeftBringsItsNameAndAnUnknownOneIsSaid)
         EXPECT_EQ(g->ActiveCol(), 12);
         type(12, 1, QString());
     }
+    // Left as it is, the unknown code is not saved: 保存 refuses, and so does closing.
+    keysInto(12, 1, QStringLiteral("999"));
+    testsupport::key(editorOrGrid(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    ui::script::reset();
+    window->CSCmdBtn1_Click(1);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 999) +
+                                                          QStringLiteral("\r\n処理を中止しました。")});
+    EXPECT_EQ(g->ActiveCol(), 12);
+    EXPECT_TRUE(neighbour::ReadPairs(folder(), 1, 101, QStringLiteral("北市"))
+                    .value_or(std::vector<neighbour::PairLine>{})
+                    .empty());
 }
 
 TEST_F(Kl_opt1Test, SaveQuestionBeforeAnotherMunicipalityAndSaveOnClose)

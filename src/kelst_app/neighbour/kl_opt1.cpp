@@ -287,6 +287,14 @@ bool kl_opt1::SaveOpt1Table()
     for (int r = 1; r <= vaSpread2->MaxRows(); ++r)
         for (int c = 2; c <= neighbour::kPairColumns; ++c)
             if (!CellText(*vaSpread2, c, r).isEmpty()) last = r;
+    // No partner is stored under a code beside another code's name.
+    mst_name(112);
+    for (int r = 1; r <= last; ++r)
+        if (!kl_mst::CodePairAgrees(kl_mst::CodeKind::Municipality, pickListFile_, vb::Val(CellText(*vaSpread2, 12, r)),
+                                    CellText(*vaSpread2, 13, r))) {
+            vaSpread2->userMoveTo(12, r);
+            return false;
+        }
     std::vector<neighbour::PairLine> lines(static_cast<std::size_t>(last));
     for (int r = 1; r <= last; ++r)
         for (int c = 2; c <= neighbour::kPairColumns; ++c) lines[r - 1][c] = vb::Variant(CellText(*vaSpread2, c, r));
