@@ -4,11 +4,13 @@
 
 #include "../groups/groups_fixture.h"
 #include "code_master.h"
+#include "key_events.h"
 #include "pick_list_checks.h"
 
 #include "common/paths.h"
 #include "common/settings_files.h"
 #include "data/database_creators.h"
+#include "masters/code_pair.h"
 #include "neighbour/kl_opt1.h"
 #include "neighbour/kl_opt1_0.h"
 #include "neighbour/list_grids.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -208,6 +211,12 @@ TEST_F(Kl_opt1Test, ThePartnerListOpensAtItsCellOverNoCellAndAClickElsewhereClos
     EXPECT_LE(testsupport::GapToField(window, window->List1, testsupport::CellIn(window, window->vaSpread2, 12, 1)),
               400);
     EXPECT_GE(window->List1->height(), 5 * window->List1->sizeHintForRow(0));
+    // Each line whole, the longest name too, though the column is narrow.
+    const QFontMetrics metrics(window->List1->font());
+    for (int i = 0; i < window->List1->count(); ++i)
+        EXPECT_LE(metrics.horizontalAdvance(window->List1->item(i)->text().trimmed()),
+                  window->List1->viewport()->width())
+            << window->List1->item(i)->text().toStdString();
     window->List1->setCurrentRow(2);
     const QPoint other = testsupport::CellMiddle(window, window->vaSpread2, 11, 1);
     ASSERT_FALSE(window->List1->geometry().contains(other));
@@ -216,6 +225,71 @@ TEST_F(Kl_opt1Test, ThePartnerListOpensAtItsCellOverNoCellAndAClickElsewhereClos
     EXPECT_FALSE(window->List1->isVisible());
     EXPECT_EQ(cell(12), QString());
     EXPECT_EQ(cell(13), QString());
+}
+
+// The partner's code typed into its cell and left by Enter, Tab or a click on another
+// cell: the master's name comes beside it at once, also over the name of the code
+// before; a code the master does not hold is said and its name emptied.
+TEST_F(Kl_opt1Test, APartnerCodeTypedAndLeftBringsItsNameAndAnUnknownOneIsSaid)
+{
+    writeMunicipalityMaster({{1.0, 101.0, "北市"}, {2.0, 102.0, "南町"}, {3.0, 104.0, "東牟婁郡那智勝浦町"}});
+    window->resize(1366, 700);
+    window->show();
+    window->CSCmdBtn1_Click(0);
+    QCoreApplication::processEvents();
+    grid::SpreadGrid* g = window->vaSpread2;
+    // The cell's editor while one is open, else the grid: where the user's keys go.
+    auto editorOrGrid = [&]() -> QWidget* {
+        for (QLineEdit* editor : g->viewport()->findChildren<QLineEdit*>())
+            if (editor->isVisible()) return editor;
+        return g;
+    };
+    // Keys into the cell as the user types them: the first opens the cell's editor.
+    auto keysInto = [&](int col, int row, const QString& digits) {
+        ASSERT_TRUE(g->userMoveTo(col, row));
+        g->setFocus(Qt::MouseFocusReason);
+        for (QChar c : digits) testsupport::key(editorOrGrid(), Qt::Key_0 + c.digitValue(), QString(c));
+    };
+    enum class Leave { Enter, Tab, Click };
+    for (const Leave leave : {Leave::Enter, Leave::Tab, Leave::Click}) {
+        SCOPED_TRACE(int(leave));
+        auto leaveCell = [&] {
+            switch (leave) {
+            case Leave::Enter: testsupport::key(editorOrGrid(), Qt::Key_Return, QStringLiteral("\r")); break;
+            case Leave::Tab: testsupport::key(editorOrGrid(), Qt::Key_Tab); break;
+            case Leave::Click: testsupport::ClickAt(window, testsupport::CellMiddle(window, g, 5, 1), false); break;
+            }
+            QCoreApplication::processEvents();
+        };
+        ui::script::reset();
+        keysInto(12, 1, QStringLiteral("102"));
+        leaveCell();
+        EXPECT_EQ(cell(13), QStringLiteral("南町"));
+        keysInto(12, 1, QStringLiteral("104"));
+        leaveCell();
+        EXPECT_EQ(cell(13), QStringLiteral("東牟婁郡那智勝浦町"));
+        EXPECT_TRUE(ui::script::prompts().empty());
+        keysInto(12, 1, QStringLiteral("999"));
+        leaveCell();
+        EXPECT_EQ(cell(13), QString());
+        EXPECT_EQ(ui::script::prompts(),
+                  std::vector<QString>{kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 999)});
+        // The user is back at the code to put it right.
+        EXPECT_EQ(g->ActiveCol(), 12);
+        type(12, 1, QString());
+    }
+    // Left as it is, the unknown code is not saved: 保存 refuses, and so does closing.
+    keysInto(12, 1, QStringLiteral("999"));
+    testsupport::key(editorOrGrid(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    ui::script::reset();
+    window->CSCmdBtn1_Click(1);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 999) +
+                                                          QStringLiteral("\r\n処理を中止しました。")});
+    EXPECT_EQ(g->ActiveCol(), 12);
+    EXPECT_TRUE(neighbour::ReadPairs(folder(), 1, 101, QStringLiteral("北市"))
+                    .value_or(std::vector<neighbour::PairLine>{})
+                    .empty());
 }
 
 TEST_F(Kl_opt1Test, SaveQuestionBeforeAnotherMunicipalityAndSaveOnClose)

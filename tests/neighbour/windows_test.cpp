@@ -22,6 +22,7 @@
 #include "text_fit.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -372,6 +373,29 @@ TEST_F(NeighbourWindowsTest, PriceListPrintsRowsAndPagesByLayout)
 namespace {
 
 // Renders each window at 1366x768 when KELST_SCREENSHOTS names a folder.
+// The longest municipality name shows whole in every municipality column of the
+// three windows: the pair grid's partner, the municipality lists of the print tabs.
+TEST_F(NeighbourWindowsTest, MunicipalityColumnsShowTheLongestNameWhole)
+{
+    kl_opt1 pairs;
+    kl_opt3 prices;
+    const struct {
+        const char* where;
+        grid::SpreadGrid* g;
+        int col;
+    } cases[] = {{"kl_opt1 pairs", pairs.vaSpread2, 13},
+                 {"kl_opt1 list", pairs.vaSpread1, 3},
+                 {"kl_opt3 list", prices.vaSpread1, 3}};
+    const QString name = QStringLiteral("東牟婁郡那智勝浦町");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const QFontMetrics metrics(c.g->font());
+        // The cell's width less its margins.
+        const int room = static_cast<int>(std::lround(c.g->ColWidth(c.col) * c.g->charPixels())) - 6;
+        EXPECT_GE(room, metrics.horizontalAdvance(name));
+    }
+}
+
 TEST_F(NeighbourWindowsTest, ScreenshotsWhenAsked)
 {
     const QString out = qEnvironmentVariable("KELST_SCREENSHOTS");

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
+#include <QFontMetrics>
 #include <QRadioButton>
 
 #include <memory>
@@ -321,6 +322,27 @@ TEST_F(Kl07Test, TheUseClassListOpensWithItsMarkColumnInView)
     classes->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(classes->LeftCol(), 1);
+}
+
+// The longest municipality name shows whole in the municipality list, whose columns
+// are all in view, and in the ranking list.
+TEST_F(Kl07Test, TheLongestMunicipalityNameShowsWhole)
+{
+    auto w = std::make_unique<kl_07>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1366, 740);
+    w->Disp();
+    w->show();
+    QApplication::processEvents();
+    const QString name = QStringLiteral("東牟婁郡那智勝浦町");
+    for (const auto& [g, col] : {std::pair{w->vaSpread1, 3}, std::pair{w->vaSpread3, int(kl_07::kColName)}}) {
+        SCOPED_TRACE(col);
+        const int room = static_cast<int>(std::lround(g->ColWidth(col) * g->charPixels())) - 6;
+        EXPECT_GE(room, QFontMetrics(g->font()).horizontalAdvance(name));
+    }
+    grid::SpreadGrid* list = w->vaSpread1;
+    const QRect view = list->viewport()->rect();
+    for (int col : {1, 2, 3}) EXPECT_TRUE(view.contains(list->cellRect(col, 1))) << col;
 }
 
 }  // namespace kl_07_test

@@ -8,6 +8,9 @@
 #include "masters/kl_mst1.h"
 #include "shell/MDI.h"
 
+#include <QLineEdit>
+#include <QVBoxLayout>
+
 namespace work_windows_test {
 
 namespace {
@@ -210,6 +213,61 @@ TEST_F(WorkWindowsTest, WindowOnItsOwnIsDeletedWhenItCloses)
     window->close();
     flush();
     EXPECT_TRUE(window.isNull());
+}
+
+// A hosted window whose field had the focus closes after it showed the main menu
+// again: the menu stays in front, and no field of the closing window takes the focus again while it
+// is being destroyed (its focus handlers would run on a window that is half gone).
+TEST_F(WorkWindowsTest, ClosingAHostedWindowGivesNoFocusToItsOwnFields)
+{
+    MDI frame;
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    auto* menu = new QWidget;
+    auto* menuField = new QLineEdit(menu);
+    (void)menuField;
+    app::HostWindow(menu);
+
+    struct Closing : QWidget {
+        bool* dying;
+        explicit Closing(bool* d) : dying(d) {}
+        ~Closing() override { *dying = true; }
+    };
+    bool dying = false;
+    int focusWhileDying = 0;
+    struct FocusSpy : QObject {
+        const bool* dying;
+        int* count;
+        FocusSpy(const bool* d, int* c) : dying(d), count(c) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::FocusIn && *dying) ++*count;
+            return false;
+        }
+    } spy(&dying, &focusWhileDying);
+    auto* work = new Closing(&dying);
+    work->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(work);
+    QLineEdit* fields[2] = {new QLineEdit(work), new QLineEdit(work)};
+    for (QLineEdit* f : fields) {
+        layout->addWidget(f);
+        f->installEventFilter(&spy);
+    }
+    app::HostWindow(work);
+    ASSERT_EQ(frame.CurrentWindow(), work);
+    fields[1]->setFocus();
+    ASSERT_TRUE(fields[1]->hasFocus());
+
+    // As the work windows do as they close: the main menu is shown again first.
+    QPointer<QWidget> guard(work);
+    app::HostWindow(menu);
+    work->close();
+    flush();
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(focusWhileDying, 0);
+    EXPECT_EQ(frame.CurrentWindow(), menu);
+    EXPECT_EQ(frame.Windows(), std::vector<QWidget*>{menu});
+    delete menu;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ QString KindWord(CodeKind kind)
     case CodeKind::Prefecture: return QStringLiteral("県");
     case CodeKind::Era: return QStringLiteral("和暦");
     case CodeKind::Appraiser: return QStringLiteral("鑑定評価員");
+    case CodeKind::Block: return QStringLiteral("ブロック");
     case CodeKind::Municipality: break;
     }
     return QStringLiteral("市区町村");

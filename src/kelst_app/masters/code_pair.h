@@ -17,9 +17,10 @@ namespace kl_mst {
 
 // What a code field holds: a municipality number, named by the prefecture's
 // municipality master (code_3pp.MDB), a prefecture code, named by code_002.MDB, an
-// era code, named by code_001.MDB, or an appraiser code, named by the prefecture's
-// appraiser master (code_4pp.MDB).
-enum class CodeKind { Municipality, Prefecture, Era, Appraiser };
+// era code, named by code_001.MDB, an appraiser code, named by the prefecture's
+// appraiser master (code_4pp.MDB), or a block code, named by its block master
+// (code_5pp.MDB).
+enum class CodeKind { Municipality, Prefecture, Era, Appraiser, Block };
 
 // The name the master gives the code, trimmed; "" when the master does not hold it.
 // No value when the master file is missing.
@@ -27,7 +28,7 @@ std::optional<QString> MasterNameOf(const QString& master, double code);
 
 // The box for a code the master does not hold: "市区町村コード「216」は市区町村マスタに
 // 登録されていません。" (or 県コード and 県マスタ, 和暦コード and 和暦マスタ, 鑑定評価員コード
-// and 鑑定評価員マスタ).
+// and 鑑定評価員マスタ, ブロックコード and ブロックマスタ).
 QString UnknownCodeText(CodeKind kind, double code);
 void SayUnknownCode(CodeKind kind, double code);
 

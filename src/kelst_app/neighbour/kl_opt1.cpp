@@ -8,6 +8,7 @@
 #include "common/runtime_state.h"
 #include "common/settings_files.h"
 #include "masters/code_lists.h"
+#include "masters/code_pair.h"
 #include "masters/code_pick_list.h"
 #include "masters/kl_mst.h"
 #include "masters/pick_list_placement.h"
@@ -37,10 +38,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 using grid::ColumnDef;
 using neighbour::CellText;
@@ -62,7 +65,7 @@ const ColumnDef kPairColumns[neighbour::kPairColumns] = {
     {u"格差率A/B(%)", grid::kTypeNumber, 10, false, 1, -999, 999},
     {u"内外", grid::kTypeCombo, 4, false, 0, 0, 0},
     {u"市区№", grid::kTypeNumber, 5, false, 0, -999, 999},
-    {u"市区町村", grid::kTypeEdit, 9, false, 20, 0, 0},
+    {u"市区町村", grid::kTypeEdit, 13, false, 20, 0, 0},
     {u"宅  地", grid::kTypeEdit, 8, false, 20, 0, 0},
     {u"番", grid::kTypeNumber, 5, false, 0, -9999, 9999},
     {u"号", grid::kTypeNumber, 5, false, 0, -999999, 999999},
@@ -76,7 +79,7 @@ const ColumnDef kPairColumns[neighbour::kPairColumns] = {
 const ColumnDef kMunicipalityColumns[4] = {
     {u"印", grid::kTypeCheck, 2.6, false, 0, 0, 0},
     {u"ｺｰﾄﾞ", grid::kTypeNumber, 5, true, 0, -999, 999},
-    {u"市区町村", grid::kTypeEdit, 12, true, 20, 0, 0},
+    {u"市区町村", grid::kTypeEdit, 13, true, 20, 0, 0},
     {u"分科会", grid::kTypeEdit, 10, true, 20, 0, 0},
 };
 
@@ -211,8 +214,18 @@ void kl_opt1::connectPairGrid()
         key = 0;
         PairDownReleased();
     });
-    connect(vaSpread2, &grid::SpreadGrid::LeaveCell, this,
-            [this](int, int, int newCol, int newRow, bool&) { PairCellEntered(newCol, newRow); });
+    connect(vaSpread2, &grid::SpreadGrid::LeaveCell, this, [this](int col, int row, int newCol, int newRow, bool&) {
+        if (col == 12 && row >= 1 && !TakePartnerCode(row)) {
+            // Said once the grid has moved on; then the user is taken back to the code.
+            const double code = neighbour::CellNumber(vb::Variant(CellText(*vaSpread2, 12, row)));
+            QTimer::singleShot(0, this, [this, row, code, guard = QPointer<kl_opt1>(this)] {
+                if (!guard) return;
+                kl_mst::SayUnknownCode(kl_mst::CodeKind::Municipality, code);
+                if (row <= vaSpread2->MaxRows() && vaSpread2->isVisible()) vaSpread2->userMoveTo(12, row);
+            });
+        }
+        PairCellEntered(newCol, newRow);
+    });
 }
 
 kl_opt1::~kl_opt1() = default;
@@ -274,6 +287,14 @@ bool kl_opt1::SaveOpt1Table()
     for (int r = 1; r <= vaSpread2->MaxRows(); ++r)
         for (int c = 2; c <= neighbour::kPairColumns; ++c)
             if (!CellText(*vaSpread2, c, r).isEmpty()) last = r;
+    // No partner is stored under a code beside another code's name.
+    mst_name(112);
+    for (int r = 1; r <= last; ++r)
+        if (!kl_mst::CodePairAgrees(kl_mst::CodeKind::Municipality, pickListFile_, vb::Val(CellText(*vaSpread2, 12, r)),
+                                    CellText(*vaSpread2, 13, r))) {
+            vaSpread2->userMoveTo(12, r);
+            return false;
+        }
     std::vector<neighbour::PairLine> lines(static_cast<std::size_t>(last));
     for (int r = 1; r <= last; ++r)
         for (int c = 2; c <= neighbour::kPairColumns; ++c) lines[r - 1][c] = vb::Variant(CellText(*vaSpread2, c, r));
@@ -515,13 +536,11 @@ void kl_opt1::PairEnter()
     } else if (col == 9 || col == 10 || col == 19) {
         RecomputeRatio(row);
     } else if (col == 12) {
-        mst_name(112);
-        const QString name =
-            kl_mst::LookupCodeName(pickListFile_, vb::Val(CellText(g, 12, row)), QStringLiteral("IDX2"));
-        filling_ = true;
-        g.SetText(13, row, vb::Variant(name));
-        filling_ = false;
         List1->hide();
+        if (!TakePartnerCode(row)) {
+            kl_mst::SayUnknownCode(kl_mst::CodeKind::Municipality, vb::Val(CellText(g, 12, row)));
+            return;
+        }
     }
     int nextCol = col, nextRow = row;
     if ((col >= 2 && col <= 5) || (col >= 12 && col <= 16)) {
@@ -534,6 +553,23 @@ void kl_opt1::PairEnter()
         nextRow = row + 1;
     }
     if (nextCol != col || nextRow != row) g.userMoveTo(nextCol, nextRow);
+}
+
+bool kl_opt1::TakePartnerCode(int row)
+{
+    grid::SpreadGrid& g = *vaSpread2;
+    const double code = vb::Val(CellText(g, 12, row));
+    mst_name(112);
+    // An empty code names nothing; without the master the name typed beside it stands.
+    const std::optional<QString> name =
+        code == 0 ? std::optional<QString>(QString()) : kl_mst::MasterNameOf(pickListFile_, code);
+    if (!name) return true;
+    if (CellText(g, 13, row) != *name) {
+        filling_ = true;
+        g.SetText(13, row, vb::Variant(*name));
+        filling_ = false;
+    }
+    return code == 0 || !name->isEmpty();
 }
 
 void kl_opt1::PairDownReleased() { vaSpread2->SetMaxRows(vaSpread2->MaxRows() + 1); }

@@ -55,6 +55,10 @@ public:
     void PairEnter();
     void PairDownReleased();
     void PairCellEntered(int newCol, int newRow);
+    // The partner's code in column 12 of a row, typed and left (Enter, Tab, a click
+    // elsewhere): its name from the master goes into column 13. False for a code the
+    // master does not hold (its name emptied); the caller says so.
+    bool TakePartnerCode(int row);
 
     QString PickListFile() const { return pickListFile_; }
     int PickListMode() const { return pickListMode_; }

@@ -67,7 +67,7 @@ const ColumnDef kSiteColumns[neighbour::kSiteColumns] = {
 
 const ColumnDef kMunicipalityColumns[6] = {
     {u"印", grid::kTypeCheck, 2.6, false, 0, 0, 0},           {u"ｺｰﾄﾞ", grid::kTypeNumber, 5, true, 0, -999, 999},
-    {u"市区町村", grid::kTypeEdit, 12, true, 20, 0, 0},       {u"分科会", grid::kTypeEdit, 10, false, 20, 0, 0},
+    {u"市区町村", grid::kTypeEdit, 13, true, 20, 0, 0},       {u"分科会", grid::kTypeEdit, 10, false, 20, 0, 0},
     {u"開始頁", grid::kTypeNumber, 5, false, 0, -9999, 9999}, {u"終了頁", grid::kTypeNumber, 5, false, 0, -9999, 9999},
 };
 

@@ -46,7 +46,7 @@ using neighbour::CellText;
 const ColumnDef kMunicipalityColumns[3] = {
     {u"印", grid::kTypeCheck, 2.87, false, 0, 0, 0},
     {u"ｺｰﾄﾞ", grid::kTypeNumber, 4.62, true, 0, -999, 999},
-    {u"市区町村", grid::kTypeEdit, 9.5, true, 20, 0, 0},
+    {u"市区町村", grid::kTypeEdit, 13, true, 20, 0, 0},
 };
 const ColumnDef kUseClassColumns[2] = {
     {u"印", grid::kTypeCheck, 2.87, false, 0, 0, 0},
@@ -57,7 +57,7 @@ const ColumnDef kUseClassColumns[2] = {
 const ColumnDef kRankColumns[kl_07::kListColumns] = {
     {u"印", grid::kTypeCheck, 3.0, true, 0, 0, 0},
     {u"ｺｰﾄﾞ", grid::kTypeNumber, 4.37, true, 0, -9999, 9999},
-    {u"市区町村", grid::kTypeEdit, 8.75, true, 20, 0, 0},
+    {u"市区町村", grid::kTypeEdit, 13, true, 20, 0, 0},
     {u"標準宅地", grid::kTypeEdit, 17.37, true, 40, 0, 0},
     {u"番", grid::kTypeNumber, 5.37, true, 0, -9999, 9999},
     {u"号", grid::kTypeNumber, 6.5, true, 0, -999999, 999999},
@@ -155,14 +155,17 @@ void kl_07::buildChoiceLists(QHBoxLayout* body)
     auto* left = new QVBoxLayout;
     auto* marks1 = ranking::ButtonPair(CSCmdBtn1[1], CSCmdBtn1[2]);
     left->addLayout(marks1);
-    vaSpread1->setFixedWidth(200);
+    // Each list as wide as its row numbers, its columns and its scroll bar in the grid's
+    // font: it opens at its left edge, the mark in view and the longest name whole.
+    auto fullWidth = [](grid::SpreadGrid* g, int lastCol) {
+        int width = 2 * g->frameWidth() + g->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+        for (int c = 0; c <= lastCol; ++c) width += int(std::lround(g->ColWidth(c) * g->charPixels()));
+        return width;
+    };
+    vaSpread1->setFixedWidth(std::max(200, fullWidth(vaSpread1, 3)));
     left->addWidget(vaSpread1, 3);
     auto* classes = new QHBoxLayout;
-    // As wide as its row numbers, both columns and its scroll bar in the grid's font:
-    // the list opens at its left edge, the mark in view, whatever the font.
-    int classesWidth = 2 * vaSpread2->frameWidth() + vaSpread2->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
-    for (int c = 0; c <= 2; ++c) classesWidth += int(std::lround(vaSpread2->ColWidth(c) * vaSpread2->charPixels()));
-    vaSpread2->setFixedWidth(std::max(120, classesWidth));
+    vaSpread2->setFixedWidth(std::max(120, fullWidth(vaSpread2, 2)));
     classes->addWidget(vaSpread2);
     auto* classSide = new QVBoxLayout;
     classSide->addWidget(CSCmdBtn1[3]);

@@ -18,6 +18,7 @@
 #include "kit/hosted_window.h"
 #include "kit/work_windows.h"
 #include "masters/code_lists.h"
+#include "masters/code_pair.h"
 #include "masters/kl_mst.h"
 #include "masters/pick_list_placement.h"
 #include "platform/controls/number_field.h"
@@ -35,9 +36,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <optional>
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +77,43 @@ bool isCodeField(int i)
     }
 }
 bool isNumberMasterField(int i) { return i == 1 || i == 4 || i == 8 || i == 11; }
+
+// What the code of a code field names, for what is said of it.
+kl_mst::CodeKind codeKindOf(int i)
+{
+    switch (i) {
+    case 5:
+    case 12: return kl_mst::CodeKind::Block;
+    case 6:
+    case 13: return kl_mst::CodeKind::Appraiser;
+    default: return kl_mst::CodeKind::Municipality;
+    }
+}
+
+// The master of a number field: the prefecture's code masters for the code fields,
+// the number masters for the others with a master; "" for a field without one.
+QString masterOf(int i)
+{
+    const int pp = static_cast<int>(kelst::State().CurrentPrefectureCode);
+    auto code = [&](int kind) { return kelst::CodeMasterFilePath(kelst::State().CodeFolder, kind, pp); };
+    auto master = [&](int n) { return kelst::NumberMasterFilePath(kelst::State().MasterFolder, n); };
+    switch (i) {
+    case 0:
+    case 7:
+    case 16:
+    case 17:
+    case 18: return code(3);
+    case 5:
+    case 12: return code(5);
+    case 6:
+    case 13: return code(4);
+    case 1:
+    case 8: return master(1);
+    case 4:
+    case 11: return master(2);
+    default: return QString();
+    }
+}
 
 // The grid column a number field stands for (municipality fields: column 2).
 int columnOfNumberField(int i)
@@ -358,8 +400,20 @@ void Kl_Rename::WireFields()
         f->setMaximumWidth(80);
         connect(f, &controls::NumberField::GotFocus, this, [this, i] { ImNumber1_GotFocus(i); });
         connect(f, &controls::NumberField::LostFocus, this, [this, i] {
-            LookUpTypedCode(i);
+            const bool known = LookUpTypedCode(i);
             List1->hide();
+            if (known) return;
+            // Said once the focus has moved on (a box in the middle of the focus change
+            // would take the focus from the control being entered); then the user is
+            // taken back to the code to put it right.
+            const double code = ImNumber1[i]->Value();
+            QTimer::singleShot(0, this, [this, i, code, guard = QPointer<Kl_Rename>(this)] {
+                if (!guard) return;
+                kl_mst::SayUnknownCode(codeKindOf(i), code);
+                if (!isVisible() || !ImNumber1[i]->isVisible()) return;
+                ZkGlobal::FocusFormControl(this, ImNumber1[i]);
+                ImNumber1[i]->selectAll();
+            });
         });
         connect(f, &controls::NumberField::KeyPress, this, [this, i](int& key) {
             if (key == 13) ImNumber1_Enter(i);
@@ -452,29 +506,11 @@ void Kl_Rename::cmdClear_Click(int index)
     for (int j = t0; j <= t0 + 5; ++j) ImText1[j]->SetText(QString());
 }
 
-void Kl_Rename::mst_name(int index)
-{
-    workFilePath_.clear();
-    const int pp = static_cast<int>(kelst::State().CurrentPrefectureCode);
-    auto code = [&](int kind) { return kelst::CodeMasterFilePath(kelst::State().CodeFolder, kind, pp); };
-    auto master = [&](int n) { return kelst::NumberMasterFilePath(kelst::State().MasterFolder, n); };
-    switch (index) {
-    case 0:
-    case 7:
-    case 16:
-    case 17:
-    case 18: workFilePath_ = code(3); break;
-    case 5:
-    case 12: workFilePath_ = code(5); break;
-    case 6:
-    case 13: workFilePath_ = code(4); break;
-    case 1:
-    case 8: workFilePath_ = master(1); break;
-    case 4:
-    case 11: workFilePath_ = master(2); break;
-    default: break;
-    }
-}
+void Kl_Rename::mst_name(int index) { workFilePath_ = masterOf(index); }
+
+QString Kl_Rename::MasterOfField(int index) { return masterOf(index); }
+
+kl_mst::CodeKind Kl_Rename::CodeKindOfField(int index) { return codeKindOf(index); }
 
 int Kl_Rename::KL_ListInNo(int index)
 {
@@ -526,22 +562,56 @@ void Kl_Rename::ImNumber1_GotFocus(int index)
 
 void Kl_Rename::ImNumber1_Enter(int index)
 {
-    LookUpTypedCode(index);
+    if (!LookUpTypedCode(index)) {
+        kl_mst::SayUnknownCode(codeKindOf(index), ImNumber1[index]->Value());
+        ImNumber1[index]->selectAll();
+        return;
+    }
     kl_SetFocus(QStringLiteral("ImNumber1"), index, 13);
 }
 
-void Kl_Rename::LookUpTypedCode(int index)
+bool Kl_Rename::LookUpTypedCode(int index)
 {
-    if (listOwner_ != index) return;
+    if (listOwner_ != index) return true;
     mst_name(index);
     const double v = ImNumber1[index]->Value();
-    if (workFilePath_.isEmpty() || vb::Val(ImNumber1[index]->Tag) == v) return;
-    QString name;
-    if (isCodeField(index)) name = kl_mst::LookupCodeName(workFilePath_, v, QStringLiteral("IDX2"));
-    else if (isNumberMasterField(index)) name = kl_mst::LookupNumberMasterItem(workFilePath_, v);
-    ImText1[KL_ListInNo(index)]->SetText(name);
+    if (workFilePath_.isEmpty() || vb::Val(ImNumber1[index]->Tag) == v) return true;
     // Taken: leaving the field after Enter looks nothing up again.
     ImNumber1[index]->Tag = DAV_EVI::NumberText(v);
+    if (isCodeField(index)) {
+        // Without the master the name typed beside the code stands.
+        const std::optional<QString> name =
+            v == 0 ? std::optional<QString>(QString()) : kl_mst::MasterNameOf(workFilePath_, v);
+        if (!name) return true;
+        ImText1[KL_ListInNo(index)]->SetText(*name);
+        return v == 0 || !name->isEmpty();
+    }
+    if (isNumberMasterField(index))
+        ImText1[KL_ListInNo(index)]->SetText(kl_mst::LookupNumberMasterItem(workFilePath_, v));
+    return true;
+}
+
+bool Kl_Rename::FieldPairAgrees(int index)
+{
+    if (!isCodeField(index)) return true;
+    // A code typed and not yet left is taken first.
+    if (!LookUpTypedCode(index)) {
+        kl_mst::SayUnknownCode(codeKindOf(index), ImNumber1[index]->Value());
+        return false;
+    }
+    return kl_mst::CodePairAgrees(codeKindOf(index), masterOf(index), ImNumber1[index]->Value(),
+                                  ImText1[KL_ListInNo(index)]->Text());
+}
+
+bool Kl_Rename::RowPairsAgree(int row)
+{
+    // Each code column of the list with its name beside it, and the field whose master
+    // names it.
+    static constexpr std::pair<int, int> kCodeColumns[] = {{2, 0}, {12, 5}, {14, 6}};
+    for (const auto& [col, field] : kCodeColumns)
+        if (!kl_mst::CodePairAgrees(codeKindOf(field), masterOf(field), CellNumber(1, col, row), Cell(1, col + 1, row)))
+            return false;
+    return true;
 }
 
 void Kl_Rename::ImText1_GotFocus(int index)

@@ -8,6 +8,7 @@
 
 #include "common/runtime_state.h"
 #include "grid/ClaSpread.h"
+#include "masters/code_pair.h"
 #include "rename/site_conversion.h"
 
 #include <QWidget>
@@ -64,7 +65,23 @@ public:
     void ImNumber1_Enter(int index);
     // A code typed into the field since it was entered takes its name from the
     // field's master, whether the user leaves by Enter, Tab or a click elsewhere.
-    void LookUpTypedCode(int index);
+    // False for a code the master of a code field does not hold (its name emptied);
+    // the caller says so.
+    bool LookUpTypedCode(int index);
+    // Before the window reads or writes with the code of field index: the code and the
+    // name beside it are the master's pair (kl_mst::CodePairAgrees; true for fields
+    // without a code master).
+    bool FieldPairAgrees(int index);
+    // The same for the codes of a row of the 変更後 grid that a conversion writes:
+    // municipality, block and appraiser.
+    bool RowPairsAgree(int row);
+    // A code typed into a code column (2, 12, 14) of the 変更後 grid: the master's name
+    // goes into the column beside it, and a code the master does not hold is said.
+    void TakeTypedCellCode(int col, int row);
+    // The master of number field index ("" for a field without one) and what its code
+    // names.
+    static QString MasterOfField(int index);
+    static kl_mst::CodeKind CodeKindOfField(int index);
     void ImText1_GotFocus(int index);
     void List1_DblClick();
     int ListOwner() const { return listOwner_; }

@@ -51,6 +51,14 @@ int Kl_Rename::HasMarkedRows()
 void Kl_Rename::ConvertMarkedSites()
 {
     if (HasMarkedRows() != -1) return;
+    // No site takes a code beside another code's name.
+    for (int r = 1; r <= vaSpread1[1]->MaxRows(); ++r)
+        if (RowMarked(r) && !RowPairsAgree(r)) {
+            vaSpread1[1]->SetCol(2);
+            vaSpread1[1]->SetRow(r);
+            vaSpread1[1]->Action(grid::kActionActiveCell);
+            return;
+        }
     if (ui::MsgBox(QStringLiteral("変換を開始しても良いですか？"), ui::vbQuestion | ui::vbYesNo) != ui::vbYes) return;
     ResetProgress();
     const int rows = vaSpread1[1]->MaxRows();
@@ -148,6 +156,7 @@ void Kl_Rename::DATA_CNV2()
         ~AtEnd() { w->ResetProgress(); }
     } atEnd{this};
     if (CheckMunicipalityInput() != -1) return;
+    if (!FieldPairAgrees(17) || !FieldPairAgrees(18)) return;
     OldSiteKey = {};
     NewSiteKey = {};
     OldSiteKey.MunicipalityNo = ImNumber1[17]->Value();

@@ -159,8 +159,11 @@ void MDI::Host(QWidget* window)
     if (stack_->indexOf(window) < 0) {
         stack_->addWidget(window);
         windows_.emplace_back(window);
-        connect(window, &QObject::destroyed, this, [this] {
-            std::erase_if(windows_, [](const QPointer<QWidget>& w) { return w.isNull(); });
+        connect(window, &QObject::destroyed, this, [this](QObject* gone) {
+            // A widget says it is destroyed before its guards are cleared: the window
+            // going is still in the list and would be brought forward again, giving
+            // the focus back to its fields while it is half gone.
+            std::erase_if(windows_, [gone](const QPointer<QWidget>& w) { return w.isNull() || w.data() == gone; });
             if (!windows_.empty()) stack_->setCurrentWidget(windows_.back());
         });
     }
