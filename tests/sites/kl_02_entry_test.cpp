@@ -3,6 +3,7 @@
 // depth check.
 
 #include "kl_02_window_fixture.h"
+#include "masters/code_pair.h"
 
 namespace kl_02_entry_test {
 
@@ -401,15 +402,20 @@ TEST_F(SiteWindowTest, ACodeLeftWithoutEnterBringsItsName)
         const char* typed;  // "" keeps the code the field was entered with
         int name;
         const char16_t* expected;
+        std::optional<kl_mst::CodeKind> unknown;  // said, and the focus back in the field
     } cases[] = {
-        {"tab", 6, "7", 4, u"東部ブロック"},   // 分科会№, a code master
-        {"click", 31, "12", 26, u"公営水道"},  // 上水道№, a number master
-        {"tab", 0, "202", 0, u"北区"},         // 市区町村№
-        {"click", 6, "8", 4, u""},             // a code the master does not hold
-        {"tab", 31, "", 26, u"前の名前"},      // unchanged: the name stays
+        {"tab", 6, "7", 4, u"東部ブロック", {}},                      // 分科会№, a code master
+        {"click", 31, "12", 26, u"公営水道", {}},                     // 上水道№, a number master
+        {"tab", 0, "202", 0, u"北区", {}},                            // 市区町村№
+        {"click", 6, "8", 4, u"", kl_mst::CodeKind::Block},           // a code the master does not hold
+        {"tab", 0, "999", 0, u"", kl_mst::CodeKind::Municipality},    // nor this municipality
+        {"enter", 0, "998", 0, u"", kl_mst::CodeKind::Municipality},  // left by Enter
+        {"click", 31, "13", 26, u"", {}},                             // a number master's item list: emptied
+        {"tab", 31, "", 26, u"前の名前", {}},                         // unchanged: the name stays
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.how << " " << c.number << " " << c.typed);
+        ui::script::reset();
         controls::NumberField* field = w->ImNumber1[c.number];
         w->ImText1[c.name]->SetText(QStringLiteral("前の名前"));
         ZkGlobal::FocusFormControl(w, field);
@@ -418,12 +424,22 @@ TEST_F(SiteWindowTest, ACodeLeftWithoutEnterBringsItsName)
         typeDigits(field, QString::fromUtf8(c.typed));
         if (QByteArray(c.how) == "tab") {
             pressKey(field, Qt::Key_Tab);
+        } else if (QByteArray(c.how) == "enter") {
+            pressKey(field, Qt::Key_Return);
         } else {
             w->ImText1[2]->setFocus(Qt::MouseFocusReason);  // what a click into 略称 does
         }
-        ASSERT_FALSE(hasFocus(field));
+        QCoreApplication::processEvents();
         EXPECT_EQ(w->FieldText(c.name), QString::fromUtf16(c.expected));
-        EXPECT_FALSE(w->ListBox()->isVisible());
+        if (c.unknown) {
+            EXPECT_EQ(prompts(),
+                      std::vector<QString>{kl_mst::UnknownCodeText(*c.unknown, QString::fromUtf8(c.typed).toDouble())});
+            EXPECT_TRUE(hasFocus(field));
+        } else {
+            EXPECT_TRUE(prompts().empty());
+            EXPECT_FALSE(hasFocus(field));
+            EXPECT_FALSE(w->ListBox()->isVisible());
+        }
     }
     // A code typed and the 保存 button (which takes no focus) pressed at once: the
     // record is saved with the code's name.

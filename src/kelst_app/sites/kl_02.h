@@ -9,6 +9,7 @@
 // field, the sheet layout, the list) rather than the controls.
 
 #include "common/runtime_state.h"
+#include "masters/code_pair.h"
 #include "sites/site_field_map.h"
 
 #include <QPointer>
@@ -237,7 +238,9 @@ private:
     // leaving the field would: for the buttons and tools, which take no focus.
     void TakeFocusedCode();
     void UpdateMapTool();
-    void LookUpCode(int index);
+    // Looks a changed code up; false when the master does not hold it (said).
+    bool LookUpCode(int index);
+    static std::optional<kl_mst::CodeKind> CodeKindOf(int index);
     void SetPaneWidthPixels(int px);
     double TwipsPerPixel() const;
     QString DataFileSettings() const;

@@ -9,6 +9,8 @@
 #include "data/table_names.h"
 #include "sites/kl_02.h"
 
+#include "masters/code_pair.h"
+
 #include "common/data_file_folder.h"
 #include "common/database_access.h"
 #include "common/form_utilities.h"
@@ -105,26 +107,46 @@ void kl_02::kl_01()
     });
 }
 
-void kl_02::LookUpCode(int index)
+bool kl_02::LookUpCode(int index)
 {
     mst_name(index);
     // The code is looked up whether or not its list is still open: the list goes
     // with a return from another window or a click into the record list, while the
     // field keeps the focus and a code typed there must still bring its own name.
-    if (WorkFilePath.isEmpty()) return;
+    if (WorkFilePath.isEmpty()) return true;
     double entered = 0;
     try {
         entered = vb::Val(ImNumber1[index]->Tag);
     } catch (const vb::Error&) {
     }
     const double value = ImNumber1[index]->Value();
-    if (entered == value) return;
+    if (entered == value) return true;
     // No code, or no master to look it in: the name beside it stays as typed.
     const kl_mst::NameSource source{WorkFilePath, sites::PickGroupOf(index) == sites::PickGroup::CodeMaster};
-    if (const std::optional<QString> name = kl_mst::NameForChangedCode(source, entered, value))
+    const std::optional<QString> name = kl_mst::NameForChangedCode(source, entered, value);
+    if (name)
         if (const auto nameField = KL_ListInNo(index)) ImText1[*nameField]->SetText(*name);
     // The name belongs to this code now: leaving the field does not look it up again.
     ImNumber1[index]->Tag = vb::CStr(vb::Variant(value));
+    // A code of the prefecture's code masters (municipality, block, appraiser) that
+    // the master does not hold is said at once, and the user goes back to it.
+    const std::optional<kl_mst::CodeKind> kind = CodeKindOf(index);
+    if (!name || !name->isEmpty() || !kind) return true;
+    kl_mst::SayUnknownCode(*kind, value);
+    ZkGlobal::FocusFormControl(this, ImNumber1[index]);
+    return false;
+}
+
+std::optional<kl_mst::CodeKind> kl_02::CodeKindOf(int index)
+{
+    const sites::CodedField* field = sites::CodedFieldOf(index);
+    if (!field) return std::nullopt;
+    switch (field->codeKind) {
+    case 3: return kl_mst::CodeKind::Municipality;
+    case 4: return kl_mst::CodeKind::Appraiser;
+    case 5: return kl_mst::CodeKind::Block;
+    default: return std::nullopt;
+    }
 }
 
 void kl_02::TakeFocusedCode()
@@ -179,7 +201,7 @@ void kl_02::ImNumber1_KeyPress(int index, int& keyAscii)
         }
         return;
     }
-    if (!sites::MasterPathOf(index).isEmpty()) LookUpCode(index);
+    if (!sites::MasterPathOf(index).isEmpty() && !LookUpCode(index)) return;
     if (index == 3) {
         if (ImNumber1[0]->Value() == 0) {
             ui::MsgBox(QStringLiteral("市区町村コードを入力して下さい！"), ui::vbExclamation | ui::vbOKOnly);
@@ -264,7 +286,7 @@ void kl_02::ImNumber1_LostFocus(int index)
     const bool intoList = now && pick->isAncestorOf(now);
     if (index == CurrentFieldIndex && !intoList) HidePickList();
     // A code typed and left by Tab or a click brings its name as Enter does.
-    if (!intoList && typed_[index] && !sites::MasterPathOf(index).isEmpty()) LookUpCode(index);
+    if (!intoList && typed_[index] && !sites::MasterPathOf(index).isEmpty() && !LookUpCode(index)) return;
     if (index == 0 && !intoList) MunicipalityTaken();
     if (index != 50) return;
     double depth = ImNumber1[50]->Value();
