@@ -1,7 +1,10 @@
 #include "grid_cells.h"
+#include "longest_values.h"
 #include "rank_list_fixture.h"
+#include "text_fit.h"
 
 #include "../trend/recording.h"
+#include "data/schema.h"
 #include "platform/report/render.h"
 #include "ranking/kl_07.h"
 #include "ranking/rank_list_state.h"
@@ -250,38 +253,125 @@ TEST_F(Kl07PrintTest, TwentyOneTickedRowsTakeTwoPages)
 }
 
 // A municipality name longer than its column (2950 to 5050) is set narrower on its
-// line; a long site number keeps to its own line above its number, both inside the
-// 700-high row (4500 to 5200).
+// line; a site number prints on the row's line in the row's lettering, text and number
+// together as the price lists print them, set narrower where the column (to 100
+// before its rule at 8700) is narrow for them; only where even the narrowest lettering
+// cannot hold them does the number take a second line under its text, both inside the
+// 700-high row (4500 to 5200) and the number whole.
 TEST_F(Kl07PrintTest, LongNamesAndSiteNumbersStayInTheirCells)
 {
-    fill(1);
-    window->vaSpread3->SetText(kl_07::kColName, 2, vb::Variant(QStringLiteral("足柄上郡中井町")));
-    window->vaSpread3->SetText(kl_07::kColSite, 2, vb::Variant(QStringLiteral("路線価 国道１６号沿い")));
-    window->vaSpread3->SetText(kl_07::kColSite1, 2, vb::Variant(QStringLiteral("7")));
+    const QString tenCharacters = QStringLiteral("路線価国道１６号沿い");
+    const QString twentyCharacters = tenCharacters + QStringLiteral("東牟婁郡那智勝浦町内");
+    const struct {
+        QString text;
+        const char* first;
+        const char* second;
+        QString line;    // the one line; empty: text and number on two lines
+        QString number;  // the number's line
+    } cases[] = {
+        {QStringLiteral("路線価 国道１６号沿い"), "7", "", QStringLiteral("路線価 国道１６号沿い7"), {}},
+        {QStringLiteral("中央"), "12", "3", QStringLiteral("中央12－3"), {}},
+        {tenCharacters, "123456", "789012", tenCharacters + QStringLiteral("123456－789012"), {}},
+        {twentyCharacters, "123456", "789012", {}, QStringLiteral("123456－789012")},
+        {{}, "0", "45", QStringLiteral("４５"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " " + c.first + " " + c.second);
+        fill(1);
+        window->vaSpread3->SetText(kl_07::kColName, 2, vb::Variant(QStringLiteral("足柄上郡中井町")));
+        window->vaSpread3->SetText(kl_07::kColSite, 2, vb::Variant(c.text));
+        window->vaSpread3->SetText(kl_07::kColSite1, 2, vb::Variant(QString::fromLatin1(c.first)));
+        window->vaSpread3->SetText(kl_07::kColSite2, 2, vb::Variant(QString::fromLatin1(c.second)));
+        window->vaSpread3->SetText(kl_07::kColPrice, 2, vb::Variant(123456789.0));
+        window->Check1[1]->setChecked(true);
+        window->Check1[2]->setChecked(true);
+        trendfixture::PageRecording rec;
+        window->kl_07_prn(MduPrint_V7::kPdf);
+        ASSERT_EQ(rec.pages.size(), 1u);
+        const trendfixture::RecordedPage p = rec.pages[0];
+        const report::TextBox* name = nullptr;
+        const report::TextBox* price = nullptr;
+        std::vector<const report::TextBox*> site;
+        for (const auto& t : p.page->form.drawnTexts()) {
+            if (t.text == u"足柄上郡中井町") name = &t;
+            if (t.text == u"123,456,789") price = &t;
+            if (t.x == 5200) site.push_back(&t);
+        }
+        ASSERT_TRUE(name && price);
+        EXPECT_TRUE(name->fit);
+        EXPECT_EQ(name->x, 3200);
+        EXPECT_EQ(name->x + name->w, 5050 - 100);
+        for (const report::TextBox* t : site) {
+            EXPECT_EQ(t->x + t->w, 8700 - 100) << t->text.toStdString();
+            EXPECT_TRUE(t->fit) << t->text.toStdString();
+            EXPECT_FALSE(t->wrap) << t->text.toStdString();
+            EXPECT_GE(t->y, 4500 + 50) << t->text.toStdString();
+            EXPECT_LE(t->y + t->font.height, 5200 - 40) << t->text.toStdString();
+        }
+        if (!c.line.isEmpty()) {
+            ASSERT_EQ(site.size(), 1u);
+            EXPECT_EQ(site[0]->text, c.line);
+            EXPECT_EQ(site[0]->y, price->y);                      // on the row's line,
+            EXPECT_EQ(site[0]->font.height, price->font.height);  // as large as the rest of the row
+            EXPECT_EQ(site[0]->font.width, price->font.width);
+        } else {
+            ASSERT_EQ(site.size(), 2u);
+            EXPECT_EQ(site[0]->text, c.text);
+            EXPECT_EQ(site[1]->text, c.number);
+            EXPECT_LT(site[0]->y + site[0]->font.height, site[1]->y);
+            // The number holds its line without being squeezed.
+            EXPECT_LE(report::lineWidth(c.number, site[1]->font), site[1]->w);
+        }
+    }
+}
+
+// Rows filled with real-length values beside an ordinary one: the longest site text,
+// location and appraiser the site file holds with a site number, a municipality of
+// nine characters, nine-digit prices. Nothing leaves its box or runs over another
+// text; only a longest value may end in "…".
+TEST_F(Kl07PrintTest, TheLongestValuesStayInTheirColumns)
+{
+    const schema::DatabaseSchema& db = schema::SiteRecord();
+    const QString table = QStringLiteral("主テーブル");
+    const QStringList longest{
+        testsupport::LongestValue(db, table, QStringLiteral("標準宅地番号"), QStringLiteral("路線価 国道１６号沿い")),
+        testsupport::LongestValue(db, table, QStringLiteral("所在地番"),
+                                  QStringLiteral("東牟婁郡那智勝浦町大字天満字天満4567番地の12外2筆")),
+        testsupport::LongestValue(db, table, QStringLiteral("担当鑑定士"),
+                                  QStringLiteral("株式会社那智勝浦不動産鑑定事務所　長谷川　健一郎"))};
+    fill(3);
+    grid::SpreadGrid* g = window->vaSpread3;
+    for (int r : {2, 4}) {
+        g->SetText(kl_07::kColName, r, vb::Variant(QStringLiteral("東牟婁郡那智勝浦町")));
+        g->SetText(kl_07::kColPrice, r, vb::Variant(987654321.0));
+        g->SetText(kl_07::kColSite1, r, vb::Variant(QStringLiteral("123456")));
+        g->SetText(kl_07::kColSite2, r, vb::Variant(QStringLiteral("789012")));
+    }
+    g->SetText(kl_07::kColSite, 2, vb::Variant(longest[0]));
+    g->SetText(kl_07::kColAddress, 2, vb::Variant(longest[1]));
+    g->SetText(kl_07::kColAppraiser, 2, vb::Variant(longest[2]));
+    g->SetText(kl_07::kColSite, 4, vb::Variant(QStringLiteral("路線価国道１６号沿い")));
+    g->SetText(kl_07::kColAddress, 4, vb::Variant(QStringLiteral("東牟婁郡那智勝浦町大字天満字天満4567番地の12")));
+    g->SetText(kl_07::kColAppraiser, 4, vb::Variant(QStringLiteral("長谷川　健一郎")));
     window->Check1[1]->setChecked(true);
     window->Check1[2]->setChecked(true);
     trendfixture::PageRecording rec;
     window->kl_07_prn(MduPrint_V7::kPdf);
     ASSERT_EQ(rec.pages.size(), 1u);
-    const trendfixture::RecordedPage p = rec.pages[0];
-    const report::TextBox* name = nullptr;
-    const report::TextBox* site = nullptr;
-    const report::TextBox* number = nullptr;
-    for (const auto& t : p.page->form.drawnTexts()) {
-        if (t.text == u"足柄上郡中井町") name = &t;
-        if (t.text.startsWith(QStringLiteral("路線価"))) site = &t;
-        if (t.text == u"7" && t.align == report::Align::Right) number = &t;
+    auto isLongest = [&](const QString& t) { return testsupport::HoldsOneOf(t, longest); };
+    const testsupport::PageFit fit =
+        testsupport::CheckPage(rec.pages[0].page->form, rec.pages[0].page->settings, isLongest);
+    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+    int numbers = 0;
+    for (const auto& t : fit.texts) {
+        if (isLongest(t.text)) continue;
+        EXPECT_FALSE(t.cut) << t.text.toStdString() << ": " << t.lines.join(u'/').toStdString();
+        if (t.text == u"123456－789012") ++numbers;  // under the longest text, whole
     }
-    ASSERT_TRUE(name && site && number);
-    EXPECT_TRUE(name->fit);
-    EXPECT_EQ(name->x, 3200);
-    EXPECT_EQ(name->x + name->w, 5050 - 100);
-    EXPECT_EQ(site->text, QStringLiteral("路線価 国道１６号沿い"));
-    EXPECT_LT(site->y + site->font.height, number->y);
-    for (const report::TextBox* t : {site, number}) {
-        const int lines = static_cast<int>(t->text.count(QStringLiteral("\r\n"))) + 1;
-        EXPECT_GE(t->y, 4500 + 50) << t->text.toStdString();
-        EXPECT_LE(t->y + t->font.height + (lines - 1) * t->font.effLinePitch(), 5200 - 40) << t->text.toStdString();
+    EXPECT_EQ(numbers, 1);
+    if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
+        kelst::State().PdfOutputPath = qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_07_longest.pdf");
+        window->kl_07_prn(MduPrint_V7::kPdf);
     }
 }
 

@@ -48,6 +48,7 @@ void kl_072::kl_072_prn(int autofg, QString& bname, int nPrintKbn)
     layout.paperKey = objectName();
     layout.groupCol = kColGroup;
     layout.rateCol = kColRate;
+    layout.siteRight = 8850;
     layout.bunkakaiCol = kColBunkakai;
     layout.appraiserCol = kColAppraiser;
     layout.header = [&](report::Form& form) {

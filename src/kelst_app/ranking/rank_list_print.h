@@ -28,6 +28,7 @@ struct RankListLayout {
     int rateCol = 0;  // 0: no rate is printed
     int bunkakaiCol = 0;
     int appraiserCol = 0;
+    double siteRight = 8700;      // the rule after the site number
     double addressX = 9000;       // short location
     double addressXLong = 9000;   // location of more than 54 bytes, in small type
     double addressRight = 16300;  // no location runs past this (100 before the column's rule)

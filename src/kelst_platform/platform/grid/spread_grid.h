@@ -410,11 +410,13 @@ private:
 // A 0x00BBGGRR (or system) colour as a QColor.
 QColor toQColor(std::uint32_t color, const QColor& fallback);
 
-// A heading as it is drawn in a header cell of the given width: each of its lines too
+// A heading as it is drawn in a header cell of the given size: each of its lines too
 // wide for the cell breaks where its words meet, at its longest run of blanks (the
 // blanks were put in to push the rest to the next line) or else after a closing
-// bracket, not wherever the line happens to fill.
-QString HeaderTextToDraw(const QString& text, const QFontMetrics& metrics, int width);
+// bracket, not wherever the line happens to fill. A line with neither is halved as
+// evenly as it goes ("取込元" / "列番号") while the cell is tall enough for one more
+// line; otherwise it stays whole, for the drawing to set in a smaller font.
+QString HeaderTextToDraw(const QString& text, const QFontMetrics& metrics, int width, int height);
 
 // A column of a grid's table of columns: heading, cell type, width in characters,
 // locked; for text cells the longest text in characters (0: any), for number cells

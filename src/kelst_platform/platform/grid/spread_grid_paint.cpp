@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace grid {
 
@@ -28,7 +30,7 @@ namespace {
 void drawHeaderText(QPainter& p, const QRect& r, int align, const QString& text)
 {
     if (text.isEmpty() || r.width() <= 0 || r.height() <= 0) return;
-    const QString t = HeaderTextToDraw(text, p.fontMetrics(), r.width());
+    const QString t = HeaderTextToDraw(text, p.fontMetrics(), r.width(), r.height());
     const int flags = align | Qt::TextWordWrap;
     QFont f = p.font();
     const auto fits = [&](const QFont& font) {
@@ -84,19 +86,100 @@ QString BreakHeadingLine(const QString& line, const QFontMetrics& metrics)
     return line.left(best.at) + u'\n' + line.mid(best.at + best.length);
 }
 
+// The kind of a character for choosing where a word without blanks may break:
+// between kinds ("ランク" | "順位") a word seldom runs on.
+enum class CharKind { Kanji, Hiragana, Katakana, Letter, Other };
+
+CharKind KindOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= 0x3041 && u <= 0x309F) return CharKind::Hiragana;
+    if ((u >= 0x30A0 && u <= 0x30FF) || (u >= 0xFF66 && u <= 0xFF9F)) return CharKind::Katakana;
+    if (c.isLetterOrNumber() && c.script() == QChar::Script_Han) return CharKind::Kanji;
+    if (c.isLetterOrNumber()) return CharKind::Letter;
+    return CharKind::Other;
+}
+
+// A line may not start with a closing bracket, a mark or a small kana, nor end with
+// an opening bracket.
+bool MayBreakBetween(QChar before, QChar after)
+{
+    static const QString noStart =
+        QStringLiteral(")）]］」』】〕、。，．・：；？！ー々ぁぃぅぇぉっゃゅょァィゥェォッャュョ%％");
+    static const QString noEnd = QStringLiteral("(（[［「『【〔");
+    return !noStart.contains(after) && !noEnd.contains(before);
+}
+
+// A line with no blank or bracket to break at, in two halves as even as can be
+// ("取込元" / "列番号", "前回" / "順位"), so that no character is left alone on a
+// line of its own. Of places that leave equally wide lines: one between kinds of
+// character, then one that leaves an even run of kanji in front (their words are
+// mostly two long), then the one with the longer first line.
+QString HalveHeadingLine(const QString& line, const QFontMetrics& metrics)
+{
+    struct Place {
+        qsizetype at = -1;
+        int widest = 0;
+        bool betweenKinds = false, evenKanji = false;
+    } best;
+    for (int pass = 0; pass < 2 && best.at < 0; ++pass) {
+        for (qsizetype at = 1; at < line.size(); ++at) {
+            if (pass == 0 && !MayBreakBetween(line[at - 1], line[at])) continue;
+            if (line[at - 1].isHighSurrogate()) continue;
+            Place p{at, std::max(metrics.horizontalAdvance(line.left(at)), metrics.horizontalAdvance(line.mid(at))),
+                    KindOf(line[at - 1]) != KindOf(line[at]), false};
+            qsizetype run = 0;
+            while (run < at && KindOf(line[at - 1 - run]) == CharKind::Kanji) ++run;
+            p.evenKanji = run > 0 && run % 2 == 0;
+            const auto rank = [](const Place& q) { return std::tuple(-q.widest, q.betweenKinds, q.evenKanji, q.at); };
+            if (best.at < 0 || rank(p) > rank(best)) best = p;
+        }
+    }
+    if (best.at < 0) return line;
+    return line.left(best.at) + u'\n' + line.mid(best.at);
+}
+
 }  // namespace
 
-QString HeaderTextToDraw(const QString& text, const QFontMetrics& metrics, int width)
+QString HeaderTextToDraw(const QString& text, const QFontMetrics& metrics, int width, int height)
 {
     // Each line of the heading on its own: the lines it was given stay as they are.
-    QStringList lines = text.split(u'\n');
-    for (QString& line : lines) {
-        const bool carriage = line.endsWith(u'\r');
-        const QString words = carriage ? line.chopped(1) : line;
-        if (metrics.horizontalAdvance(words) <= width) continue;
-        line = BreakHeadingLine(words, metrics) + (carriage ? QStringLiteral("\r") : QString());
+    struct Line {
+        QString words;
+        bool carriage = false;  // the line the heading was given ended in "\r\n"
+    };
+    std::vector<Line> lines;
+    for (const QString& given : text.split(u'\n')) {
+        const bool carriage = given.endsWith(u'\r');
+        const QString words = carriage ? given.chopped(1) : given;
+        if (metrics.horizontalAdvance(words) <= width) {
+            lines.push_back({words, carriage});
+            continue;
+        }
+        const QStringList parts = BreakHeadingLine(words, metrics).split(u'\n');
+        for (qsizetype i = 0; i < parts.size(); ++i) lines.push_back({parts[i], carriage && i + 1 == parts.size()});
     }
-    return lines.join(u'\n');
+    // A line still too wide is halved while the cell has room for another line; where
+    // it has none, the heading keeps its lines and is drawn in a smaller font.
+    const auto linesHeight = [&](std::size_t n) {
+        return static_cast<int>(n) * metrics.height() + static_cast<int>(n - 1) * std::max(0, metrics.leading());
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (metrics.horizontalAdvance(lines[i].words) <= width || linesHeight(lines.size() + 1) > height) continue;
+        const QStringList halves = HalveHeadingLine(lines[i].words, metrics).split(u'\n');
+        if (halves.size() != 2) continue;
+        lines[i].words = halves[0];
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1, {halves[1], lines[i].carriage});
+        lines[i].carriage = false;
+        ++i;
+    }
+    QString out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) out += u'\n';
+        out += lines[i].words;
+        if (lines[i].carriage) out += u'\r';
+    }
+    return out;
 }
 
 QColor toQColor(std::uint32_t color, const QColor& fallback)
