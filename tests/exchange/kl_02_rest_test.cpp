@@ -9,6 +9,7 @@
 #include "grid_cells.h"
 #include "key_events.h"
 #include "kit/msg1.h"
+#include "masters/code_pair.h"
 #include "pick_list_checks.h"
 #include "platform/grid/spread_grid.h"
 
@@ -179,14 +180,19 @@ TEST_F(Kl02RestTest, TheMunicipalityListOpensAtItsFieldOverNoControlAndAClickEls
     for (int i = 1; i <= 30; ++i) towns.emplace_back(i, 360 + i, QStringLiteral("東牟婁郡那智勝浦町%1").arg(i));
     testsupport::WriteCodeMaster(3, kelst::State().CodeFolder + QStringLiteral("/code_330.MDB"), towns);
     kl_02_rest w;
-    w.ImNumber1[0]->setValue(12);
-    w.ImText1[0]->setText(QStringLiteral("テスト市"));
+    w.ImNumber1[0]->setValue(362);
+    w.ImText1[0]->setText(QStringLiteral("東牟婁郡那智勝浦町2"));
     w.vaSpread1->SetMaxRows(12);
     for (int r = 1; r <= 12; ++r) w.vaSpread1->SetText(2, r, vb::Variant(QStringLiteral("東町%1").arg(r)));
     w.show();
     w.activateWindow();
     QCoreApplication::processEvents();
-    w.ImNumber1[0]->setFocus(Qt::TabFocusReason);
+    // The window opens with the focus in the field and no list; the user's way into the
+    // field opens it.
+    EXPECT_EQ(QApplication::focusWidget(), w.ImNumber1[0]);
+    EXPECT_FALSE(w.List1->isVisible());
+    w.FD_Path->setFocus(Qt::TabFocusReason);
+    w.ImNumber1[0]->setFocus(Qt::BacktabFocusReason);
     QCoreApplication::processEvents();
     ASSERT_TRUE(w.List1->isVisible());
     EXPECT_EQ(testsupport::ControlsUnderList(&w, w.List1, {w.ImNumber1[0], w.ImText1[0]}), QStringList{});
@@ -198,8 +204,8 @@ TEST_F(Kl02RestTest, TheMunicipalityListOpensAtItsFieldOverNoControlAndAClickEls
     testsupport::ClickAt(&w, cell, true);
     QCoreApplication::processEvents();
     EXPECT_FALSE(w.List1->isVisible());
-    EXPECT_EQ(w.ImNumber1[0]->value(), 12);
-    EXPECT_EQ(w.ImText1[0]->text(), QStringLiteral("テスト市"));
+    EXPECT_EQ(w.ImNumber1[0]->value(), 362);
+    EXPECT_EQ(w.ImText1[0]->text(), QStringLiteral("東牟婁郡那智勝浦町2"));
 
     // A code typed and left by Tab: named, and the list goes with the field left.
     w.ImNumber1[0]->setFocus(Qt::TabFocusReason);
@@ -213,6 +219,55 @@ TEST_F(Kl02RestTest, TheMunicipalityListOpensAtItsFieldOverNoControlAndAClickEls
     EXPECT_EQ(QApplication::focusWidget(), w.ImText1[0]);
     EXPECT_EQ(w.ImText1[0]->text(), QStringLiteral("東牟婁郡那智勝浦町5"));
     EXPECT_FALSE(w.List1->isVisible());
+}
+
+// An unknown number left by Tab is said and the user taken back to it; that return
+// is the window's, and the list opens again only when the user goes into the field.
+// A command clicked right after such a number says it once and reads nothing.
+TEST_F(Kl02RestTest, AfterAnUnknownNumberTheFocusComesBackWithoutTheList)
+{
+    kelst::State().CurrentPrefectureCode = 30;
+    testsupport::WriteCodeMaster(3, kelst::State().CodeFolder + QStringLiteral("/code_330.MDB"),
+                                 {{1, 361, QStringLiteral("東牟婁郡那智勝浦町")}, {2, 362, QStringLiteral("串本町")}});
+    writeSiteFile();
+    kl_02_rest w;
+    w.ImNumber1[0]->setValue(361);
+    w.ImText1[0]->setText(QStringLiteral("東牟婁郡那智勝浦町"));
+    w.FD_Path->setText(in());
+    w.show();
+    w.activateWindow();
+    QCoreApplication::processEvents();
+    auto typeUnknown = [&] {
+        // A click into the field: the press takes the focus there (where it is not yet).
+        w.ImNumber1[0]->setFocus(Qt::MouseFocusReason);
+        testsupport::ClickAt(&w, testsupport::RectIn(&w, w.ImNumber1[0]).center());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w.List1->isVisible());
+        w.ImNumber1[0]->clear();
+        for (const QChar d : QStringLiteral("999"))
+            testsupport::key(w.ImNumber1[0], Qt::Key_0 + d.digitValue(), QString(d));
+    };
+    typeUnknown();
+    testsupport::key(w.ImNumber1[0], Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    const QString said = kl_mst::UnknownCodeText(kl_mst::CodeKind::Municipality, 999);
+    EXPECT_EQ(ui::script::prompts(), std::vector<QString>{said});
+    EXPECT_EQ(QApplication::focusWidget(), w.ImNumber1[0]);
+    EXPECT_FALSE(w.List1->isVisible());
+    EXPECT_EQ(w.ImText1[0]->text(), QString());
+    // The user's own way into the field opens it again.
+    testsupport::key(w.ImNumber1[0], Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    ui::script::reset();
+    typeUnknown();
+
+    // 表示 clicked at once: one box, nothing listed.
+    ui::script::reset();
+    testsupport::click(w.CSCmdBtn1[0]);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ui::script::prompts().size(), 1u);
+    EXPECT_TRUE(ui::script::prompts().front().startsWith(said)) << ui::script::prompts().front().toStdString();
+    EXPECT_EQ(w.vaSpread1->MaxRows(), 0);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "key_events.h"
@@ -27,6 +28,8 @@
 #include "platform/grid/spread_grid.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace code_pick_list_test {
 
@@ -501,6 +504,40 @@ TEST(PickListBesideTest, TheShownListFollowsItsFieldAndAnEmptyOneStaysHidden)
     list->addItem(QStringLiteral("  1|北"));
     ASSERT_TRUE(kl_mst::ShowPickListBeside(list, field, nullptr, 100, 80));
     EXPECT_LT(list->height(), 40);
+}
+
+// A list filled while it still stood at a narrower, lower place (its first one) shows
+// its few lines whole at the place it is shown at, with no scroll bar.
+TEST(PickListBesideTest, AShortListShowsNoScrollBarItDoesNotNeed)
+{
+    QWidget area;
+    area.resize(600, 400);
+    auto* field = new QLineEdit(&area);
+    field->setGeometry(20, 40, 60, 20);
+    auto* list = new QListWidget(&area);
+    list->setGeometry(300, 300, 100, 30);
+    area.show();
+    QApplication::processEvents();
+    const QStringList lines{QStringLiteral("    1|東牟婁郡那智勝浦町ブロック"), QStringLiteral("    2|西ブロック")};
+    using Show = std::function<bool()>;
+    const std::pair<const char*, Show> shows[] = {
+        {"beside", [&] { return kl_mst::ShowPickListBeside(list, field, nullptr, 300, 200); }},
+        {"at", [&] { return kl_mst::ShowPickListAt(list, field, nullptr, QRect(20, 60, 300, 200)); }},
+    };
+    for (const auto& [how, show] : shows) {
+        SCOPED_TRACE(how);
+        list->hide();
+        list->setGeometry(300, 300, 100, 30);
+        list->clear();
+        list->addItems(lines);
+        // A window colours its list before it shows it.
+        list->setStyleSheet(QStringLiteral("QListWidget { background: rgb(0,128,128); color: white; }"));
+        ASSERT_TRUE(show());
+        QApplication::processEvents();
+        EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+        EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(1))));
+    }
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ protected:
                                        {{1, 7, QStringLiteral("鑑定太郎")}});
         masterfixtures::MakeCodeMaster(codes + QStringLiteral("/code_513.MDB"), 5,
                                        {{1, 2, QStringLiteral("東ブロック")}});
+        const QString numbers = kelst::State().MasterFolder;
+        masterfixtures::MakeNumberMaster(numbers + QStringLiteral("/mst1_001.MDB"), {{1, QStringLiteral("中央")}});
+        masterfixtures::MakeNumberMaster(numbers + QStringLiteral("/mst1_002.MDB"),
+                                         {{1, QStringLiteral("住宅地")}, {2, QStringLiteral("商業地")}});
         addSite(Key(101, QStringLiteral("中央区"), QStringLiteral("A"), 1, 0), QStringLiteral("旧"), 1);
         addSite(Key(101, QStringLiteral("中央区"), QStringLiteral("B"), 2, 0), QStringLiteral("東"), 2);
         w.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -75,21 +79,34 @@ using namespace code_fields_test;
 TEST_F(CodeFieldsTest, AnUnknownCodeIsSaidTheMomentItIsLeftAndTheUserIsTakenBackToIt)
 {
     enum class Leave { Tab, Click, Enter };
+    const QString municipality = kl_mst::UnknownCodeText(CodeKind::Municipality, 999);
     const struct Case {
         int panel;
         int number;
         int name;
         Leave leave;
-        CodeKind kind;
+        int unknown;
+        QString said;  // the box for the unknown number
+        int known;
+        QString knownName;
     } cases[] = {
-        {0, 16, 12, Leave::Tab, CodeKind::Municipality},
-        {0, 16, 12, Leave::Enter, CodeKind::Municipality},
-        {1, 0, 0, Leave::Click, CodeKind::Municipality},
-        {1, 7, 6, Leave::Enter, CodeKind::Municipality},
-        {1, 5, 4, Leave::Tab, CodeKind::Block},
-        {1, 13, 11, Leave::Click, CodeKind::Appraiser},
-        {2, 17, 13, Leave::Click, CodeKind::Municipality},
-        {2, 18, 14, Leave::Tab, CodeKind::Municipality},
+        {0, 16, 12, Leave::Tab, 999, municipality, 421, QStringLiteral("東牟婁郡那智勝浦町")},
+        {0, 16, 12, Leave::Enter, 999, municipality, 421, QStringLiteral("東牟婁郡那智勝浦町")},
+        {1, 0, 0, Leave::Click, 999, municipality, 421, QStringLiteral("東牟婁郡那智勝浦町")},
+        {1, 7, 6, Leave::Enter, 999, municipality, 421, QStringLiteral("東牟婁郡那智勝浦町")},
+        {1, 5, 4, Leave::Tab, 99, kl_mst::UnknownCodeText(CodeKind::Block, 99), 2, QStringLiteral("東ブロック")},
+        {1, 13, 11, Leave::Click, 99, kl_mst::UnknownCodeText(CodeKind::Appraiser, 99), 7, QStringLiteral("鑑定太郎")},
+        {2, 17, 13, Leave::Click, 999, municipality, 421, QStringLiteral("東牟婁郡那智勝浦町")},
+        {2, 18, 14, Leave::Tab, 999, municipality, 421, QStringLiteral("東牟婁郡那智勝浦町")},
+        // The number masters' fields say theirs as the code fields do.
+        {1, 1, 1, Leave::Tab, 9, QStringLiteral("標準宅地番号№「9」は標準宅地番号マスタに登録されていません。"), 1,
+         QStringLiteral("中央")},
+        {1, 4, 3, Leave::Click, 9, QStringLiteral("用途区分№「9」は用途区分マスタに登録されていません。"), 2,
+         QStringLiteral("商業地")},
+        {1, 8, 7, Leave::Enter, 9, kl_mst::UnknownNumberText(QStringLiteral("標準宅地番号"), 9), 1,
+         QStringLiteral("中央")},
+        {1, 11, 9, Leave::Tab, 9, kl_mst::UnknownNumberText(QStringLiteral("用途区分"), 9), 1,
+         QStringLiteral("住宅地")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("field %1, leave %2").arg(c.number).arg(int(c.leave)).toStdString());
@@ -100,8 +117,7 @@ TEST_F(CodeFieldsTest, AnUnknownCodeIsSaidTheMomentItIsLeftAndTheUserIsTakenBack
         w.ImText1[c.name]->SetText(QStringLiteral("前の名称"));
         focusIn(field);
         field->selectAll();
-        const int unknown = c.kind == CodeKind::Municipality ? 999 : 99;
-        type(field, QString::number(unknown));
+        type(field, QString::number(c.unknown));
         QWidget* next = w.ImText1[c.name];
         switch (c.leave) {
         case Leave::Tab: next->setFocus(Qt::TabFocusReason); break;
@@ -109,21 +125,62 @@ TEST_F(CodeFieldsTest, AnUnknownCodeIsSaidTheMomentItIsLeftAndTheUserIsTakenBack
         case Leave::Enter: testsupport::key(field, Qt::Key_Return, QStringLiteral("\r")); break;
         }
         QApplication::processEvents();
-        EXPECT_EQ(prompts(), std::vector<QString>{kl_mst::UnknownCodeText(c.kind, unknown)});
+        EXPECT_EQ(prompts(), std::vector<QString>{c.said});
         EXPECT_EQ(w.ImText1[c.name]->Text(), QString());  // the name of the code before is gone
         EXPECT_EQ(QApplication::focusWidget(), field);
         // A code the master holds brings its name and says nothing.
         ui::script::reset();
         field->selectAll();
-        type(field, c.kind == CodeKind::Municipality ? QStringLiteral("421")
-                    : c.kind == CodeKind::Block      ? QStringLiteral("2")
-                                                     : QStringLiteral("7"));
+        type(field, QString::number(c.known));
         next->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
         EXPECT_TRUE(prompts().empty());
-        EXPECT_EQ(w.ImText1[c.name]->Text(), c.kind == CodeKind::Municipality ? QStringLiteral("東牟婁郡那智勝浦町")
-                                             : c.kind == CodeKind::Block      ? QStringLiteral("東ブロック")
-                                                                              : QStringLiteral("鑑定太郎"));
+        EXPECT_EQ(w.ImText1[c.name]->Text(), c.knownName);
+    }
+}
+
+// A command's button clicked right after an unknown number was typed: the number is
+// said once, the command does not run, and the user is back at the number.
+TEST_F(CodeFieldsTest, AButtonClickedAfterAnUnknownCodeSaysItOnceAndRunsNothing)
+{
+    const struct Case {
+        int panel;
+        int number;
+        int unknown;
+        QString said;
+        int button;
+    } cases[] = {
+        {2, 18, 999, kl_mst::UnknownCodeText(CodeKind::Municipality, 999), 5},    // ③変換開始
+        {0, 16, 999, kl_mst::UnknownCodeText(CodeKind::Municipality, 999), 2},    // 表示
+        {1, 11, 9, kl_mst::UnknownNumberText(QStringLiteral("用途区分"), 9), 1},  // 一覧表へ代入
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        ui::script::reset();
+        w.SSCommand1[c.panel]->click();
+        w.ImNumber1[17]->SetValue(101);
+        w.ImText1[13]->SetText(QStringLiteral("中央区"));
+        controls::NumberField* field = w.ImNumber1[c.number];
+        focusIn(field);
+        field->selectAll();
+        type(field, QString::number(c.unknown));
+        // The press takes the focus to the button, the release clicks it.
+        w.CSCmdBtn1[c.button]->setFocus(Qt::MouseFocusReason);
+        testsupport::click(w.CSCmdBtn1[c.button]);
+        QApplication::processEvents();
+        EXPECT_EQ(prompts(), std::vector<QString>{c.said});
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(w.vaSpread1[0]->MaxRows(), 0);  // nothing listed
+        EXPECT_EQ(mainRows(101, Kind::SiteRecords).size(), 2);
+        // Left again unchanged for the button: the command refuses the number, once.
+        ui::script::reset();
+        w.CSCmdBtn1[c.button]->setFocus(Qt::MouseFocusReason);
+        testsupport::click(w.CSCmdBtn1[c.button]);
+        QApplication::processEvents();
+        ASSERT_EQ(prompts().size(), 1u);
+        EXPECT_TRUE(prompts().front().startsWith(c.said)) << prompts().front().toStdString();
+        EXPECT_EQ(mainRows(101, Kind::SiteRecords).size(), 2);
+        field->SetValue(0);
     }
 }
 

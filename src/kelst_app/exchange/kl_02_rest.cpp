@@ -97,6 +97,10 @@ void kl_02_rest::BuildEntryRow(QVBoxLayout* layout)
     ImNumber1[0]->setRange(0, 99999);
     ImNumber1[0]->setButtonSymbols(QAbstractSpinBox::NoButtons);
     ImNumber1[0]->installEventFilter(this);
+    // A click into the field the focus is in already (put there by the window) is the
+    // user going to it as well.
+    numberEdit_ = ImNumber1[0]->findChild<QLineEdit*>();
+    if (numberEdit_) numberEdit_->installEventFilter(this);
     entry->addWidget(ImNumber1[0]);
     ImText1[0] = new QLineEdit(this);
     ImText1[0]->setObjectName(QStringLiteral("ImText1_0"));
@@ -220,6 +224,11 @@ QString kl_02_rest::codeMasterPath() const
 void kl_02_rest::ImNumber1_GotFocus()
 {
     focusValue_ = ImNumber1[0]->value();
+    showList();
+}
+
+void kl_02_rest::showList()
+{
     List1->hide();
     kl_mst::FillCodeList(List1, codeMasterPath());
     if (ZkGlobal::FileExists(codeMasterPath()) != -1) return;
@@ -251,16 +260,32 @@ bool kl_02_rest::takeTypedNumber(bool sayNow)
         kl_mst::SayUnknownCode(kl_mst::CodeKind::Municipality, number);
         return false;
     }
-    // Said once the focus has moved on; then back to the number to put it right.
+    // Said once the focus has moved on (unless a command said it first); then back to
+    // the number to put it right. That return is the window's, no entry of the user's:
+    // the list stays closed.
+    unknownLeft_ = true;
     QTimer::singleShot(0, this, [this, number] {
+        if (!unknownLeft_) return;
+        unknownLeft_ = false;
         kl_mst::SayUnknownCode(kl_mst::CodeKind::Municipality, number);
-        if (isVisible()) ImNumber1[0]->setFocus(Qt::OtherFocusReason);
+        if (!isVisible()) return;
+        focusNumberBack();
+        ImNumber1[0]->selectAll();
     });
     return false;
 }
 
+void kl_02_rest::focusNumberBack()
+{
+    returningFocus_ = true;
+    ImNumber1[0]->setFocus(Qt::OtherFocusReason);
+    returningFocus_ = false;
+}
+
 bool kl_02_rest::checkShownPair()
 {
+    // A number left for the command's button is said once, by the pair check below.
+    unknownLeft_ = false;
     if (!takeTypedNumber(true)) return false;
     return kl_mst::CodePairAgrees(kl_mst::CodeKind::Municipality, codeMasterPath(), ImNumber1[0]->value(),
                                   ImText1[0]->text());
@@ -293,8 +318,13 @@ bool kl_02_rest::eventFilter(QObject* watched, QEvent* event)
     // The name field or the grid taking the focus puts the list away: it would only
     // cover what the user goes to.
     if ((watched == vaSpread1 || watched == ImText1[0]) && event->type() == QEvent::FocusIn) List1->hide();
+    if (watched == numberEdit_ && event->type() == QEvent::MouseButtonPress && ImNumber1[0]->hasFocus() &&
+        List1->isHidden())
+        showList();  // the number typed so far stays the one to take when the field is left
     if (watched == ImNumber1[0]) {
-        if (event->type() == QEvent::FocusIn) ImNumber1_GotFocus();
+        // Only the user's entry opens the list: not the focus coming back with the window
+        // after a box, nor the window putting it back to a number to put right.
+        if (focusEntry_.enteredByUser(watched, event) && !returningFocus_) ImNumber1_GotFocus();
         if (ui::FocusEntry::left(event)) takeTypedNumber(false);
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
@@ -335,7 +365,7 @@ void kl_02_rest::LOAD_DATA()
     if (ImText1[0]->text().isEmpty() || ImNumber1[0]->value() == 0) {
         QApplication::beep();
         ui::MsgBox(QStringLiteral("市区町村を選択して下さい！"), ui::vbExclamation | ui::vbOKOnly);
-        ImNumber1[0]->setFocus();
+        focusNumberBack();
         return;
     }
     listedFolder_ = FD_Path->text();
@@ -412,7 +442,7 @@ void kl_02_rest::cnv_main()
     if (ImNumber1[0]->value() == 0 || ImText1[0]->text().isEmpty()) {
         QApplication::beep();
         ui::MsgBox(QStringLiteral("市区町村を選択して下さい！"), ui::vbExclamation | ui::vbOKOnly);
-        ImNumber1[0]->setFocus();
+        focusNumberBack();
         return;
     }
     CSMeter1->setMaximum(static_cast<int>(count));

@@ -7,6 +7,7 @@
 
 #include "common/dialog_kit.h"
 #include "exchange/old_layout.h"
+#include "platform/ui/focus_entry.h"
 
 #include <QDialog>
 
@@ -70,6 +71,11 @@ protected:
     // Before the file is listed or read: the typed number taken, and the number and
     // the name held against the master (a box says a refusal).
     bool checkShownPair();
+    // Fills the municipality list and shows it beside the number field.
+    void showList();
+    // The window takes the user back to the municipality number to put it right (after
+    // a box): no entry of the user's, so its list stays closed.
+    void focusNumberBack();
 
 private:
     // The constructor's steps.
@@ -86,6 +92,10 @@ private:
     QString listedFolder_;
     exchange::old_layout::Edition listedEdition_ = exchange::old_layout::Edition::Untagged;
     int focusValue_ = 0;
+    ui::FocusEntry focusEntry_;        // the number field: only the user's entry opens its list
+    QLineEdit* numberEdit_ = nullptr;  // the number field's own text field
+    bool returningFocus_ = false;      // the window puts the focus back into the number field
+    bool unknownLeft_ = false;         // a number left unknown, to be said once the focus moved on
     int rangeStart_ = 0;
     int rangeEnd_ = 0;
     app::DialogKit kit_;

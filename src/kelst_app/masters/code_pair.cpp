@@ -1,6 +1,7 @@
 #include "masters/code_pair.h"
 
 #include "masters/code_lists.h"
+#include "masters/kl_mst.h"
 
 #include "common/paths.h"
 #include "platform/ui/message.h"
@@ -32,6 +33,30 @@ QString MasterWord(CodeKind kind) { return KindWord(kind) + QStringLiteral("マ�
 
 QString CodeText(double code) { return vb::Variant(code).toText(); }
 
+QString NotHeldText(const QString& codeWord, const QString& masterWord, double code)
+{
+    return codeWord + QStringLiteral("「") + CodeText(code) + QStringLiteral("」は") + masterWord +
+           QStringLiteral("に登録されていません。");
+}
+
+// The name the master gives (found; none without the master) against the name shown.
+bool PairAgrees(const QString& codeWord, const QString& masterWord, const std::optional<QString>& found, double code,
+                const QString& name)
+{
+    if (code == 0 || !found) return true;
+    if (found->isEmpty()) {
+        ui::MsgBox(NotHeldText(codeWord, masterWord, code) + QStringLiteral("\r\n処理を中止しました。"),
+                   ui::vbExclamation | ui::vbOKOnly);
+        return false;
+    }
+    if (*found == vb::Trim(name)) return true;
+    ui::MsgBox(codeWord + QStringLiteral("「") + CodeText(code) + QStringLiteral("」と名称「") + vb::Trim(name) +
+                   QStringLiteral("」が") + masterWord + QStringLiteral("と一致しません（") + masterWord +
+                   QStringLiteral("の名称は「") + *found + QStringLiteral("」）。\r\n処理を中止しました。"),
+               ui::vbExclamation | ui::vbOKOnly);
+    return false;
+}
+
 }  // namespace
 
 std::optional<QString> MasterNameOf(const QString& master, double code)
@@ -40,11 +65,7 @@ std::optional<QString> MasterNameOf(const QString& master, double code)
     return LookupCodeName(master, code, QStringLiteral("IDX2"));
 }
 
-QString UnknownCodeText(CodeKind kind, double code)
-{
-    return CodeWord(kind) + QStringLiteral("「") + CodeText(code) + QStringLiteral("」は") + MasterWord(kind) +
-           QStringLiteral("に登録されていません。");
-}
+QString UnknownCodeText(CodeKind kind, double code) { return NotHeldText(CodeWord(kind), MasterWord(kind), code); }
 
 void SayUnknownCode(CodeKind kind, double code)
 {
@@ -66,17 +87,24 @@ TakenCode TakeTypedCode(const QString& master, double code, QLineEdit* name)
 bool CodePairAgrees(CodeKind kind, const QString& master, double code, const QString& name)
 {
     if (code == 0) return true;
-    const std::optional<QString> found = MasterNameOf(master, code);
-    if (!found) return true;
-    if (found->isEmpty()) {
-        ui::MsgBox(UnknownCodeText(kind, code) + QStringLiteral("\r\n処理を中止しました。"),
-                   ui::vbExclamation | ui::vbOKOnly);
-        return false;
-    }
-    if (*found == vb::Trim(name)) return true;
-    ui::MsgBox(CodeWord(kind) + QStringLiteral("「") + CodeText(code) + QStringLiteral("」と名称「") + vb::Trim(name) +
-                   QStringLiteral("」が") + MasterWord(kind) + QStringLiteral("と一致しません（") + MasterWord(kind) +
-                   QStringLiteral("の名称は「") + *found + QStringLiteral("」）。\r\n処理を中止しました。"),
+    return PairAgrees(CodeWord(kind), MasterWord(kind), MasterNameOf(master, code), code, name);
+}
+
+QString UnknownNumberText(const QString& item, double number)
+{
+    return NotHeldText(item + QStringLiteral("№"), item + QStringLiteral("マスタ"), number);
+}
+
+void SayUnknownNumber(const QString& item, double number)
+{
+    ui::MsgBox(UnknownNumberText(item, number), ui::vbExclamation | ui::vbOKOnly);
+}
+
+bool NumberHeld(const QString& item, const QString& master, double number)
+{
+    if (number == 0 || master.isEmpty() || !ZkGlobal::FileExists(master)) return true;
+    if (!LookupNumberMasterItem(master, number).isEmpty()) return true;
+    ui::MsgBox(UnknownNumberText(item, number) + QStringLiteral("\r\n処理を中止しました。"),
                ui::vbExclamation | ui::vbOKOnly);
     return false;
 }

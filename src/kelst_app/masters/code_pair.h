@@ -51,6 +51,16 @@ TakenCode TakeTypedCode(const QString& master, double code, QLineEdit* name);
 // naming the code, the name shown and the master's name, and answers false.
 bool CodePairAgrees(CodeKind kind, const QString& master, double code, const QString& name);
 
+// A number field of a number master (mst1_*.MDB, its items named by row number), item
+// the field's caption without its "№" (標準宅地番号, 用途区分): the box for a number the
+// master does not hold, "用途区分№「99」は用途区分マスタに登録されていません。", and the
+// check before a window reads or writes with the number: true for 0, for a missing
+// master and for a number the master holds; else the box, and false. (The text beside
+// such a number is free: a list matches it on its own.)
+QString UnknownNumberText(const QString& item, double number);
+void SayUnknownNumber(const QString& item, double number);
+bool NumberHeld(const QString& item, const QString& master, double number);
+
 // A remembered pair (read back when a window opens): the master's name replaces the
 // one remembered; a code the master does not hold is said, and its name emptied.
 void CheckRememberedCode(CodeKind kind, const QString& master, double code, QLineEdit* name);

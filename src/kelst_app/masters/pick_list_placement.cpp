@@ -364,6 +364,16 @@ private:
     std::vector<QMetaObject::Connection> connections_;
 };
 
+// Shows the list placed: its lines are laid out again at the place, so that scroll
+// bars left from where it stood when filled or coloured (a restyle lays the lines out
+// at the old, smaller place) go when the lines fit.
+void ShowPlaced(QListWidget* list)
+{
+    list->raise();
+    list->show();
+    list->doItemsLayout();
+}
+
 BesideField* FollowerOf(QListWidget* list)
 {
     // The follower is no meta-object class of its own: it is found by its name.
@@ -472,8 +482,7 @@ bool ShowPickListBeside(QListWidget* list, QWidget* field, QWidget* name, int wi
         return false;
     }
     FollowerOf(list)->follow(field, name, QSize(width, std::min(height, ItemsHeight(list))), toTheRight, clearOf);
-    list->raise();
-    list->show();
+    ShowPlaced(list);
     return true;
 }
 
@@ -487,8 +496,7 @@ bool ShowPickListAt(QListWidget* list, QWidget* field, QWidget* name, const QRec
     const QPoint offset = field->mapFrom(list->parentWidget(), preferred.topLeft());
     FollowerOf(list)->follow(field, name, QSize(preferred.width(), std::min(preferred.height(), ItemsHeight(list))),
                              false, nullptr, offset);
-    list->raise();
-    list->show();
+    ShowPlaced(list);
     return true;
 }
 
@@ -504,6 +512,7 @@ bool ShowPickListAtCell(QListWidget* list, grid::SpreadGrid* grid, int col, int 
     list->raise();
     list->show();
     FollowerOf(list)->followCell(grid, col, row, withName, QSize(width, height));
+    if (list->isVisible()) list->doItemsLayout();
     return list->isVisible();
 }
 

@@ -90,6 +90,9 @@ kl_mst::CodeKind codeKindOf(int i)
     }
 }
 
+// What a number-master field's number names, for what is said of it.
+QString numberItemOf(int i) { return i == 1 || i == 8 ? QStringLiteral("標準宅地番号") : QStringLiteral("用途区分"); }
+
 // The master of a number field: the prefecture's code masters for the code fields,
 // the number masters for the others with a master; "" for a field without one.
 QString masterOf(int i)
@@ -404,15 +407,11 @@ void Kl_Rename::WireFields()
             List1->hide();
             if (known) return;
             // Said once the focus has moved on (a box in the middle of the focus change
-            // would take the focus from the control being entered); then the user is
-            // taken back to the code to put it right.
-            const double code = ImNumber1[i]->Value();
-            QTimer::singleShot(0, this, [this, i, code, guard = QPointer<Kl_Rename>(this)] {
-                if (!guard) return;
-                kl_mst::SayUnknownCode(codeKindOf(i), code);
-                if (!isVisible() || !ImNumber1[i]->isVisible()) return;
-                ZkGlobal::FocusFormControl(this, ImNumber1[i]);
-                ImNumber1[i]->selectAll();
+            // would take the focus from the control being entered), or by the command
+            // the user clicked, before it runs, whichever comes first.
+            unknownLeft_ = i;
+            QTimer::singleShot(0, this, [this, guard = QPointer<Kl_Rename>(this)] {
+                if (guard) SayUnknownLeft();
             });
         });
         connect(f, &controls::NumberField::KeyPress, this, [this, i](int& key) {
@@ -484,9 +483,33 @@ void Kl_Rename::SSCommand1_Click(int index)
     kelst::ShowTabPage(SSCommand1, SSPanel1, index);
 }
 
+bool Kl_Rename::SayUnknownLeft()
+{
+    const int i = unknownLeft_;
+    if (i < 0) return false;
+    unknownLeft_ = -1;
+    SayUnknown(i);
+    // The user is taken back to the number to put it right.
+    if (isVisible() && ImNumber1[i]->isVisible()) {
+        ZkGlobal::FocusFormControl(this, ImNumber1[i]);
+        ImNumber1[i]->selectAll();
+    }
+    return true;
+}
+
+void Kl_Rename::SayUnknown(int index)
+{
+    const double number = ImNumber1[index]->Value();
+    if (isNumberMasterField(index)) kl_mst::SayUnknownNumber(numberItemOf(index), number);
+    else kl_mst::SayUnknownCode(codeKindOf(index), number);
+}
+
 void Kl_Rename::CSCmdBtn1_Click(int index)
 {
     List1->hide();
+    // A number left for this button that its master does not hold is said first, and
+    // the command does not run.
+    if (SayUnknownLeft()) return;
     switch (index) {
     case 0: AddNumberPrefix(); break;
     case 1: ApplyReplacement(); break;
@@ -500,6 +523,7 @@ void Kl_Rename::CSCmdBtn1_Click(int index)
 
 void Kl_Rename::cmdClear_Click(int index)
 {
+    if (SayUnknownLeft()) return;
     const int n0 = index == 0 ? 0 : 7, t0 = index == 0 ? 0 : 6;
     for (int i = n0; i <= n0 + 6; ++i) ImNumber1[i]->SetValue(0);
     ImNumber1[index == 0 ? 14 : 15]->SetValue(0);
@@ -563,7 +587,7 @@ void Kl_Rename::ImNumber1_GotFocus(int index)
 void Kl_Rename::ImNumber1_Enter(int index)
 {
     if (!LookUpTypedCode(index)) {
-        kl_mst::SayUnknownCode(codeKindOf(index), ImNumber1[index]->Value());
+        SayUnknown(index);
         ImNumber1[index]->selectAll();
         return;
     }
@@ -586,21 +610,25 @@ bool Kl_Rename::LookUpTypedCode(int index)
         ImText1[KL_ListInNo(index)]->SetText(*name);
         return v == 0 || !name->isEmpty();
     }
-    if (isNumberMasterField(index))
-        ImText1[KL_ListInNo(index)]->SetText(kl_mst::LookupNumberMasterItem(workFilePath_, v));
-    return true;
+    if (!isNumberMasterField(index)) return true;
+    const QString item = kl_mst::LookupNumberMasterItem(workFilePath_, v);
+    ImText1[KL_ListInNo(index)]->SetText(item);
+    // Without the master (said when the field was entered) there is nothing to hold
+    // the number against.
+    return v == 0 || !item.isEmpty() || !ZkGlobal::FileExists(workFilePath_);
 }
 
 bool Kl_Rename::FieldPairAgrees(int index)
 {
-    if (!isCodeField(index)) return true;
+    if (!isCodeField(index) && !isNumberMasterField(index)) return true;
     // A code typed and not yet left is taken first.
     if (!LookUpTypedCode(index)) {
-        kl_mst::SayUnknownCode(codeKindOf(index), ImNumber1[index]->Value());
+        SayUnknown(index);
         return false;
     }
-    return kl_mst::CodePairAgrees(codeKindOf(index), masterOf(index), ImNumber1[index]->Value(),
-                                  ImText1[KL_ListInNo(index)]->Text());
+    const double v = ImNumber1[index]->Value();
+    if (isNumberMasterField(index)) return kl_mst::NumberHeld(numberItemOf(index), masterOf(index), v);
+    return kl_mst::CodePairAgrees(codeKindOf(index), masterOf(index), v, ImText1[KL_ListInNo(index)]->Text());
 }
 
 bool Kl_Rename::RowPairsAgree(int row)

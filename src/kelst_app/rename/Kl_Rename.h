@@ -65,12 +65,13 @@ public:
     void ImNumber1_Enter(int index);
     // A code typed into the field since it was entered takes its name from the
     // field's master, whether the user leaves by Enter, Tab or a click elsewhere.
-    // False for a code the master of a code field does not hold (its name emptied);
-    // the caller says so.
+    // False for a code or number its master does not hold (its name emptied); the
+    // caller says so.
     bool LookUpTypedCode(int index);
     // Before the window reads or writes with the code of field index: the code and the
-    // name beside it are the master's pair (kl_mst::CodePairAgrees; true for fields
-    // without a code master).
+    // name beside it are the master's pair (kl_mst::CodePairAgrees; for the number-master
+    // fields the number is one the master holds, kl_mst::NumberHeld; true for fields
+    // without a master).
     bool FieldPairAgrees(int index);
     // The same for the codes of a row of the 変更後 grid that a conversion writes:
     // municipality, block and appraiser.
@@ -149,6 +150,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The box for the number of field index that its master does not hold.
+    void SayUnknown(int index);
+    // A number left that its master does not hold and not yet said: said now, and the
+    // focus goes back to it. False when none is waiting.
+    bool SayUnknownLeft();
     void BuildToolbar();
     void BuildListPanel();
     void BuildConditionPanel();
@@ -170,4 +176,5 @@ private:
     long refused_ = 0;  // rows of the run that kept their old key
     bool filling_ = false;
     bool closed_ = false;
+    int unknownLeft_ = -1;  // the number field left with a number its master does not hold
 };

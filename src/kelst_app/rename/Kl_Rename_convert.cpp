@@ -155,8 +155,9 @@ void Kl_Rename::DATA_CNV2()
         Kl_Rename* w;
         ~AtEnd() { w->ResetProgress(); }
     } atEnd{this};
-    if (CheckMunicipalityInput() != -1) return;
+    // A number the master does not hold is said as such, not as a name missing.
     if (!FieldPairAgrees(17) || !FieldPairAgrees(18)) return;
+    if (CheckMunicipalityInput() != -1) return;
     OldSiteKey = {};
     NewSiteKey = {};
     OldSiteKey.MunicipalityNo = ImNumber1[17]->Value();

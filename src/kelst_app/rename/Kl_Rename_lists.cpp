@@ -169,10 +169,11 @@ void Kl_Rename::WriteNewValues(int row)
 
 void Kl_Rename::ApplyReplacement()
 {
-    if (!CheckNewValuesGiven()) return;
-    // The conditions read the list by code and name, the new values write them.
-    for (int field : {0, 5, 6, 7, 12, 13})
+    // The conditions read the list by code and name, the new values write them; a
+    // number its master does not hold is said as such before anything else.
+    for (int field : {0, 1, 4, 5, 6, 7, 8, 11, 12, 13})
         if (!FieldPairAgrees(field)) return;
+    if (!CheckNewValuesGiven()) return;
     int count = 0;
     for (int r = 1; r <= vaSpread1[0]->DataRowCnt(); ++r) {
         if (!RowMatchesConditions(r)) continue;
@@ -194,6 +195,8 @@ void Kl_Rename::AddNumberPrefix()
         ui::MsgBox(QStringLiteral("頭文字が入力されていません。"), ui::vbExclamation);
         return;
     }
+    for (int field : {0, 1, 4, 5, 6})
+        if (!FieldPairAgrees(field)) return;
     int count = 0;
     for (int r = 1; r <= vaSpread1[0]->DataRowCnt(); ++r) {
         if (!RowMatchesConditions(r)) continue;
