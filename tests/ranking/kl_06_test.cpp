@@ -356,14 +356,12 @@ TEST_F(Kl06PrintTest, TimePointItemLeavesOutTheAppraisalColumnsAndLongLocationsW
 }
 
 // Nothing of a row runs over a rule: the running number ends 150 before the No
-// column's rule (2800), 用途 starts 150 after its rule (12300), a site number of two
-// lines stays inside the 800-high row, and a location wider than its box at the item's
-// lettering (49 bytes) is set narrower in the box, which ends before 12300.
-TEST_F(Kl06PrintTest, NumbersSiteNumbersAndLocationsStayInTheirColumns)
+// column's rule (2800), 用途 starts 150 after its rule (12300), and a location wider
+// than its box at the item's lettering (49 bytes) is set narrower in the box, which
+// ends before 12300.
+TEST_F(Kl06PrintTest, NumbersAndLocationsStayInTheirColumns)
 {
     fill(1);
-    window->vaSpread1->SetText(kl_06::kColSite, 2, vb::Variant(QStringLiteral("路線価 国道１６号沿い")));
-    window->vaSpread1->SetText(kl_06::kColSite1, 2, vb::Variant(QStringLiteral("7")));
     const QString location = QStringLiteral("小田原市南鴨宮三丁目4567番地の12外2筆（一部私道）");
     window->vaSpread1->SetText(kl_06::kColAddress, 2, vb::Variant(location));
     trendfixture::PageRecording rec;
@@ -375,19 +373,6 @@ TEST_F(Kl06PrintTest, NumbersSiteNumbersAndLocationsStayInTheirColumns)
     bool useClass = false;
     for (const auto* t : p.at(5700)) useClass = useClass || (t->text == u"住宅" && t->x == 12450);
     EXPECT_TRUE(useClass);
-    // The site number: its text on two lines, the number under it, all inside 5400 … 6200.
-    int siteTexts = 0;
-    for (const auto& t : p.page->form.drawnTexts()) {
-        const bool inCell = (t.x >= 4100 && t.x < 7100) || (t.x == 0 && t.w == 4100 + 1200);
-        if (!inCell || !(t.y > 5400 && t.y < 6200)) continue;
-        if (t.text.startsWith(QStringLiteral("路線価")) || t.text == u"7") {
-            ++siteTexts;
-            const int lines = static_cast<int>(t.text.count(QStringLiteral("\r\n"))) + 1;
-            EXPECT_LE(t.y + t.font.height + (lines - 1) * t.font.effLinePitch(), 6200 - 40) << t.text.toStdString();
-            EXPECT_GE(t.y, 5400 + 100) << t.text.toStdString();
-        }
-    }
-    EXPECT_EQ(siteTexts, 2);
     const report::Item* item = nullptr;
     for (const auto& it : p.page->form.items())
         if (it.name == u"所在1") item = &it;
@@ -398,11 +383,79 @@ TEST_F(Kl06PrintTest, NumbersSiteNumbersAndLocationsStayInTheirColumns)
     EXPECT_LE(item->box.x + item->box.w, 12300 - 100);
 }
 
+// A site number prints on the row's line in the row's lettering, text and number
+// together as the price lists print them (12－3), set narrower where its column (4100
+// to 100 before the rule at 7100) is narrow for them; only where even the narrowest
+// lettering cannot hold them does the number take a second line under its text, both
+// inside the 800-high row (5400 to 6200) and the number whole.
+TEST_F(Kl06PrintTest, SiteNumbersPrintOnTheRowsLineWhereTheLetteringHoldsThem)
+{
+    const QString tenCharacters = QStringLiteral("路線価国道１６号沿い");
+    const struct {
+        QString text;
+        const char* first;
+        const char* second;
+        QString line;    // the one line; empty: text and number on two lines
+        QString number;  // the number's line
+    } cases[] = {
+        {QStringLiteral("路線価 国道１６号沿い"), "7", "", QStringLiteral("路線価 国道１６号沿い7"), {}},
+        {QStringLiteral("中央"), "12", "3", QStringLiteral("中央12－3"), {}},
+        {tenCharacters, "12", "3", tenCharacters + QStringLiteral("12－3"), {}},
+        {tenCharacters, "123456", "789012", {}, QStringLiteral("123456－789012")},
+        {{}, "0", "45", QStringLiteral("４５"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " " + c.first + " " + c.second);
+        fill(1);
+        grid::SpreadGrid* g = window->vaSpread1;
+        g->SetText(kl_06::kColSite, 2, vb::Variant(c.text));
+        g->SetText(kl_06::kColSite1, 2, vb::Variant(QString::fromLatin1(c.first)));
+        g->SetText(kl_06::kColSite2, 2, vb::Variant(QString::fromLatin1(c.second)));
+        g->SetText(8, 2, vb::Variant(987654321.0));
+        trendfixture::PageRecording rec;
+        window->kl_06_prn(MduPrint_V7::kPdf);
+        ASSERT_EQ(rec.pages.size(), 1u);
+        const trendfixture::RecordedPage p = rec.pages[0];
+        const report::TextBox* price = nullptr;
+        std::vector<const report::TextBox*> site;
+        for (const auto& t : p.page->form.drawnTexts()) {
+            if (t.text == u"987,654,321") price = &t;
+            if (t.x >= 3900 && t.x < 7100 && t.y > 5400 && t.y < 6200) site.push_back(&t);
+        }
+        ASSERT_TRUE(price);
+        ASSERT_FALSE(site.empty());
+        for (const report::TextBox* t : site) {
+            EXPECT_EQ(t->x, 4100) << t->text.toStdString();
+            EXPECT_EQ(t->x + t->w, 7100 - 100) << t->text.toStdString();
+            EXPECT_TRUE(t->fit) << t->text.toStdString();
+            EXPECT_FALSE(t->wrap) << t->text.toStdString();
+            EXPECT_GE(t->y, 5400 + 50) << t->text.toStdString();
+            EXPECT_LE(t->y + t->font.height, 6200 - 40) << t->text.toStdString();
+        }
+        if (!c.line.isEmpty()) {
+            ASSERT_EQ(site.size(), 1u);
+            EXPECT_EQ(site[0]->text, c.line);
+            EXPECT_EQ(site[0]->y, price->y);                      // on the row's line,
+            EXPECT_EQ(site[0]->font.height, price->font.height);  // as large as the rest of the row
+            EXPECT_EQ(site[0]->font.width, price->font.width);
+        } else {
+            ASSERT_EQ(site.size(), 2u);
+            EXPECT_EQ(site[0]->text, c.text);
+            EXPECT_EQ(site[1]->text, c.number);
+            EXPECT_LT(site[0]->y + site[0]->font.height, site[1]->y);
+            // The number holds its line without being squeezed.
+            EXPECT_LE(report::lineWidth(c.number, site[1]->font), site[1]->w);
+        }
+    }
+}
+
 // Rows filled with the longest values the site file holds beside ordinary ones: row 1
 // with a site number, location and appraiser as long as their stored width, row 2 with
-// an 80-character location and an appraiser of 24 characters, row 3 with ordinary
-// ones. Nothing leaves its box or runs over another text; only a longest value may end
-// in "…"; the 24-character name prints whole on the two lines of its row.
+// an 80-character location, an appraiser of 24 characters and a site number of ten
+// characters, row 3 with ordinary ones; site numbers of six and six digits, nine-digit
+// prices. Nothing leaves its box or runs over another text; only a longest value may
+// end in "…"; the 24-character name prints whole on the two lines of its row, and
+// every site number whole.
 TEST_F(Kl06PrintTest, TheLongestValuesStayInTheirColumns)
 {
     const schema::DatabaseSchema& db = schema::SiteRecord();
@@ -422,6 +475,12 @@ TEST_F(Kl06PrintTest, TheLongestValuesStayInTheirColumns)
     g->SetText(kl_06::kColAppraiser, 4, vb::Variant(name));
     g->SetText(kl_06::kColAddress, 6, vb::Variant(location));
     g->SetText(kl_06::kColAppraiser, 6, vb::Variant(QStringLiteral("長谷川　健一郎")));
+    g->SetText(kl_06::kColSite, 4, vb::Variant(QStringLiteral("路線価国道１６号沿い")));
+    for (int r : {2, 4, 6}) {
+        g->SetText(kl_06::kColSite1, r, vb::Variant(QStringLiteral("123456")));
+        g->SetText(kl_06::kColSite2, r, vb::Variant(QStringLiteral("789012")));
+        for (int col = 8; col <= 11; ++col) g->SetText(col, r, vb::Variant(987654321.0));
+    }
     trendfixture::PageRecording rec;
     window->kl_06_prn(MduPrint_V7::kPdf);
     ASSERT_EQ(rec.pages.size(), 1u);
@@ -430,6 +489,7 @@ TEST_F(Kl06PrintTest, TheLongestValuesStayInTheirColumns)
         testsupport::CheckPage(rec.pages[0].page->form, rec.pages[0].page->settings, isLongest);
     EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
     int names = 0;
+    int numbers = 0;
     for (const auto& t : fit.texts) {
         if (isLongest(t.text)) continue;
         EXPECT_FALSE(t.cut) << t.text.toStdString() << ": " << t.lines.join(u'/').toStdString();
@@ -440,8 +500,18 @@ TEST_F(Kl06PrintTest, TheLongestValuesStayInTheirColumns)
         }
         // A name one line holds stays on one line.
         if (t.text == u"長谷川　健一郎") EXPECT_EQ(t.lines.size(), 1);
+        if (t.text.contains(QStringLiteral("123456－789012"))) {
+            ++numbers;
+            EXPECT_TRUE(t.text == u"123456－789012" || t.text == u"中央-3123456－789012") << t.text.toStdString();
+            EXPECT_EQ(t.lines, QStringList{t.text});
+        }
     }
     EXPECT_EQ(names, 1);
+    EXPECT_EQ(numbers, 3);  // under the two long texts, after the short one
+    if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
+        kelst::State().PdfOutputPath = qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/kl_06_longest.pdf");
+        window->kl_06_prn(MduPrint_V7::kPdf);
+    }
 }
 
 TEST_F(Kl06PrintTest, PrintCommandsNeedAMark)

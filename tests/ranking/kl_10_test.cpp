@@ -291,6 +291,68 @@ TEST_F(Kl10PrintTest, LongNamesBreakOntoTheSecondLineOfTheirRow)
     EXPECT_EQ(names, 2);
 }
 
+// Rows with real-length values: a site number as long as its stored width, one of ten
+// characters with six and six digits, one of ten characters with 12－3, a location of
+// 東牟婁郡那智勝浦町, nine-digit prices. The short site number keeps the row's line and
+// lettering; where even the narrowest lettering cannot hold text and number, the
+// number takes its own line under the text, whole; nothing runs over another text or
+// out of its box, and only the longest text may end in "…".
+TEST_F(Kl10PrintTest, RealLengthSiteNumbersAndPricesStayInTheirColumns)
+{
+    const QString ten = QStringLiteral("路線価国道１６号沿い");
+    const QString longest = testsupport::LongestValue(schema::SiteRecord(), QStringLiteral("主テーブル"),
+                                                      QStringLiteral("標準宅地番号"), ten);
+    tick({QStringLiteral("住宅"), QStringLiteral("商業"), QStringLiteral("工業")});
+    window->Option1[0]->setChecked(true);
+    window->LoadTable10();
+    ASSERT_EQ(window->vaSpread1->MaxRows(), 5);
+    window->HandleToolbarCommand(QStringLiteral("ID_全ON"));
+    grid::SpreadGrid* g = window->vaSpread1;
+    const struct {
+        QString text;
+        const char* first;
+        const char* second;
+    } rows[] = {{longest, "123456", "789012"}, {ten, "123456", "789012"}, {ten, "12", "3"}};
+    for (int r = 1; r <= 3; ++r) {
+        g->SetText(kl_10::kColSite, r, vb::Variant(rows[r - 1].text));
+        g->SetText(kl_10::kColSite1, r, vb::Variant(QString::fromLatin1(rows[r - 1].first)));
+        g->SetText(kl_10::kColSite2, r, vb::Variant(QString::fromLatin1(rows[r - 1].second)));
+        g->SetText(kl_10::kColAddress, r, vb::Variant(QStringLiteral("東牟婁郡那智勝浦町大字天満字天満4567番地の12")));
+        for (int col = 8; col <= 11; ++col) g->SetText(col, r, vb::Variant(987654321.0));
+    }
+    trendfixture::PageRecording rec;
+    window->KL_10_prn(MduPrint_V7::kPdf);
+    ASSERT_EQ(rec.pages.size(), 1u);
+    const testsupport::PageFit fit = testsupport::CheckPage(rec.pages[0].page->form, rec.pages[0].page->settings,
+                                                            [&](const QString& t) { return t == longest; });
+    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+    int numbers = 0;
+    for (const auto& t : fit.texts) {
+        if (t.text == longest) continue;
+        EXPECT_FALSE(t.cut) << t.text.toStdString() << ": " << t.lines.join(u'/').toStdString();
+        if (t.text == u"123456－789012") {
+            ++numbers;
+            EXPECT_EQ(t.lines, QStringList{t.text});
+        }
+    }
+    EXPECT_EQ(numbers, 2);  // under the two long texts
+    // Row 3 on its line (5400 + 800 * 2 + 300), as large as its prices.
+    const report::TextBox* site = nullptr;
+    const report::TextBox* price = nullptr;
+    for (const auto& t : rec.pages[0].page->form.drawnTexts()) {
+        if (t.y != 7300) continue;
+        if (t.text == ten + QStringLiteral("12－3")) site = &t;
+        if (t.text == u"987,654,321") price = &t;
+    }
+    ASSERT_TRUE(site && price);
+    EXPECT_EQ(site->x, 4100);
+    EXPECT_EQ(site->font.height, price->font.height);
+    if (!qEnvironmentVariableIsEmpty("KELST_SHOT")) {
+        kelst::State().PdfOutputPath = qEnvironmentVariable("KELST_SHOT") + QStringLiteral("/KL_10_longest.pdf");
+        window->KL_10_prn(MduPrint_V7::kPdf);
+    }
+}
+
 // The municipality pick list: the entry of the number field shows it, a double click
 // takes a municipality without loading, Enter looks a changed number's name up and loads.
 TEST_F(Kl10Test, PickListChoosesAndEnterLooksTheNameUpAndLoads)

@@ -4,13 +4,11 @@
 #include "neighbour/list_grids.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/report/form.h"
-#include "platform/report/render.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
 #include "print/PRINT_V7.h"
 #include "print/kl_Ctl.h"
-#include "print/kl_print.h"
 #include "ranking/ranking_print.h"
 
 #include <QDate>
@@ -20,34 +18,6 @@ namespace ranking {
 namespace {
 
 constexpr int kRowsPerPage = 20;
-
-// The site number of the 700-high row whose top is top, from 5200 to 100 before the
-// column's rule: text and number on the row's line in its lettering, as the price
-// lists set them, narrower where the column is narrow for them. Only when even the
-// narrowest lettering cannot hold them does the number take a line of its own under
-// the text, both a little smaller so that the two lines stay clear of the rules; the
-// number is never cut nor run into the text.
-void PrintSiteCell(report::Form& form, int top, int columnRule, const QString& site, double first, double second)
-{
-    constexpr int x = 5200;
-    const int width = columnRule - 100 - x;
-    const QString text = vb::RTrim(site);
-    double a = first, b = second;
-    const QString number = kl_print::FormatSiteNumber(nullptr, QString(), a, b);
-    const QString whole = kl_print::FormatSiteNumber(nullptr, text, a, b);
-    SetReportFont(form, 320);
-    if (text.isEmpty() || number.isEmpty()) {
-        MduPrint_V7::PrintNameText(form, x, top + 200, width, top + 50, 600, whole);
-        return;
-    }
-    if (static_cast<long long>(report::lineWidth(whole, form.font())) * report::kFloorWidthPercent <= 100LL * width) {
-        MduPrint_V7::PrintFittedText(form, x, top + 200, width, whole);
-        return;
-    }
-    SetReportFont(form, 280);
-    MduPrint_V7::PrintFittedText(form, x, top + 60, width, text);
-    MduPrint_V7::PrintFittedText(form, x, top + 370, width, number);
-}
 
 }  // namespace
 
@@ -90,8 +60,9 @@ void PrintRankList(grid::SpreadGrid* g, const RankListLayout& layout, int printK
             PrintAlignedText(*form, 0, y + 200, 2800, 0, 2, FormattedCell(QString::number(n), u"####"));
             // The municipality column ends at 5050: a longer name is set narrower.
             MduPrint_V7::PrintFittedText(*form, 3200, y + 200, 1750, CellText(*g, layout.nameCol, i));
-            PrintSiteCell(*form, y, static_cast<int>(layout.siteRight), CellText(*g, layout.siteCol, i),
-                          vb::Val(CellText(*g, layout.siteCol + 1, i)), vb::Val(CellText(*g, layout.siteCol + 2, i)));
+            PrintSiteCell(*form, {5200, static_cast<int>(layout.siteRight) - 100, y, 700, y + 200},
+                          CellText(*g, layout.siteCol, i), vb::Val(CellText(*g, layout.siteCol + 1, i)),
+                          vb::Val(CellText(*g, layout.siteCol + 2, i)));
             // No location runs into 用途: one of up to 54 bytes keeps its line, set
             // narrower where the column is too narrow for it; a longer one is set in
             // small type, centred in the row like the others, and wraps in the row (set

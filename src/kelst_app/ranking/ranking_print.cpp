@@ -4,6 +4,7 @@
 #include "neighbour/list_grids.h"
 #include "platform/grid/spread_grid.h"
 #include "platform/report/form.h"
+#include "platform/report/render.h"
 #include "platform/text/cp932.h"
 #include "platform/vb/conversion.h"
 #include "print/MduPrint_V7.h"
@@ -36,6 +37,30 @@ QString FormattedCell(const QString& cell, const char16_t* pattern)
 void SetFormItem(report::Form& form, const QString& name, const QString& value)
 {
     if (report::Item* it = form.item(name)) it->setValue(value);
+}
+
+void PrintSiteCell(report::Form& form, const SiteCellBox& box, const QString& site, double first, double second)
+{
+    const int width = box.right - box.x;
+    const QString text = vb::RTrim(site);
+    double a = first, b = second;
+    const QString number = kl_print::FormatSiteNumber(nullptr, QString(), a, b);
+    const QString whole = kl_print::FormatSiteNumber(nullptr, text, a, b);
+    SetReportFont(form, 320);
+    if (text.isEmpty() || number.isEmpty()) {
+        MduPrint_V7::PrintNameText(form, box.x, box.line, width, box.top + 50, box.height - 100, whole);
+        return;
+    }
+    if (static_cast<long long>(report::lineWidth(whole, form.font())) * report::kFloorWidthPercent <= 100LL * width) {
+        MduPrint_V7::PrintFittedText(form, box.x, box.line, width, whole);
+        return;
+    }
+    // Two lines of 280 a line 310 apart take 590 of the row, 60 clear of its top in a
+    // 700-high row.
+    SetReportFont(form, 280);
+    const int firstLine = box.top + (box.height - 580) / 2;
+    MduPrint_V7::PrintFittedText(form, box.x, firstLine, width, text);
+    MduPrint_V7::PrintFittedText(form, box.x, firstLine + 310, width, number);
 }
 
 void PrintRankingList(const RankingPrint& p, int printKind)
@@ -89,9 +114,8 @@ void PrintRankingList(const RankingPrint& p, int printKind)
             // The running number ends 150 before the No column's rule (2800).
             PrintAlignedText(*form, 0, y + 300, 2650, 0, 2, FormattedCell(QString::number(serial), u"####"));
             PrintAlignedText(*form, 0, y + 300, 3800, 0, 2, FormattedCell(cell(2, r), u"####"));
-            // A site number of two lines stays inside the 800-high row in smaller type.
-            SetReportFont(*form, 250);
-            kl_print::PrintSiteNumberCellRank(*form, 4100, y, cell(3, r), vb::Val(cell(4, r)), vb::Val(cell(5, r)));
+            // The site number column ends at its rule at 7100.
+            PrintSiteCell(*form, {4100, 7000, y, 800, y + 300}, cell(3, r), vb::Val(cell(4, r)), vb::Val(cell(5, r)));
             SetReportFont(*form, 320);
             const QString address = cell(6, r);
             // A long location wraps onto the two lines of its row, set narrower where needed.

@@ -39,6 +39,24 @@ QString FormattedCell(const QString& cell, const char16_t* pattern);
 // The value of the form's named item; nothing when the form has no such item.
 void SetFormItem(report::Form& form, const QString& name, const QString& value);
 
+// Where a printed ranking row puts its site number: the cell from x to right (100
+// before the column's rule), the row from top, height high, and the row's line.
+struct SiteCellBox {
+    int x = 0;
+    int right = 0;
+    int top = 0;
+    int height = 0;
+    int line = 0;
+};
+
+// The site number of a ranking row, text and number together on the row's line in
+// the row's lettering (320), as the price lists set them, narrower where the cell is
+// narrow for them. Only when even the narrowest lettering cannot hold them does the
+// number take a line of its own under the text, both a little smaller and centred in
+// the row so that they stay clear of its rules; the number is never cut nor run into
+// the text.
+void PrintSiteCell(report::Form& form, const SiteCellBox& box, const QString& site, double first, double second);
+
 // Prints the rows marked "1"; the caller has asked the start question and checked
 // that a row is marked.
 void PrintRankingList(const RankingPrint& p, int printKind);
