@@ -14,6 +14,7 @@
 #include "print/MduPrint_V7.h"
 #include "ranking/kl_06.h"
 #include "shell/kl_main.h"
+#include "site_cell_checks.h"
 #include "text_fit.h"
 
 #include <QApplication>
@@ -391,13 +392,7 @@ TEST_F(Kl06PrintTest, NumbersAndLocationsStayInTheirColumns)
 TEST_F(Kl06PrintTest, SiteNumbersPrintOnTheRowsLineWhereTheLetteringHoldsThem)
 {
     const QString tenCharacters = QStringLiteral("路線価国道１６号沿い");
-    const struct {
-        QString text;
-        const char* first;
-        const char* second;
-        QString line;    // the one line; empty: text and number on two lines
-        QString number;  // the number's line
-    } cases[] = {
+    const site_cell_checks::SiteCellCase cases[] = {
         {QStringLiteral("路線価 国道１６号沿い"), "7", "", QStringLiteral("路線価 国道１６号沿い7"), {}},
         {QStringLiteral("中央"), "12", "3", QStringLiteral("中央12－3"), {}},
         {tenCharacters, "12", "3", tenCharacters + QStringLiteral("12－3"), {}},
@@ -424,28 +419,7 @@ TEST_F(Kl06PrintTest, SiteNumbersPrintOnTheRowsLineWhereTheLetteringHoldsThem)
         }
         ASSERT_TRUE(price);
         ASSERT_FALSE(site.empty());
-        for (const report::TextBox* t : site) {
-            EXPECT_EQ(t->x, 4100) << t->text.toStdString();
-            EXPECT_EQ(t->x + t->w, 7100 - 100) << t->text.toStdString();
-            EXPECT_TRUE(t->fit) << t->text.toStdString();
-            EXPECT_FALSE(t->wrap) << t->text.toStdString();
-            EXPECT_GE(t->y, 5400 + 50) << t->text.toStdString();
-            EXPECT_LE(t->y + t->font.height, 6200 - 40) << t->text.toStdString();
-        }
-        if (!c.line.isEmpty()) {
-            ASSERT_EQ(site.size(), 1u);
-            EXPECT_EQ(site[0]->text, c.line);
-            EXPECT_EQ(site[0]->y, price->y);                      // on the row's line,
-            EXPECT_EQ(site[0]->font.height, price->font.height);  // as large as the rest of the row
-            EXPECT_EQ(site[0]->font.width, price->font.width);
-        } else {
-            ASSERT_EQ(site.size(), 2u);
-            EXPECT_EQ(site[0]->text, c.text);
-            EXPECT_EQ(site[1]->text, c.number);
-            EXPECT_LT(site[0]->y + site[0]->font.height, site[1]->y);
-            // The number holds its line without being squeezed.
-            EXPECT_LE(report::lineWidth(c.number, site[1]->font), site[1]->w);
-        }
+        site_cell_checks::ExpectSiteCell(site, *price, c, {4100, 7100 - 100, 5400, 6200});
     }
 }
 

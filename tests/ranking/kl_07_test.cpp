@@ -1,6 +1,7 @@
 #include "grid_cells.h"
 #include "longest_values.h"
 #include "rank_list_fixture.h"
+#include "site_cell_checks.h"
 #include "text_fit.h"
 
 #include "../trend/recording.h"
@@ -262,13 +263,7 @@ TEST_F(Kl07PrintTest, LongNamesAndSiteNumbersStayInTheirCells)
 {
     const QString tenCharacters = QStringLiteral("路線価国道１６号沿い");
     const QString twentyCharacters = tenCharacters + QStringLiteral("東牟婁郡那智勝浦町内");
-    const struct {
-        QString text;
-        const char* first;
-        const char* second;
-        QString line;    // the one line; empty: text and number on two lines
-        QString number;  // the number's line
-    } cases[] = {
+    const site_cell_checks::SiteCellCase cases[] = {
         {QStringLiteral("路線価 国道１６号沿い"), "7", "", QStringLiteral("路線価 国道１６号沿い7"), {}},
         {QStringLiteral("中央"), "12", "3", QStringLiteral("中央12－3"), {}},
         {tenCharacters, "123456", "789012", tenCharacters + QStringLiteral("123456－789012"), {}},
@@ -301,27 +296,7 @@ TEST_F(Kl07PrintTest, LongNamesAndSiteNumbersStayInTheirCells)
         EXPECT_TRUE(name->fit);
         EXPECT_EQ(name->x, 3200);
         EXPECT_EQ(name->x + name->w, 5050 - 100);
-        for (const report::TextBox* t : site) {
-            EXPECT_EQ(t->x + t->w, 8700 - 100) << t->text.toStdString();
-            EXPECT_TRUE(t->fit) << t->text.toStdString();
-            EXPECT_FALSE(t->wrap) << t->text.toStdString();
-            EXPECT_GE(t->y, 4500 + 50) << t->text.toStdString();
-            EXPECT_LE(t->y + t->font.height, 5200 - 40) << t->text.toStdString();
-        }
-        if (!c.line.isEmpty()) {
-            ASSERT_EQ(site.size(), 1u);
-            EXPECT_EQ(site[0]->text, c.line);
-            EXPECT_EQ(site[0]->y, price->y);                      // on the row's line,
-            EXPECT_EQ(site[0]->font.height, price->font.height);  // as large as the rest of the row
-            EXPECT_EQ(site[0]->font.width, price->font.width);
-        } else {
-            ASSERT_EQ(site.size(), 2u);
-            EXPECT_EQ(site[0]->text, c.text);
-            EXPECT_EQ(site[1]->text, c.number);
-            EXPECT_LT(site[0]->y + site[0]->font.height, site[1]->y);
-            // The number holds its line without being squeezed.
-            EXPECT_LE(report::lineWidth(c.number, site[1]->font), site[1]->w);
-        }
+        site_cell_checks::ExpectSiteCell(site, *price, c, {5200, 8700 - 100, 4500, 5200});
     }
 }
 
