@@ -217,6 +217,28 @@ protected:
         installForm("KL_10.crf");
         kelst::State().PdfOutputPath = path(QStringLiteral("out.pdf"));
     }
+    // The five sites of the three use classes listed by price and all marked for print.
+    void listAllMarked()
+    {
+        tick({QStringLiteral("住宅"), QStringLiteral("商業"), QStringLiteral("工業")});
+        window->Option1[0]->setChecked(true);
+        window->LoadTable10();
+        ASSERT_EQ(window->vaSpread1->MaxRows(), 5);
+        window->HandleToolbarCommand(QStringLiteral("ID_全ON"));
+    }
+    // Prints the list and checks its one page: nothing runs over another text or out
+    // of its box, and only mayBeCut may end in "…".
+    testsupport::PageFit printedPage(const QString& mayBeCut)
+    {
+        trendfixture::PageRecording rec;
+        window->KL_10_prn(MduPrint_V7::kPdf);
+        EXPECT_EQ(rec.pages.size(), 1u);
+        if (rec.pages.empty()) return {};
+        testsupport::PageFit fit = testsupport::CheckPage(rec.pages[0].page->form, rec.pages[0].page->settings,
+                                                          [&](const QString& t) { return t == mayBeCut; });
+        EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+        return fit;
+    }
 };
 
 TEST_F(Kl10PrintTest, AbbreviationHeadsThePageAndNoDateIsPrinted)
@@ -261,19 +283,11 @@ TEST_F(Kl10PrintTest, LongNamesBreakOntoTheSecondLineOfTheirRow)
     const QString office = QStringLiteral("株式会社那智勝浦不動産鑑定事務所　長谷川　健一郎");
     const QString longest = testsupport::LongestValue(schema::SiteRecord(), QStringLiteral("主テーブル"),
                                                       QStringLiteral("担当鑑定士"), office);
-    tick({QStringLiteral("住宅"), QStringLiteral("商業"), QStringLiteral("工業")});
-    window->Option1[0]->setChecked(true);
-    window->LoadTable10();
-    ASSERT_EQ(window->vaSpread1->MaxRows(), 5);
-    window->HandleToolbarCommand(QStringLiteral("ID_全ON"));
+    listAllMarked();
+    if (HasFatalFailure()) return;
     window->vaSpread1->SetText(kl_10::kColAppraiser, 1, vb::Variant(office));
     window->vaSpread1->SetText(kl_10::kColAppraiser, 2, vb::Variant(longest));
-    trendfixture::PageRecording rec;
-    window->KL_10_prn(MduPrint_V7::kPdf);
-    ASSERT_EQ(rec.pages.size(), 1u);
-    const testsupport::PageFit fit = testsupport::CheckPage(rec.pages[0].page->form, rec.pages[0].page->settings,
-                                                            [&](const QString& t) { return t == longest; });
-    EXPECT_TRUE(fit.faults.isEmpty()) << fit.faults.join(u'\n').toStdString();
+    const testsupport::PageFit fit = printedPage(longest);
     int names = 0;
     for (const auto& t : fit.texts) {
         if (t.text == office) {
@@ -302,11 +316,8 @@ TEST_F(Kl10PrintTest, RealLengthSiteNumbersAndPricesStayInTheirColumns)
     const QString ten = QStringLiteral("路線価国道１６号沿い");
     const QString longest = testsupport::LongestValue(schema::SiteRecord(), QStringLiteral("主テーブル"),
                                                       QStringLiteral("標準宅地番号"), ten);
-    tick({QStringLiteral("住宅"), QStringLiteral("商業"), QStringLiteral("工業")});
-    window->Option1[0]->setChecked(true);
-    window->LoadTable10();
-    ASSERT_EQ(window->vaSpread1->MaxRows(), 5);
-    window->HandleToolbarCommand(QStringLiteral("ID_全ON"));
+    listAllMarked();
+    if (HasFatalFailure()) return;
     grid::SpreadGrid* g = window->vaSpread1;
     const struct {
         QString text;
