@@ -7,6 +7,7 @@
 
 #include "kl_02_window_fixture.h"
 #include "masters/code_pair.h"
+#include "shell/kl_main.h"
 
 namespace kl_02_test {
 
@@ -50,6 +51,10 @@ TEST_F(SiteWindowTest, FirstOpeningShowsNoSiteWithTheFocusOnTheMunicipality)
 
 TEST_F(SiteWindowTest, OpeningTakesTheMunicipalityLastShownAndClosingStoresItAndSaves)
 {
+    // Closing brings the main menu back: it is part of the program here whatever the
+    // tests before this one left registered.
+    const bool mainMenuKnown = app::IsWorkWindowAvailable(QStringLiteral("kl_main"));
+    if (!mainMenuKnown) app::RegisterWorkWindow(QStringLiteral("kl_main"), &kl_main::Open);
     ZkGlobal::WriteIniString(QStringLiteral("SikuNo"), QStringLiteral("Path"), settingsFile(), QStringLiteral("201"));
     ZkGlobal::WriteIniString(QStringLiteral("SikuMei"), QStringLiteral("Path"), settingsFile(),
                              QStringLiteral("中央区"));
@@ -79,7 +84,9 @@ TEST_F(SiteWindowTest, OpeningTakesTheMunicipalityLastShownAndClosingStoresItAnd
     // The record shown was saved under the key it was loaded with.
     EXPECT_EQ(stored(chuo(), QStringLiteral("略称")).toText(), QStringLiteral("新"));
     // The main menu comes back (and, finding no title record, asks for one).
+    ASSERT_FALSE(prompts().empty());
     EXPECT_EQ(prompts().back(), QStringLiteral("表題入力にて、県コードを登録してください。"));
+    if (!mainMenuKnown) app::UnregisterWorkWindow(QStringLiteral("kl_main"));
 }
 
 // The municipality remembered from the last time is checked against the master as
