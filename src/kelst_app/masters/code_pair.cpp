@@ -109,10 +109,19 @@ bool NumberHeld(const QString& item, const QString& master, double number)
     return false;
 }
 
-void CheckRememberedCode(CodeKind kind, const QString& master, double code, QLineEdit* name)
+void CheckRememberedCode(CodeKind kind, const QString& master, double code,
+                         const std::function<void(const QString&)>& showName)
 {
     if (code == 0) return;
-    if (TakeTypedCode(master, code, name) == TakenCode::Unknown) SayUnknownCode(kind, code);
+    const std::optional<QString> name = MasterNameOf(master, code);
+    if (!name) return;
+    showName(*name);
+    if (name->isEmpty()) SayUnknownCode(kind, code);
+}
+
+void CheckRememberedCode(CodeKind kind, const QString& master, double code, QLineEdit* name)
+{
+    CheckRememberedCode(kind, master, code, [name](const QString& text) { name->setText(text); });
 }
 
 }  // namespace kl_mst

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -64,5 +65,8 @@ bool NumberHeld(const QString& item, const QString& master, double number);
 // A remembered pair (read back when a window opens): the master's name replaces the
 // one remembered; a code the master does not hold is said, and its name emptied.
 void CheckRememberedCode(CodeKind kind, const QString& master, double code, QLineEdit* name);
+// The same for a name shown by other means: showName gets the master's name.
+void CheckRememberedCode(CodeKind kind, const QString& master, double code,
+                         const std::function<void(const QString&)>& showName);
 
 }  // namespace kl_mst

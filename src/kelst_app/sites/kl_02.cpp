@@ -173,20 +173,11 @@ void kl_02::Disp()
     ZpfOkuyukiCheck(depth);
     show();
     ArrangePanes();
-    CheckRememberedMunicipality();
-    ZkGlobal::FocusFormControl(this, ImNumber1[0]->Value() == 0 ? static_cast<QWidget*>(ImNumber1[0]) : ImText1[0]);
-}
-
-void kl_02::CheckRememberedMunicipality()
-{
     // The municipality remembered from the last time gets the master's name, and one
     // the master no longer holds is said before anything is read for it.
-    const double remembered = ImNumber1[0]->Value();
-    if (remembered == 0) return;
-    const std::optional<QString> name = kl_mst::MasterNameOf(sites::MasterPathOf(0), remembered);
-    if (!name) return;
-    ImText1[0]->SetText(*name);
-    if (name->isEmpty()) kl_mst::SayUnknownCode(kl_mst::CodeKind::Municipality, remembered);
+    kl_mst::CheckRememberedCode(kl_mst::CodeKind::Municipality, sites::MasterPathOf(0), ImNumber1[0]->Value(),
+                                [this](const QString& name) { ImText1[0]->SetText(name); });
+    ZkGlobal::FocusFormControl(this, ImNumber1[0]->Value() == 0 ? static_cast<QWidget*>(ImNumber1[0]) : ImText1[0]);
 }
 
 void kl_02::closeEvent(QCloseEvent* event)

@@ -119,7 +119,6 @@ public:
     void RefreshMapWindow();
     void OpenValosMap();
     void ArrangePanes();
-    void CheckRememberedMunicipality();
     void FitSplitter();
     void HidePickList();
     void ClearPosition();
